@@ -1,0 +1,49 @@
+#pragma once
+// Every timer, wait, sleep and time-out of the suite goes through this
+// clock, so that tests can run on virtual time.
+#include <cstdint>
+
+namespace plat {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Monotonic milliseconds.
+  virtual uint64_t NowMs() = 0;
+  virtual void SleepMs(uint64_t ms) = 0;
+  // Local wall-clock time as a day count (TDateTime, see datetime.h).
+  virtual double NowDateTime() = 0;
+};
+
+// The process-wide clock: the system clock unless a test installed another.
+Clock& GetClock();
+// Installs `clock` (nullptr restores the system clock); returns the previous one.
+Clock* SetClock(Clock* clock);
+
+// A clock that moves only when told to, or when something sleeps on it.
+class FakeClock : public Clock {
+ public:
+  uint64_t NowMs() override { return nowMs_; }
+  void SleepMs(uint64_t ms) override { nowMs_ += ms; }
+  double NowDateTime() override { return dateTime_ + nowMs_ / 86400000.0; }
+  void Advance(uint64_t ms) { nowMs_ += ms; }
+  void SetDateTime(double dt) { dateTime_ = dt; }
+
+ private:
+  uint64_t nowMs_ = 0;
+  double dateTime_ = 45000.0;
+};
+
+// Installs a clock for the lifetime of the object.
+class ScopedClock {
+ public:
+  explicit ScopedClock(Clock* clock) : previous_(SetClock(clock)) {}
+  ~ScopedClock() { SetClock(previous_); }
+  ScopedClock(const ScopedClock&) = delete;
+  ScopedClock& operator=(const ScopedClock&) = delete;
+
+ private:
+  Clock* previous_;
+};
+
+}  // namespace plat

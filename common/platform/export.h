@@ -1,0 +1,3 @@
+#pragma once
+// Marks a function exported from one of the suite's shared libraries.
+#define SUITE_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,0 +1,45 @@
+#pragma once
+// Starting other programs, always with an argument list (never a shell).
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// Splits a Windows-style command line into arguments: blanks separate,
+// double quotes group ("" inside quotes is one quote), and backslashes
+// count only before a quote (2n+1 backslashes then '"' give n and a quote).
+std::vector<std::string> SplitCommandLine(std::string_view text);
+
+class Process {
+ public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  ~Process();  // does not kill the program; reaps it when it has ended
+
+  // Starts `program` with `args` (argv[1..]); a program without '/' is
+  // looked up in PATH. False with Error() set when it could not start.
+  bool Start(const std::string& program, const std::vector<std::string>& args);
+  const std::string& Error() const { return error_; }
+  bool Started() const { return pid_ > 0; }
+  // True while the program runs; once it has ended, ExitCode() holds its
+  // exit status (128 + signal when a signal ended it).
+  bool Running();
+  // Waits for the end and returns the exit code (-1 when never started).
+  int Wait();
+  int ExitCode() const { return exitCode_; }
+  void Kill();
+
+ private:
+  pid_t pid_ = -1;
+  bool finished_ = false;
+  int exitCode_ = -1;
+  std::string error_;
+};
+
+}  // namespace plat

@@ -1,0 +1,68 @@
+#include "registry.h"
+
+#include "ini_file.h"
+#include "paths.h"
+
+namespace plat {
+
+namespace {
+
+std::string& UserFile() {
+  static std::string file = UserConfigHome() + "registry.ini";
+  return file;
+}
+
+std::string& MachineFile() {
+  static std::string file = FolderOf(ExecutablePath()) + "registry.ini";
+  return file;
+}
+
+std::string ValueName(std::string_view value) { return value.empty() ? "@" : std::string(value); }
+
+std::string Section(RegistryRoot root, std::string_view key) {
+  std::string k = ToInternalPath(key);
+  for (char& c : k)
+    if (c == '/') c = '\\';
+  return root == RegistryRoot::ClassesRoot ? "Classes\\" + k : k;
+}
+
+}  // namespace
+
+void Registry::SetFiles(std::string currentUserFile, std::string machineFile) {
+  UserFile() = std::move(currentUserFile);
+  MachineFile() = std::move(machineFile);
+}
+
+std::string Registry::FileOf(RegistryRoot root) {
+  return root == RegistryRoot::CurrentUser ? UserFile() : MachineFile();
+}
+
+std::string Registry::ReadString(RegistryRoot root, std::string_view key, std::string_view value,
+                                 std::string_view def) {
+  IniFile ini(FileOf(root));
+  return ini.ReadString(Section(root, key), ValueName(value), def);
+}
+
+long long Registry::ReadInteger(RegistryRoot root, std::string_view key, std::string_view value, long long def) {
+  IniFile ini(FileOf(root));
+  return ini.ReadInteger(Section(root, key), ValueName(value), def);
+}
+
+bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_view value, std::string_view data) {
+  try {
+    std::string file = FileOf(root);
+    CreateDirectories(FolderOf(file));
+    IniFile ini(file);
+    ini.WriteString(Section(root, key), ValueName(value), data);
+    return true;
+  } catch (const IniFileError&) {
+    return false;
+  }
+}
+
+bool Registry::KeyExists(RegistryRoot root, std::string_view key) {
+  IniFile ini(FileOf(root));
+  return ini.SectionExists(Section(root, key));
+}
+
+}  // namespace plat

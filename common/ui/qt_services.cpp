@@ -1,0 +1,106 @@
+#include "qt_services.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QToolTip>
+#include <QUrl>
+
+#include "teskhelp.h"
+#include "utility.h"
+
+namespace kxui {
+
+namespace {
+
+QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
+
+class QtHooks : public kx::UiHooks {
+ public:
+  void ProcessMessages() override { QApplication::processEvents(); }
+  void SetApplicationEnabled(bool on) override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isWindow() && w->isVisible()) w->setEnabled(on);
+  }
+  void CancelHint() override { QToolTip::hideText(); }
+  void SendMainFormToBack() override {}
+};
+
+class QtMessageBox : public kx::MessageBoxProvider {
+ public:
+  int Show(const std::string& message, const std::string& caption, kx::MessageButtons buttons) override {
+    QMessageBox::StandardButtons set = QMessageBox::Ok;
+    switch (buttons) {
+      case kx::MessageButtons::Ok: set = QMessageBox::Ok; break;
+      case kx::MessageButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+      case kx::MessageButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+      case kx::MessageButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    }
+    QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(message), set, QApplication::activeWindow());
+    switch (box.exec()) {
+      case QMessageBox::Ok: return 0;
+      case QMessageBox::Cancel: return 1;
+      case QMessageBox::No: return 2;
+      case QMessageBox::Yes: return 3;
+      default: return 4;
+    }
+  }
+  void ShowError(const std::string& message) override {
+    QMessageBox::critical(QApplication::activeWindow(), "Error", FromBytes(message));
+  }
+};
+
+class HelpWindow : public kx::HelpBackend {
+ public:
+  bool Show(const kx::HelpRequest& request) override {
+    std::string file = kx::HelpPageFile(request);
+    if (file.empty()) return false;
+    if (!browser_) {
+      browser_ = new QTextBrowser();
+      browser_->setAttribute(Qt::WA_DeleteOnClose, false);
+      browser_->resize(800, 600);
+      browser_->setOpenExternalLinks(false);
+    }
+    browser_->setWindowTitle(FromBytes(request.helpFile));
+    browser_->setSource(QUrl::fromLocalFile(FromBytes(file)));
+    browser_->show();
+    browser_->raise();
+    return true;
+  }
+
+ private:
+  QTextBrowser* browser_ = nullptr;
+};
+
+}  // namespace
+
+void InstallQtServices() {
+  static QtHooks hooks;
+  static QtMessageBox box;
+  static HelpWindow help;
+  kx::SetUiHooks(&hooks);
+  kx::SetMessageBoxProvider(&box);
+  kx::SetHelpBackend(&help);
+  kx::LoadHtmlHelp();
+}
+
+void CopySelectedRowsToClipboard(QAbstractItemView* list) {
+  if (!list || !list->model() || !list->selectionModel()) return;
+  QAbstractItemModel* model = list->model();
+  std::vector<std::vector<std::string>> rows;
+  std::vector<bool> selected;
+  for (int r = 0; r < model->rowCount(); ++r) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < model->columnCount(); ++c) cells.push_back(ToBytes(model->index(r, c).data().toString()));
+    rows.push_back(std::move(cells));
+    selected.push_back(list->selectionModel()->isRowSelected(r, QModelIndex()));
+  }
+  std::string text = kx::SelectedRowsText(rows, selected);
+  if (!text.empty()) QApplication::clipboard()->setText(FromBytes(text));
+}
+
+}  // namespace kxui

@@ -1,0 +1,13 @@
+#pragma once
+// Installs the window versions of the shared services (message boxes, the
+// message pump, the help window) and offers the clipboard copy of lists.
+class QAbstractItemView;
+
+namespace kxui {
+
+// Call once after the QApplication exists.
+void InstallQtServices();
+// Copies the selected rows of a multi-column list to the clipboard.
+void CopySelectedRowsToClipboard(QAbstractItemView* list);
+
+}  // namespace kxui

@@ -1,0 +1,70 @@
+#pragma once
+// Small operations the suite's programs share: file-name resolution,
+// running another program, timed waits, version texts of our binaries and
+// the message box.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+// What the window layer provides; without it nothing is pumped and message
+// boxes go to stderr (see MessageBoxProvider).
+class UiHooks {
+ public:
+  virtual ~UiHooks() = default;
+  virtual void ProcessMessages() {}
+  virtual void SetApplicationEnabled(bool) {}
+  virtual void CancelHint() {}
+  virtual void SendMainFormToBack() {}
+};
+void SetUiHooks(UiHooks* hooks);
+UiHooks& GetUiHooks();
+
+std::string GetShellAppDataFolder();
+void SwapIntegers(int32_t& a, int32_t& b);
+
+// Applies every "../" of `name` to `base` (the current folder when empty).
+std::string ApplyRelativePath(std::string_view base, std::string_view name);
+// An absolute name stays; otherwise ApplyRelativePath. The folder part is
+// then made full, followed by the file name of `name`.
+std::string ResolveFileName(std::string_view base, std::string_view name);
+
+// Starts `program` with `arguments` (split like a Windows command line) and,
+// with `wait`, polls every 500 ms until it ends while the interface stays
+// alive. Returns the exit code, or -1 when it did not start or still runs.
+int RunAndWait(const std::string& program, const std::string& arguments, bool wait);
+void DelaySeconds(double seconds);
+
+// "FileVersion" of one of our binaries (embedded with SUITE_VERSION_BLOCK):
+// the 040904E4 or 04090000 block cut before its second '.', else the
+// 040904B0 block whole; "???" when the file has no version block; `text`
+// unchanged when it has blocks but none of these three.
+void GetFileVersionText(const std::string& path, std::string& text);
+
+// Selected rows of a multi-column list joined by CR LF, cells trimmed and
+// joined by TAB; empty when no row is selected.
+std::string SelectedRowsText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& selected);
+
+// Message boxes. Button set: 1 OK, 2 Cancel, 4 No, 8 Yes.
+// Answers: 0 OK, 1 Cancel, 2 No, 3 Yes, 4 anything else.
+enum class MessageButtons { Ok, OkCancel, YesNoCancel, YesNo };
+MessageButtons ButtonsForSet(uint8_t buttonSet);
+class MessageBoxProvider {
+ public:
+  virtual ~MessageBoxProvider() = default;
+  // Returns the answer code.
+  virtual int Show(const std::string& message, const std::string& caption, MessageButtons buttons) = 0;
+  virtual void ShowError(const std::string& message) = 0;
+};
+void SetMessageBoxProvider(MessageBoxProvider* provider);  // nullptr: stderr
+int ShowXMessageBox(const std::string& message, const std::string& caption, uint8_t buttonSet);
+void ShowErrorDialog(const std::string& message);
+
+}  // namespace kx
+
+// Embeds a version block into a program or library of the suite.
+#define SUITE_VERSION_BLOCK(block, version)                                     \
+  extern "C" __attribute__((used, visibility("hidden"))) const char             \
+      suite_version_block_##block[] = "\x01SUITEVER\x01" #block "\x01" version;
