@@ -102,10 +102,12 @@ void BindCompilerLibrary(int index) {
   entry.errorCode = 0;
   entry.message.clear();
 
-  char buffer[101 + 1] = {};
-  getVersion(buffer);
-  buffer[101] = 0;  // a library that overran the 101 characters is cut there
-  std::string text(buffer, strnlen(buffer, 101));
+  // The library may write 101 characters; a generous buffer keeps one that
+  // writes more from overrunning it, and the text is cut at 101.
+  std::array<char, 4096> buffer{};
+  getVersion(buffer.data());
+  buffer.back() = 0;
+  std::string text(buffer.data(), strnlen(buffer.data(), 101));
   size_t semi = text.find(';');
   if (semi == std::string::npos) {
     entry.version = text;

@@ -46,9 +46,10 @@ std::string Unquote(std::string v) {
   return v;
 }
 
-bool StatFile(const std::string& path, double& time, long long& size) {
+bool StatFile(const std::string& path, double& time, long long& size, bool* regular = nullptr) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
+  if (regular) *regular = S_ISREG(st.st_mode);
   time = st.st_mtim.tv_sec + st.st_mtim.tv_nsec / 1e9;
   size = st.st_size;
   return true;
@@ -66,7 +67,12 @@ void IniFile::Load() const {
   loadedSize_ = -1;
   double t;
   long long sz;
-  if (!StatFile(path_, t, sz)) return;  // missing: empty
+  bool regular = false;
+  if (!StatFile(path_, t, sz, &regular)) return;  // missing: empty
+  if (!regular) {
+    loadError_ = "Cannot read " + path_ + ": not a file";
+    return;
+  }
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
     loadError_ = "Cannot read " + path_ + ": " + std::strerror(errno);

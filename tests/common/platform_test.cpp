@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/datetime.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "temp_dir.h"
+
+using testsupport::TempDir;
+
+TEST(Paths, ExternalPathsBecomeInternal) {
+  EXPECT_EQ(plat::ToInternalPath("C:\\Program Files\\Suite\\"), "/Program Files/Suite/");
+  EXPECT_EQ(plat::ToInternalPath("inc\\a.h"), "inc/a.h");
+  EXPECT_EQ(plat::ToInternalPath("/already/fine"), "/already/fine");
+  EXPECT_TRUE(plat::HasRootPart("d:x.c"));
+  EXPECT_FALSE(plat::IsAbsolutePath("x/y"));
+  EXPECT_EQ(plat::JoinPath("/a/", "/b"), "/a/b");
+  EXPECT_EQ(plat::FolderOf("a\\b/c.h"), "a\\b/");
+  EXPECT_EQ(plat::RelativePath("/a/b/c/d.h", "/a/x/"), "../b/c/d.h");
+}
+
+TEST(Paths, FindsFilesIgnoringCaseOnlyWhenTheExactNameIsMissing) {
+  TempDir dir;
+  dir.Write("Inc/Device.H", "x");
+  dir.Write("inc2/a.h", "x");
+  EXPECT_EQ(plat::FindPathIgnoringCase(dir / "inc/device.h"), dir / "Inc/Device.H");
+  EXPECT_EQ(plat::FindPathIgnoringCase(dir / "INC\\DEVICE.h"), dir / "Inc/Device.H");
+  EXPECT_EQ(plat::FindPathIgnoringCase(dir / "inc2/a.h"), dir / "inc2/a.h");
+  EXPECT_FALSE(plat::FindPathIgnoringCase(dir / "inc/none.h"));
+  EXPECT_FALSE(plat::FindPathIgnoringCase(""));
+}
+
+TEST(Registry, ValuesLiveInIniFilesPerRoot) {
+  TempDir dir;
+  plat::Registry::SetFiles(dir / "user/registry.ini", dir / "machine.ini");
+  using plat::RegistryRoot;
+  EXPECT_TRUE(plat::Registry::WriteString(RegistryRoot::CurrentUser, "Software\\Suite\\IDE", "Mode", "2"));
+  EXPECT_EQ(plat::Registry::ReadString(RegistryRoot::CurrentUser, "software/suite/ide", "MODE"), "2");
+  EXPECT_EQ(plat::Registry::ReadInteger(RegistryRoot::CurrentUser, "Software\\Suite\\IDE", "Mode", 0), 2);
+  EXPECT_EQ(plat::Registry::ReadString(RegistryRoot::LocalMachine, "Software\\Suite\\IDE", "Mode", "none"), "none");
+  EXPECT_TRUE(plat::Registry::WriteString(RegistryRoot::ClassesRoot, "CLSID\\{x}", "", "lib.so"));
+  EXPECT_EQ(plat::Registry::ReadString(RegistryRoot::ClassesRoot, "CLSID\\{x}", ""), "lib.so");
+  EXPECT_FALSE(plat::Registry::KeyExists(RegistryRoot::LocalMachine, "CLSID\\{x}"));
+  dir.MakeDir("blocked.ini");
+  plat::Registry::SetFiles(dir / "user/registry.ini", dir / "blocked.ini");
+  EXPECT_FALSE(plat::Registry::WriteString(RegistryRoot::LocalMachine, "K", "V", "x"));
+}
+
+TEST(DateTime, KnownDayNumbersAndMonthDayYearTexts) {
+  EXPECT_EQ(plat::EncodeDateTime({1899, 12, 30}), 0.0);
+  EXPECT_EQ(plat::EncodeDateTime({2008, 12, 17}), 39799.0);
+  EXPECT_DOUBLE_EQ(plat::EncodeDateTime({2000, 1, 1, 18, 0, 0}), 36526.75);
+  plat::CivilTime t = plat::DecodeDateTime(36526.75);
+  EXPECT_EQ(t.year, 2000);
+  EXPECT_EQ(t.hour, 18);
+  EXPECT_EQ(plat::ParseMonthDayYear("12/17/2008"), 39799.0);
+  EXPECT_EQ(plat::ParseMonthDayYear("12/17/08"), 39799.0);
+  EXPECT_FALSE(plat::ParseMonthDayYear("13/45/2008"));
+  EXPECT_FALSE(plat::ParseMonthDayYear("2/29/2007"));
+  EXPECT_FALSE(plat::ParseMonthDayYear("12-17-2008"));
+  EXPECT_STREQ(plat::MonthShortName(3), "Mar");
+}
