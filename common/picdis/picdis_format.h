@@ -1,0 +1,18 @@
+#pragma once
+// Text helpers shared by the decoders.
+#include <cstdint>
+#include <string>
+
+namespace picdis::detail {
+
+// Upper-case hex with at least `digits` digits; a negative value prints as
+// the eight digits of its 32-bit two's complement.
+std::string Hex(int64_t value, int digits);
+
+// `text` blank-padded on the right to `width` characters (longer texts stay).
+std::string Pad(std::string text, size_t width);
+
+// Sign extension of the low `bits` bits of `value`.
+int32_t SignExtend(uint32_t value, int bits);
+
+}  // namespace picdis::detail
