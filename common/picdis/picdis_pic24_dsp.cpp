@@ -235,9 +235,10 @@ std::string DecodeGroupF(Pic24Word& w) {
   const bool c = w.C();
   switch (w.Sub()) {
     case 0: case 1: case 2: case 3: return SquaredMultiply(w);
-    case 8: return Field("PUSH") + FileRegister(w.X() & 0x7FFF);
-    case 9: return Field("POP") + FileRegister(w.X() & 0x7FFF);
-    case 10: return c ? Field("ULNK") : Field("LNK") + Literal(w.X() & 0x1FFF);
+    // PUSH and POP carry a 16-bit address, LNK a 14-bit frame size.
+    case 8: return Field("PUSH") + FileRegister(w.X() & 0xFFFF);
+    case 9: return Field("POP") + FileRegister(w.X() & 0xFFFF);
+    case 10: return c ? Field("ULNK") : Field("LNK") + Literal(w.X() & 0x3FFF);
     case 11: return Field(c ? "ZE" : "SE") + w.Source() + w.Destination();
     case 12: return Field("DISI") + Literal(w.X() & 0x3FFF);
     case 13:
