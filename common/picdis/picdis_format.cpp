@@ -4,6 +4,12 @@
 
 namespace picdis::detail {
 
+const char* const kByteOperationNames[16] = {
+    nullptr, nullptr, "SUBWF", "DECF", "IORWF",  "ANDWF", "XORWF", "ADDWF",
+    "MOVF",  "COMF",  "INCF",  "DECFSZ", "RRF",  "RLF",   "SWAPF", "INCFSZ"};
+
+const char* const kBitOperationNames[4] = {"BCF", "BSF", "BTFSC", "BTFSS"};
+
 std::string Hex(int64_t value, int digits) {
   char buffer[24];
   if (value < 0) {

@@ -11,12 +11,6 @@ namespace {
 using detail::Hex;
 using detail::Pad;
 
-const char* const kByteOperations[16] = {
-    nullptr, nullptr, "SUBWF", "DECF", "IORWF",  "ANDWF", "XORWF", "ADDWF",
-    "MOVF",  "COMF",  "INCF",  "DECFSZ", "RRF",  "RLF",   "SWAPF", "INCFSZ"};
-
-const char* const kBitOperations[4] = {"BCF", "BSF", "BTFSC", "BTFSS"};
-
 std::string Target(uint16_t target, ListingFormat format) {
   return (format.labels ? "L" : "") + Hex(target, 4);
 }
@@ -30,11 +24,11 @@ std::string WithLiteral(const char* mnemonic, unsigned k, ListingFormat format) 
 }
 
 std::string BitOperation(unsigned op, unsigned f, unsigned bit, ListingFormat format) {
-  return WithRegister(kBitOperations[op & 3], f, format) + "," + std::to_string(bit & 7);
+  return WithRegister(detail::kBitOperationNames[op & 3], f, format) + "," + std::to_string(bit & 7);
 }
 
 std::string ByteOperation(unsigned op, unsigned f, bool toFile, ListingFormat format) {
-  return WithRegister(kByteOperations[op], f, format) + (toFile ? ",F" : ",W");
+  return WithRegister(detail::kByteOperationNames[op], f, format) + (toFile ? ",F" : ",W");
 }
 
 std::string Tris(unsigned port) { return Pad("TRIS", 7) + std::to_string(port); }

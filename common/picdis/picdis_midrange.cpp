@@ -19,10 +19,6 @@ std::string Destination(unsigned w) { return (w & 0x80) ? ",F" : ",W"; }
 
 std::string FsrName(bool fsr1) { return fsr1 ? "FSR1" : "FSR0"; }
 
-const char* const kByteOperations[16] = {
-    nullptr, nullptr, "SUBWF", "DECF", "IORWF",  "ANDWF", "XORWF", "ADDWF",
-    "MOVF",  "COMF",  "INCF",  "DECFSZ", "RRF",  "RLF",   "SWAPF", "INCFSZ"};
-
 // MOVIW/MOVWI with pre/post increment or decrement: 0000 0000 0001 xnmm.
 std::string IndirectMove(unsigned w) {
   const bool store = w & 8;
@@ -52,7 +48,7 @@ std::string DecodeTopZero(unsigned w) {
   const unsigned hi = w >> 8;
   if ((w & 0xF80) == 0x180) return WithOperands("CLRF", Register(w));
   if (hi == 1) return "CLRW";
-  if (hi >= 2) return WithOperands(kByteOperations[hi], Register(w) + Destination(w));
+  if (hi >= 2) return WithOperands(detail::kByteOperationNames[hi], Register(w) + Destination(w));
   if ((w & 0xF80) == 0x80) return WithOperands("MOVWF", Register(w));
   if ((w & 0xFF8) == 0x60 && (w & 7) > 4) return WithOperands("TRIS", Hex(w & 7, 1));
   if ((w & 0xFF0) == 0x40) return WithOperands((w & 2) ? "MOVIW" : "MOVWI", Hex(w & 1, 1));
@@ -105,8 +101,7 @@ std::string DecodeMidRange(uint16_t word, uint16_t address) {
   switch (w >> 12) {
     case 0: return DecodeTopZero(w);
     case 1: {
-      static const char* const kBitOperations[4] = {"BCF", "BSF", "BTFSC", "BTFSS"};
-      return WithOperands(kBitOperations[(w >> 10) & 3],
+      return WithOperands(detail::kBitOperationNames[(w >> 10) & 3],
                           Register(w) + "." + std::to_string((w >> 7) & 7));
     }
     case 2: return WithOperands((w & 0x800) ? "GOTO" : "CALL", Hex(w & 0x7FF, 3));

@@ -155,6 +155,14 @@ std::string DecodeGroupD(Pic24Word& w) {
   }
 }
 
+namespace {
+
+// INC, DEC and NEG, and with bit 15 set INC2, DEC2 and COM.
+const char* const kPlain[3] = {"INC", "DEC", "NEG"};
+const char* const kAlternative[3] = {"INC2", "DEC2", "COM"};
+
+}  // namespace
+
 std::string DecodeGroupE(Pic24Word& w) {
   const bool c = w.C();
   switch (w.Sub()) {
@@ -177,8 +185,6 @@ std::string DecodeGroupE(Pic24Word& w) {
     case 8:
     case 9:
     case 10: {
-      static const char* const kPlain[3] = {"INC", "DEC", "NEG"};
-      static const char* const kAlternative[3] = {"INC2", "DEC2", "COM"};
       const unsigned i = w.Sub() - 8;
       const std::string mnemonic = Field((c ? kAlternative[i] : kPlain[i]) + w.ByteSuffix(14));
       return mnemonic + w.Source() + w.Destination();
@@ -190,8 +196,6 @@ std::string DecodeGroupE(Pic24Word& w) {
     case 12:
     case 13:
     case 14: {
-      static const char* const kPlain[3] = {"INC", "DEC", "NEG"};
-      static const char* const kAlternative[3] = {"INC2", "DEC2", "COM"};
       const unsigned i = w.Sub() - 12;
       const std::string mnemonic = Field((c ? kAlternative[i] : kPlain[i]) + w.ByteSuffix(14));
       return mnemonic + PaddedFileOperand(w);
