@@ -71,15 +71,16 @@ LkrFacts ReadLkr(const fs::path& file) {
   std::ifstream in(file);
   std::string line;
   const std::regex entry(R"(^(CODEPAGE|DATABANK|SHAREBANK)\s+NAME=(\S+)\s+START=(0x[0-9A-Fa-f]+)\s+END=(0x[0-9A-Fa-f]+)(.*)$)");
+  const std::regex access(R"(^(ACCESSBANK)\s+NAME=(\S+)\s+START=(0x[0-9A-Fa-f]+)\s+END=(0x[0-9A-Fa-f]+)(.*)$)");
   std::smatch m;
   while (std::getline(in, line)) {
-    if (!std::regex_search(line, m, entry)) continue;
+    if (!std::regex_search(line, m, entry) && !std::regex_search(line, m, access)) continue;
     const std::string kind = m[1], name = m[2];
     const unsigned start = unsigned(std::stoul(m[3], nullptr, 16)), end = unsigned(std::stoul(m[4], nullptr, 16));
     const bool isProtected = std::string(m[5]).find("PROTECTED") != std::string::npos;
     if (kind == "CODEPAGE") {
-      if (name == ".idlocs" || name == "userid") f.idlocs = start;
-      else if (name == ".config") f.config = start;
+      if (name == ".idlocs" || name == "idlocs" || name == "userid") f.idlocs = start;
+      else if (name == ".config" || name == "config") f.config = start;
       else if (name.rfind("page", 0) == 0) f.pages.push_back({start, end});
     } else if (!isProtected && name.rfind("sfr", 0) != 0) {
       for (unsigned a = start; a <= end; ++a) f.freeRam.insert(a);
@@ -248,6 +249,61 @@ TEST_F(GputilsCrossCheck, PartsAgreeWithGputilsFiles) {
 
     EXPECT_EQ(long(part.U16(chip::kMplabId)), GpasmProcessorType(gp, work)) << name << " field MPLAB ID";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The 14-bit and PIC18 parts: every register we describe is gputils'
+// register of that name at that address; sizes, addresses, RAM and the
+// processor type agree.
+TEST(GputilsCrossCheckOtherFamilies, MidrangeAndPic18Parts) {
+  SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  std::vector<ByteRegister> registers;
+  ReadByteRegisters(registers);
+  const fs::path work = fs::temp_directory_path() / "devdb_crosscheck_other";
+  fs::create_directories(work);
+  int checked = 0;
+  ForEachDevice([&](const TChipRecord& part) {
+    ++checked;
+    const std::string name = part.Name();
+    const bool pic18 = part.FamilyCode() == kFamilyPic18;
+    const std::string gp = "p" + plat::LowerCase(name.substr(3));
+    const IncFacts inc = ReadInc(kGputils / "header" / (gp + ".inc"));
+    const LkrFacts lkr = ReadLkr(kGputils / "lkr" / (gp.substr(1) + "_g.lkr"));
+    AddressList map;
+    UnpackAddressTable(part, map);
+    for (const auto& pair : map) {
+      const std::string& reg = registers.at(pair.number - 1).name;
+      auto [lo, hi] = inc.registers.equal_range(pair.address);
+      bool named = false;
+      for (auto it = lo; it != hi; ++it) named |= it->second == reg;
+      EXPECT_TRUE(named) << name << " register " << reg << " at " << Hex(pair.address);
+    }
+    unsigned units = 0;
+    for (auto [s, e] : lkr.pages) units += e - s + 1;
+    // gputils keeps the 14-bit parts' last word, the oscillator calibration
+    // value, out of its code pages.
+    if (!pic18 && part.U8(chip::kOsccalLocation) != 0) ++units;
+    EXPECT_EQ(part.ProgramWords(), pic18 ? units / 2 : units) << name << " field Program (words)";
+    EXPECT_EQ(long(part.U32(chip::kConfigLocation)), lkr.config) << name << " field Config Location";
+    EXPECT_EQ(long(part.U32(chip::kIdLocation)), lkr.idlocs) << name << " field ID Location";
+    std::set<unsigned> ourRam, theirRam;
+    if (pic18) {
+      for (unsigned b = 0; b < 16; ++b)
+        if (part.U8(chip::kRamMap + b) == 0) ourRam.insert(b);
+      for (unsigned a : lkr.freeRam) theirRam.insert(a >> 8);
+    } else {
+      for (unsigned a = 0; a < chip::kRamMapSize; ++a)
+        if (part.U8(chip::kRamMap + a) == 0) ourRam.insert(a);
+      theirRam = lkr.freeRam;
+    }
+    EXPECT_TRUE(ourRam == theirRam) << name << " RAM map " << SetDifference(ourRam, theirRam);
+    EXPECT_EQ(long(part.U16(chip::kMplabId)), GpasmProcessorType(gp, work)) << name << " field MPLAB ID";
+    return true;
+  }, FamilyBit(kFamily14Bit) | FamilyBit(kFamilyPic18));
+  EXPECT_EQ(checked, 8);
 }
 
 }  // namespace
