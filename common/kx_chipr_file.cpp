@@ -32,7 +32,7 @@ bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 // ---- DeviceFile ----
 
 DeviceFile::DeviceFile(const std::string& path, Mode mode) : path_(path) {
-  f_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : mode == Mode::Update ? "r+b" : "w+b");
+  f_ = std::fopen(path.c_str(), mode == Mode::Read ? "rb" : "r+b");
   if (!f_ && mode == Mode::Update && errno == ENOENT) f_ = std::fopen(path.c_str(), "w+b");
   if (!f_) Fail("cannot be opened: " + std::string(std::strerror(errno)));
   if (std::fseek(f_, 0, SEEK_END) != 0) Fail("cannot be read");
@@ -269,6 +269,10 @@ uint16_t AddPoolName(std::string_view name) {
   const std::string upper = plat::UpperCase(name);
   if (upper.empty() || upper.find('\0') != std::string::npos)
     throw DeviceFileError("invalid name for the device database name pool");
+  DeviceFile f(S().path, DeviceFile::Mode::Update);
+  // The pool is taken from the file itself, so that a caller that has not
+  // loaded it cannot overwrite the names stored there.
+  S().pool = f.LoadPool();
   for (uint16_t n = 1; n <= kMaxPoolNumber + 1; ++n) {
     std::string existing = GetPoolName(n);
     if (existing.empty()) break;
@@ -277,13 +281,12 @@ uint16_t AddPoolName(std::string_view name) {
   std::string pool = S().pool;
   if (!pool.empty() && pool.back() != '\0') pool += '\0';
   // The number is where the name actually lands: one past the names before it.
-  size_t before = size_t(std::count(pool.begin(), pool.end(), '\0'));
+  const size_t before = size_t(std::count(pool.begin(), pool.end(), '\0'));
   if (before + 1 > kMaxPoolNumber)
     throw DeviceFileError("device database name pool is full (" + std::to_string(kMaxPoolNumber) + " names)");
   pool += upper;
   pool += '\0';
 
-  DeviceFile f(S().path, DeviceFile::Mode::Update);
   constexpr size_t kChunk = 4000;
   size_t next = 0;
   TDeviceFileRecord chunk, r;
@@ -292,7 +295,7 @@ uint16_t AddPoolName(std::string_view name) {
     chunk = TDeviceFileRecord{};
     chunk.SetName("@4");
     chunk.SetKind('F');
-    size_t len = std::min(kChunk, pool.size() - from);
+    const size_t len = std::min(kChunk, pool.size() - from);
     std::memcpy(&chunk.bytes[kPayloadOffset], pool.data() + from, len);
     return len;
   };
@@ -305,6 +308,7 @@ uint16_t AddPoolName(std::string_view name) {
       f.Write(p, chunk);
       wroteAny = true;
     } else {
+      // Chunks no longer needed become free records.
       TDeviceFileRecord freed = wroteAny ? chunk : r;
       freed.SetKind(' ');
       f.Write(p, freed);

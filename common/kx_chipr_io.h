@@ -11,7 +11,7 @@ namespace kx {
 
 class DeviceFile {
  public:
-  enum class Mode { Read, Update, Create };
+  enum class Mode { Read, Update };  // Update creates a missing file
   DeviceFile(const std::string& path, Mode mode);  // DeviceFileError when it cannot be opened
   ~DeviceFile();
   DeviceFile(const DeviceFile&) = delete;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -182,6 +183,36 @@ TEST_F(DeviceFileTest, NamePoolGrowsAcrossItsRecordBoundary) {
   EXPECT_EQ(GetPoolName(0), "");
   EXPECT_EQ(GetPoolName(203), "");
   EXPECT_EQ(AddPoolName(names[150]), 153);
+}
+
+TEST_F(DeviceFileTest, NamePoolWithAnEmptyName) {
+  TDeviceFileRecord pool = Other("@4", 'F');
+  const char text[] = "A\0\0\0B\0";  // "A", "", then "B": the two NULs end the chunk after "A"
+  std::memcpy(&pool.bytes[60], text, sizeof text - 1);
+  WriteRecords({pool, Part("PIC16F54", 0, 1)});
+  SetDeviceFile(path_);  // the pool is not loaded: adding must still keep "A"
+  EXPECT_EQ(AddPoolName("C"), 2);
+  LoadNamePool();
+  EXPECT_EQ(GetPoolName(1), "A");
+  EXPECT_EQ(GetPoolName(2), "C");
+
+  // A chunk that ends on a separator followed by one that starts with
+  // another gives an empty name, which ends the search: "B" after it is not
+  // found, and the new "B" gets the number of the place it is appended at.
+  TDeviceFileRecord first = Other("@4", 'F'), second = Other("@4", 'F');
+  std::fill(first.bytes.begin() + 60, first.bytes.begin() + 60 + 3999, 'A');
+  first.bytes[60 + 3999] = 0;
+  const char rest[] = "\0B\0";
+  std::memcpy(&second.bytes[60], rest, sizeof rest - 1);
+  WriteRecords({first, second});
+  SetDeviceFile(path_);
+  LoadNamePool();
+  EXPECT_EQ(GetPoolName(2), "");
+  EXPECT_EQ(GetPoolName(3), "B");
+  const uint16_t n = AddPoolName("B");
+  EXPECT_EQ(n, 4);
+  LoadNamePool();
+  EXPECT_EQ(GetPoolName(n), "B");
 }
 
 TEST_F(DeviceFileTest, NamePoolStopsAt1023Names) {

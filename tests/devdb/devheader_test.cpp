@@ -65,8 +65,9 @@ TEST(FuseWords, EveryFuseOfTheDatabaseIsAWordOfTheVocabulary) {
       EXPECT_NE(w, nullptr) << part.Name() << " fuse " << name;
       // A word that sets its field on leaves some bit of it set, one that
       // clears it leaves none.
-      if (w && w->state >= 0)
+      if (w && w->state >= 0) {
         EXPECT_EQ(TFuseEntry_VALUE(part, i) != 0, w->state == 1) << part.Name() << " " << name;
+      }
     }
     return true;
   }, kAllFamilies);
