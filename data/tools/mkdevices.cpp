@@ -328,6 +328,7 @@ void BuildRecord(Part& p, Vocabulary& vocab) {
   TChipRecord& r = p.record;
   const bool pic24 = r.FamilyCode() == kFamilyPic24;
   if (!p.deviceIdSet) r.SetU16(chip::kDeviceId, DigitsOfPartNumber(p.name));
+  if (r.U8(chip::kPinout) == 0) r.SetU8(chip::kPinout, '?');  // no pinout text
   // Register map: ascending below the direction switch, descending above it,
   // so that runs of neighbouring registers pack as runs.
   std::vector<std::pair<uint16_t, const Sfr*>> sfrs;
