@@ -1,0 +1,87 @@
+// Device header generator.
+#include "kx_devheader.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/paths.h"
+
+namespace kx {
+
+std::string DeviceHeaderFileName(std::string_view partName) {
+  size_t i = 0;
+  while (i < partName.size() && std::isalpha(static_cast<unsigned char>(partName[i]))) ++i;
+  return std::string(partName.substr(i)) + ".h";
+}
+
+unsigned PortRegisterOf(const TChipRecord& part, const std::vector<ByteRegister>& registers, char letter) {
+  AddressList map;
+  UnpackAddressTable(part, map);
+  const std::string wanted = std::string("PORT") + letter;
+  for (const auto& pair : map)
+    if (pair.number >= 1 && pair.number <= registers.size() && registers[pair.number - 1].name == wanted)
+      return pair.address;
+  if (letter >= 'A' && letter <= 'H') return unsigned(5 + (letter - 'A'));
+  return letter == 'J' ? 13 : 0;
+}
+
+namespace {
+
+std::string Hex(unsigned v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+
+std::string FuseWordList(const TChipRecord& part) {
+  std::string out;
+  for (unsigned i = 1; i <= chip::kFuseEntries; ++i) {
+    std::string name = GetPoolName(GetFuseNameIndex(part, i));
+    if (name.empty()) break;
+    if (name == "RESERVED") continue;
+    out += (out.empty() ? "" : ",") + name;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string DeviceHeaderText(const TChipRecord& part, const std::vector<ByteRegister>& registers) {
+  const std::string name = part.Name();
+  std::string t;
+  t += "//////// Device header for the " + name + ", generated from the device database\n";
+  t += "#device " + name + "\n\n";
+  t += "//////// Program memory: " + std::to_string(part.ProgramWords()) +
+       " words   Stack: " + std::to_string(part.U8(chip::kStack)) + "\n";
+  t += "//////// Configuration word: " + Hex(part.U32(chip::kConfigLocation)) + "\n";
+  t += "//////// Fuses: " + FuseWordList(part) + "\n\n";
+  t += "//////// I/O pins: PIN_xx = register address x 8 + bit\n";
+  const bool wide = part.FamilyCode() == kFamilyPic24;
+  for (char letter = 'A'; letter <= 'K'; ++letter) {
+    if (letter == 'I') continue;
+    unsigned mask = part.PortMask(letter);
+    if (wide) mask |= unsigned(part.U8(chip::kPortMasksHigh + (letter - 'A'))) << 8;
+    if (mask == 0) continue;
+    const unsigned reg = PortRegisterOf(part, registers, letter);
+    for (unsigned bit = 0; bit < (wide ? 16u : 8u); ++bit)
+      if (mask & (1u << bit))
+        t += "#define PIN_" + std::string(1, letter) + std::to_string(bit) + "  " + std::to_string(reg * 8 + bit) + "\n";
+  }
+  return t;
+}
+
+bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part,
+                       const std::vector<ByteRegister>& registers, std::string& error) {
+  const std::string path = plat::JoinPath(folder, DeviceHeaderFileName(part.Name()));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << DeviceHeaderText(part, registers);
+  out.close();
+  if (!out) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kx

@@ -1,0 +1,29 @@
+#pragma once
+// Device header files (Devices/<part>.h): the #device line, the PIN_xx
+// constants (register address x 8 + bit) and the #fuses words of a part,
+// generated from its device database record.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kx_chipr.h"
+
+namespace kx {
+
+// "PIC16F54" -> "16F54.h": the part name without its leading letters.
+std::string DeviceHeaderFileName(std::string_view partName);
+
+// The port register of a port letter on the part: the register named
+// "PORT" + letter in the part's register map, else the compiler's fixed
+// numbering (A 5, B 6 ... J 13); 0 when there is none.
+unsigned PortRegisterOf(const TChipRecord& part, const std::vector<ByteRegister>& registers, char letter);
+
+// The header text. Fuse names come from the loaded name pool, register
+// names from `registers` (the database's 8-bit register definitions).
+std::string DeviceHeaderText(const TChipRecord& part, const std::vector<ByteRegister>& registers);
+
+// Writes the header into `folder`; false with a message on failure.
+bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part,
+                       const std::vector<ByteRegister>& registers, std::string& error);
+
+}  // namespace kx

@@ -1,0 +1,103 @@
+// The #fuses vocabulary.
+#include "kx_fusewords.h"
+
+#include "platform/text.h"
+
+namespace kx {
+
+const std::vector<FuseWord>& FuseWords() {
+  static const std::vector<FuseWord> words = {
+      // Oscillator selection: the values differ from part to part.
+      {"LP", "FOSC", -1, "Low-power crystal"},
+      {"XT", "FOSC", -1, "Crystal or resonator"},
+      {"HS", "FOSC", -1, "High-speed crystal or resonator"},
+      {"RC", "FOSC", -1, "External resistor-capacitor"},
+      {"RC_IO", "FOSC", -1, "External resistor-capacitor, clock-out pin used as I/O"},
+      {"EC", "FOSC", -1, "External clock input"},
+      {"EC_IO", "FOSC", -1, "External clock, clock-out pin used as I/O"},
+      {"INTRC", "FOSC", -1, "Internal RC oscillator, clock out"},
+      {"INTRC_IO", "FOSC", -1, "Internal RC oscillator, clock-out pin used as I/O"},
+      {"EXTRC", "FOSC", -1, "External RC oscillator, clock out"},
+      {"EXTRC_IO", "FOSC", -1, "External RC oscillator, clock-out pin used as I/O"},
+      {"H4", "FOSC", -1, "High-speed crystal with 4x PLL"},
+      {"HSPLL", "FOSC", -1, "High-speed crystal with PLL"},
+      {"FRC", "FOSC", -1, "Fast internal RC oscillator"},
+      {"PRIMARY", "FOSC", -1, "Primary oscillator"},
+      // Watchdog timer.
+      {"WDT", "WDTE", 1, "Watchdog timer enabled"},
+      {"NOWDT", "WDTE", 0, "Watchdog timer disabled"},
+      // Code protection (active low).
+      {"PROTECT", "CP", 0, "Code protected from reads"},
+      {"NOPROTECT", "CP", 1, "Code not protected"},
+      {"CPD", "CPD", 0, "Data memory protected"},
+      {"NOCPD", "CPD", 1, "Data memory not protected"},
+      // Master clear pin.
+      {"MCLR", "MCLRE", 1, "Master clear pin enabled"},
+      {"NOMCLR", "MCLRE", 0, "Master clear pin used as I/O"},
+      // Internal oscillator frequency.
+      {"IOSCFS_8", "IOSCFS", 1, "Internal oscillator at 8 MHz"},
+      {"IOSCFS_4", "IOSCFS", 0, "Internal oscillator at 4 MHz"},
+      // Weak pull-up on the master clear pin (active low).
+      {"PULLUP", "MCPU", 0, "Pull-up on the master clear pin enabled"},
+      {"NOPULLUP", "MCPU", 1, "Pull-up on the master clear pin disabled"},
+      // Power-up timer (active low on the 14-bit core).
+      {"PUT", "PWRTE", 0, "Power-up timer enabled"},
+      {"NOPUT", "PWRTE", 1, "Power-up timer disabled"},
+      {"PUT_HI", "PWRTEN", 0, "Power-up timer enabled"},
+      {"NOPUT_HI", "PWRTEN", 1, "Power-up timer disabled"},
+      // Brown-out reset.
+      {"BROWNOUT", "BOREN", 1, "Brown-out reset enabled"},
+      {"NOBROWNOUT", "BOREN", 0, "Brown-out reset disabled"},
+      // Device reset timer.
+      {"DRT", "DRTEN", 1, "Device reset timer enabled"},
+      {"NODRT", "DRTEN", 0, "Device reset timer disabled"},
+      // Parity bit kept in the configuration word by some parts.
+      {"PARITY_SET", "PARITY", 1, "Configuration parity bit set"},
+      {"PARITY_CLEAR", "PARITY", 0, "Configuration parity bit clear"},
+      // Low-voltage programming.
+      {"LVP", "LVP", 1, "Low-voltage programming enabled"},
+      {"NOLVP", "LVP", 0, "Low-voltage programming disabled"},
+      // In-circuit debugger.
+      {"DEBUG", "DEBUG", 0, "Debug mode enabled"},
+      {"NODEBUG", "DEBUG", 1, "Debug mode disabled"},
+      // Flash self-write.
+      {"WRT", "WRT", 0, "Program memory writes protected"},
+      {"NOWRT", "WRT", 1, "Program memory writable"},
+      // PIC18 specific.
+      {"STVREN", "STVREN", 1, "Stack overflow causes a reset"},
+      {"NOSTVREN", "STVREN", 0, "Stack overflow does not reset"},
+      {"OSCSEN", "OSCSEN", 0, "Oscillator switching enabled"},
+      {"NOOSCSEN", "OSCSEN", 1, "Oscillator switching disabled"},
+      {"FCMEN", "FCMEN", 1, "Fail-safe clock monitor enabled"},
+      {"NOFCMEN", "FCMEN", 0, "Fail-safe clock monitor disabled"},
+      {"IESO", "IESO", 1, "Internal-external switch-over enabled"},
+      {"NOIESO", "IESO", 0, "Internal-external switch-over disabled"},
+      {"PBADEN", "PBADEN", 1, "Port B pins start as analog inputs"},
+      {"NOPBADEN", "PBADEN", 0, "Port B pins start as digital I/O"},
+      {"XINST", "XINST", 1, "Extended instruction set enabled"},
+      {"NOXINST", "XINST", 0, "Extended instruction set disabled"},
+      {"VREGEN", "VREGEN", 1, "USB voltage regulator enabled"},
+      {"NOVREGEN", "VREGEN", 0, "USB voltage regulator disabled"},
+      // PIC24/dsPIC specific.
+      {"JTAG", "JTAGEN", 1, "JTAG port enabled"},
+      {"NOJTAG", "JTAGEN", 0, "JTAG port disabled"},
+      {"CKSFSM", "FCKSM", -1, "Clock switching and monitor enabled"},
+      {"NOCKSFSM", "FCKSM", -1, "Clock switching and monitor disabled"},
+  };
+  return words;
+}
+
+const FuseWord* FindFuseWord(std::string_view word) {
+  for (const auto& w : FuseWords())
+    if (plat::EqualsIgnoreCase(w.word, word)) return &w;
+  return nullptr;
+}
+
+std::vector<const FuseWord*> FuseWordsOfField(std::string_view field) {
+  std::vector<const FuseWord*> out;
+  for (const auto& w : FuseWords())
+    if (plat::EqualsIgnoreCase(w.field, field)) out.push_back(&w);
+  return out;
+}
+
+}  // namespace kx

@@ -1,0 +1,31 @@
+# The 16-bit PIC24/dsPIC core: 16-bit registers, RAM from 0x800, the
+# reset vector at 0.
+family 6
+field "Reset Vector" "At 0"
+field "TRIS" 0
+field "Perif Interrupts" 0
+sfr 0x0000 WREG0
+sfr 0x0002 WREG1
+sfr 0x001E WREG15
+sfr 0x0020 SPLIM
+sfr 0x002E PCL
+sfr 0x0030 PCH
+sfr 0x0032 TBLPAG
+sfr 0x0034 PSVPAG
+sfr 0x0042 SR C Z OV N RA DC IPL0 IPL1 IPL2
+sfr 0x0044 CORCON - - IPL3 PSV
+sfr 0x0100 TMR1
+sfr 0x0102 PR1
+sfr 0x0104 T1CON - TCS TSYNC - TCKPS0 TCKPS1 TGATE - - - - - - TSIDL - TON
+sfr 0x0220 U1MODE
+sfr 0x0222 U1STA
+sfr 0x0224 U1TXREG
+sfr 0x0226 U1RXREG
+sfr 0x0228 U1BRG
+sfr 0x02C0 TRISA
+sfr 0x02C2 PORTA RA0 RA1 RA2 RA3 RA4
+sfr 0x02C4 LATA
+sfr 0x02C8 TRISB
+sfr 0x02CA PORTB RB0 RB1 RB2 RB3 RB4 RB5 RB6 RB7 RB8 RB9 RB10 RB11 RB12 RB13 RB14 RB15
+sfr 0x02CC LATB
+interrupts 1 2 3 4 6 7 8 9 10 11 12 13 14 15 16 17
