@@ -37,9 +37,11 @@ void ExpectSameOutcome(const Part& part, const RunResult& ours, const RunResult&
   }
 }
 
-RunResult RunBoth(const Part& part, const ProgramWords& words, uint16_t stop, RunResult& gpsim) {
+RunResult RunBoth(const Part& part, const ProgramWords& words, uint16_t stop,
+                  const std::map<uint16_t, uint8_t>& initialRam, RunResult& gpsim) {
   RunOptions options;
   options.stopAddress = stop;
+  options.initialRam = initialRam;
   options.maxCycles = 50000;
   gpsim = RunInGpsim(part, words, options);
   return RunInSimulator(part, words, options);
@@ -72,7 +74,18 @@ TEST(Pic12Rig, Inhx8mMatchesGpasm) {
   const std::string asmPath = dir.Write("p.asm", source);
   ASSERT_EQ(RunCaptured({"gpasm", "-a", "inhx8m", "-o", dir / "p.hex", asmPath}, dir / "gpasm.out"), 0)
       << testsupport::ReadFile(dir / "gpasm.out");
-  EXPECT_EQ(WriteInhx8m(part, words), testsupport::ReadFile(dir / "p.hex"));
+  const std::string gpasmHex = testsupport::ReadFile(dir / "p.hex");
+  EXPECT_EQ(WriteInhx8m(part, words), gpasmHex);
+
+  // Read back, with comment lines as the compiler writes them.
+  ProgramWords read;
+  std::string error;
+  ASSERT_TRUE(ReadInhx8m("; a comment\n" + gpasmHex + ";CRC=1234\n", read, error)) << error;
+  words[0xFFF] = part.configWord;
+  EXPECT_EQ(read, words);
+  EXPECT_FALSE(ReadInhx8m(":0200000000FF00\n", read, error));  // bad checksum
+  EXPECT_FALSE(ReadInhx8m(":0100000000FF\n", read, error));     // half a word
+  EXPECT_FALSE(ReadInhx8m(":00000004FC\n", read, error));       // address record without address
 }
 
 // Random programs on every part gpsim models: both simulators end with the
@@ -81,8 +94,11 @@ TEST(Pic12Rig, OwnSimulatorAgreesWithGpsimOnRandomPrograms) {
   for (const Part* part : GpsimParts()) {
     for (uint32_t seed = 1; seed <= 5; ++seed) {
       const RandomProgram program(*part, seed * 7919 + part->programWords, !part->gpsimIgnoresPageBits);
+      // Every general-purpose register starts with a value of its own.
+      std::map<uint16_t, uint8_t> initial;
+      for (uint8_t a : part->Gprs()) initial[a] = static_cast<uint8_t>(a * 37 + seed);
       RunResult gpsim;
-      const RunResult ours = RunBoth(*part, program.words, program.done, gpsim);
+      const RunResult ours = RunBoth(*part, program.words, program.done, initial, gpsim);
       ExpectSameOutcome(*part, ours, gpsim, std::string(part->name) + " seed " + std::to_string(seed));
       if (HasFatalFailure() || HasNonfatalFailure()) return;
     }
@@ -101,15 +117,14 @@ TEST(Pic12Rig, ComputedJumpClearsBitEight) {
   words[0x023] = MOVLW(0x22);
   words[0x024] = GOTO(0x024);
   for (uint16_t stop : {0x024, 0x124}) {
-    RunResult gpsim;
-    RunOptions options{stop, 200};
-    gpsim = RunInGpsim(part, words, options);
+    const RunOptions options = StopAt(stop, 200);
+    const RunResult gpsim = RunInGpsim(part, words, options);
     const RunResult ours = RunInSimulator(part, words, options);
     ASSERT_TRUE(gpsim.ok) << gpsim.error;
     EXPECT_EQ(ours.reachedStop, stop == 0x024);
     EXPECT_EQ(gpsim.reachedStop, stop == 0x024);
   }
-  const RunResult ours = RunInSimulator(part, words, {0x024, 200});
+  const RunResult ours = RunInSimulator(part, words, StopAt(0x024, 200));
   EXPECT_EQ(ours.w, 0x22);
 }
 
@@ -130,7 +145,7 @@ TEST(Pic12Rig, FourPagePartJumpsAndCallsAcrossPages) {
   words[0x424] = BCF(STATUS, PA1);
   words[0x425] = GOTO(0x100);                             // back to page 0
   words[0x100] = GOTO(0x100);
-  const RunResult r = RunInSimulator(part, words, {0x100, 1000});
+  const RunResult r = RunInSimulator(part, words, StopAt(0x100, 1000));
   ASSERT_TRUE(r.reachedStop) << Hex(r.pc);
   EXPECT_EQ(r.ram[0x10], 0x33);
   EXPECT_EQ(r.ram[0x7F], 0x44);
@@ -150,7 +165,7 @@ TEST(Pic12Rig, EightBankPartSelectsBanksThroughThreeFsrBits) {
       MOVWF(0x0C),                                        // unbanked 0x0C
       MOVLW(0x30), MOVWF(FSR), MOVF(0x15, W), MOVWF(0x10), // bank 1 reads 0x35 (0)
       MOVLW(0xEC), MOVWF(FSR), MOVF(INDF, W),              // 0xEC is 0x0C
-      GOTO(17)}), {17, 1000});
+      GOTO(17)}), StopAt(17, 1000));
   ASSERT_TRUE(r.reachedStop);
   EXPECT_EQ(r.ram[0xF5], 0x5A);
   EXPECT_EQ(r.ram[0xFF], 0x0B);
@@ -168,7 +183,7 @@ TEST(Pic12Rig, ThirdNestedCallOverflowsTheStack) {
       CALL(3), MOVWF(0x10), GOTO(2),
       CALL(5), RETLW(1),
       CALL(7), RETLW(2),
-      RETLW(3)}), {2, 1000});
+      RETLW(3)}), StopAt(2, 1000));
   EXPECT_EQ(r.stackOverflows, 1);
   // The innermost return goes to 6, the next two to 4: the outer call's
   // return address is lost, so main never gets control back.

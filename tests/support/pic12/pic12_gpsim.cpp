@@ -107,6 +107,9 @@ RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptio
   testsupport::TempDir dir;
   const std::string hex = dir.Write("prog.hex", WriteInhx8m(part, program));
   std::string script = "load " + hex + "\n";
+  for (const auto& [address, value] : options.initialRam) {
+    script += "reg(" + Hex(address) + ") = " + Hex(value) + "\n";
+  }
   if (options.stopAddress) script += "break e " + Hex(*options.stopAddress) + "\n";
   script += "break c " + std::to_string(options.maxCycles) + "\nrun\ndump r\ncycles\nquit\n";
   const std::string scriptPath = dir.Write("run.stc", script);

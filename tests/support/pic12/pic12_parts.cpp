@@ -135,4 +135,50 @@ std::string WriteInhx8m(const Part& part, const ProgramWords& words) {
   return out;
 }
 
+bool ReadInhx8m(const std::string& text, ProgramWords& words, std::string& error) {
+  words.clear();
+  std::map<uint32_t, uint8_t> bytes;
+  uint32_t upper = 0;
+  size_t start = 0;
+  for (int lineNumber = 1; start < text.size(); ++lineNumber) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = plat::Trim(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == ';') continue;
+    std::vector<uint8_t> record;
+    bool good = line[0] == ':' && line.size() % 2 == 1 && line.size() >= 11;
+    for (size_t i = 1; good && i < line.size(); i += 2) {
+      long long value = 0;
+      good = plat::ParseInteger("$" + line.substr(i, 2), value);
+      record.push_back(static_cast<uint8_t>(value));
+    }
+    unsigned sum = 0;
+    for (uint8_t b : record) sum += b;
+    if (!good || record.size() != record[0] + 5u || (sum & 0xFF) != 0 ||
+        (record[3] == 4 && record[0] != 2)) {
+      error = "line " + std::to_string(lineNumber) + ": not a valid record";
+      return false;
+    }
+    const uint32_t offset = (record[1] << 8) | record[2];
+    switch (record[3]) {
+      case 0:
+        for (size_t i = 0; i < record[0]; ++i) bytes[(upper << 16) + offset + i] = record[4 + i];
+        break;
+      case 1: start = text.size(); break;
+      case 4: upper = (record[4] << 8) | record[5]; break;
+      default: break;
+    }
+  }
+  for (const auto& [address, value] : bytes) {
+    if (!bytes.count(address ^ 1)) {
+      error = "byte address " + std::to_string(address) + " without the other half of its word";
+      return false;
+    }
+    uint16_t& word = words[address / 2];
+    word = static_cast<uint16_t>((address & 1) ? (word & 0xFF) | (value << 8) : (word & 0xFF00) | value);
+  }
+  return true;
+}
+
 }  // namespace pic12

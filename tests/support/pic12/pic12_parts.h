@@ -53,5 +53,9 @@ ProgramWords WithResetWord(const Part& part, ProgramWords words);
 // An INHX8M file of the words (16-byte records at 16-byte boundaries, low
 // byte first) with the part's configuration word at 0xFFF.
 std::string WriteInhx8m(const Part& part, const ProgramWords& words);
+// The words of an INHX8M file (';' comment lines skipped; data records and
+// extended linear address records). False with `error` set on a malformed
+// line, a bad checksum or an odd byte count.
+bool ReadInhx8m(const std::string& text, ProgramWords& words, std::string& error);
 
 }  // namespace pic12

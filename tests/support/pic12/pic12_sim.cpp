@@ -276,6 +276,7 @@ RunResult Simulator::Run(const RunOptions& options) {
 RunResult RunInSimulator(const Part& part, const ProgramWords& words, const RunOptions& options) {
   Simulator sim(part);
   sim.Load(words);
+  for (const auto& [address, value] : options.initialRam) sim.WriteRegister(address, value);
   return sim.Run(options);
 }
 

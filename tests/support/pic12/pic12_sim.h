@@ -7,6 +7,7 @@
 // back what was written.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +32,17 @@ struct RunResult {
 struct RunOptions {
   std::optional<uint16_t> stopAddress;  // stop before executing this address
   uint64_t maxCycles = 100000;          // guard
+  // Register values (full RAM address -> value) set before the first
+  // instruction runs; meant for general-purpose registers.
+  std::map<uint16_t, uint8_t> initialRam;
 };
+
+inline RunOptions StopAt(uint16_t address, uint64_t maxCycles = 100000) {
+  RunOptions options;
+  options.stopAddress = address;
+  options.maxCycles = maxCycles;
+  return options;
+}
 
 class Simulator {
  public:
