@@ -90,20 +90,31 @@ TEST(Pic12Rig, Inhx8mMatchesGpasm) {
 
 // Random programs on every part gpsim models: both simulators end with the
 // same registers, W, flags, FSR and cycle count.
-TEST(Pic12Rig, OwnSimulatorAgreesWithGpsimOnRandomPrograms) {
-  for (const Part* part : GpsimParts()) {
-    for (uint32_t seed = 1; seed <= 5; ++seed) {
-      const RandomProgram program(*part, seed * 7919 + part->programWords, !part->gpsimIgnoresPageBits);
-      // Every general-purpose register starts with a value of its own.
-      std::map<uint16_t, uint8_t> initial;
-      for (uint8_t a : part->Gprs()) initial[a] = static_cast<uint8_t>(a * 37 + seed);
-      RunResult gpsim;
-      const RunResult ours = RunBoth(*part, program.words, program.done, initial, gpsim);
-      ExpectSameOutcome(*part, ours, gpsim, std::string(part->name) + " seed " + std::to_string(seed));
-      if (HasFatalFailure() || HasNonfatalFailure()) return;
-    }
+class RandomProgramsAgree : public testing::TestWithParam<std::string> {};
+
+TEST_P(RandomProgramsAgree, OwnSimulatorAndGpsim) {
+  const Part* part = FindPart(GetParam());
+  ASSERT_NE(part, nullptr);
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    const RandomProgram program(*part, seed * 7919 + part->programWords, !part->gpsimIgnoresPageBits);
+    // Every general-purpose register starts with a value of its own.
+    std::map<uint16_t, uint8_t> initial;
+    for (uint8_t a : part->Gprs()) initial[a] = static_cast<uint8_t>(a * 37 + seed);
+    RunResult gpsim;
+    const RunResult ours = RunBoth(*part, program.words, program.done, initial, gpsim);
+    ExpectSameOutcome(*part, ours, gpsim, std::string(part->name) + " seed " + std::to_string(seed));
+    if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
 }
+
+std::vector<std::string> GpsimPartNames() {
+  std::vector<std::string> names;
+  for (const Part* part : GpsimParts()) names.emplace_back(part->name);
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(GpsimParts, RandomProgramsAgree, testing::ValuesIn(GpsimPartNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A write to PCL clears PC bit 8: a jump table at offset 0x100 or above of
 // a page lands in the lower half.
@@ -173,6 +184,20 @@ TEST(Pic12Rig, EightBankPartSelectsBanksThroughThreeFsrBits) {
   EXPECT_EQ(r.ram[0xEC], 0x0B);
   EXPECT_EQ(r.w, 0x0B);
   EXPECT_EQ(r.ram[4], 0xEC);  // all 8 FSR bits are implemented
+}
+
+TEST(Pic12Rig, OptionTrisAndSleep) {
+  Simulator sim(*FindPart("16F57"));
+  sim.Load(WordsAt({MOVLW(0xC7), OPTION(), MOVLW(0x0F), TRIS(7), MOVLW(0x11), TRIS(5), SLEEP(), MOVLW(1)}));
+  const RunResult r = sim.Run(RunOptions{});
+  EXPECT_TRUE(r.sleeping);
+  EXPECT_EQ(r.w, 0x11);
+  EXPECT_EQ(sim.option, 0xC7);
+  EXPECT_EQ(sim.tris[7], 0x0F);
+  EXPECT_EQ(sim.tris[5], 0x11);
+  EXPECT_EQ(sim.tris[6], 0xFF);  // untouched since reset
+  EXPECT_EQ(r.ram[3] & 0x18, 0x08);  // SLEEP: TO set, PD clear
+  EXPECT_EQ(r.cycles, 2u + 7u);  // reset GOTO 0, seven instructions up to SLEEP
 }
 
 // The 2-level stack: a third call pushes out the oldest return address,

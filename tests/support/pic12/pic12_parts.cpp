@@ -31,8 +31,9 @@ const std::vector<Part> kParts = {
     {"16C55", "p16c55", 512, 1, 0x08, 0x07, false, kConfig16C5x, true, false},
     {"16C56", "p16c56", 1024, 1, 0x07, 0x06, false, kConfig16C5x, true, true},
     {"16F505", "p16f505", 1024, 4, 0x08, 0x07, true, kConfig16F505, false, false},
+    // gpsim lacks the 16F54: its 16C54, with the same memory, stands in.
+    {"16F54", "p16c54", 512, 1, 0x07, 0x06, false, kConfig16C5x, true, false},
     // Parts gpsim lacks: only the rig's own simulator runs them.
-    {"16F54", "", 512, 1, 0x07, 0x06, false, kConfig16C5x, false, false},
     {"16F57", "", 2048, 4, 0x08, 0x07, false, kConfig16C5x, false, false},
     {"16F59", "", 2048, 8, 0x0A, 0x09, false, kConfig16C5x, false, false},
 };
