@@ -121,8 +121,8 @@ uint16_t ENCODE_INSTRUCTION(const INSTRUCTION_RECORD& record) {
 
 std::string INSTRUCTION_LIST_TEXT(uint16_t word, const INSTRUCTION_RECORD& record,
                                   const LISTING_SYMBOLS& symbols) {
-  word &= 0xFFF;
   if (Has(record, IF_DATA_WORD)) return "DATA " + HEX2(word & 0xFF) + "," + HEX2(word >> 8);
+  word &= 0xFFF;
   if (word >= 0x400) return HighInstructionText(word, record, symbols);
   if ((word & 0xF80) != 0) return FileInstructionText(word, record, symbols);
   if ((word & 0xFE0) == 0x60) return "CLRF   " + FORMAT_OPERAND(word & 0x1F, FORM_REGISTER, record, symbols);

@@ -58,6 +58,15 @@ TEST(Pic12Rig, FindsPartsByAnySpelling) {
   EXPECT_EQ(FindPart("16F505")->FsrReadOnes(), 0x80);
 }
 
+TEST(Pic12Rig, GpsimRunnerRefusesWhatItCannotRun) {
+  const RunResult noModel = RunInGpsim(*FindPart("16F57"), WordsAt({GOTO(0)}), StopAt(0));
+  EXPECT_FALSE(noModel.ok);
+  EXPECT_NE(noModel.error.find("no model"), std::string::npos);
+  const RunResult secondPage = RunInGpsim(*FindPart("16C56"), WordsAt({GOTO(0)}, 0x200), StopAt(0));
+  EXPECT_FALSE(secondPage.ok);
+  EXPECT_NE(secondPage.error.find("page 0"), std::string::npos);
+}
+
 // The writer's records are the ones gpasm writes for the same program.
 TEST(Pic12Rig, Inhx8mMatchesGpasm) {
   const Part& part = *FindPart("16C56");

@@ -103,6 +103,14 @@ RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptio
     failed.error = "gpsim has no model of " + std::string(part.name);
     return failed;
   }
+  if (part.gpsimIgnoresPageBits) {
+    for (const auto& [address, word] : words) {
+      if (address >= 512 && address != part.ResetAddress()) {
+        failed.error = "gpsim's model of " + std::string(part.name) + " cannot run code beyond page 0";
+        return failed;
+      }
+    }
+  }
   const ProgramWords program = WithResetWord(part, words);
   testsupport::TempDir dir;
   const std::string hex = dir.Write("prog.hex", WriteInhx8m(part, program));

@@ -18,7 +18,8 @@ int RunCaptured(const std::vector<std::string>& args, const std::string& outputP
 // Loads the program into gpsim's model of the part (which must have a
 // gpsimName), runs it until the stop address or the cycle guard, and reads
 // RAM, W, PC and the cycle count back. The cycle count is counted from the
-// reset word, also for parts whose gpsim model starts at address 0.
+// reset word, also for parts whose gpsim model starts at address 0. A part
+// whose gpsim model ignores the page bits refuses programs beyond page 0.
 RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptions& options);
 
 // Parses gpsim's output of "dump r", "cycles" and the break messages.
