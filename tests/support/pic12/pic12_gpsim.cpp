@@ -1,0 +1,137 @@
+#include "pic12_gpsim.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace pic12 {
+
+int RunCaptured(const std::vector<std::string>& args, const std::string& outputPath,
+                int timeoutSeconds) {
+  std::vector<std::string> full = {"timeout", "-k", "5", std::to_string(timeoutSeconds)};
+  full.insert(full.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : full) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+namespace {
+
+std::string Hex(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+int CyclesOf(uint16_t word) {
+  const bool jump = word >= 0x800 && word < 0xC00;  // RETLW, CALL, GOTO
+  return jump ? 2 : 1;
+}
+
+}  // namespace
+
+RunResult ParseGpsimOutput(const Part& part, const std::string& output, const RunOptions& options) {
+  RunResult result;
+  result.ram.assign(part.RamSize(), 0);
+  static const std::regex dumpLine(R"(^([0-9a-f]{4}):\s+((?:(?:[0-9a-f]{2}|--)\s){16}))");
+  static const std::regex wLine(R"(\bW\s+=\s+([0-9a-fA-F]{2})\b)");
+  static const std::regex pcLine(R"(^pc = 0x([0-9a-fA-F]+))");
+  static const std::regex cyclesLine(R"(^(\d+) = 0x[0-9A-Fa-f]+\s*$)");
+  bool sawDump = false, sawW = false, sawCycles = false;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // gpsim's prompt may precede the first line of a command's output.
+    const size_t prompt = line.rfind("**gpsim> ");
+    if (prompt != std::string::npos) line.erase(0, prompt + 9);
+    std::smatch m;
+    if (std::regex_search(line, m, dumpLine)) {
+      const int base = std::stoi(m[1], nullptr, 16);
+      std::istringstream bytes(m[2].str());
+      std::string byte;
+      for (int i = 0; i < 16 && bytes >> byte; ++i) {
+        if (base + i < part.RamSize() && byte != "--") result.ram[base + i] = static_cast<uint8_t>(std::stoi(byte, nullptr, 16));
+      }
+      sawDump = true;
+    } else if (!sawW && std::regex_search(line, m, wLine)) {
+      result.w = static_cast<uint8_t>(std::stoi(m[1], nullptr, 16));
+      sawW = true;
+    } else if (std::regex_search(line, m, pcLine)) {
+      result.pc = static_cast<uint16_t>(std::stoi(m[1], nullptr, 16));
+    } else if (std::regex_search(line, m, cyclesLine)) {
+      result.cycles = std::stoull(m[1]);
+      sawCycles = true;
+    }
+  }
+  if (!sawDump || !sawW || !sawCycles) {
+    result.error = "gpsim output lacks " + std::string(!sawDump ? "the RAM dump" : !sawW ? "W" : "the cycle count");
+    return result;
+  }
+  result.ok = true;
+  result.reachedStop = options.stopAddress && result.pc == *options.stopAddress &&
+                       output.find("Hit a Breakpoint!") != std::string::npos;
+  return result;
+}
+
+RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptions& options) {
+  RunResult failed;
+  if (part.gpsimName.empty()) {
+    failed.error = "gpsim has no model of " + std::string(part.name);
+    return failed;
+  }
+  if (part.gpsimIgnoresPageBits) {
+    for (const auto& [address, word] : words) {
+      if (address >= 512 && address != part.ResetAddress()) {
+        failed.error = "gpsim's model of " + std::string(part.name) + " cannot run code beyond page 0";
+        return failed;
+      }
+    }
+  }
+  const ProgramWords program = WithResetWord(part, words);
+  testsupport::TempDir dir;
+  const std::string hex = dir.Write("prog.hex", WriteInhx8m(part, program));
+  std::string script = "load " + hex + "\n";
+  for (const auto& [address, value] : options.initialRam) {
+    script += "reg(" + Hex(address) + ") = " + Hex(value) + "\n";
+  }
+  if (options.stopAddress) script += "break e " + Hex(*options.stopAddress) + "\n";
+  script += "break c " + std::to_string(options.maxCycles) + "\nrun\ndump r\ncycles\nquit\n";
+  const std::string scriptPath = dir.Write("run.stc", script);
+  const std::string outputPath = dir / "gpsim.out";
+  const int rc = RunCaptured({"gpsim", "-i", "-p", std::string(part.gpsimName), "-c", scriptPath}, outputPath);
+  const std::string output = testsupport::ReadFile(outputPath);
+  if (rc != 0) {
+    failed.error = "gpsim ended with code " + std::to_string(rc) + ":\n" + output;
+    return failed;
+  }
+  RunResult result = ParseGpsimOutput(part, output, options);
+  if (!result.ok) result.error += ":\n" + output;
+  if (part.gpsimStartsAtZero) result.cycles += CyclesOf(program.at(part.ResetAddress()));
+  return result;
+}
+
+}  // namespace pic12

@@ -1,0 +1,283 @@
+#include "pic12_sim.h"
+
+namespace pic12 {
+
+namespace {
+
+constexpr int kIndf = 0, kPcl = 2, kStatus = 3, kFsr = 4;
+constexpr uint8_t kC = 0x01, kDc = 0x02, kZ = 0x04, kTo = 0x08, kPd = 0x10;
+constexpr uint8_t kArithmeticFlags = kC | kDc | kZ;
+
+uint8_t ZeroFlag(unsigned result) { return (result & 0xFF) == 0 ? kZ : 0; }
+
+}  // namespace
+
+Simulator::Simulator(const Part& part) : part_(part) {
+  program_.assign(part.programWords, 0xFFF);
+  Reset();
+}
+
+void Simulator::Load(const ProgramWords& words) {
+  program_.assign(part_.programWords, 0xFFF);
+  for (const auto& [address, word] : WithResetWord(part_, words)) {
+    if (address < program_.size()) program_[address] = word & 0xFFF;
+  }
+  Reset();
+}
+
+void Simulator::Reset() {
+  ram_.assign(part_.RamSize(), 0);
+  w = 0;
+  pc = part_.ResetAddress();
+  cycles = 0;
+  option = 0xFF;
+  tris.fill(0xFF);
+  stack = {0, 0};
+  stackOverflows = 0;
+  callDepth_ = 0;
+  sleeping = false;
+  status_ = kTo | kPd;
+  fsr_ = 0;
+  skipNext_ = false;
+  if (part_.hasOscCal) ram_[5] = 0x70;  // mid calibration until the program writes its own
+}
+
+int Simulator::MapAddress(int address) const {
+  address &= part_.RamSize() - 1;
+  if ((address & 0x1F) < 0x10) address &= 0x0F;
+  if (address > part_.lastSfr && address < part_.firstGpr) return -1;
+  return address;
+}
+
+int Simulator::DirectAddress(int f) const {
+  if (f == kIndf) return fsr_;
+  if (f < 0x10) return f;
+  const int bank = (fsr_ >> 5) & (part_.bankCount - 1);
+  return bank * 32 + f;
+}
+
+uint8_t Simulator::ReadRegister(int address) const {
+  const int a = MapAddress(address);
+  switch (a) {
+    case -1:
+    case kIndf: return 0;
+    case kPcl: return static_cast<uint8_t>(pc);
+    case kStatus: return status_;
+    case kFsr: return fsr_ | part_.FsrReadOnes();
+    default: return ram_[a];
+  }
+}
+
+void Simulator::WriteRegister(int address, uint8_t value) {
+  const int a = MapAddress(address);
+  switch (a) {
+    case -1:
+    case kIndf: return;
+    case kPcl:
+      pc = static_cast<uint16_t>((PageBits() | value) & (part_.programWords - 1));
+      ++cycles;  // a computed jump takes a second cycle
+      return;
+    case kStatus: status_ = static_cast<uint8_t>((status_ & (kTo | kPd)) | (value & ~(kTo | kPd))); return;
+    case kFsr: fsr_ = value; return;
+    default: ram_[a] = value;
+  }
+}
+
+uint8_t Simulator::Read(int f) const { return ReadRegister(DirectAddress(f)); }
+
+void Simulator::Write(int f, uint8_t value) {
+  WriteRegister(DirectAddress(f), value);
+}
+
+std::vector<uint8_t> Simulator::Ram() const {
+  std::vector<uint8_t> ram(part_.RamSize());
+  for (int a = 0; a < part_.RamSize(); ++a) ram[a] = ReadRegister(a);
+  return ram;
+}
+
+void Simulator::SetFlags(uint8_t mask, uint8_t values) {
+  status_ = static_cast<uint8_t>((status_ & ~mask) | (values & mask));
+}
+
+uint16_t Simulator::PageBits() const {
+  return static_cast<uint16_t>(((status_ >> 5) & (part_.Pages() - 1)) << 9);
+}
+
+void Simulator::Push(uint16_t address) {
+  if (callDepth_ >= 2) {
+    ++stackOverflows;
+  } else {
+    ++callDepth_;
+  }
+  stack[1] = stack[0];
+  stack[0] = address;
+}
+
+bool Simulator::Step() {
+  if (sleeping) return false;
+  const uint16_t word = program_[pc];
+  pc = static_cast<uint16_t>((pc + 1) & (part_.programWords - 1));
+  ++cycles;
+  if (skipNext_) {
+    skipNext_ = false;
+    return true;
+  }
+  if (word >= 0x800) {
+    ExecuteLiteralOp(word);
+  } else if (word >= 0x400) {
+    ExecuteBitOp(word);
+  } else if (word >= 0x080 || (word & 0xFE0) == 0x060) {
+    ExecuteFileOp(word);
+  } else {
+    ExecuteControlOp(word);
+  }
+  return !sleeping;
+}
+
+void Simulator::ExecuteControlOp(uint16_t word) {
+  if ((word & 0xFE0) == 0x020) {  // MOVWF
+    Write(word & 0x1F, w);
+    return;
+  }
+  switch (word) {
+    case 0x000: return;  // NOP
+    case 0x002: option = w; return;
+    case 0x003:  // SLEEP
+      status_ = static_cast<uint8_t>((status_ | kTo) & ~kPd);
+      sleeping = true;
+      return;
+    case 0x004: status_ |= kTo | kPd; return;  // CLRWDT
+    case 0x040:                                // CLRW
+      w = 0;
+      SetFlags(kZ, kZ);
+      return;
+    default:
+      if (word >= 0x005 && word <= 0x009) tris[word] = w;  // TRIS
+      return;  // other words act as NOP
+  }
+}
+
+void Simulator::ExecuteFileOp(uint16_t word) {
+  const int f = word & 0x1F;
+  const bool toFile = (word & 0x20) != 0;
+  const unsigned value = Read(f);
+  unsigned result = value;
+  uint8_t flagMask = 0, flags = 0;
+  bool skipIfZero = false;
+  const unsigned carryIn = status_ & kC;
+  switch (word >> 6) {
+    case 0x1:  // CLRF (MOVWF handled before)
+      result = 0;
+      flagMask = kZ;
+      flags = kZ;
+      break;
+    case 0x2: {  // SUBWF
+      result = value - w;
+      flagMask = kArithmeticFlags;
+      flags = static_cast<uint8_t>((value >= w ? kC : 0) | ((value & 0xF) >= (w & 0xFu) ? kDc : 0) | ZeroFlag(result));
+      break;
+    }
+    case 0x3: result = value - 1; flagMask = kZ; flags = ZeroFlag(result); break;  // DECF
+    case 0x4: result = value | w; flagMask = kZ; flags = ZeroFlag(result); break;  // IORWF
+    case 0x5: result = value & w; flagMask = kZ; flags = ZeroFlag(result); break;  // ANDWF
+    case 0x6: result = value ^ w; flagMask = kZ; flags = ZeroFlag(result); break;  // XORWF
+    case 0x7:                                                                       // ADDWF
+      result = value + w;
+      flagMask = kArithmeticFlags;
+      flags = static_cast<uint8_t>((result > 0xFF ? kC : 0) | ((value & 0xF) + (w & 0xFu) > 0xF ? kDc : 0) | ZeroFlag(result));
+      break;
+    case 0x8: flagMask = kZ; flags = ZeroFlag(result); break;                       // MOVF
+    case 0x9: result = ~value; flagMask = kZ; flags = ZeroFlag(result); break;      // COMF
+    case 0xA: result = value + 1; flagMask = kZ; flags = ZeroFlag(result); break;   // INCF
+    case 0xB: result = value - 1; skipIfZero = true; break;                         // DECFSZ
+    case 0xC:                                                                       // RRF
+      result = (value >> 1) | (carryIn << 7);
+      flagMask = kC;
+      flags = value & 1;
+      break;
+    case 0xD:  // RLF
+      result = (value << 1) | carryIn;
+      flagMask = kC;
+      flags = (value >> 7) & 1;
+      break;
+    case 0xE: result = ((value << 4) | (value >> 4)); break;     // SWAPF
+    case 0xF: result = value + 1; skipIfZero = true; break;      // INCFSZ
+  }
+  result &= 0xFF;
+  if (toFile) {
+    Write(f, static_cast<uint8_t>(result));
+  } else {
+    w = static_cast<uint8_t>(result);
+  }
+  SetFlags(flagMask, flags);
+  if (skipIfZero && result == 0) skipNext_ = true;
+}
+
+void Simulator::ExecuteBitOp(uint16_t word) {
+  const int f = word & 0x1F;
+  const uint8_t mask = static_cast<uint8_t>(1u << ((word >> 5) & 7));
+  switch (word >> 8) {
+    case 4: Write(f, Read(f) & ~mask); break;  // BCF
+    case 5: Write(f, Read(f) | mask); break;   // BSF
+    case 6: skipNext_ = (Read(f) & mask) == 0; break;  // BTFSC
+    case 7: skipNext_ = (Read(f) & mask) != 0; break;  // BTFSS
+  }
+}
+
+void Simulator::ExecuteLiteralOp(uint16_t word) {
+  const uint8_t k = word & 0xFF;
+  const uint16_t mask = static_cast<uint16_t>(part_.programWords - 1);
+  switch (word >> 8) {
+    case 0x8:  // RETLW
+      w = k;
+      pc = stack[0] & mask;
+      stack[0] = stack[1];
+      if (callDepth_ > 0) --callDepth_;
+      ++cycles;
+      break;
+    case 0x9:  // CALL: bit 8 of the target is always 0
+      Push(pc);
+      pc = (PageBits() | k) & mask;
+      ++cycles;
+      break;
+    case 0xA:
+    case 0xB:  // GOTO
+      pc = (PageBits() | (word & 0x1FF)) & mask;
+      ++cycles;
+      break;
+    case 0xC: w = k; break;  // MOVLW
+    case 0xD: w |= k; SetFlags(kZ, ZeroFlag(w)); break;
+    case 0xE: w &= k; SetFlags(kZ, ZeroFlag(w)); break;
+    case 0xF: w ^= k; SetFlags(kZ, ZeroFlag(w)); break;
+  }
+}
+
+RunResult Simulator::Run(const RunOptions& options) {
+  RunResult result;
+  result.ok = true;
+  while (cycles < options.maxCycles) {
+    if (options.stopAddress && pc == *options.stopAddress) {
+      result.reachedStop = true;
+      break;
+    }
+    if (!Step()) {
+      result.sleeping = true;
+      break;
+    }
+  }
+  result.ram = Ram();
+  result.w = w;
+  result.pc = pc;
+  result.cycles = cycles;
+  result.stackOverflows = stackOverflows;
+  return result;
+}
+
+RunResult RunInSimulator(const Part& part, const ProgramWords& words, const RunOptions& options) {
+  Simulator sim(part);
+  sim.Load(words);
+  for (const auto& [address, value] : options.initialRam) sim.WriteRegister(address, value);
+  return sim.Run(options);
+}
+
+}  // namespace pic12

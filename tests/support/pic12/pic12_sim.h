@@ -1,0 +1,100 @@
+#pragma once
+// A small simulator of the 12-bit PIC core: the 33 baseline instructions,
+// STATUS, FSR (indirect access and bank selection through bits 5..7), PCL
+// (computed jumps clear PC bit 8), page selection through STATUS bits 5 and
+// 6, OPTION and TRIS, the 2-level hardware stack and a cycle counter.
+// Peripherals are plain registers: TMR0 does not count and port reads give
+// back what was written.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pic12_parts.h"
+
+namespace pic12 {
+
+// What a run left behind, from this simulator or from gpsim.
+struct RunResult {
+  bool ok = false;                // the run took place (false: see error)
+  std::string error;
+  bool reachedStop = false;       // stopped at the stop address
+  bool sleeping = false;          // stopped by SLEEP (own simulator only)
+  std::vector<uint8_t> ram;       // RAM by full address 0 .. RamSize()-1, as read
+  uint8_t w = 0;
+  uint16_t pc = 0;
+  uint64_t cycles = 0;            // instruction cycles from the reset word on
+  int stackOverflows = 0;         // calls that pushed out a return address (own simulator)
+};
+
+struct RunOptions {
+  std::optional<uint16_t> stopAddress;  // stop before executing this address
+  uint64_t maxCycles = 100000;          // guard
+  // Register values (full RAM address -> value) set before the first
+  // instruction runs; meant for general-purpose registers.
+  std::map<uint16_t, uint8_t> initialRam;
+};
+
+inline RunOptions StopAt(uint16_t address, uint64_t maxCycles = 100000) {
+  RunOptions options;
+  options.stopAddress = address;
+  options.maxCycles = maxCycles;
+  return options;
+}
+
+class Simulator {
+ public:
+  explicit Simulator(const Part& part);
+
+  // Loads the program (blank words read 0xFFF) and resets. A program without
+  // a word at the reset address gets the part's default reset word.
+  void Load(const ProgramWords& words);
+  void Reset();
+  // Executes one instruction; false when the core sleeps.
+  bool Step();
+  RunResult Run(const RunOptions& options);
+
+  // Register access by full RAM address, as an instruction would see it
+  // (bank mirrors of 0x00..0x0F resolved).
+  uint8_t ReadRegister(int address) const;
+  void WriteRegister(int address, uint8_t value);
+  std::vector<uint8_t> Ram() const;
+
+  const Part& part() const { return part_; }
+  uint8_t w = 0;
+  uint16_t pc = 0;
+  uint64_t cycles = 0;
+  uint8_t option = 0xFF;
+  std::array<uint8_t, 10> tris{};     // TRIS registers by port register address
+  std::array<uint16_t, 2> stack{};
+  int stackOverflows = 0;
+  bool sleeping = false;
+
+ private:
+  int MapAddress(int address) const;    // bank mirrors, -1 for unimplemented
+  int DirectAddress(int f) const;       // 5-bit field -> full address (INDF -> FSR)
+  uint8_t Read(int f) const;            // through the 5-bit field of an instruction
+  void Write(int f, uint8_t value);
+  void SetFlags(uint8_t mask, uint8_t values);
+  uint16_t PageBits() const;
+  void Push(uint16_t address);
+  void ExecuteFileOp(uint16_t word);
+  void ExecuteBitOp(uint16_t word);
+  void ExecuteLiteralOp(uint16_t word);
+  void ExecuteControlOp(uint16_t word);
+
+  const Part& part_;
+  std::vector<uint16_t> program_;
+  std::vector<uint8_t> ram_;
+  uint8_t status_ = 0x18;
+  uint8_t fsr_ = 0;
+  bool skipNext_ = false;
+  int callDepth_ = 0;
+};
+
+// Runs the program in the rig's own simulator.
+RunResult RunInSimulator(const Part& part, const ProgramWords& words, const RunOptions& options);
+
+}  // namespace pic12
