@@ -85,6 +85,10 @@ uint16_t CodInfo::Load(const std::string& path, uint16_t minVersion, SymbolTable
     // A truncated file is no loaded program, whatever its first directory said.
     file_.clear();
     return 0x8000;
+  } catch (const WatchError&) {
+    // Names met before any compiler record: no file of our compiler.
+    file_.clear();
+    return compilerText_.compare(0, 9, kCompilerName) == 0 ? 0x8000 : 2;
   }
   file_.clear();
   file_.shrink_to_fit();

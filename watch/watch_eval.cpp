@@ -477,7 +477,7 @@ ValueRecord Evaluator::Unary() {
       ValueRecord r;
       int bytes = TypeBytes(v.type);
       r.type = bytes == 1 ? kTypeS8 : bytes == 2 ? kTypeS16 : bytes == 4 ? kTypeS32 : v.type;
-      r.value = CutToType(int64_t(0 - uint64_t(value)), r.type);
+      r.value = int64_t(0 - uint64_t(value));
       return r;
     }
     case Tok::Amp: {

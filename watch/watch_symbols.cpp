@@ -102,6 +102,7 @@ const SymbolEntry* SymbolTables::Entry(uint32_t number) const {
 std::string SymbolTables::Folded(std::string_view name) { return plat::UpperCase(name); }
 
 std::optional<uint16_t> SymbolTables::FindIdentifier(std::string_view name) const {
+  Equal("", "");  // fails when no comparison was chosen yet
   auto it = identifierIndex_.find(Folded(name));
   if (it == identifierIndex_.end()) return std::nullopt;
   for (uint16_t id : it->second)

@@ -99,6 +99,13 @@ TEST_F(GputilsFiles, CodLineQueriesAgreeWithGpvc) {
   ASSERT_EQ(lib.GetFileName(1, name), 1);
   EXPECT_EQ(std::string(name), files[1]);
 
+  for (const GpvcRow& r : rows) {
+    uint32_t f = 0, l = 0, list = r.listLine, address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(lib.FindLine(2, &f, &l, &list, &address, &exact), 1);
+    EXPECT_EQ(address, r.address) << "list line " << r.listLine;
+    EXPECT_EQ(exact, 1);
+  }
   int checked = 0;
   for (const GpvcRow& r : rows) {
     if (r.flags != 0x80) continue;  // lines with code
