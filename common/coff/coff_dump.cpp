@@ -236,7 +236,8 @@ TCoffExt& TCoff::Ext() {
 }
 
 void TCoff::NoteExtensionSymbol(const SymbolRecord& entry) {
-  if (entry.NameField()[0] != '.') return;
+  const uint8_t* field = entry.NameField();
+  if (GetU32(field) != 0 && field[0] != '.') return;  // inline names of other symbols
   std::string name = SymbolName(entry);
   int32_t value = int32_t(entry.Value());
   if (name == ".vixptr") Ext().pointerSize = value;

@@ -214,6 +214,12 @@ CoffSym Primary(const std::string& name, uint32_t value, int16_t section, uint16
   return s;
 }
 
+CoffSym Aux() {
+  CoffSym s;
+  s.aux.assign(18, 0);
+  return s;
+}
+
 size_t CoffBuilder::Add(CoffSym s) {
   symbols.push_back(std::move(s));
   return symbols.size() - 1;

@@ -76,6 +76,8 @@ struct CoffSym {
 CoffSym Primary(const std::string& name, uint32_t value, int16_t section, uint16_t type, uint8_t sclass,
                 uint8_t numaux);
 
+CoffSym Aux();  // an auxiliary entry of zeros
+
 struct CoffLine {
   uint32_t srcndx;
   uint16_t line;
