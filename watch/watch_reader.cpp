@@ -80,7 +80,13 @@ std::string TrimBlanks(const std::string& s) {
 Reader::Reader(SymbolTables& symbols, std::string text) : symbols_(symbols), input_(std::move(text)) {}
 
 uint32_t Reader::ToTargetFloat(double value, int family) {
-  if (family == 6) return std::bit_cast<uint32_t>(float(value));
+  if (family == 6) {
+    float single = std::isnan(value) ? std::numeric_limits<float>::quiet_NaN()
+                   : std::fabs(value) > std::numeric_limits<float>::max()
+                       ? std::copysign(std::numeric_limits<float>::infinity(), float(value > 0 ? 1 : -1))
+                       : float(value);
+    return std::bit_cast<uint32_t>(single);
+  }
   std::optional<uint32_t> pattern = kx::REAL_TO_MCHP_FLOAT32(value);
   if (pattern) return *pattern;
   // Too large for the target: the largest value of the right sign.
