@@ -26,6 +26,9 @@ constexpr size_t kDirLineFirst = 434, kDirLineLast = 436, kDirHighWord = 439, kD
 }  // namespace
 
 const uint8_t* CodInfo::Block(uint32_t number) const {
+  // A sound file is read about once; block ranges of a damaged directory
+  // chain could make the load run for hours.
+  if (++blocksRead_ > 4 * (file_.size() / kBlockSize) + 64) throw ShortRead{};
   uint64_t offset = uint64_t(number) * kBlockSize;
   if (offset + kBlockSize > file_.size()) throw ShortRead{};
   return file_.data() + offset;
@@ -42,6 +45,7 @@ uint16_t CodInfo::Load(const std::string& path, uint16_t minVersion, SymbolTable
     return uint16_t((e.Code() & 0xFF) * 256);
   }
   uint16_t result = 0x8000;
+  blocksRead_ = 0;
   symbols.ResetIdentifiers();
   fileCount_ = 0;
   fileNames_.fill("");

@@ -65,6 +65,7 @@ class CodInfo {
   bool InMap(uint32_t address) const { return hasMap_ && address <= highest_; }
 
   std::vector<uint8_t> file_;
+  mutable size_t blocksRead_ = 0;
   bool loaded_ = false;
   std::string compilerText_;
   int version_ = 0;

@@ -65,7 +65,9 @@ void CoffInfo::BuildTables(SymbolTables& symbols) {
   symbols.ResetSymbols();
   symbols.ResetIdentifiers();
   const TCoffExt* ext = c.Extension();
-  if (ext) symbols.ApplyCompilerSettings(ext->caseSensitive ? 1 : 0, uint8_t(ext->pointerSize), ext->family);
+  // Without a ".vixptr" symbol the pointer size is not given: 8 bits then.
+  uint8_t pointerBits = ext && ext->pointerSize > 0 && ext->pointerSize <= 32 ? uint8_t(ext->pointerSize) : 8;
+  if (ext) symbols.ApplyCompilerSettings(ext->caseSensitive ? 1 : 0, pointerBits, ext->family);
   else symbols.ApplyCompilerSettings(1, 8, 1);
 
   if (ext) {

@@ -136,7 +136,6 @@ void Evaluator::WriteArray(const ValueRecord& v, int mode) {
     bool innermost = dim == v.dimCount - 1;
     bool text = innermost && mode == kString && elementBytes == 1 && !structElement;
     if (text) out_.Append("\"");
-    bool ended = false;
     for (int i = 0; i < std::max(1, v.dims[dim]) && !out_.Overflowed(); ++i) {
       if (!innermost) {
         if (i) out_.Append(",");
@@ -147,8 +146,11 @@ void Evaluator::WriteArray(const ValueRecord& v, int mode) {
       address += elementBytes;
       if (text) {
         uint8_t c = uint8_t(Read(element));
-        if (c == 0) ended = true;
-        if (!ended) out_.Append(Escaped(c));
+        if (c == 0) {
+          address += (int64_t(v.dims[dim]) - i - 1) * elementBytes;  // the rest is not shown
+          break;
+        }
+        out_.Append(Escaped(c));
         continue;
       }
       if (i) out_.Append(",");

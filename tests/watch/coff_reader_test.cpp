@@ -194,6 +194,19 @@ TEST(CoffReaderTest, LyingCountsAreRejectedBeforeAllocation) {
   EXPECT_EQ(patch(36 + 32, 0xFFFF, 2), prefix + " could not read relocation entries.");
 }
 
+TEST(CoffReaderTest, NamesLongerThanSevenGoToTheStringTable) {
+  TCoff writer;
+  uint8_t field[8];
+  writer.SetName(field, "seven77");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(field), 7), "seven77");
+  EXPECT_EQ(field[7], 0);
+  writer.SetName(field, "eight888");
+  EXPECT_EQ(GetU32(field), 0u);
+  EXPECT_EQ(GetU32(field + 4), 4u);
+  EXPECT_EQ(writer.AddString("next"), 4u + 9u);
+  EXPECT_EQ(writer.StringAt(13), "next");
+}
+
 struct IntList : TPriorityList {
   int Compare(const void* a, const void* b) const override {
     return *static_cast<const int*>(a) - *static_cast<const int*>(b);
