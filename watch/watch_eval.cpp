@@ -223,6 +223,13 @@ void Evaluator::Describe(ValueRecord& v, uint32_t symbol) const {
   v.type = TypeCodeOf(symbol, v.pointer);
 }
 
+int Evaluator::PointedSize(const ValueRecord& v) const {
+  uint32_t target = v.type - kPointerType;
+  uint32_t structure = StructEntry(v);
+  int bytes = target == 15 ? (structure ? symbols_.SizeInBits(structure) / 8 : 1) : BasicTypeBytes(target);
+  return std::max(1, bytes);
+}
+
 uint32_t Evaluator::StructEntry(const ValueRecord& v) const {
   if (v.symbol == 0) return 0;
   uint32_t final = symbols_.FinalTypeEntry(v.symbol);
@@ -430,12 +437,7 @@ ValueRecord Evaluator::IncDec(ValueRecord v, int delta, bool prefix) {
   if (IsFloatType(v.type)) {
     changed = FromReal(ToReal(v, old) + delta).value;
   } else {
-    int step = 1;
-    if (IsPointerType(v.type)) step = std::max(1, BasicTypeBytes(v.type - kPointerType == 15 ? 32 : v.type - kPointerType));
-    if (IsPointerType(v.type) && v.type == kPointerType + 15) {
-      uint32_t s = StructEntry(v);
-      step = s ? std::max(1, symbols_.SizeInBits(s) / 8) : 1;
-    }
+    int step = IsPointerType(v.type) ? PointedSize(v) : 1;
     changed = old + int64_t(delta) * step;
   }
   Write(v, changed);
@@ -772,9 +774,8 @@ ValueRecord Evaluator::Index(ValueRecord v) {
   }
   if (IsPointerType(v.type)) {
     uint32_t target = v.type == kPointerType + 15 ? kTypeStruct : v.type - kPointerType;
-    int step = target == kTypeStruct && StructEntry(v) ? symbols_.SizeInBits(StructEntry(v)) / 8
-                                                       : BasicTypeBytes(target);
-    v.value = Read(v) + i * std::max(1, step);
+    int step = PointedSize(v);
+    v.value = Read(v) + i * step;
     v.type = target;
     v.pointer = false;
     v.kind = kObject;

@@ -95,6 +95,8 @@ class Evaluator {
   int64_t CutToType(int64_t value, uint32_t type) const;
   void Describe(ValueRecord& v, uint32_t symbol) const;
   uint32_t StructEntry(const ValueRecord& v) const;
+  // Size in bytes of what a pointer value points to (at least 1).
+  int PointedSize(const ValueRecord& v) const;
   uint32_t TypeCodeOf(uint32_t symbol, bool pointer) const;
 
   // Output.

@@ -222,6 +222,10 @@ TEST_F(EvalTest, AssignmentsWriteTheImage) {
   EXPECT_EQ(Eval("f = 2"), "2");
   EXPECT_EQ(Eval("ps->a = 9"), "9");
   EXPECT_EQ(image[0x40], 9);
+  EXPECT_EQ(Eval("ps[0].b"), "2");
+  EXPECT_EQ(Eval("ps++"), std::to_string(0x40));
+  EXPECT_EQ(image[0x48], 0x44);  // by the size of the structure
+  EXPECT_EQ(Eval("++p8"), std::to_string(0x11));
 }
 
 TEST_F(EvalTest, ScopeChoosesLocalsFirst) {
