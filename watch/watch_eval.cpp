@@ -449,6 +449,14 @@ ValueRecord Evaluator::IncDec(ValueRecord v, int delta, bool prefix) {
 }
 
 ValueRecord Evaluator::Unary() {
+  // Every nesting passes here; a text nested deeper than any watch needs is
+  // refused before it exhausts the stack.
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(++d) {}
+    ~Depth() { --n; }
+  } depth(depth_);
+  if (depth_ > kMaxNesting) Fail(22);
   Tok t = Kind();
   switch (t) {
     case Tok::KwSizeof:

@@ -113,6 +113,8 @@ class Evaluator {
   Reader* reader_ = nullptr;
   std::string specifier_;
   int decimals_ = 0;
+  int depth_ = 0;
+  static constexpr int kMaxNesting = 256;
 };
 
 }  // namespace watch

@@ -203,6 +203,10 @@ TEST_F(EvalTest, ErrorsOfTheReaderAndParser) {
     std::string expected = "ERROR #" + std::to_string(c.error) + " : " + ErrorText(c.error);
     EXPECT_EQ(Eval(c.expr), expected) << c.expr;
   }
+  // Nesting deeper than any watch needs is refused, not followed to a crash.
+  EXPECT_EQ(Eval(std::string(100000, '(') + "1"), "ERROR #22 : Bad expression syntax");
+  EXPECT_EQ(Eval(std::string(100000, '-') + "1"), "ERROR #22 : Bad expression syntax");
+  EXPECT_EQ(Eval(std::string(50, '(') + "1" + std::string(50, ')')), "1");
 }
 
 TEST_F(EvalTest, AssignmentsWriteTheImage) {
