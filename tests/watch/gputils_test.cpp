@@ -1,0 +1,196 @@
+// COD and COFF files written by gputils load, and the line queries agree
+// with what gpvc and gpvo print for the same files.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "fixtures.h"
+#include "watch_library.h"
+
+using namespace watchtest;
+
+namespace {
+
+const char kMain[] =
+    "\tlist p=16f54\n"
+    "x\tequ 0x07\n"
+    "\torg 0\n"
+    "start\n"
+    "\tmovlw 5\n"
+    "\tmovwf x\n"
+    "\tcall sub\n"
+    "\n"
+    "\tgoto start\n"
+    "\tinclude \"sub.inc\"\n"
+    "\tend\n";
+const char kSub[] =
+    "; helper\n"
+    "sub\n"
+    "\tincf x,f\n"
+    "\tmovf x,w\n"
+    "\tnop\n"
+    "\tnop\n"
+    "\tretlw 0\n";
+
+struct GpvcRow {
+  uint32_t listLine, line, address, flags;
+  std::string file;
+};
+
+class GputilsFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteText(dir.File("m.asm"), kMain);
+    WriteText(dir.File("sub.inc"), kSub);
+  }
+  TempDir dir;
+  watch::WatchLibrary lib;
+};
+
+std::vector<GpvcRow> ParseGpvcLines(const std::string& text, std::vector<std::string>& files) {
+  std::istringstream in(text);
+  std::string line;
+  bool inFiles = false;
+  std::vector<GpvcRow> rows;
+  std::regex row(R"(^\s+(\d+)\s+(\d+)\s+([0-9a-fA-F]{6})\s+([0-9a-fA-F]{2})\s+\S+\s+(\S+))");
+  while (std::getline(in, line)) {
+    if (line.rfind("Source File Information", 0) == 0) {
+      inFiles = true;
+      std::getline(in, line);  // underline
+      continue;
+    }
+    if (inFiles) {
+      if (line.empty()) inFiles = false;
+      else files.push_back(line);
+      continue;
+    }
+    std::smatch m;
+    if (std::regex_search(line, m, row))
+      rows.push_back({uint32_t(std::stoul(m[1])), uint32_t(std::stoul(m[2])), uint32_t(std::stoul(m[3], nullptr, 16)),
+                      uint32_t(std::stoul(m[4], nullptr, 16)), m[5]});
+  }
+  return rows;
+}
+
+TEST_F(GputilsFiles, CodLineQueriesAgreeWithGpvc) {
+  ASSERT_EQ(RunTool("gpasm", {"-I", dir.Path(), "-o", dir.File("m.hex"), dir.File("m.asm")}), 0);
+  std::vector<uint8_t> cod = ReadBytes(dir.File("m.cod"));
+  ASSERT_FALSE(cod.empty());
+  ASSERT_EQ(RunTool("gpvc", {"-a", dir.File("m.cod")}, dir.File("gpvc.txt")), 0);
+  std::vector<std::string> files;
+  std::vector<GpvcRow> rows = ParseGpvcLines(ReadText(dir.File("gpvc.txt")), files);
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_GT(rows.size(), 10u);
+
+  // As gputils writes it, the file is no program of our compiler.
+  WriteBytes(dir.File("plain.cod"), cod);
+  EXPECT_EQ(lib.LoadCod(2, dir.File("plain.cod")), 2);
+
+  // With our compiler's records added (compiler record and file names,
+  // numbered as in gputils' file table) it loads.
+  std::vector<CodRecord> records = {{0x0001, CompilerRecord(2, 1, 8, 0, 0)}};
+  for (size_t i = 0; i < files.size(); ++i) records.push_back({uint16_t(0x0100 + i), files[i]});
+  AppendCodRecords(cod, records);
+  WriteBytes(dir.File("m2.cod"), cod);
+  ASSERT_EQ(lib.LoadCod(2, dir.File("m2.cod")), 1);
+  char name[256];
+  ASSERT_EQ(lib.GetFileName(1, name), 1);
+  EXPECT_EQ(std::string(name), files[1]);
+
+  for (const GpvcRow& r : rows) {
+    uint32_t f = 0, l = 0, list = r.listLine, address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(lib.FindLine(2, &f, &l, &list, &address, &exact), 1);
+    EXPECT_EQ(address, r.address) << "list line " << r.listLine;
+    EXPECT_EQ(exact, 1);
+  }
+  int checked = 0;
+  for (const GpvcRow& r : rows) {
+    if (r.flags != 0x80) continue;  // lines with code
+    uint32_t fileNo = uint32_t(std::find(files.begin(), files.end(), r.file) - files.begin());
+    uint32_t f = fileNo, l = r.line, list = 0, address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(lib.FindLine(1, &f, &l, &list, &address, &exact), 1) << r.file << ":" << r.line;
+    EXPECT_EQ(address, r.address) << r.file << ":" << r.line;
+    EXPECT_EQ(exact, 1);
+    f = l = list = 0;
+    address = r.address;
+    ASSERT_EQ(lib.FindLine(3, &f, &l, &list, &address, &exact), 1);
+    EXPECT_EQ(f, fileNo) << "address " << r.address;
+    EXPECT_EQ(l, r.line) << "address " << r.address;
+    EXPECT_EQ(exact, 1);
+    EXPECT_EQ(list, r.listLine);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 9);
+
+  // A blank line between code lines gives the next line with code.
+  uint32_t f = 0, l = 8, list = 0, address = 0;
+  uint8_t exact = 1;
+  ASSERT_EQ(lib.FindLine(1, &f, &l, &list, &address, &exact), 1);
+  EXPECT_EQ(address, 3u);
+}
+
+struct GpvoRow {
+  uint32_t line, address;
+  std::string file;
+};
+
+TEST_F(GputilsFiles, CoffLineQueriesAgreeWithGpvo) {
+  ASSERT_EQ(RunTool("gpasm", {"-I", dir.Path(), "-c", "-C", "-o", dir.File("m.o"), dir.File("m.asm")}), 0);
+  ASSERT_EQ(RunTool("gplink", {"-c", "-o", dir.File("m.cof"), dir.File("m.o")}), 0);
+  ASSERT_EQ(RunTool("gpvo", {dir.File("m.cof")}, dir.File("gpvo.txt")), 0);
+  std::istringstream in(ReadText(dir.File("gpvo.txt")));
+  std::string line;
+  std::vector<GpvoRow> rows;
+  bool inTable = false;
+  std::regex row(R"(^(\d+)\s+(0x[0-9a-fA-F]+|\d+)\s+(\S+))");
+  while (std::getline(in, line)) {
+    if (line.rfind("Line Number Table", 0) == 0) {
+      inTable = true;
+      std::getline(in, line);
+      continue;
+    }
+    if (inTable && line.empty()) break;
+    std::smatch m;
+    if (inTable && std::regex_search(line, m, row))
+      rows.push_back({uint32_t(std::stoul(m[1])), uint32_t(std::stoul(m[2], nullptr, 0)), m[3]});
+  }
+  ASSERT_EQ(rows.size(), 9u);
+
+  ASSERT_EQ(lib.LoadCoff(dir.File("m.cof")), 1);
+  std::map<std::string, uint32_t> fileNumbers;
+  char name[256];
+  for (uint32_t i = 0; lib.GetFileName(uint16_t(i), name) == 1; ++i) fileNumbers[name] = i;
+  EXPECT_EQ(lib.GetFileName(uint16_t(fileNumbers.size()), name), 4);
+
+  for (const GpvoRow& r : rows) {
+    ASSERT_TRUE(fileNumbers.count(r.file)) << r.file;
+    uint32_t f = fileNumbers[r.file], l = r.line, list = 0, address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(lib.FindLine(1, &f, &l, &list, &address, &exact), 1) << r.file << ":" << r.line;
+    EXPECT_EQ(address, r.address);
+    EXPECT_EQ(exact, 1);
+    f = l = 0;
+    address = r.address;
+    ASSERT_EQ(lib.FindLine(3, &f, &l, &list, &address, &exact), 1);
+    EXPECT_EQ(f, fileNumbers[r.file]);
+    EXPECT_EQ(l, r.line);
+    EXPECT_EQ(exact, 1);
+  }
+  // No extension block: list-file lines are not known.
+  uint32_t f = 0, l = 0, list = 5, address = 0;
+  uint8_t exact = 0;
+  EXPECT_EQ(lib.FindLine(2, &f, &l, &list, &address, &exact), 4);
+  // A line after the last line with code of its file.
+  f = fileNumbers["m.asm"];
+  l = 100;
+  EXPECT_EQ(lib.FindLine(1, &f, &l, &list, &address, &exact), 4);
+  uint32_t stack[1] = {0};
+  char out[64];
+  EXPECT_EQ(lib.InterpretStack(0, 0, stack, out, sizeof out), 6);
+}
+
+}  // namespace
