@@ -6,16 +6,41 @@
 #include <fstream>
 #include <iterator>
 
+#include "kx_chipr.h"
+#include "kx_dirs.h"
+
 namespace coff {
 
 namespace {
+
+// The part records of the families LUSK, DURN, KESH, QUIST and JASK whose
+// 16-bit id equals the processor id; a missing database finds nothing.
+std::optional<CoffDevice> FindInDeviceDatabase(uint32_t procType) {
+  std::optional<CoffDevice> found;
+  const kx::DeviceSet families = kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3) | kx::FamilyBit(4) |
+                                 kx::FamilyBit(6);
+  try {
+    kx::ForEachDevice(
+        [&](const kx::TChipRecord& record) {
+          if (record.U16(kx::chip::kMplabId) != procType) return true;
+          found = CoffDevice{record.Name(), std::vector<uint8_t>(record.bytes.begin(), record.bytes.end())};
+          return false;
+        },
+        families);
+  } catch (const std::exception&) {
+    found.reset();
+  }
+  return found;
+}
+
 DeviceLookup& Lookup() {
-  static DeviceLookup lookup;
+  static DeviceLookup lookup = FindInDeviceDatabase;
   return lookup;
 }
+
 }  // namespace
 
-void SetDeviceLookup(DeviceLookup lookup) { Lookup() = std::move(lookup); }
+void SetDeviceLookup(DeviceLookup lookup) { Lookup() = lookup ? std::move(lookup) : FindInDeviceDatabase; }
 
 std::string FormatHex4(uint16_t value) {
   char text[16];
@@ -47,7 +72,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-TCoffBase::TCoffBase() : deviceRecord_(kDeviceRecordSize, 0) {}
+TCoffBase::TCoffBase() : deviceRecord_(kDeviceRecordSize, 0) { kx::SetDeviceFile(kx::GetDeviceFileName(true)); }
 
 TCoffBase::~TCoffBase() { loaded_ = false; }
 

@@ -39,10 +39,10 @@ struct CoffDevice {
   std::vector<uint8_t> record;
 };
 
-// How the reader finds the part of a processor id. The program that owns the
-// device database installs it once (it walks the part records of the
-// families LUSK, DURN, KESH, QUIST and JASK and matches the 16-bit id);
-// with none installed no part is ever found.
+// How the reader finds the part of a processor id. By default it walks the
+// part records of the families LUSK, DURN, KESH, QUIST and JASK in the
+// device database and matches their 16-bit id; tests may install another
+// (an empty function restores the default).
 using DeviceLookup = std::function<std::optional<CoffDevice>(uint32_t procType)>;
 void SetDeviceLookup(DeviceLookup lookup);
 

@@ -1,4 +1,6 @@
 // The shared COFF reader and the priority list.
+#include "kx_chipr.h"
+#include "kx_dirs.h"
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -83,6 +85,23 @@ TEST(CoffBaseTest, DeviceLookupHook) {
   reader.SetProcType(0x10000 + 0x6F54);
   EXPECT_FALSE(reader.DeviceFound());
   SetDeviceLookup(nullptr);
+}
+
+TEST(CoffBaseTest, FindsThePartInTheInstalledDeviceDatabase) {
+  kx::ResetDirs(std::string(SUITE_ROOT_DIR) + "/tesk");
+  TempDir dir;
+  CoffBuilder b;
+  WriteBytes(dir.File("p.cof"), b.Build());
+  TCoff reader;
+  kx::TDeviceFileRecord part;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F54", part));
+  reader.LoadFile(dir.File("p.cof"));
+  reader.SetProcType(part.U16(kx::chip::kMplabId));
+  EXPECT_TRUE(reader.DeviceFound());
+  EXPECT_EQ(reader.DeviceRecord(), std::vector<uint8_t>(part.bytes.begin(), part.bytes.end()));
+  reader.SetProcType(0xFFFF0000);
+  EXPECT_FALSE(reader.DeviceFound());
+  kx::ResetDirs();
 }
 
 TEST(CoffReaderTest, SymbolsStringsSectionsAndExtension) {
