@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "compiler_api.h"
+#include "kx_read_source.h"
 #include "platform/export.h"
 
 namespace {
@@ -12,5 +13,13 @@ SUITE_EXPORT void GET_VERSION32(char* buffer) {
   try {
     if (buffer) std::memcpy(buffer, kVersionText, sizeof kVersionText);
   } catch (...) {
+  }
+}
+
+SUITE_EXPORT uint32_t GET_LINES(void) {
+  try {
+    return lusk::LinesCompiled();
+  } catch (...) {
+    return 0;
   }
 }

@@ -17,6 +17,7 @@ namespace {
 std::map<std::string, DirectiveHandler> handlers;
 std::string directive_word;
 bool via_pragma = false;
+SOURCE_POSITION directive_position;
 
 const std::string kLineStop(1, kLineEnd);
 
@@ -162,7 +163,7 @@ bool RunDirective(const std::string& word) {
 
 bool DISPATCH_DIRECTIVE() {
   ForgetPreviousToken();
-  SET_SAVED_POSITION(READ_POS());
+  directive_position = READ_POS();
   SKIP_BLANKS();
   SetCurrentToken(kTokNothing, 0);
   if (CURRENT_CHAR() == kLineEnd || CURRENT_CHAR() == kEndOfFile) return false;
@@ -197,5 +198,6 @@ void SetDirectiveHandler(const std::string& word, DirectiveHandler handler) {
 void ClearDirectiveHandlers() { handlers.clear(); }
 bool DirectiveViaPragma() { return via_pragma; }
 const std::string& DirectiveWord() { return directive_word; }
+const SOURCE_POSITION& DirectivePosition() { return directive_position; }
 
 }  // namespace lusk

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "kx_read_source.h"
+
 namespace lusk {
 
 // Runs after '#' was read; true when a directive token (or token 0) was
@@ -27,5 +29,6 @@ void ClearDirectiveHandlers();
 // itself (for #int_xxx, #cdebugN and the like).
 bool DirectiveViaPragma();
 const std::string& DirectiveWord();
+const SOURCE_POSITION& DirectivePosition();
 
 }  // namespace lusk

@@ -89,7 +89,11 @@ class ListingReplay {
         Frame& frame = frames_[++depth_];
         frame.line = 0;
         frame.file_number = uint8_t(mark.number);
-        frame.file = std::make_unique<std::ifstream>(SourceFileDiskPath(mark.number), std::ios::binary);
+        frame.file.reset();
+        // Encrypted sources are not shown: their lines replay empty.
+        const std::string path = SourceFileDiskPath(mark.number);
+        if (plat::UpperCase(path).ends_with(".ENCRYPTED")) return;
+        frame.file = std::make_unique<std::ifstream>(path, std::ios::binary);
         if (!*frame.file) frame.file.reset();
         return;
       }
@@ -127,7 +131,10 @@ const std::string& ProjectDirectory() { return project_dir; }
 
 int FindOrAddSourceFile(const std::string& name) {
   for (size_t i = 0; i < files.size(); ++i)
-    if (files[i].name == name) return int(i);
+    if (files[i].name == name) {
+      files[i].from_unit = false;
+      return int(i);
+    }
   if (files.size() >= size_t(kMaxSourceFiles)) return -1;
   SourceFileRecord record;
   record.name = name;

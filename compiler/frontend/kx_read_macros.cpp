@@ -545,6 +545,7 @@ bool LOOKUP_USER_ID(const std::string& name, NameMode mode, bool add) {
       expand = CURRENT_CHAR() == '(';
     }
     if (expand) {
+      AddOperand("V" + std::to_string(id));
       EXPAND_MACRO(id, record);
       return false;
     }

@@ -59,6 +59,7 @@ const MacroCase kCases[] = {
     {"macro in argument", "#define ONE 1\n#define ID(x) x\nID(ONE)\n", "1", ""},
     {"chained object macros", "#define A B\n#define B 3\nA\n", "3", ""},
     {"define without name", "#define\nx\n", "x", "28"},
+    {"define of a keyword", "#define int short\nint\n", "<12>", "28"},
     {"bad parameter list", "#define BAD(a-b) a\nz\n", "z", "8"},
     {"self reference", "#define X X+1\nX\n", "+ 1", "131"},
     {"self reference alone", "#define X X\nX y\n", "y", "131"},

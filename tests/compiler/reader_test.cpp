@@ -185,6 +185,29 @@ TEST(Reader, EncryptedIncludesAreUnscrambledOnTheirOwnChannel) {
   EXPECT_EQ(run.summary, "0 Errors,  0 Warnings");
   const CompileRun raw = RunCompile(tree.Write("r.c", "#include \"raw.h\"\n"), 2);
   EXPECT_NE(raw.text, "e1");  // without the suffix the bytes are taken as they stand
+  RunCompile(tree.Path("e.c"), 2);
+  RESET_LISTING_SOURCE();
+  std::string replayed;
+  while (!LISTING_SOURCE_DONE()) {
+    std::string text;
+    READ_LISTING_SOURCE_LINE(text);
+    replayed += text + "\n";
+  }
+  EXPECT_NE(replayed.find("\n B    1 :I1\n"), std::string::npos) << replayed;  // shown empty, never scrambled
+}
+
+TEST(Reader, FileTableHoldsTwoHundredAndOneFiles) {
+  TempTree tree;
+  std::string main;
+  for (int i = 0; i < 205; ++i) {
+    tree.Write("g" + std::to_string(i) + ".h", "g" + std::to_string(i) + "\n");
+    main += "#include \"g" + std::to_string(i) + ".h\"\n";
+  }
+  const CompileRun run = RunCompile(tree.Write("t.c", main), 0x8002);
+  EXPECT_EQ(run.first_error.raise_code, 99);
+  EXPECT_NE(run.text.find("g199"), std::string::npos);
+  EXPECT_EQ(run.text.find("g200"), std::string::npos);
+  EXPECT_EQ(SourceFileCount(), 200);
 }
 
 TEST(Reader, IncludeNestingStopsAtThirtyFiles) {

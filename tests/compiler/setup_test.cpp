@@ -196,6 +196,7 @@ TEST(LuskLibrary, ExportsItsVersion) {
   char buffer[101] = {};
   get_version(buffer);
   EXPECT_STREQ(buffer, "4.084;12/17/2008");
+  EXPECT_NE(library.Symbol("GET_LINES"), nullptr);
 }
 
 }  // namespace
