@@ -12,7 +12,7 @@ DriverState& Driver() {
 
 void READ_MPLAB_MODE(std::string& mplab_path, std::string& development_mode) {
   mplab_path.clear();
-  development_mode = "2";
+  development_mode.assign(1, '2');
 }
 
 void SHORT_FILE_NAME(const std::string& path, std::string& text) { text = path; }
