@@ -2,6 +2,7 @@
 // and the exported library.
 #include <gtest/gtest.h>
 
+#include "builtins/kx_builtins.h"
 #include "compiler_api.h"
 #include "driver/kx_driver_services.h"
 #include "kx_read_directives.h"
@@ -197,6 +198,28 @@ TEST(LuskLibrary, ExportsItsVersion) {
   get_version(buffer);
   EXPECT_STREQ(buffer, "4.084;12/17/2008");
   EXPECT_NE(library.Symbol("GET_LINES"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Setup, SetUpTellsTheBuiltinLibraryToForgetUseRtos) {
+  struct Recorder : BuiltinLibrary {
+    std::vector<std::string> calls;
+    void USE_RTOS_DIRECTIVE(const std::string& text) override { calls.push_back("rtos:" + text); }
+  } recorder;
+  SetBuiltinLibrary(&recorder);
+  TempTree tree;
+  RunCompile(tree.Write("b.c", "x\n"), 2);
+  SetBuiltinLibrary(nullptr);
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"rtos:"});
+  uint8_t status = 0;
+  std::string kinds;
+  Builtins().BUILTIN_INFO(77, kinds, status);
+  EXPECT_EQ(status, 9);
+  EXPECT_THROW(Builtins().USE_DIRECTIVE("RS232(BAUD=9600)", 1), Ecerror);
+  CLEAR_ERROR_TEXTS();
 }
 
 }  // namespace
