@@ -1,0 +1,39 @@
+#include "kx_builtins.h"
+
+#include "frontend/kx_read_diag.h"
+
+namespace lusk {
+
+namespace {
+BuiltinLibrary default_library;
+BuiltinLibrary* current_library = &default_library;
+}  // namespace
+
+void BuiltinLibrary::USE_DIRECTIVE(const std::string& text, uint32_t) {
+  std::string word = text.substr(0, text.find_first_of("(,"));
+  throw Ecerror(88, "\"" + word + "\"");
+}
+
+uint16_t BuiltinLibrary::BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status) {
+  kinds.clear();
+  SET_ERROR_SUBJECT(std::to_string(name_id));
+  status = 9;
+  return 0;
+}
+
+void BuiltinLibrary::GEN_WIDENING_MULTIPLY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
+  throw Ecerror(88, "_MUL");
+}
+
+void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
+  throw Ecerror(88, "strcpy");
+}
+
+void BuiltinLibrary::GEN_MEMCPY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
+  throw Ecerror(88, "memcpy");
+}
+
+BuiltinLibrary& Builtins() { return *current_library; }
+void SetBuiltinLibrary(BuiltinLibrary* library) { current_library = library ? library : &default_library; }
+
+}  // namespace lusk

@@ -1,0 +1,69 @@
+#pragma once
+// What the compiler's front end and back end call of the built-in function
+// library (code generators of the built-ins, library routines, #use, #task
+// and the RTOS). The library installs its implementation with
+// SetBuiltinLibrary; until then a minimal default serves.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace lusk {
+
+// Records of the intermediate code, defined with it.
+struct EXPR_RECORD;
+struct OPERAND_RECORD;
+
+class BuiltinLibrary {
+ public:
+  virtual ~BuiltinLibrary() = default;
+  // Registration after #device, called in this order.
+  virtual void REGISTER_MISC_BUILTINS(uint32_t next_running_line) { (void)next_running_line; }
+  virtual void REGISTER_STRING_BUILTINS() {}
+  virtual void REGISTER_IO_BUILTINS() {}
+  virtual void REGISTER_TIMER_ADC_BUILTINS() {}
+  virtual bool IS_BUILTIN(uint16_t name_id) { (void)name_id; return false; }
+  // Parameter-count code and kind letters; status 9 with the number as the
+  // error subject when no built-in has the name.
+  virtual uint16_t BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status);
+  // A name that is not registered does nothing.
+  virtual void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments,
+                            uint8_t value_used, uint8_t argument_count, uint8_t& status) {
+    (void)record, (void)name_id, (void)arguments, (void)value_used, (void)argument_count, (void)status;
+  }
+  // Lowering of integer multiply/divide and of float operations into
+  // library calls; without a library the status becomes 88.
+  virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status) { (void)record, status = 88; }
+  virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) { (void)record, status = 88; }
+  virtual void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
+                                     uint8_t variant);
+  virtual void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
+                                    uint8_t& status, bool flag) {
+    (void)record, (void)function_symbol, (void)text, (void)flag, status = 88;
+  }
+  virtual void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
+  virtual void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
+  // Library routines, defined once per program; the identifier of each.
+  virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) { (void)integer_type, status = 88; return 0; }
+  virtual uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) { (void)integer_type, status = 88; return 0; }
+  virtual uint16_t READBITA_ROUTINE() { return 0; }
+  virtual uint16_t READBBITA_ROUTINE() { return 0; }
+  virtual uint16_t WRITEBITA_ROUTINE() { return 0; }
+  virtual uint16_t WRITEBBITA_ROUTINE() { return 0; }
+  // #use with its text (blanks removed); raises Ecerror on errors. The
+  // default knows no library: raise code 88 with the word in quotes.
+  virtual void USE_DIRECTIVE(const std::string& text, uint32_t next_running_line);
+  // With an empty text only forgets that #use rtos was given.
+  virtual void USE_RTOS_DIRECTIVE(const std::string& text) { (void)text; }
+  virtual void TASK_DIRECTIVE(const std::string& text) { (void)text; }
+  virtual int RTOS_TASK_INDEX(uint16_t function_symbol) { (void)function_symbol; return 0; }
+  virtual uint16_t RTOS_TASK_FUNCTION(int n) { (void)n; return 0; }
+  virtual void WRITE_TASK_SCHEDULE(std::ostream& file) { (void)file; }
+  // The oscillator frequency that #use delay set (0 when none).
+  virtual uint32_t OscillatorFrequency() { return 0; }
+};
+
+// The library in use; never null. Passing null restores the default.
+BuiltinLibrary& Builtins();
+void SetBuiltinLibrary(BuiltinLibrary* library);
+
+}  // namespace lusk

@@ -1,0 +1,38 @@
+#include "kx_driver_state.h"
+
+#include "frontend/kx_read_diag.h"
+#include "platform/paths.h"
+
+namespace lusk {
+
+DriverState& Driver() {
+  static DriverState state;
+  return state;
+}
+
+void READ_MPLAB_MODE(std::string& mplab_path, std::string& development_mode) {
+  mplab_path.clear();
+  development_mode.assign(1, '2');
+}
+
+void SHORT_FILE_NAME(const std::string& path, std::string& text) { text = path; }
+
+void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry) {
+  Driver().duplicate_definitions.emplace_back(function_entry, earlier_entry);
+}
+
+void WRITE_UNITS_BLOCK(std::ostream& file) {
+  if (Driver().unit_files.empty()) return;
+  file << "\nUnits:\n";
+  for (const std::string& unit : Driver().unit_files) file << "    " << unit << '\n';
+}
+
+void IMPORT_UNIT_OBJECT(const std::string& file_name) {
+  std::string path = file_name.find('.') == std::string::npos ? file_name + ".o" : file_name;
+  if (!plat::FileExists(plat::ToInternalPath(path))) throw Ecerror(13, path);
+  throw Ecerror(123, path);
+}
+
+void IMPORT_COFF_FILE(const std::string& file_name) { throw Ecerror(123, file_name); }
+
+}  // namespace lusk

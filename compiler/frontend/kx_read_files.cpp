@@ -1,0 +1,275 @@
+#include "kx_read_files.h"
+
+#include <fstream>
+#include <memory>
+
+#include "kx_read_source.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace lusk {
+
+namespace {
+
+struct SourceFileRecord {
+  std::string name;
+  uint16_t line_count = 0;
+  uint16_t statement_count = 0;
+  uint16_t comment_count = 0;
+  bool from_unit = false;
+  uint16_t last_scope = 0xFFFF;
+  std::string scope_map;
+};
+
+constexpr size_t kScopeMapBytes = 255;
+
+std::vector<SourceFileRecord> files;  // records 0..count
+std::string project_dir;
+std::vector<SOURCE_MARK> marks;
+uint32_t line_record = 1;
+std::string line_marks;
+bool link_build = false;
+
+void AppendWord(std::string& map, uint16_t value) {
+  map += char(value & 0xFF);
+  map += char(value >> 8);
+}
+
+// One walk over the source files and their marks.
+class ListingReplay {
+ public:
+  ListingReplay() {
+    if (!marks.empty() && marks.back().kind == 'E' && !link_build) blank_last_end_ = true;
+  }
+
+  // Reads the next line; `file` and `line` tell where it came from.
+  std::string ReadLine(int& file, uint16_t& line) {
+    std::string marks_text;
+    while (next_mark_ < marks.size() && marks[next_mark_].line_record <= record_) {
+      SOURCE_MARK mark = marks[next_mark_];
+      if (blank_last_end_ && next_mark_ + 1 == marks.size()) mark.kind = ' ';
+      ++next_mark_;
+      TakeMark(mark, marks_text);
+    }
+    Frame& frame = frames_[depth_];
+    ++frame.line;
+    std::string text;
+    if (frame.file && !std::getline(*frame.file, text)) text.clear();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    file = frame.file_number;
+    line = frame.line;
+    std::string number = std::to_string(frame.line);
+    if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+    std::string result = text + " " + char('A' + frame.file_number) + number + flag_ + ":" + marks_text;
+    if (close_after_) {
+      frame.file.reset();
+      if (depth_ > 0) --depth_;
+    }
+    close_after_ = !marks_text.empty() && marks_text.back() == 'E';
+    ++record_;
+    return result;
+  }
+
+  bool Done() const { return next_mark_ >= marks.size(); }
+  void Skip(uint32_t n) { record_ += n; }
+
+ private:
+  struct Frame {
+    std::unique_ptr<std::ifstream> file;
+    uint16_t line = 0;
+    uint8_t file_number = 0;
+  };
+
+  void TakeMark(const SOURCE_MARK& mark, std::string& marks_text) {
+    switch (mark.kind) {
+      case '0':
+        return;
+      case '1': {
+        if (depth_ >= kMaxIncludeDepth) return;
+        Frame& frame = frames_[++depth_];
+        frame.line = 0;
+        frame.file_number = uint8_t(mark.number);
+        frame.file.reset();
+        // Encrypted sources are not shown: their lines replay empty.
+        const std::string path = SourceFileDiskPath(mark.number);
+        if (plat::UpperCase(path).ends_with(".ENCRYPTED")) return;
+        frame.file = std::make_unique<std::ifstream>(path, std::ios::binary);
+        if (!*frame.file) frame.file.reset();
+        return;
+      }
+      case '9':
+        flag_ = mark.number ? ' ' : 'N';
+        return;
+      case 'E':
+        marks_text += 'E';
+        return;
+      default:
+        marks_text += mark.kind + std::to_string(mark.number);
+    }
+  }
+
+  Frame frames_[kIncludeFrames];
+  int depth_ = 0;
+  size_t next_mark_ = 0;
+  uint32_t record_ = 1;
+  char flag_ = ' ';
+  bool close_after_ = false;
+  bool blank_last_end_ = false;
+};
+
+std::unique_ptr<ListingReplay> replay;
+
+}  // namespace
+
+void ResetFileTable() {
+  files.clear();
+  replay.reset();
+}
+
+void SetProjectDirectory(const std::string& folder) { project_dir = folder; }
+const std::string& ProjectDirectory() { return project_dir; }
+
+int FindOrAddSourceFile(const std::string& name) {
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i].name == name) {
+      files[i].from_unit = false;
+      return int(i);
+    }
+  if (files.size() >= size_t(kMaxSourceFiles)) return -1;
+  SourceFileRecord record;
+  record.name = name;
+  files.push_back(record);
+  return int(files.size() - 1);
+}
+
+std::string SourceFileName(int n) {
+  return (n >= 0 && size_t(n) < files.size()) ? files[n].name : std::string();
+}
+
+std::string SourceFileDiskPath(int n) {
+  const std::string name = SourceFileName(n);
+  if (name.empty() || plat::IsAbsolutePath(name) || project_dir.empty()) return name;
+  return plat::JoinPath(project_dir, name);
+}
+
+int SourceFileCount() { return files.empty() ? 0 : int(files.size() - 1); }
+
+void StoreSourceFileCounts(int n, uint16_t lines, uint16_t statements, uint16_t comments) {
+  if (n < 0 || size_t(n) >= files.size()) return;
+  files[n].line_count = lines;
+  files[n].statement_count = statements;
+  files[n].comment_count = comments;
+}
+
+void RecordSourceScope(int n, uint16_t scope, uint16_t line) {
+  if (n < 0 || size_t(n) >= files.size() || files[n].last_scope == scope) return;
+  files[n].last_scope = scope;
+  if (files[n].scope_map.size() + 4 > kScopeMapBytes) return;
+  AppendWord(files[n].scope_map, scope);
+  AppendWord(files[n].scope_map, line);
+}
+
+void GET_SOURCE_FILE_INFO(int n, std::string& name, uint16_t& line_count, uint16_t& statement_count,
+                          std::string& scope_map, bool& from_unit) {
+  name.clear();
+  if (n < 0 || n > SourceFileCount()) return;
+  const SourceFileRecord& f = files[n];
+  name = plat::IsAbsolutePath(f.name) ? plat::RelativePath(f.name, project_dir) : f.name;
+  line_count = f.line_count;
+  statement_count = f.statement_count;
+  scope_map = f.scope_map;
+  from_unit = f.from_unit;
+}
+
+void GET_SOURCE_FILE_STATS(int n, std::string& name, uint16_t& line_count, uint16_t& statement_count,
+                           uint16_t& comment_count) {
+  std::string map;
+  bool from_unit = false;
+  GET_SOURCE_FILE_INFO(n, name, line_count, statement_count, map, from_unit);
+  if (n >= 0 && n <= SourceFileCount()) comment_count = files[n].comment_count;
+}
+
+int ADD_SOURCE_FILE(const std::string& name, uint16_t line_count, uint16_t statement_count,
+                    uint16_t comment_count, const std::string& scope_map) {
+  if (files.empty()) files.resize(1);
+  for (size_t i = 0; i < files.size(); ++i)
+    if (plat::EqualsIgnoreCase(files[i].name, name)) return int(i);
+  if (files.size() >= size_t(kMaxSourceFiles)) return -1;
+  SourceFileRecord record;
+  record.name = plat::IsAbsolutePath(name) ? plat::RelativePath(name, project_dir) : name;
+  record.line_count = line_count;
+  record.statement_count = statement_count;
+  record.comment_count = comment_count;
+  record.scope_map = scope_map.substr(0, kScopeMapBytes);
+  record.from_unit = true;
+  files.push_back(record);
+  return int(files.size() - 1);
+}
+
+void LINE_MAP_SIZES(std::string& text) {
+  text.clear();
+  for (const SourceFileRecord& f : files) text += char(f.scope_map.size() / 4);
+}
+
+void GET_SOURCE_TOTALS(int& file_count, uint32_t& running_lines, uint32_t& total_lines) {
+  file_count = int(files.size());
+  running_lines = RunningLine();
+  total_lines = 0;
+  for (const SourceFileRecord& f : files) total_lines += f.line_count;
+}
+
+void ResetMarks() {
+  marks.clear();
+  line_record = 1;
+  line_marks.clear();
+  link_build = false;
+}
+
+void PUSH_SOURCE_MARK(char kind, uint16_t number) {
+  line_marks += kind + std::to_string(number);
+  if (!marks.empty() && marks.back().kind == 'E' && marks.back().line_record == line_record) {
+    const SOURCE_MARK end = marks.back();
+    marks.back() = SOURCE_MARK{kind, number, line_record};
+    marks.push_back(end);
+    return;
+  }
+  marks.push_back(SOURCE_MARK{kind, number, line_record});
+}
+
+uint32_t CURRENT_LINE_RECORD() { return line_record; }
+void AdvanceLineRecord() { ++line_record; }
+void SetLineRecord(uint32_t record) { line_record = record; }
+void ClearLineMarks() { line_marks.clear(); }
+const std::string& LineMarksText() { return line_marks; }
+const std::vector<SOURCE_MARK>& MarkStack() { return marks; }
+void SetMarkStack(const std::vector<SOURCE_MARK>& stack) { marks = stack; }
+void SetLinkBuild(bool on) { link_build = on; }
+
+void RESET_LISTING_SOURCE() { replay = std::make_unique<ListingReplay>(); }
+
+bool LISTING_SOURCE_DONE() { return !replay || replay->Done(); }
+
+void READ_LISTING_SOURCE_LINE(std::string& text) {
+  if (!replay) RESET_LISTING_SOURCE();
+  int file = 0;
+  uint16_t line = 0;
+  text = replay->ReadLine(file, line);
+}
+
+void SKIP_SOURCE_LINES(uint32_t n) {
+  if (replay) replay->Skip(n);
+  line_record += n;
+  SetRunningLine(RunningLine() + n);
+  TOKEN_POS().running_line += n;
+}
+
+void LocateReplayedLine(uint32_t record, std::string& file_name, uint16_t& line) {
+  ListingReplay private_replay;
+  int file = 0;
+  line = 1;
+  for (uint32_t i = 0; i < record && (i < line_record || !private_replay.Done()); ++i)
+    private_replay.ReadLine(file, line);
+  file_name = SourceFileName(file);
+}
+
+}  // namespace lusk

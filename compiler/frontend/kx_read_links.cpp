@@ -1,0 +1,10 @@
+#include "kx_read_links.h"
+
+namespace lusk {
+
+FrontEndLinks& Links() {
+  static FrontEndLinks links;
+  return links;
+}
+
+}  // namespace lusk

@@ -1,0 +1,67 @@
+#pragma once
+// The token stream: token codes, the keyword table and the scanner that
+// turns the reader's characters into tokens with one token of look-ahead,
+// with the per-token counters of the statistics file.
+#include <cstdint>
+#include <string>
+
+#include "kx_read_macros.h"
+
+namespace lusk {
+
+// Token codes named by the parsers.
+enum TokenCode : uint8_t {
+  kTokError = 0,
+  kTokNothing = 1,
+  kTokIdentifier = 50,
+  kTokInteger = 51,
+  kTokReal = 52,
+  kTokString = 53,
+  kTokEndOfFile = 114,
+};
+constexpr int kTokenCodes = 115;
+
+struct KEYWORD_ROW {
+  const char* word;
+  uint8_t code;
+};
+constexpr int kKeywordRows = 50;
+extern const KEYWORD_ROW KEYWORD_TABLE[kKeywordRows];
+// Spelling of operator codes 54..99.
+const char* OperatorSpelling(uint8_t code);
+
+void ADVANCE_TOKEN(uint8_t& code, uint32_t& value, uint8_t& status);
+uint8_t CURRENT_TOKEN();
+uint32_t CURRENT_TOKEN_VALUE();
+void SetCurrentToken(uint8_t code, uint32_t value);
+void GET_STRING_LITERAL(std::string& text);
+uint32_t GET_CONSTANT_BITS();
+uint32_t GET_FRACTION_DIGITS();
+uint8_t PREV_TOKEN_CODE();
+// Forgets the previous token (a string after a directive is never joined).
+void ForgetPreviousToken();
+void SCAN_TOKEN();
+void CLASSIFY_IDENTIFIER(char first, NameMode mode, bool add);
+uint8_t TYPE_FOR_LETTER(char letter, uint8_t default_code);
+void TYPE_SETTINGS_TEXT(std::string& text);
+void RESET_TOKEN_STATISTICS();
+void GET_HALSTEAD_COUNTS(uint16_t& total_operators, uint16_t& distinct_operators, uint16_t& total_operands,
+                         uint16_t& distinct_operands, uint16_t& decisions);
+void TOKEN_NAME(uint8_t code, std::string& text);
+void AddOperand(const std::string& entry);
+uint16_t TokenCounter(uint8_t code);
+
+// Settings and modes.
+void ResetTokenState(bool statistics);
+// The codes that INT, LONG, SHORT, FLOAT, DOUBLE and CHAR stand for, and
+// the default signedness (#type).
+struct TypeSettings {
+  uint8_t int_code = 12, long_code = 13, short_code = 14, float_code = 24, double_code = 24, char_code = 22;
+  uint8_t signedness = 30;
+};
+TypeSettings& TYPE_SETTINGS();
+void SetExtendedTypeWords(bool on);
+void SetAsmMode(bool on);
+bool AsmMode();
+
+}  // namespace lusk
