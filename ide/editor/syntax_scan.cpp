@@ -56,6 +56,8 @@ SyntaxScanner::SyntaxScanner(const TAdvCustomMemoStyler* styler, bool caseSensit
     delimiters_ += style.Symbols;
     if (firstSymbolStyle_ < 0) firstSymbolStyle_ = int(i);
   }
+  for (const auto& style : styler_->AllStyles)
+    if (style.StyleType == TStyleType::stBracket && style.BracketStart) bracketStarts_ += style.BracketStart;
   numberStart_ = plat::UpperCase(styler_->NumberChars + styler_->HexIdentifier);
   numberBody_ = plat::UpperCase(styler_->NumberChars) + "E";
   hexPrefix_ = plat::UpperCase(styler_->HexIdentifier);
@@ -194,7 +196,11 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
       }
     }
     size_t end = pos + 1;
-    while (end < n && !IsBlank(text[end]) && text[end] != ':' && text[end] != ';' && !IsDelimiter(text[end])) ++end;
+    // A word also ends where a bracketed run starts, so that the state a
+    // line leaves is the one the line-state scan finds.
+    while (end < n && !IsBlank(text[end]) && text[end] != ':' && text[end] != ';' && !IsDelimiter(text[end]) &&
+           bracketStarts_.find(text[end]) == std::string::npos)
+      ++end;
     int keywordStyle = -1;
     if (boundary) {
       std::string word(text.substr(pos, end - pos));
@@ -222,7 +228,7 @@ void SyntaxScanner::ScanLine(std::string_view text, LineState& state) const {
     }
     const char c = text[i];
     if (state.inBracket && !state.inComment) {
-      if (esc && c == esc) {
+      if (esc && c == esc && i + 1 < n) {
         i += 2;
         continue;
       }

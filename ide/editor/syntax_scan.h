@@ -48,6 +48,7 @@ class SyntaxScanner {
   bool caseSensitive_;
   bool urlAware_;
   std::string delimiters_;
+  std::string bracketStarts_;
   std::string numberStart_, numberBody_, hexPrefix_;
   int firstSymbolStyle_ = -1;
 };
