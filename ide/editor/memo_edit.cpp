@@ -214,8 +214,11 @@ void TAdvCustomMemo::BackspaceChar() {
     }
   }
   if (codeFolding_.Enabled() && curX_ == 0 && curY_ > 0) {
-    const int previous = LineOfRow(RowOfLine(curY_) - 1);
-    if (IsRegionStart(previous) && !IsRegionExpanded(previous)) SetRegionExpanded(previous, true);
+    // The line joined to must be visible: expand the region before the
+    // cursor and every region around the previous line.
+    for (int previous : {LineOfRow(RowOfLine(curY_) - 1), curY_ - 1})
+      if (IsRegionStart(previous) && !IsRegionExpanded(previous)) SetRegionExpanded(previous, true);
+    ExpandParents(curY_ - 1);
     FoldRescanPending = false;
   }
   updateFlag_ = 0;
