@@ -189,4 +189,15 @@ bool BracketMatcher::FindMatch(int column, int line, MatchResult& result) {
   }
 }
 
+void TAdvCustomMemo::UpdateBracket(const std::function<void()>& pump) {
+  BracketMarks = {};
+  if (AutoScrolling) return;
+  BracketMatcher matcher(*this, pump);
+  MatchResult r;
+  if (!matcher.FindMatch(curX_, curY_, r)) return;
+  BracketMarks[0] = {r.firstY, r.firstX, 1};
+  BracketMarks[1] = {r.secondY, r.secondX, 1};
+  Invalidate();
+}
+
 }  // namespace editor

@@ -78,6 +78,20 @@ void TAdvCustomMemo::SetSyntaxStyles(TAdvCustomMemoStyler* styler) {
   Invalidate();
 }
 
+void TAdvCustomMemo::SetAutoThemeAdapt(bool on) {
+  autoThemeAdapt_ = on;
+  if (on) ApplyThemeColors();
+}
+
+void TAdvCustomMemo::ApplyThemeColors(int scheme) {
+  static const TColor from[] = {clWhite, 0xE0A57D, 0x8CC0B1, 0xB39698};
+  static const TColor to[] = {clBtnFace, 0xFCE1CB, 0xCFF0EA, 0xECE2E1};
+  if (scheme < 0 || scheme > 3) scheme = 0;
+  GutterColor = from[scheme];
+  GutterColorTo = to[scheme];
+  Invalidate();
+}
+
 void TAdvCustomMemo::SetColorByIndex(int index, TColor color) {
   TColor* target = index == 0 ? &BkColor : index == 1 ? &SelColor : index == 2 ? &SelBkColor : nullptr;
   if (!target || *target == color) return;
@@ -464,6 +478,8 @@ void TAdvCustomMemo::RestoreViewState(const MemoViewState& s) {
 }
 
 void TAdvCustomMemo::CursorChanged() {
+  ++cursorNotifications_;
+  BracketMarks = {};
   if (OnCursorChange) OnCursorChange();
 }
 

@@ -2,6 +2,7 @@
 // The editor control's model: text, cursor, selection, editing, undo,
 // colouring state, fold regions and view position of one editor control,
 // without any window. A view paints it and forwards input to it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -64,15 +65,24 @@ class TAdvCustomMemo : public UndoTarget {
   bool AcceptFiles = false;
   bool ActiveLineAtCursor = false;
   bool OverwriteMode = false;
-  int RightMargin = 80;
-  int AutoHintParameterDelay = 2500;
   uint32_t LineHexInc = 0;
   TWordWrap WordWrap = TWordWrap::wwNone;
+  bool AutoThemeAdapt() const { return autoThemeAdapt_; }
+  // True runs ApplyThemeColors.
+  void SetAutoThemeAdapt(bool on);
+  // Gutter colours of the desktop theme's colour scheme (0 when no theme
+  // is active, as on this platform): 1 blue, 2 olive, 3 silver.
+  void ApplyThemeColors(int scheme = 0);
+  TColor GutterColor = clBtnFace, GutterColorTo = clWhite;
   TColor BkColor = clWhite, SelColor = clWhite, SelBkColor = clNavy, BlockColor = clAqua,
          BlockLineColor = clNone, BorderColor = clGray, BreakpointColor = clRed,
          BreakpointTextColor = clWhite, RightMarginColor = 0xE2E2E2;
 
   // ---- properties with writers
+  int RightMargin() const { return rightMargin_; }
+  void SetRightMargin(int column) { rightMargin_ = std::clamp(column, 0, 1000); }
+  int AutoHintParameterDelay() const { return hintDelay_; }
+  void SetAutoHintParameterDelay(int ms) { hintDelay_ = std::clamp(ms, 0, 60000); }
   int TabSize() const { return tabSize_; }
   // Kept within 1..32: a tab size of 0 would divide by zero.
   void SetTabSize(int size);
@@ -236,6 +246,16 @@ class TAdvCustomMemo : public UndoTarget {
   int RowCount();
   VisibleRowMap& RowMap() { return rowMap_; }
 
+  // Highlights of the matched brackets (line -1: none); cleared by every
+  // cursor change. UpdateBracket is what the bracket timer runs: it looks
+  // up the bracket at the cursor and its partner and marks both.
+  struct BracketMark {
+    int line = -1, column = -1, length = -1;
+  };
+  std::array<BracketMark, 2> BracketMarks;
+  void UpdateBracket(const std::function<void()>& pump = {});
+  bool AutoScrolling = false;  // set by the view while it auto-scrolls a drag
+
   // Expires when the control goes away (long scans check it).
   std::weak_ptr<int> LifeToken() const { return lifeToken_; }
 
@@ -284,6 +304,9 @@ class TAdvCustomMemo : public UndoTarget {
   TAdvCustomMemoStyler* syntaxStyles_ = nullptr;
   TAdvMemoSource* memoSource_ = nullptr;
   int tabSize_ = 4;
+  int rightMargin_ = 80;
+  int hintDelay_ = 2500;
+  bool autoThemeAdapt_ = false;
   bool keepTabs_ = false;
   int undoLimit_ = 500;
   bool caseSensitive_ = false;
@@ -296,6 +319,7 @@ class TAdvCustomMemo : public UndoTarget {
   int lineHeight_ = 0, textAreaHeight_ = 0, visibleColumns_ = 0;
   std::array<int, 10> bookmarks_;
   int regionCount_ = 0;
+  int cursorNotifications_ = 0;
   bool applyingChange_ = false;
   bool destroying_ = false;
   std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);

@@ -86,10 +86,19 @@ void TAdvCustomMemo::SetCursorLine(int n) {
 }
 
 void TAdvCustomMemo::MoveCursorTo(int column, int line) {
+  const TextPos before{curX_, curY_};
+  const int notified = cursorNotifications_;
   CollapseSelection();
   curX_ = 0;
   SetCursorLine(line);
   SetCursorColumn(column);
+  // Moving to column 0 of the same line runs neither setter; it is still a
+  // cursor change.
+  if (notified == cursorNotifications_ && !(before == TextPos{curX_, curY_})) {
+    if (OnStatusChange) OnStatusChange();
+    CursorChanged();
+    if (OnColumnChange) OnColumnChange(curX_);
+  }
 }
 
 std::string TAdvCustomMemo::GetLineTrimmed(int line) const {

@@ -1,6 +1,7 @@
 #include "memo_lines.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -252,6 +253,27 @@ bool TAdvMemoStrings::LoadFromFile(const std::string& path, std::string* error) 
   std::ostringstream data;
   data << in.rdbuf();
   LoadFromString(data.str());
+  return true;
+}
+
+bool TAdvMemoStrings::SaveToFile(const std::string& path, std::string* error) const {
+  const std::string temporary = path + ".tmp~";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    const std::string text = Text();
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      if (error) *error = "Cannot write file \"" + path + "\"";
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    if (error) *error = "Cannot write file \"" + path + "\"";
+    return false;
+  }
   return true;
 }
 

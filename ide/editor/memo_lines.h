@@ -54,6 +54,9 @@ class TAdvMemoStrings {
   // history and expands tabs.
   void LoadFromString(std::string_view data);
   bool LoadFromFile(const std::string& path, std::string* error);
+  // Writes Text() through a temporary file renamed over the target, so a
+  // failed write never leaves a truncated file.
+  bool SaveToFile(const std::string& path, std::string* error) const;
 
   void* Objects(int index) const;
   void SetObject(int index, void* object);

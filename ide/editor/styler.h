@@ -12,7 +12,8 @@ using TColor = uint32_t;  // 0x00BBGGRR; 0x1FFFFFFF none; top byte 0xFF: system 
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clNavy = 0x800000, clGreen = 0x008000,
                  clBlue = 0xFF0000, clPurple = 0x800080, clRed = 0x0000FF, clFuchsia = 0xFF00FF,
-                 clSilver = 0xC0C0C0, clGray = 0x808080, clAqua = 0xFFFF00, clLime = 0x00FF00;
+                 clSilver = 0xC0C0C0, clGray = 0x808080, clAqua = 0xFFFF00, clLime = 0x00FF00,
+                 clBtnFace = 0xFF00000F;  // system colour: button face
 
 enum FontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 

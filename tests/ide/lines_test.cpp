@@ -204,3 +204,44 @@ TEST(BadInput, OnlyLineEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineList, SaveAndLoadRoundTrip) {
+  const std::string path = std::string(::testing::TempDir()) + "editor_round_trip.c";
+  TAdvMemo memo;
+  Load(memo, {"int a;", std::string("b\0c", 3), ""});
+  std::string error;
+  ASSERT_TRUE(memo.Lines().SaveToFile(path, &error)) << error;
+  TAdvMemo other;
+  ASSERT_TRUE(other.Lines().LoadFromFile(path, &error)) << error;
+  EXPECT_EQ(LinesOf(other), LinesOf(memo));
+  EXPECT_FALSE(memo.Lines().SaveToFile("/nonexistent/dir/x.c", &error));
+  EXPECT_NE(error.find("x.c"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+TEST(Control, ThemeColoursAndBracketHighlights) {
+  TAdvMemo memo;
+  memo.SetAutoThemeAdapt(true);
+  EXPECT_EQ(memo.GutterColor, clWhite);
+  EXPECT_EQ(memo.GutterColorTo, clBtnFace);
+  memo.ApplyThemeColors(1);
+  EXPECT_EQ(memo.GutterColor, 0xE0A57Du);
+
+  memo.SetRightMargin(-4);
+  EXPECT_EQ(memo.RightMargin(), 0);
+  memo.SetAutoHintParameterDelay(-1);
+  EXPECT_EQ(memo.AutoHintParameterDelay(), 0);
+
+  Load(memo, {"f(x)"}, 4, 0);
+  memo.UpdateBracket();
+  EXPECT_EQ(memo.BracketMarks[0].column, 1);
+  EXPECT_EQ(memo.BracketMarks[1].column, 3);
+  memo.MoveCursorTo(0, 0);  // every cursor change clears them
+  EXPECT_EQ(memo.BracketMarks[0].line, -1);
+  memo.UpdateBracket();
+  EXPECT_EQ(memo.BracketMarks[0].line, -1);
+}
+
+}  // namespace
