@@ -1,6 +1,8 @@
 // Fold regions, the visible-row map and the control's own region scan.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor_fixture.h"
 
 using namespace editor;
@@ -209,6 +211,51 @@ TEST_F(RegionScan, FoldCaptions) {
   EXPECT_EQ(caption, "  [thing]");  // up to the first character of the comment's end mark
   EXPECT_FALSE(memo.HasFoldCaption(3));
   EXPECT_FALSE(memo.HasFoldCaption(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The row map against a direct reading of the marks: a line is hidden when
+// a collapsed region whose start line is visible encloses it.
+TEST(RowMap, RandomNestedRegionsAgreeWithADirectReading) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 60; ++round) {
+    TAdvMemo memo;
+    memo.CodeFolding().SetEnabled(true);
+    const int count = 5 + int(rng() % 60);
+    Load(memo, Numbered(count));
+    std::vector<std::pair<int, int>> regions;
+    for (int tries = 0; tries < 40; ++tries) {
+      const int s = int(rng() % unsigned(count)), e = int(rng() % unsigned(count));
+      if (s >= e) continue;
+      bool nests = true;
+      for (auto [a, b] : regions)
+        if (a == s || (a < s && s < b && e > b) || (s < a && a < e && b > e)) nests = false;
+      if (!nests) continue;
+      regions.push_back({s, e});
+      memo.AddRegion(s, e);
+    }
+    std::vector<bool> collapsed(size_t(count), false);
+    for (auto [s, e] : regions)
+      if (rng() % 2) {
+        memo.SetRegionExpanded(s, false);
+        collapsed[size_t(s)] = true;
+      }
+    std::vector<bool> visible(size_t(count), true);
+    for (int line = 0; line < count; ++line)
+      for (auto [s, e] : regions)
+        if (collapsed[size_t(s)] && visible[size_t(s)] && s < line && line <= e) visible[size_t(line)] = false;
+    std::vector<int> expected;
+    for (int line = 0; line < count; ++line)
+      if (visible[size_t(line)]) expected.push_back(line);
+    ASSERT_EQ(memo.RowCount(), int(expected.size())) << "round " << round;
+    for (int row = 0; row < int(expected.size()); ++row) {
+      ASSERT_EQ(memo.LineOfRow(row), expected[size_t(row)]) << "round " << round << " row " << row;
+      ASSERT_EQ(memo.RowOfLine(expected[size_t(row)]), row);
+    }
+  }
 }
 
 }  // namespace

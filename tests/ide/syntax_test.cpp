@@ -211,3 +211,30 @@ TEST(LineStates, TokenizeLineUsesTheStateOfThePreviousLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TokenizerFuzz, ArbitraryBytesAreCoveredExactlyOnce) {
+  std::mt19937 rng(3);
+  TAdvCustomMemoStyler styler = CreateCStyler();
+  styler.PrepareKeywords(false);
+  for (bool urlAware : {false, true}) {
+    SyntaxScanner scanner(&styler, false, urlAware);
+    LineState state;
+    for (int line = 0; line < 3000; ++line) {
+      std::string text;
+      for (int n = int(rng() % 40); n > 0; --n) text += char(rng() % 256);
+      if (line % 7 == 0) text = "www." + text;
+      const auto segments = scanner.Tokenize(text, state);
+      int next = 0;
+      for (const auto& s : segments) {
+        ASSERT_EQ(s.start, next);
+        ASSERT_GT(s.length, 0);
+        next += s.length;
+      }
+      ASSERT_EQ(next, int(text.size()));
+    }
+  }
+}
+
+}  // namespace
