@@ -51,7 +51,7 @@ void VisibleRowMap::Rebuild() {
   // Hidden lines: the number of visible lines before them plus one.
   int visible = 0;
   for (int line = 0; line < count; ++line) {
-    if (lineToRow_[size_t(line)] >= 0 && rowToLine_[size_t(lineToRow_[size_t(line)])] == line)
+    if (lineToRow_[size_t(line)] >= 0)
       ++visible;
     else
       lineToRow_[size_t(line)] = visible + 1;

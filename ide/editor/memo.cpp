@@ -101,20 +101,22 @@ void TAdvCustomMemo::SetColorByIndex(int index, TColor color) {
 
 void TAdvCustomMemo::SetMemoSource(TAdvMemoSource* source) {
   if (source == memoSource_) return;
-  if (memoSource_) {
-    TAdvMemoSource* old = memoSource_;
-    old->Attach(nullptr);
-    memoSource_ = nullptr;
-  }
+  if (memoSource_) memoSource_->Attach(nullptr);  // calls SourceDetached
   memoSource_ = source;
   rowMap_.SetLines(&ActiveLines());
   if (source) {
     if (source->SyntaxStyler()) source->SyntaxStyler()->PrepareKeywords(caseSensitive_);
     source->Attach(this);
-  } else {
-    RestoreViewState({});
   }
   ActiveLines().MarkLongestDirty();
+}
+
+void TAdvCustomMemo::SourceDetached(TAdvMemoSource* source) {
+  if (memoSource_ != source) return;
+  memoSource_ = nullptr;
+  rowMap_.SetLines(&lines_);
+  RestoreViewState({});
+  lines_.MarkLongestDirty();
 }
 
 bool TAdvCustomMemo::Modified() { return ActiveUndo().Modified(); }
@@ -420,8 +422,6 @@ void TAdvCustomMemo::MoveBookmarksForRemoval(int first, int count, bool deleteLi
       b = deleteLineRule ? b - 1 : first - 1;
   }
 }
-
-void TAdvCustomMemo::LinesRemovedAt(int index, int count) { MoveBookmarksForRemoval(index, count, true); }
 
 void TAdvCustomMemo::RouteDelete(int index) {
   auto& lines = ActiveLines();

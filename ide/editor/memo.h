@@ -104,6 +104,8 @@ class TAdvCustomMemo : public UndoTarget {
   const TCodeFolding& CodeFolding() const { return codeFolding_; }
   TAdvMemoSource* MemoSource() const { return memoSource_; }
   void SetMemoSource(TAdvMemoSource* source);
+  // The source went to another control or away: show the own text again.
+  void SourceDetached(TAdvMemoSource* source);
   bool Modified();
   void SetModified(bool on);
 
@@ -265,7 +267,6 @@ class TAdvCustomMemo : public UndoTarget {
 
   // ---- what the line list asks of its owner
   void LineInsertedAt(int index);
-  void LinesRemovedAt(int index, int count);
   void RouteDelete(int index);
   void ListCleared();
   void ListLoaded();
@@ -292,7 +293,6 @@ class TAdvCustomMemo : public UndoTarget {
   void ClearErrorMarks(int line);
   void MoveBookmarksForRemoval(int firstRemoved, int count, bool deleteLineRule);
   bool LineExists(int line) const { return line >= 0 && line < ActiveLines().Count(); }
-  int RegionDepthWalk(int line, bool stopAtEnd) const;
   void RecomputeInsideMarks();
   void MarkChanged() { rowMap_.Invalidate(); }
   std::string WordAround(int column, int line, bool (TAdvCustomMemo::*delimiter)(char) const) const;
@@ -320,7 +320,6 @@ class TAdvCustomMemo : public UndoTarget {
   std::array<int, 10> bookmarks_;
   int regionCount_ = 0;
   int cursorNotifications_ = 0;
-  bool applyingChange_ = false;
   bool destroying_ = false;
   std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
 };

@@ -52,6 +52,7 @@ void TAdvMemoSource::Attach(TAdvCustomMemo* control) {
     savedBookmarks_.assign(old->Bookmarks().begin(), old->Bookmarks().end());
     Unlink();
     control_ = nullptr;
+    old->SourceDetached(this);
     old->Invalidate();
   }
   control_ = control;

@@ -98,3 +98,21 @@ TEST(TextSource, EitherSideMayGoFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextSource, MovingASourceToAnotherControlDetachesItFromTheFirst) {
+  TAdvMemo first, second;
+  TAdvMemoSource source;
+  source.SetLines({"doc"});
+  first.SetMemoSource(&source);
+  first.MoveCursorTo(2, 0);
+  second.SetMemoSource(&source);
+  EXPECT_EQ(first.MemoSource(), nullptr);
+  EXPECT_EQ(LinesOf(first), (std::vector<std::string>{""}));
+  EXPECT_EQ(second.CurX(), 2);  // the view went with the document
+  second.InsertChar('x');
+  EXPECT_EQ(source.Lines().Get(0), "doxc");
+}
+
+}  // namespace
