@@ -90,11 +90,12 @@ void BracketMatcher::BuildCommentMap() {
   }
 }
 
-bool BracketMatcher::InComment(int column, int line) {
+bool BracketMatcher::InComment(int column, int line) { return InComment(column, line, Marks(line)); }
+
+bool BracketMatcher::InComment(int column, int line, const LineMarks& m) {
   if (commentMap_.empty()) BuildCommentMap();
   if (line < 0 || line >= int(commentMap_.size())) return false;
   if (commentMap_[size_t(line)]) return true;
-  const LineMarks m = Marks(line);
   if (m.lineComment >= 0 && m.lineComment < column) return true;
   return m.firstOpen >= 0 && m.firstOpen < column && (m.firstClose < 0 || m.firstClose > column);
 }
@@ -150,7 +151,7 @@ bool BracketMatcher::FindMatch(int column, int line, MatchResult& result) {
     if (x >= 0 && x < int(s->size())) {
       const char c = (*s)[size_t(x)];
       if ((c == bracket || c == partner) && !mask[size_t(x)]) {
-        if (InComment(x, y)) {
+        if (InComment(x, y, marks)) {
           if (forward) {
             const size_t close = marks.lineComment >= 0 && marks.lineComment < x ? std::string::npos : s->find("*/", size_t(x));
             x = close == std::string::npos ? int(s->size()) : int(close) + 1;

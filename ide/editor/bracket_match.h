@@ -37,6 +37,7 @@ class BracketMatcher {
     int firstClose = -1;   // first "*/"
   };
   void BuildCommentMap();
+  bool InComment(int column, int line, const LineMarks& marks);
   LineMarks Marks(int line) const;
   std::vector<bool> StringMask(int line);
   bool Aborted();

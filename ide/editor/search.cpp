@@ -40,8 +40,11 @@ int LastPos(std::string_view pattern, std::string_view text) {
   return at == std::string_view::npos ? 0 : int(at) + 1;
 }
 
-int Search(TAdvCustomMemo& memo, std::string_view text, const SearchOptions& o) {
-  if (text.empty()) return -1;
+namespace {
+
+// The search proper; selects the hit and reports its position.
+bool SearchPos(TAdvCustomMemo& memo, std::string_view text, const SearchOptions& o, TextPos& hit) {
+  if (text.empty()) return false;
   const auto& lines = memo.ActiveLines();
   TextPos selStart = memo.SelStart(), selEnd = memo.SelEnd();
   if (Before(selEnd, selStart)) std::swap(selStart, selEnd);
@@ -49,7 +52,7 @@ int Search(TAdvCustomMemo& memo, std::string_view text, const SearchOptions& o) 
   for (;;) {
     if (line < 0 || line >= lines.Count()) {
       memo.SetSelection({0, 0}, {0, 0});
-      return -1;
+      return false;
     }
     const std::string& s = lines.Get(line);
     std::string_view part = s;
@@ -74,17 +77,27 @@ int Search(TAdvCustomMemo& memo, std::string_view text, const SearchOptions& o) 
         const int column = p + offset - 1;
         memo.MoveCursorTo(column, line);
         memo.SetSelection({column, line}, {column + int(text.size()), line});
-        return memo.PosToOffset(column, line);
+        hit = {column, line};
+        return true;
       }
     }
     line += o.down ? 1 : -1;
   }
 }
 
+}  // namespace
+
+int Search(TAdvCustomMemo& memo, std::string_view text, const SearchOptions& options) {
+  TextPos hit;
+  if (!SearchPos(memo, text, options, hit)) return -1;
+  return memo.PosToOffset(hit.x, hit.y);
+}
+
 bool ReplaceNext(TAdvCustomMemo& memo, std::string_view text, std::string_view replacement,
                  const SearchOptions& options) {
   if (memo.HasSelection()) memo.InsertText(replacement);
-  return Search(memo, text, options) >= 0;
+  TextPos hit;
+  return SearchPos(memo, text, options, hit);
 }
 
 int ReplaceAll(TAdvCustomMemo& memo, std::string_view text, std::string_view replacement,
@@ -96,7 +109,8 @@ int ReplaceAll(TAdvCustomMemo& memo, std::string_view text, std::string_view rep
   memo.MoveCursorTo(start.x, start.y);
   memo.SetSelection(start, start);
   int count = 0;
-  while (Search(memo, text, forward) >= 0) {
+  TextPos hit;
+  while (SearchPos(memo, text, forward, hit)) {
     memo.InsertText(replacement);  // leaves the cursor after the replacement
     memo.SetSelection({memo.CurX(), memo.CurY()}, {memo.CurX(), memo.CurY()});
     ++count;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memo.h"
+#include "search.h"
 
 namespace {
 
@@ -104,6 +105,30 @@ void BM_EnterWithFoldsAndRowLookup(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EnterWithFoldsAndRowLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_JoinLinesWithRegionScan(benchmark::State& state) {
+  Fixture f;
+  f.memo.CodeFolding().SetEnabled(true);  // the styler's region definitions rescan on every join
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.memo.MoveCursorTo(4, kLines / 2);
+    f.memo.InsertLineBreak();
+    state.ResumeTiming();
+    f.memo.BackspaceChar();
+  }
+}
+BENCHMARK(BM_JoinLinesWithRegionScan)->Unit(benchmark::kMillisecond);
+
+void BM_ReplaceAllInLargeFile(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    f.memo.MoveCursorTo(0, 0);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(editor::ReplaceAll(f.memo, "printf", "puts", {}));
+  }
+}
+BENCHMARK(BM_ReplaceAllInLargeFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
