@@ -4,6 +4,7 @@
 // definitions; and the C configuration the IDE colours C sources with.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace editor {
@@ -63,8 +64,14 @@ class TRegionDefinition {
   std::string identifier_, regionStart_, regionEnd_;
 };
 
+struct LineState;
+
 class TAdvCustomMemoStyler {
  public:
+  virtual ~TAdvCustomMemoStyler() = default;
+  TAdvCustomMemoStyler() = default;
+  TAdvCustomMemoStyler(const TAdvCustomMemoStyler&) = default;
+  TAdvCustomMemoStyler& operator=(const TAdvCustomMemoStyler&) = default;
   std::vector<TElementStyle> AllStyles;
   std::string LineComment, MultiCommentLeft, MultiCommentRight;
   TCharStyle CommentStyle{clSilver, clWhite, fsItalic};
@@ -76,6 +83,11 @@ class TAdvCustomMemoStyler {
   std::string EscapeChars;
   std::string Filter, DefaultExtension, Extensions, Description, StylerName;
   std::vector<TRegionDefinition> RegionDefinitions;
+  // When set, every keyword cut for colouring is also handed to KeywordHook.
+  bool KeywordHookEnabled = false;
+  virtual void KeywordHook(const LineState& state, std::string_view keyword, int styleIndex) const {
+    (void)state, (void)keyword, (void)styleIndex;
+  }
 
   // True when a symbol style holds the character, or a bracket style has
   // it as its start or end character.

@@ -207,6 +207,7 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
       keywordStyle = s.FindKeywordStyle(caseSensitive_ ? word : plat::LowerCase(word));
     }
     emit(pos, end - pos, keywordStyle >= 0 ? SegmentKind::Keyword : SegmentKind::Plain, keywordStyle);
+    if (keywordStyle >= 0 && s.KeywordHookEnabled) s.KeywordHook(state, text.substr(pos, end - pos), keywordStyle);
     pos = end;
   }
 }

@@ -238,3 +238,25 @@ TEST(TokenizerFuzz, ArbitraryBytesAreCoveredExactlyOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CountingStyler : TAdvCustomMemoStyler {
+  CountingStyler() : TAdvCustomMemoStyler(CreateCStyler()) {}
+  void KeywordHook(const LineState&, std::string_view keyword, int) const override { seen.emplace_back(keyword); }
+  mutable std::vector<std::string> seen;
+};
+
+TEST(Styler, KeywordHookSeesEveryColouredKeywordWhenEnabled) {
+  CountingStyler styler;
+  styler.PrepareKeywords(false);
+  SyntaxScanner scanner(&styler, false, false);
+  LineState state;
+  scanner.Tokenize("int x; while", state);
+  EXPECT_TRUE(styler.seen.empty());
+  styler.KeywordHookEnabled = true;
+  scanner.Tokenize("int x; /* for */ while", state);
+  EXPECT_EQ(styler.seen, (std::vector<std::string>{"int", "while"}));
+}
+
+}  // namespace
