@@ -201,3 +201,48 @@ TEST(Words, DelimiterTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CursorEvents, SettersFireTheirEvents) {
+  TAdvMemo memo;
+  Load(memo, {"abc", "def"});
+  memo.ActiveLineAtCursor = true;
+  int status = 0, cursor = 0;
+  std::vector<int> columns, activeLines;
+  memo.OnStatusChange = [&] { ++status; };
+  memo.OnCursorChange = [&] { ++cursor; };
+  memo.OnColumnChange = [&](int c) { columns.push_back(c); };
+  memo.OnActiveLineChange = [&](int l) { activeLines.push_back(l); };
+  memo.SetCursorColumn(2);
+  memo.SetCursorLine(1);
+  memo.SetCursorLine(1);  // unchanged: nothing
+  EXPECT_EQ(columns, (std::vector<int>{2}));
+  EXPECT_EQ(activeLines, (std::vector<int>{1}));
+  EXPECT_EQ(memo.ActiveLine, 1);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(cursor, 2);
+}
+
+TEST(CursorEvents, PendingFoldRescanRunsWhenTheCursorLeavesTheLine) {
+  TAdvMemo memo;
+  TAdvCustomMemoStyler styler = CreateCStyler();
+  memo.SetSyntaxStyles(&styler);
+  memo.CodeFolding().SetEnabled(true);
+  Load(memo, {"public x", "{", "}"});
+  memo.ClearRegions();
+  memo.FoldRescanPending = true;
+  memo.SetCursorLine(2);
+  EXPECT_FALSE(memo.FoldRescanPending);
+  EXPECT_TRUE(memo.IsRegionStart(0));
+}
+
+TEST(Words, CompletionWordStopsAtBlanksAndParentheses) {
+  TAdvMemo memo;
+  Load(memo, {"x = f(ptr->fi"}, 13, 0);
+  EXPECT_EQ(memo.GetCompletionWord(), "ptr->fi");
+  memo.MoveCursorTo(2, 0);
+  EXPECT_EQ(memo.GetCompletionWord(), "=");
+}
+
+}  // namespace
