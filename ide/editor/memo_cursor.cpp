@@ -284,8 +284,12 @@ int TAdvCustomMemo::IndexToDisplayColumn(int index, int line) const {
 int TAdvCustomMemo::DisplayColumnToIndex(int column, int line) const {
   if (column < 0) return 0;
   if (!keepTabs_) return column;
-  int index = 0;
-  while (IndexToDisplayColumn(index, line) < column) ++index;
+  const std::string& s = ActiveLines().Get(line);
+  int index = 0, display = 0;
+  while (display < column) {
+    display = index < int(s.size()) && s[size_t(index)] == '\t' ? (display / tabSize_ + 1) * tabSize_ : display + 1;
+    ++index;
+  }
   return index;
 }
 

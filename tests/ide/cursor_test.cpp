@@ -246,3 +246,19 @@ TEST(Words, CompletionWordStopsAtBlanksAndParentheses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DisplayColumns, KeptTabsReachTheirStops) {
+  TAdvMemo memo;
+  memo.SetKeepTabs(true);
+  Load(memo, {"a\tbc\td"});
+  const std::vector<int> display{0, 1, 4, 5, 6, 8, 9, 10};
+  for (int i = 0; i < int(display.size()); ++i) EXPECT_EQ(memo.IndexToDisplayColumn(i, 0), display[size_t(i)]) << i;
+  const std::vector<std::pair<int, int>> back{{-3, 0}, {0, 0}, {1, 1}, {2, 2}, {4, 2}, {5, 3}, {7, 5}, {8, 5}, {12, 9}};
+  for (auto [column, index] : back) EXPECT_EQ(memo.DisplayColumnToIndex(column, 0), index) << column;
+  memo.SetKeepTabs(false);
+  EXPECT_EQ(memo.IndexToDisplayColumn(3, 0), 3);
+}
+
+}  // namespace
