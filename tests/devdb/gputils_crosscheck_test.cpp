@@ -2,10 +2,10 @@
 // files: register names and addresses (header/p*.inc), configuration
 // address and settings (.inc), program size, pages, ID locations and RAM
 // banks (lkr/*_g.lkr), and the COFF processor type gpasm writes.
+#include "run_tool.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -89,24 +89,10 @@ LkrFacts ReadLkr(const fs::path& file) {
   return f;
 }
 
-extern "C" char** environ;
 
 // Runs a program with its standard output sent to `outPath`; the exit code.
 int RunToFile(const std::vector<std::string>& args, const std::string& outPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::RunCaptured(args, outPath, 60, /*discardStderr=*/true);
 }
 
 // The COFF processor type gpasm writes for the part.

@@ -1,7 +1,7 @@
+#include "run_tool.h"
 #include "gpdasm_oracle.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
 
 namespace picdis_test {
 namespace {
@@ -34,20 +33,7 @@ std::string Record(unsigned type, unsigned address, const std::vector<uint8_t>& 
 
 // Runs the program with stdout sent to `outPath`; the exit code, or -1.
 int RunToFile(const std::vector<std::string>& args, const std::string& outPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testsupport::RunCaptured(args, outPath, 60, /*discardStderr=*/true);
 }
 
 }  // namespace

@@ -7,13 +7,11 @@
 #include "pic12_parts.h"
 #include "pic12_sim.h"
 
+#include "run_tool.h"
+
 namespace pic12 {
 
-// Runs `args` (args[0] looked up in PATH) with stdin from /dev/null and
-// stdout and stderr into `outputPath`, under a time limit of `timeoutSeconds`.
-// Returns the exit code, -1 when the program could not be started.
-int RunCaptured(const std::vector<std::string>& args, const std::string& outputPath,
-                int timeoutSeconds = 60);
+using testsupport::RunCaptured;
 
 // Loads the program into gpsim's model of the part (which must have a
 // gpsimName), runs it until the stop address or the cycle guard, and reads
