@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "gen_test_support.h"
@@ -52,6 +53,8 @@ TEST(GenRecords, AnyOperationReadBackIsUnchangedInAll44BytesPaddingIncluded) {
     ASSERT_EQ(op.op_code, bytes[6]);
     ASSERT_EQ(op.operand2.type, bytes[22] | bytes[23] << 8);
     ASSERT_EQ(op.operand3.bit, bytes[42]);
+    // On this little-endian host the record in memory is the file layout.
+    ASSERT_EQ(std::memcmp(&op, bytes.data(), bytes.size()), 0);
   }
 }
 
