@@ -1,0 +1,10 @@
+#include "kx_gen_links.h"
+
+namespace lusk {
+
+GeneratorLinks& GenLinks() {
+  static GeneratorLinks links;
+  return links;
+}
+
+}  // namespace lusk
