@@ -76,7 +76,7 @@ void AfterSelection() {
   DeviceHooks().init_rom_segments();
   DeviceHooks().init_fuses();
   BuiltinLibrary& builtins = Builtins();
-  builtins.REGISTER_MISC_BUILTINS(GET_TOKEN_SOURCE_LINE() + 1);
+  builtins.REGISTER_MISC_BUILTINS(DirectivePosition().running_line + 1);
   builtins.REGISTER_STRING_BUILTINS();
   builtins.REGISTER_IO_BUILTINS();
   builtins.REGISTER_TIMER_ADC_BUILTINS();

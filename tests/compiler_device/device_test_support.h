@@ -182,7 +182,7 @@ inline CompileResult Compile(const std::string& source, const std::string& reque
   TempDir dir;
   const std::string path = dir.Write("t.c", source);
   CompileResult run;
-  const uint8_t status = BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 2, request_options);
+  const uint8_t status = BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 0xC002, request_options);
   if (status == STATUS_NO_ERROR) {
     INIT_SYMBOL_TABLE();
     Take();
