@@ -107,9 +107,17 @@ inline uint8_t Take() {
   return code;
 }
 
+// Skips to the end of the statement; a ";" followed by "}" ends a member
+// inside a structure body, so the skipping goes on past the "}".
 inline void SkipStatement() {
-  while (lusk::CURRENT_TOKEN() != lusk::kTokEndOfFile && lusk::CURRENT_TOKEN() != lusk::kOpSemicolon) Take();
-  if (lusk::CURRENT_TOKEN() == lusk::kOpSemicolon) Take();
+  using namespace lusk;
+  for (;;) {
+    while (CURRENT_TOKEN() != kTokEndOfFile && CURRENT_TOKEN() != kOpSemicolon && CURRENT_TOKEN() != kOpRBrace) Take();
+    if (CURRENT_TOKEN() == kTokEndOfFile) return;
+    const bool brace = CURRENT_TOKEN() == kOpRBrace;
+    Take();
+    if (!brace && CURRENT_TOKEN() != kOpRBrace) return;
+  }
 }
 
 // "#byte NAME = address", "#bit NAME = address" and the like.
