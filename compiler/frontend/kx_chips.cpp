@@ -191,6 +191,11 @@ uint32_t DEVICE_FIELD(const char* label) { return Field(label); }
 void INIT_RAM_MAP() {
   DeviceState& s = S();
   s.ram_map.fill(255);
+  // Without a part (none selected, or the name was not found) no byte is free.
+  if (s.device.Name().empty()) {
+    s.initial_map = s.ram_map;
+    return;
+  }
   if (Enhanced()) {
     for (unsigned a = 0x70; a <= 0x7E; ++a) s.ram_map[a] = 0;
     const unsigned last = std::min<unsigned>(Field("Last user RAM"), kRamMapBytes - 1);

@@ -2,6 +2,7 @@
 // diagnostics of bad lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "builtins/kx_builtins.h"
@@ -103,10 +104,17 @@ TEST_F(DeviceDirective, BadLinesGiveTheirDiagnostics) {
 }
 
 TEST_F(DeviceDirective, UnknownPartNamesTheDatabase) {
+  Compile("#device PIC16F57\n");
   const CompileResult run = Compile("#device PIC99X999\n");
   EXPECT_NE(run.errors.find("Device database: \"" + kDatabase + "\""), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("\"PIC99X999\""), std::string::npos) << run.errors;
   EXPECT_FALSE(DEVICE_SELECTED());
+  // Nothing of an earlier part stays in the model.
+  EXPECT_EQ(DEVICE_NAME(), "");
+  EXPECT_EQ(ROM_SIZE(), 0u);
+  RamMap map;
+  COPY_RAM_MAP(map);
+  EXPECT_EQ(std::count(map.begin(), map.end(), 0), 0);
 }
 
 TEST_F(DeviceDirective, MissingDatabaseIsAnUnknownPart) {
