@@ -210,3 +210,53 @@ TEST(TypeHelpers, FloatConstantsRoundTrip) {
   }
   EXPECT_EQ(ENCODE_FLOAT_CONST(8, 77, 1.0), 77u);
 }
+
+TEST_F(SymbolTable, ServicesOfTheBuiltInLibrary) {
+  uint8_t status = STATUS_NO_ERROR;
+  DEFINE_CONSTANT(Id("LIMIT"), 300, status);
+  const uint16_t limit = LOOKUP_SYMBOL(Id("LIMIT"));
+  EXPECT_EQ(ENTRY(limit).type, 10);
+  EXPECT_EQ(ENTRY(limit).bits, 8);
+  DEFINE_CONSTANT(Id("LIMIT"), 7, status);
+  EXPECT_EQ(ENTRY(limit).location, 7);
+  EXPECT_EQ(status, STATUS_NO_ERROR);
+  Add("busy");
+  DEFINE_CONSTANT(Id("busy"), 1, status);
+  EXPECT_EQ(status, 25);
+  const uint16_t buffer = STRING_PARAMETER_BUFFER(4);
+  EXPECT_EQ(STRING_PARAMETER_BUFFER(10), buffer);
+  EXPECT_EQ(SYMBOL_BYTES(buffer), 10u);
+  EXPECT_EQ(STRING_PARAMETER_BUFFER(2), buffer);
+  EXPECT_EQ(SYMBOL_BYTES(buffer), 10u);
+  const uint16_t bytes = DECLARE_GLOBAL_BYTE_ARRAY("@tbl", 5);
+  EXPECT_EQ(ENTRY(bytes).attributes, Attr(kAttrArray));
+  EXPECT_EQ(ENTRY(bytes).entries, 5);
+  const uint16_t g = DECLARE_GLOBAL_VARIABLE(Id("flag"), 1, 8);
+  EXPECT_TRUE(HAS_ATTRIBUTE(kAttrStatic, g));
+  SET_SYMBOL_TYPE(g, 0x8000 | 10, 0x12);
+  EXPECT_EQ(ENTRY(g).type, 8);
+  EXPECT_TRUE(HAS_ATTRIBUTE(kAttrAll, g));
+  bool single = true;
+  EXPECT_EQ(SYMBOL_LOCATION(g, single), 0x12u);
+  EXPECT_FALSE(single);
+}
+
+TEST_F(SymbolTable, LocalSizesAndListingNames) {
+  const uint16_t f = Add("f", kKindProc, 8);
+  SET_CURRENT_SCOPE(f);
+  ADD_SYMBOL(Id("p1"), kKindPara, 10, f, STATUS_NO_ERROR, 16, 0);
+  ADD_SYMBOL(Id("p1"), kKindPara, 8, f, STATUS_NO_ERROR, 8, 0);
+  Add("a", kKindVar, 10);
+  Add("b", kKindVar, 1);
+  Add("s", kKindVar, 8, Attr(kAttrStatic));
+  EXPECT_EQ(PARAMETERS_SIZE(), 3);
+  EXPECT_EQ(LOCAL_VARIABLES_SIZE(), 3);  // 16 + 1 bits
+  SET_CURRENT_SCOPE(0);
+  const uint16_t v = Add("v", kKindVar, 10);
+  SET_LOCATION(v, 0x20);
+  EXPECT_EQ(SYMBOLIC_ADDRESS_TEXT(v, 0x20, 8), "v");
+  EXPECT_EQ(SYMBOLIC_ADDRESS_TEXT(v, 0x21, 8), "v+1");
+  EXPECT_EQ(SYMBOLIC_ADDRESS_TEXT(v, 0x21, 3), "v+1.3");
+  SET_LOCATION(uint16_t(f + 2), 0x10);
+  EXPECT_EQ(SYMBOLIC_ADDRESS_TEXT(uint16_t(f + 2), 0x10, 8), "f.P1");
+}
