@@ -59,7 +59,9 @@ void Check(char family, const std::string& part, const std::vector<Expected>& ca
     const InterruptEntry& e = list.at(c.n - 1);
     EXPECT_EQ(e.flag, BitAddress(inc, c.flag)) << e.name << " " << c.flag;
     EXPECT_EQ(e.enable, BitAddress(inc, c.enable)) << e.name << " " << c.enable;
-    if (c.priority) EXPECT_EQ(e.priority, BitAddress(inc, c.priority)) << e.name << " " << c.priority;
+    if (c.priority) {
+      EXPECT_EQ(e.priority, BitAddress(inc, c.priority)) << e.name << " " << c.priority;
+    }
   }
 }
 
