@@ -1,0 +1,23 @@
+#include "kx_int.h"
+
+#include "kx_chips.h"
+#include "kx_read_links.h"
+
+namespace lusk {
+
+kx::InterruptTables& INTERRUPTS() {
+  static kx::InterruptTables tables;
+  return tables;
+}
+
+kx::InterruptSet DeviceInterruptSet() {
+  kx::InterruptSet set{};
+  DEVICE_INTERRUPT_SET(set);
+  return set;
+}
+
+void InstallInterruptTables() {
+  Links().init_interrupt_tables = [](char family) { INTERRUPTS().INIT_INTERRUPT_TABLES(family); };
+}
+
+}  // namespace lusk
