@@ -9,17 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "backend/kx_gen_types.h"
 #include "kx_read_source.h"
 
 namespace lusk {
 
-using TYPE_CODE = uint16_t;
-
 constexpr uint16_t kNoName = 0xFFFF;
 constexpr uint16_t kFirstEntry = 33;
 constexpr uint16_t kMaxEntry = 16383;
-constexpr TYPE_CODE kPointerFlag = 0x8000;
-constexpr TYPE_CODE kFixedFlag = 0x4000;
+constexpr TYPE_CODE kPointerFlag = TC_POINTER_FLAG;
+constexpr TYPE_CODE kFixedFlag = TC_FIXED_FLAG;
 
 enum SYMBOL_KIND : uint8_t {
   kKindNone = 0, kKindType = 1, kKindVar = 2, kKindCons = 3, kKindProc = 4, kKindElem = 5, kKindPara = 6,

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "kx_chips.h"
-#include "kx_gen_types.h"
+#include "kx_type_helpers.h"
 #include "kx_ids_decl.h"
 #include "kx_ids_parse.h"
 #include "kx_read_macros.h"

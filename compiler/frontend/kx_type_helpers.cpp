@@ -1,4 +1,4 @@
-#include "kx_gen_types.h"
+#include "kx_type_helpers.h"
 
 #include "kx_chips.h"
 #include "kx_float.h"
