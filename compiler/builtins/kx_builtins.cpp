@@ -1,11 +1,12 @@
 #include "kx_builtins.h"
 
+#include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_read_diag.h"
 
 namespace lusk {
 
 namespace {
-BuiltinLibrary default_library;
+BuiltinFrame default_library;
 BuiltinLibrary* current_library = &default_library;
 }  // namespace
 

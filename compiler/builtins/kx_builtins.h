@@ -2,7 +2,8 @@
 // What the compiler's front end and back end call of the built-in function
 // library (code generators of the built-ins, library routines, #use, #task
 // and the RTOS). The library installs its implementation with
-// SetBuiltinLibrary; until then a minimal default serves.
+// SetBuiltinLibrary; until then the built-in frame (kx_builtins_frame.h)
+// serves, with the built-ins the groups have added to its lists.
 #include <cstdint>
 #include <ostream>
 #include <string>

@@ -1,0 +1,10 @@
+#include "kx_prc_links.h"
+
+namespace lusk {
+
+FunctionTableLinks& PrcLinks() {
+  static FunctionTableLinks links;
+  return links;
+}
+
+}  // namespace lusk

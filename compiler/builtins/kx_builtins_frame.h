@@ -1,0 +1,78 @@
+#pragma once
+// The frame every built-in function shares: the registration lists that
+// fill the built-in table at #device (each group of built-ins adds its
+// entries to a list), the dispatch of a call to its handler with the
+// failure path, the per-compilation state of the library and the #use
+// dispatcher (each library installs the handler of its word).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builtins/kx_builtins.h"
+#include "kx_builtin_table.h"
+
+namespace lusk {
+
+enum class BuiltinGroup { Misc, Eeprom, String, Io, TimerAdc };
+
+struct BUILTIN_REGISTRATION {
+  std::string name;
+  BUILTIN_HANDLER handler = nullptr;
+  uint16_t count_code = 0;
+  uint16_t variant = 0;
+  std::string kinds;
+  // Whether the current part has the built-in (always, when empty).
+  std::function<bool()> present;
+};
+
+// Adds a built-in to a registration list. The general group is registered
+// in the fixed order of its names (MISC_BUILTIN_ORDER); a name outside that
+// order comes after them. Other groups keep the order of addition.
+void ADD_BUILTIN_REGISTRATION(BuiltinGroup group, const BUILTIN_REGISTRATION& registration);
+void CLEAR_BUILTIN_REGISTRATIONS();
+const std::vector<std::string>& MISC_BUILTIN_ORDER();
+
+// The handler of one #use word: (word, text after the word, line).
+using USE_HANDLER = std::function<void(const std::string& word, const std::string& rest, uint32_t line)>;
+void SET_USE_HANDLER(const std::string& word, USE_HANDLER handler);
+
+struct BUILTIN_LIBRARY_STATE {
+  bool rtos_used = false;
+  uint8_t rs232_current_stream = 0, rs232_stream_count = 0;
+  uint8_t rs232_between[3] = {0, 0, 0};
+  uint8_t i2c_stream_count = 0;
+  uint8_t spi_stream_count = 0, spi_current_stream = 0;
+  uint32_t device_line_scr = 0;
+  int32_t putc_routine = -1, getc_routine = -1;
+  int32_t i2c_collision_bit = -1;
+  uint32_t clock_frequency = 0;
+  int32_t rs232_errors_var = -1, sprintf_string_var = -1;
+};
+BUILTIN_LIBRARY_STATE& LIBRARY_STATE();
+
+// Whether the value of the built-in call being compiled is used.
+bool BUILTIN_CALL_FLAG();
+bool IS_BUILTIN_HANDLER(BUILTIN_HANDLER handler);
+
+// Declares the dynamic-memory head (#use dynamic_memory); installed by the
+// declarations, a no-op until then.
+std::function<void()>& DECLARE_DYNAMIC_HEAD_HOOK();
+
+class BuiltinFrame : public BuiltinLibrary {
+ public:
+  void REGISTER_MISC_BUILTINS(uint32_t next_running_line) override;
+  void REGISTER_STRING_BUILTINS() override;
+  void REGISTER_IO_BUILTINS() override;
+  void REGISTER_TIMER_ADC_BUILTINS() override;
+  void REGISTER_EEPROM_BUILTINS();
+  bool IS_BUILTIN(uint16_t name_id) override;
+  uint16_t BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status) override;
+  void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments, uint8_t value_used,
+                    uint8_t argument_count, uint8_t& status) override;
+  void USE_DIRECTIVE(const std::string& text, uint32_t next_running_line) override;
+  void USE_RTOS_DIRECTIVE(const std::string& text) override;
+  uint32_t OscillatorFrequency() override;
+};
+
+}  // namespace lusk
