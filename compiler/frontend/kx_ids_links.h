@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kx_ids_func.h"
+
 namespace lusk {
 
 struct DeclarationLinks {
@@ -41,11 +43,11 @@ struct DeclarationLinks {
   };
   std::function<bool(uint8_t space)> space_outside_rom_with_read = [](uint8_t) { return false; };
   std::function<void(uint16_t entry, uint32_t bytes)> allocate_in_address_space = [](uint16_t, uint32_t) {};
-  // FIND_OR_MAKE_TYPE_ENTRY of the function heads.
+  // FIND_OR_MAKE_TYPE_ENTRY of the function heads (kx_ids_func.h).
   std::function<uint16_t(uint16_t type, uint32_t attributes, uint8_t space)> find_or_make_type_entry =
-      [](uint16_t type, uint32_t, uint8_t) { return type; };
+      FIND_OR_MAKE_TYPE_ENTRY;
   // The head of the function being compiled carries a bank attribute.
-  std::function<bool()> head_has_bank = [] { return false; };
+  std::function<bool()> head_has_bank = HEAD_HAS_BANK;
   // The symbol entry of every function record, in function-table order.
   std::function<std::vector<uint16_t>()> function_entries = [] { return std::vector<uint16_t>(); };
 };

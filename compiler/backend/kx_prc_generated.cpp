@@ -1,0 +1,94 @@
+#include "kx_prc_generated.h"
+
+#include "builtins/kx_builtins_frame.h"
+#include "kx_builtin_table.h"
+#include "kx_gen_build.h"
+#include "kx_ids.h"
+#include "kx_ids_func.h"
+#include "kx_ids_links.h"
+#include "kx_prc.h"
+#include "kx_prc_links.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr size_t kLibraryNameLimit = 50;
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+void RaiseOnStatus(uint8_t status) {
+  if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
+}
+
+}  // namespace
+
+uint16_t DEFINE_GENERATED_FUNCTION(const std::string& text, const EXPR_RECORD& record) {
+  std::string name = text;
+  if (!name.empty() && name.back() == '#') name = name.substr(0, name.size() - 1) + std::to_string(SYMBOL_COUNT() + 1);
+  name = LowerAscii(name);
+  const uint16_t id = ADD_ID(name);
+  const uint16_t entry = DECLARE_INTERNAL_FUNCTION(id, TC_BYTE, 0, TC_BYTE);
+  uint8_t status = STATUS_NO_ERROR;
+  const uint8_t kind = text.find("goto") != std::string::npos ? kPrivateConstTable : kConstTable;
+  DEFINE_FUNCTION_BODY(id, 0, 0, LIBRARY_STATE().device_line_scr, record, status, kind, 0);
+  RaiseOnStatus(status);
+  return entry;
+}
+
+uint16_t DECLARE_IMPORTED_FUNCTION(const std::string& text) {
+  const uint16_t id = ADD_ID(text);
+  const uint16_t entry = DECLARE_INTERNAL_FUNCTION(id, 0, 0, TC_BYTE);
+  ENTRY(entry).attributes |= Attr(kAttrAl);
+  EXPR_RECORD empty;
+  EXPR_INIT(empty);
+  uint8_t status = STATUS_NO_ERROR;
+  DEFINE_FUNCTION_BODY(id, 0, 0, 0, empty, status, kRoutine, 0);
+  RaiseOnStatus(status);
+  return ENTRY(entry).location;
+}
+
+std::string LIB_NAME_PREFIX() { return PrcLinks().org_default_active() ? "@@" : "@"; }
+
+uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suffix,
+                                const std::function<uint16_t(uint16_t name_id)>& declare,
+                                const std::function<void(EXPR_RECORD& body, uint16_t entry)>& build,
+                                uint32_t source_line) {
+  const std::string name = (LIB_NAME_PREFIX() + base + suffix).substr(0, kLibraryNameLimit);
+  uint16_t id = 0;
+  uint8_t is_new = 0;
+  FIND_OR_ADD_ID(name, id, is_new);
+  if (!is_new) return id;
+  declare(id);
+  uint8_t status = STATUS_NO_ERROR;
+  const uint16_t entry = FIND_FUNCTION_SYMBOL(id, status);
+  RaiseOnStatus(status);
+  EXPR_RECORD body;
+  EXPR_INIT_LARGE(body);
+  build(body, entry);
+  DEFINE_FUNCTION_BODY(id, 0, 0, source_line, body, status, kRoutine, 0);
+  RaiseOnStatus(status);
+  return id;
+}
+
+void InstallFunctionTable() {
+  InstallFunctionHeads();
+  DeclHooks().new_label = NEW_LABEL;
+  DeclHooks().function_entries = [] {
+    std::vector<uint16_t> entries;
+    for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) entries.push_back(FUNCTION(i).symbol);
+    return entries;
+  };
+  PrcLinks().next_pointer_target = [](uint16_t pointer_type, uint16_t previous) -> uint16_t {
+    uint16_t cursor = previous;
+    return NEXT_POINTER_TARGET(cursor, pointer_type) ? cursor : 0;
+  };
+}
+
+}  // namespace lusk
