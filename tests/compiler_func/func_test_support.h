@@ -4,12 +4,15 @@
 // function bodies of calls through the intermediate-code builder.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "device_test_support.h"
 #include "kx_gen_build.h"
+#include "kx_ids_func.h"
+#include "kx_read.h"
 #include "kx_prc.h"
 #include "kx_prc_links.h"
 #include "kx_prc_tree.h"
@@ -74,5 +77,91 @@ class FunctionTest : public ::testing::Test {
     return first.message;
   }
 };
+
+struct HeadRun {
+  std::string errors;
+  FIRST_ERROR first;
+  std::vector<uint16_t> heads;  // the entry each head returned
+};
+
+inline uint8_t Next() { return CURRENT_TOKEN(); }
+
+inline void SkipBody() {
+  int depth = 0;
+  do {
+    if (Next() == kOpLBrace) ++depth;
+    if (Next() == kOpRBrace) --depth;
+    device_test::Take();
+  } while (depth > 0 && Next() != kTokEndOfFile);
+}
+
+// Reads "[#inline|#separate] type name(...) {body}|;" heads and
+// "type (*name)(...);" function pointers, the way the top-level loop hands
+// them over; "return name(...);" hands the name to on_return with the
+// current token on the "(".
+inline HeadRun ReadHeads(const std::string& source, uint8_t overload_mode = 1,
+                         const std::function<void(uint16_t name)>& on_return = nullptr) {
+  device_test::TempDir dir;
+  const std::string path = dir.Write("t.c", "#device PIC16F57\n" + source);
+  HeadRun run;
+  BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 0xC002, "");
+  INIT_SYMBOL_TABLE();
+  DEVICE_SETTINGS().overload_mode = overload_mode;
+  device_test::Take();
+  try {
+    while (Next() != kTokEndOfFile) {
+      uint8_t status = STATUS_NO_ERROR;
+      uint32_t attributes = 0;
+      if (Next() == 101 || Next() == 102) {  // #inline / #separate
+        attributes |= Attr(Next() == 101 ? kAttrInline : kAttrSeparate);
+        device_test::Take();
+      }
+      if (Next() == 37 && on_return) {  // "return name(...);" compiles a call
+        device_test::Take();
+        const uint16_t callee = uint16_t(CURRENT_TOKEN_VALUE());
+        device_test::Take();
+        on_return(callee);
+        while (Next() != kOpSemicolon && Next() != kTokEndOfFile) device_test::Take();
+        if (Next() == kOpSemicolon) device_test::Take();
+        continue;
+      }
+      bool tag_body = false, is_char = false;
+      const TYPE_CODE result = PARSE_TYPE_SPECIFIER(status, false, tag_body, is_char);
+      uint32_t name = 0;
+      if (Next() == kOpLParen) {  // (*name)(...)
+        device_test::Take();
+        device_test::Take();
+        name = CURRENT_TOKEN_VALUE();
+        device_test::Take();
+        device_test::Take();
+        DECLARE_FUNCTION_HEAD(ADD_ID("*" + IdName(uint16_t(name))), result, attributes, status, false);
+        DECLARE_FUNCTION_POINTER(uint16_t(name), false, status);
+      } else {
+        name = CURRENT_TOKEN_VALUE();
+        device_test::Take();
+        if (Next() != kOpLParen) {  // a variable
+          ADD_SYMBOL(uint16_t(name), kKindVar, result, 0, status, TYPE_BITS(result), 0);
+          while (Next() != kOpSemicolon && Next() != kTokEndOfFile) device_test::Take();
+          device_test::Take();
+          continue;
+        }
+        run.heads.push_back(DECLARE_FUNCTION_HEAD(uint16_t(name), result, attributes, status, false));
+      }
+      if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+      SET_CURRENT_SCOPE(0);
+      if (Next() == kOpLBrace) SkipBody();
+      else if (Next() != kTokEndOfFile) device_test::Take();
+    }
+  } catch (const Ecerror& e) {
+    SET_ERROR_DETAIL(e.what());
+    REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
+  }
+  END_OF_SOURCE();
+  std::string summary;
+  FINISH_DIAGNOSTICS(summary);
+  GET_FIRST_ERROR(run.first);
+  run.errors = device_test::ReadText(SourceBaseName() + ".err");
+  return run;
+}
 
 }  // namespace func_test

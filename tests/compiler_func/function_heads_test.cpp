@@ -7,79 +7,10 @@
 #include "func_test_support.h"
 #include "kx_ids_func.h"
 #include "kx_prc_generated.h"
-#include "kx_read.h"
 
 using namespace func_test;
 
 namespace {
-
-struct HeadRun {
-  std::string errors;
-  FIRST_ERROR first;
-  std::vector<uint16_t> heads;  // the entry each head returned
-};
-
-uint8_t Next() { return CURRENT_TOKEN(); }
-
-void SkipBody() {
-  int depth = 0;
-  do {
-    if (Next() == kOpLBrace) ++depth;
-    if (Next() == kOpRBrace) --depth;
-    device_test::Take();
-  } while (depth > 0 && Next() != kTokEndOfFile);
-}
-
-// Reads "[storage] type name ( ... ) {body}|;" heads, and "type (*name)(...);"
-// function pointers, the way the top-level loop hands them over.
-HeadRun ReadHeads(const std::string& source, uint8_t overload_mode = 1) {
-  device_test::TempDir dir;
-  const std::string path = dir.Write("t.c", "#device PIC16F57\n" + source);
-  HeadRun run;
-  BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 0xC002, "");
-  INIT_SYMBOL_TABLE();
-  DEVICE_SETTINGS().overload_mode = overload_mode;
-  device_test::Take();
-  try {
-    while (Next() != kTokEndOfFile) {
-      uint8_t status = STATUS_NO_ERROR;
-      uint32_t attributes = 0;
-      if (Next() == 101 || Next() == 102) {  // #inline / #separate
-        attributes |= Attr(Next() == 101 ? kAttrInline : kAttrSeparate);
-        device_test::Take();
-      }
-      bool tag_body = false, is_char = false;
-      const TYPE_CODE result = PARSE_TYPE_SPECIFIER(status, false, tag_body, is_char);
-      uint32_t name = 0;
-      if (Next() == kOpLParen) {  // (*name)(...)
-        device_test::Take();
-        device_test::Take();
-        name = CURRENT_TOKEN_VALUE();
-        device_test::Take();
-        device_test::Take();
-        DECLARE_FUNCTION_HEAD(ADD_ID("*" + IdName(uint16_t(name))), result, attributes, status, false);
-        DECLARE_FUNCTION_POINTER(uint16_t(name), false, status);
-      } else {
-        name = CURRENT_TOKEN_VALUE();
-        device_test::Take();
-        run.heads.push_back(DECLARE_FUNCTION_HEAD(uint16_t(name), result, attributes, status, false));
-      }
-      if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
-      SET_CURRENT_SCOPE(0);
-      if (Next() == kOpLBrace) SkipBody();
-      else if (Next() != kTokEndOfFile) device_test::Take();
-    }
-  } catch (const Ecerror& e) {
-    SET_ERROR_DETAIL(e.what());
-    REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
-  }
-  END_OF_SOURCE();
-  std::string summary;
-  FINISH_DIAGNOSTICS(summary);
-  GET_FIRST_ERROR(run.first);
-  run.errors = device_test::ReadText(SourceBaseName() + ".err");
-  return run;
-}
 
 uint16_t Named(const std::string& name) { return LOOKUP_SYMBOL(FIND_ID(true, name)); }
 

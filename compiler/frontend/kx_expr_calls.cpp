@@ -1,0 +1,511 @@
+#include "kx_expr_calls.h"
+
+#include <vector>
+
+#include "builtins/kx_builtins.h"
+#include "builtins/kx_builtins_frame.h"
+#include "kx_func_links.h"
+#include "kx_gen_build.h"
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_ids_func.h"
+#include "kx_ids_parse.h"
+#include "kx_prc.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+#include "kx_type_helpers.h"
+
+namespace lusk {
+
+using decl::Next;
+using decl::NextValue;
+using decl::Take;
+
+namespace {
+
+constexpr uint8_t kOpMinusToken = 69;
+
+struct Call {
+  uint16_t name = 0;
+  uint16_t function = 0;  // user function or the signature of a pointer call
+  bool builtin = false;
+  uint16_t count_code = 0;
+  std::string kinds;
+  std::vector<OPERAND_RECORD> arguments;
+  std::vector<std::pair<uint8_t, TYPE_CODE>> temporaries;
+};
+
+void Fail(uint8_t& status, uint8_t code) {
+  if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, code);
+}
+
+const OP_RECORD& LastOp(const EXPR_RECORD& record) { return record.operations[record.op_count]; }
+
+// The default argument reader: a literal or a name as a blank operation.
+void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
+  OPERAND_RECORD operand;
+  if (Next() == kOpMinusToken || Next() == kTokInteger) {
+    const bool negative = Next() == kOpMinusToken;
+    if (negative) Take();
+    if (Next() != kTokInteger) return Fail(status, 79);
+    uint32_t value = 0;
+    Take(&value);
+    const int64_t v = negative ? -int64_t(value) : int64_t(value);
+    operand = OPERAND_CONST_TYPED(int32_t(v), CONST_TYPE(v));
+  } else if (Next() == kTokString) {
+    operand.kind = OK_STR;
+    operand.value = int32_t(NextValue());
+    Take();
+  } else if (Next() == kTokIdentifier) {
+    const uint16_t name = uint16_t(NextValue());
+    const uint16_t e = LOOKUP_SYMBOL(name);
+    if (e == 0) {
+      SET_ERROR_SUBJECT(IdName(name));
+      return Fail(status, 9);
+    }
+    Take();
+    if (ENTRY(e).kind == kKindProc) {
+      SET_OPERAND(operand, OK_FUNCT, e, ENTRY(e).type, 0, 0);
+    } else {
+      operand = OPERAND_VAR(e, (ENTRY(e).attributes & Attr(kAttrPtr)) ? POINTER_TO(ENTRY(e).type) : ENTRY(e).type);
+    }
+  } else {
+    return Fail(status, 79);
+  }
+  NEW_OP(record);
+  record.operations[record.op_count].operand1 = operand;
+}
+
+void ParseArgument(EXPR_RECORD& record, uint16_t target, uint8_t& status) {
+  if (CallHooks().parse_argument) return CallHooks().parse_argument(record, target, status);
+  ParseSimpleArgument(record, target, status);
+}
+
+bool IsBitType(TYPE_CODE t) { return t < 8 || (t >= 23 && t <= 30); }
+
+bool IsSimple(const OP_RECORD& op) {
+  if (op.op_code != OP_NOP) return false;
+  switch (op.operand1.kind) {
+    case OK_CONST: case OK_VAR: case OK_STR: case OK_LAB: case OK_VAR_ADDRESS: case OK_FUNCT: return true;
+    default: return false;
+  }
+}
+
+TYPE_CODE ParameterType(uint16_t parameter) {
+  if (!parameter) return TC_BYTE;
+  TYPE_CODE t = ENTRY(parameter).type;
+  uint32_t value = 0;
+  PARAMETER_DEFAULT(parameter, value, t);
+  t = RESOLVE_TYPEDEF(t);
+  if (ENTRY(parameter).attributes & Attr(kAttrPtr)) return POINTER_INT_TYPE();
+  return t;
+}
+
+uint16_t ParameterEntry(const Call& call, size_t position) {
+  if (call.builtin) return 0;
+  size_t k = 0;
+  for (uint32_t e = call.function + 1u; e <= SYMBOL_COUNT(); ++e) {
+    if (ENTRY(e).kind == kKindSubs) continue;
+    if (ENTRY(e).kind != kKindPara) return 0;
+    if (k++ == position) return uint16_t(e);
+  }
+  return 0;
+}
+
+// Shapes the argument the record's last op holds for a reference parameter.
+void ShapeReference(EXPR_RECORD& record, uint16_t parameter, uint8_t& status) {
+  OP_RECORD& op = record.operations[record.op_count];
+  const uint32_t a = ENTRY(parameter).attributes;
+  if (a & Attr(kAttrRefs)) {
+    if (IsBitType(op.operand1.type)) return Fail(status, 51);
+    if (op.operand1.kind == OK_VAR) {
+      op.operand1.kind = OK_VAR_ADDRESS;
+    } else if (op.operand1.kind == OK_INDIRECT_W) {
+      op.operand1.kind = OK_W;
+    } else {
+      return Fail(status, 22);
+    }
+    if (TYPE_SIZE(op.operand1.type) != TYPE_SIZE(ENTRY(parameter).type)) return Fail(status, 104);
+    op.operand1.type = TC_BYTE_POINTER;
+  } else if (a & Attr(kAttrRefi)) {
+    if (op.operand1.kind != OK_VAR) return Fail(status, 92);
+    if (TYPE_SIZE(op.operand1.type) != TYPE_SIZE(ENTRY(parameter).type)) Fail(status, 104);
+  }
+}
+
+// Takes the record's newest value as the argument at `position`.
+void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& status) {
+  const uint16_t parameter = ParameterEntry(call, position);
+  const char kind = position < call.kinds.size() ? call.kinds[position] : ' ';
+  if (parameter && (ENTRY(parameter).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi))))
+    ShapeReference(record, parameter, status);
+  else if (kind == 'L')
+    CallHooks().make_addressable(record, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (parameter && LastOp(record).operand1.kind == OK_STR) return Fail(status, 78);
+  const TYPE_CODE p = ParameterType(parameter);
+  if (parameter && (IS_FLOAT_TYPE(p) != IS_FLOAT_TYPE(LastOp(record).operand1.type))) {
+    CallHooks().convert_type(record, p, status);
+    if (status != STATUS_NO_ERROR) return;
+  }
+  if (IsSimple(LastOp(record))) {
+    call.arguments.push_back(LastOp(record).operand1);
+    --record.op_count;
+    return;
+  }
+  CallHooks().expr_to_value(record, status);
+  TYPE_CODE type = LastOp(record).operand1.type;
+  if (IsBitType(type)) type = TC_BYTE;
+  const uint8_t temp = ALLOC_TEMP(record, type, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
+  EMIT_MOVE(record, saved, LastOp(record).operand1);
+  call.arguments.push_back(saved);
+  call.temporaries.emplace_back(temp, type);
+}
+
+void CountRange(uint16_t code, unsigned& minimum, unsigned& maximum) {
+  if (code < 16) {
+    minimum = maximum = code;
+  } else if (code < 250) {
+    minimum = code & 15u, maximum = code >> 4;
+  } else {
+    minimum = 0, maximum = 255;
+  }
+}
+
+OPERAND_RECORD DefaultArgument(uint16_t parameter) {
+  uint32_t value = 0;
+  TYPE_CODE type = 0;
+  PARAMETER_DEFAULT(parameter, value, type);
+  return OPERAND_CONST_TYPED(int32_t(value), type);
+}
+
+bool HasDefault(uint16_t parameter) {
+  uint32_t value = 0;
+  TYPE_CODE type = 0;
+  return parameter && PARAMETER_DEFAULT(parameter, value, type);
+}
+
+void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  unsigned minimum = 0, maximum = 0;
+  if (call.builtin) {
+    CountRange(call.count_code, minimum, maximum);
+  } else {
+    uint16_t without = 0, total = 0;
+    PARAMETER_COUNTS(call.function, without, total);
+    minimum = without, maximum = total;
+  }
+  const bool condition_form = call.builtin && (call.count_code == 252 || call.count_code == 255);
+  if (condition_form) maximum = call.count_code == 252 ? 1u : 2u, minimum = maximum;
+  const bool optional = call.builtin && call.count_code >= 16 && call.count_code < 250;
+  bool after_comma = false;
+  while (status == STATUS_NO_ERROR && call.arguments.size() < maximum) {
+    const size_t position = call.arguments.size();
+    const uint16_t parameter = ParameterEntry(call, position);
+    if (Next() == kOpRParen || (after_comma && Next() == kOpComma)) {
+      if (!HasDefault(parameter) || !after_comma) break;
+      call.arguments.push_back(DefaultArgument(parameter));
+    } else {
+      if (!after_comma && position > 0) break;
+      if (optional && Next() == kOpRParen) break;
+      ParseArgument(record, parameter ? ENTRY(parameter).type : 0, status);
+      if (status != STATUS_NO_ERROR) return;
+      StoreArgument(record, call, position, status);
+      if (position + 1 < call.kinds.size() && call.kinds[position + 1] == 'S') {
+        OPERAND_RECORD high = call.arguments.back();
+        if (high.kind == OK_CONST) high.value /= 256;
+        else if (high.kind == OK_VAR_ADDRESS) high.bit = 129;
+        else high.offset = int16_t(high.offset + 1);
+        call.arguments.push_back(high);
+      }
+    }
+    after_comma = false;
+    if (call.arguments.size() < maximum && Next() == kOpComma) {
+      Take();
+      after_comma = true;
+    }
+  }
+  // Left-out trailing positions take their defaults.
+  while (!call.builtin && call.arguments.size() < maximum && HasDefault(ParameterEntry(call, call.arguments.size())))
+    call.arguments.push_back(DefaultArgument(ParameterEntry(call, call.arguments.size())));
+  if (status == STATUS_NO_ERROR && (call.arguments.size() < minimum || after_comma) &&
+      !(call.builtin && call.count_code == 254))
+    Fail(status, 89);
+  if (status == STATUS_NO_ERROR && condition_form) {
+    if (Next() != kOpComma) return Fail(status, 89);
+    Take();
+    ParseArgument(record, TC_BIT, status);
+    CallHooks().expr_to_condition(record, status);
+  }
+}
+
+TYPE_CODE ResultType(uint16_t function) {
+  if (ENTRY(function).attributes & Attr(kAttrVoid)) return 0;
+  TYPE_CODE t = ENTRY(function).type;
+  if (ENTRY(function).attributes & Attr(kAttrPtr)) t = POINTER_TO(t);
+  return t;
+}
+
+void EmitResult(EXPR_RECORD& record, TYPE_CODE type) {
+  const uint32_t size = type ? TYPE_SIZE(type) : 0;
+  NEW_OP(record);
+  OP_RECORD& op = record.operations[record.op_count];
+  if (size > 4) {
+    op.op_code = OP_MOVE;
+    op.operand1 = OPERAND_W_TYPED(TC_BYTE_POINTER);
+    op.operand2 = OPERAND_ADDR_TYPED(uint16_t(kResultLow), TC_BYTE_POINTER);
+    NEW_OP(record);
+    SET_OPERAND(record.operations[record.op_count].operand1, OK_INDIRECT_W, 0, type, 0, 0);
+    return;
+  }
+  op.operand1 = OPERAND_ADDR_TYPED(uint16_t(size >= 4 ? kResultWide : kResultLow), type);
+}
+
+void EmitFunctionOps(EXPR_RECORD& record, const Call& call, const OPERAND_RECORD* pointer) {
+  const TYPE_CODE result = ResultType(call.function);
+  OPERAND_RECORD rid;
+  SET_OPERAND(rid, OK_RID, call.name, 0, 0, 0);
+  const int32_t extra = HIGHEST_TEMP_IN_USE(record) + (result && TYPE_SIZE(result) > 4 ? 6 : 0);
+  OPERAND_RECORD callee = OPERAND_VAR(call.function, result);
+  if (pointer) {
+    OPERAND_RECORD address = *pointer;
+    if (address.kind == OK_VAR) address.kind = OK_VAR_ADDRESS;
+    EMIT_MOVE(record, OPERAND_ADDR(4), address);
+    callee.offset = int16_t(CallHooks().goto_pointer_routine());
+    callee.bit = 1;
+  }
+  EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(extra), callee);
+  for (const OPERAND_RECORD& argument : call.arguments) {
+    NEW_OP(record);
+    record.operations[record.op_count].operand1 = argument;
+  }
+  EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+  for (const auto& [temp, type] : call.temporaries) FREE_TEMP(record, temp, type);
+  record.pending_pointer_op = uint8_t(record.op_count);
+  EmitResult(record, result);
+}
+
+struct Candidate {
+  uint16_t function = 0;
+  unsigned score = 0;
+};
+
+unsigned ScoreCandidate(uint16_t function, const std::vector<TYPE_CODE>& types) {
+  uint16_t without = 0, total = 0;
+  PARAMETER_COUNTS(function, without, total);
+  if (types.size() < without || types.size() > total) return 0;
+  if (types.empty() && total == 0) return 255;
+  unsigned score = 0;
+  Call probe;
+  probe.function = function;
+  for (size_t k = 0; k < types.size(); ++k) {
+    const uint16_t parameter = ParameterEntry(probe, k);
+    TYPE_CODE p = ENTRY(parameter).type;
+    uint32_t value = 0;
+    PARAMETER_DEFAULT(parameter, value, p);
+    if (ENTRY(parameter).attributes & Attr(kAttrPtr)) p = POINTER_TO(p);
+    const unsigned s = OVERLOAD_SCORE(types[k], p);
+    if (s == 0) return 0;
+    score += s;
+  }
+  return score + 80u * unsigned(total - types.size());
+}
+
+void ResolveOverload(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  std::vector<EXPR_RECORD> parsed;
+  std::vector<TYPE_CODE> types;
+  while (status == STATUS_NO_ERROR && Next() != kOpRParen && parsed.size() < size_t(kMaxOverloadArguments)) {
+    EXPR_RECORD argument;
+    EXPR_INIT(argument);
+    ParseArgument(argument, 0, status);
+    if (status != STATUS_NO_ERROR) return;
+    types.push_back(argument.op_count ? LastOp(argument).operand1.type : TYPE_CODE(TC_BYTE));
+    parsed.push_back(std::move(argument));
+    if (Next() == kOpComma) Take();
+    else if (Next() != kOpRParen) return Fail(status, 89);
+  }
+  std::vector<uint16_t> functions;
+  FIND_FUNCTIONS_NAMED(call.name, functions);
+  Candidate best;
+  for (uint16_t f : functions) {
+    const unsigned s = ScoreCandidate(f, types);
+    if (s > best.score) best = Candidate{f, s};
+  }
+  if (best.score == 0) return Fail(status, 157);
+  call.function = best.function;
+  for (size_t k = 0; k < parsed.size() && status == STATUS_NO_ERROR; ++k) {
+    for (uint16_t i = 1; i <= parsed[k].op_count; ++i) {
+      NEW_OP(record);
+      record.operations[record.op_count] = parsed[k].operations[i];
+    }
+    StoreArgument(record, call, k, status);
+  }
+  uint16_t without = 0, total = 0;
+  PARAMETER_COUNTS(call.function, without, total);
+  while (call.arguments.size() < total) call.arguments.push_back(DefaultArgument(ParameterEntry(call, call.arguments.size())));
+}
+
+bool RecordHadOps(const EXPR_RECORD& record) {
+  // The primary level appends a blank operation before the call.
+  return record.op_count > 1;
+}
+
+void CallBuiltin(EXPR_RECORD& record, Call& call, bool had_ops, uint8_t& status) {
+  const bool used = CallHooks().value_used() || had_ops;
+  const OPERAND_RECORD none;
+  Builtins().CALL_BUILTIN(record, call.name, call.arguments.empty() ? &none : call.arguments.data(), used,
+                          uint8_t(call.arguments.size()), status);
+  for (const auto& [temp, type] : call.temporaries) FREE_TEMP(record, temp, type);
+}
+
+// The per-character form: a one-Byte-parameter function and a string.
+bool PutConstString(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  uint16_t without = 0, total = 0;
+  PARAMETER_COUNTS(call.function, without, total);
+  if (total != 1 || Next() != kTokString || ParameterType(ParameterEntry(call, 0)) != TC_BYTE ||
+      (ENTRY(call.function + 1).attributes & Attr(kAttrPtr)))
+    return false;
+  OPERAND_RECORD text;
+  text.kind = OK_STR;
+  text.value = int32_t(NextValue());
+  Take();
+  Builtins().GEN_PUT_CONST_STRING(record, call.function, text, status, false);
+  return true;
+}
+
+void FinishCall(EXPR_RECORD& record, Call& call, const OPERAND_RECORD* pointer, bool had_ops, uint8_t& status) {
+  if (call.builtin) {
+    CallBuiltin(record, call, had_ops, status);
+  } else if (status == STATUS_NO_ERROR) {
+    EmitFunctionOps(record, call, pointer);
+  }
+  if (status != STATUS_NO_ERROR) return;
+  if (Next() != kOpRParen) return Fail(status, 49);
+  Take();
+}
+
+void ReadArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  if (!call.builtin && (ENTRY(call.function).attributes & Attr(kAttrOverLoad))) return ResolveOverload(record, call, status);
+  ParseArgumentList(record, call, status);
+}
+
+void AppendCall(EXPR_RECORD& record, uint16_t function, uint16_t name, const OPERAND_RECORD& first,
+                const OPERAND_RECORD& second, const OPERAND_RECORD& third) {
+  OPERAND_RECORD rid;
+  SET_OPERAND(rid, OK_RID, name, 0, 0, 0);
+  EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(HIGHEST_TEMP_IN_USE(record)),
+          OPERAND_VAR(function, ENTRY(function).type));
+  for (const OPERAND_RECORD* argument : {&first, &second, &third}) {
+    if (argument->kind == OK_NONE) continue;
+    NEW_OP(record);
+    record.operations[record.op_count].operand1 = *argument;
+  }
+  EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+}
+
+}  // namespace
+
+CallLinks& CallHooks() {
+  static CallLinks links;
+  return links;
+}
+
+void PARSE_CALL(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
+  Call call;
+  call.name = name;
+  const bool had_ops = RecordHadOps(record);
+  call.builtin = Builtins().IS_BUILTIN(name);
+  if (call.builtin) {
+    call.count_code = Builtins().BUILTIN_INFO(name, call.kinds, status);
+  } else {
+    call.function = FIND_FUNCTION_SYMBOL(name, status);
+    if (status != STATUS_NO_ERROR) return;
+    if (call.function == 0) {
+      SET_ERROR_SUBJECT(IdName(name));
+      return Fail(status, 9);
+    }
+    if (ENTRY(call.function).kind != kKindProc || FUNCTION_POINTER_TYPE(ENTRY(call.function).type) != 0)
+      return Fail(status, 44);
+  }
+  Take();
+  if (!call.builtin && PutConstString(record, call, status)) {
+    if (status != STATUS_NO_ERROR) return;
+    if (Next() != kOpRParen) return Fail(status, 49);
+    Take();
+    return;
+  }
+  ReadArguments(record, call, status);
+  if (status != STATUS_NO_ERROR) return;
+  FinishCall(record, call, nullptr, had_ops, status);
+}
+
+void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint16_t signature, uint8_t& status) {
+  Call call;
+  call.function = signature;
+  call.name = ENTRY(signature).name;
+  if (signature < kFirstEntry || ENTRY(signature).kind != kKindProc) return Fail(status, 44);
+  if (Next() != kOpLParen) return Fail(status, 40);
+  Take();
+  ParseArgumentList(record, call, status);
+  if (status != STATUS_NO_ERROR) return;
+  FinishCall(record, call, &pointer, true, status);
+}
+
+uint8_t OVERLOAD_SCORE(TYPE_CODE argument, TYPE_CODE parameter) {
+  argument = RESOLVE_TYPEDEF(argument);
+  parameter = RESOLVE_TYPEDEF(parameter);
+  if (IS_POINTER_TYPE(argument) != IS_POINTER_TYPE(parameter)) return 0;
+  argument = POINTED_TYPE(argument);
+  parameter = POINTED_TYPE(parameter);
+  if (IS_SYMBOL_INDEX(argument) || IS_SYMBOL_INDEX(parameter)) return argument == parameter ? 255 : 0;
+  const bool fa = IS_FLOAT_TYPE(argument), fp = IS_FLOAT_TYPE(parameter);
+  if (fa && fp) return argument == parameter ? 80 : 70;
+  if (fa) return 45;
+  if (fp) return 50;
+  const uint32_t sa = TYPE_SIZE(argument), sp = TYPE_SIZE(parameter);
+  int score = sa == sp ? 70 : sa < sp ? 65 : 40;
+  if (!IS_SIGNED_TYPE(argument) && IS_SIGNED_TYPE(parameter)) score -= 5;
+  if (IS_SIGNED_TYPE(argument) && !IS_SIGNED_TYPE(parameter)) score -= 10;
+  return uint8_t(score);
+}
+
+void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first,
+                      const OPERAND_RECORD& result, const OPERAND_RECORD& second) {
+  AppendCall(record, symbol, ENTRY(symbol).name, first, second, OPERAND_NONE());
+  if (result.kind == OK_NONE) {
+    NEW_OP(record);
+    record.operations[record.op_count].operand1 = OPERAND_W();
+  } else if (!(result.kind == OK_ADDR && result.value == kResultLow)) {
+    EMIT_MOVE(record, result, OPERAND_ADDR_TYPED(uint16_t(kResultLow), result.type));
+  }
+}
+
+void EMIT_FUNCTION_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
+                        const OPERAND_RECORD& result, const OPERAND_RECORD& second) {
+  EMIT_SYMBOL_CALL(record, FIND_FUNCTION_SYMBOL_OR_RAISE(routine_name), first, result, second);
+}
+
+void EMIT_DEFINED_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
+                               const OPERAND_RECORD& third, const OPERAND_RECORD& second) {
+  uint8_t status = STATUS_NO_ERROR;
+  const uint16_t function = FIND_FUNCTION_SYMBOL(routine_name, status);
+  if (status != STATUS_NO_ERROR) throw Ecerror(status, "In call_1");
+  if (function == 0) throw Ecerror(117, "In call_1");
+  AppendCall(record, function, routine_name, first, second, third);
+  NEW_OP(record);
+  record.operations[record.op_count].operand1 = OPERAND_W();
+}
+
+std::string STDIO_ROUTINE_ADDRESSES() {
+  uint16_t p = 0, g = 0;
+  const BUILTIN_LIBRARY_STATE& state = LIBRARY_STATE();
+  if (state.putc_routine != -1) {
+    uint16_t size = 0;
+    p = uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.putc_routine), size) + 1);
+    g = state.getc_routine == -1 ? 0 : uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.getc_routine), size) + 1);
+  }
+  return std::string{char(p & 0xFF), char(p >> 8), 0, 0, char(g & 0xFF), char(g >> 8), 0, 0};
+}
+
+}  // namespace lusk
