@@ -4,6 +4,7 @@
 
 #include "kx_chips.h"
 #include "kx_ids_links.h"
+#include "kx_ids_space.h"
 #include "kx_read_diag.h"
 #include "kx_read_files.h"
 #include "kx_read_links.h"
@@ -219,6 +220,7 @@ void INIT_SYMBOL_TABLE() {
   t.temp_count = 0;
   t.nesting = 0;
   t.label_counter = 0;
+  RESET_ADDRESS_SPACES();
   ADD_SYMBOL(ADD_ID("_RETURN_"), kKindVar, 8, 0, STATUS_NO_ERROR, 8, Attr(kAttrAl));
 }
 

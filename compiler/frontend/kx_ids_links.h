@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kx_ids_func.h"
+#include "kx_ids_space.h"
+#include "kx_read_diag.h"
 
 namespace lusk {
 
@@ -32,17 +34,29 @@ struct DeclarationLinks {
   std::function<bool()> esym_enabled = [] { return false; };
   std::function<void(const std::string& kind, const std::string& name, const std::string& text)> esym_record =
       [](const std::string&, const std::string&, const std::string&) {};
-  // Address spaces: the space a name denotes (0 = none), the default space,
-  // the space a type entry points into, the pointer type of a space, and
-  // placing an entry in the current space.
-  std::function<uint8_t(uint16_t name)> addressmod_of_name = [](uint16_t) { return uint8_t(0); };
-  std::function<uint8_t()> default_addressmod = [] { return uint8_t(0); };
-  std::function<uint8_t(uint16_t type)> address_space_location = [](uint16_t) { return uint8_t(0); };
-  std::function<uint16_t(uint8_t space, bool parameter)> pointer_type_for_space = [](uint8_t, bool) {
-    return uint16_t(10);
+  // Address spaces (kx_ids_space.h): the space a name denotes (0 = none),
+  // the default space, the space a type entry points into, the pointer
+  // type of a space, and placing an entry in the current space.
+  std::function<uint8_t(uint16_t name)> addressmod_of_name = [](uint16_t name) {
+    return ADDRESSMOD_OF_NAME(name, false);
   };
-  std::function<bool(uint8_t space)> space_outside_rom_with_read = [](uint8_t) { return false; };
-  std::function<void(uint16_t entry, uint32_t bytes)> allocate_in_address_space = [](uint16_t, uint32_t) {};
+  std::function<uint8_t()> default_addressmod = DEFAULT_ADDRESSMOD;
+  std::function<uint8_t(uint16_t type)> address_space_location = [](uint16_t type) {
+    return uint8_t(ADDRESS_SPACE_LOCATION(type) >> 24);
+  };
+  std::function<uint16_t(uint8_t space, bool parameter)> pointer_type_for_space = POINTER_TYPE_FOR_SPACE;
+  std::function<bool(uint8_t space)> space_outside_rom_with_read = [](uint8_t space) {
+    bool program_memory = false;
+    return ADDRESSMOD_ACCESS_FUNCTION(space, 1, program_memory) != 0 && !program_memory;
+  };
+  std::function<void(uint16_t entry, uint32_t bytes)> allocate_in_address_space = [](uint16_t entry, uint32_t bytes) {
+    uint8_t status = 186;
+    ALLOCATE_IN_ADDRESS_SPACE(entry, bytes, status);
+    if (status != 186) REPORT_DIAGNOSTIC(status, 0);
+  };
+  // ALLOCATE_ROM_BLOCK of the ROM segments: the address of a new block of
+  // program memory, 0 when none is free.
+  std::function<uint32_t(uint32_t bytes)> allocate_rom_block;
   // FIND_OR_MAKE_TYPE_ENTRY of the function heads (kx_ids_func.h).
   std::function<uint16_t(uint16_t type, uint32_t attributes, uint8_t space)> find_or_make_type_entry =
       FIND_OR_MAKE_TYPE_ENTRY;
