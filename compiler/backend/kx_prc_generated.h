@@ -30,8 +30,13 @@ uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suff
                                 const std::function<void(EXPR_RECORD& body, uint16_t entry)>& build,
                                 uint32_t source_line);
 
+// The first data word of the constant table "@const" + entry (the first
+// word after its entry whose ROM word kind is '-', '5' or '6'); 0xFFFF when
+// the table is missing or not placed.
+uint16_t CONST_TABLE_DATA_ADDRESS(uint16_t entry);
+
 // Installs labels, the function list and function-pointer targets into the
-// declarations' and the call tree's links.
+// declarations', the symbol records' and the call tree's links.
 void InstallFunctionTable();
 
 }  // namespace lusk

@@ -34,6 +34,9 @@ struct FunctionTableLinks {
   std::function<void(uint16_t function, bool default_flag)> attach_function_to_segment = [](uint16_t, bool) {};
   // Program address of a label; -1 when it is not placed.
   std::function<int32_t(uint16_t label)> label_address = [](uint16_t) { return int32_t(-1); };
+  // The ROM word kind of a program word (the program image's '-', '5',
+  // '6' for table data ...); 0 when unknown.
+  std::function<char(uint32_t word)> rom_word_kind = [](uint32_t) { return char(0); };
   // Entry address of a placed function; -1 when not placed.
   std::function<int32_t(uint16_t function)> function_entry_address = [](uint16_t) { return int32_t(-1); };
   // Reset of the code generator, the emission state and the page images
