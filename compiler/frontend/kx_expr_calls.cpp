@@ -187,7 +187,65 @@ bool HasDefault(uint16_t parameter) {
   return parameter && PARAMETER_DEFAULT(parameter, value, type);
 }
 
+// Count code 251: a label, or the table of a ROM constant, as a Lab operand.
+void ParseLabelArgument(Call& call, uint8_t& status) {
+  if (Next() != kTokIdentifier) return Fail(status, 61);
+  uint16_t name = uint16_t(NextValue());
+  Take();
+  const uint16_t e = LOOKUP_SYMBOL(name);
+  uint16_t label = 0;
+  if (e != 0 && (ENTRY(e).attributes & Attr(kAttrConst)) && ENTRY(e).kind != kKindLabe) {
+    const uint16_t table = FIND_ID(false, "@const" + std::to_string(e));
+    label = table ? CONST_TABLE_LABEL(table) : 0;
+    ENTRY(e).attributes |= Attr(kAttrVol);
+  } else {
+    uint16_t other = 0;
+    LOOKUP_OR_DEFINE_LABEL(false, name, other, status);
+    if (other != 0) return Fail(status, 61);
+    label = name;
+  }
+  call.arguments.push_back(OPERAND_LABEL(label));
+}
+
+// Count code 250: a variable (or "*" and a name whose type is taken) and a
+// member with constant subscripts; the member's bit offset.
+void ParseBitOffsetArguments(Call& call, uint8_t& status) {
+  if (Next() == kTokStruct) Take();
+  const bool by_type = Next() == kOpStar;
+  if (by_type) Take();
+  if (Next() != kTokIdentifier) return Fail(status, 45);
+  const uint16_t variable = LOOKUP_SYMBOL(uint16_t(NextValue()));
+  if (variable == 0) return Fail(status, 45);
+  Take();
+  if (Next() != kOpComma) return Fail(status, 89);
+  Take();
+  if (Next() != kTokIdentifier) return Fail(status, 45);
+  const TYPE_CODE type = RESOLVE_TYPEDEF(ENTRY(variable).type);
+  const uint16_t member = FIND_MEMBER(type, uint16_t(NextValue()), false, status, variable, !by_type);
+  if (status == 45) status = STATUS_NO_ERROR;
+  if (status != STATUS_NO_ERROR || member == 0) return Fail(status, 45);
+  Take();
+  uint32_t bit_offset = ENTRY(member).location;  // members hold bit offsets
+  TYPE_DESCRIPTOR d;
+  DESCRIBE_TYPE(member, d);
+  for (unsigned level = 0; Next() == kOpLBracket; ++level) {
+    Take();
+    const int64_t index = decl::ConstantExpression(status);
+    if (status != STATUS_NO_ERROR) return;
+    if (Next() != kOpRBracket) return Fail(status, 24);
+    Take();
+    bit_offset += uint32_t(index) * ELEMENT_BITS_AT_LEVEL(d, level + 1);
+  }
+  OPERAND_RECORD base = by_type ? OPERAND_CONST_TYPED(0, type) : OPERAND_VAR(variable, type);
+  call.arguments.push_back(base);
+  OPERAND_RECORD offset = OPERAND_CONST_WORD(int32_t(bit_offset));
+  offset.offset = int16_t(member);
+  call.arguments.push_back(offset);
+}
+
 void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  if (call.builtin && call.count_code == 251) return ParseLabelArgument(call, status);
+  if (call.builtin && call.count_code == 250) return ParseBitOffsetArguments(call, status);
   unsigned minimum = 0, maximum = 0;
   if (call.builtin) {
     CountRange(call.count_code, minimum, maximum);
@@ -211,6 +269,9 @@ void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
       if (optional && Next() == kOpRParen) break;
       ParseArgument(record, parameter ? ENTRY(parameter).type : 0, status);
       if (status != STATUS_NO_ERROR) return;
+      OP_RECORD& last = record.operations[record.op_count];
+      if (call.builtin && call.count_code == 254 && last.operand1.kind == OK_FUNCT)
+        last.operand1 = OPERAND_LABEL(ENTRY(last.operand1.value).location);
       StoreArgument(record, call, position, status);
       if (position + 1 < call.kinds.size() && call.kinds[position + 1] == 'S') {
         OPERAND_RECORD high = call.arguments.back();

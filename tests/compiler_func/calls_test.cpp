@@ -291,3 +291,51 @@ TEST_F(Calls, LibraryCallEmitters) {
   }
   EXPECT_EQ(STDIO_ROUTINE_ADDRESSES(), std::string(8, '\0'));
 }
+
+namespace {
+std::vector<OPERAND_RECORD> seen_arguments;
+void Keep(EXPR_RECORD& record, OPERAND_RECORD* arguments, uint8_t count, uint16_t) {
+  seen_arguments.assign(arguments, arguments + count);
+  EMIT_RESULT_IN_W(record, TC_WORD);
+}
+}  // namespace
+
+TEST_F(Calls, LabelAndBitOffsetArgumentForms) {
+  BUILTIN_REGISTRATION r;
+  r.name = "LABEL_ADDRESS", r.handler = Keep, r.count_code = 251;
+  ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
+  r.name = "OFFSETOFBIT", r.count_code = 250;
+  ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
+  r.name = "PRINTF", r.count_code = 254;
+  ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
+  std::vector<std::vector<OPERAND_RECORD>> got;
+  std::vector<uint8_t> statuses;
+  const HeadRun run = ReadHeads(
+      "struct pair { int lo; int hi; } p;\n"
+      "int f(int a) { }\n"
+      "return label_address(there);\nreturn offsetofbit(p, hi);\nreturn printf(f, 3);\n"
+      "return offsetofbit(p, nothing);\nreturn label_address(f);\n",
+      1, [&](uint16_t name) {
+        EXPR_RECORD record;
+        EXPR_INIT(record);
+        NEW_OP(record);
+        uint8_t status = STATUS_NO_ERROR;
+        seen_arguments.clear();
+        PARSE_CALL(record, name, status);
+        got.push_back(seen_arguments);
+        statuses.push_back(status);
+      });
+  ASSERT_EQ(statuses.size(), 5u) << run.errors;
+  EXPECT_EQ(statuses[0], STATUS_NO_ERROR);
+  ASSERT_EQ(got[0].size(), 1u);
+  EXPECT_EQ(got[0][0].kind, OK_LAB);
+  EXPECT_NE(got[0][0].value, 0);  // a label made for the name
+  EXPECT_EQ(statuses[1], STATUS_NO_ERROR) << run.errors;
+  ASSERT_EQ(got[1].size(), 2u);
+  EXPECT_EQ(got[1][1].value, 8);  // hi lies one byte in
+  EXPECT_EQ(statuses[2], STATUS_NO_ERROR);
+  ASSERT_EQ(got[2].size(), 2u);
+  EXPECT_EQ(got[2][0].kind, OK_LAB);  // a function name is a label for code 254
+  EXPECT_EQ(statuses[3], 47);  // the member look-up's own status
+  EXPECT_EQ(statuses[4], 61);
+}
