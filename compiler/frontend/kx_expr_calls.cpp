@@ -4,6 +4,7 @@
 
 #include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
+#include "kx_chips.h"
 #include "kx_func_links.h"
 #include "kx_gen_build.h"
 #include "kx_ids.h"
@@ -133,9 +134,33 @@ void ShapeReference(EXPR_RECORD& record, uint16_t parameter, uint8_t& status) {
   }
 }
 
+bool IsFunctionPointerParameter(uint16_t parameter) {
+  return parameter && FUNCTION_POINTER_TYPE(ENTRY(parameter).type) != 0;
+}
+
+// A function name or a function-pointer variable for a function-pointer
+// parameter: the function's address (its label) or the variable's value.
+void StoreFunctionPointer(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  const OPERAND_RECORD argument = LastOp(record).operand1;
+  --record.op_count;
+  const TYPE_CODE type = ROM_ADDRESS_TYPE();
+  if (argument.kind == OK_FUNCT) {
+    OPERAND_RECORD label = OPERAND_LABEL(TAKE_FUNCTION_ADDRESS(uint16_t(argument.value)));
+    label.type = type;
+    call.arguments.push_back(label);
+  } else if (argument.kind == OK_VAR && FUNCTION_POINTER_TYPE(ENTRY(argument.value).type) != 0) {
+    OPERAND_RECORD value = argument;
+    value.type = type;
+    call.arguments.push_back(value);
+  } else {
+    Fail(status, 44);
+  }
+}
+
 // Takes the record's newest value as the argument at `position`.
 void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& status) {
   const uint16_t parameter = ParameterEntry(call, position);
+  if (IsFunctionPointerParameter(parameter)) return StoreFunctionPointer(record, call, status);
   const char kind = position < call.kinds.size() ? call.kinds[position] : ' ';
   if (parameter && (ENTRY(parameter).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi))))
     ShapeReference(record, parameter, status);

@@ -339,3 +339,33 @@ TEST_F(Calls, LabelAndBitOffsetArgumentForms) {
   EXPECT_EQ(statuses[3], 47);  // the member look-up's own status
   EXPECT_EQ(statuses[4], 61);
 }
+
+TEST_F(Calls, FunctionPointerParameters) {
+  std::vector<uint8_t> statuses;
+  std::vector<EXPR_RECORD> calls;
+  const HeadRun run = ReadHeads(
+      "int (*fp)(int a);\n"
+      "int add(int x) { }\n"
+      "int apply(int op, int v) { }\n"
+      "int n;\n"
+      "return apply(add, 2);\nreturn apply(n, 2);\nreturn apply(fp, 2);\n",
+      1, [&](uint16_t name) {
+        // The first parameter takes the pointer's signature as its type.
+        const uint16_t apply = LOOKUP_SYMBOL(name);
+        ENTRY(apply + 1).type = ENTRY(LOOKUP_SYMBOL(FIND_ID(true, "fp"))).type;
+        EXPR_RECORD record;
+        EXPR_INIT(record);
+        NEW_OP(record);
+        uint8_t status = STATUS_NO_ERROR;
+        PARSE_CALL(record, name, status);
+        calls.push_back(record);
+        statuses.push_back(status);
+      });
+  ASSERT_EQ(statuses.size(), 3u) << run.errors;
+  EXPECT_EQ(statuses[0], STATUS_NO_ERROR);
+  EXPECT_EQ(calls[0].operations[3].operand1.kind, OK_LAB);
+  EXPECT_TRUE(ENTRY(LOOKUP_SYMBOL(FIND_ID(true, "add"))).attributes & Attr(kAttrUGate));
+  EXPECT_EQ(statuses[1], 44);
+  EXPECT_EQ(statuses[2], STATUS_NO_ERROR);
+  EXPECT_EQ(calls[2].operations[3].operand1.kind, OK_VAR);
+}
