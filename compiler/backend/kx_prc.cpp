@@ -350,6 +350,11 @@ void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status) {
     SetStatus(status, 36);
     return;
   }
+  if (t.staged_op_count > UINT16_MAX) {  // the record counts its ops in 16 bits
+    SetStatus(status, 99);
+    t.current = 0;
+    return;
+  }
   EnsureRoom(t.program_ops, t.program_op_count, t.staged_op_count);
   FUNCTION_RECORD& f = FUNCTION(t.current);
   f.pr = t.program_op_count + 1;

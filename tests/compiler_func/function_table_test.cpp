@@ -282,3 +282,17 @@ TEST_F(Table, DumpListsLevelsAndRecords) {
   EXPECT_NE(text.find("   1+0 Callers,  Calls=>  leaf \n"), std::string::npos) << text;
   EXPECT_NE(text.find("spaced (3)  L=3  PR=3  PRn=0  Class= AUTO_RAM=3Not Used\n"), std::string::npos) << text;
 }
+
+TEST_F(Table, AFunctionOfMoreOpsThanItsRecordCountsIsRefused) {
+  const uint16_t f = Function("huge");
+  uint8_t status = STATUS_NO_ERROR;
+  OPEN_FUNCTION_RECORD(f, 0, 0, status, false, 0);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  for (int k = 0; k < 1000; ++k) EMIT_MOVE(record, OPERAND_VAR(f, TC_BYTE), OPERAND_CONST(k));
+  for (int k = 0; k < 66; ++k) COMMIT_EXPR(record, 1, status);
+  CLOSE_FUNCTION_RECORD(0, false, status);
+  EXPECT_EQ(status, 99);
+  EXPECT_EQ(CURRENT_FUNCTION(), 0);
+  EXPECT_EQ(PROGRAM_OP_COUNT(), 0u);
+}
