@@ -108,7 +108,7 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
     store.op_code = OP_MOVE;
     store.operand1 = indf;
     store.operand2 = source;
-    EMIT_MOVE(record, OPERAND_W_TYPED(source.type), source);
+    if (source.kind != OK_W) EMIT_MOVE(record, OPERAND_W_TYPED(source.type), source);
     EMIT_RESULT_IN_W(record, source.type);
   } else if (value.kind == OK_W || value.kind == OK_INDIRECT_W) {
     const uint8_t v = ALLOC_TEMP(record, value.type, status);

@@ -1,5 +1,6 @@
 #include "kx_gen_shape.h"
 
+#include "builtins/kx_builtins.h"
 #include "kx_gen_build.h"
 #include "kx_gen_indirect.h"
 #include "kx_read_diag.h"
@@ -660,13 +661,16 @@ void CONVERT_TYPE(EXPR_RECORD& record, TYPE_CODE t, int32_t value, uint8_t& stat
   const bool from_float = IS_FLOAT_TYPE(v.type), to_float = IS_FLOAT_TYPE(t);
   if (from_float != to_float && !IS_POINTER_TYPE(t)) {
     // A run-time conversion between integer and float calls a library
-    // routine: the result arrives in the scratch bytes.
-    const OPERAND_RECORD source = v;
-    v = OPERAND_ADDR_TYPED(to_float ? SCRATCH_ADDRESS_0 : (TYPE_SIZE(t) > 2 ? SCRATCH_ADDRESS_0 : SCRATCH_ADDRESS_0 + 1), t);
-    last->op_code = OP_MOVE;
-    last->operand2 = source;
-    last->operand3 = OPERAND_CONST(to_float ? 4 : 5);
-    NEW_OP_ON_RESULT(record);
+    // routine; its result arrives in the scratch bytes.
+    OPERAND_RECORD argument = v;
+    if (argument.kind == OK_W && TYPE_SIZE(argument.type) > 2) argument = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, v.type);
+    const uint16_t routine = to_float ? Builtins().INT_TO_FLOAT_ROUTINE(v.type, status)
+                                      : Builtins().FLOAT_TO_INT_ROUTINE(t, status);
+    if (status != STATUS_NO_ERROR) return;
+    --record.op_count;
+    EMIT_ROUTINE_CALL(record, routine, {argument}, status);
+    const int32_t result = to_float || TYPE_SIZE(t) > 2 ? SCRATCH_ADDRESS_0 : SCRATCH_ADDRESS_0 + 1;
+    record.operations[NEW_OP(record)].operand1 = OPERAND_ADDR_TYPED(uint16_t(result), t);
     return;
   }
   if (from_float && to_float) {

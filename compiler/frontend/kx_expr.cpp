@@ -39,6 +39,7 @@ void Enter(bool value_used, bool constant_only, bool preprocessor, Keep keep_fla
   s.preprocessor_mode = preprocessor;
   s.skipping = s.bitwise_seen = s.shift_seen = false;
   s.depth = 0;
+  s.open_arms = 0;
 }
 
 void Leave() {

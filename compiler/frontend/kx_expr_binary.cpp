@@ -239,7 +239,6 @@ void APPEND_CONDITION_TEST(EXPR_RECORD& r, uint8_t& status) {
   if (is_signed && o.op_code == OP_LESS_EQUAL) o.op_code = OP_LESS_EQUAL_SIGNED;
   for (OPERAND_RECORD* source : {&o.operand2, &o.operand3})
     if (IS_POINTER_TYPE(source->type)) source->type = TC_BYTE_POINTER;
-  o.operand1.type = TC_BIT;
   const uint16_t i = NEW_OP(r);
   OP_RECORD& test = r.operations[i];
   test.op_code = OP_BIT_TEST;

@@ -181,7 +181,9 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   const uint16_t first_arm = NEW_OP(r);
   Advance(status);
+  ++S().open_arms;
   PARSE_CONDITIONAL(r, status);
+  --S().open_arms;
   if (status != STATUS_NO_ERROR) return;
   if (condition.kind == VD_PLAIN) {
     const bool take_first = condition.operand.value != 0;
@@ -356,7 +358,7 @@ void ParseIdentifier(EXPR_RECORD& r, uint8_t& status) {
     NEW_OP(r);
     return ParseCall(r, name, false, status);
   }
-  if (Tok() == kOpColon && !S().constant_only) {
+  if (Tok() == kOpColon && !S().constant_only && S().open_arms == 0) {
     if (!empty) return SET_FIRST_ERROR(status, kStBadLabel);
     OPERAND_RECORD label;
     SET_OPERAND(label, OK_LAB, name, TC_NONE, 0, 0);

@@ -52,6 +52,7 @@ struct ParseState {
   bool no_relational = false;
   TYPE_CODE target_type = 0;
   int depth = 0;
+  int open_arms = 0;  // first arms of ?: being parsed (a name before ':' is no label there)
 };
 ParseState& S();
 

@@ -34,6 +34,8 @@ class PlainLibrary : public lusk::BuiltinLibrary {
  public:
   void GEN_INT_MULDIV(lusk::EXPR_RECORD&, uint8_t&) override {}
   void GEN_FLOAT_OPERATION(lusk::EXPR_RECORD&, uint8_t&) override {}
+  uint16_t INT_TO_FLOAT_ROUTINE(uint16_t, uint8_t&) override { return 1; }
+  uint16_t FLOAT_TO_INT_ROUTINE(uint16_t, uint8_t&) override { return 2; }
 };
 
 inline void Install() {
