@@ -22,6 +22,7 @@ struct ACCESS_STATE {
   unsigned subscripts = 0;       // subscripts read at the current array level
   uint8_t bit = 0;               // bit number of a bit field
   bool bit_field = false;
+  bool array_done = false;       // every declared dimension was subscripted
   uint16_t offset_op = 0;        // op count before the running offset
 };
 
@@ -91,7 +92,8 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   if (a.layout.dimension_count == 0 || !ArrayOpen(a)) {
     // No declared dimension left: the current value must be a pointer.
     const bool pointer_value = IS_POINTER_TYPE(a.type) || ELEMENT_TYPE(a.type) != 0;
-    if (a.layout.dimension_count != 0 && !pointer_value) return SET_FIRST_ERROR(status, kStTooManySubscripts);
+    if ((a.layout.dimension_count != 0 || a.array_done) && !pointer_value)
+      return SET_FIRST_ERROR(status, kStTooManySubscripts);
     if (!pointer_value) return SET_FIRST_ERROR(status, kStNotPointer);
     if (!IS_CONST_EXPR(r) || CURRENT_VALUE(r).value != 0 || a.through_pointer || a.entry == 0) {
       RestartFromPointer(r, a, status);
@@ -122,6 +124,7 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
       const TYPE_CODE element = ElementTypeOf(a);
       const unsigned subscripts = a.subscripts;
       SET_ACCESS_TYPE(a, element);
+      a.array_done = true;
       a.subscripts = a.layout.dimension_count == 0 ? subscripts : 0;
     }
   }
@@ -157,6 +160,7 @@ void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) 
   PUSH_CONST(r, int32_t(bit_offset / 8), TYPE_BITS(a.type) > 2048 ? TC_WORD : TC_BYTE);
   GEN_BINARY_OP(r, offset, OP_ADD, status);
   SET_ACCESS_TYPE(a, ValueTypeOfEntry(member));
+  a.array_done = false;
   a.bit_field = bit_offset % 8 != 0 || IS_BIT_SIZED_TYPE(a.type);
   a.bit = uint8_t(bit_offset % 8);
 }
