@@ -234,6 +234,15 @@ void EXPR_TO_INT_VALUE(EXPR_RECORD& record, uint8_t& status) {
 void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (record.op_count == 0) return SET_FIRST_ERROR(status, kNotNumeric);
+  if (record.op_count >= 2) {
+    // A mask whose result only passes through W: test the masked bit itself.
+    const OP_RECORD& last = record.operations[record.op_count];
+    const OP_RECORD& before = record.operations[record.op_count - 1];
+    if (last.op_code == OP_NOP && last.label == 0 && last.operand1.kind == OK_W && before.op_code == OP_BIT_AND &&
+        before.operand1.kind == OK_W && before.operand3.kind == OK_CONST &&
+        IS_POWER_OF_TWO(uint32_t(before.operand3.value) & 0xFF) && TYPE_SIZE(before.operand1.type) == 1)
+      --record.op_count;
+  }
   OP_RECORD& op = record.operations[record.op_count];
   if (IS_TEST_OP(op.op_code)) return;
   if (op.op_code == OP_BIT_AND && TYPE_SIZE(op.operand1.type) == 1 && op.operand3.kind == OK_CONST &&

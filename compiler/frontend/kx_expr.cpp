@@ -119,7 +119,6 @@ void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
 
 void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8_t& status) {
   Enter(true, false, false);
-  const std::string macro = CurrentMacroName();
   EXPR_INIT(record);
   Guarded(status, [&] {
     if (no_parens || Tok() != kOpLParen) {
@@ -137,7 +136,7 @@ void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8
     if (S().assignment_seen) Warn(kWarnAssignInCondition, kPosTokenColumnsOne);
     if (record.op_count == 1 && IS_CONST_EXPR(record)) {
       if (CURRENT_VALUE(record).value != 0) {
-        if (!(allow_true && macro == "TRUE")) Warn(kWarnAlwaysTrue, kPosTokenColumnsOne);
+        if (!(allow_true && CurrentMacroName() == "TRUE")) Warn(kWarnAlwaysTrue, kPosTokenColumnsOne);
       } else {
         Warn(kWarnAlwaysFalse, kPosTokenColumnsOne);
       }
