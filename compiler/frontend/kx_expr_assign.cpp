@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/kx_gen_indirect.h"
+#include "builtins/kx_builtins.h"
 #include "kx_expr_parse.h"
 #include "kx_ids.h"
 #include "kx_read_diag.h"
@@ -144,6 +145,41 @@ void STORE_DIRECT(EXPR_RECORD& r, const OPERAND_RECORD& target) {
   r.operations[NEW_OP(r)].operand1 = target;
 }
 
+// A string literal into an array: copied by the string copy when the array
+// was declared with CHAR, else by the block copy. The copy never runs past
+// either end: a literal longer than the array is "String too long".
+void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t& status) {
+  const OPERAND_RECORD literal = CURRENT_VALUE(r);
+  const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
+  const uint16_t entry = uint16_t(target.value);
+  const uint32_t room = SYMBOL_BYTES(entry) > uint32_t(target.offset) ? SYMBOL_BYTES(entry) - uint32_t(target.offset) : 0;
+  const uint32_t length = table ? uint32_t(table->bytes.size()) : 1;
+  if (length > room) return SET_FIRST_ERROR(status, kStStringTooLong);
+  --r.op_count;
+  OPERAND_RECORD destination = target;
+  destination.kind = OK_VAR_ADDRESS;
+  destination.type = TC_BYTE_POINTER;
+  const OPERAND_RECORD arguments[3] = {destination, literal, OPERAND_CONST_TYPED(int32_t(length), TC_WORD)};
+  if (HAS_ATTRIBUTE(kAttrChar, entry)) Builtins().GEN_STRCPY(r, arguments, 3, 0);
+  else Builtins().GEN_MEMCPY(r, arguments, 3, 0);
+  r.operations[NEW_OP(r)].operand1 = target;
+}
+
+// A structure copied from another variable by the block copy.
+void STORE_STRUCTURE(EXPR_RECORD& r, const OPERAND_RECORD& target) {
+  OPERAND_RECORD source = CURRENT_VALUE(r);
+  --r.op_count;
+  OPERAND_RECORD destination = target;
+  destination.kind = OK_VAR_ADDRESS;
+  destination.type = TC_BYTE_POINTER;
+  source.kind = OK_VAR_ADDRESS;
+  source.type = TC_BYTE_POINTER;
+  const OPERAND_RECORD arguments[3] = {destination, source,
+                                       OPERAND_CONST_TYPED(int32_t(std::max<uint32_t>(1, TYPE_SIZE(target.type))), TC_WORD)};
+  Builtins().GEN_MEMCPY(r, arguments, 3, 0);
+  r.operations[NEW_OP(r)].operand1 = target;
+}
+
 }  // namespace
 
 void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
@@ -156,6 +192,17 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
     EMIT_BIT_ARRAY_STORE(r, target.operand, target.extra, status);
     return;
   }
+  const OP_RECORD& right = LAST_OP(r);
+  const bool array_target = target.kind == VD_PLAIN && target.operand.kind == OK_VAR &&
+                            IS_SYMBOL_INDEX(uint32_t(target.operand.value)) &&
+                            (ENTRY(uint16_t(target.operand.value)).attributes & Attr(kAttrArray));
+  if (array_target && target.operand.type == TYPE_CODE(target.operand.value)) {
+    if (right.op_code == OP_NOP && right.operand1.kind == OK_STR) return STORE_STRING_LITERAL(r, target.operand, status);
+    return SET_FIRST_ERROR(status, kStNotLvalue);
+  }
+  if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR && IS_STRUCT_TYPE(target.operand.type) &&
+      right.op_code == OP_NOP && right.operand1.kind == OK_VAR && IS_STRUCT_TYPE(right.operand1.type))
+    return STORE_STRUCTURE(r, target.operand);
   const TYPE_CODE t = target.operand.type;
   TYPE_CODE want = t;
   if ((t >= 2 && t <= 7) || t == 23) want = TC_BYTE;
@@ -184,6 +231,13 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
   const OP_CODE op = ASSIGN_OP_CODE(token);
   if (op == OP_NOP) return;
   FOLD_PART_SELECT(r);
+  OPERAND_RECORD& left = LAST_OP(r).operand1;
+  if (op == OP_MOVE && LAST_OP(r).op_code == OP_NOP && left.kind == OK_VAR_ADDRESS &&
+      IS_SYMBOL_INDEX(uint32_t(left.value)) && (ENTRY(uint16_t(left.value)).attributes & Attr(kAttrArray))) {
+    // A whole array receives a string literal.
+    left.kind = OK_VAR;
+    left.type = TYPE_CODE(left.value);
+  }
   if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
   S().effect_seen = true;
   VALUE_DESCRIPTOR target;

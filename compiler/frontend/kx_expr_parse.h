@@ -26,7 +26,7 @@ enum : uint8_t {
 
 // Raise codes the parser stores.
 enum : uint8_t {
-  kStOnlyIntegers = 1, kStUndefined = 9, kStBadSyntax = 17, kStNotConstant = 21, kStExpectIdentifier = 22,
+  kStOnlyIntegers = 1, kStStringTooLong = 3, kStUndefined = 9, kStBadSyntax = 17, kStNotConstant = 21, kStExpectIdentifier = 22,
   kStExpectBracket = 24, kStQualifier = 31, kStSubscriptRange = 37, kStExpectParen = 40, kStNotLvalue = 41,
   kStNotNumeric = 43, kStExpectFunction = 44, kStNotVariable = 45, kStNotMember = 47, kStNotStructure = 48,
   kStCloseParen = 49, kStExpectColon = 50, kStBitVariable = 51, kStTooManySubscripts = 53, kStDivideByZero = 54,

@@ -11,7 +11,7 @@ using namespace expr_test;
 namespace {
 
 const char* const kDeclarations =
-    "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro;\n";
+    "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro; char name[4];\n";
 
 struct Row {
   std::string statement;
@@ -42,6 +42,8 @@ TEST(BadInput, EachGivesItsDiagnosticAndTheCompileGoesOn) {
       {"&5", 22},            // address of a constant
       {deep_parens, 99},     // nesting deeper than the parser accepts
       {deep_unary + "a", 99},
+      {"name = \"abcd\"", 3},  // a literal longer than its array
+      {"arr = a", 41},         // an array takes only a string literal
       {"a = 1", 186},        // and the compile goes on
   };
   Install();

@@ -34,8 +34,20 @@ class PlainLibrary : public lusk::BuiltinLibrary {
  public:
   void GEN_INT_MULDIV(lusk::EXPR_RECORD&, uint8_t&) override {}
   void GEN_FLOAT_OPERATION(lusk::EXPR_RECORD&, uint8_t&) override {}
+  // The block copies show as a FUNCTION of routine 3 (string) or 4 (block)
+  // with their arguments.
+  void GEN_STRCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 3, a, n); }
+  void GEN_MEMCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 4, a, n); }
   uint16_t INT_TO_FLOAT_ROUTINE(uint16_t, uint8_t&) override { return 1; }
   uint16_t FLOAT_TO_INT_ROUTINE(uint16_t, uint8_t&) override { return 2; }
+
+ private:
+  static void Copy(lusk::EXPR_RECORD& r, int routine, const lusk::OPERAND_RECORD* arguments, uint8_t count) {
+    lusk::OPERAND_RECORD rid;
+    lusk::SET_OPERAND(rid, lusk::OK_RID, routine, 0, 0, 0);
+    lusk::EMIT_OP(r, lusk::OP_FUNCTION, rid, lusk::OPERAND_CONST(0), lusk::OPERAND_NONE());
+    for (uint8_t i = 0; i < count; ++i) r.operations[lusk::NEW_OP(r)].operand1 = arguments[i];
+  }
 };
 
 inline void Install() {
