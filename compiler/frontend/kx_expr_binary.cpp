@@ -247,6 +247,41 @@ void APPEND_CONDITION_TEST(EXPR_RECORD& r, uint8_t& status) {
   test.operand3 = OPERAND_LABEL(NEW_LABEL());
 }
 
+// == and != with a bit on the left: against 0 or 1 the bit is tested
+// directly, against another bit the two are compared (BIT COMP); false
+// when neither applies.
+bool COMPARE_BITS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+  if ((op != OP_EQUAL && op != OP_NOT_EQUAL) || left.kind != VD_PLAIN || left.operand.type != TC_BIT) return false;
+  OP_RECORD& right = LAST_OP(r);
+  if (right.op_code != OP_NOP) return false;
+  const OPERAND_RECORD value = right.operand1;
+  auto test = [&](OP_RECORD& o, bool set_is_true) {
+    o.op_code = set_is_true ? OP_BIT_TEST : OP_NOT_BIT_TEST;
+    o.operand2 = OPERAND_LABEL(NEW_LABEL());
+    o.operand3 = OPERAND_LABEL(NEW_LABEL());
+  };
+  if (value.kind == OK_CONST) {
+    const int64_t c = WIDEN_CONSTANT(value);
+    if (c != 0 && c != 1) {
+      right.operand1 = OPERAND_CONST(op == OP_NOT_EQUAL ? 1 : 0);
+      return true;
+    }
+    right.operand1 = left.operand;
+    test(right, (op == OP_EQUAL) == (c == 1));
+    return true;
+  }
+  const bool plain_bit = value.type == TC_BIT && (value.kind == OK_VAR || value.kind == OK_ADDR || value.kind == OK_DYN);
+  if (!plain_bit) return false;
+  right.op_code = OP_BIT_COMP;
+  right.operand1 = OPERAND_W_TYPED(TC_BIT);
+  right.operand2 = left.operand;
+  right.operand3 = value;
+  const uint16_t i = NEW_OP(r);
+  r.operations[i].operand1 = OPERAND_NONE();
+  test(r.operations[i], op == OP_EQUAL);
+  return true;
+}
+
 }  // namespace
 
 void REPLACE_LABEL_IN_EXPR(EXPR_RECORD& r, uint16_t from, uint16_t to, uint16_t first) {
@@ -343,6 +378,7 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
     right_value = address;
     return;
   }
+  if (COMPARE_BITS(r, left, op)) return;
   BUILD_BINARY_OP(r, left, op, status);
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD& o = LAST_OP(r);

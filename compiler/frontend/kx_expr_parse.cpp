@@ -249,7 +249,17 @@ void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
       S().bitwise_seen = false;
     }
     VALUE_DESCRIPTOR left;
-    SAVE_LEFT_OPERAND(r, left, status);
+    const OP_RECORD& last = LAST_OP(r);
+    const OPERAND_KIND k = last.operand1.kind;
+    if (last.op_code == OP_NOP && last.label == 0 && last.operand1.type == TC_BIT &&
+        (k == OK_VAR || k == OK_ADDR || k == OK_DYN)) {
+      // A bit is compared as a bit: kept as it is for the bit tests.
+      left.operand = last.operand1;
+      --r.op_count;
+      left.op_index = r.op_count;
+    } else {
+      SAVE_LEFT_OPERAND(r, left, status);
+    }
     Advance(status);
     PARSE_RELATIONAL(r, status);
     if (status != STATUS_NO_ERROR) return;
