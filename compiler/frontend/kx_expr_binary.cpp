@@ -229,10 +229,49 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
     LAST_OP(r).operand1.type = pointer_type;
 }
 
+// Byte i of a 4-byte operand.
+OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, int i) {
+  OPERAND_RECORD part = operand;
+  part.type = TC_BYTE;
+  if (operand.kind == OK_CONST) part.value = int32_t((uint32_t(operand.value) >> (8 * i)) & 0xFF);
+  else if (operand.kind == OK_DYN) part.value = operand.value + i;
+  else part.offset = int16_t(operand.offset + i);
+  return part;
+}
+
+// Float == and != compare the four bytes in turn; the first difference
+// decides. Operands in W are first kept in temporaries.
+void SPLIT_FLOAT_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
+  OP_RECORD compare = LAST_OP(r);
+  --r.op_count;
+  for (OPERAND_RECORD* source : {&compare.operand2, &compare.operand3}) {
+    if (source->kind != OK_W) continue;
+    const uint8_t temp = ALLOC_TEMP(r, TC_FLOAT, status);
+    if (status != STATUS_NO_ERROR) return;
+    EMIT_MOVE(r, OPERAND_TEMP_TYPED(temp, TC_FLOAT), *source);
+    *source = OPERAND_TEMP_TYPED(temp, TC_FLOAT);
+  }
+  const bool equal = compare.op_code == OP_EQUAL;
+  const uint16_t false_label = NEW_LABEL(), true_label = NEW_LABEL();
+  uint16_t next = 0;
+  for (int i = 0; i < 4; ++i) {
+    EMIT_OP(r, compare.op_code, OPERAND_W(), ByteOf(compare.operand2, i), ByteOf(compare.operand3, i));
+    if (next != 0) r.operations[r.op_count].label = next;
+    next = i < 3 ? NEW_LABEL() : 0;
+    const uint16_t i_test = NEW_OP(r);
+    OP_RECORD& test = r.operations[i_test];
+    test.op_code = OP_BIT_TEST;
+    test.operand1 = OPERAND_NONE();
+    test.operand2 = OPERAND_LABEL(i == 3 || !equal ? (i == 3 ? false_label : next) : false_label);
+    test.operand3 = OPERAND_LABEL(i == 3 || equal ? (i == 3 ? true_label : next) : true_label);
+  }
+}
+
 void APPEND_CONDITION_TEST(EXPR_RECORD& r, uint8_t& status) {
   OP_RECORD& o = LAST_OP(r);
   if (IS_FLOAT_TYPE(o.operand2.type) && (o.op_code == OP_LESS || o.op_code == OP_LESS_EQUAL))
     return SET_FIRST_ERROR(status, kStOnlyIntegers);
+  if (IS_FLOAT_TYPE(o.operand2.type)) return SPLIT_FLOAT_EQUALITY(r, status);
   const bool is_signed = (IS_SIGNED_TYPE(o.operand2.type) && !IS_POINTER_TYPE(o.operand2.type)) ||
                          (IS_SIGNED_TYPE(o.operand3.type) && !IS_POINTER_TYPE(o.operand3.type));
   if (is_signed && o.op_code == OP_LESS) o.op_code = OP_LESS_SIGNED;
