@@ -23,6 +23,7 @@ struct ACCESS_STATE {
   uint8_t bit = 0;               // bit number of a bit field
   bool bit_field = false;
   bool array_done = false;       // every declared dimension was subscripted
+  bool bit_array = false;        // the offset counts bits of an array of bits
   uint16_t offset_op = 0;        // op count before the running offset
 };
 
@@ -119,7 +120,8 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     }
     ++a.subscripts;
     const uint32_t bits = ELEMENT_BITS_AT_LEVEL(a.layout, a.subscripts);
-    AddScaled(r, offset, std::max<uint32_t>(1, bits / 8), large, status);
+    a.bit_array = bits % 8 != 0 && RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type)) == TC_BIT;
+    AddScaled(r, offset, a.bit_array ? bits : std::max<uint32_t>(1, bits / 8), large, status);
     if (!ArrayOpen(a)) {
       const TYPE_CODE element = ElementTypeOf(a);
       const unsigned subscripts = a.subscripts;
@@ -165,8 +167,41 @@ void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) 
   a.bit = uint8_t(bit_offset % 8);
 }
 
+// An element of an array of bits: a Bit operand for a constant index, a
+// BITA operand carrying the index otherwise.
+void ACCESS_BIT_ARRAY_ELEMENT(EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t& status) {
+  if (IS_CONST_EXPR(r)) {
+    const int64_t index = WIDEN_CONSTANT(CURRENT_VALUE(r));
+    OPERAND_RECORD element = a.base;
+    element.offset = int16_t(element.offset + index / 8);
+    element.bit = uint8_t(index % 8);
+    element.type = TC_BIT;
+    LAST_OP(r).operand1 = element;
+    return;
+  }
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  OPERAND_RECORD index = CURRENT_VALUE(r);
+  if (index.kind == OK_W) {
+    const uint8_t temp = ALLOC_TEMP(r, index.type, status);
+    if (status != STATUS_NO_ERROR) return;
+    OP_RECORD& last = LAST_OP(r);
+    last.op_code = OP_MOVE;
+    last.operand1 = OPERAND_TEMP_TYPED(temp, index.type);
+    last.operand2 = index;
+    index = last.operand1;
+    NEW_OP(r);
+  }
+  OP_RECORD& element = LAST_OP(r);
+  element = OP_RECORD{};
+  SET_OPERAND(element.operand1, OK_BITA, a.base.value, TC_BIT, 0, 0);
+  element.operand3 = index;
+}
+
 void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
+  if (a.bit_array && !ArrayOpen(a) && !a.through_pointer && a.base.kind == OK_VAR)
+    return ACCESS_BIT_ARRAY_ELEMENT(r, a, status);
   const bool open = ArrayOpen(a);
   const TYPE_CODE element = open ? TYPE_CODE(0) : a.type;
   const TYPE_CODE element_of_open =
@@ -246,7 +281,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
       return;
     }
     a.base = OPERAND_VAR(e, a.type);
-    if (ENTRY(e).type == TC_BIT || (ENTRY(e).bits == 1 && !(ENTRY(e).attributes & Attr(kAttrArray)))) {
+    if (!(ENTRY(e).attributes & Attr(kAttrArray)) && (ENTRY(e).type == TC_BIT || ENTRY(e).bits == 1)) {
       a.base.type = TC_BIT;
       a.type = TC_BIT;
     }

@@ -60,7 +60,8 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
   OPERAND_RECORD& v = last.operand1;
   if (last.op_code == OP_NOP && v.kind == OK_STR) return;
   if (last.op_code == OP_NOP && v.kind == OK_FUNCT) return;
-  if (last.op_code == OP_NOP && v.kind == OK_BITA) return SET_FIRST_ERROR(status, kStPointerToBit);
+  if (last.op_code == OP_NOP && (v.kind == OK_BITA || (v.kind == OK_VAR && v.type == TC_BIT && v.bit != 0)))
+    return SET_FIRST_ERROR(status, kStPointerToBit);
   if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kStExpectIdentifier);
   if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kStBitVariable);
   const char mode = Links().compatibility_mode();

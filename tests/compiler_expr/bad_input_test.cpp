@@ -11,7 +11,7 @@ using namespace expr_test;
 namespace {
 
 const char* const kDeclarations =
-    "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro; char name[4];\n";
+    "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro; char name[4]; int1 flags[20];\n";
 
 struct Row {
   std::string statement;
@@ -44,6 +44,7 @@ TEST(BadInput, EachGivesItsDiagnosticAndTheCompileGoesOn) {
       {deep_unary + "a", 99},
       {"name = \"abcd\"", 3},  // a literal longer than its array
       {"arr = a", 41},         // an array takes only a string literal
+      {"&flags[a]", 73},       // no pointers to bits
       {"a = 1", 186},        // and the compile goes on
   };
   Install();

@@ -17,7 +17,7 @@ const char* const kDeclarations =
     "int8 a, b, c; signed int8 s, t; int16 w, v; signed int16 sw; int32 d; int1 bit1, bit2; float f;\n"
     "int8 arr[4]; int16 warr[3]; int8 m2[2][3];\n"
     "struct pt { int8 x; int8 y; int16 z; } p; struct pt *pp; int8 *ptr; int16 *wp;\n"
-    "_readonly int8 ro; char name[4]; struct pt q;\n";
+    "_readonly int8 ro; char name[4]; struct pt q; int1 flags[20];\n";
 
 const std::vector<std::string> kStatements = {
     // operators
@@ -32,7 +32,7 @@ const std::vector<std::string> kStatements = {
     "(int16)a", "(signed int16)s", "(int8)w", "(int8)300", "(int1)w", "(float)a",
     // access forms
     "arr[2]", "arr[a]", "m2[1][2]", "m2[a][1]", "warr[2]", "warr[a]", "p.y", "p.z", "pp->y", "pp->z", "ptr[2]",
-    "wp[a]", "*ptr", "*0x06", "&a", "&arr[1]", "arr", "&arr + 3", "&arr - 1",
+    "wp[a]", "flags[11]", "flags[a]", "flags[a] = 1", "flags[3] = bit2", "*ptr", "*0x06", "&a", "&arr[1]", "arr", "&arr + 3", "&arr - 1",
     // increments
     "++a", "a++", "--w", "w--", "++bit1", "bit1++", "ptr++", "wp++", "(*ptr)++",
     // assignments
