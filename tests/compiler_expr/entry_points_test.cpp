@@ -171,3 +171,29 @@ TEST(IndirectAccess, StringTablesAndScratchReservation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Warnings, RangeAndPrecedenceWarnings) {
+  const auto parse = [](EXPR_RECORD& r, uint8_t& s) { PARSE_EXPRESSION_AS_TYPE(r, 0, s); };
+  EXPECT_EQ(Count(ParseEach("x < 0;\n", parse).errors, "Unsigned variable is never less than zero"), 1u);
+  EXPECT_EQ(Count(ParseEach("x > 255;\n", parse).errors, "never greater than this constant"), 1u);
+  EXPECT_EQ(Count(ParseEach("x >= 0;\nx < 255;\n", parse).errors, ">>> Warning"), 0u);
+  const std::string precedence = "Operator precedance rules may not be as intended";
+  EXPECT_EQ(Count(ParseEach("x << 2 + 1;\n", parse).errors, precedence), 1u);
+  EXPECT_EQ(Count(ParseEach("x & 1 == 0;\n", parse).errors, precedence), 1u);
+  EXPECT_EQ(Count(ParseEach("(x & 1) == 0;\n(x << 2) + 1;\n", parse).errors, precedence), 0u);
+}
+
+TEST(Warnings, UndefinedNamesInIfAreZeroWithAWarning) {
+  std::vector<int32_t> values;
+  const Parsed p = ParseEach("UNDEFINED_NAME == 0;\n0 && OTHER_NAME;\n", [&](EXPR_RECORD&, uint8_t& s) {
+    values.push_back(PARSE_PREPROCESSOR_EXPRESSION(s));
+  });
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 0);
+  EXPECT_EQ(Count(p.errors, "Undefined identifier"), 1u) << p.errors;
+}
+
+}  // namespace
