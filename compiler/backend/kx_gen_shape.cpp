@@ -617,8 +617,76 @@ void ConvertConstant(OPERAND_RECORD& c, TYPE_CODE t) {
 
 }  // namespace
 
+namespace {
+
+uint32_t PowerOfTen(unsigned n) {
+  uint32_t p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// Multiplies (or divides) the current value by 10^n, as a run-time
+// operation or on the constant.
+void ScaleBy(EXPR_RECORD& record, unsigned n, bool divide, TYPE_CODE base, uint8_t& status) {
+  if (n == 0) return;
+  OP_RECORD& last = record.operations[record.op_count];
+  const uint32_t scale = PowerOfTen(n);
+  if (last.op_code == OP_NOP && last.operand1.kind == OK_CONST) {
+    const int64_t v = WIDEN_CONSTANT(last.operand1);
+    last.operand1.value = CUT_CONSTANT(divide ? v / int64_t(scale) : v * int64_t(scale), base);
+    return;
+  }
+  if (last.op_code != OP_NOP) NEW_OP_ON_RESULT(record);
+  const OPERAND_RECORD v = CURRENT_VALUE(record);
+  --record.op_count;
+  EMIT_OP(record, divide ? OP_DIV : OP_MUL, OPERAND_W_TYPED(base), v, OPERAND_CONST_TYPED(int32_t(scale), CONST_TYPE(scale)));
+  Builtins().GEN_INT_MULDIV(record, status);
+  NEW_OP_ON_RESULT(record);
+}
+
+// Conversions where fixed point is involved (t or the current value).
+void ConvertFixed(EXPR_RECORD& record, TYPE_CODE t, uint8_t& status) {
+  const OPERAND_RECORD v = CURRENT_VALUE(record);
+  if (v.type == t) return;
+  if (IS_FIXED_TYPE(t) && !IS_FIXED_TYPE(v.type)) {
+    const TYPE_CODE base = FIXED_BASE_TYPE(t);
+    OP_RECORD& last = record.operations[record.op_count];
+    if (last.op_code == OP_NOP && v.kind == OK_CONST && IS_FLOAT_TYPE(v.type)) {
+      // A float constant keeps its decimals: rounded at the fixed scale.
+      const double x = DECODE_FLOAT_CONST(uint32_t(v.value), v.type) * double(PowerOfTen(FIXED_DECIMALS(t)));
+      last.operand1 = OPERAND_CONST_TYPED(CUT_CONSTANT(int64_t(x < 0 ? x - 0.5 : x + 0.5), base), t);
+      return;
+    }
+    CONVERT_TYPE(record, base, 0, status, false);
+    if (status != STATUS_NO_ERROR) return;
+    ScaleBy(record, FIXED_DECIMALS(t), false, base, status);
+    record.operations[record.op_count].operand1.type = t;
+    return;
+  }
+  if (IS_FIXED_TYPE(t)) {
+    const unsigned have = FIXED_DECIMALS(v.type), want = FIXED_DECIMALS(t);
+    record.operations[record.op_count].operand1.type = FIXED_BASE_TYPE(v.type);
+    CONVERT_TYPE(record, FIXED_BASE_TYPE(t), 0, status, false);
+    if (status != STATUS_NO_ERROR) return;
+    ScaleBy(record, want > have ? want - have : have - want, want < have, FIXED_BASE_TYPE(t), status);
+    record.operations[record.op_count].operand1.type = t;
+    return;
+  }
+  record.operations[record.op_count].operand1.type = FIXED_BASE_TYPE(v.type);
+  ScaleBy(record, FIXED_DECIMALS(v.type), true, FIXED_BASE_TYPE(v.type), status);
+  if (status == STATUS_NO_ERROR) CONVERT_TYPE(record, t, 0, status, false);
+}
+
+}  // namespace
+
 void CONVERT_TYPE(EXPR_RECORD& record, TYPE_CODE t, int32_t value, uint8_t& status, bool /*flag*/) {
   if (status != STATUS_NO_ERROR || record.op_count == 0) return;
+  if (IS_FIXED_TYPE(t) || IS_FIXED_TYPE(CURRENT_VALUE(record).type)) {
+    if (record.operations[record.op_count].op_code != OP_NOP) NEW_OP_ON_RESULT(record);
+    EXPR_TO_VALUE(record, status);
+    if (status == STATUS_NO_ERROR) ConvertFixed(record, t, status);
+    return;
+  }
   OP_RECORD* last = &record.operations[record.op_count];
   if (last->op_code == OP_NOP && last->operand1.kind == OK_FUNCT) {
     if (t != ROM_ADDRESS_TYPE()) return SET_FIRST_ERROR(status, kBadFunctionUse);

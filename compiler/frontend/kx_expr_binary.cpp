@@ -391,9 +391,75 @@ void FOLD_FLOAT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_
   right = OPERAND_CONST_TYPED(int32_t(ENCODE_FLOAT_CONST(type, 0, result)), type);
 }
 
+namespace {
+
+TYPE_CODE FixedType(unsigned decimals, TYPE_CODE base) { return TYPE_CODE(kFixedFlag | decimals << 10 | base); }
+
+// Converts a fixed-point or plain value in the record to fixed type t.
+void ToFixed(EXPR_RECORD& r, TYPE_CODE t, uint8_t& status) { CONVERT_TYPE(r, t, 0, status, false); }
+
+// Fixed-point operands: both are brought to one working type with the
+// larger base and the larger number of decimals, and operated on as their
+// base integers. The result's type: the working type, 2d decimals for a
+// product, none for a quotient. Returns the type to give the result (0 when
+// no fixed point is involved).
+TYPE_CODE FIXED_POINT_PREPARE(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  const TYPE_CODE lt = left.operand.type, rt = CURRENT_VALUE(r).type;
+  if (!IS_FIXED_TYPE(lt) && !IS_FIXED_TYPE(rt)) return 0;
+  if ((!IS_FIXED_TYPE(lt) && IS_SYMBOL_INDEX(lt)) || (!IS_FIXED_TYPE(rt) && IS_SYMBOL_INDEX(rt)) || op == OP_MOD ||
+      op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT || op == OP_BIT_AND || op == OP_XOR || op == OP_BIT_OR) {
+    SET_FIRST_ERROR(status, kStOnlyIntegers);
+    return 0;
+  }
+  const bool right_fixed = IS_FIXED_TYPE(rt);
+  const OPERAND_RECORD& other = right_fixed ? left.operand : CURRENT_VALUE(r);
+  if ((op == OP_MUL || op == OP_DIV) && other.kind == OK_CONST && !IS_FLOAT_TYPE(other.type) &&
+      (!IS_FIXED_TYPE(lt) || !right_fixed)) {
+    const TYPE_CODE fixed = right_fixed ? rt : lt;
+    if (right_fixed) LAST_OP(r).operand1.type = FIXED_BASE_TYPE(fixed);
+    else left.operand.type = FIXED_BASE_TYPE(fixed);
+    return fixed;
+  }
+  auto base_of = [](TYPE_CODE t) {
+    if (IS_FIXED_TYPE(t)) return FIXED_BASE_TYPE(t);
+    return IS_FLOAT_TYPE(t) ? TYPE_CODE(TC_BYTE) : t;
+  };
+  const TYPE_CODE base = TYPE_SIZE(base_of(lt)) >= TYPE_SIZE(base_of(rt)) ? base_of(lt) : base_of(rt);
+  const unsigned decimals =
+      std::max(IS_FIXED_TYPE(lt) ? FIXED_DECIMALS(lt) : 0u, IS_FIXED_TYPE(rt) ? FIXED_DECIMALS(rt) : 0u);
+  const TYPE_CODE working = FixedType(decimals, base);
+  if (rt != working) ToFixed(r, working, status);
+  if (status != STATUS_NO_ERROR) return 0;
+  if (lt != working) {
+    // The right value is kept aside while the left one is converted.
+    VALUE_DESCRIPTOR right;
+    SAVE_LEFT_OPERAND(r, right, status);
+    r.operations[NEW_OP(r)].operand1 = left.operand;
+    ToFixed(r, working, status);
+    SAVE_LEFT_OPERAND(r, left, status);
+    r.operations[NEW_OP(r)].operand1 = right.operand;
+    if (status != STATUS_NO_ERROR) return 0;
+  }
+  left.operand.type = base;
+  LAST_OP(r).operand1.type = base;
+  if (op == OP_MUL) return FixedType(2 * decimals, base);
+  if (op == OP_DIV) return FixedType(0, base);
+  return working;
+}
+
+}  // namespace
+
 void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  const TYPE_CODE fixed_result = FIXED_POINT_PREPARE(r, left, op, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (fixed_result != 0) {
+    GEN_BINARY_OP(r, left, op, status);
+    // FIXED_POINT_FINISH: the result carries the fixed-point type.
+    if (status == STATUS_NO_ERROR && !IS_TEST_OP(LAST_OP(r).op_code)) LAST_OP(r).operand1.type = fixed_result;
+    return;
+  }
   OPERAND_RECORD& right_value = LAST_OP(r).operand1;
   if (op == OP_SHIFT_RIGHT || op == OP_SHIFT_LEFT) {
     for (OPERAND_RECORD* o : {&left.operand, &right_value})

@@ -147,6 +147,7 @@ void Cast(EXPR_RECORD& r, TYPE_CODE type, uint8_t& status) {
   if (type == 0) return;  // (void): the value stays unused and unconverted
   if (IS_CONST_EXPR(r)) {
     OPERAND_RECORD& c = LAST_OP(r).operand1;
+    if (IS_FIXED_TYPE(type) || IS_FIXED_TYPE(c.type)) return CONVERT_TYPE(r, type, 0, status, false);
     if (IS_FLOAT_TYPE(type) || IS_POINTER_TYPE(type)) {
       if (IS_POINTER_TYPE(type)) {
         c.type = type;

@@ -11,7 +11,8 @@ using namespace expr_test;
 namespace {
 
 const char* const kDeclarations =
-    "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro; char name[4]; int1 flags[20];\n";
+    "int8 a, b; int8 arr[4]; struct pt { int8 x; } p; int8 *ptr; _readonly int8 ro; char name[4]; int1 flags[20];\n"
+    "int16 _fixed(2) m, n;\n";
 
 struct Row {
   std::string statement;
@@ -45,6 +46,7 @@ TEST(BadInput, EachGivesItsDiagnosticAndTheCompileGoesOn) {
       {"name = \"abcd\"", 3},  // a literal longer than its array
       {"arr = a", 41},         // an array takes only a string literal
       {"&flags[a]", 73},       // no pointers to bits
+      {"m % n", 1},            // no remainder of fixed-point values
       {"a = 1", 186},        // and the compile goes on
   };
   Install();
