@@ -206,6 +206,17 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
     widen.operand2 = left.operand;
     left.operand = widen.operand1;
   }
+  if (IS_FLOAT_TYPE(right.type) && !IS_FLOAT_TYPE(left.operand.type) && left.operand.kind != OK_CONST) {
+    // An integer left side of a float operation is converted into a
+    // temporary; the right value is kept aside meanwhile.
+    VALUE_DESCRIPTOR kept;
+    SAVE_LEFT_OPERAND(r, kept, status);
+    r.operations[NEW_OP(r)].operand1 = left.operand;
+    CONVERT_TYPE(r, right.type, 0, status, false);
+    SAVE_VALUE_TO_TEMP(r, left, right.type, status);
+    if (status != STATUS_NO_ERROR) return;
+    r.operations[NEW_OP(r)].operand1 = kept.operand;
+  }
   LOAD_INTO_W_SLOT3(r);
   OP_RECORD& o = LAST_OP(r);
   o.op_code = op;
