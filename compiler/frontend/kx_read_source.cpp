@@ -450,6 +450,10 @@ uint16_t LinesCompiled() { return rs.lines_compiled; }
 std::string CurrentFrameName() { return CurrentFrame().name; }
 void SetPreprocessorExpressionMode(bool on) { rs.pp_expression_mode = on; }
 bool PreprocessorExpressionMode() { return rs.pp_expression_mode; }
+void MakeLineEndCurrent() {
+  rs.current = kLineEnd;
+  rs.current_from_pushback = false;
+}
 
 void SetModuleMarks(uint16_t symbol_mark, uint16_t define_mark) {
   CurrentFrame().module_symbol_mark = symbol_mark;

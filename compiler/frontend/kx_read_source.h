@@ -71,6 +71,8 @@ uint16_t LinesCompiled();
 std::string CurrentFrameName();
 void SetPreprocessorExpressionMode(bool on);
 bool PreprocessorExpressionMode();
+// After a preprocessor expression: the line end it ended at is current again.
+void MakeLineEndCurrent();
 void SetModuleMarks(uint16_t symbol_mark, uint16_t define_mark);
 // Per-file counters (saved and restored with the include frames).
 void AddStatement();

@@ -1,0 +1,256 @@
+// The entry points of the expression parser: each resets the parse state,
+// starts at the level its context allows and shapes the result for its
+// caller.
+#include "kx_expr.h"
+
+#include "backend/kx_gen_indirect.h"
+#include "backend/kx_gen_links.h"
+#include "kx_expr_links.h"
+#include "kx_expr_parse.h"
+#include "kx_ids.h"
+#include "kx_ids_links.h"
+#include "kx_read_cond.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+#include "kx_type_helpers.h"
+
+namespace lusk {
+
+ExpressionLinks& ExprHooks() {
+  static ExpressionLinks links;
+  return links;
+}
+
+using namespace expr;
+
+namespace {
+
+enum class Keep { No, Yes };
+
+// The flags every entry point sets; `assignment` and `value_used` are left
+// as they are when Keep::Yes.
+void Enter(bool value_used, bool constant_only, bool preprocessor, Keep keep_flags = Keep::No) {
+  ParseState& s = S();
+  if (keep_flags == Keep::No) {
+    s.assignment_seen = false;
+    s.value_used = value_used;
+  }
+  s.constant_only = constant_only ? true : s.constant_only;
+  s.preprocessor_mode = preprocessor;
+  s.skipping = s.bitwise_seen = s.shift_seen = false;
+  s.depth = 0;
+  s.open_arms = 0;
+}
+
+void Leave() {
+  S().constant_only = false;
+  S().preprocessor_mode = false;
+}
+
+// Runs a parse; an Ecerror raised inside becomes the status.
+template <typename Parse>
+void Guarded(uint8_t& status, Parse parse) {
+  try {
+    parse();
+  } catch (const Ecerror& e) {
+    SET_ERROR_DETAIL(e.what());
+    SET_FIRST_ERROR(status, e.raise_code);
+  }
+}
+
+int32_t ConstantValue(const EXPR_RECORD& r, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return 0;
+  if (!IS_PURE_CONST_EXPR(r)) {
+    SET_STATUS_HERE(status, kStNotConstant);
+    return 0;
+  }
+  const OPERAND_RECORD& c = CURRENT_VALUE(r);
+  if (IS_FLOAT_TYPE(c.type)) {
+    const double x = DECODE_FLOAT_CONST(uint32_t(c.value), c.type);
+    return x != x || x > 2147483647.0 || x < -2147483648.0 ? 0 : int32_t(x);
+  }
+  return c.value;
+}
+
+}  // namespace
+
+void SET_NO_RELATIONAL_MODE(bool on) { S().no_relational = on; }
+
+void RESET_EXPRESSION_PARSER() {
+  S() = ParseState{};
+  RESET_STRING_CONST_TABLES();
+}
+
+void PARSE_EXPRESSION_AS_TYPE(EXPR_RECORD& record, TYPE_CODE type, uint8_t& status) {
+  Enter(true, false, false);
+  S().target_type = type;
+  EXPR_INIT(record);
+  Guarded(status, [&] {
+    PARSE_COMMA_EXPRESSION(record, status);
+    if (status != STATUS_NO_ERROR || record.op_count == 0) return;
+    INDIRECT_SOURCE_VIA_FSR(record);
+    if (CURRENT_VALUE(record).type == type && !IS_TEST_OP(LAST_OP(record).op_code)) return;
+    EXPR_TO_VALUE(record, status);
+    if (type != 0) CONVERT_TYPE(record, type, 0, status, false);
+  });
+}
+
+void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
+  Enter(false, false, false);
+  S().effect_seen = false;
+  S().constant_only = false;
+  EXPR_INIT(record);
+  Guarded(status, [&] {
+    PARSE_COMMA_EXPRESSION(record, status);
+    if (status != STATUS_NO_ERROR || record.op_count == 0) return;
+    if (IS_TEST_OP(LAST_OP(record).op_code)) EXPR_TO_VALUE(record, status);
+    for (uint16_t i = 1; i < record.op_count; ++i) {
+      OP_RECORD& o = record.operations[i];
+      if ((o.op_code == OP_INC_POST || o.op_code == OP_DEC_POST) && record.operations[i + 1].op_code == OP_NOP)
+        o.op_code = o.op_code == OP_INC_POST ? OP_INC : OP_DEC;
+    }
+    if (record.op_count == 1 && LAST_OP(record).operand1.kind == OK_FUNCT) {
+      REPORT_DIAGNOSTIC(kStExpectParen, kPosToken);
+      return;
+    }
+    if (!S().effect_seen) Warn(kWarnNoEffect, kPosTokenColumnsOne);
+  });
+}
+
+void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8_t& status) {
+  Enter(true, false, false);
+  EXPR_INIT(record);
+  Guarded(status, [&] {
+    if (no_parens || Tok() != kOpLParen) {
+      PARSE_COMMA_EXPRESSION(record, status);
+    } else {
+      Advance(status);
+      PARSE_COMMA_EXPRESSION(record, status);
+      if (status == STATUS_NO_ERROR) {
+        if (Tok() != kOpRParen) SET_STATUS_HERE(status, kStCloseParen);
+        else Advance(status);
+      }
+    }
+    if (status != STATUS_NO_ERROR) return;
+    EXPR_TO_CONDITION(record, status);
+    if (S().assignment_seen) Warn(kWarnAssignInCondition, kPosTokenColumnsOne);
+    if (record.op_count == 1 && IS_CONST_EXPR(record)) {
+      if (CURRENT_VALUE(record).value != 0) {
+        if (!(allow_true && CurrentMacroName() == "TRUE")) Warn(kWarnAlwaysTrue, kPosTokenColumnsOne);
+      } else {
+        Warn(kWarnAlwaysFalse, kPosTokenColumnsOne);
+      }
+    }
+  });
+}
+
+int32_t PARSE_CONSTANT_EXPRESSION(uint8_t& status) {
+  Enter(true, true, false);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  Guarded(status, [&] { PARSE_CONDITIONAL(record, status); });
+  Leave();
+  return ConstantValue(record, status);
+}
+
+int32_t PARSE_PREPROCESSOR_EXPRESSION(uint8_t& status) {
+  Enter(true, true, true);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  Guarded(status, [&] { PARSE_COMMA_EXPRESSION(record, status); });
+  Leave();
+  return ConstantValue(record, status);
+}
+
+int32_t PARSE_ADDRESS_CONSTANT(bool& is_address, uint16_t& offset, uint8_t& status) {
+  Enter(true, true, false);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  is_address = false;
+  offset = 0;
+  Guarded(status, [&] { PARSE_CONDITIONAL(record, status); });
+  Leave();
+  if (status != STATUS_NO_ERROR) return 0;
+  if (record.op_count == 2 && record.operations[1].op_code == OP_MOVE &&
+      record.operations[1].operand2.kind == OK_VAR_ADDRESS && record.operations[2].op_code == OP_NOP &&
+      record.operations[2].operand1.kind == record.operations[1].operand1.kind &&
+      record.operations[2].operand1.value == record.operations[1].operand1.value) {
+    record.operations[1] = OP_RECORD{};
+    record.operations[1].operand1 = record.operations[2 - 1 + 0].operand2;
+    record.op_count = 1;
+  }
+  const OP_RECORD& last = LAST_OP(record);
+  bool plain = last.op_code == OP_NOP && (last.operand1.kind == OK_CONST || last.operand1.kind == OK_VAR_ADDRESS);
+  for (uint16_t i = 1; i <= record.op_count && plain; ++i)
+    plain = record.operations[i].op_code == OP_NOP || record.operations[i].op_code == OP_USA;
+  if (!plain) {
+    SET_STATUS_HERE(status, kStNotConstant);
+    return 0;
+  }
+  const OPERAND_RECORD& v = last.operand1;
+  offset = uint16_t(v.offset);
+  is_address = v.kind == OK_VAR_ADDRESS;
+  if (IS_FLOAT_TYPE(v.type)) return ConstantValue(record, status);
+  return v.value;
+}
+
+uint32_t PARSE_FLOAT_CONSTANT(TYPE_CODE float_type, uint8_t& status) {
+  S().constant_only = true;
+  S().preprocessor_mode = false;
+  S().skipping = S().bitwise_seen = S().shift_seen = false;
+  S().depth = 0;
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  Guarded(status, [&] { PARSE_CONDITIONAL(record, status); });
+  Leave();
+  if (status != STATUS_NO_ERROR) return 0;
+  if (record.op_count != 1 || !IS_CONST_EXPR(record)) {
+    SET_STATUS_HERE(status, kStNotConstant);
+    return 0;
+  }
+  const OPERAND_RECORD& c = CURRENT_VALUE(record);
+  const double x = IS_FLOAT_TYPE(c.type) ? DECODE_FLOAT_CONST(uint32_t(c.value), c.type) : double(WIDEN_CONSTANT(c));
+  return ENCODE_FLOAT_CONST(float_type, 0, x);
+}
+
+namespace {
+
+void OperandResult(EXPR_RECORD& record, OPERAND_RECORD& operand, bool single, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  FOLD_PART_SELECT(record);
+  const OP_RECORD& last = LAST_OP(record);
+  const OPERAND_KIND k = last.operand1.kind;
+  bool ok = last.op_code == OP_NOP && (k == OK_CONST || k == OK_VAR || k == OK_VAR_ADDRESS);
+  if (single) ok = ok && record.op_count == 1;
+  for (uint16_t i = 1; i <= record.op_count && ok && record.op_count != 1; ++i)
+    ok = record.operations[i].op_code == OP_NOP;
+  if (!ok) return SET_STATUS_HERE(status, kStNotConstant);
+  operand = last.operand1;
+}
+
+}  // namespace
+
+void PARSE_SIMPLE_OPERAND(OPERAND_RECORD& operand, uint8_t& status) {
+  Enter(true, false, false);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  Guarded(status, [&] { PARSE_CONDITIONAL(record, status); });
+  OperandResult(record, operand, false, status);
+}
+
+void PARSE_PRIMARY_OPERAND(OPERAND_RECORD& operand, uint8_t& status) {
+  Enter(true, false, false);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  Guarded(status, [&] { PARSE_POSTFIX(record, status); });
+  OperandResult(record, operand, true, status);
+}
+
+void InstallExpressionParser() {
+  GenLinks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
+  DeclHooks().new_label = [] { return NEW_LABEL(); };
+  DeclHooks().parse_constant_expression = [](uint8_t& status) { return int64_t(PARSE_CONSTANT_EXPRESSION(status)); };
+  InstallConditionalCompilation();
+}
+
+}  // namespace lusk

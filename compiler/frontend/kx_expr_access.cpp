@@ -1,0 +1,319 @@
+// Variable access: a name or an earlier value followed by any chain of
+// subscripts and members becomes one operand (a variable with a byte
+// offset, a constant, an address, or a byte read through a pointer).
+#include "backend/kx_gen_indirect.h"
+#include "kx_expr_parse.h"
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+#include "kx_type_helpers.h"
+
+namespace lusk::expr {
+
+namespace {
+
+struct ACCESS_STATE {
+  uint16_t entry = 0;            // the symbol of a named base, 0 for a value
+  OPERAND_RECORD base;           // Var of the entry or the earlier value
+  bool through_pointer = false;  // the base is a pointer value (pointer mode 2)
+  TYPE_CODE type = 0;            // the current type (an entry number for arrays and structures)
+  TYPE_DESCRIPTOR layout;
+  unsigned subscripts = 0;       // subscripts read at the current array level
+  uint8_t bit = 0;               // bit number of a bit field
+  bool bit_field = false;
+  bool array_done = false;       // every declared dimension was subscripted
+  bool bit_array = false;        // the offset counts bits of an array of bits
+  uint16_t offset_op = 0;        // op count before the running offset
+};
+
+bool ArrayOpen(const ACCESS_STATE& a) { return a.layout.dimension_count > a.subscripts; }
+
+void SET_ACCESS_TYPE(ACCESS_STATE& a, TYPE_CODE type) {
+  a.type = type;
+  a.subscripts = 0;
+  DESCRIBE_TYPE(type, a.layout);
+}
+
+// The type of an element once every declared dimension is subscripted.
+TYPE_CODE ElementTypeOf(const ACCESS_STATE& a) {
+  if (a.layout.dimension_count == 0) return a.type;
+  const TYPE_CODE element = ELEMENT_TYPE(a.type);
+  return element != 0 ? RESOLVE_TYPEDEF(element) : a.type;
+}
+
+TYPE_CODE ValueTypeOfEntry(uint16_t e) {
+  const IDS_ENTRY& entry = ENTRY(e);
+  if (entry.attributes & Attr(kAttrArray)) return e;
+  return DECLARED_TYPE_OF(e);
+}
+
+// The value through W: [W ← value] then *W of the type.
+void MakeIndirect(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit) {
+  const OP_RECORD& last = LAST_OP(r);
+  if (last.op_code != OP_NOP) NEW_OP(r);
+  else if (last.operand1.kind != OK_W) LOAD_INTO_W(r), NEW_OP(r);
+  OPERAND_RECORD target = OPERAND_W_TYPED(type);
+  target.kind = OK_INDIRECT_W;
+  target.bit = bit;
+  LAST_OP(r).operand1 = target;
+}
+
+// Adds `bytes` × the current value (the index) to the running offset kept
+// in `offset`.
+void AddScaled(EXPR_RECORD& r, VALUE_DESCRIPTOR& offset, uint32_t bytes, bool large, uint8_t& status) {
+  VALUE_DESCRIPTOR index;
+  SAVE_LEFT_OPERAND(r, index, status);
+  if (status != STATUS_NO_ERROR) return;
+  PUSH_CONST(r, int32_t(bytes), large ? TC_WORD : TC_BYTE);
+  GEN_BINARY_OP(r, index, OP_MUL, status);
+  GEN_BINARY_OP(r, offset, OP_ADD, status);
+}
+
+void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status);
+
+// The access so far becomes a pointer value that is the new base.
+void RestartFromPointer(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  FINISH_ACCESS(r, a, status);
+  if (status != STATUS_NO_ERROR) return;
+  const TYPE_CODE t = CURRENT_VALUE(r).type;
+  if (!IS_POINTER_TYPE(t) && ELEMENT_TYPE(t) == 0) return SET_FIRST_ERROR(status, kStNotPointer);
+  VALUE_DESCRIPTOR base;
+  SAVE_LEFT_OPERAND(r, base, status);
+  a.base = base.operand;
+  a.entry = 0;
+  a.through_pointer = true;
+  SET_ACCESS_TYPE(a, RESOLVE_TYPEDEF(ELEMENT_TYPE(t)));
+  a.offset_op = r.op_count;
+  PUSH_CONST(r, 0, TC_BYTE);
+}
+
+void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  const bool large = TYPE_BITS(a.type) > 2048;
+  if (a.layout.dimension_count == 0 || !ArrayOpen(a)) {
+    // No declared dimension left: the current value must be a pointer.
+    const bool pointer_value = IS_POINTER_TYPE(a.type) || ELEMENT_TYPE(a.type) != 0;
+    if ((a.layout.dimension_count != 0 || a.array_done) && !pointer_value)
+      return SET_FIRST_ERROR(status, kStTooManySubscripts);
+    if (!pointer_value) return SET_FIRST_ERROR(status, kStNotPointer);
+    if (!IS_CONST_EXPR(r) || CURRENT_VALUE(r).value != 0 || a.through_pointer || a.entry == 0) {
+      RestartFromPointer(r, a, status);
+    } else {
+      a.through_pointer = true;
+      SET_ACCESS_TYPE(a, RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type)));
+    }
+    if (status != STATUS_NO_ERROR) return;
+    VALUE_DESCRIPTOR offset;
+    SAVE_LEFT_OPERAND(r, offset, status);
+    PARSE_ASSIGNMENT(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    AddScaled(r, offset, std::max<uint32_t>(1, (TYPE_BITS(a.type) + 7) / 8), large, status);
+  } else {
+    VALUE_DESCRIPTOR offset;
+    SAVE_LEFT_OPERAND(r, offset, status);
+    PARSE_ASSIGNMENT(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    const uint16_t dimension = a.layout.dimensions[std::min<size_t>(a.subscripts, a.layout.dimensions.size() - 1)];
+    if (IS_CONST_EXPR(r) && dimension != 0xFFFF) {
+      const int64_t index = WIDEN_CONSTANT(CURRENT_VALUE(r));
+      if (index < 0 || index >= dimension) return SET_FIRST_ERROR(status, kStSubscriptRange);
+    }
+    ++a.subscripts;
+    const uint32_t bits = ELEMENT_BITS_AT_LEVEL(a.layout, a.subscripts);
+    a.bit_array = bits % 8 != 0 && RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type)) == TC_BIT;
+    AddScaled(r, offset, a.bit_array ? bits : std::max<uint32_t>(1, bits / 8), large, status);
+    if (!ArrayOpen(a)) {
+      const TYPE_CODE element = ElementTypeOf(a);
+      const unsigned subscripts = a.subscripts;
+      SET_ACCESS_TYPE(a, element);
+      a.array_done = true;
+      a.subscripts = a.layout.dimension_count == 0 ? subscripts : 0;
+    }
+  }
+  if (status != STATUS_NO_ERROR) return;
+  if (Tok() != kOpRBracket) return SET_FIRST_ERROR(status, kStExpectBracket);
+  Advance(status);
+}
+
+void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) {
+  if (Tok() != kTokIdentifier) return SET_FIRST_ERROR(status, kStExpectIdentifier);
+  const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
+  Advance(status);
+  if (!arrow && ArrayOpen(a)) return SET_FIRST_ERROR(status, kStNotMember);
+  if (arrow) {
+    const bool pointer_value = IS_POINTER_TYPE(a.type) || (ELEMENT_TYPE(a.type) != 0 && !ArrayOpen(a));
+    if (!pointer_value) return SET_FIRST_ERROR(status, kStNotPointer);
+    if (a.through_pointer || !IS_CONST_EXPR(r) || CURRENT_VALUE(r).value != 0 || a.entry == 0) {
+      RestartFromPointer(r, a, status);
+    } else {
+      a.through_pointer = true;
+      SET_ACCESS_TYPE(a, RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type)));
+    }
+    if (status != STATUS_NO_ERROR) return;
+  }
+  if (!IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kStNotStructure);
+  uint8_t member_status = STATUS_NO_ERROR;
+  const uint16_t member = FIND_MEMBER(a.type, name, false, member_status, 0, false);
+  if (member_status != STATUS_NO_ERROR) return SET_FIRST_ERROR(status, member_status);
+  if (member == 0) return SET_FIRST_ERROR(status, kStNotMember);
+  const uint32_t bit_offset = ENTRY(member).location;
+  VALUE_DESCRIPTOR offset;
+  SAVE_LEFT_OPERAND(r, offset, status);
+  PUSH_CONST(r, int32_t(bit_offset / 8), TYPE_BITS(a.type) > 2048 ? TC_WORD : TC_BYTE);
+  GEN_BINARY_OP(r, offset, OP_ADD, status);
+  SET_ACCESS_TYPE(a, ValueTypeOfEntry(member));
+  a.array_done = false;
+  a.bit_field = bit_offset % 8 != 0 || IS_BIT_SIZED_TYPE(a.type);
+  a.bit = uint8_t(bit_offset % 8);
+}
+
+// An element of an array of bits: a Bit operand for a constant index, a
+// BITA operand carrying the index otherwise.
+void ACCESS_BIT_ARRAY_ELEMENT(EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t& status) {
+  if (IS_CONST_EXPR(r)) {
+    const int64_t index = WIDEN_CONSTANT(CURRENT_VALUE(r));
+    OPERAND_RECORD element = a.base;
+    element.offset = int16_t(element.offset + index / 8);
+    element.bit = uint8_t(index % 8);
+    element.type = TC_BIT;
+    LAST_OP(r).operand1 = element;
+    return;
+  }
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  OPERAND_RECORD index = CURRENT_VALUE(r);
+  if (index.kind == OK_W) {
+    const uint8_t temp = ALLOC_TEMP(r, index.type, status);
+    if (status != STATUS_NO_ERROR) return;
+    OP_RECORD& last = LAST_OP(r);
+    last.op_code = OP_MOVE;
+    last.operand1 = OPERAND_TEMP_TYPED(temp, index.type);
+    last.operand2 = index;
+    index = last.operand1;
+    NEW_OP(r);
+  }
+  OP_RECORD& element = LAST_OP(r);
+  element = OP_RECORD{};
+  SET_OPERAND(element.operand1, OK_BITA, a.base.value, TC_BIT, 0, 0);
+  element.operand3 = index;
+}
+
+void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (a.bit_array && !ArrayOpen(a) && !a.through_pointer && a.base.kind == OK_VAR)
+    return ACCESS_BIT_ARRAY_ELEMENT(r, a, status);
+  const bool open = ArrayOpen(a);
+  const TYPE_CODE element = open ? TYPE_CODE(0) : a.type;
+  const TYPE_CODE element_of_open =
+      open ? (a.layout.dimension_count > a.subscripts + 1 ? a.type : RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type))) : 0;
+  const uint8_t bit = a.bit_field ? a.bit : 0;
+  if (!a.through_pointer && IS_CONST_EXPR(r)) {
+    const int32_t offset = CURRENT_VALUE(r).value;
+    OPERAND_RECORD value = a.base;
+    value.offset = int16_t(value.offset + offset);
+    if (open && value.kind == OK_VAR) {
+      value.kind = OK_VAR_ADDRESS;
+      value.type = POINTER_TO(element_of_open);
+    } else {
+      value.type = open ? POINTER_TO(element_of_open) : element;
+      value.bit = bit;
+    }
+    LAST_OP(r).operand1 = value;
+    return;
+  }
+  // A run-time offset or a pointer base: W := base + offset, read through W.
+  VALUE_DESCRIPTOR base;
+  base.op_index = a.offset_op;
+  base.operand = a.base;
+  if (!a.through_pointer && base.operand.kind == OK_VAR) {
+    base.operand.kind = OK_VAR_ADDRESS;
+    base.operand.type = POINTER_TO(element != 0 ? element : element_of_open);
+  }
+  if (a.through_pointer) base.operand.type = POINTER_TO(element != 0 ? element : element_of_open);
+  GEN_BINARY_OP(r, base, OP_ADD, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (open) {
+    if (LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind != OK_W) LOAD_INTO_W(r), NEW_OP_ON_RESULT(r);
+    LAST_OP(r).operand1.type = POINTER_TO(element_of_open);
+    return;
+  }
+  MakeIndirect(r, element, bit);
+}
+
+// A name that is not a variable: a function name, or in #if an undefined
+// name (the constant 0).
+bool NonVariable(EXPR_RECORD& r, uint16_t entry, uint8_t& name_status, uint8_t& status) {
+  if (name_status == kStUndefined && S().preprocessor_mode) {
+    if (!S().skipping) Warn(kWarnUndefined, kPosToken);
+    CLEAR_ERROR_TEXTS();
+    PUSH_CONST(r, 0, TC_BYTE);
+    return true;
+  }
+  if (name_status == kStNotVariable && IS_FUNCTION_SYMBOL(entry)) {
+    OPERAND_RECORD function;
+    SET_OPERAND(function, OK_FUNCT, entry, TC_NONE, 0, 0);
+    r.operations[NEW_OP(r)].operand1 = function;
+    return true;
+  }
+  SET_FIRST_ERROR(status, name_status);
+  return true;
+}
+
+}  // namespace
+
+void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  ACCESS_STATE a;
+  if (start_token == kTokIdentifier) {
+    uint8_t name_status = STATUS_NO_ERROR;
+    const uint16_t e = FIND_VARIABLE(name_id, name_status);
+    if (name_status != STATUS_NO_ERROR) {
+      NonVariable(r, e, name_status, status);
+      return;
+    }
+    a.entry = e;
+    SET_ACCESS_TYPE(a, ValueTypeOfEntry(e));
+    if (ENTRY(e).kind == kKindCons) {
+      bool single_bit = false;
+      const uint32_t value = SYMBOL_LOCATION(e, single_bit);
+      const TYPE_CODE t = a.type == 0 || IS_SYMBOL_INDEX(a.type) ? TYPE_CODE(CONST_TYPE(value)) : a.type;
+      PUSH_CONST(r, int32_t(value), t);
+      return;
+    }
+    a.base = OPERAND_VAR(e, a.type);
+    if (!(ENTRY(e).attributes & Attr(kAttrArray)) && (ENTRY(e).type == TC_BIT || ENTRY(e).bits == 1)) {
+      a.base.type = TC_BIT;
+      a.type = TC_BIT;
+    }
+  } else {
+    if (r.op_count == 0) return SET_FIRST_ERROR(status, kStExpectIdentifier);
+    VALUE_DESCRIPTOR earlier;
+    SAVE_LEFT_OPERAND_AS_IS(r, earlier, status);
+    if (status != STATUS_NO_ERROR) return;
+    a.base = earlier.operand;
+    TYPE_CODE t = DECAYED_TYPE(a.base);
+    if (a.base.kind == OK_STR) t = TC_BYTE_POINTER;
+    SET_ACCESS_TYPE(a, t);
+    if (start_token == kOpDot && !IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kStNotStructure);
+  }
+  a.offset_op = r.op_count;
+  PUSH_CONST(r, 0, TC_BYTE);
+  for (bool first = true; status == STATUS_NO_ERROR; first = false) {
+    uint8_t t = Tok();
+    if (first && start_token != kTokIdentifier) t = start_token;
+    else if (t != kOpLBracket && t != kOpDot && t != kOpArrow) break;
+    if (a.type == TC_BIT && a.base.kind == OK_VAR) return SET_FIRST_ERROR(status, t == kOpLBracket ? kStNotPointer : kStNotStructure);
+    Advance(status);
+    if (t == kOpLBracket) PARSE_SUBSCRIPT(r, a, status);
+    else PARSE_MEMBER(r, a, t == kOpArrow, status);
+  }
+  FINISH_ACCESS(r, a, status);
+}
+
+}  // namespace lusk::expr
+
+namespace lusk::expr {
+
+void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit) { MakeIndirect(r, type, bit); }
+
+}  // namespace lusk::expr

@@ -1,0 +1,274 @@
+// The assignment level: plain and compound assignments and the store of
+// the right side into the target.
+#include <string>
+
+#include "backend/kx_gen_indirect.h"
+#include "builtins/kx_builtins.h"
+#include "kx_expr_parse.h"
+#include "kx_ids.h"
+#include "kx_read_diag.h"
+#include "kx_type_helpers.h"
+
+namespace lusk::expr {
+
+namespace {
+
+OP_CODE ASSIGN_OP_CODE(uint8_t token) {
+  switch (token) {
+    case kOpDivAssign: return OP_DIV;
+    case kOpMulAssign: return OP_MUL;
+    case kOpAndAssign: return OP_BIT_AND;
+    case kOpSubAssign: return OP_SUB;
+    case kOpAddAssign: return OP_ADD;
+    case kOpXorAssign: return OP_XOR;
+    case kOpOrAssign: return OP_BIT_OR;
+    case kOpShrAssign: return OP_SHIFT_RIGHT;
+    case kOpShlAssign: return OP_SHIFT_LEFT;
+    case kOpModAssign: return OP_MOD;
+    case kOpAssign: return OP_MOVE;
+    default: return OP_NOP;
+  }
+}
+
+bool LabelUsedBefore(const EXPR_RECORD& r, int32_t label, uint16_t end) {
+  for (uint16_t i = 1; i < end; ++i) {
+    const OP_RECORD& o = r.operations[i];
+    for (const OPERAND_RECORD* operand : {&o.operand1, &o.operand2, &o.operand3})
+      if (operand->kind == OK_LAB && operand->value == label) return true;
+  }
+  return false;
+}
+
+bool OperandUsed(const EXPR_RECORD& r, const OPERAND_RECORD& target, uint16_t first) {
+  for (uint16_t i = first; i <= r.op_count; ++i) {
+    const OP_RECORD& o = r.operations[i];
+    for (const OPERAND_RECORD* operand : {&o.operand1, &o.operand2, &o.operand3})
+      if (operand->kind == target.kind && operand->value == target.value && operand->offset == target.offset)
+        return true;
+  }
+  return false;
+}
+
+void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
+  if (IS_CONST_EXPR(r)) {
+    const int64_t value = WIDEN_CONSTANT(CURRENT_VALUE(r));
+    if (value != 0 && value != 1) {
+      SET_ERROR_DETAIL(std::to_string(value) + " is not 0..1");
+      return SET_FIRST_ERROR(status, kStOutOfRange);
+    }
+    OP_RECORD& o = LAST_OP(r);
+    o.op_code = OP_MOVE;
+    o.operand2 = OPERAND_CONST_BIT(uint16_t(value));
+    o.operand1 = target.operand;
+    if (target.kind == VD_POINTER) {
+      o.operand1 = OPERAND_ADDR_TYPED(ADDR_INDF, TC_BIT);
+      o.operand1.bit = target.operand.bit;
+      INSERT_OP(r, r.op_count);
+      OP_RECORD& load = r.operations[r.op_count - 1];
+      load.op_code = OP_MOVE;
+      load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
+      load.operand2 = OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER);
+    }
+    NEW_OP_ON_RESULT(r);
+    return;
+  }
+  EXPR_TO_CONDITION(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  OP_RECORD test = LAST_OP(r);
+  if (!IS_TEST_OP(test.op_code)) return SET_FIRST_ERROR(status, kStNotNumeric);
+  const int32_t f = test.operand2.value, t = test.operand3.value;
+  if (test.label == 0 && target.kind == VD_PLAIN && test.operand1.kind != OK_NONE &&
+      !LabelUsedBefore(r, f, r.op_count) && !LabelUsedBefore(r, t, r.op_count)) {
+    OP_RECORD& o = LAST_OP(r);
+    o.op_code = test.op_code == OP_BIT_TEST ? OP_BIT_BIT : OP_BIT_NBIT;
+    o.operand2 = test.operand1;
+    o.operand1 = target.operand;
+    o.operand3 = OPERAND_NONE();
+    r.operations[NEW_OP(r)].operand1 = target.operand;
+    return;
+  }
+  OPERAND_RECORD destination = target.operand;
+  if (target.kind == VD_POINTER) {
+    destination = OPERAND_ADDR_TYPED(ADDR_INDF, TC_BIT);
+    destination.bit = target.operand.bit;
+  }
+  auto load_pointer = [&] {
+    if (target.kind == VD_POINTER)
+      EMIT_MOVE(r, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER),
+                OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER));
+  };
+  if (target.kind == VD_POINTER || OperandUsed(r, target.operand, right_start)) {
+    const uint16_t end = NEW_LABEL();
+    load_pointer();
+    if (target.kind == VD_POINTER) SET_OP_LABEL(r, uint16_t(f));
+    EMIT_MOVE(r, destination, OPERAND_CONST_BIT(0));
+    if (target.kind != VD_POINTER) SET_OP_LABEL(r, uint16_t(f));
+    EMIT_OP(r, OP_GOTO, OPERAND_LABEL(end), OPERAND_NONE(), OPERAND_NONE());
+    load_pointer();
+    const uint16_t set_at = r.op_count + 1;
+    EMIT_MOVE(r, destination, OPERAND_CONST_BIT(1));
+    if (target.kind == VD_POINTER) r.operations[set_at - 1].label = uint16_t(t);
+    else SET_OP_LABEL(r, uint16_t(t));
+    r.operations[NEW_OP(r)].operand1 = destination;
+    SET_OP_LABEL(r, end);
+    return;
+  }
+  INSERT_OP(r, right_start);
+  OP_RECORD& clear = r.operations[right_start];
+  clear.op_code = OP_MOVE;
+  clear.operand1 = destination;
+  clear.operand2 = OPERAND_CONST_BIT(0);
+  EMIT_MOVE(r, destination, OPERAND_CONST_BIT(1));
+  SET_OP_LABEL(r, uint16_t(t));
+  r.operations[NEW_OP(r)].operand1 = destination;
+  SET_OP_LABEL(r, uint16_t(f));
+}
+
+void STORE_DIRECT(EXPR_RECORD& r, const OPERAND_RECORD& target) {
+  OP_RECORD& last = LAST_OP(r);
+  const OPERAND_RECORD value = last.operand1;
+  if (last.op_code == OP_NOP && value.kind != OK_W && TYPES_COPY_COMPATIBLE(target.type, value.type)) {
+    last.op_code = OP_MOVE;
+    last.operand1 = target;
+    last.operand2 = value;
+  } else if (last.op_code == OP_NOP && value.kind == OK_W && r.op_count >= 2 &&
+             r.operations[r.op_count - 1].op_code != OP_NOP && r.operations[r.op_count - 1].operand1.kind == OK_W &&
+             !IS_TEST_OP(r.operations[r.op_count - 1].op_code) && last.label == 0 &&
+             r.operations[r.op_count - 1].op_code != OP_END_FUNC &&
+             TYPES_COPY_COMPATIBLE(target.type, r.operations[r.op_count - 1].operand1.type)) {
+    --r.op_count;
+    LAST_OP(r).operand1 = target;
+  } else {
+    if (last.op_code != OP_NOP || value.kind != OK_W) LOAD_INTO_W(r);
+    EMIT_MOVE(r, target, OPERAND_W_TYPED(target.type));
+  }
+  r.operations[NEW_OP(r)].operand1 = target;
+}
+
+// A string literal into an array: copied by the string copy when the array
+// was declared with CHAR, else by the block copy. The copy never runs past
+// either end: a literal longer than the array is "String too long".
+void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t& status) {
+  const OPERAND_RECORD literal = CURRENT_VALUE(r);
+  const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
+  const uint16_t entry = uint16_t(target.value);
+  const uint32_t room = SYMBOL_BYTES(entry) > uint32_t(target.offset) ? SYMBOL_BYTES(entry) - uint32_t(target.offset) : 0;
+  const uint32_t length = table ? uint32_t(table->bytes.size()) : 1;
+  if (length > room) return SET_FIRST_ERROR(status, kStStringTooLong);
+  --r.op_count;
+  OPERAND_RECORD destination = target;
+  destination.kind = OK_VAR_ADDRESS;
+  destination.type = TC_BYTE_POINTER;
+  const OPERAND_RECORD arguments[3] = {destination, literal, OPERAND_CONST_TYPED(int32_t(length), TC_WORD)};
+  if (HAS_ATTRIBUTE(kAttrChar, entry)) Builtins().GEN_STRCPY(r, arguments, 3, 0);
+  else Builtins().GEN_MEMCPY(r, arguments, 3, 0);
+  r.operations[NEW_OP(r)].operand1 = target;
+}
+
+// A structure copied from another variable by the block copy.
+void STORE_STRUCTURE(EXPR_RECORD& r, const OPERAND_RECORD& target) {
+  OPERAND_RECORD source = CURRENT_VALUE(r);
+  --r.op_count;
+  OPERAND_RECORD destination = target;
+  destination.kind = OK_VAR_ADDRESS;
+  destination.type = TC_BYTE_POINTER;
+  source.kind = OK_VAR_ADDRESS;
+  source.type = TC_BYTE_POINTER;
+  const OPERAND_RECORD arguments[3] = {destination, source,
+                                       OPERAND_CONST_TYPED(int32_t(std::max<uint32_t>(1, TYPE_SIZE(target.type))), TC_WORD)};
+  Builtins().GEN_MEMCPY(r, arguments, 3, 0);
+  r.operations[NEW_OP(r)].operand1 = target;
+}
+
+}  // namespace
+
+void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR &&
+      HAS_ATTRIBUTE(kAttrReadOnly, uint32_t(target.operand.value)))
+    return SET_FIRST_ERROR(status, kStReadOnly);
+  if (target.operand.type == TC_BIT && target.kind != VD_BIT_ARRAY) return STORE_BIT(r, target, right_start, status);
+  if (target.kind == VD_BIT_ARRAY) {
+    EMIT_BIT_ARRAY_STORE(r, target.operand, target.extra, status);
+    return;
+  }
+  const OP_RECORD& right = LAST_OP(r);
+  const bool array_target = target.kind == VD_PLAIN && target.operand.kind == OK_VAR &&
+                            IS_SYMBOL_INDEX(uint32_t(target.operand.value)) &&
+                            (ENTRY(uint16_t(target.operand.value)).attributes & Attr(kAttrArray));
+  if (array_target && target.operand.type == TYPE_CODE(target.operand.value)) {
+    if (right.op_code == OP_NOP && right.operand1.kind == OK_STR) return STORE_STRING_LITERAL(r, target.operand, status);
+    return SET_FIRST_ERROR(status, kStNotLvalue);
+  }
+  if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR && IS_STRUCT_TYPE(target.operand.type) &&
+      right.op_code == OP_NOP && right.operand1.kind == OK_VAR && IS_STRUCT_TYPE(right.operand1.type))
+    return STORE_STRUCTURE(r, target.operand);
+  const TYPE_CODE t = target.operand.type;
+  TYPE_CODE want = t;
+  if ((t >= 2 && t <= 7) || t == 23) want = TC_BYTE;
+  else if (t >= 24 && t <= 30) want = TC_WORD;
+  if (IS_TEST_OP(LAST_OP(r).op_code)) EXPR_TO_VALUE(r, status);
+  const TYPE_CODE have = CURRENT_VALUE(r).type;
+  if (have != want) CONVERT_TYPE(r, want, 0, status, false);
+  if (status != STATUS_NO_ERROR) return;
+  if (IS_CONST_EXPR(r) && !IS_FLOAT_TYPE(want) && !IS_POINTER_TYPE(want))
+    LAST_OP(r).operand1.value = CUT_CONSTANT(WIDEN_CONSTANT(CURRENT_VALUE(r)), want);
+  if (target.kind == VD_POINTER) {
+    EXPR_TO_VALUE(r, status);
+    return EMIT_POINTER_STORE(r, target, status);
+  }
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  STORE_DIRECT(r, target.operand);
+}
+
+void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  PARSE_CONDITIONAL(r, status);
+  if (Tok() == kOpAssign) S().assignment_seen = true;
+  if (status != STATUS_NO_ERROR) return;
+  const uint8_t token = Tok();
+  const OP_CODE op = ASSIGN_OP_CODE(token);
+  if (op == OP_NOP) return;
+  FOLD_PART_SELECT(r);
+  OPERAND_RECORD& left = LAST_OP(r).operand1;
+  if (op == OP_MOVE && LAST_OP(r).op_code == OP_NOP && left.kind == OK_VAR_ADDRESS &&
+      IS_SYMBOL_INDEX(uint32_t(left.value)) && (ENTRY(uint16_t(left.value)).attributes & Attr(kAttrArray))) {
+    // A whole array receives a string literal.
+    left.kind = OK_VAR;
+    left.type = TYPE_CODE(left.value);
+  }
+  if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
+  S().effect_seen = true;
+  VALUE_DESCRIPTOR target;
+  EXPR_TO_LVALUE(r, target, status);
+  if (status != STATUS_NO_ERROR) return;
+  const TYPE_CODE saved_target = S().target_type;
+  S().target_type = target.operand.type;
+  const uint16_t right_start = uint16_t(r.op_count + 1);
+  if (op == OP_MOVE) {
+    Advance(status);
+    PARSE_ASSIGNMENT(r, status);
+  } else {
+    if (target.kind == VD_POINTER) {
+      LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
+    } else {
+      r.operations[NEW_OP(r)].operand1 = target.operand;
+    }
+    VALUE_DESCRIPTOR left;
+    SAVE_LEFT_OPERAND(r, left, status);
+    Advance(status);
+    PARSE_ASSIGNMENT(r, status);
+    if (status == STATUS_NO_ERROR) {
+      if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT)
+        RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);
+      if (op == OP_ADD || op == OP_SUB) GEN_ADDITIVE_OP(r, left, op, status);
+      else GEN_BINARY_OP(r, left, op, status);
+    }
+  }
+  S().target_type = saved_target;
+  if (status != STATUS_NO_ERROR) return;
+  GEN_ASSIGNMENT(r, target, right_start, status);
+}
+
+}  // namespace lusk::expr

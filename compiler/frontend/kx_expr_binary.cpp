@@ -1,0 +1,655 @@
+// Binary operations: folding of constants, address offsets, range
+// simplification, the operation itself with its result type, comparisons
+// completed by a test, and the label chains of || and &&.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "backend/kx_gen_indirect.h"
+#include "builtins/kx_builtins.h"
+#include "kx_expr_parse.h"
+#include "kx_ids.h"
+#include "kx_read_diag.h"
+#include "kx_type_helpers.h"
+
+namespace lusk::expr {
+
+namespace {
+
+bool IsComparison(OP_CODE op) { return op >= OP_LESS && op <= OP_NOT_EQUAL; }
+bool IsFloatFoldable(OP_CODE op) {
+  switch (op) {
+    case OP_MUL: case OP_ADD: case OP_DIV: case OP_SUB: case OP_LESS: case OP_GREATER: case OP_LESS_EQUAL:
+    case OP_GREATER_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL:
+      return true;
+    default: return false;
+  }
+}
+
+OP_CODE Mirror(OP_CODE op) {
+  switch (op) {
+    case OP_LESS: return OP_GREATER;
+    case OP_GREATER: return OP_LESS;
+    case OP_LESS_EQUAL: return OP_GREATER_EQUAL;
+    case OP_GREATER_EQUAL: return OP_LESS_EQUAL;
+    default: return op;
+  }
+}
+
+void InternalBop() { std::fprintf(stderr, "*** INTERNAL ERROR: BOP\n"); }
+
+// A float constant as a 64-bit integer, truncated toward zero; values
+// beyond the 64-bit range saturate.
+int64_t TruncateFloat(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+  if (x <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  return int64_t(x);
+}
+
+int64_t IntegerOf(const OPERAND_RECORD& c) {
+  if (IS_FLOAT_TYPE(c.type)) return TruncateFloat(DECODE_FLOAT_CONST(uint32_t(c.value), c.type));
+  return WIDEN_CONSTANT(c);
+}
+
+double RealOf(const OPERAND_RECORD& c) {
+  if (IS_FLOAT_TYPE(c.type)) return DECODE_FLOAT_CONST(uint32_t(c.value), c.type);
+  return double(WIDEN_CONSTANT(c));
+}
+
+TYPE_CODE FloatRank(TYPE_CODE a, TYPE_CODE b) {
+  auto rank = [](TYPE_CODE t) { return t == 19 ? 3 : t == 17 ? 2 : t == TC_FLOAT ? 1 : 0; };
+  return rank(a) >= rank(b) ? (IS_FLOAT_TYPE(a) ? a : b) : b;
+}
+
+bool IsStructOperand(const OPERAND_RECORD& o) {
+  return !IS_POINTER_TYPE(o.type) && IS_SYMBOL_INDEX(o.type) && IS_STRUCT_TYPE(o.type);
+}
+
+TYPE_CODE PointerInt() { return POINTER_INT_TYPE(); }
+
+void ClearSources(OP_RECORD& o) {
+  o.operand2 = OPERAND_NONE();
+  o.operand3 = OPERAND_NONE();
+}
+
+void ResultOperand(OP_RECORD& o, const OPERAND_RECORD& x) {
+  o.op_code = OP_NOP;
+  o.operand1 = x;
+  ClearSources(o);
+}
+
+void ResultConstant(OP_RECORD& o, int32_t value) { ResultOperand(o, OPERAND_CONST(value)); }
+
+void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
+  OP_RECORD& o = LAST_OP(r);
+  const bool first_const = o.operand2.kind == OK_CONST, second_const = o.operand3.kind == OK_CONST;
+  if (first_const == second_const) return;
+  const OPERAND_RECORD& constant = first_const ? o.operand2 : o.operand3;
+  if (IS_FLOAT_TYPE(constant.type)) return;
+  const OPERAND_RECORD x = first_const ? o.operand3 : o.operand2;
+  int64_t max = 0, min = 0;
+  if (!TYPE_VALUE_RANGE(x.type, max, min)) return;
+  const int64_t c = WIDEN_CONSTANT(constant);
+  const OP_CODE op = o.op_code;
+  if (first_const && (op == OP_LESS || op == OP_GREATER || op == OP_LESS_EQUAL || op == OP_GREATER_EQUAL)) {
+    std::swap(o.operand2, o.operand3);
+    o.op_code = Mirror(op);
+    return;
+  }
+  const bool right = second_const;
+  const bool unsigned_x = min >= 0;
+  const bool power = c > 0 && c <= 0xFFFFFFFFLL && IS_POWER_OF_TWO(uint32_t(c));
+  if (IsComparison(op) && right) {
+    if (op == OP_LESS && c <= min) Warn(kWarnNeverLess, kPosTokenColumnsOne);
+    if ((op == OP_GREATER && c >= max) || (op == OP_GREATER_EQUAL && c > max))
+      Warn(kWarnNeverGreater, kPosTokenColumnsOne);
+  }
+  auto make_compare = [&](OP_CODE new_op, int64_t value) {
+    o.op_code = new_op;
+    o.operand2 = x;
+    o.operand3 = OPERAND_CONST_TYPED(int32_t(value), x.type);
+  };
+  switch (op) {
+    case OP_ADD:
+      if (c == 0) return ResultOperand(o, x);
+      break;
+    case OP_SUB:
+      if (c == 0 && right) return ResultOperand(o, x);
+      break;
+    case OP_MUL:
+      if (c == 0) return ResultConstant(o, 0);
+      if (c == 1) return ResultOperand(o, x);
+      if (power && unsigned_x) {
+        TYPE_CODE count_type = constant.type;
+        if (TYPE_SIZE(count_type) == 1 && TYPE_SIZE(o.operand1.type) == 2) count_type = o.operand1.type;
+        o.op_code = OP_SHIFT_LEFT;
+        o.operand2 = x;
+        o.operand3 = OPERAND_CONST_TYPED(int32_t(LOG2_FLOOR(uint32_t(c))), count_type);
+      }
+      return;
+    case OP_DIV: case OP_MOD:
+      if (c == 0 && right) return SET_FIRST_ERROR(status, kStDivideByZero);
+      if (c == 0) return ResultConstant(o, 0);
+      if (!right) return;
+      if (op == OP_DIV && c == 1) return ResultOperand(o, x);
+      if (op == OP_DIV && power && unsigned_x && !IS_SIGNED_TYPE(x.type)) {
+        o.op_code = OP_SHIFT_RIGHT;
+        o.operand3 = OPERAND_CONST_TYPED(int32_t(LOG2_FLOOR(uint32_t(c))), constant.type);
+      } else if (op == OP_MOD && power && unsigned_x) {
+        o.op_code = OP_BIT_AND;
+        o.operand3 = OPERAND_CONST_TYPED(int32_t(c - 1), constant.type);
+      }
+      return;
+    case OP_LESS:
+      if (c <= min) return ResultConstant(o, 0);
+      if (c > max) return ResultConstant(o, 1);
+      if (c == 1 && min == 0) return make_compare(OP_EQUAL, 0);
+      if (c == max) return make_compare(OP_NOT_EQUAL, max);
+      break;
+    case OP_GREATER:
+      if (c >= max) return ResultConstant(o, 0);
+      if (c < min) return ResultConstant(o, 1);
+      if (c == min) return make_compare(OP_NOT_EQUAL, min);
+      break;
+    case OP_LESS_EQUAL:
+      if (c < min) return ResultConstant(o, 0);
+      if (c >= max) return ResultConstant(o, 1);
+      if (c == min) return make_compare(OP_EQUAL, min);
+      break;
+    case OP_GREATER_EQUAL:
+      if (c > max) return ResultConstant(o, 0);
+      if (c <= min) return ResultConstant(o, 1);
+      if (c == max) return make_compare(OP_EQUAL, max);
+      break;
+    default: break;
+  }
+  if (IsComparison(op) && right) o.operand3.type = x.type;
+}
+
+void SIMPLIFY_BIT_OPERAND(EXPR_RECORD& r) {
+  OP_RECORD& o = LAST_OP(r);
+  if (o.op_code != OP_ADD && o.op_code != OP_SUB) return;
+  if (o.operand2.type == TC_BIT && o.operand3.type != TC_BIT) std::swap(o.operand2, o.operand3);
+  if (o.operand3.kind == OK_CONST) {
+    if ((o.operand3.value & 1) == 0) {
+      o.op_code = OP_MOVE;
+      o.operand3 = OPERAND_NONE();
+    } else {
+      ResultOperand(o, o.operand2);
+    }
+  }
+}
+
+// The general case: the right value in the second source, the left operand
+// in the first, the destination W with the result type.
+void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  OPERAND_RECORD right = CURRENT_VALUE(r);
+  const uint32_t left_size = TYPE_SIZE(left.operand.type), right_size = TYPE_SIZE(right.type);
+  if (IS_SIGNED_TYPE(right.type) && !IS_FLOAT_TYPE(right.type) && right_size < left_size &&
+      !IS_FLOAT_TYPE(left.operand.type) && !IS_POINTER_TYPE(left.operand.type)) {
+    CONVERT_TYPE(r, SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(left_size)), 0, status, false);
+    if (status != STATUS_NO_ERROR) return;
+    right = CURRENT_VALUE(r);
+  }
+  if (left_size < TYPE_SIZE(right.type) && IS_SIGNED_TYPE(left.operand.type) && !IS_FLOAT_TYPE(right.type) &&
+      (left.operand.kind == OK_VAR || left.operand.kind == OK_DYN || left.operand.kind == OK_ADDR)) {
+    const TYPE_CODE wide = SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(right.type)));
+    const uint8_t temp = ALLOC_TEMP(r, wide, status);
+    if (status != STATUS_NO_ERROR) return;
+    INSERT_OP(r, uint16_t(left.op_index + 1));
+    OP_RECORD& widen = r.operations[left.op_index + 1];
+    widen.op_code = OP_MOVE_SE;
+    widen.operand1 = OPERAND_TEMP_TYPED(temp, wide);
+    widen.operand2 = left.operand;
+    left.operand = widen.operand1;
+  }
+  if (IS_FLOAT_TYPE(right.type) && !IS_FLOAT_TYPE(left.operand.type) && left.operand.kind != OK_CONST) {
+    // An integer left side of a float operation is converted into a
+    // temporary; the right value is kept aside meanwhile.
+    VALUE_DESCRIPTOR kept;
+    SAVE_LEFT_OPERAND(r, kept, status);
+    r.operations[NEW_OP(r)].operand1 = left.operand;
+    CONVERT_TYPE(r, right.type, 0, status, false);
+    SAVE_VALUE_TO_TEMP(r, left, right.type, status);
+    if (status != STATUS_NO_ERROR) return;
+    r.operations[NEW_OP(r)].operand1 = kept.operand;
+  }
+  LOAD_INTO_W_SLOT3(r);
+  OP_RECORD& o = LAST_OP(r);
+  o.op_code = op;
+  o.operand2 = left.operand;
+  const bool pointer = IS_POINTER_TYPE(left.operand.type) || IS_POINTER_TYPE(o.operand3.type);
+  const TYPE_CODE pointer_type = IS_POINTER_TYPE(left.operand.type) ? left.operand.type : o.operand3.type;
+  const TYPE_CODE lt = IS_POINTER_TYPE(left.operand.type) ? PointerInt() : left.operand.type;
+  const TYPE_CODE rt = IS_POINTER_TYPE(o.operand3.type) ? PointerInt() : o.operand3.type;
+  const TYPE_CODE common = COMMON_TYPE(lt, rt);
+  const TYPE_CODE result = common == lt ? lt : rt;
+  o.operand1 = OPERAND_W_TYPED(result);
+  for (OPERAND_RECORD* source : {&o.operand2, &o.operand3}) {
+    if (source->kind != OK_CONST || source->type == result || IS_POINTER_TYPE(source->type)) continue;
+    if (IS_FLOAT_TYPE(result)) source->value = int32_t(ENCODE_FLOAT_CONST(result, uint32_t(source->value), RealOf(*source)));
+    else if (IS_FLOAT_TYPE(source->type)) source->value = int32_t(IntegerOf(*source));
+    source->type = result;
+  }
+  if (o.operand2.type == TC_BIT || o.operand3.type == TC_BIT) SIMPLIFY_BIT_OPERAND(r);
+  else SIMPLIFY_CONSTANT_OPERAND(r, status);
+  if (pointer && !IsComparison(LAST_OP(r).op_code) && (LAST_OP(r).op_code != OP_NOP || IS_CONST_EXPR(r)))
+    LAST_OP(r).operand1.type = pointer_type;
+}
+
+// Byte i of a 4-byte operand.
+OPERAND_RECORD ByteOf(const OPERAND_RECORD& operand, int i) {
+  OPERAND_RECORD part = operand;
+  part.type = TC_BYTE;
+  if (operand.kind == OK_CONST) part.value = int32_t((uint32_t(operand.value) >> (8 * i)) & 0xFF);
+  else if (operand.kind == OK_DYN) part.value = operand.value + i;
+  else part.offset = int16_t(operand.offset + i);
+  return part;
+}
+
+// Float == and != compare the four bytes in turn; the first difference
+// decides. Operands in W are first kept in temporaries.
+void SPLIT_FLOAT_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
+  OP_RECORD compare = LAST_OP(r);
+  --r.op_count;
+  for (OPERAND_RECORD* source : {&compare.operand2, &compare.operand3}) {
+    if (source->kind != OK_W) continue;
+    const uint8_t temp = ALLOC_TEMP(r, TC_FLOAT, status);
+    if (status != STATUS_NO_ERROR) return;
+    EMIT_MOVE(r, OPERAND_TEMP_TYPED(temp, TC_FLOAT), *source);
+    *source = OPERAND_TEMP_TYPED(temp, TC_FLOAT);
+  }
+  const bool equal = compare.op_code == OP_EQUAL;
+  const uint16_t false_label = NEW_LABEL(), true_label = NEW_LABEL();
+  uint16_t next = 0;
+  for (int i = 0; i < 4; ++i) {
+    EMIT_OP(r, compare.op_code, OPERAND_W(), ByteOf(compare.operand2, i), ByteOf(compare.operand3, i));
+    if (next != 0) r.operations[r.op_count].label = next;
+    next = i < 3 ? NEW_LABEL() : 0;
+    const uint16_t i_test = NEW_OP(r);
+    OP_RECORD& test = r.operations[i_test];
+    test.op_code = OP_BIT_TEST;
+    test.operand1 = OPERAND_NONE();
+    test.operand2 = OPERAND_LABEL(i == 3 || !equal ? (i == 3 ? false_label : next) : false_label);
+    test.operand3 = OPERAND_LABEL(i == 3 || equal ? (i == 3 ? true_label : next) : true_label);
+  }
+}
+
+void APPEND_CONDITION_TEST(EXPR_RECORD& r, uint8_t& status) {
+  OP_RECORD& o = LAST_OP(r);
+  if (IS_FLOAT_TYPE(o.operand2.type) && (o.op_code == OP_LESS || o.op_code == OP_LESS_EQUAL))
+    return SET_FIRST_ERROR(status, kStOnlyIntegers);
+  if (IS_FLOAT_TYPE(o.operand2.type)) return SPLIT_FLOAT_EQUALITY(r, status);
+  const bool is_signed = (IS_SIGNED_TYPE(o.operand2.type) && !IS_POINTER_TYPE(o.operand2.type)) ||
+                         (IS_SIGNED_TYPE(o.operand3.type) && !IS_POINTER_TYPE(o.operand3.type));
+  if (is_signed && o.op_code == OP_LESS) o.op_code = OP_LESS_SIGNED;
+  if (is_signed && o.op_code == OP_LESS_EQUAL) o.op_code = OP_LESS_EQUAL_SIGNED;
+  for (OPERAND_RECORD* source : {&o.operand2, &o.operand3})
+    if (IS_POINTER_TYPE(source->type)) source->type = TC_BYTE_POINTER;
+  const uint16_t i = NEW_OP(r);
+  OP_RECORD& test = r.operations[i];
+  test.op_code = OP_BIT_TEST;
+  test.operand1 = OPERAND_NONE();
+  test.operand2 = OPERAND_LABEL(NEW_LABEL());
+  test.operand3 = OPERAND_LABEL(NEW_LABEL());
+}
+
+// == and != with a bit on the left: against 0 or 1 the bit is tested
+// directly, against another bit the two are compared (BIT COMP); false
+// when neither applies.
+bool COMPARE_BITS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+  if ((op != OP_EQUAL && op != OP_NOT_EQUAL) || left.kind != VD_PLAIN || left.operand.type != TC_BIT) return false;
+  OP_RECORD& right = LAST_OP(r);
+  if (right.op_code != OP_NOP) return false;
+  const OPERAND_RECORD value = right.operand1;
+  auto test = [&](OP_RECORD& o, bool set_is_true) {
+    o.op_code = set_is_true ? OP_BIT_TEST : OP_NOT_BIT_TEST;
+    o.operand2 = OPERAND_LABEL(NEW_LABEL());
+    o.operand3 = OPERAND_LABEL(NEW_LABEL());
+  };
+  if (value.kind == OK_CONST) {
+    const int64_t c = WIDEN_CONSTANT(value);
+    if (c != 0 && c != 1) {
+      right.operand1 = OPERAND_CONST(op == OP_NOT_EQUAL ? 1 : 0);
+      return true;
+    }
+    right.operand1 = left.operand;
+    test(right, (op == OP_EQUAL) == (c == 1));
+    return true;
+  }
+  const bool plain_bit = value.type == TC_BIT && (value.kind == OK_VAR || value.kind == OK_ADDR || value.kind == OK_DYN);
+  if (!plain_bit) return false;
+  right.op_code = OP_BIT_COMP;
+  right.operand1 = OPERAND_W_TYPED(TC_BIT);
+  right.operand2 = left.operand;
+  right.operand3 = value;
+  const uint16_t i = NEW_OP(r);
+  r.operations[i].operand1 = OPERAND_NONE();
+  test(r.operations[i], op == OP_EQUAL);
+  return true;
+}
+
+}  // namespace
+
+void REPLACE_LABEL_IN_EXPR(EXPR_RECORD& r, uint16_t from, uint16_t to, uint16_t first) {
+  for (uint16_t i = first; i <= r.op_count; ++i) {
+    OP_RECORD& o = r.operations[i];
+    for (OPERAND_RECORD* operand : {&o.operand1, &o.operand2, &o.operand3})
+      if (operand->kind == OK_LAB && operand->value == from) operand->value = to;
+  }
+}
+
+void FOLD_INT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CODE op, uint8_t& status) {
+  const int64_t a = IntegerOf(left), b = IntegerOf(right);
+  const TYPE_CODE size_type = TYPE_SIZE(left.type) > TYPE_SIZE(right.type) ? left.type : right.type;
+  const uint64_t ua = uint64_t(a), ub = uint64_t(b);
+  uint64_t result = 0;
+  switch (op) {
+    case OP_MUL: result = ua * ub; break;
+    case OP_ADD: result = ua + ub; break;
+    case OP_SUB: result = ua - ub; break;
+    case OP_DIV: case OP_MOD:
+      if (b == 0) return SET_FIRST_ERROR(status, kStDivideByZero);
+      if (a == std::numeric_limits<int64_t>::min() && b == -1) result = op == OP_DIV ? ua : 0;
+      else result = uint64_t(op == OP_DIV ? a / b : a % b);
+      break;
+    case OP_SHIFT_RIGHT: result = (b < 0 || b >= 64) ? 0 : ua >> b; break;
+    case OP_SHIFT_LEFT: result = (b < 0 || b >= 64) ? 0 : ua << b; break;
+    case OP_BIT_AND: result = ua & ub; break;
+    case OP_XOR: result = ua ^ ub; break;
+    case OP_BIT_OR: result = ua | ub; break;
+    case OP_LESS: result = a < b; break;
+    case OP_GREATER: result = a > b; break;
+    case OP_LESS_EQUAL: result = a <= b; break;
+    case OP_GREATER_EQUAL: result = a >= b; break;
+    case OP_EQUAL: result = a == b; break;
+    case OP_NOT_EQUAL: result = a != b; break;
+    default: InternalBop(); return;
+  }
+  const int64_t value = int64_t(result);
+  TYPE_CODE type = CONST_TYPE(value);
+  const uint32_t size = TYPE_SIZE(size_type);
+  if (TYPE_SIZE(type) <= size) {
+    const TYPE_CODE same_size = UNSIGNED_TYPE_OF_SIZE(size);
+    type = value < 0 ? SIGNED_TYPE(same_size) : same_size;
+  }
+  right = OPERAND_CONST_TYPED(int32_t(uint32_t(result)), type);
+}
+
+void FOLD_FLOAT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CODE op, uint8_t& status) {
+  const double a = RealOf(left), b = RealOf(right);
+  const TYPE_CODE type = FloatRank(left.type, right.type);
+  double result = 0;
+  switch (op) {
+    case OP_MUL: result = a * b; break;
+    case OP_ADD: result = a + b; break;
+    case OP_SUB: result = a - b; break;
+    case OP_DIV:
+      if (b == 0.0) return SET_FIRST_ERROR(status, kStDivideByZero);
+      result = a / b;
+      break;
+    case OP_LESS: right = OPERAND_CONST(a < b); return;
+    case OP_GREATER: right = OPERAND_CONST(a > b); return;
+    case OP_LESS_EQUAL: right = OPERAND_CONST(a <= b); return;
+    case OP_GREATER_EQUAL: right = OPERAND_CONST(a >= b); return;
+    case OP_EQUAL: right = OPERAND_CONST(a == b); return;
+    case OP_NOT_EQUAL: right = OPERAND_CONST(a != b); return;
+    default: InternalBop(); return;
+  }
+  right = OPERAND_CONST_TYPED(int32_t(ENCODE_FLOAT_CONST(type, 0, result)), type);
+}
+
+namespace {
+
+TYPE_CODE FixedType(unsigned decimals, TYPE_CODE base) { return TYPE_CODE(kFixedFlag | decimals << 10 | base); }
+
+// Converts a fixed-point or plain value in the record to fixed type t.
+void ToFixed(EXPR_RECORD& r, TYPE_CODE t, uint8_t& status) { CONVERT_TYPE(r, t, 0, status, false); }
+
+// Fixed-point operands: both are brought to one working type with the
+// larger base and the larger number of decimals, and operated on as their
+// base integers. The result's type: the working type, 2d decimals for a
+// product, none for a quotient. Returns the type to give the result (0 when
+// no fixed point is involved).
+TYPE_CODE FIXED_POINT_PREPARE(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  const TYPE_CODE lt = left.operand.type, rt = CURRENT_VALUE(r).type;
+  if (!IS_FIXED_TYPE(lt) && !IS_FIXED_TYPE(rt)) return 0;
+  if ((!IS_FIXED_TYPE(lt) && IS_SYMBOL_INDEX(lt)) || (!IS_FIXED_TYPE(rt) && IS_SYMBOL_INDEX(rt)) || op == OP_MOD ||
+      op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT || op == OP_BIT_AND || op == OP_XOR || op == OP_BIT_OR) {
+    SET_FIRST_ERROR(status, kStOnlyIntegers);
+    return 0;
+  }
+  const bool right_fixed = IS_FIXED_TYPE(rt);
+  const OPERAND_RECORD& other = right_fixed ? left.operand : CURRENT_VALUE(r);
+  if ((op == OP_MUL || op == OP_DIV) && other.kind == OK_CONST && !IS_FLOAT_TYPE(other.type) &&
+      (!IS_FIXED_TYPE(lt) || !right_fixed)) {
+    const TYPE_CODE fixed = right_fixed ? rt : lt;
+    if (right_fixed) LAST_OP(r).operand1.type = FIXED_BASE_TYPE(fixed);
+    else left.operand.type = FIXED_BASE_TYPE(fixed);
+    return fixed;
+  }
+  auto base_of = [](TYPE_CODE t) {
+    if (IS_FIXED_TYPE(t)) return FIXED_BASE_TYPE(t);
+    return IS_FLOAT_TYPE(t) ? TYPE_CODE(TC_BYTE) : t;
+  };
+  const TYPE_CODE base = TYPE_SIZE(base_of(lt)) >= TYPE_SIZE(base_of(rt)) ? base_of(lt) : base_of(rt);
+  const unsigned decimals =
+      std::max(IS_FIXED_TYPE(lt) ? FIXED_DECIMALS(lt) : 0u, IS_FIXED_TYPE(rt) ? FIXED_DECIMALS(rt) : 0u);
+  const TYPE_CODE working = FixedType(decimals, base);
+  if (rt != working) ToFixed(r, working, status);
+  if (status != STATUS_NO_ERROR) return 0;
+  if (lt != working) {
+    // The right value is kept aside while the left one is converted.
+    VALUE_DESCRIPTOR right;
+    SAVE_LEFT_OPERAND(r, right, status);
+    r.operations[NEW_OP(r)].operand1 = left.operand;
+    ToFixed(r, working, status);
+    SAVE_LEFT_OPERAND(r, left, status);
+    r.operations[NEW_OP(r)].operand1 = right.operand;
+    if (status != STATUS_NO_ERROR) return 0;
+  }
+  left.operand.type = base;
+  LAST_OP(r).operand1.type = base;
+  if (op == OP_MUL) return FixedType(2 * decimals, base);
+  if (op == OP_DIV) return FixedType(0, base);
+  return working;
+}
+
+}  // namespace
+
+void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  const TYPE_CODE fixed_result = FIXED_POINT_PREPARE(r, left, op, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (fixed_result != 0) {
+    GEN_BINARY_OP(r, left, op, status);
+    // FIXED_POINT_FINISH: the result carries the fixed-point type.
+    if (status == STATUS_NO_ERROR && !IS_TEST_OP(LAST_OP(r).op_code)) LAST_OP(r).operand1.type = fixed_result;
+    return;
+  }
+  OPERAND_RECORD& right_value = LAST_OP(r).operand1;
+  if (op == OP_SHIFT_RIGHT || op == OP_SHIFT_LEFT) {
+    for (OPERAND_RECORD* o : {&left.operand, &right_value})
+      if (IS_SIGNED_TYPE(o->type) && !IS_FLOAT_TYPE(o->type) && !IS_POINTER_TYPE(o->type))
+        o->type = UNSIGNED_TYPE(o->type);
+  }
+  if (LAST_OP(r).op_code == OP_NOP && right_value.kind == OK_FUNCT) return SET_FIRST_ERROR(status, kStExpectParen);
+  if (IsStructOperand(left.operand) || (LAST_OP(r).op_code == OP_NOP && IsStructOperand(right_value)))
+    return SET_FIRST_ERROR(status, kStFieldRequired);
+  if (IS_CONST_EXPR(r) && left.kind == VD_PLAIN && left.operand.kind == OK_CONST) {
+    const bool is_float = IS_FLOAT_TYPE(left.operand.type) || IS_FLOAT_TYPE(right_value.type);
+    if (is_float && IsFloatFoldable(op)) FOLD_FLOAT_CONSTANTS(left.operand, right_value, op, status);
+    else FOLD_INT_CONSTANTS(left.operand, right_value, op, status);
+    return;
+  }
+  if (IS_CONST_EXPR(r) && left.kind == VD_PLAIN && left.operand.kind == OK_VAR_ADDRESS &&
+      (op == OP_ADD || op == OP_SUB)) {
+    const uint32_t c = uint32_t(right_value.value) & 0xFFFF;
+    OPERAND_RECORD address = left.operand;
+    address.offset = int16_t(uint16_t(uint32_t(uint16_t(address.offset)) + (op == OP_ADD ? c : 0x10000 - c)));
+    right_value = address;
+    return;
+  }
+  if (COMPARE_BITS(r, left, op)) return;
+  BUILD_BINARY_OP(r, left, op, status);
+  if (status != STATUS_NO_ERROR) return;
+  OP_RECORD& o = LAST_OP(r);
+  if (o.op_code == OP_GREATER || o.op_code == OP_GREATER_EQUAL) {
+    std::swap(o.operand2, o.operand3);
+    o.op_code = o.op_code == OP_GREATER ? OP_LESS : OP_LESS_EQUAL;
+  }
+  if (o.op_code == OP_NOP) return;
+  const OP_CODE built = o.op_code;
+  if (IS_FLOAT_TYPE(o.operand1.type) || IS_FLOAT_TYPE(o.operand2.type)) {
+    if (!IsFloatFoldable(built)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+    Builtins().GEN_FLOAT_OPERATION(r, status);
+  } else if (built == OP_MUL || built == OP_DIV || built == OP_MOD) {
+    Builtins().GEN_INT_MULDIV(r, status);
+  }
+  if (status != STATUS_NO_ERROR) return;
+  if (IsComparison(LAST_OP(r).op_code)) return APPEND_CONDITION_TEST(r, status);
+  if (LAST_OP(r).op_code != OP_NOP && LAST_OP(r).op_code != OP_BIT_COMP) NEW_OP_ON_RESULT(r);
+}
+
+TYPE_CODE DECAYED_TYPE(const OPERAND_RECORD& operand) {
+  TYPE_CODE t = operand.type;
+  if (!IS_POINTER_TYPE(t) && IS_SYMBOL_INDEX(t) && IS_ARRAY_TYPE(t)) t = POINTER_TO(ELEMENT_TYPE(t));
+  return t;
+}
+
+namespace {
+
+uint32_t ElementSize(const OPERAND_RECORD& operand) {
+  if (operand.kind != OK_CONST && operand.kind != OK_VAR && operand.kind != OK_DYN &&
+      operand.kind != OK_VAR_ADDRESS && operand.kind != OK_W)
+    return 0;
+  const TYPE_CODE t = DECAYED_TYPE(operand);
+  if (!IS_POINTER_TYPE(t)) return 0;
+  return (TYPE_BITS(POINTED_TYPE(t)) + 7) / 8;
+}
+
+}  // namespace
+
+void GEN_ADDITIVE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  const uint32_t left_size = ElementSize(left.operand);
+  const uint32_t right_size = ElementSize(LAST_OP(r).op_code == OP_NOP ? LAST_OP(r).operand1 : OPERAND_RECORD{});
+  if (left_size != 0) left.operand.type = DECAYED_TYPE(left.operand);
+  if (right_size != 0) LAST_OP(r).operand1.type = DECAYED_TYPE(LAST_OP(r).operand1);
+  if (left_size > 1 && right_size == 0) {
+    VALUE_DESCRIPTOR index;
+    SAVE_LEFT_OPERAND(r, index, status);
+    PUSH_CONST(r, int32_t(left_size), left_size > 255 ? TC_WORD : TC_BYTE);
+    GEN_BINARY_OP(r, index, OP_MUL, status);
+  } else if (right_size > 1 && left_size == 0 && left.operand.kind == OK_CONST) {
+    OPERAND_RECORD scale = OPERAND_CONST_TYPED(int32_t(right_size), right_size > 255 ? TC_WORD : TC_BYTE);
+    FOLD_INT_CONSTANTS(left.operand, scale, OP_MUL, status);
+    left.operand = scale;
+  }
+  GEN_BINARY_OP(r, left, op, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (op == OP_SUB && left_size > 1 && left_size == right_size) {
+    const TYPE_CODE t = POINTER_INT_TYPE();
+    LAST_OP(r).operand1.type = t;
+    VALUE_DESCRIPTOR difference;
+    SAVE_LEFT_OPERAND(r, difference, status);
+    PUSH_CONST(r, int32_t(left_size), TC_BYTE);
+    GEN_BINARY_OP(r, difference, OP_DIV, status);
+    if (status == STATUS_NO_ERROR) LAST_OP(r).operand1.type = t;
+  }
+}
+
+void REMOVE_TEST_CHAIN(EXPR_RECORD& r, uint16_t test) {
+  if (test == 0 || test > r.op_count) return;
+  OP_RECORD& t = r.operations[test];
+  if (!IS_TEST_OP(t.op_code)) return;
+  const int32_t f = t.operand2.value, tr = t.operand3.value;
+  t = OP_RECORD{};
+  if (test > 1) {
+    OP_RECORD& before = r.operations[test - 1];
+    if (IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR) before = OP_RECORD{};
+  }
+  for (uint16_t i = 1; i <= r.op_count; ++i) {
+    const OP_RECORD& o = r.operations[i];
+    if (IS_TEST_OP(o.op_code) && ((o.operand2.kind == OK_LAB && (o.operand2.value == f || o.operand2.value == tr)) ||
+                                  (o.operand3.kind == OK_LAB && (o.operand3.value == f || o.operand3.value == tr))))
+      REMOVE_TEST_CHAIN(r, i);
+  }
+  while (r.op_count > 0) {
+    const OP_RECORD& last = r.operations[r.op_count];
+    if (last.op_code != OP_NOP || last.label != 0 || last.operand1.kind != OK_NONE) break;
+    --r.op_count;
+  }
+}
+
+namespace {
+
+// Moves the test at `position` to the end of the record.
+void MoveTestToEnd(EXPR_RECORD& r, uint16_t position) {
+  const OP_RECORD test = r.operations[position];
+  r.operations[position] = OP_RECORD{};
+  r.operations[NEW_OP(r)] = test;
+}
+
+// The label `label` on the first operation of the right side (one after
+// the left test), with a blank operation inserted when it carries one.
+void LabelRightSide(EXPR_RECORD& r, uint16_t left_test, uint16_t label) {
+  uint16_t first = uint16_t(left_test + 1);
+  if (first > r.op_count || r.operations[first].label != 0) INSERT_OP(r, first);
+  r.operations[first].label = label;
+}
+
+}  // namespace
+
+void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (op != OP_LOG_OR && op != OP_LOG_AND) {
+    SET_ERROR_DETAIL("BINREL");
+    return SET_FIRST_ERROR(status, 36);
+  }
+  const bool is_or = op == OP_LOG_OR;
+  const bool left_const = left.kind == VD_PLAIN;
+  if (!IS_CONST_EXPR(r)) EXPR_TO_CONDITION(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const bool right_const = IS_CONST_EXPR(r);
+  const int32_t right_value = right_const ? CURRENT_VALUE(r).value : 0;
+  if (left_const && right_const) {
+    const bool a = left.operand.value != 0, b = right_value != 0;
+    LAST_OP(r).operand1 = OPERAND_CONST(is_or ? (a || b) : (a && b));
+    return;
+  }
+  const bool deciding_left = left_const && ((left.operand.value != 0) == is_or);
+  const bool deciding_right = right_const && ((right_value != 0) == is_or);
+  if (deciding_left || deciding_right) {
+    TRUNCATE_EXPR(r, left_const ? left.op_index : uint16_t(left.position));
+    if (!left_const) REMOVE_TEST_CHAIN(r, left.position);
+    PUSH_CONST(r, is_or ? 1 : 0, TC_BYTE);
+    return;
+  }
+  if (left_const) return;  // the right test alone decides
+  if (right_const) {
+    --r.op_count;
+    while (r.op_count > left.position && r.operations[r.op_count].op_code == OP_NOP &&
+           r.operations[r.op_count].label == 0)
+      --r.op_count;
+    if (r.op_count != left.position) MoveTestToEnd(r, left.position);
+    return;
+  }
+  const OP_RECORD left_test = r.operations[left.position];
+  const OP_RECORD right_test = LAST_OP(r);
+  const uint16_t lf = uint16_t(left_test.operand2.value), lt = uint16_t(left_test.operand3.value);
+  const uint16_t rf = uint16_t(right_test.operand2.value), rt = uint16_t(right_test.operand3.value);
+  if (is_or) {
+    REPLACE_LABEL_IN_EXPR(r, rt, lt, uint16_t(left.position + 1));
+    LabelRightSide(r, left.position, lf);
+  } else {
+    REPLACE_LABEL_IN_EXPR(r, rf, lf, uint16_t(left.position + 1));
+    LabelRightSide(r, left.position, lt);
+  }
+}
+
+}  // namespace lusk::expr

@@ -1,0 +1,118 @@
+#pragma once
+// Internals of the expression parser shared by its source files: the parse
+// state flags, the precedence levels and the operations on the left operand
+// of a binary operator.
+#include <cstdint>
+#include <string>
+
+#include "backend/kx_gen_build.h"
+#include "backend/kx_gen_shape.h"
+#include "kx_read_tokens.h"
+
+namespace lusk::expr {
+
+// Operator token codes.
+enum : uint8_t {
+  kTokSizeof = 38,
+  kOpDivAssign = 54, kOpMulAssign = 55, kOpAndAssign = 56, kOpSubAssign = 57, kOpAddAssign = 58,
+  kOpXorAssign = 59, kOpOrAssign = 60, kOpShrAssign = 61, kOpShlAssign = 62, kOpModAssign = 63,
+  kOpAssign = 64, kOpSlash = 65, kOpStar = 66, kOpLogAnd = 67, kOpDecrement = 68, kOpMinus = 69,
+  kOpAmp = 70, kOpArrow = 71, kOpIncrement = 72, kOpPlus = 73, kOpNot = 74, kOpNotEqual = 75,
+  kOpPercent = 76, kOpEqual = 77, kOpCaret = 78, kOpLogOr = 79, kOpBar = 80, kOpGreaterEqual = 81,
+  kOpGreater = 82, kOpLessEqual = 83, kOpLess = 84, kOpTilde = 85, kOpShiftRight = 86, kOpShiftLeft = 87,
+  kOpLParen = 88, kOpRParen = 89, kOpLBracket = 90, kOpRBracket = 91, kOpQuestion = 94, kOpColon = 95,
+  kOpComma = 96, kOpDot = 97,
+};
+
+// Raise codes the parser stores.
+enum : uint8_t {
+  kStOnlyIntegers = 1, kStStringTooLong = 3, kStUndefined = 9, kStBadSyntax = 17, kStNotConstant = 21, kStExpectIdentifier = 22,
+  kStExpectBracket = 24, kStQualifier = 31, kStSubscriptRange = 37, kStExpectParen = 40, kStNotLvalue = 41,
+  kStNotNumeric = 43, kStExpectFunction = 44, kStNotVariable = 45, kStNotMember = 47, kStNotStructure = 48,
+  kStCloseParen = 49, kStExpectColon = 50, kStBitVariable = 51, kStTooManySubscripts = 53, kStDivideByZero = 54,
+  kStNotPointer = 55, kStBadLabel = 61, kStLabel = 62, kStPointerToBit = 73, kStOutOfRange = 90,
+  kStLimit = 99, kStFieldRequired = 109, kStReadOnly = 159,
+};
+
+// Warnings reported at once.
+enum : uint8_t {
+  kWarnAssignInCondition = 137, kWarnAlwaysTrue = 139, kWarnAlwaysFalse = 140, kWarnNeverLess = 141,
+  kWarnNeverGreater = 142, kWarnNoEffect = 143, kWarnPrecedence = 147, kWarnUndefined = 153,
+};
+
+struct ParseState {
+  bool assignment_seen = false;
+  bool effect_seen = false;
+  bool bitwise_seen = false;
+  bool shift_seen = false;
+  bool value_used = false;
+  bool constant_only = false;
+  bool preprocessor_mode = false;
+  bool skipping = false;
+  bool no_relational = false;
+  TYPE_CODE target_type = 0;
+  int depth = 0;
+  int open_arms = 0;  // first arms of ?: being parsed (a name before ':' is no label there)
+};
+ParseState& S();
+
+// Deepest nesting of parenthesized and unary operands accepted; deeper
+// source gives "Internal compiler limit reached" instead of exhausting the
+// host stack.
+constexpr int kMaxDepth = 200;
+
+// Token helpers.
+inline uint8_t Tok() { return CURRENT_TOKEN(); }
+uint8_t Advance(uint8_t& status);
+void Warn(uint8_t code, int mode);
+
+// Precedence levels.
+void PARSE_COMMA_EXPRESSION(EXPR_RECORD& r, uint8_t& status);
+void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status);
+void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status);
+void PARSE_LOGICAL_OR(EXPR_RECORD& r, uint8_t& status);
+void PARSE_LOGICAL_AND(EXPR_RECORD& r, uint8_t& status);
+void PARSE_BIT_OR(EXPR_RECORD& r, uint8_t& status);
+void PARSE_BIT_XOR(EXPR_RECORD& r, uint8_t& status);
+void PARSE_BIT_AND(EXPR_RECORD& r, uint8_t& status);
+void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status);
+void PARSE_RELATIONAL(EXPR_RECORD& r, uint8_t& status);
+void PARSE_SHIFT(EXPR_RECORD& r, uint8_t& status);
+void PARSE_ADDITIVE(EXPR_RECORD& r, uint8_t& status);
+void PARSE_MULTIPLICATIVE(EXPR_RECORD& r, uint8_t& status);
+void PARSE_UNARY(EXPR_RECORD& r, uint8_t& status);
+void PARSE_POSTFIX(EXPR_RECORD& r, uint8_t& status);
+void PARSE_PRIMARY(EXPR_RECORD& r, uint8_t& status);
+
+// Binary operations.
+void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status);
+void GEN_ADDITIVE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status);
+void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status);
+void REMOVE_TEST_CHAIN(EXPR_RECORD& r, uint16_t test);
+// Folding of two integer or float constants; the result replaces `right`.
+void FOLD_INT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CODE op, uint8_t& status);
+void FOLD_FLOAT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CODE op, uint8_t& status);
+// Exchanges every Lab operand `from` of the record for `to`.
+void REPLACE_LABEL_IN_EXPR(EXPR_RECORD& r, uint16_t from, uint16_t to, uint16_t first = 1);
+
+// Unary level (operators, ++/--, casts, sizeof).
+void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status);
+void PARSE_PREFIX_INCDEC(EXPR_RECORD& r, uint8_t& status);
+void PARSE_POSTFIX_INCDEC(EXPR_RECORD& r, uint8_t& status);
+void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status);
+void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status);
+void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status);
+
+// Variable access (names, subscripts, members).
+void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id, uint8_t& status);
+
+// The value in W read through: *W of the type.
+void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit);
+
+// A constant operand on a new operation.
+void PUSH_CONST(EXPR_RECORD& r, int32_t value, TYPE_CODE type);
+
+// The type of a value for pointer arithmetic and member access.
+TYPE_CODE DECAYED_TYPE(const OPERAND_RECORD& operand);
+
+}  // namespace lusk::expr

@@ -1,0 +1,357 @@
+// The unary level: prefix operators, ++ and --, parenthesized expressions
+// with casts, and sizeof.
+#include "backend/kx_gen_indirect.h"
+#include "kx_expr_links.h"
+#include "kx_expr_parse.h"
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_read_diag.h"
+#include "kx_read_links.h"
+#include "kx_type_helpers.h"
+
+namespace lusk::expr {
+
+namespace {
+
+bool IsBitType(TYPE_CODE t) { return (t >= 1 && t <= 7) || (t >= 23 && t <= 30); }
+
+void FoldUnary(OPERAND_RECORD& c, uint8_t token, uint8_t& status) {
+  switch (token) {
+    case kOpStar: {
+      const TYPE_CODE t = IS_POINTER_TYPE(c.type) ? POINTED_TYPE(c.type) : TYPE_CODE(TC_BYTE);
+      c = OPERAND_ADDR_TYPED(uint16_t(c.value), t);
+      return;
+    }
+    case kOpMinus:
+      if (IS_FLOAT_TYPE(c.type)) {
+        const double x = DECODE_FLOAT_CONST(uint32_t(c.value), c.type);
+        c.value = int32_t(ENCODE_FLOAT_CONST(c.type, uint32_t(c.value), -x));
+        return;
+      }
+    {
+      // The signed type of the operand's size when the negated value fits
+      // it, else the type of the value itself.
+      const int64_t negated = int64_t(uint64_t(0) - uint64_t(WIDEN_CONSTANT(c)));
+      const TYPE_CODE same = SIGNED_TYPE(c.type == TC_BIT ? TYPE_CODE(TC_BYTE) : c.type);
+      int64_t max = 0, min = 0;
+      const bool fits = TYPE_VALUE_RANGE(same, max, min) && negated >= min && negated <= max;
+      c.value = int32_t(uint32_t(uint64_t(negated)));
+      c.type = fits ? same : CONST_TYPE(negated);
+      return;
+    }
+    case kOpAmp:
+      if (c.kind != OK_STR) SET_FIRST_ERROR(status, kStExpectIdentifier);
+      return;
+    case kOpNot:
+      if (IS_FLOAT_TYPE(c.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+      c.value = WIDEN_CONSTANT(c) == 0 ? 1 : 0;
+      return;
+    case kOpTilde: {
+      if (IS_FLOAT_TYPE(c.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+      c.value = CUT_CONSTANT(~WIDEN_CONSTANT(c), c.type);
+      return;
+    }
+    default: return;
+  }
+}
+
+void AddressOf(EXPR_RECORD& r, uint8_t& status) {
+  OP_RECORD& last = LAST_OP(r);
+  OPERAND_RECORD& v = last.operand1;
+  if (last.op_code == OP_NOP && v.kind == OK_STR) return;
+  if (last.op_code == OP_NOP && v.kind == OK_FUNCT) return;
+  if (last.op_code == OP_NOP && (v.kind == OK_BITA || (v.kind == OK_VAR && v.type == TC_BIT && v.bit != 0)))
+    return SET_FIRST_ERROR(status, kStPointerToBit);
+  if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kStExpectIdentifier);
+  if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kStBitVariable);
+  const char mode = Links().compatibility_mode();
+  const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
+  if (v.kind == OK_VAR) {
+    v.kind = OK_VAR_ADDRESS;
+    v.type = POINTER_TO(pointed);
+    return;
+  }
+  if (v.kind == OK_VAR_ADDRESS) return;
+  if (v.kind == OK_INDIRECT_W) {
+    v.kind = OK_W;
+    v.type = POINTER_TO(pointed);
+    return;
+  }
+  SET_FIRST_ERROR(status, kStExpectIdentifier);
+}
+
+void Dereference(EXPR_RECORD& r, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const TYPE_CODE t = DECAYED_TYPE(CURRENT_VALUE(r));
+  TYPE_CODE pointed = TC_BYTE;
+  if (IS_POINTER_TYPE(t)) pointed = RESOLVE_TYPEDEF(POINTED_TYPE(t));
+  else if (ELEMENT_TYPE(t) != 0) pointed = RESOLVE_TYPEDEF(ELEMENT_TYPE(t));
+  MAKE_INDIRECT(r, pointed == 0 ? TYPE_CODE(TC_BYTE) : pointed, 0);
+}
+
+void Negate(EXPR_RECORD& r, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const TYPE_CODE t = CURRENT_VALUE(r).type;
+  if (IS_FLOAT_TYPE(t)) {
+    LOAD_INTO_W(r);
+    LAST_OP(r).operand3 = OPERAND_CONST(255);
+    NEW_OP_ON_RESULT(r);
+    return;
+  }
+  LOAD_INTO_W_SLOT3(r);
+  OP_RECORD& o = LAST_OP(r);
+  o.op_code = OP_SUB;
+  o.operand2 = OPERAND_CONST_TYPED(0, t);
+  o.operand1 = OPERAND_W_TYPED(t);
+  NEW_OP_ON_RESULT(r);
+}
+
+void Complement(EXPR_RECORD& r, uint8_t& status) {
+  EXPR_TO_INT_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD v = CURRENT_VALUE(r);
+  LOAD_INTO_W(r);
+  OP_RECORD& o = LAST_OP(r);
+  o.op_code = OP_NOT;
+  o.operand1 = OPERAND_W_TYPED(v.type);
+  NEW_OP_ON_RESULT(r);
+}
+
+bool IsCastStart() {
+  const uint8_t t = Tok();
+  if (t >= 2 && t <= 33) return true;
+  return t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()));
+}
+
+// Reads "type *...": the type code, or 0 for void.
+TYPE_CODE ReadCastType(uint8_t& status, int& stars) {
+  TYPE_CODE type = 0;
+  if (Tok() == kTokVoid) {
+    Advance(status);
+  } else {
+    bool tag_body = false, is_char = false;
+    type = PARSE_TYPE_SPECIFIER(status, false, tag_body, is_char);
+  }
+  stars = 0;
+  while (status == STATUS_NO_ERROR && Tok() == kOpStar) {
+    Advance(status);
+    ++stars;
+  }
+  if (stars > 0) type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
+  return type;
+}
+
+void Cast(EXPR_RECORD& r, TYPE_CODE type, uint8_t& status) {
+  if (type == 0) return;  // (void): the value stays unused and unconverted
+  if (IS_CONST_EXPR(r)) {
+    OPERAND_RECORD& c = LAST_OP(r).operand1;
+    if (IS_FIXED_TYPE(type) || IS_FIXED_TYPE(c.type)) return CONVERT_TYPE(r, type, 0, status, false);
+    if (IS_FLOAT_TYPE(type) || IS_POINTER_TYPE(type)) {
+      if (IS_POINTER_TYPE(type)) {
+        c.type = type;
+        return;
+      }
+      CONVERT_TYPE(r, type, 0, status, false);
+      return;
+    }
+    int64_t value = WIDEN_CONSTANT(c);
+    if (IS_FLOAT_TYPE(c.type)) {
+      const double x = DECODE_FLOAT_CONST(uint32_t(c.value), c.type);
+      value = x != x || x > 9.2e18 || x < -9.2e18 ? 0 : int64_t(x);
+    }
+    c.value = CUT_CONSTANT(value, type);
+    c.type = type;
+    return;
+  }
+  if (LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind == OK_VAR_ADDRESS && IS_POINTER_TYPE(type)) {
+    LAST_OP(r).operand1.type = type;
+    return;
+  }
+  CONVERT_TYPE(r, type, 0, status, false);
+}
+
+}  // namespace
+
+void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
+  const uint8_t token = Tok();
+  Advance(status);
+  const uint16_t first = uint16_t(r.op_count + 1);
+  PARSE_UNARY(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  if (IS_CONST_EXPR(r) || (token == kOpAmp && LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind == OK_STR)) {
+    FoldUnary(LAST_OP(r).operand1, token, status);
+    return;
+  }
+  switch (token) {
+    case kOpStar: return Dereference(r, status);
+    case kOpAmp: return AddressOf(r, status);
+    case kOpMinus: return Negate(r, status);
+    case kOpNot: return NEGATE_CONDITION(r, first, status);
+    case kOpTilde:
+      if (LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.type == TC_BIT) return NEGATE_CONDITION(r, first, status);
+      return Complement(r, status);
+    default: return;
+  }
+}
+
+void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status) {
+  EXPR_TO_CONDITION(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  OP_RECORD& test = LAST_OP(r);
+  if (test.op_code == OP_NOP && test.operand1.kind == OK_CONST) {
+    test.operand1.value = test.operand1.value == 0 ? 1 : 0;
+    return;
+  }
+  if (!IS_TEST_OP(test.op_code)) {
+    SET_ERROR_DETAIL("NOT-E");
+    return SET_FIRST_ERROR(status, 36);
+  }
+  test.op_code = test.op_code == OP_BIT_TEST ? OP_NOT_BIT_TEST : OP_BIT_TEST;
+  const int32_t f = test.operand2.value, t = test.operand3.value;
+  for (uint16_t i = first; i < r.op_count; ++i) {
+    OP_RECORD& o = r.operations[i];
+    if (!IS_TEST_OP(o.op_code)) continue;
+    for (OPERAND_RECORD* label : {&o.operand2, &o.operand3}) {
+      if (label->kind != OK_LAB) continue;
+      if (label->value == f) label->value = t;
+      else if (label->value == t) label->value = f;
+    }
+  }
+}
+
+namespace {
+
+void StepInPlace(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) {
+  S().effect_seen = true;
+  FOLD_PART_SELECT(r);
+  if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
+  OPERAND_RECORD target = CURRENT_VALUE(r);
+  if (IS_FLOAT_TYPE(target.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+  if (target.kind == OK_INDIRECT_W) {
+    OP_RECORD& load = LAST_OP(r);
+    load.op_code = OP_MOVE;
+    load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
+    load.operand2 = OPERAND_W_TYPED(TC_BYTE_POINTER);
+    NEW_OP(r);
+    const OPERAND_RECORD indirect = target;
+    target = OPERAND_ADDR_TYPED(ADDR_INDF, indirect.type);
+    target.offset = indirect.offset;
+    target.bit = indirect.bit;
+  }
+  OP_RECORD& o = LAST_OP(r);
+  if (target.type == TC_BIT) {
+    o.op_code = OP_NOT;
+    o.operand1 = o.operand2 = target;
+    if (postfix) {
+      const uint16_t i = NEW_OP(r);
+      r.operations[i].op_code = OP_NOT_BIT_TEST;
+      r.operations[i].operand1 = target;
+      r.operations[i].operand2 = OPERAND_LABEL(NEW_LABEL());
+      r.operations[i].operand3 = OPERAND_LABEL(NEW_LABEL());
+      return;
+    }
+    NEW_OP_ON_RESULT(r);
+    return;
+  }
+  uint32_t step = 1;
+  const TYPE_CODE t = DECAYED_TYPE(target);
+  if (IS_POINTER_TYPE(t)) step = std::max<uint32_t>(1, (TYPE_BITS(POINTED_TYPE(t)) + 7) / 8);
+  o.op_code = postfix ? (increment ? OP_INC_POST : OP_DEC_POST) : (increment ? OP_INC : OP_DEC);
+  o.operand1 = o.operand2 = target;
+  o.operand3 = OPERAND_CONST_TYPED(int32_t(step), step > 255 ? TC_WORD : TC_BYTE);
+  NEW_OP_ON_RESULT(r);
+}
+
+}  // namespace
+
+void PARSE_PREFIX_INCDEC(EXPR_RECORD& r, uint8_t& status) {
+  const bool increment = Tok() == kOpIncrement;
+  Advance(status);
+  PARSE_UNARY(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  StepInPlace(r, increment, false, status);
+}
+
+void PARSE_POSTFIX_INCDEC(EXPR_RECORD& r, uint8_t& status) {
+  const bool increment = Tok() == kOpIncrement;
+  Advance(status);
+  StepInPlace(r, increment, true, status);
+}
+
+void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
+  Advance(status);
+  S().bitwise_seen = S().shift_seen = false;
+  if (IsCastStart()) {
+    int stars = 0;
+    const TYPE_CODE type = ReadCastType(status, stars);
+    if (status != STATUS_NO_ERROR) return;
+    if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
+    Advance(status);
+    PARSE_UNARY(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    return Cast(r, type, status);
+  }
+  PARSE_COMMA_EXPRESSION(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (Tok() != kOpRParen) return SET_STATUS_HERE(status, kStCloseParen);
+  Advance(status);
+  S().bitwise_seen = S().shift_seen = false;
+  if (Tok() == kOpLParen && r.op_count != 0 && LAST_OP(r).op_code == OP_NOP) {
+    const OPERAND_RECORD v = LAST_OP(r).operand1;
+    if (v.kind == OK_FUNCT || FUNCTION_POINTER_TYPE(v.type & ~kPointerFlag) != 0) {
+      S().effect_seen = true;
+      if (ExprHooks().parse_call) return ExprHooks().parse_call(r, 0, true, S().value_used, status);
+      return SET_FIRST_ERROR(status, kStExpectFunction);
+    }
+  }
+}
+
+namespace {
+
+uint32_t SizeOfOperand(const OPERAND_RECORD& v) {
+  const uint32_t pointer_bytes = TYPE_SIZE(TC_BYTE_POINTER);
+  if (v.kind == OK_STR) {
+    const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(v.value));
+    return table ? uint32_t(table->bytes.size()) : 1;
+  }
+  if (v.kind == OK_VAR_ADDRESS && v.offset == 0 && IS_SYMBOL_INDEX(uint32_t(v.value)) &&
+      (ENTRY(uint16_t(v.value)).attributes & Attr(kAttrArray)))
+    return SYMBOL_BYTES(uint32_t(v.value));
+  if (v.kind == OK_VAR && IS_SYMBOL_INDEX(v.type) && v.type == v.value) return SYMBOL_BYTES(uint32_t(v.value));
+  if (IS_POINTER_TYPE(v.type)) return pointer_bytes;
+  const uint32_t size = TYPE_SIZE(v.type);
+  return size == 0 ? 1 : size;
+}
+
+}  // namespace
+
+void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
+  Advance(status);
+  uint32_t size = 0;
+  const uint16_t mark = r.op_count;
+  if (Tok() == kOpLParen) {
+    Advance(status);
+    if (IsCastStart()) {
+      int stars = 0;
+      const TYPE_CODE type = ReadCastType(status, stars);
+      size = stars > 0 ? TYPE_SIZE(TC_BYTE_POINTER) : (TYPE_BITS(type) + 7) / 8;
+    } else {
+      PARSE_COMMA_EXPRESSION(r, status);
+      if (status == STATUS_NO_ERROR && r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));
+    }
+    if (status != STATUS_NO_ERROR) return;
+    if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
+    Advance(status);
+  } else {
+    PARSE_UNARY(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    if (r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));
+  }
+  TRUNCATE_EXPR(r, mark);
+  PUSH_CONST(r, int32_t(size), size > 255 ? TC_WORD : TC_BYTE);
+}
+
+}  // namespace lusk::expr

@@ -1,0 +1,171 @@
+#pragma once
+// A compile run for the expression tests: a source of declarations and
+// expression statements; declarations go to the symbol table, each
+// expression statement to a callback that parses it with an entry point.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "backend/kx_gen_build.h"
+#include "backend/kx_gen_dump.h"
+#include "backend/kx_gen_links.h"
+#include "builtins/kx_builtins.h"
+#include "kx_chipr.h"
+#include "kx_chips_device.h"
+#include "kx_expr.h"
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_int.h"
+#include "kx_read.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+#include "kx_read_tokens.h"
+
+namespace expr_test {
+
+inline const std::string kDatabase = SUITE_ROOT_DIR "/devices4.dat";
+
+// Leaves multiplications, divisions and float operations as the parser
+// built them, so the dumps show the operations themselves.
+class PlainLibrary : public lusk::BuiltinLibrary {
+ public:
+  void GEN_INT_MULDIV(lusk::EXPR_RECORD&, uint8_t&) override {}
+  void GEN_FLOAT_OPERATION(lusk::EXPR_RECORD&, uint8_t&) override {}
+  // The block copies show as a FUNCTION of routine 3 (string) or 4 (block)
+  // with their arguments.
+  void GEN_STRCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 3, a, n); }
+  void GEN_MEMCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 4, a, n); }
+  uint16_t INT_TO_FLOAT_ROUTINE(uint16_t, uint8_t&) override { return 1; }
+  uint16_t FLOAT_TO_INT_ROUTINE(uint16_t, uint8_t&) override { return 2; }
+
+ private:
+  static void Copy(lusk::EXPR_RECORD& r, int routine, const lusk::OPERAND_RECORD* arguments, uint8_t count) {
+    lusk::OPERAND_RECORD rid;
+    lusk::SET_OPERAND(rid, lusk::OK_RID, routine, 0, 0, 0);
+    lusk::EMIT_OP(r, lusk::OP_FUNCTION, rid, lusk::OPERAND_CONST(0), lusk::OPERAND_NONE());
+    for (uint8_t i = 0; i < count; ++i) r.operations[lusk::NEW_OP(r)].operand1 = arguments[i];
+  }
+};
+
+inline void Install() {
+  static PlainLibrary library;
+  lusk::InstallDeviceDirective();
+  lusk::InstallInterruptTables();
+  lusk::InstallSymbolTable();
+  lusk::InstallExpressionParser();
+  lusk::SetBuiltinLibrary(&library);
+  lusk::GenLinks().debug_log_on = [] { return true; };
+  kx::SetDeviceFile(kDatabase);
+}
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline uint8_t Take() {
+  uint8_t code, status;
+  uint32_t value;
+  lusk::ADVANCE_TOKEN(code, value, status);
+  return code;
+}
+
+inline void SkipStatement() {
+  using namespace lusk;
+  while (CURRENT_TOKEN() != kTokEndOfFile && CURRENT_TOKEN() != kOpSemicolon) Take();
+  if (CURRENT_TOKEN() == kOpSemicolon) Take();
+}
+
+inline bool DeclarationStarts() {
+  using namespace lusk;
+  const uint8_t t = CURRENT_TOKEN();
+  if (t >= 2 && t <= 35) return true;
+  return t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()));
+}
+
+inline void Declaration() {
+  using namespace lusk;
+  uint8_t status = STATUS_NO_ERROR;
+  uint32_t attributes = 0;
+  bool is_typedef = false;
+  for (bool more = true; more;) {
+    switch (CURRENT_TOKEN()) {
+      case kTokTypedef: is_typedef = true; break;
+      case 8: attributes |= Attr(kAttrStatic); break;
+      case 10: attributes |= Attr(kAttrReadOnly); break;
+      default: more = false; continue;
+    }
+    Take();
+  }
+  bool tag_body = false, is_char = false;
+  const TYPE_CODE type = PARSE_TYPE_SPECIFIER(status, is_typedef, tag_body, is_char);
+  if (status == STATUS_NO_ERROR && tag_body && CURRENT_TOKEN() == kOpSemicolon) {
+    Take();
+    return;
+  }
+  uint32_t offset = 0;
+  if (status == STATUS_NO_ERROR)
+    DECLARE_VARIABLE(attributes | (is_char ? Attr(kAttrChar) : 0), type, status, is_typedef, 0, kNoName, offset,
+                     kCtxVariable);
+  if (status != STATUS_NO_ERROR) {
+    REPORT_DIAGNOSTIC(status, kPosToken);
+    SkipStatement();
+  }
+}
+
+struct Run {
+  std::string errors;  // the error file
+  lusk::FIRST_ERROR first;
+};
+
+// Parses one expression statement at the current token and returns the
+// status; the callback gets the statement's number (from 0).
+using Statement = std::function<uint8_t(int index)>;
+
+inline Run Compile(const std::string& body, const Statement& statement) {
+  using namespace lusk;
+  char pattern[] = "/tmp/lusk_expr_XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string path = dir + "/t.c";
+  std::ofstream(path, std::ios::binary) << "#device PIC16F57 *=8\n" << body;
+  Run run;
+  if (BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 0xC002, "") == STATUS_NO_ERROR) {
+    INIT_SYMBOL_TABLE();
+    RESET_EXPRESSION_PARSER();
+    RESET_LABELS();
+    Take();
+    int index = 0;
+    while (CURRENT_TOKEN() != kTokEndOfFile) {
+      try {
+        if (DeclarationStarts()) {
+          Declaration();
+          continue;
+        }
+        const uint8_t status = statement(index++);
+        if (status != STATUS_NO_ERROR) {
+          REPORT_DIAGNOSTIC(status, kPosToken);
+          CLEAR_ERROR_TEXTS();
+        }
+      } catch (const Ecerror& e) {
+        SET_ERROR_DETAIL(e.what());
+        REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
+      }
+      SkipStatement();
+    }
+  }
+  END_OF_SOURCE();
+  std::string summary;
+  FINISH_DIAGNOSTICS(summary);
+  GET_FIRST_ERROR(run.first);
+  run.errors = ReadText(SourceBaseName() + ".err");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return run;
+}
+
+}  // namespace expr_test
