@@ -86,11 +86,9 @@ void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
     BranchOnBit(BIT_Z, g.equal, g.strict, g.next, g.here, 0);
     return;
   }
-  bool adjusted = false;
-  if (rel == REL_LT) {
-    c = (c - 1) & 0xFF;
-    adjusted = true;
-  }
+  // x < c becomes x <= c - 1; c <= x becomes c - 1 < x.
+  const bool adjusted = (rel == REL_LT) == constRight;
+  if (adjusted) c = (c - 1) & 0xFF;
   EMIT_LITERAL(IC_MOVLW, c);
   EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
   LOAD_W(x);
@@ -240,10 +238,10 @@ bool SignsFirst(Rel& rel, OPERAND_RECORD& l, OPERAND_RECORD& r, int& n, const Ta
   } else if (ls) {
     EMIT_BIT(IC_BTFSC, signBit(l));
     Goto(g.t);
-  } else if (IS_CONST(l) && SignedValue(l) < 0) {
+  } else if (IS_CONST(l) && CG_IS_SIGNED(l.type) && SignedValue(l) < 0) {
     GotoUnlessNext(g.t, g.here, g.next);
     return false;
-  } else if (IS_CONST(r) && SignedValue(r) < 0) {
+  } else if (IS_CONST(r) && CG_IS_SIGNED(r.type) && SignedValue(r) < 0) {
     GotoUnlessNext(g.f, g.here, g.next);
     return false;
   }
@@ -261,7 +259,7 @@ void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
     }
   }
   int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
-  if (CG_IS_SIGNED(l.type) || CG_IS_SIGNED(r.type) || (IS_CONST(l) && l.value < 0) || (IS_CONST(r) && r.value < 0)) {
+  if (CG_IS_SIGNED(l.type) || CG_IS_SIGNED(r.type)) {
     if (!SignsFirst(rel, l, r, n, g, walk)) return;
   }
   if (IS_CONST(l)) l.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
@@ -293,7 +291,8 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
   for (OPERAND_RECORD* o : {&l, &r}) {
     if (IS_CONST(*o) && CG_IS_SIGNED(o->type) && o->value >= 0) o->type = TC_BYTE;
   }
-  const bool ls = CG_IS_SIGNED(l.type), rs = CG_IS_SIGNED(r.type);
+  const bool ordered = rel == REL_LT || rel == REL_LE;
+  const bool ls = ordered && CG_IS_SIGNED(l.type), rs = ordered && CG_IS_SIGNED(r.type);
   if (ls && rs) {
     bool wTaken = false;
     for (OPERAND_RECORD* o : {&l, &r}) {

@@ -148,3 +148,190 @@ TEST(CodegenExec, AddSubAndLogicOverEveryWidth) {
   BinaryCases(OP_BIT_OR, 30, 4, [](uint64_t a, uint64_t b) { return a | b; });
   BinaryCases(OP_XOR, 30, 5, [](uint64_t a, uint64_t b) { return a ^ b; });
 }
+
+namespace {
+
+int64_t AsSigned(uint64_t v, int size) {
+  const uint64_t m = Mask(size);
+  v &= m;
+  return (v >> (8 * size - 1)) & 1 ? static_cast<int64_t>(v | ~m) : static_cast<int64_t>(v);
+}
+
+int64_t Interpret(uint64_t v, const TypeInfo& t) { return t.isSigned ? AsSigned(v, t.size) : static_cast<int64_t>(v & Mask(t.size)); }
+
+// What a move from type s to type d leaves: truncation, zero or sign extension.
+uint64_t Converted(uint64_t v, const TypeInfo& s, const TypeInfo& d, bool moveSe) {
+  const bool extend = moveSe || (s.isSigned && d.isSigned);
+  const uint64_t value = extend ? static_cast<uint64_t>(AsSigned(v, s.size)) : (v & Mask(s.size));
+  return value & Mask(d.size);
+}
+
+}  // namespace
+
+TEST(CodegenExec, MovesBetweenWidthsWithSignExtension) {
+  std::mt19937 rng(11);
+  int n = 0;
+  for (const TypeInfo& s : kTypes) {
+    for (const TypeInfo& d : kTypes) {
+      for (int form = 0; form < 3; ++form, ++n) {
+        // form 0: register to register, 1: MOVE SE, 2: through W.
+        const uint64_t a = Pick(rng, s.size) | (rng() % 2 ? 0x80ull << (8 * (s.size - 1)) : 0);
+        const uint64_t expected = Converted(a, s, d, form == 1);
+        for (const Where& w : PlacesFor(n, 3)) {
+          const Layout& l = w.layout;
+          RunCase(
+              w,
+              [&](const Layout& l) {
+                EXPR_RECORD r;
+                EXPR_INIT(r);
+                const auto A = OPERAND_ADDR_TYPED(l.a, s.code), D = OPERAND_ADDR_TYPED(l.d, d.code);
+                if (form == 1) EMIT_OP(r, OP_MOVE_SE, D, A, OPERAND_NONE());
+                else if (form == 0) EMIT_MOVE(r, D, A);
+                else {
+                  EMIT_MOVE(r, OPERAND_W_TYPED(s.code), A);
+                  EMIT_MOVE(r, D, OPERAND_W_TYPED(s.code));
+                }
+                return OpsOf(r);
+              },
+              Ram(l, a, s.size, 0, 1), [&](const std::vector<uint8_t>& ram, const std::string& where) {
+                EXPECT_EQ(Get(ram, l.d, d.size), expected)
+                    << "move " << s.code << " -> " << d.code << " form " << form << " a=" << std::hex << a << " at "
+                    << where;
+              });
+        }
+      }
+    }
+  }
+}
+
+TEST(CodegenExec, ConstantsBitsAndComplements) {
+  int n = 0;
+  for (const TypeInfo& d : kTypes) {
+    for (const int64_t k : {0ll, 1ll, -1ll, 0x80ll, 0x1234ll, -300ll, 0x12345678ll}) {
+      const uint64_t expected = static_cast<uint64_t>(k) & Mask(d.size);
+      const uint64_t notExpected = ~static_cast<uint64_t>(k) & Mask(d.size);
+      for (const Where& w : PlacesFor(n++, 4)) {
+        const Layout& l = w.layout;
+        RunCase(
+            w,
+            [&](const Layout& l) {
+              EXPR_RECORD r;
+              EXPR_INIT(r);
+              EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.d, d.code), OPERAND_CONST_TYPED(static_cast<int32_t>(k), TC_SDWORD));
+              EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.a, d.code), OPERAND_CONST_TYPED(static_cast<int32_t>(k), TC_SDWORD));
+              EMIT_OP(r, OP_NOT, OPERAND_ADDR_TYPED(l.b, d.code), OPERAND_ADDR_TYPED(l.a, d.code), OPERAND_NONE());
+              return OpsOf(r, true);
+            },
+            Ram(l, 0x5A5A5A5A, 4, 0x5A5A5A5A, 4), [&](const std::vector<uint8_t>& ram, const std::string& where) {
+              EXPECT_EQ(Get(ram, l.d, d.size), expected) << "constant " << k << " type " << d.code << " at " << where;
+              EXPECT_EQ(Get(ram, l.b, d.size), notExpected) << "not " << k << " type " << d.code << " at " << where;
+            });
+      }
+    }
+  }
+  // Bits: a constant into a bit, a bit into a byte and a word, bit copies.
+  for (int bits = 0; bits < 16; ++bits) {
+    const bool a3 = bits & 1, b5 = bits & 2;
+    for (const Where& w : PlacesFor(bits, 4)) {
+      const Layout& l = w.layout;
+      auto bit = [](uint16_t address, int b) {
+        OPERAND_RECORD o = OPERAND_ADDR_TYPED(address, TC_BIT);
+        o.bit = static_cast<uint8_t>(b);
+        return o;
+      };
+      RunCase(
+          w,
+          [&](const Layout& l) {
+            EXPR_RECORD r;
+            EXPR_INIT(r);
+            EMIT_MOVE(r, bit(l.a, 3), OPERAND_CONST_TYPED(a3, TC_BIT));
+            EMIT_MOVE(r, bit(l.b, 5), OPERAND_CONST_TYPED(b5, TC_BIT));
+            EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.d, TC_WORD), bit(l.a, 3));
+            EMIT_OP(r, OP_BIT_BIT, bit(l.d + 2, 6), bit(l.b, 5), OPERAND_NONE());
+            EMIT_OP(r, OP_BIT_NBIT, bit(l.d + 3, 1), bit(l.b, 5), OPERAND_NONE());
+            return OpsOf(r);
+          },
+          Ram(l, 0xF7, 1, bits & 4 ? 0xFF : 0x00, 1, 0x00FF0000), [&](const std::vector<uint8_t>& ram, const std::string& where) {
+            EXPECT_EQ(ram[l.a] & 8, a3 ? 8 : 0) << where;
+            EXPECT_EQ((ram[l.b] >> 5) & 1, b5 ? 1 : 0) << where;
+            EXPECT_EQ(Get(ram, l.d, 2), a3 ? 1u : 0u) << where;
+            EXPECT_EQ(ram[l.d + 2], b5 ? 0xFF : 0xBF) << where;
+            EXPECT_EQ(ram[l.d + 3], b5 ? 0x00 : 0x02) << where;
+          });
+    }
+  }
+}
+
+namespace {
+
+struct RelCase {
+  OP_CODE op;
+  std::function<bool(int64_t, int64_t)> holds;
+};
+const RelCase kRelations[] = {
+    {OP_LESS, [](int64_t a, int64_t b) { return a < b; }},
+    {OP_LESS_EQUAL, [](int64_t a, int64_t b) { return a <= b; }},
+    {OP_EQUAL, [](int64_t a, int64_t b) { return a == b; }},
+    {OP_NOT_EQUAL, [](int64_t a, int64_t b) { return a != b; }},
+};
+
+}  // namespace
+
+// d := (a REL b) ? 1 : 0 through a compare, a bit test and two branches;
+// signed types compare by value, the sign bits deciding first.
+TEST(CodegenExec, ComparisonsAndBranches) {
+  std::mt19937 rng(21);
+  int n = 0;
+  for (const TypeInfo& ty : kTypes) {
+    for (const RelCase& rel : kRelations) {
+      for (int shape = 0; shape < 4; ++shape) {
+        for (int rep = 0; rep < 3; ++rep, ++n) {
+          uint64_t a = Pick(rng, ty.size), b = Pick(rng, ty.size);
+          if (rep == 0) b = a;
+          if (rep == 1 && ty.size > 1) b = a ^ (rng() % 2 ? 1 : (0x80ull << (8 * (ty.size - 1))));
+          const bool holds = rel.holds(Interpret(a, ty), Interpret(b, ty));
+          const bool falseFirst = n % 2;
+          for (const Where& w : PlacesFor(n, 3)) {
+            const Layout& l = w.layout;
+            RunCase(
+                w,
+                [&](const Layout& l) {
+                  EXPR_RECORD r;
+                  EXPR_INIT(r);
+                  const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+                  const auto A = OPERAND_ADDR_TYPED(l.a, ty.code), B = OPERAND_ADDR_TYPED(l.b, ty.code);
+                  const auto KA = OPERAND_CONST_TYPED(static_cast<int32_t>(Interpret(a, ty)), ty.code);
+                  const auto KB = OPERAND_CONST_TYPED(static_cast<int32_t>(Interpret(b, ty)), ty.code);
+                  OP_CODE op = rel.op;
+                  if (ty.isSigned && op == OP_LESS) op = OP_LESS_SIGNED;
+                  if (ty.isSigned && op == OP_LESS_EQUAL) op = OP_LESS_EQUAL_SIGNED;
+                  switch (shape) {
+                    case 0: EMIT_OP(r, op, OPERAND_NONE(), A, B); break;
+                    case 1: EMIT_OP(r, op, OPERAND_NONE(), A, KB); break;
+                    case 2: EMIT_OP(r, op, OPERAND_NONE(), KA, B); break;
+                    case 3:
+                      EMIT_MOVE(r, OPERAND_W_TYPED(ty.code), A);
+                      EMIT_OP(r, op, OPERAND_NONE(), OPERAND_W_TYPED(ty.code), B);
+                      break;
+                  }
+                  EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+                  const uint16_t first = falseFirst ? f : t, second = falseFirst ? t : f;
+                  EMIT_LABEL(r, first);
+                  EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.d, TC_BYTE), OPERAND_CONST(first == t ? 1 : 0));
+                  EMIT_GOTO(r, e);
+                  EMIT_LABEL(r, second);
+                  EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.d, TC_BYTE), OPERAND_CONST(second == t ? 1 : 0));
+                  EMIT_LABEL(r, e);
+                  return OpsOf(r);
+                },
+                Ram(l, a, ty.size, b, ty.size), [&](const std::vector<uint8_t>& ram, const std::string& where) {
+                  EXPECT_EQ(ram[l.d], holds ? 1 : 0) << "rel " << int(rel.op) << " type " << ty.code << " shape "
+                                                     << shape << " a=" << std::hex << a << " b=" << b << " at "
+                                                     << where;
+                });
+          }
+        }
+      }
+    }
+  }
+}

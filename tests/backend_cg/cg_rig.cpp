@@ -1,5 +1,7 @@
 #include "cg_rig.h"
 
+#include <algorithm>
+
 #include "kx_cg.h"
 #include "kx_cg_links.h"
 #include "kx_gen_build.h"
@@ -43,7 +45,7 @@ Built Build(const PR_TYPE& ops, int page) {
 Built BuildProgram(std::vector<FunctionSpec>& functions) {
   CodegenTarget& t = CgTarget();
   const int pages = t.pageCount;
-  INIT_PAGE_IMAGES(0, pages - 1);
+  INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
   for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
   for (auto& f : functions) {
     f.entryLabel = NEW_LABEL();
