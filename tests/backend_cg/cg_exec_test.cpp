@@ -10,7 +10,9 @@
 
 #include "cg_rig.h"
 #include "kx_gen_build.h"
+#include "kx_prc_emit.h"
 #include "kx_read_diag.h"
+#include "pic12_gpsim.h"
 #include "pic12_parts.h"
 
 using namespace lusk;
@@ -334,4 +336,117 @@ TEST(CodegenExec, ComparisonsAndBranches) {
       }
     }
   }
+}
+
+// Increments and decrements of 1, 2 and 4 bytes, direct and post forms;
+// the old value of a post form is read back through W.
+TEST(CodegenExec, IncrementsAndDecrements) {
+  std::mt19937 rng(31);
+  int n = 0;
+  for (const TypeInfo& ty : {kTypes[0], kTypes[2], kTypes[4]}) {
+    for (const OP_CODE op : {OP_INC, OP_DEC, OP_INC_POST, OP_DEC_POST}) {
+      for (const uint32_t amount : {1u, 3u, 5u, 200u, 300u}) {
+        if (ty.size == 1 && amount > 255) continue;
+        const uint64_t a = n % 3 == 0 ? (rng() % 2 ? 0 : Mask(ty.size)) : Pick(rng, ty.size);
+        const bool inc = op == OP_INC || op == OP_INC_POST;
+        const bool post = op == OP_INC_POST || op == OP_DEC_POST;
+        const uint64_t after = (inc ? a + amount : a - amount) & Mask(ty.size);
+        for (const Where& w : PlacesFor(n++, 3)) {
+          const Layout& l = w.layout;
+          RunCase(
+              w,
+              [&](const Layout& l) {
+                EXPR_RECORD r;
+                EXPR_INIT(r);
+                EMIT_OP(r, op, OPERAND_ADDR_TYPED(l.a, ty.code), OPERAND_NONE(),
+                        OPERAND_CONST_TYPED(static_cast<int32_t>(amount), amount > 255 ? TC_WORD : TC_BYTE));
+                if (post) EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.d, ty.code), OPERAND_W_TYPED(ty.code));
+                return OpsOf(r);
+              },
+              Ram(l, a, ty.size, 0, 1), [&](const std::vector<uint8_t>& ram, const std::string& where) {
+                EXPECT_EQ(Get(ram, l.a, ty.size), after) << "op " << int(op) << " amount " << amount << " type "
+                                                         << ty.code << " a=" << std::hex << a << " at " << where;
+                if (post) {
+                  EXPECT_EQ(Get(ram, l.d, ty.size), a) << "old value at " << where;
+                }
+              });
+        }
+      }
+    }
+  }
+}
+
+// The four code-generation faults found by running the published
+// sequences: each of these runs now gives the value g++ gives.
+TEST(CodegenExec, ConfirmedFaultsRunSoundly) {
+  const pic12::Part& f505 = *pic12::FindPart("16F505");
+  const pic12::Part& f57 = *pic12::FindPart("16F57");
+  // 4-byte decrement by 5 of 0x102 (a borrow into every upper byte).
+  for (const pic12::Part* part : {&f505, &f57}) {
+    const Where w{part, part == &f505, Bank0(), 0};
+    RunCase(
+        w,
+        [](const Layout& l) {
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          EMIT_OP(r, OP_DEC, OPERAND_ADDR_TYPED(l.a, TC_DWORD), OPERAND_NONE(), OPERAND_CONST(5));
+          return OpsOf(r);
+        },
+        Ram(Bank0(), 0x102, 4, 0, 1), [](const std::vector<uint8_t>& ram, const std::string& where) {
+          EXPECT_EQ(Get(ram, Bank0().a, 4), uint32_t(0x102) - 5u) << where;
+        });
+    // 32-bit 5 - x into x with x = 1, and with x = 0x100 (a zero byte under a borrow).
+    for (const uint32_t x : {1u, 0x100u, 0u, 0xFFFFFFFFu}) {
+      RunCase(
+          w,
+          [](const Layout& l) {
+            EXPR_RECORD r;
+            EXPR_INIT(r);
+            EMIT_OP(r, OP_SUB, OPERAND_ADDR_TYPED(l.a, TC_DWORD), OPERAND_CONST_TYPED(5, TC_DWORD),
+                    OPERAND_ADDR_TYPED(l.a, TC_DWORD));
+            return OpsOf(r);
+          },
+          Ram(Bank0(), x, 4, 0, 1), [x](const std::vector<uint8_t>& ram, const std::string& where) {
+            EXPECT_EQ(Get(ram, Bank0().a, 4), uint32_t(5u - x)) << "x=" << x << " at " << where;
+          });
+    }
+  }
+  // A store through INDF with 8-bit pointers keeps W on a part whose FSR
+  // bit 7 reads as 1: W = 5 goes to 0x31 and again (from W) to 0x32.
+  for (const bool viaGpsim : {false, true}) {
+  const Where w{&f505, viaGpsim, Bank0(), 0};
+  RunCase(
+      w,
+      [](const Layout&) {
+        EXPR_RECORD r;
+        EXPR_INIT(r);
+        EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x31));
+        EMIT_MOVE(r, OPERAND_W(), OPERAND_CONST(5));
+        EMIT_MOVE(r, OPERAND_ADDR(REG_INDF), OPERAND_W());
+        EMIT_MOVE(r, OPERAND_ADDR(0x32), OPERAND_W());
+        EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x70));
+        EMIT_MOVE(r, OPERAND_ADDR_TYPED(REG_INDF, TC_WORD), OPERAND_ADDR_TYPED(Bank0().a, TC_WORD));
+        return OpsOf(r, true);
+      },
+      Ram(Bank0(), 0xBEEF, 2, 0, 1), [](const std::vector<uint8_t>& ram, const std::string& where) {
+        EXPECT_EQ(ram[0x31], 5) << where;
+        EXPECT_EQ(ram[0x32], 5) << where;
+        EXPECT_EQ(Get(ram, 0x70, 2), 0xBEEFu) << where;
+      });
+  }
+  // A computed jump writes PCL, which clears PC bit 8 on this core: a
+  // target at page offset 0x100 or above is reached at offset - 0x100.
+  // Own simulator and gpsim agree on it, so tables and jump targets must
+  // stay in the lower half of a page.
+  pic12::ProgramWords words;
+  words[0] = 0xC00 | 0x10;  // MOVLW 0x10
+  words[1] = 0x022;         // MOVWF PCL -> 0x010, never 0x110
+  words[0x10] = 0xA00 | 0x20;
+  words[0x110] = 0xA00 | 0x30;
+  words[0x20] = 0xA00 | 0x20;
+  words[0x30] = 0xA00 | 0x30;
+  pic12::RunOptions options = pic12::StopAt(0x20, 1000);
+  const pic12::RunResult jump = pic12::RunInGpsim(f505, words, options);
+  EXPECT_TRUE(jump.reachedStop) << jump.error << " pc " << jump.pc;
+  EXPECT_TRUE(pic12::RunInSimulator(f505, words, options).reachedStop);
 }

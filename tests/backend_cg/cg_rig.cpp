@@ -13,11 +13,11 @@ using namespace lusk;
 
 namespace cgtest {
 
-Layout Bank0() { return {0x08, 0x0C, 0x10, 0x1A}; }
+Layout Bank0() { return {0x10, 0x14, 0x18, 0x1C}; }
 
 Layout OtherBanks(const pic12::Part& part) {
-  if (part.bankCount >= 4) return {0x30, 0x50, 0x70, 0x1A};
-  return {0x30, 0x34, 0x38, 0x1A};
+  if (part.bankCount >= 4) return {0x30, 0x50, 0x70, 0x1C};
+  return {0x30, 0x34, 0x38, 0x1C};
 }
 
 void UseTarget(const pic12::Part& part, uint16_t optLevel) {
@@ -25,13 +25,13 @@ void UseTarget(const pic12::Part& part, uint16_t optLevel) {
   t = CodegenTarget{};
   t.bankCount = part.bankCount;
   t.pageCount = part.Pages();
-  t.scratchStart = 0x14;
+  t.scratchStart = 0x0A;
   t.scratchSize = 4;
   t.pointerBits = part.bankCount > 1 ? 8 : 5;
-  t.saveByte1 = 0x18;
-  t.saveByte2 = 0x19;
-  t.tempAddress = [](uint16_t, int n) { return static_cast<uint16_t>(0x1A + n); };
-  SET_SCRATCH_ADDRESSES(0x14, 4);
+  t.saveByte1 = 0x0E;
+  t.saveByte2 = 0x0F;
+  t.tempAddress = [](uint16_t, int n) { return static_cast<uint16_t>(0x1C + n); };
+  SET_SCRATCH_ADDRESSES(0x0A, 4);
   SET_OPTIMISATION_LEVEL(optLevel);
 }
 

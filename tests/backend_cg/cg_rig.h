@@ -23,8 +23,9 @@ Layout Bank0();
 // Operands in the banks above 0 (the part must have them).
 Layout OtherBanks(const pic12::Part& part);
 
-// Makes the part the code generator's target (scratch bytes at 0x14..0x17,
-// save bytes 0x18, 0x19, temporaries from 0x1A).
+// Makes the part the code generator's target: scratch bytes at 0x0A..0x0D
+// and the save bytes 0x0E, 0x0F in the RAM every bank shares, temporaries
+// from 0x1C.
 void UseTarget(const pic12::Part& part, uint16_t optLevel = 5);
 
 struct Built {
