@@ -141,11 +141,12 @@ void GenerateOp(int32_t& index) {
   OP_RECORD& op = ops[index];
   cg.sourceReference = op.source_reference;
   if (op.op_code == OP_NOP || op.op_code == OP_USA || op.op_code == OP_RROM) return;
-  if (IsRejected(op.op_code)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(op.source_reference));
+  if (op.op_code >= OP_CODE_COUNT) RAISE_INTERNAL("GENOP SCR=" + std::to_string(op.source_reference));
   const OPERAND_RECORD d = RESOLVE_OPERAND(cg.function, op.operand1, op.source_reference);
   const OPERAND_RECORD a = RESOLVE_OPERAND(cg.function, op.operand2, op.source_reference);
   const OPERAND_RECORD b = RESOLVE_OPERAND(cg.function, op.operand3, op.source_reference);
   if (FoldConstantOp(op, d, a, b, index)) return;
+  if (IsRejected(op.op_code)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(op.source_reference));
   switch (op.op_code) {
     case OP_MOVE:
     case OP_MOVE_SE: GEN_MOVE(op.op_code, d, a, b); break;

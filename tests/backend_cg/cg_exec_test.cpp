@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cg_rig.h"
+#include "kx_cg_links.h"
 #include "kx_gen_build.h"
 #include "kx_prc_emit.h"
 #include "kx_read_diag.h"
@@ -449,4 +450,200 @@ TEST(CodegenExec, ConfirmedFaultsRunSoundly) {
   const pic12::RunResult jump = pic12::RunInGpsim(f505, words, options);
   EXPECT_TRUE(jump.reachedStop) << jump.error << " pc " << jump.pc;
   EXPECT_TRUE(pic12::RunInSimulator(f505, words, options).reachedStop);
+}
+
+// Shifts by constant and by a count in a register; right shifts are logical
+// for every type.
+TEST(CodegenExec, ShiftsByConstantAndVariable) {
+  std::mt19937 rng(41);
+  int n = 0;
+  for (const TypeInfo& ty : kTypes) {
+    for (const OP_CODE op : {OP_SHIFT_LEFT, OP_SHIFT_RIGHT}) {
+      const int bits = 8 * ty.size;
+      for (int count = 0; count <= bits + 1; count += (count < 9 ? 1 : 3)) {
+        const int shape = n % 4;  // 0 into another register, 1 in place, 2 through W, 3 count in a register
+        const uint64_t a = Pick(rng, ty.size) | (0x81ull << (8 * (ty.size - 1)) & Mask(ty.size));
+        const uint64_t v = a & Mask(ty.size);
+        const uint64_t expected =
+            count >= bits ? 0 : (op == OP_SHIFT_LEFT ? v << count : v >> count) & Mask(ty.size);
+        for (const Where& w : PlacesFor(n++, 4)) {
+          const Layout& l = w.layout;
+          RunCase(
+              w,
+              [&](const Layout& l) {
+                EXPR_RECORD r;
+                EXPR_INIT(r);
+                const auto A = OPERAND_ADDR_TYPED(l.a, ty.code), D = OPERAND_ADDR_TYPED(l.d, ty.code);
+                const auto K = OPERAND_CONST(count);
+                switch (shape) {
+                  case 0: EMIT_OP(r, op, D, A, K); break;
+                  case 1:
+                    EMIT_MOVE(r, D, A);
+                    EMIT_OP(r, op, D, D, K);
+                    break;
+                  case 2:
+                    EMIT_OP(r, op, OPERAND_W_TYPED(ty.code), A, K);
+                    EMIT_MOVE(r, D, OPERAND_W_TYPED(ty.code));
+                    break;
+                  case 3:
+                    EMIT_MOVE(r, OPERAND_ADDR(l.b), K);
+                    if (ty.size == 4) EMIT_CGEN(r, 2, 1);
+                    EMIT_OP(r, op, D, A, OPERAND_ADDR(l.b));
+                    break;
+                }
+                return OpsOf(r);
+              },
+              Ram(l, a, ty.size, 0, 1), [&](const std::vector<uint8_t>& ram, const std::string& where) {
+                EXPECT_EQ(Get(ram, l.d, ty.size), expected) << "shift " << int(op) << " by " << count << " type "
+                                                             << ty.code << " shape " << shape << " a=" << std::hex << a
+                                                             << " at " << where;
+              });
+        }
+      }
+    }
+  }
+}
+
+// A call of a function in another page with an argument and a return
+// value, a switch on a byte and on a word, and a FILL.
+TEST(CodegenExec, CallsReturnsSwitchAndFill) {
+  int n = 0;
+  for (const int calleePage : {0, 1, 3}) {
+    for (const uint8_t x : {0u, 1u, 2u, 5u, 7u, 200u}) {
+      for (const Where& where : PlacesFor(n++, 2)) {
+        Where w = where;
+        const int pages = w.part->Pages();
+        if (calleePage >= pages) continue;
+        const Layout l = w.layout;
+        UseTarget(*w.part);
+        CodegenTarget& t = CgTarget();
+        const uint16_t param = l.b + 2;
+        t.functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+        t.parameterPlace = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
+        t.parameterType = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
+        std::vector<FunctionSpec> functions(2);
+        {
+          // main: d = twice(x) + 1; switch (x) { case 1: d+1 = 10; case 2: 20; case 5: 50; default: 99 }
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(2));
+          EMIT_RESULT_IN_W(r, TC_BYTE);  // the argument op: its operand 1 is the value
+          r.operations[r.op_count].operand1 = OPERAND_ADDR(l.a);
+          EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+          EMIT_OP(r, OP_ADD, OPERAND_ADDR(l.d), OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_CONST(1));
+          const uint16_t c1 = NEW_LABEL(), c2 = NEW_LABEL(), c5 = NEW_LABEL(), def = NEW_LABEL(), end = NEW_LABEL();
+          const bool wide = n % 2;
+          EMIT_OP(r, OP_SWITCH, OPERAND_NONE(), wide ? OPERAND_ADDR_TYPED(l.a, TC_WORD) : OPERAND_ADDR(l.a),
+                  OPERAND_NONE());
+          EMIT_OP(r, OP_CASE, OPERAND_CONST(wide ? 0x101 : 1), OPERAND_LABEL(c1), OPERAND_NONE());
+          EMIT_OP(r, OP_CASE, OPERAND_CONST(wide ? 0x102 : 2), OPERAND_LABEL(c2), OPERAND_NONE());
+          EMIT_OP(r, OP_CASE, OPERAND_CONST(wide ? 0x105 : 5), OPERAND_LABEL(c5), OPERAND_NONE());
+          EMIT_OP(r, OP_DEFAULT, OPERAND_NONE(), OPERAND_LABEL(def), OPERAND_NONE());
+          EMIT_LABEL(r, c1);
+          EMIT_MOVE(r, OPERAND_ADDR(l.d + 1), OPERAND_CONST(10));
+          EMIT_GOTO(r, end);
+          EMIT_LABEL(r, c2);
+          EMIT_MOVE(r, OPERAND_ADDR(l.d + 1), OPERAND_CONST(20));
+          EMIT_GOTO(r, end);
+          EMIT_LABEL(r, c5);
+          EMIT_MOVE(r, OPERAND_ADDR(l.d + 1), OPERAND_CONST(50));
+          EMIT_GOTO(r, end);
+          EMIT_LABEL(r, def);
+          EMIT_MOVE(r, OPERAND_ADDR(l.d + 1), OPERAND_CONST(99));
+          EMIT_LABEL(r, end);
+          EMIT_OP(r, OP_FILL, OPERAND_NONE(), OPERAND_CONST(0x1C), OPERAND_CONST(0x1E));
+          functions[0].ops = OpsOf(r, true);
+        }
+        {
+          // twice(p): return p + p.
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          const uint16_t done = NEW_LABEL();
+          EMIT_OP(r, OP_ADD, OPERAND_W(), OPERAND_ADDR(param), OPERAND_ADDR(param));
+          EMIT_OP(r, OP_RETURN, OPERAND_W(), OPERAND_LABEL(done), OPERAND_NONE());
+          EMIT_LABEL(r, done);
+          functions[1].ops = OpsOf(r, true);
+          functions[1].page = calleePage;
+        }
+        Built built;
+        try {
+          built = BuildProgram(functions);
+        } catch (const Ecerror& e) {
+          FAIL() << e.what();
+        }
+        std::map<uint16_t, uint8_t> ram = Ram(l, x, 1, 0, 1, 0);
+        ram[l.a + 1] = 1;  // the word switch sees 0x0100 + x
+        ram[0x1C] = ram[0x1D] = ram[0x1E] = 0x77;
+        const pic12::RunResult res = w.gpsim ? RunGpsim(*w.part, built, ram) : RunOwn(*w.part, built, ram);
+        ASSERT_TRUE(res.reachedStop) << w.Name() << " " << res.error << "\n" << built.listing;
+        const int expectedCase = x == 1 ? 10 : x == 2 ? 20 : x == 5 ? 50 : 99;
+        EXPECT_EQ(res.ram[l.d], uint8_t(2 * x + 1)) << w.Name() << " page " << calleePage << "\n" << built.listing;
+        EXPECT_EQ(res.ram[l.d + 1], expectedCase) << w.Name() << " x=" << int(x) << "\n" << built.listing;
+        EXPECT_EQ(res.ram[0x1C] | res.ram[0x1D] | res.ram[0x1E], 0) << w.Name();
+        EXPECT_EQ(res.stackOverflows, 0);
+      }
+    }
+  }
+}
+
+// What the generator cannot handle ends in internal error 36 with its tag.
+TEST(CodegenErrors, BadInputIsInternalErrorWithTag) {
+  UseTarget(*pic12::FindPart("16F57"));
+  struct Bad {
+    std::function<void(EXPR_RECORD&)> make;
+    const char* tag;
+  };
+  const Bad cases[] = {
+      {[](EXPR_RECORD& r) { EMIT_OP(r, OP_MUL, OPERAND_ADDR(0x10), OPERAND_ADDR(0x11), OPERAND_ADDR(0x12)); }, "GENOP SCR="},
+      {[](EXPR_RECORD& r) { EMIT_OP(r, OP_GREATER, OPERAND_NONE(), OPERAND_ADDR(0x11), OPERAND_ADDR(0x12)); }, "GENOP SCR="},
+      {[](EXPR_RECORD& r) { EMIT_OP(r, OP_LESS, OPERAND_NONE(), OPERAND_ADDR(0x11), OPERAND_ADDR(0x12)); }, "GENOP SCR="},
+      {[](EXPR_RECORD& r) { EMIT_OP(r, OP_INC, OPERAND_W(), OPERAND_NONE(), OPERAND_CONST(1)); }, "INCDEC SCR="},
+      {[](EXPR_RECORD& r) {
+         OPERAND_RECORD odd = OPERAND_ADDR(0x10);
+         odd.kind = OK_STR;
+         EMIT_OP(r, OP_NOT, OPERAND_ADDR(0x10), odd, OPERAND_NONE());
+       }, "MOVEBAD TYPE=6"},
+      {[](EXPR_RECORD& r) {
+         EMIT_OP(r, OP_SHIFT_LEFT, OPERAND_ADDR_TYPED(0x10, TC_DWORD), OPERAND_ADDR_TYPED(0x14, TC_DWORD),
+                 OPERAND_ADDR(0x18));
+       }, "SHIFT SCR="},
+      {[](EXPR_RECORD& r) { EMIT_OP(r, OP_MOD, OPERAND_ADDR(0x10), OPERAND_CONST(7), OPERAND_CONST(0)); }, "PR-CODE at 1 SCR="},
+      {[](EXPR_RECORD& r) {
+         OPERAND_RECORD odd = OPERAND_ADDR(0x10);
+         odd.kind = OK_USA;
+         EMIT_MOVE(r, OPERAND_ADDR(0x10), odd);
+       }, "MOVEBAD TYPE=12"},
+  };
+  for (const Bad& bad : cases) {
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    bad.make(r);
+    const PR_TYPE ops = OpsOf(r);
+    try {
+      Build(ops);
+      ADD_FAILURE() << "no error for " << bad.tag;
+    } catch (const Ecerror& e) {
+      EXPECT_EQ(e.raise_code, 36);
+      EXPECT_EQ(std::string(e.what()).rfind(bad.tag, 0), 0u) << e.what();
+    }
+  }
+}
+
+// The op list is left as it was, so a function can be generated again
+// (placement moves a function and regenerates it) with the same code.
+TEST(CodegenDriver, GeneratingTwiceGivesTheSameCode) {
+  UseTarget(*pic12::FindPart("16F505"));
+  EXPR_RECORD r;
+  EXPR_INIT(r);
+  EMIT_OP(r, OP_ADD, OPERAND_W(), OPERAND_ADDR(0x10), OPERAND_ADDR(0x11));
+  EMIT_MOVE(r, OPERAND_ADDR(0x30), OPERAND_W());
+  EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(0x30), OPERAND_LABEL(0), OPERAND_LABEL(0));
+  EMIT_MOVE(r, OPERAND_ADDR(0x31), OPERAND_CONST(1));
+  EMIT_CGEN(r, 255, 0);
+  const PR_TYPE ops = OpsOf(r);
+  const PR_TYPE before = ops;
+  const Built first = Build(ops);
+  const Built second = Build(ops);
+  EXPECT_EQ(first.words, second.words);
+  for (size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(OP_TO_BYTES(ops[i]), OP_TO_BYTES(before[i])) << i;
 }
