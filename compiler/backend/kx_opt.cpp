@@ -141,7 +141,7 @@ void BasicRules(int first, int& last, uint16_t nextLabel) {
     }
   }
   for (int i = first; i <= last - 1; ++i) {
-    if (At(i).code == IC_MOVF_W && At(i + 1).code == IC_MOVF_W && SafeToChange(i + 1) && SafeToChange(i)) {
+    if (At(i).code == IC_MOVF_W && At(i + 1).code == IC_MOVF_W && SafeToChange(i + 1) && !IsSkip(i - 1)) {
       Delete(i, i, last);
       --i;
     }
@@ -167,7 +167,7 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
   for (int i = first; i <= last - 2; ++i) {
     const INSTRUCTION_RECORD &a = At(i), &b = At(i + 1), &c = At(i + 2);
     if (a.code == IC_MOVF_W && b.code == IC_MOVWF && c.code == IC_MOVF_W && b.reg == c.reg &&
-        (Flag(i + 1, IF_TEMPORARY) || Flag(i + 1, IF_SCRATCH)) && SafeToChange(i + 1) && SafeToChange(i + 2) &&
+        (Flag(i + 1, IF_TEMPORARY) || Flag(i + 1, IF_SCRATCH)) && SafeToChange(i + 1) && !Flag(i + 2, IF_LABEL_BEFORE) &&
         !StillNeeded(b.reg, i + 3, last) && !(Flag(i + 1, IF_SCRATCH) && endsFunction) && !ZStillTested(i + 2, last)) {
       Delete(i + 1, i + 2, last);
     }
@@ -179,7 +179,7 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
     if (load.code != IC_MOVF_W || store.code != IC_MOVWF) continue;
     if (!(store.flags & (IF_TEMPORARY | IF_SCRATCH))) continue;
     const uint16_t x = load.reg, tmp = store.reg;
-    if (x == REG_INDF || x == REG_FSR || x < 16 || !SafeToChange(i) || !SafeToChange(i + 1)) continue;
+    if (x == REG_INDF || x == REG_FSR || x < 16 || IsSkip(i - 1) || !SafeToChange(i + 1)) continue;
     if (x / 32 != tmp / 32) continue;  // different banks: left alone
     bool ok = true;
     for (int k = i + 2; k <= last && ok; ++k) {

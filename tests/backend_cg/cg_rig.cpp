@@ -144,3 +144,34 @@ PR_TYPE OpsOf(const EXPR_RECORD& record, bool statements) {
 }
 
 }  // namespace cgtest
+
+namespace cgtest {
+
+Built PlaceEmission() {
+  const int pages = CgTarget().pageCount;
+  INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
+  for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
+  const EMISSION_STATE& e = EMISSION();
+  INSTRUCTION_RECORD clear;
+  clear.code = IC_CLRF;
+  clear.operand = REG_FSR;
+  WRITE_ROM_WORD(clear, 0);
+  for (int k = 1; k <= e.count; ++k) WRITE_ROM_WORD(e.buffer[k], static_cast<uint32_t>(k));
+  for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, position);
+  Built built;
+  built.stop = static_cast<uint16_t>(e.count + 1);
+  INSTRUCTION_RECORD self;
+  self.code = IC_GOTO;
+  self.operand = built.stop;
+  WRITE_ROM_WORD(self, built.stop);
+  RESOLVE_LABELS();
+  const PAGE_IMAGE& image = PAGE_IMAGES()[0];
+  for (int o = 0; o < image.used; ++o) {
+    const uint16_t word = ENCODE_INSTRUCTION(image.words[o]);
+    built.words[static_cast<uint32_t>(o)] = word;
+    built.listing += std::to_string(o) + ": " + INSTRUCTION_LIST_TEXT(word, image.words[o]) + "\n";
+  }
+  return built;
+}
+
+}  // namespace cgtest

@@ -66,3 +66,11 @@ uint64_t Get(const std::vector<uint8_t>& ram, uint16_t address, int size);
 lusk::PR_TYPE OpsOf(const lusk::EXPR_RECORD& record, bool statements = false);
 
 }  // namespace cgtest
+
+namespace cgtest {
+
+// The instructions now in the emission buffer, with their labels, placed
+// at page 0 after CLRF FSR and followed by the stop jump.
+Built PlaceEmission();
+
+}  // namespace cgtest
