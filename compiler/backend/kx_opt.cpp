@@ -189,7 +189,8 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
         break;
       }
       if (!IS_FILE_INSTRUCTION(r.code)) continue;
-      if (r.reg == x && WritesFile(r.code)) ok = false;
+      // A write to FSR changes the bank the register operands lie in.
+      if ((r.reg == x || r.reg == REG_FSR) && WritesFile(r.code)) ok = false;
       else if (r.reg == tmp && WritesFile(r.code)) {
         if (r.code == IC_MOVWF) break;
         ok = false;

@@ -154,10 +154,10 @@ void ReloadFsrForIndirect() {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
     // on parts whose unimplemented FSR bits read as 1.
     if (t.saveByte2 / 32 != 0 || t.saveByte1 / 32 != 0) SelectBank(0);
-    EmitRaw(IC_MOVWF, t.saveByte2, e.sourceLine, IF_SCRATCH, 0, t.saveByte2);
-    EmitRaw(IC_MOVF_W, t.saveByte1, e.sourceLine, IF_SCRATCH, 0, t.saveByte1);
+    EmitRaw(IC_MOVWF, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
+    EmitRaw(IC_MOVF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
-    EmitRaw(IC_MOVF_W, t.saveByte2, e.sourceLine, IF_SCRATCH, 0, t.saveByte2);
+    EmitRaw(IC_MOVF_W, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
   }
   e.bankUnknown = true;
   e.fsrReloadNeeded = false;

@@ -74,7 +74,11 @@ using OpsMaker = std::function<PR_TYPE(const Layout&)>;
 
 // Builds and runs the ops; `check` sees the RAM afterwards.
 void RunCase(const Where& w, const OpsMaker& make, const std::map<uint16_t, uint8_t>& ram,
-             const std::function<void(const std::vector<uint8_t>&, const std::string&)>& check, uint16_t level = 5) {
+             const std::function<void(const std::vector<uint8_t>&, const std::string&)>& check) {
+  // Cases alternate between optimisation levels 5 and 9 (label banks, W
+  // tracking and every peephole rule).
+  static int count = 0;
+  const uint16_t level = ++count % 2 ? 5 : 9;
   UseTarget(*w.part, level);
   Built built;
   try {
@@ -86,7 +90,7 @@ void RunCase(const Where& w, const OpsMaker& make, const std::map<uint16_t, uint
   ASSERT_TRUE(r.ok) << w.Name() << ": " << r.error;
   ASSERT_TRUE(r.reachedStop) << w.Name() << (w.gpsim ? " gpsim" : " own") << " did not reach the end, pc " << r.pc
                              << "\n" << built.listing;
-  check(r.ram, w.Name() + (w.gpsim ? " (gpsim)" : " (own)") + "\n" + built.listing);
+  check(r.ram, w.Name() + (w.gpsim ? " (gpsim)" : " (own)") + " level " + std::to_string(level) + "\n" + built.listing);
 }
 
 std::map<uint16_t, uint8_t> Ram(const Layout& l, uint64_t a, int as, uint64_t b, int bs, uint64_t d = 0x5A5A5A5A) {

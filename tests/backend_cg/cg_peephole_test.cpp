@@ -211,6 +211,7 @@ TEST(Peephole, FunctionPassInvertsSkipsOverOneInstruction) {
 TEST(Peephole, GeneratedCodeRunsTheSameAtEveryLevel) {
   const pic12::Part& part = *pic12::FindPart("16F57");
   std::mt19937 rng(5);
+  int differing = 0;
   for (int round = 0; round < 12; ++round) {
     const Layout l = round % 2 ? OtherBanks(part) : Bank0();
     std::map<uint16_t, uint8_t> ram;
@@ -239,10 +240,12 @@ TEST(Peephole, GeneratedCodeRunsTheSameAtEveryLevel) {
       results[pass] = res.ram;
       listings[pass] = built.listing;
     }
+    differing += listings[0] != listings[1];
     for (uint8_t a : part.Gprs()) {
       if (a >= 0x0A && a <= 0x0F) continue;
       EXPECT_EQ(results[0][a], results[1][a]) << "register " << int(a) << "\nlevel 0:\n" << listings[0]
                                               << "level 9:\n" << listings[1];
     }
   }
+  EXPECT_GT(differing, 0);
 }
