@@ -328,17 +328,19 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
         }
       }
     } else {
-      OPERAND_RECORD sb = ss, db = dd;
-      for (int k = 0; k < extra.value && k < 256; ++k) {
-        OPERAND_RECORD src = IS_CONST(sb) ? BYTE_OF(sb, k, walk) : sb;
-        OPERAND_RECORD dst = db;
-        if (!IS_CONST(sb)) {
-          if (src.value != 0) src.value += k;
-          else src = BYTE_OF(sb, k, walk);
+      // A byte copy of n bytes; one side at most may go through INDF.
+      if (IsIndf(ss) && IsIndf(dd)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));
+      auto byteAt = [&](const OPERAND_RECORD& o, int k) {
+        if (IS_CONST(o)) return BYTE_OF(o, k, walk);
+        if (IsIndf(o)) {
+          while (walk.fsrOffset < k) EMIT_ADDRESS(IC_INCF_F, REG_FSR), ++walk.fsrOffset;
+          return ADDR_OPERAND(REG_INDF);
         }
-        if (dst.value != 0) dst.value += k;
-        src.type = dst.type = TC_BYTE;
-        MOVE_BYTE(dst, src);
+        return ADDR_OPERAND(static_cast<uint16_t>(o.value + k));
+      };
+      for (int k = 0; k < extra.value && k < 256; ++k) {
+        const OPERAND_RECORD src = byteAt(ss, k);
+        MOVE_BYTE(byteAt(dd, k), src);
       }
     }
   }
@@ -354,9 +356,7 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
 void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index) {
   (void)index;
   WALK_STATE walk;
-  const OPERAND_RECORD third = CG().ops && false ? OPERAND_RECORD{} : OPERAND_RECORD{};
-  (void)third;
-  const OPERAND_RECORD extra = s2;
+  const OPERAND_RECORD& extra = s2;
   if (IS_CONST(extra) && extra.value >= 1000 && extra.type == TC_BYTE) {
     const OPERAND_RECORD src = BYTE_OF(s1, (extra.value - 1000) & 3, walk);
     for (int k = OPERAND_SIZE(d) - 1; k >= 1; --k) MOVE_BYTE(BYTE_OF(d, k, walk), CONST_OPERAND(0));
@@ -394,7 +394,6 @@ void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
   const int size = OPERAND_SIZE(d);
   const OPERAND_RECORD dd = WHomeOf4(d);
   const OPERAND_RECORD ss = WHomeOf4(s);
-  const bool sourceSigned = CG_IS_SIGNED(s.type);
   auto srcByte = [&](int k) {
     if (k >= OPERAND_SIZE(ss)) return CONST_OPERAND(0);
     return BYTE_OF(ss, k, walk);
@@ -416,7 +415,6 @@ void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
       LOAD_W(low);
       EMIT_LITERAL(IC_XORLW, 0xFF);
     }
-    (void)sourceSigned;
     RESTORE_FSR(walk, true);
     return;
   }

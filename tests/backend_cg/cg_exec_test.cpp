@@ -651,3 +651,68 @@ TEST(CodegenDriver, GeneratingTwiceGivesTheSameCode) {
   EXPECT_EQ(first.words, second.words);
   for (size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(OP_TO_BYTES(ops[i]), OP_TO_BYTES(before[i])) << i;
 }
+
+// Operands of every kind the generator resolves (variables, bit variables,
+// temporaries, addresses of variables, scratch pseudo-addresses) and the
+// remaining ops: ==0, BIT COMP, MOVE PART, machine code.
+TEST(CodegenExec, OperandKindsAndRemainingOps) {
+  int n = 0;
+  for (const char* name : {"16C54", "16F57", "16F505"}) {
+    for (const uint8_t probe : {0u, 1u, 0x24u}) {
+      const pic12::Part& part = *pic12::FindPart(name);
+      UseTarget(part, n++ % 2 ? 9 : 5);
+      CgTarget().symbolPlace = [](int32_t symbol) {
+        if (symbol == 101) return SYMBOL_PLACE{0x1B * 8 + 4, true};
+        return SYMBOL_PLACE{0x10, false};
+      };
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const uint16_t isZero = NEW_LABEL(), same = NEW_LABEL(), differ = NEW_LABEL(), done = NEW_LABEL();
+      auto bit = [](uint16_t address, int b) {
+        OPERAND_RECORD o = OPERAND_ADDR_TYPED(address, TC_BIT);
+        o.bit = static_cast<uint8_t>(b);
+        return o;
+      };
+      EMIT_MOVE(r, OPERAND_VAR(100, TC_WORD), OPERAND_CONST_WORD(0x1234));
+      EMIT_MOVE(r, OPERAND_VAR(101, TC_BIT), OPERAND_CONST_BIT(1));
+      EMIT_MOVE(r, OPERAND_TEMP_TYPED(2, TC_BYTE), OPERAND_VAR_AT(100, 1, TC_BYTE));
+      EMIT_MOVE(r, OPERAND_ADDR(0x12), OPERAND_TEMP_TYPED(2, TC_BYTE));
+      EMIT_MOVE(r, OPERAND_ADDR(0x13), OPERAND_VAR_ADDRESS_BYTE(100));
+      EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0), OPERAND_CONST(9));
+      EMIT_MOVE(r, OPERAND_ADDR(0x14), OPERAND_ADDR(SCRATCH_ADDRESS_0));
+      EMIT_OP(r, OP_MOVE_PART, OPERAND_ADDR(0x17), OPERAND_ADDR_WORD(0x10), OPERAND_CONST(1001));
+      EMIT_OP(r, OP_MOVE_PART, OPERAND_ADDR_WORD(0x18), OPERAND_CONST(0xAB), OPERAND_CONST(0xCD));
+      EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(0x15), OPERAND_LABEL(0), OPERAND_LABEL(isZero));
+      EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, 0x16, 0);
+      EMIT_LABEL(r, isZero);
+      EMIT_OP(r, OP_BIT_COMP, OPERAND_NONE(), bit(0x15, 2), bit(0x15, 5));
+      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(differ), OPERAND_LABEL(same));
+      EMIT_LABEL(r, same);
+      EMIT_MOVE(r, OPERAND_ADDR(0x1A), OPERAND_CONST(1));
+      EMIT_GOTO(r, done);
+      EMIT_LABEL(r, differ);
+      EMIT_MOVE(r, OPERAND_ADDR(0x1A), OPERAND_CONST(2));
+      EMIT_LABEL(r, done);
+      // One statement: temporaries live within the statement that makes them.
+      const Built built = Build(OpsOf(r));
+      const std::map<uint16_t, uint8_t> ram{{0x1B, 0}, {0x15, probe}, {0x16, 0}, {0x1A, 0}};
+      for (const bool viaGpsim : {false, true}) {
+        if (viaGpsim && part.gpsimName.empty()) continue;
+        const pic12::RunResult res = viaGpsim ? RunGpsim(part, built, ram) : RunOwn(part, built, ram);
+        ASSERT_TRUE(res.reachedStop) << name << " " << res.error << "\n" << built.listing;
+        const std::string where = std::string(name) + (viaGpsim ? " gpsim" : " own") + "\n" + built.listing;
+        EXPECT_EQ(Get(res.ram, 0x10, 1), 0x34u) << where;
+        EXPECT_EQ(res.ram[0x11], 0x12) << where;
+        EXPECT_EQ(res.ram[0x1B], 0x10) << where;
+        EXPECT_EQ(res.ram[0x12], 0x12) << where;
+        EXPECT_EQ(res.ram[0x13], 0x10) << where;
+        EXPECT_EQ(res.ram[0x14], 9) << where;
+        EXPECT_EQ(res.ram[0x17], 0x12) << where;
+        EXPECT_EQ(Get(res.ram, 0x18, 2), 0xABCDu) << where;
+        EXPECT_EQ(res.ram[0x16], probe ? 1 : 0) << where;
+        const bool bitsEqual = ((probe >> 2) & 1) == ((probe >> 5) & 1);
+        EXPECT_EQ(res.ram[0x1A], bitsEqual ? 1 : 2) << where;
+      }
+    }
+  }
+}
