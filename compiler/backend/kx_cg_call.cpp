@@ -1,5 +1,7 @@
 // Calls, returns, jumps, switch, machine code, RAM clearing and the ends
 // of functions.
+#include <vector>
+
 #include "kx_cg.h"
 #include "kx_cg_internal.h"
 #include "kx_gen_build.h"
@@ -20,6 +22,57 @@ bool LabelFollows(int32_t index, uint16_t label) {
   return index + 2 < size && ops[index + 1].op_code == OP_NOP && ops[index + 2].label == label;
 }
 
+// An inline body: copied with fresh labels and the by-reference
+// parameters replaced, then generated in place.
+void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
+  PR_TYPE body;
+  if (!CgTarget().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  if (body.back().op_code == OP_END_FUNC) body.back().op_code = OP_NOP;
+  std::vector<std::pair<uint16_t, uint16_t>> relabel;
+  for (OP_RECORD& op : body) {
+    if (op.label) {
+      relabel.emplace_back(op.label, NEW_LABEL());
+      op.label = relabel.back().second;
+    }
+  }
+  for (OP_RECORD& op : body) {
+    for (OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      if (o->kind == OK_LAB) {
+        for (const auto& [from, to] : relabel) {
+          if (o->value == from) {
+            o->value = to;
+            break;
+          }
+        }
+      }
+      if (o->kind != OK_VAR && o->kind != OK_VAR_ADDRESS) continue;
+      for (const auto& [symbol, argument] : byReference) {
+        if (o->value != symbol) continue;
+        if (o->offset != 0 || o->bit != 0 || argument.kind != OK_VAR) {
+          if (argument.kind == OK_VAR) o->value = argument.value;
+          else if (o->offset == 0 && o->bit == 0) *o = argument;
+          break;
+        }
+        const TYPE_CODE use = o->type;
+        const OPERAND_KIND kind = o->kind;
+        *o = argument;
+        o->kind = kind;
+        if (use == TC_BIT || (use >= 8 && use <= 30 && CG_TYPE_SIZE(argument.type) > CG_TYPE_SIZE(use))) o->type = use;
+        break;
+      }
+    }
+  }
+  const uint16_t start = NEW_LABEL();
+  PLACE_LABEL(start);
+  body.push_back(OP_RECORD{});
+  int32_t at = 1;
+  GENERATE_FUNCTION_CODE(callee, body, at, static_cast<int32_t>(body.size()) - 2);
+  CG().function = caller;
+  const uint16_t end = NEW_LABEL();
+  PLACE_LABEL(end);
+  CgTarget().addCodeBlock(callee, 0x8000, start, end);
+}
+
 }  // namespace
 
 void GEN_CALL(uint16_t function, int32_t& index) {
@@ -30,12 +83,18 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   const uint16_t callee = t.functionOfSymbol(call.operand3.value);
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   const CG_FUNCTION_FACTS facts = t.functionFacts(callee);
-  if (facts.kind == CG_FUNCTION_KIND::Inline) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
-  // Arguments up to the End Func op go to the parameters.
+  const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline;
+  // Arguments up to the End Func op go to the parameters; by-reference
+  // parameters of an inline function take the argument operand itself.
+  std::vector<std::pair<int32_t, OPERAND_RECORD>> byReference;
   int k = 0;
   while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 && ops[index].op_code != OP_END_FUNC) {
     const OP_RECORD& argument = ops[index];
     ++k;
+    if (inlined && t.parameterByReference(callee, k)) {
+      byReference.emplace_back(t.parameterSymbol(callee, k), argument.operand1);
+      continue;
+    }
     const SYMBOL_PLACE place = t.parameterPlace(callee, k);
     const TYPE_CODE type = t.parameterType(callee, k);
     const OPERAND_RECORD value = RESOLVE_OPERAND(function, argument.operand1, argument.source_reference);
@@ -43,6 +102,10 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     GEN_MOVE(signedArgument ? OP_MOVE_SE : OP_MOVE, ADDR_OPERAND(place.address, type), value, OPERAND_RECORD{});
   }
   if (index >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  if (inlined) {
+    ExpandInline(function, callee, byReference);
+    return;
+  }
   const int page = t.currentPage;
   if (facts.kind == CG_FUNCTION_KIND::Separate) {
     EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, facts.entryLabel);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "kx_gen_code.h"
 #include "kx_gen_types.h"
 
 namespace lusk {
@@ -68,6 +69,15 @@ struct CodegenTarget {
   std::function<TYPE_CODE(uint16_t function, int k)> parameterType = [](uint16_t, int) {
     return TYPE_CODE(TC_BYTE);
   };
+  // Inline functions: the ops of the body (index 0 unused, 1.. the body),
+  // the symbol of the k-th parameter and whether it is passed by reference
+  // (every use is replaced by the argument), and the code block an
+  // expansion makes (callee, caller's symbol | 0x8000, start and end labels).
+  std::function<bool(uint16_t function, PR_TYPE& body)> inlineBody = [](uint16_t, PR_TYPE&) { return false; };
+  std::function<int32_t(uint16_t function, int k)> parameterSymbol = [](uint16_t, int) { return int32_t(0); };
+  std::function<bool(uint16_t function, int k)> parameterByReference = [](uint16_t, int) { return false; };
+  std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> addCodeBlock =
+      [](uint16_t, uint16_t, uint16_t, uint16_t) {};
   // Size of a type code of 32 or more (structures, arrays).
   std::function<uint16_t(TYPE_CODE)> compositeSize = [](TYPE_CODE) { return uint16_t(1); };
   // The warning of a label that was never placed (code 161), for the

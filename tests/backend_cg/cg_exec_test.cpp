@@ -716,3 +716,73 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
     }
   }
 }
+
+// An inline function is expanded at the call: a value parameter is moved
+// into its place, a by-reference parameter is replaced by the argument,
+// and labels of the body are fresh for each expansion (called twice).
+TEST(CodegenExec, InlineExpansion) {
+  for (const char* name : {"16C54", "16F57"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    UseTarget(part);
+    const Layout l = Bank0();
+    CodegenTarget& t = CgTarget();
+    const uint16_t param = 0x1B;
+    t.functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+    t.functionFacts = [](uint16_t) {
+      CG_FUNCTION_FACTS facts;
+      facts.kind = CG_FUNCTION_KIND::Inline;
+      return facts;
+    };
+    t.parameterPlace = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
+    t.parameterSymbol = [](uint16_t, int k) { return int32_t(50 + k); };
+    t.parameterByReference = [](uint16_t, int k) { return k == 2; };
+    t.symbolPlace = [param](int32_t) { return SYMBOL_PLACE{param, false}; };
+    int blocks = 0;
+    t.addCodeBlock = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
+    t.inlineBody = [param](uint16_t, PR_TYPE& body) {
+      // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const uint16_t out = 900, end = 901;
+      EMIT_OP(r, OP_INC, OPERAND_VAR(52, TC_BYTE), OPERAND_NONE(), OPERAND_CONST(2));
+      EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(param), OPERAND_LABEL(0), OPERAND_LABEL(out));
+      EMIT_OP(r, OP_ADD, OPERAND_VAR(52, TC_BYTE), OPERAND_VAR(52, TC_BYTE), OPERAND_ADDR(param));
+      EMIT_LABEL(r, out);
+      EMIT_OP(r, OP_ADD, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_ADDR(param), OPERAND_CONST(1));
+      EMIT_OP(r, OP_RETURN, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_LABEL(end), OPERAND_NONE());
+      EMIT_LABEL(r, end);
+      EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+      body = OpsOf(r, true);
+      body.pop_back();
+      return true;
+    };
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    for (const uint16_t target : {l.d, static_cast<uint16_t>(l.d + 1)}) {
+      EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), OPERAND_CONST(7));
+      EMIT_RESULT_IN_W(r, TC_BYTE);
+      r.operations[r.op_count].operand1 = target == l.d ? OPERAND_ADDR(l.a) : OPERAND_CONST(0);
+      EMIT_RESULT_IN_W(r, TC_BYTE);
+      r.operations[r.op_count].operand1 = OPERAND_ADDR(l.b);
+      EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+      EMIT_MOVE(r, OPERAND_ADDR(target), OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1));
+    }
+    Built built;
+    try {
+      built = Build(OpsOf(r, true));
+    } catch (const Ecerror& e) {
+      std::string text;
+      for (int i = 1; i <= EMISSION().count; ++i)
+        text += std::to_string(EMISSION().buffer[i].code) + " " + std::to_string(EMISSION().buffer[i].operand) + "\n";
+      for (const auto& [label, position] : EMISSION().localLabels) text += "L" + std::to_string(label) + "@" + std::to_string(position) + "\n";
+      FAIL() << e.what() << "\n" << text;
+    }
+    const uint8_t p = 5;
+    const pic12::RunResult res = RunOwn(part, built, Ram(l, p, 1, 10, 1));
+    ASSERT_TRUE(res.reachedStop) << built.listing;
+    EXPECT_EQ(res.ram[l.d], p + 1) << built.listing;
+    EXPECT_EQ(res.ram[l.d + 1], 1) << built.listing;
+    EXPECT_EQ(res.ram[l.b], 10 + 2 + p + 2) << built.listing;  // q += 2; q += p; then again q += 2 (p = 0)
+    EXPECT_EQ(blocks, 2);
+  }
+}

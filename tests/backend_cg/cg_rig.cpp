@@ -51,14 +51,21 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     f.entryLabel = NEW_LABEL();
     f.stubLabel = NEW_LABEL();
   }
-  t.functionFacts = [&functions](uint16_t index) {
+  // Functions of the list are 1..n; other indexes keep what the test set.
+  const auto previousFacts = t.functionFacts;
+  const auto previousStub = t.stubLabel;
+  t.functionFacts = [&functions, previousFacts](uint16_t index) {
+    if (index == 0 || index > functions.size()) return previousFacts(index);
     CG_FUNCTION_FACTS facts;
     facts.entryLabel = functions[index - 1].entryLabel;
     facts.page = functions[index - 1].page;
     facts.isMain = index == 1;
     return facts;
   };
-  t.stubLabel = [&functions](uint16_t index) { return functions[index - 1].stubLabel; };
+  t.stubLabel = [&functions, previousStub](uint16_t index) {
+    if (index == 0 || index > functions.size()) return previousStub(index);
+    return functions[index - 1].stubLabel;
+  };
   Built built;
   std::vector<uint32_t> next(pages, 0);
   auto put = [&](uint32_t address, INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0) {
@@ -101,6 +108,8 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
       ++next[f.page];
     }
   }
+  t.functionFacts = previousFacts;
+  t.stubLabel = previousStub;
   RESOLVE_LABELS();
   for (int p = 0; p < pages; ++p) {
     const PAGE_IMAGE& image = PAGE_IMAGES()[p];
