@@ -5,6 +5,7 @@
 #include "kx_cg.h"
 #include "kx_cg_internal.h"
 #include "kx_gen_build.h"
+#include "kx_prc_images.h"
 
 namespace lusk {
 
@@ -20,6 +21,31 @@ bool LabelFollows(int32_t index, uint16_t label) {
   const int32_t size = static_cast<int32_t>(ops.size());
   if (index + 1 < size && ops[index + 1].label == label) return true;
   return index + 2 < size && ops[index + 1].op_code == OP_NOP && ops[index + 2].label == label;
+}
+
+// The callee (placed already) returns by a jump: its return jump gets a
+// new label placed here, at the return point.
+void WireReturnJump(uint16_t returnLabel) {
+  int image = 0;
+  uint16_t offset = 0;
+  uint8_t status = 186;
+  std::string detail;
+  LABEL_ADDRESS(returnLabel, image, offset, status, detail);
+  if (status != 186) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
+  const uint32_t base = static_cast<uint32_t>(image) * 512;
+  INSTRUCTION_RECORD r;
+  uint32_t at = base + offset;
+  for (;; ++at) {
+    r.code = IC_EMPTY;
+    READ_ROM_WORD(r, at);
+    const bool pageSelect = IS_BIT_INSTRUCTION(r.code) && r.operand >= 29 && r.operand <= 31;
+    if (!pageSelect) break;
+  }
+  if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
+  const uint16_t back = NEW_LABEL();
+  r.operand = back;
+  WRITE_ROM_WORD(r, at);
+  PLACE_LABEL(back);
 }
 
 // An inline body: copied with fresh labels and the by-reference
@@ -114,6 +140,11 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     return;
   }
   const uint16_t stub = t.stubLabel(callee);
+  if (facts.calledByJump && facts.returnLabel != 0) {
+    EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
+    WireReturnJump(facts.returnLabel);
+    return;
+  }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
   if (facts.page >= 0 && facts.page != page) {
     if (((facts.page ^ page) & 2) && t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
@@ -263,6 +294,7 @@ void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
   if (s == SCRATCH(0)) ++s;
   if (s < t.scratchStart && e >= t.scratchStart) e = t.scratchStart - 1;
   if (e < s) return;
+  if (e - s + 1 > 256) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   if (e - s > 8) {
     // Clears exactly s .. e.
     const uint16_t loop = NEW_LABEL();
@@ -304,7 +336,16 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
   uint32_t scr = at >= 0 && at < static_cast<int32_t>(ops.size()) ? ops[at].source_reference : 0;
   if (scr == 0x0FFFFFFF) scr = 0;
   SET_EMIT_SOURCE_LINE(scr);
-  if (CgTarget().functionFacts(function).kind != CG_FUNCTION_KIND::ConstTable) EMIT_LITERAL(IC_RETLW, 0);
+  const CG_FUNCTION_FACTS facts = CgTarget().functionFacts(function);
+  if (facts.calledByJump) {
+    // The return jump's target is written when the caller is generated.
+    const uint16_t returnLabel = NEW_LABEL();
+    CgTarget().setReturnLabel(function, returnLabel);
+    PLACE_LABEL(returnLabel);
+    if (!facts.rtosTask) EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, scr, IF_JUMP_CALL, function, 3);
+    return;
+  }
+  if (facts.kind != CG_FUNCTION_KIND::ConstTable) EMIT_LITERAL(IC_RETLW, 0);
 }
 
 void GENERATE_MAIN_END(uint16_t function, const PR_TYPE& ops, int32_t last) {

@@ -27,6 +27,11 @@ struct CG_FUNCTION_FACTS {
   uint16_t entryLabel = 0;    // label of its first word
   int page = 0;               // program page it is placed in (-1 unknown)
   bool isMain = false;
+  // A separate function reached from one call site only (not shared, not
+  // in an #org segment): entered by GOTO, it comes back by a return jump.
+  bool calledByJump = false;
+  bool rtosTask = false;
+  uint16_t returnLabel = 0;   // the label of its return jump, once placed
 };
 
 struct CodegenTarget {
@@ -78,6 +83,8 @@ struct CodegenTarget {
   std::function<bool(uint16_t function, int k)> parameterByReference = [](uint16_t, int) { return false; };
   std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> addCodeBlock =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
+  // Records the return label of a function called by jump.
+  std::function<void(uint16_t function, uint16_t label)> setReturnLabel = [](uint16_t, uint16_t) {};
   // Size of a type code of 32 or more (structures, arrays).
   std::function<uint16_t(TYPE_CODE)> compositeSize = [](TYPE_CODE) { return uint16_t(1); };
   // The warning of a label that was never placed (code 161), for the

@@ -509,11 +509,14 @@ TEST(CodegenExec, ShiftsByConstantAndVariable) {
 }
 
 // A call of a function in another page with an argument and a return
-// value, a switch on a byte and on a word, and a FILL.
+// value (by CALL and RETLW, or by jump there and back), a switch on a byte
+// and on a word, and a FILL.
 TEST(CodegenExec, CallsReturnsSwitchAndFill) {
   int n = 0;
   for (const int calleePage : {0, 1, 3}) {
     for (const uint8_t x : {0u, 1u, 2u, 5u, 7u, 200u}) {
+      // Every other call goes by jump: GOTO in, a return jump back.
+      const bool byJump = x % 2;
       for (const Where& where : PlacesFor(n++, 2)) {
         Where w = where;
         const int pages = w.part->Pages();
@@ -568,6 +571,7 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
           EMIT_LABEL(r, done);
           functions[1].ops = OpsOf(r, true);
           functions[1].page = calleePage;
+          functions[1].calledByJump = byJump;
         }
         Built built;
         try {
@@ -585,6 +589,7 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
         EXPECT_EQ(res.ram[l.d + 1], expectedCase) << w.Name() << " x=" << int(x) << "\n" << built.listing;
         EXPECT_EQ(res.ram[0x1C] | res.ram[0x1D] | res.ram[0x1E], 0) << w.Name();
         EXPECT_EQ(res.stackOverflows, 0);
+        EXPECT_EQ(built.listing.find("CALL") == std::string::npos, byJump) << built.listing;
       }
     }
   }

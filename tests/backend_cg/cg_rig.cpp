@@ -60,7 +60,12 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     facts.entryLabel = functions[index - 1].entryLabel;
     facts.page = functions[index - 1].page;
     facts.isMain = index == 1;
+    facts.calledByJump = functions[index - 1].calledByJump;
+    facts.returnLabel = functions[index - 1].returnLabel;
     return facts;
+  };
+  t.setReturnLabel = [&functions](uint16_t index, uint16_t label) {
+    if (index >= 1 && index <= functions.size()) functions[index - 1].returnLabel = label;
   };
   t.stubLabel = [&functions, previousStub](uint16_t index) {
     if (index == 0 || index > functions.size()) return previousStub(index);
@@ -85,7 +90,8 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     put(next[0]++, IC_GOTO_LABEL, f.entryLabel, IF_LABEL_OPERAND);
   }
   // The program starts with the main stub right after CLRF FSR.
-  for (size_t i = 0; i < functions.size(); ++i) {
+  for (size_t n = 0; n < functions.size(); ++n) {
+    const size_t i = (n + 1) % functions.size();  // callees first, main last
     FunctionSpec& f = functions[i];
     RESET_EMISSION();
     t.currentPage = f.page;

@@ -46,8 +46,11 @@ struct FunctionSpec {
   int page = 0;
   uint16_t entryLabel = 0;  // filled by BuildProgram
   uint16_t stubLabel = 0;
+  bool calledByJump = false;
+  uint16_t returnLabel = 0;
 };
-// Function indexes are 1 + the position in the list.
+// Function indexes are 1 + the position in the list; the others are
+// generated and placed before main.
 Built BuildProgram(std::vector<FunctionSpec>& functions);
 
 struct Outcome {
