@@ -1,4 +1,6 @@
 // Data moves and the byte-level operations every generator family uses.
+#include <vector>
+
 #include "kx_cg_internal.h"
 #include "kx_gen_build.h"
 
@@ -354,7 +356,6 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
 }
 
 void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index) {
-  (void)index;
   WALK_STATE walk;
   const OPERAND_RECORD& extra = s2;
   if (IS_CONST(extra) && extra.value >= 1000 && extra.type == TC_BYTE) {
@@ -362,6 +363,37 @@ void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPER
     for (int k = OPERAND_SIZE(d) - 1; k >= 1; --k) MOVE_BYTE(BYTE_OF(d, k, walk), CONST_OPERAND(0));
     MOVE_BYTE(BYTE_OF(d, 0, walk), src);
     RESTORE_FSR(walk, IS_W(d) && OPERAND_SIZE(d) < 4);
+    return;
+  }
+  PR_TYPE& ops = *CG().ops;
+  const auto isMovePart = [&](int32_t i) {
+    return i <= CG().lastIndex && i < static_cast<int32_t>(ops.size()) && ops[i].op_code == OP_MOVE_PART;
+  };
+  if (IS_W(d) && d.type == TC_DWORD && isMovePart(index + 1)) {
+    // Two ops make one 32-bit value: their four parts from the most
+    // significant byte down, a part of two or more bytes giving two.
+    const OP_RECORD& next = ops[index + 1];
+    const uint16_t function = CG().function;
+    const uint32_t scr = next.source_reference;
+    OPERAND_RECORD dest = RESOLVE_OPERAND(function, next.operand1, scr);
+    const OPERAND_RECORD parts[] = {s1, s2, RESOLVE_OPERAND(function, next.operand2, scr),
+                                    RESOLVE_OPERAND(function, next.operand3, scr)};
+    ++index;
+    if (IS_W(dest) && index + 1 <= CG().lastIndex && ops[index + 1].op_code == OP_MOVE &&
+        ops[index + 1].operand2.kind == OK_W) {
+      ++index;
+      dest = RESOLVE_OPERAND(function, ops[index].operand1, ops[index].source_reference);
+    }
+    std::vector<OPERAND_RECORD> bytes;
+    for (const OPERAND_RECORD& part : parts) {
+      if (OPERAND_SIZE(part) >= 2) bytes.push_back(BYTE_OF(part, 1, walk));
+      bytes.push_back(BYTE_OF(part, 0, walk));
+    }
+    const int size = OPERAND_SIZE(dest);
+    for (int k = size - 1, j = 0; k >= 0; --k, ++j) {
+      MOVE_BYTE(BYTE_OF(dest, k, walk), j < static_cast<int>(bytes.size()) ? bytes[j] : CONST_OPERAND(0));
+    }
+    RESTORE_FSR(walk, IS_W(dest) && size < 4);
     return;
   }
   // Byte assembly: source 1's low byte above source 2's low byte.

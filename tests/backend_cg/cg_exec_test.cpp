@@ -687,6 +687,10 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
       EMIT_MOVE(r, OPERAND_ADDR(0x14), OPERAND_ADDR(SCRATCH_ADDRESS_0));
       EMIT_OP(r, OP_MOVE_PART, OPERAND_ADDR(0x17), OPERAND_ADDR_WORD(0x10), OPERAND_CONST(1001));
       EMIT_OP(r, OP_MOVE_PART, OPERAND_ADDR_WORD(0x18), OPERAND_CONST(0xAB), OPERAND_CONST(0xCD));
+      // Two MOVE PART ops make one 32-bit value: (0x12, 0x34, 0x1234 >> 8 ... ) into W, then into 0x1C.
+      EMIT_OP(r, OP_MOVE_PART, OPERAND_W_TYPED(TC_DWORD), OPERAND_CONST(0x9A), OPERAND_ADDR(0x10));
+      EMIT_OP(r, OP_MOVE_PART, OPERAND_W_TYPED(TC_DWORD), OPERAND_ADDR(0x15), OPERAND_CONST(0x56));
+      EMIT_MOVE(r, OPERAND_ADDR_TYPED(0x1C, TC_DWORD), OPERAND_W_TYPED(TC_DWORD));
       EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(0x15), OPERAND_LABEL(0), OPERAND_LABEL(isZero));
       EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, 0x16, 0);
       EMIT_LABEL(r, isZero);
@@ -714,6 +718,7 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
         EXPECT_EQ(res.ram[0x14], 9) << where;
         EXPECT_EQ(res.ram[0x17], 0x12) << where;
         EXPECT_EQ(Get(res.ram, 0x18, 2), 0xABCDu) << where;
+        EXPECT_EQ(Get(res.ram, 0x1C, 4), 0x9A340056u | (uint32_t(probe) << 8)) << where;
         EXPECT_EQ(res.ram[0x16], probe ? 1 : 0) << where;
         const bool bitsEqual = ((probe >> 2) & 1) == ((probe >> 5) & 1);
         EXPECT_EQ(res.ram[0x1A], bitsEqual ? 1 : 2) << where;
