@@ -1,0 +1,390 @@
+// Addition, subtraction, bitwise logic, increments and decrements.
+#include <algorithm>
+
+#include "kx_cg_internal.h"
+#include "kx_gen_build.h"
+
+namespace lusk {
+
+namespace {
+
+bool IsReg(const OPERAND_RECORD& o) { return IS_ADDR(o); }
+
+bool SameByte(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  if (a.kind != b.kind) return false;
+  if (IS_CONST(a)) return (a.value & 0xFF) == (b.value & 0xFF);
+  if (IS_W(a)) return true;
+  return IS_ADDR(a) && a.value == b.value;
+}
+
+bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return a.kind == b.kind && a.value == b.value && a.type == b.type && !IS_CONST(a);
+}
+
+// A W destination of two bytes computes byte 0 in W and parks it here
+// while the high byte (scratch 3) is formed.
+uint16_t ParkedLow() { return SCRATCH(2); }
+
+int ResultBytes(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return std::min(OPERAND_SIZE(d), std::max(OPERAND_SIZE(a), OPERAND_SIZE(b)));
+}
+
+// Bytes n .. size-1 of the destination: cleared, then sign-filled.
+void ClearUpperBytes(const OPERAND_RECORD& d, int n, bool signFill, WALK_STATE& walk) {
+  const int size = OPERAND_SIZE(d);
+  if (n >= size) return;
+  OPERAND_RECORD top = BYTE_OF(d, n - 1, walk);
+  if (IS_W(top)) top = ADDR_OPERAND(ParkedLow());
+  const uint16_t signBit = static_cast<uint16_t>(top.value * 8 + 7);
+  for (int k = n; k < size; ++k) {
+    const OPERAND_RECORD byte = BYTE_OF(d, k, walk);
+    MOVE_BYTE(byte, CONST_OPERAND(0));
+    if (signFill) {
+      EMIT_BIT(IC_BTFSC, signBit);
+      EMIT_FILE(IC_DECF_F, byte);
+    }
+  }
+}
+
+void ParkWIfNeeded(const OPERAND_RECORD& d, int k, WALK_STATE& walk) {
+  if (k == 1 && IS_W(d) && OPERAND_SIZE(d) == 2) {
+    EMIT_ADDRESS(IC_MOVWF, ParkedLow());
+    walk.wMirror = ParkedLow();
+  }
+}
+
+// W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
+void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  if (IsReg(bk)) {
+    EMIT_FILE(IC_MOVF_W, bk);
+    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_FILE(IC_INCFSZ_W, bk);
+  } else if ((bk.value & 0xFF) == 255) {
+    EMIT_LITERAL(IC_MOVLW, 255);
+    EMIT_BIT(IC_BTFSS, BIT_C);
+  } else {
+    EMIT_LITERAL(IC_MOVLW, bk.value);
+    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_LITERAL(IC_MOVLW, bk.value + 1);
+  }
+  EMIT_FILE(IC_ADDWF_F, ak);
+}
+
+}  // namespace
+
+void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  WALK_STATE walk;
+  OPERAND_RECORD field;
+  const bool toField = IS_BIT_FIELD_TYPE(d.type);
+  if (toField) field = d, d = W_OPERAND();
+  if (SAME_REGISTER(d, b) || (IS_CONST(a) && (IsReg(b) || IS_W(b))) ||
+      (IsReg(a) && IsReg(b) && OPERAND_SIZE(a) < OPERAND_SIZE(b)))
+    std::swap(a, b);
+  const int n = ResultBytes(d, a, b);
+  bool carry = false;
+  for (int k = 0; k < n; ++k) {
+    ParkWIfNeeded(d, k, walk);
+    OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
+    const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
+    if (IS_CONST(ak) || (IS_W(ak) && IsReg(bk)) || (IsReg(dk) && SameByte(dk, bk) && !SameByte(dk, ak))) std::swap(ak, bk);
+    const bool last = k == n - 1;
+    if (IS_CONST(ak) && IS_CONST(bk)) {
+      MOVE_BYTE(dk, CONST_OPERAND((ak.value + bk.value) & 0xFF));
+      if (carry && last) {
+        EMIT_BIT(IC_BTFSC, BIT_C);
+        EMIT_FILE(IC_INCF_F, dk);
+      } else if (carry) {
+        AddWithCarry(dk, CONST_OPERAND(0));
+      }
+      continue;
+    }
+    if (IS_W(ak) && IS_CONST(bk)) {
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+      ak = ADDR_OPERAND(SCRATCH(0));
+    }
+    if (IS_CONST(bk) && (bk.value & 0xFF) == 0 && (!carry || last)) {
+      MOVE_BYTE(dk, ak);
+      if (carry) {
+        EMIT_BIT(IC_BTFSC, BIT_C);
+        EMIT_FILE(IC_INCF_F, dk);
+      }
+      continue;
+    }
+    if (carry) {
+      if (!SameByte(dk, ak)) {
+        MOVE_BYTE(dk, ak);
+        ak = dk;
+      }
+      AddWithCarry(ak, bk);
+    } else {
+      LOAD_W(bk);
+      if (IsReg(dk) && SameByte(dk, ak)) {
+        EMIT_FILE(IC_ADDWF_F, ak);
+      } else {
+        EMIT_FILE(IC_ADDWF_W, ak);
+        if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+      }
+    }
+    carry = true;
+  }
+  ClearUpperBytes(d, n, CG_IS_SIGNED(d.type) && (CG_IS_SIGNED(a.type) || CG_IS_SIGNED(b.type)), walk);
+  RESTORE_FSR(walk, IS_W(d) && OPERAND_SIZE(d) < 4);
+  if (walk.wMirror != 0xFFFF) EMIT_ADDRESS(IC_MOVF_W, walk.wMirror);
+  if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
+}
+
+namespace {
+
+// The byte of D := A - B - borrow when D is B itself (above byte 0).
+void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  const uint16_t done = NEW_LABEL(), compute = NEW_LABEL();
+  EMIT_FILE(IC_MOVF_W, bk);
+  EMIT_BIT(IC_BTFSS, BIT_C);
+  EMIT_FILE(IC_INCFSZ_W, bk);
+  EMIT_GOTO_LABEL(compute);
+  LOAD_W(ak);  // B + borrow was 256: the byte is A and the borrow stays
+  EMIT_GOTO_LABEL(done);
+  PLACE_LABEL(compute);
+  if (IS_CONST(ak)) {
+    // A constant minuend: the subtrahend's old byte is no longer needed.
+    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    MOVE_BYTE(bk, ak);
+    EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
+    EMIT_FILE(IC_SUBWF_W, bk);
+  } else {
+    EMIT_FILE(IC_SUBWF_W, ak);
+  }
+  PLACE_LABEL(done);
+  EMIT_FILE(IC_MOVWF, bk);
+}
+
+}  // namespace
+
+void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  WALK_STATE walk;
+  OPERAND_RECORD field;
+  const bool toField = IS_BIT_FIELD_TYPE(d.type);
+  if (toField) field = d, d = W_OPERAND();
+  const int size = OPERAND_SIZE(d);
+  if (IS_CONST(a) && a.value == 0 && IsReg(b) && IsReg(d) && OPERAND_SIZE(b) == size && b.value != 0 && d.value != 0) {
+    for (int k = 0; k < size; ++k) {
+      const OPERAND_RECORD bk = BYTE_OF(b, k, walk), dk = BYTE_OF(d, k, walk);
+      if (SameByte(bk, dk)) {
+        EMIT_FILE(IC_COMF_F, bk);
+      } else {
+        EMIT_FILE(IC_COMF_W, bk);
+        EMIT_FILE(IC_MOVWF, dk);
+      }
+    }
+    EMIT_FILE(IC_INCF_F, BYTE_OF(d, 0, walk));
+    for (int k = 1; k < size; ++k) {
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      EMIT_FILE(IC_INCF_F, BYTE_OF(d, k, walk));
+    }
+  } else {
+    const int n = ResultBytes(d, a, b);
+    bool allZero = true;
+    for (int k = 0; k < n; ++k) {
+      ParkWIfNeeded(d, k, walk);
+      OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
+      const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
+      if ((SameOperand(a, b) || SameByte(ak, bk)) && (k == 0 || allZero) && !(IS_W(ak) && !SameOperand(a, b))) {
+        if (IS_W(dk)) EMIT_CODE(IC_CLRW, 0);
+        else EMIT_FILE(IC_CLRF, dk);
+        continue;
+      }
+      allZero = false;
+      if (k == 0) {
+        if (IS_W(bk)) {
+          EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+          bk = ADDR_OPERAND(SCRATCH(1));
+        } else if (IS_W(ak)) {
+          EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+          ak = ADDR_OPERAND(SCRATCH(1));
+        }
+        if (IS_CONST(ak)) {
+          // The minuend goes into a register first: the destination, or
+          // scratch 0 when the destination is the subtrahend or W.
+          const OPERAND_RECORD g = IsReg(dk) && !SameByte(dk, bk) ? dk : ADDR_OPERAND(SCRATCH(0));
+          MOVE_BYTE(g, ak);
+          ak = g;
+        }
+        LOAD_W(bk);
+        if (IsReg(dk) && SameByte(dk, ak)) {
+          EMIT_FILE(IC_SUBWF_F, ak);
+        } else {
+          EMIT_FILE(IC_SUBWF_W, ak);
+          if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+        }
+        continue;
+      }
+      if (IsReg(dk) && SameByte(dk, bk) && !CgTarget().enhanced16) {
+        SubIntoSubtrahend(ak, bk);
+        continue;
+      }
+      // The minuend in the destination register, then the subtrahend
+      // with the borrow is taken from it in place.
+      OPERAND_RECORD g = dk;
+      if (!IsReg(g) || SameByte(g, bk)) g = ADDR_OPERAND(SCRATCH(0));
+      if (!SameByte(g, ak)) MOVE_BYTE(g, ak);
+      if (IsReg(bk)) {
+        EMIT_FILE(IC_MOVF_W, bk);
+        EMIT_BIT(IC_BTFSS, BIT_C);
+        EMIT_FILE(IC_INCFSZ_W, bk);
+      } else if ((bk.value & 0xFF) == 255) {
+        EMIT_LITERAL(IC_MOVLW, 255);
+        EMIT_BIT(IC_BTFSC, BIT_C);
+      } else {
+        EMIT_LITERAL(IC_MOVLW, bk.value);
+        EMIT_BIT(IC_BTFSS, BIT_C);
+        EMIT_LITERAL(IC_MOVLW, bk.value + 1);
+      }
+      EMIT_FILE(IC_SUBWF_F, g);
+      if (!SameByte(g, dk)) MOVE_BYTE(dk, g);
+    }
+    ClearUpperBytes(d, n, !SameOperand(a, b) && CG_IS_SIGNED(d.type) && (CG_IS_SIGNED(a.type) || CG_IS_SIGNED(b.type)),
+                    walk);
+  }
+  RESTORE_FSR(walk, IS_W(d) && size < 4);
+  if (walk.wMirror != 0xFFFF) EMIT_ADDRESS(IC_MOVF_W, walk.wMirror);
+  if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
+}
+
+void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  WALK_STATE walk;
+  OPERAND_RECORD field;
+  const bool toField = IS_BIT_FIELD_TYPE(d.type);
+  if (toField) field = d, d = W_OPERAND();
+  const INSTRUCTION_CODE withF = op == OP_BIT_AND ? IC_ANDWF_F : op == OP_XOR ? IC_XORWF_F : IC_IORWF_F;
+  const INSTRUCTION_CODE withW = static_cast<INSTRUCTION_CODE>(withF + 1);
+  const INSTRUCTION_CODE literal = op == OP_BIT_AND ? IC_ANDLW : op == OP_XOR ? IC_XORLW : IC_IORLW;
+  const int identity = op == OP_BIT_AND ? 255 : 0;
+  const int size = OPERAND_SIZE(d);
+  for (int k = 0; k < size; ++k) {
+    ParkWIfNeeded(d, k, walk);
+    OPERAND_RECORD x = BYTE_OF(a, k, walk), y = BYTE_OF(b, k, walk);
+    const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
+    // x: the constant or W side; y: the register, updated in place when it is D.
+    if (IS_CONST(y) || (IsReg(x) && IS_W(y)) || (IsReg(dk) && SameByte(dk, x) && !SameByte(dk, y))) std::swap(x, y);
+    if (IS_CONST(x) && IS_CONST(y)) {
+      const int r = (op == OP_BIT_AND ? x.value & y.value : op == OP_XOR ? x.value ^ y.value : x.value | y.value) & 0xFF;
+      MOVE_BYTE(dk, CONST_OPERAND(r));
+      continue;
+    }
+    const bool inPlace = IsReg(dk) && SameByte(dk, y);
+    if (IS_CONST(x)) {
+      const int c = x.value & 0xFF;
+      if (inPlace && c == identity) continue;
+      if (inPlace && op == OP_BIT_OR && __builtin_popcount(c) == 1) {
+        EMIT_BIT(IC_BSF, static_cast<uint16_t>(dk.value * 8 + __builtin_ctz(c)));
+        continue;
+      }
+      if (inPlace && op == OP_BIT_AND && __builtin_popcount(~c & 0xFF) == 1) {
+        EMIT_BIT(IC_BCF, static_cast<uint16_t>(dk.value * 8 + __builtin_ctz(~c & 0xFF)));
+        continue;
+      }
+      if (op == OP_BIT_AND && c == 0) {
+        if (IS_W(dk)) EMIT_LITERAL(IC_ANDLW, 0);
+        else EMIT_FILE(IC_CLRF, dk);
+        continue;
+      }
+      if (op == OP_BIT_OR && c == 255) {
+        EMIT_LITERAL(IC_MOVLW, 255);
+        if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+        continue;
+      }
+      LOAD_W(y);
+      if (c != identity) EMIT_LITERAL(literal, c);
+      if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+      continue;
+    }
+    if (IS_W(y)) std::swap(x, y);  // W with W cannot happen; W with a register
+    LOAD_W(x);
+    if (inPlace) {
+      EMIT_FILE(withF, y);
+    } else {
+      EMIT_FILE(withW, y);
+      if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+    }
+  }
+  RESTORE_FSR(walk, IS_W(d) && size < 4);
+  if (walk.wMirror != 0xFFFF) EMIT_ADDRESS(IC_MOVF_W, walk.wMirror);
+  if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
+}
+
+void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD& amountOperand) {
+  if (!IS_ADDR(target)) RAISE_INTERNAL("INCDEC SCR=" + std::to_string(CG().sourceReference));
+  const bool inc = op == OP_INC || op == OP_INC_POST;
+  const bool post = op == OP_INC_POST || op == OP_DEC_POST;
+  const uint32_t amount = IS_CONST(amountOperand) ? static_cast<uint32_t>(amountOperand.value) : 1;
+  if (IS_BIT_FIELD_TYPE(target.type)) {
+    const int w = target.type, p = FIELD_POSITION(target);
+    const uint16_t f = FIELD_REGISTER(target);
+    const int mask = ((1 << w) - 1) << p;
+    if (post) {
+      EMIT_ADDRESS(IC_MOVF_W, f);
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+    }
+    for (uint32_t i = 0; i < (amount & ((1u << w) - 1)); ++i) {
+      EMIT_LITERAL(IC_MOVLW, inc ? (1 << p) : mask);
+      EMIT_ADDRESS(IC_ADDWF_W, f);
+      EMIT_LITERAL(IC_ANDLW, mask);
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+      EMIT_LITERAL(IC_MOVLW, 255 - mask);
+      EMIT_ADDRESS(IC_ANDWF_W, f);
+      EMIT_ADDRESS(IC_IORWF_W, SCRATCH(0));
+      EMIT_ADDRESS(IC_MOVWF, f);
+    }
+    if (post) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
+    return;
+  }
+  const int size = OPERAND_SIZE(target);
+  const bool indirect = target.value == 0;
+  if (size == 1) {
+    if (post) EMIT_FILE(IC_MOVF_W, target);
+    const uint32_t a = amount & 0xFF;
+    if (a <= 3) {
+      for (uint32_t i = 0; i < a; ++i) EMIT_FILE(inc ? IC_INCF_F : IC_DECF_F, target);
+    } else {
+      if (post) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+      EMIT_LITERAL(IC_MOVLW, static_cast<int>(a));
+      EMIT_FILE(inc ? IC_ADDWF_F : IC_SUBWF_F, target);
+      if (post) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
+    }
+    return;
+  }
+  const OPERAND_RECORD high = ADDR_OPERAND(static_cast<uint16_t>(target.value + 1));
+  if (size == 2 && amount == 1 && !indirect) {
+    if (post) {
+      EMIT_FILE(IC_MOVF_W, high);
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(3));
+    }
+    if (inc) {
+      if (post) EMIT_FILE(IC_MOVF_W, target);
+      EMIT_FILE(IC_INCF_F, target);
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      EMIT_FILE(IC_INCF_F, high);
+    } else {
+      EMIT_FILE(IC_MOVF_W, target);
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      EMIT_FILE(IC_DECF_F, high);
+      EMIT_FILE(IC_DECF_F, target);
+    }
+    return;
+  }
+  // Wider targets and amounts: the old value (post forms) goes to the W
+  // home, then the constant is added or subtracted in place with the carry
+  // passed through every byte.
+  if (post) {
+    GEN_MOVE(OP_MOVE, W_OPERAND(target.type), target, OPERAND_RECORD{});
+    if (size == 2) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+  }
+  OPERAND_RECORD place = target;
+  if (indirect && CG().fsrStillNeeded == false) CG().fsrStillNeeded = true;
+  const OPERAND_RECORD constant = CONST_OPERAND(static_cast<int32_t>(amount), target.type);
+  if (inc) GEN_ADD(place, place, constant);
+  else GEN_SUB(place, place, constant);
+  if (post && size == 2) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
+}
+
+}  // namespace lusk

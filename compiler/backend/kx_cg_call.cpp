@@ -1,0 +1,364 @@
+// Calls, returns, jumps, switch, machine code, RAM clearing and the ends
+// of functions.
+#include <vector>
+
+#include "kx_cg.h"
+#include "kx_cg_internal.h"
+#include "kx_gen_build.h"
+#include "kx_prc_images.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint16_t kPageBit0 = 3 * 8 + 5, kPageBit1 = 3 * 8 + 6;
+
+void SetPageBit(uint16_t bit, bool on) { EMIT_BIT(on ? IC_BSF : IC_BCF, bit); }
+
+// A label carried by the next op, or by the one after a NOP.
+bool LabelFollows(int32_t index, uint16_t label) {
+  const PR_TYPE& ops = *CG().ops;
+  const int32_t size = static_cast<int32_t>(ops.size());
+  if (index + 1 < size && ops[index + 1].label == label) return true;
+  return index + 2 < size && ops[index + 1].op_code == OP_NOP && ops[index + 2].label == label;
+}
+
+// The callee (placed already) returns by a jump: its return jump gets a
+// new label placed here, at the return point.
+void WireReturnJump(uint16_t returnLabel) {
+  int image = 0;
+  uint16_t offset = 0;
+  uint8_t status = 186;
+  std::string detail;
+  LABEL_ADDRESS(returnLabel, image, offset, status, detail);
+  if (status != 186) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
+  const uint32_t base = static_cast<uint32_t>(image) * 512;
+  INSTRUCTION_RECORD r;
+  uint32_t at = base + offset;
+  for (;; ++at) {
+    r.code = IC_EMPTY;
+    READ_ROM_WORD(r, at);
+    const bool pageSelect = IS_BIT_INSTRUCTION(r.code) && r.operand >= 29 && r.operand <= 31;
+    if (!pageSelect) break;
+  }
+  if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
+  const uint16_t back = NEW_LABEL();
+  r.operand = back;
+  WRITE_ROM_WORD(r, at);
+  PLACE_LABEL(back);
+}
+
+// An inline body: copied with fresh labels and the by-reference
+// parameters replaced, then generated in place.
+void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
+  PR_TYPE body;
+  if (!CgTarget().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  if (body.back().op_code == OP_END_FUNC) body.back().op_code = OP_NOP;
+  std::vector<std::pair<uint16_t, uint16_t>> relabel;
+  for (OP_RECORD& op : body) {
+    if (op.label) {
+      relabel.emplace_back(op.label, NEW_LABEL());
+      op.label = relabel.back().second;
+    }
+  }
+  for (OP_RECORD& op : body) {
+    for (OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      if (o->kind == OK_LAB) {
+        for (const auto& [from, to] : relabel) {
+          if (o->value == from) {
+            o->value = to;
+            break;
+          }
+        }
+      }
+      if (o->kind != OK_VAR && o->kind != OK_VAR_ADDRESS) continue;
+      for (const auto& [symbol, argument] : byReference) {
+        if (o->value != symbol) continue;
+        if (o->offset != 0 || o->bit != 0 || argument.kind != OK_VAR) {
+          if (argument.kind == OK_VAR) o->value = argument.value;
+          else if (o->offset == 0 && o->bit == 0) *o = argument;
+          break;
+        }
+        const TYPE_CODE use = o->type;
+        const OPERAND_KIND kind = o->kind;
+        *o = argument;
+        o->kind = kind;
+        if (use == TC_BIT || (use >= 8 && use <= 30 && CG_TYPE_SIZE(argument.type) > CG_TYPE_SIZE(use))) o->type = use;
+        break;
+      }
+    }
+  }
+  const uint16_t start = NEW_LABEL();
+  PLACE_LABEL(start);
+  body.push_back(OP_RECORD{});
+  int32_t at = 1;
+  GENERATE_FUNCTION_CODE(callee, body, at, static_cast<int32_t>(body.size()) - 2);
+  CG().function = caller;
+  const uint16_t end = NEW_LABEL();
+  PLACE_LABEL(end);
+  CgTarget().addCodeBlock(callee, 0x8000, start, end);
+}
+
+}  // namespace
+
+void GEN_CALL(uint16_t function, int32_t& index) {
+  PR_TYPE& ops = *CG().ops;
+  const OP_RECORD call = ops[index];
+  if (call.label) PLACE_LABEL(call.label);
+  const CodegenTarget& t = CgTarget();
+  const uint16_t callee = t.functionOfSymbol(call.operand3.value);
+  if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  const CG_FUNCTION_FACTS facts = t.functionFacts(callee);
+  const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline;
+  // Arguments up to the End Func op go to the parameters; by-reference
+  // parameters of an inline function take the argument operand itself.
+  std::vector<std::pair<int32_t, OPERAND_RECORD>> byReference;
+  int k = 0;
+  while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 && ops[index].op_code != OP_END_FUNC) {
+    const OP_RECORD& argument = ops[index];
+    ++k;
+    if (inlined && t.parameterByReference(callee, k)) {
+      byReference.emplace_back(t.parameterSymbol(callee, k), argument.operand1);
+      continue;
+    }
+    const SYMBOL_PLACE place = t.parameterPlace(callee, k);
+    const TYPE_CODE type = t.parameterType(callee, k);
+    const OPERAND_RECORD value = RESOLVE_OPERAND(function, argument.operand1, argument.source_reference);
+    const bool signedArgument = CG_IS_SIGNED(value.type);
+    GEN_MOVE(signedArgument ? OP_MOVE_SE : OP_MOVE, ADDR_OPERAND(place.address, type), value, OPERAND_RECORD{});
+  }
+  if (index >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  if (inlined) {
+    ExpandInline(function, callee, byReference);
+    return;
+  }
+  const int page = t.currentPage;
+  if (facts.kind == CG_FUNCTION_KIND::Separate) {
+    EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, facts.entryLabel);
+    if (t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
+    if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
+    return;
+  }
+  const uint16_t stub = t.stubLabel(callee);
+  if (facts.calledByJump && facts.returnLabel != 0) {
+    EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
+    WireReturnJump(facts.returnLabel);
+    return;
+  }
+  EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
+  if (facts.page >= 0 && facts.page != page) {
+    if (((facts.page ^ page) & 2) && t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
+    if ((facts.page ^ page) & 1) SetPageBit(kPageBit0, page & 1);
+  }
+}
+
+void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int32_t index) {
+  if (value.kind != OK_NONE) {
+    const int size = OPERAND_SIZE(value);
+    if (size >= 3) {
+      if (!IS_W(value)) {
+        const OPERAND_RECORD to = ADDR_OPERAND(size == 4 ? SCRATCH(0) : SCRATCH(1), value.type);
+        GEN_MOVE(OP_MOVE, to, value, CONST_OPERAND(size == 4 ? 4 : size));
+      }
+    } else if (IS_ADDR(value) && size == 2 && value.value == SCRATCH(0)) {
+      EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));
+      EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+    } else {
+      WALK_STATE walk;
+      if (size == 2) {
+        if (IS_W(value)) {
+          EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+          EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
+        } else {
+          LOAD_W(BYTE_OF(value, 1, walk));
+        }
+        EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));
+        if (IS_W(value)) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
+      }
+      if (!(IS_W(value) && size == 2)) {
+        LOAD_W(BYTE_OF(value, 0, walk));
+        EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+      }
+      RESTORE_FSR(walk, true);
+    }
+  }
+  if (endLabel.kind == OK_LAB && endLabel.value != 0 && !LabelFollows(index, static_cast<uint16_t>(endLabel.value)))
+    EMIT_GOTO_LABEL(static_cast<uint16_t>(endLabel.value));
+}
+
+void GEN_GOTO(const OPERAND_RECORD& target) {
+  if (target.kind == OK_LAB) {
+    EMIT_GOTO_LABEL(static_cast<uint16_t>(target.value));
+    return;
+  }
+  const int pages = CgTarget().pageCount;
+  const int n = pages <= 2 ? 1 : pages <= 4 ? 2 : 3;
+  WALK_STATE walk;
+  EMIT_LITERAL(IC_MOVLW, ~((1 << (5 + n)) - 1) & 0xFF);
+  EMIT_ADDRESS(IC_ANDWF_F, REG_STATUS);
+  MOVE_BYTE(ADDR_OPERAND(SCRATCH(0)), BYTE_OF(target, 1, walk));
+  for (int i = 1; i <= n; ++i) {
+    EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(SCRATCH(0) * 8 + i));
+    EMIT_BIT(IC_BSF, static_cast<uint16_t>(REG_STATUS * 8 + 4 + i));
+  }
+  LOAD_W(BYTE_OF(target, 0, walk));
+  EMIT_ADDRESS(IC_MOVWF, REG_PCL);
+}
+
+void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
+  const PR_TYPE& ops = *CG().ops;
+  const bool wide = OPERAND_SIZE(value) > 1;
+  WALK_STATE walk;
+  if (!wide) {
+    LOAD_W(BYTE_OF(value, 0, walk));
+  } else if (IS_W(value)) {
+    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+  } else {
+    MOVE_BYTE(ADDR_OPERAND(SCRATCH(3)), BYTE_OF(value, 1, walk));
+    MOVE_BYTE(ADDR_OPERAND(SCRATCH(0)), BYTE_OF(value, 0, walk));
+  }
+  RESTORE_FSR(walk, !wide);
+  int32_t previous = 0;
+  while (index + 1 < static_cast<int32_t>(ops.size()) &&
+         (ops[index + 1].op_code == OP_CASE || ops[index + 1].op_code == OP_DEFAULT)) {
+    ++index;
+    const OP_RECORD& op = ops[index];
+    const uint16_t label = static_cast<uint16_t>(op.operand2.value);
+    if (op.op_code == OP_DEFAULT) {
+      EMIT_GOTO_LABEL(label);
+      continue;
+    }
+    const int32_t c = op.operand1.value;
+    uint16_t notThis = 0;
+    if (wide) {
+      notThis = NEW_LABEL();
+      const int high = (c >> 8) & 0xFF;
+      if (high != 0) {
+        EMIT_LITERAL(IC_MOVLW, high);
+        EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(3));
+      } else {
+        EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
+      }
+      EMIT_BIT(IC_BTFSS, BIT_Z);
+      EMIT_GOTO_LABEL(notThis);
+      if ((c & 0xFF) == 0) {
+        EMIT_ADDRESS(IC_MOVF_F, SCRATCH(0));
+      } else {
+        EMIT_LITERAL(IC_MOVLW, c & 0xFF);
+        EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
+      }
+    } else {
+      EMIT_LITERAL(IC_XORLW, (c ^ previous) & 0xFF);
+      previous = c;
+    }
+    EMIT_CONTROL(CG().function, 1, 0);
+    EMIT_BIT(IC_BTFSC, BIT_Z);
+    EMIT_GOTO_LABEL(label);
+    if (notThis) PLACE_LABEL(notThis);
+  }
+}
+
+void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, int32_t index) {
+  const PR_TYPE& ops = *CG().ops;
+  const int c = code.value;
+  if (c == IC_EMPTY) return;
+  if (c < 0 || c >= INSTRUCTION_CODE_COUNT) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  const auto pairAt = [&](int32_t i, int want) {
+    return i >= 0 && i < static_cast<int32_t>(ops.size()) && ops[i].op_code == OP_MACH_CODE && ops[i].operand2.value == want;
+  };
+  int32_t low = -1, high = -1;
+  if (c == IC_MOVPLW && pairAt(index + 2, IC_MOVPHW)) low = index, high = index + 2;
+  if (c == IC_MOVPHW && pairAt(index - 2, IC_MOVPLW)) low = index - 2, high = index;
+  if (low >= 0) {
+    const int offset = static_cast<uint16_t>(ops[low].operand3.offset) + 256 * static_cast<uint16_t>(ops[high].operand3.offset);
+    if (offset != 0) {
+      const uint16_t label = static_cast<uint16_t>(operand.value);
+      const uint32_t line = EMISSION().sourceLine;
+      if (c == IC_MOVPLW) EMIT_INSTRUCTION(IC_MOVPLW, label, line, IF_LABEL_OPERAND | IF_JUMP_CALL, label, 3);
+      else EMIT_INSTRUCTION(IC_MOVPHW, static_cast<uint16_t>(offset), line, IF_JUMP_CALL, label, 3);
+      return;
+    }
+  }
+  if (operand.kind == OK_NONE) {
+    EMIT_CODE(static_cast<INSTRUCTION_CODE>(c), 0);
+    return;
+  }
+  EMIT_ON_OPERAND(static_cast<INSTRUCTION_CODE>(c), operand);
+}
+
+void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
+  const CodegenTarget& t = CgTarget();
+  int s = start.value, e = end.value;
+  if (s == SCRATCH(0)) ++s;
+  if (s < t.scratchStart && e >= t.scratchStart) e = t.scratchStart - 1;
+  if (e < s) return;
+  if (e - s + 1 > 256) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  if (e - s > 8) {
+    // Clears exactly s .. e.
+    const uint16_t loop = NEW_LABEL();
+    EMIT_LITERAL(IC_MOVLW, e - s + 1);
+    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    EMIT_LITERAL(IC_MOVLW, s & 0xFF);
+    EMIT_ADDRESS(IC_MOVWF, REG_FSR);
+    if (t.enhanced16) {
+      EMIT_LITERAL(IC_MOVLW, s / 256);
+      EMIT_ADDRESS(IC_MOVWF, 5);
+    } else if (s > 255) {
+      EMIT_BIT(IC_BSF, REG_STATUS * 8 + 7);
+    }
+    PLACE_LABEL(loop);
+    EMIT_ADDRESS(IC_CLRF, REG_INDF);
+    EMIT_ADDRESS(IC_INCF_F, REG_FSR);
+    if (t.clockHz < 4000000) EMIT_CODE(IC_CLRWDT, 0);
+    EMIT_ADDRESS(IC_DECFSZ_F, SCRATCH(0));
+    EMIT_GOTO_LABEL(loop);
+  } else {
+    for (int a = s; a <= e; ++a) EMIT_ADDRESS(IC_CLRF, static_cast<uint16_t>(a));
+  }
+  if (s > 255) {
+    if (t.enhanced16) EMIT_ADDRESS(IC_CLRF, 5);
+    else EMIT_BIT(IC_BCF, REG_STATUS * 8 + 7);
+  }
+}
+
+void GEN_CINIT(const OPERAND_RECORD& which) {
+  const uint16_t id = CgTarget().deviceId;
+  if (which.value == 1 && id >= 200 && id <= 206) {
+    EMIT_LITERAL(IC_MOVLW, 0xDF);
+    EMIT_CODE(IC_OPTION, 0);
+  }
+}
+
+void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first, int32_t last) {
+  const int32_t at = last - first >= 1 ? last - 1 : first;
+  uint32_t scr = at >= 0 && at < static_cast<int32_t>(ops.size()) ? ops[at].source_reference : 0;
+  if (scr == 0x0FFFFFFF) scr = 0;
+  SET_EMIT_SOURCE_LINE(scr);
+  const CG_FUNCTION_FACTS facts = CgTarget().functionFacts(function);
+  if (facts.calledByJump) {
+    // The return jump's target is written when the caller is generated.
+    const uint16_t returnLabel = NEW_LABEL();
+    CgTarget().setReturnLabel(function, returnLabel);
+    PLACE_LABEL(returnLabel);
+    if (!facts.rtosTask) EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, scr, IF_JUMP_CALL, function, 3);
+    return;
+  }
+  if (facts.kind != CG_FUNCTION_KIND::ConstTable) EMIT_LITERAL(IC_RETLW, 0);
+}
+
+void GENERATE_MAIN_END(uint16_t function, const PR_TYPE& ops, int32_t last) {
+  (void)function;
+  const uint32_t scr = last >= 0 && last < static_cast<int32_t>(ops.size()) ? ops[last].source_reference + 1 : 0;
+  SET_EMIT_SOURCE_LINE(scr);
+  if (CgTarget().debuggerMode) {
+    const uint16_t self = NEW_LABEL();
+    PLACE_LABEL(self);
+    EMIT_GOTO_LABEL(self);
+  } else if (!CgTarget().noSleep) {
+    EMIT_CODE(IC_SLEEP, 0);
+  }
+}
+
+}  // namespace lusk

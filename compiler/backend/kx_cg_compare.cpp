@@ -1,0 +1,464 @@
+// Comparisons and conditional branches.
+#include <algorithm>
+
+#include "kx_cg_internal.h"
+#include "kx_gen_build.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr int32_t kNone = -1;
+enum Rel { REL_EQ, REL_NE, REL_LT, REL_LE };
+
+void Goto(int32_t label) {
+  if (label > 0) EMIT_GOTO_LABEL(static_cast<uint16_t>(label));
+}
+
+void GotoUnlessNext(int32_t label, int32_t here, int32_t next) {
+  if (label != kNone && label != 0 && !LABEL_IS_NEXT(here, next, label)) Goto(label);
+}
+
+void BranchOnBit(uint16_t bit, int32_t ls, int32_t lc, int32_t next, int32_t here, int sense) {
+  if (lc == kNone || LABEL_IS_NEXT(here, next, lc)) {
+    std::swap(ls, lc);
+    sense ^= 1;
+  }
+  if (lc == kNone) return;
+  EMIT_BIT(sense == 0 ? IC_BTFSS : IC_BTFSC, bit);
+  Goto(lc);
+  if (ls != kNone && here != kNone && !LABEL_IS_NEXT(here, next, ls)) Goto(ls);
+}
+
+bool IsReg(const OPERAND_RECORD& o) { return IS_ADDR(o); }
+
+struct Targets {
+  int32_t t = kNone, f = kNone, strict = kNone, equal = kNone, next = 0, here = 0;
+  bool ThreeWay() const { return t == 0; }
+};
+
+void EqByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
+  if (IS_CONST(l)) std::swap(l, r);
+  if (IS_CONST(r) && IS_CONST(l)) {
+    const bool eq = (l.value & 0xFF) == (r.value & 0xFF);
+    GotoUnlessNext((eq == (rel == REL_EQ)) ? g.t : g.f, g.here, g.next);
+    return;
+  }
+  if (IS_CONST(r) && (r.value & 0xFF) == 0) {
+    if (IsReg(l)) EMIT_FILE(IC_MOVF_F, l);
+    else if (!(CODE_AT(0) == IC_MOVF_W && !LABEL_PENDING_AT_NEXT())) EMIT_LITERAL(IC_XORLW, 0);
+  } else if (IS_CONST(r) && IsReg(l) && ((r.value & 0xFF) == 1 || (r.value & 0xFF) == 255) && g.t > 0 &&
+             g.f > 0) {
+    int32_t t = g.t, f = g.f;
+    if (rel == REL_NE) std::swap(t, f);
+    EMIT_FILE((r.value & 0xFF) == 1 ? IC_DECFSZ_W : IC_INCFSZ_W, l);
+    Goto(f);
+    GotoUnlessNext(t, g.here, g.next);
+    return;
+  } else if (IS_CONST(r) && IsReg(l)) {
+    EMIT_LITERAL(IC_MOVLW, r.value);
+    EMIT_FILE(IC_SUBWF_W, l);
+  } else if (IS_CONST(r)) {
+    EMIT_LITERAL(IC_XORLW, r.value);
+  } else {
+    if (IS_W(l)) std::swap(l, r);
+    LOAD_W(r);
+    EMIT_FILE(IC_SUBWF_W, l);
+  }
+  BranchOnBit(BIT_Z, g.t, g.f, g.next, g.here, rel == REL_EQ ? 0 : 1);
+}
+
+void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
+  const bool constRight = IS_CONST(r);
+  int c = (constRight ? r.value : l.value) & 0xFF;
+  OPERAND_RECORD x = constRight ? l : r;
+  if ((rel == REL_LT && constRight && c == 0) || (rel == REL_LT && !constRight && c == 255)) {
+    GotoUnlessNext(g.f, g.here, g.next);
+    return;
+  }
+  if (rel == REL_LE && !constRight && c == 0) {
+    if (!g.ThreeWay()) {
+      GotoUnlessNext(g.t, g.here, g.next);
+      return;
+    }
+    if (IsReg(x)) EMIT_FILE(IC_MOVF_F, x);
+    else EMIT_LITERAL(IC_XORLW, 0);
+    BranchOnBit(BIT_Z, g.equal, g.strict, g.next, g.here, 0);
+    return;
+  }
+  // x < c becomes x <= c - 1; c <= x becomes c - 1 < x.
+  const bool adjusted = (rel == REL_LT) == constRight;
+  if (adjusted) c = (c - 1) & 0xFF;
+  EMIT_LITERAL(IC_MOVLW, c);
+  EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+  LOAD_W(x);
+  EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
+  const int sense = constRight ? 0 : 1;
+  if (!g.ThreeWay()) {
+    BranchOnBit(BIT_C, g.t, g.f, g.next, g.here, sense);
+    return;
+  }
+  BranchOnBit(BIT_C, kNone, g.f, 0, kNone, sense);
+  if (adjusted) EMIT_LITERAL(IC_XORLW, 0xFF);
+  EMIT_BIT(IC_BTFSS, BIT_Z);
+  Goto(g.strict);
+  GotoUnlessNext(g.equal, g.here, g.next);
+}
+
+void RelVar(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
+  // Which side is subtracted from the register: W holds the other one.
+  bool leftMinusRight;
+  if (IsReg(l) && IsReg(r)) {
+    leftMinusRight = rel == REL_LT && !g.ThreeWay();
+    LOAD_W(leftMinusRight ? r : l);
+    EMIT_FILE(IC_SUBWF_W, leftMinusRight ? l : r);
+  } else if (IS_W(l)) {
+    leftMinusRight = false;
+    EMIT_FILE(IC_SUBWF_W, r);
+  } else {
+    leftMinusRight = true;
+    EMIT_FILE(IC_SUBWF_W, l);
+  }
+  if (g.ThreeWay()) {
+    if (leftMinusRight) {
+      // left - right: C clear = strict, Z = equal, otherwise false.
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      Goto(g.equal);
+      BranchOnBit(BIT_C, g.strict, g.f, g.next, g.here, 0);
+      if (LABEL_IS_NEXT(g.here, g.next, g.f)) Goto(g.strict);
+      return;
+    }
+    BranchOnBit(BIT_C, kNone, g.f, 0, kNone, 0);
+    EMIT_BIT(IC_BTFSS, BIT_Z);
+    Goto(g.strict);
+    GotoUnlessNext(g.equal, g.here, g.next);
+    return;
+  }
+  if (rel == REL_LT) {
+    if (!leftMinusRight) {
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      Goto(g.f == kNone ? g.next : g.f);
+    }
+    BranchOnBit(BIT_C, g.t, g.f, g.next, g.here, leftMinusRight ? 1 : 0);
+  } else {
+    if (leftMinusRight) {
+      EMIT_BIT(IC_BTFSC, BIT_Z);
+      Goto(g.t);
+    }
+    BranchOnBit(BIT_C, g.t, g.f, g.next, g.here, leftMinusRight ? 1 : 0);
+  }
+}
+
+void MakeRel(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
+  if ((IS_CONST(l) && IS_W(r)) || (IS_CONST(r) && (r.value & 0xFF) != 0 && IS_W(l) && rel != REL_EQ && rel != REL_NE)) {
+    EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+    (IS_W(l) ? l : r) = ADDR_OPERAND(SCRATCH(1));
+  }
+  if (rel == REL_EQ || rel == REL_NE) {
+    EqByte(rel, l, r, g);
+  } else if (IS_CONST(l) && IS_CONST(r)) {
+    const int a = l.value & 0xFF, b = r.value & 0xFF;
+    if (g.ThreeWay()) {
+      Goto(a < b ? g.strict : a == b ? g.equal : g.f);
+      return;
+    }
+    const bool holds = rel == REL_LT ? a < b : a <= b;
+    GotoUnlessNext(holds ? g.t : g.f, g.here, g.next);
+  } else if (IS_CONST(l) || IS_CONST(r)) {
+    RelConst(rel, l, r, g);
+  } else {
+    RelVar(rel, l, r, g);
+  }
+}
+
+Rel RelOf(OP_CODE op) {
+  switch (op) {
+    case OP_EQUAL: return REL_EQ;
+    case OP_NOT_EQUAL: return REL_NE;
+    case OP_LESS: case OP_LESS_SIGNED: return REL_LT;
+    default: return REL_LE;
+  }
+}
+
+int64_t SignedValue(const OPERAND_RECORD& c) { return c.value; }
+
+// Ordered comparison of two operands of which at least one is signed.
+// Leaves the relation as an unsigned one; returns false when the outcome
+// is already decided (and jumped to).
+bool SignsFirst(Rel& rel, OPERAND_RECORD& l, OPERAND_RECORD& r, int& n, const Targets& g, WALK_STATE& walk) {
+  const bool ls = CG_IS_SIGNED(l.type) && !IS_CONST(l);
+  const bool rs = CG_IS_SIGNED(r.type) && !IS_CONST(r);
+  auto signBit = [&](const OPERAND_RECORD& o) {
+    const OPERAND_RECORD top = BYTE_OF(o, OPERAND_SIZE(o) - 1, walk);
+    return static_cast<uint16_t>(top.value * 8 + 7);
+  };
+  // A constant against a signed register: decided when out of its range,
+  // else taken at the register's size (same signs compare as unsigned).
+  auto fitConstant = [&](OPERAND_RECORD& c, const OPERAND_RECORD& reg, bool constLeft) -> int {
+    const int size = OPERAND_SIZE(reg);
+    const int64_t lo = -(int64_t(1) << (8 * size - 1)), hi = (int64_t(1) << (8 * size - 1)) - 1;
+    const int64_t v = SignedValue(c);
+    if (v < lo) return constLeft ? 1 : 0;   // 1: the relation holds, 0: it fails
+    if (v > hi) return constLeft ? 0 : 1;
+    c.value = static_cast<int32_t>(v & (size == 4 ? 0xFFFFFFFFll : ((int64_t(1) << (8 * size)) - 1)));
+    c.type = size == 1 ? TC_BYTE : size == 2 ? TC_WORD : TC_DWORD;
+    n = size;
+    return v < 0 ? -2 : -1;  // -2: a negative constant
+  };
+  if (IS_CONST(l) && rs) {
+    const int fixed = fitConstant(l, r, true);
+    if (fixed >= 0) {
+      GotoUnlessNext(fixed ? g.t : g.f, g.here, g.next);
+      return false;
+    }
+    EMIT_BIT(fixed == -2 ? IC_BTFSS : IC_BTFSC, signBit(r));
+    Goto(fixed == -2 ? g.t : g.f);
+  } else if (ls && IS_CONST(r)) {
+    const int fixed = fitConstant(r, l, false);
+    if (fixed >= 0) {
+      GotoUnlessNext(fixed ? g.t : g.f, g.here, g.next);
+      return false;
+    }
+    EMIT_BIT(fixed == -2 ? IC_BTFSS : IC_BTFSC, signBit(l));
+    Goto(fixed == -2 ? g.f : g.t);
+  } else if (ls && rs) {
+    const uint16_t a = NEW_LABEL(), b = NEW_LABEL();
+    EMIT_BIT(IC_BTFSS, signBit(l));
+    EMIT_GOTO_LABEL(a);
+    EMIT_BIT(IC_BTFSS, signBit(r));
+    Goto(g.t);
+    EMIT_GOTO_LABEL(b);
+    PLACE_LABEL(a);
+    EMIT_BIT(IC_BTFSC, signBit(r));
+    Goto(g.f);
+    PLACE_LABEL(b);
+  } else if (rs) {
+    EMIT_BIT(IC_BTFSC, signBit(r));
+    Goto(g.f);
+  } else if (ls) {
+    EMIT_BIT(IC_BTFSC, signBit(l));
+    Goto(g.t);
+  } else if (IS_CONST(l) && CG_IS_SIGNED(l.type) && SignedValue(l) < 0) {
+    GotoUnlessNext(g.t, g.here, g.next);
+    return false;
+  } else if (IS_CONST(r) && CG_IS_SIGNED(r.type) && SignedValue(r) < 0) {
+    GotoUnlessNext(g.f, g.here, g.next);
+    return false;
+  }
+  (void)rel;
+  return true;
+}
+
+void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
+  WALK_STATE walk;
+  for (OPERAND_RECORD* o : {&l, &r}) {
+    if (IS_CONST(*o) && o->value >= 0 && o->value <= 255 && OPERAND_SIZE(*o) > 1) o->type = TC_BYTE;
+    if (IS_W(*o) && OPERAND_SIZE(*o) == 2) {
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+      walk.wMirror = SCRATCH(1);
+    }
+  }
+  int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
+  if (CG_IS_SIGNED(l.type) || CG_IS_SIGNED(r.type)) {
+    if (!SignsFirst(rel, l, r, n, g, walk)) return;
+  }
+  if (IS_CONST(l)) l.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
+  if (IS_CONST(r)) r.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
+  for (int k = n - 1; k >= 1; --k) {
+    const uint16_t goOn = NEW_LABEL();
+    const OPERAND_RECORD lk = k < OPERAND_SIZE(l) ? BYTE_OF(l, k, walk) : CONST_OPERAND(0);
+    const OPERAND_RECORD rk = k < OPERAND_SIZE(r) ? BYTE_OF(r, k, walk) : CONST_OPERAND(0);
+    Targets inner;
+    inner.here = goOn;
+    inner.next = 0;
+    if (IS_CONST(lk) && (lk.value & 0xFF) == 0) {
+      inner.t = g.t, inner.f = goOn;
+      MakeRel(REL_NE, lk, rk, inner);
+    } else if (IS_CONST(rk) && (rk.value & 0xFF) == 0) {
+      inner.t = goOn, inner.f = g.f;
+      MakeRel(REL_EQ, rk, lk, inner);
+    } else {
+      inner.t = 0, inner.f = g.f, inner.strict = g.t, inner.equal = goOn;
+      MakeRel(REL_LE, lk, rk, inner);
+    }
+    PLACE_LABEL(goOn);
+  }
+  MakeRel(rel, BYTE_OF(l, 0, walk), BYTE_OF(r, 0, walk), g);
+  RESTORE_FSR(walk, false);
+}
+
+void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
+  for (OPERAND_RECORD* o : {&l, &r}) {
+    if (IS_CONST(*o) && CG_IS_SIGNED(o->type) && o->value >= 0) o->type = TC_BYTE;
+  }
+  const bool ordered = rel == REL_LT || rel == REL_LE;
+  const bool ls = ordered && CG_IS_SIGNED(l.type), rs = ordered && CG_IS_SIGNED(r.type);
+  if (ls && rs) {
+    bool wTaken = false;
+    for (OPERAND_RECORD* o : {&l, &r}) {
+      if (IS_CONST(*o)) {
+        o->value = (o->value ^ 0x80) & 0xFF;
+      } else {
+        if (IS_ADDR(*o) && wTaken) {
+          EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+          (o == &r ? l : r) = ADDR_OPERAND(SCRATCH(0));
+        }
+        LOAD_W(*o);
+        EMIT_LITERAL(IC_XORLW, 0x80);
+        *o = W_OPERAND();
+        wTaken = true;
+      }
+      o->type = TC_BYTE;
+    }
+  } else if (ls || rs) {
+    OPERAND_RECORD& s = ls ? l : r;
+    if (IS_CONST(s)) {
+      // A negative constant against an unsigned byte: decided.
+      GotoUnlessNext(ls ? g.t : g.f, g.here, g.next);
+      return;
+    }
+    if (IS_W(s)) {
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+      s = ADDR_OPERAND(SCRATCH(0));
+    }
+    EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(s.value * 8 + 7));
+    Goto(ls ? g.t : g.f);
+    s.type = TC_BYTE;
+  }
+  MakeRel(rel, l, r, g);
+}
+
+int32_t LabelOf(const OPERAND_RECORD& o) { return o.value == 0 ? kNone : o.value; }
+
+uint16_t BitAddressOf(const OPERAND_RECORD& o) {
+  if (o.bit == MARK_BIT_ADDRESS) return static_cast<uint16_t>(o.value);
+  if (!IS_ADDR(o)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  return static_cast<uint16_t>(o.value * 8 + (o.bit & 7));
+}
+
+}  // namespace
+
+bool LABEL_IS_NEXT(int32_t here, int32_t next, int32_t label) {
+  if (label == kNone || label == 0) return false;
+  if (here != 0 && here != kNone && label == here) return true;
+  if (next == kNone) return true;
+  if (next == 0) return false;
+  const PR_TYPE& ops = *CG().ops;
+  for (int32_t i = next; i < next + 3 && i < static_cast<int32_t>(ops.size()); ++i) {
+    if (ops[i].label == label) return true;
+    if (ops[i].op_code != OP_NOP) return false;
+  }
+  return false;
+}
+
+void GEN_BIT_TEST(OP_CODE op, const OPERAND_RECORD& bit, const OPERAND_RECORD& falseLabel,
+                  const OPERAND_RECORD& trueLabel, int32_t index) {
+  BranchOnBit(BitAddressOf(bit), LabelOf(falseLabel), LabelOf(trueLabel), index + 1, 0, op == OP_BIT_TEST ? 1 : 0);
+}
+
+void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left, const OPERAND_RECORD& right, int32_t& index) {
+  const PR_TYPE& ops = *CG().ops;
+  if (index + 1 >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  const OP_RECORD& test = ops[index + 1];
+  if (test.op_code != OP_BIT_TEST && test.op_code != OP_NOT_BIT_TEST)
+    RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  Targets g;
+  g.t = LabelOf(test.operand3);
+  g.f = LabelOf(test.operand2);
+  if (test.op_code == OP_NOT_BIT_TEST) std::swap(g.t, g.f);
+  ++index;
+  g.next = index + 1;
+  const Rel rel = RelOf(op);
+  if (OPERAND_SIZE(left) == 1 && OPERAND_SIZE(right) == 1 && !(IS_CONST(left) && (left.value < -128 || left.value > 255)) &&
+      !(IS_CONST(right) && (right.value < -128 || right.value > 255))) {
+    CompareByte(rel, left, right, g);
+  } else if (rel == REL_EQ || rel == REL_NE) {
+    WALK_STATE walk;
+    OPERAND_RECORD l = left, r = right;
+    for (OPERAND_RECORD* o : {&l, &r}) {
+      if (IS_W(*o) && OPERAND_SIZE(*o) == 2) {
+        EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+        walk.wMirror = SCRATCH(1);
+      }
+    }
+    const int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
+    for (int k = 0; k < n - 1; ++k) {
+      const uint16_t c = NEW_LABEL();
+      Targets inner;
+      inner.here = c;
+      inner.t = rel == REL_EQ ? c : g.t;
+      inner.f = rel == REL_EQ ? g.f : c;
+      const OPERAND_RECORD lk = BYTE_OF(l, k, walk);
+      const OPERAND_RECORD rk = BYTE_OF(r, k, walk);
+      MakeRel(rel, lk, rk, inner);
+      PLACE_LABEL(c);
+    }
+    const OPERAND_RECORD lk = BYTE_OF(l, n - 1, walk);
+    const OPERAND_RECORD rk = BYTE_OF(r, n - 1, walk);
+    MakeRel(rel, lk, rk, g);
+    RESTORE_FSR(walk, false);
+  } else {
+    CompareOrdered(rel, left, right, g);
+  }
+}
+
+void GEN_EQ_ZERO(const OPERAND_RECORD& value, const OPERAND_RECORD& falseLabel, const OPERAND_RECORD& trueLabel,
+                 int32_t index) {
+  Targets g;
+  g.t = LabelOf(trueLabel);
+  g.f = LabelOf(falseLabel);
+  g.next = index + 1;
+  WALK_STATE walk;
+  MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
+}
+
+void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
+  const uint16_t db = BitAddressOf(d), sb = BitAddressOf(s);
+  const bool invert = op == OP_BIT_NBIT;
+  if (db == sb) {
+    if (invert) {
+      EMIT_LITERAL(IC_MOVLW, 1 << (db % 8));
+      EMIT_ADDRESS(IC_XORWF_F, static_cast<uint16_t>(db / 8));
+    }
+    return;
+  }
+  const bool glitchFree = CgTarget().pinExists(db) || (d.offset > 0 && CgTarget().isVolatile(VARIABLE_REFERENCE_SYMBOL(d.offset)));
+  if (glitchFree) {
+    EMIT_BIT(invert ? IC_BTFSC : IC_BTFSS, sb);
+    EMIT_BIT(IC_BCF, db);
+    EMIT_BIT(invert ? IC_BTFSS : IC_BTFSC, sb);
+    EMIT_BIT(IC_BSF, db);
+    return;
+  }
+  EMIT_BIT(IC_BCF, db);
+  EMIT_BIT(invert ? IC_BTFSS : IC_BTFSC, sb);
+  EMIT_BIT(IC_BSF, db);
+}
+
+void GEN_BIT_COMPARE(const OPERAND_RECORD& a, const OPERAND_RECORD& b, int32_t& index) {
+  const uint16_t ab = BitAddressOf(a), bb = BitAddressOf(b);
+  if (ab % 8 == bb % 8) {
+    EMIT_ADDRESS(IC_MOVF_W, static_cast<uint16_t>(ab / 8));
+    EMIT_ADDRESS(IC_XORWF_W, static_cast<uint16_t>(bb / 8));
+  } else {
+    EMIT_ADDRESS(IC_CLRF, SCRATCH(0));
+    EMIT_BIT(IC_BTFSC, bb);
+    EMIT_BIT(IC_BSF, static_cast<uint16_t>(SCRATCH(0) * 8 + ab % 8));
+    EMIT_ADDRESS(IC_MOVF_W, static_cast<uint16_t>(ab / 8));
+    EMIT_ADDRESS(IC_XORWF_W, SCRATCH(0));
+  }
+  EMIT_LITERAL(IC_ANDLW, 1 << (ab % 8));
+  PR_TYPE& ops = *CG().ops;
+  if (index + 1 >= static_cast<int32_t>(ops.size())) return;
+  OP_RECORD& test = ops[index + 1];
+  if (test.op_code != OP_BIT_TEST && test.op_code != OP_NOT_BIT_TEST) return;
+  ++index;
+  if (test.label) PLACE_LABEL(test.label);
+  OPERAND_RECORD z = CONST_OPERAND(BIT_Z, TC_BIT);
+  z.kind = OK_ADDR;
+  z.bit = MARK_BIT_ADDRESS;
+  GEN_BIT_TEST(test.op_code, z, RESOLVE_OPERAND(CG().function, test.operand2, test.source_reference),
+               RESOLVE_OPERAND(CG().function, test.operand3, test.source_reference), index);
+}
+
+}  // namespace lusk

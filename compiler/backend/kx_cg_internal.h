@@ -1,0 +1,101 @@
+#pragma once
+// Shared between the code generator's families: the generator state,
+// resolved operands and the byte-level moves every family uses.
+#include <cstdint>
+#include <string>
+
+#include "kx_cg_links.h"
+#include "kx_gen_code.h"
+#include "kx_ins.h"
+#include "kx_prc_emit.h"
+
+namespace lusk {
+
+constexpr uint8_t MARK_BIT_ADDRESS = 254;
+
+struct WALK_STATE {
+  int32_t fsrOffset = 0;
+  uint16_t wMirror = 0xFFFF;
+};
+
+struct CG_STATE {
+  uint16_t function = 0;
+  uint32_t sourceReference = 0;
+  bool fsrStillNeeded = false;
+  PR_TYPE* ops = nullptr;  // the list being generated (a working copy)
+  int32_t lastIndex = 0;
+  uint16_t scratch[4] = {0x18, 0x19, 0x1A, 0x1B};
+  bool optimisationSuspended = false;
+  bool restorePending = false;
+};
+
+CG_STATE& CG();
+
+[[noreturn]] void RAISE_INTERNAL(const std::string& text);
+
+// Resolved operands.
+OPERAND_RECORD CONST_OPERAND(int32_t value, TYPE_CODE type = TC_BYTE);
+OPERAND_RECORD ADDR_OPERAND(uint16_t address, TYPE_CODE type = TC_BYTE);
+OPERAND_RECORD W_OPERAND(TYPE_CODE type = TC_BYTE);
+inline bool IS_CONST(const OPERAND_RECORD& o) { return o.kind == OK_CONST; }
+inline bool IS_ADDR(const OPERAND_RECORD& o) { return o.kind == OK_ADDR; }
+inline bool IS_W(const OPERAND_RECORD& o) { return o.kind == OK_W; }
+inline bool IS_BIT_FIELD_TYPE(TYPE_CODE t) { return t >= 1 && t <= 7; }
+inline uint16_t SCRATCH(int n) { return CG().scratch[n]; }
+int OPERAND_SIZE(const OPERAND_RECORD& o);
+bool SAME_REGISTER(const OPERAND_RECORD& a, const OPERAND_RECORD& b);
+// Register and bit position of a one-bit or bit-field operand.
+uint16_t FIELD_REGISTER(const OPERAND_RECORD& o);
+int FIELD_POSITION(const OPERAND_RECORD& o);
+
+OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand, uint32_t sourceReference);
+
+// Emission on byte operands.
+void EMIT_FILE(INSTRUCTION_CODE code, const OPERAND_RECORD& byte);
+void EMIT_ADDRESS(INSTRUCTION_CODE code, uint16_t address);
+void EMIT_BIT(INSTRUCTION_CODE code, uint16_t bitAddress);
+void EMIT_LITERAL(INSTRUCTION_CODE code, int value);
+void EMIT_GOTO_LABEL(uint16_t label);
+void LOAD_W(const OPERAND_RECORD& byte);  // MOVLW / MOVF ,W / nothing for W
+
+// Moves.
+OPERAND_RECORD BYTE_OF(const OPERAND_RECORD& operand, int k, WALK_STATE& walk);
+void MOVE_BYTE(const OPERAND_RECORD& d, const OPERAND_RECORD& s);
+void LOAD_BIT_FIELD(const OPERAND_RECORD& operand);
+void STORE_BIT_FIELD(const OPERAND_RECORD& field, const OPERAND_RECORD& source, WALK_STATE& walk);
+void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s);
+void RESTORE_FSR(WALK_STATE& walk, bool wBusy);
+void RESTORE_FSR_IF_NEEDED(WALK_STATE& walk);
+void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra);
+void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index);
+void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index);
+
+// Comparisons.
+void GEN_BIT_TEST(OP_CODE op, const OPERAND_RECORD& bit, const OPERAND_RECORD& falseLabel,
+                  const OPERAND_RECORD& trueLabel, int32_t index);
+void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left, const OPERAND_RECORD& right, int32_t& index);
+void GEN_EQ_ZERO(const OPERAND_RECORD& value, const OPERAND_RECORD& falseLabel, const OPERAND_RECORD& trueLabel,
+                 int32_t index);
+void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s);
+void GEN_BIT_COMPARE(const OPERAND_RECORD& a, const OPERAND_RECORD& b, int32_t& index);
+bool LABEL_IS_NEXT(int32_t labelHere, int32_t next, int32_t label);
+
+// Arithmetic and logic.
+void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b);
+void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b);
+void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b);
+void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD& amount);
+
+// Shifts.
+void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD count);
+
+// Calls, jumps, switch and machine code.
+void GEN_CALL(uint16_t function, int32_t& index);
+void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int32_t index);
+void GEN_GOTO(const OPERAND_RECORD& target);
+void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index);
+void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, int32_t index);
+void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end);
+void GEN_CINIT(const OPERAND_RECORD& which);
+
+}  // namespace lusk

@@ -1,0 +1,108 @@
+#pragma once
+// What the code generator needs of the device model, the symbol table and
+// the function table. Those subsystems install their answers here; until
+// then the defaults below describe a one-bank, one-page part with the
+// scratch area at 0x18..0x1B and no symbols or functions.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kx_gen_code.h"
+#include "kx_gen_types.h"
+
+namespace lusk {
+
+// Where a symbol lives: a RAM address, or a bit address (address × 8 + bit)
+// for a bit variable.
+struct SYMBOL_PLACE {
+  uint16_t address = 0;
+  bool bitVariable = false;
+};
+
+// How a function is generated and reached.
+enum class CG_FUNCTION_KIND { Normal, Separate, Inline, ConstTable };
+
+struct CG_FUNCTION_FACTS {
+  CG_FUNCTION_KIND kind = CG_FUNCTION_KIND::Normal;
+  uint16_t entryLabel = 0;    // label of its first word
+  int page = 0;               // program page it is placed in (-1 unknown)
+  bool isMain = false;
+  // A separate function reached from one call site only (not shared, not
+  // in an #org segment): entered by GOTO, it comes back by a return jump.
+  bool calledByJump = false;
+  bool rtosTask = false;
+  uint16_t returnLabel = 0;   // the label of its return jump, once placed
+};
+
+struct CodegenTarget {
+  // Device facts.
+  int bankCount = 1;                 // RAM banks selected through FSR bits 5..7
+  int pageCount = 1;                 // program pages of 512 words
+  uint16_t scratchStart = 0x18;      // first byte of the compiler scratch area
+  int scratchSize = 4;               // 2 or more
+  int pointerBits = 5;               // 8: FSR is a full 8-bit pointer (banked parts)
+  bool dataEeprom = false;           // registers 1, 5 and 6 are banked
+  bool enhanced16 = false;
+  bool shared70To7F = false;         // 0x70..0x7F appear in every bank
+  uint16_t deviceId = 0;
+  uint16_t saveByte1 = 0;            // end of the scratch area: FSR's stand-in
+  uint16_t saveByte2 = 0;            //   with 8-bit pointers, and W's keeper
+  bool debuggerMode = false;         // ICD=TRUE
+  bool noSleep = false;              // #build(NOSLEEP)
+  uint32_t clockHz = 4000000;        // #use delay
+
+  // Symbol and function facts.
+  std::function<SYMBOL_PLACE(int32_t symbol)> symbolPlace = [](int32_t) { return SYMBOL_PLACE{}; };
+  std::function<bool(int32_t symbol)> isVolatile = [](int32_t) { return false; };
+  std::function<bool(uint16_t bitAddress)> pinExists = [](uint16_t) { return false; };
+  // RAM address of temporary n (0..63) of the function.
+  std::function<uint16_t(uint16_t function, int temp)> tempAddress = [](uint16_t, int t) {
+    return static_cast<uint16_t>(0x10 + t);
+  };
+  // The function record of a function symbol; function index 0 for none.
+  std::function<uint16_t(int32_t symbol)> functionOfSymbol = [](int32_t) { return uint16_t(0); };
+  std::function<CG_FUNCTION_FACTS(uint16_t function)> functionFacts = [](uint16_t) {
+    return CG_FUNCTION_FACTS{};
+  };
+  // The stub label a call in the current page takes to reach the function
+  // (ROM placement lays the stub); 0 lets the call target the entry label.
+  std::function<uint16_t(uint16_t function)> stubLabel = [](uint16_t) { return uint16_t(0); };
+  // The RAM location of the k-th parameter (from 1) of the function and its type.
+  std::function<SYMBOL_PLACE(uint16_t function, int k)> parameterPlace = [](uint16_t, int) {
+    return SYMBOL_PLACE{};
+  };
+  std::function<TYPE_CODE(uint16_t function, int k)> parameterType = [](uint16_t, int) {
+    return TYPE_CODE(TC_BYTE);
+  };
+  // Inline functions: the ops of the body (index 0 unused, 1.. the body),
+  // the symbol of the k-th parameter and whether it is passed by reference
+  // (every use is replaced by the argument), and the code block an
+  // expansion makes (callee, caller's symbol | 0x8000, start and end labels).
+  std::function<bool(uint16_t function, PR_TYPE& body)> inlineBody = [](uint16_t, PR_TYPE&) { return false; };
+  std::function<int32_t(uint16_t function, int k)> parameterSymbol = [](uint16_t, int) { return int32_t(0); };
+  std::function<bool(uint16_t function, int k)> parameterByReference = [](uint16_t, int) { return false; };
+  std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> addCodeBlock =
+      [](uint16_t, uint16_t, uint16_t, uint16_t) {};
+  // Records the return label of a function called by jump.
+  std::function<void(uint16_t function, uint16_t label)> setReturnLabel = [](uint16_t, uint16_t) {};
+  // Size of a type code of 32 or more (structures, arrays).
+  std::function<uint16_t(TYPE_CODE)> compositeSize = [](TYPE_CODE) { return uint16_t(1); };
+  // The warning of a label that was never placed (code 161), for the
+  // address-taken functions; true when the label is such a function's.
+  std::function<bool(uint16_t label, std::string& name)> labelOfUncalledFunction =
+      [](uint16_t, std::string&) { return false; };
+  std::function<void(uint8_t code, const std::string& detail)> reportWarning =
+      [](uint8_t, const std::string&) {};
+  // Program page of the function being generated.
+  int currentPage = 0;
+};
+
+// The target in use; tests and the device model fill it.
+CodegenTarget& CgTarget();
+
+// Bytes of a value of the type: bit fields and bytes 1, words 2, longs
+// and floats 4; pointers by the pointer size.
+uint16_t CG_TYPE_SIZE(TYPE_CODE type);
+bool CG_IS_SIGNED(TYPE_CODE type);
+
+}  // namespace lusk

@@ -1,0 +1,268 @@
+#include "kx_opt.h"
+
+#include "kx_cg_links.h"
+#include "kx_prc_emit.h"
+
+namespace lusk {
+
+namespace {
+
+INSTRUCTION_RECORD& At(int i) { return EMISSION().buffer[i]; }
+bool Flag(int i, uint16_t f) { return (At(i).flags & f) != 0; }
+bool IsSkip(int i) { return i >= 1 && IS_SKIP_INSTRUCTION(At(i).code); }
+
+bool SafeToChange(int i) { return !Flag(i, IF_LABEL_BEFORE) && i > 2 && !IsSkip(i - 1) && !IsSkip(i - 2); }
+
+bool SetsZFromW(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 1: case 3: case 7: case 9: case 13: case 17: case 19: case 27: case 31: case 36: case 42: case 48: return true;
+    default: return false;
+  }
+}
+
+bool SetsZFromFile(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 0: case 2: case 6: case 8: case 12: case 16: case 18: case 19: case 26: case 30: return true;
+    default: return false;
+  }
+}
+
+bool SetsZ(INSTRUCTION_CODE c) {
+  return SetsZFromW(c) || SetsZFromFile(c) || c == IC_CLRF || c == IC_CLRW;
+}
+
+bool WritesFile(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 0: case 2: case 4: case 6: case 8: case 10: case 12: case 14: case 16: case 18: case 20: case 22: case 24:
+    case 26: case 28: case 30: case 32: case 33: return true;
+    default: return false;
+  }
+}
+
+bool ReadsFile(INSTRUCTION_CODE c) { return c <= 3 || (c >= 6 && c <= 19) || (c >= 22 && c <= 35); }
+
+bool IsControl(INSTRUCTION_CODE c) {
+  return c == 37 || c == 38 || c == 40 || c == 41 || c == 45 || c == 49 || c == 53 || c == 54;
+}
+
+bool WStillWanted(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 0: case 1: case 2: case 3: case 16: case 17: case 20: case 26: case 27: case 28: case 29: case 30: case 31:
+    case 36: case 37: case 42: case 44: case 45: case 47: case 48: case 53: case 54: return true;
+    default: return false;
+  }
+}
+
+bool WNoLongerWanted(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 1: case 3: case 5: case 7: case 9: case 11: case 13: case 15: case 17: case 19: case 20: case 23: case 25:
+    case 27: case 29: case 31: case 36: case 42: case 43: case 45: case 48: case 50: case 51: case 53: case 54: return true;
+    default: return false;
+  }
+}
+
+bool TestsZ(int i) { return (At(i).code == IC_BTFSC || At(i).code == IC_BTFSS) && At(i).operand == BIT_Z; }
+
+void Delete(int first, int last, int& end) {
+  DELETE_INSTRUCTIONS(static_cast<uint16_t>(first), static_cast<uint16_t>(last));
+  end -= last - first + 1;
+}
+
+// Whether t's value is read later in [from, to] before it is rewritten.
+bool StillNeeded(uint16_t t, int from, int to) {
+  for (int k = from; k <= to; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    if (Flag(k, IF_LABEL_BEFORE) || IsControl(r.code)) return true;
+    if (!IS_FILE_INSTRUCTION(r.code) || r.reg != t) continue;
+    if (ReadsFile(r.code)) return true;
+    if (WritesFile(r.code)) return false;
+  }
+  return false;
+}
+
+// Whether deleting the reload MOVF f,W at i would lose a Z a later test reads.
+bool ZStillTested(int i, int last) {
+  for (int k = i + 1; k <= last; ++k) {
+    if (TestsZ(k)) return true;
+    if (Flag(k, IF_LABEL_BEFORE) || IsControl(At(k).code)) return true;
+    if (SetsZ(At(k).code)) return false;
+  }
+  return false;
+}
+
+void FsrSteps(int first, int& last) {
+  for (int i = first; i <= last; ++i) {
+    if (!Flag(i, IF_FSR_STEP_BACK)) continue;
+    int j = i;
+    while (j + 1 <= last && Flag(j + 1, IF_FSR_STEP_BACK)) ++j;
+    bool remove = true;
+    for (int k = j + 1; k <= last; ++k) {
+      if (At(k).reg == REG_INDF && IS_FILE_INSTRUCTION(At(k).code)) {
+        remove = false;
+        break;
+      }
+      if (At(k).code == IC_MOVWF && At(k).reg == REG_FSR) break;
+    }
+    if (remove) {
+      Delete(i, j, last);
+      --i;
+    } else {
+      i = j;
+    }
+  }
+  while (last >= first && Flag(last, IF_FSR_STEP_BACK)) Delete(last, last, last);
+}
+
+void BasicRules(int first, int& last, uint16_t nextLabel) {
+  EMISSION_STATE& e = EMISSION();
+  for (int i = first; i <= last - 1; ++i) {
+    if (At(i + 1).code == IC_GOTO_LABEL && (At(i).code == IC_BTFSC || At(i).code == IC_BTFSS) && i + 2 == last)
+      e.pendingSkip = PENDING_SKIP_RECORD{static_cast<uint16_t>(i), 0, At(i + 1).operand};
+  }
+  for (int i = first; i <= last; ++i) {
+    const INSTRUCTION_RECORD& r = At(i);
+    if (r.code != IC_GOTO_LABEL || Flag(i, IF_LABEL_BEFORE)) continue;
+    const bool next = HAS_LOCAL_LABEL(static_cast<uint16_t>(i + 1), r.operand) || (i == last && r.operand == nextLabel && nextLabel);
+    if (next && (i == first || !IsSkip(i - 1))) {
+      if (e.pendingSkip.index != 0xFFFF && e.pendingSkip.index + 1u == static_cast<unsigned>(i)) e.pendingSkip = {};
+      Delete(i, i, last);
+      --i;
+    }
+  }
+  for (int i = first; i <= last - 1; ++i) {
+    const INSTRUCTION_RECORD &a = At(i), &b = At(i + 1);
+    if (a.operand != b.operand || !SafeToChange(i + 1)) continue;
+    if (a.code == IC_MOVF_W && b.code == IC_MOVWF) {
+      Delete(i + 1, i + 1, last);
+      --i;
+    } else if (a.code == IC_MOVWF && b.code == IC_MOVF_W && !ZStillTested(i + 1, last)) {
+      Delete(i + 1, i + 1, last);
+      --i;
+    }
+  }
+  for (int i = first; i <= last - 1; ++i) {
+    if (At(i).code == IC_MOVF_W && At(i + 1).code == IC_MOVF_W && SafeToChange(i + 1) && !IsSkip(i - 1)) {
+      Delete(i, i, last);
+      --i;
+    }
+  }
+  for (int i = first + 1; i <= last; ++i) {
+    const INSTRUCTION_RECORD& r = At(i);
+    if ((r.code == IC_IORLW || r.code == IC_XORLW) && r.operand == 0 && SetsZFromW(At(i - 1).code) && SafeToChange(i)) {
+      Delete(i, i, last);
+      --i;
+    }
+  }
+  for (int i = first + 1; i <= last; ++i) {
+    const INSTRUCTION_RECORD &r = At(i), &p = At(i - 1);
+    if (r.code == IC_MOVF_F && SetsZFromFile(p.code) && p.operand == r.operand && SafeToChange(i)) {
+      Delete(i, i, last);
+      --i;
+    }
+  }
+}
+
+void TemporaryRules(int first, int& last, bool endsFunction) {
+  const CodegenTarget& t = CgTarget();
+  for (int i = first; i <= last - 2; ++i) {
+    const INSTRUCTION_RECORD &a = At(i), &b = At(i + 1), &c = At(i + 2);
+    if (a.code == IC_MOVF_W && b.code == IC_MOVWF && c.code == IC_MOVF_W && b.reg == c.reg &&
+        (Flag(i + 1, IF_TEMPORARY) || Flag(i + 1, IF_SCRATCH)) && SafeToChange(i + 1) && !Flag(i + 2, IF_LABEL_BEFORE) &&
+        !StillNeeded(b.reg, i + 3, last) && !(Flag(i + 1, IF_SCRATCH) && endsFunction) && !ZStillTested(i + 2, last)) {
+      Delete(i + 1, i + 2, last);
+    }
+  }
+  const INSTRUCTION_RECORD& lastOne = At(last);
+  if (IsControl(lastOne.code) && lastOne.code != IC_CALL_LABEL && !(lastOne.flags & IF_CALL_BY_JUMP)) return;
+  for (int i = first; i <= last - 1; ++i) {
+    const INSTRUCTION_RECORD &load = At(i), &store = At(i + 1);
+    if (load.code != IC_MOVF_W || store.code != IC_MOVWF) continue;
+    if (!(store.flags & (IF_TEMPORARY | IF_SCRATCH))) continue;
+    const uint16_t x = load.reg, tmp = store.reg;
+    if (x == REG_INDF || x == REG_FSR || x < 16 || IsSkip(i - 1) || !SafeToChange(i + 1)) continue;
+    if (x / 32 != tmp / 32) continue;  // different banks: left alone
+    bool ok = true;
+    for (int k = i + 2; k <= last && ok; ++k) {
+      const INSTRUCTION_RECORD& r = At(k);
+      if (Flag(k, IF_LABEL_BEFORE) || IsControl(r.code)) {
+        ok = false;
+        break;
+      }
+      if (!IS_FILE_INSTRUCTION(r.code)) continue;
+      // A write to FSR changes the bank the register operands lie in.
+      if ((r.reg == x || r.reg == REG_FSR) && WritesFile(r.code)) ok = false;
+      else if (r.reg == tmp && WritesFile(r.code)) {
+        if (r.code == IC_MOVWF) break;
+        ok = false;
+      }
+    }
+    if (!ok || ((store.flags & IF_SCRATCH) && endsFunction)) continue;
+    // Rewrite the readers of the temporary to read x.
+    for (int k = i + 2; k <= last; ++k) {
+      INSTRUCTION_RECORD& r = At(k);
+      if (!IS_FILE_INSTRUCTION(r.code)) continue;
+      if (r.reg == tmp && r.code == IC_MOVWF) break;
+      if (r.reg != tmp) continue;
+      r.reg = x;
+      r.operand = IS_BIT_INSTRUCTION(r.code) ? static_cast<uint16_t>(x * 8 + (r.operand & 7)) : x;
+      r.reference = load.reference;
+      r.flags = static_cast<uint16_t>((r.flags & 0xD9) | (load.flags & 0x26) | (r.flags & 0xFF00));
+    }
+    bool wWanted = false;
+    for (int k = i + 2; k <= last; ++k) {
+      if (WStillWanted(At(k).code)) {
+        wWanted = true;
+        break;
+      }
+      if (WNoLongerWanted(At(k).code)) break;
+    }
+    (void)t;
+    if (wWanted || ZStillTested(i, last)) Delete(i + 1, i + 1, last);
+    else Delete(i, i + 1, last);
+    --i;
+  }
+}
+
+void DecrementAndTest(int first, int& last) {
+  for (int i = first; i <= last - 1; ++i) {
+    INSTRUCTION_RECORD& r = At(i);
+    if (Flag(i + 1, IF_LABEL_BEFORE) || !TestsZ(i + 1) || At(i + 1).code != IC_BTFSS) continue;
+    if (r.code != IC_DECF_W && r.code != IC_DECF_F) continue;
+    if (IsSkip(i - 1)) continue;  // the DECF is skipped over: a skip cannot replace it
+    r.code = r.code == IC_DECF_W ? IC_DECFSZ_W : IC_DECFSZ_F;
+    Delete(i + 1, i + 1, last);
+  }
+}
+
+}  // namespace
+
+void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFunction, uint16_t nextLabel) {
+  int first = firstIndex, last = lastIndex;
+  if (first > last || first < 1) return;
+  const uint16_t level = EMISSION().optLevel;
+  if (level >= 1) {
+    for (int i = first; i <= last - 1; ++i) {
+      if (Flag(i, IF_PROTECTED)) return;
+    }
+    FsrSteps(first, last);
+    BasicRules(first, last, nextLabel);
+    if (level >= 7) TemporaryRules(first, last, endsFunction);
+  }
+  DecrementAndTest(first, last);
+}
+
+void INVERT_SKIPS_IN_FUNCTION() {
+  EMISSION_STATE& e = EMISSION();
+  for (int i = 1; i + 1 <= e.count; ++i) {
+    INSTRUCTION_RECORD& r = At(i);
+    if (r.code != IC_BTFSC && r.code != IC_BTFSS) continue;
+    const INSTRUCTION_RECORD& jump = At(i + 1);
+    if (jump.code != IC_GOTO_LABEL || (jump.flags & IF_LABEL_BEFORE)) continue;
+    if (LABEL_AT_POSITION(static_cast<uint16_t>(i + 3)) != jump.operand) continue;
+    if (i + 2 <= e.count && IsSkip(i + 2)) continue;
+    r.code = r.code == IC_BTFSC ? IC_BTFSS : IC_BTFSC;
+    DELETE_INSTRUCTIONS(static_cast<uint16_t>(i + 1), static_cast<uint16_t>(i + 1));
+  }
+}
+
+}  // namespace lusk

@@ -1,0 +1,508 @@
+#include "kx_prc_emit.h"
+
+#include <algorithm>
+
+#include "kx_cg_links.h"
+#include "kx_gen_build.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint16_t kNoRegister = 3;
+
+bool UsesNoRegister(INSTRUCTION_CODE c) { return c == IC_CLRW || c == IC_NOP || c >= IC_ANDLW; }
+
+bool IsJumpOrReturn(INSTRUCTION_CODE c) {
+  return c == IC_GOTO || c == IC_GOTO_LABEL || c == IC_RETLW || c == IC_GOTO_LABEL_FAR ||
+         c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
+}
+
+bool LeavesWUnknown(INSTRUCTION_CODE c) {
+  return c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_GOTO_LABEL || c == IC_RETLW ||
+         c == IC_GOTO_LABEL_FAR || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
+}
+
+bool WritesW(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 1: case 3: case 5: case 7: case 9: case 11: case 13: case 15: case 17: case 19: case 20:
+    case 23: case 25: case 27: case 29: case 31: case 36: case 42: case 43: case 45: case 48:
+    case 50: case 51: case 53: case 54:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t LabelBankLevel(const EMISSION_STATE& e) { return std::max(e.optLevel, e.savedOptLevel); }
+
+void RecordLabelBank(uint16_t label, uint8_t bank) {
+  EMISSION().labelBanks.emplace_back(label, bank);
+}
+
+// Appends one instruction without bank handling.
+void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags, uint16_t reference,
+             uint16_t reg) {
+  EMISSION_STATE& e = EMISSION();
+  const bool skipped = e.skippedNext;
+  if (e.optLevel >= 6 && WritesW(c)) {
+    uint16_t content = 0;
+    if (c == IC_MOVLW) content = uint16_t(0x0200 + (operand & 0xFF));
+    if (c == IC_CLRW) content = 0x0200;
+    if (c == IC_MOVF_W) content = uint16_t(0x0100 + (reg & 0xFF));
+    if ((c == IC_MOVLW || c == IC_CLRW) && content == e.wContent && !skipped) return;
+    e.wContent = content;
+  }
+  if (e.count + 1u >= e.buffer.size()) e.buffer.resize(e.buffer.size() + 5000);
+  ++e.count;
+  INSTRUCTION_RECORD& r = e.buffer[e.count];
+  r = INSTRUCTION_RECORD{};
+  r.code = c;
+  r.operand = operand;
+  r.sourceLine = line;
+  r.reg = reg;
+  r.reference = reference;
+  r.flags = flags;
+  if (e.protectedStretch) r.flags |= IF_PROTECTED;
+  if (c == IC_DATA) r.flags |= IF_DATA_WORD;
+  r.bank = e.bank;
+  if (e.pendingLabelPosition == e.count) {
+    r.flags |= IF_LABEL_BEFORE;
+    e.pendingLabelPosition = 0;
+  }
+  // A skipped instruction leaves W as it was or as it made it: unknown.
+  if (skipped || LeavesWUnknown(c) || IS_SKIP_INSTRUCTION(c)) e.wContent = 0;
+  e.skippedNext = IS_SKIP_INSTRUCTION(c);
+  e.afterSkip = IS_SKIP_INSTRUCTION(c);
+
+  // DECF/INCF f,F; MOVF f,F; BTFSS STATUS,Z become one DECFSZ/INCFSZ f,F.
+  const uint16_t pattern = e.lastPattern;
+  e.lastPattern = 0;
+  if ((c == IC_DECF_F || c == IC_INCF_F) && !skipped) {
+    e.lastPattern = uint16_t((c == IC_DECF_F ? 0x8000 : 0x4000) + (operand & 0xFF));
+  } else if (c == IC_MOVF_F && pattern && !(pattern & 0x2000) && (pattern & 0xFF) == (operand & 0xFF)) {
+    e.lastPattern = pattern | 0x2000;
+  } else if (c == IC_BTFSS && operand == BIT_Z && (pattern & 0x2000) && !(r.flags & IF_LABEL_BEFORE) &&
+             !(e.buffer[e.count - 1].flags & IF_LABEL_BEFORE) && e.count >= 3) {
+    const INSTRUCTION_RECORD first = e.buffer[e.count - 2];
+    e.count -= 2;
+    INSTRUCTION_RECORD& fused = e.buffer[e.count];
+    fused = first;
+    fused.code = (pattern & 0x8000) ? IC_DECFSZ_F : IC_INCFSZ_F;
+    e.afterSkip = true;
+    e.skippedNext = true;
+    e.wContent = 0;
+  }
+}
+
+void SelectBank(uint8_t b) {
+  EMISSION_STATE& e = EMISSION();
+  if (e.bankUnknown) {
+    e.bank = uint8_t(~b);
+    e.bankUnknown = false;
+  }
+  const unsigned differ = (b ^ e.bank) & 7u;
+  for (unsigned bit = 0; bit < 3; ++bit) {
+    if (!(differ & (1u << bit))) continue;
+    const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);
+    EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
+  }
+  e.bank = b;
+}
+
+// Places a label without any bank handling.
+void PlaceLabelRaw(uint16_t label) {
+  EMISSION_STATE& e = EMISSION();
+  e.pendingLabelPosition = uint16_t(e.count + 1);
+  e.localLabels.emplace_back(label, uint16_t(e.count + 1));
+  e.wContent = 0;
+  e.lastPattern = 0;
+  e.skippedNext = false;
+  e.afterSkip = false;
+}
+
+// A bank switch may not sit between a skip and what it skips: the skip
+// becomes a jump around the instruction. Returns the end label.
+uint16_t SkipFixUp() {
+  EMISSION_STATE& e = EMISSION();
+  INSTRUCTION_RECORD& last = e.buffer[e.count];
+  const uint16_t end = NEW_LABEL();
+  e.skippedNext = false;
+  e.afterSkip = false;
+  if (last.code == IC_BTFSC || last.code == IC_BTFSS) {
+    last.code = last.code == IC_BTFSC ? IC_BTFSS : IC_BTFSC;
+    e.skippedNext = true;
+    EmitRaw(IC_GOTO_LABEL, end, e.sourceLine, IF_LABEL_OPERAND, 0, kNoRegister);
+  } else {
+    const uint16_t around = NEW_LABEL();
+    e.skippedNext = true;
+    EmitRaw(IC_GOTO_LABEL, around, e.sourceLine, IF_LABEL_OPERAND, 0, kNoRegister);
+    EmitRaw(IC_GOTO_LABEL, end, e.sourceLine, IF_LABEL_OPERAND, 0, kNoRegister);
+    PlaceLabelRaw(around);
+  }
+  RecordLabelBank(end, e.bank);
+  return end;
+}
+
+void ReloadFsrForIndirect() {
+  EMISSION_STATE& e = EMISSION();
+  const CodegenTarget& t = CgTarget();
+  const INSTRUCTION_RECORD& last = e.buffer[e.count];
+  if (e.count > 0 && last.code == IC_MOVWF && last.reg == t.saveByte1 && !e.skippedNext) {
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+  } else {
+    // W is kept in the second save byte: arithmetic tricks on FSR go wrong
+    // on parts whose unimplemented FSR bits read as 1.
+    if (t.saveByte2 / 32 != 0 || t.saveByte1 / 32 != 0) SelectBank(0);
+    EmitRaw(IC_MOVWF, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
+    EmitRaw(IC_MOVF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+    EmitRaw(IC_MOVF_W, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
+  }
+  e.bankUnknown = true;
+  e.fsrReloadNeeded = false;
+}
+
+}  // namespace
+
+EMISSION_STATE& EMISSION() {
+  static EMISSION_STATE state;
+  return state;
+}
+
+bool IS_SKIP_INSTRUCTION(INSTRUCTION_CODE c) {
+  return c == IC_DECFSZ_F || c == IC_DECFSZ_W || c == IC_INCFSZ_F || c == IC_INCFSZ_W || c == IC_BTFSC ||
+         c == IC_BTFSS;
+}
+
+bool IS_FILE_INSTRUCTION(INSTRUCTION_CODE c) { return !(c == IC_CLRW || c == IC_NOP || c >= IC_ANDLW); }
+
+bool IS_BIT_INSTRUCTION(INSTRUCTION_CODE c) { return c >= IC_BCF && c <= IC_BTFSS; }
+
+void RESET_EMISSION() {
+  EMISSION_STATE& e = EMISSION();
+  e.bank = 0;
+  e.bankUnknown = false;
+  e.lastPattern = 0;
+  e.wContent = 0;
+  e.afterSkip = false;
+  e.skippedNext = false;
+  e.count = 0;
+  e.localLabels.clear();
+  e.labelBanks.clear();
+  e.bankEntries.clear();
+  e.pendingLabelPosition = 0;
+  e.pendingSkip = PENDING_SKIP_RECORD{};
+  e.references.clear();
+  e.shiftCounter = 0;
+  e.fsrReloadNeeded = false;
+}
+
+void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r, uint16_t a) {
+  EMISSION_STATE& e = EMISSION();
+  const CodegenTarget& t = CgTarget();
+  if (c == IC_GOTO_LABEL_FAR) {
+    if (t.pageCount > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
+    if (t.pageCount > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
+  }
+  const uint16_t registerField = UsesNoRegister(c) ? kNoRegister : a;
+  if (!UsesNoRegister(c)) {
+    if (registerField >= t.scratchStart && registerField < t.scratchStart + t.scratchSize) g |= IF_SCRATCH;
+  }
+  uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
+  if (t.pointerBits == 8 && IS_FILE_INSTRUCTION(c)) {
+    if (used == REG_FSR) {
+      used = t.saveByte1;
+      o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;
+      e.fsrReloadNeeded = true;
+    } else if (used == REG_INDF && (!e.bankUnknown || e.fsrReloadNeeded)) {
+      if (e.afterSkip) {
+        // Keep the skip next to its instruction: jump around the reload.
+        const uint8_t before = e.bank;
+        const uint16_t end = SkipFixUp();
+        ReloadFsrForIndirect();
+        EmitRaw(c, o, s, g, r, registerField);
+        PlaceLabelRaw(end);
+        e.bank = before;
+        e.bankUnknown = true;
+        return;
+      }
+      ReloadFsrForIndirect();
+    }
+  }
+  int b = -1;
+  const bool gotoLabel = (c == IC_GOTO_LABEL || (c == IC_GOTO && (g & IF_LABEL_OPERAND))) &&
+                         !(g & (IF_JUMP_CALL | IF_CALL_BY_JUMP));
+  if (gotoLabel) {
+    if (LabelBankLevel(e) >= 7) {
+      const int recorded = LABEL_BANK(o);
+      if (recorded < 0) {
+        RecordLabelBank(o, e.bank);
+        b = e.bankUnknown ? 0 : e.bank;
+        if (e.bankUnknown) e.labelBanks.back().second = 0;
+      } else {
+        b = recorded;
+      }
+    } else {
+      b = 0;
+    }
+  } else if (c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_RETLW || c == IC_GOTO_LABEL_FAR ||
+             c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) {
+    b = 0;
+  } else if (!UsesNoRegister(c)) {
+    const bool banked = used >= 16 || (t.dataEeprom && (used == 1 || used == 5 || used == 6));
+    if (banked) b = used / 32;
+  }
+  const bool needed = b >= 0 && (b != e.bank || e.bankUnknown);
+  if (needed && t.bankCount > 1) {
+    const uint8_t before = e.bank;
+    const bool wasUnknown = e.bankUnknown;
+    uint16_t end = 0;
+    if (e.afterSkip) end = SkipFixUp();
+    SelectBank(uint8_t(b));
+    EmitRaw(c, o, s, g, r, registerField);
+    if (end) {
+      if (!IsJumpOrReturn(c) && !wasUnknown && before != e.bank) SelectBank(before);
+      PlaceLabelRaw(end);
+      e.bank = before;
+      e.bankUnknown = wasUnknown;
+    }
+    return;
+  }
+  if (needed) e.bank = uint8_t(b), e.bankUnknown = false;
+  EmitRaw(c, o, s, g, r, registerField);
+}
+
+void EMIT_CODE(INSTRUCTION_CODE code, uint16_t operand) { EMIT_CODE_FLAGS(code, 0, operand); }
+
+void EMIT_CODE_FLAGS(INSTRUCTION_CODE code, uint16_t flags, uint16_t operand) {
+  const uint16_t reg = IS_BIT_INSTRUCTION(code) ? uint16_t(operand / 8) : operand;
+  EMIT_INSTRUCTION(code, operand, EMISSION().sourceLine, flags, 0, reg);
+}
+
+void EMIT_ON_OPERAND_FLAGS(INSTRUCTION_CODE code, uint16_t flags, const OPERAND_RECORD& operand) {
+  EMISSION_STATE& e = EMISSION();
+  uint16_t reference = 0;
+  const int n = static_cast<uint16_t>(operand.offset);
+  if (n >= 1 && n <= static_cast<int>(e.references.size())) {
+    flags |= e.references[n - 1].kind;
+    reference = e.references[n - 1].symbol;
+  }
+  if (operand.kind == OK_LAB) flags |= IF_LABEL_OPERAND;
+  const uint16_t value = static_cast<uint16_t>(operand.value);
+  const uint16_t reg = IS_BIT_INSTRUCTION(code) ? uint16_t(value / 8) : value;
+  EMIT_INSTRUCTION(code, value, e.sourceLine, flags, reference, reg);
+}
+
+void EMIT_ON_OPERAND(INSTRUCTION_CODE code, const OPERAND_RECORD& operand) {
+  EMIT_ON_OPERAND_FLAGS(code, 0, operand);
+}
+
+void EMIT_ON_OPERAND_OFFSET(INSTRUCTION_CODE code, const OPERAND_RECORD& operand, int offset) {
+  OPERAND_RECORD shifted = operand;
+  shifted.value += offset;
+  EMIT_ON_OPERAND(code, shifted);
+}
+
+void PLACE_LABEL(uint16_t label) {
+  EMISSION_STATE& e = EMISSION();
+  if (e.bankEntriesCount != e.count) e.bankEntries.clear();
+  e.lastPattern = 0;
+  // A skip over one GOTO whose target lands right behind the instruction
+  // after the GOTO: the skip is inverted and the GOTO goes.
+  PENDING_SKIP_RECORD& p = e.pendingSkip;
+  if (p.index != 0xFFFF && p.index + 1 < e.count) {
+    if (p.label == label && p.index + p.count + 2 == e.count) {
+      INSTRUCTION_RECORD& skip = e.buffer[p.index];
+      skip.code = skip.code == IC_BTFSC ? IC_BTFSS : IC_BTFSC;
+      DELETE_INSTRUCTIONS(uint16_t(p.index + 1), uint16_t(p.index + 1 + p.count));
+    }
+  }
+  p = PENDING_SKIP_RECORD{};
+  int labelBank = 0;
+  if (LabelBankLevel(e) >= 7) {
+    labelBank = LABEL_BANK(label);
+    if (labelBank < 0) {
+      labelBank = e.bankUnknown ? 0 : e.bank;
+      RecordLabelBank(label, uint8_t(labelBank));
+    }
+  }
+  if ((labelBank != e.bank || e.bankUnknown) && CgTarget().bankCount > 1) {
+    uint16_t position = 0;
+    for (const auto& entry : e.bankEntries) {
+      if (entry.first == labelBank) position = entry.second;
+    }
+    if (position == 0) {
+      if (!e.bankUnknown) e.bankEntries.emplace_back(e.bank, uint16_t(e.count + 1));
+      SelectBank(uint8_t(labelBank));
+      position = uint16_t(e.count + 1);
+      e.bankEntries.emplace_back(uint8_t(labelBank), position);
+    }
+    e.bankEntriesCount = e.count;
+    e.localLabels.emplace_back(label, position);
+    if (position == e.count + 1) e.pendingLabelPosition = position;
+    else e.buffer[position].flags |= IF_LABEL_BEFORE;
+    e.bank = uint8_t(labelBank);
+    e.bankUnknown = false;
+  } else {
+    e.bank = uint8_t(labelBank);
+    e.bankUnknown = false;
+    PlaceLabelRaw(label);
+    e.bankEntries.emplace_back(e.bank, uint16_t(e.count + 1));
+    e.bankEntriesCount = e.count;
+  }
+  e.wContent = 0;
+  e.skippedNext = false;
+  e.afterSkip = false;
+}
+
+void SET_EMIT_SOURCE_LINE(uint32_t line) { EMISSION().sourceLine = line; }
+
+int ADD_VARIABLE_REFERENCE(uint16_t address, uint8_t size, uint16_t symbol, uint8_t kind) {
+  EMISSION_STATE& e = EMISSION();
+  VARIABLE_REFERENCE ref{address, size ? size : uint8_t(1), symbol, kind, e.sourceLine};
+  if (e.references.size() >= 32) {
+    e.references[31] = ref;
+    return 32;
+  }
+  e.references.push_back(ref);
+  return static_cast<int>(e.references.size());
+}
+
+void RESET_VARIABLE_REFERENCES() { EMISSION().references.clear(); }
+
+uint16_t VARIABLE_REFERENCE_SYMBOL(int n) {
+  const auto& refs = EMISSION().references;
+  return n >= 1 && n <= static_cast<int>(refs.size()) ? refs[n - 1].symbol : 0;
+}
+
+void EMIT_CONTROL(uint16_t function, int directive, int value) {
+  EMISSION_STATE& e = EMISSION();
+  switch (directive) {
+    case 1:
+      if (e.bank != value || e.bankUnknown) {
+        if (e.afterSkip) break;  // never between a skip and its instruction
+        SelectBank(uint8_t(value));
+      }
+      break;
+    case 2:
+      e.shiftCounter = CgTarget().tempAddress(function, value);
+      break;
+    case 3:
+      if (value == 1) {
+        e.rawAddresses = true;
+        e.savedOptLevel = e.optLevel;
+        e.optLevel = 0;
+      } else {
+        e.rawAddresses = false;
+        e.optLevel = e.savedOptLevel;
+        e.savedOptLevel = 0;
+      }
+      break;
+    case 4:
+      e.protectedStretch = uint8_t(value);
+      break;
+    case 5:
+      e.bank = uint8_t(value);
+      e.bankUnknown = false;
+      break;
+    case 6:
+      if (value == 1) {
+        if (!e.levelSavedBy6) {
+          e.savedOptLevel = e.optLevel;
+          e.levelSavedBy6 = true;
+        }
+        e.optLevel = 0;
+      } else if (e.levelSavedBy6) {
+        e.optLevel = e.savedOptLevel;
+        e.savedOptLevel = 0;
+        e.levelSavedBy6 = false;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SET_PROTECTED(uint8_t flag) { EMISSION().protectedStretch = flag; }
+
+INSTRUCTION_RECORD POP_INSTRUCTION() {
+  EMISSION_STATE& e = EMISSION();
+  if (e.count == 0) return INSTRUCTION_RECORD{};
+  const INSTRUCTION_RECORD r = e.buffer[e.count];
+  --e.count;
+  e.lastPattern = 0;
+  e.wContent = 0;
+  return r;
+}
+
+void DELETE_INSTRUCTIONS(uint16_t first, uint16_t last) {
+  EMISSION_STATE& e = EMISSION();
+  if (first == 0 || first > last || last > e.count) return;
+  const uint16_t n = uint16_t(last - first + 1);
+  const bool labelled = (e.buffer[first].flags & IF_LABEL_BEFORE) != 0;
+  std::copy(e.buffer.begin() + last + 1, e.buffer.begin() + e.count + 1, e.buffer.begin() + first);
+  e.count = uint16_t(e.count - n);
+  if (labelled && first <= e.count) e.buffer[first].flags |= IF_LABEL_BEFORE;
+  for (auto& label : e.localLabels) {
+    if (label.second >= first && label.second <= last) label.second = first;
+    else if (label.second > last) label.second = uint16_t(label.second - n);
+  }
+  if (e.pendingLabelPosition > last) e.pendingLabelPosition = uint16_t(e.pendingLabelPosition - n);
+  else if (e.pendingLabelPosition >= first) e.pendingLabelPosition = first;
+  PENDING_SKIP_RECORD& p = e.pendingSkip;
+  if (p.index != 0xFFFF) {
+    if (p.index >= first && p.index <= last) p = PENDING_SKIP_RECORD{};
+    else if (p.index > last) p.index = uint16_t(p.index - n);
+  }
+  e.bankEntries.clear();
+  e.lastPattern = 0;
+  e.wContent = 0;
+}
+
+INSTRUCTION_CODE CODE_AT(int k) {
+  const EMISSION_STATE& e = EMISSION();
+  const int i = e.count + k;
+  return i >= 1 && i <= e.count ? e.buffer[i].code : INSTRUCTION_CODE(IC_EMPTY);
+}
+
+uint16_t OPERAND_AT(int k) {
+  const EMISSION_STATE& e = EMISSION();
+  const int i = e.count + k;
+  return i >= 1 && i <= e.count ? e.buffer[i].operand : 0;
+}
+
+uint16_t LABEL_POSITION(uint16_t label) {
+  for (const auto& l : EMISSION().localLabels) {
+    if (l.first == label) return l.second;
+  }
+  return 0;
+}
+
+uint16_t LABEL_AT_POSITION(uint16_t position) {
+  for (const auto& l : EMISSION().localLabels) {
+    if (l.second == position) return l.first;
+  }
+  return 0;
+}
+
+bool LABEL_PENDING_AT_NEXT() {
+  const EMISSION_STATE& e = EMISSION();
+  return e.pendingLabelPosition == e.count + 1 && e.pendingLabelPosition != 0;
+}
+
+bool HAS_LOCAL_LABEL(uint16_t position, uint16_t label) {
+  for (const auto& l : EMISSION().localLabels) {
+    if (l.first == label && l.second == position) return true;
+  }
+  return false;
+}
+
+int LABEL_BANK(uint16_t label) {
+  for (const auto& l : EMISSION().labelBanks) {
+    if (l.first == label) return l.second;
+  }
+  return -1;
+}
+
+}  // namespace lusk

@@ -1,0 +1,64 @@
+#pragma once
+// Generated code lives in page images: one per 512-word program page with
+// its instruction slots, its label table and its entry stubs. Label
+// resolution turns every label operand into a program address.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kx_ins.h"
+
+namespace lusk {
+
+struct ENTRY_STUB {
+  uint16_t targetLabel = 0;
+  uint16_t stubLabel = 0;
+  uint8_t targetImage = 0;
+};
+
+struct PAGE_IMAGE {
+  uint16_t used = 0;
+  std::array<INSTRUCTION_RECORD, 512> words{};
+  uint8_t stubCount = 0;
+  uint8_t stubWords = 0;
+  std::array<ENTRY_STUB, 51> stubs{};                       // 1..50
+  std::vector<std::pair<uint16_t, uint16_t>> labels;          // from 1: (label, offset)
+  int32_t page = -1;
+
+  uint16_t LabelCount() const { return static_cast<uint16_t>(labels.size() - 1); }
+};
+
+using IMAGES_TYPE = std::vector<PAGE_IMAGE>;
+
+IMAGES_TYPE& PAGE_IMAGES();
+// Index of the image of each program page, -1 for none.
+std::array<int32_t, 256>& PAGE_MAP();
+
+// Adds images up to `last` and resets `first`..`last`.
+void INIT_PAGE_IMAGES(int first, int last);
+// Gives image `image` the program page `page`.
+void ASSIGN_PAGE(int image, int page);
+void READ_ROM_WORD(INSTRUCTION_RECORD& record, uint32_t address);
+void WRITE_ROM_WORD(const INSTRUCTION_RECORD& record, uint32_t address);
+// A raw data word; `segmentUsed` (when given) grows by the distance when the
+// address lies beyond `segmentEnd`.
+void PUT_DATA_WORD(uint32_t address, uint16_t value, uint32_t deviceLine, uint16_t* segmentUsed = nullptr,
+                   uint32_t segmentEnd = 0xFFFFFFFF);
+uint32_t SOURCE_LINE_AT(uint32_t address);
+int LAST_USED_IMAGE();
+int FIND_PAGE_STUB(int image, uint16_t label);
+void ADD_IMAGE_LABEL(uint16_t label, uint32_t address);
+// Status 186 when found; 36 ("LABEL MISSING") with page 0, offset 310 when not.
+void LABEL_ADDRESS(uint16_t label, int& imageInPageOut, uint16_t& offset, uint8_t& status,
+                   std::string& detail);
+// Raises Ecerror 36 "LABEL SCR=" + line for a missing label, except for an
+// address-taken function that was never placed (warning 161).
+void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset, uint32_t line);
+uint16_t FUNCTION_ENTRY_ADDRESS(uint16_t entryLabel);
+// Rewrites every label operand of every image into an address.
+void RESOLVE_LABELS();
+void RESOLVE_INSTRUCTION_LABEL(int image, int slot, uint32_t base);
+
+}  // namespace lusk

@@ -1,0 +1,230 @@
+// Instruction emission (bank tracking, skip fix-up, W tracking, fusion) and
+// page images with label resolution.
+#include <gtest/gtest.h>
+
+#include "cg_rig.h"
+#include "kx_cg_links.h"
+#include "kx_gen_build.h"
+#include "kx_prc_emit.h"
+#include "kx_prc_images.h"
+#include "kx_read_diag.h"
+#include "pic12_parts.h"
+
+using namespace lusk;
+using namespace cgtest;
+
+namespace {
+
+struct Ins {
+  INSTRUCTION_CODE code;
+  uint16_t operand;
+  bool operator==(const Ins&) const = default;
+};
+
+std::vector<Ins> Buffer() {
+  std::vector<Ins> out;
+  for (int i = 1; i <= EMISSION().count; ++i) out.push_back({EMISSION().buffer[i].code, EMISSION().buffer[i].operand});
+  return out;
+}
+
+void Start(const char* part, uint16_t level = 5) {
+  UseTarget(*pic12::FindPart(part), level);
+  RESET_EMISSION();
+}
+
+constexpr uint16_t kFsr5 = 4 * 8 + 5, kFsr6 = 4 * 8 + 6, kFsr7 = 4 * 8 + 7;
+
+}  // namespace
+
+TEST(Emission, LoadsOfWThatChangeNothingGoFromLevelSix) {
+  Start("16C54", 6);
+  EMIT_CODE(IC_MOVLW, 5);
+  EMIT_CODE(IC_MOVLW, 5);
+  EXPECT_EQ(EMISSION().count, 1);
+  // After a skip the second load may be skipped: it stays.
+  EMIT_CODE(IC_BTFSC, 0x10 * 8);
+  EMIT_CODE(IC_MOVLW, 5);
+  EMIT_CODE(IC_MOVLW, 5);
+  EXPECT_EQ(EMISSION().count, 4);
+  Start("16C54", 5);
+  EMIT_CODE(IC_MOVLW, 5);
+  EMIT_CODE(IC_MOVLW, 5);
+  EXPECT_EQ(EMISSION().count, 2);
+}
+
+TEST(Emission, DecrementAndZeroTestFuseIntoOneSkip) {
+  Start("16C54");
+  EMIT_CODE(IC_DECF_F, 0x10);
+  EMIT_CODE(IC_MOVF_F, 0x10);
+  EMIT_CODE(IC_BTFSS, BIT_Z);
+  EXPECT_EQ(Buffer(), (std::vector<Ins>{{IC_DECFSZ_F, 0x10}}));
+}
+
+TEST(Emission, BankBitsFollowTheRegisters) {
+  Start("16F57");
+  EMIT_CODE(IC_MOVF_W, 0x10);
+  EMIT_CODE(IC_MOVWF, 0x30);
+  EMIT_CODE(IC_MOVWF, 0x07);
+  EMIT_CODE(IC_MOVWF, 0x50);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, NEW_LABEL());
+  const std::vector<Ins> expected = {{IC_MOVF_W, 0x10}, {IC_BSF, kFsr5}, {IC_MOVWF, 0x30}, {IC_MOVWF, 0x07},
+                                     {IC_BCF, kFsr5},   {IC_BSF, kFsr6}, {IC_MOVWF, 0x50}, {IC_BCF, kFsr6},
+                                     {IC_GOTO_LABEL, EMISSION().buffer[EMISSION().count].operand}};
+  EXPECT_EQ(Buffer(), expected);
+}
+
+TEST(Emission, AfterAnIndirectAccessEveryBankBitIsSet) {
+  Start("16F57");
+  EMIT_CODE(IC_MOVWF, REG_INDF);
+  const int before = EMISSION().count;
+  EMIT_CODE(IC_MOVWF, 0x10);
+  const std::vector<Ins> buffer = Buffer();
+  const std::vector<Ins> all(buffer.begin() + before, buffer.end());
+  EXPECT_EQ(all, (std::vector<Ins>{{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}, {IC_MOVWF, 0x10}}));
+}
+
+// BTFSC x; INCF y with y in another bank: the skip jumps around the bank
+// switch. Run for both values of x in gpsim.
+TEST(Emission, SkipBeforeABankSwitchJumpsAroundIt) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  Start("16F505");
+  EMIT_CODE(IC_BTFSC, 0x10 * 8 + 3);
+  EMIT_CODE(IC_INCF_F, 0x31);
+  EMIT_CODE(IC_INCF_F, 0x11);
+  ASSERT_EQ(EMISSION().buffer[1].code, IC_BTFSS);
+  ASSERT_EQ(EMISSION().buffer[2].code, IC_GOTO_LABEL);
+  const Built built = PlaceEmission();
+  for (const uint8_t x : {0x00, 0x08}) {
+    const pic12::RunResult r = RunGpsim(part, built, {{0x10, x}, {0x31, 7}, {0x11, 1}});
+    ASSERT_TRUE(r.reachedStop) << r.error << built.listing;
+    EXPECT_EQ(r.ram[0x31], x ? 8 : 7) << built.listing;
+    EXPECT_EQ(r.ram[0x11], 2) << built.listing;
+  }
+}
+
+TEST(Images, WordsAndUsedLength) {
+  UseTarget(*pic12::FindPart("16F57"));
+  INIT_PAGE_IMAGES(0, 3);
+  for (int p = 0; p < 4; ++p) ASSIGN_PAGE(p, p);
+  INSTRUCTION_RECORD r;
+  r.code = IC_NOP;
+  for (int i = 0; i < 100; ++i) WRITE_ROM_WORD(r, i);
+  INSTRUCTION_RECORD read;
+  READ_ROM_WORD(read, 100);
+  EXPECT_EQ(read.code, IC_EMPTY);
+  WRITE_ROM_WORD(r, 512 + 300);
+  EXPECT_EQ(PAGE_IMAGES()[1].used, 301);
+  EXPECT_EQ(LAST_USED_IMAGE(), 1);
+  EXPECT_EQ(SOURCE_LINE_AT(2048 * 4), 0x0FFFFFFFu);
+}
+
+TEST(Images, LabelsResolveAcrossImages) {
+  UseTarget(*pic12::FindPart("16F57"));
+  INIT_PAGE_IMAGES(0, 3);
+  for (int p = 0; p < 4; ++p) ASSIGN_PAGE(p, p);
+  const uint16_t inTwo = NEW_LABEL(), jump = NEW_LABEL(), far = NEW_LABEL(), data = NEW_LABEL();
+  ADD_IMAGE_LABEL(inTwo, 2 * 512 + 7);
+  int image = 3;
+  uint16_t offset = 0;
+  uint8_t status = STATUS_NO_ERROR;
+  std::string detail;
+  LABEL_ADDRESS(inTwo, image, offset, status, detail);
+  EXPECT_EQ(status, STATUS_NO_ERROR);
+  EXPECT_EQ(image, 2);
+  EXPECT_EQ(offset, 7);
+  auto put = [](uint32_t address, INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0, uint16_t ref = 0) {
+    INSTRUCTION_RECORD r;
+    r.code = code;
+    r.operand = operand;
+    r.flags = flags;
+    r.reference = ref;
+    WRITE_ROM_WORD(r, address);
+  };
+  // A CALL to a label whose word is GOTO 0x045 calls 0x045 itself.
+  put(0x010, IC_GOTO, 0x045);
+  ADD_IMAGE_LABEL(jump, 0x010);
+  put(0x011, IC_CALL_LABEL, jump, IF_LABEL_OPERAND);
+  // A return jump to page 2 sets PA0 and PA1 in the two slots before it.
+  put(0x012, IC_BCF, 29);
+  put(0x013, IC_BCF, 30);
+  put(0x014, IC_GOTO_LABEL_FAR, inTwo, IF_LABEL_OPERAND);
+  // A label-address pair with an offset.
+  ADD_IMAGE_LABEL(far, 3 * 512 + 0x1F0);
+  put(0x020, IC_MOVPLW, far, IF_LABEL_OPERAND | IF_JUMP_CALL, far);
+  put(0x021, IC_MOVWF, 0x10);
+  put(0x022, IC_MOVPHW, 0x20, IF_JUMP_CALL, far);
+  ADD_IMAGE_LABEL(data, 0x0FE);
+  put(0x023, IC_RETLW_LABEL_LOW, data);
+  RESOLVE_LABELS();
+  INSTRUCTION_RECORD r;
+  READ_ROM_WORD(r, 0x011);
+  EXPECT_EQ(r.code, IC_CALL);
+  EXPECT_EQ(r.operand, 0x045);
+  READ_ROM_WORD(r, 0x012);
+  EXPECT_EQ(r.code, IC_BCF);
+  READ_ROM_WORD(r, 0x013);
+  EXPECT_EQ(r.code, IC_BSF);
+  READ_ROM_WORD(r, 0x014);
+  EXPECT_EQ(r.code, IC_GOTO);
+  EXPECT_EQ(r.operand, 2 * 512 + 7);
+  READ_ROM_WORD(r, 0x020);
+  EXPECT_EQ(ENCODE_INSTRUCTION(r), 0xC00 | ((0x1F0 + 0x20) & 0xFF));
+  READ_ROM_WORD(r, 0x022);
+  EXPECT_EQ(ENCODE_INSTRUCTION(r), 0xC00 | ((3 * 512 + 0x1F0 + 0x20) >> 8));
+  READ_ROM_WORD(r, 0x023);
+  EXPECT_EQ(ENCODE_INSTRUCTION(r), 0x800 | 0xFE);
+  EXPECT_EQ(FUNCTION_ENTRY_ADDRESS(far), 3 * 512 + 0x1F0);
+  EXPECT_EQ(FUNCTION_ENTRY_ADDRESS(NEW_LABEL()), 0xFFFF);
+}
+
+TEST(Images, PageBitOfAReturnJumpOnATwoPagePart) {
+  UseTarget(*pic12::FindPart("12F509"));
+  INIT_PAGE_IMAGES(0, static_cast<int>(PAGE_IMAGES().size()) - 1);
+  ASSIGN_PAGE(0, 0);
+  ASSIGN_PAGE(1, 1);
+  const uint16_t label = NEW_LABEL();
+  ADD_IMAGE_LABEL(label, 512 + 3);
+  INSTRUCTION_RECORD r;
+  r.code = IC_BCF;
+  r.operand = 29;
+  WRITE_ROM_WORD(r, 0);
+  r.code = IC_GOTO_LABEL_FAR;
+  r.operand = label;
+  r.flags = IF_LABEL_OPERAND;
+  WRITE_ROM_WORD(r, 1);
+  RESOLVE_LABELS();
+  READ_ROM_WORD(r, 0);
+  EXPECT_EQ(r.code, IC_BSF);
+  EXPECT_EQ(r.operand, 29);
+}
+
+TEST(Images, MissingLabelIsInternalErrorOrNeverCalledWarning) {
+  UseTarget(*pic12::FindPart("16C54"));
+  INIT_PAGE_IMAGES(0, static_cast<int>(PAGE_IMAGES().size()) - 1);
+  ASSIGN_PAGE(0, 0);
+  INSTRUCTION_RECORD r;
+  r.code = IC_GOTO_LABEL;
+  r.operand = NEW_LABEL();
+  r.sourceLine = 42;
+  WRITE_ROM_WORD(r, 0);
+  try {
+    RESOLVE_LABELS();
+    ADD_FAILURE() << "missing label resolved";
+  } catch (const Ecerror& e) {
+    EXPECT_EQ(e.raise_code, 36);
+    EXPECT_STREQ(e.what(), "LABEL SCR=42");
+  }
+  int warned = 0;
+  CgTarget().labelOfUncalledFunction = [](uint16_t, std::string& name) {
+    name = "handler";
+    return true;
+  };
+  CgTarget().reportWarning = [&warned](uint8_t code, const std::string& detail) {
+    warned += code == 161 && detail == "handler SCR=42";
+  };
+  INIT_PAGE_IMAGES(0, 0);
+  ASSIGN_PAGE(0, 0);
+  WRITE_ROM_WORD(r, 0);
+  RESOLVE_LABELS();
+  EXPECT_EQ(warned, 1);
+}

@@ -1,0 +1,251 @@
+// The peephole rules, each with a before/after case; the code before and
+// after the clean-up runs in the rig's simulator from the same RAM and must
+// leave the same RAM.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "cg_rig.h"
+#include "kx_cg_links.h"
+#include "kx_gen_build.h"
+#include "kx_opt.h"
+#include "kx_prc_emit.h"
+#include "pic12_parts.h"
+
+using namespace lusk;
+using namespace cgtest;
+
+namespace {
+
+std::vector<INSTRUCTION_CODE> Codes(int from = 1) {
+  std::vector<INSTRUCTION_CODE> codes;
+  for (int i = from; i <= EMISSION().count; ++i) codes.push_back(EMISSION().buffer[i].code);
+  return codes;
+}
+
+// Runs the statement that `emit` makes before and after the pass (in the
+// given level) and compares the general-purpose RAM from several RAM fills.
+void ExpectRule(uint16_t level, const std::function<void()>& emit, const std::vector<INSTRUCTION_CODE>& after,
+                bool endsFunction = false, uint16_t nextLabel = 0) {
+  const pic12::Part& part = *pic12::FindPart("16C54");
+  UseTarget(part, level);
+  RESET_EMISSION();
+  // Two instructions of an earlier statement: the rules leave the first
+  // two positions of a function alone.
+  EMIT_CODE(IC_INCF_F, 0x1E);
+  EMIT_CODE(IC_INCF_F, 0x1F);
+  emit();
+  const Built before = PlaceEmission();
+  PEEPHOLE_STATEMENT(3, EMISSION().count, endsFunction, nextLabel);
+  EXPECT_EQ(Codes(3), after) << before.listing;
+  const Built cleaned = PlaceEmission();
+  std::mt19937 rng(level);
+  for (int fill = 0; fill < 4; ++fill) {
+    std::map<uint16_t, uint8_t> ram;
+    for (uint8_t a : part.Gprs()) ram[a] = static_cast<uint8_t>(fill == 0 ? 0 : fill == 1 ? 0xFF : rng());
+    const pic12::RunResult x = RunOwn(part, before, ram), y = RunOwn(part, cleaned, ram);
+    ASSERT_TRUE(x.reachedStop && y.reachedStop) << before.listing << cleaned.listing;
+    for (uint8_t a : part.Gprs()) {
+      // Scratch, save bytes and temporaries are dead after the statement.
+      if ((a >= 0x0A && a <= 0x0F) || a == 0x1C || a == 0x1D) continue;
+      EXPECT_EQ(x.ram[a], y.ram[a]) << "register " << int(a) << "\nbefore:\n" << before.listing << "after:\n"
+                                    << cleaned.listing;
+    }
+  }
+}
+
+void E(INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0) { EMIT_CODE_FLAGS(code, flags, operand); }
+
+}  // namespace
+
+TEST(Peephole, UnneededAndTrailingFsrStepsGo) {
+  ExpectRule(5, [] {
+    E(IC_MOVLW, 0x10);
+    E(IC_MOVWF, REG_FSR);
+    E(IC_INCF_F, REG_FSR);
+    E(IC_MOVF_W, REG_INDF);
+    E(IC_MOVWF, 0x12);
+    E(IC_DECF_F, REG_FSR, IF_FSR_STEP_BACK);
+    E(IC_MOVLW, 0x16);
+    E(IC_MOVWF, REG_FSR);
+    E(IC_CLRF, REG_INDF);
+    E(IC_DECF_F, REG_FSR, IF_FSR_STEP_BACK);
+  }, {IC_MOVLW, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_MOVWF, IC_MOVLW, IC_MOVWF, IC_CLRF});
+}
+
+TEST(Peephole, SkipOverOneGotoIsInvertedWhenItsLabelFollows) {
+  ExpectRule(5, [] {
+    const uint16_t label = NEW_LABEL();
+    E(IC_BTFSC, 0x10 * 8 + 2);
+    E(IC_GOTO_LABEL, label, IF_LABEL_OPERAND);
+    E(IC_INCF_F, 0x11);
+    PEEPHOLE_STATEMENT(3, 5, false, label);
+    PLACE_LABEL(label);
+    E(IC_INCF_F, 0x12);
+  }, {IC_BTFSS, IC_INCF_F, IC_INCF_F});
+}
+
+TEST(Peephole, GotoToTheNextInstructionGoesUnlessBehindASkip) {
+  ExpectRule(5, [] {
+    const uint16_t a = NEW_LABEL(), b = NEW_LABEL();
+    E(IC_INCF_F, 0x10);
+    E(IC_GOTO_LABEL, a, IF_LABEL_OPERAND);
+    PLACE_LABEL(a);
+    E(IC_BTFSC, 0x11 * 8);
+    E(IC_GOTO_LABEL, b, IF_LABEL_OPERAND);
+    PLACE_LABEL(b);
+    E(IC_INCF_F, 0x12);
+  }, {IC_INCF_F, IC_BTFSC, IC_GOTO_LABEL, IC_INCF_F});
+}
+
+TEST(Peephole, StoreAndReloadOfOneRegister) {
+  ExpectRule(5, [] {
+    E(IC_MOVF_W, 0x10);
+    E(IC_MOVWF, 0x10);
+    E(IC_MOVWF, 0x11);
+    E(IC_MOVF_W, 0x11);
+    E(IC_MOVWF, 0x12);
+  }, {IC_MOVF_W, IC_MOVWF, IC_MOVWF});
+  // The reload sets Z for the test that ends the statement: it stays.
+  ExpectRule(5, [] {
+    E(IC_MOVWF, 0x11);
+    E(IC_MOVF_W, 0x11);
+    E(IC_BTFSS, BIT_Z);
+    E(IC_INCF_F, 0x12);
+  }, {IC_MOVWF, IC_MOVF_W, IC_BTFSS, IC_INCF_F});
+}
+
+TEST(Peephole, TwoLoadsAndRedundantZeroTests) {
+  ExpectRule(5, [] {
+    E(IC_INCF_F, 0x13);
+    E(IC_MOVF_W, 0x10);
+    E(IC_MOVF_W, 0x11);
+    E(IC_IORLW, 0);
+    E(IC_MOVWF, 0x12);
+    E(IC_DECF_F, 0x14);
+    E(IC_MOVF_F, 0x14);
+    E(IC_BTFSC, BIT_Z);
+    E(IC_INCF_F, 0x15);
+  }, {IC_INCF_F, IC_MOVF_W, IC_MOVWF, IC_DECF_F, IC_BTFSC, IC_INCF_F});
+}
+
+TEST(Peephole, DecrementAndTestAtEveryLevel) {
+  for (const uint16_t level : {0, 5}) {
+    ExpectRule(level, [] {
+      E(IC_DECF_F, 0x10);
+      E(IC_BTFSS, BIT_Z);
+      E(IC_INCF_F, 0x11);
+    }, {IC_DECFSZ_F, IC_INCF_F});
+  }
+  // A jump target keeps its test.
+  ExpectRule(5, [] {
+    const uint16_t label = NEW_LABEL();
+    E(IC_DECF_F, 0x10);
+    PLACE_LABEL(label);
+    E(IC_BTFSS, BIT_Z);
+    E(IC_INCF_F, 0x11);
+  }, {IC_DECF_F, IC_BTFSS, IC_INCF_F});
+}
+
+TEST(Peephole, TemporariesAtLevelSeven) {
+  auto temp = [](INSTRUCTION_CODE code, uint16_t reg) {
+    EMIT_INSTRUCTION(code, reg, EMISSION().sourceLine, IF_TEMPORARY, 0, reg);
+  };
+  ExpectRule(7, [&] {
+    E(IC_MOVF_W, 0x10);
+    temp(IC_MOVWF, 0x1C);
+    temp(IC_MOVF_W, 0x1C);
+    E(IC_MOVWF, 0x12);
+  }, {IC_MOVF_W, IC_MOVWF});
+  // The temporary's readers read the source; the store goes.
+  ExpectRule(7, [&] {
+    E(IC_MOVF_W, 0x10);
+    temp(IC_MOVWF, 0x1D);
+    E(IC_MOVF_W, 0x11);
+    temp(IC_ADDWF_W, 0x1D);
+    E(IC_MOVWF, 0x12);
+  }, {IC_MOVF_W, IC_ADDWF_W, IC_MOVWF});
+  // Below level 7 only the reload goes (the store of a register and its
+  // reload), the store into the temporary stays.
+  ExpectRule(5, [&] {
+    E(IC_MOVF_W, 0x10);
+    temp(IC_MOVWF, 0x1C);
+    temp(IC_MOVF_W, 0x1C);
+    E(IC_MOVWF, 0x12);
+  }, {IC_MOVF_W, IC_MOVWF, IC_MOVWF});
+}
+
+TEST(Peephole, ProtectedStatementIsLeftAlone) {
+  ExpectRule(5, [] {
+    SET_PROTECTED(1);
+    E(IC_MOVF_W, 0x10);
+    E(IC_MOVF_W, 0x11);
+    E(IC_MOVWF, 0x12);
+    SET_PROTECTED(0);
+  }, {IC_MOVF_W, IC_MOVF_W, IC_MOVWF});
+}
+
+TEST(Peephole, FunctionPassInvertsSkipsOverOneInstruction) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  UseTarget(part, 9);
+  RESET_EMISSION();
+  const uint16_t label = NEW_LABEL();
+  E(IC_BTFSC, 0x10 * 8 + 1);
+  E(IC_GOTO_LABEL, label, IF_LABEL_OPERAND);
+  E(IC_INCF_F, 0x11);
+  PLACE_LABEL(label);
+  E(IC_INCF_F, 0x12);
+  const Built before = PlaceEmission();
+  INVERT_SKIPS_IN_FUNCTION();
+  EXPECT_EQ(Codes(), (std::vector<INSTRUCTION_CODE>{IC_BTFSS, IC_INCF_F, IC_INCF_F}));
+  const Built after = PlaceEmission();
+  for (const uint8_t v : {0x00, 0x02}) {
+    std::map<uint16_t, uint8_t> ram{{0x10, v}, {0x11, 7}, {0x12, 9}};
+    const auto x = RunOwn(part, before, ram).ram, y = RunOwn(part, after, ram).ram;
+    for (uint8_t a : part.Gprs()) EXPECT_EQ(x[a], y[a]) << int(a);
+  }
+}
+
+// Whole generated programs at level 9 against level 0: same RAM.
+TEST(Peephole, GeneratedCodeRunsTheSameAtEveryLevel) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  std::mt19937 rng(5);
+  int differing = 0;
+  for (int round = 0; round < 12; ++round) {
+    const Layout l = round % 2 ? OtherBanks(part) : Bank0();
+    std::map<uint16_t, uint8_t> ram;
+    for (uint8_t a : part.Gprs()) ram[a] = static_cast<uint8_t>(rng());
+    std::vector<uint8_t> results[2];
+    std::string listings[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      UseTarget(part, pass ? 9 : 0);
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const TYPE_CODE t = round % 3 == 0 ? TC_BYTE : round % 3 == 1 ? TC_WORD : TC_DWORD;
+      const uint16_t yes = NEW_LABEL(), no = NEW_LABEL();
+      EMIT_OP(r, OP_ADD, OPERAND_TEMP_TYPED(1, t), OPERAND_ADDR_TYPED(l.a, t), OPERAND_ADDR_TYPED(l.b, t));
+      EMIT_OP(r, OP_SUB, OPERAND_W_TYPED(t), OPERAND_TEMP_TYPED(1, t), OPERAND_CONST(3));
+      EMIT_MOVE(r, OPERAND_ADDR_TYPED(l.d, t), OPERAND_W_TYPED(t));
+      EMIT_OP(r, OP_LESS, OPERAND_NONE(), OPERAND_ADDR_TYPED(l.d, t), OPERAND_ADDR_TYPED(l.a, t));
+      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(no), OPERAND_LABEL(yes));
+      EMIT_LABEL(r, yes);
+      EMIT_OP(r, OP_DEC, OPERAND_ADDR(l.b), OPERAND_NONE(), OPERAND_CONST(1));
+      EMIT_LABEL(r, no);
+      EMIT_OP(r, OP_SHIFT_LEFT, OPERAND_ADDR_TYPED(l.a, t), OPERAND_ADDR_TYPED(l.a, t), OPERAND_CONST(3));
+      EMIT_OP(r, OP_BIT_OR, OPERAND_ADDR(l.b + 1), OPERAND_ADDR(l.b + 1), OPERAND_CONST(0x10));
+      const Built built = Build(OpsOf(r, round % 2 == 0));
+      const pic12::RunResult res = RunOwn(part, built, ram);
+      ASSERT_TRUE(res.reachedStop) << built.listing;
+      results[pass] = res.ram;
+      listings[pass] = built.listing;
+    }
+    differing += listings[0] != listings[1];
+    for (uint8_t a : part.Gprs()) {
+      if (a >= 0x0A && a <= 0x0F) continue;
+      EXPECT_EQ(results[0][a], results[1][a]) << "register " << int(a) << "\nlevel 0:\n" << listings[0]
+                                              << "level 9:\n" << listings[1];
+    }
+  }
+  EXPECT_GT(differing, 0);
+}

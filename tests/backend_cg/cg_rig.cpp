@@ -1,0 +1,192 @@
+#include "cg_rig.h"
+
+#include <algorithm>
+
+#include "kx_cg.h"
+#include "kx_cg_links.h"
+#include "kx_gen_build.h"
+#include "kx_prc_emit.h"
+#include "kx_prc_images.h"
+#include "pic12_gpsim.h"
+
+using namespace lusk;
+
+namespace cgtest {
+
+Layout Bank0() { return {0x10, 0x14, 0x18, 0x1C}; }
+
+Layout OtherBanks(const pic12::Part& part) {
+  if (part.bankCount >= 4) return {0x30, 0x50, 0x70, 0x1C};
+  return {0x30, 0x34, 0x38, 0x1C};
+}
+
+void UseTarget(const pic12::Part& part, uint16_t optLevel) {
+  CodegenTarget& t = CgTarget();
+  t = CodegenTarget{};
+  t.bankCount = part.bankCount;
+  t.pageCount = part.Pages();
+  t.scratchStart = 0x0A;
+  t.scratchSize = 4;
+  t.pointerBits = part.bankCount > 1 ? 8 : 5;
+  t.saveByte1 = 0x0E;
+  t.saveByte2 = 0x0F;
+  t.tempAddress = [](uint16_t, int n) { return static_cast<uint16_t>(0x1C + n); };
+  SET_SCRATCH_ADDRESSES(0x0A, 4);
+  SET_OPTIMISATION_LEVEL(optLevel);
+}
+
+Built Build(const PR_TYPE& ops, int page) {
+  std::vector<FunctionSpec> functions(1);
+  functions[0].ops = ops;
+  functions[0].page = page;
+  return BuildProgram(functions);
+}
+
+Built BuildProgram(std::vector<FunctionSpec>& functions) {
+  CodegenTarget& t = CgTarget();
+  const int pages = t.pageCount;
+  INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
+  for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
+  for (auto& f : functions) {
+    f.entryLabel = NEW_LABEL();
+    f.stubLabel = NEW_LABEL();
+  }
+  // Functions of the list are 1..n; other indexes keep what the test set.
+  const auto previousFacts = t.functionFacts;
+  const auto previousStub = t.stubLabel;
+  t.functionFacts = [&functions, previousFacts](uint16_t index) {
+    if (index == 0 || index > functions.size()) return previousFacts(index);
+    CG_FUNCTION_FACTS facts;
+    facts.entryLabel = functions[index - 1].entryLabel;
+    facts.page = functions[index - 1].page;
+    facts.isMain = index == 1;
+    facts.calledByJump = functions[index - 1].calledByJump;
+    facts.returnLabel = functions[index - 1].returnLabel;
+    return facts;
+  };
+  t.setReturnLabel = [&functions](uint16_t index, uint16_t label) {
+    if (index >= 1 && index <= functions.size()) functions[index - 1].returnLabel = label;
+  };
+  t.stubLabel = [&functions, previousStub](uint16_t index) {
+    if (index == 0 || index > functions.size()) return previousStub(index);
+    return functions[index - 1].stubLabel;
+  };
+  Built built;
+  std::vector<uint32_t> next(pages, 0);
+  auto put = [&](uint32_t address, INSTRUCTION_CODE code, uint16_t operand, uint16_t flags = 0) {
+    INSTRUCTION_RECORD r;
+    r.code = code;
+    r.operand = operand;
+    r.flags = flags;
+    WRITE_ROM_WORD(r, address);
+  };
+  // Page 0 starts with CLRF FSR (bank 0, as the start-up code leaves it)
+  // and the stubs: page bits and a jump to each function.
+  put(next[0]++, IC_CLRF, REG_FSR);
+  for (const auto& f : functions) {
+    ADD_IMAGE_LABEL(f.stubLabel, next[0]);
+    if (f.page & 1) put(next[0]++, IC_BSF, 3 * 8 + 5);
+    if (f.page & 2) put(next[0]++, IC_BSF, 3 * 8 + 6);
+    put(next[0]++, IC_GOTO_LABEL, f.entryLabel, IF_LABEL_OPERAND);
+  }
+  // The program starts with the main stub right after CLRF FSR.
+  for (size_t n = 0; n < functions.size(); ++n) {
+    const size_t i = (n + 1) % functions.size();  // callees first, main last
+    FunctionSpec& f = functions[i];
+    RESET_EMISSION();
+    t.currentPage = f.page;
+    int32_t index = 1;
+    const int32_t last = static_cast<int32_t>(f.ops.size()) - 1;
+    GENERATE_FUNCTION_CODE(static_cast<uint16_t>(i + 1), f.ops, index, last);
+    if (i > 0) GENERATE_FUNCTION_END(static_cast<uint16_t>(i + 1), f.ops, 1, last);
+    const EMISSION_STATE& e = EMISSION();
+    const uint32_t base = static_cast<uint32_t>(f.page) * 512 + next[f.page];
+    ADD_IMAGE_LABEL(f.entryLabel, base);
+    for (int k = 1; k <= e.count; ++k) {
+      WRITE_ROM_WORD(e.buffer[k], base + k - 1);
+      if (i == 0) built.code.push_back(e.buffer[k]);
+    }
+    for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, base + position - 1);
+    next[f.page] += e.count;
+    if (i == 0) {
+      built.stop = static_cast<uint16_t>(base + e.count);
+      put(built.stop, IC_GOTO, built.stop);
+      ++next[f.page];
+    }
+  }
+  t.functionFacts = previousFacts;
+  t.stubLabel = previousStub;
+  RESOLVE_LABELS();
+  for (int p = 0; p < pages; ++p) {
+    const PAGE_IMAGE& image = PAGE_IMAGES()[p];
+    for (int o = 0; o < image.used; ++o) {
+      if (image.words[o].code == IC_EMPTY) continue;
+      const uint16_t word = ENCODE_INSTRUCTION(image.words[o]);
+      built.words[static_cast<uint32_t>(p * 512 + o)] = word;
+      built.listing += std::to_string(p * 512 + o) + ": " + INSTRUCTION_LIST_TEXT(word, image.words[o]) + "\n";
+    }
+  }
+  return built;
+}
+
+pic12::RunResult RunOwn(const pic12::Part& part, const Built& built, const std::map<uint16_t, uint8_t>& ram) {
+  pic12::RunOptions options = pic12::StopAt(built.stop, 200000);
+  options.initialRam = ram;
+  return pic12::RunInSimulator(part, built.words, options);
+}
+
+pic12::RunResult RunGpsim(const pic12::Part& part, const Built& built, const std::map<uint16_t, uint8_t>& ram) {
+  pic12::RunOptions options = pic12::StopAt(built.stop, 200000);
+  options.initialRam = ram;
+  return pic12::RunInGpsim(part, built.words, options);
+}
+
+void Put(std::map<uint16_t, uint8_t>& ram, uint16_t address, uint64_t value, int size) {
+  for (int k = 0; k < size; ++k) ram[static_cast<uint16_t>(address + k)] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+uint64_t Get(const std::vector<uint8_t>& ram, uint16_t address, int size) {
+  uint64_t value = 0;
+  for (int k = size - 1; k >= 0; --k) value = (value << 8) | (address + k < static_cast<int>(ram.size()) ? ram[address + k] : 0);
+  return value;
+}
+
+PR_TYPE OpsOf(const EXPR_RECORD& record, bool statements) {
+  PR_TYPE ops(record.operations.begin(), record.operations.begin() + record.op_count + 1);
+  for (size_t i = 1; i < ops.size(); ++i) ops[i].source_reference = statements ? static_cast<uint32_t>(i) : 1;
+  ops.push_back(OP_RECORD{});  // the op after the function
+  return ops;
+}
+
+}  // namespace cgtest
+
+namespace cgtest {
+
+Built PlaceEmission() {
+  const int pages = CgTarget().pageCount;
+  INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
+  for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
+  const EMISSION_STATE& e = EMISSION();
+  INSTRUCTION_RECORD clear;
+  clear.code = IC_CLRF;
+  clear.operand = REG_FSR;
+  WRITE_ROM_WORD(clear, 0);
+  for (int k = 1; k <= e.count; ++k) WRITE_ROM_WORD(e.buffer[k], static_cast<uint32_t>(k));
+  for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, position);
+  Built built;
+  built.stop = static_cast<uint16_t>(e.count + 1);
+  INSTRUCTION_RECORD self;
+  self.code = IC_GOTO;
+  self.operand = built.stop;
+  WRITE_ROM_WORD(self, built.stop);
+  RESOLVE_LABELS();
+  const PAGE_IMAGE& image = PAGE_IMAGES()[0];
+  for (int o = 0; o < image.used; ++o) {
+    const uint16_t word = ENCODE_INSTRUCTION(image.words[o]);
+    built.words[static_cast<uint32_t>(o)] = word;
+    built.listing += std::to_string(o) + ": " + INSTRUCTION_LIST_TEXT(word, image.words[o]) + "\n";
+  }
+  return built;
+}
+
+}  // namespace cgtest

@@ -1,0 +1,79 @@
+#pragma once
+// Runs intermediate code: the ops are generated for one function, placed in
+// page images, their labels resolved, and the words run in gpsim and in the
+// rig's own simulator.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kx_gen_code.h"
+#include "kx_ins.h"
+#include "pic12_parts.h"
+#include "pic12_sim.h"
+
+namespace cgtest {
+
+// RAM places of the test operands in bank 0 or in other banks.
+struct Layout {
+  uint16_t a, b, d;   // four bytes each
+  uint16_t counter;   // a temporary for 32-bit variable shifts
+};
+Layout Bank0();
+// Operands in the banks above 0 (the part must have them).
+Layout OtherBanks(const pic12::Part& part);
+
+// Makes the part the code generator's target: scratch bytes at 0x0A..0x0D
+// and the save bytes 0x0E, 0x0F in the RAM every bank shares, temporaries
+// from 0x1C.
+void UseTarget(const pic12::Part& part, uint16_t optLevel = 5);
+
+struct Built {
+  pic12::ProgramWords words;
+  uint16_t stop = 0;
+  std::vector<lusk::INSTRUCTION_RECORD> code;  // the function's instructions
+  std::string listing;
+};
+
+// Ops 1..count of `ops` as one function placed at `page` (a stub in page 0
+// jumps there); the program ends in a jump to itself at `stop`.
+Built Build(const lusk::PR_TYPE& ops, int page = 0);
+
+// A function of a program of several: the first is main. Every other one
+// ends with its function end and is reached through a stub in page 0.
+struct FunctionSpec {
+  lusk::PR_TYPE ops;
+  int page = 0;
+  uint16_t entryLabel = 0;  // filled by BuildProgram
+  uint16_t stubLabel = 0;
+  bool calledByJump = false;
+  uint16_t returnLabel = 0;
+};
+// Function indexes are 1 + the position in the list; the others are
+// generated and placed before main.
+Built BuildProgram(std::vector<FunctionSpec>& functions);
+
+struct Outcome {
+  pic12::RunResult ours, gpsim;
+};
+// Runs the program; gpsim only for parts it models.
+pic12::RunResult RunOwn(const pic12::Part& part, const Built& built, const std::map<uint16_t, uint8_t>& ram);
+pic12::RunResult RunGpsim(const pic12::Part& part, const Built& built, const std::map<uint16_t, uint8_t>& ram);
+
+// Little-endian bytes of a value at an address.
+void Put(std::map<uint16_t, uint8_t>& ram, uint16_t address, uint64_t value, int size);
+uint64_t Get(const std::vector<uint8_t>& ram, uint16_t address, int size);
+
+// Ops list from a builder record (index 0 unused), each op its own statement
+// when `statements` is true.
+lusk::PR_TYPE OpsOf(const lusk::EXPR_RECORD& record, bool statements = false);
+
+}  // namespace cgtest
+
+namespace cgtest {
+
+// The instructions now in the emission buffer, with their labels, placed
+// at page 0 after CLRF FSR and followed by the stop jump.
+Built PlaceEmission();
+
+}  // namespace cgtest
