@@ -116,3 +116,17 @@ void EchoErrorFile(const std::string& path, std::FILE* out) {
 }
 
 }  // namespace vixc
+
+namespace vixc {
+
+bool StartsPinned(uint16_t pause_word) { return (pause_word & 0xA0) == 0x80; }
+
+bool WaitsForUser(uint16_t pause_word, bool error, bool pinned) {
+  if (pinned) return true;
+  if (error) return (pause_word & 0xE0) == 0xC0;
+  return (pause_word & 0x80) && (pause_word & 0xA0) != 0xA0;
+}
+
+int TimedPauseSeconds(uint16_t pause_word) { return (pause_word & 0x20) ? pause_word >> 8 : 0; }
+
+}  // namespace vixc

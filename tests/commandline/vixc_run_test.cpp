@@ -115,3 +115,23 @@ TEST_F(VixcRun, OptionsFileAndIniFileReachTheCompile) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a display the status window follows the compile; the exit code
+// reports errors only with +CC.
+TEST(VixcWindowRun, ExitCodeFollowsCompileStatusOption) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("prog.c", "int x;\n");
+  auto run = [&](const std::string& extra) {
+    std::vector<std::string> command = {"env", "DISPLAY=:99", "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
+                                        "XDG_RUNTIME_DIR=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source};
+    if (!extra.empty()) command.push_back(extra);
+    return testsupport::RunCaptured(command, dir / "log", 60);
+  };
+  EXPECT_EQ(run("+CC"), 1);
+  EXPECT_EQ(run(""), 0);
+  EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("#DEVICE"), std::string::npos);
+}
+
+}  // namespace
