@@ -1,6 +1,7 @@
 #include "kx_driver_links.h"
 
 #include "kx_read_diag.h"
+#include "kx_read_tokens.h"
 
 namespace lusk {
 
@@ -20,8 +21,16 @@ DriverLinks DefaultLinks() {
   d.commit_main_startup = [](const SOURCE_POSITION&, uint8_t& status) { ReportNotAvailable("start-up code", status); };
   d.flush_pending_initializers = [](const SOURCE_POSITION&, uint8_t&) {};
   d.parse_constant_expression = [](uint8_t& status) -> int32_t {
-    ReportNotAvailable("constant expressions", status);
-    return 0;
+    if (status != STATUS_NO_ERROR) return 0;
+    if (CURRENT_TOKEN() != kTokInteger) {
+      ReportNotAvailable("constant expressions", status);
+      return 0;
+    }
+    const int32_t value = int32_t(CURRENT_TOKEN_VALUE());
+    uint8_t code;
+    uint32_t token_value;
+    ADVANCE_TOKEN(code, token_value, status);
+    return value;
   };
   d.set_no_relational_mode = [](bool) {};
   d.define_addressmod = [](uint16_t, const std::vector<int32_t>&, uint8_t& status) {
@@ -31,6 +40,7 @@ DriverLinks DefaultLinks() {
   d.parse_expression_statement = [](uint8_t& status) { ReportNotAvailable("expressions", status); };
   d.parse_condition = [](uint8_t& status) { ReportNotAvailable("conditions", status); };
   d.rom_directive = [](uint8_t, uint32_t, uint8_t& status) { ReportNotAvailable("ROM directives", status); };
+  d.set_auto_ram = [](uint8_t) {};
   d.rtos_track_function = [](uint16_t) {};
   d.gen_lcd_init = [] {};
 

@@ -24,8 +24,8 @@ struct DriverLinks {
   // Declares "@cinit" and commits the call of it at the start of main.
   std::function<void(const SOURCE_POSITION& start, uint8_t& status)> commit_main_startup;
   std::function<void(const SOURCE_POSITION& start, uint8_t& status)> flush_pending_initializers;
-  // A constant expression (address-space ranges); relational operators off
-  // while `no_relational` is set.
+  // A constant expression (ranges, addresses); the default reads a plain
+  // integer constant only.
   std::function<int32_t(uint8_t& status)> parse_constant_expression;
   std::function<void(bool on)> set_no_relational_mode;
   std::function<void(uint16_t name, const std::vector<int32_t>& record, uint8_t& status)> define_addressmod;
@@ -36,6 +36,8 @@ struct DriverLinks {
   // #ROM, #FILL_ROM, #RESERVE and #ORG (token codes 109-112), after the
   // directive token.
   std::function<void(uint8_t code, uint32_t value, uint8_t& status)> rom_directive;
+  // AUTO = space of the located-data directives.
+  std::function<void(uint8_t space)> set_auto_ram;
   std::function<void(uint16_t symbol)> rtos_track_function;
   std::function<void()> gen_lcd_init;
 

@@ -265,3 +265,55 @@ TEST_F(DriverTest, BodyWithoutClosingBraceIsAnError) {
 
 }  // namespace
 }  // namespace driver_test
+
+#include "kx_ids.h"
+#include "kx_read_macros.h"
+#include "kx_read_diag.h"
+
+namespace driver_test {
+namespace {
+
+// Location of a variable of the last compile.
+uint32_t LocationOf(const std::string& name, bool& single_bit) {
+  uint8_t status = lusk::STATUS_NO_ERROR;
+  const uint16_t entry = lusk::FIND_VARIABLE(lusk::FIND_ID(true, name), status);
+  single_bit = false;
+  return entry ? lusk::SYMBOL_LOCATION(entry, single_bit) : 0xFFFFFFFF;
+}
+
+TEST_F(DriverTest, LocatedDataPlacesBytesAndBits) {
+  const Result result = Run(
+      "#device PIC16C54\n#byte port = 6\n#bit flag = 6.3\n#bit wide = 8.13\n#bit pin = port.2\n"
+      "#byte after = port + 2\nint y;\n");
+  ASSERT_EQ(result.raise_code, 186) << result.message;
+  bool bit = false;
+  EXPECT_EQ(LocationOf("port", bit), 6u);
+  EXPECT_EQ(LocationOf("flag", bit), 51u);
+  EXPECT_TRUE(bit);
+  EXPECT_EQ(LocationOf("wide", bit), 8u * 8 + 13);
+  // "pin" and "after" are placed relative to "port"; the linker resolves them.
+  EXPECT_NE(LocationOf("pin", bit), 0xFFFFFFFFu);
+  EXPECT_NE(LocationOf("after", bit), 0xFFFFFFFFu);
+}
+
+TEST_F(DriverTest, PlacementDirectiveErrors) {
+  struct Case {
+    const char* source;
+    uint16_t raise_code;
+    const char* detail;
+  };
+  for (const Case& c : {Case{"#bit b = 6.32\n", 186, ""}, Case{"#byte y = 5\n#bit b = y.32\n", 29, ""},
+                        Case{"#byte y = 5\n#bit b = y + 40.1\n", 90, "40 is not 0..31"},
+                        Case{"#bit b 6.3\n", 75, ""}, Case{"#byte = 6\n", 22, ""}, Case{"#byte b = ;\n", 79, ""},
+                        Case{"#bit b = 6\nint x;\n", 96, ""},
+                        Case{"#reserve 0x30:0x20\n", 90, "48 is not less than 32"},
+                        Case{"#rom 0x100 = {1}\n", 36, "ROM directives not available"}}) {
+    SCOPED_TRACE(c.source);
+    const Result result = Run(std::string("#device PIC16C54\n") + c.source);
+    EXPECT_EQ(result.raise_code, c.raise_code) << result.message;
+    EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find(c.detail), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace driver_test
