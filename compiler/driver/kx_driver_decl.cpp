@@ -4,6 +4,7 @@
 #include "kx_driver_compile.h"
 #include "kx_driver_links.h"
 #include "kx_driver_stmt.h"
+#include "backend/kx_gen_build.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
 #include "kx_read_diag.h"
@@ -73,21 +74,21 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   function_state = FunctionState();
   function_state.void_function = !not_void;
   function_state.symbol = symbol;
-  function_state.return_label = h.new_label();
+  function_state.return_label = NEW_LABEL();
   COMPILE_DECLARATIONS(status);
   h.open_function_record(symbol, LOCAL_VARIABLES_SIZE(), PARAMETERS_SIZE(), status, interrupt);
-  h.emit_label(opening_label, start.running_line);
+  EMIT_LABEL_AT(opening_label, start.running_line);
   const bool main_function = name == MAIN_ID();
   if (main_function) h.commit_main_startup(start, status);
   h.flush_pending_initializers(start, status);
   while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile)
     COMPILE_STATEMENT(status, function_state.emit, 0, 0);
-  const uint16_t closing = h.new_label();
-  h.emit_label(closing, GET_TOKEN_SOURCE_LINE());
+  const uint16_t closing = NEW_LABEL();
+  EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, 68);
   if (status == STATUS_NO_ERROR && Code() == kTokCloseBrace) Take();
-  h.emit_label(function_state.return_label, GET_TOKEN_SOURCE_LINE());
+  EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, 77);
   h.rtos_track_function(0);
   h.attach_function_to_segment();
@@ -124,7 +125,7 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
     h.rtos_track_function(0xFFFF);
   } else if (next == kTokOpenBrace) {
     Take();
-    const uint16_t opening = h.new_label();
+    const uint16_t opening = NEW_LABEL();
     PUSH_SOURCE_MARK('{', opening);
     COMPILE_FUNCTION_BODY(name, symbol, interrupt, status, start, opening, !(attributes & Attr(kAttrVoid)));
     h.record_function_metrics();

@@ -37,8 +37,22 @@ DriverLinks DefaultLinks() {
     ReportNotAvailable("address spaces", status);
   };
   d.addressmod_of_name = [](uint16_t) -> uint8_t { return 0; };
-  d.parse_expression_statement = [](uint8_t& status) { ReportNotAvailable("expressions", status); };
-  d.parse_condition = [](uint8_t& status) { ReportNotAvailable("conditions", status); };
+  d.parse_expression_statement = [](EXPR_RECORD&, uint8_t& status) { ReportNotAvailable("expressions", status); };
+  d.parse_condition = [](EXPR_RECORD&, int, int, uint8_t& status) { ReportNotAvailable("conditions", status); };
+  d.parse_expression_as_type = [](EXPR_RECORD&, TYPE_CODE, bool, uint8_t& status) {
+    ReportNotAvailable("expressions", status);
+  };
+  d.is_const_expr = [](const EXPR_RECORD&) { return false; };
+  d.function_return_type = [] { return TYPE_CODE(0); };
+  d.compile_asm_block = [](uint8_t& status) { ReportNotAvailable("#asm", status); };
+  d.commit_expr = [](const EXPR_RECORD&, uint32_t, uint8_t&) {};
+  d.replace_label = [](uint16_t, uint16_t) {};
+  d.next_staged_op_index = [](uint32_t& second) {
+    second = 0;
+    return uint32_t(0);
+  };
+  d.insert_ops = [](const EXPR_RECORD&, uint32_t, uint32_t) {};
+  d.jump_table_allowed = [](TYPE_CODE) { return false; };
   d.rom_directive = [](uint8_t, uint32_t, uint8_t& status) { ReportNotAvailable("ROM directives", status); };
   d.set_auto_ram = [](uint8_t) {};
   d.rtos_track_function = [](uint16_t) {};
@@ -52,8 +66,6 @@ DriverLinks DefaultLinks() {
   d.record_function_metrics = [] {};
   d.attach_function_to_segment = [] {};
   d.org_segment_active = [] { return false; };
-  d.new_label = [] { return uint16_t(0); };
-  d.emit_label = [](uint16_t, uint32_t) {};
   d.rom_usage = [] { return uint8_t(0); };
   d.ram_usage = [](uint8_t& a, uint8_t& b) { a = b = 0; };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/kx_gen_types.h"
+#include "backend/kx_gen_code.h"
 #include "kx_read_source.h"
 
 namespace lusk {
@@ -30,9 +30,22 @@ struct DriverLinks {
   std::function<void(bool on)> set_no_relational_mode;
   std::function<void(uint16_t name, const std::vector<int32_t>& record, uint8_t& status)> define_addressmod;
   std::function<uint8_t(uint16_t name)> addressmod_of_name;  // 0: not an address space
-  // One expression statement / one condition (the statement compiler).
-  std::function<void(uint8_t& status)> parse_expression_statement;
-  std::function<void(uint8_t& status)> parse_condition;
+  // Expressions and conditions into intermediate code (the statement
+  // compiler). A condition's last op holds the false label in operand 2 and
+  // the true label in operand 3; a constant condition its value in operand 1.
+  std::function<void(EXPR_RECORD& record, uint8_t& status)> parse_expression_statement;
+  std::function<void(EXPR_RECORD& record, int first, int second, uint8_t& status)> parse_condition;
+  // The expression converted to `type` (no conversion when `convert` is off).
+  std::function<void(EXPR_RECORD& record, TYPE_CODE type, bool convert, uint8_t& status)> parse_expression_as_type;
+  std::function<bool(const EXPR_RECORD& record)> is_const_expr;
+  std::function<TYPE_CODE()> function_return_type;
+  std::function<void(uint8_t& status)> compile_asm_block;
+  // The current function's staged ops.
+  std::function<void(const EXPR_RECORD& record, uint32_t line, uint8_t& status)> commit_expr;
+  std::function<void(uint16_t from, uint16_t to)> replace_label;
+  std::function<uint32_t(uint32_t& second)> next_staged_op_index;
+  std::function<void(const EXPR_RECORD& record, uint32_t index, uint32_t line)> insert_ops;
+  std::function<bool(TYPE_CODE selector_type)> jump_table_allowed;
   // #ROM, #FILL_ROM, #RESERVE and #ORG (token codes 109-112), after the
   // directive token.
   std::function<void(uint8_t code, uint32_t value, uint8_t& status)> rom_directive;
@@ -49,8 +62,6 @@ struct DriverLinks {
   std::function<void()> record_function_metrics;
   std::function<void()> attach_function_to_segment;
   std::function<bool()> org_segment_active;
-  std::function<uint16_t()> new_label;
-  std::function<void(uint16_t label, uint32_t running_line)> emit_label;
   std::function<uint8_t()> rom_usage;
   std::function<void(uint8_t& main_level, uint8_t& worst_case)> ram_usage;
 

@@ -230,12 +230,11 @@ TEST_F(DriverTest, FunctionBodiesRunThroughTheHooks) {
   h.commit_main_startup = [&](const lusk::SOURCE_POSITION&, uint8_t&) { calls.push_back("cinit"); };
   h.close_function_record = [&](uint16_t, bool main, uint8_t&) { calls.push_back(main ? "close main" : "close"); };
   int expressions = 0;
-  h.parse_expression_statement = [&](uint8_t& status) {
+  h.parse_expression_statement = [&](lusk::EXPR_RECORD&, uint8_t& status) {
     ++expressions;
     uint8_t code;
     uint32_t value;
     while (lusk::CURRENT_TOKEN() != 99) lusk::ADVANCE_TOKEN(code, value, status);
-    lusk::ADVANCE_TOKEN(code, value, status);
   };
   Request r;
   r.error_format = 0x4000;
