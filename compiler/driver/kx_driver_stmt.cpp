@@ -523,7 +523,9 @@ void EMIT_LABEL_AT(uint16_t label, uint32_t position) {
 void EMIT_GOTO_AT(uint16_t label, uint32_t position) {
   EXPR_RECORD record;
   EXPR_INIT(record);
-  EMIT_GOTO(record, label);
+  OP_RECORD& op = record.operations[NEW_OP(record)];
+  op.op_code = OP_GOTO;
+  op.operand1 = OPERAND_LABEL(label);
   uint8_t status = STATUS_NO_ERROR;
   COMMIT_STATEMENT(record, position, status);
 }
