@@ -139,7 +139,13 @@ void WRITE_SUMMARY() {
   int files = 0;
   uint32_t running = 0, lines = 0;
   GET_SOURCE_TOTALS(files, running, lines);
-  const uint32_t statements = running;
+  uint32_t statements = 0;
+  for (int n = 0; n < files; ++n) {
+    std::string name;
+    uint16_t line_count = 0, statement_count = 0, comments = 0;
+    GET_SOURCE_FILE_STATS(n, name, line_count, statement_count, comments);
+    statements += statement_count;
+  }
   SEND_HOST_PROGRESS(1,
                      "Files: " + std::to_string(files) + ",  Statements: " + std::to_string(statements) +
                          ",  Time: " + std::to_string(SECONDS_SINCE_MIDNIGHT() - c.start_seconds + 1) + " Sec" +

@@ -139,6 +139,7 @@ TEST_F(StatementTest, EmptyWhileBodyBranchesToItself) {
 
 TEST_F(StatementTest, LoopsAndJumps) {
   EXPECT_EQ(Body("for (i; c; j) a;").raise_code, 186);
+  EXPECT_TRUE(Text(20).starts_with("Files: 1,  Statements: 2,")) << Text(20);
   EXPECT_EQ(Expressions(), "iaj");  // the increment after the body
   EXPECT_EQ(Body("for (;;) { break; }").raise_code, 186);
   EXPECT_EQ(Body("do a; while (c);").raise_code, 186);
