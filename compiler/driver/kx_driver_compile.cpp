@@ -237,6 +237,13 @@ std::string SourceFileName(const std::string& suffix) {
 }
 
 void RUN_COMPILE(const CompileArguments& a) {
+  // Without a source there is no folder for the error file either.
+  if (Text(a.source_path).empty()) {
+    CopyOut(a.out_message, FindErrorRow(13).text);
+    CopyOut(a.out_file, "???");
+    SetWord(a.out_raise_code, 13);
+    return;
+  }
   try {
     SetUp(a);
     OPEN_COMPILE(Text(a.source_path), Text(a.defines));

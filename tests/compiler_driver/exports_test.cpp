@@ -142,7 +142,12 @@ TEST_F(ExportsTest, LinkListBecomesImportsAndTheSourceIsNotRead) {
 TEST_F(ExportsTest, NullArgumentsAreSurvived) {
   compile(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr,
           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  SUCCEED();
+  char message[256] = "", file[256] = "";
+  uint16_t raise = 0;
+  compile("", "", "", "", "", 0, 0, 0, 0, 0, 0, "", "LST", message, file, nullptr, nullptr, nullptr, nullptr,
+          nullptr, &raise);
+  EXPECT_EQ(raise, 13);
+  EXPECT_STREQ(file, "???");
 }
 
 }  // namespace
