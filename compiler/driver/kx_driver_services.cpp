@@ -81,3 +81,15 @@ void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
 }
 
 }  // namespace lusk
+
+namespace lusk {
+
+void SEND_PROGRESS(int32_t value, const std::string& text, int32_t code) {
+  if (progress_callback) progress_callback(value, text.c_str(), code);
+}
+
+void SEND_HOST_PROGRESS(int32_t value, const std::string& text, int32_t code) {
+  if (progress_enabled) SEND_PROGRESS(value, text, code);
+}
+
+}  // namespace lusk

@@ -37,3 +37,10 @@ size_t OutputFileListCount();
 void WRITE_OUTPUT_FILES_BLOCK(const std::string& path);
 
 }  // namespace lusk
+
+namespace lusk {
+// Sends one progress report whatever the host kind (codes 10-102).
+void SEND_PROGRESS(int32_t value, const std::string& text, int32_t code);
+// The same for the codes an interactive host alone follows.
+void SEND_HOST_PROGRESS(int32_t value, const std::string& text, int32_t code);
+}  // namespace lusk

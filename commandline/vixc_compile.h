@@ -1,0 +1,50 @@
+#pragma once
+// Running one compile through the compiler library of a family: the
+// library is loaded through the compiler table, COMPILE is called with the
+// option state, and the result is judged from what COMPILE hands back.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "compiler_api.h"
+#include "vixc_options.h"
+
+namespace vixc {
+
+struct CompileOutcome {
+  bool compiled = false;      // COMPILE ran
+  bool failed = true;         // an error, or no compile at all
+  std::string message;        // first error's message, or the summary
+  std::string file;           // file of the first error ("" when none)
+  uint16_t line = 0;
+  uint16_t raise_code = 0;
+  std::string diagnostic;     // why no compile ran
+  std::string error_file;     // the error file the compile wrote
+};
+
+// Follows the compile (the status window); null in a batch run.
+struct CompileObserver {
+  CompileProgressCallback progress = nullptr;
+  bool interactive = false;
+};
+
+// The compile of `state.source_file` with the library of the family.
+CompileOutcome RunCompiler(const OptionState& state, const std::string& install_root, const CompileObserver& observer);
+
+// The lines of the error file, each written to `out` with CR LF.
+void EchoErrorFile(const std::string& path, std::FILE* out);
+
+// The library table index of a family code (case-insensitive), -1 if none.
+int FamilyIndex(const std::string& code);
+
+}  // namespace vixc
+
+namespace vixc {
+
+// The status window's pause rules: pinned at start, waiting for the user
+// after the compile, and the seconds of a timed close (0: none).
+bool StartsPinned(uint16_t pause_word);
+bool WaitsForUser(uint16_t pause_word, bool error, bool pinned);
+int TimedPauseSeconds(uint16_t pause_word);
+
+}  // namespace vixc

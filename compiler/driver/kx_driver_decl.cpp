@@ -1,0 +1,357 @@
+#include "kx_driver_decl.h"
+
+#include "kx_chips.h"
+#include "kx_driver_compile.h"
+#include "kx_driver_links.h"
+#include "kx_driver_stmt.h"
+#include "backend/kx_gen_build.h"
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_read_diag.h"
+#include "kx_read_files.h"
+#include "kx_read_macros.h"
+#include "kx_read_source.h"
+#include "kx_read_tokens.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint8_t kExpectingDeclaration = 35;
+constexpr uint8_t kUserAborted = 156;
+
+FunctionState function_state;
+
+void Take() {
+  uint8_t code, status;
+  uint32_t value;
+  ADVANCE_TOKEN(code, value, status);
+}
+
+uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
+
+bool IsTypeWord(uint8_t code) { return code >= kTokFirstType && code <= kTokLastType; }
+
+bool IsSpaceName() {
+  return Code() == kTokIdentifier && DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE())) != 0;
+}
+
+struct Declaration {
+  uint32_t attributes = 0;
+  bool storage_class = false;
+  uint8_t interrupt = 0;
+};
+
+// Bank directive and prefix words in any order.
+void ReadPrefixes(Declaration& d) {
+  if (Code() == kTokBank) {
+    const uint32_t bank = CURRENT_TOKEN_VALUE();
+    d.attributes |= bank == 1 ? Attr(kAttrBank1) : bank == 2 ? Attr(kAttrBank2) : Attr(kAttrBank3);
+    Take();
+  }
+  for (;;) {
+    switch (Code()) {
+      case kTokExtern: d.attributes |= Attr(kAttrExtern); break;
+      case kTokStatic: d.attributes |= Attr(kAttrStatic); break;
+      case kTokInline: d.attributes |= Attr(kAttrInline); break;
+      case kTokSeparate: d.attributes |= Attr(kAttrSeparate); break;
+      case kTokInterrupt: d.interrupt = uint8_t(CURRENT_TOKEN_VALUE()); break;
+      case kTokRegister: d.attributes |= Attr(kAttrRegister); d.storage_class = true; break;
+      case kTokOverload: d.attributes |= Attr(kAttrOverLoad); break;
+      case kTokAuto: d.storage_class = true; break;
+      case kTokVolatile: d.attributes |= Attr(kAttrVol); d.storage_class = true; break;
+      default: return;
+    }
+    Take();
+  }
+}
+
+void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, uint8_t& status,
+                           const SOURCE_POSITION& start, uint16_t opening_label, bool not_void) {
+  DriverLinks& h = DriverHooks();
+  h.rtos_track_function(symbol);
+  MARK_CODE_STARTED();
+  function_state = FunctionState();
+  function_state.void_function = !not_void;
+  function_state.symbol = symbol;
+  function_state.return_label = NEW_LABEL();
+  COMPILE_DECLARATIONS(status);
+  h.open_function_record(symbol, LOCAL_VARIABLES_SIZE(), PARAMETERS_SIZE(), status, interrupt);
+  EMIT_LABEL_AT(opening_label, start.running_line);
+  const bool main_function = name == MAIN_ID();
+  if (main_function) h.commit_main_startup(start, status);
+  h.flush_pending_initializers(start, status);
+  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile)
+    COMPILE_STATEMENT(status, function_state.emit, 0, 0);
+  const uint16_t closing = NEW_LABEL();
+  EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
+  PUSH_SOURCE_MARK('}', closing);
+  if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, 68);
+  if (status == STATUS_NO_ERROR && Code() == kTokCloseBrace) Take();
+  EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
+  if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, 77);
+  h.rtos_track_function(0);
+  h.attach_function_to_segment();
+  if (status == STATUS_NO_ERROR && !function_state.void_function && !function_state.value_return_seen) {
+    POINT_ERROR_AT_SYMBOL(symbol);
+    REPORT_DIAGNOSTIC(144, 2);
+  }
+  h.close_function_record(LOCAL_VARIABLES_SIZE(), main_function, status);
+}
+
+void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool storage_class,
+                           bool typedef_mode, bool function_pointer, uint8_t interrupt, uint16_t name) {
+  DriverLinks& h = DriverHooks();
+  RESET_TOKEN_STATISTICS();
+  PUSH_SOURCE_MARK('f', name);
+  if (h.org_segment_active()) attributes |= Attr(kAttrSeparate);
+  if (Code() != kTokOpenParen) return SET_STATUS_HERE(status, 40);
+  if (storage_class) return SET_STATUS_HERE(status, 33);
+  const uint16_t symbol = h.declare_function_head(name, type ? type : 8, attributes, status, typedef_mode);
+  if (status != STATUS_NO_ERROR) return;
+  const uint8_t next = Code();
+  const SOURCE_POSITION start = TOKEN_POS();
+  if (function_pointer) {
+    if (next != kTokSemicolon) return SET_STATUS_HERE(status, 65);
+    Take();
+    h.rtos_track_function(symbol);
+    h.rtos_track_function(0xFFFF);
+    return;
+  }
+  if (next == kTokSemicolon) {
+    Take();
+    PUSH_SOURCE_MARK('P', name);
+    h.rtos_track_function(symbol);
+    h.rtos_track_function(0xFFFF);
+  } else if (next == kTokOpenBrace) {
+    Take();
+    const uint16_t opening = NEW_LABEL();
+    PUSH_SOURCE_MARK('{', opening);
+    COMPILE_FUNCTION_BODY(name, symbol, interrupt, status, start, opening, !(attributes & Attr(kAttrVoid)));
+    h.record_function_metrics();
+  } else {
+    SET_STATUS_HERE(status, 34);
+  }
+  SET_CURRENT_SCOPE(0);
+}
+
+// "(" "*" name ")" of a function pointer.
+void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, bool typedef_mode) {
+  Take();
+  if (Code() != kTokStar) return SET_STATUS_HERE(status, 125);
+  Take();
+  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+  const uint16_t name = ADD_ID("*" + IdName(uint16_t(CURRENT_TOKEN_VALUE())));
+  Take();
+  if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, 49);
+  Take();
+  COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, name);
+  DriverHooks().declare_function_pointer(name, typedef_mode, status);
+}
+
+}  // namespace
+
+FunctionState& CurrentFunction() { return function_state; }
+
+void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
+  Declaration d;
+  ReadPrefixes(d);
+  TYPE_CODE type = 0;
+  bool is_void = false;
+  if (Code() == kTokVoidWord || (Code() == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) &&
+                                 TYPEDEF_TYPE(uint16_t(CURRENT_TOKEN_VALUE())) == 0)) {
+    Take();
+    if (Code() == kTokStar) {
+      Take();
+      type = 8;
+      d.attributes |= Attr(kAttrPtr);
+    } else {
+      is_void = true;
+      d.attributes |= Attr(kAttrVoid);
+    }
+  } else {
+    if (IsSpaceName()) {
+      Take();
+      d.attributes |= Attr(kAttrTypeM);
+    }
+    if (Code() == kTokConst) {
+      Take();
+      d.attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
+    } else if (Code() == kTokReadOnlyWord) {
+      Take();
+      d.attributes |= Attr(kAttrReadOnly);
+    }
+  }
+  bool tag_body = false;
+  if (!is_void && type == 0) {
+    bool is_char = false;
+    type = PARSE_TYPE_SPECIFIER(status, typedef_mode, tag_body, is_char);
+    if (is_char) d.attributes |= Attr(kAttrChar);
+    if (status == STATUS_NO_ERROR && Code() == kTokStar) {
+      Take();
+      d.attributes |= Attr(kAttrPtr);
+    }
+  }
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() == kTokOpenParen) return CompileFunctionPointer(d, type, status, typedef_mode);
+  if (Code() != kTokIdentifier && Code() != kTokStar) {
+    if (Code() == kTokConst || Code() == kTokReadOnlyWord) {
+      uint32_t offset = 0;
+      return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
+    }
+    const bool end_of_body = Code() == kTokSemicolon && tag_body;
+    Take();
+    if (!end_of_body) status = is_void ? 70 : 22;
+    return;
+  }
+  if (Code() == kTokStar) {
+    uint32_t offset = 0;
+    return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
+  }
+  const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
+  Take();
+  if ((Code() != kTokOpenParen && !is_void) || typedef_mode) {
+    uint32_t offset = 0;
+    return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, name, offset, kCtxVariable);
+  }
+  COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, false, d.interrupt, name);
+}
+
+void COMPILE_TYPEDEF(uint8_t& status) {
+  Take();
+  if (IsTypeWord(Code()) || Code() == kTokVoidWord || Code() < kTokFirstType || Code() == kTokIdentifier)
+    return COMPILE_DECLARATION(status, true);
+  SET_STATUS_HERE(status, 28);
+}
+
+void COMPILE_ADDRESSMOD(uint8_t& status) {
+  DriverLinks& h = DriverHooks();
+  Take();
+  const bool angle = Code() == kTokLess;
+  if (Code() != kTokOpenParen && !angle) return SET_STATUS_HERE(status, 127);
+  Take();
+  std::vector<int32_t> record;
+  uint16_t name = 0;
+  auto comma = [&] {
+    if (status != STATUS_NO_ERROR) return;
+    if (Code() != kTokComma) return SET_STATUS_HERE(status, 89);
+    Take();
+  };
+  auto function_or_empty = [&] {
+    int32_t value = 0;
+    if (Code() == kTokIdentifier) {
+      value = int32_t(CURRENT_TOKEN_VALUE());
+      Take();
+    }
+    record.push_back(value);
+  };
+  if (!angle) {
+    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+    name = uint16_t(CURRENT_TOKEN_VALUE());
+    Take();
+    record.push_back(3);
+  } else {
+    h.set_no_relational_mode(true);
+    record.push_back(Code() == kTokComma ? 3 : h.parse_constant_expression(status));
+  }
+  comma();
+  if (status == STATUS_NO_ERROR) function_or_empty();
+  comma();
+  if (status == STATUS_NO_ERROR) function_or_empty();
+  h.set_no_relational_mode(true);
+  const uint8_t closing = angle ? kTokGreater : kTokCloseParen;
+  while (status == STATUS_NO_ERROR) {
+    comma();
+    const int32_t first = h.parse_constant_expression(status);
+    comma();
+    const int32_t last = h.parse_constant_expression(status);
+    record.push_back(first);
+    record.push_back(last - first + 1);
+    if (Code() == closing) break;
+  }
+  h.set_no_relational_mode(false);
+  if (status != STATUS_NO_ERROR) return;
+  Take();
+  if (angle) {
+    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+    name = uint16_t(CURRENT_TOKEN_VALUE());
+    Take();
+  }
+  h.define_addressmod(name, record, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, 65);
+  Take();
+}
+
+void COMPILE_DECLARATIONS(uint8_t& status) {
+  for (;;) {
+    if (status != STATUS_NO_ERROR) return;
+    const uint8_t code = Code();
+    const bool name_of_type =
+        code == kTokIdentifier && (IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) || IsSpaceName());
+    if ((code >= 2 && code <= 33) || name_of_type)
+      COMPILE_DECLARATION(status, false);
+    else if (code == kTokAddressmod)
+      COMPILE_ADDRESSMOD(status);
+    else if (code == kTokTypedefWord)
+      COMPILE_TYPEDEF(status);
+    else if (code >= kTokLocated && code <= kTokReserve)
+      COMPILE_PLACEMENT_DIRECTIVE(code, status);
+    else
+      return;
+  }
+}
+
+void COMPILE_TOP_LEVEL(uint8_t& status) {
+  status = STATUS_NO_ERROR;
+  bool end = false;
+  try {
+    do {
+      const uint8_t code = Code();
+      if (code == kTokError) {
+        status = uint8_t(CURRENT_TOKEN_VALUE());
+        Take();
+      } else if (code == kTokNothing) {
+        Take();
+      } else if ((code >= 2 && code <= 33) || code == kTokIdentifier || code == kTokInline ||
+                 code == kTokSeparate || code == kTokInterrupt) {
+        COMPILE_DECLARATION(status, false);
+      } else if (code == kTokAddressmod) {
+        COMPILE_ADDRESSMOD(status);
+      } else if (code == kTokTypedefWord) {
+        COMPILE_TYPEDEF(status);
+      } else if (code == kTokCdebug) {
+        COMPILE_CDEBUG();
+      } else if (code >= kTokLocated && code <= kTokOrg) {
+        COMPILE_PLACEMENT_DIRECTIVE(code, status);
+      } else if (code == kTokEndOfFile) {
+        end = true;
+      } else {
+        SET_STATUS_HERE(status, kExpectingDeclaration);
+      }
+      if (ABORT_REQUESTED()) status = kUserAborted;
+      if (status != STATUS_NO_ERROR) {
+        status = REPORT_DIAGNOSTIC(status, kPosToken);
+        Take();
+      }
+    } while (!end && DIAGNOSTIC_COUNT(0) == 0 && status == STATUS_NO_ERROR);
+  } catch (const Ecerror& e) {
+    SET_ERROR_DETAIL(e.what());
+    REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
+    status = e.raise_code;
+  } catch (const std::exception& e) {
+    SET_ERROR_DETAIL(std::string("** ") + e.what());
+    REPORT_DIAGNOSTIC(150, kPosToken);
+    REPORT_DIAGNOSTIC(36, kPosToken);
+    status = 36;
+  }
+}
+
+void COMPILE_CDEBUG() {
+  const uint32_t level = CURRENT_TOKEN_VALUE();
+  Take();
+  if (level == 6) Compile().cdebug_dump_defines = true;
+  if (level == 7) Compile().cdebug_dump_labels = true;
+}
+
+}  // namespace lusk

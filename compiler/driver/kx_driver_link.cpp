@@ -1,0 +1,159 @@
+#include "kx_driver_link.h"
+
+#include <string>
+
+#include "kx_driver_compile.h"
+#include "kx_driver_links.h"
+#include "kx_driver_services.h"
+#include "kx_driver_state.h"
+#include "kx_read_diag.h"
+#include "platform/paths.h"
+
+namespace lusk {
+
+namespace {
+
+bool NoError() { return DIAGNOSTIC_COUNT(1) == 0; }
+
+std::string Writing(const std::string& name) { return "     Writing " + name; }
+
+std::string WithoutExtension(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+// Runs one link step under its phase letter when its condition holds; an
+// error it returns is reported and stops the steps that need an error-free
+// compile.
+void Step(char letter, bool runs) {
+  Driver().link_phase = letter;
+  if (!runs) return;
+  uint8_t status = STATUS_NO_ERROR;
+  DriverHooks().link_step(letter, status);
+  if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+}
+
+void WriteSymbolFile() {
+  CompileContext& c = Compile();
+  Driver().link_phase = 'M';
+  const bool wanted = !(c.option_bits & kOptSymbolsOnlyWithCod) || c.debug_file_type == 1 || c.debug_file_type == 3;
+  if (!(NoError() || DIAGNOSTIC_COUNT(3) != 0) || !wanted) return;
+  SEND_PROGRESS(1, Writing(SourceFileName(".sym")), 90);
+  DriverHooks().write_symbol_file(c.output_base + ".sym", c.debug_file_type == 2);
+  c.symbol_file_written = true;
+}
+
+void WriteProgramFiles(const std::string& program_file) {
+  CompileContext& c = Compile();
+  Driver().link_phase = 'L';
+  if (!NoError() || c.program_file_format == 255) return;
+  SEND_PROGRESS(1, Writing(plat::NameOf(program_file)), 80);
+  const uint16_t records = DriverHooks().build_record_count();
+  for (uint16_t r = 1; r <= records; ++r)
+    DriverHooks().write_program_file(r, r == 1 ? program_file : std::string(), c.program_file_format);
+}
+
+void WriteLaterFiles() {
+  CompileContext& c = Compile();
+  const std::string base_name = plat::NameOf(c.output_base);
+  Driver().link_phase = 'N';
+  if (NoError() && c.list_format != 255) {
+    SEND_PROGRESS(1, Writing(SourceFileName(".lst")), 93);
+    DriverHooks().write_list_file(c.output_base + ".lst", c.output_base + ".sym", uint8_t(c.list_format));
+  }
+  Driver().link_phase = 'O';
+  const uint8_t type = c.debug_file_type;
+  if (NoError() && (type == 1 || type == 3 || type == 4)) {
+    if (type == 4)
+      SEND_PROGRESS(1, Writing(base_name + ".cof"), 99);
+    else
+      SEND_PROGRESS(1, Writing(base_name + ".cod"), 98);
+    DriverHooks().write_debug_file(c.output_base, c.extension, type);
+  }
+  Driver().link_phase = 'P';
+  if (NoError() && !(c.option_bits & kOptNoProjectFile)) {
+    SEND_PROGRESS(1, Writing(SourceFileName(".pjt")), 96);
+    DriverHooks().write_project_file(c.output_base, c.extension, type);
+  }
+  Driver().link_phase = 'Q';
+  if (NoError() && type == 2) {
+    SEND_PROGRESS(1, Writing(base_name + ".map"), 97);
+    DriverHooks().write_debug_file(c.output_base, c.extension, 2);
+  }
+}
+
+}  // namespace
+
+void LINK_AND_WRITE() {
+  CompileContext& c = Compile();
+  const std::string program_file =
+      c.base_path + "." + (c.program_file_format == 2 ? c.output_spec : std::string("hex"));
+  c.output_base = WithoutExtension(program_file);
+  SEND_PROGRESS(1, "     Linking", 70);
+  try {
+    Step('A', true);
+    for (char letter : {'B', 'C', 'D', 'E'}) Step(letter, NoError());
+    Step('F', Driver().debug_log_on);
+    for (char letter : {'G', 'I', 'J', 'K', 'H'}) Step(letter, NoError());
+    WriteProgramFiles(program_file);
+  } catch (...) {
+    const char failed_step = Driver().link_phase;
+    WriteSymbolFile();
+    Driver().link_phase = failed_step;
+    throw;
+  }
+  WriteSymbolFile();
+  WriteLaterFiles();
+}
+
+void WRITE_BUILD_OUTPUT() {
+  CompileContext& c = Compile();
+  try {
+    switch (DriverHooks().build_kind()) {
+      case 1:
+        SEND_PROGRESS(1, Writing(SourceFileName(".o")), 94);
+        DriverHooks().write_unit_object();
+        break;
+      case 2:
+        SEND_PROGRESS(1, Writing(SourceFileName(".cof")), 99);
+        throw Ecerror(122, "");
+      default:
+        LINK_AND_WRITE();
+    }
+  } catch (const Ecerror& e) {
+    SET_ERROR_DETAIL(e.what());
+    c.status = REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
+  } catch (const std::exception& e) {
+    SET_ERROR_DETAIL(std::string("* ") + e.what());
+    REPORT_DIAGNOSTIC(150, kPosToken);
+    SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + Driver().link_phase);
+    c.status = REPORT_DIAGNOSTIC(36, kPosToken);
+  }
+}
+
+void WRITE_AFTER_OUTPUT() {
+  CompileContext& c = Compile();
+  const bool symbols_wanted =
+      !(c.option_bits & kOptSymbolsOnlyWithCod) || c.debug_file_type == 1 || c.debug_file_type == 3;
+  if (c.unit_build) {
+    if ((NoError() || DIAGNOSTIC_COUNT(3) != 0) && symbols_wanted) {
+      SEND_PROGRESS(1, Writing(c.base_path + ".osym"), 90);
+      DriverHooks().write_unit_symbol_file(c.base_path + ".osym");
+      c.output_base = c.base_path;
+      c.symbol_file_written = true;
+    }
+    return;
+  }
+  if ((c.option_bits & kOptTreeFile) && (NoError() || DIAGNOSTIC_COUNT(4) != 0)) {
+    SEND_PROGRESS(1, Writing(SourceFileName(".TRE")), 91);
+    DriverHooks().write_tree_or_statistics(c.base_path + ".TRE", c.status);
+  }
+  if ((c.option_bits & kOptStatisticsFile) && NoError()) {
+    SEND_PROGRESS(1, Writing(SourceFileName(".STA")), 92);
+    DriverHooks().write_tree_or_statistics(c.base_path + ".STA", c.status);
+  }
+}
+
+}  // namespace lusk

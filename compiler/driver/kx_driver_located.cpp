@@ -1,0 +1,198 @@
+// Located data (#BIT, #BYTE, #WORD, #LOCATE), #RESERVE and the hand-over of
+// the ROM directives (#ROM, #FILL_ROM, #ORG) to the back end.
+#include <cmath>
+#include <cstdio>
+
+#include "kx_chips.h"
+#include "kx_driver_decl.h"
+#include "kx_driver_links.h"
+#include "kx_float.h"
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_read_diag.h"
+#include "kx_read_tokens.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint8_t kOpPlus = 73;
+constexpr uint8_t kExpectingAssign = 75;
+constexpr uint8_t kBadValue = 90;
+constexpr uint8_t kBitKind = 1;
+constexpr uint8_t kLocateKind = 0;
+
+void Take() {
+  uint8_t code, status;
+  uint32_t value;
+  ADVANCE_TOKEN(code, value, status);
+}
+
+uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
+
+// A real constant n.b of a located-data directive: the address n and the
+// bit b (b has one or two fraction digits).
+void SplitReal(double value, uint32_t& whole, uint8_t& bit) {
+  whole = uint32_t(std::trunc(value + 0.06));
+  if (GET_FRACTION_DIGITS() == 2)
+    bit = uint8_t(std::trunc((value - std::trunc(value + 0.006) + 0.006) * 100));
+  else
+    bit = uint8_t(std::trunc((value - whole + 0.06) * 10));
+}
+
+double RealValue() { return kx::MCHP_FLOAT32_TO_REAL(CURRENT_TOKEN_VALUE()); }
+
+std::string Hex3(uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%03X", address);
+  return text;
+}
+
+// Reserves one RAM byte for the allocator; a byte that cannot be taken
+// sets the detail and status 90 (the rest go on).
+void ReserveByte(uint32_t address, uint8_t& status) {
+  if (RESERVE_RAM_BYTE(address) == 0) return;
+  std::string why = " is reserved by the compiler";
+  if (ICD_RESERVED_RAM(address))
+    why = " is reserved by the ICD";
+  else if (address > 2047)
+    why = " is out of the RAM range";
+  SET_ERROR_DETAIL(Hex3(address) + why);
+  status = kBadValue;
+}
+
+// Terms "+ k" / "- k" after the value.
+void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit, bool& bit_given, uint8_t size_kind,
+               uint8_t& status) {
+  while (status == STATUS_NO_ERROR && (Code() == kOpPlus || Code() == kOpMinus)) {
+    const bool plus = Code() == kOpPlus;
+    Take();
+    if (Code() == kTokInteger) {
+      const uint32_t k = CURRENT_TOKEN_VALUE();
+      uint32_t& target = relative ? offset : address;
+      target = plus ? target + k : target - k;
+      Take();
+    } else if (relative && Code() == kTokReal) {
+      if (!plus) {
+        SET_ERROR_DETAIL("Must be positive");
+        status = kBadValue;
+        return;
+      }
+      SplitReal(RealValue(), offset, bit);
+      bit_given = true;
+      Take();
+      if (size_kind == kBitKind && offset > 31) {
+        SET_ERROR_DETAIL(std::to_string(offset) + " is not 0..31");
+        status = kBadValue;
+      }
+      return;
+    } else {
+      status = 43;
+    }
+  }
+}
+
+void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
+  if (Code() == kTokAuto) {
+    Take();
+    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+    Take();
+    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+    const uint8_t space = DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE()));
+    if (space == 0) return SET_STATUS_HERE(status, 129);
+    Take();
+    DriverHooks().set_auto_ram(space);
+    return;
+  }
+  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+  const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
+  Take();
+  uint8_t lookup = STATUS_NO_ERROR;
+  if (const uint16_t existing = FIND_VARIABLE(name, lookup); existing != 0 && lookup == STATUS_NO_ERROR) {
+    bool single_bit = false;
+    SYMBOL_LOCATION(existing, single_bit);
+    if (single_bit) size_kind = kBitKind;
+  }
+  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+  Take();
+  uint16_t base = 0;
+  uint32_t address = 0, offset = 0;
+  uint8_t bit = 0;
+  bool bit_given = false;
+  if (Code() == kTokReal) {
+    SplitReal(RealValue(), address, bit);
+    bit_given = true;
+    Take();
+  } else if (Code() == kTokIdentifier) {
+    base = uint16_t(CURRENT_TOKEN_VALUE());
+    Take();
+  } else if (Code() == kTokInteger) {
+    address = CURRENT_TOKEN_VALUE();
+    Take();
+  } else {
+    return SET_STATUS_HERE(status, 79);
+  }
+  if (!bit_given) ReadTerms(base != 0, offset, address, bit, bit_given, size_kind, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (size_kind == kBitKind && !bit_given) {
+    if (Code() == kTokReal) {
+      // The scanner does not count the digits of a number that starts with
+      // ".", so the value tells one digit from two.
+      const double value = RealValue();
+      long number = std::lround(value * 10);
+      if (GET_FRACTION_DIGITS() == 2 || std::fabs(value * 10 - double(number)) > 0.01) number = std::lround(value * 100);
+      if (number > 31) return SET_STATUS_HERE(status, 29);
+      bit = uint8_t(number);
+      Take();
+    } else if (Code() == kOpDot) {
+      Take();
+      if (Code() != kTokInteger) return SET_STATUS_HERE(status, 43);
+      if (CURRENT_TOKEN_VALUE() > 31) return SET_STATUS_HERE(status, 29);
+      bit = uint8_t(CURRENT_TOKEN_VALUE());
+      Take();
+    } else {
+      return SET_STATUS_HERE(status, 96);
+    }
+  }
+  uint32_t position = base ? offset : address;
+  if (size_kind == kBitKind) position = base ? bit + 8 * offset : address * 8 + bit;
+  const uint32_t size = DECLARE_LOCATED_VARIABLE(size_kind, name, base, status, position);
+  if (status != STATUS_NO_ERROR || size_kind != kLocateKind || base != 0) return;
+  for (uint32_t i = 0; i < size; ++i) ReserveByte(address + i, status);
+}
+
+void RESERVE_DIRECTIVE(uint8_t& status) {
+  DriverLinks& h = DriverHooks();
+  for (;;) {
+    const uint32_t first = uint16_t(h.parse_constant_expression(status));
+    uint32_t last = first;
+    if (status == STATUS_NO_ERROR && Code() == kOpColon) {
+      Take();
+      last = uint16_t(h.parse_constant_expression(status));
+    }
+    if (status != STATUS_NO_ERROR) return;
+    if (last < first) {
+      SET_ERROR_DETAIL(std::to_string(first) + " is not less than " + std::to_string(last));
+      status = kBadValue;
+      return;
+    }
+    uint8_t byte_status = STATUS_NO_ERROR;
+    for (uint32_t a = first; a <= last; ++a) ReserveByte(a, byte_status);
+    if (byte_status != STATUS_NO_ERROR) status = byte_status;
+    if (Code() != kOpComma) return;
+    Take();
+  }
+}
+
+}  // namespace
+
+void COMPILE_PLACEMENT_DIRECTIVE(uint8_t code, uint8_t& status) {
+  const uint32_t value = CURRENT_TOKEN_VALUE();
+  Take();
+  if (code == kTokLocated) return LOCATE_DIRECTIVE(uint8_t(value), status);
+  if (code == kTokReserve) return RESERVE_DIRECTIVE(status);
+  if (code == kTokOrg) MARK_CODE_STARTED();
+  DriverHooks().rom_directive(code, value, status);
+}
+
+}  // namespace lusk

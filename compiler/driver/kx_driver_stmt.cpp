@@ -1,0 +1,547 @@
+#include "kx_driver_stmt.h"
+
+#include <algorithm>
+#include <set>
+
+#include "backend/kx_gen_build.h"
+#include "kx_driver_decl.h"
+#include "kx_driver_links.h"
+#include "kx_ids.h"
+#include "kx_read_diag.h"
+#include "kx_read_files.h"
+#include "kx_read_source.h"
+#include "kx_read_tokens.h"
+
+namespace lusk {
+
+namespace {
+
+enum StatementToken : uint8_t {
+  kTokGoto = 36, kTokReturn = 37, kTokBreak = 39, kTokContinue = 40, kTokIf = 41, kTokElse = 42, kTokFor = 43,
+  kTokDo = 44, kTokWhile = 45, kTokSwitch = 46, kTokCase = 47, kTokDefault = 48, kTokAsm = 105, kTokColon = 95,
+};
+
+// The context every statement saves and restores.
+struct Context {
+  bool emit = true;
+  uint16_t continue_label = 0;
+  uint16_t break_label = 0;
+};
+Context context;
+bool code_emitted = false;
+
+void Take() {
+  uint8_t code, status;
+  uint32_t value;
+  ADVANCE_TOKEN(code, value, status);
+}
+
+uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
+
+uint32_t LineOf(uint32_t position) {
+  if (position == 0) return GET_TOKEN_SOURCE_LINE();
+  if (position == kPreviousLine) return GET_PREV_TOKEN_SOURCE_LINE();
+  return position;
+}
+
+OP_RECORD& Last(EXPR_RECORD& record) { return record.operations[record.op_count]; }
+
+void Commit(EXPR_RECORD& record, uint32_t position, uint8_t& status) { COMMIT_STATEMENT(record, position, status); }
+
+int32_t ConstantValue(EXPR_RECORD& record) { return Last(record).operand1.value; }
+
+bool ExpectOpenParen(uint8_t& status) {
+  if (Code() != kTokOpenParen) {
+    SET_STATUS_HERE(status, 40);
+    return false;
+  }
+  return true;
+}
+
+void Nested(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
+  COMPILE_STATEMENT(status, emit, continue_label, break_label);
+}
+
+void CompileIf(uint8_t& status) {
+  Take();
+  if (!ExpectOpenParen(status)) return;
+  EXPR_RECORD condition;
+  EXPR_INIT(condition);
+  DriverHooks().parse_condition(condition, 0, 0, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (DriverHooks().is_const_expr(condition)) {
+    const bool taken = ConstantValue(condition) != 0;
+    Commit(condition, kPreviousLine, status);
+    Nested(status, taken, 0, 0);
+    if (status == STATUS_NO_ERROR && Code() == kTokElse) {
+      Take();
+      Nested(status, !taken, 0, 0);
+    }
+    return;
+  }
+  const uint16_t false_label = uint16_t(Last(condition).operand2.value);
+  const uint16_t true_label = uint16_t(Last(condition).operand3.value);
+  Commit(condition, kPreviousLine, status);
+  EMIT_LABEL_AT(true_label, 0);
+  Nested(status, true, 0, 0);
+  uint16_t end = false_label;
+  if (status == STATUS_NO_ERROR && Code() == kTokElse) {
+    Take();
+    end = NEW_LABEL();
+    EMIT_GOTO_AT(end, kPreviousLine);
+    EMIT_LABEL_AT(false_label, 0);
+    Nested(status, true, 0, 0);
+  }
+  EMIT_LABEL_AT(end, 0);
+}
+
+void CompileWhile(uint8_t& status) {
+  Take();
+  if (!ExpectOpenParen(status)) return;
+  EXPR_RECORD condition;
+  EXPR_INIT(condition);
+  DriverHooks().parse_condition(condition, 0, 1, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (DriverHooks().is_const_expr(condition)) {
+    const bool loops = ConstantValue(condition) != 0;
+    const uint16_t top = NEW_LABEL(), exit = NEW_LABEL();
+    if (loops) EMIT_LABEL_AT(top, 0);
+    Nested(status, loops, top, exit);
+    if (loops) {
+      EMIT_GOTO_AT(top, kPreviousLine);
+      EMIT_LABEL_AT(exit, 0);
+    }
+    return;
+  }
+  const uint16_t top = NEW_LABEL();
+  const uint16_t exit = uint16_t(Last(condition).operand2.value);
+  const uint16_t true_label = uint16_t(Last(condition).operand3.value);
+  EMIT_LABEL_AT(top, 0);
+  Commit(condition, kPreviousLine, status);
+  EMIT_LABEL_AT(true_label, 0);
+  code_emitted = false;
+  Nested(status, true, top, exit);
+  if (code_emitted) {
+    EMIT_GOTO_AT(top, kPreviousLine);
+  } else {
+    DriverHooks().replace_label(true_label, 0xFFEE);
+    DriverHooks().replace_label(top, true_label);
+    DriverHooks().replace_label(0xFFEE, top);
+  }
+  EMIT_LABEL_AT(exit, 0);
+}
+
+void CompileDo(uint8_t& status) {
+  Take();
+  const uint16_t top = NEW_LABEL(), next = NEW_LABEL(), exit = NEW_LABEL();
+  EMIT_LABEL_AT(top, 0);
+  Nested(status, true, next, exit);
+  EMIT_LABEL_AT(next, 0);
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() != kTokWhile) return SET_STATUS_HERE(status, 64);
+  Take();
+  if (!ExpectOpenParen(status)) return;
+  EXPR_RECORD condition;
+  EXPR_INIT(condition);
+  DriverHooks().parse_condition(condition, 0, 1, status);
+  const uint32_t position = GET_TOKEN_SOURCE_LINE();
+  EXPECT_SEMICOLON(status);
+  if (status != STATUS_NO_ERROR) return;
+  if (!DriverHooks().is_const_expr(condition)) {
+    RELABEL(condition, uint16_t(Last(condition).operand2.value), exit);
+    RELABEL(condition, uint16_t(Last(condition).operand3.value), top);
+    Commit(condition, position, status);
+  } else if (ConstantValue(condition) != 0) {
+    EMIT_GOTO_AT(top, position);
+  }
+  EMIT_LABEL_AT(exit, 0);
+}
+
+void CompileFor(uint8_t& status) {
+  Take();
+  if (!ExpectOpenParen(status)) return;
+  const uint16_t test = NEW_LABEL(), body = NEW_LABEL(), next = NEW_LABEL(), exit = NEW_LABEL();
+  Take();
+  if (Code() != kTokSemicolon) {
+    EXPR_RECORD init;
+    EXPR_INIT(init);
+    DriverHooks().parse_expression_statement(init, status);
+    Commit(init, 0, status);
+  }
+  EXPECT_SEMICOLON(status);
+  EMIT_LABEL_AT(test, 0);
+  if (status != STATUS_NO_ERROR) return;
+  EXPR_RECORD condition;
+  EXPR_INIT(condition);
+  bool constant = true;
+  if (Code() == kTokSemicolon) {
+    SET_CONST_OPERAND(condition, 3, 1, TC_BYTE);
+  } else {
+    DriverHooks().parse_condition(condition, 1, 0, status);
+    constant = DriverHooks().is_const_expr(condition);
+    if (status != STATUS_NO_ERROR) return;
+    if (!constant) {
+      RELABEL(condition, uint16_t(Last(condition).operand2.value), exit);
+      RELABEL(condition, uint16_t(Last(condition).operand3.value), body);
+    }
+  }
+  if (!constant)
+    Commit(condition, 0, status);
+  else if (ConstantValue(condition) == 0)
+    EMIT_GOTO_AT(exit, 0);
+  EMIT_LABEL_AT(body, 0);
+  EXPECT_SEMICOLON(status);
+  EXPR_RECORD increment;
+  EXPR_INIT(increment);
+  if (status == STATUS_NO_ERROR && Code() != kTokCloseParen) DriverHooks().parse_expression_statement(increment, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, 49);
+  Take();
+  Nested(status, true, next, exit);
+  EMIT_LABEL_AT(next, 0);
+  Commit(increment, kPreviousLine, status);
+  EMIT_GOTO_AT(test, kPreviousLine);
+  EMIT_LABEL_AT(exit, 0);
+}
+
+void CompileGoto(uint8_t& status) {
+  Take();
+  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+  uint16_t label = uint16_t(CURRENT_TOKEN_VALUE());
+  Take();
+  uint16_t other = 0;
+  LOOKUP_OR_DEFINE_LABEL(false, label, other, status);
+  if (other != 0) return SET_STATUS_HERE(status, 61);
+  EMIT_GOTO_AT(label, 0);
+  EXPECT_SEMICOLON(status);
+}
+
+void CompileReturn(uint8_t& status) {
+  Take();
+  FunctionState& f = CurrentFunction();
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  if (Code() == kTokSemicolon) {
+    APPEND_BLANK_OP(record);
+    if (!f.void_function) {
+      POINT_ERROR_AT_SYMBOL(f.symbol);
+      REPORT_DIAGNOSTIC(144, 2);
+    }
+  } else if (f.void_function) {
+    SET_STATUS_HERE(status, 112);
+  } else {
+    DriverHooks().parse_expression_as_type(record, DriverHooks().function_return_type(), true, status);
+    if (status == STATUS_NO_ERROR && record.op_count == 0) APPEND_BLANK_OP(record);
+    if (status == STATUS_NO_ERROR && Last(record).op_code == OP_MOVE_PART) {
+      const OPERAND_RECORD copy = Last(record).operand1;
+      APPEND_BLANK_OP(record);
+      Last(record).operand1 = copy;
+    }
+    if (status == STATUS_NO_ERROR && Last(record).op_code != OP_NOP &&
+        !(Last(record).op_code == OP_MOVE && Last(record).operand1.kind == OK_W)) {
+      const OPERAND_RECORD copy = Last(record).operand1;
+      APPEND_BLANK_OP(record);
+      Last(record).operand1 = copy;
+    }
+  }
+  f.value_return_seen = true;
+  if (status != STATUS_NO_ERROR) return;
+  Last(record).op_code = OP_RETURN;
+  Last(record).operand2 = OPERAND_LABEL(f.return_label);
+  Commit(record, 0, status);
+  EXPECT_SEMICOLON(status);
+}
+
+void CompileJump(uint16_t label, uint8_t& status) {
+  Take();
+  if (label != 0) EMIT_GOTO_AT(label, 0);
+  EXPECT_SEMICOLON(status);
+}
+
+// The arms of a switch, shared by the dispatching and the constant form.
+struct SwitchArms {
+  bool constant = false;
+  int32_t selector = 0;
+  EXPR_RECORD* record = nullptr;  // Switch and Case ops (dispatching form)
+  uint16_t break_label = 0;
+  bool default_seen = false;
+  uint16_t default_label = 0;
+  bool arm_seen = false;
+  bool last_was_break = true;
+  bool emitting = false;
+  bool equal_case_seen = false;
+  std::set<int32_t> values;
+  int32_t smallest = 0, largest = 0;
+};
+
+int32_t CaseValue(uint8_t& status) { return DriverHooks().parse_constant_expression(status); }
+
+void CompileCase(SwitchArms& arms, uint8_t& status) {
+  Take();
+  const int32_t value = CaseValue(status);
+  if (status != STATUS_NO_ERROR) return;
+  if (value >= 65536) {
+    SET_ERROR_DETAIL(std::to_string(value) + " is not less than 65536");
+    return SET_STATUS_HERE(status, 90);
+  }
+  if (!arms.values.insert(value).second) return SET_STATUS_HERE(status, 108);
+  arms.smallest = arms.values.size() == 1 ? value : std::min(arms.smallest, value);
+  arms.largest = arms.values.size() == 1 ? value : std::max(arms.largest, value);
+  uint16_t label = 0;
+  if (arms.constant) {
+    if (value == arms.selector) {
+      arms.emitting = true;
+      arms.equal_case_seen = true;
+    }
+  } else {
+    EXPR_RECORD cgen;
+    EXPR_INIT(cgen);
+    EMIT_OP(cgen, OP_CGEN, OPERAND_W(), OPERAND_CONST(arms.last_was_break ? 5 : 1), OPERAND_CONST(0));
+    Commit(cgen, 0, status);
+    label = NEW_LABEL();
+    EMIT_OP(*arms.record, OP_CASE, OPERAND_CONST(value), OPERAND_LABEL(label), OPERAND_NONE());
+  }
+  if (Code() != kTokColon) return SET_STATUS_HERE(status, 50);
+  Take();
+  if (label) EMIT_LABEL_AT(label, 0);
+}
+
+void CompileDefault(SwitchArms& arms, uint8_t& status) {
+  Take();
+  if (arms.default_seen) return SET_STATUS_HERE(status, 66);
+  arms.default_seen = true;
+  if (arms.constant && !arms.equal_case_seen) arms.emitting = true;
+  if (!arms.constant) arms.default_label = NEW_LABEL();
+  if (Code() != kTokColon) return SET_STATUS_HERE(status, 50);
+  Take();
+  if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
+}
+
+void CompileArms(SwitchArms& arms, uint8_t& status) {
+  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile) {
+    if (Code() == kTokCase) {
+      arms.arm_seen = true;
+      CompileCase(arms, status);
+    } else if (Code() == kTokDefault) {
+      arms.arm_seen = true;
+      CompileDefault(arms, status);
+    } else if (!arms.arm_seen) {
+      SET_STATUS_HERE(status, 162);
+    } else {
+      const bool is_break = Code() == kTokBreak;
+      if (arms.constant) {
+        if (is_break) {
+          Take();
+          EXPECT_SEMICOLON(status);
+          arms.emitting = false;
+        } else {
+          Nested(status, arms.emitting, 0, arms.break_label);
+        }
+      } else {
+        Nested(status, true, 0, arms.break_label);
+      }
+      arms.last_was_break = is_break;
+    }
+  }
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, 68);
+  Take();
+}
+
+void CompileSwitch(uint8_t& status) {
+  Take();
+  if (!ExpectOpenParen(status)) return;
+  EXPR_RECORD selector;
+  EXPR_INIT(selector);
+  DriverHooks().parse_expression_as_type(selector, 0, false, status);
+  if (status != STATUS_NO_ERROR) return;
+  const uint32_t selector_line = GET_PREV_TOKEN_SOURCE_LINE();
+  SwitchArms arms;
+  arms.break_label = NEW_LABEL();
+  if (DriverHooks().is_const_expr(selector)) {
+    arms.constant = true;
+    arms.selector = ConstantValue(selector);
+    Commit(selector, 0, status);
+    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, 27);
+    Take();
+    CompileArms(arms, status);
+    EMIT_LABEL_AT(arms.break_label, 0);
+    return;
+  }
+  if (selector.op_count == 0) APPEND_BLANK_OP(selector);
+  OP_RECORD& head = Last(selector);
+  const TYPE_CODE selector_type = head.operand1.type;
+  head.op_code = OP_SWITCH;
+  head.operand2 = head.operand1;
+  head.operand1 = OPERAND_NONE();
+  uint32_t second_before = 0;
+  const uint32_t index = DriverHooks().next_staged_op_index(second_before);
+  if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, 27);
+  Take();
+  const uint16_t dispatch_end = NEW_LABEL();
+  arms.record = &selector;
+  CompileArms(arms, status);
+  if (status != STATUS_NO_ERROR) return;
+  EMIT_OP(selector, OP_DEFAULT, OPERAND_NONE(), OPERAND_LABEL(arms.default_seen ? arms.default_label : arms.break_label),
+          OPERAND_NONE());
+  const size_t count = arms.values.size();
+  const bool table = !arms.default_seen && count > 0 && arms.largest - arms.smallest + 10 < int32_t(4 * count) &&
+                     arms.largest - arms.smallest < 250 && DriverHooks().jump_table_allowed(selector_type);
+  EMIT_LABEL_AT(dispatch_end, 0);
+  if (table) {
+    EXPR_RECORD tail;
+    EXPR_INIT(tail);
+    if (!arms.last_was_break) EMIT_CGEN(tail, 1, 0);
+    EMIT_CGEN(tail, 5, 0);
+    APPEND_BLANK_OP(tail);
+    Commit(tail, 0, status);
+  } else {
+    for (uint16_t i = 1; i <= selector.op_count; ++i)
+      if (selector.operations[i].op_code == OP_CGEN) selector.operations[i].op_code = OP_NOP;
+  }
+  EMIT_LABEL_AT(arms.break_label, 0);
+  if (!context.emit) return;
+  uint32_t second_after = 0;
+  DriverHooks().next_staged_op_index(second_after);
+  DriverHooks().insert_ops(selector, index + (second_after - second_before), selector_line);
+}
+
+void CompileBlock(uint8_t& status) {
+  Take();
+  uint16_t mark = 0;
+  BLOCK_SCOPE(true, mark);
+  COMPILE_DECLARATIONS(status);
+  DriverHooks().flush_pending_initializers(PREV_TOKEN_POS(), status);
+  const uint16_t opening = NEW_LABEL();
+  EMIT_LABEL_AT(opening, 0);
+  PUSH_SOURCE_MARK('{', opening);
+  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile)
+    Nested(status, true, 0, 0);
+  const uint16_t closing = NEW_LABEL();
+  EMIT_LABEL_AT(closing, 0);
+  PUSH_SOURCE_MARK('}', closing);
+  if (status == STATUS_NO_ERROR) {
+    if (Code() == kTokCloseBrace)
+      Take();
+    else
+      SET_STATUS_HERE(status, 68);
+  }
+  BLOCK_SCOPE(false, mark);
+}
+
+void CompileExpressionOrLabel(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
+  const uint16_t name = Code() == kTokIdentifier ? uint16_t(CURRENT_TOKEN_VALUE()) : 0;
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  DriverHooks().parse_expression_statement(record, status);
+  if (status == 62 && name != 0) {
+    status = STATUS_NO_ERROR;
+    uint16_t label = name, other = 0;
+    LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
+    PUSH_SOURCE_MARK('L', label);
+    EMIT_LABEL_AT(label, 0);
+    return Nested(status, emit, continue_label, break_label);
+  }
+  if (status != STATUS_NO_ERROR) return;
+  Commit(record, 0, status);
+  if (record.op_count > 0 &&
+      (Last(record).op_code == OP_BIT_TEST || Last(record).op_code == OP_NOT_BIT_TEST)) {
+    EMIT_LABEL_AT(uint16_t(Last(record).operand2.value), 0);
+    EMIT_LABEL_AT(uint16_t(Last(record).operand3.value), 0);
+  }
+  EXPECT_SEMICOLON(status);
+}
+
+void Dispatch(uint8_t& status) {
+  switch (Code()) {
+    case kTokGoto: return CompileGoto(status);
+    case kTokReturn: return CompileReturn(status);
+    case kTokBreak: return CompileJump(context.break_label, status);
+    case kTokContinue: return CompileJump(context.continue_label, status);
+    case kTokIf: return CompileIf(status);
+    case kTokFor: return CompileFor(status);
+    case kTokDo: return CompileDo(status);
+    case kTokWhile: return CompileWhile(status);
+    case kTokSwitch: return CompileSwitch(status);
+    case kTokOpenBrace: return CompileBlock(status);
+    case kTokSemicolon: return Take();
+    case kTokCdebug: return COMPILE_CDEBUG();
+    case kTokAsm: return DriverHooks().compile_asm_block(status);
+    case kTokEndOfFile: return SET_STATUS_HERE(status, 68);
+    default: return CompileExpressionOrLabel(status, context.emit, context.continue_label, context.break_label);
+  }
+}
+
+// Skips to the next "{", "}", ";" or the end of source.
+void Resynchronise() {
+  while (Code() != kTokOpenBrace && Code() != kTokCloseBrace && Code() != kTokSemicolon && Code() != kTokEndOfFile)
+    Take();
+}
+
+}  // namespace
+
+bool& CODE_EMITTED() { return code_emitted; }
+
+void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
+  if (status != STATUS_NO_ERROR) return;
+  AddStatement();
+  const Context saved = context;
+  context.emit = saved.emit && emit;
+  if (continue_label) context.continue_label = continue_label;
+  if (break_label) context.break_label = break_label;
+  try {
+    Dispatch(status);
+  } catch (const Ecerror& e) {
+    SET_ERROR_DETAIL(e.what());
+    status = e.raise_code;
+  } catch (const std::exception& e) {
+    SET_ERROR_DETAIL(std::string("** ") + e.what());
+    REPORT_DIAGNOSTIC(150, kPosToken);
+    status = 36;
+  }
+  if (status != STATUS_NO_ERROR) {
+    status = REPORT_DIAGNOSTIC(status, kPosToken);
+    Resynchronise();
+  }
+  context = saved;
+}
+
+void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& status) {
+  if (status != STATUS_NO_ERROR || !context.emit) return;
+  DriverHooks().commit_expr(record, LineOf(position), status);
+  code_emitted = true;
+}
+
+void EMIT_LABEL_AT(uint16_t label, uint32_t position) {
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  EMIT_LABEL(record, label);
+  uint8_t status = STATUS_NO_ERROR;
+  COMMIT_STATEMENT(record, position, status);
+}
+
+void EMIT_GOTO_AT(uint16_t label, uint32_t position) {
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  OP_RECORD& op = record.operations[NEW_OP(record)];
+  op.op_code = OP_GOTO;
+  op.operand1 = OPERAND_LABEL(label);
+  uint8_t status = STATUS_NO_ERROR;
+  COMMIT_STATEMENT(record, position, status);
+}
+
+void EXPECT_SEMICOLON(uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, 65);
+  Take();
+}
+
+void RELABEL(EXPR_RECORD& record, uint16_t from, uint16_t to) {
+  for (uint16_t i = 1; i <= record.op_count; ++i) {
+    OP_RECORD& op = record.operations[i];
+    for (OPERAND_RECORD* operand : {&op.operand2, &op.operand3})
+      if (operand->kind == OK_LAB && operand->value == from) operand->value = to;
+  }
+}
+
+}  // namespace lusk

@@ -1,0 +1,23 @@
+#pragma once
+// The statement compiler: one statement of a function body into the
+// current function's intermediate code, and the emission helpers.
+#include <cstdint>
+
+#include "backend/kx_gen_code.h"
+
+namespace lusk {
+
+// Position 0: the current token's line; kPreviousLine: the line of the
+// token consumed last.
+constexpr uint32_t kPreviousLine = 0xFFFFFFF;
+
+void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label);
+void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& status);
+void EMIT_LABEL_AT(uint16_t label, uint32_t position);
+void EMIT_GOTO_AT(uint16_t label, uint32_t position);
+void EXPECT_SEMICOLON(uint8_t& status);
+void RELABEL(EXPR_RECORD& record, uint16_t from, uint16_t to);
+// Whether code was committed since the flag was last cleared.
+bool& CODE_EMITTED();
+
+}  // namespace lusk

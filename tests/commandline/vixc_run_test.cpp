@@ -1,0 +1,137 @@
+// Whole runs of Vixc without a display: exit codes, the error file and its
+// echo on the standard error stream, and sources the compiler cannot use.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct VixcResult {
+  int exit_code;
+  std::string output;  // standard output and standard error
+};
+
+class VixcRun : public ::testing::Test {
+ protected:
+  VixcResult Vixc(std::vector<std::string> arguments) {
+    std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(),
+                                        SUITE_ROOT_DIR "/Vixc"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const std::string log = dir / "run.log";
+    const int code = testsupport::RunCaptured(command, log, 60);
+    return {code, testsupport::ReadFile(log)};
+  }
+  static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(VixcRun, ProgramWithErrorsFailsAndEchoesTheErrorFile) {
+  const std::string source = dir.Write("prog.c", "#device PIC16C54\nint ;\n");
+  const VixcResult run = Vixc({"+FB", source});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
+  EXPECT_TRUE(Has(errors, "Expecting an identifier")) << errors;
+  EXPECT_TRUE(Has(run.output, "Expecting an identifier\r\n")) << run.output;
+  EXPECT_TRUE(Has(run.output, "1 Errors,  0 Warnings.")) << run.output;
+}
+
+TEST_F(VixcRun, UnusableSourcesFail) {
+  struct Case {
+    std::string name;
+    std::string content;
+    const char* expected;  // in the output
+  };
+  std::string binary(512, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = char(i * 37);
+  const Case cases[] = {
+      {"missing.c", "", "File can not be opened"},
+      {"empty.c", "", "A #DEVICE required before this line"},
+      {"binary.c", binary, "Errors"},
+      {"dir with blanks \xC3\xA9/n\xC3\xA9 x.c", "int x;\n", "A #DEVICE required before this line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    if (c.name != "missing.c") dir.Write(c.name, c.content);
+    const VixcResult run = Vixc({"+FB", path});
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_TRUE(Has(run.output, c.expected)) << run.output;
+    EXPECT_FALSE(Has(run.output, "0 Errors")) << run.output;
+  }
+  EXPECT_TRUE(Has(testsupport::ReadFile(dir / "dir with blanks \xC3\xA9/n\xC3\xA9 x.err"), "#DEVICE"));
+}
+
+TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
+  dir.MakeDir("folder.c");
+  const VixcResult run = Vixc({"+FB", dir / "folder.c"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "The source is a folder, not a file")) << run.output;
+}
+
+TEST_F(VixcRun, ErrorFileThatCannotBeWrittenIsAFailure) {
+  const std::string source = dir.Write("out/prog.c", "#device PIC16C54\nint x;\n");
+  dir.Write("out/prog.err/keep", "");  // the error file's name is taken by a folder
+  VixcResult run = Vixc({"+FB", source});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "The error file could not be written")) << run.output;
+  if (geteuid() == 0) return;  // the superuser writes into read-only folders
+  const std::string locked = dir.Write("locked/prog.c", "#device PIC16C54\nint x;\n");
+  chmod((dir / "locked").c_str(), 0555);
+  run = Vixc({"+FB", locked});
+  chmod((dir / "locked").c_str(), 0755);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "could not be written")) << run.output;
+}
+
+TEST_F(VixcRun, FamilyWithoutLibrary) {
+  const std::string source = dir.Write("prog.c", "#device PIC16C54\n");
+  VixcResult run = Vixc({"+FG", source});  // a family the table does not know
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "The selected compiler: \"GRESK\" is not installed on this PC")) << run.output;
+  EXPECT_EQ(testsupport::ReadFile(dir / "prog.err"),
+            "Error: The selected compiler: \"GRESK\" is not installed on this PC\r\n");
+  run = Vixc({"+FM", source});  // a known family whose library is missing
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "durn.so not found")) << run.output;
+}
+
+TEST_F(VixcRun, RunsWithoutACompile) {
+  const VixcResult bad = Vixc({"+w", "a.c"});
+  EXPECT_EQ(bad.exit_code, 11);
+  EXPECT_TRUE(Has(bad.output, "Invalid option: +W")) << bad.output;
+  EXPECT_EQ(Vixc({}).exit_code, 11);
+  EXPECT_EQ(Vixc({"+V"}).exit_code, 11);
+}
+
+TEST_F(VixcRun, OptionsFileAndIniFileReachTheCompile) {
+  const std::string source = dir.Write("prog.c", "int x;\n");
+  const std::string options = dir.Write("opts", "+FB +EA\n " + dir.path() + "/prog.c");
+  const VixcResult run = Vixc({"@" + options});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(testsupport::ReadFile(dir / "prog.err"), "#DEVICE")) << run.output;
+}
+
+}  // namespace
+
+namespace {
+
+// With a display the status window follows the compile; the exit code
+// reports errors only with +CC.
+TEST(VixcWindowRun, ExitCodeFollowsCompileStatusOption) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("prog.c", "int x;\n");
+  auto run = [&](const std::string& extra) {
+    std::vector<std::string> command = {"env", "DISPLAY=:99", "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
+                                        "XDG_RUNTIME_DIR=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source};
+    if (!extra.empty()) command.push_back(extra);
+    return testsupport::RunCaptured(command, dir / "log", 60);
+  };
+  EXPECT_EQ(run("+CC"), 1);
+  EXPECT_EQ(run(""), 0);
+  EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("#DEVICE"), std::string::npos);
+}
+
+}  // namespace
