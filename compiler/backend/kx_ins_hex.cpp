@@ -72,8 +72,12 @@ class HexWriter {
     record_ = ":00" + Hex(address & 0xFFFF, 4) + "00";
   }
 
+  // A record that received no data is dropped, not written empty.
   void EndRecord() {
-    if (record_.empty()) return;
+    if (record_.size() <= 9) {
+      record_.clear();
+      return;
+    }
     const uint32_t count = uint32_t(record_.size() - 9) / (word_format_ ? 4 : 2);
     sum_ += count;
     record_.replace(1, 2, Hex(count, 2));
@@ -175,13 +179,22 @@ void WriteProgramWords(HexWriter& writer, uint32_t lower, uint32_t upper) {
   }
 }
 
-void WriteRomData(HexWriter& writer, uint32_t lower, uint32_t upper) {
+void WriteRomData(HexWriter& writer, bool word_format, uint32_t lower, uint32_t upper) {
   writer.SetBoundarySplit(false);
   for (const ROM_DATA_ENTRY& entry : PROGRAM_IMAGE().rom_data) {
     if (uint64_t(entry.start) < 2ull * lower || uint64_t(entry.start) > 2ull * upper) continue;
     writer.SetByteAddress(entry.start);
     writer.BeginRecord();
-    for (char b : entry.data) writer.AddByte(uint8_t(b));
+    if (word_format) {
+      // Word records hold whole words, high byte first; a lone last byte is
+      // completed with an erased high byte.
+      for (size_t k = 0; k < entry.data.size(); k += 2) {
+        const uint8_t high = k + 1 < entry.data.size() ? uint8_t(entry.data[k + 1]) : 0xFF;
+        writer.AddWord(uint16_t(uint8_t(entry.data[k]) | high << 8));
+      }
+    } else {
+      for (char b : entry.data) writer.AddByte(uint8_t(b));
+    }
     writer.EndRecord();
   }
 }
@@ -233,7 +246,7 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
   HexWriter writer(out, word_format, divisor, word_offset, even != 0);
   WriteLeadingComments(writer);
   WriteProgramWords(writer, lower_bound, upper_bound);
-  WriteRomData(writer, lower_bound, upper_bound);
+  WriteRomData(writer, word_format, lower_bound, upper_bound);
   writer.WriteLine(":00000001FF");
   const bool crc_line = WriteTrailingComments(writer);
   writer.WriteLine(";" + DEVICE_NAME());
