@@ -10,6 +10,9 @@
 #include "kx_ins.h"
 #include "kx_place_links.h"
 #include "kx_read_diag.h"
+#include "kx_read_image.h"
+#include "kx_read_links.h"
+#include "kx_ins_hex.h"
 
 namespace lusk {
 
@@ -510,6 +513,19 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   }
 }
 
-void InstallProgramImage() { DeviceHooks().init_fuses = [] { INIT_FUSES(); }; }
+void InstallProgramImage() {
+  DeviceHooks().init_fuses = [] { INIT_FUSES(); };
+  Links().fuse_state = [](const std::string& name) { return int(FUSE_STATE(name)); };
+  Links().apply_fuses = [](const std::string& list) {
+    uint8_t status = STATUS_NO_ERROR;
+    APPLY_FUSES(list, status);
+    if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosReading);
+  };
+  ImageDirectiveLinks& directives = ImageDirectiveHooks();
+  directives.apply_fuses = APPLY_FUSES;
+  directives.apply_id = APPLY_ID;
+  directives.add_hex_comment = [](const std::string& line) { HEXCOMMENT_LIST().push_back(line); };
+  InstallImageDirectives();
+}
 
 }  // namespace lusk

@@ -68,7 +68,8 @@ uint16_t PROGRAM_WORD_VALUE(uint32_t address);
 // Program-file format 2.
 void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status);
 
-// Installs INIT_FUSES into #device.
+// Installs INIT_FUSES into #device and the #fuses, #id and #hexcomment
+// handlers with their links.
 void InstallProgramImage();
 
 }  // namespace lusk
