@@ -88,3 +88,80 @@ TEST_F(RamAllocation, ArraysFillEveryBankThenRunOutWith63) {
 }
 
 }  // namespace
+
+namespace {
+
+// Adds an entry directly; its scope is set afterwards.
+uint32_t At(uint16_t e) {
+  bool bit = false;
+  return SYMBOL_LOCATION(e, bit);
+}
+
+uint16_t Add(const std::string& name, uint8_t kind, uint32_t bits, uint16_t scope, uint32_t attributes = 0) {
+  ADD_SYMBOL(ADD_ID(name), kind, kind == kKindProc ? 0 : TYPE_CODE(bits == 1 ? 1 : bits == 8 ? 2 : 3), 0, 0, bits, attributes);
+  const uint16_t e = SYMBOL_COUNT();
+  ENTRY(e).scope = scope;
+  return e;
+}
+
+TEST_F(RamAllocation, LocalsOverlayByLevelAndFramesUseOffsets) {
+  const CompileResult run = Compile("#device PIC16F57 *=8\nint g;\n");
+  ASSERT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;
+  const uint16_t f1 = Add("f1", kKindProc, 0, 0), l1 = Add("l1", kKindVar, 8, f1);
+  const uint16_t f2 = Add("f2", kKindProc, 0, 0), l2 = Add("l2", kKindVar, 8, f2);
+  const uint16_t f3 = Add("f3", kKindProc, 0, 0), l3 = Add("l3", kKindVar, 8, f3);
+  const uint16_t s3 = Add("s3", kKindVar, 8, f3, Attr(kAttrStatic));
+  ASSERT_EQ(AllocateGlobals(), STATUS_NO_ERROR);
+  const uint32_t static_at = At(s3);  // placed with the globals
+  std::array<uint16_t, 64> slots{};
+  uint16_t shift = 0;
+  ALLOCATE_FUNCTION_LOCALS(f1, 0, 0, shift, slots, 0);
+  ALLOCATE_FUNCTION_LOCALS(f2, 0, 0, shift, slots, 0);
+  EXPECT_EQ(At(l1), At(l2));  // same level: the same byte
+  ALLOCATE_FUNCTION_LOCALS(f3, 3, 0, shift, slots, 2);
+  RamMap device{};
+  COPY_RAM_MAP(device);
+  int free_between = 0;
+  for (uint32_t a = At(l1); a < At(l3); ++a) free_between += device[a] == 0 && a != static_at;
+  EXPECT_EQ(free_between, 3);  // three bytes left to the callers' locals
+  EXPECT_EQ(At(s3), static_at);
+  EXPECT_NE(slots[0], 0);
+  EXPECT_NE(slots[1], slots[0]);
+
+  const uint16_t r = Add("r", kKindProc, 0, 0);
+  const uint16_t r8 = Add("r8", kKindVar, 8, r), r16 = Add("r16", kKindVar, 16, r), r1 = Add("r1", kKindVar, 1, r);
+  uint16_t frame = 0;
+  ALLOCATE_FRAME_LOCALS(r, frame, slots, 0);
+  EXPECT_EQ(At(r8), 0x800000u);
+  EXPECT_EQ(At(r16), 0x800002u);
+  EXPECT_EQ(At(r1), 0x800000u + 32);
+  EXPECT_EQ(frame, 6);
+}
+
+TEST_F(RamAllocation, SecondDefinitionWithOtherParametersRaises23) {
+  const CompileResult run = Compile("#device PIC16F57 *=8\n");
+  ASSERT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;
+  const uint16_t first = Add("f", kKindProc, 0, 0);
+  Add("a", kKindPara, 8, first);
+  const uint16_t second = Add("f", kKindProc, 0, 0);
+  Add("a", kKindPara, 8, second);
+  ASSERT_EQ(AllocateGlobals(), STATUS_NO_ERROR);
+  std::array<uint16_t, 64> slots{};
+  uint16_t shift = 0;
+  ALLOCATE_FUNCTION_LOCALS(second, 0, 0, shift, slots, 0);
+  EXPECT_EQ(ENTRY(first).kind, kKindProcDup);
+  EXPECT_EQ(ENTRY(first + 1).location, ENTRY(second + 1).location);
+
+  const uint16_t third = Add("f", kKindProc, 0, 0);
+  Add("a", kKindPara, 16, third);
+  ENTRY(second).kind = kKindProc;
+  int code = 0;
+  try {
+    ALLOCATE_FUNCTION_LOCALS(third, 0, 0, shift, slots, 0);
+  } catch (const Ecerror& e) {
+    code = e.raise_code;
+  }
+  EXPECT_EQ(code, 23);
+}
+
+}  // namespace
