@@ -525,6 +525,7 @@ void InstallProgramImage() {
   directives.apply_fuses = APPLY_FUSES;
   directives.apply_id = APPLY_ID;
   directives.add_hex_comment = [](const std::string& line) { HEXCOMMENT_LIST().push_back(line); };
+  PlaceHooks().build_memory_start = BUILD_MEMORY_START;
   InstallImageDirectives();
 }
 

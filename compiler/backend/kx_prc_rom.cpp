@@ -5,6 +5,7 @@
 #include "kx_chips.h"
 #include "kx_chips_links.h"
 #include "kx_read_diag.h"
+#include "kx_read_image.h"
 
 namespace lusk {
 
@@ -69,8 +70,9 @@ void INIT_ROM_SEGMENTS() {
     AddSegment(i, 0, i * kPageWords + 511 < size - 1 ? 511 : uint16_t((size - 1) % kPageWords));
   // The reset word at the top of memory is never given to code or data.
   if (size && RESET_VECTOR_ADDRESS() != 0 && CREATE_SEGMENT(size - 1, size - 1)) RESERVE_ORG_SEGMENT();
-  if (CURRENT_DEVICE().U8(kExternalMemoryByte) == 0 || s.memory_high == 0x0FFFFFFF) return;
-  const uint32_t m0 = s.memory_low, m1 = s.memory_high;
+  const BuildSettings& build = BUILD_SETTINGS();
+  if (CURRENT_DEVICE().U8(kExternalMemoryByte) == 0 || build.memory_end == 0x0FFFFFFF) return;
+  const uint32_t m0 = build.memory_start, m1 = build.memory_end;
   s.external_low = m0;
   for (uint32_t i = m0 / kPageWords; i <= m1 / kPageWords; ++i) {
     if (i < pages) continue;
@@ -239,6 +241,9 @@ void ATTACH_FUNCTION_TO_SEGMENT(uint16_t f, bool d) {
   RomSegmentHooks().attach_function(f, r.identifier, d && s.org_default, org_auto);
 }
 
-void InstallRomSegments() { DeviceHooks().init_rom_segments = [] { INIT_ROM_SEGMENTS(); }; }
+void InstallRomSegments() {
+  DeviceHooks().init_rom_segments = [] { INIT_ROM_SEGMENTS(); };
+  ImageDirectiveHooks().init_rom_segments = [] { INIT_ROM_SEGMENTS(); };
+}
 
 }  // namespace lusk

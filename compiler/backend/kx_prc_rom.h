@@ -29,7 +29,6 @@ struct RomSegmentState {
   uint32_t pending_org_auto = 0;
   uint16_t last_block_segment = 0;
   uint32_t external_low = 0, external_high = 0;
-  uint32_t memory_low = 0, memory_high = 0x0FFFFFFF;  // #build MEMORY=
 };
 RomSegmentState& ROM_SEGMENTS();
 uint16_t SEGMENT_COUNT();
@@ -63,7 +62,7 @@ void SET_ORG_DEFAULT(bool flag);
 std::string LIB_NAME_PREFIX();
 void ATTACH_FUNCTION_TO_SEGMENT(uint16_t function, bool default_flag);
 
-// Installs INIT_ROM_SEGMENTS into #device.
+// Installs INIT_ROM_SEGMENTS into #device and #build.
 void InstallRomSegments();
 
 }  // namespace lusk
