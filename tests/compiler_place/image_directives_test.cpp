@@ -1,4 +1,5 @@
-// #fuses, #id and #hexcomment read from a source through the dispatcher.
+// The program-image and interrupt directives read from a source through the
+// dispatcher.
 #include <gtest/gtest.h>
 
 #include "../compiler_device/device_test_support.h"
@@ -6,6 +7,7 @@
 #include "kx_ins_image.h"
 #include "kx_prc_rom.h"
 #include "kx_read_image.h"
+#include "kx_read_image_int.h"
 
 namespace {
 
@@ -90,6 +92,19 @@ TEST(ImageDirectives, BuildSettingsAndZeroRam) {
   run = CompileImage("#device PIC12F508\n#build(memory=0x100:0x1FF, fast)\nint x;\n");
   EXPECT_EQ(run.first.raise_code, 120) << run.errors;
   EXPECT_EQ(BUILD_SETTINGS().memory_start, 0x100u);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(InterruptDirectives, UnknownInterruptGivesNoToken) {
+  device_test::Install();
+  InstallInterruptDirectives();
+  const device_test::CompileResult run = device_test::Compile("#device PIC16F57\n#int_timer0 noclear\nint x;\n");
+  EXPECT_EQ(run.first.raise_code, 4) << run.errors;
+  EXPECT_NE(run.dump.find(" x "), std::string::npos);  // the declaration after it is read
 }
 
 }  // namespace
