@@ -253,7 +253,9 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
   if (crc_line) out << ";CRC=" << Hex(writer.crc(), 4) << "  CREATED=\"" << CreatedStamp() << "\"\r\n";
   out.close();
   if (!out) {
-    // A short write is reported, never taken for a finished file.
+    // A short write is reported and its remains removed, never taken for a
+    // finished file.
+    RemovePartialFile(file_name);
     SET_ERROR_SUBJECT(file_name);
     status = kCannotWrite;
   }

@@ -1,6 +1,8 @@
 #include "kx_ins_image.h"
 
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -479,6 +481,11 @@ void BUILD_ROM_IMAGE() {
   SORT_ROM_DATA();
 }
 
+void RemovePartialFile(const std::string& file_name) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(file_name, ec)) std::filesystem::remove(file_name, ec);
+}
+
 void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   if (CREATE_OUTPUT_FILE(file_name, "Binary")) {
     SET_ERROR_SUBJECT(file_name);
@@ -508,6 +515,7 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   if (!out) {
+    RemovePartialFile(file_name);
     SET_ERROR_SUBJECT(file_name);
     status = kCannotWrite;
   }

@@ -3,6 +3,7 @@
 // and a program run from the file in the 12-bit simulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -190,6 +191,12 @@ TEST(IntelHex, FileThatCannotBeCreated) {
   uint8_t status = STATUS_NO_ERROR;
   WRITE_INTEL_HEX("/nonexistent-folder/t.hex", false, status, 0, 0xFFFFFF, 0, 1, 1);
   EXPECT_EQ(status, 114);
+  // A device that refuses the data: reported, and the device is left alone.
+  status = STATUS_NO_ERROR;
+  image.PutAll(0, std::vector<uint16_t>(600, 0x123));
+  WRITE_INTEL_HEX("/dev/full", false, status, 0, 0xFFFFFF, 0, 1, 1);
+  EXPECT_EQ(status, 114);
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 // The image of a program in page 3 that the reset word reaches through
