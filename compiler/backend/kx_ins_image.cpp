@@ -523,6 +523,15 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
 
 void InstallProgramImage() {
   DeviceHooks().init_fuses = [] { INIT_FUSES(); };
+  // The compile set-up: no fill value or check words, no HEX comments, the
+  // build settings' start values.
+  const auto reset = Links().reset_compiler_settings;
+  Links().reset_compiler_settings = [reset] {
+    reset();
+    RESET_PROGRAM_IMAGE();
+    HEXCOMMENT_LIST().clear();
+    RESET_BUILD_SETTINGS();
+  };
   Links().fuse_state = [](const std::string& name) { return int(FUSE_STATE(name)); };
   Links().apply_fuses = [](const std::string& list) {
     uint8_t status = STATUS_NO_ERROR;
