@@ -41,7 +41,11 @@ int32_t WordNumber(const std::string& word) {
     value = value * (hex ? 16 : 10) + uint64_t(digit < 0 ? 0 : digit);
     ok = ok && value <= (hex ? 0xFFFFFFFFull : 0x7FFFFFFFull);
   }
-  if (!ok) throw Ecerror(kOutOfRange, "Not a number: " + word);
+  if (!ok) {
+    std::string detail = "Not a number: ";
+    detail += word;
+    throw Ecerror(kOutOfRange, detail);
+  }
   return int32_t(uint32_t(value));
 }
 
@@ -73,7 +77,7 @@ int32_t PARSE_OPTION_NUMBER(std::string& text, const std::string& stops) {
   std::string word;
   SCAN_OPTION_VALUE(text, stops, stop, word);
   const int32_t value = WordNumber(word);
-  if (text.empty() && stop == ')') text = ")";
+  if (text.empty() && stop == ')') text.assign(1, ')');
   return value;
 }
 
