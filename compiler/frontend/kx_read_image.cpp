@@ -226,8 +226,14 @@ void SERIALIZE_DIRECTIVE() {
   READ_DIRECTIVE_LINE(text, ")", false);
   if (CURRENT_CHAR() == ')') text += READ_CHAR();
   text = Trimmed(text);
-  if (text.empty() || text[0] != '(') return REPORT_DIAGNOSTIC(kExpectingOpenParen, kPosToken), void();
-  if (text.back() != ')') return REPORT_DIAGNOSTIC(kExpectingCloseParen, kPosToken), void();
+  if (text.empty() || text[0] != '(') {
+    REPORT_DIAGNOSTIC(kExpectingOpenParen, kPosToken);
+    return;
+  }
+  if (text.back() != ')') {
+    REPORT_DIAGNOSTIC(kExpectingCloseParen, kPosToken);
+    return;
+  }
   text = Trimmed(text.substr(1, text.size() - 2));
   SerializeOptions o;
   while (!text.empty()) {
@@ -249,7 +255,10 @@ void BUILD_DIRECTIVE() {
   std::string text;
   READ_DIRECTIVE_LINE(text, ")", true);
   text = Trimmed(text);
-  if (text.empty() || text[0] != '(') return REPORT_DIAGNOSTIC(kExpectingOpenParen, kPosReading), void();
+  if (text.empty() || text[0] != '(') {
+    REPORT_DIAGNOSTIC(kExpectingOpenParen, kPosReading);
+    return;
+  }
   text = text.substr(1) + ",";
   std::string compact;
   for (char c : text)
@@ -293,9 +302,13 @@ void BUILD_DIRECTIVE() {
     }
   }
   if (memory_changed) ImageDirectiveHooks().init_rom_segments();
-  if (status != STATUS_NO_ERROR) return REPORT_DIAGNOSTIC(status, kPosReading), void();
-  if (CURRENT_CHAR() == ')') READ_CHAR();
-  else REPORT_DIAGNOSTIC(kExpectingCloseParen, kPosReading);
+  if (status != STATUS_NO_ERROR) {
+    REPORT_DIAGNOSTIC(status, kPosReading);
+  } else if (CURRENT_CHAR() == ')') {
+    READ_CHAR();
+  } else {
+    REPORT_DIAGNOSTIC(kExpectingCloseParen, kPosReading);
+  }
 }
 
 void ZERO_RAM_DIRECTIVE() { RequestZeroRam(); }

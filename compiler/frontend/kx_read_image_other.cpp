@@ -63,12 +63,17 @@ bool RegisterRange(std::string& text, uint16_t& set, uint8_t& status) {
     text.erase(0, i);
     return i > 0;
   };
+  auto fail = [&](const char* detail) {
+    status = kInvalidDirective;
+    SET_ERROR_DETAIL(detail);
+    return false;
+  };
   int first = 0, last = 0;
-  if (!number(first)) return status = kInvalidDirective, SET_ERROR_DETAIL("Bad WREG"), false;
+  if (!number(first)) return fail("Bad WREG");
   text = LeftTrimmed(text);
-  if (text.empty() || text[0] != ':') return status = kInvalidDirective, SET_ERROR_DETAIL("Expect :"), false;
+  if (text.empty() || text[0] != ':') return fail("Expect :");
   text.erase(0, 1);
-  if (!number(last)) return status = kInvalidDirective, SET_ERROR_DETAIL("Bad WREG"), false;
+  if (!number(last)) return fail("Bad WREG");
   set = 0;
   for (int r = first; r <= last && r < 16; ++r) set = uint16_t(set | (1u << r));
   text = LeftTrimmed(text);
