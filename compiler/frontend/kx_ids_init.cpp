@@ -215,6 +215,8 @@ void DECLARE_DYNAMIC_HEAD() {
   S().dynamic = true;
 }
 
+void EMIT_INIT_BYTE(uint16_t address, uint8_t byte) { AddMove(S().global_init, address, byte); }
+
 EXPR_RECORD TAKE_UNIT_INIT_CODE() {
   StartupState& s = S();
   EXPR_RECORD out;

@@ -27,6 +27,9 @@ void COMMIT_IN_BLOCKS(EXPR_RECORD& list, uint32_t line, uint8_t& status);
 void FLUSH_PENDING_INITIALIZERS(uint32_t line, uint8_t& status);
 void GENERATE_CINIT(uint32_t line);
 void DECLARE_DYNAMIC_HEAD();
+// An initial byte of an imported RAM section: a MOVE to its fixed address
+// in the global initialisation code.
+void EMIT_INIT_BYTE(uint16_t address, uint8_t byte);
 
 EXPR_RECORD& GLOBAL_INIT_CODE();
 EXPR_RECORD& CINIT_RECORD();

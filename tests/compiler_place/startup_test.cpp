@@ -60,6 +60,11 @@ TEST_F(Startup, RepeatedSetUpBlockIsDropped) {
   EXPECT_EQ(GLOBAL_INIT_CODE().op_count, 4);  // prefix, two moves, closing op
   APPEND_INIT_CODE(Moves({{0x12, 3}, {0x13, 4}}));
   EXPECT_EQ(GLOBAL_INIT_CODE().op_count, 7);
+  EMIT_INIT_BYTE(0x15, 0xAB);
+  const OP_RECORD& move = GLOBAL_INIT_CODE().operations[8];
+  EXPECT_EQ(move.op_code, OP_MOVE);
+  EXPECT_EQ(move.operand1.value, 0x15);
+  EXPECT_EQ(move.operand2.value, 0xAB);
 }
 
 TEST_F(Startup, CinitRunsZeroRamAndDynamicMemory) {
