@@ -1,0 +1,10 @@
+#include "kx_place_links.h"
+
+namespace lusk {
+
+PlaceLinks& PlaceHooks() {
+  static PlaceLinks links;
+  return links;
+}
+
+}  // namespace lusk

@@ -1,0 +1,385 @@
+#include "kx_ids_ram.h"
+
+#include <algorithm>
+
+#include "kx_ids.h"
+#include "kx_ids_decl.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint8_t kExternNotFound = 133;
+constexpr uint8_t kNotEnoughRam = 63;
+constexpr uint8_t kDifferentDefinition = 23;
+constexpr uint32_t kFrameBase = 0x800000;
+constexpr uint32_t kPlacedWithGlobals =
+    Attr(kAttrStatic) | Attr(kAttrBank1) | Attr(kAttrBank2) | Attr(kAttrBank3);
+
+RamAllocationState& R() { return RAM_ALLOCATION(); }
+
+bool IsEntry(uint32_t n) { return n >= kFirstEntry && n <= SYMBOL_COUNT(); }
+bool Has(uint16_t e, SymbolAttribute a) { return (ENTRY(e).attributes & Attr(a)) != 0; }
+
+void MergeIntoFinal() {
+  for (size_t a = 0; a < kRamMapBytes; ++a) R().final_map[a] |= R().alloc_map[a];
+}
+
+void ResolveAliasScopes() {
+  const uint16_t count = SYMBOL_COUNT();
+  for (uint16_t e = kFirstEntry; e <= count; ++e) {
+    const uint16_t scope = ENTRY(e).scope & 0x3FFF;
+    if (!IsEntry(scope) || ENTRY(scope).kind != kKindAka) continue;
+    uint32_t t = ENTRY(scope).type;
+    for (int guard = 0; IsEntry(t) && ENTRY(uint16_t(t)).kind == kKindAka && guard < count; ++guard)
+      t = ENTRY(uint16_t(t)).type;
+    ENTRY(e).scope = uint16_t((t & 0x3FFF) | (ENTRY(e).scope & 0xC000));
+  }
+}
+
+void ResolveExterns() {
+  const uint16_t count = SYMBOL_COUNT();
+  for (uint16_t e = kFirstEntry; e <= count; ++e) {
+    if (!Has(e, kAttrExtern)) continue;
+    uint16_t found = 0;
+    for (uint16_t o = kFirstEntry; o <= count && !found; ++o)
+      if (o != e && ENTRY(o).name == ENTRY(e).name && ENTRY(o).kind == kKindVar && ENTRY(o).scope == 0 &&
+          !Has(o, kAttrInvis))
+        found = o;
+    if (!found) throw Ecerror(kExternNotFound, SYMBOL_NAME_TEXT(e));
+    ENTRY(e).attributes = (ENTRY(e).attributes | Attr(kAttrAl)) & ~Attr(kAttrExtern);
+    SET_LOCATION(e, found);
+  }
+}
+
+// Places one variable from `start`; false when it found no room.
+bool PlaceVariable(uint16_t e, uint32_t start, bool no_mark, uint16_t& skip) {
+  bool full = false;
+  uint32_t location;
+  if (ENTRY(e).bits == 1) {
+    location = ALLOCATE_BIT(start, R().highest_ram, full, no_mark);
+  } else {
+    location = ALLOCATE_BYTES(start, R().highest_ram, SYMBOL_BYTES(e), no_mark, full, skip);
+  }
+  if (full) {
+    ENTRY(e).attributes |= Attr(kAttrNoRoom);
+    SET_LOCATION(e, 0);
+    return false;
+  }
+  SET_LOCATION(e, location);
+  return true;
+}
+
+// The variables and parameters a function's locals pass places.
+bool IsLocalOf(uint16_t e, uint16_t f, bool parameters_too) {
+  const IDS_ENTRY& entry = ENTRY(e);
+  const bool kind = entry.kind == kKindVar || (parameters_too && entry.kind == kKindPara);
+  if (!kind) return false;
+  if ((entry.scope & 0x3FFF) != f && !(entry.parent == f && entry.scope == 0)) return false;
+  if (entry.attributes & (Attr(kAttrAll) | Attr(kAttrAl) | kPlacedWithGlobals | Attr(kAttrConst) | Attr(kAttrTypeM)))
+    return false;
+  return !(entry.kind == kKindPara && (entry.attributes & Attr(kAttrRefi)));
+}
+
+bool ParameterTypesMatch(uint32_t a, uint32_t b) {
+  if (a == b) return true;
+  if (!IS_SYMBOL_INDEX(a) || !IS_SYMBOL_INDEX(b)) return false;
+  return ENTRY(uint16_t(a)).name == ENTRY(uint16_t(b)).name && ENTRY(uint16_t(a)).bits == ENTRY(uint16_t(b)).bits;
+}
+
+uint16_t CompareParameters(uint16_t i, uint16_t f) {
+  for (uint16_t k = 1;; ++k) {
+    const uint32_t a = uint32_t(i) + k, b = uint32_t(f) + k;
+    if (a > SYMBOL_COUNT() || (ENTRY(a).kind != kKindPara && ENTRY(a).kind != kKindSubs)) return 0;
+    if (b > SYMBOL_COUNT()) return k;
+    const IDS_ENTRY &x = ENTRY(a), &y = ENTRY(b);
+    if (!ParameterTypesMatch(x.type, y.type) || x.attributes != y.attributes || x.kind != y.kind ||
+        x.entries != y.entries)
+      return k;
+  }
+}
+
+void CheckDuplicateDefinitions(uint16_t f) {
+  const uint16_t count = SYMBOL_COUNT();
+  for (uint16_t i = kFirstEntry; i <= count; ++i) {
+    if (i == f || ENTRY(i).kind != kKindProc || ENTRY(i).name != ENTRY(f).name || Has(i, kAttrOverLoad)) continue;
+    if (const uint16_t k = CompareParameters(i, f))
+      throw Ecerror(kDifferentDefinition, TYPE_TEXT(uint32_t(f) + k) + " != " + TYPE_TEXT(uint32_t(i) + k));
+    ENTRY(i).kind = kKindProcDup;
+    for (uint32_t k = 1; i + k <= count && f + k <= count; ++k) {
+      const uint8_t kind = ENTRY(i + k).kind;
+      if (kind != kKindPara && kind != kKindSubs) break;
+      ENTRY(i + k) = ENTRY(f + k);
+      EXTRA(i + k) = EXTRA(f + k);
+    }
+  }
+}
+
+// Frame offsets of a re-entrant function.
+struct Frame {
+  int32_t last = -1;
+  int32_t bit_byte = -1;
+  int bits_taken = 0;
+
+  uint32_t Bit() {
+    if (bit_byte == -1 || bits_taken == 8) {
+      bit_byte = ++last;
+      bits_taken = 0;
+    }
+    return kFrameBase + uint32_t(bit_byte) * 8 + uint32_t(bits_taken++);
+  }
+  uint32_t Bytes(uint32_t n) {
+    const int32_t next = last + ((n > 1 && last % 2 == 0) ? 2 : 1);
+    last = next + int32_t(n) - 1;
+    return kFrameBase + uint32_t(next);
+  }
+};
+
+}  // namespace
+
+RamAllocationState& RAM_ALLOCATION() {
+  static RamAllocationState state;
+  return state;
+}
+
+RamAllocationLinks& RamHooks() {
+  static RamAllocationLinks links;
+  return links;
+}
+
+void CLEAR_FINAL_RAM_MAP() { R().final_map.fill(0); }
+
+uint32_t ALLOCATE_BIT(uint32_t start, uint32_t end, bool& full, bool no_mark) {
+  full = false;
+  uint32_t a = start;
+  while (a <= end && a < kRamMapBytes && R().alloc_map[a] == 255) ++a;
+  if (a > end || a >= kRamMapBytes) {
+    full = true;
+    return 0;
+  }
+  uint8_t& byte = R().alloc_map[a];
+  int c = 0;
+  while (byte & (1 << c)) ++c;
+  byte = uint8_t(byte | (1 << c));
+  if (!no_mark) R().global_mark = std::max<uint16_t>(R().global_mark, uint16_t(a));
+  return a * 8 + uint32_t(c);
+}
+
+uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_mark, bool& full, uint16_t& skip) {
+  full = false;
+  if (length == 0) return 0;
+  end = std::min<uint32_t>(end, kRamMapBytes - 1);
+  uint16_t abandoned = 0;
+  uint32_t j = start;
+  bool found = false;
+  for (; j <= end; ++j) {
+    uint32_t run = 0;
+    while (run < length && j + run <= end && R().alloc_map[j + run] == 0) ++run;
+    if (run == length) {
+      found = true;
+      break;
+    }
+    if (run > 0) ++abandoned;
+  }
+  skip = std::max(skip, abandoned);
+  if (!found) {
+    full = true;
+    return 0;
+  }
+  for (uint32_t a = j; a < j + length; ++a) R().alloc_map[a] = 255;
+  if (!no_mark) R().global_mark = std::max<uint16_t>(R().global_mark, uint16_t(j + length - 1));
+  return uint16_t(j);
+}
+
+void PLACE_IMPORTED_RAM_SECTIONS(bool absolute) { RamHooks().place_imported_sections(absolute, R().alloc_map); }
+
+uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) {
+  ResolveAliasScopes();
+  ResolveExterns();
+  RamAllocationState& r = R();
+  r.interrupt_area_size = 0;
+  COPY_RAM_MAP(r.alloc_map);
+  r.highest_ram = 0;
+  for (uint32_t a = kRamMapBytes; a-- > 0;)
+    if (r.alloc_map[a] != 255) {
+      r.highest_ram = uint16_t(a);
+      break;
+    }
+  for (uint32_t a = SCRATCH_START(); a < uint32_t(SCRATCH_START()) + SCRATCH_SIZE() && a < kRamMapBytes; ++a)
+    r.alloc_map[a] = 255;
+  PLACE_IMPORTED_RAM_SECTIONS(true);
+  r.global_mark = 0;
+  for (uint32_t a = 0; a + 2 < kRamMapBytes; ++a)
+    if (!r.alloc_map[a] && !r.alloc_map[a + 1] && !r.alloc_map[a + 2]) {
+      r.global_mark = uint16_t(a);
+      break;
+    }
+  bool failed = false, full = false;
+  uint16_t skip = 0, result = 128;
+  if (save_bytes) {
+    result = ALLOCATE_BYTES(0, r.highest_ram, save_bytes, false, full, skip);
+    failed |= full;
+    r.interrupt_area_start = result;
+    r.interrupt_area_size = save_bytes;
+  }
+  if (reserve_bytes) {
+    ALLOCATE_BYTES(0, r.highest_ram, reserve_bytes, false, full, skip);
+    failed |= full;
+  }
+  const uint16_t count = SYMBOL_COUNT();
+  for (uint16_t e = kFirstEntry; e <= count; ++e) {
+    const IDS_ENTRY& entry = ENTRY(e);
+    if (entry.kind != kKindVar || (entry.attributes & (Attr(kAttrAll) | Attr(kAttrAl)))) continue;
+    if (entry.scope != 0 && !(entry.attributes & kPlacedWithGlobals)) continue;
+    if (entry.attributes & (Attr(kAttrConst) | Attr(kAttrTypeM) | Attr(kAttrExtern))) continue;
+    const bool bank1 = (entry.attributes & Attr(kAttrBank1)) != 0;
+    failed |= !PlaceVariable(e, bank1 ? 48 : 0, bank1, skip);
+  }
+  r.globals_end = r.global_mark;
+  r.globals_map = r.alloc_map;
+  MergeIntoFinal();
+  if (failed) throw Ecerror(kNotEnoughRam, "");
+  return result;
+}
+
+uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uint16_t& shift,
+                                  std::array<uint16_t, 64>& slots, uint16_t temporaries) {
+  RamAllocationState& r = R();
+  shift = 0;
+  r.alloc_map = r.globals_map;
+  uint32_t start = uint32_t(r.globals_end) + 1;
+  std::vector<RamSpaceRange>* ranges = space ? RamHooks().space_ranges(space) : nullptr;
+  RamMap kept{};
+  if (ranges) {
+    level = 0;
+    kept = r.alloc_map;
+    start = 1;
+    r.alloc_map.fill(255);
+    for (RamSpaceRange& range : *ranges) {
+      level = uint16_t(level + range.used);
+      for (uint32_t a = range.start; a < range.start + range.size && a < kRamMapBytes; ++a) r.alloc_map[a] = 0;
+    }
+  }
+  bool failed = false, full = false;
+  uint16_t private_skip = 0;
+  for (uint16_t k = 0; k < level && !failed; ++k) {
+    const uint16_t a = ALLOCATE_BYTES(start, r.highest_ram, 1, false, full, private_skip);
+    failed |= full;
+    if (!full && k + 1 == level) start = uint32_t(a) + 1;
+  }
+  if (!failed) {
+    const uint16_t count = SYMBOL_COUNT();
+    for (uint16_t e = kFirstEntry; e <= count; ++e)
+      if (IsLocalOf(e, f, true)) failed |= !PlaceVariable(e, start, false, shift);
+  }
+  const uint16_t n = std::min<uint16_t>(temporaries, uint16_t(slots.size()));
+  if (n && EXTRA_SCRATCH_NEEDED()) {
+    const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, n, false, full, shift);
+    failed |= full;
+    for (uint16_t k = 0; k < n; ++k) slots[k] = full ? 0 : uint16_t(run + k);
+  } else {
+    for (uint16_t k = 0; k < n; ++k) {
+      uint16_t skip = 0;
+      slots[k] = ALLOCATE_BYTES(start, r.highest_ram, 1, false, full, skip);
+      failed |= full;
+    }
+  }
+  MergeIntoFinal();
+  if (failed) throw Ecerror(kNotEnoughRam, "");
+  CheckDuplicateDefinitions(f);
+  if (ranges) {
+    for (RamSpaceRange& range : *ranges) {
+      uint16_t used = 0;
+      for (uint32_t a = range.start; a < range.start + range.size && a < kRamMapBytes; ++a) used += r.alloc_map[a] != 0;
+      range.used = used;
+    }
+    r.alloc_map = kept;
+  }
+  return 0;
+}
+
+uint16_t ALLOCATE_FRAME_LOCALS(uint16_t f, uint16_t& frame_size, std::array<uint16_t, 64>& slots,
+                               uint16_t temporaries) {
+  frame_size = 0;
+  Frame frame;
+  const uint16_t count = SYMBOL_COUNT();
+  // The parameters follow the function's entry; their distance counts
+  // bytes, a multi-byte parameter after an odd total starting one further.
+  uint32_t total = 0;
+  for (uint32_t e = uint32_t(f) + 1; e <= count; ++e) {
+    const uint8_t kind = ENTRY(e).kind;
+    if (kind != kKindPara && kind != kKindSubs) break;
+    if (kind == kKindSubs) continue;
+    const uint32_t bytes = (ENTRY(e).bits + 7u) / 8u;
+    if (bytes > 1 && total % 2) ++total;
+    total += bytes;
+  }
+  uint32_t s = total + total % 2 + 6;
+  for (uint32_t e = uint32_t(f) + 1; e <= count; ++e) {
+    const uint8_t kind = ENTRY(e).kind;
+    if (kind != kKindPara && kind != kKindSubs) break;
+    if (kind == kKindSubs) continue;
+    SET_LOCATION(uint16_t(e), (uint32_t(128) << 16) | uint16_t(-int32_t(s)));
+    uint32_t c = (ENTRY(e).bits + 7u) / 8u;
+    if (s % 2 && c > 1) ++c;
+    s += c;
+  }
+  for (uint16_t e = kFirstEntry; e <= count; ++e)
+    if (IsLocalOf(e, f, false)) SET_LOCATION(e, ENTRY(e).bits == 1 ? frame.Bit() : frame.Bytes(SYMBOL_BYTES(e)));
+  if (temporaries > 17)
+    for (uint16_t k = 1; k < uint16_t(temporaries - 16) && k < slots.size(); ++k) slots[k] = uint16_t(frame.Bytes(1));
+  CheckDuplicateDefinitions(f);
+  if (frame.last % 2 == 0) ++frame.last;
+  frame_size = uint16_t(frame.last + 1);
+  return 0;
+}
+
+void RESOLVE_OVERLAY_LOCATIONS() {
+  uint16_t name = FIND_ID(false, "_RETURN_");
+  uint16_t e = name ? FIND_TAG_IN_SCOPE(name, true) : 0;
+  if (!e && (name = FIND_ID(false, "_return_"))) e = FIND_TAG_IN_SCOPE(name, true);
+  if (e) {
+    SET_LOCATION(e, uint32_t(SCRATCH_START()) + 1);
+    ENTRY(e).attributes = Attr(kAttrAll);
+  }
+  const uint16_t count = SYMBOL_COUNT();
+  for (uint16_t n = kFirstEntry; n <= count; ++n) {
+    if (!Has(n, kAttrAl)) continue;
+    const uint16_t t = ENTRY(n).location;
+    if (t > count) continue;
+    const uint32_t o = EXTRA(n).location_high;
+    const bool bit = ENTRY(n).bits == 1, target_bit = ENTRY(t).bits == 1;
+    SET_LOCATION(n, bit && !target_bit ? uint32_t(ENTRY(t).location) * 8 + o : ENTRY(t).location + o);
+  }
+}
+
+uint16_t HIGHEST_FREE_RAM() {
+  RamMap initial{};
+  COPY_INITIAL_RAM_MAP(initial);
+  for (uint32_t a = kRamMapBytes; a-- > 0;)
+    if (initial[a] == 0) return uint16_t(a);
+  return 0;
+}
+
+uint16_t HIGHEST_ALLOCATED_RAM() {
+  RamMap initial{}, current{};
+  COPY_INITIAL_RAM_MAP(initial);
+  COPY_RAM_MAP(current);
+  for (uint32_t a = kRamMapBytes; a-- > 0;)
+    if (initial[a] == 255 && current[a] != 255) return uint16_t(a);
+  return 0;
+}
+
+void RAM_USAGE_COUNTS(uint16_t& globals_free, uint16_t& final_free, uint16_t& device_free) {
+  RamMap current{};
+  COPY_RAM_MAP(current);
+  globals_free = uint16_t(std::count(R().globals_map.begin(), R().globals_map.end(), 0));
+  final_free = uint16_t(std::count(R().final_map.begin(), R().final_map.end(), 0));
+  device_free = uint16_t(RAM_BYTES_RESERVED() + std::count(current.begin(), current.end(), 0));
+}
+
+void SET_SYMBOL_LOCATION(uint16_t entry, uint32_t address) { SET_LOCATION(entry, address); }
+
+}  // namespace lusk

@@ -1,0 +1,65 @@
+#pragma once
+// RAM addresses for the program's variables: globals first, then the
+// locals of each function above the bytes its callers' locals occupy (so
+// functions on different call paths overlay), frame offsets for re-entrant
+// functions, and the names placed at other variables.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "kx_chips.h"
+
+namespace lusk {
+
+struct RamAllocationState {
+  RamMap alloc_map{};
+  RamMap globals_map{};
+  RamMap final_map{};
+  uint16_t highest_ram = 0;
+  uint16_t global_mark = 0;
+  uint16_t globals_end = 0;
+  uint16_t interrupt_area_start = 0;
+  uint16_t interrupt_area_size = 0;
+};
+RamAllocationState& RAM_ALLOCATION();
+
+// One range of a user memory space that locals may be placed into.
+struct RamSpaceRange {
+  uint32_t start = 0;
+  uint32_t size = 0;
+  uint16_t used = 0;
+};
+
+// What the allocation needs of modules built elsewhere: the ranges of a
+// user memory space and the placement of imported RAM sections (which
+// receives the working map and may place entries in it).
+struct RamAllocationLinks {
+  std::function<std::vector<RamSpaceRange>*(uint8_t space)> space_ranges = [](uint8_t) {
+    return static_cast<std::vector<RamSpaceRange>*>(nullptr);
+  };
+  std::function<void(bool absolute, RamMap& map)> place_imported_sections = [](bool, RamMap&) {};
+};
+RamAllocationLinks& RamHooks();
+
+// Start of a compilation (with the symbol table).
+void CLEAR_FINAL_RAM_MAP();
+
+uint32_t ALLOCATE_BIT(uint32_t start, uint32_t end, bool& full, bool no_mark);
+uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_mark, bool& full, uint16_t& skip);
+
+// Raise 133, 63 or 23 as Ecerror.
+uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes);
+uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t function, uint16_t level, uint8_t space, uint16_t& shift,
+                                  std::array<uint16_t, 64>& slots, uint16_t temporaries);
+uint16_t ALLOCATE_FRAME_LOCALS(uint16_t function, uint16_t& frame_size, std::array<uint16_t, 64>& slots,
+                               uint16_t temporaries);
+void RESOLVE_OVERLAY_LOCATIONS();
+void PLACE_IMPORTED_RAM_SECTIONS(bool absolute);
+
+uint16_t HIGHEST_FREE_RAM();
+uint16_t HIGHEST_ALLOCATED_RAM();
+void RAM_USAGE_COUNTS(uint16_t& globals_free, uint16_t& final_free, uint16_t& device_free);
+void SET_SYMBOL_LOCATION(uint16_t entry, uint32_t address);
+
+}  // namespace lusk
