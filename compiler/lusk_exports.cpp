@@ -4,6 +4,7 @@
 
 #include "compiler_api.h"
 #include "driver/kx_driver_compile.h"
+#include "driver/kx_driver_wiring.h"
 #include "kx_read_source.h"
 #include "platform/export.h"
 
@@ -19,6 +20,7 @@ SUITE_EXPORT void COMPILE(const char* sourcePath, const char* installDir, const 
                           uint16_t* outFirstColumn, uint16_t* hostKindInLastColumnOut, uint16_t* outPartId,
                           CompileProgressCallback progress, uint16_t* outRaiseCode) {
   try {
+    lusk::WireCompilerParts();
     lusk::RUN_COMPILE({sourcePath, installDir, includePath, defaultIncludePath, predefinedMacros, debugFileType,
                        programFileFormat, listFormat, errorFileFormat, optimisationLevel, optionBits, outputSpec,
                        errorFileSpec, outMessage, outFile, outLine, outFirstColumn, hostKindInLastColumnOut,

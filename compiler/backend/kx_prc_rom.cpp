@@ -225,7 +225,6 @@ void SET_ORG_DEFAULT(bool flag) {
   if (!flag) S().open_segment = 0;
 }
 
-std::string LIB_NAME_PREFIX() { return S().org_default ? "@@" : "@"; }
 
 void ATTACH_FUNCTION_TO_SEGMENT(uint16_t f, bool d) {
   RomSegmentState& s = S();

@@ -59,7 +59,6 @@ void END_ORG_SEGMENT();
 void RESERVE_ORG_SEGMENT();
 void SET_ORG_AUTO(uint32_t value);
 void SET_ORG_DEFAULT(bool flag);
-std::string LIB_NAME_PREFIX();
 void ATTACH_FUNCTION_TO_SEGMENT(uint16_t function, bool default_flag);
 
 // Installs INIT_ROM_SEGMENTS into #device and #build.
