@@ -58,9 +58,9 @@ CompileOutcome RunCompiler(const OptionState& state, const std::string& install_
   const std::string source = plat::ToInternalPath(state.source_file);
   const SourceName split = SplitSource(source);
   outcome.error_file = split.name + ".err";
-  if (plat::UpperCase(state.error_spec) != "LST") {
-    const std::string spec = state.error_spec.starts_with(">>") ? state.error_spec.substr(2) : state.error_spec;
-    outcome.error_file = plat::ToInternalPath(spec.substr(0, spec.find('^')));
+  if (plat::UpperCase(state.error_file_arg) != "LST") {
+    const std::string target = state.error_file_arg.starts_with(">>") ? state.error_file_arg.substr(2) : state.error_file_arg;
+    outcome.error_file = plat::ToInternalPath(target.substr(0, target.find('^')));
   }
 
   const int index = FamilyIndex(state.family_code);
@@ -87,10 +87,10 @@ CompileOutcome RunCompiler(const OptionState& state, const std::string& install_
   uint16_t host_kind = observer.interactive ? kInteractiveHostKind : 0;
   // Remove an error file of an earlier run, so that a compile that cannot
   // write one is not judged by stale contents.
-  if (plat::UpperCase(state.error_spec) == "LST") std::remove(outcome.error_file.c_str());
+  if (plat::UpperCase(state.error_file_arg) == "LST") std::remove(outcome.error_file.c_str());
   kx::CompileEntry()(path.c_str(), install_root.c_str(), state.include_path.c_str(), "", state.defines.c_str(),
                      state.debug_type, state.hex_format, state.list_format, state.error_word,
-                     state.optimisation_level, state.option_bits, state.output_spec.c_str(), state.error_spec.c_str(),
+                     state.optimisation_level, state.option_bits, state.output_spec.c_str(), state.error_file_arg.c_str(),
                      message, file, &line, &first_column, &host_kind, &part_id, observer.progress, &raise_code);
   outcome.compiled = true;
   outcome.message = message;

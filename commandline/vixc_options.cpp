@@ -134,7 +134,7 @@ void ParsePlus(OptionState& s, const std::string& raw) {
     case 'J': s.option_bits &= ~0x10; break;
     case 'L':
       if (!Letter(t, "NSOY", list_values, 0, s.list_format)) Invalid(s, t);
-      if (t.size() > 3) s.error_spec = t.substr(3, 3);
+      if (t.size() > 3) s.error_file_arg = t.substr(3, 3);
       break;
     case 'M': s.option_bits &= ~0x20; break;
     case 'O':

@@ -18,7 +18,7 @@ struct OptionState {
   uint16_t list_format = 0;
   uint16_t optimisation_level = 9;
   std::string output_spec = "HEX";
-  std::string error_spec = "LST";
+  std::string error_file_arg = "LST";
   uint16_t option_bits = 0;
   uint16_t pause_word = 0;
   std::string include_path;

@@ -41,13 +41,13 @@ void Evaluator::WriteResult(const ValueRecord& v, int error) {
     out_.Append("ERROR #" + std::to_string(error) + " : " + ErrorText(error));
     return;
   }
-  std::string spec = plat::UpperCase(specifier_);
+  std::string format = plat::UpperCase(specifier_);
   int mode = kDefault;
-  if (spec.empty()) {
+  if (format.empty()) {
     mode = kDefault;
-  } else if (spec[0] == '.') {
+  } else if (format[0] == '.') {
     long long decimals = 0;
-    std::string digits = spec.substr(1);
+    std::string digits = format.substr(1);
     bool number = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
                   digits.size() < 10;
     if (!number) {
@@ -57,13 +57,13 @@ void Evaluator::WriteResult(const ValueRecord& v, int error) {
     decimals = std::stoll(digits);
     decimals_ = int(std::min<long long>(decimals, kMaxDecimals));
     mode = kFixed;
-  } else if (spec == "B") {
+  } else if (format == "B") {
     mode = kBinary;
-  } else if (spec == "H") {
+  } else if (format == "H") {
     mode = kHex;
-  } else if (spec == "C") {
+  } else if (format == "C") {
     mode = kChar;
-  } else if (spec == "S") {
+  } else if (format == "S") {
     mode = kString;
   } else {
     out_.Append("Unknown format specifier : " + specifier_);

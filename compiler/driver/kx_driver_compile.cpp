@@ -76,7 +76,7 @@ void SetUp(const CompileArguments& a) {
   context.program_file_format = uint16_t(a.program_file_format);
   context.list_format = uint16_t(a.list_format);
   context.error_file_format = uint16_t(a.error_file_format);
-  context.error_spec = Text(a.error_file_spec);
+  context.error_file_arg = Text(a.error_file_spec);
   Driver() = DriverState();
   Driver().optimisation_level = uint16_t(a.optimisation_level);
   if (!first_call_done) {
@@ -109,7 +109,7 @@ void OPEN_COMPILE(const std::string& source_path, const std::string& defines) {
   c.icd_text = (c.option_bits & kOptDebugger) ? " ICD=1" : "";
   c.status = STATUS_NO_ERROR;
   const std::string link_list = LinkMode() ? c.output_spec.substr(1) : std::string();
-  c.status = BEGIN_COMPILE(c.base_path, c.extension, defines, (c.option_bits & kOptStatisticsFile) != 0, c.error_spec,
+  c.status = BEGIN_COMPILE(c.base_path, c.extension, defines, (c.option_bits & kOptStatisticsFile) != 0, c.error_file_arg,
                            link_list, c.error_file_format, c.icd_text);
   if (ErrorFilePath().empty() && c.status == STATUS_NO_ERROR) {
     SET_ERROR_DETAIL("  the error file");

@@ -48,7 +48,7 @@ struct CompileContext {
   std::string base_path;   // source path without its extension
   std::string extension;   // "C" when the path has none
   std::string output_spec;
-  std::string error_spec;
+  std::string error_file_arg;
   std::string icd_text;
   std::string summary;
   std::string symbol_kind = ".sym";

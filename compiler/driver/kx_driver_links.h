@@ -78,7 +78,7 @@ struct DriverLinks {
   std::function<void()> write_unit_object;
   std::function<void(const std::string& path)> write_unit_symbol_file;
   // Unit and link builds.
-  std::function<void(const std::string& spec)> set_unit_object_output;
+  std::function<void(const std::string& output)> set_unit_object_output;
   std::function<uint8_t()> build_kind;  // 0 program, 1 unit object, 2 COFF object
   std::function<uint16_t()> build_record_count;
   std::function<void()> free_coff_imports;

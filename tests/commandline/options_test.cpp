@@ -22,7 +22,7 @@ TEST(VixcOptions, DefaultsAndDefaultFamily) {
   EXPECT_EQ(s.debug_type, 3);
   EXPECT_EQ(s.error_word, 1);
   EXPECT_EQ(s.output_spec, "HEX");
-  EXPECT_EQ(s.error_spec, "LST");
+  EXPECT_EQ(s.error_file_arg, "LST");
   EXPECT_EQ(Parse({}, "", {"LUSK", "DURN", "KESH"}).family_code, "DURN");
   EXPECT_EQ(Parse({}, "", {}).family_code, "DURN");
 }
@@ -39,7 +39,7 @@ TEST(VixcOptions, SingleTokens) {
       {{"+FG"}, [](const OptionState& s) { return s.family_code == "GRESK"; }, "+FG"},
       {{"+FQ"}, [](const OptionState& s) { return s.family_code.empty(); }, "+F unknown"},
       {{"-x"}, [](const OptionState& s) { return s.errors.empty(); }, "-x ignored"},
-      {{"+LS.TXT"}, [](const OptionState& s) { return s.list_format == 1 && s.error_spec == ".TX"; }, "+LS.TXT"},
+      {{"+LS.TXT"}, [](const OptionState& s) { return s.list_format == 1 && s.error_file_arg == ".TX"; }, "+LS.TXT"},
       {{"+OB"}, [](const OptionState& s) { return s.hex_format == 2; }, "+OB"},
       {{"+O8bin"}, [](const OptionState& s) { return s.hex_format == 0 && s.output_spec == "BIN"; }, "+O8bin"},
       {{"-O", "-L", "-D"},

@@ -37,7 +37,7 @@ struct Result {
 struct Request {
   std::string source_name = "prog.c";
   uint32_t debug_type = 0, program_format = 0, list_format = 255, error_format = 0, options = 0x10;
-  std::string output_spec, error_spec = "LST";
+  std::string output_spec, error_file_arg = "LST";
   uint16_t host_kind = kInteractiveHostKind;
 };
 
@@ -87,7 +87,7 @@ class DriverTest : public ::testing::Test {
     a.error_file_format = r.error_format;
     a.option_bits = r.options;
     a.output_spec = r.output_spec.c_str();
-    a.error_file_spec = r.error_spec.c_str();
+    a.error_file_spec = r.error_file_arg.c_str();
     a.out_message = message;
     a.out_file = file;
     a.out_line = &out.line;

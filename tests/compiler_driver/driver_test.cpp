@@ -120,7 +120,7 @@ TEST_F(DriverTest, MissingSourceIsReportedAsAFileError) {
 TEST_F(DriverTest, ErrorFileSpecificationAppends) {
   const std::string log = dir.Write("log.txt", "earlier\n");
   Request r;
-  r.error_spec = ">>" + log;
+  r.error_file_arg = ">>" + log;
   Run("int x;\n", r);
   const std::string text = testsupport::ReadFile(log);
   EXPECT_TRUE(text.starts_with("earlier\n")) << text;

@@ -45,14 +45,14 @@ class ExportsTest : public ::testing::Test {
   }
 
   Outcome Compile(const std::string& path, uint16_t host_kind = 0, uint32_t options = 0x10,
-                  const std::string& output_spec = "", const std::string& error_spec = "LST") {
+                  const std::string& output_spec = "", const std::string& error_file_arg = "LST") {
     Codes().clear();
     Texts().clear();
     Outcome out;
     out.last = host_kind;
     char message[1024], file[1024];
     compile(path.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, options, output_spec.c_str(),
-            error_spec.c_str(), message, file, &out.line, &out.first, &out.last, &out.part, Record, &out.raise);
+            error_file_arg.c_str(), message, file, &out.line, &out.first, &out.last, &out.part, Record, &out.raise);
     out.message = message;
     out.file = file;
     return out;
