@@ -19,6 +19,7 @@
 #include "kx_ins_image.h"
 #include "kx_place_links.h"
 #include "kx_prc.h"
+#include "kx_prc_alloc.h"
 #include "kx_prc_images.h"
 #include "kx_prc_links.h"
 #include "kx_prc_tree.h"
@@ -66,7 +67,7 @@ void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
   COMMIT_EXPR(record, start.running_line, status);
 }
 
-void RunLinkStep(char letter, uint8_t& status) {
+void RunLinkStep(char letter, uint8_t&) {
   switch (letter) {
     case 'A':
       FillCodegenDevice();
@@ -81,7 +82,7 @@ void RunLinkStep(char letter, uint8_t& status) {
     case 'G':
       FillCodegenDevice();
       SET_OPTIMISATION_LEVEL(Driver().optimisation_level);
-      return ReportNotAvailable("ROM placement", status);
+      return ALLOCATE_ROM();
     case 'K':
       RESOLVE_LABELS();
       return RESOLVE_ROM_DATA_WORDS();

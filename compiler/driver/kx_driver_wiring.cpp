@@ -6,6 +6,7 @@
 #include "kx_chips.h"
 #include "kx_chips_device.h"
 #include "kx_driver_links.h"
+#include "kx_driver_state.h"
 #include "kx_expr.h"
 #include "kx_expr_calls.h"
 #include "kx_expr_links.h"
@@ -22,6 +23,7 @@
 #include "kx_ins_image.h"
 #include "kx_int.h"
 #include "kx_prc.h"
+#include "kx_prc_alloc.h"
 #include "kx_prc_emit.h"
 #include "kx_prc_generated.h"
 #include "kx_prc_images.h"
@@ -214,6 +216,12 @@ void WireWriters() {
   d.build_record_count = [] { return uint16_t(BUILD_RECORDS().index); };
   d.build_kind = [] { return CURRENT_BUILD_RECORD().kind; };
   d.set_unit_object_output = SET_UNIT_OBJECT_OUTPUT;
+  // Unit objects and COFF files; the HEX and raw imports are not built.
+  ImportHooks().import_file = [](ImportRequest& request) {
+    if (request.kind == 'U') return IMPORT_UNIT_OBJECT(request.path);
+    if (request.kind == 'C') return IMPORT_COFF_FILE(request.path);
+    throw Ecerror(123, request.path);
+  };
 }
 
 }  // namespace
@@ -233,6 +241,7 @@ void WireCompilerParts() {
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();
+  InstallFunctionTargets();
   WireFunctionTable();
   WireCalls();
   WireDriver();
