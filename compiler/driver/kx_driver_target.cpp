@@ -67,7 +67,7 @@ void FillCodegenDevice() {
   CodegenTarget& t = CgTarget();
   const DeviceSettings& settings = DEVICE_SETTINGS();
   t.bankCount = RamBankCount();
-  t.pageCount = std::max<int>(1, ROM_PAGE_COUNT());
+  t.pageCount = std::max<int>(1, int((ROM_SIZE() + 511) / 512));
   t.scratchStart = SCRATCH_START();
   t.scratchSize = std::max<int>(2, SCRATCH_SIZE());
   t.pointerBits = settings.pointer_bits;
