@@ -221,13 +221,16 @@ TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
 // no program file claims a success.
 TEST(CompileEndToEnd, LinkPhaseErrorsLeaveNoProgramFile) {
   struct Case {
-    const char* source;
+    std::string source;
     const char* message;
   };
+  std::string too_long = "#device PIC16F54\nint8 a, b;\nvoid main() {\n";
+  for (int i = 0; i < 300; ++i) too_long += "  a = b + " + std::to_string(i) + "; b = a ^ " + std::to_string(i % 7) + ";\n";
   const Case cases[] = {
       {"#device PIC16F54\nint8 x;\nvoid set() { x = 1; }\n", "No main() function found"},
       {"#device PIC16F54\nint8 a[10], b[10], c[10];\nvoid main() { a[1] = 2; b[1] = 3; c[1] = 4; }\n",
        "Not enough RAM"},
+      {too_long + "}\n", "Out of ROM"},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
