@@ -48,9 +48,14 @@ const char kHostPrelude[] =
 
 std::string PicSource(const Program& p) {
   std::string text = "#device PIC" + std::string(p.part) + "\n#fuses NOWDT\n" + kPicPrelude + p.globals;
+  // An array element places its array: the first element named locates it.
   char line[96];
+  std::string located;
   for (const Result& r : p.results) {
-    std::snprintf(line, sizeof line, "#locate %s = 0x%02X\n", r.name.c_str(), r.address);
+    const std::string variable = r.name.substr(0, r.name.find('['));
+    if (located.find(" " + variable + " ") != std::string::npos) continue;
+    located += " " + variable + " ";
+    std::snprintf(line, sizeof line, "#locate %s = 0x%02X\n", variable.c_str(), r.address);
     text += line;
   }
   return text + p.code;
@@ -166,6 +171,16 @@ const std::vector<Program>& Programs() {
        "int8 near_add(int8 v) { return far_add(v) + 1; }\n"
        "void main() {\n  near_result = near_add(2);\n  far_result = far_add(near_result);\n}\n",
        {{"far_result", 0x18, 1}, {"near_result", 0x19, 1}}},
+      {"StatementsArraysAndPointers", "16F57",
+       "int8 r[6];\nint16 w;\n",
+       "int8 sel(int8 k) {\n  switch (k) { case 0: return 10; case 1: return 20; case 5: return 50; default: return 99; }\n}\n"
+       "int16 add16(int16 a, int16 b) { return a + b; }\n"
+       "void main() {\n  int8 i, j, *p;\n  i = 0; j = 0;\n  while (i < 5) { j += i; i++; }\n  r[0] = j;\n"
+       "  do { j--; } while (j > 3);\n  r[1] = j;\n  r[2] = sel(1) + sel(5); r[3] = sel(7);\n"
+       "  p = &r[4]; *p = 77;\n  w = add16(1000, 2500);\n  w = w + w + w;\n"
+       "  r[5] = (w > 10000) ? (int8)(w >> 4) : 2;\n}\n",
+       {{"r[0]", 0x14, 1}, {"r[1]", 0x15, 1}, {"r[2]", 0x16, 1}, {"r[3]", 0x17, 1}, {"r[4]", 0x18, 1},
+        {"r[5]", 0x19, 1}, {"w", 0x1A, 2}}},
   };
   return programs;
 }
@@ -190,7 +205,7 @@ TEST_P(RunsLikeTheHost, ResultsInRamMatchGxx) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RunsLikeTheHost,
-                         ::testing::Combine(::testing::Range<size_t>(0, 4),
+                         ::testing::Combine(::testing::Range<size_t>(0, Programs().size()),
                                             ::testing::Values(Route::Vixc, Route::Library)),
                          [](const auto& info) {
                            return std::string(Programs()[std::get<0>(info.param)].title) +
