@@ -48,11 +48,12 @@ const char kHostPrelude[] =
 
 std::string PicSource(const Program& p) {
   std::string text = "#device PIC" + std::string(p.part) + "\n#fuses NOWDT\n" + kPicPrelude + p.globals;
-  // An array element places its array: the first element named locates it.
+  // An array element or a member places its variable: the first one named
+  // locates it.
   char line[96];
   std::string located;
   for (const Result& r : p.results) {
-    const std::string variable = r.name.substr(0, r.name.find('['));
+    const std::string variable = r.name.substr(0, r.name.find_first_of("[."));
     if (located.find(" " + variable + " ") != std::string::npos) continue;
     located += " " + variable + " ";
     std::snprintf(line, sizeof line, "#locate %s = 0x%02X\n", variable.c_str(), r.address);
@@ -181,6 +182,11 @@ const std::vector<Program>& Programs() {
        "  r[5] = (w > 10000) ? (int8)(w >> 4) : 2;\n}\n",
        {{"r[0]", 0x14, 1}, {"r[1]", 0x15, 1}, {"r[2]", 0x16, 1}, {"r[3]", 0x17, 1}, {"r[4]", 0x18, 1},
         {"r[5]", 0x19, 1}, {"w", 0x1A, 2}}},
+      {"StructuresAndWideValues", "16F505",
+       "struct pt { int8 x; int8 y; };\nstruct pt a;\nint32 big;\nsint8 s;\nint8 flag;\n",
+       "void main() {\n  a.x = 3; a.y = a.x + 4;\n  big = 100000; big = big + 70000 - a.y;\n"
+       "  s = -5; if (s < 0) flag = 1; else flag = 2;\n  if (big > 65536) flag += 4;\n}\n",
+       {{"a.x", 0x10, 1}, {"a.y", 0x11, 1}, {"big", 0x12, 4}, {"flag", 0x16, 1}}},
   };
   return programs;
 }
