@@ -162,8 +162,8 @@ uint32_t NeedOf(uint16_t f) {
   return need;
 }
 
-// Generates the function where it fits, first fit; true when it is ready
-// to be committed in the current segment.
+// Generates the function in the segment where it fits (first fit); it is
+// then ready to be committed to the current segment.
 void CHECK_AND_GENERATE(uint16_t f) {
   PlacementState& p = P();
   const uint16_t forced = ForcedSegment(f);
@@ -378,6 +378,15 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
   return facts;
 }
 
+// Gives the program page an image of its own when it has none yet.
+void MapPageImage(uint32_t page) {
+  if (page >= 256 || PAGE_MAP()[page] >= 0) return;
+  int free = 0;
+  while (free < int(PAGE_IMAGES().size()) && Image(free).page >= 0) ++free;
+  if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
+  ASSIGN_PAGE(free, int(page));
+}
+
 }  // namespace
 
 uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
@@ -390,6 +399,7 @@ uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
 void ALLOCATE_ROM() {
   PlacementState& p = P();
   p = PlacementState{};
+  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) MapPageImage(Seg(s).page);
   // Scratch bytes and the save bytes at the end of the scratch area.
   const uint16_t scratch = SCRATCH_START();
   const int scratch_size = SCRATCH_SIZE();
@@ -499,13 +509,13 @@ void InstallFunctionTargets() {
   RomSegmentHooks().reset_page_images = [](uint32_t pages) {
     INIT_PAGE_IMAGES(0, std::max<int>(int(pages), int(PAGE_IMAGES().size())) - 1);
   };
-  RomSegmentHooks().map_page_image = [](uint32_t page) {
-    if (page >= 256 || PAGE_MAP()[page] >= 0) return;
-    int free = 0;
-    while (free < int(PAGE_IMAGES().size()) && Image(free).page >= 0) ++free;
-    if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
-    ASSIGN_PAGE(free, int(page));
+  RomSegmentHooks().map_page_image = MapPageImage;
+  RomSegmentHooks().attach_function = [](uint16_t f, uint16_t identifier, bool org_default, uint16_t org_auto) {
+    FUNCTION(f).segment = identifier;
+    FUNCTION(f).org_default = org_default;
+    FUNCTION(f).org_auto = org_auto;
   };
+  PrcLinks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
   PlaceHooks().read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
     INSTRUCTION_RECORD r;
     READ_ROM_WORD(r, address);
