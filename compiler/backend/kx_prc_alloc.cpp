@@ -19,6 +19,7 @@
 #include "kx_prc_rom_place.h"
 #include "kx_prc_tree.h"
 #include "kx_read_diag.h"
+#include "kx_read_image.h"
 
 namespace lusk {
 
@@ -133,9 +134,13 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   if (EMISSION().optLevel > 8) INVERT_SKIPS_IN_FUNCTION();
 }
 
-[[noreturn]] void OutOfRom(uint16_t f, const std::string& detail) {
+void MarkNotPlaced(uint16_t f) {
   FUNCTION(f).page_image = kNotPlacedImage;
   FUNCTION(f).code_size = EMISSION().count;
+}
+
+[[noreturn]] void OutOfRom(uint16_t f, const std::string& detail) {
+  MarkNotPlaced(f);
   throw Ecerror(kOutOfRom, detail);
 }
 
@@ -193,8 +198,7 @@ void CHECK_AND_GENERATE(uint16_t f) {
     try {
       p.currentSegment = FIND_SEGMENT_FOR(NameOf(f), need, p.currentSegment, forced, StubWordsOfSegment);
     } catch (const Ecerror&) {
-      FUNCTION(f).page_image = kNotPlacedImage;
-      FUNCTION(f).code_size = EMISSION().count;
+      MarkNotPlaced(f);
       throw;
     }
   }
@@ -283,7 +287,10 @@ void FINISH_PAGES(uint32_t b) {
       code.push_back(r);
     };
     if (i == 0 && p.osccal) put(IC_MOVWF, p.osccal, 0, p.osccal);
-    for (int j = 1; j <= image.stubCount; ++j) {
+    // With a reset address of its own the program does not start through
+    // page 0's jump to main().
+    const int first_stub = i == 0 && BUILD_SETTINGS().reset_address != 0 ? 2 : 1;
+    for (int j = first_stub; j <= image.stubCount; ++j) {
       const ENTRY_STUB& stub = image.stubs[size_t(j)];
       labels.emplace_back(stub.stubLabel, uint16_t(code.size()));
       const int target_page = Image(stub.targetImage).page;

@@ -254,6 +254,9 @@ TEST_F(Alloc, FourPagesFilledAndEveryFunctionRuns) {
   for (const Fn& f : fns)
     if (FUNCTION(f.index).kind != FK_INLINE) pages.insert(PageOf(f));
   EXPECT_EQ(pages.size(), 4u);
+  int entered_by_jump = 0;
+  for (const Fn& f : fns) entered_by_jump += FUNCTION(f.index).jumped_from != 0;
+  EXPECT_GE(entered_by_jump, 4);
   ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)), "sim");
 }
 
@@ -304,7 +307,8 @@ TEST_F(Alloc, StubsSetOnlyThePageBitsThatDiffer) {
 
 // Page 0 is mostly taken: a large function goes to page 1, and the small
 // one after it, generated there first, is generated again in page 0 where
-// it also fits. The stub on page 0 for page 1 is BSF STATUS,5 and a jump.
+// it also fits. The stub on page 0 for page 1 is BSF STATUS,5 and a jump;
+// with the internal oscillator page 0 starts with the store to OSCCAL.
 TEST_F(Alloc, FirstFitMovesAFunctionBackToAnEarlierPage) {
   using namespace pic12::op;
   const pic12::Part& part = Use("12F509");
@@ -312,11 +316,15 @@ TEST_F(Alloc, FirstFitMovesAFunctionBackToAnEarlierPage) {
   const std::vector<uint16_t> ram = FreeRam(part);
   std::vector<Fn> fns = {{"main", ram[0], 0, {1, 1, 2, 2}}, {"large", ram[1], 200, {}}, {"small", ram[2], 20, {}}};
   Define(fns);
+  uint8_t status = STATUS_NO_ERROR;
+  APPLY_FUSES("INTRC", status);  // the start-up then stores the calibration value
+  ASSERT_EQ(status, STATUS_NO_ERROR);
   const Program program = Link(fns);
   EXPECT_EQ(PageOf(fns[1]), 1);
   EXPECT_EQ(PageOf(fns[2]), 0);
   EXPECT_EQ(PageOf(fns[0]), 0);
   EXPECT_EQ(StubWords(program, 0, fns[1]), (std::vector<uint16_t>{BSF(STATUS, PA0), GOTO(AddressOf(fns[1]))}));
+  EXPECT_EQ(program.words.at(0), MOVWF(5));  // the calibration value the reset word loads goes to OSCCAL
   ExpectEveryByteSet(fns, pic12::RunInGpsim(part, program.words, pic12::StopAt(program.stop, 200000)), "gpsim");
 }
 
