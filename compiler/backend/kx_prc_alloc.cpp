@@ -316,8 +316,11 @@ void FINISH_PAGES(uint32_t b) {
     const uint32_t from = Seg(s).start, e = uint32_t(Seg(s).start) + Seg(s).used;
     for (uint32_t k = e; k-- > from;) image.words[k + length] = image.words[k];
     for (uint32_t k = 0; k < length; ++k) image.words[from + k] = code[k];
+    // Labels of the moved code move with it, and so does a label right
+    // behind it while that is still inside the segment.
+    const uint32_t last_moved = e <= Seg(s).end ? e : e - 1;
     for (size_t k = 1; k < image.labels.size(); ++k)
-      if (image.labels[k].second >= from && image.labels[k].second < e)
+      if (image.labels[k].second >= from && image.labels[k].second <= last_moved)
         image.labels[k].second = uint16_t(image.labels[k].second + length);
     const uint32_t base = uint32_t(image.page) * kPageWords;
     for (const auto& [label, position] : labels)
