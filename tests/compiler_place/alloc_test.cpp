@@ -11,6 +11,7 @@
 #include "kx_gen_build.h"
 #include "kx_ids.h"
 #include "kx_ids_func.h"
+#include "kx_ids_links.h"
 #include "kx_read_macros.h"
 #include "kx_prc.h"
 #include "kx_prc_alloc.h"
@@ -45,6 +46,7 @@ struct Fn {
 class Alloc : public ::testing::Test {
  protected:
   void TearDown() override {
+    DeclHooks().new_label = nullptr;
     CgTarget() = CodegenTarget{};
     PrcLinks() = FunctionTableLinks();
   }
@@ -65,6 +67,7 @@ class Alloc : public ::testing::Test {
     t.scratchSize = SCRATCH_SIZE();
     t.debuggerMode = true;  // main() ends in a jump to itself: the stop address
     INIT_ROM_SEGMENTS();
+    DeclHooks().new_label = NEW_LABEL;  // entry labels of internal functions
     INIT_SYMBOL_TABLE();
     RESET_LABELS();
     RESET_BACK_END();
@@ -387,6 +390,88 @@ TEST_F(Alloc, ConstantTablesStayInTheLowHalfOfAPage) {
   for (int k = 2; k <= 6; ++k) fns.push_back({"f" + std::to_string(k), uint16_t(0x10 + k), 0, {}});
   Define(fns);
   EXPECT_EQ(Failure(fns).first, 67);
+}
+
+// Tables read back through their computed jumps: a shared one read by
+// main() and one private to each of two readers, one on each page of a
+// two-page part; each private table lies in its reader's page.
+TEST_F(Alloc, TablesReadBackThroughTheirStubsOnBothPages) {
+  const pic12::Part& part = Use("12F509");
+  const std::vector<uint16_t> ram = FreeRam(part);
+  const auto table = [](const std::string& name, int first, uint8_t kind) {
+    const uint16_t entry = DECLARE_INTERNAL_FUNCTION(ADD_ID(name), TC_BYTE, 0, TC_BYTE);
+    EXPR_RECORD body;
+    EXPR_INIT(body);
+    EMIT_MACH_CODE(body, IC_ADDWF_F, OK_ADDR, 2, 0);
+    for (int k = 0; k < 8; ++k) EMIT_MACH_CODE(body, IC_RETLW, OK_CONST, first + k, 0);
+    uint8_t status = STATUS_NO_ERROR;
+    DEFINE_FUNCTION_BODY(SYMBOL_NAME_ID(entry), 0, 0, 5, body, status, kind, 0);
+    EXPECT_EQ(status, STATUS_NO_ERROR);
+    return entry;
+  };
+  // ram = table[k], in one statement: W is the index at the call.
+  const auto read = [](uint16_t table_entry, int k, uint16_t into, uint32_t line) {
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_MOVE(r, OPERAND_W(), OPERAND_CONST(k));
+    EMIT_OP(r, OP_FUNCTION, OPERAND_CONST(SYMBOL_NAME_ID(table_entry)), OPERAND_CONST(0),
+            OPERAND_CONST_WORD(table_entry));
+    EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+    EMIT_MOVE(r, OPERAND_ADDR(into), OPERAND_W());
+    uint8_t status = STATUS_NO_ERROR;
+    COMMIT_EXPR(r, line, status);
+    EXPECT_EQ(status, STATUS_NO_ERROR);
+  };
+  const auto call = [](uint16_t callee, uint32_t line) {
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_OP(r, OP_FUNCTION, OPERAND_CONST(SYMBOL_NAME_ID(callee)), OPERAND_CONST(0), OPERAND_CONST_WORD(callee));
+    EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+    uint8_t status = STATUS_NO_ERROR;
+    COMMIT_EXPR(r, line, status);
+  };
+  const uint16_t shared = table("shared", 0x40, kConstTable);
+  const uint16_t main = Declare("main", false), reader0 = Declare("reader0", false), reader1 = Declare("reader1", false);
+  const struct {
+    uint16_t entry;
+    uint32_t org_start, org_end;
+    int first, k;
+  } readers[] = {{reader0, 0, 0, 0x50, 2}, {reader1, 0x300, 0x37F, 0x60, 5}};
+  std::vector<uint16_t> tables;
+  for (size_t n = 0; n < 2; ++n) {
+    uint8_t status = STATUS_NO_ERROR;
+    OPEN_FUNCTION_RECORD(readers[n].entry, 0, 0, status, false, 0);
+    if (readers[n].org_end) {
+      ASSERT_TRUE(CREATE_SEGMENT(readers[n].org_start, readers[n].org_end));
+      ATTACH_FUNCTION_TO_SEGMENT(CURRENT_FUNCTION(), false);
+    }
+    tables.push_back(table("own" + std::to_string(n), readers[n].first, kPrivateConstTable));
+    read(tables.back(), readers[n].k, ram[n + 1], 20 + uint32_t(n));
+    CLOSE_FUNCTION_RECORD(0, false, status);
+  }
+  uint8_t status = STATUS_NO_ERROR;
+  OPEN_FUNCTION_RECORD(main, 0, 0, status, false, 0);
+  const uint16_t main_index = CURRENT_FUNCTION();
+  read(shared, 3, ram[0], 30);
+  for (uint16_t reader : {reader0, reader0, reader1, reader1}) call(reader, 31);
+  CLOSE_FUNCTION_RECORD(0, true, status);
+
+  std::vector<Fn> fns(1);
+  fns[0].index = main_index;
+  const Program program = Link(fns);
+  for (size_t n = 0; n < 2; ++n) {
+    const uint16_t at = FUNCTION_ENTRY_ADDRESS(ENTRY(tables[n]).location);
+    EXPECT_EQ(at / 512, n) << "own" << n;
+    EXPECT_LT(at % 512 + FUNCTION(FIND_FUNCTION_RECORD(tables[n])).code_size, 256) << "own" << n;
+  }
+  for (const pic12::RunResult& run : {pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)),
+                                      pic12::RunInGpsim(part, program.words, pic12::StopAt(program.stop, 200000))}) {
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.reachedStop) << run.pc;
+    EXPECT_EQ(run.ram[ram[0]], 0x43);
+    EXPECT_EQ(run.ram[ram[1]], 0x52);
+    EXPECT_EQ(run.ram[ram[2]], 0x65);
+  }
 }
 
 // The symbol file's ROM allocation list, short and long, with a constant
