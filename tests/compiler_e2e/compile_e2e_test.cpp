@@ -260,6 +260,14 @@ TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
   EXPECT_EQ(words[0x111], 'c');
 }
 
+// A function-pointer declarator declares its variable under its own name.
+TEST(CompileEndToEnd, FunctionPointerDeclaratorNamesItsVariable) {
+  testsupport::TempDir dir;
+  const std::string source =
+      dir.Write("prog.c", "#device PIC16F54\nint8 x;\nvoid (*fp)(int8);\nvoid main() { x = sizeof(fp); }\n");
+  EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+}
+
 // #org ranges that cannot be had: the reset range, and words #rom holds.
 TEST(CompileEndToEnd, OrgRangesThatCannotBeHadAreRefused) {
   const char* sources[] = {
