@@ -34,7 +34,7 @@ struct Result {
 
 struct Program {
   const char* title;
-  const char* part;
+  const char* part;  // with #device options after a blank
   const char* globals;  // declarations of the result variables and others
   const char* code;     // functions, main() last
   std::vector<Result> results;
@@ -108,6 +108,11 @@ uint16_t CompileWithLibrary(const std::string& source) {
 
 enum class Route { Vixc, Library };
 
+const pic12::Part& PartOf(const Program& p) {
+  const std::string name(p.part);
+  return *pic12::FindPart(name.substr(0, name.find(' ')));
+}
+
 // Compiles the program; the program-memory words of its HEX file.
 pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route route) {
   const std::string source = dir.Write("prog.c", PicSource(p));
@@ -119,7 +124,7 @@ pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route rou
   pic12::ProgramWords words, program;
   std::string error;
   EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
-  const pic12::Part& part = *pic12::FindPart(p.part);
+  const pic12::Part& part = PartOf(p);
   for (const auto& [address, word] : words)
     if (address < uint32_t(part.programWords)) program[address] = word;
   return program;
@@ -187,6 +192,20 @@ const std::vector<Program>& Programs() {
        "void main() {\n  a.x = 3; a.y = a.x + 4;\n  big = 100000; big = big + 70000 - a.y;\n"
        "  s = -5; if (s < 0) flag = 1; else flag = 2;\n  if (big > 65536) flag += 4;\n}\n",
        {{"a.x", 0x10, 1}, {"a.y", 0x11, 1}, {"big", 0x12, 4}, {"flag", 0x16, 1}}},
+      {"NestedCallsAndBitOperations", "16C54",
+       "int8 r1, r2, r3, r4;\nsint8 neg;\n",
+       "int8 inner(int8 v) { return (v << 2) ^ 0x5A; }\n"
+       "int8 middle(int8 v) { return inner(v) + inner(v + 1); }\n"
+       "int8 outer(int8 v) { return middle(v) | 1; }\n"
+       "void main() {\n  r1 = outer(3);\n  r2 = outer(r1) >> 3;\n  r3 = ~r2 & 0x3C;\n"
+       "  neg = -7; neg = neg + 2;\n  r4 = (neg < -3) ? 11 : 22;\n}\n",
+       {{"r1", 0x18, 1}, {"r2", 0x19, 1}, {"r3", 0x1A, 1}, {"r4", 0x1B, 1}, {"neg", 0x1C, 1}}},
+      {"BankedRamWithWidePointers", "16F57 *=8",
+       "int8 table[12];\nint8 total, first;\n",
+       "void fill(int8* p, int8 n) { int8 k; for (k = 0; k < n; k++) p[k] = k + k + k + 1; }\n"
+       "void main() {\n  int8 k;\n  fill(table, 12);\n  total = 0;\n  for (k = 0; k < 12; k++) total += table[k];\n"
+       "  first = table[11];\n}\n",
+       {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}}},
   };
   return programs;
 }
@@ -200,7 +219,7 @@ TEST_P(RunsLikeTheHost, ResultsInRamMatchGxx) {
   ASSERT_EQ(expected.size(), p.results.size());
   const pic12::ProgramWords words = Build(dir, p, std::get<1>(GetParam()));
   ASSERT_FALSE(words.empty());
-  const pic12::Part& part = *pic12::FindPart(p.part);
+  const pic12::Part& part = PartOf(p);
   const pic12::RunResult run = RunToSleep(part, words);
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_TRUE(run.reachedStop) << "pc " << run.pc;
