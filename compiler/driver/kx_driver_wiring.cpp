@@ -184,6 +184,7 @@ void WireFunctionTable() {
   DeclHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
+  OtherDirectiveHooks().set_default_address_space = SET_DEFAULT_ADDRESSMOD;
 }
 
 // What intermediate code reports and dumps: the statement's source line,
