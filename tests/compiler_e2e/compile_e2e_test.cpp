@@ -287,6 +287,16 @@ TEST(CompileEndToEnd, FunctionPointerDeclaratorNamesItsVariable) {
   EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
 }
 
+// A switch selector is a value: no "Code has no effect" warning.
+TEST(CompileEndToEnd, SwitchSelectorGivesNoWarning) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write(
+      "prog.c", "#device PIC16F54\nint8 x, k;\nvoid main() { switch (k) { case 1: x = 2; break; default: x = 3; } }\n");
+  EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+EW", source}, dir / "vixc.txt"), 0);
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
+  EXPECT_NE(errors.find("0 Warnings"), std::string::npos) << errors;
+}
+
 // #org ranges that cannot be had: the reset range, and words #rom holds.
 TEST(CompileEndToEnd, OrgRangesThatCannotBeHadAreRefused) {
   const char* sources[] = {
