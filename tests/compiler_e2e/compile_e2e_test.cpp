@@ -95,10 +95,9 @@ int CompileWithVixc(const std::string& source, const std::string& log) {
 }
 
 // Through the library's export, as a host outside the installation does.
-uint16_t CompileWithLibrary(const std::string& source) {
-  plat::DynamicLibrary library;
-  if (!library.Open(kLibrary)) return 0;
+uint16_t CompileWithLibrary(plat::DynamicLibrary& library, const std::string& source) {
   auto compile = library.Bind<CompileFunction>("COMPILE");
+  if (!compile) return 0;
   char message[1024] = "", file[1024] = "";
   uint16_t line = 0, first = 0, last = 0, part = 0, raise = 0;
   compile(source.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
@@ -119,7 +118,9 @@ pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route rou
   if (route == Route::Vixc) {
     EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
   } else {
-    EXPECT_EQ(CompileWithLibrary(source), 186) << testsupport::ReadFile(dir / "prog.err");
+    plat::DynamicLibrary library;
+    EXPECT_TRUE(library.Open(kLibrary)) << library.Error();
+    EXPECT_EQ(CompileWithLibrary(library, source), 186) << testsupport::ReadFile(dir / "prog.err");
   }
   pic12::ProgramWords words, program;
   std::string error;
@@ -236,6 +237,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, RunsLikeTheHost,
                            return std::string(Programs()[std::get<0>(info.param)].title) +
                                   (std::get<1>(info.param) == Route::Vixc ? "_Vixc" : "_Library");
                          });
+
+// One loaded library compiles one program after another: a four-page
+// program, a one-page one and the first again give the first's HEX file
+// twice, and the second runs like g++'s build.
+TEST(CompileEndToEnd, CompilesInOneLibraryDoNotLeakIntoEachOther) {
+  plat::DynamicLibrary library;
+  ASSERT_TRUE(library.Open(kLibrary)) << library.Error();
+  testsupport::TempDir first, second;
+  const Program& paged = Programs()[3];
+  const Program& small = Programs()[0];
+  const std::string paged_source = first.Write("prog.c", PicSource(paged));
+  ASSERT_EQ(CompileWithLibrary(library, paged_source), 186) << testsupport::ReadFile(first / "prog.err");
+  const std::string hex = testsupport::ReadFile(first / "prog.hex");
+  ASSERT_EQ(CompileWithLibrary(library, second.Write("prog.c", PicSource(small))), 186)
+      << testsupport::ReadFile(second / "prog.err");
+  ASSERT_EQ(CompileWithLibrary(library, paged_source), 186) << testsupport::ReadFile(first / "prog.err");
+  const auto data_records = [](const std::string& text) { return text.substr(0, text.find(';')); };
+  EXPECT_EQ(data_records(testsupport::ReadFile(first / "prog.hex")), data_records(hex));
+
+  const std::vector<uint64_t> expected = HostResults(second, small);
+  pic12::ProgramWords words, program;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(second / "prog.hex"), words, error)) << error;
+  const pic12::Part& part = PartOf(small);
+  for (const auto& [address, word] : words)
+    if (address < uint32_t(part.programWords)) program[address] = word;
+  const pic12::RunResult run = RunToSleep(part, program);
+  ASSERT_TRUE(run.ok) << run.error;
+  for (size_t k = 0; k < small.results.size(); ++k) EXPECT_EQ(ReadRam(run, small.results[k]), expected[k]);
+}
 
 // The configuration word of #fuses is the one gpasm makes from the
 // processor's own register file for the same settings.
