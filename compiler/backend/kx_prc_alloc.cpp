@@ -349,7 +349,7 @@ void ADD_PLACED_CODE_BLOCKS() {
     const uint16_t start = FUNCTION_ENTRY_ADDRESS(r.entry_label);
     if (start == 0xFFFF) continue;
     uint16_t flags = 0;
-    if (r.jumped_from) flags = uint16_t(0x4000 + (FUNCTION(r.jumped_from).symbol & 0x1FFF));
+    if (r.jumped_from) flags = uint16_t(0x4000 + (FUNCTION(r.jumped_from).symbol & 0x3FFF));
     if (r.kind == FK_ROOT && f != main) flags |= 0x2000;
     ADD_CODE_BLOCK(f, flags, start, int32_t(start) + r.code_size - 1);
   }
