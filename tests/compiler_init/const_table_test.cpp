@@ -63,29 +63,27 @@ TEST(ConstTable, TwoByteAddressesTakeTwoOps) {
   EXPECT_EQ(TableOps(*table), "45:&x+1 45:&x+1^");
 }
 
-// Program addresses (functions) in a table and in a RAM variable.
-TEST(ConstTable, CodeAddresses) {
-  Compile("const int16 c = 0; int16 r;");
-  const uint16_t c = Entry("c"), r = Entry("r");
-  INIT_IMAGE().assign(2, INIT_CELL{0, 0, 0});
-  INIT_IMAGE_PUT_CODE_ADDRESS(8, 77, 16);
-  EXPECT_EQ(INIT_IMAGE()[1], (INIT_CELL{0, 0xFF, 0xFF}));  // continuation
-  uint8_t status = STATUS_NO_ERROR;
-  BUILD_CONST_TABLE(c, status);
-  ASSERT_EQ(status, STATUS_NO_ERROR);
-  // The last table of c wins the name lookup: read the newest function.
-  const FUNCTION_RECORD& table = FUNCTION(FUNCTION_COUNT());
-  EXPECT_EQ(TableOps(table), "53:L 54:L");
-  EXPECT_EQ(PROGRAM_OP(table.pr + 1).operand3.value, 77);
+// A function "fn" and a function-pointer type FP whose signature it has.
+void DeclareFunctionAndPointerType() {
+  ADD_SYMBOL(ADD_ID("fn"), kKindProc, TC_BYTE, 0, STATUS_NO_ERROR, 8, 0);
+  ENTRY(SYMBOL_COUNT()).location = NEW_LABEL();
+  ADD_SYMBOL(ADD_ID("*FP"), kKindProc, TC_BYTE, 0, STATUS_NO_ERROR, 8, Attr(kAttrGate));
+  const uint16_t signature = SYMBOL_COUNT();
+  ADD_SYMBOL(ADD_ID("FP"), kKindType, signature, 0, STATUS_NO_ERROR, 16, 0);
+}
 
-  CINIT_RECORD().op_count = 1;
-  GEN_VARIABLE_INIT(r, 40);
-  ASSERT_EQ(CINIT_RECORD().op_count, 2);  // the continuation makes no MOVE
-  const OP_RECORD& move = CINIT_RECORD().operations[2];
-  EXPECT_EQ(move.operand1.type, ROM_ADDRESS_TYPE());
-  EXPECT_EQ(move.operand2.kind, OK_LAB);
-  EXPECT_EQ(move.operand2.value, 77);
-  EXPECT_EQ(move.operand3.value, 40);
+TEST(ConstTable, FunctionPointersHoldCodeLabels) {
+  const CompileRun run = Compile("FP h = fn; FP z = 0; const FP t[2] = {fn, 0}; FP bad = 3;",
+                                 DeclareFunctionAndPointerType);
+  EXPECT_EQ(run.first.raise_code, 44) << run.errors;  // 3 is no function
+  const uint16_t fn = Entry("fn");
+  EXPECT_TRUE(HAS_ATTRIBUTE(kAttrUGate, fn));  // its address is taken
+  EXPECT_EQ(StartupMoves(), "h[0]=L z[0]=0 z[1]=0");
+  EXPECT_EQ(CINIT_RECORD().operations[2].operand2.value, ENTRY(fn).location);
+  EXPECT_EQ(CINIT_RECORD().operations[2].operand1.type, ROM_ADDRESS_TYPE());
+  const FUNCTION_RECORD* table = TableOf("t");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(TableOps(*table), "53:L 54:L 45:0 45:0");
 }
 
 // The ROM data list as program words (word w = bytes 2w, 2w + 1).

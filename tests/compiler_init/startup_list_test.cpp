@@ -1,6 +1,8 @@
 // Initialised globals and statics become MOVE ops of the start-up list,
 // one per byte, each stamped with the line of its declaration; the
 // declaration errors of initialisers.
+#include <cstring>
+
 #include "init_test_support.h"
 
 using namespace init_test;
@@ -40,6 +42,25 @@ TEST(StartupList, InitialisersBecomeMovesOfEveryByte) {
     const CompileRun run = Compile(c.declarations);
     EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << c.declarations << "\n" << run.errors;
     EXPECT_EQ(StartupMoves(), c.moves) << c.declarations;
+  }
+}
+
+// Floats are stored in the Microchip layout: the exponent byte first, then
+// the sign over the top mantissa bits; the fields come from g++'s single.
+TEST(StartupList, FloatsInTheDeviceLayout) {
+  for (float value : {-2.75f, 1.0f, 0.1f, 12345.678f}) {
+    uint32_t ieee = 0;
+    std::memcpy(&ieee, &value, sizeof ieee);
+    const uint32_t exponent = (ieee >> 23) & 0xFF, sign = ieee >> 31, mantissa = ieee & 0x7FFFFF;
+    const uint32_t device = exponent | (sign << 15) | ((mantissa >> 16) << 8) | ((mantissa >> 8 & 0xFF) << 16) |
+                            ((mantissa & 0xFF) << 24);
+    std::ostringstream source, moves;
+    source.precision(9);
+    source << "float f = " << value << ";";
+    for (int k = 0; k < 4; ++k) moves << (k ? " " : "") << "f[" << k << "]=" << (device >> (8 * k) & 0xFF);
+    const CompileRun run = Compile(source.str());
+    EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << source.str() << "\n" << run.errors;
+    EXPECT_EQ(StartupMoves(), moves.str()) << source.str();
   }
 }
 
