@@ -299,10 +299,6 @@ uint16_t TableFunction(uint16_t entry) {
   return status == STATUS_NO_ERROR && f != 0 && ENTRY(f).kind == kKindProc ? f : 0;
 }
 
-void AppendMachCode(EXPR_RECORD& record, INSTRUCTION_CODE code, const OPERAND_RECORD& operand) {
-  EMIT_MACH_CODE_OPERAND(record, code, operand);
-}
-
 }  // namespace
 
 InitializerLinks& InitHooks() {
@@ -414,25 +410,25 @@ void BUILD_CONST_TABLE(uint16_t entry, uint8_t& status) {
           byte.offset = kTableOffsetMark;
           --offsets;
         }
-        AppendMachCode(record, IC_RETLW, byte);
+        EMIT_MACH_CODE_OPERAND(record, IC_RETLW, byte);
         break;
       }
       case CellKind::Variable: {
         OPERAND_RECORD address = OPERAND_VAR_ADDRESS(Reference(cell), cell[0]);
-        AppendMachCode(record, IC_RETLW, address);
+        EMIT_MACH_CODE_OPERAND(record, IC_RETLW, address);
         if (DEVICE_SETTINGS().pointer_bytes == 2) {
           address.bit = kHighByteBit;
-          AppendMachCode(record, IC_RETLW, address);
+          EMIT_MACH_CODE_OPERAND(record, IC_RETLW, address);
         }
         break;
       }
       case CellKind::Code: {
         const OPERAND_RECORD label = OPERAND_LABEL(Reference(cell));
-        AppendMachCode(record, IC_RETLW_LABEL_LOW, label);
-        AppendMachCode(record, IC_RETLW_LABEL_HIGH, label);
+        EMIT_MACH_CODE_OPERAND(record, IC_RETLW_LABEL_LOW, label);
+        EMIT_MACH_CODE_OPERAND(record, IC_RETLW_LABEL_HIGH, label);
         if (wide_rom) {
-          AppendMachCode(record, IC_RETLW_LABEL_HIGH, label);
-          AppendMachCode(record, IC_RETLW_LABEL_HIGH, label);
+          EMIT_MACH_CODE_OPERAND(record, IC_RETLW_LABEL_HIGH, label);
+          EMIT_MACH_CODE_OPERAND(record, IC_RETLW_LABEL_HIGH, label);
         }
         break;
       }

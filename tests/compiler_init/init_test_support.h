@@ -37,7 +37,7 @@ inline void InstallAll() {
 }
 
 // The declarations of a source the way the top-level loop reads them:
-// #byte and the like, storage words (STATIC; CONST, which the token
+// #byte and the like, TYPEDEF, storage words (STATIC; CONST, which the token
 // stream hands over as the name ROM or _ROM while constants live in program
 // memory), the type and the declarators; every status is reported and the
 // statement skipped.
@@ -53,17 +53,19 @@ inline void ParseDeclarations() {
     }
     uint8_t status = STATUS_NO_ERROR;
     uint32_t attributes = 0;
+    bool is_typedef = false;
     for (;; device_test::Take()) {
-      if (CURRENT_TOKEN() == kStatic) attributes |= Attr(kAttrStatic);
+      if (CURRENT_TOKEN() == kTokTypedef) is_typedef = true;
+      else if (CURRENT_TOKEN() == kStatic) attributes |= Attr(kAttrStatic);
       else if (CURRENT_TOKEN() == kTokIdentifier && (CURRENT_TOKEN_VALUE() == rom[0] || CURRENT_TOKEN_VALUE() == rom[1]))
         attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
       else break;
     }
     bool tag_body = false, is_char = false;
-    const TYPE_CODE type = PARSE_TYPE_SPECIFIER(status, false, tag_body, is_char);
+    const TYPE_CODE type = PARSE_TYPE_SPECIFIER(status, is_typedef, tag_body, is_char);
     uint32_t offset = 0;
     if (status == STATUS_NO_ERROR)
-      DECLARE_VARIABLE(attributes | (is_char ? Attr(kAttrChar) : 0), type, status, false, 0, kNoName, offset,
+      DECLARE_VARIABLE(attributes | (is_char ? Attr(kAttrChar) : 0), type, status, is_typedef, 0, kNoName, offset,
                        kCtxVariable);
     if (status != STATUS_NO_ERROR) {
       REPORT_DIAGNOSTIC(status, kPosToken);

@@ -24,12 +24,16 @@ TEST(StartupList, InitialisersBecomeMovesOfEveryByte) {
       {"int8 m[][2] = {{1, 2}, {3}};", "m[0]=1 m[1]=2 m[2]=3 m[3]=0"},
       {"struct { int8 a; int16 b; int8 c; } s = {1};", "s[0]=1 s[1]=0 s[2]=0 s[3]=0"},
       {"struct { int8 a; int16 b; } s[2] = {{1, 0x203}, {4, 5}};", "s[0]=1 s[1]=3 s[2]=2 s[3]=4 s[4]=5 s[5]=0"},
+      {"struct { char n[4]; int8 v; } s = {\"ab\", 5};", "s[0]=97 s[1]=98 s[2]=0 s[3]=0 s[4]=5"},
+      {"struct { int8 a; struct { int8 b; int8 c; } in; int8 d; } n = {1, {2}, 4};", "n[0]=1 n[1]=2 n[2]=0 n[3]=4"},
+      {"typedef int8 T3[3]; T3 t = {7, 8};", "t[0]=7 t[1]=8 t[2]=0"},
       // Bit fields share a byte: 5 | 17 << 3, then the 1-bit field in the next byte.
       {"struct { int a:3; int b:5; int c:1; } f = {5, 17, 1};", "f[0]=141 f[1]=1"},
       {"char s[] = \"ab\";", "s[0]=97 s[1]=98 s[2]=0"},
       {"char s[5] = \"ab\";", "s[0]=97 s[1]=98 s[2]=0 s[3]=0 s[4]=0"},
       {"char s[2][3] = {\"ab\", \"c\"};", "s[0]=97 s[1]=98 s[2]=0 s[3]=99 s[4]=0 s[5]=0"},
       {"int1 flag = 1;", "flag[0]=1"},
+      {"int1 bits[10] = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1};", "bits[0]=5 bits[1]=3"},
       {"int8 x; int8 *p = &x;", "p[0]=&x"},
       {"int8 arr[4]; int8 *q = &arr[2];", "q[0]=&arr+2"},
       // A variable at a fixed address gives its address as a number.
