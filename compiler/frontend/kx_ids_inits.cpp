@@ -1,5 +1,6 @@
 #include "kx_ids_inits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kx_chips.h"
@@ -51,7 +52,7 @@ uint16_t Reference(const INIT_CELL& c) { return uint16_t(c[1] | c[2] << 8); }
 
 // The cell at a bit position (+8); the image grows with zero cells to it.
 INIT_CELL& CellAt(uint32_t position) {
-  const size_t index = position / 8;
+  const size_t index = std::max<size_t>(position / 8, 1);
   std::vector<INIT_CELL>& image = S().image;
   if (image.size() < index) image.resize(index, INIT_CELL{0, 0, 0});
   return image[index - 1];
@@ -148,7 +149,8 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
     if (is_address) {
       const uint16_t entry = uint16_t(value);
       if (!HasAttr(entry, kAttrAll)) {
-        if (bits < PointerBits()) return Fail(status, 21);
+        // The cell keeps offsets 0..254 (255 marks a program address).
+        if (bits < PointerBits() || offset > 254) return Fail(status, 21);
         return INIT_IMAGE_PUT_VAR_ADDRESS(position, uint8_t(offset), entry, bits);
       }
       bool single_bit = false;
