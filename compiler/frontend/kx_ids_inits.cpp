@@ -378,6 +378,8 @@ uint32_t FINISH_INITIALIZER(uint16_t entry, uint8_t& status) {
     return cells;
   }
   const uint32_t strings = s.string_count - 1u;
+  // A string table takes 256 bytes a string: more than a RAM variable holds.
+  if (!HasAttr(entry, kAttrConst)) Fail(status, 76);
   e.entries = uint16_t(strings);
   SET_SYMBOL_BITS(entry, strings * 2048);
   e.attributes = (e.attributes & ~Attr(kAttrOpenArray)) | Attr(kAttrArray);
@@ -548,7 +550,10 @@ void PARSE_INITIALIZER(uint16_t entry, uint8_t& status) {
   TYPE_DESCRIPTOR d;
   DESCRIBE_TYPE(entry, d);
   IDS_ENTRY& e = ENTRY(entry);
-  const bool string_table = (e.attributes & Attr(kAttrPtr)) && (e.attributes & Attr(kAttrOpenArray));
+  // An open array of char pointers is a string table; other open pointer
+  // arrays hold addresses like any array.
+  const bool string_table = (e.attributes & Attr(kAttrPtr)) && (e.attributes & Attr(kAttrOpenArray)) &&
+                            (e.attributes & Attr(kAttrChar));
   s.string_count = 0;
   s.offset_bytes = 0;
   s.running = 8;

@@ -35,6 +35,7 @@ TEST(StartupList, InitialisersBecomeMovesOfEveryByte) {
       {"int1 flag = 1;", "flag[0]=1"},
       {"int1 bits[10] = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1};", "bits[0]=5 bits[1]=3"},
       {"int8 x; int8 *p = &x;", "p[0]=&x"},
+      {"int8 x, y; int8 *p[] = {&x, &y, 0};", "p[0]=&x p[1]=&y p[2]=0"},
       {"int8 arr[4]; int8 *q = &arr[2];", "q[0]=&arr+2"},
       // A variable at a fixed address gives its address as a number.
       {"#byte port = 6\nint8 *r = &port;", "r[0]=6"},
@@ -137,6 +138,7 @@ TEST(StartupList, InitialiserErrors) {
       {many_strings.c_str(), 99},                // the start table has room for 256
       {too_big.c_str(), 76},                     // the declarator's size limit
       {"int8 s = \"ab\";", 21},
+      {"char *n[] = {\"a\"};", 76},              // a string table is 256 bytes a string
   };
   for (const Error& c : cases) {
     const CompileRun run = Compile(c.declarations);
