@@ -56,6 +56,18 @@ TEST(ConstTable, OpsOfTheTable) {
   EXPECT_TRUE(HAS_ATTRIBUTE(kAttrPtr, Entry("n")));
 }
 
+// A global table goes into the #org segment that is open.
+TEST(ConstTable, GlobalTableTakesTheOpenSegment) {
+  uint16_t segment = 0;
+  Compile("const int8 t[2] = {1, 2}; const int8 u[1] = {3};", [&segment] {
+    ASSERT_TRUE(CREATE_SEGMENT(0x100, 0x1FF));
+    segment = ROM_SEGMENTS().open_segment;
+  });
+  ASSERT_NE(segment, 0);
+  EXPECT_EQ(ROM_SEGMENTS().table[segment].owner, CONST_TABLE_FUNCTION(Entry("t")));
+  EXPECT_EQ(ROM_SEGMENTS().open_segment, 0);  // the next table is placed freely
+}
+
 TEST(ConstTable, TwoByteAddressesTakeTwoOps) {
   Compile("int8 x; const int8 *p[1] = {&x + 1};", [] { DEVICE_SETTINGS().pointer_bytes = 2; });
   const FUNCTION_RECORD* table = TableOf("p");
