@@ -63,6 +63,7 @@ void WireCompilerParts() {
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();
+  InstallInitializers();
   // Library routine names follow the #org DEFAULT state of the segments.
   PrcLinks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
   WireDriver();
