@@ -181,7 +181,9 @@ StringBufferUse& BufferUse() {
 }
 
 // `bytes` more bytes of the buffer for the statement in `record`: the
-// buffer's entry, and the offset of the first byte in `at`.
+// buffer's entry, and the offset of the first byte in `at`. A statement
+// fills its part of the buffer with at least one op, so a record that has
+// not grown since the last use holds a new statement.
 uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t& at) {
   StringBufferUse& use = BufferUse();
   const uint16_t id = FIND_ID(false, "@STRPARAM");
@@ -193,7 +195,6 @@ uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t&
     use.offset = use.base;
   }
   use.record = &record;
-  use.op_count = record.op_count;
   at = use.offset;
   use.offset += bytes;
   use.high = std::max(use.high, use.offset);
@@ -244,6 +245,7 @@ void PassStringArgument(EXPR_RECORD& record, Call& call, uint16_t parameter, uin
     return Fail(status, e.raise_code);
   }
   DropResultInW(record);
+  BufferUse().op_count = record.op_count;
   call.arguments.push_back(destination);
 }
 
@@ -292,6 +294,7 @@ void PackVariableArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
       position += size + 1;
     }
     EMIT_MOVE(record, OPERAND_VAR_AT(buffer, int16_t(position), TC_BYTE), OPERAND_CONST(0));
+    BufferUse().op_count = record.op_count;
     OPERAND_RECORD address = OPERAND_VAR_ADDRESS(buffer, int16_t(at));
     address.type = TC_WORD;
     call.arguments.push_back(address);
