@@ -10,6 +10,7 @@
 #include "kx_func_links.h"
 #include "kx_gen_build.h"
 #include "kx_gen_indirect.h"
+#include "kx_gen_shape.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
 #include "kx_ids_func.h"
@@ -306,6 +307,25 @@ bool IsVariableArgumentList(uint16_t parameter) {
   return parameter && ENTRY(parameter).kind == kKindPara && (ENTRY(parameter).attributes & Attr(kAttrSeparate));
 }
 
+// The record's newest operand is the argument; its operation goes.
+void StoreAsItIs(EXPR_RECORD& record, Call& call) {
+  call.arguments.push_back(LastOp(record).operand1);
+  --record.op_count;
+}
+
+// The value, at least a Byte, moved into a temporary released after the call.
+void SaveToTemporary(EXPR_RECORD& record, Call& call, TYPE_CODE type, uint8_t& status) {
+  CallHooks().expr_to_value(record, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (IsBitType(type)) type = TC_BYTE;
+  const uint8_t temp = ALLOC_TEMP(record, type, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
+  EMIT_MOVE(record, saved, LastOp(record).operand1);
+  call.arguments.push_back(saved);
+  call.temporaries.emplace_back(temp, type);
+}
+
 // Takes the record's newest value as the argument at `position`.
 void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& status) {
   const uint16_t parameter = ParameterEntry(call, position);
@@ -318,24 +338,23 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
   if (status != STATUS_NO_ERROR) return;
   if (parameter && LastOp(record).operand1.kind == OK_STR) return PassStringArgument(record, call, parameter, status);
   const TYPE_CODE p = ParameterType(parameter);
-  if (parameter && (IS_FLOAT_TYPE(p) != IS_FLOAT_TYPE(LastOp(record).operand1.type))) {
+  const TYPE_CODE given = LastOp(record).operand1.type;
+  if (parameter && (IS_FLOAT_TYPE(p) || IS_FLOAT_TYPE(given)) && p != given) {
     CallHooks().convert_type(record, p, status);
     if (status != STATUS_NO_ERROR) return;
+    if (LastOp(record).op_code == OP_NOP && LastOp(record).operand1.kind == OK_CONST) return StoreAsItIs(record, call);
+    return SaveToTemporary(record, call, LastOp(record).operand1.type, status);
   }
-  if (IsSimple(LastOp(record))) {
-    call.arguments.push_back(LastOp(record).operand1);
-    --record.op_count;
-    return;
+  const OPERAND_RECORD& value = LastOp(record).operand1;
+  if (parameter && (ENTRY(parameter).attributes & Attr(kAttrPtr)) && value.kind != OK_CONST) {
+    const TYPE_CODE object = ENTRY(parameter).type;
+    if (TYPE_SIZE(object) >= 2 && TYPE_SIZE(value.type) > TYPE_SIZE(object))
+      return SaveToTemporary(record, call, object, status);
   }
-  CallHooks().expr_to_value(record, status);
-  TYPE_CODE type = LastOp(record).operand1.type;
-  if (IsBitType(type)) type = TC_BYTE;
-  const uint8_t temp = ALLOC_TEMP(record, type, status);
-  if (status != STATUS_NO_ERROR) return;
-  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
-  EMIT_MOVE(record, saved, LastOp(record).operand1);
-  call.arguments.push_back(saved);
-  call.temporaries.emplace_back(temp, type);
+  const bool in_scratch = value.kind == OK_ADDR && (value.value == kResultWide || value.value == kResultLow || value.value == 0);
+  if (in_scratch && kind != 'L') return SaveToTemporary(record, call, value.type, status);
+  if (IS_SIMPLE_EXPR(record) || IsSimple(LastOp(record)) || kind == 'L') return StoreAsItIs(record, call);
+  SaveToTemporary(record, call, value.type, status);
 }
 
 void CountRange(uint16_t code, unsigned& minimum, unsigned& maximum) {
@@ -598,6 +617,8 @@ void CallBuiltin(EXPR_RECORD& record, Call& call, bool had_ops, uint8_t& status)
   const OPERAND_RECORD none;
   Builtins().CALL_BUILTIN(record, call.name, call.arguments.empty() ? &none : call.arguments.data(), used,
                           uint8_t(call.arguments.size()), status);
+  // A MOVE PART result still names the argument temporaries.
+  if (record.op_count > 0 && LastOp(record).op_code == OP_MOVE_PART) return;
   for (const auto& [temp, type] : call.temporaries) FREE_TEMP(record, temp, type);
 }
 
@@ -721,6 +742,11 @@ void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD
   } else if (!(result.kind == OK_ADDR && result.value == kResultLow)) {
     EMIT_MOVE(record, result, OPERAND_ADDR_TYPED(uint16_t(kResultLow), result.type));
   }
+}
+
+void EMIT_SYMBOL_CALL_FLAGGED(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first,
+                              const OPERAND_RECORD& result, const OPERAND_RECORD& second, bool) {
+  EMIT_SYMBOL_CALL(record, symbol, first, result, second);
 }
 
 void EMIT_FUNCTION_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
