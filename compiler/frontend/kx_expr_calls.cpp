@@ -629,10 +629,12 @@ bool PutConstString(EXPR_RECORD& record, Call& call, uint8_t& status) {
   if (total != 1 || Next() != kTokString || ParameterType(ParameterEntry(call, 0)) != TC_BYTE ||
       (ENTRY(call.function + 1).attributes & Attr(kAttrPtr)))
     return false;
+  std::string literal;
+  GET_STRING_LITERAL(literal);
   OPERAND_RECORD text;
-  text.kind = OK_STR;
-  text.value = int32_t(NextValue());
+  SET_OPERAND(text, OK_STR, DEFINE_STRING_CONST_TABLE(literal, status), TC_BYTE_POINTER, 0, 0);
   Take();
+  if (status != STATUS_NO_ERROR) return true;
   Builtins().GEN_PUT_CONST_STRING(record, call.function, text, status, false);
   return true;
 }

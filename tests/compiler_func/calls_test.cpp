@@ -12,6 +12,7 @@
 #include "kx_expr_calls.h"
 #include "kx_func_links.h"
 #include "kx_gen_dump.h"
+#include "kx_gen_indirect.h"
 #include "kx_gen_links.h"
 #include "kx_ids_decl.h"
 #include "kx_ids_links.h"
@@ -515,4 +516,68 @@ TEST(LcdInit, SegmentEnableBytes) {
   // The first driver variant: bit b stands for segments 5b .. 5b+4.
   EXPECT_EQ(LCD_SEGMENT_ENABLE_BYTES(1, segments), (std::vector<uint8_t>{0x01 | 0x02 | 0x10 | 0x80}));
   EXPECT_EQ(LCD_SEGMENT_ENABLE_BYTES(1, std::array<bool, 40>{}), (std::vector<uint8_t>{0}));
+}
+
+namespace {
+
+// Records what the per-character form hands the library.
+class PutLibrary : public BuiltinFrame {
+ public:
+  uint16_t function = 0;
+  std::string text;
+  void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& literal,
+                            uint8_t&, bool) override {
+    function = function_symbol;
+    const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
+    text = table ? table->bytes : "?";
+    EMIT_RESULT_IN_W(record, TC_BYTE);
+  }
+};
+
+}  // namespace
+
+TEST_F(Calls, OneByteParameterWithAStringIsCalledPerCharacter) {
+  PutLibrary library;
+  SetBuiltinLibrary(&library);
+  const Compiled c = CompileCalls("void put(int8 c) { }\nreturn put(\"AB\");\n");
+  SetBuiltinLibrary(nullptr);
+  ASSERT_EQ(c.statuses.size(), 1u) << c.run.errors;
+  EXPECT_EQ(c.statuses[0], STATUS_NO_ERROR);
+  EXPECT_EQ(library.function, LOOKUP_SYMBOL(FIND_ID(true, "put")));
+  EXPECT_EQ(library.text, std::string("AB", 3));
+}
+
+namespace {
+// A result naming its arguments' bytes, as MAKE16 gives it.
+void JoinBytes(EXPR_RECORD& record, OPERAND_RECORD* arguments, uint8_t, uint16_t) {
+  EMIT_OP(record, OP_MOVE_PART, OPERAND_W_TYPED(TC_WORD), arguments[0], arguments[1]);
+}
+}  // namespace
+
+TEST_F(Calls, MovePartResultsKeepTheArgumentTemporaries) {
+  BUILTIN_REGISTRATION r;
+  r.name = "JOIN", r.handler = JoinBytes, r.count_code = 2;
+  ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
+  // Arguments that are computed values, so each goes to a temporary.
+  CallHooks().parse_argument = [](EXPR_RECORD& record, uint16_t, uint8_t&) {
+    EMIT_OP(record, OP_ADD, OPERAND_W(), OPERAND_CONST(1), OPERAND_CONST(2));
+    device_test::Take();
+  };
+  std::vector<EXPR_RECORD> calls;
+  const HeadRun run = ReadHeads("return join(0, 0);\n", 1, [&](uint16_t name) {
+    EXPR_RECORD record;
+    EXPR_INIT(record);
+    NEW_OP(record);
+    uint8_t status = STATUS_NO_ERROR;
+    PARSE_CALL(record, name, status);
+    EXPECT_EQ(status, STATUS_NO_ERROR);
+    calls.push_back(record);
+  });
+  CallHooks() = CallLinks();
+  ASSERT_EQ(calls.size(), 1u) << run.errors;
+  const OP_RECORD& last = calls[0].operations[calls[0].op_count];
+  ASSERT_EQ(last.op_code, OP_MOVE_PART);
+  ASSERT_EQ(last.operand2.kind, OK_DYN);
+  EXPECT_TRUE(TEMP_RESERVED(calls[0], last.operand2.value));
+  EXPECT_TRUE(TEMP_RESERVED(calls[0], last.operand3.value));
 }
