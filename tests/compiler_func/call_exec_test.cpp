@@ -12,6 +12,8 @@
 #include "kx_cg_links.h"
 #include "kx_chips.h"
 #include "kx_expr_calls.h"
+#include "kx_func_links.h"
+#include "kx_type_helpers.h"
 #include "kx_gen_indirect.h"
 
 using namespace func_test;
@@ -23,11 +25,12 @@ constexpr uint16_t kBuffer = 0x30;      // @STRPARAM: bank 1, 16 bytes
 constexpr uint16_t kParameters = 0x10;  // the callee's parameters, one after another
 constexpr int kTables = 3;              // string tables "@const1" .. the call may use
 
-struct Variable {
-  const char* name;
-  uint16_t address;
+// Where the variables of the source live, and where main stores the
+// call's value (0: nowhere).
+struct Places {
+  std::map<std::string, uint16_t> variables = {{"a8", 0x14}, {"a16", 0x15}, {"a32", 0x17}};
+  uint16_t result = 0;
 };
-constexpr Variable kVariables[] = {{"a8", 0x14}, {"a16", 0x15}, {"a32", 0x17}};
 
 // Sizes of the callee's parameters as the code generator moves them:
 // pointers are one byte, the "..." list pointer two.
@@ -50,26 +53,61 @@ struct CallRun {
   uint8_t status = STATUS_NO_ERROR;
 };
 
-// Compiles `source` (declarations and one "return callee(...);"), makes
-// main the call and the callee an empty function, and runs it.
+// A callee whose name ends in a digit k returns its k-th parameter; any
+// other returns nothing.
+PR_TYPE CalleeBody(uint16_t callee) {
+  const std::string name = SYMBOL_NAME_TEXT(callee);
+  EXPR_RECORD r;
+  EXPR_INIT(r);
+  const uint16_t done = NEW_LABEL();
+  OPERAND_RECORD value = OPERAND_NONE();
+  if (!name.empty() && name.back() >= '1' && name.back() <= '9') {
+    const int k = name.back() - '0';
+    value = OPERAND_ADDR_TYPED(ParameterAddress(callee, k), ParameterType(callee, k));
+  }
+  EMIT_OP(r, OP_RETURN, value, OPERAND_LABEL(done), OPERAND_NONE());
+  EMIT_LABEL(r, done);
+  return OpsOf(r, true);
+}
+
+// Compiles `source` (declarations and one "return callee(...);") with the
+// call parser; main is that call, every function of the source gets the
+// body above, and the string tables theirs. Runs the program.
 CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const std::map<uint16_t, uint8_t>& ram,
-                  bool in_gpsim) {
+                      bool in_gpsim, const Places& layout = Places{}) {
   CallRun run;
   const HeadRun heads = ReadHeads(source, 1, [&](uint16_t name) {
     DEVICE_SETTINGS().strings_in_ram = true;
     RESET_STRING_CONST_TABLES();
-    std::map<int32_t, uint16_t> function_of;  // symbol -> function index in the rig
-    for (int n = 1; n <= kTables; ++n) function_of[FunctionTest::Function("@const" + std::to_string(n))] = uint16_t(2 + n);
+    std::vector<FunctionSpec> functions(1);
+    std::vector<uint16_t> symbol_of{0, 0};        // rig function index -> symbol
+    std::map<int32_t, uint16_t> function_of;       // and back
+    for (uint16_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) {
+      if (ENTRY(e).kind != kKindProc) continue;
+      function_of[e] = uint16_t(functions.size() + 1);
+      symbol_of.push_back(e);
+      functions.emplace_back();
+      functions.back().ops = CalleeBody(e);
+    }
+    std::vector<uint16_t> tables;
+    for (int n = 1; n <= kTables; ++n) tables.push_back(FunctionTest::Function("@const" + std::to_string(n)));
     EXPR_RECORD record;
     EXPR_INIT(record);
     NEW_OP(record);
     PARSE_CALL(record, name, run.status);
     if (run.status != STATUS_NO_ERROR) return;
-    const uint16_t callee = LOOKUP_SYMBOL(name);
-    function_of[callee] = 2;
-    const uint16_t buffer = LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM"));
-    std::map<int32_t, uint16_t> place_of{{buffer, kBuffer}};
-    for (const Variable& v : kVariables) place_of[LOOKUP_SYMBOL(FIND_ID(true, v.name))] = v.address;
+    if (layout.result != 0) {
+      const OPERAND_RECORD value = record.operations[record.op_count].operand1;
+      EMIT_MOVE(record, OPERAND_ADDR_TYPED(layout.result, value.type), value);
+    }
+    functions[0].ops = OpsOf(record);
+    for (int n = 1; n <= kTables && FIND_STRING_CONST_TABLE(uint16_t(n)); ++n) {
+      function_of[tables[n - 1]] = uint16_t(functions.size() + 1);
+      functions.emplace_back();
+      functions.back().ops = OpsOf(FIND_STRING_CONST_TABLE(uint16_t(n))->body, true);
+    }
+    std::map<int32_t, uint16_t> place_of{{LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM")), kBuffer}};
+    for (const auto& [variable, address] : layout.variables) place_of[LOOKUP_SYMBOL(FIND_ID(true, variable))] = address;
 
     UseTarget(part);
     CodegenTarget& t = CgTarget();
@@ -81,21 +119,12 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
       auto it = function_of.find(symbol);
       return it == function_of.end() ? uint16_t(0) : it->second;
     };
-    t.parameterPlace = [callee](uint16_t, int k) { return SYMBOL_PLACE{ParameterAddress(callee, k), false}; };
-    t.parameterType = [callee](uint16_t, int k) { return ParameterType(callee, k); };
-
-    std::vector<FunctionSpec> functions(2);
-    functions[0].ops = OpsOf(record);
-    EXPR_RECORD empty;
-    EXPR_INIT(empty);
-    const uint16_t done = NEW_LABEL();
-    EMIT_OP(empty, OP_RETURN, OPERAND_NONE(), OPERAND_LABEL(done), OPERAND_NONE());
-    EMIT_LABEL(empty, done);
-    functions[1].ops = OpsOf(empty, true);
-    for (int n = 1; n <= kTables && FIND_STRING_CONST_TABLE(uint16_t(n)); ++n) {
-      functions.emplace_back();
-      functions.back().ops = OpsOf(FIND_STRING_CONST_TABLE(uint16_t(n))->body, true);
-    }
+    t.parameterPlace = [symbol_of](uint16_t f, int k) {
+      return SYMBOL_PLACE{f < symbol_of.size() ? ParameterAddress(symbol_of[f], k) : uint16_t(0), false};
+    };
+    t.parameterType = [symbol_of](uint16_t f, int k) {
+      return f < symbol_of.size() && symbol_of[f] ? ParameterType(symbol_of[f], k) : TYPE_CODE(TC_BYTE);
+    };
     try {
       const Built built = BuildProgram(functions);
       run.listing = built.listing;
@@ -222,6 +251,97 @@ TEST_F(CallRuns, VariableArgumentsArePackedWithTheirSizes) {
       EXPECT_EQ(run.result.ram[kParameters], c.call[2] - '0') << where;
       EXPECT_EQ(Get(run.result.ram, kParameters + 1, 2), kBuffer) << where;  // the list's address
       EXPECT_EQ(Hex(RamAt(run.result, kBuffer, c.packed.size())), Hex(c.packed)) << where;
+    }
+  }
+}
+
+namespace {
+
+// An argument reader that also knows calls: an integer, a variable or a
+// call of a function, each a blank operation with its operand.
+void ReadArgumentOrCall(EXPR_RECORD& record, uint16_t, uint8_t& status) {
+  const uint32_t value = CURRENT_TOKEN_VALUE();
+  if (Next() == kTokInteger) {
+    device_test::Take();
+    record.operations[NEW_OP(record)].operand1 = OPERAND_CONST_TYPED(int32_t(value), CONST_TYPE(value));
+    return;
+  }
+  const uint16_t e = Next() == kTokIdentifier ? LOOKUP_SYMBOL(uint16_t(value)) : 0;
+  if (e == 0) {
+    status = 79;
+    return;
+  }
+  device_test::Take();
+  NEW_OP(record);
+  if (ENTRY(e).kind == kKindProc) return PARSE_CALL(record, uint16_t(value), status);
+  record.operations[record.op_count].operand1 = OPERAND_VAR(e, ENTRY(e).type);
+}
+
+}  // namespace
+
+// Calls with one to four parameters of one, two and four bytes, results of
+// each width, arguments widened to their parameters and a call's result
+// passed on as an argument of another call.
+TEST_F(CallRuns, ArgumentsAndResultsOfEachWidth) {
+  struct HooksBack {
+    ~HooksBack() { CallHooks() = CallLinks(); }
+  } hooks_back;
+  CallHooks().parse_argument = ReadArgumentOrCall;
+  const uint8_t a8 = 0xC3;
+  const uint16_t a16 = 0xBEEF;
+  const uint32_t a32 = 0x12345678;
+  const int8_t s8 = -5;
+  Places layout;
+  layout.variables = {{"a8", 0x38}, {"a16", 0x39}, {"a32", 0x3B}, {"s8", 0x3F}};
+  layout.result = 0x18;
+  std::map<uint16_t, uint8_t> ram;
+  Put(ram, 0x38, a8, 1);
+  Put(ram, 0x39, a16, 2);
+  Put(ram, 0x3B, a32, 4);
+  Put(ram, 0x3F, uint8_t(s8), 1);
+  struct Parameter {
+    int size;
+    uint64_t value;
+  };
+  struct Case {
+    const char* call;
+    std::vector<Parameter> parameters;  // from 0x10 on
+    int result_size;
+    uint64_t result;
+  };
+  const Case cases[] = {
+      {"p1(a8)", {{1, a8}}, 1, a8},
+      {"w2(a8, a16)", {{1, a8}, {2, a16}}, 2, a16},
+      {"w2(7, a8)", {{1, 7}, {2, uint16_t(a8)}}, 2, uint16_t(a8)},
+      {"w2(1, s8)", {{1, 1}, {2, uint16_t(int16_t(s8))}}, 2, uint16_t(int16_t(s8))},
+      {"l3(a8, a16, a32, 200)", {{1, a8}, {2, a16}, {4, a32}, {1, 200}}, 4, a32},
+      {"l3(0, 0, a16, 0)", {{1, 0}, {2, 0}, {4, uint32_t(a16)}, {1, 0}}, 4, uint32_t(a16)},
+      {"q4(1, 2, 3, a8)", {{1, 1}, {2, 2}, {4, 3}, {1, a8}}, 1, a8},
+      {"w2(a8, w2(1, a16))", {{1, a8}, {2, a16}}, 2, a16},
+      {"none()", {}, 0, 0},
+  };
+  for (const Target& target : kTargets) {
+    const pic12::Part& part = *pic12::FindPart(target.part);
+    for (const Case& c : cases) {
+      const CallRun run = CompileAndRun(part,
+                                        "int8 a8;\nint16 a16;\nint32 a32;\nsigned int8 s8;\n"
+                                        "void none(void);\nint8 p1(int8 a);\nint16 w2(int8 a, int16 b);\n"
+                                        "int32 l3(int8 a, int16 b, int32 c, int8 d);\n"
+                                        "int8 q4(int8 a, int16 b, int32 c, int8 d);\nreturn " +
+                                            std::string(c.call) + ";\n",
+                                        ram, target.gpsim, layout);
+      const std::string where = std::string(target.part) + " " + c.call + "\n" + run.listing;
+      ASSERT_EQ(run.status, STATUS_NO_ERROR) << where;
+      ASSERT_TRUE(run.result.reachedStop) << where << run.result.error;
+      uint16_t address = 0x10;
+      for (const Parameter& p : c.parameters) {
+        EXPECT_EQ(Get(run.result.ram, address, p.size), p.value) << "parameter at " << address << " " << where;
+        address = uint16_t(address + p.size);
+      }
+      if (c.result_size) {
+        EXPECT_EQ(Get(run.result.ram, 0x18, c.result_size), c.result) << "result " << where;
+      }
+      EXPECT_EQ(run.result.stackOverflows, 0) << where;
     }
   }
 }
