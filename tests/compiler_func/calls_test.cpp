@@ -14,7 +14,9 @@
 #include "kx_gen_dump.h"
 #include "kx_gen_indirect.h"
 #include "kx_gen_links.h"
+#include "kx_chips.h"
 #include "kx_ids_decl.h"
+#include "kx_ids_init.h"
 #include "kx_ids_links.h"
 #include "kx_ids_space.h"
 #include "kx_type_helpers.h"
@@ -580,4 +582,26 @@ TEST_F(Calls, MovePartResultsKeepTheArgumentTemporaries) {
   ASSERT_EQ(last.operand2.kind, OK_DYN);
   EXPECT_TRUE(TEMP_RESERVED(calls[0], last.operand2.value));
   EXPECT_TRUE(TEMP_RESERVED(calls[0], last.operand3.value));
+}
+
+TEST_F(Calls, PartsWithoutAnLcdDriverGetNoLcdSetUp) {
+  ASSERT_EQ(DEVICE_DIRECT_LCD(), 0);  // PIC16F57
+  INIT_STARTUP_LISTS();
+  const uint16_t before = GLOBAL_INIT_CODE().op_count;
+  std::array<bool, 40> segments{};
+  segments.fill(true);
+  GEN_LCD_INIT(segments);
+  EXPECT_EQ(GLOBAL_INIT_CODE().op_count, before);
+}
+
+TEST_F(Calls, ValuesWiderThanAPointedObjectGoThroughATemporary) {
+  const Compiled c = CompileCalls("int32 big;\nint8 small;\nvoid takes(int16 *p) { }\n"
+                                  "return takes(big);\nreturn takes(small);\n");
+  ASSERT_EQ(c.calls.size(), 2u) << c.run.errors;
+  const std::vector<OPERAND_RECORD> wide = ArgumentsOf(c.calls[0]), narrow = ArgumentsOf(c.calls[1]);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].kind, OK_DYN);
+  EXPECT_EQ(wide[0].type, TC_WORD);
+  ASSERT_EQ(narrow.size(), 1u);
+  EXPECT_EQ(narrow[0].kind, OK_VAR);
 }
