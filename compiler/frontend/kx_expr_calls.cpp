@@ -165,6 +165,38 @@ void StoreFunctionPointer(EXPR_RECORD& record, Call& call, uint8_t& status) {
   }
 }
 
+using Temporaries = std::vector<std::pair<uint8_t, TYPE_CODE>>;
+
+// The newest value, at least a Byte, moved into a temporary that is
+// released after the call; the temporary's operand (kind 0 on failure).
+OPERAND_RECORD SaveToTemporary(EXPR_RECORD& record, TYPE_CODE type, Temporaries& temporaries, uint8_t& status) {
+  CallHooks().expr_to_value(record, status);
+  if (status != STATUS_NO_ERROR) return OPERAND_NONE();
+  if (IsBitType(type)) type = TC_BYTE;
+  const uint8_t temp = ALLOC_TEMP(record, type, status);
+  if (status != STATUS_NO_ERROR) return OPERAND_NONE();
+  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
+  EMIT_MOVE(record, saved, LastOp(record).operand1);
+  temporaries.emplace_back(temp, type);
+  return saved;
+}
+
+// The newest operand, its operation removed.
+OPERAND_RECORD TakeOperand(EXPR_RECORD& record) {
+  const OPERAND_RECORD operand = LastOp(record).operand1;
+  --record.op_count;
+  return operand;
+}
+
+// A value in a scratch byte or INDF does not survive the call's own moves.
+bool InScratch(const OPERAND_RECORD& value) {
+  return value.kind == OK_ADDR && (value.value == kResultWide || value.value == kResultLow || value.value == 0);
+}
+
+bool UsableAsItIs(const EXPR_RECORD& record) {
+  return !InScratch(LastOp(record).operand1) && (IS_SIMPLE_EXPR(record) || IsSimple(LastOp(record)));
+}
+
 // The buffer @STRPARAM holds the string and variable arguments of calls.
 // Each function has its own region of it (a function called with a pointer
 // into the buffer may itself pass strings); within a function every
@@ -255,24 +287,15 @@ void PassStringArgument(EXPR_RECORD& record, Call& call, uint16_t parameter, uin
 // argument is the buffer's address.
 void PackVariableArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
   std::vector<OPERAND_RECORD> values;
-  std::vector<std::pair<uint8_t, TYPE_CODE>> temporaries;
   bool more = Next() != kOpRParen;
   while (more && status == STATUS_NO_ERROR) {
     ParseArgument(record, 0, status);
     if (status == STATUS_NO_ERROR) CallHooks().expr_to_value(record, status);
-    if (status != STATUS_NO_ERROR) break;
-    OPERAND_RECORD value = LastOp(record).operand1;
+    if (status != STATUS_NO_ERROR) return;
+    OPERAND_RECORD value =
+        UsableAsItIs(record) ? TakeOperand(record)
+                             : SaveToTemporary(record, LastOp(record).operand1.type, call.temporaries, status);
     if (IsBitType(value.type)) value.type = TC_BYTE;
-    if (IsSimple(LastOp(record))) {
-      --record.op_count;
-    } else {
-      const uint8_t temp = ALLOC_TEMP(record, value.type, status);
-      if (status != STATUS_NO_ERROR) break;
-      const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, value.type);
-      EMIT_MOVE(record, saved, value);
-      temporaries.emplace_back(temp, value.type);
-      value = saved;
-    }
     values.push_back(value);
     more = Next() == kOpComma;
     if (more) Take();
@@ -300,30 +323,15 @@ void PackVariableArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
     address.type = TC_WORD;
     call.arguments.push_back(address);
   }
-  for (auto it = temporaries.rbegin(); it != temporaries.rend(); ++it) FREE_TEMP(record, it->first, it->second);
 }
 
 bool IsVariableArgumentList(uint16_t parameter) {
   return parameter && ENTRY(parameter).kind == kKindPara && (ENTRY(parameter).attributes & Attr(kAttrSeparate));
 }
 
-// The record's newest operand is the argument; its operation goes.
-void StoreAsItIs(EXPR_RECORD& record, Call& call) {
-  call.arguments.push_back(LastOp(record).operand1);
-  --record.op_count;
-}
-
-// The value, at least a Byte, moved into a temporary released after the call.
-void SaveToTemporary(EXPR_RECORD& record, Call& call, TYPE_CODE type, uint8_t& status) {
-  CallHooks().expr_to_value(record, status);
-  if (status != STATUS_NO_ERROR) return;
-  if (IsBitType(type)) type = TC_BYTE;
-  const uint8_t temp = ALLOC_TEMP(record, type, status);
-  if (status != STATUS_NO_ERROR) return;
-  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
-  EMIT_MOVE(record, saved, LastOp(record).operand1);
-  call.arguments.push_back(saved);
-  call.temporaries.emplace_back(temp, type);
+void SaveArgument(EXPR_RECORD& record, Call& call, TYPE_CODE type, uint8_t& status) {
+  const OPERAND_RECORD saved = SaveToTemporary(record, type, call.temporaries, status);
+  if (status == STATUS_NO_ERROR) call.arguments.push_back(saved);
 }
 
 // Takes the record's newest value as the argument at `position`.
@@ -342,19 +350,18 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
   if (parameter && (IS_FLOAT_TYPE(p) || IS_FLOAT_TYPE(given)) && p != given) {
     CallHooks().convert_type(record, p, status);
     if (status != STATUS_NO_ERROR) return;
-    if (LastOp(record).op_code == OP_NOP && LastOp(record).operand1.kind == OK_CONST) return StoreAsItIs(record, call);
-    return SaveToTemporary(record, call, LastOp(record).operand1.type, status);
+    if (LastOp(record).op_code == OP_NOP && LastOp(record).operand1.kind == OK_CONST)
+      return call.arguments.push_back(TakeOperand(record));
+    return SaveArgument(record, call, LastOp(record).operand1.type, status);
   }
   const OPERAND_RECORD& value = LastOp(record).operand1;
   if (parameter && (ENTRY(parameter).attributes & Attr(kAttrPtr)) && value.kind != OK_CONST) {
     const TYPE_CODE object = ENTRY(parameter).type;
     if (TYPE_SIZE(object) >= 2 && TYPE_SIZE(value.type) > TYPE_SIZE(object))
-      return SaveToTemporary(record, call, object, status);
+      return SaveArgument(record, call, object, status);
   }
-  const bool in_scratch = value.kind == OK_ADDR && (value.value == kResultWide || value.value == kResultLow || value.value == 0);
-  if (in_scratch && kind != 'L') return SaveToTemporary(record, call, value.type, status);
-  if (IS_SIMPLE_EXPR(record) || IsSimple(LastOp(record)) || kind == 'L') return StoreAsItIs(record, call);
-  SaveToTemporary(record, call, value.type, status);
+  if (UsableAsItIs(record) || kind == 'L') return call.arguments.push_back(TakeOperand(record));
+  SaveArgument(record, call, value.type, status);
 }
 
 void CountRange(uint16_t code, unsigned& minimum, unsigned& maximum) {
