@@ -2,6 +2,8 @@
 
 #include "kx_chips_device.h"
 #include "kx_driver_links.h"
+#include "kx_func_links.h"
+#include "builtins/kx_builtins_frame.h"
 #include "kx_ids_func.h"
 #include "kx_prc.h"
 #include "kx_expr.h"
@@ -64,6 +66,9 @@ void WireCompilerParts() {
   InstallRomSegments();
   InstallProgramImage();
   InstallInitializers();
+  InstallLcdInit();
+  // String arguments in program memory go into the ROM data list.
+  CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
   // Library routine names follow the #org DEFAULT state of the segments.
   PrcLinks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
   WireDriver();
