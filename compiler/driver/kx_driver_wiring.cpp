@@ -246,6 +246,10 @@ void WireCompilerParts() {
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();
+  InstallInitializers();
+  InstallLcdInit();
+  // String arguments in program memory go into the ROM data list.
+  CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
   // Library routine names follow the #org DEFAULT state of the segments.
   PrcLinks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
   WireDriver();

@@ -207,6 +207,10 @@ const std::vector<Program>& Programs() {
        "void main() {\n  int8 k;\n  fill(table, 12);\n  total = 0;\n  for (k = 0; k < 12; k++) total += table[k];\n"
        "  first = table[11];\n}\n",
        {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}}},
+      {"InitialValuesBeforeMain", "16F505",
+       "int8 g = 5;\nint16 w = 1234;\nint8 arr[3] = {7, 8, 9};\nint8 h;\n",
+       "void main() {\n  int8 i;\n  i = 2;\n  h = g + arr[i];\n  w = w + arr[0];\n}\n",
+       {{"h", 0x10, 1}, {"w", 0x11, 2}, {"arr[0]", 0x13, 1}, {"arr[1]", 0x14, 1}, {"g", 0x16, 1}}},
   };
   return programs;
 }
