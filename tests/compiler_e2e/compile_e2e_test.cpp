@@ -272,6 +272,55 @@ TEST(CompileEndToEnd, CompilesInOneLibraryDoNotLeakIntoEachOther) {
   for (size_t k = 0; k < small.results.size(); ++k) EXPECT_EQ(ReadRam(run, small.results[k]), expected[k]);
 }
 
+struct Progress {
+  int32_t value;
+  std::string text;
+  int32_t code;
+};
+std::vector<Progress>& Reports() {
+  static std::vector<Progress> reports;
+  return reports;
+}
+void RecordProgress(int32_t value, const char* text, int32_t code) {
+  Reports().push_back({value, text ? text : "", code});
+}
+
+// An interactive host follows a linked compile: the link and the program
+// file are announced, and the ROM figure of the summary is the share of
+// program memory the HEX file fills.
+TEST(CompileEndToEnd, InteractiveHostFollowsTheLink) {
+  plat::DynamicLibrary library;
+  ASSERT_TRUE(library.Open(kLibrary)) << library.Error();
+  auto compile = library.Bind<CompileFunction>("COMPILE");
+  ASSERT_TRUE(compile);
+  testsupport::TempDir dir;
+  const Program& p = Programs()[0];
+  const std::string source = dir.Write("prog.c", PicSource(p));
+  char message[1024] = "", file[1024] = "";
+  uint16_t line = 0, first = 0, last = 8516, part = 0, raise = 0;
+  Reports().clear();
+  compile(source.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
+          &first, &last, &part, RecordProgress, &raise);
+  ASSERT_EQ(raise, 186) << testsupport::ReadFile(dir / "prog.err");
+  std::vector<int32_t> codes;
+  for (const Progress& r : Reports())
+    if (r.code != 75 && r.code != 213) codes.push_back(r.code);
+  EXPECT_EQ(codes, (std::vector<int32_t>{10, 11, 0, 70, 80, 90, 100, 101, 102, 20, 21}));
+  pic12::ProgramWords words;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
+  const int size = PartOf(p).programWords;
+  int used = 0;
+  for (const auto& [address, word] : words) used += int(address) < size;
+  for (const Progress& r : Reports()) {
+    if (r.code == 80) {
+      EXPECT_EQ(r.text, "     Writing prog.hex");
+    } else if (r.code == 101) {
+      EXPECT_EQ(r.value, (used * 100 + size / 2) / size) << r.text;
+    }
+  }
+}
+
 // The configuration word of #fuses is the one gpasm makes from the
 // processor's own register file for the same settings.
 TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
