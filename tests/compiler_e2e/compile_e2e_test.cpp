@@ -343,14 +343,19 @@ TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
 
 // #rom data and #org code at the words asked for: two-byte values and
 // strings one character a word, CHAR packing two characters a word, the
-// function of an #org range at its start.
+// function of an #org range at its start, the #fill_rom value elsewhere;
+// srecord reads the file with one value per address.
 TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
   testsupport::TempDir dir;
   const std::string source = dir.Write(
       "prog.c",
-      "#device PIC16F54\n#rom 0x100 = {\"AB\", 0x123}\n#rom char 0x110 = {\"abc\"}\nint8 x;\n"
+      "#device PIC16F54\n#rom 0x100 = {\"AB\", 0x123}\n#rom char 0x110 = {\"abc\"}\n#fill_rom 0x555\nint8 x;\n"
       "#org 0x104, 0x10F\nvoid put() { x = 9; }\nvoid main() { put(); }\n");
   ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cat", dir / "prog.hex", "-Intel", "-o", dir / "copy.hex", "-Intel"},
+                                     dir / "srec.txt"),
+            0)
+      << testsupport::ReadFile(dir / "srec.txt");
   pic12::ProgramWords words;
   std::string error;
   ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
@@ -361,6 +366,7 @@ TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
   EXPECT_EQ(words[0x104], 0xC09);  // MOVLW 9, the first word of put()
   EXPECT_EQ(words[0x110], 'a' + 'b' * 128);
   EXPECT_EQ(words[0x111], 'c');
+  EXPECT_EQ(words[0x120], 0x555);
 }
 
 // A function-pointer declarator declares its variable under its own name.
