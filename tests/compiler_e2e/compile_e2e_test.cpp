@@ -178,6 +178,13 @@ const std::vector<Program>& Programs() {
        "int8 near_add(int8 v) { return far_add(v) + 1; }\n"
        "void main() {\n  near_result = near_add(2);\n  far_result = far_add(near_result);\n}\n",
        {{"far_result", 0x18, 1}, {"near_result", 0x19, 1}}},
+      {"CallAcrossPagesInGpsim", "12F509",
+       "int8 far_result, near_result, twice;\n",
+       "#org 0x200, 0x2FF\nint8 far_add(int8 v) { return v + 40; }\n"
+       "int8 near_add(int8 v) { return far_add(v) + 1; }\n"
+       "void main() {\n  near_result = near_add(2);\n  far_result = far_add(near_result);\n"
+       "  twice = far_add(far_add(1));\n}\n",
+       {{"far_result", 0x18, 1}, {"near_result", 0x19, 1}, {"twice", 0x1A, 1}}},
       {"StatementsArraysAndPointers", "16F57",
        "int8 r[6];\nint16 w;\n",
        "int8 sel(int8 k) {\n  switch (k) { case 0: return 10; case 1: return 20; case 5: return 50; default: return 99; }\n}\n"
