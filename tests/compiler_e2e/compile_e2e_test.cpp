@@ -218,6 +218,13 @@ const std::vector<Program>& Programs() {
        "int8 g = 5;\nint16 w = 1234;\nint8 arr[3] = {7, 8, 9};\nint8 h;\n",
        "void main() {\n  int8 i;\n  i = 2;\n  h = g + arr[i];\n  w = w + arr[0];\n}\n",
        {{"h", 0x10, 1}, {"w", 0x11, 2}, {"arr[0]", 0x13, 1}, {"arr[1]", 0x14, 1}, {"g", 0x16, 1}}},
+      {"CalledOnceEndingInAnotherBank", "16F57 *=8",
+       "int8 fill[14];\nint32 r;\nint8 done;\n",
+       // work() has one call site and ends in bank 2: it returns by a jump
+       // that first selects bank 0 again.
+       "void work(void) {\n  int32 x, y;\n  x = 0x00FFFFFF; y = 0x12345678;\n  fill[3] = 7;\n  r = x + y;\n}\n"
+       "void main(void) {\n  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n  work();\n  done = fill[3] + fill[13];\n}\n",
+       {{"r", 0x50, 4}, {"done", 0x54, 1}}},
   };
   return programs;
 }
@@ -392,6 +399,17 @@ TEST(CompileEndToEnd, SwitchSelectorGivesNoWarning) {
   EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+EW", source}, dir / "vixc.txt"), 0);
   const std::string errors = testsupport::ReadFile(dir / "prog.err");
   EXPECT_NE(errors.find("0 Warnings"), std::string::npos) << errors;
+}
+
+// #bit on a new name looks the name up first: that look-up leaves nothing
+// for the no-error line to show.
+TEST(CompileEndToEnd, NewLocatedNameLeavesTheNoErrorLineClean) {
+  testsupport::TempDir dir;
+  const std::string source =
+      dir.Write("prog.c", "#device PIC16F54\nint8 flags;\n#bit flag3 = flags.3\nvoid main() { flags = 0; flag3 = 1; }\n");
+  EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0);
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
+  EXPECT_EQ(errors.substr(0, errors.find_first_of("\r\n")), "No Errors");
 }
 
 // #org ranges that cannot be had: the reset range, and words #rom holds.
