@@ -209,11 +209,12 @@ const std::vector<Program>& Programs() {
        "  neg = -7; neg = neg + 2;\n  r4 = (neg < -3) ? 11 : 22;\n}\n",
        {{"r1", 0x18, 1}, {"r2", 0x19, 1}, {"r3", 0x1A, 1}, {"r4", 0x1B, 1}, {"neg", 0x1C, 1}}},
       {"BankedRamWithWidePointers", "16F57 *=8",
-       "int8 table[12];\nint8 total, first;\n",
+       "int8 table[12];\nint8 total, first;\nint32 wide;\n",
        "void fill(int8* p, int8 n) { int8 k; for (k = 0; k < n; k++) p[k] = k + k + k + 1; }\n"
+       "int32 mix(int32 a, int8 b) { return a + b - 70000; }\n"
        "void main() {\n  int8 k;\n  fill(table, 12);\n  total = 0;\n  for (k = 0; k < 12; k++) total += table[k];\n"
-       "  first = table[11];\n}\n",
-       {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}}},
+       "  first = table[11];\n  wide = mix(100000, first) + mix(5, 1);\n}\n",
+       {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}, {"wide", 0x52, 4}}},
       {"InitialValuesBeforeMain", "16F505",
        "int8 g = 5;\nint16 w = 1234;\nint8 arr[3] = {7, 8, 9};\nint8 h;\n",
        "void main() {\n  int8 i;\n  i = 2;\n  h = g + arr[i];\n  w = w + arr[0];\n}\n",
