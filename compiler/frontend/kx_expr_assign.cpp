@@ -5,6 +5,7 @@
 #include "backend/kx_gen_indirect.h"
 #include "builtins/kx_builtins.h"
 #include "kx_expr_parse.h"
+#include "kx_chips.h"
 #include "kx_ids.h"
 #include "kx_read_diag.h"
 #include "kx_type_helpers.h"
@@ -47,6 +48,29 @@ bool OperandUsed(const EXPR_RECORD& r, const OPERAND_RECORD& target, uint16_t fi
         return true;
   }
   return false;
+}
+
+// A compound assignment through a pointer whose pointer FSR still holds:
+// the pointer is loaded into FSR by the operation that saved it, the reload
+// of the target becomes no operation and the left operand is INDF itself.
+// Only where nothing between could move FSR: no call on the right side and
+// no operation that becomes a library call.
+void STORE_UPDATE_VIA_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op) {
+  const uint16_t i = target.position;
+  if (i == 0 || r.pending_pointer_op != i || i > r.op_count || CURRENT_VALUE(r).kind == OK_INDIRECT_W) return;
+  if (op == OP_MUL || op == OP_DIV || op == OP_MOD || left.kind != VD_TEMP) return;
+  for (uint16_t k = i; k <= r.op_count; ++k)
+    if (r.operations[k].op_code == OP_FUNCTION || r.operations[k].op_code == OP_MACH_CODE) return;
+  OP_RECORD& reload = r.operations[left.op_index];
+  if (reload.op_code != OP_MOVE || !IS_INDF_OPERAND(reload.operand2)) return;
+  const OPERAND_RECORD indf = reload.operand2;
+  OP_RECORD& load = r.operations[i];
+  load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE);
+  reload = OP_RECORD{};
+  FREE_TEMP(r, left.operand.value, left.operand.type);
+  left = VALUE_DESCRIPTOR{};
+  left.operand = indf;
+  left.op_index = uint16_t(i + 1);
 }
 
 void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
@@ -165,10 +189,19 @@ void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t&
   r.operations[NEW_OP(r)].operand1 = target;
 }
 
-// A structure copied from another variable by the block copy.
+// A structure copied from another variable: up to four bytes as one
+// integer, larger ones by the block copy.
 void STORE_STRUCTURE(EXPR_RECORD& r, const OPERAND_RECORD& target) {
   OPERAND_RECORD source = CURRENT_VALUE(r);
   --r.op_count;
+  const uint32_t size = TYPE_SIZE(target.type);
+  if (size <= 4) {
+    OPERAND_RECORD destination = target;
+    destination.type = source.type = UNSIGNED_TYPE_OF_SIZE(std::max<uint32_t>(1, size));
+    EMIT_MOVE(r, destination, source);
+    r.operations[NEW_OP(r)].operand1 = target;
+    return;
+  }
   OPERAND_RECORD destination = target;
   destination.kind = OK_VAR_ADDRESS;
   destination.type = TC_BYTE_POINTER;
@@ -205,6 +238,8 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
     return STORE_STRUCTURE(r, target.operand);
   const TYPE_CODE t = target.operand.type;
   TYPE_CODE want = t;
+  // A function pointer holds a program address.
+  if (FUNCTION_POINTER_TYPE(t) != 0) want = ROM_ADDRESS_TYPE();
   if ((t >= 2 && t <= 7) || t == 23) want = TC_BYTE;
   else if (t >= 24 && t <= 30) want = TC_WORD;
   if (IS_TEST_OP(LAST_OP(r).op_code)) EXPR_TO_VALUE(r, status);
@@ -217,9 +252,21 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
     EXPR_TO_VALUE(r, status);
     return EMIT_POINTER_STORE(r, target, status);
   }
+  if (target.kind == VD_SPACE) {
+    EXPR_TO_VALUE(r, status);
+    return EMIT_ADDRESSMOD_STORE(r, target.operand, status);
+  }
   EXPR_TO_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
   STORE_DIRECT(r, target.operand);
+}
+
+void PUSH_SPACE_READ(EXPR_RECORD& r, const OPERAND_RECORD& target) {
+  const OP_RECORD usa = r.operations[target.value];
+  const uint16_t copy = NEW_OP(r);
+  r.operations[copy] = usa;
+  r.operations[copy].operand1.value = copy;
+  r.operations[NEW_OP(r)].operand1 = r.operations[copy].operand1;
 }
 
 void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
@@ -250,15 +297,14 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
   } else {
-    if (target.kind == VD_POINTER) {
-      LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
-    } else {
-      r.operations[NEW_OP(r)].operand1 = target.operand;
-    }
+    if (target.kind == VD_POINTER) LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
+    else if (target.kind == VD_SPACE) PUSH_SPACE_READ(r, target.operand);
+    else r.operations[NEW_OP(r)].operand1 = target.operand;
     VALUE_DESCRIPTOR left;
     SAVE_LEFT_OPERAND(r, left, status);
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
+    if (status == STATUS_NO_ERROR && target.kind == VD_POINTER) STORE_UPDATE_VIA_FSR(r, target, left, op);
     if (status == STATUS_NO_ERROR) {
       if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT)
         RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);

@@ -103,6 +103,11 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status);
 void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status);
 void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status);
 
+// Assignment store of the current value into a target; a space target's
+// value put on the record again as a read of its own (for updates).
+void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status);
+void PUSH_SPACE_READ(EXPR_RECORD& r, const OPERAND_RECORD& target);
+
 // Variable access (names, subscripts, members).
 void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id, uint8_t& status);
 

@@ -55,9 +55,28 @@ void FoldUnary(OPERAND_RECORD& c, uint8_t token, uint8_t& status) {
   }
 }
 
+// The address of an address-space variable, an integer of the space's
+// pointer type: a constant, or the sum with a run-time offset.
+void SpaceAddress(EXPR_RECORD& r) {
+  const OPERAND_RECORD v = CURRENT_VALUE(r);
+  --r.op_count;
+  const OP_RECORD usa = r.operations[v.value];
+  TRUNCATE_EXPR(r, uint16_t(v.value - 1));
+  const int32_t address = int32_t(uint32_t(usa.operand2.value) & 0xFFFFFF);
+  const TYPE_CODE c = SPACE_ADDRESS_TYPE(usa);
+  const OPERAND_RECORD& offset = usa.operand3;
+  if (offset.kind == OK_CONST || offset.kind == OK_NONE)
+    return PUSH_CONST(r, address + (offset.kind == OK_CONST ? offset.value : 0), c);
+  EMIT_OP(r, OP_ADD, OPERAND_W_TYPED(c), OPERAND_CONST_TYPED(address, c), offset);
+  EMIT_RESULT_IN_W(r, c);
+}
+
 void AddressOf(EXPR_RECORD& r, uint8_t& status) {
   OP_RECORD& last = LAST_OP(r);
   OPERAND_RECORD& v = last.operand1;
+  if (last.op_code == OP_NOP && v.kind == OK_USA && v.value >= 1 && v.value < r.op_count &&
+      r.operations[v.value].op_code == OP_USA)
+    return SpaceAddress(r);
   if (last.op_code == OP_NOP && v.kind == OK_STR) return;
   if (last.op_code == OP_NOP && v.kind == OK_FUNCT) return;
   if (last.op_code == OP_NOP && (v.kind == OK_BITA || (v.kind == OK_VAR && v.type == TC_BIT && v.bit != 0)))
@@ -224,12 +243,33 @@ void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status) {
 
 namespace {
 
+// ++ and -- of an address-space variable: read, step, write back; the
+// postfix form keeps the value read.
+void StepSpaceVariable(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) {
+  VALUE_DESCRIPTOR target;
+  EXPR_TO_LVALUE(r, target, status);
+  if (status != STATUS_NO_ERROR) return;
+  PUSH_SPACE_READ(r, target.operand);
+  EXPR_TO_VALUE(r, status);
+  VALUE_DESCRIPTOR old;
+  SAVE_LEFT_OPERAND(r, old, status);
+  if (status != STATUS_NO_ERROR) return;
+  r.operations[NEW_OP(r)].operand1 = old.operand;
+  VALUE_DESCRIPTOR left;
+  SAVE_LEFT_OPERAND(r, left, status);
+  PUSH_CONST(r, 1, TC_BYTE);
+  GEN_BINARY_OP(r, left, increment ? OP_ADD : OP_SUB, status);
+  GEN_ASSIGNMENT(r, target, r.op_count, status);
+  if (status == STATUS_NO_ERROR && postfix) r.operations[NEW_OP(r)].operand1 = old.operand;
+}
+
 void StepInPlace(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) {
   S().effect_seen = true;
   FOLD_PART_SELECT(r);
   if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
   OPERAND_RECORD target = CURRENT_VALUE(r);
   if (IS_FLOAT_TYPE(target.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+  if (target.kind == OK_USA) return StepSpaceVariable(r, increment, postfix, status);
   if (target.kind == OK_INDIRECT_W) {
     OP_RECORD& load = LAST_OP(r);
     load.op_code = OP_MOVE;

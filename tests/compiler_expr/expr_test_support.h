@@ -38,6 +38,12 @@ class PlainLibrary : public lusk::BuiltinLibrary {
   // with their arguments.
   void GEN_STRCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 3, a, n); }
   void GEN_MEMCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 4, a, n); }
+  // The widening multiply shows as routine 5 with its two factors, the
+  // product a Word in W.
+  void GEN_WIDENING_MULTIPLY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override {
+    Copy(r, 5, a, n);
+    lusk::EMIT_RESULT_IN_W(r, lusk::TC_WORD);
+  }
   uint16_t INT_TO_FLOAT_ROUTINE(uint16_t, uint8_t&) override { return 1; }
   uint16_t FLOAT_TO_INT_ROUTINE(uint16_t, uint8_t&) override { return 2; }
 

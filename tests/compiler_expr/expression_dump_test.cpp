@@ -24,6 +24,7 @@ const std::vector<std::string> kStatements = {
     // operators
     "a + b", "a - b", "a * b", "a / b", "a % b", "a << 2", "a >> b", "w << 3", "s >> 1", "a & b", "a | b", "a ^ b",
     "a < b", "s < t", "a > b", "a <= b", "s <= t", "a >= b", "a == b", "a != b", "w == v", "a && b", "a || b",
+    "bit1 < bit2", "bit1 <= bit2", "bit1 > bit2", "bit1 >= bit2", "bit1 < a", "s + w", "(s + t) + sw",
     "a && b || c", "a ? b : c", "bit1 == bit2", "bit1 != bit2", "bit1 == 1", "bit1 != 1", "bit1 == 5", "!a", "!bit1", "~a", "-a", "-s", "+a", "a + w", "s + sw", "a * f", "f + 2.5", "f == 2.5", "f != 2.5",
     // constant folding and simplification
     "3 + 4", "200 + 100", "-1 + 0", "1.5 * 2", "a * 8", "a / 4", "a % 16", "s * 8", "a < 0", "a > 255",
