@@ -35,5 +35,8 @@ void InstallExpressionParser();
 // the function table is installed): constant-table elements are read from
 // the tables' routines, string literals become "@const" routines.
 void InstallExpressionTables();
+// The routine calls through function pointers jump through: defined once
+// per program (a GOTO to the address the caller leaves for it); its symbol.
+uint16_t DEFINE_GOTOPTR_ROUTINE(uint8_t& status);
 
 }  // namespace lusk

@@ -212,12 +212,24 @@ void ACCESS_BIT_ARRAY_ELEMENT(EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t& st
   element.operand3 = index;
 }
 
+// Element n of a constant table: a string literal's from its text, any
+// other from the table routine.
+uint16_t TableElement(uint32_t table, uint32_t n) {
+  if (const STRING_CONST_TABLE* text = FIND_STRING_CONST_TABLE(uint16_t(table)))
+    return n < text->bytes.size() ? uint8_t(text->bytes[n]) : 0;
+  return ExprHooks().const_table_element(table, n);
+}
+
+uint8_t TableElementKind(uint32_t table, uint32_t n) {
+  if (FIND_STRING_CONST_TABLE(uint16_t(table))) return OK_CONST;
+  return ExprHooks().const_table_element_kind(table, n);
+}
+
 // Bytes [offset, offset + size) of a constant table as a little-endian
 // value, sign-extended for a signed type.
 int64_t TableValue(uint32_t table, uint32_t offset, uint32_t size, TYPE_CODE type) {
   uint64_t value = 0;
-  for (uint32_t i = 0; i < size; ++i)
-    value |= uint64_t(ExprHooks().const_table_element(table, offset + i) & 0xFF) << (8 * i);
+  for (uint32_t i = 0; i < size; ++i) value |= uint64_t(TableElement(table, offset + i) & 0xFF) << (8 * i);
   if (IS_SIGNED_TYPE(type) && size < 8 && size != 0 && ((value >> (8 * size - 1)) & 1)) value |= ~uint64_t(0) << (8 * size);
   return int64_t(value);
 }
@@ -251,15 +263,23 @@ void ACCESS_CONST_ELEMENT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   const bool open = ArrayOpen(a);
   const TYPE_CODE element = open ? TYPE_CODE(0) : a.type;
   const uint32_t size = open ? 0 : std::max<uint32_t>(1, TYPE_SIZE(element));
+  if (a.base.offset != 0) {
+    // A part of a table read further: its start counts in.
+    VALUE_DESCRIPTOR start;
+    start.operand = OPERAND_CONST(a.base.offset);
+    start.op_index = uint16_t(r.op_count - 1);
+    GEN_BINARY_OP(r, start, OP_ADD, status);
+    if (status != STATUS_NO_ERROR) return;
+  }
   if (IS_CONST_EXPR(r)) {
     const int32_t offset = CURRENT_VALUE(r).value;
     if (open || size > 4) {
       LAST_OP(r).operand1 = TableString(a, offset, open ? RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type)) : element);
       return;
     }
-    if (ExprHooks().const_table_element_kind(a.entry, uint32_t(offset)) == OK_LAB) {
+    if (TableElementKind(a.entry, uint32_t(offset)) == OK_LAB) {
       --r.op_count;
-      return LoadLabelAddress(r, ExprHooks().const_table_element(a.entry, uint32_t(offset)), element);
+      return LoadLabelAddress(r, TableElement(a.entry, uint32_t(offset)), element);
     }
     int64_t value = TableValue(a.entry, uint32_t(offset), size, element);
     TYPE_CODE type = element;
@@ -300,7 +320,7 @@ void ACCESS_CONST_ELEMENT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
 void ACCESS_ROM_BIT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   if (IS_CONST_EXPR(r)) {
     const int64_t index = WIDEN_CONSTANT(CURRENT_VALUE(r));
-    const uint16_t byte = ExprHooks().const_table_element(a.entry, uint32_t(index / 8));
+    const uint16_t byte = TableElement(a.entry, uint32_t(index / 8));
     LAST_OP(r).operand1 = OPERAND_CONST_BIT(uint16_t((byte >> (index % 8)) & 1));
     return;
   }
@@ -477,8 +497,20 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     if (status != STATUS_NO_ERROR) return;
     a.base = earlier.operand;
     TYPE_CODE t = DECAYED_TYPE(a.base);
-    if (a.base.kind == OK_STR) t = TC_BYTE_POINTER;
     SET_ACCESS_TYPE(a, t);
+    if (a.base.kind == OK_STR && start_token == kOpLBracket) {
+      // A string literal or a part of a constant table: the table's bytes
+      // from the operand's offset on.
+      a.storage = kStorageRom;
+      a.entry = uint16_t(a.base.value);
+      const STRING_CONST_TABLE* text = FIND_STRING_CONST_TABLE(a.entry);
+      SET_ACCESS_TYPE(a, RESOLVE_TYPEDEF(POINTED_TYPE(a.base.type)));
+      a.layout.dimension_count = 1;
+      a.layout.dimensions[0] = text ? uint16_t(text->bytes.size() - size_t(a.base.offset)) : 0xFFFF;
+      a.layout.bits = text ? 8u * a.layout.dimensions[0] : TYPE_BITS(a.type);
+    } else if (a.base.kind == OK_STR) {
+      SET_ACCESS_TYPE(a, TC_BYTE_POINTER);
+    }
     if (start_token == kOpDot && !IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kStNotStructure);
   }
   a.offset_op = r.op_count;

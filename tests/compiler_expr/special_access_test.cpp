@@ -190,8 +190,12 @@ TEST(ConstTables, RunTimeIndexesCallTheTableRoutine) {
 }
 
 TEST(ConstTables, PartsOfTablesAndLabelElements) {
-  const auto r = Statements({"t2[1]", "w = jt[1]", "t2[x]"});
-  ASSERT_EQ(r.size(), 3u);
+  const auto r = Statements({"t2[1]", "w = jt[1]", "t2[x]", "x = \"abc\"[1]", "x = \"abc\"[x]", "\"abc\"[4]"});
+  ASSERT_EQ(r.size(), 6u);
+  // A string literal is a table too: read at compile time or through its routine.
+  EXPECT_TRUE(Has(r[3], "Const(98):Byte")) << r[3].dump;
+  EXPECT_EQ(Count(r[4].dump, "FUNCTION"), 1u) << r[4].dump;
+  EXPECT_EQ(r[5].status, 37) << r[5].dump;  // past its terminating 0
   // The second row: the sub-table at offset 3.
   EXPECT_EQ(r[0].value.kind, OK_STR) << r[0].dump;
   EXPECT_EQ(r[0].value.offset, 3) << r[0].dump;
