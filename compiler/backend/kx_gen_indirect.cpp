@@ -243,6 +243,12 @@ OPERAND_RECORD AccessAddress(EXPR_RECORD& record, const OP_RECORD& usa, uint8_t&
   const OPERAND_RECORD& offset = usa.operand3;
   if (offset.kind == OK_CONST || offset.kind == OK_NONE)
     return OPERAND_CONST_TYPED(int32_t(place.address + (offset.kind == OK_CONST ? offset.value : 0)), c);
+  if (place.address == 0 && offset.kind == OK_DYN && TYPE_SIZE(c) <= TYPE_SIZE(offset.type)) {
+    // Through a pointer: its value is the address.
+    OPERAND_RECORD address = offset;
+    address.type = c;
+    return address;
+  }
   const uint8_t temp = ALLOC_TEMP(record, c, status);
   if (status != STATUS_NO_ERROR) return OPERAND_NONE();
   EMIT_OP(record, OP_ADD, OPERAND_TEMP_TYPED(temp, c), OPERAND_CONST_TYPED(place.address, c), offset);

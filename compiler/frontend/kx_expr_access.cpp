@@ -31,6 +31,7 @@ struct ACCESS_STATE {
   bool chained = false;          // a subscript or member was read
   bool last_subscript = false;   // the chain ended with a subscript
   bool reference = false;        // a reference parameter of a #SEPARATE function
+  uint32_t space_pointer = 0;    // the space a pointer points into (space number << 24)
 };
 
 enum : uint8_t { kStorageRam = 0, kStorageRom = 1, kStorageSpace = 3 };
@@ -80,6 +81,7 @@ void AddScaled(EXPR_RECORD& r, VALUE_DESCRIPTOR& offset, uint32_t bytes, bool la
 
 void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status);
 void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status);
+void EmitSpaceAccess(EXPR_RECORD& r, uint32_t place, const OPERAND_RECORD& offset, TYPE_CODE type, uint8_t bit);
 
 // The access so far becomes a pointer value that is the new base.
 void RestartFromPointer(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
@@ -348,6 +350,19 @@ void ACCESS_ROM_BIT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   r.operations[NEW_OP(r)].operand1 = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BIT);
 }
 
+// The USA operation of an access at `place` (space number in bits 24-30,
+// address below) with the offset operand, and the same operand as the
+// plain value after it.
+void EmitSpaceAccess(EXPR_RECORD& r, uint32_t place, const OPERAND_RECORD& offset, TYPE_CODE type, uint8_t bit) {
+  const uint16_t u = NEW_OP(r);
+  OP_RECORD& usa = r.operations[u];
+  usa.op_code = OP_USA;
+  SET_OPERAND(usa.operand1, OK_USA, u, type, 0, bit);
+  usa.operand2 = OPERAND_CONST_DWORD(int32_t(place));
+  usa.operand3 = offset;
+  r.operations[NEW_OP(r)].operand1 = usa.operand1;
+}
+
 // A variable of a user address space: a USA operation naming the space and
 // the address (the constant offset folded in, a run-time offset as its
 // address operand), followed by the same operand as the plain value, which
@@ -375,18 +390,27 @@ void ACCESS_ADDRESS_SPACE(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   }
   const bool open = ArrayOpen(a);
   const TYPE_CODE type = open ? POINTER_TO(RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type))) : a.type;
-  const uint16_t u = NEW_OP(r);
-  OP_RECORD& usa = r.operations[u];
-  usa.op_code = OP_USA;
-  SET_OPERAND(usa.operand1, OK_USA, u, type, 0, a.bit_field ? a.bit : 0);
-  usa.operand2 = OPERAND_CONST_DWORD(int32_t(place));
-  usa.operand3 = open ? OPERAND_NONE() : address;
-  r.operations[NEW_OP(r)].operand1 = usa.operand1;
+  EmitSpaceAccess(r, place, open ? OPERAND_NONE() : address, type, a.bit_field ? a.bit : 0);
+}
+
+// An access through a pointer into a space: the pointer's value plus the
+// running offset is the address handed to the space's functions.
+void ACCESS_SPACE_THROUGH_POINTER(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  VALUE_DESCRIPTOR base;
+  base.op_index = a.offset_op;
+  base.operand = a.base;
+  base.operand.type = TC_WORD;
+  GEN_BINARY_OP(r, base, OP_ADD, status);
+  if (status != STATUS_NO_ERROR) return;
+  const bool open = ArrayOpen(a);
+  const TYPE_CODE type = open ? POINTER_TO(RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type))) : a.type;
+  SPACE_ACCESS_AT(r, a.space_pointer, type, a.bit_field ? a.bit : 0, status);
 }
 
 void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (a.storage == kStorageSpace && !a.through_pointer) return ACCESS_ADDRESS_SPACE(r, a, status);
+  if (a.space_pointer != 0 && a.through_pointer) return ACCESS_SPACE_THROUGH_POINTER(r, a, status);
   if (a.bit_array && !ArrayOpen(a) && !a.through_pointer && a.base.kind == OK_VAR) {
     if (a.storage == kStorageRom) return ACCESS_ROM_BIT(r, a, status);
     return ACCESS_BIT_ARRAY_ELEMENT(r, a, status);
@@ -486,6 +510,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     if (IS_CONST_SYMBOL(e)) a.storage = kStorageRom;
     else if (ADDRESS_SPACE_LOCATION(e) != 0) a.storage = kStorageSpace;
     a.reference = (ENTRY(e).attributes & Attr(kAttrRefs)) != 0;
+    a.space_pointer = SPACE_POINTER_LOCATION(e);
     if (!(ENTRY(e).attributes & Attr(kAttrArray)) && (ENTRY(e).type == TC_BIT || ENTRY(e).bits == 1)) {
       a.base.type = TC_BIT;
       a.type = TC_BIT;
@@ -534,5 +559,28 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
 namespace lusk::expr {
 
 void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit) { MakeIndirect(r, type, bit); }
+
+uint32_t SPACE_POINTER_LOCATION(uint16_t entry) {
+  if (entry == 0 || !(ENTRY(entry).attributes & Attr(kAttrPtr))) return 0;
+  const uint32_t at = POINTER_ADDRESS_SPACE_LOCATION(entry);
+  return at != 0 ? at : ADDRESS_SPACE_LOCATION(ENTRY(entry).type & 0x3FFF);
+}
+
+void SPACE_ACCESS_AT(EXPR_RECORD& r, uint32_t location, TYPE_CODE type, uint8_t bit, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const uint8_t temp = ALLOC_TEMP(r, TC_WORD, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD address = OPERAND_TEMP_TYPED(temp, TC_WORD);
+  OP_RECORD& last = LAST_OP(r);
+  OPERAND_RECORD value = last.operand1;
+  if (last.op_code != OP_NOP) NEW_OP(r);
+  OP_RECORD& move = LAST_OP(r);
+  move = OP_RECORD{};
+  move.op_code = OP_MOVE;
+  move.operand1 = address;
+  move.operand2 = value;
+  EmitSpaceAccess(r, location & 0xFF000000u, address, type, bit);
+}
 
 }  // namespace lusk::expr

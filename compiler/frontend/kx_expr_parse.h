@@ -111,6 +111,12 @@ void PUSH_SPACE_READ(EXPR_RECORD& r, const OPERAND_RECORD& target);
 // Variable access (names, subscripts, members).
 void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id, uint8_t& status);
 
+// Pointers into user address spaces: the space's location (number << 24)
+// a pointer variable points into, 0 for other entries; and the access at
+// the address that is the current value.
+uint32_t SPACE_POINTER_LOCATION(uint16_t entry);
+void SPACE_ACCESS_AT(EXPR_RECORD& r, uint32_t location, TYPE_CODE type, uint8_t bit, uint8_t& status);
+
 // The value in W read through: *W of the type.
 void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit);
 

@@ -100,6 +100,15 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
 }
 
 void Dereference(EXPR_RECORD& r, uint8_t& status) {
+  const OP_RECORD& last = LAST_OP(r);
+  const uint32_t space = last.op_code == OP_NOP && last.operand1.kind == OK_VAR
+                             ? SPACE_POINTER_LOCATION(uint16_t(last.operand1.value))
+                             : 0;
+  if (space != 0) {
+    // A pointer into a space is read through the space's functions.
+    const TYPE_CODE pointed = RESOLVE_TYPEDEF(ELEMENT_TYPE(DECAYED_TYPE(last.operand1)));
+    return SPACE_ACCESS_AT(r, space, pointed == 0 ? TYPE_CODE(TC_BYTE) : pointed, 0, status);
+  }
   EXPR_TO_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
   const TYPE_CODE t = DECAYED_TYPE(CURRENT_VALUE(r));

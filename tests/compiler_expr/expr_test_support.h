@@ -18,6 +18,7 @@
 #include "kx_expr.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
+#include "kx_ids_space.h"
 #include "kx_int.h"
 #include "kx_read.h"
 #include "kx_read_diag.h"
@@ -91,7 +92,9 @@ inline bool DeclarationStarts() {
   using namespace lusk;
   const uint8_t t = CURRENT_TOKEN();
   if (t >= 2 && t <= 35) return true;
-  return t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()));
+  if (t != kTokIdentifier) return false;
+  const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
+  return IS_TYPEDEF_NAME(name) || ADDRESSMOD_OF_NAME(name, false) != 0;
 }
 
 inline void Declaration() {
@@ -104,6 +107,14 @@ inline void Declaration() {
       case kTokTypedef: is_typedef = true; break;
       case 8: attributes |= Attr(kAttrStatic); break;
       case 10: attributes |= Attr(kAttrReadOnly); break;
+      case kTokIdentifier:
+        // A space name in front: the pointer declared points into it.
+        if (ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true) == 0) {
+          more = false;
+          continue;
+        }
+        attributes |= Attr(kAttrTypeM);
+        break;
       default: more = false; continue;
     }
     Take();

@@ -88,7 +88,7 @@ const char* const kDeclarations =
     "int8 t2[2][3] = {1, 2, 3, 4, 5, 6};\n"
     "int1 bits[16] = {1, 0, 1, 1, 0, 0, 0, 0, 0, 1};\n"
     "int16 jt[2] = {7, 9};\n"
-    "int8 ext v; int16 ext vw; int8 ext va[4];\n"
+    "int8 ext v; int16 ext vw; int8 ext va[4]; ext int8 *ep; ext int16 *wep;\n"
     "struct pt { int8 a; int8 b; } rp; int8 ri;\n"
     "struct big { int32 a[8]; int32 b[8]; int32 c[8]; int32 d[8]; int32 e[8]; int32 f[8]; int32 g[8];"
     " int32 h[8]; int32 i[8]; int32 j[8]; } *bp;\n"
@@ -227,6 +227,22 @@ TEST(AddressSpaces, ReadsAndWritesCallTheSpaceFunctions) {
   // va[x]: the address is computed at run time; va[2] folds it.
   EXPECT_TRUE(Has(r[4], "ADD           Dyn(")) << r[4].dump;
   EXPECT_TRUE(Has(r[5], "Const(261):Word")) << r[5].dump;  // 0x103 + 2
+}
+
+TEST(AddressSpaces, PointersIntoASpaceReadAndWriteThroughIt) {
+  const auto r = Statements({"x = *ep", "x = ep[2]", "*ep = 7", "wep[x] = w", "ep = &va[1]"});
+  ASSERT_EQ(r.size(), 5u);
+  for (const Result& e : r) EXPECT_EQ(e.status, STATUS_NO_ERROR) << e.dump;
+  const std::string ep = "Var(" + std::to_string(Variable("ep")) + ")";
+  // The pointer's value is the address in the space handed to the function.
+  EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
+  EXPECT_TRUE(Has(r[0], ep)) << r[0].dump;
+  EXPECT_TRUE(Has(r[1], "Const(2)")) << r[1].dump;
+  EXPECT_EQ(Count(r[1].dump, "FUNCTION"), 1u) << r[1].dump;
+  EXPECT_TRUE(Has(r[2], "Const(7)")) << r[2].dump;
+  EXPECT_EQ(Count(r[2].dump, "FUNCTION"), 1u) << r[2].dump;
+  EXPECT_TRUE(Has(r[3], "Const(2):Word")) << r[3].dump;  // two bytes written
+  EXPECT_TRUE(Has(r[4], "Const(260)")) << r[4].dump;
 }
 
 TEST(AddressSpaces, AddressOfASpaceVariableIsItsAddressInTheSpace) {
