@@ -189,28 +189,65 @@ void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t&
   r.operations[NEW_OP(r)].operand1 = target;
 }
 
-// A structure copied from another variable: up to four bytes as one
-// integer, larger ones by the block copy.
-void STORE_STRUCTURE(EXPR_RECORD& r, const OPERAND_RECORD& target) {
-  OPERAND_RECORD source = CURRENT_VALUE(r);
-  --r.op_count;
-  const uint32_t size = TYPE_SIZE(target.type);
-  if (size <= 4) {
-    OPERAND_RECORD destination = target;
-    destination.type = source.type = UNSIGNED_TYPE_OF_SIZE(std::max<uint32_t>(1, size));
-    EMIT_MOVE(r, destination, source);
-    r.operations[NEW_OP(r)].operand1 = target;
-    return;
+// The address of a structure value for the block copy: a variable's
+// address, or the pointer a value read through a pointer came from (kept in
+// a temporary).
+bool StructureAddress(EXPR_RECORD& r, OPERAND_RECORD& address, uint8_t& status) {
+  OP_RECORD& last = LAST_OP(r);
+  const OPERAND_RECORD v = last.operand1;
+  if (last.op_code != OP_NOP) return false;
+  if (v.kind == OK_VAR) {
+    address = v;
+    address.kind = OK_VAR_ADDRESS;
+    address.type = TC_BYTE_POINTER;
+    --r.op_count;
+    return true;
   }
-  OPERAND_RECORD destination = target;
-  destination.kind = OK_VAR_ADDRESS;
+  if (v.kind != OK_INDIRECT_W) return false;
+  last.operand1.kind = OK_W;
+  last.operand1.type = TC_BYTE_POINTER;
+  VALUE_DESCRIPTOR saved;
+  SAVE_VALUE_TO_TEMP(r, saved, TC_BYTE_POINTER, status);
+  address = saved.operand;
+  --r.op_count;
+  return status == STATUS_NO_ERROR;
+}
+
+// A structure assigned: up to four bytes it is moved as an integer of its
+// size (the caller goes on with the target retyped); a larger one is
+// copied by the block copy between the two addresses. False when the
+// assignment is complete or failed.
+bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) {
+  const uint32_t size = TYPE_SIZE(target.operand.type);
+  OP_RECORD& right = LAST_OP(r);
+  const bool structure = right.op_code == OP_NOP && IS_STRUCT_TYPE(right.operand1.type) &&
+                         !IS_POINTER_TYPE(right.operand1.type);
+  if (size <= 4) {
+    const TYPE_CODE as_integer = UNSIGNED_TYPE_OF_SIZE(std::max<uint32_t>(1, size));
+    target.operand.type = as_integer;
+    if (structure) right.operand1.type = as_integer;
+    return true;
+  }
+  if (!structure || (target.kind != VD_PLAIN && target.kind != VD_POINTER) ||
+      (target.kind == VD_PLAIN && target.operand.kind != OK_VAR)) {
+    SET_FIRST_ERROR(status, kStBadConversion);
+    return false;
+  }
+  const OPERAND_RECORD value = target.operand;
+  OPERAND_RECORD source;
+  if (!StructureAddress(r, source, status)) {
+    SET_FIRST_ERROR(status, kStBadConversion);
+    return false;
+  }
+  OPERAND_RECORD destination = value;
+  destination.kind = target.kind == VD_POINTER ? OK_DYN : OK_VAR_ADDRESS;
   destination.type = TC_BYTE_POINTER;
-  source.kind = OK_VAR_ADDRESS;
-  source.type = TC_BYTE_POINTER;
-  const OPERAND_RECORD arguments[3] = {destination, source,
-                                       OPERAND_CONST_TYPED(int32_t(std::max<uint32_t>(1, TYPE_SIZE(target.type))), TC_WORD)};
+  destination.offset = target.kind == VD_POINTER ? int16_t(0) : value.offset;
+  destination.bit = 0;
+  const OPERAND_RECORD arguments[3] = {destination, source, OPERAND_CONST_TYPED(int32_t(size), TC_WORD)};
   Builtins().GEN_MEMCPY(r, arguments, 3, 0);
-  r.operations[NEW_OP(r)].operand1 = target;
+  r.operations[NEW_OP(r)].operand1 = target.kind == VD_POINTER ? OPERAND_NONE() : value;
+  return false;
 }
 
 }  // namespace
@@ -233,9 +270,9 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
     if (right.op_code == OP_NOP && right.operand1.kind == OK_STR) return STORE_STRING_LITERAL(r, target.operand, status);
     return SET_FIRST_ERROR(status, kStNotLvalue);
   }
-  if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR && IS_STRUCT_TYPE(target.operand.type) &&
-      right.op_code == OP_NOP && right.operand1.kind == OK_VAR && IS_STRUCT_TYPE(right.operand1.type))
-    return STORE_STRUCTURE(r, target.operand);
+  if (IS_STRUCT_TYPE(target.operand.type) && !IS_POINTER_TYPE(target.operand.type)) {
+    if (!STORE_STRUCTURE(r, target, status)) return;
+  }
   const TYPE_CODE t = target.operand.type;
   TYPE_CODE want = t;
   // A function pointer holds a program address.

@@ -31,7 +31,7 @@ enum : uint8_t {
   kStNotNumeric = 43, kStExpectFunction = 44, kStNotVariable = 45, kStNotMember = 47, kStNotStructure = 48,
   kStCloseParen = 49, kStExpectColon = 50, kStBitVariable = 51, kStTooManySubscripts = 53, kStDivideByZero = 54,
   kStNotPointer = 55, kStBadLabel = 61, kStLabel = 62, kStPointerToBit = 73, kStOutOfRange = 90,
-  kStLimit = 99, kStFieldRequired = 109, kStReadOnly = 159,
+  kStLimit = 99, kStBadConversion = 104, kStFieldRequired = 109, kStReadOnly = 159,
 };
 
 // Warnings reported at once.

@@ -20,10 +20,10 @@ namespace {
 // is 0x0A..0x0F, temporaries start at 0x1C).
 const char* const kDeclarations =
     "signed int8 s, t; signed int16 sw; int16 w, r16; int8 rb; int1 b1, b2;\n"
-    "struct pair { int8 lo; int8 hi; } st; struct pair *sp;\n";
+    "struct pair { int8 lo; int8 hi; } st, st2; struct pair *sp;\n";
 const std::map<std::string, uint16_t> kPlaces = {{"s", 0x10},  {"t", 0x11},  {"sw", 0x12}, {"w", 0x14},
                                                  {"r16", 0x16}, {"rb", 0x18}, {"b1", 0x19}, {"b2", 0x1A},
-                                                 {"st", 0x08},  {"sp", 0x1B}};
+                                                 {"st", 0x08},  {"sp", 0x1B}, {"st2", 0x16}};
 
 struct Inputs {
   int8_t s = 0, t = 0;
@@ -62,7 +62,7 @@ void PlaceVariables() {
 }
 
 struct Case {
-  std::string statement;  // stores into r16 (2 bytes) or rb (1 byte)
+  std::string statement;  // stores into r16 or st2 (the same 2 bytes) or rb (1 byte)
   std::function<uint64_t(const Inputs&)> expected;
 };
 
@@ -81,7 +81,7 @@ void RunCases(const std::vector<Case>& cases, const std::vector<Inputs>& inputs)
     if (status != STATUS_NO_ERROR) return status;
     std::ostringstream dump;
     DUMP_EXPR(dump, record);
-    const bool wide = c.statement.rfind("r16", 0) == 0;
+    const bool wide = c.statement.rfind("r16", 0) == 0 || c.statement.rfind("st2", 0) == 0;
     for (size_t n = 0; n < inputs.size(); ++n) {
       const pic12::Part& part = n % 4 == 0 ? *c54 : *f57;
       cgtest::UseTarget(part);
@@ -167,7 +167,9 @@ TEST(ExpressionRun, ConditionsAsValues) {
 TEST(ExpressionRun, UpdatesThroughPointers) {
   RunCases({{"rb = (sp->hi += 5)", [](const Inputs& i) { return uint64_t(uint8_t(i.t + 5)); }},
             {"rb = (sp->lo -= t)", [](const Inputs& i) { return uint64_t(uint8_t(i.s - i.t)); }},
-            {"rb = sp->hi + (sp->lo |= 1)", [](const Inputs& i) { return uint64_t(uint8_t(i.t + (i.s | 1))); }}},
+            {"rb = sp->hi + (sp->lo |= 1)", [](const Inputs& i) { return uint64_t(uint8_t(i.t + (i.s | 1))); }},
+            {"st2 = *sp", [](const Inputs& i) { return uint64_t(uint8_t(i.t)) << 8 | uint8_t(i.s); }},
+            {"st2 = st", [](const Inputs& i) { return uint64_t(uint8_t(i.t)) << 8 | uint8_t(i.s); }}},
            RandomInputs(8));
 }
 

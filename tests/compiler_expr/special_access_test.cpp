@@ -92,7 +92,8 @@ const char* const kDeclarations =
     "struct pt { int8 a; int8 b; } rp; int8 ri;\n"
     "struct big { int32 a[8]; int32 b[8]; int32 c[8]; int32 d[8]; int32 e[8]; int32 f[8]; int32 g[8];"
     " int32 h[8]; int32 i[8]; int32 j[8]; } *bp;\n"
-    "_fixed(2) bare;\n";
+    "_fixed(2) bare;\n"
+    "struct six { int8 k[6]; } g1, g2, *gp;\n";
 
 struct Result {
   std::string dump;
@@ -293,6 +294,20 @@ TEST(OperandShapes, LargeElementsAreScaledByTheWideningMultiply) {
     EXPECT_TRUE(Has(r[i], "Const(320):Word")) << r[i].dump;
   }
   EXPECT_TRUE(Has(r[2], "Const(640):Word")) << r[2].dump;
+}
+
+TEST(OperandShapes, LargeStructuresAreCopiedByTheBlockCopy) {
+  const auto r = Statements({"g1 = g2", "*gp = g2", "g1 = *gp"});
+  ASSERT_EQ(r.size(), 3u);
+  for (const Result& e : r) {
+    EXPECT_EQ(e.status, STATUS_NO_ERROR) << e.dump;
+    EXPECT_TRUE(Has(e, "4/0/0")) << e.dump;  // routine 4: the block copy
+    EXPECT_TRUE(Has(e, "Const(6):Word")) << e.dump;
+  }
+  const std::string g2 = "&Var(" + std::to_string(Variable("g2")) + ")";
+  EXPECT_TRUE(Has(r[0], g2)) << r[0].dump;
+  EXPECT_TRUE(Has(r[1], "NOP           Dyn(")) << r[1].dump;  // the destination is the pointer
+  EXPECT_TRUE(Has(r[2], "&Var(")) << r[2].dump;
 }
 
 TEST(OperandShapes, BareFixedTypeStandsOnTheIntegerType) {
