@@ -5,6 +5,7 @@
 #include "kx_expr_parse.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
+#include "kx_ids_space.h"
 #include "kx_read_diag.h"
 #include "kx_read_links.h"
 #include "kx_type_helpers.h"
@@ -101,12 +102,17 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
 
 void Dereference(EXPR_RECORD& r, uint8_t& status) {
   const OP_RECORD& last = LAST_OP(r);
-  const uint32_t space = last.op_code == OP_NOP && last.operand1.kind == OK_VAR
-                             ? SPACE_POINTER_LOCATION(uint16_t(last.operand1.value))
-                             : 0;
+  const TYPE_CODE type = last.operand1.type;
+  uint32_t space = last.op_code == OP_NOP && last.operand1.kind == OK_VAR
+                       ? SPACE_POINTER_LOCATION(uint16_t(last.operand1.value))
+                       : 0;
+  // A value cast to a pointer into a space.
+  if (space == 0 && IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)))
+    space = ADDRESS_SPACE_LOCATION(POINTED_TYPE(type));
   if (space != 0) {
     // A pointer into a space is read through the space's functions.
-    const TYPE_CODE pointed = RESOLVE_TYPEDEF(ELEMENT_TYPE(DECAYED_TYPE(last.operand1)));
+    TYPE_CODE pointed = RESOLVE_TYPEDEF(ELEMENT_TYPE(DECAYED_TYPE(last.operand1)));
+    if (pointed == 0 && IS_POINTER_TYPE(type)) pointed = RESOLVE_TYPEDEF(ENTRY(POINTED_TYPE(type)).type);
     return SPACE_ACCESS_AT(r, space, pointed == 0 ? TYPE_CODE(TC_BYTE) : pointed, 0, status);
   }
   EXPR_TO_VALUE(r, status);
@@ -147,15 +153,25 @@ void Complement(EXPR_RECORD& r, uint8_t& status) {
   NEW_OP_ON_RESULT(r);
 }
 
+bool IsSpaceName() {
+  return Tok() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), false) != 0;
+}
+
 bool IsCastStart() {
   const uint8_t t = Tok();
   if (t >= 2 && t <= 33) return true;
-  return t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()));
+  return (t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()))) || IsSpaceName();
 }
 
-// Reads "type *...": the type code, or 0 for void.
-TYPE_CODE ReadCastType(uint8_t& status, int& stars) {
+// Reads "[space] type *...": the type code, or 0 for void; the name of a
+// space written in front (0 for none).
+TYPE_CODE ReadCastType(uint8_t& status, int& stars, uint16_t& space_name) {
   TYPE_CODE type = 0;
+  space_name = 0;
+  if (IsSpaceName()) {
+    space_name = uint16_t(CURRENT_TOKEN_VALUE());
+    Advance(status);
+  }
   if (Tok() == kTokVoid) {
     Advance(status);
   } else {
@@ -167,7 +183,14 @@ TYPE_CODE ReadCastType(uint8_t& status, int& stars) {
     Advance(status);
     ++stars;
   }
-  if (stars > 0) type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
+  if (stars > 0 && space_name != 0) {
+    // A pointer into the space.
+    type = POINTER_TO(MAKE_SPACE_POINTER_TYPE(space_name, type == 0 ? TYPE_CODE(TC_BYTE) : type));
+  } else if (stars > 0) {
+    type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
+  } else if (space_name != 0 && status == STATUS_NO_ERROR) {
+    SET_FIRST_ERROR(status, kStQualifier);
+  }
   return type;
 }
 
@@ -197,6 +220,12 @@ void Cast(EXPR_RECORD& r, TYPE_CODE type, uint8_t& status) {
     LAST_OP(r).operand1.type = type;
     return;
   }
+  if (IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)) && ADDRESS_SPACE_LOCATION(POINTED_TYPE(type))) {
+    // An address in a space: the value is taken as it is.
+    EXPR_TO_VALUE(r, status);
+    if (status == STATUS_NO_ERROR) LAST_OP(r).operand1.type = type;
+    return;
+  }
   CONVERT_TYPE(r, type, 0, status, false);
 }
 
@@ -209,6 +238,10 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
   PARSE_UNARY(r, status);
   if (status != STATUS_NO_ERROR) return;
   if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  const TYPE_CODE type = CURRENT_VALUE(r).type;
+  const bool space_address = IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)) &&
+                             ADDRESS_SPACE_LOCATION(POINTED_TYPE(type)) != 0;
+  if (token == kOpStar && space_address) return Dereference(r, status);
   if (IS_CONST_EXPR(r) || (token == kOpAmp && LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind == OK_STR)) {
     FoldUnary(LAST_OP(r).operand1, token, status);
     return;
@@ -335,7 +368,8 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
   S().bitwise_seen = S().shift_seen = false;
   if (IsCastStart()) {
     int stars = 0;
-    const TYPE_CODE type = ReadCastType(status, stars);
+    uint16_t space_name = 0;
+    const TYPE_CODE type = ReadCastType(status, stars, space_name);
     if (status != STATUS_NO_ERROR) return;
     if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
     Advance(status);
@@ -385,7 +419,8 @@ void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     if (IsCastStart()) {
       int stars = 0;
-      const TYPE_CODE type = ReadCastType(status, stars);
+      uint16_t space_name = 0;
+      const TYPE_CODE type = ReadCastType(status, stars, space_name);
       size = stars > 0 ? TYPE_SIZE(TC_BYTE_POINTER) : (TYPE_BITS(type) + 7) / 8;
     } else {
       PARSE_COMMA_EXPRESSION(r, status);

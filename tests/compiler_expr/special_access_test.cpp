@@ -246,6 +246,15 @@ TEST(AddressSpaces, PointersIntoASpaceReadAndWriteThroughIt) {
   EXPECT_TRUE(Has(r[4], "Const(260)")) << r[4].dump;
 }
 
+TEST(AddressSpaces, CastsToPointersIntoASpace) {
+  const auto r = Statements({"x = *(ext int8 *)0x120", "x = (ext int8)w"});
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].status, STATUS_NO_ERROR) << r[0].dump;
+  EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
+  EXPECT_TRUE(Has(r[0], "Const(288)")) << r[0].dump;
+  EXPECT_EQ(r[1].status, 31);  // a space qualifies pointers only
+}
+
 TEST(AddressSpaces, AddressOfASpaceVariableIsItsAddressInTheSpace) {
   const auto r = Statements({"w = &va[1]", "w = &va[x]"});
   ASSERT_EQ(r.size(), 2u);
