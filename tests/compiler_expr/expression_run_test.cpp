@@ -20,10 +20,12 @@ namespace {
 // is 0x0A..0x0F, temporaries start at 0x1C).
 const char* const kDeclarations =
     "signed int8 s, t; signed int16 sw; int16 w, r16; int8 rb; int1 b1, b2;\n"
-    "struct pair { int8 lo; int8 hi; } st, st2; struct pair *sp;\n";
+    "struct pair { int8 lo; int8 hi; } st, st2; struct pair *sp;\n"
+    "struct bits { int1 f0; int1 f1; int1 f2; int1 f3; } *fp;\n";
 const std::map<std::string, uint16_t> kPlaces = {{"s", 0x10},  {"t", 0x11},  {"sw", 0x12}, {"w", 0x14},
                                                  {"r16", 0x16}, {"rb", 0x18}, {"b1", 0x19}, {"b2", 0x1A},
-                                                 {"st", 0x08},  {"sp", 0x1B}, {"st2", 0x16}};
+                                                 {"st", 0x08},  {"sp", 0x1B}, {"st2", 0x16},
+                                                 {"fp", 0x1B}};  // fp and sp both point at st
 
 struct Inputs {
   int8_t s = 0, t = 0;
@@ -162,6 +164,17 @@ TEST(ExpressionRun, ConditionsAsValues) {
             {"rb = b1 != 1", [](const Inputs& i) { return uint64_t(i.b1 != 1); }},
             {"rb = !(s < t)", [](const Inputs& i) { return uint64_t(!(i.s < i.t)); }}},
            inputs);
+}
+
+TEST(ExpressionRun, BitsThroughPointers) {
+  const auto lo = [](const Inputs& i) { return uint8_t(i.s); };
+  RunCases({{"rb = fp->f2", [&](const Inputs& i) { return uint64_t((lo(i) >> 2) & 1); }},
+            {"rb = (fp->f1 = b1, sp->lo)", [&](const Inputs& i) { return uint64_t((lo(i) & ~2) | i.b1 << 1); }},
+            {"rb = (fp->f0 = 1, sp->lo)", [&](const Inputs& i) { return uint64_t(lo(i) | 1); }},
+            {"rb = (fp->f3 = 0, sp->lo)", [&](const Inputs& i) { return uint64_t(lo(i) & ~8); }},
+            {"rb = (fp->f3 = (t > 3), sp->lo)",
+             [&](const Inputs& i) { return uint64_t((lo(i) & ~8) | (i.t > 3) << 3); }}},
+           RandomInputs(8));
 }
 
 TEST(ExpressionRun, UpdatesThroughPointers) {
