@@ -92,6 +92,16 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
       load.op_code = OP_MOVE;
       load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
       load.operand2 = OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER);
+      // The pointer saved just before goes to FSR straight away.
+      const uint16_t save = uint16_t(r.op_count - 2);
+      OP_RECORD& saved = r.operations[save];
+      if (save >= 1 && save == target.position && saved.op_code == OP_MOVE && saved.operand1.kind == OK_DYN &&
+          saved.operand1.value == target.operand.value) {
+        load.operand2 = saved.operand2;
+        load.operand2.type = TC_BYTE_POINTER;
+        REMOVE_OP(r, save);
+        FREE_TEMP(r, target.operand.value, TC_BYTE_POINTER);
+      }
     }
     NEW_OP_ON_RESULT(r);
     return;
