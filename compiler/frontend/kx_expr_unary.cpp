@@ -188,8 +188,6 @@ TYPE_CODE ReadCastType(uint8_t& status, int& stars, uint16_t& space_name) {
     type = POINTER_TO(MAKE_SPACE_POINTER_TYPE(space_name, type == 0 ? TYPE_CODE(TC_BYTE) : type));
   } else if (stars > 0) {
     type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
-  } else if (space_name != 0 && status == STATUS_NO_ERROR) {
-    SET_FIRST_ERROR(status, kStQualifier);
   }
   return type;
 }
@@ -371,6 +369,7 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
     uint16_t space_name = 0;
     const TYPE_CODE type = ReadCastType(status, stars, space_name);
     if (status != STATUS_NO_ERROR) return;
+    if (space_name != 0 && stars == 0) return SET_FIRST_ERROR(status, kStQualifier);  // spaces qualify pointers
     if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
     Advance(status);
     PARSE_UNARY(r, status);
@@ -421,7 +420,10 @@ void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
       int stars = 0;
       uint16_t space_name = 0;
       const TYPE_CODE type = ReadCastType(status, stars, space_name);
-      size = stars > 0 ? TYPE_SIZE(TC_BYTE_POINTER) : (TYPE_BITS(type) + 7) / 8;
+      // A pointer into a space is as wide as the space's pointer integer.
+      const uint8_t space = space_name != 0 ? ADDRESSMOD_OF_NAME(space_name, false) : 0;
+      if (stars > 0) size = space != 0 ? TYPE_SIZE(POINTER_TYPE_FOR_SPACE(space, false)) : TYPE_SIZE(TC_BYTE_POINTER);
+      else size = (TYPE_BITS(type) + 7) / 8;
     } else {
       PARSE_COMMA_EXPRESSION(r, status);
       if (status == STATUS_NO_ERROR && r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));

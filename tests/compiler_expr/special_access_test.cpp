@@ -247,8 +247,9 @@ TEST(AddressSpaces, PointersIntoASpaceReadAndWriteThroughIt) {
 }
 
 TEST(AddressSpaces, CastsToPointersIntoASpace) {
-  const auto r = Statements({"x = *(ext int8 *)0x120", "x = (ext int8)w"});
-  ASSERT_EQ(r.size(), 2u);
+  const auto r = Statements({"x = *(ext int8 *)0x120", "x = (ext int8)w", "x = sizeof(ext int32 *)"});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_TRUE(Has(r[2], "Const(1)")) << r[2].dump;  // the space's pointer integer, one byte here
   EXPECT_EQ(r[0].status, STATUS_NO_ERROR) << r[0].dump;
   EXPECT_EQ(Count(r[0].dump, "FUNCTION"), 1u) << r[0].dump;
   EXPECT_TRUE(Has(r[0], "Const(288)")) << r[0].dump;
