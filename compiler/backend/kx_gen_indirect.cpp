@@ -389,7 +389,7 @@ void EMIT_CONST_TABLE_READ(EXPR_RECORD& record, uint32_t table) {
     if (TYPE_SIZE(d.type) == 4) EMIT_MACH_CODE(record, IC_MOVF_W, OK_ADDR, SCRATCH_ADDRESS_0, 0);
     break;
   }
-  const uint16_t name = FIND_ID(true, "@const" + std::to_string(table));
+  const uint16_t name = ADD_ID("@const" + std::to_string(table));
   uint8_t lookup = STATUS_NO_ERROR;
   const uint16_t symbol = name == 0 ? 0 : FIND_FUNCTION_SYMBOL(name, lookup);
   OPERAND_RECORD rid, routine;

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backend/kx_gen_build.h"
 #include "backend/kx_gen_dump.h"
@@ -16,8 +18,10 @@
 #include "kx_chipr.h"
 #include "kx_chips_device.h"
 #include "kx_expr.h"
+#include "kx_expr_links.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
+#include "kx_ids_links.h"
 #include "kx_ids_space.h"
 #include "kx_int.h"
 #include "kx_read.h"
@@ -133,6 +137,52 @@ inline void Declaration() {
     REPORT_DIAGNOSTIC(status, kPosToken);
     SkipStatement();
   }
+}
+
+// Constant tables as the initialiser module lays them down: element bytes
+// little-endian, the bits of one-bit arrays packed; an operand kind per
+// byte (a label for tables of program addresses).
+struct ConstTableImages {
+  std::map<uint32_t, std::vector<uint16_t>> bytes;
+  std::map<uint32_t, std::vector<uint8_t>> kinds;
+};
+inline ConstTableImages& TableImages() {
+  static ConstTableImages images;
+  return images;
+}
+
+// The initialiser "= {constant, ...}" of a table.
+inline void ReadTable(uint16_t entry, uint8_t& status) {
+  using namespace lusk;
+  Take();  // =
+  Take();  // {
+  const uint32_t bits = TYPE_BITS(RESOLVE_TYPEDEF(ELEMENT_TYPE(entry)));
+  std::vector<uint16_t>& bytes = TableImages().bytes[entry];
+  for (uint32_t n = 0; status == STATUS_NO_ERROR && CURRENT_TOKEN() != kOpRBrace; ++n) {
+    const int64_t v = PARSE_CONSTANT_EXPRESSION(status);
+    if (bits == 1) {
+      if (n % 8 == 0) bytes.push_back(0);
+      bytes.back() = uint16_t(bytes.back() | (v & 1) << (n % 8));
+    } else {
+      for (uint32_t i = 0; i < (bits + 7) / 8; ++i) bytes.push_back(uint16_t((uint64_t(v) >> (8 * i)) & 0xFF));
+    }
+    if (CURRENT_TOKEN() == kOpComma) Take();
+  }
+  Take();  // }
+}
+
+inline void InstallTables() {
+  using namespace lusk;
+  TableImages() = ConstTableImages{};
+  DeclHooks().parse_initializer = ReadTable;
+  ExprHooks().const_table_element = [](uint32_t table, uint32_t n) {
+    const auto& bytes = TableImages().bytes[table];
+    return n < bytes.size() ? bytes[n] : uint16_t(0);
+  };
+  ExprHooks().const_table_element_kind = [](uint32_t table, uint32_t n) {
+    const auto& kinds = TableImages().kinds[table];
+    return n < kinds.size() ? kinds[n] : uint8_t(OK_CONST);
+  };
 }
 
 struct Run {

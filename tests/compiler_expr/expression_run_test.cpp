@@ -3,11 +3,13 @@
 // must hold what g++ computes with the same fixed-width types.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <random>
 
 #include "cg_rig.h"
 #include "expr_test_support.h"
+#include "backend/kx_gen_indirect.h"
 #include "kx_cg_links.h"
 #include "pic12_parts.h"
 
@@ -121,6 +123,75 @@ std::vector<Inputs> RandomInputs(int count) {
   inputs[0].s = -128;  // sign bits that must reach the high byte
   inputs[1].s = -1;
   return inputs;
+}
+
+// Reads of constant tables: the table is a second function (ADDWF PCL,F
+// and one RETLW per byte) that every table call of the expression reaches.
+TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
+  Install();
+  InstallTables();
+  const std::vector<Case> cases = {
+      {"rb = \"hello\"[t & 3]", [](const Inputs& i) { return uint64_t("hello"[i.t & 3]); }},
+      {"r16 = wt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint16_t, 4>{0x1234, 0xBEEF, 7, 0x8000}[i.w & 3]); }},
+      {"rb = bt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint8_t, 4>{9, 0x80, 0xFF, 42}[i.w & 3]); }}};
+  std::string source = std::string(kDeclarations) + "int16 wt[4] = {0x1234, 0xBEEF, 7, 0x8000};\n"
+                       "int8 bt[4] = {9, 0x80, 0xFF, 42};\n0;\n";
+  for (const Case& c : cases) source += c.statement + ";\n";
+  const std::vector<Inputs> inputs = RandomInputs(8);
+  const pic12::Part* f57 = pic12::FindPart("16F57");
+  const pic12::Part* c54 = pic12::FindPart("16C54");
+  const expr_test::Run run = Compile(source, [&](int index) {
+    uint8_t status = STATUS_NO_ERROR;
+    if (index == 0) {
+      for (const char* table : {"wt", "bt"})
+        ENTRY(FIND_VARIABLE(FIND_ID(true, table), status)).attributes |= Attr(kAttrConst);
+      return status;
+    }
+    const Case& c = cases.at(size_t(index - 1));
+    EXPR_RECORD record;
+    PARSE_EXPRESSION_STATEMENT(record, status);
+    if (status != STATUS_NO_ERROR) return status;
+    // The table the expression reads, as its routine.
+    uint32_t table = 0;
+    for (uint16_t i = 1; i <= record.op_count; ++i)
+      if (record.operations[i].op_code == OP_FUNCTION)
+        table = uint32_t(std::stoul(IdName(uint16_t(record.operations[i].operand1.value)).substr(6)));
+    EXPR_RECORD body;
+    EXPR_INIT(body);
+    EMIT_MACH_CODE(body, IC_ADDWF_F, OK_ADDR, 2, 0);
+    const STRING_CONST_TABLE* text = FIND_STRING_CONST_TABLE(uint16_t(table));
+    const std::vector<uint16_t> bytes =
+        text ? std::vector<uint16_t>(text->bytes.begin(), text->bytes.end()) : TableImages().bytes[table];
+    for (uint16_t byte : bytes) EMIT_MACH_CODE(body, IC_RETLW, OK_CONST, byte & 0xFF, 0);
+    const bool wide = c.statement.rfind("r16", 0) == 0;
+    for (size_t n = 0; n < inputs.size(); ++n) {
+      const pic12::Part& part = n % 4 == 0 ? *c54 : *f57;
+      cgtest::UseTarget(part);
+      PlaceVariables();
+      CgTarget().functionOfSymbol = [](int32_t) { return uint16_t(2); };
+      std::vector<cgtest::FunctionSpec> functions(2);
+      functions[0].ops = cgtest::OpsOf(record);
+      functions[1].ops = cgtest::OpsOf(body);
+      cgtest::Built built;
+      try {
+        built = cgtest::BuildProgram(functions);
+      } catch (const Ecerror& e) {
+        std::ostringstream dumps;
+        DUMP_EXPR(dumps, record);
+        DUMP_EXPR(dumps, body);
+        ADD_FAILURE() << c.statement << ": " << e.what() << "\n" << dumps.str();
+        break;
+      }
+      const pic12::RunResult r =
+          n % 4 == 0 ? cgtest::RunGpsim(part, built, Ram(inputs[n])) : cgtest::RunOwn(part, built, Ram(inputs[n]));
+      EXPECT_TRUE(r.ok && r.reachedStop) << c.statement << ": " << r.error << "\n" << built.listing;
+      if (!r.ok || !r.reachedStop) break;
+      EXPECT_EQ(cgtest::Get(r.ram, wide ? 0x16 : 0x18, wide ? 2 : 1), c.expected(inputs[n]))
+          << c.statement << " with t=" << int(inputs[n].t) << " w=" << inputs[n].w << " on " << part.name << "\n" << built.listing;
+    }
+    return STATUS_NO_ERROR;
+  });
+  EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;
 }
 
 TEST(ExpressionRun, SignedNarrowLeftOperandsAreSignExtended) {

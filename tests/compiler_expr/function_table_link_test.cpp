@@ -3,6 +3,7 @@
 // through function pointers jump through is defined once.
 #include <gtest/gtest.h>
 
+#include "backend/kx_gen_indirect.h"
 #include "backend/kx_gen_shape.h"
 #include "expr_test_support.h"
 #include "kx_expr_links.h"
@@ -14,9 +15,21 @@ using namespace expr_test;
 
 namespace {
 
-TEST(FunctionTableLink, StringLiteralsBecomeTablesTheParserReads) {
-  Install();
-  InstallExpressionTables();
+// Joins the parser to the function table for one test and parts them after.
+class FunctionTableLink : public testing::Test {
+ protected:
+  void SetUp() override {
+    Install();
+    InstallExpressionTables();
+  }
+  void TearDown() override {
+    SetTableDefinitionHook(nullptr);
+    ExprHooks() = ExpressionLinks{};
+    CallHooks().goto_pointer_routine = [] { return uint16_t(0); };
+  }
+};
+
+TEST_F(FunctionTableLink, StringLiteralsBecomeTablesTheParserReads) {
   std::vector<OPERAND_RECORD> values;
   std::vector<uint8_t> statuses;
   const expr_test::Run run = Compile("0;\n\"hi\";\n\"hi\"[1];\n", [&](int index) {
@@ -44,9 +57,7 @@ TEST(FunctionTableLink, StringLiteralsBecomeTablesTheParserReads) {
   EXPECT_EQ(values[1].value, 'i');
 }
 
-TEST(FunctionTableLink, TheJumpThroughPointersRoutineIsDefinedOnce) {
-  Install();
-  InstallExpressionTables();
+TEST_F(FunctionTableLink, TheJumpThroughPointersRoutineIsDefinedOnce) {
   Compile("0;\n", [&](int) {
     RESET_BACK_END();
     uint8_t status = STATUS_NO_ERROR;

@@ -20,43 +20,6 @@ using namespace expr_test;
 
 namespace {
 
-// Constant tables as the initialiser module lays them down: element
-// bytes little-endian, bits of one-bit arrays packed; kinds per byte.
-std::map<uint32_t, std::vector<uint16_t>> g_tables;
-std::map<uint32_t, std::vector<uint8_t>> g_kinds;
-
-void ReadTable(uint16_t entry, uint8_t& status) {
-  Take();  // =
-  Take();  // {
-  const uint32_t bits = TYPE_BITS(RESOLVE_TYPEDEF(ELEMENT_TYPE(entry)));
-  std::vector<uint16_t>& bytes = g_tables[entry];
-  for (uint32_t n = 0; status == STATUS_NO_ERROR && CURRENT_TOKEN() != kOpRBrace; ++n) {
-    const int64_t v = PARSE_CONSTANT_EXPRESSION(status);
-    if (bits == 1) {
-      if (n % 8 == 0) bytes.push_back(0);
-      bytes.back() = uint16_t(bytes.back() | (v & 1) << (n % 8));
-    } else {
-      for (uint32_t i = 0; i < (bits + 7) / 8; ++i) bytes.push_back(uint16_t((uint64_t(v) >> (8 * i)) & 0xFF));
-    }
-    if (CURRENT_TOKEN() == kOpComma) Take();
-  }
-  Take();  // }
-}
-
-void InstallTables() {
-  g_tables.clear();
-  g_kinds.clear();
-  DeclHooks().parse_initializer = ReadTable;
-  ExprHooks().const_table_element = [](uint32_t table, uint32_t n) {
-    const auto& bytes = g_tables[table];
-    return n < bytes.size() ? bytes[n] : uint16_t(0);
-  };
-  ExprHooks().const_table_element_kind = [](uint32_t table, uint32_t n) {
-    const auto& kinds = g_kinds[table];
-    return n < kinds.size() ? kinds[n] : uint8_t(OK_CONST);
-  };
-}
-
 uint16_t Variable(const std::string& name) {
   uint8_t status = STATUS_NO_ERROR;
   return FIND_VARIABLE(FIND_ID(true, name), status);
@@ -126,7 +89,7 @@ std::vector<Result> ParseAll(const std::vector<std::string>& statements,
       for (const char* table : kTables) ENTRY(Variable(table)).attributes |= Attr(kAttrConst);
       ENTRY(Variable("rp")).attributes |= Attr(kAttrRefs);
       ENTRY(Variable("ri")).attributes |= Attr(kAttrRefs);
-      g_kinds[Variable("jt")] = {OK_LAB, OK_LAB, OK_LAB, OK_LAB};
+      TableImages().kinds[Variable("jt")] = {OK_LAB, OK_LAB, OK_LAB, OK_LAB};
       return STATUS_NO_ERROR;
     }
     EXPR_RECORD record;
