@@ -23,11 +23,12 @@ namespace {
 const char* const kDeclarations =
     "signed int8 s, t; signed int16 sw; int16 w, r16; int8 rb; int1 b1, b2;\n"
     "struct pair { int8 lo; int8 hi; } st, st2; struct pair *sp;\n"
-    "struct bits { int1 f0; int1 f1; int1 f2; int1 f3; } *fp;\n";
+    "struct bits { int1 f0; int1 f1; int1 f2; int1 f3; } *fp; int32 r32;\n";
 const std::map<std::string, uint16_t> kPlaces = {{"s", 0x10},  {"t", 0x11},  {"sw", 0x12}, {"w", 0x14},
                                                  {"r16", 0x16}, {"rb", 0x18}, {"b1", 0x19}, {"b2", 0x1A},
                                                  {"st", 0x08},  {"sp", 0x1B}, {"st2", 0x16},
-                                                 {"fp", 0x1B}};  // fp and sp both point at st
+                                                 {"fp", 0x1B},  // fp and sp both point at st
+                                                 {"r32", 0x16}};  // over r16, rb and b1
 
 struct Inputs {
   int8_t s = 0, t = 0;
@@ -133,9 +134,10 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
   const std::vector<Case> cases = {
       {"rb = \"hello\"[t & 3]", [](const Inputs& i) { return uint64_t("hello"[i.t & 3]); }},
       {"r16 = wt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint16_t, 4>{0x1234, 0xBEEF, 7, 0x8000}[i.w & 3]); }},
-      {"rb = bt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint8_t, 4>{9, 0x80, 0xFF, 42}[i.w & 3]); }}};
+      {"rb = bt[w & 3]", [](const Inputs& i) { return uint64_t(std::array<uint8_t, 4>{9, 0x80, 0xFF, 42}[i.w & 3]); }},
+      {"r32 = lt[w & 1]", [](const Inputs& i) { return uint64_t(std::array<uint32_t, 2>{0x11223344, 0xA5B6C7D8}[i.w & 1]); }}};
   std::string source = std::string(kDeclarations) + "int16 wt[4] = {0x1234, 0xBEEF, 7, 0x8000};\n"
-                       "int8 bt[4] = {9, 0x80, 0xFF, 42};\n0;\n";
+                       "int8 bt[4] = {9, 0x80, 0xFF, 42};\nint32 lt[2] = {0x11223344, 0xA5B6C7D8};\n0;\n";
   for (const Case& c : cases) source += c.statement + ";\n";
   const std::vector<Inputs> inputs = RandomInputs(8);
   const pic12::Part* f57 = pic12::FindPart("16F57");
@@ -143,7 +145,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
   const expr_test::Run run = Compile(source, [&](int index) {
     uint8_t status = STATUS_NO_ERROR;
     if (index == 0) {
-      for (const char* table : {"wt", "bt"})
+      for (const char* table : {"wt", "bt", "lt"})
         ENTRY(FIND_VARIABLE(FIND_ID(true, table), status)).attributes |= Attr(kAttrConst);
       return status;
     }
@@ -163,7 +165,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
     const std::vector<uint16_t> bytes =
         text ? std::vector<uint16_t>(text->bytes.begin(), text->bytes.end()) : TableImages().bytes[table];
     for (uint16_t byte : bytes) EMIT_MACH_CODE(body, IC_RETLW, OK_CONST, byte & 0xFF, 0);
-    const bool wide = c.statement.rfind("r16", 0) == 0;
+    const int size = c.statement.rfind("r32", 0) == 0 ? 4 : c.statement.rfind("r16", 0) == 0 ? 2 : 1;
     for (size_t n = 0; n < inputs.size(); ++n) {
       const pic12::Part& part = n % 4 == 0 ? *c54 : *f57;
       cgtest::UseTarget(part);
@@ -186,7 +188,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
           n % 4 == 0 ? cgtest::RunGpsim(part, built, Ram(inputs[n])) : cgtest::RunOwn(part, built, Ram(inputs[n]));
       EXPECT_TRUE(r.ok && r.reachedStop) << c.statement << ": " << r.error << "\n" << built.listing;
       if (!r.ok || !r.reachedStop) break;
-      EXPECT_EQ(cgtest::Get(r.ram, wide ? 0x16 : 0x18, wide ? 2 : 1), c.expected(inputs[n]))
+      EXPECT_EQ(cgtest::Get(r.ram, size == 1 ? 0x18 : 0x16, size), c.expected(inputs[n]))
           << c.statement << " with t=" << int(inputs[n].t) << " w=" << inputs[n].w << " on " << part.name << "\n" << built.listing;
     }
     return STATUS_NO_ERROR;
