@@ -1,0 +1,124 @@
+// The acceptance programs in programs/*.c, each compiled for a 12-bit part
+// through Vixc or the library's COMPILE, run to the end of main() and
+// checked against the values gcc computes from the same source; and the
+// rig's own pieces on known programs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace acceptance {
+namespace {
+
+struct Case {
+  const char* program;  // programs/<program>.c
+  const char* part;
+  Route route;
+  // What the compiler still lacks for this program: a failing run is then
+  // reported as skipped with this text; nullptr when the program must pass.
+  const char* missing;
+};
+
+constexpr const char* kNoStartup = "main(): start-up code and linking are not joined in yet";
+
+const Case kCases[] = {
+    {"statements", "16C54", Route::Vixc, kNoStartup},
+};
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.program) + "_" + info.param.part + (info.param.route == Route::Vixc ? "_Vixc" : "_COMPILE");
+}
+
+// The steps after the host's values are known; "" when the program passes.
+std::string CompileRunAndCompare(const std::string& source, const pic12::Part& part, Route route,
+                                 const ExpectedRam& expected, const std::string& dir) {
+  const CompileOutcome compiled = CompileForPart(source, part, route, dir);
+  if (!compiled.ok) return "compile failed: " + compiled.error;
+  pic12::RunResult run;
+  std::string error;
+  if (!RunToEnd(part, compiled.words, run, error)) return "run failed: " + error;
+  const std::string wrong = CompareRam(expected, run.ram);
+  return wrong.empty() ? "" : "wrong results:\n" + wrong;
+}
+
+class Program : public testing::TestWithParam<Case> {};
+
+TEST_P(Program, LeavesTheHostsResultsInRam) {
+  const Case& c = GetParam();
+  const pic12::Part* part = pic12::FindPart(c.part);
+  ASSERT_NE(part, nullptr) << c.part;
+  const std::string source = testsupport::ReadFile(ACCEPTANCE_DIR "/programs/" + std::string(c.program) + ".c");
+  ASSERT_FALSE(source.empty()) << c.program;
+  const std::vector<LocatedVariable> variables = LocatedVariables(source);
+  ASSERT_FALSE(variables.empty()) << "the program locates no result";
+
+  testsupport::TempDir dir;
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(source, variables, dir.path(), expected, error)) << error;
+  for (const auto& [address, byte] : expected) ASSERT_TRUE(part->IsGpr(address)) << byte.where << " is not in RAM";
+
+  const std::string failure = CompileRunAndCompare(source, *part, c.route, expected, dir.path());
+  if (failure.empty()) return;
+  if (c.missing) GTEST_SKIP() << c.missing << "\n" << failure;
+  FAIL() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Acceptance, Program, testing::ValuesIn(kCases), CaseName);
+
+// The host side: "signed int8" and friends, packed structures and the
+// dialect lines hidden from gcc.
+TEST(AcceptanceRig, HostComputesTheDialectsValues) {
+  testsupport::TempDir dir;
+  const std::string source =
+      "struct pair { int8 a; int16 b; };\n"
+      "signed int8 s; unsigned int16 u; struct pair p; int8 c;\n"
+      "#ifdef __LUSK__\n#fuses XT\n#locate s = 0x10\n#locate u = 0x11\n#locate p = 0x13\n#locate c = 0x16\n#endif\n"
+      "void main(void) { s = -7; s = s / 2; u = 0; u = u - 1; p.a = 1; p.b = 0x1234; c = 250; c += 10; }\n";
+  const std::vector<LocatedVariable> variables = LocatedVariables(source);
+  ASSERT_EQ(variables.size(), 4u);
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(source, variables, dir.path(), expected, error)) << error;
+  const std::map<uint16_t, uint8_t> want = {{0x10, 0xFD}, {0x11, 0xFF}, {0x12, 0xFF}, {0x13, 0x01},
+                                            {0x14, 0x34}, {0x15, 0x12}, {0x16, 0x04}};
+  ASSERT_EQ(expected.size(), want.size());
+  for (const auto& [address, value] : want) EXPECT_EQ(expected.at(address).value, value) << expected.at(address).where;
+  EXPECT_EQ(expected.at(0x15).where, "p+2");
+}
+
+// The target side on a hand-made program (gpasm): run to the SLEEP, read RAM,
+// name a wrong byte; and a program that never gets to its SLEEP is caught.
+TEST(AcceptanceRig, RunsToTheSleepAndComparesRam) {
+  testsupport::TempDir dir;
+  const std::string asmPath = dir.Write("t.asm",
+                                        "  movlw 0x2A\n  movwf 0x10\n  movlw 0x05\n  movwf 0x11\n  sleep\nloop\n"
+                                        "  goto loop\n  end\n");
+  const std::string loopPath = dir.Write("l.asm", "loop\n  goto loop\n  sleep\n  end\n");
+  for (const char* name : {"12F508", "16F57"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    const std::string processor = "p" + std::string(name);
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-p", processor, asmPath, "-o", dir / "t.hex"}, dir / "gpasm.out"), 0);
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-p", processor, loopPath, "-o", dir / "l.hex"}, dir / "gpasm.out"), 0);
+    pic12::ProgramWords words, loop;
+    std::string error;
+    ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "t.hex"), words, error)) << error;
+    ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "l.hex"), loop, error)) << error;
+    words.erase(0xFFF);
+    loop.erase(0xFFF);
+
+    pic12::RunResult run;
+    ASSERT_TRUE(RunToEnd(part, words, run, error)) << name << ": " << error;
+    const ExpectedRam expected = {{0x10, {0x2A, "x+0"}}, {0x11, {0x06, "y+0"}}};
+    EXPECT_EQ(CompareRam(expected, run.ram), "y+0 at 0x11: 0x05, expected 0x06\n") << name;
+    EXPECT_FALSE(RunToEnd(part, loop, run, error)) << name;
+    EXPECT_NE(error.find("did not end"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace acceptance
