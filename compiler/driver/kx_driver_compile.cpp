@@ -6,6 +6,7 @@
 
 #include "kx_chips.h"
 #include "kx_chips_device.h"
+#include "kx_dirs.h"
 #include "kx_driver_decl.h"
 #include "kx_driver_link.h"
 #include "kx_driver_links.h"
@@ -83,6 +84,10 @@ void SetUp(const CompileArguments& a) {
     InstallFrontEnd();
     ALLOCATE_SYMBOL_TABLE();
   }
+  // The installation the host names holds the device database and the
+  // settings, wherever the program that loaded the library stands.
+  if (const std::string folder = FolderWithSlash(Text(a.install_dir)); !folder.empty())
+    kx::ResetDirs(folder + "lusk.so");
   INIT_COMPILER_DIRECTORIES(Text(a.install_dir), Text(a.include_path), Text(a.default_include_path));
   first_call_done = true;
 }

@@ -70,6 +70,15 @@ TEST_P(Program, LeavesTheHostsResultsInRam) {
 
 INSTANTIATE_TEST_SUITE_P(Acceptance, Program, testing::ValuesIn(kCases), CaseName);
 
+// The library finds its device database through the installation folder
+// the host names, though this test program stands outside it.
+TEST(AcceptanceRig, LibraryFindsTheDevicesOfTheNamedInstallation) {
+  testsupport::TempDir dir;
+  const CompileOutcome outcome =
+      CompileForPart("int8 x;\nvoid set(void) { x = 1; }\n", *pic12::FindPart("16F57"), Route::Library, dir.path());
+  EXPECT_EQ(outcome.error.find("Unknown device type"), std::string::npos) << outcome.error;
+}
+
 // The host side: "signed int8" and friends, packed structures and the
 // dialect lines hidden from gcc.
 TEST(AcceptanceRig, HostComputesTheDialectsValues) {
