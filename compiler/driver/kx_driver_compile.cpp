@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "kx_chips.h"
-#include "kx_chips_device.h"
 #include "kx_dirs.h"
+#include "kx_chips_device.h"
 #include "kx_driver_decl.h"
 #include "kx_driver_link.h"
 #include "kx_driver_links.h"
@@ -58,6 +58,15 @@ std::string FolderWithSlash(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The installation folder the host names is where the device database and
+// the other installed files are, wherever the host program itself lives.
+void UseInstallationFolder(const std::string& folder) {
+  const std::string path = plat::ToInternalPath(folder);
+  const std::string root = path.substr(0, path.find_last_of('/') + 1);
+  if (root.empty() || !plat::DirectoryExists(root)) return;
+  kx::ResetDirs(root + "lusk");
+}
+
 void InstallFrontEnd() {
   InstallDeviceDirective();
   InstallInterruptTables();
@@ -84,10 +93,7 @@ void SetUp(const CompileArguments& a) {
     InstallFrontEnd();
     ALLOCATE_SYMBOL_TABLE();
   }
-  // The installation the host names holds the device database and the
-  // settings, wherever the program that loaded the library stands.
-  if (const std::string folder = FolderWithSlash(Text(a.install_dir)); !folder.empty())
-    kx::ResetDirs(folder + "lusk.so");
+  UseInstallationFolder(Text(a.install_dir));
   INIT_COMPILER_DIRECTORIES(Text(a.install_dir), Text(a.include_path), Text(a.default_include_path));
   first_call_done = true;
 }

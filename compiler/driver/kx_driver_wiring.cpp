@@ -1,26 +1,101 @@
 #include "kx_driver_wiring.h"
 
+#include <algorithm>
+
+#include "kx_cg.h"
+#include "kx_chips.h"
 #include "kx_chips_device.h"
 #include "kx_driver_links.h"
-#include "kx_ids_func.h"
-#include "kx_prc.h"
+#include "kx_driver_state.h"
 #include "kx_expr.h"
+#include "kx_expr_calls.h"
+#include "kx_expr_links.h"
+#include "kx_expr_parse.h"
+#include "kx_func_links.h"
+#include "kx_gen_build.h"
 #include "kx_gen_shape.h"
-#include "kx_ids_init.h"
 #include "kx_ids.h"
+#include "kx_ids_func.h"
+#include "kx_ids_init.h"
+#include "kx_ids_ram.h"
+#include "kx_ids_space.h"
+#include "kx_ins_hex.h"
 #include "kx_ins_image.h"
 #include "kx_int.h"
+#include "kx_prc.h"
+#include "kx_prc_alloc.h"
+#include "kx_prc_emit.h"
 #include "kx_prc_generated.h"
+#include "kx_prc_images.h"
 #include "kx_prc_links.h"
 #include "kx_prc_rom.h"
+#include "kx_read_diag.h"
+#include "kx_read_image_export.h"
 #include "kx_read_image_int.h"
 #include "kx_read_image_other.h"
+#include "kx_type_helpers.h"
 
 namespace lusk {
 
 namespace {
 
-// The driver's function heads and per-function records.
+// Per cent of `part` in `whole`, 0 for an empty whole.
+uint8_t Percent(uint32_t part, uint32_t whole) { return whole ? uint8_t(std::min<uint32_t>(100, (part * 100 + whole / 2) / whole)) : 0; }
+
+uint8_t RomUsage() {
+  uint32_t used = 0;
+  for (const PAGE_IMAGE& image : PAGE_IMAGES())
+    for (int o = 0; o < image.used; ++o) used += image.words[size_t(o)].code != IC_EMPTY;
+  return Percent(used, ROM_SIZE());
+}
+
+// RAM figures: the variables of the main level (globals) and the worst
+// case over every call path (all overlaid locals), against the RAM the
+// part has free.
+void RamUsage(uint8_t& main_level, uint8_t& worst_case) {
+  RamMap initial{};
+  COPY_INITIAL_RAM_MAP(initial);
+  const RamAllocationState& r = RAM_ALLOCATION();
+  uint32_t free_bytes = 0, globals = 0, all = 0;
+  for (size_t a = 0; a < kRamMapBytes; ++a) {
+    if (initial[a] != 0) continue;
+    ++free_bytes;
+    globals += r.globals_map[a] != 0;
+    all += r.final_map[a] != 0;
+  }
+  main_level = Percent(globals, free_bytes);
+  worst_case = Percent(all, free_bytes);
+}
+
+TYPE_CODE CurrentReturnType() {
+  const uint16_t function = CURRENT_FUNCTION_SYMBOL();
+  TYPE_CODE type = ENTRY(function).type;
+  if (ENTRY(function).attributes & Attr(kAttrPtr)) type = POINTER_TO(type);
+  return type;
+}
+
+bool JumpTableAllowed(TYPE_CODE selector) {
+  const FUNCTION_KIND kind = CURRENT_FUNCTION_KIND();
+  const bool kind_allowed = kind == FK_UNKNOWN || kind == FK_SEPARATE || kind == FK_ROOT || kind == FK_MAIN;
+  return kind_allowed && IS_14BIT_OR_PIC18() && TYPE_SIZE(selector) == 1;
+}
+
+// The address-space record of ADDRESSMOD: size, read and write functions,
+// then (start, count) per range.
+void DefineAddressSpace(uint16_t name, const std::vector<int32_t>& values, uint8_t& status) {
+  ADDRESSMOD_RECORD record;
+  if (values.size() >= 3) {
+    record.mode = uint8_t(values[0]);
+    record.read_function = uint16_t(values[1]);
+    record.write_function = uint16_t(values[2]);
+  }
+  for (size_t k = 3; k + 1 < values.size() && record.range_count < record.ranges.size(); k += 2)
+    record.ranges[record.range_count++] = ADDRESSMOD_RANGE{uint32_t(values[k]), uint32_t(values[k + 1]), 0};
+  DEFINE_ADDRESSMOD(name, record, status);
+}
+
+// The driver's function heads, per-function records, statements and
+// usage figures.
 void WireDriver() {
   DriverLinks& d = DriverHooks();
   d.declare_function_head = DECLARE_FUNCTION_HEAD;
@@ -45,6 +120,108 @@ void WireDriver() {
   };
   d.is_const_expr = IS_CONST_EXPR;
   d.replace_label = REPLACE_LABEL;
+  d.parse_constant_expression = PARSE_CONSTANT_EXPRESSION;
+  d.set_no_relational_mode = SET_NO_RELATIONAL_MODE;
+  d.define_addressmod = DefineAddressSpace;
+  d.addressmod_of_name = [](uint16_t name) { return ADDRESSMOD_OF_NAME(name, true); };
+  d.function_return_type = CurrentReturnType;
+  d.next_staged_op_index = [](uint32_t& second) {
+    uint16_t counter = 0;
+    const uint32_t index = NEXT_STAGED_OP_INDEX(counter);
+    second = counter;
+    return index;
+  };
+  d.insert_ops = [](const EXPR_RECORD& record, uint32_t index, uint32_t line) {
+    uint8_t status = STATUS_NO_ERROR;
+    INSERT_OPS(record, index, line, status);
+    if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+  };
+  d.jump_table_allowed = JumpTableAllowed;
+  d.set_auto_ram = [](uint8_t space) { SET_AUTO_RAM(space); };
+  d.attach_function_to_segment = [] { ATTACH_FUNCTION_TO_SEGMENT(CURRENT_FUNCTION(), false); };
+  d.org_segment_active = ORG_SEGMENT_ACTIVE;
+  d.rom_usage = RomUsage;
+  d.ram_usage = RamUsage;
+}
+
+// Calls in expressions: user functions, function pointers and built-ins.
+void WireCalls() {
+  static bool value_used = false;
+  ExprHooks().parse_call = [](EXPR_RECORD& record, uint16_t name, bool pointer, bool used, uint8_t& status) {
+    value_used = used;
+    if (!pointer) return PARSE_CALL(record, name, status);
+    const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
+    const uint16_t signature = callee.kind == OK_FUNCT ? uint16_t(callee.value)
+                                                       : FUNCTION_POINTER_TYPE(TYPE_CODE(callee.type & ~kPointerFlag));
+    --record.op_count;
+    PARSE_POINTER_CALL(record, callee, signature, status);
+  };
+  CallLinks& c = CallHooks();
+  c.parse_argument = [](EXPR_RECORD& record, uint16_t, uint8_t& status) { expr::PARSE_ASSIGNMENT(record, status); };
+  c.expr_to_value = EXPR_TO_VALUE;
+  c.make_addressable = MAKE_ADDRESSABLE;
+  c.expr_to_condition = EXPR_TO_CONDITION;
+  c.convert_type = [](EXPR_RECORD& record, uint16_t type, uint8_t& status) {
+    CONVERT_TYPE(record, type, 0, status, false);
+  };
+  c.value_used = [] { return value_used; };
+}
+
+// The function table's view of the ROM segments, the code state and #type.
+void WireFunctionTable() {
+  FunctionTableLinks& p = PrcLinks();
+  // Library routine names follow the #org DEFAULT state of the segments.
+  p.org_default_active = [] { return ROM_SEGMENTS().org_default; };
+  p.attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
+  p.reset_code_state = RESET_EMISSION;
+  p.type_settings = [] {
+    const TypeDirectiveState& t = TYPE_DIRECTIVE_STATE();
+    return PendingTypeSettings{t.recursive, t.arg_registers, t.dnd_registers};
+  };
+  RomSegmentLinks& r = RomSegmentHooks();
+  r.reset_page_images = [](uint32_t pages) {
+    PAGE_IMAGES().clear();
+    PAGE_MAP().fill(-1);
+    INIT_PAGE_IMAGES(0, int(pages) - 1);
+    for (uint32_t p = 0; p < pages; ++p) ASSIGN_PAGE(int(p), int(p));
+  };
+  r.map_page_image = [](uint32_t page) {
+    if (page >= PAGE_MAP().size() || PAGE_MAP()[page] >= 0) return;
+    const int image = int(PAGE_IMAGES().size());
+    INIT_PAGE_IMAGES(image, image);
+    ASSIGN_PAGE(image, int(page));
+  };
+  r.attach_function = [](uint16_t function, uint16_t identifier, bool org_default, uint16_t org_auto) {
+    FUNCTION_RECORD& f = FUNCTION(function);
+    f.segment = identifier;
+    f.org_default = org_default;
+    f.org_auto = org_auto;
+  };
+  r.new_label = NEW_LABEL;
+  OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
+}
+
+// The output files of a program build.
+void WireWriters() {
+  DriverLinks& d = DriverHooks();
+  d.write_program_file = [](uint16_t number, const std::string& name, uint16_t format) {
+    const std::vector<BUILD_CONTROL_RECORD>& records = BUILD_RECORDS().records;
+    if (number == 0 || number > records.size()) return;
+    const BUILD_CONTROL_RECORD& r = records[number - 1];
+    const std::string file = r.output_file.empty() ? name : r.output_file;
+    if (file.empty()) return;
+    WRITE_PROGRAM_FILE(file, uint8_t(format), r.lower_bound, r.extra_comment, r.even, r.odd, r.word_offset,
+                       r.upper_bound);
+  };
+  d.build_record_count = [] { return uint16_t(BUILD_RECORDS().index); };
+  d.build_kind = [] { return CURRENT_BUILD_RECORD().kind; };
+  d.set_unit_object_output = SET_UNIT_OBJECT_OUTPUT;
+  // Unit objects and COFF files; the HEX and raw imports are not built.
+  ImportHooks().import_file = [](ImportRequest& request) {
+    if (request.kind == 'U') return IMPORT_UNIT_OBJECT(request.path);
+    if (request.kind == 'C') return IMPORT_COFF_FILE(request.path);
+    throw Ecerror(123, request.path);
+  };
 }
 
 }  // namespace
@@ -59,13 +236,18 @@ void WireCompilerParts() {
   InstallExpressionParser();
   InstallInterruptDirectives();
   InstallOtherDirectives();
+  InstallImportExportDirectives();
   // Back end: the function table, the ROM segments and the program image.
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();
-  // Library routine names follow the #org DEFAULT state of the segments.
-  PrcLinks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
+  InstallFunctionTargets();
+  WireFunctionTable();
+  WireCalls();
   WireDriver();
+  WireCodegenSymbols();
+  WireLinkSteps();
+  WireWriters();
   wired = true;
 }
 

@@ -6,4 +6,13 @@ namespace lusk {
 
 void WireCompilerParts();
 
+// The topics of the wiring (kx_driver_target.cpp, kx_driver_steps.cpp).
+// The code generator's view of the current part; filled again before the
+// link steps that generate code, when the part and its scratch area are final.
+void FillCodegenDevice();
+// Where variables and parameters live, for the code generator.
+void WireCodegenSymbols();
+// The start-up call of main(), the link steps and what they need of each other.
+void WireLinkSteps();
+
 }  // namespace lusk

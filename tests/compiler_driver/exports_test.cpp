@@ -127,8 +127,10 @@ TEST_F(ExportsTest, ErrorFileSpecificationNamesTheFile) {
 
 TEST_F(ExportsTest, LinkListBecomesImportsAndTheSourceIsNotRead) {
   const std::string out_base = dir / "app";
+  dir.Write("u1.o", "");
+  dir.Write("u2.o", "");
   // The program file named by the source path is not read in link mode:
-  // no missing #device, no missing file.
+  // no missing #device, no missing file (the units are there).
   const Outcome out = Compile(out_base + ".hex", 0, 0x14, "Lapp.hex=u1.o,u2.o");
   EXPECT_NE(out.raise, 13);
   EXPECT_NE(out.raise, 113);

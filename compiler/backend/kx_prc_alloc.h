@@ -1,0 +1,30 @@
+#pragma once
+// Placing the program's functions in program memory: each function that
+// needs code of its own is generated for a candidate segment (its code
+// depends on the page it lies in) and generated again when it has to move;
+// callees go first so a caller knows where they lie. Every page then gets
+// its entry stubs at its start and page 0 the start-up words.
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace lusk {
+
+// Link phase: places every function. Raises 59 (no main()), 60 (out of
+// ROM, with the name and the segments examined) and 67 (stubs and tables
+// at the start of page 0 exceed 254 words).
+void ALLOCATE_ROM();
+
+// The "ROM Allocation:" list of the symbol file: every placed function
+// with its entry address, long (name first) or short (address first).
+void WRITE_ROM_ALLOCATION(std::ostream& out, bool long_format);
+std::string ROM_ALLOCATION_TEXT(bool long_format);
+
+// Sum of (ops + 14) over the constant tables the function owns.
+uint32_t PRIVATE_TABLES_SIZE(uint16_t function);
+
+// Installs the function facts the code generator reads (kx_cg_links.h)
+// from the function table and the placement state.
+void InstallFunctionTargets();
+
+}  // namespace lusk

@@ -1,0 +1,171 @@
+// The start-up call at the top of main() and the link steps of a program
+// build, with what those steps need of each other: the RAM allocation
+// behind the call tree, the start-up routine's function record and the
+// page images behind the program image.
+#include <map>
+#include <vector>
+
+#include "kx_cg.h"
+#include "kx_cg_links.h"
+#include "kx_driver_links.h"
+#include "kx_driver_state.h"
+#include "kx_driver_wiring.h"
+#include "kx_gen_build.h"
+#include "kx_ids.h"
+#include "kx_ids_func.h"
+#include "kx_ids_init.h"
+#include "kx_ids_ram.h"
+#include "kx_ids_space.h"
+#include "kx_ins_image.h"
+#include "kx_place_links.h"
+#include "kx_prc.h"
+#include "kx_prc_alloc.h"
+#include "kx_prc_images.h"
+#include "kx_prc_links.h"
+#include "kx_prc_tree.h"
+#include "kx_read_diag.h"
+#include "kx_read_macros.h"
+
+namespace lusk {
+
+namespace {
+
+// The ranges of the user memory spaces that locals go into, with the bytes
+// used so far; made afresh for every link.
+std::map<uint8_t, std::vector<RamSpaceRange>>& SpaceRanges() {
+  static std::map<uint8_t, std::vector<RamSpaceRange>> ranges;
+  return ranges;
+}
+
+std::vector<RamSpaceRange>* RangesOfSpace(uint8_t space) {
+  auto& all = SpaceRanges();
+  auto found = all.find(space);
+  if (found != all.end()) return &found->second;
+  ADDRESSMOD_RECORD record;
+  if (!GET_ADDRESSMOD_RECORD(space, record)) return nullptr;
+  std::vector<RamSpaceRange>& ranges = all[space];
+  for (uint8_t k = 0; k < record.range_count && k < record.ranges.size(); ++k)
+    ranges.push_back({record.ranges[k].start, record.ranges[k].size, uint16_t(record.ranges[k].used)});
+  return &ranges;
+}
+
+// Declares @cinit and commits its call at the start of main(): a FUNCTION
+// op naming it, its End Func and a NOP whose value is W.
+void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  const uint16_t name = ADD_ID("@cinit");
+  DECLARE_INTERNAL_FUNCTION(name, kInlineResult, 0, TC_BYTE);
+  const uint16_t symbol = FIND_FUNCTION_SYMBOL(name, status);
+  if (status != STATUS_NO_ERROR) return;
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  OPERAND_RECORD routine;
+  SET_OPERAND(routine, OK_RID, name, TC_BYTE, 0, 0);
+  EMIT_OP(record, OP_FUNCTION, routine, OPERAND_CONST(0), OPERAND_VAR(symbol, TC_BYTE));
+  EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+  record.operations[NEW_OP(record)].operand1 = OPERAND_W();
+  COMMIT_EXPR(record, start.running_line, status);
+}
+
+void RunLinkStep(char letter, uint8_t&) {
+  switch (letter) {
+    case 'A':
+      FillCodegenDevice();
+      return WALK_CALL_TREE();
+    case 'B':
+      SpaceRanges().clear();
+      return ASSIGN_LOCAL_RAM();
+    case 'C': return RESOLVE_OVERLAY_LOCATIONS();
+    case 'D': return PLACE_IMPORTED_RAM_SECTIONS(false);
+    case 'E': return GENERATE_CINIT(MAIN_START_SCR());
+    case 'F': return;  // the debug log has no file in this build
+    case 'G':
+      FillCodegenDevice();
+      SET_OPTIMISATION_LEVEL(Driver().optimisation_level);
+      return ALLOCATE_ROM();
+    case 'K':
+      RESOLVE_LABELS();
+      return RESOLVE_ROM_DATA_WORDS();
+    case 'H': return BUILD_ROM_IMAGE();
+    default: return;  // 'I' and 'J' place imported code: none in a program build
+  }
+}
+
+void WireAllocation() {
+  FunctionTableLinks& p = PrcLinks();
+  p.allocate_global_variables = [] { ALLOCATE_GLOBAL_VARIABLES(0, 0); };
+  p.allocate_function_locals = [](const LOCALS_REQUEST& r) {
+    uint16_t shift = 0;
+    ALLOCATE_FUNCTION_LOCALS(FUNCTION(r.function).symbol, r.mem_at, uint8_t(r.auto_ram), shift, *r.dyn_address, r.dyn);
+    return shift;
+  };
+  p.allocate_frame_locals = [](const LOCALS_REQUEST& r) {
+    uint16_t frame_size = 0;
+    ALLOCATE_FRAME_LOCALS(FUNCTION(r.function).symbol, frame_size, *r.dyn_address, r.dyn);
+    return frame_size;
+  };
+  p.label_address = [](uint16_t label) -> int32_t {
+    int image = 0;
+    uint16_t offset = 0;
+    uint8_t status = STATUS_NO_ERROR;
+    std::string detail;
+    LABEL_ADDRESS(label, image, offset, status, detail);
+    if (status != STATUS_NO_ERROR || image < 0) return -1;
+    return int32_t(PAGE_IMAGES()[size_t(image)].page) * 512 + offset;
+  };
+  p.rom_word_kind = [](uint32_t word) {
+    INSTRUCTION_RECORD record;
+    READ_ROM_WORD(record, word);
+    return char(record.code);
+  };
+  p.function_entry_address = [](uint16_t function) { return PrcLinks().label_address(FUNCTION(function).entry_label); };
+  RamHooks().space_ranges = RangesOfSpace;
+}
+
+void WireStartupRecord() {
+  StartupLinks& s = StartupHooks();
+  s.open_function_record = [](uint16_t symbol) {
+    uint8_t status = STATUS_NO_ERROR;
+    OPEN_FUNCTION_RECORD(symbol, 0, 0, status, false, 0);
+    if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+  };
+  s.commit_expr = [](EXPR_RECORD& record, uint32_t line, uint8_t& status) { COMMIT_EXPR(record, line, status); };
+  s.close_function_record = [] {
+    uint8_t status = STATUS_NO_ERROR;
+    CLOSE_FUNCTION_RECORD(0, false, status);
+    if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+  };
+}
+
+void WirePageImages() {
+  PlaceLinks& p = PlaceHooks();
+  p.read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
+    READ_ROM_WORD(out, address);
+    return out.code != IC_EMPTY;
+  };
+  p.write_rom_word = [](uint32_t address, const INSTRUCTION_RECORD& record) { WRITE_ROM_WORD(record, address); };
+  p.label_address = [](uint16_t label) {
+    const int32_t address = PrcLinks().label_address(label);
+    return address < 0 ? 0u : uint32_t(address);
+  };
+  p.symbol_location = [](uint16_t symbol) {
+    bool bit = false;
+    return SYMBOL_LOCATION(symbol, bit);
+  };
+}
+
+}  // namespace
+
+void WireLinkSteps() {
+  DriverLinks& d = DriverHooks();
+  d.commit_main_startup = CommitMainStartup;
+  d.flush_pending_initializers = [](const SOURCE_POSITION& start, uint8_t& status) {
+    if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(start.running_line, status);
+  };
+  d.link_step = RunLinkStep;
+  WireAllocation();
+  WireStartupRecord();
+  WirePageImages();
+}
+
+}  // namespace lusk

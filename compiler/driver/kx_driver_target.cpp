@@ -1,0 +1,108 @@
+// What the code generator learns of the device model and the symbol table:
+// banks, pages and scratch area of the current part, the build settings,
+// and where variables and parameters live once RAM has been allocated.
+#include <algorithm>
+
+#include "builtins/kx_builtins_frame.h"
+#include "kx_cg_links.h"
+#include "kx_chips.h"
+#include "kx_driver_wiring.h"
+#include "kx_ids.h"
+#include "kx_prc.h"
+#include "kx_read_diag.h"
+#include "kx_read_image.h"
+#include "kx_type_helpers.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint16_t kRamBankBytes = 32;
+
+// Banks of the part: the bank holding its highest RAM byte, rounded up to
+// the 1, 2, 4 or 8 banks FSR bits 5..7 select.
+int RamBankCount() {
+  const kx::TChipRecord& device = CURRENT_DEVICE();
+  uint32_t highest = 0;
+  for (uint32_t a = 0; a < kx::chip::kRamMapSize; ++a)
+    if (device.U8(kx::chip::kRamMap + a) == 0) highest = a;
+  int banks = 1;
+  while (banks < 8 && uint32_t(banks) * kRamBankBytes <= highest) banks *= 2;
+  return banks;
+}
+
+// The k-th parameter entry (from 1) of a function symbol; 0 when none.
+uint16_t ParameterEntry(uint16_t function_symbol, int k) {
+  const uint16_t count = SYMBOL_COUNT();
+  int seen = 0;
+  for (uint32_t e = uint32_t(function_symbol) + 1; e <= count; ++e) {
+    const uint8_t kind = ENTRY(e).kind;
+    if (kind == kKindSubs) continue;
+    if (kind != kKindPara) return 0;
+    if (++seen == k) return uint16_t(e);
+  }
+  return 0;
+}
+
+uint16_t ParameterOf(uint16_t function, int k) { return ParameterEntry(FUNCTION(function).symbol, k); }
+
+SYMBOL_PLACE PlaceOf(uint32_t entry) {
+  SYMBOL_PLACE place;
+  if (entry < kFirstEntry || entry > SYMBOL_COUNT()) return place;
+  bool bit = false;
+  place.address = uint16_t(SYMBOL_LOCATION(entry, bit));
+  place.bitVariable = bit;
+  return place;
+}
+
+TYPE_CODE ParameterTypeOf(uint16_t parameter) {
+  if (parameter == 0) return TC_BYTE;
+  if (ENTRY(parameter).attributes & Attr(kAttrRefs)) return TC_BYTE_POINTER;
+  return DECLARED_TYPE_OF(parameter);
+}
+
+}  // namespace
+
+void FillCodegenDevice() {
+  CodegenTarget& t = CgTarget();
+  const DeviceSettings& settings = DEVICE_SETTINGS();
+  t.bankCount = RamBankCount();
+  t.pageCount = std::max<int>(1, ROM_PAGE_COUNT());
+  t.scratchStart = SCRATCH_START();
+  t.scratchSize = std::max<int>(2, SCRATCH_SIZE());
+  t.pointerBits = settings.pointer_bits;
+  t.dataEeprom = DEVICE_DATA_EE_TYPE() == 6;
+  t.enhanced16 = settings.enhanced_core;
+  t.shared70To7F = DEVICE_SHARED_70_7F();
+  t.deviceId = DEVICE_ID();
+  // The save bytes end the scratch area: the last byte, and on parts with
+  // port E the two last bytes (the second one last).
+  const uint16_t last = uint16_t(t.scratchStart + t.scratchSize - 1);
+  t.saveByte2 = last;
+  t.saveByte1 = DEVICE_HAS_PORT_E() ? uint16_t(last - 1) : last;
+  t.debuggerMode = settings.icd_mode;
+  t.noSleep = BUILD_SETTINGS().sleep_at_end == 0;
+  const uint32_t clock = LIBRARY_STATE().clock_frequency;
+  t.clockHz = clock ? clock : settings.clock;
+}
+
+void WireCodegenSymbols() {
+  CodegenTarget& t = CgTarget();
+  t.symbolPlace = [](int32_t symbol) { return PlaceOf(uint32_t(symbol)); };
+  t.isVolatile = [](int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); };
+  t.pinExists = [](uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); };
+  t.parameterPlace = [](uint16_t function, int k) { return PlaceOf(ParameterOf(function, k)); };
+  t.parameterType = [](uint16_t function, int k) { return ParameterTypeOf(ParameterOf(function, k)); };
+  t.parameterSymbol = [](uint16_t function, int k) { return int32_t(ParameterOf(function, k)); };
+  t.parameterByReference = [](uint16_t function, int k) {
+    const uint16_t parameter = ParameterOf(function, k);
+    return parameter != 0 && (ENTRY(parameter).attributes & Attr(kAttrRefi)) != 0;
+  };
+  t.compositeSize = [](TYPE_CODE type) { return uint16_t(std::max<uint32_t>(1, TYPE_SIZE(type))); };
+  t.reportWarning = [](uint8_t code, const std::string& detail) {
+    SET_ERROR_DETAIL(detail);
+    REPORT_DIAGNOSTIC(code, kPosToken);
+  };
+}
+
+}  // namespace lusk
