@@ -79,6 +79,24 @@ TEST(AcceptanceRig, LibraryFindsTheDevicesOfTheNamedInstallation) {
   EXPECT_EQ(outcome.error.find("Unknown device type"), std::string::npos) << outcome.error;
 }
 
+// A host compiles many times with one loaded library (the IDE does): every
+// COMPILE starts its label numbers afresh, so the 16-bit label counter
+// never runs out however many compiles came before.
+TEST(AcceptanceRig, LibraryCompilesTheSameProgramAgainAndAgain) {
+  std::string source = "int8 x;\n";
+  for (int f = 0; f < 20; ++f) {
+    source += "void wait" + std::to_string(f) + "(void) {\n";
+    for (int loop = 0; loop < 50; ++loop) source += "  while (x) x--;\n";
+    source += "}\n";
+  }
+  source += "void main(void) { x = 1; }\n";
+  testsupport::TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    const CompileOutcome outcome = CompileForPart(source, *pic12::FindPart("16F57"), Route::Library, dir.path());
+    ASSERT_EQ(outcome.error.find("limit"), std::string::npos) << "compile " << round << ": " << outcome.error;
+  }
+}
+
 // The host side: "signed int8" and friends, packed structures and the
 // dialect lines hidden from gcc.
 TEST(AcceptanceRig, HostComputesTheDialectsValues) {
