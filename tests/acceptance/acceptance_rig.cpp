@@ -116,7 +116,10 @@ CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part
                               const std::string& dir) {
   CompileOutcome outcome;
   const std::string path = dir + "/prog.c", hex = dir + "/prog.hex";
-  WriteText(path, "#device PIC" + std::string(part.name) + "\n" + source);
+  // Parts with more than one RAM bank use 8-bit data pointers, so that
+  // variables can live in every bank.
+  const std::string pointers = part.bankCount > 1 ? " *=8" : "";
+  WriteText(path, "#device PIC" + std::string(part.name) + pointers + "\n" + source);
   if (route == Route::Vixc) {
     const std::string printed = dir + "/vixc.out";
     const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, printed);

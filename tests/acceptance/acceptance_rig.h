@@ -42,8 +42,8 @@ struct CompileOutcome {
   std::string error;  // the compiler's messages when it failed
   pic12::ProgramWords words;  // program memory of the HEX file
 };
-// Compiles the program for the part in `dir` ("#device PIC<part>" put in
-// front of the source).
+// Compiles the program for the part in `dir` ("#device PIC<part>", with
+// "*=8" on parts with RAM banks, put in front of the source).
 CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part, Route route,
                               const std::string& dir);
 

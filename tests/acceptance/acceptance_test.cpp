@@ -21,12 +21,33 @@ struct Case {
   // What the compiler still lacks for this program: a failing run is then
   // reported as skipped with this text; nullptr when the program must pass.
   const char* missing;
+  // A range of program memory that must hold code (#org), when not 0..0.
+  uint16_t codeFrom = 0, codeTo = 0;
 };
 
-constexpr const char* kNoStartup = "main(): start-up code and linking are not joined in yet";
+constexpr const char* kNoPlacement = "ROM placement: functions get no code yet (ALLOCATE_ROM has an empty body)";
+constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
+constexpr const char* kNoMemcpy = "structure copy: the memcpy library routine is missing (\"Library not found\")";
+constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
+constexpr const char* kNoOrg = "#org: the ROM directives are not joined in yet";
 
 const Case kCases[] = {
-    {"statements", "16C54", Route::Vixc, kNoStartup},
+    {"statements", "16C54", Route::Vixc, kNoPlacement},
+    {"statements", "16F57", Route::Library, kNoPlacement},
+    {"logic", "16C54", Route::Vixc, kNoPlacement},
+    {"switch", "16C54", Route::Library, kNoPlacement},
+    {"arith8", "12F508", Route::Library, kNoPlacement},
+    {"located", "12F508", Route::Vixc, kNoPlacement},
+    {"arrays", "12F509", Route::Vixc, kNoPlacement},
+    {"functions", "12F509", Route::Library, kNoPlacement},
+    {"arith16", "16F505", Route::Vixc, kNoPlacement},
+    {"structs", "16F505", Route::Library, kNoMemcpy},
+    {"consttables", "16F505", Route::Library, kNoConst},
+    {"org", "16F505", Route::Vixc, kNoOrg, 0x300, 0x33F},
+    {"arith32", "16F57", Route::Vixc, kNoPlacement},
+    {"muldiv", "16F57", Route::Library, kNoMulDiv},
+    {"pointers", "16F57", Route::Vixc, kNoPlacement},
+    {"strings", "16F57", Route::Vixc, kNoConst},
 };
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
@@ -34,10 +55,15 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 }
 
 // The steps after the host's values are known; "" when the program passes.
-std::string CompileRunAndCompare(const std::string& source, const pic12::Part& part, Route route,
+std::string CompileRunAndCompare(const std::string& source, const pic12::Part& part, const Case& c,
                                  const ExpectedRam& expected, const std::string& dir) {
-  const CompileOutcome compiled = CompileForPart(source, part, route, dir);
+  const CompileOutcome compiled = CompileForPart(source, part, c.route, dir);
   if (!compiled.ok) return "compile failed: " + compiled.error;
+  if (c.codeTo != 0) {
+    const auto first = compiled.words.lower_bound(c.codeFrom);
+    if (first == compiled.words.end() || first->first > c.codeTo)
+      return "no code at " + std::to_string(c.codeFrom) + ".." + std::to_string(c.codeTo);
+  }
   pic12::RunResult run;
   std::string error;
   if (!RunToEnd(part, compiled.words, run, error)) return "run failed: " + error;
@@ -62,7 +88,7 @@ TEST_P(Program, LeavesTheHostsResultsInRam) {
   ASSERT_TRUE(ComputeOnHost(source, variables, dir.path(), expected, error)) << error;
   for (const auto& [address, byte] : expected) ASSERT_TRUE(part->IsGpr(address)) << byte.where << " is not in RAM";
 
-  const std::string failure = CompileRunAndCompare(source, *part, c.route, expected, dir.path());
+  const std::string failure = CompileRunAndCompare(source, *part, c, expected, dir.path());
   if (failure.empty()) return;
   if (c.missing) GTEST_SKIP() << c.missing << "\n" << failure;
   FAIL() << failure;
