@@ -1,17 +1,527 @@
 #include "kx_prc_alloc.h"
 
-#include <sstream>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "kx_cg.h"
+#include "kx_cg_links.h"
+#include "kx_chips.h"
+#include "kx_gen_build.h"
+#include "kx_ids.h"
+#include "kx_opt.h"
+#include "kx_place_links.h"
+#include "kx_prc.h"
+#include "kx_prc_emit.h"
+#include "kx_prc_images.h"
+#include "kx_prc_links.h"
+#include "kx_prc_rom.h"
+#include "kx_prc_rom_place.h"
+#include "kx_prc_tree.h"
+#include "kx_read_diag.h"
 
 namespace lusk {
 
-void ALLOCATE_ROM() {}
+namespace {
+
+constexpr uint8_t kNoMain = 59;
+constexpr uint8_t kOutOfRom = 60;
+constexpr uint8_t kTooManyConstants = 67;
+constexpr uint32_t kPageWords = 512;
+constexpr uint32_t kLowHalf = 256;
+constexpr uint16_t kPageBit0 = 3 * 8 + 5, kPageBit1 = 3 * 8 + 6;
+constexpr int kMaxStubs = 50;
+constexpr uint8_t kNotPlacedImage = 255;
+
+// A stub the function being generated needs in its page.
+struct STUB_REQUEST {
+  uint16_t targetLabel = 0;
+  uint16_t stubLabel = 0;
+  uint8_t targetImage = 0;
+};
+
+// A code block of an inline expansion, kept until the function is placed.
+struct PendingBlock {
+  uint16_t callee = 0, flags = 0, start = 0, end = 0;
+};
+
+struct PlacementState {
+  uint16_t currentSegment = 0;    // CURRENT_SEGMENT
+  uint8_t currentImage = 0;       // CURRENT_PAGE_IMAGE
+  uint16_t generating = 0;        // GENERATING_FUNCTION
+  uint32_t codeStart = 0;         // CODE_START
+  std::vector<STUB_REQUEST> stubRequests;
+  std::vector<PendingBlock> blocks;
+  // Per image: one past the highest page offset a constant table reaches
+  // (the stubs laid at the page start must not push it past offset 256).
+  std::vector<uint32_t> tableEnd;
+  uint16_t osccal = 0;
+};
+
+PlacementState& P() {
+  static PlacementState state;
+  return state;
+}
+
+SEGMENT_RECORD& Seg(uint16_t n) { return ROM_SEGMENTS().table[n]; }
+
+int ImageOfSegment(uint16_t n) { return PAGE_MAP()[Seg(n).page] & 0xFFFF; }
+
+PAGE_IMAGE& Image(int index) { return PAGE_IMAGES()[size_t(index)]; }
+
+std::string NameOf(uint16_t f) { return SYMBOL_NAME_TEXT(FUNCTION(f).symbol); }
+
+bool IsTable(uint16_t f) { return FUNCTION(f).kind == FK_CONST || FUNCTION(f).kind == FK_CONST_BT; }
+
+bool OwnedBy(uint16_t table, int32_t key) { return IsTable(table) && FUNCTION(table).owner == key; }
+
+// Words the stubs of an image take at most (3 each; page 0 also carries
+// the calibration store of the start-up).
+uint32_t StubWordsOfImage(int image) {
+  uint32_t words = 3u * Image(image).stubCount;
+  if (image == 0 && P().osccal) ++words;
+  return words;
+}
+
+uint32_t StubWordsOfSegment(uint16_t s) { return StubWordsOfImage(ImageOfSegment(s)); }
+
+int32_t FreeWords(uint16_t s) {
+  const SEGMENT_RECORD& r = Seg(s);
+  return int32_t(r.end - r.start + 1) - r.used - int32_t(StubWordsOfSegment(s));
+}
+
+uint16_t ForcedSegment(uint16_t f) { return FUNCTION(f).segment ? FIND_SEGMENT_BY_ID(FUNCTION(f).segment) : 0; }
+
+std::string Hex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// The function's ops as a list of their own: index 0 unused, the body from
+// 1, and one empty op after it.
+PR_TYPE OpsOf(uint16_t f) {
+  const FUNCTION_RECORD& r = FUNCTION(f);
+  PR_TYPE ops(1);
+  ops.reserve(size_t(r.prn) + 2);
+  for (uint32_t i = 0; i < r.prn; ++i) ops.push_back(PROGRAM_OP(r.pr + i));
+  ops.push_back(OP_RECORD{});
+  return ops;
+}
+
+void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
+  PlacementState& p = P();
+  p.generating = f;
+  p.codeStart = start;
+  p.stubRequests.clear();
+  p.blocks.clear();
+  RESET_EMISSION();
+  CgTarget().currentPage = Image(p.currentImage).page;
+  const PR_TYPE ops = OpsOf(f);
+  const int32_t last = std::max<int32_t>(int32_t(ops.size()) - 2, 1);
+  const uint32_t first_line = ops.size() > 2 ? ops[1].source_reference : 0;
+  SET_EMIT_SOURCE_LINE(first_line);
+  PLACE_LABEL(FUNCTION(f).entry_label);
+  for (uint16_t t = 1; t <= FUNCTION_COUNT(); ++t)
+    if (OwnedBy(t, f) && !FUNCTION(t).placed) FUNCTION(t).page_image = p.currentImage;
+  int32_t index = 1;
+  if (ops.size() > 2) GENERATE_FUNCTION_CODE(f, ops, index, last);
+  // This core has no interrupts: a Root function is an #org root or a
+  // task, and ends like any other function.
+  if (FUNCTION(f).kind == FK_MAIN) GENERATE_MAIN_END(f, ops, last);
+  else GENERATE_FUNCTION_END(f, ops, 1, last);
+  if (EMISSION().optLevel > 8) INVERT_SKIPS_IN_FUNCTION();
+}
+
+[[noreturn]] void OutOfRom(uint16_t f, const std::string& detail) {
+  FUNCTION(f).page_image = kNotPlacedImage;
+  FUNCTION(f).code_size = EMISSION().count;
+  throw Ecerror(kOutOfRom, detail);
+}
+
+// The segment a constant table goes to: its computed jump clears bit 8 of
+// the program counter, so the whole table must stay below page offset 256
+// once the page's stubs are laid before it. The current segment when it
+// qualifies, else the first that does.
+uint16_t SegmentForTable(uint16_t f, uint32_t words) {
+  const auto fits = [words](uint16_t s) {
+    const SEGMENT_RECORD& r = Seg(s);
+    return r.owner == 0 && FreeWords(s) >= int32_t(words) &&
+           TABLE_FITS_LOW_HALF(uint32_t(r.start) + r.used, words, StubWordsOfSegment(s));
+  };
+  const uint16_t current = P().currentSegment;
+  if (current >= 1 && current <= SEGMENT_COUNT() && fits(current)) return current;
+  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s)
+    if (fits(s)) return s;
+  OutOfRom(f, "  " + NameOf(f));
+}
+
+uint32_t NeedOf(uint16_t f) {
+  uint32_t need = 3u * uint32_t(P().stubRequests.size()) + EMISSION().count;
+  if (FUNCTION(f).needs_table) need += PRIVATE_TABLES_SIZE(f);
+  return need;
+}
+
+// Generates the function where it fits, first fit; true when it is ready
+// to be committed in the current segment.
+void CHECK_AND_GENERATE(uint16_t f) {
+  PlacementState& p = P();
+  const uint16_t forced = ForcedSegment(f);
+  const bool table = IsTable(f);
+  bool first_fit_done = false;
+  // Each try moves to another segment; a bound keeps a pathological
+  // program from moving back and forth for ever.
+  for (int tries = 0; tries < 2 * SEGMENT_COUNT() + 4; ++tries) {
+    if (forced) p.currentSegment = forced;
+    if (p.currentSegment == 0 || p.currentSegment > SEGMENT_COUNT()) p.currentSegment = 1;
+    if (table && !forced) p.currentSegment = SegmentForTable(f, uint32_t(FUNCTION(f).prn) + 4);
+    const SEGMENT_RECORD& seg = Seg(p.currentSegment);
+    const uint32_t start = uint32_t(seg.start) + seg.used;
+    p.currentImage = uint8_t(ImageOfSegment(p.currentSegment));
+    GENERATE_FUNCTION(f, start);
+    FUNCTION(f).placed = 1;
+    const uint32_t need = NeedOf(f);
+    if (table && !TABLE_FITS_LOW_HALF(start, need, StubWordsOfImage(p.currentImage))) OutOfRom(f, "  " + NameOf(f));
+    if (FreeWords(p.currentSegment) >= int32_t(need)) {
+      if (first_fit_done || FUNCTION(f).private_table || table || forced) return;
+      first_fit_done = true;
+      const uint16_t earlier = NEXT_SEGMENT_WITH_ROOM(1, need);
+      if (earlier >= p.currentSegment || FreeWords(earlier) < int32_t(need)) return;
+      p.currentSegment = earlier;  // generated once more there
+      continue;
+    }
+    try {
+      p.currentSegment = FIND_SEGMENT_FOR(NameOf(f), need, p.currentSegment, forced, StubWordsOfSegment);
+    } catch (const Ecerror&) {
+      FUNCTION(f).page_image = kNotPlacedImage;
+      FUNCTION(f).code_size = EMISSION().count;
+      throw;
+    }
+  }
+  OutOfRom(f, "  " + NameOf(f));
+}
+
+void COMMIT_FUNCTION_CODE(uint16_t f) {
+  PlacementState& p = P();
+  PAGE_IMAGE& image = Image(p.currentImage);
+  const EMISSION_STATE& e = EMISSION();
+  const uint32_t o = p.codeStart, n = e.count;
+  const uint32_t base = uint32_t(image.page) * kPageWords;
+  if (image.stubCount + p.stubRequests.size() > size_t(kMaxStubs)) OutOfRom(f, "  " + NameOf(f));
+  FUNCTION(f).placed = 1;
+  for (uint32_t k = image.used; k < o; ++k) image.words[k] = INSTRUCTION_RECORD{};
+  for (uint32_t k = 1; k <= n; ++k) image.words[o + k - 1] = e.buffer[k];
+  for (const STUB_REQUEST& r : p.stubRequests) {
+    ENTRY_STUB& stub = image.stubs[++image.stubCount];
+    stub.targetLabel = r.targetLabel;
+    stub.stubLabel = r.stubLabel;
+    stub.targetImage = r.targetImage;
+  }
+  for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, base + o + position - 1);
+  image.used = uint16_t(std::max<uint32_t>(image.used, o + n));
+  Seg(p.currentSegment).used = uint16_t(Seg(p.currentSegment).used + n);
+  FUNCTION(f).page_image = p.currentImage;
+  FUNCTION(f).code_size = uint16_t(n);
+  if (IsTable(f)) {
+    if (p.tableEnd.size() <= p.currentImage) p.tableEnd.resize(size_t(p.currentImage) + 1, 0);
+    p.tableEnd[p.currentImage] = std::max(p.tableEnd[p.currentImage], o + n);
+  }
+  for (const PendingBlock& b : p.blocks) ADD_CODE_BLOCK(b.callee, b.flags, b.start, b.end);
+  p.blocks.clear();
+}
+
+void PLACE_FUNCTION(uint16_t f) {
+  PlacementState& p = P();
+  const FUNCTION_RECORD& r = FUNCTION(f);
+  if (r.private_table && r.owner > 0 && FUNCTION(uint16_t(r.owner)).placed) {
+    p.currentSegment = FIRST_SEGMENT_OF_PAGE(uint32_t(Image(FUNCTION(uint16_t(r.owner)).page_image).page));
+  } else if (p.currentSegment >= 1 && p.currentSegment <= SEGMENT_COUNT() && Seg(p.currentSegment).owner != 0) {
+    p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
+  }
+  CHECK_AND_GENERATE(f);
+  COMMIT_FUNCTION_CODE(f);
+}
+
+void PLACE_PRIVATE_TABLES(int32_t key) {
+  for (uint16_t t = 1; t <= FUNCTION_COUNT(); ++t) {
+    const FUNCTION_RECORD& r = FUNCTION(t);
+    if (OwnedBy(t, key) && !r.placed && r.calls_main + r.calls_interrupt > 0) PLACE_FUNCTION(t);
+  }
+}
+
+void PLACE_WITH_CALLEES(uint16_t f) {
+  if (FUNCTION(f).placed) return;
+  const FUNCTION_KIND kind = FUNCTION(f).kind;
+  if (COUNT_REAL_CALLS(f) > 0 || kind == FK_CONST_BT) {
+    for (uint16_t e = FUNCTION(f).first_edge; e != 0; e = CALL_EDGE(e).next) {
+      const uint16_t callee = CALL_EDGE(e).callee;
+      if (callee != 0 && callee != f && FUNCTION(callee).owner == -1) PLACE_WITH_CALLEES(callee);
+    }
+  }
+  if (kind == FK_INLINE || kind == FK_SEPARATE_ASM || FUNCTION(f).placed) return;
+  if (FUNCTION(f).owner != -1) return;
+  PLACE_FUNCTION(f);
+  if (FUNCTION(f).needs_table) PLACE_PRIVATE_TABLES(f);
+}
+
+// Lays the entry stubs of every image at the start of its page (page 0
+// also gets the calibration store) and moves the code behind them.
+void FINISH_PAGES(uint32_t b) {
+  PlacementState& p = P();
+  for (int i = 0; i < int(PAGE_IMAGES().size()); ++i) {
+    PAGE_IMAGE& image = Image(i);
+    if (image.page < 0) continue;
+    std::vector<INSTRUCTION_RECORD> code;
+    std::vector<std::pair<uint16_t, uint16_t>> labels;  // (stub label, position from 0)
+    const auto put = [&code](INSTRUCTION_CODE c, uint16_t operand, uint16_t flags, uint16_t reg) {
+      INSTRUCTION_RECORD r;
+      r.code = c;
+      r.operand = operand;
+      r.flags = flags;
+      r.reg = reg;
+      r.sourceLine = 0;
+      code.push_back(r);
+    };
+    if (i == 0 && p.osccal) put(IC_MOVWF, p.osccal, 0, p.osccal);
+    for (int j = 1; j <= image.stubCount; ++j) {
+      const ENTRY_STUB& stub = image.stubs[size_t(j)];
+      labels.emplace_back(stub.stubLabel, uint16_t(code.size()));
+      const int target_page = Image(stub.targetImage).page;
+      if (stub.targetImage != i && target_page >= 0) {
+        const int differs = target_page ^ image.page;
+        if (differs & 2) put(target_page & 2 ? IC_BSF : IC_BCF, kPageBit1, 0, REG_STATUS);
+        if (differs & 1) put(target_page & 1 ? IC_BSF : IC_BCF, kPageBit0, 0, REG_STATUS);
+      }
+      put(IC_GOTO_LABEL, stub.targetLabel, IF_LABEL_OPERAND, 3);
+    }
+    if (code.empty()) continue;
+    const uint32_t length = uint32_t(code.size());
+    if (i == 0 && length + b > 254) throw Ecerror(kTooManyConstants, "");
+    const uint32_t table_end = size_t(i) < p.tableEnd.size() ? p.tableEnd[size_t(i)] : 0;
+    if (table_end + length > kLowHalf) throw Ecerror(kOutOfRom, "");
+    // The stubs go to the start of the page's first free segment with room
+    // for them, where a CALL reaches them.
+    uint16_t s = 1;
+    while (s <= SEGMENT_COUNT() && !(Seg(s).page == uint32_t(image.page) && Seg(s).owner == 0 &&
+                                     int32_t(Seg(s).end) - Seg(s).start - Seg(s).used + 1 >= int32_t(length)))
+      ++s;
+    if (s > SEGMENT_COUNT() || Seg(s).start + length > kLowHalf) throw Ecerror(kOutOfRom, "");
+    const uint32_t from = Seg(s).start, e = uint32_t(Seg(s).start) + Seg(s).used;
+    for (uint32_t k = e; k-- > from;) image.words[k + length] = image.words[k];
+    for (uint32_t k = 0; k < length; ++k) image.words[from + k] = code[k];
+    for (size_t k = 1; k < image.labels.size(); ++k)
+      if (image.labels[k].second >= from && image.labels[k].second < e)
+        image.labels[k].second = uint16_t(image.labels[k].second + length);
+    const uint32_t base = uint32_t(image.page) * kPageWords;
+    for (const auto& [label, position] : labels)
+      if (label != 0) ADD_IMAGE_LABEL(label, base + from + position);
+    image.used = uint16_t(std::max<uint32_t>(image.used, e + length));
+    image.stubWords = uint8_t(length);
+    Seg(s).used = uint16_t(Seg(s).used + length);
+  }
+}
+
+// Every placed function with code of its own gets a code block.
+void ADD_PLACED_CODE_BLOCKS() {
+  const uint16_t main = MAIN_FUNCTION();
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+    const FUNCTION_RECORD& r = FUNCTION(f);
+    if (!r.placed || r.kind == FK_INLINE || r.page_image == kNotPlacedImage) continue;
+    const uint16_t start = FUNCTION_ENTRY_ADDRESS(r.entry_label);
+    if (start == 0xFFFF) continue;
+    uint16_t flags = 0;
+    if (r.jumped_from) flags = uint16_t(0x4000 + (FUNCTION(r.jumped_from).symbol & 0x1FFF));
+    if (r.kind == FK_ROOT && f != main) flags |= 0x2000;
+    ADD_CODE_BLOCK(f, flags, start, int32_t(start) + r.code_size - 1);
+  }
+}
+
+bool CalledByJump(const FUNCTION_RECORD& r) {
+  return r.kind == FK_SEPARATE && r.calls_main + r.calls_interrupt == 1 && !r.shared && r.segment == 0;
+}
+
+// The stub label a call from the function being generated takes: the
+// page's stub for the callee, one requested already, or a new request.
+uint16_t StubLabelFor(uint16_t callee) {
+  PlacementState& p = P();
+  const uint16_t target = FUNCTION(callee).entry_label;
+  if (CalledByJump(FUNCTION(callee))) FUNCTION(callee).jumped_from = p.generating;
+  const PAGE_IMAGE& image = Image(p.currentImage);
+  const int existing = FIND_PAGE_STUB(p.currentImage, target);
+  if (existing && image.stubs[size_t(existing)].stubLabel) return image.stubs[size_t(existing)].stubLabel;
+  for (const STUB_REQUEST& r : p.stubRequests)
+    if (r.targetLabel == target) return r.stubLabel;
+  STUB_REQUEST request;
+  request.targetLabel = target;
+  request.stubLabel = NEW_LABEL();
+  request.targetImage = FUNCTION(callee).page_image;
+  p.stubRequests.push_back(request);
+  return request.stubLabel;
+}
+
+CG_FUNCTION_FACTS FactsOf(uint16_t f) {
+  const FUNCTION_RECORD& r = FUNCTION(f);
+  CG_FUNCTION_FACTS facts;
+  switch (r.kind) {
+    case FK_INLINE: facts.kind = CG_FUNCTION_KIND::Inline; break;
+    case FK_SEPARATE_ASM: facts.kind = CG_FUNCTION_KIND::Separate; break;
+    case FK_CONST:
+    case FK_CONST_BT: facts.kind = CG_FUNCTION_KIND::ConstTable; break;
+    default: break;
+  }
+  facts.entryLabel = r.entry_label;
+  facts.page = r.placed && r.page_image != kNotPlacedImage ? Image(r.page_image).page : -1;
+  facts.isMain = r.kind == FK_MAIN;
+  facts.calledByJump = CalledByJump(r);
+  facts.rtosTask = r.rtos_task != 0;
+  facts.returnLabel = r.ret_at > 1 ? r.ret_at : 0;
+  return facts;
+}
+
+}  // namespace
+
+uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
+  uint32_t size = 0;
+  for (uint16_t t = 1; t <= FUNCTION_COUNT(); ++t)
+    if (OwnedBy(t, function)) size += uint32_t(FUNCTION(t).prn) + 14;
+  return size;
+}
+
+void ALLOCATE_ROM() {
+  PlacementState& p = P();
+  p = PlacementState{};
+  // Scratch bytes and the save bytes at the end of the scratch area.
+  const uint16_t scratch = SCRATCH_START();
+  const int scratch_size = SCRATCH_SIZE();
+  SET_SCRATCH_ADDRESSES(scratch, scratch_size == 2 ? 2 : 4);
+  CodegenTarget& t = CgTarget();
+  const uint16_t last = uint16_t(scratch + scratch_size - 1);
+  if (DEVICE_HAS_PORT_E()) {
+    t.saveByte1 = uint16_t(last - 1);
+    t.saveByte2 = last;
+  } else {
+    // One save byte; W is kept in scratch 0 while FSR is reloaded.
+    t.saveByte1 = last;
+    t.saveByte2 = scratch;
+  }
+  p.osccal = OSCCAL_LOCATION_IF_NEEDED();
+  p.tableEnd.assign(PAGE_IMAGES().size(), 0);
+
+  const uint16_t main = MAIN_FUNCTION();
+  p.currentImage = 0;
+  Image(0).stubCount = 1;
+  Image(0).stubs[1] = ENTRY_STUB{};
+  Image(0).stubs[1].targetLabel = main ? FUNCTION(main).entry_label : 0;
+  if (main) FUNCTION(main).kind = FK_MAIN;
+  if (DEVICE_HAS_ERRATUM(7) && ROM_SIZE() > 0x807) CREATE_SEGMENT(0x800, 0x807);
+  p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
+  PLACE_PRIVATE_TABLES(-1);
+  const uint32_t b = Image(0).used;
+  if (!main) throw Ecerror(kNoMain, "");
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+    const FUNCTION_KIND kind = FUNCTION(f).kind;
+    if (!FUNCTION(f).placed && (kind == FK_CONST_BT || kind == FK_ROOT)) PLACE_WITH_CALLEES(f);
+  }
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f)
+    if (!FUNCTION(f).placed && FUNCTION(f).kind == FK_MAIN) PLACE_WITH_CALLEES(f);
+  Image(0).stubs[1].targetImage = FUNCTION(main).page_image;
+  FINISH_PAGES(b);
+  ADD_PLACED_CODE_BLOCKS();
+}
+
+std::string ROM_ALLOCATION_TEXT(bool long_format) {
+  const int width = ROM_SIZE() < 32769 ? 4 : 6;
+  std::string out = "\r\nROM Allocation:\r\n";
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+    const uint16_t address = FUNCTION_ENTRY_ADDRESS(FUNCTION(f).entry_label);
+    if (address == 0xFFFF) continue;
+    std::string name = NameOf(f);
+    std::string upper = name.substr(0, 6);
+    for (char& c : upper) c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (upper == "@CONST" && name.size() <= 10 && name.size() > 6) {
+      const std::string digits = name.substr(6);
+      if (digits.find_first_not_of("0123456789") == std::string::npos)
+        name = SYMBOL_NAME_TEXT(uint16_t(std::stoul(digits)));
+    }
+    if (long_format) {
+      if (name.size() < 60) name.resize(60, ' ');
+      out += name + " ADDR   " + Hex(address, width) + "\r\n";
+    } else {
+      out += Hex(address, width) + "  " + name + "\r\n";
+    }
+  }
+  return out;
+}
 
 void WRITE_ROM_ALLOCATION(std::ostream& out, bool long_format) { out << ROM_ALLOCATION_TEXT(long_format); }
 
-std::string ROM_ALLOCATION_TEXT(bool) { return {}; }
-
-uint32_t PRIVATE_TABLES_SIZE(uint16_t) { return 0; }
-
-void InstallFunctionTargets() {}
+void InstallFunctionTargets() {
+  CodegenTarget& t = CgTarget();
+  t.functionOfSymbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
+  t.functionFacts = FactsOf;
+  t.stubLabel = StubLabelFor;
+  t.tempAddress = [](uint16_t f, int n) {
+    return n >= 1 && n <= 64 ? FUNCTION(f).dyn_address[size_t(n - 1)] : uint16_t(0);
+  };
+  t.inlineBody = [](uint16_t f, PR_TYPE& body) {
+    if (f == 0 || f > FUNCTION_COUNT()) return false;
+    body = OpsOf(f);
+    body.pop_back();
+    return true;
+  };
+  t.addCodeBlock = [](uint16_t callee, uint16_t flags, uint16_t start, uint16_t end) {
+    const uint16_t caller = FUNCTION(P().generating).symbol;
+    P().blocks.push_back({callee, uint16_t(flags | 0x8000 | (caller & 0x7FFF)), start, end});
+  };
+  t.setReturnLabel = [](uint16_t f, uint16_t label) { FUNCTION(f).ret_at = label; };
+  t.labelOfUncalledFunction = [](uint16_t label, std::string& name) {
+    for (uint16_t f = FUNCTION_COUNT(); f >= 1; --f) {
+      if (FUNCTION(f).entry_label != label) continue;
+      if (!(ENTRY(FUNCTION(f).symbol).attributes & Attr(kAttrUGate))) return false;
+      name = NameOf(f);
+      return true;
+    }
+    return false;
+  };
+  // Placement results for the function table and the program image.
+  PrcLinks().function_entry_address = [](uint16_t f) {
+    const uint16_t a = FUNCTION_ENTRY_ADDRESS(FUNCTION(f).entry_label);
+    return a == 0xFFFF ? int32_t(-1) : int32_t(a);
+  };
+  PrcLinks().label_address = [](uint16_t label) {
+    int image = 0;
+    uint16_t offset = 0;
+    uint8_t status = 186;
+    std::string detail;
+    LABEL_ADDRESS(label, image, offset, status, detail);
+    return status == 186 ? int32_t(image) * int32_t(kPageWords) + offset : int32_t(-1);
+  };
+  RomSegmentHooks().reset_page_images = [](uint32_t pages) {
+    INIT_PAGE_IMAGES(0, std::max<int>(int(pages), int(PAGE_IMAGES().size())) - 1);
+  };
+  RomSegmentHooks().map_page_image = [](uint32_t page) {
+    if (page >= 256 || PAGE_MAP()[page] >= 0) return;
+    int free = 0;
+    while (free < int(PAGE_IMAGES().size()) && Image(free).page >= 0) ++free;
+    if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
+    ASSIGN_PAGE(free, int(page));
+  };
+  PlaceHooks().read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
+    INSTRUCTION_RECORD r;
+    READ_ROM_WORD(r, address);
+    if (r.code == IC_EMPTY) return false;
+    out = r;
+    return true;
+  };
+  PlaceHooks().write_rom_word = [](uint32_t address, const INSTRUCTION_RECORD& r) { WRITE_ROM_WORD(r, address); };
+  PlaceHooks().label_address = [](uint16_t label) {
+    int image = 0;
+    uint16_t offset = 0;
+    uint8_t status = 186;
+    std::string detail;
+    LABEL_ADDRESS(label, image, offset, status, detail);
+    return uint32_t(image) * kPageWords + offset;
+  };
+}
 
 }  // namespace lusk

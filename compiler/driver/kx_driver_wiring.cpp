@@ -247,6 +247,7 @@ void WireCompilerParts() {
   WireDriver();
   WireCodegenSymbols();
   WireLinkSteps();
+  WireRomDirectives();
   WireWriters();
   wired = true;
 }

@@ -6,7 +6,7 @@ namespace lusk {
 
 void WireCompilerParts();
 
-// The topics of the wiring (kx_driver_target.cpp, kx_driver_steps.cpp).
+// The topics of the wiring (kx_driver_target.cpp, kx_driver_steps.cpp, kx_driver_rom.cpp).
 // The code generator's view of the current part; filled again before the
 // link steps that generate code, when the part and its scratch area are final.
 void FillCodegenDevice();
@@ -14,5 +14,7 @@ void FillCodegenDevice();
 void WireCodegenSymbols();
 // The start-up call of main(), the link steps and what they need of each other.
 void WireLinkSteps();
+// #ROM, #FILL_ROM and #ORG (kx_driver_rom.cpp).
+void WireRomDirectives();
 
 }  // namespace lusk

@@ -1,0 +1,211 @@
+// #ROM, #FILL_ROM and #ORG: data and check words at fixed program
+// addresses, the fill value of unused program memory and the program
+// segments of the functions that follow.
+#include <cstdio>
+#include <string>
+
+#include "kx_chips.h"
+#include "kx_driver_decl.h"
+#include "kx_driver_links.h"
+#include "kx_driver_wiring.h"
+#include "kx_expr.h"
+#include "kx_ins_image.h"
+#include "kx_prc_rom.h"
+#include "kx_read_diag.h"
+#include "kx_read_image.h"
+#include "kx_read_macros.h"
+#include "kx_read_tokens.h"
+#include "platform/text.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint8_t kOpAssign = 64, kOpComma = 96;
+constexpr uint8_t kTokIntWord = 12, kTokCharWord = 22;
+constexpr uint8_t kExpectingBrace = 27, kExpectComma = 89, kExpectingAssign = 75, kInvalidOrg = 111,
+                  kMemoryNotAvailable = 148;
+
+void Take() {
+  uint8_t code, status;
+  uint32_t value;
+  ADVANCE_TOKEN(code, value, status);
+}
+
+uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
+
+bool IdentifierIs(const char* word) {
+  if (Code() != kTokIdentifier) return false;
+  std::string name;
+  ID_NAME(int(CURRENT_TOKEN_VALUE()), name);
+  return plat::UpperCase(name) == word;
+}
+
+// The bytes of one #ROM list from its byte address on: values one or two
+// bytes each, or 7-bit characters packed two to a word.
+class RomListWriter {
+ public:
+  RomListWriter(uint32_t byte_address, bool bytes_only, bool packed)
+      : address_(byte_address), bytes_only_(bytes_only), packed_(packed) {}
+
+  void Value(int32_t v, uint8_t& status) {
+    ++count_;
+    if (packed_) return Pack(uint32_t(v), status);
+    Put(uint8_t(v), status);
+    if (bytes_only_) return;
+    Put(uint8_t(v >> 8), status);
+    ++count_;
+  }
+  void Character(uint8_t c, uint8_t& status) {
+    if (packed_) return Pack(c, status);
+    Put(c, status);
+    Put(0, status);
+    count_ += 2;
+  }
+  void Finish(uint8_t& status) {
+    if (packed_ && halves_ % 2) Pack(0, status);
+  }
+  uint32_t count() const { return count_; }
+
+ private:
+  void Put(uint8_t byte, uint8_t& status) { ROM_DATA_PUT_BYTE(address_++, byte, status); }
+  // Each call counts one; two halves make a word.
+  void Pack(uint32_t value, uint8_t& status) {
+    ++count_;
+    if (halves_++ % 2 == 0) {
+      pending_ = value;
+      return;
+    }
+    Put(uint8_t((pending_ & 0x7F) | ((value & 1) << 7)), status);
+    Put(uint8_t(value >> 1), status);
+  }
+
+  uint32_t address_;
+  bool bytes_only_, packed_;
+  uint32_t count_ = 0, halves_ = 0, pending_ = 0;
+};
+
+void ReadRomItems(RomListWriter& writer, uint8_t& status) {
+  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile) {
+    if (Code() == kTokString) {
+      std::string text;
+      GET_STRING_LITERAL(text);
+      Take();
+      for (char c : text) writer.Character(uint8_t(c), status);
+      writer.Character(0, status);
+    } else {
+      writer.Value(PARSE_CONSTANT_EXPRESSION(status), status);
+    }
+    if (status != STATUS_NO_ERROR || Code() == kTokCloseBrace) break;
+    if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectComma);
+    Take();
+  }
+  writer.Finish(status);
+  if (status == STATUS_NO_ERROR && Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingBrace);
+  if (status == STATUS_NO_ERROR) Take();
+}
+
+void ROM_DIRECTIVE(uint8_t& status) {
+  bool bytes_only = false, packed = false;
+  for (;; Take()) {
+    if (Code() == kTokIntWord || IdentifierIs("INT")) bytes_only = true;
+    else if (Code() == kTokCharWord || IdentifierIs("CHAR")) packed = true;
+    else break;
+  }
+  const uint32_t word = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
+  if (status != STATUS_NO_ERROR) return;
+  const uint32_t byte_address = 2 * word;
+  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+  Take();
+  uint32_t count = 0;
+  if (IdentifierIs("CHECKSUM") || IdentifierIs("CRC16")) {
+    const bool checksum = IdentifierIs("CHECKSUM");
+    Take();
+    ROM_DATA_PUT_BYTE(byte_address, 0, status);
+    ROM_DATA_PUT_BYTE(byte_address + 1, 0, status);
+    (checksum ? PROGRAM_IMAGE().checksum_word_address : PROGRAM_IMAGE().crc_word_address) = byte_address;
+    count = 2;
+  } else {
+    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingBrace);
+    Take();
+    RomListWriter writer(byte_address, bytes_only, packed);
+    ReadRomItems(writer, status);
+    count = writer.count();
+  }
+  if (status != STATUS_NO_ERROR || word >= ROM_SIZE() || count == 0) return;
+  if (CREATE_SEGMENT(word, (byte_address + count) / 2 - 1)) return RESERVE_ORG_SEGMENT();
+  REPORT_DIAGNOSTIC(kMemoryNotAvailable, kPosToken);
+}
+
+bool InResetRange(uint32_t address) {
+  const BuildSettings& b = BUILD_SETTINGS();
+  const uint32_t end = b.reset_end ? b.reset_end : b.reset_address + 3;
+  return address >= b.reset_address && address < end;
+}
+
+std::string Hex4(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+void ORG_DIRECTIVE(uint8_t& status) {
+  if (IdentifierIs("DEFAULT")) {
+    Take();
+    return SET_ORG_DEFAULT(false);
+  }
+  const uint32_t start = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
+  if (status != STATUS_NO_ERROR) return;
+  if (Code() != kOpComma) {
+    if (InResetRange(start)) {
+      SET_ERROR_DETAIL("Reset vector is at 0x" + Hex4(start));
+      status = kInvalidOrg;
+      return;
+    }
+    if (!CREATE_SEGMENT(start, 0)) FAIL_SEGMENT(start, 0, "for #org");
+    if (IdentifierIs("DEFAULT")) {
+      Take();
+      SET_ORG_DEFAULT(true);
+    }
+    return;
+  }
+  Take();
+  const uint32_t end = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
+  if (status != STATUS_NO_ERROR) return;
+  if (InResetRange(start) || end < start || !CREATE_SEGMENT(start, end)) FAIL_SEGMENT(start, end, "for #org");
+  if (IdentifierIs("AUTO")) {
+    Take();
+    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+    Take();
+    const uint32_t auto_start = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
+    if (status != STATUS_NO_ERROR) return;
+    SET_ORG_AUTO(auto_start + 1);
+  }
+  if (IdentifierIs("DEFAULT")) {
+    Take();
+    SET_ORG_DEFAULT(true);
+  }
+  if (Code() == kTokOpenBrace) {
+    Take();
+    if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingBrace);
+    Take();
+    END_ORG_SEGMENT();
+  }
+}
+
+void RomDirective(uint8_t code, uint32_t, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (code == kTokRom) return ROM_DIRECTIVE(status);
+  if (code == kTokFillRom) {
+    const int32_t value = PARSE_CONSTANT_EXPRESSION(status);
+    if (status == STATUS_NO_ERROR) SET_FILL_ROM(value);
+    return;
+  }
+  if (code == kTokOrg) return ORG_DIRECTIVE(status);
+}
+
+}  // namespace
+
+void WireRomDirectives() { DriverHooks().rom_directive = RomDirective; }
+
+}  // namespace lusk
