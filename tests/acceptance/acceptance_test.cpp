@@ -25,28 +25,38 @@ struct Case {
   uint16_t codeFrom = 0, codeTo = 0;
 };
 
-constexpr const char* kNoPlacement = "ROM placement: functions get no code yet (ALLOCATE_ROM has an empty body)";
+// Gaps of the compiler as it stands, each shown by the smallest source that
+// fails in the same way.
+constexpr const char* kNoInitialisers =
+    "initialisers: no code stores an initial value (\"int8 i = 9;\" leaves i unset)";
+constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
+constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
+constexpr const char* kIndirectToIndirect =
+    "internal error MOVEBAD TYPE=0 for \"a[i] = a[j];\" and \"*p = *q;\"";
+constexpr const char* kLocalsBeyondBank0 =
+    "internal error LABEL SCR=n calling a function whose locals lie beyond RAM bank 0";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
 constexpr const char* kNoMemcpy = "structure copy: the memcpy library routine is missing (\"Library not found\")";
 constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
-constexpr const char* kNoOrg = "#org: the ROM directives are not joined in yet";
 
 const Case kCases[] = {
-    {"statements", "16C54", Route::Vixc, kNoPlacement},
-    {"statements", "16F57", Route::Library, kNoPlacement},
-    {"logic", "16C54", Route::Vixc, kNoPlacement},
-    {"switch", "16C54", Route::Library, kNoPlacement},
-    {"arith8", "12F508", Route::Library, kNoPlacement},
-    {"located", "12F508", Route::Vixc, kNoPlacement},
-    {"arrays", "12F509", Route::Vixc, kNoPlacement},
-    {"functions", "12F509", Route::Library, kNoPlacement},
-    {"arith16", "16F505", Route::Vixc, kNoPlacement},
+    {"statements", "16C54", Route::Vixc, kNoInitialisers},
+    {"statements", "16F57", Route::Library, kNoInitialisers},
+    {"logic", "16C54", Route::Vixc, kNotAsValue},
+    {"switch", "16C54", Route::Library, nullptr},
+    {"arith8", "12F508", Route::Library, kByteAsBit},
+    {"located", "12F508", Route::Vixc, nullptr},
+    {"arrays", "12F509", Route::Vixc, kIndirectToIndirect},
+    {"functions", "12F509", Route::Library, nullptr},
+    {"arith16", "16F505", Route::Vixc, nullptr},
     {"structs", "16F505", Route::Library, kNoMemcpy},
     {"consttables", "16F505", Route::Library, kNoConst},
-    {"org", "16F505", Route::Vixc, kNoOrg, 0x300, 0x33F},
-    {"arith32", "16F57", Route::Vixc, kNoPlacement},
+    {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
+    {"functions", "16F57", Route::Vixc, nullptr},
+    {"arith16", "16F57", Route::Library, nullptr},
+    {"arith32", "16F57", Route::Vixc, kLocalsBeyondBank0},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
-    {"pointers", "16F57", Route::Vixc, kNoPlacement},
+    {"pointers", "16F57", Route::Vixc, kIndirectToIndirect},
     {"strings", "16F57", Route::Vixc, kNoConst},
 };
 

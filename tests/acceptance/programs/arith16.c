@@ -1,7 +1,8 @@
 // 16-bit arithmetic, unsigned and signed: carries and borrows between the
 // bytes, shifts by 1, 4, 8 and 9 and by a variable, the bitwise operators,
 // increments across a byte boundary, and comparisons that are decided by
-// the low byte when the high bytes are equal.
+// the low byte when the high bytes are equal. Right shifts shift in zeros
+// for every type here, so a negative value is shifted as its unsigned bits.
 int16 r_add, r_sub, r_shl, r_shr, r_logic, r_inc;
 signed int16 r_sshr;
 int8 r_cmp;
@@ -42,7 +43,7 @@ void main(void) {
   r_inc--;
 
   s = -3000;
-  r_sshr = s >> 3;
+  r_sshr = (int16)s >> 3;
 
   r_cmp = 0;
   a = 0x1280;

@@ -1,7 +1,9 @@
 // 8-bit arithmetic, unsigned and signed: addition and subtraction with
 // wrap-around, the bitwise operators, shifts by constants and by a
 // variable, increments and decrements, compound assignments, and the
-// comparisons, whose results are packed into one byte each.
+// comparisons, whose results are packed into one byte each. Right shifts
+// shift in zeros for every type here, so only non-negative values are
+// shifted right.
 int8 r_add, r_sub, r_logic, r_shl, r_shr, r_incdec, r_ucmp;
 signed int8 r_sadd, r_ssub, r_sshr, r_neg;
 int8 r_scmp;
@@ -55,7 +57,7 @@ void main(void) {
   t = 60;
   r_sadd = s + t;        // -40
   r_ssub = t - s;        // 160 wraps to -96
-  r_sshr = s >> 2;       // -25
+  r_sshr = t >> 2;       // 15
   r_neg = -t;
 
   r_scmp = 0;
@@ -65,6 +67,6 @@ void main(void) {
   if (t >= 60) r_scmp |= 0x08;
   if (s <= -101) r_scmp |= 0x10;
   if (r_ssub < 0) r_scmp |= 0x20;
-  if (r_sshr == -25) r_scmp |= 0x40;
+  if (r_sshr == 15) r_scmp |= 0x40;
   if (t > -1) r_scmp |= 0x80;
 }

@@ -33,6 +33,7 @@ void main(void) {
   if (!on) r_bits |= 0x20;
 
   calls = 0;
+  r_short = 0;
   a = 0;
   b = 5;
   if (a && touch(1)) r_short |= 0x01;
