@@ -2,7 +2,7 @@
 // are summed into a 32-bit total, their mean, smallest and largest value are
 // found, and a 16-bit running checksum is kept. The results sit at fixed RAM
 // addresses, where a debugger's watch window or a simulator can read them.
-#device PIC16F57
+#device PIC16F57 *=8  // 8-bit data pointers: every RAM bank is usable
 #fuses XT,NOWDT,NOPROTECT
 
 int16 samples[8] = {1200, 1187, 1254, 1302, 998, 1049, 1225, 1240};

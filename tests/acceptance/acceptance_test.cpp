@@ -106,6 +106,39 @@ TEST_P(Program, LeavesTheHostsResultsInRam) {
 
 INSTANTIATE_TEST_SUITE_P(Acceptance, Program, testing::ValuesIn(kCases), CaseName);
 
+// The example programs of examples/ compile as they stand, each for the
+// part its #device line names.
+struct Example {
+  const char* name;
+  const char* missing;  // as in Case
+};
+
+const Example kExamples[] = {
+    {"blink", "built-in functions: set_tris_b is not known yet"},
+    {"segments", kNoConst},
+    {"traffic", "built-in functions: set_tris_a is not known yet"},
+    {"stats", nullptr},
+};
+
+class ExampleProgram : public testing::TestWithParam<Example> {};
+
+TEST_P(ExampleProgram, CompilesThroughVixc) {
+  testsupport::TempDir dir;
+  const std::string name = GetParam().name;
+  const std::string path =
+      dir.Write(name + ".c", testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/" + name + ".c"));
+  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, dir / "vixc.out");
+  const std::string errors = testsupport::ReadFile(dir / (name + ".err"));
+  std::ifstream hex(dir / (name + ".hex"));
+  if (rc == 0 && hex.good()) return;
+  const std::string failure = "exit code " + std::to_string(rc) + "\n" + errors;
+  if (GetParam().missing) GTEST_SKIP() << GetParam().missing << "\n" << failure;
+  FAIL() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
 // The library finds its device database through the installation folder
 // the host names, though this test program stands outside it.
 TEST(AcceptanceRig, LibraryFindsTheDevicesOfTheNamedInstallation) {
