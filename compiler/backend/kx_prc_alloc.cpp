@@ -19,6 +19,7 @@
 #include "kx_prc_rom_place.h"
 #include "kx_prc_tree.h"
 #include "kx_read_diag.h"
+#include "kx_read_image.h"
 
 namespace lusk {
 
@@ -133,9 +134,13 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   if (EMISSION().optLevel > 8) INVERT_SKIPS_IN_FUNCTION();
 }
 
-[[noreturn]] void OutOfRom(uint16_t f, const std::string& detail) {
+void MarkNotPlaced(uint16_t f) {
   FUNCTION(f).page_image = kNotPlacedImage;
   FUNCTION(f).code_size = EMISSION().count;
+}
+
+[[noreturn]] void OutOfRom(uint16_t f, const std::string& detail) {
+  MarkNotPlaced(f);
   throw Ecerror(kOutOfRom, detail);
 }
 
@@ -162,8 +167,8 @@ uint32_t NeedOf(uint16_t f) {
   return need;
 }
 
-// Generates the function where it fits, first fit; true when it is ready
-// to be committed in the current segment.
+// Generates the function in the segment where it fits (first fit); it is
+// then ready to be committed to the current segment.
 void CHECK_AND_GENERATE(uint16_t f) {
   PlacementState& p = P();
   const uint16_t forced = ForcedSegment(f);
@@ -193,8 +198,7 @@ void CHECK_AND_GENERATE(uint16_t f) {
     try {
       p.currentSegment = FIND_SEGMENT_FOR(NameOf(f), need, p.currentSegment, forced, StubWordsOfSegment);
     } catch (const Ecerror&) {
-      FUNCTION(f).page_image = kNotPlacedImage;
-      FUNCTION(f).code_size = EMISSION().count;
+      MarkNotPlaced(f);
       throw;
     }
   }
@@ -283,7 +287,10 @@ void FINISH_PAGES(uint32_t b) {
       code.push_back(r);
     };
     if (i == 0 && p.osccal) put(IC_MOVWF, p.osccal, 0, p.osccal);
-    for (int j = 1; j <= image.stubCount; ++j) {
+    // With a reset address of its own the program does not start through
+    // page 0's jump to main().
+    const int first_stub = i == 0 && BUILD_SETTINGS().reset_address != 0 ? 2 : 1;
+    for (int j = first_stub; j <= image.stubCount; ++j) {
       const ENTRY_STUB& stub = image.stubs[size_t(j)];
       labels.emplace_back(stub.stubLabel, uint16_t(code.size()));
       const int target_page = Image(stub.targetImage).page;
@@ -309,8 +316,11 @@ void FINISH_PAGES(uint32_t b) {
     const uint32_t from = Seg(s).start, e = uint32_t(Seg(s).start) + Seg(s).used;
     for (uint32_t k = e; k-- > from;) image.words[k + length] = image.words[k];
     for (uint32_t k = 0; k < length; ++k) image.words[from + k] = code[k];
+    // Labels of the moved code move with it, and so does a label right
+    // behind it while that is still inside the segment.
+    const uint32_t last_moved = e <= Seg(s).end ? e : e - 1;
     for (size_t k = 1; k < image.labels.size(); ++k)
-      if (image.labels[k].second >= from && image.labels[k].second < e)
+      if (image.labels[k].second >= from && image.labels[k].second <= last_moved)
         image.labels[k].second = uint16_t(image.labels[k].second + length);
     const uint32_t base = uint32_t(image.page) * kPageWords;
     for (const auto& [label, position] : labels)
@@ -378,6 +388,15 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
   return facts;
 }
 
+// Gives the program page an image of its own when it has none yet.
+void MapPageImage(uint32_t page) {
+  if (page >= 256 || PAGE_MAP()[page] >= 0) return;
+  int free = 0;
+  while (free < int(PAGE_IMAGES().size()) && Image(free).page >= 0) ++free;
+  if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
+  ASSIGN_PAGE(free, int(page));
+}
+
 }  // namespace
 
 uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
@@ -390,6 +409,7 @@ uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
 void ALLOCATE_ROM() {
   PlacementState& p = P();
   p = PlacementState{};
+  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) MapPageImage(Seg(s).page);
   // Scratch bytes and the save bytes at the end of the scratch area.
   const uint16_t scratch = SCRATCH_START();
   const int scratch_size = SCRATCH_SIZE();
@@ -499,13 +519,13 @@ void InstallFunctionTargets() {
   RomSegmentHooks().reset_page_images = [](uint32_t pages) {
     INIT_PAGE_IMAGES(0, std::max<int>(int(pages), int(PAGE_IMAGES().size())) - 1);
   };
-  RomSegmentHooks().map_page_image = [](uint32_t page) {
-    if (page >= 256 || PAGE_MAP()[page] >= 0) return;
-    int free = 0;
-    while (free < int(PAGE_IMAGES().size()) && Image(free).page >= 0) ++free;
-    if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
-    ASSIGN_PAGE(free, int(page));
+  RomSegmentHooks().map_page_image = MapPageImage;
+  RomSegmentHooks().attach_function = [](uint16_t f, uint16_t identifier, bool org_default, uint16_t org_auto) {
+    FUNCTION(f).segment = identifier;
+    FUNCTION(f).org_default = org_default;
+    FUNCTION(f).org_auto = org_auto;
   };
+  PrcLinks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
   PlaceHooks().read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
     INSTRUCTION_RECORD r;
     READ_ROM_WORD(r, address);

@@ -24,7 +24,10 @@ std::string ROM_ALLOCATION_TEXT(bool long_format);
 uint32_t PRIVATE_TABLES_SIZE(uint16_t function);
 
 // Installs the function facts the code generator reads (kx_cg_links.h)
-// from the function table and the placement state.
+// from the function table and the placement state, and joins the page
+// images to the ROM segments (a page image per program page, functions
+// attached to #org segments), to the function table (entry and label
+// addresses) and to the program image (its words and labels).
 void InstallFunctionTargets();
 
 }  // namespace lusk

@@ -225,10 +225,12 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
         image.words[s].code = on ? IC_BSF : IC_BCF;
         image.words[s].operand = static_cast<uint16_t>(3 * 8 + bit);
       };
+      // The page-select words the emitter laid before the jump: none on a
+      // one-page part.
       if (CgTarget().pageCount > 2) {
         setBit(slot - 2, 5, page & 1);
         setBit(slot - 1, 6, page & 2);
-      } else {
+      } else if (CgTarget().pageCount == 2) {
         setBit(slot - 1, 5, page & 1);
       }
       break;

@@ -28,6 +28,13 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+// The RAM address of the part's OSCCAL register; 0 when it has none.
+uint16_t OsccalRegister() {
+  const std::string text = SFR_ADDRESS_TEXT("OSCCAL");
+  if (text.rfind("0x", 0) != 0) return 0;
+  return uint16_t(std::stoul(text.substr(2), nullptr, 16));
+}
+
 }  // namespace
 
 uint16_t FIRST_SEGMENT_OF_PAGE(uint32_t page) {
@@ -43,7 +50,10 @@ uint16_t NEXT_SEGMENT_WITH_ROOM(uint16_t first, uint32_t words) {
 }
 
 uint16_t OSCCAL_LOCATION_IF_NEEDED() {
-  const uint16_t location = DEVICE_OSCCAL_LOCATION();
+  // The device record holds a code (the part calibrates from the value its
+  // reset word loads); the store goes to the OSCCAL register itself.
+  if (DEVICE_OSCCAL_LOCATION() == 0) return 0;
+  const uint16_t location = OsccalRegister();
   if (location == 0) return 0;
   if (DEVICE_FAMILY() == 3) return location;
   uint16_t mask = 0, value = 0;

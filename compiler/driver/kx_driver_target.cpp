@@ -3,6 +3,7 @@
 // and where variables and parameters live once RAM has been allocated.
 #include <algorithm>
 
+#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
 #include "kx_cg_links.h"
 #include "kx_chips.h"
@@ -67,7 +68,7 @@ void FillCodegenDevice() {
   CodegenTarget& t = CgTarget();
   const DeviceSettings& settings = DEVICE_SETTINGS();
   t.bankCount = RamBankCount();
-  t.pageCount = std::max<int>(1, ROM_PAGE_COUNT());
+  t.pageCount = std::max<int>(1, int((ROM_SIZE() + 511) / 512));
   t.scratchStart = SCRATCH_START();
   t.scratchSize = std::max<int>(2, SCRATCH_SIZE());
   t.pointerBits = settings.pointer_bits;
@@ -82,7 +83,8 @@ void FillCodegenDevice() {
   t.saveByte1 = DEVICE_HAS_PORT_E() ? uint16_t(last - 1) : last;
   t.debuggerMode = settings.icd_mode;
   t.noSleep = BUILD_SETTINGS().sleep_at_end == 0;
-  const uint32_t clock = LIBRARY_STATE().clock_frequency;
+  uint32_t clock = LIBRARY_STATE().clock_frequency;
+  if (clock == 0) clock = Builtins().OscillatorFrequency();
   t.clockHz = clock ? clock : settings.clock;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "builtins/kx_builtins_frame.h"
 #include "kx_cg.h"
 #include "kx_chips.h"
 #include "kx_chips_device.h"
@@ -13,10 +14,12 @@
 #include "kx_expr_parse.h"
 #include "kx_func_links.h"
 #include "kx_gen_build.h"
+#include "kx_gen_links.h"
 #include "kx_gen_shape.h"
 #include "kx_ids.h"
 #include "kx_ids_func.h"
 #include "kx_ids_init.h"
+#include "kx_ids_links.h"
 #include "kx_ids_ram.h"
 #include "kx_ids_space.h"
 #include "kx_ins_hex.h"
@@ -33,6 +36,7 @@
 #include "kx_read_image_export.h"
 #include "kx_read_image_int.h"
 #include "kx_read_image_other.h"
+#include "kx_read_source.h"
 #include "kx_type_helpers.h"
 
 namespace lusk {
@@ -198,7 +202,27 @@ void WireFunctionTable() {
     f.org_auto = org_auto;
   };
   r.new_label = NEW_LABEL;
+  DeclHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
+  DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
+}
+
+// What intermediate code reports and dumps: the statement's source line,
+// the debug log's state and the labels of the page images.
+void WireIntermediateCode() {
+  GeneratorLinks& g = GenLinks();
+  g.source_reference = GET_TOKEN_SOURCE_LINE;
+  g.debug_log_on = [] { return Driver().debug_log_on; };
+  g.page_label_tables = [] {
+    std::vector<PAGE_LABEL_TABLE> tables;
+    const IMAGES_TYPE& images = PAGE_IMAGES();
+    for (size_t i = 0; i < images.size(); ++i) {
+      PAGE_LABEL_TABLE table{uint16_t(i), images[i].page, {}};
+      if (images[i].labels.size() > 1) table.labels.assign(images[i].labels.begin() + 1, images[i].labels.end());
+      tables.push_back(std::move(table));
+    }
+    return tables;
+  };
 }
 
 // The output files of a program build.
@@ -244,6 +268,7 @@ void WireCompilerParts() {
   InstallFunctionTargets();
   WireFunctionTable();
   WireCalls();
+  WireIntermediateCode();
   WireDriver();
   WireCodegenSymbols();
   WireLinkSteps();

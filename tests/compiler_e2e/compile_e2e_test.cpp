@@ -1,31 +1,266 @@
-// Small programs through the whole compiler: the command-line compiler
-// loads dll/lusk.so, whose parts are joined by the library's wiring.
+// Small programs through the whole compiler, the way a user runs them: the
+// command-line compiler loads dll/lusk.so, and a host of its own calls the
+// exported COMPILE. The program files run in gpsim or in the rig's own
+// simulator; the results in RAM are compared with what g++ computes from
+// the same source on the host.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "compiler_api.h"
+#include "pic12_gpsim.h"
+#include "pic12_parts.h"
+#include "pic12_sim.h"
+#include "platform/dynlib.h"
+#include "platform/paths.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
 namespace {
 
 const std::string kCompiler = SUITE_ROOT_DIR "/Vixc";
+const std::string kLibrary = SUITE_ROOT_DIR "/dll/lusk.so";
 
-std::string CompileErrors(testsupport::TempDir& dir, const std::string& text) {
-  const std::string source = dir / "prog.c";
-  std::ofstream(source) << text;
-  testsupport::RunCaptured({kCompiler, source}, dir / "out.txt");
-  return testsupport::ReadFile(dir / "prog.err");
+// A result variable: the program keeps it at a fixed RAM address.
+struct Result {
+  std::string name;
+  uint16_t address;
+  int size;  // bytes
+};
+
+struct Program {
+  const char* title;
+  const char* part;
+  const char* globals;  // declarations of the result variables and others
+  const char* code;     // functions, main() last
+  std::vector<Result> results;
+};
+
+// The type names the programs use, for this compiler and for the host.
+const char kPicPrelude[] = "typedef signed int8 sint8;\ntypedef signed int16 sint16;\n";
+const char kHostPrelude[] =
+    "#include <cstdint>\n#include <cstdio>\ntypedef uint8_t int8; typedef uint16_t int16; typedef uint32_t int32;\n"
+    "typedef int8_t sint8; typedef int16_t sint16;\n#define main pic_main\n";
+
+std::string PicSource(const Program& p) {
+  std::string text = "#device PIC" + std::string(p.part) + "\n#fuses NOWDT\n" + kPicPrelude + p.globals;
+  // An array element or a member places its variable: the first one named
+  // locates it.
+  char line[96];
+  std::string located;
+  for (const Result& r : p.results) {
+    const std::string variable = r.name.substr(0, r.name.find_first_of("[."));
+    if (located.find(" " + variable + " ") != std::string::npos) continue;
+    located += " " + variable + " ";
+    std::snprintf(line, sizeof line, "#locate %s = 0x%02X\n", variable.c_str(), r.address);
+    text += line;
+  }
+  return text + p.code;
 }
 
-// The front end, the function heads and the statement compiler take a
-// function with an assignment into the link phases.
-TEST(CompileEndToEnd, FunctionReachesTheLinkPhases) {
+// Lines of the source without the directives, for the host.
+std::string WithoutDirectives(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.empty() || line[0] != '#') out += line + "\n";
+  return out;
+}
+
+// The values g++ computes: the program built for the host, its results
+// printed one per line.
+std::vector<uint64_t> HostResults(testsupport::TempDir& dir, const Program& p) {
+  std::string text = std::string(kHostPrelude) + p.globals + WithoutDirectives(p.code) +
+                     "#undef main\nint main() {\n  pic_main();\n";
+  for (const Result& r : p.results) text += "  std::printf(\"%llu\\n\", (unsigned long long)" + r.name + ");\n";
+  text += "}\n";
+  const std::string source = dir.Write("host.cpp", text);
+  const std::string program = dir / "host";
+  EXPECT_EQ(testsupport::RunCaptured({"g++", "-O0", "-w", "-o", program, source}, dir / "gxx.txt"), 0)
+      << testsupport::ReadFile(dir / "gxx.txt");
+  testsupport::RunCaptured({program}, dir / "host.txt");
+  std::istringstream in(testsupport::ReadFile(dir / "host.txt"));
+  std::vector<uint64_t> values;
+  for (uint64_t v; in >> v;) values.push_back(v);
+  return values;
+}
+
+// Through the command-line compiler: its exit code.
+int CompileWithVixc(const std::string& source, const std::string& log) {
+  return testsupport::RunCaptured({kCompiler, source}, log);
+}
+
+// Through the library's export, as a host outside the installation does.
+uint16_t CompileWithLibrary(const std::string& source) {
+  plat::DynamicLibrary library;
+  if (!library.Open(kLibrary)) return 0;
+  auto compile = library.Bind<CompileFunction>("COMPILE");
+  char message[1024] = "", file[1024] = "";
+  uint16_t line = 0, first = 0, last = 0, part = 0, raise = 0;
+  compile(source.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
+          &first, &last, &part, nullptr, &raise);
+  return raise;
+}
+
+enum class Route { Vixc, Library };
+
+// Compiles the program; the program-memory words of its HEX file.
+pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route route) {
+  const std::string source = dir.Write("prog.c", PicSource(p));
+  if (route == Route::Vixc) {
+    EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  } else {
+    EXPECT_EQ(CompileWithLibrary(source), 186) << testsupport::ReadFile(dir / "prog.err");
+  }
+  pic12::ProgramWords words, program;
+  std::string error;
+  EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
+  const pic12::Part& part = *pic12::FindPart(p.part);
+  for (const auto& [address, word] : words)
+    if (address < uint32_t(part.programWords)) program[address] = word;
+  return program;
+}
+
+// Runs until main() ends in SLEEP (the first SLEEP word of the program).
+pic12::RunResult RunToSleep(const pic12::Part& part, const pic12::ProgramWords& words) {
+  pic12::RunOptions options;
+  options.maxCycles = 500000;
+  for (const auto& [address, word] : words)
+    if (word == 0x003) {
+      options.stopAddress = uint16_t(address);
+      break;
+    }
+  return part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options)
+                                : pic12::RunInGpsim(part, words, options);
+}
+
+uint64_t ReadRam(const pic12::RunResult& run, const Result& r) {
+  uint64_t value = 0;
+  for (int k = r.size - 1; k >= 0; --k)
+    value = value << 8 | (r.address + k < int(run.ram.size()) ? run.ram[size_t(r.address + k)] : 0);
+  return value;
+}
+
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = {
+      {"AssignmentsAndALoop", "16F54",
+       "int8 a, b, sum, count, last;\n",
+       // note() has one call site: it is entered by a jump and left by one.
+       "void note(int8 v) { last = v + 1; }\n"
+       "void main() {\n  int8 i;\n  a = 7; b = a + 3; b -= 1;\n  sum = 0; count = 0;\n"
+       "  for (i = 0; i < 10; i++) { sum += i + i + 1; if (i & 1) count++; note(i); }\n}\n",
+       {{"a", 0x18, 1}, {"b", 0x19, 1}, {"sum", 0x1A, 1}, {"count", 0x1B, 1}, {"last", 0x1C, 1}}},
+      {"CallWithParameterAndResult", "12F509",
+       "int8 r1, r2, x;\n",
+       "int8 twice_plus(int8 v, int8 w) { return v + v + w; }\n"
+       "void set(int8 a) { x = a + 1; }\n"
+       "void main() {\n  int8 i;\n  for (i = 0; i < 3; i++) set(i);\n"
+       "  r1 = twice_plus(5, 3);\n  r2 = twice_plus(r1, x);\n}\n",
+       {{"r1", 0x18, 1}, {"r2", 0x19, 1}, {"x", 0x1A, 1}}},
+      {"SixteenBitArithmetic", "16F505",
+       "int16 p, q, s, d, sh;\nsint16 n;\n",
+       "void main() {\n  p = 1000; q = 2345;\n  s = p + q; d = q - p - 1;\n  sh = (p << 3) | 5;\n"
+       "  n = -300; n = n + 44;\n}\n",
+       {{"p", 0x10, 2}, {"q", 0x12, 2}, {"s", 0x14, 2}, {"d", 0x16, 2}, {"sh", 0x18, 2}, {"n", 0x1A, 2}}},
+      {"CallAcrossPages", "16F57",
+       "int8 far_result, near_result;\n",
+       "#org 0x200, 0x2FF\nint8 far_add(int8 v) { return v + 40; }\n"
+       "int8 near_add(int8 v) { return far_add(v) + 1; }\n"
+       "void main() {\n  near_result = near_add(2);\n  far_result = far_add(near_result);\n}\n",
+       {{"far_result", 0x18, 1}, {"near_result", 0x19, 1}}},
+      {"StatementsArraysAndPointers", "16F57",
+       "int8 r[6];\nint16 w;\n",
+       "int8 sel(int8 k) {\n  switch (k) { case 0: return 10; case 1: return 20; case 5: return 50; default: return 99; }\n}\n"
+       "int16 add16(int16 a, int16 b) { return a + b; }\n"
+       "void main() {\n  int8 i, j, *p;\n  i = 0; j = 0;\n  while (i < 5) { j += i; i++; }\n  r[0] = j;\n"
+       "  do { j--; } while (j > 3);\n  r[1] = j;\n  r[2] = sel(1) + sel(5); r[3] = sel(7);\n"
+       "  p = &r[4]; *p = 77;\n  w = add16(1000, 2500);\n  w = w + w + w;\n"
+       "  r[5] = (w > 10000) ? (int8)(w >> 4) : 2;\n}\n",
+       {{"r[0]", 0x14, 1}, {"r[1]", 0x15, 1}, {"r[2]", 0x16, 1}, {"r[3]", 0x17, 1}, {"r[4]", 0x18, 1},
+        {"r[5]", 0x19, 1}, {"w", 0x1A, 2}}},
+      {"StructuresAndWideValues", "16F505",
+       "struct pt { int8 x; int8 y; };\nstruct pt a;\nint32 big;\nsint8 s;\nint8 flag;\n",
+       "void main() {\n  a.x = 3; a.y = a.x + 4;\n  big = 100000; big = big + 70000 - a.y;\n"
+       "  s = -5; if (s < 0) flag = 1; else flag = 2;\n  if (big > 65536) flag += 4;\n}\n",
+       {{"a.x", 0x10, 1}, {"a.y", 0x11, 1}, {"big", 0x12, 4}, {"flag", 0x16, 1}}},
+  };
+  return programs;
+}
+
+class RunsLikeTheHost : public ::testing::TestWithParam<std::tuple<size_t, Route>> {};
+
+TEST_P(RunsLikeTheHost, ResultsInRamMatchGxx) {
+  const Program& p = Programs()[std::get<0>(GetParam())];
   testsupport::TempDir dir;
-  const std::string errors = CompileErrors(dir, "#device PIC16F54\nint8 x;\nvoid set() { x = 5; }\n");
-  EXPECT_NE(errors.find("linking not available in this build"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("1 Errors"), std::string::npos) << errors;
+  const std::vector<uint64_t> expected = HostResults(dir, p);
+  ASSERT_EQ(expected.size(), p.results.size());
+  const pic12::ProgramWords words = Build(dir, p, std::get<1>(GetParam()));
+  ASSERT_FALSE(words.empty());
+  const pic12::Part& part = *pic12::FindPart(p.part);
+  const pic12::RunResult run = RunToSleep(part, words);
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_TRUE(run.reachedStop) << "pc " << run.pc;
+  for (size_t k = 0; k < p.results.size(); ++k) {
+    const uint64_t mask = p.results[k].size >= 8 ? ~0ull : (1ull << 8 * p.results[k].size) - 1;
+    EXPECT_EQ(ReadRam(run, p.results[k]), expected[k] & mask) << p.results[k].name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RunsLikeTheHost,
+                         ::testing::Combine(::testing::Range<size_t>(0, Programs().size()),
+                                            ::testing::Values(Route::Vixc, Route::Library)),
+                         [](const auto& info) {
+                           return std::string(Programs()[std::get<0>(info.param)].title) +
+                                  (std::get<1>(info.param) == Route::Vixc ? "_Vixc" : "_Library");
+                         });
+
+// The configuration word of #fuses is the one gpasm makes from the
+// processor's own register file for the same settings.
+TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
+  testsupport::TempDir dir;
+  const std::string source =
+      dir.Write("prog.c", "#device PIC16F54\n#fuses XT,NOWDT,NOPROTECT\nvoid main() { }\n");
+  ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  const std::string assembly =
+      dir.Write("conf.asm", "  list p=16f54\n  include <p16f54.inc>\n  __config _XT_OSC & _WDT_OFF & _CP_OFF\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-o", dir / "conf.hex", assembly}, dir / "gpasm.txt"), 0)
+      << testsupport::ReadFile(dir / "gpasm.txt");
+  pic12::ProgramWords ours, theirs;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), ours, error)) << error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "conf.hex"), theirs, error)) << error;
+  ASSERT_TRUE(theirs.count(0xFFF));
+  ASSERT_TRUE(ours.count(0xFFF));
+  EXPECT_EQ(ours[0xFFF], theirs[0xFFF]);
+}
+
+// A link phase that fails: the error file says why, the exit code is 1 and
+// no program file claims a success.
+TEST(CompileEndToEnd, LinkPhaseErrorsLeaveNoProgramFile) {
+  struct Case {
+    std::string source;
+    const char* message;
+  };
+  std::string too_long = "#device PIC16F54\nint8 a, b;\nvoid main() {\n";
+  for (int i = 0; i < 300; ++i) too_long += "  a = b + " + std::to_string(i) + "; b = a ^ " + std::to_string(i % 7) + ";\n";
+  const Case cases[] = {
+      {"#device PIC16F54\nint8 x;\nvoid set() { x = 1; }\n", "No main() function found"},
+      {"#device PIC16F54\nint8 a[10], b[10], c[10];\nvoid main() { a[1] = 2; b[1] = 3; c[1] = 4; }\n",
+       "Not enough RAM"},
+      {too_long + "}\n", "Out of ROM"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    const std::string source = dir.Write("prog.c", c.source);
+    EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 1) << c.source;
+    const std::string errors = testsupport::ReadFile(dir / "prog.err");
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_FALSE(plat::FileExists(dir / "prog.hex")) << c.source;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "kx_cg_links.h"
 #include "kx_gen_build.h"
 #include "kx_ids.h"
+#include "kx_ids_func.h"
+#include "kx_ids_links.h"
 #include "kx_read_macros.h"
 #include "kx_prc.h"
 #include "kx_prc_alloc.h"
@@ -19,6 +21,7 @@
 #include "kx_prc_tree.h"
 #include "pic12_gpsim.h"
 #include "pic12_sim.h"
+#include "pic12_words.h"
 #include "place_test_support.h"
 
 namespace {
@@ -34,6 +37,8 @@ struct Fn {
   int padding = 0;
   std::vector<int> calls;
   bool separate = false;  // declared #separate
+  uint32_t org_start = 0, org_end = 0;  // bound to this #org range when org_end is not 0
+  int table_entries = 0;  // a constant table (ADDWF PCL,F then RETLWs) instead
   uint16_t entry = 0;     // symbol entry, filled by Define
   uint16_t index = 0;     // function record
 };
@@ -41,6 +46,7 @@ struct Fn {
 class Alloc : public ::testing::Test {
  protected:
   void TearDown() override {
+    DeclHooks().new_label = nullptr;
     CgTarget() = CodegenTarget{};
     PrcLinks() = FunctionTableLinks();
   }
@@ -61,6 +67,7 @@ class Alloc : public ::testing::Test {
     t.scratchSize = SCRATCH_SIZE();
     t.debuggerMode = true;  // main() ends in a jump to itself: the stop address
     INIT_ROM_SEGMENTS();
+    DeclHooks().new_label = NEW_LABEL;  // entry labels of internal functions
     INIT_SYMBOL_TABLE();
     RESET_LABELS();
     RESET_BACK_END();
@@ -87,13 +94,29 @@ class Alloc : public ::testing::Test {
   // The bodies of the functions, main first: ram = position + 1, the
   // padding as NOPs, then the calls.
   static void Define(std::vector<Fn>& fns) {
-    for (Fn& f : fns) f.entry = Declare(f.name, f.separate);
+    for (Fn& f : fns)
+      f.entry = f.table_entries ? DECLARE_INTERNAL_FUNCTION(ADD_ID(f.name), TC_BYTE, 0, TC_BYTE)
+                                : Declare(f.name, f.separate);
     uint32_t line = 10;
     for (size_t i = 0; i < fns.size(); ++i) {
       Fn& f = fns[i];
       uint8_t status = STATUS_NO_ERROR;
+      if (f.table_entries) {
+        EXPR_RECORD table;
+        EXPR_INIT_LARGE(table);
+        EMIT_MACH_CODE(table, IC_ADDWF_F, OK_ADDR, 2, 0);
+        for (int k = 0; k < f.table_entries; ++k) EMIT_MACH_CODE(table, IC_RETLW, OK_CONST, 0x40 + k, 0);
+        DEFINE_FUNCTION_BODY(SYMBOL_NAME_ID(f.entry), 0, 0, line++, table, status, kConstTable, 0);
+        ASSERT_EQ(status, STATUS_NO_ERROR) << f.name;
+        f.index = FUNCTION_COUNT();
+        continue;
+      }
       OPEN_FUNCTION_RECORD(f.entry, 0, 0, status, false, 0);
       f.index = CURRENT_FUNCTION();
+      if (f.org_end) {
+        ASSERT_TRUE(CREATE_SEGMENT(f.org_start, f.org_end)) << f.name;
+        ATTACH_FUNCTION_TO_SEGMENT(f.index, false);
+      }
       EXPR_RECORD set;
       EXPR_INIT(set);
       EMIT_MOVE(set, OPERAND_ADDR(f.ram), OPERAND_CONST(int32_t(i + 1)));
@@ -140,11 +163,46 @@ class Alloc : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "t.hex"), program.words, error)) << error;
     const FUNCTION_RECORD& main = FUNCTION(fns[0].index);
+    if (main.page_image == 255) return program;
     program.stop = uint16_t(FUNCTION_ENTRY_ADDRESS(main.entry_label) + main.code_size - 1);
     return program;
   }
 
-  static int PageOf(const Fn& f) { return FUNCTION_ENTRY_ADDRESS(FUNCTION(f.index).entry_label) / 512; }
+  static uint16_t AddressOf(const Fn& f) { return FUNCTION_ENTRY_ADDRESS(FUNCTION(f.index).entry_label); }
+  static int PageOf(const Fn& f) { return AddressOf(f) / 512; }
+
+  // The words of the stub that calls from `page` reach `callee` through:
+  // from the stub label up to its jump.
+  static std::vector<uint16_t> StubWords(const Program& program, int page, const Fn& callee) {
+    const PAGE_IMAGE& image = PAGE_IMAGES()[size_t(PAGE_MAP()[size_t(page)])];
+    for (int j = 1; j <= image.stubCount; ++j) {
+      if (image.stubs[size_t(j)].targetLabel != FUNCTION(callee.index).entry_label) continue;
+      int32_t at = page * 512;
+      if (image.stubs[size_t(j)].stubLabel) {
+        int p = 0;
+        uint16_t offset = 0;
+        uint8_t status = 186;
+        std::string detail;
+        LABEL_ADDRESS(image.stubs[size_t(j)].stubLabel, p, offset, status, detail);
+        at = p * 512 + offset;
+      }
+      std::vector<uint16_t> words;
+      do words.push_back(program.words.at(uint32_t(at++)));
+      while ((words.back() & 0xE00) != 0xA00 && words.size() < 4);
+      return words;
+    }
+    return {};
+  }
+
+  // Raise code and detail of a link that fails.
+  static std::pair<int, std::string> Failure(const std::vector<Fn>& fns) {
+    try {
+      Link(fns);
+    } catch (const Ecerror& e) {
+      return {e.raise_code, e.what()};
+    }
+    return {0, ""};
+  }
 
   static void ExpectEveryByteSet(const std::vector<Fn>& fns, const pic12::RunResult& run, const char* who) {
     ASSERT_TRUE(run.ok) << who << ": " << run.error;
@@ -174,6 +232,12 @@ class Alloc : public ::testing::Test {
   }
 };
 
+std::string Hex4(uint32_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
 // More than three quarters of the part's program memory holds code.
 void ExpectMostlyFull(const pic12::Part& part, const pic12::ProgramWords& words) {
   int used = 0;
@@ -193,6 +257,9 @@ TEST_F(Alloc, FourPagesFilledAndEveryFunctionRuns) {
   for (const Fn& f : fns)
     if (FUNCTION(f.index).kind != FK_INLINE) pages.insert(PageOf(f));
   EXPECT_EQ(pages.size(), 4u);
+  int entered_by_jump = 0;
+  for (const Fn& f : fns) entered_by_jump += FUNCTION(f.index).jumped_from != 0;
+  EXPECT_GE(entered_by_jump, 4);
   ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)), "sim");
 }
 
@@ -213,6 +280,221 @@ TEST_F(Alloc, TwoPagesAndOnePageRunInGpsim) {
     ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, options), "sim");
     ExpectEveryByteSet(fns, pic12::RunInGpsim(part, program.words, options), "gpsim");
   }
+}
+
+// Functions bound to #org ranges on every page of a four-page part: the
+// stubs at the start of main()'s page set only the page bits that differ
+// (bit 1 through STATUS,6, bit 0 through STATUS,5), and the program runs.
+TEST_F(Alloc, StubsSetOnlyThePageBitsThatDiffer) {
+  using namespace pic12::op;
+  const pic12::Part& part = Use("16F57");
+  const std::vector<uint16_t> ram = FreeRam(part);
+  std::vector<Fn> fns = {
+      {"main", ram[0], 0, {1, 1, 2, 2, 3, 3, 4, 4}, false, 0x500, 0x57F},
+      {"on0", ram[1], 5, {}, false, 0x180, 0x1FF},
+      {"on1", ram[2], 5, {}, false, 0x300, 0x37F},
+      {"on2", ram[3], 5, {}, false, 0x580, 0x5FF},
+      {"on3", ram[4], 5, {}, false, 0x700, 0x77F},
+  };
+  Define(fns);
+  const Program program = Link(fns);
+  EXPECT_EQ(AddressOf(fns[0]), 0x500);
+  const auto to = [&](int n) { return GOTO(AddressOf(fns[size_t(n)])); };
+  EXPECT_EQ(StubWords(program, 0, fns[0]), (std::vector<uint16_t>{BSF(STATUS, PA1), to(0)}));
+  EXPECT_EQ(StubWords(program, 2, fns[1]), (std::vector<uint16_t>{BCF(STATUS, PA1), to(1)}));
+  EXPECT_EQ(StubWords(program, 2, fns[2]), (std::vector<uint16_t>{BCF(STATUS, PA1), BSF(STATUS, PA0), to(2)}));
+  EXPECT_EQ(StubWords(program, 2, fns[3]), (std::vector<uint16_t>{to(3)}));
+  EXPECT_EQ(StubWords(program, 2, fns[4]), (std::vector<uint16_t>{BSF(STATUS, PA0), to(4)}));
+  ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)), "sim");
+}
+
+// Page 0 is mostly taken: a large function goes to page 1, and the small
+// one after it, generated there first, is generated again in page 0 where
+// it also fits. The stub on page 0 for page 1 is BSF STATUS,5 and a jump;
+// with the internal oscillator page 0 starts with the store to OSCCAL.
+TEST_F(Alloc, FirstFitMovesAFunctionBackToAnEarlierPage) {
+  using namespace pic12::op;
+  const pic12::Part& part = Use("12F509");
+  ROM_SEGMENTS().table[1].used = 400;  // as if #rom data filled it
+  const std::vector<uint16_t> ram = FreeRam(part);
+  std::vector<Fn> fns = {{"main", ram[0], 0, {1, 1, 2, 2}}, {"large", ram[1], 200, {}}, {"small", ram[2], 20, {}}};
+  Define(fns);
+  uint8_t status = STATUS_NO_ERROR;
+  APPLY_FUSES("INTRC", status);  // the start-up then stores the calibration value
+  ASSERT_EQ(status, STATUS_NO_ERROR);
+  const Program program = Link(fns);
+  EXPECT_EQ(PageOf(fns[1]), 1);
+  EXPECT_EQ(PageOf(fns[2]), 0);
+  EXPECT_EQ(PageOf(fns[0]), 0);
+  EXPECT_EQ(StubWords(program, 0, fns[1]), (std::vector<uint16_t>{BSF(STATUS, PA0), GOTO(AddressOf(fns[1]))}));
+  EXPECT_EQ(program.words.at(0), MOVWF(5));  // the calibration value the reset word loads goes to OSCCAL
+  ExpectEveryByteSet(fns, pic12::RunInGpsim(part, program.words, pic12::StopAt(program.stop, 200000)), "gpsim");
+}
+
+TEST_F(Alloc, OutOfRomReportsTheSegmentsExamined) {
+  // Bound to an #org range that is too small: only that range is reported,
+  // less the words page 0 keeps for its stub to main().
+  Use("16F57");
+  std::vector<Fn> fns = {{"main", 0x10, 0, {1, 1}}, {"boxed", 0x11, 40, {}, false, 0x100, 0x10F}};
+  Define(fns);
+  auto [code, detail] = Failure(fns);
+  EXPECT_EQ(code, 60);
+  EXPECT_EQ(detail.substr(0, 44), "  boxed\r\n  Seg 00100-0010F, 000D left, need ");
+  EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 2) << detail;
+  EXPECT_EQ(FUNCTION(fns[1].index).page_image, 255);
+
+  // A program larger than the part: every segment is listed.
+  Use("16C54");
+  fns = {{"main", 0x10, 0, {1, 1, 2, 2}}, {"one", 0x11, 300, {}}, {"two", 0x12, 300, {}}};
+  Define(fns);
+  std::tie(code, detail) = Failure(fns);
+  EXPECT_EQ(code, 60);
+  EXPECT_EQ(detail.substr(0, 22), "  two\r\n  Seg 00000-001") << detail;
+  EXPECT_NE(detail.find("  Seg 001FF-001FF, 0000 left"), std::string::npos) << detail;
+
+  // No main(): nothing for the reset word's jump.
+  Use("16C54");
+  uint8_t status = STATUS_NO_ERROR;
+  OPEN_FUNCTION_RECORD(Declare("helper", false), 0, 0, status, false, 0);
+  CLOSE_FUNCTION_RECORD(0, false, status);
+  try {
+    ALLOCATE_ROM();
+    ADD_FAILURE() << "placed without main()";
+  } catch (const Ecerror& e) {
+    EXPECT_EQ(e.raise_code, 59);
+  }
+}
+
+// A constant table's computed jump clears bit 8 of the program counter: the
+// table and the stubs before it must stay below page offset 256.
+TEST_F(Alloc, ConstantTablesStayInTheLowHalfOfAPage) {
+  // 250 entries after 10 words already used: no room below offset 256.
+  Use("16C54");
+  ROM_SEGMENTS().table[1].used = 10;
+  std::vector<Fn> fns = {{"main", 0x10, 0, {1, 1}}, {"@const7", 0, 0, {}, false, 0, 0, 250}};
+  Define(fns);
+  EXPECT_EQ(Failure(fns), std::make_pair(60, std::string("  @const7")));
+
+  // 236 entries fit.
+  Use("16C54");
+  ROM_SEGMENTS().table[1].used = 10;
+  fns = {{"main", 0x10, 0, {1, 1}}, {"@const7", 0, 0, {}, false, 0, 0, 236}};
+  Define(fns);
+  Link(fns);
+  EXPECT_LT(AddressOf(fns[1]) + FUNCTION(fns[1].index).code_size, 256);
+
+  // Tables at the start of page 0 and the stubs laid before them exceed
+  // 254 words.
+  Use("16C54");
+  fns = {{"main", 0x10, 0, {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6}}, {"@const7", 0, 0, {}, false, 0, 0, 248}};
+  for (int k = 2; k <= 6; ++k) fns.push_back({"f" + std::to_string(k), uint16_t(0x10 + k), 0, {}});
+  Define(fns);
+  EXPECT_EQ(Failure(fns).first, 67);
+}
+
+// Tables read back through their computed jumps: a shared one read by
+// main() and one private to each of two readers, one on each page of a
+// two-page part; each private table lies in its reader's page.
+TEST_F(Alloc, TablesReadBackThroughTheirStubsOnBothPages) {
+  const pic12::Part& part = Use("12F509");
+  const std::vector<uint16_t> ram = FreeRam(part);
+  const auto table = [](const std::string& name, int first, uint8_t kind) {
+    const uint16_t entry = DECLARE_INTERNAL_FUNCTION(ADD_ID(name), TC_BYTE, 0, TC_BYTE);
+    EXPR_RECORD body;
+    EXPR_INIT(body);
+    EMIT_MACH_CODE(body, IC_ADDWF_F, OK_ADDR, 2, 0);
+    for (int k = 0; k < 8; ++k) EMIT_MACH_CODE(body, IC_RETLW, OK_CONST, first + k, 0);
+    uint8_t status = STATUS_NO_ERROR;
+    DEFINE_FUNCTION_BODY(SYMBOL_NAME_ID(entry), 0, 0, 5, body, status, kind, 0);
+    EXPECT_EQ(status, STATUS_NO_ERROR);
+    return entry;
+  };
+  // ram = table[k], in one statement: W is the index at the call.
+  const auto read = [](uint16_t table_entry, int k, uint16_t into, uint32_t line) {
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_MOVE(r, OPERAND_W(), OPERAND_CONST(k));
+    EMIT_OP(r, OP_FUNCTION, OPERAND_CONST(SYMBOL_NAME_ID(table_entry)), OPERAND_CONST(0),
+            OPERAND_CONST_WORD(table_entry));
+    EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+    EMIT_MOVE(r, OPERAND_ADDR(into), OPERAND_W());
+    uint8_t status = STATUS_NO_ERROR;
+    COMMIT_EXPR(r, line, status);
+    EXPECT_EQ(status, STATUS_NO_ERROR);
+  };
+  const auto call = [](uint16_t callee, uint32_t line) {
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_OP(r, OP_FUNCTION, OPERAND_CONST(SYMBOL_NAME_ID(callee)), OPERAND_CONST(0), OPERAND_CONST_WORD(callee));
+    EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+    uint8_t status = STATUS_NO_ERROR;
+    COMMIT_EXPR(r, line, status);
+  };
+  const uint16_t shared = table("shared", 0x40, kConstTable);
+  const uint16_t main = Declare("main", false), reader0 = Declare("reader0", false), reader1 = Declare("reader1", false);
+  const struct {
+    uint16_t entry;
+    uint32_t org_start, org_end;
+    int first, k;
+  } readers[] = {{reader0, 0, 0, 0x50, 2}, {reader1, 0x300, 0x37F, 0x60, 5}};
+  std::vector<uint16_t> tables;
+  for (size_t n = 0; n < 2; ++n) {
+    uint8_t status = STATUS_NO_ERROR;
+    OPEN_FUNCTION_RECORD(readers[n].entry, 0, 0, status, false, 0);
+    if (readers[n].org_end) {
+      ASSERT_TRUE(CREATE_SEGMENT(readers[n].org_start, readers[n].org_end));
+      ATTACH_FUNCTION_TO_SEGMENT(CURRENT_FUNCTION(), false);
+    }
+    tables.push_back(table("own" + std::to_string(n), readers[n].first, kPrivateConstTable));
+    read(tables.back(), readers[n].k, ram[n + 1], 20 + uint32_t(n));
+    CLOSE_FUNCTION_RECORD(0, false, status);
+  }
+  uint8_t status = STATUS_NO_ERROR;
+  OPEN_FUNCTION_RECORD(main, 0, 0, status, false, 0);
+  const uint16_t main_index = CURRENT_FUNCTION();
+  read(shared, 3, ram[0], 30);
+  for (uint16_t reader : {reader0, reader0, reader1, reader1}) call(reader, 31);
+  CLOSE_FUNCTION_RECORD(0, true, status);
+
+  std::vector<Fn> fns(1);
+  fns[0].index = main_index;
+  const Program program = Link(fns);
+  for (size_t n = 0; n < 2; ++n) {
+    const uint16_t at = FUNCTION_ENTRY_ADDRESS(ENTRY(tables[n]).location);
+    EXPECT_EQ(at / 512, n) << "own" << n;
+    EXPECT_LT(at % 512 + FUNCTION(FIND_FUNCTION_RECORD(tables[n])).code_size, 256) << "own" << n;
+  }
+  for (const pic12::RunResult& run : {pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)),
+                                      pic12::RunInGpsim(part, program.words, pic12::StopAt(program.stop, 200000))}) {
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.reachedStop) << run.pc;
+    EXPECT_EQ(run.ram[ram[0]], 0x43);
+    EXPECT_EQ(run.ram[ram[1]], 0x52);
+    EXPECT_EQ(run.ram[ram[2]], 0x65);
+  }
+}
+
+// The symbol file's ROM allocation list, short and long, with a constant
+// table shown by the name of its constant.
+TEST_F(Alloc, RomAllocationList) {
+  Use("16C54");
+  ADD_SYMBOL(ADD_ID("message"), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR, TYPE_BITS(TC_BYTE), 0);
+  const uint16_t message = SYMBOL_COUNT();
+  std::vector<Fn> fns = {{"main", 0x10, 0, {1, 1, 2, 2}},
+                         {"@const" + std::to_string(message), 0, 0, {}, false, 0, 0, 3},
+                         {"helper", 0x11, 0, {}}};
+  Define(fns);
+  Link(fns);
+  const std::string main = Hex4(AddressOf(fns[0])), table = Hex4(AddressOf(fns[1])), helper = Hex4(AddressOf(fns[2]));
+  EXPECT_EQ(ROM_ALLOCATION_TEXT(false),
+            "\r\nROM Allocation:\r\n" + main + "  main\r\n" + table + "  message\r\n" + helper + "  helper\r\n");
+  std::ostringstream out;
+  WRITE_ROM_ALLOCATION(out, true);
+  EXPECT_EQ(out.str(), "\r\nROM Allocation:\r\n" + std::string("main") + std::string(56, ' ') + " ADDR   " + main +
+                           "\r\nmessage" + std::string(53, ' ') + " ADDR   " + table + "\r\nhelper" +
+                           std::string(54, ' ') + " ADDR   " + helper + "\r\n");
+  // The table lies first, behind the three stubs of page 0.
+  EXPECT_EQ(table, "0003");
 }
 
 }  // namespace
