@@ -31,32 +31,36 @@ constexpr const char* kNoInitialisers =
     "initialisers: no code stores an initial value (\"int8 i = 9;\" leaves i unset)";
 constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
 constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
-constexpr const char* kIndirectToIndirect =
-    "internal error MOVEBAD TYPE=0 for \"a[i] = a[j];\" and \"*p = *q;\"";
+constexpr const char* kWideCompoundThroughPointer =
+    "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
 constexpr const char* kLocalsBeyondBank0 =
     "internal error LABEL SCR=n calling a function whose locals lie beyond RAM bank 0";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
-constexpr const char* kNoMemcpy = "structure copy: the memcpy library routine is missing (\"Library not found\")";
+constexpr const char* kCopies =
+    "copies: structure assignment lacks the memcpy library routine (\"Library not found\"), and "
+    "\"a[i] = a[j];\" and \"*p = *q;\" give internal error MOVEBAD TYPE=0";
 constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
 
 const Case kCases[] = {
-    {"statements", "16C54", Route::Vixc, kNoInitialisers},
-    {"statements", "16F57", Route::Library, kNoInitialisers},
+    {"statements", "16C54", Route::Vixc, nullptr},
+    {"statements", "16F57", Route::Library, nullptr},
+    {"init", "12F509", Route::Library, kNoInitialisers},
+    {"copy", "16F505", Route::Vixc, kCopies},
     {"logic", "16C54", Route::Vixc, kNotAsValue},
     {"switch", "16C54", Route::Library, nullptr},
     {"arith8", "12F508", Route::Library, kByteAsBit},
     {"located", "12F508", Route::Vixc, nullptr},
-    {"arrays", "12F509", Route::Vixc, kIndirectToIndirect},
+    {"arrays", "12F509", Route::Vixc, nullptr},
     {"functions", "12F509", Route::Library, nullptr},
     {"arith16", "16F505", Route::Vixc, nullptr},
-    {"structs", "16F505", Route::Library, kNoMemcpy},
+    {"structs", "16F505", Route::Library, nullptr},
     {"consttables", "16F505", Route::Library, kNoConst},
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
     {"functions", "16F57", Route::Vixc, nullptr},
     {"arith16", "16F57", Route::Library, nullptr},
     {"arith32", "16F57", Route::Vixc, kLocalsBeyondBank0},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
-    {"pointers", "16F57", Route::Vixc, kIndirectToIndirect},
+    {"pointers", "16F57", Route::Vixc, kWideCompoundThroughPointer},
     {"strings", "16F57", Route::Vixc, kNoConst},
 };
 

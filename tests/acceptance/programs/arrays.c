@@ -1,6 +1,6 @@
 // Arrays in RAM: filled in a loop, read back with a variable index and
 // with an index expression, reversed in place, searched for the largest
-// element; an initialised array of 16-bit values summed.
+// element; an array of 16-bit values summed.
 int8 r_sum, r_max, r_maxat, r_rev0, r_rev5, r_expr;
 int16 r_wide;
 #ifdef __LUSK__
@@ -14,10 +14,10 @@ int16 r_wide;
 #endif
 
 int8 values[6];
-int16 wide[3] = {1000, 20000, 40000};
+int16 wide[3];
 
 void main(void) {
-  int8 i, t;
+  int8 i, t, u;
 
   for (i = 0; i < 6; i++)
     values[i] = (i << 3) ^ 0x15;
@@ -35,7 +35,8 @@ void main(void) {
 
   for (i = 0; i < 3; i++) {
     t = values[i];
-    values[i] = values[5 - i];
+    u = values[5 - i];
+    values[i] = u;
     values[5 - i] = t;
   }
   r_rev0 = values[0];
@@ -43,6 +44,9 @@ void main(void) {
   i = 1;
   r_expr = values[i + 2] + values[i * 2];
 
+  wide[0] = 1000;
+  wide[1] = 20000;
+  wide[2] = 40000;
   r_wide = 0;
   for (i = 0; i < 3; i++)
     r_wide += wide[i];

@@ -18,12 +18,13 @@ struct counter r_counter;
 #locate r_counter = 0x16
 #endif
 
-int8 table[5] = {3, 1, 4, 1, 5};
+int8 table[5];
 
 void swap(int8* p, int8* q) {
-  int8 t;
+  int8 t, u;
   t = *p;
-  *p = *q;
+  u = *q;
+  *p = u;
   *q = t;
 }
 
@@ -39,6 +40,11 @@ void main(void) {
   int16* w;
   int8 i;
 
+  table[0] = 3;
+  table[1] = 1;
+  table[2] = 4;
+  table[3] = 1;
+  table[4] = 5;
   value = 40;
   p = &value;
   *p += 2;

@@ -74,7 +74,8 @@ again:
 
   r_cond = (n > 5) ? n + 100 : n;
   {
-    int8 i = 9;
+    int8 i;
+    i = 9;
     r_cond += i;
   }
   for (i = 0; i < 3; i++)

@@ -1,5 +1,5 @@
 // Structures and unions: members of 8 and 16 bits, a structure inside a
-// structure, structure assignment, an array of structures, and a union
+// structure, an array of structures, and a union
 // that shows a 16-bit value as its two bytes (low byte first).
 struct point {
   int8 x;
@@ -42,8 +42,8 @@ void main(void) {
   r_box.area += r_box.corner.x;
   r_box.tag = 'B';
 
-  r_copy = r_box.corner;
-  r_copy.y++;
+  r_copy.x = r_box.corner.x;
+  r_copy.y = r_box.corner.y + 1;
 
   for (i = 0; i < 3; i++) {
     path[i].x = i + 1;
