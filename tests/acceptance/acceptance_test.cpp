@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "acceptance_rig.h"
@@ -63,6 +64,11 @@ const Case kCases[] = {
     {"pointers", "16F57", Route::Vixc, kWideCompoundThroughPointer},
     {"strings", "16F57", Route::Vixc, kNoConst},
 };
+
+// How a case shows in test listings.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.program << ".c for the " << c.part << (c.route == Route::Vixc ? " through Vixc" : " through COMPILE");
+}
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
   return std::string(info.param.program) + "_" + info.param.part + (info.param.route == Route::Vixc ? "_Vixc" : "_COMPILE");
@@ -123,6 +129,8 @@ const Example kExamples[] = {
     {"traffic", "built-in functions: set_tris_a is not known yet"},
     {"stats", nullptr},
 };
+
+void PrintTo(const Example& e, std::ostream* out) { *out << "examples/" << e.name << ".c"; }
 
 class ExampleProgram : public testing::TestWithParam<Example> {};
 
