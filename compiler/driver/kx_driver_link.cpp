@@ -1,5 +1,6 @@
 #include "kx_driver_link.h"
 
+#include <filesystem>
 #include <string>
 
 #include "kx_driver_compile.h"
@@ -84,6 +85,13 @@ void WriteLaterFiles() {
   }
 }
 
+// The program file of an earlier compile would claim that this one
+// succeeded when a link step fails: it goes before the steps run.
+void RemoveEarlierProgramFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 void LINK_AND_WRITE() {
@@ -91,6 +99,7 @@ void LINK_AND_WRITE() {
   const std::string program_file =
       c.base_path + "." + (c.program_file_format == 2 ? c.output_spec : std::string("hex"));
   c.output_base = WithoutExtension(program_file);
+  if (c.program_file_format != 255) RemoveEarlierProgramFile(program_file);
   SEND_PROGRESS(1, "     Linking", 70);
   try {
     Step('A', true);

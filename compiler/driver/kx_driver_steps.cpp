@@ -104,21 +104,11 @@ void WireAllocation() {
     ALLOCATE_FRAME_LOCALS(FUNCTION(r.function).symbol, frame_size, *r.dyn_address, r.dyn);
     return frame_size;
   };
-  p.label_address = [](uint16_t label) -> int32_t {
-    int image = 0;
-    uint16_t offset = 0;
-    uint8_t status = STATUS_NO_ERROR;
-    std::string detail;
-    LABEL_ADDRESS(label, image, offset, status, detail);
-    if (status != STATUS_NO_ERROR || image < 0) return -1;
-    return int32_t(PAGE_IMAGES()[size_t(image)].page) * 512 + offset;
-  };
   p.rom_word_kind = [](uint32_t word) {
     INSTRUCTION_RECORD record;
     READ_ROM_WORD(record, word);
     return char(record.code);
   };
-  p.function_entry_address = [](uint16_t function) { return PrcLinks().label_address(FUNCTION(function).entry_label); };
   RamHooks().space_ranges = RangesOfSpace;
 }
 
@@ -137,18 +127,10 @@ void WireStartupRecord() {
   };
 }
 
-void WirePageImages() {
-  PlaceLinks& p = PlaceHooks();
-  p.read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
-    READ_ROM_WORD(out, address);
-    return out.code != IC_EMPTY;
-  };
-  p.write_rom_word = [](uint32_t address, const INSTRUCTION_RECORD& record) { WRITE_ROM_WORD(record, address); };
-  p.label_address = [](uint16_t label) {
-    const int32_t address = PrcLinks().label_address(label);
-    return address < 0 ? 0u : uint32_t(address);
-  };
-  p.symbol_location = [](uint16_t symbol) {
+// Variable addresses in ROM data; the page images themselves are the
+// placement's.
+void WireSymbolLocations() {
+  PlaceHooks().symbol_location = [](uint16_t symbol) {
     bool bit = false;
     return SYMBOL_LOCATION(symbol, bit);
   };
@@ -165,7 +147,7 @@ void WireLinkSteps() {
   d.link_step = RunLinkStep;
   WireAllocation();
   WireStartupRecord();
-  WirePageImages();
+  WireSymbolLocations();
 }
 
 }  // namespace lusk

@@ -171,37 +171,18 @@ void WireCalls() {
   c.value_used = [] { return value_used; };
 }
 
-// The function table's view of the ROM segments, the code state and #type.
+// The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
   FunctionTableLinks& p = PrcLinks();
   // Library routine names follow the #org DEFAULT state of the segments.
   p.org_default_active = [] { return ROM_SEGMENTS().org_default; };
-  p.attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
   p.reset_code_state = RESET_EMISSION;
   p.type_settings = [] {
     const TypeDirectiveState& t = TYPE_DIRECTIVE_STATE();
     return PendingTypeSettings{t.recursive, t.arg_registers, t.dnd_registers};
   };
-  RomSegmentLinks& r = RomSegmentHooks();
-  r.reset_page_images = [](uint32_t pages) {
-    PAGE_IMAGES().clear();
-    PAGE_MAP().fill(-1);
-    INIT_PAGE_IMAGES(0, int(pages) - 1);
-    for (uint32_t p = 0; p < pages; ++p) ASSIGN_PAGE(int(p), int(p));
-  };
-  r.map_page_image = [](uint32_t page) {
-    if (page >= PAGE_MAP().size() || PAGE_MAP()[page] >= 0) return;
-    const int image = int(PAGE_IMAGES().size());
-    INIT_PAGE_IMAGES(image, image);
-    ASSIGN_PAGE(image, int(page));
-  };
-  r.attach_function = [](uint16_t function, uint16_t identifier, bool org_default, uint16_t org_auto) {
-    FUNCTION_RECORD& f = FUNCTION(function);
-    f.segment = identifier;
-    f.org_default = org_default;
-    f.org_auto = org_auto;
-  };
-  r.new_label = NEW_LABEL;
+  // The page images behind the segments are the placement's.
+  RomSegmentHooks().new_label = NEW_LABEL;
   DeclHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };

@@ -239,7 +239,7 @@ TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
 }
 
 // A link phase that fails: the error file says why, the exit code is 1 and
-// no program file claims a success.
+// no program file claims a success, not even one an earlier compile left.
 TEST(CompileEndToEnd, LinkPhaseErrorsLeaveNoProgramFile) {
   struct Case {
     std::string source;
@@ -256,6 +256,7 @@ TEST(CompileEndToEnd, LinkPhaseErrorsLeaveNoProgramFile) {
   for (const Case& c : cases) {
     testsupport::TempDir dir;
     const std::string source = dir.Write("prog.c", c.source);
+    dir.Write("prog.hex", ":00000001FF\n");  // an earlier compile's
     EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 1) << c.source;
     const std::string errors = testsupport::ReadFile(dir / "prog.err");
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
