@@ -1,9 +1,10 @@
 // Compile speed: a generated program of about 5,000 lines (many functions
 // with arithmetic, loops and switch statements) for a PIC16F57, compiled
 // in-process through dll/lusk.so's COMPILE, reported in source lines per
-// second. main() calls only the first few functions, so that the program
+// second. main() calls only the first 6 or 16 functions, so that the program
 // fits the part's 2048 words: the front end reads and compiles every
-// function, the back end generates and places the called ones.
+// function, the back end generates and places the called ones (16 of them
+// fill most of the part).
 // Not a test: run by hand (build/compiler/bench/compile_bench).
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kTargetLines = 5000;
-constexpr int kCalledFunctions = 6;
 
 std::string Hex(unsigned value) {
   char text[16];
@@ -63,7 +63,8 @@ std::string WorkFunction(int n) {
          "\n";
 }
 
-std::string GeneratedProgram(int& lines) {
+// The program, with main() calling the first `called` work routines.
+std::string GeneratedProgram(int called, int& lines) {
   std::string text =
       "#device PIC16F57\n"
       "#fuses XT,NOWDT,NOPROTECT\n"
@@ -75,7 +76,7 @@ std::string GeneratedProgram(int& lines) {
   auto count = [](const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); };
   while (count(text) + count(main) + 2 < kTargetLines) {
     text += WorkFunction(n);
-    if (n < kCalledFunctions) main += "  result += work" + std::to_string(n) + "(" + std::to_string(n + 3) + ", result);\n";
+    if (n < called) main += "  result += work" + std::to_string(n) + "(" + std::to_string(n + 3) + ", result);\n";
     ++n;
   }
   text += main + "}\n";
@@ -104,7 +105,7 @@ void BM_CompileGeneratedProgram(benchmark::State& state) {
   }
   const std::string path = std::string(folder) + "/bench.c";
   int lines = 0;
-  std::ofstream(path) << GeneratedProgram(lines);
+  std::ofstream(path) << GeneratedProgram(static_cast<int>(state.range(0)), lines);
 
   char message[1024] = {}, file[1024] = {};
   uint16_t line = 0, first = 0, hostKind = 0, part = 0, raise = 0;
@@ -118,7 +119,7 @@ void BM_CompileGeneratedProgram(benchmark::State& state) {
   state.SetLabel(raise == 186 && file[0] == '\0' ? "compiled" : "stopped: " + std::string(message));
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CompileGeneratedProgram)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileGeneratedProgram)->Arg(6)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
