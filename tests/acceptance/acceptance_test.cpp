@@ -34,6 +34,8 @@ constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
 constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
 constexpr const char* kWideCompoundThroughPointer =
     "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
+constexpr const char* kSignedRightWidened =
+    "wrong value: \"t + s\" (signed int16 t, signed int8 s) widens s with zeros, not its sign";
 constexpr const char* kLocalsBeyondBank0 =
     "internal error LABEL SCR=n calling a function whose locals lie beyond RAM bank 0";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
@@ -54,6 +56,7 @@ const Case kCases[] = {
     {"arrays", "12F509", Route::Vixc, nullptr},
     {"functions", "12F509", Route::Library, nullptr},
     {"arith16", "16F505", Route::Vixc, nullptr},
+    {"conversions", "16F505", Route::Library, kSignedRightWidened},
     {"structs", "16F505", Route::Library, nullptr},
     {"consttables", "16F505", Route::Library, kNoConst},
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
