@@ -55,6 +55,7 @@ const Case kCases[] = {
     {"located", "12F508", Route::Vixc, nullptr},
     {"arrays", "12F509", Route::Vixc, nullptr},
     {"functions", "12F509", Route::Library, nullptr},
+    {"org", "12F509", Route::Library, nullptr, 0x300, 0x33F},
     {"arith16", "16F505", Route::Vixc, nullptr},
     {"conversions", "16F505", Route::Library, kSignedRightWidened},
     {"structs", "16F505", Route::Library, nullptr},
@@ -85,7 +86,7 @@ std::string CompileRunAndCompare(const std::string& source, const pic12::Part& p
   if (c.codeTo != 0) {
     const auto first = compiled.words.lower_bound(c.codeFrom);
     if (first == compiled.words.end() || first->first > c.codeTo)
-      return "no code at " + std::to_string(c.codeFrom) + ".." + std::to_string(c.codeTo);
+      return "no code in the #org range";
   }
   pic12::RunResult run;
   std::string error;
