@@ -141,11 +141,13 @@ void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, boo
   if (Code() != kTokStar) return SET_STATUS_HERE(status, 125);
   Take();
   if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
-  const uint16_t name = ADD_ID("*" + IdName(uint16_t(CURRENT_TOKEN_VALUE())));
+  // The signature is the function "*name"; the variable (or type) is name.
+  const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
+  const uint16_t signature = ADD_ID("*" + IdName(name));
   Take();
   if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, 49);
   Take();
-  COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, name);
+  COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, signature);
   DriverHooks().declare_function_pointer(name, typedef_mode, status);
 }
 

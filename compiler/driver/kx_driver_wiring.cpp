@@ -174,8 +174,6 @@ void WireCalls() {
 // The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
   FunctionTableLinks& p = PrcLinks();
-  // Library routine names follow the #org DEFAULT state of the segments.
-  p.org_default_active = [] { return ROM_SEGMENTS().org_default; };
   p.reset_code_state = RESET_EMISSION;
   p.type_settings = [] {
     const TypeDirectiveState& t = TYPE_DIRECTIVE_STATE();
@@ -246,11 +244,14 @@ void WireCompilerParts() {
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();
+  // Library routine names follow the #org DEFAULT state of the segments.
+  PrcLinks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
+  WireDriver();
+  // Placement, calls, the code generator's view and the link steps.
   InstallFunctionTargets();
   WireFunctionTable();
   WireCalls();
   WireIntermediateCode();
-  WireDriver();
   WireCodegenSymbols();
   WireLinkSteps();
   WireRomDirectives();

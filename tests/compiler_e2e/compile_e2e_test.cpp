@@ -238,6 +238,51 @@ TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
   EXPECT_EQ(ours[0xFFF], theirs[0xFFF]);
 }
 
+// #rom data and #org code at the words asked for: two-byte values and
+// strings one character a word, CHAR packing two characters a word, the
+// function of an #org range at its start.
+TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write(
+      "prog.c",
+      "#device PIC16F54\n#rom 0x100 = {\"AB\", 0x123}\n#rom char 0x110 = {\"abc\"}\nint8 x;\n"
+      "#org 0x104, 0x10F\nvoid put() { x = 9; }\nvoid main() { put(); }\n");
+  ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  pic12::ProgramWords words;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
+  EXPECT_EQ(words[0x100], 'A');
+  EXPECT_EQ(words[0x101], 'B');
+  EXPECT_EQ(words[0x102], 0);
+  EXPECT_EQ(words[0x103], 0x123);
+  EXPECT_EQ(words[0x104], 0xC09);  // MOVLW 9, the first word of put()
+  EXPECT_EQ(words[0x110], 'a' + 'b' * 128);
+  EXPECT_EQ(words[0x111], 'c');
+}
+
+// A function-pointer declarator declares its variable under its own name.
+TEST(CompileEndToEnd, FunctionPointerDeclaratorNamesItsVariable) {
+  testsupport::TempDir dir;
+  const std::string source =
+      dir.Write("prog.c", "#device PIC16F54\nint8 x;\nvoid (*fp)(int8);\nvoid main() { x = sizeof(fp); }\n");
+  EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+}
+
+// #org ranges that cannot be had: the reset range, and words #rom holds.
+TEST(CompileEndToEnd, OrgRangesThatCannotBeHadAreRefused) {
+  const char* sources[] = {
+      "#device PIC16F54\nint8 x;\n#org 0\nvoid main() { x = 1; }\n",
+      "#device PIC16F54\n#rom 0x100 = {\"AB\"}\nint8 x;\n#org 0x102, 0x10F\nvoid put() { x = 9; }\n"
+      "void main() { put(); }\n",
+  };
+  for (const char* text : sources) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(CompileWithVixc(dir.Write("prog.c", text), dir / "vixc.txt"), 1) << text;
+    EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("Invalid ORG range"), std::string::npos) << text;
+    EXPECT_FALSE(plat::FileExists(dir / "prog.hex")) << text;
+  }
+}
+
 // A link phase that fails: the error file says why, the exit code is 1 and
 // no program file claims a success, not even one an earlier compile left.
 TEST(CompileEndToEnd, LinkPhaseErrorsLeaveNoProgramFile) {
