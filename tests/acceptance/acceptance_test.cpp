@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <string>
 
@@ -113,7 +114,10 @@ TEST_P(Program, LeavesTheHostsResultsInRam) {
   for (const auto& [address, byte] : expected) ASSERT_TRUE(part->IsGpr(address)) << byte.where << " is not in RAM";
 
   const std::string failure = CompileRunAndCompare(source, *part, c, expected, dir.path());
-  if (failure.empty()) return;
+  if (failure.empty()) {
+    if (c.missing) std::cout << "[   NOTE   ] passes now: its gap in the table is closed\n";
+    return;
+  }
   if (c.missing) GTEST_SKIP() << c.missing << "\n" << failure;
   FAIL() << failure;
 }
