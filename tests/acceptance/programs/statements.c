@@ -1,9 +1,13 @@
 // Statements of every kind: if / else if / else, while, do-while, for with
 // continue, an endless loop left by break, goto, return from the middle of
 // a function, the conditional operator, a nested block with its own
-// variable, and the empty statement.
+// variable, the empty statement, the comma operator and the compound
+// assignments.
 int8 r_if, r_while, r_do, r_for, r_break, r_goto, r_return, r_cond;
+int8 r_comma, r_compound;
 #ifdef __LUSK__
+#locate r_compound = 0x16
+#locate r_comma = 0x17
 #locate r_if = 0x18
 #locate r_while = 0x19
 #locate r_do = 0x1A
@@ -23,7 +27,7 @@ int8 classify(int8 v) {
 }
 
 void main(void) {
-  int8 i, n;
+  int8 i, j, n;
 
   n = 37;
   if (n < 10)
@@ -81,4 +85,18 @@ again:
   for (i = 0; i < 3; i++)
     ;
   r_cond += i;
+
+  r_comma = 0;
+  for (i = 0, j = 10; i < j; i++, j--)
+    r_comma += j - i;
+  r_comma += (i = 3, i + 4);
+
+  r_compound = 0x81;
+  r_compound <<= 1;
+  r_compound |= 0x10;
+  r_compound >>= 2;
+  r_compound &= 0x3C;
+  r_compound ^= 0x0F;
+  r_compound += 5;
+  r_compound -= 2;
 }
