@@ -76,11 +76,6 @@ void FillCodegenDevice() {
   t.enhanced16 = settings.enhanced_core;
   t.shared70To7F = DEVICE_SHARED_70_7F();
   t.deviceId = DEVICE_ID();
-  // The save bytes end the scratch area: the last byte, and on parts with
-  // port E the two last bytes (the second one last).
-  const uint16_t last = uint16_t(t.scratchStart + t.scratchSize - 1);
-  t.saveByte2 = last;
-  t.saveByte1 = DEVICE_HAS_PORT_E() ? uint16_t(last - 1) : last;
   t.debuggerMode = settings.icd_mode;
   t.noSleep = BUILD_SETTINGS().sleep_at_end == 0;
   uint32_t clock = LIBRARY_STATE().clock_frequency;

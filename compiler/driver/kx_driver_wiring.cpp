@@ -118,9 +118,10 @@ void WireDriver() {
   d.parse_condition = [](EXPR_RECORD& record, int no_parens, int allow_true, uint8_t& status) {
     PARSE_CONDITION(record, no_parens != 0, allow_true != 0, status);
   };
+  // Without a conversion (a switch selector) the value keeps its type: it
+  // is a value, not a statement that might have no effect.
   d.parse_expression_as_type = [](EXPR_RECORD& record, TYPE_CODE type, bool convert, uint8_t& status) {
-    if (convert) return PARSE_EXPRESSION_AS_TYPE(record, type, status);
-    PARSE_EXPRESSION_STATEMENT(record, status);
+    PARSE_EXPRESSION_AS_TYPE(record, convert ? type : TYPE_CODE(0), status);
   };
   d.is_const_expr = IS_CONST_EXPR;
   d.replace_label = REPLACE_LABEL;
@@ -184,6 +185,7 @@ void WireFunctionTable() {
   DeclHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
+  OtherDirectiveHooks().set_default_address_space = SET_DEFAULT_ADDRESSMOD;
 }
 
 // What intermediate code reports and dumps: the statement's source line,

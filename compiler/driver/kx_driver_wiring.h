@@ -9,6 +9,7 @@ void WireCompilerParts();
 // The topics of the wiring (kx_driver_target.cpp, kx_driver_steps.cpp, kx_driver_rom.cpp).
 // The code generator's view of the current part; filled again before the
 // link steps that generate code, when the part and its scratch area are final.
+// The save bytes are the ROM placement's, which sets them per compilation.
 void FillCodegenDevice();
 // Where variables and parameters live, for the code generator.
 void WireCodegenSymbols();

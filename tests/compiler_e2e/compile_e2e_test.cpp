@@ -34,7 +34,7 @@ struct Result {
 
 struct Program {
   const char* title;
-  const char* part;
+  const char* part;  // with #device options after a blank
   const char* globals;  // declarations of the result variables and others
   const char* code;     // functions, main() last
   std::vector<Result> results;
@@ -95,10 +95,9 @@ int CompileWithVixc(const std::string& source, const std::string& log) {
 }
 
 // Through the library's export, as a host outside the installation does.
-uint16_t CompileWithLibrary(const std::string& source) {
-  plat::DynamicLibrary library;
-  if (!library.Open(kLibrary)) return 0;
+uint16_t CompileWithLibrary(plat::DynamicLibrary& library, const std::string& source) {
   auto compile = library.Bind<CompileFunction>("COMPILE");
+  if (!compile) return 0;
   char message[1024] = "", file[1024] = "";
   uint16_t line = 0, first = 0, last = 0, part = 0, raise = 0;
   compile(source.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
@@ -108,18 +107,25 @@ uint16_t CompileWithLibrary(const std::string& source) {
 
 enum class Route { Vixc, Library };
 
+const pic12::Part& PartOf(const Program& p) {
+  const std::string name(p.part);
+  return *pic12::FindPart(name.substr(0, name.find(' ')));
+}
+
 // Compiles the program; the program-memory words of its HEX file.
 pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route route) {
   const std::string source = dir.Write("prog.c", PicSource(p));
   if (route == Route::Vixc) {
     EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
   } else {
-    EXPECT_EQ(CompileWithLibrary(source), 186) << testsupport::ReadFile(dir / "prog.err");
+    plat::DynamicLibrary library;
+    EXPECT_TRUE(library.Open(kLibrary)) << library.Error();
+    EXPECT_EQ(CompileWithLibrary(library, source), 186) << testsupport::ReadFile(dir / "prog.err");
   }
   pic12::ProgramWords words, program;
   std::string error;
   EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
-  const pic12::Part& part = *pic12::FindPart(p.part);
+  const pic12::Part& part = PartOf(p);
   for (const auto& [address, word] : words)
     if (address < uint32_t(part.programWords)) program[address] = word;
   return program;
@@ -187,6 +193,20 @@ const std::vector<Program>& Programs() {
        "void main() {\n  a.x = 3; a.y = a.x + 4;\n  big = 100000; big = big + 70000 - a.y;\n"
        "  s = -5; if (s < 0) flag = 1; else flag = 2;\n  if (big > 65536) flag += 4;\n}\n",
        {{"a.x", 0x10, 1}, {"a.y", 0x11, 1}, {"big", 0x12, 4}, {"flag", 0x16, 1}}},
+      {"NestedCallsAndBitOperations", "16C54",
+       "int8 r1, r2, r3, r4;\nsint8 neg;\n",
+       "int8 inner(int8 v) { return (v << 2) ^ 0x5A; }\n"
+       "int8 middle(int8 v) { return inner(v) + inner(v + 1); }\n"
+       "int8 outer(int8 v) { return middle(v) | 1; }\n"
+       "void main() {\n  r1 = outer(3);\n  r2 = outer(r1) >> 3;\n  r3 = ~r2 & 0x3C;\n"
+       "  neg = -7; neg = neg + 2;\n  r4 = (neg < -3) ? 11 : 22;\n}\n",
+       {{"r1", 0x18, 1}, {"r2", 0x19, 1}, {"r3", 0x1A, 1}, {"r4", 0x1B, 1}, {"neg", 0x1C, 1}}},
+      {"BankedRamWithWidePointers", "16F57 *=8",
+       "int8 table[12];\nint8 total, first;\n",
+       "void fill(int8* p, int8 n) { int8 k; for (k = 0; k < n; k++) p[k] = k + k + k + 1; }\n"
+       "void main() {\n  int8 k;\n  fill(table, 12);\n  total = 0;\n  for (k = 0; k < 12; k++) total += table[k];\n"
+       "  first = table[11];\n}\n",
+       {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}}},
   };
   return programs;
 }
@@ -200,7 +220,7 @@ TEST_P(RunsLikeTheHost, ResultsInRamMatchGxx) {
   ASSERT_EQ(expected.size(), p.results.size());
   const pic12::ProgramWords words = Build(dir, p, std::get<1>(GetParam()));
   ASSERT_FALSE(words.empty());
-  const pic12::Part& part = *pic12::FindPart(p.part);
+  const pic12::Part& part = PartOf(p);
   const pic12::RunResult run = RunToSleep(part, words);
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_TRUE(run.reachedStop) << "pc " << run.pc;
@@ -217,6 +237,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, RunsLikeTheHost,
                            return std::string(Programs()[std::get<0>(info.param)].title) +
                                   (std::get<1>(info.param) == Route::Vixc ? "_Vixc" : "_Library");
                          });
+
+// One loaded library compiles one program after another: a four-page
+// program, a one-page one and the first again give the first's HEX file
+// twice, and the second runs like g++'s build.
+TEST(CompileEndToEnd, CompilesInOneLibraryDoNotLeakIntoEachOther) {
+  plat::DynamicLibrary library;
+  ASSERT_TRUE(library.Open(kLibrary)) << library.Error();
+  testsupport::TempDir first, second;
+  const Program& paged = Programs()[3];
+  const Program& small = Programs()[0];
+  const std::string paged_source = first.Write("prog.c", PicSource(paged));
+  ASSERT_EQ(CompileWithLibrary(library, paged_source), 186) << testsupport::ReadFile(first / "prog.err");
+  const std::string hex = testsupport::ReadFile(first / "prog.hex");
+  ASSERT_EQ(CompileWithLibrary(library, second.Write("prog.c", PicSource(small))), 186)
+      << testsupport::ReadFile(second / "prog.err");
+  ASSERT_EQ(CompileWithLibrary(library, paged_source), 186) << testsupport::ReadFile(first / "prog.err");
+  const auto data_records = [](const std::string& text) { return text.substr(0, text.find(';')); };
+  EXPECT_EQ(data_records(testsupport::ReadFile(first / "prog.hex")), data_records(hex));
+
+  const std::vector<uint64_t> expected = HostResults(second, small);
+  pic12::ProgramWords words, program;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(second / "prog.hex"), words, error)) << error;
+  const pic12::Part& part = PartOf(small);
+  for (const auto& [address, word] : words)
+    if (address < uint32_t(part.programWords)) program[address] = word;
+  const pic12::RunResult run = RunToSleep(part, program);
+  ASSERT_TRUE(run.ok) << run.error;
+  for (size_t k = 0; k < small.results.size(); ++k) EXPECT_EQ(ReadRam(run, small.results[k]), expected[k]);
+}
 
 // The configuration word of #fuses is the one gpasm makes from the
 // processor's own register file for the same settings.
@@ -266,6 +316,16 @@ TEST(CompileEndToEnd, FunctionPointerDeclaratorNamesItsVariable) {
   const std::string source =
       dir.Write("prog.c", "#device PIC16F54\nint8 x;\nvoid (*fp)(int8);\nvoid main() { x = sizeof(fp); }\n");
   EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+}
+
+// A switch selector is a value: no "Code has no effect" warning.
+TEST(CompileEndToEnd, SwitchSelectorGivesNoWarning) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write(
+      "prog.c", "#device PIC16F54\nint8 x, k;\nvoid main() { switch (k) { case 1: x = 2; break; default: x = 3; } }\n");
+  EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+EW", source}, dir / "vixc.txt"), 0);
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
+  EXPECT_NE(errors.find("0 Warnings"), std::string::npos) << errors;
 }
 
 // #org ranges that cannot be had: the reset range, and words #rom holds.
