@@ -1,7 +1,9 @@
 #include "kx_ins_hex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -156,17 +158,28 @@ int64_t LastProgramWord(bool fill) {
   return last;
 }
 
+// The program words the ROM data list writes itself (#rom data): the fill
+// leaves them to it, so no address gets two values.
+std::vector<bool> RomDataWords(int64_t last) {
+  std::vector<bool> words(size_t(std::max<int64_t>(last + 1, 0)), false);
+  for (const ROM_DATA_ENTRY& entry : PROGRAM_IMAGE().rom_data)
+    for (uint64_t b = entry.start; b < uint64_t(entry.start) + entry.data.size(); ++b)
+      if (b / 2 < words.size()) words[size_t(b / 2)] = true;
+  return words;
+}
+
 void WriteProgramWords(HexWriter& writer, uint32_t lower, uint32_t upper) {
   const int32_t fill = PROGRAM_IMAGE().fill_rom_value;
   const uint32_t start = PlaceHooks().build_memory_start();
   const int64_t last = LastProgramWord(fill != -1);
+  const std::vector<bool> data_words = fill != -1 ? RomDataWords(last) : std::vector<bool>();
   writer.SetByteAddress(start + 2 * ROM_START());
   writer.SetExpected(0xFFFF);
   INSTRUCTION_RECORD record;
   for (int64_t a = ROM_START(); a <= last; ++a) {
     const bool filled = PlaceHooks().read_rom_word(uint32_t(a), record) && record.code != IC_EMPTY;
     if (filled && lower <= a && a <= upper) writer.AddWord(ENCODE_INSTRUCTION(record));
-    else if (fill != -1) writer.AddWord(uint16_t(fill & 0xFFFF));
+    else if (fill != -1 && !data_words[size_t(a)]) writer.AddWord(uint16_t(fill & 0xFFFF));
     else writer.Skip(2);
   }
   writer.EndRecord();

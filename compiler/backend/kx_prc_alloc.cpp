@@ -144,14 +144,23 @@ void MarkNotPlaced(uint16_t f) {
   throw Ecerror(kOutOfRom, detail);
 }
 
+// The page a private table must share with its placed owner (whose calls
+// into it restore no page bits); -1 for any page.
+int32_t OwnersPage(uint16_t f) {
+  const FUNCTION_RECORD& r = FUNCTION(f);
+  if (!r.private_table || r.owner <= 0 || !FUNCTION(uint16_t(r.owner)).placed) return -1;
+  return Image(FUNCTION(uint16_t(r.owner)).page_image).page;
+}
+
 // The segment a constant table goes to: its computed jump clears bit 8 of
 // the program counter, so the whole table must stay below page offset 256
 // once the page's stubs are laid before it. The current segment when it
 // qualifies, else the first that does.
 uint16_t SegmentForTable(uint16_t f, uint32_t words) {
-  const auto fits = [words](uint16_t s) {
+  const int32_t page = OwnersPage(f);
+  const auto fits = [words, page](uint16_t s) {
     const SEGMENT_RECORD& r = Seg(s);
-    return r.owner == 0 && FreeWords(s) >= int32_t(words) &&
+    return r.owner == 0 && (page < 0 || r.page == page) && FreeWords(s) >= int32_t(words) &&
            TABLE_FITS_LOW_HALF(uint32_t(r.start) + r.used, words, StubWordsOfSegment(s));
   };
   const uint16_t current = P().currentSegment;
@@ -236,9 +245,9 @@ void COMMIT_FUNCTION_CODE(uint16_t f) {
 
 void PLACE_FUNCTION(uint16_t f) {
   PlacementState& p = P();
-  const FUNCTION_RECORD& r = FUNCTION(f);
-  if (r.private_table && r.owner > 0 && FUNCTION(uint16_t(r.owner)).placed) {
-    p.currentSegment = FIRST_SEGMENT_OF_PAGE(uint32_t(Image(FUNCTION(uint16_t(r.owner)).page_image).page));
+  const int32_t owners_page = OwnersPage(f);
+  if (owners_page >= 0) {
+    p.currentSegment = FIRST_SEGMENT_OF_PAGE(uint32_t(owners_page));
   } else if (p.currentSegment >= 1 && p.currentSegment <= SEGMENT_COUNT() && Seg(p.currentSegment).owner != 0) {
     p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
   }
@@ -340,7 +349,7 @@ void ADD_PLACED_CODE_BLOCKS() {
     const uint16_t start = FUNCTION_ENTRY_ADDRESS(r.entry_label);
     if (start == 0xFFFF) continue;
     uint16_t flags = 0;
-    if (r.jumped_from) flags = uint16_t(0x4000 + (FUNCTION(r.jumped_from).symbol & 0x1FFF));
+    if (r.jumped_from) flags = uint16_t(0x4000 + (FUNCTION(r.jumped_from).symbol & 0x3FFF));
     if (r.kind == FK_ROOT && f != main) flags |= 0x2000;
     ADD_CODE_BLOCK(f, flags, start, int32_t(start) + r.code_size - 1);
   }
@@ -381,6 +390,8 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
   }
   facts.entryLabel = r.entry_label;
   facts.page = r.placed && r.page_image != kNotPlacedImage ? Image(r.page_image).page : -1;
+  // A private table will share the page of its owner being generated.
+  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CgTarget().currentPage;
   facts.isMain = r.kind == FK_MAIN;
   facts.calledByJump = CalledByJump(r);
   facts.rtosTask = r.rtos_task != 0;
@@ -416,14 +427,11 @@ void ALLOCATE_ROM() {
   SET_SCRATCH_ADDRESSES(scratch, scratch_size == 2 ? 2 : 4);
   CodegenTarget& t = CgTarget();
   const uint16_t last = uint16_t(scratch + scratch_size - 1);
-  if (DEVICE_HAS_PORT_E()) {
-    t.saveByte1 = uint16_t(last - 1);
-    t.saveByte2 = last;
-  } else {
-    // One save byte; W is kept in scratch 0 while FSR is reloaded.
-    t.saveByte1 = last;
-    t.saveByte2 = scratch;
-  }
+  // Two save bytes (FSR's stand-in and W's keeper) where pointers are 8
+  // bits or the part has port E; the area has room for both there.
+  t.saveByte1 = uint16_t(last - 1);
+  t.saveByte2 = last;
+  if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.saveByte1 = last;
   p.osccal = OSCCAL_LOCATION_IF_NEEDED();
   p.tableEnd.assign(PAGE_IMAGES().size(), 0);
 

@@ -30,10 +30,6 @@ void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, ui
   throw Ecerror(88, "strcpy");
 }
 
-void BuiltinLibrary::GEN_MEMCPY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
-  throw Ecerror(88, "memcpy");
-}
-
 BuiltinLibrary& Builtins() { return *current_library; }
 void SetBuiltinLibrary(BuiltinLibrary* library) { current_library = library ? library : &default_library; }
 

@@ -42,6 +42,9 @@ class BuiltinLibrary {
     (void)record, (void)function_symbol, (void)text, (void)flag, status = 88;
   }
   virtual void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
+  // The block copy (destination address, source address or string
+  // literal, byte count); the value is W. Raises Ecerror: 41 for a string
+  // literal or constant destination or a literal count.
   virtual void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
   // Library routines, defined once per program; the identifier of each.
   virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) { (void)integer_type, status = 88; return 0; }

@@ -7,6 +7,7 @@
 #include "backend/kx_gen_code.h"
 #include "kx_chips.h"
 #include "kx_read_diag.h"
+#include "kx_read_image_options.h"
 #include "kx_read_macros.h"
 #include "platform/text.h"
 
@@ -133,9 +134,10 @@ void BuiltinFrame::CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPE
 }
 
 void BuiltinFrame::USE_DIRECTIVE(const std::string& text, uint32_t next_running_line) {
-  const size_t paren = text.find('(');
-  const std::string word = plat::UpperCase(text.substr(0, paren));
-  const std::string rest = paren == std::string::npos ? std::string() : text.substr(paren);
+  // The word up to "(", upper-cased; its handler reads what follows the "(".
+  std::string rest = text, word;
+  char stop = 0;
+  SCAN_OPTION_VALUE(rest, "(", stop, word);
   if (word == "DYNAMIC_MEMORY") {
     F().declare_dynamic_head();
     return;

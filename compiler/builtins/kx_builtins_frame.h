@@ -4,6 +4,7 @@
 // entries to a list), the dispatch of a call to its handler with the
 // failure path, the per-compilation state of the library and the #use
 // dispatcher (each library installs the handler of its word).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,6 +49,8 @@ struct BUILTIN_LIBRARY_STATE {
   int32_t i2c_collision_bit = -1;
   uint32_t clock_frequency = 0;
   int32_t rs232_errors_var = -1, sprintf_string_var = -1;
+  // Segments of the direct LCD driver the program uses.
+  std::array<bool, 40> lcd_segments_used{};
 };
 BUILTIN_LIBRARY_STATE& LIBRARY_STATE();
 
@@ -58,6 +61,18 @@ bool IS_BUILTIN_HANDLER(BUILTIN_HANDLER handler);
 // Declares the dynamic-memory head (#use dynamic_memory); installed by the
 // declarations, a no-op until then.
 std::function<void()>& DECLARE_DYNAMIC_HEAD_HOOK();
+
+// The segment-enable register values of the direct LCD driver `variant`
+// (DEVICE_DIRECT_LCD, not 0) for the 40 segment-used flags: one bit a
+// segment, eight segments a register; variant 1 has one register whose
+// bit b stands for segments 5b .. 5b+4.
+std::vector<uint8_t> LCD_SEGMENT_ENABLE_BYTES(uint8_t variant, const std::array<bool, 40>& segments);
+// At the end of a compile, on parts with a direct LCD driver: the LCD
+// control registers cleared and the segment-enable registers set in the
+// global initialisation code. Registers the part does not name are left out.
+void GEN_LCD_INIT(const std::array<bool, 40>& segments);
+// Makes the compile driver's LCD step GEN_LCD_INIT with the library's flags.
+void InstallLcdInit();
 
 class BuiltinFrame : public BuiltinLibrary {
  public:

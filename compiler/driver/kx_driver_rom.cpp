@@ -41,6 +41,12 @@ bool IdentifierIs(const char* word) {
   return plat::UpperCase(name) == word;
 }
 
+// INT and CHAR keep their own word in the token value whatever type #type
+// gave them.
+bool TypeWordIs(uint8_t word) {
+  return Code() >= kTokFirstType && Code() <= kTokLastType && CURRENT_TOKEN_VALUE() == word;
+}
+
 // The bytes of one #ROM list from its byte address on: values one or two
 // bytes each, or 7-bit characters packed two to a word.
 class RomListWriter {
@@ -108,8 +114,8 @@ void ReadRomItems(RomListWriter& writer, uint8_t& status) {
 void ROM_DIRECTIVE(uint8_t& status) {
   bool bytes_only = false, packed = false;
   for (;; Take()) {
-    if (Code() == kTokIntWord || IdentifierIs("INT")) bytes_only = true;
-    else if (Code() == kTokCharWord || IdentifierIs("CHAR")) packed = true;
+    if (TypeWordIs(kTokIntWord)) bytes_only = true;
+    else if (TypeWordIs(kTokCharWord)) packed = true;
     else break;
   }
   const uint32_t word = uint32_t(PARSE_CONSTANT_EXPRESSION(status));

@@ -1,12 +1,11 @@
 // The start-up call at the top of main() and the link steps of a program
 // build, with what those steps need of each other: the RAM allocation
 // behind the call tree, the start-up routine's function record and the
-// page images behind the program image.
+// variable addresses in ROM data.
 #include <map>
 #include <vector>
 
 #include "kx_cg.h"
-#include "kx_cg_links.h"
 #include "kx_driver_links.h"
 #include "kx_driver_state.h"
 #include "kx_driver_wiring.h"

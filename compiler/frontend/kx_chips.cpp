@@ -234,8 +234,10 @@ uint8_t SCRATCH_START() { return uint8_t(Field("C Scratch RAM")); }
 
 uint8_t SCRATCH_SIZE() {
   const unsigned x = S().extra_scratch ? 1 : 0;
-  if (DEVICE_HAS_PORT_E()) return uint8_t(4 + 2 * x);
-  return uint8_t(S().settings.pointer_bits == 8 ? 3 + 2 * x : 2 + 3 * x);
+  // Parts with 8-bit pointers keep W in a second save byte while FSR is
+  // reloaded, so their area has the same two save bytes as port-E parts.
+  if (DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
+  return uint8_t(2 + 3 * x);
 }
 
 void NEED_EXTRA_SCRATCH() { S().extra_scratch = true; }

@@ -1,5 +1,7 @@
 #include "kx_expr_calls.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "builtins/kx_builtins.h"
@@ -7,13 +9,18 @@
 #include "kx_chips.h"
 #include "kx_func_links.h"
 #include "kx_gen_build.h"
+#include "kx_gen_indirect.h"
+#include "kx_gen_shape.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
 #include "kx_ids_func.h"
+#include "kx_ids_links.h"
 #include "kx_ids_parse.h"
+#include "kx_ids_space.h"
 #include "kx_prc.h"
 #include "kx_read_diag.h"
 #include "kx_read_macros.h"
+#include "kx_read_tokens.h"
 #include "kx_type_helpers.h"
 
 namespace lusk {
@@ -54,8 +61,9 @@ void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
     const int64_t v = negative ? -int64_t(value) : int64_t(value);
     operand = OPERAND_CONST_TYPED(int32_t(v), CONST_TYPE(v));
   } else if (Next() == kTokString) {
-    operand.kind = OK_STR;
-    operand.value = int32_t(NextValue());
+    std::string text;
+    GET_STRING_LITERAL(text);
+    SET_OPERAND(operand, OK_STR, DEFINE_STRING_CONST_TABLE(text, status), TC_BYTE_POINTER, 0, 0);
     Take();
   } else if (Next() == kTokIdentifier) {
     const uint16_t name = uint16_t(NextValue());
@@ -157,6 +165,175 @@ void StoreFunctionPointer(EXPR_RECORD& record, Call& call, uint8_t& status) {
   }
 }
 
+using Temporaries = std::vector<std::pair<uint8_t, TYPE_CODE>>;
+
+// The newest value, at least a Byte, moved into a temporary that is
+// released after the call; the temporary's operand (kind 0 on failure).
+OPERAND_RECORD SaveToTemporary(EXPR_RECORD& record, TYPE_CODE type, Temporaries& temporaries, uint8_t& status) {
+  CallHooks().expr_to_value(record, status);
+  if (status != STATUS_NO_ERROR) return OPERAND_NONE();
+  if (IsBitType(type)) type = TC_BYTE;
+  const uint8_t temp = ALLOC_TEMP(record, type, status);
+  if (status != STATUS_NO_ERROR) return OPERAND_NONE();
+  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
+  EMIT_MOVE(record, saved, LastOp(record).operand1);
+  temporaries.emplace_back(temp, type);
+  return saved;
+}
+
+// The newest operand, its operation removed.
+OPERAND_RECORD TakeOperand(EXPR_RECORD& record) {
+  const OPERAND_RECORD operand = LastOp(record).operand1;
+  --record.op_count;
+  return operand;
+}
+
+// A value in a scratch byte or INDF does not survive the call's own moves.
+bool InScratch(const OPERAND_RECORD& value) {
+  return value.kind == OK_ADDR && (value.value == kResultWide || value.value == kResultLow || value.value == 0);
+}
+
+bool UsableAsItIs(const EXPR_RECORD& record) {
+  return !InScratch(LastOp(record).operand1) && (IS_SIMPLE_EXPR(record) || IsSimple(LastOp(record)));
+}
+
+// The buffer @STRPARAM holds the string and variable arguments of calls.
+// Each function has its own region of it (a function called with a pointer
+// into the buffer may itself pass strings); within a function every
+// statement starts again at the region's start.
+struct StringBufferUse {
+  uint16_t function = 0xFFFF;
+  uint32_t base = 0, offset = 0, high = 0;
+  const EXPR_RECORD* record = nullptr;
+  uint16_t op_count = 0;
+};
+
+StringBufferUse& BufferUse() {
+  static StringBufferUse use;
+  return use;
+}
+
+// `bytes` more bytes of the buffer for the statement in `record`: the
+// buffer's entry, and the offset of the first byte in `at`. A statement
+// fills its part of the buffer with at least one op, so a record that has
+// not grown since the last use holds a new statement.
+uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t& at) {
+  StringBufferUse& use = BufferUse();
+  const uint16_t id = FIND_ID(false, "@STRPARAM");
+  if (id == 0 || LOOKUP_SYMBOL(id) == 0) use = StringBufferUse{};  // a new compilation
+  if (use.function != CURRENT_FUNCTION()) {
+    use.function = CURRENT_FUNCTION();
+    use.base = use.offset = use.high;
+  } else if (use.record != &record || record.op_count < use.op_count) {
+    use.offset = use.base;
+  }
+  use.record = &record;
+  at = use.offset;
+  use.offset += bytes;
+  use.high = std::max(use.high, use.offset);
+  return STRING_PARAMETER_BUFFER(use.offset);
+}
+
+bool IsRomSpacePointer(uint16_t parameter) {
+  return (ENTRY(parameter).attributes & Attr(kAttrPtr)) && (POINTER_ADDRESS_SPACE_LOCATION(parameter) >> 24) == 1;
+}
+
+// The literal with its 0 into a new block of program memory, one character
+// a word; the argument is the block's address.
+void PassStringInRom(Call& call, const std::string& bytes, uint8_t& status) {
+  const uint32_t address = DeclHooks().allocate_rom_block ? DeclHooks().allocate_rom_block(uint32_t(bytes.size())) : 0;
+  if (address == 0) return Fail(status, 60);
+  for (size_t k = 0; k < bytes.size() && status == STATUS_NO_ERROR; ++k) {
+    CallHooks().rom_data_put_byte(2 * (address + uint32_t(k)), uint8_t(bytes[k]), status);
+    if (status == STATUS_NO_ERROR) CallHooks().rom_data_put_byte(2 * (address + uint32_t(k)) + 1, 0, status);
+  }
+  call.arguments.push_back(OPERAND_CONST_DWORD(int32_t(address)));
+}
+
+void DropResultInW(EXPR_RECORD& record) {
+  const OP_RECORD& last = LastOp(record);
+  if (last.op_code == OP_NOP && last.operand1.kind == OK_W) --record.op_count;
+}
+
+// A string literal for a user function's parameter: into program memory
+// for a pointer into space 1, else copied into @STRPARAM when strings are
+// passed in RAM; otherwise status 78.
+void PassStringArgument(EXPR_RECORD& record, Call& call, uint16_t parameter, uint8_t& status) {
+  const OPERAND_RECORD literal = LastOp(record).operand1;
+  const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
+  const std::string bytes = table ? table->bytes.substr(std::min<size_t>(table->bytes.size(), size_t(std::max<int16_t>(0, literal.offset))))
+                                  : std::string(1, '\0');
+  const bool in_rom = IsRomSpacePointer(parameter);
+  if (!in_rom && !DEVICE_SETTINGS().strings_in_ram) return Fail(status, 78);
+  --record.op_count;
+  if (in_rom) return PassStringInRom(call, bytes.empty() ? std::string(1, '\0') : bytes, status);
+  uint32_t at = 0;
+  const uint16_t buffer = ReserveStringBytes(record, uint32_t(bytes.size()), at);
+  const OPERAND_RECORD destination = OPERAND_VAR_ADDRESS(buffer, int16_t(at));
+  const OPERAND_RECORD copy[3] = {destination, literal, OPERAND_CONST_TYPED(int32_t(bytes.size()), TC_WORD)};
+  try {
+    Builtins().GEN_MEMCPY(record, copy, 3, 0);
+  } catch (const Ecerror& e) {
+    SET_ERROR_DETAIL(e.what());
+    return Fail(status, e.raise_code);
+  }
+  DropResultInW(record);
+  BufferUse().op_count = record.op_count;
+  call.arguments.push_back(destination);
+}
+
+// The arguments from here to ")" packed into @STRPARAM: per argument a
+// byte of its size plus 1, then its bytes; a 0 byte ends the list. The
+// argument is the buffer's address.
+void PackVariableArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
+  std::vector<OPERAND_RECORD> values;
+  bool more = Next() != kOpRParen;
+  while (more && status == STATUS_NO_ERROR) {
+    ParseArgument(record, 0, status);
+    if (status == STATUS_NO_ERROR) CallHooks().expr_to_value(record, status);
+    if (status != STATUS_NO_ERROR) return;
+    OPERAND_RECORD value =
+        UsableAsItIs(record) ? TakeOperand(record)
+                             : SaveToTemporary(record, LastOp(record).operand1.type, call.temporaries, status);
+    if (IsBitType(value.type)) value.type = TC_BYTE;
+    values.push_back(value);
+    more = Next() == kOpComma;
+    if (more) Take();
+  }
+  if (status == STATUS_NO_ERROR) {
+    uint32_t total = 1;
+    for (const OPERAND_RECORD& v : values) total += std::max<uint32_t>(1, TYPE_SIZE(v.type)) + 1;
+    uint32_t at = 0;
+    const uint16_t buffer = ReserveStringBytes(record, total, at);
+    uint32_t position = at;
+    for (const OPERAND_RECORD& v : values) {
+      const uint32_t size = std::max<uint32_t>(1, TYPE_SIZE(v.type));
+      EMIT_MOVE(record, OPERAND_VAR_AT(buffer, int16_t(position + 1), v.type), v);
+      position += size + 1;
+    }
+    position = at;
+    for (const OPERAND_RECORD& v : values) {
+      const uint32_t size = std::max<uint32_t>(1, TYPE_SIZE(v.type));
+      EMIT_MOVE(record, OPERAND_VAR_AT(buffer, int16_t(position), TC_BYTE), OPERAND_CONST(int32_t(size + 1)));
+      position += size + 1;
+    }
+    EMIT_MOVE(record, OPERAND_VAR_AT(buffer, int16_t(position), TC_BYTE), OPERAND_CONST(0));
+    BufferUse().op_count = record.op_count;
+    OPERAND_RECORD address = OPERAND_VAR_ADDRESS(buffer, int16_t(at));
+    address.type = TC_WORD;
+    call.arguments.push_back(address);
+  }
+}
+
+bool IsVariableArgumentList(uint16_t parameter) {
+  return parameter && ENTRY(parameter).kind == kKindPara && (ENTRY(parameter).attributes & Attr(kAttrSeparate));
+}
+
+void SaveArgument(EXPR_RECORD& record, Call& call, TYPE_CODE type, uint8_t& status) {
+  const OPERAND_RECORD saved = SaveToTemporary(record, type, call.temporaries, status);
+  if (status == STATUS_NO_ERROR) call.arguments.push_back(saved);
+}
+
 // Takes the record's newest value as the argument at `position`.
 void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& status) {
   const uint16_t parameter = ParameterEntry(call, position);
@@ -167,26 +344,24 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
   else if (kind == 'L')
     CallHooks().make_addressable(record, status);
   if (status != STATUS_NO_ERROR) return;
-  if (parameter && LastOp(record).operand1.kind == OK_STR) return Fail(status, 78);
+  if (parameter && LastOp(record).operand1.kind == OK_STR) return PassStringArgument(record, call, parameter, status);
   const TYPE_CODE p = ParameterType(parameter);
-  if (parameter && (IS_FLOAT_TYPE(p) != IS_FLOAT_TYPE(LastOp(record).operand1.type))) {
+  const TYPE_CODE given = LastOp(record).operand1.type;
+  if (parameter && (IS_FLOAT_TYPE(p) || IS_FLOAT_TYPE(given)) && p != given) {
     CallHooks().convert_type(record, p, status);
     if (status != STATUS_NO_ERROR) return;
+    if (LastOp(record).op_code == OP_NOP && LastOp(record).operand1.kind == OK_CONST)
+      return call.arguments.push_back(TakeOperand(record));
+    return SaveArgument(record, call, LastOp(record).operand1.type, status);
   }
-  if (IsSimple(LastOp(record))) {
-    call.arguments.push_back(LastOp(record).operand1);
-    --record.op_count;
-    return;
+  const OPERAND_RECORD& value = LastOp(record).operand1;
+  if (parameter && (ENTRY(parameter).attributes & Attr(kAttrPtr)) && value.kind != OK_CONST) {
+    const TYPE_CODE object = ENTRY(parameter).type;
+    if (TYPE_SIZE(object) >= 2 && TYPE_SIZE(value.type) > TYPE_SIZE(object))
+      return SaveArgument(record, call, object, status);
   }
-  CallHooks().expr_to_value(record, status);
-  TYPE_CODE type = LastOp(record).operand1.type;
-  if (IsBitType(type)) type = TC_BYTE;
-  const uint8_t temp = ALLOC_TEMP(record, type, status);
-  if (status != STATUS_NO_ERROR) return;
-  const OPERAND_RECORD saved = OPERAND_TEMP_TYPED(temp, type);
-  EMIT_MOVE(record, saved, LastOp(record).operand1);
-  call.arguments.push_back(saved);
-  call.temporaries.emplace_back(temp, type);
+  if (UsableAsItIs(record) || kind == 'L') return call.arguments.push_back(TakeOperand(record));
+  SaveArgument(record, call, value.type, status);
 }
 
 void CountRange(uint16_t code, unsigned& minimum, unsigned& maximum) {
@@ -286,6 +461,13 @@ void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
   while (status == STATUS_NO_ERROR && call.arguments.size() < maximum) {
     const size_t position = call.arguments.size();
     const uint16_t parameter = ParameterEntry(call, position);
+    if (IsVariableArgumentList(parameter)) {
+      if (position > 0 && !after_comma && Next() != kOpRParen) break;
+      if (after_comma && Next() == kOpRParen) break;  // "f(a, )": status 89 below
+      PackVariableArguments(record, call, status);
+      after_comma = false;
+      break;
+    }
     if (Next() == kOpRParen || (after_comma && Next() == kOpComma)) {
       if (!HasDefault(parameter) || !after_comma) break;
       call.arguments.push_back(DefaultArgument(parameter));
@@ -442,6 +624,8 @@ void CallBuiltin(EXPR_RECORD& record, Call& call, bool had_ops, uint8_t& status)
   const OPERAND_RECORD none;
   Builtins().CALL_BUILTIN(record, call.name, call.arguments.empty() ? &none : call.arguments.data(), used,
                           uint8_t(call.arguments.size()), status);
+  // A MOVE PART result still names the argument temporaries.
+  if (record.op_count > 0 && LastOp(record).op_code == OP_MOVE_PART) return;
   for (const auto& [temp, type] : call.temporaries) FREE_TEMP(record, temp, type);
 }
 
@@ -452,10 +636,12 @@ bool PutConstString(EXPR_RECORD& record, Call& call, uint8_t& status) {
   if (total != 1 || Next() != kTokString || ParameterType(ParameterEntry(call, 0)) != TC_BYTE ||
       (ENTRY(call.function + 1).attributes & Attr(kAttrPtr)))
     return false;
+  std::string literal;
+  GET_STRING_LITERAL(literal);
   OPERAND_RECORD text;
-  text.kind = OK_STR;
-  text.value = int32_t(NextValue());
+  SET_OPERAND(text, OK_STR, DEFINE_STRING_CONST_TABLE(literal, status), TC_BYTE_POINTER, 0, 0);
   Take();
+  if (status != STATUS_NO_ERROR) return true;
   Builtins().GEN_PUT_CONST_STRING(record, call.function, text, status, false);
   return true;
 }
@@ -565,6 +751,11 @@ void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD
   } else if (!(result.kind == OK_ADDR && result.value == kResultLow)) {
     EMIT_MOVE(record, result, OPERAND_ADDR_TYPED(uint16_t(kResultLow), result.type));
   }
+}
+
+void EMIT_SYMBOL_CALL_FLAGGED(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first,
+                              const OPERAND_RECORD& result, const OPERAND_RECORD& second, bool) {
+  EMIT_SYMBOL_CALL(record, symbol, first, result, second);
 }
 
 void EMIT_FUNCTION_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,

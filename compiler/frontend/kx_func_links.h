@@ -31,6 +31,10 @@ struct CallLinks {
   // Whether the value of the expression being parsed is used (assignment
   // seen or value wanted).
   std::function<bool()> value_used = [] { return false; };
+  // ROM_DATA_PUT_BYTE of the program image: a byte of program memory at a
+  // byte address (a string literal passed into program memory).
+  std::function<void(uint32_t address, uint8_t byte, uint8_t& status)> rom_data_put_byte =
+      [](uint32_t, uint8_t, uint8_t& status) { status = 36; };
 };
 
 CallLinks& CallHooks();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kx_chips.h"
+#include "kx_ids_init.h"
 #include "kx_ids_links.h"
 #include "kx_ids_space.h"
 #include "kx_read_diag.h"
@@ -221,6 +222,7 @@ void INIT_SYMBOL_TABLE() {
   t.nesting = 0;
   t.label_counter = 0;
   RESET_ADDRESS_SPACES();
+  INIT_STARTUP_LISTS();
   ADD_SYMBOL(ADD_ID("_RETURN_"), kKindVar, 8, 0, STATUS_NO_ERROR, 8, Attr(kAttrAl));
 }
 

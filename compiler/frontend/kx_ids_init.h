@@ -37,4 +37,9 @@ EXPR_RECORD& PENDING_LOCAL_INITS();
 EXPR_RECORD TAKE_UNIT_INIT_CODE();
 void APPEND_CINIT_OPS(uint16_t count, const OP_RECORD* ops);
 
+// Installs the initialisers (kx_ids_inits) into the declarations with
+// their links to the function table, the #org segments and the ROM data
+// list; built with the back end (backend/kx_place_inits.cpp).
+void InstallInitializers();
+
 }  // namespace lusk

@@ -103,7 +103,7 @@ TEST_F(DeviceModel, FivebitPointersReachOnlyTheFirst32Bytes) {
   EXPECT_EQ(SCRATCH_SIZE(), 5);
   Compile("#device PIC16F57 *=5 *=8\n");  // one item each: the last wins
   EXPECT_TRUE(RAM_BYTE_FREE(0x30));
-  EXPECT_EQ(SCRATCH_SIZE(), 3);
+  EXPECT_EQ(SCRATCH_SIZE(), 4);  // two save bytes: FSR's stand-in and W's keeper
 }
 
 TEST_F(DeviceModel, ReservingCountsEachByteOnceAndRefusesTheScratchArea) {

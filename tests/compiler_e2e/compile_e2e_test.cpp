@@ -178,6 +178,13 @@ const std::vector<Program>& Programs() {
        "int8 near_add(int8 v) { return far_add(v) + 1; }\n"
        "void main() {\n  near_result = near_add(2);\n  far_result = far_add(near_result);\n}\n",
        {{"far_result", 0x18, 1}, {"near_result", 0x19, 1}}},
+      {"CallAcrossPagesInGpsim", "12F509",
+       "int8 far_result, near_result, twice;\n",
+       "#org 0x200, 0x2FF\nint8 far_add(int8 v) { return v + 40; }\n"
+       "int8 near_add(int8 v) { return far_add(v) + 1; }\n"
+       "void main() {\n  near_result = near_add(2);\n  far_result = far_add(near_result);\n"
+       "  twice = far_add(far_add(1));\n}\n",
+       {{"far_result", 0x18, 1}, {"near_result", 0x19, 1}, {"twice", 0x1A, 1}}},
       {"StatementsArraysAndPointers", "16F57",
        "int8 r[6];\nint16 w;\n",
        "int8 sel(int8 k) {\n  switch (k) { case 0: return 10; case 1: return 20; case 5: return 50; default: return 99; }\n}\n"
@@ -202,11 +209,23 @@ const std::vector<Program>& Programs() {
        "  neg = -7; neg = neg + 2;\n  r4 = (neg < -3) ? 11 : 22;\n}\n",
        {{"r1", 0x18, 1}, {"r2", 0x19, 1}, {"r3", 0x1A, 1}, {"r4", 0x1B, 1}, {"neg", 0x1C, 1}}},
       {"BankedRamWithWidePointers", "16F57 *=8",
-       "int8 table[12];\nint8 total, first;\n",
+       "int8 table[12];\nint8 total, first;\nint32 wide;\n",
        "void fill(int8* p, int8 n) { int8 k; for (k = 0; k < n; k++) p[k] = k + k + k + 1; }\n"
+       "int32 mix(int32 a, int8 b) { return a + b - 70000; }\n"
        "void main() {\n  int8 k;\n  fill(table, 12);\n  total = 0;\n  for (k = 0; k < 12; k++) total += table[k];\n"
-       "  first = table[11];\n}\n",
-       {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}}},
+       "  first = table[11];\n  wide = mix(100000, first) + mix(5, 1);\n}\n",
+       {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}, {"wide", 0x52, 4}}},
+      {"InitialValuesBeforeMain", "16F505",
+       "int8 g = 5;\nint16 w = 1234;\nint8 arr[3] = {7, 8, 9};\nint8 h;\n",
+       "void main() {\n  int8 i;\n  i = 2;\n  h = g + arr[i];\n  w = w + arr[0];\n}\n",
+       {{"h", 0x10, 1}, {"w", 0x11, 2}, {"arr[0]", 0x13, 1}, {"arr[1]", 0x14, 1}, {"g", 0x16, 1}}},
+      {"CalledOnceEndingInAnotherBank", "16F57 *=8",
+       "int8 fill[14];\nint32 r;\nint8 done;\n",
+       // work() has one call site and ends in bank 2: it returns by a jump
+       // that first selects bank 0 again.
+       "void work(void) {\n  int32 x, y;\n  x = 0x00FFFFFF; y = 0x12345678;\n  fill[3] = 7;\n  r = x + y;\n}\n"
+       "void main(void) {\n  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n  work();\n  done = fill[3] + fill[13];\n}\n",
+       {{"r", 0x50, 4}, {"done", 0x54, 1}}},
   };
   return programs;
 }
@@ -268,6 +287,55 @@ TEST(CompileEndToEnd, CompilesInOneLibraryDoNotLeakIntoEachOther) {
   for (size_t k = 0; k < small.results.size(); ++k) EXPECT_EQ(ReadRam(run, small.results[k]), expected[k]);
 }
 
+struct Progress {
+  int32_t value;
+  std::string text;
+  int32_t code;
+};
+std::vector<Progress>& Reports() {
+  static std::vector<Progress> reports;
+  return reports;
+}
+void RecordProgress(int32_t value, const char* text, int32_t code) {
+  Reports().push_back({value, text ? text : "", code});
+}
+
+// An interactive host follows a linked compile: the link and the program
+// file are announced, and the ROM figure of the summary is the share of
+// program memory the HEX file fills.
+TEST(CompileEndToEnd, InteractiveHostFollowsTheLink) {
+  plat::DynamicLibrary library;
+  ASSERT_TRUE(library.Open(kLibrary)) << library.Error();
+  auto compile = library.Bind<CompileFunction>("COMPILE");
+  ASSERT_TRUE(compile);
+  testsupport::TempDir dir;
+  const Program& p = Programs()[0];
+  const std::string source = dir.Write("prog.c", PicSource(p));
+  char message[1024] = "", file[1024] = "";
+  uint16_t line = 0, first = 0, last = 8516, part = 0, raise = 0;
+  Reports().clear();
+  compile(source.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
+          &first, &last, &part, RecordProgress, &raise);
+  ASSERT_EQ(raise, 186) << testsupport::ReadFile(dir / "prog.err");
+  std::vector<int32_t> codes;
+  for (const Progress& r : Reports())
+    if (r.code != 75 && r.code != 213) codes.push_back(r.code);
+  EXPECT_EQ(codes, (std::vector<int32_t>{10, 11, 0, 70, 80, 90, 100, 101, 102, 20, 21}));
+  pic12::ProgramWords words;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
+  const int size = PartOf(p).programWords;
+  int used = 0;
+  for (const auto& [address, word] : words) used += int(address) < size;
+  for (const Progress& r : Reports()) {
+    if (r.code == 80) {
+      EXPECT_EQ(r.text, "     Writing prog.hex");
+    } else if (r.code == 101) {
+      EXPECT_EQ(r.value, (used * 100 + size / 2) / size) << r.text;
+    }
+  }
+}
+
 // The configuration word of #fuses is the one gpasm makes from the
 // processor's own register file for the same settings.
 TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
@@ -290,14 +358,19 @@ TEST(CompileEndToEnd, FusesGiveTheConfigurationWordOfGpasm) {
 
 // #rom data and #org code at the words asked for: two-byte values and
 // strings one character a word, CHAR packing two characters a word, the
-// function of an #org range at its start.
+// function of an #org range at its start, the #fill_rom value elsewhere;
+// srecord reads the file with one value per address.
 TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
   testsupport::TempDir dir;
   const std::string source = dir.Write(
       "prog.c",
-      "#device PIC16F54\n#rom 0x100 = {\"AB\", 0x123}\n#rom char 0x110 = {\"abc\"}\nint8 x;\n"
+      "#device PIC16F54\n#rom 0x100 = {\"AB\", 0x123}\n#rom char 0x110 = {\"abc\"}\n#fill_rom 0x555\nint8 x;\n"
       "#org 0x104, 0x10F\nvoid put() { x = 9; }\nvoid main() { put(); }\n");
   ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cat", dir / "prog.hex", "-Intel", "-o", dir / "copy.hex", "-Intel"},
+                                     dir / "srec.txt"),
+            0)
+      << testsupport::ReadFile(dir / "srec.txt");
   pic12::ProgramWords words;
   std::string error;
   ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
@@ -308,6 +381,7 @@ TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
   EXPECT_EQ(words[0x104], 0xC09);  // MOVLW 9, the first word of put()
   EXPECT_EQ(words[0x110], 'a' + 'b' * 128);
   EXPECT_EQ(words[0x111], 'c');
+  EXPECT_EQ(words[0x120], 0x555);
 }
 
 // A function-pointer declarator declares its variable under its own name.
@@ -326,6 +400,17 @@ TEST(CompileEndToEnd, SwitchSelectorGivesNoWarning) {
   EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+EW", source}, dir / "vixc.txt"), 0);
   const std::string errors = testsupport::ReadFile(dir / "prog.err");
   EXPECT_NE(errors.find("0 Warnings"), std::string::npos) << errors;
+}
+
+// #bit on a new name looks the name up first: that look-up leaves nothing
+// for the no-error line to show.
+TEST(CompileEndToEnd, NewLocatedNameLeavesTheNoErrorLineClean) {
+  testsupport::TempDir dir;
+  const std::string source =
+      dir.Write("prog.c", "#device PIC16F54\nint8 flags;\n#bit flag3 = flags.3\nvoid main() { flags = 0; flag3 = 1; }\n");
+  EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0);
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
+  EXPECT_EQ(errors.substr(0, errors.find_first_of("\r\n")), "No Errors");
 }
 
 // #org ranges that cannot be had: the reset range, and words #rom holds.

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "func_test_support.h"
+#include "kx_chips.h"
 #include "kx_expr_calls.h"
 
 using namespace func_test;
@@ -26,9 +27,13 @@ std::string Soup(std::mt19937& random) {
 TEST_F(BadInput, RandomHeadsAndCallsNeverCrash) {
   std::mt19937 random(8);
   for (int round = 0; round < 150; ++round) {
-    const std::string source = "int f(int a, int b = 2);\nint g(int a) { }\nint g(long a) { }\n" + Soup(random) +
-                               "\nreturn f(1);\nreturn g(" + Soup(random) + ");\n";
-    EXPECT_NO_THROW(ReadHeads(source, uint8_t(round % 2), [](uint16_t name) {
+    const std::string source = "int f(int a, int b = 2);\nint g(int a) { }\nint g(long a) { }\n"
+                               "void v(int n, ...);\nvoid s(char *t, char *u);\n" + Soup(random) +
+                               "\nreturn f(1);\nreturn g(" + Soup(random) + ");\nreturn v(" + Soup(random) +
+                               ");\nreturn s(" + Soup(random) + ");\n";
+    const bool strings_in_ram = round % 3 != 0;
+    EXPECT_NO_THROW(ReadHeads(source, uint8_t(round % 2), [strings_in_ram](uint16_t name) {
+      DEVICE_SETTINGS().strings_in_ram = strings_in_ram;
       EXPR_RECORD record;
       EXPR_INIT(record);
       NEW_OP(record);

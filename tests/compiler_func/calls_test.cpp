@@ -2,6 +2,8 @@
 // intermediate-code dump: arguments and defaults, results of each width,
 // reference parameters, overload selection, built-in calls, calls through
 // pointers, the call emitters of the library, and the bad calls' statuses.
+#include <array>
+#include <map>
 #include <sstream>
 
 #include "builtins/kx_builtins_frame.h"
@@ -10,7 +12,13 @@
 #include "kx_expr_calls.h"
 #include "kx_func_links.h"
 #include "kx_gen_dump.h"
+#include "kx_gen_indirect.h"
 #include "kx_gen_links.h"
+#include "kx_chips.h"
+#include "kx_ids_decl.h"
+#include "kx_ids_init.h"
+#include "kx_ids_links.h"
+#include "kx_ids_space.h"
 #include "kx_type_helpers.h"
 
 using namespace func_test;
@@ -368,4 +376,232 @@ TEST_F(Calls, FunctionPointerParameters) {
   EXPECT_EQ(statuses[1], 44);
   EXPECT_EQ(statuses[2], STATUS_NO_ERROR);
   EXPECT_EQ(calls[2].operations[3].operand1.kind, OK_VAR);
+}
+
+namespace {
+
+// The argument operands of calls compiled in one run, with their statuses.
+struct ArgumentRun {
+  std::vector<std::vector<OPERAND_RECORD>> arguments;
+  std::vector<uint8_t> statuses;
+};
+
+std::vector<OPERAND_RECORD> ArgumentsOf(const EXPR_RECORD& record) {
+  std::vector<OPERAND_RECORD> arguments;
+  uint16_t i = 1;
+  while (i <= record.op_count && record.operations[i].op_code != OP_FUNCTION) ++i;
+  for (++i; i <= record.op_count && record.operations[i].op_code != OP_END_FUNC; ++i)
+    arguments.push_back(record.operations[i].operand1);
+  return arguments;
+}
+
+}  // namespace
+
+TEST_F(Calls, StringArgumentsIntoProgramMemory) {
+  std::map<uint32_t, uint8_t> rom;
+  uint32_t next_block = 0x1F0;
+  DeclHooks().allocate_rom_block = [&](uint32_t words) {
+    if (next_block < words) return uint32_t(0);
+    next_block -= words;
+    return next_block;
+  };
+  CallHooks().rom_data_put_byte = [&](uint32_t address, uint8_t byte, uint8_t&) { rom[address] = byte; };
+  ArgumentRun got;
+  const HeadRun run = ReadHeads(
+      "int rd(int a, int b, int c) { }\nint wr(int a, int b, int c) { }\n"
+      "void show(char *s) { }\n"
+      "return show(\"Hi\");\nreturn show(\"a much longer text than fits\");\n",
+      1, [&](uint16_t name) {
+        if (got.statuses.empty()) {
+          ADDRESSMOD_RECORD space;
+          space.mode = 3;
+          space.read_function = FIND_ID(true, "rd");
+          space.write_function = FIND_ID(true, "wr");
+          uint8_t status = STATUS_NO_ERROR;
+          DEFINE_ADDRESSMOD(ADD_ID("prog"), space, status);
+          ASSERT_EQ(status, STATUS_NO_ERROR);
+          const uint16_t parameter = LOOKUP_SYMBOL(name) + 1;
+          ENTRY(parameter).attributes |= Attr(kAttrPtr);
+          ENTRY(parameter).type = MAKE_SPACE_POINTER_TYPE(FIND_ID(true, "prog"), TC_BYTE);
+          next_block = 0x1F0;
+        } else {
+          next_block = 8;  // no room for the second text
+        }
+        EXPR_RECORD record;
+        EXPR_INIT(record);
+        NEW_OP(record);
+        uint8_t status = STATUS_NO_ERROR;
+        PARSE_CALL(record, name, status);
+        got.arguments.push_back(ArgumentsOf(record));
+        got.statuses.push_back(status);
+      });
+  DeclHooks().allocate_rom_block = nullptr;
+  CallHooks() = CallLinks();
+  ASSERT_EQ(got.statuses.size(), 2u) << run.errors;
+  EXPECT_EQ(got.statuses[0], STATUS_NO_ERROR);
+  ASSERT_EQ(got.arguments[0].size(), 1u);
+  EXPECT_EQ(got.arguments[0][0].kind, OK_CONST);
+  EXPECT_EQ(got.arguments[0][0].type, TC_DWORD);
+  EXPECT_EQ(got.arguments[0][0].value, 0x1F0 - 3);
+  // One character a word, its high byte 0, the terminating 0 included.
+  const std::map<uint32_t, uint8_t> expected{{2 * 0x1ED, 'H'}, {2 * 0x1ED + 1, 0}, {2 * 0x1EE, 'i'},
+                                             {2 * 0x1EE + 1, 0}, {2 * 0x1EF, 0},   {2 * 0x1EF + 1, 0}};
+  EXPECT_EQ(rom, expected);
+  EXPECT_EQ(got.statuses[1], 60);  // out of ROM
+}
+
+TEST_F(Calls, StringBufferPartsOfStatementsAndFunctions) {
+  // Two statements of one function reuse the buffer; a second function has
+  // its own part of it (its caller's strings stay intact while it runs).
+  std::vector<std::vector<OPERAND_RECORD>> got;
+  const HeadRun run = ReadHeads(
+      "void one(char *s) { }\nvoid two(char *s, char *t) { }\nvoid m1(void) { }\nvoid m2(void) { }\n"
+      "return two(\"ab\", \"cd\");\nreturn one(\"efg\");\nreturn one(\"hi\");\n",
+      1, [&](uint16_t name) {
+        DEVICE_SETTINGS().strings_in_ram = true;
+        uint8_t status = STATUS_NO_ERROR;
+        if (got.size() != 1) {
+          if (got.size() == 2) CLOSE_FUNCTION_RECORD(0, false, status);
+          OPEN_FUNCTION_RECORD(LOOKUP_SYMBOL(FIND_ID(true, got.empty() ? "m1" : "m2")), 0, 0, status, false, 0);
+        }
+        EXPR_RECORD record;
+        EXPR_INIT(record);
+        NEW_OP(record);
+        PARSE_CALL(record, name, status);
+        EXPECT_EQ(status, STATUS_NO_ERROR);
+        got.push_back(ArgumentsOf(record));
+      });
+  ASSERT_EQ(got.size(), 3u) << run.errors;
+  const uint16_t buffer = LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM"));
+  auto offsets = [&](const std::vector<OPERAND_RECORD>& arguments) {
+    std::vector<int> at;
+    for (const OPERAND_RECORD& a : arguments) {
+      EXPECT_EQ(a.kind, OK_VAR_ADDRESS);
+      EXPECT_EQ(a.value, buffer);
+      at.push_back(a.offset);
+    }
+    return at;
+  };
+  EXPECT_EQ(offsets(got[0]), (std::vector<int>{0, 3}));
+  EXPECT_EQ(offsets(got[1]), (std::vector<int>{0}));
+  EXPECT_EQ(offsets(got[2]), (std::vector<int>{6}));
+  EXPECT_EQ(SYMBOL_BYTES(buffer), 9u);
+}
+
+TEST_F(Calls, VariableArgumentListForms) {
+  ArgumentRun got;
+  const HeadRun run = ReadHeads(
+      "int8 x;\nvoid v(int8 n, ...) { }\n"
+      "return v(1, );\nreturn v();\nreturn v(1, 2, x);\n",
+      1, [&](uint16_t name) {
+        EXPR_RECORD record;
+        EXPR_INIT(record);
+        NEW_OP(record);
+        uint8_t status = STATUS_NO_ERROR;
+        PARSE_CALL(record, name, status);
+        got.arguments.push_back(ArgumentsOf(record));
+        got.statuses.push_back(status);
+      });
+  const std::vector<uint8_t> expected = {89, 89, STATUS_NO_ERROR};
+  EXPECT_EQ(got.statuses, expected) << run.errors;
+  ASSERT_EQ(got.arguments.size(), 3u);
+  ASSERT_EQ(got.arguments[2].size(), 2u);
+  EXPECT_EQ(got.arguments[2][1].kind, OK_VAR_ADDRESS);  // the packed list in the buffer
+  EXPECT_EQ(got.arguments[2][1].type, TC_WORD);
+  EXPECT_EQ(SYMBOL_BYTES(LOOKUP_SYMBOL(FIND_ID(false, "@STRPARAM"))), 5u);  // 2 1  2 x  0
+}
+
+TEST(LcdInit, SegmentEnableBytes) {
+  std::array<bool, 40> segments{};
+  for (unsigned s : {0u, 7u, 8u, 21u, 39u}) segments[s] = true;
+  EXPECT_EQ(LCD_SEGMENT_ENABLE_BYTES(2, segments), (std::vector<uint8_t>{0x81, 0x01, 0x20, 0x00, 0x80}));
+  // The first driver variant: bit b stands for segments 5b .. 5b+4.
+  EXPECT_EQ(LCD_SEGMENT_ENABLE_BYTES(1, segments), (std::vector<uint8_t>{0x01 | 0x02 | 0x10 | 0x80}));
+  EXPECT_EQ(LCD_SEGMENT_ENABLE_BYTES(1, std::array<bool, 40>{}), (std::vector<uint8_t>{0}));
+}
+
+namespace {
+
+// Records what the per-character form hands the library.
+class PutLibrary : public BuiltinFrame {
+ public:
+  uint16_t function = 0;
+  std::string text;
+  void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& literal,
+                            uint8_t&, bool) override {
+    function = function_symbol;
+    const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
+    text = table ? table->bytes : "?";
+    EMIT_RESULT_IN_W(record, TC_BYTE);
+  }
+};
+
+}  // namespace
+
+TEST_F(Calls, OneByteParameterWithAStringIsCalledPerCharacter) {
+  PutLibrary library;
+  SetBuiltinLibrary(&library);
+  const Compiled c = CompileCalls("void put(int8 c) { }\nreturn put(\"AB\");\n");
+  SetBuiltinLibrary(nullptr);
+  ASSERT_EQ(c.statuses.size(), 1u) << c.run.errors;
+  EXPECT_EQ(c.statuses[0], STATUS_NO_ERROR);
+  EXPECT_EQ(library.function, LOOKUP_SYMBOL(FIND_ID(true, "put")));
+  EXPECT_EQ(library.text, std::string("AB", 3));
+}
+
+namespace {
+// A result naming its arguments' bytes, as MAKE16 gives it.
+void JoinBytes(EXPR_RECORD& record, OPERAND_RECORD* arguments, uint8_t, uint16_t) {
+  EMIT_OP(record, OP_MOVE_PART, OPERAND_W_TYPED(TC_WORD), arguments[0], arguments[1]);
+}
+}  // namespace
+
+TEST_F(Calls, MovePartResultsKeepTheArgumentTemporaries) {
+  BUILTIN_REGISTRATION r;
+  r.name = "JOIN", r.handler = JoinBytes, r.count_code = 2;
+  ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
+  // Arguments that are computed values, so each goes to a temporary.
+  CallHooks().parse_argument = [](EXPR_RECORD& record, uint16_t, uint8_t&) {
+    EMIT_OP(record, OP_ADD, OPERAND_W(), OPERAND_CONST(1), OPERAND_CONST(2));
+    device_test::Take();
+  };
+  std::vector<EXPR_RECORD> calls;
+  const HeadRun run = ReadHeads("return join(0, 0);\n", 1, [&](uint16_t name) {
+    EXPR_RECORD record;
+    EXPR_INIT(record);
+    NEW_OP(record);
+    uint8_t status = STATUS_NO_ERROR;
+    PARSE_CALL(record, name, status);
+    EXPECT_EQ(status, STATUS_NO_ERROR);
+    calls.push_back(record);
+  });
+  CallHooks() = CallLinks();
+  ASSERT_EQ(calls.size(), 1u) << run.errors;
+  const OP_RECORD& last = calls[0].operations[calls[0].op_count];
+  ASSERT_EQ(last.op_code, OP_MOVE_PART);
+  ASSERT_EQ(last.operand2.kind, OK_DYN);
+  EXPECT_TRUE(TEMP_RESERVED(calls[0], last.operand2.value));
+  EXPECT_TRUE(TEMP_RESERVED(calls[0], last.operand3.value));
+}
+
+TEST_F(Calls, PartsWithoutAnLcdDriverGetNoLcdSetUp) {
+  ASSERT_EQ(DEVICE_DIRECT_LCD(), 0);  // PIC16F57
+  INIT_STARTUP_LISTS();
+  const uint16_t before = GLOBAL_INIT_CODE().op_count;
+  std::array<bool, 40> segments{};
+  segments.fill(true);
+  GEN_LCD_INIT(segments);
+  EXPECT_EQ(GLOBAL_INIT_CODE().op_count, before);
+}
+
+TEST_F(Calls, ValuesWiderThanAPointedObjectGoThroughATemporary) {
+  const Compiled c = CompileCalls("int32 big;\nint8 small;\nvoid takes(int16 *p) { }\n"
+                                  "return takes(big);\nreturn takes(small);\n");
+  ASSERT_EQ(c.calls.size(), 2u) << c.run.errors;
+  const std::vector<OPERAND_RECORD> wide = ArgumentsOf(c.calls[0]), narrow = ArgumentsOf(c.calls[1]);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].kind, OK_DYN);
+  EXPECT_EQ(wide[0].type, TC_WORD);
+  ASSERT_EQ(narrow.size(), 1u);
+  EXPECT_EQ(narrow[0].kind, OK_VAR);
 }

@@ -1,0 +1,182 @@
+// The block copy: a constant string or a RAM block copied to RAM, in line
+// for short constant counts, else in a loop through FSR with the count in
+// scratch byte 2.
+#include <string>
+
+#include "builtins/kx_builtins.h"
+#include "frontend/kx_read_diag.h"
+#include "kx_chips.h"
+#include "kx_gen_build.h"
+#include "kx_gen_indirect.h"
+#include "kx_ids.h"
+#include "kx_ins.h"
+#include "kx_read_macros.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr uint16_t kIndf = 0;
+constexpr uint16_t kFsr = 4;
+constexpr uint16_t kStatus = 3;
+constexpr int kZeroBit = 2;
+constexpr uint16_t kScratch1 = 4097, kScratch2 = 4098, kScratch3 = 4099, kScratch4 = 4100;
+constexpr uint8_t kExpectingLvalue = 41;
+// In-line limits: both sides direct, one side through FSR.
+constexpr int32_t kDirectMoves = 8, kIndirectMoves = 5;
+constexpr int32_t kLiteralDirectMoves = 6, kLiteralIndirectMoves = 5;
+
+// A side of the copy: direct when it is the address of a variable (the
+// bytes are that variable from its offset), else a pointer value.
+bool IsDirect(const OPERAND_RECORD& side) { return side.kind == OK_VAR_ADDRESS; }
+
+OPERAND_RECORD DirectByte(const OPERAND_RECORD& side, int32_t k) {
+  return OPERAND_VAR_AT(side.value, int16_t(side.offset + k), TC_BYTE);
+}
+
+OPERAND_RECORD Pointer(const OPERAND_RECORD& side) {
+  OPERAND_RECORD pointer = side;
+  if (pointer.kind == OK_VAR_ADDRESS) pointer.type = TC_BYTE_POINTER;
+  return pointer;
+}
+
+OPERAND_RECORD Indf() { return OPERAND_ADDR_TYPED(kIndf, TC_BYTE); }
+OPERAND_RECORD Fsr() { return OPERAND_ADDR_TYPED(kFsr, TC_BYTE); }
+OPERAND_RECORD Scratch(uint16_t address) { return OPERAND_ADDR_TYPED(address, TC_BYTE); }
+
+void IncrementFsr(EXPR_RECORD& r) { EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, kFsr, 0); }
+
+// BTFSC STATUS,Z; GOTO end.
+void SkipToEndWhenZero(EXPR_RECORD& r, uint16_t end) {
+  EMIT_MACH_CODE_BIT(r, IC_BTFSC, OPERAND_ADDR(kStatus), kZeroBit);
+  EMIT_GOTO(r, end);
+}
+
+// Scratch byte 2 := count; a zero count goes to `end`. True when the copy
+// can be left out altogether (a constant count of 0).
+bool LoadCount(EXPR_RECORD& r, const OPERAND_RECORD& count, uint16_t end) {
+  if (count.kind == OK_CONST) {
+    if ((count.value & 0xFF) == 0) return true;
+    EMIT_MOVE(r, Scratch(kScratch2), OPERAND_CONST(count.value & 0xFF));
+    return false;
+  }
+  EMIT_MOVE(r, OPERAND_W(), count);
+  EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, kScratch2, 0);
+  SkipToEndWhenZero(r, end);
+  return false;
+}
+
+void LoopTail(EXPR_RECORD& r, uint16_t loop, uint16_t end) {
+  EMIT_MACH_CODE(r, IC_DECFSZ_F, OK_ADDR, kScratch2, 0);
+  EMIT_GOTO(r, loop);
+  EMIT_LABEL(r, end);
+}
+
+// The table routine of a string literal leaves element W in W.
+void ReadLiteralElement(EXPR_RECORD& r, uint16_t table) {
+  const uint16_t name = FIND_ID(false, "@const" + std::to_string(table));
+  const uint16_t routine = name ? LOOKUP_SYMBOL(name) : 0;
+  if (routine == 0 || ENTRY(routine).kind != kKindProc) throw Ecerror(36, "MEMCPY");
+  OPERAND_RECORD rid;
+  SET_OPERAND(rid, OK_RID, name, 0, 0, 0);
+  EMIT_OP(r, OP_FUNCTION, rid, OPERAND_CONST(0), OPERAND_VAR(routine, TC_BYTE));
+  EMIT_OP(r, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+  EMIT_RESULT_IN_W(r, TC_BYTE);
+}
+
+void CopyLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& literal,
+                 const OPERAND_RECORD& count) {
+  const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
+  const std::string bytes = table ? table->bytes : std::string(1, '\0');
+  const bool direct = IsDirect(destination);
+  const int32_t limit = direct ? kLiteralDirectMoves : kLiteralIndirectMoves;
+  if (count.kind == OK_CONST && count.value >= 0 && count.value <= limit) {
+    if (!direct && count.value > 0) EMIT_MOVE(r, Fsr(), Pointer(destination));
+    for (int32_t k = 0; k < count.value; ++k) {
+      const size_t at = size_t(literal.offset) + size_t(k);
+      const OPERAND_RECORD byte = OPERAND_CONST(at < bytes.size() ? uint8_t(bytes[at]) : 0);
+      if (direct) {
+        EMIT_MOVE(r, DirectByte(destination, k), byte);
+      } else {
+        if (k > 0) IncrementFsr(r);
+        EMIT_MOVE(r, Indf(), byte);
+      }
+    }
+    return;
+  }
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  EMIT_MOVE(r, Scratch(kScratch3), OPERAND_CONST(literal.offset & 0xFF));
+  if (LoadCount(r, count, end)) return;
+  EMIT_MOVE(r, Fsr(), Pointer(destination));
+  EMIT_LABEL(r, loop);
+  EMIT_MOVE(r, OPERAND_W(), Scratch(kScratch3));
+  ReadLiteralElement(r, uint16_t(literal.value));
+  EMIT_MOVE(r, Indf(), OPERAND_W());
+  EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, kScratch3, 0);
+  IncrementFsr(r);
+  LoopTail(r, loop, end);
+}
+
+// One side through FSR, the other direct: byte k moves with FSR walking.
+void CopyInLine(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& source, int32_t n) {
+  const bool direct_destination = IsDirect(destination), direct_source = IsDirect(source);
+  if (n > 0 && !direct_destination) EMIT_MOVE(r, Fsr(), Pointer(destination));
+  if (n > 0 && !direct_source) EMIT_MOVE(r, Fsr(), Pointer(source));
+  for (int32_t k = 0; k < n; ++k) {
+    if (k > 0 && !(direct_destination && direct_source)) IncrementFsr(r);
+    EMIT_MOVE(r, direct_destination ? DirectByte(destination, k) : Indf(),
+              direct_source ? DirectByte(source, k) : Indf());
+  }
+}
+
+void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& source,
+             const OPERAND_RECORD& count) {
+  const int indirect_sides = int(!IsDirect(destination)) + int(!IsDirect(source));
+  if (count.kind == OK_CONST && count.value >= 0 && indirect_sides < 2 &&
+      count.value <= (indirect_sides == 0 ? kDirectMoves : kIndirectMoves))
+    return CopyInLine(r, destination, source, count.value);
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  const bool wide = DEVICE_SETTINGS().pointer_bytes == 2;
+  uint8_t status = STATUS_NO_ERROR;
+  OPERAND_RECORD from = Scratch(kScratch3), to = Scratch(kScratch4);
+  uint8_t from_temp = 0, to_temp = 0;
+  if (wide) {
+    from_temp = ALLOC_TEMP(r, TC_WORD, status);
+    to_temp = ALLOC_TEMP(r, TC_WORD, status);
+    if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
+    from = OPERAND_TEMP_TYPED(from_temp, TC_WORD);
+    to = OPERAND_TEMP_TYPED(to_temp, TC_WORD);
+  }
+  EMIT_MOVE(r, from, Pointer(source));
+  EMIT_MOVE(r, to, Pointer(destination));
+  if (!LoadCount(r, count, end)) {
+    EMIT_LABEL(r, loop);
+    EMIT_MOVE(r, Fsr(), from);
+    EMIT_MOVE(r, Scratch(kScratch1), Indf());
+    EMIT_MOVE(r, Fsr(), to);
+    EMIT_MOVE(r, Indf(), Scratch(kScratch1));
+    EMIT_OP(r, OP_INC, from, OPERAND_NONE(), OPERAND_CONST(1));
+    EMIT_OP(r, OP_INC, to, OPERAND_NONE(), OPERAND_CONST(1));
+    LoopTail(r, loop, end);
+  }
+  if (wide) {
+    FREE_TEMP(r, to_temp, TC_WORD);
+    FREE_TEMP(r, from_temp, TC_WORD);
+  }
+}
+
+}  // namespace
+
+void BuiltinLibrary::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
+  if (count < 3) throw Ecerror(95, "");
+  const OPERAND_RECORD& destination = descriptor[0];
+  const OPERAND_RECORD& source = descriptor[1];
+  const OPERAND_RECORD& size = descriptor[2];
+  if (destination.kind == OK_STR || size.kind == OK_STR || destination.kind == OK_CONST)
+    throw Ecerror(kExpectingLvalue, "");
+  if (source.kind == OK_STR) CopyLiteral(record, destination, source, size);
+  else CopyRam(record, destination, source, size);
+  EMIT_RESULT_IN_W(record, TC_BYTE);
+}
+
+}  // namespace lusk
