@@ -38,8 +38,11 @@ void WireReturnJump(uint16_t returnLabel) {
   for (;; ++at) {
     r.code = IC_EMPTY;
     READ_ROM_WORD(r, at);
-    const bool pageSelect = IS_BIT_INSTRUCTION(r.code) && r.operand >= 29 && r.operand <= 31;
-    if (!pageSelect) break;
+    // Page selects (STATUS bits 5..7) and the bank select (FSR bits 5..7)
+    // that may come before the jump.
+    const bool select = IS_BIT_INSTRUCTION(r.code) &&
+                        ((r.operand >= 29 && r.operand <= 31) || (r.operand >= 37 && r.operand <= 39));
+    if (!select) break;
   }
   if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
   const uint16_t back = NEW_LABEL();

@@ -113,6 +113,9 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
     SYMBOL_LOCATION(existing, single_bit);
     if (single_bit) size_kind = kBitKind;
   }
+  // A new name is no error here: the look-up leaves no subject behind for
+  // a later diagnostic (or the no-error line) to show.
+  if (lookup != STATUS_NO_ERROR) SET_ERROR_SUBJECT("");
   if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
   Take();
   uint16_t base = 0;

@@ -44,7 +44,9 @@ namespace lusk {
 namespace {
 
 // Per cent of `part` in `whole`, 0 for an empty whole.
-uint8_t Percent(uint32_t part, uint32_t whole) { return whole ? uint8_t(std::min<uint32_t>(100, (part * 100 + whole / 2) / whole)) : 0; }
+uint8_t Percent(uint32_t part, uint32_t whole) {
+  return whole ? uint8_t(std::min<uint32_t>(100, (part * 100 + whole / 2) / whole)) : 0;
+}
 
 uint8_t RomUsage() {
   uint32_t used = 0;
@@ -84,8 +86,9 @@ bool JumpTableAllowed(TYPE_CODE selector) {
   return kind_allowed && IS_14BIT_OR_PIC18() && TYPE_SIZE(selector) == 1;
 }
 
-// The address-space record of ADDRESSMOD: size, read and write functions,
-// then (start, count) per range.
+// The address-space record of ADDRESSMOD: its size word (the access mode,
+// 3 for read and write), read and write functions, then (start, count) per
+// range.
 void DefineAddressSpace(uint16_t name, const std::vector<int32_t>& values, uint8_t& status) {
   ADDRESSMOD_RECORD record;
   if (values.size() >= 3) {
