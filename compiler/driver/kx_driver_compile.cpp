@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "backend/kx_gen_build.h"
 #include "kx_chips.h"
 #include "kx_dirs.h"
 #include "kx_chips_device.h"
@@ -116,6 +117,7 @@ void OPEN_COMPILE(const std::string& source_path, const std::string& defines) {
   SEND_PROGRESS(1, "in " + FolderWithSlash(source_path), 11);
   SEND_PROGRESS(1, "  ", 0);
   Driver().debug_log_on = false;
+  RESET_LABELS();
   DriverHooks().reset_back_end();
   c.icd_text = (c.option_bits & kOptDebugger) ? " ICD=1" : "";
   c.status = STATUS_NO_ERROR;

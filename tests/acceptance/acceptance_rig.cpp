@@ -1,0 +1,191 @@
+#include "acceptance_rig.h"
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "compiler_api.h"
+#include "platform/dynlib.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace acceptance {
+
+namespace {
+
+constexpr uint64_t kMaxCycles = 3000000;
+
+std::string ReadText(const std::string& path) { return testsupport::ReadFile(path); }
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+// The host has no "signed int8": the prelude's fixed-width names stand in.
+std::string HostSource(const std::string& source) {
+  static const std::regex signedType(R"(\bsigned\s+int(8|16|32)\b)");
+  static const std::regex unsignedType(R"(\bunsigned\s+int(8|16|32)\b)");
+  return std::regex_replace(std::regex_replace(source, signedType, "int$1_t"), unsignedType, "uint$1_t");
+}
+
+std::string HostDriver(const std::vector<LocatedVariable>& variables) {
+  std::string text =
+      "\n#undef main\n"
+      "int printf(const char*, ...);\n"
+      "static void acceptance_dump(const char* name, unsigned address, const void* data, unsigned size) {\n"
+      "  const unsigned char* bytes = (const unsigned char*)data;\n"
+      "  for (unsigned i = 0; i < size; ++i) printf(\"%s+%u %u %u\\n\", name, i, address + i, bytes[i]);\n"
+      "}\n"
+      "int main(void) {\n"
+      "  acceptance_program_main();\n";
+  for (const LocatedVariable& v : variables) {
+    text += "  acceptance_dump(\"" + v.name + "\", " + std::to_string(v.address) + ", (const void*)&" + v.name +
+            ", sizeof " + v.name + ");\n";
+  }
+  return text + "  return 0;\n}\n";
+}
+
+// The compiler's messages for a failed compile: its error file, else what
+// it printed.
+std::string CompilerMessages(const std::string& dir, const std::string& printed) {
+  std::string text = FileExists(dir + "/prog.err") ? ReadText(dir + "/prog.err") : printed;
+  return text.empty() ? "(no messages)" : text;
+}
+
+plat::DynamicLibrary& Library() {
+  static plat::DynamicLibrary library;
+  if (!library.IsOpen()) library.Open(SUITE_ROOT_DIR "/dll/lusk.so");
+  return library;
+}
+
+void IgnoreProgress(int32_t, const char*, int32_t) {}
+
+// True when COMPILE reported success; `error` holds what it said otherwise.
+bool CompileThroughLibrary(const std::string& path, std::string& error) {
+  plat::DynamicLibrary& library = Library();
+  const auto compile = library.IsOpen() ? library.Bind<CompileFunction>("COMPILE") : nullptr;
+  if (!compile) {
+    error = "lusk.so: " + library.Error();
+    return false;
+  }
+  char message[1024] = {}, file[1024] = {};
+  uint16_t line = 0, first = 0, hostKind = 0, part = 0, raise = 0;
+  compile(path.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
+          &first, &hostKind, &part, IgnoreProgress, &raise);
+  if (raise == 186 && file[0] == '\0') return true;
+  error = "COMPILE: raise code " + std::to_string(raise) + ", " + file + " line " + std::to_string(line) + ": " +
+          message;
+  return false;
+}
+
+}  // namespace
+
+std::vector<LocatedVariable> LocatedVariables(const std::string& source) {
+  static const std::regex located(R"(^[ \t]*#[ \t]*(?:locate|byte)[ \t]+(\w+)[ \t]*=[ \t]*(0[xX][0-9a-fA-F]+|\d+)[ \t]*$)",
+                                  std::regex::multiline);
+  std::vector<LocatedVariable> variables;
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), located); it != std::sregex_iterator(); ++it) {
+    variables.push_back({(*it)[1].str(), static_cast<uint16_t>(std::stoul((*it)[2].str(), nullptr, 0))});
+  }
+  return variables;
+}
+
+bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>& variables,
+                   const std::string& dir, ExpectedRam& expected, std::string& error) {
+  const std::string program = dir + "/host.c", binary = dir + "/host", log = dir + "/host.log";
+  WriteText(program, HostSource(source) + HostDriver(variables));
+  if (testsupport::RunCaptured({"gcc", "-std=gnu11", "-funsigned-char", "-w", "-include",
+                                ACCEPTANCE_DIR "/host_prelude.h", program, "-o", binary},
+                               log) != 0) {
+    error = "gcc failed:\n" + ReadText(log);
+    return false;
+  }
+  if (testsupport::RunCaptured({binary}, log, 20) != 0) {
+    error = "the host build of the program failed:\n" + ReadText(log);
+    return false;
+  }
+  std::istringstream lines(ReadText(log));
+  std::string where;
+  unsigned address = 0, value = 0;
+  while (lines >> where >> address >> value) expected[static_cast<uint16_t>(address)] = {static_cast<uint8_t>(value), where};
+  return true;
+}
+
+CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part, Route route,
+                              const std::string& dir) {
+  CompileOutcome outcome;
+  const std::string path = dir + "/prog.c", hex = dir + "/prog.hex";
+  // Parts with more than one RAM bank use 8-bit data pointers, so that
+  // variables can live in every bank.
+  const std::string pointers = part.bankCount > 1 ? " *=8" : "";
+  WriteText(path, "#device PIC" + std::string(part.name) + pointers + "\n" + source);
+  if (route == Route::Vixc) {
+    const std::string printed = dir + "/vixc.out";
+    const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, printed);
+    if (rc != 0) {
+      outcome.error = "Vixc exit code " + std::to_string(rc) + ":\n" + CompilerMessages(dir, ReadText(printed));
+      return outcome;
+    }
+  } else if (!CompileThroughLibrary(path, outcome.error)) {
+    outcome.error += "\n" + CompilerMessages(dir, "");
+    return outcome;
+  }
+  if (!FileExists(hex)) {
+    outcome.error = "the compile reported success but wrote no prog.hex";
+    return outcome;
+  }
+  pic12::ProgramWords all;
+  if (!pic12::ReadInhx8m(ReadText(hex), all, outcome.error)) {
+    outcome.error = "prog.hex: " + outcome.error;
+    return outcome;
+  }
+  // The configuration word stays the rig's (watchdog off).
+  for (const auto& [address, word] : all) {
+    if (address < static_cast<uint32_t>(part.programWords)) outcome.words[address] = word;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
+              std::string& error) {
+  constexpr uint16_t kSleep = 0x003;
+  std::vector<uint32_t> sleeps;
+  for (const auto& [address, word] : words) {
+    if (word == kSleep) sleeps.push_back(address);
+  }
+  if (sleeps.size() != 1) {
+    error = "expected one SLEEP (the end of main), found " + std::to_string(sleeps.size());
+    return false;
+  }
+  const pic12::RunOptions options = pic12::StopAt(static_cast<uint16_t>(sleeps[0]), kMaxCycles);
+  result = part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInGpsim(part, words, options);
+  if (!result.ok) {
+    error = result.error;
+    return false;
+  }
+  if (!result.reachedStop) {
+    char text[128];
+    std::snprintf(text, sizeof text, "main() did not end within %llu cycles (pc 0x%03X)",
+                  static_cast<unsigned long long>(kMaxCycles), result.pc);
+    error = text;
+    return false;
+  }
+  return true;
+}
+
+std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& ram) {
+  std::string report;
+  for (const auto& [address, byte] : expected) {
+    const int got = address < ram.size() ? ram[address] : -1;
+    if (got == byte.value) continue;
+    char line[128];
+    std::snprintf(line, sizeof line, "%s at 0x%02X: 0x%02X, expected 0x%02X\n", byte.where.c_str(), address, got,
+                  byte.value);
+    report += line;
+  }
+  return report;
+}
+
+}  // namespace acceptance

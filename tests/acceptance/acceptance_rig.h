@@ -1,0 +1,59 @@
+#pragma once
+// The acceptance rig: a C program of ours is built twice, by gcc on the host
+// (which computes the values the program leaves in its located variables)
+// and by our compiler for a 12-bit part (through Vixc or the library's
+// COMPILE); the compiled program runs in gpsim or the rig's simulator up to
+// the SLEEP that ends main(), and its RAM is compared with the host's values.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pic12_gpsim.h"
+
+namespace acceptance {
+
+// A variable the program places at a fixed RAM address (#locate or #byte).
+struct LocatedVariable {
+  std::string name;
+  uint16_t address = 0;
+};
+// The #locate and #byte lines of the source, in source order.
+std::vector<LocatedVariable> LocatedVariables(const std::string& source);
+
+// RAM byte address -> the value the program must leave there and which
+// variable byte it is ("total+2").
+struct ExpectedByte {
+  uint8_t value = 0;
+  std::string where;
+};
+using ExpectedRam = std::map<uint16_t, ExpectedByte>;
+
+// Compiles the program with gcc (host prelude, dialect lines hidden behind
+// __LUSK__, "signed int8" written as the host's int8_t) in `dir`, runs it
+// and collects the bytes of the located variables. False with `error` set.
+bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>& variables,
+                   const std::string& dir, ExpectedRam& expected, std::string& error);
+
+enum class Route { Vixc, Library };
+
+struct CompileOutcome {
+  bool ok = false;
+  std::string error;  // the compiler's messages when it failed
+  pic12::ProgramWords words;  // program memory of the HEX file
+};
+// Compiles the program for the part in `dir` ("#device PIC<part>", with
+// "*=8" on parts with RAM banks, put in front of the source).
+CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part, Route route,
+                              const std::string& dir);
+
+// Runs the program (gpsim when it models the part, else the rig's
+// simulator) until the SLEEP that ends main(). False with `error` set when
+// there is no such SLEEP or the run does not get there.
+bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
+              std::string& error);
+
+// "" when every expected byte is in RAM, else one line per wrong byte.
+std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& ram);
+
+}  // namespace acceptance

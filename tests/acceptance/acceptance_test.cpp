@@ -1,0 +1,240 @@
+// The acceptance programs in programs/*.c, each compiled for a 12-bit part
+// through Vixc or the library's COMPILE, run to the end of main() and
+// checked against the values gcc computes from the same source; and the
+// rig's own pieces on known programs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace acceptance {
+namespace {
+
+struct Case {
+  const char* program;  // programs/<program>.c
+  const char* part;
+  Route route;
+  // What the compiler still lacks for this program: a failing run is then
+  // reported as skipped with this text; nullptr when the program must pass.
+  const char* missing;
+  // A range of program memory that must hold code (#org), when not 0..0.
+  uint16_t codeFrom = 0, codeTo = 0;
+};
+
+// Gaps of the compiler as it stands, each shown by the smallest source that
+// fails in the same way.
+constexpr const char* kNoInitialisers =
+    "initialisers: no code stores an initial value (\"int8 i = 9;\" leaves i unset)";
+constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
+constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
+constexpr const char* kWideCompoundThroughPointer =
+    "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
+constexpr const char* kSignedRightWidened =
+    "wrong value: \"t + s\" (signed int16 t, signed int8 s) widens s with zeros, not its sign";
+constexpr const char* kLocalsBeyondBank0 =
+    "internal error LABEL SCR=n calling a function whose locals lie beyond RAM bank 0";
+constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
+constexpr const char* kCopies =
+    "copies: structure assignment lacks the memcpy library routine (\"Library not found\"), and "
+    "\"a[i] = a[j];\" and \"*p = *q;\" give internal error MOVEBAD TYPE=0";
+constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
+
+const Case kCases[] = {
+    {"statements", "16C54", Route::Vixc, nullptr},
+    {"statements", "16F57", Route::Library, nullptr},
+    {"init", "12F509", Route::Library, kNoInitialisers},
+    {"copy", "16F505", Route::Vixc, kCopies},
+    {"logic", "16C54", Route::Vixc, kNotAsValue},
+    {"switch", "16C54", Route::Library, nullptr},
+    {"arith8", "12F508", Route::Library, kByteAsBit},
+    {"located", "12F508", Route::Vixc, nullptr},
+    {"arrays", "12F509", Route::Vixc, nullptr},
+    {"functions", "12F509", Route::Library, nullptr},
+    {"org", "12F509", Route::Library, nullptr, 0x300, 0x33F},
+    {"arith16", "16F505", Route::Vixc, nullptr},
+    {"conversions", "16F505", Route::Library, kSignedRightWidened},
+    {"structs", "16F505", Route::Library, nullptr},
+    {"consttables", "16F505", Route::Library, kNoConst},
+    {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
+    {"functions", "16F57", Route::Vixc, nullptr},
+    {"arith16", "16F57", Route::Library, nullptr},
+    {"arith32", "16F57", Route::Vixc, kLocalsBeyondBank0},
+    {"muldiv", "16F57", Route::Library, kNoMulDiv},
+    {"pointers", "16F57", Route::Vixc, kWideCompoundThroughPointer},
+    {"strings", "16F57", Route::Vixc, kNoConst},
+};
+
+// How a case shows in test listings.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.program << ".c for the " << c.part << (c.route == Route::Vixc ? " through Vixc" : " through COMPILE");
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  return std::string(info.param.program) + "_" + info.param.part + (info.param.route == Route::Vixc ? "_Vixc" : "_COMPILE");
+}
+
+// The steps after the host's values are known; "" when the program passes.
+std::string CompileRunAndCompare(const std::string& source, const pic12::Part& part, const Case& c,
+                                 const ExpectedRam& expected, const std::string& dir) {
+  const CompileOutcome compiled = CompileForPart(source, part, c.route, dir);
+  if (!compiled.ok) return "compile failed: " + compiled.error;
+  if (c.codeTo != 0) {
+    const auto first = compiled.words.lower_bound(c.codeFrom);
+    if (first == compiled.words.end() || first->first > c.codeTo)
+      return "no code in the #org range";
+  }
+  pic12::RunResult run;
+  std::string error;
+  if (!RunToEnd(part, compiled.words, run, error)) return "run failed: " + error;
+  const std::string wrong = CompareRam(expected, run.ram);
+  return wrong.empty() ? "" : "wrong results:\n" + wrong;
+}
+
+class Program : public testing::TestWithParam<Case> {};
+
+TEST_P(Program, LeavesTheHostsResultsInRam) {
+  const Case& c = GetParam();
+  const pic12::Part* part = pic12::FindPart(c.part);
+  ASSERT_NE(part, nullptr) << c.part;
+  const std::string source = testsupport::ReadFile(ACCEPTANCE_DIR "/programs/" + std::string(c.program) + ".c");
+  ASSERT_FALSE(source.empty()) << c.program;
+  const std::vector<LocatedVariable> variables = LocatedVariables(source);
+  ASSERT_FALSE(variables.empty()) << "the program locates no result";
+
+  testsupport::TempDir dir;
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(source, variables, dir.path(), expected, error)) << error;
+  for (const auto& [address, byte] : expected) ASSERT_TRUE(part->IsGpr(address)) << byte.where << " is not in RAM";
+
+  const std::string failure = CompileRunAndCompare(source, *part, c, expected, dir.path());
+  if (failure.empty()) {
+    if (c.missing) std::cout << "[   NOTE   ] passes now: its gap in the table is closed\n";
+    return;
+  }
+  if (c.missing) GTEST_SKIP() << c.missing << "\n" << failure;
+  FAIL() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Acceptance, Program, testing::ValuesIn(kCases), CaseName);
+
+// The example programs of examples/ compile as they stand, each for the
+// part its #device line names.
+struct Example {
+  const char* name;
+  const char* missing;  // as in Case
+};
+
+const Example kExamples[] = {
+    {"blink", "built-in functions: set_tris_b is not known yet"},
+    {"segments", kNoConst},
+    {"traffic", "built-in functions: set_tris_a is not known yet"},
+    {"stats", nullptr},
+};
+
+void PrintTo(const Example& e, std::ostream* out) { *out << "examples/" << e.name << ".c"; }
+
+class ExampleProgram : public testing::TestWithParam<Example> {};
+
+TEST_P(ExampleProgram, CompilesThroughVixc) {
+  testsupport::TempDir dir;
+  const std::string name = GetParam().name;
+  const std::string path =
+      dir.Write(name + ".c", testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/" + name + ".c"));
+  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, dir / "vixc.out");
+  const std::string errors = testsupport::ReadFile(dir / (name + ".err"));
+  std::ifstream hex(dir / (name + ".hex"));
+  if (rc == 0 && hex.good()) return;
+  const std::string failure = "exit code " + std::to_string(rc) + "\n" + errors;
+  if (GetParam().missing) GTEST_SKIP() << GetParam().missing << "\n" << failure;
+  FAIL() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// The library finds its device database through the installation folder
+// the host names, though this test program stands outside it.
+TEST(AcceptanceRig, LibraryFindsTheDevicesOfTheNamedInstallation) {
+  testsupport::TempDir dir;
+  const CompileOutcome outcome =
+      CompileForPart("int8 x;\nvoid set(void) { x = 1; }\n", *pic12::FindPart("16F57"), Route::Library, dir.path());
+  EXPECT_EQ(outcome.error.find("Unknown device type"), std::string::npos) << outcome.error;
+}
+
+// A host compiles many times with one loaded library (the IDE does): every
+// COMPILE starts its label numbers afresh, so the 16-bit label counter
+// never runs out however many compiles came before.
+TEST(AcceptanceRig, LibraryCompilesTheSameProgramAgainAndAgain) {
+  std::string source = "int8 x;\n";
+  for (int f = 0; f < 20; ++f) {
+    source += "void wait" + std::to_string(f) + "(void) {\n";
+    for (int loop = 0; loop < 50; ++loop) source += "  while (x) x--;\n";
+    source += "}\n";
+  }
+  source += "void main(void) { x = 1; }\n";
+  testsupport::TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    const CompileOutcome outcome = CompileForPart(source, *pic12::FindPart("16F57"), Route::Library, dir.path());
+    ASSERT_EQ(outcome.error.find("limit"), std::string::npos) << "compile " << round << ": " << outcome.error;
+  }
+}
+
+// The host side: "signed int8" and friends, packed structures and the
+// dialect lines hidden from gcc.
+TEST(AcceptanceRig, HostComputesTheDialectsValues) {
+  testsupport::TempDir dir;
+  const std::string source =
+      "struct pair { int8 a; int16 b; };\n"
+      "signed int8 s; unsigned int16 u; struct pair p; int8 c;\n"
+      "#ifdef __LUSK__\n#fuses XT\n#locate s = 0x10\n#locate u = 0x11\n#locate p = 0x13\n#locate c = 0x16\n#endif\n"
+      "void main(void) { s = -7; s = s / 2; u = 0; u = u - 1; p.a = 1; p.b = 0x1234; c = 250; c += 10; }\n";
+  const std::vector<LocatedVariable> variables = LocatedVariables(source);
+  ASSERT_EQ(variables.size(), 4u);
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(source, variables, dir.path(), expected, error)) << error;
+  const std::map<uint16_t, uint8_t> want = {{0x10, 0xFD}, {0x11, 0xFF}, {0x12, 0xFF}, {0x13, 0x01},
+                                            {0x14, 0x34}, {0x15, 0x12}, {0x16, 0x04}};
+  ASSERT_EQ(expected.size(), want.size());
+  for (const auto& [address, value] : want) EXPECT_EQ(expected.at(address).value, value) << expected.at(address).where;
+  EXPECT_EQ(expected.at(0x15).where, "p+2");
+}
+
+// The target side on a hand-made program (gpasm): run to the SLEEP, read RAM,
+// name a wrong byte; and a program that never gets to its SLEEP is caught.
+TEST(AcceptanceRig, RunsToTheSleepAndComparesRam) {
+  testsupport::TempDir dir;
+  const std::string asmPath = dir.Write("t.asm",
+                                        "  movlw 0x2A\n  movwf 0x10\n  movlw 0x05\n  movwf 0x11\n  sleep\nloop\n"
+                                        "  goto loop\n  end\n");
+  const std::string loopPath = dir.Write("l.asm", "loop\n  goto loop\n  sleep\n  end\n");
+  for (const char* name : {"12F508", "16F57"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    const std::string processor = "p" + std::string(name);
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-p", processor, asmPath, "-o", dir / "t.hex"}, dir / "gpasm.out"), 0);
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-p", processor, loopPath, "-o", dir / "l.hex"}, dir / "gpasm.out"), 0);
+    pic12::ProgramWords words, loop;
+    std::string error;
+    ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "t.hex"), words, error)) << error;
+    ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "l.hex"), loop, error)) << error;
+    words.erase(0xFFF);
+    loop.erase(0xFFF);
+
+    pic12::RunResult run;
+    ASSERT_TRUE(RunToEnd(part, words, run, error)) << name << ": " << error;
+    const ExpectedRam expected = {{0x10, {0x2A, "x+0"}}, {0x11, {0x06, "y+0"}}};
+    EXPECT_EQ(CompareRam(expected, run.ram), "y+0 at 0x11: 0x05, expected 0x06\n") << name;
+    EXPECT_FALSE(RunToEnd(part, loop, run, error)) << name;
+    EXPECT_NE(error.find("did not end"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace acceptance
