@@ -112,6 +112,20 @@ const std::vector<Program>& Programs() {
        "  for (i = 0; s[i] != 0; i++) n += s[i];\n  r[0] = n; r[1] = i; r[2] = s[4];\n"
        "  i = 2; r[3] = w[i] >> 8; r[4] = w[i]; r[5] = w[0] >> 8;\n  i = 3; r[6] = local[i] + local[1];\n}\n",
        7},
+      // Literals copied into the string buffer: in line up to six bytes,
+      // by a loop over the literal's table beyond.
+      {"StringArgumentsInRam", "16F505 PASS_STRINGS=IN_RAM",
+       "int8 sum(char* p) { int8 n; n = 0; while (*p) { n += *p; p++; } return n; }\n"
+       "void main() {\n  r[0] = sum(\"\"); r[1] = sum(\"a\"); r[2] = sum(\"abcdef\"); r[3] = sum(\"Twelve chars\");\n}\n",
+       4},
+      // A one-character parameter takes a literal one character a call,
+      // read from its table.
+      {"CharacterRoutineCalledPerCharacter", "12F509",
+       "int8 sum, count;\n"
+       "void put(char c) { sum += c; count++; }\n"
+       "void main() {\n  sum = 0; count = 0; put(\"\"); r[0] = count;\n  put(\"Q\"); r[1] = sum;\n"
+       "  put(\"abcdef\"); r[2] = sum; r[3] = count;\n  put(\"The quick brown fox!\"); r[4] = sum; r[5] = count;\n}\n",
+       6, "void put(char c);\nvoid put(const char* s) { while (*s) put(*s++); }\n"},
       {"IndirectOnBothSides", "16F54",
        "int8 a[5];\nint8 b, c, *p, *q;\n"
        "void main() {\n  int8 i, j;\n  for (i = 0; i < 5; i++) a[i] = i + i + i + 1;\n  i = 1; j = 4;\n"
