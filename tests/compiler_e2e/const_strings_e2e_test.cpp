@@ -130,8 +130,9 @@ const std::vector<Program>& Programs() {
        "int8 a[5];\nint8 b, c, *p, *q;\n"
        "void main() {\n  int8 i, j;\n  for (i = 0; i < 5; i++) a[i] = i + i + i + 1;\n  i = 1; j = 4;\n"
        "  a[i] = a[j]; a[0] = a[j - 1];\n  c = 77; p = &b; q = &c; *p = *q;\n"
-       "  r[0] = a[0]; r[1] = a[1]; r[2] = a[2]; r[3] = b;\n}\n",
-       4},
+       "  r[0] = a[0]; r[1] = a[1]; r[2] = a[2]; r[3] = b;\n"
+       "  a[i] += a[j]; *p += *q; r[4] = a[1]; r[5] = b;\n}\n",
+       6},
       // By name and through a pointer; RAM is tight on this part.
       {"SixByteStructureCopy", "16F505",
        "struct six { int8 v[4]; int16 w; };\nstruct six s1, s2, *ps;\n"
@@ -147,9 +148,10 @@ const std::vector<Program>& Programs() {
       {"InitialisedGlobalsAndLocals", "16F54",
        "int8 g = 9;\nint16 big = 0x1234;\nint8 arr[3] = {4, 5, 6};\n"
        "int8 local_sum() { int8 x = 11; int8 la[3] = {1, 2, 3}; x += la[2]; return x; }\n"
+       "int8 counter() { static int8 k = 5; k++; return k; }\n"
        "void main() {\n  int8 y = 20;\n  r[0] = g; r[1] = big; r[2] = big >> 8; r[3] = arr[0] + arr[2];\n"
-       "  r[4] = local_sum(); r[5] = y + local_sum();\n}\n",
-       6},
+       "  r[4] = local_sum(); r[5] = y + local_sum();\n  counter(); r[6] = counter();\n}\n",
+       7},
   };
   return programs;
 }
