@@ -101,11 +101,14 @@ const std::vector<Program>& Programs() {
   static const std::vector<Program> programs = {
       // A table on page 1 of a two-page part, read at every index with a
       // constant and with a variable index.
+      // A table read from both pages by a variable index.
       {"ConstTableOnPageOne", "12F509",
-       "#org 0x200, 0x2FF\nconst int8 t[6] = {11, 22, 33, 44, 55, 66};\n"
+       "#org 0x200, 0x27F\nconst int8 t[6] = {11, 22, 33, 44, 55, 66};\n"
+       "const int16 w[3] = {0x1111, 0x2345, 0x3333};\n"
+       "#org 0x300, 0x3FE\nint8 far_read(int8 k) { return (w[k] >> 4) + t[k]; }\n"
        "void main() {\n  int8 i;\n  r[0] = t[0]; r[1] = t[5];\n"
-       "  for (i = 0; i < 6; i++) r[i + 2] = t[i] + i;\n}\n",
-       8},
+       "  for (i = 0; i < 6; i++) r[i + 2] = t[i] + i;\n  r[8] = far_read(1); i = 2; r[9] = far_read(2) + w[i];\n}\n",
+       10},
       {"ConstStringAndLocalTable", "16F54",
        "const char s[] = \"Hello\";\nconst int16 w[3] = {1000, 2, 40000};\n"
        "void main() {\n  int8 i, n;\n  const int8 local[4] = {9, 8, 7, 6};\n  n = 0;\n"
