@@ -12,6 +12,7 @@
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
 #include "pic12_sim.h"
+#include "platform/paths.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -155,6 +156,12 @@ const std::vector<Program>& Programs() {
        "void main() {\n  int8 y = 20;\n  r[0] = g; r[1] = big; r[2] = big >> 8; r[3] = arr[0] + arr[2];\n"
        "  r[4] = local_sum(); r[5] = y + local_sum();\n  counter(); r[6] = counter();\n}\n",
        7},
+      {"InitialisedStringsAndStructures", "16F505",
+       "char msg[4] = \"hi\";\nstruct pt { int8 x; int16 y; } p0 = {3, 0x456};\n"
+       "int8 local_text() { char lm[4] = \"ab\"; return lm[0] + lm[1] + lm[2]; }\n"
+       "void main() {\n  r[0] = msg[0]; r[1] = msg[1]; r[2] = msg[2] + msg[3];\n"
+       "  r[3] = p0.x; r[4] = p0.y; r[5] = p0.y >> 8; r[6] = local_text();\n}\n",
+       7},
   };
   return programs;
 }
@@ -171,5 +178,33 @@ TEST_P(ConstStringsRun, ResultsMatchGxx) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ConstStringsRun, ::testing::Range<size_t>(0, Programs().size()),
                          [](const auto& info) { return std::string(Programs()[info.param].title); });
+
+// A table in program memory is read, never written or pointed at: each
+// misuse is a diagnostic and no program file.
+TEST(ConstTables, WritesAndPointersAreRefused) {
+  struct Case {
+    const char* statement;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"t[i] = 5;", "Expecting LVALUE"},
+      {"t[i] += 5;", "Expecting LVALUE"},
+      {"t[1] = 5;", "Expecting LVALUE"},
+      {"p = t;", "Attempt to create a pointer to a constant"},
+      {"x = *t;", "Attempt to create a pointer to a constant"},
+      {"p = \"abc\";", "Attempt to create a pointer to a constant"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    const std::string source = dir.Write(
+        "prog.c", std::string("#device PIC16F54\nconst int8 t[3] = {1, 2, 3};\nint8 x, i, *p;\nvoid main() { i = 1; ") +
+                      c.statement + " }\n");
+    EXPECT_EQ(testsupport::RunCaptured({kCompiler, source}, dir / "vixc.txt"), 1) << c.statement;
+    const std::string errors = testsupport::ReadFile(dir / "prog.err");
+    EXPECT_NE(errors.find(c.message), std::string::npos) << c.statement << "\n" << errors;
+    EXPECT_EQ(errors.find("Internal Error"), std::string::npos) << c.statement << "\n" << errors;
+    EXPECT_FALSE(plat::FileExists(dir / "prog.hex")) << c.statement;
+  }
+}
 
 }  // namespace
