@@ -83,6 +83,8 @@ struct Layout {
   std::vector<std::pair<uint16_t, uint16_t>> result_ram;  // [first, last] runs kept for results
   int result_size;  // bytes, at most
   int statements;   // a function has this many statements and up to two more
+  int pages;        // of program memory
+  int table_size;   // entries of a table, characters of a string
 };
 
 // A constant of the type: small ones half of the time (loop counts, switch
@@ -273,14 +275,73 @@ Function MakeFunction(Random& random, int index, const IntType& type, const std:
   return f;
 }
 
+// A constant table or string: the RETLW words that hold it.
+struct Table {
+  std::string name;
+  int page;  // the page #org pins it to, -1 when the compiler places it
+  std::vector<uint16_t> words;
+};
+
+// A byte table, a string and a word table, and a function that reads
+// them all at every index. The byte table (even pages) or the string (odd
+// pages) is pinned by #org to the lower half of `page`, where a computed
+// jump reaches; the compiler places the others.
+Function MakeTableReader(Random& random, const Layout& layout, int page, const Result& result,
+                         std::vector<Table>& tables) {
+  const std::string p = std::to_string(page);
+  const int size = layout.table_size;
+  Table bytes{"tb" + p, page % 2 ? -1 : page, {}}, text{"ts" + p, page % 2 ? page : -1, {}};
+  std::string byte_list, word_list, characters;
+  for (int k = 0; k < size; ++k) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,;:!?";
+    const uint32_t value = random.Bits();
+    const char c = kLetters[random.Below(int(sizeof kLetters) - 1)];
+    bytes.words.push_back(uint16_t(0x800 | (value & 0xFF)));
+    text.words.push_back(uint16_t(0x800 | uint8_t(c)));
+    byte_list += (k ? ", " : "") + std::to_string(value & 0xFF);
+    if (k < size / 2) word_list += (k ? ", " : "") + std::to_string(value >> 16);
+    characters += c;
+  }
+  text.words.push_back(0x800);
+  char org[64];
+  std::snprintf(org, sizeof org, "#ifdef __LUSK__\n#org 0x%03X, 0x%03X\n#endif\n", page * 512 + 0x40,
+                page * 512 + 0x40 + size + 3);
+  Function f;
+  f.name = "read" + p;
+  f.type = &kInt8;
+  f.result = result;
+  std::string& t = f.text;
+  t = (page % 2 ? "" : org) + std::string("const int8 ") + bytes.name + "[" + std::to_string(size) + "] = {" +
+      byte_list + "};\n";
+  t += (page % 2 ? org : "") + std::string("const char ") + text.name + "[] = \"" + characters + "\";\n";
+  t += "const int16 tw" + p + "[] = {" + word_list + "};\n";
+  t += "int8 " + f.name + "(int8 a, int8 n) {\n  int16 x, y;\n  int8 i;\n  x = a;\n  y = n;\n";
+  // x + x + x + e over the elements: every element and its place count.
+  t += "  for (i = 0; i < " + std::to_string(size) + "; i++) x = (x << 1) + x + " + bytes.name + "[i];\n";
+  t += "  for (i = 0; i < " + std::to_string(size / 2) + "; i++) y = (y << 1) + y + tw" + p + "[i];\n";
+  t += "  for (i = 0; " + text.name + "[i] != 0; i++) x = (x << 1) + x + " + text.name + "[i];\n";
+  t += "  " + result.name + " = " + Folded(kInt16, result.size) + ";\n  return i;\n}\n";
+  tables.push_back(bytes);
+  tables.push_back(text);
+  return f;
+}
+
 struct GeneratedProgram {
   std::string device;
+  std::vector<Table> tables;
+  std::vector<Function> readers;  // of the tables, one a page
   std::vector<Function> functions;
   std::string main_body;
 
+  std::vector<const Function*> AllFunctions() const {
+    std::vector<const Function*> all;
+    for (const Function& f : readers) all.push_back(&f);
+    for (const Function& f : functions) all.push_back(&f);
+    return all;
+  }
   std::vector<Result> Results() const {
     std::vector<Result> results;
-    for (const Function& f : functions) results.push_back(f.result);
+    for (const Function* f : AllFunctions()) results.push_back(f->result);
     return results;
   }
   // The source for this compiler and for g++ alike: what only this
@@ -288,15 +349,16 @@ struct GeneratedProgram {
   std::string Source() const {
     std::string s = "#ifdef __LUSK__\n#device " + device +
                     "\n#fuses NOWDT\ntypedef signed int8 sint8;\ntypedef signed int16 sint16;\n#endif\n";
-    for (const Function& f : functions) s += std::string(f.result.size == 1 ? "int8 " : "int16 ") + f.result.name + ";\n";
+    for (const Function* f : AllFunctions())
+      s += std::string(f->result.size == 1 ? "int8 " : "int16 ") + f->result.name + ";\n";
     s += "#ifdef __LUSK__\n";
     char line[64];
-    for (const Function& f : functions) {
-      std::snprintf(line, sizeof line, "#locate %s = 0x%02X\n", f.result.name.c_str(), f.result.address);
+    for (const Function* f : AllFunctions()) {
+      std::snprintf(line, sizeof line, "#locate %s = 0x%02X\n", f->result.name.c_str(), f->result.address);
       s += line;
     }
     s += "#endif\n";
-    for (const Function& f : functions) s += f.text;
+    for (const Function* f : AllFunctions()) s += f->text;
     return s + "void main() {\n" + main_body + "}\n";
   }
 };
@@ -316,6 +378,13 @@ std::string CallFromMain(Random& random, const Function& f) {
 std::optional<GeneratedProgram> Generate(const Layout& layout, int count, uint32_t seed) {
   GeneratedProgram program;
   ResultRam ram(layout);
+  program.readers.reserve(size_t(layout.pages));
+  for (int page = 0; page < layout.pages; ++page) {
+    Random random(seed * 7919 - uint32_t(page) - 1);
+    Result result{"rt" + std::to_string(page), 0, layout.result_size};
+    if (!ram.Take(result.size, result.address)) return std::nullopt;
+    program.readers.push_back(MakeTableReader(random, layout, page, result, program.tables));
+  }
   program.functions.reserve(size_t(count));
   for (int k = 0; k < count; ++k) {
     Random random(seed * 7919 + uint32_t(k));
@@ -332,6 +401,8 @@ std::optional<GeneratedProgram> Generate(const Layout& layout, int count, uint32
   }
   program.device = layout.device;
   Random random(seed);
+  for (const Function& reader : program.readers)
+    program.main_body += CallFromMain(random, reader) + CallFromMain(random, reader);
   for (int k = 0; k < count; ++k) {
     const bool caller = k % 3 == 2;
     const int callers = caller ? 0 : k % 3 == 1 ? (k + 1 < count) * 2 : (k + 2 < count) + (k + 5 < count);
@@ -417,16 +488,18 @@ struct PartCase {
 const std::vector<PartCase>& PartCases() {
   static const std::vector<PartCase> cases = {
       {"12F509",
-       {"PIC12F509 *=8", {&kInt8, &kInt16, &kSint8, &kSint16}, {&kInt8, &kInt16, &kSint8}, {{0x30, 0x3F}}, 1, 2},
-       6},
+       {"PIC12F509 *=8", {&kInt8, &kInt16, &kSint8, &kSint16}, {&kInt8, &kInt16, &kSint8}, {{0x30, 0x3F}}, 1, 2, 2, 24},
+       4},
       {"16F57",
        {"PIC16F57 *=8",
         {&kInt8, &kInt16, &kInt32, &kSint8, &kSint16},
         {&kInt8, &kInt16, &kInt32, &kSint16},
         {{0x38, 0x3F}, {0x50, 0x5F}, {0x70, 0x7F}},
         2,
-        1},
-       12},
+        1,
+        4,
+        40},
+       4},
   };
   return cases;
 }
@@ -494,6 +567,18 @@ uint64_t ReadRam(const pic12::RunResult& run, const Result& r) {
   return value;
 }
 
+// Where the run of `wanted` words starts in program memory.
+std::optional<uint32_t> Find(const pic12::ProgramWords& words, const std::vector<uint16_t>& wanted) {
+  for (const auto& entry : words) {
+    const uint32_t address = entry.first;
+    size_t k = 0;
+    for (auto it = words.find(address); k < wanted.size() && it != words.end(); ++it, ++k)
+      if (it->first != address + k || it->second != wanted[k]) break;
+    if (k == wanted.size()) return address;
+  }
+  return std::nullopt;
+}
+
 class FillsThePart : public ::testing::TestWithParam<std::tuple<size_t, Route>> {};
 
 // Every function of the filling program runs and leaves g++'s value; the
@@ -517,6 +602,15 @@ TEST_P(FillsThePart, EveryFunctionRunsLikeTheHost) {
   for (const auto& [address, word] : words)
     if (address != part.ResetAddress()) ++per_page[address / 512];
   for (size_t page = 0; page < per_page.size(); ++page) EXPECT_GE(per_page[page], 64) << "page " << page;
+  // Every table where #org pins it, each in the lower half of its page.
+  for (const Table& table : filling.program.tables) {
+    const std::optional<uint32_t> at = Find(words, table.words);
+    ASSERT_TRUE(at) << table.name;
+    if (table.page >= 0) {
+      EXPECT_EQ(int(*at / 512), table.page) << table.name;
+    }
+    EXPECT_LE(*at % 512 + table.words.size(), 256u) << table.name << " at " << *at;
+  }
 
   const pic12::RunResult run = RunProgram(part, words, results, filling.expected);
   ASSERT_TRUE(run.ok) << run.error;
@@ -524,7 +618,7 @@ TEST_P(FillsThePart, EveryFunctionRunsLikeTheHost) {
   EXPECT_EQ(run.stackOverflows, 0);
   for (size_t k = 0; k < results.size(); ++k) {
     const uint64_t mask = (1ull << 8 * results[k].size) - 1;
-    EXPECT_EQ(ReadRam(run, results[k]), filling.expected[k] & mask) << filling.program.functions[k].text;
+    EXPECT_EQ(ReadRam(run, results[k]), filling.expected[k] & mask) << filling.program.AllFunctions()[k]->text;
   }
 }
 
