@@ -332,7 +332,14 @@ void ACCESS_ROM_BIT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   const OPERAND_RECORD byte = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1);
   LOAD_INTO_W(r);
   EMIT_MOVE(r, index, OPERAND_W());
-  EMIT_OP(r, OP_SHIFT_RIGHT, OPERAND_W(), index, OPERAND_CONST(3));
+  // The byte number (index / 8) is rotated out of a copy with the bits
+  // the carry brought in masked off; the index itself stays for the bit
+  // number.
+  EMIT_MOVE(r, byte, OPERAND_W());
+  EMIT_MACH_CODE(r, IC_RRF_F, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_RRF_F, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_RRF_W, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_ANDLW, OK_CONST, 0x1F, 0);
   EMIT_CONST_TABLE_READ(r, a.entry);
   EMIT_MOVE(r, byte, OPERAND_W());
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();

@@ -31,7 +31,7 @@ struct Program {
 const char kPicPrelude[] = "typedef signed int8 sint8;\n";
 const char kHostPrelude[] =
     "#include <cstdint>\n#include <cstdio>\ntypedef uint8_t int8; typedef uint16_t int16; typedef uint32_t int32;\n"
-    "typedef int8_t sint8;\n#define main pic_main\n";
+    "typedef int8_t sint8; typedef bool int1;\n#define main pic_main\n";
 
 // r[] ends bank 0, leaving the rest of it in one piece.
 int ResultAddress(const Program& p) { return 0x20 - p.results; }
@@ -110,6 +110,17 @@ const std::vector<Program>& Programs() {
        "void main() {\n  int8 i;\n  r[0] = t[0]; r[1] = t[5];\n"
        "  for (i = 0; i < 6; i++) r[i + 2] = t[i] + i;\n  r[8] = far_read(1); i = 2; r[9] = far_read(2) + w[i];\n}\n",
        10},
+      // Four-byte, two-level and one-bit elements, tables on the last page
+      // of a four-page part.
+      {"WideTwoLevelAndBitTables", "16F57",
+       "#org 0x600, 0x67F\nconst int32 t32[3] = {1, 0x12345678, 0xFEDCBA98};\n"
+       "const int8 m[2][3] = {{1, 2, 3}, {4, 5, 6}};\n"
+       "#org 0x680, 0x6FF\nconst int1 bits[10] = {1, 0, 1, 1, 0, 0, 1, 0, 1, 1};\n"
+       "int32 z;\n"
+       "void main() {\n  int8 i;\n  i = 1; z = t32[i]; r[0] = z; r[1] = z >> 8; r[2] = z >> 16; r[3] = z >> 24;\n"
+       "  i = 2; z = t32[i]; r[4] = z >> 24; r[5] = m[1][i] + m[0][i];\n"
+       "  r[6] = 0; for (i = 0; i < 10; i++) { r[6] = r[6] + r[6]; if (bits[i]) r[6]++; }\n}\n",
+       7},
       {"ConstStringAndLocalTable", "16F54",
        "const char s[] = \"Hello\";\nconst int16 w[3] = {1000, 2, 40000};\n"
        "void main() {\n  int8 i, n;\n  const int8 local[4] = {9, 8, 7, 6};\n  n = 0;\n"
