@@ -1,5 +1,6 @@
 // Calls, returns, jumps, switch, machine code, RAM clearing and the ends
 // of functions.
+#include <algorithm>
 #include <vector>
 
 #include "kx_cg.h"
@@ -23,9 +24,41 @@ bool LabelFollows(int32_t index, uint16_t label) {
   return index + 2 < size && ops[index + 1].op_code == OP_NOP && ops[index + 2].label == label;
 }
 
-// The callee (placed already) returns by a jump: its return jump gets a
-// new label placed here, at the return point.
-void WireReturnJump(uint16_t returnLabel) {
+// The label a GOTO op (or a GOTO written as machine code) jumps to, 0 for
+// any other op.
+uint16_t JumpTarget(const OP_RECORD& op) {
+  if (op.op_code == OP_GOTO && op.operand1.kind == OK_LAB) return static_cast<uint16_t>(op.operand1.value);
+  if (op.op_code == OP_MACH_CODE && op.operand2.value == IC_GOTO_LABEL && op.operand3.kind == OK_LAB)
+    return static_cast<uint16_t>(op.operand3.value);
+  return 0;
+}
+
+// From optimisation level 8 a call by jump followed by a GOTO returns
+// straight to the GOTO's target (entered in bank 0, as every return is):
+// the label it jumps to, with the GOTO op consumed; 0 when the call
+// returns here.
+uint16_t ReturnStraightOn(int32_t& index) {
+  const PR_TYPE& ops = *CG().ops;
+  EMISSION_STATE& e = EMISSION();
+  const int32_t next = index + 1;
+  if (e.optLevel < 8 || next > CG().lastIndex || next >= static_cast<int32_t>(ops.size())) return 0;
+  const uint16_t target = ops[next].label == 0 ? JumpTarget(ops[next]) : 0;
+  if (target == 0) return 0;
+  const int known = LABEL_BANK(target);
+  if (known > 0) return 0;
+  if (known < 0) RECORD_LABEL_BANK(target, 0);
+  index = next;
+  // What follows is reached only through its label.
+  const int32_t after = next + 1;
+  const int bank = after < static_cast<int32_t>(ops.size()) && ops[after].label ? LABEL_BANK(ops[after].label) : -1;
+  EMIT_CONTROL(CG().function, 5, bank < 0 ? 0 : bank);
+  return target;
+}
+
+// The callee (placed already) returns by a jump: its return jump gets the
+// return point, a new label placed here or the target of a GOTO that
+// follows the call.
+void WireReturnJump(uint16_t returnLabel, int32_t& index) {
   int image = 0;
   uint16_t offset = 0;
   uint8_t status = 186;
@@ -42,10 +75,36 @@ void WireReturnJump(uint16_t returnLabel) {
     if (!pageSelect) break;
   }
   if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
-  const uint16_t back = NEW_LABEL();
+  const uint16_t straightOn = ReturnStraightOn(index);
+  const uint16_t back = straightOn ? straightOn : NEW_LABEL();
   r.operand = back;
   WRITE_ROM_WORD(r, at);
-  PLACE_LABEL(back);
+  if (!straightOn) PLACE_LABEL(back);
+}
+
+// The k-th argument into the k-th parameter of the receiver: a signed
+// value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
+void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
+  const CodegenTarget& t = CgTarget();
+  OPERAND_RECORD source = argument.operand1;
+  if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
+  OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
+  const bool signedValue = CG_IS_SIGNED(value.type);
+  if (IS_CONST(value) && signedValue) value.type = TC_SDWORD;
+  const SYMBOL_PLACE place = t.parameterPlace(receiver, k);
+  const TYPE_CODE type = t.parameterType(receiver, k);
+  OPERAND_RECORD to = ADDR_OPERAND(place.address, type);
+  if (place.bitVariable) {
+    to.type = TC_BIT;
+    to.bit = MARK_BIT_ADDRESS;
+  }
+  const int size = CG_TYPE_SIZE(type);
+  if (size > 4 && !place.bitVariable) {
+    to.type = TC_BYTE;
+    GEN_MOVE(OP_MOVE, to, value, CONST_OPERAND(size));
+    return;
+  }
+  GEN_MOVE(signedValue ? OP_MOVE_SE : OP_MOVE, to, value, OPERAND_RECORD{});
 }
 
 // An inline body: copied with fresh labels and the by-reference
@@ -53,7 +112,17 @@ void WireReturnJump(uint16_t returnLabel) {
 void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
   PR_TYPE body;
   if (!CgTarget().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
-  if (body.back().op_code == OP_END_FUNC) body.back().op_code = OP_NOP;
+  if (body.back().op_code == OP_END_FUNC) {
+    body.back().op_code = OP_NOP;
+    // In debugger mode the expansion ends with a NOP to stop on.
+    if (CgTarget().debuggerMode) {
+      OP_RECORD nop;
+      nop.op_code = OP_MACH_CODE;
+      nop.operand2 = CONST_OPERAND(IC_NOP);
+      nop.source_reference = body.back().source_reference;
+      body.push_back(nop);
+    }
+  }
   std::vector<std::pair<uint16_t, uint16_t>> relabel;
   for (OP_RECORD& op : body) {
     if (op.label) {
@@ -96,7 +165,9 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  CgTarget().addCodeBlock(callee, 0x8000, start, end);
+  CgTarget().setEntryLabel(callee, start);
+  const uint16_t callerSymbol = static_cast<uint16_t>(CgTarget().functionFacts(caller).symbol & 0x7FFF);
+  CgTarget().addCodeBlock(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
 }
 
 }  // namespace
@@ -106,10 +177,16 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   const OP_RECORD call = ops[index];
   if (call.label) PLACE_LABEL(call.label);
   const CodegenTarget& t = CgTarget();
-  const uint16_t callee = t.functionOfSymbol(call.operand3.value);
+  // A call through a pointer goes to the dispatch routine named in the
+  // offset field; its arguments go to the parameters of every function
+  // the pointer may reach.
+  const bool throughPointer = call.operand3.bit == 1;
+  const uint16_t callee = t.functionOfSymbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  const std::vector<uint16_t> receivers =
+      throughPointer ? t.pointerTargets(call.operand3.value) : std::vector<uint16_t>{callee};
   const CG_FUNCTION_FACTS facts = t.functionFacts(callee);
-  const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline;
+  const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline && !throughPointer;
   // Arguments up to the End Func op go to the parameters; by-reference
   // parameters of an inline function take the argument operand itself.
   std::vector<std::pair<int32_t, OPERAND_RECORD>> byReference;
@@ -121,11 +198,13 @@ void GEN_CALL(uint16_t function, int32_t& index) {
       byReference.emplace_back(t.parameterSymbol(callee, k), argument.operand1);
       continue;
     }
-    const SYMBOL_PLACE place = t.parameterPlace(callee, k);
-    const TYPE_CODE type = t.parameterType(callee, k);
-    const OPERAND_RECORD value = RESOLVE_OPERAND(function, argument.operand1, argument.source_reference);
-    const bool signedArgument = CG_IS_SIGNED(value.type);
-    GEN_MOVE(signedArgument ? OP_MOVE_SE : OP_MOVE, ADDR_OPERAND(place.address, type), value, OPERAND_RECORD{});
+    std::vector<uint16_t> done;
+    for (const uint16_t receiver : receivers) {
+      const uint16_t address = t.parameterPlace(receiver, k).address;
+      if (std::find(done.begin(), done.end(), address) != done.end()) continue;
+      done.push_back(address);
+      MoveArgument(function, argument, receiver, k);
+    }
   }
   if (index >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   if (inlined) {
@@ -139,10 +218,16 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
     return;
   }
+  if (facts.interruptFlagBit >= 0) {
+    // Calling an interrupt handler raises its interrupt.
+    EMIT_BIT(IC_BSF, static_cast<uint16_t>(facts.interruptFlagBit));
+    return;
+  }
   const uint16_t stub = t.stubLabel(callee);
   if (facts.calledByJump && facts.returnLabel != 0) {
     EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
-    WireReturnJump(facts.returnLabel);
+    t.setJumpCaller(callee, function);
+    WireReturnJump(facts.returnLabel, index);
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);

@@ -410,10 +410,27 @@ void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPER
 }
 
 void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
-  (void)index;
   if (d.type == TC_BIT && s.type == TC_BIT) {
     GEN_BIT_COPY(OP_BIT_NBIT, d, s);
     return;
+  }
+  // A complement into W that the next op stores: written there directly.
+  const PR_TYPE& ops = *CG().ops;
+  const int32_t next = index + 1;
+  if (IS_W(d) && next <= CG().lastIndex && next < static_cast<int32_t>(ops.size())) {
+    const OP_RECORD& move = ops[next];
+    const int size = OPERAND_SIZE(d);
+    if (move.op_code == OP_MOVE && move.label == 0 && move.operand2.kind == OK_W && move.operand1.kind != OK_W &&
+        (size == 1 || size == 2 || size == 4)) {
+      const OPERAND_RECORD from = RESOLVE_OPERAND(CG().function, move.operand2, move.source_reference);
+      const OPERAND_RECORD to = RESOLVE_OPERAND(CG().function, move.operand1, move.source_reference);
+      const bool overlaps = IS_ADDR(s) && s.value != to.value && s.value < to.value + size &&
+                            to.value < s.value + OPERAND_SIZE(s);
+      if (from.type == d.type && to.type == d.type && IS_ADDR(to) && to.bit != MARK_BIT_ADDRESS && !overlaps) {
+        index = next;
+        d = to;
+      }
+    }
   }
   if (s.kind != OK_CONST && s.kind != OK_ADDR && s.kind != OK_W)
     RAISE_INTERNAL("MOVEBAD TYPE=" + std::to_string(s.kind) + "  SCR=" + std::to_string(CG().sourceReference));

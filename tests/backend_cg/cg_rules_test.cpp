@@ -149,3 +149,273 @@ TEST(ShiftRules, ConstantShiftsTakeTheirShortForms) {
     EXPECT_EQ(Codes(built), c.code) << c.what << "\n" << built.listing;
   }
 }
+
+namespace {
+
+// Runs a program in our simulator and, for parts it models, in gpsim.
+std::vector<pic12::RunResult> RunBoth(const pic12::Part& part, const Built& built,
+                                      const std::map<uint16_t, uint8_t>& ram) {
+  std::vector<pic12::RunResult> runs{RunOwn(part, built, ram)};
+  if (!part.gpsimName.empty()) runs.push_back(RunGpsim(part, built, ram));
+  return runs;
+}
+
+// A call op of function `symbol` with its arguments.
+void EmitCall(EXPR_RECORD& r, OPERAND_RECORD callee, const std::vector<OPERAND_RECORD>& arguments) {
+  EMIT_OP(r, OP_FUNCTION, OPERAND_NONE(), OPERAND_NONE(), callee);
+  for (const OPERAND_RECORD& a : arguments) {
+    EMIT_RESULT_IN_W(r, TC_BYTE);
+    r.operations[r.op_count].operand1 = a;
+  }
+  EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+}
+
+void FunctionsBySymbol() {
+  CgTarget().functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+}
+
+}  // namespace
+
+// A function called by jump is entered in bank 0 whatever bank the caller
+// had selected (it was generated for bank 0), and from optimisation level 8
+// a GOTO right after the call becomes the return jump's own target.
+TEST(CallRules, CallByJumpEntersInBankZeroAndReturnsStraightOn) {
+  for (const char* name : {"16F57", "12F509", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    for (const uint16_t level : {5, 9}) {
+      UseTarget(part, level);
+      FunctionsBySymbol();
+      const uint16_t high = part.bankCount > 1 ? 0x30 : 0x1A;
+      std::vector<FunctionSpec> functions(2);
+      {
+        // main: high = 1; callee(); goto over; d = 0xEE; over: d+1 = 2
+        EXPR_RECORD r;
+        EXPR_INIT(r);
+        const uint16_t over = NEW_LABEL();
+        EMIT_MOVE(r, OPERAND_ADDR(high), OPERAND_CONST(1));
+        EmitCall(r, OPERAND_CONST(2), {});
+        EMIT_GOTO(r, over);
+        EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0xEE));
+        EMIT_LABEL(r, over);
+        EMIT_MOVE(r, OPERAND_ADDR(0x19), OPERAND_CONST(2));
+        functions[0].ops = OpsOf(r, true);
+      }
+      {
+        // callee: 0x11 = 7 (a banked register on the banked parts)
+        EXPR_RECORD r;
+        EXPR_INIT(r);
+        EMIT_MOVE(r, OPERAND_ADDR(0x11), OPERAND_CONST(7));
+        functions[1].ops = OpsOf(r, true);
+        functions[1].page = part.Pages() - 1;
+        functions[1].calledByJump = true;
+      }
+      const Built built = BuildProgram(functions);
+      int gotos = 0;
+      for (const INSTRUCTION_RECORD& r : built.code) gotos += r.code == IC_GOTO_LABEL && !(r.flags & IF_CALL_BY_JUMP);
+      EXPECT_EQ(gotos, level >= 8 ? 0 : 1) << name << " level " << level << "\n" << built.listing;
+      for (const pic12::RunResult& res : RunBoth(part, built, {{0x11, 0}, {0x18, 0}, {0x19, 0}})) {
+        ASSERT_TRUE(res.reachedStop) << name << " " << res.error << "\n" << built.listing;
+        EXPECT_EQ(res.ram[0x11], 7) << name << " level " << level << "\n" << built.listing;
+        EXPECT_EQ(res.ram[0x18], 0) << name << "\n" << built.listing;
+        EXPECT_EQ(res.ram[0x19], 2) << name << "\n" << built.listing;
+        EXPECT_EQ(res.ram[high], 1) << name;
+      }
+    }
+  }
+}
+
+// From level 7 a backward jump to a label whose bank selects lead to the
+// bank in force goes behind them: no selects before the jump, and no
+// jump around them behind a skip.
+TEST(CallRules, BackwardJumpGoesBehindTheBankSelectsOfItsLabel) {
+  const pic12::Part& f57 = *pic12::FindPart("16F57");
+  const pic12::Part& f505 = *pic12::FindPart("16F505");
+  std::map<int, size_t> sizes;
+  for (const uint16_t level : {5, 9}) {
+    UseTarget(f57, level);
+    // do { 0x32++; } while (--0x31 != 0);
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    const uint16_t loop = NEW_LABEL();
+    EMIT_LABEL(r, loop);
+    EMIT_OP(r, OP_INC, OPERAND_ADDR(0x32), OPERAND_NONE(), OPERAND_CONST(1));
+    EMIT_OP(r, OP_DEC, OPERAND_ADDR(0x31), OPERAND_NONE(), OPERAND_CONST(1));
+    EMIT_OP(r, OP_EQUAL_ZERO, OPERAND_ADDR(0x31), OPERAND_LABEL(loop), OPERAND_LABEL(0));
+    EMIT_MOVE(r, OPERAND_ADDR(0x10), OPERAND_CONST(9));
+    const PR_TYPE ops = OpsOf(r, true);
+    const Built built = Build(ops);
+    sizes[level] = built.code.size();
+    int selects = 0;
+    for (const INSTRUCTION_RECORD& i : built.code) selects += (i.code == IC_BSF || i.code == IC_BCF) && i.operand / 8 == REG_FSR;
+    EXPECT_EQ(selects, level >= 7 ? 2 : 3) << "level " << level << "\n" << built.listing;
+    for (const pic12::Part* part : {&f57, &f505}) {
+      UseTarget(*part, level);
+      const Built b = Build(ops);
+      for (const pic12::RunResult& res : RunBoth(*part, b, {{0x31, 3}, {0x32, 0}, {0x10, 0}})) {
+        ASSERT_TRUE(res.reachedStop) << res.error << "\n" << b.listing;
+        EXPECT_EQ(res.ram[0x32], 3) << part->name << " level " << level << "\n" << b.listing;
+        EXPECT_EQ(res.ram[0x31], 0) << b.listing;
+        EXPECT_EQ(res.ram[0x10], 9) << b.listing;
+      }
+    }
+  }
+  EXPECT_LT(sizes[9], sizes[5]);
+}
+
+// A call through a function pointer goes to the dispatch routine named in
+// the call, and each argument reaches the parameter of every function the
+// pointer may reach; an argument is sign-extended into a wider parameter.
+// Calling an interrupt handler raises its flag instead.
+TEST(CallRules, PointerCallsAndInterruptHandlers) {
+  for (const char* name : {"16F57", "16C54"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    UseTarget(part);
+    CodegenTarget& t = CgTarget();
+    FunctionsBySymbol();
+    // Functions 3 and 4 take a byte and a word; function 9 handles an
+    // interrupt whose flag is bit 3 of 0x12.
+    t.parameterPlace = [](uint16_t f, int k) { return SYMBOL_PLACE{uint16_t(f == 3 ? 0x1B + k : 0x14 + 2 * k), false}; };
+    t.parameterType = [](uint16_t, int k) { return TYPE_CODE(k == 1 ? TC_BYTE : TC_WORD); };
+    t.pointerTargets = [](int32_t signature) { return signature == 40 ? std::vector<uint16_t>{3, 4} : std::vector<uint16_t>{}; };
+    const auto facts = t.functionFacts;
+    t.functionFacts = [facts](uint16_t f) {
+      CG_FUNCTION_FACTS result = facts(f);
+      if (f == 9) result.interruptFlagBit = 0x12 * 8 + 3;
+      return result;
+    };
+    std::vector<FunctionSpec> functions(4);
+    {
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      OPERAND_RECORD pointer = OPERAND_VAR(40, TC_BYTE);
+      pointer.offset = 2;  // the dispatch routine
+      pointer.bit = 1;
+      EmitCall(r, pointer, {OPERAND_ADDR(0x10), OPERAND_CONST_TYPED(-3, TC_SBYTE)});
+      EmitCall(r, OPERAND_CONST(9), {});
+      functions[0].ops = OpsOf(r, true);
+    }
+    {
+      // The dispatch routine stands in for the jump through FSR: it sums
+      // what both targets received.
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      EMIT_OP(r, OP_ADD, OPERAND_ADDR(0x18), OPERAND_ADDR(0x1C), OPERAND_ADDR(0x16));
+      EMIT_OP(r, OP_ADD, OPERAND_ADDR_TYPED(0x19, TC_WORD), OPERAND_ADDR_TYPED(0x1D, TC_WORD),
+              OPERAND_ADDR_TYPED(0x18, TC_BYTE));
+      functions[1].ops = OpsOf(r, true);
+    }
+    for (const int f : {2, 3}) {
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      EMIT_OP(r, OP_NOP, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+      functions[f].ops = OpsOf(r, true);
+    }
+    const Built built = BuildProgram(functions);
+    int calls = 0;
+    for (const INSTRUCTION_RECORD& r : built.code) calls += r.code == IC_CALL_LABEL;
+    EXPECT_EQ(calls, 1) << built.listing;
+    for (const pic12::RunResult& res : RunBoth(part, built, {{0x10, 20}, {0x12, 0}})) {
+      ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
+      EXPECT_EQ(res.ram[0x1C], 20) << built.listing;
+      EXPECT_EQ(res.ram[0x16], 20) << built.listing;
+      EXPECT_EQ(Get(res.ram, 0x1D, 2), 0xFFFDu) << built.listing;
+      EXPECT_EQ(Get(res.ram, 0x18, 1), 40u) << built.listing;
+      EXPECT_EQ(Get(res.ram, 0x19, 2), uint64_t(uint16_t(0xFFFD + 40))) << built.listing;
+      EXPECT_EQ(res.ram[0x12], 8) << built.listing;
+    }
+  }
+}
+
+// A complement into W that the next op stores is written to the store's
+// place directly (the store is consumed), unless the places overlap.
+TEST(MoveRules, ComplementIntoWStoredNextIsWrittenDirectly) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  for (const int size : {1, 2, 4}) {
+    for (const uint16_t to : {uint16_t(0x14), uint16_t(0x11)}) {
+      UseTarget(part);
+      const TYPE_CODE type = Unsigned(size);
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      EMIT_OP(r, OP_NOT, OPERAND_W_TYPED(type), OPERAND_ADDR_TYPED(0x10, type), OPERAND_NONE());
+      EMIT_MOVE(r, OPERAND_ADDR_TYPED(to, type), OPERAND_W_TYPED(type));
+      const Built built = Build(OpsOf(r));
+      const bool apart = to == 0x14 || size == 1;
+      bool scratch = false;
+      for (const INSTRUCTION_RECORD& i : built.code) scratch = scratch || (i.reg >= 0x0A && i.reg <= 0x0D);
+      EXPECT_EQ(scratch, !apart && size > 1) << size << " bytes to " << to << "\n" << built.listing;
+      const uint64_t value = 0x12345678 & Mask(size);
+      std::map<uint16_t, uint8_t> ram;
+      Put(ram, 0x10, value, size);
+      for (const pic12::RunResult& res : RunBoth(part, built, ram)) {
+        ASSERT_TRUE(res.reachedStop) << res.error;
+        EXPECT_EQ(Get(res.ram, to, size), ~value & Mask(size)) << size << " bytes to " << to << "\n" << built.listing;
+      }
+    }
+  }
+}
+
+// A temporary with an explicit bit number 0..31 names that bit of its
+// bytes (bit 10 is bit 2 of its second byte).
+TEST(MoveRules, ExplicitBitOfATemporary) {
+  UseTarget(*pic12::FindPart("16F57"));
+  EXPR_RECORD r;
+  EXPR_INIT(r);
+  OPERAND_RECORD bit = OPERAND_TEMP_TYPED(2, TC_BIT);
+  bit.bit = 128 + 10;
+  EMIT_MOVE(r, bit, OPERAND_CONST_BIT(1));
+  EMIT_MOVE(r, OPERAND_ADDR(0x10), bit);
+  const Built built = Build(OpsOf(r));
+  const pic12::RunResult res = RunOwn(*pic12::FindPart("16F57"), built, {{0x1E, 0}, {0x1F, 0}, {0x10, 0x55}});
+  ASSERT_TRUE(res.reachedStop) << res.error;
+  EXPECT_EQ(res.ram[0x1E], 0) << built.listing;  // temporary 2 lives at 0x1E
+  EXPECT_EQ(res.ram[0x1F], 4) << built.listing;
+  EXPECT_EQ(res.ram[0x10], 1) << built.listing;
+}
+
+// Each inline expansion becomes the function's entry label and a code
+// block owned by the caller's symbol; in debugger mode it ends with a NOP.
+TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
+  for (const bool debugger : {false, true}) {
+    const pic12::Part& part = *pic12::FindPart("16C54");
+    UseTarget(part);
+    CodegenTarget& t = CgTarget();
+    t.debuggerMode = debugger;
+    FunctionsBySymbol();
+    t.functionFacts = [](uint16_t f) {
+      CG_FUNCTION_FACTS facts;
+      facts.kind = f == 7 ? CG_FUNCTION_KIND::Inline : CG_FUNCTION_KIND::Normal;
+      facts.symbol = f == 7 ? 77 : 55;
+      return facts;
+    };
+    t.parameterPlace = [](uint16_t, int) { return SYMBOL_PLACE{0x1B, false}; };
+    t.inlineBody = [](uint16_t, PR_TYPE& body) {
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      EMIT_OP(r, OP_ADD, OPERAND_ADDR(0x10), OPERAND_ADDR(0x10), OPERAND_ADDR(0x1B));
+      EMIT_OP(r, OP_END_FUNC, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+      body = OpsOf(r, true);
+      body.pop_back();
+      return true;
+    };
+    std::vector<uint16_t> entries;
+    std::vector<std::pair<uint16_t, uint16_t>> blocks;  // (flags, start)
+    t.setEntryLabel = [&entries](uint16_t f, uint16_t label) {
+      if (f == 7) entries.push_back(label);
+    };
+    t.addCodeBlock = [&blocks](uint16_t, uint16_t flags, uint16_t start, uint16_t) { blocks.emplace_back(flags, start); };
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EmitCall(r, OPERAND_CONST(7), {OPERAND_CONST(3)});
+    EmitCall(r, OPERAND_CONST(7), {OPERAND_CONST(4)});
+    const Built built = Build(OpsOf(r, true));
+    int nops = 0;
+    for (const INSTRUCTION_RECORD& i : built.code) nops += i.code == IC_NOP;
+    EXPECT_EQ(nops, debugger ? 2 : 0) << built.listing;
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(entries, (std::vector<uint16_t>{blocks[0].second, blocks[1].second}));
+    EXPECT_EQ(blocks[0].first, 0x8000 | 55);
+    const pic12::RunResult res = RunOwn(part, built, {{0x10, 1}});
+    ASSERT_TRUE(res.reachedStop) << res.error;
+    EXPECT_EQ(res.ram[0x10], 8) << built.listing;
+  }
+}
