@@ -321,7 +321,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
     case OK_VAR_ADDRESS: {
       const SYMBOL_PLACE place = t.symbolPlace(operand.value);
       int32_t value = place.address;
-      if (operand.bit == BIT_ADDRESS_MARK) value *= 8;
+      if (operand.bit == BIT_ADDRESS_MARK && !place.bitVariable) value *= 8;
       value += operand.offset;
       const bool wide = t.pointerBits > 8 || value >= 256;
       r = CONST_OPERAND(value, wide ? TC_WORD : TC_BYTE);

@@ -174,8 +174,7 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
 
 void GEN_CALL(uint16_t function, int32_t& index) {
   PR_TYPE& ops = *CG().ops;
-  const OP_RECORD call = ops[index];
-  if (call.label) PLACE_LABEL(call.label);
+  const OP_RECORD call = ops[index];  // its label is placed by the driver
   const CodegenTarget& t = CgTarget();
   // A call through a pointer goes to the dispatch routine named in the
   // offset field; its arguments go to the parameters of every function
@@ -240,7 +239,15 @@ void GEN_CALL(uint16_t function, int32_t& index) {
 void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int32_t index) {
   if (value.kind != OK_NONE) {
     const int size = OPERAND_SIZE(value);
-    if (size >= 3) {
+    if (size > 4) {
+      // A larger value returns its address.
+      const int pointerSize = CgTarget().pointerBits > 8 ? 2 : 1;
+      const TYPE_CODE pointerType = pointerSize == 2 ? TC_WORD : TC_BYTE;
+      OPERAND_RECORD address = CONST_OPERAND(value.value, pointerType);
+      if (!IS_ADDR(value)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+      if (value.value == REG_INDF) address = ADDR_OPERAND(REG_FSR, TC_BYTE);
+      if (value.value != SCRATCH(1)) GEN_MOVE(OP_MOVE, ADDR_OPERAND(SCRATCH(1), pointerType), address, OPERAND_RECORD{});
+    } else if (size >= 3) {
       if (!IS_W(value)) {
         const OPERAND_RECORD to = ADDR_OPERAND(size == 4 ? SCRATCH(0) : SCRATCH(1), value.type);
         GEN_MOVE(OP_MOVE, to, value, CONST_OPERAND(size == 4 ? 4 : size));
@@ -294,15 +301,22 @@ void GEN_GOTO(const OPERAND_RECORD& target) {
 
 void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
   const PR_TYPE& ops = *CG().ops;
-  const bool wide = OPERAND_SIZE(value) > 1;
+  const int size = OPERAND_SIZE(value);
+  const bool wide = size > 1;
+  // Where byte k of a wide value is compared: a word in scratch 0 (low)
+  // and scratch 3 (high), a longer value in scratch 0 to 3.
+  std::vector<uint16_t> place;
+  if (size == 2) place = {SCRATCH(0), SCRATCH(3)};
+  if (size > 2) place = {SCRATCH(0), SCRATCH(1), SCRATCH(2), SCRATCH(3)};
   WALK_STATE walk;
   if (!wide) {
     LOAD_W(BYTE_OF(value, 0, walk));
   } else if (IS_W(value)) {
-    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    if (size == 2) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    if (size == 3) EMIT_ADDRESS(IC_CLRF, SCRATCH(3));
   } else {
-    MOVE_BYTE(ADDR_OPERAND(SCRATCH(3)), BYTE_OF(value, 1, walk));
-    MOVE_BYTE(ADDR_OPERAND(SCRATCH(0)), BYTE_OF(value, 0, walk));
+    for (int k = static_cast<int>(place.size()) - 1; k >= 0; --k)
+      MOVE_BYTE(ADDR_OPERAND(place[k]), BYTE_OF(value, k, walk));
   }
   RESTORE_FSR(walk, !wide);
   int32_t previous = 0;
@@ -315,19 +329,22 @@ void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
       EMIT_GOTO_LABEL(label);
       continue;
     }
-    const int32_t c = op.operand1.value;
+    const uint32_t c = static_cast<uint32_t>(op.operand1.value);
     uint16_t notThis = 0;
     if (wide) {
+      // The high bytes first; any that differs leaves this case.
       notThis = NEW_LABEL();
-      const int high = (c >> 8) & 0xFF;
-      if (high != 0) {
-        EMIT_LITERAL(IC_MOVLW, high);
-        EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(3));
-      } else {
-        EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
+      for (int k = static_cast<int>(place.size()) - 1; k >= 1; --k) {
+        const int byte = (c >> (8 * k)) & 0xFF;
+        if (byte != 0) {
+          EMIT_LITERAL(IC_MOVLW, byte);
+          EMIT_ADDRESS(IC_SUBWF_W, place[k]);
+        } else {
+          EMIT_ADDRESS(IC_MOVF_W, place[k]);
+        }
+        EMIT_BIT(IC_BTFSS, BIT_Z);
+        EMIT_GOTO_LABEL(notThis);
       }
-      EMIT_BIT(IC_BTFSS, BIT_Z);
-      EMIT_GOTO_LABEL(notThis);
       if ((c & 0xFF) == 0) {
         EMIT_ADDRESS(IC_MOVF_F, SCRATCH(0));
       } else {
@@ -335,8 +352,8 @@ void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
         EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
       }
     } else {
-      EMIT_LITERAL(IC_XORLW, (c ^ previous) & 0xFF);
-      previous = c;
+      EMIT_LITERAL(IC_XORLW, static_cast<int>((c ^ previous) & 0xFF));
+      previous = static_cast<int32_t>(c);
     }
     EMIT_CONTROL(CG().function, 1, 0);
     EMIT_BIT(IC_BTFSC, BIT_Z);

@@ -419,3 +419,103 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
     EXPECT_EQ(res.ram[0x10], 8) << built.listing;
   }
 }
+
+// A signed value moved into a wider place fills exactly the bytes above
+// it, in a 3-byte place and through FSR into 2-, 3- and 4-byte places.
+TEST(MoveRules, SignExtensionFillsTheUpperBytesOnly) {
+  struct Case {
+    TYPE_CODE type;
+    int size;
+    bool viaFsr;
+  };
+  const Case cases[] = {{TC_3BYTE, 3, false}, {TC_SWORD, 2, true}, {TC_3BYTE, 3, true}, {TC_SDWORD, 4, true}};
+  for (const char* name : {"16F57", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    for (const Case& c : cases) {
+      for (const int8_t value : {int8_t(-2), int8_t(5)}) {
+        UseTarget(part);
+        const uint16_t to = part.bankCount > 1 ? 0x30 : 0x14;
+        EXPR_RECORD r;
+        EXPR_INIT(r);
+        if (c.viaFsr) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(to));
+        EMIT_OP(r, OP_MOVE_SE, OPERAND_ADDR_TYPED(c.viaFsr ? REG_INDF : to, c.type), OPERAND_ADDR_TYPED(0x10, TC_SBYTE),
+                OPERAND_NONE());
+        const Built built = Build(OpsOf(r));
+        std::map<uint16_t, uint8_t> ram{{0x10, uint8_t(value)}};
+        Put(ram, to, 0x77777777, 4);
+        ram[to + 4] = 0x77;
+        for (const pic12::RunResult& res : RunBoth(part, built, ram)) {
+          ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
+          const std::string where = std::string(name) + " " + std::to_string(c.size) + " bytes" +
+                                    (c.viaFsr ? " through FSR" : "") + "\n" + built.listing;
+          EXPECT_EQ(Get(res.ram, to, c.size), uint64_t(int64_t(value)) & Mask(c.size)) << where;
+          for (int k = c.size; k <= 4; ++k) EXPECT_EQ(res.ram[to + k], 0x77) << "byte " << k << " " << where;
+        }
+      }
+    }
+  }
+}
+
+// A word assembled from two bytes into W and stored next goes straight to
+// the store's place, unless that place is one of the parts.
+TEST(MoveRules, AssembledWordStoredNextIsWrittenDirectly) {
+  for (const uint16_t to : {uint16_t(0x14), uint16_t(0x13)}) {
+    UseTarget(*pic12::FindPart("16C54"));
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_OP(r, OP_MOVE_PART, OPERAND_W_TYPED(TC_WORD), OPERAND_ADDR(0x12), OPERAND_ADDR(0x13));
+    EMIT_MOVE(r, OPERAND_ADDR_TYPED(to, TC_WORD), OPERAND_W_TYPED(TC_WORD));
+    const Built built = Build(OpsOf(r));
+    bool scratch = false;
+    for (const INSTRUCTION_RECORD& i : built.code) scratch = scratch || (i.reg >= 0x0A && i.reg <= 0x0D);
+    EXPECT_EQ(scratch, to == 0x13) << built.listing;
+    const pic12::RunResult res = RunOwn(*pic12::FindPart("16C54"), built, {{0x12, 0xAB}, {0x13, 0xCD}});
+    ASSERT_TRUE(res.reachedStop) << res.error;
+    EXPECT_EQ(Get(res.ram, to, 2), 0xABCDu) << built.listing;
+  }
+}
+
+// A value of more than four bytes returns its address; a switch on a long
+// value compares every byte; a long FILL is a loop that clears exactly its
+// range, in any bank.
+TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
+  for (const char* name : {"16F57", "16F505", "16C54"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    UseTarget(part);
+    CgTarget().compositeSize = [](TYPE_CODE) { return uint16_t(8); };
+    const uint16_t low = part.bankCount > 1 ? 0x30 : 0x10;
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    const uint16_t end = NEW_LABEL(), c1 = NEW_LABEL(), c2 = NEW_LABEL(), def = NEW_LABEL(), out = NEW_LABEL();
+    EMIT_OP(r, OP_FILL, OPERAND_NONE(), OPERAND_CONST(low), OPERAND_CONST(low + 10));
+    EMIT_OP(r, OP_SWITCH, OPERAND_NONE(), OPERAND_ADDR_TYPED(0x1C, TC_DWORD), OPERAND_NONE());
+    EMIT_OP(r, OP_CASE, OPERAND_CONST_DWORD(0x00010005), OPERAND_LABEL(c1), OPERAND_NONE());
+    EMIT_OP(r, OP_CASE, OPERAND_CONST_DWORD(0x00020005), OPERAND_LABEL(c2), OPERAND_NONE());
+    EMIT_OP(r, OP_DEFAULT, OPERAND_NONE(), OPERAND_LABEL(def), OPERAND_NONE());
+    EMIT_LABEL(r, c1);
+    EMIT_MOVE(r, OPERAND_ADDR(low + 12), OPERAND_CONST(1));
+    EMIT_GOTO(r, out);
+    EMIT_LABEL(r, c2);
+    EMIT_MOVE(r, OPERAND_ADDR(low + 12), OPERAND_CONST(2));
+    EMIT_GOTO(r, out);
+    EMIT_LABEL(r, def);
+    EMIT_MOVE(r, OPERAND_ADDR(low + 12), OPERAND_CONST(3));
+    EMIT_LABEL(r, out);
+    EMIT_OP(r, OP_RETURN, OPERAND_ADDR_TYPED(0x14, TYPE_CODE(40)), OPERAND_LABEL(end), OPERAND_NONE());
+    EMIT_LABEL(r, end);
+    const Built built = Build(OpsOf(r, true));
+    for (const uint32_t value : {0x00010005u, 0x00020005u, 0x00030005u, 5u}) {
+      std::map<uint16_t, uint8_t> ram;
+      for (int k = 0; k <= 12; ++k) ram[uint16_t(low + k)] = 0x99;
+      Put(ram, 0x1C, value, 4);
+      for (const pic12::RunResult& res : RunBoth(part, built, ram)) {
+        ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
+        const std::string where = std::string(name) + "\n" + built.listing;
+        EXPECT_EQ(res.ram[low + 12], value == 0x00010005u ? 1 : value == 0x00020005u ? 2 : 3) << where;
+        EXPECT_EQ(res.ram[0x0B], 0x14) << where;  // scratch 1: the address
+        EXPECT_EQ(res.ram[low + 11], 0x99) << where;
+        for (int k = 0; k < 11; ++k) EXPECT_EQ(res.ram[low + k], 0) << "byte " << k << " " << where;
+      }
+    }
+  }
+}
