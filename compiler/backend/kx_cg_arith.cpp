@@ -335,7 +335,12 @@ void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD&
       EMIT_ADDRESS(IC_IORWF_W, SCRATCH(0));
       EMIT_ADDRESS(IC_MOVWF, f);
     }
-    if (post) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
+    if (post) {
+      // The old value of the field, right-aligned.
+      OPERAND_RECORD old = ADDR_OPERAND(SCRATCH(1), target.type);
+      old.bit = static_cast<uint8_t>(p);
+      LOAD_BIT_FIELD(old);
+    }
     return;
   }
   const int size = OPERAND_SIZE(target);

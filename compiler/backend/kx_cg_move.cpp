@@ -266,7 +266,9 @@ bool MovesUpwards(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   if (IS_W(d) && OPERAND_SIZE(d) >= 3) return true;
   if (OPERAND_SIZE(s) == 4 && (IsIndf(d) || IsIndf(s))) return true;
   if (CgTarget().enhanced16 && (IsIndf(d) || (IsIndf(s) && !IS_W(d)))) return true;
-  // Between two places on INDF only one walk exists: keep it in one direction.
+  // Between two places on INDF only one walk exists: keep it in one
+  // direction, except that a value for W ends with its byte 0.
+  if (IS_W(d)) return false;
   return IsIndf(d) || IsIndf(s);
 }
 

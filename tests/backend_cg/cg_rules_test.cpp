@@ -519,3 +519,67 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
     }
   }
 }
+
+// Increments and decrements through FSR of 2- and 4-byte targets (FSR
+// back where it was on every path), and of bit fields, whose post forms
+// give the field's old value.
+TEST(ArithmeticRules, IncrementsThroughFsrAndOfBitFields) {
+  const pic12::Part& f505 = *pic12::FindPart("16F505");
+  const pic12::Part& f57 = *pic12::FindPart("16F57");
+  int n = 0;
+  for (const int size : {2, 4}) {
+    for (const OP_CODE op : {OP_INC, OP_DEC, OP_INC_POST, OP_DEC_POST}) {
+      for (const uint32_t amount : {1u, 3u, 200u}) {
+        for (const uint64_t value : {0ull, 0xFFull, 0xFFFFull, 0xFFFFFFFFull, 0x1234FF00ull}) {
+          const pic12::Part& part = ++n % 7 == 0 ? f505 : f57;
+          UseTarget(part);
+          const uint64_t v = value & Mask(size);
+          const bool inc = op == OP_INC || op == OP_INC_POST, post = op == OP_INC_POST || op == OP_DEC_POST;
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x30));
+          EMIT_OP(r, op, OPERAND_ADDR_TYPED(REG_INDF, Unsigned(size)), OPERAND_NONE(), OPERAND_CONST(amount));
+          if (post) EMIT_MOVE(r, OPERAND_ADDR_TYPED(0x18, Unsigned(size)), OPERAND_W_TYPED(Unsigned(size)));
+          EMIT_MOVE(r, OPERAND_ADDR(0x10), OPERAND_ADDR(REG_INDF));  // FSR must still point at 0x30
+          const Built built = Build(OpsOf(r));
+          std::map<uint16_t, uint8_t> ram;
+          Put(ram, 0x30, v, size);
+          const pic12::RunResult res = n % 7 == 0 ? RunGpsim(part, built, ram) : RunOwn(part, built, ram);
+          ASSERT_TRUE(res.reachedStop) << res.error;
+          const uint64_t after = (inc ? v + amount : v - amount) & Mask(size);
+          const std::string where = std::string(part.name) + " op " + std::to_string(op) + " by " +
+                                    std::to_string(amount) + "\n" + built.listing;
+          EXPECT_EQ(Get(res.ram, 0x30, size), after) << where;
+          EXPECT_EQ(res.ram[0x10], after & 0xFF) << where;
+          if (post) {
+            EXPECT_EQ(Get(res.ram, 0x18, size), v) << where;
+          }
+        }
+      }
+    }
+  }
+  // A 3-bit field at bit 2 and a 4-bit field at bit 4 of 0x10.
+  for (const auto& [width, position] : {std::pair{3, 2}, std::pair{4, 4}}) {
+    for (const OP_CODE op : {OP_INC_POST, OP_DEC_POST, OP_INC}) {
+      for (const uint8_t start : {0x00, 0xFF, 0x5A}) {
+        UseTarget(f57);
+        OPERAND_RECORD field = OPERAND_ADDR_TYPED(0x10, TYPE_CODE(width));
+        field.bit = uint8_t(position);
+        EXPR_RECORD r;
+        EXPR_INIT(r);
+        EMIT_OP(r, op, field, OPERAND_NONE(), OPERAND_CONST(1));
+        if (op != OP_INC) EMIT_MOVE(r, OPERAND_ADDR(0x11), OPERAND_W());
+        const Built built = Build(OpsOf(r));
+        const pic12::RunResult res = RunOwn(f57, built, {{0x10, start}, {0x11, 0xEE}});
+        ASSERT_TRUE(res.reachedStop) << res.error;
+        const int mask = ((1 << width) - 1) << position;
+        const int old = (start & mask) >> position;
+        const int now = (old + (op == OP_DEC_POST ? -1 : 1)) & ((1 << width) - 1);
+        EXPECT_EQ(res.ram[0x10], (start & ~mask) | (now << position)) << built.listing;
+        if (op != OP_INC) {
+          EXPECT_EQ(res.ram[0x11], old) << built.listing;
+        }
+      }
+    }
+  }
+}
