@@ -439,6 +439,7 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
   if (scr == 0x0FFFFFFF) scr = 0;
   SET_EMIT_SOURCE_LINE(scr);
   const CG_FUNCTION_FACTS facts = CgTarget().functionFacts(function);
+  if (facts.interruptFlagBit >= 0) return;  // an interrupt handler has its own end
   if (facts.calledByJump) {
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();

@@ -583,3 +583,85 @@ TEST(ArithmeticRules, IncrementsThroughFsrAndOfBitFields) {
     }
   }
 }
+
+// Every binary family with one operand reached through FSR (a source, the
+// destination, or both in place), over 1-, 2- and 4-byte values; our
+// simulator on the 16F57 (8-bit pointers), gpsim on the 16C54 and 16F505.
+TEST(IndirectRules, BinaryOpsAndComparesThroughFsr) {
+  struct Op {
+    OP_CODE op;
+    std::function<uint64_t(uint64_t, uint64_t)> f;
+  };
+  const Op ops[] = {{OP_ADD, [](uint64_t a, uint64_t b) { return a + b; }},
+                    {OP_SUB, [](uint64_t a, uint64_t b) { return a - b; }},
+                    {OP_BIT_AND, [](uint64_t a, uint64_t b) { return a & b; }},
+                    {OP_BIT_OR, [](uint64_t a, uint64_t b) { return a | b; }},
+                    {OP_XOR, [](uint64_t a, uint64_t b) { return a ^ b; }},
+                    {OP_LESS, [](uint64_t a, uint64_t b) { return uint64_t(a < b); }},
+                    {OP_LESS_EQUAL, [](uint64_t a, uint64_t b) { return uint64_t(a <= b); }},
+                    {OP_EQUAL, [](uint64_t a, uint64_t b) { return uint64_t(a == b); }}};
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16C54"), pic12::FindPart("16F505")};
+  std::mt19937 rng(17);
+  int n = 0;
+  for (const Op& o : ops) {
+    const bool compare = o.op == OP_LESS || o.op == OP_LESS_EQUAL || o.op == OP_EQUAL;
+    for (const int size : {1, 2, 4}) {
+      for (int shape = 0; shape < (compare ? 2 : 4); ++shape) {
+        for (int rep = 0; rep < 3; ++rep) {
+          const pic12::Part& part = *parts[++n % 15 == 0 ? 1 + (n / 15) % 2 : 0];
+          UseTarget(part, n % 2 ? 9 : 5);
+          const uint16_t pa = part.bankCount > 1 ? 0x30 : 0x10, pb = 0x14, pd = part.bankCount > 1 ? 0x58 : 0x18;
+          const TYPE_CODE type = Unsigned(size);
+          uint64_t a = rng() & Mask(size), b = rng() & Mask(size);
+          if (rep == 0) b = a;
+          const auto A = OPERAND_ADDR_TYPED(pa, type), B = OPERAND_ADDR_TYPED(pb, type), D = OPERAND_ADDR_TYPED(pd, type);
+          const auto Indf = OPERAND_ADDR_TYPED(REG_INDF, type);
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(compare || shape == 0 || shape == 3 ? pa : pd));
+          if (compare) {
+            const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+            if (shape == 0) EMIT_OP(r, o.op, OPERAND_NONE(), Indf, B);
+            else EMIT_OP(r, o.op, OPERAND_NONE(), B, Indf);
+            EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+            EMIT_LABEL(r, t);
+            EMIT_MOVE(r, OPERAND_ADDR(pb + 4), OPERAND_CONST(1));
+            EMIT_GOTO(r, e);
+            EMIT_LABEL(r, f);
+            EMIT_MOVE(r, OPERAND_ADDR(pb + 4), OPERAND_CONST(0));
+            EMIT_LABEL(r, e);
+          } else {
+            switch (shape) {
+              case 0: EMIT_OP(r, o.op, D, Indf, B); break;
+              case 1: EMIT_OP(r, o.op, Indf, A, B); break;
+              case 2:
+                EMIT_MOVE(r, Indf, A);
+                EMIT_OP(r, o.op, Indf, Indf, B);
+                break;
+              case 3:
+                EMIT_OP(r, o.op, OPERAND_W_TYPED(type), Indf, B);
+                EMIT_MOVE(r, D, OPERAND_W_TYPED(type));
+                break;
+            }
+          }
+          const Built built = Build(OpsOf(r));
+          std::map<uint16_t, uint8_t> ram;
+          Put(ram, pa, a, size);
+          Put(ram, pb, b, size);
+          Put(ram, pd, 0x5A5A5A5A, 4);
+          const pic12::RunResult res = n % 15 == 0 ? RunGpsim(part, built, ram) : RunOwn(part, built, ram);
+          ASSERT_TRUE(res.reachedStop) << res.error << "\n" << built.listing;
+          const std::string where = std::string(part.name) + " op " + std::to_string(o.op) + " size " +
+                                    std::to_string(size) + " shape " + std::to_string(shape) + "\n" + built.listing;
+          if (compare) {
+            const uint64_t holds = shape == 0 ? o.f(a, b) : o.f(b, a);
+            EXPECT_EQ(res.ram[pb + 4], holds) << where;
+          } else {
+            EXPECT_EQ(Get(res.ram, pd, size), o.f(a, b) & Mask(size)) << where;
+            EXPECT_EQ(Get(res.ram, pb, size), b) << where;
+          }
+        }
+      }
+    }
+  }
+}
