@@ -665,3 +665,52 @@ TEST(IndirectRules, BinaryOpsAndComparesThroughFsr) {
     }
   }
 }
+
+// A computed jump takes the page bits from the target's high byte before
+// it writes PCL: a label's address stored as data and jumped to, from
+// every page of a 4-page part and of a 2-page part.
+TEST(CallRules, ComputedJumpReachesItsTargetInEveryPage) {
+  for (const char* name : {"16F57", "12F509"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    for (int page = 0; page < part.Pages(); ++page) {
+      UseTarget(part);
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const uint16_t target = NEW_LABEL();
+      OPERAND_RECORD address = OPERAND_LABEL(target);
+      address.type = TC_WORD;
+      EMIT_MOVE(r, OPERAND_ADDR_TYPED(0x1C, TC_WORD), address);
+      EMIT_OP(r, OP_DISP, OPERAND_ADDR_TYPED(0x1C, TC_WORD), OPERAND_NONE(), OPERAND_NONE());
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
+      EMIT_LABEL(r, target);
+      EMIT_MOVE(r, OPERAND_ADDR(0x19), OPERAND_CONST(2));
+      const Built built = Build(OpsOf(r, true), page);
+      for (const pic12::RunResult& res : RunBoth(part, built, {{0x18, 0}, {0x19, 0}})) {
+        ASSERT_TRUE(res.reachedStop) << name << " page " << page << " " << res.error << " pc " << res.pc << "\n"
+                                     << built.listing;
+        EXPECT_EQ(res.ram[0x18], 0) << name << " page " << page << "\n" << built.listing;
+        EXPECT_EQ(res.ram[0x19], 2) << name << " page " << page << "\n" << built.listing;
+      }
+    }
+  }
+}
+
+// Bit fields as shift source and destination: the field is loaded
+// right-aligned and the result stored into the field alone.
+TEST(ShiftRules, BitFieldsInAndOut) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const uint8_t x : {0x00, 0xFF, 0xA5, 0x5A}) {
+    UseTarget(part);
+    OPERAND_RECORD field = OPERAND_ADDR_TYPED(0x10, TYPE_CODE(3));
+    field.bit = 2;  // bits 2..4
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_OP(r, OP_SHIFT_LEFT, OPERAND_ADDR(0x11), field, OPERAND_CONST(2));
+    EMIT_OP(r, OP_SHIFT_RIGHT, field, OPERAND_ADDR(0x12), OPERAND_CONST(5));
+    const Built built = Build(OpsOf(r, true));
+    const pic12::RunResult res = RunOwn(part, built, {{0x10, x}, {0x11, 0}, {0x12, uint8_t(~x)}});
+    ASSERT_TRUE(res.reachedStop) << res.error;
+    EXPECT_EQ(res.ram[0x11], ((x >> 2) & 7) << 2) << built.listing;
+    EXPECT_EQ(res.ram[0x10], (x & ~0x1C) | ((uint8_t(~x) >> 5) << 2)) << built.listing;
+  }
+}
