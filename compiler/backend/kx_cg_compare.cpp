@@ -409,7 +409,19 @@ void GEN_EQ_ZERO(const OPERAND_RECORD& value, const OPERAND_RECORD& falseLabel, 
   g.f = LabelOf(falseLabel);
   g.next = index + 1;
   WALK_STATE walk;
-  MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
+  const int size = OPERAND_SIZE(value);
+  if (size == 1 || IS_CONST(value) || IS_BIT_FIELD_TYPE(value.type)) {
+    MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
+    return;
+  }
+  // A wider value is zero when all its bytes ORed are: from the top byte
+  // down, so that a walk through FSR ends where it started.
+  if (IS_W(value) && size == 2) {
+    EMIT_ADDRESS(IC_IORWF_W, SCRATCH(3));
+  } else {
+    for (int k = size - 1; k >= 0; --k) EMIT_FILE(k == size - 1 ? IC_MOVF_W : IC_IORWF_W, BYTE_OF(value, k, walk));
+  }
+  MakeRel(REL_EQ, W_OPERAND(), CONST_OPERAND(0), g);
 }
 
 void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s) {

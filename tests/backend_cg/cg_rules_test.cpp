@@ -714,3 +714,53 @@ TEST(ShiftRules, BitFieldsInAndOut) {
     EXPECT_EQ(res.ram[0x10], (x & ~0x1C) | ((uint8_t(~x) >> 5) << 2)) << built.listing;
   }
 }
+
+// ==0 of a wider value looks at every byte (0x0100 is not zero), in a
+// register, through FSR and in W.
+TEST(CompareRules, ZeroTestOfWiderValuesSeesEveryByte) {
+  for (const char* name : {"16F57", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    for (const int size : {2, 4}) {
+      for (const uint32_t value : {0u, 1u, 0x100u, 0x01000000u, 0x80000000u}) {
+        for (int shape = 0; shape < 3; ++shape) {
+          UseTarget(part);
+          const TYPE_CODE type = Unsigned(size);
+          const uint16_t at = 0x30, result = 0x18;
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          const uint16_t zero = NEW_LABEL(), done = NEW_LABEL();
+          OPERAND_RECORD tested = OPERAND_ADDR_TYPED(at, type);
+          if (shape == 1) {
+            EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(at));
+            tested = OPERAND_ADDR_TYPED(REG_INDF, type);
+          } else if (shape == 2) {
+            EMIT_MOVE(r, OPERAND_W_TYPED(type), tested);
+            tested = OPERAND_W_TYPED(type);
+          }
+          EMIT_OP(r, OP_EQUAL_ZERO, tested, OPERAND_LABEL(0), OPERAND_LABEL(zero));
+          EMIT_MOVE(r, OPERAND_ADDR(result), OPERAND_CONST(1));
+          EMIT_GOTO(r, done);
+          EMIT_LABEL(r, zero);
+          EMIT_MOVE(r, OPERAND_ADDR(result), OPERAND_CONST(2));
+          if (shape == 1) EMIT_MOVE(r, OPERAND_ADDR(result + 1), OPERAND_ADDR(REG_INDF));
+          EMIT_LABEL(r, done);
+          const Built built = Build(OpsOf(r));
+          std::map<uint16_t, uint8_t> ram;
+          Put(ram, at, value, 4);
+          ram[result + 1] = 0x77;
+          const bool viaGpsim = value == 0x100u && shape != 2;
+          for (const pic12::RunResult& res :
+               viaGpsim ? RunBoth(part, built, ram) : std::vector<pic12::RunResult>{RunOwn(part, built, ram)}) {
+            ASSERT_TRUE(res.reachedStop) << res.error;
+            const bool isZero = (value & Mask(size)) == 0;
+            EXPECT_EQ(res.ram[result], isZero ? 2 : 1) << name << " value " << value << " size " << size << " shape "
+                                                       << shape << "\n" << built.listing;
+            if (shape == 1 && isZero) {
+              EXPECT_EQ(res.ram[result + 1], 0) << "FSR back at the first byte\n" << built.listing;
+            }
+          }
+        }
+      }
+    }
+  }
+}
