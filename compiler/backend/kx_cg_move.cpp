@@ -190,7 +190,11 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* w
         sign = static_cast<uint16_t>((ds == 4 ? SCRATCH(1) : SCRATCH(3)) * 8 + 7);
       }
     } else {
-      sign = static_cast<uint16_t>(destByte(ss - 1) * 8 + 7);
+      // The source's own top byte: W holds only part of the value.
+      WALK_STATE own;
+      const OPERAND_RECORD top = BYTE_OF(s, ss - 1, walk ? *walk : own);
+      if (!IS_ADDR(top)) RAISE_INTERNAL("MOVEBAD TYPE=" + std::to_string(top.kind) + "  SCR=" + std::to_string(CG().sourceReference));
+      sign = static_cast<uint16_t>(top.value * 8 + 7);
     }
   } else {
     sign = static_cast<uint16_t>((d.value + ss - 1) * 8 + 7);

@@ -764,3 +764,35 @@ TEST(CompareRules, ZeroTestOfWiderValuesSeesEveryByte) {
     }
   }
 }
+
+// A signed value widened into W takes its sign from the source (W holds
+// only its low byte), from a register and through FSR.
+TEST(MoveRules, SignExtensionIntoW) {
+  for (const char* name : {"16F57", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    for (const auto& [from, to] : {std::pair{TC_SBYTE, TC_SWORD}, std::pair{TC_SBYTE, TC_SDWORD},
+                                   std::pair{TC_SWORD, TC_SDWORD}}) {
+      for (const bool viaFsr : {false, true}) {
+        for (const uint32_t value : {0xFF80u, 0x0042u, 0x807Fu}) {
+          UseTarget(part);
+          const int fs = CG_TYPE_SIZE(TYPE_CODE(from)), ts = CG_TYPE_SIZE(TYPE_CODE(to));
+          EXPR_RECORD r;
+          EXPR_INIT(r);
+          if (viaFsr) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x30));
+          EMIT_MOVE(r, OPERAND_W_TYPED(TYPE_CODE(to)), OPERAND_ADDR_TYPED(viaFsr ? REG_INDF : 0x30, TYPE_CODE(from)));
+          EMIT_MOVE(r, OPERAND_ADDR_TYPED(0x18, TYPE_CODE(to)), OPERAND_W_TYPED(TYPE_CODE(to)));
+          const Built built = Build(OpsOf(r));
+          std::map<uint16_t, uint8_t> ram;
+          Put(ram, 0x30, value, 2);
+          const uint64_t expected = uint64_t(fs == 1 ? int64_t(int8_t(value)) : int64_t(int16_t(value))) & Mask(ts);
+          for (const pic12::RunResult& res :
+               viaFsr && value == 0xFF80u ? RunBoth(part, built, ram) : std::vector<pic12::RunResult>{RunOwn(part, built, ram)}) {
+            ASSERT_TRUE(res.reachedStop) << res.error;
+            EXPECT_EQ(Get(res.ram, 0x18, ts), expected) << name << " " << fs << " to " << ts << " bytes"
+                                                        << (viaFsr ? " through FSR" : "") << "\n" << built.listing;
+          }
+        }
+      }
+    }
+  }
+}
