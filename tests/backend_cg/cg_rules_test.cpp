@@ -796,3 +796,69 @@ TEST(MoveRules, SignExtensionIntoW) {
     }
   }
 }
+
+// Relations between operands of different sizes and signedness compare
+// the values (a negative signed value is below every unsigned one).
+TEST(CompareRules, MixedSizesAndSignednessCompareByValue) {
+  struct Type {
+    TYPE_CODE code;
+    int size;
+    bool isSigned;
+  };
+  const Type types[] = {{TC_BYTE, 1, false}, {TC_SBYTE, 1, true}, {TC_WORD, 2, false},
+                        {TC_SWORD, 2, true}, {TC_DWORD, 4, false}, {TC_SDWORD, 4, true}};
+  const auto valueOf = [](uint64_t raw, const Type& t) {
+    raw &= Mask(t.size);
+    return t.isSigned && (raw >> (8 * t.size - 1)) ? int64_t(raw) - int64_t(Mask(t.size)) - 1 : int64_t(raw);
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  std::mt19937 rng(5);
+  int n = 0;
+  for (const Type& lt : types) {
+    for (const Type& rt : types) {
+      if (lt.code == rt.code) continue;
+      for (const OP_CODE op : {OP_LESS, OP_LESS_EQUAL, OP_EQUAL}) {
+        for (int shape = 0; shape < 5; ++shape) {  // registers, constant right, constant left, W left, W and constant
+          for (int rep = 0; rep < 4; ++rep, ++n) {
+            uint64_t a = rng(), b = rng();
+            if (rep == 1) a = b;
+            if (rep == 2) a |= 0x80ull << (8 * (lt.size - 1));
+            if (rep == 3) b &= 0x7F;
+            const int64_t av = valueOf(a, lt), bv = valueOf(b, rt);
+            const bool anySigned = lt.isSigned || rt.isSigned;
+            const OP_CODE code = !anySigned || op == OP_EQUAL ? op : op == OP_LESS ? OP_CODE(OP_LESS_SIGNED) : OP_CODE(OP_LESS_EQUAL_SIGNED);
+            if (op == OP_EQUAL && lt.isSigned != rt.isSigned) continue;  // == compares bit patterns
+            // A long in W fills the scratch bytes: a shorter signed value has no room to widen.
+            if (shape == 3 && lt.size == 4 && rt.isSigned && rt.size < 4) continue;
+            const bool holds = op == OP_LESS ? av < bv : op == OP_LESS_EQUAL ? av <= bv : av == bv;
+            UseTarget(part, n % 2 ? 9 : 5);
+            EXPR_RECORD r;
+            EXPR_INIT(r);
+            const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+            const auto A = OPERAND_ADDR_TYPED(0x10, lt.code), B = OPERAND_ADDR_TYPED(0x14, rt.code);
+            const auto KA = OPERAND_CONST_TYPED(int32_t(av), lt.code), KB = OPERAND_CONST_TYPED(int32_t(bv), rt.code);
+            if (shape >= 3) EMIT_MOVE(r, OPERAND_W_TYPED(lt.code), A);
+            EMIT_OP(r, code, OPERAND_NONE(), shape == 2 ? KA : shape >= 3 ? OPERAND_W_TYPED(lt.code) : A,
+                    shape == 1 || shape == 4 ? KB : B);
+            EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+            EMIT_LABEL(r, t);
+            EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
+            EMIT_GOTO(r, e);
+            EMIT_LABEL(r, f);
+            EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
+            EMIT_LABEL(r, e);
+            const Built built = Build(OpsOf(r));
+            std::map<uint16_t, uint8_t> ram;
+            Put(ram, 0x10, a, lt.size);
+            Put(ram, 0x14, b, rt.size);
+            const pic12::RunResult res = RunOwn(part, built, ram);
+            ASSERT_TRUE(res.reachedStop) << res.error;
+            EXPECT_EQ(res.ram[0x18], holds ? 1 : 0)
+                << av << (op == OP_LESS ? " < " : op == OP_LESS_EQUAL ? " <= " : " == ") << bv << " types " << lt.code
+                << "/" << rt.code << " shape " << shape << "\n" << built.listing;
+          }
+        }
+      }
+    }
+  }
+}
