@@ -862,3 +862,35 @@ TEST(CompareRules, MixedSizesAndSignednessCompareByValue) {
     }
   }
 }
+
+// Arithmetic and logic with a bit field as source and as destination: the
+// field is read right-aligned and only its bits of the register change.
+TEST(ArithmeticRules, BitFieldSourcesAndDestinations) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  struct Op {
+    OP_CODE op;
+    std::function<int(int, int)> f;
+  };
+  const Op ops[] = {{OP_ADD, [](int a, int b) { return a + b; }}, {OP_SUB, [](int a, int b) { return a - b; }},
+                    {OP_BIT_AND, [](int a, int b) { return a & b; }}, {OP_BIT_OR, [](int a, int b) { return a | b; }},
+                    {OP_XOR, [](int a, int b) { return a ^ b; }}};
+  for (const Op& o : ops) {
+    for (const uint8_t reg : {0x00, 0xFF, 0x6B}) {
+      for (const uint8_t b : {0, 3, 0xF5}) {
+        UseTarget(part);
+        OPERAND_RECORD field = OPERAND_ADDR_TYPED(0x10, TYPE_CODE(3));
+        field.bit = 3;  // bits 3..5
+        EXPR_RECORD r;
+        EXPR_INIT(r);
+        EMIT_OP(r, o.op, OPERAND_ADDR(0x11), field, OPERAND_ADDR(0x12));  // byte := field op b
+        EMIT_OP(r, o.op, field, field, OPERAND_ADDR(0x12));              // field := field op b
+        const Built built = Build(OpsOf(r, true));
+        const pic12::RunResult res = RunOwn(part, built, {{0x10, reg}, {0x12, b}});
+        ASSERT_TRUE(res.reachedStop) << res.error;
+        const int value = (reg >> 3) & 7;
+        EXPECT_EQ(res.ram[0x11], o.f(value, b) & 0xFF) << int(o.op) << "\n" << built.listing;
+        EXPECT_EQ(res.ram[0x10], (reg & ~0x38) | ((o.f(value, b) & 7) << 3)) << int(o.op) << "\n" << built.listing;
+      }
+    }
+  }
+}
