@@ -894,3 +894,88 @@ TEST(ArithmeticRules, BitFieldSourcesAndDestinations) {
     }
   }
 }
+
+// Random straight-line programs (moves, arithmetic, logic, shifts and
+// increments over registers in two banks, temporaries, W and FSR) leave
+// the same RAM at every optimisation level: the clean-up and the W and
+// bank tracking change the code, never what it does.
+TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
+  std::mt19937 rng(1234);
+  const uint16_t places[] = {0x10, 0x12, 0x14, 0x30, 0x32, 0x50};
+  const OP_CODE binary[] = {OP_ADD, OP_SUB, OP_BIT_AND, OP_BIT_OR, OP_XOR};
+  for (int program = 0; program < 600; ++program) {
+    RESET_LABELS();  // each program is a compile of its own
+    const pic12::Part& part = *parts[program / 2 % 2];
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    std::vector<uint32_t> statements;
+    uint32_t scr = 1;
+    // Temporaries live within a statement: programs that use them are one.
+    const bool oneStatement = program % 2 == 0;
+    for (int i = 0; i < 14; ++i) {
+      const TYPE_CODE type = rng() % 4 == 0 ? TC_DWORD : rng() % 3 == 0 ? TC_WORD : TC_BYTE;
+      bool indfUsed = false;  // one operand per op at most goes through FSR
+      const auto place = [&] {
+        const int k = rng() % 8;
+        if (k == 6 && oneStatement && type != TC_DWORD) return OPERAND_TEMP_TYPED(1 + int(rng() % 2), type);
+        if (k == 7 && !indfUsed) {
+          indfUsed = true;
+          return OPERAND_ADDR_TYPED(REG_INDF, type);
+        }
+        return OPERAND_ADDR_TYPED(places[k % 6], type);
+      };
+      const OPERAND_RECORD d = place(), a = place();
+      const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place();
+      // FSR lives within a statement: each use loads it.
+      if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x34));
+      switch (rng() % 6) {
+        case 0: EMIT_MOVE(r, d, a); break;
+        case 1:
+          EMIT_OP(r, binary[rng() % 5], OPERAND_W_TYPED(type), a, b);
+          EMIT_MOVE(r, d, OPERAND_W_TYPED(type));
+          break;
+        case 2: EMIT_OP(r, binary[rng() % 5], d, a, b); break;
+        case 3: EMIT_OP(r, rng() % 2 ? OP_SHIFT_LEFT : OP_SHIFT_RIGHT, d, a, OPERAND_CONST(int(rng() % 10))); break;
+        case 4: EMIT_OP(r, rng() % 2 ? OP_INC : OP_DEC, d.value == 0 && d.kind == OK_ADDR ? a : d, OPERAND_NONE(),
+                        OPERAND_CONST(int(1 + rng() % 3))); break;
+        case 5: EMIT_OP(r, OP_NOT, OPERAND_W_TYPED(type), a, OPERAND_NONE()); EMIT_MOVE(r, d, OPERAND_W_TYPED(type)); break;
+      }
+      while (statements.size() < r.op_count) statements.push_back(scr);
+      if (!oneStatement && rng() % 2) ++scr;
+    }
+    PR_TYPE ops = OpsOf(r);
+    for (size_t i = 1; i + 1 < ops.size(); ++i) ops[i].source_reference = statements[i - 1];
+    std::map<uint16_t, uint8_t> ram;
+    for (uint16_t at = 0x10; at < 0x20; ++at) ram[at] = uint8_t(rng());
+    for (uint16_t at = 0x30; at < 0x40; ++at) ram[at] = uint8_t(rng());
+    for (uint16_t at = 0x50; at < 0x58; ++at) ram[at] = uint8_t(rng());
+    std::vector<uint8_t> first;
+    std::string firstListing;
+    for (const uint16_t level : {0, 5, 7, 9}) {
+      UseTarget(part, level);
+      Built built;
+      try {
+        built = Build(ops);
+      } catch (const Ecerror& e) {
+        FAIL() << e.what();
+      }
+      pic12::RunResult res = RunOwn(part, built, ram);
+      ASSERT_TRUE(res.reachedStop) << res.error;
+      std::vector<uint8_t> state;
+      for (uint16_t at : {0x10, 0x30, 0x50}) {
+        for (int k = 0; k < 16; ++k) {
+          if (at + k >= 0x1C && at + k < 0x20) continue;  // temporaries may differ
+          state.push_back(res.ram[at + k]);
+        }
+      }
+      if (level == 0) {
+        first = state;
+        firstListing = built.listing;
+      } else {
+        EXPECT_EQ(state, first) << "program " << program << " level " << level << "\n" << built.listing
+                                << "\nat level 0:\n" << firstListing;
+      }
+    }
+  }
+}
