@@ -370,10 +370,15 @@ void PLACE_LABEL(uint16_t label) {
     }
     e.bankEntriesCount = e.count;
     e.localLabels.emplace_back(label, position);
-    if (position == e.count + 1) e.pendingLabelPosition = position;
-    else e.buffer[position].flags |= IF_LABEL_BEFORE;
-    e.bank = uint8_t(labelBank);
-    e.bankUnknown = false;
+    if (position == e.count + 1) {
+      e.pendingLabelPosition = position;
+      e.bank = uint8_t(labelBank);
+      e.bankUnknown = false;
+    } else {
+      // Entered before the bank selects already emitted here: they run on
+      // the way, so the bank in force afterwards stays as it is.
+      e.buffer[position].flags |= IF_LABEL_BEFORE;
+    }
   } else {
     e.bank = uint8_t(labelBank);
     e.bankUnknown = false;

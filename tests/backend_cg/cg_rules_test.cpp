@@ -33,6 +33,21 @@ std::vector<int> Codes(const Built& built) {
 
 enum class ShiftShape { Apart, InPlace, WToW, FromIndf, ToIndf };
 
+// The ops of a list, one a line, for failure messages.
+std::string OpsText(const PR_TYPE& ops) {
+  std::string text;
+  const auto operand = [](const OPERAND_RECORD& o) {
+    return std::to_string(o.kind) + ":" + std::to_string(o.value) + "/" + std::to_string(o.type);
+  };
+  for (size_t i = 1; i < ops.size(); ++i) {
+    const OP_RECORD& op = ops[i];
+    text += std::to_string(i) + ": op " + std::to_string(op.op_code) + " " + operand(op.operand1) + " " +
+            operand(op.operand2) + " " + operand(op.operand3) + (op.label ? " L" + std::to_string(op.label) : "") +
+            " scr " + std::to_string(op.source_reference) + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 // Constant shifts over every count, for every pair of 1-, 2- and 4-byte
@@ -975,6 +990,115 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       } else {
         EXPECT_EQ(state, first) << "program " << program << " level " << level << "\n" << built.listing
                                 << "\nat level 0:\n" << firstListing;
+      }
+    }
+  }
+}
+
+// Random programs with branches and counted loops over registers in
+// several banks leave the same RAM at every optimisation level: label
+// banks, jumps retargeted behind bank selects and the skip rules keep
+// what the code does.
+TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
+  std::mt19937 rng(4321);
+  const uint16_t places[] = {0x10, 0x12, 0x31, 0x33, 0x52, 0x75};
+  const OP_CODE binary[] = {OP_ADD, OP_SUB, OP_BIT_AND, OP_BIT_OR, OP_XOR};
+  const OP_CODE relations[] = {OP_LESS, OP_LESS_EQUAL, OP_EQUAL, OP_NOT_EQUAL};
+  for (int program = 0; program < 600; ++program) {
+    RESET_LABELS();
+    const pic12::Part& part = *parts[program % 2];
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    std::vector<uint32_t> statements;
+    uint32_t scr = 1;
+    const auto endStatement = [&] {
+      while (statements.size() < r.op_count) statements.push_back(scr);
+      if (rng() % 2) ++scr;
+    };
+    const auto place = [&](TYPE_CODE type) {
+      const uint16_t at = places[rng() % 6];
+      return OPERAND_ADDR_TYPED(part.bankCount > 2 || at < 0x50 ? at : uint16_t(at - 0x40), type);
+    };
+    const auto straight = [&] {
+      const TYPE_CODE type = rng() % 3 == 0 ? TC_WORD : TC_BYTE;
+      const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place(type);
+      if (rng() % 2) {
+        EMIT_OP(r, binary[rng() % 5], place(type), place(type), b);
+      } else {
+        EMIT_OP(r, binary[rng() % 5], OPERAND_W_TYPED(type), place(type), b);
+        EMIT_MOVE(r, place(type), OPERAND_W_TYPED(type));
+      }
+    };
+    for (int block = 0; block < 6; ++block) {
+      switch (rng() % 3) {
+        case 0: straight(); break;
+        case 1: {
+          // if (a REL b) { ... } else { ... }
+          const TYPE_CODE type = rng() % 2 ? TC_WORD : TC_BYTE;
+          const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+          const OPERAND_RECORD b = rng() % 2 ? OPERAND_CONST_TYPED(int32_t(rng() % 256), type) : place(type);
+          EMIT_OP(r, relations[rng() % 4], OPERAND_NONE(), place(type), b);
+          EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+          endStatement();
+          EMIT_LABEL(r, t);
+          straight();
+          endStatement();
+          EMIT_GOTO(r, e);
+          EMIT_LABEL(r, f);
+          straight();
+          endStatement();
+          EMIT_LABEL(r, e);
+          break;
+        }
+        case 2: {
+          // for (c = n; c != 0; --c) { ... } with c in a bank of its own
+          const uint16_t loop = NEW_LABEL();
+          const OPERAND_RECORD counter = OPERAND_ADDR(part.bankCount > 2 ? 0x7E : 0x3E);
+          EMIT_MOVE(r, counter, OPERAND_CONST(int32_t(1 + rng() % 3)));
+          endStatement();
+          EMIT_LABEL(r, loop);
+          straight();
+          endStatement();
+          EMIT_OP(r, OP_DEC, counter, OPERAND_NONE(), OPERAND_CONST(1));
+          EMIT_OP(r, OP_EQUAL_ZERO, counter, OPERAND_LABEL(loop), OPERAND_LABEL(0));
+          break;
+        }
+      }
+      endStatement();
+    }
+    EMIT_MOVE(r, OPERAND_ADDR(0x11), OPERAND_CONST(0xE7));  // the end is reached
+    endStatement();
+    PR_TYPE ops = OpsOf(r);
+    for (size_t i = 1; i + 1 < ops.size(); ++i) ops[i].source_reference = statements[i - 1];
+    std::map<uint16_t, uint8_t> ram;
+    for (uint16_t at = 0x10; at < 0x80; ++at) {
+      if (at & 0x10) ram[at] = uint8_t(rng());  // the banked registers, not the mirrors of 0..0x0F
+    }
+    std::vector<uint8_t> first;
+    std::string firstListing;
+    for (const uint16_t level : {0, 5, 7, 8, 9}) {
+      UseTarget(part, level);
+      Built built;
+      try {
+        built = Build(ops);
+      } catch (const Ecerror& e) {
+        FAIL() << e.what();
+      }
+      const pic12::RunResult res = RunOwn(part, built, ram);
+      ASSERT_TRUE(res.reachedStop) << "program " << program << " level " << level << " pc " << res.pc << " "
+                                   << res.error << "\n" << built.listing;
+      std::vector<uint8_t> state;
+      for (uint16_t at = 0x10; at < 0x80 && at < res.ram.size(); ++at) {
+        if (at & 0x10) state.push_back(res.ram[at]);
+      }
+      if (level == 0) {
+        first = state;
+        firstListing = built.listing;
+        EXPECT_EQ(res.ram[0x11], 0xE7);
+      } else {
+        EXPECT_EQ(state, first) << "program " << program << " level " << level << "\n" << built.listing
+                                << "\nat level 0:\n" << firstListing << "\nops:\n" << OpsText(ops);
       }
     }
   }
