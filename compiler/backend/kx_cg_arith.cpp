@@ -72,7 +72,27 @@ void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 
 }  // namespace
 
+namespace {
+
+// A source reached through FSR may be the destination register itself
+// (x = y + *p with p pointing at x). The byte loops write a destination
+// byte before they read the other source's byte of the same rank, so such
+// an op is formed in W (the scratch bytes) and then stored.
+bool ThroughWFirst(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  const auto indf = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value == 0 && o.bit != MARK_BIT_ADDRESS; };
+  if (!IS_ADDR(d) || d.value == 0 || d.bit == MARK_BIT_ADDRESS || OPERAND_SIZE(d) < 2) return false;
+  if (!indf(a) && !indf(b)) return false;
+  return !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
+}
+
+}  // namespace
+
 void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  if (ThroughWFirst(d, a, b)) {
+    GEN_ADD(W_OPERAND(d.type), a, b);
+    GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
+    return;
+  }
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = IS_BIT_FIELD_TYPE(d.type);
@@ -161,6 +181,11 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 }  // namespace
 
 void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  if (ThroughWFirst(d, a, b)) {
+    GEN_SUB(W_OPERAND(d.type), a, b);
+    GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
+    return;
+  }
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = IS_BIT_FIELD_TYPE(d.type);

@@ -995,19 +995,89 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
   }
 }
 
+namespace {
+
+// What the ops of a branching program leave in RAM, worked out on the host:
+// moves, the bitwise and additive ops, unsigned relations with their bit
+// test, ==0, DEC, labels and GOTOs written as machine code; FSR and INDF.
+std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram) {
+  uint32_t w = 0;
+  const auto size = [](const OPERAND_RECORD& o) { return int(CG_TYPE_SIZE(o.type)); };
+  const auto at = [&](const OPERAND_RECORD& o) { return o.value == REG_INDF ? uint16_t(ram[REG_FSR]) : uint16_t(o.value); };
+  const auto read = [&](const OPERAND_RECORD& o) -> uint32_t {
+    if (o.kind == OK_CONST) return uint32_t(o.value) & uint32_t(Mask(size(o)));
+    if (o.kind == OK_W) return w & uint32_t(Mask(size(o)));
+    uint32_t v = 0;
+    for (int k = size(o) - 1; k >= 0; --k) v = v << 8 | ram[uint16_t(at(o) + k)];
+    return v;
+  };
+  const auto write = [&](const OPERAND_RECORD& o, uint32_t v) {
+    if (o.kind == OK_W) {
+      w = v;
+      return;
+    }
+    const uint16_t base = at(o);
+    for (int k = 0; k < size(o); ++k) ram[uint16_t(base + k)] = uint8_t(v >> (8 * k));
+  };
+  const auto jump = [&](uint16_t label) {
+    for (size_t i = 1; i < ops.size(); ++i) {
+      if (ops[i].label == label) return i;
+    }
+    ADD_FAILURE() << "label " << label << " missing";
+    return ops.size();
+  };
+  for (size_t i = 1, steps = 0; i < ops.size() && steps < 100000; ++steps) {
+    const OP_RECORD& op = ops[i];
+    const uint32_t a = op.operand2.kind ? read(op.operand2) : 0, b = op.operand3.kind ? read(op.operand3) : 0;
+    switch (op.op_code) {
+      case OP_MOVE: write(op.operand1, a); break;
+      case OP_ADD: write(op.operand1, a + b); break;
+      case OP_SUB: write(op.operand1, a - b); break;
+      case OP_BIT_AND: write(op.operand1, a & b); break;
+      case OP_BIT_OR: write(op.operand1, a | b); break;
+      case OP_XOR: write(op.operand1, a ^ b); break;
+      case OP_DEC: write(op.operand1, read(op.operand1) - b); break;
+      case OP_LESS: case OP_LESS_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: {
+        const bool holds = op.op_code == OP_LESS ? a < b : op.op_code == OP_LESS_EQUAL ? a <= b
+                           : op.op_code == OP_EQUAL ? a == b : a != b;
+        const OP_RECORD& test = ops[i + 1];  // a BIT TEST: operand 3 when it holds, operand 2 when not
+        i = jump(uint16_t(holds ? test.operand3.value : test.operand2.value));
+        continue;
+      }
+      case OP_EQUAL_ZERO:
+        if ((read(op.operand1) & 0xFF) != 0) {
+          i = jump(uint16_t(op.operand2.value));
+          continue;
+        }
+        break;
+      case OP_MACH_CODE:
+        if (op.operand2.value == IC_GOTO_LABEL) {
+          i = jump(uint16_t(op.operand3.value));
+          continue;
+        }
+        break;
+      default: break;
+    }
+    ++i;
+  }
+  return ram;
+}
+
+}  // namespace
+
 // Random programs with branches and counted loops over registers in
 // several banks leave the same RAM at every optimisation level: label
 // banks, jumps retargeted behind bank selects and the skip rules keep
 // what the code does.
 TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
-  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505"), pic12::FindPart("12F509")};
   std::mt19937 rng(4321);
-  const uint16_t places[] = {0x10, 0x12, 0x31, 0x33, 0x52, 0x75};
+  const uint16_t places[] = {0x10, 0x12, 0x31, 0x33, 0x52, 0x75};  // 0x52/0x75 in banks 2 and 3 where there are
   const OP_CODE binary[] = {OP_ADD, OP_SUB, OP_BIT_AND, OP_BIT_OR, OP_XOR};
   const OP_CODE relations[] = {OP_LESS, OP_LESS_EQUAL, OP_EQUAL, OP_NOT_EQUAL};
   for (int program = 0; program < 600; ++program) {
     RESET_LABELS();
-    const pic12::Part& part = *parts[program % 2];
+    const pic12::Part& part = *parts[program % 3];
     EXPR_RECORD r;
     EXPR_INIT(r);
     std::vector<uint32_t> statements;
@@ -1022,7 +1092,12 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     };
     const auto straight = [&] {
       const TYPE_CODE type = rng() % 3 == 0 ? TC_WORD : TC_BYTE;
-      const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place(type);
+      OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place(type);
+      if (rng() % 3 == 0) {
+        // Through FSR (loaded in the same statement).
+        EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(place(TC_BYTE).value));
+        b = OPERAND_ADDR_TYPED(REG_INDF, type);
+      }
       if (rng() % 2) {
         EMIT_OP(r, binary[rng() % 5], place(type), place(type), b);
       } else {
@@ -1072,8 +1147,10 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     PR_TYPE ops = OpsOf(r);
     for (size_t i = 1; i + 1 < ops.size(); ++i) ops[i].source_reference = statements[i - 1];
     std::map<uint16_t, uint8_t> ram;
-    for (uint16_t at = 0x10; at < 0x80; ++at) {
-      if (at & 0x10) ram[at] = uint8_t(rng());  // the banked registers, not the mirrors of 0..0x0F
+    // The banked registers of the part, not the mirrors of 0..0x0F.
+    const uint16_t ramEnd = uint16_t(0x20 * part.bankCount);
+    for (uint16_t at = 0x10; at < ramEnd; ++at) {
+      if (at & 0x10) ram[at] = uint8_t(rng());
     }
     std::vector<uint8_t> first;
     std::string firstListing;
@@ -1089,13 +1166,20 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
       ASSERT_TRUE(res.reachedStop) << "program " << program << " level " << level << " pc " << res.pc << " "
                                    << res.error << "\n" << built.listing;
       std::vector<uint8_t> state;
-      for (uint16_t at = 0x10; at < 0x80 && at < res.ram.size(); ++at) {
+      for (uint16_t at = 0x10; at < ramEnd; ++at) {
         if (at & 0x10) state.push_back(res.ram[at]);
       }
       if (level == 0) {
         first = state;
         firstListing = built.listing;
-        EXPECT_EQ(res.ram[0x11], 0xE7);
+        // g++ works the program out too.
+        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
+        for (uint16_t at = 0x10; at < ramEnd; ++at) {
+          if (at & 0x10) {
+            ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
+                                                 << "\nops:\n" << OpsText(ops);
+          }
+        }
       } else {
         EXPECT_EQ(state, first) << "program " << program << " level " << level << "\n" << built.listing
                                 << "\nat level 0:\n" << firstListing << "\nops:\n" << OpsText(ops);
