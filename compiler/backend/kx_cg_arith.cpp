@@ -74,15 +74,16 @@ void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 
 namespace {
 
-// A source reached through FSR may be the destination register itself
-// (x = y + *p with p pointing at x). The byte loops write a destination
-// byte before they read the other source's byte of the same rank, so such
-// an op is formed in W (the scratch bytes) and then stored.
+// Through FSR the destination and a source may be the same bytes (x = y +
+// *p with p pointing at x, or *p = y - x likewise). The byte loops write a
+// destination byte before they read the other source's byte of the same
+// rank, so such an op is formed in W (the scratch bytes) and then stored.
 bool ThroughWFirst(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   const auto indf = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value == 0 && o.bit != MARK_BIT_ADDRESS; };
-  if (!IS_ADDR(d) || d.value == 0 || d.bit == MARK_BIT_ADDRESS || OPERAND_SIZE(d) < 2) return false;
-  if (!indf(a) && !indf(b)) return false;
-  return !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
+  const auto direct = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value != 0 && o.bit != MARK_BIT_ADDRESS; };
+  if (OPERAND_SIZE(d) < 2) return false;
+  if (direct(d)) return (indf(a) || indf(b)) && !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
+  return indf(d) && (direct(a) || direct(b));
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags
     if (c == IC_CLRW) content = 0x0200;
     if (c == IC_MOVF_W) content = uint16_t(0x0100 + (reg & 0xFF));
     if ((c == IC_MOVLW || c == IC_CLRW) && content == e.wContent && !skipped) return;
-    e.wContent = content;
+    // An FSR step back may be deleted by the clean-up: what it leaves in W
+    // must not stand in for a later load.
+    e.wContent = (flags & IF_FSR_STEP_BACK) ? uint16_t(0) : content;
   }
   if (e.count + 1u >= e.buffer.size()) e.buffer.resize(e.buffer.size() + 5000);
   ++e.count;

@@ -910,6 +910,84 @@ TEST(ArithmeticRules, BitFieldSourcesAndDestinations) {
   }
 }
 
+namespace {
+
+// What the ops of a random program leave in RAM, worked out on the host:
+// moves, the bitwise and additive ops, shifts, complements, increments,
+// unsigned relations with their bit test, ==0, labels and GOTOs written as
+// machine code; FSR and INDF; temporaries at 0x1C + n as the rig puts them.
+std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram) {
+  uint32_t w = 0;
+  const auto size = [](const OPERAND_RECORD& o) { return int(CG_TYPE_SIZE(o.type)); };
+  const auto at = [&](const OPERAND_RECORD& o) {
+    if (o.kind == OK_DYN) return uint16_t(0x1C + o.value);
+    return o.value == REG_INDF ? uint16_t(ram[REG_FSR]) : uint16_t(o.value);
+  };
+  const auto read = [&](const OPERAND_RECORD& o) -> uint32_t {
+    if (o.kind == OK_CONST) return uint32_t(o.value) & uint32_t(Mask(size(o)));
+    if (o.kind == OK_W) return w & uint32_t(Mask(size(o)));
+    uint32_t v = 0;
+    for (int k = size(o) - 1; k >= 0; --k) v = v << 8 | ram[uint16_t(at(o) + k)];
+    return v;
+  };
+  const auto write = [&](const OPERAND_RECORD& o, uint32_t v) {
+    if (o.kind == OK_W) {
+      w = v;
+      return;
+    }
+    const uint16_t base = at(o);
+    for (int k = 0; k < size(o); ++k) ram[uint16_t(base + k)] = uint8_t(v >> (8 * k));
+  };
+  const auto jump = [&](uint16_t label) {
+    for (size_t i = 1; i < ops.size(); ++i) {
+      if (ops[i].label == label) return i;
+    }
+    ADD_FAILURE() << "label " << label << " missing";
+    return ops.size();
+  };
+  for (size_t i = 1, steps = 0; i < ops.size() && steps < 100000; ++steps) {
+    const OP_RECORD& op = ops[i];
+    const uint32_t a = op.operand2.kind ? read(op.operand2) : 0, b = op.operand3.kind ? read(op.operand3) : 0;
+    switch (op.op_code) {
+      case OP_MOVE: write(op.operand1, a); break;
+      case OP_ADD: write(op.operand1, a + b); break;
+      case OP_SUB: write(op.operand1, a - b); break;
+      case OP_BIT_AND: write(op.operand1, a & b); break;
+      case OP_BIT_OR: write(op.operand1, a | b); break;
+      case OP_XOR: write(op.operand1, a ^ b); break;
+      case OP_DEC: write(op.operand1, read(op.operand1) - b); break;
+      case OP_INC: write(op.operand1, read(op.operand1) + b); break;
+      case OP_NOT: write(op.operand1, ~a); break;
+      case OP_SHIFT_LEFT: write(op.operand1, b >= 32 ? 0 : a << b); break;
+      case OP_SHIFT_RIGHT: write(op.operand1, b >= 32 ? 0 : a >> b); break;
+      case OP_LESS: case OP_LESS_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: {
+        const bool holds = op.op_code == OP_LESS ? a < b : op.op_code == OP_LESS_EQUAL ? a <= b
+                           : op.op_code == OP_EQUAL ? a == b : a != b;
+        const OP_RECORD& test = ops[i + 1];  // a BIT TEST: operand 3 when it holds, operand 2 when not
+        i = jump(uint16_t(holds ? test.operand3.value : test.operand2.value));
+        continue;
+      }
+      case OP_EQUAL_ZERO:
+        if ((read(op.operand1) & 0xFF) != 0) {
+          i = jump(uint16_t(op.operand2.value));
+          continue;
+        }
+        break;
+      case OP_MACH_CODE:
+        if (op.operand2.value == IC_GOTO_LABEL) {
+          i = jump(uint16_t(op.operand3.value));
+          continue;
+        }
+        break;
+      default: break;
+    }
+    ++i;
+  }
+  return ram;
+}
+
+}  // namespace
+
 // Random straight-line programs (moves, arithmetic, logic, shifts and
 // increments over registers in two banks, temporaries, W and FSR) leave
 // the same RAM at every optimisation level: the clean-up and the W and
@@ -917,7 +995,9 @@ TEST(ArithmeticRules, BitFieldSourcesAndDestinations) {
 TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
   const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
   std::mt19937 rng(1234);
-  const uint16_t places[] = {0x10, 0x12, 0x14, 0x30, 0x32, 0x50};
+  // Places share all their bytes or none (a partial overlap needs a union
+  // or a cast; the byte loops do not order their accesses for it).
+  const uint16_t places[] = {0x10, 0x14, 0x18, 0x30, 0x34, 0x50};
   const OP_CODE binary[] = {OP_ADD, OP_SUB, OP_BIT_AND, OP_BIT_OR, OP_XOR};
   for (int program = 0; program < 600; ++program) {
     RESET_LABELS();  // each program is a compile of its own
@@ -933,7 +1013,7 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       bool indfUsed = false;  // one operand per op at most goes through FSR
       const auto place = [&] {
         const int k = rng() % 8;
-        if (k == 6 && oneStatement && type != TC_DWORD) return OPERAND_TEMP_TYPED(1 + int(rng() % 2), type);
+        if (k == 6 && oneStatement && type != TC_DWORD) return OPERAND_TEMP_TYPED(1, type);
         if (k == 7 && !indfUsed) {
           indfUsed = true;
           return OPERAND_ADDR_TYPED(REG_INDF, type);
@@ -985,6 +1065,15 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
         }
       }
       if (level == 0) {
+        // g++ works the program out too.
+        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
+        for (uint16_t at = 0x10; at < 0x58; ++at) {
+          if (!(at & 0x10) && at < 0x50) continue;
+          ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
+                                               << "\nops:\n" << OpsText(ops);
+        }
+      }
+      if (level == 0) {
         first = state;
         firstListing = built.listing;
       } else {
@@ -994,76 +1083,6 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
     }
   }
 }
-
-namespace {
-
-// What the ops of a branching program leave in RAM, worked out on the host:
-// moves, the bitwise and additive ops, unsigned relations with their bit
-// test, ==0, DEC, labels and GOTOs written as machine code; FSR and INDF.
-std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram) {
-  uint32_t w = 0;
-  const auto size = [](const OPERAND_RECORD& o) { return int(CG_TYPE_SIZE(o.type)); };
-  const auto at = [&](const OPERAND_RECORD& o) { return o.value == REG_INDF ? uint16_t(ram[REG_FSR]) : uint16_t(o.value); };
-  const auto read = [&](const OPERAND_RECORD& o) -> uint32_t {
-    if (o.kind == OK_CONST) return uint32_t(o.value) & uint32_t(Mask(size(o)));
-    if (o.kind == OK_W) return w & uint32_t(Mask(size(o)));
-    uint32_t v = 0;
-    for (int k = size(o) - 1; k >= 0; --k) v = v << 8 | ram[uint16_t(at(o) + k)];
-    return v;
-  };
-  const auto write = [&](const OPERAND_RECORD& o, uint32_t v) {
-    if (o.kind == OK_W) {
-      w = v;
-      return;
-    }
-    const uint16_t base = at(o);
-    for (int k = 0; k < size(o); ++k) ram[uint16_t(base + k)] = uint8_t(v >> (8 * k));
-  };
-  const auto jump = [&](uint16_t label) {
-    for (size_t i = 1; i < ops.size(); ++i) {
-      if (ops[i].label == label) return i;
-    }
-    ADD_FAILURE() << "label " << label << " missing";
-    return ops.size();
-  };
-  for (size_t i = 1, steps = 0; i < ops.size() && steps < 100000; ++steps) {
-    const OP_RECORD& op = ops[i];
-    const uint32_t a = op.operand2.kind ? read(op.operand2) : 0, b = op.operand3.kind ? read(op.operand3) : 0;
-    switch (op.op_code) {
-      case OP_MOVE: write(op.operand1, a); break;
-      case OP_ADD: write(op.operand1, a + b); break;
-      case OP_SUB: write(op.operand1, a - b); break;
-      case OP_BIT_AND: write(op.operand1, a & b); break;
-      case OP_BIT_OR: write(op.operand1, a | b); break;
-      case OP_XOR: write(op.operand1, a ^ b); break;
-      case OP_DEC: write(op.operand1, read(op.operand1) - b); break;
-      case OP_LESS: case OP_LESS_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: {
-        const bool holds = op.op_code == OP_LESS ? a < b : op.op_code == OP_LESS_EQUAL ? a <= b
-                           : op.op_code == OP_EQUAL ? a == b : a != b;
-        const OP_RECORD& test = ops[i + 1];  // a BIT TEST: operand 3 when it holds, operand 2 when not
-        i = jump(uint16_t(holds ? test.operand3.value : test.operand2.value));
-        continue;
-      }
-      case OP_EQUAL_ZERO:
-        if ((read(op.operand1) & 0xFF) != 0) {
-          i = jump(uint16_t(op.operand2.value));
-          continue;
-        }
-        break;
-      case OP_MACH_CODE:
-        if (op.operand2.value == IC_GOTO_LABEL) {
-          i = jump(uint16_t(op.operand3.value));
-          continue;
-        }
-        break;
-      default: break;
-    }
-    ++i;
-  }
-  return ram;
-}
-
-}  // namespace
 
 // Random programs with branches and counted loops over registers in
 // several banks leave the same RAM at every optimisation level: label
@@ -1185,5 +1204,25 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
                                 << "\nat level 0:\n" << firstListing << "\nops:\n" << OpsText(ops);
       }
     }
+  }
+}
+
+// The W an FSR step back leaves (MOVLW -3) is not taken for a later load of
+// the same constant: the clean-up removes a step back that no later access
+// through FSR in the statement needs.
+TEST(PeepholeRules, FsrStepBackLeavesNoWForLaterLoads) {
+  for (const uint16_t level : {5, 9}) {
+    const pic12::Part& part = *pic12::FindPart("16F57");
+    UseTarget(part, level);
+    EXPR_RECORD r;
+    EXPR_INIT(r);
+    EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x34));
+    EMIT_MOVE(r, OPERAND_ADDR_TYPED(REG_INDF, TC_DWORD), OPERAND_ADDR_TYPED(0x10, TC_DWORD));
+    EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0xFD));
+    const Built built = Build(OpsOf(r));
+    const pic12::RunResult res = RunOwn(part, built, {{0x10, 1}, {0x11, 2}, {0x12, 3}, {0x13, 4}, {0x18, 0}});
+    ASSERT_TRUE(res.reachedStop) << res.error;
+    EXPECT_EQ(res.ram[0x18], 0xFD) << "level " << level << "\n" << built.listing;
+    EXPECT_EQ(Get(res.ram, 0x34, 4), 0x04030201u) << built.listing;
   }
 }
