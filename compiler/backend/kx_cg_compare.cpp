@@ -150,7 +150,9 @@ void RelVar(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
 }
 
 void MakeRel(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
-  if ((IS_CONST(l) && IS_W(r)) || (IS_CONST(r) && (r.value & 0xFF) != 0 && IS_W(l) && rel != REL_EQ && rel != REL_NE)) {
+  // An ordered comparison with a constant loads the constant through W
+  // (x <= 0 included), so a W operand is parked first.
+  if ((IS_CONST(l) && IS_W(r)) || (IS_CONST(r) && IS_W(l) && rel != REL_EQ && rel != REL_NE)) {
     EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
     (IS_W(l) ? l : r) = ADDR_OPERAND(SCRATCH(1));
   }

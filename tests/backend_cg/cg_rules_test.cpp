@@ -960,9 +960,16 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
       case OP_NOT: write(op.operand1, ~a); break;
       case OP_SHIFT_LEFT: write(op.operand1, b >= 32 ? 0 : a << b); break;
       case OP_SHIFT_RIGHT: write(op.operand1, b >= 32 ? 0 : a >> b); break;
-      case OP_LESS: case OP_LESS_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: {
-        const bool holds = op.op_code == OP_LESS ? a < b : op.op_code == OP_LESS_EQUAL ? a <= b
-                           : op.op_code == OP_EQUAL ? a == b : a != b;
+      case OP_LESS: case OP_LESS_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: case OP_LESS_SIGNED:
+      case OP_LESS_EQUAL_SIGNED: {
+        const auto value = [&](uint32_t v, const OPERAND_RECORD& o) {
+          const int bits = 8 * size(o);
+          return CG_IS_SIGNED(o.type) && (v >> (bits - 1)) ? int64_t(v) - (int64_t(1) << bits) : int64_t(v);
+        };
+        const int64_t x = value(a, op.operand2), y = value(b, op.operand3);
+        const bool holds = op.op_code == OP_LESS || op.op_code == OP_LESS_SIGNED ? x < y
+                           : op.op_code == OP_LESS_EQUAL || op.op_code == OP_LESS_EQUAL_SIGNED ? x <= y
+                           : op.op_code == OP_EQUAL ? x == y : x != y;
         const OP_RECORD& test = ops[i + 1];  // a BIT TEST: operand 3 when it holds, operand 2 when not
         i = jump(uint16_t(holds ? test.operand3.value : test.operand2.value));
         continue;
@@ -1129,10 +1136,16 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         case 0: straight(); break;
         case 1: {
           // if (a REL b) { ... } else { ... }
-          const TYPE_CODE type = rng() % 2 ? TC_WORD : TC_BYTE;
+          const TYPE_CODE types[] = {TC_BYTE, TC_WORD, TC_SBYTE, TC_SWORD};
+          const TYPE_CODE type = types[rng() % 4];
+          const bool isSigned = CG_IS_SIGNED(type);
           const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
-          const OPERAND_RECORD b = rng() % 2 ? OPERAND_CONST_TYPED(int32_t(rng() % 256), type) : place(type);
-          EMIT_OP(r, relations[rng() % 4], OPERAND_NONE(), place(type), b);
+          const OPERAND_RECORD b = rng() % 2 ? OPERAND_CONST_TYPED(int32_t(rng() % 256) - (isSigned ? 128 : 0), type)
+                                             : place(type);
+          OP_CODE relation = relations[rng() % 4];
+          if (isSigned && relation == OP_LESS) relation = OP_LESS_SIGNED;
+          if (isSigned && relation == OP_LESS_EQUAL) relation = OP_LESS_EQUAL_SIGNED;
+          EMIT_OP(r, relation, OPERAND_NONE(), place(type), b);
           EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
           endStatement();
           EMIT_LABEL(r, t);
@@ -1224,5 +1237,36 @@ TEST(PeepholeRules, FsrStepBackLeavesNoWForLaterLoads) {
     ASSERT_TRUE(res.reachedStop) << res.error;
     EXPECT_EQ(res.ram[0x18], 0xFD) << "level " << level << "\n" << built.listing;
     EXPECT_EQ(Get(res.ram, 0x34, 4), 0x04030201u) << built.listing;
+  }
+}
+
+// A byte in W compared for <= with the constant 0 (or, signed, with -128,
+// which is 0 once the sign bits are flipped) is parked before the constant
+// is loaded through W.
+TEST(CompareRules, WAgainstZeroBound) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const bool isSigned : {false, true}) {
+    for (const uint8_t x : {0x00, 0x01, 0x80, 0xFF}) {
+      UseTarget(part);
+      const TYPE_CODE type = isSigned ? TC_SBYTE : TC_BYTE;
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+      EMIT_MOVE(r, OPERAND_W_TYPED(type), OPERAND_ADDR_TYPED(0x10, type));
+      EMIT_OP(r, isSigned ? OP_LESS_EQUAL_SIGNED : OP_LESS_EQUAL, OPERAND_NONE(), OPERAND_W_TYPED(type),
+              OPERAND_CONST_TYPED(isSigned ? -128 : 0, type));
+      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+      EMIT_LABEL(r, t);
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
+      EMIT_GOTO(r, e);
+      EMIT_LABEL(r, f);
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
+      EMIT_LABEL(r, e);
+      const Built built = Build(OpsOf(r));
+      const pic12::RunResult res = RunOwn(part, built, {{0x10, x}, {0x18, 0x55}});
+      ASSERT_TRUE(res.reachedStop) << res.error;
+      EXPECT_EQ(res.ram[0x18], x == (isSigned ? 0x80 : 0x00) ? 1 : 0)
+          << (isSigned ? "signed " : "") << int(x) << "\n" << built.listing;
+    }
   }
 }
