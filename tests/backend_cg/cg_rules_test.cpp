@@ -1136,8 +1136,8 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         case 0: straight(); break;
         case 1: {
           // if (a REL b) { ... } else { ... }
-          const TYPE_CODE types[] = {TC_BYTE, TC_WORD, TC_SBYTE, TC_SWORD};
-          const TYPE_CODE type = types[rng() % 4];
+          const TYPE_CODE types[] = {TC_BYTE, TC_WORD, TC_SBYTE, TC_SWORD, TC_DWORD, TC_SDWORD};
+          const TYPE_CODE type = types[rng() % 6];
           const bool isSigned = CG_IS_SIGNED(type);
           const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
           const OPERAND_RECORD b = rng() % 2 ? OPERAND_CONST_TYPED(int32_t(rng() % 256) - (isSigned ? 128 : 0), type)
@@ -1145,7 +1145,15 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
           OP_CODE relation = relations[rng() % 4];
           if (isSigned && relation == OP_LESS) relation = OP_LESS_SIGNED;
           if (isSigned && relation == OP_LESS_EQUAL) relation = OP_LESS_EQUAL_SIGNED;
-          EMIT_OP(r, relation, OPERAND_NONE(), place(type), b);
+          OPERAND_RECORD left = place(type);
+          if (rng() % 3 == 0) {
+            EMIT_MOVE(r, OPERAND_W_TYPED(type), left);
+            left = OPERAND_W_TYPED(type);
+          } else if (rng() % 3 == 0 && b.kind != OK_W) {
+            EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(left.value));
+            left = OPERAND_ADDR_TYPED(REG_INDF, type);
+          }
+          EMIT_OP(r, relation, OPERAND_NONE(), left, b);
           EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
           endStatement();
           EMIT_LABEL(r, t);
