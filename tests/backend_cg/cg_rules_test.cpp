@@ -1031,7 +1031,14 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place();
       // FSR lives within a statement: each use loads it.
       if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x34));
-      switch (rng() % 6) {
+      switch (rng() % 7) {
+        case 6:
+          if (type != TC_DWORD) {
+            // By a count in a register.
+            EMIT_OP(r, rng() % 2 ? OP_SHIFT_LEFT : OP_SHIFT_RIGHT, d, a, OPERAND_ADDR(places[rng() % 6]));
+            break;
+          }
+          [[fallthrough]];
         case 0: EMIT_MOVE(r, d, a); break;
         case 1:
           EMIT_OP(r, binary[rng() % 5], OPERAND_W_TYPED(type), a, b);
