@@ -950,6 +950,11 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
     const uint32_t a = op.operand2.kind ? read(op.operand2) : 0, b = op.operand3.kind ? read(op.operand3) : 0;
     switch (op.op_code) {
       case OP_MOVE: write(op.operand1, a); break;
+      case OP_MOVE_SE: {
+        const int bits = 8 * size(op.operand2);
+        write(op.operand1, (a >> (bits - 1)) & 1 ? a | ~uint32_t(Mask(size(op.operand2))) : a);
+        break;
+      }
       case OP_ADD: write(op.operand1, a + b); break;
       case OP_SUB: write(op.operand1, a - b); break;
       case OP_BIT_AND: write(op.operand1, a & b); break;
@@ -1031,7 +1036,14 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place();
       // FSR lives within a statement: each use loads it.
       if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x34));
-      switch (rng() % 7) {
+      switch (rng() % 8) {
+        case 7: {
+          // A signed value widened.
+          const OPERAND_RECORD from = a.kind == OK_ADDR && a.value == REG_INDF ? OPERAND_ADDR(places[rng() % 6]) : a;
+          EMIT_OP(r, OP_MOVE_SE, OPERAND_ADDR_TYPED(places[rng() % 6], rng() % 2 ? TC_SDWORD : TC_SWORD),
+                  OPERAND_ADDR_TYPED(uint16_t(from.kind == OK_ADDR ? from.value : places[0]), TC_SBYTE), OPERAND_NONE());
+          break;
+        }
         case 6:
           if (type != TC_DWORD) {
             // By a count in a register.
