@@ -373,13 +373,14 @@ std::string CallFromMain(Random& random, const Function& f) {
   return "  " + f.name + "(" + Constant(random, *f.type) + ", " + std::to_string(random.Below(8)) + ");\n";
 }
 
-// A program of `count` functions in groups of three: two that call none and
-// a third that calls both and the first of the group before. main() calls
-// the third of every group twice, and the others as often as it takes to
-// give every function two call sites, but for the second of a whole group:
-// that one is expanded into its one caller. The others stay functions of
-// their own, called two deep at most. The functions of a smaller count are
-// the first ones of a larger count. Empty when the result RAM runs out.
+// A program of a table reader a page and `count` functions in groups of
+// three: two that call none and a third that calls both and the first of
+// the group before. main() calls the readers and the third of every group
+// twice, and the others as often as it takes to give every function two
+// call sites, but for the second of a whole group: that one is expanded
+// into its one caller. The others stay functions of their own, called two
+// deep at most. The functions of a smaller count are the first ones of a
+// larger count. Empty when the result RAM runs out.
 std::optional<GeneratedProgram> Generate(const Layout& layout, int count, uint32_t seed) {
   GeneratedProgram program;
   ResultRam ram(layout);
@@ -409,9 +410,10 @@ std::optional<GeneratedProgram> Generate(const Layout& layout, int count, uint32
   for (const Function& reader : program.readers)
     program.main_body += CallFromMain(random, reader) + CallFromMain(random, reader);
   for (int k = 0; k < count; ++k) {
-    const bool caller = k % 3 == 2;
-    const int callers = caller ? 0 : k % 3 == 1 ? (k + 1 < count) * 2 : (k + 2 < count) + (k + 5 < count);
-    for (int c = callers; c < 2; ++c) program.main_body += CallFromMain(random, program.functions[size_t(k)]);
+    int sites = 0;  // in the callers of its own group and the next
+    if (k % 3 == 0) sites = (k + 2 < count) + (k + 5 < count);
+    if (k % 3 == 1) sites = k + 1 < count ? 2 : 0;  // stays with its one caller
+    for (; sites < 2; ++sites) program.main_body += CallFromMain(random, program.functions[size_t(k)]);
   }
   return program;
 }
@@ -490,6 +492,8 @@ struct PartCase {
   int first_count;  // where the search for a filling program starts
 };
 
+// The two-page part has 41 bytes of RAM: a byte a result and no 32-bit
+// functions leave enough of it for the locals.
 const std::vector<PartCase>& PartCases() {
   static const std::vector<PartCase> cases = {
       {"12F509",
@@ -515,7 +519,7 @@ constexpr uint32_t kSeed = 20261213;
 // part's program memory (searched once per part, through Vixc).
 struct FillingProgram {
   GeneratedProgram program;
-  int used_words = 0;
+  pic12::ProgramWords words;  // of the program file Vixc wrote
   std::vector<uint64_t> expected;
   std::string failure;
 };
@@ -536,8 +540,8 @@ bool Grow(const PartCase& c, uint32_t seed, const testsupport::TempDir& dir, Fil
                         testsupport::ReadFile(dir / "prog.err") + "\n" + program->Source();
       return false;
     }
-    filling.used_words = UsedWords(part, ProgramMemory(dir, part));
-    if (filling.used_words * 4 >= part.programWords * 3) {
+    filling.words = ProgramMemory(dir, part);
+    if (UsedWords(part, filling.words) * 4 >= part.programWords * 3) {
       filling.program = *program;
       filling.failure.clear();
       return true;
@@ -597,8 +601,10 @@ std::optional<uint32_t> Find(const pic12::ProgramWords& words, const std::vector
 
 class FillsThePart : public ::testing::TestWithParam<std::tuple<size_t, Route>> {};
 
-// Every function of the filling program runs and leaves g++'s value; the
-// code fills 75 to 90 per cent of program memory and lies in every page.
+// Every function of the filling program runs and leaves g++'s value, the
+// table readers theirs; the code fills 75 to 90 per cent of program memory
+// and lies in every page; every table lies where #org pins it, each in the
+// lower half of its page.
 TEST_P(FillsThePart, EveryFunctionRunsLikeTheHost) {
   const PartCase& c = PartCases()[std::get<0>(GetParam())];
   const FillingProgram& filling = FillingProgramFor(c);
@@ -612,13 +618,12 @@ TEST_P(FillsThePart, EveryFunctionRunsLikeTheHost) {
       << testsupport::ReadFile(dir / "prog.err");
   const pic12::ProgramWords words = ProgramMemory(dir, part);
   const int used = UsedWords(part, words);
-  EXPECT_EQ(used, filling.used_words);
+  EXPECT_EQ(words, filling.words);  // both routes build one image
   EXPECT_LE(used * 10, part.programWords * 9) << used << " words";
   std::vector<int> per_page(size_t(part.Pages()), 0);
   for (const auto& [address, word] : words)
     if (address != part.ResetAddress()) ++per_page[address / 512];
   for (size_t page = 0; page < per_page.size(); ++page) EXPECT_GE(per_page[page], 64) << "page " << page;
-  // Every table where #org pins it, each in the lower half of its page.
   for (const Table& table : filling.program.tables) {
     const std::optional<uint32_t> at = Find(words, table.words);
     ASSERT_TRUE(at) << table.name;
