@@ -288,7 +288,7 @@ struct Table {
 };
 
 // A byte table, a string and a word table, and a function that reads
-// them all at every index. The byte table (even pages) or the string (odd
+// them all at every index, and a table of its own. The byte table (even pages) or the string (odd
 // pages) is pinned by #org to the lower half of `page`, where a computed
 // jump reaches; the compiler places the others.
 Function MakeTableReader(Random& random, const Layout& layout, int page, const Result& result,
@@ -320,8 +320,12 @@ Function MakeTableReader(Random& random, const Layout& layout, int page, const R
       byte_list + "};\n";
   t += (page % 2 ? org : "") + std::string("const char ") + text.name + "[] = \"" + characters + "\";\n";
   t += "const int16 tw" + p + "[] = {" + word_list + "};\n";
-  t += "int8 " + f.name + "(int8 a, int8 n) {\n  int16 x, y;\n  int8 i;\n  x = a;\n  y = n;\n";
+  t += "int8 " + f.name + "(int8 a, int8 n) {\n  int16 x, y;\n  int8 i;\n";
+  t += "  const int8 own" + p + "[6] = {" + std::to_string(random.Below(256));
+  for (int k = 1; k < 6; ++k) t += ", " + std::to_string(random.Below(256));
+  t += "};\n  x = a;\n  y = n;\n";
   // x + x + x + e over the elements: every element and its place count.
+  t += "  for (i = 0; i < 6; i++) y = (y << 1) + y + own" + p + "[i];\n";
   t += "  for (i = 0; i < " + std::to_string(size) + "; i++) x = (x << 1) + x + " + bytes.name + "[i];\n";
   t += "  for (i = 0; i < " + std::to_string(size / 2) + "; i++) y = (y << 1) + y + tw" + p + "[i];\n";
   t += "  for (i = 0; " + text.name + "[i] != 0; i++) x = (x << 1) + x + " + text.name + "[i];\n";
