@@ -287,15 +287,17 @@ struct Table {
   std::vector<uint16_t> words;
 };
 
-// A byte table, a string and a word table, and a function that reads
-// them all at every index, and a table of its own. The byte table (even pages) or the string (odd
-// pages) is pinned by #org to the lower half of `page`, where a computed
-// jump reaches; the compiler places the others.
+// A byte table and a string pinned by #org to the lower half of `page`,
+// where a computed jump reaches, a word table the compiler places, and a
+// function that reads them all at every index, and a table of its own.
+// The compiler puts its shared tables at the start of page 0, next to the
+// page's stubs, and all of that must stay below 255 words: the tables are
+// small enough for it.
 Function MakeTableReader(Random& random, const Layout& layout, int page, const Result& result,
                          std::vector<Table>& tables) {
   const std::string p = std::to_string(page);
   const int size = layout.table_size;
-  Table bytes{"tb" + p, page % 2 ? -1 : page, {}}, text{"ts" + p, page % 2 ? page : -1, {}};
+  Table bytes{"tb" + p, page, {}}, text{"ts" + p, page, {}};
   std::string byte_list, word_list, characters;
   for (int k = 0; k < size; ++k) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,;:!?";
@@ -304,21 +306,24 @@ Function MakeTableReader(Random& random, const Layout& layout, int page, const R
     bytes.words.push_back(uint16_t(0x800 | (value & 0xFF)));
     text.words.push_back(uint16_t(0x800 | uint8_t(c)));
     byte_list += (k ? ", " : "") + std::to_string(value & 0xFF);
-    if (k < size / 2) word_list += (k ? ", " : "") + std::to_string(value >> 16);
+    if (k < size / 4) word_list += (k ? ", " : "") + std::to_string(value >> 16);
     characters += c;
   }
   text.words.push_back(0x800);
-  char org[64];
-  std::snprintf(org, sizeof org, "#ifdef __LUSK__\n#org 0x%03X, 0x%03X\n#endif\n", page * 512 + 0x40,
-                page * 512 + 0x40 + size + 3);
+  // Each range holds the page's stub words too while the compiler fits a
+  // table into it.
+  char bytes_org[64], text_org[64];
+  const int start = page * 512 + 0x10, room = size + 16;
+  std::snprintf(bytes_org, sizeof bytes_org, "#ifdef __LUSK__\n#org 0x%03X, 0x%03X\n#endif\n", start, start + room - 1);
+  std::snprintf(text_org, sizeof text_org, "#ifdef __LUSK__\n#org 0x%03X, 0x%03X\n#endif\n", start + room,
+                start + 2 * room - 1);
   Function f;
   f.name = "read" + p;
   f.type = &kInt8;
   f.result = result;
   std::string& t = f.text;
-  t = (page % 2 ? "" : org) + std::string("const int8 ") + bytes.name + "[" + std::to_string(size) + "] = {" +
-      byte_list + "};\n";
-  t += (page % 2 ? org : "") + std::string("const char ") + text.name + "[] = \"" + characters + "\";\n";
+  t = bytes_org + std::string("const int8 ") + bytes.name + "[" + std::to_string(size) + "] = {" + byte_list + "};\n";
+  t += text_org + std::string("const char ") + text.name + "[] = \"" + characters + "\";\n";
   t += "const int16 tw" + p + "[] = {" + word_list + "};\n";
   t += "int8 " + f.name + "(int8 a, int8 n) {\n  int16 x, y;\n  int8 i;\n";
   t += "  const int8 own" + p + "[6] = {" + std::to_string(random.Below(256));
@@ -327,7 +332,7 @@ Function MakeTableReader(Random& random, const Layout& layout, int page, const R
   // x + x + x + e over the elements: every element and its place count.
   t += "  for (i = 0; i < 6; i++) y = (y << 1) + y + own" + p + "[i];\n";
   t += "  for (i = 0; i < " + std::to_string(size) + "; i++) x = (x << 1) + x + " + bytes.name + "[i];\n";
-  t += "  for (i = 0; i < " + std::to_string(size / 2) + "; i++) y = (y << 1) + y + tw" + p + "[i];\n";
+  t += "  for (i = 0; i < " + std::to_string(size / 4) + "; i++) y = (y << 1) + y + tw" + p + "[i];\n";
   t += "  for (i = 0; " + text.name + "[i] != 0; i++) x = (x << 1) + x + " + text.name + "[i];\n";
   t += "  " + result.name + " = " + Folded(kInt16, result.size) + ";\n  return i;\n}\n";
   tables.push_back(bytes);
