@@ -283,7 +283,7 @@ Function MakeFunction(Random& random, int index, const IntType& type, const std:
 // A constant table or string: the RETLW words that hold it.
 struct Table {
   std::string name;
-  int page;  // the page #org pins it to, -1 when the compiler places it
+  int page;  // the page #org pins it to
   std::vector<uint16_t> words;
 };
 
@@ -636,9 +636,7 @@ TEST_P(FillsThePart, EveryFunctionRunsLikeTheHost) {
   for (const Table& table : filling.program.tables) {
     const std::optional<uint32_t> at = Find(words, table.words);
     ASSERT_TRUE(at) << table.name;
-    if (table.page >= 0) {
-      EXPECT_EQ(int(*at / 512), table.page) << table.name;
-    }
+    EXPECT_EQ(int(*at / 512), table.page) << table.name;
     EXPECT_LE(*at % 512 + table.words.size(), 256u) << table.name << " at " << *at;
   }
 
