@@ -627,6 +627,7 @@ TEST_P(FillsThePart, EveryFunctionRunsLikeTheHost) {
       << testsupport::ReadFile(dir / "prog.err");
   const pic12::ProgramWords words = ProgramMemory(dir, part);
   const int used = UsedWords(part, words);
+  RecordProperty("used_words", used);
   EXPECT_EQ(words, filling.words);  // both routes build one image
   EXPECT_LE(used * 10, part.programWords * 9) << used << " words";
   std::vector<int> per_page(size_t(part.Pages()), 0);
