@@ -230,6 +230,9 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
   EMISSION_STATE& e = EMISSION();
   const CodegenTarget& t = CgTarget();
   if (c == IC_GOTO_LABEL_FAR) {
+    // Bank 0 first: the page bits must stay right in front of the jump
+    // (label resolution rewrites the two words before it).
+    if (t.bankCount > 1 && (e.bank != 0 || e.bankUnknown) && !e.afterSkip) SelectBank(0);
     if (t.pageCount > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
     if (t.pageCount > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
   }

@@ -12,6 +12,7 @@
 #include "kx_cg_links.h"
 #include "kx_gen_build.h"
 #include "kx_prc_emit.h"
+#include "kx_prc_images.h"
 #include "kx_read_diag.h"
 #include "pic12_parts.h"
 
@@ -916,7 +917,8 @@ namespace {
 // moves, the bitwise and additive ops, shifts, complements, increments,
 // unsigned relations with their bit test, ==0, labels and GOTOs written as
 // machine code; FSR and INDF; temporaries at 0x1C + n as the rig puts them.
-std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram) {
+std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram,
+                                      const PR_TYPE* callee = nullptr) {
   uint32_t w = 0;
   const auto size = [](const OPERAND_RECORD& o) { return int(CG_TYPE_SIZE(o.type)); };
   const auto at = [&](const OPERAND_RECORD& o) {
@@ -990,6 +992,11 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
           i = jump(uint16_t(op.operand3.value));
           continue;
         }
+        break;
+      case OP_FUNCTION:
+        // The one function a program calls (no arguments), up to its End Func.
+        if (callee) ram = Interpret(*callee, ram);
+        while (i < ops.size() && ops[i].op_code != OP_END_FUNC) ++i;
         break;
       default: break;
     }
@@ -1135,7 +1142,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
       const uint16_t at = places[rng() % 6];
       return OPERAND_ADDR_TYPED(part.bankCount > 2 || at < 0x50 ? at : uint16_t(at - 0x40), type);
     };
-    const auto straight = [&] {
+    const auto straightInto = [&](EXPR_RECORD& r) {
       const TYPE_CODE type = rng() % 3 == 0 ? TC_WORD : TC_BYTE;
       OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place(type);
       if (rng() % 3 == 0) {
@@ -1150,8 +1157,28 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         EMIT_MOVE(r, place(type), OPERAND_W_TYPED(type));
       }
     };
+    const auto straight = [&] { straightInto(r); };
+    // The function the program calls: a statement or two of its own.
+    EXPR_RECORD c;
+    EXPR_INIT(c);
+    straightInto(c);
+    straightInto(c);
+    const PR_TYPE calleeOps = OpsOf(c);
+    int calls = 0;
     for (int block = 0; block < 6; ++block) {
-      switch (rng() % 3) {
+      switch (rng() % 4) {
+        case 3: {
+          // A call, now and then followed by a jump over some code.
+          ++calls;
+          EmitCall(r, OPERAND_CONST(2), {});
+          if (rng() % 2) {
+            const uint16_t over = NEW_LABEL();
+            EMIT_GOTO(r, over);
+            straight();
+            EMIT_LABEL(r, over);
+          }
+          break;
+        }
         case 0: straight(); break;
         case 1: {
           // if (a REL b) { ... } else { ... }
@@ -1213,13 +1240,29 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     }
     std::vector<uint8_t> first;
     std::string firstListing;
+    const int calleePage = int(rng() % part.Pages());
     for (const uint16_t level : {0, 5, 7, 8, 9}) {
       UseTarget(part, level);
+      FunctionsBySymbol();
+      std::vector<FunctionSpec> functions(2);
+      functions[0].ops = ops;
+      functions[1].ops = calleeOps;
+      functions[1].page = calleePage;
+      functions[1].calledByJump = calls == 1;  // one call site: in by GOTO, back by a return jump
       Built built;
       try {
-        built = Build(ops);
+        built = BuildProgram(functions);
       } catch (const Ecerror& e) {
-        FAIL() << e.what();
+        std::string dump;
+        for (int p = 0; p < part.Pages(); ++p) {
+          const PAGE_IMAGE& image = PAGE_IMAGES()[p];
+          for (int o = 0; o < image.used; ++o)
+            dump += std::to_string(p * 512 + o) + ": " + std::to_string(image.words[o].code) + " " +
+                    std::to_string(image.words[o].operand) + "\n";
+          for (const auto& l : image.labels) dump += "L" + std::to_string(l.first) + "@" + std::to_string(l.second) + " ";
+          dump += "\n";
+        }
+        FAIL() << e.what() << " level " << level << " page " << calleePage << "\n" << dump << OpsText(calleeOps);
       }
       const pic12::RunResult res = RunOwn(part, built, ram);
       ASSERT_TRUE(res.reachedStop) << "program " << program << " level " << level << " pc " << res.pc << " "
@@ -1232,7 +1275,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         first = state;
         firstListing = built.listing;
         // g++ works the program out too.
-        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
+        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram, &calleeOps);
         for (uint16_t at = 0x10; at < ramEnd; ++at) {
           if (at & 0x10) {
             ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
