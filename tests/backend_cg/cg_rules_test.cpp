@@ -1267,6 +1267,16 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
       const pic12::RunResult res = RunOwn(part, built, ram);
       ASSERT_TRUE(res.reachedStop) << "program " << program << " level " << level << " pc " << res.pc << " "
                                    << res.error << "\n" << built.listing;
+      if (program % 100 == 1 && level == 9 && !part.gpsimName.empty()) {
+        // Now and then gpsim runs the same words.
+        const pic12::RunResult other = RunGpsim(part, built, ram);
+        ASSERT_TRUE(other.reachedStop) << other.error;
+        for (uint16_t at = 0x10; at < ramEnd; ++at) {
+          if (at & 0x10) {
+            EXPECT_EQ(other.ram[at], res.ram[at]) << "gpsim, program " << program << " byte " << at;
+          }
+        }
+      }
       std::vector<uint8_t> state;
       for (uint16_t at = 0x10; at < ramEnd; ++at) {
         if (at & 0x10) state.push_back(res.ram[at]);
