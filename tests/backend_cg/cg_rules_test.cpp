@@ -1350,3 +1350,34 @@ TEST(CompareRules, WAgainstZeroBound) {
     }
   }
 }
+
+// A long value in W (scratch 0 to 3) compared with constants whose low
+// bytes differ from its own.
+TEST(CompareRules, LongInWAgainstConstants) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const OP_CODE op : {OP_LESS, OP_LESS_EQUAL, OP_EQUAL}) {
+    for (const uint32_t c : {0x12345600u, 0x12345678u, 0x123456FFu, 0x12345677u, 0x12345679u}) {
+      UseTarget(part);
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+      EMIT_MOVE(r, OPERAND_W_TYPED(TC_DWORD), OPERAND_ADDR_TYPED(0x10, TC_DWORD));
+      EMIT_OP(r, op, OPERAND_NONE(), OPERAND_W_TYPED(TC_DWORD), OPERAND_CONST_TYPED(int32_t(c), TC_DWORD));
+      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+      EMIT_LABEL(r, t);
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
+      EMIT_GOTO(r, e);
+      EMIT_LABEL(r, f);
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
+      EMIT_LABEL(r, e);
+      const Built built = Build(OpsOf(r));
+      std::map<uint16_t, uint8_t> ram;
+      Put(ram, 0x10, 0x12345678, 4);
+      const pic12::RunResult res = RunOwn(part, built, ram);
+      ASSERT_TRUE(res.reachedStop) << res.error;
+      const uint32_t x = 0x12345678;
+      const bool holds = op == OP_LESS ? x < c : op == OP_LESS_EQUAL ? x <= c : x == c;
+      EXPECT_EQ(res.ram[0x18], holds ? 1 : 0) << int(op) << " " << std::hex << c << "\n" << built.listing;
+    }
+  }
+}
