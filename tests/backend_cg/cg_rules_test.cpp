@@ -1075,9 +1075,10 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
     PR_TYPE ops = OpsOf(r);
     for (size_t i = 1; i + 1 < ops.size(); ++i) ops[i].source_reference = statements[i - 1];
     std::map<uint16_t, uint8_t> ram;
-    for (uint16_t at = 0x10; at < 0x20; ++at) ram[at] = uint8_t(rng());
-    for (uint16_t at = 0x30; at < 0x40; ++at) ram[at] = uint8_t(rng());
-    for (uint16_t at = 0x50; at < 0x58; ++at) ram[at] = uint8_t(rng());
+    const auto value = [&] { return rng() % 3 == 0 ? uint8_t(0) : uint8_t(rng()); };
+    for (uint16_t at = 0x10; at < 0x20; ++at) ram[at] = value();
+    for (uint16_t at = 0x30; at < 0x40; ++at) ram[at] = value();
+    for (uint16_t at = 0x50; at < 0x58; ++at) ram[at] = value();
     std::vector<uint8_t> first;
     std::string firstListing;
     for (const uint16_t level : {0, 5, 7, 9}) {
@@ -1236,7 +1237,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     // The banked registers of the part, not the mirrors of 0..0x0F.
     const uint16_t ramEnd = uint16_t(0x20 * part.bankCount);
     for (uint16_t at = 0x10; at < ramEnd; ++at) {
-      if (at & 0x10) ram[at] = uint8_t(rng());
+      if (at & 0x10) ram[at] = rng() % 2 ? uint8_t(0) : uint8_t(rng());  // zero bytes make bytes compare equal
     }
     std::vector<uint8_t> first;
     std::string firstListing;
@@ -1264,6 +1265,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         }
         FAIL() << e.what() << " level " << level << " page " << calleePage << "\n" << dump << OpsText(calleeOps);
       }
+      if (built.code.size() > 400) break;  // main must fit its page (the rig does not split it)
       const pic12::RunResult res = RunOwn(part, built, ram);
       ASSERT_TRUE(res.reachedStop) << "program " << program << " level " << level << " pc " << res.pc << " "
                                    << res.error << "\n" << built.listing;
