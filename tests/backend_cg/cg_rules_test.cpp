@@ -993,6 +993,16 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
           continue;
         }
         break;
+      case OP_SWITCH: {
+        const uint32_t v = read(op.operand2);
+        size_t k = i + 1, to = 0;
+        for (; k < ops.size() && (ops[k].op_code == OP_CASE || ops[k].op_code == OP_DEFAULT); ++k) {
+          if (to == 0 && (ops[k].op_code == OP_DEFAULT || uint32_t(ops[k].operand1.value) == v))
+            to = jump(uint16_t(ops[k].operand2.value));
+        }
+        i = to ? to : k;
+        continue;
+      }
       case OP_FUNCTION:
         // The one function a program calls (no arguments), up to its End Func.
         if (callee) ram = Interpret(*callee, ram);
@@ -1167,7 +1177,30 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     const PR_TYPE calleeOps = OpsOf(c);
     int calls = 0;
     for (int block = 0; block < 6; ++block) {
-      switch (rng() % 4) {
+      switch (rng() % 5) {
+        case 4: {
+          // switch (v) { case a: ...; case b: ...; default: ... }
+          const TYPE_CODE types[] = {TC_BYTE, TC_WORD, TC_DWORD};
+          const TYPE_CODE type = types[rng() % 3];
+          const uint32_t mask = uint32_t(Mask(CG_TYPE_SIZE(type)));
+          const uint16_t a = NEW_LABEL(), b = NEW_LABEL(), other = NEW_LABEL(), e = NEW_LABEL();
+          EMIT_OP(r, OP_SWITCH, OPERAND_NONE(), place(type), OPERAND_NONE());
+          // Zero bytes are common in RAM: cases near 0 and near a random value.
+          EMIT_OP(r, OP_CASE, OPERAND_CONST_TYPED(int32_t(rng() % 3 & mask), type), OPERAND_LABEL(a), OPERAND_NONE());
+          EMIT_OP(r, OP_CASE, OPERAND_CONST_TYPED(int32_t(rng() & mask & ~0xFFu), type), OPERAND_LABEL(b),
+                  OPERAND_NONE());
+          if (rng() % 2) EMIT_OP(r, OP_DEFAULT, OPERAND_NONE(), OPERAND_LABEL(other), OPERAND_NONE());
+          else EMIT_GOTO(r, e);
+          endStatement();
+          for (const uint16_t label : {a, b, other}) {
+            EMIT_LABEL(r, label);
+            straight();
+            EMIT_GOTO(r, e);
+            endStatement();
+          }
+          EMIT_LABEL(r, e);
+          break;
+        }
         case 3: {
           // A call, now and then followed by a jump over some code.
           ++calls;
