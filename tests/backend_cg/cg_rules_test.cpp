@@ -1022,7 +1022,7 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
 // the same RAM at every optimisation level: the clean-up and the W and
 // bank tracking change the code, never what it does.
 TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
-  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505"), pic12::FindPart("16C54")};
   std::mt19937 rng(1234);
   // Places share all their bytes or none (a partial overlap needs a union
   // or a cast; the byte loops do not order their accesses for it).
@@ -1030,7 +1030,13 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
   const OP_CODE binary[] = {OP_ADD, OP_SUB, OP_BIT_AND, OP_BIT_OR, OP_XOR};
   for (int program = 0; program < 600; ++program) {
     RESET_LABELS();  // each program is a compile of its own
-    const pic12::Part& part = *parts[program / 2 % 2];
+    const pic12::Part& part = *parts[program / 2 % 3];
+    // A part with one bank folds the places into 0x10..0x1F.
+    const auto cell = [&](uint16_t at) { return part.bankCount > 1 ? at : uint16_t(0x10 | (at & 0x0F)); };
+    std::vector<uint16_t> cells;
+    for (uint16_t at = 0x10; at < 0x58; ++at) {
+      if ((at & 0x10 || at >= 0x50) && cell(at) == at) cells.push_back(at);
+    }
     EXPR_RECORD r;
     EXPR_INIT(r);
     std::vector<uint32_t> statements;
@@ -1047,24 +1053,24 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
           indfUsed = true;
           return OPERAND_ADDR_TYPED(REG_INDF, type);
         }
-        return OPERAND_ADDR_TYPED(places[k % 6], type);
+        return OPERAND_ADDR_TYPED(cell(places[k % 6]), type);
       };
       const OPERAND_RECORD d = place(), a = place();
       const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place();
       // FSR lives within a statement: each use loads it.
-      if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x34));
+      if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(cell(0x34)));
       switch (rng() % 8) {
         case 7: {
           // A signed value widened.
-          const OPERAND_RECORD from = a.kind == OK_ADDR && a.value == REG_INDF ? OPERAND_ADDR(places[rng() % 6]) : a;
-          EMIT_OP(r, OP_MOVE_SE, OPERAND_ADDR_TYPED(places[rng() % 6], rng() % 2 ? TC_SDWORD : TC_SWORD),
+          const OPERAND_RECORD from = a.kind == OK_ADDR && a.value == REG_INDF ? OPERAND_ADDR(cell(places[rng() % 6])) : a;
+          EMIT_OP(r, OP_MOVE_SE, OPERAND_ADDR_TYPED(cell(places[rng() % 6]), rng() % 2 ? TC_SDWORD : TC_SWORD),
                   OPERAND_ADDR_TYPED(uint16_t(from.kind == OK_ADDR ? from.value : places[0]), TC_SBYTE), OPERAND_NONE());
           break;
         }
         case 6:
           if (type != TC_DWORD) {
             // By a count in a register.
-            EMIT_OP(r, rng() % 2 ? OP_SHIFT_LEFT : OP_SHIFT_RIGHT, d, a, OPERAND_ADDR(places[rng() % 6]));
+            EMIT_OP(r, rng() % 2 ? OP_SHIFT_LEFT : OP_SHIFT_RIGHT, d, a, OPERAND_ADDR(cell(places[rng() % 6])));
             break;
           }
           [[fallthrough]];
@@ -1086,9 +1092,7 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
     for (size_t i = 1; i + 1 < ops.size(); ++i) ops[i].source_reference = statements[i - 1];
     std::map<uint16_t, uint8_t> ram;
     const auto value = [&] { return rng() % 3 == 0 ? uint8_t(0) : uint8_t(rng()); };
-    for (uint16_t at = 0x10; at < 0x20; ++at) ram[at] = value();
-    for (uint16_t at = 0x30; at < 0x40; ++at) ram[at] = value();
-    for (uint16_t at = 0x50; at < 0x58; ++at) ram[at] = value();
+    for (const uint16_t at : cells) ram[at] = value();
     std::vector<uint8_t> first;
     std::string firstListing;
     for (const uint16_t level : {0, 5, 7, 9}) {
@@ -1102,17 +1106,13 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       pic12::RunResult res = RunOwn(part, built, ram);
       ASSERT_TRUE(res.reachedStop) << res.error;
       std::vector<uint8_t> state;
-      for (uint16_t at : {0x10, 0x30, 0x50}) {
-        for (int k = 0; k < 16; ++k) {
-          if (at + k >= 0x1C && at + k < 0x20) continue;  // temporaries may differ
-          state.push_back(res.ram[at + k]);
-        }
+      for (const uint16_t at : cells) {
+        if (at < 0x1C || at >= 0x20) state.push_back(res.ram[at]);  // temporaries may differ
       }
       if (level == 0) {
         // g++ works the program out too.
         std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
-        for (uint16_t at = 0x10; at < 0x58; ++at) {
-          if (!(at & 0x10) && at < 0x50) continue;
+        for (const uint16_t at : cells) {
           ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
                                                << "\nops:\n" << OpsText(ops);
         }
