@@ -447,6 +447,8 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();
     CgTarget().setReturnLabel(function, returnLabel);
+    // Bank 0 before the label: the caller finds the jump right behind it.
+    EMIT_CONTROL(function, 1, 0);
     PLACE_LABEL(returnLabel);
     if (!facts.rtosTask) EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, scr, IF_JUMP_CALL, function, 3);
     return;
