@@ -176,6 +176,10 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
       } else {
         sign = static_cast<uint16_t>((ds == 4 ? SCRATCH(1) : SCRATCH(3)) * 8 + 7);
       }
+    } else if (ds == 2) {
+      // The copied low byte is in W itself: the sign is the source's own
+      // bit 7 (INDF still addresses that byte, moved last).
+      sign = static_cast<uint16_t>((s.value + ss - 1) * 8 + 7);
     } else {
       sign = static_cast<uint16_t>(destByte(ss - 1) * 8 + 7);
     }

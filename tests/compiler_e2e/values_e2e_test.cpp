@@ -1,0 +1,86 @@
+// Values that must come out right whatever the width and signedness of the
+// operands: small programs compiled through Vixc, run in gpsim (or the
+// rig's simulator for the four-page parts) to the end of main(), and their
+// located results compared byte for byte with what gcc computes from the
+// same source on the host.
+//
+// The dialect computes in the wider operand's width without C's promotion
+// to int: each expression below has the same value either way.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct ValueProgram {
+  const char* title;
+  const char* part;
+  const char* source;  // results placed with #locate inside #ifdef __LUSK__
+};
+
+void PrintTo(const ValueProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
+
+const ValueProgram kPrograms[] = {
+    // A signed byte widened on either side of an operator, into a 16- or
+    // 32-bit result, copies its sign; an unsigned one gets zeros.
+    {"SignedOperandsWiden", "16F505",
+     "signed int16 r_add, r_sub, r_and, r_or, r_xor, r_left;\n"
+     "int16 r_zero, r_uns;\n"
+     "signed int32 r_long, r_long2, r_long3;\n"
+     "int32 r_ulong;\n"
+     "int8 r_lt, r_gt, r_le;\n"
+     "#ifdef __LUSK__\n"
+     "#locate r_add = 0x10\n#locate r_sub = 0x12\n#locate r_and = 0x14\n#locate r_or = 0x16\n"
+     "#locate r_xor = 0x18\n#locate r_left = 0x1A\n#locate r_zero = 0x1C\n#locate r_uns = 0x1E\n"
+     "#locate r_long = 0x30\n#locate r_long2 = 0x34\n#locate r_long3 = 0x38\n#locate r_ulong = 0x3C\n"
+     "#locate r_lt = 0x50\n#locate r_gt = 0x51\n#locate r_le = 0x52\n"
+     "#endif\n"
+     "void main(void) {\n"
+     "  signed int8 s;\n  int8 u;\n  signed int16 t;\n  signed int32 l;\n"
+     "  s = -2; u = 0xF0; t = 5;\n"
+     "  r_add = t + s;\n  r_sub = t - s;\n  r_and = t & s;\n  r_or = t | s;\n  r_xor = t ^ s;\n"
+     "  r_left = s + t;\n  r_zero = t + u;\n  r_uns = s;\n"
+     "  l = 100000;\n  r_long = l + s;\n  r_long2 = s;\n  r_long2 = r_long2 - t;\n  t = -300;\n  r_long3 = t;\n"
+     "  r_ulong = s;\n"
+     "  r_lt = 0; r_gt = 0; r_le = 0;\n"
+     "  if (t < s) r_lt = 1;\n  if (s > t) r_gt = 1;\n  t = -2;\n  if (t <= s) r_le = 1;\n"
+     "}\n"},
+    // The same through a pointer (INDF) and with the byte in another RAM
+    // bank.
+    {"SignedOperandsWidenThroughPointerAndBanks", "16F57",
+     "signed int8 far_s, cell;\n"
+     "signed int16 r_far, r_ptr;\n"
+     "#ifdef __LUSK__\n#locate far_s = 0x50\n#locate cell = 0x51\n#locate r_far = 0x10\n#locate r_ptr = 0x12\n#endif\n"
+     "void main(void) {\n"
+     "  signed int8* p;\n  signed int16 t;\n"
+     "  far_s = -100; cell = -3; t = 1000;\n"
+     "  r_far = t + far_s;\n  p = &cell;\n  r_ptr = t - *p;\n  r_ptr = r_ptr + *p;\n"
+     "}\n"},
+};
+
+class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
+
+TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
+  using namespace acceptance;
+  const ValueProgram& p = GetParam();
+  const pic12::Part* part = pic12::FindPart(p.part);
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(p.source, LocatedVariables(p.source), dir.path(), expected, error)) << error;
+  const CompileOutcome compiled = CompileForPart(p.source, *part, Route::Vixc, dir.path());
+  ASSERT_TRUE(compiled.ok) << compiled.error;
+  pic12::RunResult run;
+  ASSERT_TRUE(RunToEnd(*part, compiled.words, run, error)) << error;
+  EXPECT_EQ(CompareRam(expected, run.ram), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+}  // namespace
