@@ -24,6 +24,20 @@ struct ValueProgram {
 
 void PrintTo(const ValueProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
 
+const char kWideThroughPointer[] =
+    "struct counter { int8 hits; int16 total; };\n"
+    "int16 r_wide, r_next;\nint32 r_long;\nstruct counter r_counter;\n"
+    "#ifdef __LUSK__\n#locate r_wide = 0x10\n#locate r_next = 0x12\n#locate r_counter = 0x14\n"
+    "#locate r_long = 0x18\n#endif\n"
+    "void count(struct counter* c, int8 amount) { c->hits++; c->total += amount; }\n"
+    "void main(void) {\n"
+    "  int16* w;\n  int32* l;\n"
+    "  r_wide = 0x12F4; r_next = 0x5555; w = &r_wide;\n"
+    "  *w += 0x0102;\n  *w -= 0x0010;\n  *w ^= 0x00FF;\n"
+    "  r_long = 0x0001FFFF; l = &r_long;\n  *l += 0x00010001;\n"
+    "  r_counter.hits = 0; r_counter.total = 250;\n  count(&r_counter, 10);\n  count(&r_counter, 200);\n"
+    "}\n";
+
 const ValueProgram kPrograms[] = {
     // A signed byte widened on either side of an operator, into a 16- or
     // 32-bit result, copies its sign; an unsigned one gets zeros.
@@ -60,6 +74,10 @@ const ValueProgram kPrograms[] = {
      "  far_s = -100; cell = -3; t = 1000;\n"
      "  r_far = t + far_s;\n  p = &cell;\n  r_ptr = t - *p;\n  r_ptr = r_ptr + *p;\n"
      "}\n"},
+    // Compound assignments of wide values through a pointer: the sum goes
+    // back to the bytes it was read from.
+    {"WideCompoundThroughPointer", "16F505", kWideThroughPointer},
+    {"WideCompoundThroughPointer", "16F57", kWideThroughPointer},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
