@@ -250,7 +250,8 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       b = 0;
     }
   } else if (c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_RETLW || c == IC_GOTO_LABEL_FAR ||
-             c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) {
+             c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH || c == IC_GOTO_LABEL) {
+    // A jump that calls a function enters it, and is returned to, in bank 0.
     b = 0;
   } else if (!UsesNoRegister(c)) {
     const bool banked = used >= 16 || (t.dataEeprom && (used == 1 || used == 5 || used == 6));

@@ -78,6 +78,17 @@ const ValueProgram kPrograms[] = {
     // back to the bytes it was read from.
     {"WideCompoundThroughPointer", "16F505", kWideThroughPointer},
     {"WideCompoundThroughPointer", "16F57", kWideThroughPointer},
+    // A function with one call site is entered by a jump, here made while
+    // the arguments' bank was selected: it must start in bank 0, and the
+    // caller goes on in the bank the function returns in.
+    {"CallByJumpFromAnotherBank", "16F57",
+     "int8 fill[14];\nint8 r_x, r_after;\nint16 r_wide;\n"
+     "#ifdef __LUSK__\n#locate fill = 0x10\n#locate r_x = 0x30\n#locate r_after = 0x31\n#locate r_wide = 0x32\n#endif\n"
+     "void put(int8* p, int8 v) { *p = v; }\n"
+     "void main(void) {\n"
+     "  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n"
+     "  put(&r_x, 7);\n  r_after = 0x55;\n  r_wide = 0x1234;\n  fill[0] = fill[13] + r_x;\n"
+     "}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
