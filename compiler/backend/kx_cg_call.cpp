@@ -109,8 +109,18 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   const OP_RECORD call = ops[index];
   if (call.label) PLACE_LABEL(call.label);
   const CodegenTarget& t = CgTarget();
-  const uint16_t callee = t.functionOfSymbol(call.operand3.value);
+  // Through a pointer the routine that jumps to the pointer's target is
+  // called; every function the pointer may reach receives the arguments.
+  const bool throughPointer = call.operand3.bit == 1;
+  const uint16_t callee = t.functionOfSymbol(throughPointer ? call.operand3.offset : call.operand3.value);
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  std::vector<uint16_t> receivers;
+  if (throughPointer) {
+    for (int32_t s = t.nextPointerTarget(call.operand3.value, 0); s != 0; s = t.nextPointerTarget(call.operand3.value, s))
+      if (const uint16_t target = t.functionOfSymbol(s)) receivers.push_back(target);
+  } else {
+    receivers.push_back(callee);
+  }
   const CG_FUNCTION_FACTS facts = t.functionFacts(callee);
   const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline;
   // Arguments up to the End Func op go to the parameters; by-reference
@@ -124,11 +134,13 @@ void GEN_CALL(uint16_t function, int32_t& index) {
       byReference.emplace_back(t.parameterSymbol(callee, k), argument.operand1);
       continue;
     }
-    const SYMBOL_PLACE place = t.parameterPlace(callee, k);
-    const TYPE_CODE type = t.parameterType(callee, k);
     const OPERAND_RECORD value = RESOLVE_OPERAND(function, argument.operand1, argument.source_reference);
     const bool signedArgument = CG_IS_SIGNED(value.type);
-    GEN_MOVE(signedArgument ? OP_MOVE_SE : OP_MOVE, ADDR_OPERAND(place.address, type), value, OPERAND_RECORD{});
+    for (const uint16_t receiver : receivers) {
+      const SYMBOL_PLACE place = t.parameterPlace(receiver, k);
+      const TYPE_CODE type = t.parameterType(receiver, k);
+      GEN_MOVE(signedArgument ? OP_MOVE_SE : OP_MOVE, ADDR_OPERAND(place.address, type), value, OPERAND_RECORD{});
+    }
   }
   if (index >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   if (inlined) {
@@ -143,13 +155,17 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     return;
   }
   const uint16_t stub = t.stubLabel(callee);
-  if (facts.calledByJump && facts.returnLabel != 0) {
+  if (facts.calledByJump && facts.returnLabel != 0 && !throughPointer) {
     EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
     WireReturnJump(facts.returnLabel);
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
-  if (facts.page >= 0 && facts.page != page) {
+  if (throughPointer) {
+    // The function reached may lie in any page.
+    if (t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
+    if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
+  } else if (facts.page >= 0 && facts.page != page) {
     if (((facts.page ^ page) & 2) && t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
     if ((facts.page ^ page) & 1) SetPageBit(kPageBit0, page & 1);
   }

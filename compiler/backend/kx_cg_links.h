@@ -74,6 +74,11 @@ struct CodegenTarget {
   std::function<TYPE_CODE(uint16_t function, int k)> parameterType = [](uint16_t, int) {
     return TYPE_CODE(TC_BYTE);
   };
+  // The functions a call through a pointer of the signature may reach:
+  // the symbol of the next one after `previous` (0 to start), 0 at the end.
+  std::function<int32_t(int32_t signature, int32_t previous)> nextPointerTarget = [](int32_t, int32_t) {
+    return int32_t(0);
+  };
   // Inline functions: the ops of the body (index 0 unused, 1.. the body),
   // the symbol of the k-th parameter and whether it is passed by reference
   // (every use is replaced by the argument), and the code block an

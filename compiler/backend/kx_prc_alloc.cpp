@@ -487,6 +487,9 @@ void InstallFunctionTargets() {
   CodegenTarget& t = CgTarget();
   t.functionOfSymbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
   t.functionFacts = FactsOf;
+  t.nextPointerTarget = [](int32_t signature, int32_t previous) {
+    return int32_t(PrcLinks().next_pointer_target(uint16_t(signature), uint16_t(previous)));
+  };
   t.stubLabel = StubLabelFor;
   t.tempAddress = [](uint16_t f, int n) {
     return n >= 1 && n <= 64 ? FUNCTION(f).dyn_address[size_t(n - 1)] : uint16_t(0);

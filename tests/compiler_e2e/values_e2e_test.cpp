@@ -38,6 +38,27 @@ const char kWideThroughPointer[] =
     "  r_counter.hits = 0; r_counter.total = 250;\n  count(&r_counter, 10);\n  count(&r_counter, 200);\n"
     "}\n";
 
+// Calls through function pointers, written (*fp)(...) and (fp)(...): no
+// argument, one and two, results of one and two bytes, one pointer
+// switched between two functions, and a function in another page.
+const char kFunctionPointers[] =
+    "int8 x, y, z;\nint16 w;\n"
+    "#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#locate w = 0x13\n"
+    "#org 0x200, 0x2FF\n#endif\n"
+    "int8 far_twice(int8 v) { return v + v; }\n"
+    "void set(int8 v) { x = v + 1; }\n"
+    "void add(int8 v) { y = y + v; }\n"
+    "void bump(void) { z = z + 7; }\n"
+    "int16 wide(int16 a, int8 b) { return a + b; }\n"
+    "void main(void) {\n"
+    "  void (*fp)(int8);\n  void (*np)(void);\n  int8 (*g)(int8);\n  int16 (*h)(int16, int8);\n"
+    "  y = 10; z = 1;\n"
+    "  fp = set;\n  (*fp)(3);\n  fp = add;\n  (fp)(5);\n  (*fp)(x);\n"
+    "  np = bump;\n  (*np)();\n"
+    "  g = far_twice;\n  z = (*g)(z) + 1;\n"
+    "  h = wide;\n  w = (*h)(1000, y);\n"
+    "}\n";
+
 const ValueProgram kPrograms[] = {
     // A signed byte widened on either side of an operator, into a 16- or
     // 32-bit result, copies its sign; an unsigned one gets zeros.
@@ -89,6 +110,8 @@ const ValueProgram kPrograms[] = {
      "  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n"
      "  put(&r_x, 7);\n  r_after = 0x55;\n  r_wide = 0x1234;\n  fill[0] = fill[13] + r_x;\n"
      "}\n"},
+    {"CallsThroughFunctionPointers", "12F509", kFunctionPointers},
+    {"CallsThroughFunctionPointers", "16F57", kFunctionPointers},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
