@@ -65,14 +65,14 @@ const ValueProgram kPrograms[] = {
     {"SignedOperandsWiden", "16F505",
      "signed int16 r_add, r_sub, r_and, r_or, r_xor, r_left;\n"
      "int16 r_zero, r_uns;\n"
-     "signed int32 r_long, r_long2, r_long3;\n"
+     "signed int32 r_long, r_long2, r_long3, r_long4;\n"
      "int32 r_ulong;\n"
-     "int8 r_lt, r_gt, r_le;\n"
+     "int8 r_lt, r_gt, r_le, r_lgt;\n"
      "#ifdef __LUSK__\n"
      "#locate r_add = 0x10\n#locate r_sub = 0x12\n#locate r_and = 0x14\n#locate r_or = 0x16\n"
      "#locate r_xor = 0x18\n#locate r_left = 0x1A\n#locate r_zero = 0x1C\n#locate r_uns = 0x1E\n"
      "#locate r_long = 0x30\n#locate r_long2 = 0x34\n#locate r_long3 = 0x38\n#locate r_ulong = 0x3C\n"
-     "#locate r_lt = 0x50\n#locate r_gt = 0x51\n#locate r_le = 0x52\n"
+     "#locate r_lt = 0x50\n#locate r_gt = 0x51\n#locate r_le = 0x52\n#locate r_lgt = 0x53\n#locate r_long4 = 0x54\n"
      "#endif\n"
      "void main(void) {\n"
      "  signed int8 s;\n  int8 u;\n  signed int16 t;\n  signed int32 l;\n"
@@ -80,9 +80,10 @@ const ValueProgram kPrograms[] = {
      "  r_add = t + s;\n  r_sub = t - s;\n  r_and = t & s;\n  r_or = t | s;\n  r_xor = t ^ s;\n"
      "  r_left = s + t;\n  r_zero = t + u;\n  r_uns = s;\n"
      "  l = 100000;\n  r_long = l + s;\n  r_long2 = s;\n  r_long2 = r_long2 - t;\n  t = -300;\n  r_long3 = t;\n"
-     "  r_ulong = s;\n"
-     "  r_lt = 0; r_gt = 0; r_le = 0;\n"
+     "  r_ulong = s;\n  r_long4 = l - t;\n  r_long4 = r_long4 & s;\n"
+     "  r_lt = 0; r_gt = 0; r_le = 0; r_lgt = 0;\n"
      "  if (t < s) r_lt = 1;\n  if (s > t) r_gt = 1;\n  t = -2;\n  if (t <= s) r_le = 1;\n"
+     "  l = -1;\n  if (l < s) r_lgt = 1;\n"
      "}\n"},
     // The same through a pointer (INDF) and with the byte in another RAM
     // bank.
