@@ -113,6 +113,15 @@ const ValueProgram kPrograms[] = {
      "}\n"},
     {"CallsThroughFunctionPointers", "12F509", kFunctionPointers},
     {"CallsThroughFunctionPointers", "16F57", kFunctionPointers},
+    // A function-pointer type: a variable of it, and a parameter the
+    // callee calls through.
+    {"FunctionPointerTypedefAndParameter", "16F505",
+     "int8 x, y;\n#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#endif\n"
+     "typedef void (*handler)(int8);\n"
+     "void set(int8 v) { x = v + 1; }\n"
+     "void add(int8 v) { y = y + v; }\n"
+     "void run(handler f, int8 v) { (*f)(v); }\n"
+     "void main(void) {\n  handler h;\n  y = 2;\n  run(set, 4);\n  h = add;\n  (*h)(x);\n  run(h, 10);\n}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
