@@ -90,10 +90,10 @@ bool ZStillTested(int i, int last) {
   return false;
 }
 
-// A new pointer value goes into FSR. With 8-bit pointers the generator's
-// FSR is the first save byte, and a MOVWF FSR proper is emission copying
-// that byte in front of an INDF access: it carries the steps along.
-bool LoadsNewPointer(int k) {
+// A new value for FSR. With 8-bit pointers the program's FSR lives in the
+// save byte and MOVWF FSR itself only reloads it from there (steps
+// included), so it is no new value.
+bool IsPointerLoad(int k) {
   const INSTRUCTION_RECORD& r = At(k);
   if (r.code != IC_MOVWF || r.reg != REG_FSR) return false;
   return !(CgTarget().pointerBits == 8 && r.operand == REG_FSR);
@@ -110,7 +110,7 @@ void FsrSteps(int first, int& last) {
         remove = false;
         break;
       }
-      if (LoadsNewPointer(k)) break;
+      if (IsPointerLoad(k)) break;
     }
     if (remove) {
       Delete(i, j, last);

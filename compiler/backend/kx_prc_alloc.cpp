@@ -487,8 +487,12 @@ void InstallFunctionTargets() {
   CodegenTarget& t = CgTarget();
   t.functionOfSymbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
   t.functionFacts = FactsOf;
-  t.nextPointerTarget = [](int32_t signature, int32_t previous) {
-    return int32_t(PrcLinks().next_pointer_target(uint16_t(signature), uint16_t(previous)));
+  t.pointerTargets = [](int32_t signature) {
+    std::vector<uint16_t> targets;
+    const uint16_t s = uint16_t(signature);
+    for (uint16_t f = PrcLinks().next_pointer_target(s, 0); f != 0; f = PrcLinks().next_pointer_target(s, f))
+      if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
+    return targets;
   };
   t.stubLabel = StubLabelFor;
   t.tempAddress = [](uint16_t f, int n) {
