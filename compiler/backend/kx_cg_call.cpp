@@ -233,7 +233,11 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
-  if (facts.page >= 0 && facts.page != page) {
+  if (throughPointer) {
+    // The function the pointer reached may lie in any page.
+    if (t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
+    if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
+  } else if (facts.page >= 0 && facts.page != page) {
     if (((facts.page ^ page) & 2) && t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
     if ((facts.page ^ page) & 1) SetPageBit(kPageBit0, page & 1);
   }
