@@ -121,6 +121,11 @@ const std::vector<Program>& Programs() {
        "  i = 2; z = t32[i]; r[4] = z >> 24; r[5] = m[1][i] + m[0][i];\n"
        "  r[6] = 0; for (i = 0; i < 10; i++) { r[6] = r[6] + r[6]; if (bits[i]) r[6]++; }\n}\n",
        7},
+      // CONST in the older compatibility modes, and as a read-only RAM variable.
+      {"ConstInOlderMode", "16F54 VIX2",
+       "const int8 t[3] = {4, 5, 6};\nvoid main() {\n  int8 i;\n  i = 2; r[0] = t[i]; r[1] = t[0];\n}\n", 2},
+      {"ConstAsReadOnlyVariable", "16F54 CONST=READ_ONLY",
+       "const int8 t[3] = {4, 5, 6};\nvoid main() {\n  int8 i;\n  i = 2; r[0] = t[i]; r[1] = t[0];\n}\n", 2},
       {"ConstStringAndLocalTable", "16F54",
        "const char s[] = \"Hello\";\nconst int16 w[3] = {1000, 2, 40000};\n"
        "void main() {\n  int8 i, n;\n  const int8 local[4] = {9, 8, 7, 6};\n  n = 0;\n"
