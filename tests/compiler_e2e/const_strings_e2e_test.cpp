@@ -134,6 +134,13 @@ const std::vector<Program>& Programs() {
        7},
       // Literals copied into the string buffer: in line up to six bytes,
       // by a loop over the literal's table beyond.
+      // A table of strings read by constant and run-time indexes.
+      {"StringTableOfCharPointers", "16F54",
+       "const char *names[] = {\"ab\", \"cde\", \"fghij\"};\n"
+       "void main() {\n  int8 i, k;\n"
+       "  for (k = 0; k < 3; k++) { r[k] = 0; for (i = 0; names[k][i]; i++) r[k] += names[k][i]; }\n"
+       "  r[3] = names[2][4]; k = 1; r[4] = names[k][0]; i = 2; r[5] = names[0][i];\n}\n",
+       6},
       {"StringArgumentsInRam", "16F505 PASS_STRINGS=IN_RAM",
        "int8 sum(char* p) { int8 n; n = 0; while (*p) { n += *p; p++; } return n; }\n"
        "void main() {\n  r[0] = sum(\"\"); r[1] = sum(\"a\"); r[2] = sum(\"abcdef\"); r[3] = sum(\"Twelve chars\");\n}\n",
