@@ -12,7 +12,6 @@
 #include "kx_read_macros.h"
 #include "kx_read_source.h"
 #include "kx_read_tokens.h"
-#include "platform/text.h"
 
 namespace lusk {
 
@@ -37,13 +36,9 @@ bool IsSpaceName() {
   return Code() == kTokIdentifier && DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE())) != 0;
 }
 
-// With constants in program memory the token stream hands CONST over as the
-// name "ROM" (or "_ROM"): the qualifier of a constant table.
-bool IsConstName() {
-  if (Code() != kTokIdentifier) return false;
-  const std::string name = IdName(int(CURRENT_TOKEN_VALUE()));
-  return plat::EqualsIgnoreCase(name, "ROM") || plat::EqualsIgnoreCase(name, "_ROM");
-}
+// With constants in program memory the token stream hands CONST over as a
+// name: the qualifier of a constant table.
+bool IsConstName() { return Code() == kTokIdentifier && IS_CONST_WORD_ID(CURRENT_TOKEN_VALUE()); }
 
 bool IsConstWord() { return Code() == kTokConst || IsConstName(); }
 

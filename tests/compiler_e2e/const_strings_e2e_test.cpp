@@ -121,6 +121,11 @@ const std::vector<Program>& Programs() {
        "  i = 2; z = t32[i]; r[4] = z >> 24; r[5] = m[1][i] + m[0][i];\n"
        "  r[6] = 0; for (i = 0; i < 10; i++) { r[6] = r[6] + r[6]; if (bits[i]) r[6]++; }\n}\n",
        7},
+      // CONST in the older compatibility modes, and as a read-only RAM variable.
+      {"ConstInOlderMode", "16F54 VIX2",
+       "const int8 t[3] = {4, 5, 6};\nvoid main() {\n  int8 i;\n  i = 2; r[0] = t[i]; r[1] = t[0];\n}\n", 2},
+      {"ConstAsReadOnlyVariable", "16F54 CONST=READ_ONLY",
+       "const int8 t[3] = {4, 5, 6};\nvoid main() {\n  int8 i;\n  i = 2; r[0] = t[i]; r[1] = t[0];\n}\n", 2},
       {"ConstStringAndLocalTable", "16F54",
        "const char s[] = \"Hello\";\nconst int16 w[3] = {1000, 2, 40000};\n"
        "void main() {\n  int8 i, n;\n  const int8 local[4] = {9, 8, 7, 6};\n  n = 0;\n"
@@ -129,6 +134,13 @@ const std::vector<Program>& Programs() {
        7},
       // Literals copied into the string buffer: in line up to six bytes,
       // by a loop over the literal's table beyond.
+      // A table of strings read by constant and run-time indexes.
+      {"StringTableOfCharPointers", "16F54",
+       "const char *names[] = {\"ab\", \"cde\", \"fghij\"};\n"
+       "void main() {\n  int8 i, k;\n"
+       "  for (k = 0; k < 3; k++) { r[k] = 0; for (i = 0; names[k][i]; i++) r[k] += names[k][i]; }\n"
+       "  r[3] = names[2][4]; k = 1; r[4] = names[k][0]; i = 2; r[5] = names[0][i];\n}\n",
+       6},
       {"StringArgumentsInRam", "16F505 PASS_STRINGS=IN_RAM",
        "int8 sum(char* p) { int8 n; n = 0; while (*p) { n += *p; p++; } return n; }\n"
        "void main() {\n  r[0] = sum(\"\"); r[1] = sum(\"a\"); r[2] = sum(\"abcdef\"); r[3] = sum(\"Twelve chars\");\n}\n",
