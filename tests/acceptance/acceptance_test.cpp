@@ -29,27 +29,22 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr const char* kNoInitialisers =
-    "initialisers: no code stores an initial value (\"int8 i = 9;\" leaves i unset)";
 constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
 constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
 constexpr const char* kWideCompoundThroughPointer =
     "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
 constexpr const char* kSignedRightWidened =
     "wrong value: \"t + s\" (signed int16 t, signed int8 s) widens s with zeros, not its sign";
-constexpr const char* kLocalsBeyondBank0 =
-    "internal error LABEL SCR=n calling a function whose locals lie beyond RAM bank 0";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
-constexpr const char* kCopies =
-    "copies: structure assignment lacks the memcpy library routine (\"Library not found\"), and "
-    "\"a[i] = a[j];\" and \"*p = *q;\" give internal error MOVEBAD TYPE=0";
+constexpr const char* kIndirectToIndirect =
+    "internal error MOVEBAD TYPE=0 for \"a[i] = a[j];\" and \"*p = *q;\"";
 constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
     {"statements", "16F57", Route::Library, nullptr},
-    {"init", "12F509", Route::Library, kNoInitialisers},
-    {"copy", "16F505", Route::Vixc, kCopies},
+    {"init", "12F509", Route::Library, nullptr},
+    {"copy", "16F505", Route::Vixc, kIndirectToIndirect},
     {"logic", "16C54", Route::Vixc, kNotAsValue},
     {"switch", "16C54", Route::Library, nullptr},
     {"arith8", "12F508", Route::Library, kByteAsBit},
@@ -64,7 +59,7 @@ const Case kCases[] = {
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
     {"functions", "16F57", Route::Vixc, nullptr},
     {"arith16", "16F57", Route::Library, nullptr},
-    {"arith32", "16F57", Route::Vixc, kLocalsBeyondBank0},
+    {"arith32", "16F57", Route::Vixc, nullptr},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
     {"pointers", "16F57", Route::Vixc, kWideCompoundThroughPointer},
     {"strings", "16F57", Route::Vixc, kNoConst},
