@@ -154,6 +154,22 @@ TEST_P(ExampleProgram, CompilesThroughVixc) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
                          [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
+// ./run's main job on a user's file: the compiler's messages, the files it
+// wrote beside the source and the ROM share of the part.
+TEST(MainJob, CompilesTheGivenFileAndShowsItsFilesAndRom) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("my prog/stats.c", testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/stats.c"));
+  const std::string output = dir / "run.out";
+  ASSERT_EQ(testsupport::RunCaptured({"env", "BUILD_DIR=" SUITE_BUILD_DIR, "bash", SUITE_SOURCE_DIR "/scripts/run", source},
+                                     output),
+            0)
+      << testsupport::ReadFile(output);
+  const std::string text = testsupport::ReadFile(output);
+  for (const char* expected : {"No Errors", "Files written:", "stats.hex", "stats.err", "of 2048 program words"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_TRUE(std::ifstream(dir / "my prog/stats.hex").good());
+}
+
 // The library finds its device database through the installation folder
 // the host names, though this test program stands outside it.
 TEST(AcceptanceRig, LibraryFindsTheDevicesOfTheNamedInstallation) {
