@@ -4,6 +4,9 @@
 
 #include "builtins/kx_builtins.h"
 #include "kx_gen_build.h"
+#include "kx_ids.h"
+#include "kx_ids_space.h"
+#include "kx_read_macros.h"
 #include "kx_read_diag.h"
 #include "kx_type_helpers.h"
 
@@ -20,6 +23,11 @@ constexpr INSTRUCTION_CODE kRetlw = 45;
 std::vector<std::unique_ptr<STRING_CONST_TABLE>>& Tables() {
   static std::vector<std::unique_ptr<STRING_CONST_TABLE>> tables;
   return tables;
+}
+
+TableDefinitionHook& TableHook() {
+  static TableDefinitionHook hook;
+  return hook;
 }
 
 RoutineCallHook& CallHook() {
@@ -190,21 +198,172 @@ void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint
   NEW_OP(record);
 }
 
+namespace {
+
+constexpr uint8_t kInternal = 36;
+constexpr int32_t kSuspendOptimisation = 6;
+
+struct SpacePlace {
+  uint8_t space = 0;
+  int32_t address = 0;
+};
+
+SpacePlace PlaceOf(const OP_RECORD& usa) {
+  return SpacePlace{uint8_t((uint32_t(usa.operand2.value) >> 24) & 0x7F), int32_t(uint32_t(usa.operand2.value) & 0xFFFFFF)};
+}
+
+}  // namespace
+
+// The integer type of addresses in a space: its pointer type, widened when
+// the space reaches beyond what that holds (a space over 0x100..0x1FF on a
+// part with one-byte data pointers), so no address is cut.
+TYPE_CODE SPACE_ADDRESS_TYPE(const OP_RECORD& usa) {
+  const SpacePlace place = PlaceOf(usa);
+  const TYPE_CODE c = POINTER_TYPE_FOR_SPACE(place.space, false);
+  uint32_t highest = uint32_t(place.address);
+  ADDRESSMOD_RECORD space;
+  if (GET_ADDRESSMOD_RECORD(place.space, space))
+    for (uint8_t k = 0; k < space.range_count && k < space.ranges.size(); ++k)
+      highest = std::max(highest, space.ranges[k].start + space.ranges[k].size - 1);
+  if (TYPE_SIZE(c) == 1 && highest > 0xFF) return highest > 0xFFFF ? TC_DWORD : TC_WORD;
+  if (TYPE_SIZE(c) == 2 && highest > 0xFFFF) return TC_DWORD;
+  return c;
+}
+
+uint8_t SPACE_OF(const OP_RECORD& usa) { return PlaceOf(usa).space; }
+
+namespace {
+
+// The address operand of an access: the constant address with a constant
+// offset folded in, else [ADD Dyn a <- Const address + offset] in a new
+// temporary of the space's address type.
+OPERAND_RECORD AccessAddress(EXPR_RECORD& record, const OP_RECORD& usa, uint8_t& status) {
+  const SpacePlace place = PlaceOf(usa);
+  const TYPE_CODE c = SPACE_ADDRESS_TYPE(usa);
+  const OPERAND_RECORD& offset = usa.operand3;
+  if (offset.kind == OK_CONST || offset.kind == OK_NONE)
+    return OPERAND_CONST_TYPED(int32_t(place.address + (offset.kind == OK_CONST ? offset.value : 0)), c);
+  if (place.address == 0 && offset.kind == OK_DYN && TYPE_SIZE(c) <= TYPE_SIZE(offset.type)) {
+    // Through a pointer: its value is the address.
+    OPERAND_RECORD address = offset;
+    address.type = c;
+    return address;
+  }
+  const uint8_t temp = ALLOC_TEMP(record, c, status);
+  if (status != STATUS_NO_ERROR) return OPERAND_NONE();
+  EMIT_OP(record, OP_ADD, OPERAND_TEMP_TYPED(temp, c), OPERAND_CONST_TYPED(place.address, c), offset);
+  return OPERAND_TEMP_TYPED(temp, c);
+}
+
+// A call of the space's read (1) or write function with its three
+// arguments: address, data place and byte count.
+void CallSpaceFunction(EXPR_RECORD& record, uint8_t space, int which, const OPERAND_RECORD& address,
+                       const OPERAND_RECORD& data, uint32_t bytes) {
+  bool program_memory = false;
+  const uint16_t name = ADDRESSMOD_ACCESS_FUNCTION(space, which, program_memory);
+  uint8_t lookup = STATUS_NO_ERROR;
+  const uint16_t symbol = name == 0 ? 0 : FIND_FUNCTION_SYMBOL(name, lookup);
+  OPERAND_RECORD rid, routine;
+  SET_OPERAND(rid, OK_RID, name, TC_NONE, 0, 0);
+  SET_OPERAND(routine, OK_VAR, lookup == STATUS_NO_ERROR ? symbol : 0, TC_NONE, 0, 0);
+  EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(HIGHEST_TEMP_IN_USE(record)), routine);
+  for (const OPERAND_RECORD& argument : {address, data, OPERAND_CONST_WORD(int32_t(bytes))})
+    record.operations[NEW_OP(record)].operand1 = argument;
+  EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+}
+
+bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return a.kind == b.kind && a.value == b.value && a.type == b.type && a.offset == b.offset;
+}
+
+}  // namespace
+
 void EMIT_ADDRESSMOD_LOAD(EXPR_RECORD& record, const OPERAND_RECORD& destination, uint8_t& status) {
-  // Address spaces are declared by the function-head module; a USA
-  // operation without an address operand reads as its constant address.
   if (status != STATUS_NO_ERROR || record.op_count == 0) return;
-  OP_RECORD& last = record.operations[record.op_count];
-  const int32_t address = int32_t(uint32_t(last.operand2.value) & 0xFFFFFF);
-  const OPERAND_RECORD value = OPERAND_CONST_TYPED(address, address > 0xFFFF ? TC_DWORD : TC_WORD);
-  last = OP_RECORD{};
-  if (destination.kind != OK_NONE) {
-    last.op_code = OP_MOVE;
-    last.operand1 = destination;
-    last.operand2 = value;
+  const uint16_t n = record.op_count;
+  if (n >= 2 && record.operations[n].op_code == OP_NOP && record.operations[n - 1].op_code == OP_USA &&
+      SameOperand(record.operations[n].operand1, record.operations[n - 1].operand1))
+    --record.op_count;
+  if (record.operations[record.op_count].op_code != OP_USA) throw Ecerror(kInternal, "USA");
+  const OP_RECORD usa = record.operations[record.op_count];
+  --record.op_count;
+  const SpacePlace place = PlaceOf(usa);
+  if (usa.operand3.kind == OK_NONE) {
+    // The access names the space's data itself: its address is the value.
+    TYPE_CODE type = SPACE_ADDRESS_TYPE(usa);
+    if (destination.kind == OK_VAR) type = UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(destination.type));
+    const OPERAND_RECORD address = OPERAND_CONST_TYPED(place.address, type);
+    if (destination.kind == OK_NONE) {
+      record.operations[NEW_OP(record)].operand1 = address;
+      return;
+    }
+    EMIT_MOVE(record, destination, address);
+    record.operations[NEW_OP(record)].operand1 = destination;
     return;
   }
-  last.operand1 = value;
+  const OPERAND_RECORD address = AccessAddress(record, usa, status);
+  const TYPE_CODE type = usa.operand1.type;
+  const uint32_t bytes = std::max<uint32_t>(1, TYPE_SIZE(type));
+  OPERAND_RECORD data = destination, value = destination;
+  uint8_t temp = 0;
+  if (destination.kind == OK_NONE) {
+    temp = ALLOC_TEMP(record, type, status);
+    value = OPERAND_TEMP_TYPED(temp, type);
+    value.bit = usa.operand1.bit;
+    data = OPERAND_DYN_ADDRESS(temp, TC_BYTE_POINTER);
+  } else if (destination.kind == OK_VAR) {
+    data.kind = OK_VAR_ADDRESS;
+    data.type = TC_BYTE_POINTER;
+  }
+  if (status != STATUS_NO_ERROR) return;
+  if (temp != 0) EMIT_CGEN(record, kSuspendOptimisation, 1);
+  CallSpaceFunction(record, place.space, 1, address, data, bytes);
+  if (temp != 0) EMIT_CGEN(record, kSuspendOptimisation, 0);
+  if (address.kind == OK_DYN) FREE_TEMP(record, address.value, address.type);
+  record.pending_pointer_op = uint8_t(record.op_count);
+  record.operations[NEW_OP(record)].operand1 = value;
+}
+
+void EMIT_ADDRESSMOD_STORE(EXPR_RECORD& record, const OPERAND_RECORD& target, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  const uint16_t u = uint16_t(target.value);
+  if (u < 1 || u > record.op_count || record.operations[u].op_code != OP_USA) throw Ecerror(kInternal, "USA");
+  const OP_RECORD usa = record.operations[u];
+  record.operations[u] = OP_RECORD{};
+  const SpacePlace place = PlaceOf(usa);
+  const TYPE_CODE type = usa.operand1.type;
+  OPERAND_RECORD value = CURRENT_VALUE(record);
+  if (value.kind == OK_W || value.kind == OK_INDIRECT_W || LAST_OP(record).op_code != OP_NOP) {
+    VALUE_DESCRIPTOR saved;
+    SAVE_VALUE_TO_TEMP(record, saved, value.kind == OK_INDIRECT_W ? value.type : type, status);
+    if (status != STATUS_NO_ERROR) return;
+    record.operations[NEW_OP(record)].operand1 = saved.operand;
+    value = saved.operand;
+  }
+  --record.op_count;
+  const OPERAND_RECORD address = AccessAddress(record, usa, status);
+  if (status != STATUS_NO_ERROR) return;
+  OPERAND_RECORD data = value;
+  uint8_t temp = 0;
+  if ((value.kind == OK_VAR || value.kind == OK_DYN) && value.type != TC_BIT && TYPE_SIZE(value.type) != 0) {
+    data.kind = value.kind == OK_VAR ? OK_VAR_ADDRESS : OK_DYN_ADDRESS;
+    data.type = TC_BYTE_POINTER;
+  } else {
+    const TYPE_CODE held = value.type == TC_BIT || TYPE_SIZE(value.type) == 0 ? TYPE_CODE(TC_BYTE) : value.type;
+    temp = ALLOC_TEMP(record, held, status);
+    if (status != STATUS_NO_ERROR) return;
+    EMIT_CGEN(record, kSuspendOptimisation, 1);
+    EMIT_MOVE(record, OPERAND_TEMP_TYPED(temp, held), value);
+    data = OPERAND_DYN_ADDRESS(temp, TC_BYTE_POINTER);
+  }
+  CallSpaceFunction(record, place.space, 2, address, data, std::max<uint32_t>(1, TYPE_SIZE(type)));
+  if (temp != 0) {
+    EMIT_CGEN(record, kSuspendOptimisation, 0);
+    FREE_TEMP(record, temp, TC_BYTE);
+  }
+  if (address.kind == OK_DYN) FREE_TEMP(record, address.value, address.type);
+  record.pending_pointer_op = uint8_t(record.op_count);
+  record.operations[NEW_OP(record)].operand1 = value;
 }
 
 void RESERVE_32BIT_SCRATCH(EXPR_RECORD& record, TYPE_CODE a, TYPE_CODE b, uint8_t& status) {
@@ -223,9 +382,60 @@ void RESERVE_32BIT_SCRATCH(EXPR_RECORD& record, TYPE_CODE a, TYPE_CODE b, uint8_
   record.operations[record.op_count - 1] = cgen;
 }
 
+void EMIT_CONST_TABLE_READ(EXPR_RECORD& record, uint32_t table) {
+  for (uint16_t i = record.op_count; i >= 1; --i) {
+    const OPERAND_RECORD& d = record.operations[i].operand1;
+    if (d.kind != OK_W) continue;
+    if (TYPE_SIZE(d.type) == 4) EMIT_MACH_CODE(record, IC_MOVF_W, OK_ADDR, SCRATCH_ADDRESS_0, 0);
+    break;
+  }
+  const uint16_t name = ADD_ID("@const" + std::to_string(table));
+  uint8_t lookup = STATUS_NO_ERROR;
+  const uint16_t symbol = name == 0 ? 0 : FIND_FUNCTION_SYMBOL(name, lookup);
+  OPERAND_RECORD rid, routine;
+  SET_OPERAND(rid, OK_RID, name, TC_NONE, 0, 0);
+  SET_OPERAND(routine, OK_VAR, lookup == STATUS_NO_ERROR ? symbol : 0, TC_NONE, 0, 0);
+  EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(0), routine);
+  EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+  EMIT_RESULT_IN_W(record, TC_BYTE);
+}
+
+void EMIT_CONST_ELEMENT_READ(EXPR_RECORD& record, uint32_t table, uint8_t& status, uint32_t size) {
+  if (status != STATUS_NO_ERROR) return;
+  if (size <= 1) return EMIT_CONST_TABLE_READ(record, table);
+  const uint8_t k = ALLOC_TEMP(record, TC_BYTE, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD index = OPERAND_TEMP(k);
+  auto scratch = [](int n) { return OPERAND_ADDR(uint16_t(SCRATCH_ADDRESS_0 + n)); };
+  EMIT_MOVE(record, index, OPERAND_W());
+  if (size == 2) {
+    EMIT_MACH_CODE(record, IC_INCF_W, OK_DYN, k, 0);
+    EMIT_CONST_TABLE_READ(record, table);
+    EMIT_MOVE(record, scratch(3), OPERAND_W());
+    EMIT_MOVE(record, OPERAND_W(), index);
+    EMIT_CONST_TABLE_READ(record, table);
+  } else {
+    // From the last byte down: index + size - 1 first.
+    const int top = size >= 4 ? 3 : 2;
+    EMIT_MACH_CODE(record, IC_MOVLW, OK_CONST, top, 0);
+    EMIT_MACH_CODE(record, IC_ADDWF_F, OK_DYN, k, 0);
+    for (int byte = top; byte >= 1; --byte) {
+      EMIT_MOVE(record, OPERAND_W(), index);
+      EMIT_CONST_TABLE_READ(record, table);
+      EMIT_MOVE(record, scratch(byte), OPERAND_W());
+      EMIT_MACH_CODE(record, byte == 1 ? IC_DECF_W : IC_DECF_F, OK_DYN, k, 0);
+    }
+    EMIT_CONST_TABLE_READ(record, table);
+    EMIT_MOVE(record, scratch(0), OPERAND_W());
+    EMIT_RESULT_IN_W(record, size >= 4 ? TC_DWORD : TC_3BYTE);
+  }
+  FREE_TEMP(record, k, TC_BYTE);
+}
+
+void SetTableDefinitionHook(TableDefinitionHook hook) { TableHook() = std::move(hook); }
+
 uint16_t DEFINE_STRING_CONST_TABLE(const std::string& text, uint8_t& status) {
   auto table = std::make_unique<STRING_CONST_TABLE>();
-  table->number = uint16_t(Tables().size() + 1);
   table->bytes = text + std::string(1, '\0');
   EXPR_INIT(table->body);
   EMIT_MACH_CODE(table->body, kAddwfPcl, OK_CONST, 2, 0);
@@ -234,13 +444,15 @@ uint16_t DEFINE_STRING_CONST_TABLE(const std::string& text, uint8_t& status) {
   } else {
     for (unsigned char byte : table->bytes) EMIT_MACH_CODE(table->body, kRetlw, OK_CONST, byte, 0);
   }
+  table->number = TableHook() ? TableHook()("@const#", table->body) : uint16_t(Tables().size() + 1);
   Tables().push_back(std::move(table));
   return Tables().back()->number;
 }
 
 const STRING_CONST_TABLE* FIND_STRING_CONST_TABLE(uint16_t number) {
-  if (number == 0 || number > Tables().size()) return nullptr;
-  return Tables()[number - 1].get();
+  for (const auto& table : Tables())
+    if (table->number == number) return table.get();
+  return nullptr;
 }
 
 void RESET_STRING_CONST_TABLES() { Tables().clear(); }

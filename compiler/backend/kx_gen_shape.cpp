@@ -5,6 +5,7 @@
 #include "kx_gen_indirect.h"
 #include "kx_read_diag.h"
 #include "kx_chips.h"
+#include "kx_ids_func.h"
 #include "kx_read_links.h"
 #include "kx_type_helpers.h"
 
@@ -145,7 +146,11 @@ void CONDITION_TO_VALUE(EXPR_RECORD& record) {
       record.op_count > 1 && ((record.operations[record.op_count - 1].op_code >= OP_LESS &&
                                record.operations[record.op_count - 1].op_code <= OP_NOT_EQUAL) ||
                               record.operations[record.op_count - 1].op_code == OP_BIT_COMP);
-  if (after_compare || LabelUsedBefore(record, f, record.op_count) || LabelUsedBefore(record, t, record.op_count)) {
+  // Copying the tested operand gives 0 or 1 only for a one-bit operand; a
+  // byte tested for non-zero takes the branches too.
+  const bool one_bit = test.operand1.kind != OK_NONE && (test.operand1.type == TC_BIT || test.operand1.bit == BIT_ADDRESS_MARK);
+  if (after_compare || !one_bit || LabelUsedBefore(record, f, record.op_count) ||
+      LabelUsedBefore(record, t, record.op_count)) {
     const uint16_t end = NEW_LABEL();
     EMIT_MOVE(record, OPERAND_W(), OPERAND_CONST(0));
     SET_OP_LABEL(record, f);
@@ -309,13 +314,8 @@ void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
     AddTestLabels(test);
     return;
   }
-  if (size == 1) {
-    if (last.op_code != OP_NOP) NEW_OP_ON_RESULT(record);
-    OP_RECORD& test = record.operations[record.op_count];
-    test.op_code = OP_BIT_TEST;
-    AddTestLabels(test);
-    return;
-  }
+  // One byte and the wider sizes: compared with 0. (A BIT TEST of the byte
+  // itself would be read by the code generator as a test of its bit 0.)
   if (last.op_code == OP_NOP) --record.op_count;
   EMIT_OP(record, OP_NOT_EQUAL, OPERAND_W(), value, OPERAND_CONST(0));
   const uint16_t i = NEW_OP(record);
@@ -690,6 +690,13 @@ void CONVERT_TYPE(EXPR_RECORD& record, TYPE_CODE t, int32_t value, uint8_t& stat
   OP_RECORD* last = &record.operations[record.op_count];
   if (last->op_code == OP_NOP && last->operand1.kind == OK_FUNCT) {
     if (t != ROM_ADDRESS_TYPE()) return SET_FIRST_ERROR(status, kBadFunctionUse);
+    // The function's entry address: high byte to scratch 3, low byte in W.
+    const uint16_t label = TAKE_FUNCTION_ADDRESS(uint16_t(last->operand1.value));
+    --record.op_count;
+    EMIT_MACH_CODE(record, IC_MOVPHW, OK_LAB, label, 0);
+    EMIT_MOVE(record, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3), OPERAND_W());
+    EMIT_MACH_CODE(record, IC_MOVPLW, OK_LAB, label, 0);
+    EMIT_RESULT_IN_W(record, t);
     return;
   }
   if (t == TC_BIT) {

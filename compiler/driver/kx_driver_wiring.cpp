@@ -247,6 +247,7 @@ void WireCompilerParts() {
   InstallImportExportDirectives();
   // Back end: the function table, the ROM segments and the program image.
   InstallFunctionTable();
+  InstallExpressionTables();
   InstallRomSegments();
   InstallProgramImage();
   InstallInitializers();

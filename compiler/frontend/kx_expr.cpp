@@ -6,6 +6,7 @@
 #include "backend/kx_gen_indirect.h"
 #include "backend/kx_gen_links.h"
 #include "kx_expr_links.h"
+#include "kx_chips.h"
 #include "kx_expr_parse.h"
 #include "kx_ids.h"
 #include "kx_ids_links.h"
@@ -192,6 +193,27 @@ int32_t PARSE_ADDRESS_CONSTANT(bool& is_address, uint16_t& offset, uint8_t& stat
   is_address = v.kind == OK_VAR_ADDRESS;
   if (IS_FLOAT_TYPE(v.type)) return ConstantValue(record, status);
   return v.value;
+}
+
+uint16_t PARSE_FUNCTION_POINTER_CONSTANT(TYPE_CODE /*pointer_type*/, uint8_t& status) {
+  Enter(true, true, false, Keep::Yes);
+  EXPR_RECORD record;
+  EXPR_INIT(record);
+  uint16_t label = 0;
+  Guarded(status, [&] {
+    PARSE_CONDITIONAL(record, status);
+    if (status != STATUS_NO_ERROR) return;
+    if (IS_CONST_EXPR(record) && CURRENT_VALUE(record).value == 0) return;  // the null pointer
+    const OPERAND_RECORD& v = CURRENT_VALUE(record);
+    if (LAST_OP(record).op_code != OP_NOP || v.kind != OK_FUNCT) return SET_STATUS_HERE(status, kStExpectFunction);
+    CONVERT_TYPE(record, ROM_ADDRESS_TYPE(), 0, status, false);
+    // The conversion loads the entry label: its Mach Code operand is it.
+    for (uint16_t i = 1; i <= record.op_count && label == 0; ++i)
+      if (record.operations[i].op_code == OP_MACH_CODE && record.operations[i].operand3.kind == OK_LAB)
+        label = uint16_t(record.operations[i].operand3.value);
+  });
+  Leave();
+  return status == STATUS_NO_ERROR ? label : 0;
 }
 
 uint32_t PARSE_FLOAT_CONSTANT(TYPE_CODE float_type, uint8_t& status) {

@@ -14,6 +14,9 @@ void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8
 int32_t PARSE_CONSTANT_EXPRESSION(uint8_t& status);
 int32_t PARSE_PREPROCESSOR_EXPRESSION(uint8_t& status);
 int32_t PARSE_ADDRESS_CONSTANT(bool& is_address, uint16_t& offset, uint8_t& status);
+// The initialiser of a function pointer: 0 for the null pointer, else the
+// entry label of the function named (its address is taken).
+uint16_t PARSE_FUNCTION_POINTER_CONSTANT(TYPE_CODE pointer_type, uint8_t& status);
 uint32_t PARSE_FLOAT_CONSTANT(TYPE_CODE float_type, uint8_t& status);
 void PARSE_SIMPLE_OPERAND(OPERAND_RECORD& operand, uint8_t& status);
 void PARSE_PRIMARY_OPERAND(OPERAND_RECORD& operand, uint8_t& status);
@@ -28,5 +31,12 @@ void RESET_EXPRESSION_PARSER();
 // hooks (constant expressions, labels, type sizes) and plugs in the
 // conditional-compilation directives.
 void InstallExpressionParser();
+// Joins the parser to the function table (built with it, called after
+// the function table is installed): constant-table elements are read from
+// the tables' routines, string literals become "@const" routines.
+void InstallExpressionTables();
+// The routine calls through function pointers jump through: defined once
+// per program (a GOTO to the address the caller leaves for it); its symbol.
+uint16_t DEFINE_GOTOPTR_ROUTINE(uint8_t& status);
 
 }  // namespace lusk

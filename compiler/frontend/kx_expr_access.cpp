@@ -2,6 +2,8 @@
 // subscripts and members becomes one operand (a variable with a byte
 // offset, a constant, an address, or a byte read through a pointer).
 #include "backend/kx_gen_indirect.h"
+#include "kx_expr_links.h"
+#include "kx_ids_space.h"
 #include "kx_expr_parse.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
@@ -25,7 +27,14 @@ struct ACCESS_STATE {
   bool array_done = false;       // every declared dimension was subscripted
   bool bit_array = false;        // the offset counts bits of an array of bits
   uint16_t offset_op = 0;        // op count before the running offset
+  uint8_t storage = 0;           // kStorage*
+  bool chained = false;          // a subscript or member was read
+  bool last_subscript = false;   // the chain ended with a subscript
+  bool reference = false;        // a reference parameter of a #SEPARATE function
+  uint32_t space_pointer = 0;    // the space a pointer points into (space number << 24)
 };
+
+enum : uint8_t { kStorageRam = 0, kStorageRom = 1, kStorageSpace = 3 };
 
 bool ArrayOpen(const ACCESS_STATE& a) { return a.layout.dimension_count > a.subscripts; }
 
@@ -71,6 +80,8 @@ void AddScaled(EXPR_RECORD& r, VALUE_DESCRIPTOR& offset, uint32_t bytes, bool la
 }
 
 void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status);
+void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status);
+void EmitSpaceAccess(EXPR_RECORD& r, uint32_t place, const OPERAND_RECORD& offset, TYPE_CODE type, uint8_t bit);
 
 // The access so far becomes a pointer value that is the new base.
 void RestartFromPointer(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
@@ -140,7 +151,12 @@ void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) 
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   Advance(status);
   if (!arrow && ArrayOpen(a)) return SET_FIRST_ERROR(status, kStNotMember);
-  if (arrow) {
+  if (!arrow && a.reference && !a.through_pointer && a.entry != 0) {
+    // The members of a structure passed by reference are reached through
+    // the address the parameter holds.
+    a.through_pointer = true;
+    a.base.type = POINTER_TO(a.type);
+  } else if (arrow) {
     const bool pointer_value = IS_POINTER_TYPE(a.type) || (ELEMENT_TYPE(a.type) != 0 && !ArrayOpen(a));
     if (!pointer_value) return SET_FIRST_ERROR(status, kStNotPointer);
     if (a.through_pointer || !IS_CONST_EXPR(r) || CURRENT_VALUE(r).value != 0 || a.entry == 0) {
@@ -198,10 +214,220 @@ void ACCESS_BIT_ARRAY_ELEMENT(EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t& st
   element.operand3 = index;
 }
 
+// Element n of a constant table: a string literal's from its text, any
+// other from the table routine.
+uint16_t TableElement(uint32_t table, uint32_t n) {
+  if (const STRING_CONST_TABLE* text = FIND_STRING_CONST_TABLE(uint16_t(table)))
+    return n < text->bytes.size() ? uint8_t(text->bytes[n]) : 0;
+  return ExprHooks().const_table_element(table, n);
+}
+
+uint8_t TableElementKind(uint32_t table, uint32_t n) {
+  if (FIND_STRING_CONST_TABLE(uint16_t(table))) return OK_CONST;
+  return ExprHooks().const_table_element_kind(table, n);
+}
+
+// Bytes [offset, offset + size) of a constant table as a little-endian
+// value, sign-extended for a signed type.
+int64_t TableValue(uint32_t table, uint32_t offset, uint32_t size, TYPE_CODE type) {
+  uint64_t value = 0;
+  for (uint32_t i = 0; i < size; ++i) value |= uint64_t(TableElement(table, offset + i) & 0xFF) << (8 * i);
+  if (IS_SIGNED_TYPE(type) && size < 8 && size != 0 && ((value >> (8 * size - 1)) & 1)) value |= ~uint64_t(0) << (8 * size);
+  return int64_t(value);
+}
+
+// The program address of label `label` in W (high byte in scratch 3; the
+// bytes above zero for an element of more than two bytes).
+void LoadLabelAddress(EXPR_RECORD& r, uint16_t label, TYPE_CODE type) {
+  const bool wide = TYPE_SIZE(type) > 2;
+  EMIT_MACH_CODE(r, IC_MOVPHW, OK_LAB, label, 0);
+  EMIT_MOVE(r, OPERAND_ADDR(uint16_t(SCRATCH_ADDRESS_0 + (wide ? 1 : 3))), OPERAND_W());
+  EMIT_MACH_CODE(r, IC_MOVPLW, OK_LAB, label, 0);
+  if (wide) {
+    EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0), OPERAND_W());
+    EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 2), OPERAND_CONST(0));
+    EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3), OPERAND_CONST(0));
+  }
+  EMIT_RESULT_IN_W(r, type);
+}
+
+// A Str operand for the part of the table from `offset` on.
+OPERAND_RECORD TableString(const ACCESS_STATE& a, int32_t offset, TYPE_CODE element) {
+  OPERAND_RECORD part;
+  SET_OPERAND(part, OK_STR, a.entry, POINTER_TO(element == 0 ? TYPE_CODE(TC_BYTE) : element), int16_t(offset), 0);
+  return part;
+}
+
+// An element of a constant table in program memory: read at compile time
+// for a constant offset, through the table routine otherwise; a part of
+// the table (an open array or an element over four bytes) is a Str operand.
+void ACCESS_CONST_ELEMENT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  const bool open = ArrayOpen(a);
+  const TYPE_CODE element = open ? TYPE_CODE(0) : a.type;
+  const uint32_t size = open ? 0 : std::max<uint32_t>(1, TYPE_SIZE(element));
+  if (a.base.offset != 0) {
+    // A part of a table read further: its start counts in.
+    VALUE_DESCRIPTOR start;
+    start.operand = OPERAND_CONST(a.base.offset);
+    start.op_index = uint16_t(r.op_count - 1);
+    GEN_BINARY_OP(r, start, OP_ADD, status);
+    if (status != STATUS_NO_ERROR) return;
+  }
+  if (IS_CONST_EXPR(r)) {
+    const int32_t offset = CURRENT_VALUE(r).value;
+    if (open || size > 4) {
+      LAST_OP(r).operand1 = TableString(a, offset, open ? RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type)) : element);
+      return;
+    }
+    if (TableElementKind(a.entry, uint32_t(offset)) == OK_LAB) {
+      --r.op_count;
+      return LoadLabelAddress(r, TableElement(a.entry, uint32_t(offset)), element);
+    }
+    int64_t value = TableValue(a.entry, uint32_t(offset), size, element);
+    TYPE_CODE type = element;
+    if (a.bit_field) {
+      value = (value >> a.bit) & BIT_FIELD_MASK(element);
+      type = TC_BYTE;
+    }
+    LAST_OP(r).operand1 = OPERAND_CONST_TYPED(CUT_CONSTANT(value, type), type);
+    return;
+  }
+  if (open || size > 4) {
+    // A part of a table chosen at run time is no operand this core reads.
+    return SET_FIRST_ERROR(status, kStBadSyntax);
+  }
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (LAST_OP(r).op_code == OP_NOP && CURRENT_VALUE(r).kind == OK_W) --r.op_count;
+  else LOAD_INTO_W(r);
+  EMIT_CONST_ELEMENT_READ(r, a.entry, status, size);
+  if (status != STATUS_NO_ERROR) return;
+  if (size == 3) {
+    EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3), OPERAND_CONST(0));
+    return EMIT_RESULT_IN_W(r, element);
+  }
+  if (size == 1) {
+    EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_W());
+    OPERAND_RECORD byte = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, a.bit_field && element == TC_BIT ? TYPE_CODE(TC_BIT) : element);
+    byte.bit = a.bit_field ? a.bit : 0;
+    r.operations[NEW_OP(r)].operand1 = byte;
+    return;
+  }
+  LAST_OP(r).operand1.type = element;
+}
+
+// An element of an array of bits in program memory: a Bit constant for a
+// constant index; otherwise the byte (index / 8) is read into scratch 1 and
+// shifted right by index mod 8, leaving the element in its bit 0.
+void ACCESS_ROM_BIT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  if (IS_CONST_EXPR(r)) {
+    const int64_t index = WIDEN_CONSTANT(CURRENT_VALUE(r));
+    const uint16_t byte = TableElement(a.entry, uint32_t(index / 8));
+    LAST_OP(r).operand1 = OPERAND_CONST_BIT(uint16_t((byte >> (index % 8)) & 1));
+    return;
+  }
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD index = OPERAND_ADDR(SCRATCH_ADDRESS_0);
+  const OPERAND_RECORD byte = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1);
+  LOAD_INTO_W(r);
+  EMIT_MOVE(r, index, OPERAND_W());
+  EMIT_OP(r, OP_SHIFT_RIGHT, OPERAND_W(), index, OPERAND_CONST(3));
+  EMIT_CONST_TABLE_READ(r, a.entry);
+  EMIT_MOVE(r, byte, OPERAND_W());
+  const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
+  constexpr uint16_t kZeroFlag = 128 + 2;  // bit address of STATUS bit 2
+  EMIT_MACH_CODE(r, IC_MOVLW, OK_CONST, 7, 0);
+  EMIT_MACH_CODE(r, IC_ANDWF_F, OK_ADDR, SCRATCH_ADDRESS_0, 0);
+  EMIT_LABEL(r, loop);
+  EMIT_MACH_CODE(r, IC_MOVF_F, OK_ADDR, SCRATCH_ADDRESS_0, 0);
+  EMIT_MACH_CODE(r, IC_BTFSC, OK_ADDR, ADDR_STATUS, kZeroFlag);
+  EMIT_GOTO(r, done);
+  EMIT_MACH_CODE(r, IC_RRF_F, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_DECF_F, OK_ADDR, SCRATCH_ADDRESS_0, 0);
+  EMIT_GOTO(r, loop);
+  EMIT_LABEL(r, done);
+  r.operations[NEW_OP(r)].operand1 = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BIT);
+}
+
+// The USA operation of an access at `place` (space number in bits 24-30,
+// address below) with the offset operand, and the same operand as the
+// plain value after it.
+void EmitSpaceAccess(EXPR_RECORD& r, uint32_t place, const OPERAND_RECORD& offset, TYPE_CODE type, uint8_t bit) {
+  const uint16_t u = NEW_OP(r);
+  OP_RECORD& usa = r.operations[u];
+  usa.op_code = OP_USA;
+  SET_OPERAND(usa.operand1, OK_USA, u, type, 0, bit);
+  usa.operand2 = OPERAND_CONST_DWORD(int32_t(place));
+  usa.operand3 = offset;
+  r.operations[NEW_OP(r)].operand1 = usa.operand1;
+}
+
+// A variable of a user address space: a USA operation naming the space and
+// the address (the constant offset folded in, a run-time offset as its
+// address operand), followed by the same operand as the plain value, which
+// the value shaping reads or stores through the space's functions.
+void ACCESS_ADDRESS_SPACE(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  const uint32_t location = ADDRESS_SPACE_LOCATION(a.entry);
+  OPERAND_RECORD address = OPERAND_CONST_WORD(0);
+  uint32_t place = location;
+  if (IS_CONST_EXPR(r)) {
+    place = (location & 0xFF000000u) | ((location + uint32_t(CURRENT_VALUE(r).value)) & 0xFFFFFF);
+    --r.op_count;
+  } else {
+    EXPR_TO_VALUE(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    const uint8_t temp = ALLOC_TEMP(r, TC_WORD, status);
+    if (status != STATUS_NO_ERROR) return;
+    address = OPERAND_TEMP_TYPED(temp, TC_WORD);
+    OP_RECORD& last = LAST_OP(r);
+    const OPERAND_RECORD offset = last.operand1;
+    if (last.op_code != OP_NOP) NEW_OP(r);
+    OP_RECORD& move = LAST_OP(r);
+    move.op_code = OP_MOVE;
+    move.operand1 = address;
+    move.operand2 = offset;
+  }
+  const bool open = ArrayOpen(a);
+  const TYPE_CODE type = open ? POINTER_TO(RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type))) : a.type;
+  EmitSpaceAccess(r, place, open ? OPERAND_NONE() : address, type, a.bit_field ? a.bit : 0);
+}
+
+// An access through a pointer into a space: the pointer's value plus the
+// running offset is the address handed to the space's functions.
+void ACCESS_SPACE_THROUGH_POINTER(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
+  VALUE_DESCRIPTOR base;
+  base.op_index = a.offset_op;
+  base.operand = a.base;
+  base.operand.type = TC_WORD;
+  GEN_BINARY_OP(r, base, OP_ADD, status);
+  if (status != STATUS_NO_ERROR) return;
+  const bool open = ArrayOpen(a);
+  const TYPE_CODE type = open ? POINTER_TO(RESOLVE_TYPEDEF(ELEMENT_TYPE(a.type))) : a.type;
+  SPACE_ACCESS_AT(r, a.space_pointer, type, a.bit_field ? a.bit : 0, status);
+}
+
 void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (a.bit_array && !ArrayOpen(a) && !a.through_pointer && a.base.kind == OK_VAR)
+  if (a.storage == kStorageSpace && !a.through_pointer) return ACCESS_ADDRESS_SPACE(r, a, status);
+  if (a.space_pointer != 0 && a.through_pointer) return ACCESS_SPACE_THROUGH_POINTER(r, a, status);
+  if (a.bit_array && !ArrayOpen(a) && !a.through_pointer && a.base.kind == OK_VAR) {
+    if (a.storage == kStorageRom) return ACCESS_ROM_BIT(r, a, status);
     return ACCESS_BIT_ARRAY_ELEMENT(r, a, status);
+  }
+  if (a.storage == kStorageRom && !a.through_pointer) return ACCESS_CONST_ELEMENT(r, a, status);
+  FinishRamAccess(r, a, status);
+  if (status != STATUS_NO_ERROR || !a.reference || a.through_pointer) return;
+  // A reference parameter holds the address of the argument.
+  OPERAND_RECORD& value = LAST_OP(r).operand1;
+  const TYPE_CODE type = value.type;
+  const uint8_t bit = value.bit;
+  value.type = POINTER_TO(type);
+  LOAD_INTO_W(r);
+  MakeIndirect(r, type, bit);
+}
+
+void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   const bool open = ArrayOpen(a);
   const TYPE_CODE element = open ? TYPE_CODE(0) : a.type;
   const TYPE_CODE element_of_open =
@@ -281,6 +507,10 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
       return;
     }
     a.base = OPERAND_VAR(e, a.type);
+    if (IS_CONST_SYMBOL(e)) a.storage = kStorageRom;
+    else if (ADDRESS_SPACE_LOCATION(e) != 0) a.storage = kStorageSpace;
+    a.reference = (ENTRY(e).attributes & Attr(kAttrRefs)) != 0;
+    a.space_pointer = SPACE_POINTER_LOCATION(e);
     if (!(ENTRY(e).attributes & Attr(kAttrArray)) && (ENTRY(e).type == TC_BIT || ENTRY(e).bits == 1)) {
       a.base.type = TC_BIT;
       a.type = TC_BIT;
@@ -292,8 +522,20 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     if (status != STATUS_NO_ERROR) return;
     a.base = earlier.operand;
     TYPE_CODE t = DECAYED_TYPE(a.base);
-    if (a.base.kind == OK_STR) t = TC_BYTE_POINTER;
     SET_ACCESS_TYPE(a, t);
+    if (a.base.kind == OK_STR && start_token == kOpLBracket) {
+      // A string literal or a part of a constant table: the table's bytes
+      // from the operand's offset on.
+      a.storage = kStorageRom;
+      a.entry = uint16_t(a.base.value);
+      const STRING_CONST_TABLE* text = FIND_STRING_CONST_TABLE(a.entry);
+      SET_ACCESS_TYPE(a, RESOLVE_TYPEDEF(POINTED_TYPE(a.base.type)));
+      a.layout.dimension_count = 1;
+      a.layout.dimensions[0] = text ? uint16_t(text->bytes.size() - size_t(a.base.offset)) : 0xFFFF;
+      a.layout.bits = text ? 8u * a.layout.dimensions[0] : TYPE_BITS(a.type);
+    } else if (a.base.kind == OK_STR) {
+      SET_ACCESS_TYPE(a, TC_BYTE_POINTER);
+    }
     if (start_token == kOpDot && !IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kStNotStructure);
   }
   a.offset_op = r.op_count;
@@ -304,6 +546,8 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     else if (t != kOpLBracket && t != kOpDot && t != kOpArrow) break;
     if (a.type == TC_BIT && a.base.kind == OK_VAR) return SET_FIRST_ERROR(status, t == kOpLBracket ? kStNotPointer : kStNotStructure);
     Advance(status);
+    a.chained = true;
+    a.last_subscript = t == kOpLBracket;
     if (t == kOpLBracket) PARSE_SUBSCRIPT(r, a, status);
     else PARSE_MEMBER(r, a, t == kOpArrow, status);
   }
@@ -315,5 +559,28 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
 namespace lusk::expr {
 
 void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit) { MakeIndirect(r, type, bit); }
+
+uint32_t SPACE_POINTER_LOCATION(uint16_t entry) {
+  if (entry == 0 || !(ENTRY(entry).attributes & Attr(kAttrPtr))) return 0;
+  const uint32_t at = POINTER_ADDRESS_SPACE_LOCATION(entry);
+  return at != 0 ? at : ADDRESS_SPACE_LOCATION(ENTRY(entry).type & 0x3FFF);
+}
+
+void SPACE_ACCESS_AT(EXPR_RECORD& r, uint32_t location, TYPE_CODE type, uint8_t bit, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const uint8_t temp = ALLOC_TEMP(r, TC_WORD, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD address = OPERAND_TEMP_TYPED(temp, TC_WORD);
+  OP_RECORD& last = LAST_OP(r);
+  OPERAND_RECORD value = last.operand1;
+  if (last.op_code != OP_NOP) NEW_OP(r);
+  OP_RECORD& move = LAST_OP(r);
+  move = OP_RECORD{};
+  move.op_code = OP_MOVE;
+  move.operand1 = address;
+  move.operand2 = value;
+  EmitSpaceAccess(r, location & 0xFF000000u, address, type, bit);
+}
 
 }  // namespace lusk::expr

@@ -5,6 +5,7 @@
 #include "backend/kx_gen_indirect.h"
 #include "builtins/kx_builtins.h"
 #include "kx_expr_parse.h"
+#include "kx_chips.h"
 #include "kx_ids.h"
 #include "kx_read_diag.h"
 #include "kx_type_helpers.h"
@@ -49,6 +50,29 @@ bool OperandUsed(const EXPR_RECORD& r, const OPERAND_RECORD& target, uint16_t fi
   return false;
 }
 
+// A compound assignment through a pointer whose pointer FSR still holds:
+// the pointer is loaded into FSR by the operation that saved it, the reload
+// of the target becomes no operation and the left operand is INDF itself.
+// Only where nothing between could move FSR: no call on the right side and
+// no operation that becomes a library call.
+void STORE_UPDATE_VIA_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op) {
+  const uint16_t i = target.position;
+  if (i == 0 || r.pending_pointer_op != i || i > r.op_count || CURRENT_VALUE(r).kind == OK_INDIRECT_W) return;
+  if (op == OP_MUL || op == OP_DIV || op == OP_MOD || left.kind != VD_TEMP) return;
+  for (uint16_t k = i; k <= r.op_count; ++k)
+    if (r.operations[k].op_code == OP_FUNCTION || r.operations[k].op_code == OP_MACH_CODE) return;
+  OP_RECORD& reload = r.operations[left.op_index];
+  if (reload.op_code != OP_MOVE || !IS_INDF_OPERAND(reload.operand2)) return;
+  const OPERAND_RECORD indf = reload.operand2;
+  OP_RECORD& load = r.operations[i];
+  load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE);
+  reload = OP_RECORD{};
+  FREE_TEMP(r, left.operand.value, left.operand.type);
+  left = VALUE_DESCRIPTOR{};
+  left.operand = indf;
+  left.op_index = uint16_t(i + 1);
+}
+
 void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
   if (IS_CONST_EXPR(r)) {
     const int64_t value = WIDEN_CONSTANT(CURRENT_VALUE(r));
@@ -68,6 +92,16 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
       load.op_code = OP_MOVE;
       load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
       load.operand2 = OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER);
+      // The pointer saved just before goes to FSR straight away.
+      const uint16_t save = uint16_t(r.op_count - 2);
+      OP_RECORD& saved = r.operations[save];
+      if (save >= 1 && save == target.position && saved.op_code == OP_MOVE && saved.operand1.kind == OK_DYN &&
+          saved.operand1.value == target.operand.value) {
+        load.operand2 = saved.operand2;
+        load.operand2.type = TC_BYTE_POINTER;
+        REMOVE_OP(r, save);
+        FREE_TEMP(r, target.operand.value, TC_BYTE_POINTER);
+      }
     }
     NEW_OP_ON_RESULT(r);
     return;
@@ -165,19 +199,65 @@ void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t&
   r.operations[NEW_OP(r)].operand1 = target;
 }
 
-// A structure copied from another variable by the block copy.
-void STORE_STRUCTURE(EXPR_RECORD& r, const OPERAND_RECORD& target) {
-  OPERAND_RECORD source = CURRENT_VALUE(r);
+// The address of a structure value for the block copy: a variable's
+// address, or the pointer a value read through a pointer came from (kept in
+// a temporary).
+bool StructureAddress(EXPR_RECORD& r, OPERAND_RECORD& address, uint8_t& status) {
+  OP_RECORD& last = LAST_OP(r);
+  const OPERAND_RECORD v = last.operand1;
+  if (last.op_code != OP_NOP) return false;
+  if (v.kind == OK_VAR) {
+    address = v;
+    address.kind = OK_VAR_ADDRESS;
+    address.type = TC_BYTE_POINTER;
+    --r.op_count;
+    return true;
+  }
+  if (v.kind != OK_INDIRECT_W) return false;
+  last.operand1.kind = OK_W;
+  last.operand1.type = TC_BYTE_POINTER;
+  VALUE_DESCRIPTOR saved;
+  SAVE_VALUE_TO_TEMP(r, saved, TC_BYTE_POINTER, status);
+  address = saved.operand;
   --r.op_count;
-  OPERAND_RECORD destination = target;
-  destination.kind = OK_VAR_ADDRESS;
+  return status == STATUS_NO_ERROR;
+}
+
+// A structure assigned: up to four bytes it is moved as an integer of its
+// size (the caller goes on with the target retyped); a larger one is
+// copied by the block copy between the two addresses. False when the
+// assignment is complete or failed.
+bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) {
+  const uint32_t size = TYPE_SIZE(target.operand.type);
+  OP_RECORD& right = LAST_OP(r);
+  const bool structure = right.op_code == OP_NOP && IS_STRUCT_TYPE(right.operand1.type) &&
+                         !IS_POINTER_TYPE(right.operand1.type);
+  if (size <= 4) {
+    const TYPE_CODE as_integer = UNSIGNED_TYPE_OF_SIZE(std::max<uint32_t>(1, size));
+    target.operand.type = as_integer;
+    if (structure) right.operand1.type = as_integer;
+    return true;
+  }
+  if (!structure || (target.kind != VD_PLAIN && target.kind != VD_POINTER) ||
+      (target.kind == VD_PLAIN && target.operand.kind != OK_VAR)) {
+    SET_FIRST_ERROR(status, kStBadConversion);
+    return false;
+  }
+  const OPERAND_RECORD value = target.operand;
+  OPERAND_RECORD source;
+  if (!StructureAddress(r, source, status)) {
+    SET_FIRST_ERROR(status, kStBadConversion);
+    return false;
+  }
+  OPERAND_RECORD destination = value;
+  destination.kind = target.kind == VD_POINTER ? OK_DYN : OK_VAR_ADDRESS;
   destination.type = TC_BYTE_POINTER;
-  source.kind = OK_VAR_ADDRESS;
-  source.type = TC_BYTE_POINTER;
-  const OPERAND_RECORD arguments[3] = {destination, source,
-                                       OPERAND_CONST_TYPED(int32_t(std::max<uint32_t>(1, TYPE_SIZE(target.type))), TC_WORD)};
+  destination.offset = target.kind == VD_POINTER ? int16_t(0) : value.offset;
+  destination.bit = 0;
+  const OPERAND_RECORD arguments[3] = {destination, source, OPERAND_CONST_TYPED(int32_t(size), TC_WORD)};
   Builtins().GEN_MEMCPY(r, arguments, 3, 0);
-  r.operations[NEW_OP(r)].operand1 = target;
+  r.operations[NEW_OP(r)].operand1 = target.kind == VD_POINTER ? OPERAND_NONE() : value;
+  return false;
 }
 
 }  // namespace
@@ -200,11 +280,13 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
     if (right.op_code == OP_NOP && right.operand1.kind == OK_STR) return STORE_STRING_LITERAL(r, target.operand, status);
     return SET_FIRST_ERROR(status, kStNotLvalue);
   }
-  if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR && IS_STRUCT_TYPE(target.operand.type) &&
-      right.op_code == OP_NOP && right.operand1.kind == OK_VAR && IS_STRUCT_TYPE(right.operand1.type))
-    return STORE_STRUCTURE(r, target.operand);
+  if (IS_STRUCT_TYPE(target.operand.type) && !IS_POINTER_TYPE(target.operand.type)) {
+    if (!STORE_STRUCTURE(r, target, status)) return;
+  }
   const TYPE_CODE t = target.operand.type;
   TYPE_CODE want = t;
+  // A function pointer holds a program address.
+  if (FUNCTION_POINTER_TYPE(t) != 0) want = ROM_ADDRESS_TYPE();
   if ((t >= 2 && t <= 7) || t == 23) want = TC_BYTE;
   else if (t >= 24 && t <= 30) want = TC_WORD;
   if (IS_TEST_OP(LAST_OP(r).op_code)) EXPR_TO_VALUE(r, status);
@@ -217,9 +299,21 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
     EXPR_TO_VALUE(r, status);
     return EMIT_POINTER_STORE(r, target, status);
   }
+  if (target.kind == VD_SPACE) {
+    EXPR_TO_VALUE(r, status);
+    return EMIT_ADDRESSMOD_STORE(r, target.operand, status);
+  }
   EXPR_TO_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
   STORE_DIRECT(r, target.operand);
+}
+
+void PUSH_SPACE_READ(EXPR_RECORD& r, const OPERAND_RECORD& target) {
+  const OP_RECORD usa = r.operations[target.value];
+  const uint16_t copy = NEW_OP(r);
+  r.operations[copy] = usa;
+  r.operations[copy].operand1.value = copy;
+  r.operations[NEW_OP(r)].operand1 = r.operations[copy].operand1;
 }
 
 void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
@@ -250,15 +344,14 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
   } else {
-    if (target.kind == VD_POINTER) {
-      LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
-    } else {
-      r.operations[NEW_OP(r)].operand1 = target.operand;
-    }
+    if (target.kind == VD_POINTER) LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
+    else if (target.kind == VD_SPACE) PUSH_SPACE_READ(r, target.operand);
+    else r.operations[NEW_OP(r)].operand1 = target.operand;
     VALUE_DESCRIPTOR left;
     SAVE_LEFT_OPERAND(r, left, status);
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
+    if (status == STATUS_NO_ERROR && target.kind == VD_POINTER) STORE_UPDATE_VIA_FSR(r, target, left, op);
     if (status == STATUS_NO_ERROR) {
       if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT)
         RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);

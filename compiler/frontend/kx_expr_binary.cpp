@@ -181,6 +181,45 @@ void SIMPLIFY_BIT_OPERAND(EXPR_RECORD& r) {
   }
 }
 
+// A signed left operand narrower than the right is sign-extended before
+// use. A left value the record saved by a plain MOVE gets that MOVE as a
+// MOVE SE into a temporary of the wider size, and the right operand takes
+// the signed type too; a left variable is extended by a MOVE SE inserted
+// after the left's operations into a temporary as wide as the right
+// operand. (A sign extension into W would leave the value where the
+// code generator reads the sign from the wrong byte.)
+void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
+  const TYPE_CODE wide = SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(CURRENT_VALUE(r).type)));
+  OP_RECORD* saved = left.kind == VD_TEMP && left.op_index >= 1 && left.op_index <= r.op_count
+                         ? &r.operations[left.op_index]
+                         : nullptr;
+  if (saved && saved->op_code == OP_MOVE && saved->operand1.kind == OK_DYN &&
+      saved->operand1.value == left.operand.value) {
+    FREE_TEMP(r, left.operand.value, left.operand.type);
+    const uint8_t temp = ALLOC_TEMP(r, wide, status);
+    if (status != STATUS_NO_ERROR) return;
+    saved = &r.operations[left.op_index];
+    saved->op_code = OP_MOVE_SE;
+    saved->operand1 = OPERAND_TEMP_TYPED(temp, wide);
+    saved->operand2.type = left.operand.type;
+    left.operand = saved->operand1;
+    LAST_OP(r).operand1.type = IS_POINTER_TYPE(CURRENT_VALUE(r).type) ? CURRENT_VALUE(r).type : wide;
+    return;
+  }
+  const OPERAND_KIND k = left.operand.kind;
+  if (k != OK_VAR && k != OK_DYN && k != OK_ADDR) return;
+  const uint8_t temp = ALLOC_TEMP(r, wide, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD destination = OPERAND_TEMP_TYPED(temp, wide);
+  INSERT_OP(r, uint16_t(left.op_index + 1));
+  OP_RECORD& widen = r.operations[left.op_index + 1];
+  widen.op_code = OP_MOVE_SE;
+  widen.operand1 = destination;
+  widen.operand2 = left.operand;
+  left.operand = destination;
+  ++left.op_index;
+}
+
 // The general case: the right value in the second source, the left operand
 // in the first, the destination W with the result type.
 void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
@@ -194,17 +233,9 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
     if (status != STATUS_NO_ERROR) return;
     right = CURRENT_VALUE(r);
   }
-  if (left_size < TYPE_SIZE(right.type) && IS_SIGNED_TYPE(left.operand.type) && !IS_FLOAT_TYPE(right.type) &&
-      (left.operand.kind == OK_VAR || left.operand.kind == OK_DYN || left.operand.kind == OK_ADDR)) {
-    const TYPE_CODE wide = SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(right.type)));
-    const uint8_t temp = ALLOC_TEMP(r, wide, status);
+  if (left_size < TYPE_SIZE(right.type) && IS_SIGNED_TYPE(left.operand.type) && !IS_FLOAT_TYPE(right.type)) {
+    WidenSignedLeft(r, left, status);
     if (status != STATUS_NO_ERROR) return;
-    INSERT_OP(r, uint16_t(left.op_index + 1));
-    OP_RECORD& widen = r.operations[left.op_index + 1];
-    widen.op_code = OP_MOVE_SE;
-    widen.operand1 = OPERAND_TEMP_TYPED(temp, wide);
-    widen.operand2 = left.operand;
-    left.operand = widen.operand1;
   }
   if (IS_FLOAT_TYPE(right.type) && !IS_FLOAT_TYPE(left.operand.type) && left.operand.kind != OK_CONST) {
     // An integer left side of a float operation is converted into a
@@ -297,39 +328,73 @@ void APPEND_CONDITION_TEST(EXPR_RECORD& r, uint8_t& status) {
   test.operand3 = OPERAND_LABEL(NEW_LABEL());
 }
 
-// == and != with a bit on the left: against 0 or 1 the bit is tested
-// directly, against another bit the two are compared (BIT COMP); false
-// when neither applies.
+bool IsPlainBit(const OPERAND_RECORD& o) {
+  return o.type == TC_BIT && (o.kind == OK_VAR || o.kind == OK_ADDR || o.kind == OK_DYN);
+}
+
+// A test of `bit` on operation `o` with the false and true labels given.
+void MakeTest(OP_RECORD& o, OP_CODE op, const OPERAND_RECORD& bit, uint16_t false_label, uint16_t true_label) {
+  o = OP_RECORD{};
+  o.op_code = op;
+  o.operand1 = bit;
+  o.operand2 = OPERAND_LABEL(false_label);
+  o.operand3 = OPERAND_LABEL(true_label);
+}
+
+// A comparison with a bit on the left: against 0 or 1 (== and !=) the bit
+// is tested directly; against another bit == and != compare the two bits
+// (BIT COMP), < and <= chain a test of each bit (x < y holds only for
+// x 0 and y 1, x <= y fails only for x 1 and y 0). False when neither
+// applies.
 bool COMPARE_BITS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
-  if ((op != OP_EQUAL && op != OP_NOT_EQUAL) || left.kind != VD_PLAIN || left.operand.type != TC_BIT) return false;
+  if (!IsComparison(op) || left.kind != VD_PLAIN || !IsPlainBit(left.operand)) return false;
   OP_RECORD& right = LAST_OP(r);
-  if (right.op_code != OP_NOP) return false;
+  if (right.op_code != OP_NOP || r.op_count != left.op_index + 1) return false;
   const OPERAND_RECORD value = right.operand1;
-  auto test = [&](OP_RECORD& o, bool set_is_true) {
-    o.op_code = set_is_true ? OP_BIT_TEST : OP_NOT_BIT_TEST;
-    o.operand2 = OPERAND_LABEL(NEW_LABEL());
-    o.operand3 = OPERAND_LABEL(NEW_LABEL());
-  };
-  if (value.kind == OK_CONST) {
+  const bool equality = op == OP_EQUAL || op == OP_NOT_EQUAL;
+  if (value.kind == OK_CONST && equality) {
     const int64_t c = WIDEN_CONSTANT(value);
     if (c != 0 && c != 1) {
       right.operand1 = OPERAND_CONST(op == OP_NOT_EQUAL ? 1 : 0);
       return true;
     }
-    right.operand1 = left.operand;
-    test(right, (op == OP_EQUAL) == (c == 1));
+    MakeTest(right, (op == OP_EQUAL) == (c == 1) ? OP_BIT_TEST : OP_NOT_BIT_TEST, left.operand, NEW_LABEL(),
+             NEW_LABEL());
     return true;
   }
-  const bool plain_bit = value.type == TC_BIT && (value.kind == OK_VAR || value.kind == OK_ADDR || value.kind == OK_DYN);
-  if (!plain_bit) return false;
-  right.op_code = OP_BIT_COMP;
-  right.operand1 = OPERAND_W_TYPED(TC_BIT);
-  right.operand2 = left.operand;
-  right.operand3 = value;
-  const uint16_t i = NEW_OP(r);
-  r.operations[i].operand1 = OPERAND_NONE();
-  test(r.operations[i], op == OP_EQUAL);
+  if (!IsPlainBit(value)) return false;
+  if (equality) {
+    right.op_code = OP_BIT_COMP;
+    right.operand1 = OPERAND_W_TYPED(TC_BIT);
+    right.operand2 = left.operand;
+    right.operand3 = value;
+    const uint16_t false_label = NEW_LABEL(), true_label = NEW_LABEL();
+    MakeTest(r.operations[NEW_OP(r)], op == OP_EQUAL ? OP_BIT_TEST : OP_NOT_BIT_TEST, OPERAND_NONE(), false_label,
+             true_label);
+    return true;
+  }
+  // > and >= are < and <= with the bits exchanged.
+  const bool mirrored = op == OP_GREATER || op == OP_GREATER_EQUAL;
+  const OPERAND_RECORD x = mirrored ? value : left.operand, y = mirrored ? left.operand : value;
+  const bool or_equal = op == OP_LESS_EQUAL || op == OP_GREATER_EQUAL;
+  const uint16_t false_label = NEW_LABEL(), true_label = NEW_LABEL(), second = NEW_LABEL();
+  if (or_equal) MakeTest(right, OP_BIT_TEST, x, true_label, second);
+  else MakeTest(right, OP_BIT_TEST, x, second, false_label);
+  OP_RECORD& last = r.operations[NEW_OP(r)];
+  MakeTest(last, OP_BIT_TEST, y, false_label, true_label);
+  last.label = second;
   return true;
+}
+
+// A left bit the comparison could not take as a bit becomes its 0/1 value
+// in a temporary; the right value is kept aside meanwhile.
+void LeftBitToValue(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
+  VALUE_DESCRIPTOR right;
+  SAVE_LEFT_OPERAND(r, right, status);
+  r.operations[NEW_OP(r)].operand1 = left.operand;
+  SAVE_LEFT_OPERAND(r, left, status);
+  if (status != STATUS_NO_ERROR) return;
+  r.operations[NEW_OP(r)].operand1 = right.operand;
 }
 
 }  // namespace
@@ -460,6 +525,25 @@ TYPE_CODE FIXED_POINT_PREPARE(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op
 
 }  // namespace
 
+namespace {
+
+// A 16-bit call result left in scratch bytes 1 and 2 moves to W (its high
+// byte to scratch 3) before the next call can overwrite it.
+void MoveOutCallResult(EXPR_RECORD& r) {
+  OP_RECORD& last = LAST_OP(r);
+  const OPERAND_RECORD v = last.operand1;
+  if (last.op_code != OP_NOP || v.kind != OK_ADDR || v.value != SCRATCH_ADDRESS_0 + 1 || TYPE_SIZE(v.type) != 2)
+    return;
+  last = OP_RECORD{};
+  last.op_code = OP_MOVE;
+  last.operand1 = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3);
+  last.operand2 = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 2);
+  EMIT_MOVE(r, OPERAND_W_TYPED(v.type), v);
+  NEW_OP_ON_RESULT(r);
+}
+
+}  // namespace
+
 void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
@@ -471,6 +555,7 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
     if (status == STATUS_NO_ERROR && !IS_TEST_OP(LAST_OP(r).op_code)) LAST_OP(r).operand1.type = fixed_result;
     return;
   }
+  MoveOutCallResult(r);
   OPERAND_RECORD& right_value = LAST_OP(r).operand1;
   if (op == OP_SHIFT_RIGHT || op == OP_SHIFT_LEFT) {
     for (OPERAND_RECORD* o : {&left.operand, &right_value})
@@ -495,6 +580,7 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
     return;
   }
   if (COMPARE_BITS(r, left, op)) return;
+  if (left.kind == VD_PLAIN && IsPlainBit(left.operand) && IsComparison(op)) LeftBitToValue(r, left, status);
   BUILD_BINARY_OP(r, left, op, status);
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD& o = LAST_OP(r);
@@ -534,6 +620,36 @@ uint32_t ElementSize(const OPERAND_RECORD& operand) {
 
 }  // namespace
 
+namespace {
+
+// Elements above 2048 bits are scaled by the widening multiply, whose
+// product is 16 bits.
+constexpr uint32_t kLargeElementBytes = 256;
+
+// The current value (an integer) multiplied by an element size.
+void ScaleIndex(EXPR_RECORD& r, uint32_t size, uint8_t& status) {
+  if (size <= kLargeElementBytes) {
+    VALUE_DESCRIPTOR index;
+    SAVE_LEFT_OPERAND(r, index, status);
+    PUSH_CONST(r, int32_t(size), size > 255 ? TC_WORD : TC_BYTE);
+    return GEN_BINARY_OP(r, index, OP_MUL, status);
+  }
+  if (IS_CONST_EXPR(r)) {
+    OPERAND_RECORD& c = LAST_OP(r).operand1;
+    c = OPERAND_CONST_TYPED(int32_t(uint32_t(WIDEN_CONSTANT(c)) * size), TC_WORD);
+    return;
+  }
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD index = CURRENT_VALUE(r);
+  --r.op_count;
+  const OPERAND_RECORD arguments[2] = {index, OPERAND_CONST_WORD(int32_t(size))};
+  Builtins().GEN_WIDENING_MULTIPLY(r, arguments, 2, 0);
+  if (r.op_count != 0) LAST_OP(r).operand1.type = TC_WORD;
+}
+
+}  // namespace
+
 void GEN_ADDITIVE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   const uint32_t left_size = ElementSize(left.operand);
@@ -541,14 +657,17 @@ void GEN_ADDITIVE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   if (left_size != 0) left.operand.type = DECAYED_TYPE(left.operand);
   if (right_size != 0) LAST_OP(r).operand1.type = DECAYED_TYPE(LAST_OP(r).operand1);
   if (left_size > 1 && right_size == 0) {
-    VALUE_DESCRIPTOR index;
-    SAVE_LEFT_OPERAND(r, index, status);
-    PUSH_CONST(r, int32_t(left_size), left_size > 255 ? TC_WORD : TC_BYTE);
-    GEN_BINARY_OP(r, index, OP_MUL, status);
-  } else if (right_size > 1 && left_size == 0 && left.operand.kind == OK_CONST) {
-    OPERAND_RECORD scale = OPERAND_CONST_TYPED(int32_t(right_size), right_size > 255 ? TC_WORD : TC_BYTE);
-    FOLD_INT_CONSTANTS(left.operand, scale, OP_MUL, status);
-    left.operand = scale;
+    ScaleIndex(r, left_size, status);
+  } else if (right_size > 1 && left_size == 0) {
+    // The index stands on the left: the pointer is kept aside while it is
+    // scaled.
+    VALUE_DESCRIPTOR pointer;
+    SAVE_LEFT_OPERAND(r, pointer, status);
+    r.operations[NEW_OP(r)].operand1 = left.operand;
+    ScaleIndex(r, right_size, status);
+    SAVE_LEFT_OPERAND(r, left, status);
+    if (status != STATUS_NO_ERROR) return;
+    r.operations[NEW_OP(r)].operand1 = pointer.operand;
   }
   GEN_BINARY_OP(r, left, op, status);
   if (status != STATUS_NO_ERROR) return;

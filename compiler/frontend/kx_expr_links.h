@@ -6,6 +6,7 @@
 // the name as the subject.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "backend/kx_gen_code.h"
 
@@ -19,6 +20,17 @@ struct ExpressionLinks {
       parse_call;
   // IS_BUILTIN of the built-in table.
   std::function<bool(uint16_t name_id)> is_builtin = [](uint16_t) { return false; };
+  // Constant tables in program memory: each is the routine "@const" + its
+  // number, the number being the entry of the routine's symbol.
+  // Element n (counted from 0 after the table's ADDWF PCL,F) of table
+  // `table`: the data operand's value and kind (a label for a table of
+  // program addresses). Unknown tables read as 0.
+  std::function<uint16_t(uint32_t table, uint32_t n)> const_table_element = [](uint32_t, uint32_t) {
+    return uint16_t(0);
+  };
+  std::function<uint8_t(uint32_t table, uint32_t n)> const_table_element_kind = [](uint32_t, uint32_t) {
+    return uint8_t(0);
+  };
 };
 
 ExpressionLinks& ExprHooks();

@@ -46,6 +46,22 @@ const BinaryRow* FindRow(const BinaryRow* rows, size_t count, uint8_t token) {
 
 enum class Check { None, Both, Bitwise };
 
+// The left operand of a comparison: a plain bit stays a bit, so that two
+// bits are compared as bits; anything else as any left operand.
+void SaveComparedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
+  const OP_RECORD& last = LAST_OP(r);
+  const OPERAND_KIND k = last.operand1.kind;
+  if (last.op_code == OP_NOP && last.label == 0 && last.operand1.type == TC_BIT &&
+      (k == OK_VAR || k == OK_ADDR || k == OK_DYN)) {
+    left = VALUE_DESCRIPTOR{};
+    left.operand = last.operand1;
+    --r.op_count;
+    left.op_index = r.op_count;
+    return;
+  }
+  SAVE_LEFT_OPERAND(r, left, status);
+}
+
 // One left-associative level: operand, then operator and operand while the
 // current token is one of the level's operators.
 template <size_t N>
@@ -63,7 +79,8 @@ void LeftAssociative(EXPR_RECORD& r, uint8_t& status, const BinaryRow (&rows)[N]
       S().bitwise_seen = false;
     }
     VALUE_DESCRIPTOR left;
-    SAVE_LEFT_OPERAND(r, left, status);
+    if (check == Check::Bitwise) SaveComparedLeft(r, left, status);
+    else SAVE_LEFT_OPERAND(r, left, status);
     Advance(status);
     if (bitwise_flag) S().bitwise_seen = true;
     if (shift_flag) S().shift_seen = true;
@@ -249,17 +266,7 @@ void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
       S().bitwise_seen = false;
     }
     VALUE_DESCRIPTOR left;
-    const OP_RECORD& last = LAST_OP(r);
-    const OPERAND_KIND k = last.operand1.kind;
-    if (last.op_code == OP_NOP && last.label == 0 && last.operand1.type == TC_BIT &&
-        (k == OK_VAR || k == OK_ADDR || k == OK_DYN)) {
-      // A bit is compared as a bit: kept as it is for the bit tests.
-      left.operand = last.operand1;
-      --r.op_count;
-      left.op_index = r.op_count;
-    } else {
-      SAVE_LEFT_OPERAND(r, left, status);
-    }
+    SaveComparedLeft(r, left, status);
     Advance(status);
     PARSE_RELATIONAL(r, status);
     if (status != STATUS_NO_ERROR) return;

@@ -31,7 +31,7 @@ enum : uint8_t {
   kStNotNumeric = 43, kStExpectFunction = 44, kStNotVariable = 45, kStNotMember = 47, kStNotStructure = 48,
   kStCloseParen = 49, kStExpectColon = 50, kStBitVariable = 51, kStTooManySubscripts = 53, kStDivideByZero = 54,
   kStNotPointer = 55, kStBadLabel = 61, kStLabel = 62, kStPointerToBit = 73, kStOutOfRange = 90,
-  kStLimit = 99, kStFieldRequired = 109, kStReadOnly = 159,
+  kStLimit = 99, kStBadConversion = 104, kStFieldRequired = 109, kStReadOnly = 159,
 };
 
 // Warnings reported at once.
@@ -103,8 +103,19 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status);
 void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status);
 void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status);
 
+// Assignment store of the current value into a target; a space target's
+// value put on the record again as a read of its own (for updates).
+void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status);
+void PUSH_SPACE_READ(EXPR_RECORD& r, const OPERAND_RECORD& target);
+
 // Variable access (names, subscripts, members).
 void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id, uint8_t& status);
+
+// Pointers into user address spaces: the space's location (number << 24)
+// a pointer variable points into, 0 for other entries; and the access at
+// the address that is the current value.
+uint32_t SPACE_POINTER_LOCATION(uint16_t entry);
+void SPACE_ACCESS_AT(EXPR_RECORD& r, uint32_t location, TYPE_CODE type, uint8_t bit, uint8_t& status);
 
 // The value in W read through: *W of the type.
 void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit);

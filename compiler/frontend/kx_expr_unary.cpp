@@ -5,6 +5,7 @@
 #include "kx_expr_parse.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
+#include "kx_ids_space.h"
 #include "kx_read_diag.h"
 #include "kx_read_links.h"
 #include "kx_type_helpers.h"
@@ -55,9 +56,28 @@ void FoldUnary(OPERAND_RECORD& c, uint8_t token, uint8_t& status) {
   }
 }
 
+// The address of an address-space variable, an integer of the space's
+// pointer type: a constant, or the sum with a run-time offset.
+void SpaceAddress(EXPR_RECORD& r) {
+  const OPERAND_RECORD v = CURRENT_VALUE(r);
+  --r.op_count;
+  const OP_RECORD usa = r.operations[v.value];
+  TRUNCATE_EXPR(r, uint16_t(v.value - 1));
+  const int32_t address = int32_t(uint32_t(usa.operand2.value) & 0xFFFFFF);
+  const TYPE_CODE c = SPACE_ADDRESS_TYPE(usa);
+  const OPERAND_RECORD& offset = usa.operand3;
+  if (offset.kind == OK_CONST || offset.kind == OK_NONE)
+    return PUSH_CONST(r, address + (offset.kind == OK_CONST ? offset.value : 0), c);
+  EMIT_OP(r, OP_ADD, OPERAND_W_TYPED(c), OPERAND_CONST_TYPED(address, c), offset);
+  EMIT_RESULT_IN_W(r, c);
+}
+
 void AddressOf(EXPR_RECORD& r, uint8_t& status) {
   OP_RECORD& last = LAST_OP(r);
   OPERAND_RECORD& v = last.operand1;
+  if (last.op_code == OP_NOP && v.kind == OK_USA && v.value >= 1 && v.value < r.op_count &&
+      r.operations[v.value].op_code == OP_USA)
+    return SpaceAddress(r);
   if (last.op_code == OP_NOP && v.kind == OK_STR) return;
   if (last.op_code == OP_NOP && v.kind == OK_FUNCT) return;
   if (last.op_code == OP_NOP && (v.kind == OK_BITA || (v.kind == OK_VAR && v.type == TC_BIT && v.bit != 0)))
@@ -81,6 +101,20 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
 }
 
 void Dereference(EXPR_RECORD& r, uint8_t& status) {
+  const OP_RECORD& last = LAST_OP(r);
+  const TYPE_CODE type = last.operand1.type;
+  uint32_t space = last.op_code == OP_NOP && last.operand1.kind == OK_VAR
+                       ? SPACE_POINTER_LOCATION(uint16_t(last.operand1.value))
+                       : 0;
+  // A value cast to a pointer into a space.
+  if (space == 0 && IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)))
+    space = ADDRESS_SPACE_LOCATION(POINTED_TYPE(type));
+  if (space != 0) {
+    // A pointer into a space is read through the space's functions.
+    TYPE_CODE pointed = RESOLVE_TYPEDEF(ELEMENT_TYPE(DECAYED_TYPE(last.operand1)));
+    if (pointed == 0 && IS_POINTER_TYPE(type)) pointed = RESOLVE_TYPEDEF(ENTRY(POINTED_TYPE(type)).type);
+    return SPACE_ACCESS_AT(r, space, pointed == 0 ? TYPE_CODE(TC_BYTE) : pointed, 0, status);
+  }
   EXPR_TO_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
   const TYPE_CODE t = DECAYED_TYPE(CURRENT_VALUE(r));
@@ -119,15 +153,25 @@ void Complement(EXPR_RECORD& r, uint8_t& status) {
   NEW_OP_ON_RESULT(r);
 }
 
+bool IsSpaceName() {
+  return Tok() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), false) != 0;
+}
+
 bool IsCastStart() {
   const uint8_t t = Tok();
   if (t >= 2 && t <= 33) return true;
-  return t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()));
+  return (t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()))) || IsSpaceName();
 }
 
-// Reads "type *...": the type code, or 0 for void.
-TYPE_CODE ReadCastType(uint8_t& status, int& stars) {
+// Reads "[space] type *...": the type code, or 0 for void; the name of a
+// space written in front (0 for none).
+TYPE_CODE ReadCastType(uint8_t& status, int& stars, uint16_t& space_name) {
   TYPE_CODE type = 0;
+  space_name = 0;
+  if (IsSpaceName()) {
+    space_name = uint16_t(CURRENT_TOKEN_VALUE());
+    Advance(status);
+  }
   if (Tok() == kTokVoid) {
     Advance(status);
   } else {
@@ -139,7 +183,12 @@ TYPE_CODE ReadCastType(uint8_t& status, int& stars) {
     Advance(status);
     ++stars;
   }
-  if (stars > 0) type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
+  if (stars > 0 && space_name != 0) {
+    // A pointer into the space.
+    type = POINTER_TO(MAKE_SPACE_POINTER_TYPE(space_name, type == 0 ? TYPE_CODE(TC_BYTE) : type));
+  } else if (stars > 0) {
+    type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
+  }
   return type;
 }
 
@@ -169,6 +218,12 @@ void Cast(EXPR_RECORD& r, TYPE_CODE type, uint8_t& status) {
     LAST_OP(r).operand1.type = type;
     return;
   }
+  if (IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)) && ADDRESS_SPACE_LOCATION(POINTED_TYPE(type))) {
+    // An address in a space: the value is taken as it is.
+    EXPR_TO_VALUE(r, status);
+    if (status == STATUS_NO_ERROR) LAST_OP(r).operand1.type = type;
+    return;
+  }
   CONVERT_TYPE(r, type, 0, status, false);
 }
 
@@ -181,6 +236,10 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
   PARSE_UNARY(r, status);
   if (status != STATUS_NO_ERROR) return;
   if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  const TYPE_CODE type = CURRENT_VALUE(r).type;
+  const bool space_address = IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)) &&
+                             ADDRESS_SPACE_LOCATION(POINTED_TYPE(type)) != 0;
+  if (token == kOpStar && space_address) return Dereference(r, status);
   if (IS_CONST_EXPR(r) || (token == kOpAmp && LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind == OK_STR)) {
     FoldUnary(LAST_OP(r).operand1, token, status);
     return;
@@ -224,12 +283,33 @@ void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status) {
 
 namespace {
 
+// ++ and -- of an address-space variable: read, step, write back; the
+// postfix form keeps the value read.
+void StepSpaceVariable(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) {
+  VALUE_DESCRIPTOR target;
+  EXPR_TO_LVALUE(r, target, status);
+  if (status != STATUS_NO_ERROR) return;
+  PUSH_SPACE_READ(r, target.operand);
+  EXPR_TO_VALUE(r, status);
+  VALUE_DESCRIPTOR old;
+  SAVE_LEFT_OPERAND(r, old, status);
+  if (status != STATUS_NO_ERROR) return;
+  r.operations[NEW_OP(r)].operand1 = old.operand;
+  VALUE_DESCRIPTOR left;
+  SAVE_LEFT_OPERAND(r, left, status);
+  PUSH_CONST(r, 1, TC_BYTE);
+  GEN_BINARY_OP(r, left, increment ? OP_ADD : OP_SUB, status);
+  GEN_ASSIGNMENT(r, target, r.op_count, status);
+  if (status == STATUS_NO_ERROR && postfix) r.operations[NEW_OP(r)].operand1 = old.operand;
+}
+
 void StepInPlace(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) {
   S().effect_seen = true;
   FOLD_PART_SELECT(r);
   if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
   OPERAND_RECORD target = CURRENT_VALUE(r);
   if (IS_FLOAT_TYPE(target.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+  if (target.kind == OK_USA) return StepSpaceVariable(r, increment, postfix, status);
   if (target.kind == OK_INDIRECT_W) {
     OP_RECORD& load = LAST_OP(r);
     load.op_code = OP_MOVE;
@@ -286,8 +366,10 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
   S().bitwise_seen = S().shift_seen = false;
   if (IsCastStart()) {
     int stars = 0;
-    const TYPE_CODE type = ReadCastType(status, stars);
+    uint16_t space_name = 0;
+    const TYPE_CODE type = ReadCastType(status, stars, space_name);
     if (status != STATUS_NO_ERROR) return;
+    if (space_name != 0 && stars == 0) return SET_FIRST_ERROR(status, kStQualifier);  // spaces qualify pointers
     if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
     Advance(status);
     PARSE_UNARY(r, status);
@@ -336,8 +418,12 @@ void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     if (IsCastStart()) {
       int stars = 0;
-      const TYPE_CODE type = ReadCastType(status, stars);
-      size = stars > 0 ? TYPE_SIZE(TC_BYTE_POINTER) : (TYPE_BITS(type) + 7) / 8;
+      uint16_t space_name = 0;
+      const TYPE_CODE type = ReadCastType(status, stars, space_name);
+      // A pointer into a space is as wide as the space's pointer integer.
+      const uint8_t space = space_name != 0 ? ADDRESSMOD_OF_NAME(space_name, false) : 0;
+      if (stars > 0) size = space != 0 ? TYPE_SIZE(POINTER_TYPE_FOR_SPACE(space, false)) : TYPE_SIZE(TC_BYTE_POINTER);
+      else size = (TYPE_BITS(type) + 7) / 8;
     } else {
       PARSE_COMMA_EXPRESSION(r, status);
       if (status == STATUS_NO_ERROR && r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));

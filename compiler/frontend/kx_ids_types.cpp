@@ -174,6 +174,12 @@ TYPE_CODE PARSE_TYPE_SPECIFIER(uint8_t& status, bool forward_allowed, bool& tag_
       return 0;
     }
     default:
+      // _FIXED(n) with no integer word stands on the plain int: a base of
+      // 0 would make a type of no size.
+      if (fixed != 0 && sign == kNoSign) {
+        const bool int16 = TYPE_FOR_LETTER('I', kTokWord8) == kTokWord16;
+        return TYPE_CODE(fixed + (int16 ? 10 : 8) + (DefaultSigned() ? 1 : 0));
+      }
       return plain;
   }
 }

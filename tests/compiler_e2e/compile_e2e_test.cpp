@@ -217,7 +217,7 @@ const std::vector<Program>& Programs() {
        {{"table[0]", 0x30, 1}, {"table[11]", 0x3B, 1}, {"total", 0x50, 1}, {"first", 0x51, 1}, {"wide", 0x52, 4}}},
       {"InitialValuesBeforeMain", "16F505",
        "int8 g = 5;\nint16 w = 1234;\nint8 arr[3] = {7, 8, 9};\nint8 h;\n",
-       "void main() {\n  int8 i;\n  i = 2;\n  h = g + arr[i];\n  w = w + arr[0];\n}\n",
+       "void main() {\n  int8 i = 2;\n  int16 step = 300;\n  h = g + arr[i];\n  w = w + arr[0] + step;\n}\n",
        {{"h", 0x10, 1}, {"w", 0x11, 2}, {"arr[0]", 0x13, 1}, {"arr[1]", 0x14, 1}, {"g", 0x16, 1}}},
       {"CalledOnceEndingInAnotherBank", "16F57 *=8",
        "int8 fill[14];\nint32 r;\nint8 done;\n",

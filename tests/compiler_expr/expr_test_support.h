@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backend/kx_gen_build.h"
 #include "backend/kx_gen_dump.h"
@@ -16,8 +18,11 @@
 #include "kx_chipr.h"
 #include "kx_chips_device.h"
 #include "kx_expr.h"
+#include "kx_expr_links.h"
 #include "kx_ids.h"
 #include "kx_ids_decl.h"
+#include "kx_ids_links.h"
+#include "kx_ids_space.h"
 #include "kx_int.h"
 #include "kx_read.h"
 #include "kx_read_diag.h"
@@ -38,6 +43,12 @@ class PlainLibrary : public lusk::BuiltinLibrary {
   // with their arguments.
   void GEN_STRCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 3, a, n); }
   void GEN_MEMCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 4, a, n); }
+  // The widening multiply shows as routine 5 with its two factors, the
+  // product a Word in W.
+  void GEN_WIDENING_MULTIPLY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override {
+    Copy(r, 5, a, n);
+    lusk::EMIT_RESULT_IN_W(r, lusk::TC_WORD);
+  }
   uint16_t INT_TO_FLOAT_ROUTINE(uint16_t, uint8_t&) override { return 1; }
   uint16_t FLOAT_TO_INT_ROUTINE(uint16_t, uint8_t&) override { return 2; }
 
@@ -85,7 +96,9 @@ inline bool DeclarationStarts() {
   using namespace lusk;
   const uint8_t t = CURRENT_TOKEN();
   if (t >= 2 && t <= 35) return true;
-  return t == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE()));
+  if (t != kTokIdentifier) return false;
+  const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
+  return IS_TYPEDEF_NAME(name) || ADDRESSMOD_OF_NAME(name, false) != 0;
 }
 
 inline void Declaration() {
@@ -98,6 +111,14 @@ inline void Declaration() {
       case kTokTypedef: is_typedef = true; break;
       case 8: attributes |= Attr(kAttrStatic); break;
       case 10: attributes |= Attr(kAttrReadOnly); break;
+      case kTokIdentifier:
+        // A space name in front: the pointer declared points into it.
+        if (ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true) == 0) {
+          more = false;
+          continue;
+        }
+        attributes |= Attr(kAttrTypeM);
+        break;
       default: more = false; continue;
     }
     Take();
@@ -116,6 +137,52 @@ inline void Declaration() {
     REPORT_DIAGNOSTIC(status, kPosToken);
     SkipStatement();
   }
+}
+
+// Constant tables as the initialiser module lays them down: element bytes
+// little-endian, the bits of one-bit arrays packed; an operand kind per
+// byte (a label for tables of program addresses).
+struct ConstTableImages {
+  std::map<uint32_t, std::vector<uint16_t>> bytes;
+  std::map<uint32_t, std::vector<uint8_t>> kinds;
+};
+inline ConstTableImages& TableImages() {
+  static ConstTableImages images;
+  return images;
+}
+
+// The initialiser "= {constant, ...}" of a table.
+inline void ReadTable(uint16_t entry, uint8_t& status) {
+  using namespace lusk;
+  Take();  // =
+  Take();  // {
+  const uint32_t bits = TYPE_BITS(RESOLVE_TYPEDEF(ELEMENT_TYPE(entry)));
+  std::vector<uint16_t>& bytes = TableImages().bytes[entry];
+  for (uint32_t n = 0; status == STATUS_NO_ERROR && CURRENT_TOKEN() != kOpRBrace; ++n) {
+    const int64_t v = PARSE_CONSTANT_EXPRESSION(status);
+    if (bits == 1) {
+      if (n % 8 == 0) bytes.push_back(0);
+      bytes.back() = uint16_t(bytes.back() | (v & 1) << (n % 8));
+    } else {
+      for (uint32_t i = 0; i < (bits + 7) / 8; ++i) bytes.push_back(uint16_t((uint64_t(v) >> (8 * i)) & 0xFF));
+    }
+    if (CURRENT_TOKEN() == kOpComma) Take();
+  }
+  Take();  // }
+}
+
+inline void InstallTables() {
+  using namespace lusk;
+  TableImages() = ConstTableImages{};
+  DeclHooks().parse_initializer = ReadTable;
+  ExprHooks().const_table_element = [](uint32_t table, uint32_t n) {
+    const auto& bytes = TableImages().bytes[table];
+    return n < bytes.size() ? bytes[n] : uint16_t(0);
+  };
+  ExprHooks().const_table_element_kind = [](uint32_t table, uint32_t n) {
+    const auto& kinds = TableImages().kinds[table];
+    return n < kinds.size() ? kinds[n] : uint8_t(OK_CONST);
+  };
 }
 
 struct Run {

@@ -18,12 +18,14 @@ const char* const kDeclarations =
     "int8 arr[4]; int16 warr[3]; int8 m2[2][3];\n"
     "struct pt { int8 x; int8 y; int16 z; } p; struct pt *pp; int8 *ptr; int16 *wp;\n"
     "_readonly int8 ro; char name[4]; struct pt q; int1 flags[20];\n"
-    "int16 _fixed(2) m, n; int16 _fixed(1) m1; int16 k;\n";
+    "int16 _fixed(2) m, n; int16 _fixed(1) m1; int16 k;\n"
+    "struct fl { int1 f0; int1 f1; } *pf;\n";
 
 const std::vector<std::string> kStatements = {
     // operators
     "a + b", "a - b", "a * b", "a / b", "a % b", "a << 2", "a >> b", "w << 3", "s >> 1", "a & b", "a | b", "a ^ b",
     "a < b", "s < t", "a > b", "a <= b", "s <= t", "a >= b", "a == b", "a != b", "w == v", "a && b", "a || b",
+    "bit1 < bit2", "bit1 <= bit2", "bit1 > bit2", "bit1 >= bit2", "bit1 < a", "s + w", "(s + t) + sw",
     "a && b || c", "a ? b : c", "bit1 == bit2", "bit1 != bit2", "bit1 == 1", "bit1 != 1", "bit1 == 5", "!a", "!bit1", "~a", "-a", "-s", "+a", "a + w", "s + sw", "a * f", "f + 2.5", "f == 2.5", "f != 2.5",
     // constant folding and simplification
     "3 + 4", "200 + 100", "-1 + 0", "1.5 * 2", "a * 8", "a / 4", "a % 16", "s * 8", "a < 0", "a > 255",
@@ -40,7 +42,7 @@ const std::vector<std::string> kStatements = {
     "a = b", "a = 5", "w = a", "a = w", "sw = s", "s = -1", "bit1 = 1", "bit1 = bit2", "bit1 = !bit2",
     "bit1 = a > 3", "a += b", "a -= 1", "a *= 2", "a /= b", "a %= 4", "a &= b", "a |= 1", "a ^= b", "a <<= 1",
     "a >>= b", "w += a", "d <<= 1", "*ptr = 3", "pp->y = a", "arr[a] = 5", "ptr += 1", "a = b = c", "a += b = 2",
-    "f = 1.5", "pp->y += 1", "a = b ? c : 1", "arr = \"ab\"", "name = \"abc\"", "p = q",
+    "f = 1.5", "pp->y += 1", "pf->f1 = 1", "pf->f1 = bit2", "a = b ? c : 1", "arr = \"ab\"", "name = \"abc\"", "p = q",
     // fixed point
     "m + n", "m * n", "m / n", "m + m1", "m * 3", "m = 1.5", "m = k", "k = m", "m < n", "(_fixed(2))1.5 + (_fixed(2))2.25",
     "(_fixed(2))1.5 * (_fixed(2))2.25",

@@ -30,7 +30,12 @@ struct __attribute__((packed)) Flags {
 #define FLAGS {{5, 17, 1}, {2, 3}}
 const uint16_t kWords[] = WORDS;
 const Record kRecords[] = RECORDS;
+// The second record leaves its last member to the zero fill, as the
+// compiler's initialiser does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const Flags kFlags[] = FLAGS;
+#pragma GCC diagnostic pop
 const char kText[] = "Tab!";
 
 template <typename T>

@@ -38,7 +38,12 @@ const uint16_t kWords[] = WORDS;
 const int32_t kLong = LONG;
 const uint8_t kMatrix[2][3] = MATRIX;
 const Named kNamed = NAMED;
+// The second record leaves its last member to the zero fill, as the
+// compiler's initialiser does.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const Flags kFlags[2] = FLAGS;
+#pragma GCC diagnostic pop
 
 template <typename T>
 std::vector<uint8_t> BytesOf(const T& object) {
