@@ -29,8 +29,6 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
-constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
 constexpr const char* kWideCompoundThroughPointer =
     "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
 constexpr const char* kSignedRightWidened =
@@ -45,9 +43,9 @@ const Case kCases[] = {
     {"statements", "16F57", Route::Library, nullptr},
     {"init", "12F509", Route::Library, nullptr},
     {"copy", "16F505", Route::Vixc, kIndirectToIndirect},
-    {"logic", "16C54", Route::Vixc, kNotAsValue},
+    {"logic", "16C54", Route::Vixc, nullptr},
     {"switch", "16C54", Route::Library, nullptr},
-    {"arith8", "12F508", Route::Library, kByteAsBit},
+    {"arith8", "12F508", Route::Library, nullptr},
     {"located", "12F508", Route::Vixc, nullptr},
     {"arrays", "12F509", Route::Vixc, nullptr},
     {"functions", "12F509", Route::Library, nullptr},
