@@ -292,7 +292,11 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
       const uint16_t address = t.tempAddress(function, operand.value);
       int32_t value = address;
       int ref = 0;
-      if (operand.type == TC_BIT && operand.bit != BIT_ADDRESS_MARK) {
+      if (operand.bit >= 128 && operand.bit <= 159) {
+        // An explicit bit (0..31) of the temporary's bytes.
+        value = (address + operand.offset) * 8 + (operand.bit - 128);
+        r.bit = MARK_BIT_ADDRESS;
+      } else if (operand.type == TC_BIT && operand.bit != BIT_ADDRESS_MARK) {
         value = address * 8 + (operand.bit & 7);
         r.bit = MARK_BIT_ADDRESS;
       } else {
@@ -317,7 +321,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
     case OK_VAR_ADDRESS: {
       const SYMBOL_PLACE place = t.symbolPlace(operand.value);
       int32_t value = place.address;
-      if (operand.bit == BIT_ADDRESS_MARK) value *= 8;
+      if (operand.bit == BIT_ADDRESS_MARK && !place.bitVariable) value *= 8;
       value += operand.offset;
       const bool wide = t.pointerBits > 8 || value >= 256;
       r = CONST_OPERAND(value, wide ? TC_WORD : TC_BYTE);

@@ -72,7 +72,28 @@ void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 
 }  // namespace
 
+namespace {
+
+// Through FSR the destination and a source may be the same bytes (x = y +
+// *p with p pointing at x, or *p = y - x likewise). The byte loops write a
+// destination byte before they read the other source's byte of the same
+// rank, so such an op is formed in W (the scratch bytes) and then stored.
+bool ThroughWFirst(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  const auto indf = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value == 0 && o.bit != MARK_BIT_ADDRESS; };
+  const auto direct = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value != 0 && o.bit != MARK_BIT_ADDRESS; };
+  if (OPERAND_SIZE(d) < 2) return false;
+  if (direct(d)) return (indf(a) || indf(b)) && !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
+  return indf(d) && (direct(a) || direct(b));
+}
+
+}  // namespace
+
 void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  if (ThroughWFirst(d, a, b)) {
+    GEN_ADD(W_OPERAND(d.type), a, b);
+    GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
+    return;
+  }
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = IS_BIT_FIELD_TYPE(d.type);
@@ -161,6 +182,11 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 }  // namespace
 
 void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  if (ThroughWFirst(d, a, b)) {
+    GEN_SUB(W_OPERAND(d.type), a, b);
+    GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
+    return;
+  }
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = IS_BIT_FIELD_TYPE(d.type);
@@ -335,7 +361,12 @@ void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD&
       EMIT_ADDRESS(IC_IORWF_W, SCRATCH(0));
       EMIT_ADDRESS(IC_MOVWF, f);
     }
-    if (post) EMIT_ADDRESS(IC_MOVF_W, SCRATCH(1));
+    if (post) {
+      // The old value of the field, right-aligned.
+      OPERAND_RECORD old = ADDR_OPERAND(SCRATCH(1), target.type);
+      old.bit = static_cast<uint8_t>(p);
+      LOAD_BIT_FIELD(old);
+    }
     return;
   }
   const int size = OPERAND_SIZE(target);

@@ -1,5 +1,6 @@
 // Calls, returns, jumps, switch, machine code, RAM clearing and the ends
 // of functions.
+#include <algorithm>
 #include <vector>
 
 #include "kx_cg.h"
@@ -23,9 +24,41 @@ bool LabelFollows(int32_t index, uint16_t label) {
   return index + 2 < size && ops[index + 1].op_code == OP_NOP && ops[index + 2].label == label;
 }
 
-// The callee (placed already) returns by a jump: its return jump gets a
-// new label placed here, at the return point.
-void WireReturnJump(uint16_t returnLabel) {
+// The label a GOTO op (or a GOTO written as machine code) jumps to, 0 for
+// any other op.
+uint16_t JumpTarget(const OP_RECORD& op) {
+  if (op.op_code == OP_GOTO && op.operand1.kind == OK_LAB) return static_cast<uint16_t>(op.operand1.value);
+  if (op.op_code == OP_MACH_CODE && op.operand2.value == IC_GOTO_LABEL && op.operand3.kind == OK_LAB)
+    return static_cast<uint16_t>(op.operand3.value);
+  return 0;
+}
+
+// From optimisation level 8 a call by jump followed by a GOTO returns
+// straight to the GOTO's target (entered in bank 0, as every return is):
+// the label it jumps to, with the GOTO op consumed; 0 when the call
+// returns here.
+uint16_t ReturnStraightOn(int32_t& index) {
+  const PR_TYPE& ops = *CG().ops;
+  EMISSION_STATE& e = EMISSION();
+  const int32_t next = index + 1;
+  if (e.optLevel < 8 || next > CG().lastIndex || next >= static_cast<int32_t>(ops.size())) return 0;
+  const uint16_t target = ops[next].label == 0 ? JumpTarget(ops[next]) : 0;
+  if (target == 0) return 0;
+  const int known = LABEL_BANK(target);
+  if (known > 0) return 0;
+  if (known < 0) RECORD_LABEL_BANK(target, 0);
+  index = next;
+  // What follows is reached only through its label.
+  const int32_t after = next + 1;
+  const int bank = after < static_cast<int32_t>(ops.size()) && ops[after].label ? LABEL_BANK(ops[after].label) : -1;
+  EMIT_CONTROL(CG().function, 5, bank < 0 ? 0 : bank);
+  return target;
+}
+
+// The callee (placed already) returns by a jump: its return jump gets the
+// return point, a new label placed here or the target of a GOTO that
+// follows the call.
+void WireReturnJump(uint16_t returnLabel, int32_t& index) {
   int image = 0;
   uint16_t offset = 0;
   uint8_t status = 186;
@@ -45,10 +78,36 @@ void WireReturnJump(uint16_t returnLabel) {
     if (!select) break;
   }
   if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
-  const uint16_t back = NEW_LABEL();
+  const uint16_t straightOn = ReturnStraightOn(index);
+  const uint16_t back = straightOn ? straightOn : NEW_LABEL();
   r.operand = back;
   WRITE_ROM_WORD(r, at);
-  PLACE_LABEL(back);
+  if (!straightOn) PLACE_LABEL(back);
+}
+
+// The k-th argument into the k-th parameter of the receiver: a signed
+// value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
+void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
+  const CodegenTarget& t = CgTarget();
+  OPERAND_RECORD source = argument.operand1;
+  if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
+  OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
+  const bool signedValue = CG_IS_SIGNED(value.type);
+  if (IS_CONST(value) && signedValue) value.type = TC_SDWORD;
+  const SYMBOL_PLACE place = t.parameterPlace(receiver, k);
+  const TYPE_CODE type = t.parameterType(receiver, k);
+  OPERAND_RECORD to = ADDR_OPERAND(place.address, type);
+  if (place.bitVariable) {
+    to.type = TC_BIT;
+    to.bit = MARK_BIT_ADDRESS;
+  }
+  const int size = CG_TYPE_SIZE(type);
+  if (size > 4 && !place.bitVariable) {
+    to.type = TC_BYTE;
+    GEN_MOVE(OP_MOVE, to, value, CONST_OPERAND(size));
+    return;
+  }
+  GEN_MOVE(signedValue ? OP_MOVE_SE : OP_MOVE, to, value, OPERAND_RECORD{});
 }
 
 // An inline body: copied with fresh labels and the by-reference
@@ -56,7 +115,17 @@ void WireReturnJump(uint16_t returnLabel) {
 void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
   PR_TYPE body;
   if (!CgTarget().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
-  if (body.back().op_code == OP_END_FUNC) body.back().op_code = OP_NOP;
+  if (body.back().op_code == OP_END_FUNC) {
+    body.back().op_code = OP_NOP;
+    // In debugger mode the expansion ends with a NOP to stop on.
+    if (CgTarget().debuggerMode) {
+      OP_RECORD nop;
+      nop.op_code = OP_MACH_CODE;
+      nop.operand2 = CONST_OPERAND(IC_NOP);
+      nop.source_reference = body.back().source_reference;
+      body.push_back(nop);
+    }
+  }
   std::vector<std::pair<uint16_t, uint16_t>> relabel;
   for (OP_RECORD& op : body) {
     if (op.label) {
@@ -99,20 +168,27 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  CgTarget().addCodeBlock(callee, 0x8000, start, end);
+  CgTarget().setEntryLabel(callee, start);
+  const uint16_t callerSymbol = static_cast<uint16_t>(CgTarget().functionFacts(caller).symbol & 0x7FFF);
+  CgTarget().addCodeBlock(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
 }
 
 }  // namespace
 
 void GEN_CALL(uint16_t function, int32_t& index) {
   PR_TYPE& ops = *CG().ops;
-  const OP_RECORD call = ops[index];
-  if (call.label) PLACE_LABEL(call.label);
+  const OP_RECORD call = ops[index];  // its label is placed by the driver
   const CodegenTarget& t = CgTarget();
-  const uint16_t callee = t.functionOfSymbol(call.operand3.value);
+  // A call through a pointer goes to the dispatch routine named in the
+  // offset field; its arguments go to the parameters of every function
+  // the pointer may reach.
+  const bool throughPointer = call.operand3.bit == 1;
+  const uint16_t callee = t.functionOfSymbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
+  const std::vector<uint16_t> receivers =
+      throughPointer ? t.pointerTargets(call.operand3.value) : std::vector<uint16_t>{callee};
   const CG_FUNCTION_FACTS facts = t.functionFacts(callee);
-  const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline;
+  const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline && !throughPointer;
   // Arguments up to the End Func op go to the parameters; by-reference
   // parameters of an inline function take the argument operand itself.
   std::vector<std::pair<int32_t, OPERAND_RECORD>> byReference;
@@ -124,11 +200,13 @@ void GEN_CALL(uint16_t function, int32_t& index) {
       byReference.emplace_back(t.parameterSymbol(callee, k), argument.operand1);
       continue;
     }
-    const SYMBOL_PLACE place = t.parameterPlace(callee, k);
-    const TYPE_CODE type = t.parameterType(callee, k);
-    const OPERAND_RECORD value = RESOLVE_OPERAND(function, argument.operand1, argument.source_reference);
-    const bool signedArgument = CG_IS_SIGNED(value.type);
-    GEN_MOVE(signedArgument ? OP_MOVE_SE : OP_MOVE, ADDR_OPERAND(place.address, type), value, OPERAND_RECORD{});
+    std::vector<uint16_t> done;
+    for (const uint16_t receiver : receivers) {
+      const uint16_t address = t.parameterPlace(receiver, k).address;
+      if (std::find(done.begin(), done.end(), address) != done.end()) continue;
+      done.push_back(address);
+      MoveArgument(function, argument, receiver, k);
+    }
   }
   if (index >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   if (inlined) {
@@ -142,10 +220,16 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
     return;
   }
+  if (facts.interruptFlagBit >= 0) {
+    // Calling an interrupt handler raises its interrupt.
+    EMIT_BIT(IC_BSF, static_cast<uint16_t>(facts.interruptFlagBit));
+    return;
+  }
   const uint16_t stub = t.stubLabel(callee);
   if (facts.calledByJump && facts.returnLabel != 0) {
     EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
-    WireReturnJump(facts.returnLabel);
+    t.setJumpCaller(callee, function);
+    WireReturnJump(facts.returnLabel, index);
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
@@ -158,7 +242,15 @@ void GEN_CALL(uint16_t function, int32_t& index) {
 void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int32_t index) {
   if (value.kind != OK_NONE) {
     const int size = OPERAND_SIZE(value);
-    if (size >= 3) {
+    if (size > 4) {
+      // A larger value returns its address.
+      const int pointerSize = CgTarget().pointerBits > 8 ? 2 : 1;
+      const TYPE_CODE pointerType = pointerSize == 2 ? TC_WORD : TC_BYTE;
+      OPERAND_RECORD address = CONST_OPERAND(value.value, pointerType);
+      if (!IS_ADDR(value)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+      if (value.value == REG_INDF) address = ADDR_OPERAND(REG_FSR, TC_BYTE);
+      if (value.value != SCRATCH(1)) GEN_MOVE(OP_MOVE, ADDR_OPERAND(SCRATCH(1), pointerType), address, OPERAND_RECORD{});
+    } else if (size >= 3) {
       if (!IS_W(value)) {
         const OPERAND_RECORD to = ADDR_OPERAND(size == 4 ? SCRATCH(0) : SCRATCH(1), value.type);
         GEN_MOVE(OP_MOVE, to, value, CONST_OPERAND(size == 4 ? 4 : size));
@@ -212,15 +304,22 @@ void GEN_GOTO(const OPERAND_RECORD& target) {
 
 void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
   const PR_TYPE& ops = *CG().ops;
-  const bool wide = OPERAND_SIZE(value) > 1;
+  const int size = OPERAND_SIZE(value);
+  const bool wide = size > 1;
+  // Where byte k of a wide value is compared: a word in scratch 0 (low)
+  // and scratch 3 (high), a longer value in scratch 0 to 3.
+  std::vector<uint16_t> place;
+  if (size == 2) place = {SCRATCH(0), SCRATCH(3)};
+  if (size > 2) place = {SCRATCH(0), SCRATCH(1), SCRATCH(2), SCRATCH(3)};
   WALK_STATE walk;
   if (!wide) {
     LOAD_W(BYTE_OF(value, 0, walk));
   } else if (IS_W(value)) {
-    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    if (size == 2) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+    if (size == 3) EMIT_ADDRESS(IC_CLRF, SCRATCH(3));
   } else {
-    MOVE_BYTE(ADDR_OPERAND(SCRATCH(3)), BYTE_OF(value, 1, walk));
-    MOVE_BYTE(ADDR_OPERAND(SCRATCH(0)), BYTE_OF(value, 0, walk));
+    for (int k = static_cast<int>(place.size()) - 1; k >= 0; --k)
+      MOVE_BYTE(ADDR_OPERAND(place[k]), BYTE_OF(value, k, walk));
   }
   RESTORE_FSR(walk, !wide);
   int32_t previous = 0;
@@ -233,19 +332,22 @@ void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
       EMIT_GOTO_LABEL(label);
       continue;
     }
-    const int32_t c = op.operand1.value;
+    const uint32_t c = static_cast<uint32_t>(op.operand1.value);
     uint16_t notThis = 0;
     if (wide) {
+      // The high bytes first; any that differs leaves this case.
       notThis = NEW_LABEL();
-      const int high = (c >> 8) & 0xFF;
-      if (high != 0) {
-        EMIT_LITERAL(IC_MOVLW, high);
-        EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(3));
-      } else {
-        EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
+      for (int k = static_cast<int>(place.size()) - 1; k >= 1; --k) {
+        const int byte = (c >> (8 * k)) & 0xFF;
+        if (byte != 0) {
+          EMIT_LITERAL(IC_MOVLW, byte);
+          EMIT_ADDRESS(IC_SUBWF_W, place[k]);
+        } else {
+          EMIT_ADDRESS(IC_MOVF_W, place[k]);
+        }
+        EMIT_BIT(IC_BTFSS, BIT_Z);
+        EMIT_GOTO_LABEL(notThis);
       }
-      EMIT_BIT(IC_BTFSS, BIT_Z);
-      EMIT_GOTO_LABEL(notThis);
       if ((c & 0xFF) == 0) {
         EMIT_ADDRESS(IC_MOVF_F, SCRATCH(0));
       } else {
@@ -253,8 +355,8 @@ void GEN_SWITCH(const OPERAND_RECORD& value, int32_t& index) {
         EMIT_ADDRESS(IC_SUBWF_W, SCRATCH(0));
       }
     } else {
-      EMIT_LITERAL(IC_XORLW, (c ^ previous) & 0xFF);
-      previous = c;
+      EMIT_LITERAL(IC_XORLW, static_cast<int>((c ^ previous) & 0xFF));
+      previous = static_cast<int32_t>(c);
     }
     EMIT_CONTROL(CG().function, 1, 0);
     EMIT_BIT(IC_BTFSC, BIT_Z);
@@ -340,6 +442,7 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
   if (scr == 0x0FFFFFFF) scr = 0;
   SET_EMIT_SOURCE_LINE(scr);
   const CG_FUNCTION_FACTS facts = CgTarget().functionFacts(function);
+  if (facts.interruptFlagBit >= 0) return;  // an interrupt handler has its own end
   if (facts.calledByJump) {
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();

@@ -150,7 +150,9 @@ void RelVar(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
 }
 
 void MakeRel(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
-  if ((IS_CONST(l) && IS_W(r)) || (IS_CONST(r) && (r.value & 0xFF) != 0 && IS_W(l) && rel != REL_EQ && rel != REL_NE)) {
+  // An ordered comparison with a constant loads the constant through W
+  // (x <= 0 included), so a W operand is parked first.
+  if ((IS_CONST(l) && IS_W(r)) || (IS_CONST(r) && IS_W(l) && rel != REL_EQ && rel != REL_NE)) {
     EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
     (IS_W(l) ? l : r) = ADDR_OPERAND(SCRATCH(1));
   }
@@ -180,7 +182,12 @@ Rel RelOf(OP_CODE op) {
   }
 }
 
-int64_t SignedValue(const OPERAND_RECORD& c) { return c.value; }
+// The value a constant stands for: a 4-byte unsigned one is kept in the
+// record's signed 32 bits.
+int64_t SignedValue(const OPERAND_RECORD& c) {
+  if (!CG_IS_SIGNED(c.type) && OPERAND_SIZE(c) >= 4) return static_cast<int64_t>(static_cast<uint32_t>(c.value));
+  return c.value;
+}
 
 // Ordered comparison of two operands of which at least one is signed.
 // Leaves the relation as an unsigned one; returns false when the outcome
@@ -249,14 +256,50 @@ bool SignsFirst(Rel& rel, OPERAND_RECORD& l, OPERAND_RECORD& r, int& n, const Ta
   return true;
 }
 
+// A W operand in a comparison of several bytes: its low byte is parked in
+// scratch 1 (the byte comparisons need W), a word's high byte stays in
+// scratch 3.
+void ParkW(OPERAND_RECORD& o, WALK_STATE& walk) {
+  if (!IS_W(o) || OPERAND_SIZE(o) > 2) return;
+  EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+  if (OPERAND_SIZE(o) == 2) walk.wMirror = SCRATCH(1);
+  else o = ADDR_OPERAND(SCRATCH(1), o.type);
+}
+
+// Byte k of an operand of a comparison over n bytes: a signed register
+// shorter than n compares as its value, so its missing bytes are its sign
+// (made once in scratch 2), not zero.
+struct WideBytes {
+  OPERAND_RECORD operand;
+  bool signFill = false;
+  OPERAND_RECORD At(int k, WALK_STATE& walk) const {
+    if (k < OPERAND_SIZE(operand)) return BYTE_OF(operand, k, walk);
+    return signFill ? ADDR_OPERAND(SCRATCH(2)) : CONST_OPERAND(0);
+  }
+};
+
+WideBytes Widened(const OPERAND_RECORD& o, const OPERAND_RECORD& other, int n, WALK_STATE& walk) {
+  WideBytes w{o, false};
+  const int size = OPERAND_SIZE(o);
+  if (IS_CONST(o) || !CG_IS_SIGNED(o.type) || size >= n) return w;
+  const bool otherUsesScratch2 = (IS_W(other) && OPERAND_SIZE(other) > 2) ||
+                                 (IS_ADDR(other) && other.value <= SCRATCH(2) &&
+                                  other.value + OPERAND_SIZE(other) > SCRATCH(2));
+  if (otherUsesScratch2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  const OPERAND_RECORD top = BYTE_OF(o, size - 1, walk);
+  if (!IS_ADDR(top)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  EMIT_ADDRESS(IC_CLRF, SCRATCH(2));
+  EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(top.value * 8 + 7));
+  EMIT_ADDRESS(IC_DECF_F, SCRATCH(2));
+  w.signFill = true;
+  return w;
+}
+
 void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   WALK_STATE walk;
   for (OPERAND_RECORD* o : {&l, &r}) {
     if (IS_CONST(*o) && o->value >= 0 && o->value <= 255 && OPERAND_SIZE(*o) > 1) o->type = TC_BYTE;
-    if (IS_W(*o) && OPERAND_SIZE(*o) == 2) {
-      EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
-      walk.wMirror = SCRATCH(1);
-    }
+    ParkW(*o, walk);
   }
   int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
   if (CG_IS_SIGNED(l.type) || CG_IS_SIGNED(r.type)) {
@@ -264,10 +307,11 @@ void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   }
   if (IS_CONST(l)) l.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
   if (IS_CONST(r)) r.type = n == 1 ? TC_BYTE : n == 2 ? TC_WORD : TC_DWORD;
+  const WideBytes wl = Widened(l, r, n, walk), wr = Widened(r, l, n, walk);
   for (int k = n - 1; k >= 1; --k) {
     const uint16_t goOn = NEW_LABEL();
-    const OPERAND_RECORD lk = k < OPERAND_SIZE(l) ? BYTE_OF(l, k, walk) : CONST_OPERAND(0);
-    const OPERAND_RECORD rk = k < OPERAND_SIZE(r) ? BYTE_OF(r, k, walk) : CONST_OPERAND(0);
+    const OPERAND_RECORD lk = wl.At(k, walk);
+    const OPERAND_RECORD rk = wr.At(k, walk);
     Targets inner;
     inner.here = goOn;
     inner.next = 0;
@@ -318,8 +362,9 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
       return;
     }
     if (IS_W(s)) {
-      EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-      s = ADDR_OPERAND(SCRATCH(0));
+      // Parked in scratch 1: a comparison with a constant needs scratch 0.
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
+      s = ADDR_OPERAND(SCRATCH(1));
     }
     EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(s.value * 8 + 7));
     Goto(ls ? g.t : g.f);
@@ -375,26 +420,22 @@ void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left, const OPERAND_RECORD& r
   } else if (rel == REL_EQ || rel == REL_NE) {
     WALK_STATE walk;
     OPERAND_RECORD l = left, r = right;
-    for (OPERAND_RECORD* o : {&l, &r}) {
-      if (IS_W(*o) && OPERAND_SIZE(*o) == 2) {
-        EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
-        walk.wMirror = SCRATCH(1);
-      }
-    }
     const int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
+    for (OPERAND_RECORD* o : {&l, &r}) ParkW(*o, walk);
+    const WideBytes wl = Widened(l, r, n, walk), wr = Widened(r, l, n, walk);
     for (int k = 0; k < n - 1; ++k) {
       const uint16_t c = NEW_LABEL();
       Targets inner;
       inner.here = c;
       inner.t = rel == REL_EQ ? c : g.t;
       inner.f = rel == REL_EQ ? g.f : c;
-      const OPERAND_RECORD lk = BYTE_OF(l, k, walk);
-      const OPERAND_RECORD rk = BYTE_OF(r, k, walk);
+      const OPERAND_RECORD lk = wl.At(k, walk);
+      const OPERAND_RECORD rk = wr.At(k, walk);
       MakeRel(rel, lk, rk, inner);
       PLACE_LABEL(c);
     }
-    const OPERAND_RECORD lk = BYTE_OF(l, n - 1, walk);
-    const OPERAND_RECORD rk = BYTE_OF(r, n - 1, walk);
+    const OPERAND_RECORD lk = wl.At(n - 1, walk);
+    const OPERAND_RECORD rk = wr.At(n - 1, walk);
     MakeRel(rel, lk, rk, g);
     RESTORE_FSR(walk, false);
   } else {
@@ -409,7 +450,19 @@ void GEN_EQ_ZERO(const OPERAND_RECORD& value, const OPERAND_RECORD& falseLabel, 
   g.f = LabelOf(falseLabel);
   g.next = index + 1;
   WALK_STATE walk;
-  MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
+  const int size = OPERAND_SIZE(value);
+  if (size == 1 || IS_CONST(value) || IS_BIT_FIELD_TYPE(value.type)) {
+    MakeRel(REL_EQ, BYTE_OF(value, 0, walk), CONST_OPERAND(0), g);
+    return;
+  }
+  // A wider value is zero when all its bytes ORed are: from the top byte
+  // down, so that a walk through FSR ends where it started.
+  if (IS_W(value) && size == 2) {
+    EMIT_ADDRESS(IC_IORWF_W, SCRATCH(3));
+  } else {
+    for (int k = size - 1; k >= 0; --k) EMIT_FILE(k == size - 1 ? IC_MOVF_W : IC_IORWF_W, BYTE_OF(value, k, walk));
+  }
+  MakeRel(REL_EQ, W_OPERAND(), CONST_OPERAND(0), g);
 }
 
 void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s) {

@@ -63,11 +63,14 @@ OPERAND_RECORD BYTE_OF(const OPERAND_RECORD& operand, int k, WALK_STATE& walk);
 void MOVE_BYTE(const OPERAND_RECORD& d, const OPERAND_RECORD& s);
 void LOAD_BIT_FIELD(const OPERAND_RECORD& operand);
 void STORE_BIT_FIELD(const OPERAND_RECORD& field, const OPERAND_RECORD& source, WALK_STATE& walk);
-void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s);
+// Fills the destination's bytes above the source's with its sign (the
+// caller decides that the value is signed). With an INDF destination the
+// walk of the move that copied the bytes.
+void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* walk = nullptr);
 void RESTORE_FSR(WALK_STATE& walk, bool wBusy);
 void RESTORE_FSR_IF_NEEDED(WALK_STATE& walk);
 void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra);
-void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index);
+void GEN_MOVE_PART(OPERAND_RECORD d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index);
 void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index);
 
 // Comparisons.

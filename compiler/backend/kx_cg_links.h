@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kx_gen_code.h"
 #include "kx_gen_types.h"
@@ -32,6 +33,10 @@ struct CG_FUNCTION_FACTS {
   bool calledByJump = false;
   bool rtosTask = false;
   uint16_t returnLabel = 0;   // the label of its return jump, once placed
+  int32_t symbol = 0;         // the function's symbol
+  // A root function that handles an interrupt: the bit address of the
+  // interrupt's flag (a call sets it), -1 for other functions.
+  int32_t interruptFlagBit = -1;
 };
 
 struct CodegenTarget {
@@ -83,8 +88,17 @@ struct CodegenTarget {
   std::function<bool(uint16_t function, int k)> parameterByReference = [](uint16_t, int) { return false; };
   std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> addCodeBlock =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
-  // Records the return label of a function called by jump.
+  // Records the return label of a function called by jump, and the caller
+  // that reaches it by the jump.
   std::function<void(uint16_t function, uint16_t label)> setReturnLabel = [](uint16_t, uint16_t) {};
+  std::function<void(uint16_t function, uint16_t caller)> setJumpCaller = [](uint16_t, uint16_t) {};
+  // An inline function's entry label becomes that of its latest expansion.
+  std::function<void(uint16_t function, uint16_t label)> setEntryLabel = [](uint16_t, uint16_t) {};
+  // The functions a call through a pointer of the signature (the symbol in
+  // the call) may reach: their parameters receive the arguments.
+  std::function<std::vector<uint16_t>(int32_t signature)> pointerTargets = [](int32_t) {
+    return std::vector<uint16_t>{};
+  };
   // Size of a type code of 32 or more (structures, arrays).
   std::function<uint16_t(TYPE_CODE)> compositeSize = [](TYPE_CODE) { return uint16_t(1); };
   // The warning of a label that was never placed (code 161), for the

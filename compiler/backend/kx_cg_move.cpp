@@ -1,4 +1,5 @@
 // Data moves and the byte-level operations every generator family uses.
+#include <initializer_list>
 #include <vector>
 
 #include "kx_cg_internal.h"
@@ -158,11 +159,23 @@ void STORE_BIT_FIELD(const OPERAND_RECORD& field, const OPERAND_RECORD& source, 
   EMIT_ADDRESS(IC_MOVWF, f);
 }
 
-void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
-  if (IS_CONST(s) || !CG_IS_SIGNED(d.type)) return;
+void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* walk) {
+  if (IS_CONST(s)) return;
   const int ss = OPERAND_SIZE(s);
   const int ds = OPERAND_SIZE(d);
   if (ss >= ds) return;
+  if (IsIndf(d)) {
+    // Through FSR both paths must step alike: the fill byte goes through W.
+    WALK_STATE own;
+    WALK_STATE& w = walk ? *walk : own;
+    const OPERAND_RECORD top = BYTE_OF(d, ss - 1, w);
+    EMIT_LITERAL(IC_MOVLW, 0);
+    EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(top.value * 8 + 7));
+    EMIT_LITERAL(IC_MOVLW, 0xFF);
+    for (int k = ss; k < ds; ++k) EMIT_FILE(IC_MOVWF, BYTE_OF(d, k, w));
+    if (!walk) RESTORE_FSR(own, false);
+    return;
+  }
   uint16_t sign = 0;
   auto destByte = [&](int k) -> uint16_t {
     if (IS_W(d)) return ds == 2 ? (k == 1 ? SCRATCH(3) : SCRATCH(0)) : static_cast<uint16_t>(SCRATCH(0) + k);
@@ -177,16 +190,20 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
         sign = static_cast<uint16_t>((ds == 4 ? SCRATCH(1) : SCRATCH(3)) * 8 + 7);
       }
     } else {
-      sign = static_cast<uint16_t>(destByte(ss - 1) * 8 + 7);
+      // The source's own top byte: W holds only part of the value.
+      WALK_STATE own;
+      const OPERAND_RECORD top = BYTE_OF(s, ss - 1, walk ? *walk : own);
+      if (!IS_ADDR(top)) RAISE_INTERNAL("MOVEBAD TYPE=" + std::to_string(top.kind) + "  SCR=" + std::to_string(CG().sourceReference));
+      sign = static_cast<uint16_t>(top.value * 8 + 7);
     }
   } else {
     sign = static_cast<uint16_t>((d.value + ss - 1) * 8 + 7);
   }
-  if (ds == 4) {
+  if (ds > 2) {
     const uint16_t skip = NEW_LABEL();
     EMIT_BIT(IC_BTFSS, sign);
     EMIT_GOTO_LABEL(skip);
-    for (int k = ss; k < 4; ++k) EMIT_ADDRESS(IC_DECF_F, destByte(k));
+    for (int k = ss; k < ds; ++k) EMIT_ADDRESS(IC_DECF_F, destByte(k));
     PLACE_LABEL(skip);
   } else {
     EMIT_BIT(IC_BTFSC, sign);
@@ -253,7 +270,9 @@ bool MovesUpwards(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   if (IS_W(d) && OPERAND_SIZE(d) >= 3) return true;
   if (OPERAND_SIZE(s) == 4 && (IsIndf(d) || IsIndf(s))) return true;
   if (CgTarget().enhanced16 && (IsIndf(d) || (IsIndf(s) && !IS_W(d)))) return true;
-  // Between two places on INDF only one walk exists: keep it in one direction.
+  // Between two places on INDF only one walk exists: keep it in one
+  // direction, except that a value for W ends with its byte 0.
+  if (IS_W(d)) return false;
   return IsIndf(d) || IsIndf(s);
 }
 
@@ -348,14 +367,41 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
   }
   if ((op == OP_MOVE_SE || (CG_IS_SIGNED(s.type) && CG_IS_SIGNED(d.type))) && !IS_BIT_FIELD_TYPE(d.type) &&
       OPERAND_SIZE(s) < OPERAND_SIZE(d) && plain && s.type != TC_BIT) {
-    OPERAND_RECORD signedDest = d;
-    if (!CG_IS_SIGNED(signedDest.type)) signedDest.type = OPERAND_SIZE(d) == 2 ? TC_SWORD : TC_SDWORD;
-    SIGN_EXTEND(signedDest, s);
+    SIGN_EXTEND(d, s, &walk);
   }
   RESTORE_FSR(walk, IS_W(d) && OPERAND_SIZE(d) < 4);
 }
 
-void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index) {
+namespace {
+
+bool SharesBytes(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  if (!IS_ADDR(a) || !IS_ADDR(b) || a.bit == MARK_BIT_ADDRESS || b.bit == MARK_BIT_ADDRESS) return false;
+  if (a.value == 0 || b.value == 0) return a.value == b.value;
+  return a.value < b.value + OPERAND_SIZE(b) && b.value < a.value + OPERAND_SIZE(a);
+}
+
+// A value assembled into W that the next op stores: its place, with the
+// store consumed, when no more than W's bytes go there and no part is
+// read from it; otherwise W.
+OPERAND_RECORD StoredDirectly(const OPERAND_RECORD& w, std::initializer_list<OPERAND_RECORD> parts, int32_t& index) {
+  const PR_TYPE& ops = *CG().ops;
+  const int32_t next = index + 1;
+  if (next > CG().lastIndex || next >= static_cast<int32_t>(ops.size())) return w;
+  const OP_RECORD& move = ops[next];
+  if (move.op_code != OP_MOVE || move.label != 0 || move.operand2.kind != OK_W) return w;
+  const OPERAND_RECORD to = RESOLVE_OPERAND(CG().function, move.operand1, move.source_reference);
+  if (!IS_ADDR(to) || to.bit == MARK_BIT_ADDRESS || IS_BIT_FIELD_TYPE(to.type) || OPERAND_SIZE(to) > OPERAND_SIZE(w))
+    return w;
+  for (const OPERAND_RECORD& part : parts) {
+    if (SharesBytes(to, part)) return w;
+  }
+  index = next;
+  return to;
+}
+
+}  // namespace
+
+void GEN_MOVE_PART(OPERAND_RECORD d, const OPERAND_RECORD& s1, const OPERAND_RECORD& s2, int32_t& index) {
   WALK_STATE walk;
   const OPERAND_RECORD& extra = s2;
   if (IS_CONST(extra) && extra.value >= 1000 && extra.type == TC_BYTE) {
@@ -379,11 +425,7 @@ void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPER
     const OPERAND_RECORD parts[] = {s1, s2, RESOLVE_OPERAND(function, next.operand2, scr),
                                     RESOLVE_OPERAND(function, next.operand3, scr)};
     ++index;
-    if (IS_W(dest) && index + 1 <= CG().lastIndex && ops[index + 1].op_code == OP_MOVE &&
-        ops[index + 1].operand2.kind == OK_W) {
-      ++index;
-      dest = RESOLVE_OPERAND(function, ops[index].operand1, ops[index].source_reference);
-    }
+    if (IS_W(dest)) dest = StoredDirectly(dest, {parts[0], parts[1], parts[2], parts[3]}, index);
     std::vector<OPERAND_RECORD> bytes;
     for (const OPERAND_RECORD& part : parts) {
       if (OPERAND_SIZE(part) >= 2) bytes.push_back(BYTE_OF(part, 1, walk));
@@ -397,6 +439,7 @@ void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPER
     return;
   }
   // Byte assembly: source 1's low byte above source 2's low byte.
+  if (IS_W(d)) d = StoredDirectly(d, {s1, s2}, index);
   const int size = OPERAND_SIZE(d);
   for (int k = size - 1; k >= 2; --k) MOVE_BYTE(BYTE_OF(d, k, walk), CONST_OPERAND(0));
   const OPERAND_RECORD high = BYTE_OF(s1, 0, walk);
@@ -410,10 +453,27 @@ void GEN_MOVE_PART(const OPERAND_RECORD& d, const OPERAND_RECORD& s1, const OPER
 }
 
 void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
-  (void)index;
   if (d.type == TC_BIT && s.type == TC_BIT) {
     GEN_BIT_COPY(OP_BIT_NBIT, d, s);
     return;
+  }
+  // A complement into W that the next op stores: written there directly.
+  const PR_TYPE& ops = *CG().ops;
+  const int32_t next = index + 1;
+  if (IS_W(d) && next <= CG().lastIndex && next < static_cast<int32_t>(ops.size())) {
+    const OP_RECORD& move = ops[next];
+    const int size = OPERAND_SIZE(d);
+    if (move.op_code == OP_MOVE && move.label == 0 && move.operand2.kind == OK_W && move.operand1.kind != OK_W &&
+        (size == 1 || size == 2 || size == 4)) {
+      const OPERAND_RECORD from = RESOLVE_OPERAND(CG().function, move.operand2, move.source_reference);
+      const OPERAND_RECORD to = RESOLVE_OPERAND(CG().function, move.operand1, move.source_reference);
+      const bool overlaps = IS_ADDR(s) && s.value != to.value && s.value < to.value + size &&
+                            to.value < s.value + OPERAND_SIZE(s);
+      if (from.type == d.type && to.type == d.type && IS_ADDR(to) && to.bit != MARK_BIT_ADDRESS && !overlaps) {
+        index = next;
+        d = to;
+      }
+    }
   }
   if (s.kind != OK_CONST && s.kind != OK_ADDR && s.kind != OK_W)
     RAISE_INTERNAL("MOVEBAD TYPE=" + std::to_string(s.kind) + "  SCR=" + std::to_string(CG().sourceReference));

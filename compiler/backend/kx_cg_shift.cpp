@@ -77,6 +77,136 @@ void Finish(const ShiftPlace& place, int size, WALK_STATE& walk) {
   for (int k = ds - 1; k >= 0; --k) MOVE_BYTE(BYTE_OF(place.real, k, walk), k < size ? BYTE_OF(place.work, k, walk) : CONST_OPERAND(0));
 }
 
+// Bit `bit` of a byte operand.
+void EmitBitOf(INSTRUCTION_CODE code, const OPERAND_RECORD& byte, int bit) {
+  OPERAND_RECORD at = byte;
+  at.value = byte.value * 8 + bit;
+  at.bit = MARK_BIT_ADDRESS;
+  EMIT_FILE(code, at);
+}
+
+// A source that shares bytes with the work place without starting at it
+// is first copied there (in an order that reads each byte before it is
+// overwritten); the shift then works in place.
+OPERAND_RECORD SourceApartFrom(const OPERAND_RECORD& work, int size, const OPERAND_RECORD& s, WALK_STATE& walk) {
+  const int ss = OPERAND_SIZE(s);
+  if (!IS_ADDR(s) || s.value == 0 || s.bit == MARK_BIT_ADDRESS || s.value == work.value) return s;
+  if (!(s.value < work.value + size && work.value < s.value + ss)) return s;
+  const int common = std::min(size, ss);
+  if (work.value < s.value) {
+    for (int j = 0; j < common; ++j) MOVE_BYTE(BYTE_OF(work, j, walk), BYTE_OF(s, j, walk));
+  } else {
+    for (int j = common - 1; j >= 0; --j) MOVE_BYTE(BYTE_OF(work, j, walk), BYTE_OF(s, j, walk));
+  }
+  for (int j = common; j < size; ++j) MOVE_BYTE(BYTE_OF(work, j, walk), CONST_OPERAND(0));
+  return work;
+}
+
+// work (n bytes) := s shifted by a constant count: whole bytes move, a
+// nibble swap does four bits where one byte stays significant, rotates
+// through carry do the rest and one mask clears the bits the carry let in.
+// A result with a single possible bit is a bit test.
+void ShiftConst(const OPERAND_RECORD& work, int n, OPERAND_RECORD s, int count, bool left, int limit,
+                WALK_STATE& walk) {
+  auto dst = [&](int j) { return BYTE_OF(work, j, walk); };
+  if (count >= limit) {
+    for (int k = n - 1; k >= 0; --k) MOVE_BYTE(dst(k), CONST_OPERAND(0));
+    return;
+  }
+  s = SourceApartFrom(work, n, s, walk);
+  const bool inPlace = SAME_REGISTER(work, s);
+  if (inPlace && OPERAND_SIZE(s) < n) {
+    // The register's bytes above the source take part as zeros.
+    for (int j = OPERAND_SIZE(s); j < n; ++j) MOVE_BYTE(dst(j), CONST_OPERAND(0));
+    s = work;
+  }
+  const int ss = OPERAND_SIZE(s);
+  auto src = [&](int j) { return BYTE_OF(s, j, walk); };
+  int bytes = count / 8, bits = count % 8;
+  if (bits == 0) {
+    ShiftBytes(work, n, s, bytes, left, walk);
+    return;
+  }
+  if (count == 8 * n - 1) {
+    // Only the lowest source bit ("<<") or the highest (">>") survives.
+    if (inPlace) EMIT_FILE(left ? IC_RRF_W : IC_RLF_W, left ? src(0) : src(ss - 1));
+    for (int k = n - 1; k >= 0; --k) MOVE_BYTE(dst(k), CONST_OPERAND(0));
+    if (inPlace) EMIT_BIT(IC_BTFSC, BIT_C);
+    else EmitBitOf(IC_BTFSC, left ? src(0) : src(ss - 1), left ? 0 : 7);
+    EmitBitOf(IC_BSF, left ? dst(n - 1) : dst(0), left ? 7 : 0);
+    return;
+  }
+  // The result's significant bytes: bytes .. n-1 ("<<"), 0 .. top (">>").
+  const int top = std::min(ss, n) - 1 - bytes;
+  const int low = left ? bytes : 0, high = left ? n - 1 : top;
+  const int mask = left ? (0xFF << bits) & 0xFF : 0xFF >> bits;
+  const OPERAND_RECORD masked = left ? dst(low) : dst(high);
+  if (bits >= 4 && low == high) {
+    // One significant byte: a nibble swap does four of the bits.
+    if (inPlace && n == 1) {
+      EMIT_FILE(IC_SWAPF_F, dst(0));
+    } else {
+      EMIT_FILE(IC_SWAPF_W, left ? src(0) : src(bytes));
+      EMIT_FILE(IC_MOVWF, masked);
+      for (int k = n - 1; k >= 0; --k) {
+        if (k != low) MOVE_BYTE(dst(k), CONST_OPERAND(0));
+      }
+    }
+    for (int i = 4; i < bits; ++i) EMIT_FILE(left ? IC_RLF_F : IC_RRF_F, masked);
+    EMIT_LITERAL(IC_MOVLW, mask);
+    EMIT_FILE(IC_ANDWF_F, masked);
+    return;
+  }
+  if (inPlace && bytes > 0) {
+    // The whole bytes move first, within the register.
+    if (left) {
+      ShiftBytes(work, n, work, bytes, true, walk);
+    } else {
+      for (int k = 0; k < n; ++k) MOVE_BYTE(dst(k), k + bytes < n ? dst(k + bytes) : CONST_OPERAND(0));
+    }
+  }
+  // A single rotate needs a clear carry; more rotates end with the mask.
+  if (bits == 1) EMIT_BIT(IC_BCF, BIT_C);
+  int rotates = bits;
+  if (!inPlace) {
+    // The first rotate also moves the bytes from the source.
+    if (left) {
+      for (int k = 0; k < n; ++k) {
+        if (k < bytes) {
+          MOVE_BYTE(dst(k), CONST_OPERAND(0));
+        } else if (k - bytes >= ss) {
+          MOVE_BYTE(dst(k), CONST_OPERAND(0));
+          EMIT_FILE(IC_RLF_F, dst(k));
+        } else {
+          EMIT_FILE(IC_RLF_W, src(k - bytes));
+          EMIT_FILE(IC_MOVWF, dst(k));
+        }
+      }
+    } else {
+      for (int k = n - 1; k >= 0; --k) {
+        if (k > top) {
+          MOVE_BYTE(dst(k), CONST_OPERAND(0));
+        } else {
+          EMIT_FILE(IC_RRF_W, src(k + bytes));
+          EMIT_FILE(IC_MOVWF, dst(k));
+        }
+      }
+    }
+    --rotates;
+  }
+  for (int r = 0; r < rotates; ++r) {
+    if (left) {
+      for (int k = low; k <= high; ++k) EMIT_FILE(IC_RLF_F, dst(k));
+    } else {
+      for (int k = high; k >= low; --k) EMIT_FILE(IC_RRF_F, dst(k));
+    }
+  }
+  if (bits > 1) {
+    EMIT_LITERAL(IC_MOVLW, mask);
+    EMIT_FILE(IC_ANDWF_F, masked);
+  }
+}
+
 }  // namespace
 
 void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD count) {
@@ -116,6 +246,7 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
       else RAISE_INTERNAL("SHIFT SCR=" + std::to_string(CG().sourceReference));
       EMISSION().shiftCounter = 0;
     }
+    s = SourceApartFrom(place.work, workSize, s, walk);
     const uint16_t end = NEW_LABEL(), loop = NEW_LABEL();
     WALK_STATE countWalk;
     const OPERAND_RECORD countByte = BYTE_OF(count, 0, countWalk);
@@ -142,23 +273,7 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
     EMIT_GOTO_LABEL(loop);
     PLACE_LABEL(end);
   } else {
-    const int c = count.value & 0xFF;
-    const int limit = 8 * (left ? ds : ss);
-    if (c >= limit) {
-      for (int k = workSize - 1; k >= 0; --k) MOVE_BYTE(BYTE_OF(place.work, k, walk), CONST_OPERAND(0));
-    } else {
-      const int bytes = c / 8;
-      int bits = c % 8;
-      ShiftBytes(place.work, workSize, s, bytes, left, walk);
-      if (bits >= 4 && workSize == 1) {
-        // One byte: a nibble swap and a mask do four of the bits.
-        EMIT_FILE(IC_SWAPF_F, place.work);
-        EMIT_LITERAL(IC_MOVLW, left ? 0xF0 : 0x0F);
-        EMIT_FILE(IC_ANDWF_F, place.work);
-        bits -= 4;
-      }
-      for (int i = 0; i < bits; ++i) RotateAll(place.work, workSize, left, walk);
-    }
+    ShiftConst(place.work, workSize, s, count.value & 0xFF, left, 8 * (left ? ds : ss), walk);
   }
   Finish(place, workSize, walk);
   RESTORE_FSR(walk, IS_W(d) && ds < 4);

@@ -90,6 +90,15 @@ bool ZStillTested(int i, int last) {
   return false;
 }
 
+// A new value for FSR. With 8-bit pointers the program's FSR lives in the
+// save byte and MOVWF FSR itself only reloads it from there (steps
+// included), so it is no new value.
+bool IsPointerLoad(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if (r.code != IC_MOVWF || r.reg != REG_FSR) return false;
+  return !(CgTarget().pointerBits == 8 && r.operand == REG_FSR);
+}
+
 void FsrSteps(int first, int& last) {
   for (int i = first; i <= last; ++i) {
     if (!Flag(i, IF_FSR_STEP_BACK)) continue;
@@ -101,7 +110,7 @@ void FsrSteps(int first, int& last) {
         remove = false;
         break;
       }
-      if (At(k).code == IC_MOVWF && At(k).reg == REG_FSR) break;
+      if (IsPointerLoad(k)) break;
     }
     if (remove) {
       Delete(i, j, last);

@@ -51,7 +51,9 @@ void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags
     if (c == IC_CLRW) content = 0x0200;
     if (c == IC_MOVF_W) content = uint16_t(0x0100 + (reg & 0xFF));
     if ((c == IC_MOVLW || c == IC_CLRW) && content == e.wContent && !skipped) return;
-    e.wContent = content;
+    // An FSR step back may be deleted by the clean-up: what it leaves in W
+    // must not stand in for a later load.
+    e.wContent = (flags & IF_FSR_STEP_BACK) ? uint16_t(0) : content;
   }
   if (e.count + 1u >= e.buffer.size()) e.buffer.resize(e.buffer.size() + 5000);
   ++e.count;
@@ -142,6 +144,32 @@ uint16_t SkipFixUp() {
   }
   RecordLabelBank(end, e.bank);
   return end;
+}
+
+bool IsBankSelect(const INSTRUCTION_RECORD& r) {
+  return (r.code == IC_BSF || r.code == IC_BCF) && r.operand >= REG_FSR * 8 + 5 && r.operand <= REG_FSR * 8 + 7;
+}
+
+// A jump to a placed label whose bank differs from the current one: when
+// the bank selects that follow the label lead to the current bank, a fresh
+// label behind them is the better target (no selects before the jump).
+// Returns that label, or 0.
+uint16_t LabelBehindBankSelects(uint16_t label, uint8_t labelBank) {
+  EMISSION_STATE& e = EMISSION();
+  const uint16_t position = LABEL_POSITION(label);
+  if (position == 0 || labelBank == e.bank || e.bankUnknown) return 0;
+  uint8_t bank = labelBank;
+  uint16_t p = position;
+  for (; p <= e.count && IsBankSelect(e.buffer[p]); ++p) {
+    const unsigned bit = e.buffer[p].operand - (REG_FSR * 8 + 5);
+    bank = uint8_t(e.buffer[p].code == IC_BSF ? bank | (1u << bit) : bank & ~(1u << bit));
+  }
+  if (p == position || p > e.count || bank != e.bank) return 0;
+  const uint16_t behind = NEW_LABEL();
+  e.localLabels.emplace_back(behind, p);
+  RecordLabelBank(behind, bank);
+  e.buffer[p].flags |= IF_LABEL_BEFORE;
+  return behind;
 }
 
 void ReloadFsrForIndirect() {
@@ -243,14 +271,18 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
         RecordLabelBank(o, e.bank);
         b = e.bankUnknown ? 0 : e.bank;
         if (e.bankUnknown) e.labelBanks.back().second = 0;
+      } else if (const uint16_t behind = LabelBehindBankSelects(o, uint8_t(recorded))) {
+        o = behind;
+        b = e.bank;
       } else {
         b = recorded;
       }
     } else {
       b = 0;
     }
-  } else if (c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_RETLW || c == IC_GOTO_LABEL_FAR ||
-             c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) {
+  } else if (c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_GOTO_LABEL || c == IC_RETLW ||
+             c == IC_GOTO_LABEL_FAR || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) {
+    // Functions are entered and left in bank 0, calls by jump included.
     b = 0;
   } else if (!UsesNoRegister(c)) {
     const bool banked = used >= 16 || (t.dataEeprom && (used == 1 || used == 5 || used == 6));
@@ -343,10 +375,15 @@ void PLACE_LABEL(uint16_t label) {
     }
     e.bankEntriesCount = e.count;
     e.localLabels.emplace_back(label, position);
-    if (position == e.count + 1) e.pendingLabelPosition = position;
-    else e.buffer[position].flags |= IF_LABEL_BEFORE;
-    e.bank = uint8_t(labelBank);
-    e.bankUnknown = false;
+    if (position == e.count + 1) {
+      e.pendingLabelPosition = position;
+      e.bank = uint8_t(labelBank);
+      e.bankUnknown = false;
+    } else {
+      // Entered before the bank selects already emitted here: they run on
+      // the way, so the bank in force afterwards stays as it is.
+      e.buffer[position].flags |= IF_LABEL_BEFORE;
+    }
   } else {
     e.bank = uint8_t(labelBank);
     e.bankUnknown = false;
@@ -500,6 +537,8 @@ bool HAS_LOCAL_LABEL(uint16_t position, uint16_t label) {
   }
   return false;
 }
+
+void RECORD_LABEL_BANK(uint16_t label, uint8_t bank) { RecordLabelBank(label, bank); }
 
 int LABEL_BANK(uint16_t label) {
   for (const auto& l : EMISSION().labelBanks) {

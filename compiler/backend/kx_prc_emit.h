@@ -80,8 +80,9 @@ uint16_t LABEL_POSITION(uint16_t label);
 uint16_t LABEL_AT_POSITION(uint16_t position);
 bool LABEL_PENDING_AT_NEXT();
 bool HAS_LOCAL_LABEL(uint16_t position, uint16_t label);
-// The RAM bank recorded for a label, -1 when none.
+// The RAM bank recorded for a label, -1 when none; and recording one.
 int LABEL_BANK(uint16_t label);
+void RECORD_LABEL_BANK(uint16_t label, uint8_t bank);
 
 // Instruction classes shared with the peephole pass.
 bool IS_SKIP_INSTRUCTION(INSTRUCTION_CODE code);

@@ -57,6 +57,7 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
   t.functionFacts = [&functions, previousFacts](uint16_t index) {
     if (index == 0 || index > functions.size()) return previousFacts(index);
     CG_FUNCTION_FACTS facts;
+    facts.symbol = previousFacts(index).symbol;  // what the test gave
     facts.entryLabel = functions[index - 1].entryLabel;
     facts.page = functions[index - 1].page;
     facts.isMain = index == 1;
