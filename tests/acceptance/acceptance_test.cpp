@@ -29,10 +29,6 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr const char* kWideCompoundThroughPointer =
-    "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
-constexpr const char* kSignedRightWidened =
-    "wrong value: \"t + s\" (signed int16 t, signed int8 s) widens s with zeros, not its sign";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
 constexpr const char* kIndirectToIndirect =
     "internal error MOVEBAD TYPE=0 for \"a[i] = a[j];\" and \"*p = *q;\"";
@@ -51,7 +47,7 @@ const Case kCases[] = {
     {"functions", "12F509", Route::Library, nullptr},
     {"org", "12F509", Route::Library, nullptr, 0x300, 0x33F},
     {"arith16", "16F505", Route::Vixc, nullptr},
-    {"conversions", "16F505", Route::Library, kSignedRightWidened},
+    {"conversions", "16F505", Route::Library, nullptr},
     {"structs", "16F505", Route::Library, nullptr},
     {"consttables", "16F505", Route::Library, kNoConst},
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
@@ -59,7 +55,7 @@ const Case kCases[] = {
     {"arith16", "16F57", Route::Library, nullptr},
     {"arith32", "16F57", Route::Vixc, nullptr},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
-    {"pointers", "16F57", Route::Vixc, kWideCompoundThroughPointer},
+    {"pointers", "16F57", Route::Vixc, nullptr},
     {"strings", "16F57", Route::Vixc, kNoConst},
 };
 
