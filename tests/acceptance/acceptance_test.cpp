@@ -42,6 +42,7 @@ const Case kCases[] = {
     {"logic", "16C54", Route::Vixc, nullptr},
     {"switch", "16C54", Route::Library, nullptr},
     {"bits", "16C54", Route::Vixc, nullptr},
+    {"loops", "12F508", Route::Vixc, nullptr},
     {"arith8", "12F508", Route::Library, nullptr},
     {"located", "12F508", Route::Vixc, nullptr},
     {"arrays", "12F509", Route::Vixc, nullptr},
