@@ -56,6 +56,7 @@ const Case kCases[] = {
     {"functions", "16F57", Route::Vixc, nullptr},
     {"arith16", "16F57", Route::Library, nullptr},
     {"arith32", "16F57", Route::Vixc, nullptr},
+    {"pages", "16F57", Route::Library, nullptr},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
     {"pointers", "16F57", Route::Vixc, nullptr},
     {"strings", "16F57", Route::Vixc, kNoConst},
