@@ -48,6 +48,7 @@ const Case kCases[] = {
     {"arrays", "12F509", Route::Vixc, nullptr},
     {"functions", "12F509", Route::Library, nullptr},
     {"org", "12F509", Route::Library, nullptr, 0x300, 0x33F},
+    {"signed", "12F509", Route::Vixc, nullptr},
     {"arith16", "16F505", Route::Vixc, nullptr},
     {"conversions", "16F505", Route::Library, nullptr},
     {"structs", "16F505", Route::Library, nullptr},
