@@ -47,7 +47,7 @@ void main(void) {
   if (a <= -50) r_cmp8 |= 0x20;
 
   x = -1000;
-  y = 300;
+  y = 310;
   r_sum16 = 0;
   for (i = 0; i < 5; i++) {
     r_sum16 += y;
