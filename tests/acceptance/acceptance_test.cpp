@@ -240,6 +240,7 @@ TEST(AcceptanceRig, RunsToTheSleepAndComparesRam) {
     ASSERT_TRUE(RunToEnd(part, words, run, error)) << name << ": " << error;
     const ExpectedRam expected = {{0x10, {0x2A, "x+0"}}, {0x11, {0x06, "y+0"}}};
     EXPECT_EQ(CompareRam(expected, run.ram), "y+0 at 0x11: 0x05, expected 0x06\n") << name;
+    EXPECT_EQ(run.ram.at(0x12), 0xA5) << name << ": a register the program leaves alone keeps the fill";
     EXPECT_FALSE(RunToEnd(part, loop, run, error)) << name;
     EXPECT_NE(error.find("did not end"), std::string::npos) << error;
   }
