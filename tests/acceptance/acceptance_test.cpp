@@ -52,6 +52,7 @@ const Case kCases[] = {
     {"arith16", "16F505", Route::Vixc, nullptr},
     {"conversions", "16F505", Route::Library, nullptr},
     {"structs", "16F505", Route::Library, nullptr},
+    {"matrix", "16F505", Route::Vixc, nullptr},
     {"consttables", "16F505", Route::Library, kNoConst},
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
     {"functions", "16F57", Route::Vixc, nullptr},
