@@ -233,7 +233,11 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
-  if (facts.page >= 0 && facts.page != page) {
+  if (throughPointer) {
+    // The function the pointer reached may lie in any page.
+    if (t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
+    if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
+  } else if (facts.page >= 0 && facts.page != page) {
     if (((facts.page ^ page) & 2) && t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
     if ((facts.page ^ page) & 1) SetPageBit(kPageBit0, page & 1);
   }
@@ -447,6 +451,8 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();
     CgTarget().setReturnLabel(function, returnLabel);
+    // Bank 0 before the label: the caller finds the jump right behind it.
+    EMIT_CONTROL(function, 1, 0);
     PLACE_LABEL(returnLabel);
     if (!facts.rtosTask) EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, scr, IF_JUMP_CALL, function, 3);
     return;

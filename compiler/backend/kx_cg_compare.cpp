@@ -68,6 +68,39 @@ void EqByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   BranchOnBit(BIT_Z, g.t, g.f, g.next, g.here, rel == REL_EQ ? 0 : 1);
 }
 
+bool InScratch(const OPERAND_RECORD& o) {
+  if (!IsReg(o)) return false;
+  for (int n = 0; n < 4; ++n) {
+    if (o.value == SCRATCH(n)) return true;
+  }
+  return false;
+}
+
+// x against the constant c through MOVLW c; SUBWF x,W: C is x >= c and Z
+// is x == c. A relation that needs x > c compares with c + 1.
+void RelConstInPlace(Rel rel, const OPERAND_RECORD& x, int c, bool constRight, const Targets& g) {
+  if (g.ThreeWay()) {
+    // Strict: the left side below the right one at this byte.
+    EMIT_LITERAL(IC_MOVLW, c);
+    EMIT_FILE(IC_SUBWF_W, x);
+    EMIT_BIT(IC_BTFSS, BIT_C);  // x < c
+    Goto(constRight ? g.strict : g.f);
+    EMIT_BIT(IC_BTFSS, BIT_Z);  // x > c
+    Goto(constRight ? g.f : g.strict);
+    GotoUnlessNext(g.equal, g.here, g.next);
+    return;
+  }
+  // x < c: !(x >= c); x <= c: !(x >= c + 1); c < x: x >= c + 1; c <= x: x >= c.
+  const bool plusOne = (rel == REL_LE) == constRight;
+  if (plusOne && c == 255) {
+    GotoUnlessNext(constRight ? g.t : g.f, g.here, g.next);  // x <= 255 always, 255 < x never
+    return;
+  }
+  EMIT_LITERAL(IC_MOVLW, plusOne ? c + 1 : c);
+  EMIT_FILE(IC_SUBWF_W, x);
+  BranchOnBit(BIT_C, g.t, g.f, g.next, g.here, constRight ? 1 : 0);
+}
+
 void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   const bool constRight = IS_CONST(r);
   int c = (constRight ? r.value : l.value) & 0xFF;
@@ -84,6 +117,12 @@ void RelConst(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
     if (IsReg(x)) EMIT_FILE(IC_MOVF_F, x);
     else EMIT_LITERAL(IC_XORLW, 0);
     BranchOnBit(BIT_Z, g.equal, g.strict, g.next, g.here, 0);
+    return;
+  }
+  if (InScratch(x)) {
+    // The constant cannot be parked in scratch 0 while the scratch bytes
+    // hold the value compared (a long in W): x - c is formed instead.
+    RelConstInPlace(rel, x, c, constRight, g);
     return;
   }
   // x < c becomes x <= c - 1; c <= x becomes c - 1 < x.

@@ -118,7 +118,9 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
     store.operand2 = source;
     if (source.kind != OK_W) EMIT_MOVE(record, OPERAND_W_TYPED(source.type), source);
     EMIT_RESULT_IN_W(record, source.type);
-  } else if (value.kind == OK_W || value.kind == OK_INDIRECT_W) {
+  } else if (value.kind == OK_W || value.kind == OK_INDIRECT_W || IS_INDF_OPERAND(value)) {
+    // A value in W or read through FSR waits in a temporary while FSR is
+    // loaded with the target's address.
     const uint8_t v = ALLOC_TEMP(record, value.type, status);
     if (status != STATUS_NO_ERROR) return;
     OP_RECORD& last = record.operations[record.op_count];

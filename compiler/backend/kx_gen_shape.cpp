@@ -18,6 +18,7 @@ constexpr uint8_t kBadSyntax = 17;
 constexpr uint8_t kInternal = 36;
 constexpr uint8_t kNotLvalue = 41;
 constexpr uint8_t kNotNumeric = 43;
+constexpr uint8_t kPointerToConstant = 78;
 constexpr uint8_t kBadFunctionUse = 103;
 constexpr uint8_t kBadConversion = 104;
 
@@ -85,8 +86,11 @@ bool IS_LVALUE_EXPR(const EXPR_RECORD& record) {
   if (op.op_code == OP_MOVE_PART) return op.operand3.value >= 1000;
   if (op.op_code != OP_NOP) return false;
   switch (op.operand1.kind) {
-    case OK_VAR: case OK_ADDR: case OK_INDIRECT_W: case OK_USA: case OK_BITA: case OK_ADDRESSMOD_TARGET:
+    case OK_VAR: case OK_INDIRECT_W: case OK_USA: case OK_BITA: case OK_ADDRESSMOD_TARGET:
       return true;
+    // A scratch byte holds a result (a call's, a table element read at run
+    // time): storing there would change nothing the program can see.
+    case OK_ADDR: return op.operand1.value < SCRATCH_ADDRESS_0;
     default: return false;
   }
 }
@@ -211,8 +215,9 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
     case OK_STR: {
       const char mode = Links().compatibility_mode();
       if (mode != '4' && mode != 'A') return SET_FIRST_ERROR(status, kBadSyntax);
-      value.type = TC_BYTE_POINTER;
-      return;
+      // A table in program memory has no data address: this core reads it
+      // only through its table routine, so it cannot become a pointer.
+      return SET_FIRST_ERROR(status, kPointerToConstant);
     }
     case OK_INDIRECT_W: {
       const OPERAND_RECORD target = value;

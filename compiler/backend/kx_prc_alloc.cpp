@@ -487,6 +487,13 @@ void InstallFunctionTargets() {
   CodegenTarget& t = CgTarget();
   t.functionOfSymbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
   t.functionFacts = FactsOf;
+  t.pointerTargets = [](int32_t signature) {
+    std::vector<uint16_t> targets;
+    const uint16_t s = uint16_t(signature);
+    for (uint16_t f = PrcLinks().next_pointer_target(s, 0); f != 0; f = PrcLinks().next_pointer_target(s, f))
+      if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
+    return targets;
+  };
   t.stubLabel = StubLabelFor;
   t.tempAddress = [](uint16_t f, int n) {
     return n >= 1 && n <= 64 ? FUNCTION(f).dyn_address[size_t(n - 1)] : uint16_t(0);

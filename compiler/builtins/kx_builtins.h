@@ -37,10 +37,11 @@ class BuiltinLibrary {
   virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) { (void)record, status = 88; }
   virtual void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
                                      uint8_t variant);
+  // Calls the one-parameter character routine once for each character of
+  // a string literal, read from its table up to the terminating 0; the
+  // value is W.
   virtual void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
-                                    uint8_t& status, bool flag) {
-    (void)record, (void)function_symbol, (void)text, (void)flag, status = 88;
-  }
+                                    uint8_t& status, bool flag);
   virtual void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
   // The block copy (destination address, source address or string
   // literal, byte count); the value is W. Raises Ecerror: 41 for a string

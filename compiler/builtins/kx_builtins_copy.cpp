@@ -1,6 +1,7 @@
 // The block copy: a constant string or a RAM block copied to RAM, in line
 // for short constant counts, else in a loop through FSR with the count in
-// scratch byte 2.
+// scratch byte 2. Also the string output that calls a character routine
+// once per character.
 #include <string>
 
 #include "builtins/kx_builtins.h"
@@ -21,7 +22,7 @@ constexpr uint16_t kFsr = 4;
 constexpr uint16_t kStatus = 3;
 constexpr int kZeroBit = 2;
 constexpr uint16_t kScratch1 = 4097, kScratch2 = 4098, kScratch3 = 4099, kScratch4 = 4100;
-constexpr uint8_t kExpectingLvalue = 41;
+constexpr uint8_t kExpectingLvalue = 41, kLibraryMissing = 88;
 // In-line limits: both sides direct, one side through FSR.
 constexpr int32_t kDirectMoves = 8, kIndirectMoves = 5;
 constexpr int32_t kLiteralDirectMoves = 6, kLiteralIndirectMoves = 5;
@@ -165,7 +166,49 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
   }
 }
 
+// One call of the character routine with `character` as its argument.
+void CallCharacterRoutine(EXPR_RECORD& r, uint16_t routine, const OPERAND_RECORD& character) {
+  OPERAND_RECORD rid;
+  SET_OPERAND(rid, OK_RID, ENTRY(routine).name, 0, 0, 0);
+  EMIT_OP(r, OP_FUNCTION, rid, OPERAND_CONST(HIGHEST_TEMP_IN_USE(r)), OPERAND_VAR(routine, ENTRY(routine).type));
+  r.operations[NEW_OP(r)].operand1 = character;
+  EMIT_OP(r, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+}
+
+// The index walks the literal's table from its start offset; a 0 ends.
+void PutLiteral(EXPR_RECORD& r, uint16_t routine, const OPERAND_RECORD& literal, uint8_t& status) {
+  const uint8_t index = ALLOC_TEMP(r, TC_BYTE, status);
+  if (status != STATUS_NO_ERROR) return;
+  const OPERAND_RECORD at = OPERAND_TEMP_TYPED(index, TC_BYTE);
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  EMIT_MOVE(r, at, OPERAND_CONST(literal.offset & 0xFF));
+  EMIT_LABEL(r, loop);
+  EMIT_MOVE(r, OPERAND_W(), at);
+  ReadLiteralElement(r, uint16_t(literal.value));
+  EMIT_MACH_CODE(r, IC_IORLW, OK_CONST, 0, 0);
+  SkipToEndWhenZero(r, end);
+  EMIT_MACH_CODE_OPERAND(r, IC_INCF_F, at);
+  EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, kScratch1, 0);
+  CallCharacterRoutine(r, routine, Scratch(kScratch1));
+  EMIT_GOTO(r, loop);
+  EMIT_LABEL(r, end);
+  FREE_TEMP(r, index, TC_BYTE);
+}
+
 }  // namespace
+
+void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
+                                          uint8_t& status, bool) {
+  if (status != STATUS_NO_ERROR) return;
+  // Strings in RAM come with the printf family, which this library does
+  // not have yet.
+  if (text.kind != OK_STR) {
+    status = text.kind == OK_CONST ? kExpectingLvalue : kLibraryMissing;
+    return;
+  }
+  PutLiteral(record, function_symbol, text, status);
+  if (status == STATUS_NO_ERROR) EMIT_RESULT_IN_W(record, TC_BYTE);
+}
 
 void BuiltinLibrary::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
   if (count < 3) throw Ecerror(95, "");

@@ -36,6 +36,12 @@ bool IsSpaceName() {
   return Code() == kTokIdentifier && DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE())) != 0;
 }
 
+// With constants in program memory the token stream hands CONST over as a
+// name: the qualifier of a constant table.
+bool IsConstName() { return Code() == kTokIdentifier && IS_CONST_WORD_ID(CURRENT_TOKEN_VALUE()); }
+
+bool IsConstWord() { return Code() == kTokConst || IsConstName(); }
+
 struct Declaration {
   uint32_t attributes = 0;
   bool storage_class = false;
@@ -176,7 +182,7 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
       Take();
       d.attributes |= Attr(kAttrTypeM);
     }
-    if (Code() == kTokConst) {
+    if (IsConstWord()) {
       Take();
       d.attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
     } else if (Code() == kTokReadOnlyWord) {
@@ -197,7 +203,7 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
   if (status != STATUS_NO_ERROR) return;
   if (Code() == kTokOpenParen) return CompileFunctionPointer(d, type, status, typedef_mode);
   if (Code() != kTokIdentifier && Code() != kTokStar) {
-    if (Code() == kTokConst || Code() == kTokReadOnlyWord) {
+    if (IsConstWord() || Code() == kTokReadOnlyWord) {
       uint32_t offset = 0;
       return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
     }
@@ -290,7 +296,7 @@ void COMPILE_DECLARATIONS(uint8_t& status) {
     if (status != STATUS_NO_ERROR) return;
     const uint8_t code = Code();
     const bool name_of_type =
-        code == kTokIdentifier && (IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) || IsSpaceName());
+        code == kTokIdentifier && (IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) || IsSpaceName() || IsConstName());
     if ((code >= 2 && code <= 33) || name_of_type)
       COMPILE_DECLARATION(status, false);
     else if (code == kTokAddressmod)

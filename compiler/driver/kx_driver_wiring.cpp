@@ -159,8 +159,7 @@ void WireCalls() {
     value_used = used;
     if (!pointer) return PARSE_CALL(record, name, status);
     const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
-    const uint16_t signature = callee.kind == OK_FUNCT ? uint16_t(callee.value)
-                                                       : FUNCTION_POINTER_TYPE(TYPE_CODE(callee.type & ~kPointerFlag));
+    const uint16_t signature = callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
     --record.op_count;
     PARSE_POINTER_CALL(record, callee, signature, status);
   };

@@ -332,7 +332,14 @@ void ACCESS_ROM_BIT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   const OPERAND_RECORD byte = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1);
   LOAD_INTO_W(r);
   EMIT_MOVE(r, index, OPERAND_W());
-  EMIT_OP(r, OP_SHIFT_RIGHT, OPERAND_W(), index, OPERAND_CONST(3));
+  // The byte number (index / 8) is rotated out of a copy with the bits
+  // the carry brought in masked off; the index itself stays for the bit
+  // number.
+  EMIT_MOVE(r, byte, OPERAND_W());
+  EMIT_MACH_CODE(r, IC_RRF_F, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_RRF_F, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_RRF_W, OK_ADDR, SCRATCH_ADDRESS_0 + 1, 0);
+  EMIT_MACH_CODE(r, IC_ANDLW, OK_CONST, 0x1F, 0);
   EMIT_CONST_TABLE_READ(r, a.entry);
   EMIT_MOVE(r, byte, OPERAND_W());
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
@@ -485,6 +492,77 @@ bool NonVariable(EXPR_RECORD& r, uint16_t entry, uint8_t& name_status, uint8_t& 
   return true;
 }
 
+bool IsStringTable(uint16_t e) {
+  const uint32_t marks = Attr(kAttrPtr) | Attr(kAttrArray) | Attr(kAttrChar);
+  return IS_CONST_SYMBOL(e) && (ENTRY(e).attributes & marks) == marks;
+}
+
+// "[" index "]" appended to the record; false on an error.
+bool ParseIndex(EXPR_RECORD& r, uint8_t& status) {
+  if (Tok() != kOpLBracket) {
+    SET_FIRST_ERROR(status, kStBadSyntax);
+    return false;
+  }
+  Advance(status);
+  PARSE_ASSIGNMENT(r, status);
+  if (status == STATUS_NO_ERROR && Tok() != kOpRBracket) SET_FIRST_ERROR(status, kStExpectBracket);
+  if (status != STATUS_NO_ERROR) return false;
+  Advance(status);
+  return status == STATUS_NO_ERROR;
+}
+
+// The table byte at the index that is the current value, in scratch byte 1.
+void ReadTableByte(EXPR_RECORD& r, uint16_t table, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (LAST_OP(r).op_code == OP_NOP && CURRENT_VALUE(r).kind == OK_W) --r.op_count;
+  else LOAD_INTO_W(r);
+  EMIT_CONST_ELEMENT_READ(r, table, status, 1);
+  if (status != STATUS_NO_ERROR) return;
+  EMIT_MOVE(r, OPERAND_ADDR(SCRATCH_ADDRESS_0 + 1), OPERAND_W());
+  r.operations[NEW_OP(r)].operand1 = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BYTE);
+}
+
+// names[k][i] of a table of strings. The table opens with one offset word
+// per string, counted from the end of that word; its high byte is 0, as a
+// table stays within 256 words. So string k starts at table[2k] + 2k + 2.
+void ACCESS_STRING_TABLE(EXPR_RECORD& r, uint16_t table, uint8_t& status) {
+  if (!ParseIndex(r, status)) return;
+  uint8_t start_temp = 0;
+  if (IS_CONST_EXPR(r)) {
+    const int64_t k = WIDEN_CONSTANT(CURRENT_VALUE(r));
+    if (k < 0 || k >= int64_t(ENTRY(table).entries)) return SET_FIRST_ERROR(status, kStSubscriptRange);
+    LAST_OP(r).operand1 = OPERAND_CONST(TableElement(table, uint32_t(2 * k)) + int32_t(2 * k) + 2);
+  } else {
+    EXPR_TO_VALUE(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    LOAD_INTO_W(r);
+    start_temp = ALLOC_TEMP(r, TC_BYTE, status);
+    if (status != STATUS_NO_ERROR) return;
+    const OPERAND_RECORD start = OPERAND_TEMP_TYPED(start_temp, TC_BYTE);
+    EMIT_MACH_CODE_OPERAND(r, IC_MOVWF, start);
+    EMIT_MACH_CODE_OPERAND(r, IC_ADDWF_F, start);
+    EMIT_MOVE(r, OPERAND_W(), start);
+    EMIT_CONST_ELEMENT_READ(r, table, status, 1);
+    if (status != STATUS_NO_ERROR) return;
+    EMIT_MACH_CODE_OPERAND(r, IC_ADDWF_F, start);
+    EMIT_MACH_CODE_OPERAND(r, IC_INCF_F, start);
+    EMIT_MACH_CODE_OPERAND(r, IC_INCF_F, start);
+    r.operations[NEW_OP(r)].operand1 = start;
+  }
+  VALUE_DESCRIPTOR start;
+  SAVE_LEFT_OPERAND(r, start, status);
+  if (!ParseIndex(r, status)) return;
+  GEN_BINARY_OP(r, start, OP_ADD, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (IS_CONST_EXPR(r)) {
+    LAST_OP(r).operand1 = OPERAND_CONST_TYPED(int32_t(TableElement(table, uint32_t(CURRENT_VALUE(r).value)) & 0xFF), TC_BYTE);
+  } else {
+    ReadTableByte(r, table, status);
+  }
+  if (start_temp) FREE_TEMP(r, start_temp, TC_BYTE);
+}
+
 }  // namespace
 
 void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id, uint8_t& status) {
@@ -506,6 +584,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
       PUSH_CONST(r, int32_t(value), t);
       return;
     }
+    if (IsStringTable(e)) return ACCESS_STRING_TABLE(r, e, status);
     a.base = OPERAND_VAR(e, a.type);
     if (IS_CONST_SYMBOL(e)) a.storage = kStorageRom;
     else if (ADDRESS_SPACE_LOCATION(e) != 0) a.storage = kStorageSpace;

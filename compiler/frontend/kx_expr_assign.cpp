@@ -250,12 +250,27 @@ bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) 
     return false;
   }
   OPERAND_RECORD destination = value;
-  destination.kind = target.kind == VD_POINTER ? OK_DYN : OK_VAR_ADDRESS;
   destination.type = TC_BYTE_POINTER;
-  destination.offset = target.kind == VD_POINTER ? int16_t(0) : value.offset;
   destination.bit = 0;
+  uint8_t member_address = 0;
+  if (target.kind == VD_POINTER) {
+    // The pointer itself; a member further in is reached from a temporary
+    // holding pointer + offset.
+    destination.offset = 0;
+    if (value.offset != 0) {
+      member_address = ALLOC_TEMP(r, TC_BYTE_POINTER, status);
+      if (status != STATUS_NO_ERROR) return false;
+      const OPERAND_RECORD sum = OPERAND_TEMP_TYPED(member_address, TC_BYTE_POINTER);
+      EMIT_OP(r, OP_ADD, sum, destination, OPERAND_CONST_TYPED(value.offset, TC_BYTE));
+      destination = sum;
+    }
+  } else {
+    destination.kind = OK_VAR_ADDRESS;
+  }
   const OPERAND_RECORD arguments[3] = {destination, source, OPERAND_CONST_TYPED(int32_t(size), TC_WORD)};
   Builtins().GEN_MEMCPY(r, arguments, 3, 0);
+  if (member_address) FREE_TEMP(r, member_address, TC_BYTE_POINTER);
+  if (target.kind == VD_POINTER && value.kind == OK_DYN) FREE_TEMP(r, value.value, TC_BYTE_POINTER);
   r.operations[NEW_OP(r)].operand1 = target.kind == VD_POINTER ? OPERAND_NONE() : value;
   return false;
 }

@@ -100,6 +100,10 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status);
 void PARSE_PREFIX_INCDEC(EXPR_RECORD& r, uint8_t& status);
 void PARSE_POSTFIX_INCDEC(EXPR_RECORD& r, uint8_t& status);
 void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status);
+// The signature entry of the function pointer an operand holds: a
+// function-pointer variable (its value type is the program address), or a
+// value typed with the signature; 0 for anything else.
+uint16_t FUNCTION_POINTER_SIGNATURE(const OPERAND_RECORD& v);
 void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status);
 void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status);
 

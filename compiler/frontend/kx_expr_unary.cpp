@@ -102,6 +102,11 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
 
 void Dereference(EXPR_RECORD& r, uint8_t& status) {
   const OP_RECORD& last = LAST_OP(r);
+  // *fp only marks the function pointer, so that (*fp)(...) calls through it.
+  if (last.op_code == OP_NOP && last.operand1.kind == OK_VAR && FUNCTION_POINTER_SIGNATURE(last.operand1) != 0) {
+    LAST_OP(r).operand1.type |= kPointerFlag;
+    return;
+  }
   const TYPE_CODE type = last.operand1.type;
   uint32_t space = last.op_code == OP_NOP && last.operand1.kind == OK_VAR
                        ? SPACE_POINTER_LOCATION(uint16_t(last.operand1.value))
@@ -361,6 +366,14 @@ void PARSE_POSTFIX_INCDEC(EXPR_RECORD& r, uint8_t& status) {
   StepInPlace(r, increment, true, status);
 }
 
+uint16_t FUNCTION_POINTER_SIGNATURE(const OPERAND_RECORD& v) {
+  if (v.kind == OK_VAR && IS_SYMBOL_INDEX(uint32_t(v.value))) {
+    const uint16_t signature = FUNCTION_POINTER_TYPE(ENTRY(uint16_t(v.value)).type);
+    if (signature != 0) return signature;
+  }
+  return FUNCTION_POINTER_TYPE(TYPE_CODE(v.type & ~kPointerFlag));
+}
+
 void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
   Advance(status);
   S().bitwise_seen = S().shift_seen = false;
@@ -383,7 +396,7 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
   S().bitwise_seen = S().shift_seen = false;
   if (Tok() == kOpLParen && r.op_count != 0 && LAST_OP(r).op_code == OP_NOP) {
     const OPERAND_RECORD v = LAST_OP(r).operand1;
-    if (v.kind == OK_FUNCT || FUNCTION_POINTER_TYPE(v.type & ~kPointerFlag) != 0) {
+    if (v.kind == OK_FUNCT || FUNCTION_POINTER_SIGNATURE(v) != 0) {
       S().effect_seen = true;
       if (ExprHooks().parse_call) return ExprHooks().parse_call(r, 0, true, S().value_used, status);
       return SET_FIRST_ERROR(status, kStExpectFunction);

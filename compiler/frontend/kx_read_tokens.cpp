@@ -73,6 +73,12 @@ void Token(uint8_t code, uint32_t value = 0) {
   ts.value = value;
 }
 
+// The name CONST is read as while constants live in program memory.
+const char* ConstWordName() {
+  const char compat = Links().compatibility_mode();
+  return compat == '4' || compat == 'A' ? "ROM" : "_ROM";
+}
+
 bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
   for (const KEYWORD_ROW& row : KEYWORD_TABLE) {
     const bool match = CaseSensitive() ? text == plat::LowerCase(row.word) : plat::EqualsIgnoreCase(text, row.word);
@@ -85,8 +91,7 @@ bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
         Token(10);
         return true;
       }
-      const char compat = Links().compatibility_mode();
-      LOOKUP_USER_ID(compat == '4' || compat == 'A' ? "ROM" : "_ROM", mode, add);
+      LOOKUP_USER_ID(ConstWordName(), mode, add);
       return true;
     }
     uint32_t value = 0;
@@ -586,5 +591,9 @@ TypeSettings& TYPE_SETTINGS() { return ts.types; }
 void SetExtendedTypeWords(bool on) { ts.extended_type_words = on; }
 void SetAsmMode(bool on) { ts.asm_mode = on; }
 bool AsmMode() { return ts.asm_mode; }
+
+bool IS_CONST_WORD_ID(uint32_t id) {
+  return Links().const_in_program_memory() && plat::EqualsIgnoreCase(IdName(int(id)), ConstWordName());
+}
 
 }  // namespace lusk

@@ -38,6 +38,9 @@ void GET_STRING_LITERAL(std::string& text);
 uint32_t GET_CONSTANT_BITS();
 uint32_t GET_FRACTION_DIGITS();
 uint8_t PREV_TOKEN_CODE();
+// True for the identifier CONST turns into while constants live in program
+// memory ("ROM", or "_ROM" in the older compatibility modes).
+bool IS_CONST_WORD_ID(uint32_t id);
 // Forgets the previous token (a string after a directive is never joined).
 void ForgetPreviousToken();
 void SCAN_TOKEN();

@@ -74,6 +74,30 @@ TEST(Peephole, UnneededAndTrailingFsrStepsGo) {
   }, {IC_MOVLW, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_MOVWF, IC_MOVLW, IC_MOVWF, IC_CLRF});
 }
 
+// With 8-bit pointers FSR stands in the first save byte, and emission
+// copies that byte into FSR in front of every INDF access: a step back
+// before such a copy is needed, and the store lands on the byte it read.
+TEST(Peephole, FsrStepBeforeAReloadFromTheSaveByteStays) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  UseTarget(part, 5);
+  RESET_EMISSION();
+  EMIT_CODE(IC_INCF_F, 0x1E);
+  EMIT_CODE(IC_INCF_F, 0x1F);
+  E(IC_MOVLW, 0x30);
+  E(IC_MOVWF, REG_FSR);
+  E(IC_INCF_F, REG_FSR);
+  E(IC_MOVF_W, REG_INDF);
+  E(IC_MOVWF, 0x12);
+  E(IC_DECF_F, REG_FSR, IF_FSR_STEP_BACK);
+  E(IC_MOVF_W, 0x12);
+  E(IC_MOVWF, REG_INDF);
+  PEEPHOLE_STATEMENT(3, EMISSION().count, false, 0);
+  const pic12::RunResult run = RunOwn(part, PlaceEmission(), {{0x30, 0x11}, {0x31, 0x22}});
+  ASSERT_TRUE(run.reachedStop);
+  EXPECT_EQ(run.ram[0x30], 0x22);
+  EXPECT_EQ(run.ram[0x31], 0x22);
+}
+
 TEST(Peephole, SkipOverOneGotoIsInvertedWhenItsLabelFollows) {
   ExpectRule(5, [] {
     const uint16_t label = NEW_LABEL();

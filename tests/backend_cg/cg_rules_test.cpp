@@ -12,6 +12,7 @@
 #include "kx_cg_links.h"
 #include "kx_gen_build.h"
 #include "kx_prc_emit.h"
+#include "kx_prc_images.h"
 #include "kx_read_diag.h"
 #include "pic12_parts.h"
 
@@ -916,7 +917,8 @@ namespace {
 // moves, the bitwise and additive ops, shifts, complements, increments,
 // unsigned relations with their bit test, ==0, labels and GOTOs written as
 // machine code; FSR and INDF; temporaries at 0x1C + n as the rig puts them.
-std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram) {
+std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uint8_t> ram,
+                                      const PR_TYPE* callee = nullptr) {
   uint32_t w = 0;
   const auto size = [](const OPERAND_RECORD& o) { return int(CG_TYPE_SIZE(o.type)); };
   const auto at = [&](const OPERAND_RECORD& o) {
@@ -991,6 +993,21 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
           continue;
         }
         break;
+      case OP_SWITCH: {
+        const uint32_t v = read(op.operand2);
+        size_t k = i + 1, to = 0;
+        for (; k < ops.size() && (ops[k].op_code == OP_CASE || ops[k].op_code == OP_DEFAULT); ++k) {
+          if (to == 0 && (ops[k].op_code == OP_DEFAULT || uint32_t(ops[k].operand1.value) == v))
+            to = jump(uint16_t(ops[k].operand2.value));
+        }
+        i = to ? to : k;
+        continue;
+      }
+      case OP_FUNCTION:
+        // The one function a program calls (no arguments), up to its End Func.
+        if (callee) ram = Interpret(*callee, ram);
+        while (i < ops.size() && ops[i].op_code != OP_END_FUNC) ++i;
+        break;
       default: break;
     }
     ++i;
@@ -1005,7 +1022,7 @@ std::map<uint16_t, uint8_t> Interpret(const PR_TYPE& ops, std::map<uint16_t, uin
 // the same RAM at every optimisation level: the clean-up and the W and
 // bank tracking change the code, never what it does.
 TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
-  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505")};
+  const pic12::Part* parts[] = {pic12::FindPart("16F57"), pic12::FindPart("16F505"), pic12::FindPart("16C54")};
   std::mt19937 rng(1234);
   // Places share all their bytes or none (a partial overlap needs a union
   // or a cast; the byte loops do not order their accesses for it).
@@ -1013,7 +1030,13 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
   const OP_CODE binary[] = {OP_ADD, OP_SUB, OP_BIT_AND, OP_BIT_OR, OP_XOR};
   for (int program = 0; program < 600; ++program) {
     RESET_LABELS();  // each program is a compile of its own
-    const pic12::Part& part = *parts[program / 2 % 2];
+    const pic12::Part& part = *parts[program / 2 % 3];
+    // A part with one bank folds the places into 0x10..0x1F.
+    const auto cell = [&](uint16_t at) { return part.bankCount > 1 ? at : uint16_t(0x10 | (at & 0x0F)); };
+    std::vector<uint16_t> cells;
+    for (uint16_t at = 0x10; at < 0x58; ++at) {
+      if ((at & 0x10 || at >= 0x50) && cell(at) == at) cells.push_back(at);
+    }
     EXPR_RECORD r;
     EXPR_INIT(r);
     std::vector<uint32_t> statements;
@@ -1030,24 +1053,24 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
           indfUsed = true;
           return OPERAND_ADDR_TYPED(REG_INDF, type);
         }
-        return OPERAND_ADDR_TYPED(places[k % 6], type);
+        return OPERAND_ADDR_TYPED(cell(places[k % 6]), type);
       };
       const OPERAND_RECORD d = place(), a = place();
       const OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place();
       // FSR lives within a statement: each use loads it.
-      if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(0x34));
+      if (indfUsed) EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(cell(0x34)));
       switch (rng() % 8) {
         case 7: {
           // A signed value widened.
-          const OPERAND_RECORD from = a.kind == OK_ADDR && a.value == REG_INDF ? OPERAND_ADDR(places[rng() % 6]) : a;
-          EMIT_OP(r, OP_MOVE_SE, OPERAND_ADDR_TYPED(places[rng() % 6], rng() % 2 ? TC_SDWORD : TC_SWORD),
+          const OPERAND_RECORD from = a.kind == OK_ADDR && a.value == REG_INDF ? OPERAND_ADDR(cell(places[rng() % 6])) : a;
+          EMIT_OP(r, OP_MOVE_SE, OPERAND_ADDR_TYPED(cell(places[rng() % 6]), rng() % 2 ? TC_SDWORD : TC_SWORD),
                   OPERAND_ADDR_TYPED(uint16_t(from.kind == OK_ADDR ? from.value : places[0]), TC_SBYTE), OPERAND_NONE());
           break;
         }
         case 6:
           if (type != TC_DWORD) {
             // By a count in a register.
-            EMIT_OP(r, rng() % 2 ? OP_SHIFT_LEFT : OP_SHIFT_RIGHT, d, a, OPERAND_ADDR(places[rng() % 6]));
+            EMIT_OP(r, rng() % 2 ? OP_SHIFT_LEFT : OP_SHIFT_RIGHT, d, a, OPERAND_ADDR(cell(places[rng() % 6])));
             break;
           }
           [[fallthrough]];
@@ -1068,9 +1091,8 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
     PR_TYPE ops = OpsOf(r);
     for (size_t i = 1; i + 1 < ops.size(); ++i) ops[i].source_reference = statements[i - 1];
     std::map<uint16_t, uint8_t> ram;
-    for (uint16_t at = 0x10; at < 0x20; ++at) ram[at] = uint8_t(rng());
-    for (uint16_t at = 0x30; at < 0x40; ++at) ram[at] = uint8_t(rng());
-    for (uint16_t at = 0x50; at < 0x58; ++at) ram[at] = uint8_t(rng());
+    const auto value = [&] { return rng() % 3 == 0 ? uint8_t(0) : uint8_t(rng()); };
+    for (const uint16_t at : cells) ram[at] = value();
     std::vector<uint8_t> first;
     std::string firstListing;
     for (const uint16_t level : {0, 5, 7, 9}) {
@@ -1084,17 +1106,13 @@ TEST(PeepholeRules, RandomProgramsRunAlikeAtEveryLevel) {
       pic12::RunResult res = RunOwn(part, built, ram);
       ASSERT_TRUE(res.reachedStop) << res.error;
       std::vector<uint8_t> state;
-      for (uint16_t at : {0x10, 0x30, 0x50}) {
-        for (int k = 0; k < 16; ++k) {
-          if (at + k >= 0x1C && at + k < 0x20) continue;  // temporaries may differ
-          state.push_back(res.ram[at + k]);
-        }
+      for (const uint16_t at : cells) {
+        if (at < 0x1C || at >= 0x20) state.push_back(res.ram[at]);  // temporaries may differ
       }
       if (level == 0) {
         // g++ works the program out too.
         std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
-        for (uint16_t at = 0x10; at < 0x58; ++at) {
-          if (!(at & 0x10) && at < 0x50) continue;
+        for (const uint16_t at : cells) {
           ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
                                                << "\nops:\n" << OpsText(ops);
         }
@@ -1135,7 +1153,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
       const uint16_t at = places[rng() % 6];
       return OPERAND_ADDR_TYPED(part.bankCount > 2 || at < 0x50 ? at : uint16_t(at - 0x40), type);
     };
-    const auto straight = [&] {
+    const auto straightInto = [&](EXPR_RECORD& r) {
       const TYPE_CODE type = rng() % 3 == 0 ? TC_WORD : TC_BYTE;
       OPERAND_RECORD b = rng() % 3 == 0 ? OPERAND_CONST_TYPED(int32_t(rng() % 300), type) : place(type);
       if (rng() % 3 == 0) {
@@ -1150,8 +1168,51 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         EMIT_MOVE(r, place(type), OPERAND_W_TYPED(type));
       }
     };
+    const auto straight = [&] { straightInto(r); };
+    // The function the program calls: a statement or two of its own.
+    EXPR_RECORD c;
+    EXPR_INIT(c);
+    straightInto(c);
+    straightInto(c);
+    const PR_TYPE calleeOps = OpsOf(c);
+    int calls = 0;
     for (int block = 0; block < 6; ++block) {
-      switch (rng() % 3) {
+      switch (rng() % 5) {
+        case 4: {
+          // switch (v) { case a: ...; case b: ...; default: ... }
+          const TYPE_CODE types[] = {TC_BYTE, TC_WORD, TC_DWORD};
+          const TYPE_CODE type = types[rng() % 3];
+          const uint32_t mask = uint32_t(Mask(CG_TYPE_SIZE(type)));
+          const uint16_t a = NEW_LABEL(), b = NEW_LABEL(), other = NEW_LABEL(), e = NEW_LABEL();
+          EMIT_OP(r, OP_SWITCH, OPERAND_NONE(), place(type), OPERAND_NONE());
+          // Zero bytes are common in RAM: cases near 0 and near a random value.
+          EMIT_OP(r, OP_CASE, OPERAND_CONST_TYPED(int32_t(rng() % 3 & mask), type), OPERAND_LABEL(a), OPERAND_NONE());
+          EMIT_OP(r, OP_CASE, OPERAND_CONST_TYPED(int32_t(rng() & mask & ~0xFFu), type), OPERAND_LABEL(b),
+                  OPERAND_NONE());
+          if (rng() % 2) EMIT_OP(r, OP_DEFAULT, OPERAND_NONE(), OPERAND_LABEL(other), OPERAND_NONE());
+          else EMIT_GOTO(r, e);
+          endStatement();
+          for (const uint16_t label : {a, b, other}) {
+            EMIT_LABEL(r, label);
+            straight();
+            EMIT_GOTO(r, e);
+            endStatement();
+          }
+          EMIT_LABEL(r, e);
+          break;
+        }
+        case 3: {
+          // A call, now and then followed by a jump over some code.
+          ++calls;
+          EmitCall(r, OPERAND_CONST(2), {});
+          if (rng() % 2) {
+            const uint16_t over = NEW_LABEL();
+            EMIT_GOTO(r, over);
+            straight();
+            EMIT_LABEL(r, over);
+          }
+          break;
+        }
         case 0: straight(); break;
         case 1: {
           // if (a REL b) { ... } else { ... }
@@ -1209,21 +1270,48 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
     // The banked registers of the part, not the mirrors of 0..0x0F.
     const uint16_t ramEnd = uint16_t(0x20 * part.bankCount);
     for (uint16_t at = 0x10; at < ramEnd; ++at) {
-      if (at & 0x10) ram[at] = uint8_t(rng());
+      if (at & 0x10) ram[at] = rng() % 2 ? uint8_t(0) : uint8_t(rng());  // zero bytes make bytes compare equal
     }
     std::vector<uint8_t> first;
     std::string firstListing;
+    const int calleePage = int(rng() % part.Pages());
     for (const uint16_t level : {0, 5, 7, 8, 9}) {
       UseTarget(part, level);
+      FunctionsBySymbol();
+      std::vector<FunctionSpec> functions(2);
+      functions[0].ops = ops;
+      functions[1].ops = calleeOps;
+      functions[1].page = calleePage;
+      functions[1].calledByJump = calls == 1;  // one call site: in by GOTO, back by a return jump
       Built built;
       try {
-        built = Build(ops);
+        built = BuildProgram(functions);
       } catch (const Ecerror& e) {
-        FAIL() << e.what();
+        std::string dump;
+        for (int p = 0; p < part.Pages(); ++p) {
+          const PAGE_IMAGE& image = PAGE_IMAGES()[p];
+          for (int o = 0; o < image.used; ++o)
+            dump += std::to_string(p * 512 + o) + ": " + std::to_string(image.words[o].code) + " " +
+                    std::to_string(image.words[o].operand) + "\n";
+          for (const auto& l : image.labels) dump += "L" + std::to_string(l.first) + "@" + std::to_string(l.second) + " ";
+          dump += "\n";
+        }
+        FAIL() << e.what() << " level " << level << " page " << calleePage << "\n" << dump << OpsText(calleeOps);
       }
+      if (built.code.size() > 400) break;  // main must fit its page (the rig does not split it)
       const pic12::RunResult res = RunOwn(part, built, ram);
       ASSERT_TRUE(res.reachedStop) << "program " << program << " level " << level << " pc " << res.pc << " "
                                    << res.error << "\n" << built.listing;
+      if (program % 100 == 1 && level == 9 && !part.gpsimName.empty()) {
+        // Now and then gpsim runs the same words.
+        const pic12::RunResult other = RunGpsim(part, built, ram);
+        ASSERT_TRUE(other.reachedStop) << other.error;
+        for (uint16_t at = 0x10; at < ramEnd; ++at) {
+          if (at & 0x10) {
+            EXPECT_EQ(other.ram[at], res.ram[at]) << "gpsim, program " << program << " byte " << at;
+          }
+        }
+      }
       std::vector<uint8_t> state;
       for (uint16_t at = 0x10; at < ramEnd; ++at) {
         if (at & 0x10) state.push_back(res.ram[at]);
@@ -1232,7 +1320,7 @@ TEST(PeepholeRules, RandomBranchingProgramsRunAlikeAtEveryLevel) {
         first = state;
         firstListing = built.listing;
         // g++ works the program out too.
-        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram);
+        std::map<uint16_t, uint8_t> expected = Interpret(ops, ram, &calleeOps);
         for (uint16_t at = 0x10; at < ramEnd; ++at) {
           if (at & 0x10) {
             ASSERT_EQ(res.ram[at], expected[at]) << "program " << program << " byte " << at << "\n" << built.listing
@@ -1294,6 +1382,37 @@ TEST(CompareRules, WAgainstZeroBound) {
       ASSERT_TRUE(res.reachedStop) << res.error;
       EXPECT_EQ(res.ram[0x18], x == (isSigned ? 0x80 : 0x00) ? 1 : 0)
           << (isSigned ? "signed " : "") << int(x) << "\n" << built.listing;
+    }
+  }
+}
+
+// A long value in W (scratch 0 to 3) compared with constants whose low
+// bytes differ from its own.
+TEST(CompareRules, LongInWAgainstConstants) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const OP_CODE op : {OP_LESS, OP_LESS_EQUAL, OP_EQUAL}) {
+    for (const uint32_t c : {0x12345600u, 0x12345678u, 0x123456FFu, 0x12345677u, 0x12345679u}) {
+      UseTarget(part);
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
+      EMIT_MOVE(r, OPERAND_W_TYPED(TC_DWORD), OPERAND_ADDR_TYPED(0x10, TC_DWORD));
+      EMIT_OP(r, op, OPERAND_NONE(), OPERAND_W_TYPED(TC_DWORD), OPERAND_CONST_TYPED(int32_t(c), TC_DWORD));
+      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
+      EMIT_LABEL(r, t);
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
+      EMIT_GOTO(r, e);
+      EMIT_LABEL(r, f);
+      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
+      EMIT_LABEL(r, e);
+      const Built built = Build(OpsOf(r));
+      std::map<uint16_t, uint8_t> ram;
+      Put(ram, 0x10, 0x12345678, 4);
+      const pic12::RunResult res = RunOwn(part, built, ram);
+      ASSERT_TRUE(res.reachedStop) << res.error;
+      const uint32_t x = 0x12345678;
+      const bool holds = op == OP_LESS ? x < c : op == OP_LESS_EQUAL ? x <= c : x == c;
+      EXPECT_EQ(res.ram[0x18], holds ? 1 : 0) << int(op) << " " << std::hex << c << "\n" << built.listing;
     }
   }
 }

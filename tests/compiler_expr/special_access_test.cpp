@@ -147,9 +147,10 @@ TEST(ConstTables, RunTimeIndexesCallTheTableRoutine) {
   EXPECT_EQ(Count(r[2].dump, "FUNCTION"), 4u) << r[2].dump;
   for (const char* scratch : {"Addr(4097)", "Addr(4098)", "Addr(4099)", "Addr(4100)"})
     EXPECT_TRUE(Has(r[2], scratch)) << r[2].dump;
-  // A bit of a table read at run time: the byte index / 8, then a shift loop.
+  // A bit of a table read at run time: the byte index / 8 (rotated out of a
+  // copy of the index, RRF and ANDLW 0x1F), then a shift loop.
   EXPECT_EQ(Count(r[3].dump, "FUNCTION"), 1u) << r[3].dump;
-  EXPECT_TRUE(Has(r[3], ">>")) << r[3].dump;
+  EXPECT_TRUE(Has(r[3], "Const(36):Byte    Const(31):Byte")) << r[3].dump;
   EXPECT_EQ(Count(r[3].dump, "GOTO") + Count(r[3].dump, "Const(41)"), 2u) << r[3].dump;
 }
 

@@ -1,0 +1,148 @@
+// Values that must come out right whatever the width and signedness of the
+// operands: small programs compiled through Vixc, run in gpsim (or the
+// rig's simulator for the four-page parts) to the end of main(), and their
+// located results compared byte for byte with what gcc computes from the
+// same source on the host.
+//
+// The dialect computes in the wider operand's width without C's promotion
+// to int: each expression below has the same value either way.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct ValueProgram {
+  const char* title;
+  const char* part;
+  const char* source;  // results placed with #locate inside #ifdef __LUSK__
+};
+
+void PrintTo(const ValueProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
+
+const char kWideThroughPointer[] =
+    "struct counter { int8 hits; int16 total; };\n"
+    "int16 r_wide, r_next;\nint32 r_long;\nstruct counter r_counter;\n"
+    "#ifdef __LUSK__\n#locate r_wide = 0x10\n#locate r_next = 0x12\n#locate r_counter = 0x14\n"
+    "#locate r_long = 0x18\n#endif\n"
+    "void count(struct counter* c, int8 amount) { c->hits++; c->total += amount; }\n"
+    "void main(void) {\n"
+    "  int16* w;\n  int32* l;\n"
+    "  r_wide = 0x12F4; r_next = 0x5555; w = &r_wide;\n"
+    "  *w += 0x0102;\n  *w -= 0x0010;\n  *w ^= 0x00FF;\n"
+    "  r_long = 0x0001FFFF; l = &r_long;\n  *l += 0x00010001;\n"
+    "  r_counter.hits = 0; r_counter.total = 250;\n  count(&r_counter, 10);\n  count(&r_counter, 200);\n"
+    "}\n";
+
+// Calls through function pointers, written (*fp)(...) and (fp)(...): no
+// argument, one and two, results of one and two bytes, one pointer
+// switched between two functions, and a function in another page.
+const char kFunctionPointers[] =
+    "int8 x, y, z;\nint16 w;\n"
+    "#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#locate w = 0x13\n"
+    "#org 0x200, 0x2FF\n#endif\n"
+    "int8 far_twice(int8 v) { return v + v; }\n"
+    "void set(int8 v) { x = v + 1; }\n"
+    "void add(int8 v) { y = y + v; }\n"
+    "void bump(void) { z = z + 7; }\n"
+    "int16 wide(int16 a, int8 b) { return a + b; }\n"
+    "void main(void) {\n"
+    "  void (*fp)(int8);\n  void (*np)(void);\n  int8 (*g)(int8);\n  int16 (*h)(int16, int8);\n"
+    "  y = 10; z = 1;\n"
+    "  fp = set;\n  (*fp)(3);\n  fp = add;\n  (fp)(5);\n  (*fp)(x);\n"
+    "  np = bump;\n  (*np)();\n"
+    "  g = far_twice;\n  z = (*g)(z) + 1;\n"
+    "  h = wide;\n  w = (*h)(1000, y);\n"
+    "}\n";
+
+const ValueProgram kPrograms[] = {
+    // A signed byte widened on either side of an operator, into a 16- or
+    // 32-bit result, copies its sign; an unsigned one gets zeros.
+    {"SignedOperandsWiden", "16F505",
+     "signed int16 r_add, r_sub, r_and, r_or, r_xor, r_left;\n"
+     "int16 r_zero, r_uns;\n"
+     "signed int32 r_long, r_long2, r_long3, r_long4;\n"
+     "int32 r_ulong;\n"
+     "int8 r_lt, r_gt, r_le, r_lgt;\n"
+     "#ifdef __LUSK__\n"
+     "#locate r_add = 0x10\n#locate r_sub = 0x12\n#locate r_and = 0x14\n#locate r_or = 0x16\n"
+     "#locate r_xor = 0x18\n#locate r_left = 0x1A\n#locate r_zero = 0x1C\n#locate r_uns = 0x1E\n"
+     "#locate r_long = 0x30\n#locate r_long2 = 0x34\n#locate r_long3 = 0x38\n#locate r_ulong = 0x3C\n"
+     "#locate r_lt = 0x50\n#locate r_gt = 0x51\n#locate r_le = 0x52\n#locate r_lgt = 0x53\n#locate r_long4 = 0x54\n"
+     "#endif\n"
+     "void main(void) {\n"
+     "  signed int8 s;\n  int8 u;\n  signed int16 t;\n  signed int32 l;\n"
+     "  s = -2; u = 0xF0; t = 5;\n"
+     "  r_add = t + s;\n  r_sub = t - s;\n  r_and = t & s;\n  r_or = t | s;\n  r_xor = t ^ s;\n"
+     "  r_left = s + t;\n  r_zero = t + u;\n  r_uns = s;\n"
+     "  l = 100000;\n  r_long = l + s;\n  r_long2 = s;\n  r_long2 = r_long2 - t;\n  t = -300;\n  r_long3 = t;\n"
+     "  r_ulong = s;\n  r_long4 = l - t;\n  r_long4 = r_long4 & s;\n"
+     "  r_lt = 0; r_gt = 0; r_le = 0; r_lgt = 0;\n"
+     "  if (t < s) r_lt = 1;\n  if (s > t) r_gt = 1;\n  t = -2;\n  if (t <= s) r_le = 1;\n"
+     "  l = -1;\n  if (l < s) r_lgt = 1;\n"
+     "}\n"},
+    // The same through a pointer (INDF) and with the byte in another RAM
+    // bank.
+    {"SignedOperandsWidenThroughPointerAndBanks", "16F57",
+     "signed int8 far_s, cell;\n"
+     "signed int16 r_far, r_ptr;\n"
+     "#ifdef __LUSK__\n#locate far_s = 0x50\n#locate cell = 0x51\n#locate r_far = 0x10\n#locate r_ptr = 0x12\n#endif\n"
+     "void main(void) {\n"
+     "  signed int8* p;\n  signed int16 t;\n"
+     "  far_s = -100; cell = -3; t = 1000;\n"
+     "  r_far = t + far_s;\n  p = &cell;\n  r_ptr = t - *p;\n  r_ptr = r_ptr + *p;\n"
+     "}\n"},
+    // Compound assignments of wide values through a pointer: the sum goes
+    // back to the bytes it was read from.
+    {"WideCompoundThroughPointer", "16F505", kWideThroughPointer},
+    {"WideCompoundThroughPointer", "16F57", kWideThroughPointer},
+    // A function with one call site is entered by a jump, here made while
+    // the arguments' bank was selected: it must start in bank 0, and the
+    // caller goes on in the bank the function returns in.
+    {"CallByJumpFromAnotherBank", "16F57",
+     "int8 fill[14];\nint8 r_x, r_after;\nint16 r_wide;\n"
+     "#ifdef __LUSK__\n#locate fill = 0x10\n#locate r_x = 0x30\n#locate r_after = 0x31\n#locate r_wide = 0x32\n#endif\n"
+     "void put(int8* p, int8 v) { *p = v; }\n"
+     "void main(void) {\n"
+     "  int8 k;\n  for (k = 0; k < 14; k++) fill[k] = k;\n"
+     "  put(&r_x, 7);\n  r_after = 0x55;\n  r_wide = 0x1234;\n  fill[0] = fill[13] + r_x;\n"
+     "}\n"},
+    {"CallsThroughFunctionPointers", "12F509", kFunctionPointers},
+    {"CallsThroughFunctionPointers", "16F57", kFunctionPointers},
+    // A function-pointer type: a variable of it, and a parameter the
+    // callee calls through.
+    {"FunctionPointerTypedefAndParameter", "16F505",
+     "int8 x, y;\n#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#endif\n"
+     "typedef void (*handler)(int8);\n"
+     "void set(int8 v) { x = v + 1; }\n"
+     "void add(int8 v) { y = y + v; }\n"
+     "void run(handler f, int8 v) { (*f)(v); }\n"
+     "void main(void) {\n  handler h;\n  y = 2;\n  run(set, 4);\n  h = add;\n  (*h)(x);\n  run(h, 10);\n}\n"},
+};
+
+class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
+
+TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
+  using namespace acceptance;
+  const ValueProgram& p = GetParam();
+  const pic12::Part* part = pic12::FindPart(p.part);
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(p.source, LocatedVariables(p.source), dir.path(), expected, error)) << error;
+  const CompileOutcome compiled = CompileForPart(p.source, *part, Route::Vixc, dir.path());
+  ASSERT_TRUE(compiled.ok) << compiled.error;
+  pic12::RunResult run;
+  ASSERT_TRUE(RunToEnd(*part, compiled.words, run, error)) << error;
+  EXPECT_EQ(CompareRam(expected, run.ram), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+}  // namespace
