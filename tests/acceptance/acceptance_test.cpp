@@ -29,16 +29,14 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
+constexpr const char* kNoTris = "built-in functions: set_tris_a and set_tris_b are not known yet";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
-constexpr const char* kIndirectToIndirect =
-    "internal error MOVEBAD TYPE=0 for \"a[i] = a[j];\" and \"*p = *q;\"";
-constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
     {"statements", "16F57", Route::Library, nullptr},
     {"init", "12F509", Route::Library, nullptr},
-    {"copy", "16F505", Route::Vixc, kIndirectToIndirect},
+    {"copy", "16F505", Route::Vixc, nullptr},
     {"logic", "16C54", Route::Vixc, nullptr},
     {"switch", "16C54", Route::Library, nullptr},
     {"bits", "16C54", Route::Vixc, nullptr},
@@ -53,7 +51,7 @@ const Case kCases[] = {
     {"conversions", "16F505", Route::Library, nullptr},
     {"structs", "16F505", Route::Library, nullptr},
     {"matrix", "16F505", Route::Vixc, nullptr},
-    {"consttables", "16F505", Route::Library, kNoConst},
+    {"consttables", "16F505", Route::Library, nullptr},
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
     {"functions", "16F57", Route::Vixc, nullptr},
     {"arith16", "16F57", Route::Library, nullptr},
@@ -61,7 +59,7 @@ const Case kCases[] = {
     {"pages", "16F57", Route::Library, nullptr},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
     {"pointers", "16F57", Route::Vixc, nullptr},
-    {"strings", "16F57", Route::Vixc, kNoConst},
+    {"strings", "16F57", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.
@@ -126,9 +124,9 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"blink", "built-in functions: set_tris_b is not known yet"},
-    {"segments", kNoConst},
-    {"traffic", "built-in functions: set_tris_a is not known yet"},
+    {"blink", kNoTris},
+    {"segments", kNoTris},
+    {"traffic", kNoTris},
     {"stats", nullptr},
 };
 
