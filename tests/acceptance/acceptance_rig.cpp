@@ -15,6 +15,7 @@ namespace acceptance {
 namespace {
 
 constexpr uint64_t kMaxCycles = 3000000;
+constexpr uint8_t kFill = 0xA5;
 
 std::string ReadText(const std::string& path) { return testsupport::ReadFile(path); }
 
@@ -159,7 +160,10 @@ bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::
     error = "expected one SLEEP (the end of main), found " + std::to_string(sleeps.size());
     return false;
   }
-  const pic12::RunOptions options = pic12::StopAt(static_cast<uint16_t>(sleeps[0]), kMaxCycles);
+  pic12::RunOptions options = pic12::StopAt(static_cast<uint16_t>(sleeps[0]), kMaxCycles);
+  // RAM starts with a pattern, so that a result the program never writes
+  // cannot pass for a zero.
+  for (uint8_t address : part.Gprs()) options.initialRam[address] = kFill;
   result = part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInGpsim(part, words, options);
   if (!result.ok) {
     error = result.error;

@@ -48,7 +48,8 @@ CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part
                               const std::string& dir);
 
 // Runs the program (gpsim when it models the part, else the rig's
-// simulator) until the SLEEP that ends main(). False with `error` set when
+// simulator), with every general-purpose register holding 0xA5 at the
+// start, until the SLEEP that ends main(). False with `error` set when
 // there is no such SLEEP or the run does not get there.
 bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
               std::string& error);

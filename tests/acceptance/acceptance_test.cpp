@@ -29,45 +29,37 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr const char* kNoInitialisers =
-    "initialisers: no code stores an initial value (\"int8 i = 9;\" leaves i unset)";
-constexpr const char* kNotAsValue = "wrong value: \"r = !b;\" stores b";
-constexpr const char* kByteAsBit = "wrong value: \"if (b)\" on an int8 tests bit 0 only (BTFSC b,0)";
-constexpr const char* kWideCompoundThroughPointer =
-    "wrong value: \"*w += 0x0102;\" on an int16 writes the sum one byte too high (also c->total += n)";
-constexpr const char* kSignedRightWidened =
-    "wrong value: \"t + s\" (signed int16 t, signed int8 s) widens s with zeros, not its sign";
-constexpr const char* kLocalsBeyondBank0 =
-    "internal error LABEL SCR=n calling a function whose locals lie beyond RAM bank 0";
+constexpr const char* kNoTris = "built-in functions: set_tris_a and set_tris_b are not known yet";
 constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
-constexpr const char* kCopies =
-    "copies: structure assignment lacks the memcpy library routine (\"Library not found\"), and "
-    "\"a[i] = a[j];\" and \"*p = *q;\" give internal error MOVEBAD TYPE=0";
-constexpr const char* kNoConst = "constant tables: the CONST qualifier is not read yet (\"Unknown type\")";
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
     {"statements", "16F57", Route::Library, nullptr},
-    {"init", "12F509", Route::Library, kNoInitialisers},
-    {"copy", "16F505", Route::Vixc, kCopies},
-    {"logic", "16C54", Route::Vixc, kNotAsValue},
+    {"init", "12F509", Route::Library, nullptr},
+    {"copy", "16F505", Route::Vixc, nullptr},
+    {"logic", "16C54", Route::Vixc, nullptr},
     {"switch", "16C54", Route::Library, nullptr},
-    {"arith8", "12F508", Route::Library, kByteAsBit},
+    {"bits", "16C54", Route::Vixc, nullptr},
+    {"loops", "12F508", Route::Vixc, nullptr},
+    {"arith8", "12F508", Route::Library, nullptr},
     {"located", "12F508", Route::Vixc, nullptr},
     {"arrays", "12F509", Route::Vixc, nullptr},
     {"functions", "12F509", Route::Library, nullptr},
     {"org", "12F509", Route::Library, nullptr, 0x300, 0x33F},
+    {"signed", "12F509", Route::Vixc, nullptr},
     {"arith16", "16F505", Route::Vixc, nullptr},
-    {"conversions", "16F505", Route::Library, kSignedRightWidened},
+    {"conversions", "16F505", Route::Library, nullptr},
     {"structs", "16F505", Route::Library, nullptr},
-    {"consttables", "16F505", Route::Library, kNoConst},
+    {"matrix", "16F505", Route::Vixc, nullptr},
+    {"consttables", "16F505", Route::Library, nullptr},
     {"org", "16F505", Route::Vixc, nullptr, 0x300, 0x33F},
     {"functions", "16F57", Route::Vixc, nullptr},
     {"arith16", "16F57", Route::Library, nullptr},
-    {"arith32", "16F57", Route::Vixc, kLocalsBeyondBank0},
+    {"arith32", "16F57", Route::Vixc, nullptr},
+    {"pages", "16F57", Route::Library, nullptr},
     {"muldiv", "16F57", Route::Library, kNoMulDiv},
-    {"pointers", "16F57", Route::Vixc, kWideCompoundThroughPointer},
-    {"strings", "16F57", Route::Vixc, kNoConst},
+    {"pointers", "16F57", Route::Vixc, nullptr},
+    {"strings", "16F57", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.
@@ -132,9 +124,9 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"blink", "built-in functions: set_tris_b is not known yet"},
-    {"segments", kNoConst},
-    {"traffic", "built-in functions: set_tris_a is not known yet"},
+    {"blink", kNoTris},
+    {"segments", kNoTris},
+    {"traffic", kNoTris},
     {"stats", nullptr},
 };
 
@@ -158,6 +150,22 @@ TEST_P(ExampleProgram, CompilesThroughVixc) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
                          [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// ./run's main job on a user's file: the compiler's messages, the files it
+// wrote beside the source and the ROM share of the part.
+TEST(MainJob, CompilesTheGivenFileAndShowsItsFilesAndRom) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("my prog/stats.c", testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/stats.c"));
+  const std::string output = dir / "run.out";
+  ASSERT_EQ(testsupport::RunCaptured({"env", "BUILD_DIR=" SUITE_BUILD_DIR, "bash", SUITE_SOURCE_DIR "/scripts/run", source},
+                                     output),
+            0)
+      << testsupport::ReadFile(output);
+  const std::string text = testsupport::ReadFile(output);
+  for (const char* expected : {"No Errors", "Files written:", "stats.hex", "stats.err", "of 2048 program words"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  EXPECT_TRUE(std::ifstream(dir / "my prog/stats.hex").good());
+}
 
 // The library finds its device database through the installation folder
 // the host names, though this test program stands outside it.
@@ -231,6 +239,7 @@ TEST(AcceptanceRig, RunsToTheSleepAndComparesRam) {
     ASSERT_TRUE(RunToEnd(part, words, run, error)) << name << ": " << error;
     const ExpectedRam expected = {{0x10, {0x2A, "x+0"}}, {0x11, {0x06, "y+0"}}};
     EXPECT_EQ(CompareRam(expected, run.ram), "y+0 at 0x11: 0x05, expected 0x06\n") << name;
+    EXPECT_EQ(run.ram.at(0x12), 0xA5) << name << ": a register the program leaves alone keeps the fill";
     EXPECT_FALSE(RunToEnd(part, loop, run, error)) << name;
     EXPECT_NE(error.find("did not end"), std::string::npos) << error;
   }
