@@ -1,7 +1,10 @@
 #include "kx_driver_links.h"
 
+#include <fstream>
+
 #include "kx_read_diag.h"
 #include "kx_read_tokens.h"
+#include "platform/paths.h"
 
 namespace lusk {
 
@@ -71,7 +74,11 @@ DriverLinks DefaultLinks() {
 
   d.link_step = [](char, uint8_t& status) { ReportNotAvailable("linking", status); };
   d.write_program_file = [](uint16_t, const std::string&, uint16_t) {};
-  d.write_symbol_file = [](const std::string&, bool) {};
+  // No symbol map yet: the file starts empty, so the driver's output-file
+  // block lands in a fresh file on every compile.
+  d.write_symbol_file = [](const std::string& path, bool) {
+    std::ofstream(plat::ToInternalPath(path), std::ios::binary | std::ios::trunc);
+  };
   d.write_list_file = [](const std::string&, const std::string&, uint8_t) {};
   d.write_debug_file = [](const std::string&, const std::string&, uint8_t) {};
   d.write_project_file = [](const std::string&, const std::string&, uint8_t) {};
