@@ -56,6 +56,9 @@ struct PlacementState {
   // Per image: one past the highest page offset a constant table reaches
   // (the stubs laid at the page start must not push it past offset 256).
   std::vector<uint32_t> tableEnd;
+  // Per image: functions placed there whose address is taken; each may
+  // need a one-word jump among the page's stubs.
+  std::vector<uint32_t> addressTaken;
   uint16_t osccal = 0;
 };
 
@@ -76,10 +79,18 @@ bool IsTable(uint16_t f) { return FUNCTION(f).kind == FK_CONST || FUNCTION(f).ki
 
 bool OwnedBy(uint16_t table, int32_t key) { return IsTable(table) && FUNCTION(table).owner == key; }
 
-// Words the stubs of an image take at most (3 each; page 0 also carries
-// the calibration store of the start-up).
+// A function whose address a pointer may hold: a call through the pointer
+// reaches it by writing the low byte of the program counter.
+bool AddressTaken(uint16_t f) {
+  return !IsTable(f) && (ENTRY(FUNCTION(f).symbol).attributes & Attr(kAttrUGate)) != 0;
+}
+
+// Words the stubs of an image take at most (3 each, 1 for each function
+// whose address is taken; page 0 also carries the calibration store of the
+// start-up).
 uint32_t StubWordsOfImage(int image) {
   uint32_t words = 3u * Image(image).stubCount;
+  if (size_t(image) < P().addressTaken.size()) words += P().addressTaken[size_t(image)];
   if (image == 0 && P().osccal) ++words;
   return words;
 }
@@ -173,6 +184,7 @@ uint16_t SegmentForTable(uint16_t f, uint32_t words) {
 uint32_t NeedOf(uint16_t f) {
   uint32_t need = 3u * uint32_t(P().stubRequests.size()) + EMISSION().count;
   if (FUNCTION(f).needs_table) need += PRIVATE_TABLES_SIZE(f);
+  if (AddressTaken(f)) ++need;  // its jump among the stubs
   return need;
 }
 
@@ -235,6 +247,10 @@ void COMMIT_FUNCTION_CODE(uint16_t f) {
   Seg(p.currentSegment).used = uint16_t(Seg(p.currentSegment).used + n);
   FUNCTION(f).page_image = p.currentImage;
   FUNCTION(f).code_size = uint16_t(n);
+  if (AddressTaken(f)) {
+    if (p.addressTaken.size() <= p.currentImage) p.addressTaken.resize(size_t(p.currentImage) + 1, 0);
+    ++p.addressTaken[p.currentImage];
+  }
   if (IsTable(f)) {
     if (p.tableEnd.size() <= p.currentImage) p.tableEnd.resize(size_t(p.currentImage) + 1, 0);
     p.tableEnd[p.currentImage] = std::max(p.tableEnd[p.currentImage], o + n);
@@ -277,6 +293,50 @@ void PLACE_WITH_CALLEES(uint16_t f) {
   if (FUNCTION(f).needs_table) PLACE_PRIVATE_TABLES(f);
 }
 
+// The page's first free segment with room for `length` words of stubs at
+// its start, where a CALL reaches them; 0 for none.
+uint16_t StubSegment(int page, uint32_t length) {
+  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) {
+    const SEGMENT_RECORD& r = Seg(s);
+    if (r.page == uint32_t(page) && r.owner == 0 && int32_t(r.end) - r.start - r.used + 1 >= int32_t(length)) return s;
+  }
+  return 0;
+}
+
+// The last offset that moves when stubs are laid at the start of segment
+// `s`: its code and a label right behind it while that is still inside.
+uint32_t LastMovedOffset(uint16_t s) {
+  const uint32_t e = uint32_t(Seg(s).start) + Seg(s).used;
+  return e <= Seg(s).end ? e : e - 1;
+}
+
+// The entry labels of the image's address-taken functions that would lie
+// at page offset 256 or above once `stubWords` words of other stubs and a
+// one-word jump for each of them are laid: a pointer holds the address of
+// that jump instead. The set only grows, so the search ends.
+std::vector<uint16_t> HighAddressTakenEntries(int i, uint32_t stubWords) {
+  const PAGE_IMAGE& image = Image(i);
+  std::vector<uint16_t> high;
+  for (;;) {
+    const uint32_t length = stubWords + uint32_t(high.size());
+    const uint16_t s = StubSegment(image.page, length);
+    const size_t before = high.size();
+    for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
+      const FUNCTION_RECORD& r = FUNCTION(f);
+      if (!r.placed || r.page_image != i || !AddressTaken(f)) continue;
+      if (std::find(high.begin(), high.end(), r.entry_label) != high.end()) continue;
+      for (size_t k = 1; k < image.labels.size(); ++k) {
+        if (image.labels[k].first != r.entry_label) continue;
+        uint32_t offset = image.labels[k].second;
+        if (s && offset >= Seg(s).start && offset <= LastMovedOffset(s)) offset += length;
+        if (offset >= kLowHalf) high.push_back(r.entry_label);
+        break;
+      }
+    }
+    if (high.size() == before) return high;
+  }
+}
+
 // Lays the entry stubs of every image at the start of its page (page 0
 // also gets the calibration store) and moves the code behind them.
 void FINISH_PAGES(uint32_t b) {
@@ -310,24 +370,24 @@ void FINISH_PAGES(uint32_t b) {
       }
       put(IC_GOTO_LABEL, stub.targetLabel, IF_LABEL_OPERAND, 3);
     }
+    for (const uint16_t entry : HighAddressTakenEntries(i, uint32_t(code.size()))) {
+      const uint16_t jump = NEW_LABEL();
+      labels.emplace_back(jump, uint16_t(code.size()));
+      image.addressLabels.emplace_back(entry, jump);
+      put(IC_GOTO_LABEL, entry, IF_LABEL_OPERAND, 3);
+    }
     if (code.empty()) continue;
     const uint32_t length = uint32_t(code.size());
     if (i == 0 && length + b > 254) throw Ecerror(kTooManyConstants, "");
     const uint32_t table_end = size_t(i) < p.tableEnd.size() ? p.tableEnd[size_t(i)] : 0;
     if (table_end + length > kLowHalf) throw Ecerror(kOutOfRom, "");
-    // The stubs go to the start of the page's first free segment with room
-    // for them, where a CALL reaches them.
-    uint16_t s = 1;
-    while (s <= SEGMENT_COUNT() && !(Seg(s).page == uint32_t(image.page) && Seg(s).owner == 0 &&
-                                     int32_t(Seg(s).end) - Seg(s).start - Seg(s).used + 1 >= int32_t(length)))
-      ++s;
-    if (s > SEGMENT_COUNT() || Seg(s).start + length > kLowHalf) throw Ecerror(kOutOfRom, "");
+    const uint16_t s = StubSegment(image.page, length);
+    if (s == 0 || Seg(s).start + length > kLowHalf) throw Ecerror(kOutOfRom, "");
     const uint32_t from = Seg(s).start, e = uint32_t(Seg(s).start) + Seg(s).used;
     for (uint32_t k = e; k-- > from;) image.words[k + length] = image.words[k];
     for (uint32_t k = 0; k < length; ++k) image.words[from + k] = code[k];
-    // Labels of the moved code move with it, and so does a label right
-    // behind it while that is still inside the segment.
-    const uint32_t last_moved = e <= Seg(s).end ? e : e - 1;
+    // Labels of the moved code move with it.
+    const uint32_t last_moved = LastMovedOffset(s);
     for (size_t k = 1; k < image.labels.size(); ++k)
       if (image.labels[k].second >= from && image.labels[k].second <= last_moved)
         image.labels[k].second = uint16_t(image.labels[k].second + length);
@@ -434,6 +494,7 @@ void ALLOCATE_ROM() {
   if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.saveByte1 = last;
   p.osccal = OSCCAL_LOCATION_IF_NEEDED();
   p.tableEnd.assign(PAGE_IMAGES().size(), 0);
+  p.addressTaken.assign(PAGE_IMAGES().size(), 0);
 
   const uint16_t main = MAIN_FUNCTION();
   p.currentImage = 0;

@@ -27,6 +27,7 @@ void ResetImage(PAGE_IMAGE& image) {
   image.stubs = {};
   image.labels.assign(1, {0, 0});
   image.labels.reserve(127);
+  image.addressLabels.clear();
   image.page = -1;
 }
 
@@ -180,6 +181,15 @@ uint16_t FUNCTION_ENTRY_ADDRESS(uint16_t entryLabel) {
   return 0xFFFF;
 }
 
+uint16_t ADDRESS_LABEL(uint16_t label) {
+  for (const PAGE_IMAGE& image : PAGE_IMAGES()) {
+    for (const auto& [entry, jump] : image.addressLabels) {
+      if (entry == label) return jump;
+    }
+  }
+  return label;
+}
+
 void RESOLVE_LABELS() {
   IMAGES_TYPE& images = PAGE_IMAGES();
   for (int i = 0; i < static_cast<int>(images.size()); ++i) {
@@ -207,8 +217,12 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
   // A flagged pair of address-byte loads: the high-byte load carries the
   // offset as its operand and the label in its reference word.
   const INSTRUCTION_RECORD* before = r.code == IC_MOVPHW && (r.flags & IF_JUMP_CALL) ? PairedSlot(image, slot, -1) : nullptr;
-  const uint16_t label = before ? before->reference : r.operand;
+  uint16_t label = before ? before->reference : r.operand;
   const uint32_t d = before ? r.operand : 0;
+  // A program address used as a value is jumped to through the program
+  // counter's low byte later on.
+  if (r.code == IC_MOVPHW || r.code == IC_MOVPLW || r.code == IC_RETLW_LABEL_LOW || r.code == IC_RETLW_LABEL_HIGH)
+    label = ADDRESS_LABEL(label);
   int page = r.code == IC_GOTO_LABEL_FAR ? 0 : imageIndex;
   uint16_t offset = 0;
   LABEL_ADDRESS_OR_FAIL(label, page, offset, r.sourceLine);

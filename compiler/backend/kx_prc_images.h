@@ -25,6 +25,11 @@ struct PAGE_IMAGE {
   uint8_t stubWords = 0;
   std::array<ENTRY_STUB, 51> stubs{};                       // 1..50
   std::vector<std::pair<uint16_t, uint16_t>> labels;          // from 1: (label, offset)
+  // Functions of this page whose address is taken as the address of a
+  // one-word jump to them in the page's lower half: (entry label, jump's
+  // label). A jump through the program counter's low byte cannot reach
+  // the upper half of a page.
+  std::vector<std::pair<uint16_t, uint16_t>> addressLabels;
   int32_t page = -1;
 
   uint16_t LabelCount() const { return static_cast<uint16_t>(labels.size() - 1); }
@@ -57,6 +62,10 @@ void LABEL_ADDRESS(uint16_t label, int& imageInPageOut, uint16_t& offset, uint8_
 // address-taken function that was never placed (warning 161).
 void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset, uint32_t line);
 uint16_t FUNCTION_ENTRY_ADDRESS(uint16_t entryLabel);
+// The label whose address stands for `label` where it is taken as a value
+// (a function's entry label may have a low jump to it): `label` itself
+// when it has none.
+uint16_t ADDRESS_LABEL(uint16_t label);
 // Rewrites every label operand of every image into an address.
 void RESOLVE_LABELS();
 void RESOLVE_INSTRUCTION_LABEL(int image, int slot, uint32_t base);
