@@ -18,6 +18,7 @@
 
 #include "kx_chipr.h"
 #include "platform/text.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace kx;
@@ -151,7 +152,8 @@ TEST_F(GputilsCrossCheck, EveryBaselinePartWithAGputilsHeaderIsDescribed) {
   for (const auto& p : parts_) ours.insert(plat::LowerCase(p.Name()));
   ASSERT_TRUE(fs::exists(kGputils / "header")) << "gputils is not installed";
   // gpasm's list of 12-bit processors; those with a register file are ours.
-  const fs::path list = fs::temp_directory_path() / "devdb_gpasm_l12.txt";
+  testsupport::TempDir work;
+  const fs::path list = work / "gpasm_l12.txt";
   ASSERT_EQ(RunToFile({"gpasm", "-l12"}, list.string()), 0);
   std::ifstream in(list);
   std::string word;
@@ -167,8 +169,9 @@ TEST_F(GputilsCrossCheck, EveryBaselinePartWithAGputilsHeaderIsDescribed) {
 
 TEST_F(GputilsCrossCheck, PartsAgreeWithGputilsFiles) {
   ASSERT_GT(parts_.size(), 40u);
-  const fs::path work = fs::temp_directory_path() / "devdb_crosscheck";
-  fs::create_directories(work);
+  // A folder of this run's own: test runs of other build trees go on at the same time.
+  const testsupport::TempDir folder;
+  const fs::path work = folder.path();
   for (const auto& part : parts_) {
     const std::string name = part.Name();
     const std::string gp = "p" + plat::LowerCase(name.substr(3));
@@ -248,8 +251,8 @@ TEST(GputilsCrossCheckOtherFamilies, MidrangeAndPic18Parts) {
   SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   std::vector<ByteRegister> registers;
   ReadByteRegisters(registers);
-  const fs::path work = fs::temp_directory_path() / "devdb_crosscheck_other";
-  fs::create_directories(work);
+  const testsupport::TempDir folder;
+  const fs::path work = folder.path();
   int checked = 0;
   ForEachDevice([&](const TChipRecord& part) {
     ++checked;
