@@ -43,9 +43,28 @@ const char kTypedefResults[] =
     "  r_through = *pick() + 1;\n"
     "}\n";
 
+// An array of function pointers declared through a typedef of the pointer
+// type: elements assigned, called by constant subscript, and one chosen at
+// run time copied to a pointer variable and called through it.
+const char kFunctionPointerArray[] =
+    "int8 x, y, z;\n#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#endif\n"
+    "typedef void (*handler)(int8);\n"
+    "handler table[3];\n"
+    "void set(int8 v) { x = v + 1; }\n"
+    "void add(int8 v) { y = y + v; }\n"
+    "void twice(int8 v) { z = v + v; }\n"
+    "void main(void) {\n"
+    "  int8 k;\n  handler h;\n"
+    "  y = 2;\n  table[0] = set;\n  table[1] = add;\n  table[2] = twice;\n"
+    "  (*table[0])(4);\n  (table[1])(x);\n"
+    "  for (k = 1; k < 3; k++) {\n    h = table[k];\n    (*h)(k + 10);\n  }\n"
+    "}\n";
+
 const DeclProgram kPrograms[] = {
     {"TypedefResults", "16F505", kTypedefResults},
     {"TypedefResults", "16F57", kTypedefResults},
+    {"FunctionPointerArrayThroughTypedef", "12F509", kFunctionPointerArray},
+    {"FunctionPointerArrayThroughTypedef", "16F57", kFunctionPointerArray},
 };
 
 class DeclRun : public ::testing::TestWithParam<DeclProgram> {};
@@ -68,5 +87,20 @@ TEST_P(DeclRun, LeavesTheHostsValuesInRam) {
 
 INSTANTIATE_TEST_SUITE_P(Decl, DeclRun, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+// A function-pointer declarator names one pointer: written with a subscript
+// it is refused, and the message says how to declare the array.
+TEST(FunctionPointerDeclarator, ArrayIsRefusedWithTheWayToDeclareIt) {
+  const pic12::Part* part = pic12::FindPart("16F505");
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  const acceptance::CompileOutcome compiled = acceptance::CompileForPart(
+      "void f(int8 a) { }\nvoid (*t[2])(int8);\nvoid main(void) { t[0] = f; }\n", *part, acceptance::Route::Vixc,
+      dir.path());
+  EXPECT_FALSE(compiled.ok);
+  EXPECT_NE(compiled.error.find("Expecting a close paren  an array of function pointers needs a typedef"),
+            std::string::npos)
+      << compiled.error;
+}
 
 }  // namespace
