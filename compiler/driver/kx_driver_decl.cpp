@@ -151,7 +151,11 @@ void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, boo
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   const uint16_t signature = ADD_ID("*" + IdName(name));
   Take();
-  if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, 49);
+  if (Code() != kTokCloseParen) {
+    // The declarator names one pointer; an array of them takes a typedef.
+    if (Code() == kTokOpenBracket) SET_ERROR_DETAIL("an array of function pointers needs a typedef of the pointer type");
+    return SET_STATUS_HERE(status, 49);
+  }
   Take();
   COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, signature);
   DriverHooks().declare_function_pointer(name, typedef_mode, status);

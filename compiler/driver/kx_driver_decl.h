@@ -14,7 +14,7 @@ enum DriverToken : uint8_t {
   kTokStatic = 8, kTokReadOnlyWord = 10, kTokConst = 11, kTokFirstType = 12, kTokLastType = 32, kTokVoidWord = 33,
   kTokAddressmod = 34, kTokTypedefWord = 35, kTokCdebug = 100, kTokInline = 101, kTokSeparate = 102,
   kTokInterrupt = 103, kTokLocated = 108, kTokRom = 109, kTokFillRom = 110, kTokReserve = 111, kTokOrg = 112,
-  kTokGreater = 82, kTokLess = 84, kTokOpenParen = 88, kTokCloseParen = 89, kTokOpenBrace = 92,
+  kTokGreater = 82, kTokLess = 84, kTokOpenParen = 88, kTokCloseParen = 89, kTokOpenBracket = 90, kTokOpenBrace = 92,
   kTokCloseBrace = 93, kTokStar = 66, kTokComma = 96, kTokSemicolon = 99,
 };
 

@@ -512,7 +512,9 @@ TYPE_CODE ResultType(uint16_t function) {
   if (ENTRY(function).attributes & Attr(kAttrVoid)) return 0;
   TYPE_CODE t = ENTRY(function).type;
   if (ENTRY(function).attributes & Attr(kAttrPtr)) t = POINTER_TO(t);
-  return t;
+  // A head may name its result through a typedef: the value has the type
+  // the typedef stands for.
+  return RESOLVE_TYPEDEF(t);
 }
 
 void EmitResult(EXPR_RECORD& record, TYPE_CODE type) {

@@ -1,0 +1,106 @@
+// Declarations whose types come through typedefs, used where a value is
+// needed: small programs compiled through Vixc, run in gpsim (or the rig's
+// simulator for the four-page parts) to the end of main(), and their
+// located results compared byte for byte with what gcc computes from the
+// same source on the host.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct DeclProgram {
+  const char* title;
+  const char* part;
+  const char* source;  // results placed with #locate inside #ifdef __LUSK__
+};
+
+void PrintTo(const DeclProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
+
+// Results named through typedefs of every width, signed and pointer, used
+// in assignments, arithmetic, conditions and as arguments; one function is
+// called before its body through a prototype written with the typedef.
+const char kTypedefResults[] =
+    "typedef int8 byte;\ntypedef int16 word;\ntypedef signed int32 slong;\ntypedef int8* bytep;\n"
+    "byte r_byte, r_sum, r_cond, r_arg, r_through;\nword r_word;\nslong r_long;\n"
+    "#ifdef __LUSK__\n#locate r_byte = 0x10\n#locate r_sum = 0x11\n#locate r_cond = 0x12\n"
+    "#locate r_arg = 0x13\n#locate r_through = 0x14\n#locate r_word = 0x16\n#locate r_long = 0x18\n#endif\n"
+    "byte later(byte v);\n"
+    "byte h(void) { return 7; }\n"
+    "word widen(byte v) { return v + 2000; }\n"
+    "slong negate(word v) { slong s;\n  s = v;\n  return -s; }\n"
+    "bytep pick(void) { return &r_byte; }\n"
+    "byte later(byte v) { return v + 3; }\n"
+    "void main(void) {\n"
+    "  r_byte = h();\n  r_sum = h() + later(h());\n"
+    "  r_cond = 0;\n  if (h() == 7) r_cond = 1;\n"
+    "  r_arg = later(h() + 1);\n"
+    "  r_word = widen(h()) + 1;\n  r_long = negate(widen(200));\n"
+    "  r_through = *pick() + 1;\n"
+    "}\n";
+
+// An array of function pointers declared through a typedef of the pointer
+// type: elements assigned, called by constant subscript, and one chosen at
+// run time copied to a pointer variable and called through it.
+const char kFunctionPointerArray[] =
+    "int8 x, y, z;\n#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#endif\n"
+    "typedef void (*handler)(int8);\n"
+    "handler table[3];\n"
+    "void set(int8 v) { x = v + 1; }\n"
+    "void add(int8 v) { y = y + v; }\n"
+    "void twice(int8 v) { z = v + v; }\n"
+    "void main(void) {\n"
+    "  int8 k;\n  handler h;\n"
+    "  y = 2;\n  table[0] = set;\n  table[1] = add;\n  table[2] = twice;\n"
+    "  (*table[0])(4);\n  (table[1])(x);\n"
+    "  for (k = 1; k < 3; k++) {\n    h = table[k];\n    (*h)(k + 10);\n  }\n"
+    "}\n";
+
+const DeclProgram kPrograms[] = {
+    {"TypedefResults", "16F505", kTypedefResults},
+    {"TypedefResults", "16F57", kTypedefResults},
+    {"FunctionPointerArrayThroughTypedef", "12F509", kFunctionPointerArray},
+    {"FunctionPointerArrayThroughTypedef", "16F57", kFunctionPointerArray},
+};
+
+class DeclRun : public ::testing::TestWithParam<DeclProgram> {};
+
+TEST_P(DeclRun, LeavesTheHostsValuesInRam) {
+  using namespace acceptance;
+  const DeclProgram& p = GetParam();
+  const pic12::Part* part = pic12::FindPart(p.part);
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  ExpectedRam expected;
+  std::string error;
+  ASSERT_TRUE(ComputeOnHost(p.source, LocatedVariables(p.source), dir.path(), expected, error)) << error;
+  const CompileOutcome compiled = CompileForPart(p.source, *part, Route::Vixc, dir.path());
+  ASSERT_TRUE(compiled.ok) << compiled.error;
+  pic12::RunResult run;
+  ASSERT_TRUE(RunToEnd(*part, compiled.words, run, error)) << error;
+  EXPECT_EQ(CompareRam(expected, run.ram), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Decl, DeclRun, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+// A function-pointer declarator names one pointer: written with a subscript
+// it is refused, and the message says how to declare the array.
+TEST(FunctionPointerDeclarator, ArrayIsRefusedWithTheWayToDeclareIt) {
+  const pic12::Part* part = pic12::FindPart("16F505");
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  const acceptance::CompileOutcome compiled = acceptance::CompileForPart(
+      "void f(int8 a) { }\nvoid (*t[2])(int8);\nvoid main(void) { t[0] = f; }\n", *part, acceptance::Route::Vixc,
+      dir.path());
+  EXPECT_FALSE(compiled.ok);
+  EXPECT_NE(compiled.error.find("Expecting a close paren  an array of function pointers needs a typedef"),
+            std::string::npos)
+      << compiled.error;
+}
+
+}  // namespace
