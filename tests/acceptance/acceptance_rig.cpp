@@ -192,4 +192,17 @@ std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& 
   return report;
 }
 
+std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, Route route, const std::string& dir,
+                           pic12::ProgramWords* words) {
+  ExpectedRam expected;
+  std::string error;
+  if (!ComputeOnHost(source, LocatedVariables(source), dir, expected, error)) return "host: " + error;
+  const CompileOutcome compiled = CompileForPart(source, part, route, dir);
+  if (!compiled.ok) return "compile failed: " + compiled.error;
+  if (words) *words = compiled.words;
+  pic12::RunResult run;
+  if (!RunToEnd(part, compiled.words, run, error)) return "run failed: " + error;
+  return CompareRam(expected, run.ram);
+}
+
 }  // namespace acceptance

@@ -57,4 +57,11 @@ bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::
 // "" when every expected byte is in RAM, else one line per wrong byte.
 std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& ram);
 
+// The whole check of one program in `dir`: gcc's values, our compile for
+// the part, the run to its end and the comparison. "" when the program
+// leaves gcc's values, else what went wrong. `words`, when given, receives
+// the compiled program memory.
+std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, Route route, const std::string& dir,
+                           pic12::ProgramWords* words = nullptr);
+
 }  // namespace acceptance

@@ -102,15 +102,10 @@ TEST_P(UpperHalfRun, ReachesTheFunctionsThroughPointers) {
   const pic12::Part* part = pic12::FindPart(p.part);
   ASSERT_NE(part, nullptr);
   testsupport::TempDir dir;
-  ExpectedRam expected;
-  std::string error;
-  ASSERT_TRUE(ComputeOnHost(p.source, LocatedVariables(p.source), dir.path(), expected, error)) << error;
-  const CompileOutcome compiled = CompileForPart(p.source, *part, Route::Vixc, dir.path());
-  ASSERT_TRUE(compiled.ok) << compiled.error;
-  ASSERT_EQ(CheckUpperHalf(compiled.words, p.upperHalfMarkers), "");
-  pic12::RunResult run;
-  ASSERT_TRUE(RunToEnd(*part, compiled.words, run, error)) << error;
-  EXPECT_EQ(CompareRam(expected, run.ram), "");
+  pic12::ProgramWords words;
+  EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path(), &words), "");
+  // The targets must really lie in upper halves, or the run proves nothing.
+  EXPECT_EQ(CheckUpperHalf(words, p.upperHalfMarkers), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(FunctionPointers, UpperHalfRun, ::testing::ValuesIn(kPrograms),

@@ -132,14 +132,7 @@ TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
   const pic12::Part* part = pic12::FindPart(p.part);
   ASSERT_NE(part, nullptr);
   testsupport::TempDir dir;
-  ExpectedRam expected;
-  std::string error;
-  ASSERT_TRUE(ComputeOnHost(p.source, LocatedVariables(p.source), dir.path(), expected, error)) << error;
-  const CompileOutcome compiled = CompileForPart(p.source, *part, Route::Vixc, dir.path());
-  ASSERT_TRUE(compiled.ok) << compiled.error;
-  pic12::RunResult run;
-  ASSERT_TRUE(RunToEnd(*part, compiled.words, run, error)) << error;
-  EXPECT_EQ(CompareRam(expected, run.ram), "");
+  EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
