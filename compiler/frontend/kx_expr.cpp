@@ -41,6 +41,8 @@ void Enter(bool value_used, bool constant_only, bool preprocessor, Keep keep_fla
   s.skipping = s.bitwise_seen = s.shift_seen = false;
   s.depth = 0;
   s.open_arms = 0;
+  s.callee_temp = 0;
+  s.callee_signature = 0;
 }
 
 void Leave() {

@@ -32,6 +32,7 @@ struct ACCESS_STATE {
   bool last_subscript = false;   // the chain ended with a subscript
   bool reference = false;        // a reference parameter of a #SEPARATE function
   uint32_t space_pointer = 0;    // the space a pointer points into (space number << 24)
+  uint16_t signature = 0;        // the element is a function pointer of this signature
 };
 
 enum : uint8_t { kStorageRam = 0, kStorageRom = 1, kStorageSpace = 3 };
@@ -41,6 +42,7 @@ bool ArrayOpen(const ACCESS_STATE& a) { return a.layout.dimension_count > a.subs
 void SET_ACCESS_TYPE(ACCESS_STATE& a, TYPE_CODE type) {
   a.type = type;
   a.subscripts = 0;
+  a.signature = 0;
   DESCRIBE_TYPE(type, a.layout);
 }
 
@@ -136,7 +138,9 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     if (!ArrayOpen(a)) {
       const TYPE_CODE element = ElementTypeOf(a);
       const unsigned subscripts = a.subscripts;
+      const uint16_t signature = FUNCTION_POINTER_TYPE(ELEMENT_TYPE(a.type));
       SET_ACCESS_TYPE(a, element);
+      a.signature = signature;
       a.array_done = true;
       a.subscripts = a.layout.dimension_count == 0 ? subscripts : 0;
     }
@@ -471,6 +475,14 @@ void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     return;
   }
   MakeIndirect(r, element, bit);
+  if (a.signature == 0) return;
+  // A function pointer read at run time: its value goes to a temporary
+  // that keeps it, and the signature, while a call's arguments are worked out.
+  EXPR_TO_VALUE(r, status);
+  if (status == STATUS_NO_ERROR) MOVE_RESULT_TO_TEMP(r, element, status);
+  if (status != STATUS_NO_ERROR) return;
+  S().callee_temp = uint8_t(CURRENT_VALUE(r).value);
+  S().callee_signature = a.signature;
 }
 
 // A name that is not a variable: a function name, or in #if an undefined

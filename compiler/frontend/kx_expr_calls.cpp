@@ -541,6 +541,7 @@ void EmitFunctionOps(EXPR_RECORD& record, const Call& call, const OPERAND_RECORD
   if (pointer) {
     OPERAND_RECORD address = *pointer;
     if (address.kind == OK_VAR) address.kind = OK_VAR_ADDRESS;
+    if (address.kind == OK_DYN) address.kind = OK_DYN_ADDRESS;
     EMIT_MOVE(record, OPERAND_ADDR(4), address);
     callee.offset = int16_t(CallHooks().goto_pointer_routine());
     callee.bit = 1;

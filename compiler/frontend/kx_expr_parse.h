@@ -53,6 +53,8 @@ struct ParseState {
   TYPE_CODE target_type = 0;
   int depth = 0;
   int open_arms = 0;  // first arms of ?: being parsed (a name before ':' is no label there)
+  uint8_t callee_temp = 0;        // the temporary holding a function-pointer element read at run time
+  uint16_t callee_signature = 0;  // and that pointer's signature
 };
 ParseState& S();
 

@@ -103,7 +103,8 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
 void Dereference(EXPR_RECORD& r, uint8_t& status) {
   const OP_RECORD& last = LAST_OP(r);
   // *fp only marks the function pointer, so that (*fp)(...) calls through it.
-  if (last.op_code == OP_NOP && last.operand1.kind == OK_VAR && FUNCTION_POINTER_SIGNATURE(last.operand1) != 0) {
+  const OPERAND_KIND kind = last.operand1.kind;
+  if (last.op_code == OP_NOP && (kind == OK_VAR || kind == OK_DYN) && FUNCTION_POINTER_SIGNATURE(last.operand1) != 0) {
     LAST_OP(r).operand1.type |= kPointerFlag;
     return;
   }
@@ -367,6 +368,7 @@ void PARSE_POSTFIX_INCDEC(EXPR_RECORD& r, uint8_t& status) {
 }
 
 uint16_t FUNCTION_POINTER_SIGNATURE(const OPERAND_RECORD& v) {
+  if (v.kind == OK_DYN) return v.value == S().callee_temp && v.value != 0 ? S().callee_signature : 0;
   if (v.kind == OK_VAR && IS_SYMBOL_INDEX(uint32_t(v.value))) {
     const uint16_t signature = FUNCTION_POINTER_TYPE(ENTRY(uint16_t(v.value)).type);
     if (signature != 0) return signature;
@@ -398,8 +400,14 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
     const OPERAND_RECORD v = LAST_OP(r).operand1;
     if (v.kind == OK_FUNCT || FUNCTION_POINTER_SIGNATURE(v) != 0) {
       S().effect_seen = true;
-      if (ExprHooks().parse_call) return ExprHooks().parse_call(r, 0, true, S().value_used, status);
-      return SET_FIRST_ERROR(status, kStExpectFunction);
+      if (!ExprHooks().parse_call) return SET_FIRST_ERROR(status, kStExpectFunction);
+      ExprHooks().parse_call(r, 0, true, S().value_used, status);
+      if (v.kind != OK_DYN) return;
+      // The element read for the call is no longer needed.
+      FREE_TEMP(r, v.value, v.type & ~kPointerFlag);
+      S().callee_temp = 0;
+      S().callee_signature = 0;
+      return;
     }
   }
 }

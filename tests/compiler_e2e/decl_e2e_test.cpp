@@ -60,11 +60,32 @@ const char kFunctionPointerArray[] =
     "  for (k = 1; k < 3; k++) {\n    h = table[k];\n    (*h)(k + 10);\n  }\n"
     "}\n";
 
+// Elements of such an array chosen at run time and called straight away,
+// with and without the star; the arguments read another array through the
+// index register, so the element must be held while they are worked out.
+// The handlers fold the order of the calls into their results.
+const char kFunctionPointerElementCalls[] =
+    "int8 x, y, z;\n#ifdef __LUSK__\n#locate x = 0x10\n#locate y = 0x11\n#locate z = 0x12\n#endif\n"
+    "typedef void (*handler)(int8);\n"
+    "handler t[3];\nint8 v[3];\n"
+    "void one(int8 a) { x = x + x + a; }\n"
+    "void two(int8 a) { y = y + y + y + a + x; }\n"
+    "void three(int8 a) { z = (z << 2) + a + y; }\n"
+    "void main(void) {\n"
+    "  int8 k;\n"
+    "  x = 1;\n  y = 2;\n  z = 3;\n"
+    "  t[0] = one;\n  t[1] = two;\n  t[2] = three;\n  v[0] = 20;\n  v[1] = 40;\n  v[2] = 60;\n"
+    "  for (k = 0; k < 3; k++)\n    (*t[k])(k);\n"
+    "  for (k = 2; k != 255; k--)\n    (t[k])(v[2 - k] + k);\n"
+    "}\n";
+
 const DeclProgram kPrograms[] = {
     {"TypedefResults", "16F505", kTypedefResults},
     {"TypedefResults", "16F57", kTypedefResults},
     {"FunctionPointerArrayThroughTypedef", "12F509", kFunctionPointerArray},
     {"FunctionPointerArrayThroughTypedef", "16F57", kFunctionPointerArray},
+    {"FunctionPointerElementCalledByRunTimeIndex", "12F509", kFunctionPointerElementCalls},
+    {"FunctionPointerElementCalledByRunTimeIndex", "16F57", kFunctionPointerElementCalls},
 };
 
 class DeclRun : public ::testing::TestWithParam<DeclProgram> {};
