@@ -1,5 +1,7 @@
 // Shifts by constant and by variable counts. Right shifts are logical.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "kx_cg_internal.h"
 #include "kx_gen_build.h"
@@ -8,16 +10,90 @@ namespace lusk {
 
 namespace {
 
-// Where a shift is worked on: the destination itself, or the W home in
-// scratch (scratch 2 and 3 for a 16-bit W value, scratch 0.. otherwise).
+// Where a shift is worked on: the destination itself, or a home in the
+// scratch bytes (for a W destination: W's own high byte, scratch 3, for
+// one byte; scratch 2 and 3 for two; scratch 0 to 3 for four).
 struct ShiftPlace {
   OPERAND_RECORD work;     // register operand of `size` bytes
   OPERAND_RECORD real;     // the op's destination
   bool viaHome = false;
 };
 
-OPERAND_RECORD HomeFor(int size) {
-  OPERAND_RECORD home = ADDR_OPERAND(size == 2 ? SCRATCH(2) : SCRATCH(0));
+// RAM bytes the op reads and must leave as they were: a source or a count
+// in scratch bytes still holds its value after the op.
+struct NamedBytes {
+  std::vector<std::pair<int, int>> ranges;  // [first, end)
+  void Add(const OPERAND_RECORD& o) {
+    if (IS_ADDR(o) && o.value != 0 && o.bit != MARK_BIT_ADDRESS) ranges.emplace_back(o.value, o.value + OPERAND_SIZE(o));
+  }
+  bool Meets(int first, int size) const {
+    for (const auto& [lo, hi] : ranges) {
+      if (first < hi && lo < first + size) return true;
+    }
+    return false;
+  }
+};
+
+bool IsScratch(int address) {
+  for (int n = 0; n < 4; ++n) {
+    if (SCRATCH(n) == address) return true;
+  }
+  return false;
+}
+
+bool Within(int address, int first, int size) { return address >= first && address < first + size; }
+
+// A scratch byte for a loop counter apart from the work place: the
+// preferred one or another that the operands do not name; else (no room)
+// the first one apart from the work place and the source (the counter may
+// be set before the source is read).
+int CounterOutside(int preferred, int first, int size, const NamedBytes& named, const NamedBytes& source,
+                   bool mustBeFree) {
+  const int order[] = {preferred, 3, 2, 1, 0};
+  for (const int n : order) {
+    const int at = SCRATCH(n);
+    if (!named.Meets(at, 1) && !Within(at, first, size)) return at;
+  }
+  if (mustBeFree) return -1;
+  for (const int n : order) {
+    if (!Within(SCRATCH(n), first, size) && !source.Meets(SCRATCH(n), 1)) return SCRATCH(n);
+  }
+  for (const int n : order) {
+    if (!Within(SCRATCH(n), first, size)) return SCRATCH(n);
+  }
+  return -1;
+}
+
+// The first scratch place of `size` bytes that lies wholly in the scratch
+// area, that the op's operands do not name and that leaves a free byte for
+// a loop counter when one is needed. Without one, the work goes over the
+// source (which it reads first) but not over the count, the counter still
+// apart from both (from the source bytes the shift reads); the first of the
+// list when even that fails.
+uint16_t FreeScratch(int size, const NamedBytes& named, int counterPreferred = -1,
+                     const NamedBytes* countBytes = nullptr, const NamedBytes* readBytes = nullptr) {
+  std::vector<int> order = size == 1 ? std::vector<int>{3, 2, 1, 0} : size == 2 ? std::vector<int>{2, 1, 0}
+                                                                               : std::vector<int>{0};
+  for (const int n : order) {
+    const int first = SCRATCH(n);
+    if (!IsScratch(first + size - 1) || named.Meets(first, size)) continue;
+    if (counterPreferred < 0 || CounterOutside(counterPreferred, first, size, named, named, true) >= 0) {
+      return static_cast<uint16_t>(first);
+    }
+  }
+  for (const int n : order) {
+    const int first = SCRATCH(n);
+    if (!countBytes || !IsScratch(first + size - 1) || countBytes->Meets(first, size)) continue;
+    if (counterPreferred < 0 || CounterOutside(counterPreferred, first, size, *readBytes, *readBytes, true) >= 0) {
+      return static_cast<uint16_t>(first);
+    }
+  }
+  return SCRATCH(order.front());
+}
+
+OPERAND_RECORD HomeFor(int size, const NamedBytes& named, int counterPreferred, const NamedBytes& countBytes,
+                       const NamedBytes& readBytes) {
+  OPERAND_RECORD home = ADDR_OPERAND(FreeScratch(size, named, counterPreferred, &countBytes, &readBytes));
   home.type = size == 1 ? TC_BYTE : size == 2 ? TC_WORD : TC_DWORD;
   return home;
 }
@@ -43,21 +119,21 @@ void ShiftBytes(const OPERAND_RECORD& work, int size, const OPERAND_RECORD& s, i
   }
 }
 
-// The W value of a shift source is stored in its home first.
-OPERAND_RECORD SourceOutOfW(OPERAND_RECORD s) {
+// The W value of a shift source is stored in its home first: one byte in
+// a free scratch byte, the low byte of two under its high byte in scratch 3
+// (or both bytes in a free pair when a count is there); four bytes are in
+// scratch 0 to 3 already.
+OPERAND_RECORD SourceOutOfW(OPERAND_RECORD s, const NamedBytes& named) {
   if (!IS_W(s)) return s;
   const int size = OPERAND_SIZE(s);
-  if (size == 1) {
-    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-    return ADDR_OPERAND(SCRATCH(0), s.type);
+  if (size == 4) return ADDR_OPERAND(SCRATCH(0), s.type);
+  const uint16_t home = size == 1 ? FreeScratch(1, named) : named.Meets(SCRATCH(2), 1) ? FreeScratch(2, named) : SCRATCH(2);
+  EMIT_ADDRESS(IC_MOVWF, home);
+  if (size == 2 && home != SCRATCH(2)) {
+    EMIT_ADDRESS(IC_MOVF_W, SCRATCH(3));
+    EMIT_ADDRESS(IC_MOVWF, static_cast<uint16_t>(home + 1));
   }
-  if (size == 2) {
-    EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));
-    OPERAND_RECORD home = ADDR_OPERAND(SCRATCH(2), s.type);
-    return home;
-  }
-  OPERAND_RECORD home = ADDR_OPERAND(SCRATCH(0), s.type);
-  return home;
+  return ADDR_OPERAND(home, s.type);
 }
 
 void Finish(const ShiftPlace& place, int size, WALK_STATE& walk) {
@@ -219,26 +295,45 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
     s = W_OPERAND();
   }
   if (toField) field = d, d = W_OPERAND();
-  s = SourceOutOfW(s);
+  NamedBytes named, countBytes;
+  named.Add(count);
+  countBytes.Add(count);
+  // A W source is consumed; one in RAM keeps its value.
+  const bool sourceInW = IS_W(s);
+  s = SourceOutOfW(s, named);
+  if (!sourceInW) named.Add(s);
   if (!IS_CONST(s) && !IS_ADDR(s)) RAISE_INTERNAL("SHIFT SCR=" + std::to_string(CG().sourceReference));
   const int ss = OPERAND_SIZE(s), ds = OPERAND_SIZE(d);
   // Right shifts need every source byte; left shifts only the result's.
   const int size = left ? ds : std::max(ss, ds);
+  // The bytes the shift reads: a left shift only the result's low bytes.
+  NamedBytes readBytes = countBytes, readSource;
+  if (!sourceInW && IS_ADDR(s) && s.value != 0 && s.bit != MARK_BIT_ADDRESS) {
+    readSource.ranges.emplace_back(s.value, s.value + std::min(ss, size));
+    readBytes.ranges.push_back(readSource.ranges.back());
+  }
+  // A loop counter of a variable shift of one or two bytes also needs a byte.
+  const int counterPreferred = !IS_CONST(count) && size <= 2 ? (size == 1 ? 1 : 0) : -1;
   ShiftPlace place;
   place.real = d;
   place.work = d;
   if (IS_W(d) || (!left && ds < ss) || (d.value == 0 && IS_ADDR(d)) || (IS_ADDR(s) && s.value == 0)) {
-    place.work = HomeFor(size);
+    place.work = HomeFor(size, named, counterPreferred, countBytes, readBytes);
     place.viaHome = true;
     if (size == 3) place.work.type = TC_DWORD;
   } else if (IS_ADDR(s) && IS_ADDR(d) && s.value != d.value && d.value < s.value + ss && s.value < d.value + ds) {
-    place.work = HomeFor(size);  // overlapping places: through scratch
+    place.work = HomeFor(size, named, counterPreferred, countBytes, readBytes);  // overlapping places: through scratch
     place.viaHome = true;
   }
   const int workSize = place.viaHome ? OPERAND_SIZE(place.work) : size;
   if (!IS_CONST(count)) {
     // Variable count: a counted loop over whole-value rotates.
-    uint16_t counter = workSize == 1 ? SCRATCH(1) : workSize == 2 ? SCRATCH(0) : 0;
+    // The counter: a scratch byte apart from the work place and the operands.
+    uint16_t counter = 0;
+    if (workSize <= 2) {
+      const int at = CounterOutside(workSize == 1 ? 1 : 0, place.work.value, workSize, named, readSource, false);
+      counter = static_cast<uint16_t>(at >= 0 ? at : SCRATCH(workSize == 1 ? 1 : 0));
+    }
     const bool countIsDest = IS_ADDR(count) && IS_ADDR(d) && count.value == d.value;
     if (workSize >= 3) {
       if (countIsDest && !place.viaHome) counter = SCRATCH(1);
@@ -246,20 +341,25 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
       else RAISE_INTERNAL("SHIFT SCR=" + std::to_string(CG().sourceReference));
       EMISSION().shiftCounter = 0;
     }
-    s = SourceApartFrom(place.work, workSize, s, walk);
+    // A count in the work place is read before the value is moved there.
+    const bool countInWork = IS_ADDR(count) && Within(count.value, place.work.value, workSize) &&
+                             count.bit != MARK_BIT_ADDRESS;
     const uint16_t end = NEW_LABEL(), loop = NEW_LABEL();
     WALK_STATE countWalk;
     const OPERAND_RECORD countByte = BYTE_OF(count, 0, countWalk);
     if (IS_W(countByte)) {
       EMIT_ADDRESS(IC_MOVWF, counter);
+      s = SourceApartFrom(place.work, workSize, s, walk);
       ShiftBytes(place.work, workSize, s, 0, left, walk);
       EMIT_ADDRESS(IC_MOVF_F, counter);
-    } else if (countIsDest) {
+    } else if (countIsDest || countInWork) {
       EMIT_FILE(IC_MOVF_W, countByte);
       EMIT_ADDRESS(IC_MOVWF, counter);
+      s = SourceApartFrom(place.work, workSize, s, walk);
       ShiftBytes(place.work, workSize, s, 0, left, walk);
       EMIT_ADDRESS(IC_MOVF_F, counter);
     } else {
+      s = SourceApartFrom(place.work, workSize, s, walk);
       ShiftBytes(place.work, workSize, s, 0, left, walk);
       LOAD_W(countByte);
       EMIT_ADDRESS(IC_MOVWF, counter);
