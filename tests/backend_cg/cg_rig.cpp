@@ -159,6 +159,17 @@ PR_TYPE OpsOf(const EXPR_RECORD& record, bool statements) {
   return ops;
 }
 
+void EmitConditionFlag(EXPR_RECORD& r, uint16_t flag) {
+  const uint16_t held = NEW_LABEL(), failed = NEW_LABEL(), end = NEW_LABEL();
+  EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(failed), OPERAND_LABEL(held));
+  EMIT_LABEL(r, held);
+  EMIT_MOVE(r, OPERAND_ADDR(flag), OPERAND_CONST(1));
+  EMIT_GOTO(r, end);
+  EMIT_LABEL(r, failed);
+  EMIT_MOVE(r, OPERAND_ADDR(flag), OPERAND_CONST(0));
+  EMIT_LABEL(r, end);
+}
+
 }  // namespace cgtest
 
 namespace cgtest {

@@ -68,6 +68,10 @@ uint64_t Get(const std::vector<uint8_t>& ram, uint16_t address, int size);
 // when `statements` is true.
 lusk::PR_TYPE OpsOf(const lusk::EXPR_RECORD& record, bool statements = false);
 
+// Ends a condition: its bit test, then the byte at `flag` := 1 when the
+// condition held and 0 when it did not.
+void EmitConditionFlag(lusk::EXPR_RECORD& r, uint16_t flag);
+
 }  // namespace cgtest
 
 namespace cgtest {

@@ -636,16 +636,9 @@ TEST(IndirectRules, BinaryOpsAndComparesThroughFsr) {
           EXPR_INIT(r);
           EMIT_MOVE(r, OPERAND_ADDR(REG_FSR), OPERAND_CONST(compare || shape == 0 || shape == 3 ? pa : pd));
           if (compare) {
-            const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
             if (shape == 0) EMIT_OP(r, o.op, OPERAND_NONE(), Indf, B);
             else EMIT_OP(r, o.op, OPERAND_NONE(), B, Indf);
-            EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
-            EMIT_LABEL(r, t);
-            EMIT_MOVE(r, OPERAND_ADDR(pb + 4), OPERAND_CONST(1));
-            EMIT_GOTO(r, e);
-            EMIT_LABEL(r, f);
-            EMIT_MOVE(r, OPERAND_ADDR(pb + 4), OPERAND_CONST(0));
-            EMIT_LABEL(r, e);
+            EmitConditionFlag(r, pb + 4);
           } else {
             switch (shape) {
               case 0: EMIT_OP(r, o.op, D, Indf, B); break;
@@ -850,19 +843,12 @@ TEST(CompareRules, MixedSizesAndSignednessCompareByValue) {
             UseTarget(part, n % 2 ? 9 : 5);
             EXPR_RECORD r;
             EXPR_INIT(r);
-            const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
             const auto A = OPERAND_ADDR_TYPED(0x10, lt.code), B = OPERAND_ADDR_TYPED(0x14, rt.code);
             const auto KA = OPERAND_CONST_TYPED(int32_t(av), lt.code), KB = OPERAND_CONST_TYPED(int32_t(bv), rt.code);
             if (shape >= 3) EMIT_MOVE(r, OPERAND_W_TYPED(lt.code), A);
             EMIT_OP(r, code, OPERAND_NONE(), shape == 2 ? KA : shape >= 3 ? OPERAND_W_TYPED(lt.code) : A,
                     shape == 1 || shape == 4 ? KB : B);
-            EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
-            EMIT_LABEL(r, t);
-            EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
-            EMIT_GOTO(r, e);
-            EMIT_LABEL(r, f);
-            EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
-            EMIT_LABEL(r, e);
+            EmitConditionFlag(r, 0x18);
             const Built built = Build(OpsOf(r));
             std::map<uint16_t, uint8_t> ram;
             Put(ram, 0x10, a, lt.size);
@@ -1366,17 +1352,10 @@ TEST(CompareRules, WAgainstZeroBound) {
       const TYPE_CODE type = isSigned ? TC_SBYTE : TC_BYTE;
       EXPR_RECORD r;
       EXPR_INIT(r);
-      const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
       EMIT_MOVE(r, OPERAND_W_TYPED(type), OPERAND_ADDR_TYPED(0x10, type));
       EMIT_OP(r, isSigned ? OP_LESS_EQUAL_SIGNED : OP_LESS_EQUAL, OPERAND_NONE(), OPERAND_W_TYPED(type),
               OPERAND_CONST_TYPED(isSigned ? -128 : 0, type));
-      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
-      EMIT_LABEL(r, t);
-      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
-      EMIT_GOTO(r, e);
-      EMIT_LABEL(r, f);
-      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
-      EMIT_LABEL(r, e);
+      EmitConditionFlag(r, 0x18);
       const Built built = Build(OpsOf(r));
       const pic12::RunResult res = RunOwn(part, built, {{0x10, x}, {0x18, 0x55}});
       ASSERT_TRUE(res.reachedStop) << res.error;
@@ -1395,16 +1374,9 @@ TEST(CompareRules, LongInWAgainstConstants) {
       UseTarget(part);
       EXPR_RECORD r;
       EXPR_INIT(r);
-      const uint16_t t = NEW_LABEL(), f = NEW_LABEL(), e = NEW_LABEL();
       EMIT_MOVE(r, OPERAND_W_TYPED(TC_DWORD), OPERAND_ADDR_TYPED(0x10, TC_DWORD));
       EMIT_OP(r, op, OPERAND_NONE(), OPERAND_W_TYPED(TC_DWORD), OPERAND_CONST_TYPED(int32_t(c), TC_DWORD));
-      EMIT_OP(r, OP_BIT_TEST, OPERAND_NONE(), OPERAND_LABEL(f), OPERAND_LABEL(t));
-      EMIT_LABEL(r, t);
-      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(1));
-      EMIT_GOTO(r, e);
-      EMIT_LABEL(r, f);
-      EMIT_MOVE(r, OPERAND_ADDR(0x18), OPERAND_CONST(0));
-      EMIT_LABEL(r, e);
+      EmitConditionFlag(r, 0x18);
       const Built built = Build(OpsOf(r));
       std::map<uint16_t, uint8_t> ram;
       Put(ram, 0x10, 0x12345678, 4);
