@@ -53,20 +53,30 @@ void ParkWIfNeeded(const OPERAND_RECORD& d, int k, WALK_STATE& walk) {
   }
 }
 
-// W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
-void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+// W := B_k plus the pending carry of an add (C set) or borrow of a
+// subtract (C clear), ready for the ADDWF/SUBWF that follows. Where B_k is
+// 255 and the carry is there, B_k + 1 is 256: the following instruction is
+// skipped, leaving the byte and the carry as they are.
+void LoadWithCarry(const OPERAND_RECORD& bk, bool carry_when_c_set) {
+  const INSTRUCTION_CODE skip_without = carry_when_c_set ? IC_BTFSC : IC_BTFSS;
+  const INSTRUCTION_CODE skip_with = carry_when_c_set ? IC_BTFSS : IC_BTFSC;
   if (IsReg(bk)) {
     EMIT_FILE(IC_MOVF_W, bk);
-    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_BIT(skip_without, BIT_C);
     EMIT_FILE(IC_INCFSZ_W, bk);
   } else if ((bk.value & 0xFF) == 255) {
     EMIT_LITERAL(IC_MOVLW, 255);
-    EMIT_BIT(IC_BTFSS, BIT_C);
+    EMIT_BIT(skip_with, BIT_C);
   } else {
     EMIT_LITERAL(IC_MOVLW, bk.value);
-    EMIT_BIT(IC_BTFSC, BIT_C);
+    EMIT_BIT(skip_without, BIT_C);
     EMIT_LITERAL(IC_MOVLW, bk.value + 1);
   }
+}
+
+// W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
+void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  LoadWithCarry(bk, true);
   EMIT_FILE(IC_ADDWF_F, ak);
 }
 
@@ -159,9 +169,7 @@ namespace {
 // The byte of D := A - B - borrow when D is B itself (above byte 0).
 void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   const uint16_t done = NEW_LABEL(), compute = NEW_LABEL();
-  EMIT_FILE(IC_MOVF_W, bk);
-  EMIT_BIT(IC_BTFSS, BIT_C);
-  EMIT_FILE(IC_INCFSZ_W, bk);
+  LoadWithCarry(bk, false);  // B is a register here
   EMIT_GOTO_LABEL(compute);
   LOAD_W(ak);  // B + borrow was 256: the byte is A and the borrow stays
   EMIT_GOTO_LABEL(done);
@@ -253,18 +261,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       OPERAND_RECORD g = dk;
       if (!IsReg(g) || SameByte(g, bk)) g = ADDR_OPERAND(SCRATCH(0));
       if (!SameByte(g, ak)) MOVE_BYTE(g, ak);
-      if (IsReg(bk)) {
-        EMIT_FILE(IC_MOVF_W, bk);
-        EMIT_BIT(IC_BTFSS, BIT_C);
-        EMIT_FILE(IC_INCFSZ_W, bk);
-      } else if ((bk.value & 0xFF) == 255) {
-        EMIT_LITERAL(IC_MOVLW, 255);
-        EMIT_BIT(IC_BTFSC, BIT_C);
-      } else {
-        EMIT_LITERAL(IC_MOVLW, bk.value);
-        EMIT_BIT(IC_BTFSS, BIT_C);
-        EMIT_LITERAL(IC_MOVLW, bk.value + 1);
-      }
+      LoadWithCarry(bk, false);
       EMIT_FILE(IC_SUBWF_F, g);
       if (!SameByte(g, dk)) MOVE_BYTE(dk, g);
     }
