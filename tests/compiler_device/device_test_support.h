@@ -184,6 +184,18 @@ inline void ParseDeclarations() {
   }
 }
 
+// Ends a test compile: the end of the source, the diagnostics summary
+// (returned), the first error and the error file's text.
+inline std::string FinishCompile(lusk::FIRST_ERROR& first, std::string& errors) {
+  using namespace lusk;
+  END_OF_SOURCE();
+  std::string summary;
+  FINISH_DIAGNOSTICS(summary);
+  GET_FIRST_ERROR(first);
+  errors = ReadText(SourceBaseName() + ".err");
+  return summary;
+}
+
 // Compiles a source text as far as declarations go.
 inline CompileResult Compile(const std::string& source, const std::string& request_options = "") {
   using namespace lusk;
@@ -204,10 +216,7 @@ inline CompileResult Compile(const std::string& source, const std::string& reque
   std::ostringstream dump;
   DUMP_SYMBOL_TABLE(dump);
   run.dump = dump.str();
-  END_OF_SOURCE();
-  FINISH_DIAGNOSTICS(run.summary);
-  GET_FIRST_ERROR(run.first);
-  run.errors = ReadText(SourceBaseName() + ".err");
+  run.summary = FinishCompile(run.first, run.errors);
   return run;
 }
 

@@ -156,11 +156,7 @@ inline HeadRun ReadHeads(const std::string& source, uint8_t overload_mode = 1,
     SET_ERROR_DETAIL(e.what());
     REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
   }
-  END_OF_SOURCE();
-  std::string summary;
-  FINISH_DIAGNOSTICS(summary);
-  GET_FIRST_ERROR(run.first);
-  run.errors = device_test::ReadText(SourceBaseName() + ".err");
+  device_test::FinishCompile(run.first, run.errors);
   return run;
 }
 

@@ -93,11 +93,7 @@ inline CompileRun Compile(const std::string& declarations, const std::function<v
     SET_ERROR_DETAIL(e.what());
     REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
   }
-  END_OF_SOURCE();
-  std::string summary;
-  FINISH_DIAGNOSTICS(summary);
-  GET_FIRST_ERROR(run.first);
-  run.errors = device_test::ReadText(SourceBaseName() + ".err");
+  device_test::FinishCompile(run.first, run.errors);
   return run;
 }
 
