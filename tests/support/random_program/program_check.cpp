@@ -62,6 +62,16 @@ Features FixedSeedFeatures() {
   // A 32-bit constant beside a narrower operand (K + v) overwrites a
   // neighbouring local.
   features.wideConstantBesideNarrower = false;
+  // ~ of a 16-bit element read through a variable index complements the
+  // high byte into the low one.
+  features.complementOfIndexed = false;
+  // return s.member[i] stops the compiler with an internal error
+  // ("MOVEBAD TYPE=9").
+  features.indexedMember = false;
+  // A comparison decided by the type (++u < 0) drops the step.
+  features.stepInDecidedComparison = false;
+  // A shift by a count computed in 32 bits (x >> (v32 & 31)) gives 0.
+  features.variableShifts = false;
   return features;
 }
 

@@ -439,7 +439,9 @@ Expr Generator::AsUnsigned(const Expr& e) { return CastTo(Unsigned(e.type.Operan
 // e as an operand of an operation `width` bits wide: a narrower exact value
 // widens the same way in C and the dialect.
 Expr Generator::Widen(int width, Expr e) {
-  if (e.type.OperandWidth() >= width) return e;
+  // A bit computes in one bit (~b is 0 or 1): it takes part in arithmetic
+  // as a byte.
+  if (e.type.width != 1 && e.type.OperandWidth() >= width) return e;
   return CastTo({width, e.type.isSigned}, e);
 }
 
@@ -470,12 +472,15 @@ Expr Generator::Any(int width, Scope& scope, int depth) {
     const bool negate = Chance(50);
     // A negation is a subtraction from zero: without the subtractions
     // across widths it negates a plain value of the width it is used in.
-    if (negate && !options_.features.subtractAcrossWidths) operand = Widen(width, Read(scope, 0, nullptr));
-    if (negate && !options_.features.subtractAcrossWidths && operand.type.OperandWidth() > width)
-      operand = CastTo(Unsigned(width), operand);
+    const Type same{width, Chance(40)};
+    if (negate && !options_.features.subtractAcrossWidths) operand = Read(scope, 0, &same);
     if (negate && !operand.cUnsigned && operand.bound > kIntMax) operand = AsUnsigned(operand);
     Expr result = operand;
     result.text = std::string(negate ? "(-" : "(~") + operand.text + ")";
+    if (!negate && !options_.features.complementOfIndexed) {
+      const uint32_t ones = operand.type.OperandWidth() == 32 ? 0xFFFFFFFFu : (1u << operand.type.OperandWidth()) - 1;
+      result.text = "(" + operand.text + " ^ " + randprog::Constant(ones) + ")";
+    }
     result.exact = false;
     result.bound = operand.bound + 1;
     return result;
@@ -506,9 +511,10 @@ Expr Generator::Binary(int width, Scope& scope, int depth) {
   // Without the subtractions across widths, '-' takes plain values of one
   // width (a cast keeps the low bits that matter).
   if (op == "-" && !options_.features.subtractAcrossWidths) {
-    a = Read(scope, 0, nullptr);
-    b = Read(scope, 0, nullptr);
-    SameWidth(a, b, width);
+    Type t{std::max(width, RandomType(false).width), Chance(40)};
+    a = Read(scope, 0, &t);
+    t.isSigned = Chance(40);
+    b = Read(scope, 0, &t);
   }
   // Without a 32-bit constant beside a narrower operand, the narrower one is
   // widened first.
@@ -675,7 +681,8 @@ std::string Generator::Element(const Var& v, Scope& scope, int depth, Type& type
   if (v.record) {
     const Field& f = v.record->fields[Pick(static_cast<int>(v.record->fields.size()))];
     text += "." + f.name;
-    if (f.length) text += "[" + Index(f.length, scope, depth) + "]";
+    if (f.length && options_.features.indexedMember) text += "[" + Index(f.length, scope, depth) + "]";
+    if (f.length && !options_.features.indexedMember) text += "[" + std::to_string(Pick(f.length)) + "]";
     type = f.type;
   }
   return text;
@@ -863,8 +870,15 @@ void Generator::SideEffectLogic(Scope& scope) {
   const Var* b = steppable[1];
   const Var* t = steppable[2];
   const std::string step = Chance(50) ? "++" : "--";
-  const std::string left = "(" + (options_.features.postStepValue ? a->name + step : step + a->name) + " " + (Chance(50) ? ">" : "!=") + " " + Constant(a->type) + ")";
-  const std::string right = std::string("(") + (Chance(50) ? "++" : "--") + b->name + " " + (Chance(50) ? "<" : "==") + " " + Constant(b->type) + ")";
+  // A comparison whose outcome the type decides (u < 0, b > 0xFF) must
+  // still step its variable; off, the constants lie inside the range.
+  auto bound = [&](Type t) {
+    std::string k = Constant(t);
+    if (!options_.features.stepInDecidedComparison) k = std::to_string(Between(1, t.isSigned ? 100 : 200));
+    return k;
+  };
+  const std::string left = "(" + (options_.features.postStepValue ? a->name + step : step + a->name) + " " + (Chance(50) ? ">" : "!=") + " " + bound(a->type) + ")";
+  const std::string right = std::string("(") + (Chance(50) ? "++" : "--") + b->name + " " + (Chance(50) ? "<" : "==") + " " + bound(b->type) + ")";
   const std::string logic = "(" + left + (Chance(50) ? " && " : " || ") + right + ")";
   if (Chance(50) && t->type.width != 1) Emit(t->name + " = " + logic + ";", true);
   else {

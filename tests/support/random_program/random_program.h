@@ -59,7 +59,17 @@ struct Features {
   // A 32-bit constant as an operand beside a narrower value (K + v, K | v);
   // off, the narrower value is cast to 32 bits first.
   bool wideConstantBesideNarrower = true;
-  bool variableShifts = true;  // shifts by (x & mask)
+  // ~ of any value, also of an element read through a variable index; off,
+  // x ^ 0xFF... stands for ~x.
+  bool complementOfIndexed = true;
+  // An array member of a structure indexed by a variable; off, by
+  // constants only.
+  bool indexedMember = true;
+  // ++x or --x inside a comparison whose outcome the type decides (an
+  // unsigned x < 0); off, the comparisons' constants lie inside the range.
+  bool stepInDecidedComparison = true;
+  // Shifts by (x & mask) with x of any width; off, only constant counts.
+  bool variableShifts = true;
 };
 
 struct Options {
