@@ -99,7 +99,7 @@ void MemoControl::Paint(Canvas& canvas) {
   canvas.FillRect({t.left - TextMargin, t.top, t.left, t.bottom}, BkColor);
   if (RightMargin() > 0 && ShowRightMargin && font_) {
     const int x = t.left + font_->Advance('w', 0) * (RightMargin() - LeftCol);
-    if (x >= t.left && x < t.right) canvas.Line(x, t.top, x, t.bottom, RightMarginColor, 2);
+    if (x >= t.left && x < t.right) canvas.FillRect({x, t.top, std::min(x + 2, t.right), t.bottom}, RightMarginColor);
   }
   if (BorderStyle == TBorderStyle::bsSingle) {
     if (Ctl3D) {

@@ -178,8 +178,8 @@ MemoControl::LineCopy MemoControl::TakeLines() {
   auto& lines = ActiveLines();
   LineCopy copy;
   for (int i = 0; i < lines.Count(); ++i) copy.texts.push_back(lines.Get(i));
-  copy.slots = lines.RawRemoveRange(0, lines.Count());
-  for (auto& slot : copy.slots) {
+  copy.lineSlots = lines.RawRemoveRange(0, lines.Count());
+  for (auto& slot : copy.lineSlots) {
     copy.wrapped.push_back(slot.prop && slot.prop->wrapped);
     if (slot.prop) slot.prop->wrapped = false;
   }

@@ -269,7 +269,7 @@ class MemoControl : public TAdvMemo {
   // The lines and their slots taken out of the list, wrapped flags cleared.
   struct LineCopy {
     std::vector<std::string> texts;
-    std::vector<LineSlot> slots;
+    std::vector<LineSlot> lineSlots;
     std::vector<bool> wrapped;
   };
   LineCopy TakeLines();
