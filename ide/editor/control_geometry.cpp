@@ -6,7 +6,9 @@
 
 namespace editor {
 
-MemoControl::MemoControl(ControlHost* host) : host_(host ? host : &noHost_) {}
+MemoControl::MemoControl(ControlHost* host) : host_(host ? host : &noHost_) {
+  OnGutterClick = [this](int line) { SetCursorLine(line); };
+}
 
 void MemoControl::StartTimer(ControlTimer timer, int ms) {
   timers_[size_t(timer)] = true;

@@ -444,6 +444,39 @@ void MemoControl::CancelCompletion() {
   host_->TakeFocus();
 }
 
+// ---- tooltips
+
+std::string MemoControl::HintAt(int x, int y, bool& ordinary) {
+  const TextPos at = PixelToLineColumn(x, y);
+  bool show = true;
+  ordinary = false;
+  if (x <= Gutter.GutterWidth() || !LineExists(at.y)) return {};
+  std::string hint;
+  if (OnHintForWord) {
+    const std::string word = GetWordAt(at.x, at.y);
+    if (!word.empty()) {
+      hint = word;
+      OnHintForWord(at.x, show, hint, word, at.y);
+      if (show) return hint;
+    }
+  } else if (OnHintForToken) {
+    const std::string token = GetTokenAt(at.x, at.y);
+    if (!token.empty()) {
+      hint = token;
+      OnHintForToken(at.x, show, hint, token, at.y);
+      if (show) return hint;
+    }
+  }
+  ordinary = show;
+  return {};
+}
+
+std::string MemoControl::ScrollHintText(int position) {
+  std::string text = "Row : " + std::to_string(position + 1);
+  if (OnScrollHint) OnScrollHint(text);
+  return text;
+}
+
 // ---- parameter hints
 
 void MemoControl::ShowParameterHint() {

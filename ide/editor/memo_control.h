@@ -139,6 +139,12 @@ class MemoControl : public TAdvMemo {
   std::function<void(std::string& text)> OnInsertAutoCompletionEntry;
   std::function<void()> OnAutoCompletion, OnCancelAutoCompletion, OnStartAutoCompletion;
   std::function<void(const std::string& name, bool& handled, std::string& hint)> OnGetParameterHint;
+  // The tooltip over a word or token: (column, show, hint, text, line).
+  std::function<void(int column, bool& show, std::string& hint, const std::string& word, int line)> OnHintForWord,
+      OnHintForToken;
+  // The hint while the vertical bar is dragged ("Row : n").
+  std::function<void(std::string& text)> OnScrollHint;
+  bool ScrollHint = false;
   // Called with the text of a part before it is drawn; may change colours and text.
   std::function<void(Canvas&, std::string& text, TColor& color, TColor& brush)> OnLineColor;
 
@@ -243,6 +249,14 @@ class MemoControl : public TAdvMemo {
   void UrlClick();
   // The address a link chunk opens, empty when its scheme is not one of ours.
   static std::string LinkAddress(const std::string& chunk);
+
+  // The control's tooltip at a point: empty with show false for none;
+  // `ordinary` tells whether the control's own hint is to be shown instead.
+  std::string HintAt(int x, int y, bool& ordinary);
+  // The text shown while the vertical bar is dragged to `position`.
+  std::string ScrollHintText(int position);
+  // The control's version: "2.0.0.0".
+  static std::string Version() { return "2.0.0.0"; }
 
   // ---- completion and parameter hints
   void TimerFired(ControlTimer timer);

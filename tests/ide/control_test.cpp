@@ -569,3 +569,26 @@ TEST_F(EditorControl, IncrementalColouringMatchesAFreshScan) {
 }
 
 }  // namespace
+
+namespace {
+
+using editor_test::ControlFixture;
+using EditorControlHints = ControlFixture;
+
+TEST_F(EditorControlHints, TokenHintAndRowHintAndGutterClick) {
+  Size(40, 10);
+  Numbered(20);
+  memo.OnHintForToken = [](int column, bool& show, std::string& hint, const std::string& token, int line) {
+    hint = token + "@" + std::to_string(line) + ":" + std::to_string(column);
+    show = token != "line";
+  };
+  bool ordinary = true;
+  EXPECT_EQ(memo.HintAt(X(5), Y(3), ordinary), "3@3:5");
+  EXPECT_EQ(memo.HintAt(X(1), Y(3), ordinary), "");
+  EXPECT_FALSE(ordinary);  // the handler said no hint
+  EXPECT_EQ(memo.ScrollHintText(41), "Row : 42");
+  memo.MouseDown(MouseButton::Left, ssLeft, 10, Y(4));  // in the gutter: the default handler moves the cursor
+  EXPECT_EQ(memo.CurY(), 4);
+}
+
+}  // namespace

@@ -75,6 +75,15 @@ TEST_F(EditorWidget, RightMarginFollowsTheFirstVisibleColumn) {
   EXPECT_EQ(image.pixelColor(x - 1, y), Q(c.BkColor));
 }
 
+TEST_F(EditorWidget, AProportionalFontFallsBackToTheFixedPitchOne) {
+  QFont proportional("DejaVu Sans");
+  proportional.setPixelSize(13);
+  EXPECT_FALSE(widget.SetEditorFont(proportional));
+  EXPECT_TRUE(widget.EditorMetrics().FixedPitch());
+  EXPECT_GT(Control().CharWidth(), 0);
+  EXPECT_TRUE(widget.SetEditorFont(QFont("Courier New")));  // through fontconfig's aliases
+}
+
 TEST_F(EditorWidget, CaretStandsAtTheClickedCell) {
   Control().Lines().Assign({"abcdef", "ghijkl"});
   Show();

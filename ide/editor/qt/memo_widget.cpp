@@ -8,12 +8,14 @@
 #include <QDrag>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPdfWriter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QUrl>
 
 namespace editor_qt {
@@ -82,6 +84,12 @@ MemoWidget::MemoWidget(QWidget* parent) : QAbstractScrollArea(parent), control_(
     control_.VerticalBarMoved(v);
     Refresh();
   });
+  connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int v) {
+    if (control_.ScrollHint)
+      QToolTip::showText(QCursor::pos() + QPoint(10, 0), QString::fromLatin1(control_.ScrollHintText(v).c_str()),
+                         verticalScrollBar());
+  });
+  connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [] { QToolTip::hideText(); });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     if (applyingBars_) return;
     control_.HorizontalBarMoved(v);
@@ -153,6 +161,20 @@ int MemoWidget::Print(QPdfWriter& writer) {
     control_.PrintPage(canvas, writer.width(), page, writer.height());
   }
   return pages;
+}
+
+bool MemoWidget::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  bool ordinary = false;
+  const std::string hint = control_.HintAt(help->pos().x(), help->pos().y(), ordinary);
+  if (!hint.empty())
+    QToolTip::showText(help->globalPos(), QString::fromLatin1(hint.c_str()), viewport());
+  else if (ordinary && !toolTip().isEmpty())
+    QToolTip::showText(help->globalPos(), toolTip(), viewport());
+  else
+    QToolTip::hideText();
+  return true;
 }
 
 void MemoWidget::resizeEvent(QResizeEvent*) {

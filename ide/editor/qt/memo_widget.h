@@ -60,6 +60,7 @@ class MemoWidget : public QAbstractScrollArea, private editor::ControlHost {
   void dropEvent(QDropEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void scrollContentsBy(int, int) override {}
+  bool viewportEvent(QEvent* event) override;
 
  private:
   // ControlHost
