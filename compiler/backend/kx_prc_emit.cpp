@@ -241,8 +241,15 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (registerField >= t.scratchStart && registerField < t.scratchStart + t.scratchSize) g |= IF_SCRATCH;
   }
   uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
-  if (t.pointerBits == 8 && IS_FILE_INSTRUCTION(c)) {
+  if (t.fsrInSaveByte && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
+      // Clearing FSR (the start of main) also clears the real bank bits,
+      // which a reset may leave set.
+      if (c == IC_CLRF && !e.afterSkip) {
+        EmitRaw(IC_CLRF, REG_FSR, s, 0, 0, REG_FSR);
+        e.bank = 0;
+        e.bankUnknown = false;
+      }
       used = t.saveByte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;
       e.fsrReloadNeeded = true;
