@@ -50,9 +50,8 @@ struct CodegenTarget {
   bool enhanced16 = false;
   bool shared70To7F = false;         // 0x70..0x7F appear in every bank
   uint16_t deviceId = 0;
-  bool fsrInSaveByte = false;        // FSR lives in saveByte1 (FSR_IN_SAVE_BYTE)
   uint16_t saveByte1 = 0;            // end of the scratch area: FSR's stand-in
-  uint16_t saveByte2 = 0;            //   where it is kept there, and W's keeper
+  uint16_t saveByte2 = 0;            //   with 8-bit pointers, and W's keeper
   bool debuggerMode = false;         // ICD=TRUE
   bool noSleep = false;              // #build(NOSLEEP)
   uint32_t clockHz = 4000000;        // #use delay

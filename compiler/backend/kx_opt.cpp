@@ -90,13 +90,13 @@ bool ZStillTested(int i, int last) {
   return false;
 }
 
-// A new value for FSR. Where the program's FSR lives in the save byte,
-// MOVWF FSR itself only reloads it from there (steps included), so it is
-// no new value.
+// A new value for FSR. With 8-bit pointers the program's FSR lives in the
+// save byte and MOVWF FSR itself only reloads it from there (steps
+// included), so it is no new value.
 bool IsPointerLoad(int k) {
   const INSTRUCTION_RECORD& r = At(k);
   if (r.code != IC_MOVWF || r.reg != REG_FSR) return false;
-  return !(CgTarget().fsrInSaveByte && r.operand == REG_FSR);
+  return !(CgTarget().pointerBits == 8 && r.operand == REG_FSR);
 }
 
 void FsrSteps(int first, int& last) {

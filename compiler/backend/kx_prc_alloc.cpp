@@ -487,11 +487,11 @@ void ALLOCATE_ROM() {
   SET_SCRATCH_ADDRESSES(scratch, scratch_size == 2 ? 2 : 4);
   CodegenTarget& t = CgTarget();
   const uint16_t last = uint16_t(scratch + scratch_size - 1);
-  // Two save bytes (FSR's stand-in and W's keeper) where FSR lives in a
-  // save byte or the part has port E; the area has room for both there.
+  // Two save bytes (FSR's stand-in and W's keeper) where pointers are 8
+  // bits or the part has port E; the area has room for both there.
   t.saveByte1 = uint16_t(last - 1);
   t.saveByte2 = last;
-  if (!DEVICE_HAS_PORT_E() && !FSR_IN_SAVE_BYTE()) t.saveByte1 = last;
+  if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.saveByte1 = last;
   p.osccal = OSCCAL_LOCATION_IF_NEEDED();
   p.tableEnd.assign(PAGE_IMAGES().size(), 0);
   p.addressTaken.assign(PAGE_IMAGES().size(), 0);

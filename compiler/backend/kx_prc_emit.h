@@ -49,7 +49,7 @@ struct EMISSION_STATE {
   bool rawAddresses = false;
   std::vector<VARIABLE_REFERENCE> references;
   uint16_t shiftCounter = 0;  // RAM address reserved by directive 2, 0 none
-  bool fsrReloadNeeded = false;  // FSR in its save byte: the byte changed since FSR was loaded
+  bool fsrReloadNeeded = false;  // 8-bit pointers: the save byte changed since FSR was loaded
 };
 
 EMISSION_STATE& EMISSION();

@@ -232,23 +232,11 @@ void COPY_RAM_MAP(RamMap& out) { out = S().ram_map; }
 void COPY_INITIAL_RAM_MAP(RamMap& out) { out = S().initial_map; }
 uint8_t SCRATCH_START() { return uint8_t(Field("C Scratch RAM")); }
 
-int DEVICE_RAM_BANKS() {
-  constexpr uint32_t kRamBankBytes = 32;
-  uint32_t highest = 0;
-  for (uint32_t a = 0; a < kx::chip::kRamMapSize; ++a)
-    if (S().device.U8(kx::chip::kRamMap + a) == 0) highest = a;
-  int banks = 1;
-  while (banks < 8 && uint32_t(banks) * kRamBankBytes <= highest) banks *= 2;
-  return banks;
-}
-
-bool FSR_IN_SAVE_BYTE() { return S().settings.pointer_bits == 8 || DEVICE_RAM_BANKS() > 1; }
-
 uint8_t SCRATCH_SIZE() {
   const unsigned x = S().extra_scratch ? 1 : 0;
-  // Where FSR lives in a save byte, W is kept in a second one while FSR is
-  // reloaded, so the area has the same two save bytes as port-E parts.
-  if (DEVICE_HAS_PORT_E() || FSR_IN_SAVE_BYTE()) return uint8_t(4 + 2 * x);
+  // Parts with 8-bit pointers keep W in a second save byte while FSR is
+  // reloaded, so their area has the same two save bytes as port-E parts.
+  if (DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
   return uint8_t(2 + 3 * x);
 }
 

@@ -55,15 +55,6 @@ void COPY_RAM_MAP(RamMap& out);
 void COPY_INITIAL_RAM_MAP(RamMap& out);
 uint8_t SCRATCH_START();
 uint8_t SCRATCH_SIZE();
-// RAM banks of the part: the bank holding its highest RAM byte, rounded up
-// to the 1, 2, 4 or 8 banks FSR bits 5..7 select.
-int DEVICE_RAM_BANKS();
-// The program's FSR lives in a save byte and is loaded right before each
-// indirect access (W kept in a second save byte meanwhile): with 8-bit
-// pointers, and on every part with several RAM banks, whose bank bits are
-// FSR's own, so that a direct access to a banked register between the
-// address computation and the indirect access cannot move the pointer.
-bool FSR_IN_SAVE_BYTE();
 void NEED_EXTRA_SCRATCH();
 bool EXTRA_SCRATCH_NEEDED();
 bool ICD_RESERVED_RAM(uint32_t address);
