@@ -34,8 +34,8 @@ Tfvixcchips::Tfvixcchips(const std::string& device_file, std::string devices_dir
   list_->setColumnCount(3);
   list_->setHeaderHidden(true);
   list_->setRootIsDecorated(false);
-  list_->setColumnWidth(0, 170);
-  list_->setColumnWidth(1, 70);
+  list_->setColumnWidth(0, 150);
+  list_->setColumnWidth(1, 60);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   layout->addWidget(new QLabel("Double click on device to view .h file", this));
