@@ -21,12 +21,14 @@ namespace {
 const std::string kDatabase = SUITE_ROOT_DIR "/devices4.dat";
 const std::string kDevices = SUITE_ROOT_DIR "/Devices";
 
+// Never destroyed: tearing it down among the other statics at exit crashes
+// once windows have been shown.
 QApplication& App() {
   static int argc = 1;
   static char name[] = "windows_test";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void SaveScreen(QWidget& window, const char* name) {
