@@ -25,6 +25,8 @@ endfunction()
 
 # suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program under build/tests, its cases registered with CTest.
+# Every compile a test makes checks the compiler's symbol index against a
+# scan of the whole table (LUSK_CHECK_SYMBOL_INDEX).
 function(suite_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -37,7 +39,7 @@ function(suite_test target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUSK_CHECK_SYMBOL_INDEX=1;${ARG_ENV}")
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.
