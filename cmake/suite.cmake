@@ -26,10 +26,10 @@ endfunction()
 # suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program under build/tests, its cases registered with CTest.
 # Every compile a test makes checks the compiler's symbol index against a
-# scan of the whole table (LUSK_CHECK_SYMBOL_INDEX).
+# scan of the whole table (tests/support/symbol_index_check.cpp).
 function(suite_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
+  add_executable(${target} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/symbol_index_check.cpp)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
@@ -39,7 +39,7 @@ function(suite_test target)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUSK_CHECK_SYMBOL_INDEX=1;${ARG_ENV}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.
