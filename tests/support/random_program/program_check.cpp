@@ -72,6 +72,9 @@ Features FixedSeedFeatures() {
   features.stepInDecidedComparison = false;
   // A shift by a count computed in 32 bits (x >> (v32 & 31)) gives 0.
   features.variableShifts = false;
+  // A 32-bit value or'ed with a call's result loses its high bytes
+  // ((int32)K | f(x)).
+  features.callInExpression = false;
   return features;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <regex>
 
 #include "pic12_parts.h"
 
@@ -445,7 +446,13 @@ Expr Generator::Widen(int width, Expr e) {
   return CastTo({width, e.type.isSigned}, e);
 }
 
-bool IsConstant(const Expr& e) { return !e.text.empty() && e.text[0] >= '0' && e.text[0] <= '9'; }
+// True for a constant, also a cast or negated one: no variable in the text.
+bool IsConstant(const Expr& e) {
+  static const std::regex kTypes(R"(\b(signed|int1|int8|int16|int32)\b)");
+  static const std::regex kName(R"(\b[A-Za-z_]\w*)");
+  const std::string withoutTypes = std::regex_replace(e.text, kTypes, "");
+  return !std::regex_search(std::regex_replace(withoutTypes, std::regex(R"(\b0[xX][0-9A-Fa-f]+)"), "0"), kName);
+}
 
 // Casts the narrower of the two operands (and both, when narrower than
 // `width`) to the wider one's width; only the low bits of a value that was
@@ -601,7 +608,9 @@ Expr Generator::Exact(Scope& scope, int depth) {
       const Expr a = ExactOfType(t, scope, depth - 1), b = ExactOfType(t, scope, depth - 1);
       return Leaf("(" + c.text + " ? " + a.text + " : " + b.text + ")", t);
     }
-    default: return Call(scope, depth, true);
+    default:
+      if (!options_.features.callInExpression) return Read(scope, depth, nullptr);
+      return Call(scope, depth, true);
   }
 }
 

@@ -68,6 +68,9 @@ struct Features {
   // ++x or --x inside a comparison whose outcome the type decides (an
   // unsigned x < 0); off, the comparisons' constants lie inside the range.
   bool stepInDecidedComparison = true;
+  // A call inside an expression, beside other operands; off, calls are
+  // statements of their own (x = f(...);).
+  bool callInExpression = true;
   // Shifts by (x & mask) with x of any width; off, only constant counts.
   bool variableShifts = true;
 };
