@@ -50,11 +50,12 @@ CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part
 
 // Runs the program (in gpsim and the rig's simulator, which must end alike,
 // when gpsim models the part, else in the rig's simulator alone), with
-// every general-purpose register holding 0xA5 at the start, until the SLEEP
-// that ends main(). False with `error` set when there is no such SLEEP, the
-// run does not get there or a call overflows the stack.
+// every general-purpose register holding 0xA5 at the start (and the
+// `registers` given their values), until the SLEEP that ends main(). False
+// with `error` set when there is no such SLEEP, the run does not get there
+// or a call overflows the stack.
 bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
-              std::string& error);
+              std::string& error, const std::map<uint16_t, uint8_t>& registers = {});
 
 // "" when every expected byte is in RAM, else one line per wrong byte.
 std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& ram);
