@@ -114,8 +114,17 @@ bool TD2Comm::Close() {
 }
 
 void TD2Comm::CheckConnection() {
-  if (!open_) return;
   uint32_t rx = 0, tx = 0, events = 0;
+  if (!open_ && lost_) {
+    // Lost earlier: try again before every use.
+    int32_t baud = baud_;
+    if (!Reopen()) Raise<EmireloException>("Connection Lost");
+    SetBaud(baud);
+    lost_ = false;
+    if (reconnect_) reconnect_();
+    return;
+  }
+  if (!open_) return;
   FtStatus status = Ft().GetStatus(handle_, &rx, &tx, &events);
   if (status == kFtOk) return;
   RecordFtStatus("GetStatus", status);
@@ -132,13 +141,14 @@ void TD2Comm::CheckConnection() {
   }
   if (reopened) SetBaud(baud);
   if (open_ && Ft().GetStatus(handle_, &rx, &tx, &events) == kFtOk) return;
+  lost_ = true;
   Trace("Connection Lost");
   Raise<EmireloException>("Connection Lost");
 }
 
 uint32_t TD2Comm::QueueCount() {
-  if (!open_) return 0;
   CheckConnection();
+  if (!open_) return 0;
   uint32_t queued = 0;
   if (!Call("FT_GetQueueStatus Failed", Ft().GetQueueStatus(handle_, &queued))) return 0;
   return queued;
@@ -171,6 +181,13 @@ std::string TD2Comm::Read(size_t count) {
   return bytes;
 }
 
+std::string TD2Comm::TakeAll() {
+  FillBuffer();
+  std::string bytes;
+  bytes.swap(buffer_);
+  return bytes;
+}
+
 uint8_t TD2Comm::ReadByte() {
   std::string b = Read(1);
   return b.empty() ? 0 : uint8_t(b[0]);
@@ -182,8 +199,8 @@ uint8_t TD2Comm::Peek(size_t position) {
 }
 
 void TD2Comm::Write(const std::string& bytes) {
-  if (!open_) return;
   CheckConnection();
+  if (!open_) return;
   uint32_t written = 0;
   Call("Unable to write to device", Ft().Write(handle_, bytes.data(), uint32_t(bytes.size()), &written));
 }

@@ -32,6 +32,8 @@ class TD2Comm {
   size_t Buffered(size_t min);
   bool Available();
   std::string Read(size_t count);
+  // Everything the bridge and the buffer hold now.
+  std::string TakeAll();
   uint8_t ReadByte();
   uint8_t Peek(size_t position);  // 1-based; 0 when not buffered
   void Write(const std::string& bytes);
@@ -89,6 +91,7 @@ class TD2Comm {
   std::string description_;
   uint16_t productId_ = 0;
   uint32_t latency_ = 0;
+  bool lost_ = false;  // closed because the device went away
 };
 
 // The description of FTDI device `index` as the listing gives it.

@@ -43,8 +43,22 @@ void InstallHostHooks() {
 
 void SetMessagePump(std::function<void()> pump) { Pump() = std::move(pump); }
 
-void PumpHostMessages() {
-  if (Pump()) Pump()();
+namespace {
+int pumpDepth = 0;
 }
+
+void PumpHostMessages() {
+  if (!Pump()) return;
+  ++pumpDepth;
+  try {
+    Pump()();
+  } catch (...) {
+    --pumpDepth;
+    throw;
+  }
+  --pumpDepth;
+}
+
+bool InsideHostPump() { return pumpDepth > 0; }
 
 }  // namespace icd

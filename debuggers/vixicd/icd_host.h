@@ -21,6 +21,8 @@ namespace icd {
 void InstallHostHooks();
 void SetMessagePump(std::function<void()> pump);
 void PumpHostMessages();
+// True while the host's pump runs (a host handler runs nested in a wait).
+bool InsideHostPump();
 inline plat::Clock& DriverClock() { return plat::GetClock(); }
 
 }  // namespace icd

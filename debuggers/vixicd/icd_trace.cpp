@@ -1,5 +1,7 @@
 #include "icd_trace.h"
 
+#include <cstdint>
+
 namespace icd {
 
 namespace {
@@ -16,6 +18,18 @@ void LogSent(const std::string& bytes) {
 }
 void LogReceived(const std::string& bytes) {
   if (g_sink) g_sink->Received(bytes);
+}
+
+std::string HexDump(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (char c : bytes) {
+    uint8_t b = uint8_t(c);
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+    text += ' ';
+  }
+  return text;
 }
 
 }  // namespace icd

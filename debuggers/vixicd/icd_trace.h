@@ -21,4 +21,7 @@ void LogLine(const std::string& text);
 void LogSent(const std::string& bytes);
 void LogReceived(const std::string& bytes);
 
+// "XX " for every byte (two upper-case hex digits and a blank).
+std::string HexDump(const std::string& bytes);
+
 }  // namespace icd

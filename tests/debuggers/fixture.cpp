@@ -30,6 +30,7 @@ std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings
   icd::DriverState& d = icd::Driver();
   d.port = std::make_unique<icd::TicdDevicePort>();
   EXPECT_TRUE(d.port->OpenByIndex(0));
+  d.port->SetBaud(19200);  // the rate of a unit after its reset
   d.icdType = icdType;
   return unit;
 }

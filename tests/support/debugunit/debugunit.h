@@ -31,7 +31,7 @@ enum class Personality {
 // One fault, armed for the next matching event.
 enum class Fault {
   None,
-  LoseHostBytes,        // the next `count` bytes from the host never arrive
+  LoseHostBytes,        // the last `count` bytes of the host's next write never arrive
   LoseUnitBytes,        // the next `count` bytes to the host are lost
   FlipBit,              // the next reply frame has one bit flipped
   Silence,              // commands are taken in but never acknowledged or answered
@@ -112,6 +112,8 @@ class Unit {
   std::vector<uint8_t>& Rom() { return rom_; }
   // Queues a packet the unit sends on its own (hello, button, stop ...).
   void SendUnsolicited(uint8_t code, const Bytes& payload);
+  // Puts raw bytes on the unit's line (garbage, user-stream messages).
+  void SendRaw(const Bytes& bytes);
   // Catches up with the clock.
   void Service();
 
@@ -151,7 +153,7 @@ class Unit {
   RxState rx_ = RxState::Idle;
   uint32_t expected_ = 0;
   Bytes body_;                   // length byte(s), code, payload as received
-  uint64_t frameStartUs_ = 0;
+  uint64_t frameStartUs_ = 0;   // the last byte of a frame being read
   Bytes pendingReply_;           // the last frame sent, until the host acknowledges it
   uint64_t pendingSinceUs_ = 0;
   uint64_t helloAtUs_ = 0;       // 0: no hello scheduled

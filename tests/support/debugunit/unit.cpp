@@ -46,8 +46,13 @@ void Unit::PowerUp() {
 void Unit::HostWrite(const Bytes& bytes) {
   Service();
   if (unplugged_) return;
-  for (char c : bytes) {
-    if (armed_ == Fault::LoseHostBytes && TakeFault(Fault::LoseHostBytes)) continue;
+  size_t keep = bytes.size();
+  if (armed_ == Fault::LoseHostBytes) {
+    keep -= std::min<size_t>(size_t(armedCount_), keep);
+    armed_ = Fault::None;
+    armedCount_ = 0;
+  }
+  for (char c : bytes.substr(0, keep)) {
     uint64_t start = std::max(nowUs_, hostLineFreeUs_);
     hostLineFreeUs_ = start + ByteTimeUs(hostBaud_);
     uint8_t b = uint8_t(c);
@@ -181,6 +186,7 @@ void Unit::RunTimers() {
 
 void Unit::ReceiveByte(uint8_t b) {
   if (!listening_ || settings_.personality == Personality::Silent) return;
+  frameStartUs_ = nowUs_;  // the stall time counts from the last byte
   if (rx_ == RxState::Idle && !pendingReply_.empty() && (b == kAck || b == kNak)) {
     if (b == kNak) {
       ++record_.naksReceived;
@@ -296,6 +302,11 @@ void Unit::Reply(uint8_t code, const Bytes& payload) {
 void Unit::SendUnsolicited(uint8_t code, const Bytes& payload) {
   Service();
   EmitFrame(code, payload);
+}
+
+void Unit::SendRaw(const Bytes& bytes) {
+  Service();
+  Emit(bytes);
 }
 
 }  // namespace debugunit
