@@ -41,6 +41,7 @@ enum class Fault {
   UnsolicitedPacket,    // a button packet is sent before the next acknowledgement
   NakFirstFrame,        // the next good frame is answered 0x05 once
   WithholdAck,          // the next frame is taken in but never acknowledged
+  NoReply,              // the next `count` commands are acknowledged but not answered
   Unplug,               // the bridge disappears (every bridge call fails)
 };
 

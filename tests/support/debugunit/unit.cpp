@@ -259,6 +259,7 @@ void Unit::FrameComplete() {
   if (TakeFault(Fault::UnsolicitedPacket)) EmitFrame(0xA0, Bytes(1, '\0'));
   Emit(Bytes(1, char(kAck)));
   record_.commands.push_back({code, payload, nowUs_ / 1000});
+  if (TakeFault(Fault::NoReply)) return;
   Execute(code, payload);
 }
 
