@@ -23,7 +23,11 @@ void InstallPrograms(const SetupTree& tree) {
 }
 
 std::string RunTool(const SetupTree& tree, std::vector<std::string> command) {
-  command.insert(command.begin(), {"env", "-u", "XDG_CURRENT_DESKTOP", "-u", "DESKTOP_SESSION", "-u", "XDG_DATA_DIRS"});
+  // No desktop session is detected, so xdg-mime reads the files itself.
+  for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "XDG_DATA_DIRS", "KDE_FULL_SESSION",
+                               "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DISPLAY", "WAYLAND_DISPLAY"})
+    command.insert(command.begin(), {"-u", variable});
+  command.insert(command.begin(), "env");
   const std::string log = tree.dir / "tool.log";
   const int code = testsupport::RunCaptured(command, log, 60);
   return std::to_string(code) + ":" + ReadFile(log);
