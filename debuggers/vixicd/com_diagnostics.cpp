@@ -23,6 +23,18 @@ bool OpenForTest(uint32_t deviceIndex, uint32_t rate, std::string& message) {
   return opened;
 }
 
+// Opens for a test at 250000 baud; false with the failure as the message
+// when opening raised.
+bool OpenOrReport(uint32_t deviceIndex, std::string& message) {
+  try {
+    OpenForTest(deviceIndex, 250000, message);
+    return true;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return false;
+  }
+}
+
 void ResetAndProbe() {
   PulseUnitReset();
   WaitWithMessages(900);
@@ -55,12 +67,7 @@ void TComDiagnostics::OpenTest(uint32_t deviceIndex, std::string& message) {
 
 void TComDiagnostics::ResetTest(uint32_t deviceIndex, std::string& message) {
   Driver().port.reset();
-  try {
-    OpenForTest(deviceIndex, 250000, message);
-  } catch (const std::exception& e) {
-    message = e.what();
-    return;
-  }
+  if (!OpenOrReport(deviceIndex, message)) return;
   try {
     ResetAndProbe();
   } catch (const EICDException& e) {
@@ -69,12 +76,7 @@ void TComDiagnostics::ResetTest(uint32_t deviceIndex, std::string& message) {
 }
 
 void TComDiagnostics::PacketTest(uint32_t deviceIndex, std::string& message) {
-  try {
-    OpenForTest(deviceIndex, 250000, message);
-  } catch (const std::exception& e) {
-    message = e.what();
-    return;
-  }
+  if (!OpenOrReport(deviceIndex, message)) return;
   try {
     ResetAndProbe();
   } catch (const std::exception&) {

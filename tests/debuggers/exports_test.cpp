@@ -79,6 +79,39 @@ TEST_P(LibraryFile, LoadsAndAnswersWithoutAUnit) {
   EXPECT_EQ(count, 0u);
 }
 
+// SUITE_D2XX names the bridge library: here the simulated bench's.
+TEST_P(LibraryFile, TakesTheBridgeThatTheEnvironmentNames) {
+  const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
+  plat::DynamicLibrary bridge;
+  ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
+  auto benchOf = bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench");
+  ASSERT_TRUE(benchOf);
+  debugunit::Bench& bench = *benchOf();
+  bench.Reset();
+  bench.Attach(std::make_shared<debugunit::Unit>());
+  setenv("SUITE_D2XX", provider.c_str(), 1);
+  plat::DynamicLibrary library;
+  ASSERT_TRUE(library.Open(Path())) << library.Error();
+  auto list = library.Bind<bool (*)(uint32_t*, TIcdDeviceEntry*)>("DBG_GET_DEVICE_INFO");
+  auto check = library.Bind<bool (*)()>("DBG_MIRELO_CHECK");
+  uint32_t count = 0;
+  TIcdDeviceEntry entries[2] = {};
+  EXPECT_TRUE(list(&count, entries));
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(Text(&entries[0].description.length), "Vix Mirelo");
+  EXPECT_TRUE(check());
+  library.Close();
+  // A provider that is not there leaves the driver without a bridge.
+  setenv("SUITE_D2XX", "/nonexistent/bridge.so", 1);
+  ASSERT_TRUE(library.Open(Path()));
+  list = library.Bind<bool (*)(uint32_t*, TIcdDeviceEntry*)>("DBG_GET_DEVICE_INFO");
+  EXPECT_FALSE(list(&count, entries));
+  EXPECT_EQ(Text(&entries[0].description.length), "DLL NOT LOADED");
+  library.Close();
+  unsetenv("SUITE_D2XX");
+  bench.Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, LibraryFile, ::testing::Values("vixmirelo", "vixicd"));
 
 // ---- records ----

@@ -7,6 +7,13 @@
 
 #include "debugunit.h"
 
+// Exported from the provider library, hidden where tests link the bridge.
+#ifdef DEBUGUNIT_BRIDGE_LIBRARY
+#define BRIDGE __attribute__((visibility("default")))
+#else
+#define BRIDGE
+#endif
+
 namespace debugunit {
 
 namespace {
@@ -57,12 +64,34 @@ Status OpenIndex(size_t index, Handle* handle) {
   return kOk;
 }
 
-Status FtOpen(int32_t index, Handle* handle) {
+Status Dtr(Handle h, bool on) {
+  Note(on ? "FT_SetDtr" : "FT_ClrDtr");
+  return OnUnit(h, [&](Unit& u) { u.SetDtr(on); });
+}
+
+Status Rts(Handle h, bool on) {
+  Note(on ? "FT_SetRts" : "FT_ClrRts");
+  return OnUnit(h, [&](Unit& u) { u.SetRts(on); });
+}
+
+Status Accepted(Handle h) {
+  return OnUnit(h, [](Unit&) {});
+}
+
+}  // namespace
+}  // namespace debugunit
+
+// The bridge calls by their names.
+extern "C" {
+
+using namespace debugunit;
+
+BRIDGE Status FT_Open(int32_t index, Handle* handle) {
   Note("FT_Open " + std::to_string(index));
   return index < 0 ? kNotFound : OpenIndex(size_t(index), handle);
 }
 
-Status FtOpenEx(void* key, uint32_t flags, Handle* handle) {
+BRIDGE Status FT_OpenEx(void* key, uint32_t flags, Handle* handle) {
   std::string wanted = static_cast<const char*>(key);
   Note("FT_OpenEx " + wanted);
   auto& devices = TheBench().devices;
@@ -73,7 +102,7 @@ Status FtOpenEx(void* key, uint32_t flags, Handle* handle) {
   return kNotFound;
 }
 
-Status FtClose(Handle h) {
+BRIDGE Status FT_Close(Handle h) {
   Note("FT_Close");
   if (!h) return kInvalidHandle;
   delete static_cast<OpenDevice*>(h);
@@ -81,7 +110,7 @@ Status FtClose(Handle h) {
   return kOk;
 }
 
-Status FtListDevices(void* arg1, void* arg2, uint32_t flags) {
+BRIDGE Status FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
   auto& devices = TheBench().devices;
   if (flags == 0x80000000) {
     *static_cast<uint32_t*>(arg1) = uint32_t(devices.size());
@@ -94,7 +123,7 @@ Status FtListDevices(void* arg1, void* arg2, uint32_t flags) {
   return kOk;
 }
 
-Status FtEeRead(Handle h, EepromData* data) {
+BRIDGE Status FT_EE_Read(Handle h, EepromData* data) {
   VirtualDevice* d = DeviceOf(h);
   if (!d) return kInvalidHandle;
   data->vendorId = d->vendorId;
@@ -109,7 +138,7 @@ Status FtEeRead(Handle h, EepromData* data) {
   return kOk;
 }
 
-Status FtRead(Handle h, void* buffer, uint32_t count, uint32_t* got) {
+BRIDGE Status FT_Read(Handle h, void* buffer, uint32_t count, uint32_t* got) {
   *got = 0;
   return OnUnit(h, [&](Unit& u) {
     Bytes bytes = u.HostRead(count);
@@ -118,7 +147,7 @@ Status FtRead(Handle h, void* buffer, uint32_t count, uint32_t* got) {
   });
 }
 
-Status FtWrite(Handle h, const void* data, uint32_t count, uint32_t* written) {
+BRIDGE Status FT_Write(Handle h, const void* data, uint32_t count, uint32_t* written) {
   *written = 0;
   return OnUnit(h, [&](Unit& u) {
     u.HostWrite(Bytes(static_cast<const char*>(data), count));
@@ -126,27 +155,19 @@ Status FtWrite(Handle h, const void* data, uint32_t count, uint32_t* written) {
   });
 }
 
-Status FtGetQueueStatus(Handle h, uint32_t* queued) {
+BRIDGE Status FT_GetQueueStatus(Handle h, uint32_t* queued) {
   *queued = 0;
   return OnUnit(h, [&](Unit& u) { *queued = uint32_t(u.HostQueued()); });
 }
 
-Status FtSetBaudRate(Handle h, uint32_t rate) {
+BRIDGE Status FT_SetBaudRate(Handle h, uint32_t rate) {
   Note("FT_SetBaudRate " + std::to_string(rate));
   return OnUnit(h, [&](Unit& u) { u.SetHostBaud(rate); });
 }
 
-Status Dtr(Handle h, bool on) {
-  Note(on ? "FT_SetDtr" : "FT_ClrDtr");
-  return OnUnit(h, [&](Unit& u) { u.SetDtr(on); });
-}
 
-Status Rts(Handle h, bool on) {
-  Note(on ? "FT_SetRts" : "FT_ClrRts");
-  return OnUnit(h, [&](Unit& u) { u.SetRts(on); });
-}
 
-Status FtPurge(Handle h, uint32_t mask) {
+BRIDGE Status FT_Purge(Handle h, uint32_t mask) {
   Note("FT_Purge " + std::to_string(mask));
   return OnUnit(h, [&](Unit& u) {
     if (mask & 1) u.PurgeHostRx();
@@ -154,60 +175,78 @@ Status FtPurge(Handle h, uint32_t mask) {
   });
 }
 
-Status FtGetModemStatus(Handle h, uint32_t* status) {
+BRIDGE Status FT_GetModemStatus(Handle h, uint32_t* status) {
   *status = 0;
   return OnUnit(h, [&](Unit& u) { *status = u.ModemStatus(); });
 }
 
-Status FtGetStatus(Handle h, uint32_t* rx, uint32_t* tx, uint32_t* events) {
+BRIDGE Status FT_GetStatus(Handle h, uint32_t* rx, uint32_t* tx, uint32_t* events) {
   *rx = *tx = *events = 0;
   return OnUnit(h, [&](Unit& u) { *rx = uint32_t(u.HostQueued()); });
 }
 
-Status FtSetLatencyTimer(Handle h, uint8_t ms) {
+BRIDGE Status FT_SetLatencyTimer(Handle h, uint8_t ms) {
   Note("FT_SetLatencyTimer " + std::to_string(ms));
   return OnUnit(h, [&](Unit& u) { u.Settings().latencyMs = ms; });
 }
 
-Status FtGetLibraryVersion(uint32_t* version) {
+BRIDGE Status FT_GetLibraryVersion(uint32_t* version) {
   *version = 0x00030200;
   return kOk;
 }
 
-Status Accepted(Handle h) {
-  return OnUnit(h, [](Unit&) {});
-}
+
+BRIDGE Status FT_EE_Program(Handle, EepromData*) { return kNotOpened; }
+BRIDGE Status FT_SetDivisor(Handle h, uint16_t) { return Accepted(h); }
+BRIDGE Status FT_SetDataCharacteristics(Handle h, uint8_t, uint8_t, uint8_t) { return Accepted(h); }
+BRIDGE Status FT_SetFlowControl(Handle h, uint16_t, uint8_t, uint8_t) { return Accepted(h); }
+BRIDGE Status FT_ResetDevice(Handle h) { return Accepted(h); }
+BRIDGE Status FT_SetDtr(Handle h) { return Dtr(h, true); }
+BRIDGE Status FT_ClrDtr(Handle h) { return Dtr(h, false); }
+BRIDGE Status FT_SetRts(Handle h) { return Rts(h, true); }
+BRIDGE Status FT_ClrRts(Handle h) { return Rts(h, false); }
+BRIDGE Status FT_SetChars(Handle h, uint8_t, uint8_t, uint8_t, uint8_t) { return Accepted(h); }
+BRIDGE Status FT_SetTimeouts(Handle h, uint32_t, uint32_t) { return Accepted(h); }
+BRIDGE Status FT_SetBreakOff(Handle h) { return Accepted(h); }
+BRIDGE Status FT_SetBreakOn(Handle h) { return Accepted(h); }
+
+// The provider library's bench, for a test that loads it by file name.
+BRIDGE Bench* debugunit_bench() { return &TheBench(); }
+
+}  // extern "C"
+
+namespace debugunit {
+namespace {
 
 const std::map<std::string, void*>& Table() {
-  auto fn = [](auto f) { return reinterpret_cast<void*>(f); };
   static const std::map<std::string, void*> table = {
-      {"FT_GetLibraryVersion", fn(&FtGetLibraryVersion)},
-      {"FT_SetLatencyTimer", fn(&FtSetLatencyTimer)},
-      {"FT_EE_Read", fn(&FtEeRead)},
-      {"FT_EE_Program", fn(+[](Handle, EepromData*) { return kNotOpened; })},
-      {"FT_SetDivisor", fn(+[](Handle h, uint16_t) { return Accepted(h); })},
-      {"FT_Open", fn(&FtOpen)},
-      {"FT_Close", fn(&FtClose)},
-      {"FT_Read", fn(&FtRead)},
-      {"FT_Write", fn(&FtWrite)},
-      {"FT_SetBaudRate", fn(&FtSetBaudRate)},
-      {"FT_SetDataCharacteristics", fn(+[](Handle h, uint8_t, uint8_t, uint8_t) { return Accepted(h); })},
-      {"FT_SetFlowControl", fn(+[](Handle h, uint16_t, uint8_t, uint8_t) { return Accepted(h); })},
-      {"FT_ResetDevice", fn(&Accepted)},
-      {"FT_SetDtr", fn(+[](Handle h) { return Dtr(h, true); })},
-      {"FT_ClrDtr", fn(+[](Handle h) { return Dtr(h, false); })},
-      {"FT_SetRts", fn(+[](Handle h) { return Rts(h, true); })},
-      {"FT_ClrRts", fn(+[](Handle h) { return Rts(h, false); })},
-      {"FT_GetModemStatus", fn(&FtGetModemStatus)},
-      {"FT_SetChars", fn(+[](Handle h, uint8_t, uint8_t, uint8_t, uint8_t) { return Accepted(h); })},
-      {"FT_Purge", fn(&FtPurge)},
-      {"FT_SetTimeouts", fn(+[](Handle h, uint32_t, uint32_t) { return Accepted(h); })},
-      {"FT_GetQueueStatus", fn(&FtGetQueueStatus)},
-      {"FT_ListDevices", fn(&FtListDevices)},
-      {"FT_OpenEx", fn(&FtOpenEx)},
-      {"FT_SetBreakOff", fn(&Accepted)},
-      {"FT_SetBreakOn", fn(&Accepted)},
-      {"FT_GetStatus", fn(&FtGetStatus)},
+      {"FT_GetLibraryVersion", reinterpret_cast<void*>(&FT_GetLibraryVersion)},
+      {"FT_SetLatencyTimer", reinterpret_cast<void*>(&FT_SetLatencyTimer)},
+      {"FT_EE_Read", reinterpret_cast<void*>(&FT_EE_Read)},
+      {"FT_EE_Program", reinterpret_cast<void*>(&FT_EE_Program)},
+      {"FT_SetDivisor", reinterpret_cast<void*>(&FT_SetDivisor)},
+      {"FT_Open", reinterpret_cast<void*>(&FT_Open)},
+      {"FT_Close", reinterpret_cast<void*>(&FT_Close)},
+      {"FT_Read", reinterpret_cast<void*>(&FT_Read)},
+      {"FT_Write", reinterpret_cast<void*>(&FT_Write)},
+      {"FT_SetBaudRate", reinterpret_cast<void*>(&FT_SetBaudRate)},
+      {"FT_SetDataCharacteristics", reinterpret_cast<void*>(&FT_SetDataCharacteristics)},
+      {"FT_SetFlowControl", reinterpret_cast<void*>(&FT_SetFlowControl)},
+      {"FT_ResetDevice", reinterpret_cast<void*>(&FT_ResetDevice)},
+      {"FT_SetDtr", reinterpret_cast<void*>(&FT_SetDtr)},
+      {"FT_ClrDtr", reinterpret_cast<void*>(&FT_ClrDtr)},
+      {"FT_SetRts", reinterpret_cast<void*>(&FT_SetRts)},
+      {"FT_ClrRts", reinterpret_cast<void*>(&FT_ClrRts)},
+      {"FT_GetModemStatus", reinterpret_cast<void*>(&FT_GetModemStatus)},
+      {"FT_SetChars", reinterpret_cast<void*>(&FT_SetChars)},
+      {"FT_Purge", reinterpret_cast<void*>(&FT_Purge)},
+      {"FT_SetTimeouts", reinterpret_cast<void*>(&FT_SetTimeouts)},
+      {"FT_GetQueueStatus", reinterpret_cast<void*>(&FT_GetQueueStatus)},
+      {"FT_ListDevices", reinterpret_cast<void*>(&FT_ListDevices)},
+      {"FT_OpenEx", reinterpret_cast<void*>(&FT_OpenEx)},
+      {"FT_SetBreakOff", reinterpret_cast<void*>(&FT_SetBreakOff)},
+      {"FT_SetBreakOn", reinterpret_cast<void*>(&FT_SetBreakOn)},
+      {"FT_GetStatus", reinterpret_cast<void*>(&FT_GetStatus)},
   };
   return table;
 }
