@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "target.h"
+
 namespace debugunit {
 
 using Bytes = std::string;
@@ -117,6 +119,10 @@ class Unit {
   void SendRaw(const Bytes& bytes);
   // Catches up with the clock.
   void Service();
+  // The chip on the unit's target socket.
+  void AttachTarget(std::unique_ptr<Target> target) { target_ = std::move(target); }
+  Target* GetTarget() { return target_.get(); }
+  uint8_t AccessMode() const { return accessMode_; }
 
  private:
   struct Timed {
@@ -134,6 +140,8 @@ class Unit {
   void FrameComplete();
   void ResetParser() { rx_ = RxState::Idle; body_.clear(); }
   void Execute(uint8_t code, const Bytes& payload);
+  bool ExecuteTarget(uint8_t code, const Bytes& payload);
+  void ReplyStatus();
   void Hello();
   void RunTimers();
   bool TakeFault(Fault fault);
@@ -164,6 +172,8 @@ class Unit {
   int armedCount_ = 0;
   std::vector<uint8_t> eeprom_;
   std::vector<uint8_t> rom_;
+  std::unique_ptr<Target> target_;
+  uint8_t accessMode_ = 255;
 };
 
 // ---- the stand-in bridge library over simulated units ----

@@ -161,6 +161,8 @@ void Unit::Service() {
     }
   }
   nowUs_ = std::max(nowUs_, target);
+  // A running target stops at its go address or a trap and says so.
+  if (target_ && target_->RunUntil(nowUs_)) ReplyStatus();
 }
 
 void Unit::RunTimers() {
@@ -205,6 +207,8 @@ void Unit::ReceiveByte(uint8_t b) {
         rx_ = RxState::Length;
         frameStartUs_ = nowUs_;
         body_.clear();
+      } else if (b == 0x02 && target_ && target_->Running()) {
+        target_->Halt();  // the raw halt byte
       } else if (b == kUserStream) {
         rx_ = RxState::UserStream;
         frameStartUs_ = nowUs_;

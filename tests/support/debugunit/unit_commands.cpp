@@ -166,12 +166,104 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
       Reply(0x07, Bytes());
       return;
   }
+  if (ExecuteTarget(code, p)) return;
   if (programmer && (code == 0x1C || (code >= 0x20 && code <= 0x26))) {
     if (code == 0x24) Reply(0xA2, Bytes{char(0xF4), char(0x01)});
     else Reply(0x07, Bytes());
     return;
   }
   Reply(0xFF, Bytes());
+}
+
+void Unit::ReplyStatus() {
+  bool running = target_ && target_->Running();
+  uint32_t pc = running ? 0xFFFFFF : (target_ ? target_->Pc() : 0);
+  EmitFrame(0xD0, Bytes{char(running ? 1 : 0), char(pc & 0xFF), char((pc >> 8) & 0xFF), char(pc >> 16)});
+}
+
+// The target commands: memories, resets and the debug commands.
+bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
+  if (!target_) return false;
+  Target& t = *target_;
+  bool powered = record_.vppOn;
+  uint32_t unit = t.UnitBytes();
+  switch (code) {
+    case 0x41:
+      accessMode_ = p.empty() ? 255 : uint8_t(p[0]);
+      Reply(0x07, Bytes());
+      return true;
+    case 0x42: {
+      uint32_t a = Address(p, 3);
+      for (size_t i = 3; i < p.size(); i += unit, ++a) {
+        uint32_t value = uint8_t(p[i]);
+        if (unit == 2 && i + 1 < p.size()) value |= uint32_t(uint8_t(p[i + 1])) << 8;
+        t.WriteUnit(a, value);
+      }
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x43:
+      t.Erase(p.empty() ? 3 : uint8_t(p[0]));
+      Reply(0x07, Bytes());
+      return true;
+    case 0x44: {
+      uint32_t a = Address(p, 3);
+      size_t count = p.size() >= 5 ? Address(p.substr(3), 2) : (p.size() > 3 ? uint8_t(p[3]) : 0);
+      Bytes data = p.substr(0, 3);
+      for (size_t n = 0; n < count; n += unit, ++a) {
+        uint32_t v = t.ReadUnit(a, powered, accessMode_);
+        data += char(v & 0xFF);
+        if (unit == 2 && n + 1 < count) data += char(v >> 8);
+      }
+      Reply(0xC4, data);
+      return true;
+    }
+    case 0x45: {
+      uint32_t a = Address(p, 2);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x46: {
+      uint32_t a = Address(p, 2);
+      size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
+      Bytes data = p.substr(0, 2);
+      for (size_t i = 0; i < count; ++i) data += char(powered ? t.Eeprom()[(a + i) & 0xFF] : 0);
+      Reply(0xE2, data);
+      return true;
+    }
+    case 0x50:
+    case 0x51:
+      EmitFrame(0xD0, Bytes{char(code == 0x51 ? 1 : 0), 0, 0, 0});
+      return true;
+    case 0x52:
+    case 0x53:
+    case 0x55:
+    case 0x56:
+      if (code == 0x52) t.ResetForDebug();
+      if (code == 0x53) t.Halt();
+      if (code == 0x55 && !t.Running()) t.Step();
+      ReplyStatus();
+      return true;
+    case 0x54:
+      t.Continue(Address(p, 3), nowUs_);
+      return true;
+    case 0x60: {
+      uint32_t a = Address(p, 2);
+      size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
+      Bytes data = p.substr(0, 2);
+      for (size_t i = 0; i < count; ++i) data += char(t.ReadRam(a + uint32_t(i)));
+      Reply(0xE0, data);
+      return true;
+    }
+    case 0x61: {
+      uint32_t a = Address(p, 2);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.WriteRam(a, uint8_t(p[i]));
+      Reply(0x07, Bytes());
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace debugunit
