@@ -20,7 +20,8 @@ std::string Reason(const std::string& what, const std::string& path) {
 
 // Writes `bytes` into a new temporary file beside `target`, flushed to the
 // disk; returns its name, "" with `error` set on failure (nothing is left).
-std::string WriteTemporaryBeside(const std::string& target, const std::string& bytes, std::string& error) {
+std::string WriteTemporaryBeside(const std::string& target, const std::string& bytes, std::string& error,
+                                 unsigned mode = 0644) {
   std::string name = JoinPath(FolderOf(target), "." + NameOf(target) + ".XXXXXX");
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
@@ -34,7 +35,7 @@ std::string WriteTemporaryBeside(const std::string& target, const std::string& b
     if (n <= 0) break;
     done += size_t(n);
   }
-  bool ok = done == bytes.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  bool ok = done == bytes.size() && ::fchmod(fd, mode_t(mode)) == 0 && ::fsync(fd) == 0;
   if (!ok) error = Reason("Cannot write", name);
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -65,8 +66,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-  const std::string temporary = WriteTemporaryBeside(path, bytes, error);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, unsigned mode) {
+  const std::string temporary = WriteTemporaryBeside(path, bytes, error, mode);
   if (temporary.empty()) return false;
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     error = Reason("Cannot replace", path);

@@ -9,9 +9,10 @@ namespace plat {
 // Reads a whole file byte for byte; false with `error` set when it cannot.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
-// Replaces (or creates) `path` with `bytes`; the old file stays untouched
-// when anything fails.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// Replaces (or creates) `path` with `bytes`, the new file with the access
+// `mode`; the old file stays untouched when anything fails.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         unsigned mode = 0644);
 
 // Copies `source` byte for byte to `target`, which must not exist yet: an
 // existing target is never overwritten (false with `error` set).

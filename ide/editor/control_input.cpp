@@ -417,7 +417,7 @@ std::vector<MenuItem> MemoControl::ContextMenu(int x, int y) {
       {"", 0, true},
       {"Copy\tCtrl-C", 1, selected},
       {"Cut\tCtrl-X", 2, selected},
-      {"Paste\tCtrl-V", 3, host_->ClipboardHasText() && !ReadOnly},
+      {"Paste\tCtrl-V", 3, CanPaste()},
       {"Delete", 7, selected},
       {"", 0, true},
       {"Select All\tCtrl-A", 4, true},

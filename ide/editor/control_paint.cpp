@@ -322,7 +322,7 @@ void MemoControl::DrawPart(Canvas& canvas, PaintState& ps, int start, int length
   std::string changed;
   if (lineColorHook && OnLineColor) {
     changed = std::string(text);
-    OnLineColor(canvas, changed, color, brush);
+    OnLineColor(canvas, changed, color, brush, style);
     text = changed;
   }
   const TextMetrics& m = *ps.metrics;

@@ -99,12 +99,22 @@ class ControlHost {
   virtual void HintChanged(bool /*visible*/, int /*x*/, int /*y*/) {}
   virtual void TakeFocus() {}
   virtual void ShowMessage(const std::string&) {}
+  // Makes the control visible and raises it; whether it shows on screen.
+  virtual void BringToFront() {}
+  virtual bool Showing() { return true; }
 };
 
 class MemoControl : public TAdvMemo {
  public:
   explicit MemoControl(ControlHost* host = nullptr);
   void SetHost(ControlHost* host) { host_ = host ? host : &noHost_; }
+  void GiveFocus() { host_->TakeFocus(); }
+  void BringToFront() { host_->BringToFront(); }
+  bool Showing() const { return host_->Showing(); }
+  // The paste test: text on the clipboard and the control writable.
+  bool CanPaste() const { return host_->ClipboardHasText() && !ReadOnly; }
+  // The line and column under the mouse cursor.
+  TextPos MouseTextPos() { return PixelToLineColumn(mouseX_, mouseY_); }
 
   // ---- settings
   TBorderStyle BorderStyle = TBorderStyle::bsSingle;
@@ -145,8 +155,9 @@ class MemoControl : public TAdvMemo {
   // The hint while the vertical bar is dragged ("Row : n").
   std::function<void(std::string& text)> OnScrollHint;
   bool ScrollHint = false;
-  // Called with the text of a part before it is drawn; may change colours and text.
-  std::function<void(Canvas&, std::string& text, TColor& color, TColor& brush)> OnLineColor;
+  // Called with the text of a part before it is drawn; may change colours,
+  // font style and text.
+  std::function<void(Canvas&, std::string& text, TColor& color, TColor& brush, unsigned& style)> OnLineColor;
 
   // ---- geometry, caret and scrolling
   // The control's client size and the extent of its own scroll bars (0 when

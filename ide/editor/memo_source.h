@@ -32,6 +32,8 @@ class TAdvMemoSource {
   void SetSavedModified(bool on) { savedModified_ = on; }
 
   TAdvCustomMemo* Control() const { return control_; }
+  // The view kept while no control shows the source.
+  const MemoViewState& SavedView() const { return savedView_; }
   // Shows the source in a control (saving the previous control's view into
   // the source first); none detaches.
   void Attach(TAdvCustomMemo* control);
