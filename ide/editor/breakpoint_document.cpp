@@ -31,7 +31,8 @@ void TBreakpointEditor::UpdateExecutionLine() {
   const bool debugging = DebuggerActive();
   TAdvActiveLineSettings& settings = Memo->ActiveLineSettings;
   if (debugging) Memo->ActiveLineAtCursor = false;
-  settings.ShowActiveLineIndicator = Shown() && ExecutionLine >= 0;
+  // The arrow shows only while the debugger is enabled.
+  settings.ShowActiveLineIndicator = Shown() && ShowsExecutionLine();
   if (debugging) settings.ShowActiveLine = settings.ShowActiveLineIndicator;
   if (ExecutionLine >= 0 && Shown()) Memo->SetActiveLine(ExecutionLine - 1);
   Memo->Invalidate();

@@ -247,6 +247,9 @@ void MemoControl::PaintLine(Canvas& canvas, int line, int row, const Rect& rect,
     if (line == a.y) ps.selFrom = a.x, ps.selTo = line == b.y ? b.x : INT_MAX;
     else if (line == b.y) ps.selTo = b.x;
   }
+  // A line without selected text is all "before" part: the line-colour
+  // handler sees it.
+  if (ps.selFrom == 0 && ps.selTo == 0) ps.selFrom = ps.selTo = INT_MAX;
   PaintTextLine(canvas, ps, state);
   if (mode == PaintMode::Screen) {
     const TColor rest = ps.breakpoint ? BreakpointColor : ps.active ? ActiveLineSettings.ActiveLineColor : BkColor;

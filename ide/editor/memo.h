@@ -229,6 +229,9 @@ class TAdvCustomMemo : public UndoTarget {
   void DeleteSelection(bool repaint);
   void InsertTextAtCursor(std::string_view text);
   void InsertText(std::string_view text) { InsertTextAtCursor(text); }
+  // Replaces the selection (or inserts at the cursor) as one undo step; the
+  // cursor ends after the new text.
+  void ReplaceSelection(std::string_view text);
   void IndentLines(int first, int last, int amount);
   std::string GetAutoIndent() const;
   void SetLines(const std::vector<std::string>& lines);

@@ -285,9 +285,9 @@ void TeditorFileMemo::MatchBrace(bool extend) {
   BracketMatcher matcher(*Memo);
   MatchResult r;
   if (!matcher.FindMatch(Memo->CurX(), Memo->CurY(), r)) return;
-  TextPos open{r.firstX, r.firstY}, close{r.secondX, r.secondY};
-  if (!r.forward) std::swap(open, close);
-  const TextPos other{r.secondX, r.secondY};
+  // The matcher answers the opening bracket first.
+  const TextPos open{r.firstX, r.firstY}, close{r.secondX, r.secondY};
+  const TextPos other = r.forward ? close : open;
   if (!extend) {
     Memo->MoveCursorTo(other.x, other.y);
     Memo->CollapseSelection();

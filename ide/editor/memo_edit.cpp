@@ -349,6 +349,32 @@ void TAdvCustomMemo::InsertTextAtCursor(std::string_view text) {
   CursorChanged();
 }
 
+void TAdvCustomMemo::ReplaceSelection(std::string_view text) {
+  if (!CanEdit()) return;
+  auto& lines = ActiveLines();
+  TextPos s = selStart_, e = selEnd_;
+  if (Before(e, s)) std::swap(s, e);
+  if (!HasSelection() || e.y >= lines.Count() || s.y < 0) {
+    InsertTextAtCursor(text);
+    return;
+  }
+  s.x = std::clamp(s.x, 0, lines.Length(s.y));
+  e.x = std::clamp(e.x, 0, lines.Length(e.y));
+  auto step = NewStep<TPasteUndo>({curX_, curY_}, std::string(text));
+  updateFlag_ = 0;
+  ReplaceRange(s, e, text, step.get());
+  const TextPos end = EndOfText(s, text);
+  curX_ = end.x;
+  curY_ = end.y;
+  updateFlag_ = 1;
+  LinesChanged();
+  CollapseSelection();
+  step->end = end;
+  AddStep(std::move(step));
+  Invalidate();
+  CursorChanged();
+}
+
 void TAdvCustomMemo::IndentLines(int first, int last, int amount) {
   if (!CanEdit()) return;
   auto& lines = ActiveLines();

@@ -56,7 +56,7 @@ void TeditorFileSrc::ToggleComment() {
   Memo->MoveCursorTo(end.x, end.y);
   Memo->SetSelection(start, end);
   Memo->BeginUpdate();
-  Memo->InsertTextAtCursor(joined);
+  Memo->ReplaceSelection(joined);
   Memo->EndUpdate();
   if (hadSelection) {
     const TextPos newEnd{lines.Length(last), last};
@@ -97,16 +97,21 @@ void TeditorFileSrc::AlignClosingBrace(int line) {
   Memo->AutoIndent = false;
   Memo->MoveCursorTo(int(text.size()), line);
   Memo->SetSelection({0, line}, {int(text.size()), line});
-  Memo->InsertTextAtCursor(aligned);
+  Memo->ReplaceSelection(aligned);
   Memo->AutoIndent = autoIndent;
   Memo->MoveCursorTo(int(indent) + 1, line);
   Memo->CollapseSelection();
 }
 
+std::string& TeditorFileSrc::DictionaryLanguage() {
+  static std::string language = "en_US";
+  return language;
+}
+
 void TeditorFileSrc::SpellCheck(uint8_t options) {
   if (!Memo) return;
   std::string error;
-  std::unique_ptr<Speller> speller = OpenSystemDictionary("en_US", error);
+  std::unique_ptr<Speller> speller = OpenSystemDictionary(DictionaryLanguage(), error);
   if (!speller) {
     kx::ShowXMessageBox(error, "Spelling", 1);
     return;

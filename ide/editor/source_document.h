@@ -16,10 +16,12 @@ class TeditorFileSrc : public TcodefoldingEditor, public IToggleComment, public 
   void AlignClosingBrace(int line);
   void SpellCheckStrings() override { SpellCheck(1); }
   void SpellCheckComments() override { SpellCheck(2); }
-  // Runs the check with the system's English dictionary and the spelling
-  // question of the window layer; a missing dictionary is reported and
-  // nothing changes.
+  // Runs the check with the system's dictionary and the spelling question
+  // of the window layer; a missing dictionary is reported and nothing
+  // changes.
   void SpellCheck(uint8_t options);
+  // The dictionary's language, "en_US".
+  static std::string& DictionaryLanguage();
 };
 
 }  // namespace editor

@@ -87,7 +87,8 @@ int TSrcParser::Classify(int line, int column) const {
     const char c = s[size_t(k)], n = k + 1 < int(s.size()) ? s[size_t(k + 1)] : 0;
     if (inString) {
       if (c == '\\') {
-        ++k;  // the escaped character
+        if (k + 1 == pos) return ccCode;  // an escape sequence is no prose
+        ++k;
       } else if (c == '"') {
         inString = k == pos;  // the closing quote counts as inside
       }
@@ -124,9 +125,7 @@ void TSrcParser::ReplaceWord(const std::string& text) {
   if (!memo_) return;
   const TextPos a = memo_->SelStart(), b = memo_->SelEnd();
   const TextPos start = Before(b, a) ? b : a;
-  memo_->MoveCursorTo(start.x, start.y);
-  memo_->SetSelection(a, b);
-  memo_->InsertTextAtCursor(text);
+  memo_->ReplaceSelection(text);
   memo_->SetModified(true);
   memo_->SetLineModified(start.y, true);
   BuildBlockTable();
