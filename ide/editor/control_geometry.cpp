@@ -268,6 +268,12 @@ void MemoControl::Relayout() {
   Invalidate();
 }
 
+void MemoControl::GeometryChanged() {
+  lastCaretValues_ = {-1, -1, -1, -1};
+  Relayout();
+  PostCaretUpdate(true);
+}
+
 void MemoControl::CaretUpdate(bool show) {
   paintPending_ = false;
   const std::array<int, 4> values{LeftCol, CurY(), CurX(), TopLine()};

@@ -194,6 +194,9 @@ class MemoControl : public TAdvMemo {
   // Wheel turned by notches (positive: away from the user, up).
   void MouseWheel(int notches);
   void Relayout();
+  // The gutter or the fonts changed size: lays the view out again and
+  // moves the caret.
+  void GeometryChanged();
   void CaretUpdate(bool show);
   void FocusIn();
   void FocusOut(bool toOwnScrollBar);

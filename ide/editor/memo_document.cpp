@@ -159,11 +159,13 @@ void TeditorFileMemo::Activate() {
 void TeditorFileMemo::UpdateGutterWidth() {
   if (!Memo || Source.Lines().Count() == LastLineCount) return;
   const TextMetrics* font = Memo->FontMetrics();
-  const int w = (font ? font->Advance('5', 0) : 0) * (DecimalDigits(Source.Lines().Count()) + 1);
+  // Byte offsets are eight hexadecimal digits, whatever the line count.
+  const int digits = LineHexIncrement ? 8 : DecimalDigits(Source.Lines().Count());
+  const int w = (font ? font->Advance('5', 0) : 0) * (digits + 1);
   Memo->Gutter.SetGutterWidth(w + 24);
   Memo->Gutter.SetGutterMargin(w);
   LastLineCount = Source.Lines().Count();
-  Memo->Invalidate();
+  Memo->GeometryChanged();
 }
 
 // ---- editing operations

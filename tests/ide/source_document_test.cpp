@@ -200,6 +200,7 @@ TEST_F(SourceDocumentTest, BinaryDocumentGutterCountsBytes) {
   EXPECT_EQ(memo.Gutter.LineNumberText(1, memo.LineHexInc), "00000000");
   EXPECT_EQ(memo.Gutter.LineNumberText(2, memo.LineHexInc), "00000010");
   EXPECT_EQ(memo.Gutter.LineNumberText(3, memo.LineHexInc), "00000020");
+  EXPECT_EQ(memo.Gutter.GutterWidth(), 9 * 8 + 24) << "room for eight hexadecimal digits";
   EXPECT_EQ(memo.ActiveLines().Get(2), "58 59" + std::string(14 * 3 + 1, ' ') + " XY");
 }
 

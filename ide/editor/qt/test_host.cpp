@@ -1,5 +1,16 @@
 #include "test_host.h"
 
+#include <QCheckBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "document_dialogs.h"
+#include "document_hooks.h"
+#include "file_viewers.h"
+#include "memo_document.h"
+#include "platform/safe_file.h"
+#include "text_documents.h"
+
 namespace editor_qt {
 
 void ConfigureLikeTheIde(editor::MemoControl& c) {
@@ -51,8 +62,33 @@ std::vector<std::string> SampleSource() {
 }
 
 TestHost::TestHost() : styler_(editor::CreateCStyler()) {
-  editor_ = new MemoWidget(this);
-  setCentralWidget(editor_);
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  tabBar_ = new QTabBar(central);
+  tabBar_->setTabsClosable(true);
+  tabBar_->setDocumentMode(true);
+  tabBar_->setExpanding(false);
+  editor_ = new MemoWidget(central);
+  layout->addWidget(tabBar_);
+  layout->addWidget(editor_);
+  setCentralWidget(central);
+  auto* tools = addToolBar("Debugger");
+  debugger_ = new QCheckBox("Debugger enabled", tools);
+  tools->addWidget(debugger_);
+  connect(debugger_, &QCheckBox::toggled, this, [this] {
+    if (editor::TeditorfileBase* d = GetActiveEditorFile()) editor::ActivateEditorFile(*d);
+  });
+
+  tabs_ = std::make_unique<TabBarAdapter>(*tabBar_);
+  tabs_->OnChange = [this](int index) { TabChanged(index); };
+  connect(tabBar_, &QTabBar::tabCloseRequested, this, [this](int index) { CloseTab(index); });
+  documents_.Fallback = this;
+  editor::Hooks().DebuggerActive = [this] { return debugger_->isChecked(); };
+  InstallDocumentHooks(this);
+  if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
+
   auto& c = editor_->Control();
   ConfigureLikeTheIde(c);
   styler_.AutoCompletion = {"function delay_ms(int ms)", "function main()", "var count", "output_toggle(pin)",
@@ -61,8 +97,71 @@ TestHost::TestHost() : styler_(editor::CreateCStyler()) {
   c.SetSyntaxStyles(&styler_);
   c.Lines().Assign(SampleSource());
   c.ClearUndo();
+  c.OnKeyPress = [this](char& key) { KeyTyped(key); };
+  c.OnChange = [this] {
+    if (editor::TeditorfileBase* d = GetActiveEditorFile()) d->UpdateTabCaption();
+  };
   setWindowTitle("Editor test host");
   resize(640, 420);
+}
+
+TestHost::~TestHost() {
+  tabs_->OnChange = nullptr;
+  while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
+  editor::Hooks() = {};
+}
+
+editor::OpenRequest TestHost::Request(const std::string& path) {
+  editor::OpenRequest request;
+  request.fileName = path;
+  request.list = &documents_;
+  request.tabs = tabs_.get();
+  request.controls = {&editor_->Control(), &styler_};
+  request.host = this;
+  return request;
+}
+
+editor::TeditorfileBase* TestHost::OpenFile(const std::string& path) { return editor::OpenDocument(Request(path)); }
+
+editor::TeditorfileBase* TestHost::OpenBinaryFile(const std::string& path) {
+  editor::OpenRequest request = Request(path);
+  request.factory = [](editor::OwnerNotify n) -> editor::TeditorfileBase* {
+    return new editor::TeditorFileMemoBinary(std::move(n));
+  };
+  auto* document = dynamic_cast<editor::TeditorFileMemoBinary*>(editor::OpenDocument(request));
+  std::string bytes, error;
+  if (!document || !plat::ReadWholeFile(document->FullName, bytes, error)) return document;
+  document->SetText(editor::HexDump(bytes));
+  document->SetReadOnly(true);
+  editor::ActivateEditorFile(*document);
+  return document;
+}
+
+void TestHost::CloseTab(int index) {
+  if (editor::TeditorfileBase* d = tabs_->Tag(index)) editor::CloseDocument(d, documents_);
+}
+
+editor::TeditorfileBase* TestHost::GetActiveEditorFile() {
+  return tabBar_->currentIndex() >= 0 ? tabs_->Tag(tabBar_->currentIndex()) : nullptr;
+}
+
+void TestHost::TabChanged(int index) {
+  editor::TeditorfileBase* d = index >= 0 ? tabs_->Tag(index) : nullptr;
+  if (!d) return;
+  d->ActivatingFromTab = true;
+  editor::ActivateEditorFile(*d);
+  d->ActivatingFromTab = false;
+}
+
+// What the main window does after a typed character.
+void TestHost::KeyTyped(char key) {
+  editor::TeditorfileBase* d = GetActiveEditorFile();
+  if (!d) return;
+  if (auto* folding = dynamic_cast<editor::ICodeFolding*>(d);
+      folding && key != 27 && !(key >= '!' && key <= '(') && key != '-')
+    folding->UpdateFolding();
+  if (auto* notify = dynamic_cast<editor::IKeyNotify*>(d); notify && key == '}')
+    notify->KeyTyped(key, editor_->Control().CurY(), editor_->Control().CurX());
 }
 
 }  // namespace editor_qt
