@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -155,9 +156,16 @@ QWidget* Tfteskwizard::BuildGeneralPage() {
   row->addWidget(npClock_);
   row->addWidget(new QLabel("HZ"));
   layout->addLayout(row);
+  // A part with many fuse groups scrolls inside the box.
   fuseBox_ = new QGroupBox("Fuses");
-  fuseLayout_ = new QVBoxLayout(fuseBox_);
-  layout->addWidget(fuseBox_);
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* fuses = new QWidget;
+  fuseLayout_ = new QVBoxLayout(fuses);
+  scroll->setWidget(fuses);
+  (new QVBoxLayout(fuseBox_))->addWidget(scroll);
+  layout->addWidget(fuseBox_, 1);
   enableicd_ = new QCheckBox("Enable Integrated Chip Debugging (ICD)");
   enable16_ = new QCheckBox("Use 16 bit pointers for Full RAM use");
   delaywdt_ = new QCheckBox("Restart WDT during calls to DELAY");
@@ -182,7 +190,6 @@ QWidget* Tfteskwizard::BuildGeneralPage() {
   }
   connect(functiongenoptions_, &QButtonGroup::idClicked, [&g](int id) { g.functiongenoptions = id; });
   layout->addWidget(braces);
-  layout->addStretch();
   connect(npDevice_, &QComboBox::currentIndexChanged, this, &Tfteskwizard::PartChanged);
   connect(npClock_, &QSpinBox::valueChanged, [&g](int v) { g.np_clock = v; });
   return page;
@@ -269,6 +276,7 @@ void Tfteskwizard::ShowFuses() {
       fuseLayout_->addWidget(box);
     }
   }
+  fuseLayout_->addStretch();
 }
 
 void Tfteskwizard::ShowPinTable() {
@@ -279,14 +287,17 @@ void Tfteskwizard::ShowPinTable() {
     auto* pin = new QTableWidgetItem(Q(rows[r].name));
     pin->setFlags(Qt::ItemIsEnabled);
     pintable_->setItem(int(r), 0, pin);
-    auto* kind = new QComboBox;
-    for (const char* k : kPinKindNames) kind->addItem(k);
+    auto* kind = qobject_cast<QComboBox*>(pintable_->cellWidget(int(r), 1));
+    if (!kind) {
+      kind = new QComboBox;
+      for (const char* k : kPinKindNames) kind->addItem(k);
+      connect(kind, &QComboBox::currentIndexChanged, [this, r](int k) {
+        auto& table = core_.State().iopins.pintable.Rows();
+        if (!updating_ && r < table.size()) table[r].kind = uint8_t(k);
+      });
+      pintable_->setCellWidget(int(r), 1, kind);
+    }
     kind->setCurrentIndex(rows[r].kind);
-    connect(kind, &QComboBox::currentIndexChanged, [this, r](int k) {
-      auto& table = core_.State().iopins.pintable.Rows();
-      if (r < table.size()) table[r].kind = uint8_t(k);
-    });
-    pintable_->setCellWidget(int(r), 1, kind);
     pintable_->setItem(int(r), 2, new QTableWidgetItem(Q(rows[r].identifiers)));
   }
   updating_ = false;

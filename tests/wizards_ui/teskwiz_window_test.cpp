@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +40,15 @@ struct Fixture {
     core.FormCreate();
   }
 };
+
+// The dialog as a user would see it: widgets added while it is shown
+// appear once the queued events are run.
+bool Picture(QWidget& dialog, const QString& name) {
+  QApplication::processEvents();
+  const QString folder = SUITE_BUILD_DIR "/screens/Teskwiz";
+  QDir().mkpath(folder);
+  return dialog.grab().save(folder + "/" + name + ".png");
+}
 
 bool ShowAndPress(wiz::Tfteskwizard& dialog, const char* button, const std::function<void()>& whileShown = {}) {
   dialog.BuildNavigationTree();
@@ -78,21 +88,22 @@ TEST(TeskwizDialog, TreeTabsCodeViewAndPictures) {
   dialog.show();
   QTreeWidget* tree = dialog.tree();
   ASSERT_EQ(tree->topLevelItemCount(), 13) << "every page but the hidden code view";
-  const QString folder = SUITE_BUILD_DIR "/screens/Teskwiz";
-  QDir().mkpath(folder);
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
     tree->setCurrentItem(tree->topLevelItem(i));
     EXPECT_EQ(dialog.viewTab()->count(), 2);
     QString name = tree->topLevelItem(i)->text(0);
-    EXPECT_TRUE(dialog.grab().save(folder + "/" + name.replace('/', '_').replace(' ', '_') + ".png"));
+    EXPECT_TRUE(Picture(dialog, name.replace('/', '_').replace(' ', '_')));
   }
   tree->setCurrentItem(tree->topLevelItem(0));
   dialog.viewTab()->setCurrentIndex(1);
   const QString code = dialog.findChild<QPlainTextEdit*>("GenCodeWindow")->toPlainText();
   EXPECT_TRUE(code.startsWith("\nInserted into .h file:\n\n\n#FUSES NOWDT")) << code.toStdString();
-  EXPECT_TRUE(dialog.grab().save(folder + "/General_code.png"));
+  EXPECT_TRUE(Picture(dialog, "General_code"));
   dialog.viewTab()->setCurrentIndex(0);
   EXPECT_TRUE(dialog.findChild<QCheckBox*>("enableicd")->isVisible());
+  dialog.partList()->setCurrentText("PIC18F452");
+  EXPECT_EQ(f.core.State().CurrentChip.Name(), "PIC18F452");
+  EXPECT_TRUE(Picture(dialog, "General_PIC18F452"));
 }
 
 TEST(TeskwizDialog, SaveThenLoadSettingsThroughTheFileMenu) {
