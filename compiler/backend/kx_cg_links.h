@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_gen_types.h"
+#include "gen/kx_gen_code.h"
+#include "gen/kx_gen_types.h"
 
 namespace lusk {
 

@@ -1,7 +1,7 @@
-#include "kx_opt.h"
+#include "backend/kx_opt.h"
 
-#include "kx_cg_links.h"
-#include "kx_prc_emit.h"
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc_emit.h"
 
 namespace lusk {
 

@@ -1,25 +1,25 @@
-#include "kx_prc_alloc.h"
+#include "backend/kx_prc_alloc.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "kx_cg.h"
-#include "kx_cg_links.h"
-#include "kx_chips.h"
-#include "kx_gen_build.h"
-#include "kx_ids.h"
-#include "kx_opt.h"
-#include "kx_place_links.h"
-#include "kx_prc.h"
-#include "kx_prc_emit.h"
-#include "kx_prc_images.h"
-#include "kx_prc_links.h"
-#include "kx_prc_rom.h"
-#include "kx_prc_rom_place.h"
-#include "kx_prc_tree.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
+#include "backend/kx_cg.h"
+#include "backend/kx_cg_links.h"
+#include "backend/kx_opt.h"
+#include "backend/kx_place_links.h"
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_emit.h"
+#include "backend/kx_prc_images.h"
+#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_rom.h"
+#include "backend/kx_prc_rom_place.h"
+#include "backend/kx_prc_tree.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

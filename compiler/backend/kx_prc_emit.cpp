@@ -1,9 +1,9 @@
-#include "kx_prc_emit.h"
+#include "backend/kx_prc_emit.h"
 
 #include <algorithm>
 
-#include "kx_cg_links.h"
-#include "kx_gen_build.h"
+#include "backend/kx_cg_links.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_ins.h"
+#include "gen/kx_gen_code.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

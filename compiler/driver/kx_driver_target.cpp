@@ -3,16 +3,16 @@
 // and where variables and parameters live once RAM has been allocated.
 #include <algorithm>
 
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc.h"
 #include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
-#include "kx_cg_links.h"
-#include "kx_chips.h"
-#include "kx_driver_wiring.h"
-#include "kx_ids.h"
-#include "kx_prc.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
-#include "kx_type_helpers.h"
+#include "driver/kx_driver_wiring.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
+#include "frontend/kx_type_helpers.h"
 
 namespace lusk {
 

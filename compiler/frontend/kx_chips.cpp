@@ -1,9 +1,9 @@
-#include "kx_chips.h"
+#include "frontend/kx_chips.h"
 
 #include <cstdio>
 #include <unordered_map>
 
-#include "kx_read_links.h"
+#include "frontend/kx_read_links.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,16 +1,16 @@
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 #include <cstdio>
 
-#include "kx_chips.h"
-#include "kx_ids_init.h"
-#include "kx_ids_links.h"
-#include "kx_ids_space.h"
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids_init.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
 
 namespace lusk {
 
