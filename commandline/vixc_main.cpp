@@ -1,16 +1,28 @@
 // Vixc: compiles one C source through the compiler library of a family.
 // With a display the compile status window follows the compile; without
 // one the run is a plain batch run that echoes the error file to the
-// standard error stream and reports failure in its exit code.
+// standard error stream and reports failure in its exit code. The same
+// program shows the About box, a file of the installation, the chip list
+// and runs the installation setup; without a display these print their
+// lines instead.
+#include <QApplication>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "kx_dirs.h"
+#include "platform/paths.h"
+#include "qt_services.h"
 #include "teskdll.h"
+#include "teskhelp.h"
+#include "vixc_about_window.h"
+#include "vixc_chips_window.h"
 #include "vixc_compile.h"
 #include "vixc_options.h"
+#include "vixc_setup_window.h"
 #include "vixc_window.h"
 
 namespace {
@@ -30,14 +42,24 @@ bool DisplayPresent() {
 std::vector<std::string> InstalledFamilies() {
   std::vector<std::string> codes;
   for (const auto& entry : kx::CompilerTable())
-    if (std::FILE* f = std::fopen(kx::CompilerLibraryPath(entry.code).c_str(), "rb")) {
-      std::fclose(f);
-      codes.push_back(entry.code);
-    }
+    if (plat::FileExists(kx::CompilerLibraryPath(entry.code))) codes.push_back(entry.code);
   return codes;
 }
 
 void Say(const std::string& text) { std::fprintf(stderr, "Vixc: %s\n", text.c_str()); }
+
+void Print(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+}
+
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
+}
+
+std::string DeviceFile() { return kx::GetDeviceFileName(false); }
 
 int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** argv) {
   vixc::CompileOutcome outcome;
@@ -56,19 +78,54 @@ int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** a
   return 0;
 }
 
+// About, the chip list and the setup without a display.
+int RunWithoutWindow(const vixc::OptionState& options) {
+  if (options.about) {
+    Print(vixc::AboutLines(vixc::AboutBoxContent(plat::ExecutablePath(), CurrentYear())));
+  } else if (options.chip_list) {
+    const vixc::ChipList chips = vixc::LoadChipList(DeviceFile());
+    Print(chips.entries);
+    if (!chips.error.empty()) Say(chips.error);
+  } else {
+    vixc::ConsoleSetup console;
+    vixc::InstallationSetup(console, console, InstalledFamilies()).RunSetup();
+  }
+  return kExitNoCompile;
+}
+
+int RunWindow(const vixc::OptionState& options, int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("PIC C COMPILER");
+  kxui::InstallQtServices();
+  if (options.about) {
+    vixc::Tfteskabout(vixc::AboutBoxContent(plat::ExecutablePath(), CurrentYear())).exec();
+  } else if (options.chip_list) {
+    if (options.help) {
+      kx::SetHelpFile("vixc");
+      kx::ShowHelpTopic("Invoking_the_Command_Line_Compiler", false);
+    }
+    vixc::Tfvixcchips(DeviceFile(), kx::GetDevicesDir()).exec();
+  } else {
+    vixc::Tfvixcsetup(InstalledFamilies()).exec();
+  }
+  return kExitNoCompile;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   vixc::OptionState options;
-  vixc::LoadOptions(options, arguments, kx::GetUserDataDir() + "vixc.ini", InstalledFamilies());
+  vixc::LoadOptions(options, arguments, kx::DefaultUserDataDir() + "vixc.ini", InstalledFamilies());
   for (const std::string& error : options.errors) Say(error);
   if (!options.errors.empty()) return kExitNoCompile;
-  if (options.about || options.notepad_view || options.chip_list || options.setup) {
-    Say("this part of the program is not available on the command line");
+  const bool batch = !DisplayPresent();
+  if (options.notepad_view && !options.about) {
+    if (!vixc::ShowFileInNotepad(options.source_file, vixc::OpenWithDesktop)) Say("cannot show " + options.source_file);
     return kExitNoCompile;
   }
-  const bool batch = !DisplayPresent();
+  if (options.about || options.chip_list || options.setup)
+    return batch ? RunWithoutWindow(options) : RunWindow(options, argc, argv);
   if (options.source_file == vixc::kNoSourceFile) {
     Say("no source file given");
     return kExitNoCompile;

@@ -1,6 +1,7 @@
 #include "paths.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,10 +182,21 @@ std::optional<std::string> GetEnv(const char* name) {
   return std::string(v);
 }
 
-std::string UserConfigHome() {
-  if (auto x = GetEnv("XDG_CONFIG_HOME"); x && !x->empty() && IsAbsolutePath(*x)) return WithTrailingSlash(*x);
-  std::string home = GetEnv("HOME").value_or("/tmp");
-  return WithTrailingSlash(JoinPath(home, ".config"));
+std::string UserHome() {
+  if (auto home = GetEnv("HOME"); home && IsAbsolutePath(*home)) return WithTrailingSlash(*home);
+  const passwd* entry = ::getpwuid(::getuid());
+  if (entry && entry->pw_dir && IsAbsolutePath(entry->pw_dir)) return WithTrailingSlash(entry->pw_dir);
+  return "/";
 }
+
+// An XDG base folder: the variable when it holds an absolute path, else the
+// default below the home folder.
+static std::string XdgHome(const char* variable, std::string_view fallback) {
+  if (auto x = GetEnv(variable); x && IsAbsolutePath(*x)) return WithTrailingSlash(*x);
+  return WithTrailingSlash(UserHome() + std::string(fallback));
+}
+
+std::string UserConfigHome() { return XdgHome("XDG_CONFIG_HOME", ".config"); }
+std::string UserDataHome() { return XdgHome("XDG_DATA_HOME", ".local/share"); }
 
 }  // namespace plat

@@ -52,8 +52,13 @@ std::vector<std::string> ListFilesWithSuffix(const std::string& folder, std::str
 
 // The running program's file, from /proc/self/exe.
 std::string ExecutablePath();
-// $XDG_CONFIG_HOME, else $HOME/.config; with a trailing '/'.
+// The home folder: $HOME, else the user's entry in the password database;
+// with a trailing '/'.
+std::string UserHome();
+// $XDG_CONFIG_HOME, else the home folder's .config; with a trailing '/'.
 std::string UserConfigHome();
+// $XDG_DATA_HOME, else the home folder's .local/share; with a trailing '/'.
+std::string UserDataHome();
 // Value of an environment variable, nullopt when unset.
 std::optional<std::string> GetEnv(const char* name);
 

@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include <cstdint>
+
 #include "ini_file.h"
 #include "paths.h"
 
@@ -24,6 +26,14 @@ std::string Section(RegistryRoot root, std::string_view key) {
   for (char& c : k)
     if (c == '/') c = '\\';
   return root == RegistryRoot::ClassesRoot ? "Classes\\" + k : k;
+}
+
+// The ini file trims values and removes a pair of enclosing quotes when it
+// reads them; a value that would lose either is stored inside quotes.
+std::string StoredForm(std::string_view data) {
+  const bool quoted = data.size() >= 2 && data.front() == '"' && data.back() == '"';
+  const bool padded = !data.empty() && (uint8_t(data.front()) <= ' ' || uint8_t(data.back()) <= ' ');
+  return quoted || padded ? "\"" + std::string(data) + "\"" : std::string(data);
 }
 
 }  // namespace
@@ -53,7 +63,7 @@ bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_
     std::string file = FileOf(root);
     CreateDirectories(FolderOf(file));
     IniFile ini(file);
-    ini.WriteString(Section(root, key), ValueName(value), data);
+    ini.WriteString(Section(root, key), ValueName(value), StoredForm(data));
     return true;
   } catch (const IniFileError&) {
     return false;

@@ -176,7 +176,10 @@ void ReloadFsrForIndirect() {
   EMISSION_STATE& e = EMISSION();
   const CodegenTarget& t = CgTarget();
   const INSTRUCTION_RECORD& last = e.buffer[e.count];
-  if (e.count > 0 && last.code == IC_MOVWF && last.reg == t.saveByte1 && !e.skippedNext) {
+  // The pointer just stored (MOVWF FSR kept in the save byte) is still in
+  // W, unless a label lies between.
+  const bool labelHere = e.pendingLabelPosition == e.count + 1;
+  if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.saveByte1 && !e.skippedNext && !labelHere) {
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
   } else {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
@@ -243,6 +246,13 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
   uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
   if (t.pointerBits == 8 && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
+      // Clearing FSR (the start of main) also clears the real bank bits,
+      // which a reset may leave set.
+      if (c == IC_CLRF && !e.afterSkip) {
+        EmitRaw(IC_CLRF, REG_FSR, s, 0, 0, REG_FSR);
+        e.bank = 0;
+        e.bankUnknown = false;
+      }
       used = t.saveByte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;
       e.fsrReloadNeeded = true;

@@ -107,9 +107,11 @@ void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
     PARSE_COMMA_EXPRESSION(record, status);
     if (status != STATUS_NO_ERROR || record.op_count == 0) return;
     if (IS_TEST_OP(LAST_OP(record).op_code)) EXPR_TO_VALUE(record, status);
-    for (uint16_t i = 1; i < record.op_count; ++i) {
-      OP_RECORD& o = record.operations[i];
-      if ((o.op_code == OP_INC_POST || o.op_code == OP_DEC_POST) && record.operations[i + 1].op_code == OP_NOP)
+    // The value of the whole statement goes unused: a postfix step that
+    // gives it need not keep the value before the step.
+    if (record.op_count >= 2) {
+      OP_RECORD& o = record.operations[record.op_count - 1];
+      if ((o.op_code == OP_INC_POST || o.op_code == OP_DEC_POST) && LAST_OP(record).op_code == OP_NOP)
         o.op_code = o.op_code == OP_INC_POST ? OP_INC : OP_DEC;
     }
     if (record.op_count == 1 && LAST_OP(record).operand1.kind == OK_FUNCT) {

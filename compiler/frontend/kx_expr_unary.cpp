@@ -348,7 +348,10 @@ void StepInPlace(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) 
   o.op_code = postfix ? (increment ? OP_INC_POST : OP_DEC_POST) : (increment ? OP_INC : OP_DEC);
   o.operand1 = o.operand2 = target;
   o.operand3 = OPERAND_CONST_TYPED(int32_t(step), step > 255 ? TC_WORD : TC_BYTE);
-  NEW_OP_ON_RESULT(r);
+  // The prefix forms yield the stepped variable; the postfix forms the
+  // value before the step, which the step leaves in W.
+  if (postfix) r.operations[NEW_OP(r)].operand1 = OPERAND_W_TYPED(target.type);
+  else NEW_OP_ON_RESULT(r);
 }
 
 }  // namespace

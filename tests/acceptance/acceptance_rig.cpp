@@ -150,7 +150,7 @@ CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part
 }
 
 bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
-              std::string& error) {
+              std::string& error, const std::map<uint16_t, uint8_t>& registers) {
   constexpr uint16_t kSleep = 0x003;
   std::vector<uint32_t> sleeps;
   for (const auto& [address, word] : words) {
@@ -164,6 +164,7 @@ bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::
   // RAM starts with a pattern, so that a result the program never writes
   // cannot pass for a zero.
   for (uint8_t address : part.Gprs()) options.initialRam[address] = kFill;
+  for (const auto& [address, value] : registers) options.initialRam[address] = value;
   result = part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInGpsim(part, words, options);
   if (!result.ok) {
     error = result.error;

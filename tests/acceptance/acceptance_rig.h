@@ -49,10 +49,11 @@ CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part
 
 // Runs the program (gpsim when it models the part, else the rig's
 // simulator), with every general-purpose register holding 0xA5 at the
-// start, until the SLEEP that ends main(). False with `error` set when
-// there is no such SLEEP or the run does not get there.
+// start (and the `registers` given their values), until the SLEEP that
+// ends main(). False with `error` set when there is no such SLEEP or the
+// run does not get there.
 bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
-              std::string& error);
+              std::string& error, const std::map<uint16_t, uint8_t>& registers = {});
 
 // "" when every expected byte is in RAM, else one line per wrong byte.
 std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& ram);

@@ -41,6 +41,10 @@ TEST(Registry, ValuesLiveInIniFilesPerRoot) {
   EXPECT_TRUE(plat::Registry::WriteString(RegistryRoot::ClassesRoot, "CLSID\\{x}", "", "lib.so"));
   EXPECT_EQ(plat::Registry::ReadString(RegistryRoot::ClassesRoot, "CLSID\\{x}", ""), "lib.so");
   EXPECT_FALSE(plat::Registry::KeyExists(RegistryRoot::LocalMachine, "CLSID\\{x}"));
+  for (const char* value : {"\"/opt/a b/tesk\" \"%1\"", " padded ", "\"\""}) {
+    EXPECT_TRUE(plat::Registry::WriteString(RegistryRoot::CurrentUser, "K", "V", value));
+    EXPECT_EQ(plat::Registry::ReadString(RegistryRoot::CurrentUser, "K", "V"), value);
+  }
   dir.MakeDir("blocked.ini");
   plat::Registry::SetFiles(dir / "user/registry.ini", dir / "blocked.ini");
   EXPECT_FALSE(plat::Registry::WriteString(RegistryRoot::LocalMachine, "K", "V", "x"));

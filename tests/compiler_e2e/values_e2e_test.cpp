@@ -59,7 +59,77 @@ const char kFunctionPointers[] =
     "  h = wide;\n  w = (*h)(1000, y);\n"
     "}\n";
 
+// Pointers stepped before and after the read, indexed and taken from an
+// element, over elements of one and two bytes and (`longs`, where RAM
+// allows) four; the results lie in three other RAM banks.
+#define POINTER_STEPS(longs)                                                                 \
+  "int16 wbuf[2];\nint8 bbuf[4];\nint16 rw[6];\nint8 rb[8];\n"                               \
+  "#ifdef __LUSK__\n#locate rw = 0x30\n#locate rb = 0x50\n#endif\n"                          \
+  "void main(void) {\n"                                                                      \
+  "  int16* q;\n  int8* p;\n  int8 i;\n"                                                     \
+  "  wbuf[0] = 0x0102; wbuf[1] = 0x0304;\n"                                                  \
+  "  for (i = 0; i < 4; i++) bbuf[i] = i + i + 1;\n"                                         \
+  "  q = wbuf; rw[0] = *q++; rw[1] = *q++; rw[2] = *--q; rw[3] = *q--; rw[4] = q[1];\n"      \
+  "  i = 1; rw[5] = q[i] + 1;\n"                                                             \
+  "  p = bbuf; rb[0] = *p++; rb[1] = *p++; rb[2] = *p;\n"                                    \
+  "  rb[3] = 0; for (i = 0; i < 2; i++) rb[3] += *p++;\n"                                    \
+  "  rb[4] = *--p; i = 1; p = &bbuf[i]; rb[5] = *p; rb[6] = p[i]; p = &bbuf[i + 2]; rb[7] = *p;\n" \
+  longs "}\n"
+#define LONG_POINTER_STEPS                                                                   \
+  "  {\n    int32* l;\n    l = lbuf; rl[0] = *l++; rl[1] = *--l; rl[2] = l[0] + 1;\n  }\n"
+#define LONG_ARRAYS                                                                          \
+  "int32 lbuf[1] = {0x11223344};\nint32 rl[3];\n#ifdef __LUSK__\n#locate rl = 0x70\n#endif\n"
+
+// Direct accesses to a RAM bank after FSR was loaded with a computed
+// address: an element stored after an indexed read, an element of a wide
+// array indexed by a parameter and by a local.
+#define BANK_AFTER_INDIRECT                                                                  \
+  "int8 buf[4];\nint8 r[8];\nint16 w[4];\n"                                                  \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate w = 0x38\n#endif\n"                            \
+  "void setw(int8 k, int16 v) { w[k] = v; }\n"                                               \
+  "void main(void) {\n"                                                                      \
+  "  int16 v;\n  int8 k;\n"                                                                  \
+  "  buf[0] = 2; buf[1] = 3; buf[2] = 5; buf[3] = 9;\n"                                      \
+  "  r[6] = 8; r[7] = buf[buf[1]];\n"                                                        \
+  "  setw(1, 0x1234);\n"                                                                     \
+  "  v = 0x5678; k = 2; w[k] = v;\n"                                                         \
+  "  k = 3; r[k] = buf[k]; r[0] = k; r[1] = r[6] + buf[k - 1];\n"                            \
+  "  w[0] = buf[0]; w[3] = v + buf[2]; r[2] = r[k]; r[4] = 0x44; r[5] = buf[k];\n"                                       \
+  "}\n"
+
+#define POINTERS_OF_FIVE_BITS "#ifdef __LUSK__\n#device *=5\n#endif\n"
+
 const ValueProgram kPrograms[] = {
+    // A post-increment through a pointer yields the element before the
+    // step, also as the step of a loop.
+    {"PostIncrementThroughPointer", "12F508",
+     "int8 buf[6];\nint8 r[6];\nint8* p;\nint8 i, s;\n"
+     "#ifdef __LUSK__\n#locate r = 0x18\n#endif\n"
+     "void main(void) {\n"
+     "  for (i = 0; i < 6; i++) buf[i] = i + i + 1;\n"
+     "  p = buf; r[0] = *p++; r[1] = *p++;\n"
+     "  s = 0; for (i = 0; i < 3; i++) s += *p++;\n  r[2] = s;\n"
+     "  r[3] = *--p; r[4] = *p--; r[5] = *p + p[1];\n"
+     "}\n"},
+    // The same for variables of every width, an element pointed to and a
+    // structure member.
+    {"PostStepOfVariables", "16F505",
+     "struct pair { int8 lo; int16 hi; };\n"
+     "int8 a, ra, rp;\nint16 c, rc;\nint32 e, re;\nsigned int8 s, rs;\nstruct pair m;\nint16 rm;\nint8 cell;\n"
+     "#ifdef __LUSK__\n#locate a = 0x30\n#locate ra = 0x31\n#locate c = 0x32\n#locate rc = 0x34\n#locate e = 0x36\n"
+     "#locate re = 0x3A\n#locate s = 0x3E\n#locate rs = 0x3F\n#locate m = 0x50\n#locate rm = 0x53\n"
+     "#locate cell = 0x55\n#locate rp = 0x56\n#endif\n"
+     "void main(void) {\n"
+     "  int8* p;\n"
+     "  a = 5; ra = a++; ra = ra + a++;\n  c = 0x01FF; rc = c++; rc = rc + c--;\n"
+     "  e = 0x0000FFFF; re = e++; re = re + e;\n  s = -1; rs = s--;\n"
+     "  m.lo = 1; m.hi = 0x00FF; rm = m.hi++; rm = rm + m.hi;\n"
+     "  cell = 9; p = &cell; rp = (*p)++; rp = rp + (*p)--; rp = rp + cell;\n"
+     "}\n"},
+    {"PointerSteps", "16F505", LONG_ARRAYS POINTER_STEPS(LONG_POINTER_STEPS)},
+    {"PointerSteps", "16F57", LONG_ARRAYS POINTER_STEPS(LONG_POINTER_STEPS)},
+    {"BankAfterIndirect", "16F505", BANK_AFTER_INDIRECT},
+    {"BankAfterIndirect", "16F57", BANK_AFTER_INDIRECT},
     // A signed byte widened on either side of an operator, into a 16- or
     // 32-bit result, copies its sign; an unsigned one gets zeros.
     {"SignedOperandsWiden", "16F505",
@@ -137,5 +207,23 @@ TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+// A reset may leave FSR's bank bits set (the four-bank part keeps them
+// over a reset): main() selects bank 0 before it uses a banked register,
+// whatever the size of pointers.
+TEST(BankAtStart, MainSelectsBankZeroWhateverTheResetLeft) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const char* pointers : {"", POINTERS_OF_FIVE_BITS}) {
+    testsupport::TempDir dir;
+    const std::string source = std::string(pointers) + "int8 x;\n#locate x = 0x10\nvoid main(void) { x = 0x5A; }\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    ASSERT_TRUE(compiled.ok) << compiled.error;
+    pic12::RunResult run;
+    std::string error;
+    ASSERT_TRUE(RunToEnd(part, compiled.words, run, error, {{0x04, 0xE0}})) << error;
+    EXPECT_EQ(run.ram.at(0x10), 0x5A) << source;
+  }
+}
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// Tfvixcchips: the list of all chips; a double click opens the part's
+// register header file.
+#include <QDialog>
+
+#include "vixc_chips.h"
+
+class QTreeWidget;
+
+namespace vixc {
+
+class Tfvixcchips : public QDialog {
+ public:
+  // Fills the list from `device_file`; headers are looked for in
+  // `devices_dir` and handed to `opener`.
+  Tfvixcchips(const std::string& device_file, std::string devices_dir, FileOpener opener = OpenWithDesktop);
+
+  QTreeWidget* list() const { return list_; }
+  // The message of the last failure (the list or a header), "" when none.
+  const std::string& lastError() const { return last_error_; }
+
+ private:
+  void OpenSelected();
+  void Report(const std::string& message);
+
+  QTreeWidget* list_;
+  std::string devices_dir_;
+  FileOpener opener_;
+  std::string last_error_;
+};
+
+}  // namespace vixc
