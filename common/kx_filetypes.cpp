@@ -120,7 +120,7 @@ std::string Escaped(std::string_view text, Escapes escapes) {
   return out;
 }
 
-// Values of a desktop entry, escaped as the specification asks.
+// Values of a desktop entry, escaped as desktop-file readers expect.
 std::string EscapeValue(std::string_view text) {
   return Escaped(text, {{'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}});
 }

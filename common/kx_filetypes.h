@@ -41,7 +41,7 @@ std::string MimePackagePath();
 std::string MimeAppsListPath();
 
 // An Exec value that starts `program` with one file (%f), quoted as the
-// desktop entry specification asks.
+// desktop-file readers expect.
 std::string DesktopExecLine(const std::string& program);
 
 }  // namespace kx

@@ -125,7 +125,8 @@ void CompareStrings(EXPR_RECORD& r, OP_CODE op, uint8_t& status) {
 }
 
 // The shortcut of || and &&: the left constant decides, the right operand
-// is parsed and checked and its operations dropped.
+// is parsed and checked and its operations dropped. The result is a truth
+// value: 1 for a || whose left constant is not 0 (3 || x is 1, not 3).
 bool ShortCut(EXPR_RECORD& r, OP_CODE op, Level next, uint8_t& status) {
   if (!IS_CONST_EXPR(r)) return false;
   const int32_t value = CURRENT_VALUE(r).value;
@@ -137,6 +138,7 @@ bool ShortCut(EXPR_RECORD& r, OP_CODE op, Level next, uint8_t& status) {
   next(r, status);
   S().skipping = skipping;
   TRUNCATE_EXPR(r, mark);
+  if (op == OP_LOG_OR) LAST_OP(r).operand1 = OPERAND_CONST_TYPED(1, TC_BYTE);
   return true;
 }
 

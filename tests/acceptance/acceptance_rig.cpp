@@ -98,12 +98,14 @@ std::vector<LocatedVariable> LocatedVariables(const std::string& source) {
 }
 
 bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>& variables,
-                   const std::string& dir, ExpectedRam& expected, std::string& error) {
+                   const std::string& dir, ExpectedRam& expected, std::string& error,
+                   const std::vector<std::string>& extraFlags) {
   const std::string program = dir + "/host.c", binary = dir + "/host", log = dir + "/host.log";
   WriteText(program, HostSource(source) + HostDriver(variables));
-  if (testsupport::RunCaptured({"gcc", "-std=gnu11", "-funsigned-char", "-w", "-include",
-                                ACCEPTANCE_DIR "/host_prelude.h", program, "-o", binary},
-                               log) != 0) {
+  std::vector<std::string> gcc = {"gcc", "-std=gnu11", "-funsigned-char", "-w", "-include",
+                                  ACCEPTANCE_DIR "/host_prelude.h", program, "-o", binary};
+  gcc.insert(gcc.end(), extraFlags.begin(), extraFlags.end());
+  if (testsupport::RunCaptured(gcc, log) != 0) {
     error = "gcc failed:\n" + ReadText(log);
     return false;
   }

@@ -33,8 +33,10 @@ using ExpectedRam = std::map<uint16_t, ExpectedByte>;
 // Compiles the program with gcc (host prelude, dialect lines hidden behind
 // __LUSK__, "signed int8" written as the host's int8_t) in `dir`, runs it
 // and collects the bytes of the located variables. False with `error` set.
+// `extraFlags` go to gcc (the random tester's sanitizers).
 bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>& variables,
-                   const std::string& dir, ExpectedRam& expected, std::string& error);
+                   const std::string& dir, ExpectedRam& expected, std::string& error,
+                   const std::vector<std::string>& extraFlags = {});
 
 enum class Route { Vixc, Library };
 

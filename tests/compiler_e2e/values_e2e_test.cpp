@@ -192,6 +192,15 @@ const ValueProgram kPrograms[] = {
      "void add(int8 v) { y = y + v; }\n"
      "void run(handler f, int8 v) { (*f)(v); }\n"
      "void main(void) {\n  handler h;\n  y = 2;\n  run(set, 4);\n  h = add;\n  (*h)(x);\n  run(h, 10);\n}\n"},
+    // || and && give 0 or 1 also when a constant decides them: the left
+    // constant of 3 || x is not the value.
+    {"LogicalOperatorsGiveTruthValues", "12F509",
+     "int8 r_or, r_or_right, r_and, r_both;\nint1 r_bit;\nint8 r_bit_byte;\n"
+     "#ifdef __LUSK__\n#locate r_or = 0x10\n#locate r_or_right = 0x11\n#locate r_and = 0x12\n#locate r_both = 0x13\n"
+     "#locate r_bit_byte = 0x14\n#endif\n"
+     "void main(void) {\n  int8 x;\n  x = 0;\n"
+     "  r_or = (3 || (x >= 0x6F));\n  r_or_right = (x || 0x7FFF);\n  r_and = (5 && (x == 0));\n"
+     "  r_both = (0x1234 || 7);\n  r_bit = (32767 || (x & 1));\n  r_bit_byte = r_bit;\n}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

@@ -260,7 +260,8 @@ class Evaluator {
 
   Value Binary(const std::string& op, Value a, Value b) {
     if (op == "&&") return a.bits == 0 ? a : Value{b.bits != 0, 8};
-    if (op == "||") return a.bits != 0 ? a : Value{b.bits != 0, 8};
+    // A left constant that decides || gives the truth value 1, not itself.
+    if (op == "||") return a.bits != 0 ? Value{1, 8} : Value{b.bits != 0, 8};
     const bool shift = op == "<<" || op == ">>";
     if (shift) a.type = UnsignedOf(a.type), b.type = UnsignedOf(b.type);
     const bool arithmetic = op == "+" || op == "-" || op == "*" || op == "/";

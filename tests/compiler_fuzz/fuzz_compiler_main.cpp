@@ -1,0 +1,83 @@
+// The random tester from the command line: checks the programs of a range
+// of seeds and, for every program that fails, writes it and its reduced
+// reproducer into the output folder.
+//
+//   fuzz_compiler FIRST_SEED COUNT OUTPUT_DIR [--fixed-seed-forms]
+//
+// With --fixed-seed-forms the programs leave out the forms the test
+// suite's fixed-seed run leaves out; by default they have every form.
+// Prints one line per failing seed and a summary line of counts.
+//
+//   fuzz_compiler --check SEED FILE
+//
+// checks the program in FILE (a reproducer, edited by hand) on the seed's
+// part and setting and prints the verdict.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "program_check.h"
+#include "temp_dir.h"
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void KeepFailure(uint64_t seed, const randprog::Features& features, const randprog::Program& program,
+                 const randprog::Check& check, const std::string& outDir) {
+  const randprog::Setting setting = randprog::SettingFor(seed, features);
+  const std::string dir = outDir + "/seed-" + std::to_string(seed);
+  mkdir(outDir.c_str(), 0777);
+  mkdir(dir.c_str(), 0777);
+  WriteFile(dir + "/program.c", program.Source());
+  testsupport::TempDir work;
+  const randprog::Program reduced = randprog::Reduce(program, check, setting, work.path());
+  const randprog::Check again = randprog::CheckSource(reduced.Source(), setting, work.path());
+  WriteFile(dir + "/reduced.c", reduced.Source());
+  WriteFile(dir + "/report.txt", std::string(randprog::VerdictName(check.verdict)) + " on the " + setting.Describe() +
+                                     "\n\nprogram.c:\n" + check.detail + "\nreduced.c:\n" + again.detail);
+  std::printf("seed %llu: %s on the %s -> %s/reduced.c\n", static_cast<unsigned long long>(seed),
+              randprog::VerdictName(check.verdict), setting.Describe().c_str(), dir.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int CheckFile(uint64_t seed, const std::string& path) {
+  const randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
+  testsupport::TempDir dir;
+  const randprog::Check check = randprog::CheckSource(testsupport::ReadFile(path), setting, dir.path());
+  std::printf("%s on the %s\n%s", randprog::VerdictName(check.verdict), setting.Describe().c_str(), check.detail.c_str());
+  return check.verdict == randprog::Verdict::Pass ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--check") return CheckFile(std::stoull(argv[2]), argv[3]);
+  const bool fixedSeedForms = argc == 5 && std::string(argv[4]) == "--fixed-seed-forms";
+  if (argc != 4 && !fixedSeedForms) {
+    std::fprintf(stderr, "usage: fuzz_compiler FIRST_SEED COUNT OUTPUT_DIR [--fixed-seed-forms]\n");
+    return 2;
+  }
+  const randprog::Features features = fixedSeedForms ? randprog::FixedSeedFeatures() : randprog::Features{};
+  const uint64_t first = std::stoull(argv[1]);
+  const uint64_t count = std::stoull(argv[2]);
+  const std::string outDir = argv[3];
+  std::map<randprog::Verdict, int> counts;
+  for (uint64_t seed = first; seed < first + count; ++seed) {
+    testsupport::TempDir dir;
+    randprog::Program program;
+    const randprog::Check check = randprog::CheckSeed(seed, features, dir.path(), &program);
+    ++counts[check.verdict];
+    if (check.verdict != randprog::Verdict::Pass && check.verdict != randprog::Verdict::DoesNotFit)
+      KeepFailure(seed, features, program, check, outDir);
+  }
+  std::printf("programs %llu", static_cast<unsigned long long>(count));
+  for (randprog::Verdict v : {randprog::Verdict::Pass, randprog::Verdict::Mismatch, randprog::Verdict::CompileError,
+                              randprog::Verdict::DoesNotFit, randprog::Verdict::GeneratorFault})
+    std::printf(", %s %d", randprog::VerdictName(v), counts[v]);
+  std::printf("\n");
+  return 0;
+}

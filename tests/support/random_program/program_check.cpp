@@ -1,0 +1,147 @@
+#include "program_check.h"
+
+#include <cstdlib>
+#include <random>
+
+namespace randprog {
+
+namespace {
+
+const char* const kParts[] = {"12F508", "10F200", "12F509", "16F505", "16F57"};
+const int kOptLevels[] = {0, 5, 9};
+constexpr int kMaxShrink = 3;
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The text of the compiler's first error, without its line number.
+std::string FirstError(const std::string& messages) {
+  const size_t at = messages.find("Error[");
+  if (at == std::string::npos) return messages.substr(0, 200);
+  const std::string line = messages.substr(at, messages.find('\n', at) - at);
+  const size_t text = line.find(" : ");
+  return line.substr(0, line.find(' ')) + (text == std::string::npos ? "" : line.substr(text));
+}
+
+}  // namespace
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::Pass: return "pass";
+    case Verdict::Mismatch: return "mismatch";
+    case Verdict::CompileError: return "compile error";
+    case Verdict::DoesNotFit: return "does not fit";
+    case Verdict::GeneratorFault: return "generator fault";
+  }
+  return "?";
+}
+
+std::string Setting::Describe() const {
+  return "PIC" + std::string(part->name) + (part->bankCount > 1 ? options.target.pointers8 ? " *=8" : " *=5" : "") +
+         " #opt " + std::to_string(options.target.optLevel) +
+         (route == acceptance::Route::Vixc ? " through Vixc" : " through COMPILE");
+}
+
+// Forms the compiler still gets wrong are left out of the fixed seeds by
+// name here; the long runs of scripts/fuzz-compiler keep every form.
+Features FixedSeedFeatures() {
+  Features features;
+  // Post-increment values read the stepped variable (*p++, x--).
+  features.postStepValue = false;
+  // Subtraction of operands of different widths, or of a computed right
+  // operand into a narrower target, gives wrong values (also the negation
+  // of a computed value).
+  features.subtractAcrossWidths = false;
+  // Arrays in upper banks under *=5: the bank is lost after an indirect access.
+  features.upperBanksWithShortPointers = false;
+  // A ?: tested as a truth value stops the compiler with an internal
+  // error ("LABEL").
+  features.conditionalAsTruth = false;
+  // A compound assignment of a 32-bit value to a byte element chosen by a
+  // variable index writes the neighbouring byte.
+  features.compoundWiderValue = false;
+  // A 32-bit constant beside a narrower operand (K + v) overwrites a
+  // neighbouring local.
+  features.wideConstantBesideNarrower = false;
+  // ~ of a 16-bit element read through a variable index complements the
+  // high byte into the low one.
+  features.complementOfIndexed = false;
+  // return s.member[i] stops the compiler with an internal error
+  // ("MOVEBAD TYPE=9").
+  features.indexedMember = false;
+  // A comparison decided by the type (++u < 0) drops the step.
+  features.stepInDecidedComparison = false;
+  // A shift by a count computed in 32 bits (x >> (v32 & 31)) gives 0.
+  features.variableShifts = false;
+  // A 32-bit value or'ed with a call's result loses its high bytes
+  // ((int32)K | f(x)).
+  features.callInExpression = false;
+  return features;
+}
+
+Setting SettingFor(uint64_t seed, const Features& features) {
+  std::mt19937_64 rng(seed ^ 0x9E3779B97F4A7C15ull);
+  Setting setting;
+  setting.part = pic12::FindPart(kParts[rng() % std::size(kParts)]);
+  const bool pointers8 = rng() % 2 == 0;
+  setting.options.target = TargetFor(std::string(setting.part->name), pointers8, kOptLevels[rng() % std::size(kOptLevels)]);
+  setting.options.features = features;
+  setting.route = rng() % 4 == 0 ? acceptance::Route::Library : acceptance::Route::Vixc;
+  return setting;
+}
+
+Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir) {
+  // The host programs allocate nothing: the leak check at their exit only
+  // costs time.
+  setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+  acceptance::ExpectedRam expected;
+  std::string error;
+  if (!acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source), dir, expected, error,
+                                 {"-fsanitize=undefined,address", "-fno-sanitize-recover=all"}))
+    return {Verdict::GeneratorFault, error};
+  const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, *setting.part, setting.route, dir);
+  if (!compiled.ok) {
+    const bool full = Contains(compiled.error, "Not enough RAM") || Contains(compiled.error, "Out of ROM");
+    return {full ? Verdict::DoesNotFit : Verdict::CompileError, compiled.error};
+  }
+  pic12::RunResult run;
+  if (!acceptance::RunToEnd(*setting.part, compiled.words, run, error)) return {Verdict::Mismatch, "run failed: " + error};
+  const std::string wrong = acceptance::CompareRam(expected, run.ram);
+  if (!wrong.empty()) return {Verdict::Mismatch, wrong};
+  return {};
+}
+
+Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program) {
+  Setting setting = SettingFor(seed, features);
+  Check check;
+  for (int shrink = 0; shrink <= kMaxShrink; ++shrink) {
+    setting.options.shrink = shrink;
+    const Program generated = Generate(seed, setting.options);
+    check = CheckSource(generated.Source(), setting, dir);
+    if (program) *program = generated;
+    if (check.verdict != Verdict::DoesNotFit) break;
+  }
+  return check;
+}
+
+Program Reduce(const Program& program, const Check& failure, const Setting& setting, const std::string& dir) {
+  auto failsAlike = [&](const Program& candidate) {
+    const Check check = CheckSource(candidate.Source(), setting, dir);
+    if (check.verdict != failure.verdict) return false;
+    return failure.verdict != Verdict::CompileError || FirstError(check.detail) == FirstError(failure.detail);
+  };
+  Program smallest = program;
+  for (bool progress = true; progress;) {
+    progress = false;
+    for (size_t line = 0; line < smallest.lines.size(); ++line) {
+      if (smallest.lines[line].removableTo < 0) continue;
+      const Program candidate = smallest.Without(line);
+      if (!failsAlike(candidate)) continue;
+      smallest = candidate;
+      progress = true;
+      --line;
+    }
+  }
+  return smallest;
+}
+
+}  // namespace randprog

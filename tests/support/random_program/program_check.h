@@ -1,0 +1,54 @@
+#pragma once
+// The random tester's check of one program: gcc (with the undefined-
+// behaviour and address sanitizers) computes the values the program must
+// leave in its located variables, our compiler builds it for a 12-bit part,
+// gpsim or the rig's simulator runs it to the end of main(), and the RAM is
+// compared; and the reducer that shrinks a failing program to a reproducer.
+#include <cstdint>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "random_program.h"
+
+namespace randprog {
+
+enum class Verdict {
+  Pass,
+  Mismatch,        // the run left other values than gcc's, or did not end
+  CompileError,    // the compiler refused a program it should take
+  DoesNotFit,      // not enough RAM or ROM on the part
+  GeneratorFault,  // gcc or its sanitizers refused the program: a fault of the generator
+};
+const char* VerdictName(Verdict verdict);
+
+struct Check {
+  Verdict verdict = Verdict::Pass;
+  std::string detail;  // what went wrong
+};
+
+// The forms of the fixed-seed run in the test suite: every form but the
+// classes the compiler is still known to get wrong.
+Features FixedSeedFeatures();
+
+// Where and how a seed's program runs: the part (12F508, 10F200, 12F509,
+// 16F505 or the 16F57), *=5 or *=8, the optimisation level and the route
+// into the compiler, all drawn from the seed.
+struct Setting {
+  const pic12::Part* part = nullptr;
+  Options options;
+  acceptance::Route route = acceptance::Route::Vixc;
+  std::string Describe() const;
+};
+Setting SettingFor(uint64_t seed, const Features& features);
+
+// Checks one program in `dir`.
+Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir);
+
+// Generates the seed's program (smaller again while it does not fit the
+// part) and checks it; `program` receives the program checked.
+Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program = nullptr);
+
+// Removes statements while the check keeps failing the same way.
+Program Reduce(const Program& program, const Check& failure, const Setting& setting, const std::string& dir);
+
+}  // namespace randprog

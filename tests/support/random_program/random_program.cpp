@@ -1,0 +1,1163 @@
+#include "random_program.h"
+
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <regex>
+
+#include "pic12_parts.h"
+
+namespace randprog {
+
+namespace {
+
+constexpr double kIntMax = 2147483647.0;
+
+struct Type {
+  int width = 8;  // 1, 8, 16 or 32
+  bool isSigned = false;
+
+  int Bytes() const { return width == 1 ? 1 : width / 8; }
+  // Width as an operand of an operation (a bit counts as a byte).
+  int OperandWidth() const { return width == 1 ? 8 : width; }
+  double Max() const { return width == 1 ? 1 : isSigned ? std::ldexp(1.0, width - 1) : std::ldexp(1.0, width) - 1; }
+};
+
+std::string TypeName(Type t) {
+  const std::string base = "int" + std::to_string(t.width);
+  return t.isSigned ? "signed " + base : base;
+}
+
+Type Unsigned(int width) { return {width, false}; }
+
+struct Field {
+  std::string name;
+  Type type;
+  int length = 0;  // > 0: an array of `type`
+  int Bytes() const { return type.Bytes() * std::max(length, 1); }
+};
+
+struct Record {
+  std::string name;
+  bool isUnion = false;
+  std::vector<Field> fields;
+  int Bytes() const {
+    int total = 0;
+    for (const Field& f : fields) total = isUnion ? std::max(total, f.Bytes()) : total + f.Bytes();
+    return total;
+  }
+  // The member that covers every byte of a union.
+  const Field& Widest() const {
+    return *std::max_element(fields.begin(), fields.end(),
+                             [](const Field& a, const Field& b) { return a.Bytes() < b.Bytes(); });
+  }
+};
+
+enum class Storage { Global, Local, Static, Param };
+
+struct Var {
+  std::string name;
+  Type type;
+  int dim1 = 0, dim2 = 0;  // array dimensions, 0 for none
+  const Record* record = nullptr;
+  Storage storage = Storage::Global;
+  bool counter = false;   // a loop counter: generated statements only read it
+  int loopCount = 0;      // a counter inside its loop: the values it runs through, 0 outside
+  int located = -1;       // #locate address, -1 when the compiler places it
+  bool pointable = true;  // a pointer may hold its address (bank 0 under *=5)
+
+  bool IsScalar() const { return dim1 == 0 && !record; }
+  int Bytes() const { return (record ? record->Bytes() : type.Bytes()) * std::max(dim1, 1) * std::max(dim2, 1); }
+};
+
+// The members that hold a record's value: every field of a structure, the
+// widest member of a union.
+std::vector<const Field*> ValueFields(const Record& record) {
+  if (record.isUnion) return {&record.Widest()};
+  std::vector<const Field*> fields;
+  for (const Field& f : record.fields) fields.push_back(&f);
+  return fields;
+}
+
+// Every scalar element of v, as text, with its type.
+std::vector<std::pair<std::string, Type>> Elements(const Var& v) {
+  std::vector<std::pair<std::string, Type>> elements;
+  std::vector<std::string> bases;
+  if (!v.dim1) bases.push_back(v.name);
+  for (int i = 0; i < v.dim1; ++i) {
+    const std::string row = v.name + "[" + std::to_string(i) + "]";
+    if (!v.dim2) bases.push_back(row);
+    for (int j = 0; j < v.dim2; ++j) bases.push_back(row + "[" + std::to_string(j) + "]");
+  }
+  for (const std::string& base : bases) {
+    if (!v.record) {
+      elements.push_back({base, v.type});
+      continue;
+    }
+    for (const Field* f : ValueFields(*v.record)) {
+      if (!f->length) elements.push_back({base + "." + f->name, f->type});
+      for (int k = 0; k < f->length; ++k) elements.push_back({base + "." + f->name + "[" + std::to_string(k) + "]", f->type});
+    }
+  }
+  return elements;
+}
+
+// An expression and what the generator knows of its value.
+struct Expr {
+  std::string text;
+  Type type;           // the dialect's type: the width it is computed in
+  bool exact = false;  // C's value equals the dialect's (else only the low type.width bits agree)
+  bool cUnsigned = false;  // C computes it as unsigned int (no overflow possible)
+  double bound = 0;        // largest magnitude of C's value
+};
+
+Expr Leaf(const std::string& text, Type type) {
+  return {text, type, true, type.width == 32 && !type.isSigned, type.Max()};
+}
+
+struct Function {
+  std::string name;
+  Type result;
+  bool returns = false;
+  std::vector<Var*> params;
+  bool pure = false;  // writes nothing but its own locals: callable inside expressions
+  int level = 0;      // 0 main, 1 called by main, 2 called by main or level 1
+};
+
+// Where statements are being generated.
+struct Scope {
+  Function* function = nullptr;
+  std::vector<Var*> vars;  // readable here
+  int loopDepth = 0;
+  int nesting = 0;
+};
+
+class Generator {
+ public:
+  Generator(uint64_t seed, const Options& options) : rng_(seed), options_(options) {}
+  Program Run();
+
+ private:
+  // Randomness.
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
+  int Between(int low, int high) { return low + Pick(high - low + 1); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+  template <class T>
+  T& OneOf(std::vector<T>& items) { return items[Pick(static_cast<int>(items.size()))]; }
+  Type RandomType(bool allowBit);
+  uint32_t RandomValue(Type t);
+  std::string Constant(Type t);
+
+  // Output.
+  void Emit(const std::string& text, bool removable = false);
+  void Declare(const std::string& text);  // a declaration at the top of the current function
+  int Open(const std::string& text);  // a removable statement that spans lines; returns its first line
+  void Close(int first, const std::string& text = "}");
+  std::string Indent() const { return std::string(2 * indent_, ' '); }
+
+  // RAM.
+  int TotalRam() const;
+  bool Take(int bytes);
+  int LocateInBank(int bank, int bytes);
+  int LocationBank();
+
+  // Declarations.
+  Var* NewVar(const std::string& prefix, Type type, Storage storage);
+  void MakeRecords();
+  void MakeGlobals();
+  std::string Declaration(const Var& v) const;
+  void InitVar(const Var& v, Scope& scope);
+  Var* CounterFor(Scope& scope);
+
+  // Expressions.
+  Expr Any(int width, Scope& scope, int depth);       // low `width` bits right, or exact
+  Expr Exact(Scope& scope, int depth);                // exact in C and the dialect
+  Expr ExactOfType(Type t, Scope& scope, int depth);  // exact, of type t
+  Expr Read(Scope& scope, int depth, const Type* want);
+  Expr Binary(int width, Scope& scope, int depth);
+  Expr Shift(int width, Scope& scope, int depth);
+  Expr SubtractAcrossWidths(int width, Scope& scope, int depth);
+  Expr Compare(Scope& scope, int depth);
+  Expr Call(Scope& scope, int depth, bool inExpression);
+  Expr CastTo(Type t, const Expr& e);
+  Expr Widen(int width, Expr e);
+  void SameWidth(Expr& a, Expr& b, int width);
+  Expr AsUnsigned(const Expr& e);
+  Expr Condition(Scope& scope, int depth);
+  Expr Bit(Scope& scope, int depth);
+  std::string Index(int length, Scope& scope, int depth);
+  std::string Element(const Var& v, Scope& scope, int depth, Type& type);
+
+  // Statements.
+  bool Writable(const Var& v, const Scope& scope) const;
+  bool LValue(Scope& scope, int depth, std::string& text, Type& type, bool scalarOnly = false);
+  void Statements(Scope& scope, int count);
+  void Statement(Scope& scope);
+  void Assign(Scope& scope);
+  void Compound(Scope& scope);
+  void IncDec(Scope& scope);
+  void If(Scope& scope);
+  void Loop(Scope& scope);
+  void Switch(Scope& scope);
+  void CallStatement(Scope& scope);
+  void SideEffectLogic(Scope& scope);
+  void PointerWalk(Scope& scope);
+  void Body(Scope& scope, int count);
+
+  // Functions and the whole program.
+  void MakeFunction(int level);
+  void MakeMain();
+  void Locals(Scope& scope, const std::vector<Var*>& locals, int counters);
+  void FoldIntoResults(const Var& v);
+
+  std::mt19937_64 rng_;
+  Options options_;
+  Program program_;
+  int indent_ = 0;
+  int declarationsEnd_ = 0;  // where the current function's declarations end
+  int ramLeft_ = 0;
+  int statementsLeft_ = 0;
+  std::vector<std::vector<bool>> used_;  // per bank, per register: taken by a located object
+  std::deque<Var> storage_;
+  std::deque<Record> records_;
+  std::deque<Function> functions_;
+  std::vector<Var*> globals_;
+  Var* results_ = nullptr;
+  int nextResult_ = 0;
+  int names_ = 0;
+};
+
+// ---------------------------------------------------------------- randomness
+
+Type Generator::RandomType(bool allowBit) {
+  if (allowBit && Chance(8)) return {1, false};
+  static const int kWidths[] = {8, 8, 16, 16, 32};
+  return {kWidths[Pick(5)], Chance(40)};
+}
+
+uint32_t Generator::RandomValue(Type t) {
+  const uint32_t mask = t.width == 32 ? 0xFFFFFFFFu : (1u << t.width) - 1;
+  switch (Pick(5)) {
+    case 0: return static_cast<uint32_t>(Pick(8));
+    case 1: return mask - static_cast<uint32_t>(Pick(3));                   // near the top
+    case 2: return t.isSigned ? (mask >> 1) + static_cast<uint32_t>(Pick(3)) - 1 : mask >> 1;  // around the sign bit
+    default: return static_cast<uint32_t>(rng_()) & mask;
+  }
+}
+
+// A non-negative constant of t's width (the dialect and C agree on what a
+// non-negative constant is).
+std::string Constant(uint32_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, value > 9 && (value & 1) ? "0x%X" : "%u", value);
+  return text;
+}
+
+std::string Generator::Constant(Type t) {
+  uint32_t value = RandomValue(Unsigned(t.OperandWidth()));
+  if (t.width == 1) value &= 1;
+  if (t.isSigned) value &= 0xFFFFFFFFu >> (33 - t.width);  // non-negative in the signed type
+  return randprog::Constant(value);
+}
+
+// -------------------------------------------------------------------- output
+
+void Generator::Emit(const std::string& text, bool removable) {
+  const int index = static_cast<int>(program_.lines.size());
+  program_.lines.push_back({Indent() + text, removable ? index + 1 : -1});
+}
+
+void Generator::Declare(const std::string& text) {
+  const int at = declarationsEnd_++;
+  for (Line& line : program_.lines)
+    if (line.removableTo > at) ++line.removableTo;
+  program_.lines.insert(program_.lines.begin() + at, {"  " + text, -1});
+}
+
+int Generator::Open(const std::string& text) {
+  const int first = static_cast<int>(program_.lines.size());
+  program_.lines.push_back({Indent() + text, first + 1});
+  ++indent_;
+  return first;
+}
+
+void Generator::Close(int first, const std::string& text) {
+  --indent_;
+  Emit(text);
+  if (first >= 0) program_.lines[first].removableTo = static_cast<int>(program_.lines.size());
+}
+
+// ----------------------------------------------------------------------- RAM
+
+int Generator::TotalRam() const {
+  int total = 0;
+  for (size_t b = 0; b < options_.target.banks.size(); ++b) {
+    if (b > 0 && !options_.target.pointers8) break;  // the compiler places variables in bank 0 only
+    total += options_.target.banks[b].last - options_.target.banks[b].first + 1;
+  }
+  return total;
+}
+
+bool Generator::Take(int bytes) {
+  if (bytes > ramLeft_) return false;
+  ramLeft_ -= bytes;
+  return true;
+}
+
+// A bank for a located object.
+int Generator::LocationBank() {
+  const bool upper = options_.target.pointers8 || options_.features.upperBanksWithShortPointers;
+  return upper ? Pick(static_cast<int>(options_.target.banks.size())) : 0;
+}
+
+// The address of `bytes` free registers in the bank, -1 when there is no room.
+int Generator::LocateInBank(int bank, int bytes) {
+  const Bank& b = options_.target.banks[bank];
+  std::vector<bool>& used = used_[bank];
+  std::vector<int> starts;
+  // The compiler keeps its scratch bytes at the start of bank 0.
+  constexpr int kScratch = 8;
+  for (int a = b.first + (bank == 0 ? kScratch : 0); a + bytes - 1 <= b.last; ++a) {
+    bool free = true;
+    for (int i = 0; i < bytes && free; ++i) free = !used[a + i - b.first];
+    if (free) starts.push_back(a);
+  }
+  if (starts.empty()) return -1;
+  const int start = OneOf(starts);
+  for (int i = 0; i < bytes; ++i) used[start + i - b.first] = true;
+  const bool counted = bank == 0 || options_.target.pointers8;
+  if (counted) ramLeft_ -= bytes;
+  return bank * 32 + start;
+}
+
+// -------------------------------------------------------------- declarations
+
+Var* Generator::NewVar(const std::string& prefix, Type type, Storage storage) {
+  storage_.push_back({});
+  Var& v = storage_.back();
+  v.name = prefix + std::to_string(names_++);
+  v.type = type;
+  v.storage = storage;
+  return &v;
+}
+
+void Generator::MakeRecords() {
+  const int count = TotalRam() > 40 ? Pick(3) : Pick(2);
+  for (int r = 0; r < count; ++r) {
+    records_.push_back({});
+    Record& record = records_.back();
+    record.isUnion = Chance(40);
+    record.name = (record.isUnion ? "u" : "s") + std::to_string(r);
+    const int fields = Between(2, TotalRam() > 40 ? 3 : 2);
+    for (int f = 0; f < fields; ++f) {
+      Field field{"f" + std::to_string(f), RandomType(false)};
+      if (Chance(25)) {
+        field.type.width = 8;
+        field.length = Between(2, 3);
+      }
+      record.fields.push_back(field);
+    }
+  }
+}
+
+std::string Generator::Declaration(const Var& v) const {
+  std::string text = v.record ? std::string(v.record->isUnion ? "union " : "struct ") + v.record->name : TypeName(v.type);
+  text += " " + v.name;
+  if (v.dim1) text += "[" + std::to_string(v.dim1) + "]";
+  if (v.dim2) text += "[" + std::to_string(v.dim2) + "]";
+  return text;
+}
+
+void Generator::MakeGlobals() {
+  const int ram = TotalRam();
+  const int count = ram <= 16 ? Between(1, 2) : ram <= 25 ? Between(2, 3) : Between(3, 6);
+  for (int g = 0; g < count; ++g) {
+    Var* v = NewVar("g", RandomType(true), Storage::Global);
+    const int kind = Pick(10);
+    if (kind < 3 && v->type.width != 1) {
+      v->dim1 = Between(2, ram > 40 ? 6 : 3);
+      // Rows of 2 or 4 elements: a variable row index then needs no multiply.
+      if (kind == 0 && ram > 40) v->dim2 = Chance(50) ? 2 : 4;
+      if (v->type.width == 32 && ram <= 41) v->type.width = 8;
+      // An array lies within one bank (16 registers in the upper banks).
+      while (v->Bytes() > 16) v->dim1--;
+    } else if (kind < 5 && !records_.empty()) {
+      v->record = &records_[Pick(static_cast<int>(records_.size()))];
+    }
+    const bool canLocate = v->type.width != 1 && v->Bytes() <= 16;
+    if (canLocate && Chance(options_.target.banks.size() > 1 ? 50 : 25)) {
+      const int bank = LocationBank();
+      v->located = LocateInBank(bank, v->Bytes());
+      if (v->located < 0) {
+        storage_.pop_back();
+        continue;
+      }
+      v->pointable = options_.target.pointers8 || bank == 0;
+    } else if (!Take(v->Bytes())) {
+      storage_.pop_back();
+      continue;
+    }
+    globals_.push_back(v);
+  }
+}
+
+// Gives the variable a value: C's zero for globals is not the dialect's.
+void Generator::InitVar(const Var& v, Scope& scope) {
+  Var* i = CounterFor(scope);
+  if (!v.dim1 || v.record || !i) {
+    for (const auto& [element, type] : Elements(v)) Emit(element + " = " + Constant(type) + ";");
+    return;
+  }
+  const std::string value = "((" + TypeName(v.type) + ")(" + i->name + " << " + std::to_string(Pick(4)) + ") ^ " +
+                            Constant(v.type) + ")";
+  for (int row = 0; row < (v.dim2 ? v.dim1 : 1); ++row) {
+    const std::string element = v.name + (v.dim2 ? "[" + std::to_string(row) + "]" : "") + "[" + i->name + "]";
+    Emit("for (" + i->name + " = 0; " + i->name + " < " + std::to_string(v.dim2 ? v.dim2 : v.dim1) + "; " + i->name +
+         "++) " + element + " = " + value + ";");
+  }
+}
+
+// A loop counter of the function: an int8 local that statements only read.
+Var* Generator::CounterFor(Scope& scope) {
+  for (Var* v : scope.vars) {
+    if (v->counter && v->storage == Storage::Local && scope.loopDepth == 0) return v;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- expressions
+
+Expr Generator::CastTo(Type t, const Expr& e) {
+  Expr cast = Leaf("((" + TypeName(t) + ")(" + e.text + "))", t);
+  cast.bound = t.Max();
+  return cast;
+}
+
+// The value as an unsigned number of its own width: exact, and with a
+// bound C cannot overflow with.
+Expr Generator::AsUnsigned(const Expr& e) { return CastTo(Unsigned(e.type.OperandWidth()), e); }
+
+// e as an operand of an operation `width` bits wide: a narrower exact value
+// widens the same way in C and the dialect.
+Expr Generator::Widen(int width, Expr e) {
+  // A bit computes in one bit (~b is 0 or 1): it takes part in arithmetic
+  // as a byte.
+  if (e.type.width != 1 && e.type.OperandWidth() >= width) return e;
+  return CastTo({width, e.type.isSigned}, e);
+}
+
+// True for a constant, also a cast or negated one: no variable in the text.
+bool IsConstant(const Expr& e) {
+  static const std::regex kTypes(R"(\b(signed|int1|int8|int16|int32)\b)");
+  static const std::regex kName(R"(\b[A-Za-z_]\w*)");
+  const std::string withoutTypes = std::regex_replace(e.text, kTypes, "");
+  return !std::regex_search(std::regex_replace(withoutTypes, std::regex(R"(\b0[xX][0-9A-Fa-f]+)"), "0"), kName);
+}
+
+// Casts the narrower of the two operands (and both, when narrower than
+// `width`) to the wider one's width; only the low bits of a value that was
+// not exact matter, and those a cast keeps.
+void Generator::SameWidth(Expr& a, Expr& b, int width) {
+  const int wider = std::max({a.type.OperandWidth(), b.type.OperandWidth(), width});
+  for (Expr* e : {&a, &b}) {
+    if (e->type.OperandWidth() == wider) continue;
+    const bool exact = e->exact;
+    *e = CastTo({wider, e->type.isSigned}, *e);
+    e->exact = exact;
+  }
+}
+
+Expr Generator::Any(int width, Scope& scope, int depth) {
+  if (depth <= 0 || Chance(25)) return Read(scope, depth, nullptr);
+  const int form = Pick(100);
+  if (form < 45) return Binary(width, scope, depth);
+  if (form < 55) return Shift(width, scope, depth);
+  if (form < 62 && options_.features.subtractAcrossWidths && width < 32) return SubtractAcrossWidths(width, scope, depth);
+  if (form < 70) {
+    Expr operand = Any(width, scope, depth - 1);
+    operand = Widen(width, operand);
+    const bool negate = Chance(50);
+    // A negation is a subtraction from zero: without the subtractions
+    // across widths it negates a plain value of the width it is used in.
+    const Type same{width, Chance(40)};
+    if (negate && !options_.features.subtractAcrossWidths) operand = Read(scope, 0, &same);
+    if (negate && !operand.cUnsigned && operand.bound > kIntMax) operand = AsUnsigned(operand);
+    Expr result = operand;
+    result.text = std::string(negate ? "(-" : "(~") + operand.text + ")";
+    if (!negate && !options_.features.complementOfIndexed) {
+      const uint32_t ones = operand.type.OperandWidth() == 32 ? 0xFFFFFFFFu : (1u << operand.type.OperandWidth()) - 1;
+      result.text = "(" + operand.text + " ^ " + randprog::Constant(ones) + ")";
+    }
+    result.exact = false;
+    result.bound = operand.bound + 1;
+    return result;
+  }
+  if (form < 78) {
+    const Expr c = Condition(scope, depth - 1);
+    const Expr a = Widen(width, Any(width, scope, depth - 1)), b = Widen(width, Any(width, scope, depth - 1));
+    Expr result = a.type.width >= b.type.width ? a : b;
+    result.text = "(" + c.text + " ? " + a.text + " : " + b.text + ")";
+    result.exact = false;
+    result.cUnsigned = a.cUnsigned || b.cUnsigned;
+    result.bound = std::max(a.bound, b.bound);
+    return result;
+  }
+  return Exact(scope, depth);
+}
+
+Expr Generator::Binary(int width, Scope& scope, int depth) {
+  static const char* const kOps[] = {"+", "-", "&", "|", "^", "+", "-"};
+  const std::string op = kOps[Pick(7)];
+  Expr a = Any(width, scope, depth - 1), b = Any(width, scope, depth - 1);
+  // The operation must be at least `width` bits wide.
+  if (std::max(a.type.OperandWidth(), b.type.OperandWidth()) < width && Chance(50)) b = Widen(width, b);
+  if (std::max(a.type.OperandWidth(), b.type.OperandWidth()) < width) a = Widen(width, a);
+  // C computes in int unless an operand is an unsigned 32-bit value: keep
+  // the sum inside int, or make C's arithmetic unsigned.
+  auto overflows = [&] { return !a.cUnsigned && !b.cUnsigned && a.bound + b.bound > kIntMax; };
+  // Without the subtractions across widths, '-' takes plain values of one
+  // width (a cast keeps the low bits that matter).
+  if (op == "-" && !options_.features.subtractAcrossWidths) {
+    Type t{std::max(width, RandomType(false).width), Chance(40)};
+    a = Read(scope, 0, &t);
+    t.isSigned = Chance(40);
+    b = Read(scope, 0, &t);
+  }
+  // Without a 32-bit constant beside a narrower operand, the narrower one is
+  // widened first.
+  const bool wideConstant = (a.type.OperandWidth() == 32 && IsConstant(a)) || (b.type.OperandWidth() == 32 && IsConstant(b));
+  if (wideConstant && !options_.features.wideConstantBesideNarrower) SameWidth(a, b, width);
+  for (int i = 0; i < 2 && overflows(); ++i) {
+    Expr& larger = a.bound >= b.bound ? a : b;
+    larger = AsUnsigned(larger);
+  }
+  Expr result;
+  result.text = "(" + a.text + " " + op + " " + b.text + ")";
+  result.type = {std::max(a.type.OperandWidth(), b.type.OperandWidth()), a.type.isSigned && b.type.isSigned};
+  result.cUnsigned = a.cUnsigned || b.cUnsigned;
+  result.bound = a.bound + b.bound;
+  return result;
+}
+
+// (unsigned)(e) << k within the width; or, exact, (unsigned)(e) >> k.
+Expr Generator::Shift(int width, Scope& scope, int depth) {
+  const int w = std::max(width, Chance(50) ? 8 : Chance(50) ? 16 : 32);
+  Expr operand = CastTo(Unsigned(w), Any(w, scope, depth - 1));
+  std::string amount = std::to_string(Pick(w));
+  if (options_.features.variableShifts && Chance(20)) {
+    const Expr by = Any(8, scope, 0);
+    amount = "(" + by.text + " & " + std::to_string(w == 8 ? 7 : w == 16 ? 15 : 31) + ")";
+  }
+  const bool left = Chance(65);
+  Expr result = operand;
+  result.text = "(" + operand.text + (left ? " << " : " >> ") + amount + ")";
+  result.exact = !left;
+  if (left && w < 32) result.bound = std::ldexp(operand.bound, w - 1);
+  return result;
+}
+
+// The forms where a subtraction meets two widths: a narrower left operand
+// minus a computed 32-bit value, and a 32-bit constant minus a narrower
+// signed variable.
+Expr Generator::SubtractAcrossWidths(int width, Scope& scope, int depth) {
+  Expr left, right;
+  if (Chance(50)) {
+    left = Read(scope, 0, nullptr);
+    const Expr inner = Widen(32, Read(scope, 0, nullptr));
+    right = Leaf("(" + inner.text + (Chance(50) ? " | " : " ^ ") + Constant(Type{32, false}) + ")", Type{32, false});
+    right.exact = false;
+    right.cUnsigned = true;
+  } else {
+    const uint32_t value = 0x10000u + static_cast<uint32_t>(rng_() % 0x7FFE0000u);
+    left = Leaf(randprog::Constant(value), Type{32, false});
+    left.cUnsigned = false;
+    left.bound = value;
+    right = ExactOfType(Type{Chance(50) ? 8 : 16, true}, scope, depth - 1);
+  }
+  Expr result;
+  result.text = "(" + left.text + " - " + right.text + ")";
+  result.type = {32, false};
+  result.cUnsigned = left.cUnsigned || right.cUnsigned;
+  result.bound = left.bound + right.bound;
+  (void)width;
+  return result;
+}
+
+Expr Generator::Exact(Scope& scope, int depth) {
+  if (depth <= 0) return Read(scope, 0, nullptr);
+  switch (Pick(8)) {
+    case 0:
+    case 1: return Read(scope, depth, nullptr);
+    case 2: {
+      const Type t = RandomType(false);
+      return CastTo(t, Any(t.width, scope, depth - 1));
+    }
+    case 3: return Compare(scope, depth);
+    case 4: {
+      return Bit(scope, depth);
+    }
+    case 5: {
+      const Expr e = Any(8, scope, depth - 1);
+      Expr masked = Leaf("(" + e.text + " & " + std::to_string(Between(1, 127)) + ")", Unsigned(8));
+      return masked;
+    }
+    case 6: {
+      if (!options_.features.conditionalAsTruth) return Read(scope, depth, nullptr);
+      const Expr c = Condition(scope, depth - 1);
+      const Type t = RandomType(false);
+      const Expr a = ExactOfType(t, scope, depth - 1), b = ExactOfType(t, scope, depth - 1);
+      return Leaf("(" + c.text + " ? " + a.text + " : " + b.text + ")", t);
+    }
+    default:
+      if (!options_.features.callInExpression) return Read(scope, depth, nullptr);
+      return Call(scope, depth, true);
+  }
+}
+
+Expr Generator::ExactOfType(Type t, Scope& scope, int depth) {
+  if (Chance(50)) return Read(scope, depth, &t);
+  return CastTo(t, Any(t.width, scope, depth - 1));
+}
+
+// A comparison of two exact values that C and the dialect order alike: a
+// signed and an unsigned operand only when both are narrower than 32 bits.
+Expr Generator::Compare(Scope& scope, int depth) {
+  static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+  Expr a = Exact(scope, depth - 1), b = Exact(scope, depth - 1);
+  const bool wide = a.type.width == 32 || b.type.width == 32;
+  if (wide && a.type.isSigned != b.type.isSigned) b = CastTo({32, a.type.isSigned}, b);
+  return Leaf("(" + a.text + " " + kOps[Pick(6)] + " " + b.text + ")", Unsigned(8));
+}
+
+// A truth value C and the dialect see alike.
+Expr Generator::Condition(Scope& scope, int depth) {
+  if (depth > 0 && Chance(60)) return Compare(scope, depth);
+  if (!options_.features.conditionalAsTruth) return Read(scope, depth, nullptr);
+  return Exact(scope, depth);
+}
+
+// A value of 0 or 1, fit for a bit.
+Expr Generator::Bit(Scope& scope, int depth) {
+  if (depth <= 0) return Leaf("(" + Any(8, scope, 0).text + " & 1)", Unsigned(8));
+  switch (Pick(4)) {
+    case 0: return Compare(scope, depth);
+    case 1: return Leaf("(!" + Condition(scope, depth - 1).text + ")", Unsigned(8));
+    case 2: return Leaf("(" + Any(8, scope, depth - 1).text + " & 1)", Unsigned(8));
+    default: {
+      const Expr a = Condition(scope, depth - 1), b = Condition(scope, depth - 1);
+      return Leaf("(" + a.text + (Chance(50) ? " && " : " || ") + b.text + ")", Unsigned(8));
+    }
+  }
+}
+
+// A function call; inside an expression only a pure function may be called.
+Expr Generator::Call(Scope& scope, int depth, bool inExpression) {
+  std::vector<Function*> callees;
+  for (Function& f : functions_) {
+    const bool reachable = scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
+    if (reachable && f.returns && (f.pure || !inExpression)) callees.push_back(&f);
+  }
+  if (callees.empty() || depth <= 0) return Read(scope, 0, nullptr);
+  const Function& f = *OneOf(callees);
+  std::string text = f.name + "(";
+  for (size_t i = 0; i < f.params.size(); ++i) {
+    const Type t = f.params[i]->type;
+    text += (i ? ", " : "") + (t.width == 1 ? Bit(scope, depth - 1).text : Any(t.width, scope, depth - 1).text);
+  }
+  return Leaf(text + ")", f.result);
+}
+
+std::string Generator::Index(int length, Scope& scope, int depth) {
+  std::vector<Var*> counters;
+  for (Var* v : scope.vars)
+    if (v->counter && v->loopCount > 0 && v->loopCount <= length) counters.push_back(v);
+  const int form = Pick(10);
+  if (form < 3 && !counters.empty()) return OneOf(counters)->name;
+  int mask = 1;
+  while (mask * 2 <= length) mask *= 2;
+  // An 8-bit index: a wider one would make the element's offset a multiply.
+  if (form < 7 && depth > 0 && mask > 1)
+    return "(int8)(" + Any(8, scope, depth - 1).text + " & " + std::to_string(mask - 1) + ")";
+  return std::to_string(Pick(length));
+}
+
+// An element of v (array, record or both), setting its type.
+std::string Generator::Element(const Var& v, Scope& scope, int depth, Type& type) {
+  std::string text = v.name;
+  if (v.dim1) text += "[" + Index(v.dim1, scope, depth) + "]";
+  if (v.dim2) text += "[" + Index(v.dim2, scope, depth) + "]";
+  type = v.type;
+  if (v.record) {
+    const Field& f = v.record->fields[Pick(static_cast<int>(v.record->fields.size()))];
+    text += "." + f.name;
+    if (f.length && options_.features.indexedMember) text += "[" + Index(f.length, scope, depth) + "]";
+    if (f.length && !options_.features.indexedMember) text += "[" + std::to_string(Pick(f.length)) + "]";
+    type = f.type;
+  }
+  return text;
+}
+
+// A variable, an element or a constant (of type *want when given).
+Expr Generator::Read(Scope& scope, int depth, const Type* want) {
+  std::vector<Var*> candidates;
+  for (Var* v : scope.vars) {
+    if (want && !(v->type.width == want->width && v->type.isSigned == want->isSigned && !v->record)) continue;
+    candidates.push_back(v);
+  }
+  if (candidates.empty() || Chance(20)) {
+    const Type t = want ? *want : RandomType(false);
+    Expr e = Leaf(Constant(t), Unsigned(t.OperandWidth()));
+    e.bound = t.width == 32 ? kIntMax : t.Max();
+    if (e.type.width == 32) e.cUnsigned = false;
+    if (e.type.width == 32 && std::stoul(e.text, nullptr, 0) > 0x7FFFFFFFu) e.cUnsigned = true;
+    return e;
+  }
+  const Var& v = *OneOf(candidates);
+  Type type;
+  const std::string text = Element(v, scope, depth, type);
+  return Leaf(text, type);
+}
+
+// ---------------------------------------------------------------- statements
+
+bool Generator::Writable(const Var& v, const Scope& scope) const {
+  if (v.counter) return false;
+  if (!scope.function->pure) return true;
+  return v.storage == Storage::Local || v.storage == Storage::Param;
+}
+
+bool Generator::LValue(Scope& scope, int depth, std::string& text, Type& type, bool scalarOnly) {
+  std::vector<Var*> candidates;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && (!scalarOnly || v->IsScalar())) candidates.push_back(v);
+  if (candidates.empty()) return false;
+  text = Element(*OneOf(candidates), scope, depth, type);
+  return true;
+}
+
+void Generator::Assign(Scope& scope) {
+  std::string target;
+  Type type;
+  if (!LValue(scope, 1, target, type)) return;
+  const Expr value = type.width == 1 ? Bit(scope, 2) : Any(type.width, scope, Between(1, 3));
+  Emit(target + " = " + value.text + ";", true);
+}
+
+void Generator::Compound(Scope& scope) {
+  std::string target;
+  Type type;
+  if (!LValue(scope, 1, target, type) || type.width == 1) return;
+  static const char* const kOps[] = {"+=", "-=", "&=", "|=", "^=", "<<=", ">>="};
+  std::string op = kOps[Pick(7)];
+  const bool shift = op == "<<=" || op == ">>=";
+  if (shift && type.isSigned) op = "^=";
+  if (shift && op != "^=") {
+    Emit(target + " " + op + " " + std::to_string(Pick(type.width)) + ";", true);
+    return;
+  }
+  Expr value = Any(type.width, scope, Between(0, 2));
+  if (!options_.features.compoundWiderValue && value.type.OperandWidth() > type.width)
+    value = CastTo(Unsigned(type.width), value);
+  // C adds in int: a 32-bit signed target, or a large operand, goes
+  // through unsigned arithmetic.
+  const bool additive = op == "+=" || op == "-=";
+  if (additive && !value.cUnsigned && (type.width == 32 || value.bound + type.Max() > kIntMax))
+    value = type.width == 32 ? CastTo(Unsigned(32), value) : AsUnsigned(value);
+  Emit(target + " " + op + " " + value.text + ";", true);
+}
+
+void Generator::IncDec(Scope& scope) {
+  std::string target;
+  Type type;
+  if (!LValue(scope, 1, target, type) || type.width == 1 || (type.width == 32 && type.isSigned)) return;
+  static const char* const kForms[] = {"%s++;", "%s--;", "++%s;", "--%s;"};
+  char text[256];
+  std::snprintf(text, sizeof text, kForms[Pick(4)], target.c_str());
+  Emit(text, true);
+}
+
+void Generator::Body(Scope& scope, int count) {
+  ++scope.nesting;
+  Statements(scope, count);
+  --scope.nesting;
+}
+
+void Generator::If(Scope& scope) {
+  const int first = Open("if (" + Condition(scope, 2).text + ") {");
+  Body(scope, Between(1, 2));
+  if (Chance(40)) {
+    --indent_;
+    Emit("} else {");
+    ++indent_;
+    Body(scope, Between(1, 2));
+  }
+  Close(first);
+}
+
+// A counted loop (for, while or do-while) whose counter the body only
+// reads, with a conditional break or continue now and then.
+void Generator::Loop(Scope& scope) {
+  Var* counter = nullptr;
+  for (Var* v : scope.vars)
+    if (v->counter && v->storage == Storage::Local && v->loopCount == 0) counter = v;
+  if (!counter || scope.loopDepth >= 2) return;
+  const int count = Between(1, 4);
+  const std::string& c = counter->name;
+  counter->loopCount = count;  // readable as an index below `count` inside the loop
+  ++scope.loopDepth;
+  const std::string n = std::to_string(count);
+  int first;
+  const int form = Pick(3);
+  if (form == 0) {
+    first = Open("for (" + c + " = 0; " + c + " < " + n + "; " + c + "++) {");
+  } else if (form == 1) {
+    first = Open(c + " = 0; while (" + c + " < " + n + ") {");
+    Emit(c + "++;");
+    counter->loopCount = count + 1;
+  } else {
+    first = Open(c + " = 0; do {");
+  }
+  if (Chance(40)) Emit(std::string("if (") + Condition(scope, 1).text + ") " + (Chance(50) ? "break;" : "continue;"), true);
+  Body(scope, Between(1, 2));
+  Close(first, form == 2 ? "} while (++" + c + " < " + n + ");" : "}");
+  --scope.loopDepth;
+  counter->loopCount = 0;
+}
+
+void Generator::Switch(Scope& scope) {
+  const int first = Open("switch (" + Exact(scope, 1).text + " & 3) {");
+  const int cases = Between(1, 3);
+  std::vector<int> labels = {0, 1, 2, 3};
+  std::shuffle(labels.begin(), labels.end(), rng_);
+  for (int k = 0; k < cases; ++k) {
+    Emit("case " + std::to_string(labels[k]) + ":");
+    Body(scope, 1);
+    if (Chance(75)) Emit("break;");
+  }
+  if (Chance(60)) {
+    Emit("default:");
+    Body(scope, 1);
+  }
+  Close(first);
+}
+
+void Generator::CallStatement(Scope& scope) {
+  std::vector<Function*> callees;
+  for (Function& f : functions_) {
+    const bool reachable = scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
+    if (reachable && (!scope.function->pure || f.pure)) callees.push_back(&f);
+  }
+  if (callees.empty()) return;
+  Function& f = *OneOf(callees);
+  std::string args;
+  for (size_t i = 0; i < f.params.size(); ++i) {
+    const Type t = f.params[i]->type;
+    args += (i ? ", " : "") + (t.width == 1 ? Bit(scope, 1).text : Any(t.width, scope, 2).text);
+  }
+  std::string target;
+  Type type;
+  // The result goes to a plain variable: nothing the call changes is read
+  // on the left of the assignment.
+  if (f.returns && LValue(scope, 0, target, type, true) && type.width != 1)
+    Emit(target + " = " + f.name + "(" + args + ");", true);
+  else
+    Emit(f.name + "(" + args + ");", true);
+}
+
+// && and || whose right side runs only when the left allows: each side
+// steps its own variable.
+void Generator::SideEffectLogic(Scope& scope) {
+  std::vector<Var*> steppable;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() && v->type.width != 1 && !(v->type.width == 32 && v->type.isSigned))
+      steppable.push_back(v);
+  std::string target;
+  Type type;
+  if (steppable.size() < 3) return;
+  std::shuffle(steppable.begin(), steppable.end(), rng_);
+  const Var* a = steppable[0];
+  const Var* b = steppable[1];
+  const Var* t = steppable[2];
+  const std::string step = Chance(50) ? "++" : "--";
+  // A comparison whose outcome the type decides (u < 0, b > 0xFF) must
+  // still step its variable; off, the constants lie inside the range.
+  auto bound = [&](Type t) {
+    std::string k = Constant(t);
+    if (!options_.features.stepInDecidedComparison) k = std::to_string(Between(1, t.isSigned ? 100 : 200));
+    return k;
+  };
+  const std::string left = "(" + (options_.features.postStepValue ? a->name + step : step + a->name) + " " + (Chance(50) ? ">" : "!=") + " " + bound(a->type) + ")";
+  const std::string right = std::string("(") + (Chance(50) ? "++" : "--") + b->name + " " + (Chance(50) ? "<" : "==") + " " + bound(b->type) + ")";
+  const std::string logic = "(" + left + (Chance(50) ? " && " : " || ") + right + ")";
+  if (Chance(50) && t->type.width != 1) Emit(t->name + " = " + logic + ";", true);
+  else {
+    const int first = Open("if " + logic + " {");
+    Body(scope, 1);
+    Close(first);
+  }
+}
+
+// A pointer set to an element of an array, then read and written through
+// with *p++, *--p, p[i] and *p, always inside the array.
+void Generator::PointerWalk(Scope& scope) {
+  std::vector<Var*> arrays;
+  for (Var* v : scope.vars)
+    if (v->dim1 >= 2 && !v->dim2 && !v->record && v->pointable && v->type.width != 1 &&
+        (!scope.function->pure || v->storage == Storage::Local))
+      arrays.push_back(v);
+  std::vector<Var*> targets;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() && v->type.width != 1) targets.push_back(v);
+  if (arrays.empty() || targets.empty() || !Take(1)) return;
+  const Var& array = *OneOf(arrays);
+  Var* p = NewVar("p", array.type, Storage::Local);
+  const int length = array.dim1;
+  int position = Pick(length);
+  const std::string& name = p->name;
+  Declare(TypeName(array.type) + " *" + name + ";");
+  Emit(name + " = " + (position == 0 && Chance(50) ? array.name : "&" + array.name + "[" + std::to_string(position) + "]") + ";");
+  const int steps = Between(2, 5);
+  for (int s = 0; s < steps; ++s) {
+    const Var& to = *OneOf(targets);
+    const std::string sink = to.name + (Chance(50) ? " = " : " ^= ");
+    const int form = Pick(7);
+    if (form == 0 && position < length && options_.features.postStepValue) {
+      Emit(sink + "*" + name + "++;", true);
+      ++position;
+    } else if (form == 1 && position > 0) {
+      Emit(sink + "*--" + name + ";", true);
+      --position;
+    } else if (form == 2 && position < length && options_.features.postStepValue) {
+      Emit("*" + name + "++ = " + Any(array.type.width, scope, 1).text + ";", true);
+      ++position;
+    } else if (form == 3 && position < length) {
+      Emit(sink + "*" + name + ";", true);
+    } else if (form == 4 && length > 0) {
+      const int offset = Pick(length) - position;
+      Emit(sink + name + "[" + std::to_string(offset) + "];", true);
+      (void)offset;
+    } else if (form == 5 && position < length) {
+      const int offset = Pick(length - position);
+      Emit(name + "[" + std::to_string(offset) + "] = " + Any(array.type.width, scope, 1).text + ";", true);
+    } else if (form == 6 && position < length) {
+      Var* counter = nullptr;
+      for (Var* v : scope.vars)
+        if (v->counter && v->storage == Storage::Local && v->loopCount == 0) counter = v;
+      if (!counter) continue;
+      const int count = Between(1, length - position);
+      const std::string& c = counter->name;
+      const std::string step = options_.features.postStepValue ? "*" + name + "++;" : "*" + name + "; " + name + "++; }";
+      Emit("for (" + c + " = 0; " + c + " < " + std::to_string(count) + "; " + c + "++) " +
+               (options_.features.postStepValue ? "" : "{ ") + to.name + " ^= " + step,
+           true);
+      position += count;
+    }
+  }
+}
+
+void Generator::Statement(Scope& scope) {
+  const bool nested = scope.nesting < 2;
+  const int form = Pick(100);
+  if (form < 30) Assign(scope);
+  else if (form < 45) Compound(scope);
+  else if (form < 50) IncDec(scope);
+  else if (form < 60 && nested) If(scope);
+  else if (form < 68 && nested) Loop(scope);
+  else if (form < 73 && nested) Switch(scope);
+  else if (form < 83) CallStatement(scope);
+  else if (form < 88) SideEffectLogic(scope);
+  else if (form < 96 && scope.nesting == 0) PointerWalk(scope);
+  else Assign(scope);
+}
+
+void Generator::Statements(Scope& scope, int count) {
+  for (int i = 0; i < count && statementsLeft_ > 0; ++i) {
+    --statementsLeft_;
+    Statement(scope);
+  }
+}
+
+// ----------------------------------------------------- functions and program
+
+// The declarations of a function's loop counters and locals, and their
+// first values; the locals become readable.
+void Generator::Locals(Scope& scope, const std::vector<Var*>& locals, int counters) {
+  for (int i = 0; i < counters && Take(1); ++i) {
+    Var* counter = NewVar("c", Unsigned(8), Storage::Local);
+    counter->counter = true;
+    Emit("int8 " + counter->name + ";");
+    scope.vars.push_back(counter);
+  }
+  for (Var* v : locals) {
+    if (v->storage == Storage::Static) Emit("static " + Declaration(*v) + " = " + Constant(v->type) + ";");
+    else Emit(Declaration(*v) + ";");
+  }
+  declarationsEnd_ = static_cast<int>(program_.lines.size());
+  for (Var* v : scope.vars)
+    if (v->counter) Emit(v->name + " = 0;");
+  if (scope.function->level == 0) {
+    InitVar(*results_, scope);
+    for (Var* g : globals_) InitVar(*g, scope);
+  }
+  for (Var* v : locals)
+    if (v->storage == Storage::Local) InitVar(*v, scope);
+  for (Var* v : locals) scope.vars.push_back(v);
+}
+
+void Generator::MakeFunction(int level) {
+  functions_.push_back({});
+  Function& f = functions_.back();
+  f.name = "f" + std::to_string(functions_.size());
+  f.level = level;
+  f.pure = Chance(40);
+  f.returns = Chance(75);
+  if (f.returns) f.result = RandomType(Chance(10));
+  Scope scope;
+  scope.function = &f;
+  const int params = Between(0, TotalRam() > 25 ? 4 : 2);
+  for (int i = 0; i < params; ++i) {
+    Var* p = NewVar("a", RandomType(Chance(10)), Storage::Param);
+    if (!Take(p->type.Bytes())) break;
+    f.params.push_back(p);
+    scope.vars.push_back(p);
+  }
+  for (Var* g : globals_) scope.vars.push_back(g);
+  std::string header = (f.returns ? TypeName(f.result) : std::string("void")) + " " + f.name + "(";
+  for (size_t i = 0; i < f.params.size(); ++i) header += (i ? ", " : "") + TypeName(f.params[i]->type) + " " + f.params[i]->name;
+  Emit(header + (f.params.empty() ? "void" : "") + ") {");
+  ++indent_;
+  std::vector<Var*> locals;
+  for (int i = 0, count = Between(0, 2); i < count; ++i) {
+    const bool isStatic = !f.pure && Chance(30);
+    Var* v = NewVar(isStatic ? "st" : "l", RandomType(true), isStatic ? Storage::Static : Storage::Local);
+    if (!Take(v->Bytes())) break;
+    locals.push_back(v);
+  }
+  Locals(scope, locals, TotalRam() > 25 ? 2 : 1);
+  Statements(scope, Between(1, 4));
+  if (f.returns) {
+    const Expr value = f.result.width == 1 ? Bit(scope, 2) : Any(f.result.width, scope, Between(1, 3));
+    Emit("return " + value.text + ";");
+  }
+  --indent_;
+  Emit("}");
+}
+
+// Folds the value of v into the result array, whose slots are compared.
+void Generator::FoldIntoResults(const Var& v) {
+  const Type resultType = results_->type;
+  for (const auto& [element, type] : Elements(v)) {
+    const std::string slot = results_->name + "[" + std::to_string(nextResult_++ % results_->dim1) + "]";
+    Emit(slot + " ^= " + element + ";");
+    if (type.width > resultType.width)
+      Emit(slot + " += (" + TypeName(resultType) + ")((int32)(" + element + ") >> " + std::to_string(resultType.width) + ");");
+  }
+}
+
+void Generator::MakeMain() {
+  functions_.push_back({});
+  Function& f = functions_.back();
+  f.name = "main";
+  Scope scope;
+  scope.function = &f;
+  for (Var* g : globals_) scope.vars.push_back(g);
+  Emit("void main(void) {");
+  ++indent_;
+  std::vector<Var*> locals;
+  for (int i = 0, count = Between(1, 3); i < count; ++i) {
+    Var* v = NewVar("m", RandomType(true), Storage::Local);
+    if (Chance(20) && v->type.width != 1) v->dim1 = Between(2, 4);
+    if (!Take(v->Bytes())) break;
+    locals.push_back(v);
+  }
+  Locals(scope, locals, TotalRam() > 25 ? 2 : 1);
+  Statements(scope, statementsLeft_);
+  for (Var* g : globals_)
+    if (g->located < 0) FoldIntoResults(*g);
+  for (Var* v : locals) FoldIntoResults(*v);
+  --indent_;
+  Emit("}");
+}
+
+Program Generator::Run() {
+  const Target& target = options_.target;
+  used_.clear();
+  for (const Bank& b : target.banks) used_.emplace_back(b.last - b.first + 1, false);
+  const int ram = TotalRam();
+  // The compiler needs registers of its own for scratch values.
+  ramLeft_ = ram - (ram <= 16 ? 4 : ram <= 25 ? 6 : 10) - 3 * options_.shrink;
+  statementsLeft_ = target.programWords / 40 / (1 + options_.shrink);
+
+  Emit("#ifdef __LUSK__");
+  if (!target.pointers8 && target.banks.size() > 1) Emit("#device *=5");
+  if (target.optLevel >= 0) Emit("#opt " + std::to_string(target.optLevel));
+  Emit("#endif");
+
+  // The result array, in a random bank.
+  const Type resultType = ram <= 25 ? Unsigned(8) : Unsigned(16);
+  results_ = NewVar("res", resultType, Storage::Global);
+  results_->dim1 = ram <= 16 ? 2 : ram <= 25 ? 3 : 4;
+  const int resultBank = LocationBank();
+  results_->located = LocateInBank(resultBank, results_->Bytes());
+  results_->pointable = target.pointers8 || resultBank == 0;
+
+  MakeRecords();
+  MakeGlobals();
+  for (const Record& r : records_) {
+    Emit(std::string(r.isUnion ? "union " : "struct ") + r.name + " {");
+    for (const Field& f : r.fields)
+      Emit("  " + TypeName(f.type) + " " + f.name + (f.length ? "[" + std::to_string(f.length) + "]" : "") + ";");
+    Emit("};");
+  }
+  for (const Var* v : {results_}) Emit(Declaration(*v) + ";");
+  for (const Var* g : globals_) Emit(Declaration(*g) + ";");
+  Emit("#ifdef __LUSK__");
+  Emit("#locate " + results_->name + " = " + std::to_string(results_->located));
+  for (const Var* g : globals_)
+    if (g->located >= 0) Emit("#locate " + g->name + " = " + std::to_string(g->located));
+  Emit("#endif");
+
+  const int functions = ram <= 16 ? Pick(2) : ram <= 25 ? Between(1, 2) : Between(1, 4);
+  for (int i = 0; i < functions; ++i) MakeFunction(i % 2 == 0 ? 2 : 1);
+  // Statements left for main once the functions have taken theirs.
+  statementsLeft_ = std::max(statementsLeft_, 3);
+  MakeMain();
+  return program_;
+}
+
+}  // namespace
+
+std::string Program::Source() const {
+  std::string text;
+  for (const Line& line : lines) text += line.text + "\n";
+  return text;
+}
+
+Program Program::Without(size_t line) const {
+  Program smaller;
+  const size_t end = lines[line].removableTo < 0 ? line + 1 : static_cast<size_t>(lines[line].removableTo);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i >= line && i < end) continue;
+    Line copy = lines[i];
+    if (copy.removableTo >= static_cast<int>(end)) copy.removableTo -= static_cast<int>(end - line);
+    smaller.lines.push_back(copy);
+  }
+  return smaller;
+}
+
+Program Generate(uint64_t seed, const Options& options) { return Generator(seed, options).Run(); }
+
+Target TargetFor(const std::string& partName, bool pointers8, int optLevel) {
+  Target target;
+  const pic12::Part* part = pic12::FindPart(partName);
+  if (!part) return target;
+  target.part = std::string(part->name);
+  target.programWords = part->programWords;
+  target.pointers8 = pointers8 || part->bankCount == 1;
+  target.optLevel = optLevel;
+  for (int b = 0; b < part->bankCount; ++b)
+    target.banks.push_back({static_cast<uint8_t>(b == 0 ? part->firstGpr : 0x10), 0x1F});
+  return target;
+}
+
+}  // namespace randprog

@@ -1,0 +1,104 @@
+#pragma once
+// Random C programs in the compiler's dialect, for differential testing
+// against gcc on the host: integers of 1, 8, 16 and 32 bits, signed and
+// unsigned, arrays of one and two dimensions, structures and unions,
+// pointers walked with *p++ and *--p, compound assignments, nested
+// subscripts, ?:, && and || with side effects, switch, loops with break and
+// continue, calls with up to four parameters, globals, locals and statics,
+// arrays placed with #locate in every RAM bank, and the results left in a
+// located result array.
+//
+// The programs never reach undefined behaviour in C, and every value they
+// store is the same whether it is computed the dialect's way (in the width
+// of the widest operand, without promotion to int; signed and unsigned
+// compared by value) or C's: an operation whose result is later widened,
+// shifted right, compared or tested is first cast to its own width, so
+// that its value is exact in both; everything else is used only in its
+// low bits, which are the same either way.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace randprog {
+
+// RAM the program may use on its part.
+struct Bank {
+  uint8_t first = 0;  // first and last general-purpose register
+  uint8_t last = 0;
+};
+
+struct Target {
+  std::string part;         // "12F508", "16F57" ...
+  std::vector<Bank> banks;  // bank 0 first
+  int programWords = 512;
+  bool pointers8 = true;    // *=8 on parts with banks; false writes "#device *=5"
+  int optLevel = -1;        // "#opt N"; -1 leaves the compiler's level
+};
+
+// Forms that can be switched off, each a class of program the compiler may
+// still get wrong: a run that must pass leaves out the classes not yet
+// mended, by name.
+struct Features {
+  // The value of a post-increment or post-decrement (*p++, x--) used in an
+  // expression; off, only pre-steps and *p++ as a statement of its own.
+  bool postStepValue = true;
+  // Subtractions whose operands differ in width: a narrower left operand
+  // minus a computed 32-bit value, a 32-bit constant minus a signed
+  // narrower value, the negation of a computed value; off, '-' and
+  // negation take only plain values of one width.
+  bool subtractAcrossWidths = true;
+  // Located arrays in banks other than 0 with 5-bit data pointers (*=5),
+  // reached directly and by index; off, they stay in bank 0 under *=5.
+  bool upperBanksWithShortPointers = true;
+  // A ?: tested as a truth value (if, !, &&, ||), also through a cast;
+  // off, truth values are comparisons and plain values.
+  bool conditionalAsTruth = true;
+  // A compound assignment (^=, -= ...) whose value is wider than its
+  // target; off, the value is cast to the target's width.
+  bool compoundWiderValue = true;
+  // A 32-bit constant as an operand beside a narrower value (K + v, K | v);
+  // off, the narrower value is cast to 32 bits first.
+  bool wideConstantBesideNarrower = true;
+  // ~ of any value, also of an element read through a variable index; off,
+  // x ^ 0xFF... stands for ~x.
+  bool complementOfIndexed = true;
+  // An array member of a structure indexed by a variable; off, by
+  // constants only.
+  bool indexedMember = true;
+  // ++x or --x inside a comparison whose outcome the type decides (an
+  // unsigned x < 0); off, the comparisons' constants lie inside the range.
+  bool stepInDecidedComparison = true;
+  // A call inside an expression, beside other operands; off, calls are
+  // statements of their own (x = f(...);).
+  bool callInExpression = true;
+  // Shifts by (x & mask) with x of any width; off, only constant counts.
+  bool variableShifts = true;
+};
+
+struct Options {
+  Target target;
+  Features features;
+  int shrink = 0;  // 1, 2, 3: smaller programs, for parts they did not fit
+};
+
+// One line of a program. A line that starts a removable statement names
+// where the statement ends; the reducer drops whole statements.
+struct Line {
+  std::string text;
+  int removableTo = -1;  // index one past the statement's last line, -1 when the line must stay
+};
+
+struct Program {
+  std::vector<Line> lines;
+  std::string Source() const;
+  // The program without the statement that starts at `line`.
+  Program Without(size_t line) const;
+};
+
+Program Generate(uint64_t seed, const Options& options);
+
+// The RAM layout of a part in the rig's table (banks of general-purpose
+// registers), for the parts the random tester runs.
+Target TargetFor(const std::string& part, bool pointers8, int optLevel);
+
+}  // namespace randprog
