@@ -1,6 +1,7 @@
 #include "memo.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "memo_source.h"
 
@@ -132,11 +133,32 @@ void TAdvCustomMemo::SetSelection(TextPos start, TextPos end) {
   Invalidate();
 }
 
-void TAdvCustomMemo::SetTopLine(int line) {
-  line = std::max(0, std::min(line, ActiveLines().Count() - 1));
-  if (line == topLine_) return;
-  topLine_ = line;
+void TAdvCustomMemo::SetTopLine(int value) {
+  if (value < 0) return;
+  const int n = ActiveLines().Count(), half = VisibleRows() / 2, old = topLine_;
+  if (value + half < n)
+    topLine_ = value;
+  else if (codeFolding_.Enabled())
+    topLine_ = LineOfRow(std::max(0, RowOfLine(n - 1) - half));
+  else
+    topLine_ = std::max(0, n - half);
+  UpdateScrollBars(false);
+  Invalidate();
+  if (value != old && OnTopLeftChanged) OnTopLeftChanged();
+}
+
+void TAdvCustomMemo::SetLeftCol(int column) {
+  if (LeftCol < 0 || column == LeftCol) return;
+  LeftCol = column;
+  UpdateScrollBars(false);
+  Invalidate();
   if (OnTopLeftChanged) OnTopLeftChanged();
+}
+
+int TAdvCustomMemo::LastVisibleLine() {
+  const int count = ActiveLines().Count();
+  const int row = RowOfLine(std::max(0, std::min(topLine_, count - 1))) + std::max(1, VisibleRows()) - 1;
+  return std::min(LineOfRow(std::min(row, std::max(0, RowCount() - 1))), std::max(0, count - 1));
 }
 
 void TAdvCustomMemo::SetViewMetrics(int lineHeight, int textAreaHeight, int visibleColumns) {
@@ -160,22 +182,33 @@ void TAdvCustomMemo::LinesChanged() {
 }
 
 void TAdvCustomMemo::EnsureCursorVisible() {
-  const int rows = VisibleRows();
-  if (rows > 0) {
-    const int row = RowOfLine(curY_);
-    const int top = RowOfLine(topLine_);
-    if (row < top)
-      SetTopLine(curY_);
-    else if (row >= top + rows)
-      SetTopLine(LineOfRow(row - rows + 1));
+  bool applied = false;
+  const int d = IndexToDisplayColumn(curX_, curY_);
+  if (LeftCol > d) {
+    SetLeftCol(std::max(d - 2, 0));
+    applied = true;
   }
-  if (visibleColumns_ > 0) {
-    int column = IndexToDisplayColumn(curX_, curY_);
-    if (column < LeftCol)
-      LeftCol = column;
-    else if (column >= LeftCol + visibleColumns_)
-      LeftCol = column - visibleColumns_ + 1;
+  const int w = visibleColumns_ - 2;
+  if (visibleColumns_ > 0 && d - w > LeftCol && d - w > 0) {
+    // Without a horizontal bar a strict view stays where it is.
+    if (HasHorizontalBar(ScrollBars) || ScrollMode == TScrollMode::smAuto) LeftCol = d - w;
+    applied = true;
   }
+  if (curY_ < topLine_) {
+    topLine_ = std::max(curY_, 0);
+    applied = true;
+  }
+  if (VisibleRows() > 0) {
+    const int last = LastVisibleLine();
+    if (curY_ > last) {
+      if (HasVerticalBar(ScrollBars) || ScrollMode == TScrollMode::smAuto)
+        topLine_ = LineOfRow(RowOfLine(topLine_) + RowOfLine(curY_) - RowOfLine(last));
+      else
+        SetCursorLine(last);
+      applied = true;
+    }
+  }
+  if (applied) Invalidate();
 }
 
 void TAdvCustomMemo::Clear() {
@@ -248,12 +281,34 @@ void TAdvCustomMemo::ClearErrorMarks(int line) {
   }
 }
 
-int TAdvCustomMemo::Bookmark(int index) const {
-  return index >= 0 && index < 10 ? bookmarks_[size_t(index)] : -1;
+namespace {
+size_t BookmarkSlot(int index) {
+  if (index < 0 || index > 9) throw std::out_of_range("Invalid bookmark index");
+  return size_t(index);
 }
+}  // namespace
+
+int TAdvCustomMemo::Bookmark(int index) const { return bookmarks_[BookmarkSlot(index)]; }
 
 void TAdvCustomMemo::SetBookmark(int index, int line) {
-  if (index >= 0 && index < 10) bookmarks_[size_t(index)] = line;
+  int& slot = bookmarks_[BookmarkSlot(index)];
+  if (slot >= 0 && IsBookmarkLine(slot)) SetBookmarkLine(slot, false);
+  slot = line;
+  if (line != -1) SetBookmarkLine(line, true);
+}
+
+bool TAdvCustomMemo::GotoBookmark(int index) {
+  const int line = bookmarks_[BookmarkSlot(index)];
+  if (line < 0 || !LineExists(line)) return false;
+  if (codeFolding_.Enabled()) ExpandParents(line);
+  MoveCursorTo(0, line);
+  const int half = VisibleRows() / 2, count = ActiveLines().Count();
+  int top = std::max(0, line - half);
+  if (top > count - 1) top = std::max(0, count - half);
+  topLine_ = top;
+  UpdateScrollBars(false);
+  Invalidate();
+  return true;
 }
 
 // ---- undo
@@ -481,6 +536,7 @@ void TAdvCustomMemo::CursorChanged() {
   ++cursorNotifications_;
   BracketMarks = {};
   if (OnCursorChange) OnCursorChange();
+  CursorNotified();
 }
 
 int TAdvCustomMemo::RowOfLine(int line) {

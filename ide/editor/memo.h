@@ -26,6 +26,11 @@ constexpr int kGoalUnset = int(0x80000000u);
 constexpr int kMaxTabSize = 32;
 
 enum class TWordWrap { wwNone, wwClientWidth, wwRightMargin };
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum class TScrollMode { smAuto, smStrict };
+
+inline bool HasVerticalBar(TScrollStyle s) { return s == TScrollStyle::ssVertical || s == TScrollStyle::ssBoth; }
+inline bool HasHorizontalBar(TScrollStyle s) { return s == TScrollStyle::ssHorizontal || s == TScrollStyle::ssBoth; }
 
 // Saved view of a document shown in a control (see TAdvMemoSource).
 struct MemoViewState {
@@ -67,6 +72,8 @@ class TAdvCustomMemo : public UndoTarget {
   bool OverwriteMode = false;
   uint32_t LineHexInc = 0;
   TWordWrap WordWrap = TWordWrap::wwNone;
+  TScrollStyle ScrollBars = TScrollStyle::ssBoth;
+  TScrollMode ScrollMode = TScrollMode::smAuto;
   bool AutoThemeAdapt() const { return autoThemeAdapt_; }
   // True runs ApplyThemeColors.
   void SetAutoThemeAdapt(bool on);
@@ -119,8 +126,12 @@ class TAdvCustomMemo : public UndoTarget {
   void SetSelection(TextPos start, TextPos end);
   int GoalColumn = kGoalUnset;
   int TopLine() const { return topLine_; }
+  // Keeps at most half a page below the last line; fires OnTopLeftChanged
+  // when the value asked for differs from the old top line.
   void SetTopLine(int line);
   int LeftCol = 0;
+  // The first visible column through the horizontal bar (fires OnTopLeftChanged).
+  void SetLeftCol(int column);
   int ActiveLine = -1;
   uint8_t UpdateFlag() const { return updateFlag_; }
   int InvalidateCount() const { return invalidateCount_; }
@@ -128,6 +139,9 @@ class TAdvCustomMemo : public UndoTarget {
   void SetViewMetrics(int lineHeight, int textAreaHeight, int visibleColumns);
   int LineHeight() const { return lineHeight_; }
   int VisibleRows() const { return lineHeight_ > 0 ? textAreaHeight_ / lineHeight_ : 0; }
+  int VisibleColumns() const { return visibleColumns_; }
+  // The last line of the view (the last line of the text when that ends first).
+  int LastVisibleLine();
 
   // ---- events
   std::function<void()> OnChange, OnStatusChange, OnSelectionChange, OnCursorChange, OnTopLeftChanged;
@@ -150,8 +164,13 @@ class TAdvCustomMemo : public UndoTarget {
   bool IsWrappedLine(int line) const;
   void SetWrappedLine(int line, bool on);
   void ClearBreakpoints();
+  // Bookmark slots 0..9; another index throws std::out_of_range
+  // ("Invalid bookmark index"). Setting moves the line's bookmark mark.
   int Bookmark(int index) const;
   void SetBookmark(int index, int line);
+  // Shows the bookmarked line in the middle of the view, cursor at its
+  // start; false for an empty slot.
+  bool GotoBookmark(int index);
   std::array<int, 10>& Bookmarks() { return bookmarks_; }
 
   // ---- undo
@@ -290,6 +309,10 @@ class TAdvCustomMemo : public UndoTarget {
   void AddStep(std::unique_ptr<TUndo> step);
   void CursorChanged();
   void EnsureCursorVisible();
+  // The view's scroll bars follow the model (a window layer overrides it).
+  virtual void UpdateScrollBars(bool refreshGutter) { (void)refreshGutter; }
+  // After every cursor-change notification (a window layer starts its timers).
+  virtual void CursorNotified() {}
   void ClearErrorMarks(int line);
   void MoveBookmarksForRemoval(int firstRemoved, int count, bool deleteLineRule);
   bool LineExists(int line) const { return line >= 0 && line < ActiveLines().Count(); }

@@ -48,6 +48,7 @@ void TAdvCustomMemo::SetCursorColumn(int a) {
     curX_ = std::max(0, a);
   }
   EnsureCursorVisible();
+  UpdateScrollBars(false);
   if (OnStatusChange) OnStatusChange();
   CursorChanged();
   if (OnColumnChange) OnColumnChange(curX_);
@@ -76,6 +77,7 @@ void TAdvCustomMemo::SetCursorLine(int n) {
   }
   updateFlag_ = saved;
   EnsureCursorVisible();
+  UpdateScrollBars(false);
   if (OnStatusChange) OnStatusChange();
   CursorChanged();
   if (ActiveLineAtCursor && OnActiveLineChange) OnActiveLineChange(n);

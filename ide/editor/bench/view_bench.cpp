@@ -1,0 +1,131 @@
+// The editor widget on the 100,000-line C file, offscreen: opening it up to
+// the first paint, a keystroke with its repaint, Ctrl+End and paging, and
+// a comment opened near the top. Not a test: run by hand.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include "large_c_file.h"
+#include "test_host.h"
+
+namespace {
+
+using editor_bench::kLines;
+
+void Repaint(editor_qt::MemoWidget& w) {
+  static QImage image(w.viewport()->size(), QImage::Format_RGB32);
+  if (image.size() != w.viewport()->size()) image = QImage(w.viewport()->size(), QImage::Format_RGB32);
+  w.viewport()->render(&image);
+}
+
+struct View {
+  editor::TAdvCustomMemoStyler styler = editor::CreateCStyler();
+  editor_qt::MemoWidget widget;
+  explicit View(const std::string& text) {
+    widget.resize(1000, 700);
+    editor_qt::ConfigureLikeTheIde(widget.Control());
+    widget.Control().SetSyntaxStyles(&styler);
+    widget.Control().Lines().LoadFromString(text);
+    widget.Control().UpdateScrollBars(false);
+    Repaint(widget);
+  }
+};
+
+void BM_OpenToFirstPaint(benchmark::State& state) {
+  const std::string text = editor_bench::LargeCFile();
+  for (auto _ : state) View view(text);
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// Typing and deleting a character in turn at (column, line), each with its repaint.
+void TypeWithRepaint(benchmark::State& state, const std::string& text, int column, int line) {
+  View v(text);
+  auto& c = v.widget.Control();
+  c.MoveCursorTo(column, line);
+  Repaint(v.widget);
+  bool type = true;
+  for (auto _ : state) {
+    type ? c.KeyPress('a') : c.KeyDown(editor::vkBack, 0);
+    type = !type;
+    Repaint(v.widget);
+  }
+}
+
+void BM_KeystrokeAtLine50000WithRepaint(benchmark::State& state) {
+  TypeWithRepaint(state, editor_bench::LargeCFile(), 8, kLines / 2 + 3);
+}
+BENCHMARK(BM_KeystrokeAtLine50000WithRepaint)->Unit(benchmark::kMicrosecond);
+
+void BM_CtrlEndWithRepaint(benchmark::State& state) {
+  View v(editor_bench::LargeCFile());
+  auto& c = v.widget.Control();
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.MoveCursorTo(0, 0);
+    c.ClearLineStates();  // one colouring scan from the top per step
+    Repaint(v.widget);
+    state.ResumeTiming();
+    c.KeyDown(editor::vkEnd, editor::ssCtrl);
+    Repaint(v.widget);
+  }
+}
+BENCHMARK(BM_CtrlEndWithRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_PageUpFromTheEndWithRepaint(benchmark::State& state) {
+  View v(editor_bench::LargeCFile());
+  auto& c = v.widget.Control();
+  c.KeyDown(editor::vkEnd, editor::ssCtrl);
+  Repaint(v.widget);
+  for (auto _ : state) {
+    if (c.CurY() < 100) {
+      state.PauseTiming();
+      c.KeyDown(editor::vkEnd, editor::ssCtrl);
+      Repaint(v.widget);
+      state.ResumeTiming();
+    }
+    c.KeyDown(editor::vkPrior, 0);
+    Repaint(v.widget);
+  }
+}
+BENCHMARK(BM_PageUpFromTheEndWithRepaint)->Unit(benchmark::kMicrosecond);
+
+// "/*" near the top turns the rest of the file into a comment: the repaint
+// still paints only the rows of the view.
+void BM_CommentOpenedNearTheTop(benchmark::State& state) {
+  View v(editor_bench::LargeCFile());
+  auto& c = v.widget.Control();
+  c.MoveCursorTo(0, 12);
+  Repaint(v.widget);
+  int painted = 0;
+  for (auto _ : state) {
+    c.KeyPress('/');
+    c.KeyPress('*');
+    Repaint(v.widget);
+    painted = c.PaintedLines();
+    state.PauseTiming();
+    c.KeyDown(editor::vkBack, 0);
+    c.KeyDown(editor::vkBack, 0);
+    Repaint(v.widget);
+    state.ResumeTiming();
+  }
+  state.counters["painted_lines"] = painted;
+  state.counters["visible_rows"] = c.VisibleRows();
+}
+BENCHMARK(BM_CommentOpenedNearTheTop)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeInAMillionCharacterLine(benchmark::State& state) {
+  TypeWithRepaint(state, std::string(1000000, 'x') + "\r\nint a;\r\n", 500000, 0);
+}
+BENCHMARK(BM_KeystrokeInAMillionCharacterLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
