@@ -25,9 +25,11 @@ endfunction()
 
 # suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program under build/tests, its cases registered with CTest.
+# Every compile a test makes checks the compiler's symbol index against a
+# scan of the whole table (tests/support/symbol_index_check.cpp).
 function(suite_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
+  add_executable(${target} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/symbol_index_check.cpp)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE

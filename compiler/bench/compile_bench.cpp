@@ -1,10 +1,11 @@
-// Compile speed: a generated program of about 5,000 lines (many functions
-// with arithmetic, loops and switch statements) for a PIC16F57, compiled
-// in-process through dll/lusk.so's COMPILE, reported in source lines per
-// second. main() calls only the first 6 or 16 functions, so that the program
-// fits the part's 2048 words: the front end reads and compiles every
-// function, the back end generates and places the called ones (16 of them
-// fill most of the part).
+// Compile speed: generated programs of about 5,000, 6,000 and 30,000 lines
+// (many functions with arithmetic, loops and switch statements) for a
+// PIC16F57, compiled in-process through dll/lusk.so's COMPILE, reported in
+// source lines per second. main() calls only the first 6, 12 or 16
+// functions, so that the program fits the part's 2048 words: the front end
+// reads and compiles every function, the back end generates and places the
+// called ones (16 of them fill most of the part). The 30,000-line program
+// has about 1,000 functions, which keeps the symbol table large throughout.
 // Not a test: run by hand (build/compiler/bench/compile_bench).
 #include <benchmark/benchmark.h>
 
@@ -21,18 +22,22 @@
 
 namespace {
 
-constexpr int kTargetLines = 5000;
-
 std::string Hex(unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", value);
   return text;
 }
 
-std::string WorkFunction(int n) {
+// Work routine n: its comment, its head, the body and a blank line.
+std::string WorkRoutine(int n, const std::string& summary, const std::string& body) {
   const std::string k = std::to_string(n);
-  return "// Work routine " + k + ": a counting loop, a switch on the low bits and a clamp.\n"
-         "int16 work" + k + "(int8 count, int16 start) {\n"
+  return "// Work routine " + k + ": " + summary + ".\n"
+         "int16 work" + k + "(int8 count, int16 start) {\n" + body + "}\n\n";
+}
+
+// A routine of 31 lines.
+std::string WorkFunction(int n) {
+  return WorkRoutine(n, "a counting loop, a switch on the low bits and a clamp",
          "  int8 i;\n"
          "  int16 sum;\n"
          "  sum = start;\n"
@@ -58,13 +63,27 @@ std::string WorkFunction(int n) {
          "  }\n"
          "  while (sum > 1000)\n"
          "    sum -= 300;\n"
-         "  return sum;\n"
-         "}\n"
-         "\n";
+         "  return sum;\n");
 }
 
-// The program, with main() calling the first `called` work routines.
-std::string GeneratedProgram(int called, int& lines) {
+// A routine of 11 lines with two locals: many of them fill the symbol table
+// (five entries each).
+std::string SmallFunction(int n) {
+  return WorkRoutine(n, "a sum, a clamp and a mask",
+         "  int8 step;\n"
+         "  int16 sum;\n"
+         "  step = count + " + std::to_string(n % 200) + ";\n"
+         "  sum = start + step;\n"
+         "  if (sum > " + std::to_string(2000 + n) + ")\n"
+         "    sum -= " + std::to_string(700 + n % 97) + ";\n"
+         "  return sum ^ " + Hex(0x1234 + 17u * n) + ";\n");
+}
+
+int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// The program of about `target` lines made of small or large work
+// routines, with main() calling the first `called` of them.
+std::string GeneratedProgram(int target, int called, bool small, int& lines) {
   std::string text =
       "#device PIC16F57\n"
       "#fuses XT,NOWDT,NOPROTECT\n"
@@ -72,15 +91,15 @@ std::string GeneratedProgram(int called, int& lines) {
       "int16 result;\n"
       "\n";
   std::string main = "void main(void) {\n  result = 0;\n";
-  int n = 0;
-  auto count = [](const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); };
-  while (count(text) + count(main) + 2 < kTargetLines) {
-    text += WorkFunction(n);
+  lines = CountLines(text) + 3 + called;  // with main()
+  for (int n = 0; lines < target; ++n) {
+    const std::string routine = small ? SmallFunction(n) : WorkFunction(n);
+    text += routine;
+    lines += CountLines(routine);
     if (n < called) main += "  result += work" + std::to_string(n) + "(" + std::to_string(n + 3) + ", result);\n";
-    ++n;
   }
   text += main + "}\n";
-  lines = count(text);
+  lines = CountLines(text);
   return text;
 }
 
@@ -105,7 +124,8 @@ void BM_CompileGeneratedProgram(benchmark::State& state) {
   }
   const std::string path = std::string(folder) + "/bench.c";
   int lines = 0;
-  std::ofstream(path) << GeneratedProgram(static_cast<int>(state.range(0)), lines);
+  const int target = static_cast<int>(state.range(0)), called = static_cast<int>(state.range(1));
+  std::ofstream(path) << GeneratedProgram(target, called, state.range(2) != 0, lines);
 
   char message[1024] = {}, file[1024] = {};
   uint16_t line = 0, first = 0, hostKind = 0, part = 0, raise = 0;
@@ -119,7 +139,13 @@ void BM_CompileGeneratedProgram(benchmark::State& state) {
   state.SetLabel(raise == 186 && file[0] == '\0' ? "compiled" : "stopped: " + std::string(message));
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_CompileGeneratedProgram)->Arg(6)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileGeneratedProgram)
+    ->ArgNames({"lines", "called", "small"})
+    ->Args({5000, 6, 0})
+    ->Args({5000, 16, 0})
+    ->Args({6000, 12, 1})
+    ->Args({30000, 12, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

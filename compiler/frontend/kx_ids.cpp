@@ -1,8 +1,13 @@
 #include "kx_ids.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <numeric>
 
 #include "kx_chips.h"
+#include "kx_ids_index.h"
 #include "kx_ids_init.h"
 #include "kx_ids_links.h"
 #include "kx_ids_space.h"
@@ -35,6 +40,7 @@ struct SymbolTable {
   uint16_t struct_mark = 0;
   int nesting = 0;
   uint16_t label_counter = 0;
+  SymbolIndex index;
 };
 
 SymbolTable& T() {
@@ -202,6 +208,7 @@ size_t SymbolSlots() { return T().ids.size(); }
 void ALLOCATE_SYMBOL_TABLE() {
   SymbolTable& t = T();
   if (t.ids.empty()) Resize(kGrowth);
+  t.index.Clear();
   t.forward_refs.reserve(100);
   t.count = 32;
   t.scope = 0;
@@ -258,6 +265,11 @@ void ADD_SYMBOL(uint16_t name, uint8_t kind, TYPE_CODE type, uint16_t parent, ui
   e.parent = parent;
   t.positions[n] = TOKEN_POS();
   t.positions[n].running_line = 0;
+  t.index.Update(n, e);
+}
+
+void ReindexSymbol(uint16_t e) {
+  if (InUse(e)) T().index.Update(e, T().ids[e]);
 }
 
 void SET_CURRENT_SCOPE(uint16_t entry) { T().scope = entry; }
@@ -275,7 +287,9 @@ void BLOCK_SCOPE(bool open, uint16_t& mark) {
   --t.block_level;
   for (uint32_t e = uint32_t(mark) + 1; e <= t.count; ++e) {
     const int16_t scope = int16_t(t.ids[e].scope);
-    if (scope > 0x3FFF) t.ids[e].scope = uint16_t((t.ids[e].scope & 0x3FFF) + 0x8000);
+    if (scope <= 0x3FFF) continue;
+    t.ids[e].scope = uint16_t((t.ids[e].scope & 0x3FFF) + 0x8000);
+    t.index.Update(uint16_t(e), t.ids[e]);
   }
 }
 
@@ -332,6 +346,7 @@ void COMMIT_TEMPORARY_ENTRIES() {
     t.ids[n] = t.ids[slot];
     t.extra[n] = t.extra[slot];
     t.ids[slot] = IDS_ENTRY();
+    t.index.Update(n, t.ids[n]);
     for (uint32_t e = kFirstEntry; e < n; ++e)
       if (t.ids[e].type == slot) t.ids[e].type = n;
     for (uint16_t j = k + 1; j < pending; ++j)
@@ -349,22 +364,127 @@ void SET_STRUCT_MARK(uint16_t entry) { T().struct_mark = entry; }
 
 // ---- finding ----
 
+namespace {
+
+// The searches read the index lists of their keys. With
+// LUSK_CHECK_SYMBOL_INDEX set in the environment each search also reads
+// the whole table, entry by entry, and stops the program when the two
+// answers differ (the tests run so).
+bool CheckingIndex() {
+  static const bool checking = std::getenv("LUSK_CHECK_SYMBOL_INDEX") != nullptr;
+  return checking;
+}
+
+using EntryList = std::vector<uint16_t>;
+using Lists = std::initializer_list<const EntryList*>;
+
+const EntryList& Listed(SymbolIndex::Key key, uint32_t value) { return T().index.Entries(key, value); }
+const EntryList& ListedIn(uint16_t name, uint16_t scope) {
+  return Listed(SymbolIndex::kByNameScope, SymbolIndex::NameScope(name, scope));
+}
+
+// Every entry number from 32 to the count: what a search reads without the index.
+EntryList WholeTable() {
+  EntryList all(T().count >= 32 ? T().count - 31u : 0u);
+  std::iota(all.begin(), all.end(), uint16_t(32));
+  return all;
+}
+
+void Agree(const char* search, const EntryList& indexed, const EntryList& scanned) {
+  if (indexed == scanned) return;
+  auto text = [](const EntryList& list) {
+    std::string t;
+    for (uint16_t n : list) t += " " + std::to_string(n);
+    return t;
+  };
+  std::fprintf(stderr, "symbol index: %s found%s where the whole table gives%s\n", search, text(indexed).c_str(),
+               text(scanned).c_str());
+  std::abort();
+}
+
+// The newest entry up to the count, among the lists and entry 32 (never
+// made, but the scans from the top reach it), for which `fits` holds.
+template <class Fits>
+uint16_t NewestIn(Lists lists, const Fits& fits) {
+  uint16_t found = 0;
+  for (const EntryList* list : lists)
+    for (auto at = std::upper_bound(list->begin(), list->end(), T().count); at != list->begin() && *--at > found;)
+      if (fits(*at)) {
+        found = *at;
+        break;
+      }
+  return found == 0 && fits(32) ? 32 : found;
+}
+
+// The oldest entry from the first entry up to the count for which `fits` holds.
+template <class Fits>
+uint16_t OldestIn(Lists lists, const Fits& fits) {
+  uint16_t found = 0;
+  for (const EntryList* list : lists)
+    for (auto at = std::lower_bound(list->begin(), list->end(), kFirstEntry);
+         at != list->end() && *at <= T().count && (found == 0 || *at < found); ++at)
+      if (fits(*at)) {
+        found = *at;
+        break;
+      }
+  return found;
+}
+
+// Every entry from the first entry up to the count for which `fits` holds, oldest first.
+template <class Fits>
+EntryList EveryIn(const EntryList& list, const Fits& fits) {
+  EntryList found;
+  for (auto at = std::lower_bound(list.begin(), list.end(), kFirstEntry); at != list.end() && *at <= T().count; ++at)
+    if (fits(*at)) found.push_back(*at);
+  return found;
+}
+
+enum class Order { kNewest, kOldest };
+
+template <class Fits>
+uint16_t FirstIn(Order order, Lists lists, const Fits& fits) {
+  return order == Order::kNewest ? NewestIn(lists, fits) : OldestIn(lists, fits);
+}
+
+template <class Fits>
+uint16_t First(const char* search, Order order, Lists lists, const Fits& fits) {
+  const uint16_t found = FirstIn(order, lists, fits);
+  if (CheckingIndex()) {
+    const EntryList all = WholeTable();
+    Agree(search, {found}, {FirstIn(order, {&all}, fits)});
+  }
+  return found;
+}
+
+template <class Fits>
+EntryList Every(const char* search, const EntryList& list, const Fits& fits) {
+  EntryList found = EveryIn(list, fits);
+  if (CheckingIndex()) Agree(search, found, EveryIn(WholeTable(), fits));
+  return found;
+}
+
+}  // namespace
+
 uint16_t FIND_SYMBOL(uint16_t name, bool visible, uint16_t parent, bool constants_too) {
   SymbolTable& t = T();
-  auto matches = [&](const IDS_ENTRY& e) {
+  const uint16_t scope = t.scope;
+  auto matches = [&](uint32_t n) {
+    const IDS_ENTRY& e = t.ids[n];
     if (e.name != name || (e.attributes & Attr(kAttrInvis))) return false;
     return e.parent == parent || (constants_too && (e.kind == kKindCons || e.kind == kKindPara));
   };
-  uint16_t found = 0;
-  for (uint32_t n = t.count; n >= 32 && found == 0; --n)
-    if (matches(t.ids[n]) && (t.ids[n].scope & ~0x4000u) == t.scope) found = uint16_t(n);
+  auto in_scope = [&](uint32_t n) { return matches(n) && (t.ids[n].scope & ~0x4000u) == scope; };
+  uint16_t found =
+      First("FIND_SYMBOL", Order::kNewest, {&ListedIn(name, scope), &ListedIn(name, scope | 0x4000)}, in_scope);
   if (found && !visible && t.extra[found].block_level != uint8_t(t.block_level) && t.ids[found].kind != kKindLabe)
     found = 0;
+  auto outer = [&](uint32_t n) {
+    const uint16_t s = t.ids[n].scope;
+    return matches(n) && (s == scope || s == 0xFFFF || (visible && s == 0));
+  };
   if (!found && (visible || t.block_level == 0))
-    for (uint32_t n = t.count; n >= 32 && found == 0; --n) {
-      const IDS_ENTRY& e = t.ids[n];
-      if (matches(e) && (e.scope == t.scope || e.scope == 0xFFFF || (visible && e.scope == 0))) found = uint16_t(n);
-    }
+    found = First("FIND_SYMBOL", Order::kNewest,
+                  {&ListedIn(name, scope), &ListedIn(name, 0xFFFF), &ListedIn(name, 0)}, outer);
   if (found) t.positions[found].running_line = 1;
   return found;
 }
@@ -372,18 +492,16 @@ uint16_t FIND_SYMBOL(uint16_t name, bool visible, uint16_t parent, bool constant
 uint16_t LOOKUP_SYMBOL(uint16_t name) { return FIND_SYMBOL(name, true, 0, true); }
 
 uint16_t FIND_TAG_IN_SCOPE(uint16_t name, bool global_too) {
-  for (uint32_t n = kFirstEntry; n <= T().count; ++n) {
+  const uint16_t scope = T().scope;
+  return First("FIND_TAG_IN_SCOPE", Order::kOldest, {&ListedIn(name, scope), &ListedIn(name, 0)}, [&](uint32_t n) {
     const IDS_ENTRY& e = T().ids[n];
-    if (e.name == name && !(e.attributes & Attr(kAttrInvis)) && (e.scope == T().scope || (global_too && e.scope == 0)))
-      return uint16_t(n);
-  }
-  return 0;
+    return e.name == name && !(e.attributes & Attr(kAttrInvis)) && (e.scope == scope || (global_too && e.scope == 0));
+  });
 }
 
 void FIND_FUNCTIONS_NAMED(uint16_t name, std::vector<uint16_t>& list) {
-  list.clear();
-  for (uint32_t n = kFirstEntry; n <= T().count; ++n)
-    if (T().ids[n].kind == kKindProc && T().ids[n].name == name) list.push_back(uint16_t(n));
+  list = Every("FIND_FUNCTIONS_NAMED", Listed(SymbolIndex::kByName, name),
+               [&](uint32_t n) { return T().ids[n].kind == kKindProc && T().ids[n].name == name; });
 }
 
 uint16_t FIND_VARIABLE(uint16_t name, uint8_t& status) {
@@ -450,13 +568,12 @@ uint16_t LOOKUP_OR_DEFINE_LABEL(bool defining, uint16_t& name_or_label, uint16_t
 }
 
 bool FIND_UNDEFINED_LABELS() {
-  bool any = false;
-  for (uint32_t n = kFirstEntry; n <= T().count; ++n)
-    if (T().ids[n].kind == kKindLabe && T().ids[n].entries == 0) {
-      SET_ERROR_DETAIL("> " + SYMBOL_NAME_TEXT(uint16_t(n)));
-      any = true;
-    }
-  return any;
+  const EntryList undefined = Every("FIND_UNDEFINED_LABELS", Listed(SymbolIndex::kByLabel, 1), [](uint32_t n) {
+    return T().ids[n].kind == kKindLabe && T().ids[n].entries == 0;
+  });
+  if (undefined.empty()) return false;
+  SET_ERROR_DETAIL("> " + SYMBOL_NAME_TEXT(undefined.back()));
+  return true;
 }
 
 // ---- entry queries ----
@@ -592,11 +709,13 @@ uint32_t LOOKUP_SYMBOL_BITS(uint16_t name) {
 }
 
 uint16_t LOCAL_VARIABLES_SIZE() {
-  uint16_t sum = 0;
+  const uint16_t scope = T().scope;
   const uint32_t excluded = Attr(kAttrStatic) | Attr(kAttrConst) | Attr(kAttrAll) | Attr(kAttrAl);
-  for (uint32_t n = kFirstEntry; n <= T().count; ++n) {
-    const IDS_ENTRY& e = T().ids[n];
-    if (e.kind != kKindVar || (e.scope & 0x3FFF) != T().scope || (e.attributes & excluded)) continue;
+  uint16_t sum = 0;
+  for (uint16_t n : Every("LOCAL_VARIABLES_SIZE", Listed(SymbolIndex::kByScope, scope & 0x3FFFu), [&](uint32_t n) {
+         const IDS_ENTRY& e = T().ids[n];
+         return e.kind == kKindVar && (e.scope & 0x3FFF) == scope && !(e.attributes & excluded);
+       })) {
     const uint32_t bits = SYMBOL_BITS(n);
     sum = uint16_t(sum + (bits < 2 ? bits : (bits + 7) / 8 * 8));
   }
@@ -604,9 +723,11 @@ uint16_t LOCAL_VARIABLES_SIZE() {
 }
 
 uint16_t PARAMETERS_SIZE() {
+  const uint16_t scope = T().scope;
   uint16_t sum = 0;
-  for (uint32_t n = kFirstEntry; n <= T().count; ++n)
-    if (T().ids[n].kind == kKindPara && T().ids[n].parent == T().scope) sum = uint16_t(sum + (SYMBOL_BITS(n) + 7) / 8);
+  for (uint16_t n : Every("PARAMETERS_SIZE", Listed(SymbolIndex::kByParent, scope),
+                          [&](uint32_t n) { return T().ids[n].kind == kKindPara && T().ids[n].parent == scope; }))
+    sum = uint16_t(sum + (SYMBOL_BITS(n) + 7) / 8);
   return sum;
 }
 

@@ -79,6 +79,10 @@ void INIT_SYMBOL_TABLE();
 // Ecerror.
 void ADD_SYMBOL(uint16_t name, uint8_t kind, TYPE_CODE type, uint16_t parent, uint8_t status, uint32_t bits,
                 uint32_t attributes);
+// The searches find entries through an index of their names, scopes,
+// parents and kinds: whoever changes one of these fields of an entry in use
+// (through ENTRY) calls this afterwards.
+void ReindexSymbol(uint16_t e);
 void SET_CURRENT_SCOPE(uint16_t entry);
 uint16_t CURRENT_SCOPE();
 int BLOCK_LEVEL();

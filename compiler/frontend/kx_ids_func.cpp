@@ -342,7 +342,10 @@ void COPY_PARAMETER_NAMES(uint16_t new_head, uint16_t old_head, uint8_t&) {
   for (uint32_t n = new_head + 1u, o = old_head + 1u; IsParameterEntry(n) && IsParameterEntry(o); ++n, ++o) {
     IDS_ENTRY& old_entry = ENTRY(o);
     const uint16_t name = ENTRY(n).name;
-    if (name != kNoName && old_entry.name != name) old_entry.name = name;
+    if (name != kNoName && old_entry.name != name) {
+      old_entry.name = name;
+      ReindexSymbol(uint16_t(o));
+    }
     if (old_entry.kind == kKindVar || old_entry.kind == kKindPara) PUSH_SOURCE_MARK('V', uint16_t(o));
   }
 }

@@ -36,6 +36,7 @@ void ResolveAliasScopes() {
     for (int guard = 0; IsEntry(t) && ENTRY(uint16_t(t)).kind == kKindAka && guard < count; ++guard)
       t = ENTRY(uint16_t(t)).type;
     ENTRY(e).scope = uint16_t((t & 0x3FFF) | (ENTRY(e).scope & 0xC000));
+    ReindexSymbol(e);
   }
 }
 
@@ -113,6 +114,7 @@ void CheckDuplicateDefinitions(uint16_t f) {
       if (kind != kKindPara && kind != kKindSubs) break;
       ENTRY(i + k) = ENTRY(f + k);
       EXTRA(i + k) = EXTRA(f + k);
+      ReindexSymbol(uint16_t(i + k));
     }
   }
 }

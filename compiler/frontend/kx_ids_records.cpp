@@ -21,6 +21,7 @@ uint16_t AppendEntry(const IDS_ENTRY& record) {
   ADD_SYMBOL(record.name, record.kind, record.type, record.parent, STATUS_NO_ERROR, record.bits, record.attributes);
   const uint16_t n = SYMBOL_COUNT();
   ENTRY(n) = record;
+  ReindexSymbol(n);
   return n;
 }
 

@@ -182,9 +182,10 @@ void MemoControl::TypeChar(char ch) {
     ExecuteKey(static_cast<unsigned char>(ch), 0);
   }
   if (!AutoCompletion.Active) return;
+  // The first "->" of the line ends at the cursor (looked for only when one does).
   const std::string& line = ActiveLines().Get(CurY());
-  const size_t arrow = line.find("->");
-  if (ch == '.' || (CurX() > 1 && arrow != std::string::npos && int(arrow) + 2 == CurX()))
+  const bool arrowBefore = CurX() > 1 && CurX() <= int(line.size()) && line.compare(size_t(CurX() - 2), 2, "->") == 0;
+  if (ch == '.' || (arrowBefore && line.find("->") == size_t(CurX() - 2)))
     StartTimer(ControlTimer::Completion, AutoCompletion.Delay);
 }
 

@@ -332,7 +332,7 @@ void MemoControl::DrawPart(Canvas& canvas, PaintState& ps, int start, int length
   int x = partX, first = -1, last = -1, firstX = partX;
   std::vector<int> xs;
   const bool record = ps.cells != nullptr;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size() && x < visibleRight; ++i) {  // nothing right of the view is measured
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const int w = c == '\t' ? ((x - ps.lineStartX) / tabWidth + 1) * tabWidth - (x - ps.lineStartX)
                             : m.Advance(c, style);

@@ -1,5 +1,7 @@
 #include "syntax_scan.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace editor {
@@ -58,6 +60,11 @@ SyntaxScanner::SyntaxScanner(const TAdvCustomMemoStyler* styler, bool caseSensit
   }
   for (const auto& style : styler_->AllStyles)
     if (style.StyleType == TStyleType::stBracket && style.BracketStart) bracketStarts_ += style.BracketStart;
+  for (char c : delimiters_) delimiterTable_[static_cast<unsigned char>(c)] = true;
+  wordStop_ = delimiterTable_;
+  for (char c : std::string(" \t:;") + bracketStarts_) wordStop_[static_cast<unsigned char>(c)] = true;
+  for (const auto& style : styler_->AllStyles)
+    for (const auto& word : style.KeyWords) longestKeyword_ = std::max(longestKeyword_, word.size());
   numberStart_ = plat::UpperCase(styler_->NumberChars + styler_->HexIdentifier);
   numberBody_ = plat::UpperCase(styler_->NumberChars) + "E";
   hexPrefix_ = plat::UpperCase(styler_->HexIdentifier);
@@ -198,11 +205,9 @@ void SyntaxScanner::TokenizePiece(std::string_view text, int base, LineState& st
     size_t end = pos + 1;
     // A word also ends where a bracketed run starts, so that the state a
     // line leaves is the one the line-state scan finds.
-    while (end < n && !IsBlank(text[end]) && text[end] != ':' && text[end] != ';' && !IsDelimiter(text[end]) &&
-           bracketStarts_.find(text[end]) == std::string::npos)
-      ++end;
+    while (end < n && !wordStop_[static_cast<unsigned char>(text[end])]) ++end;
     int keywordStyle = -1;
-    if (boundary) {
+    if (boundary && end - pos <= longestKeyword_) {
       std::string word(text.substr(pos, end - pos));
       keywordStyle = s.FindKeywordStyle(caseSensitive_ ? word : plat::LowerCase(word));
     }

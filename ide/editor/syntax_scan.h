@@ -2,6 +2,7 @@
 // Syntax scanning: cutting a line into coloured segments from a styler's
 // description and the state the previous line left, and carrying that
 // state from line to line.
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,7 +42,7 @@ class SyntaxScanner {
  private:
   void TokenizePiece(std::string_view text, int base, LineState& state, std::vector<Segment>& out) const;
   int NumberLength(std::string_view text, size_t pos) const;
-  bool IsDelimiter(char c) const { return delimiters_.find(c) != std::string::npos; }
+  bool IsDelimiter(char c) const { return delimiterTable_[static_cast<unsigned char>(c)]; }
   bool AtBoundary(std::string_view text, size_t pos) const;
 
   const TAdvCustomMemoStyler* styler_;
@@ -51,6 +52,10 @@ class SyntaxScanner {
   std::string bracketStarts_;
   std::string numberStart_, numberBody_, hexPrefix_;
   int firstSymbolStyle_ = -1;
+  // Per byte: a delimiter; a character that ends a word.
+  std::array<bool, 256> delimiterTable_{};
+  std::array<bool, 256> wordStop_{};
+  size_t longestKeyword_ = 0;
 };
 
 }  // namespace editor

@@ -1,13 +1,15 @@
 // Every 12-bit part of the built device database against gputils' own
-// files: register names and addresses (header/p*.inc), configuration
-// address and settings (.inc), program size, pages, ID locations and RAM
-// banks (lkr/*_g.lkr), and the COFF processor type gpasm writes.
+// files: register names and addresses (header/p*.inc, or the family header
+// p16c5x.inc for the parts it covers), configuration address and settings
+// (.inc), program size, pages, ID locations and RAM banks (lkr/*_g.lkr),
+// and the COFF processor type gpasm writes.
 #include "run_tool.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,15 +35,53 @@ struct IncFacts {
   std::set<unsigned> configValues;
 };
 
-IncFacts ReadInc(const fs::path& file) {
+// Follows IFDEF/IFNDEF/ELSE/ENDIF and #define/#undefine of a header read
+// for one part, whose symbol (__16C52 for PIC16C52) is defined.
+class Conditions {
+ public:
+  explicit Conditions(const std::string& partSymbol) : defined_{partSymbol} {}
+  // False for lines to skip (directives included).
+  bool Active(const std::string& line) {
+    std::istringstream words(line);
+    std::string word, name;
+    words >> word >> name;
+    const std::string upper = plat::UpperCase(word);
+    if (upper == "IFDEF" || upper == "IFNDEF") {
+      open_.push_back(defined_.count(name) == (upper == "IFDEF"));
+    } else if (upper == "ELSE" && !open_.empty()) {
+      open_.back() = !open_.back();
+    } else if (upper == "ENDIF" && !open_.empty()) {
+      open_.pop_back();
+    } else if (std::find(open_.begin(), open_.end(), false) != open_.end()) {
+      return false;
+    } else if (word == "#define") {
+      defined_.insert(name);
+    } else if (word == "#undefine") {
+      defined_.erase(name);
+    } else {
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::set<std::string> defined_;
+  std::vector<bool> open_;
+};
+
+// The header's facts for one part (PIC16C52: symbol __16C52).
+IncFacts ReadInc(const fs::path& file, const std::string& partSymbol) {
   IncFacts f;
   std::ifstream in(file);
   std::string line;
   enum { kBefore, kRegisters, kBits } section = kBefore;
   bool afterConfig = false;
+  Conditions conditions(partSymbol);
   const std::regex equ(R"(^\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
   std::smatch m;
   while (std::getline(in, line)) {
+    if (!conditions.Active(line)) continue;
+    if (line.find("Configuration Bits") != std::string::npos) afterConfig = true;
     if (line.find("Register Files") != std::string::npos) section = kRegisters;
     else if (section == kRegisters && line.rfind(";-----", 0) == 0 && line.find("Bits") != std::string::npos)
       section = kBits;
@@ -115,6 +155,31 @@ std::string Hex(long v) {
   return b;
 }
 
+// The part's own header, or else the family header that has a section for
+// it (empty when gputils has neither).
+struct Header {
+  fs::path path;
+  bool family = false;
+};
+
+std::string PartSymbol(const std::string& gpName) { return "__" + plat::UpperCase(gpName.substr(1)); }
+
+Header HeaderFor(const std::string& gpName) {
+  const fs::path own = kGputils / "header" / (gpName + ".inc");
+  if (fs::exists(own)) return {own, false};
+  const std::regex section("^\\s*IFDEF\\s+" + PartSymbol(gpName) + "\\s*$", std::regex::icase);
+  for (const char* family : {"p16c5x", "p16f5x"}) {
+    const fs::path path = kGputils / "header" / (std::string(family) + ".inc");
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+      if (std::regex_search(line, section)) return {path, true};
+  }
+  return {};
+}
+
+fs::path LinkerScriptFor(const std::string& gpName) { return kGputils / "lkr" / (gpName.substr(1) + "_g.lkr"); }
+
 // RAM missing from gputils' linker scripts, by part.
 const std::map<std::string, std::vector<std::pair<unsigned, unsigned>>> kLinkerScriptGaps = {
     {"PIC16C505", {{0x08, 0x0F}, {0x70, 0x7F}}},
@@ -147,11 +212,12 @@ class GputilsCrossCheck : public ::testing::Test {
   std::vector<TChipRecord> parts_;
 };
 
-TEST_F(GputilsCrossCheck, EveryBaselinePartWithAGputilsHeaderIsDescribed) {
+TEST_F(GputilsCrossCheck, EveryBaselinePartOfGputilsIsDescribed) {
   std::set<std::string> ours;
   for (const auto& p : parts_) ours.insert(plat::LowerCase(p.Name()));
   ASSERT_TRUE(fs::exists(kGputils / "header")) << "gputils is not installed";
-  // gpasm's list of 12-bit processors; those with a register file are ours.
+  // gpasm's list of 12-bit processors; every PIC among them with a header
+  // (its own or a family section) or a linker script is ours.
   testsupport::TempDir work;
   const fs::path list = work / "gpasm_l12.txt";
   ASSERT_EQ(RunToFile({"gpasm", "-l12"}, list.string()), 0);
@@ -160,7 +226,7 @@ TEST_F(GputilsCrossCheck, EveryBaselinePartWithAGputilsHeaderIsDescribed) {
   int checked = 0;
   while (in >> word) {
     if (word.rfind("p", 0) != 0 || word == "p16c5x" || word == "p16f5x") continue;
-    if (!fs::exists(kGputils / "header" / (word + ".inc"))) continue;
+    if (HeaderFor(word).path.empty() && !fs::exists(LinkerScriptFor(word))) continue;
     ++checked;
     EXPECT_TRUE(ours.count("pic" + word.substr(1))) << "no description for the 12-bit part " << word;
   }
@@ -176,11 +242,11 @@ TEST_F(GputilsCrossCheck, PartsAgreeWithGputilsFiles) {
     const std::string name = part.Name();
     const std::string gp = "p" + plat::LowerCase(name.substr(3));
     SCOPED_TRACE(name);
-    const fs::path inc = kGputils / "header" / (gp + ".inc");
-    const fs::path lkr = kGputils / "lkr" / (gp.substr(1) + "_g.lkr");
-    ASSERT_TRUE(fs::exists(inc)) << name << ": no gputils header " << inc;
+    const Header header = HeaderFor(gp);
+    const fs::path lkr = LinkerScriptFor(gp);
+    ASSERT_FALSE(header.path.empty()) << name << ": no gputils header";
     ASSERT_TRUE(fs::exists(lkr)) << name << ": no gputils linker script " << lkr;
-    const IncFacts incFacts = ReadInc(inc);
+    const IncFacts incFacts = ReadInc(header.path, PartSymbol(gp));
     const LkrFacts lkrFacts = ReadLkr(lkr);
 
     // Registers: the same addresses, each named as gputils names it there.
@@ -203,8 +269,10 @@ TEST_F(GputilsCrossCheck, PartsAgreeWithGputilsFiles) {
                                          << ") is missing";
 
     // Configuration word address and settings.
-    EXPECT_EQ(long(part.U32(chip::kConfigLocation)), incFacts.configAddress) << name << " field Config Location";
-    EXPECT_EQ(long(part.U16(chip::kEditorConfigLocation)), incFacts.configAddress) << name << " field Config Location (editor)";
+    // The family header gives no address: the linker script's is checked.
+    const long configAddress = header.family ? lkrFacts.config : incFacts.configAddress;
+    EXPECT_EQ(long(part.U32(chip::kConfigLocation)), configAddress) << name << " field Config Location";
+    EXPECT_EQ(long(part.U16(chip::kEditorConfigLocation)), configAddress) << name << " field Config Location (editor)";
     EXPECT_EQ(long(part.U32(chip::kConfigLocation)), lkrFacts.config) << name << " configuration address in the linker script";
     std::set<unsigned> ourValues;
     for (unsigned i = 1; i <= chip::kFuseEntries && GetFuseNameIndex(part, i); ++i)
@@ -259,8 +327,8 @@ TEST(GputilsCrossCheckOtherFamilies, MidrangeAndPic18Parts) {
     const std::string name = part.Name();
     const bool pic18 = part.FamilyCode() == kFamilyPic18;
     const std::string gp = "p" + plat::LowerCase(name.substr(3));
-    const IncFacts inc = ReadInc(kGputils / "header" / (gp + ".inc"));
-    const LkrFacts lkr = ReadLkr(kGputils / "lkr" / (gp.substr(1) + "_g.lkr"));
+    const IncFacts inc = ReadInc(kGputils / "header" / (gp + ".inc"), PartSymbol(gp));
+    const LkrFacts lkr = ReadLkr(LinkerScriptFor(gp));
     AddressList map;
     UnpackAddressTable(part, map);
     for (const auto& pair : map) {
