@@ -15,13 +15,24 @@ std::string DeviceHeaderFileName(std::string_view partName) {
   return std::string(partName.substr(i)) + ".h";
 }
 
-unsigned PortRegisterOf(const TChipRecord& part, const std::vector<ByteRegister>& registers, char letter) {
+namespace {
+
+template <typename Entry>
+bool Names(const std::vector<Entry>& entries, uint16_t number, const std::string& name) {
+  return number >= 1 && number <= entries.size() && entries[number - 1].name == name;
+}
+
+}  // namespace
+
+unsigned PortRegisterOf(const TChipRecord& part, const RegisterDefinitions& registers, char letter) {
   AddressList map;
   UnpackAddressTable(part, map);
   const std::string wanted = std::string("PORT") + letter;
+  const bool wide = part.FamilyCode() == kFamilyPic24;
   for (const auto& pair : map)
-    if (pair.number >= 1 && pair.number <= registers.size() && registers[pair.number - 1].name == wanted)
+    if (wide ? Names(registers.words, pair.number, wanted) : Names(registers.bytes, pair.number, wanted))
       return pair.address;
+  if (wide) return 0;
   if (letter >= 'A' && letter <= 'H') return unsigned(5 + (letter - 'A'));
   return letter == 'J' ? 13 : 0;
 }
@@ -47,7 +58,7 @@ std::string FuseWordList(const TChipRecord& part) {
 
 }  // namespace
 
-std::string DeviceHeaderText(const TChipRecord& part, const std::vector<ByteRegister>& registers) {
+std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions& registers) {
   const std::string name = part.Name();
   std::string t;
   t += "//////// Device header for the " + name + ", generated from the device database\n";
@@ -64,6 +75,7 @@ std::string DeviceHeaderText(const TChipRecord& part, const std::vector<ByteRegi
     if (wide) mask |= unsigned(part.U8(chip::kPortMasksHigh + (letter - 'A'))) << 8;
     if (mask == 0) continue;
     const unsigned reg = PortRegisterOf(part, registers, letter);
+    if (reg == 0) continue;  // a port without a register of its own: no pins to name
     for (unsigned bit = 0; bit < (wide ? 16u : 8u); ++bit)
       if (mask & (1u << bit))
         t += "#define PIN_" + std::string(1, letter) + std::to_string(bit) + "  " + std::to_string(reg * 8 + bit) + "\n";
@@ -71,8 +83,8 @@ std::string DeviceHeaderText(const TChipRecord& part, const std::vector<ByteRegi
   return t;
 }
 
-bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part,
-                       const std::vector<ByteRegister>& registers, std::string& error) {
+bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part, const RegisterDefinitions& registers,
+                       std::string& error) {
   const std::string path = plat::JoinPath(folder, DeviceHeaderFileName(part.Name()));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << DeviceHeaderText(part, registers);

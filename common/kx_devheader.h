@@ -13,17 +13,25 @@ namespace kx {
 // "PIC16F54" -> "16F54.h": the part name without its leading letters.
 std::string DeviceHeaderFileName(std::string_view partName);
 
+// The database's register definitions, whose names the register maps of
+// the parts number: the 8-bit ones, and the 16-bit ones that the maps of
+// PIC24 and dsPIC parts number.
+struct RegisterDefinitions {
+  const std::vector<ByteRegister>& bytes;
+  const std::vector<WordRegister>& words;
+};
+
 // The port register of a port letter on the part: the register named
-// "PORT" + letter in the part's register map, else the compiler's fixed
-// numbering (A 5, B 6 ... J 13); 0 when there is none.
-unsigned PortRegisterOf(const TChipRecord& part, const std::vector<ByteRegister>& registers, char letter);
+// "PORT" + letter in the part's register map, else, on 8-bit parts, the
+// compiler's fixed numbering (A 5, B 6 ... J 13); 0 when there is none.
+unsigned PortRegisterOf(const TChipRecord& part, const RegisterDefinitions& registers, char letter);
 
 // The header text. Fuse names come from the loaded name pool, register
-// names from `registers` (the database's 8-bit register definitions).
-std::string DeviceHeaderText(const TChipRecord& part, const std::vector<ByteRegister>& registers);
+// names from `registers`.
+std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions& registers);
 
 // Writes the header into `folder`; false with a message on failure.
-bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part,
-                       const std::vector<ByteRegister>& registers, std::string& error);
+bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part, const RegisterDefinitions& registers,
+                       std::string& error);
 
 }  // namespace kx

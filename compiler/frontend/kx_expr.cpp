@@ -123,6 +123,7 @@ void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
 }
 
 void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8_t& status) {
+  ClearCurrentMacroName();  // only a TRUE of this condition may silence its warning
   Enter(true, false, false);
   EXPR_INIT(record);
   Guarded(status, [&] {

@@ -767,6 +767,7 @@ void DeactivateDefinesFrom(uint16_t record) {
 }
 
 const std::string& CurrentMacroName() { return ms.current_macro_name; }
+void ClearCurrentMacroName() { ms.current_macro_name.clear(); }
 const std::string& DirectiveComment() { return ms.directive_comment; }
 
 }  // namespace lusk

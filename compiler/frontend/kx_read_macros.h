@@ -61,6 +61,8 @@ void RemoveActiveMacro(uint16_t id);
 bool MacroActive(uint16_t id);
 void DeactivateDefinesFrom(uint16_t record);
 const std::string& CurrentMacroName();
+// Forgets the name of the last expanded macro (a condition starts afresh).
+void ClearCurrentMacroName();
 const std::string& DirectiveComment();
 void ForgetMainId();
 

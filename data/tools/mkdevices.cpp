@@ -403,7 +403,7 @@ int Run(const fs::path& descriptions, const fs::path& database, const fs::path& 
   fs::create_directories(headers);
   for (const auto& p : parts) {
     std::string error;
-    if (!WriteDeviceHeader(headers.string(), p.record, vocab.bytes, error)) throw BuildError(error);
+    if (!WriteDeviceHeader(headers.string(), p.record, {vocab.bytes, vocab.words}, error)) throw BuildError(error);
   }
   std::cout << "mkdevices: " << parts.size() << " parts, " << vocab.bytes.size() << " register definitions, "
             << vocab.names.names.size() << " names\n";

@@ -24,10 +24,15 @@ void WriteText(const std::string& path, const std::string& text) { std::ofstream
 bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
 // The host has no "signed int8": the prelude's fixed-width names stand in.
+// Lines only our compiler reads (#device, #fuses, #locate, #byte, #bit)
+// become blank lines, also where a program leaves them outside __LUSK__.
 std::string HostSource(const std::string& source) {
   static const std::regex signedType(R"(\bsigned\s+int(8|16|32)\b)");
   static const std::regex unsignedType(R"(\bunsigned\s+int(8|16|32)\b)");
-  return std::regex_replace(std::regex_replace(source, signedType, "int$1_t"), unsignedType, "uint$1_t");
+  static const std::regex dialectLine(R"(^[ \t]*#[ \t]*(device|fuses|locate|byte|bit)\b[^\n]*)",
+                                      std::regex::multiline);
+  const std::string host = std::regex_replace(source, dialectLine, "");
+  return std::regex_replace(std::regex_replace(host, signedType, "int$1_t"), unsignedType, "uint$1_t");
 }
 
 std::string HostDriver(const std::vector<LocatedVariable>& variables) {
@@ -165,7 +170,11 @@ bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::
   // cannot pass for a zero.
   for (uint8_t address : part.Gprs()) options.initialRam[address] = kFill;
   for (const auto& [address, value] : registers) options.initialRam[address] = value;
-  result = part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInGpsim(part, words, options);
+  result = part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInBoth(part, words, options);
+  if (result.stackOverflows.value_or(0) != 0) {
+    error = "a call overflowed the two-level stack";
+    return false;
+  }
   if (!result.ok) {
     error = result.error;
     return false;
@@ -193,17 +202,28 @@ std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& 
   return report;
 }
 
-std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, Route route, const std::string& dir,
-                           pic12::ProgramWords* words) {
+std::string CompareWithHost(const std::string& source, const pic12::Part& part, const pic12::ProgramWords& words,
+                            const std::string& dir) {
+  const std::vector<LocatedVariable> variables = LocatedVariables(source);
+  if (variables.empty()) return "the program locates no result (no #locate or #byte line)";
   ExpectedRam expected;
   std::string error;
-  if (!ComputeOnHost(source, LocatedVariables(source), dir, expected, error)) return "host: " + error;
+  if (!ComputeOnHost(source, variables, dir, expected, error)) return "host: " + error;
+  for (const auto& [address, byte] : expected) {
+    if (!part.IsGpr(address)) return byte.where + " is not in the general-purpose RAM of the " + std::string(part.name);
+  }
+  pic12::RunResult run;
+  if (!RunToEnd(part, words, run, error)) return "run failed: " + error;
+  const std::string wrong = CompareRam(expected, run.ram);
+  return wrong.empty() ? "" : "wrong results:\n" + wrong;
+}
+
+std::string RunLikeTheHost(const std::string& source, const pic12::Part& part, Route route, const std::string& dir,
+                           pic12::ProgramWords* words) {
   const CompileOutcome compiled = CompileForPart(source, part, route, dir);
   if (!compiled.ok) return "compile failed: " + compiled.error;
   if (words) *words = compiled.words;
-  pic12::RunResult run;
-  if (!RunToEnd(part, compiled.words, run, error)) return "run failed: " + error;
-  return CompareRam(expected, run.ram);
+  return CompareWithHost(source, part, compiled.words, dir);
 }
 
 }  // namespace acceptance

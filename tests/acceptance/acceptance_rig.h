@@ -2,8 +2,9 @@
 // The acceptance rig: a C program of ours is built twice, by gcc on the host
 // (which computes the values the program leaves in its located variables)
 // and by our compiler for a 12-bit part (through Vixc or the library's
-// COMPILE); the compiled program runs in gpsim or the rig's simulator up to
-// the SLEEP that ends main(), and its RAM is compared with the host's values.
+// COMPILE); the compiled program runs in gpsim and the rig's simulator (the
+// latter alone where gpsim lacks the part) up to the SLEEP that ends main(),
+// and its RAM is compared with the host's values.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,16 +48,24 @@ struct CompileOutcome {
 CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part, Route route,
                               const std::string& dir);
 
-// Runs the program (gpsim when it models the part, else the rig's
-// simulator), with every general-purpose register holding 0xA5 at the
-// start (and the `registers` given their values), until the SLEEP that
-// ends main(). False with `error` set when there is no such SLEEP or the
-// run does not get there.
+// Runs the program (in gpsim and the rig's simulator, which must end alike,
+// when gpsim models the part, else in the rig's simulator alone), with
+// every general-purpose register holding 0xA5 at the start (and the
+// `registers` given their values), until the SLEEP that ends main(). False
+// with `error` set when there is no such SLEEP, the run does not get there
+// or a call overflows the stack.
 bool RunToEnd(const pic12::Part& part, const pic12::ProgramWords& words, pic12::RunResult& result,
               std::string& error, const std::map<uint16_t, uint8_t>& registers = {});
 
 // "" when every expected byte is in RAM, else one line per wrong byte.
 std::string CompareRam(const ExpectedRam& expected, const std::vector<uint8_t>& ram);
+
+// The check of a compiled program in `dir`: gcc's values of its located
+// variables, the run of `words` to its end and the comparison. "" when the
+// program leaves gcc's values, else what went wrong; a program that locates
+// no result fails.
+std::string CompareWithHost(const std::string& source, const pic12::Part& part, const pic12::ProgramWords& words,
+                            const std::string& dir);
 
 // The whole check of one program in `dir`: gcc's values, our compile for
 // the part, the run to its end and the comparison. "" when the program

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <ostream>
+#include <regex>
 #include <string>
 
 #include "acceptance_rig.h"
@@ -16,21 +17,37 @@
 namespace acceptance {
 namespace {
 
+// What the compiler still lacks, and the text by which a failure shows that
+// gap. A failure that does not show it is a failure like any other.
+struct Gap {
+  const char* what;
+  const char* shows;
+};
+
+// Skips the test when `failure` is the named gap, fails it otherwise.
+void SkipOnlyForTheGap(const Gap* gap, const std::string& failure) {
+  if (gap && failure.find(gap->shows) != std::string::npos) GTEST_SKIP() << gap->what << "\n" << failure;
+  FAIL() << (gap ? "not the known gap (" + std::string(gap->what) + "):\n" : "") << failure;
+}
+
 struct Case {
   const char* program;  // programs/<program>.c
   const char* part;
   Route route;
-  // What the compiler still lacks for this program: a failing run is then
-  // reported as skipped with this text; nullptr when the program must pass.
-  const char* missing;
+  // What the compiler still lacks for this program: a failure that shows
+  // it is reported as skipped; nullptr when the program must pass.
+  const Gap* missing;
   // A range of program memory that must hold code (#org), when not 0..0.
   uint16_t codeFrom = 0, codeTo = 0;
 };
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr const char* kNoTris = "built-in functions: set_tris_a and set_tris_b are not known yet";
-constexpr const char* kNoMulDiv = "multiply and divide: the library routines are missing (\"Library not found\")";
+constexpr Gap kNoTrisGap = {"built-in functions: set_tris_a and set_tris_b are not known yet",
+                            "Undefined identifier   set_tris_"};
+constexpr Gap kNoMulDivGap = {"multiply and divide: the library routines are missing", "Library not found"};
+constexpr const Gap* kNoTris = &kNoTrisGap;
+constexpr const Gap* kNoMulDiv = &kNoMulDivGap;
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
@@ -71,9 +88,9 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
   return std::string(info.param.program) + "_" + info.param.part + (info.param.route == Route::Vixc ? "_Vixc" : "_COMPILE");
 }
 
-// The steps after the host's values are known; "" when the program passes.
+// Compile, run and compare; "" when the program passes.
 std::string CompileRunAndCompare(const std::string& source, const pic12::Part& part, const Case& c,
-                                 const ExpectedRam& expected, const std::string& dir) {
+                                 const std::string& dir) {
   const CompileOutcome compiled = CompileForPart(source, part, c.route, dir);
   if (!compiled.ok) return "compile failed: " + compiled.error;
   if (c.codeTo != 0) {
@@ -81,11 +98,7 @@ std::string CompileRunAndCompare(const std::string& source, const pic12::Part& p
     if (first == compiled.words.end() || first->first > c.codeTo)
       return "no code in the #org range";
   }
-  pic12::RunResult run;
-  std::string error;
-  if (!RunToEnd(part, compiled.words, run, error)) return "run failed: " + error;
-  const std::string wrong = CompareRam(expected, run.ram);
-  return wrong.empty() ? "" : "wrong results:\n" + wrong;
+  return CompareWithHost(source, part, compiled.words, dir);
 }
 
 class Program : public testing::TestWithParam<Case> {};
@@ -96,56 +109,70 @@ TEST_P(Program, LeavesTheHostsResultsInRam) {
   ASSERT_NE(part, nullptr) << c.part;
   const std::string source = testsupport::ReadFile(ACCEPTANCE_DIR "/programs/" + std::string(c.program) + ".c");
   ASSERT_FALSE(source.empty()) << c.program;
-  const std::vector<LocatedVariable> variables = LocatedVariables(source);
-  ASSERT_FALSE(variables.empty()) << "the program locates no result";
-
   testsupport::TempDir dir;
-  ExpectedRam expected;
-  std::string error;
-  ASSERT_TRUE(ComputeOnHost(source, variables, dir.path(), expected, error)) << error;
-  for (const auto& [address, byte] : expected) ASSERT_TRUE(part->IsGpr(address)) << byte.where << " is not in RAM";
-
-  const std::string failure = CompileRunAndCompare(source, *part, c, expected, dir.path());
+  const std::string failure = CompileRunAndCompare(source, *part, c, dir.path());
   if (failure.empty()) {
     if (c.missing) std::cout << "[   NOTE   ] passes now: its gap in the table is closed\n";
     return;
   }
-  if (c.missing) GTEST_SKIP() << c.missing << "\n" << failure;
-  FAIL() << failure;
+  SkipOnlyForTheGap(c.missing, failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Acceptance, Program, testing::ValuesIn(kCases), CaseName);
 
 // The example programs of examples/ compile as they stand, each for the
-// part its #device line names.
+// part its #device line names; those that end run and leave gcc's values
+// in their located variables.
 struct Example {
   const char* name;
-  const char* missing;  // as in Case
+  const Gap* missing;  // as in Case
+  bool ends;           // main() ends: the program runs like the acceptance programs
 };
 
 const Example kExamples[] = {
-    {"blink", kNoTris},
-    {"segments", kNoTris},
-    {"traffic", kNoTris},
-    {"stats", nullptr},
+    {"blink", kNoTris, false},
+    {"segments", kNoTris, false},
+    {"traffic", kNoTris, false},
+    {"stats", nullptr, true},
 };
+
+// The part of the source's #device line ("PIC16F57 *=8" -> the 16F57).
+const pic12::Part* DevicePart(const std::string& source) {
+  static const std::regex device(R"(^[ \t]*#[ \t]*device[ \t]+(\w+))", std::regex::multiline);
+  std::smatch m;
+  return std::regex_search(source, m, device) ? pic12::FindPart(m[1].str()) : nullptr;
+}
+
+// Compiles the example through Vixc in `dir`; "" when it compiled and, for
+// a program that ends, ran like the host.
+std::string CompileAndRunExample(const Example& example, const std::string& source, testsupport::TempDir& dir) {
+  const std::string name = example.name;
+  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", dir.Write(name + ".c", source)}, dir / "vixc.out");
+  const std::string hex = testsupport::ReadFile(dir / (name + ".hex"));
+  if (rc != 0 || hex.empty())
+    return "exit code " + std::to_string(rc) + "\n" + testsupport::ReadFile(dir / (name + ".err"));
+  if (!example.ends) return "";
+  const pic12::Part* part = DevicePart(source);
+  if (!part) return "no part of the rig for the #device line";
+  pic12::ProgramWords all, words;
+  std::string error;
+  if (!pic12::ReadInhx8m(hex, all, error)) return name + ".hex: " + error;
+  for (const auto& [address, word] : all)
+    if (address < uint32_t(part->programWords)) words[address] = word;
+  return CompareWithHost(source, *part, words, dir.path());
+}
 
 void PrintTo(const Example& e, std::ostream* out) { *out << "examples/" << e.name << ".c"; }
 
 class ExampleProgram : public testing::TestWithParam<Example> {};
 
-TEST_P(ExampleProgram, CompilesThroughVixc) {
+TEST_P(ExampleProgram, CompilesThroughVixcAndRunsLikeTheHost) {
   testsupport::TempDir dir;
-  const std::string name = GetParam().name;
-  const std::string path =
-      dir.Write(name + ".c", testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/" + name + ".c"));
-  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, dir / "vixc.out");
-  const std::string errors = testsupport::ReadFile(dir / (name + ".err"));
-  std::ifstream hex(dir / (name + ".hex"));
-  if (rc == 0 && hex.good()) return;
-  const std::string failure = "exit code " + std::to_string(rc) + "\n" + errors;
-  if (GetParam().missing) GTEST_SKIP() << GetParam().missing << "\n" << failure;
-  FAIL() << failure;
+  const std::string source = testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/" + std::string(GetParam().name) + ".c");
+  ASSERT_FALSE(source.empty());
+  const std::string failure = CompileAndRunExample(GetParam(), source, dir);
+  if (failure.empty()) return;
+  SkipOnlyForTheGap(GetParam().missing, failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
@@ -168,12 +195,21 @@ TEST(MainJob, CompilesTheGivenFileAndShowsItsFilesAndRom) {
 }
 
 // The library finds its device database through the installation folder
-// the host names, though this test program stands outside it.
+// the host names, though this test program stands outside it: the program
+// compiles for the part and its code runs.
 TEST(AcceptanceRig, LibraryFindsTheDevicesOfTheNamedInstallation) {
   testsupport::TempDir dir;
-  const CompileOutcome outcome =
-      CompileForPart("int8 x;\nvoid set(void) { x = 1; }\n", *pic12::FindPart("16F57"), Route::Library, dir.path());
-  EXPECT_EQ(outcome.error.find("Unknown device type"), std::string::npos) << outcome.error;
+  const std::string source = "int8 x;\n#locate x = 0x10\nvoid set(void) { x = 0x5C; }\nvoid main(void) { set(); }\n";
+  EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("16F57"), Route::Library, dir.path()), "");
+}
+
+// A program that locates no result is a failure, not an empty comparison
+// that passes.
+TEST(AcceptanceRig, ProgramWithoutAResultFails) {
+  testsupport::TempDir dir;
+  const std::string failure =
+      RunLikeTheHost("int8 x;\nvoid main(void) { x = 1; }\n", *pic12::FindPart("12F508"), Route::Vixc, dir.path());
+  EXPECT_NE(failure.find("locates no result"), std::string::npos) << failure;
 }
 
 // A host compiles many times with one loaded library (the IDE does): every
@@ -188,9 +224,12 @@ TEST(AcceptanceRig, LibraryCompilesTheSameProgramAgainAndAgain) {
   }
   source += "void main(void) { x = 1; }\n";
   testsupport::TempDir dir;
+  pic12::ProgramWords first;
   for (int round = 0; round < 40; ++round) {
     const CompileOutcome outcome = CompileForPart(source, *pic12::FindPart("16F57"), Route::Library, dir.path());
-    ASSERT_EQ(outcome.error.find("limit"), std::string::npos) << "compile " << round << ": " << outcome.error;
+    ASSERT_TRUE(outcome.ok) << "compile " << round << ": " << outcome.error;
+    if (round == 0) first = outcome.words;
+    ASSERT_EQ(outcome.words, first) << "compile " << round << " built another program";
   }
 }
 

@@ -28,13 +28,7 @@ void ExpectSameOutcome(const Part& part, const RunResult& ours, const RunResult&
   ASSERT_TRUE(gpsim.ok) << what << ": " << gpsim.error;
   ASSERT_TRUE(ours.reachedStop) << what << ": own simulator ended at pc " << Hex(ours.pc);
   ASSERT_TRUE(gpsim.reachedStop) << what << ": gpsim ended at pc " << Hex(gpsim.pc);
-  EXPECT_EQ(ours.w, gpsim.w) << what << ": W";
-  EXPECT_EQ(ours.cycles, gpsim.cycles) << what << ": cycles";
-  EXPECT_EQ(ours.ram[3] & 0x07, gpsim.ram[3] & 0x07) << what << ": STATUS flags";
-  EXPECT_EQ(ours.ram[4], gpsim.ram[4]) << what << ": FSR";
-  for (uint8_t a : part.Gprs()) {
-    EXPECT_EQ(ours.ram[a], gpsim.ram[a]) << what << ": register " << Hex(a);
-  }
+  EXPECT_EQ(DescribeDifferences(part, ours, gpsim), "") << what;
 }
 
 RunResult RunBoth(const Part& part, const ProgramWords& words, uint16_t stop,
@@ -222,4 +216,26 @@ TEST(Pic12Rig, ThirdNestedCallOverflowsTheStack) {
   // The innermost return goes to 6, the next two to 4: the outer call's
   // return address is lost, so main never gets control back.
   EXPECT_FALSE(r.reachedStop);
+}
+
+// A run in both simulators measures stack overflows (the own simulator
+// counts them, gpsim cannot; after an overflow gpsim's returns do not
+// follow the part's two-level stack, so the runs also end apart) and fails
+// where the two end differently: TMR0 counts in gpsim only.
+TEST(Pic12Rig, RunInBothCountsOverflowsAndCatchesDifferences) {
+  const Part& part = *FindPart("16F54");
+  const ProgramWords nested = WordsAt({CALL(3), MOVWF(0x10), GOTO(2), CALL(5), RETLW(1), CALL(7), RETLW(2), RETLW(3)});
+  EXPECT_EQ(RunInBoth(part, nested, StopAt(2, 1000)).stackOverflows, 1);
+  EXPECT_FALSE(RunInGpsim(part, nested, StopAt(2, 1000)).stackOverflows.has_value());
+  const ProgramWords twoLevels = WordsAt({CALL(3), MOVWF(0x10), GOTO(2), CALL(5), RETLW(1), RETLW(2)});
+  const RunResult both = RunInBoth(part, twoLevels, StopAt(2, 1000));
+  ASSERT_TRUE(both.ok) << both.error;
+  EXPECT_TRUE(both.reachedStop);
+  EXPECT_EQ(both.stackOverflows, 0);
+  EXPECT_EQ(both.ram[0x10], 1);
+
+  const RunResult timer = RunInBoth(part, WordsAt({MOVLW(0xC8), OPTION(), NOP(), NOP(), NOP(), MOVF(1, W), GOTO(6)}),
+                                    StopAt(6, 1000));
+  EXPECT_FALSE(timer.ok);
+  EXPECT_NE(timer.error.find("W: own simulator"), std::string::npos) << timer.error;
 }

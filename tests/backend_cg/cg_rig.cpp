@@ -139,7 +139,7 @@ pic12::RunResult RunOwn(const pic12::Part& part, const Built& built, const std::
 pic12::RunResult RunGpsim(const pic12::Part& part, const Built& built, const std::map<uint16_t, uint8_t>& ram) {
   pic12::RunOptions options = pic12::StopAt(built.stop, 200000);
   options.initialRam = ram;
-  return pic12::RunInGpsim(part, built.words, options);
+  return pic12::RunInBoth(part, built.words, options);
 }
 
 void Put(std::map<uint16_t, uint8_t>& ram, uint16_t address, uint64_t value, int size) {

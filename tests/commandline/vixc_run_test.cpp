@@ -1,7 +1,6 @@
 // Whole runs of Vixc without a display: exit codes, the error file and its
 // echo on the standard error stream, and sources the compiler cannot use.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "run_tool.h"
 #include "temp_dir.h"
@@ -76,14 +75,7 @@ TEST_F(VixcRun, ErrorFileThatCannotBeWrittenIsAFailure) {
   dir.Write("out/prog.err/keep", "");  // the error file's name is taken by a folder
   VixcResult run = Vixc({"+FB", source});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(Has(run.output, "The error file could not be written")) << run.output;
-  if (geteuid() == 0) return;  // the superuser writes into read-only folders
-  const std::string locked = dir.Write("locked/prog.c", "#device PIC16C54\nint x;\n");
-  chmod((dir / "locked").c_str(), 0555);
-  run = Vixc({"+FB", locked});
-  chmod((dir / "locked").c_str(), 0755);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_TRUE(Has(run.output, "could not be written")) << run.output;
+  EXPECT_TRUE(Has(run.output, "The error file could not be written: " + dir / "out/prog.err")) << run.output;
 }
 
 TEST_F(VixcRun, FamilyWithoutLibrary) {

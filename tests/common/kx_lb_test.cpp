@@ -28,8 +28,12 @@ std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
 
 }  // namespace
 
-// Files written with the scrambler must stay readable: this vector freezes it.
-TEST(Scrambler, KnownAnswer) {
+// Files written with the scrambler must stay readable. Its schedule and
+// transform are this implementation's own choice, with no published answer
+// to check against: the vector below is its own output, recorded once, so
+// this test only detects a change of the scrambler; the round-trip tests
+// below check that it works.
+TEST(Scrambler, OutputIsUnchangedSinceItWasRecorded) {
   std::string text = "#include <16F54.h>\nvoid main() {}\n";
   std::vector<uint8_t> plain(text.begin(), text.end());
   std::vector<uint8_t> cipher = Encode(plain, kDefaultCipherKey);

@@ -2,9 +2,13 @@
 // file trees; the system preprocessor's line markers are the oracle of the
 // replayed (file, line) sequence.
 #include <gtest/gtest.h>
-
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "driver/kx_driver_services.h"
 #include "kx_lb.h"
@@ -257,13 +261,35 @@ TEST(Reader, IncludeOfADirectoryOrAnUnreadableFileIsReported) {
   FINISH_DIAGNOSTICS(summary);
 }
 
+// While it lives, the calling thread opens files only as their access
+// rights allow, also when it runs as the superuser: the capabilities that
+// bypass the rights leave its effective set, and come back at the end.
+class FileRightsEnforced {
+ public:
+  FileRightsEnforced() {
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct limited[2] = {saved_[0], saved_[1]};
+    limited[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+    syscall(SYS_capset, &header_, limited);
+  }
+  ~FileRightsEnforced() { syscall(SYS_capset, &header_, saved_); }
+  FileRightsEnforced(const FileRightsEnforced&) = delete;
+  FileRightsEnforced& operator=(const FileRightsEnforced&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+};
+
+// An include file that is found but cannot be read is reported with the
+// input-output result of opening it.
 TEST(Reader, UnreadableIncludeIsReportedWithItsInputOutputResult) {
   TempTree tree;
-  CompileRun run;
   const std::string locked = tree.Write("locked.h", "secret\n");
   chmod(locked.c_str(), 0);
-  if (access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
-  run = RunCompile(tree.Write("u.c", "#include \"locked.h\"\nx\n"), 2);
+  const FileRightsEnforced rights;
+  ASSERT_FALSE(std::ifstream(locked).is_open()) << "the file's rights are not enforced";
+  const CompileRun run = RunCompile(tree.Write("u.c", "#include \"locked.h\"\nx\n"), 2);
   EXPECT_EQ(run.first_error.raise_code, 13);
   EXPECT_NE(run.errors.find("    In \"" + locked + "\"  Error 13"), std::string::npos) << run.errors;
 }

@@ -141,7 +141,7 @@ pic12::RunResult RunToSleep(const pic12::Part& part, const pic12::ProgramWords& 
       break;
     }
   return part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options)
-                                : pic12::RunInGpsim(part, words, options);
+                                : pic12::RunInBoth(part, words, options);
 }
 
 uint64_t ReadRam(const pic12::RunResult& run, const Result& r) {
@@ -384,12 +384,20 @@ TEST(CompileEndToEnd, RomDataAndOrgCodeLandWhereAsked) {
   EXPECT_EQ(words[0x120], 0x555);
 }
 
-// A function-pointer declarator declares its variable under its own name.
+// A function-pointer declarator declares its variable under its own name:
+// the program can take its size, and stores that of a function pointer.
 TEST(CompileEndToEnd, FunctionPointerDeclaratorNamesItsVariable) {
   testsupport::TempDir dir;
-  const std::string source =
-      dir.Write("prog.c", "#device PIC16F54\nint8 x;\nvoid (*fp)(int8);\nvoid main() { x = sizeof(fp); }\n");
-  EXPECT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  const std::string source = dir.Write(
+      "prog.c", "#device PIC16F54\nint8 x;\n#locate x = 0x10\nvoid (*fp)(int8);\nvoid main() { x = sizeof(fp); }\n");
+  ASSERT_EQ(CompileWithVixc(source, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  pic12::ProgramWords words;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
+  words.erase(0xFFF);
+  const pic12::RunResult run = RunToSleep(*pic12::FindPart("16F54"), words);
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  EXPECT_EQ(run.ram[0x10], 2);  // a function pointer holds a 16-bit value
 }
 
 // A switch selector is a value: no "Code has no effect" warning.

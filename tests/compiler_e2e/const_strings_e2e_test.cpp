@@ -89,7 +89,7 @@ std::vector<int> PicResults(const testsupport::TempDir& dir, const Program& p) {
   }
   if (program.empty()) return {};
   const pic12::RunResult run = part.gpsimName.empty() ? pic12::RunInSimulator(part, program, options)
-                                                      : pic12::RunInGpsim(part, program, options);
+                                                      : pic12::RunInBoth(part, program, options);
   EXPECT_TRUE(run.ok) << run.error;
   EXPECT_TRUE(run.reachedStop) << "pc " << run.pc;
   std::vector<int> values;

@@ -587,7 +587,9 @@ pic12::RunResult RunProgram(const pic12::Part& part, const pic12::ProgramWords& 
   for (size_t k = 0; k < results.size(); ++k)
     for (int b = 0; b < results[k].size; ++b)
       options.initialRam[uint16_t(results[k].address + b)] = uint8_t(~(expected[k] >> (8 * b)));
-  return part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInGpsim(part, words, options);
+  // On a part gpsim models, gpsim and the own simulator must agree; the
+  // own simulator counts stack overflows.
+  return part.gpsimName.empty() ? pic12::RunInSimulator(part, words, options) : pic12::RunInBoth(part, words, options);
 }
 
 uint64_t ReadRam(const pic12::RunResult& run, const Result& r) {

@@ -56,14 +56,24 @@ TEST(EntryPoints, ConditionsWarnAboutAssignmentsAndConstants) {
                              [](EXPR_RECORD& r, uint8_t& s) { PARSE_CONDITION(r, false, true, s); });
   EXPECT_EQ(Count(p.errors, "Assignment inside relational expression"), 1u) << p.errors;
   EXPECT_EQ(Count(p.errors, "Condition always FALSE"), 1u) << p.errors;
-  // TRUE is not a macro here, so only the 7 is "always TRUE" silently... both are reported
+  // TRUE is no macro here: "(TRUE)" names an unknown identifier and is no
+  // condition, so only "(7)" is always TRUE.
+  EXPECT_NE(p.statuses[2], STATUS_NO_ERROR);
   EXPECT_EQ(Count(p.errors, "Condition always TRUE"), 1u) << p.errors;
 }
 
+// The constant condition written with the macro TRUE (a "while (TRUE)" loop)
+// is silent where the caller allows it, and warned about where it does not;
+// the same constant written out is warned about either way.
 TEST(EntryPoints, TrueMacroConditionIsSilentWhereAllowed) {
-  const Parsed p = ParseEach("#define TRUE 1\n(TRUE);\n",
-                             [](EXPR_RECORD& r, uint8_t& s) { PARSE_CONDITION(r, false, true, s); });
-  EXPECT_EQ(Count(p.errors, "Condition always TRUE"), 0u) << p.errors;
+  for (const bool allowTrue : {true, false}) {
+    const Parsed p = ParseEach("#define TRUE 1\n(TRUE);\n(1);\n", [allowTrue](EXPR_RECORD& r, uint8_t& s) {
+      PARSE_CONDITION(r, false, allowTrue, s);
+    });
+    ASSERT_EQ(p.statuses, (std::vector<uint8_t>{STATUS_NO_ERROR, STATUS_NO_ERROR})) << p.errors;
+    EXPECT_EQ(Count(p.errors, "Condition always TRUE"), allowTrue ? 1u : 2u) << p.errors;
+    EXPECT_EQ(p.dumps[0], p.dumps[1]);  // both are the same constant condition
+  }
 }
 
 TEST(EntryPoints, ConstantExpressions) {

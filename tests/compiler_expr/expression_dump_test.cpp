@@ -1,7 +1,9 @@
-// Golden intermediate-code dumps of the expression forms: each operator,
+// Recorded intermediate-code dumps of the expression forms: each operator,
 // each access form and each assignment form, parsed as statements over a
-// fixed set of declarations. Set LUSK_UPDATE_GOLDEN=1 to rewrite the file
-// after reviewing a change.
+// fixed set of declarations. The file is the parser's own output, rewritten
+// (LUSK_UPDATE_GOLDEN=1) whenever the code generation changes on purpose:
+// this test only detects change, it says nothing about whether a dump is
+// right. The run tests against g++ judge that.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -52,7 +54,7 @@ const std::vector<std::string> kStatements = {
 
 std::string Golden() { return std::string(EXPR_TEST_DIR) + "/golden/expression_forms.txt"; }
 
-TEST(ExpressionDump, FormsMatchTheReviewedDumps) {
+TEST(ExpressionDump, FormsAreUnchangedSinceTheDumpsWereRecorded) {
   Install();
   std::string source = kDeclarations;
   for (const std::string& statement : kStatements) source += statement + ";\n";

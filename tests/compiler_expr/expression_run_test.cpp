@@ -71,18 +71,22 @@ struct Case {
   std::function<uint64_t(const Inputs&)> expected;
 };
 
-// Parses each statement over the declarations and runs it once per input.
+// Parses each statement over the declarations and runs it once per input;
+// every statement must get there.
 void RunCases(const std::vector<Case>& cases, const std::vector<Inputs>& inputs) {
   Install();
   std::string source = kDeclarations;
   for (const Case& c : cases) source += c.statement + ";\n";
   const pic12::Part* f57 = pic12::FindPart("16F57");
   const pic12::Part* c54 = pic12::FindPart("16C54");
+  std::vector<bool> reached(cases.size(), false);
   const Run run = Compile(source, [&](int index) {
     const Case& c = cases.at(size_t(index));
+    reached.at(size_t(index)) = true;
     EXPR_RECORD record;
     uint8_t status = STATUS_NO_ERROR;
     PARSE_EXPRESSION_STATEMENT(record, status);
+    EXPECT_EQ(status, STATUS_NO_ERROR) << c.statement;
     if (status != STATUS_NO_ERROR) return status;
     std::ostringstream dump;
     DUMP_EXPR(dump, record);
@@ -106,6 +110,7 @@ void RunCases(const std::vector<Case>& cases, const std::vector<Inputs>& inputs)
     return STATUS_NO_ERROR;
   });
   EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;
+  for (size_t k = 0; k < cases.size(); ++k) EXPECT_TRUE(reached[k]) << cases[k].statement << " was never run";
 }
 
 std::vector<Inputs> RandomInputs(int count) {
@@ -142,6 +147,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
   const std::vector<Inputs> inputs = RandomInputs(8);
   const pic12::Part* f57 = pic12::FindPart("16F57");
   const pic12::Part* c54 = pic12::FindPart("16C54");
+  std::vector<bool> reached(cases.size(), false);
   const expr_test::Run run = Compile(source, [&](int index) {
     uint8_t status = STATUS_NO_ERROR;
     if (index == 0) {
@@ -150,6 +156,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
       return status;
     }
     const Case& c = cases.at(size_t(index - 1));
+    reached.at(size_t(index - 1)) = true;
     EXPR_RECORD record;
     PARSE_EXPRESSION_STATEMENT(record, status);
     if (status != STATUS_NO_ERROR) return status;
@@ -194,6 +201,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
     return STATUS_NO_ERROR;
   });
   EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;
+  for (size_t k = 0; k < cases.size(); ++k) EXPECT_TRUE(reached[k]) << cases[k].statement << " was never run";
 }
 
 TEST(ExpressionRun, SignedNarrowLeftOperandsAreSignExtended) {

@@ -142,8 +142,8 @@ TEST_F(Calls, ReferenceParameters) {
       "int x;\nlong y;\n"
       "return s(x);\nreturn s(3);\nreturn s(y);\n");
   const uint16_t s = LOOKUP_SYMBOL(FIND_ID(true, "s"));
-  if (!(ENTRY(s + 1).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi))))
-    GTEST_SKIP() << "the declarator does not mark reference parameters here";
+  ASSERT_NE(ENTRY(s + 1).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi)), 0u)
+      << "the declarator does not mark the reference parameter";
   ASSERT_EQ(c.statuses.size(), 3u);
   EXPECT_EQ(c.statuses[0], STATUS_NO_ERROR);
   EXPECT_NE(c.statuses[1], STATUS_NO_ERROR);

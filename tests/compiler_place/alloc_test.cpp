@@ -263,7 +263,8 @@ TEST_F(Alloc, FourPagesFilledAndEveryFunctionRuns) {
   ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)), "sim");
 }
 
-// Two-page and one-page parts, run in gpsim and in the rig's simulator.
+// Two-page and one-page parts, run in gpsim and in the rig's simulator,
+// which must agree.
 TEST_F(Alloc, TwoPagesAndOnePageRunInGpsim) {
   struct Case {
     const char* part;
@@ -277,8 +278,7 @@ TEST_F(Alloc, TwoPagesAndOnePageRunInGpsim) {
     const Program program = Link(fns);
     ExpectMostlyFull(part, program.words);
     const pic12::RunOptions options = pic12::StopAt(program.stop, 200000);
-    ExpectEveryByteSet(fns, pic12::RunInSimulator(part, program.words, options), "sim");
-    ExpectEveryByteSet(fns, pic12::RunInGpsim(part, program.words, options), "gpsim");
+    ExpectEveryByteSet(fns, pic12::RunInBoth(part, program.words, options), "gpsim and sim");
   }
 }
 
@@ -328,7 +328,7 @@ TEST_F(Alloc, FirstFitMovesAFunctionBackToAnEarlierPage) {
   EXPECT_EQ(PageOf(fns[0]), 0);
   EXPECT_EQ(StubWords(program, 0, fns[1]), (std::vector<uint16_t>{BSF(STATUS, PA0), GOTO(AddressOf(fns[1]))}));
   EXPECT_EQ(program.words.at(0), MOVWF(5));  // the calibration value the reset word loads goes to OSCCAL
-  ExpectEveryByteSet(fns, pic12::RunInGpsim(part, program.words, pic12::StopAt(program.stop, 200000)), "gpsim");
+  ExpectEveryByteSet(fns, pic12::RunInBoth(part, program.words, pic12::StopAt(program.stop, 200000)), "gpsim and sim");
 }
 
 TEST_F(Alloc, OutOfRomReportsTheSegmentsExamined) {
@@ -464,14 +464,13 @@ TEST_F(Alloc, TablesReadBackThroughTheirStubsOnBothPages) {
     EXPECT_EQ(at / 512, n) << "own" << n;
     EXPECT_LT(at % 512 + FUNCTION(FIND_FUNCTION_RECORD(tables[n])).code_size, 256) << "own" << n;
   }
-  for (const pic12::RunResult& run : {pic12::RunInSimulator(part, program.words, pic12::StopAt(program.stop, 200000)),
-                                      pic12::RunInGpsim(part, program.words, pic12::StopAt(program.stop, 200000))}) {
-    ASSERT_TRUE(run.ok) << run.error;
-    EXPECT_TRUE(run.reachedStop) << run.pc;
-    EXPECT_EQ(run.ram[ram[0]], 0x43);
-    EXPECT_EQ(run.ram[ram[1]], 0x52);
-    EXPECT_EQ(run.ram[ram[2]], 0x65);
-  }
+  const pic12::RunResult run = pic12::RunInBoth(part, program.words, pic12::StopAt(program.stop, 200000));
+  ASSERT_TRUE(run.ok) << run.error;
+  EXPECT_TRUE(run.reachedStop) << run.pc;
+  EXPECT_EQ(run.stackOverflows, 0);
+  EXPECT_EQ(run.ram[ram[0]], 0x43);
+  EXPECT_EQ(run.ram[ram[1]], 0x52);
+  EXPECT_EQ(run.ram[ram[2]], 0x65);
 }
 
 // The symbol file's ROM allocation list, short and long, with a constant

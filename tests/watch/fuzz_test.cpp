@@ -97,24 +97,47 @@ TEST_F(DamagedFiles, TruncatedCodFailsCleanly) {
   }
 }
 
+std::vector<uint8_t> Patched(std::vector<uint8_t> bytes, size_t at, uint16_t value) {
+  bytes.at(at) = uint8_t(value);
+  bytes.at(at + 1) = uint8_t(value >> 8);
+  return bytes;
+}
+
+// Directory fields: line table end, debug records end, high word, next.
+constexpr size_t kLineLast = 436, kDebugLast = 468, kHighWord = 439, kNext = 441;
+
 TEST_F(DamagedFiles, LyingCodDirectory) {
-  std::vector<uint8_t> good = ProgramCod();
-  auto patched = [&](size_t at, uint16_t value) {
-    std::vector<uint8_t> bad = good;
-    bad[at] = uint8_t(value);
-    bad[at + 1] = uint8_t(value >> 8);
-    return bad;
-  };
-  EXPECT_EQ(Load(patched(436, 0xFFFF), false), 0x8000);   // line table past the end
-  EXPECT_EQ(Load(patched(468, 0xFFFF), false), 0x8000);   // debug records past the end
-  EXPECT_EQ(Load(patched(441, 0), false), 1);             // one directory
-  EXPECT_EQ(Load(patched(441, 0x0000), false), 1);
-  std::vector<uint8_t> loop = patched(441, 1);            // directory chain 0 -> 1 -> ...
-  std::vector<uint8_t> self = patched(441, 0);
-  self[441] = 0;
-  Load(loop, false);                                      // ends, whatever it finds
-  std::vector<uint8_t> highWord = patched(441, 0);
-  EXPECT_EQ(Load(highWord, false), 1);
+  const std::vector<uint8_t> good = ProgramCod();
+  EXPECT_EQ(Load(Patched(good, kLineLast, 0xFFFF), false), 0x8000);   // line table past the end
+  EXPECT_EQ(Load(Patched(good, kDebugLast, 0xFFFF), false), 0x8000);  // debug records past the end
+}
+
+// The address of a list line of the loaded file; 0xFFFFFFFF when there is none.
+uint32_t ListLineAddress(watch::WatchLibrary& lib, uint32_t listLine) {
+  uint32_t file = 0, line = 0, address = 0;
+  uint8_t exact = 0;
+  return lib.FindLine(2, &file, &line, &listLine, &address, &exact) == 1 ? address : 0xFFFFFFFF;
+}
+
+// gpasm's file with two directories (list lines 7 to 10 in the second):
+// the second directory's high word makes the upper half of its addresses,
+// and a directory that names itself as the next one ends the chain after
+// it was read once.
+TEST_F(DamagedFiles, SecondCodDirectory) {
+  const std::vector<uint8_t> far = FarCod(dir);
+  ASSERT_FALSE(far.empty());
+  ASSERT_EQ(Load(far, false), 1);
+  EXPECT_EQ(ListLineAddress(lib, 5), 0x00002u);
+  EXPECT_EQ(ListLineAddress(lib, 8), 0x10002u);
+  EXPECT_EQ(ListLineAddress(lib, 11), 0xFFFFFFFFu);
+
+  ASSERT_EQ(Load(Patched(far, kSecondDirectory + kHighWord, 2), false), 1);
+  EXPECT_EQ(ListLineAddress(lib, 5), 0x00002u);
+  EXPECT_EQ(ListLineAddress(lib, 8), 0x20002u);
+
+  ASSERT_EQ(Load(Patched(far, kSecondDirectory + kNext, 1), false), 1);
+  EXPECT_EQ(ListLineAddress(lib, 8), 0x10002u);
+  EXPECT_EQ(ListLineAddress(lib, 11), 0xFFFFFFFFu) << "the second directory was read twice";
 }
 
 TEST_F(DamagedFiles, RandomDamage) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fixtures.h"
+#include "programs.h"
 #include "watch_library.h"
 
 using namespace watchtest;
@@ -131,6 +132,38 @@ TEST_F(GputilsFiles, CodLineQueriesAgreeWithGpvc) {
   uint8_t exact = 1;
   ASSERT_EQ(lib.FindLine(1, &f, &l, &list, &address, &exact), 1);
   EXPECT_EQ(address, 3u);
+}
+
+// Past the first 64k bytes of code space gpasm starts a second directory,
+// whose line records hold the low 16 bits of each address and whose high
+// word holds the rest: the queries give the full addresses gpvc prints.
+TEST_F(GputilsFiles, CodSecondDirectoryAddsItsHighWord) {
+  const std::vector<uint8_t> cod = FarCod(dir);
+  ASSERT_FALSE(cod.empty());
+  ASSERT_EQ(RunTool("gpvc", {"-a", dir.File("far.cod")}, dir.File("gpvc.txt")), 0);
+  std::vector<std::string> files;
+  const std::vector<GpvcRow> rows = ParseGpvcLines(ReadText(dir.File("gpvc.txt")), files);
+  ASSERT_EQ(rows.size(), 10u);
+  WriteBytes(dir.File("far2.cod"), cod);
+  ASSERT_EQ(lib.LoadCod(2, dir.File("far2.cod")), 1);
+  int far = 0;
+  for (const GpvcRow& r : rows) {
+    uint32_t f = 0, l = 0, list = r.listLine, address = 0;
+    uint8_t exact = 0;
+    ASSERT_EQ(lib.FindLine(2, &f, &l, &list, &address, &exact), 1) << "list line " << r.listLine;
+    EXPECT_EQ(address, r.address) << "list line " << r.listLine;
+    if (r.flags != 0x80) continue;  // lines with code
+    f = 0, l = r.line, list = 0, address = 0;
+    ASSERT_EQ(lib.FindLine(1, &f, &l, &list, &address, &exact), 1) << "line " << r.line;
+    EXPECT_EQ(address, r.address) << "line " << r.line;
+    f = l = list = 0;
+    address = r.address;
+    ASSERT_EQ(lib.FindLine(3, &f, &l, &list, &address, &exact), 1) << "address " << r.address;
+    EXPECT_EQ(l, r.line) << "address " << r.address;
+    EXPECT_EQ(exact, 1);
+    far += r.address >= 0x10000;
+  }
+  EXPECT_EQ(far, 3);  // movlw 6, nop, bra far
 }
 
 struct GpvoRow {

@@ -66,4 +66,23 @@ CoffBuilder ProgramCoff() {
   return b;
 }
 
+std::vector<uint8_t> FarCod(const TempDir& dir) {
+  WriteText(dir.File("far.asm"),
+            "\tlist p=18f8722\n"
+            "\torg 0\n"
+            "start\n"
+            "\tmovlw 5\n"
+            "\tnop\n"
+            "\torg 0x10000\n"
+            "far\n"
+            "\tmovlw 6\n"
+            "\tnop\n"
+            "\tbra far\n"
+            "\tend\n");
+  if (RunTool("gpasm", {"-o", dir.File("far.hex"), dir.File("far.asm")}) != 0) return {};
+  std::vector<uint8_t> cod = ReadBytes(dir.File("far.cod"));
+  AppendCodRecords(cod, {{0x0001, CompilerRecord(2, 1, 8, 0, 0)}, {0x0100, "far.asm"}});
+  return cod;
+}
+
 }  // namespace watchtest

@@ -108,4 +108,33 @@ RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptio
   return result;
 }
 
+std::string DescribeDifferences(const Part& part, const RunResult& ours, const RunResult& gpsim) {
+  std::string text;
+  auto differ = [&](const std::string& what, unsigned own, unsigned theirs) {
+    if (own != theirs) text += what + ": own simulator " + Hex(own) + ", gpsim " + Hex(theirs) + "\n";
+  };
+  differ("stop reached", ours.reachedStop, gpsim.reachedStop);
+  differ("PC", ours.pc, gpsim.pc);
+  differ("W", ours.w, gpsim.w);
+  differ("cycles", unsigned(ours.cycles), unsigned(gpsim.cycles));
+  constexpr uint8_t kFlagsAndPageBits = 0x67;  // PA1, PA0, Z, DC, C
+  differ("STATUS", ours.ram.at(3) & kFlagsAndPageBits, gpsim.ram.at(3) & kFlagsAndPageBits);
+  differ("FSR", ours.ram.at(4), gpsim.ram.at(4));
+  for (uint8_t a : part.Gprs()) differ("register " + Hex(a), ours.ram.at(a), gpsim.ram.at(a));
+  return text;
+}
+
+RunResult RunInBoth(const Part& part, const ProgramWords& words, const RunOptions& options) {
+  RunResult gpsim = RunInGpsim(part, words, options);
+  const RunResult ours = RunInSimulator(part, words, options);
+  if (!gpsim.ok) return gpsim;
+  gpsim.stackOverflows = ours.stackOverflows;
+  const std::string differences = DescribeDifferences(part, ours, gpsim);
+  if (!differences.empty()) {
+    gpsim.ok = false;
+    gpsim.error = "gpsim and the own simulator end differently:\n" + differences;
+  }
+  return gpsim;
+}
+
 }  // namespace pic12

@@ -20,6 +20,16 @@ using testsupport::RunCaptured;
 // whose gpsim model ignores the page bits refuses programs beyond page 0.
 RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptions& options);
 
+// Runs the program in gpsim and in the rig's own simulator, on a part both
+// model. The result is gpsim's, with the own simulator's count of stack
+// overflows; it fails (ok false) when the two end in different states.
+RunResult RunInBoth(const Part& part, const ProgramWords& words, const RunOptions& options);
+
+// What differs between two runs of one program: stop reached, PC, W, cycle
+// count, STATUS flags and page bits, FSR and every general-purpose
+// register. "" when nothing does.
+std::string DescribeDifferences(const Part& part, const RunResult& ours, const RunResult& gpsim);
+
 // Parses gpsim's output of "dump r", "cycles" and the break messages.
 RunResult ParseGpsimOutput(const Part& part, const std::string& output,
                            const RunOptions& options);

@@ -26,7 +26,10 @@ struct RunResult {
   uint8_t w = 0;
   uint16_t pc = 0;
   uint64_t cycles = 0;            // instruction cycles from the reset word on
-  int stackOverflows = 0;         // calls that pushed out a return address (own simulator)
+  // Calls that pushed out a return address: counted by the own simulator
+  // only; gpsim reports no overflow of the 12-bit stack, so its runs leave
+  // this empty (see RunInBoth).
+  std::optional<int> stackOverflows;
 };
 
 struct RunOptions {

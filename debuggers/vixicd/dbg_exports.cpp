@@ -1,0 +1,504 @@
+// The 94 exports. Each runs the frame its row of the export table gives
+// (busy lock, session check, unit-kind check) around its body; no exception
+// leaves any of them.
+#include <cstring>
+
+#include "dbg_api.h"
+#include "icd_errors.h"
+#include "icd_bodies.h"
+#include "icd_frame.h"
+#include "icd_trace.h"
+#include "kx_chipr.h"
+#include "kx_dirs.h"
+
+using namespace icd;
+
+#define ERR \
+  ErrText { err, errCapacity }
+
+namespace {
+
+constexpr uint32_t kBP = kBusy | kPort;
+constexpr uint32_t kBPT = kBusy | kPort | kTypeCheck;
+constexpr uint32_t kPT = kPort | kTypeCheck;
+constexpr uint8_t kType1 = TypeBit(kIcd);
+constexpr uint8_t kType4 = TypeBit(kProductionProgrammer);
+constexpr uint8_t kAnyType = 0xFF;
+
+// The body of an operation that this build does not carry yet.
+bool NotAvailable(const FrameSpec& spec) {
+  Raise<EICDException>(std::string(spec.name) + " is not available in this build");
+}
+
+bool Pending(const FrameSpec& spec, const ErrText& err) {
+  return RunFrame(spec, err, [&] { return NotAvailable(spec); });
+}
+
+// Exports without an error text still run under the catch-all.
+template <typename F>
+bool Guarded(F&& work) {
+  try {
+    return work();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// ---- Identity and library state ----
+
+SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, "VOZ-UZA"); }
+
+SUITE_EXPORT void DBG_DLL_VERSION(uint8_t* result) { WriteText(result, 255, "0.01"); }
+
+SUITE_EXPORT bool DBG_LOCK() {
+  return Guarded([] { return Driver().busy; });
+}
+
+SUITE_EXPORT bool DBG_SET_SW_SUPPORT_INFO(const TSwSupportInfo* info) {
+  return Guarded([&] {
+    if (!info || info->size != sizeof(TSwSupportInfo)) return false;
+    std::memcpy(&Driver().swSupport, info, sizeof *info);
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_SET_DIRECTORY(const uint8_t*) {
+  Guarded([] {
+    kx::SetDeviceFile(kx::GetDeviceFileName(true));
+    return true;
+  });
+  return true;
+}
+
+SUITE_EXPORT bool DBG_SET_WARNING_CALLBACK(TWarningCallback callback, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET_WARNING_CALLBACK", kBusy), ERR, [&] {
+    Driver().warningCallback = callback;
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_SET_TARGET_ERROR_CALLBACK(TTargetErrorCallback callback, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET_TARGET_ERROR_CALLBACK", kBusy), ERR, [&] {
+    Driver().targetErrorCallback = callback;
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_STARTLOG(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_STARTLOG", 0), ERR, [] { return StartLogBody(); });
+}
+
+SUITE_EXPORT bool DBG_FINISHLOG(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_FINISHLOG", 0), ERR, [] { return FinishLogBody(); });
+}
+
+// ---- Units and sessions ----
+
+SUITE_EXPORT bool DBG_GET_DEVICE_INFO(uint32_t* count, TIcdDeviceEntry* devices) {
+  return Guarded([&] { return GetDeviceInfoBody(count, devices); });
+}
+
+SUITE_EXPORT bool DBG_MIRELO_CHECK() {
+  return Guarded([] { return UnitCheckBody("DBG_MIRELO_CHECK: ENTER", "DBG_MIRELO_CHECK: LEAVE", {0xF9D0, 0xF9D1}); });
+}
+
+SUITE_EXPORT bool DBG_BREVAN_CHECK() {
+  return Guarded([] { return UnitCheckBody("DBG_BREVAN_CHECK: Enter", "DBG_BREVAN_CHECK: Leave", {0xF9D2}); });
+}
+
+SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t) {
+  // Serial ports belong to the serial transport, which this build lacks.
+  return false;
+}
+
+SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION(const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_ESTABLISH_COMMUNICATION", kBusy), ERR);
+}
+
+SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_ESTABLISH_COMMUNICATION1", kBusy, kAnyType, "DBG_ESTABLISH_COMMUNICATION"), ERR);
+}
+
+SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
+  if (!Driver().port) return true;
+  return RunFrame(Frame("DBG_DISCONNECT", kBusy), ERR, [] {
+    DisconnectBody();
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_GET_ICD_INFO(TIcdInfoRecord* info) {
+  return Guarded([&] { return GetIcdInfoBody(info); });
+}
+
+SUITE_EXPORT bool DBG_GET_OPTIONS(TOptionLine*, int32_t* count) {
+  return Guarded([&] {
+    if (count) *count = 0;
+    return false;
+  });
+}
+
+SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t*, TLaunchConnection*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_LAUNCH_CONFIGURATION", 0), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_SLOT(intptr_t, uint8_t* err, int32_t errCapacity) {
+  // Slot selection needs a slot programmer's loader, which no unit kind of
+  // this build has: an open port gets the unit-kind text.
+  if (!Driver().port || !Driver().port->IsOpen()) return false;
+  ERR.Set(kWrongTypeText);
+  return false;
+}
+
+SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] {
+    PulseUnitReset();
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_TEST_COMM(int32_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_TEST_COMM", kBP), ERR);
+}
+
+SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_TEST_ICD", kBPT), ERR); }
+
+SUITE_EXPORT bool DBG_TEST_ICD1(uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_TEST_ICD1", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_REVISION(uint8_t* revision, uint8_t* err, int32_t errCapacity) {
+  constexpr uint8_t kTypes = kAnyType & ~TypeBit(kNoResponse) & ~TypeBit(kBadResponse);
+  FrameSpec spec = Frame("DBG_READ_REVISION", kBPT, kTypes);
+  return RunFrame(spec, ERR, [&] {
+    DriverState& d = Driver();
+    bool hello = IcdTypeIsProgrammer() ? d.programmerBootloaderFlag : d.icdBootloaderFlag;
+    if (hello && revision) *revision = d.helloRevision;
+    if (hello || IcdTypeIsProgrammer()) return true;
+    return NotAvailable(spec);
+  });
+}
+
+SUITE_EXPORT bool DBG_WRITE_REVISION(uint8_t, uint8_t* err, int32_t errCapacity) {
+  FrameSpec spec = Frame("DBG_WRITE_REVISION", kBPT, kType1);
+  return RunFrame(spec, ERR, [&] {
+    if (Driver().icdBootloaderFlag || Driver().programmerBootloaderFlag) return true;
+    return NotAvailable(spec);
+  });
+}
+
+SUITE_EXPORT bool DBG_START_BOOTLOADER(uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_START_BOOTLOADER", kBPT, kType1), ERR);
+}
+
+SUITE_EXPORT bool DBG_SEND_LL_COMMAND(uint8_t, const uint8_t*, uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SEND_LL_COMMAND", kBusy), ERR);
+}
+
+// ---- Firmware ----
+
+SUITE_EXPORT bool DBG_UPDATE_FIRMWARE(const uint8_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_UPDATE_FIRMWARE", kBP), ERR);
+}
+
+SUITE_EXPORT bool DBG_UPDATE_SLAVE_FW(const TSlaveFirmwareRecord*, TSlaveFirmwareResult* result) {
+  uint8_t* text = result ? &result->errorText.length : nullptr;
+  return Pending(Frame("DBG_UPDATE_SLAVE_FW", kBP), ErrText{text, 255});
+}
+
+// ---- Target detection and modes ----
+
+SUITE_EXPORT bool DBG_TEST_TARGET(uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_TEST_TARGET", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8_t, uint8_t* err,
+                                      int32_t errCapacity) {
+  FrameSpec spec = Frame("DBG_GET_TARGET_NAME", kBPT, kPacketTypes | TypeBit(kNoResponse));
+  return RunFrame(spec, ERR, [&] {
+    if (Driver().icdType != kNoResponse) return NotAvailable(spec);
+    WriteText(name, nameCapacity, "");
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_FORCE_CHIP(const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  Guarded([] { return Driver().burnSerialPending = false; });
+  return Pending(Frame("DBG_FORCE_CHIP", kBPT, kPacketTypes, "DBG_FORCE_CHIP_ID"), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET18FJCHIP(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SET18FJCHIP", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_GET_SUPPORTED_TARGETS(uint8_t*, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_GET_SUPPORTED_TARGETS", kBP), ERR);
+}
+
+SUITE_EXPORT bool DBG_GET_DEVICE_ID(uint8_t, uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_GET_DEVICE_ID", kPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_ERASE_MODE(uint8_t, uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SET_ERASE_MODE", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_BURN_MODE(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SET_BURN_MODE", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SET_BREAK_MODE", kBPT), ERR);
+}
+
+// ---- Programming ----
+
+SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t*, uint8_t*, TProgressCallback, uint8_t* err,
+                                          int32_t errCapacity, uint8_t) {
+  return Pending(Frame("DBG_DOWNLOAD_TO_TARGET1", kBP), ERR);
+}
+
+SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
+                                         uint8_t* err, int32_t errCapacity) {
+  return DBG_DOWNLOAD_TO_TARGET1(fileName, debug, progress, err, errCapacity, 1);
+}
+
+SUITE_EXPORT bool DBG_ERASE_CHIP(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_ERASE_CHIP", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_VERIFY_HEX_FILE(const uint8_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_VERIFY_HEX_FILE", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_GET_VERIFICATION_RESULTS(char*, int32_t, uint32_t* length, uint8_t* err) {
+  if (length) *length = 0;
+  return Pending(Frame("DBG_GET_VERIFICATION_RESULTS", kTypeCheck), ErrText{err, 255});
+}
+
+SUITE_EXPORT bool DBG_VERIFY_BLANK(uint8_t, uint8_t, TProgressCallback, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_VERIFY_BLANK", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_CONFIGURATION(uint8_t*, int32_t, uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_CONFIGURATION", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_UPLOAD_FROM_TARGET(const uint8_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_UPLOAD_FROM_TARGET", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_CALC_CHECKSUM(uint16_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_CALC_CHECKSUM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_PROGRAMMING_VOLTAGE(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SET_PROGRAMMING_VOLTAGE", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_ROM(uint8_t, int32_t, int32_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_ROM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_WRITE_ROM(uint8_t, int32_t, int32_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_WRITE_ROM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_EEPROM(uint8_t, uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_EEPROM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_WRITE_EEPROM(uint8_t, uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_WRITE_EEPROM", kBPT), ERR);
+}
+
+SUITE_EXPORT void dbg_test_read_prog_data(int32_t, int32_t, const uint8_t*) {
+  // The program-memory dump needs target detection; without it no file is
+  // written.
+}
+
+// ---- Debugging ----
+
+SUITE_EXPORT bool DBG_RESET(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_RESET", kBPT), ERR); }
+
+SUITE_EXPORT bool DBG_GO1(int32_t*, uint8_t*, uint8_t*, uint8_t* err, int32_t errCapacity, uint8_t) {
+  return Pending(Frame("DBG_GO1", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_GO(int32_t* address, uint8_t* reg, uint8_t* breakHit, uint8_t* err, int32_t errCapacity) {
+  return DBG_GO1(address, reg, breakHit, err, errCapacity, 1);
+}
+
+SUITE_EXPORT bool DBG_GO2(int32_t*, uint16_t*, uint8_t*, uint8_t* err, int32_t errCapacity, uint8_t) {
+  return Pending(Frame("DBG_GO2", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_STEP(int32_t*, uint8_t*, uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_STEP", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_STEP2(int32_t*, uint16_t*, uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_STEP2", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_STOP(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_STOP", kPT), ERR); }
+
+SUITE_EXPORT bool DBG_SET_BREAK1(int32_t, uint8_t* err, int32_t errCapacity, uint8_t, uint8_t) {
+  return Pending(Frame("DBG_SET_BREAK1", kTypeCheck), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_BREAK(int32_t address, uint8_t* err, int32_t errCapacity) {
+  return DBG_SET_BREAK1(address, err, errCapacity, 1, 0);
+}
+
+SUITE_EXPORT bool DBG_CLEAR_BREAK1(int32_t, uint8_t* err, int32_t errCapacity, uint8_t) {
+  return Pending(Frame("DBG_CLEAR_BREAK1", kTypeCheck), ERR);
+}
+
+SUITE_EXPORT bool DBG_CLEAR_BREAK(int32_t address, uint8_t* err, int32_t errCapacity) {
+  return DBG_CLEAR_BREAK1(address, err, errCapacity, 1);
+}
+
+SUITE_EXPORT bool DBG_SET_RAM_BREAK(uint16_t, uint8_t, uint8_t, uint8_t* err, int32_t errCapacity, uint8_t, uint8_t) {
+  return Pending(Frame("DBG_SET_RAM_BREAK", kTypeCheck), ERR);
+}
+
+SUITE_EXPORT bool DBG_CLEAR_RAM_BREAK(uint16_t, uint8_t* err, int32_t errCapacity, uint8_t) {
+  return Pending(Frame("DBG_CLEAR_RAM_BREAK", kTypeCheck), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_RAM(uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_RAM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_WRITE_RAM(uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_WRITE_RAM", kPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_VALID_RAM(uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_VALID_RAM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_STACK(uint16_t*, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_STACK", kPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_HSTACK(uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_HSTACK", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_WRITE_HSTACK(uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_WRITE_HSTACK", kBPT, kPacketTypes, "DBG_WRITE_STACK"), ERR);
+}
+
+SUITE_EXPORT bool DBG_MODIFY_ROM(int32_t, int32_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_MODIFY_ROM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_MODIFY_EEPROM(uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_MODIFY_EEPROM", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_SET_TARGET_OUTPUT(TTargetOutputCallback callback) {
+  return Guarded([&] {
+    if (!IcdTypeUsesPackets()) return false;
+    Driver().targetOutputCallback = callback;
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_SEND_TARGET_INPUT(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_SEND_TARGET_INPUT", kTypeCheck), ERR);
+}
+
+// ---- Target power and measurements ----
+
+SUITE_EXPORT bool DBG_HALT(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_HALT", kBPT), ERR); }
+
+SUITE_EXPORT bool DBG_RUN(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_RUN", kBPT), ERR); }
+
+SUITE_EXPORT bool DBG_MCLR_VDD(uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_MCLR_VDD", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_READ_VDD(uint8_t, double*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_READ_VDD", kPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_GET_CLOCK_SPEED(uint8_t, double*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_GET_CLOCK_SPEED", kBP), ERR);
+}
+
+SUITE_EXPORT bool DBG_CALIBRATE_TARGET(uint16_t*, int32_t, uint8_t* err, int32_t errCapacity, uint8_t) {
+  return Pending(Frame("DBG_CALIBRATE_TARGET", kBP), ERR);
+}
+
+// ---- Production programmer and hardware tests ----
+
+SUITE_EXPORT bool DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t* err,
+                                      int32_t errCapacity) {
+  return Pending(Frame("DBG_TEST_PRODUCTION", kBPT), ERR);
+}
+
+SUITE_EXPORT bool DBG_BREVAN_SET_TARGET(char, uint16_t, uint8_t* err, int32_t errCapacity) {
+  ERR.Set("");
+  FrameSpec spec = Frame("DBG_BREVAN_SET_TARGET", kBP);
+  return RunFrame(spec, ERR, [&] {
+    if (Driver().icdType == kProductionProgrammer) return NotAvailable(spec);
+    ERR.Set(kWrongTypeText);  // kept as true for other units, as callers expect
+    return true;
+  });
+}
+
+SUITE_EXPORT bool DBG_BREVAN_DEACTIVATE(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_BREVAN_DEACTIVATE", kBPT, kType4), ERR);
+}
+
+SUITE_EXPORT bool DBG_BREVAN_BUTTON_PRESSED(uint8_t*, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_BREVAN_BUTTON_PRESSED", kPT, kType4), ERR);
+}
+
+SUITE_EXPORT bool DBG_BREVAN_SET_STATUS(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_BREVAN_SET_STATUS", kBPT, kType4), ERR);
+}
+
+SUITE_EXPORT bool DBG_BREVAN_PRODUCTION(uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_BREVAN_PRODUCTION", kBPT, kType4), ERR);
+}
+
+SUITE_EXPORT bool DBG_BREVAN_BUTTON_CONTROL(uint8_t, uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_BREVAN_BUTTON_CONTROL", kBPT, kType4), ERR);
+}
+
+SUITE_EXPORT bool DBG_BREVAN_PRODUCTION_TEST(uint8_t* err, int32_t errCapacity) {
+  return Pending(Frame("DBG_BREVAN_PRODUCTION_TEST", kBPT, kType4), ERR);
+}
+
+// ---- Slot and gang programmers (no slot programmer in this build) ----
+
+SUITE_EXPORT bool DBG_SET_SLAVE_SS(void*, int32_t) {
+  return Guarded([] {
+    Driver().burnSerialPending = true;
+    LogLine("burntime from exe");
+    return false;
+  });
+}
+
+SUITE_EXPORT bool DBG_GET_SLAVE_STATUS(TSlaveStatusRecord* status, int32_t*) {
+  return Guarded([&] {
+    if (status) {
+      std::memset(status, 0, sizeof *status);
+      status->size = sizeof *status;
+    }
+    return false;
+  });
+}
+
+SUITE_EXPORT bool DBG_TEST_EX(const TTestExRequest*, TTestExResult* result) {
+  return Guarded([&] {
+    if (result) WriteText(&result->resultText.length, 255, "The device doesn't support this test");
+    return false;
+  });
+}

@@ -1,0 +1,13 @@
+// Library start and stop of the driver's shared library.
+#include "icd_bodies.h"
+#include "icd_frame.h"
+
+namespace {
+
+__attribute__((constructor)) void LibraryStart() { icd::Driver(); }
+__attribute__((destructor)) void LibraryStop() {
+  icd::FinishLogBody();
+  icd::ShutdownDriver();
+}
+
+}  // namespace

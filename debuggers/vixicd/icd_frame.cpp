@@ -1,0 +1,155 @@
+#include "icd_frame.h"
+
+#include "icd_errors.h"
+#include "icd_host.h"
+
+namespace icd {
+
+const char kBusyText[] = "Cannot perform command, the ICD is still executing the last command: ";
+const char kNoSessionText[] = "No communication has been established";
+const char kWrongTypeText[] = "Current ICD type does not support this operation";
+
+DriverState::DriverState() {
+  swSupport.size = sizeof(TSwSupportInfo);
+  swSupport.hostVersion = 0x04000000;
+}
+
+namespace {
+std::unique_ptr<DriverState>& Instance() {
+  static std::unique_ptr<DriverState> state;
+  return state;
+}
+}  // namespace
+
+DriverState& Driver() {
+  if (!Instance()) {
+    Instance() = std::make_unique<DriverState>();
+    InstallHostHooks();
+    BindDefaultD2xx();
+  }
+  return *Instance();
+}
+
+void ShutdownDriver() {
+  if (!Instance()) return;
+  DriverState& d = *Instance();
+  d.runningCommand.clear();
+  if (d.port) {
+    try {
+      d.port.reset();
+    } catch (...) {
+    }
+    WaitWithMessages(100);
+  }
+  Instance().reset();
+}
+
+bool TryTakeBusyFlag(const std::string& name) {
+  DriverState& d = Driver();
+  bool wasClear = !d.busy;
+  if (wasClear) d.runningCommand = name;
+  d.busy = true;
+  return wasClear;
+}
+
+void ReleaseBusyFlag() { Driver().busy = false; }
+
+bool IcdTypeUsesPackets() { return Driver().icdType < 8 && (kPacketTypes & TypeBit(Driver().icdType)); }
+bool IcdTypeIsProgrammer() {
+  uint8_t t = Driver().icdType;
+  return t == kProductionProgrammer || t == kSlotProgrammer || t == kGangProgrammer;
+}
+bool IcdTypeIsProductionProgrammer() { return Driver().icdType == kProductionProgrammer; }
+
+void WaitWithMessages(uint64_t ms) {
+  plat::Clock& clock = DriverClock();
+  uint64_t start = clock.NowMs();
+  for (uint64_t elapsed = 0; elapsed < ms; elapsed = clock.NowMs() - start) {
+    clock.SleepMs(std::min<uint64_t>(ms - elapsed, 10));
+    PumpHostMessages();
+  }
+}
+
+void SleepPlain(uint64_t ms) { DriverClock().SleepMs(ms); }
+
+TicdDevicePort& DevicePort() {
+  if (!Driver().port) Raise<EICDException>(kNoSessionText);
+  return *Driver().port;
+}
+
+void SetLinkBaud19200() { DevicePort().SetBaud(19200); }
+
+void PulseUnitReset() {
+  TicdDevicePort& port = DevicePort();
+  port.SetBaud(19200);
+  port.PurgeTx();
+  port.PurgeRx();
+  WaitWithMessages(100);
+  port.SetDtr(false);
+  WaitWithMessages(100);
+  port.SetDtr(true);
+}
+
+std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs) {
+  if (!port.WaitForBytes(count, timeoutMs)) return std::string();
+  return port.Read(count);
+}
+
+std::string ReadPortCount(size_t count, uint64_t timeoutMs) {
+  return ReadCountWithTimeout(DevicePort(), count, timeoutMs);
+}
+
+std::string PascalText(const uint8_t* text) {
+  if (!text) return std::string();
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void WriteText(uint8_t* buffer, int32_t capacity, const std::string& text) {
+  if (!buffer) return;
+  size_t n = std::min<size_t>(text.size(), size_t(std::max<int32_t>(capacity, 0)));
+  n = std::min<size_t>(n, 255);
+  buffer[0] = uint8_t(n);
+  std::copy(text.begin(), text.begin() + long(n), buffer + 1);
+}
+
+namespace {
+
+bool CheckSteps(const FrameSpec& spec, const ErrText& err) {
+  DriverState& d = Driver();
+  if ((spec.steps & kPort) && !d.port) {
+    err.Set(kNoSessionText);
+    return false;
+  }
+  if ((spec.steps & kTypeCheck) && !(d.icdType < 8 && (spec.allowedTypes & TypeBit(d.icdType)))) {
+    err.Set(kWrongTypeText);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body) {
+  bool locked = false;
+  bool result = false;
+  try {
+    if (spec.steps & kBusy) {
+      if (!TryTakeBusyFlag(spec.lockName)) {
+        err.Set(kBusyText + Driver().runningCommand);
+        return false;
+      }
+      locked = true;
+    }
+    result = CheckSteps(spec, err) && body();
+  } catch (const std::exception& e) {
+    err.Set(e.what());
+    result = false;
+  } catch (...) {
+    err.Set(std::string("Internal error in ") + spec.name);
+    result = false;
+  }
+  if (locked) ReleaseBusyFlag();
+  return result;
+}
+
+}  // namespace icd

@@ -1,0 +1,121 @@
+#pragma once
+// The frame every export passes through: the driver-wide state, the busy
+// lock that allows one operation at a time, the session and unit-kind
+// checks, the error-text convention and the waits that keep the host
+// responsive.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "d2comm.h"
+#include "dbg_api.h"
+
+namespace icd {
+
+// The kind of the attached unit.
+enum TIcdType : uint8_t {
+  kNoResponse = 0,
+  kIcd = 1,
+  kFirmwareMustReload = 2,
+  kBadResponse = 3,
+  kProductionProgrammer = 4,
+  kBootloaderRunning = 5,
+  kSlotProgrammer = 6,
+  kGangProgrammer = 7,
+};
+
+// The session's open link to a unit.
+class TicdDevicePort : public TD2Comm {};
+
+struct DriverState {
+  bool busy = false;
+  std::string runningCommand;
+  std::unique_ptr<TicdDevicePort> port;
+  uint8_t icdType = kNoResponse;
+  TWarningCallback warningCallback = nullptr;
+  TTargetErrorCallback targetErrorCallback = nullptr;
+  TTargetOutputCallback targetOutputCallback = nullptr;
+  TSwSupportInfo swSupport{};
+  std::string firmwareVersion = "Unknown";
+  std::string targetName = "Unknown";
+  uint32_t linkSpeed = 115200;
+  bool burnSerialPending = false;
+  // Left by the last probe of the link.
+  bool programmerBootloaderFlag = false;
+  bool icdBootloaderFlag = false;
+  uint8_t helloRevision = 0;
+  std::string slotHelloText;
+  // Kept by the firmware-version command.
+  uint8_t firmwareMajor = 0;
+  uint8_t firmwareMinor = 0;
+
+  DriverState();
+};
+
+// The one driver state, created on first use.
+DriverState& Driver();
+// Library stop: frees the port (after which the unit gets 100 ms).
+void ShutdownDriver();
+
+bool TryTakeBusyFlag(const std::string& name);
+void ReleaseBusyFlag();
+bool IcdTypeUsesPackets();
+bool IcdTypeIsProgrammer();
+bool IcdTypeIsProductionProgrammer();
+
+// Waits, processing the host's messages; 0 ms returns at once.
+void WaitWithMessages(uint64_t ms);
+// Waits without pumping.
+void SleepPlain(uint64_t ms);
+void SetLinkBaud19200();
+void PulseUnitReset();
+std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs);
+std::string ReadPortCount(size_t count, uint64_t timeoutMs);
+// The session's port; "No communication has been established" without one.
+TicdDevicePort& DevicePort();
+
+// Length-prefixed texts.
+std::string PascalText(const uint8_t* text);
+void WriteText(uint8_t* buffer, int32_t capacity, const std::string& text);
+
+// An export's error text.
+struct ErrText {
+  uint8_t* buffer = nullptr;
+  int32_t capacity = 0;
+  void Set(const std::string& text) const { WriteText(buffer, capacity, text.substr(0, 255)); }
+};
+
+// The frame steps of one export.
+enum FrameStep : uint32_t {
+  kBusy = 1,      // BeginDriverCommand under the lock name
+  kPort = 2,      // CheckDevicePortOpen
+  kTypeCheck = 4  // the ICD type must be in the allowed set
+};
+
+struct FrameSpec {
+  const char* name;      // the export
+  const char* lockName;  // the busy-lock name (the export's own unless stated)
+  uint32_t steps;
+  uint8_t allowedTypes;  // bit n: ICD type n
+};
+
+constexpr uint8_t TypeBit(int type) { return uint8_t(1u << type); }
+constexpr uint8_t kPacketTypes = TypeBit(kIcd) | TypeBit(kProductionProgrammer) | TypeBit(kSlotProgrammer) |
+                                 TypeBit(kGangProgrammer);
+
+constexpr FrameSpec Frame(const char* name, uint32_t steps, uint8_t types = kPacketTypes,
+                          const char* lockName = nullptr) {
+  return FrameSpec{name, lockName ? lockName : name, steps, types};
+}
+
+extern const char kBusyText[];
+extern const char kNoSessionText[];
+extern const char kWrongTypeText[];
+
+// Runs `body` inside the frame: lock, session and type checks, then the
+// body; every failure (also one that is no exception of the family) becomes
+// the error text and false, and a taken lock is always released.
+bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body);
+
+}  // namespace icd

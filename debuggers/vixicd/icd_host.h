@@ -1,0 +1,28 @@
+#pragma once
+// What the host lends the driver: its message pump and, optionally, its
+// clock. A host program may export two functions of fixed names:
+//
+//   extern "C" void suite_host_pump(void);
+//       processes the host's pending messages;
+//   extern "C" uint64_t suite_host_clock(uint32_t sleep_ms);
+//       sleeps sleep_ms milliseconds (0: not at all) and returns the
+//       host's monotonic milliseconds.
+//
+// Without them nothing is pumped and the system clock is used. Tests that
+// link the driver directly set the pump and install a clock themselves.
+#include <cstdint>
+#include <functional>
+
+#include "platform/clock.h"
+
+namespace icd {
+
+// Looks up the two host functions and installs them (library start).
+void InstallHostHooks();
+void SetMessagePump(std::function<void()> pump);
+void PumpHostMessages();
+// True while the host's pump runs (a host handler runs nested in a wait).
+bool InsideHostPump();
+inline plat::Clock& DriverClock() { return plat::GetClock(); }
+
+}  // namespace icd

@@ -1,0 +1,51 @@
+#pragma once
+// The packet link to the packet-protocol units: framing with the XOR
+// check, acknowledgements, resends, reply checks, the user stream and the
+// probe of what answers after a unit reset. Works on the session's port.
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace icd {
+
+struct VixPacket {
+  std::string data;    // length byte, code, payload
+  uint8_t checksum = 0;
+  uint16_t length = 0; // payload length + 1
+};
+
+struct UnpackedReply {
+  uint8_t code = 0;
+  std::string payload;
+};
+
+using CodeSet = std::bitset<256>;
+
+void BuildPacket(VixPacket& packet, uint8_t code, const std::string& payload);
+uint8_t PacketChecksum(const VixPacket& packet);
+// The bytes on the wire: start byte, length byte(s), code, payload, checksum.
+std::string FramePacket(const VixPacket& packet);
+UnpackedReply UnpackReply(const VixPacket& packet);
+
+void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs = 1000);
+bool ReceivePacket(VixPacket& packet, uint64_t timeoutMs);
+bool ReceiveReply(VixPacket& packet, uint8_t& first, uint64_t timeoutMs);
+void ExpectReply(uint8_t code, uint64_t timeoutMs, VixPacket& packet);
+void ExpectReplyFromSet(const CodeSet& codes, uint64_t timeoutMs, VixPacket& packet);
+void SendAndExpect(const VixPacket& command, uint8_t code, uint64_t timeoutMs, VixPacket& reply);
+void SendUserStreamByte(uint8_t b);
+
+uint8_t ProbeUnit();
+uint8_t ProbeProgrammerBootloader();
+uint8_t ProbeIcdBootloader();
+uint8_t PollButtonPress();
+
+uint8_t BaudToCode(uint32_t rate);  // 255 for a rate without a code
+uint32_t CodeToBaud(uint8_t code);  // 0 for a code without a rate
+
+// EICDVixNoRsp with what the port still holds.
+[[noreturn]] void RaiseNoResponse(const std::string& message);
+
+extern const char kNestedExchangeText[];
+
+}  // namespace icd

@@ -1,0 +1,40 @@
+#include "fixture.h"
+
+#include "d2xx.h"
+#include "icd_host.h"
+
+namespace dbgtest {
+
+void DriverTest::SetUp() {
+  scoped = std::make_unique<plat::ScopedClock>(&clock);
+  icd::Driver();
+  bench.Reset();
+  icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
+}
+
+void DriverTest::TearDown() {
+  icd::SetMessagePump(nullptr);
+  icd::ShutdownDriver();
+  bench.Reset();
+  scoped.reset();
+}
+
+std::shared_ptr<debugunit::Unit> DriverTest::Attach(debugunit::UnitSettings settings) {
+  auto unit = std::make_shared<debugunit::Unit>(settings);
+  bench.Attach(unit);
+  return unit;
+}
+
+std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings settings, uint8_t icdType) {
+  auto unit = Attach(settings);
+  icd::DriverState& d = icd::Driver();
+  d.port = std::make_unique<icd::TicdDevicePort>();
+  EXPECT_TRUE(d.port->OpenByIndex(0));
+  d.port->SetBaud(19200);  // the rate of a unit after its reset
+  d.icdType = icdType;
+  return unit;
+}
+
+std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
+
+}  // namespace dbgtest

@@ -1,0 +1,38 @@
+#pragma once
+// The driver linked in-process over the simulated bridge, on virtual time.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "debugunit.h"
+#include "icd_frame.h"
+#include "platform/clock.h"
+
+namespace dbgtest {
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Attaches a unit and opens the session's port on it, as a session opening
+  // leaves it (type 1 = ICD unless given).
+  std::shared_ptr<debugunit::Unit> OpenSession(debugunit::UnitSettings settings = {}, uint8_t icdType = icd::kIcd);
+  std::shared_ptr<debugunit::Unit> Attach(debugunit::UnitSettings settings = {});
+
+  plat::FakeClock clock;
+  std::unique_ptr<plat::ScopedClock> scoped;
+  debugunit::Bench& bench = debugunit::TheBench();
+};
+
+// An error-text buffer with its capacity.
+struct Err {
+  uint8_t bytes[256] = {};
+  int32_t capacity = 255;
+  std::string Text() const { return std::string(reinterpret_cast<const char*>(bytes + 1), bytes[0]); }
+};
+
+std::string Text(const uint8_t* pascal);
+
+}  // namespace dbgtest

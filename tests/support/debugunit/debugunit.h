@@ -1,0 +1,208 @@
+#pragma once
+// A simulated debugger unit for the driver's tests: the unit's side of the
+// serial line behind its USB bridge, its firmware (packet link, unit
+// commands, reset and baud handling) and a record of what happened.
+//
+// It is written from the protocol description alone and shares no code with
+// the driver, so that a misreading on one side does not pass on both.
+//
+// Time: everything happens on the suite's clock (plat::GetClock()); the
+// unit catches up with the clock whenever the host looks at the line.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "target.h"
+
+namespace debugunit {
+
+using Bytes = std::string;
+
+enum class Personality {
+  IcdFirmware,          // hello 0x90 after a reset
+  IcdBootloader,        // hello 0xE4; 0xB0 starts the firmware when it has one
+  ProgrammerFirmware,   // production programmer: hello 0xA1
+  ProgrammerBootloader, // hello 0xE1; 0xB0 starts the firmware when it has one
+  Silent,               // never says anything
+  BadHello,             // answers a reset with an unknown reply code
+};
+
+// One fault, armed for the next matching event.
+enum class Fault {
+  None,
+  LoseHostBytes,        // the last `count` bytes of the host's next write never arrive
+  LoseUnitBytes,        // the next `count` bytes to the host are lost
+  FlipBit,              // the next reply frame has one bit flipped
+  Silence,              // commands are taken in but never acknowledged or answered
+  WrongCode,            // the next `count` replies carry the code plus one
+  BadCommandCode,       // the next `count` replies are 0xFF
+  Garbage,              // the next reply is replaced by `count` garbage bytes
+  UnsolicitedPacket,    // a button packet is sent before the next acknowledgement
+  NakFirstFrame,        // the next good frame is answered 0x05 once
+  WithholdAck,          // the next frame is taken in but never acknowledged
+  NoReply,              // the next `count` commands are acknowledged but not answered
+  Unplug,               // the bridge disappears (every bridge call fails)
+};
+
+struct UnitSettings {
+  Personality personality = Personality::IcdFirmware;
+  uint8_t major = 2, minor = 0x50, extra = 0;  // firmware version reply
+  uint8_t bootMajor = 1, bootMinor = 0x02;     // bootloader hello
+  uint8_t hardwareRevision = 0xC3;             // bootloader hello and EEPROM byte 0
+  bool bootloaderHasFirmware = true;
+  // Reply to 0x1B: 0 = the unit does not know the command (0xFF), a value
+  // below 256 one byte, else two bytes.
+  uint16_t maxPacketSize = 0x0100;
+  uint8_t supportedFamilies = 7;
+  uint32_t helloDelayMs = 20;  // from the end of the reset to the hello
+  uint32_t latencyMs = 2;      // the bridge holds received bytes this long
+  uint32_t ackTimeoutMs = 1000;
+  uint32_t stallMs = 50;       // an incomplete frame is refused after this
+  // The fastest rate the unit's line works at: above it the link test fails.
+  uint32_t failsAbove = 0;     // 0: no limit
+};
+
+// What the unit saw and did.
+struct Record {
+  struct Command {
+    uint8_t code;
+    Bytes payload;
+    uint64_t atMs;
+  };
+  std::vector<Command> commands;  // every good frame from the host
+  std::vector<uint32_t> baudRates;  // unit rate changes, in order
+  std::vector<bool> dtrEdges;       // DTR states set by the host
+  std::vector<uint32_t> hostBaudRates;
+  int resets = 0;
+  int naksSent = 0;
+  int naksReceived = 0;
+  int resends = 0;
+  bool vppOn = false;
+};
+
+class Unit {
+ public:
+  explicit Unit(UnitSettings settings = {});
+  ~Unit();
+
+  // ---- the host's side of the bridge ----
+  void HostWrite(const Bytes& bytes);
+  // Bytes the bridge holds for the host now.
+  size_t HostQueued();
+  Bytes HostRead(size_t max);
+  void SetHostBaud(uint32_t rate);
+  void SetDtr(bool on);
+  void SetRts(bool on) { rts_ = on; }
+  bool Rts() const { return rts_; }
+  void PurgeHostRx();
+  void PurgeHostTx();
+  uint32_t ModemStatus() const { return 0x10 | 0x20; }
+
+  // ---- the test's side ----
+  void Arm(Fault fault, int count = 1);
+  bool Unplugged() const { return unplugged_; }
+  void Replug() { unplugged_ = false; }
+  // Powers the unit up as after plugging in: it says hello at 19200 baud.
+  void PowerUp();
+  const Record& GetRecord() const { return record_; }
+  UnitSettings& Settings() { return settings_; }
+  uint32_t UnitBaud() const { return unitBaud_; }
+  // Bytes of the unit's data EEPROM and ROM.
+  std::vector<uint8_t>& Eeprom() { return eeprom_; }
+  std::vector<uint8_t>& Rom() { return rom_; }
+  // Queues a packet the unit sends on its own (hello, button, stop ...).
+  void SendUnsolicited(uint8_t code, const Bytes& payload);
+  // Puts raw bytes on the unit's line (garbage, user-stream messages).
+  void SendRaw(const Bytes& bytes);
+  // Catches up with the clock.
+  void Service();
+  // The chip on the unit's target socket.
+  void AttachTarget(std::unique_ptr<Target> target) { target_ = std::move(target); }
+  Target* GetTarget() { return target_.get(); }
+  uint8_t AccessMode() const { return accessMode_; }
+
+ private:
+  struct Timed {
+    uint64_t atUs;
+    uint8_t byte;
+  };
+  enum class RxState { Idle, Length, LongLength1, LongLength2, Body, Checksum, UserStream };
+
+  uint64_t NowUs() const;
+  uint64_t ByteTimeUs(uint32_t rate) const { return 10000000ull / rate; }
+  void Emit(const Bytes& bytes);  // the unit puts bytes on its line now
+  void EmitFrame(uint8_t code, const Bytes& payload);
+  void Reply(uint8_t code, const Bytes& payload);
+  void ReceiveByte(uint8_t b);
+  void FrameComplete();
+  void ResetParser() { rx_ = RxState::Idle; body_.clear(); }
+  void Execute(uint8_t code, const Bytes& payload);
+  bool ExecuteTarget(uint8_t code, const Bytes& payload);
+  void ReplyStatus();
+  void Hello();
+  void RunTimers();
+  bool TakeFault(Fault fault);
+
+  UnitSettings settings_;
+  Record record_;
+  uint32_t unitBaud_ = 19200;
+  uint32_t hostBaud_ = 19200;
+  bool dtr_ = false, rts_ = false;
+  bool unplugged_ = false;
+  bool firmwareRunning_ = true;  // false while a bootloader personality waits
+  bool listening_ = false;
+  uint64_t nowUs_ = 0;           // how far the unit has run
+  uint64_t hostLineFreeUs_ = 0;  // host-to-unit line busy until then
+  uint64_t unitLineFreeUs_ = 0;  // unit-to-host line busy until then
+  std::deque<Timed> toUnit_;
+  std::deque<Timed> toHost_;     // visible to the host from atUs on
+  RxState rx_ = RxState::Idle;
+  uint32_t expected_ = 0;
+  Bytes body_;                   // length byte(s), code, payload as received
+  uint64_t frameStartUs_ = 0;   // the last byte of a frame being read
+  Bytes pendingReply_;           // the last frame sent, until the host acknowledges it
+  uint64_t pendingSinceUs_ = 0;
+  uint64_t helloAtUs_ = 0;       // 0: no hello scheduled
+  uint32_t baudAfterReply_ = 0;  // a baud change waits for the reply to go out
+  uint64_t baudAtUs_ = 0;
+  Fault armed_ = Fault::None;
+  int armedCount_ = 0;
+  std::vector<uint8_t> eeprom_;
+  std::vector<uint8_t> rom_;
+  std::unique_ptr<Target> target_;
+  uint8_t accessMode_ = 255;
+};
+
+// ---- the stand-in bridge library over simulated units ----
+
+struct VirtualDevice {
+  uint16_t vendorId = 0x0403;
+  uint16_t productId = 0xF9D0;
+  std::string description = "Vix Mirelo";
+  std::string serial = "MI000001";
+  std::string manufacturer = "Vix";
+  std::shared_ptr<Unit> unit;  // none: a device that answers nothing
+  bool openFails = false;
+};
+
+// The attached devices and the bridge calls the driver made.
+class Bench {
+ public:
+  std::vector<VirtualDevice> devices;
+  std::vector<std::string> calls;  // "FT_Open 0", "FT_SetBaudRate 19200" ...
+  // A name the provider leaves out (tests a provider that lacks one).
+  std::string missingName;
+  int openHandles = 0;
+
+  void Reset();
+  VirtualDevice& Attach(std::shared_ptr<Unit> unit, VirtualDevice device = {});
+};
+
+Bench& TheBench();
+// The provider's FT_* functions by name, as the driver binds them.
+void* BridgeSymbol(const char* name);
+
+}  // namespace debugunit

@@ -1,0 +1,151 @@
+#include "target.h"
+
+#include "kx_chipr.h"
+#include "pic12_parts.h"
+#include "pic12_sim.h"
+
+namespace debugunit {
+
+namespace {
+
+// The access modes by programming algorithm: the first with program mode
+// 0, the second otherwise (255: none).
+constexpr uint8_t kModes[49][2] = {
+    {255, 255}, {17, 16}, {19, 18}, {40, 43}, {41, 44}, {42, 45}, {20, 255}, {23, 255}, {22, 21}, {27, 4},
+    {45, 24},   {26, 25}, {28, 255}, {31, 255}, {32, 46}, {33, 47}, {29, 128}, {34, 48}, {0, 255}, {1, 255},
+    {64, 255},  {2, 255}, {36, 255}, {35, 255}, {3, 255}, {7, 255}, {5, 255}, {6, 255}, {8, 15}, {9, 30},
+    {37, 49},   {38, 50}, {10, 255}, {39, 255}, {11, 255}, {12, 255}, {52, 255}, {13, 255}, {14, 255}, {65, 255},
+    {66, 255},  {67, 255}, {55, 54}, {9, 255}, {57, 56}, {59, 58}, {130, 131}, {129, 255}, {255, 255}};
+
+// Where each family keeps its device id.
+uint32_t DeviceIdAddress(uint8_t family) {
+  switch (family) {
+    case 1: return 0x2006;
+    case 3: return 0x3FFFFE;
+    case 6: return 0xFF0000;
+    default: return 0xFFFFFFFF;  // the 12-bit core has none
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Target> Target::FromDatabase(const std::string& partName) {
+  kx::TDeviceFileRecord record;
+  if (!kx::FindDeviceRecord(partName, record) || record.Name() != partName) return nullptr;
+  return std::make_unique<Target>(kx::TChipRecord(record));
+}
+
+Target::Target(const kx::TChipRecord& record)
+    : name_(record.Name()),
+      family_(record.FamilyCode()),
+      programUnits_(record.ProgramWords()),
+      deviceId_(record.U16(kx::chip::kHwDeviceId)),
+      algorithm_(record.U8(kx::chip::kProgramming)),
+      eeprom_(256, 0xFF) {
+  std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
+  if (family_ == 0) part_ = pic12::FindPart(shortName);
+  if (part_) sim_ = std::make_unique<pic12::Simulator>(*part_);
+}
+
+Target::~Target() = default;
+
+bool Target::AccessModeFits(uint8_t mode) const {
+  if (algorithm_ >= 49) return false;
+  return mode != 255 && (kModes[algorithm_][0] == mode || kModes[algorithm_][1] == mode);
+}
+
+uint32_t Target::ErasedValue() const {
+  switch (family_) {
+    case 0: return 0xFFF;
+    case 3: return 0xFF;
+    case 6: return 0xFFFF;
+    default: return 0x3FFF;
+  }
+}
+
+uint32_t Target::ConfigAddress() const { return family_ == 0 ? 0xFFF : 0x2007; }
+
+bool Target::CodeProtected() const {
+  auto config = memory_.find(ConfigAddress());
+  if (config == memory_.end()) return false;
+  if (family_ == 0) return !(config->second & 0x008);
+  if (family_ == 1) return (config->second & 0x3000) != 0x3000;
+  return false;
+}
+
+uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) const {
+  if (address == DeviceIdAddress(family_)) {
+    // Only a powered target in its own access mode shows its id.
+    if (!powered || !AccessModeFits(accessMode)) return family_ == 1 ? 0x3FFF : family_ == 3 ? 0xFF : 0;
+    return deviceId_;
+  }
+  if (!powered) return 0;
+  if (address < programUnits_ && CodeProtected()) return 0;
+  auto it = memory_.find(address);
+  return it == memory_.end() ? ErasedValue() : it->second;
+}
+
+void Target::WriteUnit(uint32_t address, uint32_t value) {
+  if (address < programUnits_ && CodeProtected()) return;  // a protected part keeps its code
+  memory_[address] = value & ErasedValue();
+}
+
+void Target::Erase(uint8_t kind) {
+  if (kind == 1 || kind == 2) std::fill(eeprom_.begin(), eeprom_.end(), 0xFF);
+  if (kind == 2) memory_.clear();
+  if (kind == 0 && !CodeProtected()) {
+    for (auto it = memory_.begin(); it != memory_.end();) it = it->first < programUnits_ ? memory_.erase(it) : ++it;
+  }
+}
+
+std::map<uint32_t, uint32_t> Target::ProgramImage() const {
+  std::map<uint32_t, uint32_t> image;
+  for (const auto& [address, value] : memory_)
+    if (address < programUnits_) image[address] = value;
+  return image;
+}
+
+void Target::ResetForDebug() {
+  if (!sim_) return;
+  pic12::ProgramWords words;
+  for (const auto& [address, value] : ProgramImage()) words[address] = uint16_t(value);
+  sim_->Load(pic12::WithResetWord(*part_, words));
+  sim_->Step();  // the reset word: the core goes on at 0
+  running_ = false;
+}
+
+uint32_t Target::Pc() const { return sim_ ? sim_->pc : 0; }
+
+void Target::Step() {
+  if (sim_) sim_->Step();
+}
+
+void Target::Continue(uint32_t goAddress, uint64_t nowUs) {
+  running_ = sim_ != nullptr;
+  goAddress_ = goAddress;
+  lastUs_ = nowUs;
+  if (running_) sim_->Step();  // leave the current address first
+}
+
+bool Target::RunUntil(uint64_t nowUs) {
+  if (!running_) return false;
+  // One instruction a microsecond (a 4 MHz clock).
+  for (; lastUs_ < nowUs; ++lastUs_) {
+    uint32_t pc = sim_->pc;
+    auto word = memory_.find(pc);
+    bool trap = word != memory_.end() && word->second == trapOpcode;
+    if (pc == goAddress_ || trap || !sim_->Step()) {
+      running_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint8_t Target::ReadRam(uint32_t address) const { return sim_ ? sim_->ReadRegister(int(address)) : 0; }
+
+void Target::WriteRam(uint32_t address, uint8_t value) {
+  if (sim_) sim_->WriteRegister(int(address), value);
+}
+
+}  // namespace debugunit

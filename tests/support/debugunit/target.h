@@ -1,0 +1,79 @@
+#pragma once
+// The target chip behind the simulated unit: program memory, data EEPROM,
+// configuration and ID words and the device id, by family, taken from a
+// part record of the device database. 12-bit targets also run: they
+// execute on the rig's own 12-bit simulator.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kx {
+struct TChipRecord;
+}
+namespace pic12 {
+class Simulator;
+struct Part;
+}
+
+namespace debugunit {
+
+class Target {
+ public:
+  // The part of that name in the current device database; none when unknown.
+  static std::unique_ptr<Target> FromDatabase(const std::string& partName);
+  explicit Target(const kx::TChipRecord& record);
+  ~Target();
+
+  const std::string& Name() const { return name_; }
+  uint8_t Family() const { return family_; }
+  uint16_t DeviceId() const { return deviceId_; }
+  // The access modes (command 0x41) that fit the part.
+  bool AccessModeFits(uint8_t mode) const;
+
+  // Memory by address unit: words for the 12- and 14-bit cores, bytes for
+  // PIC18, 16-bit units for the 24-bit family. Unwritten units read erased.
+  uint32_t ReadUnit(uint32_t address, bool powered, uint8_t accessMode) const;
+  void WriteUnit(uint32_t address, uint32_t value);
+  uint32_t ErasedValue() const;
+  uint32_t UnitBytes() const { return family_ == 3 ? 1 : 2; }
+  void Erase(uint8_t kind);  // 0 program, 1 data EEPROM, 2 everything
+  bool CodeProtected() const;
+  std::vector<uint8_t>& Eeprom() { return eeprom_; }
+
+  // ---- running (12-bit parts) ----
+  bool CanRun() const { return part_ != nullptr; }
+  void ResetForDebug();
+  uint32_t Pc() const;
+  void Step();
+  bool Running() const { return running_; }
+  // Runs until `goAddress` or a trap opcode; StopIfDue executes what the
+  // elapsed time allows and answers whether the target stopped.
+  void Continue(uint32_t goAddress, uint64_t nowUs);
+  bool RunUntil(uint64_t nowUs);
+  void Halt() { running_ = false; }
+  uint8_t ReadRam(uint32_t address) const;
+  void WriteRam(uint32_t address, uint8_t value);
+  uint16_t trapOpcode = 0x0061;
+
+ private:
+  uint32_t ConfigAddress() const;
+  std::map<uint32_t, uint32_t> ProgramImage() const;
+
+  std::string name_;
+  uint8_t family_ = 0;
+  uint32_t programUnits_ = 0;
+  uint16_t deviceId_ = 0;
+  uint8_t algorithm_ = 0;
+  std::map<uint32_t, uint32_t> memory_;  // written units
+  std::vector<uint8_t> eeprom_;
+  const pic12::Part* part_ = nullptr;
+  std::unique_ptr<pic12::Simulator> sim_;
+  bool running_ = false;
+  uint32_t goAddress_ = 0;
+  uint64_t lastUs_ = 0;
+};
+
+}  // namespace debugunit

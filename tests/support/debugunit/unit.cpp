@@ -1,0 +1,317 @@
+// The simulated unit's line and link: bytes in time on both directions of
+// the serial line, the unit's frame reader, acknowledgements, resends and
+// the reset and baud behaviour.
+#include <algorithm>
+
+#include "debugunit.h"
+#include "platform/clock.h"
+
+namespace debugunit {
+
+namespace {
+
+constexpr uint8_t kStart = 0x04, kNak = 0x05, kAck = 0x06, kDone = 0x07, kUserStream = 0x08;
+
+// What a byte looks like after crossing a line whose ends disagree on the rate.
+uint8_t Garbled(uint8_t b) { return uint8_t(~b ^ 0x24); }
+
+uint8_t Xor(const Bytes& bytes) {
+  uint8_t x = 0;
+  for (char c : bytes) x ^= uint8_t(c);
+  return x;
+}
+
+}  // namespace
+
+Unit::Unit(UnitSettings settings) : settings_(settings), eeprom_(256, 0xFF), rom_(0x8000, 0xFF) {
+  eeprom_[0] = settings_.hardwareRevision;
+  nowUs_ = NowUs();
+  listening_ = true;
+  firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
+                     settings_.personality != Personality::ProgrammerBootloader;
+}
+
+Unit::~Unit() = default;
+
+uint64_t Unit::NowUs() const { return plat::GetClock().NowMs() * 1000; }
+
+void Unit::PowerUp() {
+  Service();
+  unitBaud_ = 19200;
+  helloAtUs_ = nowUs_ + settings_.helloDelayMs * 1000ull;
+}
+
+// ---- the line ----
+
+void Unit::HostWrite(const Bytes& bytes) {
+  Service();
+  if (unplugged_) return;
+  size_t keep = bytes.size();
+  if (armed_ == Fault::LoseHostBytes) {
+    keep -= std::min<size_t>(size_t(armedCount_), keep);
+    armed_ = Fault::None;
+    armedCount_ = 0;
+  }
+  for (char c : bytes.substr(0, keep)) {
+    uint64_t start = std::max(nowUs_, hostLineFreeUs_);
+    hostLineFreeUs_ = start + ByteTimeUs(hostBaud_);
+    uint8_t b = uint8_t(c);
+    toUnit_.push_back({hostLineFreeUs_, hostBaud_ == unitBaud_ ? b : Garbled(b)});
+  }
+}
+
+void Unit::Emit(const Bytes& bytes) {
+  for (char c : bytes) {
+    if (armed_ == Fault::LoseUnitBytes && TakeFault(Fault::LoseUnitBytes)) continue;
+    uint64_t start = std::max(nowUs_, unitLineFreeUs_);
+    unitLineFreeUs_ = start + ByteTimeUs(unitBaud_);
+    uint8_t b = uint8_t(c);
+    toHost_.push_back({unitLineFreeUs_ + settings_.latencyMs * 1000ull, hostBaud_ == unitBaud_ ? b : Garbled(b)});
+  }
+}
+
+size_t Unit::HostQueued() {
+  Service();
+  if (unplugged_) return 0;
+  uint64_t now = NowUs();
+  return size_t(std::count_if(toHost_.begin(), toHost_.end(), [now](const Timed& t) { return t.atUs <= now; }));
+}
+
+Bytes Unit::HostRead(size_t max) {
+  size_t n = std::min(max, HostQueued());
+  Bytes bytes;
+  for (size_t i = 0; i < n; ++i) {
+    bytes += char(toHost_.front().byte);
+    toHost_.pop_front();
+  }
+  return bytes;
+}
+
+void Unit::SetHostBaud(uint32_t rate) {
+  Service();
+  hostBaud_ = rate;
+  record_.hostBaudRates.push_back(rate);
+}
+
+void Unit::SetDtr(bool on) {
+  Service();
+  record_.dtrEdges.push_back(on);
+  bool rising = !dtr_ && on;
+  dtr_ = on;
+  if (!rising) return;
+  // DTR back on after a drop resets the unit: it restarts at 19200 baud
+  // and says hello.
+  ++record_.resets;
+  unitBaud_ = 19200;
+  record_.baudRates.push_back(unitBaud_);
+  ResetParser();
+  pendingReply_.clear();
+  baudAfterReply_ = 0;
+  firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
+                     settings_.personality != Personality::ProgrammerBootloader;
+  helloAtUs_ = nowUs_ + settings_.helloDelayMs * 1000ull;
+}
+
+void Unit::PurgeHostRx() {
+  Service();
+  uint64_t now = NowUs();
+  toHost_.erase(std::remove_if(toHost_.begin(), toHost_.end(), [now](const Timed& t) { return t.atUs <= now; }),
+                toHost_.end());
+}
+
+void Unit::PurgeHostTx() { Service(); }
+
+void Unit::Arm(Fault fault, int count) {
+  Service();
+  if (fault == Fault::Unplug) {
+    unplugged_ = true;
+    toHost_.clear();
+    toUnit_.clear();
+    return;
+  }
+  armed_ = fault;
+  armedCount_ = count;
+}
+
+bool Unit::TakeFault(Fault fault) {
+  if (armed_ != fault || armedCount_ <= 0) return false;
+  if (--armedCount_ == 0) armed_ = Fault::None;
+  return true;
+}
+
+// ---- running the unit up to the clock ----
+
+void Unit::Service() {
+  uint64_t target = NowUs();
+  for (;;) {
+    uint64_t next = target + 1;
+    if (!toUnit_.empty()) next = std::min(next, toUnit_.front().atUs);
+    if (helloAtUs_) next = std::min(next, helloAtUs_);
+    if (rx_ != RxState::Idle) next = std::min(next, frameStartUs_ + uint64_t(settings_.stallMs) * 1000);
+    if (!pendingReply_.empty()) next = std::min(next, pendingSinceUs_ + uint64_t(settings_.ackTimeoutMs) * 1000);
+    if (baudAfterReply_) next = std::min(next, baudAtUs_);
+    if (next > target) break;
+    nowUs_ = std::max(nowUs_, next);
+    if (!toUnit_.empty() && toUnit_.front().atUs == next) {
+      uint8_t b = toUnit_.front().byte;
+      toUnit_.pop_front();
+      ReceiveByte(b);
+    } else {
+      RunTimers();
+    }
+  }
+  nowUs_ = std::max(nowUs_, target);
+  // A running target stops at its go address or a trap and says so.
+  if (target_ && target_->RunUntil(nowUs_)) ReplyStatus();
+}
+
+void Unit::RunTimers() {
+  if (helloAtUs_ && helloAtUs_ <= nowUs_) {
+    helloAtUs_ = 0;
+    Hello();
+  }
+  if (rx_ != RxState::Idle && frameStartUs_ + settings_.stallMs * 1000ull <= nowUs_) {
+    // A frame that stopped half-way is refused.
+    ResetParser();
+    ++record_.naksSent;
+    Emit(Bytes(1, char(kNak)));
+  }
+  if (!pendingReply_.empty() && pendingSinceUs_ + settings_.ackTimeoutMs * 1000ull <= nowUs_) pendingReply_.clear();
+  if (baudAfterReply_ && baudAtUs_ <= nowUs_) {
+    unitBaud_ = baudAfterReply_;
+    record_.baudRates.push_back(unitBaud_);
+    baudAfterReply_ = 0;
+  }
+}
+
+// ---- the unit's frame reader ----
+
+void Unit::ReceiveByte(uint8_t b) {
+  if (!listening_ || settings_.personality == Personality::Silent) return;
+  frameStartUs_ = nowUs_;  // the stall time counts from the last byte
+  if (rx_ == RxState::Idle && !pendingReply_.empty() && (b == kAck || b == kNak)) {
+    if (b == kNak) {
+      ++record_.naksReceived;
+      ++record_.resends;
+      pendingSinceUs_ = nowUs_;
+      Emit(pendingReply_);
+      return;
+    }
+    pendingReply_.clear();
+    if (baudAfterReply_) baudAtUs_ = nowUs_;
+    return;
+  }
+  switch (rx_) {
+    case RxState::Idle:
+      if (b == kStart) {
+        rx_ = RxState::Length;
+        frameStartUs_ = nowUs_;
+        body_.clear();
+      } else if (b == 0x02 && target_ && target_->Running()) {
+        target_->Halt();  // the raw halt byte
+      } else if (b == kUserStream) {
+        rx_ = RxState::UserStream;
+        frameStartUs_ = nowUs_;
+      }
+      return;
+    case RxState::UserStream:
+      ResetParser();
+      return;
+    case RxState::Length:
+      body_ += char(b);
+      expected_ = b;
+      rx_ = b == 0 ? RxState::LongLength1 : RxState::Body;
+      return;
+    case RxState::LongLength1:
+      body_ += char(b);
+      rx_ = RxState::LongLength2;
+      return;
+    case RxState::LongLength2:
+      body_ += char(b);
+      expected_ = uint8_t(body_[1]) | uint32_t(b) << 8;
+      rx_ = expected_ ? RxState::Body : RxState::Checksum;
+      return;
+    case RxState::Body: {
+      body_ += char(b);
+      size_t header = uint8_t(body_[0]) == 0 ? 3 : 1;
+      if (body_.size() == header + expected_) rx_ = RxState::Checksum;
+      return;
+    }
+    case RxState::Checksum:
+      if (Xor(body_) == b) {
+        FrameComplete();
+      } else {
+        ++record_.naksSent;
+        Emit(Bytes(1, char(kNak)));
+      }
+      ResetParser();
+      return;
+  }
+}
+
+void Unit::FrameComplete() {
+  size_t header = uint8_t(body_[0]) == 0 ? 3 : 1;
+  uint8_t code = uint8_t(body_[header]);
+  Bytes payload = body_.substr(header + 1);
+  if (TakeFault(Fault::WithholdAck)) return;
+  if (armed_ == Fault::Silence) return;
+  if (TakeFault(Fault::NakFirstFrame)) {
+    ++record_.naksSent;
+    Emit(Bytes(1, char(kNak)));
+    return;
+  }
+  if (TakeFault(Fault::UnsolicitedPacket)) EmitFrame(0xA0, Bytes(1, '\0'));
+  Emit(Bytes(1, char(kAck)));
+  record_.commands.push_back({code, payload, nowUs_ / 1000});
+  if (TakeFault(Fault::NoReply)) return;
+  Execute(code, payload);
+}
+
+void Unit::EmitFrame(uint8_t code, const Bytes& payload) {
+  Bytes body;
+  if (payload.size() >= 255) {
+    uint32_t length = uint32_t(payload.size()) + 1;
+    body = Bytes(1, '\0') + char(length & 0xFF) + char(length >> 8);
+  } else {
+    body = Bytes(1, char(payload.size() + 1));
+  }
+  body += char(code);
+  body += payload;
+  Bytes frame = Bytes(1, char(kStart)) + body + char(Xor(body));
+  pendingReply_ = frame;
+  pendingSinceUs_ = nowUs_;
+  if (TakeFault(Fault::FlipBit)) frame[frame.size() / 2] ^= 0x10;
+  Emit(frame);
+}
+
+void Unit::Reply(uint8_t code, const Bytes& payload) {
+  if (armed_ == Fault::Garbage) {
+    Bytes garbage(size_t(std::max(armedCount_, 1)), char(0x55));
+    armed_ = Fault::None;
+    armedCount_ = 0;
+    Emit(garbage);
+    return;
+  }
+  if (TakeFault(Fault::BadCommandCode)) {
+    EmitFrame(0xFF, Bytes());
+    return;
+  }
+  if (TakeFault(Fault::WrongCode)) code = uint8_t(code + 1);
+  if (code == kDone && payload.empty()) {
+    Emit(Bytes(1, char(kDone)));
+    return;
+  }
+  EmitFrame(code, payload);
+}
+
+void Unit::SendUnsolicited(uint8_t code, const Bytes& payload) {
+  Service();
+  EmitFrame(code, payload);
+}
+
+void Unit::SendRaw(const Bytes& bytes) {
+  Service();
+  Emit(bytes);
+}
+
+}  // namespace debugunit

@@ -1,0 +1,269 @@
+// The simulated unit's firmware: its hello after a reset and the unit
+// commands of the ICD, its bootloader and the production programmer.
+#include "debugunit.h"
+
+namespace debugunit {
+
+namespace {
+
+// The rate of a baud code of the rate-change command; 0 for no rate.
+uint32_t RateOfCode(uint8_t code) {
+  switch (code) {
+    case 0: return 9600;
+    case 1: return 19200;
+    case 2: return 38400;
+    case 3: return 57600;
+    case 6: return 115200;
+    case 7: return 250000;
+    case 8: return 230400;
+    case 9: return 460800;
+    case 10: return 921600;
+    default: return 0;
+  }
+}
+
+Bytes Three(uint8_t a, uint8_t b, uint8_t c) { return Bytes{char(a), char(b), char(c)}; }
+
+uint32_t Address(const Bytes& p, size_t bytes) {
+  uint32_t a = 0;
+  for (size_t i = 0; i < bytes && i < p.size(); ++i) a |= uint32_t(uint8_t(p[i])) << (8 * i);
+  return a;
+}
+
+bool IsProgrammer(Personality p) {
+  return p == Personality::ProgrammerFirmware || p == Personality::ProgrammerBootloader;
+}
+
+}  // namespace
+
+void Unit::Hello() {
+  const UnitSettings& s = settings_;
+  switch (s.personality) {
+    case Personality::IcdFirmware:
+      EmitFrame(0x90, Three(s.major, s.minor, s.extra));
+      break;
+    case Personality::ProgrammerFirmware:
+      EmitFrame(0xA1, Three(s.major, s.minor, s.extra));
+      break;
+    case Personality::IcdBootloader:
+      EmitFrame(0xE4, Three(s.bootMajor, s.bootMinor, s.hardwareRevision));
+      break;
+    case Personality::ProgrammerBootloader:
+      EmitFrame(0xE1, Three(s.bootMajor, s.bootMinor, s.hardwareRevision));
+      break;
+    case Personality::BadHello:
+      EmitFrame(0x77, Bytes());
+      break;
+    case Personality::Silent:
+      break;
+  }
+}
+
+void Unit::Execute(uint8_t code, const Bytes& p) {
+  const UnitSettings& s = settings_;
+  bool programmer = IsProgrammer(s.personality);
+  uint8_t versionCode = programmer ? 0xA1 : 0x90;
+  // The unit's own ROM (firmware image), reached in the bootloader and for
+  // a reload: 3-byte addresses in the bootloader, 2-byte ones otherwise.
+  size_t romAddressBytes = firmwareRunning_ ? 2 : 3;
+  switch (code) {
+    case 0xB0:  // start the firmware
+      if (firmwareRunning_ || !s.bootloaderHasFirmware) return;
+      firmwareRunning_ = true;
+      Reply(versionCode, Three(s.major, s.minor, s.extra));
+      return;
+    case 0x31:  // start a firmware reload
+      firmwareRunning_ = false;
+      Reply(0xB1, Bytes());
+      return;
+    case 0x32: {  // write the unit's ROM
+      uint32_t a = Address(p, romAddressBytes);
+      for (size_t i = romAddressBytes; i < p.size() && a < rom_.size(); ++i) rom_[a++] = uint8_t(p[i]);
+      Reply(0x07, Bytes());
+      return;
+    }
+    case 0x33:  // reload finished
+      Reply(0x07, Bytes());
+      return;
+    case 0x34: {  // read the unit's ROM
+      uint32_t a = Address(p, 3);
+      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
+      Bytes data = p.substr(0, 3);
+      for (size_t i = 0; i < count; ++i) data += char(a + i < rom_.size() ? rom_[a + i] : 0xFF);
+      Reply(0x38, data);
+      return;
+    }
+    case 0x3A: {  // erase the unit's ROM: 64-byte chunks
+      uint32_t a = Address(p, 3);
+      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
+      for (size_t i = 0; i < count * 64 && a + i < rom_.size(); ++i) rom_[a + i] = 0xFF;
+      Reply(0x07, Bytes());
+      return;
+    }
+  }
+  if (!firmwareRunning_) {
+    Reply(0xFF, Bytes());
+    return;
+  }
+  switch (code) {
+    case 0x10:
+      Reply(versionCode, Three(s.major, s.minor, s.extra));
+      return;
+    case 0x11: {
+      uint32_t rate = p.empty() ? 0 : RateOfCode(uint8_t(p[0]));
+      if (!rate) {
+        Reply(0xFF, Bytes());
+        return;
+      }
+      Reply(0x91, p.substr(0, 1));
+      // The new rate applies once the reply went out and was acknowledged.
+      baudAfterReply_ = rate;
+      baudAtUs_ = unitLineFreeUs_ + 50000;
+      return;
+    }
+    case 0x12: {
+      bool bad = p.size() != 64 || (s.failsAbove && unitBaud_ > s.failsAbove);
+      Reply(0x92, Bytes(1, char(bad ? 1 : 0)) + p);
+      return;
+    }
+    case 0x14:
+    case 0x15: {
+      // Port B bit 4 follows the host's RTS, bit 5 drives the host's CTS;
+      // the analogue inputs read VDD (5 V) and VPP.
+      uint8_t portB = uint8_t((rts_ ? 0x10 : 0) | 0x20);
+      uint8_t vdd = 191, vpp = record_.vppOn ? 130 : 0;
+      Reply(0x95, Bytes{char(0), char(portB), char(0), char(vdd), char(vpp)});
+      return;
+    }
+    case 0x17: {
+      uint32_t a = Address(p, 1);
+      for (size_t i = 1; i < p.size() && a < eeprom_.size(); ++i) eeprom_[a++] = uint8_t(p[i]);
+      Reply(0x07, Bytes());
+      return;
+    }
+    case 0x18: {
+      uint32_t a = Address(p, 1);
+      size_t count = p.size() > 1 ? uint8_t(p[1]) : 0;
+      Bytes data = p.substr(0, 1);
+      for (size_t i = 0; i < count; ++i) data += char(a + i < eeprom_.size() ? eeprom_[a + i] : 0xFF);
+      Reply(0xE3, data);
+      return;
+    }
+    case 0x1A:
+      Reply(0xE5, Bytes(1, char(s.supportedFamilies)));
+      return;
+    case 0x1B:
+      if (s.maxPacketSize == 0) Reply(0xFF, Bytes());
+      else if (s.maxPacketSize < 256) Reply(0xE7, Bytes(1, char(s.maxPacketSize)));
+      else Reply(0xE7, Bytes{char(s.maxPacketSize & 0xFF), char(s.maxPacketSize >> 8)});
+      return;
+    case 0x40:
+      record_.vppOn = true;
+      Reply(0x07, Bytes());
+      return;
+    case 0x47:
+      record_.vppOn = false;
+      Reply(0x07, Bytes());
+      return;
+  }
+  if (ExecuteTarget(code, p)) return;
+  if (programmer && (code == 0x1C || (code >= 0x20 && code <= 0x26))) {
+    if (code == 0x24) Reply(0xA2, Bytes{char(0xF4), char(0x01)});
+    else Reply(0x07, Bytes());
+    return;
+  }
+  Reply(0xFF, Bytes());
+}
+
+void Unit::ReplyStatus() {
+  bool running = target_ && target_->Running();
+  uint32_t pc = running ? 0xFFFFFF : (target_ ? target_->Pc() : 0);
+  EmitFrame(0xD0, Bytes{char(running ? 1 : 0), char(pc & 0xFF), char((pc >> 8) & 0xFF), char(pc >> 16)});
+}
+
+// The target commands: memories, resets and the debug commands.
+bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
+  if (!target_) return false;
+  Target& t = *target_;
+  bool powered = record_.vppOn;
+  uint32_t unit = t.UnitBytes();
+  switch (code) {
+    case 0x41:
+      accessMode_ = p.empty() ? 255 : uint8_t(p[0]);
+      Reply(0x07, Bytes());
+      return true;
+    case 0x42: {
+      uint32_t a = Address(p, 3);
+      for (size_t i = 3; i < p.size(); i += unit, ++a) {
+        uint32_t value = uint8_t(p[i]);
+        if (unit == 2 && i + 1 < p.size()) value |= uint32_t(uint8_t(p[i + 1])) << 8;
+        t.WriteUnit(a, value);
+      }
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x43:
+      t.Erase(p.empty() ? 3 : uint8_t(p[0]));
+      Reply(0x07, Bytes());
+      return true;
+    case 0x44: {
+      uint32_t a = Address(p, 3);
+      size_t count = p.size() >= 5 ? Address(p.substr(3), 2) : (p.size() > 3 ? uint8_t(p[3]) : 0);
+      Bytes data = p.substr(0, 3);
+      for (size_t n = 0; n < count; n += unit, ++a) {
+        uint32_t v = t.ReadUnit(a, powered, accessMode_);
+        data += char(v & 0xFF);
+        if (unit == 2 && n + 1 < count) data += char(v >> 8);
+      }
+      Reply(0xC4, data);
+      return true;
+    }
+    case 0x45: {
+      uint32_t a = Address(p, 2);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x46: {
+      uint32_t a = Address(p, 2);
+      size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
+      Bytes data = p.substr(0, 2);
+      for (size_t i = 0; i < count; ++i) data += char(powered ? t.Eeprom()[(a + i) & 0xFF] : 0);
+      Reply(0xE2, data);
+      return true;
+    }
+    case 0x50:
+    case 0x51:
+      EmitFrame(0xD0, Bytes{char(code == 0x51 ? 1 : 0), 0, 0, 0});
+      return true;
+    case 0x52:
+    case 0x53:
+    case 0x55:
+    case 0x56:
+      if (code == 0x52) t.ResetForDebug();
+      if (code == 0x53) t.Halt();
+      if (code == 0x55 && !t.Running()) t.Step();
+      ReplyStatus();
+      return true;
+    case 0x54:
+      t.Continue(Address(p, 3), nowUs_);
+      return true;
+    case 0x60: {
+      uint32_t a = Address(p, 2);
+      size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
+      Bytes data = p.substr(0, 2);
+      for (size_t i = 0; i < count; ++i) data += char(t.ReadRam(a + uint32_t(i)));
+      Reply(0xE0, data);
+      return true;
+    }
+    case 0x61: {
+      uint32_t a = Address(p, 2);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.WriteRam(a, uint8_t(p[i]));
+      Reply(0x07, Bytes());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace debugunit
