@@ -194,6 +194,8 @@ void LoadNamePool();                          // from the database file
 std::string LoadNamePoolText(std::FILE* f);   // concatenated 'F' payloads
 const std::string& NamePool();
 std::string GetPoolName(uint16_t n);
+// The n-th name (from 1) of a pool text; empty for 0 or past the end.
+std::string PoolNameAt(std::string_view pool, uint16_t n);
 // Upper-cased; existing number or a new one (DeviceFileError above 1023).
 uint16_t AddPoolName(std::string_view name);
 

@@ -250,18 +250,19 @@ void RewriteDeviceRecord(RecordPos pos, std::string_view storedName, char stored
 
 // ---- name pool ----
 
-std::string GetPoolName(uint16_t n) {
+std::string GetPoolName(uint16_t n) { return PoolNameAt(S().pool, n); }
+
+std::string PoolNameAt(std::string_view pool, uint16_t n) {
   if (n == 0) return {};
-  const std::string& pool = S().pool;
   size_t start = 0;
   for (uint16_t k = 1; k < n; ++k) {
     size_t nul = pool.find('\0', start);
-    if (nul == std::string::npos) return {};
+    if (nul == std::string_view::npos) return {};
     start = nul + 1;
   }
   if (start >= pool.size()) return {};
   size_t end = pool.find('\0', start);
-  return pool.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  return std::string(pool.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 uint16_t AddPoolName(std::string_view name) {

@@ -26,6 +26,15 @@ const std::vector<FuseWord>& FuseWords() {
       // Watchdog timer.
       {"WDT", "WDTE", 1, "Watchdog timer enabled"},
       {"NOWDT", "WDTE", 0, "Watchdog timer disabled"},
+      // Watchdog postscale of PIC18 parts: the values differ from part to part.
+      {"WDT1", "WDTPS", -1, "Watchdog timer postscale 1:1"},
+      {"WDT2", "WDTPS", -1, "Watchdog timer postscale 1:2"},
+      {"WDT4", "WDTPS", -1, "Watchdog timer postscale 1:4"},
+      {"WDT8", "WDTPS", -1, "Watchdog timer postscale 1:8"},
+      {"WDT16", "WDTPS", -1, "Watchdog timer postscale 1:16"},
+      {"WDT32", "WDTPS", -1, "Watchdog timer postscale 1:32"},
+      {"WDT64", "WDTPS", -1, "Watchdog timer postscale 1:64"},
+      {"WDT128", "WDTPS", -1, "Watchdog timer postscale 1:128"},
       // Code protection (active low).
       {"PROTECT", "CP", 0, "Code protected from reads"},
       {"NOPROTECT", "CP", 1, "Code not protected"},
@@ -46,7 +55,7 @@ const std::vector<FuseWord>& FuseWords() {
       {"PUT_HI", "PWRTEN", 0, "Power-up timer enabled"},
       {"NOPUT_HI", "PWRTEN", 1, "Power-up timer disabled"},
       // Brown-out reset.
-      {"BROWNOUT", "BOREN", 1, "Brown-out reset enabled"},
+      {"BROWNOUT", "BOREN", 1, "Reset when brownout detected"},
       {"NOBROWNOUT", "BOREN", 0, "Brown-out reset disabled"},
       // Device reset timer.
       {"DRT", "DRTEN", 1, "Device reset timer enabled"},
@@ -55,7 +64,7 @@ const std::vector<FuseWord>& FuseWords() {
       {"PARITY_SET", "PARITY", 1, "Configuration parity bit set"},
       {"PARITY_CLEAR", "PARITY", 0, "Configuration parity bit clear"},
       // Low-voltage programming.
-      {"LVP", "LVP", 1, "Low-voltage programming enabled"},
+      {"LVP", "LVP", 1, "Low Voltage Programming on B3(PIC16) or B5(PIC18)"},
       {"NOLVP", "LVP", 0, "Low-voltage programming disabled"},
       // In-circuit debugger.
       {"DEBUG", "DEBUG", 0, "Debug mode enabled"},

@@ -170,4 +170,25 @@ int ShowXMessageBox(const std::string& message, const std::string& caption, uint
 
 void ShowErrorDialog(const std::string& message) { provider->ShowError(message); }
 
+bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text) {
+  std::string answer = text;
+  if (!provider->InputText(prompt, caption, answer)) return false;
+  text = answer;
+  return true;
+}
+
+bool InputNumberBox(const std::string& prompt, const std::string& caption, double& value) {
+  double answer = value;
+  if (!provider->InputNumber(prompt, caption, answer)) return false;
+  value = answer;
+  return true;
+}
+
+bool AskFileName(const FileDialogRequest& request, std::string& path) {
+  std::string answer = request.fileName;
+  if (!provider->ChooseFileName(request, answer) || answer.empty()) return false;
+  path = answer;
+  return true;
+}
+
 }  // namespace kx

@@ -51,16 +51,33 @@ std::string SelectedRowsText(const std::vector<std::vector<std::string>>& rows, 
 // Answers: 0 OK, 1 Cancel, 2 No, 3 Yes, 4 anything else.
 enum class MessageButtons { Ok, OkCancel, YesNoCancel, YesNo };
 MessageButtons ButtonsForSet(uint8_t buttonSet);
+// What a file dialog offers: `filter` is "Caption|*.ext|Caption|*.ext".
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::string filter;
+  std::string fileName;  // proposed name or path
+};
 class MessageBoxProvider {
  public:
   virtual ~MessageBoxProvider() = default;
   // Returns the answer code.
   virtual int Show(const std::string& message, const std::string& caption, MessageButtons buttons) = 0;
   virtual void ShowError(const std::string& message) = 0;
+  // Text and number input and file names; false when cancelled (the
+  // provider without a window cancels every one).
+  virtual bool InputText(const std::string& /*prompt*/, const std::string& /*caption*/, std::string& /*text*/) { return false; }
+  virtual bool InputNumber(const std::string& /*prompt*/, const std::string& /*caption*/, double& /*value*/) { return false; }
+  virtual bool ChooseFileName(const FileDialogRequest& /*request*/, std::string& /*path*/) { return false; }
 };
 void SetMessageBoxProvider(MessageBoxProvider* provider);  // nullptr: stderr
 int ShowXMessageBox(const std::string& message, const std::string& caption, uint8_t buttonSet);
 void ShowErrorDialog(const std::string& message);
+// `text`/`value`/`path` hold the proposal and receive the answer; false when
+// the user cancelled (they are then unchanged).
+bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text);
+bool InputNumberBox(const std::string& prompt, const std::string& caption, double& value);
+bool AskFileName(const FileDialogRequest& request, std::string& path);
 
 }  // namespace kx
 

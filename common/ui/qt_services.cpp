@@ -3,6 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTextBrowser>
@@ -51,6 +54,38 @@ class QtMessageBox : public kx::MessageBoxProvider {
   }
   void ShowError(const std::string& message) override {
     QMessageBox::critical(QApplication::activeWindow(), "Error", FromBytes(message));
+  }
+  bool InputText(const std::string& prompt, const std::string& caption, std::string& text) override {
+    bool ok = false;
+    QString answer = QInputDialog::getText(QApplication::activeWindow(), FromBytes(caption), FromBytes(prompt),
+                                           QLineEdit::Normal, FromBytes(text), &ok);
+    if (ok) text = ToBytes(answer);
+    return ok;
+  }
+  bool InputNumber(const std::string& prompt, const std::string& caption, double& value) override {
+    bool ok = false;
+    double answer = QInputDialog::getDouble(QApplication::activeWindow(), FromBytes(caption), FromBytes(prompt),
+                                            value, -1e12, 1e12, 0, &ok);
+    if (ok) value = answer;
+    return ok;
+  }
+  bool ChooseFileName(const kx::FileDialogRequest& request, std::string& path) override {
+    QString filter = QtFilter(request.filter);
+    QString answer = request.save
+        ? QFileDialog::getSaveFileName(QApplication::activeWindow(), FromBytes(request.title), FromBytes(path), filter)
+        : QFileDialog::getOpenFileName(QApplication::activeWindow(), FromBytes(request.title), FromBytes(path), filter);
+    if (answer.isEmpty()) return false;
+    path = ToBytes(answer);
+    return true;
+  }
+
+ private:
+  // "Caption|*.a|Other|*.b" -> "Caption (*.a);;Other (*.b)".
+  static QString QtFilter(const std::string& filter) {
+    QStringList parts = FromBytes(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + parts[i + 1].replace(';', ' ') + ")";
+    return out.join(";;");
   }
 };
 

@@ -1,0 +1,10 @@
+#include "@BASE@.h"
+
+
+void main()
+{
+
+
+   // TODO: USER CODE!!
+
+}

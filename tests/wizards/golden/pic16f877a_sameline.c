@@ -1,0 +1,9 @@
+#include "@BASE@.h"
+
+
+void main() {
+
+
+   // TODO: USER CODE!!
+
+}

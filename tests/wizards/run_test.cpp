@@ -1,0 +1,196 @@
+// Whole runs of the 8-bit wizard's core on the installed device database
+// and data files, with scripted dialogs: the generated files against
+// hand-checked golden files, the hand-back keys, refusals and errors, and
+// Save/Load Settings.
+#include <gtest/gtest.h>
+
+#include "platform/ini_file.h"
+#include "platform/text.h"
+#include "projectfileu.h"
+#include "scripted_dialogs.h"
+#include "temp_dir.h"
+#include "teskwiz_run.h"
+
+namespace {
+
+using testsupport::ReadFile;
+
+class WizardRun : public ::testing::Test {
+ protected:
+  wiz::WizardFolders Folders() const {
+    return {dir.path() + "/tesk.ini", SUITE_ROOT_DIR "/devices4.dat", dir.path() + "/templates/", SUITE_ROOT_DIR "/",
+            SUITE_ROOT_DIR "/"};
+  }
+  std::unique_ptr<wiz::Teskwizard> Created() {
+    auto w = std::make_unique<wiz::Teskwizard>(Folders());
+    w->FormCreate();
+    return w;
+  }
+  std::string Key(const char* key) const { return plat::IniFile(dir.path() + "/tesk.ini").ReadString("WIZZARD", key, "?"); }
+  std::string Golden(const std::string& name, const std::string& base) const {
+    return plat::ReplaceAll(ReadFile(SUITE_SOURCE_DIR "/tests/wizards/golden/" + name), "@BASE@", base);
+  }
+
+  testsupport::TempDir dir;
+  testsupport::ScriptedDialogs dialogs;
+};
+
+TEST_F(WizardRun, DefaultProjectForPic16f877aInBothBraceStyles) {
+  for (const char* style : {"nextline", "sameline"}) {
+    SCOPED_TRACE(style);
+    plat::IniFile(dir.path() + "/tesk.ini").WriteString("TESKWIZARD", "CODESTYLE", style);
+    const std::string folder = dir.MakeDir(style);
+    auto w = Created();
+    EXPECT_EQ(w->State().general.np_device, "PIC16F877A");
+    dialogs.Text(folder + "/main");  // no "." at all: ".pjt" is added
+    wiz::RunResult r = wiz::RunWizard(*w, [] { return true; });
+    const std::string base = folder + "/main";
+    EXPECT_EQ(r.projectFile, base + ".pjt");
+    EXPECT_EQ(r.cFile, base + ".c");
+    EXPECT_EQ(ReadFile(base + ".c"), Golden(std::string("pic16f877a_") + style + ".c", base));
+    EXPECT_EQ(ReadFile(base + ".h"), Golden("pic16f877a.h", base));
+    EXPECT_EQ(ReadFile(base + ".pjt"), Golden("pic16f877a.pjt", base));
+    EXPECT_EQ(Key("LAST-STATUS"), "1");
+    EXPECT_EQ(Key("LAST-FILE"), base + ".c");
+    w->FormDestroy();
+    EXPECT_EQ(plat::IniFile(dir.path() + "/tesk.ini").ReadString("TESKWIZARD", "CODESTYLE", ""), style);
+
+    kx::TprojectIni project(base + ".pjt");
+    EXPECT_EQ(project.UnitCount(), 1);
+    EXPECT_FALSE(project.GetLink());
+    EXPECT_EQ(project.ReadString("PROJECT", "Processor_Text"), "PIC16F877A");
+    EXPECT_EQ(project.ReadString(base, "Type"), "4");
+  }
+  EXPECT_TRUE(dialogs.AllUsed());
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"file: Project Name", "file: Project Name"}));
+}
+
+TEST_F(WizardRun, CancelsRefusalsAndErrorsHandBackAnEmptyFile) {
+  auto w = Created();
+  dialogs.Cancel();
+  EXPECT_EQ(wiz::RunWizard(*w, [] { return true; }).cFile, "");
+  EXPECT_EQ(Key("LAST-STATUS"), "1");
+  EXPECT_EQ(Key("LAST-FILE"), "");
+
+  dialogs.Text(dir / "cancelled.pjt");
+  bool shown = false;
+  EXPECT_EQ(wiz::RunWizard(*w, [&] { return shown = true, false; }).cFile, "");
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(testsupport::ReadFile(dir / "cancelled.c").size());
+  EXPECT_EQ(Key("LAST-FILE"), "");
+
+  dialogs.Text(dir / "no/such/folder/main.pjt");
+  EXPECT_EQ(wiz::RunWizard(*w, [] { return true; }).cFile, "");
+  EXPECT_EQ(Key("LAST-STATUS"), "1");
+  EXPECT_EQ(Key("LAST-FILE"), "");
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_TRUE(dialogs.log.back().starts_with("error: Cannot write " + dir / "no/such/folder/main.c")) << dialogs.log.back();
+
+  dir.Write("mine.c", "my own code");
+  dialogs.Text(dir / "mine.c");
+  dialogs.Button(2);  // No: keep it
+  EXPECT_EQ(wiz::RunWizard(*w, [] { return true; }).cFile, "");
+  EXPECT_EQ(ReadFile(dir / "mine.c"), "my own code");
+  EXPECT_EQ(ReadFile(dir / "mine.pjt"), "");
+  EXPECT_EQ(dialogs.log.back(), "PIC Wizard: The file " + dir / "mine.c" + " already exists. Replace it?");
+  dialogs.Text(dir / "mine.c");
+  dialogs.Button(3);  // Yes
+  EXPECT_EQ(wiz::RunWizard(*w, [] { return true; }).cFile, dir / "mine.c");
+  EXPECT_TRUE(ReadFile(dir / "mine.c").starts_with("#include \"" + dir / "mine.h\""));
+  EXPECT_TRUE(dialogs.AllUsed());
+}
+
+TEST_F(WizardRun, FoldersWithDotsBlanksAndNonAsciiBytes) {
+  auto w = Created();
+  const std::string folder = dir.MakeDir("my.project.c dir \xE9t\xE9");
+  dialogs.Text(folder + "/blink.C");
+  EXPECT_EQ(wiz::RunWizard(*w, [] { return true; }).cFile, folder + "/blink.c");
+  EXPECT_EQ(ReadFile(folder + "/blink.pjt").find("Target=" + folder + "/blink.hex"), 11u);
+}
+
+TEST_F(WizardRun, SettingsRestoreThePageControlsButNotThePartOrTheClock) {
+  auto w = Created();
+  ASSERT_TRUE(w->update_general_page());
+  w->update_interrupts_page();
+  wiz::WizardState& s = w->State();
+  ASSERT_FALSE(s.interrupts.intchecklist.items.empty());
+  EXPECT_EQ(s.interrupts.InterruptNames[0], "RTCC");
+  EXPECT_EQ(s.interrupts.intchecklist.items[0], "Timer 0 (RTCC) overflow");
+  s.general.enableicd.checked = true;
+  s.general.Fuses_Display.checked = false;
+  s.general.OtherFusesFrame1.SetSelected(0, 1);  // XT
+  s.comm.NP_I2C.checked = true;
+  s.interrupts.intchecklist.states[1] = 1;
+  s.headers.boxes[6].checked = true;
+  const std::string saved = s.general.OtherFusesFrame1.FuseListText(true);
+  std::string error;
+  ASSERT_TRUE(w->SaveSettings(dir / "page.ini", error)) << error;
+  plat::IniFile ini(dir / "page.ini");
+  EXPECT_EQ(ini.ReadInteger("NOTEBOOK", "Fuse_LP", -1), 1);
+  EXPECT_EQ(ini.ReadInteger("NOTEBOOK", "intchecklist__Port_B_any_change_on_B__B_", -1), 1);
+  const std::string last = ini.ReadString("LAST_CONTROL", "LAST", "");
+  EXPECT_TRUE(last.starts_with("np_zeroram_") && last.size() == 19) << last;
+
+  auto fresh = Created();
+  ASSERT_TRUE(fresh->update_general_page());
+  fresh->update_interrupts_page();
+  fresh->State().general.np_clock = 4000000;
+  ASSERT_TRUE(fresh->LoadSettings(dir / "page.ini", error)) << error;
+  const wiz::WizardState& t = fresh->State();
+  EXPECT_TRUE(t.general.enableicd.checked);
+  EXPECT_FALSE(t.general.Fuses_Display.checked);
+  EXPECT_EQ(t.general.OtherFusesFrame1.FuseListText(true), saved);
+  EXPECT_TRUE(t.comm.NP_I2C.checked);
+  EXPECT_EQ(t.interrupts.intchecklist.states[1], 1);
+  EXPECT_TRUE(t.headers.boxes[6].checked);
+  EXPECT_EQ(t.general.np_device, "PIC16F877A");
+  EXPECT_EQ(t.general.np_clock, 4000000);
+}
+
+TEST_F(WizardRun, PartChangeResetsThePagesAndUnknownPartsChangeNothing) {
+  auto w = Created();
+  w->NP_DEVICEChange("PIC16F877A");
+  wiz::WizardState& s = w->State();
+  EXPECT_EQ(s.iopins.pintable.Rows().size(), 33u);
+  EXPECT_EQ(s.comm.np_I2C_sda.Text(), "C4");
+  EXPECT_EQ(s.comm.np_rs232_x.Text(), "C6");
+  EXPECT_EQ(s.other.ccpx.items, (std::vector<std::string>{"CCP1", "CCP2"}));
+  EXPECT_EQ(s.analog.adcbits.items, (std::vector<std::string>{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}));
+  s.comm.NP_I2C.checked = s.comm.NP_I2C_Pins.checked = true;
+  w->update_iopins_page();
+  EXPECT_EQ(wiz::GenerateIoPinsSection(s, 1), "#define I2C_SCL   PIN_C3\r\n#define I2C_SDA   PIN_C4\r\n");
+  s.comm.NP_I2C_Pins.checked = false;
+  w->update_iopins_page();
+  EXPECT_EQ(wiz::GenerateIoPinsSection(s, 1), "");
+  EXPECT_EQ(s.iopins.pintable.Rows()[size_t(s.iopins.pintable.Find("C4"))].identifiers, "PIN_C4,(I2C_SDA)");
+
+  w->NP_DEVICEChange("PIC12F508");
+  EXPECT_TRUE(s.interrupts.intchecklist.items.empty()) << "12-bit parts have no interrupts";
+  EXPECT_EQ(s.comm.np_I2C_sda.Text(), "B5") << "GPIO is port B here; B6 would stand after the last pin";
+  w->update_iopins_page();
+  EXPECT_EQ(s.iopins.pullups.caption, "Enable Pullups on port B");
+  EXPECT_FALSE(s.iopins.pullups.checked);
+  EXPECT_TRUE(wiz::GenerateGeneralSection(s, 1).starts_with("\r\n#FUSES NOWDT")) << wiz::GenerateGeneralSection(s, 1);
+
+  s.general.np_device = "PIC99X999";
+  EXPECT_FALSE(w->update_general_page());
+  EXPECT_EQ(s.CurrentChip.Name(), "PIC12F508");
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
+TEST_F(WizardRun, MissingDescriptionFilesAreNamedAndTheWizardGoesOn) {
+  wiz::WizardFolders f = Folders();
+  f.quandelDir = dir.path() + "/";
+  f.utilDir = dir.path() + "/";
+  plat::IniFile(dir.path() + "/tesk.ini").WriteString("TESKWIZARD", "CODESTYLE", "sameline");
+  wiz::Teskwizard w(f);
+  w.FormCreate();
+  ASSERT_EQ(dialogs.log.size(), 2u);
+  EXPECT_EQ(dialogs.log[0], "PIC Wizard: Cannot open the file " + dir / "fuses.txt");
+  EXPECT_EQ(dialogs.log[1], "PIC Wizard: Cannot open the file " + dir / "ints.txt");
+  EXPECT_TRUE(w.State().BraceOnSameLine()) << "the code style is still read";
+  ASSERT_TRUE(w.update_general_page());
+  EXPECT_NE(wiz::GenerateGeneralSection(w.State(), 1).find("#FUSES HS" + std::string(20, ' ') + "\r\n"), std::string::npos);
+}
+
+}  // namespace

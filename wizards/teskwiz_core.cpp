@@ -1,0 +1,262 @@
+// Creation of the 8-bit wizard, the part change and the page updaters.
+#include "teskwiz_core.h"
+
+#include <algorithm>
+
+#include "kx_dirs.h"
+#include "kx_int_tables.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "twiz_adc.h"
+#include "utility.h"
+
+namespace wiz {
+
+const char* const kNotebookPageNames[kPageCount] = {
+    "General", "Communications", "SPI and LCD", "Timers", "KESHTimers", "Analog", "Other", "Interrupts",
+    "Drivers", "I/O Pins", "High/Low Voltage", "Intr Oscillator Config", "Header Files",
+    "__(*HIDDEN*)__CODEVIEW"};
+
+namespace {
+
+constexpr size_t kCcpUnits = 1211, kFlashAccess = 124, kPointerByte = 3872;
+constexpr const char* kCodeStyleSection = "TESKWIZARD";
+
+std::string FileIn(const std::string& folder, const std::string& name) {
+  return plat::FindPathIgnoringCase(folder + name).value_or(folder + name);
+}
+
+// The combo's choice: `first`, else `second`, else where `second` would
+// stand in the sorted list.
+void SelectPin(ComboControl& c, const std::vector<std::string>& pins, const std::string& first,
+               const std::string& second) {
+  c.items = pins;
+  auto at = std::find(pins.begin(), pins.end(), first);
+  if (at == pins.end()) at = std::lower_bound(pins.begin(), pins.end(), second);
+  c.index = pins.empty() ? -1 : int(std::min<size_t>(size_t(at - pins.begin()), pins.size() - 1));
+}
+
+}  // namespace
+
+WizardFolders WizardFolders::FromInstallation() {
+  return {kx::GetSettingsFileName(), kx::GetDeviceFileName(false), kx::GetTemplateDir(), kx::GetQuandelDir(),
+          kx::GetUtilDir()};
+}
+
+Teskwizard::Teskwizard(WizardFolders folders) : folders_(std::move(folders)) {}
+
+void Teskwizard::FormCreate() {
+  kx::SetDeviceFile(folders_.deviceFile);
+  kx::FillDeviceList(state_.general.partList, kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3), 0);
+  const auto& parts = state_.general.partList;
+  state_.general.np_device = std::find(parts.begin(), parts.end(), "PIC16F877A") != parts.end() ? "PIC16F877A" : "";
+  state_.general.np_clock = 20000000;
+  std::string message;
+  state_.DriverTable_ = LoadDriverTable(FileIn(folders_.utilDir, "drivers.dat"), message);
+  if (!message.empty()) kx::ShowXMessageBox(message, kWizardCaption, 1);
+  LoadDescriptions();
+  // A missing template never stops the code style from being read.
+  plat::IniFile ini(folders_.settingsFile);
+  state_.general.functiongenoptions = ini.ReadString(kCodeStyleSection, "CODESTYLE", "nextline") == "nextline" ? 0 : 1;
+}
+
+void Teskwizard::FormDestroy() {
+  plat::IniFile ini(folders_.settingsFile);
+  try {
+    ini.WriteString(kCodeStyleSection, "CODESTYLE", state_.BraceOnSameLine() ? "sameline" : "nextline");
+  } catch (const plat::IniFileError& e) {
+    kx::ShowErrorDialog(e.what());
+  }
+}
+
+void Teskwizard::LoadDescriptions() {
+  std::string error;
+  state_.fusesFile = FileIn(folders_.quandelDir, "fuses.txt");
+  if (!state_.fuseDescriptions.Load(state_.fusesFile, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+  state_.intsFile = FileIn(folders_.quandelDir, "ints.txt");
+  if (!state_.intDescriptions.Load(state_.intsFile, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+}
+
+void Teskwizard::NP_DEVICEChange(const std::string& part) {
+  if (part != loadedPart_) {
+    state_.general.np_device = part;
+    update_general_page();
+    update_interrupts_page();
+    loadedPart_ = part;
+  }
+  if (plat::UpperCase(part) == "PIC16F877A") {
+    state_.general.OtherFusesFrame1.SetFuseCheck("Reset when brownout detected", false);
+    state_.general.OtherFusesFrame1.SetFuseCheck("Low Voltage Programming on B3(PIC16) or B5(PIC18)", false);
+  }
+}
+
+bool Teskwizard::update_general_page() {
+  WizardState& s = state_;
+  kx::SetDeviceFile(folders_.deviceFile);
+  kx::TDeviceFileRecord record;
+  try {
+    kx::LoadNamePool();
+    if (!kx::FindDeviceRecord(s.general.np_device, record) || record.Kind() != 'C') return false;
+  } catch (const kx::DeviceFileError& e) {
+    kx::ShowXMessageBox(e.what(), kWizardCaption, 1);
+    return false;
+  }
+  s.pool = kx::NamePool();
+  s.CurrentChip = kx::TChipRecord(record);
+  const kx::TChipRecord& chip = s.CurrentChip;
+
+  s.general.OtherFusesFrame1.BuildForPart(chip, s.pool, s.fuseDescriptions);
+  s.general.OtherFusesFrame1.SelectDefaults(chip, s.pool);
+  s.timers.nowdt.checked = s.timers.wdt18.checked = s.timers.res1.checked = true;
+  s.general.Fuses_Display.checked = true;
+
+  PinTable& pins = s.iopins.pintable;
+  pins.Clear();
+  for (char port : std::string("ABCDEFGHJ")) pins.AddPortPins(port, chip.PortMask(port));
+
+  s.general.enableicd.enabled = chip.U8(kFlashAccess) != 0;
+  s.general.enable16.enabled = chip.U8(kPointerByte) == 0;
+
+  const std::vector<std::string> names = pins.PinNames();
+  SelectPin(s.comm.np_rs232_x, names, "C6", "A3");
+  SelectPin(s.comm.np_rs232_r, names, "C7", "A2");
+  s.comm.np_rs232_eble.items = names;
+  s.comm.np_rs232_eble.index = -1;
+  SelectPin(s.comm.np_I2C_sda, names, "C4", "B6");
+  SelectPin(s.comm.np_I2C_scl, names, "C3", "B7");
+  s.comm.np_rs232x.index = -1;
+  s.comm.NP_rs232_p.index = 0;
+  s.comm.np_rs232_bit.index = 2;
+
+  const int ccps = chip.U8(kCcpUnits);
+  s.other.ccp1box.enabled = ccps != 0;
+  s.other.ccpx.items.clear();
+  for (int n = 1; n <= std::min(ccps, 5); ++n) s.other.ccpx.items.push_back("CCP" + std::to_string(n));
+
+  s.analog.portItems.clear();
+  std::string error;
+  if (!ReadAdcTables(chip, folders_.templateDir, s.analog.adcLines, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+
+  const int bits = std::min<int>(chip.U8(kx::chip::kAdcBits), 16);
+  s.analog.AdcResolutionBits = bits;
+  s.analog.adcbits.items = {"Units: 0-255"};
+  if (bits > 8) s.analog.adcbits.items.push_back("Units: 0-" + std::to_string((1 << bits) - 1));
+  s.analog.adcbits.items.push_back("Units: 0-" + std::to_string(((1 << bits) - 1) << (16 - bits)));
+  s.analog.adcbits.index = 0;
+  return true;
+}
+
+void Teskwizard::update_interrupts_page() {
+  InterruptsPage& page = state_.interrupts;
+  page.intchecklist = {};
+  page.InterruptNames.clear();
+  const kx::TChipRecord& chip = state_.CurrentChip;
+  char letter = 0;
+  if (chip.FamilyCode() == kx::kFamily14Bit) letter = chip.U8(kx::chip::kEnhanced16) ? 'E' : 'M';
+  if (chip.FamilyCode() == kx::kFamilyPic18) letter = 'H';
+  if (!letter) return;
+  kx::InterruptTables tables;
+  tables.INIT_INTERRUPT_TABLES(letter);
+  for (unsigned n = 1; n <= 47; ++n)
+    if (chip.HasInterrupt(n)) AddInterruptEntry(tables.INTERRUPT_NAME(n));
+}
+
+void Teskwizard::AddInterruptEntry(const std::string& text) {
+  std::string name = text.substr(0, text.find(' '));
+  if (!name.empty() && name.back() == '\0') name.pop_back();
+  std::vector<std::string> lines = state_.intDescriptions.All(name);
+  std::string description = lines.empty() ? "" : lines.back().substr(0, 100);
+  state_.interrupts.InterruptNames.push_back(name);
+  state_.interrupts.intchecklist.items.push_back(description);
+  state_.interrupts.intchecklist.states.push_back(0);
+}
+
+void Teskwizard::ClearStoredSetups() {
+  state_.comm.storedSetups.clear();
+  state_.other.storedSetups.clear();
+}
+
+void Teskwizard::update_iopins_page() {
+  state_.iopins.pintable.ResetUses();
+  ApplyPagePinUses();
+  const kx::TChipRecord& chip = state_.CurrentChip;
+  CheckControl& pullups = state_.iopins.pullups;
+  pullups.enabled = true;
+  if (chip.FamilyCode() == kx::kFamily12Bit) {
+    pullups.checked = false;
+    pullups.caption = chip.PortMask('B') ? "Enable Pullups on port B" : "Enable Pullups on port A";
+  }
+}
+
+void Teskwizard::ApplyPagePinUses() {
+  WizardState& s = state_;
+  PinTable& t = s.iopins.pintable;
+  auto nameOrMark = [&t](bool name, const std::string& pin, const std::string& text, uint8_t kind) {
+    if (name)
+      t.AddPinName(pin, text, kind);
+    else
+      t.MarkPinUse(pin, text, kind);
+  };
+  if (s.comm.NP_I2C.checked && s.comm.NP_I2C.enabled) {
+    nameOrMark(s.comm.NP_I2C_Pins.checked, s.comm.np_I2C_sda.Text(), "I2C_SDA", kPinInput);
+    nameOrMark(s.comm.NP_I2C_Pins.checked, s.comm.np_I2C_scl.Text(), "I2C_SCL", kPinInput);
+  }
+  if (s.comm.NP_PSP.checked && s.comm.NP_PSP.enabled) {
+    const char* controls[3] = {"PSP_RD", "PSP_WR", "PSP_CS"};
+    for (int i = 0; i < 3; ++i) t.MarkPinUse("E" + std::to_string(i), controls[i], kPinOutput);
+    for (int i = 0; i < 8; ++i) t.MarkPinUse("D" + std::to_string(i), "PSP_D" + std::to_string(i), kPinInOut);
+  }
+  if (s.timers.t0srcbox != 0) t.MarkPinUse("A4", "Timer0", kPinInput);
+  if (s.timers.t1mode.Text() == "External") t.MarkPinUse("C0", "Timer1", kPinInput);
+  if (s.timers.t1clockout.checked) t.MarkPinUse("C1", "Timer1", kPinInput);
+  if (s.keshtimers.t3_mode.Text().starts_with("External")) t.MarkPinUse("C0", "Timer3", kPinInput);
+  const char* ccpPins[5] = {"C2", "C1", "G0", "G3", "G4"};
+  for (int i = 0; i < 5; ++i) t.MarkPinUse(ccpPins[i], s.other.CcpPinUses[size_t(i)], kPinOutput);
+  AssignDriverPins();
+  if (s.spilcd.NP_SPI.checked && s.spilcd.NP_SPI.enabled) {
+    bool names = s.spilcd.spi_pin_assign.checked;
+    nameOrMark(names, "C5", "SPI_DO", kPinOutput);
+    nameOrMark(names, "C4", "SPI_DI", kPinInput);
+    nameOrMark(names, "C3", "SPI_CLK", kPinOutput);
+    if (s.spilcd.spi_ss.checked) nameOrMark(names, "A5", "SPI_SS", kPinInput);
+  }
+}
+
+void Teskwizard::AssignDriverPins() {
+  struct Use {
+    uint8_t kind;
+    std::string pin, name;
+  };
+  std::vector<Use> uses;
+  const DriverTable& table = state_.DriverTable_;
+  for (size_t item = 0; item < table.itemRecords.size(); ++item) {
+    if (!state_.drivers.driverlist.Checked(item)) continue;
+    std::string_view list = table.entries[table.itemRecords[item]].PinUse;
+    while (!list.empty()) {
+      size_t comma = list.find(',');
+      std::string_view entry = list.substr(0, comma);
+      list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+      if (entry.size() < 3 || entry[0] < '0' || entry[0] > '9') continue;
+      uses.push_back({uint8_t(entry[0] - '0'), std::string(entry.substr(1, 2)), std::string(entry.substr(3))});
+    }
+  }
+  PinTable& t = state_.iopins.pintable;
+  for (const Use& u : uses) {
+    if (u.pin[0] >= 'A' && u.pin[0] <= 'G') t.AppendPinName(u.pin, u.name, u.kind, 1);
+    if (u.pin == "SD") t.AppendPinName(state_.comm.np_I2C_sda.Text(), u.name, u.kind, 0);
+    if (u.pin == "SC") t.AppendPinName(state_.comm.np_I2C_scl.Text(), u.name, u.kind, 0);
+  }
+  for (const Use& u : uses)
+    if (u.pin[0] == 'N') t.AppendPinName(t.AllocatePin(u.kind), u.name, kKeepKind, u.pin[1] == 'S' ? 1 : 0);
+}
+
+std::vector<OptionContainer*> Teskwizard::ShownContainers() {
+  std::vector<OptionContainer*> shown;
+  const int family = FamilyOfPart(state_.general.np_device);
+  for (auto& c : containers_)
+    if (c->container.Families.count(family)) shown.push_back(c.get());
+  return shown;
+}
+
+}  // namespace wiz

@@ -1,0 +1,263 @@
+// Section generators of the General, I/O Pins, Drivers, Header Files and
+// Interrupts pages, the code view and the texts of the generated files.
+#include <sstream>
+
+#include "platform/text.h"
+#include "teskwiz_core.h"
+
+namespace wiz {
+
+const std::array<const char*, HeaderFilesPage::kCount> HeaderFilesPage::kNames = {
+    "np_assert", "np_ctype", "np_errno", "np_float", "np_limits", "np_locale", "np_math", "np_s7600",
+    "np_jmp", "np_smtp", "np_def", "np_lib", "np_libm", "np_string", "np_stdio", "np_zeroram"};
+const std::array<const char*, HeaderFilesPage::kCount> HeaderFilesPage::kCaptions = {
+    "assert.h", "ctype.h", "errno.h", "float.h", "limits.h", "locale.h", "math.h", "s7600.h",
+    "setjmp.h", "smtp.h", "stddef.h", "stdlib.h", "stdlibm.h", "string.h", "stdio.h", "ZERO_RAM"};
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// The fuse list of the General page: the watchdog words, then the frame's.
+std::string FuseList(const WizardState& s) {
+  std::string list;
+  if (s.CurrentChip.FamilyCode() == kx::kFamilyPic18) {
+    static const char* const kPostscale[8] = {"WDT1", "WDT2", "WDT4", "WDT8", "WDT16", "WDT32", "WDT64", "WDT128"};
+    int choice = s.timers.wdtsbox.index;
+    if (s.timers.nowdt.checked)
+      list = "NOWDT, WDT128, ";
+    else
+      list = std::string("WDT, ") + (choice >= 0 && choice < 8 ? kPostscale[choice] + std::string(", ") : "");
+  } else {
+    list = s.timers.nowdt.checked ? "NOWDT, " : "WDT, ";
+  }
+  return list + s.general.OtherFusesFrame1.FuseListText(true);
+}
+
+std::vector<std::string> FuseEntries(const std::string& list) {
+  std::vector<std::string> entries;
+  std::istringstream in(list);
+  for (std::string entry; std::getline(in, entry, ',');) {
+    entry = plat::Trim(entry);
+    if (entry.empty()) continue;
+    entries.push_back(entry == "XINST" ? "NOXINST" : entry);
+  }
+  return entries;
+}
+
+std::string FuseLines(const WizardState& s) {
+  const std::vector<std::string> entries = FuseEntries(FuseList(s));
+  if (!s.general.Fuses_Display.checked) {
+    std::string joined;
+    for (const std::string& e : entries) joined += (joined.empty() ? "" : ", ") + e;
+    return "#FUSES " + joined + kCrLf;
+  }
+  std::string out = kCrLf;
+  for (const std::string& e : entries) {
+    out += "#FUSES " + e;
+    if (e.size() <= 21) out += std::string(22 - e.size(), ' ');
+    std::vector<std::string> comments = s.fuseDescriptions.All(e);
+    for (const std::string& c : comments) out += "\t//" + c + kCrLf;
+    if (comments.empty()) out += kCrLf;
+  }
+  return out;
+}
+
+bool On(const CheckControl& c) { return c.checked && c.enabled; }
+
+}  // namespace
+
+std::string GenerateGeneralSection(const WizardState& s, int section) {
+  if (section != 1) return {};
+  std::string out;
+  if (On(s.general.enable16)) out += std::string("#device *=16") + kCrLf;
+  if (On(s.general.enableicd)) out += std::string("#device ICD=TRUE") + kCrLf;
+  if (!s.analog.portItems.empty()) {
+    const ComboControl& bits = s.analog.adcbits;
+    out += "#device adc=";
+    if (bits.index == 0)
+      out += "8";
+    else if (bits.index == int(bits.items.size()) - 1)
+      out += "16";
+    else
+      out += std::to_string(s.analog.AdcResolutionBits);
+    out += kCrLf;
+  }
+  out += FuseLines(s);
+  out += kCrLf;
+  out += "#use delay(clock=" + std::to_string(s.general.np_clock) + (On(s.general.delaywdt) ? ",RESTART_WDT)" : ")") + kCrLf;
+  return out;
+}
+
+std::string GenerateIoPinsSection(const WizardState& s, int section) {
+  return s.iopins.pintable.GenerateSection(section, s.iopins.pullups.checked);
+}
+
+std::string GenerateDriversSection(const WizardState& s, int section) {
+  const DriverTable& table = s.DriverTable_;
+  std::string out;
+  for (size_t item = 0; item < table.itemRecords.size(); ++item) {
+    if (!s.drivers.driverlist.Checked(item)) continue;
+    const TDriverEntry& d = table.entries[table.itemRecords[item]];
+    if (section == 2) out += "#include <" + d.Header + ">" + kCrLf;
+    if (section == 3) out += "   " + d.InitCall + kCrLf;
+  }
+  return out;
+}
+
+std::string GenerateHeaderFilesSection(const WizardState& s, int section) {
+  if (section != 2) return {};
+  // Output order; "np_smtp" adds nothing.
+  static const char* const kOrder[] = {"np_assert", "np_ctype", "np_errno", "np_float", "np_limits",
+                                       "np_locale", "np_math",  "np_s7600", "np_jmp",   "np_stdio",
+                                       "np_def",    "np_lib",   "np_libm",  "np_string", "np_zeroram"};
+  std::string out;
+  for (const char* name : kOrder)
+    for (int i = 0; i < HeaderFilesPage::kCount; ++i) {
+      if (std::string_view(HeaderFilesPage::kNames[size_t(i)]) != name || !s.headers.boxes[size_t(i)].checked) continue;
+      std::string caption = HeaderFilesPage::kCaptions[size_t(i)];
+      out += caption == "ZERO_RAM" ? "  #ZERO_RAM" : "  #include <" + caption + ">";
+      out += kCrLf;
+    }
+  return out;
+}
+
+std::string GenerateInterruptsSection(const WizardState& s, int section) {
+  const InterruptsPage& page = s.interrupts;
+  std::string out;
+  for (size_t i = 0; i < page.InterruptNames.size(); ++i) {
+    if (!page.intchecklist.Checked(i)) continue;
+    const std::string& n = page.InterruptNames[i];
+    if (section == 2)
+      out += "#int_" + n + kCrLf + "void  " + n + "_isr(void) " + (s.BraceOnSameLine() ? "" : kCrLf) + "{" + kCrLf +
+             kCrLf + "}" + kCrLf + kCrLf;
+    if (section == 3) out += "   enable_interrupts(INT_" + plat::UpperCase(n) + ");" + kCrLf;
+  }
+  if (section == 3 && !out.empty()) out += std::string("   enable_interrupts(GLOBAL);") + kCrLf;
+  return out;
+}
+
+namespace {
+
+using Generator = std::string (*)(const WizardState&, int);
+// The generators of Communications, SPI and LCD, Timers, KESHTimers, Analog,
+// Other, High/Low Voltage and Intr Oscillator Config give no text yet.
+std::string NoSection(const WizardState&, int) { return {}; }
+
+struct GeneratorEntry {
+  int page;
+  Generator generate;
+};
+constexpr GeneratorEntry kGenerators[] = {
+    {kPageGeneral, GenerateGeneralSection},       {kPageIoPins, GenerateIoPinsSection},
+    {kPageAnalog, NoSection},                     {kPageCommunications, NoSection},
+    {kPageSpiLcd, NoSection},                     {kPageTimers, NoSection},
+    {kPageKeshTimers, NoSection},                 {kPageOther, NoSection},
+    {kPageDrivers, GenerateDriversSection},       {kPageHeaderFiles, GenerateHeaderFilesSection},
+    {kPageInterrupts, GenerateInterruptsSection}, {kPageVoltage, NoSection},
+    {kPageOscillator, NoSection}};
+
+std::string WithHeadings(const std::string& s1, const std::string& s2, const std::string& s3) {
+  static const char* const kHeadings[3] = {"Inserted into .h file:", "Inserted into .c file before main():",
+                                           "Inserted into .c file in main():"};
+  const std::string* texts[3] = {&s1, &s2, &s3};
+  std::string out;
+  for (int i = 0; i < 3; ++i)
+    if (!texts[i]->empty()) out += std::string(kCrLf) + kHeadings[i] + kCrLf + kCrLf + *texts[i];
+  return out;
+}
+
+}  // namespace
+
+std::string Teskwizard::AllSections(int section) const {
+  std::string out;
+  for (const GeneratorEntry& g : kGenerators) out += g.generate(state_, section);
+  return out;
+}
+
+std::string Teskwizard::PageSection(int page, int section) const {
+  for (const GeneratorEntry& g : kGenerators)
+    if (g.page == page) return g.generate(state_, section);
+  return {};
+}
+
+std::string Teskwizard::Generate_code(int page) const {
+  return WithHeadings(PageSection(page, 1), PageSection(page, 2), PageSection(page, 3));
+}
+
+std::string Teskwizard::Generate_code(OptionContainer& c) const {
+  auto merged = [&c](int flags) {
+    c.reader.ClearTags();
+    c.container.GenerateCode(c.reader);
+    std::string text;
+    c.reader.MergeIntoSource(text, flags);
+    return text;
+  };
+  std::string before = merged(kMergeBlocks) + kCrLf + kCrLf;
+  if (before == std::string("//USE_BOOTLOADER") + kCrLf + kCrLf + kCrLf)
+    before = "#include \"" + ProjectBasePath(state_.MAIN_NAME) + "_bootloader.h\"" + kCrLf + kCrLf + kCrLf;
+  return WithHeadings("", before, merged(kMergeMain));
+}
+
+std::string ProjectBasePath(const std::string& projectPath) {
+  const size_t slash = projectPath.find_last_of("/\\");
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string upper = plat::UpperCase(projectPath.substr(nameStart));
+  size_t cut = upper.find(".PJT");
+  if (cut == std::string::npos) cut = upper.find(".C");
+  return cut == std::string::npos ? projectPath : projectPath.substr(0, nameStart + cut);
+}
+
+std::string DeviceHeaderName(const std::string& part) {
+  size_t i = 0;
+  while (i < part.size() && part[i] >= 'A' && part[i] <= 'Z') ++i;
+  return part.substr(i) + ".h";
+}
+
+std::string Teskwizard::SourceText(const std::string& base) const {
+  std::string out = "#include \"" + base + ".h\"" + kCrLf;
+  if (state_.UseBootloader == 1) out += "#include \"" + base + "_bootloader.h\"" + kCrLf;
+  WriteTextLines(out, AllSections(2));
+  out += std::string(kCrLf) + kCrLf;
+  out += state_.BraceOnSameLine() ? std::string("void main() {") + kCrLf : std::string("void main()") + kCrLf + "{" + kCrLf;
+  out += kCrLf;
+  WriteTextLines(out, AllSections(3));
+  out += std::string(kCrLf) + "   // TODO: USER CODE!!" + kCrLf;
+  out += std::string(kCrLf) + "}" + kCrLf;
+  return out;
+}
+
+std::string Teskwizard::HeaderText() const {
+  std::string out = "#include <" + DeviceHeaderName(state_.CurrentChip.Name()) + ">" + kCrLf;
+  WriteTextLines(out, AllSections(1));
+  return out + kCrLf;
+}
+
+std::string Teskwizard::ProjectText(const std::string& base, const std::string& part) {
+  std::string t;
+  auto line = [&t](const std::string& l) { t += l + kCrLf; };
+  line("[PROJECT]");
+  line("Target=" + base + ".hex");
+  line("Development_Mode=");
+  line("Processor_Text=" + part);
+  line("ToolSuite=VIX");
+  line("");
+  line("[" + base + "]");
+  line("Type=4");
+  for (const char* key : {"Path", "FileList", "BuildTool", "OptionString", "AdditionalOptionString"})
+    line(std::string(key) + "=");
+  line("");
+  line("[mru-list]");
+  line("1=" + base + ".c");
+  line("");
+  line("[Windows]");
+  line("0=0000 %S 0 0 796 451 3 0");
+  line("");
+  line("[Units]");
+  line("Link=0");
+  line("Count=1");
+  line("1=" + base);
+  return t;
+}
+
+}  // namespace wiz

@@ -1,0 +1,79 @@
+#include "teskwiz_run.h"
+
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/safe_file.h"
+#include "utility.h"
+
+namespace wiz {
+
+namespace {
+
+constexpr const char* kHandBack = "WIZZARD";
+
+void WriteHandBack(const Teskwizard& wizard, bool status, const std::string& file) {
+  try {
+    plat::IniFile ini(wizard.Folders().settingsFile);
+    ini.SetAutoSave(false);
+    ini.WriteBool(kHandBack, "LAST-STATUS", status);
+    ini.WriteString(kHandBack, "LAST-FILE", file);
+    ini.UpdateFile();
+  } catch (const plat::IniFileError& e) {
+    kx::ShowErrorDialog(e.what());
+  }
+}
+
+bool MayReplace(const std::string& path) {
+  if (!plat::PathExists(path)) return true;
+  return kx::ShowXMessageBox("The file " + path + " already exists. Replace it?", kWizardCaption, 12) == 3;
+}
+
+bool WriteOne(const std::string& path, const std::string& text) {
+  std::string error;
+  if (plat::WriteFileAtomically(path, text, error)) return true;
+  kx::ShowErrorDialog("Cannot write " + path + ": " + error);
+  return false;
+}
+
+}  // namespace
+
+bool WriteProjectFiles(Teskwizard& wizard, const std::string& base) {
+  const WizardState& s = wizard.State();
+  if (!MayReplace(base + ".c") || !MayReplace(base + ".h")) return false;
+  std::string source = wizard.SourceText(base);
+  std::vector<OptionContainer*> shown = wizard.ShownContainers();
+  for (OptionContainer* c : shown) c->reader.ClearTags();
+  for (OptionContainer* c : shown) c->container.GenerateCode(c->reader);
+  for (OptionContainer* c : shown) c->reader.MergeIntoSource(source, kMergeMain | kMergeBlocks);
+  if (!WriteOne(base + ".c", source) || !WriteOne(base + ".h", wizard.HeaderText())) return false;
+  if (s.UseBootloader == 1) {
+    for (OptionContainer* c : shown) {
+      std::string header;
+      WriteTextLines(header, c->reader.BootloaderHeaderText(s.BootloaderAtEnd == 1));
+      if (c->container.Caption == "BOOT LOADER" && !WriteOne(base + "_bootloader.h", header)) return false;
+    }
+  }
+  return WriteOne(base + ".pjt", Teskwizard::ProjectText(base, s.CurrentChip.Name()));
+}
+
+RunResult RunWizard(Teskwizard& wizard, const std::function<bool()>& showDialog) {
+  WriteHandBack(wizard, false, "");
+  wizard.ClearStoredSetups();
+  wizard.update_general_page();
+  wizard.RememberPart();
+  RunResult result;
+  kx::FileDialogRequest request{true, "Project Name", ".PJT Project file only|*.pjt", "main.pjt"};
+  std::string path;
+  if (kx::AskFileName(request, path)) {
+    if (plat::NameOf(path).find('.') == std::string::npos) path += ".pjt";
+    wizard.State().MAIN_NAME = result.projectFile = path;
+    if (showDialog()) {
+      const std::string base = ProjectBasePath(path);
+      if (WriteProjectFiles(wizard, base)) result.cFile = base + ".c";
+    }
+  }
+  WriteHandBack(wizard, true, result.cFile);
+  return result;
+}
+
+}  // namespace wiz
