@@ -12,6 +12,7 @@
 #include "editor_file.h"
 #include "fold_scan.h"
 #include "large_c_file.h"
+#include "offscreen_main.h"
 #include "source_document.h"
 #include "spell_check.h"
 #include "test_host.h"
@@ -82,11 +83,4 @@ BENCHMARK(BM_SpellingWalkOfComments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return editor_bench::RunOffscreenBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "large_c_file.h"
+#include "offscreen_main.h"
 #include "test_host.h"
 
 namespace {
@@ -121,11 +122,4 @@ BENCHMARK(BM_KeystrokeInAMillionCharacterLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return editor_bench::RunOffscreenBenchmarks(argc, argv); }
