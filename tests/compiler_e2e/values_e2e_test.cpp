@@ -234,6 +234,12 @@ const ValueProgram kPrograms[] = {
      "int8 byte_at(int8 k) { return s.bytes[k & 1]; }\nint16 word_at(int8 k) { return s.words[k & 1]; }\n"
      "void main(void) {\n  s.first = 9; s.bytes[0] = 3; s.bytes[1] = 4; s.bytes[2] = 5;\n"
      "  s.words[0] = 0x1234; s.words[1] = 0x5678;\n  r1 = byte_at(1);\n  r2 = byte_at(2);\n  r3 = word_at(3);\n}\n"},
+    // An element chosen at run time and changed by nothing (x[i] += 0
+    // folds to a copy of the element onto itself).
+    {"ElementChangedByNothing", "16F57",
+     "signed int32 g[4];\nint16 h[2];\n#ifdef __LUSK__\n#locate g = 0x30\n#locate h = 0x10\n#endif\n"
+     "void main(void) {\n  int8 k;\n  k = 1;\n  g[0] = 1; g[1] = -5; g[2] = 0x12345678; g[3] = 4;\n"
+     "  h[0] = 0x1234; h[1] = 0x5678;\n  g[(int8)(k & 3)] += ((int32)6) >> 19;\n  h[k] -= 0;\n  g[k + 1] |= 0;\n}\n"},
     {"ComputedWideValuesThroughPointers", "16F505", kComputedThroughPointers},
     {"ComputedWideValuesThroughPointers", "16F57", kComputedThroughPointers},
 };
