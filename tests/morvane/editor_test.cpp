@@ -7,6 +7,8 @@
 #include <functional>
 
 #include "kx_chipr.h"
+#include "kx_dirs.h"
+#include "platform/ini_file.h"
 #include "morvane_fixture.h"
 #include "mvedit.h"
 
@@ -33,6 +35,32 @@ TEST_F(DatabaseTest, LoadThenCollectGivesEveryPartsBytesBack) {
   }
   EXPECT_EQ(pic24, 3);
   EXPECT_TRUE(dialogs_.log.empty()) << dialogs_.log.front();  // never "Save changes"
+}
+
+TEST_F(DatabaseTest, DataSheetOpensAsADocumentFromTheSettingsFolder) {
+  dir_.MakeDir("suite/dll");
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  kx::ResetDirs(dir_ / "suite/Morvane");
+  mv::PartEditor* e = OpenPart("PIC12F508");
+  ASSERT_NE(e, nullptr);
+  SetRow(*e, "Data Sheet PDF", "41236E.pdf");
+  ASSERT_EQ(e->CollectFields(), "");
+  std::vector<std::string> opened;
+  e->SetDocumentOpener([&opened](const std::string& path) {
+    opened.push_back(path);
+    return true;
+  });
+  e->OpenDataSheet();  // the default folder
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("datasheets", "directory", dir_ / "sheets");
+  e->OpenDataSheet();  // a folder without a final separator gets one
+  EXPECT_EQ(opened, (std::vector<std::string>{dir_ / "suite/Data Sheets/41236E.pdf", dir_ / "sheets/41236E.pdf"}));
+  e->SetDocumentOpener([](const std::string&) { return false; });
+  e->OpenDataSheet();
+  ASSERT_FALSE(dialogs_.log.empty());
+  EXPECT_EQ(dialogs_.log.back(), "Device Table Editor: The data sheet " + (dir_ / "sheets/41236E.pdf") +
+                                     " cannot be opened.");
+  unsetenv("XDG_CONFIG_HOME");
+  kx::ResetDirs();
 }
 
 // One edit, the offsets of the part record it must change (the change time
