@@ -121,8 +121,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::string& error) {
   struct stat st;
   std::string bytes;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::stat(path.c_str(), &st) != 0) {
     error = Reason("Cannot read", path);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) {
+    error = "Cannot save " + path + (S_ISREG(st.st_mode) ? ": the file is read-only" : ": not a file");
     return false;
   }
   if (!ReadWholeFile(path, bytes, error)) return false;

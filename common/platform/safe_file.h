@@ -17,8 +17,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // Replaces the existing file `path` by an edited copy: the file is copied to
 // a temporary file beside it (with the file's mode), `edit` changes the copy
 // (false with its own `error` text when it fails), then the copy is flushed
-// to the disk and renamed over `path`. On any failure the copy is removed,
-// `path` is untouched and `error` names `path`.
+// to the disk and renamed over `path`. A file without write permission is
+// not replaced. On any failure the copy is removed, `path` is untouched and
+// `error` names `path`.
 using FileEdit = std::function<bool(const std::string& copy, std::string& error)>;
 bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::string& error);
 

@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -97,6 +98,19 @@ TEST_F(DatabaseTest, WriteBeyondTheFileSizeLimitLeavesTheDatabase) {
   EXPECT_NE(dialogs_.log.back().find(db_), std::string::npos) << dialogs_.log.back();
 }
 
+TEST_F(DatabaseTest, ReadOnlyDatabaseIsNotReplaced) {
+  mv::PartEditor* e = OpenPart("PIC16F877A");
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(chmod(db_.c_str(), 0444), 0);
+  const std::string before = Bytes();
+  SetRow(*e, "DIP Pins", "44");
+  EXPECT_FALSE(e->Save());
+  EXPECT_EQ(Bytes(), before);
+  ASSERT_FALSE(dialogs_.log.empty());
+  EXPECT_EQ(dialogs_.log.back(), "Device Table Editor: Cannot save " + db_ + ": the file is read-only");
+  EXPECT_TRUE(e->Changed());
+}
+
 TEST_F(DatabaseTest, FullNamePoolRefusesTheSaveWithAMessage) {
   Open();
   // Fill the pool to its 1023 names.
@@ -135,9 +149,15 @@ TEST_F(DatabaseTest, PartChangedBehindTheEditorIsNotOverwritten) {
   EXPECT_EQ(Bytes(), before);
 }
 
-TEST_F(DatabaseTest, MissingOrCutShortDatabaseGivesEmptyListsAndAMessage) {
+TEST_F(DatabaseTest, MissingUnreadableOrCutShortDatabaseGivesEmptyListsAndAMessage) {
   const std::string cut = dir_.Write("cut/devices4.dat", Bytes().substr(0, 5 * kx::kDeviceRecordSize + 100));
-  for (const std::string& path : {dir_ / "none/devices4.dat", cut}) {
+  std::vector<std::string> paths = {dir_ / "none/devices4.dat", cut};
+  // Permissions do not keep root out: the unreadable case needs another user.
+  if (geteuid() != 0) {
+    paths.push_back(dir_.Write("locked/devices4.dat", Bytes()));
+    chmod(paths.back().c_str(), 0);
+  }
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     mv::MainModel model({"+CPIC12F508"});
     model.Create(path);
