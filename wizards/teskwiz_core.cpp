@@ -55,6 +55,8 @@ void Teskwizard::FormCreate() {
   std::string message;
   state_.DriverTable_ = LoadDriverTable(FileIn(folders_.utilDir, "drivers.dat"), message);
   if (!message.empty()) kx::ShowXMessageBox(message, kWizardCaption, 1);
+  state_.drivers.driverlist.items = state_.DriverTable_.ItemTexts();
+  state_.drivers.driverlist.states.assign(state_.drivers.driverlist.items.size(), 0);
   LoadDescriptions();
   // A missing template never stops the code style from being read.
   plat::IniFile ini(folders_.settingsFile);
