@@ -62,7 +62,8 @@ void BindCheckList(QListWidget* list, CheckListControl& c) {
 
 }  // namespace
 
-Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent) : QDialog(parent), core_(core) {
+Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent)
+    : QDialog(parent), core_(core) {
   setWindowTitle(kWizardCaption);
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(735, 619);
@@ -104,7 +105,7 @@ Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent) : QDialog(parent),
     else if (p == kPageHeaderFiles)
       notebook_->addWidget(BuildHeaderFilesPage());
     else
-      notebook_->addWidget(BuildEmptyPage(kNotebookPageNames[p]));
+      notebook_->addWidget(BuildPeripheralPage(p));
   }
   auto* codePage = new QWidget;
   auto* codeLayout = new QVBoxLayout(codePage);
@@ -249,10 +250,23 @@ QWidget* Tfteskwizard::BuildHeaderFilesPage() {
   return page;
 }
 
-QWidget* Tfteskwizard::BuildEmptyPage(const char* name) {
-  auto* page = new QWidget;
-  page->setObjectName(name);
-  return page;
+QWidget* Tfteskwizard::BuildPeripheralPage(int page) {
+  using Builder = QWidget* (*)(PageBinder&, WizardState&);
+  static const std::pair<int, Builder> kBuilders[] = {
+      {kPageCommunications, BuildCommunicationsPage}, {kPageSpiLcd, BuildSpiLcdPage},
+      {kPageTimers, BuildTimersPage},                 {kPageKeshTimers, BuildKeshTimersPage},
+      {kPageAnalog, BuildAnalogPage},                 {kPageOther, BuildOtherPage},
+      {kPageVoltage, BuildVoltagePage},               {kPageOscillator, BuildOscillatorPage}};
+  QWidget* widget = new QWidget;
+  for (auto [p, build] : kBuilders)
+    if (p == page) widget = build(binder_, core_.State());
+  // A page taller than the dialog scrolls rather than squeezing its groups.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(kNotebookPageNames[page]);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(widget);
+  return scroll;
 }
 
 void Tfteskwizard::ShowFuses() {
@@ -328,6 +342,7 @@ void Tfteskwizard::ShowState() {
   ShowPinTable();
   ShowCheck(pullups_, s.iopins.pullups);
   for (size_t i = 0; i < headerBoxes_.size(); ++i) ShowCheck(headerBoxes_[i], s.headers.boxes[i]);
+  binder_.Show();
   updating_ = false;
 }
 
@@ -355,8 +370,7 @@ void Tfteskwizard::PartChanged(int index) {
 
 void Tfteskwizard::ShowPage(int page) {
   currentPage_ = page;
-  if (page == kPageInterrupts && core_.State().interrupts.intchecklist.items.empty()) core_.update_interrupts_page();
-  if (page == kPageIoPins) core_.update_iopins_page();
+  core_.NotebookPageChanged(page);
   ShowState();
   notebook_->setCurrentIndex(page);
 }

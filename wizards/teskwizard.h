@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "teskwiz_core.h"
+#include "teskwiz_pageviews.h"
 
 class QAction;
 class QCheckBox;
@@ -46,7 +47,7 @@ class Tfteskwizard : public QDialog {
   QWidget* BuildListPage(const char* group, QListWidget*& list);
   QWidget* BuildIoPinsPage();
   QWidget* BuildHeaderFilesPage();
-  QWidget* BuildEmptyPage(const char* name);
+  QWidget* BuildPeripheralPage(int page);
   void ShowFuses();
   void ShowPinTable();
   void TabListChange();
@@ -57,6 +58,7 @@ class Tfteskwizard : public QDialog {
   void PartChanged(int index);
 
   Teskwizard& core_;
+  PageBinder binder_;
   bool codeView_ = false;
   bool updating_ = false;
   QLineEdit* mainName_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "dialog_fixture.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskwiz_run.h"
@@ -20,35 +21,9 @@
 
 namespace {
 
-// Never destroyed: tearing it down among the other statics at exit crashes
-// once windows have been shown.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "teskwiz_window_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-struct Fixture {
-  testsupport::TempDir dir;
-  testsupport::ScriptedDialogs dialogs;
-  wiz::Teskwizard core{{dir.path() + "/tesk.ini", SUITE_ROOT_DIR "/devices4.dat", dir.path() + "/", SUITE_ROOT_DIR "/",
-                        SUITE_ROOT_DIR "/"}};
-  Fixture() {
-    App();
-    core.FormCreate();
-  }
-};
-
-// The dialog as a user would see it: widgets added while it is shown
-// appear once the queued events are run.
-bool Picture(QWidget& dialog, const QString& name) {
-  QApplication::processEvents();
-  const QString folder = SUITE_BUILD_DIR "/screens/Teskwiz";
-  QDir().mkpath(folder);
-  return dialog.grab().save(folder + "/" + name + ".png");
-}
+using wiztest::App;
+using wiztest::Fixture;
+using wiztest::Picture;
 
 bool ShowAndPress(wiz::Tfteskwizard& dialog, const char* button, const std::function<void()>& whileShown = {}) {
   dialog.BuildNavigationTree();
