@@ -26,6 +26,8 @@ Clock* current = &systemClock;
 
 Clock& GetClock() { return *current; }
 
+double FunctionClock::NowDateTime() { return LocalNowDateTime(); }
+
 Clock* SetClock(Clock* clock) {
   Clock* previous = current;
   current = clock ? clock : &systemClock;

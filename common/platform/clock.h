@@ -34,6 +34,21 @@ class FakeClock : public Clock {
   double dateTime_ = 45000.0;
 };
 
+// A clock that a host program lends through one C function: it sleeps the
+// given milliseconds (0: not at all) and returns its monotonic
+// milliseconds. Wall-clock texts still come from the system.
+class FunctionClock : public Clock {
+ public:
+  using Function = uint64_t (*)(uint32_t sleepMs);
+  explicit FunctionClock(Function function) : function_(function) {}
+  uint64_t NowMs() override { return function_(0); }
+  void SleepMs(uint64_t ms) override { function_(uint32_t(ms)); }
+  double NowDateTime() override;
+
+ private:
+  Function function_;
+};
+
 // Installs a clock for the lifetime of the object.
 class ScopedClock {
  public:

@@ -69,7 +69,8 @@ Process::~Process() {
   if (pid_ > 0 && !finished_) Running();
 }
 
-bool Process::Start(const std::string& program, const std::vector<std::string>& args) {
+bool Process::Start(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& workingFolder) {
   error_.clear();
   finished_ = false;
   exitCode_ = -1;
@@ -82,10 +83,14 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!workingFolder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
   pid_t pid;
   int rc = program.find('/') == std::string::npos
-               ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-               : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+               ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+               : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     error_ = "Cannot start " + program + ": " + std::strerror(rc);
     return false;

@@ -23,8 +23,10 @@ class Process {
   ~Process();  // does not kill the program; reaps it when it has ended
 
   // Starts `program` with `args` (argv[1..]); a program without '/' is
-  // looked up in PATH. False with Error() set when it could not start.
-  bool Start(const std::string& program, const std::vector<std::string>& args);
+  // looked up in PATH. It runs in `workingFolder` when one is given. False
+  // with Error() set when it could not start.
+  bool Start(const std::string& program, const std::vector<std::string>& args,
+             const std::string& workingFolder = std::string());
   const std::string& Error() const { return error_; }
   bool Started() const { return pid_ > 0; }
   // True while the program runs; once it has ended, ExitCode() holds its

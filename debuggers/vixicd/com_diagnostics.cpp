@@ -1,5 +1,6 @@
 #include "com_diagnostics.h"
 
+#include "icd_bodies.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_frame.h"
@@ -55,7 +56,16 @@ void TComDiagnostics::TakeOverPort() {
   if (tookOver_) WaitWithMessages(100);
 }
 
-void TComDiagnostics::HandBackPort() { tookOver_ = false; }
+void TComDiagnostics::HandBackPort() {
+  tookOver_ = false;
+  if (!Driver().port) return;
+  try {
+    ResyncUnit();
+  } catch (const EICDException&) {
+    // The report already tells what went wrong; the next operation
+    // re-synchronises again.
+  }
+}
 
 void TComDiagnostics::OpenTest(uint32_t deviceIndex, std::string& message) {
   try {
@@ -116,6 +126,7 @@ void TComDiagnostics::BaudSweep(uint32_t deviceIndex, std::vector<std::string>& 
     OpenForTest(deviceIndex, 19200, message);
     PulseUnitReset();
     ProbeUnit();
+    RunSessionStart(SessionKind::Current, 250000, ErrText{});
   } catch (const std::exception& e) {
     message = std::string("COMM test failed: ") + e.what();
     return;
@@ -125,10 +136,7 @@ void TComDiagnostics::BaudSweep(uint32_t deviceIndex, std::vector<std::string>& 
       CmdChangeBaudRate(rate, 3500);
       CmdTestRs232Link(1500);
     } catch (const std::exception&) {
-      try {
-        ResetAndProbe();
-      } catch (const std::exception&) {
-      }
+      IdentifyUnitType();
       failedRates.push_back(std::to_string(rate));
     }
   }

@@ -48,7 +48,7 @@ bool Guarded(F&& work) {
 
 // ---- Identity and library state ----
 
-SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, "VOZ-UZA"); }
+SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, kDriverName); }
 
 SUITE_EXPORT void DBG_DLL_VERSION(uint8_t* result) { WriteText(result, 255, "0.01"); }
 
@@ -113,12 +113,15 @@ SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t) {
   return false;
 }
 
-SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION(const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_ESTABLISH_COMMUNICATION", kBusy), ERR);
+// Both openings take the lock before they touch the session.
+SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION", kBusy), ERR,
+                  [&] { return EstablishBody(SessionKind::Older, PascalText(settingsFile), ERR); });
 }
 
-SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_ESTABLISH_COMMUNICATION1", kBusy, kAnyType, "DBG_ESTABLISH_COMMUNICATION"), ERR);
+SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION1", kBusy, kAnyType, "DBG_ESTABLISH_COMMUNICATION"), ERR,
+                  [&] { return EstablishBody(SessionKind::Current, PascalText(settingsFile), ERR); });
 }
 
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
@@ -133,23 +136,19 @@ SUITE_EXPORT bool DBG_GET_ICD_INFO(TIcdInfoRecord* info) {
   return Guarded([&] { return GetIcdInfoBody(info); });
 }
 
-SUITE_EXPORT bool DBG_GET_OPTIONS(TOptionLine*, int32_t* count) {
-  return Guarded([&] {
-    if (count) *count = 0;
-    return false;
-  });
+SUITE_EXPORT bool DBG_GET_OPTIONS(TOptionLine* lines, int32_t* count) {
+  return Guarded([&] { return GetOptionsBody(lines, count); });
 }
 
-SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t*, TLaunchConnection*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_LAUNCH_CONFIGURATION", 0), ERR);
+SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t* folder, TLaunchConnection* connection, uint8_t* err,
+                                           int32_t errCapacity) {
+  return RunFrame(Frame("DBG_LAUNCH_CONFIGURATION", 0), ERR,
+                  [&] { return LaunchControlProgram(PascalText(folder), connection, ERR); });
 }
 
-SUITE_EXPORT bool DBG_SET_SLOT(intptr_t, uint8_t* err, int32_t errCapacity) {
-  // Slot selection needs a slot programmer's loader, which no unit kind of
-  // this build has: an open port gets the unit-kind text.
+SUITE_EXPORT bool DBG_SET_SLOT(intptr_t slot, uint8_t* err, int32_t errCapacity) {
   if (!Driver().port || !Driver().port->IsOpen()) return false;
-  ERR.Set(kWrongTypeText);
-  return false;
+  return RunFrame(Frame("DBG_SET_SLOT", 0), ERR, [&] { return SetSlotBody(slot, ERR); });
 }
 
 SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
@@ -159,14 +158,17 @@ SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
   });
 }
 
-SUITE_EXPORT bool DBG_TEST_COMM(int32_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_TEST_COMM", kBP), ERR);
+SUITE_EXPORT bool DBG_TEST_COMM(int32_t comPort, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] { return RunPortDiagnostics(comPort, ERR); });
 }
 
-SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_TEST_ICD", kBPT), ERR); }
+SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_TEST_ICD", kBPT), ERR, [&] { return TestIcdLink(ERR); });
+}
 
-SUITE_EXPORT bool DBG_TEST_ICD1(uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_TEST_ICD1", kBPT), ERR);
+SUITE_EXPORT bool DBG_TEST_ICD1(uint8_t* identity, int32_t identityCapacity, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_TEST_ICD1", kBPT), ERR,
+                  [&] { return TestIcdIdentity(identity, identityCapacity, ERR); });
 }
 
 SUITE_EXPORT bool DBG_READ_REVISION(uint8_t* revision, uint8_t* err, int32_t errCapacity) {
@@ -177,35 +179,42 @@ SUITE_EXPORT bool DBG_READ_REVISION(uint8_t* revision, uint8_t* err, int32_t err
     bool hello = IcdTypeIsProgrammer() ? d.programmerBootloaderFlag : d.icdBootloaderFlag;
     if (hello && revision) *revision = d.helloRevision;
     if (hello || IcdTypeIsProgrammer()) return true;
-    return NotAvailable(spec);
+    return ReadUnitRevision(revision, ERR);
   });
 }
 
-SUITE_EXPORT bool DBG_WRITE_REVISION(uint8_t, uint8_t* err, int32_t errCapacity) {
-  FrameSpec spec = Frame("DBG_WRITE_REVISION", kBPT, kType1);
-  return RunFrame(spec, ERR, [&] {
+SUITE_EXPORT bool DBG_WRITE_REVISION(uint8_t revision, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_WRITE_REVISION", kBPT, kType1), ERR, [&] {
     if (Driver().icdBootloaderFlag || Driver().programmerBootloaderFlag) return true;
-    return NotAvailable(spec);
+    return WriteUnitRevision(revision, ERR);
   });
 }
 
 SUITE_EXPORT bool DBG_START_BOOTLOADER(uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_START_BOOTLOADER", kBPT, kType1), ERR);
+  return RunFrame(Frame("DBG_START_BOOTLOADER", kBPT, kType1), ERR, [&] { return StartUnitBootloader(ERR); });
 }
 
-SUITE_EXPORT bool DBG_SEND_LL_COMMAND(uint8_t, const uint8_t*, uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SEND_LL_COMMAND", kBusy), ERR);
+SUITE_EXPORT bool DBG_SEND_LL_COMMAND(uint8_t kind, const uint8_t* script, uint8_t* response, int32_t responseCapacity,
+                                      uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SEND_LL_COMMAND", kBusy), ERR,
+                  [&] { return SendLowLevelBody(kind, PascalText(script), response, responseCapacity, ERR); });
 }
 
 // ---- Firmware ----
 
-SUITE_EXPORT bool DBG_UPDATE_FIRMWARE(const uint8_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_UPDATE_FIRMWARE", kBP), ERR);
+SUITE_EXPORT bool DBG_UPDATE_FIRMWARE(const uint8_t* fileName, TProgressCallback progress, uint8_t* err,
+                                      int32_t errCapacity) {
+  return RunFrame(Frame("DBG_UPDATE_FIRMWARE", kBP), ERR,
+                  [&] { return UpdateFirmwareBody(PascalText(fileName), progress, ERR); });
 }
 
-SUITE_EXPORT bool DBG_UPDATE_SLAVE_FW(const TSlaveFirmwareRecord*, TSlaveFirmwareResult* result) {
+SUITE_EXPORT bool DBG_UPDATE_SLAVE_FW(const TSlaveFirmwareRecord* request, TSlaveFirmwareResult* result) {
   uint8_t* text = result ? &result->errorText.length : nullptr;
-  return Pending(Frame("DBG_UPDATE_SLAVE_FW", kBP), ErrText{text, 255});
+  ErrText err{text, 255};
+  return RunFrame(Frame("DBG_UPDATE_SLAVE_FW", kBP), err, [&] {
+    if (!request) return false;
+    return UpdateSlaveFirmwareBody(*request, err);
+  });
 }
 
 // ---- Target detection and modes ----

@@ -1,7 +1,9 @@
 #include "icd_frame.h"
 
+#include "fvixicd.h"
 #include "icd_errors.h"
 #include "icd_host.h"
+#include "llprocessor.h"
 
 namespace icd {
 
@@ -13,6 +15,10 @@ DriverState::DriverState() {
   swSupport.size = sizeof(TSwSupportInfo);
   swSupport.hostVersion = 0x04000000;
 }
+
+DriverState::~DriverState() = default;
+
+TicdDevicePort::~TicdDevicePort() { ReleaseSlotLoader(); }
 
 namespace {
 std::unique_ptr<DriverState>& Instance() {
@@ -30,10 +36,15 @@ DriverState& Driver() {
   return *Instance();
 }
 
+DriverState* ExistingDriver() { return Instance().get(); }
+
 void ShutdownDriver() {
   if (!Instance()) return;
   DriverState& d = *Instance();
   d.runningCommand.clear();
+  // Ports free the slot loader through the driver state: all of them go
+  // while it still stands.
+  d.llProcessor.reset();
   if (d.port) {
     try {
       d.port.reset();

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "d2comm.h"
 #include "dbg_api.h"
+#include "icd_slots.h"
 
 namespace icd {
 
@@ -25,8 +27,22 @@ enum TIcdType : uint8_t {
   kGangProgrammer = 7,
 };
 
-// The session's open link to a unit.
-class TicdDevicePort : public TD2Comm {};
+// The session's open link to a unit. Freeing it frees the slot loader first.
+class TicdDevicePort : public TD2Comm {
+ public:
+  ~TicdDevicePort() override;
+};
+
+class TLLProcessor;
+class TFVixICD;
+
+// The link speeds of a session: what runs now, what was asked for and
+// whether the session start raised it.
+struct TLinkState {
+  uint32_t currentSpeed = 0;
+  uint32_t requestedSpeed = 0;
+  uint8_t speedRaised = 0;
+};
 
 struct DriverState {
   bool busy = false;
@@ -39,7 +55,15 @@ struct DriverState {
   TSwSupportInfo swSupport{};
   std::string firmwareVersion = "Unknown";
   std::string targetName = "Unknown";
-  uint32_t linkSpeed = 115200;
+  // The session's settings and the units listed when it was opened.
+  std::string settingsFilePath;
+  std::string portSetting;
+  int64_t linkBaudRate = 115200;
+  TLinkState linkState;
+  std::vector<TIcdDeviceEntry> unitList;
+  bool haltPeripherals = false;
+  bool useExternalOscillator = false;
+  bool jSeriesEntry = false;
   bool burnSerialPending = false;
   // Left by the last probe of the link.
   bool programmerBootloaderFlag = false;
@@ -49,12 +73,18 @@ struct DriverState {
   // Kept by the firmware-version command.
   uint8_t firmwareMajor = 0;
   uint8_t firmwareMinor = 0;
+  std::unique_ptr<TSlotLoader> slotLoader;
+  std::unique_ptr<TLLProcessor> llProcessor;
+  std::unique_ptr<TFVixICD> firmwareChip;
 
   DriverState();
+  ~DriverState();
 };
 
 // The one driver state, created on first use.
 DriverState& Driver();
+// The driver state when it exists (none while it is being torn down).
+DriverState* ExistingDriver();
 // Library stop: frees the port (after which the unit gets 100 ms).
 void ShutdownDriver();
 

@@ -2,8 +2,6 @@
 
 #include <dlfcn.h>
 
-#include "platform/datetime.h"
-
 namespace icd {
 
 namespace {
@@ -13,21 +11,6 @@ std::function<void()>& Pump() {
   return pump;
 }
 
-using HostClockFunction = uint64_t (*)(uint32_t);
-
-// The host's clock as the suite's clock; wall-clock texts still come from
-// the system.
-class HostClock : public plat::Clock {
- public:
-  explicit HostClock(HostClockFunction function) : function_(function) {}
-  uint64_t NowMs() override { return function_(0); }
-  void SleepMs(uint64_t ms) override { function_(uint32_t(ms)); }
-  double NowDateTime() override { return plat::LocalNowDateTime(); }
-
- private:
-  HostClockFunction function_;
-};
-
 }  // namespace
 
 void InstallHostHooks() {
@@ -36,7 +19,7 @@ void InstallHostHooks() {
     SetMessagePump([function] { function(); });
   }
   if (void* clock = dlsym(RTLD_DEFAULT, "suite_host_clock")) {
-    static HostClock hostClock(reinterpret_cast<HostClockFunction>(clock));
+    static plat::FunctionClock hostClock(reinterpret_cast<plat::FunctionClock::Function>(clock));
     plat::SetClock(&hostClock);
   }
 }

@@ -59,6 +59,9 @@ struct Listed {
 
 }  // namespace
 
+std::string EntryDescription(const TIcdDeviceEntry& entry) { return PascalText(&entry.description.length); }
+std::string EntrySerial(const TIcdDeviceEntry& entry) { return PascalText(&entry.serialNumber.length); }
+
 bool GetDeviceInfoBody(uint32_t* count, TIcdDeviceEntry* devices) {
   LogLine("D2COMM D2xxUnit.GetLibraryVersion = " + LibraryVersionText());
   LogLine("D2COMM DBG_GET_DEVICE_INFO: Enter ");

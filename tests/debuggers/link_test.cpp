@@ -278,8 +278,11 @@ TEST_F(DriverTest, IcdRomAddressWidthFollowsTheFirmwareState) {
   block.data = "xy";
   icd::CmdWriteIcdRom(block);
   EXPECT_EQ(unit->GetRecord().commands.back().payload, Bytes({0x20, 0x01, 'x', 'y'}));
+  // In its bootloader the unit takes 3-byte addresses.
+  unit->Settings().personality = Personality::IcdBootloader;
+  Err err;
+  ASSERT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
   icd::Driver().icdBootloaderFlag = true;
-  icd::CmdStartFirmwareReload(1000);
   block.address = 0x0200;
   icd::CmdWriteIcdRom(block);
   EXPECT_EQ(unit->GetRecord().commands.back().payload, Bytes({0x00, 0x02, 0x00, 'x', 'y'}));

@@ -1,11 +1,14 @@
 // The stand-in bridge library over the bench's simulated units: the FT_*
 // calls by name, with the status codes 0 (ok), 2 (not found), 3 (not
 // opened) and 4 (I/O error, an unplugged unit).
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "debugunit.h"
+#include "platform/clock.h"
 
 // Exported from the provider library, hidden where tests link the bridge.
 #ifdef DEBUGUNIT_BRIDGE_LIBRARY
@@ -212,6 +215,17 @@ BRIDGE Status FT_SetBreakOn(Handle h) { return Accepted(h); }
 
 // The provider library's bench, for a test that loads it by file name.
 BRIDGE Bench* debugunit_bench() { return &TheBench(); }
+
+#ifdef DEBUGUNIT_BRIDGE_LIBRARY
+// Loaded into a host that lends the driver its clock, the units keep the
+// same time.
+__attribute__((constructor)) static void TakeHostClock() {
+  if (void* clock = dlsym(RTLD_DEFAULT, "suite_host_clock")) {
+    static plat::FunctionClock hostClock(reinterpret_cast<plat::FunctionClock::Function>(clock));
+    plat::SetClock(&hostClock);
+  }
+}
+#endif
 
 }  // extern "C"
 

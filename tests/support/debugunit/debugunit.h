@@ -44,6 +44,8 @@ enum class Fault {
   NakFirstFrame,        // the next good frame is answered 0x05 once
   WithholdAck,          // the next frame is taken in but never acknowledged
   NoReply,              // the next `count` commands are acknowledged but not answered
+  ShortRomRead,         // the next read of the unit's ROM answers one byte short
+  WriteNotStick,        // the next `count` writes of the unit's ROM are answered but not stored
   Unplug,               // the bridge disappears (every bridge call fails)
 };
 
@@ -53,6 +55,8 @@ struct UnitSettings {
   uint8_t bootMajor = 1, bootMinor = 0x02;     // bootloader hello
   uint8_t hardwareRevision = 0xC3;             // bootloader hello and EEPROM byte 0
   bool bootloaderHasFirmware = true;
+  // The unit's ROM: PIC18-based units address bytes, the others 2-byte words.
+  bool pic18Rom = false;
   // Reply to 0x1B: 0 = the unit does not know the command (0xFF), a value
   // below 256 one byte, else two bytes.
   uint16_t maxPacketSize = 0x0100;
@@ -63,6 +67,8 @@ struct UnitSettings {
   uint32_t stallMs = 50;       // an incomplete frame is refused after this
   // The fastest rate the unit's line works at: above it the link test fails.
   uint32_t failsAbove = 0;     // 0: no limit
+  // Commands this unit's firmware does not know: answered 0xFF.
+  std::vector<uint8_t> refusedCommands;
 };
 
 // What the unit saw and did.
@@ -110,7 +116,7 @@ class Unit {
   const Record& GetRecord() const { return record_; }
   UnitSettings& Settings() { return settings_; }
   uint32_t UnitBaud() const { return unitBaud_; }
-  // Bytes of the unit's data EEPROM and ROM.
+  // Bytes of the unit's data EEPROM and ROM (the ROM by byte address).
   std::vector<uint8_t>& Eeprom() { return eeprom_; }
   std::vector<uint8_t>& Rom() { return rom_; }
   // Queues a packet the unit sends on its own (hello, button, stop ...).
@@ -142,6 +148,7 @@ class Unit {
   void Execute(uint8_t code, const Bytes& payload);
   bool ExecuteTarget(uint8_t code, const Bytes& payload);
   void ReplyStatus();
+  bool ExecuteRom(uint8_t code, const Bytes& payload);
   void Hello();
   void RunTimers();
   bool TakeFault(Fault fault);
@@ -153,6 +160,7 @@ class Unit {
   bool dtr_ = false, rts_ = false;
   bool unplugged_ = false;
   bool firmwareRunning_ = true;  // false while a bootloader personality waits
+  bool reloading_ = false;       // the running firmware took a reload command
   bool listening_ = false;
   uint64_t nowUs_ = 0;           // how far the unit has run
   uint64_t hostLineFreeUs_ = 0;  // host-to-unit line busy until then

@@ -23,7 +23,7 @@ uint8_t Xor(const Bytes& bytes) {
 
 }  // namespace
 
-Unit::Unit(UnitSettings settings) : settings_(settings), eeprom_(256, 0xFF), rom_(0x8000, 0xFF) {
+Unit::Unit(UnitSettings settings) : settings_(settings), eeprom_(256, 0xFF), rom_(0x20000, 0xFF) {
   eeprom_[0] = settings_.hardwareRevision;
   nowUs_ = NowUs();
   listening_ = true;
@@ -107,6 +107,7 @@ void Unit::SetDtr(bool on) {
   ResetParser();
   pendingReply_.clear();
   baudAfterReply_ = 0;
+  reloading_ = false;
   firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
                      settings_.personality != Personality::ProgrammerBootloader;
   helloAtUs_ = nowUs_ + settings_.helloDelayMs * 1000ull;

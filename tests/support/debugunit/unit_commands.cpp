@@ -63,44 +63,18 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
   const UnitSettings& s = settings_;
   bool programmer = IsProgrammer(s.personality);
   uint8_t versionCode = programmer ? 0xA1 : 0x90;
-  // The unit's own ROM (firmware image), reached in the bootloader and for
-  // a reload: 3-byte addresses in the bootloader, 2-byte ones otherwise.
-  size_t romAddressBytes = firmwareRunning_ ? 2 : 3;
-  switch (code) {
-    case 0xB0:  // start the firmware
-      if (firmwareRunning_ || !s.bootloaderHasFirmware) return;
-      firmwareRunning_ = true;
-      Reply(versionCode, Three(s.major, s.minor, s.extra));
-      return;
-    case 0x31:  // start a firmware reload
-      firmwareRunning_ = false;
-      Reply(0xB1, Bytes());
-      return;
-    case 0x32: {  // write the unit's ROM
-      uint32_t a = Address(p, romAddressBytes);
-      for (size_t i = romAddressBytes; i < p.size() && a < rom_.size(); ++i) rom_[a++] = uint8_t(p[i]);
-      Reply(0x07, Bytes());
-      return;
-    }
-    case 0x33:  // reload finished
-      Reply(0x07, Bytes());
-      return;
-    case 0x34: {  // read the unit's ROM
-      uint32_t a = Address(p, 3);
-      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
-      Bytes data = p.substr(0, 3);
-      for (size_t i = 0; i < count; ++i) data += char(a + i < rom_.size() ? rom_[a + i] : 0xFF);
-      Reply(0x38, data);
-      return;
-    }
-    case 0x3A: {  // erase the unit's ROM: 64-byte chunks
-      uint32_t a = Address(p, 3);
-      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
-      for (size_t i = 0; i < count * 64 && a + i < rom_.size(); ++i) rom_[a + i] = 0xFF;
-      Reply(0x07, Bytes());
-      return;
-    }
+  if (code == 0xB0) {  // start the firmware
+    if (firmwareRunning_ || !s.bootloaderHasFirmware) return;
+    firmwareRunning_ = true;
+    Reply(versionCode, Three(s.major, s.minor, s.extra));
+    return;
   }
+  for (uint8_t refused : s.refusedCommands) {
+    if (refused != code) continue;
+    Reply(0xFF, Bytes());
+    return;
+  }
+  if (ExecuteRom(code, p)) return;
   if (!firmwareRunning_) {
     Reply(0xFF, Bytes());
     return;
@@ -173,6 +147,53 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
     return;
   }
   Reply(0xFF, Bytes());
+}
+
+// The unit's own ROM (its firmware image), reached in the bootloader and
+// through the reload commands of the running firmware: 3-byte addresses in
+// the bootloader, 2-byte ones while the firmware reloads itself.
+bool Unit::ExecuteRom(uint8_t code, const Bytes& p) {
+  size_t addressBytes = firmwareRunning_ || reloading_ ? 2 : 3;
+  size_t unit = settings_.pic18Rom ? 1 : 2;
+  auto at = [&](size_t bytes) { return size_t(Address(p, bytes)) * unit; };
+  switch (code) {
+    case 0x31:  // start a firmware reload
+      if (!firmwareRunning_) break;
+      firmwareRunning_ = false;
+      reloading_ = true;
+      Reply(0xB1, Bytes());
+      return true;
+    case 0x32: {  // write
+      size_t a = at(addressBytes);
+      if (!TakeFault(Fault::WriteNotStick))
+        for (size_t i = addressBytes; i < p.size() && a < rom_.size(); ++i) rom_[a++] = uint8_t(p[i]);
+      if (!reloading_) settings_.bootloaderHasFirmware = true;
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x33:  // reload finished: the new firmware runs
+      reloading_ = false;
+      firmwareRunning_ = true;
+      Reply(0x07, Bytes());
+      return true;
+    case 0x34: {  // read
+      size_t a = at(3);
+      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
+      if (count && TakeFault(Fault::ShortRomRead)) --count;
+      Bytes data = p.substr(0, 3);
+      for (size_t i = 0; i < count; ++i) data += char(a + i < rom_.size() ? rom_[a + i] : 0xFF);
+      Reply(0x38, data);
+      return true;
+    }
+    case 0x3A: {  // erase 64-byte chunks
+      size_t a = at(3);
+      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
+      for (size_t i = 0; i < count * 64 && a + i < rom_.size(); ++i) rom_[a + i] = 0xFF;
+      Reply(0x07, Bytes());
+      return true;
+    }
+  }
+  return false;
 }
 
 void Unit::ReplyStatus() {

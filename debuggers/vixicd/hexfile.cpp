@@ -1,0 +1,142 @@
+#include "hexfile.h"
+
+#include <vector>
+
+#include "icd_errors.h"
+#include "platform/safe_file.h"
+#include "platform/text.h"
+
+namespace icd {
+
+namespace {
+
+int HexDigit(char c) {
+  const std::string digits = "0123456789ABCDEF";
+  size_t i = digits.find(plat::ToUpperAscii(c));
+  return i == std::string::npos ? -1 : int(i);
+}
+
+// The value of a comment setting: hex digits, the last the lowest; any
+// other character counts 255 in its place.
+uint32_t SettingValue(const std::string& text) {
+  uint32_t value = 0;
+  for (char c : plat::Trim(plat::UpperCase(text))) {
+    int digit = HexDigit(c);
+    value = value * 16 + uint32_t(digit < 0 ? 255 : digit);
+  }
+  return value;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes) text += Format("%.2X", uint8_t(c));
+  return text;
+}
+
+bool ReadFile(const std::string& fileName, std::string& text) {
+  std::string error;
+  return plat::ReadWholeFile(fileName, text, error);
+}
+
+std::vector<std::string> TrimmedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(plat::Trim(text.substr(start, end - start)));
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool THEXLoader::Open(const std::string& fileName) {
+  text_.clear();
+  position_ = 0;
+  return ReadFile(fileName, text_);
+}
+
+char THEXLoader::NextChar() { return position_ < text_.size() ? text_[position_++] : ' '; }
+
+int THEXLoader::NextByte() {
+  int high = HexDigit(NextChar());
+  int low = HexDigit(NextChar());
+  return (16 * high + low) & 0xFF;
+}
+
+void THEXLoader::TakeComment(const std::string& comment) {
+  size_t eq = comment.find('=');
+  if (eq == std::string::npos) return;
+  std::string value = eq + 4 <= comment.size() ? comment.substr(eq + 4) : std::string();
+  if (comment.find("SWITCH_CODE_START") != std::string::npos) switchCodeStart_ = SettingValue(value);
+  else if (comment.find("SWITCH_CODE_LENGTH") != std::string::npos) switchCodeLength_ = SettingValue(value);
+}
+
+bool THEXLoader::FindRecord() {
+  while (position_ < text_.size()) {
+    char c = NextChar();
+    if (c == ':') return true;
+    if (c != ';') continue;
+    std::string comment;
+    while (position_ < text_.size() && text_[position_] != '\r' && text_[position_] != '\n') comment += NextChar();
+    TakeComment(comment);
+  }
+  return false;
+}
+
+bool THEXLoader::ReadRecord(bool mode24, memdata& block) {
+  for (;;) {
+    if (!FindRecord()) {
+      block.data.clear();
+      return false;
+    }
+    uint8_t length = uint8_t(NextByte());
+    uint8_t high = uint8_t(NextByte()), low = uint8_t(NextByte());
+    uint8_t type = uint8_t(NextByte());
+    std::string data;
+    if (!mode24 || type == 4 || type == 2 || (type == 0 && length % 4 != 0)) {
+      for (int i = 0; i < length; ++i) data += char(NextByte());
+    } else if (type == 0) {
+      for (int i = 0; i < length; ++i) {
+        char b = char(NextByte());
+        if (i % 4 != 3) data += b;
+      }
+    }
+    uint8_t checksum = uint8_t(NextByte());
+    uint8_t sum = uint8_t(length + high + low + type);
+    for (char c : data) sum = uint8_t(sum + uint8_t(c));
+    uint8_t expected = uint8_t(-sum);
+    if (expected != checksum) {
+      const std::string lines = "    \n\r";
+      Raise<EBadHexFile>("Bad checksum: Offset:   " + Format("%.4X", high << 8 | low) + lines + "Rec Type: " +
+                         Format("%.2X", type) + lines + "Data:     " + Hex(data) + lines + "CheckSum: " +
+                         Format("%.2X", checksum) + "\r\nChecksum should be: " + Format("%.2X", expected));
+    }
+    block.address = base_ + (uint32_t(high) << 8 | low);
+    block.data = data;
+    block.flag = type;
+    // An extended linear address gives the upper 16 bits; an extended
+    // segment address a base of segment * 16.
+    uint32_t value = data.size() >= 2 ? uint32_t(uint8_t(data[0])) << 8 | uint8_t(data[1]) : 0;
+    if (type == 4) base_ = value << 16;
+    else if (type == 2) base_ = value << 4;
+    else return true;
+  }
+}
+
+std::string THEXLoader::ReadFamilyComment(const std::string& fileName) {
+  std::string text;
+  if (!ReadFile(fileName, text)) return std::string();
+  std::vector<std::string> lines = TrimmedLines(text);
+  size_t i = 0;
+  while (i < lines.size() && !lines[i].empty() && lines[i][0] == ';') ++i;
+  ++i;  // the first line that is no comment
+  if (i >= lines.size()) return std::string();
+  const std::string& last = lines.back();
+  if (last.empty() || last[0] != ';') return std::string();
+  return plat::Trim(plat::ReplaceAll(last, ";", ""));
+}
+
+}  // namespace icd

@@ -1,0 +1,174 @@
+// Updating the firmware of the attached unit or of one slave of a slot or
+// gang programmer, in any state a session opening can leave the unit in.
+#include "dbg_api.h"
+#include "fvixicd.h"
+#include "hexfile.h"
+#include "icd_bodies.h"
+#include "icd_commands.h"
+#include "icd_errors.h"
+#include "icd_link.h"
+#include "platform/paths.h"
+#include "platform/safe_file.h"
+#include "platform/text.h"
+
+namespace icd {
+
+namespace {
+
+const char kNotSupported[] = "The current device does not support this operation";
+const char kBootloaderImage[] = "booload.hex";
+
+bool IsBootloaderImage(const std::string& fileName) {
+  return plat::LowerCase(plat::NameOf(fileName)) == kBootloaderImage;
+}
+
+// Sets the image's PIC18 flag from the file's last line; false when the
+// file cannot be read.
+bool MarkPic18Image(TFVixICD& chip, const std::string& fileName) {
+  std::string text, error;
+  if (!plat::ReadWholeFile(fileName, text, error)) return false;
+  std::string trimmed = plat::Trim(text);
+  size_t lastBreak = trimmed.find_last_of("\r\n");
+  std::string last = lastBreak == std::string::npos ? trimmed : trimmed.substr(lastBreak + 1);
+  chip.SetPic18Image(!trimmed.empty() && plat::UpperCase(last).find("PIC18") != std::string::npos);
+  return true;
+}
+
+// Resets the unit into its bootloader: the probe must see the bootloader's
+// hello; one more try, then `failure`.
+void ResetIntoBootloader(uint8_t (*probe)(), const char* failure) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    PulseUnitReset();
+    WaitWithMessages(1000);
+    try {
+      probe();
+      return;
+    } catch (const EICDException&) {
+    }
+  }
+  Raise<EICDVixBadRsp>(failure);
+}
+
+// A unit whose bootloader announced itself at identification is written
+// through the bootloader; one that stays in its bootloader needs no reset.
+void EnterUnitBootloader() {
+  DriverState& d = Driver();
+  if (IcdTypeIsProgrammer() && d.programmerBootloaderFlag)
+    ResetIntoBootloader(ProbeProgrammerBootloader, "Cannot reset Brevan.");
+  else if (d.icdType == kIcd && d.icdBootloaderFlag)
+    ResetIntoBootloader(ProbeIcdBootloader, "Cannot reset ICD.");
+}
+
+void StartNewFirmware() {
+  DriverState& d = Driver();
+  bool programmerOrBoot = IcdTypeIsProgrammer() || d.icdType == kBootloaderRunning;
+  if (programmerOrBoot && d.programmerBootloaderFlag) {
+    CmdStartFirmwareProgrammer();
+    ResyncUnit();
+  } else if ((d.icdType == kIcd || d.icdType == kBootloaderRunning) && d.icdBootloaderFlag) {
+    CmdStartFirmwareIcd();
+    ResyncUnit();
+  }
+}
+
+std::string BootloaderImagePath() { return plat::JoinPath(plat::FolderOf(plat::ExecutablePath()), kBootloaderImage); }
+
+// A silent unit first gets the bootloader image, then a new session, then
+// the file it was given. The nested exports take the busy flag themselves.
+// A unit that stays silent through all that is not recovered a second time.
+bool recovering = false;
+
+bool RecoverWithBootloaderImage(const std::string& fileName, TProgressCallback progress, const ErrText& err) {
+  recovering = true;
+  uint8_t path[256];
+  auto nested = [&](auto&& call) {
+    ReleaseBusyFlag();
+    bool result = call();
+    TryTakeBusyFlag("DBG_UPDATE_FIRMWARE");
+    return result;
+  };
+  WriteText(path, 255, BootloaderImagePath());
+  bool result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
+  if (result) {
+    WriteText(path, 255, Driver().settingsFilePath);
+    nested([&] { return DBG_ESTABLISH_COMMUNICATION(path, err.buffer, err.capacity); });
+    WriteText(path, 255, fileName);
+    result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
+  }
+  recovering = false;
+  return result;
+}
+
+// Loads the file into the unit's image object; "" or why it could not.
+std::string LoadFirmware(TFVixICD* chip, const std::string& fileName) {
+  if (!chip) return kNotSupported;
+  if (!MarkPic18Image(*chip, fileName)) return "Could not open file: " + fileName;
+  return chip->LoadHexFile(fileName);
+}
+
+// Step 2 of both updates: a unit that may have lost step is
+// re-synchronised; false with the text when that fails.
+bool ResyncBeforeUpdate(const ErrText& err) {
+  uint8_t type = Driver().icdType;
+  if (type == kNoResponse || type == kBootloaderRunning) return true;
+  try {
+    ResyncUnit();
+    return true;
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err) {
+  TSlotLoader* loader = GetSlotLoader();
+  bool bootloaderImage = IsBootloaderImage(fileName);
+  if (Driver().icdType == kNoResponse && THEXLoader::HasFamilyComment(fileName) && !bootloaderImage && !recovering)
+    return RecoverWithBootloaderImage(fileName, progress, err);
+  if (!ResyncBeforeUpdate(err)) return false;
+  try {
+    // The file is read before the unit leaves its firmware, so that a bad
+    // file leaves the session as it was.
+    TFVixICD* chip = GetIcdChip();
+    std::string loadError = LoadFirmware(chip, fileName);
+    if (!chip || (!loader && !loadError.empty())) {
+      err.Set(loadError);
+      return false;
+    }
+    if (loader) {
+      loader->UpdateFirmware(*chip, progress, bootloaderImage);
+      return true;
+    }
+    EnterUnitBootloader();
+    chip->ProgramChip(progress, !bootloaderImage, true);
+    StartNewFirmware();
+    return true;
+  } catch (const ESlaveFirmFirmwareNeedsReloading&) {
+    err.Set("");
+    return true;
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+}
+
+bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err) {
+  TSlotLoader* loader = GetSlotLoader();
+  std::string fileName = PascalText(&request.fileName.length);
+  if (!loader) {
+    err.Set(kNotSupported);
+    return false;
+  }
+  if (!ResyncBeforeUpdate(err)) return false;
+  std::string loadError = LoadFirmware(GetIcdChip(), fileName);
+  if (!loadError.empty()) {
+    err.Set(loadError);
+    return false;
+  }
+  loader->UpdateSlaveFirmware(request.slot, *GetIcdChip(), request.progress);
+  return true;
+}
+
+}  // namespace icd

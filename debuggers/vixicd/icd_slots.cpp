@@ -1,0 +1,38 @@
+#include "icd_slots.h"
+
+#include "icd_errors.h"
+#include "icd_frame.h"
+
+namespace icd {
+
+namespace {
+SlotLoaderFactory& Factory() {
+  static SlotLoaderFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetSlotLoaderFactory(SlotLoaderFactory factory) { Factory() = std::move(factory); }
+
+TSlotLoader* GetSlotLoader() {
+  DriverState& d = Driver();
+  uint8_t type = d.icdType;
+  if (type != kSlotProgrammer && type != kGangProgrammer) {
+    bool kept = type == kFirmwareMustReload || type == kBootloaderRunning;
+    return kept ? d.slotLoader.get() : nullptr;
+  }
+  if (!d.slotLoader && Factory() && d.port) d.slotLoader = Factory()(type);
+  return d.slotLoader.get();
+}
+
+TSlotLoader& RequireSlotLoader() {
+  TSlotLoader* loader = GetSlotLoader();
+  if (!loader) Raise<EICDException>("This driver has no support for slot and gang programmers");
+  return *loader;
+}
+
+void ReleaseSlotLoader() {
+  if (DriverState* d = ExistingDriver()) d->slotLoader.reset();
+}
+
+}  // namespace icd

@@ -1,0 +1,46 @@
+#pragma once
+// The loader of a slot or gang programmer as the session and the unit
+// bodies see it. The programmers' own loaders register a factory; without
+// one, a slot or gang programmer has no loader and the bodies that need it
+// say so.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dbg_api.h"
+
+namespace icd {
+
+class TFVixICD;
+
+class TSlotLoader {
+ public:
+  virtual ~TSlotLoader() = default;
+  // Brings the slot device and its slaves back into step with the driver.
+  virtual void Resynchronize() = 0;
+  // The slot device's 1292-byte information block.
+  virtual std::string GetDeviceInfo() = 0;
+  virtual uint32_t SlotCount() = 0;
+  // The fastest link speed the slot device works at.
+  virtual uint32_t MaxBaud() = 0;
+  virtual void StartSlotFirmware(uint64_t timeoutMs) = 0;
+  // Slot selection with the host's pointer-sized value; a text either way.
+  virtual bool SelectSlot(intptr_t slot, std::string& text) = 0;
+  // Writes firmware held by `chip` into the slot device, or into one slave.
+  virtual void UpdateFirmware(TFVixICD& chip, TProgressCallback progress, bool bootloaderImage) = 0;
+  virtual void UpdateSlaveFirmware(uint8_t slot, TFVixICD& chip, TProgressCallback progress) = 0;
+};
+
+using SlotLoaderFactory = std::function<std::unique_ptr<TSlotLoader>(uint8_t icdType)>;
+void SetSlotLoaderFactory(SlotLoaderFactory factory);
+
+// The slot loader of the session: created for ICD types 6 and 7 on first
+// use, kept while the type is 2 or 5; none otherwise.
+TSlotLoader* GetSlotLoader();
+// The slot loader, or EICDException when the unit needs one that this
+// driver cannot make.
+TSlotLoader& RequireSlotLoader();
+void ReleaseSlotLoader();
+
+}  // namespace icd

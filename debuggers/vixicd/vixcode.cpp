@@ -1,0 +1,352 @@
+// The bodies that work on the unit itself: re-synchronising the link,
+// identifying the unit after a reset, the session start, the unit tests,
+// the revision byte and the bootloader start.
+#include "com_diagnostics.h"
+#include "icd_bodies.h"
+#include "icd_commands.h"
+#include "icd_errors.h"
+#include "icd_link.h"
+#include "icd_trace.h"
+#include "platform/text.h"
+
+namespace icd {
+
+namespace {
+
+const char kReloadText[] =
+    "The Vix firmware needs to be reloaded. Use the update F/W button the utility to update to the lateste firmware";
+constexpr uint32_t kFastRate = 921600;
+
+// The reconnect handler of the port calls ResyncUnit, which uses the port:
+// a lost connection inside it must not start it again.
+bool resyncRunning = false;
+
+class ResyncScope {
+ public:
+  ResyncScope() { resyncRunning = true; }
+  ~ResyncScope() { resyncRunning = false; }
+  ResyncScope(const ResyncScope&) = delete;
+  ResyncScope& operator=(const ResyncScope&) = delete;
+};
+
+void AskFirmwareVersion(uint64_t replyTimeoutMs) {
+  VixPacket command, reply;
+  BuildPacket(command, 0x10, "");
+  SendPacket(command, 1000);
+  CodeSet codes;
+  codes.set(0x90).set(0xA1).set(0xA3);
+  ExpectReplyFromSet(codes, replyTimeoutMs, reply);
+}
+
+// Resets the unit, probes it, runs `work` and puts the link back to `baud`.
+template <typename F>
+void RunAfterReset(uint32_t baud, F&& work) {
+  PulseUnitReset();
+  ProbeUnit();
+  work();
+  CmdChangeBaudRate(baud, 500);
+}
+
+uint32_t PortBaud() { return uint32_t(DevicePort().Baud()); }
+
+std::string VersionText(const char* prefix) { return prefix + CmdReportFirmwareVersion(); }
+
+}  // namespace
+
+void ResyncUnit() {
+  if (resyncRunning) return;
+  ResyncScope scope;
+  DriverState& d = Driver();
+  if (TSlotLoader* loader = GetSlotLoader()) {
+    loader->Resynchronize();
+    return;
+  }
+  uint32_t baud = PortBaud();
+  try {
+    AskFirmwareVersion(750);
+    return;
+  } catch (const EICDVixDifferentCommand&) {
+    d.firmwareVersion = "Unknown";
+    return;
+  } catch (const EICDException&) {
+  }
+  try {
+    PulseUnitReset();
+    ProbeUnit();
+    CmdChangeBaudRate(baud, 1000);
+  } catch (const EICDVixFirmwareNeedsReloading&) {
+    d.firmwareVersion = "Unknown";
+  } catch (const EICDVixNewFirmwareNeedsReloading&) {
+    d.firmwareVersion = "Unknownnew";
+  }
+}
+
+uint8_t IdentifyUnitType() {
+  DriverState& d = Driver();
+  PulseUnitReset();
+  WaitWithMessages(900);
+  if (d.slotLoader) return kSlotProgrammer;
+  try {
+    switch (ProbeUnit()) {
+      case 0xA1:
+        return kProductionProgrammer;
+      case 0x30:
+      case 0xE8:
+        // The probe stored the type; the loader belongs to it.
+        GetSlotLoader();
+        return d.icdType;
+      default:
+        return kIcd;
+    }
+  } catch (const EICDVixLinkLevel&) {
+    return kNoResponse;
+  } catch (const EICDVixBadRsp&) {
+    return kBadResponse;
+  } catch (const EICDVixFirmwareNeedsReloading&) {
+    return kFirmwareMustReload;
+  } catch (const EICDVixNewFirmwareNeedsReloading&) {
+    return kBootloaderRunning;
+  }
+}
+
+namespace {
+
+// Step 2 of the session start; false when a slot device's firmware did not
+// start, which ends the start with the reload request.
+bool ReadSessionVersion(SessionKind kind, const ErrText& err) {
+  DriverState& d = Driver();
+  bool older = kind == SessionKind::Older;
+  switch (d.icdType) {
+    case kIcd:
+      d.firmwareVersion = VersionText("Vix ");
+      return true;
+    case kProductionProgrammer:
+      if (d.programmerBootloaderFlag) d.firmwareVersion = VersionText("Vix BREVAN ");
+      return true;
+    case kSlotProgrammer:
+    case kGangProgrammer:
+      break;
+    default:
+      return true;
+  }
+  if (older) {
+    if (d.icdType == kSlotProgrammer && d.programmerBootloaderFlag) d.firmwareVersion = VersionText("Vix TOVLAR ");
+    return true;
+  }
+  TSlotLoader& loader = RequireSlotLoader();
+  std::string info = loader.GetDeviceInfo();
+  auto byte = [&](size_t i) { return i < info.size() ? int(uint8_t(info[i])) : 0; };
+  d.firmwareVersion = "Vix TOVLAR " + std::to_string(byte(4)) + "." + std::to_string(byte(5));
+  SleepPlain(1000);
+  try {
+    loader.StartSlotFirmware(7000);
+  } catch (const EICDException&) {
+    d.icdType = kFirmwareMustReload;
+    d.icdBootloaderFlag = true;
+    err.Set(kReloadText);
+    d.firmwareVersion = "Unknown";
+    return false;
+  }
+  SleepPlain(3500);
+  SleepPlain(3000);
+  return true;
+}
+
+// Step 3: the fast rate for units whose firmware and hardware take it. The
+// older opening compares the major byte alone with 2.5 and 0.7.
+bool TakesFastRate(SessionKind kind) {
+  DriverState& d = Driver();
+  uint8_t major = d.firmwareMajor, minor = d.firmwareMinor;
+  bool current = kind == SessionKind::Current;
+  if (d.icdType == kIcd) {
+    bool firmwareTakesIt = current ? major > 2 || (major == 2 && minor >= 0x50) : major >= 3;
+    return firmwareTakesIt && (ReadUnitRevisionByte() & 0xE0) == 0xC0;
+  }
+  return current ? minor >= 0x70 || major >= 1 : major >= 1;
+}
+
+}  // namespace
+
+bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& err) {
+  DriverState& d = Driver();
+  DevicePort().PurgeRx();
+  d.jSeriesEntry = false;
+  if (!ReadSessionVersion(kind, err)) return false;
+  uint32_t rate = TakesFastRate(kind) ? kFastRate : requestedRate;
+  CmdChangeBaudRate(rate, kind == SessionKind::Current ? 7500 : 1000);
+  d.linkState.currentSpeed = rate;
+  d.linkState.speedRaised = rate != requestedRate;
+  return true;
+}
+
+bool StartUnitSession(SessionKind kind, const ErrText& err) {
+  DriverState& d = Driver();
+  try {
+    if (RunSessionStart(kind, d.linkState.requestedSpeed, err)) {
+      // Target detection joins the older opening with the chip model; until
+      // then it names no target.
+      d.targetName.clear();
+    }
+    return true;
+  } catch (const std::exception& e) {
+    d.port.reset();
+    err.Set(e.what());
+    return false;
+  }
+}
+
+uint8_t ReadUnitRevisionByte() {
+  DriverState& d = Driver();
+  if (d.programmerBootloaderFlag || d.icdBootloaderFlag) return d.helloRevision;
+  memdata read = CmdReadIcdEeprom(0, 1);
+  if (read.data.empty()) Raise<EICDException>("Invalid packet length returned from the ICD");
+  return uint8_t(read.data[0]);
+}
+
+bool TestIcdLink(const ErrText& err) {
+  try {
+    ResyncUnit();
+    CmdReportFirmwareVersion();
+    CmdTestRs232Link(3000);
+    return true;
+  } catch (const std::exception& e) {
+    err.Set(std::string("ICD test failed: ") + e.what());
+    return false;
+  }
+}
+
+bool TestIcdIdentity(uint8_t* identity, int32_t identityCapacity, const ErrText& err) {
+  try {
+    if (TSlotLoader* loader = GetSlotLoader()) {
+      loader->Resynchronize();
+      WriteText(identity, identityCapacity, "");
+    } else {
+      ResyncUnit();
+    }
+    switch (Driver().icdType) {
+      case kIcd: WriteText(identity, identityCapacity, VersionText("Vix ")); break;
+      case kProductionProgrammer: WriteText(identity, identityCapacity, VersionText("Vix BREVAN ")); break;
+      case kSlotProgrammer: WriteText(identity, identityCapacity, VersionText("Vix TOVLAR ")); break;
+      default: break;
+    }
+    CmdTestRs232Link(3000);
+    return true;
+  } catch (const std::exception& e) {
+    err.Set(std::string("ICD test failed: ") + e.what());
+    return false;
+  }
+}
+
+namespace {
+
+std::string ResultLine(const char* name, const std::string& message) {
+  return std::string(name) + " result: " + (message.empty() ? "ok" : message);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
+  DriverState& d = Driver();
+  uint32_t index = uint32_t(comPort);
+  std::vector<std::string> lines;
+  TComDiagnostics diagnostics;
+  auto afterTest = [&] {
+    d.port.reset();
+    WaitWithMessages(100);
+  };
+  try {
+    diagnostics.TakeOverPort();
+    d.port.reset();
+    std::vector<std::string> failed;
+    std::string message;
+    diagnostics.BaudSweep(index, failed, message);
+    if (!failed.empty()) message += "Baud rates that failed:";
+    for (const std::string& rate : failed) message += " " + rate;
+    lines.push_back(plat::Trim(message).empty() ? "Baud result: ok for all rates" : "Baud result: " + message);
+    afterTest();
+    using Test = void (TComDiagnostics::*)(uint32_t, std::string&);
+    const std::pair<const char*, Test> tests[] = {{"Port", &TComDiagnostics::OpenTest},
+                                                  {"Reset", &TComDiagnostics::ResetTest},
+                                                  {"Packet", &TComDiagnostics::PacketTest}};
+    for (const auto& [name, test] : tests) {
+      message.clear();
+      (diagnostics.*test)(index, message);
+      lines.push_back(ResultLine(name, message));
+      afterTest();
+    }
+    message.clear();
+    diagnostics.OpenTest(index, message);
+    if (!message.empty()) diagnostics.HandBackPort();
+    err.Set(JoinLines(lines));
+    return true;
+  } catch (const EICDException& e) {
+    afterTest();
+    diagnostics.HandBackPort();
+    lines.push_back(std::string("Interrupted by exception: ") + e.ClassName());
+    err.Set(JoinLines(lines));
+    return false;
+  }
+}
+
+bool ReadUnitRevision(uint8_t* revision, const ErrText& err) {
+  std::string read;
+  try {
+    uint32_t baud = PortBaud();
+    bool resynced = true;
+    try {
+      ResyncUnit();
+    } catch (const EICDException&) {
+      resynced = false;
+    }
+    if (resynced) {
+      try {
+        read = CmdReadIcdEeprom(0, 1).data;
+      } catch (const EICDException&) {
+        // An unreadable revision reads as 255.
+      }
+    } else {
+      RunAfterReset(baud, [&] { read = CmdReadIcdEeprom(0, 1).data; });
+    }
+  } catch (const EICDException& e) {
+    err.Set("Could not read the revision number: " + e.Message());
+    return false;
+  }
+  if (revision) *revision = read.empty() ? 255 : uint8_t(read[0]);
+  return true;
+}
+
+bool WriteUnitRevision(uint8_t revision, const ErrText& err) {
+  memdata block;
+  block.data = std::string(1, char(revision));
+  try {
+    uint32_t baud = PortBaud();
+    try {
+      CmdWriteIcdEeprom(block);
+    } catch (const EICDException&) {
+      RunAfterReset(baud, [&] { CmdWriteIcdEeprom(block); });
+    }
+    return true;
+  } catch (const EICDException& e) {
+    err.Set("Could not write the revision number: " + e.Message());
+    return false;
+  }
+}
+
+bool StartUnitBootloader(const ErrText& err) {
+  try {
+    ResyncUnit();
+    CmdStartFirmwareReload(1000);
+    return true;
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+}
+
+}  // namespace icd

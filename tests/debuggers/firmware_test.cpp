@@ -1,0 +1,292 @@
+// Firmware updates of the simulated units from HEX files that srecord's
+// srec_cat writes; srec_cat's view of the same file is the oracle for the
+// unit's ROM afterwards.
+#include <random>
+#include <sstream>
+
+#include "dbg_api.h"
+#include "icd_errors.h"
+#include "run_tool.h"
+#include "session_fixture.h"
+
+namespace dbgtest {
+namespace {
+
+using debugunit::Fault;
+using debugunit::Personality;
+using debugunit::UnitSettings;
+
+// A firmware file and srec_cat's bytes of what the unit must hold.
+struct Firmware {
+  std::string path;
+  std::string expected;  // the unit's ROM from byte address 0
+};
+
+class FirmwareTest : public SessionTest {
+ protected:
+  // `size` random bytes at 0 plus the configuration (and for the 16-bit
+  // core images a data EEPROM block), ending with the family line.
+  Firmware Make(size_t size, bool pic18, unsigned seed = 1) {
+    std::mt19937 random(seed);
+    std::string data(size, '\0');
+    for (char& c : data) c = char(random());
+    dir.Write("data.bin", data);
+    dir.Write("config.bin", "\x3F\x3F");
+    dir.Write("eeprom.bin", "EEPROM");
+    std::vector<std::string> args = {"srec_cat", dir / "data.bin", "-binary", dir / "config.bin", "-binary",
+                                     "-offset", pic18 ? "0x300000" : "0x400E"};
+    if (!pic18) args.insert(args.end(), {dir / "eeprom.bin", "-binary", "-offset", "0x4200"});
+    args.insert(args.end(), {"-o", dir / "srec.hex", "-intel", "-obs=32"});
+    EXPECT_EQ(testsupport::RunCaptured(args, ""), 0);
+    Firmware f;
+    f.path = dir.Write("firmware.hex", testsupport::ReadFile(dir / "srec.hex") +
+                                           (pic18 ? ";PIC18F4550\r\n" : ";PIC16F877A\r\n"));
+    const char* limit = pic18 ? "0x300000" : "0x4000";
+    EXPECT_EQ(testsupport::RunCaptured({"srec_cat", f.path, "-intel", "-crop", "0", limit, "-o", dir / "rom.bin",
+                                        "-binary"},
+                                       ""),
+              0);
+    f.expected = testsupport::ReadFile(dir / "rom.bin");
+    return f;
+  }
+
+  bool Update(const std::string& path, Err& err, TProgressCallback progress = nullptr) {
+    uint8_t name[256];
+    icd::WriteText(name, 255, path);
+    return DBG_UPDATE_FIRMWARE(name, progress, err.bytes, err.capacity);
+  }
+
+  std::shared_ptr<debugunit::Unit> Connect(UnitSettings settings) {
+    auto unit = AddUnit("MI1", settings);
+    WriteSettings("");
+    Err err;
+    Open(err);
+    sessionCommands = unit->GetRecord().commands.size();
+    sessionResets = unit->GetRecord().resets;
+    return unit;
+  }
+
+  // The codes the unit received since the session opened.
+  std::vector<uint8_t> CodesSinceOpening(const debugunit::Unit& unit) const {
+    std::vector<uint8_t> codes;
+    const auto& commands = unit.GetRecord().commands;
+    for (size_t i = sessionCommands; i < commands.size(); ++i) codes.push_back(commands[i].code);
+    return codes;
+  }
+
+  static std::vector<uint8_t> RomCodes(const std::vector<uint8_t>& codes) {
+    std::vector<uint8_t> rom;
+    for (uint8_t c : codes)
+      if (c >= 0x31 && c <= 0x3A) rom.push_back(c);
+    return rom;
+  }
+
+  static void ExpectRom(debugunit::Unit& unit, const Firmware& f, size_t erasedAfter = 256) {
+    std::string rom(unit.Rom().begin(), unit.Rom().begin() + long(f.expected.size() + erasedAfter));
+    EXPECT_EQ(rom.substr(0, f.expected.size()), f.expected);
+    EXPECT_EQ(rom.substr(f.expected.size()), std::string(erasedAfter, '\xFF'));
+  }
+
+  // The (address, count) of every erase command.
+  static std::vector<std::pair<uint32_t, int>> Erases(const debugunit::Unit& unit) {
+    std::vector<std::pair<uint32_t, int>> erases;
+    for (const auto& c : unit.GetRecord().commands) {
+      if (c.code != 0x3A) continue;
+      uint32_t a = uint8_t(c.payload[0]) | uint8_t(c.payload[1]) << 8 | uint8_t(c.payload[2]) << 16;
+      erases.push_back({a, uint8_t(c.payload[3])});
+    }
+    return erases;
+  }
+
+  size_t sessionCommands = 0;
+  int sessionResets = 0;
+};
+
+TEST_F(FirmwareTest, BootloaderUnitGetsNoResetAndThenItsFirmwareStarted) {
+  UnitSettings settings;
+  settings.personality = Personality::IcdBootloader;
+  settings.bootloaderHasFirmware = false;
+  auto unit = Connect(settings);
+  ASSERT_EQ(icd::Driver().icdType, icd::kBootloaderRunning);
+  Firmware f = Make(1000, false);
+  Err err;
+  ASSERT_TRUE(Update(f.path, err)) << err.Text();
+  EXPECT_EQ(unit->GetRecord().resets, sessionResets);
+  std::vector<uint8_t> codes = CodesSinceOpening(*unit);
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes.front(), 0x3A);
+  EXPECT_EQ(codes[codes.size() - 2], 0xB0);
+  EXPECT_EQ(codes.back(), 0x10) << "then the link is re-synchronised";
+  ExpectRom(*unit, f);
+  // The configuration word and the data EEPROM block stay out of the ROM.
+  EXPECT_EQ(unit->Rom()[0x400E], 0xFF);
+  EXPECT_EQ(unit->Rom()[0x4200], 0xFF);
+  EXPECT_FALSE(DBG_LOCK());
+}
+
+TEST_F(FirmwareTest, RunningIcdReloadsThroughItsFirmware) {
+  auto unit = Connect({});
+  ASSERT_EQ(icd::Driver().icdType, icd::kIcd);
+  Firmware f = Make(700, false);
+  Err err;
+  ASSERT_TRUE(Update(f.path, err)) << err.Text();
+  std::vector<uint8_t> rom = RomCodes(CodesSinceOpening(*unit));
+  ASSERT_FALSE(rom.empty());
+  EXPECT_EQ(rom.front(), 0x31);
+  EXPECT_EQ(rom.back(), 0x33);
+  EXPECT_EQ(std::count(rom.begin(), rom.end(), 0x3A), 0);
+  EXPECT_EQ(std::count(rom.begin(), rom.end(), 0x34), 11) << "every chunk is read back";
+  ExpectRom(*unit, f);
+  EXPECT_EQ(unit->GetRecord().resets, sessionResets);
+}
+
+TEST_F(FirmwareTest, IcdWithItsBootloaderIsResetIntoIt) {
+  UnitSettings settings;
+  settings.personality = Personality::IcdBootloader;
+  auto unit = Connect(settings);
+  ASSERT_EQ(icd::Driver().icdType, icd::kIcd);
+  ASSERT_TRUE(icd::Driver().icdBootloaderFlag);
+  Firmware f = Make(640, false);
+  Err err;
+  ASSERT_TRUE(Update(f.path, err)) << err.Text();
+  EXPECT_EQ(unit->GetRecord().resets, sessionResets + 1);
+  std::vector<uint8_t> rom = RomCodes(CodesSinceOpening(*unit));
+  EXPECT_EQ(rom.front(), 0x3A);
+  EXPECT_EQ(CodesSinceOpening(*unit).back(), 0x10);
+  ExpectRom(*unit, f);
+  EXPECT_TRUE(DBG_TEST_ICD(err.bytes, err.capacity)) << err.Text();
+}
+
+TEST_F(FirmwareTest, Pic18ImagesEraseInCommandsOf255Chunks) {
+  UnitSettings settings;
+  settings.personality = Personality::IcdBootloader;
+  settings.bootloaderHasFirmware = false;
+  settings.pic18Rom = true;
+  for (size_t chunks : {300, 600}) {
+    bench.Reset();
+    icd::Driver().port.reset();
+    auto unit = Connect(settings);
+    Firmware f = Make(chunks * 64, true, unsigned(chunks));
+    Err err;
+    ASSERT_TRUE(Update(f.path, err)) << err.Text();
+    std::vector<std::pair<uint32_t, int>> expected = {{0, 255}, {16320, int(chunks - 255)}};
+    if (chunks == 600) expected = {{0, 255}, {16320, 255}, {32640, 90}};
+    EXPECT_EQ(Erases(*unit), expected);
+    ExpectRom(*unit, f);
+    for (const auto& c : unit->GetRecord().commands) {
+      if (c.code != 0x32) continue;
+      EXPECT_LT(uint8_t(c.payload[2]), 0x30) << "the configuration block is dropped";
+    }
+  }
+}
+
+TEST_F(FirmwareTest, WordImagesEraseByWordAddress) {
+  UnitSettings settings;
+  settings.personality = Personality::IcdBootloader;
+  settings.bootloaderHasFirmware = false;
+  auto unit = Connect(settings);
+  Firmware f = Make(256 * 64, false);  // 256 chunks, below the configuration word
+  Err err;
+  ASSERT_TRUE(Update(f.path, err)) << err.Text();
+  std::vector<std::pair<uint32_t, int>> expected = {{0, 255}, {255 * 32, 1}};
+  EXPECT_EQ(Erases(*unit), expected);
+  ExpectRom(*unit, f);
+}
+
+struct FaultCase {
+  Fault fault;
+  int count;
+  const char* text;  // "" when the update must succeed
+};
+
+TEST_F(FirmwareTest, InjectedFaultsEndInATextOrACorrectRom) {
+  const FaultCase cases[] = {
+      {Fault::ShortRomRead, 1, "The ICD did not return the request amount of data"},
+      {Fault::WriteNotStick, 1, "The firmware did not verify: 1 blocks differ, the first at 0000"},
+      {Fault::FlipBit, 1, ""},
+      {Fault::LoseHostBytes, 3, ""},
+      {Fault::NakFirstFrame, 1, ""},
+      {Fault::Garbage, 4, ""},
+  };
+  UnitSettings settings;
+  settings.personality = Personality::IcdBootloader;
+  settings.bootloaderHasFirmware = false;
+  for (const FaultCase& c : cases) {
+    bench.Reset();
+    icd::Driver().port.reset();
+    auto unit = Connect(settings);
+    Firmware f = Make(500, false);
+    unit->Arm(c.fault, c.count);
+    Err err;
+    bool result = Update(f.path, err);
+    EXPECT_EQ(err.Text(), c.text) << int(c.fault);
+    EXPECT_EQ(result, std::string(c.text).empty()) << int(c.fault);
+    if (result) ExpectRom(*unit, f);
+    EXPECT_FALSE(DBG_LOCK());
+  }
+}
+
+TEST_F(FirmwareTest, BadFilesLeaveTheSessionAlone) {
+  auto unit = Connect({});
+  std::string bad = testsupport::ReadFile(Make(64, false).path);
+  bad[bad.find(":20000000") + 9] ^= 1;  // a digit of the first data record
+  const std::pair<std::string, std::string> files[] = {
+      {dir / "missing.hex", "Could not open file: " + dir / "missing.hex"},
+      {dir.Write("empty.hex", ""), "The file holds no firmware: " + dir / "empty.hex"},
+      {dir.Write("notes.hex", "These are notes, not firmware.\n"), "The file holds no firmware: " + dir / "notes.hex"},
+      {dir.MakeDir("a folder.hex"), "Could not open file: " + dir / "a folder.hex"},
+  };
+  for (const auto& [path, text] : files) {
+    Err err;
+    EXPECT_FALSE(Update(path, err)) << path;
+    EXPECT_EQ(err.Text(), text);
+    EXPECT_FALSE(DBG_LOCK());
+  }
+  Err err;
+  EXPECT_FALSE(Update(dir.Write("bad.hex", bad), err));
+  EXPECT_EQ(err.Text().rfind("Bad checksum: Offset:   0000    \n\rRec Type: 00", 0), 0u) << err.Text();
+  EXPECT_TRUE(RomCodes(CodesSinceOpening(*unit)).empty()) << "the unit never left its firmware";
+  EXPECT_TRUE(DBG_TEST_ICD(err.bytes, err.capacity)) << err.Text();
+}
+
+TEST_F(FirmwareTest, UnitThatDoesNotEnterItsBootloader) {
+  UnitSettings settings;
+  settings.personality = Personality::IcdBootloader;
+  auto unit = Connect(settings);
+  ASSERT_TRUE(icd::Driver().icdBootloaderFlag);
+  // From now on the unit comes up in its firmware after a reset.
+  unit->Settings().personality = Personality::IcdFirmware;
+  Err err;
+  EXPECT_FALSE(Update(Make(64, false).path, err));
+  EXPECT_EQ(err.Text(), "Cannot reset ICD.");
+  EXPECT_EQ(unit->GetRecord().resets, sessionResets + 2) << "one more try";
+  EXPECT_FALSE(DBG_LOCK());
+}
+
+bool CancelAtHalf(int32_t percent, bool canCancel, const uint8_t*) { return !(canCancel && percent >= 50); }
+
+TEST_F(FirmwareTest, CancelledUpdate) {
+  Connect({});
+  Err err;
+  EXPECT_FALSE(Update(Make(1024, false).path, err, CancelAtHalf));
+  EXPECT_EQ(err.Text(), "Canceled by the user");
+  EXPECT_FALSE(DBG_LOCK());
+}
+
+TEST_F(FirmwareTest, SilentUnitTriesTheBootloaderImageFirst) {
+  UnitSettings settings;
+  settings.personality = Personality::Silent;
+  Connect(settings);
+  ASSERT_EQ(icd::Driver().icdType, icd::kNoResponse);
+  Err err;
+  EXPECT_FALSE(Update(Make(64, false).path, err));
+  EXPECT_EQ(err.Text(), "The current device does not support this operation");
+  EXPECT_FALSE(DBG_LOCK());
+  TSlaveFirmwareRecord request{};
+  TSlaveFirmwareResult result{};
+  EXPECT_FALSE(DBG_UPDATE_SLAVE_FW(&request, &result));
+  EXPECT_EQ(Text(&result.errorText.length), "The current device does not support this operation");
+}
+
+}  // namespace
+}  // namespace dbgtest

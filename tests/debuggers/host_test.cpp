@@ -1,0 +1,78 @@
+// The driver library as a host loads it: the host lends its message pump
+// and its clock through two exported functions, and the simulated bridge
+// library keeps the same time. A whole session runs through the exports on
+// virtual time.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "dbg_api.h"
+#include "debugunit.h"
+#include "platform/clock.h"
+#include "platform/dynlib.h"
+#include "temp_dir.h"
+
+namespace {
+
+plat::FakeClock hostClock;
+int pumped = 0;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void suite_host_pump() { ++pumped; }
+
+extern "C" __attribute__((visibility("default"))) uint64_t suite_host_clock(uint32_t sleepMs) {
+  hostClock.SleepMs(sleepMs);
+  return hostClock.NowMs();
+}
+
+namespace {
+
+std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
+
+class HostHooks : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HostHooks, SessionThroughTheLibraryOnTheHostsClock) {
+  plat::ScopedClock scoped(&hostClock);  // units made here run on it too
+  const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
+  plat::DynamicLibrary bridge;
+  ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
+  debugunit::Bench& bench = *bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
+  bench.Reset();
+  bench.Attach(std::make_shared<debugunit::Unit>());
+  setenv("SUITE_D2XX", provider.c_str(), 1);
+  plat::DynamicLibrary driver;
+  ASSERT_TRUE(driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/" + GetParam() + ".so")) << driver.Error();
+  auto establish = driver.Bind<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION1");
+  auto info = driver.Bind<bool (*)(TIcdInfoRecord*)>("DBG_GET_ICD_INFO");
+  auto disconnect = driver.Bind<bool (*)(uint8_t*, int32_t)>("DBG_DISCONNECT");
+  ASSERT_TRUE(establish && info && disconnect);
+
+  testsupport::TempDir dir;
+  uint8_t path[256], err[256] = {};
+  std::string settings = dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=115200\n");
+  path[0] = uint8_t(settings.size());
+  settings.copy(reinterpret_cast<char*>(path + 1), settings.size());
+  pumped = 0;
+  uint64_t start = hostClock.NowMs();
+  ASSERT_TRUE(establish(path, err, 255)) << Text(err);
+  EXPECT_GE(hostClock.NowMs() - start, 1100u) << "reset pulse and the 900 ms wait, on the host's clock";
+  EXPECT_GT(pumped, 0);
+  TIcdInfoRecord record{};
+  EXPECT_TRUE(info(&record));
+  EXPECT_EQ(Text(&record.firmwareVersion.length), "Vix 2.50");
+  EXPECT_EQ(bench.devices[0].unit->UnitBaud(), 921600u);
+
+  pumped = 0;
+  start = hostClock.NowMs();
+  EXPECT_TRUE(disconnect(err, 255)) << Text(err);
+  EXPECT_EQ(hostClock.NowMs() - start, 1000u);
+  EXPECT_EQ(pumped, 0) << "the disconnect's second is not pumped";
+  driver.Close();
+  unsetenv("SUITE_D2XX");
+  bench.Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HostHooks, ::testing::Values("vixmirelo", "vixicd"));
+
+}  // namespace
