@@ -3,24 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "about.h"
+#include "tool_screens.h"
 #include "utility.h"
 
-namespace {
+using toolstest::App;
+using toolstest::SaveScreen;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "about_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+namespace {
 
 TEST(AboutBox, ProgramWithoutVersionBlockShowsQuestionMarks) {
   // The test program itself carries no version block.
@@ -55,9 +50,7 @@ TEST(AboutBox, ShowAboutRemembersTheTitleAndRunsModally) {
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     seen = box->findChild<QLabel*>("Label2")->text();
-    const QString folder = SUITE_BUILD_DIR "/screens/about";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(box->grab().save(folder + "/about.png"));
+    SaveScreen(*box, "about", "about");
     box->findChild<QPushButton*>("BitBtn1")->click();
   });
   tools::ShowAbout("Flow Chart Editor");
