@@ -5,7 +5,7 @@
 #include "compiler_api.h"
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_wiring.h"
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
 #include "platform/export.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "kx_cg.h"
+#include "backend/kx_cg.h"
 
 #include <stdexcept>
 
-#include "kx_cg_internal.h"
-#include "kx_gen_build.h"
-#include "kx_opt.h"
-#include "kx_read_diag.h"
+#include "backend/kx_cg_internal.h"
+#include "backend/kx_opt.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

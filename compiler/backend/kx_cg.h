@@ -3,7 +3,7 @@
 // function and hands the instructions to the emission interface.
 #include <cstdint>
 
-#include "kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

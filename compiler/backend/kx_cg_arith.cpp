@@ -1,8 +1,8 @@
 // Addition, subtraction, bitwise logic, increments and decrements.
 #include <algorithm>
 
-#include "kx_cg_internal.h"
-#include "kx_gen_build.h"
+#include "backend/kx_cg_internal.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 
@@ -166,6 +166,19 @@ void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
 
 namespace {
 
+// reg := A - reg for a constant byte A, with C set when nothing was
+// borrowed, as SUBWF leaves it: 255 - reg, plus A + 1. No scratch byte is
+// needed, so the scratch bytes may hold the operands.
+void SubtractFromConstantInPlace(const OPERAND_RECORD& reg, int a) {
+  EMIT_FILE(IC_COMF_F, reg);
+  if ((a & 0xFF) == 255) {
+    EMIT_BIT(IC_BSF, BIT_C);
+    return;
+  }
+  EMIT_LITERAL(IC_MOVLW, (a & 0xFF) + 1);
+  EMIT_FILE(IC_ADDWF_F, reg);
+}
+
 // The byte of D := A - B - borrow when D is B itself (above byte 0).
 void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   const uint16_t done = NEW_LABEL(), compute = NEW_LABEL();
@@ -176,10 +189,9 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   PLACE_LABEL(compute);
   if (IS_CONST(ak)) {
     // A constant minuend: the subtrahend's old byte is no longer needed.
-    EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-    MOVE_BYTE(bk, ak);
-    EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
-    EMIT_FILE(IC_SUBWF_W, bk);
+    EMIT_FILE(IC_MOVWF, bk);
+    SubtractFromConstantInPlace(bk, ak.value);
+    EMIT_FILE(IC_MOVF_W, bk);
   } else {
     EMIT_FILE(IC_SUBWF_W, ak);
   }
@@ -236,10 +248,18 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
           EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
           ak = ADDR_OPERAND(SCRATCH(1));
         }
+        if (IS_CONST(ak) && IsReg(bk) && (SameByte(dk, bk) || (IS_W(b) && !IsReg(dk)))) {
+          // A constant minus the destination's own byte, or minus a value
+          // in W whose bytes are scratch bytes: formed in place, where
+          // scratch 0 may be one of the subtrahend's bytes.
+          SubtractFromConstantInPlace(bk, ak.value);
+          if (!SameByte(dk, bk)) MOVE_BYTE(dk, bk);
+          continue;
+        }
         if (IS_CONST(ak)) {
           // The minuend goes into a register first: the destination, or
-          // scratch 0 when the destination is the subtrahend or W.
-          const OPERAND_RECORD g = IsReg(dk) && !SameByte(dk, bk) ? dk : ADDR_OPERAND(SCRATCH(0));
+          // scratch 0 when the destination is W.
+          const OPERAND_RECORD g = IsReg(dk) ? dk : ADDR_OPERAND(SCRATCH(0));
           MOVE_BYTE(g, ak);
           ak = g;
         }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "kx_cg.h"
-#include "kx_cg_internal.h"
-#include "kx_gen_build.h"
-#include "kx_prc_images.h"
+#include "backend/kx_cg.h"
+#include "backend/kx_cg_internal.h"
+#include "backend/kx_prc_images.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

@@ -1,8 +1,8 @@
 // Comparisons and conditional branches.
 #include <algorithm>
 
-#include "kx_cg_internal.h"
-#include "kx_gen_build.h"
+#include "backend/kx_cg_internal.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "kx_cg_links.h"
-#include "kx_gen_code.h"
-#include "kx_ins.h"
-#include "kx_prc_emit.h"
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc_emit.h"
+#include "gen/kx_gen_code.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

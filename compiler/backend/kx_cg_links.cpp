@@ -1,4 +1,4 @@
-#include "kx_cg_links.h"
+#include "backend/kx_cg_links.h"
 
 namespace lusk {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_gen_types.h"
+#include "gen/kx_gen_code.h"
+#include "gen/kx_gen_types.h"
 
 namespace lusk {
 
@@ -52,9 +52,16 @@ struct CodegenTarget {
   uint16_t deviceId = 0;
   uint16_t saveByte1 = 0;            // end of the scratch area: FSR's stand-in
   uint16_t saveByte2 = 0;            //   with 8-bit pointers, and W's keeper
+  // 5-bit pointers on a banked part with data beyond bank 0 (FSR_MIRRORED):
+  // FSR's bank bits are the pointer's too, so a bank select between the
+  // address computation and the indirect access would move the pointer.
+  // Every write to FSR is repeated on saveByte1, and an indirect access
+  // after a bank select loads FSR from there again.
+  bool fsrMirrored = false;
   bool debuggerMode = false;         // ICD=TRUE
   bool noSleep = false;              // #build(NOSLEEP)
   uint32_t clockHz = 4000000;        // #use delay
+
 
   // Symbol and function facts.
   std::function<SYMBOL_PLACE(int32_t symbol)> symbolPlace = [](int32_t) { return SYMBOL_PLACE{}; };

@@ -2,8 +2,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kx_cg_internal.h"
-#include "kx_gen_build.h"
+#include "backend/kx_cg_internal.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

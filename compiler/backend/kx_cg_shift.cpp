@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "kx_cg_internal.h"
-#include "kx_gen_build.h"
+#include "backend/kx_cg_internal.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

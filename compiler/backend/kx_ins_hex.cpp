@@ -1,18 +1,18 @@
-#include "kx_ins_hex.h"
+#include "backend/kx_ins_hex.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <vector>
 
+#include "backend/kx_ins_image.h"
+#include "backend/kx_place_links.h"
+#include "driver/kx_driver_services.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_read_diag.h"
+#include "ins/kx_ins.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
-#include "kx_chips.h"
-#include "driver/kx_driver_services.h"
-#include "kx_ins.h"
-#include "kx_ins_image.h"
-#include "kx_place_links.h"
-#include "kx_read_diag.h"
 
 namespace lusk {
 

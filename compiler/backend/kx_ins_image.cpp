@@ -1,4 +1,4 @@
-#include "kx_ins_image.h"
+#include "backend/kx_ins_image.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,15 +6,15 @@
 #include <fstream>
 #include <functional>
 
-#include "kx_chips.h"
-#include "kx_chips_links.h"
+#include "backend/kx_ins_hex.h"
+#include "backend/kx_place_links.h"
 #include "driver/kx_driver_services.h"
-#include "kx_ins.h"
-#include "kx_place_links.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
-#include "kx_read_links.h"
-#include "kx_ins_hex.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_links.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
+#include "frontend/kx_read_links.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

@@ -1,7 +1,7 @@
-#include "kx_opt.h"
+#include "backend/kx_opt.h"
 
-#include "kx_cg_links.h"
-#include "kx_prc_emit.h"
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc_emit.h"
 
 namespace lusk {
 
@@ -29,14 +29,6 @@ bool SetsZFromFile(INSTRUCTION_CODE c) {
 
 bool SetsZ(INSTRUCTION_CODE c) {
   return SetsZFromW(c) || SetsZFromFile(c) || c == IC_CLRF || c == IC_CLRW;
-}
-
-bool WritesFile(INSTRUCTION_CODE c) {
-  switch (c) {
-    case 0: case 2: case 4: case 6: case 8: case 10: case 12: case 14: case 16: case 18: case 20: case 22: case 24:
-    case 26: case 28: case 30: case 32: case 33: return true;
-    default: return false;
-  }
 }
 
 bool ReadsFile(INSTRUCTION_CODE c) { return c <= 3 || (c >= 6 && c <= 19) || (c >= 22 && c <= 35); }
@@ -75,7 +67,7 @@ bool StillNeeded(uint16_t t, int from, int to) {
     if (Flag(k, IF_LABEL_BEFORE) || IsControl(r.code)) return true;
     if (!IS_FILE_INSTRUCTION(r.code) || r.reg != t) continue;
     if (ReadsFile(r.code)) return true;
-    if (WritesFile(r.code)) return false;
+    if (WRITES_FILE(r.code)) return false;
   }
   return false;
 }
@@ -199,8 +191,8 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
       }
       if (!IS_FILE_INSTRUCTION(r.code)) continue;
       // A write to FSR changes the bank the register operands lie in.
-      if ((r.reg == x || r.reg == REG_FSR) && WritesFile(r.code)) ok = false;
-      else if (r.reg == tmp && WritesFile(r.code)) {
+      if ((r.reg == x || r.reg == REG_FSR) && WRITES_FILE(r.code)) ok = false;
+      else if (r.reg == tmp && WRITES_FILE(r.code)) {
         if (r.code == IC_MOVWF) break;
         ok = false;
       }

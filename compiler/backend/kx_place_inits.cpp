@@ -1,12 +1,12 @@
-#include "kx_ids_init.h"
+#include "frontend/kx_ids_init.h"
 
-#include "kx_ids_inits.h"
-#include "kx_ids_links.h"
-#include "kx_ins_image.h"
-#include "kx_place_links.h"
-#include "kx_prc.h"
-#include "kx_prc_generated.h"
-#include "kx_prc_rom.h"
+#include "backend/kx_ins_image.h"
+#include "backend/kx_place_links.h"
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_generated.h"
+#include "backend/kx_prc_rom.h"
+#include "frontend/kx_ids_inits.h"
+#include "frontend/kx_ids_links.h"
 
 namespace lusk {
 

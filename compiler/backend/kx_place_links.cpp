@@ -1,4 +1,4 @@
-#include "kx_place_links.h"
+#include "backend/kx_place_links.h"
 
 namespace lusk {
 

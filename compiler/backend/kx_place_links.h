@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "kx_ins.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

@@ -1,4 +1,4 @@
-#include "kx_prc.h"
+#include "backend/kx_prc.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,17 +7,17 @@
 #include <sstream>
 #include <vector>
 
-#include "kx_gen_build.h"
-#include "kx_ins.h"
-#include "kx_int.h"
-#include "kx_ids.h"
-#include "kx_prc_links.h"
-#include "kx_prc_tree.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
-#include "kx_type_helpers.h"
+#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_tree.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_int.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-#include "kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

@@ -1,25 +1,25 @@
-#include "kx_prc_alloc.h"
+#include "backend/kx_prc_alloc.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "kx_cg.h"
-#include "kx_cg_links.h"
-#include "kx_chips.h"
-#include "kx_gen_build.h"
-#include "kx_ids.h"
-#include "kx_opt.h"
-#include "kx_place_links.h"
-#include "kx_prc.h"
-#include "kx_prc_emit.h"
-#include "kx_prc_images.h"
-#include "kx_prc_links.h"
-#include "kx_prc_rom.h"
-#include "kx_prc_rom_place.h"
-#include "kx_prc_tree.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
+#include "backend/kx_cg.h"
+#include "backend/kx_cg_links.h"
+#include "backend/kx_opt.h"
+#include "backend/kx_place_links.h"
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_emit.h"
+#include "backend/kx_prc_images.h"
+#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_rom.h"
+#include "backend/kx_prc_rom_place.h"
+#include "backend/kx_prc_tree.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 
@@ -484,11 +484,12 @@ void ALLOCATE_ROM() {
   // Scratch bytes and the save bytes at the end of the scratch area.
   const uint16_t scratch = SCRATCH_START();
   const int scratch_size = SCRATCH_SIZE();
-  SET_SCRATCH_ADDRESSES(scratch, scratch_size == 2 ? 2 : 4);
+  SET_SCRATCH_ADDRESSES(scratch, scratch_size <= 3 ? 2 : 4);
   CodegenTarget& t = CgTarget();
   const uint16_t last = uint16_t(scratch + scratch_size - 1);
   // Two save bytes (FSR's stand-in and W's keeper) where pointers are 8
-  // bits or the part has port E; the area has room for both there.
+  // bits or the part has port E; the area has room for both there. Else
+  // one, the last byte (FSR's mirror where FSR_MIRRORED).
   t.saveByte1 = uint16_t(last - 1);
   t.saveByte2 = last;
   if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.saveByte1 = last;

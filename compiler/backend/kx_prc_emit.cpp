@@ -1,9 +1,9 @@
-#include "kx_prc_emit.h"
+#include "backend/kx_prc_emit.h"
 
 #include <algorithm>
 
-#include "kx_cg_links.h"
-#include "kx_gen_build.h"
+#include "backend/kx_cg_links.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 
@@ -109,6 +109,7 @@ void SelectBank(uint8_t b) {
     const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);
     EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
   }
+  if (differ != 0 && CgTarget().fsrMirrored) e.fsrMoved = true;
   e.bank = b;
 }
 
@@ -118,6 +119,7 @@ void PlaceLabelRaw(uint16_t label) {
   e.pendingLabelPosition = uint16_t(e.count + 1);
   e.localLabels.emplace_back(label, uint16_t(e.count + 1));
   e.wContent = 0;
+  e.fsrMoved = true;  // a jump may arrive after a bank select
   e.lastPattern = 0;
   e.skippedNext = false;
   e.afterSkip = false;
@@ -181,7 +183,7 @@ void ReloadFsrForIndirect() {
   const bool labelHere = e.pendingLabelPosition == e.count + 1;
   if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.saveByte1 && !e.skippedNext && !labelHere) {
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
-  } else {
+  } else if (t.saveByte1 != t.saveByte2) {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
     // on parts whose unimplemented FSR bits read as 1.
     if (t.saveByte2 / 32 != 0 || t.saveByte1 / 32 != 0) SelectBank(0);
@@ -189,9 +191,40 @@ void ReloadFsrForIndirect() {
     EmitRaw(IC_MOVF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
     EmitRaw(IC_MOVF_W, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
+  } else {
+    // One save byte: W and the byte swap places (three XORs), W goes to
+    // FSR, and they swap back; Z ends as a MOVF of W's value leaves it.
+    const auto swapWithSave = [&] {
+      EmitRaw(IC_XORWF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
+      EmitRaw(IC_XORWF_F, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
+      EmitRaw(IC_XORWF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
+    };
+    swapWithSave();
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+    swapWithSave();
   }
   e.bankUnknown = true;
   e.fsrReloadNeeded = false;
+  e.fsrMoved = false;
+}
+
+// A write to FSR where FSR is mirrored: the instruction, then the same on
+// the save byte (W is unchanged by both). The bank bits follow the new
+// value, so the bank is unknown afterwards; a new value (MOVWF, CLRF) is
+// where the program wants it, a step keeps what the flag said.
+void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r) {
+  EMISSION_STATE& e = EMISSION();
+  const uint16_t save = CgTarget().saveByte1;
+  const uint16_t end = e.afterSkip ? SkipFixUp() : 0;
+  EmitRaw(c, o, s, g, r, REG_FSR);
+  EmitRaw(c, IS_BIT_INSTRUCTION(c) ? uint16_t(save * 8 + (o & 7)) : save, s, g & IF_FSR_STEP_BACK, 0, save);
+  e.bank = 0;
+  e.bankUnknown = c != IC_CLRF;
+  if (c == IC_MOVWF || c == IC_CLRF) e.fsrMoved = false;
+  if (end) {
+    PlaceLabelRaw(end);
+    e.bankUnknown = true;
+  }
 }
 
 }  // namespace
@@ -207,6 +240,14 @@ bool IS_SKIP_INSTRUCTION(INSTRUCTION_CODE c) {
 }
 
 bool IS_FILE_INSTRUCTION(INSTRUCTION_CODE c) { return !(c == IC_CLRW || c == IC_NOP || c >= IC_ANDLW); }
+
+bool WRITES_FILE(INSTRUCTION_CODE c) {
+  switch (c) {
+    case 0: case 2: case 4: case 6: case 8: case 10: case 12: case 14: case 16: case 18: case 20: case 22: case 24:
+    case 26: case 28: case 30: case 32: case 33: return true;
+    default: return false;
+  }
+}
 
 bool IS_BIT_INSTRUCTION(INSTRUCTION_CODE c) { return c >= IC_BCF && c <= IC_BTFSS; }
 
@@ -227,6 +268,7 @@ void RESET_EMISSION() {
   e.references.clear();
   e.shiftCounter = 0;
   e.fsrReloadNeeded = false;
+  e.fsrMoved = true;
 }
 
 void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r, uint16_t a) {
@@ -239,11 +281,20 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (t.pageCount > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
     if (t.pageCount > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
   }
+  if (LeavesWUnknown(c)) e.fsrMoved = true;  // a called function selects banks
   const uint16_t registerField = UsesNoRegister(c) ? kNoRegister : a;
   if (!UsesNoRegister(c)) {
     if (registerField >= t.scratchStart && registerField < t.scratchStart + t.scratchSize) g |= IF_SCRATCH;
   }
   uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
+  const bool mirrored = t.fsrMirrored && IS_FILE_INSTRUCTION(c);
+  if (mirrored && used == REG_FSR && WRITES_FILE(c)) return MirrorFsrWrite(c, o, s, g, r);
+  if (mirrored && used == REG_FSR) {
+    o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;  // the program's value
+    used = t.saveByte1;
+  }
+  const bool reloadForIndirect =
+      used == REG_INDF && (mirrored ? e.fsrMoved : t.pointerBits == 8 && (!e.bankUnknown || e.fsrReloadNeeded));
   if (t.pointerBits == 8 && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
       // Clearing FSR (the start of main) also clears the real bank bits,
@@ -256,20 +307,21 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       used = t.saveByte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;
       e.fsrReloadNeeded = true;
-    } else if (used == REG_INDF && (!e.bankUnknown || e.fsrReloadNeeded)) {
-      if (e.afterSkip) {
-        // Keep the skip next to its instruction: jump around the reload.
-        const uint8_t before = e.bank;
-        const uint16_t end = SkipFixUp();
-        ReloadFsrForIndirect();
-        EmitRaw(c, o, s, g, r, registerField);
-        PlaceLabelRaw(end);
-        e.bank = before;
-        e.bankUnknown = true;
-        return;
-      }
-      ReloadFsrForIndirect();
     }
+  }
+  if (reloadForIndirect) {
+    if (e.afterSkip) {
+      // Keep the skip next to its instruction: jump around the reload.
+      const uint8_t before = e.bank;
+      const uint16_t end = SkipFixUp();
+      ReloadFsrForIndirect();
+      EmitRaw(c, o, s, g, r, registerField);
+      PlaceLabelRaw(end);
+      e.bank = before;
+      e.bankUnknown = true;
+      return;
+    }
+    ReloadFsrForIndirect();
   }
   int b = -1;
   const bool gotoLabel = (c == IC_GOTO_LABEL || (c == IC_GOTO && (g & IF_LABEL_OPERAND))) &&

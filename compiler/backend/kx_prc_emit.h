@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_ins.h"
+#include "gen/kx_gen_code.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 
@@ -50,6 +50,10 @@ struct EMISSION_STATE {
   std::vector<VARIABLE_REFERENCE> references;
   uint16_t shiftCounter = 0;  // RAM address reserved by directive 2, 0 none
   bool fsrReloadNeeded = false;  // 8-bit pointers: the save byte changed since FSR was loaded
+  // FSR mirrored in the save byte (CodegenTarget::fsrMirrored): bank
+  // selects (or a jump or call arriving) may have moved FSR since the
+  // program last loaded it.
+  bool fsrMoved = true;
 };
 
 EMISSION_STATE& EMISSION();
@@ -87,6 +91,8 @@ void RECORD_LABEL_BANK(uint16_t label, uint8_t bank);
 // Instruction classes shared with the peephole pass.
 bool IS_SKIP_INSTRUCTION(INSTRUCTION_CODE code);
 bool IS_FILE_INSTRUCTION(INSTRUCTION_CODE code);
+// A file instruction that writes its register (the ",F" forms, BCF, BSF).
+bool WRITES_FILE(INSTRUCTION_CODE code);
 bool IS_BIT_INSTRUCTION(INSTRUCTION_CODE code);
 
 // STATUS bit addresses.

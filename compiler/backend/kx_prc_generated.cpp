@@ -1,16 +1,16 @@
-#include "kx_prc_generated.h"
+#include "backend/kx_prc_generated.h"
 
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_links.h"
 #include "builtins/kx_builtins_frame.h"
-#include "kx_builtin_table.h"
-#include "kx_gen_build.h"
-#include "kx_ids.h"
-#include "kx_ids_func.h"
-#include "kx_ids_records.h"
-#include "kx_ids_links.h"
-#include "kx_prc.h"
-#include "kx_prc_links.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_builtin_table.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_records.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

@@ -1,7 +1,7 @@
-#include "kx_prc_images.h"
+#include "backend/kx_prc_images.h"
 
-#include "kx_cg_links.h"
-#include "kx_read_diag.h"
+#include "backend/kx_cg_links.h"
+#include "frontend/kx_read_diag.h"
 
 namespace lusk {
 

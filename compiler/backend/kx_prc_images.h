@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kx_ins.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

@@ -1,4 +1,4 @@
-#include "kx_prc_links.h"
+#include "backend/kx_prc_links.h"
 
 namespace lusk {
 

@@ -1,11 +1,11 @@
-#include "kx_prc_rom.h"
+#include "backend/kx_prc_rom.h"
 
 #include <cstdio>
 
-#include "kx_chips.h"
-#include "kx_chips_links.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_links.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
 
 namespace lusk {
 

@@ -1,11 +1,11 @@
-#include "kx_prc_rom_place.h"
+#include "backend/kx_prc_rom_place.h"
 
 #include <cstdio>
 
-#include "kx_chips.h"
-#include "kx_ins_image.h"
-#include "kx_prc_rom.h"
-#include "kx_read_diag.h"
+#include "backend/kx_ins_image.h"
+#include "backend/kx_prc_rom.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_read_diag.h"
 
 namespace lusk {
 

@@ -1,17 +1,17 @@
-#include "kx_prc_tree.h"
+#include "backend/kx_prc_tree.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_links.h"
 #include "builtins/kx_builtins.h"
 #include "driver/kx_driver_state.h"
-#include "kx_chips.h"
-#include "kx_ids.h"
-#include "kx_int.h"
-#include "kx_prc.h"
-#include "kx_prc_links.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_int.h"
+#include "frontend/kx_read_diag.h"
 
 namespace lusk {
 

@@ -1,4 +1,4 @@
-#include "kx_builtins.h"
+#include "builtins/kx_builtins.h"
 
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_read_diag.h"

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "builtins/kx_builtins.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
-#include "kx_chips.h"
-#include "kx_gen_build.h"
-#include "kx_gen_indirect.h"
-#include "kx_ids.h"
-#include "kx_ins.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_read_macros.h"
+#include "gen/kx_gen_build.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

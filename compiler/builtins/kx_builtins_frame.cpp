@@ -1,14 +1,14 @@
-#include "kx_builtins_frame.h"
+#include "builtins/kx_builtins_frame.h"
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
-#include "backend/kx_gen_code.h"
-#include "kx_chips.h"
-#include "kx_read_diag.h"
-#include "kx_read_image_options.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image_options.h"
+#include "frontend/kx_read_macros.h"
+#include "gen/kx_gen_code.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "builtins/kx_builtins.h"
-#include "kx_builtin_table.h"
+#include "frontend/kx_builtin_table.h"
 
 namespace lusk {
 

@@ -1,9 +1,9 @@
 // Start-up set-up of the direct LCD driver.
 #include "builtins/kx_builtins_frame.h"
 #include "driver/kx_driver_links.h"
-#include "kx_chips.h"
-#include "kx_chips_periph.h"
-#include "kx_ids_init.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_periph.h"
+#include "frontend/kx_ids_init.h"
 
 namespace lusk {
 

@@ -4,7 +4,7 @@
 // the #CDEBUG directive.
 #include <cstdint>
 
-#include "backend/kx_gen_types.h"
+#include "gen/kx_gen_types.h"
 
 namespace lusk {
 

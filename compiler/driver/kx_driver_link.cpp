@@ -1,13 +1,13 @@
-#include "kx_driver_link.h"
+#include "driver/kx_driver_link.h"
 
 #include <filesystem>
 #include <string>
 
-#include "kx_driver_compile.h"
-#include "kx_driver_links.h"
-#include "kx_driver_services.h"
-#include "kx_driver_state.h"
-#include "kx_read_diag.h"
+#include "driver/kx_driver_compile.h"
+#include "driver/kx_driver_links.h"
+#include "driver/kx_driver_services.h"
+#include "driver/kx_driver_state.h"
+#include "frontend/kx_read_diag.h"
 #include "platform/paths.h"
 
 namespace lusk {

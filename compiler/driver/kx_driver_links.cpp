@@ -1,9 +1,9 @@
-#include "kx_driver_links.h"
+#include "driver/kx_driver_links.h"
 
 #include <fstream>
 
-#include "kx_read_diag.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/paths.h"
 
 namespace lusk {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/kx_gen_code.h"
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

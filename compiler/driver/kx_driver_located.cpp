@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kx_chips.h"
-#include "kx_driver_decl.h"
-#include "kx_driver_links.h"
+#include "driver/kx_driver_decl.h"
+#include "driver/kx_driver_links.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_tokens.h"
 #include "kx_float.h"
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_read_diag.h"
-#include "kx_read_tokens.h"
 
 namespace lusk {
 

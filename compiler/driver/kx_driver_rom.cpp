@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <string>
 
-#include "kx_chips.h"
-#include "kx_driver_decl.h"
-#include "kx_driver_links.h"
-#include "kx_driver_wiring.h"
-#include "kx_expr.h"
-#include "kx_ins_image.h"
-#include "kx_prc_rom.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
+#include "backend/kx_ins_image.h"
+#include "backend/kx_prc_rom.h"
+#include "driver/kx_driver_decl.h"
+#include "driver/kx_driver_links.h"
+#include "driver/kx_driver_wiring.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/text.h"
 
 namespace lusk {

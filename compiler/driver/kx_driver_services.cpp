@@ -1,4 +1,4 @@
-#include "kx_driver_services.h"
+#include "driver/kx_driver_services.h"
 
 #include <fstream>
 #include <vector>

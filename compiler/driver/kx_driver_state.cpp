@@ -1,4 +1,4 @@
-#include "kx_driver_state.h"
+#include "driver/kx_driver_state.h"
 
 #include "frontend/kx_read_diag.h"
 #include "platform/paths.h"

@@ -1,16 +1,16 @@
-#include "kx_driver_stmt.h"
+#include "driver/kx_driver_stmt.h"
 
 #include <algorithm>
 #include <set>
 
-#include "backend/kx_gen_build.h"
-#include "kx_driver_decl.h"
-#include "kx_driver_links.h"
-#include "kx_ids.h"
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "driver/kx_driver_decl.h"
+#include "driver/kx_driver_links.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

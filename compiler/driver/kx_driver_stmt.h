@@ -3,7 +3,7 @@
 // current function's intermediate code, and the emission helpers.
 #include <cstdint>
 
-#include "backend/kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

@@ -3,34 +3,20 @@
 // and where variables and parameters live once RAM has been allocated.
 #include <algorithm>
 
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc.h"
 #include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
-#include "kx_cg_links.h"
-#include "kx_chips.h"
-#include "kx_driver_wiring.h"
-#include "kx_ids.h"
-#include "kx_prc.h"
-#include "kx_read_diag.h"
-#include "kx_read_image.h"
-#include "kx_type_helpers.h"
+#include "driver/kx_driver_wiring.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
+#include "frontend/kx_type_helpers.h"
 
 namespace lusk {
 
 namespace {
-
-constexpr uint16_t kRamBankBytes = 32;
-
-// Banks of the part: the bank holding its highest RAM byte, rounded up to
-// the 1, 2, 4 or 8 banks FSR bits 5..7 select.
-int RamBankCount() {
-  const kx::TChipRecord& device = CURRENT_DEVICE();
-  uint32_t highest = 0;
-  for (uint32_t a = 0; a < kx::chip::kRamMapSize; ++a)
-    if (device.U8(kx::chip::kRamMap + a) == 0) highest = a;
-  int banks = 1;
-  while (banks < 8 && uint32_t(banks) * kRamBankBytes <= highest) banks *= 2;
-  return banks;
-}
 
 // The k-th parameter entry (from 1) of a function symbol; 0 when none.
 uint16_t ParameterEntry(uint16_t function_symbol, int k) {
@@ -67,11 +53,12 @@ TYPE_CODE ParameterTypeOf(uint16_t parameter) {
 void FillCodegenDevice() {
   CodegenTarget& t = CgTarget();
   const DeviceSettings& settings = DEVICE_SETTINGS();
-  t.bankCount = RamBankCount();
+  t.bankCount = DEVICE_RAM_BANKS();
   t.pageCount = std::max<int>(1, int((ROM_SIZE() + 511) / 512));
   t.scratchStart = SCRATCH_START();
   t.scratchSize = std::max<int>(2, SCRATCH_SIZE());
   t.pointerBits = settings.pointer_bits;
+  t.fsrMirrored = FSR_MIRRORED();
   t.dataEeprom = DEVICE_DATA_EE_TYPE() == 6;
   t.enhanced16 = settings.enhanced_core;
   t.shared70To7F = DEVICE_SHARED_70_7F();

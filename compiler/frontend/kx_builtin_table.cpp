@@ -1,9 +1,9 @@
-#include "kx_builtin_table.h"
+#include "frontend/kx_builtin_table.h"
 
 #include <array>
 
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
 
 namespace lusk {
 

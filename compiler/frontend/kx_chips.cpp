@@ -1,9 +1,9 @@
-#include "kx_chips.h"
+#include "frontend/kx_chips.h"
 
 #include <cstdio>
 #include <unordered_map>
 
-#include "kx_read_links.h"
+#include "frontend/kx_read_links.h"
 #include "platform/text.h"
 
 namespace lusk {
@@ -16,6 +16,7 @@ struct DeviceState {
   bool selected = false;
   bool code_started = false;
   bool extra_scratch = false;
+  bool far_ram_reserved = false;  // a byte placed by the program beyond bank 0
   RamMap ram_map{};
   RamMap initial_map{};
   uint16_t reserved_count = 0;
@@ -123,7 +124,7 @@ DeviceSettings& DEVICE_SETTINGS() { return S().settings; }
 
 void RESET_DEVICE_STATE() {
   DeviceState& s = S();
-  s.code_started = s.selected = s.extra_scratch = false;
+  s.code_started = s.selected = s.extra_scratch = s.far_ram_reserved = false;
   s.settings.high_interrupts = false;
   s.settings.pointer_bytes = 1;
   s.external_low = s.external_high = 0;
@@ -220,7 +221,11 @@ uint8_t RESERVE_RAM_BYTE(uint32_t address) {
   DeviceState& s = S();
   s.code_started = true;
   const uint32_t start = SCRATCH_START();
-  const bool in_scratch = address >= start && address < start + SCRATCH_SIZE();
+  // The byte that mirrors FSR joins the area once data lies beyond bank 0.
+  const bool mirror_may_come = s.settings.pointer_bits != 8 && DEVICE_RAM_BANKS() > 1 && !s.far_ram_reserved;
+  const bool in_scratch = address >= start && address < start + SCRATCH_SIZE() + (mirror_may_come ? 1 : 0);
+  if (address >= 32 && address < kRamMapBytes && s.device.U8(kx::chip::kRamMap + address) == 0)
+    s.far_ram_reserved = true;
   if (address >= kRamMapBytes || in_scratch) return ICD_RESERVED_RAM(address) ? 10 : 2;
   if (s.ram_map[address] == 0) ++s.reserved_count;
   s.ram_map[address] = 255;
@@ -232,12 +237,26 @@ void COPY_RAM_MAP(RamMap& out) { out = S().ram_map; }
 void COPY_INITIAL_RAM_MAP(RamMap& out) { out = S().initial_map; }
 uint8_t SCRATCH_START() { return uint8_t(Field("C Scratch RAM")); }
 
+int DEVICE_RAM_BANKS() {
+  constexpr uint32_t kRamBankBytes = 32;
+  uint32_t highest = 0;
+  for (uint32_t a = 0; a < kx::chip::kRamMapSize; ++a)
+    if (S().device.U8(kx::chip::kRamMap + a) == 0) highest = a;
+  int banks = 1;
+  while (banks < 8 && uint32_t(banks) * kRamBankBytes <= highest) banks *= 2;
+  return banks;
+}
+
+bool FSR_MIRRORED() {
+  return S().settings.pointer_bits != 8 && DEVICE_RAM_BANKS() > 1 && S().far_ram_reserved;
+}
+
 uint8_t SCRATCH_SIZE() {
   const unsigned x = S().extra_scratch ? 1 : 0;
   // Parts with 8-bit pointers keep W in a second save byte while FSR is
   // reloaded, so their area has the same two save bytes as port-E parts.
   if (DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
-  return uint8_t(2 + 3 * x);
+  return uint8_t(2 + 3 * x + (FSR_MIRRORED() ? 1 : 0));
 }
 
 void NEED_EXTRA_SCRATCH() { S().extra_scratch = true; }

@@ -54,7 +54,14 @@ uint16_t RAM_BYTES_RESERVED();
 void COPY_RAM_MAP(RamMap& out);
 void COPY_INITIAL_RAM_MAP(RamMap& out);
 uint8_t SCRATCH_START();
+// With 5-bit pointers on a part with several RAM banks, once the program
+// places data beyond bank 0 (where FSR's bank bits are the pointer's too),
+// FSR is mirrored in a save byte that ends the scratch area.
+bool FSR_MIRRORED();
 uint8_t SCRATCH_SIZE();
+// RAM banks of the part: the bank holding its highest RAM byte, rounded up
+// to the 1, 2, 4 or 8 banks FSR bits 5..7 select.
+int DEVICE_RAM_BANKS();
 void NEED_EXTRA_SCRATCH();
 bool EXTRA_SCRATCH_NEEDED();
 bool ICD_RESERVED_RAM(uint32_t address);

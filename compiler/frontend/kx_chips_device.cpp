@@ -1,17 +1,17 @@
-#include "kx_chips_device.h"
+#include "frontend/kx_chips_device.h"
 
 #include <string>
 
 #include "builtins/kx_builtins.h"
-#include "kx_chips.h"
-#include "kx_chips_links.h"
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_links.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,8 +1,8 @@
-#include "kx_chips_periph.h"
+#include "frontend/kx_chips_periph.h"
 
 #include <map>
 
-#include "kx_chips.h"
+#include "frontend/kx_chips.h"
 
 namespace lusk {
 

@@ -1,19 +1,19 @@
 // The entry points of the expression parser: each resets the parse state,
 // starts at the level its context allows and shapes the result for its
 // caller.
-#include "kx_expr.h"
+#include "frontend/kx_expr.h"
 
-#include "backend/kx_gen_indirect.h"
-#include "backend/kx_gen_links.h"
-#include "kx_expr_links.h"
-#include "kx_chips.h"
-#include "kx_expr_parse.h"
-#include "kx_ids.h"
-#include "kx_ids_links.h"
-#include "kx_read_cond.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr_links.h"
+#include "frontend/kx_expr_parse.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_read_cond.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_links.h"
 
 namespace lusk {
 

@@ -4,7 +4,7 @@
 // and the installation of the parser into the other modules' hooks.
 #include <cstdint>
 
-#include "backend/kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

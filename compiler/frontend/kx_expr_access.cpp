@@ -1,15 +1,15 @@
 // Variable access: a name or an earlier value followed by any chain of
 // subscripts and members becomes one operand (a variable with a byte
 // offset, a constant, an address, or a byte read through a pointer).
-#include "backend/kx_gen_indirect.h"
-#include "kx_expr_links.h"
-#include "kx_ids_space.h"
-#include "kx_expr_parse.h"
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_expr_links.h"
+#include "frontend/kx_expr_parse.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_type_helpers.h"
 
 namespace lusk::expr {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "backend/kx_gen_indirect.h"
 #include "builtins/kx_builtins.h"
-#include "kx_expr_parse.h"
-#include "kx_ids.h"
-#include "kx_read_diag.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_expr_parse.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_type_helpers.h"
 
 namespace lusk::expr {
 

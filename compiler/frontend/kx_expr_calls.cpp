@@ -1,27 +1,27 @@
-#include "kx_expr_calls.h"
+#include "frontend/kx_expr_calls.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "backend/kx_prc.h"
 #include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
-#include "kx_chips.h"
-#include "kx_func_links.h"
-#include "kx_gen_build.h"
-#include "kx_gen_indirect.h"
-#include "kx_gen_shape.h"
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_func.h"
-#include "kx_ids_links.h"
-#include "kx_ids_parse.h"
-#include "kx_ids_space.h"
-#include "kx_prc.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_func_links.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_gen_shape.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_parse.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

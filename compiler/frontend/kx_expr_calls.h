@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

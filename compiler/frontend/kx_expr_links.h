@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "backend/kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

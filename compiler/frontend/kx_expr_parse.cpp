@@ -1,12 +1,12 @@
 // The precedence levels of the expression parser, from the comma operator
 // down to primary expressions.
-#include "backend/kx_gen_indirect.h"
-#include "kx_expr_links.h"
-#include "kx_expr_parse.h"
-#include "kx_ids.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_expr_links.h"
+#include "frontend/kx_expr_parse.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_type_helpers.h"
 
 namespace lusk::expr {
 

@@ -1,17 +1,17 @@
 // The expression parser joined to the function table: the constant tables
 // it reads and the string-literal tables it defines are routines of the
 // function table. Built with the function table's library.
-#include "backend/kx_gen_build.h"
-#include "backend/kx_gen_indirect.h"
-#include "kx_chips.h"
-#include "kx_expr.h"
-#include "kx_expr_links.h"
-#include "kx_func_links.h"
-#include "kx_ids.h"
-#include "kx_ids_func.h"
-#include "kx_read_diag.h"
-#include "kx_prc.h"
-#include "kx_prc_generated.h"
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_generated.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr.h"
+#include "frontend/kx_expr_links.h"
+#include "frontend/kx_func_links.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

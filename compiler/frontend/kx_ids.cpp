@@ -1,4 +1,4 @@
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,16 +6,16 @@
 #include <initializer_list>
 #include <numeric>
 
-#include "kx_chips.h"
-#include "kx_ids_index.h"
-#include "kx_ids_init.h"
-#include "kx_ids_links.h"
-#include "kx_ids_space.h"
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids_index.h"
+#include "frontend/kx_ids_init.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
 
 namespace lusk {
 

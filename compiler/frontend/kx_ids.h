@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/kx_gen_types.h"
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
+#include "gen/kx_gen_types.h"
 
 namespace lusk {
 

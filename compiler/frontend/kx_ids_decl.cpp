@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "kx_chips.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_parse.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_parse.h"
+#include "frontend/kx_read_macros.h"
 
 namespace lusk {
 

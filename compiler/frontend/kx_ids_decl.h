@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 

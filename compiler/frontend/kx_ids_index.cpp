@@ -1,4 +1,4 @@
-#include "kx_ids_index.h"
+#include "frontend/kx_ids_index.h"
 
 #include <algorithm>
 

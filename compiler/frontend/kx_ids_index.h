@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 

@@ -1,14 +1,14 @@
-#include "kx_ids_init.h"
+#include "frontend/kx_ids_init.h"
 
 #include <cstring>
 
-#include "kx_chips.h"
-#include "kx_gen_build.h"
-#include "kx_ids.h"
-#include "kx_ids_ram.h"
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_ram.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

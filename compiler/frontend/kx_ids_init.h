@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

@@ -1,18 +1,18 @@
-#include "kx_ids_inits.h"
+#include "frontend/kx_ids_inits.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "kx_chips.h"
-#include "kx_expr.h"
-#include "kx_gen_build.h"
-#include "kx_ids_init.h"
-#include "kx_ids_parse.h"
-#include "kx_ids_space.h"
-#include "kx_ins.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr.h"
+#include "frontend/kx_ids_init.h"
+#include "frontend/kx_ids_parse.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

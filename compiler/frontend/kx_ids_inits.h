@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_ids_decl.h"
+#include "frontend/kx_ids_decl.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

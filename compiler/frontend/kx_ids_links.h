@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "kx_ids_func.h"
-#include "kx_ids_space.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
 
 namespace lusk {
 

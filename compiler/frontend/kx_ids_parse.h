@@ -2,9 +2,9 @@
 // Token helpers shared by the declaration parsers (internal).
 #include <cstdint>
 
-#include "kx_ids_links.h"
-#include "kx_read_diag.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_tokens.h"
 
 namespace lusk::decl {
 

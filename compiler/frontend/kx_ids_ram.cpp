@@ -1,11 +1,11 @@
-#include "kx_ids_ram.h"
+#include "frontend/kx_ids_ram.h"
 
 #include <algorithm>
 
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
 
 namespace lusk {
 

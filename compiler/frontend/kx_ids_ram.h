@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "kx_chips.h"
+#include "frontend/kx_chips.h"
 
 namespace lusk {
 

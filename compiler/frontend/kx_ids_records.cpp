@@ -1,12 +1,12 @@
-#include "kx_ids_records.h"
+#include "frontend/kx_ids_records.h"
 
 #include <string>
 #include <vector>
 
 #include "driver/kx_driver_state.h"
-#include "kx_chips.h"
-#include "kx_ids_func.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_read_diag.h"
 
 namespace lusk {
 

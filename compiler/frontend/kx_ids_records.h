@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 

@@ -1,14 +1,14 @@
-#include "kx_ids_space.h"
+#include "frontend/kx_ids_space.h"
 
 #include <functional>
 #include <vector>
 
-#include "kx_chips.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_func.h"
-#include "kx_ids_links.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
 #include "platform/text.h"
 
 namespace lusk {

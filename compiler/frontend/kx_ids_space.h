@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 

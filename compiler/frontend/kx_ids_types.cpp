@@ -1,11 +1,11 @@
 #include <algorithm>
 
-#include "kx_chips.h"
-#include "kx_type_helpers.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_parse.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_parse.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
+#include "frontend/kx_type_helpers.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,7 +1,7 @@
-#include "kx_int.h"
+#include "frontend/kx_int.h"
 
-#include "kx_chips.h"
-#include "kx_read_links.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_read_links.h"
 
 namespace lusk {
 

@@ -1,16 +1,16 @@
-#include "kx_read.h"
+#include "frontend/kx_read.h"
 
 #include <fstream>
 
 #include "builtins/kx_builtins.h"
 #include "driver/kx_driver_services.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 #include "kx_dirs.h"
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/debug_output.h"

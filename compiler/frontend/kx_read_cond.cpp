@@ -1,14 +1,14 @@
-#include "kx_read_cond.h"
+#include "frontend/kx_read_cond.h"
 
 #include <string>
 
-#include "kx_expr.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_expr.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 
 namespace lusk {
 

@@ -1,14 +1,14 @@
-#include "kx_read_diag.h"
+#include "frontend/kx_read_diag.h"
 
 #include <cstdio>
 #include <fstream>
 #include <memory>
 
 #include "driver/kx_driver_services.h"
-#include "kx_read.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

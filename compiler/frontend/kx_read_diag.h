@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
 
 namespace lusk {
 

@@ -1,13 +1,13 @@
-#include "kx_read_directives.h"
+#include "frontend/kx_read_directives.h"
 
 #include <map>
 
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
 
 namespace lusk {
 

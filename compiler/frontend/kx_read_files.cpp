@@ -1,9 +1,9 @@
-#include "kx_read_files.h"
+#include "frontend/kx_read_files.h"
 
 #include <fstream>
 #include <memory>
 
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

@@ -1,12 +1,12 @@
-#include "kx_read_image.h"
+#include "frontend/kx_read_image.h"
 
-#include "kx_chips.h"
-#include "kx_ids.h"
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,14 +1,14 @@
-#include "kx_read_image_export.h"
+#include "frontend/kx_read_image_export.h"
 
 #include <exception>
 
-#include "kx_ids_decl.h"
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,14 +1,14 @@
-#include "kx_read_image_int.h"
+#include "frontend/kx_read_image_int.h"
 
 #include <string>
 
-#include "kx_chips.h"
-#include "kx_int.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_int.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,10 +1,10 @@
-#include "kx_read_image_options.h"
+#include "frontend/kx_read_image_options.h"
 
 #include <cctype>
 
-#include "kx_ids_decl.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
 
 namespace lusk {
 

@@ -1,20 +1,20 @@
-#include "kx_read_image_other.h"
+#include "frontend/kx_read_image_other.h"
 
 #include <exception>
 #include <vector>
 
 #include "builtins/kx_builtins.h"
-#include "kx_chips.h"
-#include "kx_chips_device.h"
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/text.h"
 
 namespace lusk {

@@ -1,4 +1,4 @@
-#include "kx_read_links.h"
+#include "frontend/kx_read_links.h"
 
 namespace lusk {
 

@@ -1,14 +1,14 @@
-#include "kx_read_macros.h"
+#include "frontend/kx_read_macros.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <unordered_map>
 #include <vector>
 
-#include "kx_read_diag.h"
-#include "kx_read_links.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 #include "platform/text.h"
 
 namespace lusk {

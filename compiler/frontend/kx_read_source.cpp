@@ -1,4 +1,4 @@
-#include "kx_read_source.h"
+#include "frontend/kx_read_source.h"
 
 #include <cerrno>
 #include <fstream>
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "driver/kx_driver_services.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_macros.h"
 #include "kx_lb.h"
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_links.h"
-#include "kx_read_macros.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 

@@ -1,14 +1,14 @@
-#include "kx_read_tokens.h"
+#include "frontend/kx_read_tokens.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_directives.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_read_source.h"
 #include "kx_float.h"
-#include "kx_read_diag.h"
-#include "kx_read_directives.h"
-#include "kx_read_links.h"
-#include "kx_read_source.h"
 #include "platform/text.h"
 
 namespace lusk {

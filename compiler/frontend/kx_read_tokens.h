@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kx_read_macros.h"
+#include "frontend/kx_read_macros.h"
 
 namespace lusk {
 

@@ -1,6 +1,6 @@
-#include "kx_type_helpers.h"
+#include "frontend/kx_type_helpers.h"
 
-#include "kx_chips.h"
+#include "frontend/kx_chips.h"
 #include "kx_float.h"
 
 namespace lusk {

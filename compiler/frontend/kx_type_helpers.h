@@ -6,7 +6,7 @@
 // program-memory size of the current device.
 #include <cstdint>
 
-#include "kx_ids.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 

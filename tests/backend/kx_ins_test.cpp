@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "kx_ins.h"
+#include "ins/kx_ins.h"
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
 #include "temp_dir.h"

@@ -2,12 +2,12 @@
 // page images with label resolution.
 #include <gtest/gtest.h>
 
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc_emit.h"
+#include "backend/kx_prc_images.h"
 #include "cg_rig.h"
-#include "kx_cg_links.h"
-#include "kx_gen_build.h"
-#include "kx_prc_emit.h"
-#include "kx_prc_images.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_build.h"
 #include "pic12_parts.h"
 
 using namespace lusk;

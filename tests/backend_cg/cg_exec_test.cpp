@@ -8,11 +8,11 @@
 #include <random>
 #include <sstream>
 
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc_emit.h"
 #include "cg_rig.h"
-#include "kx_cg_links.h"
-#include "kx_gen_build.h"
-#include "kx_prc_emit.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_build.h"
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
 

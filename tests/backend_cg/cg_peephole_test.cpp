@@ -6,11 +6,11 @@
 #include <functional>
 #include <random>
 
+#include "backend/kx_cg_links.h"
+#include "backend/kx_opt.h"
+#include "backend/kx_prc_emit.h"
 #include "cg_rig.h"
-#include "kx_cg_links.h"
-#include "kx_gen_build.h"
-#include "kx_opt.h"
-#include "kx_prc_emit.h"
+#include "gen/kx_gen_build.h"
 #include "pic12_parts.h"
 
 using namespace lusk;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "kx_cg.h"
-#include "kx_cg_links.h"
-#include "kx_gen_build.h"
-#include "kx_prc_emit.h"
-#include "kx_prc_images.h"
+#include "backend/kx_cg.h"
+#include "backend/kx_cg_links.h"
+#include "backend/kx_prc_emit.h"
+#include "backend/kx_prc_images.h"
+#include "gen/kx_gen_build.h"
 #include "pic12_gpsim.h"
 
 using namespace lusk;

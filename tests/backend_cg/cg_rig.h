@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_ins.h"
+#include "gen/kx_gen_code.h"
+#include "ins/kx_ins.h"
 #include "pic12_parts.h"
 #include "pic12_sim.h"
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "cg_rig.h"
-#include "kx_gen_build.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_build.h"
 #include "pic12_parts.h"
 
 using namespace lusk;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/kx_read_diag.h"
 #include "gen_test_support.h"
-#include "kx_read_diag.h"
 
 namespace lusk::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "gen/kx_gen_dump.h"
 #include "gen_test_support.h"
-#include "kx_gen_dump.h"
 
 namespace lusk::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <random>
 #include <sstream>
 
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_dump.h"
 #include "gen_test_support.h"
-#include "kx_gen_dump.h"
-#include "kx_read_diag.h"
 
 namespace lusk::test {
 namespace {

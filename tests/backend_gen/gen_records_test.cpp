@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
+#include "gen/kx_gen_code.h"
 #include "gen_test_support.h"
-#include "kx_gen_code.h"
 
 namespace lusk {
 namespace {

@@ -3,9 +3,9 @@
 // type codes (pointers 1 byte), a few structure sizes, the debug log open.
 #include <gtest/gtest.h>
 
-#include "kx_gen_build.h"
-#include "kx_gen_links.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_build.h"
+#include "gen/kx_gen_links.h"
 
 namespace lusk::test {
 

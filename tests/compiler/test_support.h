@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_files.h"
-#include "kx_read_macros.h"
-#include "kx_read_source.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_source.h"
+#include "frontend/kx_read_tokens.h"
 
 namespace lusk_test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "device_test_support.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_type_helpers.h"
 
 using namespace lusk;
 using namespace device_test;

@@ -7,7 +7,7 @@
 
 #include "builtins/kx_builtins.h"
 #include "device_test_support.h"
-#include "kx_read_links.h"
+#include "frontend/kx_read_links.h"
 
 using namespace lusk;
 using namespace device_test;

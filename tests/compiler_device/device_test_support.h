@@ -7,16 +7,16 @@
 #include <sstream>
 #include <string>
 
-#include "kx_chips.h"
-#include "kx_chips_device.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_int.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
 #include "kx_chipr.h"
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_int.h"
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
 
 namespace device_test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device_test_support.h"
-#include "kx_chips_periph.h"
+#include "frontend/kx_chips_periph.h"
 
 using namespace lusk;
 using namespace device_test;

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "driver_fixture.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_read_tokens.h"
 
 namespace driver_test {
 namespace {
@@ -265,9 +265,9 @@ TEST_F(DriverTest, BodyWithoutClosingBraceIsAnError) {
 }  // namespace
 }  // namespace driver_test
 
-#include "kx_ids.h"
-#include "kx_read_macros.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
 
 namespace driver_test {
 namespace {

@@ -1,12 +1,12 @@
 // The statement compiler with a small stand-in expression parser: which
 // labels, gotos and records each statement commits, constant conditions and
 // switches, and the errors of the statements.
-#include "backend/kx_gen_build.h"
 #include "driver_fixture.h"
-#include "kx_ids.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
+#include "gen/kx_gen_build.h"
 
 namespace driver_test {
 namespace {

@@ -127,8 +127,10 @@ const ValueProgram kPrograms[] = {
      "  cell = 9; p = &cell; rp = (*p)++; rp = rp + (*p)--; rp = rp + cell;\n"
      "}\n"},
     {"PointerSteps", "16F505", LONG_ARRAYS POINTER_STEPS(LONG_POINTER_STEPS)},
+    {"PointerStepsFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS POINTER_STEPS("")},
     {"PointerSteps", "16F57", LONG_ARRAYS POINTER_STEPS(LONG_POINTER_STEPS)},
     {"BankAfterIndirect", "16F505", BANK_AFTER_INDIRECT},
+    {"BankAfterIndirectFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS BANK_AFTER_INDIRECT},
     {"BankAfterIndirect", "16F57", BANK_AFTER_INDIRECT},
     // A signed byte widened on either side of an operator, into a 16- or
     // 32-bit result, copies its sign; an unsigned one gets zeros.

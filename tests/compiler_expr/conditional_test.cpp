@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "expr_test_support.h"
-#include "kx_read_cond.h"
+#include "frontend/kx_read_cond.h"
 
 using namespace lusk;
 using namespace expr_test;

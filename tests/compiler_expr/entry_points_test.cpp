@@ -3,9 +3,9 @@
 // and the program-memory string tables.
 #include <gtest/gtest.h>
 
-#include "backend/kx_gen_indirect.h"
-#include "backend/kx_gen_shape.h"
 #include "expr_test_support.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_gen_shape.h"
 
 using namespace lusk;
 using namespace expr_test;

@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "backend/kx_gen_build.h"
-#include "backend/kx_gen_dump.h"
-#include "backend/kx_gen_links.h"
 #include "builtins/kx_builtins.h"
+#include "frontend/kx_chips_device.h"
+#include "frontend/kx_expr.h"
+#include "frontend/kx_expr_links.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_int.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
+#include "gen/kx_gen_build.h"
+#include "gen/kx_gen_dump.h"
+#include "gen/kx_gen_links.h"
 #include "kx_chipr.h"
-#include "kx_chips_device.h"
-#include "kx_expr.h"
-#include "kx_expr_links.h"
-#include "kx_ids.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_links.h"
-#include "kx_ids_space.h"
-#include "kx_int.h"
-#include "kx_read.h"
-#include "kx_read_diag.h"
-#include "kx_read_macros.h"
-#include "kx_read_tokens.h"
 
 namespace expr_test {
 

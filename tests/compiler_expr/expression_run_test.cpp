@@ -7,10 +7,10 @@
 #include <map>
 #include <random>
 
+#include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "expr_test_support.h"
-#include "backend/kx_gen_indirect.h"
-#include "kx_cg_links.h"
+#include "frontend/kx_gen_indirect.h"
 #include "pic12_parts.h"
 
 using namespace lusk;

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "backend/kx_gen_shape.h"
 #include "expr_test_support.h"
+#include "frontend/kx_gen_shape.h"
 
 using namespace lusk;
 using namespace expr_test;

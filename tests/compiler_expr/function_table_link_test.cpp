@@ -3,12 +3,12 @@
 // through function pointers jump through is defined once.
 #include <gtest/gtest.h>
 
-#include "backend/kx_gen_indirect.h"
-#include "backend/kx_gen_shape.h"
+#include "backend/kx_prc.h"
 #include "expr_test_support.h"
-#include "kx_expr_links.h"
-#include "kx_func_links.h"
-#include "kx_prc.h"
+#include "frontend/kx_expr_links.h"
+#include "frontend/kx_func_links.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_gen_shape.h"
 
 using namespace lusk;
 using namespace expr_test;

@@ -1,10 +1,10 @@
 // User address spaces: definitions and their checks, placing variables in
 // a space's ranges, pointer widths and the location codes of space data,
 // with declarations read from source through the declarations module.
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_space.h"
 #include "func_test_support.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_links.h"
-#include "kx_ids_space.h"
 
 using namespace func_test;
 

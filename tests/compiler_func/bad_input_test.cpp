@@ -2,9 +2,9 @@
 // diagnostics, never in a crash or an escaping exception.
 #include <random>
 
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr_calls.h"
 #include "func_test_support.h"
-#include "kx_chips.h"
-#include "kx_expr_calls.h"
 
 using namespace func_test;
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <vector>
 
+#include "backend/kx_cg_links.h"
 #include "builtins/kx_builtins.h"
 #include "cg_rig.h"
+#include "frontend/kx_gen_indirect.h"
 #include "func_test_support.h"
-#include "kx_cg_links.h"
-#include "kx_gen_indirect.h"
 
 using namespace func_test;
 using namespace cgtest;

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_table.h"
 #include "func_test_support.h"
-#include "kx_builtin_table.h"
 
 using namespace func_test;
 

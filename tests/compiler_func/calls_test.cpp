@@ -7,19 +7,19 @@
 #include <sstream>
 
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_table.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr_calls.h"
+#include "frontend/kx_func_links.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_init.h"
+#include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_type_helpers.h"
 #include "func_test_support.h"
-#include "kx_builtin_table.h"
-#include "kx_expr_calls.h"
-#include "kx_func_links.h"
-#include "kx_gen_dump.h"
-#include "kx_gen_indirect.h"
-#include "kx_gen_links.h"
-#include "kx_chips.h"
-#include "kx_ids_decl.h"
-#include "kx_ids_init.h"
-#include "kx_ids_links.h"
-#include "kx_ids_space.h"
-#include "kx_type_helpers.h"
+#include "gen/kx_gen_dump.h"
+#include "gen/kx_gen_links.h"
 
 using namespace func_test;
 

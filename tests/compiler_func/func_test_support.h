@@ -9,13 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_tree.h"
 #include "device_test_support.h"
-#include "kx_gen_build.h"
-#include "kx_ids_func.h"
-#include "kx_read.h"
-#include "kx_prc.h"
-#include "kx_prc_links.h"
-#include "kx_prc_tree.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_read.h"
+#include "gen/kx_gen_build.h"
 
 namespace func_test {
 

@@ -4,9 +4,9 @@
 // function pointers and their targets.
 #include <sstream>
 
+#include "backend/kx_prc_generated.h"
+#include "frontend/kx_ids_func.h"
 #include "func_test_support.h"
-#include "kx_ids_func.h"
-#include "kx_prc_generated.h"
 
 using namespace func_test;
 

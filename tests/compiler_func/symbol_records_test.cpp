@@ -1,10 +1,10 @@
 // Symbol records for debug files and unit objects: debug copies with the
 // program addresses, entries appended on import, and imported functions
 // matched against earlier declarations (aliases, duplicates, overloads).
+#include "backend/kx_prc_generated.h"
 #include "driver/kx_driver_state.h"
+#include "frontend/kx_ids_records.h"
 #include "func_test_support.h"
-#include "kx_ids_records.h"
-#include "kx_prc_generated.h"
 
 using namespace func_test;
 

@@ -5,10 +5,10 @@
 #include <regex>
 #include <sstream>
 
+#include "backend/kx_place_links.h"
+#include "backend/kx_prc_links.h"
+#include "frontend/kx_ids_space.h"
 #include "init_test_support.h"
-#include "kx_ids_space.h"
-#include "kx_place_links.h"
-#include "kx_prc_links.h"
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
 #include "run_tool.h"

@@ -8,15 +8,15 @@
 #include <sstream>
 #include <string>
 
+#include "backend/kx_ins_image.h"
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_generated.h"
+#include "backend/kx_prc_rom.h"
 #include "device_test_support.h"
-#include "kx_expr.h"
-#include "kx_gen_build.h"
-#include "kx_ids_init.h"
-#include "kx_ids_inits.h"
-#include "kx_ins_image.h"
-#include "kx_prc.h"
-#include "kx_prc_generated.h"
-#include "kx_prc_rom.h"
+#include "frontend/kx_expr.h"
+#include "frontend/kx_ids_init.h"
+#include "frontend/kx_ids_inits.h"
+#include "gen/kx_gen_build.h"
 
 namespace init_test {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "init_test_support.h"
-#include "kx_cg_links.h"
 #include "pic12_parts.h"
 
 using namespace init_test;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "../compiler_device/device_test_support.h"
-#include "kx_ins_hex.h"
-#include "kx_ins_image.h"
-#include "kx_prc_rom.h"
-#include "kx_read_image.h"
-#include "kx_read_image_int.h"
+#include "backend/kx_ins_hex.h"
+#include "backend/kx_ins_image.h"
+#include "backend/kx_prc_rom.h"
+#include "frontend/kx_read_image.h"
+#include "frontend/kx_read_image_int.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../compiler_device/device_test_support.h"
-#include "kx_read_image_export.h"
+#include "frontend/kx_read_image_export.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Option texts of directives: words, numbers with units, times, the end check.
 #include <gtest/gtest.h>
 
-#include "kx_read_diag.h"
-#include "kx_read_image_options.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image_options.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "../compiler_device/device_test_support.h"
 #include "builtins/kx_builtins.h"
-#include "kx_read_image_other.h"
+#include "frontend/kx_read_image_other.h"
 
 namespace {
 

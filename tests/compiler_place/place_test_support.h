@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "backend/kx_ins_hex.h"
+#include "backend/kx_ins_image.h"
+#include "backend/kx_place_links.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_read_diag.h"
+#include "ins/kx_ins.h"
 #include "kx_chipr.h"
-#include "kx_chips.h"
-#include "kx_ins.h"
-#include "kx_ins_hex.h"
-#include "kx_ins_image.h"
-#include "kx_place_links.h"
-#include "kx_read_diag.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "../compiler_device/device_test_support.h"
-#include "kx_ids_ram.h"
+#include "frontend/kx_ids_ram.h"
 
 namespace {
 

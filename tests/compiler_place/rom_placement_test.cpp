@@ -2,8 +2,8 @@
 // tables that read back correctly from every page in the simulator.
 #include <gtest/gtest.h>
 
-#include "kx_prc_rom.h"
-#include "kx_prc_rom_place.h"
+#include "backend/kx_prc_rom.h"
+#include "backend/kx_prc_rom_place.h"
 #include "pic12_parts.h"
 #include "pic12_sim.h"
 #include "pic12_words.h"

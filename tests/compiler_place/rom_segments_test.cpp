@@ -1,7 +1,7 @@
 // Program memory segments: pages, #org ranges, overlaps and constant blocks.
 #include <gtest/gtest.h>
 
-#include "kx_prc_rom.h"
+#include "backend/kx_prc_rom.h"
 #include "place_test_support.h"
 
 namespace {

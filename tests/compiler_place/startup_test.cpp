@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../compiler_device/device_test_support.h"
-#include "kx_gen_build.h"
-#include "kx_ids_init.h"
-#include "kx_ids_ram.h"
-#include "kx_ins_image.h"
+#include "backend/kx_ins_image.h"
+#include "frontend/kx_ids_init.h"
+#include "frontend/kx_ids_ram.h"
+#include "gen/kx_gen_build.h"
 
 namespace {
 

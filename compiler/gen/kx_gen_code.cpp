@@ -1,4 +1,4 @@
-#include "kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

@@ -1,13 +1,13 @@
-#include "kx_gen_shape.h"
+#include "frontend/kx_gen_shape.h"
 
 #include "builtins/kx_builtins.h"
-#include "kx_gen_build.h"
-#include "kx_gen_indirect.h"
-#include "kx_read_diag.h"
-#include "kx_chips.h"
-#include "kx_ids_func.h"
-#include "kx_read_links.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_gen_indirect.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_links.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

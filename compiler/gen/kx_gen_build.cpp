@@ -1,9 +1,9 @@
-#include "kx_gen_build.h"
+#include "gen/kx_gen_build.h"
 
 #include <string>
 
-#include "kx_gen_links.h"
-#include "kx_read_diag.h"
+#include "frontend/kx_read_diag.h"
+#include "gen/kx_gen_links.h"
 
 namespace lusk {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kx_gen_types.h"
+#include "gen/kx_gen_types.h"
 
 namespace lusk {
 

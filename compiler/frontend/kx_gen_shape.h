@@ -6,7 +6,7 @@
 // raise code of the error table on failure (the first error wins).
 #include <cstdint>
 
-#include "kx_gen_code.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 

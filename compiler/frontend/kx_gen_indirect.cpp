@@ -1,14 +1,14 @@
-#include "kx_gen_indirect.h"
+#include "frontend/kx_gen_indirect.h"
 
 #include <memory>
 
 #include "builtins/kx_builtins.h"
-#include "kx_gen_build.h"
-#include "kx_ids.h"
-#include "kx_ids_space.h"
-#include "kx_read_macros.h"
-#include "kx_read_diag.h"
-#include "kx_type_helpers.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "kx_gen_types.h"
+#include "gen/kx_gen_types.h"
 
 namespace lusk {
 

@@ -1,4 +1,4 @@
-#include "kx_ins.h"
+#include "ins/kx_ins.h"
 
 #include <cstdio>
 

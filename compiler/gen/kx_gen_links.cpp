@@ -1,4 +1,4 @@
-#include "kx_gen_links.h"
+#include "gen/kx_gen_links.h"
 
 namespace lusk {
 

@@ -1,9 +1,9 @@
-#include "kx_gen_dump.h"
+#include "gen/kx_gen_dump.h"
 
 #include <cstdio>
 #include <iterator>
 
-#include "kx_gen_links.h"
+#include "gen/kx_gen_links.h"
 
 namespace lusk {
 

@@ -10,8 +10,8 @@
 // statement's source reference; the record is left as it was.
 #include <cstdint>
 
-#include "kx_gen_code.h"
-#include "kx_ins.h"
+#include "gen/kx_gen_code.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 

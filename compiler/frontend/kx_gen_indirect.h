@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "kx_gen_code.h"
-#include "kx_gen_shape.h"
+#include "frontend/kx_gen_shape.h"
+#include "gen/kx_gen_code.h"
 
 namespace lusk {
 
