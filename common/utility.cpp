@@ -138,6 +138,12 @@ void GetFileVersionText(const std::string& path, std::string& text) {
   if (auto it = blocks.find("040904B0"); it != blocks.end()) text = it->second;
 }
 
+std::string GetExeVersionText() {
+  std::string text = "???";
+  GetFileVersionText(plat::ExecutablePath(), text);
+  return text;
+}
+
 std::string SelectedRowsText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& selected) {
   std::string out;
   bool any = false;

@@ -42,6 +42,9 @@ void DelaySeconds(double seconds);
 // 040904B0 block whole; "???" when the file has no version block; `text`
 // unchanged when it has blocks but none of these three.
 void GetFileVersionText(const std::string& path, std::string& text);
+// GetFileVersionText of the running program's own file ("???" without a
+// version block).
+std::string GetExeVersionText();
 
 // Selected rows of a multi-column list joined by CR LF, cells trimmed and
 // joined by TAB; empty when no row is selected.

@@ -1,0 +1,324 @@
+#include "orvane_symbols.h"
+
+#include <charconv>
+#include <fstream>
+
+#include "platform/paths.h"
+#include "platform/safe_file.h"
+#include "platform/text.h"
+
+namespace orvane {
+
+namespace {
+
+// Splits a record line at blanks; a field in double or single quotes may
+// hold blanks and keeps its quotes. False when a quote is not closed.
+bool SplitFields(std::string_view line, std::vector<std::string>& fields) {
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return true;
+    size_t start = i;
+    if (line[i] == '"' || line[i] == '\'') {
+      size_t close = line.find(line[i], i + 1);
+      if (close == std::string_view::npos) return false;
+      i = close + 1;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    fields.emplace_back(line.substr(start, i - start));
+  }
+}
+
+std::string WithoutDoubleQuotes(std::string_view field) {
+  while (!field.empty() && field.front() == '"') field.remove_prefix(1);
+  while (!field.empty() && field.back() == '"') field.remove_suffix(1);
+  return std::string(field);
+}
+
+bool ToInt(std::string_view text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+std::string ReadText(const std::string& path) {
+  std::string bytes, error;
+  plat::ReadWholeFile(path, bytes, error);
+  return bytes;
+}
+
+// Lines of a text with CR LF, LF or CR endings.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// The lines after `heading` up to the first empty one.
+std::vector<std::string> Block(const std::vector<std::string>& lines, std::string_view heading) {
+  std::vector<std::string> block;
+  size_t i = 0;
+  while (i < lines.size() && plat::Trim(lines[i]) != heading) ++i;
+  for (++i; i < lines.size() && !plat::Trim(lines[i]).empty(); ++i) block.push_back(lines[i]);
+  return block;
+}
+
+}  // namespace
+
+std::string ChangeFileExt(const std::string& path, std::string_view ext) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExt ? path.substr(0, dot) : path) + std::string(ext);
+}
+
+std::string EscapeRtf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\' || c == '{' || c == '}') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string StripCommentMarks(std::string_view line, CommentStyle& style) {
+  std::string text = plat::Trim(line);
+  if (style == CommentStyle::Unknown) {
+    size_t block = text.find("/*"), slashes = text.find("//");
+    if (block != std::string::npos && (slashes == std::string::npos || block < slashes))
+      style = CommentStyle::Block;
+    else if (slashes != std::string::npos)
+      style = CommentStyle::Line;
+    else
+      style = CommentStyle::None;
+  }
+  switch (style) {
+    case CommentStyle::Block: {
+      size_t open = text.find("/*");
+      if (open != std::string::npos) text.erase(0, open + 2);
+      size_t close = text.find("*/");
+      if (close != std::string::npos) text.erase(close);
+      break;
+    }
+    case CommentStyle::Line: {
+      size_t slashes = text.find("//");
+      if (slashes != std::string::npos) text.erase(0, slashes + 2);
+      break;
+    }
+    default:
+      text.clear();
+  }
+  return plat::Trim(text);
+}
+
+bool TVIXDocumentationSymbol::IsDocumentationComment() const {
+  return LineType == "C" && Description.size() > 1 && Description[0] == '*';
+}
+
+void TVIXDocumentationSymbols::Clear() {
+  ESymFileName.clear();
+  ProjectPath.clear();
+  ProjectName.clear();
+  SourceFiles.clear();
+  OutputFiles.clear();
+  Records.clear();
+}
+
+bool TVIXDocumentationSymbols::LoadESymFile(const std::string& path) {
+  Clear();
+  const std::string internal = plat::ToInternalPath(path);
+  if (!plat::FileExists(internal)) return false;
+  ESymFileName = internal;
+  ProjectPath = plat::FolderOf(internal);
+  ProjectName = plat::NameOf(ChangeFileExt(internal, ""));
+  ReadSymbolMap(ChangeFileExt(internal, ".sym"));
+  for (const std::string& line : SplitLines(ReadText(internal))) {
+    if (!IncludeNOLIST && (line.size() < 2 || line[0] < 'A' || line[0] > 'Z')) continue;
+    ReadRecordLine(line);
+  }
+  AttachComments();
+  return true;
+}
+
+void TVIXDocumentationSymbols::ReadSymbolMap(const std::string& path) {
+  auto found = plat::FindPathIgnoringCase(path);
+  if (!found) return;
+  const std::vector<std::string> lines = SplitLines(ReadText(*found));
+  for (const std::string& line : Block(lines, "Project Files:")) {
+    std::string name = plat::Trim(line);
+    if (name.find(" (link)") == std::string::npos) SourceFiles.push_back(name);
+  }
+  for (const std::string& line : Block(lines, "Output Files:")) {
+    std::string name = plat::Trim(line.size() > 17 ? std::string_view(line).substr(17) : std::string_view());
+    if (!name.empty()) OutputFiles.push_back(name);
+  }
+}
+
+bool TVIXDocumentationSymbols::ReadRecordLine(const std::string& line) {
+  std::vector<std::string> f;
+  if (!SplitFields(line, f) || f.size() < 6) return false;
+  TVIXDocumentationSymbol r;
+  r.LineType = plat::UpperCase(f[0]);
+  r.Scope = plat::UpperCase(f[1]);
+  r.Identifier = WithoutDoubleQuotes(f[2]);
+  if (!ToInt(f[3], r.FileNo) || !ToInt(f[4], r.LineNo)) return false;
+  if (r.LineType == "C") {
+    if (!ToInt(f[5], r.Lines)) return false;
+  } else {
+    r.DataType = WithoutDoubleQuotes(f[5]);
+  }
+  if (f.size() >= 7) r.Description = WithoutDoubleQuotes(f[6]);
+  Records.push_back(std::move(r));
+  return true;
+}
+
+void TVIXDocumentationSymbols::AttachComments() {
+  for (size_t i = 0; i < Records.size(); ++i) {
+    TVIXDocumentationSymbol& r = Records[i];
+    if (r.IsDocumentationComment()) {
+      r.CommentType = (r.Description.size() >= 3 && r.Description[1] == ':') ? 1 : 0;
+      std::string text = ReadCommentText(r);
+      if (r.Description.size() < text.size()) text.erase(0, r.Description.size());
+      r.Comment = plat::Trim(text);
+      // A paragraph mark at the end keeps its blank, so that the template's
+      // next letter cannot join the control word.
+      if (r.CommentType == 1 && r.Comment.ends_with("\\par")) r.Comment += ' ';
+    } else if (r.LineType == "F") {
+      auto attached = [&](size_t k) {
+        const TVIXDocumentationSymbol& c = Records[k];
+        return c.LineType == "C" && c.Scope == "L" && c.Identifier == r.Identifier;
+      };
+      size_t first = i;
+      while (first > 0 && attached(first - 1)) --first;
+      std::string comment;
+      for (size_t k = first; k < i; ++k)
+        if (!Records[k].IsDocumentationComment()) comment += ReadCommentText(Records[k]) + " ";
+      r.Comment = plat::Trim(comment);
+    }
+  }
+}
+
+std::string TVIXDocumentationSymbols::SourcePath(int fileNo) const {
+  if (fileNo < 0 || fileNo >= int(SourceFiles.size())) return "";
+  std::string name = plat::ToInternalPath(SourceFiles[fileNo]);
+  if (!plat::IsAbsolutePath(name)) name = plat::JoinPath(ProjectPath, name);
+  auto found = plat::FindPathIgnoringCase(name);
+  return found && plat::FileExists(*found) ? *found : "";
+}
+
+std::string TVIXDocumentationSymbols::ReadCommentText(const TVIXDocumentationSymbol& record) const {
+  const std::string path = SourcePath(record.FileNo);
+  if (path.empty() || record.LineNo < 1) return "";
+  std::ifstream in(path, std::ios::binary);
+  std::string line, text;
+  for (int skip = 1; skip < record.LineNo; ++skip)
+    if (!std::getline(in, line)) return "";
+  const bool documentation = record.IsDocumentationComment();
+  CommentStyle style = CommentStyle::Unknown;
+  for (int n = 0; n < record.Lines && std::getline(in, line); ++n) {
+    std::string part = StripCommentMarks(line, style);
+    if (documentation) part = EscapeRtf(part);
+    if (record.CommentType == 1)
+      text += part + "\\par ";
+    else
+      text = plat::Trim(text + part) + " ";
+  }
+  return record.CommentType == 1 ? text : plat::Trim(text);
+}
+
+const TVIXDocumentationSymbol* TVIXDocumentationSymbols::Function(int n) const {
+  if (n < 1) return nullptr;
+  int seen = 0;
+  for (const auto& r : Records)
+    if (r.LineType == "F" && r.Scope == "G" && ++seen == n) return &r;
+  return nullptr;
+}
+
+std::vector<const TVIXDocumentationSymbol*> TVIXDocumentationSymbols::Select(int n, char kind, char scope,
+                                                                            bool documentationOnly) const {
+  std::vector<const TVIXDocumentationSymbol*> out;
+  auto take = [&](const TVIXDocumentationSymbol& r, char wantedScope) {
+    if (r.LineType.size() == 1 && r.LineType[0] == kind && r.Scope.size() == 1 && r.Scope[0] == wantedScope &&
+        (!documentationOnly || r.IsDocumentationComment()))
+      out.push_back(&r);
+  };
+  if (n == 0) {
+    for (const auto& r : Records) take(r, scope);
+    return out;
+  }
+  const TVIXDocumentationSymbol* function = Function(n);
+  if (!function) return out;
+  for (size_t i = size_t(function - Records.data()) + 1; i < Records.size() && Records[i].LineType != "F"; ++i)
+    take(Records[i], 'L');
+  return out;
+}
+
+namespace {
+
+std::string FieldOf(const std::vector<const TVIXDocumentationSymbol*>& list, int k, SymbolField field) {
+  if (k < 1 || k > int(list.size())) return "";
+  const TVIXDocumentationSymbol& r = *list[k - 1];
+  switch (field) {
+    case SymbolField::Id: return r.Identifier;
+    case SymbolField::Type: return r.DataType;
+    default: return r.Description;
+  }
+}
+
+}  // namespace
+
+int TVIXDocumentationSymbols::FunctionCount() const {
+  int count = 0;
+  for (const auto& r : Records) count += r.LineType == "F" && r.Scope == "G";
+  return count;
+}
+std::string TVIXDocumentationSymbols::FunctionName(int n) const {
+  const auto* f = Function(n);
+  return f ? f->Identifier : "";
+}
+std::string TVIXDocumentationSymbols::FunctionComment(int n) const {
+  const auto* f = Function(n);
+  return f ? f->Comment : "";
+}
+int TVIXDocumentationSymbols::DefineCount(int n) const { return int(Select(n, 'D', 'G', false).size()); }
+int TVIXDocumentationSymbols::TypeCount(int n) const { return int(Select(n, 'T', 'G', false).size()); }
+int TVIXDocumentationSymbols::LocalCount(int n) const { return int(Select(n, 'V', 'L', false).size()); }
+int TVIXDocumentationSymbols::CommentCount(int n) const { return int(Select(n, 'C', 'G', true).size()); }
+int TVIXDocumentationSymbols::GlobalCount() const { return int(Select(0, 'V', 'G', false).size()); }
+std::string TVIXDocumentationSymbols::DefineField(int k, int n, SymbolField field) const {
+  return FieldOf(Select(n, 'D', 'G', false), k, field);
+}
+std::string TVIXDocumentationSymbols::TypeField(int k, int n, SymbolField field) const {
+  return FieldOf(Select(n, 'T', 'G', false), k, field);
+}
+std::string TVIXDocumentationSymbols::LocalField(int k, int n, SymbolField field) const {
+  return FieldOf(Select(n, 'V', 'L', false), k, field);
+}
+std::string TVIXDocumentationSymbols::GlobalField(int k, SymbolField field) const {
+  return FieldOf(Select(0, 'V', 'G', false), k, field);
+}
+std::string TVIXDocumentationSymbols::CommentName(int k, int n) const {
+  std::string name = FieldOf(Select(n, 'C', 'G', true), k, SymbolField::Description);
+  size_t marks = name.rfind("*:", 0) == 0 ? 2 : (name.rfind('*', 0) == 0 ? 1 : 0);
+  return name.substr(marks);
+}
+std::string TVIXDocumentationSymbols::CommentText(int k, int n) const {
+  auto list = Select(n, 'C', 'G', true);
+  return k >= 1 && k <= int(list.size()) ? list[k - 1]->Comment : "";
+}
+
+}  // namespace orvane

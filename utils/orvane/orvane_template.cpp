@@ -1,0 +1,162 @@
+#include "orvane_template.h"
+
+#include <cctype>
+
+#include "platform/safe_file.h"
+
+namespace orvane {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One piece of RTF: a control word (with its parameter and the blank that
+// ends it), a control symbol, a brace, a line break or a text character.
+struct Token {
+  enum Kind { Word, Symbol, Open, Close, Newline, Text } kind;
+  std::string text;
+  std::string word;  // the control word's letters
+  bool delimited = false;  // a control word ended by its own blank
+};
+
+std::vector<Token> Tokenize(const std::string& rtf) {
+  std::vector<Token> tokens;
+  size_t i = 0;
+  const size_t n = rtf.size();
+  while (i < n) {
+    const char c = rtf[i];
+    if (c == '\\' && i + 1 < n && IsLetter(rtf[i + 1])) {
+      size_t j = i + 1;
+      while (j < n && IsLetter(rtf[j])) ++j;
+      Token t{Token::Word, "", rtf.substr(i + 1, j - i - 1)};
+      if (j < n && rtf[j] == '-' && j + 1 < n && IsDigit(rtf[j + 1])) ++j;
+      while (j < n && IsDigit(rtf[j])) ++j;
+      if (j < n && rtf[j] == ' ') {
+        t.delimited = true;
+        ++j;
+      }
+      t.text = rtf.substr(i, j - i);
+      tokens.push_back(std::move(t));
+      i = j;
+    } else if (c == '\\' && i + 1 < n) {
+      const size_t len = (rtf[i + 1] == '\'' ? 4 : 2);
+      tokens.push_back({Token::Symbol, rtf.substr(i, std::min(len, n - i)), ""});
+      i += len;
+    } else {
+      const Token::Kind kind = c == '{' ? Token::Open : c == '}' ? Token::Close
+                               : (c == '\r' || c == '\n') ? Token::Newline : Token::Text;
+      tokens.push_back({kind, std::string(1, c), ""});
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+// The prepared text: line breaks before paragraphs, each table row on one
+// line.
+class Preparer {
+ public:
+  std::string Run(const std::vector<Token>& tokens) {
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const Token& t = tokens[i];
+      switch (t.kind) {
+        case Token::Newline: break;
+        case Token::Open:
+          opens_.push_back(out_.size());
+          out_ += t.text;
+          break;
+        case Token::Close:
+          if (!opens_.empty()) opens_.pop_back();
+          out_ += t.text;
+          if (breakAtClose_) EndRow();
+          break;
+        case Token::Word: Word(t, NextIsText(tokens, i)); break;
+        default: out_ += t.text;
+      }
+    }
+    return out_;
+  }
+
+ private:
+  static bool NextIsText(const std::vector<Token>& tokens, size_t i) {
+    while (++i < tokens.size() && tokens[i].kind == Token::Newline) {
+    }
+    return i < tokens.size() && tokens[i].kind == Token::Text;
+  }
+  void Break() {
+    if (!inRow_) out_ += '\n';
+  }
+  void EndRow() {
+    inRow_ = breakAtClose_ = false;
+    out_ += '\n';
+  }
+  void StartRow() {
+    size_t at = out_.size();
+    if (opens_.size() >= 2) {
+      at = opens_.back();
+      std::string tail;
+      for (size_t k = at; k < out_.size(); ++k)
+        if (out_[k] != '\n') tail += out_[k];
+      out_.resize(at);
+      out_ += tail;
+    }
+    out_.insert(at, 1, '\n');
+    inRow_ = true;
+  }
+  void Word(const Token& t, bool textFollows) {
+    if (t.word == "par" || t.word == "pard") Break();
+    if (t.word == "trowd" && !inRow_) StartRow();
+    out_ += t.text;
+    // A control word that a removed line break ended needs a blank now.
+    if (!t.delimited && textFollows) out_ += ' ';
+    if (t.word == "row" && inRow_) {
+      if (opens_.size() < 2)
+        EndRow();
+      else
+        breakAtClose_ = true;
+    }
+  }
+
+  std::string out_;
+  std::vector<size_t> opens_;  // output positions of the open braces
+  bool inRow_ = false;
+  bool breakAtClose_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> PrepareTemplate(const std::string& rtf) {
+  const std::string text = Preparer().Run(Tokenize(rtf.substr(0, rtf.find('\0'))));
+  std::vector<std::string> lines;
+  std::string line;
+  bool broken = false;
+  for (char c : text) {
+    if (c != '\n') {
+      line += c;
+      broken = false;
+    } else if (!broken) {
+      lines.push_back(std::move(line));
+      line.clear();
+      broken = true;
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+bool LoadTemplateText(const std::string& path, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string bytes, error;
+  if (!plat::ReadWholeFile(path, bytes, error)) return false;
+  lines = PrepareTemplate(bytes);
+  return true;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace orvane

@@ -1,0 +1,16 @@
+// Strovan: the flowchart editor.
+#include <QApplication>
+
+#include "qt_services.h"
+#include "strovan_window.h"
+#include "utility.h"
+
+SUITE_VERSION_BLOCK(040904E4, "1.0.0.0")
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  kxui::InstallQtServices();
+  strovan::TForm1 window;
+  window.show();
+  return app.exec();
+}
