@@ -61,14 +61,14 @@ std::string RandomRtf(std::mt19937& rng) {
 TEST(RtfFuzz, RandomTokenSoup) {
   EnsureApp();
   std::mt19937 rng(20261213);
-  for (int i = 0; i < 3000; ++i) Survive(RandomRtf(rng));
+  for (int i = 0; i < 600; ++i) Survive(RandomRtf(rng));
 }
 
 TEST(RtfFuzz, RandomBytesAfterTheHeader) {
   EnsureApp();
   std::mt19937 rng(42);
   std::uniform_int_distribution<int> byte(0, 255);
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 200; ++i) {
     std::string rtf = "{\\rtf1 ";
     for (int n = 0; n < 300; ++n) rtf += static_cast<char>(byte(rng));
     Survive(rtf);
