@@ -82,7 +82,7 @@ void CcpTexts(WizardState& s, int mode, const std::string& pin, const std::strin
 void PwmTimer2(WizardState& s) {
   OtherPage& o = s.other;
   const long long c = s.general.np_clock;
-  const PwmTimer pwm = ChoosePwmTimer(c, o.PWMFrequency);
+  const PwmTimer pwm = ChoosePwmTimer(c, o.PWMFrequency, s.timers.t2p);
   if (o.PWMFrequency > c / 4.0) o.PWMFrequency = RoundHalfEven(c / 4.0);
   s.timers.t2resolution.index = pwm.prescale == 16 ? 2 : pwm.prescale == 4 ? 1 : 0;
   s.timers.t2p = pwm.pr2;
@@ -279,11 +279,12 @@ OtherPage::OtherPage() {
   vref.index = 0;
 }
 
-PwmTimer ChoosePwmTimer(long long clock, long long wanted) {
+PwmTimer ChoosePwmTimer(long long clock, long long wanted, int pr2) {
   const double c = double(clock);
   double f = double(wanted);
   if (f > c / 4) f = double(RoundHalfEven(c / 4));
   PwmTimer t;
+  t.pr2 = pr2;  // kept when no frequency is wanted
   t.prescale = 16;
   if (double(RoundHalfEven(c / 4096)) < f) t.prescale = 4;
   if (double(RoundHalfEven(c / 1024)) < f) t.prescale = 1;

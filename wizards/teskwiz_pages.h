@@ -54,13 +54,14 @@ void np_spinUpClick(WizardState& s);
 void np_spinDownClick(WizardState& s);
 void ShowComparatorMode(OtherPage& o);
 std::string NextCsvField(std::string& text);
-// The Timer 2 choice for a wanted PWM frequency at clock c.
+// The Timer 2 choice for a wanted PWM frequency at clock c; below 1 Hz the
+// period register keeps `pr2`.
 struct PwmTimer {
   int prescale = 1;
   int pr2 = 0;
   double actual = 0;  // the frequency reached
 };
-PwmTimer ChoosePwmTimer(long long clock, long long wanted);
+PwmTimer ChoosePwmTimer(long long clock, long long wanted, int pr2);
 std::string GenerateOtherSection(WizardState& s, int section);
 
 // High/Low Voltage and Intr Oscillator Config.

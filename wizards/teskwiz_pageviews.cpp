@@ -112,28 +112,42 @@ QComboBox* PageBinder::Combo(QFormLayout* form, const char* name, const char* la
   return box;
 }
 
+namespace {
+
+// One button per item, column by column; the buttons follow the item count.
+void SetButtons(QButtonGroup* buttons, QGridLayout* grid, const ComboControl& c, int columns) {
+  if (buttons->buttons().size() != int(c.items.size())) {
+    for (QAbstractButton* button : buttons->buttons()) delete button;
+    const int rows = std::max((int(c.items.size()) + columns - 1) / columns, 1);
+    for (int i = 0; i < int(c.items.size()); ++i) {
+      auto* radio = new QRadioButton;
+      buttons->addButton(radio, i);
+      grid->addWidget(radio, i % rows, i / rows);
+    }
+  }
+  buttons->setExclusive(false);
+  for (QAbstractButton* button : buttons->buttons()) {
+    const int id = buttons->id(button);
+    button->setText(Q(c.items[size_t(id)]));
+    button->setChecked(id == c.index);
+  }
+  buttons->setExclusive(true);
+}
+
+}  // namespace
+
 QGroupBox* PageBinder::Radio(QBoxLayout* layout, const char* name, const char* title, ComboControl& c, int columns,
                              Action action) {
   auto* group = new QGroupBox(title);
   group->setObjectName(name);
   auto* grid = new QGridLayout(group);
   auto* buttons = new QButtonGroup(group);
-  const int rows = (int(c.items.size()) + columns - 1) / columns;
-  for (int i = 0; i < int(c.items.size()); ++i) {
-    auto* radio = new QRadioButton(Q(c.items[size_t(i)]));
-    buttons->addButton(radio, i);
-    grid->addWidget(radio, i % std::max(rows, 1), i / std::max(rows, 1));
-  }
+  SetButtons(buttons, grid, c, columns);
   layout->addWidget(group);
-  QObject::connect(buttons, &QButtonGroup::idClicked, [this, &c, action](int id) { Edited([&c, id] { c.index = id; }, action); });
-  OnShow([group, buttons, &c] {
-    for (QAbstractButton* button : buttons->buttons()) {
-      const int id = buttons->id(button);
-      if (size_t(id) < c.items.size()) button->setText(Q(c.items[size_t(id)]));
-    }
-    buttons->setExclusive(false);
-    for (QAbstractButton* button : buttons->buttons()) button->setChecked(buttons->id(button) == c.index);
-    buttons->setExclusive(true);
+  QObject::connect(buttons, &QButtonGroup::idClicked,
+                   [this, &c, action](int id) { Edited([&c, id] { c.index = id; }, action); });
+  OnShow([group, buttons, grid, &c, columns] {
+    SetButtons(buttons, grid, c, columns);
     group->setEnabled(c.enabled);
     group->setVisible(c.visible);
   });
@@ -441,8 +455,7 @@ QWidget* BuildAnalogPage(PageBinder& b, WizardState& s) {
   AnalogPage& a = s.analog;
   auto* page = new QWidget;
   auto [left, right] = Columns(new QVBoxLayout(page));
-  QFormLayout* pins = Form(left);
-  b.Combo(pins, "adc_pinsrb", "Analog Pins", a.adc_pinsrb);
+  b.Radio(left, "adc_pinsrb", "Analog Pins", a.adc_pinsrb);
   QGroupBox* checkBox = nullptr;
   QVBoxLayout* boxes = Group(left, "Analog Pins", &checkBox);
   checkBox->setObjectName("adc_pinscb");

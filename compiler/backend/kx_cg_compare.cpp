@@ -377,8 +377,11 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
   const bool ordered = rel == REL_LT || rel == REL_LE;
   const bool ls = ordered && CG_IS_SIGNED(l.type), rs = ordered && CG_IS_SIGNED(r.type);
   if (ls && rs) {
+    // Both flip their sign bits in W: an operand already in W goes first,
+    // the other is loaded once W's value is kept in scratch 0.
     bool wTaken = false;
-    for (OPERAND_RECORD* o : {&l, &r}) {
+    OPERAND_RECORD* const order[] = {IS_W(r) ? &r : &l, IS_W(r) ? &l : &r};
+    for (OPERAND_RECORD* o : order) {
       if (IS_CONST(*o)) {
         o->value = (o->value ^ 0x80) & 0xFF;
       } else {

@@ -293,8 +293,11 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
     extra = OPERAND_RECORD{};
   }
   if (IS_W(d) && IS_W(s) && d.type == s.type && !(IS_CONST(extra) && extra.value == 255)) return;
-  const bool plain = extra.kind == OK_NONE || (IS_CONST(extra) && extra.value == 1);
-  if (plain) {
+  // The same bytes through the same pointer (x[i] += 0 folded to a copy of
+  // the element onto itself): nothing to move.
+  const bool plainCopy = extra.kind == OK_NONE || (IS_CONST(extra) && extra.value == 1);
+  if (plainCopy && IsIndf(d) && IsIndf(s) && d.type == s.type && d.offset == s.offset) return;
+  if (plainCopy) {
     if (d.type == TC_BIT && IS_CONST(s)) {
       EMIT_BIT(s.value ? IC_BSF : IC_BCF, static_cast<uint16_t>(d.value));
     } else if (d.type == TC_BIT && s.type == TC_BIT) {
@@ -366,7 +369,7 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
     }
   }
   if ((op == OP_MOVE_SE || (CG_IS_SIGNED(s.type) && CG_IS_SIGNED(d.type))) && !IS_BIT_FIELD_TYPE(d.type) &&
-      OPERAND_SIZE(s) < OPERAND_SIZE(d) && plain && s.type != TC_BIT) {
+      OPERAND_SIZE(s) < OPERAND_SIZE(d) && plainCopy && s.type != TC_BIT) {
     SIGN_EXTEND(d, s, &walk);
   }
   RESTORE_FSR(walk, IS_W(d) && OPERAND_SIZE(d) < 4);

@@ -92,7 +92,10 @@ void PARSE_EXPRESSION_AS_TYPE(EXPR_RECORD& record, TYPE_CODE type, uint8_t& stat
     PARSE_COMMA_EXPRESSION(record, status);
     if (status != STATUS_NO_ERROR || record.op_count == 0) return;
     INDIRECT_SOURCE_VIA_FSR(record);
-    if (CURRENT_VALUE(record).type == type && !IS_TEST_OP(LAST_OP(record).op_code)) return;
+    // A value read through the pointer in W (an element of an array member
+    // chosen at run time) is fetched by EXPR_TO_VALUE even at its own type.
+    const OPERAND_RECORD value = CURRENT_VALUE(record);
+    if (value.type == type && value.kind != OK_INDIRECT_W && !IS_TEST_OP(LAST_OP(record).op_code)) return;
     EXPR_TO_VALUE(record, status);
     if (type != 0) CONVERT_TYPE(record, type, 0, status, false);
   });

@@ -187,9 +187,15 @@ void SIMPLIFY_BIT_OPERAND(EXPR_RECORD& r) {
 // the signed type too; a left variable is extended by a MOVE SE inserted
 // after the left's operations into a temporary as wide as the right
 // operand. (A sign extension into W would leave the value where the
-// code generator reads the sign from the wrong byte.)
+// code generator reads the sign from the wrong byte.) A left constant takes
+// the wider signed type, as a right one does: it stays negative beside an
+// unsigned operand.
 void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
   const TYPE_CODE wide = SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(CURRENT_VALUE(r).type)));
+  if (left.operand.kind == OK_CONST && !IS_POINTER_TYPE(CURRENT_VALUE(r).type)) {
+    left.operand.type = wide;
+    return;
+  }
   OP_RECORD* saved = left.kind == VD_TEMP && left.op_index >= 1 && left.op_index <= r.op_count
                          ? &r.operations[left.op_index]
                          : nullptr;

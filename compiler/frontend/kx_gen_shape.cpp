@@ -33,6 +33,16 @@ void AddTestLabels(OP_RECORD& op) {
 
 bool IsComputing(const OP_RECORD& op) { return op.op_code != OP_NOP; }
 
+// Drops the NOP that only names the value at the end of the record; returns
+// the label it carries (the end of a ?:, whose arms jump there), which the
+// op taking its place must carry, else 0.
+uint16_t DropValueNop(EXPR_RECORD& record) {
+  const OP_RECORD& last = record.operations[record.op_count];
+  if (last.op_code != OP_NOP) return 0;
+  --record.op_count;
+  return last.label;
+}
+
 bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.type == b.type && a.offset == b.offset;
 }
@@ -303,14 +313,14 @@ void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
   OPERAND_RECORD value = CURRENT_VALUE(record);
   if (value.kind == OK_CONST) return;
   const uint32_t size = TYPE_SIZE(value.type);
-  OP_RECORD& last = record.operations[record.op_count];
   if (size == 2) {
     OPERAND_RECORD low = value, high = value;
     low.type = high.type = TC_BYTE;
     if (value.kind == OK_W) high = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3);
     else high.offset = int16_t(high.offset + 1);
-    if (last.op_code == OP_NOP) --record.op_count;
+    const uint16_t label = DropValueNop(record);
     EMIT_OP(record, OP_BIT_OR, OPERAND_W(), low, high);
+    SET_OP_LABEL(record, label);
     const uint16_t i = NEW_OP(record);
     OP_RECORD& test = record.operations[i];
     test.op_code = OP_NOT_BIT_TEST;
@@ -321,8 +331,9 @@ void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
   }
   // One byte and the wider sizes: compared with 0. (A BIT TEST of the byte
   // itself would be read by the code generator as a test of its bit 0.)
-  if (last.op_code == OP_NOP) --record.op_count;
+  const uint16_t label = DropValueNop(record);
   EMIT_OP(record, OP_NOT_EQUAL, OPERAND_W(), value, OPERAND_CONST(0));
+  SET_OP_LABEL(record, label);
   const uint16_t i = NEW_OP(record);
   record.operations[i].op_code = OP_BIT_TEST;
   AddTestLabels(record.operations[i]);

@@ -99,6 +99,21 @@ const char kFunctionPointers[] =
 
 #define POINTERS_OF_FIVE_BITS "#ifdef __LUSK__\n#device *=5\n#endif\n"
 
+// Wide values computed into the scratch bytes and stored through a
+// pointer (8-bit pointers: the FSR steps over the destination while the
+// high bytes wait in scratch), into arrays in bank 0 and an upper bank.
+const char kComputedThroughPointers[] =
+    "int16 w16[3];\nint32 w32[2];\nint16 u16[2];\nint16 a, b;\nint32 c;\n"
+    "#ifdef __LUSK__\n#locate w16 = 0x10\n#locate w32 = 0x16\n#locate u16 = 0x30\n#endif\n"
+    "void store(int16* p, int16 v) { *p = v + a; }\n"
+    "void main(void) {\n  int16* p;\n  int32* q;\n  int8 i;\n"
+    "  a = 0x1234; b = 0x0FF1; c = 0x89ABCDEF; i = 1;\n"
+    "  p = &w16[0];\n  *p = a + b;\n  p[1] = a - (b | 0x100);\n  p[i + 1] = (a ^ b) + 0x3003;\n"
+    "  *p ^= a | 0x8001;\n"
+    "  q = w32;\n  *q = c + a;\n  q[i] = c - (b | 1);\n  *q += c ^ b;\n"
+    "  p = u16;\n  *p = b - a;\n  p[i] = (a << 3) | b;\n  store(&u16[1], b + b);\n"
+    "}\n";
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -202,7 +217,31 @@ const ValueProgram kPrograms[] = {
      "#locate r_bit_byte = 0x14\n#endif\n"
      "void main(void) {\n  int8 x;\n  x = 0;\n"
      "  r_or = (3 || (x >= 0x6F));\n  r_or_right = (x || 0x7FFF);\n  r_and = (5 && (x == 0));\n"
-     "  r_both = (0x1234 || 7);\n  r_bit = (32767 || (x & 1));\n  r_bit_byte = r_bit;\n}\n"},
+     "  r_both = (0x1234 || 7);\n  r_bit = (32767 || (x & 1));\n  r_bit_byte = r_bit;\n}\n"},    // A ?: of bytes tested as a truth value: its arms end where the test
+    // begins.
+    {"ConditionalTestedAsTruth", "16F505",
+     "int8 r1, r2, r3, r4, r5;\n"
+     "#ifdef __LUSK__\n#locate r1 = 0x10\n#locate r2 = 0x11\n#locate r3 = 0x12\n#locate r4 = 0x13\n"
+     "#locate r5 = 0x14\n#endif\n"
+     "void main(void) {\n  int8 g, a;\n  g = 1; a = 5;\n"
+     "  if (g ? a : 0) r1 = 1; else r1 = 2;\n  r2 = !(g ? 0 : a);\n  r3 = (g ? 0 : a) || (g ? a : 0);\n"
+     "  r4 = ((g < 3) ? a : 0x7F) ? 3 : 4;\n  r5 = (a > 9 ? 0 : a) && (signed int8)(g ? a : 0);\n}\n"},
+    // An element of an array member chosen at run time, returned: the
+    // value is fetched through the pointer before it leaves.
+    {"IndexedMemberReturned", "16F505",
+     "struct rec { int8 first; int8 bytes[3]; int16 words[2]; };\nstruct rec s;\nint8 r1, r2;\nint16 r3;\n"
+     "#ifdef __LUSK__\n#locate r1 = 0x10\n#locate r2 = 0x11\n#locate r3 = 0x12\n#endif\n"
+     "int8 byte_at(int8 k) { return s.bytes[k & 1]; }\nint16 word_at(int8 k) { return s.words[k & 1]; }\n"
+     "void main(void) {\n  s.first = 9; s.bytes[0] = 3; s.bytes[1] = 4; s.bytes[2] = 5;\n"
+     "  s.words[0] = 0x1234; s.words[1] = 0x5678;\n  r1 = byte_at(1);\n  r2 = byte_at(2);\n  r3 = word_at(3);\n}\n"},
+    // An element chosen at run time and changed by nothing (x[i] += 0
+    // folds to a copy of the element onto itself).
+    {"ElementChangedByNothing", "16F57",
+     "signed int32 g[4];\nint16 h[2];\n#ifdef __LUSK__\n#locate g = 0x30\n#locate h = 0x10\n#endif\n"
+     "void main(void) {\n  int8 k;\n  k = 1;\n  g[0] = 1; g[1] = -5; g[2] = 0x12345678; g[3] = 4;\n"
+     "  h[0] = 0x1234; h[1] = 0x5678;\n  g[(int8)(k & 3)] += ((int32)6) >> 19;\n  h[k] -= 0;\n  g[k + 1] |= 0;\n}\n"},
+    {"ComputedWideValuesThroughPointers", "16F505", kComputedThroughPointers},
+    {"ComputedWideValuesThroughPointers", "16F57", kComputedThroughPointers},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

@@ -4,7 +4,10 @@
 // compared with what gcc computes from the same source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "acceptance_rig.h"
 #include "temp_dir.h"
@@ -27,5 +30,108 @@ TEST(SubtractAcrossWidths, ReportedForms) {
   testsupport::TempDir dir;
   EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("16F505"), Route::Vixc, dir.path()), "");
 }
+
+// An operand type of the width-pair cases and its values: the variable's,
+// and twice that as a constant and as the variable added to itself.
+struct OperandType {
+  int width;
+  bool isSigned;
+  const char* value;
+  const char* twice;
+};
+
+std::string TypeName(const OperandType& t) {
+  return std::string(t.isSigned ? "signed " : "") + "int" + std::to_string(t.width);
+}
+
+enum class Form { Constant, Variable, Computed };
+
+// The operand as text: a constant (a negative one through a cast), the
+// variable, or the variable added to itself (a value in the scratch bytes).
+std::string Operand(const OperandType& t, Form form, const std::string& variable) {
+  if (form == Form::Variable) return variable;
+  if (form == Form::Computed) return "(" + variable + " + " + variable + ")";
+  return t.isSigned ? "((" + TypeName(t) + ")" + t.twice + ")" : std::string(t.twice);
+}
+
+// Values whose sums stay inside their type, negative where signed, so that
+// every subtraction borrows across bytes and widens by the sign.
+const OperandType kLeftTypes[] = {{8, false, "100", "200"},
+                                  {8, true, "-50", "-100"},
+                                  {16, false, "30000", "60000"},
+                                  {16, true, "-12000", "-24000"},
+                                  {32, false, "0x60000001", "0xC0000002"},
+                                  {32, true, "-1000000000", "-2000000000"}};
+const OperandType kRightTypes[] = {{8, false, "77", "154"},
+                                   {8, true, "-37", "-74"},
+                                   {16, false, "23456", "46912"},
+                                   {16, true, "-9876", "-19752"},
+                                   {32, false, "0x55AA1234", "0xAB542468"},
+                                   {32, true, "-123456789", "-246913578"}};
+
+// Registers free for located results on the 16F57, bank by bank (the
+// compiler's scratch bytes take the start of bank 0).
+const std::pair<int, int> kResultRam[] = {{0x10, 0x1F}, {0x30, 0x3F}, {0x50, 0x5F}, {0x70, 0x7F}};
+
+// One program per operator and pair of types: every form of the left
+// operand against every form of the right one, the result stored at the
+// wider width and in a byte.
+std::string WidthPairProgram(const std::string& op, const OperandType& left, const OperandType& right) {
+  const int wide = std::max(left.width, right.width);
+  std::string declarations = TypeName(left) + " l;\n" + TypeName(right) + " r;\n";
+  std::string locations = "#ifdef __LUSK__\n";
+  std::string body = "void main(void) {\n  l = " + std::string(left.value) + ";\n  r = " + right.value + ";\n";
+  size_t bank = 0;
+  int next = kResultRam[0].first;
+  auto place = [&](const std::string& name, int bytes) {
+    if (next + bytes - 1 > kResultRam[bank].second) next = kResultRam[++bank].first;
+    locations += "#locate " + name + " = " + std::to_string(next) + "\n";
+    next += bytes;
+  };
+  // A function per form of the left operand: main alone would outgrow a page.
+  std::string functions;
+  const Form forms[] = {Form::Constant, Form::Variable, Form::Computed};
+  int n = 0;
+  for (Form lf : forms) {
+    const std::string function = "f" + std::to_string(static_cast<int>(lf));
+    functions += "void " + function + "(void) {\n";
+    body += "  " + function + "();\n";
+    for (Form rf : forms) {
+      const std::string difference = Operand(left, lf, "l") + " " + op + " " + Operand(right, rf, "r");
+      const std::string wideResult = "w" + std::to_string(n), byteResult = "b" + std::to_string(n++);
+      declarations += "int" + std::to_string(wide) + " " + wideResult + ";\nint8 " + byteResult + ";\n";
+      place(wideResult, wide / 8);
+      place(byteResult, 1);
+      functions += "  " + wideResult + " = " + difference + ";\n  " + byteResult + " = " + difference + ";\n";
+    }
+    functions += "}\n";
+  }
+  return declarations + locations + "#endif\n" + functions + body + "}\n";
+}
+
+class WidthPairs : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+// Every width pair of operands (8, 16 and 32 bits, signed and unsigned,
+// each a constant, a variable and a computed value) of the operators whose
+// operands do not commute, the result stored at the wider width and in a
+// byte, on the 16F57 against gcc. A comparison takes a signed and an
+// unsigned operand only when both are narrower than 32 bits: beside a
+// 32-bit operand C compares the signed one as unsigned, where the dialect
+// compares values.
+TEST_P(WidthPairs, LeaveTheHostsValues) {
+  const std::string op = std::get<0>(GetParam());
+  const OperandType& left = kLeftTypes[std::get<1>(GetParam())];
+  for (const OperandType& right : kRightTypes) {
+    if (op != "-" && left.isSigned != right.isSigned && std::max(left.width, right.width) == 32) continue;
+    const std::string source = WidthPairProgram(op, left, right);
+    testsupport::TempDir dir;
+    EXPECT_EQ(acceptance::RunLikeTheHost(source, *pic12::FindPart("16F57"), acceptance::Route::Vixc, dir.path()), "")
+        << TypeName(left) << " " << op << " " << TypeName(right) << ":\n"
+        << source;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NonCommutative, WidthPairs,
+                         testing::Combine(testing::Values("-", "<", ">="), testing::Range(0, 6)));
 
 }  // namespace

@@ -2,10 +2,11 @@
 // of seeds and, for every program that fails, writes it and its reduced
 // reproducer into the output folder.
 //
-//   fuzz_compiler FIRST_SEED COUNT OUTPUT_DIR [--fixed-seed-forms]
+//   fuzz_compiler FIRST_SEED COUNT OUTPUT_DIR [--fixed-seed-forms[=SWITCH,...]]
 //
 // With --fixed-seed-forms the programs leave out the forms the test
-// suite's fixed-seed run leaves out; by default they have every form.
+// suite's fixed-seed run leaves out, but for the switches named after '='
+// (to look for one class of fault alone); by default they have every form.
 // Prints one line per failing seed and a summary line of counts.
 //
 //   fuzz_compiler --check SEED FILE
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "program_check.h"
@@ -54,14 +56,28 @@ int CheckFile(uint64_t seed, const std::string& path) {
   return check.verdict == randprog::Verdict::Pass ? 0 : 1;
 }
 
+// The forms of --fixed-seed-forms[=SWITCH,...]; false for an unknown switch.
+bool FixedSeedFormsWith(const std::string& option, randprog::Features& features) {
+  features = randprog::FixedSeedFeatures();
+  const size_t equals = option.find('=');
+  if (equals == std::string::npos) return true;
+  std::stringstream names(option.substr(equals + 1));
+  for (std::string name; std::getline(names, name, ',');) {
+    bool* value = randprog::FeatureNamed(features, name);
+    if (!value) return false;
+    *value = true;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--check") return CheckFile(std::stoull(argv[2]), argv[3]);
-  const bool fixedSeedForms = argc == 5 && std::string(argv[4]) == "--fixed-seed-forms";
-  if (argc != 4 && !fixedSeedForms) {
-    std::fprintf(stderr, "usage: fuzz_compiler FIRST_SEED COUNT OUTPUT_DIR [--fixed-seed-forms]\n");
+  randprog::Features features;
+  const bool fixedSeedForms = argc == 5 && std::string(argv[4]).rfind("--fixed-seed-forms", 0) == 0;
+  if ((argc != 4 && !fixedSeedForms) || (fixedSeedForms && !FixedSeedFormsWith(argv[4], features))) {
+    std::fprintf(stderr, "usage: fuzz_compiler FIRST_SEED COUNT OUTPUT_DIR [--fixed-seed-forms[=SWITCH,...]]\n");
     return 2;
   }
-  const randprog::Features features = fixedSeedForms ? randprog::FixedSeedFeatures() : randprog::Features{};
   const uint64_t first = std::stoull(argv[1]);
   const uint64_t count = std::stoull(argv[2]);
   const std::string outDir = argv[3];

@@ -2,7 +2,9 @@
 // to section text, the time texts and the PWM and timer arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "scripted_dialogs.h"
 #include "teskwiz_core.h"
@@ -272,6 +274,28 @@ TEST(AnalogPage, ChoicesTimesAndStatements) {
   EXPECT_EQ(GenerateAnalogSection(none, 3), "") << "no ADC channels";
 }
 
+// Cut and shuffled analog lines: no crash, and every name list stays
+// parallel to its combo.
+TEST(AnalogPage, DamagedLinesKeepTheListsParallel) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> lines = kAdcLines;
+    for (std::string& line : lines)
+      if (random() % 3 == 0) line.resize(random() % (line.size() + 1));
+    std::shuffle(lines.begin() + 1, lines.end(), random);
+    WizardState s = Part(kx::kFamily14Bit, {{pb::kAdcChannels, 8}});
+    LoadAnalogChoices(s.analog, lines);
+    std::string error;
+    update_analog_page(s, error);
+    GenerateAnalogSection(s, 3);
+    const AnalogPage& a = s.analog;
+    ASSERT_EQ(a.AdcClockNames.size(), a.adcclock.items.size());
+    ASSERT_EQ(a.AdcTadNames.size(), a.adctad.items.size());
+    ASSERT_EQ(a.AdcRangeNames.size(), a.adcrange.items.size());
+    ASSERT_EQ(a.portConstants.size(), a.adc_pinsrb.items.size());
+  }
+}
+
 TEST(AnalogPage, CheckBoxFormAndPinMarks) {
   std::vector<std::string> lines = {"// Constants used in SETUP_ADC_PORTS() are:"};
   for (int n = 0; n < 18; ++n)
@@ -345,7 +369,7 @@ TEST(OtherPage, PwmCaptureCompareAndUnits) {
 TEST(OtherPage, PwmArithmeticOverAClockSweep) {
   for (long long clock : {1000LL, 32768LL, 1000000LL, 4000000LL, 20000000LL, 40000000LL}) {
     for (long long wanted : {1LL, 50LL, 1000LL, 10000LL, 100000LL, 5000000LL, 20000000LL}) {
-      const PwmTimer t = ChoosePwmTimer(clock, wanted);
+      const PwmTimer t = ChoosePwmTimer(clock, wanted, 7);
       const double f = std::min<double>(double(wanted), std::nearbyint(clock / 4.0));
       EXPECT_EQ(t.actual, double(clock) / (4.0 * t.prescale * (t.pr2 + 1))) << clock << " " << wanted;
       ASSERT_TRUE(t.pr2 >= 0 && t.pr2 <= 255);
@@ -361,7 +385,8 @@ TEST(OtherPage, PwmArithmeticOverAClockSweep) {
       }
     }
   }
-  const PwmTimer top = ChoosePwmTimer(20000000, 99999999);
+  EXPECT_EQ(ChoosePwmTimer(20000000, 0, 7).pr2, 7) << "no frequency wanted: PR2 stays";
+  const PwmTimer top = ChoosePwmTimer(20000000, 99999999, 7);
   EXPECT_EQ(top.prescale, 1);
   EXPECT_EQ(top.pr2, 0);
 }

@@ -120,6 +120,11 @@ TEST_F(WizardRun, SettingsRestoreThePageControlsButNotThePartOrTheClock) {
   s.general.Fuses_Display.checked = false;
   s.general.OtherFusesFrame1.SetSelected(0, 1);  // XT
   s.comm.NP_I2C.checked = true;
+  s.comm.np_rs232_b = "19200";
+  s.timers.t2enabled.checked = true;
+  s.timers.t2p = 99;  // a spin edit: not saved
+  s.other.vref.index = 9;
+  s.osc.osc_mode.index = 3;
   s.interrupts.intchecklist.states[1] = 1;
   s.headers.boxes[6].checked = true;
   const std::string saved = s.general.OtherFusesFrame1.FuseListText(true);
@@ -137,6 +142,11 @@ TEST_F(WizardRun, SettingsRestoreThePageControlsButNotThePartOrTheClock) {
   fresh->State().general.np_clock = 4000000;
   ASSERT_TRUE(fresh->LoadSettings(dir / "page.ini", error)) << error;
   const wiz::WizardState& t = fresh->State();
+  EXPECT_EQ(t.comm.np_rs232_b, "19200");
+  EXPECT_TRUE(t.timers.t2enabled.checked);
+  EXPECT_EQ(t.timers.t2p, 0);
+  EXPECT_EQ(t.other.vref.index, 9);
+  EXPECT_EQ(t.osc.osc_mode.index, 3);
   EXPECT_TRUE(t.general.enableicd.checked);
   EXPECT_FALSE(t.general.Fuses_Display.checked);
   EXPECT_EQ(t.general.OtherFusesFrame1.FuseListText(true), saved);

@@ -170,7 +170,7 @@ TEST(TeskwizPages, Analog) {
                           "#define AN0_VREF_A3 0x05 // A0 VRefh=A3"});
   a.Open("Analog");
   EXPECT_EQ(a.Get<QComboBox>("adcclock")->itemText(1), "Clock 6.4 us");
-  a.Get<QComboBox>("adc_pinsrb")->setCurrentIndex(2);
+  a.Choose("adc_pinsrb", 2);
   a.Get<QComboBox>("adcclock")->setCurrentIndex(1);
   EXPECT_EQ(a.Code(), "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_VREF_A3);\r\n"
                       "   setup_adc(ADC_CLOCK_DIV_32);\r\n");

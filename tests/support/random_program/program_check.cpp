@@ -45,16 +45,16 @@ std::string Setting::Describe() const {
 // name here; the long runs of scripts/fuzz-compiler keep every form.
 Features FixedSeedFeatures() {
   Features features;
-  // Post-increment values read the stepped variable (*p++, x--).
-  features.postStepValue = false;
-  // Subtraction of operands of different widths, or of a computed right
-  // operand into a narrower target, gives wrong values (also the negation
-  // of a computed value).
+  // Subtraction across widths: with a negated or subtracted 32-bit value
+  // on either side the generator's bounds still let C overflow a signed
+  // int (a fault of the generator the sanitizers report).
   features.subtractAcrossWidths = false;
   // Arrays in upper banks under *=5: the bank is lost after an indirect access.
   features.upperBanksWithShortPointers = false;
-  // A ?: tested as a truth value stops the compiler with an internal
-  // error ("LABEL").
+  // A ?: takes the type of the assignment or test it is part of, not its
+  // arms': tested as a truth value or compared inside a byte's assignment
+  // or an if, its arms become unsigned bytes ((c ? -3 : -3) > 93 is false,
+  // (c ? 0x100 : 0) is false).
   features.conditionalAsTruth = false;
   // A compound assignment of a 32-bit value to a byte element chosen by a
   // variable index writes the neighbouring byte.
@@ -65,9 +65,6 @@ Features FixedSeedFeatures() {
   // ~ of a 16-bit element read through a variable index complements the
   // high byte into the low one.
   features.complementOfIndexed = false;
-  // return s.member[i] stops the compiler with an internal error
-  // ("MOVEBAD TYPE=9").
-  features.indexedMember = false;
   // A comparison decided by the type (++u < 0) drops the step.
   features.stepInDecidedComparison = false;
   // A shift by a count computed in 32 bits (x >> (v32 & 31)) gives 0.

@@ -1145,6 +1145,25 @@ Program Program::Without(size_t line) const {
   return smaller;
 }
 
+bool* FeatureNamed(Features& features, const std::string& name) {
+  const std::pair<const char*, bool*> switches[] = {
+      {"postStepValue", &features.postStepValue},
+      {"subtractAcrossWidths", &features.subtractAcrossWidths},
+      {"upperBanksWithShortPointers", &features.upperBanksWithShortPointers},
+      {"conditionalAsTruth", &features.conditionalAsTruth},
+      {"compoundWiderValue", &features.compoundWiderValue},
+      {"wideConstantBesideNarrower", &features.wideConstantBesideNarrower},
+      {"complementOfIndexed", &features.complementOfIndexed},
+      {"indexedMember", &features.indexedMember},
+      {"stepInDecidedComparison", &features.stepInDecidedComparison},
+      {"callInExpression", &features.callInExpression},
+      {"variableShifts", &features.variableShifts},
+  };
+  for (const auto& [switchName, value] : switches)
+    if (name == switchName) return value;
+  return nullptr;
+}
+
 Program Generate(uint64_t seed, const Options& options) { return Generator(seed, options).Run(); }
 
 Target TargetFor(const std::string& partName, bool pointers8, int optLevel) {

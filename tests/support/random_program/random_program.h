@@ -75,6 +75,10 @@ struct Features {
   bool variableShifts = true;
 };
 
+// The switch of `features` called `name` (the member's name), nullptr for
+// a name that is not a switch.
+bool* FeatureNamed(Features& features, const std::string& name);
+
 struct Options {
   Target target;
   Features features;
