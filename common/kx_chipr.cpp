@@ -3,6 +3,7 @@
 #include "kx_chipr.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/text.h"
 
@@ -119,7 +120,11 @@ const std::vector<ChipField>& ChipFields() {
       {"Xmit #4", 1236, 1}, {"Rcv #4", 1237, 1}, {"SPI3", 1238, 1}, {"DAC", 1239, 1},
       {"Low Pwr Reg", 1240, 1}, {"Only 3V", 1241, 1}, {"Cap Sen Mod", 1242, 1},
       {"Config Location", 1243, 4}, {"Alt Pin Fun", 1247, 1}, {"RP Pins", 1579, 1}, {"CN Pins", 1580, 1},
-      {"SubFamily", 1581, 1}, {"FLTA", 1632, 1}, {"FLTB", 1633, 1}, {"OCFA", 1634, 1}, {"OCFB", 1635, 1},
+      {"SubFamily", 1581, 1}, {"IC1", 1608, 1}, {"IC2", 1609, 1}, {"IC3", 1610, 1}, {"IC4", 1611, 1}, {"IC5", 1612, 1},
+      {"IC6", 1613, 1}, {"IC7", 1614, 1}, {"IC8", 1615, 1}, {"OC1", 1616, 1}, {"OC2", 1617, 1},
+      {"OC3", 1618, 1}, {"OC4", 1619, 1}, {"OC5", 1620, 1}, {"OC6", 1621, 1}, {"OC7", 1622, 1},
+      {"OC8", 1623, 1}, {"INT0", 1624, 1}, {"INT1", 1625, 1}, {"INT2", 1626, 1}, {"INT3", 1627, 1},
+      {"INT4", 1628, 1}, {"FLTA", 1632, 1}, {"FLTB", 1633, 1}, {"OCFA", 1634, 1}, {"OCFB", 1635, 1},
       {"Last user RAM", 1636, 2}, {"Timer 2/3", 1638, 1}, {"Timer 4/5", 1639, 1}, {"Timer 6/7", 1640, 1},
       {"Timer 8/9", 1641, 1}, {"DCI", 1642, 1}, {"QEI", 1643, 1}, {"DMA", 1644, 1},
       {"First Y location", 1645, 2}, {"DCI Pins", 1647, 1}, {"Two Modules", 1648, 1},
@@ -187,17 +192,77 @@ constexpr CodeList kCodeLists[] = {
     {"ULP Wakeup", "None|Yes"},
     {"Alt Pin Fun", "none|T1/CCP|SPI/CCP"},
     {"SubFamily", "dsPIC30F|dsPIC30FSMPS|dsPIC33F|PIC24F|PIC24H"},
+    {"Flash access", "none|PIC16 2/2|PIC16A 8/8|F87-F88 8/64|PIC18 8/64|PIC18 Read Only|PIC18 64/64|PIC18 8/32|"
+                     "PIC18 32/64|PIC16 Read Only|PIC18 64/1024|PIC16 8/32|PIC16 16/32|PIC18 16/64"},
+    {"Clock Select", "n/a|C0:6-7|C1:6,C0:6-7|C0:6-7|C2:0-2|C1:4-6|S:4-6|C1:4-7|C2:0-5|C1:6,C0:6-7,C2:3-5|"
+                     "C0:2-5,C2:0-6,C3:0-7|C0:4-5|C1:0-5"},
+    {"Pins Select", "n/a|C1:0-6|C0:6-7,~C1:0-6|C1:0-5_AFH|C1:0-5_ABE|S:0-7,C0:6|C1:0-2_GP|C1:0-2_AE|C1:0-1|"
+                    "S:0-6,C1:4-5|C1:0-3_AE|S:0-7,C1:4-5|S:0-5,C1:4-6|C0:6,S:0-3|C1:0-3_AD|S0:0-7,S1:0,C1:6-7|"
+                    "S:0-7,C0:5-6|S:0-7,S1:0-3,C0:6|C0:6-7|C0:6-71|C1:0-4|S0:0-7,S1:0-5,C1:4-5|C1:0-5_AFH1|"
+                    "C1:0-5_AFH2|not used|S0:0-7,S1:0-4,C1:4-5|C0:6-7,S0:0-7,S1:0-7I|S:0-5|"
+                    "S0:0-5,S1:0-5,S2:0-7,C2:0-2,C1:4-6|S0:0-7,S1:0-7,C2:0-2,C1:4-6"},
+    {"ADC Regs", "n/a|1F,9F,9D,9E,1E|FC2,FC1,FC0,FC3,FC4,FB9|8,88,0,9,89|1F,9F,91,9E,1E,93|1F,9F,9B,9E,1E|"
+                 "1F,0,9F,9E,1E|1F,9F,11E,9E,1E,11F|7,0,0,8,8|8,0,0,9,9|9,0,0,A,A|1F,9F,188,9E,1E,189|"
+                 "FC2,FC1,FC0,FC3,FC4,F7E,F7F|FC2,FC1,0,FC3,FC4,1FC1,1FC2|9D,9E,190,9B,9C,18C,18D,18F|"
+                 "1F,9F,185,9E,1E,186,189"},
+    {"SSP Pins", "None|C3,C4,C5,A5|B4,B1,B2,B5|B2,B4,B5,B1|C6,C7,C4,A5|C6/D0,C7/D1|C3,C4,C5,F7|B1,B0,C7,A5|"
+                 "C5/D3,C4/D2,C7/D1,C6,SSP_RC/SSP_RD|C3/D6,C4/D5,C5/D4,F7/D7|B6,B4,C7,C6|C3/D0,C4/D1,C5/D2,A5/D3"},
+    {"CCP Regs", "None|17,1D,97|15,1D,97|FBD,FBA,FB7,F73,F70|F68,F65|FBB,FB6,FB1,F73,F70|293,29A,313,31A,31E"},
+    {"Voltage Ref", "None|99 Basic|9D w/OE,A2|9F w/OE,A2|9B two_levels,A2,A3|FB5 w/OE,A2|FB5 w/OE RSS,F5|"
+                    "9B w/OE,B0|99 785|118 6xx|99 6xx|185 Basic|19 PIC12F609615|FB5 PIC18K20|0C w/OE,A2|87J11|"
+                    "97 Basic|9D FVRCON"},
 };
-}  // namespace
 
-std::string_view ChipCodeList(std::string_view label) {
-  for (const auto& c : kCodeLists)
-    if (plat::EqualsIgnoreCase(c.label, label)) return c.list;
+// The PIC24/dsPIC parts' own lists; their other code fields use the lists above.
+constexpr const char* kTimerList24 = "None|Yes|C14|C1,none|C3,C4|C1,C2|C3,none|C13,none|C13,G9|C2,C1|C4,C3|E6|E7|A4";
+constexpr const char* kSpiList24 = "None|B6,B5,B4,B2|G6,G7,G8,G9|E8,F2,F3,B2|F6,F7,F8,B2|F6,F2,F3,B2|F6,F7,F8,A15|RP";
+constexpr const char* kCanList24 = "None|F2,F3|G0,G1|F0,F1";
+constexpr const char* kFlagList24 = "False|True";
+constexpr CodeList kCodeLists24[] = {
+    {"Timer 1", kTimerList24}, {"Timer 2/3", kTimerList24}, {"Timer 4/5", kTimerList24},
+    {"Timer 6/7", kTimerList24}, {"Timer 8/9", kTimerList24}, {"SPI1", kSpiList24}, {"SPI2", kSpiList24},
+    {"SPI3", kSpiList24}, {"CAN Bus", kCanList24}, {"CAN Bus 2", kCanList24}, {"QEI", kFlagList24},
+    {"DMA", kFlagList24}, {"Comparator (24)", kFlagList24}, {"Volt Ref", kFlagList24},
+    {"Par Mast Port", kFlagList24}, {"RTC", kFlagList24}, {"CRC Gen", kFlagList24}, {"JTAG", kFlagList24},
+    {"Flash access", "none|128/128|256/2048"},
+    {"ADC Bits", "none|10|12"},
+    {"Pins Select", "none|B0..15,C1..4,A12,A13,A6,A7,E0..7|A1,A2,B0..3,C0..2,B15..12|A1,A2,B0..3,B15..12|"
+                    "A1,A2,B0..3,n,n,n,B15..12|A0,A1,B0..3|A0,A1,B0,B1,B15,B14"},
+    {"I2C Slave", "None|True"},
+    {"I2C Pins", "None|B4,B5|F3,F2|G2,G3|F8,F7|B8/B6,B9/B5"},
+    {"I2C-2 Pins", "None|F5,F4|A14,A15|A2,A3|G7,G8|B8,B9|B3,B2"},
+    {"PWM units", "None|6|8|5|4"},
+    {"OSCCON format", "none|30F V1|30F V2|30F V3|33F|24F|24H|30F V4"},
+    {"DCI", "None|Normal|Type 33"},
+    {"DCI Pins", "None|B12,B9,B10,B11|G15,G14,G12,G13"},
+    {"CN Pins", "None|C14,C13,B0..B5,G6..G9,B15,D4..D7,F4,F5,D13..D15,A6,A7|"
+                "A4,B15,A0,A1,B0..B3,B3,B3,B3,B15,B14,B13,B12,B11,B10,B10,B10,B10,B10,B9,B8,B7,B6,B6,B6,B5,B5,A3,A2|"
+                "A4,B15,A0,A1,B0..B3,C0,C1,C2,B15,B14,B13,B12,B11,B10,C7,C6,C9,C8,B9,B8,B7,B6,C4,C5,B5,C3,A3,A2|"
+                "C14,C13,B0..B5,G6..G9,B15,D4..D7,F4,F5,D13..D15|C14,C13,B0..B5,G6..G9,B15,D4..D7,F4,F5|"
+                "C14,C13,B0..B5,G6..G9,B15,D4..D7,F4,F5,D13..D15,C15,C12,B6..B14,A0..A7,A9,A10,A14,A15,C1:C4,"
+                "D0..D3,D8..D12,E0..E9,F0..F3,F6,F7,F8,F12,F13,G0,G1,G12..G15,G2,G3"},
+    {"RP Pins", "none|B0..B15,C0..C9|B0,B1,D8,D10,D9,D15,B6..B9,F4,D0,D11,B2,B14,F8,F3,F5,B5,G8,D5,G6,D3,D2,D1,D4,"
+                "G7,G9,B4,B15,F2,F13,F12,E8,E9,A15,A14,C14,C1..C4,D12,D14,F7,F6"},
+    {"ODC", "None|at 6C0|After LAT"},
+    {"WDT Control", "740,FFFF|740,E0FF|740,C0FD|740,C0FF|740,C3FF|740,C1FF|742,C1FF"},
+};
+
+std::string_view FindCodeList(const CodeList* begin, const CodeList* end, std::string_view label) {
+  for (const CodeList* c = begin; c != end; ++c)
+    if (plat::EqualsIgnoreCase(c->label, label)) return c->list;
   return {};
 }
+}  // namespace
 
-int ChipCodeOf(std::string_view label, std::string_view text) {
-  std::string_view list = ChipCodeList(label);
+std::string_view ChipCodeList(std::string_view label, bool pic24) {
+  std::string_view list;
+  if (pic24) list = FindCodeList(std::begin(kCodeLists24), std::end(kCodeLists24), label);
+  if (list.empty()) list = FindCodeList(std::begin(kCodeLists), std::end(kCodeLists), label);
+  return list;
+}
+
+int ChipCodeOf(std::string_view label, std::string_view text, bool pic24) {
+  std::string_view list = ChipCodeList(label, pic24);
   int index = 0;
   while (!list.empty()) {
     size_t bar = list.find('|');

@@ -93,10 +93,11 @@ const std::vector<ChipField>& ChipFields();
 const ChipField* FindChipField(std::string_view label);
 
 // The code list of a code field ("A|B|C": the stored value is the position
-// of the entry), for families 0 to 5; empty when the label has none.
-std::string_view ChipCodeList(std::string_view label);
+// of the entry), for families 0 to 5, or with `pic24` for family 6 (whose
+// own lists replace some of the others); empty when the label has none.
+std::string_view ChipCodeList(std::string_view label, bool pic24 = false);
 // Position of `text` in the field's code list (ignoring case), -1 when none.
-int ChipCodeOf(std::string_view label, std::string_view text);
+int ChipCodeOf(std::string_view label, std::string_view text, bool pic24 = false);
 
 // One configuration-bit setting of a part (entry 1..150).
 struct TFuseEntry {
@@ -158,7 +159,7 @@ void UnpackAddressTable(const TDeviceFileRecord& r, AddressList& list);
 // ---- families ----
 using DeviceSet = uint8_t;  // bit i = family index i (0..7)
 constexpr DeviceSet kAllFamilies = 0xFF;
-inline DeviceSet FamilyBit(unsigned index) { return index < 8 ? DeviceSet(1u << index) : DeviceSet(0); }
+constexpr DeviceSet FamilyBit(unsigned index) { return index < 8 ? DeviceSet(1u << index) : DeviceSet(0); }
 void FamilyCodeName(unsigned index, std::string& text);  // index & 0x7F in 0..7, else unchanged
 unsigned FamilyIndexOf(std::string_view codeText);       // 7 when unknown
 char FamilyLetter(unsigned index);                       // '?' outside 0..7
@@ -186,6 +187,12 @@ RecordPos AddDeviceRecord(const TDeviceFileRecord& record);
 // read); a mismatch or a position past the end raises DeviceFileError.
 void RewriteDeviceRecord(RecordPos pos, std::string_view storedName, char storedKind,
                          const TDeviceFileRecord& record);
+// Runs `writes` (calls of AddPoolName, AddDeviceRecord and
+// RewriteDeviceRecord) as one save: they go into a copy of the file in its
+// folder, which is then flushed to the disk and renamed over the file, its
+// mode kept. The result is empty when saved; otherwise it is the message
+// (naming the file), and the file and the loaded name pool are as before.
+std::string SaveDeviceChanges(const std::function<void()>& writes);
 // Number of whole records in the file (0 when it does not exist).
 RecordPos DeviceRecordCount();
 
@@ -196,6 +203,8 @@ const std::string& NamePool();
 std::string GetPoolName(uint16_t n);
 // The n-th name (from 1) of a pool text; empty for 0 or past the end.
 std::string PoolNameAt(std::string_view pool, uint16_t n);
+// Number of the name (upper-cased) in the loaded pool; 0 when absent.
+uint16_t FindPoolName(std::string_view name);
 // Upper-cased; existing number or a new one (DeviceFileError above 1023).
 uint16_t AddPoolName(std::string_view name);
 

@@ -8,6 +8,7 @@
 #include "kx_chipr.h"
 #include "kx_chipr_io.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace kx {
@@ -248,6 +249,30 @@ void RewriteDeviceRecord(RecordPos pos, std::string_view storedName, char stored
   f.Write(pos, record);
 }
 
+std::string SaveDeviceChanges(const std::function<void()>& writes) {
+  const std::string path = S().path;
+  const std::string pool = S().pool;
+  std::string error;
+  const bool saved = plat::EditFileAtomically(
+      path,
+      [&](const std::string& copy, std::string& editError) {
+        S().path = copy;
+        try {
+          writes();
+        } catch (const std::exception& e) {
+          editError = plat::ReplaceAll(e.what(), copy, path);
+        } catch (...) {
+          editError = "unexpected failure";
+        }
+        S().path = path;
+        return editError.empty();
+      },
+      error);
+  if (saved) return {};
+  S().pool = pool;
+  return error;
+}
+
 // ---- name pool ----
 
 std::string GetPoolName(uint16_t n) { return PoolNameAt(S().pool, n); }
@@ -265,8 +290,22 @@ std::string PoolNameAt(std::string_view pool, uint16_t n) {
   return std::string(pool.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
+constexpr uint16_t kMaxPoolNumber = 1023;
+
+uint16_t FindPoolName(std::string_view name) {
+  const std::string upper = plat::UpperCase(name);
+  const std::string_view pool = S().pool;
+  size_t start = 0;
+  for (uint16_t n = 1; n <= kMaxPoolNumber + 1 && start < pool.size(); ++n) {
+    const size_t end = std::min(pool.find('\0', start), pool.size());
+    if (end == start) break;  // an empty name ends the pool, as GetPoolName reads it
+    if (pool.substr(start, end - start) == upper) return n;
+    start = end + 1;
+  }
+  return 0;
+}
+
 uint16_t AddPoolName(std::string_view name) {
-  constexpr uint16_t kMaxPoolNumber = 1023;
   const std::string upper = plat::UpperCase(name);
   if (upper.empty() || upper.find('\0') != std::string::npos)
     throw DeviceFileError("invalid name for the device database name pool");
@@ -274,11 +313,7 @@ uint16_t AddPoolName(std::string_view name) {
   // The pool is taken from the file itself, so that a caller that has not
   // loaded it cannot overwrite the names stored there.
   S().pool = f.LoadPool();
-  for (uint16_t n = 1; n <= kMaxPoolNumber + 1; ++n) {
-    std::string existing = GetPoolName(n);
-    if (existing.empty()) break;
-    if (existing == upper) return n;
-  }
+  if (const uint16_t existing = FindPoolName(upper)) return existing;
   std::string pool = S().pool;
   if (!pool.empty() && pool.back() != '\0') pool += '\0';
   // The number is where the name actually lands: one past the names before it.

@@ -2,6 +2,7 @@
 // Writing files so that a failure half-way never loses what was there: the
 // new content goes to a temporary file in the target's folder, is flushed
 // to the disk and only then takes the target's name.
+#include <functional>
 #include <string>
 
 namespace plat {
@@ -13,8 +14,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // when anything fails.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
 
+// Replaces the existing file `path` by an edited copy: the file is copied to
+// a temporary file beside it (with the file's mode), `edit` changes the copy
+// (false with its own `error` text when it fails), then the copy is flushed
+// to the disk and renamed over `path`. A file without write permission is
+// not replaced. On any failure the copy is removed, `path` is untouched and
+// `error` names `path`.
+using FileEdit = std::function<bool(const std::string& copy, std::string& error)>;
+bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::string& error);
+
 // Copies `source` byte for byte to `target`, which must not exist yet: an
 // existing target is never overwritten (false with `error` set).
 bool CopyFileNoReplace(const std::string& source, const std::string& target, std::string& error);
+
+// The steps of the writers above that tests can make fail: the hook is asked
+// before each step and returns 0 to let it run, or an errno value that the
+// step then fails with. An empty hook (the default) lets every step run.
+enum class FileStep { CreateTemporary, Write, Flush, Rename };
+using FileFaultHook = std::function<int(FileStep)>;
+void SetFileFaultHook(FileFaultHook hook);
 
 }  // namespace plat

@@ -1,0 +1,169 @@
+// The main window offscreen, driven the way a user drives it: the pages and
+// frames saved as pictures in build/screens/Morvane, and the question about
+// an unsaved edit on a list click, a page change and closing (Yes saves,
+// No drops).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "morvane_fixture.h"
+#include "mvgrid_widget.h"
+#include "mvmain_window.h"
+#include "mvpart_frame.h"
+
+namespace morvanetest {
+namespace {
+
+// Never destroyed: tearing it down among the other statics at exit crashes
+// once windows have been shown.
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "morvane_window_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+void SaveScreen(QWidget& window, const char* name) {
+  const QString folder = SUITE_BUILD_DIR "/screens/Morvane";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(window.grab().save(folder + "/" + name + ".png"));
+}
+
+class WindowTest : public DatabaseTest {
+ protected:
+  mv::Treviewdev& Show(std::vector<std::string> arguments = {}) {
+    App();
+    Open(std::move(arguments));
+    window_ = std::make_unique<mv::Treviewdev>(*main_);
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return *window_;
+  }
+  void ClickItem(int list, const std::string& name) {
+    QListWidget* w = window_->list(list);
+    const auto found = w->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name;
+    w->scrollToItem(found[0]);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, w->visualItemRect(found[0]).center());
+  }
+  void ClickTab(int page) {
+    QTabBar* bar = window_->tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+  }
+  // Types a value into a grid row's editor and commits it with Enter.
+  void TypeInRow(mv::PartFrame* frame, const std::string& caption, const QString& text) {
+    mv::GridView* grid = frame->grid();
+    QTreeWidgetItem* item = grid->ItemOf(grid->model()->Find(caption));
+    ASSERT_NE(item, nullptr) << caption;
+    grid->scrollToItem(item);
+    grid->setCurrentItem(item, 1);
+    grid->editItem(item, 1);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits through a queued call
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  std::unique_ptr<mv::Treviewdev> window_;
+};
+
+TEST_F(WindowTest, PagesAndFramesAsPictures) {
+  mv::Treviewdev& w = Show({"+CPIC16F877A"});
+  EXPECT_EQ(w.windowTitle(), "Device Table Editor");
+  EXPECT_EQ(w.tabs()->count(), 6);
+  EXPECT_EQ(w.tabs()->tabText(4), "Registers");
+  ASSERT_TRUE(w.frame8()->isVisible());
+  EXPECT_EQ(w.list(mv::kListParts)->currentItem()->text(), "PIC16F877A");
+  EXPECT_EQ(w.frame8()->familyButtons()->checkedId(), 1);
+  SaveScreen(w, "parts_14bit");
+  ClickItem(mv::kListParts, "PIC18F452");
+  EXPECT_TRUE(w.frame8()->bankTable()->isVisible());
+  EXPECT_FALSE(w.frame8()->ramTable()->isVisible());
+  SaveScreen(w, "parts_pic18");
+  ClickItem(mv::kListParts, "PIC12F508");
+  EXPECT_TRUE(w.frame8()->ramTable()->isVisible());
+  SaveScreen(w, "parts_12bit");
+  ClickItem(mv::kListParts, "DSPIC33FJ128GP802");
+  ASSERT_TRUE(w.frame16()->isVisible());
+  EXPECT_FALSE(w.frame8()->isVisible());
+  EXPECT_EQ(w.frame16()->interruptList()->count(), 255);
+  SaveScreen(w, "parts_16bit");
+  const char* names[] = {"", "page_interfaces", "page_memory", "page_selection", "page_registers", "page_errata"};
+  for (int page = 1; page < mv::kPageCount; ++page) {
+    ClickTab(page);
+    EXPECT_EQ(main_->ActivePage(), page);
+    SaveScreen(w, names[page]);
+  }
+  EXPECT_EQ(w.placeholder(mv::kPageErrata)->text(), "Errata: DSPIC33FJ128GP802");
+  EXPECT_TRUE(dialogs_.log.empty());
+}
+
+TEST_F(WindowTest, NoPartChosenShowsTheCaption) {
+  mv::Treviewdev& w = Show({"+CNOSUCHPART"});
+  EXPECT_FALSE(w.frame8()->isVisible());
+  EXPECT_EQ(w.placeholder(mv::kPageParts)->text(), "Select Device to Edit");
+  SaveScreen(w, "select_device");
+}
+
+TEST_F(WindowTest, UnsavedEditAsksOnListClickPageChangeAndClose) {
+  mv::Treviewdev& w = Show({"+CPIC12F509"});
+  const int dip = Stored("PIC12F509").U8(kx::chip::kDipPins);
+
+  // List click, answered Yes: saved.
+  TypeInRow(w.frame8(), "DIP Pins", QString::number(dip + 1));
+  dialogs_.Button(3);
+  ClickItem(mv::kListParts, "PIC12F508");
+  ASSERT_EQ(dialogs_.log.size(), 1u);
+  EXPECT_EQ(dialogs_.log[0], "Confirm: Save changes made to this entry");
+  EXPECT_EQ(Stored("PIC12F509").U8(kx::chip::kDipPins), dip + 1);
+  EXPECT_EQ(w.frame8()->editor().Working().Name(), "PIC12F508");
+
+  // Page change, answered No: dropped, and back on the page the part is
+  // shown as stored.
+  const int dip508 = Stored("PIC12F508").U8(kx::chip::kDipPins);
+  TypeInRow(w.frame8(), "DIP Pins", QString::number(dip508 + 2));
+  dialogs_.Button(2);
+  ClickTab(mv::kPageRegisters);
+  EXPECT_EQ(dialogs_.log.size(), 2u);
+  EXPECT_EQ(main_->ActivePage(), mv::kPageRegisters);
+  EXPECT_EQ(Stored("PIC12F508").U8(kx::chip::kDipPins), dip508);
+  ClickTab(mv::kPageParts);
+  EXPECT_EQ(dialogs_.log.size(), 2u);  // not asked again
+  EXPECT_EQ(w.frame8()->grid()->model()->GetGridInteger("DIP Pins"), dip508);
+
+  // Close, answered Yes: saved, and the window closes.
+  TypeInRow(w.frame8(), "DIP Pins", QString::number(dip508 + 3));
+  dialogs_.Button(3);
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(dialogs_.log.size(), 3u);
+  EXPECT_EQ(Stored("PIC12F508").U8(kx::chip::kDipPins), dip508 + 3);
+}
+
+TEST_F(WindowTest, SaveActionAndRefusedInput) {
+  mv::Treviewdev& w = Show({"+CPIC16F877A"});
+  TypeInRow(w.frame8(), "Stack", "300");  // past its 128
+  ASSERT_EQ(dialogs_.log.size(), 1u);
+  EXPECT_EQ(dialogs_.log[0], "error: \"Stack\" takes a number from 0 to 128");
+  TypeInRow(w.frame8(), "Stack", "16");
+  w.frame8()->saveAction()->trigger();
+  EXPECT_EQ(Stored("PIC16F877A").U8(kx::chip::kStack), 16);
+  EXPECT_FALSE(w.frame8()->editor().Changed());
+}
+
+}  // namespace
+}  // namespace morvanetest

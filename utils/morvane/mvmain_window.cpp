@@ -1,0 +1,145 @@
+#include "mvmain_window.h"
+
+#include <QCloseEvent>
+#include <QShowEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "mvpart_frame.h"
+#include "part_name_delegate.h"
+
+namespace mv {
+
+namespace {
+
+QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
+
+constexpr kx::Rgb kListHighlight = 0xFFF8D3;  // RGB (255, 248, 211)
+
+// The list shown on each page; -1 for none.
+constexpr int kListOfPage[kPageCount] = {kListParts, kListInterfaces, kListMemory, -1, kListRegisters, kListErrata};
+constexpr const char* kListNames[kListCount] = {"listbox1", "listbox2", "listbox3", "ListBox5", "listbox6"};
+
+}  // namespace
+
+Treviewdev::Treviewdev(MainModel& model, QWidget* parent) : QMainWindow(parent), model_(model) {
+  setWindowTitle("Device Table Editor");
+  resize(1100, 646);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("tabs");
+  for (int page = 0; page < kPageCount; ++page) tabs_->addTab(BuildPage(page), PageCaption(page));
+  setCentralWidget(tabs_);
+  connect(tabs_, &QTabWidget::currentChanged, this, &Treviewdev::OnPageChanged);
+  Refresh();
+}
+
+QWidget* Treviewdev::BuildPage(int page) {
+  auto* widget = new QWidget(this);
+  auto* layout = new QHBoxLayout(widget);
+  const int listId = kListOfPage[page];
+  if (listId >= 0) {
+    auto* column = new QVBoxLayout;
+    auto* list = new QListWidget(widget);
+    list->setObjectName(kListNames[listId]);
+    list->setFixedWidth(145);
+    list->setItemDelegate(new kxui::PartNameDelegate(list, kListHighlight));
+    // A click or a key that moves the selection. A list that takes the
+    // focus while its page comes up is not the user's choice.
+    connect(list, &QListWidget::currentRowChanged, this, [this, listId, page](int row) {
+      if (!filling_ && model_.ActivePage() == page && row != model_.List(listId).itemIndex) OnListClicked(listId, row);
+    });
+    if (page == kPageRegisters) {
+      auto* banner = new QLabel("X", widget);
+      banner->setObjectName("Label1");
+      banner->hide();
+      column->addWidget(banner);
+    }
+    column->addWidget(list);
+    layout->addLayout(column);
+    lists_[size_t(listId)] = list;
+  }
+  auto* stack = new QStackedWidget(widget);
+  auto* placeholder = new QLabel(widget);
+  placeholder->setAlignment(Qt::AlignCenter);
+  QFont f = placeholder->font();
+  f.setPointSize(f.pointSize() + 6);
+  f.setBold(true);
+  placeholder->setFont(f);
+  placeholder->setStyleSheet("color: #8090a0");
+  stack->addWidget(placeholder);
+  if (page == kPageParts) {
+    frame8_ = new PartFrame(model_.Editor8(), stack);
+    frame16_ = new PartFrame(model_.Editor16(), stack);
+    for (PartFrame* frame : {frame8_, frame16_}) {
+      frame->SetOnChanged([this] { Refresh(); });
+      stack->addWidget(frame);
+    }
+  }
+  layout->addWidget(stack, 1);
+  placeholders_[size_t(page)] = placeholder;
+  stacks_[size_t(page)] = stack;
+  return widget;
+}
+
+void Treviewdev::OnListClicked(int list, int row) {
+  if (filling_) return;
+  model_.ClickList(list, row);
+  Refresh();
+}
+
+void Treviewdev::OnPageChanged(int page) {
+  if (filling_) return;
+  model_.ChangePage(page);  // a refused change shows the old page again
+  Refresh();
+}
+
+void Treviewdev::closeEvent(QCloseEvent* event) {
+  if (model_.CloseQuery()) event->accept();
+  else event->ignore();
+}
+
+void Treviewdev::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  Refresh();  // the lists scroll once they have their size
+}
+
+void Treviewdev::Refresh() {
+  filling_ = true;
+  for (int id = 0; id < kListCount; ++id) {
+    QListWidget* list = lists_[size_t(id)];
+    const EntryList& entries = model_.List(id);
+    QStringList items;
+    for (const std::string& item : entries.items) items << Latin1(item);
+    QStringList shown;
+    for (int r = 0; r < list->count(); ++r) shown << list->item(r)->text();
+    if (shown != items) {
+      list->clear();
+      list->addItems(items);
+    }
+    list->setCurrentRow(entries.itemIndex);
+    if (entries.itemIndex > 17 && entries.topIndex < list->count())
+      list->scrollToItem(list->item(entries.topIndex), QAbstractItemView::PositionAtTop);
+  }
+  tabs_->setCurrentIndex(model_.ActivePage());
+  const std::string shown[kPageCount] = {"", model_.InterfaceShown(), model_.MemoryPartShown(), "",
+                                         model_.RegistersShown(), model_.ErrataShown()};
+  for (int page = 0; page < kPageCount; ++page) {
+    std::string text = "Select Device to Edit";
+    if (page == kPageSelection) text = "Selection Tool";
+    else if (!shown[page].empty()) text = std::string(PageCaption(page)) + ": " + shown[page];
+    placeholders_[size_t(page)]->setText(Latin1(text));
+  }
+  frame8_->Refresh();
+  frame16_->Refresh();
+  QStackedWidget* parts = stacks_[kPageParts];
+  parts->setCurrentWidget(model_.Editor8().Visible()    ? static_cast<QWidget*>(frame8_)
+                          : model_.Editor16().Visible() ? static_cast<QWidget*>(frame16_)
+                                                        : placeholders_[kPageParts]);
+  filling_ = false;
+}
+
+}  // namespace mv

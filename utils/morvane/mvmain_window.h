@@ -1,0 +1,52 @@
+#pragma once
+// The main window "Device Table Editor": six pages, the entry lists on the
+// left drawn with the part-name colours, the part editors' frames on the
+// first page; the frames of the other pages are placeholders that name the
+// entry chosen. Everything it shows comes from mv::MainModel.
+#include <QMainWindow>
+
+#include <array>
+
+#include "mvmain.h"
+
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QTabWidget;
+
+namespace mv {
+
+class PartFrame;
+
+class Treviewdev : public QMainWindow {
+ public:
+  explicit Treviewdev(MainModel& model, QWidget* parent = nullptr);
+  // Shows the model's state.
+  void Refresh();
+
+  QTabWidget* tabs() const { return tabs_; }
+  QListWidget* list(int list) const { return lists_.at(size_t(list)); }
+  PartFrame* frame8() const { return frame8_; }
+  PartFrame* frame16() const { return frame16_; }
+  QLabel* placeholder(int page) const { return placeholders_.at(size_t(page)); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* BuildPage(int page);
+  void OnListClicked(int list, int row);
+  void OnPageChanged(int page);
+
+  MainModel& model_;
+  QTabWidget* tabs_ = nullptr;
+  std::array<QListWidget*, kListCount> lists_{};
+  std::array<QLabel*, kPageCount> placeholders_{};
+  std::array<QStackedWidget*, kPageCount> stacks_{};
+  PartFrame* frame8_ = nullptr;
+  PartFrame* frame16_ = nullptr;
+  bool filling_ = false;
+};
+
+}  // namespace mv
