@@ -1,0 +1,208 @@
+// The reader on RTF written by hand in the forms the RTF specification
+// describes, and on broken input.
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+
+#include "rtf_document.h"
+#include "rtf_dump.h"
+
+namespace {
+
+using rtftest::Dump;
+using rtftest::PlainText;
+using rtftest::Read;
+
+class RtfReader : public ::testing::Test {
+ protected:
+  void SetUp() override { rtftest::EnsureApp(); }
+  std::string Fixture(const std::string& name) { return rtftest::ReadFile(std::string(RTF_FIXTURE_DIR) + "/" + name); }
+  QTextBlock BlockWith(const QTextDocument& doc, const QString& start) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+      if (b.text().startsWith(start)) return b;
+    ADD_FAILURE() << "no block starts with " << start.toStdString();
+    return {};
+  }
+  QTextCharFormat FormatOf(const QTextDocument& doc, const QString& text) {
+    int at = doc.toPlainText().indexOf(text);
+    EXPECT_GE(at, 0) << text.toStdString();
+    QTextCursor c(const_cast<QTextDocument*>(&doc));
+    c.setPosition(at + 1);
+    return c.charFormat();
+  }
+};
+
+TEST_F(RtfReader, FixturesGiveTheirTextAndOnlyTheExpectedProblems) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"basic", {}},
+      {"lists", {}},
+      {"tables", {}},
+      {"links", {}},
+      {"picture", {"pictures of kind Windows metafile are not supported and were left out"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTextDocument doc;
+    std::vector<std::string> problems;
+    Read(Fixture(std::string(c.name) + ".rtf"), doc, &problems);
+    EXPECT_EQ(PlainText(doc), Fixture(std::string(c.name) + ".txt"));
+    EXPECT_EQ(problems, c.problems);
+  }
+}
+
+TEST_F(RtfReader, CharacterAndParagraphFormats) {
+  QTextDocument doc;
+  Read(Fixture("basic.rtf"), doc);
+  QTextCharFormat heading = FormatOf(doc, "Heading");
+  EXPECT_EQ(heading.fontFamilies().toStringList(), QStringList{"Arial"});
+  EXPECT_EQ(heading.fontPointSize(), 16);
+  EXPECT_EQ(heading.fontWeight(), QFont::Bold);
+  EXPECT_EQ(BlockWith(doc, "Heading").blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(BlockWith(doc, "Heading").blockFormat().topMargin(), 16);
+
+  QTextBlockFormat justified = BlockWith(doc, "Justified").blockFormat();
+  EXPECT_EQ(justified.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+  EXPECT_EQ(justified.leftMargin(), 48);
+  EXPECT_EQ(justified.rightMargin(), 24);
+  EXPECT_EQ(justified.textIndent(), -24);
+  EXPECT_EQ(FormatOf(doc, "Justified").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+  EXPECT_EQ(FormatOf(doc, "Justified").fontWeight(), QFont::Normal) << "\\b0 ends bold";
+  EXPECT_TRUE(FormatOf(doc, "italic").fontItalic());
+  EXPECT_EQ(FormatOf(doc, "underline").underlineStyle(), QTextCharFormat::SingleUnderline);
+  EXPECT_EQ(FormatOf(doc, "dashed").underlineStyle(), QTextCharFormat::DashUnderline);
+  EXPECT_TRUE(FormatOf(doc, "struck").fontStrikeOut());
+  EXPECT_EQ(FormatOf(doc, "red,").foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(FormatOf(doc, "yellow behind").background().color(), QColor(255, 255, 0));
+  EXPECT_EQ(FormatOf(doc, "green behind").background().color(), QColor(0, 128, 0));
+  EXPECT_EQ(FormatOf(doc, "Courier").fontPointSize(), 10);
+  EXPECT_EQ(BlockWith(doc, "Right").blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  EXPECT_EQ(BlockWith(doc, "Paragraph with").blockFormat().background().color(), QColor(255, 255, 0));
+  EXPECT_EQ(BlockWith(doc, "After a page").blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+  EXPECT_EQ(BlockWith(doc, "after it").blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+  EXPECT_EQ(BlockWith(doc, "Before a page").blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+}
+
+TEST_F(RtfReader, ListsOfBothForms) {
+  QTextDocument doc;
+  Read(Fixture("lists.rtf"), doc);
+  struct Item {
+    const char* text;
+    QTextListFormat::Style style;
+    int indent;
+  };
+  const Item items[] = {
+      {"first bullet", QTextListFormat::ListDisc, 1},       {"second bullet", QTextListFormat::ListDisc, 1},
+      {"nested circle", QTextListFormat::ListCircle, 2},    {"one", QTextListFormat::ListDecimal, 1},
+      {"two", QTextListFormat::ListDecimal, 1},             {"two a", QTextListFormat::ListLowerAlpha, 2},
+      {"roman", QTextListFormat::ListLowerRoman, 1},        {"old bullet", QTextListFormat::ListDisc, 1},
+      {"old number", QTextListFormat::ListDecimal, 1},
+  };
+  for (const Item& item : items) {
+    QTextBlock b = BlockWith(doc, item.text);
+    ASSERT_TRUE(b.textList()) << item.text;
+    EXPECT_EQ(b.textList()->format().style(), item.style) << item.text;
+    EXPECT_EQ(b.textList()->format().indent(), item.indent) << item.text;
+  }
+  EXPECT_EQ(BlockWith(doc, "first bullet").textList(), BlockWith(doc, "second bullet").textList());
+  EXPECT_EQ(BlockWith(doc, "two").textList()->itemText(BlockWith(doc, "two")), "2.");
+  EXPECT_FALSE(BlockWith(doc, "After the lists").textList());
+  EXPECT_FALSE(BlockWith(doc, "Numbers").textList());
+}
+
+TEST_F(RtfReader, TablesWithMergesBordersAndBackgrounds) {
+  QTextDocument doc;
+  Read(Fixture("tables.rtf"), doc);
+  std::vector<QTextTable*> tables;
+  for (QTextFrame* f : doc.rootFrame()->childFrames())
+    if (auto* t = qobject_cast<QTextTable*>(f)) tables.push_back(t);
+  ASSERT_EQ(tables.size(), 2u);
+  QTextTable* t = tables[0];
+  ASSERT_EQ(t->rows(), 3);
+  ASSERT_EQ(t->columns(), 3);
+  EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+  EXPECT_EQ(t->cellAt(1, 0).rowSpan(), 2);
+  EXPECT_EQ(t->format().border(), 1);
+  EXPECT_EQ(t->format().columnWidthConstraints().size(), 3);
+  EXPECT_NEAR(t->format().columnWidthConstraints()[0].rawValue(), 2000 / 15.0, 0.01);
+  QTextTableCellFormat merged = t->cellAt(0, 0).format().toTableCellFormat();
+  EXPECT_EQ(merged.topBorder(), 1);
+  EXPECT_EQ(merged.bottomBorder(), 2);
+  EXPECT_EQ(merged.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Double);
+  EXPECT_EQ(merged.bottomBorderBrush().color(), QColor(0, 0, 255));
+  QTextTableCellFormat grey = t->cellAt(0, 2).format().toTableCellFormat();
+  EXPECT_EQ(grey.background().color(), QColor(204, 204, 204));
+  EXPECT_EQ(grey.verticalAlignment(), QTextCharFormat::AlignMiddle);
+  EXPECT_EQ(t->cellAt(2, 2).format().toTableCellFormat().verticalAlignment(), QTextCharFormat::AlignBottom);
+  EXPECT_EQ(t->cellAt(1, 1).format().toTableCellFormat().leftBorderStyle(), QTextFrameFormat::BorderStyle_None);
+  EXPECT_EQ(tables[1]->rows(), 2);
+  EXPECT_EQ(tables[1]->columns(), 3) << "a longer row widens the table";
+}
+
+TEST_F(RtfReader, HyperlinksFromFields) {
+  QTextDocument doc;
+  Read(Fixture("links.rtf"), doc);
+  EXPECT_EQ(FormatOf(doc, "the example").anchorHref(), "http://example.org/a?b=1&c=2");
+  EXPECT_EQ(FormatOf(doc, "the example").underlineStyle(), QTextCharFormat::SingleUnderline);
+  EXPECT_EQ(FormatOf(doc, "to chapter").anchorHref(), "#chapter2");
+  EXPECT_FALSE(FormatOf(doc, "site").isAnchor());
+  EXPECT_FALSE(FormatOf(doc, "3 is").isAnchor());
+  EXPECT_EQ(FormatOf(doc, "mail").anchorHref(), "mailto:someone@example.org");
+}
+
+TEST_F(RtfReader, PicturesTakeTheirSizeFromGoalAndScale) {
+  QTextDocument doc;
+  Read(Fixture("picture.rtf"), doc);
+  std::string dump = Dump(doc);
+  EXPECT_NE(dump.find("image 40x30 pixels 4x3"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("image 2x3 pixels 4x3"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("image 2x2 pixels 2x2"), std::string::npos) << "\\bin data: " << dump;
+}
+
+TEST_F(RtfReader, BadInputIsReportedAndTheRestKept) {
+  struct Case {
+    std::string rtf;
+    std::string text;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 one {\\b two} three", "one two three\n", "unbalanced braces: the document ends inside a group"},
+      {"{\\rtf1 one}} two}", "one\n", ""},
+      {"{\\rtf1 a\\'zzb\\'4", "azzb4\n", "bad \\'xx escape"},
+      {"{\\rtf1 x{\\pict\\pngblip 89504e47zz0d0a}y}", "xy\n", "picture data holds characters that are not hexadecimal"},
+      {"{\\rtf1 x{\\pict\\pngblip 0102030}y}", "xy\n", "picture data could not be read"},
+      {"{\\rtf1 x{\\pict\\jpegblip\\bin99999999 abc}}", "x\n", "\\bin data runs past the end of the file"},
+      {"{\\rtf1\\ansi\\ansicpg1251 \\'e0}", "\xc3\xa0\n", "code page 1251 read as code page 1252"},
+      {"{\\rtf1 \\trowd\\cellx1000\\pard\\intbl cut short", "\ncut short\t\n\n", "unbalanced braces: the document ends inside a group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    QTextDocument doc;
+    std::vector<std::string> problems;
+    Read(c.rtf, doc, &problems);
+    EXPECT_EQ(PlainText(doc), c.text);
+    if (!c.problem.empty()) {
+      EXPECT_NE(std::find(problems.begin(), problems.end(), c.problem), problems.end());
+    }
+  }
+}
+
+TEST_F(RtfReader, RefusesWhatIsNoRtf) {
+  for (std::string bytes : {std::string(""), std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), std::string("plain text"),
+                            std::string("{\\rt")}) {
+    QTextDocument doc;
+    doc.setPlainText("old");
+    std::vector<std::string> problems;
+    EXPECT_FALSE(rtf::ReadRtf(bytes, doc, problems));
+    EXPECT_EQ(problems, std::vector<std::string>{"not an RTF document"});
+    EXPECT_TRUE(doc.isEmpty());
+  }
+}
+
+}  // namespace

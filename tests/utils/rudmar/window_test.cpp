@@ -1,0 +1,327 @@
+// The editor's window offscreen, driven through its actions, keys and
+// scripted dialogs; screenshots of its states go to build/screens/Rudmar/.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTextList>
+#include <QTextTable>
+#include <QToolButton>
+
+#include "rtf_document.h"
+#include "rudmar_document.h"
+#include "rudmar_window.h"
+#include "scripted_dialogs.h"
+#include "temp_dir.h"
+
+namespace rudmar {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "rudmar_window_tests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: its end at exit would come after Qt's own statics.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class RudmarWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+  std::unique_ptr<TForm3> MakeWindow(WindowOptions options = {}) {
+    options.userFolder = dir.path();
+    options.openUrl = [this](const QUrl& url) { opened.push_back(url.toString().toStdString()); };
+    options.chooseColor = [](const QColor&) { return QColor(0, 128, 0); };
+    auto window = std::make_unique<TForm3>(options);
+    window->show();
+    return window;
+  }
+  // Marked (misspelt) words of the document, in order.
+  static QStringList Marked(QTextEdit* editor) {
+    QStringList words;
+    for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) {
+      for (const QTextLayout::FormatRange& r : b.layout()->formats())
+        if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline) words << b.text().mid(r.start, r.length);
+    }
+    return words;
+  }
+  static void Screenshot(QWidget* w, const char* name) {
+    QDir().mkpath(SCREENS_DIR);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString(SCREENS_DIR) + "/" + name + ".png"));
+  }
+  static void SelectText(QTextEdit* editor, const QString& text) {
+    editor->moveCursor(QTextCursor::Start);
+    ASSERT_TRUE(editor->find(text)) << text.toStdString();
+  }
+
+  testsupport::TempDir dir;
+  testsupport::ScriptedDialogs dialogs;
+  std::vector<std::string> opened;
+};
+
+TEST_F(RudmarWindow, StartsWithAFileNamedEitherWay) {
+  QTextDocument source;
+  source.setHtml("<p>Own <b>format</b></p>");
+  std::string rvf = dir.Write("notes.RVF", OwnFormatBytes(source));
+  std::string rtfPath = dir.Write("notes.rtf", "{\\rtf1 From {\\i RTF}\\par}");
+
+  auto window = MakeWindow();
+  StartFile start = ParseCommandLine({rvf});
+  ASSERT_TRUE(window->OpenFile(start.path, start.format));
+  EXPECT_EQ(window->RichViewEdit1()->toPlainText(), "Own format");
+  EXPECT_EQ(window->windowTitle(), "notes.RVF - Documentation Editor");
+
+  start = ParseCommandLine({rtfPath});
+  ASSERT_TRUE(window->OpenFile(start.path, start.format));
+  EXPECT_EQ(window->RichViewEdit1()->toPlainText(), "From RTF");
+  EXPECT_TRUE(dialogs.log.empty());
+
+  // RTF bytes under an .rvf name, and a binary file, are refused by name;
+  // the open document stays.
+  std::string wrong = dir.Write("other.rvf", "{\\rtf1 x}");
+  std::string binary = dir.Write("image.rtf", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  EXPECT_FALSE(window->OpenFile(wrong, ParseCommandLine({wrong}).format));
+  EXPECT_FALSE(window->OpenFile(binary, ParseCommandLine({binary}).format));
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{
+                             "Documentation Editor: other.rvf is not a document of the editor's own format",
+                             "Documentation Editor: image.rtf is not an RTF document"}));
+  EXPECT_EQ(window->RichViewEdit1()->toPlainText(), "From RTF");
+  EXPECT_EQ(window->FilePath(), rtfPath);
+}
+
+TEST_F(RudmarWindow, EditsThroughTheActionsAndSavesRtf) {
+  auto window = MakeWindow();
+  QTextEdit* editor = window->RichViewEdit1();
+  QTest::keyClicks(editor, "Heading");
+  window->Action("actAlignCenter")->trigger();
+  SelectText(editor, "Heading");
+  window->Action("actBold")->trigger();
+  window->Action("actTextColor")->trigger();
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClick(editor, Qt::Key_Return);
+  window->Action("actAlignLeft")->trigger();
+  window->Action("actBullets")->trigger();
+  QTest::keyClicks(editor, "point");
+  QTest::keyClick(editor, Qt::Key_Return);
+  window->Action("actBullets")->trigger();
+  dialogs.Text("2 x 3");
+  window->Action("actInsertTable")->trigger();
+  QTest::keyClicks(editor, "cell");
+  window->Action("actCellBorderAll")->trigger();
+
+  std::string path = dir / "saved.rtf";
+  dialogs.Text(path);
+  window->Action("actSaveAs")->trigger();
+  EXPECT_EQ(window->windowTitle(), "saved.rtf - Documentation Editor");
+
+  QTextDocument back;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(rtf::ReadRtf(testsupport::ReadFile(path), back, problems));
+  QTextBlock heading = back.begin();
+  EXPECT_EQ(heading.text(), "Heading");
+  EXPECT_EQ(heading.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(heading.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  EXPECT_EQ(heading.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+  ASSERT_TRUE(heading.next().textList());
+  EXPECT_EQ(heading.next().text(), "point");
+  QTextTable* table = nullptr;
+  for (QTextFrame* f : back.rootFrame()->childFrames()) table = table ? table : qobject_cast<QTextTable*>(f);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->rows(), 2);
+  EXPECT_EQ(table->columns(), 3);
+  EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "cell");
+  EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 1);
+  Screenshot(window.get(), "edited");
+}
+
+TEST_F(RudmarWindow, CaptionMarksAModifiedDocumentAndClosingAsks) {
+  std::string path = dir.Write("notes.rtf", "{\\rtf1 Notes\\par}");
+  auto window = MakeWindow();
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  EXPECT_EQ(window->windowTitle(), "notes.rtf - Documentation Editor");
+  window->RichViewEdit1()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(window->RichViewEdit1(), " more");
+  EXPECT_EQ(window->windowTitle(), "notes.rtf (*) - Documentation Editor");
+  Screenshot(window.get(), "modified");
+
+  dialogs.Button(1);  // Cancel
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"Documentation Editor: Save changes to notes.rtf?"});
+
+  dialogs.Button(3);  // Yes: saved, then closed
+  EXPECT_TRUE(window->close());
+  QTextDocument back;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(rtf::ReadRtf(testsupport::ReadFile(path), back, problems));
+  EXPECT_EQ(back.toPlainText(), "Notes more");
+}
+
+TEST_F(RudmarWindow, ReadOnlyFileOnSaveKeepsTheDocument) {
+  std::string path = dir.Write("locked.rtf", "{\\rtf1 Locked\\par}");
+  auto window = MakeWindow();
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  QTest::keyClicks(window->RichViewEdit1(), "x");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  EXPECT_FALSE(window->Save());
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"Documentation Editor: Cannot save locked.rtf: the file is read-only"});
+  EXPECT_TRUE(window->RichViewEdit1()->document()->isModified());
+  EXPECT_EQ(window->RichViewEdit1()->toPlainText(), "xLocked");
+  EXPECT_EQ(testsupport::ReadFile(path), "{\\rtf1 Locked\\par}");
+  dialogs.Button(2);  // No: close without saving
+  EXPECT_TRUE(window->close());
+}
+
+TEST_F(RudmarWindow, MisspeltWordsAreMarkedAndIgnoreAllClearsThem) {
+  auto window = MakeWindow();
+  QTextEdit* editor = window->RichViewEdit1();
+  QTest::keyClicks(editor, "Thsi wrng text has a wrng word");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QTest::keyClicks(editor, "and wrng again, again and and");
+  EXPECT_EQ(Marked(editor), (QStringList{"Thsi", "wrng", "wrng", "wrng", "and"})) << "a repeated word is marked";
+  Screenshot(window.get(), "spelling");
+
+  int at = editor->toPlainText().indexOf("wrng") + 1;
+  std::unique_ptr<QMenu> menu(window->ContextMenuAt(at));
+  QAction* ignore = nullptr;
+  for (QAction* a : menu->actions()) ignore = a->text() == "Ignore All" ? a : ignore;
+  ASSERT_TRUE(ignore);
+  menu->adjustSize();
+  Screenshot(menu.get(), "spelling-menu");
+  ignore->trigger();
+  EXPECT_EQ(Marked(editor), (QStringList{"Thsi", "and"}));
+
+  at = editor->toPlainText().indexOf("Thsi") + 1;
+  menu.reset(window->ContextMenuAt(at));
+  QAction* suggestion = nullptr;
+  for (QAction* a : menu->actions()) suggestion = a->text() == "This" ? a : suggestion;
+  ASSERT_TRUE(suggestion) << "hunspell suggests This for Thsi";
+  suggestion->trigger();
+  EXPECT_TRUE(editor->toPlainText().startsWith("This wrng"));
+}
+
+TEST_F(RudmarWindow, AutoCorrectAndLinksOnABlank) {
+  auto window = MakeWindow();
+  QTextEdit* editor = window->RichViewEdit1();
+  QTest::keyClicks(editor, "teh");
+  QTest::keyClick(editor, Qt::Key_Space);
+  QTest::keyClicks(editor, "Teh,");
+  QTest::keyClicks(editor, " see www.example.org");
+  QTest::keyClick(editor, Qt::Key_Space);
+  QTest::keyClicks(editor, "now");
+  EXPECT_EQ(editor->toPlainText(), "the The, see www.example.org now");
+  QTextCursor c(editor->document());
+  c.setPosition(editor->toPlainText().indexOf("example"));
+  EXPECT_EQ(c.charFormat().anchorHref(), "http://www.example.org");
+  c.setPosition(editor->toPlainText().indexOf("now") + 1);
+  EXPECT_FALSE(c.charFormat().isAnchor()) << "the link ends at the blank";
+
+  // Ctrl+click follows web links and refuses other kinds.
+  QRect rect = editor->cursorRect(QTextCursor(editor->document()->findBlock(0)));
+  c.setPosition(editor->toPlainText().indexOf("example"));
+  QPoint inside = editor->cursorRect(c).center();
+  QTest::mouseClick(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, inside);
+  EXPECT_EQ(opened, std::vector<std::string>{"http://www.example.org"});
+  (void)rect;
+}
+
+TEST_F(RudmarWindow, FontBoxesBeepOnUnknownNamesAndSizes) {
+  auto window = MakeWindow();
+  QTextEdit* editor = window->RichViewEdit1();
+  QTest::keyClicks(editor, "word");
+  editor->selectAll();
+  QTextCharFormat before = editor->textCursor().charFormat();
+
+  window->cmbFont()->lineEdit()->setText("No Such Font Family");
+  QTest::keyClick(window->cmbFont()->lineEdit(), Qt::Key_Return);
+  window->cmbFontSize()->lineEdit()->setText("huge");
+  QTest::keyClick(window->cmbFontSize()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(window->BeepCount(), 2);
+  EXPECT_EQ(editor->textCursor().charFormat(), before);
+
+  window->cmbFont()->lineEdit()->setText("dejavu sans mono");
+  QTest::keyClick(window->cmbFont()->lineEdit(), Qt::Key_Return);
+  window->cmbFontSize()->lineEdit()->setText("20");
+  QTest::keyClick(window->cmbFontSize()->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(window->BeepCount(), 2);
+  QTextCharFormat after = editor->textCursor().charFormat();
+  EXPECT_EQ(after.fontFamilies().toStringList(), QStringList{"DejaVu Sans Mono"});
+  EXPECT_EQ(after.fontPointSize(), 20);
+}
+
+TEST_F(RudmarWindow, MissingDictionaryTurnsSpellingOffWithOneMessage) {
+  WindowOptions options;
+  options.dictionaries = DictionaryFolders{{dir.path()}, {dir.path()}};
+  auto window = MakeWindow(options);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{
+                             "Documentation Editor: No spelling dictionary and thesaurus for English (US) were "
+                             "found; spelling is off."});
+  QTest::keyClicks(window->RichViewEdit1(), "wrng wrds");
+  EXPECT_TRUE(Marked(window->RichViewEdit1()).isEmpty());
+  EXPECT_EQ(dialogs.log.size(), 1u);
+}
+
+TEST_F(RudmarWindow, TableActionsReshapeTheTable) {
+  auto window = MakeWindow();
+  QTextEdit* editor = window->RichViewEdit1();
+  dialogs.Text("2 x 2");
+  window->Action("actInsertTable")->trigger();
+  QTextTable* t = editor->textCursor().currentTable();
+  ASSERT_TRUE(t);
+  struct Step {
+    const char* action;
+    int rows, columns;
+  };
+  const Step steps[] = {{"actInsertRowBelow", 3, 2}, {"actInsertColRight", 3, 3}, {"actInsertRowAbove", 4, 3},
+                        {"actInsertColLeft", 4, 4},  {"actDeleteRows", 3, 4},     {"actDeleteCols", 3, 3}};
+  for (const Step& step : steps) {
+    window->Action(step.action)->trigger();
+    EXPECT_EQ(t->rows(), step.rows) << step.action;
+    EXPECT_EQ(t->columns(), step.columns) << step.action;
+  }
+  window->Action("actSelectRows")->trigger();
+  window->Action("actMergeCells")->trigger();
+  EXPECT_EQ(t->cellAt(editor->textCursor()).columnSpan(), 3);
+  window->Action("actSplitCells")->trigger();
+  EXPECT_EQ(t->cellAt(editor->textCursor()).columnSpan(), 1);
+  window->Action("actCellAlignMiddle")->trigger();
+  EXPECT_EQ(t->cellAt(editor->textCursor()).format().toTableCellFormat().verticalAlignment(),
+            QTextCharFormat::AlignMiddle);
+  window->Action("actDeleteTable")->trigger();
+  EXPECT_FALSE(editor->textCursor().currentTable());
+  dialogs.Text("0 x 9");
+  window->Action("actInsertTable")->trigger();
+  EXPECT_EQ(dialogs.log.back(), "Documentation Editor: \"0 x 9\" is no table size: give rows x columns, at most 500 x 63.");
+}
+
+TEST_F(RudmarWindow, MenusToolBarsAndLanguageButton) {
+  auto window = MakeWindow();
+  QStringList titles;
+  for (QAction* a : window->menuBar()->actions()) titles << a->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Font", "&Paragraph", "F&ormat", "&Insert", "&Table", "Help"}));
+  EXPECT_EQ(window->Action("actFont")->text(), "&Font... (Standard)");
+  EXPECT_EQ(window->Action("actFontEx")->text(), "Font... (Advanced)");
+  QStringList bars;
+  for (QToolBar* b : window->findChildren<QToolBar*>()) bars << b->windowTitle();
+  EXPECT_EQ(bars, (QStringList{"Main", "Font", "Formatting", "Table", "Cell Borders"}));
+  EXPECT_EQ(window->LanguageButton()->text(), "Language");
+  EXPECT_EQ(window->LanguageButton()->toolTip(), "English (US)");
+  Screenshot(window.get(), "new-document");
+}
+
+}  // namespace
+}  // namespace rudmar

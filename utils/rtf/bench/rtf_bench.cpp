@@ -1,0 +1,69 @@
+// Reading and writing a generated document of about 1 MB of RTF: headings,
+// formatted runs, lists, a table every few pages and links.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include "rtf_document.h"
+
+namespace {
+
+std::string GeneratedRtf() {
+  std::string body;
+  int n = 0;
+  while (body.size() < 1'000'000) {
+    ++n;
+    body += "\\pard\\sb120\\sa60{\\b\\fs28 Section " + std::to_string(n) + "}\\par\n";
+    body += "\\pard\\qj Plain text with {\\i italic}, {\\b bold} and {\\cf1 coloured} words, a caf\\'e9 and "
+            "\\u8364? sign, and a {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/" + std::to_string(n) +
+            "\"}}{\\fldrslt{\\ul link}}} in the middle of a longer sentence that fills the line.\\par\n";
+    body += "\\pard\\ls1\\ilvl0 {\\listtext \\'95\\tab}First point of the list\\par\n";
+    body += "\\pard\\ls1\\ilvl0 {\\listtext \\'95\\tab}Second point of the list\\par\n";
+    if (n % 10 == 0) {
+      for (int r = 0; r < 4; ++r)
+        body += "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw15\\cellx3000\\cellx6000\\cellx9000\n"
+                "\\pard\\intbl one\\cell\\pard\\intbl two\\cell\\pard\\intbl three\\cell\\row\n";
+    }
+  }
+  return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}"
+         "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}\\listid1}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n" +
+         body + "}";
+}
+
+void ReadRtf1MB(benchmark::State& state) {
+  std::string rtf = GeneratedRtf();
+  for (auto _ : state) {
+    QTextDocument doc;
+    std::vector<std::string> problems;
+    rtf::ReadRtf(rtf, doc, problems);
+    benchmark::DoNotOptimize(doc.characterCount());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+}
+BENCHMARK(ReadRtf1MB)->Unit(benchmark::kMillisecond);
+
+void WriteRtf1MB(benchmark::State& state) {
+  QTextDocument doc;
+  std::vector<std::string> problems;
+  rtf::ReadRtf(GeneratedRtf(), doc, problems);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = rtf::WriteRtf(doc);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(WriteRtf1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

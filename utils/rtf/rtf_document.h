@@ -1,0 +1,30 @@
+#pragma once
+// RTF documents on QTextDocument: the reader turns RTF bytes into a
+// document and lists what it could not take over; the writer turns a
+// document into RTF bytes (code page 1252, \u for the rest).
+//
+// What is carried both ways: font and colour tables; bold, italic,
+// underline, strike-out, overline, font, size, text and background
+// colours; paragraph alignment, indents, spacing, background and page
+// breaks; bulleted and numbered lists; tables with merged cells, cell
+// borders, backgrounds and vertical alignment; PNG and JPEG pictures;
+// hyperlinks. Unknown destinations are skipped.
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QTextDocument;
+
+namespace rtf {
+
+// Replaces the contents of `doc` with the RTF document `bytes`. Returns
+// false, leaving `doc` empty, when the bytes do not start an RTF document
+// ("{\rtf"); every part that could not be read is named in `problems`
+// (appended, one message each, repeated kinds only once). Never throws.
+bool ReadRtf(std::string_view bytes, QTextDocument& doc, std::vector<std::string>& problems);
+
+// The RTF bytes of `doc`. Writing what was read and reading it again gives
+// the same document; writing that again gives the same bytes.
+std::string WriteRtf(const QTextDocument& doc);
+
+}  // namespace rtf

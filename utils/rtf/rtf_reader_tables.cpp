@@ -1,0 +1,166 @@
+#include "rtf_reader_tables.h"
+
+#include <QTextTable>
+#include <algorithm>
+
+namespace rtf {
+namespace {
+
+constexpr int kMaxColumns = 63;
+constexpr double kTwipsPerPixel = 15;
+
+QColor ColorAt(const std::vector<QColor>& colors, int index) {
+  return index > 0 && index < static_cast<int>(colors.size()) ? colors[index] : QColor();
+}
+
+// A border brush only where the document names a colour.
+QBrush BorderBrush(const Border& b, const std::vector<QColor>& colors) {
+  QColor c = ColorAt(colors, b.color);
+  return c.isValid() ? QBrush(c) : QBrush();
+}
+
+}  // namespace
+
+void TableBuilder::EnterCell(QTextCursor& cursor, bool& needBlock) {
+  if (!table_) {
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    table_ = cursor.insertTable(1, 1, format);
+    row_ = column_ = 0;
+    inCell_ = false;
+    rows_.clear();
+  }
+  if (inCell_) return;
+  if (row_ >= table_->rows()) table_->appendRows(row_ + 1 - table_->rows());
+  if (column_ >= kMaxColumns) {
+    columnsCut_ = true;
+    column_ = kMaxColumns - 1;
+  }
+  if (column_ >= table_->columns()) table_->appendColumns(column_ + 1 - table_->columns());
+  cursor = table_->cellAt(row_, column_).lastCursorPosition();
+  needBlock = false;
+  inCell_ = true;
+}
+
+void TableBuilder::EndCell() {
+  inCell_ = false;
+  ++column_;
+}
+
+void TableBuilder::EndRow(const RowDef& def) {
+  if (!table_) return;
+  rows_.resize(row_ + 1);
+  rows_[row_] = def;
+  inCell_ = false;
+  column_ = 0;
+  ++row_;
+}
+
+void TableBuilder::Close(QTextCursor& cursor, const std::vector<QColor>& colors) {
+  if (!table_) return;
+  QTextTableFormat format = table_->format();
+  const RowDef* widest = nullptr;
+  for (const RowDef& r : rows_) {
+    if (!widest || r.cells.size() > widest->cells.size()) widest = &r;
+  }
+  if (widest && !widest->cells.empty()) {
+    QList<QTextLength> widths;
+    int left = 0;
+    for (const CellDef& c : widest->cells) {
+      widths.append(QTextLength(QTextLength::FixedLength, std::max(1, c.right - left) / kTwipsPerPixel));
+      left = std::max(left, c.right);
+    }
+    while (widths.size() < table_->columns()) widths.append(QTextLength());
+    widths.resize(table_->columns());
+    format.setColumnWidthConstraints(widths);
+  }
+  if (!rows_.empty()) {
+    const RowDef& first = rows_.front();
+    format.setCellPadding(first.gap / kTwipsPerPixel);
+    const Border& top = first.table[Top];
+    if (top.set && top.style != QTextFrameFormat::BorderStyle_None) {
+      format.setBorder(top.width);
+      format.setBorderStyle(top.style);
+      QBrush brush = BorderBrush(top, colors);
+      if (brush.style() != Qt::NoBrush) format.setBorderBrush(brush);
+    }
+  }
+  table_->setFormat(format);
+  FormatCells(colors);
+  MergeCells();
+  cursor = table_->lastCursorPosition();
+  cursor.movePosition(QTextCursor::NextBlock);
+  table_ = nullptr;
+  rows_.clear();
+}
+
+void TableBuilder::FormatCells(const std::vector<QColor>& colors) {
+  int rows = std::min<int>(table_->rows(), rows_.size());
+  for (int r = 0; r < rows; ++r) {
+    const std::vector<CellDef>& defs = rows_[r].cells;
+    int columns = std::min<int>(table_->columns(), defs.size());
+    for (int c = 0; c < columns; ++c) {
+      const CellDef& d = defs[c];
+      QTextTableCell cell = table_->cellAt(r, c);
+      QTextTableCellFormat f = cell.format().toTableCellFormat();
+      for (int side = Left; side <= Bottom; ++side) {
+        const Border& b = d.sides[side];
+        if (!b.set) continue;
+        double width = b.style == QTextFrameFormat::BorderStyle_None ? 0 : b.width;
+        QTextFrameFormat::BorderStyle style = b.style;
+        QBrush brush = BorderBrush(b, colors);
+        bool colored = brush.style() != Qt::NoBrush;
+        switch (side) {
+          case Left:
+            f.setLeftBorder(width), f.setLeftBorderStyle(style);
+            if (colored) f.setLeftBorderBrush(brush);
+            break;
+          case Top:
+            f.setTopBorder(width), f.setTopBorderStyle(style);
+            if (colored) f.setTopBorderBrush(brush);
+            break;
+          case Right:
+            f.setRightBorder(width), f.setRightBorderStyle(style);
+            if (colored) f.setRightBorderBrush(brush);
+            break;
+          default:
+            f.setBottomBorder(width), f.setBottomBorderStyle(style);
+            if (colored) f.setBottomBorderBrush(brush);
+            break;
+        }
+      }
+      QColor background = ColorAt(colors, d.background);
+      if (background.isValid()) f.setBackground(background);
+      if (d.valign == 1) f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+      if (d.valign == 2) f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+      cell.setFormat(f);
+    }
+  }
+}
+
+void TableBuilder::MergeCells() {
+  int rows = std::min<int>(table_->rows(), rows_.size());
+  for (int r = 0; r < rows; ++r) {
+    const std::vector<CellDef>& defs = rows_[r].cells;
+    int columns = std::min<int>(table_->columns(), defs.size());
+    for (int c = 0; c < columns; ++c) {
+      if (defs[c].mergeNext || defs[c].vmergeNext) continue;
+      int columnSpan = 1;
+      if (defs[c].mergeFirst) {
+        while (c + columnSpan < columns && defs[c + columnSpan].mergeNext) ++columnSpan;
+      }
+      int rowSpan = 1;
+      if (defs[c].vmergeFirst) {
+        while (r + rowSpan < rows && c < static_cast<int>(rows_[r + rowSpan].cells.size()) &&
+               rows_[r + rowSpan].cells[c].vmergeNext)
+          ++rowSpan;
+      }
+      if (rowSpan > 1 || columnSpan > 1) table_->mergeCells(r, c, rowSpan, columnSpan);
+    }
+  }
+}
+
+}  // namespace rtf
