@@ -237,7 +237,7 @@ int FIELD_POSITION(const OPERAND_RECORD& o) { return o.bit == MARK_BIT_ADDRESS ?
 OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand, uint32_t scr) {
   CG().sourceReference = scr;
   OPERAND_RECORD r = operand;
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   switch (operand.kind) {
     case OK_VAR: {
       const SYMBOL_PLACE place = t.symbolPlace(operand.value);

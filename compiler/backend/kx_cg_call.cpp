@@ -88,7 +88,7 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
 // The k-th argument into the k-th parameter of the receiver: a signed
 // value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
 void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   OPERAND_RECORD source = argument.operand1;
   if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
   OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
@@ -114,11 +114,11 @@ void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receive
 // parameters replaced, then generated in place.
 void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
   PR_TYPE body;
-  if (!CgTarget().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  if (!CodegenHooks().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   if (body.back().op_code == OP_END_FUNC) {
     body.back().op_code = OP_NOP;
     // In debugger mode the expansion ends with a NOP to stop on.
-    if (CgTarget().debuggerMode) {
+    if (CodegenHooks().debuggerMode) {
       OP_RECORD nop;
       nop.op_code = OP_MACH_CODE;
       nop.operand2 = CONST_OPERAND(IC_NOP);
@@ -168,9 +168,9 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  CgTarget().setEntryLabel(callee, start);
-  const uint16_t callerSymbol = static_cast<uint16_t>(CgTarget().functionFacts(caller).symbol & 0x7FFF);
-  CgTarget().addCodeBlock(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
+  CodegenHooks().setEntryLabel(callee, start);
+  const uint16_t callerSymbol = static_cast<uint16_t>(CodegenHooks().functionFacts(caller).symbol & 0x7FFF);
+  CodegenHooks().addCodeBlock(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
 void GEN_CALL(uint16_t function, int32_t& index) {
   PR_TYPE& ops = *CG().ops;
   const OP_RECORD call = ops[index];  // its label is placed by the driver
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   // A call through a pointer goes to the dispatch routine named in the
   // offset field; its arguments go to the parameters of every function
   // the pointer may reach.
@@ -248,7 +248,7 @@ void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int
     const int size = OPERAND_SIZE(value);
     if (size > 4) {
       // A larger value returns its address.
-      const int pointerSize = CgTarget().pointerBits > 8 ? 2 : 1;
+      const int pointerSize = CodegenHooks().pointerBits > 8 ? 2 : 1;
       const TYPE_CODE pointerType = pointerSize == 2 ? TC_WORD : TC_BYTE;
       OPERAND_RECORD address = CONST_OPERAND(value.value, pointerType);
       if (!IS_ADDR(value)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
@@ -292,7 +292,7 @@ void GEN_GOTO(const OPERAND_RECORD& target) {
     EMIT_GOTO_LABEL(static_cast<uint16_t>(target.value));
     return;
   }
-  const int pages = CgTarget().pageCount;
+  const int pages = CodegenHooks().pageCount;
   const int n = pages <= 2 ? 1 : pages <= 4 ? 2 : 3;
   WALK_STATE walk;
   EMIT_LITERAL(IC_MOVLW, ~((1 << (5 + n)) - 1) & 0xFF);
@@ -398,7 +398,7 @@ void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, in
 }
 
 void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   int s = start.value, e = end.value;
   if (s == SCRATCH(0)) ++s;
   if (s < t.scratchStart && e >= t.scratchStart) e = t.scratchStart - 1;
@@ -433,7 +433,7 @@ void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
 }
 
 void GEN_CINIT(const OPERAND_RECORD& which) {
-  const uint16_t id = CgTarget().deviceId;
+  const uint16_t id = CodegenHooks().deviceId;
   if (which.value == 1 && id >= 200 && id <= 206) {
     EMIT_LITERAL(IC_MOVLW, 0xDF);
     EMIT_CODE(IC_OPTION, 0);
@@ -445,12 +445,12 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
   uint32_t scr = at >= 0 && at < static_cast<int32_t>(ops.size()) ? ops[at].source_reference : 0;
   if (scr == 0x0FFFFFFF) scr = 0;
   SET_EMIT_SOURCE_LINE(scr);
-  const CG_FUNCTION_FACTS facts = CgTarget().functionFacts(function);
+  const CG_FUNCTION_FACTS facts = CodegenHooks().functionFacts(function);
   if (facts.interruptFlagBit >= 0) return;  // an interrupt handler has its own end
   if (facts.calledByJump) {
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();
-    CgTarget().setReturnLabel(function, returnLabel);
+    CodegenHooks().setReturnLabel(function, returnLabel);
     // Bank 0 before the label: the caller finds the jump right behind it.
     EMIT_CONTROL(function, 1, 0);
     PLACE_LABEL(returnLabel);
@@ -464,11 +464,11 @@ void GENERATE_MAIN_END(uint16_t function, const PR_TYPE& ops, int32_t last) {
   (void)function;
   const uint32_t scr = last >= 0 && last < static_cast<int32_t>(ops.size()) ? ops[last].source_reference + 1 : 0;
   SET_EMIT_SOURCE_LINE(scr);
-  if (CgTarget().debuggerMode) {
+  if (CodegenHooks().debuggerMode) {
     const uint16_t self = NEW_LABEL();
     PLACE_LABEL(self);
     EMIT_GOTO_LABEL(self);
-  } else if (!CgTarget().noSleep) {
+  } else if (!CodegenHooks().noSleep) {
     EMIT_CODE(IC_SLEEP, 0);
   }
 }

@@ -39,7 +39,7 @@ struct CG_FUNCTION_FACTS {
   int32_t interruptFlagBit = -1;
 };
 
-struct CodegenTarget {
+struct CodegenLinks {
   // Device facts.
   int bankCount = 1;                 // RAM banks selected through FSR bits 5..7
   int pageCount = 1;                 // program pages of 512 words
@@ -119,7 +119,8 @@ struct CodegenTarget {
 };
 
 // The target in use; tests and the device model fill it.
-CodegenTarget& CgTarget();
+CodegenLinks& CodegenHooks();
+void ResetCodegenLinks();
 
 // Bytes of a value of the type: bit fields and bytes 1, words 2, longs
 // and floats 4; pointers by the pointer size.

@@ -128,7 +128,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   p.stubRequests.clear();
   p.blocks.clear();
   RESET_EMISSION();
-  CgTarget().currentPage = Image(p.currentImage).page;
+  CodegenHooks().currentPage = Image(p.currentImage).page;
   const PR_TYPE ops = OpsOf(f);
   const int32_t last = std::max<int32_t>(int32_t(ops.size()) - 2, 1);
   const uint32_t first_line = ops.size() > 2 ? ops[1].source_reference : 0;
@@ -451,7 +451,7 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
   facts.entryLabel = r.entry_label;
   facts.page = r.placed && r.page_image != kNotPlacedImage ? Image(r.page_image).page : -1;
   // A private table will share the page of its owner being generated.
-  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CgTarget().currentPage;
+  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CodegenHooks().currentPage;
   facts.isMain = r.kind == FK_MAIN;
   facts.calledByJump = CalledByJump(r);
   facts.rtosTask = r.rtos_task != 0;
@@ -485,7 +485,7 @@ void ALLOCATE_ROM() {
   const uint16_t scratch = SCRATCH_START();
   const int scratch_size = SCRATCH_SIZE();
   SET_SCRATCH_ADDRESSES(scratch, scratch_size <= 3 ? 2 : 4);
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   const uint16_t last = uint16_t(scratch + scratch_size - 1);
   // Two save bytes (FSR's stand-in and W's keeper) where pointers are 8
   // bits or the part has port E; the area has room for both there. Else
@@ -546,13 +546,13 @@ std::string ROM_ALLOCATION_TEXT(bool long_format) {
 void WRITE_ROM_ALLOCATION(std::ostream& out, bool long_format) { out << ROM_ALLOCATION_TEXT(long_format); }
 
 void InstallFunctionTargets() {
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   t.functionOfSymbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
   t.functionFacts = FactsOf;
   t.pointerTargets = [](int32_t signature) {
     std::vector<uint16_t> targets;
     const uint16_t s = uint16_t(signature);
-    for (uint16_t f = PrcLinks().next_pointer_target(s, 0); f != 0; f = PrcLinks().next_pointer_target(s, f))
+    for (uint16_t f = FunctionTableHooks().next_pointer_target(s, 0); f != 0; f = FunctionTableHooks().next_pointer_target(s, f))
       if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
     return targets;
   };
@@ -581,11 +581,11 @@ void InstallFunctionTargets() {
     return false;
   };
   // Placement results for the function table and the program image.
-  PrcLinks().function_entry_address = [](uint16_t f) {
+  FunctionTableHooks().function_entry_address = [](uint16_t f) {
     const uint16_t a = FUNCTION_ENTRY_ADDRESS(FUNCTION(f).entry_label);
     return a == 0xFFFF ? int32_t(-1) : int32_t(a);
   };
-  PrcLinks().label_address = [](uint16_t label) {
+  FunctionTableHooks().label_address = [](uint16_t label) {
     int image = 0;
     uint16_t offset = 0;
     uint8_t status = 186;
@@ -602,7 +602,7 @@ void InstallFunctionTargets() {
     FUNCTION(f).org_default = org_default;
     FUNCTION(f).org_auto = org_auto;
   };
-  PrcLinks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
+  FunctionTableHooks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
   PlaceHooks().read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
     INSTRUCTION_RECORD r;
     READ_ROM_WORD(r, address);

@@ -109,7 +109,7 @@ void SelectBank(uint8_t b) {
     const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);
     EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
   }
-  if (differ != 0 && CgTarget().fsrMirrored) e.fsrMoved = true;
+  if (differ != 0 && CodegenHooks().fsrMirrored) e.fsrMoved = true;
   e.bank = b;
 }
 
@@ -176,7 +176,7 @@ uint16_t LabelBehindBankSelects(uint16_t label, uint8_t labelBank) {
 
 void ReloadFsrForIndirect() {
   EMISSION_STATE& e = EMISSION();
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   const INSTRUCTION_RECORD& last = e.buffer[e.count];
   // The pointer just stored (MOVWF FSR kept in the save byte) is still in
   // W, unless a label lies between.
@@ -214,7 +214,7 @@ void ReloadFsrForIndirect() {
 // where the program wants it, a step keeps what the flag said.
 void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r) {
   EMISSION_STATE& e = EMISSION();
-  const uint16_t save = CgTarget().saveByte1;
+  const uint16_t save = CodegenHooks().saveByte1;
   const uint16_t end = e.afterSkip ? SkipFixUp() : 0;
   EmitRaw(c, o, s, g, r, REG_FSR);
   EmitRaw(c, IS_BIT_INSTRUCTION(c) ? uint16_t(save * 8 + (o & 7)) : save, s, g & IF_FSR_STEP_BACK, 0, save);
@@ -273,7 +273,7 @@ void RESET_EMISSION() {
 
 void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r, uint16_t a) {
   EMISSION_STATE& e = EMISSION();
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   if (c == IC_GOTO_LABEL_FAR) {
     // Bank 0 first: the page-select words stay right in front of the jump,
     // where label resolution and the caller's return wiring look for them.
@@ -424,7 +424,7 @@ void PLACE_LABEL(uint16_t label) {
       RecordLabelBank(label, uint8_t(labelBank));
     }
   }
-  if ((labelBank != e.bank || e.bankUnknown) && CgTarget().bankCount > 1) {
+  if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bankCount > 1) {
     uint16_t position = 0;
     for (const auto& entry : e.bankEntries) {
       if (entry.first == labelBank) position = entry.second;
@@ -488,7 +488,7 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
       }
       break;
     case 2:
-      e.shiftCounter = CgTarget().tempAddress(function, value);
+      e.shiftCounter = CodegenHooks().tempAddress(function, value);
       break;
     case 3:
       if (value == 1) {

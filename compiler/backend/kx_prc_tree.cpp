@@ -59,7 +59,7 @@ void VisitPointerTargets(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t 
   bool any = false;
   // A bound on the targets keeps a hook that never ends from hanging the link.
   for (uint32_t guard = 0; guard <= SYMBOL_COUNT(); ++guard) {
-    target = PrcLinks().next_pointer_target(uint16_t(op.operand3.value), target);
+    target = FunctionTableHooks().next_pointer_target(uint16_t(op.operand3.value), target);
     if (target == 0) break;
     any = true;
     const uint16_t callee = FIND_FUNCTION_RECORD(target);
@@ -220,8 +220,8 @@ void InlineRemaining(bool interrupt_only) {
 void AssignFunctionLocals(uint16_t index) {
   FUNCTION_RECORD& f = FUNCTION(index);
   LOCALS_REQUEST request{index, f.mem_at, f.params, f.auto_ram, f.dyn, f.local, &f.dyn_address};
-  const uint16_t shift = f.reentrant ? PrcLinks().allocate_frame_locals(request)
-                                     : PrcLinks().allocate_function_locals(request);
+  const uint16_t shift = f.reentrant ? FunctionTableHooks().allocate_frame_locals(request)
+                                     : FunctionTableHooks().allocate_function_locals(request);
   if (shift == 0) return;
   if (f.reentrant) {
     f.mem_at = shift;
@@ -391,7 +391,7 @@ void ASSIGN_LOCAL_RAM() {
         std::swap(FUNCTION(uint16_t(c)).order, FUNCTION(uint16_t(c + gap)).order);
     }
   }
-  PrcLinks().allocate_global_variables();
+  FunctionTableHooks().allocate_global_variables();
   for (uint16_t position = 1; position <= count; ++position) {
     const uint16_t index = FUNCTION(position).order;
     Tree().current_locals = index;

@@ -91,7 +91,7 @@ void RunLinkStep(char letter, uint8_t&) {
 }
 
 void WireAllocation() {
-  FunctionTableLinks& p = PrcLinks();
+  FunctionTableLinks& p = FunctionTableHooks();
   p.allocate_global_variables = [] { ALLOCATE_GLOBAL_VARIABLES(0, 0); };
   p.allocate_function_locals = [](const LOCALS_REQUEST& r) {
     uint16_t shift = 0;
@@ -108,7 +108,7 @@ void WireAllocation() {
     READ_ROM_WORD(record, word);
     return char(record.code);
   };
-  RamHooks().space_ranges = RangesOfSpace;
+  RamAllocationHooks().space_ranges = RangesOfSpace;
 }
 
 void WireStartupRecord() {

@@ -51,7 +51,7 @@ TYPE_CODE ParameterTypeOf(uint16_t parameter) {
 }  // namespace
 
 void FillCodegenDevice() {
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   const DeviceSettings& settings = DEVICE_SETTINGS();
   t.bankCount = DEVICE_RAM_BANKS();
   t.pageCount = std::max<int>(1, int((ROM_SIZE() + 511) / 512));
@@ -71,7 +71,7 @@ void FillCodegenDevice() {
 }
 
 void WireCodegenSymbols() {
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   t.symbolPlace = [](int32_t symbol) { return PlaceOf(uint32_t(symbol)); };
   t.isVolatile = [](int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); };
   t.pinExists = [](uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); };

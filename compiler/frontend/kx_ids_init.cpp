@@ -129,6 +129,8 @@ StartupLinks& StartupHooks() {
   return links;
 }
 
+void ResetStartupLinks() { StartupHooks() = StartupLinks(); }
+
 EXPR_RECORD& GLOBAL_INIT_CODE() { return S().global_init; }
 EXPR_RECORD& CINIT_RECORD() { return S().cinit; }
 EXPR_RECORD& PENDING_LOCAL_INITS() { return S().pending; }

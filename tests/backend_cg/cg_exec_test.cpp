@@ -523,7 +523,7 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
         if (calleePage >= pages) continue;
         const Layout l = w.layout;
         UseTarget(*w.part);
-        CodegenTarget& t = CgTarget();
+        CodegenLinks& t = CodegenHooks();
         const uint16_t param = l.b + 2;
         t.functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
         t.parameterPlace = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
@@ -666,7 +666,7 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
     for (const uint8_t probe : {0u, 1u, 0x24u}) {
       const pic12::Part& part = *pic12::FindPart(name);
       UseTarget(part, n++ % 2 ? 9 : 5);
-      CgTarget().symbolPlace = [](int32_t symbol) {
+      CodegenHooks().symbolPlace = [](int32_t symbol) {
         if (symbol == 101) return SYMBOL_PLACE{0x1B * 8 + 4, true};
         return SYMBOL_PLACE{0x10, false};
       };
@@ -735,7 +735,7 @@ TEST(CodegenExec, InlineExpansion) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
     const Layout l = Bank0();
-    CodegenTarget& t = CgTarget();
+    CodegenLinks& t = CodegenHooks();
     const uint16_t param = 0x1B;
     t.functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
     t.functionFacts = [](uint16_t) {

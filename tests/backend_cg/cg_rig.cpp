@@ -21,8 +21,8 @@ Layout OtherBanks(const pic12::Part& part) {
 }
 
 void UseTarget(const pic12::Part& part, uint16_t optLevel) {
-  CodegenTarget& t = CgTarget();
-  t = CodegenTarget{};
+  CodegenLinks& t = CodegenHooks();
+  t = CodegenLinks{};
   t.bankCount = part.bankCount;
   t.pageCount = part.Pages();
   t.scratchStart = 0x0A;
@@ -43,7 +43,7 @@ Built Build(const PR_TYPE& ops, int page) {
 }
 
 Built BuildProgram(std::vector<FunctionSpec>& functions) {
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   const int pages = t.pageCount;
   INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
   for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
@@ -175,7 +175,7 @@ void EmitConditionFlag(EXPR_RECORD& r, uint16_t flag) {
 namespace cgtest {
 
 Built PlaceEmission() {
-  const int pages = CgTarget().pageCount;
+  const int pages = CodegenHooks().pageCount;
   INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
   for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
   const EMISSION_STATE& e = EMISSION();

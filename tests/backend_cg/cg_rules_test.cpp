@@ -187,7 +187,7 @@ void EmitCall(EXPR_RECORD& r, OPERAND_RECORD callee, const std::vector<OPERAND_R
 }
 
 void FunctionsBySymbol() {
-  CgTarget().functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+  CodegenHooks().functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
 }
 
 }  // namespace
@@ -286,7 +286,7 @@ TEST(CallRules, PointerCallsAndInterruptHandlers) {
   for (const char* name : {"16F57", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CodegenTarget& t = CgTarget();
+    CodegenLinks& t = CodegenHooks();
     FunctionsBySymbol();
     // Functions 3 and 4 take a byte and a word; function 9 handles an
     // interrupt whose flag is bit 3 of 0x12.
@@ -394,7 +394,7 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
   for (const bool debugger : {false, true}) {
     const pic12::Part& part = *pic12::FindPart("16C54");
     UseTarget(part);
-    CodegenTarget& t = CgTarget();
+    CodegenLinks& t = CodegenHooks();
     t.debuggerMode = debugger;
     FunctionsBySymbol();
     t.functionFacts = [](uint16_t f) {
@@ -498,7 +498,7 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
   for (const char* name : {"16F57", "16F505", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CgTarget().compositeSize = [](TYPE_CODE) { return uint16_t(8); };
+    CodegenHooks().compositeSize = [](TYPE_CODE) { return uint16_t(8); };
     const uint16_t low = part.bankCount > 1 ? 0x30 : 0x10;
     EXPR_RECORD r;
     EXPR_INIT(r);

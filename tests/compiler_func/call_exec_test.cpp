@@ -110,7 +110,7 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     for (const auto& [variable, address] : layout.variables) place_of[LOOKUP_SYMBOL(FIND_ID(true, variable))] = address;
 
     UseTarget(part);
-    CodegenTarget& t = CgTarget();
+    CodegenLinks& t = CodegenHooks();
     t.symbolPlace = [place_of](int32_t symbol) {
       auto it = place_of.find(symbol);
       return SYMBOL_PLACE{it == place_of.end() ? uint16_t(0) : it->second, false};
@@ -284,7 +284,7 @@ void ReadArgumentOrCall(EXPR_RECORD& record, uint16_t, uint8_t& status) {
 // passed on as an argument of another call.
 TEST_F(CallRuns, ArgumentsAndResultsOfEachWidth) {
   struct HooksBack {
-    ~HooksBack() { CallHooks() = CallLinks(); }
+    ~HooksBack() { ResetCallLinks(); }
   } hooks_back;
   CallHooks().parse_argument = ReadArgumentOrCall;
   const uint8_t a8 = 0xC3;
