@@ -88,7 +88,7 @@ bool ZStillTested(int i, int last) {
 bool IsPointerLoad(int k) {
   const INSTRUCTION_RECORD& r = At(k);
   if (r.code != IC_MOVWF || r.reg != REG_FSR) return false;
-  return !(CodegenHooks().pointerBits == 8 && r.operand == REG_FSR);
+  return !(CodegenHooks().pointer_bits == 8 && r.operand == REG_FSR);
 }
 
 void FsrSteps(int first, int& last) {

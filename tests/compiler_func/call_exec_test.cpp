@@ -111,18 +111,18 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
 
     UseTarget(part);
     CodegenLinks& t = CodegenHooks();
-    t.symbolPlace = [place_of](int32_t symbol) {
+    t.symbol_place = [place_of](int32_t symbol) {
       auto it = place_of.find(symbol);
       return SYMBOL_PLACE{it == place_of.end() ? uint16_t(0) : it->second, false};
     };
-    t.functionOfSymbol = [function_of](int32_t symbol) {
+    t.function_of_symbol = [function_of](int32_t symbol) {
       auto it = function_of.find(symbol);
       return it == function_of.end() ? uint16_t(0) : it->second;
     };
-    t.parameterPlace = [symbol_of](uint16_t f, int k) {
+    t.parameter_place = [symbol_of](uint16_t f, int k) {
       return SYMBOL_PLACE{f < symbol_of.size() ? ParameterAddress(symbol_of[f], k) : uint16_t(0), false};
     };
-    t.parameterType = [symbol_of](uint16_t f, int k) {
+    t.parameter_type = [symbol_of](uint16_t f, int k) {
       return f < symbol_of.size() && symbol_of[f] ? ParameterType(symbol_of[f], k) : TYPE_CODE(TC_BYTE);
     };
     try {

@@ -60,12 +60,12 @@ class Alloc : public ::testing::Test {
     ResetFunctionTableLinks();
     InstallFunctionTargets();
     CodegenLinks& t = CodegenHooks();
-    t.bankCount = part->bankCount;
-    t.pageCount = part->Pages();
-    t.pointerBits = part->bankCount > 1 ? 8 : 5;
-    t.scratchStart = SCRATCH_START();
-    t.scratchSize = SCRATCH_SIZE();
-    t.debuggerMode = true;  // main() ends in a jump to itself: the stop address
+    t.bank_count = part->bankCount;
+    t.page_count = part->Pages();
+    t.pointer_bits = part->bankCount > 1 ? 8 : 5;
+    t.scratch_start = SCRATCH_START();
+    t.scratch_size = SCRATCH_SIZE();
+    t.debugger_mode = true;  // main() ends in a jump to itself: the stop address
     INIT_ROM_SEGMENTS();
     DeclarationHooks().new_label = NEW_LABEL;  // entry labels of internal functions
     INIT_SYMBOL_TABLE();
