@@ -426,7 +426,7 @@ uint16_t FIND_FUNCTION_BY_NAME_ID(uint16_t name_id) {
 
 uint16_t CONST_TABLE_FUNCTION(uint32_t table) {
   if (table <= UINT16_MAX && IS_FUNCTION_SYMBOL(table)) return FIND_FUNCTION_RECORD(uint16_t(table));
-  const uint16_t id = FIND_ID(false, "@const" + std::to_string(table));
+  const uint16_t id = FIND_ID(false, ConstTableName(table));
   return id ? FIND_FUNCTION_BY_NAME_ID(id) : 0;
 }
 

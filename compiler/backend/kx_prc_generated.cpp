@@ -79,7 +79,7 @@ uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suff
 }
 
 uint16_t CONST_TABLE_DATA_ADDRESS(uint16_t entry) {
-  const uint16_t id = FIND_ID(false, "@const" + std::to_string(entry));
+  const uint16_t id = FIND_ID(false, ConstTableName(entry));
   if (id == 0) return 0xFFFF;
   uint16_t size = 0;
   const int32_t address = FUNCTION_ADDRESS_BY_IDENT(id, size);

@@ -115,7 +115,7 @@ void Visit(uint16_t symbol, uint16_t level, uint8_t context, const OP_RECORD* ca
   const uint16_t index = FIND_FUNCTION_RECORD(symbol);
   if (index == 0) {
     const std::string name = SYMBOL_NAME_TEXT(symbol);
-    if (name == "@cinit") return;
+    if (name == kStartupRoutineName) return;
     throw Ecerror(98, "... " + name + " " + " SCR=" + std::to_string(call ? call->source_reference : 0) + " ");
   }
   FUNCTION_RECORD& f = FUNCTION(index);
@@ -289,7 +289,7 @@ void CLASSIFY_CONST_TABLES() {
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {
     FUNCTION_RECORD& f = FUNCTION(i);
     const std::string name = SYMBOL_NAME_TEXT(f.symbol);
-    if (f.kind != FK_CONST || name.rfind("@const", 0) != 0) continue;
+    if (f.kind != FK_CONST || !IsConstTableName(name)) continue;
     const std::string digits = name.substr(6, 9);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     const uint32_t entry = uint32_t(std::stoul(digits));
@@ -312,16 +312,16 @@ void WALK_CALL_TREE() {
   CallTree& t = Tree();
   t.edge_count = 0;
   t.highest_level = 0;
-  Driver().link_phase = '1';
+  Driver().link_phase = kCallTreeFromMain;
   if (MAIN_FUNCTION() == 0) throw Ecerror(59, "");
   Visit(FUNCTION(MAIN_FUNCTION()).symbol, 0, 1, nullptr, 0);
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
     if (Builtins().RTOS_TASK_INDEX(FUNCTION(i).symbol) != 0) FUNCTION(i).kind = FUNCTION(i).created_kind = FK_ROOT;
-  Driver().link_phase = '2';
+  Driver().link_phase = kCallTreeFromRoots;
   VisitRoots();
-  Driver().link_phase = '3';
+  Driver().link_phase = kCallTreeFromOrgRoots;
   VisitOrgRoots();
-  Driver().link_phase = '4';
+  Driver().link_phase = kCallTreeClassify;
   CLASSIFY_FUNCTIONS();
 }
 

@@ -207,7 +207,7 @@ void HandBackResults(const CompileArguments& a) {
 void ReportInternalError(const std::string& message) {
   SET_ERROR_DETAIL("* " + message);
   REPORT_DIAGNOSTIC(kMoreInfo, kPosToken);
-  SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + (Driver().link_phase ? Driver().link_phase : ' '));
+  SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + (Driver().link_phase ? char(Driver().link_phase) : ' '));
   REPORT_DIAGNOSTIC(kInternalError, kPosToken);
 }
 

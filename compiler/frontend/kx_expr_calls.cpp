@@ -219,7 +219,7 @@ StringBufferUse& BufferUse() {
 // not grown since the last use holds a new statement.
 uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t& at) {
   StringBufferUse& use = BufferUse();
-  const uint16_t id = FIND_ID(false, "@STRPARAM");
+  const uint16_t id = FIND_ID(false, kStringParameterName);
   if (id == 0 || LOOKUP_SYMBOL(id) == 0) use = StringBufferUse{};  // a new compilation
   if (use.function != CURRENT_FUNCTION()) {
     use.function = CURRENT_FUNCTION();
@@ -395,7 +395,7 @@ void ParseLabelArgument(Call& call, uint8_t& status) {
   const uint16_t e = LOOKUP_SYMBOL(name);
   uint16_t label = 0;
   if (e != 0 && (ENTRY(e).attributes & Attr(kAttrConst)) && ENTRY(e).kind != kKindLabe) {
-    const uint16_t table = FIND_ID(false, "@const" + std::to_string(e));
+    const uint16_t table = FIND_ID(false, ConstTableName(e));
     label = table ? CONST_TABLE_LABEL(table) : 0;
     ENTRY(e).attributes |= Attr(kAttrVol);
   } else {

@@ -581,6 +581,12 @@ bool FIND_UNDEFINED_LABELS() {
 uint16_t SYMBOL_COUNT() { return T().count; }
 uint16_t SYMBOL_NAME_ID(uint16_t e) { return ENTRY(e).name; }
 
+std::string ConstTableName(uint32_t number) { return kConstTablePrefix + std::to_string(number); }
+
+bool IsConstTableName(const std::string& name) { return name.rfind(kConstTablePrefix, 0) == 0; }
+
+std::string StringArrayName(uint32_t number) { return "@STRING" + std::to_string(number); }
+
 std::string SYMBOL_NAME_TEXT(uint16_t e) {
   const uint16_t name = ENTRY(e).name;
   return name == kNoName ? std::string() : IdName(name & 0x7FFF);

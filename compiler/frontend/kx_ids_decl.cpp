@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_read_macros.h"
@@ -370,7 +371,7 @@ uint16_t DECLARE_GLOBAL_BYTE_ARRAY(const std::string& name, uint32_t count) {
 }
 
 uint16_t STRING_PARAMETER_BUFFER(uint32_t count) {
-  const uint16_t id = ADD_ID("@STRPARAM");
+  const uint16_t id = ADD_ID(kStringParameterName);
   const uint16_t e = FIND_SYMBOL(id, true, 0, false);
   if (e != 0) {
     if (SYMBOL_BYTES(e) < count) SET_SYMBOL_BITS(e, count * 8);

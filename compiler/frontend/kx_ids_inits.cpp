@@ -5,6 +5,7 @@
 
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_ids_space.h"
@@ -229,7 +230,7 @@ void StringPointerInit(uint16_t pointer, uint16_t array_scope) {
   const uint16_t scope = CURRENT_SCOPE();
   SET_CURRENT_SCOPE(array_scope);
   const uint16_t n = uint16_t(SYMBOL_COUNT() + 1);
-  ADD_SYMBOL(ADD_ID("@STRING" + std::to_string(n)), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR,
+  ADD_SYMBOL(ADD_ID(StringArrayName(n)), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR,
              8 * uint32_t(text.size() + 1), Attr(kAttrChar));
   const uint16_t array = SYMBOL_COUNT();
   ENTRY(array).entries = uint16_t(text.size() + 1);
@@ -294,7 +295,7 @@ std::string Hex6(uint32_t value) {
 }
 
 uint16_t TableFunction(uint16_t entry) {
-  const uint16_t id = FIND_ID(false, "@const" + std::to_string(entry));
+  const uint16_t id = FIND_ID(false, ConstTableName(entry));
   if (id == 0) return 0;
   uint8_t status = STATUS_NO_ERROR;
   const uint16_t f = FIND_FUNCTION_SYMBOL(id, status);
@@ -441,7 +442,7 @@ void BUILD_CONST_TABLE(uint16_t entry, uint8_t& status) {
     }
   }
   if (!InitializerHooks().define_generated_function) return NotAvailable(status, "constant tables");
-  const uint16_t table = InitializerHooks().define_generated_function("@const" + std::to_string(entry), record);
+  const uint16_t table = InitializerHooks().define_generated_function(ConstTableName(entry), record);
   if (CURRENT_SCOPE() == 0) InitializerHooks().attach_to_open_segment(table);
 }
 
@@ -592,7 +593,7 @@ void PARSE_INITIALIZER(uint16_t entry, uint8_t& status) {
 
 uint32_t CONST_TABLE_ADDRESS(uint16_t entry) {
   const std::string name = SYMBOL_NAME_TEXT(entry);
-  if (name.rfind("@const", 0) != 0) {
+  if (!IsConstTableName(name)) {
     const uint16_t table = TableFunction(entry);
     if (table == 0) return 0;
     ENTRY(table).attributes |= Attr(kAttrVol);

@@ -68,7 +68,7 @@ TEST_F(CallTree, FixtureProgramLevelsCountsAndKinds) {
   STACK_DEPTH(main_depth, interrupt_depth);
   EXPECT_EQ(main_depth, 1);
   EXPECT_EQ(interrupt_depth, 0);
-  EXPECT_EQ(Driver().link_phase, '4');
+  EXPECT_EQ(Driver().link_phase, kCallTreeClassify);
 }
 
 TEST_F(CallTree, LocalRamInAscendingLevelsWithShifts) {
