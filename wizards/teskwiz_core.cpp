@@ -8,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "teskwiz_pages.h"
 #include "twiz_adc.h"
 #include "utility.h"
 
@@ -52,9 +53,12 @@ void Teskwizard::FormCreate() {
   const auto& parts = state_.general.partList;
   state_.general.np_device = std::find(parts.begin(), parts.end(), "PIC16F877A") != parts.end() ? "PIC16F877A" : "";
   state_.general.np_clock = 20000000;
+  update_timers_page(state_);
   std::string message;
   state_.DriverTable_ = LoadDriverTable(FileIn(folders_.utilDir, "drivers.dat"), message);
   if (!message.empty()) kx::ShowXMessageBox(message, kWizardCaption, 1);
+  state_.drivers.driverlist.items = state_.DriverTable_.ItemTexts();
+  state_.drivers.driverlist.states.assign(state_.drivers.driverlist.items.size(), 0);
   LoadDescriptions();
   // A missing template never stops the code style from being read.
   plat::IniFile ini(folders_.settingsFile);
@@ -108,7 +112,8 @@ bool Teskwizard::update_general_page() {
 
   s.general.OtherFusesFrame1.BuildForPart(chip, s.pool, s.fuseDescriptions);
   s.general.OtherFusesFrame1.SelectDefaults(chip, s.pool);
-  s.timers.nowdt.checked = s.timers.wdt18.checked = s.timers.res1.checked = true;
+  s.timers.nowdt.checked = true;
+  s.timers.wdtsbox.index = s.timers.t0resbox.index = 0;
   s.general.Fuses_Display.checked = true;
 
   PinTable& pins = s.iopins.pintable;
@@ -132,11 +137,12 @@ bool Teskwizard::update_general_page() {
   const int ccps = chip.U8(kCcpUnits);
   s.other.ccp1box.enabled = ccps != 0;
   s.other.ccpx.items.clear();
-  for (int n = 1; n <= std::min(ccps, 5); ++n) s.other.ccpx.items.push_back("CCP" + std::to_string(n));
+  s.other.ccpx.index = -1;
+  for (int n = 1; n <= std::min(ccps, OtherPage::kUnits); ++n) s.other.ccpx.items.push_back("CCP" + std::to_string(n));
 
-  s.analog.portItems.clear();
   std::string error;
   if (!ReadAdcTables(chip, folders_.templateDir, s.analog.adcLines, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+  LoadAnalogChoices(s.analog, s.analog.adcLines);
 
   const int bits = std::min<int>(chip.U8(kx::chip::kAdcBits), 16);
   s.analog.AdcResolutionBits = bits;
@@ -173,8 +179,29 @@ void Teskwizard::AddInterruptEntry(const std::string& text) {
 }
 
 void Teskwizard::ClearStoredSetups() {
-  state_.comm.storedSetups.clear();
-  state_.other.storedSetups.clear();
+  for (std::string& line : state_.comm.Rs232Lines) line.clear();
+  for (auto* lines : {&state_.other.CcpSetupLines, &state_.other.PwmDutyLines, &state_.other.CcpPinUses})
+    for (std::string& line : *lines) line.clear();
+}
+
+void Teskwizard::NotebookPageChanged(int page) {
+  std::string error;
+  switch (page) {
+    case kPageCommunications: update_communications_page(state_); break;
+    case kPageSpiLcd: update_spilcd_page(state_); break;
+    case kPageTimers: update_timers_page(state_); break;
+    case kPageKeshTimers: update_keshtimers_page(state_); break;
+    case kPageAnalog: update_analog_page(state_, error); break;
+    case kPageOther: update_other_page(state_); break;
+    case kPageInterrupts:
+      if (state_.interrupts.intchecklist.items.empty()) update_interrupts_page();
+      break;
+    case kPageIoPins: update_iopins_page(); break;
+    case kPageVoltage: update_hldv_page(state_); break;
+    case kPageOscillator: update_osc_page(state_); break;
+    default: break;
+  }
+  if (!error.empty()) kx::ShowXMessageBox(error, kWizardCaption, 1);
 }
 
 void Teskwizard::update_iopins_page() {
@@ -207,20 +234,40 @@ void Teskwizard::ApplyPagePinUses() {
     for (int i = 0; i < 3; ++i) t.MarkPinUse("E" + std::to_string(i), controls[i], kPinOutput);
     for (int i = 0; i < 8; ++i) t.MarkPinUse("D" + std::to_string(i), "PSP_D" + std::to_string(i), kPinInOut);
   }
-  if (s.timers.t0srcbox != 0) t.MarkPinUse("A4", "Timer0", kPinInput);
+  if (s.timers.t0srcbox.index > 0) t.MarkPinUse("A4", "Timer0", kPinInput);
   if (s.timers.t1mode.Text() == "External") t.MarkPinUse("C0", "Timer1", kPinInput);
   if (s.timers.t1clockout.checked) t.MarkPinUse("C1", "Timer1", kPinInput);
   if (s.keshtimers.t3_mode.Text().starts_with("External")) t.MarkPinUse("C0", "Timer3", kPinInput);
   const char* ccpPins[5] = {"C2", "C1", "G0", "G3", "G4"};
   for (int i = 0; i < 5; ++i) t.MarkPinUse(ccpPins[i], s.other.CcpPinUses[size_t(i)], kPinOutput);
+  ApplyOtherPinUses();
+  const AnalogPage& a = s.analog;
+  if (a.adc_pinsrb.index > 0 && a.adc_pinsrb.enabled) t.MarkAnalogPinList(a.adc_pinsrb.Text());
+  for (int n = 0; n < a.AdcPinCheckCount; ++n)
+    if (a.pinBoxes[size_t(n)].checked) t.MarkAnalogPinList(a.pinBoxes[size_t(n)].caption);
   AssignDriverPins();
-  if (s.spilcd.NP_SPI.checked && s.spilcd.NP_SPI.enabled) {
+  const SpiUnit& spi = s.spilcd.spi1;
+  if (spi.NP_SPI.checked && spi.NP_SPI.enabled) {
     bool names = s.spilcd.spi_pin_assign.checked;
     nameOrMark(names, "C5", "SPI_DO", kPinOutput);
     nameOrMark(names, "C4", "SPI_DI", kPinInput);
     nameOrMark(names, "C3", "SPI_CLK", kPinOutput);
-    if (s.spilcd.spi_ss.checked) nameOrMark(names, "A5", "SPI_SS", kPinInput);
+    if (spi.spi_ss.checked) nameOrMark(names, "A5", "SPI_SS", kPinInput);
   }
+}
+
+// The voltage reference and comparator pins of the Other page.
+void Teskwizard::ApplyOtherPinUses() {
+  const OtherPage& o = state_.other;
+  PinTable& t = state_.iopins.pintable;
+  if (!o.vref.enabled) return;
+  if (o.vrefra2.checked) t.MarkPinUse("A2", "Vref", kPinOutput);
+  const std::pair<const std::string*, const char*> inputs[] = {
+      {&o.c1x, "Comp1+"}, {&o.c1y, "Comp1-"}, {&o.c2x, "Comp2+"}, {&o.c2y, "Comp2-"}};
+  for (const auto& [label, use] : inputs)
+    if (label->size() == 2) t.MarkPinUse(*label, use, kPinAnalog);
+  if (o.c1z.find("A3") != std::string::npos) t.MarkPinUse("A3", "Comp1OUT", kPinOutput);
+  if (o.c2z.find("A4") != std::string::npos) t.MarkPinUse("A4", "Comp2OUT", kPinOutput);
 }
 
 void Teskwizard::AssignDriverPins() {

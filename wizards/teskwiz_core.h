@@ -31,7 +31,6 @@ enum NotebookPage {
 };
 extern const char* const kNotebookPageNames[kPageCount];
 constexpr const char* kHiddenPagePrefix = "__(*HIDDEN*)__";
-constexpr const char* kWizardCaption = "PIC Wizard";
 
 // One option container with its template reader.
 struct OptionContainer {
@@ -63,6 +62,8 @@ class Teskwizard {
   bool update_general_page();
   void update_interrupts_page();
   void update_iopins_page();
+  // Runs the updater of a Notebook page being shown.
+  void NotebookPageChanged(int page);
   // Resets the stored set-up texts of the Communications and Other pages.
   void ClearStoredSetups();
   // The part last loaded (FormShow remembers it).
@@ -70,17 +71,19 @@ class Teskwizard {
 
   // Section text (1 header, 2 before main(), 3 inside main()) of every
   // page generator in generator order, and of one page.
-  std::string AllSections(int section) const;
-  std::string PageSection(int page, int section) const;
+  // The generators may update their page's state (the RS-232 line, the
+  // analog choices they remember), as the page updaters do.
+  std::string AllSections(int section);
+  std::string PageSection(int page, int section);
   // The code view of a page or a container.
-  std::string Generate_code(int page) const;
-  std::string Generate_code(OptionContainer& c) const;
+  std::string Generate_code(int page);
+  std::string Generate_code(OptionContainer& c);
   // The containers offered for the current part, in creation order.
   std::vector<OptionContainer*> ShownContainers();
 
   // The generated files' texts for base path B.
-  std::string SourceText(const std::string& base) const;
-  std::string HeaderText() const;
+  std::string SourceText(const std::string& base);
+  std::string HeaderText();
   static std::string ProjectText(const std::string& base, const std::string& part);
 
   // Save/Load Settings on a file; false with `error` set on failure.
@@ -92,6 +95,7 @@ class Teskwizard {
   void AddInterruptEntry(const std::string& text);
   void AssignDriverPins();
   void ApplyPagePinUses();
+  void ApplyOtherPinUses();
 
   WizardFolders folders_;
   WizardState state_;
@@ -100,11 +104,11 @@ class Teskwizard {
 };
 
 // Section generators of the pages, in generator order.
-std::string GenerateGeneralSection(const WizardState& s, int section);
-std::string GenerateIoPinsSection(const WizardState& s, int section);
-std::string GenerateDriversSection(const WizardState& s, int section);
-std::string GenerateHeaderFilesSection(const WizardState& s, int section);
-std::string GenerateInterruptsSection(const WizardState& s, int section);
+std::string GenerateGeneralSection(WizardState& s, int section);
+std::string GenerateIoPinsSection(WizardState& s, int section);
+std::string GenerateDriversSection(WizardState& s, int section);
+std::string GenerateHeaderFilesSection(WizardState& s, int section);
+std::string GenerateInterruptsSection(WizardState& s, int section);
 // The base path B: the project path cut, in its last component, at the
 // first ".PJT", else at the first ".C" (both ignoring case).
 std::string ProjectBasePath(const std::string& projectPath);

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "teskwiz_core.h"
+#include "teskwiz_pages.h"
 
 namespace wiz {
 
@@ -67,12 +68,12 @@ bool On(const CheckControl& c) { return c.checked && c.enabled; }
 
 }  // namespace
 
-std::string GenerateGeneralSection(const WizardState& s, int section) {
+std::string GenerateGeneralSection(WizardState& s, int section) {
   if (section != 1) return {};
   std::string out;
   if (On(s.general.enable16)) out += std::string("#device *=16") + kCrLf;
   if (On(s.general.enableicd)) out += std::string("#device ICD=TRUE") + kCrLf;
-  if (!s.analog.portItems.empty()) {
+  if (!s.analog.adc_pinsrb.items.empty()) {
     const ComboControl& bits = s.analog.adcbits;
     out += "#device adc=";
     if (bits.index == 0)
@@ -89,11 +90,11 @@ std::string GenerateGeneralSection(const WizardState& s, int section) {
   return out;
 }
 
-std::string GenerateIoPinsSection(const WizardState& s, int section) {
+std::string GenerateIoPinsSection(WizardState& s, int section) {
   return s.iopins.pintable.GenerateSection(section, s.iopins.pullups.checked);
 }
 
-std::string GenerateDriversSection(const WizardState& s, int section) {
+std::string GenerateDriversSection(WizardState& s, int section) {
   const DriverTable& table = s.DriverTable_;
   std::string out;
   for (size_t item = 0; item < table.itemRecords.size(); ++item) {
@@ -105,7 +106,7 @@ std::string GenerateDriversSection(const WizardState& s, int section) {
   return out;
 }
 
-std::string GenerateHeaderFilesSection(const WizardState& s, int section) {
+std::string GenerateHeaderFilesSection(WizardState& s, int section) {
   if (section != 2) return {};
   // Output order; "np_smtp" adds nothing.
   static const char* const kOrder[] = {"np_assert", "np_ctype", "np_errno", "np_float", "np_limits",
@@ -122,7 +123,7 @@ std::string GenerateHeaderFilesSection(const WizardState& s, int section) {
   return out;
 }
 
-std::string GenerateInterruptsSection(const WizardState& s, int section) {
+std::string GenerateInterruptsSection(WizardState& s, int section) {
   const InterruptsPage& page = s.interrupts;
   std::string out;
   for (size_t i = 0; i < page.InterruptNames.size(); ++i) {
@@ -139,10 +140,7 @@ std::string GenerateInterruptsSection(const WizardState& s, int section) {
 
 namespace {
 
-using Generator = std::string (*)(const WizardState&, int);
-// The generators of Communications, SPI and LCD, Timers, KESHTimers, Analog,
-// Other, High/Low Voltage and Intr Oscillator Config give no text yet.
-std::string NoSection(const WizardState&, int) { return {}; }
+using Generator = std::string (*)(WizardState&, int);
 
 struct GeneratorEntry {
   int page;
@@ -150,12 +148,12 @@ struct GeneratorEntry {
 };
 constexpr GeneratorEntry kGenerators[] = {
     {kPageGeneral, GenerateGeneralSection},       {kPageIoPins, GenerateIoPinsSection},
-    {kPageAnalog, NoSection},                     {kPageCommunications, NoSection},
-    {kPageSpiLcd, NoSection},                     {kPageTimers, NoSection},
-    {kPageKeshTimers, NoSection},                 {kPageOther, NoSection},
+    {kPageAnalog, GenerateAnalogSection},         {kPageCommunications, GenerateCommSection},
+    {kPageSpiLcd, GenerateSpiLcdSection},         {kPageTimers, GenerateTimersSection},
+    {kPageKeshTimers, GenerateKeshTimersSection}, {kPageOther, GenerateOtherSection},
     {kPageDrivers, GenerateDriversSection},       {kPageHeaderFiles, GenerateHeaderFilesSection},
-    {kPageInterrupts, GenerateInterruptsSection}, {kPageVoltage, NoSection},
-    {kPageOscillator, NoSection}};
+    {kPageInterrupts, GenerateInterruptsSection}, {kPageVoltage, GenerateVoltageDetectSection},
+    {kPageOscillator, GenerateOscillatorSection}};
 
 std::string WithHeadings(const std::string& s1, const std::string& s2, const std::string& s3) {
   static const char* const kHeadings[3] = {"Inserted into .h file:", "Inserted into .c file before main():",
@@ -169,23 +167,25 @@ std::string WithHeadings(const std::string& s1, const std::string& s2, const std
 
 }  // namespace
 
-std::string Teskwizard::AllSections(int section) const {
+// Each generator's text ends its last line, so a text without a final line
+// end never joins the next generator's first statement.
+std::string Teskwizard::AllSections(int section) {
   std::string out;
-  for (const GeneratorEntry& g : kGenerators) out += g.generate(state_, section);
+  for (const GeneratorEntry& g : kGenerators) WriteTextLines(out, g.generate(state_, section));
   return out;
 }
 
-std::string Teskwizard::PageSection(int page, int section) const {
+std::string Teskwizard::PageSection(int page, int section) {
   for (const GeneratorEntry& g : kGenerators)
     if (g.page == page) return g.generate(state_, section);
   return {};
 }
 
-std::string Teskwizard::Generate_code(int page) const {
+std::string Teskwizard::Generate_code(int page) {
   return WithHeadings(PageSection(page, 1), PageSection(page, 2), PageSection(page, 3));
 }
 
-std::string Teskwizard::Generate_code(OptionContainer& c) const {
+std::string Teskwizard::Generate_code(OptionContainer& c) {
   auto merged = [&c](int flags) {
     c.reader.ClearTags();
     c.container.GenerateCode(c.reader);
@@ -214,7 +214,7 @@ std::string DeviceHeaderName(const std::string& part) {
   return part.substr(i) + ".h";
 }
 
-std::string Teskwizard::SourceText(const std::string& base) const {
+std::string Teskwizard::SourceText(const std::string& base) {
   std::string out = "#include \"" + base + ".h\"" + kCrLf;
   if (state_.UseBootloader == 1) out += "#include \"" + base + "_bootloader.h\"" + kCrLf;
   WriteTextLines(out, AllSections(2));
@@ -227,7 +227,7 @@ std::string Teskwizard::SourceText(const std::string& base) const {
   return out;
 }
 
-std::string Teskwizard::HeaderText() const {
+std::string Teskwizard::HeaderText() {
   std::string out = "#include <" + DeviceHeaderName(state_.CurrentChip.Name()) + ">" + kCrLf;
   WriteTextLines(out, AllSections(1));
   return out + kCrLf;

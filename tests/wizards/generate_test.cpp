@@ -66,7 +66,7 @@ TEST(GeneralSection, DeviceLinesNoFuseLimitAndDelay) {
   UsePart(s, 3, fuses);
   s.general.enable16.checked = s.general.enableicd.checked = s.general.delaywdt.checked = true;
   s.general.enableicd.enabled = false;
-  s.analog.portItems = {"A0"};
+  s.analog.adc_pinsrb.items = {"A0"};
   s.analog.adcbits = {{"Units: 0-255", "Units: 0-1023", "Units: 0-65472"}, 1, true};
   s.analog.AdcResolutionBits = 10;
   s.general.np_clock = 20000000;
@@ -76,7 +76,7 @@ TEST(GeneralSection, DeviceLinesNoFuseLimitAndDelay) {
   EXPECT_TRUE(text.ends_with("\r\n#use delay(clock=20000000,RESTART_WDT)\r\n"));
   s.analog.adcbits.index = 2;
   EXPECT_NE(wiz::GenerateGeneralSection(s, 1).find("#device adc=16\r\n"), std::string::npos);
-  s.analog.portItems.clear();
+  s.analog.adc_pinsrb.items.clear();
   EXPECT_EQ(wiz::GenerateGeneralSection(s, 1).find("#device adc"), std::string::npos) << "no ADC, no line";
 }
 

@@ -4,6 +4,11 @@
 void main()
 {
 
+   setup_psp(PSP_DISABLED);
+   setup_spi(SPI_SS_DISABLED);
+   setup_timer_0(RTCC_INTERNAL|RTCC_DIV_1);
+   setup_comparator(NC_NC_NC_NC);
+   setup_vref(FALSE);
 
    // TODO: USER CODE!!
 

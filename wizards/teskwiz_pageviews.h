@@ -1,0 +1,65 @@
+#pragma once
+// The widgets of the 8-bit wizard's peripheral pages. Each widget is bound
+// to one field of the page structs: a user's edit writes the field and runs
+// the control's action (the page updater where the control has one), and
+// Show() brings every widget back in line with the state, captions and
+// enabled and shown states included.
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "teskwiz_state.h"
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace wiz {
+
+using Action = std::function<void()>;
+
+class PageBinder {
+ public:
+  QCheckBox* Check(QBoxLayout* layout, const char* name, const char* caption, CheckControl& c, Action action = {});
+  QComboBox* Combo(QFormLayout* form, const char* name, const char* label, ComboControl& c, Action action = {});
+  // A radio group: one button per item, in `columns` columns.
+  QGroupBox* Radio(QBoxLayout* layout, const char* name, const char* title, ComboControl& c, int columns = 1,
+                   Action action = {});
+  QLineEdit* Edit(QFormLayout* form, const char* name, const char* label, std::string& text,
+                  const bool* enabled = nullptr);
+  QSpinBox* Number(QFormLayout* form, const char* name, const char* label, long long& value, int min, int max,
+                   const bool* enabled = nullptr, Action action = {});
+  QSpinBox* Number(QFormLayout* form, const char* name, const char* label, int& value, int min, int max,
+                   const bool* enabled = nullptr, Action action = {});
+  QLabel* Text(QBoxLayout* layout, const char* name, const std::string& text);
+  QLabel* Text(QFormLayout* form, const char* name, const char* label, const std::string& text);
+  void Enabled(QWidget* w, const bool& flag);
+  void Visible(QWidget* w, const bool& flag);
+  // Runs `show` at every Show().
+  void OnShow(std::function<void()> show) { shows_.push_back(std::move(show)); }
+  void Show();
+  // Writes a user's edit and runs its action, then shows the result;
+  // nothing while the widgets are being refreshed.
+  void Edited(const std::function<void()>& write, const Action& action);
+
+ private:
+  std::vector<std::function<void()>> shows_;
+  bool showing_ = false;
+};
+
+QWidget* BuildCommunicationsPage(PageBinder& b, WizardState& s);
+QWidget* BuildSpiLcdPage(PageBinder& b, WizardState& s);
+QWidget* BuildTimersPage(PageBinder& b, WizardState& s);
+QWidget* BuildKeshTimersPage(PageBinder& b, WizardState& s);
+QWidget* BuildAnalogPage(PageBinder& b, WizardState& s);
+QWidget* BuildOtherPage(PageBinder& b, WizardState& s);
+QWidget* BuildVoltagePage(PageBinder& b, WizardState& s);
+QWidget* BuildOscillatorPage(PageBinder& b, WizardState& s);
+
+}  // namespace wiz
