@@ -237,10 +237,10 @@ int FIELD_POSITION(const OPERAND_RECORD& o) { return o.bit == MARK_BIT_ADDRESS ?
 OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand, uint32_t scr) {
   CG().sourceReference = scr;
   OPERAND_RECORD r = operand;
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   switch (operand.kind) {
     case OK_VAR: {
-      const SYMBOL_PLACE place = t.symbolPlace(operand.value);
+      const SYMBOL_PLACE place = t.symbol_place(operand.value);
       r.kind = OK_ADDR;
       int32_t value = place.address;
       const int ref = ADD_VARIABLE_REFERENCE(place.address, uint8_t(CG_TYPE_SIZE(operand.type)),
@@ -289,7 +289,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
         r.kind = OK_ADDR;
         break;
       }
-      const uint16_t address = t.tempAddress(function, operand.value);
+      const uint16_t address = t.temp_address(function, operand.value);
       int32_t value = address;
       int ref = 0;
       if (operand.bit >= 128 && operand.bit <= 159) {
@@ -310,7 +310,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
         }
       }
       if (operand.kind == OK_DYN_ADDRESS) {
-        r = CONST_OPERAND(value, t.pointerBits > 8 ? TC_WORD : TC_BYTE);
+        r = CONST_OPERAND(value, t.pointer_bits > 8 ? TC_WORD : TC_BYTE);
       } else {
         r.kind = OK_ADDR;
         r.value = value;
@@ -319,11 +319,11 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
       break;
     }
     case OK_VAR_ADDRESS: {
-      const SYMBOL_PLACE place = t.symbolPlace(operand.value);
+      const SYMBOL_PLACE place = t.symbol_place(operand.value);
       int32_t value = place.address;
       if (operand.bit == BIT_ADDRESS_MARK && !place.bitVariable) value *= 8;
       value += operand.offset;
-      const bool wide = t.pointerBits > 8 || value >= 256;
+      const bool wide = t.pointer_bits > 8 || value >= 256;
       r = CONST_OPERAND(value, wide ? TC_WORD : TC_BYTE);
       if (operand.bit == 129) r = CONST_OPERAND(value / 256, TC_BYTE);
       r.offset = static_cast<int16_t>(ADD_VARIABLE_REFERENCE(place.address, 1, static_cast<uint16_t>(operand.value), IF_VARIABLE));

@@ -272,7 +272,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         }
         continue;
       }
-      if (IsReg(dk) && SameByte(dk, bk) && !CgTarget().enhanced16) {
+      if (IsReg(dk) && SameByte(dk, bk) && !CodegenHooks().enhanced16) {
         SubIntoSubtrahend(ak, bk);
         continue;
       }

@@ -88,14 +88,14 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
 // The k-th argument into the k-th parameter of the receiver: a signed
 // value is sign-extended, a parameter wider than 4 bytes is copied as bytes.
 void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receiver, int k) {
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   OPERAND_RECORD source = argument.operand1;
   if (source.bit != 129 && !IS_BIT_FIELD_TYPE(source.type)) source.bit = 0;
   OPERAND_RECORD value = RESOLVE_OPERAND(function, source, argument.source_reference);
   const bool signedValue = CG_IS_SIGNED(value.type);
   if (IS_CONST(value) && signedValue) value.type = TC_SDWORD;
-  const SYMBOL_PLACE place = t.parameterPlace(receiver, k);
-  const TYPE_CODE type = t.parameterType(receiver, k);
+  const SYMBOL_PLACE place = t.parameter_place(receiver, k);
+  const TYPE_CODE type = t.parameter_type(receiver, k);
   OPERAND_RECORD to = ADDR_OPERAND(place.address, type);
   if (place.bitVariable) {
     to.type = TC_BIT;
@@ -114,11 +114,11 @@ void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receive
 // parameters replaced, then generated in place.
 void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
   PR_TYPE body;
-  if (!CgTarget().inlineBody(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  if (!CodegenHooks().inline_body(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   if (body.back().op_code == OP_END_FUNC) {
     body.back().op_code = OP_NOP;
     // In debugger mode the expansion ends with a NOP to stop on.
-    if (CgTarget().debuggerMode) {
+    if (CodegenHooks().debugger_mode) {
       OP_RECORD nop;
       nop.op_code = OP_MACH_CODE;
       nop.operand2 = CONST_OPERAND(IC_NOP);
@@ -168,9 +168,9 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  CgTarget().setEntryLabel(callee, start);
-  const uint16_t callerSymbol = static_cast<uint16_t>(CgTarget().functionFacts(caller).symbol & 0x7FFF);
-  CgTarget().addCodeBlock(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
+  CodegenHooks().set_entry_label(callee, start);
+  const uint16_t callerSymbol = static_cast<uint16_t>(CodegenHooks().function_facts(caller).symbol & 0x7FFF);
+  CodegenHooks().add_code_block(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
 }
 
 }  // namespace
@@ -178,16 +178,16 @@ void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<
 void GEN_CALL(uint16_t function, int32_t& index) {
   PR_TYPE& ops = *CG().ops;
   const OP_RECORD call = ops[index];  // its label is placed by the driver
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   // A call through a pointer goes to the dispatch routine named in the
   // offset field; its arguments go to the parameters of every function
   // the pointer may reach.
   const bool throughPointer = call.operand3.bit == 1;
-  const uint16_t callee = t.functionOfSymbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
+  const uint16_t callee = t.function_of_symbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   const std::vector<uint16_t> receivers =
-      throughPointer ? t.pointerTargets(call.operand3.value) : std::vector<uint16_t>{callee};
-  const CG_FUNCTION_FACTS facts = t.functionFacts(callee);
+      throughPointer ? t.pointer_targets(call.operand3.value) : std::vector<uint16_t>{callee};
+  const CG_FUNCTION_FACTS facts = t.function_facts(callee);
   const bool inlined = facts.kind == CG_FUNCTION_KIND::Inline && !throughPointer;
   // Arguments up to the End Func op go to the parameters; by-reference
   // parameters of an inline function take the argument operand itself.
@@ -196,13 +196,13 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 && ops[index].op_code != OP_END_FUNC) {
     const OP_RECORD& argument = ops[index];
     ++k;
-    if (inlined && t.parameterByReference(callee, k)) {
-      byReference.emplace_back(t.parameterSymbol(callee, k), argument.operand1);
+    if (inlined && t.parameter_by_reference(callee, k)) {
+      byReference.emplace_back(t.parameter_symbol(callee, k), argument.operand1);
       continue;
     }
     std::vector<uint16_t> done;
     for (const uint16_t receiver : receivers) {
-      const uint16_t address = t.parameterPlace(receiver, k).address;
+      const uint16_t address = t.parameter_place(receiver, k).address;
       if (std::find(done.begin(), done.end(), address) != done.end()) continue;
       done.push_back(address);
       MoveArgument(function, argument, receiver, k);
@@ -213,11 +213,11 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     ExpandInline(function, callee, byReference);
     return;
   }
-  const int page = t.currentPage;
+  const int page = t.current_page;
   if (facts.kind == CG_FUNCTION_KIND::Separate) {
     EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, facts.entryLabel);
-    if (t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
-    if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
+    if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
+    if (t.page_count > 1) SetPageBit(kPageBit0, page & 1);
     return;
   }
   if (facts.interruptFlagBit >= 0) {
@@ -225,20 +225,20 @@ void GEN_CALL(uint16_t function, int32_t& index) {
     EMIT_BIT(IC_BSF, static_cast<uint16_t>(facts.interruptFlagBit));
     return;
   }
-  const uint16_t stub = t.stubLabel(callee);
+  const uint16_t stub = t.stub_label(callee);
   if (facts.calledByJump && facts.returnLabel != 0) {
     EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
-    t.setJumpCaller(callee, function);
+    t.set_jump_caller(callee, function);
     WireReturnJump(facts.returnLabel, index);
     return;
   }
   EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND, stub ? stub : facts.entryLabel);
   if (throughPointer) {
     // The function the pointer reached may lie in any page.
-    if (t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
-    if (t.pageCount > 1) SetPageBit(kPageBit0, page & 1);
+    if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
+    if (t.page_count > 1) SetPageBit(kPageBit0, page & 1);
   } else if (facts.page >= 0 && facts.page != page) {
-    if (((facts.page ^ page) & 2) && t.pageCount > 2) SetPageBit(kPageBit1, page & 2);
+    if (((facts.page ^ page) & 2) && t.page_count > 2) SetPageBit(kPageBit1, page & 2);
     if ((facts.page ^ page) & 1) SetPageBit(kPageBit0, page & 1);
   }
 }
@@ -248,7 +248,7 @@ void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int
     const int size = OPERAND_SIZE(value);
     if (size > 4) {
       // A larger value returns its address.
-      const int pointerSize = CgTarget().pointerBits > 8 ? 2 : 1;
+      const int pointerSize = CodegenHooks().pointer_bits > 8 ? 2 : 1;
       const TYPE_CODE pointerType = pointerSize == 2 ? TC_WORD : TC_BYTE;
       OPERAND_RECORD address = CONST_OPERAND(value.value, pointerType);
       if (!IS_ADDR(value)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
@@ -292,7 +292,7 @@ void GEN_GOTO(const OPERAND_RECORD& target) {
     EMIT_GOTO_LABEL(static_cast<uint16_t>(target.value));
     return;
   }
-  const int pages = CgTarget().pageCount;
+  const int pages = CodegenHooks().page_count;
   const int n = pages <= 2 ? 1 : pages <= 4 ? 2 : 3;
   WALK_STATE walk;
   EMIT_LITERAL(IC_MOVLW, ~((1 << (5 + n)) - 1) & 0xFF);
@@ -398,10 +398,10 @@ void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, in
 }
 
 void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   int s = start.value, e = end.value;
   if (s == SCRATCH(0)) ++s;
-  if (s < t.scratchStart && e >= t.scratchStart) e = t.scratchStart - 1;
+  if (s < t.scratch_start && e >= t.scratch_start) e = t.scratch_start - 1;
   if (e < s) return;
   if (e - s + 1 > 256) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   if (e - s > 8) {
@@ -420,7 +420,7 @@ void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
     PLACE_LABEL(loop);
     EMIT_ADDRESS(IC_CLRF, REG_INDF);
     EMIT_ADDRESS(IC_INCF_F, REG_FSR);
-    if (t.clockHz < 4000000) EMIT_CODE(IC_CLRWDT, 0);
+    if (t.clock_hz < 4000000) EMIT_CODE(IC_CLRWDT, 0);
     EMIT_ADDRESS(IC_DECFSZ_F, SCRATCH(0));
     EMIT_GOTO_LABEL(loop);
   } else {
@@ -433,7 +433,7 @@ void GEN_FILL(const OPERAND_RECORD& start, const OPERAND_RECORD& end) {
 }
 
 void GEN_CINIT(const OPERAND_RECORD& which) {
-  const uint16_t id = CgTarget().deviceId;
+  const uint16_t id = CodegenHooks().device_id;
   if (which.value == 1 && id >= 200 && id <= 206) {
     EMIT_LITERAL(IC_MOVLW, 0xDF);
     EMIT_CODE(IC_OPTION, 0);
@@ -445,12 +445,12 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
   uint32_t scr = at >= 0 && at < static_cast<int32_t>(ops.size()) ? ops[at].source_reference : 0;
   if (scr == 0x0FFFFFFF) scr = 0;
   SET_EMIT_SOURCE_LINE(scr);
-  const CG_FUNCTION_FACTS facts = CgTarget().functionFacts(function);
+  const CG_FUNCTION_FACTS facts = CodegenHooks().function_facts(function);
   if (facts.interruptFlagBit >= 0) return;  // an interrupt handler has its own end
   if (facts.calledByJump) {
     // The return jump's target is written when the caller is generated.
     const uint16_t returnLabel = NEW_LABEL();
-    CgTarget().setReturnLabel(function, returnLabel);
+    CodegenHooks().set_return_label(function, returnLabel);
     // Bank 0 before the label: the caller finds the jump right behind it.
     EMIT_CONTROL(function, 1, 0);
     PLACE_LABEL(returnLabel);
@@ -464,11 +464,11 @@ void GENERATE_MAIN_END(uint16_t function, const PR_TYPE& ops, int32_t last) {
   (void)function;
   const uint32_t scr = last >= 0 && last < static_cast<int32_t>(ops.size()) ? ops[last].source_reference + 1 : 0;
   SET_EMIT_SOURCE_LINE(scr);
-  if (CgTarget().debuggerMode) {
+  if (CodegenHooks().debugger_mode) {
     const uint16_t self = NEW_LABEL();
     PLACE_LABEL(self);
     EMIT_GOTO_LABEL(self);
-  } else if (!CgTarget().noSleep) {
+  } else if (!CodegenHooks().no_sleep) {
     EMIT_CODE(IC_SLEEP, 0);
   }
 }

@@ -517,7 +517,7 @@ void GEN_BIT_COPY(OP_CODE op, const OPERAND_RECORD& d, const OPERAND_RECORD& s) 
     }
     return;
   }
-  const bool glitchFree = CgTarget().pinExists(db) || (d.offset > 0 && CgTarget().isVolatile(VARIABLE_REFERENCE_SYMBOL(d.offset)));
+  const bool glitchFree = CodegenHooks().pin_exists(db) || (d.offset > 0 && CodegenHooks().is_volatile(VARIABLE_REFERENCE_SYMBOL(d.offset)));
   if (glitchFree) {
     EMIT_BIT(invert ? IC_BTFSC : IC_BTFSS, sb);
     EMIT_BIT(IC_BCF, db);

@@ -2,13 +2,15 @@
 
 namespace lusk {
 
-CodegenTarget& CgTarget() {
-  static CodegenTarget target;
-  return target;
+CodegenLinks& CodegenHooks() {
+  static CodegenLinks links;
+  return links;
 }
 
+void ResetCodegenLinks() { CodegenHooks() = CodegenLinks(); }
+
 uint16_t CG_TYPE_SIZE(TYPE_CODE type) {
-  if (type & TC_POINTER_FLAG) return CgTarget().pointerBits > 8 ? 2 : 1;
+  if (type & TC_POINTER_FLAG) return CodegenHooks().pointer_bits > 8 ? 2 : 1;
   switch (type & 0x3FFF) {
     case TC_WORD:
     case TC_SWORD: return 2;
@@ -18,7 +20,7 @@ uint16_t CG_TYPE_SIZE(TYPE_CODE type) {
     case TC_3BYTE: return 3;
     default: break;
   }
-  if ((type & 0x3FFF) >= 32) return CgTarget().compositeSize(type);
+  if ((type & 0x3FFF) >= 32) return CodegenHooks().composite_size(type);
   return 1;
 }
 

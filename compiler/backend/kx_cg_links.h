@@ -39,87 +39,81 @@ struct CG_FUNCTION_FACTS {
   int32_t interruptFlagBit = -1;
 };
 
-struct CodegenTarget {
+struct CodegenLinks {
   // Device facts.
-  int bankCount = 1;                 // RAM banks selected through FSR bits 5..7
-  int pageCount = 1;                 // program pages of 512 words
-  uint16_t scratchStart = 0x18;      // first byte of the compiler scratch area
-  int scratchSize = 4;               // 2 or more
-  int pointerBits = 5;               // 8: FSR is a full 8-bit pointer (banked parts)
-  bool dataEeprom = false;           // registers 1, 5 and 6 are banked
+  int bank_count = 1;             // RAM banks selected through FSR bits 5..7
+  int page_count = 1;             // program pages of 512 words
+  uint16_t scratch_start = 0x18;  // first byte of the compiler scratch area
+  int scratch_size = 4;           // 2 or more
+  int pointer_bits = 5;           // 8: FSR is a full 8-bit pointer (banked parts)
+  bool data_eeprom = false;       // registers 1, 5 and 6 are banked
   bool enhanced16 = false;
-  bool shared70To7F = false;         // 0x70..0x7F appear in every bank
-  uint16_t deviceId = 0;
-  uint16_t saveByte1 = 0;            // end of the scratch area: FSR's stand-in
-  uint16_t saveByte2 = 0;            //   with 8-bit pointers, and W's keeper
+  bool shared_70_to_7f = false;  // 0x70..0x7F appear in every bank
+  uint16_t device_id = 0;
+  uint16_t save_byte1 = 0;  // end of the scratch area: FSR's stand-in
+  uint16_t save_byte2 = 0;  //   with 8-bit pointers, and W's keeper
   // 5-bit pointers on a banked part with data beyond bank 0 (FSR_MIRRORED):
   // FSR's bank bits are the pointer's too, so a bank select between the
   // address computation and the indirect access would move the pointer.
-  // Every write to FSR is repeated on saveByte1, and an indirect access
+  // Every write to FSR is repeated on save_byte1, and an indirect access
   // after a bank select loads FSR from there again.
-  bool fsrMirrored = false;
-  bool debuggerMode = false;         // ICD=TRUE
-  bool noSleep = false;              // #build(NOSLEEP)
-  uint32_t clockHz = 4000000;        // #use delay
-
+  bool fsr_mirrored = false;
+  bool debugger_mode = false;   // ICD=TRUE
+  bool no_sleep = false;        // #build(NOSLEEP)
+  uint32_t clock_hz = 4000000;  // #use delay
 
   // Symbol and function facts.
-  std::function<SYMBOL_PLACE(int32_t symbol)> symbolPlace = [](int32_t) { return SYMBOL_PLACE{}; };
-  std::function<bool(int32_t symbol)> isVolatile = [](int32_t) { return false; };
-  std::function<bool(uint16_t bitAddress)> pinExists = [](uint16_t) { return false; };
+  std::function<SYMBOL_PLACE(int32_t symbol)> symbol_place = [](int32_t) { return SYMBOL_PLACE{}; };
+  std::function<bool(int32_t symbol)> is_volatile = [](int32_t) { return false; };
+  std::function<bool(uint16_t bit_address)> pin_exists = [](uint16_t) { return false; };
   // RAM address of temporary n (0..63) of the function.
-  std::function<uint16_t(uint16_t function, int temp)> tempAddress = [](uint16_t, int t) {
+  std::function<uint16_t(uint16_t function, int temp)> temp_address = [](uint16_t, int t) {
     return static_cast<uint16_t>(0x10 + t);
   };
   // The function record of a function symbol; function index 0 for none.
-  std::function<uint16_t(int32_t symbol)> functionOfSymbol = [](int32_t) { return uint16_t(0); };
-  std::function<CG_FUNCTION_FACTS(uint16_t function)> functionFacts = [](uint16_t) {
-    return CG_FUNCTION_FACTS{};
-  };
+  std::function<uint16_t(int32_t symbol)> function_of_symbol = [](int32_t) { return uint16_t(0); };
+  std::function<CG_FUNCTION_FACTS(uint16_t function)> function_facts = [](uint16_t) { return CG_FUNCTION_FACTS{}; };
   // The stub label a call in the current page takes to reach the function
   // (ROM placement lays the stub); 0 lets the call target the entry label.
-  std::function<uint16_t(uint16_t function)> stubLabel = [](uint16_t) { return uint16_t(0); };
+  std::function<uint16_t(uint16_t function)> stub_label = [](uint16_t) { return uint16_t(0); };
   // The RAM location of the k-th parameter (from 1) of the function and its type.
-  std::function<SYMBOL_PLACE(uint16_t function, int k)> parameterPlace = [](uint16_t, int) {
-    return SYMBOL_PLACE{};
-  };
-  std::function<TYPE_CODE(uint16_t function, int k)> parameterType = [](uint16_t, int) {
-    return TYPE_CODE(TC_BYTE);
-  };
+  std::function<SYMBOL_PLACE(uint16_t function, int k)> parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{}; };
+  std::function<TYPE_CODE(uint16_t function, int k)> parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
   // Inline functions: the ops of the body (index 0 unused, 1.. the body),
   // the symbol of the k-th parameter and whether it is passed by reference
   // (every use is replaced by the argument), and the code block an
   // expansion makes (callee, caller's symbol | 0x8000, start and end labels).
-  std::function<bool(uint16_t function, PR_TYPE& body)> inlineBody = [](uint16_t, PR_TYPE&) { return false; };
-  std::function<int32_t(uint16_t function, int k)> parameterSymbol = [](uint16_t, int) { return int32_t(0); };
-  std::function<bool(uint16_t function, int k)> parameterByReference = [](uint16_t, int) { return false; };
-  std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> addCodeBlock =
+  std::function<bool(uint16_t function, PR_TYPE& body)> inline_body = [](uint16_t, PR_TYPE&) { return false; };
+  std::function<int32_t(uint16_t function, int k)> parameter_symbol = [](uint16_t, int) { return int32_t(0); };
+  std::function<bool(uint16_t function, int k)> parameter_by_reference = [](uint16_t, int) { return false; };
+  std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> add_code_block =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
   // Records the return label of a function called by jump, and the caller
   // that reaches it by the jump.
-  std::function<void(uint16_t function, uint16_t label)> setReturnLabel = [](uint16_t, uint16_t) {};
-  std::function<void(uint16_t function, uint16_t caller)> setJumpCaller = [](uint16_t, uint16_t) {};
+  std::function<void(uint16_t function, uint16_t label)> set_return_label = [](uint16_t, uint16_t) {};
+  std::function<void(uint16_t function, uint16_t caller)> set_jump_caller = [](uint16_t, uint16_t) {};
   // An inline function's entry label becomes that of its latest expansion.
-  std::function<void(uint16_t function, uint16_t label)> setEntryLabel = [](uint16_t, uint16_t) {};
+  std::function<void(uint16_t function, uint16_t label)> set_entry_label = [](uint16_t, uint16_t) {};
   // The functions a call through a pointer of the signature (the symbol in
   // the call) may reach: their parameters receive the arguments.
-  std::function<std::vector<uint16_t>(int32_t signature)> pointerTargets = [](int32_t) {
+  std::function<std::vector<uint16_t>(int32_t signature)> pointer_targets = [](int32_t) {
     return std::vector<uint16_t>{};
   };
   // Size of a type code of 32 or more (structures, arrays).
-  std::function<uint16_t(TYPE_CODE)> compositeSize = [](TYPE_CODE) { return uint16_t(1); };
+  std::function<uint16_t(TYPE_CODE)> composite_size = [](TYPE_CODE) { return uint16_t(1); };
   // The warning of a label that was never placed (code 161), for the
   // address-taken functions; true when the label is such a function's.
-  std::function<bool(uint16_t label, std::string& name)> labelOfUncalledFunction =
-      [](uint16_t, std::string&) { return false; };
-  std::function<void(uint8_t code, const std::string& detail)> reportWarning =
-      [](uint8_t, const std::string&) {};
+  std::function<bool(uint16_t label, std::string& name)> label_of_uncalled_function = [](uint16_t, std::string&) {
+    return false;
+  };
+  std::function<void(uint8_t code, const std::string& detail)> report_warning = [](uint8_t, const std::string&) {};
   // Program page of the function being generated.
-  int currentPage = 0;
+  int current_page = 0;
 };
 
 // The target in use; tests and the device model fill it.
-CodegenTarget& CgTarget();
+CodegenLinks& CodegenHooks();
+void ResetCodegenLinks();
 
 // Bytes of a value of the type: bit fields and bytes 1, words 2, longs
 // and floats 4; pointers by the pointer size.

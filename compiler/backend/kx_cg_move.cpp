@@ -109,7 +109,7 @@ void LOAD_BIT_FIELD(const OPERAND_RECORD& o) {
     for (int i = 1; i <= n; ++i) EMIT_ADDRESS(i == n ? IC_RRF_W : IC_RRF_F, SCRATCH(0));
   }
   const bool justMasked = CODE_AT(0) == IC_ANDLW && OPERAND_AT(0) == m;
-  if (m != 255 && !justMasked && !(CgTarget().enhanced16 && n + w >= 8)) EMIT_LITERAL(IC_ANDLW, m);
+  if (m != 255 && !justMasked && !(CodegenHooks().enhanced16 && n + w >= 8)) EMIT_LITERAL(IC_ANDLW, m);
 }
 
 void STORE_BIT_FIELD(const OPERAND_RECORD& field, const OPERAND_RECORD& source, WALK_STATE& walk) {
@@ -269,7 +269,7 @@ bool MovesUpwards(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   if (IS_W(s) && OPERAND_SIZE(s) == 2) return true;
   if (IS_W(d) && OPERAND_SIZE(d) >= 3) return true;
   if (OPERAND_SIZE(s) == 4 && (IsIndf(d) || IsIndf(s))) return true;
-  if (CgTarget().enhanced16 && (IsIndf(d) || (IsIndf(s) && !IS_W(d)))) return true;
+  if (CodegenHooks().enhanced16 && (IsIndf(d) || (IsIndf(s) && !IS_W(d)))) return true;
   // Between two places on INDF only one walk exists: keep it in one
   // direction, except that a value for W ends with its byte 0.
   if (IS_W(d)) return false;

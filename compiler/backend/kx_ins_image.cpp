@@ -522,18 +522,18 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
 }
 
 void InstallProgramImage() {
-  DeviceHooks().init_fuses = [] { INIT_FUSES(); };
+  DeviceDirectiveHooks().init_fuses = [] { INIT_FUSES(); };
   // The compile set-up: no fill value or check words, no HEX comments, the
   // build settings' start values.
-  const auto reset = Links().reset_compiler_settings;
-  Links().reset_compiler_settings = [reset] {
+  const auto reset = FrontEndHooks().reset_compiler_settings;
+  FrontEndHooks().reset_compiler_settings = [reset] {
     reset();
     RESET_PROGRAM_IMAGE();
     HEXCOMMENT_LIST().clear();
     RESET_BUILD_SETTINGS();
   };
-  Links().fuse_state = [](const std::string& name) { return int(FUSE_STATE(name)); };
-  Links().apply_fuses = [](const std::string& list) {
+  FrontEndHooks().fuse_state = [](const std::string& name) { return int(FUSE_STATE(name)); };
+  FrontEndHooks().apply_fuses = [](const std::string& list) {
     uint8_t status = STATUS_NO_ERROR;
     APPLY_FUSES(list, status);
     if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosReading);
@@ -543,7 +543,6 @@ void InstallProgramImage() {
   directives.apply_id = APPLY_ID;
   directives.add_hex_comment = [](const std::string& line) { HEXCOMMENT_LIST().push_back(line); };
   PlaceHooks().build_memory_start = BUILD_MEMORY_START;
-  InstallImageDirectives();
 }
 
 }  // namespace lusk

@@ -71,8 +71,9 @@ void RemovePartialFile(const std::string& file_name);
 // Program-file format 2.
 void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status);
 
-// Installs INIT_FUSES into #device and the #fuses, #id and #hexcomment
-// handlers with their links.
+// Installs INIT_FUSES into #device, the image's part of the compile
+// set-up and the links of the #fuses, #id and #hexcomment handlers
+// (InstallImageDirectives plugs in the handlers).
 void InstallProgramImage();
 
 }  // namespace lusk

@@ -88,7 +88,7 @@ bool ZStillTested(int i, int last) {
 bool IsPointerLoad(int k) {
   const INSTRUCTION_RECORD& r = At(k);
   if (r.code != IC_MOVWF || r.reg != REG_FSR) return false;
-  return !(CgTarget().pointerBits == 8 && r.operand == REG_FSR);
+  return !(CodegenHooks().pointer_bits == 8 && r.operand == REG_FSR);
 }
 
 void FsrSteps(int first, int& last) {
@@ -164,7 +164,7 @@ void BasicRules(int first, int& last, uint16_t nextLabel) {
 }
 
 void TemporaryRules(int first, int& last, bool endsFunction) {
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   for (int i = first; i <= last - 2; ++i) {
     const INSTRUCTION_RECORD &a = At(i), &b = At(i + 1), &c = At(i + 2);
     if (a.code == IC_MOVF_W && b.code == IC_MOVWF && c.code == IC_MOVF_W && b.reg == c.reg &&

@@ -11,15 +11,15 @@
 namespace lusk {
 
 void InstallInitializers() {
-  DeclHooks().parse_initializer = PARSE_INITIALIZER;
-  DeclHooks().gen_variable_init = [](uint16_t entry, const std::vector<uint8_t>& bytes) {
+  DeclarationHooks().parse_initializer = PARSE_INITIALIZER;
+  DeclarationHooks().gen_variable_init = [](uint16_t entry, const std::vector<uint8_t>& bytes) {
     std::vector<INIT_CELL>& image = INIT_IMAGE();
     image.clear();
     for (uint8_t byte : bytes) image.push_back(INIT_CELL{byte, 0, 0});
     GEN_VARIABLE_INIT_HERE(entry);
   };
-  DeclHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
-  InitializerLinks& links = InitHooks();
+  DeclarationHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
+  InitializerLinks& links = InitializerHooks();
   links.define_generated_function = DEFINE_GENERATED_FUNCTION;
   // Under #org DEFAULT the function table attaches every new function itself.
   links.attach_to_open_segment = [](uint16_t function_entry) {

@@ -7,4 +7,6 @@ PlaceLinks& PlaceHooks() {
   return links;
 }
 
+void ResetPlaceLinks() { PlaceHooks() = PlaceLinks(); }
+
 }  // namespace lusk

@@ -30,5 +30,6 @@ struct PlaceLinks {
 };
 
 PlaceLinks& PlaceHooks();
+void ResetPlaceLinks();
 
 }  // namespace lusk

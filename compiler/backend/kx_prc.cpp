@@ -156,8 +156,8 @@ uint16_t CreateRecord(uint16_t symbol, uint16_t locals, uint8_t size_code, uint8
   f.type_dnd = t.pending.dnd;
   f.fixed216 = 31;
   f.result_mask = ResultWordMask(symbol);
-  t.pending = PrcLinks().type_settings();
-  PrcLinks().forget_current_bank();
+  t.pending = FunctionTableHooks().type_settings();
+  FunctionTableHooks().forget_current_bank();
   return index;
 }
 
@@ -276,8 +276,8 @@ void RESET_BACK_END() {
   t.functions[0] = FUNCTION_RECORD{};
   RESET_CALL_EDGES();
   for (int n = -1; n <= 255; ++n) INTERRUPTS().SET_INTERRUPT_HANDLER(n, 0);
-  PrcLinks().reset_code_state();
-  t.pending = PrcLinks().type_settings();
+  FunctionTableHooks().reset_code_state();
+  t.pending = FunctionTableHooks().type_settings();
 }
 
 void OPEN_FUNCTION_RECORD(uint16_t symbol, uint16_t locals, uint8_t parameter_size_code, uint8_t& status,
@@ -383,7 +383,7 @@ void DEFINE_FUNCTION_BODY(uint16_t name_id, uint16_t locals, uint8_t parameter_s
       f.owner = t.current;
       f.private_table = 1;
     }
-    if (PrcLinks().org_default_active()) PrcLinks().attach_function_to_segment(index, true);
+    if (FunctionTableHooks().org_default_active()) FunctionTableHooks().attach_function_to_segment(index, true);
     if (source_line == 0) source_line = TOKEN_POS().running_line;
     std::vector<OP_RECORD> ops = TrimmedOps(record);
     EnsureRoom(t.program_ops, t.program_op_count, uint32_t(ops.size()));
@@ -426,7 +426,7 @@ uint16_t FIND_FUNCTION_BY_NAME_ID(uint16_t name_id) {
 
 uint16_t CONST_TABLE_FUNCTION(uint32_t table) {
   if (table <= UINT16_MAX && IS_FUNCTION_SYMBOL(table)) return FIND_FUNCTION_RECORD(uint16_t(table));
-  const uint16_t id = FIND_ID(false, "@const" + std::to_string(table));
+  const uint16_t id = FIND_ID(false, ConstTableName(table));
   return id ? FIND_FUNCTION_BY_NAME_ID(id) : 0;
 }
 
@@ -497,7 +497,7 @@ int32_t FUNCTION_ADDRESS_BY_IDENT(uint16_t name_id, uint16_t& code_size) {
   code_size = 0;
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {
     if (SYMBOL_NAME_ID(FUNCTION(i).symbol) != name_id) continue;
-    address = FUNCTION(i).placed ? PrcLinks().function_entry_address(i) : -1;
+    address = FUNCTION(i).placed ? FunctionTableHooks().function_entry_address(i) : -1;
     code_size = address < 0 ? 0 : FUNCTION(i).code_size;
   }
   return address;
@@ -507,7 +507,7 @@ uint16_t FUNCTION_ADDRESS_BY_SYMBOL(uint16_t symbol, uint16_t& code_size) {
   code_size = 0;
   const uint16_t index = FIND_FUNCTION_RECORD(symbol);
   if (index == 0 || !FUNCTION(index).placed) return 0xFFFF;
-  const int32_t address = PrcLinks().function_entry_address(index);
+  const int32_t address = FunctionTableHooks().function_entry_address(index);
   if (address < 0) return 0xFFFF;
   code_size = FUNCTION(index).code_size;
   return uint16_t(address);
@@ -537,8 +537,8 @@ bool GET_CODE_BLOCK(uint32_t n, CODE_BLOCK_RECORD& block) {
   if (n == 0 || n > t.code_block_count) return false;
   block = t.code_blocks[n];
   if (block.flags & 0x8000) {
-    block.start = PrcLinks().label_address(uint16_t(block.start));
-    block.end = PrcLinks().label_address(uint16_t(block.end)) - 1;
+    block.start = FunctionTableHooks().label_address(uint16_t(block.start));
+    block.end = FunctionTableHooks().label_address(uint16_t(block.end)) - 1;
   }
   return true;
 }

@@ -128,7 +128,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   p.stubRequests.clear();
   p.blocks.clear();
   RESET_EMISSION();
-  CgTarget().currentPage = Image(p.currentImage).page;
+  CodegenHooks().current_page = Image(p.currentImage).page;
   const PR_TYPE ops = OpsOf(f);
   const int32_t last = std::max<int32_t>(int32_t(ops.size()) - 2, 1);
   const uint32_t first_line = ops.size() > 2 ? ops[1].source_reference : 0;
@@ -451,7 +451,7 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
   facts.entryLabel = r.entry_label;
   facts.page = r.placed && r.page_image != kNotPlacedImage ? Image(r.page_image).page : -1;
   // A private table will share the page of its owner being generated.
-  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CgTarget().currentPage;
+  if (!r.placed && r.private_table && r.owner == int32_t(P().generating)) facts.page = CodegenHooks().current_page;
   facts.isMain = r.kind == FK_MAIN;
   facts.calledByJump = CalledByJump(r);
   facts.rtosTask = r.rtos_task != 0;
@@ -485,14 +485,14 @@ void ALLOCATE_ROM() {
   const uint16_t scratch = SCRATCH_START();
   const int scratch_size = SCRATCH_SIZE();
   SET_SCRATCH_ADDRESSES(scratch, scratch_size <= 3 ? 2 : 4);
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   const uint16_t last = uint16_t(scratch + scratch_size - 1);
   // Two save bytes (FSR's stand-in and W's keeper) where pointers are 8
   // bits or the part has port E; the area has room for both there. Else
   // one, the last byte (FSR's mirror where FSR_MIRRORED).
-  t.saveByte1 = uint16_t(last - 1);
-  t.saveByte2 = last;
-  if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.saveByte1 = last;
+  t.save_byte1 = uint16_t(last - 1);
+  t.save_byte2 = last;
+  if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.save_byte1 = last;
   p.osccal = OSCCAL_LOCATION_IF_NEEDED();
   p.tableEnd.assign(PAGE_IMAGES().size(), 0);
   p.addressTaken.assign(PAGE_IMAGES().size(), 0);
@@ -546,32 +546,32 @@ std::string ROM_ALLOCATION_TEXT(bool long_format) {
 void WRITE_ROM_ALLOCATION(std::ostream& out, bool long_format) { out << ROM_ALLOCATION_TEXT(long_format); }
 
 void InstallFunctionTargets() {
-  CodegenTarget& t = CgTarget();
-  t.functionOfSymbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
-  t.functionFacts = FactsOf;
-  t.pointerTargets = [](int32_t signature) {
+  CodegenLinks& t = CodegenHooks();
+  t.function_of_symbol = [](int32_t symbol) { return FIND_FUNCTION_RECORD(uint16_t(symbol)); };
+  t.function_facts = FactsOf;
+  t.pointer_targets = [](int32_t signature) {
     std::vector<uint16_t> targets;
     const uint16_t s = uint16_t(signature);
-    for (uint16_t f = PrcLinks().next_pointer_target(s, 0); f != 0; f = PrcLinks().next_pointer_target(s, f))
+    for (uint16_t f = FunctionTableHooks().next_pointer_target(s, 0); f != 0; f = FunctionTableHooks().next_pointer_target(s, f))
       if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
     return targets;
   };
-  t.stubLabel = StubLabelFor;
-  t.tempAddress = [](uint16_t f, int n) {
+  t.stub_label = StubLabelFor;
+  t.temp_address = [](uint16_t f, int n) {
     return n >= 1 && n <= 64 ? FUNCTION(f).dyn_address[size_t(n - 1)] : uint16_t(0);
   };
-  t.inlineBody = [](uint16_t f, PR_TYPE& body) {
+  t.inline_body = [](uint16_t f, PR_TYPE& body) {
     if (f == 0 || f > FUNCTION_COUNT()) return false;
     body = OpsOf(f);
     body.pop_back();
     return true;
   };
-  t.addCodeBlock = [](uint16_t callee, uint16_t flags, uint16_t start, uint16_t end) {
+  t.add_code_block = [](uint16_t callee, uint16_t flags, uint16_t start, uint16_t end) {
     const uint16_t caller = FUNCTION(P().generating).symbol;
     P().blocks.push_back({callee, uint16_t(flags | 0x8000 | (caller & 0x7FFF)), start, end});
   };
-  t.setReturnLabel = [](uint16_t f, uint16_t label) { FUNCTION(f).ret_at = label; };
-  t.labelOfUncalledFunction = [](uint16_t label, std::string& name) {
+  t.set_return_label = [](uint16_t f, uint16_t label) { FUNCTION(f).ret_at = label; };
+  t.label_of_uncalled_function = [](uint16_t label, std::string& name) {
     for (uint16_t f = FUNCTION_COUNT(); f >= 1; --f) {
       if (FUNCTION(f).entry_label != label) continue;
       if (!(ENTRY(FUNCTION(f).symbol).attributes & Attr(kAttrUGate))) return false;
@@ -581,11 +581,11 @@ void InstallFunctionTargets() {
     return false;
   };
   // Placement results for the function table and the program image.
-  PrcLinks().function_entry_address = [](uint16_t f) {
+  FunctionTableHooks().function_entry_address = [](uint16_t f) {
     const uint16_t a = FUNCTION_ENTRY_ADDRESS(FUNCTION(f).entry_label);
     return a == 0xFFFF ? int32_t(-1) : int32_t(a);
   };
-  PrcLinks().label_address = [](uint16_t label) {
+  FunctionTableHooks().label_address = [](uint16_t label) {
     int image = 0;
     uint16_t offset = 0;
     uint8_t status = 186;
@@ -602,7 +602,7 @@ void InstallFunctionTargets() {
     FUNCTION(f).org_default = org_default;
     FUNCTION(f).org_auto = org_auto;
   };
-  PrcLinks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
+  FunctionTableHooks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
   PlaceHooks().read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
     INSTRUCTION_RECORD r;
     READ_ROM_WORD(r, address);

@@ -109,7 +109,7 @@ void SelectBank(uint8_t b) {
     const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);
     EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
   }
-  if (differ != 0 && CgTarget().fsrMirrored) e.fsrMoved = true;
+  if (differ != 0 && CodegenHooks().fsr_mirrored) e.fsrMoved = true;
   e.bank = b;
 }
 
@@ -176,28 +176,28 @@ uint16_t LabelBehindBankSelects(uint16_t label, uint8_t labelBank) {
 
 void ReloadFsrForIndirect() {
   EMISSION_STATE& e = EMISSION();
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   const INSTRUCTION_RECORD& last = e.buffer[e.count];
   // The pointer just stored (MOVWF FSR kept in the save byte) is still in
   // W, unless a label lies between.
   const bool labelHere = e.pendingLabelPosition == e.count + 1;
-  if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.saveByte1 && !e.skippedNext && !labelHere) {
+  if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.save_byte1 && !e.skippedNext && !labelHere) {
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
-  } else if (t.saveByte1 != t.saveByte2) {
+  } else if (t.save_byte1 != t.save_byte2) {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
     // on parts whose unimplemented FSR bits read as 1.
-    if (t.saveByte2 / 32 != 0 || t.saveByte1 / 32 != 0) SelectBank(0);
-    EmitRaw(IC_MOVWF, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
-    EmitRaw(IC_MOVF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
+    if (t.save_byte2 / 32 != 0 || t.save_byte1 / 32 != 0) SelectBank(0);
+    EmitRaw(IC_MOVWF, t.save_byte2, e.sourceLine, 0, 0, t.save_byte2);
+    EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
-    EmitRaw(IC_MOVF_W, t.saveByte2, e.sourceLine, 0, 0, t.saveByte2);
+    EmitRaw(IC_MOVF_W, t.save_byte2, e.sourceLine, 0, 0, t.save_byte2);
   } else {
     // One save byte: W and the byte swap places (three XORs), W goes to
     // FSR, and they swap back; Z ends as a MOVF of W's value leaves it.
     const auto swapWithSave = [&] {
-      EmitRaw(IC_XORWF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
-      EmitRaw(IC_XORWF_F, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
-      EmitRaw(IC_XORWF_W, t.saveByte1, e.sourceLine, 0, 0, t.saveByte1);
+      EmitRaw(IC_XORWF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
+      EmitRaw(IC_XORWF_F, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
+      EmitRaw(IC_XORWF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
     };
     swapWithSave();
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
@@ -214,7 +214,7 @@ void ReloadFsrForIndirect() {
 // where the program wants it, a step keeps what the flag said.
 void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r) {
   EMISSION_STATE& e = EMISSION();
-  const uint16_t save = CgTarget().saveByte1;
+  const uint16_t save = CodegenHooks().save_byte1;
   const uint16_t end = e.afterSkip ? SkipFixUp() : 0;
   EmitRaw(c, o, s, g, r, REG_FSR);
   EmitRaw(c, IS_BIT_INSTRUCTION(c) ? uint16_t(save * 8 + (o & 7)) : save, s, g & IF_FSR_STEP_BACK, 0, save);
@@ -273,29 +273,29 @@ void RESET_EMISSION() {
 
 void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint16_t r, uint16_t a) {
   EMISSION_STATE& e = EMISSION();
-  const CodegenTarget& t = CgTarget();
+  const CodegenLinks& t = CodegenHooks();
   if (c == IC_GOTO_LABEL_FAR) {
     // Bank 0 first: the page-select words stay right in front of the jump,
     // where label resolution and the caller's return wiring look for them.
-    if (t.bankCount > 1 && (e.bank != 0 || e.bankUnknown) && !e.afterSkip) SelectBank(0);
-    if (t.pageCount > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
-    if (t.pageCount > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
+    if (t.bank_count > 1 && (e.bank != 0 || e.bankUnknown) && !e.afterSkip) SelectBank(0);
+    if (t.page_count > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
+    if (t.page_count > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
   }
   if (LeavesWUnknown(c)) e.fsrMoved = true;  // a called function selects banks
   const uint16_t registerField = UsesNoRegister(c) ? kNoRegister : a;
   if (!UsesNoRegister(c)) {
-    if (registerField >= t.scratchStart && registerField < t.scratchStart + t.scratchSize) g |= IF_SCRATCH;
+    if (registerField >= t.scratch_start && registerField < t.scratch_start + t.scratch_size) g |= IF_SCRATCH;
   }
   uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
-  const bool mirrored = t.fsrMirrored && IS_FILE_INSTRUCTION(c);
+  const bool mirrored = t.fsr_mirrored && IS_FILE_INSTRUCTION(c);
   if (mirrored && used == REG_FSR && WRITES_FILE(c)) return MirrorFsrWrite(c, o, s, g, r);
   if (mirrored && used == REG_FSR) {
-    o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;  // the program's value
-    used = t.saveByte1;
+    o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;  // the program's value
+    used = t.save_byte1;
   }
   const bool reloadForIndirect =
-      used == REG_INDF && (mirrored ? e.fsrMoved : t.pointerBits == 8 && (!e.bankUnknown || e.fsrReloadNeeded));
-  if (t.pointerBits == 8 && IS_FILE_INSTRUCTION(c)) {
+      used == REG_INDF && (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!e.bankUnknown || e.fsrReloadNeeded));
+  if (t.pointer_bits == 8 && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
       // Clearing FSR (the start of main) also clears the real bank bits,
       // which a reset may leave set.
@@ -304,8 +304,8 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
         e.bank = 0;
         e.bankUnknown = false;
       }
-      used = t.saveByte1;
-      o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.saveByte1 * 8 + (o & 7)) : t.saveByte1;
+      used = t.save_byte1;
+      o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;
       e.fsrReloadNeeded = true;
     }
   }
@@ -347,11 +347,11 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     // Functions are entered and left in bank 0, calls by jump included.
     b = 0;
   } else if (!UsesNoRegister(c)) {
-    const bool banked = used >= 16 || (t.dataEeprom && (used == 1 || used == 5 || used == 6));
+    const bool banked = used >= 16 || (t.data_eeprom && (used == 1 || used == 5 || used == 6));
     if (banked) b = used / 32;
   }
   const bool needed = b >= 0 && (b != e.bank || e.bankUnknown);
-  if (needed && t.bankCount > 1) {
+  if (needed && t.bank_count > 1) {
     const uint8_t before = e.bank;
     const bool wasUnknown = e.bankUnknown;
     uint16_t end = 0;
@@ -424,7 +424,7 @@ void PLACE_LABEL(uint16_t label) {
       RecordLabelBank(label, uint8_t(labelBank));
     }
   }
-  if ((labelBank != e.bank || e.bankUnknown) && CgTarget().bankCount > 1) {
+  if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bank_count > 1) {
     uint16_t position = 0;
     for (const auto& entry : e.bankEntries) {
       if (entry.first == labelBank) position = entry.second;
@@ -488,7 +488,7 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
       }
       break;
     case 2:
-      e.shiftCounter = CgTarget().tempAddress(function, value);
+      e.shiftCounter = CodegenHooks().temp_address(function, value);
       break;
     case 3:
       if (value == 1) {

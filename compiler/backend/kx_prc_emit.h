@@ -50,7 +50,7 @@ struct EMISSION_STATE {
   std::vector<VARIABLE_REFERENCE> references;
   uint16_t shiftCounter = 0;  // RAM address reserved by directive 2, 0 none
   bool fsrReloadNeeded = false;  // 8-bit pointers: the save byte changed since FSR was loaded
-  // FSR mirrored in the save byte (CodegenTarget::fsrMirrored): bank
+  // FSR mirrored in the save byte (CodegenLinks::fsr_mirrored): bank
   // selects (or a jump or call arriving) may have moved FSR since the
   // program last loaded it.
   bool fsrMoved = true;

@@ -55,7 +55,7 @@ uint16_t DECLARE_IMPORTED_FUNCTION(const std::string& text) {
   return ENTRY(entry).location;
 }
 
-std::string LIB_NAME_PREFIX() { return PrcLinks().org_default_active() ? "@@" : "@"; }
+std::string LIB_NAME_PREFIX() { return FunctionTableHooks().org_default_active() ? "@@" : "@"; }
 
 uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suffix,
                                 const std::function<uint16_t(uint16_t name_id)>& declare,
@@ -79,29 +79,28 @@ uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suff
 }
 
 uint16_t CONST_TABLE_DATA_ADDRESS(uint16_t entry) {
-  const uint16_t id = FIND_ID(false, "@const" + std::to_string(entry));
+  const uint16_t id = FIND_ID(false, ConstTableName(entry));
   if (id == 0) return 0xFFFF;
   uint16_t size = 0;
   const int32_t address = FUNCTION_ADDRESS_BY_IDENT(id, size);
   if (address <= 0 || address >= 0xFFFF) return 0xFFFF;
   for (uint32_t word = uint32_t(address); word < uint32_t(address) + 0x1000; ++word) {
-    const char kind = PrcLinks().rom_word_kind(word);
+    const char kind = FunctionTableHooks().rom_word_kind(word);
     if (kind == '-' || kind == '5' || kind == '6') return uint16_t(word);
   }
   return 0xFFFF;
 }
 
 void InstallFunctionTable() {
-  InstallFunctionHeads();
-  DeclHooks().new_label = NEW_LABEL;
-  DeclHooks().function_entries = [] {
+  DeclarationHooks().new_label = NEW_LABEL;
+  DeclarationHooks().function_entries = [] {
     std::vector<uint16_t> entries;
     for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) entries.push_back(FUNCTION(i).symbol);
     return entries;
   };
-  RecordHooks().function_address = FUNCTION_ADDRESS_BY_SYMBOL;
-  RecordHooks().const_table_data_address = CONST_TABLE_DATA_ADDRESS;
-  PrcLinks().next_pointer_target = [](uint16_t pointer_type, uint16_t previous) -> uint16_t {
+  SymbolRecordHooks().function_address = FUNCTION_ADDRESS_BY_SYMBOL;
+  SymbolRecordHooks().const_table_data_address = CONST_TABLE_DATA_ADDRESS;
+  FunctionTableHooks().next_pointer_target = [](uint16_t pointer_type, uint16_t previous) -> uint16_t {
     uint16_t cursor = previous;
     return NEXT_POINTER_TARGET(cursor, pointer_type) ? cursor : 0;
   };

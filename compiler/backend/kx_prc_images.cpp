@@ -165,8 +165,8 @@ void LABEL_ADDRESS_OR_FAIL(uint16_t label, int& imageInPageOut, uint16_t& offset
   LABEL_ADDRESS(label, imageInPageOut, offset, status, detail);
   if (status == STATUS_NO_ERROR) return;
   std::string name;
-  if (CgTarget().labelOfUncalledFunction(label, name)) {
-    CgTarget().reportWarning(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
+  if (CodegenHooks().label_of_uncalled_function(label, name)) {
+    CodegenHooks().report_warning(kFunctionNeverCalled, name + " SCR=" + std::to_string(line));
     return;
   }
   throw Ecerror(status, "LABEL SCR=" + std::to_string(line));
@@ -241,10 +241,10 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
       };
       // The page-select words the emitter laid before the jump: none on a
       // one-page part.
-      if (CgTarget().pageCount > 2) {
+      if (CodegenHooks().page_count > 2) {
         setBit(slot - 2, 5, page & 1);
         setBit(slot - 1, 6, page & 2);
-      } else if (CgTarget().pageCount == 2) {
+      } else if (CodegenHooks().page_count == 2) {
         setBit(slot - 1, 5, page & 1);
       }
       break;

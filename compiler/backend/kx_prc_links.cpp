@@ -2,9 +2,11 @@
 
 namespace lusk {
 
-FunctionTableLinks& PrcLinks() {
+FunctionTableLinks& FunctionTableHooks() {
   static FunctionTableLinks links;
   return links;
 }
+
+void ResetFunctionTableLinks() { FunctionTableHooks() = FunctionTableLinks(); }
 
 }  // namespace lusk

@@ -61,6 +61,7 @@ struct FunctionTableLinks {
   };
 };
 
-FunctionTableLinks& PrcLinks();
+FunctionTableLinks& FunctionTableHooks();
+void ResetFunctionTableLinks();
 
 }  // namespace lusk

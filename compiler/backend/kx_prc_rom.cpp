@@ -55,6 +55,8 @@ RomSegmentLinks& RomSegmentHooks() {
   return links;
 }
 
+void ResetRomSegmentLinks() { RomSegmentHooks() = RomSegmentLinks(); }
+
 uint16_t SEGMENT_COUNT() { return uint16_t(S().table.size() - 1); }
 
 void INIT_ROM_SEGMENTS() {
@@ -241,7 +243,7 @@ void ATTACH_FUNCTION_TO_SEGMENT(uint16_t f, bool d) {
 }
 
 void InstallRomSegments() {
-  DeviceHooks().init_rom_segments = [] { INIT_ROM_SEGMENTS(); };
+  DeviceDirectiveHooks().init_rom_segments = [] { INIT_ROM_SEGMENTS(); };
   ImageDirectiveHooks().init_rom_segments = [] { INIT_ROM_SEGMENTS(); };
 }
 

@@ -44,6 +44,7 @@ struct RomSegmentLinks {
   std::function<uint16_t()> new_label;  // empty: a counter of its own
 };
 RomSegmentLinks& RomSegmentHooks();
+void ResetRomSegmentLinks();
 
 void INIT_ROM_SEGMENTS();
 bool CREATE_SEGMENT(uint32_t start, uint32_t end);

@@ -59,7 +59,7 @@ void VisitPointerTargets(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t 
   bool any = false;
   // A bound on the targets keeps a hook that never ends from hanging the link.
   for (uint32_t guard = 0; guard <= SYMBOL_COUNT(); ++guard) {
-    target = PrcLinks().next_pointer_target(uint16_t(op.operand3.value), target);
+    target = FunctionTableHooks().next_pointer_target(uint16_t(op.operand3.value), target);
     if (target == 0) break;
     any = true;
     const uint16_t callee = FIND_FUNCTION_RECORD(target);
@@ -115,7 +115,7 @@ void Visit(uint16_t symbol, uint16_t level, uint8_t context, const OP_RECORD* ca
   const uint16_t index = FIND_FUNCTION_RECORD(symbol);
   if (index == 0) {
     const std::string name = SYMBOL_NAME_TEXT(symbol);
-    if (name == "@cinit") return;
+    if (name == kStartupRoutineName) return;
     throw Ecerror(98, "... " + name + " " + " SCR=" + std::to_string(call ? call->source_reference : 0) + " ");
   }
   FUNCTION_RECORD& f = FUNCTION(index);
@@ -220,8 +220,8 @@ void InlineRemaining(bool interrupt_only) {
 void AssignFunctionLocals(uint16_t index) {
   FUNCTION_RECORD& f = FUNCTION(index);
   LOCALS_REQUEST request{index, f.mem_at, f.params, f.auto_ram, f.dyn, f.local, &f.dyn_address};
-  const uint16_t shift = f.reentrant ? PrcLinks().allocate_frame_locals(request)
-                                     : PrcLinks().allocate_function_locals(request);
+  const uint16_t shift = f.reentrant ? FunctionTableHooks().allocate_frame_locals(request)
+                                     : FunctionTableHooks().allocate_function_locals(request);
   if (shift == 0) return;
   if (f.reentrant) {
     f.mem_at = shift;
@@ -289,7 +289,7 @@ void CLASSIFY_CONST_TABLES() {
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {
     FUNCTION_RECORD& f = FUNCTION(i);
     const std::string name = SYMBOL_NAME_TEXT(f.symbol);
-    if (f.kind != FK_CONST || name.rfind("@const", 0) != 0) continue;
+    if (f.kind != FK_CONST || !IsConstTableName(name)) continue;
     const std::string digits = name.substr(6, 9);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     const uint32_t entry = uint32_t(std::stoul(digits));
@@ -312,16 +312,16 @@ void WALK_CALL_TREE() {
   CallTree& t = Tree();
   t.edge_count = 0;
   t.highest_level = 0;
-  Driver().link_phase = '1';
+  Driver().link_phase = kCallTreeFromMain;
   if (MAIN_FUNCTION() == 0) throw Ecerror(59, "");
   Visit(FUNCTION(MAIN_FUNCTION()).symbol, 0, 1, nullptr, 0);
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
     if (Builtins().RTOS_TASK_INDEX(FUNCTION(i).symbol) != 0) FUNCTION(i).kind = FUNCTION(i).created_kind = FK_ROOT;
-  Driver().link_phase = '2';
+  Driver().link_phase = kCallTreeFromRoots;
   VisitRoots();
-  Driver().link_phase = '3';
+  Driver().link_phase = kCallTreeFromOrgRoots;
   VisitOrgRoots();
-  Driver().link_phase = '4';
+  Driver().link_phase = kCallTreeClassify;
   CLASSIFY_FUNCTIONS();
 }
 
@@ -391,7 +391,7 @@ void ASSIGN_LOCAL_RAM() {
         std::swap(FUNCTION(uint16_t(c)).order, FUNCTION(uint16_t(c + gap)).order);
     }
   }
-  PrcLinks().allocate_global_variables();
+  FunctionTableHooks().allocate_global_variables();
   for (uint16_t position = 1; position <= count; ++position) {
     const uint16_t index = FUNCTION(position).order;
     Tree().current_locals = index;

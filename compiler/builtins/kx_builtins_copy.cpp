@@ -75,7 +75,7 @@ void LoopTail(EXPR_RECORD& r, uint16_t loop, uint16_t end) {
 
 // The table routine of a string literal leaves element W in W.
 void ReadLiteralElement(EXPR_RECORD& r, uint16_t table) {
-  const uint16_t name = FIND_ID(false, "@const" + std::to_string(table));
+  const uint16_t name = FIND_ID(false, ConstTableName(table));
   const uint16_t routine = name ? LOOKUP_SYMBOL(name) : 0;
   if (routine == 0 || ENTRY(routine).kind != kKindProc) throw Ecerror(36, "MEMCPY");
   OPERAND_RECORD rid;

@@ -68,12 +68,6 @@ void UseInstallationFolder(const std::string& folder) {
   kx::ResetDirs(root + "lusk");
 }
 
-void InstallFrontEnd() {
-  InstallDeviceDirective();
-  InstallInterruptTables();
-  InstallSymbolTable();
-}
-
 // The parts of COMPILE before the source is read (steps 1 to 6).
 void SetUp(const CompileArguments& a) {
   abort_flag = false;
@@ -90,10 +84,7 @@ void SetUp(const CompileArguments& a) {
   context.error_file_arg = Text(a.error_file_spec);
   Driver() = DriverState();
   Driver().optimisation_level = uint16_t(a.optimisation_level);
-  if (!first_call_done) {
-    InstallFrontEnd();
-    ALLOCATE_SYMBOL_TABLE();
-  }
+  if (!first_call_done) ALLOCATE_SYMBOL_TABLE();
   UseInstallationFolder(Text(a.install_dir));
   INIT_COMPILER_DIRECTORIES(Text(a.install_dir), Text(a.include_path), Text(a.default_include_path));
   first_call_done = true;
@@ -216,7 +207,7 @@ void HandBackResults(const CompileArguments& a) {
 void ReportInternalError(const std::string& message) {
   SET_ERROR_DETAIL("* " + message);
   REPORT_DIAGNOSTIC(kMoreInfo, kPosToken);
-  SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + (Driver().link_phase ? Driver().link_phase : ' '));
+  SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + (Driver().link_phase ? char(Driver().link_phase) : ' '));
   REPORT_DIAGNOSTIC(kInternalError, kPosToken);
 }
 

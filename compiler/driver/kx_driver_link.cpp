@@ -28,17 +28,17 @@ std::string WithoutExtension(const std::string& path) {
 // Runs one link step under its phase letter when its condition holds; an
 // error it returns is reported and stops the steps that need an error-free
 // compile.
-void Step(char letter, bool runs) {
-  Driver().link_phase = letter;
+void Step(LinkPhase phase, bool runs) {
+  Driver().link_phase = phase;
   if (!runs) return;
   uint8_t status = STATUS_NO_ERROR;
-  DriverHooks().link_step(letter, status);
+  DriverHooks().link_step(phase, status);
   if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
 }
 
 void WriteSymbolFile() {
   CompileContext& c = Compile();
-  Driver().link_phase = 'M';
+  Driver().link_phase = kLinkSymbolFile;
   const bool wanted = !(c.option_bits & kOptSymbolsOnlyWithCod) || c.debug_file_type == 1 || c.debug_file_type == 3;
   if (!(NoError() || DIAGNOSTIC_COUNT(3) != 0) || !wanted) return;
   SEND_PROGRESS(1, Writing(SourceFileName(".sym")), 90);
@@ -48,7 +48,7 @@ void WriteSymbolFile() {
 
 void WriteProgramFiles(const std::string& program_file) {
   CompileContext& c = Compile();
-  Driver().link_phase = 'L';
+  Driver().link_phase = kLinkProgramFiles;
   if (!NoError() || c.program_file_format == 255) return;
   SEND_PROGRESS(1, Writing(plat::NameOf(program_file)), 80);
   const uint16_t records = DriverHooks().build_record_count();
@@ -59,12 +59,12 @@ void WriteProgramFiles(const std::string& program_file) {
 void WriteLaterFiles() {
   CompileContext& c = Compile();
   const std::string base_name = plat::NameOf(c.output_base);
-  Driver().link_phase = 'N';
+  Driver().link_phase = kLinkListFile;
   if (NoError() && c.list_format != 255) {
     SEND_PROGRESS(1, Writing(SourceFileName(".lst")), 93);
     DriverHooks().write_list_file(c.output_base + ".lst", c.output_base + ".sym", uint8_t(c.list_format));
   }
-  Driver().link_phase = 'O';
+  Driver().link_phase = kLinkDebugFile;
   const uint8_t type = c.debug_file_type;
   if (NoError() && (type == 1 || type == 3 || type == 4)) {
     if (type == 4)
@@ -73,12 +73,12 @@ void WriteLaterFiles() {
       SEND_PROGRESS(1, Writing(base_name + ".cod"), 98);
     DriverHooks().write_debug_file(c.output_base, c.extension, type);
   }
-  Driver().link_phase = 'P';
+  Driver().link_phase = kLinkProjectFile;
   if (NoError() && !(c.option_bits & kOptNoProjectFile)) {
     SEND_PROGRESS(1, Writing(SourceFileName(".pjt")), 96);
     DriverHooks().write_project_file(c.output_base, c.extension, type);
   }
-  Driver().link_phase = 'Q';
+  Driver().link_phase = kLinkMapFile;
   if (NoError() && type == 2) {
     SEND_PROGRESS(1, Writing(base_name + ".map"), 97);
     DriverHooks().write_debug_file(c.output_base, c.extension, 2);
@@ -102,13 +102,14 @@ void LINK_AND_WRITE() {
   if (c.program_file_format != 255) RemoveEarlierProgramFile(program_file);
   SEND_PROGRESS(1, "     Linking", 70);
   try {
-    Step('A', true);
-    for (char letter : {'B', 'C', 'D', 'E'}) Step(letter, NoError());
-    Step('F', Driver().debug_log_on);
-    for (char letter : {'G', 'I', 'J', 'K', 'H'}) Step(letter, NoError());
+    Step(kLinkCallTree, true);
+    for (LinkPhase phase : {kLinkLocalRam, kLinkOverlays, kLinkImportedRam, kLinkStartup}) Step(phase, NoError());
+    Step(kLinkDebugLog, Driver().debug_log_on);
+    for (LinkPhase phase : {kLinkRomAllocation, kLinkObjectCode, kLinkObjectSymbols, kLinkLabels, kLinkImage})
+      Step(phase, NoError());
     WriteProgramFiles(program_file);
   } catch (...) {
-    const char failed_step = Driver().link_phase;
+    const LinkPhase failed_step = Driver().link_phase;
     WriteSymbolFile();
     Driver().link_phase = failed_step;
     throw;
@@ -137,7 +138,7 @@ void WRITE_BUILD_OUTPUT() {
   } catch (const std::exception& e) {
     SET_ERROR_DETAIL(std::string("* ") + e.what());
     REPORT_DIAGNOSTIC(150, kPosToken);
-    SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + Driver().link_phase);
+    SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + char(Driver().link_phase));
     c.status = REPORT_DIAGNOSTIC(36, kPosToken);
   }
 }

@@ -72,7 +72,7 @@ DriverLinks DefaultLinks() {
   d.rom_usage = [] { return uint8_t(0); };
   d.ram_usage = [](uint8_t& a, uint8_t& b) { a = b = 0; };
 
-  d.link_step = [](char, uint8_t& status) { ReportNotAvailable("linking", status); };
+  d.link_step = [](LinkPhase, uint8_t& status) { ReportNotAvailable("linking", status); };
   d.write_program_file = [](uint16_t, const std::string&, uint16_t) {};
   // No symbol map yet: the file starts empty, so the driver's output-file
   // block lands in a fresh file on every compile.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/kx_driver_state.h"
 #include "frontend/kx_read_source.h"
 #include "gen/kx_gen_code.h"
 
@@ -65,9 +66,9 @@ struct DriverLinks {
   std::function<uint8_t()> rom_usage;
   std::function<void(uint8_t& main_level, uint8_t& worst_case)> ram_usage;
 
-  // --- link steps, by the letter of the link phase ('A'..'K'); each runs
-  // only while no error was counted (see the linking sequence).
-  std::function<void(char letter, uint8_t& status)> link_step;
+  // --- link steps, by their phase (kLinkCallTree .. kLinkLabels); each
+  // runs only while no error was counted (see the linking sequence).
+  std::function<void(LinkPhase phase, uint8_t& status)> link_step;
   // --- writers
   std::function<void(uint16_t record, const std::string& name, uint16_t format)> write_program_file;
   std::function<void(const std::string& path, bool map_format)> write_symbol_file;

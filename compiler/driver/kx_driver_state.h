@@ -11,8 +11,37 @@
 
 namespace lusk {
 
+// The phases of a link, by the letter the driver keeps while each runs
+// (link phases 65 to 81 are 'A' to 'Q'); a failure report names it. The
+// steps run in the order A B C D E F G I J K H, then the files L to Q.
+enum LinkPhase : char {
+  kLinkNone = 0,
+  kLinkCallTree = 'A',         // call tree and function classes
+  kLinkLocalRam = 'B',         // globals, then each function's locals
+  kLinkOverlays = 'C',         // names placed at other variables, _RETURN_
+  kLinkImportedRam = 'D',      // RAM sections of imported objects
+  kLinkStartup = 'E',          // the start-up routine @cinit
+  kLinkDebugLog = 'F',         // function dump into the debug log
+  kLinkRomAllocation = 'G',    // ROM placement with code generation
+  kLinkImage = 'H',            // the program image
+  kLinkObjectCode = 'I',       // the two object-file steps
+  kLinkObjectSymbols = 'J',
+  kLinkLabels = 'K',           // label addresses and ROM data words
+  kLinkProgramFiles = 'L',
+  kLinkSymbolFile = 'M',
+  kLinkListFile = 'N',
+  kLinkDebugFile = 'O',
+  kLinkProjectFile = 'P',
+  kLinkMapFile = 'Q',
+  // Stages of the call-tree walk inside kLinkCallTree.
+  kCallTreeFromMain = '1',
+  kCallTreeFromRoots = '2',
+  kCallTreeFromOrgRoots = '3',
+  kCallTreeClassify = '4',
+};
+
 struct DriverState {
-  char link_phase = 0;             // 'A'..'Q' for link phases 65..81
+  LinkPhase link_phase = kLinkNone;
   uint16_t optimisation_level = 9;
   bool debug_log_on = false;
   std::vector<std::pair<uint16_t, uint16_t>> duplicate_definitions;

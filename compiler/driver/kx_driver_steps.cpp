@@ -52,7 +52,7 @@ std::vector<RamSpaceRange>* RangesOfSpace(uint8_t space) {
 // op naming it, its End Func and a NOP whose value is W.
 void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  const uint16_t name = ADD_ID("@cinit");
+  const uint16_t name = ADD_ID(kStartupRoutineName);
   DECLARE_INTERNAL_FUNCTION(name, kInlineResult, 0, TC_BYTE);
   const uint16_t symbol = FIND_FUNCTION_SYMBOL(name, status);
   if (status != STATUS_NO_ERROR) return;
@@ -66,32 +66,32 @@ void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
   COMMIT_EXPR(record, start.running_line, status);
 }
 
-void RunLinkStep(char letter, uint8_t&) {
-  switch (letter) {
-    case 'A':
+void RunLinkStep(LinkPhase phase, uint8_t&) {
+  switch (phase) {
+    case kLinkCallTree:
       FillCodegenDevice();
       return WALK_CALL_TREE();
-    case 'B':
+    case kLinkLocalRam:
       SpaceRanges().clear();
       return ASSIGN_LOCAL_RAM();
-    case 'C': return RESOLVE_OVERLAY_LOCATIONS();
-    case 'D': return PLACE_IMPORTED_RAM_SECTIONS(false);
-    case 'E': return GENERATE_CINIT(MAIN_START_SCR());
-    case 'F': return;  // the debug log has no file in this build
-    case 'G':
+    case kLinkOverlays: return RESOLVE_OVERLAY_LOCATIONS();
+    case kLinkImportedRam: return PLACE_IMPORTED_RAM_SECTIONS(false);
+    case kLinkStartup: return GENERATE_CINIT(MAIN_START_SCR());
+    case kLinkDebugLog: return;  // the debug log has no file in this build
+    case kLinkRomAllocation:
       FillCodegenDevice();
       SET_OPTIMISATION_LEVEL(Driver().optimisation_level);
       return ALLOCATE_ROM();
-    case 'K':
+    case kLinkLabels:
       RESOLVE_LABELS();
       return RESOLVE_ROM_DATA_WORDS();
-    case 'H': return BUILD_ROM_IMAGE();
-    default: return;  // 'I' and 'J' place imported code: none in a program build
+    case kLinkImage: return BUILD_ROM_IMAGE();
+    default: return;  // the object-file steps place imported code: none in a program build
   }
 }
 
 void WireAllocation() {
-  FunctionTableLinks& p = PrcLinks();
+  FunctionTableLinks& p = FunctionTableHooks();
   p.allocate_global_variables = [] { ALLOCATE_GLOBAL_VARIABLES(0, 0); };
   p.allocate_function_locals = [](const LOCALS_REQUEST& r) {
     uint16_t shift = 0;
@@ -108,7 +108,7 @@ void WireAllocation() {
     READ_ROM_WORD(record, word);
     return char(record.code);
   };
-  RamHooks().space_ranges = RangesOfSpace;
+  RamAllocationHooks().space_ranges = RangesOfSpace;
 }
 
 void WireStartupRecord() {

@@ -51,39 +51,39 @@ TYPE_CODE ParameterTypeOf(uint16_t parameter) {
 }  // namespace
 
 void FillCodegenDevice() {
-  CodegenTarget& t = CgTarget();
+  CodegenLinks& t = CodegenHooks();
   const DeviceSettings& settings = DEVICE_SETTINGS();
-  t.bankCount = DEVICE_RAM_BANKS();
-  t.pageCount = std::max<int>(1, int((ROM_SIZE() + 511) / 512));
-  t.scratchStart = SCRATCH_START();
-  t.scratchSize = std::max<int>(2, SCRATCH_SIZE());
-  t.pointerBits = settings.pointer_bits;
-  t.fsrMirrored = FSR_MIRRORED();
-  t.dataEeprom = DEVICE_DATA_EE_TYPE() == 6;
+  t.bank_count = DEVICE_RAM_BANKS();
+  t.page_count = std::max<int>(1, int((ROM_SIZE() + 511) / 512));
+  t.scratch_start = SCRATCH_START();
+  t.scratch_size = std::max<int>(2, SCRATCH_SIZE());
+  t.pointer_bits = settings.pointer_bits;
+  t.fsr_mirrored = FSR_MIRRORED();
+  t.data_eeprom = DEVICE_DATA_EE_TYPE() == 6;
   t.enhanced16 = settings.enhanced_core;
-  t.shared70To7F = DEVICE_SHARED_70_7F();
-  t.deviceId = DEVICE_ID();
-  t.debuggerMode = settings.icd_mode;
-  t.noSleep = BUILD_SETTINGS().sleep_at_end == 0;
+  t.shared_70_to_7f = DEVICE_SHARED_70_7F();
+  t.device_id = DEVICE_ID();
+  t.debugger_mode = settings.icd_mode;
+  t.no_sleep = BUILD_SETTINGS().sleep_at_end == 0;
   uint32_t clock = LIBRARY_STATE().clock_frequency;
   if (clock == 0) clock = Builtins().OscillatorFrequency();
-  t.clockHz = clock ? clock : settings.clock;
+  t.clock_hz = clock ? clock : settings.clock;
 }
 
 void WireCodegenSymbols() {
-  CodegenTarget& t = CgTarget();
-  t.symbolPlace = [](int32_t symbol) { return PlaceOf(uint32_t(symbol)); };
-  t.isVolatile = [](int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); };
-  t.pinExists = [](uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); };
-  t.parameterPlace = [](uint16_t function, int k) { return PlaceOf(ParameterOf(function, k)); };
-  t.parameterType = [](uint16_t function, int k) { return ParameterTypeOf(ParameterOf(function, k)); };
-  t.parameterSymbol = [](uint16_t function, int k) { return int32_t(ParameterOf(function, k)); };
-  t.parameterByReference = [](uint16_t function, int k) {
+  CodegenLinks& t = CodegenHooks();
+  t.symbol_place = [](int32_t symbol) { return PlaceOf(uint32_t(symbol)); };
+  t.is_volatile = [](int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); };
+  t.pin_exists = [](uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); };
+  t.parameter_place = [](uint16_t function, int k) { return PlaceOf(ParameterOf(function, k)); };
+  t.parameter_type = [](uint16_t function, int k) { return ParameterTypeOf(ParameterOf(function, k)); };
+  t.parameter_symbol = [](uint16_t function, int k) { return int32_t(ParameterOf(function, k)); };
+  t.parameter_by_reference = [](uint16_t function, int k) {
     const uint16_t parameter = ParameterOf(function, k);
     return parameter != 0 && (ENTRY(parameter).attributes & Attr(kAttrRefi)) != 0;
   };
-  t.compositeSize = [](TYPE_CODE type) { return uint16_t(std::max<uint32_t>(1, TYPE_SIZE(type))); };
-  t.reportWarning = [](uint8_t code, const std::string& detail) {
+  t.composite_size = [](TYPE_CODE type) { return uint16_t(std::max<uint32_t>(1, TYPE_SIZE(type))); };
+  t.report_warning = [](uint8_t code, const std::string& detail) {
     SET_ERROR_DETAIL(detail);
     REPORT_DIAGNOSTIC(code, kPosToken);
   };

@@ -30,7 +30,9 @@
 #include "frontend/kx_ids_ram.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_int.h"
+#include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
 #include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_image_int.h"
 #include "frontend/kx_read_image_other.h"
@@ -101,6 +103,13 @@ void DefineAddressSpace(uint16_t name, const std::vector<int32_t>& values, uint8
   DEFINE_ADDRESSMOD(name, record, status);
 }
 
+// String arguments in program memory go into the ROM data list; library
+// routine names follow the #org DEFAULT state of the segments.
+void WireRomData() {
+  CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
+  FunctionTableHooks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
+}
+
 // The driver's function heads, per-function records, statements and
 // usage figures.
 void WireDriver() {
@@ -155,7 +164,7 @@ void WireDriver() {
 // Calls in expressions: user functions, function pointers and built-ins.
 void WireCalls() {
   static bool value_used = false;
-  ExprHooks().parse_call = [](EXPR_RECORD& record, uint16_t name, bool pointer, bool used, uint8_t& status) {
+  ExpressionHooks().parse_call = [](EXPR_RECORD& record, uint16_t name, bool pointer, bool used, uint8_t& status) {
     value_used = used;
     if (!pointer) return PARSE_CALL(record, name, status);
     const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
@@ -176,7 +185,7 @@ void WireCalls() {
 
 // The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
-  FunctionTableLinks& p = PrcLinks();
+  FunctionTableLinks& p = FunctionTableHooks();
   p.reset_code_state = RESET_EMISSION;
   p.type_settings = [] {
     const TypeDirectiveState& t = TYPE_DIRECTIVE_STATE();
@@ -184,7 +193,7 @@ void WireFunctionTable() {
   };
   // The page images behind the segments are the placement's.
   RomSegmentHooks().new_label = NEW_LABEL;
-  DeclHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
+  DeclarationHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
   OtherDirectiveHooks().set_default_address_space = SET_DEFAULT_ADDRESSMOD;
@@ -193,7 +202,7 @@ void WireFunctionTable() {
 // What intermediate code reports and dumps: the statement's source line,
 // the debug log's state and the labels of the page images.
 void WireIntermediateCode() {
-  GeneratorLinks& g = GenLinks();
+  GeneratorLinks& g = GeneratorHooks();
   g.source_reference = GET_TOKEN_SOURCE_LINE;
   g.debug_log_on = [] { return Driver().debug_log_on; };
   g.page_label_tables = [] {
@@ -236,27 +245,30 @@ void WireWriters() {
 void WireCompilerParts() {
   static bool wired = false;
   if (wired) return;
-  // Front end first: later installers replace hooks the earlier ones set.
+  // Front end first: later installers replace or extend hooks the earlier
+  // ones set.
+  InstallDeviceModel();
   InstallDeviceDirective();
   InstallInterruptTables();
   InstallSymbolTable();
   InstallExpressionParser();
+  InstallConditionalCompilation();
   InstallInterruptDirectives();
   InstallOtherDirectives();
   InstallImportExportDirectives();
   // Back end: the function table, the ROM segments and the program image.
+  InstallFunctionHeads();
   InstallFunctionTable();
   InstallExpressionTables();
   InstallRomSegments();
   InstallProgramImage();
+  InstallImageDirectives();
   InstallInitializers();
   InstallLcdInit();
-  // String arguments in program memory go into the ROM data list.
-  CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
-  // Library routine names follow the #org DEFAULT state of the segments.
-  PrcLinks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
+  // The wiring's own topics: the driver, placement, calls, the code
+  // generator's view, the link steps and the program files.
+  WireRomData();
   WireDriver();
-  // Placement, calls, the code generator's view and the link steps.
   InstallFunctionTargets();
   WireFunctionTable();
   WireCalls();

@@ -1,7 +1,37 @@
 #pragma once
 // Joins the compiler's parts: every part installs its hooks into the parts
 // it serves. Called once by the library's COMPILE before the first compile;
-// calling it again does nothing.
+// calling it again does nothing. It is the one place that calls the
+// installers; the compile itself installs nothing.
+//
+// The hook tables, each a `FooLinks` struct with the accessor `FooHooks()`
+// and `ResetFooLinks()` in the header named, and the files that fill them:
+//   FrontEndLinks         frontend/kx_read_links.h        frontend/kx_chips.cpp, kx_chips_device.cpp,
+//                                                         kx_int.cpp, kx_ids.cpp, kx_read_cond.cpp,
+//                                                         kx_read_image_other.cpp, kx_read_image_export.cpp,
+//                                                         backend/kx_ins_image.cpp
+//   DeviceDirectiveLinks  frontend/kx_chips_links.h       backend/kx_prc_rom.cpp, kx_ins_image.cpp
+//   ImageDirectiveLinks   frontend/kx_read_image.h        backend/kx_prc_rom.cpp, kx_ins_image.cpp
+//   OtherDirectiveLinks   frontend/kx_read_image_other.h  driver/kx_driver_wiring.cpp
+//   ImportLinks           frontend/kx_read_image_export.h driver/kx_driver_wiring.cpp
+//   DeclarationLinks      frontend/kx_ids_links.h         frontend/kx_ids_func.cpp, kx_expr.cpp,
+//                                                         backend/kx_prc_generated.cpp, kx_place_inits.cpp,
+//                                                         driver/kx_driver_wiring.cpp
+//   SymbolRecordLinks     frontend/kx_ids_records.h       backend/kx_prc_generated.cpp
+//   RamAllocationLinks    frontend/kx_ids_ram.h           driver/kx_driver_steps.cpp
+//   StartupLinks          frontend/kx_ids_init.h          driver/kx_driver_steps.cpp
+//   InitializerLinks      frontend/kx_ids_inits.h         backend/kx_place_inits.cpp
+//   ExpressionLinks       frontend/kx_expr_links.h        frontend/kx_expr_tables.cpp, driver/kx_driver_wiring.cpp
+//   CallLinks             frontend/kx_func_links.h        frontend/kx_expr_tables.cpp, driver/kx_driver_wiring.cpp
+//   GeneratorLinks        gen/kx_gen_links.h              frontend/kx_expr.cpp, driver/kx_driver_wiring.cpp
+//   FunctionTableLinks    backend/kx_prc_links.h          backend/kx_prc_generated.cpp, kx_prc_alloc.cpp,
+//                                                         driver/kx_driver_wiring.cpp, kx_driver_steps.cpp
+//   RomSegmentLinks       backend/kx_prc_rom.h            backend/kx_prc_alloc.cpp, driver/kx_driver_wiring.cpp
+//   CodegenLinks          backend/kx_cg_links.h           driver/kx_driver_target.cpp, backend/kx_prc_alloc.cpp
+//   PlaceLinks            backend/kx_place_links.h        backend/kx_prc_alloc.cpp, kx_ins_image.cpp,
+//                                                         kx_place_inits.cpp, driver/kx_driver_steps.cpp
+//   DriverLinks           driver/kx_driver_links.h        driver/kx_driver_wiring.cpp, kx_driver_steps.cpp,
+//                                                         kx_driver_rom.cpp, builtins/kx_builtins_lcd.cpp
 namespace lusk {
 
 void WireCompilerParts();

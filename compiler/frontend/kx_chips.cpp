@@ -590,7 +590,7 @@ bool DEVICE_OPTIONS(const std::string& text) {
 uint8_t ADC_RESOLUTION() { return S().settings.adc_resolution; }
 
 void InstallDeviceModel() {
-  FrontEndLinks& links = Links();
+  FrontEndLinks& links = FrontEndHooks();
   links.reset_device_state = RESET_DEVICE_STATE;
   links.reset_compiler_settings = RESET_COMPILER_SETTINGS;
   links.pointer_size_bits = [] { return S().settings.pointer_bits; };

@@ -73,8 +73,8 @@ std::string TakeItem(std::string& text) {
 
 void AfterSelection() {
   if (DIAGNOSTIC_COUNT(1) != 0) return;
-  DeviceHooks().init_rom_segments();
-  DeviceHooks().init_fuses();
+  DeviceDirectiveHooks().init_rom_segments();
+  DeviceDirectiveHooks().init_fuses();
   BuiltinLibrary& builtins = Builtins();
   builtins.REGISTER_MISC_BUILTINS(DirectivePosition().running_line + 1);
   builtins.REGISTER_STRING_BUILTINS();
@@ -83,7 +83,7 @@ void AfterSelection() {
   SET_DEVICE_MACROS(DEVICE_ID());
   if (D().mode != '4' && D().mode != 'A') return;
   for (const char* fuse : {"NOLVP", "NOJTAG", "NOWDT", "PUT"})
-    if (Links().fuse_state(fuse) > 0) Links().apply_fuses(fuse);
+    if (FrontEndHooks().fuse_state(fuse) > 0) FrontEndHooks().apply_fuses(fuse);
 }
 
 void SelectPart(const std::string& item) {
@@ -119,7 +119,7 @@ void ApplyOption(const std::string& item) {
   } else if (item == "ANSI") {
     D().mode = 'A';
   } else if (DEVICE_OPTIONS(item)) {
-    if (DIAGNOSTIC_COUNT(1) == 0) DeviceHooks().init_rom_segments();
+    if (DIAGNOSTIC_COUNT(1) == 0) DeviceDirectiveHooks().init_rom_segments();
   } else {
     Report(91);
   }
@@ -155,15 +155,17 @@ void RunDeviceDirective() {
   std::string fuses = ICD_FUSE_LIST();
   if (DEVICE_ICD_NEEDS_NOSTVREN()) fuses += ",NOSTVREN";
   if (!fuses.empty() && fuses[0] == ',') fuses.erase(0, 1);
-  if (!fuses.empty()) Links().apply_fuses(fuses);
+  if (!fuses.empty()) FrontEndHooks().apply_fuses(fuses);
 }
 
 }  // namespace
 
-DeviceDirectiveLinks& DeviceHooks() {
+DeviceDirectiveLinks& DeviceDirectiveHooks() {
   static DeviceDirectiveLinks links;
   return links;
 }
+
+void ResetDeviceDirectiveLinks() { DeviceDirectiveHooks() = DeviceDirectiveLinks(); }
 
 char COMPATIBILITY_MODE() { return D().mode; }
 bool ADDRESS_OF_INT_FLAG() { return D().address_of_int; }
@@ -185,8 +187,7 @@ void SET_COMPATIBILITY_MODE(char mode) {
 void DEVICE_DIRECTIVE() { RunDeviceDirective(); }
 
 void InstallDeviceDirective() {
-  InstallDeviceModel();
-  FrontEndLinks& links = Links();
+  FrontEndLinks& links = FrontEndHooks();
   const auto reset_settings = links.reset_compiler_settings;
   links.reset_compiler_settings = [reset_settings] {
     reset_settings();

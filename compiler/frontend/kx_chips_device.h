@@ -12,8 +12,8 @@ bool ADDRESS_OF_INT_FLAG();
 void SetAddressOfIntFlag(bool on);
 void DEVICE_DIRECTIVE();
 
-// Installs the device model, #device and the compatibility mode into the
-// front end (links and directive handler).
+// Installs #device and the compatibility mode into the front end (links
+// and directive handler), after the device model (InstallDeviceModel).
 void InstallDeviceDirective();
 
 }  // namespace lusk

@@ -11,6 +11,7 @@ struct DeviceDirectiveLinks {
   std::function<void()> init_fuses = [] {};         // INIT_FUSES
 };
 
-DeviceDirectiveLinks& DeviceHooks();
+DeviceDirectiveLinks& DeviceDirectiveHooks();
+void ResetDeviceDirectiveLinks();
 
 }  // namespace lusk

@@ -17,10 +17,12 @@
 
 namespace lusk {
 
-ExpressionLinks& ExprHooks() {
+ExpressionLinks& ExpressionHooks() {
   static ExpressionLinks links;
   return links;
 }
+
+void ResetExpressionLinks() { ExpressionHooks() = ExpressionLinks(); }
 
 using namespace expr;
 
@@ -277,10 +279,9 @@ void PARSE_PRIMARY_OPERAND(OPERAND_RECORD& operand, uint8_t& status) {
 }
 
 void InstallExpressionParser() {
-  GenLinks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
-  DeclHooks().new_label = [] { return NEW_LABEL(); };
-  DeclHooks().parse_constant_expression = [](uint8_t& status) { return int64_t(PARSE_CONSTANT_EXPRESSION(status)); };
-  InstallConditionalCompilation();
+  GeneratorHooks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
+  DeclarationHooks().new_label = [] { return NEW_LABEL(); };
+  DeclarationHooks().parse_constant_expression = [](uint8_t& status) { return int64_t(PARSE_CONSTANT_EXPRESSION(status)); };
 }
 
 }  // namespace lusk

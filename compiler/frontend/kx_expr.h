@@ -28,8 +28,7 @@ void SET_NO_RELATIONAL_MODE(bool on);
 void RESET_EXPRESSION_PARSER();
 
 // Wires the parser into the symbol table's and the intermediate code's
-// hooks (constant expressions, labels, type sizes) and plugs in the
-// conditional-compilation directives.
+// hooks (constant expressions, labels, type sizes).
 void InstallExpressionParser();
 // Joins the parser to the function table (built with it, called after
 // the function table is installed): constant-table elements are read from

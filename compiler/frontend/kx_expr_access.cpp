@@ -223,12 +223,12 @@ void ACCESS_BIT_ARRAY_ELEMENT(EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t& st
 uint16_t TableElement(uint32_t table, uint32_t n) {
   if (const STRING_CONST_TABLE* text = FIND_STRING_CONST_TABLE(uint16_t(table)))
     return n < text->bytes.size() ? uint8_t(text->bytes[n]) : 0;
-  return ExprHooks().const_table_element(table, n);
+  return ExpressionHooks().const_table_element(table, n);
 }
 
 uint8_t TableElementKind(uint32_t table, uint32_t n) {
   if (FIND_STRING_CONST_TABLE(uint16_t(table))) return OK_CONST;
-  return ExprHooks().const_table_element_kind(table, n);
+  return ExpressionHooks().const_table_element_kind(table, n);
 }
 
 // Bytes [offset, offset + size) of a constant table as a little-endian

@@ -219,7 +219,7 @@ StringBufferUse& BufferUse() {
 // not grown since the last use holds a new statement.
 uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t& at) {
   StringBufferUse& use = BufferUse();
-  const uint16_t id = FIND_ID(false, "@STRPARAM");
+  const uint16_t id = FIND_ID(false, kStringParameterName);
   if (id == 0 || LOOKUP_SYMBOL(id) == 0) use = StringBufferUse{};  // a new compilation
   if (use.function != CURRENT_FUNCTION()) {
     use.function = CURRENT_FUNCTION();
@@ -241,7 +241,7 @@ bool IsRomSpacePointer(uint16_t parameter) {
 // The literal with its 0 into a new block of program memory, one character
 // a word; the argument is the block's address.
 void PassStringInRom(Call& call, const std::string& bytes, uint8_t& status) {
-  const uint32_t address = DeclHooks().allocate_rom_block ? DeclHooks().allocate_rom_block(uint32_t(bytes.size())) : 0;
+  const uint32_t address = DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(uint32_t(bytes.size())) : 0;
   if (address == 0) return Fail(status, 60);
   for (size_t k = 0; k < bytes.size() && status == STATUS_NO_ERROR; ++k) {
     CallHooks().rom_data_put_byte(2 * (address + uint32_t(k)), uint8_t(bytes[k]), status);
@@ -395,7 +395,7 @@ void ParseLabelArgument(Call& call, uint8_t& status) {
   const uint16_t e = LOOKUP_SYMBOL(name);
   uint16_t label = 0;
   if (e != 0 && (ENTRY(e).attributes & Attr(kAttrConst)) && ENTRY(e).kind != kKindLabe) {
-    const uint16_t table = FIND_ID(false, "@const" + std::to_string(e));
+    const uint16_t table = FIND_ID(false, ConstTableName(e));
     label = table ? CONST_TABLE_LABEL(table) : 0;
     ENTRY(e).attributes |= Attr(kAttrVol);
   } else {
@@ -685,6 +685,8 @@ CallLinks& CallHooks() {
   static CallLinks links;
   return links;
 }
+
+void ResetCallLinks() { CallHooks() = CallLinks(); }
 
 void PARSE_CALL(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
   Call call;

@@ -33,6 +33,7 @@ struct ExpressionLinks {
   };
 };
 
-ExpressionLinks& ExprHooks();
+ExpressionLinks& ExpressionHooks();
+void ResetExpressionLinks();
 
 }  // namespace lusk

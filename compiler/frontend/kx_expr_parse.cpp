@@ -364,7 +364,7 @@ namespace {
 
 void ParseCall(EXPR_RECORD& r, uint16_t name, bool pointer, uint8_t& status) {
   S().effect_seen = true;
-  if (ExprHooks().parse_call) return ExprHooks().parse_call(r, name, pointer, S().value_used, status);
+  if (ExpressionHooks().parse_call) return ExpressionHooks().parse_call(r, name, pointer, S().value_used, status);
   SET_ERROR_SUBJECT(IdName(name));
   SET_FIRST_ERROR(status, kStUndefined);
 }

@@ -34,8 +34,8 @@ void InstallExpressionTables() {
     if (status != STATUS_NO_ERROR) throw Ecerror(status, "GOTOPTR");
     return routine;
   };
-  ExprHooks().const_table_element = CONST_TABLE_ELEMENT;
-  ExprHooks().const_table_element_kind = CONST_TABLE_ELEMENT_KIND;
+  ExpressionHooks().const_table_element = CONST_TABLE_ELEMENT;
+  ExpressionHooks().const_table_element_kind = CONST_TABLE_ELEMENT_KIND;
   SetTableDefinitionHook(
       [](const std::string& text, const EXPR_RECORD& body) { return DEFINE_GENERATED_FUNCTION(text, body); });
 }

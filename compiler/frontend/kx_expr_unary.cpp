@@ -84,7 +84,7 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
     return SET_FIRST_ERROR(status, kStPointerToBit);
   if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kStExpectIdentifier);
   if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kStBitVariable);
-  const char mode = Links().compatibility_mode();
+  const char mode = FrontEndHooks().compatibility_mode();
   const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
   if (v.kind == OK_VAR) {
     v.kind = OK_VAR_ADDRESS;
@@ -403,8 +403,8 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
     const OPERAND_RECORD v = LAST_OP(r).operand1;
     if (v.kind == OK_FUNCT || FUNCTION_POINTER_SIGNATURE(v) != 0) {
       S().effect_seen = true;
-      if (!ExprHooks().parse_call) return SET_FIRST_ERROR(status, kStExpectFunction);
-      ExprHooks().parse_call(r, 0, true, S().value_used, status);
+      if (!ExpressionHooks().parse_call) return SET_FIRST_ERROR(status, kStExpectFunction);
+      ExpressionHooks().parse_call(r, 0, true, S().value_used, status);
       if (v.kind != OK_DYN) return;
       // The element read for the call is no longer needed.
       FREE_TEMP(r, v.value, v.type & ~kPointerFlag);

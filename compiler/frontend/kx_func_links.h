@@ -38,5 +38,6 @@ struct CallLinks {
 };
 
 CallLinks& CallHooks();
+void ResetCallLinks();
 
 }  // namespace lusk

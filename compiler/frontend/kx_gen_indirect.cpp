@@ -391,7 +391,7 @@ void EMIT_CONST_TABLE_READ(EXPR_RECORD& record, uint32_t table) {
     if (TYPE_SIZE(d.type) == 4) EMIT_MACH_CODE(record, IC_MOVF_W, OK_ADDR, SCRATCH_ADDRESS_0, 0);
     break;
   }
-  const uint16_t name = ADD_ID("@const" + std::to_string(table));
+  const uint16_t name = ADD_ID(ConstTableName(table));
   uint8_t lookup = STATUS_NO_ERROR;
   const uint16_t symbol = name == 0 ? 0 : FIND_FUNCTION_SYMBOL(name, lookup);
   OPERAND_RECORD rid, routine;
@@ -446,7 +446,7 @@ uint16_t DEFINE_STRING_CONST_TABLE(const std::string& text, uint8_t& status) {
   } else {
     for (unsigned char byte : table->bytes) EMIT_MACH_CODE(table->body, kRetlw, OK_CONST, byte, 0);
   }
-  table->number = TableHook() ? TableHook()("@const#", table->body) : uint16_t(Tables().size() + 1);
+  table->number = TableHook() ? TableHook()(std::string(kConstTablePrefix) + "#", table->body) : uint16_t(Tables().size() + 1);
   Tables().push_back(std::move(table));
   return Tables().back()->number;
 }

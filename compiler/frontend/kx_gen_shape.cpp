@@ -223,7 +223,7 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
       return SET_FIRST_ERROR(status, kNotNumeric);
     }
     case OK_STR: {
-      const char mode = Links().compatibility_mode();
+      const char mode = FrontEndHooks().compatibility_mode();
       if (mode != '4' && mode != 'A') return SET_FIRST_ERROR(status, kBadSyntax);
       // A table in program memory has no data address: this core reads it
       // only through its table routine, so it cannot become a pointer.
@@ -716,7 +716,7 @@ void CONVERT_TYPE(EXPR_RECORD& record, TYPE_CODE t, int32_t value, uint8_t& stat
     return;
   }
   if (t == TC_BIT) {
-    if (Links().compatibility_mode() == '2') return EXPR_TO_CONDITION(record, status);
+    if (FrontEndHooks().compatibility_mode() == '2') return EXPR_TO_CONDITION(record, status);
     if (!(last->op_code == OP_NOP && last->operand1.type == TC_BIT)) {
       EXPR_TO_VALUE(record, status);
       if (status != STATUS_NO_ERROR) return;

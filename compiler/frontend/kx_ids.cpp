@@ -559,7 +559,7 @@ uint16_t LOOKUP_OR_DEFINE_LABEL(bool defining, uint16_t& name_or_label, uint16_t
   }
   ADD_SYMBOL(name, kKindLabe, 0, 0xFFFF, STATUS_NO_ERROR, 0, 0);
   const uint16_t n = T().count;
-  const uint16_t label = DeclHooks().new_label ? DeclHooks().new_label() : ++T().label_counter;
+  const uint16_t label = DeclarationHooks().new_label ? DeclarationHooks().new_label() : ++T().label_counter;
   T().ids[n].location = label;
   T().extra[n].location_high = 0;
   T().ids[n].entries = defining ? 1 : 0;
@@ -580,6 +580,12 @@ bool FIND_UNDEFINED_LABELS() {
 
 uint16_t SYMBOL_COUNT() { return T().count; }
 uint16_t SYMBOL_NAME_ID(uint16_t e) { return ENTRY(e).name; }
+
+std::string ConstTableName(uint32_t number) { return kConstTablePrefix + std::to_string(number); }
+
+bool IsConstTableName(const std::string& name) { return name.rfind(kConstTablePrefix, 0) == 0; }
+
+std::string StringArrayName(uint32_t number) { return "@STRING" + std::to_string(number); }
 
 std::string SYMBOL_NAME_TEXT(uint16_t e) {
   const uint16_t name = ENTRY(e).name;
@@ -801,7 +807,7 @@ TYPE_CODE VALUE_TYPE_OF(TYPE_CODE code) {
   if (IsEntry(code)) {
     const IDS_ENTRY& e = T().ids[code];
     if ((e.attributes & Attr(kAttrPtr)) && (e.attributes & Attr(kAttrTypeM)))
-      return DeclHooks().pointer_type_for_space(EXTRA(code).address_space, e.kind == kKindPara);
+      return DeclarationHooks().pointer_type_for_space(EXTRA(code).address_space, e.kind == kKindPara);
     if (e.attributes & (Attr(kAttrPtr) | Attr(kAttrRefs))) return DEVICE_SETTINGS().pointer_bytes == 1 ? 8 : 10;
   }
   return RESOLVE_TYPEDEF(code);
@@ -886,17 +892,19 @@ void DUMP_SYMBOL_TABLE(std::ostream& file) {
       if (e.attributes & Attr(a.bit)) line += a.text;
     file << line << "\n";
   }
-  const std::vector<uint16_t> functions = DeclHooks().function_entries();
+  const std::vector<uint16_t> functions = DeclarationHooks().function_entries();
   for (size_t i = 0; i < functions.size(); ++i) file << Num(long(i + 1), 3) << Num(functions[i], 6) << "\n";
 }
 
-DeclarationLinks& DeclHooks() {
+DeclarationLinks& DeclarationHooks() {
   static DeclarationLinks links;
   return links;
 }
 
+void ResetDeclarationLinks() { DeclarationHooks() = DeclarationLinks(); }
+
 void InstallSymbolTable() {
-  FrontEndLinks& links = Links();
+  FrontEndLinks& links = FrontEndHooks();
   links.current_scope = CURRENT_SCOPE;
   links.symbol_count = SYMBOL_COUNT;
   links.hide_globals = [](uint16_t mark) { HIDE_GLOBALS(mark, SYMBOL_COUNT()); };

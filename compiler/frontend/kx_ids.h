@@ -116,6 +116,17 @@ uint16_t FIND_FUNCTION_SYMBOL_OR_RAISE(uint16_t name);
 uint16_t LOOKUP_OR_DEFINE_LABEL(bool defining, uint16_t& name_or_label, uint16_t& other, uint8_t& status);
 bool FIND_UNDEFINED_LABELS();
 
+// Names of what the compiler declares itself: the start-up routine, the
+// buffer of string arguments, the constant tables in program memory
+// ("@const" + number; a name ending in '#' is numbered when it is
+// declared) and the RAM arrays of string literals ("@STRING" + number).
+constexpr char kStartupRoutineName[] = "@cinit";
+constexpr char kStringParameterName[] = "@STRPARAM";
+constexpr char kConstTablePrefix[] = "@const";
+std::string ConstTableName(uint32_t number);
+bool IsConstTableName(const std::string& name);
+std::string StringArrayName(uint32_t number);
+
 // Entry queries.
 uint16_t SYMBOL_COUNT();
 uint16_t SYMBOL_NAME_ID(uint16_t e);

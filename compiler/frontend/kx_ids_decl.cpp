@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_read_macros.h"
@@ -34,15 +35,15 @@ void SkipInitializer() {
 void ZeroInitialise(uint16_t entry) {
   const uint16_t scope = CURRENT_SCOPE();
   SET_CURRENT_SCOPE(0);
-  DeclHooks().gen_variable_init(entry, std::vector<uint8_t>(SYMBOL_BYTES(entry), 0));
+  DeclarationHooks().gen_variable_init(entry, std::vector<uint8_t>(SYMBOL_BYTES(entry), 0));
   SET_CURRENT_SCOPE(scope);
 }
 
 // Bits of the entry a declarator makes.
 uint32_t DeclaredBits(TYPE_CODE type, uint32_t attributes, bool parameter) {
-  const uint8_t space = DeclHooks().address_space_location(type);
+  const uint8_t space = DeclarationHooks().address_space_location(type);
   if ((attributes & Attr(kAttrPtr)) && space != 0)
-    return TYPE_BITS(DeclHooks().pointer_type_for_space(space, parameter));
+    return TYPE_BITS(DeclarationHooks().pointer_type_for_space(space, parameter));
   if (attributes & (Attr(kAttrPtr) | Attr(kAttrRefs))) return 8u * DEVICE_SETTINGS().pointer_bytes;
   return TYPE_BITS(type);
 }
@@ -122,7 +123,7 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
                   bool is_typedef, uint16_t parent, uint16_t name, uint8_t context) {
   entry = 0;
   const bool parameter = context == kCtxParameter;
-  if (DeclHooks().head_has_bank()) attributes |= Attr(kAttrStatic);
+  if (DeclarationHooks().head_has_bank()) attributes |= Attr(kAttrStatic);
   uint32_t name_value = name;
   uint8_t name_token = kTokIdentifier;
   if (IsMember(context) && Next() == kOpColon) {
@@ -142,11 +143,11 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
       }
       attributes |= Attr(kAttrPtr);
       if ((attributes & Attr(kAttrTypeM)) && CURRENT_ADDRESSMOD() != 0) {
-        type = DeclHooks().find_or_make_type_entry(type, attributes & ~Attr(kAttrPtr), CURRENT_ADDRESSMOD());
+        type = DeclarationHooks().find_or_make_type_entry(type, attributes & ~Attr(kAttrPtr), CURRENT_ADDRESSMOD());
         attributes &= ~Attr(kAttrTypeM);
       }
-    } else if (name_token == kTokIdentifier && DeclHooks().addressmod_of_name(uint16_t(name_value)) != 0) {
-      SET_CURRENT_ADDRESSMOD(DeclHooks().addressmod_of_name(uint16_t(name_value)));
+    } else if (name_token == kTokIdentifier && DeclarationHooks().addressmod_of_name(uint16_t(name_value)) != 0) {
+      SET_CURRENT_ADDRESSMOD(DeclarationHooks().addressmod_of_name(uint16_t(name_value)));
       if (Next() != kOpStar || parameter) attributes |= Attr(kAttrTypeM);
     } else if (name_token == kTokReadOnly) {
       attributes |= Attr(kAttrReadOnly);
@@ -155,10 +156,10 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
     }
     name_token = Take(&name_value);
   }
-  if (!(attributes & Attr(kAttrTypeM)) && DeclHooks().default_addressmod() != 0 &&
+  if (!(attributes & Attr(kAttrTypeM)) && DeclarationHooks().default_addressmod() != 0 &&
       !(attributes & Attr(kAttrConst)) && !parameter) {
     attributes |= Attr(kAttrTypeM);
-    SET_CURRENT_ADDRESSMOD(DeclHooks().default_addressmod());
+    SET_CURRENT_ADDRESSMOD(DeclarationHooks().default_addressmod());
   }
   if ((IsMember(context) || parameter) && (attributes & Attr(kAttrTypeM))) SET_STATUS_HERE(status, 163);
   if (status == STATUS_NO_ERROR && (attributes & Attr(kAttrPtr)) && IS_BIT_SIZED_TYPE(type)) SET_STATUS_HERE(status, 73);
@@ -222,7 +223,7 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
       REPORT_REDECLARATION(earlier_extern, status);
     }
   }
-  if (DeclHooks().esym_enabled())
+  if (DeclarationHooks().esym_enabled())
     for (uint32_t e = first_new; e <= SYMBOL_COUNT(); ++e) {
       const uint16_t p = ENTRY(e).parent;
       if (p == 0 || (ENTRY(p).kind != kKindStru && ENTRY(p).kind != kKindUnio))
@@ -252,10 +253,10 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
     DESCRIBE_TYPE(entry, d);
     if (status == STATUS_NO_ERROR && d.dimension_count > 5) SET_STATUS_HERE(status, 53);
     const bool in_read_space = (ENTRY(entry).attributes & Attr(kAttrTypeM)) &&
-                               DeclHooks().space_outside_rom_with_read(EXTRA(entry).address_space);
+                               DeclarationHooks().space_outside_rom_with_read(EXTRA(entry).address_space);
     if (Next() == kOpAssign && context == kCtxVariable && status == STATUS_NO_ERROR && !is_typedef && !in_read_space) {
-      if (DeclHooks().parse_initializer)
-        DeclHooks().parse_initializer(entry, status);
+      if (DeclarationHooks().parse_initializer)
+        DeclarationHooks().parse_initializer(entry, status);
       else
         SkipInitializer();
     } else if (ENTRY(entry).attributes & Attr(kAttrOpenArray)) {
@@ -264,7 +265,7 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
       SET_SYMBOL_BITS(entry, 8u * DEVICE_SETTINGS().pointer_bytes);
       e.entries = 0;
     } else if (ENTRY(entry).attributes & Attr(kAttrTypeM)) {
-      DeclHooks().allocate_in_address_space(entry, SYMBOL_BYTES(entry));
+      DeclarationHooks().allocate_in_address_space(entry, SYMBOL_BYTES(entry));
     } else if ((ENTRY(entry).attributes & Attr(kAttrStatic)) && !is_typedef) {
       ZeroInitialise(entry);
     }
@@ -351,7 +352,7 @@ uint16_t DECLARE_GLOBAL_VARIABLE(uint16_t name, uint8_t initial, TYPE_CODE type)
   SET_CURRENT_SCOPE(0);
   ADD_SYMBOL(name, kKindVar, type, 0, STATUS_NO_ERROR, TYPE_BITS(type), Attr(kAttrStatic));
   const uint16_t e = SYMBOL_COUNT();
-  DeclHooks().gen_variable_init(e, std::vector<uint8_t>{initial});
+  DeclarationHooks().gen_variable_init(e, std::vector<uint8_t>{initial});
   SET_CURRENT_SCOPE(scope);
   return e;
 }
@@ -370,7 +371,7 @@ uint16_t DECLARE_GLOBAL_BYTE_ARRAY(const std::string& name, uint32_t count) {
 }
 
 uint16_t STRING_PARAMETER_BUFFER(uint32_t count) {
-  const uint16_t id = ADD_ID("@STRPARAM");
+  const uint16_t id = ADD_ID(kStringParameterName);
   const uint16_t e = FIND_SYMBOL(id, true, 0, false);
   if (e != 0) {
     if (SYMBOL_BYTES(e) < count) SET_SYMBOL_BITS(e, count * 8);

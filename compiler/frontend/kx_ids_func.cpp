@@ -31,7 +31,7 @@ HeadState& H() {
 }
 
 uint16_t NewLabel() {
-  if (DeclHooks().new_label) return DeclHooks().new_label();
+  if (DeclarationHooks().new_label) return DeclarationHooks().new_label();
   return ++H().label_counter;
 }
 
@@ -71,8 +71,8 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
     if (Next() == kTokReadOnly) {
       Take();
       flags |= Attr(kAttrReadOnlyParameter);
-    } else if (Next() == kTokIdentifier && DeclHooks().addressmod_of_name(uint16_t(NextValue())) != 0) {
-      SET_CURRENT_ADDRESSMOD(DeclHooks().addressmod_of_name(uint16_t(NextValue())));
+    } else if (Next() == kTokIdentifier && DeclarationHooks().addressmod_of_name(uint16_t(NextValue())) != 0) {
+      SET_CURRENT_ADDRESSMOD(DeclarationHooks().addressmod_of_name(uint16_t(NextValue())));
       Take();
       flags |= Attr(kAttrTypeM);
     } else {
@@ -203,7 +203,7 @@ uint16_t DECLARE_FUNCTION_HEAD(uint16_t name, TYPE_CODE result, uint32_t attribu
   SET_CURRENT_SCOPE(function);
   if (status == STATUS_NO_ERROR) {
     Take();
-    if (DeclHooks().esym_enabled()) WRITE_ESYM_DECLARATION(function, is_typedef);
+    if (DeclarationHooks().esym_enabled()) WRITE_ESYM_DECLARATION(function, is_typedef);
   }
   PARSE_PARAMETER_LIST(status, function);
   if (Next() == kOpRParen) Take();
@@ -505,8 +505,8 @@ bool NEXT_POINTER_TARGET(uint16_t& cursor, TYPE_CODE pointer_type) {
 }
 
 void InstallFunctionHeads() {
-  DeclHooks().find_or_make_type_entry = FIND_OR_MAKE_TYPE_ENTRY;
-  DeclHooks().head_has_bank = HEAD_HAS_BANK;
+  DeclarationHooks().find_or_make_type_entry = FIND_OR_MAKE_TYPE_ENTRY;
+  DeclarationHooks().head_has_bank = HEAD_HAS_BANK;
 }
 
 }  // namespace lusk

@@ -129,6 +129,8 @@ StartupLinks& StartupHooks() {
   return links;
 }
 
+void ResetStartupLinks() { StartupHooks() = StartupLinks(); }
+
 EXPR_RECORD& GLOBAL_INIT_CODE() { return S().global_init; }
 EXPR_RECORD& CINIT_RECORD() { return S().cinit; }
 EXPR_RECORD& PENDING_LOCAL_INITS() { return S().pending; }
@@ -183,7 +185,7 @@ void FLUSH_PENDING_INITIALIZERS(uint32_t line, uint8_t& status) {
 
 void GENERATE_CINIT(uint32_t line) {
   StartupState& s = S();
-  const uint16_t f = FIND_FUNCTION_SYMBOL_OR_RAISE(ADD_ID("@cinit"));
+  const uint16_t f = FIND_FUNCTION_SYMBOL_OR_RAISE(ADD_ID(kStartupRoutineName));
   StartupHooks().open_function_record(f);
   uint8_t status = STATUS_NO_ERROR;
   EXPR_RECORD head;

@@ -18,6 +18,7 @@ struct StartupLinks {
   std::function<void()> close_function_record = [] {};
 };
 StartupLinks& StartupHooks();
+void ResetStartupLinks();
 
 // With the symbol table: the lists made anew, no dynamic memory.
 void INIT_STARTUP_LISTS();

@@ -5,6 +5,7 @@
 
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_ids_space.h"
@@ -116,7 +117,7 @@ void TakeComma() {
 
 // 0 or a function name; the function's entry label.
 uint16_t ReadFunctionPointerConstant(TYPE_CODE pointer_type, uint8_t& status) {
-  if (InitHooks().parse_function_pointer_constant) return InitHooks().parse_function_pointer_constant(pointer_type, status);
+  if (InitializerHooks().parse_function_pointer_constant) return InitializerHooks().parse_function_pointer_constant(pointer_type, status);
   if (Next() == kOpAmp) Take();
   if (Next() == kTokIdentifier) {
     const uint16_t f = LOOKUP_SYMBOL(uint16_t(NextValue()));
@@ -229,7 +230,7 @@ void StringPointerInit(uint16_t pointer, uint16_t array_scope) {
   const uint16_t scope = CURRENT_SCOPE();
   SET_CURRENT_SCOPE(array_scope);
   const uint16_t n = uint16_t(SYMBOL_COUNT() + 1);
-  ADD_SYMBOL(ADD_ID("@STRING" + std::to_string(n)), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR,
+  ADD_SYMBOL(ADD_ID(StringArrayName(n)), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR,
              8 * uint32_t(text.size() + 1), Attr(kAttrChar));
   const uint16_t array = SYMBOL_COUNT();
   ENTRY(array).entries = uint16_t(text.size() + 1);
@@ -294,7 +295,7 @@ std::string Hex6(uint32_t value) {
 }
 
 uint16_t TableFunction(uint16_t entry) {
-  const uint16_t id = FIND_ID(false, "@const" + std::to_string(entry));
+  const uint16_t id = FIND_ID(false, ConstTableName(entry));
   if (id == 0) return 0;
   uint8_t status = STATUS_NO_ERROR;
   const uint16_t f = FIND_FUNCTION_SYMBOL(id, status);
@@ -303,10 +304,12 @@ uint16_t TableFunction(uint16_t entry) {
 
 }  // namespace
 
-InitializerLinks& InitHooks() {
+InitializerLinks& InitializerHooks() {
   static InitializerLinks links;
   return links;
 }
+
+void ResetInitializerLinks() { InitializerHooks() = InitializerLinks(); }
 
 std::vector<INIT_CELL>& INIT_IMAGE() { return S().image; }
 uint32_t INIT_IMAGE_LENGTH() { return uint32_t(S().image.size()); }
@@ -438,9 +441,9 @@ void BUILD_CONST_TABLE(uint16_t entry, uint8_t& status) {
       }
     }
   }
-  if (!InitHooks().define_generated_function) return NotAvailable(status, "constant tables");
-  const uint16_t table = InitHooks().define_generated_function("@const" + std::to_string(entry), record);
-  if (CURRENT_SCOPE() == 0) InitHooks().attach_to_open_segment(table);
+  if (!InitializerHooks().define_generated_function) return NotAvailable(status, "constant tables");
+  const uint16_t table = InitializerHooks().define_generated_function(ConstTableName(entry), record);
+  if (CURRENT_SCOPE() == 0) InitializerHooks().attach_to_open_segment(table);
 }
 
 uint32_t ROM_IMAGE_SIZE() {
@@ -459,7 +462,7 @@ uint32_t ROM_IMAGE_SIZE() {
 }
 
 void PLACE_INIT_IN_ROM(uint16_t entry, uint8_t& status) {
-  if (!InitHooks().rom_data_put) return NotAvailable(status, "program-memory data");
+  if (!InitializerHooks().rom_data_put) return NotAvailable(status, "program-memory data");
   const uint16_t high = EXTRA(entry).location_high;
   const uint32_t location = ENTRY(entry).location + (high == 0xFFFF ? 0u : uint32_t(high) << 16);
   uint32_t a = 2 * location;
@@ -470,13 +473,13 @@ void PLACE_INIT_IN_ROM(uint16_t entry, uint8_t& status) {
   retlw.operand = 0;
   const uint8_t word_high = uint8_t(ENCODE_INSTRUCTION(retlw) >> 8);
   auto put = [&](uint8_t byte) {
-    InitHooks().rom_data_put(a, byte, status, ' ');
-    InitHooks().rom_data_put(a + 1, word_high, status, ' ');
+    InitializerHooks().rom_data_put(a, byte, status, ' ');
+    InitializerHooks().rom_data_put(a + 1, word_high, status, ' ');
     a += 2;
   };
   auto put_reference = [&](const INIT_CELL& cell, char kind) {
-    InitHooks().rom_data_put(a, cell[1], status, kind);
-    InitHooks().rom_data_put(a + 1, cell[2], status, kind);
+    InitializerHooks().rom_data_put(a, cell[1], status, kind);
+    InitializerHooks().rom_data_put(a + 1, cell[2], status, kind);
     a += 2;
   };
   if (S().string_count > 0) {
@@ -493,8 +496,8 @@ void PLACE_INIT_IN_ROM(uint16_t entry, uint8_t& status) {
       case CellKind::Code:
         put_reference(cell, 'L');
         if (w == 3) {
-          InitHooks().rom_data_put(a, 0, status, 'L');
-          InitHooks().rom_data_put(a + 1, 0, status, 'L');
+          InitializerHooks().rom_data_put(a, 0, status, 'L');
+          InitializerHooks().rom_data_put(a + 1, 0, status, 'L');
           a += 2;
         }
         break;
@@ -590,12 +593,12 @@ void PARSE_INITIALIZER(uint16_t entry, uint8_t& status) {
 
 uint32_t CONST_TABLE_ADDRESS(uint16_t entry) {
   const std::string name = SYMBOL_NAME_TEXT(entry);
-  if (name.rfind("@const", 0) != 0) {
+  if (!IsConstTableName(name)) {
     const uint16_t table = TableFunction(entry);
     if (table == 0) return 0;
     ENTRY(table).attributes |= Attr(kAttrVol);
     ENTRY(entry).attributes |= Attr(kAttrVol);
-    return InitHooks().function_address(table);
+    return InitializerHooks().function_address(table);
   }
   const std::string digits = name.substr(6);
   const uint32_t variable = digits.empty() || digits.size() > 5 ? 0 : uint32_t(std::stoul(digits));
@@ -605,12 +608,12 @@ uint32_t CONST_TABLE_ADDRESS(uint16_t entry) {
 
 std::string CONST_TABLE_RANGE_TEXT(uint16_t entry) {
   const uint16_t table = TableFunction(entry);
-  const uint16_t address = table ? InitHooks().function_address(table) : 0;
-  const uint16_t c = InitHooks().const_table_data_address(entry);
+  const uint16_t address = table ? InitializerHooks().function_address(table) : 0;
+  const uint16_t c = InitializerHooks().const_table_data_address(entry);
   if (table == 0 || address == 0 || address == 0xFFFF || c == 0xFFFF) return "0,0 ";
   const uint32_t bytes = SYMBOL_BYTES(entry);
   const uint32_t d = c + bytes;
-  const bool string = HasAttr(entry, kAttrChar) && bytes > 0 && InitHooks().const_table_element(entry, bytes - 1) == 0;
+  const bool string = HasAttr(entry, kAttrChar) && bytes > 0 && InitializerHooks().const_table_element(entry, bytes - 1) == 0;
   if (string) return Hex6(c) + "," + Hex6(d - 2) + " STRING";
   return Hex6(c) + "," + Hex6(d - 1) + " BINARY";
 }

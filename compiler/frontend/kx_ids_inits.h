@@ -45,7 +45,8 @@ struct InitializerLinks {
   // a function pointer; empty: 0 or a function name is read here.
   std::function<uint16_t(TYPE_CODE pointer_type, uint8_t& status)> parse_function_pointer_constant;
 };
-InitializerLinks& InitHooks();
+InitializerLinks& InitializerHooks();
+void ResetInitializerLinks();
 
 // The image.
 std::vector<INIT_CELL>& INIT_IMAGE();

@@ -66,6 +66,7 @@ struct DeclarationLinks {
   std::function<std::vector<uint16_t>()> function_entries = [] { return std::vector<uint16_t>(); };
 };
 
-DeclarationLinks& DeclHooks();
+DeclarationLinks& DeclarationHooks();
+void ResetDeclarationLinks();
 
 }  // namespace lusk

@@ -23,7 +23,7 @@ inline uint8_t Take(uint32_t* value = nullptr) {
 // A constant expression through the expression parser when it is linked;
 // otherwise an integer literal with an optional minus sign (status 21).
 inline int64_t ConstantExpression(uint8_t& status) {
-  if (DeclHooks().parse_constant_expression) return DeclHooks().parse_constant_expression(status);
+  if (DeclarationHooks().parse_constant_expression) return DeclarationHooks().parse_constant_expression(status);
   const bool negative = Next() == 69;
   if (negative) Take();
   if (Next() != kTokInteger) {

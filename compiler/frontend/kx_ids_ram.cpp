@@ -146,10 +146,12 @@ RamAllocationState& RAM_ALLOCATION() {
   return state;
 }
 
-RamAllocationLinks& RamHooks() {
+RamAllocationLinks& RamAllocationHooks() {
   static RamAllocationLinks links;
   return links;
 }
+
+void ResetRamAllocationLinks() { RamAllocationHooks() = RamAllocationLinks(); }
 
 void CLEAR_FINAL_RAM_MAP() { R().final_map.fill(0); }
 
@@ -195,7 +197,7 @@ uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_m
   return uint16_t(j);
 }
 
-void PLACE_IMPORTED_RAM_SECTIONS(bool absolute) { RamHooks().place_imported_sections(absolute, R().alloc_map); }
+void PLACE_IMPORTED_RAM_SECTIONS(bool absolute) { RamAllocationHooks().place_imported_sections(absolute, R().alloc_map); }
 
 uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) {
   ResolveAliasScopes();
@@ -252,7 +254,7 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
   shift = 0;
   r.alloc_map = r.globals_map;
   uint32_t start = uint32_t(r.globals_end) + 1;
-  std::vector<RamSpaceRange>* ranges = space ? RamHooks().space_ranges(space) : nullptr;
+  std::vector<RamSpaceRange>* ranges = space ? RamAllocationHooks().space_ranges(space) : nullptr;
   RamMap kept{};
   if (ranges) {
     level = 0;

@@ -40,7 +40,8 @@ struct RamAllocationLinks {
   };
   std::function<void(bool absolute, RamMap& map)> place_imported_sections = [](bool, RamMap&) {};
 };
-RamAllocationLinks& RamHooks();
+RamAllocationLinks& RamAllocationHooks();
+void ResetRamAllocationLinks();
 
 // Start of a compilation (with the symbol table).
 void CLEAR_FINAL_RAM_MAP();

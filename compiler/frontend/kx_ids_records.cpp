@@ -97,20 +97,22 @@ void ResolveWithOverloading(uint16_t f) {
 
 }  // namespace
 
-SymbolRecordLinks& RecordHooks() {
+SymbolRecordLinks& SymbolRecordHooks() {
   static SymbolRecordLinks links;
   return links;
 }
+
+void ResetSymbolRecordLinks() { SymbolRecordHooks() = SymbolRecordLinks(); }
 
 bool GET_SYMBOL_FOR_DEBUG(uint16_t entry, IDS_ENTRY& record) {
   if (entry > SYMBOL_COUNT()) return false;
   record = ENTRY(entry);
   if (record.kind == kKindProc) {
     uint16_t size = 0;
-    record.location = RecordHooks().function_address(entry, size);
+    record.location = SymbolRecordHooks().function_address(entry, size);
     record.parent = size;
   } else if (record.attributes & Attr(kAttrConst)) {
-    record.location = RecordHooks().const_table_data_address(entry);
+    record.location = SymbolRecordHooks().const_table_data_address(entry);
   }
   return true;
 }

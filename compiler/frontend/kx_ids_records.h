@@ -21,7 +21,8 @@ struct SymbolRecordLinks {
   // The first data word of a constant table "@const" + entry; 0xFFFF none.
   std::function<uint16_t(uint16_t entry)> const_table_data_address = [](uint16_t) { return uint16_t(0xFFFF); };
 };
-SymbolRecordLinks& RecordHooks();
+SymbolRecordLinks& SymbolRecordHooks();
+void ResetSymbolRecordLinks();
 
 bool GET_SYMBOL_FOR_DEBUG(uint16_t entry, IDS_ENTRY& record);
 uint16_t ADD_SYMBOL_ENTRY(const IDS_ENTRY& record);

@@ -257,7 +257,7 @@ void ALLOCATE_IN_ADDRESS_SPACE(uint16_t entry, uint32_t bytes, uint8_t& status) 
     }
     return Fail(status, 63);
   }
-  const uint32_t address = DeclHooks().allocate_rom_block ? DeclHooks().allocate_rom_block(bytes) : 0;
+  const uint32_t address = DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(bytes) : 0;
   if (address == 0) return Fail(status, 63);
   SET_LOCATION(entry, address);
 }

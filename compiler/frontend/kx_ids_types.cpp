@@ -230,7 +230,7 @@ uint16_t PARSE_STRUCT_OR_UNION(uint8_t& status, uint8_t which, uint16_t& tag_nam
       Take();
       flags |= Attr(kAttrReadOnly);
     }
-    if (Next() == kTokIdentifier && DeclHooks().addressmod_of_name(uint16_t(NextValue())) != 0) {
+    if (Next() == kTokIdentifier && DeclarationHooks().addressmod_of_name(uint16_t(NextValue())) != 0) {
       Take();
       flags |= Attr(kAttrTypeM);
     }
@@ -347,7 +347,7 @@ uint16_t PARSE_ENUM(uint8_t& status) {
       SET_SYMBOL_BITS(member, 16);
     }
     if (ENTRY(type_entry).type >= 10) SET_SYMBOL_BITS(type_entry, 16);
-    DeclHooks().esym_record(ENTRY(type_entry).scope != 0 ? "V L" : "E G", SYMBOL_NAME_TEXT(member), std::to_string(d));
+    DeclarationHooks().esym_record(ENTRY(type_entry).scope != 0 ? "V L" : "E G", SYMBOL_NAME_TEXT(member), std::to_string(d));
     if (Next() != kOpComma && Next() != kOpRBrace) {
       SET_STATUS_HERE(status, 39);
       break;
@@ -539,7 +539,7 @@ void WRITE_ESYM_DECLARATION(uint16_t entry, bool is_typedef) {
   const IDS_ENTRY& e = ENTRY(entry);
   std::string kind = e.kind == kKindProc ? "F G" : (e.scope != 0 ? "V L" : "V G");
   if (is_typedef) kind[0] = 'T';
-  DeclHooks().esym_record(kind, SYMBOL_NAME_TEXT(entry), TYPE_TEXT(entry));
+  DeclarationHooks().esym_record(kind, SYMBOL_NAME_TEXT(entry), TYPE_TEXT(entry));
 }
 
 }  // namespace lusk

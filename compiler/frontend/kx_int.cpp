@@ -17,7 +17,7 @@ kx::InterruptSet DeviceInterruptSet() {
 }
 
 void InstallInterruptTables() {
-  Links().init_interrupt_tables = [](char family) { INTERRUPTS().INIT_INTERRUPT_TABLES(family); };
+  FrontEndHooks().init_interrupt_tables = [](char family) { INTERRUPTS().INIT_INTERRUPT_TABLES(family); };
 }
 
 }  // namespace lusk

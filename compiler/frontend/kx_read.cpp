@@ -140,7 +140,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   ResetMarks();
   ResetTokenState(statistics);
   ResetIdentifiers();
-  Links().reset_conditionals();
+  FrontEndHooks().reset_conditionals();
   Builtins().USE_RTOS_DIRECTIVE("");
   FORGET_OUTPUT_FILES();
   ResetDiagnostics(message_format);
@@ -148,8 +148,8 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   setup.command_line_defines.clear();
   setup.source_base = source;
   ResetFileTable();
-  Links().reset_build_records();
-  Links().reset_compiler_settings();
+  FrontEndHooks().reset_build_records();
+  FrontEndHooks().reset_compiler_settings();
 
   setup.project_includes = ReadProjectIncludes(source);
   const std::string local_dir = project_dir.empty() ? plat::CurrentDirectory() : project_dir;
@@ -158,7 +158,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   PUSH_SOURCE_MARK('9', 1);
   SetCaseSensitive(false);
   setup.zero_ram = false;
-  Links().init_interrupt_tables('B');
+  FrontEndHooks().init_interrupt_tables('B');
   const std::string source_path = source + "." + extension;
   FindOrAddSourceFile(plat::RelativePath(source_path, project_dir));
   SetAsmMode(false);
@@ -188,7 +188,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
     std::string version;
     COMPILER_VERSION(version);
     Predefine("__LUSK__", "\"" + version + "\"", true);
-    Links().reset_device_state();
+    FrontEndHooks().reset_device_state();
     Predefine("__DEVICE__", "", false);
     Predefine("__DATE__", "\"" + DateText() + "\"", true);
     Predefine("__TIME__", "\"" + TimeText() + "\"", true);
@@ -201,7 +201,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
     SetCurrentToken(kTokNothing, 0);
   }
   OpenErrorFile(error_file_name, setup.source_base);
-  Links().open_extended_symbols(setup.source_base);
+  FrontEndHooks().open_extended_symbols(setup.source_base);
   return status;
 }
 
@@ -213,7 +213,7 @@ void INIT_COMPILER_DIRECTORIES(const std::string& base_directory, const std::str
   setup.compiler_dir = base.substr(0, base.find_last_of('/') + 1);
   setup.compiler_includes = include_list.empty() ? default_include_list : include_list;
   if (!setup.compiler_includes.empty() && setup.compiler_includes.back() != ';') setup.compiler_includes += ';';
-  Links().set_device_file(kx::GetFamilyDeviceFileName(true, 'B'));
+  FrontEndHooks().set_device_file(kx::GetFamilyDeviceFileName(true, 'B'));
 }
 
 void GET_COMPILER_DIRECTORY(std::string& text) { text = setup.compiler_dir; }
@@ -233,14 +233,14 @@ uint8_t BEGIN_COMPILE(const std::string& source_without_extension, const std::st
 
 void END_OF_SOURCE() {
   try {
-    if (!Links().icd_mode() && !setup.fuses_given && setup.wdt_used && Links().compatibility_mode() > '3')
-      Links().apply_fuses("WDT");
-    if (Links().fuse_state("XINST") == 2) {
-      Links().apply_fuses("NOXINST");
+    if (!FrontEndHooks().icd_mode() && !setup.fuses_given && setup.wdt_used && FrontEndHooks().compatibility_mode() > '3')
+      FrontEndHooks().apply_fuses("WDT");
+    if (FrontEndHooks().fuse_state("XINST") == 2) {
+      FrontEndHooks().apply_fuses("NOXINST");
       SET_ERROR_DETAIL("  XINST");
       REPORT_DIAGNOSTIC(166, kPosTokenColumnsOne);
     }
-    Links().close_extended_symbols();
+    FrontEndHooks().close_extended_symbols();
     while (READ_CHAR() != kEndOfFile) {
     }
     CloseAllFrames(true);

@@ -186,8 +186,8 @@ void InstallConditionalCompilation() {
   SetDirectiveHandler("ELSE", [] { ELSE_DIRECTIVE(false); });
   SetDirectiveHandler("ELIF", [] { ELSE_DIRECTIVE(true); });
   SetDirectiveHandler("ENDIF", ENDIF_DIRECTIVE);
-  Links().conditional_depth = [] { return int(nesting); };
-  Links().reset_conditionals = RESET_CONDITIONALS;
+  FrontEndHooks().conditional_depth = [] { return int(nesting); };
+  FrontEndHooks().reset_conditionals = RESET_CONDITIONALS;
 }
 
 }  // namespace lusk

@@ -435,8 +435,8 @@ void WRITE_ERROR_FILE_LINE(const std::string& text) {
 
 void FINISH_DIAGNOSTICS(std::string& summary) {
   CloseAllFrames(false);
-  Links().delete_line_record_file();
-  const std::string unit_output = Links().unit_build_output();
+  FrontEndHooks().delete_line_record_file();
+  const std::string unit_output = FrontEndHooks().unit_build_output();
   const std::string prefix = unit_output.empty() ? "     " : unit_output + " ===> ";
   const std::string counts =
       std::to_string(state.error_count) + " Errors,  " + std::to_string(state.warning_count) + " Warnings";

@@ -114,7 +114,7 @@ bool RunDirective(const std::string& word) {
     UNDEF_NAME();
   } else if (word == "INCLUDE") {
     IncludeDirective();
-  } else if (word == "ELIF" && Links().conditional_depth() > 0) {
+  } else if (word == "ELIF" && FrontEndHooks().conditional_depth() > 0) {
     RunHandler(word);
   } else if (word == "LINE") {
     SkipLine();

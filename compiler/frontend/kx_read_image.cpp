@@ -40,6 +40,8 @@ ImageDirectiveLinks& ImageDirectiveHooks() {
   return links;
 }
 
+void ResetImageDirectiveLinks() { ImageDirectiveHooks() = ImageDirectiveLinks(); }
+
 BuildSettings& BUILD_SETTINGS() { return build_settings; }
 uint32_t BUILD_MEMORY_START() { return build_settings.memory_start; }
 void RESET_BUILD_SETTINGS() { build_settings = BuildSettings(); }

@@ -33,6 +33,7 @@ struct BuildSettings {
 BuildSettings& BUILD_SETTINGS();
 uint32_t BUILD_MEMORY_START();
 ImageDirectiveLinks& ImageDirectiveHooks();
+void ResetImageDirectiveLinks();
 
 void FUSES_DIRECTIVE();
 void ID_DIRECTIVE();

@@ -162,6 +162,8 @@ ImportLinks& ImportHooks() {
   return links;
 }
 
+void ResetImportLinks() { ImportHooks() = ImportLinks(); }
+
 void SET_UNIT_OBJECT_OUTPUT(const std::string& file_name) {
   BUILD_CONTROL_RECORD& r = CURRENT_BUILD_RECORD();
   r.kind = 1;
@@ -275,12 +277,12 @@ void EXPORT_DIRECTIVE() {
 void InstallImportExportDirectives() {
   SetDirectiveHandler("IMPORT", IMPORT_DIRECTIVE);
   SetDirectiveHandler("EXPORT", EXPORT_DIRECTIVE);
-  const auto previous = Links().reset_build_records;
-  Links().reset_build_records = [previous] {
+  const auto previous = FrontEndHooks().reset_build_records;
+  FrontEndHooks().reset_build_records = [previous] {
     previous();
     RESET_BUILD_RECORDS();
   };
-  Links().unit_build_output = [] {
+  FrontEndHooks().unit_build_output = [] {
     const BUILD_CONTROL_RECORD& r = CURRENT_BUILD_RECORD();
     return r.kind == 1 ? r.output_file : std::string();
   };

@@ -45,6 +45,7 @@ struct ImportLinks {
   std::function<void(ImportRequest& request)> import_file = [](ImportRequest&) {};
 };
 ImportLinks& ImportHooks();
+void ResetImportLinks();
 
 void IMPORT_DIRECTIVE();
 void EXPORT_DIRECTIVE();

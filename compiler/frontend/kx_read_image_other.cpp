@@ -114,6 +114,8 @@ OtherDirectiveLinks& OtherDirectiveHooks() {
   return links;
 }
 
+void ResetOtherDirectiveLinks() { OtherDirectiveHooks() = OtherDirectiveLinks(); }
+
 TypeDirectiveState& TYPE_DIRECTIVE_STATE() { return type_state; }
 
 void TYPE_DIRECTIVE() {
@@ -252,8 +254,8 @@ void USE_OCS_TASK_DIRECTIVE() {
 }
 
 void InstallOtherDirectives() {
-  const auto reset = Links().reset_compiler_settings;
-  Links().reset_compiler_settings = [reset] {
+  const auto reset = FrontEndHooks().reset_compiler_settings;
+  FrontEndHooks().reset_compiler_settings = [reset] {
     reset();
     type_state = TypeDirectiveState();
   };

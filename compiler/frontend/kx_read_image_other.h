@@ -14,6 +14,7 @@ struct OtherDirectiveLinks {
   std::function<bool(uint16_t name)> set_default_address_space = [](uint16_t) { return false; };
 };
 OtherDirectiveLinks& OtherDirectiveHooks();
+void ResetOtherDirectiveLinks();
 
 // #type settings beside the type codes of the token stream.
 struct TypeDirectiveState {

@@ -2,9 +2,11 @@
 
 namespace lusk {
 
-FrontEndLinks& Links() {
+FrontEndLinks& FrontEndHooks() {
   static FrontEndLinks links;
   return links;
 }
+
+void ResetFrontEndLinks() { FrontEndHooks() = FrontEndLinks(); }
 
 }  // namespace lusk

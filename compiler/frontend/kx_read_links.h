@@ -57,6 +57,7 @@ struct FrontEndLinks {
 };
 
 // The links in use; later subsystems assign their members.
-FrontEndLinks& Links();
+FrontEndLinks& FrontEndHooks();
+void ResetFrontEndLinks();
 
 }  // namespace lusk

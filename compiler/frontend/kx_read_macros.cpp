@@ -269,7 +269,7 @@ ExpandResult ExpandMacroText(uint16_t id, uint16_t record, std::string& text, Ar
     case kIdGetenv:
       if (from_source) src.SkipSpace();
       if (src.Peek() == '(') {
-        text = Links().getenv_text(ReadGroup(src));
+        text = FrontEndHooks().getenv_text(ReadGroup(src));
         return ExpandResult::Done;
       }
       break;
@@ -599,7 +599,7 @@ void DEFINE_DIRECTIVE() {
     if (!body.empty() && body[0] == '(') body.insert(0, " ");
   }
   ms.defines[record].text = body;
-  Links().record_define(record, ms.directive_comment);
+  FrontEndHooks().record_define(record, ms.directive_comment);
   if (duplicate) REPORT_SOURCE_ERROR(110, kPosReading);
 }
 
@@ -716,7 +716,7 @@ void SET_DEVICE_MACROS(int device_number) {
   SetDefineText(kIdDevice, std::to_string(device_number), true);
   LOOKUP_USER_ID("__ADDRESS__", NameMode::Define, true);
   const uint16_t id = uint16_t(CURRENT_TOKEN_VALUE());
-  AppendDefine(id, Links().rom_size() > 0x7FFF ? "int32" : "int16", true);
+  AppendDefine(id, FrontEndHooks().rom_size() > 0x7FFF ? "int32" : "int16", true);
   SetCurrentToken(kTokNothing, 0);
 }
 

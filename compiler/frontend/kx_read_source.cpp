@@ -108,7 +108,7 @@ uint8_t ReadFileByte(int frame_index) {
 
 void HideModule(const Frame& frame) {
   if (!frame.module_symbol_mark) return;
-  Links().hide_globals(frame.module_symbol_mark);
+  FrontEndHooks().hide_globals(frame.module_symbol_mark);
   DeactivateDefinesFrom(frame.module_define_mark);
 }
 
@@ -170,7 +170,7 @@ char NEXT_SOURCE_CHAR() {
     return kEndOfFile;
   }
   if (old == kLineEnd && !rs.current_from_pushback) {
-    const uint16_t scope = Links().current_scope();
+    const uint16_t scope = FrontEndHooks().current_scope();
     RecordSourceScope(rs.current_file, scope, rs.line_in_file);
     ++rs.running_line;
     if ((rs.running_line & 63) == 63) REPORT_PROGRESS_TICK();

@@ -75,7 +75,7 @@ void Token(uint8_t code, uint32_t value = 0) {
 
 // The name CONST is read as while constants live in program memory.
 const char* ConstWordName() {
-  const char compat = Links().compatibility_mode();
+  const char compat = FrontEndHooks().compatibility_mode();
   return compat == '4' || compat == 'A' ? "ROM" : "_ROM";
 }
 
@@ -87,7 +87,7 @@ bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
     if ((code == 18 || code == 19 || code == 20 || code == 25 || code == 26) && !ts.extended_type_words)
       return false;
     if (code == 11) {
-      if (!Links().const_in_program_memory()) {
+      if (!FrontEndHooks().const_in_program_memory()) {
         Token(10);
         return true;
       }
@@ -123,7 +123,7 @@ bool ClassifyAsmWord(const std::string& text) {
     ts.constant_bits = 16;
     return true;
   }
-  const int mnemonic = Links().find_asm_mnemonic(word);
+  const int mnemonic = FrontEndHooks().find_asm_mnemonic(word);
   if (mnemonic <= 0) return false;
   Token(107, uint32_t(mnemonic));
   return true;
@@ -308,7 +308,7 @@ void SkipBlockComment() {
   std::string line;
   for (;;) {
     if (CURRENT_CHAR() == kEndOfFile) {
-      Links().record_comment_line(line);
+      FrontEndHooks().record_comment_line(line);
       SourceError(20);
       Token(kTokEndOfFile);
       return;
@@ -316,12 +316,12 @@ void SkipBlockComment() {
     const char c = READ_CHAR();
     if (c == '*' && CURRENT_CHAR() == '/') {
       READ_CHAR();
-      Links().record_comment_line(line);
+      FrontEndHooks().record_comment_line(line);
       return;
     }
     if (c == kLineEnd) {
       AddCommentLine();
-      Links().record_comment_line(line);
+      FrontEndHooks().record_comment_line(line);
       line.clear();
     } else {
       line += c;
@@ -340,7 +340,7 @@ void ScanSlash() {
     AddCommentLine();
     std::string line;
     while (CURRENT_CHAR() != kLineEnd && CURRENT_CHAR() != kEndOfFile) line += READ_CHAR();
-    Links().record_comment_line(line);
+    FrontEndHooks().record_comment_line(line);
   } else if (CURRENT_CHAR() == '=') {
     READ_CHAR();
     Token(54);
@@ -472,7 +472,7 @@ void ADVANCE_TOKEN(uint8_t& code, uint32_t& value, uint8_t& status) {
   value = ts.value;
   status = code == kTokError ? uint8_t(value) : STATUS_NO_ERROR;
   SCAN_TOKEN();
-  Links().extended_symbols_token();
+  FrontEndHooks().extended_symbols_token();
 }
 
 uint8_t CURRENT_TOKEN() { return ts.code; }
@@ -492,7 +492,7 @@ void SCAN_TOKEN() {
     ScanStep();
   } while (ts.code == kTokNothing);
   COMPLETE_READ_POS();
-  if (ts.comment_met) Links().comment_ended();
+  if (ts.comment_met) FrontEndHooks().comment_ended();
 }
 
 void CLASSIFY_IDENTIFIER(char first, NameMode mode, bool add) {
@@ -521,7 +521,7 @@ uint8_t TYPE_FOR_LETTER(char letter, uint8_t default_code) {
 }
 
 void TYPE_SETTINGS_TEXT(std::string& text) {
-  text = {char(CaseSensitive() ? 1 : 0), char(Links().pointer_size_bits()), char(ts.types.short_code),
+  text = {char(CaseSensitive() ? 1 : 0), char(FrontEndHooks().pointer_size_bits()), char(ts.types.short_code),
           char(ts.types.int_code),       char(ts.types.long_code),          char(ts.types.signedness),
           char(ts.types.float_code),     char(ts.types.double_code),        char(ts.types.char_code)};
 }
@@ -593,7 +593,7 @@ void SetAsmMode(bool on) { ts.asm_mode = on; }
 bool AsmMode() { return ts.asm_mode; }
 
 bool IS_CONST_WORD_ID(uint32_t id) {
-  return Links().const_in_program_memory() && plat::EqualsIgnoreCase(IdName(int(id)), ConstWordName());
+  return FrontEndHooks().const_in_program_memory() && plat::EqualsIgnoreCase(IdName(int(id)), ConstWordName());
 }
 
 }  // namespace lusk

@@ -19,7 +19,7 @@ constexpr size_t kGrowth = 1000;
 uint16_t label_counter = 1;
 
 [[noreturn]] void RaiseInternal(const char* tag) {
-  throw Ecerror(kInternalError, std::string(tag) + " SCR=" + std::to_string(GenLinks().source_reference()));
+  throw Ecerror(kInternalError, std::string(tag) + " SCR=" + std::to_string(GeneratorHooks().source_reference()));
 }
 
 bool IsTempIndex(int temp) { return temp >= 1 && temp <= TEMP_BYTE_COUNT; }
@@ -77,7 +77,7 @@ void MarkTemps(EXPR_RECORD& record, int first, int count, bool reserved) {
 }
 
 int TempBytesOf(TYPE_CODE type) {
-  const int size = GenLinks().type_size(type);
+  const int size = GeneratorHooks().type_size(type);
   return size == 0 ? 1 : size;
 }
 

@@ -103,21 +103,21 @@ std::string DUMP_OPERAND(const OPERAND_RECORD& operand) {
 }
 
 void DUMP_OP(std::ostream& log, const OP_RECORD& op) {
-  if (GenLinks().debug_log_on()) WriteLine(log, OpLine(op));
+  if (GeneratorHooks().debug_log_on()) WriteLine(log, OpLine(op));
 }
 
 void DUMP_EXPR(std::ostream& log, const EXPR_RECORD& record) {
-  if (!GenLinks().debug_log_on()) return;
+  if (!GeneratorHooks().debug_log_on()) return;
   WriteLine(log, "Expresion Record:   Needs " + std::to_string(record.temp_high_water) + " temp bytes.");
   for (uint16_t i = 1; i <= record.op_count && i < record.operations.size(); ++i)
     WriteLine(log, OpLine(record.operations[i]));
 }
 
 void DUMP_LABELS(std::ostream& log) {
-  if (!GenLinks().debug_log_on()) return;
+  if (!GeneratorHooks().debug_log_on()) return;
   const std::string rule(50, '-');
   WriteLine(log, rule);
-  for (const PAGE_LABEL_TABLE& image : GenLinks().page_label_tables())
+  for (const PAGE_LABEL_TABLE& image : GeneratorHooks().page_label_tables())
     for (const auto& [label, offset] : image.labels)
       WriteLine(log, LabelLine(image.image_index, label, int64_t(image.page) * 512 + offset));
   WriteLine(log, rule);

@@ -2,9 +2,11 @@
 
 namespace lusk {
 
-GeneratorLinks& GenLinks() {
+GeneratorLinks& GeneratorHooks() {
   static GeneratorLinks links;
   return links;
 }
+
+void ResetGeneratorLinks() { GeneratorHooks() = GeneratorLinks(); }
 
 }  // namespace lusk

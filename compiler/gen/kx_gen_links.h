@@ -35,6 +35,7 @@ struct GeneratorLinks {
 };
 
 // The links in use; other subsystems assign their members.
-GeneratorLinks& GenLinks();
+GeneratorLinks& GeneratorHooks();
+void ResetGeneratorLinks();
 
 }  // namespace lusk

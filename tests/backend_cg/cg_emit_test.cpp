@@ -215,11 +215,11 @@ TEST(Images, MissingLabelIsInternalErrorOrNeverCalledWarning) {
     EXPECT_STREQ(e.what(), "LABEL SCR=42");
   }
   int warned = 0;
-  CgTarget().labelOfUncalledFunction = [](uint16_t, std::string& name) {
+  CodegenHooks().label_of_uncalled_function = [](uint16_t, std::string& name) {
     name = "handler";
     return true;
   };
-  CgTarget().reportWarning = [&warned](uint8_t code, const std::string& detail) {
+  CodegenHooks().report_warning = [&warned](uint8_t code, const std::string& detail) {
     warned += code == 161 && detail == "handler SCR=42";
   };
   INIT_PAGE_IMAGES(0, 0);

@@ -523,11 +523,11 @@ TEST(CodegenExec, CallsReturnsSwitchAndFill) {
         if (calleePage >= pages) continue;
         const Layout l = w.layout;
         UseTarget(*w.part);
-        CodegenTarget& t = CgTarget();
+        CodegenLinks& t = CodegenHooks();
         const uint16_t param = l.b + 2;
-        t.functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-        t.parameterPlace = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
-        t.parameterType = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
+        t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+        t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
+        t.parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };
         std::vector<FunctionSpec> functions(2);
         {
           // main: d = twice(x) + 1; switch (x) { case 1: d+1 = 10; case 2: 20; case 5: 50; default: 99 }
@@ -666,7 +666,7 @@ TEST(CodegenExec, OperandKindsAndRemainingOps) {
     for (const uint8_t probe : {0u, 1u, 0x24u}) {
       const pic12::Part& part = *pic12::FindPart(name);
       UseTarget(part, n++ % 2 ? 9 : 5);
-      CgTarget().symbolPlace = [](int32_t symbol) {
+      CodegenHooks().symbol_place = [](int32_t symbol) {
         if (symbol == 101) return SYMBOL_PLACE{0x1B * 8 + 4, true};
         return SYMBOL_PLACE{0x10, false};
       };
@@ -735,21 +735,21 @@ TEST(CodegenExec, InlineExpansion) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
     const Layout l = Bank0();
-    CodegenTarget& t = CgTarget();
+    CodegenLinks& t = CodegenHooks();
     const uint16_t param = 0x1B;
-    t.functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
-    t.functionFacts = [](uint16_t) {
+    t.function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+    t.function_facts = [](uint16_t) {
       CG_FUNCTION_FACTS facts;
       facts.kind = CG_FUNCTION_KIND::Inline;
       return facts;
     };
-    t.parameterPlace = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
-    t.parameterSymbol = [](uint16_t, int k) { return int32_t(50 + k); };
-    t.parameterByReference = [](uint16_t, int k) { return k == 2; };
-    t.symbolPlace = [param](int32_t) { return SYMBOL_PLACE{param, false}; };
+    t.parameter_place = [param](uint16_t, int) { return SYMBOL_PLACE{param, false}; };
+    t.parameter_symbol = [](uint16_t, int k) { return int32_t(50 + k); };
+    t.parameter_by_reference = [](uint16_t, int k) { return k == 2; };
+    t.symbol_place = [param](int32_t) { return SYMBOL_PLACE{param, false}; };
     int blocks = 0;
-    t.addCodeBlock = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
-    t.inlineBody = [param](uint16_t, PR_TYPE& body) {
+    t.add_code_block = [&blocks](uint16_t, uint16_t, uint16_t, uint16_t) { ++blocks; };
+    t.inline_body = [param](uint16_t, PR_TYPE& body) {
       // body(p, &q): q += 2; if (p == 0) goto out; q += p; out: return p + 1;
       EXPR_RECORD r;
       EXPR_INIT(r);

@@ -21,16 +21,16 @@ Layout OtherBanks(const pic12::Part& part) {
 }
 
 void UseTarget(const pic12::Part& part, uint16_t optLevel) {
-  CodegenTarget& t = CgTarget();
-  t = CodegenTarget{};
-  t.bankCount = part.bankCount;
-  t.pageCount = part.Pages();
-  t.scratchStart = 0x0A;
-  t.scratchSize = 4;
-  t.pointerBits = part.bankCount > 1 ? 8 : 5;
-  t.saveByte1 = 0x0E;
-  t.saveByte2 = 0x0F;
-  t.tempAddress = [](uint16_t, int n) { return static_cast<uint16_t>(0x1C + n); };
+  CodegenLinks& t = CodegenHooks();
+  t = CodegenLinks{};
+  t.bank_count = part.bankCount;
+  t.page_count = part.Pages();
+  t.scratch_start = 0x0A;
+  t.scratch_size = 4;
+  t.pointer_bits = part.bankCount > 1 ? 8 : 5;
+  t.save_byte1 = 0x0E;
+  t.save_byte2 = 0x0F;
+  t.temp_address = [](uint16_t, int n) { return static_cast<uint16_t>(0x1C + n); };
   SET_SCRATCH_ADDRESSES(0x0A, 4);
   SET_OPTIMISATION_LEVEL(optLevel);
 }
@@ -43,8 +43,8 @@ Built Build(const PR_TYPE& ops, int page) {
 }
 
 Built BuildProgram(std::vector<FunctionSpec>& functions) {
-  CodegenTarget& t = CgTarget();
-  const int pages = t.pageCount;
+  CodegenLinks& t = CodegenHooks();
+  const int pages = t.page_count;
   INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
   for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
   for (auto& f : functions) {
@@ -52,9 +52,9 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     f.stubLabel = NEW_LABEL();
   }
   // Functions of the list are 1..n; other indexes keep what the test set.
-  const auto previousFacts = t.functionFacts;
-  const auto previousStub = t.stubLabel;
-  t.functionFacts = [&functions, previousFacts](uint16_t index) {
+  const auto previousFacts = t.function_facts;
+  const auto previousStub = t.stub_label;
+  t.function_facts = [&functions, previousFacts](uint16_t index) {
     if (index == 0 || index > functions.size()) return previousFacts(index);
     CG_FUNCTION_FACTS facts;
     facts.symbol = previousFacts(index).symbol;  // what the test gave
@@ -65,10 +65,10 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     facts.returnLabel = functions[index - 1].returnLabel;
     return facts;
   };
-  t.setReturnLabel = [&functions](uint16_t index, uint16_t label) {
+  t.set_return_label = [&functions](uint16_t index, uint16_t label) {
     if (index >= 1 && index <= functions.size()) functions[index - 1].returnLabel = label;
   };
-  t.stubLabel = [&functions, previousStub](uint16_t index) {
+  t.stub_label = [&functions, previousStub](uint16_t index) {
     if (index == 0 || index > functions.size()) return previousStub(index);
     return functions[index - 1].stubLabel;
   };
@@ -95,7 +95,7 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
     const size_t i = (n + 1) % functions.size();  // callees first, main last
     FunctionSpec& f = functions[i];
     RESET_EMISSION();
-    t.currentPage = f.page;
+    t.current_page = f.page;
     int32_t index = 1;
     const int32_t last = static_cast<int32_t>(f.ops.size()) - 1;
     GENERATE_FUNCTION_CODE(static_cast<uint16_t>(i + 1), f.ops, index, last);
@@ -115,8 +115,8 @@ Built BuildProgram(std::vector<FunctionSpec>& functions) {
       ++next[f.page];
     }
   }
-  t.functionFacts = previousFacts;
-  t.stubLabel = previousStub;
+  t.function_facts = previousFacts;
+  t.stub_label = previousStub;
   RESOLVE_LABELS();
   for (int p = 0; p < pages; ++p) {
     const PAGE_IMAGE& image = PAGE_IMAGES()[p];
@@ -175,7 +175,7 @@ void EmitConditionFlag(EXPR_RECORD& r, uint16_t flag) {
 namespace cgtest {
 
 Built PlaceEmission() {
-  const int pages = CgTarget().pageCount;
+  const int pages = CodegenHooks().page_count;
   INIT_PAGE_IMAGES(0, std::max<int>(pages, static_cast<int>(PAGE_IMAGES().size())) - 1);
   for (int p = 0; p < pages; ++p) ASSIGN_PAGE(p, p);
   const EMISSION_STATE& e = EMISSION();

@@ -187,7 +187,7 @@ void EmitCall(EXPR_RECORD& r, OPERAND_RECORD callee, const std::vector<OPERAND_R
 }
 
 void FunctionsBySymbol() {
-  CgTarget().functionOfSymbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
+  CodegenHooks().function_of_symbol = [](int32_t symbol) { return static_cast<uint16_t>(symbol); };
 }
 
 }  // namespace
@@ -286,15 +286,15 @@ TEST(CallRules, PointerCallsAndInterruptHandlers) {
   for (const char* name : {"16F57", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CodegenTarget& t = CgTarget();
+    CodegenLinks& t = CodegenHooks();
     FunctionsBySymbol();
     // Functions 3 and 4 take a byte and a word; function 9 handles an
     // interrupt whose flag is bit 3 of 0x12.
-    t.parameterPlace = [](uint16_t f, int k) { return SYMBOL_PLACE{uint16_t(f == 3 ? 0x1B + k : 0x14 + 2 * k), false}; };
-    t.parameterType = [](uint16_t, int k) { return TYPE_CODE(k == 1 ? TC_BYTE : TC_WORD); };
-    t.pointerTargets = [](int32_t signature) { return signature == 40 ? std::vector<uint16_t>{3, 4} : std::vector<uint16_t>{}; };
-    const auto facts = t.functionFacts;
-    t.functionFacts = [facts](uint16_t f) {
+    t.parameter_place = [](uint16_t f, int k) { return SYMBOL_PLACE{uint16_t(f == 3 ? 0x1B + k : 0x14 + 2 * k), false}; };
+    t.parameter_type = [](uint16_t, int k) { return TYPE_CODE(k == 1 ? TC_BYTE : TC_WORD); };
+    t.pointer_targets = [](int32_t signature) { return signature == 40 ? std::vector<uint16_t>{3, 4} : std::vector<uint16_t>{}; };
+    const auto facts = t.function_facts;
+    t.function_facts = [facts](uint16_t f) {
       CG_FUNCTION_FACTS result = facts(f);
       if (f == 9) result.interruptFlagBit = 0x12 * 8 + 3;
       return result;
@@ -394,17 +394,17 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
   for (const bool debugger : {false, true}) {
     const pic12::Part& part = *pic12::FindPart("16C54");
     UseTarget(part);
-    CodegenTarget& t = CgTarget();
-    t.debuggerMode = debugger;
+    CodegenLinks& t = CodegenHooks();
+    t.debugger_mode = debugger;
     FunctionsBySymbol();
-    t.functionFacts = [](uint16_t f) {
+    t.function_facts = [](uint16_t f) {
       CG_FUNCTION_FACTS facts;
       facts.kind = f == 7 ? CG_FUNCTION_KIND::Inline : CG_FUNCTION_KIND::Normal;
       facts.symbol = f == 7 ? 77 : 55;
       return facts;
     };
-    t.parameterPlace = [](uint16_t, int) { return SYMBOL_PLACE{0x1B, false}; };
-    t.inlineBody = [](uint16_t, PR_TYPE& body) {
+    t.parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{0x1B, false}; };
+    t.inline_body = [](uint16_t, PR_TYPE& body) {
       EXPR_RECORD r;
       EXPR_INIT(r);
       EMIT_OP(r, OP_ADD, OPERAND_ADDR(0x10), OPERAND_ADDR(0x10), OPERAND_ADDR(0x1B));
@@ -415,10 +415,10 @@ TEST(CallRules, InlineExpansionEntryBlockAndDebuggerNop) {
     };
     std::vector<uint16_t> entries;
     std::vector<std::pair<uint16_t, uint16_t>> blocks;  // (flags, start)
-    t.setEntryLabel = [&entries](uint16_t f, uint16_t label) {
+    t.set_entry_label = [&entries](uint16_t f, uint16_t label) {
       if (f == 7) entries.push_back(label);
     };
-    t.addCodeBlock = [&blocks](uint16_t, uint16_t flags, uint16_t start, uint16_t) { blocks.emplace_back(flags, start); };
+    t.add_code_block = [&blocks](uint16_t, uint16_t flags, uint16_t start, uint16_t) { blocks.emplace_back(flags, start); };
     EXPR_RECORD r;
     EXPR_INIT(r);
     EmitCall(r, OPERAND_CONST(7), {OPERAND_CONST(3)});
@@ -498,7 +498,7 @@ TEST(CallRules, LargeReturnsLongSwitchesAndFillLoops) {
   for (const char* name : {"16F57", "16F505", "16C54"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     UseTarget(part);
-    CgTarget().compositeSize = [](TYPE_CODE) { return uint16_t(8); };
+    CodegenHooks().composite_size = [](TYPE_CODE) { return uint16_t(8); };
     const uint16_t low = part.bankCount > 1 ? 0x30 : 0x10;
     EXPR_RECORD r;
     EXPR_INIT(r);

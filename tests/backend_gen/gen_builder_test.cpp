@@ -295,7 +295,7 @@ TEST_F(GenTest, MisuseRaisesInternalErrorAndLeavesTheRecordAlone) {
        [](EXPR_RECORD& r) { EMIT_MACH_CODE_BIT(r, IC_BCF, OPERAND_VAR_AT(40, 4096, TC_BYTE), 0); }, "OPERAND"},
   };
   for (uint32_t scr : {0u, 1029u}) {
-    GenLinks().source_reference = [scr] { return scr; };
+    GeneratorHooks().source_reference = [scr] { return scr; };
     for (const Case& c : cases) {
       EXPR_RECORD r;
       EXPR_INIT(r);

@@ -105,8 +105,8 @@ TEST_F(GenTest, EmptyRecordWritesOnlyTheHeader) {
 }
 
 TEST_F(GenTest, NothingIsWrittenWhileTheDebugLogIsClosed) {
-  GenLinks().debug_log_on = [] { return false; };
-  GenLinks().page_label_tables = [] { return std::vector<PAGE_LABEL_TABLE>{{0, 0, {{1, 2}}}}; };
+  GeneratorHooks().debug_log_on = [] { return false; };
+  GeneratorHooks().page_label_tables = [] { return std::vector<PAGE_LABEL_TABLE>{{0, 0, {{1, 2}}}}; };
   EMIT_LABEL(record, 1);
   std::ostringstream log;
   DUMP_EXPR(log, record);
@@ -137,7 +137,7 @@ TEST_F(GenTest, EveryLineIsFlushed) {
 }
 
 TEST_F(GenTest, LabelTablesOfThePageImages) {
-  GenLinks().page_label_tables = [] {
+  GeneratorHooks().page_label_tables = [] {
     return std::vector<PAGE_LABEL_TABLE>{
         {0, 0, {{1, 0x10}, {65535, 0x1FF}}}, {1, 3, {}}, {12, 3, {{7, 2}}}};
   };

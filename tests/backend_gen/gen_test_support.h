@@ -31,14 +31,14 @@ inline uint16_t FakeTypeSize(TYPE_CODE type) {
 class GenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GenLinks() = GeneratorLinks();
-    GenLinks().type_size = FakeTypeSize;
-    GenLinks().debug_log_on = [] { return true; };
+    ResetGeneratorLinks();
+    GeneratorHooks().type_size = FakeTypeSize;
+    GeneratorHooks().debug_log_on = [] { return true; };
     RESET_LABELS();
     EXPR_INIT(record);
   }
   void TearDown() override {
-    GenLinks() = GeneratorLinks();
+    ResetGeneratorLinks();
     RESET_LABELS();
   }
   const OP_RECORD& Op(uint16_t index) const { return record.operations[index]; }

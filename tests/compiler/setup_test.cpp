@@ -82,11 +82,11 @@ TEST(Setup, TextToInt) {
 
 TEST(Setup, EndOfSourceHandsTheSelectedXinstFuseBack) {
   std::vector<std::string> applied;
-  Links().fuse_state = [](const std::string& fuse) { return fuse == "XINST" ? 2 : 0; };
-  Links().apply_fuses = [&](const std::string& fuses) { applied.push_back(fuses); };
+  FrontEndHooks().fuse_state = [](const std::string& fuse) { return fuse == "XINST" ? 2 : 0; };
+  FrontEndHooks().apply_fuses = [&](const std::string& fuses) { applied.push_back(fuses); };
   TempTree tree;
   const CompileRun run = RunCompile(tree.Write("x.c", "a\n"), 0x4002);
-  Links() = FrontEndLinks();
+  ResetFrontEndLinks();
   EXPECT_EQ(applied, std::vector<std::string>{"NOXINST"});
   EXPECT_NE(run.errors.find(">>> Warning 227 \"x.c\" Line "), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("Feature not supported    XINST"), std::string::npos) << run.errors;
@@ -99,16 +99,16 @@ TEST(Setup, DeviceMacrosAndModuleMarks) {
     READ_DIRECTIVE_LINE(line, "\n", false);
     SET_DEVICE_MACROS(509);
   });
-  SetDirectiveHandler("MODULE", [] { SetModuleMarks(uint16_t(Links().symbol_count() + 1), uint16_t(DefineCount() + 1)); });
+  SetDirectiveHandler("MODULE", [] { SetModuleMarks(uint16_t(FrontEndHooks().symbol_count() + 1), uint16_t(DefineCount() + 1)); });
   std::vector<uint16_t> hidden;
-  Links().hide_globals = [&](uint16_t mark) { hidden.push_back(mark); };
-  Links().symbol_count = [] { return uint16_t(41); };
-  Links().rom_size = [] { return uint32_t(0x8000); };
+  FrontEndHooks().hide_globals = [&](uint16_t mark) { hidden.push_back(mark); };
+  FrontEndHooks().symbol_count = [] { return uint16_t(41); };
+  FrontEndHooks().rom_size = [] { return uint32_t(0x8000); };
   TempTree tree;
   tree.Write("mod.h", "#module\n#define INSIDE 1\nINSIDE\n");
   const CompileRun run =
       RunCompile(tree.Write("m.c", "#device PIC12F509\n#include \"mod.h\"\nINSIDE __DEVICE__ __ADDRESS__\n"), 2);
-  Links() = FrontEndLinks();
+  ResetFrontEndLinks();
   ClearDirectiveHandlers();
   EXPECT_EQ(run.text, "1 509 <21>");  // INSIDE is gone after the module's end
   EXPECT_EQ(hidden, std::vector<uint16_t>{42});

@@ -29,13 +29,13 @@ class DeviceDirective : public ::testing::Test {
   void SetUp() override {
     Install();
     SetBuiltinLibrary(&library_);
-    Links().fuse_state = [](const std::string& name) { return name == "NOWDT" || name == "NOLVP" ? 1 : 0; };
-    Links().apply_fuses = [this](const std::string& list) { fuses_.push_back(list); };
+    FrontEndHooks().fuse_state = [](const std::string& name) { return name == "NOWDT" || name == "NOLVP" ? 1 : 0; };
+    FrontEndHooks().apply_fuses = [this](const std::string& list) { fuses_.push_back(list); };
   }
   void TearDown() override {
     SetBuiltinLibrary(nullptr);
-    Links().fuse_state = [](const std::string&) { return 0; };
-    Links().apply_fuses = [](const std::string&) {};
+    FrontEndHooks().fuse_state = [](const std::string&) { return 0; };
+    FrontEndHooks().apply_fuses = [](const std::string&) {};
   }
   RecordingLibrary library_;
   std::vector<std::string> fuses_;

@@ -53,6 +53,7 @@ inline std::string ReadText(const std::string& path) {
 
 // Installs the modules under test and names the built database.
 inline void Install(const std::string& database = kDatabase) {
+  lusk::InstallDeviceModel();
   lusk::InstallDeviceDirective();
   lusk::InstallInterruptTables();
   lusk::InstallSymbolTable();

@@ -8,6 +8,10 @@
 
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_links.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_int.h"
 #include "kx_dirs.h"
 #include "temp_dir.h"
 
@@ -45,6 +49,12 @@ class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kx::ResetDirs(SUITE_ROOT_DIR "/Vixc");
+    // The front end the driver reads with; the hooks it asks of the later
+    // parts are the recorders below.
+    lusk::InstallDeviceModel();
+    lusk::InstallDeviceDirective();
+    lusk::InstallInterruptTables();
+    lusk::InstallSymbolTable();
     lusk::ResetDriverLinks();
     lusk::DriverLinks& h = lusk::DriverHooks();
     h.link_step = [this](char letter, uint8_t&) { steps += letter; };

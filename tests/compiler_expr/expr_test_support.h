@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builtins/kx_builtins.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_expr.h"
 #include "frontend/kx_expr_links.h"
@@ -21,6 +22,7 @@
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read.h"
+#include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
@@ -63,12 +65,14 @@ class PlainLibrary : public lusk::BuiltinLibrary {
 
 inline void Install() {
   static PlainLibrary library;
+  lusk::InstallDeviceModel();
   lusk::InstallDeviceDirective();
   lusk::InstallInterruptTables();
   lusk::InstallSymbolTable();
   lusk::InstallExpressionParser();
+  lusk::InstallConditionalCompilation();
   lusk::SetBuiltinLibrary(&library);
-  lusk::GenLinks().debug_log_on = [] { return true; };
+  lusk::GeneratorHooks().debug_log_on = [] { return true; };
   kx::SetDeviceFile(kDatabase);
 }
 
@@ -174,12 +178,12 @@ inline void ReadTable(uint16_t entry, uint8_t& status) {
 inline void InstallTables() {
   using namespace lusk;
   TableImages() = ConstTableImages{};
-  DeclHooks().parse_initializer = ReadTable;
-  ExprHooks().const_table_element = [](uint32_t table, uint32_t n) {
+  DeclarationHooks().parse_initializer = ReadTable;
+  ExpressionHooks().const_table_element = [](uint32_t table, uint32_t n) {
     const auto& bytes = TableImages().bytes[table];
     return n < bytes.size() ? bytes[n] : uint16_t(0);
   };
-  ExprHooks().const_table_element_kind = [](uint32_t table, uint32_t n) {
+  ExpressionHooks().const_table_element_kind = [](uint32_t table, uint32_t n) {
     const auto& kinds = TableImages().kinds[table];
     return n < kinds.size() ? kinds[n] : uint8_t(OK_CONST);
   };

@@ -60,7 +60,7 @@ void PlaceVariables() {
     uint8_t status = STATUS_NO_ERROR;
     places[FIND_VARIABLE(FIND_ID(true, name), status)] = address;
   }
-  CgTarget().symbolPlace = [places](int32_t symbol) {
+  CodegenHooks().symbol_place = [places](int32_t symbol) {
     const auto it = places.find(symbol);
     return SYMBOL_PLACE{it == places.end() ? uint16_t(0) : it->second, false};
   };
@@ -177,7 +177,7 @@ TEST(ExpressionRun, ConstantTablesAreReadThroughTheirRoutine) {
       const pic12::Part& part = n % 4 == 0 ? *c54 : *f57;
       cgtest::UseTarget(part);
       PlaceVariables();
-      CgTarget().functionOfSymbol = [](int32_t) { return uint16_t(2); };
+      CodegenHooks().function_of_symbol = [](int32_t) { return uint16_t(2); };
       std::vector<cgtest::FunctionSpec> functions(2);
       functions[0].ops = cgtest::OpsOf(record);
       functions[1].ops = cgtest::OpsOf(body);

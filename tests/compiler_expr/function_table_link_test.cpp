@@ -24,7 +24,7 @@ class FunctionTableLink : public testing::Test {
   }
   void TearDown() override {
     SetTableDefinitionHook(nullptr);
-    ExprHooks() = ExpressionLinks{};
+    ResetExpressionLinks();
     CallHooks().goto_pointer_routine = [] { return uint16_t(0); };
   }
 };

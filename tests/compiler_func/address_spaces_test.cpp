@@ -139,9 +139,9 @@ TEST_F(Spaces, AccessFunctionSpacesAndPointers) {
   ALLOCATE_IN_ADDRESS_SPACE(SYMBOL_COUNT(), 4, status);
   EXPECT_EQ(status, 63);  // no ROM block without the ROM segments
   status = STATUS_NO_ERROR;
-  DeclHooks().allocate_rom_block = [](uint32_t) { return uint32_t(0x1F0); };
+  DeclarationHooks().allocate_rom_block = [](uint32_t) { return uint32_t(0x1F0); };
   ALLOCATE_IN_ADDRESS_SPACE(SYMBOL_COUNT(), 4, status);
-  DeclHooks().allocate_rom_block = nullptr;
+  DeclarationHooks().allocate_rom_block = nullptr;
   EXPECT_EQ(status, STATUS_NO_ERROR);
   EXPECT_EQ(ENTRY(SYMBOL_COUNT()).location, 0x1F0);
   const uint16_t pointer_type = MAKE_SPACE_POINTER_TYPE(FIND_ID(true, "ext"), TC_WORD);

@@ -73,11 +73,11 @@ TEST_F(BlockCopy, CopiesRunLikeAHostCopy) {
       UseTarget(part);
       const std::map<int32_t, uint16_t> places{
           {source, kSource}, {destination, kDestination}, {count, kCount}, {pointer, kPointer}};
-      CgTarget().symbolPlace = [places](int32_t symbol) {
+      CodegenHooks().symbol_place = [places](int32_t symbol) {
         auto it = places.find(symbol);
         return SYMBOL_PLACE{it == places.end() ? uint16_t(0) : it->second, false};
       };
-      CgTarget().functionOfSymbol = [table_routine](int32_t symbol) {
+      CodegenHooks().function_of_symbol = [table_routine](int32_t symbol) {
         return symbol == table_routine ? uint16_t(2) : uint16_t(0);
       };
       std::vector<FunctionSpec> functions(2);

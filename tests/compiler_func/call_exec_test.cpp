@@ -110,19 +110,19 @@ CallRun CompileAndRun(const pic12::Part& part, const std::string& source, const 
     for (const auto& [variable, address] : layout.variables) place_of[LOOKUP_SYMBOL(FIND_ID(true, variable))] = address;
 
     UseTarget(part);
-    CodegenTarget& t = CgTarget();
-    t.symbolPlace = [place_of](int32_t symbol) {
+    CodegenLinks& t = CodegenHooks();
+    t.symbol_place = [place_of](int32_t symbol) {
       auto it = place_of.find(symbol);
       return SYMBOL_PLACE{it == place_of.end() ? uint16_t(0) : it->second, false};
     };
-    t.functionOfSymbol = [function_of](int32_t symbol) {
+    t.function_of_symbol = [function_of](int32_t symbol) {
       auto it = function_of.find(symbol);
       return it == function_of.end() ? uint16_t(0) : it->second;
     };
-    t.parameterPlace = [symbol_of](uint16_t f, int k) {
+    t.parameter_place = [symbol_of](uint16_t f, int k) {
       return SYMBOL_PLACE{f < symbol_of.size() ? ParameterAddress(symbol_of[f], k) : uint16_t(0), false};
     };
-    t.parameterType = [symbol_of](uint16_t f, int k) {
+    t.parameter_type = [symbol_of](uint16_t f, int k) {
       return f < symbol_of.size() && symbol_of[f] ? ParameterType(symbol_of[f], k) : TYPE_CODE(TC_BYTE);
     };
     try {
@@ -284,7 +284,7 @@ void ReadArgumentOrCall(EXPR_RECORD& record, uint16_t, uint8_t& status) {
 // passed on as an argument of another call.
 TEST_F(CallRuns, ArgumentsAndResultsOfEachWidth) {
   struct HooksBack {
-    ~HooksBack() { CallHooks() = CallLinks(); }
+    ~HooksBack() { ResetCallLinks(); }
   } hooks_back;
   CallHooks().parse_argument = ReadArgumentOrCall;
   const uint8_t a8 = 0xC3;

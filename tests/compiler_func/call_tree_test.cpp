@@ -68,7 +68,7 @@ TEST_F(CallTree, FixtureProgramLevelsCountsAndKinds) {
   STACK_DEPTH(main_depth, interrupt_depth);
   EXPECT_EQ(main_depth, 1);
   EXPECT_EQ(interrupt_depth, 0);
-  EXPECT_EQ(Driver().link_phase, '4');
+  EXPECT_EQ(Driver().link_phase, kCallTreeClassify);
 }
 
 TEST_F(CallTree, LocalRamInAscendingLevelsWithShifts) {
@@ -76,8 +76,8 @@ TEST_F(CallTree, LocalRamInAscendingLevelsWithShifts) {
   WALK_CALL_TREE();
   std::vector<std::pair<uint16_t, uint16_t>> calls;  // (function, level)
   bool globals_first = false;
-  PrcLinks().allocate_global_variables = [&] { globals_first = calls.empty(); };
-  PrcLinks().allocate_function_locals = [&](const LOCALS_REQUEST& r) {
+  FunctionTableHooks().allocate_global_variables = [&] { globals_first = calls.empty(); };
+  FunctionTableHooks().allocate_function_locals = [&](const LOCALS_REQUEST& r) {
     calls.emplace_back(r.function, r.mem_at);
     EXPECT_EQ(CURRENT_LOCALS_FUNCTION(), r.function);
     return uint16_t(r.function == 2 ? 1 : 0);  // a's locals had to skip a byte
@@ -194,7 +194,7 @@ TEST_F(CallTree, FunctionPointerCallsReachEveryTarget) {
     Body(t2, 0, {});
   };
   build();
-  PrcLinks().next_pointer_target = [&](uint16_t type, uint16_t previous) -> uint16_t {
+  FunctionTableHooks().next_pointer_target = [&](uint16_t type, uint16_t previous) -> uint16_t {
     EXPECT_EQ(type, 500);
     return previous == 0 ? t1 : previous == t1 ? t2 : 0;
   };
@@ -207,7 +207,7 @@ TEST_F(CallTree, FunctionPointerCallsReachEveryTarget) {
   EXPECT_EQ(Callees(1), (std::vector<uint16_t>{3, 4}));
   RESET_BACK_END();
   build();
-  PrcLinks().next_pointer_target = [](uint16_t, uint16_t) { return uint16_t(0); };
+  FunctionTableHooks().next_pointer_target = [](uint16_t, uint16_t) { return uint16_t(0); };
   try {
     WALK_CALL_TREE();
     FAIL() << "no diagnostic";

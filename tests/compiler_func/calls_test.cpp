@@ -65,10 +65,10 @@ class Calls : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
-    GenLinks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
+    GeneratorHooks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
   }
   void TearDown() override {
-    GenLinks() = GeneratorLinks();
+    ResetGeneratorLinks();
     CLEAR_BUILTIN_REGISTRATIONS();
     FunctionTest::TearDown();
   }
@@ -196,7 +196,7 @@ TEST_F(Calls, ReferenceParameterShapes) {
           EXPECT_EQ(record.operations[3].operand1.kind, x.passed);
         }
       });
-  CallHooks() = CallLinks();
+  ResetCallLinks();
   EXPECT_EQ(next, 6u) << run.errors;
 }
 
@@ -275,7 +275,7 @@ TEST_F(Calls, CallsThroughPointersAndTheirTargets) {
     ASSERT_TRUE(NEXT_POINTER_TARGET(cursor, TYPE_CODE(call.operand3.value)));
     EXPECT_EQ(SYMBOL_NAME_TEXT(cursor), "add");
   });
-  CallHooks() = CallLinks();
+  ResetCallLinks();
   EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;
 }
 
@@ -400,7 +400,7 @@ std::vector<OPERAND_RECORD> ArgumentsOf(const EXPR_RECORD& record) {
 TEST_F(Calls, StringArgumentsIntoProgramMemory) {
   std::map<uint32_t, uint8_t> rom;
   uint32_t next_block = 0x1F0;
-  DeclHooks().allocate_rom_block = [&](uint32_t words) {
+  DeclarationHooks().allocate_rom_block = [&](uint32_t words) {
     if (next_block < words) return uint32_t(0);
     next_block -= words;
     return next_block;
@@ -435,8 +435,8 @@ TEST_F(Calls, StringArgumentsIntoProgramMemory) {
         got.arguments.push_back(ArgumentsOf(record));
         got.statuses.push_back(status);
       });
-  DeclHooks().allocate_rom_block = nullptr;
-  CallHooks() = CallLinks();
+  DeclarationHooks().allocate_rom_block = nullptr;
+  ResetCallLinks();
   ASSERT_EQ(got.statuses.size(), 2u) << run.errors;
   EXPECT_EQ(got.statuses[0], STATUS_NO_ERROR);
   ASSERT_EQ(got.arguments[0].size(), 1u);
@@ -575,7 +575,7 @@ TEST_F(Calls, MovePartResultsKeepTheArgumentTemporaries) {
     EXPECT_EQ(status, STATUS_NO_ERROR);
     calls.push_back(record);
   });
-  CallHooks() = CallLinks();
+  ResetCallLinks();
   ASSERT_EQ(calls.size(), 1u) << run.errors;
   const OP_RECORD& last = calls[0].operations[calls[0].op_count];
   ASSERT_EQ(last.op_code, OP_MOVE_PART);

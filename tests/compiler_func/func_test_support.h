@@ -27,13 +27,13 @@ class FunctionTest : public ::testing::Test {
     device_test::Install();
     device_test::Compile("#device PIC16F57\n");
     INIT_SYMBOL_TABLE();
-    PrcLinks() = FunctionTableLinks();
+    ResetFunctionTableLinks();
     RESET_LABELS();
     RESET_BACK_END();
     RESET_CALL_TREE();
     CLEAR_ERROR_TEXTS();
   }
-  void TearDown() override { PrcLinks() = FunctionTableLinks(); }
+  void TearDown() override { ResetFunctionTableLinks(); }
 
   // A function entry (kind Proc) returning the type; its entry label is set.
   static uint16_t Function(const std::string& name, TYPE_CODE type = TC_BYTE, uint32_t attributes = 0) {

@@ -3,6 +3,7 @@
 // matched against earlier declarations (aliases, duplicates, overloads).
 #include "backend/kx_prc_generated.h"
 #include "driver/kx_driver_state.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_records.h"
 #include "func_test_support.h"
 
@@ -14,11 +15,12 @@ class Records : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
+    InstallFunctionHeads();
     InstallFunctionTable();
     Driver().duplicate_definitions.clear();
   }
   void TearDown() override {
-    RecordHooks() = SymbolRecordLinks();
+    ResetSymbolRecordLinks();
     FunctionTest::TearDown();
   }
 };
@@ -45,7 +47,7 @@ TEST_F(Records, DebugCopiesCarryProgramAddresses) {
   Body(never, 0, {});
   FUNCTION(1).placed = 1;
   FUNCTION(1).code_size = 9;
-  PrcLinks().function_entry_address = [](uint16_t) { return int32_t(0x120); };
+  FunctionTableHooks().function_entry_address = [](uint16_t) { return int32_t(0x120); };
   IDS_ENTRY r;
   ASSERT_TRUE(GET_SYMBOL_FOR_DEBUG(placed, r));
   EXPECT_EQ(r.location, 0x120);
@@ -65,7 +67,7 @@ TEST_F(Records, DebugCopiesCarryProgramAddresses) {
   ASSERT_TRUE(GET_SYMBOL_FOR_DEBUG(tab, r));
   EXPECT_EQ(r.location, 0xFFFF);  // not placed yet
   FUNCTION(FUNCTION_COUNT()).placed = 1;
-  PrcLinks().rom_word_kind = [](uint32_t word) { return word == 0x121 ? '5' : 'C'; };
+  FunctionTableHooks().rom_word_kind = [](uint32_t word) { return word == 0x121 ? '5' : 'C'; };
   ASSERT_TRUE(GET_SYMBOL_FOR_DEBUG(tab, r));
   EXPECT_EQ(r.location, 0x121);
 }

@@ -199,8 +199,8 @@ TEST(ConstTable, AddressAndRangeTexts) {
   // Place both tables: s at 0x40, t at 0x80; the data follows the jump.
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) FUNCTION(i).placed = 1;
   const uint16_t table_s = CONST_TABLE_FUNCTION(s);
-  PrcLinks().function_entry_address = [table_s](uint16_t f) { return f == table_s ? 0x40 : 0x80; };
-  PrcLinks().rom_word_kind = [](uint32_t word) { return word == 0x41 || word == 0x81 ? '-' : 'C'; };
+  FunctionTableHooks().function_entry_address = [table_s](uint16_t f) { return f == table_s ? 0x40 : 0x80; };
+  FunctionTableHooks().rom_word_kind = [](uint32_t word) { return word == 0x41 || word == 0x81 ? '-' : 'C'; };
   EXPECT_EQ(CONST_TABLE_RANGE_TEXT(s), "000041,000042 STRING");
   EXPECT_EQ(CONST_TABLE_RANGE_TEXT(t), "000081,000083 BINARY");
   EXPECT_EQ(PlaceHooks().const_table_range_text(t), "000081,000083 BINARY");
@@ -208,7 +208,7 @@ TEST(ConstTable, AddressAndRangeTexts) {
   EXPECT_TRUE(HAS_ATTRIBUTE(kAttrVol, s));
   EXPECT_TRUE(HAS_ATTRIBUTE(kAttrVol, FUNCTION(table_s).symbol));
   EXPECT_EQ(CONST_TABLE_ADDRESS(Entry("v")), 0u);
-  PrcLinks() = FunctionTableLinks();
+  ResetFunctionTableLinks();
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include "backend/kx_prc_rom.h"
 #include "device_test_support.h"
 #include "frontend/kx_expr.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_inits.h"
+#include "frontend/kx_read_cond.h"
+#include "frontend/kx_read_image.h"
 #include "gen/kx_gen_build.h"
 
 namespace init_test {
@@ -30,9 +33,12 @@ struct CompileRun {
 inline void InstallAll() {
   device_test::Install();
   InstallExpressionParser();
+  InstallConditionalCompilation();
+  InstallFunctionHeads();
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();
+  InstallImageDirectives();
   InstallInitializers();
 }
 

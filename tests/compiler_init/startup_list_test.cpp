@@ -104,7 +104,7 @@ TEST(StartupList, EachDeclarationKeepsItsLineAndTypes) {
   StartupHooks().commit_expr = [&](EXPR_RECORD&, uint32_t, uint8_t&) { ++committed_lines; };
   uint8_t status = STATUS_NO_ERROR;
   COMMIT_IN_BLOCKS(CINIT_RECORD(), 0, status);
-  StartupHooks() = StartupLinks();
+  ResetStartupLinks();
   EXPECT_EQ(committed_lines, 5u);  // the CINIT op, then one run per line
 }
 

@@ -82,7 +82,7 @@ std::vector<uint8_t> RunStartup(std::map<std::string, uint16_t>& addresses) {
   const EXPR_RECORD& list = CINIT_RECORD();
   for (uint16_t k = 2; k <= list.op_count; ++k) main_ops.operations[NEW_OP(main_ops)] = list.operations[k];
   cgtest::UseTarget(part);
-  CgTarget().symbolPlace = [&places](int32_t symbol) {
+  CodegenHooks().symbol_place = [&places](int32_t symbol) {
     SYMBOL_PLACE place;
     place.address = places.count(symbol) ? places[symbol] : 0;
     return place;

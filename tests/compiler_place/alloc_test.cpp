@@ -46,9 +46,9 @@ struct Fn {
 class Alloc : public ::testing::Test {
  protected:
   void TearDown() override {
-    DeclHooks().new_label = nullptr;
-    CgTarget() = CodegenTarget{};
-    PrcLinks() = FunctionTableLinks();
+    DeclarationHooks().new_label = nullptr;
+    ResetCodegenLinks();
+    ResetFunctionTableLinks();
   }
 
   // A fresh compilation on the part, with the code generator's device facts.
@@ -56,18 +56,18 @@ class Alloc : public ::testing::Test {
     const pic12::Part* part = pic12::FindPart(part_name);
     EXPECT_NE(part, nullptr);
     place_test::SelectPart("PIC" + part_name);
-    CgTarget() = CodegenTarget{};
-    PrcLinks() = FunctionTableLinks();
+    ResetCodegenLinks();
+    ResetFunctionTableLinks();
     InstallFunctionTargets();
-    CodegenTarget& t = CgTarget();
-    t.bankCount = part->bankCount;
-    t.pageCount = part->Pages();
-    t.pointerBits = part->bankCount > 1 ? 8 : 5;
-    t.scratchStart = SCRATCH_START();
-    t.scratchSize = SCRATCH_SIZE();
-    t.debuggerMode = true;  // main() ends in a jump to itself: the stop address
+    CodegenLinks& t = CodegenHooks();
+    t.bank_count = part->bankCount;
+    t.page_count = part->Pages();
+    t.pointer_bits = part->bankCount > 1 ? 8 : 5;
+    t.scratch_start = SCRATCH_START();
+    t.scratch_size = SCRATCH_SIZE();
+    t.debugger_mode = true;  // main() ends in a jump to itself: the stop address
     INIT_ROM_SEGMENTS();
-    DeclHooks().new_label = NEW_LABEL;  // entry labels of internal functions
+    DeclarationHooks().new_label = NEW_LABEL;  // entry labels of internal functions
     INIT_SYMBOL_TABLE();
     RESET_LABELS();
     RESET_BACK_END();

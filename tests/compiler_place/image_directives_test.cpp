@@ -16,6 +16,7 @@ using namespace lusk;
 TEST(ImageDirectives, FusesIdAndHexComments) {
   device_test::Install();
   InstallProgramImage();
+  InstallImageDirectives();
   InstallRomSegments();
   HEXCOMMENT_LIST().clear();
   const device_test::CompileResult run = device_test::Compile(
@@ -32,6 +33,7 @@ TEST(ImageDirectives, FusesIdAndHexComments) {
 TEST(ImageDirectives, IdWordsPastTheFourthAreIgnored) {
   device_test::Install();
   InstallProgramImage();
+  InstallImageDirectives();
   const device_test::CompileResult run = device_test::Compile("#device PIC16F57\n#id 1,2,3,4,5\nint x;\n");
   EXPECT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;  // words past the fourth are ignored
   EXPECT_EQ(PROGRAM_IMAGE().id_words, (std::array<uint16_t, 5>{0, 1, 2, 3, 4}));
@@ -44,6 +46,7 @@ namespace {
 device_test::CompileResult CompileImage(const std::string& source) {
   device_test::Install();
   InstallProgramImage();
+  InstallImageDirectives();
   InstallRomSegments();
   HEXCOMMENT_LIST().clear();
   RESET_BUILD_SETTINGS();

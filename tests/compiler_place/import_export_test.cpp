@@ -16,7 +16,7 @@ class ImportExport : public ::testing::Test {
     InstallImportExportDirectives();
     ImportHooks().import_file = [this](ImportRequest& r) { requests.push_back(r); };
   }
-  void TearDown() override { ImportHooks() = ImportLinks(); }
+  void TearDown() override { ResetImportLinks(); }
   device_test::CompileResult Run(const std::string& directives) {
     requests.clear();
     return device_test::Compile("#device PIC16F57\n" + directives + "int x;\n");

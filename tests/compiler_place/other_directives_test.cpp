@@ -26,7 +26,7 @@ class OtherDirectives : public ::testing::Test {
   }
   void TearDown() override {
     SetBuiltinLibrary(nullptr);
-    OtherDirectiveHooks() = OtherDirectiveLinks();
+    ResetOtherDirectiveLinks();
   }
   device_test::CompileResult Run(const std::string& text) {
     return device_test::Compile("#device PIC16F57\n" + text + "int x;\n");

@@ -6,6 +6,7 @@
 #include "backend/kx_ins_image.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_ram.h"
+#include "frontend/kx_read_image.h"
 #include "gen/kx_gen_build.h"
 
 namespace {
@@ -21,13 +22,14 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     device_test::Install();
-    InstallProgramImage();  // #zero_ram
+    InstallProgramImage();
+    InstallImageDirectives();  // #zero_ram
     StartupHooks().commit_expr = [this](EXPR_RECORD& r, uint32_t line, uint8_t&) {
       commits.push_back({std::vector<OP_RECORD>(r.operations.begin() + 1, r.operations.begin() + 1 + r.op_count), line});
     };
     StartupHooks().close_function_record = [this] { closed = true; };
   }
-  void TearDown() override { StartupHooks() = StartupLinks(); }
+  void TearDown() override { ResetStartupLinks(); }
   void Prepare(const std::string& source) {
     const device_test::CompileResult run = device_test::Compile(source);
     ASSERT_EQ(run.first.raise_code, STATUS_NO_ERROR) << run.errors;

@@ -54,7 +54,7 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   ResetDriverLinks();
   const DriverLinks fallback = DriverHooks();
   DriverHooks() = wired;
-  const InitializerLinks init_wired = InitHooks();
+  const InitializerLinks init_wired = InitializerHooks();
   const InitializerLinks init_fallback{};
 
   std::set<std::string> unfilled;
