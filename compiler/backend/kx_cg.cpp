@@ -11,8 +11,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kInternalError = 36;
-
 // Ops of the list that are generated (with the family that generates them).
 bool IsRejected(OP_CODE op) {
   switch (op) {

@@ -6,6 +6,7 @@
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_internal.h"
 #include "backend/kx_prc_images.h"
+#include "frontend/kx_read_diag_codes.h"
 #include "gen/kx_gen_build.h"
 
 namespace lusk {
@@ -61,10 +62,10 @@ uint16_t ReturnStraightOn(int32_t& index) {
 void WireReturnJump(uint16_t returnLabel, int32_t& index) {
   int image = 0;
   uint16_t offset = 0;
-  uint8_t status = 186;
+  uint8_t status = STATUS_NO_ERROR;
   std::string detail;
   LABEL_ADDRESS(returnLabel, image, offset, status, detail);
-  if (status != 186) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
+  if (status != STATUS_NO_ERROR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
   const uint32_t base = static_cast<uint32_t>(image) * 512;
   INSTRUCTION_RECORD r;
   uint32_t at = base + offset;

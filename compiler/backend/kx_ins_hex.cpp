@@ -18,7 +18,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kCannotWrite = 114;
 constexpr char kSerialLine = 30;
 
 std::string Hex(uint32_t value, int digits) {

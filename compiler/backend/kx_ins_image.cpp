@@ -20,12 +20,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kUnknownFuse = 97;
-constexpr uint8_t kBadDirective = 4;
-constexpr uint8_t kCannotOpen = 13;
-constexpr uint8_t kNotNumeric = 43;
-constexpr uint8_t kLimitReached = 99;
-constexpr uint8_t kCannotWrite = 114;
 constexpr uint16_t kEmptyWord = 4095;
 constexpr uint16_t kChecksumTarget = 584;
 
@@ -137,7 +131,7 @@ void ApplyIdFile(const std::string& name, uint8_t& status) {
   std::ifstream in(name);
   if (!in) {
     SET_ERROR_SUBJECT(name);
-    return SetStatus(status, kCannotOpen);
+    return SetStatus(status, kFileCannotBeOpened);
   }
   std::string line;
   std::getline(in, line);
@@ -145,7 +139,7 @@ void ApplyIdFile(const std::string& name, uint8_t& status) {
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   size_t j = i;
   while (j < line.size() && std::isdigit(uint8_t(line[j]))) ++j;
-  if (j == i) return SetStatus(status, kNotNumeric);
+  if (j == i) return SetStatus(status, kExpectingNumeric);
   SplitIdNumber(uint32_t(std::stoull(line.substr(i, j - i)) & 0xFFFFFFFFu));
 }
 
@@ -300,7 +294,7 @@ void APPLY_ID(const std::string& list, uint8_t& status) {
   ProgramImageState& image = PROGRAM_IMAGE();
   if (DEVICE_ID_LOCATION() == 0) {
     SET_ERROR_DETAIL(" No ID memory");
-    status = kBadDirective;
+    status = kInvalidDirective;
     return;
   }
   std::string rest = list, word;
@@ -326,14 +320,14 @@ void APPLY_ID(const std::string& list, uint8_t& status) {
   std::string more = rest;
   std::string next;
   if (!NextWord(next, more, true)) {
-    if (bad) return SetStatus(status, kNotNumeric);
+    if (bad) return SetStatus(status, kExpectingNumeric);
     return SplitIdNumber(number);
   }
-  if (bad) SetStatus(status, kNotNumeric);
+  if (bad) SetStatus(status, kExpectingNumeric);
   else image.id_words[1] = uint16_t(number);
   for (int i = 2; i <= 4 && NEXT_FUSE_WORD(word, rest); ++i) {
     PARSE_ID_NUMBER(word, number, bad);
-    if (bad) SetStatus(status, kNotNumeric);
+    if (bad) SetStatus(status, kExpectingNumeric);
     else image.id_words[i] = uint16_t(number);
   }
 }

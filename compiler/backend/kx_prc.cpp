@@ -114,13 +114,13 @@ void ApplyInterruptRule(uint16_t index, uint8_t code, uint8_t& status) {
   const int n = code == kInterruptCodeGlobal ? 0 : code == kInterruptCodeDefault ? -1 : code;
   kx::InterruptTables& ints = INTERRUPTS();
   if (ints.INTERRUPT_HAS_HANDLER(n)) {
-    SetStatus(status, 80);
+    SetStatus(status, kDuplicateInterrupt);
   } else if (n == 0 && ints.ANY_INTERRUPT_HANDLER(false, false, true)) {
     SET_ERROR_DETAIL("Can not mix GLOBAL with non-global");
-    SetStatus(status, 132);
+    SetStatus(status, kInvalidInterruptDirective);
   } else if (n != 0 && ints.INTERRUPT_HAS_HANDLER(0)) {
     SET_ERROR_DETAIL("Already have a #int_global");
-    SetStatus(status, 132);
+    SetStatus(status, kInvalidInterruptDirective);
   } else {
     ints.SET_INTERRUPT_HANDLER(n, index);
   }
@@ -130,7 +130,7 @@ void ApplyInterruptRule(uint16_t index, uint8_t code, uint8_t& status) {
 uint16_t CreateRecord(uint16_t symbol, uint16_t locals, uint8_t size_code, uint8_t& status, bool is_constant_table,
                       uint8_t interrupt_code) {
   FunctionTable& t = Table();
-  if (t.function_count == UINT16_MAX) throw Ecerror(99, "functions");
+  if (t.function_count == UINT16_MAX) throw Ecerror(kLimitReached, "functions");
   if (size_t(t.function_count) + 1 >= t.functions.size()) t.functions.resize(t.functions.size() + kFunctionGrowth);
   const uint16_t index = ++t.function_count;
   FUNCTION_RECORD& f = t.functions[index];
@@ -284,7 +284,7 @@ void OPEN_FUNCTION_RECORD(uint16_t symbol, uint16_t locals, uint8_t parameter_si
                           bool is_constant_table, uint8_t interrupt_code) {
   FunctionTable& t = Table();
   if (t.current != 0) {
-    SetStatus(status, 103);
+    SetStatus(status, kBadFunctionUse);
   } else {
     t.current = uint16_t(t.function_count + 1);
   }
@@ -347,11 +347,11 @@ void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status) {
   if (is_main) t.main = t.current;
   if (t.current == 0) {
     SET_ERROR_DETAIL("CLF");
-    SetStatus(status, 36);
+    SetStatus(status, kInternalError);
     return;
   }
   if (t.staged_op_count > UINT16_MAX) {  // the record counts its ops in 16 bits
-    SetStatus(status, 99);
+    SetStatus(status, kLimitReached);
     t.current = 0;
     return;
   }
@@ -522,7 +522,7 @@ int32_t FUNCTION_ADDRESS_BY_NAME(const std::string& name) {
 
 uint16_t ADD_CODE_BLOCK(uint16_t function, uint16_t flags, int32_t start, int32_t end) {
   FunctionTable& t = Table();
-  if (t.code_block_count == UINT16_MAX) throw Ecerror(99, "code blocks");
+  if (t.code_block_count == UINT16_MAX) throw Ecerror(kLimitReached, "code blocks");
   if (size_t(t.code_block_count) + 1 >= t.code_blocks.size()) t.code_blocks.resize(t.code_blocks.size() + kCodeBlockGrowth);
   CODE_BLOCK_RECORD& b = t.code_blocks[++t.code_block_count];
   b.symbol = FUNCTION(function).symbol;

@@ -25,9 +25,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kNoMain = 59;
-constexpr uint8_t kOutOfRom = 60;
-constexpr uint8_t kTooManyConstants = 67;
 constexpr uint32_t kPageWords = 512;
 constexpr uint32_t kLowHalf = 256;
 constexpr uint16_t kPageBit0 = 3 * 8 + 5, kPageBit1 = 3 * 8 + 6;
@@ -378,7 +375,7 @@ void FINISH_PAGES(uint32_t b) {
     }
     if (code.empty()) continue;
     const uint32_t length = uint32_t(code.size());
-    if (i == 0 && length + b > 254) throw Ecerror(kTooManyConstants, "");
+    if (i == 0 && length + b > 254) throw Ecerror(kTooManyConstantStructures, "");
     const uint32_t table_end = size_t(i) < p.tableEnd.size() ? p.tableEnd[size_t(i)] : 0;
     if (table_end + length > kLowHalf) throw Ecerror(kOutOfRom, "");
     const uint16_t s = StubSegment(image.page, length);
@@ -507,7 +504,7 @@ void ALLOCATE_ROM() {
   p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
   PLACE_PRIVATE_TABLES(-1);
   const uint32_t b = Image(0).used;
-  if (!main) throw Ecerror(kNoMain, "");
+  if (!main) throw Ecerror(kNoMainFunction, "");
   for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
     const FUNCTION_KIND kind = FUNCTION(f).kind;
     if (!FUNCTION(f).placed && (kind == FK_CONST_BT || kind == FK_ROOT)) PLACE_WITH_CALLEES(f);
@@ -588,10 +585,10 @@ void InstallFunctionTargets() {
   FunctionTableHooks().label_address = [](uint16_t label) {
     int image = 0;
     uint16_t offset = 0;
-    uint8_t status = 186;
+    uint8_t status = STATUS_NO_ERROR;
     std::string detail;
     LABEL_ADDRESS(label, image, offset, status, detail);
-    return status == 186 ? int32_t(image) * int32_t(kPageWords) + offset : int32_t(-1);
+    return status == STATUS_NO_ERROR ? int32_t(image) * int32_t(kPageWords) + offset : int32_t(-1);
   };
   RomSegmentHooks().reset_page_images = [](uint32_t pages) {
     INIT_PAGE_IMAGES(0, std::max<int>(int(pages), int(PAGE_IMAGES().size())) - 1);
@@ -614,7 +611,7 @@ void InstallFunctionTargets() {
   PlaceHooks().label_address = [](uint16_t label) {
     int image = 0;
     uint16_t offset = 0;
-    uint8_t status = 186;
+    uint8_t status = STATUS_NO_ERROR;
     std::string detail;
     LABEL_ADDRESS(label, image, offset, status, detail);
     return uint32_t(image) * kPageWords + offset;

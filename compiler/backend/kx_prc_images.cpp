@@ -7,9 +7,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kInternalError = 36;
-constexpr uint8_t kFunctionNeverCalled = 161;
-
 PAGE_IMAGE* ImageOfAddress(uint32_t address, uint16_t& offset) {
   const uint32_t page = address / 512;
   offset = static_cast<uint16_t>(address % 512);

@@ -11,8 +11,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kMoreInfo = 150;
-constexpr uint8_t kInvalidOrgRange = 111;
 constexpr uint32_t kPageWords = 512;
 constexpr uint32_t kExternalMemoryByte = 127;
 
@@ -150,7 +148,7 @@ void FAIL_SEGMENT(uint32_t a, uint32_t b, const std::string& context) {
   }
   SET_ERROR_DETAIL("Attempted to create: " + Hex(a, 5) + "-" + Hex(b, 5) + "  " + context);
   REPORT_DIAGNOSTIC(kMoreInfo, kPosToken);
-  throw Ecerror(kInvalidOrgRange, "");
+  throw Ecerror(kBadOrgRange, "");
 }
 
 bool SEGMENT_FREE_SPACE(uint16_t n, uint32_t& first_free, uint32_t& free_words) {

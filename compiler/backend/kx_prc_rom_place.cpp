@@ -11,7 +11,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kOutOfRom = 60;
 constexpr uint32_t kPageWords = 512;
 constexpr uint32_t kLowHalf = 256;
 

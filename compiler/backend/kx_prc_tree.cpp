@@ -72,7 +72,8 @@ void VisitPointerTargets(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t 
     ADD_CALL_EDGE(index, callee, extra);
   }
   if (!any)
-    throw Ecerror(130, std::to_string(op.operand3.value) + " SCR=" + std::to_string(op.source_reference));
+    throw Ecerror(kNoFunctionPointerAssignment,
+                  std::to_string(op.operand3.value) + " SCR=" + std::to_string(op.source_reference));
 }
 
 void VisitDirectCall(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t context) {
@@ -116,7 +117,8 @@ void Visit(uint16_t symbol, uint16_t level, uint8_t context, const OP_RECORD* ca
   if (index == 0) {
     const std::string name = SYMBOL_NAME_TEXT(symbol);
     if (name == kStartupRoutineName) return;
-    throw Ecerror(98, "... " + name + " " + " SCR=" + std::to_string(call ? call->source_reference : 0) + " ");
+    throw Ecerror(kFunctionNotDefined,
+                  "... " + name + " " + " SCR=" + std::to_string(call ? call->source_reference : 0) + " ");
   }
   FUNCTION_RECORD& f = FUNCTION(index);
   if (f.org_auto != 0 || f.auto_ram != 0) level = uint16_t(f.org_auto ? f.org_auto - 1 : 0);
@@ -130,7 +132,7 @@ void Visit(uint16_t symbol, uint16_t level, uint8_t context, const OP_RECORD* ca
   ++StartedWalks(f, context);
   if (f.visited) {
     if (uint16_t(CompletedWalks(f, context) + 1) != StartedWalks(f, context))
-      throw Ecerror(58, "[" + SYMBOL_NAME_TEXT(symbol) + "]");
+      throw Ecerror(kRecursionNotPermitted, "[" + SYMBOL_NAME_TEXT(symbol) + "]");
     ++CompletedWalks(f, context);
     if (f.mem_at < level) {
       f.mem_at = level;
@@ -256,7 +258,7 @@ uint16_t CURRENT_LOCALS_FUNCTION() { return Tree().current_locals; }
 
 void ADD_CALL_EDGE(uint16_t caller, uint16_t callee, uint16_t extra) {
   CallTree& t = Tree();
-  if (t.edge_count == UINT16_MAX) throw Ecerror(99, "call edges");
+  if (t.edge_count == UINT16_MAX) throw Ecerror(kLimitReached, "call edges");
   if (size_t(t.edge_count) + 1 >= t.edges.size()) t.edges.resize(t.edges.size() + kEdgeGrowth);
   const uint16_t n = ++t.edge_count;
   t.edges[n] = CTREE_EDGE{callee, 0, extra};
@@ -313,7 +315,7 @@ void WALK_CALL_TREE() {
   t.edge_count = 0;
   t.highest_level = 0;
   Driver().link_phase = kCallTreeFromMain;
-  if (MAIN_FUNCTION() == 0) throw Ecerror(59, "");
+  if (MAIN_FUNCTION() == 0) throw Ecerror(kNoMainFunction, "");
   Visit(FUNCTION(MAIN_FUNCTION()).symbol, 0, 1, nullptr, 0);
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
     if (Builtins().RTOS_TASK_INDEX(FUNCTION(i).symbol) != 0) FUNCTION(i).kind = FUNCTION(i).created_kind = FK_ROOT;

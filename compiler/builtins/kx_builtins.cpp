@@ -12,22 +12,22 @@ BuiltinLibrary* current_library = &default_library;
 
 void BuiltinLibrary::USE_DIRECTIVE(const std::string& text, uint32_t) {
   std::string word = text.substr(0, text.find_first_of("(,"));
-  throw Ecerror(88, "\"" + word + "\"");
+  throw Ecerror(kLibraryNotFound, "\"" + word + "\"");
 }
 
 uint16_t BuiltinLibrary::BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status) {
   kinds.clear();
   SET_ERROR_SUBJECT(std::to_string(name_id));
-  status = 9;
+  status = kUndefinedIdentifier;
   return 0;
 }
 
 void BuiltinLibrary::GEN_WIDENING_MULTIPLY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
-  throw Ecerror(88, "_MUL");
+  throw Ecerror(kLibraryNotFound, "_MUL");
 }
 
 void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
-  throw Ecerror(88, "strcpy");
+  throw Ecerror(kLibraryNotFound, "strcpy");
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

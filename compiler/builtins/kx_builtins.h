@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "frontend/kx_read_diag_codes.h"
+
 namespace lusk {
 
 // Records of the intermediate code, defined with it.
@@ -33,8 +35,8 @@ class BuiltinLibrary {
   }
   // Lowering of integer multiply/divide and of float operations into
   // library calls; without a library the status becomes 88.
-  virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status) { (void)record, status = 88; }
-  virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) { (void)record, status = 88; }
+  virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status) { (void)record, status = kLibraryNotFound; }
+  virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) { (void)record, status = kLibraryNotFound; }
   virtual void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
                                      uint8_t variant);
   // Calls the one-parameter character routine once for each character of
@@ -48,8 +50,14 @@ class BuiltinLibrary {
   // literal or constant destination or a literal count.
   virtual void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
   // Library routines, defined once per program; the identifier of each.
-  virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) { (void)integer_type, status = 88; return 0; }
-  virtual uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) { (void)integer_type, status = 88; return 0; }
+  virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) {
+    (void)integer_type, status = kLibraryNotFound;
+    return 0;
+  }
+  virtual uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) {
+    (void)integer_type, status = kLibraryNotFound;
+    return 0;
+  }
   virtual uint16_t READBITA_ROUTINE() { return 0; }
   virtual uint16_t READBBITA_ROUTINE() { return 0; }
   virtual uint16_t WRITEBITA_ROUTINE() { return 0; }

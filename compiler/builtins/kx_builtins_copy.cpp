@@ -22,7 +22,6 @@ constexpr uint16_t kFsr = 4;
 constexpr uint16_t kStatus = 3;
 constexpr int kZeroBit = 2;
 constexpr uint16_t kScratch1 = 4097, kScratch2 = 4098, kScratch3 = 4099, kScratch4 = 4100;
-constexpr uint8_t kExpectingLvalue = 41, kLibraryMissing = 88;
 // In-line limits: both sides direct, one side through FSR.
 constexpr int32_t kDirectMoves = 8, kIndirectMoves = 5;
 constexpr int32_t kLiteralDirectMoves = 6, kLiteralIndirectMoves = 5;
@@ -77,7 +76,7 @@ void LoopTail(EXPR_RECORD& r, uint16_t loop, uint16_t end) {
 void ReadLiteralElement(EXPR_RECORD& r, uint16_t table) {
   const uint16_t name = FIND_ID(false, ConstTableName(table));
   const uint16_t routine = name ? LOOKUP_SYMBOL(name) : 0;
-  if (routine == 0 || ENTRY(routine).kind != kKindProc) throw Ecerror(36, "MEMCPY");
+  if (routine == 0 || ENTRY(routine).kind != kKindProc) throw Ecerror(kInternalError, "MEMCPY");
   OPERAND_RECORD rid;
   SET_OPERAND(rid, OK_RID, name, 0, 0, 0);
   EMIT_OP(r, OP_FUNCTION, rid, OPERAND_CONST(0), OPERAND_VAR(routine, TC_BYTE));
@@ -203,7 +202,7 @@ void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function
   // Strings in RAM come with the printf family, which this library does
   // not have yet.
   if (text.kind != OK_STR) {
-    status = text.kind == OK_CONST ? kExpectingLvalue : kLibraryMissing;
+    status = text.kind == OK_CONST ? kExpectingLvalue : kLibraryNotFound;
     return;
   }
   PutLiteral(record, function_symbol, text, status);
@@ -211,7 +210,7 @@ void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function
 }
 
 void BuiltinLibrary::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
-  if (count < 3) throw Ecerror(95, "");
+  if (count < 3) throw Ecerror(kBadBuiltinParameters, "");
   const OPERAND_RECORD& destination = descriptor[0];
   const OPERAND_RECORD& source = descriptor[1];
   const OPERAND_RECORD& size = descriptor[2];

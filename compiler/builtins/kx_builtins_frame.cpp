@@ -120,7 +120,7 @@ void BuiltinFrame::CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPE
   std::vector<OPERAND_RECORD> args(arguments ? arguments : nullptr, arguments ? arguments + argument_count : nullptr);
   if (args.empty()) args.resize(1);
   try {
-    if (entry.handler == nullptr) throw Ecerror(36, "no handler");
+    if (entry.handler == nullptr) throw Ecerror(kInternalError, "no handler");
     entry.handler(record, args.data(), argument_count, entry.variant);
   } catch (const Ecerror& e) {
     SET_ERROR_DETAIL(std::string(":: ") + e.what());
@@ -129,7 +129,7 @@ void BuiltinFrame::CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPE
     std::string name;
     ID_NAME(entry.name_id, name);
     SET_ERROR_DETAIL("Built in call fail, " + name);
-    status = 36;
+    status = kInternalError;
   }
 }
 
@@ -143,7 +143,7 @@ void BuiltinFrame::USE_DIRECTIVE(const std::string& text, uint32_t next_running_
     return;
   }
   auto it = F().use_handlers.find(word);
-  if (it == F().use_handlers.end() || !it->second) throw Ecerror(88, "\"" + word + "\"");
+  if (it == F().use_handlers.end() || !it->second) throw Ecerror(kLibraryNotFound, "\"" + word + "\"");
   it->second(word, rest, next_running_line);
 }
 

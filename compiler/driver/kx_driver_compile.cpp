@@ -29,12 +29,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kUserAborted = 156;
-constexpr uint8_t kCannotWrite = 114;
-constexpr uint8_t kDeviceRequired = 113;
-constexpr uint8_t kMoreInfo = 150;
-constexpr uint8_t kInternalError = 36;
-
 std::atomic<bool> abort_flag{false};
 bool first_call_done = false;
 CompileContext context;
@@ -243,7 +237,7 @@ std::string SourceFileName(const std::string& suffix) {
 void RUN_COMPILE(const CompileArguments& a) {
   // Without a source there is no folder for the error file either.
   if (Text(a.source_path).empty()) {
-    CopyOut(a.out_message, FindErrorRow(13).text);
+    CopyOut(a.out_message, FindErrorRow(kFileCannotBeOpened).text);
     CopyOut(a.out_file, "???");
     SetWord(a.out_raise_code, 13);
     return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler_api.h"
+#include "frontend/kx_read_diag_codes.h"
 
 namespace lusk {
 
@@ -56,7 +57,7 @@ struct CompileContext {
   bool symbol_file_written = false;
   bool progress_flag = false;
   bool unit_build = false;
-  uint8_t status = 186;
+  uint8_t status = STATUS_NO_ERROR;
   uint8_t debug_file_type = 0;
   uint16_t program_file_format = 0;
   uint16_t list_format = 255;

@@ -17,9 +17,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kExpectingDeclaration = 35;
-constexpr uint8_t kUserAborted = 156;
-
 FunctionState function_state;
 
 void Take() {
@@ -92,15 +89,15 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   const uint16_t closing = NEW_LABEL();
   EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);
-  if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, 68);
+  if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, kExpectingCloseBrace);
   if (status == STATUS_NO_ERROR && Code() == kTokCloseBrace) Take();
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
-  if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, 77);
+  if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
   h.rtos_track_function(0);
   h.attach_function_to_segment();
   if (status == STATUS_NO_ERROR && !function_state.void_function && !function_state.value_return_seen) {
     POINT_ERROR_AT_SYMBOL(symbol);
-    REPORT_DIAGNOSTIC(144, 2);
+    REPORT_DIAGNOSTIC(kMissingReturnValue, kPosSaved);
   }
   h.close_function_record(LOCAL_VARIABLES_SIZE(), main_function, status);
 }
@@ -111,14 +108,14 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
   RESET_TOKEN_STATISTICS();
   PUSH_SOURCE_MARK('f', name);
   if (h.org_segment_active()) attributes |= Attr(kAttrSeparate);
-  if (Code() != kTokOpenParen) return SET_STATUS_HERE(status, 40);
-  if (storage_class) return SET_STATUS_HERE(status, 33);
+  if (Code() != kTokOpenParen) return SET_STATUS_HERE(status, kExpectingOpenParen);
+  if (storage_class) return SET_STATUS_HERE(status, kBadFunctionType);
   const uint16_t symbol = h.declare_function_head(name, type ? type : 8, attributes, status, typedef_mode);
   if (status != STATUS_NO_ERROR) return;
   const uint8_t next = Code();
   const SOURCE_POSITION start = TOKEN_POS();
   if (function_pointer) {
-    if (next != kTokSemicolon) return SET_STATUS_HERE(status, 65);
+    if (next != kTokSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
     Take();
     h.rtos_track_function(symbol);
     h.rtos_track_function(0xFFFF);
@@ -136,7 +133,7 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
     COMPILE_FUNCTION_BODY(name, symbol, interrupt, status, start, opening, !(attributes & Attr(kAttrVoid)));
     h.record_function_metrics();
   } else {
-    SET_STATUS_HERE(status, 34);
+    SET_STATUS_HERE(status, kExpectingSemicolonOrOpenBrace);
   }
   SET_CURRENT_SCOPE(0);
 }
@@ -144,9 +141,9 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
 // "(" "*" name ")" of a function pointer.
 void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, bool typedef_mode) {
   Take();
-  if (Code() != kTokStar) return SET_STATUS_HERE(status, 125);
+  if (Code() != kTokStar) return SET_STATUS_HERE(status, kExpectingStar);
   Take();
-  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   // The signature is the function "*name"; the variable (or type) is name.
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   const uint16_t signature = ADD_ID("*" + IdName(name));
@@ -154,7 +151,7 @@ void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, boo
   if (Code() != kTokCloseParen) {
     // The declarator names one pointer; an array of them takes a typedef.
     if (Code() == kTokOpenBracket) SET_ERROR_DETAIL("an array of function pointers needs a typedef of the pointer type");
-    return SET_STATUS_HERE(status, 49);
+    return SET_STATUS_HERE(status, kExpectingCloseParen);
   }
   Take();
   COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, signature);
@@ -233,20 +230,20 @@ void COMPILE_TYPEDEF(uint8_t& status) {
   Take();
   if (IsTypeWord(Code()) || Code() == kTokVoidWord || Code() < kTokFirstType || Code() == kTokIdentifier)
     return COMPILE_DECLARATION(status, true);
-  SET_STATUS_HERE(status, 28);
+  SET_STATUS_HERE(status, kUnknownType);
 }
 
 void COMPILE_ADDRESSMOD(uint8_t& status) {
   DriverLinks& h = DriverHooks();
   Take();
   const bool angle = Code() == kTokLess;
-  if (Code() != kTokOpenParen && !angle) return SET_STATUS_HERE(status, 127);
+  if (Code() != kTokOpenParen && !angle) return SET_STATUS_HERE(status, kExpectingGreater);
   Take();
   std::vector<int32_t> record;
   uint16_t name = 0;
   auto comma = [&] {
     if (status != STATUS_NO_ERROR) return;
-    if (Code() != kTokComma) return SET_STATUS_HERE(status, 89);
+    if (Code() != kTokComma) return SET_STATUS_HERE(status, kExpectingComma);
     Take();
   };
   auto function_or_empty = [&] {
@@ -258,7 +255,7 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
     record.push_back(value);
   };
   if (!angle) {
-    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
     name = uint16_t(CURRENT_TOKEN_VALUE());
     Take();
     record.push_back(3);
@@ -285,13 +282,13 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   Take();
   if (angle) {
-    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
     name = uint16_t(CURRENT_TOKEN_VALUE());
     Take();
   }
   h.define_addressmod(name, record, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, 65);
+  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
   Take();
 }
 
@@ -353,9 +350,9 @@ void COMPILE_TOP_LEVEL(uint8_t& status) {
     status = e.raise_code;
   } catch (const std::exception& e) {
     SET_ERROR_DETAIL(std::string("** ") + e.what());
-    REPORT_DIAGNOSTIC(150, kPosToken);
-    REPORT_DIAGNOSTIC(36, kPosToken);
-    status = 36;
+    REPORT_DIAGNOSTIC(kMoreInfo, kPosToken);
+    REPORT_DIAGNOSTIC(kInternalError, kPosToken);
+    status = kInternalError;
   }
 }
 

@@ -126,9 +126,7 @@ void WRITE_BUILD_OUTPUT() {
         SEND_PROGRESS(1, Writing(SourceFileName(".o")), 94);
         DriverHooks().write_unit_object();
         break;
-      case 2:
-        SEND_PROGRESS(1, Writing(SourceFileName(".cof")), 99);
-        throw Ecerror(122, "");
+      case 2: SEND_PROGRESS(1, Writing(SourceFileName(".cof")), 99); throw Ecerror(kLinkerFunctionNotAvailable, "");
       default:
         LINK_AND_WRITE();
     }
@@ -137,9 +135,9 @@ void WRITE_BUILD_OUTPUT() {
     c.status = REPORT_DIAGNOSTIC(e.raise_code, kPosToken);
   } catch (const std::exception& e) {
     SET_ERROR_DETAIL(std::string("* ") + e.what());
-    REPORT_DIAGNOSTIC(150, kPosToken);
+    REPORT_DIAGNOSTIC(kMoreInfo, kPosToken);
     SET_ERROR_DETAIL(std::string("OUTPUT FILE ") + char(Driver().link_phase));
-    c.status = REPORT_DIAGNOSTIC(36, kPosToken);
+    c.status = REPORT_DIAGNOSTIC(kInternalError, kPosToken);
   }
 }
 

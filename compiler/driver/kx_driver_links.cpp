@@ -10,10 +10,6 @@ namespace lusk {
 
 namespace {
 
-// "Internal Error": a part of the compiler this build lacks.
-constexpr uint8_t kNotAvailable = 36;
-
-
 DriverLinks DefaultLinks() {
   DriverLinks d;
   d.declare_function_head = [](uint16_t, TYPE_CODE, uint32_t, uint8_t& status, bool) -> uint16_t {
@@ -83,7 +79,7 @@ DriverLinks DefaultLinks() {
   d.write_debug_file = [](const std::string&, const std::string&, uint8_t) {};
   d.write_project_file = [](const std::string&, const std::string&, uint8_t) {};
   d.write_tree_or_statistics = [](const std::string&, uint8_t&) {};
-  d.write_unit_object = [] { throw Ecerror(kNotAvailable, "unit object files not available in this build"); };
+  d.write_unit_object = [] { throw Ecerror(kInternalError, "unit object files not available in this build"); };
   d.write_unit_symbol_file = [](const std::string&) {};
   d.set_unit_object_output = [](const std::string&) {};
   d.build_kind = [] { return uint8_t(0); };
@@ -106,7 +102,7 @@ void ResetDriverLinks() { Storage() = DefaultLinks(); }
 void ReportNotAvailable(const std::string& what, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   SET_ERROR_DETAIL(what + " not available in this build");
-  status = kNotAvailable;
+  status = kInternalError;
 }
 
 }  // namespace lusk

@@ -17,8 +17,6 @@ namespace lusk {
 namespace {
 
 constexpr uint8_t kOpPlus = 73;
-constexpr uint8_t kExpectingAssign = 75;
-constexpr uint8_t kBadValue = 90;
 constexpr uint8_t kBitKind = 1;
 constexpr uint8_t kLocateKind = 0;
 
@@ -58,7 +56,7 @@ void ReserveByte(uint32_t address, uint8_t& status) {
   else if (address > 2047)
     why = " is out of the RAM range";
   SET_ERROR_DETAIL(Hex3(address) + why);
-  status = kBadValue;
+  status = kConstantOutOfRange;
 }
 
 // Terms "+ k" / "- k" after the value.
@@ -75,7 +73,7 @@ void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit,
     } else if (relative && Code() == kTokReal) {
       if (!plus) {
         SET_ERROR_DETAIL("Must be positive");
-        status = kBadValue;
+        status = kConstantOutOfRange;
         return;
       }
       SplitReal(RealValue(), offset, bit);
@@ -83,11 +81,11 @@ void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit,
       Take();
       if (size_kind == kBitKind && offset > 31) {
         SET_ERROR_DETAIL(std::to_string(offset) + " is not 0..31");
-        status = kBadValue;
+        status = kConstantOutOfRange;
       }
       return;
     } else {
-      status = 43;
+      status = kExpectingNumeric;
     }
   }
 }
@@ -95,16 +93,16 @@ void ReadTerms(bool relative, uint32_t& offset, uint32_t& address, uint8_t& bit,
 void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
   if (Code() == kTokAuto) {
     Take();
-    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
     Take();
-    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+    if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
     const uint8_t space = DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE()));
-    if (space == 0) return SET_STATUS_HERE(status, 129);
+    if (space == 0) return SET_STATUS_HERE(status, kBadAddressmodRange);
     Take();
     DriverHooks().set_auto_ram(space);
     return;
   }
-  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   Take();
   uint8_t lookup = STATUS_NO_ERROR;
@@ -116,7 +114,7 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
   // A new name is no error here: the look-up leaves no subject behind for
   // a later diagnostic (or the no-error line) to show.
   if (lookup != STATUS_NO_ERROR) SET_ERROR_SUBJECT("");
-  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
   Take();
   uint16_t base = 0;
   uint32_t address = 0, offset = 0;
@@ -133,7 +131,7 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
     address = CURRENT_TOKEN_VALUE();
     Take();
   } else {
-    return SET_STATUS_HERE(status, 79);
+    return SET_STATUS_HERE(status, kExpectingConstantOrVariable);
   }
   if (!bit_given) ReadTerms(base != 0, offset, address, bit, bit_given, size_kind, status);
   if (status != STATUS_NO_ERROR) return;
@@ -144,17 +142,17 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
       const double value = RealValue();
       long number = std::lround(value * 10);
       if (GET_FRACTION_DIGITS() == 2 || std::fabs(value * 10 - double(number)) > 0.01) number = std::lround(value * 100);
-      if (number > 31) return SET_STATUS_HERE(status, 29);
+      if (number > 31) return SET_STATUS_HERE(status, kBitCountOutOfRange);
       bit = uint8_t(number);
       Take();
     } else if (Code() == kOpDot) {
       Take();
-      if (Code() != kTokInteger) return SET_STATUS_HERE(status, 43);
-      if (CURRENT_TOKEN_VALUE() > 31) return SET_STATUS_HERE(status, 29);
+      if (Code() != kTokInteger) return SET_STATUS_HERE(status, kExpectingNumeric);
+      if (CURRENT_TOKEN_VALUE() > 31) return SET_STATUS_HERE(status, kBitCountOutOfRange);
       bit = uint8_t(CURRENT_TOKEN_VALUE());
       Take();
     } else {
-      return SET_STATUS_HERE(status, 96);
+      return SET_STATUS_HERE(status, kExpectingDot);
     }
   }
   uint32_t position = base ? offset : address;
@@ -176,7 +174,7 @@ void RESERVE_DIRECTIVE(uint8_t& status) {
     if (status != STATUS_NO_ERROR) return;
     if (last < first) {
       SET_ERROR_DETAIL(std::to_string(first) + " is not less than " + std::to_string(last));
-      status = kBadValue;
+      status = kConstantOutOfRange;
       return;
     }
     uint8_t byte_status = STATUS_NO_ERROR;

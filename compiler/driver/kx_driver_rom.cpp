@@ -23,8 +23,6 @@ namespace {
 
 constexpr uint8_t kOpAssign = 64, kOpComma = 96;
 constexpr uint8_t kTokIntWord = 12, kTokCharWord = 22;
-constexpr uint8_t kExpectingBrace = 27, kExpectComma = 89, kExpectingAssign = 75, kInvalidOrg = 111,
-                  kMemoryNotAvailable = 148;
 
 void Take() {
   uint8_t code, status;
@@ -103,11 +101,11 @@ void ReadRomItems(RomListWriter& writer, uint8_t& status) {
       writer.Value(PARSE_CONSTANT_EXPRESSION(status), status);
     }
     if (status != STATUS_NO_ERROR || Code() == kTokCloseBrace) break;
-    if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectComma);
+    if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
     Take();
   }
   writer.Finish(status);
-  if (status == STATUS_NO_ERROR && Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingBrace);
+  if (status == STATUS_NO_ERROR && Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
   if (status == STATUS_NO_ERROR) Take();
 }
 
@@ -121,7 +119,7 @@ void ROM_DIRECTIVE(uint8_t& status) {
   const uint32_t word = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
   if (status != STATUS_NO_ERROR) return;
   const uint32_t byte_address = 2 * word;
-  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+  if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
   Take();
   uint32_t count = 0;
   if (IdentifierIs("CHECKSUM") || IdentifierIs("CRC16")) {
@@ -132,7 +130,7 @@ void ROM_DIRECTIVE(uint8_t& status) {
     (checksum ? PROGRAM_IMAGE().checksum_word_address : PROGRAM_IMAGE().crc_word_address) = byte_address;
     count = 2;
   } else {
-    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingBrace);
+    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
     RomListWriter writer(byte_address, bytes_only, packed);
     ReadRomItems(writer, status);
@@ -165,7 +163,7 @@ void ORG_DIRECTIVE(uint8_t& status) {
   if (Code() != kOpComma) {
     if (InResetRange(start)) {
       SET_ERROR_DETAIL("Reset vector is at 0x" + Hex4(start));
-      status = kInvalidOrg;
+      status = kBadOrgRange;
       return;
     }
     if (!CREATE_SEGMENT(start, 0)) FAIL_SEGMENT(start, 0, "for #org");
@@ -181,7 +179,7 @@ void ORG_DIRECTIVE(uint8_t& status) {
   if (InResetRange(start) || end < start || !CREATE_SEGMENT(start, end)) FAIL_SEGMENT(start, end, "for #org");
   if (IdentifierIs("AUTO")) {
     Take();
-    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingAssign);
+    if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
     Take();
     const uint32_t auto_start = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
     if (status != STATUS_NO_ERROR) return;
@@ -193,7 +191,7 @@ void ORG_DIRECTIVE(uint8_t& status) {
   }
   if (Code() == kTokOpenBrace) {
     Take();
-    if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingBrace);
+    if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
     END_ORG_SEGMENT();
   }

@@ -29,10 +29,10 @@ void WRITE_UNITS_BLOCK(std::ostream& file) {
 
 void IMPORT_UNIT_OBJECT(const std::string& file_name) {
   std::string path = file_name.find('.') == std::string::npos ? file_name + ".o" : file_name;
-  if (!plat::FileExists(plat::ToInternalPath(path))) throw Ecerror(13, path);
-  throw Ecerror(123, path);
+  if (!plat::FileExists(plat::ToInternalPath(path))) throw Ecerror(kFileCannotBeOpened, path);
+  throw Ecerror(kImportError, path);
 }
 
-void IMPORT_COFF_FILE(const std::string& file_name) { throw Ecerror(123, file_name); }
+void IMPORT_COFF_FILE(const std::string& file_name) { throw Ecerror(kImportError, file_name); }
 
 }  // namespace lusk

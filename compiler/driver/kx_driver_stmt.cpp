@@ -52,7 +52,7 @@ int32_t ConstantValue(EXPR_RECORD& record) { return Last(record).operand1.value;
 
 bool ExpectOpenParen(uint8_t& status) {
   if (Code() != kTokOpenParen) {
-    SET_STATUS_HERE(status, 40);
+    SET_STATUS_HERE(status, kExpectingOpenParen);
     return false;
   }
   return true;
@@ -138,7 +138,7 @@ void CompileDo(uint8_t& status) {
   Nested(status, true, next, exit);
   EMIT_LABEL_AT(next, 0);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokWhile) return SET_STATUS_HERE(status, 64);
+  if (Code() != kTokWhile) return SET_STATUS_HERE(status, kExpectingWhile);
   Take();
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
@@ -195,7 +195,7 @@ void CompileFor(uint8_t& status) {
   EXPR_INIT(increment);
   if (status == STATUS_NO_ERROR && Code() != kTokCloseParen) DriverHooks().parse_expression_statement(increment, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, 49);
+  if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
   Take();
   Nested(status, true, next, exit);
   EMIT_LABEL_AT(next, 0);
@@ -206,12 +206,12 @@ void CompileFor(uint8_t& status) {
 
 void CompileGoto(uint8_t& status) {
   Take();
-  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, 22);
+  if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   uint16_t label = uint16_t(CURRENT_TOKEN_VALUE());
   Take();
   uint16_t other = 0;
   LOOKUP_OR_DEFINE_LABEL(false, label, other, status);
-  if (other != 0) return SET_STATUS_HERE(status, 61);
+  if (other != 0) return SET_STATUS_HERE(status, kBadLabel);
   EMIT_GOTO_AT(label, 0);
   EXPECT_SEMICOLON(status);
 }
@@ -225,10 +225,10 @@ void CompileReturn(uint8_t& status) {
     APPEND_BLANK_OP(record);
     if (!f.void_function) {
       POINT_ERROR_AT_SYMBOL(f.symbol);
-      REPORT_DIAGNOSTIC(144, 2);
+      REPORT_DIAGNOSTIC(kMissingReturnValue, kPosSaved);
     }
   } else if (f.void_function) {
-    SET_STATUS_HERE(status, 112);
+    SET_STATUS_HERE(status, kReturnValueInVoid);
   } else {
     DriverHooks().parse_expression_as_type(record, DriverHooks().function_return_type(), true, status);
     if (status == STATUS_NO_ERROR && record.op_count == 0) APPEND_BLANK_OP(record);
@@ -282,9 +282,9 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (value >= 65536) {
     SET_ERROR_DETAIL(std::to_string(value) + " is not less than 65536");
-    return SET_STATUS_HERE(status, 90);
+    return SET_STATUS_HERE(status, kConstantOutOfRange);
   }
-  if (!arms.values.insert(value).second) return SET_STATUS_HERE(status, 108);
+  if (!arms.values.insert(value).second) return SET_STATUS_HERE(status, kDuplicateCase);
   arms.smallest = arms.values.size() == 1 ? value : std::min(arms.smallest, value);
   arms.largest = arms.values.size() == 1 ? value : std::max(arms.largest, value);
   uint16_t label = 0;
@@ -301,18 +301,18 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
     label = NEW_LABEL();
     EMIT_OP(*arms.record, OP_CASE, OPERAND_CONST(value), OPERAND_LABEL(label), OPERAND_NONE());
   }
-  if (Code() != kTokColon) return SET_STATUS_HERE(status, 50);
+  if (Code() != kTokColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (label) EMIT_LABEL_AT(label, 0);
 }
 
 void CompileDefault(SwitchArms& arms, uint8_t& status) {
   Take();
-  if (arms.default_seen) return SET_STATUS_HERE(status, 66);
+  if (arms.default_seen) return SET_STATUS_HERE(status, kDuplicateDefault);
   arms.default_seen = true;
   if (arms.constant && !arms.equal_case_seen) arms.emitting = true;
   if (!arms.constant) arms.default_label = NEW_LABEL();
-  if (Code() != kTokColon) return SET_STATUS_HERE(status, 50);
+  if (Code() != kTokColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
 }
@@ -326,7 +326,7 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
       arms.arm_seen = true;
       CompileDefault(arms, status);
     } else if (!arms.arm_seen) {
-      SET_STATUS_HERE(status, 162);
+      SET_STATUS_HERE(status, kExpectingCase);
     } else {
       const bool is_break = Code() == kTokBreak;
       if (arms.constant) {
@@ -344,7 +344,7 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
     }
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, 68);
+  if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingCloseBrace);
   Take();
 }
 
@@ -362,7 +362,7 @@ void CompileSwitch(uint8_t& status) {
     arms.constant = true;
     arms.selector = ConstantValue(selector);
     Commit(selector, 0, status);
-    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, 27);
+    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
     CompileArms(arms, status);
     EMIT_LABEL_AT(arms.break_label, 0);
@@ -376,7 +376,7 @@ void CompileSwitch(uint8_t& status) {
   head.operand1 = OPERAND_NONE();
   uint32_t second_before = 0;
   const uint32_t index = DriverHooks().next_staged_op_index(second_before);
-  if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, 27);
+  if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
   Take();
   const uint16_t dispatch_end = NEW_LABEL();
   arms.record = &selector;
@@ -423,8 +423,7 @@ void CompileBlock(uint8_t& status) {
   if (status == STATUS_NO_ERROR) {
     if (Code() == kTokCloseBrace)
       Take();
-    else
-      SET_STATUS_HERE(status, 68);
+    else SET_STATUS_HERE(status, kExpectingCloseBrace);
   }
   BLOCK_SCOPE(false, mark);
 }
@@ -434,7 +433,7 @@ void CompileExpressionOrLabel(uint8_t& status, bool emit, uint16_t continue_labe
   EXPR_RECORD record;
   EXPR_INIT(record);
   DriverHooks().parse_expression_statement(record, status);
-  if (status == 62 && name != 0) {
+  if (status == kLabelNotPermitted && name != 0) {
     status = STATUS_NO_ERROR;
     uint16_t label = name, other = 0;
     LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
@@ -467,7 +466,7 @@ void Dispatch(uint8_t& status) {
     case kTokSemicolon: return Take();
     case kTokCdebug: return COMPILE_CDEBUG();
     case kTokAsm: return DriverHooks().compile_asm_block(status);
-    case kTokEndOfFile: return SET_STATUS_HERE(status, 68);
+    case kTokEndOfFile: return SET_STATUS_HERE(status, kExpectingCloseBrace);
     default: return CompileExpressionOrLabel(status, context.emit, context.continue_label, context.break_label);
   }
 }
@@ -496,8 +495,8 @@ void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint
     status = e.raise_code;
   } catch (const std::exception& e) {
     SET_ERROR_DETAIL(std::string("** ") + e.what());
-    REPORT_DIAGNOSTIC(150, kPosToken);
-    status = 36;
+    REPORT_DIAGNOSTIC(kMoreInfo, kPosToken);
+    status = kInternalError;
   }
   if (status != STATUS_NO_ERROR) {
     status = REPORT_DIAGNOSTIC(status, kPosToken);
@@ -532,7 +531,7 @@ void EMIT_GOTO_AT(uint16_t label, uint32_t position) {
 
 void EXPECT_SEMICOLON(uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, 65);
+  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
   Take();
 }
 

@@ -236,7 +236,7 @@ void WireWriters() {
   ImportHooks().import_file = [](ImportRequest& request) {
     if (request.kind == 'U') return IMPORT_UNIT_OBJECT(request.path);
     if (request.kind == 'C') return IMPORT_COFF_FILE(request.path);
-    throw Ecerror(123, request.path);
+    throw Ecerror(kImportError, request.path);
   };
 }
 

@@ -45,7 +45,7 @@ uint16_t FIND_BUILTIN(uint16_t name_id) {
 void REGISTER_BUILTIN_EX(BUILTIN_HANDLER handler, const std::string& name, uint16_t count_code, uint16_t variant,
                          const std::string& kinds) {
   BuiltinTable& t = Table();
-  if (t.count >= kBuiltinCapacity) throw Ecerror(99, "built-in functions");
+  if (t.count >= kBuiltinCapacity) throw Ecerror(kLimitReached, "built-in functions");
   BUILTIN_ENTRY& e = t.entries[++t.count];
   e.name_id = ADD_ID(LowerAscii(name));
   e.handler = handler;

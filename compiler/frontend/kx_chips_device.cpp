@@ -88,29 +88,29 @@ void AfterSelection() {
 
 void SelectPart(const std::string& item) {
   if (DEVICE_SELECTED()) {
-    Report(18);
+    Report(kDeviceChangeTooLate);
     return;
   }
   if (!SELECT_DEVICE(item)) {
-    ReportDetail(150, "Device database: \"" + kx::DEVICE_DATABASE_PATH() + "\"", kPosToken);
-    ReportDetail(19, "\"" + item + "\"");
+    ReportDetail(kMoreInfo, "Device database: \"" + kx::DEVICE_DATABASE_PATH() + "\"", kPosToken);
+    ReportDetail(kUnknownDevice, "\"" + item + "\"");
     return;
   }
   if (DEVICE_FAMILY() != COMPILER_FAMILY()) {
     std::string family;
     FAMILY_NAME(DEVICE_FAMILY(), family);
-    ReportDetail(19, "  -- Try " + family);
+    ReportDetail(kUnknownDevice, "  -- Try " + family);
   }
   AfterSelection();
 }
 
 void ApplyOption(const std::string& item) {
   if (!DEVICE_SELECTED()) {
-    Report(113);
+    Report(kDeviceRequired);
     return;
   }
   if ((item == "ICD=TRUE" || item == "ICD=1") && DEVICE_ICD_ID() == 0) {
-    Report(152);
+    Report(kNoIcdCapability);
     return;
   }
   const char before = D().mode;
@@ -121,7 +121,7 @@ void ApplyOption(const std::string& item) {
   } else if (DEVICE_OPTIONS(item)) {
     if (DIAGNOSTIC_COUNT(1) == 0) DeviceDirectiveHooks().init_rom_segments();
   } else {
-    Report(91);
+    Report(kExtraCharacters);
   }
   if (D().mode != before) SET_COMPATIBILITY_MODE(D().mode);
 }
@@ -130,7 +130,7 @@ void RunDeviceDirective() {
   if (CODE_STARTED()) {
     std::string ignored;
     READ_DIRECTIVE_LINE(ignored, std::string(1, kLineEnd), false);
-    Report(18);
+    Report(kDeviceChangeTooLate);
     return;
   }
   SKIP_BLANKS();
@@ -141,7 +141,7 @@ void RunDeviceDirective() {
     D().request_options_used = true;
   }
   std::string text = NormaliseLine(line);
-  if (text.empty()) Report(19);
+  if (text.empty()) Report(kUnknownDevice);
   do {
     const std::string item = TakeItem(text);
     const bool part = item.find('=') == std::string::npos &&

@@ -66,7 +66,7 @@ void Guarded(uint8_t& status, Parse parse) {
 int32_t ConstantValue(const EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return 0;
   if (!IS_PURE_CONST_EXPR(r)) {
-    SET_STATUS_HERE(status, kStNotConstant);
+    SET_STATUS_HERE(status, kNotConstant);
     return 0;
   }
   const OPERAND_RECORD& c = CURRENT_VALUE(r);
@@ -120,10 +120,10 @@ void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
         o.op_code = o.op_code == OP_INC_POST ? OP_INC : OP_DEC;
     }
     if (record.op_count == 1 && LAST_OP(record).operand1.kind == OK_FUNCT) {
-      REPORT_DIAGNOSTIC(kStExpectParen, kPosToken);
+      REPORT_DIAGNOSTIC(kExpectingOpenParen, kPosToken);
       return;
     }
-    if (!S().effect_seen) Warn(kWarnNoEffect, kPosTokenColumnsOne);
+    if (!S().effect_seen) Warn(kCodeHasNoEffect, kPosTokenColumnsOne);
   });
 }
 
@@ -138,18 +138,18 @@ void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8
       Advance(status);
       PARSE_COMMA_EXPRESSION(record, status);
       if (status == STATUS_NO_ERROR) {
-        if (Tok() != kOpRParen) SET_STATUS_HERE(status, kStCloseParen);
+        if (Tok() != kOpRParen) SET_STATUS_HERE(status, kExpectingCloseParen);
         else Advance(status);
       }
     }
     if (status != STATUS_NO_ERROR) return;
     EXPR_TO_CONDITION(record, status);
-    if (S().assignment_seen) Warn(kWarnAssignInCondition, kPosTokenColumnsOne);
+    if (S().assignment_seen) Warn(kAssignmentInCondition, kPosTokenColumnsOne);
     if (record.op_count == 1 && IS_CONST_EXPR(record)) {
       if (CURRENT_VALUE(record).value != 0) {
-        if (!(allow_true && CurrentMacroName() == "TRUE")) Warn(kWarnAlwaysTrue, kPosTokenColumnsOne);
+        if (!(allow_true && CurrentMacroName() == "TRUE")) Warn(kConditionAlwaysTrue, kPosTokenColumnsOne);
       } else {
-        Warn(kWarnAlwaysFalse, kPosTokenColumnsOne);
+        Warn(kConditionAlwaysFalse, kPosTokenColumnsOne);
       }
     }
   });
@@ -195,7 +195,7 @@ int32_t PARSE_ADDRESS_CONSTANT(bool& is_address, uint16_t& offset, uint8_t& stat
   for (uint16_t i = 1; i <= record.op_count && plain; ++i)
     plain = record.operations[i].op_code == OP_NOP || record.operations[i].op_code == OP_USA;
   if (!plain) {
-    SET_STATUS_HERE(status, kStNotConstant);
+    SET_STATUS_HERE(status, kNotConstant);
     return 0;
   }
   const OPERAND_RECORD& v = last.operand1;
@@ -215,7 +215,7 @@ uint16_t PARSE_FUNCTION_POINTER_CONSTANT(TYPE_CODE /*pointer_type*/, uint8_t& st
     if (status != STATUS_NO_ERROR) return;
     if (IS_CONST_EXPR(record) && CURRENT_VALUE(record).value == 0) return;  // the null pointer
     const OPERAND_RECORD& v = CURRENT_VALUE(record);
-    if (LAST_OP(record).op_code != OP_NOP || v.kind != OK_FUNCT) return SET_STATUS_HERE(status, kStExpectFunction);
+    if (LAST_OP(record).op_code != OP_NOP || v.kind != OK_FUNCT) return SET_STATUS_HERE(status, kExpectingFunctionName);
     CONVERT_TYPE(record, ROM_ADDRESS_TYPE(), 0, status, false);
     // The conversion loads the entry label: its Mach Code operand is it.
     for (uint16_t i = 1; i <= record.op_count && label == 0; ++i)
@@ -237,7 +237,7 @@ uint32_t PARSE_FLOAT_CONSTANT(TYPE_CODE float_type, uint8_t& status) {
   Leave();
   if (status != STATUS_NO_ERROR) return 0;
   if (record.op_count != 1 || !IS_CONST_EXPR(record)) {
-    SET_STATUS_HERE(status, kStNotConstant);
+    SET_STATUS_HERE(status, kNotConstant);
     return 0;
   }
   const OPERAND_RECORD& c = CURRENT_VALUE(record);
@@ -256,7 +256,7 @@ void OperandResult(EXPR_RECORD& record, OPERAND_RECORD& operand, bool single, ui
   if (single) ok = ok && record.op_count == 1;
   for (uint16_t i = 1; i <= record.op_count && ok && record.op_count != 1; ++i)
     ok = record.operations[i].op_code == OP_NOP;
-  if (!ok) return SET_STATUS_HERE(status, kStNotConstant);
+  if (!ok) return SET_STATUS_HERE(status, kNotConstant);
   operand = last.operand1;
 }
 

@@ -90,7 +90,7 @@ void RestartFromPointer(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   FINISH_ACCESS(r, a, status);
   if (status != STATUS_NO_ERROR) return;
   const TYPE_CODE t = CURRENT_VALUE(r).type;
-  if (!IS_POINTER_TYPE(t) && ELEMENT_TYPE(t) == 0) return SET_FIRST_ERROR(status, kStNotPointer);
+  if (!IS_POINTER_TYPE(t) && ELEMENT_TYPE(t) == 0) return SET_FIRST_ERROR(status, kExpectingPointer);
   VALUE_DESCRIPTOR base;
   SAVE_LEFT_OPERAND(r, base, status);
   a.base = base.operand;
@@ -107,8 +107,8 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     // No declared dimension left: the current value must be a pointer.
     const bool pointer_value = IS_POINTER_TYPE(a.type) || ELEMENT_TYPE(a.type) != 0;
     if ((a.layout.dimension_count != 0 || a.array_done) && !pointer_value)
-      return SET_FIRST_ERROR(status, kStTooManySubscripts);
-    if (!pointer_value) return SET_FIRST_ERROR(status, kStNotPointer);
+      return SET_FIRST_ERROR(status, kTooManySubscripts);
+    if (!pointer_value) return SET_FIRST_ERROR(status, kExpectingPointer);
     if (!IS_CONST_EXPR(r) || CURRENT_VALUE(r).value != 0 || a.through_pointer || a.entry == 0) {
       RestartFromPointer(r, a, status);
     } else {
@@ -129,7 +129,7 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     const uint16_t dimension = a.layout.dimensions[std::min<size_t>(a.subscripts, a.layout.dimensions.size() - 1)];
     if (IS_CONST_EXPR(r) && dimension != 0xFFFF) {
       const int64_t index = WIDEN_CONSTANT(CURRENT_VALUE(r));
-      if (index < 0 || index >= dimension) return SET_FIRST_ERROR(status, kStSubscriptRange);
+      if (index < 0 || index >= dimension) return SET_FIRST_ERROR(status, kSubscriptOutOfRange);
     }
     ++a.subscripts;
     const uint32_t bits = ELEMENT_BITS_AT_LEVEL(a.layout, a.subscripts);
@@ -146,15 +146,15 @@ void PARSE_SUBSCRIPT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     }
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Tok() != kOpRBracket) return SET_FIRST_ERROR(status, kStExpectBracket);
+  if (Tok() != kOpRBracket) return SET_FIRST_ERROR(status, kExpectingCloseBracket);
   Advance(status);
 }
 
 void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) {
-  if (Tok() != kTokIdentifier) return SET_FIRST_ERROR(status, kStExpectIdentifier);
+  if (Tok() != kTokIdentifier) return SET_FIRST_ERROR(status, kExpectingIdentifier);
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   Advance(status);
-  if (!arrow && ArrayOpen(a)) return SET_FIRST_ERROR(status, kStNotMember);
+  if (!arrow && ArrayOpen(a)) return SET_FIRST_ERROR(status, kNotAMember);
   if (!arrow && a.reference && !a.through_pointer && a.entry != 0) {
     // The members of a structure passed by reference are reached through
     // the address the parameter holds.
@@ -162,7 +162,7 @@ void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) 
     a.base.type = POINTER_TO(a.type);
   } else if (arrow) {
     const bool pointer_value = IS_POINTER_TYPE(a.type) || (ELEMENT_TYPE(a.type) != 0 && !ArrayOpen(a));
-    if (!pointer_value) return SET_FIRST_ERROR(status, kStNotPointer);
+    if (!pointer_value) return SET_FIRST_ERROR(status, kExpectingPointer);
     if (a.through_pointer || !IS_CONST_EXPR(r) || CURRENT_VALUE(r).value != 0 || a.entry == 0) {
       RestartFromPointer(r, a, status);
     } else {
@@ -171,11 +171,11 @@ void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) 
     }
     if (status != STATUS_NO_ERROR) return;
   }
-  if (!IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kStNotStructure);
+  if (!IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kExpectingStructOrUnion);
   uint8_t member_status = STATUS_NO_ERROR;
   const uint16_t member = FIND_MEMBER(a.type, name, false, member_status, 0, false);
   if (member_status != STATUS_NO_ERROR) return SET_FIRST_ERROR(status, member_status);
-  if (member == 0) return SET_FIRST_ERROR(status, kStNotMember);
+  if (member == 0) return SET_FIRST_ERROR(status, kNotAMember);
   const uint32_t bit_offset = ENTRY(member).location;
   VALUE_DESCRIPTOR offset;
   SAVE_LEFT_OPERAND(r, offset, status);
@@ -298,7 +298,7 @@ void ACCESS_CONST_ELEMENT(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   }
   if (open || size > 4) {
     // A part of a table chosen at run time is no operand this core reads.
-    return SET_FIRST_ERROR(status, kStBadSyntax);
+    return SET_FIRST_ERROR(status, kBadExpressionSyntax);
   }
   EXPR_TO_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
@@ -488,13 +488,13 @@ void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
 // A name that is not a variable: a function name, or in #if an undefined
 // name (the constant 0).
 bool NonVariable(EXPR_RECORD& r, uint16_t entry, uint8_t& name_status, uint8_t& status) {
-  if (name_status == kStUndefined && S().preprocessor_mode) {
-    if (!S().skipping) Warn(kWarnUndefined, kPosToken);
+  if (name_status == kUndefinedIdentifier && S().preprocessor_mode) {
+    if (!S().skipping) Warn(kUndefinedIdentifierWarning, kPosToken);
     CLEAR_ERROR_TEXTS();
     PUSH_CONST(r, 0, TC_BYTE);
     return true;
   }
-  if (name_status == kStNotVariable && IS_FUNCTION_SYMBOL(entry)) {
+  if (name_status == kExpectingVariable && IS_FUNCTION_SYMBOL(entry)) {
     OPERAND_RECORD function;
     SET_OPERAND(function, OK_FUNCT, entry, TC_NONE, 0, 0);
     r.operations[NEW_OP(r)].operand1 = function;
@@ -512,12 +512,12 @@ bool IsStringTable(uint16_t e) {
 // "[" index "]" appended to the record; false on an error.
 bool ParseIndex(EXPR_RECORD& r, uint8_t& status) {
   if (Tok() != kOpLBracket) {
-    SET_FIRST_ERROR(status, kStBadSyntax);
+    SET_FIRST_ERROR(status, kBadExpressionSyntax);
     return false;
   }
   Advance(status);
   PARSE_ASSIGNMENT(r, status);
-  if (status == STATUS_NO_ERROR && Tok() != kOpRBracket) SET_FIRST_ERROR(status, kStExpectBracket);
+  if (status == STATUS_NO_ERROR && Tok() != kOpRBracket) SET_FIRST_ERROR(status, kExpectingCloseBracket);
   if (status != STATUS_NO_ERROR) return false;
   Advance(status);
   return status == STATUS_NO_ERROR;
@@ -543,7 +543,7 @@ void ACCESS_STRING_TABLE(EXPR_RECORD& r, uint16_t table, uint8_t& status) {
   uint8_t start_temp = 0;
   if (IS_CONST_EXPR(r)) {
     const int64_t k = WIDEN_CONSTANT(CURRENT_VALUE(r));
-    if (k < 0 || k >= int64_t(ENTRY(table).entries)) return SET_FIRST_ERROR(status, kStSubscriptRange);
+    if (k < 0 || k >= int64_t(ENTRY(table).entries)) return SET_FIRST_ERROR(status, kSubscriptOutOfRange);
     LAST_OP(r).operand1 = OPERAND_CONST(TableElement(table, uint32_t(2 * k)) + int32_t(2 * k) + 2);
   } else {
     EXPR_TO_VALUE(r, status);
@@ -607,7 +607,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
       a.type = TC_BIT;
     }
   } else {
-    if (r.op_count == 0) return SET_FIRST_ERROR(status, kStExpectIdentifier);
+    if (r.op_count == 0) return SET_FIRST_ERROR(status, kExpectingIdentifier);
     VALUE_DESCRIPTOR earlier;
     SAVE_LEFT_OPERAND_AS_IS(r, earlier, status);
     if (status != STATUS_NO_ERROR) return;
@@ -627,7 +627,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     } else if (a.base.kind == OK_STR) {
       SET_ACCESS_TYPE(a, TC_BYTE_POINTER);
     }
-    if (start_token == kOpDot && !IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kStNotStructure);
+    if (start_token == kOpDot && !IS_STRUCT_TYPE(a.type)) return SET_FIRST_ERROR(status, kExpectingStructOrUnion);
   }
   a.offset_op = r.op_count;
   PUSH_CONST(r, 0, TC_BYTE);
@@ -635,7 +635,8 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     uint8_t t = Tok();
     if (first && start_token != kTokIdentifier) t = start_token;
     else if (t != kOpLBracket && t != kOpDot && t != kOpArrow) break;
-    if (a.type == TC_BIT && a.base.kind == OK_VAR) return SET_FIRST_ERROR(status, t == kOpLBracket ? kStNotPointer : kStNotStructure);
+    if (a.type == TC_BIT && a.base.kind == OK_VAR)
+      return SET_FIRST_ERROR(status, t == kOpLBracket ? kExpectingPointer : kExpectingStructOrUnion);
     Advance(status);
     a.chained = true;
     a.last_subscript = t == kOpLBracket;

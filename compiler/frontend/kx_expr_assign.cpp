@@ -78,7 +78,7 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
     const int64_t value = WIDEN_CONSTANT(CURRENT_VALUE(r));
     if (value != 0 && value != 1) {
       SET_ERROR_DETAIL(std::to_string(value) + " is not 0..1");
-      return SET_FIRST_ERROR(status, kStOutOfRange);
+      return SET_FIRST_ERROR(status, kConstantOutOfRange);
     }
     OP_RECORD& o = LAST_OP(r);
     o.op_code = OP_MOVE;
@@ -109,7 +109,7 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
   EXPR_TO_CONDITION(r, status);
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD test = LAST_OP(r);
-  if (!IS_TEST_OP(test.op_code)) return SET_FIRST_ERROR(status, kStNotNumeric);
+  if (!IS_TEST_OP(test.op_code)) return SET_FIRST_ERROR(status, kExpectingNumeric);
   const int32_t f = test.operand2.value, t = test.operand3.value;
   if (test.label == 0 && target.kind == VD_PLAIN && test.operand1.kind != OK_NONE &&
       !LabelUsedBefore(r, f, r.op_count) && !LabelUsedBefore(r, t, r.op_count)) {
@@ -188,7 +188,7 @@ void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t&
   const uint16_t entry = uint16_t(target.value);
   const uint32_t room = SYMBOL_BYTES(entry) > uint32_t(target.offset) ? SYMBOL_BYTES(entry) - uint32_t(target.offset) : 0;
   const uint32_t length = table ? uint32_t(table->bytes.size()) : 1;
-  if (length > room) return SET_FIRST_ERROR(status, kStStringTooLong);
+  if (length > room) return SET_FIRST_ERROR(status, kStringTooLong);
   --r.op_count;
   OPERAND_RECORD destination = target;
   destination.kind = OK_VAR_ADDRESS;
@@ -240,13 +240,13 @@ bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) 
   }
   if (!structure || (target.kind != VD_PLAIN && target.kind != VD_POINTER) ||
       (target.kind == VD_PLAIN && target.operand.kind != OK_VAR)) {
-    SET_FIRST_ERROR(status, kStBadConversion);
+    SET_FIRST_ERROR(status, kBadConversion);
     return false;
   }
   const OPERAND_RECORD value = target.operand;
   OPERAND_RECORD source;
   if (!StructureAddress(r, source, status)) {
-    SET_FIRST_ERROR(status, kStBadConversion);
+    SET_FIRST_ERROR(status, kBadConversion);
     return false;
   }
   OPERAND_RECORD destination = value;
@@ -281,7 +281,7 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
   if (status != STATUS_NO_ERROR) return;
   if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR &&
       HAS_ATTRIBUTE(kAttrReadOnly, uint32_t(target.operand.value)))
-    return SET_FIRST_ERROR(status, kStReadOnly);
+    return SET_FIRST_ERROR(status, kReadOnlyAssignment);
   if (target.operand.type == TC_BIT && target.kind != VD_BIT_ARRAY) return STORE_BIT(r, target, right_start, status);
   if (target.kind == VD_BIT_ARRAY) {
     EMIT_BIT_ARRAY_STORE(r, target.operand, target.extra, status);
@@ -293,7 +293,7 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
                             (ENTRY(uint16_t(target.operand.value)).attributes & Attr(kAttrArray));
   if (array_target && target.operand.type == TYPE_CODE(target.operand.value)) {
     if (right.op_code == OP_NOP && right.operand1.kind == OK_STR) return STORE_STRING_LITERAL(r, target.operand, status);
-    return SET_FIRST_ERROR(status, kStNotLvalue);
+    return SET_FIRST_ERROR(status, kExpectingLvalue);
   }
   if (IS_STRUCT_TYPE(target.operand.type) && !IS_POINTER_TYPE(target.operand.type)) {
     if (!STORE_STRUCTURE(r, target, status)) return;
@@ -347,7 +347,7 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     left.kind = OK_VAR;
     left.type = TYPE_CODE(left.value);
   }
-  if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
+  if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kExpectingLvalue);
   S().effect_seen = true;
   VALUE_DESCRIPTOR target;
   EXPR_TO_LVALUE(r, target, status);

@@ -101,9 +101,9 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   const bool unsigned_x = min >= 0;
   const bool power = c > 0 && c <= 0xFFFFFFFFLL && IS_POWER_OF_TWO(uint32_t(c));
   if (IsComparison(op) && right) {
-    if (op == OP_LESS && c <= min) Warn(kWarnNeverLess, kPosTokenColumnsOne);
+    if (op == OP_LESS && c <= min) Warn(kUnsignedNeverNegative, kPosTokenColumnsOne);
     if ((op == OP_GREATER && c >= max) || (op == OP_GREATER_EQUAL && c > max))
-      Warn(kWarnNeverGreater, kPosTokenColumnsOne);
+      Warn(kNeverGreaterThanConstant, kPosTokenColumnsOne);
   }
   auto make_compare = [&](OP_CODE new_op, int64_t value) {
     o.op_code = new_op;
@@ -129,7 +129,7 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
       }
       return;
     case OP_DIV: case OP_MOD:
-      if (c == 0 && right) return SET_FIRST_ERROR(status, kStDivideByZero);
+      if (c == 0 && right) return SET_FIRST_ERROR(status, kDivideByZero);
       if (c == 0) return ResultConstant(o, 0);
       if (!right) return;
       if (op == OP_DIV && c == 1) return ResultOperand(o, x);
@@ -318,7 +318,7 @@ void SPLIT_FLOAT_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
 void APPEND_CONDITION_TEST(EXPR_RECORD& r, uint8_t& status) {
   OP_RECORD& o = LAST_OP(r);
   if (IS_FLOAT_TYPE(o.operand2.type) && (o.op_code == OP_LESS || o.op_code == OP_LESS_EQUAL))
-    return SET_FIRST_ERROR(status, kStOnlyIntegers);
+    return SET_FIRST_ERROR(status, kOnlyIntegers);
   if (IS_FLOAT_TYPE(o.operand2.type)) return SPLIT_FLOAT_EQUALITY(r, status);
   const bool is_signed = (IS_SIGNED_TYPE(o.operand2.type) && !IS_POINTER_TYPE(o.operand2.type)) ||
                          (IS_SIGNED_TYPE(o.operand3.type) && !IS_POINTER_TYPE(o.operand3.type));
@@ -423,7 +423,7 @@ void FOLD_INT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CO
     case OP_ADD: result = ua + ub; break;
     case OP_SUB: result = ua - ub; break;
     case OP_DIV: case OP_MOD:
-      if (b == 0) return SET_FIRST_ERROR(status, kStDivideByZero);
+      if (b == 0) return SET_FIRST_ERROR(status, kDivideByZero);
       if (a == std::numeric_limits<int64_t>::min() && b == -1) result = op == OP_DIV ? ua : 0;
       else result = uint64_t(op == OP_DIV ? a / b : a % b);
       break;
@@ -459,7 +459,7 @@ void FOLD_FLOAT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_
     case OP_ADD: result = a + b; break;
     case OP_SUB: result = a - b; break;
     case OP_DIV:
-      if (b == 0.0) return SET_FIRST_ERROR(status, kStDivideByZero);
+      if (b == 0.0) return SET_FIRST_ERROR(status, kDivideByZero);
       result = a / b;
       break;
     case OP_LESS: right = OPERAND_CONST(a < b); return;
@@ -490,7 +490,7 @@ TYPE_CODE FIXED_POINT_PREPARE(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op
   if (!IS_FIXED_TYPE(lt) && !IS_FIXED_TYPE(rt)) return 0;
   if ((!IS_FIXED_TYPE(lt) && IS_SYMBOL_INDEX(lt)) || (!IS_FIXED_TYPE(rt) && IS_SYMBOL_INDEX(rt)) || op == OP_MOD ||
       op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT || op == OP_BIT_AND || op == OP_XOR || op == OP_BIT_OR) {
-    SET_FIRST_ERROR(status, kStOnlyIntegers);
+    SET_FIRST_ERROR(status, kOnlyIntegers);
     return 0;
   }
   const bool right_fixed = IS_FIXED_TYPE(rt);
@@ -552,7 +552,7 @@ void MoveOutCallResult(EXPR_RECORD& r) {
 
 void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  if (r.op_count == 0) return SET_FIRST_ERROR(status, kExpectingNumeric);
   const TYPE_CODE fixed_result = FIXED_POINT_PREPARE(r, left, op, status);
   if (status != STATUS_NO_ERROR) return;
   if (fixed_result != 0) {
@@ -568,9 +568,9 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
       if (IS_SIGNED_TYPE(o->type) && !IS_FLOAT_TYPE(o->type) && !IS_POINTER_TYPE(o->type))
         o->type = UNSIGNED_TYPE(o->type);
   }
-  if (LAST_OP(r).op_code == OP_NOP && right_value.kind == OK_FUNCT) return SET_FIRST_ERROR(status, kStExpectParen);
+  if (LAST_OP(r).op_code == OP_NOP && right_value.kind == OK_FUNCT) return SET_FIRST_ERROR(status, kExpectingOpenParen);
   if (IsStructOperand(left.operand) || (LAST_OP(r).op_code == OP_NOP && IsStructOperand(right_value)))
-    return SET_FIRST_ERROR(status, kStFieldRequired);
+    return SET_FIRST_ERROR(status, kFieldNameRequired);
   if (IS_CONST_EXPR(r) && left.kind == VD_PLAIN && left.operand.kind == OK_CONST) {
     const bool is_float = IS_FLOAT_TYPE(left.operand.type) || IS_FLOAT_TYPE(right_value.type);
     if (is_float && IsFloatFoldable(op)) FOLD_FLOAT_CONSTANTS(left.operand, right_value, op, status);
@@ -597,7 +597,7 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
   if (o.op_code == OP_NOP) return;
   const OP_CODE built = o.op_code;
   if (IS_FLOAT_TYPE(o.operand1.type) || IS_FLOAT_TYPE(o.operand2.type)) {
-    if (!IsFloatFoldable(built)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+    if (!IsFloatFoldable(built)) return SET_FIRST_ERROR(status, kOnlyIntegers);
     Builtins().GEN_FLOAT_OPERATION(r, status);
   } else if (built == OP_MUL || built == OP_DIV || built == OP_MOD) {
     Builtins().GEN_INT_MULDIV(r, status);
@@ -734,7 +734,7 @@ void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   if (status != STATUS_NO_ERROR) return;
   if (op != OP_LOG_OR && op != OP_LOG_AND) {
     SET_ERROR_DETAIL("BINREL");
-    return SET_FIRST_ERROR(status, 36);
+    return SET_FIRST_ERROR(status, kInternalError);
   }
   const bool is_or = op == OP_LOG_OR;
   const bool left_const = left.kind == VD_PLAIN;

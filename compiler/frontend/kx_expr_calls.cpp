@@ -55,7 +55,7 @@ void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
   if (Next() == kOpMinusToken || Next() == kTokInteger) {
     const bool negative = Next() == kOpMinusToken;
     if (negative) Take();
-    if (Next() != kTokInteger) return Fail(status, 79);
+    if (Next() != kTokInteger) return Fail(status, kExpectingConstantOrVariable);
     uint32_t value = 0;
     Take(&value);
     const int64_t v = negative ? -int64_t(value) : int64_t(value);
@@ -70,7 +70,7 @@ void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
     const uint16_t e = LOOKUP_SYMBOL(name);
     if (e == 0) {
       SET_ERROR_SUBJECT(IdName(name));
-      return Fail(status, 9);
+      return Fail(status, kUndefinedIdentifier);
     }
     Take();
     if (ENTRY(e).kind == kKindProc) {
@@ -79,7 +79,7 @@ void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
       operand = OPERAND_VAR(e, (ENTRY(e).attributes & Attr(kAttrPtr)) ? POINTER_TO(ENTRY(e).type) : ENTRY(e).type);
     }
   } else {
-    return Fail(status, 79);
+    return Fail(status, kExpectingConstantOrVariable);
   }
   NEW_OP(record);
   record.operations[record.op_count].operand1 = operand;
@@ -126,19 +126,19 @@ void ShapeReference(EXPR_RECORD& record, uint16_t parameter, uint8_t& status) {
   OP_RECORD& op = record.operations[record.op_count];
   const uint32_t a = ENTRY(parameter).attributes;
   if (a & Attr(kAttrRefs)) {
-    if (IsBitType(op.operand1.type)) return Fail(status, 51);
+    if (IsBitType(op.operand1.type)) return Fail(status, kBitNotPermitted);
     if (op.operand1.kind == OK_VAR) {
       op.operand1.kind = OK_VAR_ADDRESS;
     } else if (op.operand1.kind == OK_INDIRECT_W) {
       op.operand1.kind = OK_W;
     } else {
-      return Fail(status, 22);
+      return Fail(status, kExpectingIdentifier);
     }
-    if (TYPE_SIZE(op.operand1.type) != TYPE_SIZE(ENTRY(parameter).type)) return Fail(status, 104);
+    if (TYPE_SIZE(op.operand1.type) != TYPE_SIZE(ENTRY(parameter).type)) return Fail(status, kBadConversion);
     op.operand1.type = TC_BYTE_POINTER;
   } else if (a & Attr(kAttrRefi)) {
-    if (op.operand1.kind != OK_VAR) return Fail(status, 92);
-    if (TYPE_SIZE(op.operand1.type) != TYPE_SIZE(ENTRY(parameter).type)) Fail(status, 104);
+    if (op.operand1.kind != OK_VAR) return Fail(status, kDifferentIndirection);
+    if (TYPE_SIZE(op.operand1.type) != TYPE_SIZE(ENTRY(parameter).type)) Fail(status, kBadConversion);
   }
 }
 
@@ -161,7 +161,7 @@ void StoreFunctionPointer(EXPR_RECORD& record, Call& call, uint8_t& status) {
     value.type = type;
     call.arguments.push_back(value);
   } else {
-    Fail(status, 44);
+    Fail(status, kExpectingFunctionName);
   }
 }
 
@@ -242,7 +242,7 @@ bool IsRomSpacePointer(uint16_t parameter) {
 // a word; the argument is the block's address.
 void PassStringInRom(Call& call, const std::string& bytes, uint8_t& status) {
   const uint32_t address = DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(uint32_t(bytes.size())) : 0;
-  if (address == 0) return Fail(status, 60);
+  if (address == 0) return Fail(status, kOutOfRom);
   for (size_t k = 0; k < bytes.size() && status == STATUS_NO_ERROR; ++k) {
     CallHooks().rom_data_put_byte(2 * (address + uint32_t(k)), uint8_t(bytes[k]), status);
     if (status == STATUS_NO_ERROR) CallHooks().rom_data_put_byte(2 * (address + uint32_t(k)) + 1, 0, status);
@@ -264,7 +264,7 @@ void PassStringArgument(EXPR_RECORD& record, Call& call, uint16_t parameter, uin
   const std::string bytes = table ? table->bytes.substr(std::min<size_t>(table->bytes.size(), size_t(std::max<int16_t>(0, literal.offset))))
                                   : std::string(1, '\0');
   const bool in_rom = IsRomSpacePointer(parameter);
-  if (!in_rom && !DEVICE_SETTINGS().strings_in_ram) return Fail(status, 78);
+  if (!in_rom && !DEVICE_SETTINGS().strings_in_ram) return Fail(status, kPointerToConstant);
   --record.op_count;
   if (in_rom) return PassStringInRom(call, bytes.empty() ? std::string(1, '\0') : bytes, status);
   uint32_t at = 0;
@@ -389,7 +389,7 @@ bool HasDefault(uint16_t parameter) {
 
 // Count code 251: a label, or the table of a ROM constant, as a Lab operand.
 void ParseLabelArgument(Call& call, uint8_t& status) {
-  if (Next() != kTokIdentifier) return Fail(status, 61);
+  if (Next() != kTokIdentifier) return Fail(status, kBadLabel);
   uint16_t name = uint16_t(NextValue());
   Take();
   const uint16_t e = LOOKUP_SYMBOL(name);
@@ -401,7 +401,7 @@ void ParseLabelArgument(Call& call, uint8_t& status) {
   } else {
     uint16_t other = 0;
     LOOKUP_OR_DEFINE_LABEL(false, name, other, status);
-    if (other != 0) return Fail(status, 61);
+    if (other != 0) return Fail(status, kBadLabel);
     label = name;
   }
   call.arguments.push_back(OPERAND_LABEL(label));
@@ -413,17 +413,17 @@ void ParseBitOffsetArguments(Call& call, uint8_t& status) {
   if (Next() == kTokStruct) Take();
   const bool by_type = Next() == kOpStar;
   if (by_type) Take();
-  if (Next() != kTokIdentifier) return Fail(status, 45);
+  if (Next() != kTokIdentifier) return Fail(status, kExpectingVariable);
   const uint16_t variable = LOOKUP_SYMBOL(uint16_t(NextValue()));
-  if (variable == 0) return Fail(status, 45);
+  if (variable == 0) return Fail(status, kExpectingVariable);
   Take();
-  if (Next() != kOpComma) return Fail(status, 89);
+  if (Next() != kOpComma) return Fail(status, kExpectingComma);
   Take();
-  if (Next() != kTokIdentifier) return Fail(status, 45);
+  if (Next() != kTokIdentifier) return Fail(status, kExpectingVariable);
   const TYPE_CODE type = RESOLVE_TYPEDEF(ENTRY(variable).type);
   const uint16_t member = FIND_MEMBER(type, uint16_t(NextValue()), false, status, variable, !by_type);
-  if (status == 45) status = STATUS_NO_ERROR;
-  if (status != STATUS_NO_ERROR || member == 0) return Fail(status, 45);
+  if (status == kExpectingVariable) status = STATUS_NO_ERROR;
+  if (status != STATUS_NO_ERROR || member == 0) return Fail(status, kExpectingVariable);
   Take();
   uint32_t bit_offset = ENTRY(member).location;  // members hold bit offsets
   TYPE_DESCRIPTOR d;
@@ -432,7 +432,7 @@ void ParseBitOffsetArguments(Call& call, uint8_t& status) {
     Take();
     const int64_t index = decl::ConstantExpression(status);
     if (status != STATUS_NO_ERROR) return;
-    if (Next() != kOpRBracket) return Fail(status, 24);
+    if (Next() != kOpRBracket) return Fail(status, kExpectingCloseBracket);
     Take();
     bit_offset += uint32_t(index) * ELEMENT_BITS_AT_LEVEL(d, level + 1);
   }
@@ -499,9 +499,9 @@ void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
     call.arguments.push_back(DefaultArgument(ParameterEntry(call, call.arguments.size())));
   if (status == STATUS_NO_ERROR && (call.arguments.size() < minimum || after_comma) &&
       !(call.builtin && call.count_code == 254))
-    Fail(status, 89);
+    Fail(status, kExpectingComma);
   if (status == STATUS_NO_ERROR && condition_form) {
-    if (Next() != kOpComma) return Fail(status, 89);
+    if (Next() != kOpComma) return Fail(status, kExpectingComma);
     Take();
     ParseArgument(record, TC_BIT, status);
     CallHooks().expr_to_condition(record, status);
@@ -594,7 +594,7 @@ void ResolveOverload(EXPR_RECORD& record, Call& call, uint8_t& status) {
     types.push_back(argument.op_count ? LastOp(argument).operand1.type : TYPE_CODE(TC_BYTE));
     parsed.push_back(std::move(argument));
     if (Next() == kOpComma) Take();
-    else if (Next() != kOpRParen) return Fail(status, 89);
+    else if (Next() != kOpRParen) return Fail(status, kExpectingComma);
   }
   std::vector<uint16_t> functions;
   FIND_FUNCTIONS_NAMED(call.name, functions);
@@ -603,7 +603,7 @@ void ResolveOverload(EXPR_RECORD& record, Call& call, uint8_t& status) {
     const unsigned s = ScoreCandidate(f, types);
     if (s > best.score) best = Candidate{f, s};
   }
-  if (best.score == 0) return Fail(status, 157);
+  if (best.score == 0) return Fail(status, kNoOverloadMatches);
   call.function = best.function;
   for (size_t k = 0; k < parsed.size() && status == STATUS_NO_ERROR; ++k) {
     for (uint16_t i = 1; i <= parsed[k].op_count; ++i) {
@@ -656,7 +656,7 @@ void FinishCall(EXPR_RECORD& record, Call& call, const OPERAND_RECORD* pointer, 
     EmitFunctionOps(record, call, pointer);
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Next() != kOpRParen) return Fail(status, 49);
+  if (Next() != kOpRParen) return Fail(status, kExpectingCloseParen);
   Take();
 }
 
@@ -700,15 +700,15 @@ void PARSE_CALL(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
     if (status != STATUS_NO_ERROR) return;
     if (call.function == 0) {
       SET_ERROR_SUBJECT(IdName(name));
-      return Fail(status, 9);
+      return Fail(status, kUndefinedIdentifier);
     }
     if (ENTRY(call.function).kind != kKindProc || FUNCTION_POINTER_TYPE(ENTRY(call.function).type) != 0)
-      return Fail(status, 44);
+      return Fail(status, kExpectingFunctionName);
   }
   Take();
   if (!call.builtin && PutConstString(record, call, status)) {
     if (status != STATUS_NO_ERROR) return;
-    if (Next() != kOpRParen) return Fail(status, 49);
+    if (Next() != kOpRParen) return Fail(status, kExpectingCloseParen);
     Take();
     return;
   }
@@ -721,8 +721,8 @@ void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint
   Call call;
   call.function = signature;
   call.name = ENTRY(signature).name;
-  if (signature < kFirstEntry || ENTRY(signature).kind != kKindProc) return Fail(status, 44);
-  if (Next() != kOpLParen) return Fail(status, 40);
+  if (signature < kFirstEntry || ENTRY(signature).kind != kKindProc) return Fail(status, kExpectingFunctionName);
+  if (Next() != kOpLParen) return Fail(status, kExpectingOpenParen);
   Take();
   ParseArgumentList(record, call, status);
   if (status != STATUS_NO_ERROR) return;
@@ -773,7 +773,7 @@ void EMIT_DEFINED_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine_name, const
   uint8_t status = STATUS_NO_ERROR;
   const uint16_t function = FIND_FUNCTION_SYMBOL(routine_name, status);
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "In call_1");
-  if (function == 0) throw Ecerror(117, "In call_1");
+  if (function == 0) throw Ecerror(kNoStdout, "In call_1");
   AppendCall(record, function, routine_name, first, second, third);
   NEW_OP(record);
   record.operations[record.op_count].operand1 = OPERAND_W();

@@ -72,10 +72,10 @@ void LeftAssociative(EXPR_RECORD& r, uint8_t& status, const BinaryRow (&rows)[N]
     const BinaryRow* row = FindRow(rows, N, Tok());
     if (!row) return;
     if (check == Check::Both && (S().bitwise_seen || S().shift_seen)) {
-      Warn(kWarnPrecedence, kPosTokenColumnsOne);
+      Warn(kPrecedenceUnclear, kPosTokenColumnsOne);
       S().bitwise_seen = S().shift_seen = false;
     } else if (check == Check::Bitwise && S().bitwise_seen) {
-      Warn(kWarnPrecedence, kPosTokenColumnsOne);
+      Warn(kPrecedenceUnclear, kPosTokenColumnsOne);
       S().bitwise_seen = false;
     }
     VALUE_DESCRIPTOR left;
@@ -109,7 +109,7 @@ void CompareStrings(EXPR_RECORD& r, OP_CODE op, uint8_t& status) {
   Advance(status);
   PARSE_RELATIONAL(r, status);
   if (status != STATUS_NO_ERROR) return;
-  if (!IsStringLiteral(r)) return SET_FIRST_ERROR(status, kStNotConstant);
+  if (!IsStringLiteral(r)) return SET_FIRST_ERROR(status, kNotConstant);
   const OPERAND_RECORD right = CURRENT_VALUE(r);
   --r.op_count;
   const STRING_CONST_TABLE* a = FIND_STRING_CONST_TABLE(uint16_t(left.value));
@@ -185,7 +185,7 @@ void PARSE_COMMA_EXPRESSION(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     mark = r.op_count;
     PARSE_ASSIGNMENT(r, status);
-    if (status == STATUS_NO_ERROR && r.op_count == mark) SET_FIRST_ERROR(status, kStNotNumeric);
+    if (status == STATUS_NO_ERROR && r.op_count == mark) SET_FIRST_ERROR(status, kExpectingNumeric);
   }
 }
 
@@ -208,7 +208,7 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
     const bool take_first = condition.operand.value != 0;
     if (!take_first) TRUNCATE_EXPR(r, first_arm - 1);
     const uint16_t second_arm = r.op_count;
-    if (Tok() != kOpColon) return SET_FIRST_ERROR(status, kStExpectColon);
+    if (Tok() != kOpColon) return SET_FIRST_ERROR(status, kExpectingColon);
     Advance(status);
     PARSE_CONDITIONAL(r, status);
     if (take_first) TRUNCATE_EXPR(r, second_arm);
@@ -219,7 +219,7 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   const uint16_t end = NEW_LABEL();
   EMIT_OP(r, OP_GOTO, OPERAND_LABEL(end), OPERAND_NONE(), OPERAND_NONE());
-  if (Tok() != kOpColon) return SET_FIRST_ERROR(status, kStExpectColon);
+  if (Tok() != kOpColon) return SET_FIRST_ERROR(status, kExpectingColon);
   Advance(status);
   const uint16_t second_arm = uint16_t(r.op_count + 1);
   PARSE_CONDITIONAL(r, status);
@@ -264,7 +264,7 @@ void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
       continue;
     }
     if (S().bitwise_seen) {
-      Warn(kWarnPrecedence, kPosTokenColumnsOne);
+      Warn(kPrecedenceUnclear, kPosTokenColumnsOne);
       S().bitwise_seen = false;
     }
     VALUE_DESCRIPTOR left;
@@ -312,7 +312,7 @@ void PARSE_ADDITIVE(EXPR_RECORD& r, uint8_t& status) {
   while (status == STATUS_NO_ERROR && (Tok() == kOpPlus || Tok() == kOpMinus)) {
     const OP_CODE op = Tok() == kOpPlus ? OP_ADD : OP_SUB;
     if (S().bitwise_seen || S().shift_seen) {
-      Warn(kWarnPrecedence, kPosTokenColumnsOne);
+      Warn(kPrecedenceUnclear, kPosTokenColumnsOne);
       S().bitwise_seen = S().shift_seen = false;
     }
     VALUE_DESCRIPTOR left;
@@ -331,7 +331,7 @@ void PARSE_MULTIPLICATIVE(EXPR_RECORD& r, uint8_t& status) {
 
 void PARSE_UNARY(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (S().depth >= kMaxDepth) return SET_FIRST_ERROR(status, kStLimit);
+  if (S().depth >= kMaxDepth) return SET_FIRST_ERROR(status, kLimitReached);
   ++S().depth;
   switch (Tok()) {
     case kTokSizeof: PARSE_SIZEOF(r, status); break;
@@ -366,7 +366,7 @@ void ParseCall(EXPR_RECORD& r, uint16_t name, bool pointer, uint8_t& status) {
   S().effect_seen = true;
   if (ExpressionHooks().parse_call) return ExpressionHooks().parse_call(r, name, pointer, S().value_used, status);
   SET_ERROR_SUBJECT(IdName(name));
-  SET_FIRST_ERROR(status, kStUndefined);
+  SET_FIRST_ERROR(status, kUndefinedIdentifier);
 }
 
 void ParseIdentifier(EXPR_RECORD& r, uint8_t& status) {
@@ -378,12 +378,12 @@ void ParseIdentifier(EXPR_RECORD& r, uint8_t& status) {
     return ParseCall(r, name, false, status);
   }
   if (Tok() == kOpColon && !S().constant_only && S().open_arms == 0) {
-    if (!empty) return SET_FIRST_ERROR(status, kStBadLabel);
+    if (!empty) return SET_FIRST_ERROR(status, kBadLabel);
     OPERAND_RECORD label;
     SET_OPERAND(label, OK_LAB, name, TC_NONE, 0, 0);
     r.operations[NEW_OP(r)].operand1 = label;
     Advance(status);
-    return SET_FIRST_ERROR(status, kStLabel);
+    return SET_FIRST_ERROR(status, kLabelNotPermitted);
   }
   PARSE_VARIABLE_ACCESS(r, kTokIdentifier, name, status);
 }
@@ -420,7 +420,7 @@ void PARSE_PRIMARY(EXPR_RECORD& r, uint8_t& status) {
     case kOpLParen: return PARSE_PARENTHESIZED(r, status);
     case kOpLBracket: return PARSE_VARIABLE_ACCESS(r, kOpLBracket, 0, status);
     case kTokError: Advance(status); return;
-    default: SET_STATUS_HERE(status, kStNotNumeric);
+    default: SET_STATUS_HERE(status, kExpectingNumeric);
   }
 }
 

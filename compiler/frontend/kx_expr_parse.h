@@ -24,22 +24,6 @@ enum : uint8_t {
   kOpComma = 96, kOpDot = 97,
 };
 
-// Raise codes the parser stores.
-enum : uint8_t {
-  kStOnlyIntegers = 1, kStStringTooLong = 3, kStUndefined = 9, kStBadSyntax = 17, kStNotConstant = 21, kStExpectIdentifier = 22,
-  kStExpectBracket = 24, kStQualifier = 31, kStSubscriptRange = 37, kStExpectParen = 40, kStNotLvalue = 41,
-  kStNotNumeric = 43, kStExpectFunction = 44, kStNotVariable = 45, kStNotMember = 47, kStNotStructure = 48,
-  kStCloseParen = 49, kStExpectColon = 50, kStBitVariable = 51, kStTooManySubscripts = 53, kStDivideByZero = 54,
-  kStNotPointer = 55, kStBadLabel = 61, kStLabel = 62, kStPointerToBit = 73, kStOutOfRange = 90,
-  kStLimit = 99, kStBadConversion = 104, kStFieldRequired = 109, kStReadOnly = 159,
-};
-
-// Warnings reported at once.
-enum : uint8_t {
-  kWarnAssignInCondition = 137, kWarnAlwaysTrue = 139, kWarnAlwaysFalse = 140, kWarnNeverLess = 141,
-  kWarnNeverGreater = 142, kWarnNoEffect = 143, kWarnPrecedence = 147, kWarnUndefined = 153,
-};
-
 struct ParseState {
   bool assignment_seen = false;
   bool effect_seen = false;

@@ -41,14 +41,14 @@ void FoldUnary(OPERAND_RECORD& c, uint8_t token, uint8_t& status) {
       return;
     }
     case kOpAmp:
-      if (c.kind != OK_STR) SET_FIRST_ERROR(status, kStExpectIdentifier);
+      if (c.kind != OK_STR) SET_FIRST_ERROR(status, kExpectingIdentifier);
       return;
     case kOpNot:
-      if (IS_FLOAT_TYPE(c.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+      if (IS_FLOAT_TYPE(c.type)) return SET_FIRST_ERROR(status, kOnlyIntegers);
       c.value = WIDEN_CONSTANT(c) == 0 ? 1 : 0;
       return;
     case kOpTilde: {
-      if (IS_FLOAT_TYPE(c.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+      if (IS_FLOAT_TYPE(c.type)) return SET_FIRST_ERROR(status, kOnlyIntegers);
       c.value = CUT_CONSTANT(~WIDEN_CONSTANT(c), c.type);
       return;
     }
@@ -81,9 +81,9 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
   if (last.op_code == OP_NOP && v.kind == OK_STR) return;
   if (last.op_code == OP_NOP && v.kind == OK_FUNCT) return;
   if (last.op_code == OP_NOP && (v.kind == OK_BITA || (v.kind == OK_VAR && v.type == TC_BIT && v.bit != 0)))
-    return SET_FIRST_ERROR(status, kStPointerToBit);
-  if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kStExpectIdentifier);
-  if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kStBitVariable);
+    return SET_FIRST_ERROR(status, kBitPointer);
+  if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kExpectingIdentifier);
+  if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kBitNotPermitted);
   const char mode = FrontEndHooks().compatibility_mode();
   const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
   if (v.kind == OK_VAR) {
@@ -97,7 +97,7 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
     v.type = POINTER_TO(pointed);
     return;
   }
-  SET_FIRST_ERROR(status, kStExpectIdentifier);
+  SET_FIRST_ERROR(status, kExpectingIdentifier);
 }
 
 void Dereference(EXPR_RECORD& r, uint8_t& status) {
@@ -241,7 +241,7 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
   const uint16_t first = uint16_t(r.op_count + 1);
   PARSE_UNARY(r, status);
   if (status != STATUS_NO_ERROR) return;
-  if (r.op_count == 0) return SET_FIRST_ERROR(status, kStNotNumeric);
+  if (r.op_count == 0) return SET_FIRST_ERROR(status, kExpectingNumeric);
   const TYPE_CODE type = CURRENT_VALUE(r).type;
   const bool space_address = IS_POINTER_TYPE(type) && IS_SYMBOL_INDEX(POINTED_TYPE(type)) &&
                              ADDRESS_SPACE_LOCATION(POINTED_TYPE(type)) != 0;
@@ -272,7 +272,7 @@ void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status) {
   }
   if (!IS_TEST_OP(test.op_code)) {
     SET_ERROR_DETAIL("NOT-E");
-    return SET_FIRST_ERROR(status, 36);
+    return SET_FIRST_ERROR(status, kInternalError);
   }
   test.op_code = test.op_code == OP_BIT_TEST ? OP_NOT_BIT_TEST : OP_BIT_TEST;
   const int32_t f = test.operand2.value, t = test.operand3.value;
@@ -312,9 +312,9 @@ void StepSpaceVariable(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& st
 void StepInPlace(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) {
   S().effect_seen = true;
   FOLD_PART_SELECT(r);
-  if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kStNotLvalue);
+  if (!IS_LVALUE_EXPR(r)) return SET_FIRST_ERROR(status, kExpectingLvalue);
   OPERAND_RECORD target = CURRENT_VALUE(r);
-  if (IS_FLOAT_TYPE(target.type)) return SET_FIRST_ERROR(status, kStOnlyIntegers);
+  if (IS_FLOAT_TYPE(target.type)) return SET_FIRST_ERROR(status, kOnlyIntegers);
   if (target.kind == OK_USA) return StepSpaceVariable(r, increment, postfix, status);
   if (target.kind == OK_INDIRECT_W) {
     OP_RECORD& load = LAST_OP(r);
@@ -387,8 +387,8 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
     uint16_t space_name = 0;
     const TYPE_CODE type = ReadCastType(status, stars, space_name);
     if (status != STATUS_NO_ERROR) return;
-    if (space_name != 0 && stars == 0) return SET_FIRST_ERROR(status, kStQualifier);  // spaces qualify pointers
-    if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
+    if (space_name != 0 && stars == 0) return SET_FIRST_ERROR(status, kBadQualifier);  // spaces qualify pointers
+    if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kExpectingCloseParen);
     Advance(status);
     PARSE_UNARY(r, status);
     if (status != STATUS_NO_ERROR) return;
@@ -396,14 +396,14 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
   }
   PARSE_COMMA_EXPRESSION(r, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Tok() != kOpRParen) return SET_STATUS_HERE(status, kStCloseParen);
+  if (Tok() != kOpRParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
   Advance(status);
   S().bitwise_seen = S().shift_seen = false;
   if (Tok() == kOpLParen && r.op_count != 0 && LAST_OP(r).op_code == OP_NOP) {
     const OPERAND_RECORD v = LAST_OP(r).operand1;
     if (v.kind == OK_FUNCT || FUNCTION_POINTER_SIGNATURE(v) != 0) {
       S().effect_seen = true;
-      if (!ExpressionHooks().parse_call) return SET_FIRST_ERROR(status, kStExpectFunction);
+      if (!ExpressionHooks().parse_call) return SET_FIRST_ERROR(status, kExpectingFunctionName);
       ExpressionHooks().parse_call(r, 0, true, S().value_used, status);
       if (v.kind != OK_DYN) return;
       // The element read for the call is no longer needed.
@@ -453,7 +453,7 @@ void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
       if (status == STATUS_NO_ERROR && r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));
     }
     if (status != STATUS_NO_ERROR) return;
-    if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kStCloseParen);
+    if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kExpectingCloseParen);
     Advance(status);
   } else {
     PARSE_UNARY(r, status);

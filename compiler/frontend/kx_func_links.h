@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "frontend/kx_read_diag_codes.h"
+
 namespace lusk {
 
 struct EXPR_RECORD;
@@ -34,7 +36,7 @@ struct CallLinks {
   // ROM_DATA_PUT_BYTE of the program image: a byte of program memory at a
   // byte address (a string literal passed into program memory).
   std::function<void(uint32_t address, uint8_t byte, uint8_t& status)> rom_data_put_byte =
-      [](uint32_t, uint8_t, uint8_t& status) { status = 36; };
+      [](uint32_t, uint8_t, uint8_t& status) { status = kInternalError; };
 };
 
 CallLinks& CallHooks();

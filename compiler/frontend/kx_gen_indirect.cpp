@@ -14,8 +14,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kStringTooLong = 3;
-constexpr uint8_t kPointerToBit = 73;
 constexpr size_t kLongestTable = 74;
 constexpr INSTRUCTION_CODE kAddwfPcl = 0;
 constexpr INSTRUCTION_CODE kRetlw = 45;
@@ -176,7 +174,7 @@ void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<
 void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
   if (status != STATUS_NO_ERROR || record.op_count == 0) return;
   OP_RECORD element = record.operations[record.op_count];
-  if (element.operand3.kind == OK_NONE) return SET_FIRST_ERROR(status, kPointerToBit);
+  if (element.operand3.kind == OK_NONE) return SET_FIRST_ERROR(status, kBitPointer);
   const uint16_t array = uint16_t(element.operand1.value);
   OPERAND_RECORD address;
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE_POINTER, 0, 0);
@@ -202,7 +200,6 @@ void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint
 
 namespace {
 
-constexpr uint8_t kInternal = 36;
 constexpr int32_t kSuspendOptimisation = 6;
 
 struct SpacePlace {
@@ -286,7 +283,7 @@ void EMIT_ADDRESSMOD_LOAD(EXPR_RECORD& record, const OPERAND_RECORD& destination
   if (n >= 2 && record.operations[n].op_code == OP_NOP && record.operations[n - 1].op_code == OP_USA &&
       SameOperand(record.operations[n].operand1, record.operations[n - 1].operand1))
     --record.op_count;
-  if (record.operations[record.op_count].op_code != OP_USA) throw Ecerror(kInternal, "USA");
+  if (record.operations[record.op_count].op_code != OP_USA) throw Ecerror(kInternalError, "USA");
   const OP_RECORD usa = record.operations[record.op_count];
   --record.op_count;
   const SpacePlace place = PlaceOf(usa);
@@ -329,7 +326,7 @@ void EMIT_ADDRESSMOD_LOAD(EXPR_RECORD& record, const OPERAND_RECORD& destination
 void EMIT_ADDRESSMOD_STORE(EXPR_RECORD& record, const OPERAND_RECORD& target, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   const uint16_t u = uint16_t(target.value);
-  if (u < 1 || u > record.op_count || record.operations[u].op_code != OP_USA) throw Ecerror(kInternal, "USA");
+  if (u < 1 || u > record.op_count || record.operations[u].op_code != OP_USA) throw Ecerror(kInternalError, "USA");
   const OP_RECORD usa = record.operations[u];
   record.operations[u] = OP_RECORD{};
   const SpacePlace place = PlaceOf(usa);

@@ -13,15 +13,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kOnlyIntegers = 1;
-constexpr uint8_t kBadSyntax = 17;
-constexpr uint8_t kInternal = 36;
-constexpr uint8_t kNotLvalue = 41;
-constexpr uint8_t kNotNumeric = 43;
-constexpr uint8_t kPointerToConstant = 78;
-constexpr uint8_t kBadFunctionUse = 103;
-constexpr uint8_t kBadConversion = 104;
-
 bool IsBitType(TYPE_CODE t) { return t >= 1 && t <= 7; }
 bool IsWideBitField(TYPE_CODE t) { return t >= 23 && t <= 30; }
 
@@ -188,7 +179,7 @@ void CONDITION_TO_VALUE(EXPR_RECORD& record) {
 
 void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (record.op_count == 0) return SET_FIRST_ERROR(status, kNotNumeric);
+  if (record.op_count == 0) return SET_FIRST_ERROR(status, kExpectingNumeric);
   OP_RECORD* op = &record.operations[record.op_count];
   if (op->op_code == OP_MOVE || op->op_code == OP_MOVE_PART) {
     NEW_OP_ON_RESULT(record);
@@ -198,7 +189,7 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
   if (op->op_code == OP_USA || op->operand1.kind == OK_USA) return EMIT_ADDRESSMOD_LOAD(record, OPERAND_NONE(), status);
   if (op->op_code != OP_NOP) {
     if (IS_TEST_OP(op->op_code)) return CONDITION_TO_VALUE(record);
-    return SET_FIRST_ERROR(status, kNotNumeric);
+    return SET_FIRST_ERROR(status, kExpectingNumeric);
   }
   OPERAND_RECORD& value = op->operand1;
   switch (value.kind) {
@@ -220,11 +211,11 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
         return;
       }
       if ((t >= 8 && t <= 14) || (t >= 15 && t <= 21) || t == 31) return;
-      return SET_FIRST_ERROR(status, kNotNumeric);
+      return SET_FIRST_ERROR(status, kExpectingNumeric);
     }
     case OK_STR: {
       const char mode = FrontEndHooks().compatibility_mode();
-      if (mode != '4' && mode != 'A') return SET_FIRST_ERROR(status, kBadSyntax);
+      if (mode != '4' && mode != 'A') return SET_FIRST_ERROR(status, kBadExpressionSyntax);
       // A table in program memory has no data address: this core reads it
       // only through its table routine, so it cannot become a pointer.
       return SET_FIRST_ERROR(status, kPointerToConstant);
@@ -242,7 +233,7 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
       if (usa >= 1 && usa < record.op_count) value = record.operations[usa].operand3;
       return;
     }
-    default: return SET_FIRST_ERROR(status, kNotNumeric);
+    default: return SET_FIRST_ERROR(status, kExpectingNumeric);
   }
 }
 
@@ -253,7 +244,7 @@ void EXPR_TO_INT_VALUE(EXPR_RECORD& record, uint8_t& status) {
 
 void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (record.op_count == 0) return SET_FIRST_ERROR(status, kNotNumeric);
+  if (record.op_count == 0) return SET_FIRST_ERROR(status, kExpectingNumeric);
   if (record.op_count >= 2) {
     // A mask whose result only passes through W: test the masked bit itself.
     const OP_RECORD& last = record.operations[record.op_count];
@@ -426,13 +417,13 @@ void SAVE_LEFT_OPERAND(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_
     descriptor.bit_source = bit_source;
     return;
   }
-  throw Ecerror(kInternal, "SLAN");
+  throw Ecerror(kInternalError, "SLAN");
 }
 
 void SAVE_LEFT_OPERAND_AS_IS(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   descriptor = VALUE_DESCRIPTOR{};
-  if (record.op_count == 0) throw Ecerror(kInternal, "SL");
+  if (record.op_count == 0) throw Ecerror(kInternalError, "SL");
   OP_RECORD& last = record.operations[record.op_count];
   OPERAND_RECORD v = last.operand1;
   if (v.kind == OK_INDIRECT_W) v.kind = OK_W;
@@ -450,7 +441,7 @@ void EXPR_TO_LVALUE(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_t& 
   if (status != STATUS_NO_ERROR) return;
   descriptor = VALUE_DESCRIPTOR{};
   if (record.op_count == 0 || record.operations[record.op_count].op_code != OP_NOP)
-    return SET_FIRST_ERROR(status, kNotLvalue);
+    return SET_FIRST_ERROR(status, kExpectingLvalue);
   OP_RECORD& last = record.operations[record.op_count];
   const OPERAND_RECORD v = last.operand1;
   switch (v.kind) {
@@ -487,7 +478,7 @@ void EXPR_TO_LVALUE(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_t& 
       --record.op_count;
       descriptor.op_index = record.op_count;
       return;
-    default: return SET_FIRST_ERROR(status, kNotLvalue);
+    default: return SET_FIRST_ERROR(status, kExpectingLvalue);
   }
 }
 
@@ -501,14 +492,14 @@ void OPERAND_ADDRESS_OF(const OPERAND_RECORD& operand, uint8_t& status, OPERAND_
     case OK_NONE: return;
     default:
       if (operand.kind >= 18) return;
-      SET_FIRST_ERROR(status, kNotLvalue);
+      SET_FIRST_ERROR(status, kExpectingLvalue);
   }
 }
 
 void MAKE_ADDRESSABLE(EXPR_RECORD& record, uint8_t& status) {
   if (status != STATUS_NO_ERROR || record.op_count == 0) return;
   OP_RECORD& last = record.operations[record.op_count];
-  if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kNotLvalue);
+  if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kExpectingLvalue);
   switch (last.operand1.kind) {
     case OK_VAR: case OK_ADDR: case OK_USA: case OK_BITA: return;
     case OK_INDIRECT_W: {
@@ -519,7 +510,7 @@ void MAKE_ADDRESSABLE(EXPR_RECORD& record, uint8_t& status) {
       record.pending_pointer_op = 0;
       return;
     }
-    default: SET_FIRST_ERROR(status, kNotLvalue);
+    default: SET_FIRST_ERROR(status, kExpectingLvalue);
   }
 }
 

@@ -79,7 +79,7 @@ bool Has(uint32_t e, SymbolAttribute a) { return IsEntry(e) && (T().ids[e].attri
 
 void NextEntryRoom() {
   SymbolTable& t = T();
-  if (t.count >= kMaxEntry) throw Ecerror(99, "symbols");
+  if (t.count >= kMaxEntry) throw Ecerror(kLimitReached, "symbols");
   if (size_t(t.count) + 1 + t.temp_count >= t.ids.size()) Grow();
 }
 
@@ -308,10 +308,10 @@ void POINT_ERROR_AT_SYMBOL(uint16_t entry) {
 }
 
 void REPORT_REDECLARATION(uint16_t entry, uint8_t& status) {
-  status = 25;
+  status = kAlreadyUsedInScope;
   SET_SAVED_POSITION(DECLARATION_POSITION(entry));
   SET_ERROR_DETAIL("First Declaration of " + SYMBOL_NAME_TEXT(entry));
-  REPORT_DIAGNOSTIC(150, kPosSaved);
+  REPORT_DIAGNOSTIC(kMoreInfo, kPosSaved);
   SET_ERROR_DETAIL("");
 }
 
@@ -507,12 +507,12 @@ void FIND_FUNCTIONS_NAMED(uint16_t name, std::vector<uint16_t>& list) {
 uint16_t FIND_VARIABLE(uint16_t name, uint8_t& status) {
   const uint16_t e = LOOKUP_SYMBOL(name);
   if (e == 0) {
-    status = 9;
+    status = kUndefinedIdentifier;
     SET_ERROR_SUBJECT(IdName(name));
     return 0;
   }
   const uint8_t kind = T().ids[e].kind;
-  if (kind != kKindVar && kind != kKindCons && kind != kKindPara) status = 45;
+  if (kind != kKindVar && kind != kKindCons && kind != kKindPara) status = kExpectingVariable;
   return e;
 }
 
@@ -525,11 +525,11 @@ uint16_t FIND_FUNCTION_SYMBOL(uint16_t name, uint8_t& status) {
     const uint16_t local = LOOKUP_SYMBOL(name);
     if (local == 0) return 0;
     if (IS_FUNCTION_POINTER_TYPEDEF(local)) return local;
-    status = 9;
+    status = kUndefinedIdentifier;
     SET_ERROR_SUBJECT(IdName(name));
     return 0;
   }
-  if (T().ids[global].kind != kKindProc) status = 44;
+  if (T().ids[global].kind != kKindProc) status = kExpectingFunctionName;
   return global;
 }
 

@@ -64,7 +64,7 @@ std::vector<uint32_t> ReadSubscripts(uint8_t& status, uint16_t entry, TYPE_CODE 
     } else {
       const int64_t n = ConstantExpression(status);
       // Counts outside 1..65535 would wrap the 16-bit entries word.
-      if (status == STATUS_NO_ERROR && (n <= 0 || n > 0xFFFF)) SET_STATUS_HERE(status, 37);
+      if (status == STATUS_NO_ERROR && (n <= 0 || n > 0xFFFF)) SET_STATUS_HERE(status, kSubscriptOutOfRange);
       count = status == STATUS_NO_ERROR ? uint32_t(n) : 1;
       if (counts.empty()) ENTRY(target).attributes |= Attr(kAttrArray);
     }
@@ -74,8 +74,7 @@ std::vector<uint32_t> ReadSubscripts(uint8_t& status, uint16_t entry, TYPE_CODE 
     if (status != STATUS_NO_ERROR) break;
     if (Next() == kOpRBracket)
       Take();
-    else
-      SET_STATUS_HERE(status, 24);
+    else SET_STATUS_HERE(status, kExpectingCloseBracket);
   }
   return counts;
 }
@@ -86,14 +85,14 @@ void SetSizes(uint8_t& status, uint16_t entry, const std::vector<uint32_t>& coun
   const bool is_const = ENTRY(entry).attributes & Attr(kAttrConst);
   const uint64_t bytes = (total + 7) / 8;
   if (bytes > (is_const ? kMaxConstBytes : kMaxRamBytes)) {
-    SET_STATUS_HERE(status, 76);
+    SET_STATUS_HERE(status, kDataItemTooBig);
     return;
   }
   for (size_t i = 0; i < counts.size(); ++i) {
     const uint16_t e = i == 0 ? entry : uint16_t(entry + i);
     SET_SYMBOL_BITS(e, uint32_t(total));
     if (counts[i] == 0) {
-      SET_STATUS_HERE(status, 37);
+      SET_STATUS_HERE(status, kSubscriptOutOfRange);
       return;
     }
     total /= counts[i];
@@ -136,7 +135,7 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
     if (name_token == kOpStar) {
       if (attributes & Attr(kAttrPtr)) {
         if (type & kPointerFlag) {
-          SET_STATUS_HERE(status, 31);
+          SET_STATUS_HERE(status, kBadQualifier);
           return;
         }
         type = TYPE_CODE(type | kPointerFlag);
@@ -161,8 +160,10 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
     attributes |= Attr(kAttrTypeM);
     SET_CURRENT_ADDRESSMOD(DeclarationHooks().default_addressmod());
   }
-  if ((IsMember(context) || parameter) && (attributes & Attr(kAttrTypeM))) SET_STATUS_HERE(status, 163);
-  if (status == STATUS_NO_ERROR && (attributes & Attr(kAttrPtr)) && IS_BIT_SIZED_TYPE(type)) SET_STATUS_HERE(status, 73);
+  if ((IsMember(context) || parameter) && (attributes & Attr(kAttrTypeM)))
+    SET_STATUS_HERE(status, kParametersMustBeInRam);
+  if (status == STATUS_NO_ERROR && (attributes & Attr(kAttrPtr)) && IS_BIT_SIZED_TYPE(type))
+    SET_STATUS_HERE(status, kBitPointer);
   if (status == STATUS_NO_ERROR && parameter && !(attributes & Attr(kAttrPtr)) && name_token == kOpAmp) {
     if (ENTRY(parent).attributes & Attr(kAttrSeparate)) {
       attributes |= Attr(kAttrRefs);
@@ -175,7 +176,8 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
   }
   const bool unnamed = name_value == kNoName;
   if (status == STATUS_NO_ERROR && !unnamed && name_token != kTokIdentifier) {
-    if (!(parameter && (name_token == kOpComma || name_token == kOpRParen))) SET_STATUS_HERE(status, 22);
+    if (!(parameter && (name_token == kOpComma || name_token == kOpRParen)))
+      SET_STATUS_HERE(status, kExpectingIdentifier);
   }
   if (status != STATUS_NO_ERROR) return;
   uint16_t earlier_extern = 0;
@@ -195,7 +197,7 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
     case kCtxParameter: kind = kKindPara; break;
     default:
       SET_ERROR_DETAIL("REGVAR");
-      SET_STATUS_HERE(status, 36);
+      SET_STATUS_HERE(status, kInternalError);
       return;
   }
   const uint16_t first_new = uint16_t(SYMBOL_COUNT() + 1);
@@ -206,10 +208,8 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
   if (bit_parameter && Next() == kOpLBracket) ENTRY(entry).type = 1;
   if (Next() == kOpLBracket) {
     const uint32_t bits = SYMBOL_BITS(entry);
-    if (bits == 0 || (bits >= 2 && bits <= 7))
-      SET_STATUS_HERE(status, 72);
-    else if (ENTRY(entry).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi)))
-      SET_STATUS_HERE(status, 93);
+    if (bits == 0 || (bits >= 2 && bits <= 7)) SET_STATUS_HERE(status, kBitArray);
+    else if (ENTRY(entry).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi))) SET_STATUS_HERE(status, kReferenceArray);
   }
   const std::vector<uint32_t> counts = ReadSubscripts(status, entry, type);
   if (status == STATUS_NO_ERROR && !counts.empty()) SetSizes(status, entry, counts);
@@ -235,12 +235,9 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
                       uint16_t name, uint32_t& bit_offset, uint8_t context) {
   ENTER_DECLARATION();
   if (status == STATUS_NO_ERROR) {
-    if ((attributes & Attr(kAttrVoid)) && !is_typedef)
-      status = 31;
-    else if (type == 0 && !is_typedef)
-      SET_STATUS_HERE(status, 28);
-    else if (attributes & (Attr(kAttrInline) | Attr(kAttrSeparate)))
-      status = 56;
+    if ((attributes & Attr(kAttrVoid)) && !is_typedef) status = kBadQualifier;
+    else if (type == 0 && !is_typedef) SET_STATUS_HERE(status, kUnknownType);
+    else if (attributes & (Attr(kAttrInline) | Attr(kAttrSeparate))) status = kBadFunctionAttribute;
   }
   bool ended = false;
   while (status == STATUS_NO_ERROR && !ended) {
@@ -248,10 +245,11 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
     uint16_t entry = 0;
     DECLARE_NAME(status, type, attributes, entry, false, is_typedef, parent, name, context);
     if (status != STATUS_NO_ERROR) break;
-    if ((ENTRY(entry).attributes & Attr(kAttrConst)) && Next() != kOpAssign) SET_STATUS_HERE(status, 38);
+    if ((ENTRY(entry).attributes & Attr(kAttrConst)) && Next() != kOpAssign)
+      SET_STATUS_HERE(status, kExpectingAnEquals);
     TYPE_DESCRIPTOR d;
     DESCRIBE_TYPE(entry, d);
-    if (status == STATUS_NO_ERROR && d.dimension_count > 5) SET_STATUS_HERE(status, 53);
+    if (status == STATUS_NO_ERROR && d.dimension_count > 5) SET_STATUS_HERE(status, kTooManySubscripts);
     const bool in_read_space = (ENTRY(entry).attributes & Attr(kAttrTypeM)) &&
                                DeclarationHooks().space_outside_rom_with_read(EXTRA(entry).address_space);
     if (Next() == kOpAssign && context == kCtxVariable && status == STATUS_NO_ERROR && !is_typedef && !in_read_space) {
@@ -276,7 +274,7 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
       const int64_t width = ConstantExpression(status);
       if (status != STATUS_NO_ERROR) break;
       if (width <= 0 || width > 8 || width + bit_offset % 8 > 8) {
-        SET_STATUS_HERE(status, 29);
+        SET_STATUS_HERE(status, kBitCountOutOfRange);
         break;
       }
       h = uint32_t(width);
@@ -284,7 +282,7 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
     if (Next() == kOpSemicolon || Next() == kOpComma) {
       ended = Take() == kOpSemicolon;
     } else {
-      SET_STATUS_HERE(status, 30);
+      SET_STATUS_HERE(status, kExpectingSemicolonOrComma);
       break;
     }
     if (IsMember(context)) {
@@ -310,12 +308,12 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
   if (target != 0) {
     target_entry = LOOKUP_SYMBOL(target);
     if (target_entry == 0) {
-      status = 9;
+      status = kUndefinedIdentifier;
       SET_ERROR_SUBJECT(IdName(target));
       return 1;
     }
     if (SYMBOL_BITS(target_entry) == 1) {
-      status = 51;
+      status = kBitNotPermitted;
       return 1;
     }
   }

@@ -84,7 +84,7 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
   if (Next() == kTokVoid) {
     Take();
     if (Next() != kOpStar) {
-      if (count != 0) Fail(status, 125);
+      if (count != 0) Fail(status, kExpectingStar);
       return false;
     }
     Take();
@@ -112,7 +112,7 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
     }
   }
   if ((flags & Attr(kAttrReadOnlyParameter)) && !(flags & Attr(kAttrPtr))) {
-    Fail(status, 125);
+    Fail(status, kExpectingStar);
     return false;
   }
   uint16_t entry = 0;
@@ -155,7 +155,7 @@ uint16_t MatchOverloads(uint16_t function, uint8_t& status, bool body_follows) {
     if (forbids) {
       SET_ERROR_SUBJECT("");
       SET_ERROR_DETAIL(SYMBOL_NAME_TEXT(function));
-      Fail(status, 158);
+      Fail(status, kInvalidOverload);
       return function;
     }
   }
@@ -178,7 +178,7 @@ uint16_t MatchSingle(uint16_t function, uint8_t& status, bool body_follows) {
     COPY_PARAMETER_NAMES(function, newest, status);
   } else {
     SET_ERROR_DETAIL(difference);
-    Fail(status, 23);
+    Fail(status, kFunctionDefinitionDiffers);
   }
   return KeepEarlier(function, newest, body_follows);
 }
@@ -231,7 +231,7 @@ void PARSE_PARAMETER_LIST(uint8_t& status, uint16_t function) {
     if (Next() == kOpComma) {
       Take();
     } else if (Next() != kOpRParen && Next() != kOpEllipsis) {
-      Fail(status, 26);
+      Fail(status, kExpectingCommaOrCloseParen);
     }
   }
   SET_CURRENT_ADDRESSMOD(0);
@@ -264,7 +264,7 @@ void PARSE_OLD_STYLE_PARAMETERS(uint8_t& status, uint16_t function) {
     if (parameter == 0 || ENTRY(parameter).type != TC_BYTE ||
         (ENTRY(parameter).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi)))) {
       SET_ERROR_DETAIL(SYMBOL_NAME_TEXT(function) + " Param#" + std::to_string(parameter ? position : position + 1));
-      Fail(status, 23);
+      Fail(status, kFunctionDefinitionDiffers);
       return;
     }
     ENTRY(parameter).type = type;
@@ -277,9 +277,9 @@ void PARSE_OLD_STYLE_PARAMETERS(uint8_t& status, uint16_t function) {
       Take();
       uint32_t count = 0;
       if (Next() == kTokInteger) Take(&count);
-      if (Next() != kOpRBracket) return Fail(status, 24);
+      if (Next() != kOpRBracket) return Fail(status, kExpectingCloseBracket);
       Take();
-      if (ENTRY(parameter).entries != 0 || Next() == kOpLBracket) return Fail(status, 23);
+      if (ENTRY(parameter).entries != 0 || Next() == kOpLBracket) return Fail(status, kFunctionDefinitionDiffers);
       ENTRY(parameter).entries = uint16_t(count);
       if (count > 1) ENTRY(parameter).attributes |= Attr(kAttrArray);
     }
@@ -290,7 +290,7 @@ void PARSE_OLD_STYLE_PARAMETERS(uint8_t& status, uint16_t function) {
       Take();
       carried = false;
     } else {
-      return Fail(status, 30);
+      return Fail(status, kExpectingSemicolonOrComma);
     }
   }
 }
@@ -354,13 +354,13 @@ uint16_t PARAMETER_COUNT(uint16_t name, uint8_t& status) {
   uint16_t e = LOOKUP_SYMBOL(name);
   if (e == 0) {
     SET_ERROR_DETAIL("-- " + IdName(name));
-    Fail(status, 9);
+    Fail(status, kUndefinedIdentifier);
     return 0;
   }
   if (ENTRY(e).kind != kKindProc) {
     e = FUNCTION_POINTER_TYPE(ENTRY(e).type);
     if (e == 0) {
-      Fail(status, 44);
+      Fail(status, kExpectingFunctionName);
       return 0;
     }
   }
@@ -459,7 +459,7 @@ uint16_t DECLARE_FUNCTION_POINTER(uint16_t name, bool is_typedef, uint8_t& statu
   uint16_t signature = SYMBOL_COUNT();
   if (ENTRY(signature).kind != kKindProc) signature = ENTRY(signature).parent;
   if (signature < kFirstEntry || ENTRY(signature).kind != kKindProc) {
-    Fail(status, 44);
+    Fail(status, kExpectingFunctionName);
     return 0;
   }
   ENTRY(signature).attributes |= Attr(kAttrGate);

@@ -26,7 +26,6 @@ constexpr size_t kMaxTableStrings = 256;
 constexpr uint32_t kMaxRamBytes = 32, kMaxConstBytes = 250;
 constexpr int16_t kTableOffsetMark = int16_t(-2);  // 0xFFFE: a byte of a string table's offsets
 constexpr uint8_t kHighByteBit = 129;
-constexpr uint8_t kLimitReached = 99;
 
 enum class CellKind { Plain, Variable, Code, Continuation };
 
@@ -66,7 +65,7 @@ void Fail(uint8_t& status, uint8_t code) {
 void NotAvailable(uint8_t& status, const char* what) {
   if (status != STATUS_NO_ERROR) return;
   SET_ERROR_DETAIL(std::string(what) + " not available in this build");
-  status = 36;
+  status = kInternalError;
 }
 
 bool HasAttr(uint16_t e, SymbolAttribute a) { return ENTRY(e).attributes & Attr(a); }
@@ -107,8 +106,7 @@ void CloseBrace(bool opened, uint8_t& status) {
   if (!opened || status != STATUS_NO_ERROR) return;
   if (Next() == kOpRBrace)
     Take();
-  else
-    Fail(status, 68);
+  else Fail(status, kExpectingCloseBrace);
 }
 
 void TakeComma() {
@@ -122,14 +120,14 @@ uint16_t ReadFunctionPointerConstant(TYPE_CODE pointer_type, uint8_t& status) {
   if (Next() == kTokIdentifier) {
     const uint16_t f = LOOKUP_SYMBOL(uint16_t(NextValue()));
     if (f == 0 || ENTRY(f).kind != kKindProc) {
-      Fail(status, 44);
+      Fail(status, kExpectingFunctionName);
       return 0;
     }
     Take();
     return TAKE_FUNCTION_ADDRESS(f);
   }
   const int64_t value = ConstantExpression(status);
-  if (status == STATUS_NO_ERROR && value != 0) Fail(status, 44);
+  if (status == STATUS_NO_ERROR && value != 0) Fail(status, kExpectingFunctionName);
   return 0;
 }
 
@@ -151,7 +149,7 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
       const uint16_t entry = uint16_t(value);
       if (!HasAttr(entry, kAttrAll)) {
         // The cell keeps offsets 0..254 (255 marks a program address).
-        if (bits < PointerBits() || offset > 254) return Fail(status, 21);
+        if (bits < PointerBits() || offset > 254) return Fail(status, kNotConstant);
         return INIT_IMAGE_PUT_VAR_ADDRESS(position, uint8_t(offset), entry, bits);
       }
       bool single_bit = false;
@@ -172,13 +170,13 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
 void InitStringArray(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uint8_t& status) {
   const std::string text = TakeString();
   const uint16_t count = d.dimensions[level - 1];
-  if (count != kOpenCount && count < text.size() + 1) return Fail(status, 3);
+  if (count != kOpenCount && count < text.size() + 1) return Fail(status, kStringTooLong);
   PutString(position, text);
 }
 
 void InitTableString(uint8_t& status) {
   InitState& s = S();
-  if (Next() != kTokString) return Fail(status, 17);
+  if (Next() != kTokString) return Fail(status, kBadExpressionSyntax);
   const size_t index = s.string_count - 1u;
   // The start table has room for 256 strings.
   if (index >= kMaxTableStrings) return Fail(status, kLimitReached);
@@ -353,7 +351,7 @@ void INIT_ELEMENT(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, u
       if (Next() == kOpRBrace) return INIT_IMAGE_PUT_BITS(position, 0, ElementBits(d, level - 1));
       return InitScalar(d, position, level, status);
     }
-    if (ENTRY(d.end_entry).kind == kKindUnio) return Fail(status, 69);
+    if (ENTRY(d.end_entry).kind == kKindUnio) return Fail(status, kUnionInitialization);
     return InitStruct(d, position, status);
   }
   const bool brace = Next() == kOpLBrace;
@@ -374,7 +372,7 @@ uint32_t FINISH_INITIALIZER(uint16_t entry, uint8_t& status) {
     const uint32_t cells = INIT_IMAGE_LENGTH();
     const uint32_t element = ELEMENT_BITS(entry);
     // The declarator's size limits hold for sizes taken from the initialiser too.
-    if (cells > (HasAttr(entry, kAttrConst) ? kMaxConstBytes : kMaxRamBytes)) Fail(status, 76);
+    if (cells > (HasAttr(entry, kAttrConst) ? kMaxConstBytes : kMaxRamBytes)) Fail(status, kDataItemTooBig);
     e.entries = uint16_t(element ? cells * 8 / element : 0);
     SET_SYMBOL_BITS(entry, cells * 8);
     e.attributes = (e.attributes & ~Attr(kAttrOpenArray)) | Attr(kAttrArray);
@@ -382,7 +380,7 @@ uint32_t FINISH_INITIALIZER(uint16_t entry, uint8_t& status) {
   }
   const uint32_t strings = s.string_count - 1u;
   // A string table takes 256 bytes a string: more than a RAM variable holds.
-  if (!HasAttr(entry, kAttrConst)) Fail(status, 76);
+  if (!HasAttr(entry, kAttrConst)) Fail(status, kDataItemTooBig);
   e.entries = uint16_t(strings);
   SET_SYMBOL_BITS(entry, strings * 2048);
   e.attributes = (e.attributes & ~Attr(kAttrOpenArray)) | Attr(kAttrArray);
@@ -576,7 +574,7 @@ void PARSE_INITIALIZER(uint16_t entry, uint8_t& status) {
   } else if (InProgramMemorySpace(entry)) {
     IntoProgramMemory(entry, d, status);
   } else if (e.attributes & Attr(kAttrTypeM)) {
-    Fail(status, 163);
+    Fail(status, kParametersMustBeInRam);
   } else if (e.attributes & Attr(kAttrStatic)) {
     s.image.clear();
     ParseValue(entry, d, 0, status);

@@ -50,9 +50,9 @@ struct DeclarationLinks {
     return ADDRESSMOD_ACCESS_FUNCTION(space, 1, program_memory) != 0 && !program_memory;
   };
   std::function<void(uint16_t entry, uint32_t bytes)> allocate_in_address_space = [](uint16_t entry, uint32_t bytes) {
-    uint8_t status = 186;
+    uint8_t status = STATUS_NO_ERROR;
     ALLOCATE_IN_ADDRESS_SPACE(entry, bytes, status);
-    if (status != 186) REPORT_DIAGNOSTIC(status, 0);
+    if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
   };
   // ALLOCATE_ROM_BLOCK of the ROM segments: the address of a new block of
   // program memory, 0 when none is free.

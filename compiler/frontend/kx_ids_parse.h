@@ -27,7 +27,7 @@ inline int64_t ConstantExpression(uint8_t& status) {
   const bool negative = Next() == 69;
   if (negative) Take();
   if (Next() != kTokInteger) {
-    SET_STATUS_HERE(status, 21);
+    SET_STATUS_HERE(status, kNotConstant);
     return 0;
   }
   uint32_t value = 0;

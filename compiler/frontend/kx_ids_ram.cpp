@@ -11,9 +11,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kExternNotFound = 133;
-constexpr uint8_t kNotEnoughRam = 63;
-constexpr uint8_t kDifferentDefinition = 23;
 constexpr uint32_t kFrameBase = 0x800000;
 constexpr uint32_t kPlacedWithGlobals =
     Attr(kAttrStatic) | Attr(kAttrBank1) | Attr(kAttrBank2) | Attr(kAttrBank3);
@@ -107,7 +104,7 @@ void CheckDuplicateDefinitions(uint16_t f) {
   for (uint16_t i = kFirstEntry; i <= count; ++i) {
     if (i == f || ENTRY(i).kind != kKindProc || ENTRY(i).name != ENTRY(f).name || Has(i, kAttrOverLoad)) continue;
     if (const uint16_t k = CompareParameters(i, f))
-      throw Ecerror(kDifferentDefinition, TYPE_TEXT(uint32_t(f) + k) + " != " + TYPE_TEXT(uint32_t(i) + k));
+      throw Ecerror(kFunctionDefinitionDiffers, TYPE_TEXT(uint32_t(f) + k) + " != " + TYPE_TEXT(uint32_t(i) + k));
     ENTRY(i).kind = kKindProcDup;
     for (uint32_t k = 1; i + k <= count && f + k <= count; ++k) {
       const uint8_t kind = ENTRY(i + k).kind;

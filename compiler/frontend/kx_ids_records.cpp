@@ -56,7 +56,7 @@ void ResolveWithoutOverloading(uint16_t f) {
     COPY_PARAMETER_NAMES(f, d, status);
   } else {
     SET_ERROR_DETAIL(difference);
-    REPORT_DIAGNOSTIC(23, kPosToken);
+    REPORT_DIAGNOSTIC(kFunctionDefinitionDiffers, kPosToken);
   }
   MakeAliases(f, d);
 }
@@ -90,7 +90,7 @@ void ResolveWithOverloading(uint16_t f) {
     if (forbids) {
       SET_ERROR_SUBJECT("");
       SET_ERROR_DETAIL(SYMBOL_NAME_TEXT(f));
-      REPORT_DIAGNOSTIC(158, kPosToken);
+      REPORT_DIAGNOSTIC(kInvalidOverload, kPosToken);
     }
   }
 }

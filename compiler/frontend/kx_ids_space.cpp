@@ -73,13 +73,13 @@ void CheckFunctions(ADDRESSMOD_RECORD& r, uint8_t& status) {
   if (r.read_function != 0 && plat::UpperCase(IdName(r.read_function)) != "READ_PROGRAM_MEMORY" &&
       !AcceptableAccessFunction(r.read_function)) {
     SET_ERROR_DETAIL("Invalid READ function");
-    Fail(status, 128);
+    Fail(status, kBadAddressmodDefinition);
   }
   if (r.write_function != 0 && plat::UpperCase(IdName(r.write_function)) == "WRITE_PROGRAM_MEMORY") {
     r.program_memory = 1;
   } else if (r.write_function != 0 && !AcceptableAccessFunction(r.write_function)) {
     SET_ERROR_DETAIL("Invalid WRITE function");
-    Fail(status, 128);
+    Fail(status, kBadAddressmodDefinition);
   }
 }
 
@@ -91,7 +91,7 @@ void ReserveRanges(const ADDRESSMOD_RECORD& r) {
     for (uint64_t a = r.ranges[k].start; a < end; ++a)
       if (RESERVE_RAM_BYTE(uint32_t(a)) != 0) clash = true;
   }
-  if (clash) REPORT_DIAGNOSTIC(148, kPosToken);
+  if (clash) REPORT_DIAGNOSTIC(kMemoryNotAvailable, kPosToken);
 }
 
 bool IsProgramMemorySpace(const ADDRESSMOD_RECORD& r) { return r.program_memory != 0; }
@@ -135,7 +135,7 @@ void RESET_ADDRESS_SPACES() {
 
 uint16_t ADD_ADDRESSMOD_RECORD(const ADDRESSMOD_RECORD& record) {
   Spaces& s = S();
-  if (s.count == 255) throw Ecerror(99, "address spaces");  // space numbers travel in one byte
+  if (s.count == 255) throw Ecerror(kLimitReached, "address spaces");  // space numbers travel in one byte
   if (size_t(s.count) + 1 >= s.list.size()) s.list.resize(s.list.size() + kSpaceGrowth);
   s.list[++s.count] = record;
   return s.count;
@@ -161,12 +161,12 @@ void DEFINE_ADDRESSMOD(uint16_t name, const ADDRESSMOD_RECORD& record, uint8_t& 
   r.name = name;
   if (r.range_count > 8) r.range_count = 8;
   if ((r.mode == 0 && r.write_function != 0) || (r.mode == 1 && r.read_function != 0)) {
-    Fail(status, 128);
+    Fail(status, kBadAddressmodDefinition);
   } else if (RangesClash(r)) {
-    Fail(status, 129);
+    Fail(status, kBadAddressmodRange);
   }
   for (unsigned k = 0; k < r.range_count && status == STATUS_NO_ERROR; ++k)
-    if (r.ranges[k].size == 0) Fail(status, 129);  // an end below its start
+    if (r.ranges[k].size == 0) Fail(status, kBadAddressmodRange);  // an end below its start
   CheckFunctions(r, status);
   const uint16_t n = ADD_ADDRESSMOD_RECORD(r);
   if (status != STATUS_NO_ERROR) return;
@@ -242,7 +242,7 @@ uint32_t POINTER_ADDRESS_SPACE_LOCATION(uint32_t code) {
 void ALLOCATE_IN_ADDRESS_SPACE(uint16_t entry, uint32_t bytes, uint8_t& status) {
   const uint8_t space = CURRENT_ADDRESSMOD();
   EXTRA(entry).address_space = space;
-  if (space == 0 || space > S().count) return Fail(status, 63);
+  if (space == 0 || space > S().count) return Fail(status, kNotEnoughRam);
   ADDRESSMOD_RECORD& r = S().list[space];
   const bool bit = SYMBOL_BITS(entry) == 1;
   if (r.range_count > 0 || !IsProgramMemorySpace(r)) {
@@ -255,10 +255,10 @@ void ALLOCATE_IN_ADDRESS_SPACE(uint16_t entry, uint32_t bytes, uint8_t& status) 
         ENTRY(entry).attributes = (ENTRY(entry).attributes & ~Attr(kAttrTypeM)) | Attr(kAttrAll);
       return;
     }
-    return Fail(status, 63);
+    return Fail(status, kNotEnoughRam);
   }
   const uint32_t address = DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(bytes) : 0;
-  if (address == 0) return Fail(status, 63);
+  if (address == 0) return Fail(status, kNotEnoughRam);
   SET_LOCATION(entry, address);
 }
 

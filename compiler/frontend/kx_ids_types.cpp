@@ -27,15 +27,14 @@ bool Among(uint8_t code, std::initializer_list<uint8_t> codes) {
 TYPE_CODE ParseFixed(uint8_t& status) {
   Take();
   if (Next() != kOpLParen) {
-    SET_STATUS_HERE(status, 40);
+    SET_STATUS_HERE(status, kExpectingOpenParen);
     return 0;
   }
   Take();
   const int64_t n = std::clamp<int64_t>(ConstantExpression(status), 0, 15);
   if (Next() == kOpRParen)
     Take();
-  else if (status == STATUS_NO_ERROR)
-    SET_STATUS_HERE(status, 49);
+  else if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, kExpectingCloseParen);
   return TYPE_CODE(0x4000 + n * 1024);
 }
 
@@ -102,7 +101,7 @@ TYPE_CODE PARSE_TYPE_SPECIFIER(uint8_t& status, bool forward_allowed, bool& tag_
     const bool allowed = Among(Next(), {kTokFixed, kTokWord8, kTokWord16, kTokInt24, kTokInt48, kTokInt64, kTokInt32,
                                         kTokChar, kTokIdentifier, kOpStar}) ||
                          (!want_signed && Next() == kTokWord1);
-    if (!allowed) SET_STATUS_HERE(status, 31);
+    if (!allowed) SET_STATUS_HERE(status, kBadQualifier);
   }
   if (status == STATUS_NO_ERROR && Next() == kTokFixed) fixed = ParseFixed(status);
   if (status == STATUS_NO_ERROR && Among(Next(), {kTokWord16, kTokWord1, kTokInt24, kTokInt48, kTokInt64, kTokInt32})) {
@@ -117,7 +116,7 @@ TYPE_CODE PARSE_TYPE_SPECIFIER(uint8_t& status, bool forward_allowed, bool& tag_
     if (Next() == kTokFixed) fixed = ParseFixed(status);
     if (status == STATUS_NO_ERROR && !Among(Next(), {kTokWord8, kTokIdentifier, kOpStar, kOpRParen, kOpComma, kOpAmp,
                                                      kTokReadOnly, kOpLParen}))
-      SET_STATUS_HERE(status, 31);
+      SET_STATUS_HERE(status, kBadQualifier);
   }
   if (Among(Next(), {kTokStruct, kTokUnion, kTokEnum})) sign = 32;
   uint8_t word = 0;
@@ -153,7 +152,7 @@ TYPE_CODE PARSE_TYPE_SPECIFIER(uint8_t& status, bool forward_allowed, bool& tag_
     case kTokUnion: {
       uint16_t tag_name = kNoName;
       const uint16_t tag = PARSE_STRUCT_OR_UNION(status, word == kTokStruct ? 2 : 3, tag_name);
-      if (status == 27 && forward_allowed && Next() == kOpStar) {
+      if (status == kExpectingOpenBrace && forward_allowed && Next() == kOpStar) {
         status = STATUS_NO_ERROR;
         ADD_FORWARD_STRUCT_REF(tag_name);
         return 8;
@@ -170,7 +169,7 @@ TYPE_CODE PARSE_TYPE_SPECIFIER(uint8_t& status, bool forward_allowed, bool& tag_
         ADD_FORWARD_STRUCT_REF(uint16_t(word_value));
         return 8;
       }
-      SET_STATUS_HERE(status, 28);
+      SET_STATUS_HERE(status, kUnknownType);
       return 0;
     }
     default:
@@ -216,7 +215,7 @@ uint16_t PARSE_STRUCT_OR_UNION(uint8_t& status, uint8_t which, uint16_t& tag_nam
     brace = first == kOpLBrace;
   }
   if (!brace) {
-    if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, 27);
+    if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, kExpectingOpenBrace);
     Finish(saved_mark);
     return tag;
   }
@@ -238,17 +237,17 @@ uint16_t PARSE_STRUCT_OR_UNION(uint8_t& status, uint8_t which, uint16_t& tag_nam
     bool nested = false, is_char = false;
     if (Next() == kTokVoid) {
       Take();
-      if (Next() != kOpStar) SET_STATUS_HERE(status, 28);
+      if (Next() != kOpStar) SET_STATUS_HERE(status, kUnknownType);
       type = 8;
     } else {
       type = PARSE_TYPE_SPECIFIER(status, false, nested, is_char);
     }
-    if (status == 31 && Next() == kOpColon) {
+    if (status == kBadQualifier && Next() == kOpColon) {
       status = STATUS_NO_ERROR;
       type = 8;
     }
-    if (status == STATUS_NO_ERROR && (flags & Attr(kAttrReadOnly))) SET_STATUS_HERE(status, 125);
-    if (status == STATUS_NO_ERROR && type == tag && Next() != kOpStar) SET_STATUS_HERE(status, 74);
+    if (status == STATUS_NO_ERROR && (flags & Attr(kAttrReadOnly))) SET_STATUS_HERE(status, kExpectingStar);
+    if (status == STATUS_NO_ERROR && type == tag && Next() != kOpStar) SET_STATUS_HERE(status, kRecursiveStructure);
     if (status != STATUS_NO_ERROR || (nested && Next() == kOpSemicolon)) {
       if (nested) offset = ENTRY(type).bits;
     } else {
@@ -266,14 +265,14 @@ uint16_t PARSE_STRUCT_OR_UNION(uint8_t& status, uint8_t which, uint16_t& tag_nam
     Take();
     for (int i = 0; i < 2 && status == STATUS_NO_ERROR; ++i) {
       if (Next() == kOpLParen) Take();
-      else SET_STATUS_HERE(status, 40);
+      else SET_STATUS_HERE(status, kExpectingOpenParen);
     }
     if (status == STATUS_NO_ERROR && Next() == kTokIdentifier &&
         plat::LowerCase(IdName(int(NextValue()))) == "__packed__") {
       Take();
       for (int i = 0; i < 2 && status == STATUS_NO_ERROR; ++i) {
         if (Next() == kOpRParen) Take();
-        else SET_STATUS_HERE(status, 49);
+        else SET_STATUS_HERE(status, kExpectingCloseParen);
       }
       if (status == STATUS_NO_ERROR) PackMembers(tag);
     }
@@ -303,7 +302,7 @@ uint16_t PARSE_ENUM(uint8_t& status) {
     type_entry = SYMBOL_COUNT();
   }
   if (token != kOpLBrace) {
-    SET_STATUS_HERE(status, 27);
+    SET_STATUS_HERE(status, kExpectingOpenBrace);
     return type_entry;
   }
   int64_t next_value = 0;
@@ -315,7 +314,7 @@ uint16_t PARSE_ENUM(uint8_t& status) {
     if (t == kOpComma) continue;
     if (t == kOpRBrace) break;
     if (t != kTokIdentifier) {
-      SET_STATUS_HERE(status, 22);
+      SET_STATUS_HERE(status, kExpectingIdentifier);
       break;
     }
     const uint16_t clash = FIND_SYMBOL(uint16_t(name), false, 0, false);
@@ -349,7 +348,7 @@ uint16_t PARSE_ENUM(uint8_t& status) {
     if (ENTRY(type_entry).type >= 10) SET_SYMBOL_BITS(type_entry, 16);
     DeclarationHooks().esym_record(ENTRY(type_entry).scope != 0 ? "V L" : "E G", SYMBOL_NAME_TEXT(member), std::to_string(d));
     if (Next() != kOpComma && Next() != kOpRBrace) {
-      SET_STATUS_HERE(status, 39);
+      SET_STATUS_HERE(status, kExpectingCommaOrCloseBrace);
       break;
     }
     if (d >= 1) largest = std::max<uint32_t>(largest, uint32_t(std::min<int64_t>(d, 0xFFFF)));
@@ -382,20 +381,20 @@ uint16_t FIND_MEMBER(TYPE_CODE left_type, uint16_t name, bool arrow, uint8_t& st
     pointer = pointer || HAS_ATTRIBUTE(kAttrPtr, structure);
   }
   if (arrow && !pointer) {
-    status = 55;
+    status = kExpectingPointer;
     return 0;
   }
   if (!arrow && pointer) {
-    status = 47;
+    status = kNotAMember;
     return 0;
   }
   if (!IS_SYMBOL_INDEX(structure) || structure > SYMBOL_COUNT()) {
-    status = 9;
+    status = kUndefinedIdentifier;
     return 0;
   }
   const uint8_t outer_kind = ENTRY(structure).kind;
   if (outer_kind != kKindStru && outer_kind != kKindUnio) {
-    status = 48;
+    status = kExpectingStructOrUnion;
     return 0;
   }
   for (uint32_t e = structure + 1; e <= SYMBOL_COUNT(); ++e) {
@@ -417,7 +416,7 @@ uint16_t FIND_MEMBER(TYPE_CODE left_type, uint16_t name, bool arrow, uint8_t& st
       if (entry.kind == kKindStru && ENTRY(m).parent == e) sum += SYMBOL_BITS(m);
     }
   }
-  status = 47;
+  status = kNotAMember;
   return 0;
 }
 

@@ -168,7 +168,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   if (link_build.empty()) {
     if (!OpenMainSource(source_path, SourceFileName(0))) {
       SetMissingFileNote("D" + SourceFileName(0));
-      status = 13;
+      status = kFileCannotBeOpened;
     }
   } else {
     setup.link_build = true;
@@ -178,7 +178,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
       PUSH_TEXT(text);
     } else {
       SetMissingFileNote("D" + link_build);
-      status = 13;
+      status = kFileCannotBeOpened;
     }
   }
 
@@ -238,7 +238,7 @@ void END_OF_SOURCE() {
     if (FrontEndHooks().fuse_state("XINST") == 2) {
       FrontEndHooks().apply_fuses("NOXINST");
       SET_ERROR_DETAIL("  XINST");
-      REPORT_DIAGNOSTIC(166, kPosTokenColumnsOne);
+      REPORT_DIAGNOSTIC(kFeatureNotSupported, kPosTokenColumnsOne);
     }
     FrontEndHooks().close_extended_symbols();
     while (READ_CHAR() != kEndOfFile) {

@@ -14,9 +14,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kElseWithoutIf = 10;
-constexpr uint8_t kMissingEndif = 11;
-constexpr uint8_t kEndifWithoutIf = 16;
 constexpr size_t kLongestWord = 64;
 
 uint16_t nesting = 0;

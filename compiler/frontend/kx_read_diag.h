@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/kx_read_diag_codes.h"
 #include "frontend/kx_read_source.h"
 
 namespace lusk {
-
-constexpr uint8_t STATUS_NO_ERROR = 186;
 
 class Ecerror : public std::runtime_error {
  public:

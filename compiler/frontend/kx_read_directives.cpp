@@ -56,7 +56,7 @@ void IncludeError(uint8_t code) {
 void IncludeDirective() {
   if (Depth() >= kMaxIncludeDepth) {
     SkipLine();
-    IncludeError(12);
+    IncludeError(kTooManyNestedIncludes);
     return;
   }
   SKIP_BLANKS();
@@ -65,24 +65,24 @@ void IncludeDirective() {
   READ_DIRECTIVE_LINE(line, kLineStop, expand);
   line = plat::Trim(line);
   if (line.empty() || (line[0] != '<' && line[0] != '"')) {
-    IncludeError(15);
+    IncludeError(kFilenameBadStart);
     return;
   }
   const char quote = line[0];
   const size_t close = line.find(quote == '<' ? '>' : '"', 1);
   if (close == std::string::npos) {
-    IncludeError(14);
+    IncludeError(kFilenameBadEnd);
     return;
   }
   if (close + 1 < line.size()) {
-    IncludeError(91);
+    IncludeError(kExtraCharacters);
     return;
   }
   const std::string written = line.substr(1, close - 1);
   std::string path = written;
   if (written.empty() || !FIND_INCLUDE_FILE(path, quote)) {
     SetMissingFileNote(std::string("F") + quote + written);
-    REPORT_SOURCE_ERROR(13, kPosReading);
+    REPORT_SOURCE_ERROR(kFileCannotBeOpened, kPosReading);
     return;
   }
   switch (OPEN_INCLUDE_FILE(path, quote)) {
@@ -91,11 +91,11 @@ void IncludeDirective() {
       return;
     case IncludeOpen::Unreadable:
       SetMissingFileNote(std::string("F") + quote + written);
-      REPORT_SOURCE_ERROR(13, kPosReading);
+      REPORT_SOURCE_ERROR(kFileCannotBeOpened, kPosReading);
       return;
     case IncludeOpen::TableFull:
       SET_ERROR_DETAIL(Depth() >= kMaxIncludeDepth ? "" : "source files");
-      REPORT_SOURCE_ERROR(Depth() >= kMaxIncludeDepth ? 12 : 99, kPosReading);
+      REPORT_SOURCE_ERROR(Depth() >= kMaxIncludeDepth ? kTooManyNestedIncludes : kLimitReached, kPosReading);
       return;
   }
 }
@@ -177,9 +177,9 @@ bool DISPATCH_DIRECTIVE() {
   if (!RunDirective(directive_word)) {
     if (via_pragma) {
       SkipLine();
-      REPORT_SOURCE_ERROR(167, kPosToken);
+      REPORT_SOURCE_ERROR(kUnknownPragma, kPosToken);
     } else {
-      REPORT_SOURCE_ERROR(4, kPosToken);
+      REPORT_SOURCE_ERROR(kInvalidDirective, kPosToken);
     }
   }
   switch (CURRENT_TOKEN()) {

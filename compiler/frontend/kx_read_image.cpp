@@ -75,12 +75,6 @@ void HEXCOMMENT_DIRECTIVE() {
 
 namespace {
 
-constexpr uint8_t kExpectingOpenParen = 40;
-constexpr uint8_t kExpectingCloseParen = 49;
-constexpr uint8_t kOptionInvalid = 86;
-constexpr uint8_t kNotNumeric = 43;
-constexpr uint8_t kOutOfRange = 90;
-constexpr uint8_t kUnknownLinkerKeyword = 120;
 constexpr char kSerialLine = 30;
 constexpr char kBurnLine = 31;
 
@@ -184,7 +178,7 @@ bool SerializeLine(const SerializeOptions& o, std::string& line) {
       int64_t d = 0, n = 0;
       const std::string& length = !o.string_length.empty() ? o.string_length : o.binary_length;
       if (!ParseNumber(o.dataee, d) || (!length.empty() && !ParseNumber(length, n))) {
-        REPORT_DIAGNOSTIC(kNotNumeric, kPosToken);
+        REPORT_DIAGNOSTIC(kExpectingNumeric, kPosToken);
         return false;
       }
       line += Hex3(d) + ",";
@@ -202,7 +196,7 @@ int32_t BuildValue(const std::string& text, uint8_t& status) {
   if (plat::UpperCase(text) == "NONE") return -1;
   if (ImageDirectiveHooks().evaluate_constant) return ImageDirectiveHooks().evaluate_constant(text, status);
   int64_t value = 0;
-  if (!ParseNumber(text, value)) SET_STATUS_HERE(status, kNotNumeric);
+  if (!ParseNumber(text, value)) SET_STATUS_HERE(status, kExpectingNumeric);
   return int32_t(value);
 }
 
@@ -215,7 +209,7 @@ void BuildAddress(std::string& value_text, uint32_t& address, uint32_t& end, uin
   if (status != STATUS_NO_ERROR) return;
   if (v != -1 && uint32_t(v) >= ROM_SIZE()) {
     SET_ERROR_DETAIL(std::to_string(v) + " is not 0..511");
-    status = kOutOfRange;
+    status = kConstantOutOfRange;
     return;
   }
   address = uint32_t(v);

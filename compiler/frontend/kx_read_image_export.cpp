@@ -15,15 +15,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kCannotOpen = 13;
-constexpr uint8_t kInternalError = 36;
-constexpr uint8_t kExpectingOpenParen = 40;
-constexpr uint8_t kNotNumeric = 43;
-constexpr uint8_t kExpectingCloseParen = 49;
-constexpr uint8_t kUnknownLinkerKeyword = 120;
-constexpr uint8_t kIncompatibleOption = 121;
-constexpr uint8_t kMoreInfo = 150;
-
 BuildRecords build_records;
 
 bool IsSeparator(char c) { return c == ' ' || c == '+' || c == ',' || c == ':' || c == '='; }
@@ -70,7 +61,7 @@ int64_t ReadValue(std::string& text, char& separator, uint8_t& status) {
     }
     if (!ok) {
       value = 0;
-      if (status == STATUS_NO_ERROR) status = kNotNumeric;
+      if (status == STATUS_NO_ERROR) status = kExpectingNumeric;
     }
   }
   if (separator == ' ' && !text.empty()) {
@@ -191,7 +182,7 @@ void IMPORT_DIRECTIVE() {
     } else if (word == "SIZE" && value) {
       size = TakeWord(item, separator, false);
     } else if ((word == "ONLY" || word == "EXCEPT") && value) {
-      if (have_names) status = kIncompatibleOption;
+      if (have_names) status = kIncompatibleLinkerOption;
       have_names = true;
       request.selection = word == "ONLY" ? 0 : 1;
       request.names = Names(item);
@@ -215,7 +206,7 @@ void IMPORT_DIRECTIVE() {
     std::string path = file;
     if (!FIND_INCLUDE_FILE(path, '"')) {
       SetMissingFileNote("D" + file);
-      status = kCannotOpen;
+      status = kFileCannotBeOpened;
     } else {
       request.path = path;
       RunImport(request, location, size, status);
@@ -230,7 +221,7 @@ void EXPORT_DIRECTIVE() {
   if (!ReadParenthesised(text, status)) return ReportAtDirective(status);
   BuildRecords& b = build_records;
   if (!CURRENT_BUILD_RECORD().output_file.empty()) {
-    if (b.index >= kMaxBuildRecords) return ReportAtDirective(kIncompatibleOption);
+    if (b.index >= kMaxBuildRecords) return ReportAtDirective(kIncompatibleLinkerOption);
     BUILD_CONTROL_RECORD next = CURRENT_BUILD_RECORD();
     next.output_file.clear();
     next.extra_comment.clear();
@@ -250,7 +241,7 @@ void EXPORT_DIRECTIVE() {
     if (word == "FILE" && value) {
       r.output_file = TakeWord(item, separator, true);
     } else if ((word == "ONLY" || word == "EXCEPT") && value) {
-      if (r.selection != 2) status = kIncompatibleOption;
+      if (r.selection != 2) status = kIncompatibleLinkerOption;
       r.selection = word == "ONLY" ? 0 : 1;
       r.names = Names(item);
     } else if (word == "RANGE" && value) {
@@ -270,7 +261,7 @@ void EXPORT_DIRECTIVE() {
       status = kUnknownLinkerKeyword;
     }
   }
-  if (status == STATUS_NO_ERROR && r.kind != b.records[0].kind) status = kIncompatibleOption;
+  if (status == STATUS_NO_ERROR && r.kind != b.records[0].kind) status = kIncompatibleLinkerOption;
   ReportAtDirective(status);
 }
 

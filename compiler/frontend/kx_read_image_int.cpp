@@ -15,8 +15,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kInvalidDirective = 4;
-constexpr uint8_t kInvalidInterruptDirective = 132;
 constexpr uint8_t kInterruptToken = 103;
 constexpr uint8_t kUnknownInterrupt = 255;
 

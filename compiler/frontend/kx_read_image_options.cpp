@@ -10,9 +10,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kOutOfRange = 87;
-constexpr uint8_t kExtraCharacters = 91;
-
 // Scales a word ending in K or M: "4.5K" becomes "4500".
 void ScaleSuffix(std::string& word, size_t zeros) {
   word.pop_back();
@@ -27,7 +24,7 @@ void ScaleSuffix(std::string& word, size_t zeros) {
 
 // The word as a 32-bit number: decimal, or hexadecimal after "0x".
 int32_t WordNumber(const std::string& word) {
-  if (word.empty()) throw Ecerror(kOutOfRange, "Expecting Number");
+  if (word.empty()) throw Ecerror(kUseValueOutOfRange, "Expecting Number");
   const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'X' || word[1] == 'x');
   const size_t first = hex ? 2 : 0;
   uint64_t value = 0;
@@ -44,7 +41,7 @@ int32_t WordNumber(const std::string& word) {
   if (!ok) {
     std::string detail = "Not a number: ";
     detail += word;
-    throw Ecerror(kOutOfRange, detail);
+    throw Ecerror(kUseValueOutOfRange, detail);
   }
   return int32_t(uint32_t(value));
 }
@@ -88,7 +85,8 @@ int32_t PARSE_OPTION_TIME(std::string& text) {
   const int32_t value = WordNumber(word);
   const char unit = char(std::toupper(uint8_t(stop)));
   if (unit == 'M' || unit == 'U' || unit == 'N') {
-    if (text.empty() || std::toupper(uint8_t(text[0])) != 'S') throw Ecerror(kOutOfRange, "Expect S,MS,US or NS");
+    if (text.empty() || std::toupper(uint8_t(text[0])) != 'S')
+      throw Ecerror(kUseValueOutOfRange, "Expect S,MS,US or NS");
     text.erase(0, 1);
   }
   uint32_t scaled;

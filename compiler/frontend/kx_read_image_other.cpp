@@ -21,17 +21,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kInvalidDirective = 4;
-constexpr uint8_t kBadSize = 21;
-constexpr uint8_t kUnknownType = 28;
-constexpr uint8_t kInternalError = 36;
-constexpr uint8_t kExpectingEquals = 38;
-constexpr uint8_t kExpectingOpenParen = 40;
-constexpr uint8_t kOutOfRange = 90;
-constexpr uint8_t kUserError = 105;
-constexpr uint8_t kInformation = 151;
-constexpr uint8_t kUserWarning = 154;
-
 TypeDirectiveState type_state;
 
 std::string Line(bool expand = true) {
@@ -101,7 +90,7 @@ void ApplyTypeSize(const std::string& name, const std::string& size, uint8_t& st
          : size == "48" ? 19 : size == "64" ? 20 : 0;
   }
   if (code == 0) {
-    status = kBadSize;
+    status = kNotConstant;
     return;
   }
   if (apply) *target = code;
@@ -152,7 +141,7 @@ void TYPE_DIRECTIVE() {
     } else if (const size_t eq = item.find('='); eq != std::string::npos) {
       ApplyTypeSize(item.substr(0, eq), item.substr(eq + 1), status, status == STATUS_NO_ERROR);
     } else {
-      status = kExpectingEquals;
+      status = kExpectingAnEquals;
     }
   }
   if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosReading);
@@ -201,7 +190,7 @@ void IGNORE_WARNINGS_DIRECTIVE() {
       }
       if (n < 100000) n = n * 10 + (c - '0');
     }
-    if (n < 200 || n > 299) return Report(kOutOfRange, std::to_string(n) + " is not 200..299");
+    if (n < 200 || n > 299) return Report(kConstantOutOfRange, std::to_string(n) + " is not 200..299");
     IgnoreWarning(uint16_t(n), true);
     if (comma == std::string::npos) break;
     at = comma + 1;

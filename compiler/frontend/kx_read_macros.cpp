@@ -74,7 +74,7 @@ uint16_t SearchName(const std::string& name) {
 }
 
 uint16_t AppendName(const std::string& name, IdKind kind) {
-  if (ms.names.size() > 0xFFFF) throw Ecerror(99, "identifiers");
+  if (ms.names.size() > 0xFFFF) throw Ecerror(kLimitReached, "identifiers");
   if (ms.names.capacity() - ms.names.size() < 3) {
     ms.names.reserve(ms.names.capacity() + 2000);
     ms.kinds.reserve(ms.kinds.capacity() + 2000);
@@ -278,7 +278,7 @@ ExpandResult ExpandMacroText(uint16_t id, uint16_t record, std::string& text, Ar
   }
   if (MacroActive(id)) {
     SET_ERROR_DETAIL("\"" + IdName(id) + "\"");
-    REPORT_SOURCE_ERROR(116, kPosReading);
+    REPORT_SOURCE_ERROR(kRecursiveMacro, kPosReading);
     return ExpandResult::Failed;
   }
   const std::string& body_text = DefineTextOf(record);
@@ -288,7 +288,7 @@ ExpandResult ExpandMacroText(uint16_t id, uint16_t record, std::string& text, Ar
   }
   const size_t close = body_text.find(')');
   if (close == std::string::npos) {
-    REPORT_SOURCE_ERROR(5, kPosReading);
+    REPORT_SOURCE_ERROR(kDefineSyntax, kPosReading);
     return ExpandResult::Failed;
   }
   std::vector<std::string> params;
@@ -311,7 +311,7 @@ ExpandResult ExpandMacroText(uint16_t id, uint16_t record, std::string& text, Ar
   std::vector<std::string> args;
   if (!params.empty() || src.Peek() == '(') {
     if (src.Peek() != '(') {
-      REPORT_SOURCE_ERROR(6, kPosReading);
+      REPORT_SOURCE_ERROR(kMacroNeedsParameters, kPosReading);
       return ExpandResult::Failed;
     }
     src.Get();
@@ -325,11 +325,11 @@ ExpandResult ExpandMacroText(uint16_t id, uint16_t record, std::string& text, Ar
       }
     }
     if (src.AtEnd()) {
-      REPORT_SOURCE_ERROR(from_source ? 7 : 5, kPosReading);
+      REPORT_SOURCE_ERROR(from_source ? kEndOfFileInDefine : kDefineSyntax, kPosReading);
       return ExpandResult::Failed;
     }
     if (src.Peek() != ')') {
-      REPORT_SOURCE_ERROR(5, kPosReading);
+      REPORT_SOURCE_ERROR(kDefineSyntax, kPosReading);
       return ExpandResult::Failed;
     }
     src.Get();
@@ -358,7 +358,7 @@ bool Painted(const std::vector<Paint>& paints, const std::vector<uint16_t>& chai
 // every rescan ends.
 std::string RescanIsolated(const std::string& input, const std::vector<uint16_t>& chain) {
   if (ms.rescan_depth >= kRescanDepthLimit) {
-    REPORT_SOURCE_ERROR(116, kPosReading);
+    REPORT_SOURCE_ERROR(kRecursiveMacro, kPosReading);
     return std::string();
   }
   ++ms.rescan_depth;
@@ -419,11 +419,11 @@ std::string RescanIsolated(const std::string& input, const std::vector<uint16_t>
   }
   --ms.rescan_depth;
   if (failed) {
-    REPORT_SOURCE_ERROR(8, kPosReading);
+    REPORT_SOURCE_ERROR(kDefineExpansionTooLarge, kPosReading);
     return std::string();
   }
   if (last_after > kRescanLimit) {
-    REPORT_SOURCE_ERROR(116, kPosReading);
+    REPORT_SOURCE_ERROR(kRecursiveMacro, kPosReading);
     return std::string();
   }
   return text;
@@ -577,13 +577,13 @@ void DEFINE_DIRECTIVE() {
   SKIP_BLANKS();
   std::string body;
   if (CURRENT_CHAR() == kLineEnd || CURRENT_CHAR() == kEndOfFile) {
-    REPORT_SOURCE_ERROR(22, kPosReading);
+    REPORT_SOURCE_ERROR(kExpectingIdentifier, kPosReading);
     return;
   }
   READ_MACRO_NAME(true);
   if (CURRENT_TOKEN() != kTokIdentifier) {
     READ_DIRECTIVE_LINE(body, std::string(1, kLineEnd), false);
-    REPORT_SOURCE_ERROR(22, kPosReading);
+    REPORT_SOURCE_ERROR(kExpectingIdentifier, kPosReading);
     return;
   }
   const uint16_t id = uint16_t(CURRENT_TOKEN_VALUE());
@@ -593,14 +593,14 @@ void DEFINE_DIRECTIVE() {
   READ_DIRECTIVE_LINE(body, std::string(1, kLineEnd), false);
   SetCurrentToken(kTokNothing, 0);
   if (!body.empty() && body[0] == '(') {
-    if (!ValidParameterList(body)) REPORT_SOURCE_ERROR(5, kPosReading);
+    if (!ValidParameterList(body)) REPORT_SOURCE_ERROR(kDefineSyntax, kPosReading);
   } else {
     body.erase(0, std::min(body.size(), body.find_first_not_of(" \t")));
     if (!body.empty() && body[0] == '(') body.insert(0, " ");
   }
   ms.defines[record].text = body;
   FrontEndHooks().record_define(record, ms.directive_comment);
-  if (duplicate) REPORT_SOURCE_ERROR(110, kPosReading);
+  if (duplicate) REPORT_SOURCE_ERROR(kDuplicateDefine, kPosReading);
 }
 
 void UNDEF_NAME() {
@@ -609,7 +609,7 @@ void UNDEF_NAME() {
   const uint16_t id = uint16_t(CURRENT_TOKEN_VALUE());
   SetCurrentToken(kTokNothing, 0);
   if (token == kTokError) {
-    REPORT_SOURCE_ERROR(153, kPosReading);
+    REPORT_SOURCE_ERROR(kUndefinedIdentifierWarning, kPosReading);
     SetCurrentToken(kTokNothing, 0);
     return;
   }
@@ -683,11 +683,11 @@ void EXPAND_MACRO(uint16_t id, uint16_t record) {
   if (ExpandMacroText(id, record, text, src, true) == ExpandResult::Failed) return;
   if (!text.empty()) text = RescanIsolated(text, {id});
   if (PushBackSize() + text.size() > kExpansionLimit) {
-    REPORT_SOURCE_ERROR(8, kPosReading);
+    REPORT_SOURCE_ERROR(kDefineExpansionTooLarge, kPosReading);
     return;
   }
   if (MacroActive(id)) {
-    REPORT_SOURCE_ERROR(116, kPosReading);
+    REPORT_SOURCE_ERROR(kRecursiveMacro, kPosReading);
     return;
   }
   ms.active.push_back(id);
@@ -732,7 +732,7 @@ void ResetIdentifiers() {
 uint16_t DefineCount() { return uint16_t(ms.defines.size() - 1); }
 
 uint16_t AppendDefine(uint16_t id, const std::string& text, bool active) {
-  if (ms.defines.size() > 0xFFFE) throw Ecerror(99, "#define");
+  if (ms.defines.size() > 0xFFFE) throw Ecerror(kLimitReached, "#define");
   if (ms.defines.size() == ms.defines.capacity()) ms.defines.reserve(ms.defines.capacity() + 2000);
   ms.defines.push_back(DefineRecord{id, active, text});
   const uint16_t record = DefineCount();

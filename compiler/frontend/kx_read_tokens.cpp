@@ -165,7 +165,7 @@ void ScanCharConstant() {
   if (CURRENT_CHAR() != '\'') {
     while (CURRENT_CHAR() != '\'' && CURRENT_CHAR() != kLineEnd && CURRENT_CHAR() != kEndOfFile) READ_CHAR();
     if (CURRENT_CHAR() == '\'') READ_CHAR();
-    SourceError(2);
+    SourceError(kBadCharacterConstant);
     return;
   }
   READ_CHAR();
@@ -182,7 +182,7 @@ void ScanStringLiteral() {
       text += c == '\\' ? DecodeEscape() : c;
     }
     if (CURRENT_CHAR() == kEndOfFile) {
-      SourceError(3);
+      SourceError(kStringTooLong);
       return;
     }
     READ_CHAR();
@@ -282,7 +282,7 @@ void ScanNumber(char first) {
     AddOperand("F" + std::to_string(ts.value));
     if (!pattern && !overflow) {
       SET_ERROR_DETAIL("Real must be 1.5E-45 to 3.4E38");
-      SourceError(90);
+      SourceError(kConstantOutOfRange);
     }
   } else {
     Token(kTokInteger, uint32_t(acc));
@@ -299,8 +299,8 @@ void ScanNumber(char first) {
     }
     AddOperand("N" + std::to_string(ts.value));
   }
-  if (malformed) SourceError(43);
-  if (overflow) SourceError(90);
+  if (malformed) SourceError(kExpectingNumeric);
+  if (overflow) SourceError(kConstantOutOfRange);
 }
 
 void SkipBlockComment() {
@@ -309,7 +309,7 @@ void SkipBlockComment() {
   for (;;) {
     if (CURRENT_CHAR() == kEndOfFile) {
       FrontEndHooks().record_comment_line(line);
-      SourceError(20);
+      SourceError(kUnclosedComment);
       Token(kTokEndOfFile);
       return;
     }
@@ -359,7 +359,7 @@ void ScanBackslash() {
     return;
   }
   SET_ERROR_DETAIL(Hex2(CURRENT_CHAR()) + " after \\");
-  SourceError(0);
+  SourceError(kIllegalCharacter);
 }
 
 // Picks the longest operator: `pairs` lists a following character and the
@@ -398,7 +398,7 @@ void ScanStep() {
           Token(98);
         } else {
           SET_ERROR_DETAIL(Hex2('.'));
-          SourceError(0);
+          SourceError(kIllegalCharacter);
         }
       } else {
         Token(97);
@@ -456,7 +456,7 @@ void ScanStep() {
     CLASSIFY_IDENTIFIER(c, NameMode::C, true);
   } else {
     SET_ERROR_DETAIL(Hex2(c));
-    SourceError(0);
+    SourceError(kIllegalCharacter);
   }
 }
 

@@ -9,9 +9,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kInternalError = 36;
-constexpr uint8_t kLimitReached = 99;
-constexpr uint8_t kExpressionTooComplex = 42;
 constexpr size_t kSmallRecordLength = 150;
 constexpr size_t kLargeRecordLength = 700;
 constexpr size_t kGrowth = 1000;
