@@ -27,8 +27,6 @@ void Take() {
 
 uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
 
-bool IsTypeWord(uint8_t code) { return code >= kTokFirstType && code <= kTokLastType; }
-
 bool IsSpaceName() {
   return Code() == kTokIdentifier && DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE())) != 0;
 }
@@ -84,13 +82,13 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   const bool main_function = name == MAIN_ID();
   if (main_function) h.commit_main_startup(start, status);
   h.flush_pending_initializers(start, status);
-  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile)
+  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
     COMPILE_STATEMENT(status, function_state.emit, 0, 0);
   const uint16_t closing = NEW_LABEL();
   EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, kExpectingCloseBrace);
-  if (status == STATUS_NO_ERROR && Code() == kTokCloseBrace) Take();
+  if (status == STATUS_NO_ERROR && Code() == kOpRBrace) Take();
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
   h.rtos_track_function(0);
@@ -108,25 +106,25 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
   RESET_TOKEN_STATISTICS();
   PUSH_SOURCE_MARK('f', name);
   if (h.org_segment_active()) attributes |= Attr(kAttrSeparate);
-  if (Code() != kTokOpenParen) return SET_STATUS_HERE(status, kExpectingOpenParen);
+  if (Code() != kOpLParen) return SET_STATUS_HERE(status, kExpectingOpenParen);
   if (storage_class) return SET_STATUS_HERE(status, kBadFunctionType);
   const uint16_t symbol = h.declare_function_head(name, type ? type : 8, attributes, status, typedef_mode);
   if (status != STATUS_NO_ERROR) return;
   const uint8_t next = Code();
   const SOURCE_POSITION start = TOKEN_POS();
   if (function_pointer) {
-    if (next != kTokSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
+    if (next != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
     Take();
     h.rtos_track_function(symbol);
     h.rtos_track_function(0xFFFF);
     return;
   }
-  if (next == kTokSemicolon) {
+  if (next == kOpSemicolon) {
     Take();
     PUSH_SOURCE_MARK('P', name);
     h.rtos_track_function(symbol);
     h.rtos_track_function(0xFFFF);
-  } else if (next == kTokOpenBrace) {
+  } else if (next == kOpLBrace) {
     Take();
     const uint16_t opening = NEW_LABEL();
     PUSH_SOURCE_MARK('{', opening);
@@ -141,16 +139,16 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
 // "(" "*" name ")" of a function pointer.
 void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, bool typedef_mode) {
   Take();
-  if (Code() != kTokStar) return SET_STATUS_HERE(status, kExpectingStar);
+  if (Code() != kOpStar) return SET_STATUS_HERE(status, kExpectingStar);
   Take();
   if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
   // The signature is the function "*name"; the variable (or type) is name.
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   const uint16_t signature = ADD_ID("*" + IdName(name));
   Take();
-  if (Code() != kTokCloseParen) {
+  if (Code() != kOpRParen) {
     // The declarator names one pointer; an array of them takes a typedef.
-    if (Code() == kTokOpenBracket) SET_ERROR_DETAIL("an array of function pointers needs a typedef of the pointer type");
+    if (Code() == kOpLBracket) SET_ERROR_DETAIL("an array of function pointers needs a typedef of the pointer type");
     return SET_STATUS_HERE(status, kExpectingCloseParen);
   }
   Take();
@@ -167,10 +165,10 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
   ReadPrefixes(d);
   TYPE_CODE type = 0;
   bool is_void = false;
-  if (Code() == kTokVoidWord || (Code() == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) &&
-                                 TYPEDEF_TYPE(uint16_t(CURRENT_TOKEN_VALUE())) == 0)) {
+  if (Code() == kTokVoid || (Code() == kTokIdentifier && IS_TYPEDEF_NAME(uint16_t(CURRENT_TOKEN_VALUE())) &&
+                             TYPEDEF_TYPE(uint16_t(CURRENT_TOKEN_VALUE())) == 0)) {
     Take();
-    if (Code() == kTokStar) {
+    if (Code() == kOpStar) {
       Take();
       type = 8;
       d.attributes |= Attr(kAttrPtr);
@@ -186,7 +184,7 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
     if (IsConstWord()) {
       Take();
       d.attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
-    } else if (Code() == kTokReadOnlyWord) {
+    } else if (Code() == kTokReadOnly) {
       Take();
       d.attributes |= Attr(kAttrReadOnly);
     }
@@ -196,30 +194,30 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
     bool is_char = false;
     type = PARSE_TYPE_SPECIFIER(status, typedef_mode, tag_body, is_char);
     if (is_char) d.attributes |= Attr(kAttrChar);
-    if (status == STATUS_NO_ERROR && Code() == kTokStar) {
+    if (status == STATUS_NO_ERROR && Code() == kOpStar) {
       Take();
       d.attributes |= Attr(kAttrPtr);
     }
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Code() == kTokOpenParen) return CompileFunctionPointer(d, type, status, typedef_mode);
-  if (Code() != kTokIdentifier && Code() != kTokStar) {
-    if (IsConstWord() || Code() == kTokReadOnlyWord) {
+  if (Code() == kOpLParen) return CompileFunctionPointer(d, type, status, typedef_mode);
+  if (Code() != kTokIdentifier && Code() != kOpStar) {
+    if (IsConstWord() || Code() == kTokReadOnly) {
       uint32_t offset = 0;
       return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
     }
-    const bool end_of_body = Code() == kTokSemicolon && tag_body;
+    const bool end_of_body = Code() == kOpSemicolon && tag_body;
     Take();
     if (!end_of_body) status = is_void ? 70 : 22;
     return;
   }
-  if (Code() == kTokStar) {
+  if (Code() == kOpStar) {
     uint32_t offset = 0;
     return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, kNoName, offset, kCtxVariable);
   }
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   Take();
-  if ((Code() != kTokOpenParen && !is_void) || typedef_mode) {
+  if ((Code() != kOpLParen && !is_void) || typedef_mode) {
     uint32_t offset = 0;
     return DECLARE_VARIABLE(d.attributes, type, status, typedef_mode, 0, name, offset, kCtxVariable);
   }
@@ -228,7 +226,7 @@ void COMPILE_DECLARATION(uint8_t& status, bool typedef_mode) {
 
 void COMPILE_TYPEDEF(uint8_t& status) {
   Take();
-  if (IsTypeWord(Code()) || Code() == kTokVoidWord || Code() < kTokFirstType || Code() == kTokIdentifier)
+  if (IsTypeWordToken(Code()) || Code() == kTokVoid || Code() < kTokWord8 || Code() == kTokIdentifier)
     return COMPILE_DECLARATION(status, true);
   SET_STATUS_HERE(status, kUnknownType);
 }
@@ -236,14 +234,14 @@ void COMPILE_TYPEDEF(uint8_t& status) {
 void COMPILE_ADDRESSMOD(uint8_t& status) {
   DriverLinks& h = DriverHooks();
   Take();
-  const bool angle = Code() == kTokLess;
-  if (Code() != kTokOpenParen && !angle) return SET_STATUS_HERE(status, kExpectingGreater);
+  const bool angle = Code() == kOpLess;
+  if (Code() != kOpLParen && !angle) return SET_STATUS_HERE(status, kExpectingGreater);
   Take();
   std::vector<int32_t> record;
   uint16_t name = 0;
   auto comma = [&] {
     if (status != STATUS_NO_ERROR) return;
-    if (Code() != kTokComma) return SET_STATUS_HERE(status, kExpectingComma);
+    if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
     Take();
   };
   auto function_or_empty = [&] {
@@ -261,14 +259,14 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
     record.push_back(3);
   } else {
     h.set_no_relational_mode(true);
-    record.push_back(Code() == kTokComma ? 3 : h.parse_constant_expression(status));
+    record.push_back(Code() == kOpComma ? 3 : h.parse_constant_expression(status));
   }
   comma();
   if (status == STATUS_NO_ERROR) function_or_empty();
   comma();
   if (status == STATUS_NO_ERROR) function_or_empty();
   h.set_no_relational_mode(true);
-  const uint8_t closing = angle ? kTokGreater : kTokCloseParen;
+  const uint8_t closing = angle ? kOpGreater : kOpRParen;
   while (status == STATUS_NO_ERROR) {
     comma();
     const int32_t first = h.parse_constant_expression(status);
@@ -288,7 +286,7 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
   }
   h.define_addressmod(name, record, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
+  if (Code() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
   Take();
 }
 
@@ -302,8 +300,7 @@ void COMPILE_DECLARATIONS(uint8_t& status) {
       COMPILE_DECLARATION(status, false);
     else if (code == kTokAddressmod)
       COMPILE_ADDRESSMOD(status);
-    else if (code == kTokTypedefWord)
-      COMPILE_TYPEDEF(status);
+    else if (code == kTokTypedef) COMPILE_TYPEDEF(status);
     else if (code >= kTokLocated && code <= kTokReserve)
       COMPILE_PLACEMENT_DIRECTIVE(code, status);
     else
@@ -327,7 +324,7 @@ void COMPILE_TOP_LEVEL(uint8_t& status) {
         COMPILE_DECLARATION(status, false);
       } else if (code == kTokAddressmod) {
         COMPILE_ADDRESSMOD(status);
-      } else if (code == kTokTypedefWord) {
+      } else if (code == kTokTypedef) {
         COMPILE_TYPEDEF(status);
       } else if (code == kTokCdebug) {
         COMPILE_CDEBUG();

@@ -16,7 +16,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kOpPlus = 73;
 constexpr uint8_t kBitKind = 1;
 constexpr uint8_t kLocateKind = 0;
 

@@ -21,9 +21,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kOpAssign = 64, kOpComma = 96;
-constexpr uint8_t kTokIntWord = 12, kTokCharWord = 22;
-
 void Take() {
   uint8_t code, status;
   uint32_t value;
@@ -41,9 +38,7 @@ bool IdentifierIs(const char* word) {
 
 // INT and CHAR keep their own word in the token value whatever type #type
 // gave them.
-bool TypeWordIs(uint8_t word) {
-  return Code() >= kTokFirstType && Code() <= kTokLastType && CURRENT_TOKEN_VALUE() == word;
-}
+bool TypeWordIs(uint8_t word) { return IsTypeWordToken(Code()) && CURRENT_TOKEN_VALUE() == word; }
 
 // The bytes of one #ROM list from its byte address on: values one or two
 // bytes each, or 7-bit characters packed two to a word.
@@ -90,7 +85,7 @@ class RomListWriter {
 };
 
 void ReadRomItems(RomListWriter& writer, uint8_t& status) {
-  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile) {
+  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) {
     if (Code() == kTokString) {
       std::string text;
       GET_STRING_LITERAL(text);
@@ -100,20 +95,20 @@ void ReadRomItems(RomListWriter& writer, uint8_t& status) {
     } else {
       writer.Value(PARSE_CONSTANT_EXPRESSION(status), status);
     }
-    if (status != STATUS_NO_ERROR || Code() == kTokCloseBrace) break;
+    if (status != STATUS_NO_ERROR || Code() == kOpRBrace) break;
     if (Code() != kOpComma) return SET_STATUS_HERE(status, kExpectingComma);
     Take();
   }
   writer.Finish(status);
-  if (status == STATUS_NO_ERROR && Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+  if (status == STATUS_NO_ERROR && Code() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
   if (status == STATUS_NO_ERROR) Take();
 }
 
 void ROM_DIRECTIVE(uint8_t& status) {
   bool bytes_only = false, packed = false;
   for (;; Take()) {
-    if (TypeWordIs(kTokIntWord)) bytes_only = true;
-    else if (TypeWordIs(kTokCharWord)) packed = true;
+    if (TypeWordIs(kTokWord8)) bytes_only = true;
+    else if (TypeWordIs(kTokChar)) packed = true;
     else break;
   }
   const uint32_t word = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
@@ -130,7 +125,7 @@ void ROM_DIRECTIVE(uint8_t& status) {
     (checksum ? PROGRAM_IMAGE().checksum_word_address : PROGRAM_IMAGE().crc_word_address) = byte_address;
     count = 2;
   } else {
-    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+    if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
     RomListWriter writer(byte_address, bytes_only, packed);
     ReadRomItems(writer, status);
@@ -189,9 +184,9 @@ void ORG_DIRECTIVE(uint8_t& status) {
     Take();
     SET_ORG_DEFAULT(true);
   }
-  if (Code() == kTokOpenBrace) {
+  if (Code() == kOpLBrace) {
     Take();
-    if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+    if (Code() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
     END_ORG_SEGMENT();
   }

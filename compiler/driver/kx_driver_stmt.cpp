@@ -16,11 +16,6 @@ namespace lusk {
 
 namespace {
 
-enum StatementToken : uint8_t {
-  kTokGoto = 36, kTokReturn = 37, kTokBreak = 39, kTokContinue = 40, kTokIf = 41, kTokElse = 42, kTokFor = 43,
-  kTokDo = 44, kTokWhile = 45, kTokSwitch = 46, kTokCase = 47, kTokDefault = 48, kTokAsm = 105, kTokColon = 95,
-};
-
 // The context every statement saves and restores.
 struct Context {
   bool emit = true;
@@ -51,7 +46,7 @@ void Commit(EXPR_RECORD& record, uint32_t position, uint8_t& status) { COMMIT_ST
 int32_t ConstantValue(EXPR_RECORD& record) { return Last(record).operand1.value; }
 
 bool ExpectOpenParen(uint8_t& status) {
-  if (Code() != kTokOpenParen) {
+  if (Code() != kOpLParen) {
     SET_STATUS_HERE(status, kExpectingOpenParen);
     return false;
   }
@@ -162,7 +157,7 @@ void CompileFor(uint8_t& status) {
   if (!ExpectOpenParen(status)) return;
   const uint16_t test = NEW_LABEL(), body = NEW_LABEL(), next = NEW_LABEL(), exit = NEW_LABEL();
   Take();
-  if (Code() != kTokSemicolon) {
+  if (Code() != kOpSemicolon) {
     EXPR_RECORD init;
     EXPR_INIT(init);
     DriverHooks().parse_expression_statement(init, status);
@@ -174,7 +169,7 @@ void CompileFor(uint8_t& status) {
   EXPR_RECORD condition;
   EXPR_INIT(condition);
   bool constant = true;
-  if (Code() == kTokSemicolon) {
+  if (Code() == kOpSemicolon) {
     SET_CONST_OPERAND(condition, 3, 1, TC_BYTE);
   } else {
     DriverHooks().parse_condition(condition, 1, 0, status);
@@ -193,9 +188,9 @@ void CompileFor(uint8_t& status) {
   EXPECT_SEMICOLON(status);
   EXPR_RECORD increment;
   EXPR_INIT(increment);
-  if (status == STATUS_NO_ERROR && Code() != kTokCloseParen) DriverHooks().parse_expression_statement(increment, status);
+  if (status == STATUS_NO_ERROR && Code() != kOpRParen) DriverHooks().parse_expression_statement(increment, status);
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokCloseParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
+  if (Code() != kOpRParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
   Take();
   Nested(status, true, next, exit);
   EMIT_LABEL_AT(next, 0);
@@ -221,7 +216,7 @@ void CompileReturn(uint8_t& status) {
   FunctionState& f = CurrentFunction();
   EXPR_RECORD record;
   EXPR_INIT(record);
-  if (Code() == kTokSemicolon) {
+  if (Code() == kOpSemicolon) {
     APPEND_BLANK_OP(record);
     if (!f.void_function) {
       POINT_ERROR_AT_SYMBOL(f.symbol);
@@ -301,7 +296,7 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
     label = NEW_LABEL();
     EMIT_OP(*arms.record, OP_CASE, OPERAND_CONST(value), OPERAND_LABEL(label), OPERAND_NONE());
   }
-  if (Code() != kTokColon) return SET_STATUS_HERE(status, kExpectingColon);
+  if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (label) EMIT_LABEL_AT(label, 0);
 }
@@ -312,13 +307,13 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
   arms.default_seen = true;
   if (arms.constant && !arms.equal_case_seen) arms.emitting = true;
   if (!arms.constant) arms.default_label = NEW_LABEL();
-  if (Code() != kTokColon) return SET_STATUS_HERE(status, kExpectingColon);
+  if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
 }
 
 void CompileArms(SwitchArms& arms, uint8_t& status) {
-  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile) {
+  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) {
     if (Code() == kTokCase) {
       arms.arm_seen = true;
       CompileCase(arms, status);
@@ -344,7 +339,7 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
     }
   }
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokCloseBrace) return SET_STATUS_HERE(status, kExpectingCloseBrace);
+  if (Code() != kOpRBrace) return SET_STATUS_HERE(status, kExpectingCloseBrace);
   Take();
 }
 
@@ -362,7 +357,7 @@ void CompileSwitch(uint8_t& status) {
     arms.constant = true;
     arms.selector = ConstantValue(selector);
     Commit(selector, 0, status);
-    if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+    if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
     CompileArms(arms, status);
     EMIT_LABEL_AT(arms.break_label, 0);
@@ -376,7 +371,7 @@ void CompileSwitch(uint8_t& status) {
   head.operand1 = OPERAND_NONE();
   uint32_t second_before = 0;
   const uint32_t index = DriverHooks().next_staged_op_index(second_before);
-  if (Code() != kTokOpenBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+  if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
   Take();
   const uint16_t dispatch_end = NEW_LABEL();
   arms.record = &selector;
@@ -415,14 +410,12 @@ void CompileBlock(uint8_t& status) {
   const uint16_t opening = NEW_LABEL();
   EMIT_LABEL_AT(opening, 0);
   PUSH_SOURCE_MARK('{', opening);
-  while (status == STATUS_NO_ERROR && Code() != kTokCloseBrace && Code() != kTokEndOfFile)
-    Nested(status, true, 0, 0);
+  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) Nested(status, true, 0, 0);
   const uint16_t closing = NEW_LABEL();
   EMIT_LABEL_AT(closing, 0);
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR) {
-    if (Code() == kTokCloseBrace)
-      Take();
+    if (Code() == kOpRBrace) Take();
     else SET_STATUS_HERE(status, kExpectingCloseBrace);
   }
   BLOCK_SCOPE(false, mark);
@@ -462,8 +455,8 @@ void Dispatch(uint8_t& status) {
     case kTokDo: return CompileDo(status);
     case kTokWhile: return CompileWhile(status);
     case kTokSwitch: return CompileSwitch(status);
-    case kTokOpenBrace: return CompileBlock(status);
-    case kTokSemicolon: return Take();
+    case kOpLBrace: return CompileBlock(status);
+    case kOpSemicolon: return Take();
     case kTokCdebug: return COMPILE_CDEBUG();
     case kTokAsm: return DriverHooks().compile_asm_block(status);
     case kTokEndOfFile: return SET_STATUS_HERE(status, kExpectingCloseBrace);
@@ -473,8 +466,7 @@ void Dispatch(uint8_t& status) {
 
 // Skips to the next "{", "}", ";" or the end of source.
 void Resynchronise() {
-  while (Code() != kTokOpenBrace && Code() != kTokCloseBrace && Code() != kTokSemicolon && Code() != kTokEndOfFile)
-    Take();
+  while (Code() != kOpLBrace && Code() != kOpRBrace && Code() != kOpSemicolon && Code() != kTokEndOfFile) Take();
 }
 
 }  // namespace
@@ -531,7 +523,7 @@ void EMIT_GOTO_AT(uint16_t label, uint32_t position) {
 
 void EXPECT_SEMICOLON(uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (Code() != kTokSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
+  if (Code() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
   Take();
 }
 

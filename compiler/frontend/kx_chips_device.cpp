@@ -29,8 +29,6 @@ DirectiveState& D() {
   return state;
 }
 
-constexpr uint8_t kTokSigned = 31, kTokUnsigned = 30;
-
 void Report(uint8_t code) { REPORT_DIAGNOSTIC(code, kPosReading); }
 
 void ReportDetail(uint8_t code, const std::string& detail, int mode = kPosReading) {

@@ -31,8 +31,6 @@ using decl::Take;
 
 namespace {
 
-constexpr uint8_t kOpMinusToken = 69;
-
 struct Call {
   uint16_t name = 0;
   uint16_t function = 0;  // user function or the signature of a pointer call
@@ -52,8 +50,8 @@ const OP_RECORD& LastOp(const EXPR_RECORD& record) { return record.operations[re
 // The default argument reader: a literal or a name as a blank operation.
 void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
   OPERAND_RECORD operand;
-  if (Next() == kOpMinusToken || Next() == kTokInteger) {
-    const bool negative = Next() == kOpMinusToken;
+  if (Next() == kOpMinus || Next() == kTokInteger) {
+    const bool negative = Next() == kOpMinus;
     if (negative) Take();
     if (Next() != kTokInteger) return Fail(status, kExpectingConstantOrVariable);
     uint32_t value = 0;

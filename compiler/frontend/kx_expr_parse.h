@@ -11,19 +11,6 @@
 
 namespace lusk::expr {
 
-// Operator token codes.
-enum : uint8_t {
-  kTokSizeof = 38,
-  kOpDivAssign = 54, kOpMulAssign = 55, kOpAndAssign = 56, kOpSubAssign = 57, kOpAddAssign = 58,
-  kOpXorAssign = 59, kOpOrAssign = 60, kOpShrAssign = 61, kOpShlAssign = 62, kOpModAssign = 63,
-  kOpAssign = 64, kOpSlash = 65, kOpStar = 66, kOpLogAnd = 67, kOpDecrement = 68, kOpMinus = 69,
-  kOpAmp = 70, kOpArrow = 71, kOpIncrement = 72, kOpPlus = 73, kOpNot = 74, kOpNotEqual = 75,
-  kOpPercent = 76, kOpEqual = 77, kOpCaret = 78, kOpLogOr = 79, kOpBar = 80, kOpGreaterEqual = 81,
-  kOpGreater = 82, kOpLessEqual = 83, kOpLess = 84, kOpTilde = 85, kOpShiftRight = 86, kOpShiftLeft = 87,
-  kOpLParen = 88, kOpRParen = 89, kOpLBracket = 90, kOpRBracket = 91, kOpQuestion = 94, kOpColon = 95,
-  kOpComma = 96, kOpDot = 97,
-};
-
 struct ParseState {
   bool assignment_seen = false;
   bool effect_seen = false;

@@ -7,19 +7,9 @@
 #include <string>
 
 #include "frontend/kx_ids.h"
+#include "frontend/kx_read_token_codes.h"
 
 namespace lusk {
-
-// Token codes the declaration parsers read.
-enum DeclToken : uint8_t {
-  kTokFixed = 9, kTokReadOnly = 10, kTokWord8 = 12, kTokWord16 = 13, kTokWord1 = 14, kTokInt24 = 18,
-  kTokInt48 = 19, kTokInt64 = 20, kTokInt32 = 21, kTokChar = 22, kTokFloat32 = 24, kTokFloat48 = 25,
-  kTokFloat64 = 26, kTokStruct = 28, kTokUnion = 29, kTokUnsigned = 30, kTokSigned = 31, kTokEnum = 32,
-  kTokVoid = 33, kTokTypedef = 35,
-  kOpAssign = 64, kOpStar = 66, kOpMinus = 69, kOpAmp = 70, kOpArrow = 71, kOpLParen = 88, kOpRParen = 89,
-  kOpLBracket = 90, kOpRBracket = 91, kOpLBrace = 92, kOpRBrace = 93, kOpColon = 95, kOpComma = 96,
-  kOpDot = 97, kOpSemicolon = 99
-};
 
 enum DeclContext : uint8_t { kCtxVariable = 0, kCtxMember = 2, kCtxUnionMember = 3, kCtxParameter = 4 };
 

@@ -15,7 +15,6 @@ using decl::Take;
 
 namespace {
 
-constexpr uint8_t kOpEllipsis = 98;
 constexpr uint32_t kBankAttributes = Attr(kAttrBank1) | Attr(kAttrBank2) | Attr(kAttrBank3);
 constexpr SymbolAttribute kAttrReadOnlyParameter = kAttrReadOnly;
 

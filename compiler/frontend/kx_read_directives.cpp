@@ -119,33 +119,33 @@ bool RunDirective(const std::string& word) {
   } else if (word == "LINE") {
     SkipLine();
   } else if (word == "RESERVE") {
-    DirectiveToken(111, 0);
+    DirectiveToken(kTokReserve, 0);
   } else if (word == "BANK1") {
-    DirectiveToken(3, 1);
+    DirectiveToken(kTokBank, 1);
   } else if (word == "ROM") {
-    DirectiveToken(109, 0);
+    DirectiveToken(kTokRom, 0);
   } else if (word == "FILL_ROM") {
-    DirectiveToken(110, 0);
+    DirectiveToken(kTokFillRom, 0);
   } else if (word == "ORG") {
-    DirectiveToken(112, 0);
+    DirectiveToken(kTokOrg, 0);
   } else if (word == "ASM") {
     SetAsmMode(true);
-    DirectiveToken(105, 0);
+    DirectiveToken(kTokAsm, 0);
   } else if (word == "ENDASM") {
     SetAsmMode(false);
-    DirectiveToken(106, 0);
+    DirectiveToken(kTokEndAsm, 0);
   } else if (word.size() == 7 && word.starts_with("CDEBUG") && word[6] >= '0' && word[6] <= '9') {
-    DirectiveToken(100, word[6] == '9' ? 8 : uint32_t(word[6] - '0'));
+    DirectiveToken(kTokCdebug, word[6] == '9' ? 8 : uint32_t(word[6] - '0'));
   } else if (word == "SEPARATE" || word == "RECURSIVE") {
-    DirectiveToken(102, 0);
+    DirectiveToken(kTokSeparate, 0);
   } else if (word == "INLINE") {
-    DirectiveToken(101, 0);
+    DirectiveToken(kTokInline, 0);
   } else if (word == "BIT" || word == "BYTE" || word == "WORD" || word == "LOCATE") {
-    DirectiveToken(108, word == "BIT" ? 1 : word == "BYTE" ? 8 : word == "WORD" ? 16 : 0);
+    DirectiveToken(kTokLocated, word == "BIT" ? 1 : word == "BYTE" ? 8 : word == "WORD" ? 16 : 0);
   } else if (word == "INT_GLOBAL") {
-    DirectiveToken(103, 255);
+    DirectiveToken(kTokInterrupt, 255);
   } else if (word == "INT_DEFAULT") {
-    DirectiveToken(103, 254);
+    DirectiveToken(kTokInterrupt, 254);
   } else if (word.starts_with("INT_")) {
     RunHandler("INT_");
   } else {
@@ -183,9 +183,19 @@ bool DISPATCH_DIRECTIVE() {
     }
   }
   switch (CURRENT_TOKEN()) {
-    case 0: case 3: case 100: case 101: case 102: case 103: case 105: case 106:
-    case 108: case 109: case 110: case 111: case 112:
-      return true;
+    case kTokError:
+    case kTokBank:
+    case kTokCdebug:
+    case kTokInline:
+    case kTokSeparate:
+    case kTokInterrupt:
+    case kTokAsm:
+    case kTokEndAsm:
+    case kTokLocated:
+    case kTokRom:
+    case kTokFillRom:
+    case kTokReserve:
+    case kTokOrg: return true;
     default:
       return false;
   }

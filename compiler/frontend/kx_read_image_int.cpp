@@ -15,7 +15,6 @@ namespace lusk {
 
 namespace {
 
-constexpr uint8_t kInterruptToken = 103;
 constexpr uint8_t kUnknownInterrupt = 255;
 
 struct OptionWord {
@@ -56,7 +55,7 @@ void INTERRUPT_DIRECTIVE() {
     SetCurrentToken(1, 0);
     return;
   }
-  SetCurrentToken(kInterruptToken, n);
+  SetCurrentToken(kTokInterrupt, n);
   text = Normalised(text);
   uint8_t options = 0;
   while (!text.empty()) {
@@ -71,7 +70,7 @@ void INTERRUPT_DIRECTIVE() {
       SET_ERROR_DETAIL("requires #DEVICE HIGH_INTS=TRUE");
       REPORT_DIAGNOSTIC(kInvalidInterruptDirective, kPosReading);
       SET_ERROR_DETAIL("");
-      SetCurrentToken(kInterruptToken, n);
+      SetCurrentToken(kTokInterrupt, n);
     }
     text = blank == std::string::npos ? "" : text.substr(blank + 1);
   }

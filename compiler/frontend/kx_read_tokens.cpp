@@ -14,24 +14,59 @@
 namespace lusk {
 
 const KEYWORD_ROW KEYWORD_TABLE[kKeywordRows] = {
-    {"ADDRESSMOD", 34}, {"AUTO", 2},      {"BREAK", 39},    {"CASE", 47},      {"CHAR", 22},
-    {"CONST", 11},      {"CONTINUE", 40}, {"DEFAULT", 48},  {"DO", 44},        {"DOUBLE", 27},
-    {"DSP", 113},       {"ELSE", 42},     {"ENTRY", 49},    {"ENUM", 32},      {"EXTERN", 7},
-    {"_FIXED", 9},      {"FLOAT", 23},    {"FLOAT48", 25},  {"FLOAT32", 24},   {"FLOAT64", 26},
-    {"FOR", 43},        {"GOTO", 36},     {"IF", 41},       {"INLINE", 101},   {"INT", 12},
-    {"INT1", 15},       {"INT16", 17},    {"_INT24", 18},   {"INT32", 21},     {"INT48", 19},
-    {"INT64", 20},      {"INT8", 16},     {"LONG", 13},     {"_READONLY", 10}, {"REGISTER", 4},
-    {"RETURN", 37},     {"SEPARATE", 102}, {"SHORT", 14},   {"SIGNED", 31},    {"SIZEOF", 38},
-    {"STATIC", 8},      {"STRUCT", 28},   {"SWITCH", 46},   {"TYPEDEF", 35},   {"TYPEMOD", 34},
-    {"UNION", 29},      {"UNSIGNED", 30}, {"VOID", 33},     {"VOLATILE", 5},   {"WHILE", 45},
+    {"ADDRESSMOD", kTokAddressmod},
+    {"AUTO", kTokAuto},
+    {"BREAK", kTokBreak},
+    {"CASE", kTokCase},
+    {"CHAR", kTokChar},
+    {"CONST", kTokConst},
+    {"CONTINUE", kTokContinue},
+    {"DEFAULT", kTokDefault},
+    {"DO", kTokDo},
+    {"DOUBLE", kTokDouble},
+    {"DSP", kTokDsp},
+    {"ELSE", kTokElse},
+    {"ENTRY", kTokEntry},
+    {"ENUM", kTokEnum},
+    {"EXTERN", kTokExtern},
+    {"_FIXED", kTokFixed},
+    {"FLOAT", kTokFloat},
+    {"FLOAT48", kTokFloat48},
+    {"FLOAT32", kTokFloat32},
+    {"FLOAT64", kTokFloat64},
+    {"FOR", kTokFor},
+    {"GOTO", kTokGoto},
+    {"IF", kTokIf},
+    {"INLINE", kTokInline},
+    {"INT", kTokWord8},
+    {"INT1", kTokInt1},
+    {"INT16", kTokInt16},
+    {"_INT24", kTokInt24},
+    {"INT32", kTokInt32},
+    {"INT48", kTokInt48},
+    {"INT64", kTokInt64},
+    {"INT8", kTokInt8},
+    {"LONG", kTokWord16},
+    {"_READONLY", kTokReadOnly},
+    {"REGISTER", kTokRegister},
+    {"RETURN", kTokReturn},
+    {"SEPARATE", kTokSeparate},
+    {"SHORT", kTokWord1},
+    {"SIGNED", kTokSigned},
+    {"SIZEOF", kTokSizeof},
+    {"STATIC", kTokStatic},
+    {"STRUCT", kTokStruct},
+    {"SWITCH", kTokSwitch},
+    {"TYPEDEF", kTokTypedef},
+    {"TYPEMOD", kTokAddressmod},
+    {"UNION", kTokUnion},
+    {"UNSIGNED", kTokUnsigned},
+    {"VOID", kTokVoid},
+    {"VOLATILE", kTokVolatile},
+    {"WHILE", kTokWhile},
 };
 
 namespace {
-
-const char* const kOperators[46] = {
-    "/=", "*=", "&=", "-=", "+=", "^=", "|=", ">>=", "<<=", "%=", "=", "/", "*", "&&", "--", "-",
-    "&",  "->", "++", "+",  "!",  "!=", "%", "==",  "^",   "||", "|", ">=", ">", "<=", "<",  "~",
-    ">>", "<<", "(",  ")",  "[",  "]",  "{", "}",   "?",   ":",  ",", ".",  "...", ";"};
 
 struct TokenState {
   uint8_t code = kTokNothing;
@@ -125,7 +160,7 @@ bool ClassifyAsmWord(const std::string& text) {
   }
   const int mnemonic = FrontEndHooks().find_asm_mnemonic(word);
   if (mnemonic <= 0) return false;
-  Token(107, uint32_t(mnemonic));
+  Token(kTokAsmMnemonic, uint32_t(mnemonic));
   return true;
 }
 
@@ -462,7 +497,16 @@ void ScanStep() {
 
 }  // namespace
 
-const char* OperatorSpelling(uint8_t code) { return (code >= 54 && code <= 99) ? kOperators[code - 54] : ""; }
+const char* OperatorSpelling(uint8_t code) {
+  switch (code) {
+#define LUSK_TOKEN(name, code, spelling) \
+  case name:                             \
+    return spelling;
+#include "frontend/kx_read_tokens.def"
+#undef LUSK_TOKEN
+  }
+  return "";
+}
 
 void ADVANCE_TOKEN(uint8_t& code, uint32_t& value, uint8_t& status) {
   PREV_TOKEN_POS() = TOKEN_POS();

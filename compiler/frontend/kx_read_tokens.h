@@ -6,20 +6,9 @@
 #include <string>
 
 #include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_token_codes.h"
 
 namespace lusk {
-
-// Token codes named by the parsers.
-enum TokenCode : uint8_t {
-  kTokError = 0,
-  kTokNothing = 1,
-  kTokIdentifier = 50,
-  kTokInteger = 51,
-  kTokReal = 52,
-  kTokString = 53,
-  kTokEndOfFile = 114,
-};
-constexpr int kTokenCodes = 115;
 
 struct KEYWORD_ROW {
   const char* word;
