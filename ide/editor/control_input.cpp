@@ -171,7 +171,10 @@ void MemoControl::TypeChar(char ch) {
     if (ActiveLines().Count() == 0) ActiveLines().Add("");
     if (CurX() == 0 && plat::Trim(ActiveLines().Get(CurY())).empty()) FoldRescanPending = false;
   }
-  if (ch == vkReturn || ch == vkTab || ch == ' ') WordEnded(ch);
+  if (ch == vkReturn || ch == vkTab || ch == ' ') {
+    RunChecker(ch);
+    WordEnded(ch);
+  }
   if (IsPrintable(ch)) {
     if (DelErase && HasSelection()) DeleteSelection(true);
     InsertChar(ch);
