@@ -232,7 +232,7 @@ void MemoControl::PlaceCursorAt(int x, int y, MouseButton button, unsigned shift
   const CellPos p = PixelToCell(x, y);
   const int column = std::max(0, p.column);
   const int line = std::clamp(LineAtRow(std::max(0, p.row)), 0, std::max(0, ActiveLines().Count() - 1));
-  if (selecting && HasSelection()) {
+  if (selecting && HasSelection() && AllowTextDrag) {
     const int offset = PosToOffset(column, line), start = GetSelStart();
     if (start < offset && offset < start + GetSelLength()) {
       dragPending_ = true;

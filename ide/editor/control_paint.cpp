@@ -299,6 +299,7 @@ void MemoControl::PaintSegment(Canvas& canvas, PaintState& ps, int start, int le
     style = e.Font.Style;
     brush = Background(e.BGColor, BkColor);
   }
+  if (color == clNone) color = EditorFontColor;  // an element without a colour of its own
   if (ps.active) brush = ActiveLineSettings.ActiveLineColor;
   if (ps.breakpoint) color = BreakpointTextColor, brush = BreakpointColor;
   if (ps.caption) color = codeFolding_.LineColor();

@@ -136,6 +136,10 @@ class MemoControl : public TAdvMemo {
   THintPosition AutoHintParameterPosition = THintPosition::hpBelowCode;
   TCharStyle UrlStyle{clBlue, clWhite, fsUnderline};
   TColor EditorFontColor = clBlack;
+  // The editor font the window measures (the window applies it).
+  TFontSpec EditorFont{"Courier New", 10, clBlack, 0};
+  // Whether the selection can be dragged with the mouse.
+  bool AllowTextDrag = true;
   // Set while a find dialog of the control is open (the selection stays shown).
   bool FindDialogOpen = false;
 
