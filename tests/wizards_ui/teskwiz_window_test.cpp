@@ -62,8 +62,13 @@ TEST(TeskwizDialog, TreeTabsCodeViewAndPictures) {
   dialog.ShowState();
   dialog.show();
   QTreeWidget* tree = dialog.tree();
-  ASSERT_EQ(tree->topLevelItemCount(), 13) << "every page but the hidden code view";
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+  // Every page but the hidden code view, then the template-driven nodes.
+  ASSERT_EQ(tree->topLevelItemCount(), 17);
+  const QStringList nodes = {"CAN BUS", "LCD options", "MOD BUS", "BOOT LOADER"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(tree->topLevelItem(13 + i)->text(0), nodes[i]);
+  tree->setCurrentItem(tree->topLevelItem(13));
+  EXPECT_EQ(dialog.viewTab()->count(), 3) << "Options, Interrupts, Code";
+  for (int i = 0; i < 13; ++i) {
     tree->setCurrentItem(tree->topLevelItem(i));
     EXPECT_EQ(dialog.viewTab()->count(), 2);
     QString name = tree->topLevelItem(i)->text(0);
