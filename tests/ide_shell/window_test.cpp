@@ -231,3 +231,15 @@ TEST_F(WindowTest, UnwritableSettingsGiveAMessage) {
   for (const std::string& line : dialogs.log) reported |= line.find("settings were not saved") != std::string::npos;
   EXPECT_TRUE(reported);
 }
+
+TEST_F(WindowTest, ClearSettingsStartsAfresh) {
+  Start({Source("a.c")});
+  window->RibbonBar().SetCurrentPage(1);
+  dialogs.Text("Mine");
+  window->Action("SaveDeskTopAction")->trigger();
+  ASSERT_TRUE(Close());
+  Start({"+clear_settings"});
+  EXPECT_EQ(window->RibbonBar().CurrentPage(), 4);
+  EXPECT_EQ(window->Documents().Count(), 0);
+  EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default", "Default Debugging"}));
+}

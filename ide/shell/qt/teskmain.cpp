@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -47,6 +48,20 @@ void Checkpoint(const char* text) { shell::Trace().Checkpoint(text); }
 
 bool ProgramExists(const std::string& folder, const std::string& name) {
   return plat::FindPathIgnoringCase(plat::JoinPath(folder, name)).has_value();
+}
+
+// A small glyph for a status-bar button whose action has no themed icon.
+QIcon GlyphIcon(const QString& glyph) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QFont font = painter.font();
+  font.setPixelSize(12);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(QColor(40, 70, 140));
+  painter.drawText(pixmap.rect(), Qt::AlignCenter, glyph);
+  return QIcon(pixmap);
 }
 
 QSize ScreenSize() {
@@ -166,6 +181,12 @@ void Tfteskmain::BuildStatusBar() {
     auto* button = new QToolButton(statusToolPanel_);
     button->setObjectName(QString("status_") + b.action);
     button->setDefaultAction(Action(b.action));
+    if (Action(b.action)->icon().isNull()) {
+      static const std::map<std::string, QString> glyphs = {{"ActionEditGotoLine", "G"}, {"ActionFileSave", "S"},
+                                                            {"PlaybackAction", "\u25B6"}, {"RecordMacroAct", "\u25CF"},
+                                                            {"StopAct", "\u25A0"}};
+      Action(b.action)->setIcon(GlyphIcon(glyphs.at(b.action)));
+    }
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setGeometry(b.x, 0, shell::kStatusButtonSide, shell::kStatusButtonSide);
