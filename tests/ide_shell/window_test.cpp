@@ -243,3 +243,22 @@ TEST_F(WindowTest, ClearSettingsStartsAfresh) {
   EXPECT_EQ(window->Documents().Count(), 0);
   EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default", "Default Debugging"}));
 }
+
+TEST_F(WindowTest, DocumentCommandsFollowTheActiveDocument) {
+  Start();
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionEditUndo")->isEnabled());
+  EXPECT_FALSE(window->Action("ToggleBook2")->isEnabled());
+  Start({Source("a.c", "int a;\n")});
+  window->Editor().Control().InsertText("x");
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("ActionEditUndo")->isEnabled());
+  window->Action("ActionEditUndo")->trigger();
+  EXPECT_EQ(window->Documents().GetItem(0)->GetText().substr(0, 6), "int a;");
+  window->Action("ToggleBook2")->trigger();  // bookmark 1
+  window->UpdateActions();
+  EXPECT_TRUE(window->Action("ToggleBook2")->isChecked());
+  EXPECT_TRUE(window->Action("GotoBook1")->isChecked());
+  EXPECT_FALSE(window->Action("GotoBook0")->isChecked());
+  EXPECT_FALSE(window->Action("ActionFilePrint")->isEnabled());  // printing comes with the editor's print service
+}

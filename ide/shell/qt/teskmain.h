@@ -132,11 +132,20 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::ShellState CurrentState();
   void SelectCompilerCode(const std::string& code);
   bool HandleKeyUp(QKeyEvent* event);
+  // A command on the active document through one of its interfaces; nothing
+  // without a document that offers it.
+  template <class Interface, class Call>
+  std::function<void()> OnDocument(Call call) {
+    return [this, call] {
+      if (auto* i = dynamic_cast<Interface*>(GetActiveEditorFile())) call(*i);
+    };
+  }
 
   shell::CommandLine commandLine_;
   shell::SessionSettings session_;
   shell::ActionSet actions_;
   std::vector<QAction*> qactions_;
+  std::unique_ptr<shell::DocumentProbe> probe_;  // the active document, as the update rules ask it
   std::map<int, std::vector<std::string>> shortcutsByKey_;
   Ribbon* ribbon_ = nullptr;
   QMenuBar* menus_ = nullptr;

@@ -168,7 +168,8 @@ void Tfteskmain::BuildActions() {
     const shell::ActionDef& def = actions_.Def(i);
     auto* action = new QAction(this);
     action->setObjectName(def.name);
-    action->setCheckable(def.flags & shell::kAutoCheck);
+    action->setCheckable((def.flags & shell::kAutoCheck) || def.update == shell::Update::Bookmark ||
+                         def.update == shell::Update::Navigator);
     action->setIcon(QIcon::fromTheme(ThemeIconOf(def.name)));
     connect(action, &QAction::triggered, this, [this, i] {
       actions_.Update(i, CurrentState());
@@ -262,34 +263,29 @@ void Tfteskmain::InstallHandlers() {
 
   // Document commands through the active document's interfaces.
   auto doc = [this] { return GetActiveEditorFile(); };
-  auto on = [doc]<class I>(auto call) {
-    return [doc, call] {
-      if (I* i = dynamic_cast<I*>(doc())) call(*i);
-    };
-  };
-  a.SetHandler("ActionEditUndo", on.operator()<editor::IUndoRedo>([](auto& i) { i.Undo(); }));
-  a.SetHandler("RedoAction", on.operator()<editor::IUndoRedo>([](auto& i) { i.Redo(); }));
-  a.SetHandler("ActionEditCut", on.operator()<editor::IEditClipboard>([](auto& i) { i.Cut(); }));
-  a.SetHandler("ActionEditCopy", on.operator()<editor::IEditClipboard>([](auto& i) { i.Copy(); }));
-  a.SetHandler("ActionEditPaste", on.operator()<editor::IEditClipboard>([](auto& i) { i.Paste(); }));
-  a.SetHandler("ActionEditSelectAll", on.operator()<editor::IIndent>([](auto& i) { i.SelectAll(); }));
-  a.SetHandler("ActionEditFindNext", on.operator()<editor::IEditorSearch>([](auto& i) { i.FindNext(); }));
-  a.SetHandler("ActionEditReplace", on.operator()<editor::IEditorSearch>([](auto& i) { i.ShowReplaceDialog(); }));
-  a.SetHandler("ActionEditFind", on.operator()<editor::IEditorSearch>([](auto& i) { i.ShowFindDialog(); }));
+  a.SetHandler("ActionEditUndo", OnDocument<editor::IUndoRedo>([](auto& i) { i.Undo(); }));
+  a.SetHandler("RedoAction", OnDocument<editor::IUndoRedo>([](auto& i) { i.Redo(); }));
+  a.SetHandler("ActionEditCut", OnDocument<editor::IEditClipboard>([](auto& i) { i.Cut(); }));
+  a.SetHandler("ActionEditCopy", OnDocument<editor::IEditClipboard>([](auto& i) { i.Copy(); }));
+  a.SetHandler("ActionEditPaste", OnDocument<editor::IEditClipboard>([](auto& i) { i.Paste(); }));
+  a.SetHandler("ActionEditSelectAll", OnDocument<editor::IIndent>([](auto& i) { i.SelectAll(); }));
+  a.SetHandler("ActionEditFindNext", OnDocument<editor::IEditorSearch>([](auto& i) { i.FindNext(); }));
+  a.SetHandler("ActionEditReplace", OnDocument<editor::IEditorSearch>([](auto& i) { i.ShowReplaceDialog(); }));
+  a.SetHandler("ActionEditFind", OnDocument<editor::IEditorSearch>([](auto& i) { i.ShowFindDialog(); }));
   a.SetHandler("EnterFindText", [this] { Action("ActionEditFind")->trigger(); });
-  a.SetHandler("ActionEditMatchBrace", on.operator()<editor::IBraceMatch>([](auto& i) { i.MatchBrace(false); }));
-  a.SetHandler("ActionEditMatchBraceExt", on.operator()<editor::IBraceMatch>([](auto& i) { i.MatchBrace(true); }));
-  a.SetHandler("ActionTabIndent", on.operator()<editor::IIndent>([](auto& i) { i.IndentSelection(); }));
-  a.SetHandler("ActionUnindentTab", on.operator()<editor::IIndent>([](auto& i) { i.UnindentSelection(); }));
-  a.SetHandler("ToggleCommentsAction", on.operator()<editor::IToggleComment>([](auto& i) { i.ToggleComment(); }));
-  a.SetHandler("ActionEditformatSelection", on.operator()<editor::IFormatSource>([](auto& i) { i.FormatSource(); }));
-  a.SetHandler("SpellCheckQuoteAct", on.operator()<editor::ISpellCheck>([](auto& i) { i.SpellCheckStrings(); }));
-  a.SetHandler("SpellCheckCommentsAct", on.operator()<editor::ISpellCheck>([](auto& i) { i.SpellCheckComments(); }));
+  a.SetHandler("ActionEditMatchBrace", OnDocument<editor::IBraceMatch>([](auto& i) { i.MatchBrace(false); }));
+  a.SetHandler("ActionEditMatchBraceExt", OnDocument<editor::IBraceMatch>([](auto& i) { i.MatchBrace(true); }));
+  a.SetHandler("ActionTabIndent", OnDocument<editor::IIndent>([](auto& i) { i.IndentSelection(); }));
+  a.SetHandler("ActionUnindentTab", OnDocument<editor::IIndent>([](auto& i) { i.UnindentSelection(); }));
+  a.SetHandler("ToggleCommentsAction", OnDocument<editor::IToggleComment>([](auto& i) { i.ToggleComment(); }));
+  a.SetHandler("ActionEditformatSelection", OnDocument<editor::IFormatSource>([](auto& i) { i.FormatSource(); }));
+  a.SetHandler("SpellCheckQuoteAct", OnDocument<editor::ISpellCheck>([](auto& i) { i.SpellCheckStrings(); }));
+  a.SetHandler("SpellCheckCommentsAct", OnDocument<editor::ISpellCheck>([](auto& i) { i.SpellCheckComments(); }));
   for (int i = 0; i < actions_.Count(); ++i) {
     if (actions_.Def(i).update != shell::Update::Bookmark) continue;
     const int n = actions_.Def(i).tag;
     const bool toggle = std::string(actions_.Def(i).category) == "Toggle &Bookmark";
-    actions_.SetHandler(actions_.Def(i).name, on.operator()<editor::IBookmarks>([n, toggle](auto& b) {
+    actions_.SetHandler(actions_.Def(i).name, OnDocument<editor::IBookmarks>([n, toggle](auto& b) {
       toggle ? b.ToggleBookmark(n) : b.GotoBookmark(n);
     }));
   }
@@ -323,11 +319,10 @@ void Tfteskmain::InstallHandlers() {
 }
 
 shell::ShellState Tfteskmain::CurrentState() {
-  static thread_local std::unique_ptr<EditorDocumentProbe> probe;
   shell::ShellState s;
   editor::TeditorfileBase* d = GetActiveEditorFile();
-  probe = d ? std::make_unique<EditorDocumentProbe>(d) : nullptr;
-  s.document = probe.get();
+  probe_ = d ? std::make_unique<EditorDocumentProbe>(d) : nullptr;
+  s.document = probe_.get();
   if (d) s.wordAtCursor = editor_->Control().GetWordAtCursor();
   s.tabIndex = fileTabs_->currentIndex();
   s.tabCount = fileTabs_->count();
