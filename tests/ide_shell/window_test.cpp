@@ -262,3 +262,18 @@ TEST_F(WindowTest, DocumentCommandsFollowTheActiveDocument) {
   EXPECT_FALSE(window->Action("GotoBook0")->isChecked());
   EXPECT_FALSE(window->Action("ActionFilePrint")->isEnabled());  // printing comes with the editor's print service
 }
+
+TEST_F(WindowTest, ProgramIconsOfToolCommands) {
+  dir.Write("suite/Morvane.exe", "");
+  dir.Write("suite/other", "");
+  Start();
+  shell_qt::ProgramIcons& icons = window->Icons();
+  EXPECT_EQ(icons.AddProgramIcon("\"" + root + "/teskwiz\" +x file.c"), 0);
+  EXPECT_EQ(icons.AddProgramIcon(root + "/MORVANE.EXE /q"), 1);  // ".EXE" in capitals, found ignoring case
+  EXPECT_EQ(icons.AddProgramIcon(root + "/missing +x"), -1);
+  EXPECT_EQ(icons.AddProgramIcon(root + "/other"), -1);  // exists, but no icon of its own
+  ASSERT_EQ(icons.Large().size(), 2u);
+  EXPECT_EQ(icons.Small().size(), 2u);
+  EXPECT_EQ(icons.Large()[1].availableSizes().front(), QSize(32, 32));
+  EXPECT_EQ(icons.Small()[1].availableSizes().front(), QSize(16, 16));
+}

@@ -86,6 +86,8 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   actions_.SetEnabled(shell::FindAction("FlowChartAction"), ProgramExists(kx::GetInstallDir(), "strovan"));
   actions_.SetEnabled(shell::FindAction("RudmarAction"), ProgramExists(kx::GetInstallDir(), "rudmar"));
   actions_.SetEnabled(shell::FindAction("wizardaction"), plat::FileExists(shell::WizardPath()));
+  if (const int icon = icons_.AddProgramIcon(shell::DownloadToolPath()); icon >= 0)
+    Action("CheckUpdatesAct")->setIcon(icons_.Large()[size_t(icon)]);
 
   auto* top = new QWidget(this);
   auto* topLayout = new QVBoxLayout(top);

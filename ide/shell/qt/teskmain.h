@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor_file.h"
+#include "program_icons.h"
 #include "tesk_actions.h"
 #include "tesk_docking.h"
 #include "tesk_ribbon.h"
@@ -65,6 +66,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   const shell::SessionSettings& Session() const { return session_; }
   shell::DockPanels& Panels() { return panels_; }
   shell::HostNumbers& Hosts() { return hosts_; }
+  ProgramIcons& Icons() { return icons_; }
   bool Closing() const { return closing_; }
   // The selected compiler's table index, kNoCompilerLibrary without one.
   int GetSelectedCompiler() const;
@@ -165,6 +167,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   TDockForm* debug_ = nullptr;
   shell::DockPanels panels_;
   shell::HostNumbers hosts_;
+  ProgramIcons icons_;
   std::map<TDockForm*, int> tabHostOf_;
   std::vector<std::string> desktopNames_;
   InstanceServer* instance_ = nullptr;
