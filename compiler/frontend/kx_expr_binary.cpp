@@ -162,6 +162,11 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
       if (c <= min) return ResultConstant(o, 1);
       if (c == max) return make_compare(OP_EQUAL, max);
       break;
+    case OP_EQUAL: case OP_NOT_EQUAL:
+      // A constant outside the operand's range decides the test: compared
+      // in the operand's width it would be cut to a value it may hold.
+      if (c < min || c > max) return ResultConstant(o, op == OP_NOT_EQUAL);
+      break;
     default: break;
   }
   if (IsComparison(op) && right) o.operand3.type = x.type;
@@ -205,9 +210,12 @@ void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
     const uint8_t temp = ALLOC_TEMP(r, wide, status);
     if (status != STATUS_NO_ERROR) return;
     saved = &r.operations[left.op_index];
-    saved->op_code = OP_MOVE_SE;
+    // A MOVE that widened a narrower source (a cast) extends that source
+    // by its own sign; a copy or a narrowing one reads the left's width.
+    const bool widened = TYPE_SIZE(saved->operand2.type) < TYPE_SIZE(left.operand.type);
+    if (!widened) saved->operand2.type = left.operand.type;
+    saved->op_code = widened && !IS_SIGNED_TYPE(saved->operand2.type) ? OP_MOVE : OP_MOVE_SE;
     saved->operand1 = OPERAND_TEMP_TYPED(temp, wide);
-    saved->operand2.type = left.operand.type;
     left.operand = saved->operand1;
     LAST_OP(r).operand1.type = IS_POINTER_TYPE(CURRENT_VALUE(r).type) ? CURRENT_VALUE(r).type : wide;
     return;

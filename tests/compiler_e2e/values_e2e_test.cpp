@@ -242,6 +242,28 @@ const ValueProgram kPrograms[] = {
      "  h[0] = 0x1234; h[1] = 0x5678;\n  g[(int8)(k & 3)] += ((int32)6) >> 19;\n  h[k] -= 0;\n  g[k + 1] |= 0;\n}\n"},
     {"ComputedWideValuesThroughPointers", "16F505", kComputedThroughPointers},
     {"ComputedWideValuesThroughPointers", "16F57", kComputedThroughPointers},
+    // == and != against a constant the operand cannot hold: decided by
+    // value, not by the constant cut to the operand's width; and the
+    // lowest 32-bit value is one a signed operand can hold.
+    {"EqualityWithConstantOutsideTheRange", "12F508",
+     "int8 r[8];\n#ifdef __LUSK__\n#locate r = 0x18\n#endif\n"
+     "void main(void) {\n  int16 w;\n  int8 b;\n  signed int8 s;\n  signed int32 low;\n"
+     "  w = 0xFFFF; b = 0xFF; s = 100; low = 0x80000000;\n"
+     "  r[0] = (w != 0x7FFFFFFF);\n  r[1] = (w == 0x1FFFF);\n  r[2] = (b == 0x1FF);\n  r[3] = (s != 200);\n"
+     "  if (w == 0x10FFFF) r[4] = 1; else r[4] = 2;\n  r[5] = (b != 0x100) ? 3 : 4;\n"
+     "  r[6] = (low < -2147483647);\n  r[7] = (low <= -2147483647);\n}\n"},
+    // A cast to a wider signed type, widened again beside a wider operand:
+    // the cast's own source is extended, not the bytes after it.
+    {"SignedCastWidenedAgain", "12F508",
+     "int8 r[6];\n#ifdef __LUSK__\n#locate r = 0x18\n#endif\n"
+     "int8 g;\nsigned int8 n;\nint16 w;\n"
+     "void main(void) {\n  g = 0xFF; n = -5; w = 0xFFFE;\n"
+     "  r[0] = (((signed int16)(g)) <= ((signed int32)(3)));\n"
+     "  r[1] = ((((signed int16)(g)) <= ((signed int32)(3))) ? 1 : 0x57);\n"
+     "  if (((signed int16)(g)) > ((signed int32)(254))) r[2] = 1; else r[2] = 2;\n"
+     "  r[3] = (((signed int16)(n)) < ((signed int32)(-4)));\n"
+     "  r[4] = (((signed int16)(w)) < ((signed int32)(-1)));\n"
+     "  r[5] = (((signed int16)(g)) + ((signed int32)(0x10000)) == 0x100FF);\n}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
