@@ -1,5 +1,6 @@
 #include "hexfile.h"
 
+#include <fstream>
 #include <vector>
 
 #include "icd_errors.h"
@@ -137,6 +138,45 @@ std::string THEXLoader::ReadFamilyComment(const std::string& fileName) {
   const std::string& last = lines.back();
   if (last.empty() || last[0] != ';') return std::string();
   return plat::Trim(plat::ReplaceAll(last, ";", ""));
+}
+
+namespace {
+
+std::string Record(uint8_t type, uint16_t address, const std::string& data) {
+  uint8_t sum = uint8_t(data.size() + (address >> 8) + (address & 0xFF) + type);
+  for (char c : data) sum = uint8_t(sum + uint8_t(c));
+  return ":" + Format("%.2X%.4X%.2X", unsigned(data.size()), unsigned(address), unsigned(type)) + Hex(data) +
+         Format("%.2X", uint8_t(-sum)) + "\r\n";
+}
+
+std::string UpperAddressRecord(uint16_t upper) { return Record(4, 0, std::string{char(upper >> 8), char(upper & 0xFF)}); }
+
+}  // namespace
+
+int THEXWriter::WriteFile(const std::string& fileName, const std::string& trailer, bool startWithUpperAddress) {
+  std::vector<memdata> blocks;
+  blocks.swap(blocks_);
+  std::string text = startWithUpperAddress ? UpperAddressRecord(0) : std::string();
+  uint32_t upper = 0;
+  for (const memdata& block : blocks) {
+    // A record holds at most 255 bytes within one 64 KB segment: longer
+    // blocks go as several records rather than as a damaged one.
+    for (size_t done = 0; done < block.data.size();) {
+      uint32_t address = block.address + uint32_t(done);
+      size_t piece = std::min<size_t>({block.data.size() - done, 255, 0x10000 - (address & 0xFFFF)});
+      if (address >> 16 != upper) {
+        upper = address >> 16;
+        text += UpperAddressRecord(uint16_t(upper));
+      }
+      text += Record(0, uint16_t(address & 0xFFFF), block.data.substr(done, piece));
+      done += piece;
+    }
+  }
+  text += ":00000001FF";
+  if (!trailer.empty()) text += "\r\n" + trailer;
+  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
+  if (!(file << text) || !file.flush()) Raise<EICDException>("Could not write the file " + fileName);
+  return 1;
 }
 
 }  // namespace icd

@@ -1,9 +1,11 @@
 #pragma once
-// Intel HEX files as the driver reads them: one record at a time handed out
-// as a memory block, two settings from the leading ";" comment lines, and
-// the family comment that ends a firmware file.
+// Intel HEX files as the driver reads and writes them: one record at a time
+// handed out as a memory block, two settings from the leading ";" comment
+// lines, the family comment that ends a firmware file; and blocks read back
+// from a target written out as a file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "icd_commands.h"
 
@@ -40,6 +42,21 @@ class THEXLoader {
   uint32_t switchCodeStart_ = 0;
   uint32_t switchCodeLength_ = 0;
   uint32_t base_ = 0;  // set by the address records
+};
+
+class THEXWriter {
+ public:
+  void AddRecord(const memdata& block) { blocks_.push_back(block); }
+  // Writes the listed blocks (each as records of at most 255 bytes that do
+  // not cross a 64 KB boundary), the end record and, when given, a line
+  // break and the trailer; empties the list also when writing fails. An
+  // extended address record for 0 goes first with `startWithUpperAddress`.
+  // Raises EICDException when the file cannot be written.
+  int WriteFile(const std::string& fileName, const std::string& trailer, bool startWithUpperAddress);
+  void Clear() { blocks_.clear(); }
+
+ private:
+  std::vector<memdata> blocks_;
 };
 
 }  // namespace icd

@@ -1,31 +1,28 @@
 #include "icd_commands.h"
 
 #include "icd_errors.h"
+#include "icd_exchange.h"
 #include "icd_frame.h"
 #include "icd_link.h"
 
 namespace icd {
 
 namespace {
-
 constexpr uint64_t kStandardTimeout = 7500;
+}  // namespace
 
+std::string Address16(uint32_t a) { return {char(a & 0xFF), char((a >> 8) & 0xFF)}; }
 std::string Address24(uint32_t a) { return {char(a & 0xFF), char((a >> 8) & 0xFF), char((a >> 16) & 0xFF)}; }
+uint8_t At(const std::string& s, size_t i) { return i < s.size() ? uint8_t(s[i]) : 0; }
 
-// Runs `work`, putting `prefix` in front of a failure of the family.
-template <typename F>
-auto WithPrefix(const char* prefix, F&& work) -> decltype(work()) {
-  try {
-    return work();
-  } catch (EICDException& e) {
-    if (prefix) e.Prefix(prefix);
-    throw;
-  }
+uint32_t Le(const std::string& s, size_t at, size_t bytes) {
+  uint32_t value = 0;
+  for (size_t i = bytes; i-- > 0;) value = value << 8 | At(s, at + i);
+  return value;
 }
 
-// The common shape: one exchange, the reply's payload.
 std::string Exchange(uint8_t code, const std::string& payload, uint8_t replyCode, uint64_t timeoutMs,
-                     const char* prefix = nullptr) {
+                     const char* prefix) {
   return WithPrefix(prefix, [&] {
     VixPacket command, reply;
     BuildPacket(command, code, payload);
@@ -33,10 +30,6 @@ std::string Exchange(uint8_t code, const std::string& payload, uint8_t replyCode
     return UnpackReply(reply).payload;
   });
 }
-
-uint8_t At(const std::string& s, size_t i) { return i < s.size() ? uint8_t(s[i]) : 0; }
-
-}  // namespace
 
 std::string CmdReportFirmwareVersion() {
   return WithPrefix("Cannot get firmware version: ", [] {

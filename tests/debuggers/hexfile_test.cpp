@@ -48,6 +48,75 @@ TEST(HexReader, ReadsWhatSrecCatWrote) {
   }
 }
 
+// srec_cat's image of a HEX file from address 0 to `end`, holes filled
+// with 0xA5.
+std::string SrecImage(testsupport::TempDir& dir, const std::string& hex, uint32_t end) {
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cat", hex, "-intel", "-fill", "0xA5", "0", std::to_string(end), "-o",
+                                      dir / "image.bin", "-binary"},
+                                     ""),
+            0);
+  return testsupport::ReadFile(dir / "image.bin");
+}
+
+void ExpectSameImage(const std::map<uint32_t, uint8_t>& bytes, const std::string& image) {
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(image.size(), bytes.rbegin()->first + 1);
+  for (uint32_t a = 0; a < image.size(); ++a) {
+    auto it = bytes.find(a);
+    ASSERT_EQ(uint8_t(image[a]), it == bytes.end() ? 0xA5 : it->second) << std::hex << a;
+  }
+}
+
+TEST(HexReader, LoadsGpasmFilesToSrecCatsImage) {
+  testsupport::TempDir dir;
+  struct Program {
+    const char* format;
+    const char* source;
+  };
+  const Program programs[] = {
+      {"inhx8m", "  processor 16f628a\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n  org 0x7F0\n  retlw 5\n"
+                 "  org 0x2100\n  de 1, 2, 3\n  end\n"},
+      {"inhx32", "  processor 18f8722\n  org 0\n  movlw 0x12\n  org 0x1FFF8\n  retlw 5\n  retlw 6\n  retlw 7\n"
+                 "  retlw 8\n  org 0x1FF00\n  retlw 9\n  end\n"},
+  };
+  for (const Program& p : programs) {
+    dir.Write("p.asm", p.source);
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-a", p.format, dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
+    std::map<uint32_t, uint8_t> bytes = ReadAll(dir / "p.hex");
+    ExpectSameImage(bytes, SrecImage(dir, dir / "p.hex", bytes.rbegin()->first + 1));
+  }
+}
+
+TEST(HexWriter, WritesFilesThatSrecCatReads) {
+  testsupport::TempDir dir;
+  icd::THEXWriter writer;
+  icd::memdata block;
+  block.address = 0x00012000;
+  block.data = "\x12\x34";
+  writer.AddRecord(block);
+  EXPECT_EQ(writer.WriteFile(dir / "a.hex", "", false), 1);
+  EXPECT_EQ(testsupport::ReadFile(dir / "a.hex"), ":020000040001F9\r\n:02200000123498\r\n:00000001FF");
+  // Blocks longer than a record and across a 64 KB boundary.
+  std::mt19937 random(3);
+  std::map<uint32_t, uint8_t> written;
+  for (auto [address, size] : {std::pair<uint32_t, size_t>{0x100, 40}, {0x1FF80, 600}, {0x30000, 255}}) {
+    block.address = address;
+    block.data.resize(size);
+    for (size_t i = 0; i < size; ++i) written[address + uint32_t(i)] = uint8_t(block.data[i] = char(random()));
+    writer.AddRecord(block);
+  }
+  writer.WriteFile(dir / "b.hex", ";written back", true);
+  std::string text = testsupport::ReadFile(dir / "b.hex");
+  EXPECT_EQ(text.substr(0, 17), ":020000040000FA\r\n");
+  EXPECT_EQ(text.substr(text.size() - 26), ":00000001FF\r\n;written back");
+  writer.WriteFile(dir / "c.hex", "", false);
+  EXPECT_EQ(testsupport::ReadFile(dir / "c.hex"), ":00000001FF") << "the list was emptied";
+  EXPECT_EQ(ReadAll(dir / "b.hex"), written);
+  ExpectSameImage(written, SrecImage(dir, dir / "b.hex", written.rbegin()->first + 1));
+  writer.AddRecord(block);
+  EXPECT_THROW(writer.WriteFile(dir.MakeDir("folder.hex"), "", false), icd::EICDException);
+}
+
 TEST(HexReader, EdgeCasesOfTheFormat) {
   testsupport::TempDir dir;
   icd::THEXLoader loader;

@@ -18,8 +18,10 @@ inline QApplication& App() {
   return *app;
 }
 
-// Saves `window` as build/screens/<program>/<name>.png.
+// Saves `window` as build/screens/<program>/<name>.png, once the layouts
+// that wait for the event loop have run.
 inline void SaveScreen(QWidget& window, const char* program, const char* name) {
+  QApplication::processEvents();
   const QString folder = QString(SUITE_BUILD_DIR "/screens/") + program;
   QDir().mkpath(folder);
   EXPECT_TRUE(window.grab().save(folder + "/" + name + ".png"));

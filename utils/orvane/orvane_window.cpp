@@ -4,6 +4,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <vector>
+
+#include "rtf_document.h"
 
 namespace orvane {
 
@@ -11,16 +14,10 @@ namespace {
 
 QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
-RtfViewer& Viewer() {
-  static RtfViewer viewer;
-  return viewer;
-}
-
+// Shows `rtf` as a document; bytes that are no RTF show as they stand.
 void Show(QTextEdit& page, const std::string& rtf) {
-  if (Viewer())
-    Viewer()(page, rtf);
-  else
-    page.setPlainText(FromBytes(rtf));
+  std::vector<std::string> problems;
+  if (!rtf::ReadRtf(rtf, *page.document(), problems)) page.setPlainText(FromBytes(rtf));
 }
 
 QTextEdit* Page(QTabWidget* tabs, const char* name, const char* caption) {
@@ -32,8 +29,6 @@ QTextEdit* Page(QTabWidget* tabs, const char* name, const char* caption) {
 }
 
 }  // namespace
-
-void SetRtfViewer(RtfViewer viewer) { Viewer() = std::move(viewer); }
 
 TMainForm::TMainForm() {
   setObjectName("MainForm");

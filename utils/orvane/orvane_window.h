@@ -1,11 +1,8 @@
 #pragma once
 // TMainForm: the documentation generator's window, pages "Template" and
-// "Merged", the File menu and a status bar. The pages show RTF through a
-// replaceable viewer: until a rich-text reader is installed they show the
-// RTF source text.
+// "Merged", the File menu and a status bar. The pages show the RTF
+// documents as formatted text.
 #include <QMainWindow>
-#include <functional>
-#include <string>
 
 #include "orvane_session.h"
 
@@ -14,10 +11,6 @@ class QTabWidget;
 class QTextEdit;
 
 namespace orvane {
-
-using RtfViewer = std::function<void(QTextEdit& page, const std::string& rtf)>;
-// Installs how the pages show RTF (nullptr: as source text).
-void SetRtfViewer(RtfViewer viewer);
 
 class TMainForm : public QMainWindow {
  public:

@@ -20,8 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "about.h"
 #include "kx_dirs.h"
-#include "rudmar_about.h"
 #include "rudmar_document.h"
 #include "rudmar_icons.h"
 #include "rudmar_ruler.h"
@@ -286,7 +286,7 @@ void TForm3::CreateActions() {
     AddAction(name, text, nullptr, [this, sides = sides, on = on] { SetCellBorders(sides, on); });
 
   AddAction("actHelp", "Help", "help-contents", [] { kx::ShowMessageHelp(39000); }, QKeySequence::HelpContents);
-  AddAction("actAbout", "About", "help-about", [this] { ShowAboutBox(this); });
+  AddAction("actAbout", "About", "help-about", [this] { tools::ShowAbout("RTF Editor", this); });
 }
 
 void TForm3::CreateMenus() {

@@ -5,11 +5,11 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "strovan_geometry.h"
+
 namespace strovan {
 
 namespace {
-
-QColor ToQColor(Color c) { return QColor(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)); }
 
 QRectF RectOf(const Block& b) { return QRectF(b.x, b.y, b.width, b.height); }
 
@@ -133,7 +133,21 @@ void DrawBlock(QPainter& p, const Block& b, bool selected) {
     p.setPen(QPen(Qt::blue, 1, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(RectOf(b).adjusted(-2, -2, 2, 2));
+    p.setPen(QPen(Qt::black, 0));
+    p.setBrush(Qt::white);
+    for (int handle = 0; handle < kHandleCount; ++handle) {
+      const Point h = HandlePoint(b, handle);
+      p.drawRect(QRectF(h.x - kHandleSize / 2, h.y - kHandleSize / 2, kHandleSize, kHandleSize));
+    }
   }
+}
+
+// Where a link leaves `block` toward `other`: the nearest connection node
+// with automatic nodes, else the frame on the line to the centre.
+QPointF Attachment(const Diagram& d, const Block& block, QPointF other) {
+  if (!d.view.automaticNodes) return Border(block, other);
+  const Point node = NodePoint(block, NearestNode(block, {other.x(), other.y()}));
+  return QPointF(node.x, node.y);
 }
 
 // The ends of a link as drawn: on the blocks' frames or at the free points.
@@ -142,8 +156,8 @@ QLineF LinkLine(const Diagram& d, const Link& l) {
   QPointF from(a.x, a.y), to(z.x, z.y);
   const Item* sb = l.source.block ? d.Find(l.source.block) : nullptr;
   const Item* tb = l.target.block ? d.Find(l.target.block) : nullptr;
-  const QPointF fromEdge = sb ? Border(sb->block, to) : from;
-  const QPointF toEdge = tb ? Border(tb->block, from) : to;
+  const QPointF fromEdge = sb ? Attachment(d, sb->block, to) : from;
+  const QPointF toEdge = tb ? Attachment(d, tb->block, from) : to;
   return QLineF(fromEdge, toEdge);
 }
 
@@ -171,6 +185,9 @@ void DrawLink(QPainter& p, const Diagram& d, const Link& l, bool selected) {
 }
 
 }  // namespace
+
+QColor ToQColor(Color c) { return QColor(int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)); }
+Color FromQColor(const QColor& c) { return Color(c.red()) << 16 | Color(c.green()) << 8 | Color(c.blue()); }
 
 void DrawDiagram(QPainter& painter, const Diagram& diagram, const std::set<int>& selected) {
   painter.setRenderHint(QPainter::Antialiasing);

@@ -9,6 +9,12 @@
 
 namespace strovan {
 
+QColor ToQColor(Color c);
+Color FromQColor(const QColor& c);
+
+// The side of a resize handle's square, in diagram units.
+constexpr double kHandleSize = 6;
+
 void DrawDiagram(QPainter& painter, const Diagram& diagram, const std::set<int>& selected = {});
 // The area the diagram's items cover.
 QRectF DiagramBounds(const Diagram& diagram);

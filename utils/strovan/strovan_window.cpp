@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -21,6 +22,8 @@
 
 #include "about.h"
 #include "strovan_draw.h"
+#include "strovan_geometry.h"
+#include "strovan_style_bar.h"
 #include "teskhelp.h"
 
 namespace strovan {
@@ -29,7 +32,6 @@ namespace {
 
 QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
-Color FromQColor(const QColor& c) { return Color(c.red()) << 16 | Color(c.green()) << 8 | Color(c.blue()); }
 
 const char* const kArrowCaptions[] = {"None", "Solid arrow", "Line arrow", "Ellipse", "Rectangle", "Diamond"};
 const int kZooms[] = {300, 150, 100, 75, 50, 25, 10};
@@ -128,6 +130,8 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
     linkFrom_ = id;
     return;
   }
+  resizing_ = SelectedHandleAt(pressed_);
+  if (resizing_.first) return;
   if (!id) {
     SetSelection({});
   } else if (event->modifiers() & Qt::ControlModifier) {
@@ -138,6 +142,14 @@ void DiagramView::mousePressEvent(QMouseEvent* event) {
     SetSelection({id});
   }
   dragging_ = id != 0;
+}
+
+std::pair<int, int> DiagramView::SelectedHandleAt(QPointF point) const {
+  const double tolerance = kHandleSize / 2 + 2 / (editor_.Model().view.zoom / 100.0);
+  for (int id : selected_)
+    if (const Item* item = editor_.Model().Find(id); item && !item->isLink)
+      if (const int handle = HandleAt(item->block, {point.x(), point.y()}, tolerance); handle >= 0) return {id, handle};
+  return {0, -1};
 }
 
 void DiagramView::mouseMoveEvent(QMouseEvent* event) {
@@ -158,6 +170,12 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
     SetSelection({link});
     return;
   }
+  if (const auto [id, handle] = std::exchange(resizing_, {0, -1}); id) {
+    const Block b = Resized(editor_.Model().Find(id)->block, handle, released.x() - pressed_.x(), released.y() - pressed_.y());
+    editor_.Resize(id, b.x, b.y, b.width, b.height);
+    Refresh();
+    return;
+  }
   if (!dragging_) return;
   dragging_ = false;
   QPointF delta = released - pressed_;
@@ -169,7 +187,8 @@ void DiagramView::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the window ----
 
-TForm1::TForm1() : session_(editor_, PictureDecodes) {
+TForm1::TForm1(ColorChooser chooseColor) : chooseColor_(std::move(chooseColor)), session_(editor_, PictureDecodes) {
+  if (!chooseColor_) chooseColor_ = [this](const QColor& start) { return QColorDialog::getColor(start, this); };
   setObjectName("Form1");
   setWindowTitle("Flow Chart Editor");
   kx::SetHelpFile("tesk");
@@ -191,6 +210,8 @@ TForm1::TForm1() : session_(editor_, PictureDecodes) {
   statusBar()->addWidget(status_);
   BuildActions();
   BuildPalette();
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](QPoint at) { ShowPopup(at); });
   editor_.onModifiedChanged = [this](bool) { status_->setText(FromBytes(session_.StatusText())); };
   view_->onSelectionChanged = [this] { SelectionChanged(); };
   resize(900, 650);
@@ -276,21 +297,14 @@ void TForm1::BuildActions() {
   autoNodes_ = toggle("&Automatic nodes", &ViewSettings::automaticNodes);
 
   QMenu* object = menuBar()->addMenu("&Object");
-  Add(object, "Shape &colour...", [this] {
-    const QColor c = QColorDialog::getColor(Qt::white, this);
-    if (c.isValid()) editor_.Restyle(SelectedIds(), [&](Style& s) { s.fill = FromQColor(c); });
+  objectMenu_ = object;
+  Add(object, "Shape &colour...", [this] { ChooseColor(&Style::fill); });
+  Add(object, "&Line colour...", [this] { ChooseColor(&Style::penColor); });
+  Add(object, "&Gradient...", [this] {
+    GradientDialog dialog(this, FirstSelectedStyle(), chooseColor_);
+    if (dialog.exec() == QDialog::Accepted) editor_.Restyle(SelectedIds(), dialog.Choice());
   });
-  Add(object, "&Line colour...", [this] {
-    const QColor c = QColorDialog::getColor(Qt::black, this);
-    if (c.isValid()) editor_.Restyle(SelectedIds(), [&](Style& s) { s.penColor = FromQColor(c); });
-  });
-  Add(object, "&Gradient", [this] {
-    editor_.Restyle(SelectedIds(), [](Style& s) {
-      s.gradient = GradientDirection((int(s.gradient) + 1) % 5);
-      if (s.gradientColor == s.fill) s.gradientColor = 0xC0C0FF;
-    });
-  });
-  Add(object, "&Picture...", [this] {
+  QAction* picture = Add(object, "&Picture...", [this] {
     const QString name = QFileDialog::getOpenFileName(this, "Picture", QString(), "Images (*.png *.jpg *.bmp *.gif)");
     QFile f(name);
     if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) return;
@@ -311,7 +325,7 @@ void TForm1::BuildActions() {
       });
   }
   hasArrow_->setObjectName("acHasArrow");
-  Add(object, "&Font...", [this] {
+  QAction* fontAction = Add(object, "&Font...", [this] {
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, font(), this);
     if (ok)
@@ -334,10 +348,43 @@ void TForm1::BuildActions() {
   Add(help, "About", [this] { tools::ShowAbout("Flow Chart Editor", this); });
 
   QToolBar* files = addToolBar("File");
-  for (QAction* a : {acNew, acOpen, acSave, acPrint, acPreview, cut, copy, paste}) files->addAction(a);
-  QToolBar* order = addToolBar("Order");
-  order->addAction(Add(object, "Bring to &front", [this] { editor_.BringToFront(SelectedIds()); }));
-  order->addAction(Add(object, "Send to &back", [this] { editor_.SendToBack(SelectedIds()); }));
+  for (QAction* a : {acNew, acOpen, acSave, acPrint, acPreview, cut, copy, paste, picture}) files->addAction(a);
+  files->addAction(Add(object, "Bring to &front", [this] { editor_.BringToFront(SelectedIds()); }));
+  files->addAction(Add(object, "Send to &back", [this] { editor_.SendToBack(SelectedIds()); }));
+  files->addAction(fontAction);
+  zoomSelector_ = new QComboBox(files);
+  zoomSelector_->setObjectName("ZoomSelector");
+  for (int percent : kZooms) zoomSelector_->addItem(QString("%1%").arg(percent), percent);
+  files->addWidget(zoomSelector_);
+  connect(zoomSelector_, &QComboBox::activated, this, [this](int i) {
+    SetZoom(zoomSelector_->itemData(i).toInt());
+    ModelChanged();
+  });
+
+  addToolBarBreak();
+  styleBar_ = new StyleBar(this, [this](const QColor& start) { return chooseColor_(start); });
+  addToolBar(styleBar_);
+  styleBar_->onChange = [this](const StyleChange& change) {
+    editor_.Restyle(SelectedIds(), change);
+    ModelChanged();
+  };
+}
+
+void TForm1::ChooseColor(Color Style::*field) {
+  const QColor c = chooseColor_(ToQColor(FirstSelectedStyle().*field));
+  if (c.isValid()) editor_.Restyle(SelectedIds(), [field, value = FromQColor(c)](Style& s) { s.*field = value; });
+}
+
+Style TForm1::FirstSelectedStyle() const {
+  for (int id : view_->Selection())
+    if (const Item* item = editor_.Model().Find(id)) return item->isLink ? item->link.style : item->block.style;
+  return Style{};
+}
+
+void TForm1::ShowPopup(QPoint at) {
+  const QPointF point = view_->mapToScene(at);
+  if (const int id = ItemAt(editor_.Model(), point); id && !view_->Selection().count(id)) view_->SetSelection({id});
+  objectMenu_->popup(view_->viewport()->mapToGlobal(at));
 }
 
 void TForm1::BuildPalette() {
@@ -371,6 +418,8 @@ void TForm1::ModelChanged() {
   findChild<QWidget*>("LeftRuler")->setVisible(editor_.Model().view.leftRuler);
   findChild<QWidget*>("TopRuler")->setVisible(editor_.Model().view.topRuler);
   autoNodes_->setChecked(editor_.Model().view.automaticNodes);
+  zoomSelector_->setCurrentIndex(zoomSelector_->findData(editor_.Model().view.zoom));
+  if (QAction* zoom = Action(QString("%1%").arg(editor_.Model().view.zoom))) zoom->setChecked(true);
   status_->setText(FromBytes(session_.StatusText()));
   SelectionChanged();
 }
@@ -381,6 +430,7 @@ void TForm1::SelectionChanged() {
     if (const Item* item = editor_.Model().Find(id); item && item->isLink) link = true;
   hasArrow_->setEnabled(link);
   targetArrow_->setEnabled(link);
+  styleBar_->Show(FirstSelectedStyle());
 }
 
 void TForm1::SetZoom(int percent) {

@@ -10,8 +10,10 @@
 
 #include "strovan_edit.h"
 #include "strovan_session.h"
+#include "strovan_style_bar.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -40,6 +42,9 @@ class DiagramView : public QGraphicsView {
   void drawBackground(QPainter* painter, const QRectF& rect) override;
 
  private:
+  // The selected block and its resize handle at `point`, {0, -1} for none.
+  std::pair<int, int> SelectedHandleAt(QPointF point) const;
+
   Editor& editor_;
   QGraphicsScene scene_;
   std::set<int> selected_;
@@ -48,11 +53,13 @@ class DiagramView : public QGraphicsView {
   QPointF dragged_;
   bool dragging_ = false;
   int linkFrom_ = 0;
+  std::pair<int, int> resizing_{0, -1};  // block and handle being dragged
 };
 
 class TForm1 : public QMainWindow {
  public:
-  TForm1();
+  // Colours are chosen through `chooseColor` (empty: the colour dialog).
+  explicit TForm1(ColorChooser chooseColor = {});
   Editor& Diagram() { return editor_; }
   DiagramView* View() const { return view_; }
   QTabBar* TabControl1() const { return tabs_; }
@@ -61,6 +68,9 @@ class TForm1 : public QMainWindow {
   // The actions by their captions without '&' ("New diagram...").
   QAction* Action(const QString& caption) const;
   QAction* acHasArrow() const { return hasArrow_; }
+  StyleBar* StyleToolBar() const { return styleBar_; }
+  QComboBox* ZoomSelector() const { return zoomSelector_; }
+  QMenu* PopupMenu() const { return objectMenu_; }
   // Prints the diagram on `printer`, fitted to the page.
   void PrintTo(QPrinter& printer);
   // The diagram from the origin as an image at the current zoom.
@@ -78,8 +88,14 @@ class TForm1 : public QMainWindow {
   void SetZoom(int percent);
   void ToggleView(bool ViewSettings::*setting, bool on);
   std::vector<int> SelectedIds() const;
+  Style FirstSelectedStyle() const;
+  void ChooseColor(Color Style::*field);
+  // The object entries as a pop-up at `at` (view coordinates); an item
+  // under it that is not selected becomes the selection.
+  void ShowPopup(QPoint at);
   QAction* Add(QMenu* menu, const QString& caption, std::function<void()> run);
 
+  ColorChooser chooseColor_;
   Editor editor_;
   FileSession session_;
   DiagramView* view_;
@@ -89,6 +105,9 @@ class TForm1 : public QMainWindow {
   QAction* hasArrow_ = nullptr;
   QAction* targetArrow_ = nullptr;
   QAction* autoNodes_ = nullptr;
+  QMenu* objectMenu_ = nullptr;
+  StyleBar* styleBar_ = nullptr;
+  QComboBox* zoomSelector_ = nullptr;
   std::vector<QAction*> actions_;
   std::string clipboard_;
 };

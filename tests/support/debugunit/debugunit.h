@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ enum class Fault {
   ShortRomRead,         // the next read of the unit's ROM answers one byte short
   WriteNotStick,        // the next `count` writes of the unit's ROM are answered but not stored
   Unplug,               // the bridge disappears (every bridge call fails)
+  WrongEcho,            // the next target read echoes its address with the middle byte plus one
 };
 
 struct UnitSettings {
@@ -69,6 +71,10 @@ struct UnitSettings {
   uint32_t failsAbove = 0;     // 0: no limit
   // Commands this unit's firmware does not know: answered 0xFF.
   std::vector<uint8_t> refusedCommands;
+  // Commands that keep the unit busy this long before it answers.
+  std::map<uint8_t, uint32_t> busyMs;
+  // The program counter a reset into the debugger reports; -1: the target's.
+  int64_t resetPc = -1;
 };
 
 // What the unit saw and did.

@@ -265,6 +265,8 @@ void Unit::FrameComplete() {
   Emit(Bytes(1, char(kAck)));
   record_.commands.push_back({code, payload, nowUs_ / 1000});
   if (TakeFault(Fault::NoReply)) return;
+  auto busy = settings_.busyMs.find(code);
+  if (busy != settings_.busyMs.end()) unitLineFreeUs_ = std::max(unitLineFreeUs_, nowUs_) + busy->second * 1000ull;
   Execute(code, payload);
 }
 

@@ -231,6 +231,7 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
       uint32_t a = Address(p, 3);
       size_t count = p.size() >= 5 ? Address(p.substr(3), 2) : (p.size() > 3 ? uint8_t(p[3]) : 0);
       Bytes data = p.substr(0, 3);
+      if (data.size() == 3 && TakeFault(Fault::WrongEcho)) data[1] = char(data[1] + 1);
       for (size_t n = 0; n < count; n += unit, ++a) {
         uint32_t v = t.ReadUnit(a, powered, accessMode_);
         data += char(v & 0xFF);
@@ -258,10 +259,17 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
       EmitFrame(0xD0, Bytes{char(code == 0x51 ? 1 : 0), 0, 0, 0});
       return true;
     case 0x52:
+      t.ResetForDebug();
+      if (settings_.resetPc >= 0) {
+        uint32_t pc = uint32_t(settings_.resetPc);
+        EmitFrame(0xD0, Bytes{0, char(pc & 0xFF), char((pc >> 8) & 0xFF), char(pc >> 16)});
+        return true;
+      }
+      ReplyStatus();
+      return true;
     case 0x53:
     case 0x55:
     case 0x56:
-      if (code == 0x52) t.ResetForDebug();
       if (code == 0x53) t.Halt();
       if (code == 0x55 && !t.Running()) t.Step();
       ReplyStatus();
@@ -269,7 +277,8 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     case 0x54:
       t.Continue(Address(p, 3), nowUs_);
       return true;
-    case 0x60: {
+    case 0x60:
+    case 0x69: {  // RAM by bytes or by 16-bit words
       uint32_t a = Address(p, 2);
       size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
       Bytes data = p.substr(0, 2);
@@ -280,6 +289,20 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     case 0x61: {
       uint32_t a = Address(p, 2);
       for (size_t i = 2; i < p.size(); ++i, ++a) t.WriteRam(a, uint8_t(p[i]));
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x62: {  // data EEPROM through the debug executive
+      uint32_t a = Address(p, 2);
+      size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
+      Bytes data = p.substr(0, 2);
+      for (size_t i = 0; i < count; ++i) data += char(t.Eeprom()[(a + i) & 0xFF]);
+      Reply(0xE2, data);
+      return true;
+    }
+    case 0x63: {
+      uint32_t a = Address(p, 2);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
       Reply(0x07, Bytes());
       return true;
     }

@@ -1,10 +1,16 @@
 // Template preparation and the merge, each merged document read back by
-// unrtf: loops, %j%, repeated table rows, comments, escaping.
+// unrtf and by the suite's own RTF reader: loops, %j%, repeated table rows,
+// comments, escaping.
 #include <gtest/gtest.h>
+
+#include <QTextDocument>
+#include <sstream>
 
 #include "orvane_template.h"
 #include "platform/safe_file.h"
 #include "project_fixture.h"
+#include "rtf_document.h"
+#include "tool_screens.h"
 
 using namespace orvane;
 using orvanetest::Project;
@@ -13,6 +19,24 @@ using orvanetest::Rtf;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The suite's reader takes the merged document without a problem and
+// reads the same words, in the same order, as unrtf.
+void ExpectOwnReaderAgrees(const std::string& merged, const std::string& unrtfText) {
+  toolstest::App();
+  QTextDocument doc;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(rtf::ReadRtf(merged, doc, problems));
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(Words(doc.toPlainText().toStdString()), Words(unrtfText));
+}
 
 // Merges `body` (inside an RTF document) and returns what unrtf reads.
 class Merge : public ::testing::Test {
@@ -29,7 +53,9 @@ class Merge : public ::testing::Test {
     std::string error;
     const std::string out = p.dir / "out.rtf";
     EXPECT_TRUE(plat::WriteFileAtomically(out, merged, error));
-    return orvanetest::UnrtfText(out);
+    const std::string text = orvanetest::UnrtfText(out);
+    ExpectOwnReaderAgrees(merged, text);
+    return text;
   }
   // Table rows in the merged document.
   int Rows() const {

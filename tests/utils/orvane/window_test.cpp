@@ -76,19 +76,28 @@ TEST(OrvaneWindow, LoadMergeAndSave) {
   EXPECT_TRUE(dialogs.AllUsed());
 }
 
-TEST(OrvaneWindow, ViewerHookShowsThePages) {
+TEST(OrvaneWindow, PagesShowTheDocumentsNotTheirSource) {
   App();
   orvanetest::Project p;
-  const std::string templatePath = p.dir.Write("t.rtf", orvanetest::Rtf("x"));
-  orvane::SetRtfViewer([](QTextEdit& page, const std::string& rtf) {
-    page.setPlainText(QString("viewed %1 bytes").arg(rtf.size()));
-  });
+  const std::string templatePath =
+      p.dir.Write("t.rtf", orvanetest::Rtf("{\\b Defines}\\par \\trowd\\cellx2000\\cellx4000 %D:ID%\\cell %D:VALUE%\\cell\\row"));
+  const std::string notRtf = p.dir.Write("plain.rtf", "just {text}");
   orvane::TMainForm window;
   testsupport::ScriptedDialogs dialogs;
   dialogs.Text(templatePath);
   window.mniFileLoadTemplateFile()->trigger();
-  EXPECT_TRUE(window.rheTemplate()->toPlainText().startsWith("viewed "));
-  orvane::SetRtfViewer(nullptr);
+  const QString shown = window.rheTemplate()->toPlainText();
+  EXPECT_TRUE(shown.startsWith("Defines")) << shown.toStdString();
+  EXPECT_FALSE(shown.contains("\\rtf1"));
+  dialogs.Text(p.dir / "demo.sym");
+  dialogs.Button(2);
+  window.mniFileLoadSymbolFile()->trigger();
+  EXPECT_TRUE(window.rheMerged()->toPlainText().contains("FIVE"));
+  EXPECT_FALSE(window.rheMerged()->toPlainText().contains("\\cell"));
+  dialogs.Text(notRtf);
+  window.mniFileLoadTemplateFile()->trigger();
+  EXPECT_EQ(window.rheTemplate()->toPlainText(), "just {text}");
+  EXPECT_TRUE(dialogs.AllUsed());
 }
 
 }  // namespace

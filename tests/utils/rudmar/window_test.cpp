@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
@@ -20,6 +23,7 @@
 #include <QTextTable>
 #include <QToolButton>
 
+#include "about.h"
 #include "rtf_document.h"
 #include "rudmar_document.h"
 #include "rudmar_window.h"
@@ -146,6 +150,20 @@ TEST_F(RudmarWindow, EditsThroughTheActionsAndSavesRtf) {
   EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "cell");
   EXPECT_EQ(table->cellAt(0, 0).format().toTableCellFormat().leftBorder(), 1);
   Screenshot(window.get(), "edited");
+}
+
+TEST_F(RudmarWindow, AboutShowsTheSharedBoxWithTheEditorsTitle) {
+  auto window = MakeWindow();
+  QString seen;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = box->findChild<QLabel*>("Label2")->text();
+    box->findChild<QPushButton*>("BitBtn1")->click();
+  });
+  window->Action("actAbout")->trigger();
+  EXPECT_EQ(seen, "RTF Editor");
+  EXPECT_EQ(tools::AboutTitle(), "RTF Editor");
 }
 
 TEST_F(RudmarWindow, CaptionMarksAModifiedDocumentAndClosingAsks) {

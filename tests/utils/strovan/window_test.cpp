@@ -1,12 +1,19 @@
 // The window offscreen: the palette tabs, the file questions through the
-// menus' actions, placing blocks with the mouse, acHasArrow, printing to a
+// menus' actions, placing and resizing blocks with the mouse, acHasArrow,
+// the style tool bar, the gradient chooser, the pop-up menu, printing to a
 // PDF read back by pdftotext, and the drawing checked by pixel probes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "diagram_fixture.h"
@@ -143,6 +150,131 @@ TEST(StrovanWindow, DrawingProbes) {
   }
 }
 
+TEST(StrovanWindow, AutomaticNodesAttachLinksAtTheSideMiddles) {
+  App();
+  Editor e;
+  const int a = e.AddBlock("Process", 20, 20, 100, 60, "");
+  const int b = e.AddBlock("Process", 220, 140, 100, 60, "");
+  const int link = e.Connect("Line", {a, {}}, {b, {}});
+  e.Restyle({link}, [](Style& s) { s.penColor = 0x0000FF, s.penWidth = 3; });
+  TForm1 w;
+  w.Diagram().Reset(e.Model());
+  // Off: the line runs between the centres (70,50) and (270,170); on: from
+  // the right middle of the first block (120,50) to the left middle of the
+  // second (220,170).
+  QImage image = w.DiagramImage();
+  EXPECT_TRUE(Bluish(Pixel(image, 130, 86)));
+  EXPECT_EQ(Pixel(image, 130, 62), QColor(255, 255, 255));
+  w.Action("Automatic nodes")->trigger();
+  EXPECT_TRUE(w.Diagram().Model().view.automaticNodes);
+  EXPECT_TRUE(w.Action("Automatic nodes")->isChecked());
+  image = w.DiagramImage();
+  EXPECT_TRUE(Bluish(Pixel(image, 130, 62)));
+  EXPECT_EQ(Pixel(image, 130, 86), QColor(255, 255, 255));
+}
+
+TEST(StrovanWindow, StyleBarRestylesTheSelectionAndShowsIt) {
+  App();
+  TForm1 w([](const QColor&) { return QColor(0, 255, 0); });
+  w.Diagram().Reset(Probe());
+  const int block = w.Diagram().Model().items[0].id, link = w.Diagram().Model().items[1].id;
+  StyleBar* bar = w.StyleToolBar();
+  auto style = [&](int id) {
+    const Item* item = w.Diagram().Model().Find(id);
+    return item->isLink ? item->link.style : item->block.style;
+  };
+  w.View()->SetSelection({block});
+  emit bar->findChild<QComboBox*>("GradientDirection")->activated(2);
+  EXPECT_EQ(style(block).gradient, GradientDirection::Vertical);
+  EXPECT_NE(style(block).gradientColor, style(block).fill);
+  bar->findChild<QAction*>("FillColor")->trigger();
+  EXPECT_EQ(style(block).fill, 0x00FF00u);
+  bar->findChild<QSpinBox*>("PenWidth")->setValue(5);
+  emit bar->findChild<QComboBox*>("PenStyle")->activated(int(PenStyle::Dot));
+  bar->findChild<QAction*>("Shadow")->trigger();
+  EXPECT_EQ(style(block).penWidth, 5);
+  EXPECT_EQ(style(block).pen, PenStyle::Dot);
+  EXPECT_TRUE(style(block).shadow);
+  EXPECT_EQ(w.StatusPanel()->text(), "Modified");
+
+  // The bar follows the selection and changes only the selected items.
+  w.View()->SetSelection({link});
+  EXPECT_EQ(bar->findChild<QSpinBox*>("PenWidth")->value(), 4);
+  EXPECT_EQ(bar->findChild<QComboBox*>("GradientDirection")->currentIndex(), 0);
+  EXPECT_FALSE(bar->findChild<QAction*>("Shadow")->isChecked());
+  bar->findChild<QSpinBox*>("FontSize")->setValue(14);
+  EXPECT_EQ(style(link).font.size, 14);
+  EXPECT_EQ(style(block).font.size, Style{}.font.size);
+  w.Diagram().SetModified(false);
+}
+
+TEST(StrovanWindow, GradientChooserSetsDirectionAndEndColour) {
+  App();
+  TForm1 w([](const QColor&) { return QColor(0, 0, 255); });
+  w.Diagram().Reset(Probe());
+  const int block = w.Diagram().Model().items[0].id;
+  w.View()->SetSelection({block});
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<GradientDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->Direction()->setCurrentIndex(int(GradientDirection::ForwardDiagonal));
+    dialog->EndColor()->click();
+    SaveScreen(*dialog, "Strovan", "gradient");
+    dialog->accept();
+  });
+  w.Action("Gradient...")->trigger();
+  const Style s = w.Diagram().Model().Find(block)->block.style;
+  EXPECT_EQ(s.gradient, GradientDirection::ForwardDiagonal);
+  EXPECT_EQ(s.gradientColor, 0x0000FFu);
+  const QImage image = w.DiagramImage();
+  EXPECT_GT(Pixel(image, 110, 75).blue(), Pixel(image, 30, 25).blue());  // runs from red into blue
+  w.Diagram().SetModified(false);
+}
+
+TEST(StrovanWindow, HandlesResizeTheSelectedBlock) {
+  App();
+  TForm1 w;
+  w.Diagram().Reset(Probe());
+  w.show();
+  const int block = w.Diagram().Model().items[0].id;  // 20,20 100x60
+  w.View()->SetSelection({block});
+  auto at = [&](double x, double y) { return w.View()->mapFromScene(QPointF(x, y)); };
+  QTest::mousePress(w.View()->viewport(), Qt::LeftButton, {}, at(120, 80));
+  QTest::mouseRelease(w.View()->viewport(), Qt::LeftButton, {}, at(160, 100));
+  const Block& b = w.Diagram().Model().Find(block)->block;
+  EXPECT_EQ((std::vector<double>{b.x, b.y, b.width, b.height}), (std::vector<double>{20, 20, 140, 80}));
+  w.Diagram().Undo();
+  EXPECT_EQ(w.Diagram().Model().Find(block)->block.width, 100);
+  w.Diagram().SetModified(false);
+}
+
+TEST(StrovanWindow, PopupMenuHoldsTheObjectEntriesAndSelectsTheItem) {
+  App();
+  TForm1 w;
+  w.Diagram().Reset(Probe());
+  w.show();
+  const int block = w.Diagram().Model().items[0].id;
+  emit w.View()->customContextMenuRequested(w.View()->mapFromScene(QPointF(70, 50)));
+  EXPECT_EQ(QApplication::activePopupWidget(), w.PopupMenu());
+  EXPECT_EQ(w.View()->Selection(), std::set<int>{block});
+  QStringList entries;
+  for (QAction* a : w.PopupMenu()->actions()) entries << a->text().remove('&');
+  for (const char* entry : {"Shape colour...", "Gradient...", "Source arrow", "Target arrow", "Edit text..."})
+    EXPECT_TRUE(entries.contains(entry)) << entry;
+  w.PopupMenu()->close();
+}
+
+TEST(StrovanWindow, ZoomSelectorAndMenuAgree) {
+  App();
+  TForm1 w;
+  EXPECT_EQ(w.ZoomSelector()->currentText(), "100%");
+  emit w.ZoomSelector()->activated(w.ZoomSelector()->findText("50%"));
+  EXPECT_EQ(w.Diagram().Model().view.zoom, 50);
+  EXPECT_TRUE(w.Action("50%")->isChecked());
+  w.Action("300%")->trigger();
+  EXPECT_EQ(w.ZoomSelector()->currentText(), "300%");
+}
+
 TEST(StrovanWindow, PrintToPdfHoldsTheTexts) {
   App();
   testsupport::TempDir dir;
@@ -164,8 +296,11 @@ TEST(StrovanWindow, Screens) {
   w.Diagram().Reset(strovantest::EveryKind());
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.View()->SetSelection({w.Diagram().Model().items[0].id});
   w.View()->Refresh();
   SaveScreen(w, "Strovan", "diagram");
+  w.Action("Automatic nodes")->trigger();
+  SaveScreen(w, "Strovan", "automatic-nodes");
   w.Action("Grid")->trigger();
   w.Action("50%")->trigger();
   w.TabControl1()->setCurrentIndex(0);
