@@ -228,7 +228,11 @@ SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8
                                       int32_t errCapacity) {
   FrameSpec spec = Frame("DBG_GET_TARGET_NAME", kBPT, kPacketTypes | TypeBit(kNoResponse));
   return RunFrame(spec, ERR, [&] {
-    if (Driver().icdType == kNoResponse) return NotAvailable(spec);
+    // The older ICD cannot name its target: an empty name.
+    if (Driver().icdType == kNoResponse) {
+      WriteText(name, nameCapacity, "");
+      return true;
+    }
     return GetTargetNameBody(name, nameCapacity, keepPower != 0, ERR);
   });
 }
