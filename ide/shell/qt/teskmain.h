@@ -54,6 +54,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   Ribbon& RibbonBar() { return *ribbon_; }
   QMenuBar& ClassicMenus() { return *menus_; }
   QComboBox& CompilerBox() { return *compilerBox_; }
+  const std::vector<QAction*>& CompilerMenuItems() const { return compilerItems_; }
   QLabel& StatusPanel(int index) { return *statusPanels_[size_t(index)]; }
   editor::TeditorFileList& Documents() { return documents_; }
   editor_qt::MemoWidget& Editor() { return *editor_; }
@@ -108,6 +109,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void BuildRibbonPages();
   void BuildMenus();
   void BuildCompilerBox();
+  void AddCompilerMenuItems(QMenu& menu);
   void InstallHandlers();
   void InstallDocumentHandlers();
   void LayoutStatusBar();
@@ -156,6 +158,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QComboBox* compilerBox_ = nullptr;
   QComboBox* desktopBox_ = nullptr;
   std::vector<shell::CompilerChoice> compilers_;
+  std::vector<QAction*> compilerItems_;  // the compiler radio items of the Compile menu
   std::vector<QLabel*> statusPanels_;
   QWidget* statusToolPanel_ = nullptr;
   editor_qt::MemoWidget* editor_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAbstractEventDispatcher>
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -220,6 +221,7 @@ void Tfteskmain::BuildMenus() {
         if (actions_.Def(i).list == shell::ActionListId::Manager && std::string(actions_.Def(i).category) == category)
           menu->addAction(qactions_[size_t(i)]);
     if (std::string(m.title) == "&Help") helpMenu_ = menu;
+    if (std::string(m.title) == "&Compile") AddCompilerMenuItems(*menu);
     if (std::string(m.title) == "&View") {
       desktopMenu_ = menu->addMenu("Des&ktops");
       desktopMenu_->setObjectName("DesktopMenu");
@@ -227,6 +229,24 @@ void Tfteskmain::BuildMenus() {
   }
   for (const char* name : {"SaveDeskTopAction", "DeleteDesktop", "DebugDesktopAct"}) desktopMenu_->addAction(Action(name));
   desktopMenu_->addSeparator()->setObjectName("DesktopListTop");
+}
+
+// One radio item per compiler of the box, kept in step with it.
+void Tfteskmain::AddCompilerMenuItems(QMenu& menu) {
+  menu.addSeparator();
+  auto* group = new QActionGroup(&menu);
+  for (size_t i = 0; i < compilers_.size(); ++i) {
+    QAction* item = menu.addAction(QString::fromLatin1(compilers_[i].caption.c_str()));
+    item->setCheckable(true);
+    group->addAction(item);
+    connect(item, &QAction::triggered, this, [this, i] { compilerBox_->setCurrentIndex(int(i)); });
+    compilerItems_.push_back(item);
+  }
+  auto check = [this](int index) {
+    if (index >= 0 && size_t(index) < compilerItems_.size()) compilerItems_[size_t(index)]->setChecked(true);
+  };
+  connect(compilerBox_, &QComboBox::currentIndexChanged, this, check);
+  check(compilerBox_->currentIndex());
 }
 
 void Tfteskmain::InstallHandlers() {
