@@ -368,8 +368,10 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     PARSE_ASSIGNMENT(r, status);
     if (status == STATUS_NO_ERROR && target.kind == VD_POINTER) STORE_UPDATE_VIA_FSR(r, target, left, op);
     if (status == STATUS_NO_ERROR) {
-      if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT)
+      if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT) {
+        KEEP_SHIFT_COUNT(r, status);
         RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);
+      }
       if (op == OP_ADD || op == OP_SUB) GEN_ADDITIVE_OP(r, left, op, status);
       else GEN_BINARY_OP(r, left, op, status);
     }

@@ -162,6 +162,11 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
       if (c <= min) return ResultConstant(o, 1);
       if (c == max) return make_compare(OP_EQUAL, max);
       break;
+    case OP_EQUAL: case OP_NOT_EQUAL:
+      // A constant outside the operand's range decides the test: compared
+      // in the operand's width it would be cut to a value it may hold.
+      if (c < min || c > max) return ResultConstant(o, op == OP_NOT_EQUAL);
+      break;
     default: break;
   }
   if (IsComparison(op) && right) o.operand3.type = x.type;
@@ -205,9 +210,12 @@ void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
     const uint8_t temp = ALLOC_TEMP(r, wide, status);
     if (status != STATUS_NO_ERROR) return;
     saved = &r.operations[left.op_index];
-    saved->op_code = OP_MOVE_SE;
+    // A MOVE that widened a narrower source (a cast) extends that source
+    // by its own sign; a copy or a narrowing one reads the left's width.
+    const bool widened = TYPE_SIZE(saved->operand2.type) < TYPE_SIZE(left.operand.type);
+    if (!widened) saved->operand2.type = left.operand.type;
+    saved->op_code = widened && !IS_SIGNED_TYPE(saved->operand2.type) ? OP_MOVE : OP_MOVE_SE;
     saved->operand1 = OPERAND_TEMP_TYPED(temp, wide);
-    saved->operand2.type = left.operand.type;
     left.operand = saved->operand1;
     LAST_OP(r).operand1.type = IS_POINTER_TYPE(CURRENT_VALUE(r).type) ? CURRENT_VALUE(r).type : wide;
     return;
@@ -728,6 +736,39 @@ void LabelRightSide(EXPR_RECORD& r, uint16_t left_test, uint16_t label) {
   r.operations[first].label = label;
 }
 
+// Whether the right operand of && or || does more than give its value:
+// operations before its last (a step, a call) that must run when the left
+// leaves the right to be evaluated, whatever the value.
+bool RightHasOperations(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
+  const uint16_t first = uint16_t((left.kind == VD_PLAIN ? left.op_index : left.position) + 1);
+  for (uint16_t i = first; i < r.op_count; ++i) {
+    const OP_RECORD& o = r.operations[i];
+    if (o.op_code != OP_NOP || o.label != 0 || o.operand1.kind != OK_NONE) return true;
+  }
+  return false;
+}
+
+// Whether the test at `position` is a chain of its own: no other test
+// jumps to its labels (a left operand of && or || has none inside it).
+bool SingleTest(const EXPR_RECORD& r, uint16_t position) {
+  const OP_RECORD& t = r.operations[position];
+  for (uint16_t i = 1; i <= r.op_count; ++i) {
+    const OP_RECORD& o = r.operations[i];
+    if (i == position || !IS_TEST_OP(o.op_code)) continue;
+    for (const OPERAND_RECORD* label : {&o.operand2, &o.operand3})
+      if (label->kind == OK_LAB && (label->value == t.operand2.value || label->value == t.operand3.value)) return false;
+  }
+  return true;
+}
+
+// A constant right operand that must stay a run-time test: its truth value
+// in W, tested, so that its operations run only where the left lets them.
+void ConstantToTest(EXPR_RECORD& r, uint8_t& status) {
+  LAST_OP(r).operand1 = OPERAND_CONST(CURRENT_VALUE(r).value != 0 ? 1 : 0);
+  LOAD_INTO_W(r);
+  EXPR_TO_CONDITION(r, status);
+}
+
 }  // namespace
 
 void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
@@ -739,6 +780,14 @@ void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   const bool is_or = op == OP_LOG_OR;
   const bool left_const = left.kind == VD_PLAIN;
   if (!IS_CONST_EXPR(r)) EXPR_TO_CONDITION(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  // A constant right operand is folded only where that drops nothing that
+  // must run: no operations of its own, and a left test without others
+  // inside it when the constant decides.
+  if (IS_CONST_EXPR(r) && !left_const &&
+      (RightHasOperations(r, left) ||
+       ((CURRENT_VALUE(r).value != 0) == is_or && !SingleTest(r, uint16_t(left.position)))))
+    ConstantToTest(r, status);
   if (status != STATUS_NO_ERROR) return;
   const bool right_const = IS_CONST_EXPR(r);
   const int32_t right_value = right_const ? CURRENT_VALUE(r).value : 0;

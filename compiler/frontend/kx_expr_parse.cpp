@@ -173,7 +173,41 @@ void ConditionalArm(EXPR_RECORD& r, uint16_t first, TYPE_CODE t, uint16_t label,
   }
 }
 
+bool IsIntegerArm(TYPE_CODE arm) {
+  int64_t max, min;
+  return !IS_POINTER_TYPE(arm) && TYPE_VALUE_RANGE(arm, max, min);
+}
+
+// The type a run-time ?: gives an arm of type `arm`: an integer arm keeps
+// its own (a bit becomes a byte), anything else takes the type of the
+// context.
+TYPE_CODE ArmType(TYPE_CODE arm, TYPE_CODE context) {
+  if (!IsIntegerArm(arm)) return context;
+  return arm < TC_BYTE ? TC_BYTE : arm;
+}
+
+// The type of a run-time ?: : the common type of its integer arms, as in
+// any other operation of the two; the context's beside any other arm.
+TYPE_CODE ConditionalType(TYPE_CODE first, TYPE_CODE second, TYPE_CODE context) {
+  if (!IsIntegerArm(first) || !IsIntegerArm(second)) return context;
+  return COMMON_TYPE(ArmType(first, context), ArmType(second, context));
+}
+
+// The value of the arm just parsed, and its type.
+TYPE_CODE ArmValueType(EXPR_RECORD& r, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  return CURRENT_VALUE(r).type;
+}
+
 }  // namespace
+
+void KEEP_SHIFT_COUNT(EXPR_RECORD& r, uint8_t& status) {
+  if (IS_TEST_OP(LAST_OP(r).op_code)) return;
+  const OPERAND_RECORD count = CURRENT_VALUE(r);
+  const bool in_scratch = count.kind == OK_W || (count.kind == OK_ADDR && count.value >= SCRATCH_ADDRESS_0 &&
+                                                 count.value < SCRATCH_ADDRESS_0 + 4);
+  if (in_scratch && TYPE_SIZE(count.type) > 1) MOVE_RESULT_TO_TEMP(r, count.type, status);
+}
 
 void PARSE_COMMA_EXPRESSION(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
@@ -194,7 +228,7 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   PARSE_LOGICAL_OR(r, status);
   if (status != STATUS_NO_ERROR || Tok() != kOpQuestion) return;
   if (S().target_type < TC_BYTE) S().target_type = TC_BYTE;
-  const TYPE_CODE t = S().target_type;
+  const TYPE_CODE context = S().target_type;
   VALUE_DESCRIPTOR condition;
   SAVE_CONDITION_OPERAND(r, condition, status);
   if (status != STATUS_NO_ERROR) return;
@@ -214,19 +248,36 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
     if (take_first) TRUNCATE_EXPR(r, second_arm);
     return;
   }
+  // The arms give the type, not the context: the first arm keeps its own
+  // and, where the second's makes the common type wider, is converted on
+  // its way to the end.
   const OP_RECORD test = r.operations[condition.position];
-  ConditionalArm(r, first_arm, t, uint16_t(test.operand3.value), status);
+  const TYPE_CODE first_value = ArmValueType(r, status), first_type = ArmType(first_value, context);
+  ConditionalArm(r, first_arm, first_type, uint16_t(test.operand3.value), status);
   if (status != STATUS_NO_ERROR) return;
-  const uint16_t end = NEW_LABEL();
-  EMIT_OP(r, OP_GOTO, OPERAND_LABEL(end), OPERAND_NONE(), OPERAND_NONE());
+  const uint16_t first_end = NEW_LABEL();
+  EMIT_OP(r, OP_GOTO, OPERAND_LABEL(first_end), OPERAND_NONE(), OPERAND_NONE());
   if (Tok() != kOpColon) return SET_FIRST_ERROR(status, kExpectingColon);
   Advance(status);
   const uint16_t second_arm = uint16_t(r.op_count + 1);
   PARSE_CONDITIONAL(r, status);
   if (status != STATUS_NO_ERROR) return;
+  const TYPE_CODE t = ConditionalType(first_value, ArmValueType(r, status), context);
   ConditionalArm(r, second_arm, t, uint16_t(test.operand2.value), status);
+  if (status != STATUS_NO_ERROR) return;
+  if (TYPE_SIZE(t) != TYPE_SIZE(first_type)) {
+    const uint16_t end = NEW_LABEL();
+    EMIT_OP(r, OP_GOTO, OPERAND_LABEL(end), OPERAND_NONE(), OPERAND_NONE());
+    EMIT_RESULT_IN_W(r, first_type);
+    SET_OP_LABEL(r, first_end);
+    CONVERT_TYPE(r, t, 0, status, false);
+    if (LAST_OP(r).op_code != OP_NOP) LOAD_INTO_W(r);
+    EMIT_RESULT_IN_W(r, t);
+    SET_OP_LABEL(r, end);
+    return;
+  }
   EMIT_RESULT_IN_W(r, t);
-  SET_OP_LABEL(r, end);
+  SET_OP_LABEL(r, first_end);
 }
 
 void PARSE_LOGICAL_OR(EXPR_RECORD& r, uint8_t& status) {
@@ -292,6 +343,8 @@ void PARSE_SHIFT(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     S().shift_seen = true;
     PARSE_ADDITIVE(r, status);
+    if (status != STATUS_NO_ERROR) return;
+    KEEP_SHIFT_COUNT(r, status);
     if (status != STATUS_NO_ERROR) return;
     const TYPE_CODE wider =
         TYPE_SIZE(S().target_type) > TYPE_SIZE(left.operand.type) ? S().target_type : left.operand.type;

@@ -51,6 +51,9 @@ void PARSE_BIT_AND(EXPR_RECORD& r, uint8_t& status);
 void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status);
 void PARSE_RELATIONAL(EXPR_RECORD& r, uint8_t& status);
 void PARSE_SHIFT(EXPR_RECORD& r, uint8_t& status);
+// A shift count computed wider than a byte moves to a temporary: left in
+// the scratch bytes, the left operand widened there would overwrite it.
+void KEEP_SHIFT_COUNT(EXPR_RECORD& r, uint8_t& status);
 void PARSE_ADDITIVE(EXPR_RECORD& r, uint8_t& status);
 void PARSE_MULTIPLICATIVE(EXPR_RECORD& r, uint8_t& status);
 void PARSE_UNARY(EXPR_RECORD& r, uint8_t& status);

@@ -53,7 +53,7 @@ bool TYPE_VALUE_RANGE(TYPE_CODE t, int64_t& max, int64_t& min) {
     case 10: max = 65535; return true;
     case 11: min = -32768; max = 32767; return true;
     case 12: max = 4294967295LL; return true;
-    case 13: min = -2147483647LL; max = 2147483647LL; return true;
+    case 13: min = -2147483648LL; max = 2147483647LL; return true;
     case 15: max = 16777215; return true;
     case 16: max = 281474976710655LL; return true;
     case 18: min = -140737488355328LL; max = 140737488355327LL; return true;

@@ -195,7 +195,7 @@ TEST(TypeHelpers, SizesRangesAndCommonTypes) {
   EXPECT_EQ(UNSIGNED_TYPE(21), 20);
   int64_t max = 0, min = 0;
   ASSERT_TRUE(TYPE_VALUE_RANGE(13, max, min));
-  EXPECT_EQ(min, -2147483647LL);
+  EXPECT_EQ(min, -2147483647LL - 1);  // the lowest 32-bit value is one a signed operand holds
   ASSERT_TRUE(TYPE_VALUE_RANGE(0x8000 | 10, max, min));
   EXPECT_EQ(max, DEVICE_SETTINGS().pointer_bytes == 1 ? 255 : 65535);
   EXPECT_FALSE(TYPE_VALUE_RANGE(14, max, min));

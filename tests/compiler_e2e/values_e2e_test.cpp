@@ -242,6 +242,64 @@ const ValueProgram kPrograms[] = {
      "  h[0] = 0x1234; h[1] = 0x5678;\n  g[(int8)(k & 3)] += ((int32)6) >> 19;\n  h[k] -= 0;\n  g[k + 1] |= 0;\n}\n"},
     {"ComputedWideValuesThroughPointers", "16F505", kComputedThroughPointers},
     {"ComputedWideValuesThroughPointers", "16F57", kComputedThroughPointers},
+    // == and != against a constant the operand cannot hold: decided by
+    // value, not by the constant cut to the operand's width; and the
+    // lowest 32-bit value is one a signed operand can hold.
+    {"EqualityWithConstantOutsideTheRange", "12F508",
+     "int8 r[8];\n#ifdef __LUSK__\n#locate r = 0x18\n#endif\n"
+     "void main(void) {\n  int16 w;\n  int8 b;\n  signed int8 s;\n  signed int32 low;\n"
+     "  w = 0xFFFF; b = 0xFF; s = 100; low = 0x80000000;\n"
+     "  r[0] = (w != 0x7FFFFFFF);\n  r[1] = (w == 0x1FFFF);\n  r[2] = (b == 0x1FF);\n  r[3] = (s != 200);\n"
+     "  if (w == 0x10FFFF) r[4] = 1; else r[4] = 2;\n  r[5] = (b != 0x100) ? 3 : 4;\n"
+     "  r[6] = (low < -2147483647);\n  r[7] = (low <= -2147483647);\n}\n"},
+    // A cast to a wider signed type, widened again beside a wider operand:
+    // the cast's own source is extended, not the bytes after it.
+    {"SignedCastWidenedAgain", "12F508",
+     "int8 r[6];\n#ifdef __LUSK__\n#locate r = 0x18\n#endif\n"
+     "int8 g;\nsigned int8 n;\nint16 w;\n"
+     "void main(void) {\n  g = 0xFF; n = -5; w = 0xFFFE;\n"
+     "  r[0] = (((signed int16)(g)) <= ((signed int32)(3)));\n"
+     "  r[1] = ((((signed int16)(g)) <= ((signed int32)(3))) ? 1 : 0x57);\n"
+     "  if (((signed int16)(g)) > ((signed int32)(254))) r[2] = 1; else r[2] = 2;\n"
+     "  r[3] = (((signed int16)(n)) < ((signed int32)(-4)));\n"
+     "  r[4] = (((signed int16)(w)) < ((signed int32)(-1)));\n"
+     "  r[5] = (((signed int16)(g)) + ((signed int32)(0x10000)) == 0x100FF);\n}\n"},
+    // A ?: takes the common type of its arms, not the type of the test or
+    // assignment around it: a wider arm keeps its high bytes, a signed one
+    // its sign, also when the first arm is the narrower one.
+    {"ConditionalTypedByItsArms", "16F505",
+     "int8 r[10];\n#ifdef __LUSK__\n#locate r = 0x16\n#endif\n"
+     "void main(void) {\n  int8 c, a;\n  int16 w;\n  signed int8 s;\n  int32 q;\n"
+     "  c = 1; a = 5; w = 0x100; s = -3; q = 0x10000;\n"
+     "  r[0] = ((c ? s : s) > 93);\n  if (c ? w : 0) r[1] = 1; else r[1] = 2;\n  r[2] = !(c ? w : 0);\n"
+     "  r[3] = (c ? w : a) >> 8;\n  r[4] = ((c ? q : 0) != 0);\n  r[5] = (c ? a : w) == 5;\n"
+     "  r[6] = ((signed int16)(c ? s : 0x7FFF) < 0);\n  r[7] = (c ? 0x100 : 0) ? 7 : 8;\n"
+     "  r[8] = ((!c) ? w : a) + 1;\n  r[9] = (c && (c ? q : 1)) ? 3 : 4;\n}\n"},
+    // && and || whose right operand a constant or the type decides: the
+    // steps in both operands still run, each where C runs it.
+    {"LogicalDecidedByAConstantKeepsItsSteps", "12F509",
+     "int8 r[14];\n#ifdef __LUSK__\n#locate r = 0x12\n#endif\n"
+     "void main(void) {\n  int8 u, v, x, g, a, b;\n  int1 m;\n"
+     "  u = 5; v = 7; x = 1; g = 0x99; m = 0; a = 0; b = 0;\n"
+     "  r[0] = (x && (++u < 0));\n  r[1] = (x || (++v < 0));\n  r[2] = ((!x) || (++u < 0));\n"
+     "  r[3] = ((++v < 0) || x);\n  r[4] = ((++u < 0) && x);\n  r[5] = (x && (++v >= 0));\n"
+     "  m = ((m < g) || (m >= 0x1B47AAD5));\n  r[6] = m;\n  r[7] = ((--u > 3) || (--v == 0x100));\n"
+     "  r[8] = ((a++ || b++) || 1);\n  r[9] = ((x && u++) && 0);\n"
+     "  r[10] = ((b++ > 0) || (++u < 0) || (a++ == 7));\n  r[11] = u;\n  r[12] = v;\n  r[13] = a + b;\n}\n"},
+    // Shifts by a count computed in 16 or 32 bits, in expressions and
+    // compound assignments: the count survives the widening of the value.
+    {"ShiftByAComputedWideCount", "16F505",
+     "int8 r[16];\nint32 q;\nint16 e[3];\nint16 x, v, k;\nint8 j;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+     "void in_expressions(void) {\n"
+     "  v = e[j] >> (q & 7);\n  r[0] = v; r[1] = v >> 8;\n  v = x << (q & 15);\n  r[2] = v; r[3] = v >> 8;\n"
+     "  v = x >> ((k + k) & 7);\n  r[4] = v; r[5] = v >> 8;\n}\n"
+     "void in_assignments(void) {\n  int32 z;\n  z = 0x87654321;\n  x >>= (q + 3) & 7;\n  r[8] = x; r[9] = x >> 8;\n"
+     "  e[j - 1] <<= (q & 3) + 1;\n  r[10] = e[1]; r[11] = e[1] >> 8;\n"
+     "  z >>= (q + 2) & 15;\n  r[12] = z >> 8; r[13] = z >> 16;\n}\n"
+     "void main(void) {\n  q = 0x12345679; x = 0x9ABC; j = 2; k = 0x0102;\n"
+     "  e[0] = 1; e[1] = 0x4321; e[2] = 0x9ABC;\n  in_expressions();\n"
+     "  q = 0x12345678;\n  v = x >> (q & 7);\n  r[6] = v; r[7] = v >> 8;\n  in_assignments();\n"
+     "  r[14] = j; r[15] = 0;\n}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

@@ -51,11 +51,6 @@ Features FixedSeedFeatures() {
   features.subtractAcrossWidths = false;
   // Arrays in upper banks under *=5: the bank is lost after an indirect access.
   features.upperBanksWithShortPointers = false;
-  // A ?: takes the type of the assignment or test it is part of, not its
-  // arms': tested as a truth value or compared inside a byte's assignment
-  // or an if, its arms become unsigned bytes ((c ? -3 : -3) > 93 is false,
-  // (c ? 0x100 : 0) is false).
-  features.conditionalAsTruth = false;
   // A compound assignment of a 32-bit value to a byte element chosen by a
   // variable index writes the neighbouring byte.
   features.compoundWiderValue = false;
@@ -65,10 +60,6 @@ Features FixedSeedFeatures() {
   // ~ of a 16-bit element read through a variable index complements the
   // high byte into the low one.
   features.complementOfIndexed = false;
-  // A comparison decided by the type (++u < 0) drops the step.
-  features.stepInDecidedComparison = false;
-  // A shift by a count computed in 32 bits (x >> (v32 & 31)) gives 0.
-  features.variableShifts = false;
   // A 32-bit value or'ed with a call's result loses its high bytes
   // ((int32)K | f(x)).
   features.callInExpression = false;
