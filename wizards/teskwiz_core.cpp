@@ -2,6 +2,7 @@
 #include "teskwiz_core.h"
 
 #include <algorithm>
+#include <set>
 
 #include "kx_dirs.h"
 #include "kx_int_tables.h"
@@ -10,6 +11,9 @@
 #include "platform/text.h"
 #include "teskwiz_pages.h"
 #include "twiz_adc.h"
+#include "twiz_bootloader_page.h"
+#include "twiz_can_pages.h"
+#include "twiz_lcd_modbus_pages.h"
 #include "utility.h"
 
 namespace wiz {
@@ -60,6 +64,7 @@ void Teskwizard::FormCreate() {
   state_.drivers.driverlist.items = state_.DriverTable_.ItemTexts();
   state_.drivers.driverlist.states.assign(state_.drivers.driverlist.items.size(), 0);
   LoadDescriptions();
+  CreateOptionContainers();
   // A missing template never stops the code style from being read.
   plat::IniFile ini(folders_.settingsFile);
   state_.general.functiongenoptions = ini.ReadString(kCodeStyleSection, "CODESTYLE", "nextline") == "nextline" ? 0 : 1;
@@ -72,6 +77,36 @@ void Teskwizard::FormDestroy() {
   } catch (const plat::IniFileError& e) {
     kx::ShowErrorDialog(e.what());
   }
+}
+
+void Teskwizard::CreateOptionContainers() {
+  containers_.clear();
+  unsigned creation = 0;
+  auto add = [&](const char* caption, const char* templateFile, std::set<int> families) -> TwizOptsContainer& {
+    auto c = std::make_unique<OptionContainer>();
+    std::string error;
+    if (!c->reader.LoadFromFile(folders_.templateDir + templateFile, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+    c->container.Caption = caption;
+    c->container.Template = &c->reader;
+    c->container.Families = std::move(families);
+    containers_.push_back(std::move(c));
+    return containers_.back()->container;
+  };
+  // The options page is linked to its interrupts page right after both exist.
+  auto can = [&](std::unique_ptr<TPic18Gen> options, std::unique_ptr<TPic18Int> interrupts, const char* templateFile,
+                 int family) {
+    options->LinkInterruptsPage(interrupts.get());
+    TwizOptsContainer& c = add("CAN BUS", templateFile, {family});
+    c.AddPage(std::move(options));
+    c.AddPage(std::move(interrupts));
+  };
+  const unsigned gen18 = ++creation, int18 = ++creation, gen16 = ++creation, int16 = ++creation;
+  can(std::make_unique<TPic18Gen>(gen18), std::make_unique<TPic18Int>(int18), "CAN_BUS_18.iac", 1);
+  can(std::make_unique<TPic16Gen>(gen16), std::make_unique<TPic16Int>(int16), "CAN_BUS_16.iac", 0);
+  add("LCD options", "LCDwizard.iac", {0, 1}).AddPage(std::make_unique<TLCDWizOpts>(++creation));
+  add("MOD BUS", "modbus_wizard.iac", {0, 1}).AddPage(std::make_unique<TModBusWiz>(++creation));
+  add("BOOT LOADER", "BootLoaderWiz.iac", {0, 1})
+      .AddPage(std::make_unique<TBootLoaderWiz>(++creation, state_.UseBootloader, state_.BootloaderAtEnd));
 }
 
 void Teskwizard::LoadDescriptions() {

@@ -92,6 +92,9 @@ class Teskwizard {
 
  private:
   void LoadDescriptions();
+  // The template-driven nodes (CAN bus in two variants, LCD, MODBUS,
+  // bootloader), each with its template read from the template folder.
+  void CreateOptionContainers();
   void AddInterruptEntry(const std::string& text);
   void AssignDriverPins();
   void ApplyPagePinUses();

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 
 #include "teskhelp.h"
+#include "teskwiz_optionviews.h"
 #include "utility.h"
 
 namespace wiz {
@@ -117,6 +118,10 @@ Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent)
   codeLayout->addWidget(codeGenLabel_);
   codeLayout->addWidget(genCode_);
   notebook_->addWidget(codePage);
+  for (auto& c : core_.OptionContainers())
+    for (size_t i = 0; i < c->container.PageCount(); ++i)
+      if (QWidget* view = BuildOptionPageView(binder_, c->container.Page(i)))
+        optionViews_[&c->container.Page(i)] = notebook_->addWidget(view);
   right->addWidget(notebook_);
   body->addLayout(right);
   outer->addLayout(body);
@@ -386,6 +391,7 @@ void Tfteskwizard::TabListChange() {
     for (const std::string& tab : container->container.TabCaptions()) viewTab_->addTab(Q(tab));
     container->container.Select(std::to_string(core_.State().general.np_clock),
                                 core_.State().iopins.pintable.PinNames(), core_.State().CurrentChip);
+    ShowOptionPage(*container, 0);
   } else {
     viewTab_->addTab("Options");
     viewTab_->addTab("Code");
@@ -399,16 +405,27 @@ void Tfteskwizard::TabListChange() {
 void Tfteskwizard::ViewTabChange(int index) {
   QTreeWidgetItem* node = tabList_->currentItem();
   if (!node) return;
+  auto* container = static_cast<OptionContainer*>(node->data(0, Qt::UserRole).value<void*>());
   if (viewTab_->tabText(index) != "Code") {
-    TabListChange();
+    if (container)
+      ShowOptionPage(*container, size_t(index));
+    else
+      TabListChange();
     return;
   }
   codeView_ = true;
-  auto* container = static_cast<OptionContainer*>(node->data(0, Qt::UserRole).value<void*>());
   const std::string code = container ? core_.Generate_code(*container) : core_.Generate_code(currentPage_);
   genCode_->setPlainText(Q(code).replace("\r\n", "\n"));
   codeGenLabel_->setText(node->text(0) + " generated code: ");
   notebook_->setCurrentIndex(kPageCodeView);
+}
+
+void Tfteskwizard::ShowOptionPage(OptionContainer& c, size_t page) {
+  if (page >= c.container.PageCount()) return;
+  const auto view = optionViews_.find(&c.container.Page(page));
+  if (view == optionViews_.end()) return;
+  binder_.Show();
+  notebook_->setCurrentIndex(view->second);
 }
 
 void Tfteskwizard::SaveSettings() {

@@ -3,6 +3,7 @@
 // over the page book, the code view and the File menu. The widgets show the
 // core's state and write the user's input back into it.
 #include <QDialog>
+#include <map>
 #include <vector>
 
 #include "teskwiz_core.h"
@@ -53,6 +54,8 @@ class Tfteskwizard : public QDialog {
   void TabListChange();
   void ViewTabChange(int index);
   void ShowPage(int page);
+  // Shows page `page` of a template-driven node.
+  void ShowOptionPage(OptionContainer& c, size_t page);
   void SaveSettings();
   void LoadSettings();
   void PartChanged(int index);
@@ -84,6 +87,7 @@ class Tfteskwizard : public QDialog {
   QCheckBox* pullups_ = nullptr;
   std::vector<QCheckBox*> headerBoxes_;
   int currentPage_ = kPageGeneral;
+  std::map<const TwizOpsPage*, int> optionViews_;  // page -> its view in the book
 };
 
 }  // namespace wiz

@@ -26,6 +26,18 @@ EntryKind EntryKindOf(std::string_view entry) {
   return ekIdentifier;
 }
 
+int KindImageOf(EntryKind kind) {
+  switch (kind) {
+    case ekVariable: return kiVariable;
+    case ekProperty: return kiProperty;
+    case ekEvent: return kiEvent;
+    case ekMethod: return kiMethod;
+    case ekFunction:
+    case ekProcedure: return kiProcedure;
+    default: return -1;
+  }
+}
+
 std::vector<std::string> CompletionCandidates(const std::vector<std::string>& entries, const std::string& prefix) {
   std::vector<std::string> out;
   const std::string p = Upper(prefix);

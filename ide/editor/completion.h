@@ -47,6 +47,11 @@ enum class THintPosition { hpBelowCode, hpAboveCode };
 // Kinds of completion entries (their kind word).
 enum EntryKind { ekIdentifier, ekVariable, ekProperty, ekEvent, ekMethod, ekFunction, ekProcedure };
 EntryKind EntryKindOf(std::string_view entry);
+// The pop-up's five kind bitmaps, in the order of the control's image list.
+enum KindImage { kiVariable, kiProperty, kiEvent, kiProcedure, kiMethod, kKindImageCount };
+// The bitmap of an entry kind; -1 for a plain identifier. Functions and
+// procedures share one.
+int KindImageOf(EntryKind kind);
 // The entry's text after its kind word and blank.
 std::string_view EntryName(std::string_view entry);
 

@@ -171,7 +171,10 @@ void MemoControl::TypeChar(char ch) {
     if (ActiveLines().Count() == 0) ActiveLines().Add("");
     if (CurX() == 0 && plat::Trim(ActiveLines().Get(CurY())).empty()) FoldRescanPending = false;
   }
-  if (ch == vkReturn || ch == vkTab || ch == ' ') WordEnded(ch);
+  if (ch == vkReturn || ch == vkTab || ch == ' ') {
+    RunChecker(ch);
+    WordEnded(ch);
+  }
   if (IsPrintable(ch)) {
     if (DelErase && HasSelection()) DeleteSelection(true);
     InsertChar(ch);
@@ -229,7 +232,7 @@ void MemoControl::PlaceCursorAt(int x, int y, MouseButton button, unsigned shift
   const CellPos p = PixelToCell(x, y);
   const int column = std::max(0, p.column);
   const int line = std::clamp(LineAtRow(std::max(0, p.row)), 0, std::max(0, ActiveLines().Count() - 1));
-  if (selecting && HasSelection()) {
+  if (selecting && HasSelection() && AllowTextDrag) {
     const int offset = PosToOffset(column, line), start = GetSelStart();
     if (start < offset && offset < start + GetSelLength()) {
       dragPending_ = true;

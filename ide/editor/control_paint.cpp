@@ -226,11 +226,12 @@ void MemoControl::PaintLine(Canvas& canvas, int line, int row, const Rect& rect,
     std::string number = std::to_string(line + Gutter.LineNumberStart());
     if (Gutter.ShowLeadingZeros && int(number.size()) < Gutter.DigitCount)
       number.insert(0, size_t(Gutter.DigitCount) - number.size(), '0');
-    number += Gutter.NumberSuffix;
+    // The number is right-aligned to the width of the line count's digits; the suffix follows it.
     const int digits = int(std::to_string(lines.Count()).size());
     const int width = std::max(digits * ps.metrics->Advance('w', 0), ps.metrics->TextWidth(number));
-    canvas.TextRun(rect.left + width - ps.metrics->TextWidth(number), rect.top, number, clBlack, 0, FontRole::Editor);
-    ps.lineStartX = width + ps.metrics->Advance('w', 0);
+    canvas.TextRun(rect.left + width - ps.metrics->TextWidth(number), rect.top, number + Gutter.NumberSuffix, clBlack, 0,
+                   FontRole::Editor);
+    ps.lineStartX = width + ps.metrics->TextWidth(Gutter.NumberSuffix) + ps.metrics->Advance('w', 0);
   }
   ps.x = ps.lineStartX;
   if (line >= lines.Count()) {
@@ -299,6 +300,7 @@ void MemoControl::PaintSegment(Canvas& canvas, PaintState& ps, int start, int le
     style = e.Font.Style;
     brush = Background(e.BGColor, BkColor);
   }
+  if (color == clNone) color = EditorFontColor;  // an element without a colour of its own
   if (ps.active) brush = ActiveLineSettings.ActiveLineColor;
   if (ps.breakpoint) color = BreakpointTextColor, brush = BreakpointColor;
   if (ps.caption) color = codeFolding_.LineColor();

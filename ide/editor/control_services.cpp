@@ -10,6 +10,15 @@ namespace editor {
 
 // ---- clipboard
 
+void MemoControl::GetSelection(int& start, int& end) const {
+  start = GetSelStart();
+  end = start + GetSelLength();
+}
+
+void MemoControl::ThemeChanged() {
+  if (AutoThemeAdapt()) ApplyThemeColors();
+}
+
 void MemoControl::CopyToClipboard() { host_->SetClipboardText(GetSelText()); }
 
 void MemoControl::CutToClipboard() {

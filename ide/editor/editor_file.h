@@ -21,6 +21,7 @@ class MemoControl;
 class TAdvCustomMemoStyler;
 class TeditorfileBase;
 class TeditorFileList;
+class IPrintDocument;
 
 // ---- the tab set a document's tab lives in (the window's tab bar)
 class TabSet {
@@ -284,6 +285,8 @@ class TeditorfileBase : public virtual IfileHelper {
   int TabIndex() const { return Tabs ? Tabs->IndexOfTag(this) : -1; }
   // Whether the control shows this document (descendants with a text source).
   virtual bool Shown() const { return false; }
+  // The printer of the document's text (memo documents), or none.
+  virtual IPrintDocument* PrintDocument() { return nullptr; }
 
  protected:
   // The last failure of BackupBeforeSave, empty when it worked.

@@ -14,6 +14,7 @@
 #include "completion.h"
 #include "gutter.h"
 #include "memo.h"
+#include "memo_checker.h"
 
 namespace editor {
 
@@ -107,6 +108,9 @@ class ControlHost {
 class MemoControl : public TAdvMemo {
  public:
   explicit MemoControl(ControlHost* host = nullptr);
+  ~MemoControl();
+  MemoControl(const MemoControl&) = delete;
+  MemoControl& operator=(const MemoControl&) = delete;
   void SetHost(ControlHost* host) { host_ = host ? host : &noHost_; }
   void GiveFocus() { host_->TakeFocus(); }
   void BringToFront() { host_->BringToFront(); }
@@ -132,8 +136,19 @@ class MemoControl : public TAdvMemo {
   THintPosition AutoHintParameterPosition = THintPosition::hpBelowCode;
   TCharStyle UrlStyle{clBlue, clWhite, fsUnderline};
   TColor EditorFontColor = clBlack;
+  // The editor font the window measures (the window applies it).
+  TFontSpec EditorFont{"Courier New", 10, clBlack, 0};
+  // Whether the selection can be dragged with the mouse.
+  bool AllowTextDrag = true;
   // Set while a find dialog of the control is open (the selection stays shown).
   bool FindDialogOpen = false;
+
+  // The checker that Enter, Tab and Space call (none by default); the
+  // checker learns its control.
+  TAdvMemoChecker* MemoChecker() const { return checker_; }
+  void SetMemoChecker(TAdvMemoChecker* checker);
+  // Empties the line's marked ranges.
+  void ClearMarks(int line) { ClearErrorMarks(line); }
 
   // ---- events
   std::function<void(int& key, unsigned shift)> OnKeyDown;
@@ -241,6 +256,10 @@ class MemoControl : public TAdvMemo {
   bool Dragging() const { return dragging_; }
 
   // ---- clipboard and drag and drop
+  // The selection as offsets: its start and its start plus its length.
+  void GetSelection(int& start, int& end) const;
+  // The desktop's theme changed: the gutter follows it with AutoThemeAdapt.
+  void ThemeChanged();
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
@@ -323,6 +342,7 @@ class MemoControl : public TAdvMemo {
   void MarkCursorLineModified() { SetLineModified(CurY(), true); }
   void TypeChar(char ch);
   void WordEnded(char ch);
+  void RunChecker(char ch);
   void AutoScrollTick();
   bool InGutter(int x) const { return Gutter.Visible && x < Gutter.GutterWidth(); }
   int LineUnderPoint(int y);
@@ -331,6 +351,7 @@ class MemoControl : public TAdvMemo {
   void HideCompletion();
   bool CollapsedWithCaption(int line) const;
 
+  TAdvMemoChecker* checker_ = nullptr;
   ControlHost noHost_;
   ControlHost* host_;
   const TextMetrics* font_ = nullptr;

@@ -58,7 +58,10 @@ TeditorFileMemo::ShownFor::~ShownFor() {
 
 // ---- construction
 
-TeditorFileMemo::TeditorFileMemo(OwnerNotify notify) : TeditorfileBase(std::move(notify)), FoldTimer(CreateTimer()) {
+TeditorFileMemo::TeditorFileMemo(OwnerNotify notify)
+    : TeditorfileBase(std::move(notify)),
+      FoldTimer(CreateTimer()),
+      Printer(std::make_unique<TmemoPrinter>(&Source, nullptr, nullptr)) {
   Highlighting = true;
   SyntaxOn = true;
 }
@@ -80,7 +83,10 @@ unsigned& TeditorFileMemo::LastSearchOptions() {
 
 // ---- base operations
 
-void TeditorFileMemo::SetFileName(const std::string& name) { TeditorfileBase::SetFileName(name); }
+void TeditorFileMemo::SetFileName(const std::string& name) {
+  TeditorfileBase::SetFileName(name);
+  Printer->Title = FileName;
+}
 
 void TeditorFileMemo::SetHighlighting(bool on) {
   TeditorfileBase::SetHighlighting(on);
@@ -117,6 +123,8 @@ void TeditorFileMemo::AttachControls(const TcontrolOptions& controls, IactiveHel
       if (Highlighting) Source.SetSyntaxStyler(Styler);
     }
   }
+  Printer->Control = Memo;
+  Printer->Styler = Styler;
 }
 
 void TeditorFileMemo::Refresh() {

@@ -9,6 +9,7 @@
 
 #include "document_hooks.h"
 #include "editor_file.h"
+#include "memo_printer.h"
 #include "memo_source.h"
 
 namespace editor {
@@ -53,6 +54,9 @@ class TeditorFileMemo : public TeditorfileBase,
   void Refresh() override;
   bool LoadFromFile(const std::string& name, std::string& error) override;
   bool Shown() const override;
+  // Prints the source with the window's control and styler; titled with the file name.
+  std::unique_ptr<TmemoPrinter> Printer;
+  IPrintDocument* PrintDocument() override { return Printer.get(); }
 
   // ---- new operations
   virtual bool ShowsExecutionLine() { return false; }

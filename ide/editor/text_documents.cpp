@@ -152,6 +152,7 @@ void RegisterEditorFileViewers() {
   RegisterFileViewer(kind("TEditorFileMemoText",
                           [](OwnerNotify n) -> TeditorfileBase* { return new TEditorFileMemoText(std::move(n)); }),
                      "*.*", MatchKind::Default);
+  RegisterStreamPrinterClass([] { return std::make_unique<TadvTxtStreamPrinter>(); });
 }
 
 }  // namespace editor

@@ -71,7 +71,8 @@ class TlstFileEditor : public TBreakpointEditor {
 };
 
 // Registers the kinds of this subsystem with the file viewer registry:
-// "compare.$$$", ".C", ".H", ".lst" and the default text kind.
+// "compare.$$$", ".C", ".H", ".lst" and the default text kind; and the
+// text stream printer that prints files that are not open.
 void RegisterEditorFileViewers();
 
 }  // namespace editor

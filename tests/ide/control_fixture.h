@@ -40,7 +40,10 @@ class RecordingCanvas : public editor::Canvas {
                editor::FontRole role) override {
     runs.push_back({x, y, std::string(text), color, style, role});
   }
-  void Line(int, int, int, int, editor::TColor, int) override { ++lines; }
+  void Line(int x1, int y1, int x2, int y2, editor::TColor c, int) override {
+    ++lines;
+    segments.push_back({{x1, y1, x2, y2}, c});
+  }
   void DrawGlyph(editor::Glyph g, int x, int y, int) override { glyphs.push_back({g, {x, y}}); }
   std::vector<Run> RunsOf(editor::FontRole role) const {
     std::vector<Run> out;
@@ -51,6 +54,7 @@ class RecordingCanvas : public editor::Canvas {
 
   std::vector<std::pair<editor::Rect, editor::TColor>> fills;
   std::vector<Run> runs;
+  std::vector<std::pair<editor::Rect, editor::TColor>> segments;  // lines drawn, end points as a Rect
   std::vector<std::pair<editor::Glyph, std::pair<int, int>>> glyphs;
   int lines = 0;
 

@@ -65,6 +65,14 @@ TEST_F(EditorScreens, States) {
   C().ShowParameterHint();
   Save("parameter-hint");
   EXPECT_TRUE(C().HintVisible());
+  C().HideParameterHint();
+  host.Styler().AutoCompletion = {"var count", "property Size", "event OnClick", "function delay_ms(int ms)",
+                                  "procedure reset", "method Run()", "memset"};
+  C().AutoCompletion.ShowImages = true;
+  C().MoveCursorTo(0, 12);
+  C().KeyDown(editor::vkSpace, editor::ssCtrl);
+  Save("completion-kinds");
+  C().KeyDown(editor::vkEscape, 0);
 }
 
 }  // namespace

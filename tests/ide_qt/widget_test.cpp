@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSet>
 #include <QUrl>
 #include <fstream>
 #include <random>
@@ -192,6 +193,39 @@ TEST_F(EditorWidget, RandomInputEqualsTheSameEditsOnABareControl) {
     ASSERT_EQ(Control().Lines().Text(), bare.Lines().Text()) << "step " << step;
     ASSERT_EQ((TextPos{Control().CurX(), Control().CurY()}), (TextPos{bare.CurX(), bare.CurY()})) << "step " << step;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorWidget, CompletionListShowsKindBitmapsAndTakesReplacements) {
+  Show();
+  styler.AutoCompletion = {"var count", "function main()", "memset"};
+  Control().AutoCompletion.ShowImages = true;
+  Control().Lines().Assign({""});
+  Control().KeyDown(editor::vkSpace, editor::ssCtrl);
+  auto* popup = widget.Popup();
+  ASSERT_TRUE(popup->isVisible());
+  const int h = popup->RowHeight();
+  // The bitmap stands 2 pixels in, vertically centred in its row; a plain
+  // identifier has none.
+  auto bitmapColours = [&](int row) {
+    const QImage image = popup->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 1 + row * h + (h - 16) / 2; y < 1 + row * h + (h - 16) / 2 + 16; ++y)
+      for (int x = 3; x < 19; ++x) colours.insert(image.pixel(x, y));
+    return colours;
+  };
+  const QRgb lime = qRgb(0, 255, 0), magenta = qRgb(255, 0, 255);
+  EXPECT_GT(bitmapColours(0).size(), 2);
+  EXPECT_FALSE(bitmapColours(0).contains(lime));
+  EXPECT_LE(bitmapColours(2).size(), 2);  // background and maybe the selection
+  QPixmap replacement(16, 16);
+  replacement.fill(QColor(magenta));
+  widget.SetAutoCompletionListImages({replacement});
+  EXPECT_TRUE(bitmapColours(0).contains(magenta));
+  EXPECT_FALSE(bitmapColours(1).contains(magenta));  // only image 0 was replaced
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "projectfileu.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskwiz_run.h"
+#include "twiz_bootloader_page.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ using testsupport::ReadFile;
 class WizardRun : public ::testing::Test {
  protected:
   wiz::WizardFolders Folders() const {
-    return {dir.path() + "/tesk.ini", SUITE_ROOT_DIR "/devices4.dat", dir.path() + "/templates/", SUITE_ROOT_DIR "/",
+    return {dir.path() + "/tesk.ini", SUITE_ROOT_DIR "/devices4.dat", SUITE_ROOT_DIR "/templates/", SUITE_ROOT_DIR "/",
             SUITE_ROOT_DIR "/"};
   }
   std::unique_ptr<wiz::Teskwizard> Created() {
@@ -201,6 +203,36 @@ TEST_F(WizardRun, MissingDescriptionFilesAreNamedAndTheWizardGoesOn) {
   EXPECT_TRUE(w.State().BraceOnSameLine()) << "the code style is still read";
   ASSERT_TRUE(w.update_general_page());
   EXPECT_NE(wiz::GenerateGeneralSection(w.State(), 1).find("#FUSES HS" + std::string(20, ' ') + "\r\n"), std::string::npos);
+}
+
+// The bootloader header is written by the run after OK exactly when the
+// page chose a bootloader; a user's file of that name survives a run
+// without one, and a cancelled run writes nothing.
+TEST_F(WizardRun, BootloaderHeaderOnlyWhenChosen) {
+  auto w = Created();
+  wiz::OptionContainer* node = nullptr;
+  for (wiz::OptionContainer* c : w->ShownContainers())
+    if (c->container.Caption == "BOOT LOADER") node = c;
+  ASSERT_NE(node, nullptr);
+  auto& page = dynamic_cast<wiz::TBootLoaderWiz&>(node->container.Page(0));
+  const std::string base = dir / "main";
+  dir.Write("main_bootloader.h", "// the user's own\n");
+  dialogs.Text(base + ".pjt");
+  wiz::RunWizard(*w, [] { return true; });
+  EXPECT_EQ(ReadFile(base + "_bootloader.h"), "// the user's own\n");
+  EXPECT_EQ(ReadFile(base + ".c").find("_bootloader.h"), std::string::npos);
+
+  page.BootLdrCkBox1 = page.BootLdrRdBtn1 = true;
+  page.BootLdrCkBox1Click();
+  dialogs.Text(dir / "other.pjt");
+  wiz::RunWizard(*w, [] { return false; });
+  EXPECT_FALSE(plat::PathExists(dir / "other_bootloader.h")) << "cancelled: no file";
+  dialogs.Text(dir / "other.pjt");
+  wiz::RunWizard(*w, [] { return true; });
+  EXPECT_TRUE(ReadFile(dir / "other_bootloader.h").starts_with("//bootloader code\r\n"));
+  const std::string source = ReadFile(dir / "other.c");
+  EXPECT_NE(source.find("#include \"" + dir / "other_bootloader.h\""), std::string::npos);
+  EXPECT_NE(source.find("#org 0, LOADER_END {}"), std::string::npos);
 }
 
 }  // namespace

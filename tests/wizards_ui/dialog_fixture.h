@@ -25,7 +25,7 @@ inline QApplication& App() {
 struct Fixture {
   testsupport::TempDir dir;
   testsupport::ScriptedDialogs dialogs;
-  wiz::Teskwizard core{{dir.path() + "/tesk.ini", SUITE_ROOT_DIR "/devices4.dat", dir.path() + "/", SUITE_ROOT_DIR "/",
+  wiz::Teskwizard core{{dir.path() + "/tesk.ini", SUITE_ROOT_DIR "/devices4.dat", SUITE_ROOT_DIR "/templates/", SUITE_ROOT_DIR "/",
                         SUITE_ROOT_DIR "/"}};
   Fixture() {
     App();

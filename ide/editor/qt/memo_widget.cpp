@@ -124,6 +124,13 @@ void MemoWidget::Refresh() {
   if (popup_->isVisible()) popup_->Sync();
 }
 
+void MemoWidget::SetAutoCompletionListImages(const QList<QPixmap>& images) { popup_->SetImages(images); }
+
+void MemoWidget::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::ThemeChange || event->type() == QEvent::PaletteChange) control_.ThemeChanged();
+}
+
 void MemoWidget::FlushCaret() { control_.CaretUpdate(true); }
 
 unsigned MemoWidget::ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) const {
@@ -461,10 +468,37 @@ void MemoWidget::ShowMessage(const std::string& text) {
 
 // ---- completion pop-up
 
+namespace {
+// Our own 16x16 kind bitmaps: a coloured shape on lime, lime masked out.
+QPixmap KindBitmap(int kind) {
+  static const QColor fill[] = {QColor(0, 128, 192), QColor(128, 128, 0), QColor(224, 32, 32), QColor(0, 0, 128),
+                                QColor(128, 0, 128)};
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::green);
+  QPainter p(&pixmap);
+  p.setPen(Qt::black);
+  p.setBrush(fill[kind]);
+  switch (kind) {
+    case editor::kiVariable: p.drawRect(3, 5, 9, 7); break;
+    case editor::kiProperty: p.drawPolygon(QPolygon({{2, 8}, {7, 3}, {13, 8}, {7, 13}})); break;
+    case editor::kiEvent: p.drawPolygon(QPolygon({{9, 1}, {3, 9}, {7, 9}, {5, 15}, {13, 6}, {9, 6}})); break;
+    case editor::kiProcedure: p.drawEllipse(3, 3, 10, 10); break;
+    default: p.drawPolygon(QPolygon({{2, 3}, {13, 8}, {2, 13}})); break;
+  }
+  return pixmap;
+}
+
+QPixmap Transparent(QPixmap pixmap) {
+  pixmap.setMask(pixmap.createMaskFromColor(QColor(0, 255, 0)));
+  return pixmap;
+}
+}  // namespace
+
 CompletionPopup::CompletionPopup(MemoWidget& owner)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), owner_(owner) {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
+  for (int i = 0; i < editor::kKindImageCount; ++i) images_[size_t(i)] = Transparent(KindBitmap(i));
 }
 
 int CompletionPopup::RowHeight() const {
@@ -491,6 +525,12 @@ editor::TColor KindColor(const editor::TAutoCompletion& s, editor::EntryKind kin
 }
 }  // namespace
 
+
+void CompletionPopup::SetImages(const QList<QPixmap>& images) {
+  for (int i = 0; i < editor::kKindImageCount && i < images.size(); ++i) images_[size_t(i)] = Transparent(images[i]);
+  update();
+}
+
 void CompletionPopup::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const auto& control = owner_.Control();
@@ -502,6 +542,12 @@ void CompletionPopup::paintEvent(QPaintEvent*) {
   const int first = std::max(0, control.CompletionIndex() - rows + 1);
   QFont bold = font();
   bold.setBold(true);
+  const QFontMetrics metrics(font());
+  const bool images = control.AutoCompletion.ShowImages;
+  int kindWidth = 0;
+  for (const std::string& item : items)
+    kindWidth = std::max(kindWidth, metrics.horizontalAdvance(QString::fromLatin1(
+                                        item.substr(0, item.size() - editor::EntryName(item).size()).c_str())));
   for (int i = first; i < int(items.size()) && (i - first) * h < height(); ++i) {
     const QRect row(1, 1 + (i - first) * h, width() - 2, h);
     const bool selected = i == control.CompletionIndex();
@@ -512,7 +558,10 @@ void CompletionPopup::paintEvent(QPaintEvent*) {
     const size_t paren = name.find('(');
     const QColor color = selected ? palette().color(QPalette::HighlightedText)
                                   : ToQColor(KindColor(control.AutoCompletion, editor::EntryKindOf(item)));
-    int x = row.left() + 4;
+    const int image = editor::KindImageOf(editor::EntryKindOf(item));
+    if (images && image >= 0) p.drawPixmap(row.left() + 2, row.top() + (h - 16) / 2, images_[size_t(image)]);
+    int x = row.left() + (images ? 20 : metrics.horizontalAdvance('Z'));
+    const int nameX = x + kindWidth;
     auto draw = [&](const std::string& text, const QFont& f) {
       p.setFont(f);
       p.setPen(color);
@@ -521,6 +570,7 @@ void CompletionPopup::paintEvent(QPaintEvent*) {
       x += QFontMetrics(f).horizontalAdvance(s);
     };
     draw(kind, font());
+    x = nameX;
     draw(name.substr(0, paren), bold);
     if (paren != std::string::npos) draw(name.substr(paren), font());
   }

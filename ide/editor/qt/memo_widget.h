@@ -4,6 +4,7 @@
 // focus, drags and drops to it, and carries out what it asks (timers,
 // caret, scroll bars, clipboard, links, pop-ups).
 #include <QAbstractScrollArea>
+#include <QPixmap>
 #include <QTimer>
 #include <array>
 #include <memory>
@@ -41,6 +42,9 @@ class MemoWidget : public QAbstractScrollArea, private editor::ControlHost {
   // format naming the control and the process, so that a drop inside the
   // same control moves the text and any other drop copies it.
   QMimeData* CreateDragData(const std::string& text) const;
+  // Replaces the completion list's kind bitmaps with images 0 to 4 (variable,
+  // property, event, procedure, method); lime is transparent in them.
+  void SetAutoCompletionListImages(const QList<QPixmap>& images);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -58,6 +62,7 @@ class MemoWidget : public QAbstractScrollArea, private editor::ControlHost {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void scrollContentsBy(int, int) override {}
   bool viewportEvent(QEvent* event) override;
@@ -97,12 +102,15 @@ class MemoWidget : public QAbstractScrollArea, private editor::ControlHost {
   std::unique_ptr<ParameterHintWindow> hint_;
 };
 
-// The completion list: kind word, bold name up to "(", the rest.
+// The completion list: the kind's bitmap (with ShowImages), the kind word,
+// the bold name up to "(", the rest.
 class CompletionPopup : public QWidget {
  public:
   explicit CompletionPopup(MemoWidget& owner);
   void Sync();
   int RowHeight() const;
+  void SetImages(const QList<QPixmap>& images);
+  const QPixmap& Image(int kind) const { return images_[size_t(kind)]; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -110,6 +118,7 @@ class CompletionPopup : public QWidget {
 
  private:
   MemoWidget& owner_;
+  std::array<QPixmap, editor::kKindImageCount> images_;
 };
 
 // The parameter hint: three parts, one of them bold; takes no focus.

@@ -1,6 +1,7 @@
 #include "test_host.h"
 
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "memo_document.h"
 #include "platform/safe_file.h"
 #include "text_documents.h"
+#include "utility.h"
 
 namespace editor_qt {
 
@@ -81,6 +83,8 @@ TestHost::TestHost() : styler_(editor::CreateCStyler()) {
     if (editor::TeditorfileBase* d = GetActiveEditorFile()) editor::ActivateEditorFile(*d);
   });
 
+  tabBar_->setAcceptDrops(true);
+  tabBar_->installEventFilter(this);
   tabs_ = std::make_unique<TabBarAdapter>(*tabBar_);
   tabs_->OnChange = [this](int index) { TabChanged(index); };
   connect(tabBar_, &QTabBar::tabCloseRequested, this, [this](int index) { CloseTab(index); });
@@ -138,7 +142,64 @@ editor::TeditorfileBase* TestHost::OpenBinaryFile(const std::string& path) {
 }
 
 void TestHost::CloseTab(int index) {
-  if (editor::TeditorfileBase* d = tabs_->Tag(index)) editor::CloseDocument(d, documents_);
+  if (editor::TeditorfileBase* d = tabs_->Tag(index); d && CanCloseDocument(*d)) editor::CloseDocument(d, documents_);
+}
+
+bool TestHost::CanCloseDocument(editor::TeditorfileBase& document) {
+  if (!document.IsModified()) return true;
+  constexpr uint8_t kYesNoCancel = 8 | 4 | 2;
+  switch (kx::ShowXMessageBox("Save changes to " + document.FileName + "?", "Confirm", kYesNoCancel)) {
+    case 3:
+      if (auto* save = dynamic_cast<editor::IEditorSave*>(&document)) return save->Save();
+      return true;
+    case 2: return true;
+    default: return false;
+  }
+}
+
+void TestHost::UseEditorProperties(EditorPropertiesDialog& dialog) {
+  dialog.MainEditor = editor_;
+  dialog.MainStyler = &styler_;
+  connect(&dialog, &QDialog::accepted, this, [this, &dialog] {
+    documents_.SetBackupOnSave(dialog.GetBackupOnSave());
+    for (int i = 0; i < EditorWindowCount(); ++i)
+      ApplyEditorSettings(dialog.Settings(), GetEditorWindow(i)->Editor(), styler_);
+    documents_.ApplySettingsToAll();
+  });
+}
+
+EditorWindow* TestHost::NewEditWindow() {
+  EditorWindow* window = CreateEditorWindow(GetActiveEditorFile(), true, nullptr, nullptr, &documents_, this);
+  ConfigureLikeTheIde(window->Editor().Control());
+  window->Editor().SetEditorFont(editor_->EditorMetrics().Font());
+  window->OnTabCanClose = [this](editor::TeditorfileBase& d) { return CanCloseDocument(d); };
+  window->OnTabClose = [this](editor::TeditorfileBase& d) { editor::CloseDocument(&d, documents_); };
+  return window;
+}
+
+void TestHost::MoveDocumentHere(editor::TeditorfileBase& document) {
+  editor::MoveDocumentTo(document, *tabs_, {&editor_->Control(), &styler_}, this, [](editor::TabSet& old) {
+    if (EditorWindow* w = WindowOfTabs(old)) w->TabDeleted();
+  });
+}
+
+bool TestHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != tabBar_) return QMainWindow::eventFilter(watched, event);
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+    auto* e = static_cast<QDragMoveEvent*>(event);
+    if (DroppedDocument(e->mimeData(), documents_)) e->acceptProposedAction();
+    return true;
+  }
+  if (event->type() == QEvent::Drop) {
+    auto* e = static_cast<QDropEvent*>(event);
+    editor::TeditorfileBase* d = DroppedDocument(e->mimeData(), documents_);
+    if (d && d->Tabs != tabs_.get()) {
+      e->acceptProposedAction();
+      QMetaObject::invokeMethod(this, [this, d] { MoveDocumentHere(*d); }, Qt::QueuedConnection);
+    }
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 editor::TeditorfileBase* TestHost::GetActiveEditorFile() {

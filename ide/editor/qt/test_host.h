@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "editor_file.h"
+#include "floating_window.h"
+#include "settings_dialogs.h"
 #include "memo_widget.h"
 #include "tab_bar.h"
 
@@ -36,6 +38,17 @@ class TestHost : public QMainWindow, public editor::IactiveHelpers {
   // Opens a file as a read-only hexadecimal dump, as the IDE opens binary files.
   editor::TeditorfileBase* OpenBinaryFile(const std::string& path);
   void CloseTab(int index);
+  // "New Edit Window": a floating window showing the active document.
+  EditorWindow* NewEditWindow();
+  // A document's tab dropped on the host's tab bar.
+  void MoveDocumentHere(editor::TeditorfileBase& document);
+  // The close query of a document's tab: a modified document asks to be
+  // saved; Cancel keeps it open.
+  bool CanCloseDocument(editor::TeditorfileBase& document);
+  // What the main window does when Editor Properties is shown: the dialog
+  // applies its settings to this editor on OK, and the host then to every
+  // floating window and document.
+  void UseEditorProperties(EditorPropertiesDialog& dialog);
 
   // IactiveHelpers
   editor::TeditorfileBase* GetActiveEditorFile() override;
@@ -45,6 +58,7 @@ class TestHost : public QMainWindow, public editor::IactiveHelpers {
   editor::OpenRequest Request(const std::string& path);
   void TabChanged(int index);
   void KeyTyped(char key);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   editor::TAdvCustomMemoStyler styler_;
   MemoWidget* editor_;

@@ -1,0 +1,12 @@
+#include "tesk_hooks.h"
+
+namespace shell {
+
+ShellHooks& Hooks() {
+  static ShellHooks hooks;
+  return hooks;
+}
+
+bool DebuggerEnabled() { return Hooks().DebuggerEnabled && Hooks().DebuggerEnabled(); }
+
+}  // namespace shell

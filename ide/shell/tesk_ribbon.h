@@ -1,0 +1,68 @@
+#pragma once
+// The main window's ribbon rules, its status bar layout and the mapping of
+// the stored toolbar style code to the styles of the window's parts.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+constexpr int kRibbonPageCount = 10;
+extern const char* const kRibbonPages[kRibbonPageCount];  // "Project " ... "User "
+constexpr int kCompilePage = 4, kToolsPage = 6, kDebugPage = 7;
+
+// When the ribbon expands and collapses. The "Collaps Menu" option
+// collapses it when it loses the focus.
+class RibbonState {
+ public:
+  bool Expanded() const { return expanded_; }
+  bool CollapseOption() const { return collapseOption_; }
+  // True when the state changed.
+  bool SetExpanded(bool expanded);
+  void SetCollapseOption(bool on) { collapseOption_ = on; }
+  void PageChanged() { SetExpanded(true); }
+  void DoubleClicked() { SetExpanded(true); }
+  void FocusEntered() { SetExpanded(true); }
+  void MousePressed() { SetExpanded(true); }
+  void FocusLeft();
+  // "Collaps Menu" executed (the option already flipped).
+  void CollapseOptionExecuted();
+
+ private:
+  bool expanded_ = true;
+  bool collapseOption_ = false;
+};
+
+// ---- status bar
+constexpr int kStatusPanelCount = 8;
+extern const std::array<int, kStatusPanelCount> kStatusPanelFormWidths;  // 40, 70, 60, 50, 50, 100, 200, 200
+extern const char* const kStatusPanelHints[kStatusPanelCount];
+using StatusWidths = std::array<int, kStatusPanelCount>;
+// Lays out the panels for a bar `barWidth` wide: the file name takes three
+// units, the project and unit name share two (the unit name only shows in a
+// project of several units).
+StatusWidths LayoutStatusBar(int barWidth, StatusWidths widths, bool multiUnitProject);
+
+// The small buttons of status panel 0, left to right.
+struct StatusToolButton {
+  const char* action;  // empty: the gap
+  int x = 0;
+};
+struct StatusToolPanel {
+  std::vector<StatusToolButton> buttons;
+  int width = 0;
+};
+constexpr int kStatusButtonSide = 18;
+StatusToolPanel LayoutStatusToolPanel();
+
+// ---- appearance
+struct StyleSet {
+  int toolbar = 0, menu = 0, toolPanels = 0, statusBar = 0;
+};
+constexpr int kLargestStyleCode = 10;
+// Code s (0..10; others read as 0) → the styles of the parts.
+StyleSet StylesFor(int code);
+
+enum class MenuScheme { Ribbon = 0, ClassicMenus = 1 };
+
+}  // namespace shell
