@@ -6,6 +6,7 @@
 #include "dbg_api.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
+#include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_trace.h"
 #include "kx_chipr.h"
@@ -219,35 +220,42 @@ SUITE_EXPORT bool DBG_UPDATE_SLAVE_FW(const TSlaveFirmwareRecord* request, TSlav
 
 // ---- Target detection and modes ----
 
-SUITE_EXPORT bool DBG_TEST_TARGET(uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_TEST_TARGET", kBPT), ERR);
+SUITE_EXPORT bool DBG_TEST_TARGET(uint8_t* name, int32_t nameCapacity, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_TEST_TARGET", kBPT), ERR, [&] { return TestTargetBody(name, nameCapacity, ERR); });
 }
 
-SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8_t, uint8_t* err,
+SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8_t keepPower, uint8_t* err,
                                       int32_t errCapacity) {
   FrameSpec spec = Frame("DBG_GET_TARGET_NAME", kBPT, kPacketTypes | TypeBit(kNoResponse));
   return RunFrame(spec, ERR, [&] {
-    if (Driver().icdType != kNoResponse) return NotAvailable(spec);
-    WriteText(name, nameCapacity, "");
-    return true;
+    // The older ICD cannot name its target: an empty name.
+    if (Driver().icdType == kNoResponse) {
+      WriteText(name, nameCapacity, "");
+      return true;
+    }
+    return GetTargetNameBody(name, nameCapacity, keepPower != 0, ERR);
   });
 }
 
-SUITE_EXPORT bool DBG_FORCE_CHIP(const uint8_t*, uint8_t* err, int32_t errCapacity) {
+SUITE_EXPORT bool DBG_FORCE_CHIP(const uint8_t* partName, uint8_t* err, int32_t errCapacity) {
   Guarded([] { return Driver().burnSerialPending = false; });
-  return Pending(Frame("DBG_FORCE_CHIP", kBPT, kPacketTypes, "DBG_FORCE_CHIP_ID"), ERR);
+  return RunFrame(Frame("DBG_FORCE_CHIP", kBPT, kPacketTypes, "DBG_FORCE_CHIP_ID"), ERR,
+                  [&] { return ForceTargetChipBody(PascalText(partName), ERR); });
 }
 
-SUITE_EXPORT bool DBG_SET18FJCHIP(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SET18FJCHIP", kBPT), ERR);
+SUITE_EXPORT bool DBG_SET18FJCHIP(uint8_t enable, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET18FJCHIP", kBPT), ERR, [&] { return SetJSeriesEntryBody(enable != 0); });
 }
 
-SUITE_EXPORT bool DBG_GET_SUPPORTED_TARGETS(uint8_t*, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_GET_SUPPORTED_TARGETS", kBP), ERR);
+SUITE_EXPORT bool DBG_GET_SUPPORTED_TARGETS(uint8_t* families, uint8_t* raw, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_GET_SUPPORTED_TARGETS", kBP), ERR,
+                  [&] { return GetSupportedTargetsBody(families, raw, ERR); });
 }
 
-SUITE_EXPORT bool DBG_GET_DEVICE_ID(uint8_t, uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_GET_DEVICE_ID", kPT), ERR);
+SUITE_EXPORT bool DBG_GET_DEVICE_ID(uint8_t families, uint8_t* text, int32_t textCapacity, uint8_t* err,
+                                    int32_t errCapacity) {
+  return RunFrame(Frame("DBG_GET_DEVICE_ID", kPT), ERR,
+                  [&] { return ReadDeviceIdsBody(families, text, textCapacity, ERR); });
 }
 
 SUITE_EXPORT bool DBG_SET_ERASE_MODE(uint8_t, uint8_t, uint8_t* err, int32_t errCapacity) {

@@ -26,22 +26,6 @@ int Percent(int start, double step, size_t done) { return start + int(std::lroun
 
 }  // namespace
 
-MemoryList SplitMemoryBlocks(const MemoryList& blocks, size_t maxSize) {
-  MemoryList result;
-  uint64_t next = ~uint64_t(0);
-  for (const StoredMem& block : blocks) {
-    uint64_t address = block.address;
-    if (result.empty() || address != next || result.back().data.size() >= maxSize)
-      result.push_back({block.address, std::string()});
-    for (char c : block.data) {
-      if (result.back().data.size() >= maxSize) result.push_back({uint32_t(address), std::string()});
-      result.back().data += c;
-      next = ++address;
-    }
-  }
-  return result;
-}
-
 std::string TFVixICD::LoadHexFile(const std::string& fileName) {
   THEXLoader loader;
   if (!loader.Open(fileName)) return "Could not open file: " + fileName;

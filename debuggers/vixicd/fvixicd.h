@@ -11,17 +11,6 @@
 
 namespace icd {
 
-// A block of an image: start address and bytes.
-struct StoredMem {
-  uint32_t address = 0;
-  std::string data;
-};
-using MemoryList = std::vector<StoredMem>;
-
-// Regroups blocks into blocks of at most `maxSize` bytes: a block that
-// starts where the one before ended continues it.
-MemoryList SplitMemoryBlocks(const MemoryList& blocks, size_t maxSize);
-
 class TFVixICD {
  public:
   // Set: a PIC18-based unit (byte addresses, configuration at 0x300000);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace icd {
 
@@ -14,6 +15,25 @@ struct memdata {
   std::string data;
   uint8_t flag = 0;
 };
+
+// A block of an image: start address and bytes.
+struct StoredMem {
+  uint32_t address = 0;
+  std::string data;
+};
+using MemoryList = std::vector<StoredMem>;
+
+// How blocks are regrouped. `unitsPer3Bytes`: the 24-bit core, whose every
+// three bytes take four address units. `evenStarts`: PIC18, whose blocks
+// start at even addresses (an odd start moves down and gains a 0xFF).
+struct SplitRules {
+  bool unitsPer3Bytes = false;
+  bool evenStarts = false;
+};
+
+// Regroups blocks into blocks of at most `maxSize` bytes: a block that
+// starts where the one before ended continues it.
+MemoryList SplitMemoryBlocks(const MemoryList& blocks, size_t maxSize, SplitRules rules = {});
 
 std::string CmdReportFirmwareVersion();
 // The last version reply's bytes and its major byte as a number.

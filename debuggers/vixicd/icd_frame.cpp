@@ -2,7 +2,9 @@
 
 #include "fvixicd.h"
 #include "icd_errors.h"
+#include "icd_getpic.h"
 #include "icd_host.h"
+#include "icd_loading_utils.h"
 #include "llprocessor.h"
 
 namespace icd {
@@ -11,10 +13,7 @@ const char kBusyText[] = "Cannot perform command, the ICD is still executing the
 const char kNoSessionText[] = "No communication has been established";
 const char kWrongTypeText[] = "Current ICD type does not support this operation";
 
-DriverState::DriverState() {
-  swSupport.size = sizeof(TSwSupportInfo);
-  swSupport.hostVersion = 0x04000000;
-}
+DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
 
 DriverState::~DriverState() = default;
 

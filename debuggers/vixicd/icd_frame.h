@@ -35,6 +35,8 @@ class TicdDevicePort : public TD2Comm {
 
 class TLLProcessor;
 class TFVixICD;
+class TGetPic;
+class TVerificationResults;
 
 // The link speeds of a session: what runs now, what was asked for and
 // whether the session start raised it.
@@ -64,6 +66,8 @@ struct DriverState {
   bool haltPeripherals = false;
   bool useExternalOscillator = false;
   bool jSeriesEntry = false;
+  // A part name the host forced; detection then reads no device ids.
+  std::string forcedChipName;
   bool burnSerialPending = false;
   // Left by the last probe of the link.
   bool programmerBootloaderFlag = false;
@@ -76,6 +80,8 @@ struct DriverState {
   std::unique_ptr<TSlotLoader> slotLoader;
   std::unique_ptr<TLLProcessor> llProcessor;
   std::unique_ptr<TFVixICD> firmwareChip;
+  std::unique_ptr<TGetPic> getPic;
+  std::unique_ptr<TVerificationResults> verificationResults;
 
   DriverState();
   ~DriverState();

@@ -35,6 +35,12 @@ std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings
   return unit;
 }
 
+std::string B(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += char(v);
+  return s;
+}
+
 std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
 
 }  // namespace dbgtest

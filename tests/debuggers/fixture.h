@@ -35,4 +35,7 @@ struct Err {
 
 std::string Text(const uint8_t* pascal);
 
+// Bytes from a list of values.
+std::string B(std::initializer_list<int> values);
+
 }  // namespace dbgtest

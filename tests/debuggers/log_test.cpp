@@ -11,12 +11,6 @@
 namespace dbgtest {
 namespace {
 
-std::string B(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += char(v);
-  return s;
-}
-
 struct Golden {
   std::string bytes;
   bool sent;

@@ -9,12 +9,6 @@
 namespace dbgtest {
 namespace {
 
-std::string B(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += char(v);
-  return s;
-}
-
 class TargetCommandTest : public DriverTest {
  protected:
   std::shared_ptr<debugunit::Unit> WithTarget(const std::string& part, debugunit::UnitSettings settings = {}) {

@@ -8,12 +8,6 @@
 namespace dbgtest {
 namespace {
 
-std::string B(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += char(v);
-  return s;
-}
-
 class TargetTest : public DriverTest {
  protected:
   void SetUp() override {

@@ -7,7 +7,9 @@
 #include "control_fixture.h"
 #include "memo_printer.h"
 #include "platform/ini_file.h"
+#include "scripted_dialogs.h"
 #include "temp_dir.h"
+#include "text_documents.h"
 
 using namespace editor;
 
@@ -182,6 +184,38 @@ TEST(MemoPrinter, StreamPrinterPrintsAFileAndAnEmptyTextGivesOneEmptyPage) {
   RecordingTarget page{PrintDevice{}};
   ASSERT_TRUE(static_cast<TmemoPrinter*>(empty.GetPrinter())->PrintOn(page, {}, false, error));
   EXPECT_EQ(page.PageCount(), 1);
+}
+
+TEST(MemoPrinter, DocumentsPrintTheirTextTitledWithTheirFileName) {
+  testsupport::ScriptedDialogs dialogs;
+  TEditorFileMemoText document;
+  document.SetFileName("/work/notes.txt");
+  document.SetText("first\r\nsecond\r\n");
+  IPrintDocument* print = document.PrintDocument();
+  ASSERT_TRUE(print);
+  DefaultPrintTarget() = nullptr;
+  EXPECT_FALSE(print->Print({}, false));
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_NE(dialogs.log[0].find("Printing is not available."), std::string::npos);
+
+  std::vector<std::string> printed;
+  std::string finished;
+  struct Keeping : RecordingTarget {
+    Keeping(std::vector<std::string>& out, std::string& how) : RecordingTarget(PrintDevice{}), out_(out), how_(how) {}
+    bool Finish(bool preview, std::string& error) override {
+      RecordingTarget::Finish(preview, error);
+      out_ = TextsOf(0);
+      how_ = finished;
+      return true;
+    }
+    std::vector<std::string>& out_;
+    std::string& how_;
+  };
+  DefaultPrintTarget() = [&] { return std::make_unique<Keeping>(printed, finished); };
+  EXPECT_TRUE(print->Print({}, true));
+  DefaultPrintTarget() = nullptr;
+  EXPECT_EQ(finished, "preview");
+  EXPECT_EQ(printed, (std::vector<std::string>{"/work/notes.txt", "first", "second", " 1"}));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
@@ -182,6 +184,18 @@ TEST_F(EditorDialogs, PreviewNavigatesZoomsAndShowsTwoPages) {
   EXPECT_EQ(window.findChild<QComboBox*>("ZoomBox")->currentText(), "Custom");
   QTest::mouseClick(&window.View(0), Qt::RightButton, {}, QPoint(20, 20));
   EXPECT_DOUBLE_EQ(window.Factor(), before);
+  // The hand tool pans the view by the distance moved.
+  window.SetZoom(zoom200);
+  window.findChild<QToolButton*>("HandCursorBut")->click();
+  EXPECT_TRUE(window.HandTool());
+  auto* bar = window.ScrollArea().verticalScrollBar();
+  bar->setValue(100);
+  QTest::mousePress(&window.View(0), Qt::LeftButton, {}, QPoint(50, 50));
+  QMouseEvent move(QEvent::MouseMove, QPointF(50, 20), window.View(0).mapToGlobal(QPointF(50, 20)), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(&window.View(0), &move);
+  QTest::mouseRelease(&window.View(0), Qt::LeftButton, {}, QPoint(50, 20));
+  EXPECT_EQ(bar->value(), 130);
   window.SetZoom(zoom100);
   EXPECT_EQ(window.View(0).width(), printer.Device().pageWidth * window.logicalDpiY() / printer.Device().dpiX);
 

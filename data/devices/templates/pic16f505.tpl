@@ -9,7 +9,7 @@ port C 0x3F
 program 1024
 field "ID Location" 0x400
 field "DIP Pins" 14
-field "OSCCAL location" 1
+field "OSCCAL location" 0x05
 ram 0x08-0x1F 0x30-0x3F 0x50-0x5F 0x70-0x7F
 fuse FOSC 0x007 LP=0 XT=1 HS=2 EC=3 INTRC_IO=4 INTRC=5 EXTRC_IO=6 EXTRC=7
 fuse WDTE 0x008

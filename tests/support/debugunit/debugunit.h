@@ -49,6 +49,7 @@ enum class Fault {
   WriteNotStick,        // the next `count` writes of the unit's ROM are answered but not stored
   Unplug,               // the bridge disappears (every bridge call fails)
   WrongEcho,            // the next target read echoes its address with the middle byte plus one
+  TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
 };
 
 struct UnitSettings {

@@ -8,14 +8,8 @@ namespace debugunit {
 
 namespace {
 
-// The access modes by programming algorithm: the first with program mode
-// 0, the second otherwise (255: none).
-constexpr uint8_t kModes[49][2] = {
-    {255, 255}, {17, 16}, {19, 18}, {40, 43}, {41, 44}, {42, 45}, {20, 255}, {23, 255}, {22, 21}, {27, 4},
-    {45, 24},   {26, 25}, {28, 255}, {31, 255}, {32, 46}, {33, 47}, {29, 128}, {34, 48}, {0, 255}, {1, 255},
-    {64, 255},  {2, 255}, {36, 255}, {35, 255}, {3, 255}, {7, 255}, {5, 255}, {6, 255}, {8, 15}, {9, 30},
-    {37, 49},   {38, 50}, {10, 255}, {39, 255}, {11, 255}, {12, 255}, {52, 255}, {13, 255}, {14, 255}, {65, 255},
-    {66, 255},  {67, 255}, {55, 54}, {9, 255}, {57, 56}, {59, 58}, {130, 131}, {129, 255}, {255, 255}};
+constexpr uint32_t kFactoryCalibration12 = 0xC70;   // MOVLW 0x70
+constexpr uint32_t kFactoryCalibration14 = 0x3480;  // RETLW 0x80
 
 // Where each family keeps its device id.
 uint32_t DeviceIdAddress(uint8_t family) {
@@ -40,18 +34,26 @@ Target::Target(const kx::TChipRecord& record)
       family_(record.FamilyCode()),
       programUnits_(record.ProgramWords()),
       deviceId_(record.U16(kx::chip::kHwDeviceId)),
-      algorithm_(record.U8(kx::chip::kProgramming)),
       eeprom_(256, 0xFF) {
   std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
   if (family_ == 0) part_ = pic12::FindPart(shortName);
   if (part_) sim_ = std::make_unique<pic12::Simulator>(*part_);
+  // The factory calibration value: an instruction that loads it, in the
+  // last program word, on the parts with an OSCCAL register.
+  if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1))
+    memory_[programUnits_ - 1] = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
 }
 
 Target::~Target() = default;
 
-bool Target::AccessModeFits(uint8_t mode) const {
-  if (algorithm_ >= 49) return false;
-  return mode != 255 && (kModes[algorithm_][0] == mode || kModes[algorithm_][1] == mode);
+// Every access mode of the part's core reaches its configuration space:
+// modes 0-31 the 12- and 14-bit cores, 32-53 PIC18, 64-66 the 24-bit core.
+bool Target::AccessModeOfCore(uint8_t mode) const {
+  switch (family_) {
+    case 3: return mode >= 32 && mode <= 53;
+    case 6: return mode >= 64 && mode <= 66;
+    default: return mode <= 31;
+  }
 }
 
 uint32_t Target::ErasedValue() const {
@@ -74,12 +76,17 @@ bool Target::CodeProtected() const {
 }
 
 uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) const {
-  if (address == DeviceIdAddress(family_)) {
-    // Only a powered target in its own access mode shows its id.
-    if (!powered || !AccessModeFits(accessMode)) return family_ == 1 ? 0x3FFF : family_ == 3 ? 0xFF : 0;
+  const uint32_t idAddress = DeviceIdAddress(family_);
+  // PIC18 bytes: the id's low byte first, its high byte at the next address.
+  const bool idHigh = family_ == 3 && address == idAddress + 1;
+  if (address == idAddress || idHigh) {
+    // Only a powered target in an access mode of its core shows its id.
+    if (!powered || !AccessModeOfCore(accessMode)) return family_ == 1 ? 0x3FFF : family_ == 3 ? 0xFF : 0;
+    if (family_ == 3) return idHigh ? deviceId_ >> 8 : deviceId_ & 0xFF;
     return deviceId_;
   }
-  if (!powered) return 0;
+  // A part does not answer the entry of another core.
+  if (!powered || (accessMode != 255 && !AccessModeOfCore(accessMode))) return 0;
   if (address < programUnits_ && CodeProtected()) return 0;
   auto it = memory_.find(address);
   return it == memory_.end() ? ErasedValue() : it->second;

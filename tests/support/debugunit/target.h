@@ -25,13 +25,15 @@ class Target {
   // The part of that name in the current device database; none when unknown.
   static std::unique_ptr<Target> FromDatabase(const std::string& partName);
   explicit Target(const kx::TChipRecord& record);
+  // The part as `Target(record)` but answering with another device id.
+  void SetDeviceId(uint16_t id) { deviceId_ = id; }
   ~Target();
 
   const std::string& Name() const { return name_; }
   uint8_t Family() const { return family_; }
   uint16_t DeviceId() const { return deviceId_; }
-  // The access modes (command 0x41) that fit the part.
-  bool AccessModeFits(uint8_t mode) const;
+  // The access modes (command 0x41) of the part's core.
+  bool AccessModeOfCore(uint8_t mode) const;
 
   // Memory by address unit: words for the 12- and 14-bit cores, bytes for
   // PIC18, 16-bit units for the 24-bit family. Unwritten units read erased.
@@ -39,7 +41,9 @@ class Target {
   void WriteUnit(uint32_t address, uint32_t value);
   uint32_t ErasedValue() const;
   uint32_t UnitBytes() const { return family_ == 3 ? 1 : 2; }
-  void Erase(uint8_t kind);  // 0 program, 1 data EEPROM, 2 everything
+  // 0 program, 1 data EEPROM, 2 everything (the calibration word and the
+  // user IDs too, which the programmer must save and restore).
+  void Erase(uint8_t kind);
   bool CodeProtected() const;
   std::vector<uint8_t>& Eeprom() { return eeprom_; }
 
@@ -66,7 +70,6 @@ class Target {
   uint8_t family_ = 0;
   uint32_t programUnits_ = 0;
   uint16_t deviceId_ = 0;
-  uint8_t algorithm_ = 0;
   std::map<uint32_t, uint32_t> memory_;  // written units
   std::vector<uint8_t> eeprom_;
   const pic12::Part* part_ = nullptr;

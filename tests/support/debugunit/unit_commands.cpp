@@ -215,7 +215,8 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
       return true;
     case 0x42: {
       uint32_t a = Address(p, 3);
-      for (size_t i = 3; i < p.size(); i += unit, ++a) {
+      size_t end = TakeFault(Fault::TargetWriteLost) ? 3 : p.size();
+      for (size_t i = 3; i < end; i += unit, ++a) {
         uint32_t value = uint8_t(p[i]);
         if (unit == 2 && i + 1 < p.size()) value |= uint32_t(uint8_t(p[i + 1])) << 8;
         t.WriteUnit(a, value);

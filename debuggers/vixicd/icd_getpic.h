@@ -1,0 +1,50 @@
+#pragma once
+// Chip-family selection: the target chip object of the part found by
+// device id or by name, kept between operations while the part stays the
+// same, with the programming modes the host set copied into it. The family
+// classes register how their objects are made.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "icd_chip.h"
+
+namespace icd {
+
+enum class ChipClass { Pic16, Pic18, Dspic };
+using ChipFactory = std::function<std::unique_ptr<TFPIC>()>;
+// Registers the maker of a family's chip objects (an empty one removes it).
+void RegisterChipFamily(ChipClass chipClass, ChipFactory factory);
+
+class TGetPic {
+ public:
+  TFPIC* SelectById(uint16_t deviceId, uint8_t familySet);
+  TFPIC* SelectByName(const std::string& partName);
+  TFPIC* CurrentChip() const { return hasTarget_ ? current_.get() : nullptr; }
+  void StoreEraseMode(uint8_t mode);
+  void StoreProgramMode(uint8_t mode);
+  void StoreBurnMode(uint8_t mode);
+  void StoreBreakMode(uint8_t mode) { breakMode_ = mode; }
+  // Frees the current chip (library stop, tests).
+  void Reset();
+
+ private:
+  TFPIC* Select(const kx::TChipRecord& record, bool byId);
+  void CopyModes(TFPIC& chip) const;
+
+  std::unique_ptr<TFPIC> current_;
+  bool hasTarget_ = false;
+  uint8_t programMode_ = 1;
+  uint8_t eraseMode_ = 0;
+  uint8_t breakMode_ = 0;
+  uint8_t burnMode_ = 7;
+};
+
+TGetPic& GetPicInstance();
+
+// The chip object for a part record: none when its programming algorithm
+// is 0 or no class is registered for its family.
+std::unique_ptr<TFPIC> CreateChipForFamily(const kx::TChipRecord& record);
+
+}  // namespace icd

@@ -1,0 +1,237 @@
+// Chip-family selection, the verification report and the fuse routines
+// over the device database, and target detection on the simulated unit.
+#include <algorithm>
+
+#include "chip_fixture.h"
+#include "icd_detect.h"
+#include "icd_errors.h"
+#include "icd_getpic.h"
+#include "icd_results.h"
+#include "kx_chipr.h"
+
+namespace dbgtest {
+namespace {
+
+kx::TChipRecord Part(const std::string& name) {
+  kx::TDeviceFileRecord record;
+  EXPECT_TRUE(kx::FindDeviceRecord(name, record)) << name;
+  return kx::TChipRecord(record);
+}
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+    for (auto c : {icd::ChipClass::Pic18, icd::ChipClass::Dspic})
+      icd::RegisterChipFamily(c, [] { return std::make_unique<TestChip>(); });
+  }
+  void TearDown() override {
+    for (auto c : {icd::ChipClass::Pic18, icd::ChipClass::Dspic}) icd::RegisterChipFamily(c, nullptr);
+  }
+  TestChipFamily family;
+  icd::TGetPic getPic;
+};
+
+TEST_F(SelectionTest, TheSamePartKeepsItsObject) {
+  getPic.StoreBurnMode(1);
+  icd::TFPIC* first = getPic.SelectById(0x1066, 2);  // a 16F628A of another revision
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->ChipName(), "PIC16F628A");
+  EXPECT_EQ(first->memorySelection, 1) << "modes set before detection reach the chip";
+  first->breakpoints.Add(0x10);
+  getPic.StoreEraseMode(1);
+  EXPECT_EQ(getPic.SelectByName("PIC16F628A"), first);
+  EXPECT_EQ(first->eraseMode, 1);
+  icd::TFPIC* other = getPic.SelectByName("PIC18F452");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(other->breakpoints.Count(), 0u);
+}
+
+TEST_F(SelectionTest, RecordsWithoutAChipObject) {
+  EXPECT_EQ(getPic.SelectById(0x0001, 0xFF), nullptr) << "an id that masks to 0";
+  ASSERT_NE(getPic.SelectByName("PIC16F628A"), nullptr);
+  kx::TChipRecord noAlgorithm = Part("PIC16F628A");
+  EXPECT_EQ(getPic.SelectByName("NOSUCHPART"), nullptr);
+  EXPECT_NE(getPic.CurrentChip(), nullptr) << "a failed lookup by name keeps the chip";
+  noAlgorithm.SetU8(kx::chip::kProgramming, 0);
+  EXPECT_EQ(icd::CreateChipForFamily(noAlgorithm), nullptr);
+}
+
+TEST_F(SelectionTest, TwentyFourBitFlagByName) {
+  icd::TFPIC* chip = getPic.SelectByName("PIC24FJ64GA002");
+  ASSERT_NE(chip, nullptr);
+  EXPECT_TRUE(chip->mode24);
+  EXPECT_TRUE(getPic.SelectByName("PIC24FJ64GA002")->mode24) << "kept objects get it again";
+  EXPECT_FALSE(getPic.SelectByName("PIC18F452")->mode24);
+}
+
+TEST(VerificationReport, LinesAndConfigurationPairs) {
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  icd::TVerificationResults results;
+  results.AddProblem(0x10, 0x1234, 2, 0x3FFF);
+  results.AddProblem(0x10, 0, 4, 0);
+  EXPECT_EQ(results.ReportText(), "0010\t3FFF\t1234\t\r\n\r\n\r\n");
+  results.ClearProblems();
+  EXPECT_EQ(results.ReportText(), "");
+  results.SetChipRecord(Part("PIC16F628A"));
+  results.AddProblem(3, 0x55, 0, 0x54);
+  results.AddProblem(0x2007, 0x3F, 3, 0x1F);   // low byte: FOSC RC, PWRTE set ...
+  results.AddProblem(0x2008, 0x3F, 3, 0x3F);
+  results.AddProblem(0x2009, 0x00, 3, 0x00);  // an odd last entry is left out
+  std::string report = results.ReportText();
+  EXPECT_EQ(report.substr(0, 17), "\r\n0003\t54\t55\t\r\n\r\n");
+  EXPECT_NE(report.find("00002007\t1F\t3F\t\r\n00002008\t3F\t3F\t\r\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("00002009"), std::string::npos);
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
+}
+
+TEST(BreakpointList, AddAndRemove) {
+  icd::TBreakPointList list;
+  EXPECT_TRUE(list.Add(0x20));
+  EXPECT_FALSE(list.Add(0x20));
+  EXPECT_EQ(list.Count(), 1u);
+  EXPECT_FALSE(list.Remove(0x21));
+  EXPECT_TRUE(list.Remove(0x20));
+  EXPECT_EQ(list.Count(), 0u);
+}
+
+// The fuse routines on the database's own fuse tables.
+TEST(ConfigWords, FromTheFuseTables) {
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  kx::TChipRecord p16 = Part("PIC16F628A");
+  EXPECT_EQ(icd::ConfigWordCount(p16), 1u);
+  // HS oscillator, the watchdog and low-voltage programming off, the
+  // power-up timer on (its bit clear), no protection (the CP bits set).
+  EXPECT_EQ(icd::DescribeConfigWord(p16, 1, 0x3F62), " HS NOWDT PUT MCLR BROWNOUT NOLVP NOCPD NOPROTECT");
+  EXPECT_EQ(icd::DescribeConfigWord(p16, 2, 0x3F62), "");
+  kx::TChipRecord p18 = Part("PIC18F452");
+  EXPECT_GT(icd::ConfigWordCount(p18), 4u);
+  kx::TChipRecord p24 = Part("PIC24FJ64GA002");
+  EXPECT_EQ(icd::ConfigWordCount(p24), 1u) << "two configuration words are one 24-bit word";
+  kx::TChipRecord none = p16;
+  for (unsigned i = 1; i <= kx::chip::kFuseEntries; ++i) none.SetFuse(i, {});
+  EXPECT_EQ(icd::ConfigWordCount(none), 1u);
+  EXPECT_EQ(icd::ConfigUsedBitsImage(none), "\xFF\xFF");
+}
+
+TEST(UnitMeasurements, ClockFromCount) {
+  EXPECT_DOUBLE_EQ(icd::ClockFrequencyFromCount(0xC5, 16), 128);
+  EXPECT_DOUBLE_EQ(icd::ClockFrequencyFromCount(0x05, 32), 3.68);
+  EXPECT_DOUBLE_EQ(icd::ClockFrequencyFixedFactor(32), 40);
+  EXPECT_THROW(icd::ClockFrequencyFromCount(0xC5, 0), icd::EICDException);
+}
+
+class DetectionTest : public ChipTest {
+ protected:
+  // A unit whose firmware supports `families` with `part` on its socket,
+  // answering with `id` instead of the part's own when given.
+  void Board(const std::string& part, uint8_t families, int id = -1) {
+    debugunit::UnitSettings settings;
+    settings.supportedFamilies = families;
+    Start(part, settings);
+    if (id >= 0) unit->GetTarget()->SetDeviceId(uint16_t(id));
+  }
+  std::string Detect(bool keepPower = false) {
+    Err e;
+    icd::TFPIC* chip = icd::DetectTargetChip(keepPower, {e.bytes, e.capacity});
+    return chip ? chip->ChipName() : e.Text();
+  }
+  std::string IdReads() const {
+    std::string reads;
+    for (const auto& c : unit->GetRecord().commands)
+      if (c.code == 0x44) reads += c.payload.substr(0, 3) == std::string("\x06\x20\0", 3) ? "16 " : "other ";
+    return reads;
+  }
+  void SetUp() override {
+    ChipTest::SetUp();
+    for (auto c : {icd::ChipClass::Pic18, icd::ChipClass::Dspic})
+      icd::RegisterChipFamily(c, [] { return std::make_unique<TestChip>(); });
+  }
+  void TearDown() override {
+    for (auto c : {icd::ChipClass::Pic18, icd::ChipClass::Dspic}) icd::RegisterChipFamily(c, nullptr);
+    icd::Driver().forcedChipName.clear();
+    ChipTest::TearDown();
+  }
+};
+
+const char kTypeLine[] = "\r\nMake sure you select the correct target type(Normal or Jseries)\n\r";
+const char kFirmwareLine[] =
+    "\r\nMake sure you update the ICD to firmware that supports the target\n\rchip's device family.";
+
+TEST_F(DetectionTest, FindsThePartsOfEachFamily) {
+  for (const char* part : {"PIC16F628A", "PIC18F452", "PIC12F675"}) {
+    Board(part, 7);
+    EXPECT_EQ(Detect(), part);
+    EXPECT_FALSE(unit->GetRecord().vppOn) << part;
+    TearDown();
+    SetUp();
+  }
+  Board("PIC16F628A", 7);
+  EXPECT_EQ(Detect(true), "PIC16F628A");
+  EXPECT_TRUE(unit->GetRecord().vppOn) << "KeepPower";
+}
+
+TEST_F(DetectionTest, TextsWhenNothingIsFound) {
+  Board("PIC16F628A", 2);  // firmware for PIC18 only
+  EXPECT_EQ(Detect(), std::string("Could not detect target chip") + kTypeLine + kFirmwareLine);
+  EXPECT_EQ(IdReads(), "other ") << "only the PIC18 id is read";
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  TearDown();
+  SetUp();
+  Board("PIC16F628A", 7, 0x3FFF);
+  EXPECT_EQ(Detect(), std::string("Could not detect target chip") + kTypeLine);
+  TearDown();
+  SetUp();
+  Board("PIC18F452", 7, 0x1234);
+  EXPECT_EQ(Detect(), std::string("Could not detect target chip,Unknown PIC18 device, ID: 1234 if this is a valid "
+                                  "id, then make sure the algorithm inside Morvane is set correctly.") +
+                          kTypeLine);
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  TearDown();
+  SetUp();
+  Board("PIC16F628A", 7, 0x2FE0);
+  EXPECT_NE(Detect().find("Unknown PIC12/16 device, ID: 2FE0"), std::string::npos);
+}
+
+uint8_t lastCallback = 0;
+void TargetErrorCallback(uint8_t code) { lastCallback = code; }
+
+TEST_F(DetectionTest, TheErrorCallbackGetsTheShortText) {
+  Board("PIC16F628A", 7, 0x1234);
+  icd::Driver().targetErrorCallback = TargetErrorCallback;
+  EXPECT_EQ(Detect(), "Could not detect target chip");
+  EXPECT_EQ(lastCallback, 255);
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+TEST_F(DetectionTest, PowerGoesOffWhenTheUnitFails) {
+  Board("PIC16F628A", 7);
+  unit->Settings().refusedCommands = {0x44};
+  EXPECT_EQ(Detect().substr(0, 27), "Could not read target ROM: ");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+TEST_F(DetectionTest, ForcedNamesAndIdReads) {
+  Board("PIC16F628A", 7);
+  Err e;
+  EXPECT_TRUE(icd::ForceTargetChipBody("PIC18F452", {e.bytes, e.capacity}));
+  EXPECT_FALSE(icd::ForceTargetChipBody("PIC99X1", {e.bytes, e.capacity}));
+  EXPECT_EQ(e.Text(),
+            "The currently selected chip does not support ICD programming/debugging. Contact Vix to add this support.");
+  EXPECT_EQ(icd::Driver().forcedChipName, "PIC18F452") << "the old name stays";
+  uint8_t name[256] = {};
+  EXPECT_TRUE(icd::TestTargetBody(name, 255, {e.bytes, e.capacity})) << e.Text();
+  EXPECT_EQ(Text(name), "PIC18F452");
+  EXPECT_TRUE(icd::ForceTargetChipBody("", {e.bytes, e.capacity}));
+  uint8_t text[256] = {};
+  ASSERT_TRUE(icd::ReadDeviceIdsBody(0x16, text, 255, {e.bytes, e.capacity})) << e.Text();
+  EXPECT_EQ(Text(text), "PIC16=1060\r\nPIC18=0000\r\nDSPIC=0000/00\r\nRevision=00");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  ASSERT_TRUE(icd::ReadDeviceIdsBody(0, text, 255, {e.bytes, e.capacity}));
+  EXPECT_EQ(Text(text), "");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+}  // namespace
+}  // namespace dbgtest
