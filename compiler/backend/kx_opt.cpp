@@ -84,10 +84,11 @@ bool ZStillTested(int i, int last) {
 
 // A new value for FSR. With 8-bit pointers the program's FSR lives in the
 // save byte and MOVWF FSR itself only reloads it from there (steps
-// included), so it is no new value.
+// included), so it is no new value; nor is a reload from the save byte
+// that mirrors FSR.
 bool IsPointerLoad(int k) {
   const INSTRUCTION_RECORD& r = At(k);
-  if (r.code != IC_MOVWF || r.reg != REG_FSR) return false;
+  if (r.code != IC_MOVWF || r.reg != REG_FSR || (r.flags & IF_FSR_RELOAD)) return false;
   return !(CodegenHooks().pointer_bits == 8 && r.operand == REG_FSR);
 }
 

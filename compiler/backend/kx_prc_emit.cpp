@@ -182,14 +182,14 @@ void ReloadFsrForIndirect() {
   // W, unless a label lies between.
   const bool labelHere = e.pendingLabelPosition == e.count + 1;
   if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.save_byte1 && !e.skippedNext && !labelHere) {
-    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
   } else if (t.save_byte1 != t.save_byte2) {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
     // on parts whose unimplemented FSR bits read as 1.
     if (t.save_byte2 / 32 != 0 || t.save_byte1 / 32 != 0) SelectBank(0);
     EmitRaw(IC_MOVWF, t.save_byte2, e.sourceLine, 0, 0, t.save_byte2);
     EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
-    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
     EmitRaw(IC_MOVF_W, t.save_byte2, e.sourceLine, 0, 0, t.save_byte2);
   } else {
     // One save byte: W and the byte swap places (three XORs), W goes to
@@ -200,7 +200,7 @@ void ReloadFsrForIndirect() {
       EmitRaw(IC_XORWF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
     };
     swapWithSave();
-    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, 0, 0, REG_FSR);
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
     swapWithSave();
   }
   e.bankUnknown = true;

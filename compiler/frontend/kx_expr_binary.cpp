@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "builtins/kx_builtins.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
@@ -273,6 +274,9 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   const TYPE_CODE common = COMMON_TYPE(lt, rt);
   const TYPE_CODE result = common == lt ? lt : rt;
   o.operand1 = OPERAND_W_TYPED(result);
+  // A result wider than a byte passes through the scratch bytes past the
+  // first two, which a program without wider declarations gives away.
+  if (TYPE_SIZE(result) > 1) NEED_EXTRA_SCRATCH();
   for (OPERAND_RECORD* source : {&o.operand2, &o.operand3}) {
     if (source->kind != OK_CONST || source->type == result || IS_POINTER_TYPE(source->type)) continue;
     if (IS_FLOAT_TYPE(result)) source->value = int32_t(ENCODE_FLOAT_CONST(result, uint32_t(source->value), RealOf(*source)));

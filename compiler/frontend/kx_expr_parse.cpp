@@ -1,7 +1,8 @@
 // The precedence levels of the expression parser, from the comma operator
 // down to primary expressions.
-#include "frontend/kx_expr_links.h"
 #include "frontend/kx_expr_parse.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr_links.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
@@ -160,6 +161,7 @@ void Logical(EXPR_RECORD& r, uint8_t& status, uint8_t token, OP_CODE op, Level n
 // One arm of a run-time ?: : a value of type t in W, its first operation
 // carrying `label`.
 void ConditionalArm(EXPR_RECORD& r, uint16_t first, TYPE_CODE t, uint16_t label, uint8_t& status) {
+  if (TYPE_SIZE(t) > 1) NEED_EXTRA_SCRATCH();  // the value passes through the scratch bytes
   EXPR_TO_VALUE(r, status);
   CONVERT_TYPE(r, t, 0, status, false);
   if (status != STATUS_NO_ERROR) return;

@@ -87,6 +87,7 @@ enum : uint16_t {
   IF_PROTECTED = 0x0100,        // emitted inside a protected stretch
   IF_LABEL_OPERAND = 0x0200,    // the operand is a label
   IF_FSR_STEP_BACK = 0x0400,    // an FSR step-back
+  IF_FSR_RELOAD = 0x0800,       // FSR reloaded from the save byte
   IF_RAW_WORD = 0x1000,         // the operand is the machine word
   IF_SEPARATE_CALL = 0x2000,    // CALL of a separate or assembler function
 };

@@ -91,17 +91,40 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
   return s;
 }
 
+namespace {
+void WriteSessionKeys(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& parts);
+}  // namespace
+
 bool SaveEnv(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& parts, std::string& error) {
   ini.SetAutoSave(false);
   bool ok = true;
-  auto flush = [&] {
+  // Runs a group of writes and lands them in the file; the first failure is
+  // reported, and the close goes on with its other steps.
+  auto write = [&](const std::function<void()>& writes) {
     try {
+      writes();
       ini.UpdateFile();
     } catch (const plat::IniFileError& e) {
       if (ok) error = e.what();
       ok = false;
     }
   };
+  write([&] { WriteSessionKeys(ini, s, parts); });
+  if (parts.saveLastDesktop) parts.saveLastDesktop();
+  if (parts.afterClose) parts.afterClose();
+  write([&] {
+    const size_t count = std::min<size_t>(s.searchHistory.size(), 25);
+    ini.WriteInteger("SEARCH-MRU", "MRU_Count", static_cast<long long>(count));
+    for (size_t i = 0; i < count; ++i) ini.WriteString("SEARCH-MRU", "MRU_Item" + std::to_string(i), s.searchHistory[i]);
+    for (size_t i = count; i < 25; ++i) ini.DeleteKey("SEARCH-MRU", "MRU_Item" + std::to_string(i));
+  });
+  ini.SetAutoSave(true);
+  return ok;
+}
+
+namespace {
+// Steps 1 to 11 of the close.
+void WriteSessionKeys(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& parts) {
   ini.WriteBool("teskform-search", "matchcase", s.matchCase);
   ini.WriteString("DESKTOP_LIST", "DEBUG_DESKTOP", s.debugDesktop);
   ini.WriteInteger("teskform", "size", s.window.state);
@@ -133,19 +156,8 @@ bool SaveEnv(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& p
   ini.WriteString("default", "dir", s.defaultDir);
   ini.WriteString("compiler", "name", s.compiler);
   for (size_t i = 0; i < s.findHistory.size(); ++i) ini.WriteString("findhistory", std::to_string(i), s.findHistory[i]);
-  flush();
-  if (parts.saveLastDesktop) parts.saveLastDesktop();
-  if (parts.afterClose) parts.afterClose();
-  const size_t count = std::min<size_t>(s.searchHistory.size(), 25);
-  ini.WriteInteger("SEARCH-MRU", "MRU_Count", static_cast<long long>(count));
-  for (size_t i = 0; i < count; ++i) ini.WriteString("SEARCH-MRU", "MRU_Item" + std::to_string(i), s.searchHistory[i]);
-  for (size_t i = count; i < 25; ++i) ini.DeleteKey("SEARCH-MRU", "MRU_Item" + std::to_string(i));
-  flush();
-  ini.SetAutoSave(true);
-  return ok;
 }
 
-namespace {
 std::string WithoutAmpersands(const std::string& text) { return plat::ReplaceAll(text, "&", ""); }
 }  // namespace
 

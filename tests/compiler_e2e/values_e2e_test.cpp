@@ -114,6 +114,13 @@ const char kComputedThroughPointers[] =
     "  p = u16;\n  *p = b - a;\n  p[i] = (a << 3) | b;\n  store(&u16[1], b + b);\n"
     "}\n";
 
+#define INDEXED_WIDE_UPDATE                                                                            \
+  "signed int16 g1[2];\nint16 g2[3];\nint32 g3[2];\n"                                                \
+  "#ifdef __LUSK__\n#locate g1 = 0x1C\n#locate g2 = 0x11\n#locate g3 = 0x30\n#endif\n"                       \
+  "void main(void) {\n  int8 k;\n  g1[0] = 0x204F; g1[1] = 30108;\n  g2[0] = 0xE79; g2[1] = 65238; g2[2] = 65534;\n" \
+  "  g3[0] = 0x11223344; g3[1] = 0x55667788;\n  k = 1;\n"                                                  \
+  "  g2[(int8)(g2[0] & 1)] += g1[1];\n  g2[k + 1] ^= 0x0FF0;\n  g3[k] -= 0x01020304;\n  g1[k - 1] |= g2[0];\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -300,6 +307,18 @@ const ValueProgram kPrograms[] = {
      "  e[0] = 1; e[1] = 0x4321; e[2] = 0x9ABC;\n  in_expressions();\n"
      "  q = 0x12345678;\n  v = x >> (q & 7);\n  r[6] = v; r[7] = v >> 8;\n  in_assignments();\n"
      "  r[14] = j; r[15] = 0;\n}\n"},
+    // A program that declares only bytes but computes in 16 and 32 bits
+    // (wide constants, a ?: of a wide constant): the scratch bytes those
+    // values pass through are kept clear of its variables.
+    {"WideValuesInAProgramOfBytes", "12F508",
+     "int8 r[3];\nint8 g1;\n#ifdef __LUSK__\n#locate r = 0x1B\n#endif\n"
+     "void main(void) {\n  g1 = 254;\n  r[0] = ((g1 ? 4294967294 : g1) + (g1 | 19398));\n"
+     "  r[1] = ((g1 | 0x10000) + 0x4BFE);\n  r[2] = g1;\n}\n"},
+    // A wider element chosen at run time and updated in place under 5-bit
+    // pointers: FSR and the byte mirroring it step back to the element
+    // before its bytes are written.
+    {"IndexedWideElementUpdatedFiveBitPointers", "12F509", POINTERS_OF_FIVE_BITS INDEXED_WIDE_UPDATE},
+    {"IndexedWideElementUpdatedFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS INDEXED_WIDE_UPDATE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

@@ -1,0 +1,67 @@
+#include "ribbon.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace shell_qt {
+
+Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  tabs_ = new QTabBar(this);
+  tabs_->setObjectName("MainToolBarPager");
+  tabs_->setDrawBase(true);
+  tabs_->setExpanding(false);
+  stack_ = new QStackedWidget(this);
+  for (int i = 0; i < shell::kRibbonPageCount; ++i) {
+    tabs_->addTab(QString::fromLatin1(shell::kRibbonPages[i]));
+    auto* page = new QToolBar(QString::fromLatin1(shell::kRibbonPages[i]).trimmed(), stack_);
+    page->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    page->setIconSize(QSize(24, 24));
+    stack_->addWidget(page);
+    pages_.push_back(page);
+  }
+  layout->addWidget(tabs_);
+  layout->addWidget(stack_);
+  tabs_->installEventFilter(this);
+  stack_->installEventFilter(this);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { PageChanged(index); });
+  connect(tabs_, &QTabBar::tabBarDoubleClicked, this, [this] {
+    state_.DoubleClicked();
+    ApplyState();
+  });
+}
+
+int Ribbon::CurrentPage() const { return tabs_->currentIndex(); }
+
+void Ribbon::SetCurrentPage(int index) {
+  if (index >= 0 && index < shell::kRibbonPageCount) tabs_->setCurrentIndex(index);
+}
+
+void Ribbon::PageChanged(int index) {
+  stack_->setCurrentIndex(index);
+  state_.PageChanged();
+  ApplyState();
+}
+
+void Ribbon::ApplyState() { stack_->setVisible(state_.Expanded()); }
+
+bool Ribbon::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: state_.MousePressed(); break;
+    case QEvent::FocusIn: state_.FocusEntered(); break;
+    case QEvent::FocusOut:
+      if (!isAncestorOf(QApplication::focusWidget())) state_.FocusLeft();
+      break;
+    default: return QWidget::eventFilter(watched, event);
+  }
+  ApplyState();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace shell_qt

@@ -1,0 +1,187 @@
+#pragma once
+// The IDE's main window: the ribbon (or classic menus), the file tabs over
+// the editor control, the dock panels with the Output and Debug windows, the
+// status bar, the actions of the catalogue, the desktops and the session.
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "editor_file.h"
+#include "program_icons.h"
+#include "tesk_actions.h"
+#include "tesk_docking.h"
+#include "tesk_ribbon.h"
+#include "tesk_settings.h"
+#include "tesk_startup.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabBar;
+
+namespace plat {
+class IniFile;
+}
+namespace editor_qt {
+class MemoWidget;
+class TabBarAdapter;
+}  // namespace editor_qt
+
+namespace shell_qt {
+
+class InstanceServer;
+class Ribbon;
+class TDockForm;
+
+class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
+ public:
+  // Creates the window (the start's FormCreate): "+CLEAR_SETTINGS" first
+  // deletes tesk.ini and desktops.ini.
+  explicit Tfteskmain(const shell::CommandLine& commandLine);
+  ~Tfteskmain() override;
+
+  // Restores the last session; the single-instance listener starts first.
+  void loadenv();
+  // Shows the window in its stored state.
+  void ShowAsStored();
+
+  // ---- what the window shows (tests, other parts)
+  shell::ActionSet& Actions() { return actions_; }
+  QAction* Action(const char* name) const;
+  Ribbon& RibbonBar() { return *ribbon_; }
+  QMenuBar& ClassicMenus() { return *menus_; }
+  QComboBox& CompilerBox() { return *compilerBox_; }
+  const std::vector<QAction*>& CompilerMenuItems() const { return compilerItems_; }
+  QLabel& StatusPanel(int index) { return *statusPanels_[size_t(index)]; }
+  editor::TeditorFileList& Documents() { return documents_; }
+  editor_qt::MemoWidget& Editor() { return *editor_; }
+  QTabBar& FileTabs() { return *fileTabs_; }
+  TDockForm& OutputForm() { return *output_; }
+  TDockForm& DebugForm() { return *debug_; }
+  const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
+  QComboBox& DesktopBox() { return *desktopBox_; }
+  QMenu& DesktopMenu() { return *desktopMenu_; }
+  const shell::SessionSettings& Session() const { return session_; }
+  shell::DockPanels& Panels() { return panels_; }
+  shell::HostNumbers& Hosts() { return hosts_; }
+  ProgramIcons& Icons() { return icons_; }
+  bool Closing() const { return closing_; }
+  // The selected compiler's table index, kNoCompilerLibrary without one.
+  int GetSelectedCompiler() const;
+
+  // ---- commands
+  editor::TeditorfileBase* OpenFileByType(const std::string& fileName);
+  void SaveDesktop(const std::string& name);
+  void LoadDesktop(const std::string& name);
+  void LoadDesktopList();
+  void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
+  void ShowAbout();
+  // The handed-over command line of a second start.
+  void CommandLineReceived(const std::vector<std::string>& lines);
+  // Brings the actions up to date (the idle update).
+  void UpdateActions();
+  // Whether a compile runs (file checks on activation wait while it does).
+  void SetSuppressFileSync(bool on) { suppressFileSync_ = on; }
+  // Shows or hides a dock panel by the docking rules.
+  void ShowDockPanel(int panel, bool show);
+
+  // Runs once the window has closed (the program ends its message loop).
+  std::function<void()> OnClosed;
+
+  // IactiveHelpers
+  editor::TeditorfileBase* GetActiveEditorFile() override;
+  bool KeepActiveEditor() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildEditorArea();
+  void BuildStatusBar();
+  void BuildActions();
+  void BuildRibbonPages();
+  void BuildMenus();
+  void BuildCompilerBox();
+  void AddCompilerMenuItems(QMenu& menu);
+  void InstallHandlers();
+  void InstallDocumentHandlers();
+  void LayoutStatusBar();
+  void RefreshStatusTexts();
+  void FormShow();
+  void StartUpdateToolWhenDue();
+  bool FormCloseQuery();
+  void FormClose();
+  void InitDesktops(bool firstRun);
+  void SaveDockLayout(plat::IniFile& desktops, const std::string& prefix);
+  void LoadDockLayout(const plat::IniFile& desktops, const std::string& prefix);
+  void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
+  bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
+                         const std::string& section);
+  void DockIntoPanel(TDockForm& form, int panel);
+  void RefreshPanelClients();
+  void SaveDesktopCommand();
+  void DeleteDesktopCommand();
+  void DebugDesktopCommand();
+  bool QuerySaveDocument(editor::TeditorfileBase& document);
+  void FileSyncNow();
+  void RestoreFiles();
+  void TabChanged(int index);
+  shell::ShellState CurrentState();
+  void SelectCompilerCode(const std::string& code);
+  bool HandleKeyUp(QKeyEvent* event);
+  // A command on the active document through one of its interfaces; nothing
+  // without a document that offers it.
+  template <class Interface, class Call>
+  std::function<void()> OnDocument(Call call) {
+    return [this, call] {
+      if (auto* i = dynamic_cast<Interface*>(GetActiveEditorFile())) call(*i);
+    };
+  }
+
+  shell::CommandLine commandLine_;
+  shell::SessionSettings session_;
+  shell::ActionSet actions_;
+  std::vector<QAction*> qactions_;
+  std::unique_ptr<shell::DocumentProbe> probe_;  // the active document, as the update rules ask it
+  std::map<int, std::vector<std::string>> shortcutsByKey_;
+  Ribbon* ribbon_ = nullptr;
+  QMenuBar* menus_ = nullptr;
+  QMenu* desktopMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QComboBox* compilerBox_ = nullptr;
+  QComboBox* desktopBox_ = nullptr;
+  std::vector<shell::CompilerChoice> compilers_;
+  std::vector<QAction*> compilerItems_;  // the compiler radio items of the Compile menu
+  std::vector<QLabel*> statusPanels_;
+  QWidget* statusToolPanel_ = nullptr;
+  editor_qt::MemoWidget* editor_ = nullptr;
+  QTabBar* fileTabs_ = nullptr;
+  std::unique_ptr<editor_qt::TabBarAdapter> tabs_;
+  std::unique_ptr<editor::TAdvCustomMemoStyler> styler_;
+  editor::TeditorFileList documents_;
+  TDockForm* output_ = nullptr;
+  TDockForm* debug_ = nullptr;
+  shell::DockPanels panels_;
+  shell::HostNumbers hosts_;
+  ProgramIcons icons_;
+  std::map<TDockForm*, int> tabHostOf_;
+  std::vector<std::string> desktopNames_;
+  InstanceServer* instance_ = nullptr;
+  shell::MenuScheme menuScheme_ = shell::MenuScheme::Ribbon;
+  bool closing_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool suppressFileSync_ = true;
+  bool ribbonAutoHide_ = false;
+  bool hasDeviceEditor_ = false;
+  bool escapeDown_ = false;
+};
+
+}  // namespace shell_qt

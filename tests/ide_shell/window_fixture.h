@@ -1,0 +1,82 @@
+#pragma once
+// The IDE's main window offscreen, with its own installation root, a
+// temporary per-user folder and scripted dialogs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <filesystem>
+#include <memory>
+
+#include "kx_dirs.h"
+#include "platform/ini_file.h"
+#include "scripted_dialogs.h"
+#include "temp_dir.h"
+#include "teskdll.h"
+#include "teskmain.h"
+
+namespace shelltest {
+
+// Never destroyed: tearing it down among the other statics at exit crashes
+// once windows have been shown.
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tesk";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    root = dir.MakeDir("suite");
+    dir.MakeDir("suite/dll");
+    dir.Write("suite/Teskwiz", "");
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/lusk.so", root + "/dll/lusk.so");
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    kx::UnloadCompilerLibrary();
+    kx::ResetDirs(root + "/tesk");
+  }
+  void TearDown() override {
+    window.reset();
+    kx::UnloadCompilerLibrary();
+    kx::ResetDirs();
+  }
+
+  // A started window: created, restored and shown in its stored state.
+  shell_qt::Tfteskmain& Start(std::vector<std::string> args = {}) {
+    window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
+    window->loadenv();
+    window->ShowAsStored();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+    return *window;
+  }
+  // Closes the window; false when it stayed open.
+  bool Close() {
+    const bool closed = window->close();
+    QApplication::processEvents();
+    if (closed) window.reset();
+    return closed;
+  }
+  std::string SettingsPath() const { return kx::GetSettingsFileName(); }
+  std::string DesktopsPath() const { return kx::GetDesktopsFileName(); }
+  std::string Source(const std::string& name, const std::string& text = "int x;\n") {
+    return dir.Write("work/" + name, text);
+  }
+  void Screen(const char* name) {
+    const QString folder = SUITE_BUILD_DIR "/screens/tesk";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
+  }
+
+  testsupport::TempDir dir;
+  testsupport::ScriptedDialogs dialogs;
+  std::string root;
+  std::unique_ptr<shell_qt::Tfteskmain> window;
+};
+
+}  // namespace shelltest

@@ -1,0 +1,281 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "dock_forms.h"
+#include "memo_widget.h"
+#include "ribbon.h"
+#include "tesk_desktops.h"
+#include "teskabout.h"
+#include "window_fixture.h"
+
+using namespace shelltest;
+
+TEST_F(WindowTest, FirstStartWritesBothFilesWithTheDefaultDesktops) {
+  Start();
+  EXPECT_TRUE(window->isMaximized());
+  EXPECT_EQ(window->RibbonBar().CurrentPage(), 4);
+  EXPECT_EQ(window->CompilerBox().currentText().toStdString(), "LUSK 12-bit core");  // DURN is not installed
+  ASSERT_EQ(window->CompilerMenuItems().size(), 1u);
+  EXPECT_TRUE(window->CompilerMenuItems()[0]->isChecked());
+  EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default", "Default Debugging"}));
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  EXPECT_FALSE(window->DebugForm().isVisible());
+  Screen("first_start");
+  ASSERT_TRUE(Close());
+
+  plat::IniFile settings(SettingsPath());
+  EXPECT_EQ(settings.ReadSection("DESKTOP_LIST"),
+            (std::vector<std::string>{"COUNT", "DESKTOP1", "DESKTOP2", "DEBUG_DESKTOP"}));
+  EXPECT_EQ(settings.ReadString("DESKTOP_LIST", "DESKTOP2"), "Default Debugging");
+  EXPECT_EQ(settings.ReadString("DESKTOP_LIST", "DEBUG_DESKTOP"), "Default Debugging");
+  EXPECT_EQ(settings.ReadInteger("teskform", "size", -1), 2);
+  EXPECT_EQ(settings.ReadInteger("teskform", "menupage", -1), 4);
+  EXPECT_FALSE(settings.ValueExists("teskform", "width"));  // closed maximised
+  EXPECT_EQ(settings.ReadString("compiler", "name"), "LUSK");
+  plat::IniFile desktops(DesktopsPath());
+  EXPECT_EQ(desktops.ReadString("version", "version"), "1.1");
+  for (const char* name : {"Default", "Default Debugging", shell::kLastDesktop}) {
+    const std::string prefix = shell::DesktopPrefix(name);
+    EXPECT_TRUE(desktops.SectionExists(prefix + "OutputForm")) << name;
+    EXPECT_TRUE(desktops.SectionExists(prefix + "Dock Sites")) << name;
+  }
+  EXPECT_TRUE(desktops.ReadBool(shell::DesktopPrefix("Default Debugging") + "fteskdebug", "Visible", false));
+  EXPECT_FALSE(desktops.ReadBool(shell::DesktopPrefix("Default") + "fteskdebug", "Visible", true));
+  EXPECT_FALSE(desktops.SectionExists("OutputForm"));
+}
+
+TEST_F(WindowTest, RestartRestoresTheSession) {
+  const std::string a = Source("a.c"), b = Source("B.c");
+  Start();
+  window->showNormal();
+  window->setGeometry(40, 50, 700, 500);
+  window->RibbonBar().SetCurrentPage(7);
+  window->OpenFileByType(a);
+  window->OpenFileByType(b);
+  window->OutputForm().hide();
+  ASSERT_TRUE(Close());
+
+  Start();
+  EXPECT_FALSE(window->isMaximized());
+  EXPECT_EQ(window->geometry().size(), QSize(700, 500));
+  EXPECT_EQ(window->RibbonBar().CurrentPage(), 7);
+  ASSERT_EQ(window->Documents().Count(), 2);
+  EXPECT_EQ(window->Documents().GetItem(1)->FullName, b);
+  EXPECT_EQ(window->FileTabs().currentIndex(), 1);  // the current file
+  EXPECT_EQ(window->CompilerBox().currentText().toStdString(), "LUSK 12-bit core");
+  EXPECT_FALSE(window->OutputForm().isVisible());  // as the last desktop left it
+  window->showMaximized();
+  QApplication::processEvents();
+  editor::CloseDocument(window->Documents().GetItem(1), window->Documents());
+  ASSERT_TRUE(Close());
+
+  plat::IniFile settings(SettingsPath());
+  EXPECT_EQ(settings.ReadInteger("teskform", "size", -1), 2);
+  EXPECT_EQ(settings.ReadInteger("teskform", "width", -1), 700);  // the older geometry stays
+  EXPECT_EQ(settings.ReadInteger("openfiles", "count", -1), 1);
+  EXPECT_EQ(settings.ReadString("openfiles", "f2"), b);  // not counted, left in the file
+}
+
+TEST_F(WindowTest, CommandLineFilesReplaceTheRecall) {
+  const std::string a = Source("a.c"), b = Source("b.c");
+  Start({a});
+  ASSERT_TRUE(Close());
+  Start({b, "+debug"});
+  ASSERT_EQ(window->Documents().Count(), 1);
+  EXPECT_EQ(window->Documents().GetItem(0)->FullName, b);
+}
+
+TEST_F(WindowTest, CancelInTheSaveQuestionKeepsTheIdeOpen) {
+  Start({Source("a.c")});
+  window->Editor().Control().InsertText("changed ");
+  ASSERT_TRUE(window->Documents().GetItem(0)->IsModified());
+  dialogs.Button(1);  // Cancel
+  EXPECT_FALSE(Close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->Closing());
+  EXPECT_EQ(dialogs.log.back().rfind("Warning: Save changes to ", 0), 0u);
+  EXPECT_EQ(dialogs.log.back().substr(dialogs.log.back().size() - 4), "a.c?");
+  dialogs.Button(2);  // No
+  EXPECT_TRUE(Close());
+}
+
+TEST_F(WindowTest, EscapeClosesTheOutputWindowButNotFromTheRibbon) {
+  Start({Source("a.c")});
+  window->activateWindow();
+  ASSERT_TRUE(window->OutputForm().isVisible());
+  window->RibbonBar().Tabs().setFocus();
+  QTest::keyClick(&window->RibbonBar().Tabs(), Qt::Key_Escape);
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  window->Editor().setFocus();
+  QTest::keyClick(&window->Editor(), Qt::Key_Escape);
+  EXPECT_FALSE(window->OutputForm().isVisible());
+}
+
+TEST_F(WindowTest, CtrlTabAndCtrlP) {
+  Start({Source("a.c"), Source("b.c"), Source("c.c")});
+  window->activateWindow();
+  window->Editor().setFocus();
+  QTabBar& tabs = window->FileTabs();
+  tabs.setCurrentIndex(2);
+  QTest::keyClick(&window->Editor(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs.currentIndex(), 0);  // wraps to the first
+  QTest::keyClick(&window->Editor(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs.currentIndex(), 1);
+  // Nothing prints yet: Ctrl+P goes to the previous tab, and not past the first.
+  QTest::keyClick(&window->Editor(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(tabs.currentIndex(), 0);
+  QTest::keyClick(&window->Editor(), Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(tabs.currentIndex(), 0);
+  window->Editor().Control().SelectAll();
+  QTest::keyClick(&window->Editor(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs.currentIndex(), 0);  // a selection keeps Ctrl+Tab for the editor
+}
+
+TEST_F(WindowTest, ActivationReloadsAFileChangedOnDiskButNotDuringACompile) {
+  const std::string a = Source("a.c", "int old;\n");
+  Start({a});
+  testsupport::SetFileTime(a, 1000);
+  dir.Write("work/a.c", "int fresh;\n");
+  testsupport::SetFileTime(a, 2000);
+  window->SetSuppressFileSync(true);
+  QEvent activation(QEvent::ActivationChange);
+  window->activateWindow();
+  QApplication::sendEvent(window.get(), &activation);
+  QApplication::processEvents();
+  EXPECT_TRUE(dialogs.log.empty());
+  window->SetSuppressFileSync(false);
+  dialogs.Button(3);  // Yes, reload
+  QApplication::sendEvent(window.get(), &activation);
+  QApplication::processEvents();
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_NE(dialogs.log.back().find("has been modified"), std::string::npos);
+  EXPECT_EQ(window->Documents().GetItem(0)->GetText().substr(0, 10), "int fresh;");
+}
+
+TEST_F(WindowTest, DesktopCommandsAndPictures) {
+  Start({Source("main.c")});
+  window->RibbonBar().SetCurrentPage(7);
+  window->DebugForm().show();  // as enabling the debugger does before it loads the debug desktop
+  window->LoadDesktop("Default Debugging");
+  QApplication::processEvents();
+  EXPECT_TRUE(window->DebugForm().isVisible());
+  Screen("default_debugging");
+  dialogs.Text("Mine");
+  window->Action("SaveDeskTopAction")->trigger();
+  EXPECT_EQ(window->DesktopNames().back(), "Mine");
+  EXPECT_EQ(window->DesktopBox().count(), 3);
+  EXPECT_EQ(window->DesktopMenu().actions().last()->text(), "Default");  // reverse order
+  dialogs.Text("default");
+  window->Action("DeleteDesktop")->trigger();
+  EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default Debugging", "Mine"}));
+  dialogs.Text("Mine");
+  window->Action("DebugDesktopAct")->trigger();
+  EXPECT_EQ(window->Session().debugDesktop, "Mine");
+
+  window->Action("MenuHide")->trigger();
+  window->RibbonBar().Tabs().setFocus();
+  QApplication::processEvents();
+  window->Editor().setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->RibbonBar().State().Expanded());
+  Screen("collapsed_ribbon");
+  window->ApplyAppearance(6, shell::MenuScheme::ClassicMenus);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->ClassicMenus().isVisible());
+  EXPECT_FALSE(window->RibbonBar().isVisible());
+  Screen("classic_menus");
+}
+
+TEST_F(WindowTest, AboutBoxListsTheInstalledCompilers) {
+  Start();
+  shell_qt::Tfteskabout about(shell_qt::CurrentAboutContent(), window.get());
+  ASSERT_EQ(about.Rows().size(), 2u);
+  EXPECT_EQ(about.Rows()[1].first->text(), "LUSK");
+  EXPECT_EQ(about.Rows()[1].second->y(), 117 + 16);
+  about.show();
+  QApplication::processEvents();
+  const QString folder = SUITE_BUILD_DIR "/screens/tesk";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(about.grab().save(folder + "/about.png"));
+}
+
+TEST_F(WindowTest, DamagedSettingsFilesStartWithDefaults) {
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk += char((i * 131) % 256);
+  Start();
+  ASSERT_TRUE(Close());
+  testsupport::TempDir scratch;
+  std::filesystem::copy_file(scratch.Write("j", junk), SettingsPath(), std::filesystem::copy_options::overwrite_existing);
+  plat::IniFile desktops(DesktopsPath());
+  const std::string prefix = shell::DesktopPrefix(shell::kLastDesktop);
+  desktops.WriteString(prefix + "Dock Sites", "Left Data", "not hex at all");
+  desktops.WriteString(prefix + "OutputForm", "Dock Host Tag", "2147483648");
+  desktops.WriteString(prefix + "OutputForm", "Dock Host", "TPageControl");
+  desktops.WriteString(prefix + "fteskdebug", "Height", "-400");
+  Start();
+  EXPECT_EQ(window->RibbonBar().CurrentPage(), 4);
+  EXPECT_TRUE(Close());
+}
+
+TEST_F(WindowTest, UnwritableSettingsGiveAMessage) {
+  Start();
+  ASSERT_TRUE(Close());
+  std::filesystem::remove(SettingsPath());
+  std::filesystem::create_directory(SettingsPath());  // a folder where the file should be
+  Start();
+  dialogs.log.clear();
+  EXPECT_TRUE(Close());
+  bool reported = false;
+  for (const std::string& line : dialogs.log) reported |= line.find("settings were not saved") != std::string::npos;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(WindowTest, ClearSettingsStartsAfresh) {
+  Start({Source("a.c")});
+  window->RibbonBar().SetCurrentPage(1);
+  dialogs.Text("Mine");
+  window->Action("SaveDeskTopAction")->trigger();
+  ASSERT_TRUE(Close());
+  Start({"+clear_settings"});
+  EXPECT_EQ(window->RibbonBar().CurrentPage(), 4);
+  EXPECT_EQ(window->Documents().Count(), 0);
+  EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default", "Default Debugging"}));
+}
+
+TEST_F(WindowTest, DocumentCommandsFollowTheActiveDocument) {
+  Start();
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionEditUndo")->isEnabled());
+  EXPECT_FALSE(window->Action("ToggleBook2")->isEnabled());
+  Start({Source("a.c", "int a;\n")});
+  window->Editor().Control().InsertText("x");
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("ActionEditUndo")->isEnabled());
+  window->Action("ActionEditUndo")->trigger();
+  EXPECT_EQ(window->Documents().GetItem(0)->GetText().substr(0, 6), "int a;");
+  window->Action("ToggleBook2")->trigger();  // bookmark 1
+  window->UpdateActions();
+  EXPECT_TRUE(window->Action("ToggleBook2")->isChecked());
+  EXPECT_TRUE(window->Action("GotoBook1")->isChecked());
+  EXPECT_FALSE(window->Action("GotoBook0")->isChecked());
+  EXPECT_FALSE(window->Action("ActionFilePrint")->isEnabled());  // printing comes with the editor's print service
+}
+
+TEST_F(WindowTest, ProgramIconsOfToolCommands) {
+  dir.Write("suite/Morvane.exe", "");
+  dir.Write("suite/other", "");
+  Start();
+  shell_qt::ProgramIcons& icons = window->Icons();
+  EXPECT_EQ(icons.AddProgramIcon("\"" + root + "/teskwiz\" +x file.c"), 0);
+  EXPECT_EQ(icons.AddProgramIcon(root + "/MORVANE.EXE /q"), 1);  // ".EXE" in capitals, found ignoring case
+  EXPECT_EQ(icons.AddProgramIcon(root + "/missing +x"), -1);
+  EXPECT_EQ(icons.AddProgramIcon(root + "/other"), -1);  // exists, but no icon of its own
+  ASSERT_EQ(icons.Large().size(), 2u);
+  EXPECT_EQ(icons.Small().size(), 2u);
+  EXPECT_EQ(icons.Large()[1].availableSizes().front(), QSize(32, 32));
+  EXPECT_EQ(icons.Small()[1].availableSizes().front(), QSize(16, 16));
+}
