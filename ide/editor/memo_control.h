@@ -288,8 +288,9 @@ class MemoControl : public TAdvMemo {
   std::string HintAt(int x, int y, bool& ordinary);
   // The text shown while the vertical bar is dragged to `position`.
   std::string ScrollHintText(int position);
-  // The control's version: "2.0.0.0".
+  // The control's version: "2.0.0.0", and its text with the date.
   static std::string Version() { return "2.0.0.0"; }
+  static std::string VersionText() { return Version() + " Mar, 2006"; }
 
   // ---- completion and parameter hints
   void TimerFired(ControlTimer timer);
