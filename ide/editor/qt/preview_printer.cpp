@@ -19,10 +19,10 @@ int ScreenDpi() {
 }
 }  // namespace
 
-QFont FontForDevice(const editor::TFontSpec& spec, int dpi) {
-  QFont font(QString::fromLatin1(spec.Name.c_str()));
+QFont FontForDevice(const editor::TFontSpec& editorFont, int dpi) {
+  QFont font(QString::fromLatin1(editorFont.Name.c_str()));
   font.setStyleHint(QFont::TypeWriter);
-  const int points = spec.Size > 0 ? spec.Size : 10;
+  const int points = editorFont.Size > 0 ? editorFont.Size : 10;
   font.setPixelSize(std::max(1, int(std::lround(points * dpi / 72.0))));
   return font;
 }

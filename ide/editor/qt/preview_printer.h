@@ -75,8 +75,8 @@ class PreviewPrinter : public editor::PrintTarget {
 // pixel of the painter's current transformation.
 void DrawPage(QPainter& painter, const QPicture& page, const QPaintDevice& device);
 
-// A QFont of the spec, sized in pixels for `dpi` pixels an inch.
-QFont FontForDevice(const editor::TFontSpec& spec, int dpi);
+// A QFont of the editor's font, sized in pixels for `dpi` pixels an inch.
+QFont FontForDevice(const editor::TFontSpec& editorFont, int dpi);
 
 // Makes preview printers the default print target of documents.
 void InstallPreviewPrinter(QWidget* previewParent);

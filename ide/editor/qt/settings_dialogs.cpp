@@ -53,13 +53,13 @@ void ShowColour(QComboBox* box, editor::TColor colour) {
   box->setCurrentIndex(index);
 }
 
-QFont FontOf(const editor::TFontSpec& spec) {
-  QFont f(QString::fromLatin1(spec.Name.c_str()));
-  f.setPointSize(spec.Size > 0 ? spec.Size : 10);
+QFont FontOf(const editor::TFontSpec& font) {
+  QFont f(QString::fromLatin1(font.Name.c_str()));
+  f.setPointSize(font.Size > 0 ? font.Size : 10);
   f.setStyleHint(QFont::TypeWriter);
-  f.setBold(spec.Style & editor::fsBold);
-  f.setItalic(spec.Style & editor::fsItalic);
-  f.setUnderline(spec.Style & editor::fsUnderline);
+  f.setBold(font.Style & editor::fsBold);
+  f.setItalic(font.Style & editor::fsItalic);
+  f.setUnderline(font.Style & editor::fsUnderline);
   return f;
 }
 }  // namespace
@@ -440,15 +440,15 @@ void EditorPropertiesDialog::ApplyToSample() {
 }
 
 void EditorPropertiesDialog::UpdateFontSample() {
-  editor::TFontSpec spec{font_->currentText().toLatin1().toStdString(),
+  editor::TFontSpec chosen{font_->currentText().toLatin1().toStdString(),
                          fontSize_->currentText().isEmpty() ? 9 : fontSize_->currentText().toInt(), 0, 0};
-  spec.Size = std::clamp(spec.Size, 1, 200);
+  chosen.Size = std::clamp(chosen.Size, 1, 200);
   uint8_t style = 0;
   editor::SetFontStyleFlags(style, findChild<QCheckBox*>("chkBold")->isChecked(),
                             findChild<QCheckBox*>("chkUnderline")->isChecked(), false,
                             findChild<QCheckBox*>("chkItalic")->isChecked());
-  spec.Style = style;
-  QFont f = FontOf(spec);
+  chosen.Style = style;
+  QFont f = FontOf(chosen);
   f.setFixedPitch(true);
   fontSample_->setFont(f);
 }
