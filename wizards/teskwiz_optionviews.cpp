@@ -226,10 +226,14 @@ QWidget* BuildCanInterrupts(PageBinder& b, TPic18Int& p) {
   Flag(b, ints, "InvalidMsgReq", "Use Invalid Message Interrupt", p.InvalidMsgReq, enabled);
   Flag(b, ints, "ErrorInt", "Use Error Interrupt", p.ErrorInt, enabled);
   Flag(b, v, "useHardwareFilter", "Use Hardware Filter", p.useHardwareFilter, enabled);
-  QFormLayout* filters = FormIn(GroupIn(v, "HardwareFilter", "Hardware Filter"));
+  // The eight edits in two columns of four, one for each receive buffer.
+  auto* columns = new QHBoxLayout;
+  GroupIn(v, "HardwareFilter", "Hardware Filter")->addLayout(columns);
+  QFormLayout* const filters[2] = {FormIn(columns), FormIn(columns)};
   const char* const names[8] = {"Rx0Mask", "Rx0Filter0", "Rx0filter1", "Rx1Mask", "Rx1Fitler2", "Rx1filter3", "Rx1Filter4", "Rx1filter5"};
   const char* const labels[8] = {"RX0 Mask", "RX0 Filter 0", "RX0 Filter 1", "RX1 Mask", "RX1 Filter 2", "RX1 Filter 3", "RX1 Filter 4", "RX1 Filter 5"};
-  for (int i = 0; i < 8; ++i) Text(b, filters, names[i], labels[i], p.HardwareFilter[size_t(i)], [&p] { return p.HardwareFilterEnabled(); });
+  for (int i = 0; i < 8; ++i)
+    Text(b, filters[i / 4], names[i], labels[i], p.HardwareFilter[size_t(i)], [&p] { return p.HardwareFilterEnabled(); });
   QVBoxLayout* soft = GroupIn(v, "SoftwareFilter", "Software Filter");
   Flag(b, soft, "UseSWFilter", "Use Software Filter", p.UseSWFilter, [&p] { return p.SWFilterEnabled(); });
   const Rule list = [&p] { return p.FilterListEnabled(); };
