@@ -26,6 +26,7 @@ void InstallBuiltinLibrary() {
   CLEAR_BUILTIN_REGISTRATIONS();
   InstallArithmeticBuiltins();
   InstallCopyBuiltins();
+  InstallBitBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

@@ -48,6 +48,9 @@ class BuiltinLibrary {
   // value is W.
   virtual void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
                                     uint8_t& status, bool flag);
+  // The string copy (destination address, source address or string
+  // literal) up to and with the terminating 0; the value is W. Raises
+  // Ecerror 41 for a literal or constant destination or a constant source.
   virtual void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
   // The block copy (destination address, source address or string
   // literal, byte count); the value is W. Raises Ecerror: 41 for a string

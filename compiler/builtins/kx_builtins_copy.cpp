@@ -291,20 +291,12 @@ void MemsetHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uin
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
-void AddCopyBuiltin(BuiltinGroup group, const char* name, BUILTIN_HANDLER handler, uint16_t count_code) {
-  BUILTIN_REGISTRATION r;
-  r.name = name;
-  r.handler = handler;
-  r.count_code = count_code;
-  ADD_BUILTIN_REGISTRATION(group, r);
-}
-
 }  // namespace
 
 void InstallCopyBuiltins() {
-  AddCopyBuiltin(BuiltinGroup::String, "STRCPY", StrcpyHandler, 2);
-  AddCopyBuiltin(BuiltinGroup::String, "MEMCPY", MemcpyHandler, 3);
-  AddCopyBuiltin(BuiltinGroup::Misc, "MEMSET", MemsetHandler, 3);
+  ADD_BUILTIN(BuiltinGroup::String, "STRCPY", StrcpyHandler, 2);
+  ADD_BUILTIN(BuiltinGroup::String, "MEMCPY", MemcpyHandler, 3);
+  ADD_BUILTIN(BuiltinGroup::Misc, "MEMSET", MemsetHandler, 3);
 }
 
 void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {

@@ -66,6 +66,17 @@ void ADD_BUILTIN_REGISTRATION(BuiltinGroup group, const BUILTIN_REGISTRATION& re
   F().lists[group].push_back(registration);
 }
 
+void ADD_BUILTIN(BuiltinGroup group, const std::string& name, BUILTIN_HANDLER handler, uint16_t count_code,
+                 uint16_t variant, const std::string& kinds) {
+  BUILTIN_REGISTRATION r;
+  r.name = name;
+  r.handler = handler;
+  r.count_code = count_code;
+  r.variant = variant;
+  r.kinds = kinds;
+  ADD_BUILTIN_REGISTRATION(group, r);
+}
+
 void CLEAR_BUILTIN_REGISTRATIONS() { F().lists.clear(); }
 
 void SET_USE_HANDLER(const std::string& word, USE_HANDLER handler) {

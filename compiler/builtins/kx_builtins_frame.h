@@ -31,6 +31,9 @@ struct BUILTIN_REGISTRATION {
 // in the fixed order of its names (MISC_BUILTIN_ORDER); a name outside that
 // order comes after them. Other groups keep the order of addition.
 void ADD_BUILTIN_REGISTRATION(BuiltinGroup group, const BUILTIN_REGISTRATION& registration);
+// The same for a built-in every part has.
+void ADD_BUILTIN(BuiltinGroup group, const std::string& name, BUILTIN_HANDLER handler, uint16_t count_code,
+                 uint16_t variant = 0, const std::string& kinds = "");
 void CLEAR_BUILTIN_REGISTRATIONS();
 const std::vector<std::string>& MISC_BUILTIN_ORDER();
 
@@ -79,6 +82,7 @@ void InstallLcdInit();
 // them all, once, from the compiler's wiring; a new group adds its line there.
 void InstallArithmeticBuiltins();
 void InstallCopyBuiltins();
+void InstallBitBuiltins();
 void InstallBuiltinLibrary();
 
 class BuiltinFrame : public BuiltinLibrary {

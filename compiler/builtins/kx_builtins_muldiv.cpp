@@ -407,12 +407,6 @@ void BuiltinLibrary::GEN_WIDENING_MULTIPLY(EXPR_RECORD& r, const OPERAND_RECORD*
   EMIT_RESULT_IN_W(r, TC_DWORD);
 }
 
-void InstallArithmeticBuiltins() {
-  BUILTIN_REGISTRATION r;
-  r.name = "_MUL";
-  r.handler = WidenedMultiplyHandler;
-  r.count_code = 2;
-  ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
-}
+void InstallArithmeticBuiltins() { ADD_BUILTIN(BuiltinGroup::Misc, "_MUL", WidenedMultiplyHandler, 2); }
 
 }  // namespace lusk

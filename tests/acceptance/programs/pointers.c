@@ -20,7 +20,7 @@ struct counter r_counter;
 
 int8 table[5];
 
-void swap(int8* p, int8* q) {
+void exchange(int8* p, int8* q) {
   int8 t, u;
   t = *p;
   u = *q;
@@ -61,7 +61,7 @@ void main(void) {
 
   r_a = 7;
   r_b = 9;
-  swap(&r_a, &r_b);
+  exchange(&r_a, &r_b);
 
   wide = 0x1234;
   w = &wide;

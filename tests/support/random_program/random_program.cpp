@@ -183,6 +183,7 @@ class Generator {
   Expr Widen(int width, Expr e);
   void SameWidth(Expr& a, Expr& b, int width);
   Expr AsUnsigned(const Expr& e);
+  Expr MulDiv(int width, Scope& scope, int depth);
   Expr Condition(Scope& scope, int depth);
   Expr Bit(Scope& scope, int depth);
   std::string Index(int length, Scope& scope, int depth);
@@ -470,7 +471,10 @@ void Generator::SameWidth(Expr& a, Expr& b, int width) {
 Expr Generator::Any(int width, Scope& scope, int depth) {
   if (depth <= 0 || Chance(25)) return Read(scope, depth, nullptr);
   const int form = Pick(100);
-  if (form < 45) return Binary(width, scope, depth);
+  if (form < 45) {
+    const bool mulDiv = options_.features.mulDiv && (!scope.function || scope.function->level < 2);
+    return mulDiv && Chance(15) ? MulDiv(width, scope, depth) : Binary(width, scope, depth);
+  }
   if (form < 55) return Shift(width, scope, depth);
   if (form < 62 && options_.features.subtractAcrossWidths && width < 32) return SubtractAcrossWidths(width, scope, depth);
   if (form < 70) {
@@ -536,6 +540,38 @@ Expr Generator::Binary(int width, Scope& scope, int depth) {
   result.type = {std::max(a.type.OperandWidth(), b.type.OperandWidth()), a.type.isSigned && b.type.isSigned};
   result.cUnsigned = a.cUnsigned || b.cUnsigned;
   result.bound = a.bound + b.bound;
+  return result;
+}
+
+// a * b, a / b or a % b of two operands cast to one type. C must not
+// overflow an int computing a product, which is right in its low bits
+// only; a divisor is made non-zero (d | 1) or, signed, positive and at most
+// a quarter of the range ((d & mask) + 1), so that no quotient overflows:
+// quotients and remainders of exact operands are exact, the remainder
+// taking the dividend's sign in both.
+Expr Generator::MulDiv(int width, Scope& scope, int depth) {
+  const Type t{std::max(width, RandomType(false).width), Chance(40)};
+  const int op = Pick(3);
+  Expr a = CastTo(t, Any(t.width, scope, depth - 1)), b = CastTo(t, Any(t.width, scope, depth - 1));
+  Expr result;
+  if (op == 0) {
+    if (t.isSigned ? a.bound * b.bound > kIntMax : t.width >= 16) {
+      a = CastTo(Unsigned(32), a);
+      b = CastTo(Unsigned(32), b);
+    }
+    result.text = "(" + a.text + " * " + b.text + ")";
+    result.type = {std::max(a.type.width, b.type.width), a.type.isSigned && b.type.isSigned};
+    result.cUnsigned = a.cUnsigned || b.cUnsigned;
+    result.bound = a.bound * b.bound;
+    return result;
+  }
+  const std::string mask = std::to_string((1ull << (t.width - 2)) - 1);
+  b = CastTo(t, Leaf(t.isSigned ? "((" + b.text + " & " + mask + ") + 1)" : "(" + b.text + " | 1)", t));
+  result.text = "(" + a.text + (op == 1 ? " / " : " % ") + b.text + ")";
+  result.type = t;
+  result.exact = true;
+  result.cUnsigned = a.cUnsigned || b.cUnsigned;
+  result.bound = op == 1 ? a.bound : b.bound;
   return result;
 }
 
@@ -1164,6 +1200,7 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"stepInDecidedComparison", &features.stepInDecidedComparison},
       {"callInExpression", &features.callInExpression},
       {"variableShifts", &features.variableShifts},
+      {"mulDiv", &features.mulDiv},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

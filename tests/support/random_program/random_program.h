@@ -73,6 +73,10 @@ struct Features {
   bool callInExpression = true;
   // Shifts by (x & mask) with x of any width; off, only constant counts.
   bool variableShifts = true;
+  // *, / and % through the library routines, outside functions called two
+  // levels deep (a routine call would be the third return address); off,
+  // no multiplication, division or remainder of two values.
+  bool mulDiv = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
