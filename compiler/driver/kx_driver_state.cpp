@@ -21,10 +21,11 @@ void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry
   Driver().duplicate_definitions.emplace_back(function_entry, earlier_entry);
 }
 
-void WRITE_UNITS_BLOCK(std::ostream& file) {
-  if (Driver().unit_files.empty()) return;
-  file << "\nUnits:\n";
-  for (const std::string& unit : Driver().unit_files) file << "    " << unit << '\n';
+std::string UNITS_BLOCK_TEXT() {
+  if (Driver().unit_files.empty()) return {};
+  std::string text = "\r\nUnits:\r\n";
+  for (const std::string& unit : Driver().unit_files) text += "    " + unit + "\r\n";
+  return text;
 }
 
 void IMPORT_UNIT_OBJECT(const std::string& file_name) {

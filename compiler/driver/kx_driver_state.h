@@ -54,7 +54,8 @@ DriverState& Driver();
 void READ_MPLAB_MODE(std::string& mplab_path, std::string& development_mode);
 void SHORT_FILE_NAME(const std::string& path, std::string& text);
 void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry);
-void WRITE_UNITS_BLOCK(std::ostream& file);
+// The "Units:" block of the symbol files (CR LF lines), empty without units.
+std::string UNITS_BLOCK_TEXT();
 // Object-file imports; raise Ecerror (13 for a missing unit, 123 otherwise).
 void IMPORT_UNIT_OBJECT(const std::string& file_name);
 void IMPORT_COFF_FILE(const std::string& file_name);
