@@ -31,7 +31,6 @@
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
-#include "frontend/kx_read_getenv.h"
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_image_int.h"
@@ -40,6 +39,7 @@
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
+#include "output/kx_out_getenv.h"
 #include "output/kx_out_import.h"
 #include "output/kx_out_install.h"
 

@@ -191,7 +191,9 @@ void ProjectBlocks(OutputTextFile& file) {
     bool from_unit = false;
     GET_SOURCE_FILE_INFO(n, name, lines, statements, scopes, from_unit);
     if (name.empty()) break;
-    file.Line("    " + plat::RelativePath(name, ProjectDirectory()) + (from_unit ? " (link)" : ""));
+    // Names the table holds relative are relative to the project folder.
+    const std::string shown = name.starts_with("/") ? plat::RelativePath(name, ProjectDirectory()) : name;
+    file.Line("    " + shown + (from_unit ? " (link)" : ""));
   }
   file.Text(UNITS_BLOCK_TEXT());
 }

@@ -1,4 +1,4 @@
-#include "frontend/kx_read_getenv.h"
+#include "output/kx_out_getenv.h"
 
 #include <array>
 
@@ -76,7 +76,12 @@ bool PrefixedValue(const std::string& key, std::string& result) {
   if (After(key, "BIT:", rest)) return result = SFR_BIT_TEXT(rest.substr(0, 20)), true;
   if (After(key, "PIN:", rest) && rest.size() == 2 && rest[0] >= 'A' && rest[0] <= 'K' && rest[1] >= '0' &&
       rest[1] <= '7')
-    return result = Flag(PIN_EXISTS(PORT_REGISTER(rest[0]), uint8_t(rest[1] - '0'))), true;
+  {
+    // A letter the part has no port of must not borrow another port's
+    // register (parts that name their ports keep the fixed numbers free).
+    const uint16_t reg = PORT_REGISTER(rest[0]);
+    return result = Flag(PORT_LETTER(reg) == rest[0] && PIN_EXISTS(reg, uint8_t(rest[1] - '0'))), true;
+  }
   return UnitPin(key, "UART", {"_RX", "_TX", nullptr}, {'R', 'X', 0}, result) ||
          UnitPin(key, "SPI", {"_DI", "_DO", "_CLK"}, {'I', 'O', 'C'}, result);
 }
