@@ -5,6 +5,7 @@
 #include "backend/kx_ins_image.h"
 #include "driver/kx_driver_services.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
 
 namespace lusk {
 
@@ -39,6 +40,17 @@ bool OutputTextFile::Finish() {
   RemovePartialFile(path_);
   REPORT_CANNOT_WRITE(path_);
   return false;
+}
+
+std::vector<SourceFile> SOURCE_FILES() {
+  std::vector<SourceFile> files;
+  for (int n = 0;; ++n) {
+    SourceFile f;
+    std::string scopes;
+    GET_SOURCE_FILE_INFO(n, f.name, f.lines, f.statements, scopes, f.from_unit);
+    if (f.name.empty()) return files;
+    files.push_back(std::move(f));
+  }
 }
 
 void REPORT_CANNOT_WRITE(const std::string& path) {

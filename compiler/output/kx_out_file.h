@@ -3,9 +3,11 @@
 // output-file list under its kind, lines ending in CR LF, bytes written as
 // they are. A file that cannot be created or written is reported (114 with
 // its path), what was written of it is removed and the writer is told.
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lusk {
 
@@ -32,6 +34,15 @@ class OutputTextFile {
   std::ofstream out_;
   bool open_ = false;
 };
+
+// The source files of the file table, in order (file 0 is the main source).
+struct SourceFile {
+  std::string name;
+  uint16_t lines = 0;
+  uint16_t statements = 0;
+  bool from_unit = false;
+};
+std::vector<SourceFile> SOURCE_FILES();
 
 // Reports that `path` cannot be written (114 with the path as subject).
 void REPORT_CANNOT_WRITE(const std::string& path);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "backend/kx_ins_image.h"
+#include "builtins/kx_builtins.h"
 #include "driver/kx_driver_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
@@ -14,11 +15,6 @@
 namespace lusk {
 
 namespace {
-
-std::function<uint32_t()>& Clock() {
-  static std::function<uint32_t()> clock = [] { return uint32_t(0); };
-  return clock;
-}
 
 std::string Flag(bool on) { return on ? "1" : "0"; }
 std::string Number(uint32_t value) { return std::to_string(value); }
@@ -92,7 +88,7 @@ std::string GETENV_VALUE(const std::string& key) {
   std::string result;
   if (key == "ID") return Number(ID_VALUE());
   if (key == "DEVICE") return "\"" + DEVICE_NAME() + "\"";
-  if (key == "CLOCK") return Number(Clock()());
+  if (key == "CLOCK") return Number(Builtins().OscillatorFrequency());
   if (key == "SCRATCH") return Number(SCRATCH_START());
   if (key == "STACK") return Number(HARDWARE_STACK_LEVELS());
   if (key == "PROGRAM_MEMORY") return Number(ROM_SIZE());
@@ -152,8 +148,6 @@ std::string GETENV_FROM_TEXT(const std::string& argument) {
   }
   return GETENV_VALUE(plat::UpperCase(key));
 }
-
-void SetGetenvClock(std::function<uint32_t()> clock) { Clock() = std::move(clock); }
 
 void InstallGetenv() { FrontEndHooks().getenv_text = GETENV_FROM_TEXT; }
 

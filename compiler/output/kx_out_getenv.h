@@ -2,8 +2,6 @@
 // GETENV("key"): what the source may ask the compiler about the selected
 // part and the compilation. The call expands to a decimal number, a
 // double-quoted string or a pin name.
-#include <cstdint>
-#include <functional>
 #include <string>
 
 namespace lusk {
@@ -14,9 +12,6 @@ namespace lusk {
 std::string GETENV_FROM_TEXT(const std::string& argument);
 // The value of a key (upper case); "0" for a key no rule knows.
 std::string GETENV_VALUE(const std::string& key);
-// The oscillator frequency GETENV("CLOCK") gives; 0 until a part of the
-// compiler that knows it installs its own.
-void SetGetenvClock(std::function<uint32_t()> clock);
 
 // Installs GETENV into the front end's links.
 void InstallGetenv();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 #include <vector>
 
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
+#include "builtins/kx_builtins.h"
 #include "driver/kx_driver_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
@@ -185,15 +187,10 @@ void ProjectBlocks(OutputTextFile& file) {
   file.Line("    " + ProjectDirectory());
   file.Line();
   file.Line("Project Files:");
-  for (int n = 0;; ++n) {
-    std::string name, scopes;
-    uint16_t lines = 0, statements = 0;
-    bool from_unit = false;
-    GET_SOURCE_FILE_INFO(n, name, lines, statements, scopes, from_unit);
-    if (name.empty()) break;
+  for (const SourceFile& f : SOURCE_FILES()) {
     // Names the table holds relative are relative to the project folder.
-    const std::string shown = name.starts_with("/") ? plat::RelativePath(name, ProjectDirectory()) : name;
-    file.Line("    " + shown + (from_unit ? " (link)" : ""));
+    const std::string shown = f.name.starts_with("/") ? plat::RelativePath(f.name, ProjectDirectory()) : f.name;
+    file.Line("    " + shown + (f.from_unit ? " (link)" : ""));
   }
   file.Text(UNITS_BLOCK_TEXT());
 }
@@ -280,7 +277,10 @@ void WRITE_SYMBOL_FILE(const std::string& path, bool map_format) {
   UserMemorySpaces(file);
   ProjectBlocks(file);
   WRITE_COMPILER_SETTINGS(file);
-  // The task schedule follows here once the RTOS built-ins exist.
+  std::ostringstream schedule;
+  Builtins().WRITE_TASK_SCHEDULE(schedule);
+  std::istringstream lines(schedule.str());
+  for (std::string line; std::getline(lines, line);) file.Line(line);
   if (file.Finish()) NeverUsedWarnings();
 }
 

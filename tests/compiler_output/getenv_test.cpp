@@ -11,11 +11,6 @@
 namespace outputtest {
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // gputils' view of one part: register addresses, pins ("B3") and the sizes
 // of program memory (unprotected code pages) and of the data flash.
 struct GputilsPart {

@@ -5,6 +5,7 @@
 // written "<DIR>" in the goldens.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -15,6 +16,11 @@
 #include "temp_dir.h"
 
 namespace outputtest {
+
+inline std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 // The RAM address of a variable in the short format of a symbol map
 // ("00F-010 total"); -1 when the map does not list it.
@@ -36,6 +42,7 @@ struct Options {
   uint32_t debug_type = 0;
   uint32_t option_bits = 0x10;  // no project file unless a test asks
   const char* defines = "";
+  std::string install_dir = SUITE_ROOT_DIR "/";
 };
 
 class OutputTest : public ::testing::Test {
@@ -55,7 +62,7 @@ class OutputTest : public ::testing::Test {
     uint16_t line = 0, first = 0, last = 0, part = 0, raise = 0;
     lusk::CompileArguments a;
     a.source_path = path.c_str();
-    a.install_dir = SUITE_ROOT_DIR "/";
+    a.install_dir = o.install_dir.c_str();
     a.include_path = "";
     a.default_include_path = "";
     a.defines = o.defines;
