@@ -63,6 +63,8 @@ Features FixedSeedFeatures() {
   // A 32-bit value or'ed with a call's result loses its high bytes
   // ((int32)K | f(x)).
   features.callInExpression = false;
+  // Multiplication, division and remainder: new with the library routines.
+  features.mulDiv = false;
   return features;
 }
 
