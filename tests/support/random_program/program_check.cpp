@@ -63,7 +63,9 @@ Features FixedSeedFeatures() {
   // A 32-bit value or'ed with a call's result loses its high bytes
   // ((int32)K | f(x)).
   features.callInExpression = false;
-  // Multiplication, division and remainder: new with the library routines.
+  // Multiplication, division and remainder: right in 300 programs of the
+  // long runs, but the library routines make too many of the fixed seeds'
+  // programs too large for their parts.
   features.mulDiv = false;
   return features;
 }
