@@ -74,6 +74,15 @@ void GEN_LCD_INIT(const std::array<bool, 40>& segments);
 // Makes the compile driver's LCD step GEN_LCD_INIT with the library's flags.
 void InstallLcdInit();
 
+// State of a library module that lives for one compilation: `reset` runs
+// with the frame's own reset at #device.
+void ADD_LIBRARY_RESET(std::function<void()> reset);
+
+// Adds every module of the library to the frame (kx_builtins_install.cpp):
+// their built-ins, #use words and resets. Called once, before the first
+// compile.
+void InstallBuiltinLibrary();
+
 class BuiltinFrame : public BuiltinLibrary {
  public:
   void REGISTER_MISC_BUILTINS(uint32_t next_running_line) override;
