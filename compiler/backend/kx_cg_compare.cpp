@@ -234,10 +234,15 @@ int64_t SignedValue(const OPERAND_RECORD& c) {
 bool SignsFirst(Rel& rel, OPERAND_RECORD& l, OPERAND_RECORD& r, int& n, const Targets& g, WALK_STATE& walk) {
   const bool ls = CG_IS_SIGNED(l.type) && !IS_CONST(l);
   const bool rs = CG_IS_SIGNED(r.type) && !IS_CONST(r);
-  auto signBit = [&](const OPERAND_RECORD& o) {
+  // Both sign bits are found before the first branch: reaching the top
+  // byte of an operand read through FSR may step FSR, and a step taken on
+  // one path only would leave the paths on different bytes.
+  auto signBitOf = [&](const OPERAND_RECORD& o) {
     const OPERAND_RECORD top = BYTE_OF(o, OPERAND_SIZE(o) - 1, walk);
     return static_cast<uint16_t>(top.value * 8 + 7);
   };
+  const uint16_t lSign = ls ? signBitOf(l) : 0, rSign = rs ? signBitOf(r) : 0;
+  auto signBit = [&](const OPERAND_RECORD& o) { return &o == &l ? lSign : rSign; };
   // A constant against a signed register: decided when out of its range,
   // else taken at the register's size (same signs compare as unsigned).
   auto fitConstant = [&](OPERAND_RECORD& c, const OPERAND_RECORD& reg, bool constLeft) -> int {
@@ -370,6 +375,20 @@ void CompareOrdered(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, Targets g) {
   RESTORE_FSR(walk, false);
 }
 
+// Equality of a signed and an unsigned operand compares their values: a
+// negative one equals no unsigned value, whatever its bytes, so its sign
+// is tested first when the unsigned operand is at least as wide (a wider
+// signed one differs in its sign-extended bytes anyway).
+bool SignDecidesEquality(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD& r) {
+  if ((rel != REL_EQ && rel != REL_NE) || IS_CONST(l) || IS_CONST(r)) return false;
+  if (CG_IS_SIGNED(l.type) == CG_IS_SIGNED(r.type)) return false;
+  const OPERAND_RECORD& s = CG_IS_SIGNED(l.type) ? l : r;
+  const OPERAND_RECORD& u = CG_IS_SIGNED(l.type) ? r : l;
+  return OPERAND_SIZE(s) <= OPERAND_SIZE(u);
+}
+
+int32_t UnequalTarget(Rel rel, const Targets& g) { return rel == REL_EQ ? g.f : g.t; }
+
 void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   for (OPERAND_RECORD* o : {&l, &r}) {
     if (IS_CONST(*o) && CG_IS_SIGNED(o->type) && o->value >= 0) o->type = TC_BYTE;
@@ -396,8 +415,8 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
       }
       o->type = TC_BYTE;
     }
-  } else if (ls || rs) {
-    OPERAND_RECORD& s = ls ? l : r;
+  } else if (ls || rs || SignDecidesEquality(rel, l, r)) {
+    OPERAND_RECORD& s = (ordered ? ls : CG_IS_SIGNED(l.type)) ? l : r;
     if (IS_CONST(s)) {
       // A negative constant against an unsigned byte: decided.
       GotoUnlessNext(ls ? g.t : g.f, g.here, g.next);
@@ -409,7 +428,7 @@ void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) 
       s = ADDR_OPERAND(SCRATCH(1));
     }
     EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(s.value * 8 + 7));
-    Goto(ls ? g.t : g.f);
+    Goto(ordered ? (ls ? g.t : g.f) : UnequalTarget(rel, g));
     s.type = TC_BYTE;
   }
   MakeRel(rel, l, r, g);
@@ -464,6 +483,13 @@ void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left, const OPERAND_RECORD& r
     OPERAND_RECORD l = left, r = right;
     const int n = std::max(OPERAND_SIZE(l), OPERAND_SIZE(r));
     for (OPERAND_RECORD* o : {&l, &r}) ParkW(*o, walk);
+    if (SignDecidesEquality(rel, l, r)) {
+      const OPERAND_RECORD& s = CG_IS_SIGNED(l.type) ? l : r;
+      const OPERAND_RECORD top = BYTE_OF(s, OPERAND_SIZE(s) - 1, walk);
+      if (!IS_ADDR(top)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+      EMIT_BIT(IC_BTFSC, static_cast<uint16_t>(top.value * 8 + 7));
+      Goto(UnequalTarget(rel, g));
+    }
     const WideBytes wl = Widened(l, r, n, walk), wr = Widened(r, l, n, walk);
     for (int k = 0; k < n - 1; ++k) {
       const uint16_t c = NEW_LABEL();

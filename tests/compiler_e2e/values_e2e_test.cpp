@@ -121,6 +121,23 @@ const char kComputedThroughPointers[] =
   "  g3[0] = 0x11223344; g3[1] = 0x55667788;\n  k = 1;\n"                                                  \
   "  g2[(int8)(g2[0] & 1)] += g1[1];\n  g2[k + 1] ^= 0x0FF0;\n  g3[k] -= 0x01020304;\n  g1[k - 1] |= g2[0];\n}\n"
 
+#define SIGNED_EQUALS_UNSIGNED                                                                \
+  "int8 r[10];\nint8 u[2];\nint16 w[2];\nint8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"       \
+  "void main(void) {\n  signed int8 s;\n  signed int16 t;\n"                                    \
+  "  u[0] = 92; u[1] = 0xF7; g = 0xF7; s = -9; t = -9; w[0] = 0xFFF7; w[1] = 0x0077;\n"        \
+  "  r[0] = (((signed int8)g) != u[1]);\n  r[1] = (s != u[(int8)(g & 1)]);\n"                  \
+  "  r[2] = ((g ? ((signed int8)g) : ((signed int8)g)) == u[(int8)(g & 1)]);\n"                 \
+  "  r[3] = (s == g);\n  r[4] = (s == w[0]);\n  r[5] = (t != w[(int8)(g & 1) - 1]);\n"          \
+  "  s = 0x77; t = 0x77;\n  r[6] = (s == w[1]);\n  r[7] = (t == w[(int8)(g & 1)]);\n"          \
+  "  r[8] = (s != (g & 0x7F));\n  r[9] = (t == 0x77);\n}\n"
+#define SIGNS_THROUGH_FSR                                                                     \
+  "int8 r[6];\nsigned int16 e[3];\nint8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"      \
+  "void main(void) {\n  signed int8 s;\n"                                                      \
+  "  e[0] = 0x7FFF; e[1] = -2; e[2] = 32766; g = 20; s = 20;\n"                               \
+  "  r[0] = (s <= e[(int8)(g & 1)]);\n  r[1] = (((signed int8)g) <= e[(int8)(g & 1)]);\n"      \
+  "  g = 21;\n  r[2] = (s < e[(int8)(g & 1)]);\n  s = -3;\n  r[3] = (s < e[(int8)(g & 1)]);\n" \
+  "  r[4] = (e[(int8)(g & 1) + 1] > s);\n  r[5] = (e[(int8)(g & 1)] >= s);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -319,6 +336,16 @@ const ValueProgram kPrograms[] = {
     // before its bytes are written.
     {"IndexedWideElementUpdatedFiveBitPointers", "12F509", POINTERS_OF_FIVE_BITS INDEXED_WIDE_UPDATE},
     {"IndexedWideElementUpdatedFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS INDEXED_WIDE_UPDATE},
+    // == and != of a signed and an unsigned operand compare values: a
+    // negative byte equals no unsigned value with the same bits, directly,
+    // through a cast, a ?: or an element chosen at run time, and beside a
+    // wider unsigned operand.
+    {"SignedEqualsUnsignedByValue", "16F57", SIGNED_EQUALS_UNSIGNED},
+    {"SignedEqualsUnsignedByValue", "12F509", SIGNED_EQUALS_UNSIGNED},
+    // Ordered comparisons of two signed operands, one an element read
+    // through FSR: both sign tests look at the element's top byte.
+    {"SignsOfAnElementThroughFsr", "12F509", SIGNS_THROUGH_FSR},
+    {"SignsOfAnElementThroughFsr", "16F57", SIGNS_THROUGH_FSR},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
