@@ -705,10 +705,17 @@ void REMOVE_TEST_CHAIN(EXPR_RECORD& r, uint16_t test) {
   OP_RECORD& t = r.operations[test];
   if (!IS_TEST_OP(t.op_code)) return;
   const int32_t f = t.operand2.value, tr = t.operand3.value;
-  t = OP_RECORD{};
+  // A removed operation keeps its label: jumps from before it (the end of
+  // a ?: arm) still land there.
+  auto blank = [](OP_RECORD& o) {
+    const uint16_t label = o.label;
+    o = OP_RECORD{};
+    o.label = label;
+  };
+  blank(t);
   if (test > 1) {
     OP_RECORD& before = r.operations[test - 1];
-    if (IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR) before = OP_RECORD{};
+    if (IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR) blank(before);
   }
   for (uint16_t i = 1; i <= r.op_count; ++i) {
     const OP_RECORD& o = r.operations[i];

@@ -342,6 +342,14 @@ const ValueProgram kPrograms[] = {
     // wider unsigned operand.
     {"SignedEqualsUnsignedByValue", "16F57", SIGNED_EQUALS_UNSIGNED},
     {"SignedEqualsUnsignedByValue", "12F509", SIGNED_EQUALS_UNSIGNED},
+    // A ?: left of && or || whose right operand its type decides: the ?:
+    // still runs up to where its arms meet.
+    {"ConditionalBesideADecidedComparison", "16F57",
+     "int8 r[4];\nint8 g[2];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+     "void main(void) {\n  int8 c;\n  int1 m;\n  c = 0; m = 1; g[0] = 3; r[3] = 9;\n"
+     "  m = ((g[0] ? 126 : 5) && (c >= 0x1000));\n  r[0] = m;\n"
+     "  r[1] = ((g[c] ? 0 : c) || (c < 0x1000));\n"
+     "  if ((g[1] ? 1 : 2) && (c >= 2273397652)) r[3] = 1; else r[2] = 7;\n}\n"},
     // Ordered comparisons of two signed operands, one an element read
     // through FSR: both sign tests look at the element's top byte.
     {"SignsOfAnElementThroughFsr", "12F509", SIGNS_THROUGH_FSR},

@@ -705,11 +705,17 @@ Expr Generator::Read(Scope& scope, int depth, const Type* want) {
     candidates.push_back(v);
   }
   if (candidates.empty() || Chance(20)) {
+    // The dialect types a constant by its value (a byte up to 255, a word
+    // up to 65535): one of a wider type is cast to it.
     const Type t = want ? *want : RandomType(false);
-    Expr e = Leaf(Constant(t), Unsigned(t.OperandWidth()));
+    const std::string text = Constant(t);
+    const uint32_t value = static_cast<uint32_t>(std::stoul(text, nullptr, 0));
+    const int own = value <= 0xFF ? 8 : value <= 0xFFFF ? 16 : 32;
+    Expr e = Leaf(text, Unsigned(own));
+    if (own < t.OperandWidth()) e = CastTo(Unsigned(t.OperandWidth()), e);
     e.bound = t.width == 32 ? kIntMax : t.Max();
     if (e.type.width == 32) e.cUnsigned = false;
-    if (e.type.width == 32 && std::stoul(e.text, nullptr, 0) > 0x7FFFFFFFu) e.cUnsigned = true;
+    if (e.type.width == 32 && value > 0x7FFFFFFFu) e.cUnsigned = true;
     return e;
   }
   const Var& v = *OneOf(candidates);
