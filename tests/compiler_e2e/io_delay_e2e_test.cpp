@@ -198,13 +198,30 @@ TEST_P(DelayWaits, StayWithinTheirErrorBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, DelayWaits,
+                         // 3,088,000 and 3,096,000 Hz leave a millisecond pass 769 and
+                         // 771 cycles for the short loop and the filler.
                          testing::Values(DelayCase{"16F505", 32768}, DelayCase{"16F505", 1000000},
+                                         DelayCase{"16F505", 3088000}, DelayCase{"16F505", 3096000},
                                          DelayCase{"16F505", 4000000}, DelayCase{"16F505", 20000000},
                                          DelayCase{"16F57", 32768}, DelayCase{"16F57", 4000000},
                                          DelayCase{"16F57", 20000000}),
                          [](const testing::TestParamInfo<DelayCase>& info) {
                            return std::string(info.param.part) + "_" + std::to_string(info.param.clock);
                          });
+
+// A later #use delay makes later waits use its routines and clock.
+TEST(DelayDirective, ASecondDirectiveTakesOver) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  const Built built =
+      Compile(dir, Program("16F505", "#use delay(clock=4000000)\n#use delay(clock=20000000)", {"delay_ms(2);"}));
+  ASSERT_TRUE(built.ok) << built.messages;
+  std::string error;
+  const std::vector<int64_t> measured =
+      MeasuredWaits(pic12::GpsimRegisterWrites(part, built.words, kMark, 100000), 1, error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_NEAR(double(measured[0]), 10000.0, ErrorBound(5000, 2));
+}
 
 // ---- Oscillator fuses against gpasm ------------------------------------------
 
@@ -396,6 +413,28 @@ INSTANTIATE_TEST_SUITE_P(
               "set_tris_b(0); v = 49; output_high(v); v = 56; output_high(v); v = 57; output_low(v);", 0x00, 0x3E, 0x02,
               0x01, 0x02, 0x01}),
     [](const testing::TestParamInfo<IoRun>& info) { return std::string(info.param.name); });
+
+// Ports after C on a 16F59 (our simulator): fixed I/O issues their TRIS,
+// and port E keeps pin E4 an input when its list leaves the pin out.
+TEST(PinRun16F59, FixedIoReachesPortsDAndE) {
+  const pic12::Part& part = *pic12::FindPart("16F59");
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#device PIC16F59 *=8\n#fuses NOWDT\n#use fixed_io(D_OUTPUTS=64,71)\n"
+                              "#use fixed_io(E_OUTPUTS=77)\nvoid main(void) {\n  output_high(64);\n  output_low(77);\n"
+                              "  set_tris_c(0x0F);\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::Simulator sim(part);
+  sim.Load(built.words);
+  uint16_t sleep = 0;
+  for (const auto& [address, word] : built.words)
+    if (word == 0x003) sleep = uint16_t(address);
+  ASSERT_TRUE(sim.Run(pic12::StopAt(sleep)).reachedStop);
+  EXPECT_EQ(sim.tris[8], 0x7E);
+  EXPECT_EQ(sim.tris[9], 0xDF);
+  EXPECT_EQ(sim.tris[7], 0x0F);
+  EXPECT_EQ(sim.ReadRegister(8) & 0x01, 0x01);
+}
 
 // ---- Bad input -------------------------------------------------------------
 
