@@ -63,7 +63,4 @@ void CHECK_INTERNAL_FREQUENCY(bool first_directive, bool speed_fuse_chosen);
 // The handler of #use delay: the option text after "DELAY(" and the line.
 void USE_DELAY_DIRECTIVE(const std::string& options, uint32_t line);
 
-// Adds DELAY_CYCLES and the #use delay handler to the built-in frame.
-void InstallDelayBuiltins();
-
 }  // namespace lusk

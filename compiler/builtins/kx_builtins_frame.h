@@ -74,14 +74,18 @@ void GEN_LCD_INIT(const std::array<bool, 40>& segments);
 // Makes the compile driver's LCD step GEN_LCD_INIT with the library's flags.
 void InstallLcdInit();
 
+// The groups of the library: each adds its built-ins to the registration
+// lists and its #use words to the dispatcher. InstallBuiltinLibrary runs
+// them all, once, from the compiler's wiring; a new group adds its line there.
+void InstallArithmeticBuiltins();
+void InstallCopyBuiltins();
+void InstallDelayBuiltins();
+void InstallIoBuiltins();
+void InstallBuiltinLibrary();
+
 // State of a library module that lives for one compilation: `reset` runs
 // with the frame's own reset at #device.
 void ADD_LIBRARY_RESET(std::function<void()> reset);
-
-// Adds every module of the library to the frame (kx_builtins_install.cpp):
-// their built-ins, #use words and resets. Called once, before the first
-// compile.
-void InstallBuiltinLibrary();
 
 class BuiltinFrame : public BuiltinLibrary {
  public:

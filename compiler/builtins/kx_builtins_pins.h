@@ -42,7 +42,4 @@ void MODIFY_PORT_TRIS(EXPR_RECORD& record, uint16_t port_register, uint8_t ior_m
 // "(" and the upper-cased word.
 void USE_IO_MODE_DIRECTIVE(const std::string& options, const std::string& word);
 
-// Adds the I/O built-ins, the #use words and the per-compile reset.
-void InstallIoBuiltins();
-
 }  // namespace lusk

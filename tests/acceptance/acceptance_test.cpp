@@ -44,8 +44,6 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr Gap kNoMulDivGap = {"multiply and divide: the library routines are missing", "Library not found"};
-constexpr const Gap* kNoMulDiv = &kNoMulDivGap;
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
@@ -72,7 +70,7 @@ const Case kCases[] = {
     {"arith16", "16F57", Route::Library, nullptr},
     {"arith32", "16F57", Route::Vixc, nullptr},
     {"pages", "16F57", Route::Library, nullptr},
-    {"muldiv", "16F57", Route::Library, kNoMulDiv},
+    {"muldiv", "16F57", Route::Library, nullptr},
     {"pointers", "16F57", Route::Vixc, nullptr},
     {"strings", "16F57", Route::Vixc, nullptr},
 };
