@@ -27,6 +27,8 @@ void InstallBuiltinLibrary() {
   InstallArithmeticBuiltins();
   InstallCopyBuiltins();
   InstallBitBuiltins();
+  InstallDelayBuiltins();
+  InstallIoBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

@@ -83,7 +83,13 @@ void InstallLcdInit();
 void InstallArithmeticBuiltins();
 void InstallCopyBuiltins();
 void InstallBitBuiltins();
+void InstallDelayBuiltins();
+void InstallIoBuiltins();
 void InstallBuiltinLibrary();
+
+// State of a library module that lives for one compilation: `reset` runs
+// with the frame's own reset at #device.
+void ADD_LIBRARY_RESET(std::function<void()> reset);
 
 class BuiltinFrame : public BuiltinLibrary {
  public:
