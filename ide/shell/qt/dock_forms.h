@@ -1,6 +1,6 @@
 #pragma once
 // The dockable tool windows of the main window: the Output window and the
-// Debug window (their contents come with the error list and the debugger).
+// Debug window (the Output window is in output_form.h).
 #include <QDockWidget>
 
 namespace shell_qt {
@@ -11,7 +11,6 @@ class TDockForm : public QDockWidget {
   TDockForm(const QString& title, const QString& sectionName, QWidget* parent);
 };
 
-TDockForm* CreateOutputForm(QWidget* parent);
 TDockForm* CreateDebugForm(QWidget* parent);
 
 }  // namespace shell_qt

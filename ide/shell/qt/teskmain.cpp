@@ -17,6 +17,7 @@
 
 #include "document_dialogs.h"
 #include "dock_forms.h"
+#include "output_form.h"
 #include "file_viewers.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
@@ -112,9 +113,9 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   Checkpoint("MC");
   Checkpoint("MD");
   Checkpoint("MG");
-  output_ = CreateOutputForm(this);
+  output_ = new TOutputForm(this);
   debug_ = CreateDebugForm(this);
-  for (TDockForm* form : {output_, debug_}) {
+  for (TDockForm* form : std::initializer_list<TDockForm*>{output_, debug_}) {
     form->hide();
     connect(form, &QDockWidget::visibilityChanged, this, [this] { RefreshPanelClients(); });
     connect(form, &QDockWidget::dockLocationChanged, this, [this] { RefreshPanelClients(); });
@@ -124,6 +125,8 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   BuildRibbonPages();
   InstallHandlers();
   InstallDocumentHandlers();
+  InstallProjectHandlers();
+  InstallBuildHandlers();
   qApp->installEventFilter(this);
 
   plat::IniFile settings(kx::GetSettingsFileName());
@@ -225,6 +228,7 @@ void Tfteskmain::BuildCompilerBox() {
       [](const std::string& code) { return plat::FileExists(kx::CompilerLibraryPath(code)); });
   for (const shell::CompilerChoice& c : compilers_) compilerBox_->addItem(QString::fromLatin1(c.caption.c_str()));
   SelectCompilerCode(shell::kDefaultCompiler);
+  connect(compilerBox_, &QComboBox::currentIndexChanged, this, [this] { CompilerChanged(); });
 }
 
 void Tfteskmain::SelectCompilerCode(const std::string& code) {
@@ -268,6 +272,7 @@ void Tfteskmain::loadenv() {
   actions_.SetChecked(shell::FindAction("recallopenfilesaction"), session_.recallOpenFiles);
   actions_.SetChecked(shell::FindAction("iniuser"), session_.userIni);
   actions_.SetChecked(shell::FindAction("ActionOrderOpenFiles"), session_.orderOpenFiles);
+  RefreshReopenMenu();
   RestoreFiles();
   if (plat::DirectoryExists(session_.defaultDir)) plat::SetCurrentDirectory(session_.defaultDir);
   SelectCompilerCode(session_.compiler);
@@ -286,8 +291,16 @@ void Tfteskmain::RestoreFiles() {
     return;
   }
   if (!session_.recallOpenFiles) return;
+  bool all = true;
   for (const std::string& file : session_.openFiles)
-    if (!OpenFileByType(file)) break;
+    if (!(all = OpenFileByType(file) != nullptr)) break;
+  auto folderFits = [](const std::string& name) {
+    return plat::FolderOf(name).empty() || plat::DirectoryExists(plat::FolderOf(name));
+  };
+  if (all && !session_.projectFile.empty() && folderFits(session_.projectFile)) {
+    SetProject(session_.projectFile);
+    if (!session_.unitFile.empty() && folderFits(session_.unitFile)) SetMainFile(session_.unitFile);
+  }
   int current = 0;
   for (int i = 0; i < fileTabs_->count(); ++i)
     if (editor::TeditorfileBase* d = tabs_->Tag(i); d && !session_.currentFile.empty() &&
@@ -341,6 +354,10 @@ void Tfteskmain::StartUpdateToolWhenDue() {
 // ---- files
 
 editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName) {
+  if (plat::UpperCase(kx::FileExtOf(fileName)) == "PJT" && plat::FileExists(fileName)) {
+    const int main = OpenProject(fileName);
+    return main >= 0 ? documents_.GetItem(main) : nullptr;
+  }
   if (!plat::FileExists(fileName)) {
     plat::DebugOutput("tesk: no file " + fileName);
     return nullptr;
@@ -455,6 +472,9 @@ void Tfteskmain::FormClose() {
   editor::TeditorfileBase* current = GetActiveEditorFile();
   session_.currentFile = current ? current->FullName : "";
   session_.defaultDir = plat::CurrentDirectory();
+  session_.projectFile = project_.BasePath();
+  session_.unitFile = project_.IsOpen() ? project_.ProjectDir + project_.MainFileName + ".?" : "";
+  SaveOpenedFiles(false);
 
   shell::SaveEnvParts parts;
   for (int i = 0; i < documents_.Count(); ++i) {

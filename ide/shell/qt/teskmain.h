@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "editor_file.h"
+#include "output_form.h"
 #include "program_icons.h"
 #include "tesk_actions.h"
+#include "tesk_build.h"
+#include "tesk_errors.h"
+#include "tesk_project.h"
 #include "tesk_docking.h"
 #include "tesk_ribbon.h"
 #include "tesk_settings.h"
@@ -34,7 +38,6 @@ namespace shell_qt {
 
 class InstanceServer;
 class Ribbon;
-class TDockForm;
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
  public:
@@ -59,7 +62,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   editor::TeditorFileList& Documents() { return documents_; }
   editor_qt::MemoWidget& Editor() { return *editor_; }
   QTabBar& FileTabs() { return *fileTabs_; }
-  TDockForm& OutputForm() { return *output_; }
+  TOutputForm& OutputForm() { return *output_; }
   TDockForm& DebugForm() { return *debug_; }
   const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
   QComboBox& DesktopBox() { return *desktopBox_; }
@@ -87,6 +90,30 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SetSuppressFileSync(bool on) { suppressFileSync_ = on; }
   // Shows or hides a dock panel by the docking rules.
   void ShowDockPanel(int panel, bool show);
+
+  // ---- project
+  const shell::ProjectState& Project() const { return project_; }
+  void SetProject(const std::string& name);
+  void SetMainFile(const std::string& name);
+  // Opens a project file: its main file (the documents it remembers when
+  // Recall Open Files is on) and its compiler; the index of the main
+  // file's document, or -1.
+  int OpenProject(const std::string& projectFile);
+  void CloseProjectFiles();
+  void OpenProjectFiles();
+  // Remembers the open documents in the project file (saving them first
+  // when `ask`).
+  void SaveOpenedFiles(bool ask);
+  void SelectCompilerByName(const std::string& code);
+  QMenu* ReopenMenu() const { return reopenMenu_; }
+
+  // ---- build road
+  void Compile1Click();
+  bool LastCompileFailed() const { return lastCompileFailed_; }
+  int LastRaiseCode() const { return lastRaiseCode_; }
+  // Opens a file and puts the cursor on a 1-based line, selecting the
+  // 1-based columns when given.
+  bool GotoFileLineRange(const shell::ErrorLocation& place);
 
   // Runs once the window has closed (the program ends its message loop).
   std::function<void()> OnClosed;
@@ -136,6 +163,22 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::ShellState CurrentState();
   void SelectCompilerCode(const std::string& code);
   bool HandleKeyUp(QKeyEvent* event);
+  void InstallProjectHandlers();
+  void InstallBuildHandlers();
+  void UpdateProjectActions();
+  void CompilerChanged();
+  bool CloseAllDocuments();
+  bool SaveAll();
+  void ReopenProjectFiles();
+  void OpenProjectCommand();
+  void AddRecentProject(const std::string& projectFile);
+  void RefreshReopenMenu();
+  bool PrepareCompile(bool append, bool projectSymbols, const std::string& base);
+  void LockCompileOutput(const std::string& file);
+  bool CompileUnit(char mode, const std::string& base);
+  bool RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats);
+  void FinishCompile(bool failed);
+  std::string SelectedCompilerCode() const;
   // A command on the active document through one of its interfaces; nothing
   // without a document that offers it.
   template <class Interface, class Call>
@@ -166,7 +209,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   std::unique_ptr<editor_qt::TabBarAdapter> tabs_;
   std::unique_ptr<editor::TAdvCustomMemoStyler> styler_;
   editor::TeditorFileList documents_;
-  TDockForm* output_ = nullptr;
+  TOutputForm* output_ = nullptr;
   TDockForm* debug_ = nullptr;
   shell::DockPanels panels_;
   shell::HostNumbers hosts_;
@@ -182,6 +225,13 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool ribbonAutoHide_ = false;
   bool hasDeviceEditor_ = false;
   bool escapeDown_ = false;
+  // The project and the build road.
+  shell::ProjectState project_;
+  QMenu* reopenMenu_ = nullptr;
+  std::vector<editor::TeditorfileBase*> lockedOutputs_;
+  std::string compileReturnFile_, errorFileSpec_;
+  bool compiling_ = false, buildingAll_ = false, forceIcd_ = false, lastCompileFailed_ = false;
+  int lastRaiseCode_ = -1;
 };
 
 }  // namespace shell_qt

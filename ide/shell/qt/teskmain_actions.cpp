@@ -222,6 +222,10 @@ void Tfteskmain::BuildMenus() {
           menu->addAction(qactions_[size_t(i)]);
     if (std::string(m.title) == "&Help") helpMenu_ = menu;
     if (std::string(m.title) == "&Compile") AddCompilerMenuItems(*menu);
+    if (std::string(m.title) == "&Project") {
+      reopenMenu_ = menu->addMenu("Reopen");
+      reopenMenu_->setObjectName("ProjectReopenMenu");
+    }
     if (std::string(m.title) == "&View") {
       desktopMenu_ = menu->addMenu("Des&ktops");
       desktopMenu_->setObjectName("DesktopMenu");
@@ -351,6 +355,8 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.debuggerEnabled = shell::DebuggerEnabled();
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
+  s.projectOpen = project_.IsOpen();
+  s.compiling = compiling_;
   return s;
 }
 
@@ -382,7 +388,7 @@ void Tfteskmain::RefreshStatusTexts() {
       c.OverwriteMode ? "Overwrite" : "Insert",
       "",
       d && d->IsModified() ? "Modified" : "",
-      "",
+      QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),
       "",
       d ? QString::fromLocal8Bit(d->FullName.c_str()) : QString()};
   // Panel 3, the caps lock indicator, has no portable source here and stays empty.

@@ -77,7 +77,7 @@ void Tfteskmain::DockIntoPanel(TDockForm& form, int panel) {
 void Tfteskmain::RefreshPanelClients() {
   for (int p = 0; p < shell::kPanelCount; ++p) {
     int count = 0;
-    for (TDockForm* f : {output_, debug_})
+    for (TDockForm* f : std::initializer_list<TDockForm*>{output_, debug_})
       if (f && !f->isHidden() && !f->isFloating() && PanelOf(dockWidgetArea(f)) == p) ++count;
     panels_.SetVisibleClients(p, count);
   }
@@ -87,7 +87,7 @@ void Tfteskmain::ShowDockPanel(int panel, bool show) {
   RefreshPanelClients();
   panels_.Show(panel, show);
   std::vector<QDockWidget*> docks;
-  for (TDockForm* f : {output_, debug_})
+  for (TDockForm* f : std::initializer_list<TDockForm*>{output_, debug_})
     if (!f->isHidden() && !f->isFloating() && PanelOf(dockWidgetArea(f)) == panel) docks.push_back(f);
   if (panels_.Size(panel) <= 1) {
     for (QDockWidget* d : docks) d->hide();

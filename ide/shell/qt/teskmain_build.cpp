@@ -1,0 +1,205 @@
+// The main window's build road: the Compile command through one COMPILE
+// call of the selected compiler library, the error list filled from the
+// error file, the jump to the first error and the reload of the outputs.
+#include <QApplication>
+#include <QComboBox>
+#include <fstream>
+
+#include "kx_dirs.h"
+#include "output_form.h"
+#include "platform/debug_output.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tesk_build.h"
+#include "tesk_hooks.h"
+#include "teskdll.h"
+#include "teskhelp.h"
+#include "teskmain.h"
+#include "utility.h"
+
+namespace shell_qt {
+
+namespace {
+
+// The status the progress callback drives during the one COMPILE call.
+shell::CompileStatus* runningStatus = nullptr;
+
+void CompileProgress(int32_t value, const char* text, int32_t code) {
+  if (!runningStatus) return;
+  const std::string copy = text ? text : "";
+  if (runningStatus->Progress(value, copy.c_str(), code))
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool SameFile(const std::string& a, const std::string& b) { return plat::FullPath(a) == plat::FullPath(b); }
+
+}  // namespace
+
+void Tfteskmain::Compile1Click() {
+  if (!project_.IsOpen()) return;
+  SaveAll();
+  const std::string base = project_.ProjectDir + project_.MainFileName;
+  if (!PrepareCompile(false, project_.MainFileName == project_.ProjectName, base)) return;
+  bool failed = true;
+  try {
+    failed = CompileUnit('?', base);
+  } catch (const std::exception& e) {
+    kx::ShowErrorDialog(e.what());
+  }
+  FinishCompile(failed);
+  if (!failed) AddRecentProject(project_.ProjectFile());
+}
+
+bool Tfteskmain::PrepareCompile(bool append, bool projectSymbols, const std::string& base) {
+  editor::TeditorfileBase* active = GetActiveEditorFile();
+  compileReturnFile_ = active ? active->FullName : "";
+  if (append) {
+    std::remove((project_.BasePath() + ".err").c_str());
+    errorFileSpec_ = ">>" + project_.BasePath() + ".err";
+  } else {
+    errorFileSpec_ = base + ".err";
+  }
+  if (compiling_) return false;
+  compiling_ = true;
+  actions_.SetEnabled(shell::FindAction("ActionCompile"), false);
+  lockedOutputs_.clear();
+  for (const std::string& entry : shell::ReadOutputFileList(base + (projectSymbols ? ".sym" : ".osym"), projectSymbols))
+    LockCompileOutput(kx::ResolveFileName(project_.ProjectDir, entry));
+  for (int i = documents_.Count() - 1; i >= 0; --i)
+    if (SameFile(documents_.GetItem(i)->FullName, base + ".$$$"))
+      editor::CloseDocument(documents_.GetItem(i), documents_);
+  return true;
+}
+
+// Takes the tab of every document that shows `file` while the compile
+// rewrites it; the document stays listed and is reloaded afterwards.
+void Tfteskmain::LockCompileOutput(const std::string& file) {
+  for (int i = 0; i < documents_.Count(); ++i) {
+    editor::TeditorfileBase* d = documents_.GetItem(i);
+    if (!SameFile(d->FullName, file) || !d->IsOpen()) continue;
+    d->SetOpen(false);
+    lockedOutputs_.push_back(d);
+  }
+}
+
+bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
+  const bool syncBefore = suppressFileSync_;
+  suppressFileSync_ = true;
+  struct Restore {
+    Tfteskmain* w;
+    bool before;
+    ~Restore() { w->suppressFileSync_ = before; }
+  } restore{this, syncBefore};
+
+  shell::BuildFlags flags;
+  flags.quistCompiler = GetSelectedCompiler() == shell::kQuistCompilerIndex;
+  flags.debuggerEnabled = shell::DebuggerEnabled() || forceIcd_;
+  flags.buildingAll = buildingAll_;
+  const shell::FileFormats formats =
+      shell::ReadProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
+  const shell::CompileRequest request = shell::DecideCompileMode(mode, base, project_, formats, flags, errorFileSpec_);
+  std::vector<std::string> tried;
+  shell::ErrorFileLines errors;
+  bool ran = false;
+  for (;;) {
+    output_->ClearLines();
+    tried.push_back(SelectedCompilerCode());
+    ran = RunCompiler(request, formats);
+    output_->ClearLines();
+    errors = shell::ReadErrorFile(request.errorFile);
+    for (const std::string& line : errors.lines) output_->AddLine(line);
+    if (errors.firstError >= 0) output_->SelectLine(errors.firstError);
+    const std::string wanted = shell::FamilySwitchCode(errors.lines);
+    if (wanted.empty() || SelectedCompilerCode().find(wanted) != std::string::npos) break;
+    SelectCompilerByName(wanted);
+    // Each family at most once: a compiler that names a family already
+    // tried ends the loop.
+    const std::string now = SelectedCompilerCode();
+    if (now.find(wanted) == std::string::npos || std::find(tried.begin(), tried.end(), now) != tried.end()) break;
+  }
+  lastCompileFailed_ = errors.firstError >= 0 || !ran;
+  ShowDockPanel(shell::kPanelBottom, true);
+  DockIntoPanel(*output_, shell::kPanelBottom);
+  output_->show();
+  output_->SelectPage(0);
+  if (errors.firstError >= 0) {
+    output_->GotoSelectedError();
+    output_->SelectLine(errors.firstError);
+  }
+  return lastCompileFailed_;
+}
+
+std::string Tfteskmain::SelectedCompilerCode() const {
+  const int index = GetSelectedCompiler();
+  return index >= 0 && index < kx::kCompilerLibraryCount ? kx::CompilerTable()[size_t(index)].code : session_.compiler;
+}
+
+bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats) {
+  const int index = GetSelectedCompiler();
+  const std::string code = SelectedCompilerCode();
+  if (index < 0 || index >= kx::kCompilerLibraryCount) {
+    std::ofstream(request.errorFile, std::ios::binary | std::ios::trunc) << shell::NotInstalledLine(code) << "\r\n";
+    return true;
+  }
+  kx::SelectCompilerLibrary(index);
+  const kx::TCompilerLibraryInfo& entry = kx::CompilerTable()[size_t(index)];
+  if (kx::LoadedCompilerIndex() != index || !kx::CompileEntry()) {
+    kx::ShowErrorDialog(entry.message.empty() ? code + " could not be loaded" : entry.message);
+    return false;
+  }
+  shell::CompileStatus status(request.outputSpec);
+  status.compilerLine = code + " Compiler  V" + entry.version;
+  runningStatus = &status;
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const std::string install = kx::GetInstallDir();
+  const std::string defines = shell::ReadProjectDefines(project_.ProjectFile());
+  char message[1024] = {}, file[1024] = {};
+  uint16_t line = 0, firstColumn = 0, hostKind = kInteractiveHostKind, word = 0, raise = 0;
+  kx::CompileEntry()(request.SourcePath().c_str(), install.c_str(), project_.IncludePath.c_str(), "", defines.c_str(),
+                     request.debugType, uint32_t(formats.object), uint32_t(formats.list),
+                     shell::ErrorFileFlags(formats), 9, request.optionBits, request.outputSpec.c_str(),
+                     errorFileSpec_.c_str(), message, file, &line, &firstColumn, &hostKind, &word, CompileProgress,
+                     &raise);
+  runningStatus = nullptr;
+  lastRaiseCode_ = raise;
+  return true;
+}
+
+void Tfteskmain::FinishCompile(bool failed) {
+  for (editor::TeditorfileBase* d : lockedOutputs_) {
+    std::string error;
+    d->SetOpen(true);
+    if (!d->LoadFromFile(d->FullName, error)) plat::DebugOutput("tesk: " + error);
+  }
+  lockedOutputs_.clear();
+  if (!failed && !compileReturnFile_.empty()) OpenFileByType(compileReturnFile_);
+  UpdateProjectActions();
+  compiling_ = false;
+  actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
+}
+
+bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
+  std::string file = plat::ToInternalPath(place.file);
+  if (!plat::IsAbsolutePath(file)) file = plat::JoinPath(project_.ProjectDir, file);
+  editor::TeditorfileBase* d = OpenFileByType(file);
+  if (!d) return false;
+  editor::ActivateEditorFile(*d);
+  auto* cursor = dynamic_cast<editor::ICursor*>(d);
+  if (!cursor || place.line < 1) return true;
+  if (place.firstColumn < 0) cursor->GotoLine(place.line);
+  else
+    cursor->SelectRange(place.line - 1, place.line - 1, std::max(0, place.firstColumn - 1),
+                        std::max(0, place.lastColumn - 1));
+  return true;
+}
+
+void Tfteskmain::InstallBuildHandlers() {
+  actions_.SetHandler("ActionCompile", [this] { Compile1Click(); });
+  actions_.SetHandler("HelplastError", [this] {
+    if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
+  });
+  output_->OpenLocation = [this](const shell::ErrorLocation& place) { return GotoFileLineRange(place); };
+  output_->ShowMessageHelp = [](int number) { kx::ShowMessageHelp(uint32_t(number)); };
+}
+
+}  // namespace shell_qt

@@ -1,0 +1,203 @@
+// The main window's project: opening, making current, closing, the main
+// compile file, the documents remembered in the project file, the compiler
+// a project names, the project actions and the Reopen menu.
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+
+#include "kx_dirs.h"
+#include "output_form.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tesk_desktops.h"
+#include "tesk_hooks.h"
+#include "teskhelp.h"
+#include "teskmain.h"
+#include "utility.h"
+
+namespace shell_qt {
+
+namespace {
+
+constexpr const char* kCompileFirst = "Project must be compiled first.";
+
+std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+}  // namespace
+
+void Tfteskmain::SetProject(const std::string& name) {
+  project_.SetProject(name);
+  UpdateProjectActions();
+  documents_.ProjectPath = project_.BasePath();
+  documents_.UnitFile = project_.MainFileName;
+  RefreshStatusTexts();
+}
+
+void Tfteskmain::SetMainFile(const std::string& name) {
+  project_.SetMainFile(name);
+  UpdateProjectActions();
+  documents_.UnitFile = project_.MainFileName;
+  RefreshStatusTexts();
+}
+
+void Tfteskmain::UpdateProjectActions() {
+  const shell::ProjectActionStates s = shell::UpdateProjectActions(project_);
+  auto set = [this](const char* name, bool on) { actions_.SetEnabled(shell::FindAction(name), on); };
+  set("ActionProjectIncludeDirs", s.includeDirs);
+  for (const char* name : {"ActionProjectPrintAll", "ActionProjectOpenAll", "ActionViewMap"}) set(name, s.group3);
+  set("ActionViewList", s.listFile);
+  set("ActionViewCallTree", s.callTree);
+  set("ActionViewStatistics", s.statistics);
+}
+
+void Tfteskmain::SelectCompilerByName(const std::string& code) {
+  for (int i = 0; i < compilerBox_->count(); ++i)
+    if (FirstWord(compilerBox_->itemText(i).toStdString()) == code) {
+      compilerBox_->setCurrentIndex(i);
+      return;
+    }
+}
+
+// The help files follow the compiler box.
+void Tfteskmain::CompilerChanged() {
+  const std::string text = compilerBox_->currentText().toStdString();
+  if (text.find("QUIST") != std::string::npos) kx::SetHelpFilePair("vixcquist", 20000, "tesk");
+  else if (text.find("24") != std::string::npos) kx::SetHelpFilePair("jask", 20000, "tesk");
+  else kx::SetHelpFilePair("vixc", 20000, "tesk");
+}
+
+bool Tfteskmain::CloseAllDocuments() {
+  for (int i = 0; i < documents_.Count(); ++i)
+    if (!QuerySaveDocument(*documents_.GetItem(i))) return false;
+  while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
+  return true;
+}
+
+bool Tfteskmain::SaveAll() {
+  bool saved = true;
+  for (int i = 0; i < documents_.Count(); ++i) {
+    editor::TeditorfileBase* d = documents_.GetItem(i);
+    if (auto* save = dynamic_cast<editor::IEditorSave*>(d); save && d->IsModified()) saved = save->Save() && saved;
+  }
+  return saved;
+}
+
+void Tfteskmain::SaveOpenedFiles(bool ask) {
+  if (ask) SaveAll();
+  if (!project_.IsOpen()) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < documents_.Count(); ++i) names.push_back(documents_.GetItem(i)->FullName);
+  shell::SaveOpenedFiles(project_.ProjectFile(), names);
+}
+
+void Tfteskmain::ReopenProjectFiles() {
+  for (const std::string& name : shell::ReadOpenedFiles(project_.ProjectFile()))
+    if (plat::FileExists(name)) OpenFileByType(name);
+}
+
+int Tfteskmain::OpenProject(const std::string& projectFile) {
+  const std::string file = plat::FullPath(plat::ToInternalPath(projectFile));
+  const std::string main = shell::ProjectMainFile(file);
+  if (const std::string family = shell::ProjectFamily(file); !family.empty()) SelectCompilerByName(family);
+  if (!CloseAllDocuments()) return -1;
+  editor::TeditorfileBase* opened = main.empty() ? nullptr : OpenFileByType(main);
+  SetProject(file);
+  if (opened) {
+    if (actions_.State(shell::FindAction("recallopenfilesaction")).checked) ReopenProjectFiles();
+    if (const int tab = opened->TabIndex(); tab >= 0) fileTabs_->setCurrentIndex(tab);
+  }
+  SetProject(file);
+  AddRecentProject(file);
+  return opened ? documents_.IndexOfFile(opened->FullName) : -1;
+}
+
+void Tfteskmain::OpenProjectCommand() {
+  plat::IniFile settings(kx::GetSettingsFileName());
+  kx::FileDialogRequest request;
+  request.title = "Open Project";
+  request.filter = "Project files|*.pjt";
+  if (settings.ReadBool("teskform", "project_default", false))
+    request.fileName = plat::WithTrailingSlash(
+        settings.ReadString("teskform", "project_dir", kx::GetUserDataDir() + "Projects/"));
+  std::string path = request.fileName;
+  if (!kx::AskFileName(request, path)) return;
+  if (shell::DebuggerEnabled()) {
+    if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
+    for (int i = 0; i < documents_.Count(); ++i)
+      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents_.GetItem(i))) marks->ClearBreakpointMarks();
+    LoadDesktop(shell::kActiveDesktop);
+  }
+  OpenProject(path);
+}
+
+void Tfteskmain::CloseProjectFiles() {
+  if (!plat::FileExists(project_.SymbolFile())) {
+    kx::ShowErrorDialog(kCompileFirst);
+    return;
+  }
+  SaveOpenedFiles(true);
+  for (const std::string& entry : shell::ReadProjectFileList(project_.SymbolFile(), true)) {
+    const int index = documents_.IndexOfFile(kx::ResolveFileName(project_.ProjectDir, entry));
+    if (index >= 0) editor::CloseDocument(documents_.GetItem(index), documents_);
+  }
+  SetProject("");
+}
+
+void Tfteskmain::OpenProjectFiles() {
+  if (!plat::FileExists(project_.SymbolFile())) {
+    kx::ShowErrorDialog(kCompileFirst);
+    return;
+  }
+  editor::TeditorfileBase* active = GetActiveEditorFile();
+  for (const std::string& entry : shell::ReadProjectFileList(project_.SymbolFile(), true))
+    OpenFileByType(kx::ResolveFileName(project_.ProjectDir, entry));
+  if (active) editor::ActivateEditorFile(*active);
+}
+
+void Tfteskmain::AddRecentProject(const std::string& projectFile) {
+  shell::AddRecentMenuItem(session_.reopenProjects, projectFile);
+  RefreshReopenMenu();
+}
+
+void Tfteskmain::RefreshReopenMenu() {
+  if (!reopenMenu_) return;
+  reopenMenu_->clear();
+  for (const std::string& file : session_.reopenProjects) {
+    QAction* item = reopenMenu_->addAction(QString::fromLocal8Bit(file.c_str()));
+    connect(item, &QAction::triggered, this, [this, file] {
+      if (plat::FileExists(file)) OpenProject(file);
+      else kx::ShowErrorDialog("File not found: " + file);
+    });
+  }
+  reopenMenu_->setEnabled(!session_.reopenProjects.empty());
+}
+
+void Tfteskmain::InstallProjectHandlers() {
+  shell::ActionSet& a = actions_;
+  a.SetHandler("ActionProjectOpen", [this] { OpenProjectCommand(); });
+  a.SetHandler("OpenProjectAction", [this] { OpenProjectCommand(); });
+  a.SetHandler("ActionProjectClose", [this] { CloseProjectFiles(); });
+  a.SetHandler("ActionProjectOpenAll", [this] { OpenProjectFiles(); });
+  a.SetHandler("MakeFilePrjAct", [this] {
+    if (editor::TeditorfileBase* d = GetActiveEditorFile()) SetProject(d->FullName);
+  });
+  a.SetHandler("separatelink", [this] {
+    if (plat::FileExists(project_.ProjectFile()))
+      plat::IniFile(project_.ProjectFile()).WriteBool("Units", "Link", project_.ProjectLinked);
+  });
+  a.SetHandler("ActionFileSaveAll", [this] {
+    SaveAll();
+    SaveOpenedFiles(false);
+  });
+  auto view = [this](const char* ext) {
+    return [this, ext] { OpenFileByType(project_.BasePath() + ext); };
+  };
+  a.SetHandler("ActionViewList", view(".lst"));
+  a.SetHandler("ActionViewMap", view(".sym"));
+  a.SetHandler("ActionViewCallTree", view(".tre"));
+  a.SetHandler("ActionViewStatistics", [this] { OpenFileByType(project_.ProjectDir + project_.MainFileName + ".sta"); });
+  UpdateProjectActions();
+}
+
+}  // namespace shell_qt

@@ -1,0 +1,127 @@
+// Projects and the build road in the main window offscreen: a project
+// opened from its file, compiled with the suite's own compiler library, the
+// error list and the jump to the first error.
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "memo_widget.h"
+#include "output_form.h"
+#include "platform/paths.h"
+#include "window_fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+class ProjectWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    std::filesystem::create_symlink(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
+  }
+  QAction& Act(const char* name) { return *window->Action(name); }
+  void Trigger(const char* name) {
+    window->UpdateActions();
+    ASSERT_TRUE(Act(name).isEnabled()) << name;
+    Act(name).trigger();
+    QApplication::processEvents();
+  }
+  std::string Project(const std::string& main) {
+    return dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Target Data]\nFileList=" + main +
+                                          "\nOptionString=+FB\n[Units]\nCount=1\n1=" + main + "\n");
+  }
+};
+
+}  // namespace
+
+TEST_F(ProjectWindowTest, CompileErrorFillsTheListAndJumpsToItsLine) {
+  Source("prog.c", "#device PIC16C54\n\nvoid main() {\n  int ;\n}\n");
+  Source("other.c", "int y;\n");
+  const std::string pjt = Project("prog.c");
+  Start();
+  EXPECT_FALSE(Act("ActionProjectClose").isEnabled());
+  ASSERT_EQ(window->OpenProject(pjt), 0);
+  EXPECT_EQ(window->Project().ProjectName, "prog");
+  window->UpdateActions();
+  EXPECT_EQ(window->StatusPanel(5).text().toStdString(), "Pjt: prog");
+  EXPECT_TRUE(Act("ActionProjectClose").isEnabled());
+  window->OpenFileByType(dir / "work/other.c");  // the active tab when the compile starts
+
+  Trigger("ActionCompile");
+  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  QListWidget& errors = window->OutputForm().ErrorList();
+  ASSERT_GT(errors.count(), 0);
+  EXPECT_EQ(errors.currentRow(), 0);
+  EXPECT_NE(errors.item(0)->text().indexOf("\"prog.c\" Line 5(1,2): Expecting an identifier"), -1)
+      << errors.item(0)->text().toStdString();
+  // The first error's file is active, the cursor on its line.
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/prog.c");
+  EXPECT_EQ(window->Editor().Control().CurY(), 4);
+  Screen("compile_error");
+
+  // A double click on the line jumps again after the cursor moved.
+  window->Editor().Control().SetCursorLine(0);
+  QApplication::processEvents();
+  const QPoint row = errors.visualItemRect(errors.item(0)).center();
+  QTest::mouseClick(errors.viewport(), Qt::LeftButton, {}, row);  // a double click starts with a press
+  QTest::mouseDClick(errors.viewport(), Qt::LeftButton, {}, row);
+  EXPECT_EQ(window->Editor().Control().CurY(), 4);
+  EXPECT_TRUE(Act("ActionCompile").isEnabled());
+}
+
+TEST_F(ProjectWindowTest, CleanCompileRemembersTheProjectAndItsFiles) {
+  Source("prog.c", "#device PIC16C54\nvoid main() {\n}\n");
+  const std::string notes = Source("notes.txt", "notes\n");
+  const std::string pjt = Project("prog.c");
+  Start();
+  ASSERT_EQ(window->OpenProject(pjt), 0);
+  window->OpenFileByType(notes);
+  Trigger("ActionCompile");
+  EXPECT_FALSE(window->LastCompileFailed()) << window->OutputForm().ErrorList().item(0)->text().toStdString();
+  EXPECT_TRUE(plat::FileExists(dir / "work/prog.hex"));
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, notes);  // the tab active at the start
+  ASSERT_FALSE(window->ReopenMenu()->actions().isEmpty());
+  EXPECT_EQ(window->ReopenMenu()->actions()[0]->text().toStdString(), pjt);
+  window->UpdateActions();
+  EXPECT_TRUE(Act("ActionViewMap").isEnabled());
+  EXPECT_TRUE(Act("ActionProjectOpenAll").isEnabled());
+  ASSERT_TRUE(Close());
+
+  // The restart sets the project again; reopening it brings its documents back.
+  Start();
+  EXPECT_EQ(window->Project().ProjectName, "prog");
+  window->Documents();
+  ASSERT_EQ(window->OpenProject(pjt), 0);
+  EXPECT_EQ(window->Documents().Count(), 2);
+  EXPECT_NE(window->Documents().IndexOfFile(notes), -1);
+
+  // Close Project closes the files the symbol file lists.
+  std::ofstream(dir / "work/prog.sym", std::ios::app) << "\nProject Files:\n    prog.c\n\n";
+  Trigger("ActionProjectClose");
+  EXPECT_FALSE(window->Project().IsOpen());
+  EXPECT_EQ(window->Documents().IndexOfFile(dir / "work/prog.c"), -1);
+}
+
+TEST_F(ProjectWindowTest, CloseProjectNeedsACompile) {
+  Source("prog.c", "#device PIC16C54\n");
+  Start();
+  ASSERT_EQ(window->OpenProject(Project("prog.c")), 0);
+  Trigger("ActionProjectClose");
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_EQ(dialogs.log.back(), "error: Project must be compiled first.");
+  EXPECT_TRUE(window->Project().IsOpen());
+}
+
+TEST_F(ProjectWindowTest, ProjectWithoutMainFileStaysCurrent) {
+  const std::string pjt = dir.Write("work/empty.pjt", "[PROJECT]\nTarget=x\n");
+  Start();
+  EXPECT_EQ(window->OpenProject(pjt), -1);
+  EXPECT_EQ(window->Project().ProjectName, "empty");
+}
