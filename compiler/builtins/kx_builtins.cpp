@@ -22,12 +22,10 @@ uint16_t BuiltinLibrary::BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint
   return 0;
 }
 
-void BuiltinLibrary::GEN_WIDENING_MULTIPLY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
-  throw Ecerror(kLibraryNotFound, "_MUL");
-}
-
-void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD&, const OPERAND_RECORD*, uint8_t, uint8_t) {
-  throw Ecerror(kLibraryNotFound, "strcpy");
+void InstallBuiltinLibrary() {
+  CLEAR_BUILTIN_REGISTRATIONS();
+  InstallArithmeticBuiltins();
+  InstallCopyBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

@@ -33,10 +33,14 @@ class BuiltinLibrary {
                             uint8_t value_used, uint8_t argument_count, uint8_t& status) {
     (void)record, (void)name_id, (void)arguments, (void)value_used, (void)argument_count, (void)status;
   }
-  // Lowering of integer multiply/divide and of float operations into
-  // library calls; without a library the status becomes 88.
-  virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status) { (void)record, status = kLibraryNotFound; }
+  // Lowers the newest op of the record when it is an integer MUL, DIV or
+  // MOD into a call of the library routine of its width (1, 2 or 4 bytes;
+  // any other width raises 36). Lowering of float operations; without a
+  // library the status becomes 88.
+  virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status);
   virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) { (void)record, status = kLibraryNotFound; }
+  // `_MUL`(a, b) of unsigned values: two bytes give a Word, anything else
+  // the DWord product of the Words. Raises 104 for a signed argument.
   virtual void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
                                      uint8_t variant);
   // Calls the one-parameter character routine once for each character of
@@ -58,10 +62,13 @@ class BuiltinLibrary {
     (void)integer_type, status = kLibraryNotFound;
     return 0;
   }
-  virtual uint16_t READBITA_ROUTINE() { return 0; }
-  virtual uint16_t READBBITA_ROUTINE() { return 0; }
-  virtual uint16_t WRITEBITA_ROUTINE() { return 0; }
-  virtual uint16_t WRITEBBITA_ROUTINE() { return 0; }
+  // The bit-array routines, called with (bit number[, value], array
+  // address): the bit number is a byte for arrays of up to 256 bits and 16
+  // bits for the B forms; a read leaves the bit in bit 0 of scratch byte 2.
+  virtual uint16_t READBITA_ROUTINE();
+  virtual uint16_t READBBITA_ROUTINE();
+  virtual uint16_t WRITEBITA_ROUTINE();
+  virtual uint16_t WRITEBBITA_ROUTINE();
   // #use with its text (blanks removed); raises Ecerror on errors. The
   // default knows no library: raise code 88 with the word in quotes.
   virtual void USE_DIRECTIVE(const std::string& text, uint32_t next_running_line);

@@ -1,11 +1,15 @@
-// The block copy: a constant string or a RAM block copied to RAM, in line
-// for short constant counts, else in a loop through FSR with the count in
-// scratch byte 2. Also the string output that calls a character routine
-// once per character.
+// The copies: the block copy (a constant string or a RAM block copied to
+// RAM, in line for short constant counts, else in a loop through FSR with
+// the count in scratch byte 2), the string copy, the block fill through
+// the library routine "MEMSET", and the string output that calls a
+// character routine once per character.
 #include <string>
 
 #include "builtins/kx_builtins.h"
+#include "builtins/kx_builtins_code.h"
+#include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
@@ -105,14 +109,15 @@ void CopyLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAN
     return;
   }
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
-  EMIT_MOVE(r, Scratch(kScratch3), OPERAND_CONST(literal.offset & 0xFF));
+  // The index walks in scratch byte 1, the one byte the loop leaves free.
+  EMIT_MOVE(r, Scratch(kScratch1), OPERAND_CONST(literal.offset & 0xFF));
   if (LoadCount(r, count, end)) return;
   EMIT_MOVE(r, Fsr(), Pointer(destination));
   EMIT_LABEL(r, loop);
-  EMIT_MOVE(r, OPERAND_W(), Scratch(kScratch3));
+  EMIT_MOVE(r, OPERAND_W(), Scratch(kScratch1));
   ReadLiteralElement(r, uint16_t(literal.value));
   EMIT_MOVE(r, Indf(), OPERAND_W());
-  EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, kScratch3, 0);
+  EMIT_MACH_CODE(r, IC_INCF_F, OK_ADDR, kScratch1, 0);
   IncrementFsr(r);
   LoopTail(r, loop, end);
 }
@@ -137,6 +142,8 @@ void CopyRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RE
     return CopyInLine(r, destination, source, count.value);
   const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
   const bool wide = DEVICE_SETTINGS().pointer_bytes == 2;
+  // Four scratch bytes: pointers, count and the byte on its way.
+  if (!wide) NEED_EXTRA_SCRATCH();
   uint8_t status = STATUS_NO_ERROR;
   OPERAND_RECORD from = Scratch(kScratch3), to = Scratch(kScratch4);
   uint8_t from_temp = 0, to_temp = 0;
@@ -194,7 +201,125 @@ void PutLiteral(EXPR_RECORD& r, uint16_t routine, const OPERAND_RECORD& literal,
   FREE_TEMP(r, index, TC_BYTE);
 }
 
+// The string copy from RAM: byte by byte through two pointer temporaries
+// up to and with the terminating 0.
+void CopyStringRam(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& source) {
+  code::Code c(r);
+  const OPERAND_RECORD from = c.Temporary(TC_BYTE), to = c.Temporary(TC_BYTE), byte = c.Temporary(TC_BYTE);
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  c.Move(from, Pointer(source));
+  c.Move(to, Pointer(destination));
+  c.Label(loop);
+  c.Move(Fsr(), from);
+  c.Move(byte, Indf());
+  c.Move(Fsr(), to);
+  c.Move(Indf(), byte);
+  c.F(IC_MOVF_F, Indf());
+  SkipToEndWhenZero(r, end);
+  c.F(IC_INCF_F, to);
+  c.F(IC_INCF_F, from);
+  c.Goto(loop);
+  c.Label(end);
+  for (const OPERAND_RECORD* t : {&byte, &to, &from}) FREE_TEMP(r, t->value, TC_BYTE);
+}
+
+// The string copy from a literal: each character is read from the
+// literal's table before FSR points at its place.
+void CopyStringLiteral(EXPR_RECORD& r, const OPERAND_RECORD& destination, const OPERAND_RECORD& literal) {
+  code::Code c(r);
+  const OPERAND_RECORD to = c.Temporary(TC_BYTE), at = c.Temporary(TC_BYTE);
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  c.Move(to, Pointer(destination));
+  c.Move(at, OPERAND_CONST(literal.offset & 0xFF));
+  c.Label(loop);
+  c.F(IC_MOVF_W, at);
+  ReadLiteralElement(r, uint16_t(literal.value));
+  c.F(IC_MOVWF, Scratch(kScratch1));
+  c.Move(Fsr(), to);
+  c.F(IC_MOVF_W, Scratch(kScratch1));
+  c.F(IC_MOVWF, Indf());
+  c.Literal(IC_IORLW, 0);
+  SkipToEndWhenZero(r, end);
+  c.F(IC_INCF_F, to);
+  c.F(IC_INCF_F, at);
+  c.Goto(loop);
+  c.Label(end);
+  for (const OPERAND_RECORD* t : {&at, &to}) FREE_TEMP(r, t->value, TC_BYTE);
+}
+
+// "MEMSET" (destination, value, count): count bytes from the destination
+// get the value; FSR is loaded from the destination parameter, the value
+// and the count are copied to scratch bytes, so that the loop needs no bank.
+void BuildMemset(code::Code& c, uint16_t routine) {
+  const OPERAND_RECORD destination = code::Parameter(routine, 1, TC_BYTE);
+  const OPERAND_RECORD value = code::Parameter(routine, 2, TC_BYTE), count = code::Parameter(routine, 3, TC_BYTE);
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  c.F(IC_MOVF_W, value);
+  c.F(IC_MOVWF, Scratch(kScratch1));
+  c.F(IC_MOVF_W, count);
+  c.F(IC_MOVWF, Scratch(kScratch2));
+  SkipToEndWhenZero(c.record(), end);
+  c.F(IC_MOVF_W, destination);
+  c.F(IC_MOVWF, Fsr());
+  c.Label(loop);
+  c.F(IC_MOVF_W, Scratch(kScratch1));
+  c.F(IC_MOVWF, Indf());
+  IncrementFsr(c.record());
+  LoopTail(c.record(), loop, end);
+}
+
+uint16_t MemsetRoutine() { return code::LIBRARY_ROUTINE("MEMSET", TC_BYTE, 3, TC_BYTE, 0, TC_BYTE, BuildMemset); }
+
+// A string literal, or a constant where an address must stand, raises 41.
+void RequireAddress(const OPERAND_RECORD& operand) {
+  if (operand.kind == OK_STR || operand.kind == OK_CONST) throw Ecerror(kExpectingLvalue, "");
+}
+
+void StrcpyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t) {
+  Builtins().GEN_STRCPY(r, arguments, count, 0);
+}
+
+void MemcpyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t) {
+  Builtins().GEN_MEMCPY(r, arguments, count, 0);
+}
+
+void MemsetHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t) {
+  if (count < 3) throw Ecerror(kBadBuiltinParameters, "");
+  RequireAddress(arguments[0]);
+  if (arguments[1].kind == OK_STR || arguments[2].kind == OK_STR) throw Ecerror(kExpectingLvalue, "");
+  EMIT_DEFINED_ROUTINE_CALL(r, MemsetRoutine(), Pointer(arguments[0]), arguments[2], arguments[1]);
+  EMIT_RESULT_IN_W(r, TC_BYTE);
+}
+
+void AddCopyBuiltin(BuiltinGroup group, const char* name, BUILTIN_HANDLER handler, uint16_t count_code) {
+  BUILTIN_REGISTRATION r;
+  r.name = name;
+  r.handler = handler;
+  r.count_code = count_code;
+  ADD_BUILTIN_REGISTRATION(group, r);
+}
+
 }  // namespace
+
+void InstallCopyBuiltins() {
+  AddCopyBuiltin(BuiltinGroup::String, "STRCPY", StrcpyHandler, 2);
+  AddCopyBuiltin(BuiltinGroup::String, "MEMCPY", MemcpyHandler, 3);
+  AddCopyBuiltin(BuiltinGroup::Misc, "MEMSET", MemsetHandler, 3);
+}
+
+void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
+  if (count < 2) throw Ecerror(kBadBuiltinParameters, "");
+  const OPERAND_RECORD& destination = descriptor[0];
+  const OPERAND_RECORD& source = descriptor[1];
+  RequireAddress(destination);
+  if (source.kind == OK_STR) {
+    CopyStringLiteral(record, destination, source);
+  } else {
+    if (source.kind == OK_CONST) throw Ecerror(kExpectingLvalue, "");
+    CopyStringRam(record, destination, source);
+  }
+  EMIT_RESULT_IN_W(record, TC_BYTE);
+}
 
 void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
                                           uint8_t& status, bool) {

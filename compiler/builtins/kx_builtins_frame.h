@@ -74,6 +74,13 @@ void GEN_LCD_INIT(const std::array<bool, 40>& segments);
 // Makes the compile driver's LCD step GEN_LCD_INIT with the library's flags.
 void InstallLcdInit();
 
+// The groups of the library: each adds its built-ins to the registration
+// lists and its #use words to the dispatcher. InstallBuiltinLibrary runs
+// them all, once, from the compiler's wiring; a new group adds its line there.
+void InstallArithmeticBuiltins();
+void InstallCopyBuiltins();
+void InstallBuiltinLibrary();
+
 class BuiltinFrame : public BuiltinLibrary {
  public:
   void REGISTER_MISC_BUILTINS(uint32_t next_running_line) override;

@@ -265,6 +265,7 @@ void WireCompilerParts() {
   InstallImageDirectives();
   InstallInitializers();
   InstallLcdInit();
+  InstallBuiltinLibrary();
   // The wiring's own topics: the driver, placement, calls, the code
   // generator's view, the link steps and the program files.
   WireRomData();

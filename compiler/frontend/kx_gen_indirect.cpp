@@ -164,9 +164,13 @@ void SetRoutineCallHook(RoutineCallHook hook) { CallHook() = std::move(hook); }
 void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<OPERAND_RECORD>& arguments,
                        uint8_t& status) {
   if (CallHook()) return CallHook()(record, routine, arguments, status);
+  // The routine's function entry, which the code generator calls.
+  const uint16_t function = FIND_FUNCTION_SYMBOL(routine, status);
+  if (status != STATUS_NO_ERROR) return;
   OPERAND_RECORD rid;
   SET_OPERAND(rid, OK_RID, routine, TC_NONE, 0, 0);
-  EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(HIGHEST_TEMP_IN_USE(record)), OPERAND_NONE());
+  EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(HIGHEST_TEMP_IN_USE(record)),
+          function ? OPERAND_VAR(function, ENTRY(function).type) : OPERAND_NONE());
   for (const OPERAND_RECORD& argument : arguments) record.operations[NEW_OP(record)].operand1 = argument;
   EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
 }
@@ -180,21 +184,32 @@ void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE_POINTER, 0, 0);
   --record.op_count;
   const uint16_t routine = SYMBOL_BITS(array) <= 256 ? Builtins().READBITA_ROUTINE() : Builtins().READBBITA_ROUTINE();
-  EMIT_ROUTINE_CALL(record, routine, {address, element.operand3}, status);
-  OPERAND_RECORD bit = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BIT);
+  EMIT_ROUTINE_CALL(record, routine, {element.operand3, address}, status);
+  // Bit 0 of scratch byte 2, by its bit address.
+  OPERAND_RECORD bit = OPERAND_ADDR_TYPED(SCRATCH_BIT_ADDRESS_0 + 8, TC_BIT);
+  bit.bit = BIT_ADDRESS_MARK;
   record.operations[NEW_OP(record)].operand1 = bit;
 }
 
 void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint16_t array, uint8_t& status) {
   EXPR_TO_VALUE(record, status);
   if (status != STATUS_NO_ERROR) return;
-  const OPERAND_RECORD value = CURRENT_VALUE(record);
+  OPERAND_RECORD value = CURRENT_VALUE(record);
   --record.op_count;
+  // A value in W would be lost to the index moved in before it.
+  const bool in_w = value.kind == OK_W;
+  if (in_w) {
+    const uint8_t temp = ALLOC_TEMP(record, value.type, status);
+    if (status != STATUS_NO_ERROR) return;
+    EMIT_MOVE(record, OPERAND_TEMP_TYPED(temp, value.type), value);
+    value = OPERAND_TEMP_TYPED(temp, value.type);
+  }
   OPERAND_RECORD address;
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE, 0, 0);
   const uint16_t routine =
       SYMBOL_BITS(array) <= 256 ? Builtins().WRITEBITA_ROUTINE() : Builtins().WRITEBBITA_ROUTINE();
-  EMIT_ROUTINE_CALL(record, routine, {index, address, value}, status);
+  EMIT_ROUTINE_CALL(record, routine, {index, value, address}, status);
+  if (in_w) FREE_TEMP(record, value.value, value.type);
   NEW_OP(record);
 }
 

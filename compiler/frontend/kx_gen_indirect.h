@@ -19,6 +19,8 @@ void INDIRECT_SOURCE_VIA_FSR(EXPR_RECORD& record);
 void NARROW_POINTER_IN_W(EXPR_RECORD& record);
 void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uint8_t& status);
 void LOAD_POINTER_TARGET_FOR_UPDATE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, uint8_t& status);
+// Bit-array elements through the library's routines, called with (index[,
+// value], address of the array).
 void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status);
 void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint16_t array, uint8_t& status);
 // Variables of user address spaces: the access is a USA operation (op 43)

@@ -267,6 +267,11 @@ void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
     AddTestLabels(op);
     return;
   }
+  // A bit-array element is read into its scratch bit, which is tested.
+  if (op.op_code == OP_NOP && op.operand1.kind == OK_BITA) {
+    EMIT_BIT_ARRAY_LOAD(record, status);
+    return EXPR_TO_CONDITION(record, status);
+  }
   if (op.op_code == OP_NOP) {
     OPERAND_RECORD& v = op.operand1;
     if (v.kind == OK_CONST) return;

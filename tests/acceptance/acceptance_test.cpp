@@ -45,9 +45,7 @@ struct Case {
 // fails in the same way.
 constexpr Gap kNoTrisGap = {"built-in functions: set_tris_a and set_tris_b are not known yet",
                             "Undefined identifier   set_tris_"};
-constexpr Gap kNoMulDivGap = {"multiply and divide: the library routines are missing", "Library not found"};
 constexpr const Gap* kNoTris = &kNoTrisGap;
-constexpr const Gap* kNoMulDiv = &kNoMulDivGap;
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
@@ -74,7 +72,7 @@ const Case kCases[] = {
     {"arith16", "16F57", Route::Library, nullptr},
     {"arith32", "16F57", Route::Vixc, nullptr},
     {"pages", "16F57", Route::Library, nullptr},
-    {"muldiv", "16F57", Route::Library, kNoMulDiv},
+    {"muldiv", "16F57", Route::Library, nullptr},
     {"pointers", "16F57", Route::Vixc, nullptr},
     {"strings", "16F57", Route::Vixc, nullptr},
 };

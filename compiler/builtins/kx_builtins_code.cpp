@@ -1,0 +1,41 @@
+#include "builtins/kx_builtins_code.h"
+
+#include "backend/kx_prc_generated.h"
+#include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_read_diag.h"
+
+namespace lusk::code {
+
+void Code::Negate(const OPERAND_RECORD& f, int bytes) {
+  for (int k = 0; k < bytes; ++k) F(IC_COMF_F, ByteOf(f, k));
+  F(IC_INCF_F, ByteOf(f, 0));
+  for (int k = 1; k < bytes; ++k) {
+    Bit(IC_BTFSC, Status(), kZero);
+    F(IC_INCF_F, ByteOf(f, k));
+  }
+}
+
+OPERAND_RECORD Code::Temporary(TYPE_CODE type) {
+  uint8_t status = STATUS_NO_ERROR;
+  const uint8_t temp = ALLOC_TEMP(record_, type, status);
+  if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
+  return OPERAND_TEMP_TYPED(temp, type);
+}
+
+uint16_t LIBRARY_ROUTINE(const std::string& base, TYPE_CODE result, uint8_t count1, TYPE_CODE type1, uint8_t count2,
+                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build) {
+  const auto declare = [&](uint16_t name) {
+    const uint16_t entry = DECLARE_INTERNAL_FUNCTION_MIXED(name, result, count1, type1, count2, type2);
+    ENTRY(entry).attributes &= ~Attr(kAttrSeparate);
+    return entry;
+  };
+  const auto body = [&](EXPR_RECORD& record, uint16_t entry) {
+    Code code(record);
+    build(code, entry);
+  };
+  return DEFINE_LIBRARY_ROUTINE(base, "", declare, body, LIBRARY_STATE().device_line_scr);
+}
+
+}  // namespace lusk::code

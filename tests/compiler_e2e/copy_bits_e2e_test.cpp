@@ -1,0 +1,72 @@
+// String copies, block fills and bit arrays through the library routines,
+// run against g++: every bit of a bit array written, flipped and read back
+// in gpsim (16F505) and the rig's simulator, also in an upper bank of the
+// 16F57; strcpy from literals and from RAM, memset with constant, variable
+// and zero counts, directly and through a pointer, on the 16F57.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+using acceptance::Route;
+
+std::string RunOn(const std::string& source, const char* part) {
+  testsupport::TempDir dir;
+  return acceptance::RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path());
+}
+
+// A bit array of `bits` bits, written with a pattern, every fifth bit
+// flipped, and read back bit by bit into `packed`.
+std::string BitArrayProgram(int bits, const char* packed) {
+  const std::string n = std::to_string(bits), bytes = std::to_string(bits / 8);
+  return "int1 f[" + n + "];\nint8 packed[" + bytes + "];\n#ifdef __LUSK__\n#locate packed = " + packed +
+         "\n#endif\n"
+         "void main(void) {\n  int8 i;\n"
+         "  for (i = 0; i < " +
+         n +
+         "; i++) f[i] = ((i * 7) >> 2) & 1;\n"
+         "  for (i = 0; i < " +
+         n +
+         "; i += 5) f[i] = !f[i];\n"
+         "  for (i = 0; i < " +
+         bytes +
+         "; i++) packed[i] = 0;\n"
+         "  for (i = 0; i < " +
+         n + "; i++) if (f[i]) packed[i >> 3] |= 1 << (i & 7);\n}\n";
+}
+
+TEST(BitArrays, EveryBitWrittenAndReadBack) {
+  EXPECT_EQ(RunOn(BitArrayProgram(64, "0x18"), "16F505"), "");
+  // The array takes a whole bank of 16 bytes.
+  EXPECT_EQ(RunOn(BitArrayProgram(128, "0x50"), "16F57"), "");
+}
+
+TEST(BitArrays, LargerThanAnyBankIsRefused) {
+  testsupport::TempDir dir;
+  const acceptance::CompileOutcome outcome = acceptance::CompileForPart(
+      "int1 big[300];\nvoid main(void) { big[299] = 1; }\n", *pic12::FindPart("16F57"), Route::Library, dir.path());
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.error.find("Data item too big"), std::string::npos) << outcome.error;
+}
+
+const char kCopies[] =
+    "#ifndef __LUSK__\n#include <string.h>\n#endif\n"
+    "char a[8], b[8];\nint8 c[6];\nint8 n, *p;\n"
+    "#ifdef __LUSK__\n#locate a = 0x10\n#locate b = 0x18\n#locate c = 0x30\n#endif\n"
+    "void main(void) {\n"
+    "  memset(a, 0x77, 8); memset(b, 0x66, 8); memset(c, 0x55, 6);\n"
+    "  strcpy(a, \"hello\");\n"
+    "  strcpy(b, a);\n"
+    "  strcpy(a + 5, \"\");\n"
+    "  n = 0; memset(c, 1, n);\n"
+    "  n = 3; p = c + 2; memset(p, 0xA0 + n, n);\n"
+    "  strcpy(b + 6, \"z\");\n"
+    "}\n";
+
+TEST(Copies, StrcpyAndMemsetLeaveTheHostsBytes) { EXPECT_EQ(RunOn(kCopies, "16F57"), ""); }
+
+}  // namespace

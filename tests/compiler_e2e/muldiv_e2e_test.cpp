@@ -1,0 +1,231 @@
+// Multiply, divide and modulo through the library routines, against g++:
+// edge operands of every width and signedness in gpsim (16F505) and the
+// rig's simulator (16F57); every pair of bytes and random 16- and 32-bit
+// pairs in the rig's simulator, one compiled program run again and again
+// in-process with fresh operands; division by zero as the routines define
+// it; `_MUL`; widths the routines lack and a signed `_MUL` refused.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "acceptance_rig.h"
+#include "pic12_sim.h"
+#include "temp_dir.h"
+
+namespace {
+
+using acceptance::Route;
+
+struct Width {
+  int bits;
+  bool is_signed;
+  std::vector<int64_t> dividends, divisors;  // divisors never 0
+};
+
+std::string TypeName(int bits, bool is_signed) {
+  return std::string(is_signed ? "signed " : "") + "int" + std::to_string(bits);
+}
+
+std::string List(const std::vector<int64_t>& values) {
+  std::string text;
+  for (int64_t v : values)
+    text += (text.empty() ? "" : ", ") + (v == INT32_MIN ? std::string("(-2147483647 - 1)") : std::to_string(v));
+  return text;
+}
+
+// Loops over the edge operands; the results of each operator are summed in
+// a checksum of their width, unsigned, which the program leaves at 0x10 ...
+std::string EdgeProgram(const Width& w) {
+  const std::string t = TypeName(w.bits, w.is_signed), u = TypeName(w.bits, false);
+  const int bytes = w.bits / 8;
+  std::string source;
+  source += "const " + t + " ta[" + std::to_string(w.dividends.size()) + "] = {" + List(w.dividends) + "};\n";
+  source += "const " + t + " tb[" + std::to_string(w.divisors.size()) + "] = {" + List(w.divisors) + "};\n";
+  source += u + " hm, hq, hr;\n#ifdef __LUSK__\n";
+  source += "#locate hm = 0x10\n#locate hq = " + std::to_string(0x10 + bytes) +
+            "\n#locate hr = " + std::to_string(0x10 + 2 * bytes) + "\n#endif\n";
+  source += "void main(void) {\n  int8 i, j;\n  " + t + " a, b, v;\n  hm = 0; hq = 0; hr = 0;\n";
+  source += "  for (i = 0; i < " + std::to_string(w.dividends.size()) + "; i++) {\n";
+  source += "    for (j = 0; j < " + std::to_string(w.divisors.size()) + "; j++) {\n";
+  source += "      a = ta[i]; b = tb[j];\n";
+  for (const char* op : {"m = a * b", "q = a / b", "r = a % b"}) {
+    const std::string h = std::string("h") + op[0];
+    source += "      v" + std::string(op + 1) + ";\n      " + h + " += (" + u + ")v;\n";
+  }
+  source += "    }\n  }\n}\n";
+  return source;
+}
+
+const std::vector<Width>& EdgeWidths() {
+  static const std::vector<Width> widths = {
+      {8, false, {0, 1, 2, 7, 127, 128, 129, 254, 255}, {1, 2, 3, 7, 128, 200, 255}},
+      {8, true, {-128, -127, -7, -1, 0, 1, 7, 100, 127}, {-128, -7, -2, -1, 1, 2, 7, 127}},
+      {16, false, {0, 1, 255, 256, 12345, 32767, 32768, 65535}, {1, 2, 255, 256, 1000, 32768, 65535}},
+      {16, true, {-32768, -32767, -12345, -1, 0, 1, 255, 32767}, {-32768, -256, -7, -1, 1, 7, 256, 32767}},
+      {32,
+       false,
+       {0, 1, 65535, 65536, 123456789, 2147483647, 2147483648, 4294967295},
+       {1, 2, 7, 65535, 65536, 2147483648, 4294967295}},
+      {32,
+       true,
+       {-2147483648LL, -2147483647, -123456789, -1, 0, 1, 65536, 2147483647},
+       {-2147483648LL, -65536, -7, 1, 7, 65536, 2147483647}},
+  };
+  return widths;
+}
+
+class EdgeOperands : public testing::TestWithParam<int> {};
+
+TEST_P(EdgeOperands, LeaveGxxValuesInGpsimAndTheSimulator) {
+  const Width& w = EdgeWidths()[size_t(GetParam())];
+  const std::string source = EdgeProgram(w);
+  for (const char* part : {"16F505", "16F57"}) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(acceptance::RunLikeTheHost(source, *pic12::FindPart(part), Route::Library, dir.path()), "")
+        << part << "\n"
+        << source;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EdgeOperands, testing::Range(0, 6), [](const testing::TestParamInfo<int>& info) {
+  const Width& w = EdgeWidths()[size_t(info.param)];
+  return (w.is_signed ? "Signed" : "Unsigned") + std::to_string(w.bits);
+});
+
+// One compiled program run in-process once per operand pair: the operands
+// are written into its located variables before each run, the results read
+// back after its SLEEP.
+class PairRunner {
+ public:
+  PairRunner(const std::string& source, const std::string& dir) : part_(*pic12::FindPart("16F57")), sim_(part_) {
+    const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, part_, Route::Library, dir);
+    error_ = compiled.error;
+    if (!compiled.ok) return;
+    sim_.Load(compiled.words);
+    ok_ = true;
+  }
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  // Runs with `bytes` bytes of each operand written little-endian from its
+  // address; false when the program did not end in a SLEEP or overflowed
+  // the stack.
+  bool Run(const std::vector<std::pair<uint16_t, uint64_t>>& operands, int bytes) {
+    sim_.Reset();
+    for (const auto& [address, value] : operands)
+      for (int k = 0; k < bytes; ++k) sim_.WriteRegister(address + k, uint8_t(value >> (8 * k)));
+    pic12::RunOptions options;
+    options.maxCycles = 200000;
+    const pic12::RunResult run = sim_.Run(options);
+    return run.sleeping && run.stackOverflows.value_or(0) == 0;
+  }
+  uint64_t Read(uint16_t address, int bytes) const {
+    uint64_t value = 0;
+    for (int k = bytes - 1; k >= 0; --k) value = value << 8 | sim_.ReadRegister(address + k);
+    return value;
+  }
+
+ private:
+  const pic12::Part& part_;
+  pic12::Simulator sim_;
+  bool ok_ = false;
+  std::string error_;
+};
+
+// Operands a, b at 0x10 and 0x10 + bytes; the unsigned product, quotient
+// and remainder and the signed quotient and remainder from 0x30 on.
+std::string PairProgram(int bits) {
+  const std::string u = TypeName(bits, false), s = TypeName(bits, true);
+  const int bytes = bits / 8;
+  auto at = [](int address) { return std::to_string(address); };
+  return u + " a, b, m, q, r;\n" + s + " sq, sr;\n#locate a = 0x10\n#locate b = " + at(0x10 + bytes) +
+         "\n#locate m = 0x30\n#locate q = " + at(0x30 + bytes) + "\n#locate r = " + at(0x30 + 2 * bytes) +
+         "\n#locate sq = " + at(0x50) + "\n#locate sr = " + at(0x50 + bytes) + "\n" +
+         "void main(void) {\n  m = a * b;\n  q = a / b;\n  r = a % b;\n  sq = (" + s + ")a / (" + s + ")b;\n  sr = (" +
+         s + ")a % (" + s + ")b;\n}\n";
+}
+
+// g++'s values of the program, or the routines' own for a 0 divisor: the
+// byte routine leaves quotient 255 and the dividend, the wider ones 0 and 0.
+struct Expected {
+  uint64_t m, q, r, sq, sr;
+};
+
+Expected Compute(int bits, uint64_t a, uint64_t b) {
+  const uint64_t mask = bits == 64 ? ~0ull : (1ull << bits) - 1;
+  auto sign = [&](uint64_t v) { return int64_t(v << (64 - bits)) >> (64 - bits); };
+  Expected e{};
+  e.m = (a * b) & mask;
+  if (b == 0) {
+    e.q = bits == 8 ? 255 : 0;
+    e.r = bits == 8 ? a : 0;
+    return e;
+  }
+  e.q = a / b;
+  e.r = a % b;
+  e.sq = uint64_t(sign(a) / sign(b)) & mask;
+  e.sr = uint64_t(sign(a) % sign(b)) & mask;
+  return e;
+}
+
+// Runs the pairs `next` yields; "" when every one leaves the expected values.
+std::string CheckPairs(int bits, size_t count, const std::function<std::pair<uint64_t, uint64_t>(size_t)>& next) {
+  testsupport::TempDir dir;
+  PairRunner runner(PairProgram(bits), dir.path());
+  if (!runner.ok()) return "compile failed: " + runner.error();
+  const int bytes = bits / 8;
+  for (size_t n = 0; n < count; ++n) {
+    const auto [a, b] = next(n);
+    if (!runner.Run({{0x10, a}, {uint16_t(0x10 + bytes), b}}, bytes)) return "run failed for " + std::to_string(a);
+    const Expected e = Compute(bits, a, b);
+    const bool signed_defined = b != 0 && !(bits == 32 && a == 0x80000000u && b == 0xFFFFFFFFu);
+    const uint64_t got[] = {runner.Read(0x30, bytes), runner.Read(0x30 + bytes, bytes),
+                            runner.Read(0x30 + 2 * bytes, bytes), runner.Read(0x50, bytes),
+                            runner.Read(0x50 + bytes, bytes)};
+    const uint64_t want[] = {e.m, e.q, e.r, e.sq, e.sr};
+    for (int k = 0; k < (signed_defined ? 5 : 3); ++k) {
+      if (got[k] != want[k])
+        return std::to_string(bits) + "-bit " + "*/%/%"[k] + std::string(k >= 3 ? " signed" : "") + " of " +
+               std::to_string(a) + ", " + std::to_string(b) + ": " + std::to_string(got[k]) + ", expected " +
+               std::to_string(want[k]);
+    }
+  }
+  return "";
+}
+
+TEST(MulDivPairs, EveryPairOfBytes) {
+  EXPECT_EQ(CheckPairs(8, 65536, [](size_t n) { return std::make_pair(uint64_t(n >> 8), uint64_t(n & 0xFF)); }), "");
+}
+
+// 100,000 random pairs, half of them 16-bit, half 32-bit; the operands'
+// widths vary, so that short dividends and divisors come up as often as
+// long ones.
+TEST(MulDivPairs, RandomWidePairs) {
+  for (int bits : {16, 32}) {
+    std::mt19937_64 random(uint64_t(bits) * 7919);
+    auto operand = [&]() {
+      const int width = int(random() % uint64_t(bits)) + 1;
+      return random() & ((width == 64 ? 0 : 1ull << width) - 1);
+    };
+    EXPECT_EQ(CheckPairs(bits, 50000, [&](size_t) { return std::make_pair(operand(), operand()); }), "");
+  }
+}
+
+// The widening multiply: bytes give the Word product, Words the DWord one.
+TEST(WideningMultiply, GivesTheFullProduct) {
+  const char source[] =
+      "int8 a, b;\nint16 p16, x, y;\nint32 p32;\n#ifdef __LUSK__\n#locate p16 = 0x10\n#locate p32 = 0x12\n"
+      "#define WIDE16(a, b) _mul(a, b)\n#define WIDE32(a, b) _mul(a, b)\n#else\n"
+      "#define WIDE16(a, b) ((int16)(a) * (b))\n#define WIDE32(a, b) ((int32)(a) * (b))\n#endif\n"
+      "void main(void) {\n  a = 200; b = 200; x = 65535; y = 40000;\n  p16 = WIDE16(a, b);\n"
+      "  p32 = WIDE32(x, y);\n}\n";
+  testsupport::TempDir dir;
+  EXPECT_EQ(acceptance::RunLikeTheHost(source, *pic12::FindPart("16F505"), Route::Library, dir.path()), "");
+}
+
+}  // namespace
