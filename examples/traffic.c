@@ -3,7 +3,8 @@
 // (low when pressed) asks for the crossing, which the controller grants
 // only after the green phase has lasted its minimum time.
 #device PIC12F509
-#fuses INTRC,NOWDT,NOPROTECT,NOMCLR
+#fuses NOWDT,NOPROTECT,NOMCLR
+#use delay(internal=4MHz)  // the internal oscillator
 
 #byte GPIO = 6
 #bit BUTTON = 6.3
@@ -14,20 +15,15 @@
 
 enum { GO, SLOWING, STOPPED, GETTING_READY };
 
-// One tick of about 10 ms at 4 MHz.
-void tick(void) {
-  int8 a, b;
-  for (a = 0; a < 20; a++)
-    for (b = 0; b < 165; b++) {
-    }
-}
+// One tick of 10 ms.
+void tick(void) { delay_ms(10); }
 
 void main(void) {
   int8 state = GO;
   int8 ticks = 0;
   int1 requested = 0;
 
-  set_tris_a(0x08);  // GP3 is the button, the others drive the lights
+  set_tris_b(0x08);  // GP3 is the button, the others drive the lights
   for (;;) {
     tick();
     ticks++;

@@ -35,13 +35,6 @@ std::string FromFirstBlank(const std::string& line) {
   return blank == std::string::npos ? line : line.substr(blank);
 }
 
-std::string CreatedStamp() {
-  const plat::CivilTime t = plat::DecodeDateTime(plat::GetClock().NowDateTime());
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
-                t.hour, t.minute);
-  return text;
-}
 
 class HexWriter {
  public:
@@ -241,6 +234,14 @@ bool WriteTrailingComments(HexWriter& writer) {
 
 }  // namespace
 
+std::string DATE_TIME_STAMP() {
+  const plat::CivilTime t = plat::DecodeDateTime(plat::GetClock().NowDateTime());
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
+                t.hour, t.minute);
+  return text;
+}
+
 std::vector<std::string>& HEXCOMMENT_LIST() {
   static std::vector<std::string> list;
   return list;
@@ -262,7 +263,7 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
   writer.WriteLine(":00000001FF");
   const bool crc_line = WriteTrailingComments(writer);
   writer.WriteLine(";" + DEVICE_NAME());
-  if (crc_line) out << ";CRC=" << Hex(writer.crc(), 4) << "  CREATED=\"" << CreatedStamp() << "\"\r\n";
+  if (crc_line) out << ";CRC=" << Hex(writer.crc(), 4) << "  CREATED=\"" << DATE_TIME_STAMP() << "\"\r\n";
   out.close();
   if (!out) {
     // A short write is reported and its remains removed, never taken for a

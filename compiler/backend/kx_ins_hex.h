@@ -11,6 +11,10 @@ namespace lusk {
 // Program-file formats.
 constexpr uint8_t kFormatInhx8 = 0, kFormatInhx16 = 1, kFormatBinary = 2, kFormatNone = 255;
 
+// "dd-MMM-yy hh:mm" of the compiler's clock, with English month names (the
+// HEX file's CRC line, the list file's header).
+std::string DATE_TIME_STAMP();
+
 // The #hexcomment and #serialize lines, emptied at the start of every compile.
 std::vector<std::string>& HEXCOMMENT_LIST();
 

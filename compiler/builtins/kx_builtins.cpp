@@ -26,6 +26,8 @@ void InstallBuiltinLibrary() {
   CLEAR_BUILTIN_REGISTRATIONS();
   InstallArithmeticBuiltins();
   InstallCopyBuiltins();
+  InstallDelayBuiltins();
+  InstallIoBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

@@ -21,6 +21,7 @@ struct Frame {
   BUILTIN_LIBRARY_STATE state;
   bool call_flag = false;
   std::function<void()> declare_dynamic_head = [] {};
+  std::vector<std::function<void()>> resets;
 };
 
 Frame& F() {
@@ -84,8 +85,11 @@ bool IS_BUILTIN_HANDLER(BUILTIN_HANDLER handler) {
 
 std::function<void()>& DECLARE_DYNAMIC_HEAD_HOOK() { return F().declare_dynamic_head; }
 
+void ADD_LIBRARY_RESET(std::function<void()> reset) { F().resets.push_back(std::move(reset)); }
+
 void BuiltinFrame::REGISTER_MISC_BUILTINS(uint32_t next_running_line) {
   F().state = BUILTIN_LIBRARY_STATE{};
+  for (const std::function<void()>& reset : F().resets) reset();
   F().state.device_line_scr = next_running_line;
   RESET_BUILTIN_TABLE();
   RegisterMiscInOrder();

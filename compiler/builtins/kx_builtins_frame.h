@@ -79,7 +79,13 @@ void InstallLcdInit();
 // them all, once, from the compiler's wiring; a new group adds its line there.
 void InstallArithmeticBuiltins();
 void InstallCopyBuiltins();
+void InstallDelayBuiltins();
+void InstallIoBuiltins();
 void InstallBuiltinLibrary();
+
+// State of a library module that lives for one compilation: `reset` runs
+// with the frame's own reset at #device.
+void ADD_LIBRARY_RESET(std::function<void()> reset);
 
 class BuiltinFrame : public BuiltinLibrary {
  public:

@@ -6,6 +6,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_links.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_macros.h"
@@ -76,6 +77,7 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   function_state.void_function = !not_void;
   function_state.symbol = symbol;
   function_state.return_label = NEW_LABEL();
+  DeclarationHooks().esym_function(IdName(name));
   COMPILE_DECLARATIONS(status);
   h.open_function_record(symbol, LOCAL_VARIABLES_SIZE(), PARAMETERS_SIZE(), status, interrupt);
   EMIT_LABEL_AT(opening_label, start.running_line);
@@ -92,6 +94,7 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
   h.rtos_track_function(0);
+  DeclarationHooks().esym_function("");
   h.attach_function_to_segment();
   if (status == STATUS_NO_ERROR && !function_state.void_function && !function_state.value_return_seen) {
     POINT_ERROR_AT_SYMBOL(symbol);

@@ -60,12 +60,15 @@ void WriteLaterFiles() {
   CompileContext& c = Compile();
   const std::string base_name = plat::NameOf(c.output_base);
   Driver().link_phase = kLinkListFile;
+  const uint8_t type = c.debug_file_type;
   if (NoError() && c.list_format != 255) {
     SEND_PROGRESS(1, Writing(SourceFileName(".lst")), 93);
     DriverHooks().write_list_file(c.output_base + ".lst", c.output_base + ".sym", uint8_t(c.list_format));
+  } else if (NoError() && type != 0) {
+    // The debug files take their lines from the listing pass, file or not.
+    DriverHooks().write_list_file("", c.output_base + ".sym", 0);
   }
   Driver().link_phase = kLinkDebugFile;
-  const uint8_t type = c.debug_file_type;
   if (NoError() && (type == 1 || type == 3 || type == 4)) {
     if (type == 4)
       SEND_PROGRESS(1, Writing(base_name + ".cof"), 99);

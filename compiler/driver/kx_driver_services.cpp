@@ -76,8 +76,8 @@ size_t OutputFileListCount() { return output_files.size(); }
 void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
   std::ofstream file(plat::ToInternalPath(path), std::ios::binary | std::ios::app);
   if (!file) return;
-  file << "\nOutput Files:\n";
-  for (const std::string& entry : output_files) file << "    " << entry << "\n";
+  file << "\r\nOutput Files:\r\n";
+  for (const std::string& entry : output_files) file << "    " << entry << "\r\n";
 }
 
 }  // namespace lusk

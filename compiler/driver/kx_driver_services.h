@@ -33,7 +33,7 @@ void FORGET_OUTPUT_FILES();
 void FORGET_OUTPUT_FILES(const std::string& prefix);
 const std::string& OutputFileListEntry(size_t index);
 size_t OutputFileListCount();
-// Appends the "Output Files:" block to the file at the path.
+// Appends the "Output Files:" block (CR LF lines) to the file at the path.
 void WRITE_OUTPUT_FILES_BLOCK(const std::string& path);
 
 }  // namespace lusk

@@ -1,6 +1,7 @@
 #include "driver/kx_driver_state.h"
 
 #include "frontend/kx_read_diag.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 
 namespace lusk {
@@ -21,10 +22,21 @@ void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry
   Driver().duplicate_definitions.emplace_back(function_entry, earlier_entry);
 }
 
-void WRITE_UNITS_BLOCK(std::ostream& file) {
-  if (Driver().unit_files.empty()) return;
-  file << "\nUnits:\n";
-  for (const std::string& unit : Driver().unit_files) file << "    " << unit << '\n';
+std::string UNITS_BLOCK_TEXT() {
+  if (Driver().unit_files.empty()) return {};
+  std::string text = "\r\nUnits:\r\n";
+  for (const std::string& unit : Driver().unit_files) text += "    " + unit + "\r\n";
+  return text;
+}
+
+void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path) {
+  const std::vector<std::string>& units = Driver().unit_files;
+  const std::string folder = plat::FolderOf(path);
+  // The section keeps its place in the file; only its keys are new.
+  for (const std::string& key : ini.ReadSection("Units")) ini.DeleteKey("Units", key);
+  ini.WriteInteger("Units", "Count", static_cast<long long>(units.size()));
+  for (size_t i = 0; i < units.size(); ++i) ini.WriteString("Units", std::to_string(i + 1), plat::RelativePath(units[i], folder));
+  ini.WriteBool("Units", "Link", !units.empty());
 }
 
 void IMPORT_UNIT_OBJECT(const std::string& file_name) {

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+namespace plat {
+class IniFile;
+}
+
 namespace lusk {
 
 // The phases of a link, by the letter the driver keeps while each runs
@@ -54,7 +58,11 @@ DriverState& Driver();
 void READ_MPLAB_MODE(std::string& mplab_path, std::string& development_mode);
 void SHORT_FILE_NAME(const std::string& path, std::string& text);
 void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry);
-void WRITE_UNITS_BLOCK(std::ostream& file);
+// The "Units:" block of the symbol files (CR LF lines), empty without units.
+std::string UNITS_BLOCK_TEXT();
+// The [Units] section of the project file at `path`: the count, the linked
+// units relative to the project's folder and whether they are linked.
+void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path);
 // Object-file imports; raise Ecerror (13 for a missing unit, 123 otherwise).
 void IMPORT_UNIT_OBJECT(const std::string& file_name);
 void IMPORT_COFF_FILE(const std::string& file_name);

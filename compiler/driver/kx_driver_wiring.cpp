@@ -1,6 +1,5 @@
 #include "driver/kx_driver_wiring.h"
 
-#include <algorithm>
 
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_hex.h"
@@ -40,40 +39,13 @@
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
+#include "output/kx_out_getenv.h"
+#include "output/kx_out_import.h"
+#include "output/kx_out_install.h"
 
 namespace lusk {
 
 namespace {
-
-// Per cent of `part` in `whole`, 0 for an empty whole.
-uint8_t Percent(uint32_t part, uint32_t whole) {
-  return whole ? uint8_t(std::min<uint32_t>(100, (part * 100 + whole / 2) / whole)) : 0;
-}
-
-uint8_t RomUsage() {
-  uint32_t used = 0;
-  for (const PAGE_IMAGE& image : PAGE_IMAGES())
-    for (int o = 0; o < image.used; ++o) used += image.words[size_t(o)].code != IC_EMPTY;
-  return Percent(used, ROM_SIZE());
-}
-
-// RAM figures: the variables of the main level (globals) and the worst
-// case over every call path (all overlaid locals), against the RAM the
-// part has free.
-void RamUsage(uint8_t& main_level, uint8_t& worst_case) {
-  RamMap initial{};
-  COPY_INITIAL_RAM_MAP(initial);
-  const RamAllocationState& r = RAM_ALLOCATION();
-  uint32_t free_bytes = 0, globals = 0, all = 0;
-  for (size_t a = 0; a < kRamMapBytes; ++a) {
-    if (initial[a] != 0) continue;
-    ++free_bytes;
-    globals += r.globals_map[a] != 0;
-    all += r.final_map[a] != 0;
-  }
-  main_level = Percent(globals, free_bytes);
-  worst_case = Percent(all, free_bytes);
-}
 
 TYPE_CODE CurrentReturnType() {
   const uint16_t function = CURRENT_FUNCTION_SYMBOL();
@@ -157,8 +129,6 @@ void WireDriver() {
   d.set_auto_ram = [](uint8_t space) { SET_AUTO_RAM(space); };
   d.attach_function_to_segment = [] { ATTACH_FUNCTION_TO_SEGMENT(CURRENT_FUNCTION(), false); };
   d.org_segment_active = ORG_SEGMENT_ACTIVE;
-  d.rom_usage = RomUsage;
-  d.ram_usage = RamUsage;
 }
 
 // Calls in expressions: user functions, function pointers and built-ins.
@@ -232,10 +202,12 @@ void WireWriters() {
   d.build_record_count = [] { return uint16_t(BUILD_RECORDS().index); };
   d.build_kind = [] { return CURRENT_BUILD_RECORD().kind; };
   d.set_unit_object_output = SET_UNIT_OBJECT_OUTPUT;
-  // Unit objects and COFF files; the HEX and raw imports are not built.
+  // Unit objects, COFF files, Intel HEX and raw binary images.
   ImportHooks().import_file = [](ImportRequest& request) {
     if (request.kind == 'U') return IMPORT_UNIT_OBJECT(request.path);
     if (request.kind == 'C') return IMPORT_COFF_FILE(request.path);
+    if (request.kind == 'H') return IMPORT_HEX_FILE(request.path, request.lower, request.upper);
+    if (request.kind == 'R') return IMPORT_BINARY_FILE(request.path, request.lower, request.upper);
     throw Ecerror(kImportError, request.path);
   };
 }
@@ -256,6 +228,7 @@ void WireCompilerParts() {
   InstallInterruptDirectives();
   InstallOtherDirectives();
   InstallImportExportDirectives();
+  InstallGetenv();
   // Back end: the function table, the ROM segments and the program image.
   InstallFunctionHeads();
   InstallFunctionTable();
@@ -278,6 +251,7 @@ void WireCompilerParts() {
   WireLinkSteps();
   WireRomDirectives();
   WireWriters();
+  InstallOutputFiles();
   wired = true;
 }
 

@@ -34,6 +34,9 @@ struct DeclarationLinks {
   std::function<bool()> esym_enabled = [] { return false; };
   std::function<void(const std::string& kind, const std::string& name, const std::string& text)> esym_record =
       [](const std::string&, const std::string&, const std::string&) {};
+  // The function whose body starts (empty when it ends): comment blocks
+  // before the body belong to it.
+  std::function<void(const std::string& name)> esym_function = [](const std::string&) {};
   // Address spaces (kx_ids_space.h): the space a name denotes (0 = none),
   // the default space, the space a type entry points into, the pointer
   // type of a space, and placing an entry in the current space.

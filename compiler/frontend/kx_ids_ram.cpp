@@ -201,6 +201,8 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) 
   ResolveExterns();
   RamAllocationState& r = R();
   r.interrupt_area_size = 0;
+  // The worst-case map starts empty at every link, not with the last one's.
+  CLEAR_FINAL_RAM_MAP();
   COPY_RAM_MAP(r.alloc_map);
   r.highest_ram = 0;
   for (uint32_t a = kRamMapBytes; a-- > 0;)

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
 #include "run_tool.h"
@@ -43,9 +44,6 @@ struct Case {
 
 // Gaps of the compiler as it stands, each shown by the smallest source that
 // fails in the same way.
-constexpr Gap kNoTrisGap = {"built-in functions: set_tris_a and set_tris_b are not known yet",
-                            "Undefined identifier   set_tris_"};
-constexpr const Gap* kNoTris = &kNoTrisGap;
 
 const Case kCases[] = {
     {"statements", "16C54", Route::Vixc, nullptr},
@@ -128,9 +126,9 @@ struct Example {
 };
 
 const Example kExamples[] = {
-    {"blink", kNoTris, false},
-    {"segments", kNoTris, false},
-    {"traffic", kNoTris, false},
+    {"blink", nullptr, false},
+    {"segments", nullptr, false},
+    {"traffic", nullptr, false},
     {"stats", nullptr, true},
 };
 
@@ -175,6 +173,65 @@ TEST_P(ExampleProgram, CompilesThroughVixcAndRunsLikeTheHost) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
                          [](const testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
+
+// The examples that never end, compiled through Vixc and run in gpsim with
+// a log of the writes of their port register (6).
+pic12::RegisterWrites ExamplePortWrites(const std::string& name, uint64_t cycles, const std::string& setup = "") {
+  testsupport::TempDir dir;
+  const std::string source = testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/" + name + ".c");
+  testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", dir.Write(name + ".c", source)}, dir / "vixc.out");
+  pic12::ProgramWords all, words;
+  std::string error;
+  const pic12::Part* part = DevicePart(source);
+  if (!part || !pic12::ReadInhx8m(testsupport::ReadFile(dir / (name + ".hex")), all, error)) return {};
+  for (const auto& [address, word] : all)
+    if (address < uint32_t(part->programWords)) words[address] = word;
+  return pic12::GpsimRegisterWrites(*part, words, 6, cycles, setup);
+}
+
+// The levels of some port bits each time they change, with the cycle.
+pic12::RegisterWrites Changes(const pic12::RegisterWrites& writes, uint8_t mask) {
+  pic12::RegisterWrites changes;
+  for (const auto& [cycle, value] : writes)
+    if (changes.empty() || (value & mask) != changes.back().second) changes.emplace_back(cycle, value & mask);
+  return changes;
+}
+
+// B0 toggles every 250 ms at 4 MHz: 250,000 cycles, give or take one call
+// of the delay routine (k + 8 = 21 cycles) and the loop around it.
+TEST(ExampleRun, BlinkTogglesB0EveryQuarterSecond) {
+  const pic12::RegisterWrites toggles = Changes(ExamplePortWrites("blink", 1300000), 1);
+  ASSERT_GE(toggles.size(), 5u);
+  for (size_t k = 2; k < toggles.size(); ++k) {
+    const int64_t period = int64_t(toggles[k].first - toggles[k - 1].first);
+    EXPECT_NEAR(double(period), 250000.0, 21 + 10) << "toggle " << k;
+    EXPECT_NE(toggles[k].second, toggles[k - 1].second);
+  }
+}
+
+TEST(ExampleRun, SegmentsShowsTheTenDigitsInOrder) {
+  const uint8_t digits[] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0x3F};
+  const pic12::RegisterWrites shown = Changes(ExamplePortWrites("segments", 7000000), 0xFF);
+  ASSERT_GE(shown.size(), 11u);
+  for (size_t k = 0; k < 11; ++k) EXPECT_EQ(shown[k].second, digits[k]) << "digit " << k % 10;
+}
+
+// GP3 held high by a stimulus, pulled low for a moment when `press` is
+// set: the lights stay green, or run through their cycle back to green.
+TEST(ExampleRun, TrafficCyclesOnlyAfterTheButtonIsPressed) {
+  const auto stimulus = [](bool press) {
+    return std::string("stimulus asynchronous_stimulus\ninitial_state 1\nstart_cycle 0\n{ ") +
+           (press ? "3000000, 0, 3100000, 1" : "100, 1") + " }\nname button\nend\nnode gp3\nattach gp3 button gpio3\n";
+  };
+  constexpr uint8_t kLights = 0x07;
+  const pic12::RegisterWrites idle = Changes(ExamplePortWrites("traffic", 12000000, stimulus(false)), kLights);
+  ASSERT_EQ(idle.size(), 1u);
+  EXPECT_EQ(idle[0].second, 0x04);
+  const pic12::RegisterWrites run = Changes(ExamplePortWrites("traffic", 12000000, stimulus(true)), kLights);
+  std::vector<int> seen;
+  for (const auto& change : run) seen.push_back(change.second);
+  EXPECT_EQ(seen, (std::vector<int>{0x04, 0x02, 0x01, 0x03, 0x04}));
+}
 
 // ./run's main job on a user's file: the compiler's messages, the files it
 // wrote beside the source and the ROM share of the part.

@@ -169,7 +169,7 @@ TEST(DriverServices, OutputFileListAndHelpers) {
   EXPECT_EQ(OutputFileListCount(), 1u);
   const std::string sym = tree.Write("s.sym", "x\n");
   WRITE_OUTPUT_FILES_BLOCK(sym);
-  EXPECT_EQ(ReadFile(sym), "x\n\nOutput Files:\n    Project:     p.pjt\n");
+  EXPECT_EQ(ReadFile(sym), "x\n\r\nOutput Files:\r\n    Project:     p.pjt\r\n");
 
   std::string windows = "C:\\" + tree.root().substr(1) + "\\a.err";
   EXPECT_FALSE(INPUT_FILE_MISSING(windows));

@@ -41,28 +41,12 @@ const std::set<std::string> kFilledLater = {
     // The built-in function table and the RTOS built-ins.
     "ExpressionLinks::is_builtin",
     "DriverLinks::rtos_track_function",
-    // Output files: symbol, list, debug, project, call tree and statistics,
-    // unit objects and their symbols, imported COFF objects and their RAM
-    // sections, the extended symbol file and the source-line records of the
-    // debug file.
-    "DriverLinks::write_symbol_file",
-    "DriverLinks::write_list_file",
+    // Output files: debug files, unit objects, imported COFF objects and
+    // their RAM sections.
     "DriverLinks::write_debug_file",
-    "DriverLinks::write_project_file",
-    "DriverLinks::write_tree_or_statistics",
     "DriverLinks::write_unit_object",
-    "DriverLinks::write_unit_symbol_file",
     "DriverLinks::free_coff_imports",
     "RamAllocationLinks::place_imported_sections",
-    "FrontEndLinks::open_extended_symbols",
-    "FrontEndLinks::close_extended_symbols",
-    "FrontEndLinks::extended_symbols_token",
-    "DeclarationLinks::esym_enabled",
-    "DeclarationLinks::esym_record",
-    "FrontEndLinks::record_comment_line",
-    "FrontEndLinks::comment_ended",
-    "FrontEndLinks::record_define",
-    "FrontEndLinks::delete_line_record_file",
 };
 
 // Hooks whose default is what this build does, and stays.
@@ -81,8 +65,6 @@ const std::set<std::string> kDefaultServes = {
     // function name itself, and #build reads a decimal or 0x number.
     "InitializerLinks::parse_function_pointer_constant",
     "ImageDirectiveLinks::evaluate_constant",
-    // GETENV("...") gives "0" in this build.
-    "FrontEndLinks::getenv_text",
     // No part fills these yet: an inline function's entry label, the
     // caller that reaches a function by a jump and the emission state's
     // forgetting of its bank at the start of a compile keep their no-op
@@ -168,6 +150,7 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   HOOK(declaration, DeclarationLinks, gen_variable_init);
   HOOK(declaration, DeclarationLinks, esym_enabled);
   HOOK(declaration, DeclarationLinks, esym_record);
+  HOOK(declaration, DeclarationLinks, esym_function);
   HOOK(declaration, DeclarationLinks, addressmod_of_name);
   HOOK(declaration, DeclarationLinks, default_addressmod);
   HOOK(declaration, DeclarationLinks, address_space_location);

@@ -71,6 +71,44 @@ RunResult ParseGpsimOutput(const Part& part, const std::string& output, const Ru
   return result;
 }
 
+RegisterWrites GpsimRegisterWrites(const Part& part, const ProgramWords& words, int reg, uint64_t cycles,
+                                   const std::string& setup) {
+  testsupport::TempDir dir;
+  const std::string hex = dir.Write("prog.hex", WriteInhx8m(part, WithResetWord(part, words)));
+  const std::string log = dir / "writes.log";
+  const std::string script =
+      dir.Write("run.stc", "load " + hex + "\n" + setup + "log on " + log + "\nlog w " + std::to_string(reg) +
+                               "\nbreak c " + std::to_string(cycles) + "\nrun\nquit\n");
+  RunCaptured({"gpsim", "-i", "-p", std::string(part.gpsimName), "-c", script}, dir / "gpsim.out", 300);
+  std::istringstream in(testsupport::ReadFile(log));
+  static const std::regex stamp(R"(^0x([0-9A-Fa-f]+) )");
+  static const std::regex wrote(R"(Wrote: 0x([0-9A-Fa-f]+) to \S+\(0x([0-9A-Fa-f]+)\))");
+  RegisterWrites writes;
+  uint64_t cycle = 0;
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, m, stamp)) cycle = std::stoull(m[1], nullptr, 16);
+    else if (std::regex_search(line, m, wrote) && std::stoi(m[2], nullptr, 16) == reg)
+      writes.emplace_back(cycle, uint8_t(std::stoi(m[1], nullptr, 16)));
+  }
+  return writes;
+}
+
+RegisterWrites SimulatorRegisterWrites(const Part& part, const ProgramWords& words, int reg, uint64_t cycles) {
+  Simulator sim(part);
+  sim.Load(words);
+  RegisterWrites writes;
+  uint8_t last = sim.ReadRegister(reg);
+  while (sim.cycles < cycles) {
+    const uint64_t start = sim.cycles;
+    if (!sim.Step()) break;
+    const uint8_t now = sim.ReadRegister(reg);
+    if (now != last) writes.emplace_back(start, now);
+    last = now;
+  }
+  return writes;
+}
+
 RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptions& options) {
   RunResult failed;
   if (part.gpsimName.empty()) {

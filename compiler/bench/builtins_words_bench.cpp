@@ -1,0 +1,112 @@
+// Program words of built-in code on a PIC16F505, compiled in-process
+// through dll/lusk.so's COMPILE: the delay routine pair #use delay builds
+// (at 4 and 20 MHz) and in-line output_high and input under each I/O mode.
+// Each figure is the words of a program with the code less the words of
+// the same program without it (call sites left out for the routines).
+// Not a test: run by hand (build/compiler/bench/builtins_words_bench).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "compiler_api.h"
+#include "platform/dynlib.h"
+
+namespace {
+
+void IgnoreProgress(int32_t, const char*, int32_t) {}
+
+class Compiler {
+ public:
+  bool Open(std::string& error) {
+    if (!library_.Open(SUITE_ROOT_DIR "/dll/lusk.so")) return error = library_.Error(), false;
+    compile_ = library_.Bind<CompileFunction>("COMPILE");
+    if (!compile_) return error = "lusk.so lacks COMPILE", false;
+    char folder[] = "/tmp/builtins-bench-XXXXXX";
+    if (!mkdtemp(folder)) return error = "no temporary folder", false;
+    folder_ = folder;
+    return true;
+  }
+  ~Compiler() {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+  // Program words of the compiled source (the configuration word left
+  // out); -1 when it does not compile.
+  int Words(const std::string& source) {
+    const std::string path = folder_ + "/bench.c";
+    std::ofstream(path) << source;
+    char message[1024] = {}, file[1024] = {};
+    uint16_t line = 0, first = 0, hostKind = 0, part = 0, raise = 0;
+    compile_(path.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10, "", "LST", message, file, &line,
+             &first, &hostKind, &part, IgnoreProgress, &raise);
+    if (raise != 186) return -1;
+    std::ifstream hex(folder_ + "/bench.hex");
+    int bytes = 0;
+    for (std::string record; std::getline(hex, record);) {
+      if (record.size() < 11 || record[0] != ':' || record.substr(7, 2) != "00") continue;
+      if (std::stoul(record.substr(3, 4), nullptr, 16) >= 0x1FFE) continue;  // the configuration word
+      bytes += int(std::stoul(record.substr(1, 2), nullptr, 16));
+    }
+    return bytes / 2;
+  }
+
+ private:
+  plat::DynamicLibrary library_;
+  CompileFunction compile_ = nullptr;
+  std::string folder_;
+};
+
+std::string Program(const std::string& head, const std::string& body) {
+  return "#device PIC16F505\n#fuses NOWDT\n" + head + "\nint8 v;\nvoid main(void) {\n  v = 3;\n" + body + "}\n";
+}
+
+void Report(benchmark::State& state, Compiler& compiler, const std::string& with, const std::string& without,
+            int call_sites) {
+  int words = 0;
+  for (auto _ : state) words = compiler.Words(with) - compiler.Words(without) - call_sites;
+  state.counters["words"] = words;
+}
+
+void BM_DelayRoutinePair(benchmark::State& state) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const std::string head = "#use delay(clock=" + std::to_string(state.range(0)) + ")";
+  const std::string once = "  delay_ms(v);\n  delay_us(v);\n", twice = once + once;
+  // A second pair of calls costs its call sites only.
+  const int sites = compiler.Words(Program(head, twice)) - compiler.Words(Program(head, once));
+  Report(state, compiler, Program(head, once), Program(head, ""), sites);
+}
+BENCHMARK(BM_DelayRoutinePair)->ArgName("clock")->Arg(4000000)->Arg(20000000)->Unit(benchmark::kMillisecond);
+
+// The I/O mode: 0 standard (no directive), 1 fast, 2 fixed.
+std::string ModeDirective(int64_t mode) {
+  return mode == 1 ? "#use fast_io(B)" : mode == 2 ? "#use fixed_io(B_OUTPUTS=48)" : "";
+}
+
+void BM_OutputHighInLine(benchmark::State& state) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const std::string head = ModeDirective(state.range(0));
+  Report(state, compiler, Program(head, "  output_high(48);\n"), Program(head, ""), 0);
+}
+BENCHMARK(BM_OutputHighInLine)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_InputInLine(benchmark::State& state) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const std::string head = ModeDirective(state.range(0));
+  // The same test of a bit of a variable stands for the statement around it.
+  Report(state, compiler, Program(head, "  if (input(49)) v = 1;\n"), Program(head, "  if (v & 2) v = 1;\n"), 0);
+}
+BENCHMARK(BM_InputInLine)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,123 @@
+#include "output/kx_out_project.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "driver/kx_driver_services.h"
+#include "driver/kx_driver_state.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_read.h"
+#include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "ins/kx_ins.h"
+#include "output/kx_out_file.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+namespace lusk {
+
+namespace {
+
+constexpr char kFamilyOption[] = "+FB";
+
+bool ReadOnly(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::string ExistingOr(const std::string& path) {
+  const std::optional<std::string> found = plat::FindPathIgnoringCase(path);
+  return found ? *found : path;
+}
+
+std::string Processor() { return "0x" + HEX4(DEVICE_MPLAB_ID()); }
+
+// The template of the installation: the product-family folder's first.
+std::string TemplatePath() {
+  std::string folder;
+  GET_COMPILER_DIRECTORY(folder);
+  const std::optional<std::string> family = plat::FindPathIgnoringCase(folder + "quandel/default.pjt");
+  return family ? *family : ExistingOr(folder + "DEFAULT.PJT");
+}
+
+// Writes the new file from the template; false when it cannot be written.
+bool WriteFromTemplate(const std::string& path, const std::string& extension) {
+  std::string mplab, mode;
+  READ_MPLAB_MODE(mplab, mode);
+  const std::vector<SourceFile> files = SOURCE_FILES();
+  std::string short_source;
+  SHORT_FILE_NAME(files.empty() ? std::string() : files[0].name, short_source);
+  const std::string title = plat::NameOf(path.substr(0, path.size() - 4));
+  const auto code = [&](char letter) -> std::string {
+    switch (letter) {
+      case 'E': return extension.substr(0, 3);
+      case 'F': return title;
+      case 'M': return mode;
+      case 'O': return kFamilyOption;
+      case 'P': return HEX4(DEVICE_MPLAB_ID());
+      case 'S': return short_source;
+      case 'T': return DEVICE_NAME();
+      default: return {};
+    }
+  };
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ifstream in(TemplatePath(), std::ios::binary);
+  for (std::string line; in && std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out << SUBSTITUTE_TEMPLATE_LINE(line, code) << "\r\n";
+  }
+  out.close();
+  return bool(out);
+}
+
+void UpdateExisting(plat::IniFile& ini, const std::string& project) {
+  ini.SetAutoSave(false);
+  ini.WriteString("PROJECT", "Processor", Processor());
+  std::string options = ini.ReadString("Target Data", "OptionString", std::string("-p ") + kFamilyOption);
+  const size_t f = options.find("+F");
+  if (f != std::string::npos) {
+    if (f + 2 < options.size()) options[f + 2] = 'B';
+    else options += 'B';
+  }
+  ini.WriteString("Target Data", "OptionString", options);
+  ini.WriteString("Target Data", "FileList", project + ".c");
+}
+
+}  // namespace
+
+std::string SUBSTITUTE_TEMPLATE_LINE(const std::string& line, const std::function<std::string(char)>& code) {
+  std::string out = line;
+  for (size_t at = out.find('%'); at != std::string::npos && at + 1 < out.size(); at = out.find('%', at)) {
+    const std::string text = code(out[at + 1]);
+    out.replace(at, 2, text);
+    at += text.size();
+  }
+  return out;
+}
+
+void WRITE_PROJECT_FILE(const std::string& project, const std::string& extension) {
+  std::string path = ExistingOr(plat::ToInternalPath(project) + ".pjt");
+  const bool exists = plat::FileExists(path);
+  if (CREATE_OUTPUT_FILE(path, "Project")) {
+    SET_ERROR_SUBJECT(path);
+    return;
+  }
+  if (exists && ReadOnly(path)) return;
+  if (!exists && !WriteFromTemplate(path, extension)) {
+    std::remove(path.c_str());
+    return REPORT_CANNOT_WRITE(path);
+  }
+  try {
+    plat::IniFile ini(path);
+    if (exists) UpdateExisting(ini, project);
+    ini.SetAutoSave(false);
+    WRITE_PROJECT_UNITS(ini, path);
+    ini.UpdateFile();
+  } catch (const plat::IniFileError&) {
+    REPORT_CANNOT_WRITE(path);
+  }
+}
+
+}  // namespace lusk

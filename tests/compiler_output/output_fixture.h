@@ -1,0 +1,112 @@
+#pragma once
+// Compiles small programs inside the test process, on a fixed clock, and
+// compares the files written with the golden files beside the tests
+// (LUSK_UPDATE_GOLDENS=1 rewrites them). The temporary folder's path is
+// written "<DIR>" in the goldens.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "driver/kx_driver_compile.h"
+#include "driver/kx_driver_wiring.h"
+#include "platform/clock.h"
+#include "temp_dir.h"
+
+namespace outputtest {
+
+inline std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The RAM address of a variable in the short format of a symbol map
+// ("00F-010 total"); -1 when the map does not list it.
+inline int SymbolAddress(const std::string& sym, const std::string& name) {
+  for (size_t at = 0; at < sym.size();) {
+    size_t end = sym.find('\n', at);
+    if (end == std::string::npos) end = sym.size();
+    std::string line = sym.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    at = end + 1;
+    if (line.size() > 8 && line.substr(8) == name && line.find_first_not_of("0123456789ABCDEF") == 3)
+      return std::stoi(line.substr(0, 3), nullptr, 16);
+  }
+  return -1;
+}
+
+struct Options {
+  uint32_t list_format = 255;
+  uint32_t debug_type = 0;
+  uint32_t option_bits = 0x10;  // no project file unless a test asks
+  const char* defines = "";
+  std::string install_dir = SUITE_ROOT_DIR "/";
+};
+
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lusk::WireCompilerParts();
+    clock_.SetDateTime(46369.5);  // 13-Dec-26 12:00
+    previous_ = plat::SetClock(&clock_);
+  }
+  void TearDown() override { plat::SetClock(previous_); }
+
+  // Compiles `source` as prog.c in the temporary folder; the raise code of
+  // the first error (186 for none).
+  uint16_t Compile(const std::string& source, const Options& o = {}, const std::string& name = "prog.c") {
+    const std::string path = dir.Write(name, source);
+    char message[1024] = "", file[1024] = "";
+    uint16_t line = 0, first = 0, last = 0, part = 0, raise = 0;
+    lusk::CompileArguments a;
+    a.source_path = path.c_str();
+    a.install_dir = o.install_dir.c_str();
+    a.include_path = "";
+    a.default_include_path = "";
+    a.defines = o.defines;
+    a.debug_file_type = o.debug_type;
+    a.program_file_format = 0;
+    a.list_format = o.list_format;
+    a.error_file_format = 0;
+    a.option_bits = o.option_bits;
+    a.output_spec = "";
+    a.error_file_spec = "LST";
+    a.out_message = message;
+    a.out_file = file;
+    a.out_line = &line;
+    a.out_first_column = &first;
+    a.host_kind_last_column = &last;
+    a.out_part_id = &part;
+    a.out_raise_code = &raise;
+    lusk::RUN_COMPILE(a);
+    return raise;
+  }
+
+  std::string Read(const std::string& name) const { return testsupport::ReadFile(dir / name); }
+
+  // The file with the folder's path replaced by "<DIR>".
+  std::string Normalised(const std::string& name) const {
+    std::string text = Read(name);
+    for (size_t at = text.find(dir.path()); at != std::string::npos; at = text.find(dir.path(), at))
+      text.replace(at, dir.path().size(), "<DIR>");
+    return text;
+  }
+
+  void ExpectGolden(const std::string& name, const std::string& golden) const {
+    const std::string path = std::string(GOLDEN_DIR) + "/" + golden;
+    const std::string actual = Normalised(name);
+    if (std::getenv("LUSK_UPDATE_GOLDENS")) {
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    EXPECT_EQ(actual, testsupport::ReadFile(path)) << "golden " << golden;
+  }
+
+  testsupport::TempDir dir;
+  plat::FakeClock clock_;
+  plat::Clock* previous_ = nullptr;
+};
+
+}  // namespace outputtest

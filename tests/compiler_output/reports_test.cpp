@@ -1,0 +1,140 @@
+// The project file, the call tree and statistics and the extended symbol
+// file of small programs.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "output/kx_out_project.h"
+#include "output/kx_out_tree.h"
+#include "output_fixture.h"
+#include "platform/ini_file.h"
+#include "projectfileu.h"
+
+namespace outputtest {
+namespace {
+
+const char kProgram[] = R"(#device PIC12F509
+int8 total;
+int8 add(int8 a, int8 b) {
+  return a + b;
+}
+void step(void) {
+  total = add(total, 3);
+}
+void main() {
+  total = 1;
+  step();
+  step();
+}
+)";
+
+Options WithProject() {
+  Options o;
+  o.option_bits = 0;
+  return o;
+}
+
+TEST_F(OutputTest, NewProjectFileFromTheTemplate) {
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");
+  ExpectGolden("prog.pjt", "new.pjt");
+  plat::IniFile ini(dir / "prog.pjt");
+  EXPECT_EQ(ini.ReadString("PROJECT", "Processor_Text"), "PIC12F509");
+  EXPECT_EQ(ini.ReadString("Target Data", "OptionString"), "-p +FB");
+  EXPECT_EQ(kx::TprojectIni(dir / "prog.pjt").UnitCount(), 0);
+}
+
+TEST_F(OutputTest, ExistingProjectFileIsUpdatedInPlaceFoundIgnoringCase) {
+  const std::string before =
+      "[PROJECT]\r\nTarget=prog.hex\r\nProcessor=0x0000\r\nMine=kept\r\n\r\n[Target Data]\r\n"
+      "OptionString=-p +FM -x\r\nFileList=old.c\r\n\r\n[Units]\r\nCount=1\r\n1=gone.o\r\n\r\n[Other]\r\nKey=1\r\n";
+  dir.Write("PROG.PJT", before);
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");
+  EXPECT_FALSE(std::filesystem::exists(dir / "prog.pjt"));
+  ExpectGolden("PROG.PJT", "updated.pjt");
+  EXPECT_EQ(plat::IniFile(dir / "PROG.PJT").ReadString("Target Data", "OptionString"), "-p +FB -x");
+  EXPECT_EQ(kx::TprojectIni(dir / "PROG.PJT").UnitCount(), 0);
+}
+
+TEST_F(OutputTest, ReadOnlyProjectFileIsLeftAlone) {
+  const std::string before = "[PROJECT]\r\nProcessor=0x0000\r\n";
+  dir.Write("prog.pjt", before);
+  chmod((dir / "prog.pjt").c_str(), 0444);
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");
+  EXPECT_EQ(Read("prog.pjt"), before);
+}
+
+TEST_F(OutputTest, MissingTemplateGivesAProjectFileWithUnitsOnly) {
+  const std::string install = dir.MakeDir("install");
+  std::filesystem::create_symlink(SUITE_ROOT_DIR "/devices4.dat", install + "/devices4.dat");
+  std::filesystem::create_directory_symlink(SUITE_ROOT_DIR "/Devices", install + "/Devices");
+  std::filesystem::create_symlink(SUITE_ROOT_DIR "/devices4.dat", dir / "devices4.dat");
+  Options o = WithProject();
+  o.install_dir = install + "/";
+  ASSERT_EQ(Compile(kProgram, o), 186) << Read("prog.err");
+  EXPECT_EQ(Read("prog.pjt"), "[Units]\nCount=0\nLink=0\n");
+}
+
+TEST(ProjectTemplate, CodesAreReplacedOnceAndUnknownOnesDropped) {
+  const auto code = [](char letter) -> std::string {
+    if (letter == 'T') return "PIC12F509";
+    if (letter == 'F') return "100%Free";
+    return {};
+  };
+  EXPECT_EQ(lusk::SUBSTITUTE_TEMPLATE_LINE("Processor_Text=%T", code), "Processor_Text=PIC12F509");
+  EXPECT_EQ(lusk::SUBSTITUTE_TEMPLATE_LINE("a%Zb", code), "ab");
+  EXPECT_EQ(lusk::SUBSTITUTE_TEMPLATE_LINE("%F.%F", code), "100%Free.100%Free");
+}
+
+TEST_F(OutputTest, CallTreeAndStatistics) {
+  Options o;
+  o.option_bits = 0x10 | 0x01 | 0x02;
+  ASSERT_EQ(Compile(kProgram, o), 186) << Read("prog.err");
+  ExpectGolden("prog.tre", "prog.tre");
+  ExpectGolden("prog.sta", "prog.sta");
+  EXPECT_TRUE(Read("prog.tre").starts_with("\xC0\xC4prog\r\n   \xC0\xC4MAIN"));
+}
+
+TEST(Statistics, DurationText) {
+  EXPECT_EQ(lusk::DURATION_TEXT(1), "1 minutes");
+  EXPECT_EQ(lusk::DURATION_TEXT(65), "1 hours, 5 minutes");
+}
+
+const char kDocumented[] = R"(#device PIC12F509
+#define N 10 // count
+////////////////////////
+int8 value;  // the value
+/* Adds one.
+   ----------
+   Second line. */
+void bump(void) {
+  value++;
+}
+/**helper Does nothing. */
+int8 spare;
+#nolist
+int8 quiet;
+#list
+void main() {
+  value = N;
+  bump();
+}
+)";
+
+TEST_F(OutputTest, ExtendedSymbolFile) {
+  ASSERT_EQ(Compile(kDocumented), 186) << Read("prog.err");
+  const std::string esym = Read("prog.esym");
+  for (const char* line : {"D G \"N\" 0 2 \"10\" \"count\"\r\n", "V G \"value\" 0 4 \"int8\" \"the value\"\r\n",
+                           "C L \"bump\" 0 5 2 \"FUNCTION\"\r\n", "v G \"quiet\""}) {
+    EXPECT_NE(esym.find(line), std::string::npos) << line << "\n" << esym;
+  }
+  EXPECT_NE(esym.find("\"*helper\""), std::string::npos) << esym;
+}
+
+TEST_F(OutputTest, UncreatableExtendedSymbolFileLeavesTheCompileAlone) {
+  std::filesystem::create_directory(dir / "prog.esym");
+  EXPECT_EQ(Compile(kDocumented), 186) << Read("prog.err");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "prog.esym"));
+}
+
+}  // namespace
+}  // namespace outputtest
