@@ -135,6 +135,10 @@ TEST_F(ProjectWindowTest, BuildAllCompilesBuildOnlyWhatIsOutOfDateCleanDeletesOu
   ASSERT_FALSE(window->LastCompileFailed());
   const std::string hex = dir / "work/prog.hex";
   ASSERT_TRUE(plat::FileExists(hex));
+  // The compiler rewrites the project file; a unit list makes the
+  // up-to-date rule look at the symbol file's sources.
+  plat::IniFile(dir / "work/prog.pjt").WriteString("Units", "Count", "1");
+  plat::IniFile(dir / "work/prog.pjt").WriteString("Units", "1", "prog.c");
   testsupport::SetFileTime(hex, 1000);
   testsupport::SetFileTime(dir / "work/prog.sym", 4e9);  // newer than every source
   Trigger("buildall");
