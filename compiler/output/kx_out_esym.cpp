@@ -5,10 +5,12 @@
 #include <sstream>
 #include <vector>
 
+#include "backend/kx_ins_image.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
+#include "output/kx_out_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -32,6 +34,7 @@ struct EsymState {
   CommentBlock block;
   std::string function;
   std::vector<std::string> unclaimed;
+  std::string path;
 };
 EsymState& S() {
   static EsymState state;
@@ -109,7 +112,8 @@ void Flush(bool drop_unclaimed) {
 void OPEN_EXTENDED_SYMBOLS(const std::string& source_base) {
   EsymState& s = S();
   s = EsymState();
-  s.file.open(plat::ToInternalPath(source_base) + ".esym", std::ios::binary | std::ios::trunc);
+  s.path = plat::ToInternalPath(source_base) + ".esym";
+  s.file.open(s.path, std::ios::binary | std::ios::trunc);
   s.enabled = bool(s.file);
   if (!s.enabled) return;
   for (uint16_t n = 1; n <= DefineCount(); ++n) {
@@ -131,6 +135,10 @@ void CLOSE_EXTENDED_SYMBOLS() {
   for (std::string line; std::getline(lines, line);) WriteLine(line);
   s.file.close();
   s.enabled = false;
+  if (s.file) return;
+  // A write that failed leaves no half file behind.
+  RemovePartialFile(s.path);
+  REPORT_CANNOT_WRITE(s.path);
 }
 
 bool ESYM_ENABLED() { return S().enabled; }

@@ -92,6 +92,7 @@ TEST_F(OutputTest, ListedCodeAgreesWithGpdasm) {
 }
 
 TEST_F(OutputTest, UnlocatedResultsRunInGpsimAtTheirSymbolMapAddresses) {
+  int runs = 0;
   for (const Program& p : kPrograms) {
     const pic12::Part& part = *pic12::FindPart(p.part);
     if (part.gpsimName.empty()) continue;
@@ -120,7 +121,9 @@ TEST_F(OutputTest, UnlocatedResultsRunInGpsimAtTheirSymbolMapAddresses) {
     pic12::RunResult result;
     ASSERT_TRUE(acceptance::RunToEnd(part, words, result, error)) << error;
     EXPECT_EQ(acceptance::CompareRam(expected, result.ram), "");
+    ++runs;
   }
+  EXPECT_GE(runs, 5);
 }
 
 }  // namespace

@@ -136,5 +136,11 @@ TEST_F(OutputTest, UncreatableExtendedSymbolFileLeavesTheCompileAlone) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "prog.esym"));
 }
 
+TEST_F(OutputTest, ExtendedSymbolFileThatCannotBeWrittenIsReported) {
+  std::filesystem::create_symlink("/dev/full", dir / "prog.esym");
+  EXPECT_EQ(Compile(kDocumented), 114);
+  EXPECT_NE(Read("prog.err").find("prog.esym"), std::string::npos) << Read("prog.err");
+}
+
 }  // namespace
 }  // namespace outputtest
