@@ -189,6 +189,10 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* w
       } else {
         sign = static_cast<uint16_t>((ds == 4 ? SCRATCH(1) : SCRATCH(3)) * 8 + 7);
       }
+    } else if (ds > 2) {
+      // The copy's top byte: the copy may have cleared the source (a
+      // call's result in scratch 1) on its way.
+      sign = static_cast<uint16_t>(destByte(ss - 1) * 8 + 7);
     } else {
       // The source's own top byte: W holds only part of the value.
       WALK_STATE own;

@@ -79,7 +79,10 @@ CompileRequest DecideCompileMode(char mode, const std::string& base, const Proje
   r.debugType = uint32_t(formats.debug);
   if (flags.quistCompiler) {
     r.debugType = 1;
-    if (plat::FileExists(project.ProjectFile())) plat::IniFile(project.ProjectFile()).WriteInteger("fileformats", "debug", 1);
+    try {
+      if (plat::FileExists(project.ProjectFile())) plat::IniFile(project.ProjectFile()).WriteInteger("fileformats", "debug", 1);
+    } catch (const plat::IniFileError&) {  // the compile still uses format 1
+    }
   }
   auto bit = [](bool on, uint32_t value) { return on ? value : 0u; };
   r.optionBits = bit(formats.tre, kOptionCallTree) | bit(formats.sta, kOptionStatistics) |

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "kx_chipr.h"
+#include "platform/ini_file.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -133,13 +134,18 @@ std::string ProjectFamily(const std::string& projectFile) {
   return FamilyFromOptionString(plat::IniFile(projectFile).ReadString("Target Data", "OptionString"));
 }
 
-void SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames) {
-  if (!plat::FileExists(projectFile) || fullNames.empty()) return;
-  plat::IniFile ini(projectFile);
-  const std::string folder = plat::FolderOf(projectFile);
-  for (size_t i = 0; i < fullNames.size(); ++i)
-    ini.WriteString("Opened Files", std::to_string(i + 1), plat::RelativePath(fullNames[i], folder));
-  ini.WriteString("Opened Files", std::to_string(fullNames.size() + 1), "");
+bool SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames) {
+  if (!plat::FileExists(projectFile) || fullNames.empty()) return true;
+  try {
+    plat::IniFile ini(projectFile);
+    const std::string folder = plat::FolderOf(projectFile);
+    for (size_t i = 0; i < fullNames.size(); ++i)
+      ini.WriteString("Opened Files", std::to_string(i + 1), plat::RelativePath(fullNames[i], folder));
+    ini.WriteString("Opened Files", std::to_string(fullNames.size() + 1), "");
+  } catch (const plat::IniFileError&) {
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> ReadOpenedFiles(const std::string& projectFile) {
@@ -203,7 +209,10 @@ std::string GetProjectPartName(const std::string& file) {
   std::string part = ini.ReadString("PROJECT", "Processor_Text");
   if (part.empty()) {
     part = kx::DeviceNameFromId(uint16_t(ini.ReadInteger("PROJECT", "Processor", 0)));
-    ini.WriteString("PROJECT", "Processor_Text", part);
+    try {
+      ini.WriteString("PROJECT", "Processor_Text", part);
+    } catch (const plat::IniFileError&) {  // a read-only project keeps its file as it is
+    }
   }
   return part;
 }

@@ -43,7 +43,8 @@ std::string ProjectFamily(const std::string& projectFile);
 // [Opened Files] of a project file: keys 1..n and an empty n+1 (names
 // relative to the project's folder); the reader stops at the first empty or
 // missing key and skips names whose folder does not exist.
-void SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames);
+// False when the project file could not be written.
+bool SaveOpenedFiles(const std::string& projectFile, const std::vector<std::string>& fullNames);
 std::vector<std::string> ReadOpenedFiles(const std::string& projectFile);
 
 // ---- the compiler's symbol files

@@ -138,6 +138,12 @@ const char kComputedThroughPointers[] =
   "  g = 21;\n  r[2] = (s < e[(int8)(g & 1)]);\n  s = -3;\n  r[3] = (s < e[(int8)(g & 1)]);\n" \
   "  r[4] = (e[(int8)(g & 1) + 1] > s);\n  r[5] = (e[(int8)(g & 1)] >= s);\n}\n"
 
+#define SIGNED_CALL_WIDENED                                                                   \
+  "int32 r[4];\nint32 g;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                         \
+  "signed int8 negative(void) { return 0x71 - 0x7D; }\nsigned int16 wide(void) { return -300; }\n" \
+  "void main(void) {\n  g = 1;\n  r[0] = (g | negative());\n  r[1] = ((0x2EB3865D & g) + negative());\n" \
+  "  r[2] = (g ^ wide());\n  r[3] = (negative() | g);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -342,6 +348,10 @@ const ValueProgram kPrograms[] = {
     // wider unsigned operand.
     {"SignedEqualsUnsignedByValue", "16F57", SIGNED_EQUALS_UNSIGNED},
     {"SignedEqualsUnsignedByValue", "12F509", SIGNED_EQUALS_UNSIGNED},
+    // A signed call result widened to 32 bits as the right operand: its
+    // sign comes from the widened copy, which clears the result's byte.
+    {"SignedCallResultWidenedOnTheRight", "16F505", SIGNED_CALL_WIDENED},
+    {"SignedCallResultWidenedOnTheRight", "16F57", SIGNED_CALL_WIDENED},
     // A ?: left of && or || whose right operand its type decides: the ?:
     // still runs up to where its arms meet.
     {"ConditionalBesideADecidedComparison", "16F57",

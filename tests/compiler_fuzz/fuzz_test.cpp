@@ -13,31 +13,31 @@
 namespace {
 
 constexpr int kShards = 16;
-constexpr int kSeedsPerShard = 16;
+constexpr int kProgramsPerShard = 16;
+// Seeds a shard may use: a program that does not fit its part tests
+// nothing, and the next seed takes its place.
+constexpr int kSeedsPerShard = 24;
 constexpr uint64_t kFirstSeed = 1000;
 
 class FixedSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(FixedSeeds, LeaveTheHostsValues) {
-  int didNotFit = 0;
-  for (int i = 0; i < kSeedsPerShard; ++i) {
+  int tested = 0;
+  for (int i = 0; i < kSeedsPerShard && tested < kProgramsPerShard; ++i) {
     const uint64_t seed = kFirstSeed + static_cast<uint64_t>(GetParam()) * kSeedsPerShard + i;
     testsupport::TempDir dir;
     randprog::Program program;
     const randprog::Check check = randprog::CheckSeed(seed, randprog::FixedSeedFeatures(), dir.path(), &program);
-    if (check.verdict == randprog::Verdict::DoesNotFit) {
-      ++didNotFit;
-      continue;
-    }
+    if (check.verdict == randprog::Verdict::DoesNotFit) continue;
+    ++tested;
     EXPECT_EQ(check.verdict, randprog::Verdict::Pass)
         << "seed " << seed << " on the " << randprog::SettingFor(seed, randprog::FixedSeedFeatures()).Describe() << ": "
         << randprog::VerdictName(check.verdict) << "\n"
         << check.detail << "\n"
         << program.Source();
   }
-  // Programs that do not fit their part test nothing: the generator sizes
-  // them for the part.
-  EXPECT_LE(didNotFit, kSeedsPerShard / 5);
+  // The generator sizes programs for their part: most fit.
+  EXPECT_EQ(tested, kProgramsPerShard);
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomPrograms, FixedSeeds, testing::Range(0, kShards));

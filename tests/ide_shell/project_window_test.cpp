@@ -3,6 +3,7 @@
 // error list and the jump to the first error.
 #include <QLabel>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -124,4 +125,87 @@ TEST_F(ProjectWindowTest, ProjectWithoutMainFileStaysCurrent) {
   Start();
   EXPECT_EQ(window->OpenProject(pjt), -1);
   EXPECT_EQ(window->Project().ProjectName, "empty");
+}
+
+TEST_F(ProjectWindowTest, BuildAllCompilesBuildOnlyWhatIsOutOfDateCleanDeletesOutputs) {
+  Source("prog.c", "#device PIC16C54\nvoid main() {\n}\n");
+  Start();
+  ASSERT_EQ(window->OpenProject(Project("prog.c")), 0);
+  Trigger("BuildAllAct");
+  ASSERT_FALSE(window->LastCompileFailed());
+  const std::string hex = dir / "work/prog.hex";
+  ASSERT_TRUE(plat::FileExists(hex));
+  // The compiler rewrites the project file; a unit list makes the
+  // up-to-date rule look at the symbol file's sources.
+  plat::IniFile(dir / "work/prog.pjt").WriteString("Units", "Count", "1");
+  plat::IniFile(dir / "work/prog.pjt").WriteString("Units", "1", "prog.c");
+  testsupport::SetFileTime(hex, 1000);
+  testsupport::SetFileTime(dir / "work/prog.sym", 4e9);  // newer than every source
+  Trigger("buildall");
+  EXPECT_EQ(plat::FileModificationTime(hex).value_or(0), 1000);  // up to date: nothing compiled
+  Trigger("BuildAllAct");
+  EXPECT_GT(plat::FileModificationTime(hex).value_or(0), 1000);
+
+  dialogs.Button(3);  // Yes
+  Trigger("CleanAct");
+  EXPECT_FALSE(plat::FileExists(hex));
+  EXPECT_FALSE(plat::FileExists(dir / "work/prog.err"));
+  EXPECT_TRUE(plat::FileExists(dir / "work/prog.c"));
+  EXPECT_NE(dialogs.log.back().find("Delete all output files?"), std::string::npos);
+}
+
+TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
+  Source("prog.c", "#device PIC16C54\nvoid main() {\n}\n");
+  const std::string pjt = Project("prog.c");
+  std::ofstream(pjt, std::ios::app) << "[Documentation]\nCount=1\n1=notes.txt\n1T=Notes\n1W=0\n";
+  const std::string notes = Source("notes.txt", "read me\n");
+  Start();
+  ASSERT_EQ(window->OpenProject(pjt), 0);
+  Trigger("ActionCompile");
+  ASSERT_FALSE(window->LastCompileFailed());
+  Trigger("projecttree");
+  shell_qt::Tftesknavigate& nav = window->Navigator();
+  EXPECT_TRUE(nav.isVisible());
+  window->UpdateActions();
+  EXPECT_TRUE(Act("ViewProjectFiles").isChecked());
+  EXPECT_FALSE(Act("ViewProjectListAct").isChecked());
+
+  QTreeWidget& tree = nav.FilesTree();
+  ASSERT_EQ(tree.topLevelItemCount(), 1);
+  QTreeWidgetItem* root = tree.topLevelItem(0);
+  EXPECT_EQ(root->text(0).toStdString(), "prog");
+  ASSERT_EQ(root->childCount(), 3);
+  QTreeWidgetItem* unit = root->child(0)->child(0);
+  EXPECT_EQ(unit->text(0).toStdString(), "prog");
+  EXPECT_TRUE(unit->font(0).bold());  // the main unit
+  QTreeWidgetItem* output = root->child(1);
+  std::vector<std::string> outputs;
+  for (int i = 0; i < output->childCount(); ++i) outputs.push_back(output->child(i)->text(0).toStdString());
+  EXPECT_NE(std::find(outputs.begin(), outputs.end(), "prog.hex"), outputs.end());
+
+  // A collapsed Output stays collapsed through a rebuild.
+  output->setExpanded(false);
+  nav.RefreshProjectTree(window->Project().BasePath());
+  EXPECT_FALSE(tree.topLevelItem(0)->child(1)->isExpanded());
+  EXPECT_TRUE(tree.topLevelItem(0)->child(0)->isExpanded());
+
+  // Double clicks open a documentation entry and show the output's information.
+  QTreeWidgetItem* doc = tree.topLevelItem(0)->child(2)->child(0);
+  EXPECT_EQ(doc->text(0).toStdString(), "Notes");
+  tree.setCurrentItem(doc);
+  nav.NavigatorCommand(0, shell_qt::Tftesknavigate::kFilesPage);
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, notes);
+  tree.setCurrentItem(tree.topLevelItem(0)->child(1)->child(0));
+  nav.NavigatorCommand(14, shell_qt::Tftesknavigate::kFilesPage);
+  EXPECT_NE(nav.LastInformation().find("Error message text file"), std::string::npos) << nav.LastInformation();
+  Screen("navigator");
+
+  // The compiled project heads the Projects page, also after a restart.
+  ASSERT_GE(nav.ProjectsList().count(), 1);
+  EXPECT_EQ(nav.ProjectsList().item(0)->text().toStdString(), "prog");
+  ASSERT_TRUE(Close());
+  Start();
+  ASSERT_GE(window->Navigator().ProjectsList().count(), 1);
+  EXPECT_EQ(window->Navigator().ProjectsList().item(0)->toolTip().toStdString(), pjt);
 }

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "dock_forms.h"
@@ -125,14 +126,21 @@ TEST_F(WindowTest, CtrlTabAndCtrlP) {
   EXPECT_EQ(tabs.currentIndex(), 0);  // wraps to the first
   QTest::keyClick(&window->Editor(), Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(tabs.currentIndex(), 1);
-  // Nothing prints yet: Ctrl+P goes to the previous tab, and not past the first.
+  // A document that prints takes Ctrl+P first: the print dialog (cancelled
+  // here) comes up and the tab stays.
+  bool dialogShown = false;
+  QTimer::singleShot(0, [&dialogShown] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      dialogShown = true;
+      modal->close();
+    }
+  });
   QTest::keyClick(&window->Editor(), Qt::Key_P, Qt::ControlModifier);
-  EXPECT_EQ(tabs.currentIndex(), 0);
-  QTest::keyClick(&window->Editor(), Qt::Key_P, Qt::ControlModifier);
-  EXPECT_EQ(tabs.currentIndex(), 0);
+  EXPECT_TRUE(dialogShown);
+  EXPECT_EQ(tabs.currentIndex(), 1);
   window->Editor().Control().SelectAll();
   QTest::keyClick(&window->Editor(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(tabs.currentIndex(), 0);  // a selection keeps Ctrl+Tab for the editor
+  EXPECT_EQ(tabs.currentIndex(), 1);  // a selection keeps Ctrl+Tab for the editor
 }
 
 TEST_F(WindowTest, ActivationReloadsAFileChangedOnDiskButNotDuringACompile) {
@@ -262,7 +270,7 @@ TEST_F(WindowTest, DocumentCommandsFollowTheActiveDocument) {
   EXPECT_TRUE(window->Action("ToggleBook2")->isChecked());
   EXPECT_TRUE(window->Action("GotoBook1")->isChecked());
   EXPECT_FALSE(window->Action("GotoBook0")->isChecked());
-  EXPECT_FALSE(window->Action("ActionFilePrint")->isEnabled());  // printing comes with the editor's print service
+  EXPECT_TRUE(window->Action("ActionFilePrint")->isEnabled());  // a C source prints
 }
 
 TEST_F(WindowTest, ProgramIconsOfToolCommands) {

@@ -125,6 +125,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   BuildRibbonPages();
   InstallHandlers();
   InstallDocumentHandlers();
+  InstallNavigator();
   InstallProjectHandlers();
   InstallBuildHandlers();
   qApp->installEventFilter(this);
@@ -137,6 +138,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
 
 Tfteskmain::~Tfteskmain() {
   qApp->removeEventFilter(this);
+  navigator_->disconnect(this);
   if (tabs_) tabs_->OnChange = nullptr;
   while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
   editor::Hooks() = {};
@@ -485,6 +487,14 @@ void Tfteskmain::FormClose() {
     parts.documents.push_back(entry);
   }
   parts.saveLastDesktop = [this] { SaveDesktop(shell::kLastDesktop); };
+  parts.afterClose = [this] {
+    try {
+      plat::IniFile ini(kx::GetSettingsFileName());
+      navigator_->SaveProjectList(ini);
+    } catch (const std::exception& e) {  // the settings' own write has said why
+      plat::DebugOutput(std::string("tesk: ") + e.what());
+    }
+  };
   plat::IniFile settings(kx::GetSettingsFileName());
   std::string error;
   if (!shell::SaveEnv(settings, session_, parts, error)) kx::ShowErrorDialog("The settings were not saved: " + error);

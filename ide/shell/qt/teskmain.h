@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor_file.h"
+#include "navigator_form.h"
 #include "output_form.h"
 #include "program_icons.h"
 #include "tesk_actions.h"
@@ -63,6 +64,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   editor_qt::MemoWidget& Editor() { return *editor_; }
   QTabBar& FileTabs() { return *fileTabs_; }
   TOutputForm& OutputForm() { return *output_; }
+  Tftesknavigate& Navigator() { return *navigator_; }
   TDockForm& DebugForm() { return *debug_; }
   const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
   QComboBox& DesktopBox() { return *desktopBox_; }
@@ -101,6 +103,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   int OpenProject(const std::string& projectFile);
   void CloseProjectFiles();
   void OpenProjectFiles();
+  // Prints the project's sources with one print dialog.
+  void PrintProjectFiles();
   // Remembers the open documents in the project file (saving them first
   // when `ask`).
   void SaveOpenedFiles(bool ask);
@@ -109,6 +113,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
 
   // ---- build road
   void Compile1Click();
+  // Build (incremental) and Build All of a project's units, then the link.
+  void BuildProject(bool projectMode, bool incremental);
+  void CleanProject();
   bool LastCompileFailed() const { return lastCompileFailed_; }
   int LastRaiseCode() const { return lastRaiseCode_; }
   // Opens a file and puts the cursor on a 1-based line, selecting the
@@ -165,6 +172,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool HandleKeyUp(QKeyEvent* event);
   void InstallProjectHandlers();
   void InstallBuildHandlers();
+  void InstallNavigator();
+  // Opens a file and puts the cursor on a 1-based line (0: where it was).
+  void set_editor_pos(const std::string& file, int line);
   void UpdateProjectActions();
   void CompilerChanged();
   bool CloseAllDocuments();
@@ -173,7 +183,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void OpenProjectCommand();
   void AddRecentProject(const std::string& projectFile);
   void RefreshReopenMenu();
-  bool PrepareCompile(bool append, bool projectSymbols, const std::string& base);
+  bool PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base);
   void LockCompileOutput(const std::string& file);
   bool CompileUnit(char mode, const std::string& base);
   bool RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats);
@@ -228,6 +238,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // The project and the build road.
   shell::ProjectState project_;
   QMenu* reopenMenu_ = nullptr;
+  Tftesknavigate* navigator_ = nullptr;
   std::vector<editor::TeditorfileBase*> lockedOutputs_;
   std::string compileReturnFile_, errorFileSpec_;
   bool compiling_ = false, buildingAll_ = false, forceIcd_ = false, lastCompileFailed_ = false;

@@ -16,6 +16,8 @@
 #include <QToolBar>
 
 #include "dock_forms.h"
+#include "memo_printer.h"
+#include "print_dialog.h"
 #include "memo_control.h"
 #include "memo_widget.h"
 #include "platform/text.h"
@@ -53,7 +55,8 @@ class EditorDocumentProbe : public shell::DocumentProbe {
       case Capability::KeywordHelp: return Is<editor::IKeywordHelp>();
       case Capability::SpellCheck: return Is<editor::ISpellCheck>();
       case Capability::BreakpointMarks: return Is<editor::IBreakpointMarks>();
-      default: return false;  // printing comes with the editor's print service
+      case Capability::PrintDocument: return d_->PrintDocument() != nullptr;
+      default: return false;
     }
   }
   bool Test(DocTest t) override {
@@ -313,6 +316,14 @@ void Tfteskmain::InstallHandlers() {
       toggle ? b.ToggleBookmark(n) : b.GotoBookmark(n);
     }));
   }
+  a.SetHandler("ActionFilePrint", [this, doc] {
+    editor::TeditorfileBase* d = doc();
+    editor::IPrintDocument* printer = d ? d->PrintDocument() : nullptr;
+    if (!printer) return;
+    editor::TPrintFileOptions options;
+    const editor::PrintDialogResult how = editor_qt::ExecutePrintDialog(options, d->HasSelection(), true, {}, this);
+    if (how != editor::pdCancel) printer->Print(options, how == editor::pdPreview);
+  });
   a.SetHandler("ActionEditNextWindow", [this] { fileTabs_->setCurrentIndex(fileTabs_->currentIndex() + 1); });
   a.SetHandler("ActionEditPrevWindow", [this] { fileTabs_->setCurrentIndex(fileTabs_->currentIndex() - 1); });
 
@@ -330,7 +341,12 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("HelpPreprocessor", [this] {
     GetSelectedCompiler() == 5 ? kx::ShowHelpKeyword("PPJASK", false) : kx::ShowHelpTopic("PreProcessor", false);
   });
-  a.SetHandler("HelpKeyword", [doc] {
+  a.SetHandler("HelpKeyword", [this, doc] {
+    if (QApplication::focusWidget() == &output_->ErrorList())
+      if (const auto number = output_->SelectedErrorNumber()) {
+        kx::ShowMessageHelp(uint32_t(*number + 1000));
+        return;
+      }
     auto* help = dynamic_cast<editor::IKeywordHelp*>(doc());
     if (!help || !help->ShowHelpForWordAtCursor()) kx::ShowHelpIndex();
   });
@@ -356,6 +372,10 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
   s.projectOpen = project_.IsOpen();
+  const int page = navigator_->ShownPage();
+  s.navigatorShown[0] = page == Tftesknavigate::kIdentifiersPage;
+  s.navigatorShown[1] = page == Tftesknavigate::kProjectsPage;
+  s.navigatorShown[2] = page == Tftesknavigate::kFilesPage;
   s.compiling = compiling_;
   return s;
 }
@@ -363,6 +383,10 @@ shell::ShellState Tfteskmain::CurrentState() {
 void Tfteskmain::UpdateActions() {
   if (closed_) return;
   RefreshStatusTexts();
+  const bool canBuild = !compiling_ && !buildingAll_ && documents_.Count() > 0;
+  actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
+  actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
+  actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);
   actions_.UpdateAll(CurrentState());
   for (int i = 0; i < actions_.Count(); ++i) {
     const shell::ActionState& s = actions_.State(i);

@@ -10,7 +10,9 @@
 #include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "projectfileu.h"
 #include "tesk_build.h"
+#include "tesk_project_build.h"
 #include "tesk_hooks.h"
 #include "teskdll.h"
 #include "teskhelp.h"
@@ -39,7 +41,7 @@ void Tfteskmain::Compile1Click() {
   if (!project_.IsOpen()) return;
   SaveAll();
   const std::string base = project_.ProjectDir + project_.MainFileName;
-  if (!PrepareCompile(false, project_.MainFileName == project_.ProjectName, base)) return;
+  if (!PrepareCompile(true, false, project_.MainFileName == project_.ProjectName, base)) return;
   bool failed = true;
   try {
     failed = CompileUnit('?', base);
@@ -47,22 +49,25 @@ void Tfteskmain::Compile1Click() {
     kx::ShowErrorDialog(e.what());
   }
   FinishCompile(failed);
+  navigator_->RefreshProjectTree(project_.BasePath());
   if (!failed) AddRecentProject(project_.ProjectFile());
 }
 
-bool Tfteskmain::PrepareCompile(bool append, bool projectSymbols, const std::string& base) {
+bool Tfteskmain::PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base) {
   editor::TeditorfileBase* active = GetActiveEditorFile();
   compileReturnFile_ = active ? active->FullName : "";
-  if (append) {
-    std::remove((project_.BasePath() + ".err").c_str());
-    errorFileSpec_ = ">>" + project_.BasePath() + ".err";
-  } else {
-    errorFileSpec_ = base + ".err";
+  if (lockAndSpec) {
+    if (append) {
+      std::remove((project_.BasePath() + ".err").c_str());
+      errorFileSpec_ = ">>" + project_.BasePath() + ".err";
+    } else {
+      errorFileSpec_ = base + ".err";
+    }
+    if (compiling_) return false;
+    compiling_ = true;
+    actions_.SetEnabled(shell::FindAction("ActionCompile"), false);
+    lockedOutputs_.clear();
   }
-  if (compiling_) return false;
-  compiling_ = true;
-  actions_.SetEnabled(shell::FindAction("ActionCompile"), false);
-  lockedOutputs_.clear();
   for (const std::string& entry : shell::ReadOutputFileList(base + (projectSymbols ? ".sym" : ".osym"), projectSymbols))
     LockCompileOutput(kx::ResolveFileName(project_.ProjectDir, entry));
   for (int i = documents_.Count() - 1; i >= 0; --i)
@@ -172,6 +177,7 @@ void Tfteskmain::FinishCompile(bool failed) {
     if (!d->LoadFromFile(d->FullName, error)) plat::DebugOutput("tesk: " + error);
   }
   lockedOutputs_.clear();
+  if (!failed) navigator_->NoteRecentProject(project_.ProjectFile());
   if (!failed && !compileReturnFile_.empty()) OpenFileByType(compileReturnFile_);
   UpdateProjectActions();
   compiling_ = false;
@@ -193,8 +199,58 @@ bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
   return true;
 }
 
+void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
+  if (!project_.IsOpen() || buildingAll_) return;
+  buildingAll_ = true;
+  SaveAll();
+  if (!PrepareCompile(true, true, true, project_.BasePath())) {
+    buildingAll_ = false;
+    return;
+  }
+  bool failed = false;
+  try {
+    if (projectMode) {
+      const bool link = kx::TprojectIni(project_.ProjectFile()).GetLink();
+      const shell::BuildFileLists lists = shell::GetBuildFileLists(project_.ProjectFile(), !incremental);
+      for (size_t i = lists.compile.size(); i-- > 0 && !failed;) {
+        std::string unit = kx::ResolveFileName(project_.ProjectDir, lists.compile[i]);
+        kx::StripKnownExtension(unit);
+        PrepareCompile(false, true, false, unit);
+        failed = CompileUnit(i > 0 || link ? 'E' : 'C', unit);
+      }
+      if (!failed && link && lists.objects.size() > 1) failed = CompileUnit('L', shell::LinkText(lists));
+    } else {
+      failed = CompileUnit(project_.ProjectName != project_.MainFileName ? 'E' : '?',
+                           project_.ProjectDir + project_.MainFileName);
+    }
+  } catch (const std::exception& e) {
+    kx::ShowErrorDialog(e.what());
+    failed = true;
+  }
+  FinishCompile(failed);
+  buildingAll_ = false;
+  navigator_->RefreshProjectTree(project_.BasePath());
+  if (!failed) AddRecentProject(project_.ProjectFile());
+}
+
+// Clean: the output files the project's symbol file lists, after a
+// question that names them.
+void Tfteskmain::CleanProject() {
+  const std::vector<std::string> files = shell::CleanableOutputFiles(project_.ProjectDir, project_.ProjectName);
+  if (files.empty()) return;
+  std::string list;
+  for (const std::string& file : files) list += "\n" + plat::NameOf(file);
+  if (kx::ShowXMessageBox("Delete all output files?" + list, "Clean", 8 | 4) != 3) return;
+  for (const std::string& file : files)
+    if (std::remove(file.c_str()) != 0) plat::DebugOutput("tesk: " + file + " was not deleted");
+  UpdateProjectActions();
+}
+
 void Tfteskmain::InstallBuildHandlers() {
   actions_.SetHandler("ActionCompile", [this] { Compile1Click(); });
+  actions_.SetHandler("buildall", [this] { BuildProject(true, true); });
+  actions_.SetHandler("BuildAllAct", [this] { BuildProject(true, false); });
+  actions_.SetHandler("CleanAct", [this] { CleanProject(); });
   actions_.SetHandler("HelplastError", [this] {
     if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
   });

@@ -5,8 +5,12 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include "file_viewers.h"
 #include "kx_dirs.h"
+#include "memo_printer.h"
+#include "print_dialog.h"
 #include "output_form.h"
+#include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -27,7 +31,14 @@ std::string FirstWord(const std::string& text) { return text.substr(0, text.find
 }  // namespace
 
 void Tfteskmain::SetProject(const std::string& name) {
-  project_.SetProject(name);
+  const bool changed = project_.SetProject(name);
+  if (!project_.IsOpen()) {
+    navigator_->ClearTrees();
+  } else if (changed) {
+    navigator_->SetMainUnit(project_.ProjectDir + project_.MainFileName);
+    navigator_->RefreshProjectTree(project_.BasePath());
+  }
+  actions_.SetChecked(shell::FindAction("separatelink"), project_.ProjectLinked);
   UpdateProjectActions();
   documents_.ProjectPath = project_.BasePath();
   documents_.UnitFile = project_.MainFileName;
@@ -36,6 +47,7 @@ void Tfteskmain::SetProject(const std::string& name) {
 
 void Tfteskmain::SetMainFile(const std::string& name) {
   project_.SetMainFile(name);
+  navigator_->SetMainUnit(project_.ProjectDir + project_.MainFileName);
   UpdateProjectActions();
   documents_.UnitFile = project_.MainFileName;
   RefreshStatusTexts();
@@ -88,7 +100,8 @@ void Tfteskmain::SaveOpenedFiles(bool ask) {
   if (!project_.IsOpen()) return;
   std::vector<std::string> names;
   for (int i = 0; i < documents_.Count(); ++i) names.push_back(documents_.GetItem(i)->FullName);
-  shell::SaveOpenedFiles(project_.ProjectFile(), names);
+  if (!shell::SaveOpenedFiles(project_.ProjectFile(), names))
+    plat::DebugOutput("tesk: the open files were not written into " + project_.ProjectFile());
 }
 
 void Tfteskmain::ReopenProjectFiles() {
@@ -155,6 +168,31 @@ void Tfteskmain::OpenProjectFiles() {
   if (active) editor::ActivateEditorFile(*active);
 }
 
+void Tfteskmain::PrintProjectFiles() {
+  if (!plat::FileExists(project_.SymbolFile())) {
+    kx::ShowErrorDialog(kCompileFirst);
+    return;
+  }
+  SaveAll();
+  const std::vector<std::string> files = shell::ReadProjectFileList(project_.SymbolFile(), true);
+  if (files.empty()) return;
+  editor::TPrintFileOptions options;
+  if (editor_qt::ExecutePrintDialog(options, false, true, {}, this) != editor::pdPrint) return;
+  for (const std::string& entry : files) {
+    const std::string file = kx::ResolveFileName(project_.ProjectDir, entry);
+    const editor::ViewerClass viewer = editor::FindFileViewer(file);
+    if (!viewer.create) continue;
+    std::unique_ptr<editor::TeditorfileBase> document(viewer.create({}));
+    document->AttachControls({styler_.get()}, this);
+    std::string error;
+    if (!document->LoadFromFile(file, error)) {
+      kx::ShowErrorDialog(error);
+      continue;
+    }
+    if (editor::IPrintDocument* printer = document->PrintDocument()) printer->Print(options, false);
+  }
+}
+
 void Tfteskmain::AddRecentProject(const std::string& projectFile) {
   shell::AddRecentMenuItem(session_.reopenProjects, projectFile);
   RefreshReopenMenu();
@@ -173,18 +211,76 @@ void Tfteskmain::RefreshReopenMenu() {
   reopenMenu_->setEnabled(!session_.reopenProjects.empty());
 }
 
+void Tfteskmain::set_editor_pos(const std::string& file, int line) {
+  if (documents_.IndexOfFile(file) < 0 && plat::DirectoryExists(project_.ProjectDir))
+    plat::SetCurrentDirectory(project_.ProjectDir);
+  editor::TeditorfileBase* d = OpenFileByType(file);
+  if (!d) return;
+  editor::ActivateEditorFile(*d);
+  if (auto* cursor = dynamic_cast<editor::ICursor*>(d); cursor && line > 0) cursor->GotoLine(line);
+}
+
+void Tfteskmain::InstallNavigator() {
+  navigator_ = new Tftesknavigate(this);
+  addDockWidget(Qt::LeftDockWidgetArea, navigator_);
+  navigator_->hide();
+  Tftesknavigate::Callbacks& c = navigator_->callbacks;
+  c.openFile = [this](const std::string& file, int line) { set_editor_pos(file, line); };
+  c.openProject = [this](const std::string& file) { OpenProject(file); };
+  c.setMainFile = [this](const std::string& unit) { SetMainFile(unit); };
+  c.build = [this](bool projectMode, bool incremental) { BuildProject(projectMode, incremental); };
+  c.compileUnit = [this](const std::string& unit) {
+    SetMainFile(unit);
+    BuildProject(false, true);
+  };
+  c.deleteOutputFiles = [this] { CleanProject(); };
+  c.openAllSource = [this] { OpenProjectFiles(); };
+  c.printAllSource = [this] { PrintProjectFiles(); };
+  c.findInFiles = [] {
+    if (shell::Hooks().ShowFindInFiles) shell::Hooks().ShowFindInFiles();
+  };
+  navigator_->LoadProjectList(plat::IniFile(kx::GetSettingsFileName()));
+  connect(navigator_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+    if (shown) resizeDocks({navigator_}, {std::max(200, width() / 4)}, Qt::Horizontal);
+    UpdateActions();
+  });
+  actions_.SetHandler("projecttree", [this] {
+    if (actions_.State(shell::FindAction("projecttree")).checked) {
+      if (project_.IsOpen()) navigator_->RefreshProjectTree(project_.BasePath());
+      navigator_->ShowPage(Tftesknavigate::kFilesPage);
+    } else {
+      navigator_->hide();
+    }
+  });
+  // The view actions by their Tag: 0 identifiers, 1 projects, 2 files.
+  const std::pair<const char*, Tftesknavigate::Page> views[] = {{"ViewID", Tftesknavigate::kIdentifiersPage},
+                                                                {"ViewProjectListAct", Tftesknavigate::kProjectsPage},
+                                                                {"ViewProjectFiles", Tftesknavigate::kFilesPage}};
+  for (const auto& [name, page] : views)
+    actions_.SetHandler(name, [this, name, page] {
+      if (actions_.State(shell::FindAction(name)).checked) navigator_->ShowPage(page);
+      else navigator_->hide();
+    });
+}
+
 void Tfteskmain::InstallProjectHandlers() {
   shell::ActionSet& a = actions_;
   a.SetHandler("ActionProjectOpen", [this] { OpenProjectCommand(); });
   a.SetHandler("OpenProjectAction", [this] { OpenProjectCommand(); });
   a.SetHandler("ActionProjectClose", [this] { CloseProjectFiles(); });
   a.SetHandler("ActionProjectOpenAll", [this] { OpenProjectFiles(); });
+  a.SetHandler("ActionProjectPrintAll", [this] { PrintProjectFiles(); });
   a.SetHandler("MakeFilePrjAct", [this] {
     if (editor::TeditorfileBase* d = GetActiveEditorFile()) SetProject(d->FullName);
   });
   a.SetHandler("separatelink", [this] {
-    if (plat::FileExists(project_.ProjectFile()))
-      plat::IniFile(project_.ProjectFile()).WriteBool("Units", "Link", project_.ProjectLinked);
+    project_.ProjectLinked = actions_.State(shell::FindAction("separatelink")).checked;
+    try {
+      if (plat::FileExists(project_.ProjectFile()))
+        plat::IniFile(project_.ProjectFile()).WriteBool("Units", "Link", project_.ProjectLinked);
+    } catch (const plat::IniFileError& e) {
+      kx::ShowErrorDialog(e.what());
+    }
   });
   a.SetHandler("ActionFileSaveAll", [this] {
     SaveAll();

@@ -49,20 +49,6 @@ Features FixedSeedFeatures() {
   // on either side the generator's bounds still let C overflow a signed
   // int (a fault of the generator the sanitizers report).
   features.subtractAcrossWidths = false;
-  // Arrays in upper banks under *=5: the bank is lost after an indirect access.
-  features.upperBanksWithShortPointers = false;
-  // A compound assignment of a 32-bit value to a byte element chosen by a
-  // variable index writes the neighbouring byte.
-  features.compoundWiderValue = false;
-  // A 32-bit constant beside a narrower operand (K + v) overwrites a
-  // neighbouring local.
-  features.wideConstantBesideNarrower = false;
-  // ~ of a 16-bit element read through a variable index complements the
-  // high byte into the low one.
-  features.complementOfIndexed = false;
-  // A 32-bit value or'ed with a call's result loses its high bytes
-  // ((int32)K | f(x)).
-  features.callInExpression = false;
   // Multiplication, division and remainder: right in 300 programs of the
   // long runs, but the library routines make too many of the fixed seeds'
   // programs too large for their parts.

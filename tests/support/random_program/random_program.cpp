@@ -635,6 +635,7 @@ Expr Generator::Exact(Scope& scope, int depth) {
     case 5: {
       const Expr e = Any(8, scope, depth - 1);
       Expr masked = Leaf("(" + e.text + " & " + std::to_string(Between(1, 127)) + ")", Unsigned(8));
+      masked.cUnsigned = e.cUnsigned;  // C's type: unsigned beside an unsigned 32-bit e
       return masked;
     }
     case 6: {
@@ -660,6 +661,13 @@ Expr Generator::ExactOfType(Type t, Scope& scope, int depth) {
 Expr Generator::Compare(Scope& scope, int depth) {
   static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
   Expr a = Exact(scope, depth - 1), b = Exact(scope, depth - 1);
+  // C compares in unsigned int beside an unsigned 32-bit operand, the
+  // dialect a signed operand by value: where one may be negative, the
+  // unsigned one is compared as a signed 32-bit value in both.
+  if ((a.cUnsigned || b.cUnsigned) && (a.type.isSigned || b.type.isSigned)) {
+    for (Expr* e : {&a, &b})
+      if (e->cUnsigned) *e = CastTo({32, true}, *e);
+  }
   const bool wide = a.type.width == 32 || b.type.width == 32;
   if (wide && a.type.isSigned != b.type.isSigned) b = CastTo({32, a.type.isSigned}, b);
   return Leaf("(" + a.text + " " + kOps[Pick(6)] + " " + b.text + ")", Unsigned(8));

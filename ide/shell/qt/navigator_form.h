@@ -1,0 +1,72 @@
+#pragma once
+// The project navigator: the tool panel with the project's files tree, the
+// list of recent projects and the identifiers; its commands reach the main
+// window through the callbacks it is given.
+#include <QDockWidget>
+#include <functional>
+#include <string>
+
+#include "tesk_navigator.h"
+
+class QListWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace shell_qt {
+
+class Tftesknavigate : public QDockWidget {
+ public:
+  enum Page { kFilesPage = 0, kProjectsPage = 1, kIdentifiersPage = 2 };
+  explicit Tftesknavigate(QWidget* parent);
+
+  // What the main window does for the navigator.
+  struct Callbacks {
+    std::function<void(const std::string& file, int line)> openFile;  // set_editor_pos
+    std::function<void(const std::string& projectFile)> openProject;
+    std::function<void(const std::string& unit)> setMainFile;
+    std::function<void(bool projectMode, bool incremental)> build;
+    std::function<void()> deleteOutputFiles, findInFiles, openAllSource, printAllSource;
+    std::function<void(const std::string& unitFile)> compileUnit;
+  } callbacks;
+
+  void RefreshProjectTree(const std::string& projectBase);
+  void ClearTrees();
+  void NoteRecentProject(const std::string& projectFile);
+  void SetMainUnit(const std::string& mainUnit);
+  void NavigatorCommand(int code, Page page);
+  void LoadProjectList(const plat::IniFile& settings);
+  void SaveProjectList(plat::IniFile& settings) const { projects_.Save(settings); }
+  void ShowPage(Page page);
+  // The page shown, -1 while the navigator is hidden.
+  int ShownPage() const;
+  int FileNumber(const std::string& file) const { return shell::FileNumber(tree_, file); }
+
+  QTreeWidget& FilesTree() { return *files_; }
+  QListWidget& ProjectsList() { return *projectList_; }
+  QTreeWidget& Identifiers() { return *identifiers_; }
+  // The text the last Properties command showed.
+  const std::string& LastInformation() const { return information_; }
+
+ private:
+  QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const shell::NavigatorNode& node);
+  shell::TfileObj Selected() const;
+  void RefreshProjectList();
+  void MarkMainUnit();
+  void ShowFilesMenu(const QPoint& at);
+  void ShowInformation(const std::string& text);
+  void FilesCommand(int code);
+  void ProjectsCommand(int code);
+  void AddDocumentation();
+  void CollapseTree();
+
+  QTabWidget* pages_ = nullptr;
+  QTreeWidget* files_ = nullptr;
+  QListWidget* projectList_ = nullptr;
+  QTreeWidget* identifiers_ = nullptr;
+  shell::ProjectTree tree_;
+  shell::ProjectList projects_;
+  std::string base_, mainUnit_, information_;
+};
+
+}  // namespace shell_qt
