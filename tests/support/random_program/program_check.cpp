@@ -45,10 +45,6 @@ std::string Setting::Describe() const {
 // name here; the long runs of scripts/fuzz-compiler keep every form.
 Features FixedSeedFeatures() {
   Features features;
-  // Subtraction across widths: with a negated or subtracted 32-bit value
-  // on either side the generator's bounds still let C overflow a signed
-  // int (a fault of the generator the sanitizers report).
-  features.subtractAcrossWidths = false;
   // Multiplication, division and remainder: right in 300 programs of the
   // long runs, but the library routines make too many of the fixed seeds'
   // programs too large for their parts.

@@ -599,7 +599,9 @@ Expr Generator::SubtractAcrossWidths(int width, Scope& scope, int depth) {
   Expr left, right;
   if (Chance(50)) {
     left = Read(scope, 0, nullptr);
-    const Expr inner = Widen(32, Read(scope, 0, nullptr));
+    // Unsigned in C too: a signed int32 or'ed with an int constant stays
+    // an int, and subtracting it could overflow.
+    const Expr inner = CastTo(Unsigned(32), Read(scope, 0, nullptr));
     right = Leaf("(" + inner.text + (Chance(50) ? " | " : " ^ ") + Constant(Type{32, false}) + ")", Type{32, false});
     right.exact = false;
     right.cUnsigned = true;
