@@ -120,34 +120,34 @@ TEST(CompileMode, ModesBitsAndSpecifications) {
   FileFormats f;
   f.scratch = true;
   const std::string base = dir / "prog";
-  const std::string spec = base + ".err";
+  const std::string errorPath = base + ".err";
 
-  CompileRequest r = DecideCompileMode('?', base, p, f, {}, spec);  // no project file
+  CompileRequest r = DecideCompileMode('?', base, p, f, {}, errorPath);  // no project file
   EXPECT_EQ(r.mode, '?');
   EXPECT_EQ(r.SourcePath(), base + ".c");
   EXPECT_EQ(r.outputSpec, "hex");
   EXPECT_EQ(r.optionBits, 0x0Bu);
-  EXPECT_EQ(r.errorFile, spec);
+  EXPECT_EQ(r.errorFile, errorPath);
   EXPECT_EQ(r.stayWord, 0x3A0);
 
   dir.Write("prog.pjt", "[Units]\nLink=1\n");
-  r = DecideCompileMode('?', base, p, f, {false, true, true}, spec);
+  r = DecideCompileMode('?', base, p, f, {false, true, true}, errorPath);
   EXPECT_EQ(r.mode, 'E');
   EXPECT_EQ(r.outputSpec, "E");
   EXPECT_EQ(r.optionBits, 0x4Fu);
   EXPECT_EQ(r.stayWord, 0x40);
 
   dir.Write("unit.err", "stale");
-  r = DecideCompileMode('L', "LINK=prog.hex=a.o,b.o", p, f, {}, ">>" + spec);
+  r = DecideCompileMode('L', "LINK=prog.hex=a.o,b.o", p, f, {}, ">>" + errorPath);
   EXPECT_EQ(r.outputSpec, "Lprog.hex=a.o,b.o");
   EXPECT_EQ(r.SourcePath(), base + ".hex");
-  EXPECT_EQ(r.errorFile, spec);
+  EXPECT_EQ(r.errorFile, errorPath);
   EXPECT_EQ(r.optionBits & kOptionUnit, kOptionUnit);
 
-  DecideCompileMode('E', dir / "unit", p, f, {}, ">>" + spec);
+  DecideCompileMode('E', dir / "unit", p, f, {}, ">>" + errorPath);
   EXPECT_FALSE(plat::FileExists(dir / "unit.err"));  // a unit's stale error file
 
-  r = DecideCompileMode('C', base, p, f, {true, false, false}, spec);
+  r = DecideCompileMode('C', base, p, f, {true, false, false}, errorPath);
   EXPECT_EQ(r.debugType, 1u);
   EXPECT_EQ(plat::IniFile(dir / "prog.pjt").ReadInteger("fileformats", "debug", 0), 1);
 }

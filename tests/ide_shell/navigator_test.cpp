@@ -21,7 +21,7 @@ std::vector<std::string> Texts(const NavigatorNode& node) {
 TEST(Navigator, FilesTreeOfAProjectOfUnits) {
   testsupport::TempDir dir;
   dir.Write("p/prog.pjt", "[Units]\nCount=2\n1=main.c (main)\n2=a.c\nLink=1\n"
-                          "[Documentation]\nCount=2\n1=spec.pdf\n1T=Spec\n1W=1\n2=\n");
+                          "[Documentation]\nCount=2\n1=manual.pdf\n1T=Manual\n1W=1\n2=\n");
   dir.Write("p/a.osym", "Project Files:\n    a.c\n    a.h\n    far.c (link)\n\nOutput Files:\n    Object:      a.o\n\n");
   dir.Write("p/prog.sym", "Output Files:\n    Errors:      prog.err\n    Hex:         prog.hex\n\n");
   const ProjectTree tree = BuildProjectTree(dir / "p/prog.pjt");
@@ -39,7 +39,7 @@ TEST(Navigator, FilesTreeOfAProjectOfUnits) {
   EXPECT_EQ(Texts(output.children[2]), std::vector<std::string>{"a.o"});
   const NavigatorNode& docs = tree.root.children[2];
   ASSERT_EQ(docs.children.size(), 1u);
-  EXPECT_EQ(docs.children[0].text, "Spec");
+  EXPECT_EQ(docs.children[0].text, "Manual");
   EXPECT_EQ(docs.children[0].obj.kind, kNavDocDefault);
   EXPECT_EQ(tree.units, (std::vector<std::string>{"main", "a"}));
   EXPECT_EQ(FileNumber(tree, dir / "p/a.h"), 2);
