@@ -115,5 +115,19 @@ TEST_F(OutputTest, GetenvInSourceAndItsSyntaxErrors) {
   EXPECT_EQ(lusk::GETENV_VALUE("NO_SUCH_KEY"), "0");
 }
 
+// CLOCK is the frequency #use delay set, in source and after the compile;
+// without #use delay it stays 0.
+TEST_F(OutputTest, GetenvClockFollowsUseDelay) {
+  for (const auto& [use, clock] : {std::pair{"#use delay(clock=20MHz)\n", "20000000"},
+                                   std::pair{"#use delay(clock=32768)\n", "32768"}, std::pair{"", "0"}}) {
+    SCOPED_TRACE(use);
+    const std::string source = std::string("#device PIC16F505\n") + use +
+                               "#if GETENV(\"CLOCK\") != " + clock + "\n#error wrong clock\n#endif\n"
+                               "int16 x;\nvoid main() {\n  x = GETENV(\"CLOCK\") / 1000;\n}\n";
+    EXPECT_EQ(Compile(source), 186) << Read("prog.err");
+    EXPECT_EQ(lusk::GETENV_VALUE("CLOCK"), clock);
+  }
+}
+
 }  // namespace
 }  // namespace outputtest
