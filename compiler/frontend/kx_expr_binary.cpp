@@ -208,7 +208,7 @@ void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
   if (saved && saved->op_code == OP_MOVE && saved->operand1.kind == OK_DYN &&
       saved->operand1.value == left.operand.value) {
     FREE_TEMP(r, left.operand.value, left.operand.type);
-    const uint8_t temp = ALLOC_TEMP(r, wide, status);
+    const uint8_t temp = ALLOC_TEMP_LIVE_ACROSS(r, wide, uint16_t(left.op_index + 1), status);
     if (status != STATUS_NO_ERROR) return;
     saved = &r.operations[left.op_index];
     // A MOVE that widened a narrower source (a cast) extends that source
@@ -223,7 +223,7 @@ void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
   }
   const OPERAND_KIND k = left.operand.kind;
   if (k != OK_VAR && k != OK_DYN && k != OK_ADDR) return;
-  const uint8_t temp = ALLOC_TEMP(r, wide, status);
+  const uint8_t temp = ALLOC_TEMP_LIVE_ACROSS(r, wide, uint16_t(left.op_index + 1), status);
   if (status != STATUS_NO_ERROR) return;
   const OPERAND_RECORD destination = OPERAND_TEMP_TYPED(temp, wide);
   INSERT_OP(r, uint16_t(left.op_index + 1));
@@ -352,7 +352,7 @@ bool IsPlainBit(const OPERAND_RECORD& o) {
 
 // A test of `bit` on operation `o` with the false and true labels given.
 void MakeTest(OP_RECORD& o, OP_CODE op, const OPERAND_RECORD& bit, uint16_t false_label, uint16_t true_label) {
-  o = OP_RECORD{};
+  RESET_OP(o);
   o.op_code = op;
   o.operand1 = bit;
   o.operand2 = OPERAND_LABEL(false_label);
@@ -552,7 +552,7 @@ void MoveOutCallResult(EXPR_RECORD& r) {
   const OPERAND_RECORD v = last.operand1;
   if (last.op_code != OP_NOP || v.kind != OK_ADDR || v.value != SCRATCH_ADDRESS_0 + 1 || TYPE_SIZE(v.type) != 2)
     return;
-  last = OP_RECORD{};
+  RESET_OP(last);
   last.op_code = OP_MOVE;
   last.operand1 = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3);
   last.operand2 = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 2);
@@ -707,15 +707,10 @@ void REMOVE_TEST_CHAIN(EXPR_RECORD& r, uint16_t test) {
   const int32_t f = t.operand2.value, tr = t.operand3.value;
   // A removed operation keeps its label: jumps from before it (the end of
   // a ?: arm) still land there.
-  auto blank = [](OP_RECORD& o) {
-    const uint16_t label = o.label;
-    o = OP_RECORD{};
-    o.label = label;
-  };
-  blank(t);
+  RESET_OP(t);
   if (test > 1) {
     OP_RECORD& before = r.operations[test - 1];
-    if (IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR) blank(before);
+    if (IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR) RESET_OP(before);
   }
   for (uint16_t i = 1; i <= r.op_count; ++i) {
     const OP_RECORD& o = r.operations[i];

@@ -219,6 +219,12 @@ void SET_CONST_OPERAND(EXPR_RECORD& record, int slot, int32_t value, TYPE_CODE t
   *slots[slot] = constant;
 }
 
+void RESET_OP(OP_RECORD& op) {
+  const uint16_t label = op.label;
+  op = OP_RECORD{};
+  op.label = label;
+}
+
 void EXPR_INIT(EXPR_RECORD& record) { Init(record, kSmallRecordLength); }
 
 void EXPR_INIT_LARGE(EXPR_RECORD& record) { Init(record, kLargeRecordLength); }
@@ -258,6 +264,48 @@ void FREE_TEMP(EXPR_RECORD& record, int first, TYPE_CODE type) {
   const int count = TempBytesOf(type);
   if (!IsTempIndex(first) || !IsTempIndex(first + count - 1)) RaiseInternal("OPERAND");
   MarkTemps(record, first, count, false);
+}
+
+namespace {
+
+// Marks the temporary bytes an operand reads or writes: a temporary value,
+// the pointer an indirect access goes through, one whose address is taken
+// (its size unknown there: the widest value).
+void MarkOperandTemps(EXPR_RECORD& record, const OPERAND_RECORD& o) {
+  int first = o.value, count = 0;
+  if (o.kind == OK_DYN) {
+    first += o.offset;
+    count = TempBytesOf(o.type);
+  }
+  if (o.kind == OK_INDIRECT_DYN) count = 2;
+  if (o.kind == OK_DYN_ADDRESS) count = 4;
+  if (count == 0) return;
+  for (int t = first; t < first + count; ++t)
+    if (IsTempIndex(t)) MarkTemps(record, t, 1, true);
+}
+
+}  // namespace
+
+uint8_t ALLOC_TEMP_LIVE_ACROSS(EXPR_RECORD& record, TYPE_CODE type, uint16_t from, uint8_t& status) {
+  const auto in_use = record.temp_set;
+  for (uint32_t i = from; i <= record.op_count; ++i)
+    for (const OPERAND_RECORD* o : {&record.operations[i].operand1, &record.operations[i].operand2,
+                                    &record.operations[i].operand3})
+      MarkOperandTemps(record, *o);
+  const uint8_t temp = ALLOC_TEMP(record, type, status);
+  record.temp_set = in_use;
+  if (temp == 0) return 0;
+  const int last = temp + TempBytesOf(type) - 1;
+  MarkTemps(record, temp, last - temp + 1, true);
+  // A call's extra count is the highest temporary live across it, plus the
+  // room of a result wider than four bytes.
+  for (uint32_t i = from; i <= record.op_count; ++i) {
+    OP_RECORD& call = record.operations[i];
+    if (call.op_code != OP_FUNCTION || call.operand2.kind != OK_CONST) continue;
+    const int32_t live = last + (GeneratorHooks().type_size(call.operand3.type) > 4 ? 6 : 0);
+    if (call.operand2.value < live) call.operand2.value = live;
+  }
+  return temp;
 }
 
 uint8_t HIGHEST_TEMP_IN_USE(const EXPR_RECORD& record) {

@@ -63,6 +63,10 @@ void EMIT_CGEN(EXPR_RECORD& record, int32_t directive, int32_t argument);
 // Slot 0..2: operand 1..3 of the last op; 3: operand 1 of a new op.
 void SET_CONST_OPERAND(EXPR_RECORD& record, int slot, int32_t value, TYPE_CODE type);
 
+// Makes an operation blank for a new one in its place. A label on it
+// stays: the jumps to it still arrive there.
+void RESET_OP(OP_RECORD& op);
+
 // Records.
 void EXPR_INIT(EXPR_RECORD& record);
 void EXPR_INIT_LARGE(EXPR_RECORD& record);
@@ -77,6 +81,10 @@ void SET_NEXT_LABEL(uint16_t next);
 uint8_t ALLOC_TEMP(EXPR_RECORD& record, TYPE_CODE type, uint8_t& status);
 void FREE_TEMP(EXPR_RECORD& record, int first, TYPE_CODE type);
 uint8_t HIGHEST_TEMP_IN_USE(const EXPR_RECORD& record);
+// A temporary for a value written ahead of the operations from `from` on
+// (code placed before them) and read after them: it shares no byte with a
+// temporary those operations use, and each call among them keeps it.
+uint8_t ALLOC_TEMP_LIVE_ACROSS(EXPR_RECORD& record, TYPE_CODE type, uint16_t from, uint8_t& status);
 bool TEMP_RESERVED(const EXPR_RECORD& record, int temp);
 
 }  // namespace lusk

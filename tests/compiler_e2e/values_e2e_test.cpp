@@ -144,6 +144,27 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g = 1;\n  r[0] = (g | negative());\n  r[1] = ((0x2EB3865D & g) + negative());\n" \
   "  r[2] = (g ^ wide());\n  r[3] = (negative() | g);\n}\n"
 
+#define WIDENED_LEFT_ACROSS_MULTIPLY                                                              \
+  "int8 r[1];\nsigned int8 g1;\nint16 g3;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"               \
+  "void main(void) {\n  g1 = 6; g3 = 7554;\n  g1 ^= ((int32)30648) * ((int32)g3);\n  r[0] = g1;\n}\n"
+#define WIDENED_LEFT_ACROSS_CALL                                                                  \
+  "int8 r[2];\nsigned int8 g2;\nint16 g3;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"              \
+  "int32 twice(int32 v) {\n  int32 t;\n  t = v + v;\n  return t;\n}\n"                             \
+  "void main(void) {\n  g3 = 7554; g2 = -3;\n  g2 ^= twice(g3);\n  r[0] = g2;\n  r[1] = g3;\n}\n"
+
+#define SUBTRACT_EQUAL_LOW_BYTES                                                                  \
+  "union view { int8 b; int16 w; int32 l; };\nunion view g;\nint16 r16[2];\nint32 r32[2];\n"            \
+  "#ifdef __LUSK__\n#locate r16 = 0x10\n#locate r32 = 0x14\n#endif\n"                                 \
+  "void main(void) {\n  g.l = 0x12345616;\n  r16[0] = g.b - g.w;\n  r32[0] = g.w - g.l;\n"              \
+  "  g.w = 1814;\n  g.w = g.b - g.w;\n  r16[1] = g.w;\n  r32[1] = g.l - g.w;\n}\n"
+
+#define CONDITIONAL_JOIN_THEN_MORE                                                                \
+  "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
+  "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
+  "void main(void) {\n  a = 1; c = 0; e[1] = 300;\n"                                                  \
+  "  e[c] = (a ? e[a] : 0x12345);\n  e[c + 2] = (c ? e[a] : 0x12345);\n"                             \
+  "  r[0] = a * (c ? c : 0x53);\n  r[1] = (a ? a : 0x53) * (signed int8)-3;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -364,6 +385,22 @@ const ValueProgram kPrograms[] = {
     // through FSR: both sign tests look at the element's top byte.
     {"SignsOfAnElementThroughFsr", "12F509", SIGNS_THROUGH_FSR},
     {"SignsOfAnElementThroughFsr", "16F57", SIGNS_THROUGH_FSR},
+    // A signed left operand widened for a wider right one: its copy is made
+    // ahead of the right operand's code and stays clear of the temporaries
+    // that code uses and of the frames of the calls it makes (a library
+    // multiply, a function of the program).
+    // The value where the arms of a ?: meet, stored through an index or
+    // multiplied: the store and the call start where both arms arrive.
+    {"ConditionalJoinThenMore", "12F509", CONDITIONAL_JOIN_THEN_MORE},
+    {"ConditionalJoinThenMore", "16F57", CONDITIONAL_JOIN_THEN_MORE},
+    // A subtraction whose low bytes are one register (a union's views):
+    // those bytes are 0 and borrow nothing from the bytes above.
+    {"SubtractionOfEqualLowBytes", "12F509", SUBTRACT_EQUAL_LOW_BYTES},
+    {"SubtractionOfEqualLowBytes", "16F505", SUBTRACT_EQUAL_LOW_BYTES},
+    {"WidenedLeftLiveAcrossAMultiply", "16F505", WIDENED_LEFT_ACROSS_MULTIPLY},
+    {"WidenedLeftLiveAcrossAMultiply", "16F57", WIDENED_LEFT_ACROSS_MULTIPLY},
+    {"WidenedLeftLiveAcrossACall", "16F505", WIDENED_LEFT_ACROSS_CALL},
+    {"WidenedLeftLiveAcrossACall", "12F509", WIDENED_LEFT_ACROSS_CALL},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
