@@ -239,6 +239,9 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         else EMIT_FILE(IC_CLRF, dk);
         continue;
       }
+      // Equal bytes below this one borrowed nothing, which the borrow
+      // chain reads from C.
+      if (k > 0 && allZero) EMIT_BIT(IC_BSF, BIT_C);
       allZero = false;
       if (k == 0) {
         if (IS_W(bk)) {
