@@ -345,6 +345,10 @@ void BuiltinLibrary::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   OPERAND_RECORD left = BaseType(r.operations[r.op_count].operand2);
   OPERAND_RECORD right = BaseType(r.operations[r.op_count].operand3);
   const bool is_signed = IS_SIGNED_TYPE(left.type) || IS_SIGNED_TYPE(right.type);
+  // The op may carry the label where the arms of a ?: operand meet: the
+  // operations that replace it start there.
+  const uint16_t start = r.op_count, label = r.operations[start].label;
+  r.operations[start].label = 0;
   // An operand in W is copied ahead of the op, which is then removed.
   for (OPERAND_RECORD* o : {&left, &right})
     if (o->kind == OK_W) COPY_OPERAND_TO_TEMP(r, *o, status);
@@ -363,6 +367,7 @@ void BuiltinLibrary::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   }
   const uint16_t routine = op == OP_MUL ? MulRoutine(int(bytes)) : DivRoutine(int(bytes), is_signed);
   EMIT_FUNCTION_CALL(r, routine, left, OPERAND_W_TYPED(width), right);
+  r.operations[start].label = label;
   if (op == OP_MOD && bytes == 4) {
     ResultFrom(r, OPERAND_ADDR_TYPED(code::kIndf, TC_DWORD));
   } else if (op == OP_MOD || bytes == 4) {

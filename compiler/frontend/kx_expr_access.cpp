@@ -213,7 +213,7 @@ void ACCESS_BIT_ARRAY_ELEMENT(EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t& st
     NEW_OP(r);
   }
   OP_RECORD& element = LAST_OP(r);
-  element = OP_RECORD{};
+  RESET_OP(element);
   SET_OPERAND(element.operand1, OK_BITA, a.base.value, TC_BIT, 0, 0);
   element.operand3 = index;
 }
@@ -668,7 +668,7 @@ void SPACE_ACCESS_AT(EXPR_RECORD& r, uint32_t location, TYPE_CODE type, uint8_t 
   OPERAND_RECORD value = last.operand1;
   if (last.op_code != OP_NOP) NEW_OP(r);
   OP_RECORD& move = LAST_OP(r);
-  move = OP_RECORD{};
+  RESET_OP(move);
   move.op_code = OP_MOVE;
   move.operand1 = address;
   move.operand2 = value;

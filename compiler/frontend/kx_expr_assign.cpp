@@ -66,7 +66,7 @@ void STORE_UPDATE_VIA_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_
   const OPERAND_RECORD indf = reload.operand2;
   OP_RECORD& load = r.operations[i];
   load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE);
-  reload = OP_RECORD{};
+  RESET_OP(reload);
   FREE_TEMP(r, left.operand.value, left.operand.type);
   left = VALUE_DESCRIPTOR{};
   left.operand = indf;

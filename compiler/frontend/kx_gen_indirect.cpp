@@ -135,7 +135,7 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
     const OPERAND_RECORD source = last.op_code == OP_NOP ? value : last.operand1;
     if (last.op_code != OP_NOP) NEW_OP(record);
     OP_RECORD& load = record.operations[record.op_count];
-    load = OP_RECORD{};
+    RESET_OP(load);
     load.op_code = OP_MOVE;
     load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
     load.operand2 = pointer;
@@ -343,7 +343,7 @@ void EMIT_ADDRESSMOD_STORE(EXPR_RECORD& record, const OPERAND_RECORD& target, ui
   const uint16_t u = uint16_t(target.value);
   if (u < 1 || u > record.op_count || record.operations[u].op_code != OP_USA) throw Ecerror(kInternalError, "USA");
   const OP_RECORD usa = record.operations[u];
-  record.operations[u] = OP_RECORD{};
+  RESET_OP(record.operations[u]);
   const SpacePlace place = PlaceOf(usa);
   const TYPE_CODE type = usa.operand1.type;
   OPERAND_RECORD value = CURRENT_VALUE(record);

@@ -529,10 +529,10 @@ void FOLD_POINTER_OFFSET(EXPR_RECORD& record) {
   if (b.op_code != OP_ADD || b.operand1.kind != OK_W || b.operand2.kind != OK_DYN ||
       b.operand2.value != a.operand1.value || b.operand3.kind != OK_CONST)
     return;
-  if (c.op_code != OP_NOP || c.operand1.kind != OK_W) return;
+  if (c.op_code != OP_NOP || c.operand1.kind != OK_W || b.label != 0 || c.label != 0) return;
   OPERAND_RECORD address = a.operand2;
   address.offset = int16_t(address.offset + b.operand3.value);
-  a = OP_RECORD{};
+  RESET_OP(a);
   a.operand1 = address;
   record.op_count = uint16_t(n - 2);
 }
@@ -603,12 +603,12 @@ void FOLD_PART_SELECT(EXPR_RECORD& record) {
   OPERAND_RECORD part = last.operand2;
   part.type = TC_BYTE;
   part.offset = int16_t(part.offset + (last.operand3.value - 1000));
-  if (record.op_count > 1 && record.operations[record.op_count - 1].op_code == OP_NOP) {
+  if (record.op_count > 1 && record.operations[record.op_count - 1].op_code == OP_NOP && last.label == 0) {
     --record.op_count;
     record.operations[record.op_count].operand1 = part;
     return;
   }
-  last = OP_RECORD{};
+  RESET_OP(last);
   last.operand1 = part;
 }
 
