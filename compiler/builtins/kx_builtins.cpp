@@ -27,6 +27,8 @@ void InstallBuiltinLibrary() {
   InstallArithmeticBuiltins();
   InstallCopyBuiltins();
   InstallBitBuiltins();
+  InstallShiftBuiltins();
+  InstallControlBuiltins();
   InstallDelayBuiltins();
   InstallIoBuiltins();
 }

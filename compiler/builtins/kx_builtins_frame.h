@@ -83,6 +83,8 @@ void InstallLcdInit();
 void InstallArithmeticBuiltins();
 void InstallCopyBuiltins();
 void InstallBitBuiltins();
+void InstallShiftBuiltins();
+void InstallControlBuiltins();
 void InstallDelayBuiltins();
 void InstallIoBuiltins();
 void InstallBuiltinLibrary();
