@@ -172,6 +172,44 @@ TEST(MiscBuiltins, SleepStopsWhereCalled) {
   EXPECT_EQ(run.ram.at(0x10), 1);
 }
 
+// A bit value (a tested bit, a bit variable, a bit-array element)
+// compared with 0 and 1 and used as a number: only the bit counts, not
+// the rest of the byte that holds it.
+TEST(MiscBuiltins, BitValuesComparedLikeTheHost) {
+  const std::string source =
+      std::string(kHostBuiltins) +
+      "int8 r[8];\nint1 f, g, a[12];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+      "void main(void) {\n"
+      "  int8 x, y, b;\n"
+      "  x = 0xF7; y = 0x08; b = 3; f = 1; g = 0; a[9] = 1; a[10] = 0;\n"
+      "  if (bit_test(x, 3) == 0) r[0] = 1; else r[0] = 2;\n"
+      "  if (bit_test(y, 3) == 0) r[1] = 1; else r[1] = 2;\n"
+      "  r[2] = (bit_test(x, b) == 0) + 2 * (bit_test(y, b) != 0) + 4 * (bit_test(y, 3) == 1);\n"
+      "  r[3] = (f == 0) + 2 * (f != 0) + 4 * (g == 0) + 8 * (f == 1) + 16 * (g != 1);\n"
+      "  r[4] = bit_test(y, 3) + f + (g == 0);\n"
+      "  if (f == 0) r[5] = 1; else r[5] = 2;\n"
+      "  r[6] = (a[9] == 0) + 2 * (a[10] == 0) + 4 * (a[9] != 0);\n"
+      "  if (a[b + 6] == 0) r[7] = 1; else r[7] = 2;\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// The delay routines called from a function main calls, at a slow and a
+// fast clock, with and without watchdog restarts: no call overflows the
+// two-level stack (the rig's simulator counts them on the 16F57).
+TEST(MiscBuiltins, DelaysFitTheStack) {
+  for (const char* clock : {"clock=4000000", "clock=20000000", "clock=32768,restart_wdt"}) {
+    const std::string source =
+        std::string("#ifdef __LUSK__\n#use delay(") + clock +
+        ")\n#else\n#define delay_ms(n)\n#define delay_us(n)\n#define delay_cycles(n)\n#endif\n"
+        "int8 r;\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x11\n#endif\n"
+        "void wait(int8 n) {\n  delay_ms(n); delay_us(n); delay_ms(3); delay_us(700); delay_cycles(100);\n"
+        "  w = 300; delay_us(w); delay_ms(w - 298);\n  r += n;\n}\n"
+        "void main(void) {\n  r = 0;\n  wait(2);\n  wait(1);\n}\n";
+    for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part << " " << clock;
+  }
+}
+
 // WRITE_BANK and READ_BANK, with constant and variable banks, each
 // followed by an access to a variable in another bank, which must select
 // its own bank again.
