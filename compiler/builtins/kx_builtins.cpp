@@ -31,6 +31,7 @@ void InstallBuiltinLibrary() {
   InstallControlBuiltins();
   InstallDelayBuiltins();
   InstallIoBuiltins();
+  InstallTimerBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

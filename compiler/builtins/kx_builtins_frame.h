@@ -87,6 +87,7 @@ void InstallShiftBuiltins();
 void InstallControlBuiltins();
 void InstallDelayBuiltins();
 void InstallIoBuiltins();
+void InstallTimerBuiltins();
 void InstallBuiltinLibrary();
 
 // State of a library module that lives for one compilation: `reset` runs
