@@ -90,6 +90,7 @@ void WRITE_DEBUG_FILE(const std::string& output_base, const std::string& extensi
   switch (uint8_t(type)) {
     case 1: case 3: return WRITE_COD_FILE(output_base, extension, uint8_t(type));
     case 2: return WRITE_MAP_FILE(output_base);
+    case 4: return WRITE_COFF_FILE(output_base);
     default: return;
   }
 }

@@ -17,6 +17,7 @@ void WRITE_DEBUG_FILE(const std::string& output_base, const std::string& extensi
 
 void WRITE_COD_FILE(const std::string& output_base, const std::string& extension, uint8_t type);
 void WRITE_MAP_FILE(const std::string& output_base);
+void WRITE_COFF_FILE(const std::string& output_base);
 
 // The program words the debug files show: the encoded instructions of the
 // image with the ROM data inside program memory laid over them as raw
