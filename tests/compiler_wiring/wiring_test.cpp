@@ -35,9 +35,6 @@ namespace {
 // Hooks that keep their "not available in this build" defaults, each with
 // the part that will fill it. Shrink this list as those parts arrive.
 const std::set<std::string> kFilledLater = {
-    // The inline assembler.
-    "DriverLinks::compile_asm_block",
-    "FrontEndLinks::find_asm_mnemonic",
     // The built-in function table and the RTOS built-ins.
     "ExpressionLinks::is_builtin",
     "DriverLinks::rtos_track_function",
