@@ -40,7 +40,6 @@ const std::set<std::string> kFilledLater = {
     "DriverLinks::rtos_track_function",
     // Output files: debug files, unit objects, imported COFF objects and
     // their RAM sections.
-    "DriverLinks::write_debug_file",
     "DriverLinks::write_unit_object",
     "DriverLinks::free_coff_imports",
     "RamAllocationLinks::place_imported_sections",
