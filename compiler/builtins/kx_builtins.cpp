@@ -1,6 +1,7 @@
 #include "builtins/kx_builtins.h"
 
 #include "builtins/kx_builtins_frame.h"
+#include "builtins/kx_builtins_rs232.h"
 #include "frontend/kx_read_diag.h"
 
 namespace lusk {
@@ -27,8 +28,12 @@ void InstallBuiltinLibrary() {
   InstallArithmeticBuiltins();
   InstallCopyBuiltins();
   InstallBitBuiltins();
+  InstallShiftBuiltins();
+  InstallControlBuiltins();
   InstallDelayBuiltins();
   InstallIoBuiltins();
+  InstallTimerBuiltins();
+  InstallRs232Builtins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "tesk_project.h"
 #include "tesk_project_build.h"
+#include "tesk_symbols.h"
 
 namespace shell {
 
@@ -103,6 +104,26 @@ ProjectTree BuildProjectTree(std::string base) {
 int FileNumber(const ProjectTree& tree, const std::string& file) {
   const auto it = std::find(tree.projectFiles.begin(), tree.projectFiles.end(), file);
   return it == tree.projectFiles.end() ? -1 : int(it - tree.projectFiles.begin());
+}
+
+std::vector<IdentifierCategory> BuildIdentifierTree(const TesymFileData& data) {
+  std::vector<IdentifierCategory> tree = {
+      {"Functions", {}}, {"Variables", {}}, {"Types", {}}, {"Defines", {}}, {"Built in Identifiers", {}}};
+  const TesymFileData::TdefList* lists[] = {&data.Functions(), &data.Variables(), &data.Types(), &data.Defines()};
+  for (size_t i = 0; i < std::size(lists); ++i)
+    for (const TlineData* e : *lists[i])
+      if (e->Scope != kScopeBuiltIn) tree[i].entries.push_back(e);
+  for (int i = 0; i < data.Count(); ++i)
+    if (data.GetEntry(i).Scope == kScopeBuiltIn) tree[4].entries.push_back(&data.GetEntry(i));
+  return tree;
+}
+
+std::pair<std::string, int> IdentifierLocation(const TlineData& entry, const std::string& base) {
+  const std::vector<std::string> files = ReadProjectFileList(base + ".osym", true);
+  const std::string folder = plat::FolderOf(base);
+  if (entry.Scope == kScopeBuiltIn) return {files.empty() ? "" : Absolute(folder, files[0]), 0};
+  if (entry.FileNo < 0 || size_t(entry.FileNo) >= files.size()) return {"", 0};
+  return {Absolute(folder, files[size_t(entry.FileNo)]), entry.LineNo};
 }
 
 std::string CollapsedPath(const std::vector<std::string>& textsToRoot) {

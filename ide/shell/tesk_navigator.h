@@ -5,6 +5,7 @@
 // documentation entries of the project file and the information texts.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -12,6 +13,9 @@ class IniFile;
 }
 
 namespace shell {
+
+class TesymFileData;
+struct TlineData;
 
 enum NavigatorKind {
   kNavDocInIde = 0, kNavDocDefault = 1, kNavDocProgram = 2, kNavProject = 4, kNavUnit = 5, kNavSource = 6,
@@ -42,6 +46,19 @@ int FileNumber(const ProjectTree& tree, const std::string& file);
 // separator and each parent's text up to the root.
 std::string CollapsedPath(const std::vector<std::string>& textsToRoot);
 extern const char* const kCollapsedPathSeparator;
+
+// ---- the identifier tree
+struct IdentifierCategory {
+  const char* caption;
+  std::vector<const TlineData*> entries;
+};
+// "Functions", "Variables", "Types", "Defines" (entries not built in, in
+// list order) and "Built in Identifiers" (in file order).
+std::vector<IdentifierCategory> BuildIdentifierTree(const TesymFileData& data);
+// Where an identifier of the project `base` is declared: the file its file
+// number names in the project's symbol files (the first file for a
+// built-in one) and its line; an empty file when there is none.
+std::pair<std::string, int> IdentifierLocation(const TlineData& entry, const std::string& base);
 
 // [Documentation] of a project file: n, nT, nE, nW.
 std::vector<TfileObj> ReadDocumentation(const std::string& projectFile);

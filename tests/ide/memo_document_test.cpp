@@ -1,7 +1,9 @@
 // The memo document: loading, the gutter, cursor services, the encrypted
 // copy (compiled by the command-line compiler), search, find-all,
 // bookmarks in a real settings file, keyword help and block indent.
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "document_fixture.h"
 #include "kx_lb.h"
@@ -109,7 +111,28 @@ TEST_F(MemoDocumentTest, EncryptedCopyKeepsWholeLines) {
   EXPECT_EQ(testsupport::ReadFile(dir / "e.h.encrypted"), "");
 }
 
+// The compiler run by a test keeps its settings and temporary files in a
+// home of its own, not in the one other test runs share.
+class PrivateHome {
+ public:
+  explicit PrivateHome(const std::string& folder) {
+    std::filesystem::create_directories(folder + "/tmp");
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+      setenv(name, (std::string(name) == "TMPDIR" ? folder + "/tmp" : folder).c_str(), 1);
+    }
+  }
+  ~PrivateHome() {
+    for (const auto& [name, value] : saved_) value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 TEST_F(MemoDocumentTest, CompilerReadsTheEncryptedHeaderLikeThePlainOne) {
+  const PrivateHome home(dir / "home");
   const std::string header =
       "#define LIMIT 7\n"
       "/* a comment long enough to pass the old cut of one hundred and eighty characters on one line, so that "

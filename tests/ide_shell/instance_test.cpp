@@ -9,6 +9,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include <QProcess>
 #include "temp_dir.h"
 
@@ -39,6 +40,18 @@ class TwoIdes : public ::testing::Test {
   bool WaitForListener(QProcess& p) {
     for (int i = 0; i < 300; ++i) {
       if (plat::PathExists(Socket())) return true;
+      if (p.state() == QProcess::NotRunning) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Waits until an IDE started with "+DEBUG" shows its main window: its
+  // trace has the window's checkpoint (a termination then closes it).
+  bool WaitForWindow(QProcess& p) {
+    const std::string trace = settingsFolder + "/teskdbg.txt";
+    for (int i = 0; i < 600; ++i) {
+      std::string text, error;
+      if (plat::ReadWholeFile(trace, text, error) && text.find("\nEmfs\n") != std::string::npos) return true;
       if (p.state() == QProcess::NotRunning) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -79,8 +92,10 @@ TEST_F(TwoIdes, TheSecondHandsOverItsFilesAndEnds) {
 TEST_F(TwoIdes, ForceNewRunsTwo) {
   ASSERT_TRUE(Start(first, {}));
   ASSERT_TRUE(WaitForListener(first));
-  ASSERT_TRUE(Start(second, {"+FORCE_NEW"}));
-  EXPECT_EQ(ExitWithin(second, 1500), -1);  // still running
+  ASSERT_TRUE(Start(second, {"+FORCE_NEW", "+DEBUG"}));
+  // The second comes up to its window beside the first instead of handing over.
+  ASSERT_TRUE(WaitForWindow(second));
+  EXPECT_EQ(second.state(), QProcess::Running);
   EXPECT_EQ(Terminate(second), 0);
   EXPECT_EQ(Terminate(first), 0);
 }

@@ -5,6 +5,7 @@
 #include "platform/ini_file.h"
 #include "temp_dir.h"
 #include "tesk_navigator.h"
+#include "tesk_symbols.h"
 
 using namespace shell;
 
@@ -109,4 +110,34 @@ TEST(Navigator, PopupItemsByKind) {
   EXPECT_TRUE(PopupItemVisible(9, kNavOutput));
   EXPECT_FALSE(PopupItemVisible(0, kNavProject));
   EXPECT_TRUE(PopupItemVisible(15, kNavDocFolder));
+}
+
+TEST(Navigator, IdentifierTreeAndWhereEntriesLive) {
+  testsupport::TempDir dir;
+  dir.Write("p/prog.sym", "Project Files:\n    prog.c\n    lib/io.c (link)\n\n");
+  TesymFileData data;
+  data.Parse(
+      "F G \"main\" 0 3 \"void()\"\n"
+      "V L \"i\" 0 4 \"int8\"\n"
+      "F B \"abs\" 1 0\n"
+      "D G \"LIMIT\" 1 2 \"7\"\n"
+      "V G \"g\" 5 1 \"int8\"\n"
+      "F B \"swap\" 1 0\n");
+  const std::vector<IdentifierCategory> tree = BuildIdentifierTree(data);
+  ASSERT_EQ(tree.size(), 5u);
+  std::vector<std::string> captions, functions, builtIns;
+  for (const auto& c : tree) captions.push_back(c.caption);
+  for (const TlineData* e : tree[0].entries) functions.push_back(e->Name);
+  for (const TlineData* e : tree[4].entries) builtIns.push_back(e->Name);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Functions", "Variables", "Types", "Defines", "Built in Identifiers"}));
+  EXPECT_EQ(functions, std::vector<std::string>{"main"});
+  EXPECT_EQ(builtIns, (std::vector<std::string>{"abs", "swap"}));
+  EXPECT_EQ(tree[1].entries.size(), 2u) << "locals are listed too";
+
+  const std::string base = dir / "p/prog";
+  EXPECT_EQ(IdentifierLocation(*tree[0].entries[0], base), std::make_pair(dir / "p/prog.c", 3));
+  EXPECT_EQ(IdentifierLocation(*tree[3].entries[0], base), std::make_pair(dir / "p/lib/io.c", 2))
+      << "link entries count in the numbering";
+  EXPECT_EQ(IdentifierLocation(*tree[4].entries[0], base), std::make_pair(dir / "p/prog.c", 0));
+  EXPECT_EQ(IdentifierLocation(*tree[1].entries[1], base).first, "") << "file 5 is no file of the project";
 }

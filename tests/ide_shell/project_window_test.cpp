@@ -155,7 +155,7 @@ TEST_F(ProjectWindowTest, BuildAllCompilesBuildOnlyWhatIsOutOfDateCleanDeletesOu
 }
 
 TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
-  Source("prog.c", "#device PIC16C54\nvoid main() {\n}\n");
+  Source("prog.c", "#device PIC16C54\nint8 counter;\nvoid main() {\n}\n");
   const std::string pjt = Project("prog.c");
   std::ofstream(pjt, std::ios::app) << "[Documentation]\nCount=1\n1=notes.txt\n1T=Notes\n1W=0\n";
   const std::string notes = Source("notes.txt", "read me\n");
@@ -200,6 +200,27 @@ TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
   nav.NavigatorCommand(14, shell_qt::Tftesknavigate::kFilesPage);
   EXPECT_NE(nav.LastInformation().find("Error message text file"), std::string::npos) << nav.LastInformation();
   Screen("navigator");
+
+  // The identifiers of the compile; a double click opens a declaration.
+  QTreeWidget& ids = nav.Identifiers();
+  ASSERT_EQ(ids.topLevelItemCount(), 5);
+  QTreeWidgetItem* functions = ids.topLevelItem(0);
+  EXPECT_EQ(functions->text(0).toStdString(), "Functions");
+  ASSERT_EQ(functions->childCount(), 1);
+  EXPECT_EQ(functions->child(0)->text(0).toStdString(), "main");
+  EXPECT_EQ(ids.topLevelItem(1)->child(0)->text(0).toStdString(), "counter");
+  EXPECT_GT(ids.topLevelItem(4)->childCount(), 5) << "built-in identifiers";
+  ids.topLevelItem(4)->setExpanded(false);
+  window->OpenFileByType(notes);
+  emit ids.itemDoubleClicked(functions->child(0), 0);
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/prog.c");
+  EXPECT_EQ(window->Editor().Control().CurY(), 2);
+  nav.RefreshProjectTree(window->Project().BasePath());
+  EXPECT_FALSE(ids.topLevelItem(4)->isExpanded()) << "a collapsed category stays collapsed";
+  EXPECT_TRUE(ids.topLevelItem(0)->isExpanded());
+  nav.ShowPage(shell_qt::Tftesknavigate::kIdentifiersPage);
+  Screen("navigator_identifiers");
 
   // The compiled project heads the Projects page, also after a restart.
   ASSERT_GE(nav.ProjectsList().count(), 1);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <map>
 #include <set>
 
 #include "kx_dirs.h"
@@ -25,7 +26,7 @@ namespace shell_qt {
 
 namespace {
 
-enum Role { kFileRole = Qt::UserRole, kKindRole, kTitleRole, kProgramRole };
+enum Role { kFileRole = Qt::UserRole, kKindRole, kTitleRole, kProgramRole, kEntryRole };
 
 QString Text(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 std::string Std(const QVariant& v) { return v.toString().toLocal8Bit().toStdString(); }
@@ -109,11 +110,13 @@ Tftesknavigate::Tftesknavigate(QWidget* parent) : QDockWidget("Project", parent)
   connect(files_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const int kind = item->data(0, kKindRole).toInt();
     if (kind == shell::kNavUnit) {
-      SetMainUnit(Std(item->data(0, kFileRole)));
+      mainUnit_ = Std(item->data(0, kFileRole));
+      MarkMainUnit();
       return;
     }
     NavigatorCommand(0, kFilesPage);
   });
+  connect(identifiers_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OpenIdentifier(item); });
   connect(files_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ShowFilesMenu(at); });
   connect(projectList_, &QListWidget::itemDoubleClicked, this, [this] { NavigatorCommand(0, kProjectsPage); });
   connect(projectList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -165,10 +168,43 @@ void Tftesknavigate::RefreshProjectTree(const std::string& projectBase) {
   });
   files_->scrollToTop();
   files_->setUpdatesEnabled(true);
-  // The identifiers come from the extended symbol file; its categories.
+  RefreshIdentifierTree(base_);
+}
+
+// The identifiers of the project's extended symbol file, by category; each
+// category keeps its expanded state (one without entries counts as expanded).
+void Tftesknavigate::RefreshIdentifierTree(const std::string& projectBase) {
+  std::map<QString, bool> expanded;
+  for (int i = 0; i < identifiers_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* c = identifiers_->topLevelItem(i);
+    expanded[c->text(0)] = c->childCount() == 0 || c->isExpanded();
+  }
+  identifiers_->setUpdatesEnabled(false);
   identifiers_->clear();
-  for (const char* category : {"Functions", "Variables", "Types", "Defines", "Built in Identifiers"})
-    new QTreeWidgetItem(identifiers_, QStringList(category));
+  if (symbols_) {
+    symbols_->SymFileName = projectBase + ".sym";
+    std::string error;
+    if (!symbols_->LoadFromFile(projectBase + ".esym", &error)) plat::DebugOutput("tesk: identifiers: " + error);
+  }
+  const shell::TesymFileData empty;
+  for (const shell::IdentifierCategory& category : shell::BuildIdentifierTree(symbols_ ? *symbols_ : empty)) {
+    auto* node = new QTreeWidgetItem(identifiers_, QStringList(category.caption));
+    for (const shell::TlineData* entry : category.entries) {
+      auto* item = new QTreeWidgetItem(node, QStringList(Text(entry->Name)));
+      item->setData(0, kEntryRole, QVariant::fromValue(static_cast<const void*>(entry)));
+    }
+    const auto was = expanded.find(node->text(0));
+    node->setExpanded(was == expanded.end() || was->second);
+  }
+  identifiers_->setUpdatesEnabled(true);
+}
+
+// An identifier's declaration, opened from the project's symbol files.
+void Tftesknavigate::OpenIdentifier(QTreeWidgetItem* item) {
+  const void* entry = item->data(0, kEntryRole).value<const void*>();
+  if (!entry || !callbacks.openFile) return;
+  const auto [file, line] = shell::IdentifierLocation(*static_cast<const shell::TlineData*>(entry), base_);
+  if (!file.empty()) callbacks.openFile(file, line);
 }
 
 void Tftesknavigate::ClearTrees() {
@@ -179,8 +215,11 @@ void Tftesknavigate::ClearTrees() {
   mainUnit_.clear();
 }
 
-void Tftesknavigate::SetMainUnit(const std::string& mainUnit) {
+void Tftesknavigate::SetMainUnit(const std::string& mainUnit, const std::string& projectBase) {
+  if (mainUnit == mainUnit_ && projectBase == base_) return;
   mainUnit_ = mainUnit;
+  base_ = projectBase;
+  RefreshIdentifierTree(base_);
   MarkMainUnit();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tesk_navigator.h"
+#include "tesk_symbols.h"
 
 class QListWidget;
 class QTabWidget;
@@ -33,7 +34,12 @@ class Tftesknavigate : public QDockWidget {
   void RefreshProjectTree(const std::string& projectBase);
   void ClearTrees();
   void NoteRecentProject(const std::string& projectFile);
-  void SetMainUnit(const std::string& mainUnit);
+  // Takes a new main unit; the identifiers are read again when it or the
+  // project base changed.
+  void SetMainUnit(const std::string& mainUnit, const std::string& projectBase);
+  // The symbol data the identifier tree shows (the main window's).
+  void SetSymbolData(shell::TesymFileData* data) { symbols_ = data; }
+  void RefreshIdentifierTree(const std::string& projectBase);
   void NavigatorCommand(int code, Page page);
   void LoadProjectList(const plat::IniFile& settings);
   void SaveProjectList(plat::IniFile& settings) const { projects_.Save(settings); }
@@ -49,6 +55,7 @@ class Tftesknavigate : public QDockWidget {
   const std::string& LastInformation() const { return information_; }
 
  private:
+  void OpenIdentifier(QTreeWidgetItem* item);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const shell::NavigatorNode& node);
   shell::TfileObj Selected() const;
   void RefreshProjectList();
@@ -67,6 +74,7 @@ class Tftesknavigate : public QDockWidget {
   shell::ProjectTree tree_;
   shell::ProjectList projects_;
   std::string base_, mainUnit_, information_;
+  shell::TesymFileData* symbols_ = nullptr;
 };
 
 }  // namespace shell_qt

@@ -20,6 +20,7 @@
 #include "tesk_ribbon.h"
 #include "tesk_settings.h"
 #include "tesk_startup.h"
+#include "tesk_symbols.h"
 
 class QComboBox;
 class QLabel;
@@ -121,6 +122,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Opens a file and puts the cursor on a 1-based line, selecting the
   // 1-based columns when given.
   bool GotoFileLineRange(const shell::ErrorLocation& place);
+
+  // The extended symbol data of the project's last compile.
+  shell::TesymFileData FSymbolData;
 
   // Runs once the window has closed (the program ends its message loop).
   std::function<void()> OnClosed;

@@ -34,8 +34,9 @@ void Tfteskmain::SetProject(const std::string& name) {
   const bool changed = project_.SetProject(name);
   if (!project_.IsOpen()) {
     navigator_->ClearTrees();
+    FSymbolData.Clear();
   } else if (changed) {
-    navigator_->SetMainUnit(project_.ProjectDir + project_.MainFileName);
+    navigator_->SetMainUnit(project_.ProjectDir + project_.MainFileName, project_.BasePath());
     navigator_->RefreshProjectTree(project_.BasePath());
   }
   actions_.SetChecked(shell::FindAction("separatelink"), project_.ProjectLinked);
@@ -47,7 +48,7 @@ void Tfteskmain::SetProject(const std::string& name) {
 
 void Tfteskmain::SetMainFile(const std::string& name) {
   project_.SetMainFile(name);
-  navigator_->SetMainUnit(project_.ProjectDir + project_.MainFileName);
+  navigator_->SetMainUnit(project_.ProjectDir + project_.MainFileName, project_.BasePath());
   UpdateProjectActions();
   documents_.UnitFile = project_.MainFileName;
   RefreshStatusTexts();
@@ -224,6 +225,13 @@ void Tfteskmain::InstallNavigator() {
   navigator_ = new Tftesknavigate(this);
   addDockWidget(Qt::LeftDockWidgetArea, navigator_);
   navigator_->hide();
+  navigator_->SetSymbolData(&FSymbolData);
+  // Each read of the symbol data refills the C editor's completion words.
+  FSymbolData.RegisterListener(this, true, [this](shell::TesymFileData& data, uint8_t) {
+    styler_->AutoCompletion.clear();
+    for (const shell::CompletionItem& item : data.GetCompletionList("", -1, -1, -1))
+      styler_->AutoCompletion.push_back(item.text);
+  });
   Tftesknavigate::Callbacks& c = navigator_->callbacks;
   c.openFile = [this](const std::string& file, int line) { set_editor_pos(file, line); };
   c.openProject = [this](const std::string& file) { OpenProject(file); };
