@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "document_dialogs.h"
+#include "file_popup.h"
 #include "dock_forms.h"
 #include "output_form.h"
 #include "file_viewers.h"
@@ -34,6 +35,8 @@
 #include "tesk_about.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
+#include "tesk_recent.h"
+#include "teskcomp.h"
 #include "tesk_ribbon.h"
 #include "teskdll.h"
 #include "teskhelp.h"
@@ -123,6 +126,8 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();
+  BuildFilePopUp();
+  compStatus_ = new Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
   InstallDocumentHandlers();
   InstallNavigator();
@@ -275,6 +280,7 @@ void Tfteskmain::loadenv() {
   actions_.SetChecked(shell::FindAction("iniuser"), session_.userIni);
   actions_.SetChecked(shell::FindAction("ActionOrderOpenFiles"), session_.orderOpenFiles);
   RefreshReopenMenu();
+  LoadRecentFiles(settings);
   RestoreFiles();
   if (plat::DirectoryExists(session_.defaultDir)) plat::SetCurrentDirectory(session_.defaultDir);
   SelectCompilerCode(session_.compiler);
@@ -370,7 +376,10 @@ editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName)
   request.tabs = tabs_.get();
   request.controls = {&editor_->Control(), styler_.get()};
   request.host = this;
-  return editor::OpenDocument(request);
+  const int before = documents_.Count();
+  editor::TeditorfileBase* document = editor::OpenDocument(request);
+  if (document && documents_.Count() > before) AddRecentFile(document->FullName);
+  return document;
 }
 
 void Tfteskmain::CommandLineReceived(const std::vector<std::string>& lines) {
@@ -486,6 +495,7 @@ void Tfteskmain::FormClose() {
       entry.saveBookmarks = [marks](plat::IniFile& ini) { marks->SaveBookmarks(ini); };
     parts.documents.push_back(entry);
   }
+  parts.saveReopenFiles = [this](plat::IniFile& ini) { filePopup_->SaveRecentLists(ini, shell::kRecentSection); };
   parts.saveLastDesktop = [this] { SaveDesktop(shell::kLastDesktop); };
   parts.afterClose = [this] {
     try {
