@@ -1,11 +1,16 @@
 // The main window's recent files (File pop-up and Reopen menu), the bold
-// New and Open menus, the caps lock panel and the style colours, offscreen.
+// New and Open menus, the caps lock panel, the style colours and the
+// floating editor windows, offscreen.
 #include <QLabel>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QSplitter>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
 #include "file_popup.h"
+#include "floating_window.h"
 #include "memo_control.h"
 #include "memo_widget.h"
 #include "ribbon.h"
@@ -97,4 +102,67 @@ TEST_F(WindowTest, StyleColoursReachTheParts) {
   Screen("style_6");
   window->ApplyAppearance(0, shell::MenuScheme::Ribbon);
   EXPECT_EQ(window->Editor().Control().Gutter.GutterColor, shell::EditorColour(shell::ColoursFor(0).colourTo));
+}
+
+TEST_F(WindowTest, FloatingEditorWindowsMoveDockAndComeBack) {
+  Start();
+  window->OpenFileByType(Source("a.c"));
+  editor::TeditorfileBase* b = window->OpenFileByType(Source("b.c"));
+  ASSERT_NE(b, nullptr);
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("OpenNewWindow")->isEnabled());
+  window->Action("OpenNewWindow")->trigger();
+  ASSERT_EQ(editor_qt::EditorWindowCount(), 1);
+  editor_qt::EditorWindow* floating = editor_qt::GetEditorWindow(0);
+  EXPECT_EQ(floating->TabBar().count(), 1);
+  EXPECT_EQ(window->FileTabs().count(), 1);
+
+  // A tab dropped on the file tabs comes back; the empty window goes.
+  auto drop = [](QWidget* target, QPoint at, editor::TeditorfileBase& d) {
+    std::unique_ptr<QMimeData> data(editor_qt::DocumentTabData(d));
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);  // a drop goes to the widget that accepted the drag
+    QDropEvent event(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    QApplication::processEvents();
+    QApplication::processEvents();
+  };
+  drop(&window->FileTabs(), QPoint(5, 5), *b);
+  EXPECT_EQ(window->FileTabs().count(), 2);
+  EXPECT_EQ(editor_qt::EditorWindowCount(), 0);
+
+  // A floating window's tab dropped on the right part of the editor docks
+  // the whole window beside the editor panel; on the left part nothing.
+  window->Action("OpenNewWindow")->trigger();
+  floating = editor_qt::GetEditorWindow(0);
+  floating->resize(300, 200);
+  QWidget* viewport = window->Editor().viewport();
+  drop(viewport, QPoint(10, 10), *b);
+  EXPECT_TRUE(floating->isWindow());
+  drop(viewport, QPoint(viewport->width() - 5, 10), *b);
+  ASSERT_FALSE(floating->isWindow());
+  EXPECT_EQ(floating->parentWidget(), &window->EditorDockSite());
+  EXPECT_GE(window->EditorDockSite().width(), window->EditorPanel().width() / 2);
+  Screen("editor_window_docked");
+  editor::CloseDocument(b, window->Documents());
+  floating->TabDeleted();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_LE(window->EditorDockSite().width(), 1) << "the site shrinks when its last window leaves";
+
+  // "Dock Editor Window" floats the editor panel and docks it back.
+  QAction& dock = *window->Action("DockMainWindowAct");
+  EXPECT_TRUE(dock.isChecked());
+  dock.trigger();
+  ASSERT_NE(window->FloatingEditorSite(), nullptr);
+  EXPECT_EQ(window->FloatingEditorSite()->width(), qRound(window->width() * 0.95));
+  EXPECT_EQ(window->FloatingEditorSite()->height(), qRound(window->height() * 0.8));
+  EXPECT_FALSE(window->FloatingEditorSite()->close()) << "the frame refuses to close";
+  window->UpdateActions();
+  EXPECT_FALSE(dock.isChecked());
+  dock.trigger();
+  EXPECT_EQ(window->FloatingEditorSite(), nullptr);
+  EXPECT_EQ(window->EditorPanel().window(), window.get());
+  window->UpdateActions();
+  EXPECT_TRUE(dock.isChecked());
 }

@@ -131,6 +131,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   InstallHandlers();
   InstallDocumentHandlers();
   InstallNavigator();
+  InstallEditorWindowHandlers();
   InstallProjectHandlers();
   InstallBuildHandlers();
   qApp->installEventFilter(this);
@@ -163,7 +164,7 @@ void Tfteskmain::BuildEditorArea() {
   editor_ = new editor_qt::MemoWidget(central);
   layout->addWidget(fileTabs_);
   layout->addWidget(editor_);
-  setCentralWidget(central);
+  BuildEditorRow(central);
   tabs_ = std::make_unique<editor_qt::TabBarAdapter>(*fileTabs_);
   tabs_->OnChange = [this](int index) { TabChanged(index); };
   editor_qt::ConfigureLikeTheIde(editor_->Control());

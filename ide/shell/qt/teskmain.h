@@ -33,7 +33,10 @@ class QTabBar;
 namespace plat {
 class IniFile;
 }
+class QSplitter;
+
 namespace editor_qt {
+class EditorWindow;
 class MemoWidget;
 class TabBarAdapter;
 }  // namespace editor_qt
@@ -43,6 +46,7 @@ namespace shell_qt {
 class InstanceServer;
 class Ribbon;
 class TFrmVIXPopUp;
+class TFrmfloatingDockSite;
 class Tfteskcomp;
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
@@ -129,6 +133,17 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void MRUFileExecute(const std::string& caption);
   Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
 
+  // ---- floating editor windows
+  // New Edit Window: the document of the selected tab in a new floating window.
+  editor_qt::EditorWindow* NewEditWindow();
+  void MoveDocumentHere(editor::TeditorfileBase& document);
+  // Docks a floating editor window at the right of the editor panel.
+  void DockEditorWindow(editor_qt::EditorWindow& window);
+  QSplitter& EditorDockSite() { return *dockSite_; }
+  QWidget& EditorPanel() { return *memoPanel_; }
+  // The floating frame of the editor panel, none while it is docked.
+  QWidget* FloatingEditorSite() const;
+
   // ---- build road
   void Compile1Click();
   // Build (incremental) and Build All of a project's units, then the link.
@@ -206,6 +221,12 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void AddRecentProject(const std::string& projectFile);
   void RefreshReopenMenu();
   void BuildFilePopUp();
+  void BuildEditorRow(QWidget* memoPanel);
+  void SetDockSiteWidth(int width);
+  void InstallEditorWindowHandlers();
+  void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
+  bool HandleTabDrop(QObject* watched, QEvent* event);
+  void ToggleEditorPanelDocked();
   void LoadRecentFiles(const plat::IniFile& settings);
   void AddRecentFile(const std::string& fileName);
   void RefreshFileReopenMenu();
@@ -270,6 +291,10 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   std::vector<std::string> reopenFiles_;  // the File menu's Reopen, newest first
   TFrmVIXPopUp* filePopup_ = nullptr;
   Tfteskcomp* compStatus_ = nullptr;
+  QWidget* memoPanel_ = nullptr;  // the file tabs over the editor
+  QSplitter* editorRow_ = nullptr;
+  QSplitter* dockSite_ = nullptr;
+  TFrmfloatingDockSite* floatingSite_ = nullptr;
   bool capsLock_ = false;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;
