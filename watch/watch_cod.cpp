@@ -108,9 +108,12 @@ void CodInfo::ApplyCompilerRecord(const uint8_t* block, SymbolTables& symbols) {
   if (6 + n > kBlockSize) n = kBlockSize - 6;
   std::string text(reinterpret_cast<const char*>(block + 6), n);
   version_ = text.size() >= 10 ? text[9] - '0' : 0;
+  // The settings after "VIX Inc. n ": nine bytes from format 2 on, five
+  // before; the I/O locations A and B follow them.
+  const size_t settings_size = version_ >= 2 ? 9 : 5;
   if (text.size() > 10) {
-    uint8_t settings[5] = {};
-    for (size_t i = 0; i < 5 && 11 + i < text.size(); ++i) settings[i] = uint8_t(text[11 + i]);
+    uint8_t settings[2] = {};
+    for (size_t i = 0; i < 2 && 11 + i < text.size(); ++i) settings[i] = uint8_t(text[11 + i]);
     symbols.ApplyCompilerSettings(settings[0], settings[1], 1);
   }
   auto location = [&](size_t at) {
@@ -118,8 +121,9 @@ void CodInfo::ApplyCompilerRecord(const uint8_t* block, SymbolTables& symbols) {
     for (size_t i = 0; i < 4 && at + i < text.size(); ++i) bytes[i] = uint8_t(text[at + i]);
     return U32(bytes);
   };
-  if (text.size() > 16) ioA_ = location(16);
-  if (text.size() > 20) ioB_ = location(20);
+  const size_t io_at = 11 + settings_size;
+  if (text.size() > io_at) ioA_ = location(io_at);
+  if (text.size() > io_at + 4) ioB_ = location(io_at + 4);
   compilerText_ = text.substr(0, 9);
 }
 

@@ -473,6 +473,9 @@ void Resynchronise() {
 
 bool& CODE_EMITTED() { return code_emitted; }
 
+void TAKE_TOKEN() { Take(); }
+uint8_t TOKEN_CODE() { return Code(); }
+
 void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
   if (status != STATUS_NO_ERROR) return;
   AddStatement();

@@ -16,6 +16,9 @@ void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& sta
 void EMIT_LABEL_AT(uint16_t label, uint32_t position);
 void EMIT_GOTO_AT(uint16_t label, uint32_t position);
 void EXPECT_SEMICOLON(uint8_t& status);
+// Consumes the current token; the current token's code.
+void TAKE_TOKEN();
+uint8_t TOKEN_CODE();
 void RELABEL(EXPR_RECORD& record, uint16_t from, uint16_t to);
 // Whether code was committed since the flag was last cleared.
 bool& CODE_EMITTED();

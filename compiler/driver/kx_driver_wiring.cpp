@@ -12,6 +12,7 @@
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "builtins/kx_builtins_frame.h"
+#include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_state.h"
 #include "frontend/kx_chips.h"
@@ -250,6 +251,7 @@ void WireCompilerParts() {
   WireCodegenSymbols();
   WireLinkSteps();
   WireRomDirectives();
+  WireInlineAssembler();
   WireWriters();
   InstallOutputFiles();
   wired = true;

@@ -9,7 +9,7 @@
 //   FrontEndLinks         frontend/kx_read_links.h        frontend/kx_chips.cpp, kx_chips_device.cpp,
 //                                                         kx_int.cpp, kx_ids.cpp, kx_read_cond.cpp,
 //                                                         kx_read_image_other.cpp, kx_read_image_export.cpp,
-//                                                         backend/kx_ins_image.cpp
+//                                                         backend/kx_ins_image.cpp, driver/kx_driver_asm.cpp
 //   DeviceDirectiveLinks  frontend/kx_chips_links.h       backend/kx_prc_rom.cpp, kx_ins_image.cpp
 //   ImageDirectiveLinks   frontend/kx_read_image.h        backend/kx_prc_rom.cpp, kx_ins_image.cpp
 //   OtherDirectiveLinks   frontend/kx_read_image_other.h  driver/kx_driver_wiring.cpp
@@ -31,7 +31,8 @@
 //   PlaceLinks            backend/kx_place_links.h        backend/kx_prc_alloc.cpp, kx_ins_image.cpp,
 //                                                         kx_place_inits.cpp, driver/kx_driver_steps.cpp
 //   DriverLinks           driver/kx_driver_links.h        driver/kx_driver_wiring.cpp, kx_driver_steps.cpp,
-//                                                         kx_driver_rom.cpp, builtins/kx_builtins_lcd.cpp
+//                                                         kx_driver_rom.cpp, kx_driver_asm.cpp,
+//                                                         builtins/kx_builtins_lcd.cpp
 namespace lusk {
 
 void WireCompilerParts();

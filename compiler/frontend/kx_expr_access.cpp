@@ -635,6 +635,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     uint8_t t = Tok();
     if (first && start_token != kTokIdentifier) t = start_token;
     else if (t != kOpLBracket && t != kOpDot && t != kOpArrow) break;
+    else if (t == kOpDot && AsmMode() && !IS_STRUCT_TYPE(a.type)) break;  // BSF PORTB.3
     if (a.type == TC_BIT && a.base.kind == OK_VAR)
       return SET_FIRST_ERROR(status, t == kOpLBracket ? kExpectingPointer : kExpectingStructOrUnion);
     Advance(status);

@@ -407,7 +407,10 @@ void PARSE_POSTFIX(EXPR_RECORD& r, uint8_t& status) {
   PARSE_PRIMARY(r, status);
   while (status == STATUS_NO_ERROR) {
     const uint8_t t = Tok();
-    if (t == kOpArrow || (t == kOpDot && !(AsmMode() && IS_CONST_EXPR(r))) || t == kOpLBracket) {
+    // In assembly mode "." after a constant or a variable that is not a
+    // structure separates the bit number (BSF PORTB.3).
+    const bool asm_bit = AsmMode() && (IS_CONST_EXPR(r) || !IS_STRUCT_TYPE(LAST_OP(r).operand1.type));
+    if (t == kOpArrow || (t == kOpDot && !asm_bit) || t == kOpLBracket) {
       PARSE_VARIABLE_ACCESS(r, t, 0, status);
       continue;
     }

@@ -7,6 +7,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_ids_links.h"
+#include "output/kx_out_debug.h"
 #include "output/kx_out_esym.h"
 #include "output/kx_out_lines.h"
 #include "output/kx_out_list.h"
@@ -26,6 +27,9 @@ void InstallOutputFiles() {
     COMPILER_VERSION(version);
     FAMILY_NAME(COMPILER_FAMILY(), family);
     WRITE_LIST_FILE(path, symbol_path, format, version, family);
+  };
+  d.write_debug_file = [](const std::string& base, const std::string& extension, uint8_t type) {
+    WRITE_DEBUG_FILE(base, extension, type);
   };
   d.write_project_file = [](const std::string& project, const std::string& extension, uint8_t) {
     WRITE_PROJECT_FILE(project, extension);

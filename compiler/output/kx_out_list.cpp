@@ -118,7 +118,12 @@ class ListingWalk {
       SourceLine(current, i_ < table.size() ? table[i_].address : previous_address_);
     }
     records_.SetMarks("");
-    for (; i_ < table.size(); ++i_) CodeLine(table[i_], current, true);
+    // Code after the last source line belongs to that line.
+    for (; i_ < table.size(); ++i_) {
+      table[i_].listed_line = current.line;
+      table[i_].listed_file = current.file;
+      CodeLine(table[i_], current, true);
+    }
     records_.Publish();
   }
 

@@ -35,15 +35,11 @@ namespace {
 // Hooks that keep their "not available in this build" defaults, each with
 // the part that will fill it. Shrink this list as those parts arrive.
 const std::set<std::string> kFilledLater = {
-    // The inline assembler.
-    "DriverLinks::compile_asm_block",
-    "FrontEndLinks::find_asm_mnemonic",
     // The built-in function table and the RTOS built-ins.
     "ExpressionLinks::is_builtin",
     "DriverLinks::rtos_track_function",
     // Output files: debug files, unit objects, imported COFF objects and
     // their RAM sections.
-    "DriverLinks::write_debug_file",
     "DriverLinks::write_unit_object",
     "DriverLinks::free_coff_imports",
     "RamAllocationLinks::place_imported_sections",

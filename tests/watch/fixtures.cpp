@@ -94,7 +94,10 @@ std::string CompilerRecord(int version, uint8_t caseFlag, uint8_t pointerBits, u
   text += ' ';
   text += char(caseFlag);
   text += char(pointerBits);
+  // The type settings: short, int and long codes, then from format 2 on
+  // signedness, float, double and char.
   text += std::string("\x01\x08\x10", 3);
+  if (version >= 2) text += std::string("\x00\x20\x20\x08", 4);
   for (uint32_t v : {ioA, ioB})
     for (int i = 0; i < 4; ++i) text += char(v >> (8 * i));
   return text;

@@ -46,6 +46,18 @@ TEST_F(CodLibrary, VersionChecks) {
   EXPECT_EQ(b, 0x55667788u);
 }
 
+// Format 1 of the compiler record has five settings bytes before the I/O
+// locations, format 2 nine.
+TEST_F(CodLibrary, IoLocationsFollowTheSettingsOfTheRecordsFormat) {
+  WriteBytes(dir.File("old.cod"), ProgramCod(1));
+  WatchLibrary old;
+  ASSERT_EQ(old.LoadCod(1, dir.File("old.cod")), 1);
+  uint32_t a = 0, b = 0;
+  old.DebuggerIo(&a, &b);
+  EXPECT_EQ(a, 0x11223344u);
+  EXPECT_EQ(b, 0x55667788u);
+}
+
 TEST_F(CodLibrary, FileNamesAndSymbolLists) {
   ASSERT_EQ(lib.GetFileName(1, text), 1);
   EXPECT_STREQ(text, "lib.h");

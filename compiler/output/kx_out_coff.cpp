@@ -1,0 +1,572 @@
+// The COFF debug file: headers, the RAM section, one section per ROM data
+// entry and per run of code, the symbol table with its line numbers (files,
+// functions, blocks, variables, labels), the string table, this compiler's
+// extension block (list-file lines, function kinds) and its symbol dump.
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "backend/kx_ins_image.h"
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_images.h"
+#include "coff_format.h"
+#include "driver/kx_driver_services.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_ids_ram.h"
+#include "frontend/kx_ids_records.h"
+#include "frontend/kx_read_macros.h"
+#include "frontend/kx_read_tokens.h"
+#include "ins/kx_ins.h"
+#include "output/kx_out_debug.h"
+#include "output/kx_out_file.h"
+#include "output/kx_out_lines.h"
+#include "output/kx_out_sym.h"
+#include "platform/clock.h"
+#include "platform/datetime.h"
+
+namespace lusk {
+
+namespace {
+
+using coff::PutU16;
+using coff::PutU32;
+using Entry = std::array<uint8_t, coff::kSymbolSize>;
+
+constexpr uint16_t kFirstUserEntry = 33;
+constexpr int16_t kDebugSection = -2;
+
+struct Section {
+  std::string name;
+  uint32_t address = 0;  // word address
+  uint32_t flags = 0;
+  uint32_t size = 0;     // bytes (the RAM section: its size without data)
+  std::string data;
+  std::vector<coff::LineEntry> lines;
+  bool Holds(uint32_t word) const {
+    return (flags & coff::STYP_TEXT) && word >= address && word < address + (data.size() + 1) / 2;
+  }
+};
+
+// One code block of a function: the function's entry, the COFF index of
+// its symbol (0 until made), the first and last word.
+struct FunctionBlock {
+  uint16_t entry = 0;
+  uint32_t symbol = 0;
+  uint32_t start = 0, end = 0;
+  uint16_t flags = 0;
+};
+
+// The code blocks, searched by function and by address. Blocks nest (a
+// routine placed inside another's range); the address search gives the
+// innermost one holding the address, by comparing the ranges that hold it,
+// never by sorting them under a nesting order.
+class FunctionIndex {
+ public:
+  void Add(const FunctionBlock& block) { blocks_.push_back(block); }
+  std::vector<FunctionBlock*> FindById(uint16_t entry) {
+    std::vector<FunctionBlock*> found;
+    for (FunctionBlock& b : blocks_)
+      if (b.entry == entry) found.push_back(&b);
+    std::stable_sort(found.begin(), found.end(), [](auto* x, auto* y) { return x->start < y->start; });
+    return found;
+  }
+  FunctionBlock* FindByAddress(uint32_t address) {
+    FunctionBlock* inner = nullptr;
+    for (FunctionBlock& b : blocks_) {
+      if (b.start >= 0xFFFE || address < b.start || address > b.end) continue;
+      if (!inner || (b.start >= inner->start && b.end <= inner->end)) inner = &b;
+    }
+    return inner;
+  }
+  const std::vector<FunctionBlock>& Blocks() const { return blocks_; }
+
+ private:
+  std::vector<FunctionBlock> blocks_;
+};
+
+class CoffGenerator {
+ public:
+  std::string Generate() {
+    MakeSections();
+    CODE_BLOCK_RECORD block;
+    for (uint32_t n = 1; GET_CODE_BLOCK(n, block); ++n)
+      functions_.Add({block.symbol, 0, uint32_t(block.start), uint32_t(block.end), block.flags});
+    BuildSymbols();
+    MarkFunctionLines();
+    return Layout();
+  }
+
+ private:
+  // --- strings and symbols
+  uint32_t AddString(std::string text) {
+    if (text.empty()) text = " ";
+    const uint32_t offset = uint32_t(strings_.size() + 4);
+    strings_ += text;
+    strings_ += '\0';
+    return offset;
+  }
+  void MakeName(uint8_t* field, const std::string& text) {
+    std::fill(field, field + 8, 0);
+    if (text.size() <= 7) {
+      std::copy(text.begin(), text.end(), field);
+    } else {
+      PutU32(field + 4, AddString(text));
+    }
+  }
+  uint32_t AddSymbol(const std::string& name, uint32_t value, uint8_t aux, uint8_t storage, uint16_t type,
+                     int16_t section) {
+    Entry e{};
+    MakeName(e.data(), name);
+    PutU32(&e[8], value);
+    PutU16(&e[12], uint16_t(section));
+    PutU16(&e[14], type);
+    e[16] = storage;
+    e[17] = aux;
+    symbols_.push_back(e);
+    return uint32_t(symbols_.size() - 1);
+  }
+  uint32_t AddAux(const Entry& aux = Entry{}) {
+    symbols_.push_back(aux);
+    return uint32_t(symbols_.size() - 1);
+  }
+  static Entry LineAux(uint16_t line) {
+    Entry a{};
+    PutU16(&a[4], line);
+    return a;
+  }
+
+  int16_t CodeSection(uint32_t word) const {
+    for (size_t i = 0; i < sections_.size(); ++i)
+      if (sections_[i].Holds(word)) return int16_t(i + 1);
+    return 0;
+  }
+
+  // --- sections; the RAM section grows to the highest variable placed.
+  void MakeSections() {
+    Section ram;
+    ram.name = ".udata";
+    ram.size = uint32_t(HIGHEST_ALLOCATED_RAM()) + 1;
+    ram.flags = 0x1080;
+    sections_.push_back(ram);
+    const std::vector<ROM_DATA_ENTRY>& list = PROGRAM_IMAGE().rom_data;
+    for (size_t n = 0; n < list.size(); ++n)
+      sections_.push_back({".romdata" + std::to_string(n + 1), list[n].start / 2, 0x1020,
+                           uint32_t(list[n].data.size()), list[n].data, {}});
+    const std::vector<std::optional<uint16_t>> words = DEBUG_PROGRAM_WORDS();
+    std::string buffer;
+    uint32_t start = 0;
+    int text_number = 0;
+    auto flush = [&](uint32_t next) {
+      if (!buffer.empty()) {
+        const std::string name = text_number == 0 ? ".text" : ".text" + std::to_string(text_number);
+        ++text_number;
+        sections_.push_back({name, start, 0x1020, uint32_t(buffer.size()), buffer, {}});
+        buffer.clear();
+      }
+      start = next;
+    };
+    for (uint32_t w = 0; w < words.size(); ++w) {
+      if (!words[w]) {
+        flush(w + 1);
+        continue;
+      }
+      if (buffer.empty()) start = w;
+      buffer += char(*words[w] & 0xFF);
+      buffer += char(*words[w] >> 8);
+    }
+    flush(0);
+  }
+
+  // --- symbols from the line records
+  void FileEntry(uint8_t file, uint16_t line) {
+    const std::vector<std::string> paths = DEBUG_SOURCE_PATHS();
+    std::string path = file < paths.size() ? paths[file] : std::string();
+    std::error_code ec;
+    if (!path.empty()) {
+      const std::filesystem::path full = std::filesystem::absolute(path, ec);
+      if (!ec) path = full.string();
+    }
+    files_.push_back(AddSymbol(".file", 0, 1, coff::C_FILE, 0, kDebugSection));
+    Entry aux{};
+    PutU32(&aux[0], AddString(path));
+    PutU32(&aux[4], line);
+    AddAux(aux);
+  }
+
+  void FunctionBegin(uint16_t entry, uint16_t line) {
+    std::vector<FunctionBlock*> blocks = functions_.FindById(entry);
+    if (blocks.empty()) return;
+    IDS_ENTRY e;
+    GET_SYMBOL_FOR_DEBUG(entry, e);
+    const uint32_t a = blocks[0]->start;
+    const int16_t s = CodeSection(a);
+    const uint32_t symbol = AddSymbol(NameOf(e), a, 1, coff::C_EXT, uint16_t(TypeWord(entry, true)), s);
+    blocks[0]->symbol = symbol;
+    requests_.push_back(AddAux());
+    AddSymbol(".bf", a, 1, coff::C_FCN, 0, s);
+    requests_.push_back(AddAux(LineAux(line)));
+    function_ = entry;
+    function_blocks_ = blocks;
+    block_depth_ = 0;
+  }
+
+  void BlockBegin(uint32_t address, uint16_t line) {
+    AddSymbol(".bb", address, 1, coff::C_BLOCK, 0, CodeSection(address));
+    requests_.push_back(AddAux(LineAux(line)));
+  }
+
+  void BlockEnd(uint32_t address, uint16_t line, bool ends_function) {
+    const int16_t s = CodeSection(address);
+    AddSymbol(".eb", address, 1, coff::C_BLOCK, 0, s);
+    const uint32_t eb = AddAux(LineAux(line));
+    if (!requests_.empty()) {
+      PutU32(&symbols_[requests_.back()][12], eb);
+      requests_.pop_back();
+    }
+    if (!ends_function || !function_) return;
+    const uint32_t end = function_blocks_.empty() ? address : function_blocks_[0]->end;
+    AddSymbol(".ef", end, 1, coff::C_FCN, 0, CodeSection(end));
+    AddAux(LineAux(line));
+    for (int k = 0; k < 2 && !requests_.empty(); ++k) {
+      PutU32(&symbols_[requests_.back()][12], uint32_t(symbols_.size()));
+      requests_.pop_back();
+    }
+    function_.reset();
+  }
+
+  void Variable(uint16_t entry) {
+    IDS_ENTRY e;
+    if (!GET_SYMBOL_FOR_DEBUG(entry, e) || e.location == 0xFFFF) return;
+    std::string name = NameOf(e);
+    if (name.empty() || name == "??65535") name = "_invar" + std::to_string(++invar_);
+    uint32_t value = e.location;
+    const bool bit = BASE_TYPE(e.type) == TC_BIT;
+    const int16_t section = IS_CONST_SYMBOL(entry) ? CodeSection(value) : 1;
+    uint8_t storage = e.kind == kKindVar || e.kind == kKindPara ? coff::C_STAT : coff::C_NULL;
+    if (storage == coff::C_STAT && !function_) storage = coff::C_EXT;
+    uint16_t type = uint16_t(TypeWord(entry, false));
+    if (bit) {
+      value = e.location / 8;
+      type = 8;
+    }
+    if (section == 1) sections_[0].size = std::max(sections_[0].size, value + 1);
+    AddSymbol(name, value, 0, storage, type, section);
+  }
+
+  // The type word: derived codes (2 function, 3 array, 1 pointer) from bit
+  // 4 on, then the base type.
+  uint32_t TypeWord(uint16_t entry, bool function) {
+    uint32_t word = 0;
+    int slot = 0;
+    auto derive = [&](uint32_t code) {
+      if (slot < 6) word |= code << (4 + 2 * slot++);
+    };
+    if (function) derive(2);
+    IDS_ENTRY e;
+    for (int depth = 0; depth < 16 && GET_SYMBOL_FOR_DEBUG(entry, e); ++depth) {
+      const uint8_t attributes = PackEntry(e)[15];
+      if (attributes & 0x40) derive(3);
+      if (attributes & 0x08) derive(1);
+      const TYPE_CODE c = e.type & 0xFF;
+      if (c >= 16) {
+        entry = c;
+        if (e.kind == kKindStru || e.kind == kKindUnio) break;
+        continue;
+      }
+      static const uint8_t kBase[16] = {0, 12, 12, 12, 12, 12, 12, 12, 12, 2, 14, 4, 15, 5, 6, 0};
+      return word | (e.kind == kKindStru ? 8 : e.kind == kKindUnio ? 9 : kBase[c]);
+    }
+    return word | (e.kind == kKindStru ? 8 : e.kind == kKindUnio ? 9 : 0);
+  }
+
+  static std::string NameOf(const IDS_ENTRY& e) {
+    std::string name;
+    ID_NAME(e.name & 0x7FFF, name);
+    return name;
+  }
+
+  void BuildSymbols() {
+    FileEntry(0, 0);
+    std::vector<LINE_RECORD> records;
+    for (LINE_RECORD r; NEXT_LINE_RECORD(r);) {
+      if (r.mark_kind == 'P') {
+        while (!records.empty() && records.back().mark_kind != 'f') records.pop_back();
+        if (!records.empty()) records.pop_back();
+        continue;
+      }
+      records.push_back(r);
+    }
+    std::optional<uint32_t> last_list_line;
+    int depth = 1;
+    for (const LINE_RECORD& r : records) {
+      if (r.code) {
+        const int16_t s = CodeSection(r.address);
+        if (s > 0 && !files_.empty())
+          sections_[size_t(s - 1)].lines.push_back({files_.back(), r.line, r.address, 0, 0});
+        if (r.listed && r.list_line != last_list_line) {
+          list_lines_.push_back({r.list_line, r.address});
+          last_list_line = r.list_line;
+        }
+      }
+      switch (r.mark_kind) {
+        case 'I':
+          if (r.mark_number == 0) break;
+          AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+          ++depth;
+          FileEntry(uint8_t(r.mark_number), r.line);
+          break;
+        case 'E':
+          if (depth <= 1) break;
+          --depth;
+          AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+          files_.pop_back();
+          symbols_.push_back(symbols_[files_.back()]);
+          symbols_.push_back(symbols_[files_.back() + 1]);
+          break;
+        case 'f': FunctionBegin(LOOKUP_SYMBOL(r.mark_number), r.line); break;
+        case '{':
+          if (!function_) break;
+          BlockBegin(r.mark_number, r.line);
+          ++block_depth_;
+          break;
+        case '}':
+          if (!function_) break;
+          --block_depth_;
+          BlockEnd(r.mark_number, r.line, block_depth_ <= 0);
+          break;
+        case 'V': Variable(r.mark_number); break;
+        case 'L': {
+          std::string name;
+          ID_NAME(r.mark_number, name);
+          IDS_ENTRY e;
+          const uint16_t entry = LOOKUP_SYMBOL(r.mark_number);
+          const uint32_t value = entry && GET_SYMBOL_FOR_DEBUG(entry, e) ? e.location : 0;
+          AddSymbol(name, value, 0, coff::C_LABEL, 0, CodeSection(value));
+          break;
+        }
+        case 'X':
+          AddSymbol(r.mark_number == 0 ? ".nolist" : r.mark_number == 1 ? ".list" : "", r.line, 0, coff::C_LIST, 0,
+                    kDebugSection);
+          break;
+        default: break;
+      }
+    }
+    AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+  }
+
+  void MarkFunctionLines() {
+    for (Section& s : sections_)
+      for (coff::LineEntry& l : s.lines)
+        if (FunctionBlock* f = functions_.FindByAddress(l.l_paddr); f && f->symbol) {
+          l.l_flags = 1;
+          l.l_fcnndx = f->symbol;
+        }
+  }
+
+  // --- extension block
+  struct FnInfo {
+    uint32_t symbol = 0;
+    uint8_t type = 0;
+    uint32_t parent = 0;
+  };
+  std::vector<FnInfo> FunctionInformation() {
+    std::vector<FnInfo> infos;
+    for (const FunctionBlock& b : functions_.Blocks()) {
+      FunctionBlock* f = functions_.FindByAddress(b.start);
+      if (!f || !f->symbol) continue;
+      FnInfo info{f->symbol, 0, 0};
+      const uint8_t type = b.flags & 0x8000 ? 1 : b.flags & 0x4000 ? 2 : b.flags & 0x2000 ? 3 : 0;
+      info.type = type;
+      if (type == 1 || type == 2) {
+        std::vector<FunctionBlock*> parent = functions_.FindById(FUNCTION(b.flags & 0x0FFF).symbol);
+        if (!parent.empty() && parent[0]->symbol)
+          info.parent = parent[0]->symbol;
+        else
+          info.type = 0;
+      }
+      infos.push_back(info);
+    }
+    for (FnInfo& info : infos) {
+      if (info.type != 1 && info.type != 2) continue;
+      const auto first = std::find_if(infos.begin(), infos.end(), [&](const FnInfo& i) { return i.symbol == info.parent; });
+      if (first == infos.end()) {
+        info.type = 0;
+        info.parent = 0;
+      } else {
+        info.parent = uint32_t(first - infos.begin());
+      }
+    }
+    return infos;
+  }
+
+  uint32_t SettingSymbols() {
+    const uint32_t ext = AddSymbol(".vixext", 0, 0, 0, 0, kDebugSection);
+    std::string settings;
+    TYPE_SETTINGS_TEXT(settings);
+    settings.resize(9, '\0');
+    AddSymbol(".vixcase", settings[0] == 1 ? 1 : 0, 0, 0, 0, kDebugSection);
+    AddSymbol(".vixptr", uint8_t(settings[1]), 0, 0, 0, kDebugSection);
+    AddSymbol(".vix_short", TYPE_SIZE_BITS(uint8_t(settings[2])), 0, 0, 0, kDebugSection);
+    AddSymbol(".vix_int", TYPE_SIZE_BITS(uint8_t(settings[3])), 0, 0, 0, kDebugSection);
+    AddSymbol(".vix_long", TYPE_SIZE_BITS(uint8_t(settings[4])), 0, 0, 0, kDebugSection);
+    AddSymbol(".vix_family", DEVICE_FAMILY(), 0, 0, 0, kDebugSection);
+    std::string define;
+    for (int n = 1; DEFINE_TEXT(n, define), !define.empty(); ++n) {
+      const size_t blank = define.find(' ');
+      const std::string name = blank == std::string::npos ? std::string() : define.substr(0, blank);
+      const std::string body = blank == std::string::npos ? define : define.substr(blank + 1);
+      AddSymbol(name, AddString(body), 0, coff::C_DEFINE, 0, kDebugSection);
+    }
+    return ext;
+  }
+
+  static uint32_t TimeStamp() {
+    const plat::CivilTime t = plat::DecodeDateTime(plat::GetClock().NowDateTime());
+    std::tm local{};
+    local.tm_year = t.year - 1900;
+    local.tm_mon = t.month - 1;
+    local.tm_mday = t.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&local);  // the local time's instant, in UTC seconds
+    return seconds < 0 ? 0 : uint32_t(seconds);
+  }
+
+  static uint16_t VersionStamp() {
+    std::string version, digits;
+    COMPILER_VERSION(version);
+    for (char c : version)
+      if (c >= '0' && c <= '9' && digits.size() < 4) digits += c;
+    return digits.empty() ? 0 : uint16_t(std::stoul(digits, nullptr, 16));
+  }
+
+  std::string Layout() {
+    const uint32_t list_name = AddString(LIST_FILE_NAME());
+    const uint32_t ext_symbol = SettingSymbols();
+    const std::vector<FnInfo> infos = FunctionInformation();
+    uint32_t offset = uint32_t(coff::kFileHeaderSize + coff::kOptHeaderSize + coff::kSectionHeaderSize * sections_.size());
+    std::string headers, body;
+    for (const Section& s : sections_) {
+      uint8_t h[coff::kSectionHeaderSize] = {};
+      MakeName(h, s.name);
+      PutU32(h + 8, s.address);
+      PutU32(h + 12, s.address);
+      PutU32(h + 16, s.size);
+      if (!s.data.empty()) {
+        PutU32(h + 20, offset);
+        offset += uint32_t(s.data.size());
+        body += s.data;
+      }
+      if (!s.lines.empty()) {
+        PutU32(h + 28, offset);
+        offset += uint32_t(coff::kLineSize * s.lines.size());
+        for (const coff::LineEntry& l : s.lines) {
+          uint8_t e[coff::kLineSize];
+          PutU32(e, l.l_srcndx);
+          PutU16(e + 4, l.l_lnno);
+          PutU32(e + 6, l.l_paddr);
+          PutU16(e + 10, l.l_flags);
+          PutU32(e + 12, l.l_fcnndx);
+          body.append(reinterpret_cast<const char*>(e), sizeof e);
+        }
+      }
+      PutU16(h + 34, uint16_t(s.lines.size()));
+      PutU32(h + 36, s.flags);
+      headers.append(reinterpret_cast<const char*>(h), sizeof h);
+    }
+    const uint32_t symbol_pointer = offset;
+    const uint32_t extension = symbol_pointer + uint32_t(coff::kSymbolSize * symbols_.size() + strings_.size() + 4);
+    PutU32(&symbols_[ext_symbol][8], extension);
+    std::string file(coff::kFileHeaderSize + coff::kOptHeaderSize, '\0');
+    uint8_t* f = reinterpret_cast<uint8_t*>(file.data());
+    PutU16(f, coff::kMagicV1);
+    PutU16(f + 2, uint16_t(sections_.size()));
+    PutU32(f + 4, TimeStamp());
+    PutU32(f + 8, symbol_pointer);
+    PutU32(f + 12, uint32_t(symbols_.size()));
+    PutU16(f + 16, coff::kOptHeaderSize);
+    PutU16(f + 18, 3);
+    PutU16(f + 20, coff::kOptMagic);
+    PutU16(f + 22, VersionStamp());
+    PutU32(f + 24, DEVICE_MPLAB_ID());
+    PutU32(f + 28, 12);
+    PutU32(f + 32, 5);
+    file += headers + body;
+    for (const Entry& e : symbols_) file.append(reinterpret_cast<const char*>(e.data()), e.size());
+    uint8_t size[4];
+    PutU32(size, uint32_t(strings_.size() + 4));
+    file.append(reinterpret_cast<const char*>(size), 4);
+    file += strings_;
+    uint8_t x[coff::kExtHeaderSize] = {};
+    PutU16(x, coff::kExtMagic);
+    PutU32(x + 2, list_name);
+    PutU32(x + 6, extension + uint32_t(coff::kExtHeaderSize));
+    PutU32(x + 10, uint32_t(list_lines_.size()));
+    PutU32(x + 14, extension + uint32_t(coff::kExtHeaderSize + coff::kListLineSize * list_lines_.size()));
+    PutU32(x + 18, uint32_t(infos.size()));
+    file.append(reinterpret_cast<const char*>(x), sizeof x);
+    for (const coff::ListLineEntry& l : list_lines_) {
+      uint8_t e[coff::kListLineSize];
+      PutU32(e, l.l_lstlnno);
+      PutU32(e + 4, l.l_paddr);
+      file.append(reinterpret_cast<const char*>(e), sizeof e);
+    }
+    for (const FnInfo& info : infos) {
+      uint8_t e[coff::kFnInfoSize];
+      PutU32(e, info.symbol);
+      e[4] = info.type;
+      PutU32(e + 5, info.parent);
+      file.append(reinterpret_cast<const char*>(e), sizeof e);
+    }
+    file += SymbolDump();
+    return file;
+  }
+
+  // The compiler's symbol table: a count, then each entry's name (length
+  // byte and at most 40 characters in 42 bytes) and its 19 bytes.
+  static std::string SymbolDump() {
+    std::string dump(4, '\0');
+    uint32_t count = 0;
+    IDS_ENTRY e;
+    for (uint16_t n = kFirstUserEntry; GET_SYMBOL_FOR_DEBUG(n, e); ++n, ++count) {
+      uint8_t record[coff::kSymbolDumpRecordSize] = {};
+      const std::string name = NameOf(e).substr(0, 40);
+      record[0] = uint8_t(name.size());
+      std::copy(name.begin(), name.end(), record + 1);
+      const std::array<uint8_t, 19> bytes = PackEntry(e);
+      std::copy(bytes.begin(), bytes.end(), record + 42);
+      dump.append(reinterpret_cast<const char*>(record), sizeof record);
+    }
+    PutU32(reinterpret_cast<uint8_t*>(dump.data()), count);
+    return dump;
+  }
+
+  std::vector<Section> sections_;
+  std::vector<Entry> symbols_;
+  std::string strings_;
+  std::vector<coff::ListLineEntry> list_lines_;
+  FunctionIndex functions_;
+  std::vector<uint32_t> files_;
+  std::vector<uint32_t> requests_;
+  std::optional<uint16_t> function_;
+  std::vector<FunctionBlock*> function_blocks_;
+  int block_depth_ = 0;
+  uint32_t invar_ = 0;
+};
+
+}  // namespace
+
+void WRITE_COFF_FILE(const std::string& output_base) {
+  if (output_base.empty()) return;
+  OutputTextFile file(output_base + ".cof", "Debug/COFF");
+  if (!file.IsOpen()) return;
+  file.Text(CoffGenerator().Generate());
+  file.Finish();
+}
+
+}  // namespace lusk

@@ -1,0 +1,123 @@
+// The COFF debug file of the acceptance programs: gpvo decodes it (on a
+// copy whose optional header carries gputils' own magic, version stamp and
+// RAM width, which gpvo insists on) without an error; the code sections
+// hold the HEX words; the suite's COFF reader reads back the symbols, line
+// numbers and the extension block as written.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "coff_dump.h"
+#include "output_fixture.h"
+#include "pic12_parts.h"
+#include "pic12_sim.h"
+#include "run_tool.h"
+
+namespace outputtest {
+namespace {
+
+struct Program {
+  const char* name;
+  const char* part;
+};
+const Program kCoffPrograms[] = {{"statements", "16F505"}, {"structs", "16F505"}, {"pointers", "16F57"},
+                                 {"consttables", "16C54"}, {"bits", "16C54"}};
+
+std::string GpvoCopy(const std::string& cof) {
+  std::string bytes = cof;
+  auto put16 = [&](size_t at, uint16_t v) {
+    bytes[at] = char(v & 0xFF);
+    bytes[at + 1] = char(v >> 8);
+  };
+  put16(20, 0x5678);  // optional header magic
+  put16(22, 1);       // version stamp
+  put16(32, 8);       // RAM width
+  return bytes;
+}
+
+TEST_F(OutputTest, CoffFilesDecodeInGpvoAndReadBack) {
+  for (const Program& p : kCoffPrograms) {
+    SCOPED_TRACE(p.name);
+    const pic12::Part& part = *pic12::FindPart(p.part);
+    const std::string source = "#device PIC" + std::string(p.part) + (part.bankCount > 1 ? " *=8" : "") + "\n" +
+                               testsupport::ReadFile(std::string(ACCEPTANCE_DIR) + "/programs/" + p.name + ".c");
+    Options o;
+    o.debug_type = 4;
+    o.list_format = 0;
+    o.defines = "EXTRA=1";
+    ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+    const std::string cof = Read("prog.cof");
+    ASSERT_GT(cof.size(), 100u);
+    dir.Write("gpvo.cof", GpvoCopy(cof));
+    const std::string out = dir / "gpvo.txt";
+    ASSERT_EQ(testsupport::RunCaptured({"gpvo", "-f", "-s", "-t", dir / "gpvo.cof"}, out), 0);
+    const std::string decoded = testsupport::ReadFile(out);
+    EXPECT_EQ(Lower(decoded).find("error"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find(".text"), std::string::npos);
+    EXPECT_NE(decoded.find(".vixext"), std::string::npos);
+
+    coff::TCoff reader;
+    ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+    pic12::ProgramWords all;
+    std::string error;
+    ASSERT_TRUE(pic12::ReadInhx8m(Read("prog.hex"), all, error)) << error;
+    std::map<uint32_t, uint16_t> hex, sections;
+    for (const auto& [a, w] : all)
+      if (a < uint32_t(part.programWords)) hex[a] = w;
+    size_t line_entries = 0;
+    for (size_t i = 0; i < reader.SectionCount(); ++i) {
+      const coff::tSectionInfo& s = reader.Section(int64_t(i));
+      line_entries += s.lines.size();
+      if (!(s.header.s_flags & coff::STYP_TEXT)) continue;
+      for (size_t k = 0; k + 1 < s.data.size(); k += 2)
+        if (s.header.s_paddr + k / 2 < uint32_t(part.programWords))
+          sections[s.header.s_paddr + uint32_t(k / 2)] = uint16_t(s.data[k] | s.data[k + 1] << 8);
+    }
+    EXPECT_EQ(sections, hex);
+    EXPECT_GT(line_entries, 10u);
+    ASSERT_TRUE(reader.HasExtension());
+    const coff::TCoffExt& ext = *reader.Extension();
+    EXPECT_TRUE(ext.HeaderRead());
+    EXPECT_GT(ext.ListLineCount(), 10u);
+    EXPECT_FALSE(ext.SymbolDump().empty());
+    EXPECT_EQ(ext.intWidth, 8);
+    EXPECT_EQ(ext.longWidth, 16);
+    bool main_found = false, define_found = false;
+    for (size_t i = 0; i < reader.SymbolCount(); ++i) {
+      const coff::SymbolRecord& s = reader.Symbol(int64_t(i));
+      if (s.kind != coff::kPrimary) continue;
+      const std::string name = reader.SymbolName(s);
+      if (Lower(name) == "main" && s.StorageClass() == coff::C_EXT) main_found = true;
+      if (name == "EXTRA" && s.StorageClass() == coff::C_DEFINE) {
+        define_found = true;
+        EXPECT_EQ(reader.StringAt(s.Value()), "1");
+      }
+    }
+    EXPECT_TRUE(main_found);
+    EXPECT_TRUE(define_found);
+  }
+}
+
+// Two compiles of one source give the same file (the time stamp aside).
+TEST_F(OutputTest, CoffFileIsTheSameForTheSameSource) {
+  Options o;
+  o.debug_type = 4;
+  const std::string source = "#device PIC12F509\nint8 a[3];\nvoid main(void) { int8 i = 2; a[i] = 1; }\n";
+  ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+  const std::string first = Read("prog.cof");
+  ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+  EXPECT_EQ(Read("prog.cof"), first);
+  // f_timdat: the fixed clock's 13-Dec-26 12:00 local time as seconds since 1970 UTC.
+  std::tm local{};
+  local.tm_year = 126;
+  local.tm_mon = 11;
+  local.tm_mday = 13;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const uint32_t expected = uint32_t(std::mktime(&local));
+  const uint32_t stamp = uint8_t(first[4]) | uint8_t(first[5]) << 8 | uint8_t(first[6]) << 16 | uint32_t(uint8_t(first[7])) << 24;
+  EXPECT_EQ(stamp, expected);
+}
+
+}  // namespace
+}  // namespace outputtest

@@ -1,0 +1,287 @@
+// The debug files against outside readers: the COD file of the acceptance
+// programs through gpvc (ROM, symbols, line entries, message area) and
+// gpsim (source stepping, a run from the COD file to g++'s values), the
+// MAP file through a small decoder, and the dispatch by debug-file type.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "acceptance_rig.h"
+#include "output_fixture.h"
+#include "pic12_parts.h"
+#include "run_tool.h"
+
+namespace outputtest {
+namespace {
+
+struct Program {
+  const char* name;
+  const char* part;
+};
+const Program kCodPrograms[] = {{"statements", "16F505"}, {"loops", "12F508"}, {"arrays", "12F509"},
+                                {"structs", "16F505"},    {"pointers", "16F57"}, {"consttables", "16C54"}};
+
+std::string ProgramSource(const char* name) {
+  return testsupport::ReadFile(std::string(ACCEPTANCE_DIR) + "/programs/" + name + ".c");
+}
+
+std::string DeviceLine(const pic12::Part& part) {
+  return "#device PIC" + std::string(part.name) + (part.bankCount > 1 ? " *=8" : "") + "\n";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+class DebugFileTest : public OutputTest {
+ protected:
+  std::string Tool(const std::vector<std::string>& args, const std::string& out) {
+    EXPECT_EQ(testsupport::RunCaptured(args, dir / out), 0) << args[0];
+    return Read(out);
+  }
+  // Program words of the HEX file inside program memory.
+  pic12::ProgramWords HexWords(const pic12::Part& part) {
+    pic12::ProgramWords all, words;
+    std::string error;
+    EXPECT_TRUE(pic12::ReadInhx8m(Read("prog.hex"), all, error)) << error;
+    for (const auto& [a, w] : all)
+      if (a < uint32_t(part.programWords)) words[a] = w;
+    return words;
+  }
+};
+
+// The words of gpvc's "Formatted Code Dump" ("000008:  0c01 0029 ...").
+std::map<uint32_t, uint16_t> GpvcRom(const std::string& text) {
+  std::map<uint32_t, uint16_t> words;
+  static const std::regex row(R"(^([0-9a-f]{6}):((?:\s+[0-9a-f]{4})+)\s*$)");
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, row)) continue;
+    uint32_t a = uint32_t(std::stoul(m[1], nullptr, 16));
+    std::istringstream values(m[2].str());
+    for (std::string v; values >> v; ++a) words[a] = uint16_t(std::stoul(v, nullptr, 16));
+  }
+  return words;
+}
+
+// address -> the source text the list file (plain style) shows above it.
+std::map<uint32_t, std::string> ListedSourceOfAddresses(const std::string& lst) {
+  std::map<uint32_t, std::string> sources;
+  static const std::regex code(R"(^([0-9A-F]{4}):  \S.*$)");
+  std::string source;
+  bool seen = false;
+  for (const std::string& line : Lines(lst)) {
+    std::smatch m;
+    if (line.rfind("....................", 0) == 0) {
+      source = Trimmed(line.substr(21));
+      seen = true;
+    } else if (seen && std::regex_match(line, m, code)) {
+      sources.emplace(uint32_t(std::stoul(m[1], nullptr, 16)), source);
+    }
+  }
+  return sources;
+}
+
+TEST_F(DebugFileTest, CodFilesAgreeWithGpvc) {
+  for (const Program& p : kCodPrograms) {
+    for (uint32_t type : {1u, 3u}) {
+      SCOPED_TRACE(std::string(p.name) + " type " + std::to_string(type));
+      const pic12::Part& part = *pic12::FindPart(p.part);
+      const std::string source = DeviceLine(part) + ProgramSource(p.name);
+      Options o;
+      o.debug_type = type;
+      o.list_format = 0;
+      ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+      const std::string cod = dir / "prog.cod";
+      // ROM: the HEX words, nothing else inside program memory.
+      std::map<uint32_t, uint16_t> rom = GpvcRom(Tool({"gpvc", "-r", cod}, "rom.txt"));
+      for (auto it = rom.begin(); it != rom.end();)
+        it = it->first >= uint32_t(part.programWords) || (it->second == 0 && !HexWords(part).count(it->first))
+                 ? rom.erase(it)
+                 : std::next(it);
+      const pic12::ProgramWords hex = HexWords(part);
+      const std::map<uint32_t, uint16_t> hex_words(hex.begin(), hex.end());
+      EXPECT_EQ(rom, hex_words);
+      // Symbols: every variable of the symbol map at its address.
+      const std::string symbols = Tool({"gpvc", "-s", cod}, "symbols.txt");
+      static const std::regex symbol(R"(^(\S+) = ([0-9a-f]+), type = (\w+))");
+      int variables = 0;
+      for (const std::string& line : Lines(symbols)) {
+        std::smatch m;
+        if (!std::regex_search(line, m, symbol) || m[3] == "address" || m[3] == "a_reg") continue;
+        const int address = SymbolAddress(Read("prog.sym"), m[1]);
+        if (address < 0 || m[3].str().rfind("c_", 0) != 0) continue;
+        EXPECT_EQ(std::stoi(m[2], nullptr, 16), address) << m[1];
+        ++variables;
+      }
+      EXPECT_GT(variables, 2);
+      // Line entries with code: the source line gpvc names is the one the
+      // list file shows above that address.
+      const std::vector<std::string> source_lines = Lines(source);
+      const std::map<uint32_t, std::string> listed = ListedSourceOfAddresses(Read("prog.lst"));
+      static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+[0-9a-f]+ (\S{8})\s+\S)");
+      int rows = 0;
+      for (const std::string& line : Lines(Tool({"gpvc", "-l", cod}, "lines.txt"))) {
+        std::smatch m;
+        if (!std::regex_search(line, m, row) || m[3].str().find('N') != std::string::npos) continue;
+        const auto at = listed.find(uint32_t(std::stoul(m[2], nullptr, 16)));
+        if (at == listed.end()) continue;
+        const size_t n = std::stoul(m[1]);
+        ASSERT_LE(n, source_lines.size());
+        EXPECT_EQ(Trimmed(source_lines[n - 1]), at->second) << line;
+        ++rows;
+      }
+      EXPECT_GT(rows, 10);
+      // The message area holds the compiler's records in the extended form only.
+      const std::string messages = Tool({"gpvc", "-m", cod}, "messages.txt");
+      EXPECT_EQ(messages.find("VIX Inc. 2") != std::string::npos, type == 3) << messages;
+    }
+  }
+}
+
+// gpsim loads the COD file: a breakpoint on main, then each step shows the
+// C line the list file gives for the address reached.
+TEST_F(DebugFileTest, GpsimStepsThroughTheListedLines) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  Options o;
+  o.debug_type = 1;
+  o.list_format = 0;
+  ASSERT_EQ(Compile(DeviceLine(part) + ProgramSource("statements"), o), 186) << Read("prog.err");
+  std::string script = "load " + (dir / "prog.cod") + "\nbreak e MAIN\nrun\n";
+  for (int i = 0; i < 60; ++i) script += "step\n";
+  script += "quit\n";
+  dir.Write("step.stc", script);
+  const std::string output = Tool({"gpsim", "-i", "-c", dir / "step.stc"}, "gpsim.txt");
+  ASSERT_NE(output.find("Hit a Breakpoint!"), std::string::npos) << output;
+  const std::map<uint32_t, std::string> listed = ListedSourceOfAddresses(Read("prog.lst"));
+  // "0x0000000000000004 p16f505 0x0018 0x0C25 movlw 0x25" then "33:   n = 37;"
+  static const std::regex executed(R"(^0x[0-9A-F]{16} p\w+ 0x([0-9A-F]{4}) 0x[0-9A-F]{4} )");
+  static const std::regex shown(R"(^(\d+):(.*)$)");
+  const std::vector<std::string> lines = Lines(output);
+  int checked = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::smatch a, s;
+    if (!std::regex_search(lines[i], a, executed)) continue;
+    size_t j = i + 1;
+    while (j < lines.size() && lines[j].rfind("  ", 0) == 0) ++j;  // "  Read: ...", "  Wrote: ..."
+    if (j == lines.size() || !std::regex_match(lines[j], s, shown)) continue;
+    const auto at = listed.find(uint32_t(std::stoul(a[1], nullptr, 16)));
+    if (at == listed.end()) continue;
+    EXPECT_EQ(Trimmed(s[2]), at->second) << lines[i];
+    ++checked;
+  }
+  EXPECT_GE(checked, 8) << output;
+}
+
+// A program run from its COD file in gpsim leaves the values g++ computes.
+TEST_F(DebugFileTest, ProgramsRunFromTheirCodFilesToHostValues) {
+  for (const Program& p : kCodPrograms) {
+    const pic12::Part& part = *pic12::FindPart(p.part);
+    if (part.gpsimName.empty() || part.gpsimIgnoresPageBits) continue;
+    SCOPED_TRACE(p.name);
+    const std::string source = ProgramSource(p.name);
+    Options o;
+    o.debug_type = 3;
+    ASSERT_EQ(Compile(DeviceLine(part) + source, o), 186) << Read("prog.err");
+    acceptance::ExpectedRam expected;
+    std::string error;
+    ASSERT_TRUE(acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source),
+                                          dir.MakeDir(std::string("host_") + p.name), expected, error))
+        << error;
+    const pic12::ProgramWords words = HexWords(part);
+    uint32_t sleep = 0;
+    for (const auto& [a, w] : words)
+      if (w == 0x003) sleep = a;
+    const std::string script = "load " + (dir / "prog.cod") + "\nbreak e " + std::to_string(sleep) +
+                               "\nbreak c 3000000\nrun\ndump r\ncycles\nquit\n";
+    dir.Write("run.stc", script);
+    const std::string output = Tool({"gpsim", "-i", "-c", dir / "run.stc"}, "run.txt");
+    const pic12::RunResult result = pic12::ParseGpsimOutput(part, output, pic12::StopAt(uint16_t(sleep)));
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.reachedStop) << output;
+    EXPECT_EQ(acceptance::CompareRam(expected, result.ram), "");
+  }
+}
+
+// The MAP file's fields, read back by a small decoder.
+struct MapFile {
+  std::string bytes;
+  uint8_t At(size_t i) const { return uint8_t(bytes.at(i)); }
+  uint16_t U16(size_t i) const { return uint16_t(At(i) | At(i + 1) << 8); }
+  std::string Path(size_t n) const { return bytes.substr(32 + 64 * n + 1, At(32 + 64 * n)); }
+  size_t Records() const { return (bytes.size() - 2048) / 8; }
+};
+
+TEST_F(DebugFileTest, MapFileHeaderAndLineRecords) {
+  Options o;
+  o.debug_type = 2;
+  const std::string body = "int8 x;\nvoid main(void) {\n  x = 1;\n  x = 2; x = 3;\n  x = 4;\n}\n";
+  ASSERT_EQ(Compile("#device PIC12F509\n" + body, o), 186) << Read("prog.err");
+  MapFile map{Read("prog.map")};
+  ASSERT_GE(map.bytes.size(), 2048u + 512);
+  EXPECT_EQ(map.bytes.size() % 512, 0u);
+  EXPECT_EQ(map.bytes.substr(0, 4), std::string("\xFF\xAA\x20\x01", 4));
+  EXPECT_EQ(map.At(4), 0x29);  // identifier 509
+  EXPECT_EQ(map.At(5), 0x16);
+  EXPECT_EQ(map.U16(6), 1024);
+  EXPECT_EQ(map.Path(0), "prog.c");
+  EXPECT_EQ(map.Path(1), "");
+  const std::string sym = Read("prog.sym");
+  // main's entry: the GOTO at the reset word's target, which the symbol map does not list.
+  EXPECT_NE(map.U16(10), 0xFFFF);
+  // Records: address, line, 0, file, and 0x80 where the line changes.
+  uint16_t previous = 0xFFFE;
+  size_t records = 0;
+  for (size_t r = 0; r < map.Records(); ++r) {
+    const size_t at = 2048 + 8 * r;
+    if (map.bytes.substr(at, 8) == std::string(8, '\0')) break;
+    const uint16_t line = map.U16(at + 2);
+    EXPECT_EQ(map.At(at + 7), line != previous ? 0x80 : 0) << r;
+    EXPECT_EQ(map.U16(at + 4), 0);
+    EXPECT_EQ(map.At(at + 6), 0);
+    previous = line;
+    ++records;
+  }
+  EXPECT_GT(records, 4u);
+  EXPECT_EQ(sym.empty(), false);
+}
+
+TEST_F(DebugFileTest, TypesWithoutADebugFileWriteNone) {
+  for (uint32_t type : {0u, 5u, 6u, 0x105u}) {
+    Options o;
+    o.debug_type = type;
+    ASSERT_EQ(Compile("#device PIC12F509\nvoid main(void) {}\n", o), 186) << Read("prog.err");
+    for (const char* name : {"prog.cod", "prog.map", "prog.cof"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << type;
+  }
+}
+
+// A debug file that cannot be written is reported once; nothing is left.
+TEST_F(DebugFileTest, UnwritableDebugFileIsReportedOnce) {
+  Options o;
+  o.debug_type = 1;
+  std::filesystem::create_directory(dir / "prog.cod");  // the file's name is taken by a folder
+  EXPECT_EQ(Compile("#device PIC12F509\nvoid main(void) {}\n", o), 114);
+  const std::string err = Read("prog.err");
+  size_t reports = 0;
+  const std::string message = "File can not be opened for write";
+  for (size_t at = err.find(message); at != std::string::npos; at = err.find(message, at + 1)) ++reports;
+  EXPECT_EQ(reports, 1u) << err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "prog.cod"));
+}
+
+}  // namespace
+}  // namespace outputtest
