@@ -1,6 +1,7 @@
 #include "builtins/kx_builtins.h"
 
 #include "builtins/kx_builtins_frame.h"
+#include "builtins/kx_builtins_rs232.h"
 #include "frontend/kx_read_diag.h"
 
 namespace lusk {
@@ -29,6 +30,7 @@ void InstallBuiltinLibrary() {
   InstallBitBuiltins();
   InstallDelayBuiltins();
   InstallIoBuiltins();
+  InstallRs232Builtins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

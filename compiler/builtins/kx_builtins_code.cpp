@@ -25,7 +25,8 @@ OPERAND_RECORD Code::Temporary(TYPE_CODE type) {
 }
 
 uint16_t LIBRARY_ROUTINE(const std::string& base, TYPE_CODE result, uint8_t count1, TYPE_CODE type1, uint8_t count2,
-                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build) {
+                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build,
+                         uint32_t line) {
   const auto declare = [&](uint16_t name) {
     const uint16_t entry = DECLARE_INTERNAL_FUNCTION_MIXED(name, result, count1, type1, count2, type2);
     ENTRY(entry).attributes &= ~Attr(kAttrSeparate);
@@ -35,7 +36,7 @@ uint16_t LIBRARY_ROUTINE(const std::string& base, TYPE_CODE result, uint8_t coun
     Code code(record);
     build(code, entry);
   };
-  return DEFINE_LIBRARY_ROUTINE(base, "", declare, body, LIBRARY_STATE().device_line_scr);
+  return DEFINE_LIBRARY_ROUTINE(base, "", declare, body, line ? line : LIBRARY_STATE().device_line_scr);
 }
 
 }  // namespace lusk::code

@@ -55,11 +55,12 @@ class Code {
   EXPR_RECORD& record_;
 };
 
-// A library routine of the program (defined once, source line of the
-// #device line): the prefix and `base` name it; the parameters are
+// A library routine of the program (defined once, under `line`, or the
+// #device line when 0): the prefix and `base` name it; the parameters are
 // `count1` of `type1` followed by `count2` of `type2`. `build` appends the
 // body, given the routine's function entry. Returns the routine's identifier.
 uint16_t LIBRARY_ROUTINE(const std::string& base, TYPE_CODE result, uint8_t count1, TYPE_CODE type1, uint8_t count2,
-                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build);
+                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build,
+                         uint32_t line = 0);
 
 }  // namespace lusk::code

@@ -1,0 +1,113 @@
+// The transmit routine judged by gpsim: the port writes it makes are
+// decoded as serial frames by the rig's decoder, which knows nothing of
+// the generator, and every level change must sit on a bit boundary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pic12_gpsim.h"
+#include "uart_decode.h"
+#include "uart_rig.h"
+
+namespace {
+
+constexpr int kPort = 6, kXmitBit = 0;
+const std::vector<int> kBytes = {0x55, 0x00, 0xFF, 0xA5, 0x5A, 0x01, 0x80};
+
+std::string SendProgram(const std::string& head, const std::vector<int>& bytes) {
+  std::string text = head + "void main(void) {\n";
+  for (int b : bytes) text += "  putchar(" + std::to_string(b) + ");\n";
+  return text + "  while (1) ;\n}\n";
+}
+
+double BitCycles(uint32_t clock, uint32_t baud) { return std::nearbyint(clock / 4.0 / baud); }
+
+struct Sent {
+  std::vector<pic12::UartFrame> frames;
+  std::string messages;
+};
+
+Sent Send(const std::string& part, uint32_t clock, const std::string& options, const std::vector<int>& bytes,
+          const pic12::UartFormat& format) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(dir, SendProgram(uarttest::Head(part, clock, options), bytes));
+  if (!built.ok) return {{}, built.messages};
+  const uint64_t cycles = uint64_t(format.bitCycles * (format.bits + 4) * (bytes.size() + 1)) + 2000;
+  const pic12::Part& p = *pic12::FindPart(part);
+  return {pic12::DecodeUart(pic12::GpsimRegisterWrites(p, built.words, kPort, cycles), kXmitBit, format), ""};
+}
+
+void ExpectBytes(const Sent& sent, const std::vector<int>& bytes, double edge_tolerance, const std::string& what) {
+  ASSERT_TRUE(sent.messages.empty()) << what << ": " << sent.messages;
+  ASSERT_EQ(sent.frames.size(), bytes.size()) << what << ": " << pic12::FramesText(sent.frames);
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    const pic12::UartFrame& f = sent.frames[k];
+    EXPECT_EQ(int(f.data), bytes[k]) << what << " byte " << k;
+    EXPECT_TRUE(f.parityOk) << what << " byte " << k;
+    EXPECT_TRUE(f.stopOk) << what << " byte " << k;
+    EXPECT_LE(f.worstEdge, edge_tolerance) << what << " byte " << k;
+  }
+}
+
+// 8N1 on both parts at 4 and 20 MHz, from 300 baud to the fastest rate
+// the bit path allows (T = 17 cycles): every edge within 2 cycles.
+TEST(Transmit, EightN1FromSlowestToFastestRate) {
+  for (const char* part : {"12F508", "16F505"})
+    for (uint32_t clock : {4000000u, 20000000u})
+      for (uint32_t baud : {300u, 2400u, 9600u, 19200u, 57600u, clock / 4 / 17}) {
+        if (clock == 20000000u && baud == 300u && std::string(part) == "16F505") continue;  // one slow run suffices
+        pic12::UartFormat format;
+        format.bitCycles = BitCycles(clock, baud);
+        const std::string what = std::string(part) + " " + std::to_string(clock) + " Hz " + std::to_string(baud);
+        ExpectBytes(Send(part, clock, "baud=" + std::to_string(baud) + ", xmit=48, rcv=49", kBytes, format), kBytes, 2,
+                    what);
+      }
+}
+
+struct OptionCase {
+  const char* options;
+  int bits;
+  char parity;
+  int stop;
+  bool inverted;
+  // Cycles: the routine counts the paths into the parity bit, the stop
+  // bit and past the collision read-back only roughly, so those edges may
+  // sit up to 8 cycles (under 8 % of a bit here) off the boundary.
+  double tolerance;
+};
+
+// Options at 9600 baud, 4 MHz: parity, 7 and 9 data bits, two stop bits,
+// inverted levels and the collision read-back of MULTI_MASTER.
+TEST(Transmit, OptionsKeepTheFrame) {
+  const std::vector<OptionCase> cases = {
+      {"parity=e", 8, 'E', 1, false, 8},        {"parity=O", 8, 'O', 1, false, 8},
+      {"bits=7", 7, 'N', 1, false, 2},          {"stop=2", 8, 'N', 2, false, 2},
+      {"invert", 8, 'N', 1, true, 2},           {"multi_master, return=48", 8, 'N', 1, false, 8},
+      {"bits=7, parity=e", 7, 'E', 1, false, 8}};
+  for (const OptionCase& c : cases) {
+    pic12::UartFormat format;
+    format.bitCycles = BitCycles(4000000, 9600);
+    format.bits = c.bits, format.parity = c.parity, format.stopBits = c.stop, format.inverted = c.inverted;
+    std::vector<int> bytes = kBytes;
+    if (c.bits == 7)
+      for (int& b : bytes) b &= 0x7F;
+    ExpectBytes(Send("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49, ") + c.options, bytes, format), bytes,
+                c.tolerance, c.options);
+  }
+}
+
+// Nine data bits: the ninth comes from the parameter's high byte with
+// LONG_DATA. The last data bit's path skips a shift, so the stop edge may
+// sit 4 cycles off.
+TEST(Transmit, NineBitsWithLongData) {
+  const std::vector<int> words = {0x155, 0x0AA, 0x1FF, 0x100};
+  pic12::UartFormat format;
+  format.bitCycles = BitCycles(4000000, 9600);
+  format.bits = 9;
+  ExpectBytes(Send("16F505", 4000000, "baud=9600, xmit=48, rcv=49, bits=9, long_data", words, format), words, 4,
+              "9 bits");
+}
+
+}  // namespace
