@@ -142,7 +142,11 @@ const char* const kFloatStatements[] = {"  f = f * g;\n", "  f = f / g;\n",
 
 // MULFF, DIVFF, ADDFF, FLT, ITOF, SITOF, DTOF, SDTOF, SFTOI, FTOSD.
 void BM_FloatRoutine(benchmark::State& state) {
-  ReportRoutine(state, "float f, g;\nint16 w;\nint32 l;", kFloatStatements[state.range(0)]);
+  // Bank 0 keeps room for the routines' parameters.
+  ReportRoutine(state,
+                "float f, g;\nint16 w;\nint32 l;\n#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n"
+                "#locate l = 0x3A",
+                kFloatStatements[state.range(0)]);
 }
 BENCHMARK(BM_FloatRoutine)->ArgName("routine")->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
