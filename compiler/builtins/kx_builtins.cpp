@@ -28,8 +28,11 @@ void InstallBuiltinLibrary() {
   InstallArithmeticBuiltins();
   InstallCopyBuiltins();
   InstallBitBuiltins();
+  InstallShiftBuiltins();
+  InstallControlBuiltins();
   InstallDelayBuiltins();
   InstallIoBuiltins();
+  InstallTimerBuiltins();
   InstallRs232Builtins();
 }
 

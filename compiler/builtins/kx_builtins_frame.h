@@ -83,8 +83,11 @@ void InstallLcdInit();
 void InstallArithmeticBuiltins();
 void InstallCopyBuiltins();
 void InstallBitBuiltins();
+void InstallShiftBuiltins();
+void InstallControlBuiltins();
 void InstallDelayBuiltins();
 void InstallIoBuiltins();
+void InstallTimerBuiltins();
 void InstallBuiltinLibrary();
 
 // State of a library module that lives for one compilation: `reset` runs

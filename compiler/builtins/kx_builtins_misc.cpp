@@ -1,8 +1,11 @@
 // Bits, bytes and processor control: BIT_SET, BIT_CLEAR, BIT_TEST, SWAP,
-// MAKE8, MAKE16, TOUPPER, TOLOWER, ABS, READ_BANK, WRITE_BANK and
-// RESET_CPU, each emitted in line; constant arguments are folded where the
+// MAKE8, MAKE16, MAKE32, ISAMONG, TOUPPER, TOLOWER, ABS, READ_BANK,
+// WRITE_BANK and RESET_CPU, each emitted in line; constant arguments are folded where the
 // value is known at compile time.
+#include <algorithm>
+#include <bitset>
 #include <cstdlib>
+#include <string>
 
 #include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
@@ -119,6 +122,95 @@ void Make16Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   EMIT_MOVE(r, Scratch(2), IsConst(l) ? OPERAND_CONST(l.value & 0xFF) : ByteOf(l, 0));
   EMIT_MOVE(r, OPERAND_W_TYPED(TC_WORD), OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + 1), TC_WORD));
   EMIT_RESULT_IN_W(r, TC_WORD);
+}
+
+// MAKE32 (parts, highest first): the parts' bytes joined into a 32-bit
+// value, the last part lowest; bytes above them are 0.
+void Make32Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
+  if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
+  uint32_t total = 0;
+  bool constant = true;
+  for (int k = 0; k < count; ++k) {
+    if (!(IsConst(a[k]) || IsPlace(a[k]))) throw Ecerror(kBadBuiltinParameters, "");
+    total += TYPE_SIZE(a[k].type);
+    constant = constant && IsConst(a[k]);
+  }
+  if (total > 4) throw Ecerror(kBadBuiltinParameters, "");
+  if (constant) {
+    uint32_t value = 0;
+    for (int k = 0; k < count; ++k) {
+      const uint32_t bits = 8 * TYPE_SIZE(a[k].type);
+      value = (bits >= 32 ? 0 : value << bits) | (uint32_t(a[k].value) & (bits >= 32 ? ~0u : (1u << bits) - 1));
+    }
+    return Value(r, OPERAND_CONST_TYPED(int32_t(value), TC_DWORD));
+  }
+  Code code(r);
+  const OPERAND_RECORD t = code.Temporary(TC_DWORD);
+  int at = 0;
+  for (int k = count - 1; k >= 0; --k)
+    for (uint32_t j = 0; j < TYPE_SIZE(a[k].type); ++j, ++at)
+      code.Move(ByteOf(t, at), IsConst(a[k]) ? OPERAND_CONST((uint32_t(a[k].value) >> (8 * j)) & 0xFF) : ByteOf(a[k], int(j)));
+  for (; at < 4; ++at) code.Move(ByteOf(t, at), OPERAND_CONST(0));
+  Value(r, t);
+}
+
+// The characters of a string literal argument, up to its terminator.
+std::string LiteralCharacters(const OPERAND_RECORD& s) {
+  if (s.kind != OK_STR) throw Ecerror(kBadCharacterConstant, "");
+  const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(s.value));
+  if (table == nullptr) throw Ecerror(kInternalError, "ISAMONG");
+  const std::string bytes = table->bytes.substr(std::min<size_t>(size_t(s.offset), table->bytes.size()));
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+// ISAMONG (v, s): 1 when the character v is one of the characters of the
+// string literal s, else 0; at run time one test per run of consecutive
+// character codes.
+void IsAmongHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
+  RequireCount(count, 2);
+  const OPERAND_RECORD v = a[0];
+  std::bitset<256> set;
+  for (char ch : LiteralCharacters(a[1])) set.set(uint8_t(ch));
+  if (IsConst(v)) return ConstValue(r, v.value >= 0 && v.value < 256 && set.test(size_t(v.value)) ? 1 : 0);
+  if (!IsPlace(v)) throw Ecerror(kBadBuiltinParameters, "");
+  Code code(r);
+  const uint16_t yes = NEW_LABEL(), done = NEW_LABEL();
+  code.Move(Scratch(1), ByteOf(v, 0));
+  for (int first = 0; first < 256;) {
+    if (!set.test(size_t(first))) {
+      ++first;
+      continue;
+    }
+    int last = first;
+    while (last < 255 && set.test(size_t(last + 1))) ++last;
+    const uint16_t next = NEW_LABEL();
+    code.Literal(IC_MOVLW, first);
+    if (first == last) {
+      code.F(IC_XORWF_W, Scratch(1));
+      code.Bit(IC_BTFSC, Status(), code::kZero);
+      code.Goto(yes);
+    } else {
+      code.F(IC_SUBWF_W, Scratch(1));  // the carry: v >= first
+      code.Bit(IC_BTFSS, Status(), code::kCarry);
+      code.Goto(next);
+      if (last == 255) {
+        code.Goto(yes);
+      } else {
+        code.Literal(IC_MOVLW, last + 1);
+        code.F(IC_SUBWF_W, Scratch(1));  // no carry: v <= last
+        code.Bit(IC_BTFSS, Status(), code::kCarry);
+        code.Goto(yes);
+      }
+    }
+    code.Label(next);
+    first = last + 1;
+  }
+  code.Literal(IC_MOVLW, 0);
+  code.Goto(done);
+  code.Label(yes);
+  code.Literal(IC_MOVLW, 1);
+  code.Label(done);
+  EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
 // TOUPPER (variant 1) and TOLOWER (0).
@@ -251,6 +343,9 @@ void InstallBitBuiltins() {
   ADD_BUILTIN(BuiltinGroup::Misc, "SWAP", SwapHandler, 1);
   ADD_BUILTIN(BuiltinGroup::Misc, "MAKE8", Make8Handler, 2);
   ADD_BUILTIN(BuiltinGroup::Misc, "MAKE16", Make16Handler, 2);
+  ADD_BUILTIN(BuiltinGroup::Misc, "MAKE32", Make32Handler, 254);
+  ADD_BUILTIN(BuiltinGroup::Misc, "ISAMOUNG", IsAmongHandler, 2);
+  ADD_BUILTIN(BuiltinGroup::Misc, "ISAMONG", IsAmongHandler, 2);
 }
 
 }  // namespace lusk

@@ -63,6 +63,8 @@ void UseInstallationFolder(const std::string& folder) {
 }
 
 // The parts of COMPILE before the source is read (steps 1 to 6).
+bool LinkMode() { return (Compile().option_bits & kOptOutputSpec) && StartsWithUpper(Compile().output_spec, 'L'); }
+
 void SetUp(const CompileArguments& a) {
   abort_flag = false;
   context = CompileContext();
@@ -78,13 +80,12 @@ void SetUp(const CompileArguments& a) {
   context.error_file_arg = Text(a.error_file_spec);
   Driver() = DriverState();
   Driver().optimisation_level = uint16_t(a.optimisation_level);
+  RESET_UNIT_LIST(LinkMode() ? std::string() : Text(a.source_path) + " (main)");
   if (!first_call_done) ALLOCATE_SYMBOL_TABLE();
   UseInstallationFolder(Text(a.install_dir));
   INIT_COMPILER_DIRECTORIES(Text(a.install_dir), Text(a.include_path), Text(a.default_include_path));
   first_call_done = true;
 }
-
-bool LinkMode() { return (Compile().option_bits & kOptOutputSpec) && StartsWithUpper(Compile().output_spec, 'L'); }
 
 void ConsumeEmptyTokens(uint8_t& status) {
   while (status == STATUS_NO_ERROR && CURRENT_TOKEN() == kTokNothing) {

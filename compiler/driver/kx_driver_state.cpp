@@ -1,8 +1,10 @@
 #include "driver/kx_driver_state.h"
 
+#include "frontend/kx_read.h"
 #include "frontend/kx_read_diag.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace lusk {
 
@@ -22,6 +24,19 @@ void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry
   Driver().duplicate_definitions.emplace_back(function_entry, earlier_entry);
 }
 
+void RESET_UNIT_LIST(const std::string& first) {
+  Driver().unit_files.clear();
+  if (!first.empty()) Driver().unit_files.push_back(first);
+}
+
+bool ADD_UNIT(const std::string& file_name) {
+  const std::string wanted = plat::UpperCase(file_name);
+  for (const std::string& unit : Driver().unit_files)
+    if (plat::UpperCase(unit) == wanted) return false;
+  Driver().unit_files.push_back(file_name);
+  return true;
+}
+
 std::string UNITS_BLOCK_TEXT() {
   if (Driver().unit_files.empty()) return {};
   std::string text = "\r\nUnits:\r\n";
@@ -36,7 +51,7 @@ void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path) {
   for (const std::string& key : ini.ReadSection("Units")) ini.DeleteKey("Units", key);
   ini.WriteInteger("Units", "Count", static_cast<long long>(units.size()));
   for (size_t i = 0; i < units.size(); ++i) ini.WriteString("Units", std::to_string(i + 1), plat::RelativePath(units[i], folder));
-  ini.WriteBool("Units", "Link", !units.empty());
+  ini.WriteBool("Units", "Link", LinkBuild());
 }
 
 void IMPORT_UNIT_OBJECT(const std::string& file_name) {

@@ -58,10 +58,16 @@ DriverState& Driver();
 void READ_MPLAB_MODE(std::string& mplab_path, std::string& development_mode);
 void SHORT_FILE_NAME(const std::string& path, std::string& text);
 void RECORD_DUPLICATE_DEFINITION(uint16_t function_entry, uint16_t earlier_entry);
+// The unit list: the program's source units. COMPILE restarts it with the
+// main source + " (main)", or empty for a link; each imported unit object
+// adds its file. ADD_UNIT is false when the file is listed already (letter
+// case does not count).
+void RESET_UNIT_LIST(const std::string& first);
+bool ADD_UNIT(const std::string& file_name);
 // The "Units:" block of the symbol files (CR LF lines), empty without units.
 std::string UNITS_BLOCK_TEXT();
 // The [Units] section of the project file at `path`: the count, the linked
-// units relative to the project's folder and whether they are linked.
+// units relative to the project's folder and whether this is a link compile.
 void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path);
 // Object-file imports; raise Ecerror (13 for a missing unit, 123 otherwise).
 void IMPORT_UNIT_OBJECT(const std::string& file_name);

@@ -11,6 +11,7 @@
 #include "frontend/kx_ids_links.h"
 #include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_links.h"
@@ -282,6 +283,13 @@ void InstallExpressionParser() {
   GeneratorHooks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
   DeclarationHooks().new_label = [] { return NEW_LABEL(); };
   DeclarationHooks().parse_constant_expression = [](uint8_t& status) { return int64_t(PARSE_CONSTANT_EXPRESSION(status)); };
+  // Each compile starts with no string tables: their numbers are symbol
+  // entries, which the next compile in the process hands out again.
+  const auto reset = FrontEndHooks().reset_compiler_settings;
+  FrontEndHooks().reset_compiler_settings = [reset] {
+    reset();
+    RESET_EXPRESSION_PARSER();
+  };
 }
 
 }  // namespace lusk

@@ -418,7 +418,11 @@ void ParseBitOffsetArguments(Call& call, uint8_t& status) {
   if (Next() != kOpComma) return Fail(status, kExpectingComma);
   Take();
   if (Next() != kTokIdentifier) return Fail(status, kExpectingVariable);
-  const TYPE_CODE type = RESOLVE_TYPEDEF(ENTRY(variable).type);
+  // A structure tag names its own type.
+  const bool tag = ENTRY(variable).kind == kKindStru || ENTRY(variable).kind == kKindUnio;
+  const TYPE_CODE type = tag ? TYPE_CODE(variable) : RESOLVE_TYPEDEF(ENTRY(variable).type);
+  TYPE_CODE structure = POINTED_TYPE(type);
+  if (!RESOLVE_TYPE_IS_STRUCT(structure)) return Fail(status, kExpectingStructOrUnion);
   const uint16_t member = FIND_MEMBER(type, uint16_t(NextValue()), false, status, variable, !by_type);
   if (status == kExpectingVariable) status = STATUS_NO_ERROR;
   if (status != STATUS_NO_ERROR || member == 0) return Fail(status, kExpectingVariable);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -203,7 +204,7 @@ class CoffGenerator {
     GET_SYMBOL_FOR_DEBUG(entry, e);
     const uint32_t a = blocks[0]->start;
     const int16_t s = CodeSection(a);
-    const uint32_t symbol = AddSymbol(NameOf(e), a, 1, coff::C_EXT, uint16_t(TypeWord(entry, true)), s);
+    const uint32_t symbol = AddSymbol(NameOf(e), a, 1, coff::C_EXT, TypeOf(entry, true).word, s);
     blocks[0]->symbol = symbol;
     requests_.push_back(AddAux());
     AddSymbol(".bf", a, 1, coff::C_FCN, 0, s);
@@ -247,39 +248,159 @@ class CoffGenerator {
     const int16_t section = IS_CONST_SYMBOL(entry) ? CodeSection(value) : 1;
     uint8_t storage = e.kind == kKindVar || e.kind == kKindPara ? coff::C_STAT : coff::C_NULL;
     if (storage == coff::C_STAT && !function_) storage = coff::C_EXT;
-    uint16_t type = uint16_t(TypeWord(entry, false));
+    const TypeInfo type = TypeOf(entry, false);
+    std::optional<Entry> aux = type.Aux();
+    uint16_t word = type.word;
     if (bit) {
       value = e.location / 8;
-      type = 8;
+      word = 8;
+      aux = Entry{};
+      PutU16(&(*aux)[6], 1);
     }
     if (section == 1) sections_[0].size = std::max(sections_[0].size, value + 1);
-    AddSymbol(name, value, 0, storage, type, section);
+    AddSymbol(name, value, aux ? 1 : 0, storage, word, section);
+    if (!aux) return;
+    const uint32_t aux_index = AddAux(*aux);
+    if (bit) bit_variables_.push_back({uint8_t(e.location % 8), aux_index});
   }
 
-  // The type word: derived codes (2 function, 3 array, 1 pointer) from bit
-  // 4 on, then the base type.
-  uint32_t TypeWord(uint16_t entry, bool function) {
-    uint32_t word = 0;
-    int slot = 0;
+  // The type word of an entry: derived codes (2 function, 3 array, 1
+  // pointer) from bit 4 on, up to six, then the base type; with the array
+  // auxiliary entry (total size, up to five dimensions) of an array.
+  struct TypeInfo {
+    uint16_t word = 0;
+    std::optional<Entry> array;
+    std::optional<Entry> tag;  // reference to a structure, union or enumeration tag
+    // The one auxiliary entry a variable or member takes: the array entry
+    // (naming the element's tag) or else the tag reference.
+    std::optional<Entry> Aux() const {
+      if (!array) return tag;
+      Entry a = *array;
+      if (tag) std::copy(tag->begin(), tag->begin() + 4, a.begin());
+      return a;
+    }
+  };
+  TypeInfo TypeOf(uint16_t entry, bool function) const {
+    TypeInfo t;
+    int slot = 0, dimensions = 0;
     auto derive = [&](uint32_t code) {
-      if (slot < 6) word |= code << (4 + 2 * slot++);
+      if (slot < 6) t.word = uint16_t(t.word | code << (4 + 2 * slot++));
+    };
+    auto dimension = [&](uint16_t count) {
+      derive(3);
+      if (dimensions < 5) PutU16(&(*t.array)[8 + 2 * dimensions++], count);
     };
     if (function) derive(2);
     IDS_ENTRY e;
-    for (int depth = 0; depth < 16 && GET_SYMBOL_FOR_DEBUG(entry, e); ++depth) {
-      const uint8_t attributes = PackEntry(e)[15];
-      if (attributes & 0x40) derive(3);
-      if (attributes & 0x08) derive(1);
-      const TYPE_CODE c = e.type & 0xFF;
-      if (c >= 16) {
+    for (int guard = 0; guard < 32 && GET_SYMBOL_FOR_DEBUG(entry, e); ++guard) {
+      const uint8_t attributes = uint8_t(e.attributes);
+      if ((attributes & 0x40) && !function) {
+        if (!t.array) {
+          t.array = Entry{};
+          PutU16(&(*t.array)[6], uint16_t(SYMBOL_BITS(entry) / 8));
+        }
+        dimension(e.entries);
+        IDS_ENTRY sub;
+        for (uint16_t k = uint16_t(entry + 1); GET_SYMBOL_FOR_DEBUG(k, sub) && sub.kind == kKindSubs && sub.parent == entry; ++k)
+          dimension(sub.entries);
+      }
+      if ((attributes & 0x08) || (e.type & TC_POINTER_FLAG)) derive(1);
+      const TYPE_CODE c = e.type & 0x3FFF;
+      if (e.kind == kKindStru || e.kind == kKindUnio || (e.kind == kKindType && (attributes & 0x80))) {
+        t.tag = Entry{};
+        PutU32(&(*t.tag)[0], TagIndex(entry));
+        PutU16(&(*t.tag)[6], uint16_t(SYMBOL_BITS(entry) / 8));
+        t.word = uint16_t(t.word | (e.kind == kKindStru ? 8 : 9));
+        return t;
+      }
+      if (c >= 32) {
         entry = c;
-        if (e.kind == kKindStru || e.kind == kKindUnio) break;
         continue;
       }
       static const uint8_t kBase[16] = {0, 12, 12, 12, 12, 12, 12, 12, 12, 2, 14, 4, 15, 5, 6, 0};
-      return word | (e.kind == kKindStru ? 8 : e.kind == kKindUnio ? 9 : kBase[c]);
+      t.word = uint16_t(t.word | (c < 16 ? kBase[c] : 0));
+      return t;
     }
-    return word | (e.kind == kKindStru ? 8 : e.kind == kKindUnio ? 9 : 0);
+    return t;
+  }
+
+  uint32_t TagIndex(uint16_t entry) const {
+    for (const auto& [t, index] : tag_map_)
+      if (t == entry) return index;
+    return 0xFFFFFFFF;
+  }
+
+  // A structure, union or enumeration tag: nested types first, then the
+  // tag, its members and ".eos".
+  void Tag(uint16_t t) {
+    IDS_ENTRY te;
+    if (!GET_SYMBOL_FOR_DEBUG(t, te) || TagIndex(t) != 0xFFFFFFFF) return;
+    auto members = [&](auto visit) {
+      IDS_ENTRY m;
+      for (uint16_t k = uint16_t(t + 1); GET_SYMBOL_FOR_DEBUG(k, m) && m.parent == t && m.kind != kKindProc; ++k)
+        visit(k, m);
+    };
+    members([&](uint16_t k, const IDS_ENTRY& m) {
+      if (m.kind != kKindElem && m.kind != kKindCons) Tag(k);
+    });
+    const uint8_t storage = te.kind == kKindStru ? coff::C_STRTAG : te.kind == kKindUnio ? coff::C_UNTAG : coff::C_ENTAG;
+    std::string name = NameOf(te);
+    if (name.empty() || name == "??65535") name = "." + std::to_string(++anonymous_tags_) + "fake";
+    const uint16_t size = uint16_t(SYMBOL_BITS(t) / 8);
+    tag_map_.push_back({t, uint32_t(symbols_.size())});
+    const uint32_t tag = AddSymbol(name, 0, 1, storage, 0, kDebugSection);
+    Entry aux{};
+    PutU16(&aux[6], size);
+    const uint32_t tag_aux = AddAux(aux);
+    members([&](uint16_t k, const IDS_ENTRY& m) {
+      if (m.kind != kKindElem && m.kind != kKindCons) return;
+      const TypeInfo type = TypeOf(k, false);
+      const TYPE_CODE code = m.type & 0x3FFF;
+      if (code >= 1 && code <= 7) {
+        AddSymbol(NameOf(m), m.location, 1, coff::C_FIELD, type.word, kDebugSection);
+        Entry field{};
+        PutU16(&field[6], uint16_t(SYMBOL_BITS(k)));
+        AddAux(field);
+        return;
+      }
+      const uint8_t member = storage == coff::C_STRTAG ? coff::C_MOS : storage == coff::C_UNTAG ? coff::C_MOU : coff::C_MOE;
+      const uint32_t value = member == coff::C_MOS ? m.location / 8u : member == coff::C_MOU ? 0u : m.location;
+      const std::optional<Entry> member_aux = type.Aux();
+      AddSymbol(NameOf(m), value, member_aux ? 1 : 0, member, type.word, kDebugSection);
+      if (member_aux) AddAux(*member_aux);
+    });
+    AddSymbol(".eos", size, 1, coff::C_EOS, 0, 0);
+    Entry eos{};
+    PutU32(&eos[0], tag);
+    PutU16(&eos[6], size);
+    AddAux(eos);
+    PutU32(&symbols_[tag_aux][12], uint32_t(symbols_.size()));
+  }
+
+  // The ".tbit<b>" tags of the bit variables, made once per bit number at
+  // the end of the main file; each bit variable's entry then names its tag.
+  void BitTags() {
+    std::map<uint8_t, uint32_t> tags;
+    for (const auto& [bit, aux] : bit_variables_) {
+      if (!tags.count(bit)) {
+        const uint32_t tag = AddSymbol(".tbit" + std::to_string(bit), 0, 1, coff::C_STRTAG, 8, kDebugSection);
+        Entry size{};
+        PutU16(&size[6], 1);
+        const uint32_t tag_aux = AddAux(size);
+        for (uint8_t i = 0; i <= bit; ++i) {
+          AddSymbol("bit" + std::to_string(i), i, i == bit ? 1 : 0, coff::C_FIELD, 12, kDebugSection);
+          if (i == bit) AddAux(size);
+        }
+        AddSymbol(".eos", 1, 1, coff::C_EOS, 0, kDebugSection);
+        Entry eos = size;
+        PutU32(&eos[0], tag);
+        AddAux(eos);
+        PutU32(&symbols_[tag_aux][12], uint32_t(symbols_.size()));
+        tags[bit] = tag;
+      }
+      PutU32(&symbols_[aux][0], tags[bit]);
+    }
+    bit_variables_.clear();
   }
 
   static std::string NameOf(const IDS_ENTRY& e) {
@@ -338,6 +459,7 @@ class CoffGenerator {
           BlockEnd(r.mark_number, r.line, block_depth_ <= 0);
           break;
         case 'V': Variable(r.mark_number); break;
+        case 'T': Tag(r.mark_number); break;
         case 'L': {
           std::string name;
           ID_NAME(r.mark_number, name);
@@ -354,6 +476,7 @@ class CoffGenerator {
         default: break;
       }
     }
+    BitTags();
     AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
   }
 
@@ -557,6 +680,9 @@ class CoffGenerator {
   std::vector<FunctionBlock*> function_blocks_;
   int block_depth_ = 0;
   uint32_t invar_ = 0;
+  uint32_t anonymous_tags_ = 0;
+  std::vector<std::pair<uint16_t, uint32_t>> tag_map_;          // compiler entry, tag symbol
+  std::vector<std::pair<uint8_t, uint32_t>> bit_variables_;     // bit number, auxiliary entry
 };
 
 }  // namespace

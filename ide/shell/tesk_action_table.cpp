@@ -140,7 +140,7 @@ void AddOptionsCompileView(std::vector<ActionDef>& a) {
                      Upd("ViewProjectFiles", "Project Files", v, U::Navigator, 2, kAutoCheck),
                      Upd("ViewProjectListAct", "Project List", v, U::Navigator, 1, kAutoCheck),
                      Upd("ViewID", "Identifier List", v, U::Navigator, 0, kAutoCheck),
-                     Ext("DockMainWindowAct", "Dock Editor Window", v), {"TileWindows", "Tile Editor Windows", v}});
+                     Ext("DockMainWindowAct", "Dock Editor Window", v, "", kAutoCheck), {"TileWindows", "Tile Editor Windows", v}});
 }
 
 void AddToolsHelp(std::vector<ActionDef>& a) {

@@ -1,6 +1,7 @@
 #include "tesk_docking.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ini_file.h"
 #include "platform/text.h"
@@ -168,6 +169,15 @@ std::string HostCaption(const std::vector<std::string>& captions) {
   std::string text;
   for (const std::string& c : captions) text += (text.empty() ? "" : ", ") + c;
   return text;
+}
+
+int EditorSitePreviewWidth(int windowWidth, int panelWidth) { return std::min(windowWidth, panelWidth / 2 + 1); }
+
+int EditorSiteDockedWidth(int windowWidth, int panelWidth) { return std::max(windowWidth, panelWidth / 2 + 3); }
+
+Rect FloatingEditorSite(int panelLeft, int panelTop, int mainWidth, int mainHeight) {
+  return {panelLeft, panelTop, panelLeft + int(std::lround(mainWidth * 0.95)),
+          panelTop + int(std::lround(mainHeight * 0.8))};
 }
 
 }  // namespace shell

@@ -105,4 +105,14 @@ DockSites LoadDockSites(const plat::IniFile& ini, const std::string& section);
 // A host's caption: the captions of its visible clients joined by ", ".
 std::string HostCaption(const std::vector<std::string>& visibleClientCaptions);
 
+// ---- the editor panel's dock site for floating editor windows
+// The part of the editor panel, from its right edge, where a floating editor
+// window docks, and the site's width once it holds the window.
+int EditorSitePreviewWidth(int windowWidth, int panelWidth);
+int EditorSiteDockedWidth(int windowWidth, int panelWidth);
+// The floating site of the editor panel ("Dock Editor Window" when docked):
+// 95 % of the main window's width and 80 % of its height, rounded, at the
+// panel's screen position.
+Rect FloatingEditorSite(int panelLeft, int panelTop, int mainWidth, int mainHeight);
+
 }  // namespace shell

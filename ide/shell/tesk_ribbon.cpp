@@ -51,6 +51,19 @@ StatusToolPanel LayoutStatusToolPanel() {
   return panel;
 }
 
+void NoteCapsLock(bool& capsLock, bool capsLockKey, const std::string& text, bool shift) {
+  if (capsLockKey) {
+    capsLock = !capsLock;
+    return;
+  }
+  if (text.size() != 1) return;
+  const char c = text[0];
+  if (c >= 'A' && c <= 'Z') capsLock = !shift;
+  else if (c >= 'a' && c <= 'z') capsLock = shift;
+}
+
+const char* CapsLockText(bool capsLock) { return capsLock ? "CAPS" : ""; }
+
 StyleSet StylesFor(int s) {
   static const int menu[] = {0, 1, 2, 3, 4, 5, 3, 3, 3, 3, 3};
   static const int panels[] = {0, 1, 2, 3, 7, 8, 8, 8, 8, 8, 8};

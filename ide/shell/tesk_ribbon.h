@@ -43,6 +43,14 @@ using StatusWidths = std::array<int, kStatusPanelCount>;
 // project of several units).
 StatusWidths LayoutStatusBar(int barWidth, StatusWidths widths, bool multiUnitProject);
 
+// Caps lock as a typed key shows it (no portable query exists): a capital
+// letter without Shift or a small one with Shift means on, the other two
+// off; any other key tells nothing and leaves `capsLock` as it was. The
+// caps lock key itself toggles it.
+void NoteCapsLock(bool& capsLock, bool capsLockKey, const std::string& text, bool shift);
+// The text of the caps lock panel.
+const char* CapsLockText(bool capsLock);
+
 // The small buttons of status panel 0, left to right.
 struct StatusToolButton {
   const char* action;  // empty: the gap

@@ -2,7 +2,7 @@
 // run against g++: every bit of a bit array written, flipped and read back
 // in gpsim (16F505) and the rig's simulator, also in an upper bank of the
 // 16F57; strcpy from literals and from RAM, memset with constant, variable
-// and zero counts, directly and through a pointer, on the 16F57.
+// and zero counts, directly and through a pointer, on the 16F505 and 16F57.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +67,22 @@ const char kCopies[] =
     "  strcpy(b + 6, \"z\");\n"
     "}\n";
 
-TEST(Copies, StrcpyAndMemsetLeaveTheHostsBytes) { EXPECT_EQ(RunOn(kCopies, "16F57"), ""); }
+// In gpsim and our simulator (16F505), and our simulator alone (16F57).
+TEST(Copies, StrcpyAndMemsetLeaveTheHostsBytes) {
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(kCopies, part), "") << part;
+}
 
 }  // namespace
+
+// Two compiles in one process (as the IDE runs them): the second one's
+// literals are its own, not those of the first (in-line copies take the
+// literal's bytes at compile time).
+TEST(Copies, LiteralsOfALaterCompileAreItsOwn) {
+  const auto program = [](const char* text) {
+    return std::string("#ifndef __LUSK__\n#include <string.h>\n#endif\nchar a[6];\n#ifdef __LUSK__\n#locate a = 0x10\n"
+                       "#endif\nvoid main(void) {\n  memcpy(a, \"") +
+           text + "\", 6);\n}\n";
+  };
+  EXPECT_EQ(RunOn(program("hello"), "12F508"), "");
+  EXPECT_EQ(RunOn(program("world"), "12F508"), "");
+}

@@ -1,6 +1,7 @@
 // Delays and digital I/O through the command-line compiler, judged by
 // outside tools: gpsim's cycle counts and port latches, our simulator's
-// direction registers, gpasm's configuration word and gpdasm's listing.
+// direction registers, gpasm's configuration word and gpdasm's listing;
+// timer 0, the watchdog and the restart cause the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +139,7 @@ double ErrorBound(double x, uint32_t n) {
 struct DelayCase {
   const char* part;
   uint32_t clock;
+  const char* options = "";  // further #use delay options
 };
 
 class DelayWaits : public testing::TestWithParam<DelayCase> {};
@@ -175,7 +177,8 @@ TEST_P(DelayWaits, StayWithinTheirErrorBound) {
   std::vector<std::string> code;
   for (const Wait& w : kept) code.push_back(w.code);
   testsupport::TempDir dir;
-  const Built built = Compile(dir, Program(c.part, "#use delay(clock=" + std::to_string(c.clock) + ")", code));
+  const Built built =
+      Compile(dir, Program(c.part, "#use delay(clock=" + std::to_string(c.clock) + c.options + ")", code));
   ASSERT_TRUE(built.ok) << built.messages;
   std::string error;
   const std::vector<int64_t> measured =
@@ -204,9 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Clocks, DelayWaits,
                                          DelayCase{"16F505", 3088000}, DelayCase{"16F505", 3096000},
                                          DelayCase{"16F505", 4000000}, DelayCase{"16F505", 20000000},
                                          DelayCase{"16F57", 32768}, DelayCase{"16F57", 4000000},
-                                         DelayCase{"16F57", 20000000}),
+                                         DelayCase{"16F57", 20000000},
+                                         // Waits that restart the watchdog as they pass.
+                                         DelayCase{"16F505", 4000000, ",restart_wdt"},
+                                         DelayCase{"16F57", 32768, ",restart_wdt"}),
                          [](const testing::TestParamInfo<DelayCase>& info) {
-                           return std::string(info.param.part) + "_" + std::to_string(info.param.clock);
+                           return std::string(info.param.part) + "_" + std::to_string(info.param.clock) +
+                                  (*info.param.options ? "_restart_wdt" : "");
                          });
 
 // A later #use delay makes later waits use its routines and clock.
@@ -434,6 +441,76 @@ TEST(PinRun16F59, FixedIoReachesPortsDAndE) {
   EXPECT_EQ(sim.tris[9], 0xDF);
   EXPECT_EQ(sim.tris[7], 0x0F);
   EXPECT_EQ(sim.ReadRegister(8) & 0x01, 0x01);
+}
+
+// ---- Timer 0 and the watchdog ------------------------------------------------
+
+// The address of the SLEEP that ends main: the last one.
+uint16_t EndOfMain(const pic12::ProgramWords& words) {
+  uint16_t sleep = 0;
+  for (const auto& [address, word] : words)
+    if (word == 0x003) sleep = uint16_t(address);
+  return sleep;
+}
+
+// Timer 0 counted from 0 over 200 cycles with each prescaler (and none),
+// read with GET_RTCC in gpsim: the count lies between the cycles the wait
+// takes (less the two the write holds the timer) and those plus the
+// instructions around it, divided by the prescaler.
+TEST(Timer0, CountsTheCyclesOfEachPrescaler) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  std::string body;
+  for (int option = 0; option <= 8; ++option)
+    body += "  setup_timer_0(" + std::to_string(option) + "); set_rtcc(0); delay_cycles(200); r[" +
+            std::to_string(option) + "] = get_rtcc();\n";
+  const Built built =
+      Compile(dir, "#device PIC16F505\n#fuses NOWDT\nint8 r[9];\n#locate r = 0x10\nvoid main(void) {\n" + body + "}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  // Our simulator has no timer 0.
+  const pic12::RunResult run = pic12::RunInGpsim(part, built.words, pic12::StopAt(EndOfMain(built.words), 100000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  for (int option = 0; option <= 8; ++option) {
+    const int divide = option == 8 ? 1 : 2 << option;
+    const int count = run.ram.at(0x10 + option);
+    EXPECT_GE(count, (200 - 2) / divide) << "option " << option;
+    EXPECT_LE(count, (200 + 6) / divide) << "option " << option;
+  }
+}
+
+// SETUP_WDT hands the prescaler over with the timer and the watchdog
+// cleared, then loads the option value; SETUP_COUNTERS of two values
+// that name no watchdog rate keeps them as they are.
+INSTANTIATE_TEST_SUITE_P(
+    Timer, PinCode,
+    testing::Values(IoSequence{"setup_wdt",
+                               "",
+                               "setup_wdt(0x0E);",
+                               {"movlw 0x0e", "movwf S", "clrf 0x01", "movlw 0x0f", "option", "clrwdt", "movf S, 0x0",
+                                "option"}},
+                    IoSequence{"setup_counters",
+                               "",
+                               "setup_counters(0x20, 0x03);",
+                               {"movlw 0x23", "movwf S", "clrf 0x01", "movlw 0x0f", "option", "clrwdt", "movf S, 0x0",
+                                "option"}},
+                    IoSequence{"restart_wdt", "", "restart_wdt();", {"clrwdt"}},
+                    IoSequence{"setup_timer_0", "", "setup_timer_0(0x05);", {"movlw 0x05", "option"}}),
+    [](const testing::TestParamInfo<IoSequence>& info) { return std::string(info.param.name); });
+
+// RESTART_CAUSE after power-up: time-out and power-down bits set, 0x1B, in
+// our simulator, which starts STATUS as the data sheet has it. (gpsim's
+// 16F505 starts with both bits clear, and does not run on after its own
+// watchdog reset, a gpasm program alike: it judges neither here.)
+TEST(RestartCause, PowerUp) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#device PIC16F505\n#fuses NOWDT\nint8 cause;\n#locate cause = 0x10\n"
+                              "void main(void) {\n  cause = restart_cause();\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const pic12::RunResult run = pic12::RunInSimulator(part, built.words, pic12::StopAt(EndOfMain(built.words), 1000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  EXPECT_EQ(run.ram.at(0x10), 0x1B);
 }
 
 // ---- Bad input -------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
 #include "temp_dir.h"
@@ -53,6 +54,160 @@ TEST(MiscBuiltins, FoldedAndAtRunTimeLikeTheHost) {
       "  r[11] = toupper('a') + tolower(c);\n"
       "}\n";
   for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// The host's shifts and rotates of a block of bytes, lowest byte first,
+// and the set test of a string.
+const char kHostBlocks[] =
+    "#ifndef __LUSK__\n"
+    "static int8 ShiftBlock(int8 *p, int n, int in, int left) {\n"
+    "  for (int i = 0; i < n; i++) {\n"
+    "    int k = left ? i : n - 1 - i, out = left ? p[k] >> 7 : p[k] & 1;\n"
+    "    p[k] = left ? (int8)(p[k] << 1 | in) : (int8)(p[k] >> 1 | in << 7); in = out;\n"
+    "  }\n"
+    "  return in;\n"
+    "}\n"
+    "#define shift_left(p, n, b) ShiftBlock((int8 *)(p), n, (b) != 0, 1)\n"
+    "#define shift_right(p, n, b) ShiftBlock((int8 *)(p), n, (b) != 0, 0)\n"
+    "#define rotate_left(p, n) ShiftBlock((int8 *)(p), n, ((int8 *)(p))[(n) - 1] >> 7, 1)\n"
+    "#define rotate_right(p, n) ShiftBlock((int8 *)(p), n, ((int8 *)(p))[0] & 1, 0)\n"
+    "#define isamong(v, s) ((v) != 0 && strchr(s, v) != 0)\n"
+    "#include <string.h>\n"
+    "#endif\n";
+
+// Shifts and rotates of variables and of blocks through pointers, with
+// constant and computed bits shifted in.
+TEST(MiscBuiltins, ShiftsAndRotatesLikeTheHost) {
+  const std::string source =
+      std::string(kHostBlocks) +
+      "int8 r[2];\nint32 d[2];\nint8 blk[3];\nint16 w;\n"
+      "#ifdef __LUSK__\n#locate r = 0x10\n#locate d = 0x30\n#locate blk = 0x38\n#locate w = 0x3B\n#endif\n"
+      "void main(void) {\n"
+      "  int8 x, *p;\n"
+      "  w = 0x8421; d[0] = 0x80000001; blk[0] = 0x81; blk[1] = 0x42; blk[2] = 0x24; x = 3;\n"
+      "  r[0] = shift_left(&w, 2, 1);\n"
+      "  r[0] += 2 * shift_right(&d[0], 4, x > 2);\n"
+      "  p = blk;\n"
+      "  r[1] = shift_left(p, 3, x == 7);\n"
+      "  r[1] += 2 * shift_right(p, 3, 1);\n"
+      "  rotate_left(&d[0], 4); rotate_right(&w, 2);\n"
+      "  rotate_right(p, 3); rotate_right(p, 3); rotate_left(p, 2);\n"
+      "  d[1] = 0x00018000; rotate_left(&d[1], 3);\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// ISAMONG of constants and of variables against runs and single
+// characters; MAKE32 of parts of mixed sizes.
+TEST(MiscBuiltins, SetsAndMake32LikeTheHost) {
+  const std::string source =
+      std::string(kHostBlocks) +
+      "int8 r[3];\nint16 w;\nint32 k[4];\n"
+      "#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x14\n#locate k = 0x30\n#endif\n"
+      "void main(void) {\n"
+      "  int8 x, c;\n"
+      "  c = '5'; r[0] = isamong(c, \"0123456789\") + 2 * isamong(5, \"0123456789\") + 4 * isamong('5', \"0123456789\");\n"
+      "  c = 'q'; r[1] = isamong(c, \"aeiou\") + 2 * isamong(c, \"pqrz\"); c = 'z'; r[1] += 4 * isamong(c, \"pqrz\");\n"
+      "  c = 0xFF; r[2] = isamong(c, \"\\xfe\\xff\") + 2 * isamong(c, \"ab\"); c = 'o'; r[2] += 4 * isamong(c, \"aeiou\");\n"
+      "  x = 0x12; w = 0x3456;\n"
+      "#ifdef __LUSK__\n"
+      "  k[0] = make32(x, w, 0x78); k[1] = make32(w, w); k[2] = make32(x); k[3] = make32(0x12, 0x3456);\n"
+      "#else\n"
+      "  k[0] = (int32)x << 24 | (int32)w << 8 | 0x78; k[1] = (int32)w << 16 | w; k[2] = x; k[3] = 0x123456;\n"
+      "#endif\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// OFFSETOFBIT of a structure type, a tag, a variable and an array element;
+// _VA_ARG walking an argument list of size bytes and arguments.
+TEST(MiscBuiltins, AddressesLikeTheHost) {
+  const char source[] =
+      "#ifndef __LUSK__\n#include <stddef.h>\n"
+      "#define offsetofbit(t, m) (offsetof(__typeof__(t), m) * 8)\n"
+      "static int8 *VaArg(int8 **p) { int8 *a = *p + 1; *p += **p; return a; }\n"
+      "#define _va_arg(p) VaArg(&(p))\n"
+      "#endif\n"
+      "typedef struct { int8 a; int16 h; int8 big[8]; int8 z; } S;\n"
+      "struct T { int16 u, v; };\n"
+      "struct T t;\nint8 r[4];\nint16 w[2];\n"
+      "#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x16\n#endif\n"
+      "void main(void) {\n"
+      "  int8 list[6], *ap;\n"
+      "  r[0] = offsetofbit(S, h); w[0] = offsetofbit(S, z) + offsetofbit(S, big[5]); r[1] = offsetofbit(struct T, v) + offsetofbit(t, u);\n"
+      "  list[0] = 2; list[1] = 0x11; list[2] = 3; list[3] = 0x34; list[4] = 0x12; list[5] = 0;\n"
+      "  ap = list;\n  r[2] = *_va_arg(ap);\n  w[1] = *(int16 *)_va_arg(ap);\n  r[3] = ap - list;\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// GOTO_ADDRESS to a LABEL_ADDRESS skips a statement. The jump goes
+// through PCL, which reaches the first 256 words of a page only, and
+// enters the label in the bank in force at the jump: a one-bank part.
+TEST(MiscBuiltins, GotoALabelAddress) {
+  const char source[] =
+      "#ifndef __LUSK__\n#define label_address(l) 0\n#define goto_address(a) goto there\n#endif\n"
+      "int8 r;\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x12\n#endif\n"
+      "void main(void) {\n  int16 y;\n"
+      "  y = label_address(there);\n  r = 1;\n  goto_address(y);\n  r = 2;\nthere:\n  w = 7;\n}\n";
+  EXPECT_EQ(RunOn(source, "12F508"), "");
+}
+
+// SLEEP stops the program where it is called: the run reaches the first
+// of the two SLEEP words (the call's, then main's end) with the value
+// written before the call.
+TEST(MiscBuiltins, SleepStopsWhereCalled) {
+  testsupport::TempDir dir;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const acceptance::CompileOutcome outcome = acceptance::CompileForPart(
+      "int8 x;\n#locate x = 0x10\nvoid main(void) {\n  x = 1;\n  sleep();\n  x = 2;\n}\n", part, Route::Library,
+      dir.path());
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  std::vector<uint16_t> sleeps;
+  for (const auto& [address, word] : outcome.words)
+    if (word == 0x003) sleeps.push_back(uint16_t(address));
+  ASSERT_EQ(sleeps.size(), 2u);
+  const pic12::RunResult run = pic12::RunInBoth(part, outcome.words, pic12::StopAt(sleeps[0], 10000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  EXPECT_EQ(run.ram.at(0x10), 1);
+}
+
+// A bit value (a tested bit, a bit variable, a bit-array element)
+// compared with 0 and 1 and used as a number: only the bit counts, not
+// the rest of the byte that holds it.
+TEST(MiscBuiltins, BitValuesComparedLikeTheHost) {
+  const std::string source =
+      std::string(kHostBuiltins) +
+      "int8 r[8];\nint1 f, g, a[12];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+      "void main(void) {\n"
+      "  int8 x, y, b;\n"
+      "  x = 0xF7; y = 0x08; b = 3; f = 1; g = 0; a[9] = 1; a[10] = 0;\n"
+      "  if (bit_test(x, 3) == 0) r[0] = 1; else r[0] = 2;\n"
+      "  if (bit_test(y, 3) == 0) r[1] = 1; else r[1] = 2;\n"
+      "  r[2] = (bit_test(x, b) == 0) + 2 * (bit_test(y, b) != 0) + 4 * (bit_test(y, 3) == 1);\n"
+      "  r[3] = (f == 0) + 2 * (f != 0) + 4 * (g == 0) + 8 * (f == 1) + 16 * (g != 1);\n"
+      "  r[4] = bit_test(y, 3) + f + (g == 0);\n"
+      "  if (f == 0) r[5] = 1; else r[5] = 2;\n"
+      "  r[6] = (a[9] == 0) + 2 * (a[10] == 0) + 4 * (a[9] != 0);\n"
+      "  if (a[b + 6] == 0) r[7] = 1; else r[7] = 2;\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// The delay routines called from a function main calls, at a slow and a
+// fast clock, with and without watchdog restarts: no call overflows the
+// two-level stack (the rig's simulator counts them on the 16F57).
+TEST(MiscBuiltins, DelaysFitTheStack) {
+  for (const char* clock : {"clock=4000000", "clock=20000000", "clock=32768,restart_wdt"}) {
+    const std::string source =
+        std::string("#ifdef __LUSK__\n#use delay(") + clock +
+        ")\n#else\n#define delay_ms(n)\n#define delay_us(n)\n#define delay_cycles(n)\n#endif\n"
+        "int8 r;\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x11\n#endif\n"
+        "void wait(int8 n) {\n  delay_ms(n); delay_us(n); delay_ms(3); delay_us(700); delay_cycles(100);\n"
+        "  w = 300; delay_us(w); delay_ms(w - 298);\n  r += n;\n}\n"
+        "void main(void) {\n  r = 0;\n  wait(2);\n  wait(1);\n}\n";
+    for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part << " " << clock;
+  }
 }
 
 // WRITE_BANK and READ_BANK, with constant and variable banks, each
@@ -102,17 +257,23 @@ TEST(MiscBuiltins, BadArgumentsAreRefused) {
       {"swap(3);", "Expecting LVALUE"},
       {"write_bank(1, 20, x);", "Invalid parameters to built in function"},
       {"x = read_bank(4, 0);", "Invalid parameters to built in function"},
+      {"shift_left(&x, y, 1);", "Invalid parameters to built in function"},
+      {"rotate_right(5, 1);", "Invalid parameters to built in function"},
+      {"x = isamong(x, y);", "Character constant constructed incorrectly"},
+      {"x = make32(s, x, y, x, y);", "Invalid parameters to built in function"},
+      {"x = offsetofbit(x, y);", "Expecting a structure/union"},
+      {"x = offsetofbit(struct Q, y);", "Element is not a member"},
   };
   for (const Bad& bad : cases) {
     testsupport::TempDir dir;
     const std::string source =
-        std::string("int8 x, y; signed int8 s;\nvoid main(void) {\n  ") + bad.statement + "\n}\n";
+        std::string("struct Q { int8 a; };\nint8 x, y; signed int8 s;\nvoid main(void) {\n  ") + bad.statement + "\n}\n";
     const acceptance::CompileOutcome outcome =
         acceptance::CompileForPart(source, *pic12::FindPart("16F505"), Route::Library, dir.path());
     EXPECT_FALSE(outcome.ok) << bad.statement;
     EXPECT_NE(outcome.error.find(bad.message), std::string::npos) << bad.statement << "\n" << outcome.error;
-    // The #device line comes first: the statement is on line 4.
-    EXPECT_NE(outcome.error.find("line 4"), std::string::npos) << bad.statement << "\n" << outcome.error;
+    // The #device line comes first: the statement is on line 5.
+    EXPECT_NE(outcome.error.find("line 5"), std::string::npos) << bad.statement << "\n" << outcome.error;
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/prog.hex")) << bad.statement;
   }
 }

@@ -202,3 +202,22 @@ TEST_F(Frame, UseDirectiveDispatchesOnItsWord) {
   SET_USE_HANDLER("RS232", nullptr);
   EXPECT_THROW(Builtins().USE_DIRECTIVE("RS232(BAUD=9600)", 1), Ecerror);
 }
+
+// The integer multiply and divide exist for 1, 2 and 4 bytes: another
+// width is an internal error, never an operation left out.
+TEST_F(Frame, MultiplyOrDivideOfAnotherWidthIsAnInternalError) {
+  for (TYPE_CODE type : {TYPE_CODE(15), TYPE_CODE(16), TYPE_CODE(19)})
+    for (OP_CODE op : {OP_MUL, OP_DIV, OP_MOD}) {
+      EXPR_RECORD r;
+      EXPR_INIT(r);
+      EMIT_OP(r, op, OPERAND_W_TYPED(type), OPERAND_CONST_TYPED(3, type), OPERAND_CONST_TYPED(5, type));
+      uint8_t status = STATUS_NO_ERROR;
+      int raised = 0;
+      try {
+        Builtins().GEN_INT_MULDIV(r, status);
+      } catch (const Ecerror& e) {
+        raised = e.raise_code;
+      }
+      EXPECT_EQ(raised, kInternalError) << int(type) << " " << int(op);
+    }
+}

@@ -98,6 +98,36 @@ TEST_F(OutputTest, CoffFilesDecodeInGpvoAndReadBack) {
   }
 }
 
+// A bit variable is a one-byte structure at its byte address whose
+// auxiliary entry names the ".tbit<b>" tag of its bit number.
+TEST_F(OutputTest, CoffBitVariablesNameTheirBitTags) {
+  Options o;
+  o.debug_type = 4;
+  ASSERT_EQ(Compile("#device PIC16C54\nint1 a, b;\nvoid main(void) { a = 1; b = a; }\n", o), 186)
+      << Read("prog.err");
+  coff::TCoff reader;
+  ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+  const auto symbol = [&](const std::string& name) -> int64_t {
+    for (size_t i = 0; i < reader.SymbolCount(); ++i)
+      if (reader.Symbol(int64_t(i)).kind == coff::kPrimary && reader.SymbolName(reader.Symbol(int64_t(i))) == name)
+        return int64_t(i);
+    return -1;
+  };
+  const int64_t b = symbol("b");
+  ASSERT_GE(b, 0);
+  const coff::SymbolRecord& entry = reader.Symbol(b);
+  EXPECT_EQ(entry.Type(), 8);
+  ASSERT_EQ(entry.NumAux(), 1);
+  const coff::SymbolRecord& aux = reader.Symbol(b + 1);
+  EXPECT_EQ(aux.AuxU16(6), 1);
+  // The symbol map's "009.1   b": byte 0x09, bit 1.
+  const std::string sym = Read("prog.sym");
+  const size_t line = sym.find("   b\r\n");
+  ASSERT_NE(line, std::string::npos) << sym;
+  EXPECT_EQ(entry.Value(), std::stoul(sym.substr(line - 5, 3), nullptr, 16));
+  EXPECT_EQ(reader.SymbolName(reader.Symbol(aux.AuxU32(0))), ".tbit" + sym.substr(line - 1, 1));
+}
+
 // Two compiles of one source give the same file (the time stamp aside).
 TEST_F(OutputTest, CoffFileIsTheSameForTheSameSource) {
   Options o;

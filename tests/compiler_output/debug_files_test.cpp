@@ -12,6 +12,7 @@
 #include "output_fixture.h"
 #include "pic12_parts.h"
 #include "run_tool.h"
+#include "watch_library.h"
 
 namespace outputtest {
 namespace {
@@ -281,6 +282,101 @@ TEST_F(DebugFileTest, UnwritableDebugFileIsReportedOnce) {
   for (size_t at = err.find(message); at != std::string::npos; at = err.find(message, at + 1)) ++reports;
   EXPECT_EQ(reports, 1u) << err;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "prog.cod"));
+}
+
+}  // namespace
+}  // namespace outputtest
+
+namespace outputtest {
+namespace {
+
+// Address -> source line of the line entries that start a line, from gpvc.
+std::map<uint32_t, uint32_t> GpvcLineStarts(const std::string& text) {
+  std::map<uint32_t, uint32_t> starts;
+  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+([0-9a-f]+) (\S{8})\s+\S)");
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    if (std::regex_search(line, m, row) && m[3] == "80") starts.emplace(uint32_t(std::stoul(m[2], nullptr, 16)), uint32_t(std::stoul(m[1])));
+  }
+  return starts;
+}
+
+// Watch expressions on the structs program: members, elements, a pointer
+// through the address operator; their values from the located bytes.
+std::map<std::string, uint32_t> StructExpressions(const std::map<std::string, uint32_t>& bytes_of) {
+  auto b = [&](const std::string& where) { return bytes_of.at(where); };
+  return {{"r_box.corner.x", b("r_box+0")},
+          {"r_box.corner.y", b("r_box+1")},
+          {"r_box.area", b("r_box+2") | b("r_box+3") << 8},
+          {"r_box.tag", b("r_box+4")},
+          {"r_copy.y", b("r_copy+1")},
+          {"r_word.value", b("r_word+0") | b("r_word+1") << 8},
+          {"r_word.bytes[1]", b("r_word+1")},
+          {"*&r_walk", b("r_walk+0")}};
+}
+
+// The watch library reads our COD and COFF files: the source line of every
+// address where gpvc sees a line start, and, over gpsim's RAM after a run,
+// the values g++ computes for the program's variables.
+TEST_F(DebugFileTest, WatchLibraryReadsOurDebugFiles) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  for (const char* program : {"statements", "structs"}) {
+    SCOPED_TRACE(program);
+    const std::string source = ProgramSource(program);
+    Options o;
+    o.debug_type = 3;
+    ASSERT_EQ(Compile(DeviceLine(part) + source, o), 186) << Read("prog.err");
+    const std::map<uint32_t, uint32_t> starts = GpvcLineStarts(Tool({"gpvc", "-l", dir / "prog.cod"}, "lines.txt"));
+    ASSERT_GT(starts.size(), 10u);
+    std::filesystem::copy_file(dir / "prog.cod", dir / "kept.cod", std::filesystem::copy_options::overwrite_existing);
+    o.debug_type = 4;
+    ASSERT_EQ(Compile(DeviceLine(part) + source, o), 186) << Read("prog.err");
+
+    acceptance::ExpectedRam expected;
+    std::string error;
+    ASSERT_TRUE(acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source),
+                                          dir.MakeDir(std::string("host_") + program), expected, error))
+        << error;
+    uint32_t sleep = 0;
+    for (const auto& [a, w] : HexWords(part))
+      if (w == 0x003) sleep = a;
+    dir.Write("run.stc", "load " + (dir / "kept.cod") + "\nbreak e " + std::to_string(sleep) +
+                             "\nbreak c 3000000\nrun\ndump r\ncycles\nquit\n");
+    pic12::RunResult run = pic12::ParseGpsimOutput(part, Tool({"gpsim", "-i", "-c", dir / "run.stc"}, "run.txt"),
+                                                   pic12::StopAt(uint16_t(sleep)));
+    ASSERT_TRUE(run.ok) << run.error;
+    std::map<std::string, uint32_t> values, bytes_of;
+    for (const auto& [address, byte] : expected) {
+      const size_t plus = byte.where.find('+');
+      const std::string name = byte.where.substr(0, plus);
+      const int index = plus == std::string::npos ? 0 : std::stoi(byte.where.substr(plus + 1));
+      values[name] |= uint32_t(byte.value) << (8 * index);
+      bytes_of[name + "+" + std::to_string(index)] = byte.value;
+    }
+    if (std::string(program) == "structs") values = StructExpressions(bytes_of);
+    ASSERT_GT(values.size(), 5u);
+
+    for (const char* file : {"kept.cod", "prog.cof"}) {
+      SCOPED_TRACE(file);
+      watch::WatchLibrary lib;
+      const bool cod = std::string(file).find(".cod") != std::string::npos;
+      ASSERT_EQ(cod ? lib.LoadCod(2, dir / file) : lib.LoadCoff(dir / file), 1);
+      for (const auto& [address, line] : starts) {
+        uint32_t f = 0, l = 0, list = 0, a = address;
+        uint8_t exact = 0;
+        ASSERT_EQ(lib.FindLine(3, &f, &l, &list, &a, &exact), 1) << address;
+        // The COD file writes line 0 of the main file (code before any
+        // source line) as line 1.
+        EXPECT_EQ(l, !cod && line == 1 ? 0 : line) << "address " << address;
+      }
+      lib.Ram().SetImage(run.ram.data(), uint32_t(run.ram.size()));
+      for (const auto& [expression, value] : values) {
+        char text[200] = "";
+        ASSERT_EQ(lib.Evaluate(0, 1, expression, text, sizeof text, 0), 1);
+        EXPECT_EQ(std::string(text), std::to_string(value)) << expression;
+      }
+    }
+  }
 }
 
 }  // namespace

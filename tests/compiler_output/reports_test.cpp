@@ -40,7 +40,7 @@ TEST_F(OutputTest, NewProjectFileFromTheTemplate) {
   plat::IniFile ini(dir / "prog.pjt");
   EXPECT_EQ(ini.ReadString("PROJECT", "Processor_Text"), "PIC12F509");
   EXPECT_EQ(ini.ReadString("Target Data", "OptionString"), "-p +FB");
-  EXPECT_EQ(kx::TprojectIni(dir / "prog.pjt").UnitCount(), 0);
+  EXPECT_EQ(kx::TprojectIni(dir / "prog.pjt").UnitCount(), 1);
 }
 
 TEST_F(OutputTest, ExistingProjectFileIsUpdatedInPlaceFoundIgnoringCase) {
@@ -52,7 +52,18 @@ TEST_F(OutputTest, ExistingProjectFileIsUpdatedInPlaceFoundIgnoringCase) {
   EXPECT_FALSE(std::filesystem::exists(dir / "prog.pjt"));
   ExpectGolden("PROG.PJT", "updated.pjt");
   EXPECT_EQ(plat::IniFile(dir / "PROG.PJT").ReadString("Target Data", "OptionString"), "-p +FB -x");
-  EXPECT_EQ(kx::TprojectIni(dir / "PROG.PJT").UnitCount(), 0);
+  EXPECT_EQ(kx::TprojectIni(dir / "PROG.PJT").UnitCount(), 1);
+}
+
+// The unit list of a compile holds its main source, marked " (main)": the
+// symbol map's "Units:" block and the project file's [Units] show it.
+TEST_F(OutputTest, MainSourceIsTheOnlyUnit) {
+  ASSERT_EQ(Compile(kProgram, WithProject()), 186) << Read("prog.err");
+  const std::string map = Read("prog.sym");
+  EXPECT_NE(map.find("\r\nUnits:\r\n    " + (dir / "prog.c") + " (main)\r\n"), std::string::npos) << map;
+  plat::IniFile ini(dir / "prog.pjt");
+  EXPECT_EQ(ini.ReadString("Units", "1"), "prog.c (main)");
+  EXPECT_EQ(ini.ReadString("Units", "Link"), "0");
 }
 
 TEST_F(OutputTest, ReadOnlyProjectFileIsLeftAlone) {
@@ -71,7 +82,7 @@ TEST_F(OutputTest, MissingTemplateGivesAProjectFileWithUnitsOnly) {
   Options o = WithProject();
   o.install_dir = install + "/";
   ASSERT_EQ(Compile(kProgram, o), 186) << Read("prog.err");
-  EXPECT_EQ(Read("prog.pjt"), "[Units]\nCount=0\nLink=0\n");
+  EXPECT_EQ(Read("prog.pjt"), "[Units]\nCount=1\n1=prog.c (main)\nLink=0\n");
 }
 
 TEST(ProjectTemplate, CodesAreReplacedOnceAndUnknownOnesDropped) {

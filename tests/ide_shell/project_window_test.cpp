@@ -7,11 +7,15 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QProgressBar>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 
 #include "memo_widget.h"
 #include "output_form.h"
+#include "teskcomp.h"
 #include "platform/paths.h"
 #include "window_fixture.h"
 
@@ -229,4 +233,71 @@ TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
   Start();
   ASSERT_GE(window->Navigator().ProjectsList().count(), 1);
   EXPECT_EQ(window->Navigator().ProjectsList().item(0)->toolTip().toStdString(), pjt);
+}
+
+TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
+  Source("prog.c", "#device PIC16C54\nvoid main() {\n}\n");
+  const std::string pjt = Project("prog.c");
+  std::ofstream(pjt, std::ios::app) << "[fileformats]\nerror=2\nstayupne=8\n";  // "Hold Up"
+  Start();
+  ASSERT_EQ(window->OpenProject(pjt), 0);
+  shell_qt::Tfteskcomp& status = window->CompileStatusWindow();
+  // While the window holds after the compile, a key press lets it go.
+  bool held = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!status.Holding()) return;
+    held = true;
+    watch.stop();
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_TRUE(status.Pinned());
+    EXPECT_TRUE(status.grab().save(SUITE_BUILD_DIR "/screens/tesk/compile_status_complete.png"));
+    QTest::keyClick(&status, Qt::Key_Space);
+  });
+  watch.start(20);
+  Trigger("ActionCompile");
+  EXPECT_TRUE(held);
+  EXPECT_FALSE(status.isVisible());
+  EXPECT_EQ(status.Line(1).text().toStdString(), "Complete");
+  EXPECT_EQ(status.Line(2).text().toStdString(), "No errors");
+  EXPECT_EQ(status.Line(5).text().toStdString().rfind("LUSK Compiler  V", 0), 0u);
+  EXPECT_TRUE(status.RomBar().isVisibleTo(&status));
+
+  // "No": an error shows its file and line and the window goes at once.
+  plat::IniFile(pjt).WriteInteger("fileformats", "stayupne", 0);
+  Source("prog.c", "#device PIC16C54\nvoid main() {\n  int ;\n}\n");
+  held = false;
+  watch.start(20);
+  Trigger("ActionCompile");
+  watch.stop();
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(status.isVisible());
+  EXPECT_EQ(status.Line(2).text().toStdString(), "prog.c,  Line 4");
+  EXPECT_FALSE(status.Line(3).text().isEmpty());
+  EXPECT_FALSE(status.RomBar().isVisibleTo(&status));
+}
+
+TEST(CompileStatusWindow, CancelAndCloseAskTheCompilerToStop) {
+  shelltest::App();
+  testsupport::TempDir dir;
+  shell_qt::Tfteskcomp status(nullptr, dir / "tesk.ini");
+  int cancels = 0;
+  status.OnCancel = [&cancels] { ++cancels; };
+  std::string longPath = "/";
+  while (longPath.size() < 300) longPath += "folder/";
+  status.StartCompile("LUSK Compiler  V1.0", "", longPath + "main.c", 0);
+  EXPECT_TRUE(status.isVisible());
+  EXPECT_FALSE(status.Pinned());
+  const QString shown = status.Line(0).text();
+  EXPECT_TRUE(shown.startsWith("/fo...")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("/main.c"));
+  EXPECT_LE(status.Line(0).fontMetrics().horizontalAdvance(shown), 342);
+  QTest::mouseClick(&status.CancelLabel(), Qt::LeftButton);
+  EXPECT_EQ(cancels, 1);
+  status.CloseButton().click();  // no hold yet: the compile still runs
+  EXPECT_EQ(cancels, 2);
+  const QString folder = SUITE_BUILD_DIR "/screens/tesk";
+  QDir().mkpath(folder);
+  EXPECT_TRUE(status.grab().save(folder + "/compile_status_running.png"));
+  status.hide();
 }

@@ -14,6 +14,7 @@
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskdll.h"
+#include "teskcomp.h"
 #include "teskmain.h"
 
 namespace shelltest {
@@ -49,6 +50,7 @@ class WindowTest : public ::testing::Test {
   // A started window: created, restored and shown in its stored state.
   shell_qt::Tfteskmain& Start(std::vector<std::string> args = {}) {
     window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
+    window->CompileStatusWindow().msPerSecond = 0;  // timed stays pass at once
     window->loadenv();
     window->ShowAsStored();
     QApplication::setActiveWindow(window.get());

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QHBoxLayout>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace shell_qt {
@@ -13,6 +15,17 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  fileButton_ = new QToolButton(this);
+  fileButton_->setObjectName("FileMenuButton");
+  fileButton_->setText("File");
+  fileButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  QFont bold = fileButton_->font();
+  bold.setBold(true);
+  fileButton_->setFont(bold);
+  fileButton_->setMinimumWidth(56);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName("MainToolBarPager");
   tabs_->setDrawBase(true);
@@ -26,7 +39,9 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
     stack_->addWidget(page);
     pages_.push_back(page);
   }
-  layout->addWidget(tabs_);
+  row->addWidget(fileButton_);
+  row->addWidget(tabs_, 1);
+  layout->addLayout(row);
   layout->addWidget(stack_);
   tabs_->installEventFilter(this);
   stack_->installEventFilter(this);

@@ -9,6 +9,7 @@
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
+class QToolButton;
 
 namespace shell_qt {
 
@@ -16,6 +17,8 @@ class Ribbon : public QWidget {
  public:
   explicit Ribbon(QWidget* parent = nullptr);
   QTabBar& Tabs() { return *tabs_; }
+  // The File button left of the page tabs: it opens the File pop-up.
+  QToolButton& FileButton() { return *fileButton_; }
   QToolBar& Page(int index) { return *pages_[size_t(index)]; }
   int CurrentPage() const;
   void SetCurrentPage(int index);
@@ -28,6 +31,7 @@ class Ribbon : public QWidget {
   void PageChanged(int index);
 
   QTabBar* tabs_;
+  QToolButton* fileButton_;
   QStackedWidget* stack_;
   std::vector<QToolBar*> pages_;
   shell::RibbonState state_;

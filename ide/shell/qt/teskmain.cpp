@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "document_dialogs.h"
+#include "file_popup.h"
 #include "dock_forms.h"
 #include "output_form.h"
 #include "file_viewers.h"
@@ -34,6 +35,8 @@
 #include "tesk_about.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
+#include "tesk_recent.h"
+#include "teskcomp.h"
 #include "tesk_ribbon.h"
 #include "teskdll.h"
 #include "teskhelp.h"
@@ -123,9 +126,12 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();
+  BuildFilePopUp();
+  compStatus_ = new Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
   InstallDocumentHandlers();
   InstallNavigator();
+  InstallEditorWindowHandlers();
   InstallProjectHandlers();
   InstallBuildHandlers();
   qApp->installEventFilter(this);
@@ -158,7 +164,7 @@ void Tfteskmain::BuildEditorArea() {
   editor_ = new editor_qt::MemoWidget(central);
   layout->addWidget(fileTabs_);
   layout->addWidget(editor_);
-  setCentralWidget(central);
+  BuildEditorRow(central);
   tabs_ = std::make_unique<editor_qt::TabBarAdapter>(*fileTabs_);
   tabs_->OnChange = [this](int index) { TabChanged(index); };
   editor_qt::ConfigureLikeTheIde(editor_->Control());
@@ -275,6 +281,7 @@ void Tfteskmain::loadenv() {
   actions_.SetChecked(shell::FindAction("iniuser"), session_.userIni);
   actions_.SetChecked(shell::FindAction("ActionOrderOpenFiles"), session_.orderOpenFiles);
   RefreshReopenMenu();
+  LoadRecentFiles(settings);
   RestoreFiles();
   if (plat::DirectoryExists(session_.defaultDir)) plat::SetCurrentDirectory(session_.defaultDir);
   SelectCompilerCode(session_.compiler);
@@ -370,7 +377,10 @@ editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName)
   request.tabs = tabs_.get();
   request.controls = {&editor_->Control(), styler_.get()};
   request.host = this;
-  return editor::OpenDocument(request);
+  const int before = documents_.Count();
+  editor::TeditorfileBase* document = editor::OpenDocument(request);
+  if (document && documents_.Count() > before) AddRecentFile(document->FullName);
+  return document;
 }
 
 void Tfteskmain::CommandLineReceived(const std::vector<std::string>& lines) {
@@ -486,6 +496,7 @@ void Tfteskmain::FormClose() {
       entry.saveBookmarks = [marks](plat::IniFile& ini) { marks->SaveBookmarks(ini); };
     parts.documents.push_back(entry);
   }
+  parts.saveReopenFiles = [this](plat::IniFile& ini) { filePopup_->SaveRecentLists(ini, shell::kRecentSection); };
   parts.saveLastDesktop = [this] { SaveDesktop(shell::kLastDesktop); };
   parts.afterClose = [this] {
     try {

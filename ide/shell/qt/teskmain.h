@@ -3,6 +3,7 @@
 // the editor control, the dock panels with the Output and Debug windows, the
 // status bar, the actions of the catalogue, the desktops and the session.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "output_form.h"
 #include "program_icons.h"
 #include "tesk_actions.h"
+#include "tesk_appearance.h"
 #include "tesk_build.h"
 #include "tesk_errors.h"
 #include "tesk_project.h"
@@ -31,7 +33,10 @@ class QTabBar;
 namespace plat {
 class IniFile;
 }
+class QSplitter;
+
 namespace editor_qt {
+class EditorWindow;
 class MemoWidget;
 class TabBarAdapter;
 }  // namespace editor_qt
@@ -40,6 +45,9 @@ namespace shell_qt {
 
 class InstanceServer;
 class Ribbon;
+class TFrmVIXPopUp;
+class TFrmfloatingDockSite;
+class Tfteskcomp;
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
  public:
@@ -84,6 +92,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void LoadDesktop(const std::string& name);
   void LoadDesktopList();
   void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
+  void ApplyStyleColours(const shell::StyleColours& colours);
   void ShowAbout();
   // The handed-over command line of a second start.
   void CommandLineReceived(const std::vector<std::string>& lines);
@@ -111,6 +120,29 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SaveOpenedFiles(bool ask);
   void SelectCompilerByName(const std::string& code);
   QMenu* ReopenMenu() const { return reopenMenu_; }
+  // The File menu's recent files, and the File pop-up.
+  QMenu* FileReopenMenu() const { return fileReopenMenu_; }
+  TFrmVIXPopUp& FilePopUp() { return *filePopup_; }
+  QMenu& NewMenu() { return *newMenu_; }
+  QMenu& OpenMenu() { return *openMenu_; }
+  // Shows the File pop-up under the ribbon's File button.
+  void FileMenuButtonClick();
+  // Opens a recent entry of the File pop-up (a bare name from the project
+  // folder) or of the Reopen menu; a missing file is reported.
+  void OpenRecentEntry(const std::string& name);
+  void MRUFileExecute(const std::string& caption);
+  Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
+
+  // ---- floating editor windows
+  // New Edit Window: the document of the selected tab in a new floating window.
+  editor_qt::EditorWindow* NewEditWindow();
+  void MoveDocumentHere(editor::TeditorfileBase& document);
+  // Docks a floating editor window at the right of the editor panel.
+  void DockEditorWindow(editor_qt::EditorWindow& window);
+  QSplitter& EditorDockSite() { return *dockSite_; }
+  QWidget& EditorPanel() { return *memoPanel_; }
+  // The floating frame of the editor panel, none while it is docked.
+  QWidget* FloatingEditorSite() const;
 
   // ---- build road
   void Compile1Click();
@@ -174,6 +206,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::ShellState CurrentState();
   void SelectCompilerCode(const std::string& code);
   bool HandleKeyUp(QKeyEvent* event);
+  void NoteCapsLockKey(QObject* receiver, const QKeyEvent& key);
   void InstallProjectHandlers();
   void InstallBuildHandlers();
   void InstallNavigator();
@@ -187,6 +220,17 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void OpenProjectCommand();
   void AddRecentProject(const std::string& projectFile);
   void RefreshReopenMenu();
+  void BuildFilePopUp();
+  void BuildEditorRow(QWidget* memoPanel);
+  void SetDockSiteWidth(int width);
+  void InstallEditorWindowHandlers();
+  void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
+  bool HandleTabDrop(QObject* watched, QEvent* event);
+  void ToggleEditorPanelDocked();
+  void LoadRecentFiles(const plat::IniFile& settings);
+  void AddRecentFile(const std::string& fileName);
+  void RefreshFileReopenMenu();
+  void OpenExistingRecent(const std::string& path, bool asProject);
   bool PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base);
   void LockCompileOutput(const std::string& file);
   bool CompileUnit(char mode, const std::string& base);
@@ -242,6 +286,17 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // The project and the build road.
   shell::ProjectState project_;
   QMenu* reopenMenu_ = nullptr;
+  QMenu* fileReopenMenu_ = nullptr;
+  QMenu *newMenu_ = nullptr, *openMenu_ = nullptr;
+  std::vector<std::string> reopenFiles_;  // the File menu's Reopen, newest first
+  TFrmVIXPopUp* filePopup_ = nullptr;
+  Tfteskcomp* compStatus_ = nullptr;
+  QWidget* memoPanel_ = nullptr;  // the file tabs over the editor
+  QSplitter* editorRow_ = nullptr;
+  QSplitter* dockSite_ = nullptr;
+  TFrmfloatingDockSite* floatingSite_ = nullptr;
+  bool capsLock_ = false;
+  std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;
   std::vector<editor::TeditorfileBase*> lockedOutputs_;
   std::string compileReturnFile_, errorFileSpec_;

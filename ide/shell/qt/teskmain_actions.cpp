@@ -12,10 +12,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 
 #include "dock_forms.h"
+#include "file_popup.h"
 #include "memo_printer.h"
 #include "print_dialog.h"
 #include "memo_control.h"
@@ -225,6 +227,10 @@ void Tfteskmain::BuildMenus() {
           menu->addAction(qactions_[size_t(i)]);
     if (std::string(m.title) == "&Help") helpMenu_ = menu;
     if (std::string(m.title) == "&Compile") AddCompilerMenuItems(*menu);
+    if (std::string(m.title) == "&File") {
+      fileReopenMenu_ = menu->addMenu("Reopen");
+      fileReopenMenu_->setObjectName("Reopen");
+    }
     if (std::string(m.title) == "&Project") {
       reopenMenu_ = menu->addMenu("Reopen");
       reopenMenu_->setObjectName("ProjectReopenMenu");
@@ -410,12 +416,11 @@ void Tfteskmain::RefreshStatusTexts() {
   const QString texts[] = {
       d ? QString("%1:%2").arg(c.CurY() + 1).arg(c.CurX() + 1) : QString(),
       c.OverwriteMode ? "Overwrite" : "Insert",
-      "",
+      shell::CapsLockText(capsLock_),
       d && d->IsModified() ? "Modified" : "",
       QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),
       "",
       d ? QString::fromLocal8Bit(d->FullName.c_str()) : QString()};
-  // Panel 3, the caps lock indicator, has no portable source here and stays empty.
   for (int i = 1; i < shell::kStatusPanelCount; ++i)
     if (statusPanels_[size_t(i)]->text() != texts[i - 1]) statusPanels_[size_t(i)]->setText(texts[i - 1]);
 }
@@ -432,15 +437,52 @@ void Tfteskmain::ApplyAppearance(int styleCode, shell::MenuScheme scheme) {
   menus_->setVisible(classic);
   ribbon_->setVisible(!classic);
   actions_.SetEnabled(shell::FindAction("ShowFileAct"), !classic);
+  ApplyStyleColours(shell::ColoursFor(styleCode));
+}
+
+// The style's colour pair on the ribbon's tool bars, the status bar, the
+// editor's gutter, the tool panels' tabs and the File pop-up.
+void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
+  const QColor light{QRgb(c.colour)}, dark{QRgb(c.colourTo)}, text{QRgb(c.text)};
+  const QString gradient =
+      QString("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(light.name(), dark.name());
+  ribbon_->setStyleSheet(QString("QToolBar { background: %1; border: none; } QToolBar QToolButton { color: %2; }")
+                             .arg(gradient, text.name()));
+  statusBar()->setStyleSheet(QString("QStatusBar { background: %1; }").arg(gradient));
+  const QString tabs = QString("QTabBar::tab:selected { background: %1; } QTabBar::tab:!selected { background: %2; }")
+                           .arg(light.name(), dark.lighter(115).name());
+  for (QDockWidget* dock : std::initializer_list<QDockWidget*>{navigator_, output_}) dock->setStyleSheet(tabs);
+  editor::TAdvGutter& gutter = editor_->Control().Gutter;
+  gutter.GutterColor = shell::EditorColour(c.colourTo);
+  gutter.GutterColorTo = shell::EditorColour(c.colour);
+  editor_->viewport()->update();
+  filePopup_->ApplyColours(light, dark.darker(130), QColor(255, 232, 166));
 }
 
 bool Tfteskmain::eventFilter(QObject* watched, QEvent* event) {
+  if (HandleTabDrop(watched, event)) return true;
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyRelease) escapeDown_ = false;
+    if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) NoteCapsLockKey(watched, *key);
     if (event->type() == QEvent::KeyPress && HandleKeyUp(key)) return true;
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// Panel 3 follows the caps lock state the typed keys show.
+void Tfteskmain::NoteCapsLockKey(QObject* receiver, const QKeyEvent& key) {
+  // The filter sees a key once for each widget it propagates through, from
+  // the focus towards the window: only its first receiver counts.
+  auto* widget = qobject_cast<QWidget*>(receiver);
+  const bool propagated = &key == lastKey_.first && widget && lastKey_.second && widget != lastKey_.second &&
+                          widget->isAncestorOf(lastKey_.second);
+  lastKey_ = {&key, widget};
+  if (propagated) return;
+  const bool before = capsLock_;
+  shell::NoteCapsLock(capsLock_, key.key() == Qt::Key_CapsLock, key.text().toStdString(),
+                      key.modifiers() & Qt::ShiftModifier);
+  if (capsLock_ != before) statusPanels_[3]->setText(shell::CapsLockText(capsLock_));
 }
 
 // The application's key filter: Escape closes the Output window, Ctrl+Tab

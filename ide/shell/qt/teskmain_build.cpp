@@ -3,6 +3,7 @@
 // error file, the jump to the first error and the reload of the outputs.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <fstream>
 
 #include "kx_dirs.h"
@@ -11,7 +12,9 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "projectfileu.h"
+#include "platform/dynlib.h"
 #include "tesk_build.h"
+#include "teskcomp.h"
 #include "tesk_project_build.h"
 #include "tesk_hooks.h"
 #include "teskdll.h"
@@ -23,14 +26,18 @@ namespace shell_qt {
 
 namespace {
 
-// The status the progress callback drives during the one COMPILE call.
+// The status the progress callback drives during the one COMPILE call, and
+// the window that shows it (modal while the compile runs, so that only its
+// Cancel takes input).
 shell::CompileStatus* runningStatus = nullptr;
+Tfteskcomp* runningWindow = nullptr;
 
 void CompileProgress(int32_t value, const char* text, int32_t code) {
   if (!runningStatus) return;
   const std::string copy = text ? text : "";
-  if (runningStatus->Progress(value, copy.c_str(), code))
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  const bool pump = runningStatus->Progress(value, copy.c_str(), code);
+  if (runningWindow) runningWindow->ShowProgress(*runningStatus);
+  if (pump) QApplication::processEvents();
 }
 
 bool SameFile(const std::string& a, const std::string& b) { return plat::FullPath(a) == plat::FullPath(b); }
@@ -144,6 +151,9 @@ bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::
   const std::string code = SelectedCompilerCode();
   if (index < 0 || index >= kx::kCompilerLibraryCount) {
     std::ofstream(request.errorFile, std::ios::binary | std::ios::trunc) << shell::NotInstalledLine(code) << "\r\n";
+    compStatus_->StartCompile(code + " Compiler", "", request.SourcePath(), request.stayWord);
+    compStatus_->Line(1).setText(QString::fromLocal8Bit(shell::NotInstalledLine(code).c_str()));
+    compStatus_->NotInstalled();
     return true;
   }
   kx::SelectCompilerLibrary(index);
@@ -154,7 +164,17 @@ bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::
   }
   shell::CompileStatus status(request.outputSpec);
   status.compilerLine = code + " Compiler  V" + entry.version;
+  plat::DynamicLibrary library;  // the loaded compiler once more, for its abort request
+  const auto abort = library.Open(kx::CompilerLibraryPath(code)) ? library.Bind<AbortCompileFunction>("ABORT_COMPILE")
+                                                                  : nullptr;
+  compStatus_->OnCancel = [abort] {
+    if (abort) abort();
+  };
+  compStatus_->StartCompile(status.compilerLine, "VIX " + code + " C Compiler, Version " + entry.version,
+                            request.SourcePath(), request.stayWord);
+  compStatus_->setWindowModality(Qt::ApplicationModal);
   runningStatus = &status;
+  runningWindow = compStatus_;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const std::string install = kx::GetInstallDir();
   const std::string defines = shell::ReadProjectDefines(project_.ProjectFile());
@@ -166,7 +186,11 @@ bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::
                      errorFileSpec_.c_str(), message, file, &line, &firstColumn, &hostKind, &word, CompileProgress,
                      &raise);
   runningStatus = nullptr;
+  runningWindow = nullptr;
+  compStatus_->OnCancel = nullptr;
+  compStatus_->setWindowModality(Qt::NonModal);
   lastRaiseCode_ = raise;
+  compStatus_->EndCompile(file[0] != 0, file, line, message, status);
   return true;
 }
 

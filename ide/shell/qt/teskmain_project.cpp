@@ -17,6 +17,8 @@
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "teskhelp.h"
+#include "file_popup.h"
+#include "tesk_recent.h"
 #include "teskmain.h"
 #include "utility.h"
 
@@ -197,6 +199,7 @@ void Tfteskmain::PrintProjectFiles() {
 void Tfteskmain::AddRecentProject(const std::string& projectFile) {
   shell::AddRecentMenuItem(session_.reopenProjects, projectFile);
   RefreshReopenMenu();
+  filePopup_->AddProject(projectFile, [this](const std::string& name) { OpenRecentEntry(name); });
 }
 
 void Tfteskmain::RefreshReopenMenu() {
@@ -204,10 +207,7 @@ void Tfteskmain::RefreshReopenMenu() {
   reopenMenu_->clear();
   for (const std::string& file : session_.reopenProjects) {
     QAction* item = reopenMenu_->addAction(QString::fromLocal8Bit(file.c_str()));
-    connect(item, &QAction::triggered, this, [this, file] {
-      if (plat::FileExists(file)) OpenProject(file);
-      else kx::ShowErrorDialog("File not found: " + file);
-    });
+    connect(item, &QAction::triggered, this, [this, file] { OpenExistingRecent(shell::MenuItemPath(file), true); });
   }
   reopenMenu_->setEnabled(!session_.reopenProjects.empty());
 }
