@@ -1,6 +1,8 @@
 // Program words of built-in code on a PIC16F505, compiled in-process
 // through dll/lusk.so's COMPILE: the delay routine pair #use delay builds
-// (at 4 and 20 MHz) and in-line output_high and input under each I/O mode.
+// (at 4 and 20 MHz), in-line output_high and input under each I/O mode,
+// the serial transmit and receive routines by option and each float
+// routine.
 // Each figure is the words of a program with the code less the words of
 // the same program without it (call sites left out for the routines).
 // Not a test: run by hand (build/compiler/bench/builtins_words_bench).
@@ -106,6 +108,47 @@ void BM_InputInLine(benchmark::State& state) {
   Report(state, compiler, Program(head, "  if (input(49)) v = 1;\n"), Program(head, "  if (v & 2) v = 1;\n"), 0);
 }
 BENCHMARK(BM_InputInLine)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The words of the routine a statement calls: the program with it, less
+// the program without it and the statement's own call site (measured as
+// what a second copy of the statement adds).
+void ReportRoutine(benchmark::State& state, const std::string& head, const std::string& statement) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const int sites = compiler.Words(Program(head, statement + statement)) - compiler.Words(Program(head, statement));
+  Report(state, compiler, Program(head, statement), Program(head, ""), sites);
+}
+
+const char* const kStreamOptions[] = {"", ", parity=e", ", bits=9", ", timeout=100"};
+
+// The transmit (0) and receive (1) routine of a 9600-baud stream at 4 MHz
+// with the options of kStreamOptions[range(1)].
+void BM_UartRoutine(benchmark::State& state) {
+  const std::string head = std::string("#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=48, rcv=49") +
+                           kStreamOptions[state.range(1)] + ")\nfloat f;";
+  ReportRoutine(state, head, state.range(0) == 0 ? "  putchar(v);\n" : "  v = getch();\n");
+}
+BENCHMARK(BM_UartRoutine)
+    ->ArgNames({"receive", "options"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+const char* const kFloatStatements[] = {"  f = f * g;\n", "  f = f / g;\n",
+                                        "  f = f + g;\n", "  if (f < g) v = 1;\n",
+                                        "  f = w;\n",     "  f = (signed int16)w;\n",
+                                        "  f = l;\n",     "  f = (signed int32)l;\n",
+                                        "  w = f;\n",     "  l = f;\n"};
+
+// MULFF, DIVFF, ADDFF, FLT, ITOF, SITOF, DTOF, SDTOF, SFTOI, FTOSD.
+void BM_FloatRoutine(benchmark::State& state) {
+  // Bank 0 keeps room for the routines' parameters.
+  ReportRoutine(state,
+                "float f, g;\nint16 w;\nint32 l;\n#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n"
+                "#locate l = 0x3A",
+                kFloatStatements[state.range(0)]);
+}
+BENCHMARK(BM_FloatRoutine)->ArgName("routine")->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

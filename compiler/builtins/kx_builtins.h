@@ -35,17 +35,21 @@ class BuiltinLibrary {
   }
   // Lowers the newest op of the record when it is an integer MUL, DIV or
   // MOD into a call of the library routine of its width (1, 2 or 4 bytes;
-  // any other width raises 36). Lowering of float operations; without a
-  // library the status becomes 88.
+  // any other width raises 36.
   virtual void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status);
-  virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) { (void)record, status = kLibraryNotFound; }
+  // Lowers the newest op when it is a float MUL, ADD, DIV, SUB or a
+  // comparison (less, less-or-equal, equal, not-equal) into a call of the
+  // float routine; integer operands are converted first. Arithmetic leaves
+  // the Float in the scratch bytes, comparisons a condition on STATUS.
+  virtual void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status);
   // `_MUL`(a, b) of unsigned values: two bytes give a Word, anything else
   // the DWord product of the Words. Raises 104 for a signed argument.
   virtual void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
                                      uint8_t variant);
   // Calls the one-parameter character routine once for each character of
-  // a string literal, read from its table up to the terminating 0; the
-  // value is W.
+  // a string literal (read from its table) or of a string in RAM (a
+  // pointer or an array), up to the terminating 0; the value is W. A
+  // constant number puts 41 into the status.
   virtual void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
                                     uint8_t& status, bool flag);
   // The string copy (destination address, source address or string
@@ -56,15 +60,10 @@ class BuiltinLibrary {
   // literal, byte count); the value is W. Raises Ecerror: 41 for a string
   // literal or constant destination or a literal count.
   virtual void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag);
-  // Library routines, defined once per program; the identifier of each.
-  virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) {
-    (void)integer_type, status = kLibraryNotFound;
-    return 0;
-  }
-  virtual uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) {
-    (void)integer_type, status = kLibraryNotFound;
-    return 0;
-  }
+  // The conversion routines, defined once per program; the identifier of
+  // each (integers to Float by size and sign; Float to 16 or 32 bits).
+  virtual uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status);
+  virtual uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status);
   // The bit-array routines, called with (bit number[, value], array
   // address): the bit number is a byte for arrays of up to 256 bits and 16
   // bits for the B forms; a read leaves the bit in bit 0 of scratch byte 2.

@@ -279,6 +279,26 @@ void StrcpyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uin
   Builtins().GEN_STRCPY(r, arguments, count, 0);
 }
 
+// The characters of a string in RAM up to its 0, each passed to the
+// routine through INDF; FSR is kept across the call in a temporary.
+void PutRamString(EXPR_RECORD& r, uint16_t function_symbol, const OPERAND_RECORD& text) {
+  code::Code c(r);
+  const OPERAND_RECORD pointer = c.Temporary(TC_BYTE);
+  const uint16_t loop = NEW_LABEL(), end = NEW_LABEL();
+  c.Move(Fsr(), Pointer(text));
+  c.Label(loop);
+  c.Literal(IC_MOVLW, 0);
+  c.F(IC_IORWF_W, Indf());
+  SkipToEndWhenZero(r, end);
+  c.Move(pointer, Fsr());
+  EMIT_SYMBOL_CALL(r, function_symbol, Indf(), OPERAND_NONE(), OPERAND_NONE());
+  c.Move(Fsr(), pointer);
+  IncrementFsr(r);
+  c.Goto(loop);
+  c.Label(end);
+  FREE_TEMP(r, pointer.value, TC_BYTE);
+}
+
 void MemcpyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t count, uint16_t) {
   Builtins().GEN_MEMCPY(r, arguments, count, 0);
 }
@@ -316,13 +336,12 @@ void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descr
 void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
                                           uint8_t& status, bool) {
   if (status != STATUS_NO_ERROR) return;
-  // Strings in RAM come with the printf family, which this library does
-  // not have yet.
-  if (text.kind != OK_STR) {
-    status = text.kind == OK_CONST ? kExpectingLvalue : kLibraryNotFound;
+  if (text.kind == OK_CONST) {
+    status = kExpectingLvalue;
     return;
   }
-  PutLiteral(record, function_symbol, text, status);
+  if (text.kind == OK_STR) PutLiteral(record, function_symbol, text, status);
+  else PutRamString(record, function_symbol, text);
   if (status == STATUS_NO_ERROR) EMIT_RESULT_IN_W(record, TC_BYTE);
 }
 

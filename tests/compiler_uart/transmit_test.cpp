@@ -111,3 +111,45 @@ TEST(Transmit, NineBitsWithLongData) {
 }
 
 }  // namespace
+
+namespace {
+
+// PUTS of a literal and of a string in RAM: the characters, then CR LF.
+TEST(Transmit, PutsOfLiteralAndRamString) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("16F505", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "char text[4];\nvoid main(void) {\n  puts(\"Hi\");\n  text[0] = 'o'; text[1] = 'k'; text[2] = 0;\n"
+               "  puts(text);\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::UartFormat format;
+  format.bitCycles = BitCycles(4000000, 9600);
+  const std::vector<int> want = {'H', 'i', 13, 10, 'o', 'k', 13, 10};
+  const auto frames = pic12::DecodeUart(
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kPort, 104 * 12 * 9), kXmitBit, format);
+  ASSERT_EQ(frames.size(), want.size()) << pic12::FramesText(frames);
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(int(frames[k].data), want[k]) << k;
+}
+
+}  // namespace
+
+namespace {
+
+// A second stream named AUX: PUTCHAR without a stream argument stays on
+// the first (STDOUT), with AUX it goes to the second stream's pin.
+TEST(Transmit, NamedSecondStream) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("16F505", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "#use rs232(baud=9600, xmit=50, rcv=51, stream=AUX)\nvoid main(void) {\n  putchar('a');\n"
+               "  putchar('b', AUX);\n  putchar('c', STDOUT);\n  putchar('d', STDERR);\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::UartFormat format;
+  format.bitCycles = BitCycles(4000000, 9600);
+  const pic12::RegisterWrites writes =
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kPort, 104 * 12 * 5);
+  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 0, format)), "97 99 100");
+  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 2, format)), "98");
+}
+
+}  // namespace

@@ -7,9 +7,10 @@ namespace pic12 {
 
 namespace {
 
-// The pin's level changes: (cycle, level), the first at cycle 0.
+// The pin's level changes: (cycle, level), the first at cycle 0 with the
+// level of the first write (the latch is unknown before it), or `idle`.
 std::vector<std::pair<uint64_t, bool>> Levels(const RegisterWrites& writes, int bit, bool idle) {
-  std::vector<std::pair<uint64_t, bool>> levels{{0, idle}};
+  std::vector<std::pair<uint64_t, bool>> levels{{0, writes.empty() ? idle : bool((writes[0].second >> bit) & 1)}};
   for (const auto& [cycle, value] : writes) {
     const bool level = (value >> bit) & 1;
     if (level != levels.back().second) levels.emplace_back(cycle, level);

@@ -29,8 +29,8 @@ struct UartFrame {
   double worstEdge = 0;
 };
 
-// Frames on bit `bit` of the logged register, idle before the first
-// write. Bits are sampled in their middle.
+// Frames on bit `bit` of the logged register, from the level of the
+// first write on. Bits are sampled in their middle.
 std::vector<UartFrame> DecodeUart(const RegisterWrites& writes, int bit, const UartFormat& format);
 
 // The data of the frames as text, for messages.
