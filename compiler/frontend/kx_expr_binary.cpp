@@ -189,8 +189,8 @@ void SIMPLIFY_BIT_OPERAND(EXPR_RECORD& r) {
 
 // A signed left operand narrower than the right is sign-extended before
 // use. A left value the record saved by a plain MOVE gets that MOVE as a
-// MOVE SE into a temporary of the wider size, and the right operand takes
-// the signed type too; a left variable is extended by a MOVE SE inserted
+// MOVE SE into a temporary of the wider size, the right operand keeping its
+// own type (an unsigned one is compared by value); a left variable is extended by a MOVE SE inserted
 // after the left's operations into a temporary as wide as the right
 // operand. (A sign extension into W would leave the value where the
 // code generator reads the sign from the wrong byte.) A left constant takes
@@ -218,7 +218,6 @@ void WidenSignedLeft(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, uint8_t& status) {
     saved->op_code = widened && !IS_SIGNED_TYPE(saved->operand2.type) ? OP_MOVE : OP_MOVE_SE;
     saved->operand1 = OPERAND_TEMP_TYPED(temp, wide);
     left.operand = saved->operand1;
-    LAST_OP(r).operand1.type = IS_POINTER_TYPE(CURRENT_VALUE(r).type) ? CURRENT_VALUE(r).type : wide;
     return;
   }
   const OPERAND_KIND k = left.operand.kind;

@@ -165,6 +165,12 @@ const char kComputedThroughPointers[] =
   "  e[c] = (a ? e[a] : 0x12345);\n  e[c + 2] = (c ? e[a] : 0x12345);\n"                             \
   "  r[0] = a * (c ? c : 0x53);\n  r[1] = (a ? a : 0x53) * (signed int8)-3;\n}\n"
 
+#define SIGNED_VALUE_BESIDE_WIDER_UNSIGNED                                                        \
+  "int8 r[4];\nsigned int8 a;\nint16 g, u;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"                 \
+  "void main(void) {\n  a = -82; u = 40366; g = 5;\n  r[0] = (a <= u);\n"                             \
+  "  r[1] = ((g ? a : a) <= u);\n  r[2] = ((g ? (signed int8)a : a) > u);\n"                           \
+  "  r[3] = (u >= (g ? a : 3));\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -389,6 +395,10 @@ const ValueProgram kPrograms[] = {
     // ahead of the right operand's code and stays clear of the temporaries
     // that code uses and of the frames of the calls it makes (a library
     // multiply, a function of the program).
+    // A signed byte left of a wider unsigned value is compared by value,
+    // also when it comes from a ?: (and so waits in a temporary).
+    {"SignedValueBesideWiderUnsigned", "16F57", SIGNED_VALUE_BESIDE_WIDER_UNSIGNED},
+    {"SignedValueBesideWiderUnsigned", "16F505", SIGNED_VALUE_BESIDE_WIDER_UNSIGNED},
     // The value where the arms of a ?: meet, stored through an index or
     // multiplied: the store and the call start where both arms arrive.
     {"ConditionalJoinThenMore", "12F509", CONDITIONAL_JOIN_THEN_MORE},
