@@ -358,7 +358,8 @@ void BuiltinLibrary::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   if (bytes != 1 && bytes != 2 && bytes != 4) throw Ecerror(kInternalError, "MULDIV width " + std::to_string(bytes));
   const TYPE_CODE width = Width(int(bytes));
   NEED_EXTRA_SCRATCH();
-  const bool fsr_in_use = bytes == 4 && op == OP_MOD && r.pending_pointer_op != 0;
+  // The 32-bit division routines leave the remainder's address in FSR.
+  const bool fsr_in_use = bytes == 4 && op != OP_MUL && r.pending_pointer_op != 0;
   OPERAND_RECORD saved_fsr;
   if (fsr_in_use) {
     code::Code c(r);

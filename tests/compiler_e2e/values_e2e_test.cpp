@@ -171,6 +171,11 @@ const char kComputedThroughPointers[] =
   "  r[1] = ((g ? a : a) <= u);\n  r[2] = ((g ? (signed int8)a : a) > u);\n"                           \
   "  r[3] = (u >= (g ? a : 3));\n}\n"
 
+#define WIDE_DIVISION_THROUGH_POINTER                                                             \
+  "int16 g[2];\nsigned int16 m, d;\nint16 *p;\n#ifdef __LUSK__\n#locate g = 0x10\n#endif\n"             \
+  "void main(void) {\n  g[0] = 0x1111; g[1] = 0x2222; m = 0x6915; d = 0x7FF;\n  p = g;\n"          \
+  "  *p++ = ((int32)m) / ((int32)d);\n  *p = ((int32)m) % ((int32)d);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -395,6 +400,9 @@ const ValueProgram kPrograms[] = {
     // ahead of the right operand's code and stays clear of the temporaries
     // that code uses and of the frames of the calls it makes (a library
     // multiply, a function of the program).
+    // A 32-bit division stored through a pointer: the routine uses FSR,
+    // which holds the target meanwhile.
+    {"WideDivisionThroughPointer", "16F57", WIDE_DIVISION_THROUGH_POINTER},
     // A signed byte left of a wider unsigned value is compared by value,
     // also when it comes from a ?: (and so waits in a temporary).
     {"SignedValueBesideWiderUnsigned", "16F57", SIGNED_VALUE_BESIDE_WIDER_UNSIGNED},
