@@ -25,6 +25,11 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
 // while the high byte (scratch 3) is formed.
 uint16_t ParkedLow() { return SCRATCH(2); }
 
+// Bytes that may be one register: a direct one and the one FSR points at.
+bool MayBeOneByte(const OPERAND_RECORD& x, const OPERAND_RECORD& y) {
+  return (IS_INDF(x) && IS_DIRECT(y)) || (IS_DIRECT(x) && IS_INDF(y));
+}
+
 int ResultBytes(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return std::min(OPERAND_SIZE(d), std::max(OPERAND_SIZE(a), OPERAND_SIZE(b)));
 }
@@ -89,11 +94,9 @@ namespace {
 // destination byte before they read the other source's byte of the same
 // rank, so such an op is formed in W (the scratch bytes) and then stored.
 bool ThroughWFirst(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
-  const auto indf = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value == 0 && o.bit != MARK_BIT_ADDRESS; };
-  const auto direct = [](const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value != 0 && o.bit != MARK_BIT_ADDRESS; };
   if (OPERAND_SIZE(d) < 2) return false;
-  if (direct(d)) return (indf(a) || indf(b)) && !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
-  return indf(d) && (direct(a) || direct(b));
+  if (IS_DIRECT(d)) return (IS_INDF(a) || IS_INDF(b)) && !SAME_REGISTER(d, a) && !SAME_REGISTER(d, b);
+  return IS_INDF(d) && (IS_DIRECT(a) || IS_DIRECT(b));
 }
 
 }  // namespace
@@ -261,8 +264,9 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         }
         if (IS_CONST(ak)) {
           // The minuend goes into a register first: the destination, or
-          // scratch 0 when the destination is W.
-          const OPERAND_RECORD g = IsReg(dk) ? dk : ADDR_OPERAND(SCRATCH(0));
+          // scratch 0 when the destination is W or may be the subtrahend
+          // through FSR.
+          const OPERAND_RECORD g = IsReg(dk) && !MayBeOneByte(dk, bk) ? dk : ADDR_OPERAND(SCRATCH(0));
           MOVE_BYTE(g, ak);
           ak = g;
         }

@@ -40,6 +40,10 @@ OPERAND_RECORD W_OPERAND(TYPE_CODE type = TC_BYTE);
 inline bool IS_CONST(const OPERAND_RECORD& o) { return o.kind == OK_CONST; }
 inline bool IS_ADDR(const OPERAND_RECORD& o) { return o.kind == OK_ADDR; }
 inline bool IS_W(const OPERAND_RECORD& o) { return o.kind == OK_W; }
+// The register FSR points at, and a register named directly (neither a
+// bit's address).
+inline bool IS_INDF(const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value == 0 && o.bit != MARK_BIT_ADDRESS; }
+inline bool IS_DIRECT(const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value != 0 && o.bit != MARK_BIT_ADDRESS; }
 inline bool IS_BIT_FIELD_TYPE(TYPE_CODE t) { return t >= 1 && t <= 7; }
 inline uint16_t SCRATCH(int n) { return CG().scratch[n]; }
 int OPERAND_SIZE(const OPERAND_RECORD& o);

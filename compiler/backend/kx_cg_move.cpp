@@ -9,8 +9,6 @@ namespace lusk {
 
 namespace {
 
-bool IsIndf(const OPERAND_RECORD& o) { return IS_ADDR(o) && o.value == 0 && o.bit != MARK_BIT_ADDRESS; }
-
 OPERAND_RECORD ScratchByte(int n) { return ADDR_OPERAND(SCRATCH(n)); }
 
 // W of more than one byte lives partly (2 bytes) or wholly (3, 4) in scratch.
@@ -81,7 +79,7 @@ OPERAND_RECORD BYTE_OF(const OPERAND_RECORD& o, int k, WALK_STATE& walk) {
 
 void MOVE_BYTE(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   if (IS_W(d) && IS_W(s)) return;
-  if (SAME_REGISTER(d, s) && !IsIndf(d)) return;
+  if (SAME_REGISTER(d, s) && !IS_INDF(d)) return;
   if (IS_ADDR(d) && IS_CONST(s) && (s.value & 0xFF) == 0) {
     EMIT_FILE(IC_CLRF, d);
     return;
@@ -164,7 +162,7 @@ void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* w
   const int ss = OPERAND_SIZE(s);
   const int ds = OPERAND_SIZE(d);
   if (ss >= ds) return;
-  if (IsIndf(d)) {
+  if (IS_INDF(d)) {
     // Through FSR both paths must step alike: the fill byte goes through W.
     WALK_STATE own;
     WALK_STATE& w = walk ? *walk : own;
@@ -272,12 +270,12 @@ void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_ST
 bool MovesUpwards(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   if (IS_W(s) && OPERAND_SIZE(s) == 2) return true;
   if (IS_W(d) && OPERAND_SIZE(d) >= 3) return true;
-  if (OPERAND_SIZE(s) == 4 && (IsIndf(d) || IsIndf(s))) return true;
-  if (CodegenHooks().enhanced16 && (IsIndf(d) || (IsIndf(s) && !IS_W(d)))) return true;
+  if (OPERAND_SIZE(s) == 4 && (IS_INDF(d) || IS_INDF(s))) return true;
+  if (CodegenHooks().enhanced16 && (IS_INDF(d) || (IS_INDF(s) && !IS_W(d)))) return true;
   // Between two places on INDF only one walk exists: keep it in one
   // direction, except that a value for W ends with its byte 0.
   if (IS_W(d)) return false;
-  return IsIndf(d) || IsIndf(s);
+  return IS_INDF(d) || IS_INDF(s);
 }
 
 }  // namespace
@@ -300,7 +298,7 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
   // The same bytes through the same pointer (x[i] += 0 folded to a copy of
   // the element onto itself): nothing to move.
   const bool plainCopy = extra.kind == OK_NONE || (IS_CONST(extra) && extra.value == 1);
-  if (plainCopy && IsIndf(d) && IsIndf(s) && d.type == s.type && d.offset == s.offset) return;
+  if (plainCopy && IS_INDF(d) && IS_INDF(s) && d.type == s.type && d.offset == s.offset) return;
   if (plainCopy) {
     if (d.type == TC_BIT && IS_CONST(s)) {
       EMIT_BIT(s.value ? IC_BSF : IC_BCF, static_cast<uint16_t>(d.value));
@@ -318,7 +316,7 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
       if (MovesUpwards(d, s)) {
         for (int k = 0; k < size; ++k) {
           const OPERAND_RECORD src = BYTE_OF(s, k, walk);
-          if (IsIndf(s) && IsIndf(d)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));
+          if (IS_INDF(s) && IS_INDF(d)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));
           MOVE_BYTE(destByte(k), src);
         }
       } else {
@@ -357,10 +355,10 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
       }
     } else {
       // A byte copy of n bytes; one side at most may go through INDF.
-      if (IsIndf(ss) && IsIndf(dd)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));
+      if (IS_INDF(ss) && IS_INDF(dd)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));
       auto byteAt = [&](const OPERAND_RECORD& o, int k) {
         if (IS_CONST(o)) return BYTE_OF(o, k, walk);
-        if (IsIndf(o)) {
+        if (IS_INDF(o)) {
           while (walk.fsrOffset < k) EMIT_ADDRESS(IC_INCF_F, REG_FSR), ++walk.fsrOffset;
           return ADDR_OPERAND(REG_INDF);
         }

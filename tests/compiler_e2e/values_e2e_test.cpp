@@ -158,6 +158,20 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g.l = 0x12345616;\n  r16[0] = g.b - g.w;\n  r32[0] = g.w - g.l;\n"              \
   "  g.w = 1814;\n  g.w = g.b - g.w;\n  r16[1] = g.w;\n  r32[1] = g.l - g.w;\n}\n"
 
+// Each element is computed from itself read through FSR: the destination
+// must not be written before the indexed source is read (a constant
+// minuend once went into the destination first).
+#define DESTINATION_READ_THROUGH_FSR                                                              \
+  "int8 a[12];\nint16 w[4];\nint8 i;\n#ifdef __LUSK__\n#locate a = 0x10\n#locate w = 0x30\n#endif\n"  \
+  "void main(void) {\n  int8 k;\n  for (k = 0; k < 12; k++) a[k] = k * 7 + 3;\n"                      \
+  "  for (k = 0; k < 4; k++) w[k] = k * 0x1111 + 0x0203;\n"                                          \
+  "  i = 0; a[0] = 200 - a[i];\n  i = 1; a[1] = 0x7FFF - a[i];\n  i = 2; a[2] = 200 + a[i];\n"       \
+  "  i = 3; a[3] = 0x5A & a[i];\n  i = 4; a[4] = 0x5A | a[i];\n  i = 5; a[5] = 0x5A ^ a[i];\n"       \
+  "  i = 6; a[6] = 3 * a[i];\n  i = 7; a[7] = 250 / a[i];\n  i = 8; a[8] = 250 % a[i];\n"            \
+  "  i = 9; a[9] = 0x81 << (a[i] & 7);\n  i = 10; a[10] = 0x81 >> (a[i] & 7);\n"                     \
+  "  i = 11; a[11] = (a[i] > 5) ? 9 - a[i] : 1;\n  i = 1; w[1] = 0x7FFF - w[i];\n"                  \
+  "  i = 2; w[2] = 0x1234 + w[i];\n  i = 3; w[3] = 0x00FF - w[i];\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -419,6 +433,8 @@ const ValueProgram kPrograms[] = {
     {"WidenedLeftLiveAcrossAMultiply", "16F57", WIDENED_LEFT_ACROSS_MULTIPLY},
     {"WidenedLeftLiveAcrossACall", "16F505", WIDENED_LEFT_ACROSS_CALL},
     {"WidenedLeftLiveAcrossACall", "12F509", WIDENED_LEFT_ACROSS_CALL},
+    {"DestinationReadThroughFsr", "12F509", DESTINATION_READ_THROUGH_FSR},
+    {"DestinationReadThroughFsr", "16F57", DESTINATION_READ_THROUGH_FSR},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
