@@ -1,6 +1,7 @@
 #include "builtins/kx_builtins.h"
 
 #include "builtins/kx_builtins_frame.h"
+#include "builtins/kx_builtins_printf.h"
 #include "builtins/kx_builtins_rs232.h"
 #include "frontend/kx_read_diag.h"
 
@@ -34,6 +35,7 @@ void InstallBuiltinLibrary() {
   InstallIoBuiltins();
   InstallTimerBuiltins();
   InstallRs232Builtins();
+  InstallPrintfBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }
