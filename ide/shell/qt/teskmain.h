@@ -17,6 +17,7 @@
 #include "tesk_appearance.h"
 #include "tesk_build.h"
 #include "tesk_errors.h"
+#include "tesk_files.h"
 #include "tesk_project.h"
 #include "tesk_docking.h"
 #include "tesk_ribbon.h"
@@ -87,7 +88,27 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   int GetSelectedCompiler() const;
 
   // ---- commands
-  editor::TeditorfileBase* OpenFileByType(const std::string& fileName);
+  // Opens a file by its extension (a project file as the project); with
+  // `search` a source is looked for in the include path too.
+  editor::TeditorfileBase* OpenFileByType(const std::string& fileName, bool search = false, bool mustExist = true);
+  // Opens a file as the kind of the open dialog's filters (shell::FileKind).
+  editor::TeditorfileBase* OpenFileOfKind(const std::string& name, int kind);
+  // Opens a file for editing (example and read-only questions first).
+  editor::TeditorfileBase* doopenfile(std::string name, editor::DocumentFactory factory = {});
+  // Opens a file read-only; mode 'H' shows it as a hex dump.
+  editor::TeditorfileBase* doopenreadonly(const std::string& name, char mode);
+  // Asks to save a modified document: false for Cancel.
+  bool QuerySaveDocument(editor::TeditorfileBase& document);
+  // Saves a document (a file of the installation after a question).
+  bool SaveDocument(editor::TeditorfileBase& document);
+  // Close All: false when a save question was cancelled (nothing closed).
+  bool CloseAll1Click();
+  void CloseDocument(editor::TeditorfileBase* document);
+  // Sorts the file tabs when Order Open Files is checked.
+  void ApplyOpenFilesOrder();
+  QMenu& TabMenu() { return *tabMenu_; }
+  // The task dialogs of the three questions (tests answer them).
+  std::function<shell::TaskAnswer(const shell::TaskQuestion&)> AskTask;
   void SaveDesktop(const std::string& name);
   void LoadDesktop(const std::string& name);
   void LoadDesktopList();
@@ -199,7 +220,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SaveDesktopCommand();
   void DeleteDesktopCommand();
   void DebugDesktopCommand();
-  bool QuerySaveDocument(editor::TeditorfileBase& document);
   void FileSyncNow();
   void RestoreFiles();
   void TabChanged(int index);
@@ -214,7 +234,23 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void set_editor_pos(const std::string& file, int line);
   void UpdateProjectActions();
   void CompilerChanged();
-  bool CloseAllDocuments();
+  void InstallFileHandlers();
+  int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
+  std::string CopyExampleToProjects(const std::string& name);
+  editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);
+  editor::TeditorfileBase* OpenSourceFile(const std::string& name, bool search, bool mustExist);
+  editor::TeditorfileBase* OpenListFile(const std::string& name);
+  editor::TeditorfileBase* OpenReadOnlyView(const std::string& name, bool highlighting);
+  void FileOpenCommand();
+  void OpenWithFilter(const std::string& filter, bool forced, const std::string& forcedExtension);
+  void OpenFileAtCursor();
+  void ViewProjectOutput(const std::string& extension);
+  void SaveAsCommand();
+  void FileNewCommand();
+  void CopyFromFileCommand();
+  void PasteToFileCommand();
+  void CloseCommand();
+  void TabsMoved();
   bool SaveAll();
   void ReopenProjectFiles();
   void OpenProjectCommand();
@@ -296,6 +332,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QSplitter* dockSite_ = nullptr;
   TFrmfloatingDockSite* floatingSite_ = nullptr;
   bool capsLock_ = false;
+  bool bulkOpening_ = false;  // files of one dialog, or Close All, in progress
+  shell::RememberedAnswers answers_;
+  QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;
   std::vector<editor::TeditorfileBase*> lockedOutputs_;

@@ -82,18 +82,11 @@ void Tfteskmain::CompilerChanged() {
   else kx::SetHelpFilePair("vixc", 20000, "tesk");
 }
 
-bool Tfteskmain::CloseAllDocuments() {
-  for (int i = 0; i < documents_.Count(); ++i)
-    if (!QuerySaveDocument(*documents_.GetItem(i))) return false;
-  while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
-  return true;
-}
-
 bool Tfteskmain::SaveAll() {
   bool saved = true;
   for (int i = 0; i < documents_.Count(); ++i) {
     editor::TeditorfileBase* d = documents_.GetItem(i);
-    if (auto* save = dynamic_cast<editor::IEditorSave*>(d); save && d->IsModified()) saved = save->Save() && saved;
+    if (d->IsModified()) saved = SaveDocument(*d) && saved;
   }
   return saved;
 }
@@ -116,7 +109,7 @@ int Tfteskmain::OpenProject(const std::string& projectFile) {
   const std::string file = plat::FullPath(plat::ToInternalPath(projectFile));
   const std::string main = shell::ProjectMainFile(file);
   if (const std::string family = shell::ProjectFamily(file); !family.empty()) SelectCompilerByName(family);
-  if (!CloseAllDocuments()) return -1;
+  if (!CloseAll1Click()) return -1;
   editor::TeditorfileBase* opened = main.empty() ? nullptr : OpenFileByType(main);
   SetProject(file);
   if (opened) {
@@ -294,13 +287,6 @@ void Tfteskmain::InstallProjectHandlers() {
     SaveAll();
     SaveOpenedFiles(false);
   });
-  auto view = [this](const char* ext) {
-    return [this, ext] { OpenFileByType(project_.BasePath() + ext); };
-  };
-  a.SetHandler("ActionViewList", view(".lst"));
-  a.SetHandler("ActionViewMap", view(".sym"));
-  a.SetHandler("ActionViewCallTree", view(".tre"));
-  a.SetHandler("ActionViewStatistics", [this] { OpenFileByType(project_.ProjectDir + project_.MainFileName + ".sta"); });
   UpdateProjectActions();
 }
 
