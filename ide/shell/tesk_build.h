@@ -73,6 +73,19 @@ std::string FamilySwitchCode(const std::vector<std::string>& lines);
 // The one line written in place of a compile when the compiler is not installed.
 std::string NotInstalledLine(const std::string& code);
 
+// What a project's symbol file says of a build for the debugger.
+struct DebugBuildCheck {
+  bool symbolFile = false;     // the ".sym" exists
+  bool settingsBlock = false;  // "Compiler Settings:"
+  bool icd = false;            // "    ICD Provisions: Yes"
+  bool debugFile = false;      // "    Debug/eCOD:" or "    Debug/COFF:"
+};
+DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile);
+// Sets the debug-file type where the project's file formats come from (its
+// project file, else the settings file).
+void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type);
+constexpr int kDebugFileCoff = 4;
+
 // What the compile status window shows, driven by the progress callback.
 struct CompileStatus {
   std::string compilerLine;

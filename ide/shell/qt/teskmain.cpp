@@ -126,6 +126,9 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();
+  connect(&ribbon_->Tabs(), &QTabBar::currentChanged, this, [this](int page) {
+    if (page == shell::kCompilePage) CompilePageEntered();
+  });
   BuildFilePopUp();
   compStatus_ = new Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
@@ -226,7 +229,7 @@ void Tfteskmain::BuildStatusBar() {
 void Tfteskmain::LayoutStatusBar() {
   shell::StatusWidths widths = shell::kStatusPanelFormWidths;
   widths[0] = statusToolPanel_ ? statusToolPanel_->width() : widths[0];
-  const shell::StatusWidths laid = shell::LayoutStatusBar(width(), widths, false);
+  const shell::StatusWidths laid = shell::LayoutStatusBar(width(), widths, project_.ProjectLinked);
   for (int i = 0; i < shell::kStatusPanelCount; ++i) statusPanels_[size_t(i)]->setFixedWidth(std::max(2, laid[size_t(i)]));
 }
 

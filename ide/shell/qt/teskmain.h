@@ -30,6 +30,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTabBar;
+class QToolButton;
 
 namespace plat {
 class IniFile;
@@ -170,6 +171,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Build (incremental) and Build All of a project's units, then the link.
   void BuildProject(bool projectMode, bool incremental);
   void CleanProject();
+  // Called by Enable Debugger: true when the project's symbol file shows a
+  // build the debugger can use, or a recompile it offered succeeded.
+  bool CheckDebugBuild(bool showError);
   bool LastCompileFailed() const { return lastCompileFailed_; }
   int LastRaiseCode() const { return lastRaiseCode_; }
   // Opens a file and puts the cursor on a 1-based line, selecting the
@@ -192,6 +196,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildEditorArea();
@@ -199,6 +205,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void BuildActions();
   void BuildRibbonPages();
   void BuildMenus();
+  void CompilePageEntered();
   void BuildCompilerBox();
   void AddCompilerMenuItems(QMenu& menu);
   void InstallHandlers();
@@ -235,6 +242,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void UpdateProjectActions();
   void CompilerChanged();
   void InstallFileHandlers();
+  void InstallToolDialogHandlers();
+  void ShowProjectOptions(int page);
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
   std::string CopyExampleToProjects(const std::string& name);
   editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);
@@ -293,6 +302,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* desktopMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QComboBox* compilerBox_ = nullptr;
+  QToolButton* debugFileButton_ = nullptr;
   QComboBox* desktopBox_ = nullptr;
   std::vector<shell::CompilerChoice> compilers_;
   std::vector<QAction*> compilerItems_;  // the compiler radio items of the Compile menu

@@ -28,6 +28,8 @@
 #include "teskabout.h"
 #include "teskhelp.h"
 #include "teskmain.h"
+#include "kx_dirs.h"
+#include <QToolButton>
 
 namespace shell_qt {
 
@@ -206,6 +208,12 @@ void Tfteskmain::BuildRibbonPages() {
     QToolBar& bar = ribbon_->Page(int(p));
     if (int(p) == shell::kCompilePage) bar.addWidget(compilerBox_);
     for (const char* name : pages[p]) bar.addAction(Action(name));
+    if (int(p) == shell::kCompilePage) {
+      debugFileButton_ = new QToolButton(&bar);
+      debugFileButton_->setObjectName("ViewDebugFileButton");
+      debugFileButton_->setToolButtonStyle(bar.toolButtonStyle());
+      bar.addWidget(debugFileButton_);
+    }
     if (int(p) == shell::kDebugPage) {
       desktopBox_ = new QComboBox(&bar);
       desktopBox_->setObjectName("DesktopList");
@@ -216,6 +224,15 @@ void Tfteskmain::BuildRibbonPages() {
       });
     }
   }
+}
+
+// Entering the Compile page: the debug file button views the debug file the
+// project's formats make (COFF or COD).
+void Tfteskmain::CompilePageEntered() {
+  const shell::FileFormats formats = shell::ProjectFileFormats(
+      project_.ProjectFile(), kx::GetSettingsFileName(), GetSelectedCompiler() == shell::kQuistCompilerIndex);
+  debugFileButton_->setDefaultAction(Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD"));
+  debugFileButton_->setText("Debug &File");
 }
 
 void Tfteskmain::BuildMenus() {
@@ -360,7 +377,6 @@ void Tfteskmain::InstallHandlers() {
     kx::ShowHelpContents(true);
     kx::ShowHelpTopic("Debugger_Overview", true);
   });
-  if (shell::Hooks().EnableDebugger) a.SetHandler("ActionDbgEnable", shell::Hooks().EnableDebugger);
   if (shell::Hooks().DisableDebugger) a.SetHandler("ActionDbgDisable", shell::Hooks().DisableDebugger);
 }
 

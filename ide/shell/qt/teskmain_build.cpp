@@ -108,7 +108,7 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   flags.debuggerEnabled = shell::DebuggerEnabled() || forceIcd_;
   flags.buildingAll = buildingAll_;
   const shell::FileFormats formats =
-      shell::ReadProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
+      shell::ProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
   const shell::CompileRequest request = shell::DecideCompileMode(mode, base, project_, formats, flags, errorFileSpec_);
   std::vector<std::string> tried;
   shell::ErrorFileLines errors;
@@ -177,8 +177,8 @@ bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::
   runningWindow = compStatus_;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   const std::string install = kx::GetInstallDir();
-  const std::string defines = shell::ReadProjectDefines(project_.ProjectFile());
-  char message[1024] = {}, file[1024] = {};
+  const std::string defines = shell::ProjectDefines(project_.ProjectFile());
+  char message[kCompileTextBufferSize] = {}, file[kCompileTextBufferSize] = {};
   uint16_t line = 0, firstColumn = 0, hostKind = kInteractiveHostKind, word = 0, raise = 0;
   kx::CompileEntry()(request.SourcePath().c_str(), install.c_str(), project_.IncludePath.c_str(), "", defines.c_str(),
                      request.debugType, uint32_t(formats.object), uint32_t(formats.list),
@@ -201,11 +201,55 @@ void Tfteskmain::FinishCompile(bool failed) {
     if (!d->LoadFromFile(d->FullName, error)) plat::DebugOutput("tesk: " + error);
   }
   lockedOutputs_.clear();
-  if (!failed) navigator_->NoteRecentProject(project_.ProjectFile());
+  if (!failed) {
+    navigator_->NoteRecentProject(project_.ProjectFile());
+    if (shell::Hooks().WriteProjectProcessor) shell::Hooks().WriteProjectProcessor(project_.ProjectFile());
+  }
   if (!failed && !compileReturnFile_.empty()) OpenFileByType(compileReturnFile_);
   UpdateProjectActions();
   compiling_ = false;
   actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
+}
+
+// Whether the project was built for the debugger; offers the switches it
+// lacks and compiles again when one is taken.
+bool Tfteskmain::CheckDebugBuild(bool showError) {
+  const shell::DebugBuildCheck check = shell::ReadDebugBuildCheck(project_.SymbolFile());
+  bool recompile = false, result = true;
+  if (!check.symbolFile) {
+    if (showError) kx::ShowErrorDialog("Project must be compiled first.");
+    recompile = true;
+  } else if (check.settingsBlock) {
+    if (!check.debugFile) {
+      if (kx::ShowXMessageBox("The debugger only supports the Expanded COD format or COFF. To automatically set the "
+                              "COFF format and recompile click YES, otherwise you have to select it from "
+                              "Options/File Formats.",
+                              "Tesk", 8 | 4) == 3) {
+        try {
+          shell::WriteDebugFileType(project_.ProjectFile(), kx::GetSettingsFileName(), shell::kDebugFileCoff);
+        } catch (const std::exception& e) {
+          kx::ShowErrorDialog(e.what());
+        }
+        recompile = true;
+      } else {
+        result = false;
+      }
+    }
+    if (!check.icd) {
+      if (kx::ShowXMessageBox("Your code does not have ICD mode enable. To recompile with this mode click YES, "
+                              "otherwise you have to add \"#device icd=true\" to your code.",
+                              "Tesk", 8 | 4) == 3) {
+        forceIcd_ = true;
+        recompile = true;
+      } else {
+        result = false;
+      }
+    }
+  }
+  if (!recompile) return result;
+  Compile1Click();
+  forceIcd_ = false;
+  return !lastCompileFailed_;
 }
 
 bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
@@ -275,6 +319,10 @@ void Tfteskmain::InstallBuildHandlers() {
   actions_.SetHandler("buildall", [this] { BuildProject(true, true); });
   actions_.SetHandler("BuildAllAct", [this] { BuildProject(true, false); });
   actions_.SetHandler("CleanAct", [this] { CleanProject(); });
+  if (shell::Hooks().EnableDebugger)
+    actions_.SetHandler("ActionDbgEnable", [this] {
+      if (!shell::DebuggerEnabled() && CheckDebugBuild(true)) shell::Hooks().EnableDebugger();
+    });
   actions_.SetHandler("HelplastError", [this] {
     if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
   });

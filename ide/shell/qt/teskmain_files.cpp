@@ -9,6 +9,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -409,9 +413,24 @@ bool Tfteskmain::CloseAll1Click() {
   return true;
 }
 
+// Files dropped on the window open by the kind their names give.
+void Tfteskmain::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Tfteskmain::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) {
+      const std::string file = url.toLocalFile().toStdString();
+      OpenFileOfKind(file, shell::FilterIndexOfFile(file, shell::kOpenFilter));
+    }
+  event->acceptProposedAction();
+}
+
 // ---- the file tabs
 
 void Tfteskmain::InstallFileHandlers() {
+  setAcceptDrops(true);
   answers_ = shell::ReadRememberedAnswers(plat::IniFile(kx::GetSettingsFileName()));
   shell::ActionSet& a = actions_;
   a.SetHandler("ActionFileNew", [this] { FileNewCommand(); });

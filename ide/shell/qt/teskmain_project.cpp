@@ -42,6 +42,7 @@ void Tfteskmain::SetProject(const std::string& name) {
     navigator_->RefreshProjectTree(project_.BasePath());
   }
   actions_.SetChecked(shell::FindAction("separatelink"), project_.ProjectLinked);
+  LayoutStatusBar();
   UpdateProjectActions();
   documents_.ProjectPath = project_.BasePath();
   documents_.UnitFile = project_.MainFileName;
@@ -264,7 +265,41 @@ void Tfteskmain::InstallNavigator() {
     });
 }
 
+// Project Options (page 0) and Include Dirs (page 1) through the tool
+// dialogs; a project the dialog makes goes into the recent lists.
+void Tfteskmain::ShowProjectOptions(int page) {
+  shell::ProjectOptionsRequest request{project_.ProjectDir, project_.ProjectName, project_.IncludePath, page,
+                                       GetSelectedCompiler() == shell::kQuistCompilerIndex};
+  const std::string before = project_.BasePath();
+  if (shell::Hooks().ShowProjectOptions(request)) {
+    project_.IncludePath = session_.includes = request.includePath;
+    if (page == 0 && request.projectDir + request.projectName != before) {
+      SetProject(request.projectDir + request.projectName);
+      AddRecentFile(project_.ProjectFile());
+      AddRecentProject(project_.ProjectFile());
+    }
+  }
+  if (page == 0 && project_.IsOpen()) navigator_->RefreshProjectTree(project_.BasePath());
+}
+
+// The commands of the tool dialogs, where those are installed.
+void Tfteskmain::InstallToolDialogHandlers() {
+  const shell::ShellHooks& h = shell::Hooks();
+  shell::ActionSet& a = actions_;
+  if (h.ShowProjectOptions) {
+    a.SetHandler("OptionsInclude", [this] { ShowProjectOptions(0); });
+    a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
+  }
+  const std::pair<const char*, std::function<void()>> dialogs[] = {
+      {"OptionsDebug", h.ShowUserTools},        {"EditorProperties", h.ShowEditorProperties},
+      {"ActionProjectFindText", h.ShowFindInFiles}, {"FileInFileAct", h.ShowFindInFiles},
+      {"toolbarsaction", h.ShowToolbarSetup},   {"ResetToolBar", h.ResetToolbars}};
+  for (const auto& [name, show] : dialogs)
+    if (show) a.SetHandler(name, show);
+}
+
 void Tfteskmain::InstallProjectHandlers() {
+  InstallToolDialogHandlers();
   shell::ActionSet& a = actions_;
   a.SetHandler("ActionProjectOpen", [this] { OpenProjectCommand(); });
   a.SetHandler("OpenProjectAction", [this] { OpenProjectCommand(); });
