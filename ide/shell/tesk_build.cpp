@@ -125,9 +125,6 @@ std::string FamilySwitchCode(const std::vector<std::string>& lines) {
   return from < lines[0].size() ? plat::Trim(lines[0].substr(from)) : "";
 }
 
-std::string NotInstalledLine(const std::string& code) {
-  return "Error: The selected compiler: \"" + code + "\" is not installed on this PC";
-}
 
 CompileStatus::CompileStatus(const std::string& outputSpec) {
   std::string shown = outputSpec.substr(0, outputSpec.find('='));

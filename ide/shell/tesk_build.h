@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tesk_compile_call.h"
 #include "tesk_project.h"
 
 namespace shell {
@@ -70,8 +71,6 @@ ErrorFileLines ReadErrorFile(const std::string& path);
 // The compiler code the first line asks for with "- Try": the text after
 // "- Try" and one more character, trimmed; empty without one.
 std::string FamilySwitchCode(const std::vector<std::string>& lines);
-// The one line written in place of a compile when the compiler is not installed.
-std::string NotInstalledLine(const std::string& code);
 
 // What a project's symbol file says of a build for the debugger.
 struct DebugBuildCheck {

@@ -4,6 +4,7 @@
 // Files, the toolbar form) and the project-option helpers the build road
 // reads. Until a part is installed its commands stay disabled, the debugger
 // reports that it is not enabled, and the helpers give their defaults.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,6 +31,9 @@ struct ShellHooks {
   std::function<void()> DisableDebugger;
   // Tool dialogs: Editor Properties, user tools, Find in Files.
   std::function<void()> ShowEditorProperties, ShowUserTools, ShowFindInFiles;
+  // The part chooser of Look up Part, offering the parts of the families
+  // whose compilers are installed (bit i: family i); empty when cancelled.
+  std::function<std::string(uint8_t families)> SelectTargetChip;
   // Project options; true when the dialog changed the request.
   std::function<bool(ProjectOptionsRequest&)> ShowProjectOptions;
   // The toolbar form: a desktop's toolbar layout in desktops.ini, and its setup.

@@ -14,6 +14,7 @@
 #include "memo_widget.h"
 #include "output_form.h"
 #include "pic12_parts.h"
+#include "tesk_hooks.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "window_fixture.h"
@@ -272,4 +273,60 @@ TEST_F(BuildWindowTest, CheckDebugBuildOffersTheMissingSwitches) {
   EXPECT_TRUE(window->CheckDebugBuild(true));
   EXPECT_EQ(dialogs.log.back(), "error: Project must be compiled first.");
   EXPECT_EQ(Calls().size(), 1u);
+}
+
+TEST_F(BuildWindowTest, HoldUpKeepsTheFirstErrorShownUntilAKey) {
+  Install("DURN");
+  Source("main.c", "void main(void) {\n  x = 1;\n}\n");
+  const std::string pjt = ProjectFile("Count=1\n1=main.c\n", false);
+  std::ofstream(pjt, std::ios::app) << "[fileformats]\nerror=2\nstayupne=8\n";  // "Hold Up"
+  Start();
+  ASSERT_GE(window->OpenProject(pjt), 0);
+  Select("DURN");
+  Script("@\nprogress 100 0 Compiling main.c\nprogress 70 0 Pass 2\nprogress 80 0 HEX\nprogress 90 0 SYM\n"
+         "first 2 Undefined identifier   x\n"
+         "err *** Error 12 \"" + dir / "work/main.c" + "\" Line 2(3,3): Undefined identifier   x\n"
+         "err >>> Warning 203 \"" + dir / "work/main.c" + "\" Line 1(1,4): Condition always TRUE\n"
+         "err       1 Errors,  1 Warnings.\n");
+  shell_qt::Tfteskcomp& status = window->CompileStatusWindow();
+  HoldWatch watch(status, [&] {
+    EXPECT_EQ(status.Line(2).text().toStdString(), "main.c,  Line 2");
+    EXPECT_EQ(status.Line(3).text().toStdString(), "Undefined identifier   x");
+    ScreenOf(status, "compile_status_error");
+  });
+  Trigger("ActionCompile");
+  EXPECT_TRUE(watch.held);
+  EXPECT_FALSE(status.isVisible());
+  EXPECT_EQ(window->OutputForm().ErrorList().count(), 3);
+  EXPECT_EQ(window->Editor().Control().CurY(), 1);
+  ScreenOf(window->OutputForm(), "output_window");
+  Screen("compile_error_fake_family");
+}
+
+TEST_F(BuildWindowTest, ToolDialogHooksServeProjectOptionsAndLookUpPart) {
+  Install("DURN");
+  Source("main.c");
+  shell::ProjectOptionsRequest seen;
+  shell::Hooks().ShowProjectOptions = [&](shell::ProjectOptionsRequest& r) {
+    seen = r;
+    r.includePath = "/opt/inc";
+    return true;
+  };
+  shell::Hooks().SelectTargetChip = [](uint8_t families) { return families & 1 ? "PIC16C54" : ""; };
+  Start();
+  ASSERT_GE(window->OpenProject(ProjectFile("Count=1\n1=main.c\n", false)), 0);
+  Trigger("ActionProjectIncludeDirs");
+  EXPECT_EQ(seen.page, 1);
+  EXPECT_EQ(seen.projectName, "prog");
+  EXPECT_EQ(window->Project().IncludePath, "/opt/inc");
+  Select("DURN");
+  Trigger("SelectCompilerFromPart");  // a 12-bit part: its family's compiler
+  EXPECT_EQ(window->CompilerBox().currentText().toStdString().substr(0, 4), "LUSK");
+  // Without the tool dialogs their commands stay disabled.
+  shell::Hooks() = {};
+  window.reset();
+  Start();
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("OptionsInclude")->isEnabled());
+  EXPECT_FALSE(window->Action("SelectCompilerFromPart")->isEnabled());
 }

@@ -20,6 +20,7 @@
 #include "dock_forms.h"
 #include "output_form.h"
 #include "file_viewers.h"
+#include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
 #include "platform/clock.h"
@@ -107,6 +108,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
 
   closing_ = false;
   suppressFileSync_ = true;
+  kx::SetDeviceFile(kx::GetDeviceFileName(true));  // the device file of no particular family
   documents_.Fallback = this;
   documents_.ActiveForm = [this]() -> editor::IactiveHelpers* { return this; };
   kx::SetHelpFilePair("vixc", 20000, "tesk");
@@ -183,8 +185,7 @@ void Tfteskmain::InstallDocumentHandlers() {
   editor_qt::InstallDocumentHooks(this);
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
   connect(fileTabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
-    if (editor::TeditorfileBase* d = tabs_->Tag(index); d && QuerySaveDocument(*d))
-      editor::CloseDocument(d, documents_);
+    if (editor::TeditorfileBase* d = tabs_->Tag(index); d && QuerySaveDocument(*d)) CloseDocument(d);
   });
 }
 

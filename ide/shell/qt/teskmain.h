@@ -244,6 +244,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InstallFileHandlers();
   void InstallToolDialogHandlers();
   void ShowProjectOptions(int page);
+  void SelectCompilerFromPart();
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
   std::string CopyExampleToProjects(const std::string& name);
   editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);

@@ -224,6 +224,11 @@ void Tfteskmain::BuildRibbonPages() {
       });
     }
   }
+  // The ribbon's Open Project button drops the recent projects down.
+  if (auto* open = qobject_cast<QToolButton*>(ribbon_->Page(0).widgetForAction(Action("ActionProjectOpen")))) {
+    open->setMenu(reopenMenu_);
+    open->setPopupMode(QToolButton::MenuButtonPopup);
+  }
 }
 
 // Entering the Compile page: the debug file button views the debug file the
@@ -231,8 +236,15 @@ void Tfteskmain::BuildRibbonPages() {
 void Tfteskmain::CompilePageEntered() {
   const shell::FileFormats formats = shell::ProjectFileFormats(
       project_.ProjectFile(), kx::GetSettingsFileName(), GetSelectedCompiler() == shell::kQuistCompilerIndex);
-  debugFileButton_->setDefaultAction(Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD"));
+  QAction* view = Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD");
+  // The button keeps its own caption: it is bound to the action, not its mirror.
+  debugFileButton_->disconnect();
+  for (const char* name : {"ActionViewCOFF", "ActionViewCOD"}) Action(name)->disconnect(debugFileButton_);
   debugFileButton_->setText("Debug &File");
+  debugFileButton_->setToolTip(view->toolTip());
+  debugFileButton_->setEnabled(view->isEnabled());
+  connect(debugFileButton_, &QToolButton::clicked, view, &QAction::trigger);
+  connect(view, &QAction::changed, debugFileButton_, [this, view] { debugFileButton_->setEnabled(view->isEnabled()); });
 }
 
 void Tfteskmain::BuildMenus() {

@@ -149,19 +149,19 @@ std::string Tfteskmain::SelectedCompilerCode() const {
 bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats) {
   const int index = GetSelectedCompiler();
   const std::string code = SelectedCompilerCode();
-  if (index < 0 || index >= kx::kCompilerLibraryCount) {
-    std::ofstream(request.errorFile, std::ios::binary | std::ios::trunc) << shell::NotInstalledLine(code) << "\r\n";
-    compStatus_->StartCompile(code + " Compiler", "", request.SourcePath(), request.stayWord);
-    compStatus_->Line(1).setText(QString::fromLocal8Bit(shell::NotInstalledLine(code).c_str()));
-    compStatus_->NotInstalled();
-    return true;
+  std::string why;
+  switch (shell::SelectLibrary(index, why)) {
+    case shell::LibraryState::NotInstalled:
+      if (!shell::WriteNotInstalledFile(request.errorFile, code))
+        plat::DebugOutput("tesk: " + request.errorFile + " was not written");
+      compStatus_->StartCompile(code + " Compiler", "", request.SourcePath(), request.stayWord);
+      compStatus_->Line(1).setText(QString::fromLocal8Bit(shell::NotInstalledLine(code).c_str()));
+      compStatus_->NotInstalled();
+      return true;
+    case shell::LibraryState::NotLoadable: kx::ShowErrorDialog(why); return false;
+    case shell::LibraryState::Ready: break;
   }
-  kx::SelectCompilerLibrary(index);
   const kx::TCompilerLibraryInfo& entry = kx::CompilerTable()[size_t(index)];
-  if (kx::LoadedCompilerIndex() != index || !kx::CompileEntry()) {
-    kx::ShowErrorDialog(entry.message.empty() ? code + " could not be loaded" : entry.message);
-    return false;
-  }
   shell::CompileStatus status(request.outputSpec);
   status.compilerLine = code + " Compiler  V" + entry.version;
   plat::DynamicLibrary library;  // the loaded compiler once more, for its abort request
@@ -176,21 +176,26 @@ bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::
   runningStatus = &status;
   runningWindow = compStatus_;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  const std::string install = kx::GetInstallDir();
-  const std::string defines = shell::ProjectDefines(project_.ProjectFile());
-  char message[kCompileTextBufferSize] = {}, file[kCompileTextBufferSize] = {};
-  uint16_t line = 0, firstColumn = 0, hostKind = kInteractiveHostKind, word = 0, raise = 0;
-  kx::CompileEntry()(request.SourcePath().c_str(), install.c_str(), project_.IncludePath.c_str(), "", defines.c_str(),
-                     request.debugType, uint32_t(formats.object), uint32_t(formats.list),
-                     shell::ErrorFileFlags(formats), 9, request.optionBits, request.outputSpec.c_str(),
-                     errorFileSpec_.c_str(), message, file, &line, &firstColumn, &hostKind, &word, CompileProgress,
-                     &raise);
+  shell::CompileArguments a;
+  a.source = request.SourcePath();
+  a.installDir = kx::GetInstallDir();
+  a.includePath = project_.IncludePath;
+  a.defines = shell::ProjectDefines(project_.ProjectFile());
+  a.debugType = request.debugType;
+  a.hexFormat = uint32_t(formats.object);
+  a.listFormat = uint32_t(formats.list);
+  a.errorWord = shell::ErrorFileFlags(formats);
+  a.optionBits = request.optionBits;
+  a.outputSpec = request.outputSpec;
+  a.errorSpec = errorFileSpec_;
+  a.progress = CompileProgress;
+  const shell::CompileReturn r = shell::CallCompile(a);
   runningStatus = nullptr;
   runningWindow = nullptr;
   compStatus_->OnCancel = nullptr;
   compStatus_->setWindowModality(Qt::NonModal);
-  lastRaiseCode_ = raise;
-  compStatus_->EndCompile(file[0] != 0, file, line, message, status);
+  lastRaiseCode_ = r.raiseCode;
+  compStatus_->EndCompile(!r.file.empty(), r.file, r.line, r.message, status);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "file_viewers.h"
+#include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_printer.h"
 #include "print_dialog.h"
@@ -282,10 +283,23 @@ void Tfteskmain::ShowProjectOptions(int page) {
   if (page == 0 && project_.IsOpen()) navigator_->RefreshProjectTree(project_.BasePath());
 }
 
+// Look up Part: the compiler of the chosen part's family.
+void Tfteskmain::SelectCompilerFromPart() {
+  uint8_t families = 0;
+  for (const shell::CompilerChoice& c : compilers_) families |= kx::FamilyBit(kx::FamilyIndexOf(c.code));
+  const std::string part = shell::Hooks().SelectTargetChip(families);
+  kx::TDeviceFileRecord record;
+  if (part.empty() || !kx::FindDeviceRecord(part, record)) return;
+  std::string code;
+  kx::FamilyCodeName(kx::TChipRecord(record).FamilyCode(), code);
+  if (!code.empty()) SelectCompilerByName(code);
+}
+
 // The commands of the tool dialogs, where those are installed.
 void Tfteskmain::InstallToolDialogHandlers() {
   const shell::ShellHooks& h = shell::Hooks();
   shell::ActionSet& a = actions_;
+  if (h.SelectTargetChip) a.SetHandler("SelectCompilerFromPart", [this] { SelectCompilerFromPart(); });
   if (h.ShowProjectOptions) {
     a.SetHandler("OptionsInclude", [this] { ShowProjectOptions(0); });
     a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
@@ -311,6 +325,7 @@ void Tfteskmain::InstallProjectHandlers() {
   });
   a.SetHandler("separatelink", [this] {
     project_.ProjectLinked = actions_.State(shell::FindAction("separatelink")).checked;
+    LayoutStatusBar();
     try {
       if (plat::FileExists(project_.ProjectFile()))
         plat::IniFile(project_.ProjectFile()).WriteBool("Units", "Link", project_.ProjectLinked);
