@@ -230,9 +230,14 @@ TEST_F(BuildWindowTest, CancelReachesTheLibrarysAbort) {
   ASSERT_GE(window->OpenProject(ProjectFile("Count=1\n1=main.c\n", false)), 0);
   Select("DURN");
   Script("@\nprogress 100 0 Compiling\nwait-abort\n");
-  QTimer::singleShot(50, window.get(), [this] {
+  // Cancel once the library reports its progress (so inside its COMPILE).
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [this, &poll] {
+    if (window->CompileStatusWindow().Line(1).text() != "Compiling") return;
+    poll.stop();
     QTest::mouseClick(&window->CompileStatusWindow().CancelLabel(), Qt::LeftButton);
   });
+  poll.start(5);
   Trigger("ActionCompile");
   EXPECT_TRUE(window->LastCompileFailed());
   ASSERT_GT(window->OutputForm().ErrorList().count(), 0);
@@ -329,4 +334,26 @@ TEST_F(BuildWindowTest, ToolDialogHooksServeProjectOptionsAndLookUpPart) {
   window->UpdateActions();
   EXPECT_FALSE(window->Action("OptionsInclude")->isEnabled());
   EXPECT_FALSE(window->Action("SelectCompilerFromPart")->isEnabled());
+}
+
+TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {
+  Install("DURN");
+  const std::string main = dir.Write("my w\xC3\xB6rk \xFF/main.c", "int a;\nint b;\n");
+  const std::string pjt = dir.Write("my w\xC3\xB6rk \xFF/prog.pjt", "[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
+  Start();
+  ASSERT_GE(window->OpenProject(pjt), 0);
+  Select("DURN");
+  Script("@\nerr *** Error 12 \"" + main + "\" Line 2(1,3): Undefined identifier\n");
+  Trigger("ActionCompile");
+  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_EQ(Calls().at(0)[kSource], main);
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, main);
+  EXPECT_EQ(window->Editor().Control().CurY(), 1);
+
+  // A compile that leaves no error file is no success.
+  Script("@\nno-error-file\n");
+  Trigger("ActionCompile");
+  EXPECT_TRUE(window->LastCompileFailed());
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_EQ(dialogs.log.back().rfind("error: The compile wrote no error file", 0), 0u) << dialogs.log.back();
 }

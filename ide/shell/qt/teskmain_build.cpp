@@ -116,7 +116,16 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   for (;;) {
     output_->ClearLines();
     tried.push_back(SelectedCompilerCode());
+    // An error file of an earlier compile must not judge this one (a
+    // build's units append to theirs, which the build started afresh).
+    if (errorFileSpec_.rfind(">>", 0) != 0) std::remove(request.errorFile.c_str());
     ran = RunCompiler(request, formats);
+    if (ran && !plat::FileExists(request.errorFile)) {
+      // No error file is no proof of success (an unwritable folder, a
+      // compiler that stopped early): the compile counts as failed.
+      kx::ShowErrorDialog("The compile wrote no error file: " + request.errorFile);
+      ran = false;
+    }
     output_->ClearLines();
     errors = shell::ReadErrorFile(request.errorFile);
     for (const std::string& line : errors.lines) output_->AddLine(line);

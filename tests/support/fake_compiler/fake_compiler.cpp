@@ -16,10 +16,12 @@
 //   first <line> <message>      the first error's out arguments (file: the source)
 //   raise <n>                   the final raise code
 //   wait-abort                  reports lines until ABORT_COMPILE is called
-// The error file is written on every call (">>" appends), empty without
-// "err" lines.
+//   no-error-file               writes no error file (as into a folder it may not write)
+// Otherwise the error file is written on every call (">>" appends), empty
+// without "err" lines.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -99,17 +101,20 @@ __attribute__((visibility("default"))) void COMPILE(
         << '|' << debugFileType << '|' << programFileFormat << '|' << listFormat << '|' << errorFileFormat << '|'
         << optimisationLevel << '|' << bits << '|' << outputSpec << '|' << errorFileSpec << '|' << *hostKind << '\n';
   }
+  const std::vector<std::string> script = ScriptFor(OwnName() + "|" + source);
   std::string spec = errorFileSpec;
   const bool append = spec.rfind(">>", 0) == 0;
   if (append) spec.erase(0, 2);
-  std::ofstream err(spec, append ? std::ios::app | std::ios::binary : std::ios::trunc | std::ios::binary);
+  std::ofstream err;
+  if (std::find(script.begin(), script.end(), "no-error-file") == script.end())
+    err.open(spec, append ? std::ios::app | std::ios::binary : std::ios::trunc | std::ios::binary);
   CopyOut(outMessage, "");
   CopyOut(outFile, "");
   *outLine = 0;
   *outFirstColumn = 0;
   *outPartId = 0;
   *outRaiseCode = 186;
-  for (const std::string& line : ScriptFor(OwnName() + "|" + source)) {
+  for (const std::string& line : script) {
     const std::string word = line.substr(0, line.find(' '));
     if (word == "err") {
       err << After(line, 1) << "\r\n";
