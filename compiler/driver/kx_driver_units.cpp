@@ -1,5 +1,6 @@
 #include "driver/kx_driver_units.h"
 
+#include <map>
 #include <set>
 
 #include "backend/kx_ins_image.h"
@@ -181,6 +182,7 @@ struct ImportMaps {
   uint32_t space_base = 0, space_count = 0;
   uint32_t function_base = 0, function_count = 0;
   uint32_t label_base = 0, highest_label = 0;
+  std::map<uint16_t, uint16_t> segments;  // #org segment identifiers
 
   [[noreturn]] void Bad(const std::string& what) const {
     throw Ecerror(kImportError, "Bad file format: " + file + ": " + what);
@@ -319,9 +321,39 @@ void ReadSymbols(const UNIT_OBJECT& unit, ImportMaps& m, const ExportRule& rule)
   FINISH_SYMBOL_IMPORT();
 }
 
-void ReadFunctions(const UNIT_OBJECT& unit, ImportMaps& m) {
+bool SameRange(const SEGMENT_RECORD& a, const SEGMENT_RECORD& b) {
+  return a.page == b.page && a.start == b.start && a.end == b.end;
+}
+
+// The unit's #org segments are carved here too, each for its function (or
+// reserved, as the unit reserved it); ranges every compile carves alike (the
+// reset vector) are there already. A range another unit holds raises the
+// error of overlapping #org ranges.
+void ReadSegments(const UNIT_OBJECT& unit, ImportMaps& m) {
+  constexpr uint32_t kPageWords = 512;  // the 12-bit core's page
   m.function_base = FUNCTION_COUNT();
   m.function_count = uint32_t(unit.functions.size());
+  for (const SEGMENT_BYTES& bytes : unit.segments) {
+    const SEGMENT_RECORD theirs = DECODE_SEGMENT(bytes);
+    if (theirs.owner == 0) continue;
+    bool present = false;
+    for (const SEGMENT_RECORD& ours : ROM_SEGMENTS().table)
+      present = present || (SameRange(ours, theirs) && ours.owner == kSegmentCarved);
+    if (present && theirs.owner == kSegmentCarved) continue;
+    const uint32_t start = theirs.page * kPageWords + theirs.start, end = theirs.page * kPageWords + theirs.end;
+    if (!CREATE_SEGMENT(start, end)) FAIL_SEGMENT(start, end, m.file);
+    SEGMENT_RECORD& ours = ROM_SEGMENTS().table[ROM_SEGMENTS().open_segment];
+    ROM_SEGMENTS().open_segment = 0;
+    if (theirs.owner == kSegmentCarved) {
+      ours.used = theirs.used;
+      continue;
+    }
+    ours.owner = m.Function(theirs.owner);
+    m.segments[theirs.identifier] = ours.identifier;
+  }
+}
+
+void ReadFunctions(const UNIT_OBJECT& unit, ImportMaps& m) {
   for (const UNIT_FUNCTION& uf : unit.functions) {
     FUNCTION_RECORD f = FUNCTION_FROM_BYTES(uf.record.data());
     f.symbol = m.Symbol(f.symbol);
@@ -331,7 +363,8 @@ void ReadFunctions(const UNIT_OBJECT& unit, ImportMaps& m) {
     f.entry_label = m.Label(f.entry_label);
     f.table_label = m.Label(f.table_label);
     if (f.owner != -1) f.owner = m.Function(uint32_t(f.owner));
-    f.segment = 0;
+    const auto segment = m.segments.find(f.segment);
+    f.segment = segment == m.segments.end() ? 0 : segment->second;
     std::vector<OP_RECORD> ops;
     for (const OP_BYTES& op : uf.ops) ops.push_back(TranslateOp(op, m));
     APPEND_IMPORTED_FUNCTION(f, ops, is_main);
@@ -348,7 +381,11 @@ void ReadMarks(const UNIT_OBJECT& unit, ImportMaps& m) {
       case 'I': mark.number = m.File(u.number); break;
       case 'L':
       case 'T':
-      case 'V': mark.number = m.Symbol(u.number); break;
+      case 'V':
+        // A declaration whose entries the compile dropped again (a second
+        // head of a declared function) leaves marks that name no symbol.
+        mark.number = u.number - uint32_t(kFirstEntry) < m.symbol_count ? m.Symbol(u.number) : 0;
+        break;
       case 'P':
       case 'f': mark.number = m.Identifier(u.number); break;
       case '{':
@@ -421,6 +458,7 @@ void ReadUnit(const UNIT_OBJECT& unit, ImportMaps& m, uint8_t export_mode, const
   ReadSettings(unit);
   ReadNames(unit, m);
   ReadSymbols(unit, m, ExportRule(export_mode, list));
+  ReadSegments(unit, m);
   ReadFunctions(unit, m);
   ReadMarks(unit, m);
   ReadImage(unit);

@@ -14,6 +14,7 @@
 
 #include "acceptance_rig.h"
 #include "compiler_api.h"
+#include "driver/kx_driver_unit_file.h"
 #include "platform/dynlib.h"
 #include "run_tool.h"
 #include "temp_dir.h"
@@ -44,6 +45,7 @@ const char kMainUnit[] =
 const char kLibraryUnit[] =
     "#include \"units.h\"\n"
     "int8 tally;\nint8 total = 100;\nstatic int8 hidden;\nextern int8 base;\nint8 call_back(int8 v);\n"
+    "#ifdef __LUSK__\n#org 0x300, 0x33F\n#endif\n"
     "static int8 bump(int8 v) { hidden++; return v + hidden; }\n"
     "int8 add_to_tally(int8 v) { tally = tally + bump(v); return scale(tally, 2); }\n"
     "int16 widen(int8 a, int8 b) { int16 w; w = a; w = w * b + base; tally = call_back(tally); return w; }\n";
@@ -146,8 +148,10 @@ TEST_F(Units, LinkedThroughVixcRunsLikeTheHost) {
   ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=third.o", "third.c"}, "third.err"), "");
   ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=prog.o,lib.o,third.o"}, "linked.err"), "");
   EXPECT_EQ(CompareWithHost({kMainUnit, kLibraryUnit, kThirdUnit}, dir_ / "linked.hex", dir_.path()), "");
-  // The header's function is placed once; the units' statics twice.
+  // The header's function is placed once; the function under #org where
+  // its unit put it.
   EXPECT_EQ(Placements(dir_ / "linked.sym", "scale"), 1);
+  EXPECT_NE(ReadFile(dir_ / "linked.sym").find("0300  bump"), std::string::npos);
   const std::string sym = ReadFile(dir_ / "linked.sym");
   EXPECT_NE(sym.find("Units:"), std::string::npos);
   EXPECT_EQ(sym.find(" (main)"), std::string::npos) << "an import added a main source to the unit list";
@@ -169,6 +173,85 @@ TEST_F(Units, LinkedThroughCompileRunsLikeTheHostAndRepeatsByteForByte) {
   EXPECT_EQ(ReadFile(dir_ / "lib.o"), lib_o);
   ASSERT_TRUE(Ok(Compile(dir_ / "prog.c", "Lprog.o,lib.o")));
   EXPECT_EQ(HexRecords(dir_ / "prog.hex"), hex);
+}
+
+// The link of prog.o and the other units after `lib` (lib.c's text) was
+// compiled: "" when it succeeded, else the link's messages.
+std::string LinkWithLibrary(const std::string& dir, const std::string& lib, const std::string& units) {
+  WriteText(dir + "/lib.c", lib);
+  std::string failed = Vixc(dir, {"EXPORT=prog.o", "prog.c"}, "prog.err") + Vixc(dir, {"lib.c"}, "lib.err");
+  if (!failed.empty()) return "unit compile: " + failed;
+  return Vixc(dir, {"LINK=linked.hex=" + units}, "linked.err");
+}
+
+// What the units must agree on, what a link refuses, and what it hides.
+TEST_F(Units, LinkChecksWhatTheUnitsShare) {
+  // The library unit for a part, with its #export line and more text.
+  auto lib = [](const std::string& device, const std::string& exported, const std::string& more = "") {
+    return "#device " + device + "\n#export(RELOCATABLE" + exported + ")\n" + kLibraryUnit + more;
+  };
+  struct Case {
+    std::string lib, units, message;  // message "" for a link that succeeds
+  };
+  const Case cases[] = {
+      // The same object twice, whatever its letter case, is read once.
+      {lib("PIC16F57", ""), "prog.o,lib.o,PROG.O,Lib.o", ""},
+      {lib("PIC12F509", ""), "prog.o,lib.o", "PIC12F509!=PIC16F57"},
+      {lib("PIC16F57 *=8", ""), "prog.o,lib.o", "pointer bits mis-match 8!=5"},
+      {lib("PIC16F57", "", "void main(void) {}\n"), "prog.o,lib.o", "Duplicate function  main()"},
+      {lib("PIC16F57", ""), "prog.o,lib.o,absent.o", "File can not be opened"},
+      // Hidden globals: an extern of the other unit no longer finds them.
+      {lib("PIC16F57", ", ONLY=add_to_tally widen total"), "prog.o,lib.o", "tally"},
+      {lib("PIC16F57", ", EXCEPT=total"), "prog.o,lib.o", "total"},
+      {lib("PIC16F57", ", ONLY=add_to_tally widen total tally"), "prog.o,lib.o", ""},
+      // A function both units define with different bodies.
+      {lib("PIC16F57", "", "int8 call_back(int8 v) { return v; }\n"), "prog.o,lib.o",
+       "Identifier is already used in this scope  call_back"},
+  };
+  for (const Case& c : cases) {
+    const std::string result = LinkWithLibrary(dir_.path(), c.lib, c.units);
+    if (c.message.empty()) {
+      EXPECT_EQ(result, "") << c.units;
+    } else {
+      EXPECT_NE(result.find(c.message), std::string::npos) << c.message << "\n" << result;
+    }
+  }
+}
+
+TEST_F(Units, UnwritableObjectIsReported) {
+  EXPECT_NE(
+      Vixc(dir_.path(), {"EXPORT=no/such/folder/prog.o", "prog.c"}, "prog.err").find("can not be opened for write"),
+      std::string::npos);
+}
+
+// A unit object whose numbers point outside its own tables: 123 naming the
+// file, never a link that reads past them.
+TEST_F(Units, ObjectWithIndexesOutOfRangeIsRefused) {
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=prog.o", "prog.c"}, "prog.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=lib.o", "lib.c"}, "lib.err"), "");
+  const std::string good = ReadFile(dir_ / "lib.o");
+  using Damage = void (*)(lusk::UNIT_OBJECT&);
+  const Damage damages[] = {
+      [](lusk::UNIT_OBJECT& u) { u.symbols.back().entry[0] = 0xF0; },    // name identifier
+      [](lusk::UNIT_OBJECT& u) { u.symbols.back().entry[4] = 0xF0; },    // parent symbol
+      [](lusk::UNIT_OBJECT& u) { u.symbols.back().position[8] = 200; },  // source file
+      [](lusk::UNIT_OBJECT& u) { u.functions[0].record[0] = 0xEE; },     // function symbol
+      [](lusk::UNIT_OBJECT& u) {                                         // a variable of an op
+        u.functions[0].ops[0][8] = 2;
+        u.functions[0].ops[0][12] = 0x70, u.functions[0].ops[0][13] = 0x17;
+      },
+      [](lusk::UNIT_OBJECT& u) {
+        u.interrupts.push_back({3, 900, 0});
+      },                                                      // handler
+      [](lusk::UNIT_OBJECT& u) { u.identifiers.resize(3); },  // identifiers the symbols name
+  };
+  for (size_t n = 0; n < std::size(damages); ++n) {
+    lusk::UNIT_OBJECT unit = lusk::DECODE_UNIT_OBJECT(good, "lib.o");
+    damages[n](unit);
+    WriteText(dir_ / "lib.o", lusk::ENCODE_UNIT_OBJECT(unit));
+    const std::string result = Vixc(dir_.path(), {"LINK=linked.hex=prog.o,lib.o"}, "linked.err");
+    EXPECT_NE(result.find("Bad file format: " + (dir_ / "lib.o")), std::string::npos) << n << "\n" << result;
+  }
 }
 
 }  // namespace
