@@ -206,6 +206,7 @@ struct ImportMaps {
   }
   uint16_t Label(uint32_t n) {
     if (n == 0 || n == kNoLabel) return uint16_t(n);
+    if (n > kNoLabel) Bad("label " + std::to_string(n) + " out of range");
     const uint32_t here = n + label_base;
     if (here >= kNoLabel) throw Ecerror(kLimitReached, "labels");
     highest_label = std::max(highest_label, here);
@@ -363,6 +364,11 @@ void ReadFunctions(const UNIT_OBJECT& unit, ImportMaps& m) {
     f.entry_label = m.Label(f.entry_label);
     f.table_label = m.Label(f.table_label);
     if (f.owner != -1) f.owner = m.Function(uint32_t(f.owner));
+    f.auto_ram = m.Space(f.auto_ram);
+    // What the link works out (call edges, placement) starts afresh.
+    const FUNCTION_RECORD fresh;
+    f.first_edge = fresh.first_edge, f.page_image = fresh.page_image, f.placed = fresh.placed;
+    f.code_size = fresh.code_size, f.visited = fresh.visited, f.order = fresh.order;
     const auto segment = m.segments.find(f.segment);
     f.segment = segment == m.segments.end() ? 0 : segment->second;
     std::vector<OP_RECORD> ops;

@@ -218,6 +218,37 @@ TEST_F(Units, LinkChecksWhatTheUnitsShare) {
   }
 }
 
+// Constant tables in program memory, named after their symbols, in both
+// units.
+TEST_F(Units, ConstantTablesOfTwoUnitsKeepTheirValues) {
+  const std::string main_unit =
+      "const int8 tbl2[3] = {20, 30, 40};\nint8 pick(int8 i);\nint8 r1, r2;\n"
+      "#ifdef __LUSK__\n#locate r1 = 0x10\n#locate r2 = 0x11\n#endif\n"
+      "void main(void) {\n  int8 k;\n  k = 2;\n  r1 = pick(k) + pick(k + 1);\n  r2 = tbl2[k] + tbl2[1];\n}\n";
+  const std::string table_unit = "const int8 tbl[4] = {3, 5, 7, 11};\nint8 pick(int8 i) { return tbl[i] + 1; }\n";
+  WriteText(dir_ / "c0.c", Part16F57(main_unit));
+  WriteText(dir_ / "c1.c", Part16F57(table_unit));
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=c0.o", "c0.c"}, "c0.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=c1.o", "c1.c"}, "c1.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=tables.hex=c0.o,c1.o"}, "tables.err"), "");
+  EXPECT_EQ(CompareWithHost({main_unit, table_unit}, dir_ / "tables.hex", dir_.path()), "");
+}
+
+// A serial stream travels in its unit's object: the unit that writes to it
+// links with one that does not know it.
+TEST_F(Units, SerialStreamTravelsWithItsUnit) {
+  WriteText(dir_ / "serial.c",
+            "#include <16F57.h>\n#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\n"
+            "void say(int8 c) { putchar(c); }\n");
+  WriteText(dir_ / "caller.c", "#device PIC16F57\nvoid say(int8 c);\nvoid main(void) { say(65); }\n");
+  const std::string devices = std::string("I=") + SUITE_ROOT_DIR + "/Devices";
+  ASSERT_EQ(Vixc(dir_.path(), {devices, "EXPORT=serial.o", "serial.c"}, "serial.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=caller.o", "caller.c"}, "caller.err"), "");
+  EXPECT_EQ(lusk::DECODE_UNIT_OBJECT(ReadFile(dir_ / "serial.o"), "serial.o").streams.size(), 1u);
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=caller.o,serial.o"}, "linked.err"), "");
+  EXPECT_EQ(Placements(dir_ / "linked.sym", "say"), 1);
+}
+
 TEST_F(Units, UnwritableObjectIsReported) {
   EXPECT_NE(
       Vixc(dir_.path(), {"EXPORT=no/such/folder/prog.o", "prog.c"}, "prog.err").find("can not be opened for write"),
