@@ -60,6 +60,4 @@ void IMPORT_UNIT_OBJECT(const std::string& file_name) {
   throw Ecerror(kImportError, path);
 }
 
-void IMPORT_COFF_FILE(const std::string& file_name) { throw Ecerror(kImportError, file_name); }
-
 }  // namespace lusk

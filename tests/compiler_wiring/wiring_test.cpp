@@ -38,11 +38,8 @@ const std::set<std::string> kFilledLater = {
     // The built-in function table and the RTOS built-ins.
     "ExpressionLinks::is_builtin",
     "DriverLinks::rtos_track_function",
-    // Output files: debug files, unit objects, imported COFF objects and
-    // their RAM sections.
+    // Output files: unit objects.
     "DriverLinks::write_unit_object",
-    "DriverLinks::free_coff_imports",
-    "RamAllocationLinks::place_imported_sections",
 };
 
 // Hooks whose default is what this build does, and stays.
