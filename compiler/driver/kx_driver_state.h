@@ -71,5 +71,6 @@ std::string UNITS_BLOCK_TEXT();
 void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path);
 // Object-file imports; raise Ecerror (13 for a missing unit, 123 otherwise).
 void IMPORT_UNIT_OBJECT(const std::string& file_name);
+void IMPORT_COFF_FILE(const std::string& file_name);
 
 }  // namespace lusk

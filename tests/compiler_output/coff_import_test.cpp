@@ -11,6 +11,7 @@
 
 #include "acceptance_rig.h"
 #include "coff_dump.h"
+#include "output/kx_out_coff_import.h"
 #include "output_fixture.h"
 #include "pic12_parts.h"
 #include "run_tool.h"
@@ -112,9 +113,10 @@ class CoffImportTest : public OutputTest {
   }
 
   // Compiles `source` for the part (its #device line put in front).
-  uint16_t CompileFor(const std::string& part, const std::string& source) {
+  uint16_t CompileFor(const std::string& part, const std::string& source, uint32_t debug_type = 0) {
     Options o;
     o.list_format = 0;
+    o.debug_type = debug_type;
     o.error_file_format = 0xC000;  // every error and warning
     const pic12::Part& p = *pic12::FindPart(part);
     return Compile("#device PIC" + part + (p.bankCount > 1 ? " *=8" : "") + "\n" + source, o);
@@ -224,6 +226,59 @@ TEST_F(CoffImportTest, CallerLinksLikeGplinkAndLeavesTheHostsValues) {
     const uint8_t expected = uint8_t(2 * uint8_t(c.x + c.y));
     EXPECT_EQ(result.ram.at(size_t(SymbolAddress(sym, "out"))), expected);
   }
+}
+
+// The COFF debug file carries the imported sections under their new names
+// with the words the program holds; our own code sections stop where
+// imported code begins; the imported symbols name those sections. gpvo
+// decodes the file (on a copy with gputils' own optional-header values).
+TEST_F(CoffImportTest, DebugFileCarriesTheImportedSections) {
+  Assemble("m1", "16F505", kFirstObject);
+  Assemble("m2", "16F505", kSecondObject);
+  std::string source = kCaller;
+  source.replace(source.find("X;"), 1, "3");
+  source.replace(source.find("Y;"), 1, "4");
+  ASSERT_EQ(CompileFor("16F505", source, 4), 186) << Messages();
+  std::string cof = Read("prog.cof");
+  ASSERT_GT(cof.size(), 100u);
+  cof[20] = 0x78, cof[21] = 0x56, cof[22] = 1, cof[23] = 0, cof[32] = 8;
+  dir.Write("gpvo.cof", cof);
+  ASSERT_EQ(RunTool({"gpvo", "-f", "-s", "-t", dir / "gpvo.cof"}, dir / "gpvo.txt"), 0);
+  const std::string decoded = testsupport::ReadFile(dir / "gpvo.txt");
+  EXPECT_EQ(Lower(decoded).find("error"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("text_m1.o"), std::string::npos) << decoded;
+
+  coff::TCoff reader;
+  ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+  pic12::ProgramWords hex;
+  std::string error, plain;
+  for (std::istringstream in(Read("prog.hex")); std::getline(in, plain);)
+    if (!plain.empty() && plain[0] == ':') error += plain + "\n";
+  ASSERT_TRUE(pic12::ReadInhx8m(error, hex, error)) << error;
+  const std::map<std::string, uint32_t> rom = RomAllocation(Read("prog.sym"));
+  std::map<std::string, int> section_of;
+  std::map<uint32_t, std::string> owner;  // each code word's section
+  for (size_t i = 0; i < reader.SectionCount(); ++i) {
+    const coff::tSectionInfo& s = reader.Section(int64_t(i));
+    const std::string name = lusk::SECTION_NAME(reader, s.header.s_name.data());
+    section_of[name] = int(i + 1);
+    if (!(s.header.s_flags & coff::STYP_TEXT)) continue;
+    for (size_t k = 0; k + 1 < s.data.size(); k += 2) {
+      const uint32_t word = s.header.s_paddr + uint32_t(k / 2);
+      EXPECT_EQ(hex.at(word), uint16_t(s.data[k] | s.data[k + 1] << 8)) << name << " " << word;
+      // No word lies in two sections: our own stop where imported code begins.
+      EXPECT_TRUE(owner.emplace(word, name).second) << word << " in " << owner[word] << " and " << name;
+    }
+  }
+  ASSERT_TRUE(section_of.count("text_m1.o") && section_of.count("htext_m2.o") && section_of.count("vars_m1.o"));
+  EXPECT_EQ(reader.Section(section_of["text_m1.o"] - 1).header.s_paddr, rom.at("asm_add"));
+  std::map<std::string, int> symbol_section;
+  for (size_t i = 0; i < reader.SymbolCount(); ++i)
+    if (reader.Symbol(int64_t(i)).kind == coff::kPrimary)
+      symbol_section[reader.SymbolName(reader.Symbol(int64_t(i)))] = reader.Symbol(int64_t(i)).SectionNumber();
+  EXPECT_EQ(symbol_section["asm_add"], section_of["text_m1.o"]);
+  EXPECT_EQ(symbol_section["helper"], section_of["htext_m2.o"]);
+  EXPECT_EQ(symbol_section["asm_y"], section_of["vars_m1.o"]);
 }
 
 // One object per message: what the import or the link reports, naming the
