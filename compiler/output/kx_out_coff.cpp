@@ -21,6 +21,7 @@
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
 #include "ins/kx_ins.h"
+#include "output/kx_out_coff_files.h"
 #include "output/kx_out_coff_import.h"
 #include "output/kx_out_debug.h"
 #include "output/kx_out_file.h"

@@ -10,30 +10,15 @@
 // and line numbers, as the assemblers that make them do; PIC18 objects
 // keep byte addresses.
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "coff_dump.h"
 #include "frontend/kx_chips.h"
 
+namespace coff {
+class TCoff;
+}
+
 namespace lusk {
-
-// One exported name of an imported file: its symbol index in the file and
-// the compiler's number for it (the function's label for code, the
-// variable's symbol-table entry for data).
-struct CoffImportName {
-  uint32_t symbol = 0;
-  uint16_t number = 0;
-  bool code = false;
-};
-
-struct CoffImportFile {
-  std::string path;
-  std::unique_ptr<coff::TCoff> coff;
-  std::map<std::string, CoffImportName> names;
-};
 
 // #import(COFF): loads the file and declares its names. A file that cannot
 // be read gives 170, a malformed one 169 (both naming the path); either
@@ -60,13 +45,5 @@ size_t COFF_IMPORT_COUNT();
 const coff::TCoff& COFF_IMPORT_FILE(size_t index);
 
 void FREE_COFF_IMPORTS();
-
-// A linker message with its arguments; a reason, when given, follows it.
-void REPORT_LINKER_DIAGNOSTIC(uint8_t code, const std::vector<std::string>& args, const std::string& reason = "");
-// A section's name, inline or in the file's string table.
-std::string SECTION_NAME(const coff::TCoff& file, const uint8_t* field);
-
-// Raises 122: this build writes no relocatable COFF objects.
-[[noreturn]] void RAISE_COFF_EXPORT_UNAVAILABLE();
 
 }  // namespace lusk

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "coff_format.h"
-#include "output/kx_out_coff_import.h"
+#include "output/kx_out_coff_files.h"
 
 namespace lusk {
 

@@ -177,6 +177,35 @@ TEST_F(OutputTest, CoffSymbolsFollowFilesLibraryRoutinesAndTags) {
   EXPECT_EQ(reader.Symbol(index["make"] + 1).AuxU32(12), uint32_t(after_ef));
 }
 
+// An inline function expanded twice has two code blocks: its symbols from
+// the function to ".ef" come again for the second, with the function's and
+// ".bf"'s value at that block's start and ".ef"'s at its end.
+TEST_F(OutputTest, CoffFunctionPlacedTwiceIsCopied) {
+  Options o;
+  o.debug_type = 4;
+  ASSERT_EQ(Compile("#device PIC16F505\nint8 a, b;\n#inline\nvoid twice(int8 k) { int8 t; t = k + 1; a += t; }\n"
+                    "void main(void) {\n  twice(3);\n  b = a;\n  twice(4);\n}\n",
+                    o),
+            186)
+      << Read("prog.err");
+  coff::TCoff reader;
+  ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+  std::vector<int64_t> copies;
+  for (size_t i = 0; i < reader.SymbolCount(); ++i)
+    if (reader.Symbol(int64_t(i)).kind == coff::kPrimary && reader.SymbolName(reader.Symbol(int64_t(i))) == "twice")
+      copies.push_back(int64_t(i));
+  ASSERT_EQ(copies.size(), 2u);
+  const int64_t length = copies[1] - copies[0];
+  auto value = [&](int64_t i) { return reader.Symbol(i).Value(); };
+  EXPECT_NE(value(copies[0]), value(copies[1]));
+  EXPECT_EQ(value(copies[1] + 2), value(copies[1]));  // .bf
+  EXPECT_EQ(reader.SymbolName(reader.Symbol(copies[1] + length - 2)), ".ef");
+  EXPECT_GT(value(copies[1] + length - 2), value(copies[1]));
+  EXPECT_EQ(value(copies[0] + length - 2) - value(copies[0]), value(copies[1] + length - 2) - value(copies[1]));
+  for (int64_t k = 3; k < length - 2; ++k)  // the entries between are the same
+    EXPECT_EQ(reader.Symbol(copies[0] + k).raw, reader.Symbol(copies[1] + k).raw) << k;
+}
+
 // Two compiles of one source give the same file (the time stamp aside).
 TEST_F(OutputTest, CoffFileIsTheSameForTheSameSource) {
   Options o;

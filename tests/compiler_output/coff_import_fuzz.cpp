@@ -7,6 +7,7 @@
 #include <random>
 
 #include "coff_dump.h"
+#include "kx_chipr.h"
 #include "output/kx_out_coff_reloc.h"
 #include "run_tool.h"
 #include "temp_dir.h"

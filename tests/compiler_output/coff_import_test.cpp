@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "acceptance_rig.h"
 #include "coff_dump.h"
-#include "output/kx_out_coff_import.h"
+#include "output/kx_out_coff_files.h"
 #include "output_fixture.h"
 #include "pic12_parts.h"
 #include "run_tool.h"
@@ -382,6 +383,9 @@ TEST_F(CoffImportTest, EachLinkerMessageNamesTheModule) {
          Patch("m1.o", FirstRelocation() + 10, U16(0x63));
        },
        "", "Unsupported relocation type in module '<DIR>/m1.o'.", false},
+      {"call out of reach", [&] { extra(" global bigfn\nbig code\nbigfn\n fill 0, D'300'\n end\n"); },
+       "#import(COFF, file=m3.o)\n", "('<DIR>/m1.o') Symbol 'helper' out of range of relative branch instruction.",
+       true},
       {"shared", [&] { extra(" global q1\nshr udata_shr\nq1 res 1\n end\n"); }, "#import(COFF, file=m3.o)\n",
        "Section 'shr' in module '<DIR>/m3.o' is declared as shared but there is no shared memory", false},
   };
@@ -393,6 +397,40 @@ TEST_F(CoffImportTest, EachLinkerMessageNamesTheModule) {
     const std::string messages = Normalised("prog.err");
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
     EXPECT_EQ(raise != 186, c.error) << messages;
+  }
+}
+
+// A C call reaches the first half of its own page only: a routine placed
+// beyond is refused, not called at a wrong address.
+TEST_F(CoffImportTest, CallBeyondTheFirstHalfOfThePageIsRefused) {
+  Assemble("m3", "16F505", " global far_fn\nbig code\n fill 0, D'300'\nfar_fn\n retlw 5\n end\n");
+  ASSERT_NE(CompileFor("16F505", "#import(COFF, file=m3.o)\nint8 r;\nvoid main(void) { far_fn(); r = 1; }\n"), 186);
+  EXPECT_NE(Normalised("prog.err").find("('<DIR>/m3.o') Symbol 'far_fn' out of range"), std::string::npos)
+      << Messages();
+}
+
+// Objects with bytes changed or cut short through the whole import and
+// link: each compile ends, with or without a message, and none crashes.
+TEST_F(CoffImportTest, ChangedObjectsEndTheCompile) {
+  Assemble("m1", "16F505", kFirstObject);
+  Assemble("m2", "16F505", kSecondObject);
+  const std::string first = Read("m1.o");
+  std::mt19937 random(1214);
+  for (int round = 0; round < 40; ++round) {
+    std::string file = first;
+    const size_t at = random() % file.size();
+    if (round % 4 == 3) {
+      file.resize(at);
+    } else {
+      file[at] = char(random());
+    }
+    dir.Write("m1.o", file);
+    const uint16_t raise = CompileFor("16F505",
+                                      "#import(COFF, file=m1.o)\n#import(COFF, file=m2.o)\n"
+                                      "void main(void) { asm_x = 1; asm_add(); }\n");
+    if (raise != 186) {
+      EXPECT_NE(Messages().find("Error"), std::string::npos) << "round " << round;
+    }
   }
 }
 
