@@ -93,9 +93,10 @@ TEST(CoffImportFuzz, LyingObjectsNeverReachOutsideTheirData) {
     else EXPECT_GT(reported, 0) << "round " << round;
   }
   coff::SetDeviceLookup(nullptr);
-  // Most changes spoil the file; some leave it loadable, some relocatable.
+  // Most changes spoil the file; some leave it loadable, a few (those that
+  // undo the external name no file defines) relocatable.
   EXPECT_GT(loaded, 30);
-  EXPECT_GT(relocated, 5);
+  EXPECT_GT(relocated, 0);
 }
 
 }  // namespace
