@@ -34,6 +34,9 @@ void InstallBuiltinLibrary() {
   InstallIoBuiltins();
   InstallTimerBuiltins();
   InstallAnalogBuiltins();
+  InstallEepromBuiltins();
+  InstallSpiBuiltins();
+  InstallI2cBuiltins();
   InstallRs232Builtins();
 }
 
