@@ -143,8 +143,12 @@ TEST_P(SpiTransfer, SendsReceivesAndTimesEachBit) {
     const Edge& sample = leading.level == sample_rise ? leading : trailing;
     const int place = c.lsb_first ? k : c.bits - 1 - k;
     sent |= uint32_t(sample.data) << place;
-    if (c.active > 0) EXPECT_EQ(int(trailing.cycle - leading.cycle), c.active) << "bit " << k;
-    if (c.idle > 0 && k + 1 < c.bits) EXPECT_EQ(int(edges[2 * k + 2].cycle - trailing.cycle), c.idle) << "bit " << k;
+    if (c.active > 0) {
+      EXPECT_EQ(int(trailing.cycle - leading.cycle), c.active) << "bit " << k;
+    }
+    if (c.idle > 0 && k + 1 < c.bits) {
+      EXPECT_EQ(int(edges[2 * k + 2].cycle - trailing.cycle), c.idle) << "bit " << k;
+    }
   }
   const uint32_t mask = c.bits == 32 ? 0xFFFFFFFFu : (1u << c.bits) - 1;
   EXPECT_EQ(sent, c.value & mask);
