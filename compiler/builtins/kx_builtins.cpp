@@ -35,6 +35,9 @@ void InstallBuiltinLibrary() {
   InstallIoBuiltins();
   InstallTimerBuiltins();
   InstallAnalogBuiltins();
+  InstallEepromBuiltins();
+  InstallSpiBuiltins();
+  InstallI2cBuiltins();
   InstallRs232Builtins();
   InstallPrintfBuiltins();
 }

@@ -89,6 +89,9 @@ void InstallDelayBuiltins();
 void InstallIoBuiltins();
 void InstallTimerBuiltins();
 void InstallAnalogBuiltins();
+void InstallEepromBuiltins();
+void InstallSpiBuiltins();
+void InstallI2cBuiltins();
 void InstallBuiltinLibrary();
 
 // State of a library module that lives for one compilation: `reset` runs

@@ -20,6 +20,7 @@ struct Part {
   uint16_t configWord;         // watchdog off, internal oscillator where there is one
   bool gpsimStartsAtZero;      // gpsim's model skips the reset word and starts at 0
   bool gpsimIgnoresPageBits;   // gpsim's model jumps and calls within page 0 whatever PA0 says
+  bool flashData = false;      // 64 bytes of self-written data memory (EECON 0x21, EEDATA 0x25, EEADR 0x26)
 
   int Pages() const { return programWords > 512 ? programWords / 512 : 1; }
   uint16_t ResetAddress() const { return static_cast<uint16_t>(programWords - 1); }

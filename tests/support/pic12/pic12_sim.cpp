@@ -7,12 +7,15 @@ namespace {
 constexpr int kIndf = 0, kPcl = 2, kStatus = 3, kFsr = 4;
 constexpr uint8_t kC = 0x01, kDc = 0x02, kZ = 0x04, kTo = 0x08, kPd = 0x10;
 constexpr uint8_t kArithmeticFlags = kC | kDc | kZ;
+constexpr int kEecon = 0x21, kEedata = 0x25, kEeadr = 0x26;
+constexpr uint8_t kRd = 0x01, kWr = 0x02, kWren = 0x04, kFree = 0x10;
 
 uint8_t ZeroFlag(unsigned result) { return (result & 0xFF) == 0 ? kZ : 0; }
 
 }  // namespace
 
 Simulator::Simulator(const Part& part) : part_(part) {
+  flashData.fill(0xFF);
   program_.assign(part.programWords, 0xFFF);
   Reset();
 }
@@ -39,11 +42,17 @@ void Simulator::Reset() {
   status_ = kTo | kPd;
   fsr_ = 0;
   skipNext_ = false;
+  flashWriteEnd_ = 0;
   if (part_.hasOscCal) ram_[5] = 0x70;  // mid calibration until the program writes its own
+}
+
+bool Simulator::IsFlashDataRegister(int address) const {
+  return part_.flashData && (address == kEecon || address == kEedata || address == kEeadr);
 }
 
 int Simulator::MapAddress(int address) const {
   address &= part_.RamSize() - 1;
+  if (IsFlashDataRegister(address)) return address;
   if ((address & 0x1F) < 0x10) address &= 0x0F;
   if (address > part_.lastSfr && address < part_.firstGpr) return -1;
   return address;
@@ -51,7 +60,8 @@ int Simulator::MapAddress(int address) const {
 
 int Simulator::DirectAddress(int f) const {
   if (f == kIndf) return fsr_;
-  if (f < 0x10) return f;
+  // 0x00..0x0F of every bank mirror bank 0 (MapAddress), except the data
+  // memory registers of the parts that have them.
   const int bank = (fsr_ >> 5) & (part_.bankCount - 1);
   return bank * 32 + f;
 }
@@ -79,8 +89,38 @@ void Simulator::WriteRegister(int address, uint8_t value) {
       return;
     case kStatus: status_ = static_cast<uint8_t>((status_ & (kTo | kPd)) | (value & ~(kTo | kPd))); return;
     case kFsr: fsr_ = value; return;
+    case kEecon:
+      if (part_.flashData) return WriteFlashControl(value);
+      [[fallthrough]];
     default: ram_[a] = value;
   }
+}
+
+void Simulator::WriteFlashControl(uint8_t value) {
+  const bool busy = flashWriteEnd_ != 0;
+  uint8_t control = static_cast<uint8_t>((value & ~kWr) | (busy ? kWr : 0));
+  if ((control & kRd) != 0) {
+    ram_[kEedata] = flashData[ram_[kEeadr] & 0x3F];
+    control &= static_cast<uint8_t>(~kRd);
+  }
+  if ((value & kWr) != 0 && !busy && (control & kWren) != 0) {
+    control |= kWr;
+    flashWriteEnd_ = cycles + kFlashWriteCycles;
+    flashWriteAddress_ = ram_[kEeadr] & 0x3F;
+    flashWriteData_ = ram_[kEedata];
+  }
+  ram_[kEecon] = control;
+}
+
+void Simulator::FinishFlashWrite() {
+  const int address = flashWriteAddress_;
+  if ((ram_[kEecon] & kFree) != 0) {
+    for (int k = 0; k < 8; ++k) flashData[(address & 0x38) + k] = 0xFF;
+  } else {
+    flashData[address] &= flashWriteData_;
+  }
+  ram_[kEecon] &= static_cast<uint8_t>(~(kWr | kFree));
+  flashWriteEnd_ = 0;
 }
 
 uint8_t Simulator::Read(int f) const { return ReadRegister(DirectAddress(f)); }
@@ -118,6 +158,7 @@ bool Simulator::Step() {
   const uint16_t word = program_[pc];
   pc = static_cast<uint16_t>((pc + 1) & (part_.programWords - 1));
   ++cycles;
+  if (flashWriteEnd_ != 0 && cycles >= flashWriteEnd_) FinishFlashWrite();
   if (skipNext_) {
     skipNext_ = false;
     return true;

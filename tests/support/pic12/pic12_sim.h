@@ -4,7 +4,8 @@
 // (computed jumps clear PC bit 8), page selection through STATUS bits 5 and
 // 6, OPTION and TRIS, the 2-level hardware stack and a cycle counter.
 // Peripherals are plain registers: TMR0 does not count and port reads give
-// back what was written.
+// back what was written. The self-written data memory of the parts that
+// have one is modelled as their data sheets describe it (see FlashData).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -74,6 +75,14 @@ class Simulator {
   std::array<uint16_t, 2> stack{};
   int stackOverflows = 0;
   bool sleeping = false;
+  // The data memory of a part with flashData: 64 bytes, erased (0xFF) at
+  // construction and kept across Reset. A read (RD) is immediate; a write
+  // or a row erase (WREN, then WR; FREE for the erase of the 8-byte row)
+  // holds WR set for kFlashWriteCycles, ignores further WR requests
+  // meanwhile, programs the address and data latched at its start, and
+  // only 1 -> 0 bits, as flash does.
+  static constexpr uint64_t kFlashWriteCycles = 2000;
+  std::array<uint8_t, 64> flashData{};
 
  private:
   int MapAddress(int address) const;    // bank mirrors, -1 for unimplemented
@@ -87,6 +96,9 @@ class Simulator {
   void ExecuteBitOp(uint16_t word);
   void ExecuteLiteralOp(uint16_t word);
   void ExecuteControlOp(uint16_t word);
+  bool IsFlashDataRegister(int address) const;
+  void WriteFlashControl(uint8_t value);
+  void FinishFlashWrite();
 
   const Part& part_;
   std::vector<uint16_t> program_;
@@ -95,6 +107,9 @@ class Simulator {
   uint8_t fsr_ = 0;
   bool skipNext_ = false;
   int callDepth_ = 0;
+  uint64_t flashWriteEnd_ = 0;  // cycle at which the running write ends; 0 when none runs
+  int flashWriteAddress_ = 0;   // the address and data latched when it started
+  uint8_t flashWriteData_ = 0;
 };
 
 // Runs the program in the rig's own simulator.
