@@ -34,6 +34,7 @@ void InstallBuiltinLibrary() {
   InstallDelayBuiltins();
   InstallIoBuiltins();
   InstallTimerBuiltins();
+  InstallAnalogBuiltins();
   InstallRs232Builtins();
   InstallPrintfBuiltins();
 }
