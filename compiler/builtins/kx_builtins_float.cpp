@@ -237,6 +237,21 @@ void ZeroOperands(Code& c, uint16_t routine, uint16_t zero) {
   GotoIfZero(c, zero);
 }
 
+// The result's exponent s1 (the operands' exponents summed or subtracted
+// so far, mod 256) moved by k: lowered, where a borrow or 0 underflows, or
+// raised, where a carry overflows; both go to `zero`.
+void LowerExponent(Code& c, int k, uint16_t zero) {
+  c.Literal(IC_MOVLW, k);
+  c.F(IC_SUBWF_F, Scratch(1));
+  GotoIfNoCarry(c, zero);
+  GotoIfZero(c, zero);
+}
+void RaiseExponent(Code& c, int k, uint16_t zero) {
+  c.Literal(IC_MOVLW, k);
+  c.F(IC_ADDWF_F, Scratch(1));
+  GotoIfCarry(c, zero);
+}
+
 void BuildMul(Code& c, uint16_t routine) {
   const OPERAND_RECORD a0 = ParamByte(routine, 1, 0), a1 = ParamByte(routine, 1, 1), a2 = ParamByte(routine, 1, 2),
                        a3 = ParamByte(routine, 1, 3);
@@ -250,15 +265,10 @@ void BuildMul(Code& c, uint16_t routine) {
   c.F(IC_ADDWF_W, b0);
   c.F(IC_MOVWF, Scratch(1));
   GotoIfCarry(c, carry);
-  c.Literal(IC_MOVLW, 127);
-  c.F(IC_SUBWF_F, Scratch(1));
-  GotoIfNoCarry(c, zero);
-  GotoIfZero(c, zero);
+  LowerExponent(c, 127, zero);
   c.Goto(mantissa);
   c.Label(carry);
-  c.Literal(IC_MOVLW, 129);
-  c.F(IC_ADDWF_F, Scratch(1));
-  GotoIfCarry(c, zero);
+  RaiseExponent(c, 129, zero);
   c.Label(mantissa);
   // b1 := the sign of the product, a1 := b's top mantissa byte with the
   // implied 1, top := a's.
@@ -332,15 +342,10 @@ void BuildDiv(Code& c, uint16_t routine) {
   c.F(IC_SUBWF_W, a0);
   c.F(IC_MOVWF, Scratch(1));
   GotoIfNoCarry(c, borrow);
-  c.Literal(IC_MOVLW, 127);
-  c.F(IC_ADDWF_F, Scratch(1));
-  GotoIfCarry(c, zero);
+  RaiseExponent(c, 127, zero);
   c.Goto(mantissa);
   c.Label(borrow);
-  c.Literal(IC_MOVLW, 129);
-  c.F(IC_SUBWF_F, Scratch(1));
-  GotoIfNoCarry(c, zero);
-  GotoIfZero(c, zero);
+  LowerExponent(c, 129, zero);
   c.Label(mantissa);
   // The sign in `sg`; remainder r0:a1:a2:a3 := 1.a, divisor 1.b in b1:b2:b3.
   const OPERAND_RECORD sg = c.Temporary(TC_BYTE), r0 = c.Temporary(TC_BYTE), h = c.Temporary(TC_BYTE),

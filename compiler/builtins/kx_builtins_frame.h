@@ -51,7 +51,7 @@ struct BUILTIN_LIBRARY_STATE {
   int32_t putc_routine = -1, getc_routine = -1;
   int32_t i2c_collision_bit = -1;
   uint32_t clock_frequency = 0;
-  int32_t rs232_errors_var = -1, sprintf_string_var = -1;
+  int32_t rs232_errors_var = -1, sprintf_string_var = -1, printf_exponent_var = -1;
   // Segments of the direct LCD driver the program uses.
   std::array<bool, 40> lcd_segments_used{};
 };

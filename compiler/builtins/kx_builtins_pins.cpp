@@ -10,6 +10,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_init.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image_options.h"
 #include "frontend/kx_read_macros.h"
@@ -50,7 +51,14 @@ OPERAND_RECORD Shadow(char letter) {
   if (port.shadow_name == -1) {
     const uint16_t name = ADD_ID(std::string("@TRIS_") + letter);
     port.shadow_name = name;
-    port.shadow = DECLARE_GLOBAL_VARIABLE(name, 255, TC_BYTE);
+    // Every pin an input until told otherwise: set at the front of the
+    // start-up code, before the pin set-ups of the directives that use it,
+    // not among the variables' initial values, which come after them.
+    port.shadow = DECLARE_GLOBAL_BYTE_ARRAY("@TRIS_" + std::string(1, letter), 1);
+    EXPR_RECORD init;
+    EXPR_INIT(init);
+    EMIT_MOVE(init, OPERAND_VAR(port.shadow, TC_BYTE), OPERAND_CONST(255));
+    APPEND_INIT_CODE(init);
   }
   return OPERAND_VAR(port.shadow, TC_BYTE);
 }

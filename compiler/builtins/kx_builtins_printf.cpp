@@ -219,6 +219,7 @@ class FormatCompiler {
       case 'I': return long_ ? LongDecimal(a, true) : ByteDecimal(a, true);
       case 'x':
       case 'X': return Hex(a, letter == 'x' ? kLowerLetters : kUpperLetters);
+      case 'E': return Exponent(a);
       case 'F':
       case 'G': return Fixed(a, letter == 'G');
       case 'W': return FixedPoint(a);
@@ -321,6 +322,29 @@ class FormatCompiler {
     else Pad(10, Fill());
     const OPERAND_RECORD integer = PRINTF_SCALED_FLOAT(r_, a, precision_, rounded);
     CallLong32(integer, true, precision_ ? L32Form::Point : L32Form::Integer, precision_);
+  }
+
+  // %e: d.ddddddE+dd, the precision's digits after the point (6 when no
+  // width is given); the field is as narrow as the text.
+  void Exponent(const OPERAND_RECORD& a) {
+    if (Fails(!IsFloat(a))) return;
+    if (width_ == kNoWidth) precision_ = 6;
+    OPERAND_RECORD exponent;
+    const OPERAND_RECORD integer = PRINTF_EXPONENT_FORM(r_, a, precision_, exponent);
+    width_ = 10, narrowest_ = true, zero_ = false;
+    CallLong32(integer, true, precision_ ? L32Form::Point : L32Form::Integer, precision_);
+    Out(OPERAND_CONST('E'));
+    const uint16_t positive = NEW_LABEL();
+    c_.Literal(IC_MOVLW, '+');
+    c_.Bit(IC_BTFSC, exponent, 7);
+    c_.Literal(IC_MOVLW, '-');
+    Out(OPERAND_W());
+    c_.Bit(IC_BTFSS, exponent, 7);
+    c_.Goto(positive);
+    c_.Negate(exponent, 1);
+    c_.Label(positive);
+    // Two digits, zero filled.
+    Call(PRINTF_U_ROUTINE(out_), Typed(exponent, TC_BYTE), 1);
   }
 
   // %w: an integer or fixed-point value with a point before its last

@@ -48,6 +48,11 @@ uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form fo
 // "PRINTF_SCALE_" (or "PRINTF_SCALE_R"), apart from the printing routine
 // so that the float routines' frames fit the part's lowest bank.
 OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& value, int places, bool rounded);
+// A float to print in exponent form with `places` digits after the point:
+// brought into 1 .. 10 by "PRINTF_E_", which counts the steps in the
+// global `exponent` names, then scaled and converted as above.
+OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
+                                    OPERAND_RECORD& exponent);
 // "SPRINTF" (character): stores the character where `@sprintf_string`
 // points, a 0 after it, and moves the pointer on.
 uint16_t SPRINTF_ROUTINE();

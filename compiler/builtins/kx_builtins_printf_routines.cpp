@@ -72,6 +72,10 @@ class Printer {
   uint16_t out_;
 };
 
+OPERAND_RECORD FloatConstant(double x) {
+  return OPERAND_CONST_TYPED(int32_t(ENCODE_FLOAT_CONST(TC_FLOAT, 0, x)), TC_FLOAT);
+}
+
 // ---- 8 bits ---------------------------------------------------------------
 
 // Format bits of PRINTF_U_ and PRINTF_D_; the negative flag is the
@@ -307,39 +311,82 @@ constexpr int kStarted32 = 4, kNegative32 = 5, kZeroFill32 = 6, kNarrowest32 = 7
 
 bool HasPoint(L32Form form) { return form == L32Form::Point; }
 
-// PRINTF_SCALE_ and PRINTF_SCALE_R: the float in the scratch bytes times
-// 10 as often as W says, in the rounded form given half a unit away from
-// zero, then converted to its 32-bit integer part, left in the scratch
-// bytes. The value stays where each float routine leaves its result;
-// their calls copy the arguments before they overwrite them. No
-// parameters: the routines it calls sit right above its one byte.
-void BuildScale(Code& c, bool rounded) {
+// The float in the scratch bytes brought into 1 .. 10 by dividing or
+// multiplying it by 10, the steps counted in `exponent`; zero stays zero.
+void Normalise(Code& c, const OPERAND_RECORD& exponent, uint16_t done) {
   Printer p(c, 0);
   const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
-  const auto constant = [](double x) {
-    return OPERAND_CONST_TYPED(int32_t(ENCODE_FLOAT_CONST(TC_FLOAT, 0, x)), TC_FLOAT);
+  const uint16_t up = NEW_LABEL(), down = NEW_LABEL();
+  const auto step = [&](FloatRoutineKind kind, INSTRUCTION_CODE count, uint16_t back) {
+    EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(kind), scaled, OPERAND_NONE(), FloatConstant(10.0));
+    c.F(count, exponent);
+    c.Goto(back);
   };
+  c.F(IC_CLRF, exponent);
+  c.F(IC_MOVF_F, ByteOf(scaled, 0));
+  p.GotoIfSet(Status(), kZero, done);
+  c.Label(up);
+  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Compare), scaled, OPERAND_NONE(), FloatConstant(10.0));
+  p.GotoIfSet(Status(), kCarry, down);
+  step(FloatRoutineKind::Divide, IC_INCF_F, up);
+  c.Label(down);
+  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Compare), scaled, OPERAND_NONE(), FloatConstant(1.0));
+  p.GotoIfClear(Status(), kCarry, done);
+  step(FloatRoutineKind::Multiply, IC_DECF_F, down);
+}
+
+// PRINTF_SCALE_, PRINTF_SCALE_R and PRINTF_E_: the float in the scratch
+// bytes (PRINTF_E_: first normalised) times 10 as often as W says, in the
+// rounded form given half a unit away from zero, then converted to its
+// 32-bit integer part, left in the scratch bytes. The value stays where
+// each float routine leaves its result; their calls copy the arguments
+// before they overwrite them. No parameters: the routines it calls sit
+// right above its one byte.
+void BuildScale(Code& c, bool rounded, const OPERAND_RECORD* exponent) {
+  Printer p(c, 0);
+  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
   const OPERAND_RECORD count = c.Temporary(TC_BYTE);
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_MOVWF, count);
+  // The magnitude is normalised; the sign returns before the conversion.
+  const OPERAND_RECORD sign = exponent ? c.Temporary(TC_BYTE) : OPERAND_NONE();
+  if (exponent) {
+    p.Copy(sign, ByteOf(scaled, 1));
+    c.Bit(IC_BCF, ByteOf(scaled, 1), 7);
+    Normalise(c, *exponent, loop);
+  }
   c.Label(loop);
   c.F(IC_MOVF_F, count);
   p.GotoIfSet(Status(), kZero, done);
-  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Multiply), scaled, OPERAND_NONE(), constant(10.0));
+  EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Multiply), scaled, OPERAND_NONE(),
+                     FloatConstant(10.0));
   c.F(IC_DECF_F, count);
   c.Goto(loop);
   c.Label(done);
+  if (exponent) {
+    c.Bit(IC_BTFSC, sign, 7);
+    c.Bit(IC_BSF, ByteOf(scaled, 1), 7);
+  }
   if (rounded) {
     // A negative value subtracts 0.5.
     c.Bit(IC_BCF, Status(), kDigitCarry);
     c.Bit(IC_BTFSC, ByteOf(scaled, 1), 7);
     c.Bit(IC_BSF, Status(), kDigitCarry);
-    EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Add), scaled, OPERAND_NONE(), constant(0.5));
+    EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Add), scaled, OPERAND_NONE(), FloatConstant(0.5));
   }
   uint8_t status = STATUS_NO_ERROR;
   const uint16_t convert = Builtins().FLOAT_TO_INT_ROUTINE(TC_SDWORD, status);
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
   EMIT_FUNCTION_CALL(c.record(), convert, scaled, OPERAND_NONE(), OPERAND_NONE());
+}
+
+// The call of a scaling routine with the float and the places.
+OPERAND_RECORD CallScale(EXPR_RECORD& record, uint16_t routine, const OPERAND_RECORD& value, int places) {
+  Code c(record);
+  c.Move(OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT), value);
+  c.Literal(IC_MOVLW, places);
+  EMIT_FUNCTION_CALL(record, routine, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+  return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_SDWORD);
 }
 
 // digit := value / divisor by subtraction, value := the remainder.
@@ -509,15 +556,21 @@ uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form fo
 }
 
 OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& value, int places, bool rounded) {
-  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
   const uint16_t routine = code::LIBRARY_ROUTINE(
       rounded ? "PRINTF_SCALE_R" : "PRINTF_SCALE_", 0, 0, TC_BYTE, 0, TC_BYTE,
-      [rounded](Code& c, uint16_t) { BuildScale(c, rounded); }, 0, true);
-  Code c(record);
-  c.Move(scaled, value);
-  c.Literal(IC_MOVLW, places);
-  EMIT_FUNCTION_CALL(record, routine, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
-  return OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_SDWORD);
+      [rounded](Code& c, uint16_t) { BuildScale(c, rounded, nullptr); }, 0, true);
+  return CallScale(record, routine, value, places);
+}
+
+OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
+                                    OPERAND_RECORD& exponent) {
+  int32_t& var = LIBRARY_STATE().printf_exponent_var;
+  if (var == -1) var = DECLARE_GLOBAL_VARIABLE(ADD_ID("@printf_exponent"), 0, TC_SBYTE);
+  exponent = OPERAND_VAR(var, TC_SBYTE);
+  const OPERAND_RECORD e = exponent;
+  const uint16_t routine = code::LIBRARY_ROUTINE(
+      "PRINTF_E_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildScale(c, false, &e); }, 0, true);
+  return CallScale(record, routine, value, places);
 }
 
 uint16_t SPRINTF_ROUTINE() { return code::LIBRARY_ROUTINE("SPRINTF", 0, 1, TC_BYTE, 0, TC_BYTE, BuildSprintf); }

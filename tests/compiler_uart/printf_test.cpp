@@ -272,3 +272,45 @@ TEST(Printf, DiagnosticsAtTheirLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// %e: the magnitude brought into 1 .. 10 by the float routines' divisions
+// or multiplications by 10, scaled by 10 for each place and truncated; the
+// text is that integer with a point after its first digit, "E", the
+// exponent's sign and two digits.
+std::string ExponentText(float x, int places) {
+  const pic12::MchpFloat ten = pic12::FromHost(10), one = pic12::FromHost(1);
+  pic12::MchpFloat m = pic12::FromHost(x);
+  const uint8_t sign = m[1] & 0x80;
+  m[1] &= 0x7F;
+  int exponent = 0;
+  if (m[0] != 0) {
+    while (!pic12::FloatCompare(m, ten).less) m = pic12::FloatDiv(m, ten), ++exponent;
+    while (pic12::FloatCompare(m, one).less) m = pic12::FloatMul(m, ten), --exponent;
+  }
+  for (int k = 0; k < places; ++k) m = pic12::FloatMul(m, ten);
+  m[1] |= sign;
+  const int32_t n = int32_t(pic12::FloatToLong(m));
+  std::string digits = std::to_string(std::llabs(n));
+  if (digits.size() < size_t(places) + 1) digits.insert(0, places + 1 - digits.size(), '0');
+  if (places > 0) digits.insert(1, ".");
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return (n < 0 ? "-" : "") + digits + tail;
+}
+
+TEST(Printf, FloatExponentForm) {
+  std::vector<Case> cases;
+  for (float x : {1.5f, -2.25f, 0.0f, 123.4375f, 0.0625f, -1e-5f, 3.0e12f, 1.0f, 9.5f}) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.9g", double(x));
+    cases.push_back(Conv("x", value, "%e", ExponentText(x, 6)));
+    cases.push_back(Conv("x", value, "%.2E", ExponentText(x, 2)));
+  }
+  // The host's own text where the digits agree with C's.
+  cases.push_back(Conv("x", "1.5", "%e", "1.500000E+00"));
+  ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 4);
+}
+
+}  // namespace

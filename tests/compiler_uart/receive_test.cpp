@@ -14,20 +14,31 @@ namespace {
 constexpr int kGot = 0x0F;
 constexpr uint64_t kFirstFrame = 3000;
 
-// The stimulus on `pin`: 8N1 frames of `bytes` from kFirstFrame on, bits
-// of `bit_cycles` each, every frame followed by two idle bits.
-std::string Frames(const std::string& pin, double bit_cycles, const std::vector<int>& bytes) {
+// The shape of the frames a stimulus sends: data bits from the lowest,
+// one stop bit, idle high (low when inverted).
+struct FrameShape {
+  int bits = 8;
+  bool inverted = false;
+};
+
+// The stimulus on `pin`: frames of `words` from kFirstFrame on, bits of
+// `bit_cycles` each, every frame followed by two idle bits.
+std::string Frames(const std::string& pin, double bit_cycles, const std::vector<int>& words,
+                   const FrameShape& shape = {}) {
   std::string points;
   double at = kFirstFrame;
-  const auto level = [&](double t, int v) { points += std::to_string(uint64_t(t)) + ", " + std::to_string(v) + ", "; };
-  for (int b : bytes) {
+  const int idle = shape.inverted ? 0 : 1;
+  const auto level = [&](double t, int v) {
+    points += std::to_string(uint64_t(t)) + ", " + std::to_string(v ^ (1 - idle)) + ", ";
+  };
+  for (int w : words) {
     level(at, 0);
-    for (int k = 0; k < 8; ++k) level(at + (k + 1) * bit_cycles, (b >> k) & 1);
-    level(at + 9 * bit_cycles, 1);
-    at += 12 * bit_cycles;
+    for (int k = 0; k < shape.bits; ++k) level(at + (k + 1) * bit_cycles, (w >> k) & 1);
+    level(at + (shape.bits + 1) * bit_cycles, 1);
+    at += (shape.bits + 4) * bit_cycles;
   }
-  points += std::to_string(uint64_t(at + 100)) + ", 1";
-  return "stimulus asynchronous_stimulus\ninitial_state 1\nstart_cycle 0\n{ " + points +
+  points += std::to_string(uint64_t(at + 100)) + ", " + std::to_string(idle);
+  return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(idle) + "\nstart_cycle 0\n{ " + points +
          " }\nname rx\nend\nnode rxnode\nattach rxnode rx " + pin + "\n";
 }
 
@@ -86,16 +97,53 @@ TEST(Receive, GetsStopsAtCrAndKeepsToTheBuffer) {
   EXPECT_EQ(got, (std::vector<int>{'a', 'b', 'c', 'd', 0, 'x', 'q', 0, 'z'})) << messages;
 }
 
+struct FormatCase {
+  const char* options;
+  FrameShape shape;
+  std::vector<double> errors;  // rate errors the stimulus is sent with
+  std::vector<int> words;
+  const char* body;  // stores each received word into `got`
+  std::vector<int> want;
+};
+
+// Seven and nine data bits, inverted levels and sampling a bit after the
+// start edge, at 9600 baud, 4 MHz. Sampling early catches each bit within
+// a few cycles of its start, so that stimulus runs 2 % fast.
+TEST(Receive, FrameOptions) {
+  const double bit = 4000000 / 4.0 / 9600;
+  const std::string four = "  got = getch(); got = getch(); got = getch(); got = getch();\n";
+  const std::vector<FormatCase> cases = {
+      {"bits=7", {7, false}, {-0.02, 0.0, 0.02}, {0x55, 0x7F, 0x00, 0x2A}, four.c_str(), {0x55, 0x7F, 0x00, 0x2A}},
+      {"invert", {8, true}, {-0.02, 0.0, 0.02}, {0x55, 0x00, 0xFF, 0xA5}, four.c_str(), {0x55, 0x00, 0xFF, 0xA5}},
+      {"sample_early", {8, false}, {-0.02}, {0x55, 0x00, 0xFF, 0xA5}, four.c_str(), {0x55, 0x00, 0xFF, 0xA5}},
+      {"bits=9, long_data",
+       {9, false},
+       {-0.02, 0.0, 0.02},
+       {0x155, 0x0AA, 0x1FF},
+       "  w = getch(); got = w; got = w >> 8;\n  w = getch(); got = w; got = w >> 8;\n"
+       "  w = getch(); got = w; got = w >> 8;\n",
+       {0x55, 1, 0xAA, 0, 0xFF, 1}}};
+  for (const FormatCase& c : cases)
+    for (double error : c.errors) {
+      std::string messages;
+      const std::vector<int> got =
+          Written("12F508",
+                  uarttest::Head("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49, ") + c.options) +
+                      "int8 got;\n#locate got = 0x0F\nint16 w;\nvoid main(void) {\n" + c.body + "  while (1) ;\n}\n",
+                  Frames("gpio1", bit * (1 + error), c.words, c.shape),
+                  uint64_t(kFirstFrame + bit * (c.shape.bits + 4) * (c.words.size() + 1)), messages);
+      EXPECT_EQ(got, c.want) << c.options << ", rate error " << error << "\n" << messages;
+    }
+}
+
 // KBHIT stays false on the idle line and turns true within a few cycles
-// of the start bit's edge. RCV is made an input first: the start-up code
-// drives XMIT high through the port's direction shadow before the shadow
-// gets its initial value, which can leave RCV an output until then.
+// of the start bit's edge: the start-up code that makes XMIT an output
+// leaves RCV an input.
 TEST(Receive, KbhitSeesTheStartBit) {
   const double bit = 4000000 / 4.0 / 9600;
   testsupport::TempDir dir;
-  const uarttest::Built built =
-      uarttest::Compile(dir, Program("12F508", 4000000, "baud=9600, xmit=48, rcv=49",
-                                     "  output_float(49);\n  while (!kbhit()) ;\n  got = 7;\n  got = getch();\n"));
+  const uarttest::Built built = uarttest::Compile(dir, Program("12F508", 4000000, "baud=9600, xmit=48, rcv=49",
+                                                               "  while (!kbhit()) ;\n  got = 7;\n  got = getch();\n"));
   ASSERT_TRUE(built.ok) << built.messages;
   const pic12::RegisterWrites writes = pic12::GpsimRegisterWrites(
       *pic12::FindPart("12F508"), built.words, kGot, uint64_t(kFirstFrame + bit * 14), Frames("gpio1", bit, {0x3C}));

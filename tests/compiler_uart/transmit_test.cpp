@@ -153,3 +153,99 @@ TEST(Transmit, NamedSecondStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line a pin drives in the rig's own simulator: its latch bit while
+// the pin is an output, high (pulled up) while it floats. Each change is
+// logged with its cycle, as a write of the line's level into bit `bit`,
+// from cycle kSettled on: the start-up code makes a pin an output before
+// it sets its level, which the decoder would take for a start bit. The
+// programs wait 100 us before they send.
+constexpr uint64_t kSettled = 40;
+
+pic12::RegisterWrites LineLog(const pic12::Part& part, const pic12::ProgramWords& words, int port, int bit,
+                              uint64_t cycles, std::vector<std::pair<uint64_t, bool>>* directions = nullptr) {
+  pic12::Simulator sim(part);
+  sim.Load(words);
+  pic12::RegisterWrites writes;
+  int last = -1, last_output = -1;
+  while (sim.cycles < cycles && sim.Step()) {
+    if (sim.cycles < kSettled) continue;
+    const bool output = ((sim.tris[size_t(port)] >> bit) & 1) == 0;
+    const int line = output ? (sim.ReadRegister(port) >> bit) & 1 : 1;
+    if (line != last) writes.emplace_back(sim.cycles, uint8_t(line << bit)), last = line;
+    if (directions && int(output) != last_output) directions->emplace_back(sim.cycles, output), last_output = output;
+  }
+  return writes;
+}
+
+uarttest::Built CompileSend(const std::string& options, const std::string& body) {
+  testsupport::TempDir dir;
+  return uarttest::Compile(dir, uarttest::Head("16F505", 4000000, "baud=9600, xmit=48, rcv=49, " + options) +
+                                    "void main(void) {\n  delay_us(100);\n" + body + "  while (1) ;\n}\n");
+}
+
+pic12::UartFormat Format9600() {
+  pic12::UartFormat format;
+  format.bitCycles = BitCycles(4000000, 9600);
+  return format;
+}
+
+// FLOAT_HIGH drives only the low bits: the pin floats (an input) when
+// idle, for each 1 and for the stop bit, and is an output driving low for
+// the start bit and each 0. The start-up code leaves it floating. The
+// routine reads the line back while it floats; the read-back pin is held
+// high here, the simulator having no pull-up.
+TEST(Transmit, FloatHighDrivesOnlyTheLowBits) {
+  const uarttest::Built built =
+      CompileSend("float_high, return=50", "  output_high(50);\n  putchar(0x55);\n  putchar(0x0F);\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  std::vector<std::pair<uint64_t, bool>> directions;
+  const pic12::RegisterWrites line =
+      LineLog(*pic12::FindPart("16F505"), built.words, kPort, kXmitBit, 104 * 12 * 3, &directions);
+  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(line, kXmitBit, Format9600())), "85 15");
+  ASSERT_FALSE(directions.empty());
+  EXPECT_FALSE(directions.back().second) << "the pin floats after the stop bit";
+  // An output for each run of low bits: the start bit and the four 0 bits
+  // of 0x55, the start bit and the high nibble of 0x0F.
+  int driven = 0;
+  for (const auto& [cycle, output] : directions) driven += output;
+  EXPECT_EQ(driven, 5 + 2);
+}
+
+// ENABLE goes high before the start bit and low again after the stop bit;
+// the start-up code makes it a low output.
+TEST(Transmit, EnableFramesTheCharacter) {
+  const uarttest::Built built = CompileSend("enable=50", "  putchar(0x55);\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  std::vector<std::pair<uint64_t, bool>> enable_directions;
+  const pic12::RegisterWrites enable = LineLog(part, built.words, kPort, 2, 104 * 14, &enable_directions);
+  const pic12::RegisterWrites xmit = LineLog(part, built.words, kPort, kXmitBit, 104 * 14);
+  const std::vector<pic12::UartFrame> frames = pic12::DecodeUart(xmit, kXmitBit, Format9600());
+  ASSERT_EQ(frames.size(), 1u);
+  // ENABLE is an output from the start-up code on; it rises before the
+  // start bit and falls after the stop bit.
+  ASSERT_EQ(enable_directions.size(), 1u);
+  EXPECT_TRUE(enable_directions.front().second);
+  ASSERT_GE(enable.size(), 2u);
+  const auto& rise = enable[enable.size() - 2];
+  const auto& fall = enable.back();
+  EXPECT_NE(rise.second, 0);
+  EXPECT_EQ(fall.second, 0);
+  EXPECT_LE(rise.first, frames[0].startCycle);
+  EXPECT_GE(double(fall.first), double(frames[0].startCycle) + 9.5 * 104);
+}
+
+// A pin set up by a later pin operation on the stream's port keeps XMIT an
+// output: the port's direction shadow starts as all inputs before the
+// stream's start-up code, not after it.
+TEST(Transmit, LaterPinOperationKeepsXmitDriven) {
+  const uarttest::Built built = CompileSend("", "  output_high(53);\n  putchar('A');\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const pic12::RegisterWrites line = LineLog(*pic12::FindPart("16F505"), built.words, kPort, kXmitBit, 104 * 14);
+  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(line, kXmitBit, Format9600())), "65");
+}
+
+}  // namespace
