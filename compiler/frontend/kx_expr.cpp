@@ -187,8 +187,9 @@ int32_t PARSE_ADDRESS_CONSTANT(bool& is_address, uint16_t& offset, uint8_t& stat
       record.operations[1].operand2.kind == OK_VAR_ADDRESS && record.operations[2].op_code == OP_NOP &&
       record.operations[2].operand1.kind == record.operations[1].operand1.kind &&
       record.operations[2].operand1.value == record.operations[1].operand1.value) {
+    const OPERAND_RECORD address = record.operations[1].operand2;
     record.operations[1] = OP_RECORD{};
-    record.operations[1].operand1 = record.operations[2 - 1 + 0].operand2;
+    record.operations[1].operand1 = address;
     record.op_count = 1;
   }
   const OP_RECORD& last = LAST_OP(record);
