@@ -80,7 +80,7 @@ std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions&
       if (mask & (1u << bit))
         t += "#define PIN_" + std::string(1, letter) + std::to_string(bit) + "  " + std::to_string(reg * 8 + bit) + "\n";
   }
-  return t;
+  return t + ArgumentConstantsText(part);
 }
 
 bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part, const RegisterDefinitions& registers,

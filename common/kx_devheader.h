@@ -30,6 +30,11 @@ unsigned PortRegisterOf(const TChipRecord& part, const RegisterDefinitions& regi
 // names from `registers`.
 std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions& registers);
 
+// The argument constants of the part's peripheral built-ins (timer 0, the
+// watchdog, the restart cause, comparator, reference and A/D converter),
+// one "//////// title" section each; empty for parts outside the 12-bit family.
+std::string ArgumentConstantsText(const TChipRecord& part);
+
 // Writes the header into `folder`; false with a message on failure.
 bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part, const RegisterDefinitions& registers,
                        std::string& error);

@@ -33,6 +33,7 @@ void InstallBuiltinLibrary() {
   InstallDelayBuiltins();
   InstallIoBuiltins();
   InstallTimerBuiltins();
+  InstallAnalogBuiltins();
   InstallRs232Builtins();
 }
 

@@ -27,6 +27,16 @@ inline OPERAND_RECORD ByteOf(OPERAND_RECORD operand, int k) {
   operand.type = TC_BYTE;
   return operand;
 }
+// Byte k (0 .. 3) of a built-in's constant argument: the header packs one
+// register's value into each byte. The divisions truncate toward zero.
+inline int ArgumentByte(int32_t v, int k) {
+  for (int i = 0; i < k; ++i) v /= 256;
+  return v & 0xFF;
+}
+// The low byte of an argument, constant or not.
+inline OPERAND_RECORD LowByte(const OPERAND_RECORD& v) {
+  return v.kind == OK_CONST ? OPERAND_CONST(v.value & 0xFF) : ByteOf(v, 0);
+}
 // Parameter n (from 1) of the routine whose function entry is `routine`.
 inline OPERAND_RECORD Parameter(uint16_t routine, int n, TYPE_CODE type) {
   return OPERAND_VAR(int32_t(routine) + n, type);

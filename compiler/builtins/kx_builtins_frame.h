@@ -88,6 +88,7 @@ void InstallControlBuiltins();
 void InstallDelayBuiltins();
 void InstallIoBuiltins();
 void InstallTimerBuiltins();
+void InstallAnalogBuiltins();
 void InstallBuiltinLibrary();
 
 // State of a library module that lives for one compilation: `reset` runs

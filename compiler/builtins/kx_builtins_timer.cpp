@@ -13,7 +13,9 @@ namespace lusk {
 
 namespace {
 
+using code::ArgumentByte;
 using code::Code;
+using code::LowByte;
 using code::Register;
 using code::Scratch;
 using code::Status;
@@ -27,18 +29,6 @@ constexpr int kPowerDown = 3, kTimeOut = 4;
 constexpr int32_t kVolatileRead = 4;
 
 void Marker(EXPR_RECORD& r) { EMIT_RESULT_IN_W(r, TC_BYTE); }
-
-// The argument byte k of a constant (b0 .. b3, the divisions truncating
-// toward zero).
-int ArgumentByte(int32_t v, int k) {
-  int32_t shifted = v;
-  for (int i = 0; i < k; ++i) shifted /= 256;
-  return shifted & 0xFF;
-}
-
-OPERAND_RECORD LowByte(const OPERAND_RECORD& v) {
-  return v.kind == OK_CONST ? OPERAND_CONST(v.value & 0xFF) : code::ByteOf(v, 0);
-}
 
 void GetTimer0Handler(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   EMIT_CGEN(r, kVolatileRead, 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pic12_compile.h"
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
 #include "pic12_sim.h"
@@ -21,32 +22,10 @@
 
 namespace {
 
-struct Built {
-  bool ok = false;
-  std::string messages;       // the error file
-  pic12::ProgramWords words;  // program memory
-  uint16_t config = 0;        // the configuration word
-};
+using Built = pic12::CompiledProgram;
 
 Built Compile(testsupport::TempDir& dir, const std::string& source, const std::string& name = "prog") {
-  Built built;
-  const std::string path = dir.Write(name + ".c", source);
-  testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, dir / (name + ".out"));
-  built.messages = testsupport::ReadFile(dir / (name + ".err"));
-  const std::string hex = testsupport::ReadFile(dir / (name + ".hex"));
-  if (hex.empty()) return built;
-  pic12::ProgramWords all;
-  std::string error;
-  if (!pic12::ReadInhx8m(hex, all, error)) {
-    built.messages += "\n" + error;
-    return built;
-  }
-  for (const auto& [address, word] : all) {
-    if (address == 0xFFF) built.config = word;
-    else built.words[address] = word;
-  }
-  built.ok = true;
-  return built;
+  return pic12::CompileWithVixc(dir, source, {}, name);
 }
 
 using Writes = pic12::RegisterWrites;

@@ -36,6 +36,7 @@ const std::vector<Part> kParts = {
     // Parts gpsim lacks: only the rig's own simulator runs them.
     {"16F57", "", 2048, 4, 0x08, 0x07, false, kConfig16C5x, false, false},
     {"16F59", "", 2048, 8, 0x0A, 0x09, false, kConfig16C5x, false, false},
+    {"16F506", "", 1024, 4, 0x0D, 0x0C, true, kConfig16F505, false, false},
 };
 
 }  // namespace

@@ -1,0 +1,194 @@
+// The comparator, voltage reference and A/D converter built-ins through the
+// command-line compiler with the generated device headers: gpsim's 10F220
+// converts voltages from a stimulus and its 10F204 compares stimulus
+// levels; the parts gpsim lacks (16F506) or models without these units
+// (12F510) run in our simulator, judged by the registers the data sheets
+// give for the header constants.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pic12_compile.h"
+#include "pic12_gpsim.h"
+#include "pic12_parts.h"
+#include "pic12_sim.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Built = pic12::CompiledProgram;
+
+Built Compile(testsupport::TempDir& dir, const std::string& source) {
+  return pic12::CompileWithVixc(dir, source, {pic12::DeviceHeaderOption()});
+}
+
+// A program on `part` whose statements write their results into `got`, a
+// byte at `got_address`, which the test follows write by write.
+// Registers 6 and 7 are readable as `gpio` and `reg7`.
+std::string Program(const std::string& part, int got_address, const std::string& body) {
+  return "#include <" + part + ".h>\n#fuses NOWDT\n#use delay(clock=4000000)\nint8 got;\n#locate got = " +
+         std::to_string(got_address) + "\n#byte gpio = 6\n#byte reg7 = 7\nvoid main(void) {\n" + body + "  while (1) ;\n}\n";
+}
+
+std::vector<int> Values(const pic12::RegisterWrites& writes) {
+  std::vector<int> values;
+  for (const auto& write : writes) values.push_back(write.second);
+  return values;
+}
+
+// An analog level (volts) held on a pin from the start.
+std::string Voltage(const std::string& name, const std::string& pin, double volts) {
+  const std::string v = std::to_string(volts);
+  return "stimulus asynchronous_stimulus\ninitial_state " + v + "\nstart_cycle 0\nanalog\n{ 10, " + v +
+         " }\nname " + name + "\nend\nnode n" + name + "\nattach n" + name + " " + name + " " + pin + "\n";
+}
+
+// ---- A/D converter in gpsim ------------------------------------------------
+
+// 1.25 V on AN0 and 3.75 V on AN1 of a 5 V 10F220: 64 and 191 of 255,
+// converted in each READ_ADC mode, with ADC_DONE polled in between; the
+// control register holds both pins analog, the converter on and the
+// channel last chosen.
+TEST(Adc, ConvertsTheStimulusVoltagesInEachMode) {
+  testsupport::TempDir dir;
+  const Built built = Compile(dir, Program("10F220", 0x1F,
+                                           "  setup_adc_ports(sAN0 | sAN1);\n  setup_adc(ADC_ON);\n"
+                                           "  set_adc_channel(0);\n  delay_us(10);\n  got = read_adc();\n"
+                                           "  set_adc_channel(1);\n  delay_us(10);\n  read_adc(ADC_START_ONLY);\n"
+                                           "  while (!adc_done()) ;\n  got = read_adc(ADC_READ_ONLY);\n"
+                                           "  got = reg7;\n  setup_adc_ports(sAN1);\n  setup_adc(ADC_OFF);\n"
+                                           "  got = reg7;\n"));
+  ASSERT_TRUE(built.ok) << built.messages;
+  const auto writes = pic12::GpsimRegisterWrites(*pic12::FindPart("10F220"), built.words, 0x1F, 3000,
+                                                 Voltage("a0", "gpio0", 1.25) + Voltage("a1", "gpio1", 3.75));
+  EXPECT_EQ(Values(writes), (std::vector<int>{64, 191, 0xC5, 0x84}));
+}
+
+// ---- Comparator in gpsim ---------------------------------------------------
+
+// GP0 high and GP1 low on a 10F204: each setting's control register as
+// the data sheet has it, with the output bit 7 (VIN+ > VIN-, whatever the
+// polarity) from gpsim's comparator; the polarity shows on the COUT pin.
+TEST(Comparator, ComparesTheStimulusLevelsOnEachSetting) {
+  testsupport::TempDir dir;
+  const Built built =
+      Compile(dir, Program("10F204", 0x1F,
+                           "  got = setup_comparator(A1_A0);\n  got = setup_comparator(A1_A0 | COMP_INVERT);\n"
+                           "  got = setup_comparator(VR_A0);\n  got = setup_comparator(VR_A1);\n"
+                           "  got = setup_comparator(VR_A0_OUT_ON_A2 | COMP_DISABLE_WAKEUP);\n"
+                           "  got = setup_comparator(NC_NC) & 0x7F;\n"
+                           "  setup_comparator(A1_A0_OUT_ON_A2);\n  got = gpio & 4;\n"
+                           "  setup_comparator(A1_A0_OUT_ON_A2 | COMP_INVERT);\n  got = gpio & 4;\n"));
+  ASSERT_TRUE(built.ok) << built.messages;
+  const std::string levels =
+      "stimulus asynchronous_stimulus\ninitial_state 1\nstart_cycle 0\n{ 10, 1 }\nname hi\nend\nnode nhi\n"
+      "attach nhi hi gpio0\nstimulus asynchronous_stimulus\ninitial_state 0\nstart_cycle 0\n{ 10, 0 }\nname lo\n"
+      "end\nnode nlo\nattach nlo lo gpio1\n";
+  const auto writes = pic12::GpsimRegisterWrites(*pic12::FindPart("10F204"), built.words, 0x1F, 3000, levels);
+  EXPECT_EQ(Values(writes), (std::vector<int>{0xFE, 0xDE, 0xFA, 0x78, 0xBB, 0x71, 4, 0}));
+}
+
+// ---- Parts gpsim lacks or models without these units ----------------------
+
+struct Registers {
+  std::vector<uint8_t> ram;
+  std::array<uint8_t, 10> tris{};
+  int stack_overflows = 0;
+};
+
+Registers RunInOurSimulator(const std::string& part_name, const pic12::ProgramWords& words) {
+  const pic12::Part& part = *pic12::FindPart(part_name);
+  pic12::Simulator sim(part);
+  sim.Load(words);
+  while (sim.cycles < 5000 && sim.Step()) {
+  }
+  return {sim.Ram(), sim.tris, sim.stackOverflows};
+}
+
+// 16F506: both comparators, the reference and the converter set up; the
+// registers and the port directions afterwards.
+TEST(Peripherals16F506, RegistersAndDirectionsAfterSetUp) {
+  testsupport::TempDir dir;
+  const Built built = Compile(dir, Program("16F506", 0x10,
+                                           "  set_tris_b(0);\n  set_tris_c(0);\n"
+                                           "  setup_comparator(CP1_B1_B0 | CP2_VR_C0 | CP2_OUT_ON_C4 | CP2_INVERT);\n"
+                                           "  setup_vref(VREF_LOW | 5);\n  setup_adc_ports(AN0_AN2);\n"
+                                           "  setup_adc(ADC_CLOCK_DIV_16);\n  set_adc_channel(2);\n  got = 1;\n"));
+  ASSERT_TRUE(built.ok) << built.messages;
+  const Registers r = RunInOurSimulator("16F506", built.words);
+  ASSERT_EQ(r.ram.at(0x10), 1);
+  EXPECT_EQ(r.ram.at(8), 0x7F);   // C1: on, + RB0, - RB1, output off the pin
+  EXPECT_EQ(r.ram.at(11), 0x0B);  // C2: on, + RC0, - reference, inverted, output on RC4
+  EXPECT_EQ(r.ram.at(12), 0xA5);  // reference on, low range, 5/24 of VDD
+  EXPECT_EQ(r.ram.at(9), 0x99);   // AN0 and AN2, FOSC/16, channel 2, on
+  EXPECT_EQ(r.tris.at(6), 0x03);  // RB0, RB1 inputs
+  EXPECT_EQ(r.tris.at(7), 0x01);  // RC0 input, RC4 output
+  EXPECT_EQ(r.stack_overflows, 0);
+}
+
+// 16F506 with v = 0: both comparators off with their outputs off the pins,
+// no direction changed.
+TEST(Peripherals16F506, ComparatorsOffLeaveTheDirections) {
+  testsupport::TempDir dir;
+  const Built built =
+      Compile(dir, Program("16F506", 0x10, "  set_tris_c(0x3F);\n  setup_comparator(NC_NC_NC_NC);\n  got = 1;\n"));
+  ASSERT_TRUE(built.ok) << built.messages;
+  const Registers r = RunInOurSimulator("16F506", built.words);
+  ASSERT_EQ(r.ram.at(0x10), 1);
+  EXPECT_EQ(r.ram.at(8), 0x71);
+  EXPECT_EQ(r.ram.at(11), 0x61);
+  EXPECT_EQ(r.tris.at(7), 0x3F);
+}
+
+// 12F510: the comparator at 7 (the 10F204's kind) and the converter at 8,
+// its channel taken from a variable.
+TEST(Peripherals12F510, ComparatorAndConverterRegisters) {
+  testsupport::TempDir dir;
+  const Built built = Compile(dir, Program("12F510", 0x1F,
+                                           "  int8 c = 3;\n  set_tris_b(0);\n  setup_comparator(VR_A1_OUT_ON_A2);\n"
+                                           "  setup_adc_ports(AN0_AN1_AN2);\n  setup_adc(ADC_CLOCK_INTERNAL);\n"
+                                           "  set_adc_channel(c);\n  got = 1;\n"));
+  ASSERT_TRUE(built.ok) << built.messages;
+  const Registers r = RunInOurSimulator("12F510", built.words);
+  ASSERT_EQ(r.ram.at(0x1F), 1);
+  EXPECT_EQ(r.ram.at(7), 0x38);  // on, + GP1, - 0.6 V, output on GP2
+  EXPECT_EQ(r.ram.at(8), 0xFD);  // all three pins analog, INTOSC/4, channel 3 (0.6 V), on
+  EXPECT_EQ(r.tris.at(6), 0x02);
+  EXPECT_EQ(r.stack_overflows, 0);
+}
+
+// ---- Bad input -------------------------------------------------------------
+
+struct BadCase {
+  const char* part;
+  const char* body;   // the statement in main
+  const char* shows;  // what the error file must show
+};
+
+class AnalogBadInput : public testing::TestWithParam<BadCase> {};
+
+// The diagnostic at the statement's line, no crash and no HEX file.
+TEST_P(AnalogBadInput, DiagnosticAtItsLineAndNoHex) {
+  const BadCase& c = GetParam();
+  testsupport::TempDir dir;
+  const Built built = Compile(dir, Program(c.part, 0x1F, std::string("  int8 v = 1;\n  ") + c.body + "\n"));
+  EXPECT_EQ(built.exitCode, 1) << "a crash or a success";
+  EXPECT_NE(built.messages.find(c.shows), std::string::npos) << built.messages;
+  EXPECT_NE(built.messages.find("prog.c 10 :"), std::string::npos) << built.messages;
+  EXPECT_FALSE(std::ifstream(dir / "prog.hex").good());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AnalogBadInput,
+    testing::Values(BadCase{"10F220", "setup_adc_ports(v);", "A numeric expression must appear here"},
+                    BadCase{"10F220", "read_adc(v);", "Expression must evaluate to a constant"},
+                    BadCase{"10F220", "set_adc_channel(9);", "Invalid channel \"9\""},
+                    BadCase{"12F510", "set_adc_channel(4);", "Invalid channel \"4\""},
+                    BadCase{"16F506", "setup_comparator(v);", "Expression must evaluate to a constant"},
+                    BadCase{"16F505", "setup_adc(0);", "Undefined identifier"},
+                    BadCase{"10F200", "setup_comparator(0);", "Undefined identifier"}));
+
+}  // namespace
