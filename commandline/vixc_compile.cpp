@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "tesk_compile_call.h"
 #include "teskdll.h"
 
 namespace vixc {
@@ -24,12 +25,6 @@ SourceName SplitSource(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {path, ""};
   return {path.substr(0, dot), path.substr(dot + 1, 3)};
-}
-
-bool WriteNotInstalled(const std::string& error_file, const std::string& code) {
-  std::ofstream file(error_file, std::ios::binary | std::ios::trunc);
-  file << "Error: The selected compiler: \"" << code << "\" is not installed on this PC\r\n";
-  return bool(file);
 }
 
 // Sources the compiler cannot read are refused before it runs: a folder,
@@ -63,41 +58,44 @@ CompileOutcome RunCompiler(const OptionState& state, const std::string& install_
     outcome.error_file = plat::ToInternalPath(target.substr(0, target.find('^')));
   }
 
-  const int index = FamilyIndex(state.family_code);
-  if (index < 0) {
-    outcome.diagnostic = "The selected compiler: \"" + state.family_code + "\" is not installed on this PC";
-    WriteNotInstalled(outcome.error_file, state.family_code);
-    return outcome;
-  }
-  kx::SelectCompilerLibrary(index);
-  const kx::TCompilerLibraryInfo& entry = kx::CompilerTable()[index];
-  if (kx::LoadedCompilerIndex() != index || !kx::CompileEntry()) {
-    outcome.diagnostic = entry.message.empty() ? entry.code + " could not be loaded" : entry.message;
-    return outcome;
+  switch (shell::SelectLibrary(FamilyIndex(state.family_code), outcome.diagnostic)) {
+    case shell::LibraryState::NotInstalled:
+      outcome.diagnostic = shell::NotInstalledLine(state.family_code).substr(std::string("Error: ").size());
+      shell::WriteNotInstalledFile(outcome.error_file, state.family_code);
+      return outcome;
+    case shell::LibraryState::NotLoadable: return outcome;
+    case shell::LibraryState::Ready: break;
   }
   if (const std::string problem = SourceProblem(source); !problem.empty()) {
     outcome.diagnostic = problem;
     return outcome;
   }
 
-  const std::string path = split.extension.empty() ? split.name : split.name + "." + split.extension;
-  char message[kCompileTextBufferSize * 4] = {};
-  char file[kCompileTextBufferSize * 4] = {};
-  uint16_t line = 0, first_column = 0, part_id = 0, raise_code = 0;
-  uint16_t host_kind = observer.interactive ? kInteractiveHostKind : 0;
+  shell::CompileArguments a;
+  a.source = split.extension.empty() ? split.name : split.name + "." + split.extension;
+  a.installDir = install_root;
+  a.includePath = state.include_path;
+  a.defines = state.defines;
+  a.debugType = state.debug_type;
+  a.hexFormat = state.hex_format;
+  a.listFormat = state.list_format;
+  a.errorWord = state.error_word;
+  a.optimisation = state.optimisation_level;
+  a.optionBits = state.option_bits;
+  a.outputSpec = state.output_spec;
+  a.errorSpec = state.error_file_arg;
+  a.hostKind = observer.interactive ? kInteractiveHostKind : 0;
+  a.progress = observer.progress;
   // Remove an error file of an earlier run, so that a compile that cannot
   // write one is not judged by stale contents.
   if (plat::UpperCase(state.error_file_arg) == "LST") std::remove(outcome.error_file.c_str());
-  kx::CompileEntry()(path.c_str(), install_root.c_str(), state.include_path.c_str(), "", state.defines.c_str(),
-                     state.debug_type, state.hex_format, state.list_format, state.error_word,
-                     state.optimisation_level, state.option_bits, state.output_spec.c_str(), state.error_file_arg.c_str(),
-                     message, file, &line, &first_column, &host_kind, &part_id, observer.progress, &raise_code);
+  const shell::CompileReturn r = shell::CallCompile(a);
   outcome.compiled = true;
-  outcome.message = message;
-  outcome.file = file;
-  outcome.line = line;
-  outcome.raise_code = raise_code;
-  outcome.failed = !outcome.file.empty() || raise_code != 186;
+  outcome.message = r.message;
+  outcome.file = r.file;
+  outcome.line = r.line;
+  outcome.raise_code = r.raiseCode;
+  outcome.failed = !outcome.file.empty() || r.raiseCode != 186;
   if (!plat::FileExists(outcome.error_file)) {
     outcome.failed = true;
     outcome.diagnostic = "The error file could not be written: " + outcome.error_file;
@@ -114,19 +112,5 @@ void EchoErrorFile(const std::string& path, std::FILE* out) {
   }
   std::fflush(out);
 }
-
-}  // namespace vixc
-
-namespace vixc {
-
-bool StartsPinned(uint16_t pause_word) { return (pause_word & 0xA0) == 0x80; }
-
-bool WaitsForUser(uint16_t pause_word, bool error, bool pinned) {
-  if (pinned) return true;
-  if (error) return (pause_word & 0xE0) == 0xC0;
-  return (pause_word & 0x80) && (pause_word & 0xA0) != 0xA0;
-}
-
-int TimedPauseSeconds(uint16_t pause_word) { return (pause_word & 0x20) ? pause_word >> 8 : 0; }
 
 }  // namespace vixc

@@ -38,13 +38,3 @@ void EchoErrorFile(const std::string& path, std::FILE* out);
 int FamilyIndex(const std::string& code);
 
 }  // namespace vixc
-
-namespace vixc {
-
-// The status window's pause rules: pinned at start, waiting for the user
-// after the compile, and the seconds of a timed close (0: none).
-bool StartsPinned(uint16_t pause_word);
-bool WaitsForUser(uint16_t pause_word, bool error, bool pinned);
-int TimedPauseSeconds(uint16_t pause_word);
-
-}  // namespace vixc

@@ -1,8 +1,6 @@
 #include "backend/kx_prc.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <vector>
@@ -228,11 +226,46 @@ FUNCTION_BYTES FUNCTION_TO_BYTES(const FUNCTION_RECORD& record) {
   return b;
 }
 
-FUNCTION_RECORD FUNCTION_FROM_BYTES(const uint8_t* bytes) {
-  // The field order above is the memory order of the packed record.
+FUNCTION_RECORD FUNCTION_FROM_BYTES(const uint8_t* p) {
   FUNCTION_RECORD r;
-  static_assert(std::endian::native == std::endian::little);
-  std::memcpy(&r, bytes, sizeof r);
+  auto get = [p](int at, int n) {
+    uint32_t v = 0;
+    for (int i = n; i-- > 0;) v = v << 8 | p[at + i];
+    return v;
+  };
+  r.symbol = uint16_t(get(0, 2));
+  r.entry_label = uint16_t(get(2, 2));
+  r.created_kind = p[4], r.kind = p[5], r.declared_kind = p[6], r.reserved7 = p[7];
+  r.dyn = uint16_t(get(8, 2));
+  r.local = uint16_t(get(10, 2));
+  r.total = uint16_t(get(12, 2));
+  r.params = p[14], r.reserved15 = p[15];
+  r.pr = get(16, 4);
+  r.prn = uint16_t(get(20, 2));
+  r.segment = uint16_t(get(22, 2));
+  r.org_default = p[24], r.reserved25 = p[25];
+  r.org_auto = uint16_t(get(26, 2));
+  r.owner = int32_t(get(28, 4));
+  r.needs_table = p[32], r.private_table = p[33], r.reserved34 = p[34], r.rtos_task = p[35];
+  r.table_label = uint16_t(get(36, 2));
+  r.auto_ram = uint16_t(get(38, 2));
+  r.internal = p[40], r.is_7bit_string = p[41];
+  r.mem_at = uint16_t(get(42, 2));
+  for (int k = 0; k < 64; ++k) r.dyn_address[size_t(k)] = uint16_t(get(44 + 2 * k, 2));
+  uint16_t* tail[] = {&r.calls_main, &r.calls_interrupt, &r.walks_main, &r.walks_interrupt};
+  for (int k = 0; k < 4; ++k) *tail[k] = uint16_t(get(172 + 2 * k, 2));
+  r.shared = p[180], r.visited = p[181], r.placed = p[182], r.reserved183 = p[183];
+  r.first_edge = uint16_t(get(184, 2));
+  r.page_image = p[186], r.reserved187 = p[187];
+  uint16_t* rest[] = {&r.code_size,       &r.identical_table,    &r.ret_at,         &r.jumped_from,       &r.order,
+                      &r.total_operators, &r.distinct_operators, &r.total_operands, &r.distinct_operands, &r.decisions};
+  for (int k = 0; k < 10; ++k) *rest[k] = uint16_t(get(188 + 2 * k, 2));
+  r.reentrant = p[208], r.reserved209 = p[209];
+  r.reserved210 = uint16_t(get(210, 2));
+  r.type_arg = uint16_t(get(212, 2));
+  r.type_dnd = uint16_t(get(214, 2));
+  r.fixed216 = uint16_t(get(216, 2));
+  r.result_mask = uint16_t(get(218, 2));
   return r;
 }
 
@@ -410,6 +443,22 @@ void DELETE_FUNCTION_OPS(uint32_t table, uint32_t position, uint32_t count) {
   if (count > f.prn) count = f.prn;
   for (uint32_t i = f.pr + position; i + count < f.pr + f.prn; ++i) PROGRAM_OP(i) = PROGRAM_OP(i + count);
   f.prn = uint16_t(f.prn - count);
+}
+
+uint16_t APPEND_IMPORTED_FUNCTION(const FUNCTION_RECORD& record, const std::vector<OP_RECORD>& ops, bool is_main) {
+  FunctionTable& t = Table();
+  if (t.function_count == UINT16_MAX) throw Ecerror(kLimitReached, "functions");
+  if (ops.size() > UINT16_MAX) throw Ecerror(kLimitReached, "operations");
+  if (size_t(t.function_count) + 1 >= t.functions.size()) t.functions.resize(t.functions.size() + kFunctionGrowth);
+  const uint16_t index = ++t.function_count;
+  FUNCTION_RECORD& f = t.functions[index];
+  f = record;
+  EnsureRoom(t.program_ops, t.program_op_count, uint32_t(ops.size()));
+  f.pr = t.program_op_count + 1;
+  f.prn = uint16_t(ops.size());
+  for (const OP_RECORD& op : ops) t.program_ops[++t.program_op_count] = op;
+  if (is_main) t.main = index;
+  return index;
 }
 
 uint16_t FIND_FUNCTION_RECORD(uint16_t symbol) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "gen/kx_gen_code.h"
 
@@ -143,6 +144,10 @@ void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status);
 void RECORD_FUNCTION_METRICS();
 void DEFINE_FUNCTION_BODY(uint16_t name_id, uint16_t locals, uint8_t parameter_size_code, uint32_t source_line,
                           const EXPR_RECORD& record, uint8_t& status, uint8_t table_kind, uint8_t interrupt_code);
+// A function record read from a unit object, with its ops, appended to the
+// table and the program op list; `is_main` makes it the program's main().
+// Its index.
+uint16_t APPEND_IMPORTED_FUNCTION(const FUNCTION_RECORD& record, const std::vector<OP_RECORD>& ops, bool is_main);
 // table: a function symbol or a constant-table number.
 void DELETE_FUNCTION_OPS(uint32_t table, uint32_t position, uint32_t count);
 

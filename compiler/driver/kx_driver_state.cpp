@@ -54,12 +54,6 @@ void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path) {
   ini.WriteBool("Units", "Link", LinkBuild());
 }
 
-void IMPORT_UNIT_OBJECT(const std::string& file_name) {
-  std::string path = file_name.find('.') == std::string::npos ? file_name + ".o" : file_name;
-  if (!plat::FileExists(plat::ToInternalPath(path))) throw Ecerror(kFileCannotBeOpened, path);
-  throw Ecerror(kImportError, path);
-}
-
 void IMPORT_COFF_FILE(const std::string& file_name) { throw Ecerror(kImportError, file_name); }
 
 }  // namespace lusk

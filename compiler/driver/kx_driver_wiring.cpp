@@ -1,6 +1,5 @@
 #include "driver/kx_driver_wiring.h"
 
-
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_ins_image.h"
@@ -12,9 +11,11 @@
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "builtins/kx_builtins_frame.h"
+#include "builtins/kx_builtins_rs232.h"
 #include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_state.h"
+#include "driver/kx_driver_units.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_expr.h"
@@ -32,6 +33,7 @@
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_image_int.h"
@@ -43,6 +45,7 @@
 #include "output/kx_out_getenv.h"
 #include "output/kx_out_import.h"
 #include "output/kx_out_install.h"
+#include "platform/paths.h"
 
 namespace lusk {
 
@@ -188,6 +191,13 @@ void WireIntermediateCode() {
   };
 }
 
+// Output names of #export are relative to the project folder, which is no
+// longer the working folder when the files are written.
+std::string InProjectFolder(const std::string& name) {
+  if (name.empty() || plat::IsAbsolutePath(name) || ProjectDirectory().empty()) return name;
+  return plat::JoinPath(ProjectDirectory(), name);
+}
+
 // The output files of a program build.
 void WireWriters() {
   DriverLinks& d = DriverHooks();
@@ -195,7 +205,7 @@ void WireWriters() {
     const std::vector<BUILD_CONTROL_RECORD>& records = BUILD_RECORDS().records;
     if (number == 0 || number > records.size()) return;
     const BUILD_CONTROL_RECORD& r = records[number - 1];
-    const std::string file = r.output_file.empty() ? name : r.output_file;
+    const std::string file = InProjectFolder(r.output_file.empty() ? name : r.output_file);
     if (file.empty()) return;
     WRITE_PROGRAM_FILE(file, uint8_t(format), r.lower_bound, r.extra_comment, r.even, r.odd, r.word_offset,
                        r.upper_bound);
@@ -203,9 +213,18 @@ void WireWriters() {
   d.build_record_count = [] { return uint16_t(BUILD_RECORDS().index); };
   d.build_kind = [] { return CURRENT_BUILD_RECORD().kind; };
   d.set_unit_object_output = SET_UNIT_OBJECT_OUTPUT;
+  d.write_unit_object = [] {
+    const BUILD_CONTROL_RECORD& r = CURRENT_BUILD_RECORD();
+    const std::string& file = r.output_file.empty() ? BUILD_RECORDS().records[0].output_file : r.output_file;
+    WRITE_UNIT_OBJECT(InProjectFolder(file), r.selection, r.names);
+  };
+  UnitObjectLinks& u = UnitObjectHooks();
+  u.stream_count = RS232_STREAM_COUNT;
+  u.get_stream = GET_RS232_STREAM;
+  u.import_stream = IMPORT_RS232_STREAM;
   // Unit objects, COFF files, Intel HEX and raw binary images.
   ImportHooks().import_file = [](ImportRequest& request) {
-    if (request.kind == 'U') return IMPORT_UNIT_OBJECT(request.path);
+    if (request.kind == 'U') return IMPORT_UNIT_OBJECT(request.path, request.selection, request.names);
     if (request.kind == 'C') return IMPORT_COFF_FILE(request.path);
     if (request.kind == 'H') return IMPORT_HEX_FILE(request.path, request.lower, request.upper);
     if (request.kind == 'R') return IMPORT_BINARY_FILE(request.path, request.lower, request.upper);

@@ -125,9 +125,6 @@ std::string FamilySwitchCode(const std::vector<std::string>& lines) {
   return from < lines[0].size() ? plat::Trim(lines[0].substr(from)) : "";
 }
 
-std::string NotInstalledLine(const std::string& code) {
-  return "Error: The selected compiler: \"" + code + "\" is not installed on this PC";
-}
 
 CompileStatus::CompileStatus(const std::string& outputSpec) {
   std::string shown = outputSpec.substr(0, outputSpec.find('='));
@@ -157,6 +154,26 @@ bool CompileStatus::Progress(int value, const char* text, int code) {
     return true;
   }
   return false;
+}
+
+DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile) {
+  DebugBuildCheck check;
+  std::ifstream in(symbolFile, std::ios::binary);
+  check.symbolFile = plat::FileExists(symbolFile) && in.good();
+  for (std::string line; check.symbolFile && std::getline(in, line);) {
+    auto begins = [&line](const char* text) { return line.rfind(text, 0) == 0; };
+    check.settingsBlock |= begins("Compiler Settings:");
+    check.icd |= begins("    ICD Provisions: Yes");
+    check.debugFile |= begins("    Debug/eCOD:") || begins("    Debug/COFF:");
+  }
+  return check;
+}
+
+void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type) {
+  const bool own = plat::FileExists(projectFile) && plat::IniFile(projectFile).ValueExists("fileformats", "error");
+  plat::IniFile target(own ? projectFile : settingsFile);
+  target.WriteBool("fileformats", "forcecoff", false);
+  target.WriteInteger("fileformats", "debug", type);
 }
 
 }  // namespace shell

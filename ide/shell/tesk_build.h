@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tesk_compile_call.h"
 #include "tesk_project.h"
 
 namespace shell {
@@ -70,8 +71,19 @@ ErrorFileLines ReadErrorFile(const std::string& path);
 // The compiler code the first line asks for with "- Try": the text after
 // "- Try" and one more character, trimmed; empty without one.
 std::string FamilySwitchCode(const std::vector<std::string>& lines);
-// The one line written in place of a compile when the compiler is not installed.
-std::string NotInstalledLine(const std::string& code);
+
+// What a project's symbol file says of a build for the debugger.
+struct DebugBuildCheck {
+  bool symbolFile = false;     // the ".sym" exists
+  bool settingsBlock = false;  // "Compiler Settings:"
+  bool icd = false;            // "    ICD Provisions: Yes"
+  bool debugFile = false;      // "    Debug/eCOD:" or "    Debug/COFF:"
+};
+DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile);
+// Sets the debug-file type where the project's file formats come from (its
+// project file, else the settings file).
+void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type);
+constexpr int kDebugFileCoff = 4;
 
 // What the compile status window shows, driven by the progress callback.
 struct CompileStatus {

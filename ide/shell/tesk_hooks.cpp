@@ -9,4 +9,13 @@ ShellHooks& Hooks() {
 
 bool DebuggerEnabled() { return Hooks().DebuggerEnabled && Hooks().DebuggerEnabled(); }
 
+FileFormats ProjectFileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist) {
+  return Hooks().ReadProjectFileFormats ? Hooks().ReadProjectFileFormats(projectFile, settingsFile, quist)
+                                        : ReadProjectFileFormats(projectFile, settingsFile, quist);
+}
+
+std::string ProjectDefines(const std::string& projectFile) {
+  return Hooks().ReadProjectDefines ? Hooks().ReadProjectDefines(projectFile) : ReadProjectDefines(projectFile);
+}
+
 }  // namespace shell

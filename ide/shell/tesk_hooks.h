@@ -1,9 +1,14 @@
 #pragma once
 // What later parts of the IDE plug into the shell: the debugger front end,
-// the tool dialogs and the toolbar form. Until a part is installed its
-// commands stay disabled and the debugger reports that it is not enabled.
+// the tool dialogs (editor properties, user tools, project options, Find in
+// Files, the toolbar form) and the project-option helpers the build road
+// reads. Until a part is installed its commands stay disabled, the debugger
+// reports that it is not enabled, and the helpers give their defaults.
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "tesk_build.h"
 
 namespace plat {
 class IniFile;
@@ -11,17 +16,41 @@ class IniFile;
 
 namespace shell {
 
+// What the project options dialog is shown on; it may change the project
+// (folder and name) and its include path.
+struct ProjectOptionsRequest {
+  std::string projectDir, projectName, includePath;
+  int page = 0;  // 0 the general page, 1 the include directories
+  bool quistCompiler = false;  // the selected compiler is table entry 4
+};
+
 struct ShellHooks {
   // Debugger front end.
   std::function<bool()> DebuggerEnabled;  // empty: never enabled
   std::function<void()> EnableDebugger;   // empty: the Enable command stays disabled
   std::function<void()> DisableDebugger;
-  // Tool dialogs: Editor Properties, user tools, project options, Find in Files.
-  std::function<void()> ShowEditorProperties, ShowUserTools, ShowProjectOptions, ShowFindInFiles;
-  // The toolbar form: a desktop's toolbar layout in desktops.ini.
+  // Tool dialogs: Editor Properties, user tools, Find in Files.
+  std::function<void()> ShowEditorProperties, ShowUserTools, ShowFindInFiles;
+  // The part chooser of Look up Part, offering the parts of the families
+  // whose compilers are installed (bit i: family i); empty when cancelled.
+  std::function<std::string(uint8_t families)> SelectTargetChip;
+  // Project options; true when the dialog changed the request.
+  std::function<bool(ProjectOptionsRequest&)> ShowProjectOptions;
+  // The toolbar form: a desktop's toolbar layout in desktops.ini, and its setup.
   std::function<void(plat::IniFile& desktops, const std::string& desktop)> SaveToolbars, LoadToolbars;
+  std::function<void()> ShowToolbarSetup, ResetToolbars;
+  // Project-option helpers of the tool dialogs; empty: the defaults of
+  // tesk_build (ReadProjectFileFormats, ReadProjectDefines) and no processor
+  // written.
+  std::function<FileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist)>
+      ReadProjectFileFormats;
+  std::function<std::string(const std::string& projectFile)> ReadProjectDefines;
+  std::function<void(const std::string& projectFile)> WriteProjectProcessor;
 };
 ShellHooks& Hooks();
 bool DebuggerEnabled();
+// The helpers through their hooks, or the defaults.
+FileFormats ProjectFileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist);
+std::string ProjectDefines(const std::string& projectFile);
 
 }  // namespace shell

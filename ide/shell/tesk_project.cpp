@@ -1,5 +1,6 @@
 #include "tesk_project.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "kx_chipr.h"
@@ -175,6 +176,15 @@ std::vector<std::string> ReadOutputFileList(const std::string& file, bool fromSy
 
 std::string StripLinkSuffix(const std::string& entry) { return plat::Trim(entry.substr(0, entry.find(" (link)"))); }
 
+std::vector<std::string> ProjectUnitEntries(const std::string& projectFile) {
+  const kx::TprojectIni ini(projectFile);
+  const int count = int(std::min<long long>(ini.UnitCount(), (long long)ini.ReadSection("Units").size()));
+  std::vector<std::string> units;
+  for (int i = 1; i <= count; ++i)
+    if (std::string unit = ini.GetUnit(i); !unit.empty()) units.push_back(std::move(unit));
+  return units;
+}
+
 std::vector<std::string> ReadProjectFileList(const std::string& file, bool withLinkEntries) {
   const std::string name = plat::LowerCase(plat::NameOf(file));
   const bool sym = name.find(".sym") != std::string::npos || name.find(".c") != std::string::npos;
@@ -182,10 +192,7 @@ std::vector<std::string> ReadProjectFileList(const std::string& file, bool withL
   std::vector<std::string> list;
   if (!plat::FileExists(symbols)) {
     if (!sym) return ReadProjectFileList(WithExtension(file, ".sym"), withLinkEntries);
-    kx::TprojectIni ini(WithExtension(file, ".pjt"));
-    for (int i = 1; i <= ini.UnitCount(); ++i)
-      if (const std::string unit = ini.GetUnit(i); !unit.empty()) list.push_back(unit);
-    return list;
+    return ProjectUnitEntries(WithExtension(file, ".pjt"));
   }
   for (const std::string& line : SymbolBlock(symbols, "Project Files:")) {
     const std::string entry = plat::Trim(line);

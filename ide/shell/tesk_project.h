@@ -37,6 +37,9 @@ std::string FamilyFromOptionString(const std::string& options);
 // first ';', else [Units] 1 with ".c"; relative to the project's folder.
 // Empty when it names none.
 std::string ProjectMainFile(const std::string& projectFile);
+// The [Units] entries 1..Count of a project file as written (empty ones
+// left out); a Count beyond the section's keys reads only those.
+std::vector<std::string> ProjectUnitEntries(const std::string& projectFile);
 // The compiler family code of a project file's [Target Data] OptionString.
 std::string ProjectFamily(const std::string& projectFile);
 

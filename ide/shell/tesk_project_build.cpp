@@ -68,10 +68,9 @@ BuildFileLists GetBuildFileLists(const std::string& file, bool force) {
   };
   const bool fromProject = plat::FileExists(base + ".pjt");
   if (fromProject) {
-    kx::TprojectIni ini(base + ".pjt");
-    const bool link = ini.GetLink();
-    for (int i = 1; i <= ini.UnitCount(); ++i) {
-      std::string entry = plat::Trim(ini.GetUnit(i));
+    const bool link = kx::TprojectIni(base + ".pjt").GetLink();
+    for (const std::string& unitEntry : ProjectUnitEntries(base + ".pjt")) {
+      std::string entry = plat::Trim(unitEntry);
       if (entry.empty()) continue;
       const bool main = entry.find(" (main)") != std::string::npos;
       entry = plat::Trim(plat::ReplaceAll(plat::ReplaceAll(entry, " (main)", ""), " (#import)", ""));

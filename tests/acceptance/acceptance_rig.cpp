@@ -100,10 +100,21 @@ std::vector<LocatedVariable> LocatedVariables(const std::string& source) {
 bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>& variables,
                    const std::string& dir, ExpectedRam& expected, std::string& error,
                    const std::vector<std::string>& extraFlags) {
+  return ComputeUnitsOnHost({source}, variables, dir, expected, error, extraFlags);
+}
+
+bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector<LocatedVariable>& variables,
+                        const std::string& dir, ExpectedRam& expected, std::string& error,
+                        const std::vector<std::string>& extraFlags) {
   const std::string program = dir + "/host.c", binary = dir + "/host", log = dir + "/host.log";
-  WriteText(program, HostSource(source) + HostDriver(variables));
+  WriteText(program, HostSource(units.at(0)) + HostDriver(variables));
   std::vector<std::string> gcc = {"gcc", "-std=gnu11", "-funsigned-char", "-w", "-include",
                                   ACCEPTANCE_DIR "/host_prelude.h", program, "-o", binary};
+  for (size_t n = 1; n < units.size(); ++n) {
+    const std::string unit = dir + "/host_unit" + std::to_string(n) + ".c";
+    WriteText(unit, HostSource(units[n]));
+    gcc.push_back(unit);
+  }
   gcc.insert(gcc.end(), extraFlags.begin(), extraFlags.end());
   if (testsupport::RunCaptured(gcc, log) != 0) {
     error = "gcc failed:\n" + ReadText(log);

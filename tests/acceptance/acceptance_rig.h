@@ -38,6 +38,12 @@ bool ComputeOnHost(const std::string& source, const std::vector<LocatedVariable>
                    const std::string& dir, ExpectedRam& expected, std::string& error,
                    const std::vector<std::string>& extraFlags = {});
 
+// The same for a program of several units, each compiled apart by gcc and
+// all linked; the first holds main() and the located variables.
+bool ComputeUnitsOnHost(const std::vector<std::string>& units, const std::vector<LocatedVariable>& variables,
+                        const std::string& dir, ExpectedRam& expected, std::string& error,
+                        const std::vector<std::string>& extraFlags = {});
+
 enum class Route { Vixc, Library };
 
 struct CompileOutcome {

@@ -1,7 +1,7 @@
 // The status window's pause rules, from the pause word.
 #include <gtest/gtest.h>
 
-#include "vixc_compile.h"
+#include "tesk_compile_status.h"
 #include "vixc_options.h"
 
 namespace {
@@ -9,19 +9,19 @@ namespace {
 TEST(VixcPause, PinWaitAndTimedClose) {
   vixc::OptionState s;
   vixc::LoadOptions(s, {"+P"}, "", {});
-  EXPECT_TRUE(vixc::StartsPinned(s.pause_word));
-  EXPECT_TRUE(vixc::WaitsForUser(s.pause_word, true, false));
+  EXPECT_TRUE(shell::StatusStartsPinned(s.pause_word));
+  EXPECT_TRUE(shell::DecideStatusEnding(s.pause_word, true, false).hold);
   vixc::LoadOptions(s, {"+PE"}, "", {});
-  EXPECT_FALSE(vixc::StartsPinned(s.pause_word));
-  EXPECT_FALSE(vixc::WaitsForUser(s.pause_word, true, false));
+  EXPECT_FALSE(shell::StatusStartsPinned(s.pause_word));
+  EXPECT_FALSE(shell::DecideStatusEnding(s.pause_word, true, false).hold);
   vixc::LoadOptions(s, {"+PN"}, "", {});
-  EXPECT_TRUE(vixc::WaitsForUser(s.pause_word, false, false));
+  EXPECT_TRUE(shell::DecideStatusEnding(s.pause_word, false, false).hold);
   vixc::LoadOptions(s, {"+PN", "+P3"}, "", {});
-  EXPECT_FALSE(vixc::StartsPinned(s.pause_word));
-  EXPECT_FALSE(vixc::WaitsForUser(s.pause_word, false, false));
-  EXPECT_EQ(vixc::TimedPauseSeconds(s.pause_word), 3);
-  EXPECT_TRUE(vixc::WaitsForUser(0, false, true));  // a pinned window always waits
-  EXPECT_EQ(vixc::TimedPauseSeconds(0), 0);
+  EXPECT_FALSE(shell::StatusStartsPinned(s.pause_word));
+  EXPECT_FALSE(shell::DecideStatusEnding(s.pause_word, false, false).hold);
+  EXPECT_EQ(shell::DecideStatusEnding(s.pause_word, false, false).timedSeconds, 3);
+  EXPECT_TRUE(shell::DecideStatusEnding(0, false, true).hold);  // a pinned window always waits
+  EXPECT_EQ(shell::DecideStatusEnding(0, false, false).timedSeconds, -1);
 }
 
 }  // namespace

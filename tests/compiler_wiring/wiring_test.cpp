@@ -14,6 +14,7 @@
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "driver/kx_driver_links.h"
+#include "driver/kx_driver_units.h"
 #include "driver/kx_driver_wiring.h"
 #include "frontend/kx_chips_links.h"
 #include "frontend/kx_expr_links.h"
@@ -38,9 +39,7 @@ const std::set<std::string> kFilledLater = {
     // The built-in function table and the RTOS built-ins.
     "ExpressionLinks::is_builtin",
     "DriverLinks::rtos_track_function",
-    // Output files: debug files, unit objects, imported COFF objects and
-    // their RAM sections.
-    "DriverLinks::write_unit_object",
+    // Imported COFF objects and their RAM sections.
     "DriverLinks::free_coff_imports",
     "RamAllocationLinks::place_imported_sections",
 };
@@ -139,6 +138,10 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   HOOK(other_directive, OtherDirectiveLinks, set_default_address_space);
   const auto import = Snapshot(ImportHooks(), ResetImportLinks);
   HOOK(import, ImportLinks, import_file);
+  const auto unit_object = Snapshot(UnitObjectHooks(), ResetUnitObjectLinks);
+  HOOK(unit_object, UnitObjectLinks, stream_count);
+  HOOK(unit_object, UnitObjectLinks, get_stream);
+  HOOK(unit_object, UnitObjectLinks, import_stream);
   const auto declaration = Snapshot(DeclarationHooks(), ResetDeclarationLinks);
   HOOK(declaration, DeclarationLinks, new_label);
   HOOK(declaration, DeclarationLinks, parse_constant_expression);

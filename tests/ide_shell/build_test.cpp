@@ -2,11 +2,17 @@
 // arguments, the error file and its lines, the progress of a compile.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
+
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
 #include "tesk_build.h"
 #include "tesk_errors.h"
+#include "tesk_project.h"
+#include "tesk_project_build.h"
 
 using namespace shell;
 
@@ -170,4 +176,51 @@ TEST(CompileStatus, ProgressCodes) {
   EXPECT_EQ(s.counterText, "Lines: 64");
   EXPECT_FALSE(s.Progress(0, "x", 150));
   EXPECT_EQ(CompileStatus("Lprog.hex=a.o").outputDisplay, "hex");
+}
+
+// Lines a damaged or hostile error file may hold: every reader answers
+// without a crash and names only places it can stand for.
+TEST(ErrorLines, RandomAndHostileLinesNeverMisread) {
+  std::mt19937 random(20261214);
+  const std::string pieces[] = {"*** Error ", ">>> Warning ", "Error[", "]   ", "\"", " Line ", "(", ",", "):", ": ",
+                                "99999999999999999999", "-7", "12", "#", "Errors", "ERROR", "\t", "\xFF", std::string(1, '\0'),
+                                "a.c", " ", "."};
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    for (int n = int(random() % 12); n > 0; --n) line += pieces[random() % std::size(pieces)];
+    const auto place = ParseErrorLine(line);
+    if (place) {
+      EXPECT_GE(place->line, 0) << line;
+      EXPECT_LE(place->line, 10000000) << line;
+    }
+    if (const auto result = ParseFindResult(line, "f.c")) EXPECT_EQ(result->file, "f.c");
+    (void)MessageNumber(line);
+    (void)SelectedErrorNumber(line);
+    (void)IsErrorLine(line);
+  }
+  // Unbalanced quotes, numbers out of range and a very long line name nothing.
+  EXPECT_FALSE(ParseErrorLine("*** Error 12 \"a.c Line 3(1,2): x"));
+  EXPECT_FALSE(ParseErrorLine("*** Error 12 \"a.c\" Line 99999999999999999999(1,2): x"));
+  EXPECT_FALSE(ParseErrorLine("Error[1]   a.c x : y"));
+  const std::string longLine = "*** Error 1 \"" + std::string(100000, 'a') + "\" Line 3: long";
+  ASSERT_TRUE(ParseErrorLine(longLine));
+  EXPECT_EQ(ParseErrorLine(longLine)->line, 3);
+
+  testsupport::TempDir dir;
+  const std::string err = dir.Write("bin.err", std::string("\x01\x02\0\xFF\r\n", 6) + std::string(100000, 'x') +
+                                                   "\r\n*** Error 5 \"a.c\" Line 1: first\r\n");
+  const ErrorFileLines lines = ReadErrorFile(err);
+  ASSERT_EQ(lines.lines.size(), 3u);
+  EXPECT_EQ(lines.lines[1].size(), 100000u);
+  EXPECT_EQ(lines.firstError, 2);
+}
+
+TEST(ProjectUnits, AbsurdCountsReadOnlyTheKeysThere) {
+  testsupport::TempDir dir;
+  const std::string pjt = dir.Write("p.pjt", "[Units]\nCount=2147483647\n1=a.c\n2=b.c\nLink=1\n");
+  EXPECT_EQ(ProjectUnitEntries(pjt), (std::vector<std::string>{"a.c", "b.c"}));
+  dir.Write("p.pjt", "[Units]\nCount=-5\n1=a.c\n");
+  EXPECT_TRUE(ProjectUnitEntries(pjt).empty());
+  dir.Write("p.pjt", "[Other]\nx=1\n");
+  EXPECT_TRUE(GetBuildFileLists(pjt, false).objects.empty());
 }

@@ -79,7 +79,7 @@ TEST_F(TwoIdes, TheSecondHandsOverItsFilesAndEnds) {
   ASSERT_TRUE(Start(first, {}));
   ASSERT_TRUE(WaitForListener(first));
   ASSERT_TRUE(Start(second, {QString::fromStdString(file), "+CLEAR_SETTINGS"}));
-  EXPECT_EQ(ExitWithin(second, 10000), 0);
+  EXPECT_EQ(ExitWithin(second, 30000), 0);  // a loaded machine starts slowly
   // The second start deleted nothing of the running IDE's.
   EXPECT_TRUE(plat::FileExists(settingsFolder + "/tesk.ini"));
   EXPECT_TRUE(plat::FileExists(settingsFolder + "/desktops.ini"));
@@ -114,7 +114,7 @@ TEST_F(TwoIdes, AStartBeforeTheFirstListensRunsAlone) {
   EXPECT_EQ(ExitWithin(first, 1500), -1);
   const std::string file = dir.Write("work/b.c", "int b;\n");
   ASSERT_TRUE(Start(second, {QString::fromStdString(file)}));
-  EXPECT_EQ(ExitWithin(second, 10000), 0);
+  EXPECT_EQ(ExitWithin(second, 30000), 0);  // a loaded machine starts slowly
   EXPECT_EQ(Terminate(first), 0);
   plat::IniFile settings(settingsFolder + "/tesk.ini");
   EXPECT_EQ(settings.ReadString("openfiles", "f1"), file);

@@ -243,20 +243,13 @@ TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
   ASSERT_EQ(window->OpenProject(pjt), 0);
   shell_qt::Tfteskcomp& status = window->CompileStatusWindow();
   // While the window holds after the compile, a key press lets it go.
-  bool held = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!status.Holding()) return;
-    held = true;
-    watch.stop();
+  HoldWatch watch(status, [&] {
     EXPECT_TRUE(status.isVisible());
     EXPECT_TRUE(status.Pinned());
-    EXPECT_TRUE(status.grab().save(SUITE_BUILD_DIR "/screens/tesk/compile_status_complete.png"));
-    QTest::keyClick(&status, Qt::Key_Space);
+    ScreenOf(status, "compile_status_complete");
   });
-  watch.start(20);
   Trigger("ActionCompile");
-  EXPECT_TRUE(held);
+  EXPECT_TRUE(watch.held);
   EXPECT_FALSE(status.isVisible());
   EXPECT_EQ(status.Line(1).text().toStdString(), "Complete");
   EXPECT_EQ(status.Line(2).text().toStdString(), "No errors");
@@ -266,11 +259,9 @@ TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
   // "No": an error shows its file and line and the window goes at once.
   plat::IniFile(pjt).WriteInteger("fileformats", "stayupne", 0);
   Source("prog.c", "#device PIC16C54\nvoid main() {\n  int ;\n}\n");
-  held = false;
-  watch.start(20);
+  HoldWatch noHold(status, [] {});
   Trigger("ActionCompile");
-  watch.stop();
-  EXPECT_FALSE(held);
+  EXPECT_FALSE(noHold.held);
   EXPECT_FALSE(status.isVisible());
   EXPECT_EQ(status.Line(2).text().toStdString(), "prog.c,  Line 4");
   EXPECT_FALSE(status.Line(3).text().isEmpty());

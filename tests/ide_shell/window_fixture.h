@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "kx_dirs.h"
@@ -28,6 +31,26 @@ inline QApplication& App() {
   static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
+
+// Watches the compile status window: once it holds after a compile, runs
+// `check` and lets it go with a key press.
+class HoldWatch {
+ public:
+  HoldWatch(shell_qt::Tfteskcomp& status, std::function<void()> check) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, &status, check] {
+      if (!status.Holding()) return;
+      held = true;
+      timer_.stop();
+      check();
+      QTest::keyClick(&status, Qt::Key_Space);
+    });
+    timer_.start(20);
+  }
+  bool held = false;
+
+ private:
+  QTimer timer_;
+};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -69,10 +92,12 @@ class WindowTest : public ::testing::Test {
   std::string Source(const std::string& name, const std::string& text = "int x;\n") {
     return dir.Write("work/" + name, text);
   }
-  void Screen(const char* name) {
+  void Screen(const char* name) { ScreenOf(*window, name); }
+  // A picture of any window of the IDE.
+  static void ScreenOf(QWidget& widget, const char* name) {
     const QString folder = SUITE_BUILD_DIR "/screens/tesk";
     QDir().mkpath(folder);
-    EXPECT_TRUE(window->grab().save(folder + "/" + name + ".png"));
+    EXPECT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
   }
 
   testsupport::TempDir dir;

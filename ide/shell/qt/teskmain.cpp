@@ -20,6 +20,7 @@
 #include "dock_forms.h"
 #include "output_form.h"
 #include "file_viewers.h"
+#include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
 #include "platform/clock.h"
@@ -107,6 +108,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
 
   closing_ = false;
   suppressFileSync_ = true;
+  kx::SetDeviceFile(kx::GetDeviceFileName(true));  // the device file of no particular family
   documents_.Fallback = this;
   documents_.ActiveForm = [this]() -> editor::IactiveHelpers* { return this; };
   kx::SetHelpFilePair("vixc", 20000, "tesk");
@@ -126,10 +128,14 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();
+  connect(&ribbon_->Tabs(), &QTabBar::currentChanged, this, [this](int page) {
+    if (page == shell::kCompilePage) CompilePageEntered();
+  });
   BuildFilePopUp();
   compStatus_ = new Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
   InstallDocumentHandlers();
+  InstallFileHandlers();
   InstallNavigator();
   InstallEditorWindowHandlers();
   InstallProjectHandlers();
@@ -179,8 +185,7 @@ void Tfteskmain::InstallDocumentHandlers() {
   editor_qt::InstallDocumentHooks(this);
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
   connect(fileTabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
-    if (editor::TeditorfileBase* d = tabs_->Tag(index); d && QuerySaveDocument(*d))
-      editor::CloseDocument(d, documents_);
+    if (editor::TeditorfileBase* d = tabs_->Tag(index); d && QuerySaveDocument(*d)) CloseDocument(d);
   });
 }
 
@@ -225,7 +230,7 @@ void Tfteskmain::BuildStatusBar() {
 void Tfteskmain::LayoutStatusBar() {
   shell::StatusWidths widths = shell::kStatusPanelFormWidths;
   widths[0] = statusToolPanel_ ? statusToolPanel_->width() : widths[0];
-  const shell::StatusWidths laid = shell::LayoutStatusBar(width(), widths, false);
+  const shell::StatusWidths laid = shell::LayoutStatusBar(width(), widths, project_.ProjectLinked);
   for (int i = 0; i < shell::kStatusPanelCount; ++i) statusPanels_[size_t(i)]->setFixedWidth(std::max(2, laid[size_t(i)]));
 }
 
@@ -261,6 +266,7 @@ void Tfteskmain::loadenv() {
   if (!settings.LoadError().empty()) kx::ShowErrorDialog(settings.LoadError());
   session_ = shell::ReadSession(settings, screen.width(), screen.height(), kx::GetInstallDir());
   SelectCompilerCode(session_.compiler);
+  project_.IncludePath = session_.includes;
   Checkpoint("ME");
   Checkpoint("MF");
   ribbon_->State().SetCollapseOption(session_.collapseMenu);
@@ -362,27 +368,6 @@ void Tfteskmain::StartUpdateToolWhenDue() {
 
 // ---- files
 
-editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName) {
-  if (plat::UpperCase(kx::FileExtOf(fileName)) == "PJT" && plat::FileExists(fileName)) {
-    const int main = OpenProject(fileName);
-    return main >= 0 ? documents_.GetItem(main) : nullptr;
-  }
-  if (!plat::FileExists(fileName)) {
-    plat::DebugOutput("tesk: no file " + fileName);
-    return nullptr;
-  }
-  editor::OpenRequest request;
-  request.fileName = fileName;
-  request.list = &documents_;
-  request.tabs = tabs_.get();
-  request.controls = {&editor_->Control(), styler_.get()};
-  request.host = this;
-  const int before = documents_.Count();
-  editor::TeditorfileBase* document = editor::OpenDocument(request);
-  if (document && documents_.Count() > before) AddRecentFile(document->FullName);
-  return document;
-}
-
 void Tfteskmain::CommandLineReceived(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) OpenFileByType(line);
   if (isMinimized()) showNormal();
@@ -392,7 +377,7 @@ void Tfteskmain::CommandLineReceived(const std::vector<std::string>& lines) {
 
 void Tfteskmain::TabChanged(int index) {
   editor::TeditorfileBase* d = index >= 0 ? tabs_->Tag(index) : nullptr;
-  if (!d || closed_) return;
+  if (!d || closed_ || bulkOpening_) return;
   d->ActivatingFromTab = true;
   editor::ActivateEditorFile(*d);
   d->ActivatingFromTab = false;
@@ -405,17 +390,6 @@ editor::TeditorfileBase* Tfteskmain::GetActiveEditorFile() {
 bool Tfteskmain::KeepActiveEditor() {
   QWidget* focus = QApplication::focusWidget();
   return !focus || ribbon_->isAncestorOf(focus);
-}
-
-bool Tfteskmain::QuerySaveDocument(editor::TeditorfileBase& document) {
-  if (!document.IsModified()) return true;
-  auto* save = dynamic_cast<editor::IEditorSave*>(&document);
-  if (!save) return true;
-  QApplication::beep();
-  const int answer = kx::ShowXMessageBox("Save changes to " + document.FileName + "?", "Warning", 8 | 4 | 2);
-  if (answer == 1 || answer == 4) return false;  // Cancel
-  if (answer == 3 && !save->Save()) return false;
-  return true;
 }
 
 void Tfteskmain::FileSyncNow() {

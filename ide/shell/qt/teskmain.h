@@ -17,6 +17,7 @@
 #include "tesk_appearance.h"
 #include "tesk_build.h"
 #include "tesk_errors.h"
+#include "tesk_files.h"
 #include "tesk_project.h"
 #include "tesk_docking.h"
 #include "tesk_ribbon.h"
@@ -29,6 +30,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QTabBar;
+class QToolButton;
 
 namespace plat {
 class IniFile;
@@ -87,7 +89,27 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   int GetSelectedCompiler() const;
 
   // ---- commands
-  editor::TeditorfileBase* OpenFileByType(const std::string& fileName);
+  // Opens a file by its extension (a project file as the project); with
+  // `search` a source is looked for in the include path too.
+  editor::TeditorfileBase* OpenFileByType(const std::string& fileName, bool search = false, bool mustExist = true);
+  // Opens a file as the kind of the open dialog's filters (shell::FileKind).
+  editor::TeditorfileBase* OpenFileOfKind(const std::string& name, int kind);
+  // Opens a file for editing (example and read-only questions first).
+  editor::TeditorfileBase* doopenfile(std::string name, editor::DocumentFactory factory = {});
+  // Opens a file read-only; mode 'H' shows it as a hex dump.
+  editor::TeditorfileBase* doopenreadonly(const std::string& name, char mode);
+  // Asks to save a modified document: false for Cancel.
+  bool QuerySaveDocument(editor::TeditorfileBase& document);
+  // Saves a document (a file of the installation after a question).
+  bool SaveDocument(editor::TeditorfileBase& document);
+  // Close All: false when a save question was cancelled (nothing closed).
+  bool CloseAll1Click();
+  void CloseDocument(editor::TeditorfileBase* document);
+  // Sorts the file tabs when Order Open Files is checked.
+  void ApplyOpenFilesOrder();
+  QMenu& TabMenu() { return *tabMenu_; }
+  // The task dialogs of the three questions (tests answer them).
+  std::function<shell::TaskAnswer(const shell::TaskQuestion&)> AskTask;
   void SaveDesktop(const std::string& name);
   void LoadDesktop(const std::string& name);
   void LoadDesktopList();
@@ -149,6 +171,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Build (incremental) and Build All of a project's units, then the link.
   void BuildProject(bool projectMode, bool incremental);
   void CleanProject();
+  // Called by Enable Debugger: true when the project's symbol file shows a
+  // build the debugger can use, or a recompile it offered succeeded.
+  bool CheckDebugBuild(bool showError);
   bool LastCompileFailed() const { return lastCompileFailed_; }
   int LastRaiseCode() const { return lastRaiseCode_; }
   // Opens a file and puts the cursor on a 1-based line, selecting the
@@ -171,6 +196,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildEditorArea();
@@ -178,6 +205,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void BuildActions();
   void BuildRibbonPages();
   void BuildMenus();
+  void CompilePageEntered();
   void BuildCompilerBox();
   void AddCompilerMenuItems(QMenu& menu);
   void InstallHandlers();
@@ -199,7 +227,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SaveDesktopCommand();
   void DeleteDesktopCommand();
   void DebugDesktopCommand();
-  bool QuerySaveDocument(editor::TeditorfileBase& document);
   void FileSyncNow();
   void RestoreFiles();
   void TabChanged(int index);
@@ -214,7 +241,26 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void set_editor_pos(const std::string& file, int line);
   void UpdateProjectActions();
   void CompilerChanged();
-  bool CloseAllDocuments();
+  void InstallFileHandlers();
+  void InstallToolDialogHandlers();
+  void ShowProjectOptions(int page);
+  void SelectCompilerFromPart();
+  int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
+  std::string CopyExampleToProjects(const std::string& name);
+  editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);
+  editor::TeditorfileBase* OpenSourceFile(const std::string& name, bool search, bool mustExist);
+  editor::TeditorfileBase* OpenListFile(const std::string& name);
+  editor::TeditorfileBase* OpenReadOnlyView(const std::string& name, bool highlighting);
+  void FileOpenCommand();
+  void OpenWithFilter(const std::string& filter, bool forced, const std::string& forcedExtension);
+  void OpenFileAtCursor();
+  void ViewProjectOutput(const std::string& extension);
+  void SaveAsCommand();
+  void FileNewCommand();
+  void CopyFromFileCommand();
+  void PasteToFileCommand();
+  void CloseCommand();
+  void TabsMoved();
   bool SaveAll();
   void ReopenProjectFiles();
   void OpenProjectCommand();
@@ -257,6 +303,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* desktopMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   QComboBox* compilerBox_ = nullptr;
+  QToolButton* debugFileButton_ = nullptr;
   QComboBox* desktopBox_ = nullptr;
   std::vector<shell::CompilerChoice> compilers_;
   std::vector<QAction*> compilerItems_;  // the compiler radio items of the Compile menu
@@ -296,6 +343,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QSplitter* dockSite_ = nullptr;
   TFrmfloatingDockSite* floatingSite_ = nullptr;
   bool capsLock_ = false;
+  bool bulkOpening_ = false;  // files of one dialog, or Close All, in progress
+  shell::RememberedAnswers answers_;
+  QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;
   std::vector<editor::TeditorfileBase*> lockedOutputs_;

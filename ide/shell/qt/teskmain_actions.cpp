@@ -28,6 +28,8 @@
 #include "teskabout.h"
 #include "teskhelp.h"
 #include "teskmain.h"
+#include "kx_dirs.h"
+#include <QToolButton>
 
 namespace shell_qt {
 
@@ -206,6 +208,12 @@ void Tfteskmain::BuildRibbonPages() {
     QToolBar& bar = ribbon_->Page(int(p));
     if (int(p) == shell::kCompilePage) bar.addWidget(compilerBox_);
     for (const char* name : pages[p]) bar.addAction(Action(name));
+    if (int(p) == shell::kCompilePage) {
+      debugFileButton_ = new QToolButton(&bar);
+      debugFileButton_->setObjectName("ViewDebugFileButton");
+      debugFileButton_->setToolButtonStyle(bar.toolButtonStyle());
+      bar.addWidget(debugFileButton_);
+    }
     if (int(p) == shell::kDebugPage) {
       desktopBox_ = new QComboBox(&bar);
       desktopBox_->setObjectName("DesktopList");
@@ -216,6 +224,27 @@ void Tfteskmain::BuildRibbonPages() {
       });
     }
   }
+  // The ribbon's Open Project button drops the recent projects down.
+  if (auto* open = qobject_cast<QToolButton*>(ribbon_->Page(0).widgetForAction(Action("ActionProjectOpen")))) {
+    open->setMenu(reopenMenu_);
+    open->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+}
+
+// Entering the Compile page: the debug file button views the debug file the
+// project's formats make (COFF or COD).
+void Tfteskmain::CompilePageEntered() {
+  const shell::FileFormats formats = shell::ProjectFileFormats(
+      project_.ProjectFile(), kx::GetSettingsFileName(), GetSelectedCompiler() == shell::kQuistCompilerIndex);
+  QAction* view = Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD");
+  // The button keeps its own caption: it is bound to the action, not its mirror.
+  debugFileButton_->disconnect();
+  for (const char* name : {"ActionViewCOFF", "ActionViewCOD"}) Action(name)->disconnect(debugFileButton_);
+  debugFileButton_->setText("Debug &File");
+  debugFileButton_->setToolTip(view->toolTip());
+  debugFileButton_->setEnabled(view->isEnabled());
+  connect(debugFileButton_, &QToolButton::clicked, view, &QAction::trigger);
+  connect(view, &QAction::changed, debugFileButton_, [this, view] { debugFileButton_->setEnabled(view->isEnabled()); });
 }
 
 void Tfteskmain::BuildMenus() {
@@ -360,7 +389,6 @@ void Tfteskmain::InstallHandlers() {
     kx::ShowHelpContents(true);
     kx::ShowHelpTopic("Debugger_Overview", true);
   });
-  if (shell::Hooks().EnableDebugger) a.SetHandler("ActionDbgEnable", shell::Hooks().EnableDebugger);
   if (shell::Hooks().DisableDebugger) a.SetHandler("ActionDbgDisable", shell::Hooks().DisableDebugger);
 }
 

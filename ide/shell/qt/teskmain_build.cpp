@@ -108,7 +108,7 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   flags.debuggerEnabled = shell::DebuggerEnabled() || forceIcd_;
   flags.buildingAll = buildingAll_;
   const shell::FileFormats formats =
-      shell::ReadProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
+      shell::ProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
   const shell::CompileRequest request = shell::DecideCompileMode(mode, base, project_, formats, flags, errorFileSpec_);
   std::vector<std::string> tried;
   shell::ErrorFileLines errors;
@@ -116,7 +116,16 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   for (;;) {
     output_->ClearLines();
     tried.push_back(SelectedCompilerCode());
+    // An error file of an earlier compile must not judge this one (a
+    // build's units append to theirs, which the build started afresh).
+    if (errorFileSpec_.rfind(">>", 0) != 0) std::remove(request.errorFile.c_str());
     ran = RunCompiler(request, formats);
+    if (ran && !plat::FileExists(request.errorFile)) {
+      // No error file is no proof of success (an unwritable folder, a
+      // compiler that stopped early): the compile counts as failed.
+      kx::ShowErrorDialog("The compile wrote no error file: " + request.errorFile);
+      ran = false;
+    }
     output_->ClearLines();
     errors = shell::ReadErrorFile(request.errorFile);
     for (const std::string& line : errors.lines) output_->AddLine(line);
@@ -149,19 +158,19 @@ std::string Tfteskmain::SelectedCompilerCode() const {
 bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats) {
   const int index = GetSelectedCompiler();
   const std::string code = SelectedCompilerCode();
-  if (index < 0 || index >= kx::kCompilerLibraryCount) {
-    std::ofstream(request.errorFile, std::ios::binary | std::ios::trunc) << shell::NotInstalledLine(code) << "\r\n";
-    compStatus_->StartCompile(code + " Compiler", "", request.SourcePath(), request.stayWord);
-    compStatus_->Line(1).setText(QString::fromLocal8Bit(shell::NotInstalledLine(code).c_str()));
-    compStatus_->NotInstalled();
-    return true;
+  std::string why;
+  switch (shell::SelectLibrary(index, why)) {
+    case shell::LibraryState::NotInstalled:
+      if (!shell::WriteNotInstalledFile(request.errorFile, code))
+        plat::DebugOutput("tesk: " + request.errorFile + " was not written");
+      compStatus_->StartCompile(code + " Compiler", "", request.SourcePath(), request.stayWord);
+      compStatus_->Line(1).setText(QString::fromLocal8Bit(shell::NotInstalledLine(code).c_str()));
+      compStatus_->NotInstalled();
+      return true;
+    case shell::LibraryState::NotLoadable: kx::ShowErrorDialog(why); return false;
+    case shell::LibraryState::Ready: break;
   }
-  kx::SelectCompilerLibrary(index);
   const kx::TCompilerLibraryInfo& entry = kx::CompilerTable()[size_t(index)];
-  if (kx::LoadedCompilerIndex() != index || !kx::CompileEntry()) {
-    kx::ShowErrorDialog(entry.message.empty() ? code + " could not be loaded" : entry.message);
-    return false;
-  }
   shell::CompileStatus status(request.outputSpec);
   status.compilerLine = code + " Compiler  V" + entry.version;
   plat::DynamicLibrary library;  // the loaded compiler once more, for its abort request
@@ -176,21 +185,26 @@ bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::
   runningStatus = &status;
   runningWindow = compStatus_;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  const std::string install = kx::GetInstallDir();
-  const std::string defines = shell::ReadProjectDefines(project_.ProjectFile());
-  char message[1024] = {}, file[1024] = {};
-  uint16_t line = 0, firstColumn = 0, hostKind = kInteractiveHostKind, word = 0, raise = 0;
-  kx::CompileEntry()(request.SourcePath().c_str(), install.c_str(), project_.IncludePath.c_str(), "", defines.c_str(),
-                     request.debugType, uint32_t(formats.object), uint32_t(formats.list),
-                     shell::ErrorFileFlags(formats), 9, request.optionBits, request.outputSpec.c_str(),
-                     errorFileSpec_.c_str(), message, file, &line, &firstColumn, &hostKind, &word, CompileProgress,
-                     &raise);
+  shell::CompileArguments a;
+  a.source = request.SourcePath();
+  a.installDir = kx::GetInstallDir();
+  a.includePath = project_.IncludePath;
+  a.defines = shell::ProjectDefines(project_.ProjectFile());
+  a.debugType = request.debugType;
+  a.hexFormat = uint32_t(formats.object);
+  a.listFormat = uint32_t(formats.list);
+  a.errorWord = shell::ErrorFileFlags(formats);
+  a.optionBits = request.optionBits;
+  a.outputSpec = request.outputSpec;
+  a.errorSpec = errorFileSpec_;
+  a.progress = CompileProgress;
+  const shell::CompileReturn r = shell::CallCompile(a);
   runningStatus = nullptr;
   runningWindow = nullptr;
   compStatus_->OnCancel = nullptr;
   compStatus_->setWindowModality(Qt::NonModal);
-  lastRaiseCode_ = raise;
-  compStatus_->EndCompile(file[0] != 0, file, line, message, status);
+  lastRaiseCode_ = r.raiseCode;
+  compStatus_->EndCompile(!r.file.empty(), r.file, r.line, r.message, status);
   return true;
 }
 
@@ -201,11 +215,55 @@ void Tfteskmain::FinishCompile(bool failed) {
     if (!d->LoadFromFile(d->FullName, error)) plat::DebugOutput("tesk: " + error);
   }
   lockedOutputs_.clear();
-  if (!failed) navigator_->NoteRecentProject(project_.ProjectFile());
+  if (!failed) {
+    navigator_->NoteRecentProject(project_.ProjectFile());
+    if (shell::Hooks().WriteProjectProcessor) shell::Hooks().WriteProjectProcessor(project_.ProjectFile());
+  }
   if (!failed && !compileReturnFile_.empty()) OpenFileByType(compileReturnFile_);
   UpdateProjectActions();
   compiling_ = false;
   actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
+}
+
+// Whether the project was built for the debugger; offers the switches it
+// lacks and compiles again when one is taken.
+bool Tfteskmain::CheckDebugBuild(bool showError) {
+  const shell::DebugBuildCheck check = shell::ReadDebugBuildCheck(project_.SymbolFile());
+  bool recompile = false, result = true;
+  if (!check.symbolFile) {
+    if (showError) kx::ShowErrorDialog("Project must be compiled first.");
+    recompile = true;
+  } else if (check.settingsBlock) {
+    if (!check.debugFile) {
+      if (kx::ShowXMessageBox("The debugger only supports the Expanded COD format or COFF. To automatically set the "
+                              "COFF format and recompile click YES, otherwise you have to select it from "
+                              "Options/File Formats.",
+                              "Tesk", 8 | 4) == 3) {
+        try {
+          shell::WriteDebugFileType(project_.ProjectFile(), kx::GetSettingsFileName(), shell::kDebugFileCoff);
+        } catch (const std::exception& e) {
+          kx::ShowErrorDialog(e.what());
+        }
+        recompile = true;
+      } else {
+        result = false;
+      }
+    }
+    if (!check.icd) {
+      if (kx::ShowXMessageBox("Your code does not have ICD mode enable. To recompile with this mode click YES, "
+                              "otherwise you have to add \"#device icd=true\" to your code.",
+                              "Tesk", 8 | 4) == 3) {
+        forceIcd_ = true;
+        recompile = true;
+      } else {
+        result = false;
+      }
+    }
+  }
+  if (!recompile) return result;
+  Compile1Click();
+  forceIcd_ = false;
+  return !lastCompileFailed_;
 }
 
 bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
@@ -275,6 +333,10 @@ void Tfteskmain::InstallBuildHandlers() {
   actions_.SetHandler("buildall", [this] { BuildProject(true, true); });
   actions_.SetHandler("BuildAllAct", [this] { BuildProject(true, false); });
   actions_.SetHandler("CleanAct", [this] { CleanProject(); });
+  if (shell::Hooks().EnableDebugger)
+    actions_.SetHandler("ActionDbgEnable", [this] {
+      if (!shell::DebuggerEnabled() && CheckDebugBuild(true)) shell::Hooks().EnableDebugger();
+    });
   actions_.SetHandler("HelplastError", [this] {
     if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
   });

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "file_viewers.h"
+#include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_printer.h"
 #include "print_dialog.h"
@@ -42,6 +43,7 @@ void Tfteskmain::SetProject(const std::string& name) {
     navigator_->RefreshProjectTree(project_.BasePath());
   }
   actions_.SetChecked(shell::FindAction("separatelink"), project_.ProjectLinked);
+  LayoutStatusBar();
   UpdateProjectActions();
   documents_.ProjectPath = project_.BasePath();
   documents_.UnitFile = project_.MainFileName;
@@ -82,18 +84,11 @@ void Tfteskmain::CompilerChanged() {
   else kx::SetHelpFilePair("vixc", 20000, "tesk");
 }
 
-bool Tfteskmain::CloseAllDocuments() {
-  for (int i = 0; i < documents_.Count(); ++i)
-    if (!QuerySaveDocument(*documents_.GetItem(i))) return false;
-  while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
-  return true;
-}
-
 bool Tfteskmain::SaveAll() {
   bool saved = true;
   for (int i = 0; i < documents_.Count(); ++i) {
     editor::TeditorfileBase* d = documents_.GetItem(i);
-    if (auto* save = dynamic_cast<editor::IEditorSave*>(d); save && d->IsModified()) saved = save->Save() && saved;
+    if (d->IsModified()) saved = SaveDocument(*d) && saved;
   }
   return saved;
 }
@@ -116,7 +111,7 @@ int Tfteskmain::OpenProject(const std::string& projectFile) {
   const std::string file = plat::FullPath(plat::ToInternalPath(projectFile));
   const std::string main = shell::ProjectMainFile(file);
   if (const std::string family = shell::ProjectFamily(file); !family.empty()) SelectCompilerByName(family);
-  if (!CloseAllDocuments()) return -1;
+  if (!CloseAll1Click()) return -1;
   editor::TeditorfileBase* opened = main.empty() ? nullptr : OpenFileByType(main);
   SetProject(file);
   if (opened) {
@@ -271,7 +266,54 @@ void Tfteskmain::InstallNavigator() {
     });
 }
 
+// Project Options (page 0) and Include Dirs (page 1) through the tool
+// dialogs; a project the dialog makes goes into the recent lists.
+void Tfteskmain::ShowProjectOptions(int page) {
+  shell::ProjectOptionsRequest request{project_.ProjectDir, project_.ProjectName, project_.IncludePath, page,
+                                       GetSelectedCompiler() == shell::kQuistCompilerIndex};
+  const std::string before = project_.BasePath();
+  if (shell::Hooks().ShowProjectOptions(request)) {
+    project_.IncludePath = session_.includes = request.includePath;
+    if (page == 0 && request.projectDir + request.projectName != before) {
+      SetProject(request.projectDir + request.projectName);
+      AddRecentFile(project_.ProjectFile());
+      AddRecentProject(project_.ProjectFile());
+    }
+  }
+  if (page == 0 && project_.IsOpen()) navigator_->RefreshProjectTree(project_.BasePath());
+}
+
+// Look up Part: the compiler of the chosen part's family.
+void Tfteskmain::SelectCompilerFromPart() {
+  uint8_t families = 0;
+  for (const shell::CompilerChoice& c : compilers_) families |= kx::FamilyBit(kx::FamilyIndexOf(c.code));
+  const std::string part = shell::Hooks().SelectTargetChip(families);
+  kx::TDeviceFileRecord record;
+  if (part.empty() || !kx::FindDeviceRecord(part, record)) return;
+  std::string code;
+  kx::FamilyCodeName(kx::TChipRecord(record).FamilyCode(), code);
+  if (!code.empty()) SelectCompilerByName(code);
+}
+
+// The commands of the tool dialogs, where those are installed.
+void Tfteskmain::InstallToolDialogHandlers() {
+  const shell::ShellHooks& h = shell::Hooks();
+  shell::ActionSet& a = actions_;
+  if (h.SelectTargetChip) a.SetHandler("SelectCompilerFromPart", [this] { SelectCompilerFromPart(); });
+  if (h.ShowProjectOptions) {
+    a.SetHandler("OptionsInclude", [this] { ShowProjectOptions(0); });
+    a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
+  }
+  const std::pair<const char*, std::function<void()>> dialogs[] = {
+      {"OptionsDebug", h.ShowUserTools},        {"EditorProperties", h.ShowEditorProperties},
+      {"ActionProjectFindText", h.ShowFindInFiles}, {"FileInFileAct", h.ShowFindInFiles},
+      {"toolbarsaction", h.ShowToolbarSetup},   {"ResetToolBar", h.ResetToolbars}};
+  for (const auto& [name, show] : dialogs)
+    if (show) a.SetHandler(name, show);
+}
+
 void Tfteskmain::InstallProjectHandlers() {
+  InstallToolDialogHandlers();
   shell::ActionSet& a = actions_;
   a.SetHandler("ActionProjectOpen", [this] { OpenProjectCommand(); });
   a.SetHandler("OpenProjectAction", [this] { OpenProjectCommand(); });
@@ -283,6 +325,7 @@ void Tfteskmain::InstallProjectHandlers() {
   });
   a.SetHandler("separatelink", [this] {
     project_.ProjectLinked = actions_.State(shell::FindAction("separatelink")).checked;
+    LayoutStatusBar();
     try {
       if (plat::FileExists(project_.ProjectFile()))
         plat::IniFile(project_.ProjectFile()).WriteBool("Units", "Link", project_.ProjectLinked);
@@ -294,13 +337,6 @@ void Tfteskmain::InstallProjectHandlers() {
     SaveAll();
     SaveOpenedFiles(false);
   });
-  auto view = [this](const char* ext) {
-    return [this, ext] { OpenFileByType(project_.BasePath() + ext); };
-  };
-  a.SetHandler("ActionViewList", view(".lst"));
-  a.SetHandler("ActionViewMap", view(".sym"));
-  a.SetHandler("ActionViewCallTree", view(".tre"));
-  a.SetHandler("ActionViewStatistics", [this] { OpenFileByType(project_.ProjectDir + project_.MainFileName + ".sta"); });
   UpdateProjectActions();
 }
 

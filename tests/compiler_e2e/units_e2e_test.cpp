@@ -1,0 +1,288 @@
+// Programs split into units: each unit compiled into a unit object (Vixc's
+// EXPORT= or COMPILE's "E"), the objects linked (LINK= or "L"), and the
+// linked program run in gpsim against gcc compiling and linking the same
+// units. A function of a header both units include is in the program once;
+// the same compile gives the same bytes; the link checks what the units
+// must agree on.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acceptance_rig.h"
+#include "compiler_api.h"
+#include "driver/kx_driver_unit_file.h"
+#include "platform/dynlib.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+using testsupport::ReadFile;
+
+// A header both units include: its function is compiled into both.
+const char kHeader[] =
+    "#ifdef __LUSK__\n#define SHARED\n#else\n#define SHARED static\n#endif\n"
+    "SHARED int8 scale(int8 v, int8 k) {\n  int8 i, r;\n  r = 0;\n  for (i = 0; i < k; i++) r += v;\n"
+    "  return r;\n}\n";
+
+// The main unit: globals read by the other unit, a static of the same name
+// as one there, calls across the units both ways.
+const char kMainUnit[] =
+    "#include \"units.h\"\n"
+    "int8 r_sum, r_scaled;\nint16 r_wide;\n"
+    "#ifdef __LUSK__\n#locate r_sum = 0x10\n#locate r_scaled = 0x11\n#locate r_wide = 0x12\n#endif\n"
+    "int8 base = 7;\nstatic int8 hidden;\nextern int8 tally;\nextern int8 total;\n"
+    "int8 add_to_tally(int8 v);\nint16 widen(int8 a, int8 b);\n"
+    "int8 call_back(int8 v) { return v ^ 0x5A; }\n"
+    "void main(void) {\n  hidden = 40;\n  tally = 1;\n"
+    "  r_sum = add_to_tally(5) + add_to_tally(hidden);\n  r_scaled = scale(base, 3);\n"
+    "  r_wide = widen(200, 100) + total + tally;\n}\n";
+
+const char kLibraryUnit[] =
+    "#include \"units.h\"\n"
+    "int8 tally;\nint8 total = 100;\nstatic int8 hidden;\nextern int8 base;\nint8 call_back(int8 v);\n"
+    "#ifdef __LUSK__\n#org 0x300, 0x33F\n#endif\n"
+    "static int8 bump(int8 v) { hidden++; return v + hidden; }\n"
+    "int8 add_to_tally(int8 v) { tally = tally + bump(v); return scale(tally, 2); }\n"
+    "int16 widen(int8 a, int8 b) { int16 w; w = a; w = w * b + base; tally = call_back(tally); return w; }\n";
+
+const char kThirdUnit[] = "static int8 third_value = 9;\nint8 third(int8 v) { return v + third_value; }\n";
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Part16F57(const std::string& source) { return "#device PIC16F57\n" + source; }
+
+// Vixc in `dir` with its arguments; "" when it succeeded, else its messages.
+std::string Vixc(const std::string& dir, const std::vector<std::string>& args, const std::string& err) {
+  std::vector<std::string> command = {SUITE_ROOT_DIR "/Vixc"};
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string printed = dir + "/vixc.out";
+  // Vixc takes its files relative to the working folder: run it through env -C.
+  command.insert(command.begin(), {"env", "-C", dir});
+  if (testsupport::RunCaptured(command, printed) == 0) return "";
+  std::ifstream errors(dir + "/" + err);
+  return errors ? ReadFile(dir + "/" + err) : ReadFile(printed);
+}
+
+plat::DynamicLibrary& Library() {
+  static plat::DynamicLibrary library;
+  if (!library.IsOpen()) library.Open(SUITE_ROOT_DIR "/dll/lusk.so");
+  return library;
+}
+
+void IgnoreProgress(int32_t, const char*, int32_t) {}
+
+struct CompileResult {
+  uint16_t raise = 0;
+  std::string message;
+};
+
+// COMPILE of `source` with the output specification (option bit 0x04).
+CompileResult Compile(const std::string& source, const std::string& output_spec) {
+  const auto compile = Library().Bind<CompileFunction>("COMPILE");
+  char message[1024] = {}, file[1024] = {};
+  uint16_t line = 0, first = 0, host_kind = 0, part = 0, raise = 0;
+  compile(source.c_str(), SUITE_ROOT_DIR "/", "", "", "", 0, 0, 255, 1, 9, 0x10 | 0x04, output_spec.c_str(), "LST",
+          message, file, &line, &first, &host_kind, &part, IgnoreProgress, &raise);
+  return {raise, message};
+}
+
+bool Ok(const CompileResult& r) { return r.raise == 186; }
+
+pic12::ProgramWords Words(const std::string& hex_path) {
+  pic12::ProgramWords all, words;
+  std::string error;
+  EXPECT_TRUE(pic12::ReadInhx8m(ReadFile(hex_path), all, error)) << error;
+  for (const auto& [address, word] : all)
+    if (address < 2048) words[address] = word;
+  return words;
+}
+
+// gcc's values of the main unit's located variables against the linked
+// program's run.
+std::string CompareWithHost(const std::vector<std::string>& units, const std::string& hex_path,
+                            const std::string& dir) {
+  acceptance::ExpectedRam expected;
+  std::string error;
+  if (!acceptance::ComputeUnitsOnHost(units, acceptance::LocatedVariables(units[0]), dir, expected, error))
+    return error;
+  pic12::RunResult run;
+  if (!acceptance::RunToEnd(*pic12::FindPart("16F57"), Words(hex_path), run, error)) return "run: " + error;
+  return acceptance::CompareRam(expected, run.ram);
+}
+
+// The functions the symbol file lists under "ROM Allocation:" with that name.
+int Placements(const std::string& sym_path, const std::string& name) {
+  const std::string text = ReadFile(sym_path);
+  const std::regex line("^[0-9A-F]{4}\\s+" + name + "\\s*$", std::regex::multiline);
+  return int(std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()));
+}
+
+// The data records of a HEX file, without its comment lines.
+std::string HexRecords(const std::string& path) {
+  std::istringstream lines(ReadFile(path));
+  std::string records, line;
+  while (std::getline(lines, line))
+    if (!line.empty() && line[0] == ':') records += line + "\n";
+  return records;
+}
+
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteText(dir_ / "units.h", kHeader);
+    WriteText(dir_ / "prog.c", Part16F57(kMainUnit));
+    WriteText(dir_ / "lib.c", Part16F57(kLibraryUnit));
+    WriteText(dir_ / "third.c", Part16F57(kThirdUnit));
+  }
+  testsupport::TempDir dir_;
+};
+
+TEST_F(Units, LinkedThroughVixcRunsLikeTheHost) {
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=prog.o", "prog.c"}, "prog.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=lib.o", "lib.c"}, "lib.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=third.o", "third.c"}, "third.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=prog.o,lib.o,third.o"}, "linked.err"), "");
+  EXPECT_EQ(CompareWithHost({kMainUnit, kLibraryUnit, kThirdUnit}, dir_ / "linked.hex", dir_.path()), "");
+  // The header's function is placed once; the function under #org where
+  // its unit put it.
+  EXPECT_EQ(Placements(dir_ / "linked.sym", "scale"), 1);
+  EXPECT_NE(ReadFile(dir_ / "linked.sym").find("0300  bump"), std::string::npos);
+  const std::string sym = ReadFile(dir_ / "linked.sym");
+  EXPECT_NE(sym.find("Units:"), std::string::npos);
+  EXPECT_EQ(sym.find(" (main)"), std::string::npos) << "an import added a main source to the unit list";
+}
+
+TEST_F(Units, LinkedThroughCompileRunsLikeTheHostAndRepeatsByteForByte) {
+  ASSERT_TRUE(Ok(Compile(dir_ / "prog.c", "E"))) << ReadFile(dir_ / "prog.err");
+  ASSERT_TRUE(Ok(Compile(dir_ / "lib.c", "E"))) << ReadFile(dir_ / "lib.err");
+  const std::string prog_o = ReadFile(dir_ / "prog.o"), lib_o = ReadFile(dir_ / "lib.o");
+  ASSERT_TRUE(Ok(Compile(dir_ / "prog.c", "Lprog.o,lib.o"))) << ReadFile(dir_ / "prog.err");
+  const std::string hex = HexRecords(dir_ / "prog.hex");
+  EXPECT_EQ(CompareWithHost({kMainUnit, kLibraryUnit}, dir_ / "prog.hex", dir_.path()), "");
+  EXPECT_EQ(Placements(dir_ / "prog.sym", "scale"), 1);
+  // Compiling and linking again gives the same bytes (the HEX file's
+  // comment carries the time of the link).
+  ASSERT_TRUE(Ok(Compile(dir_ / "prog.c", "E")));
+  ASSERT_TRUE(Ok(Compile(dir_ / "lib.c", "E")));
+  EXPECT_EQ(ReadFile(dir_ / "prog.o"), prog_o);
+  EXPECT_EQ(ReadFile(dir_ / "lib.o"), lib_o);
+  ASSERT_TRUE(Ok(Compile(dir_ / "prog.c", "Lprog.o,lib.o")));
+  EXPECT_EQ(HexRecords(dir_ / "prog.hex"), hex);
+}
+
+// The link of prog.o and the other units after `lib` (lib.c's text) was
+// compiled: "" when it succeeded, else the link's messages.
+std::string LinkWithLibrary(const std::string& dir, const std::string& lib, const std::string& units) {
+  WriteText(dir + "/lib.c", lib);
+  std::string failed = Vixc(dir, {"EXPORT=prog.o", "prog.c"}, "prog.err") + Vixc(dir, {"lib.c"}, "lib.err");
+  if (!failed.empty()) return "unit compile: " + failed;
+  return Vixc(dir, {"LINK=linked.hex=" + units}, "linked.err");
+}
+
+// What the units must agree on, what a link refuses, and what it hides.
+TEST_F(Units, LinkChecksWhatTheUnitsShare) {
+  // The library unit for a part, with its #export line and more text.
+  auto lib = [](const std::string& device, const std::string& exported, const std::string& more = "") {
+    return "#device " + device + "\n#export(RELOCATABLE" + exported + ")\n" + kLibraryUnit + more;
+  };
+  struct Case {
+    std::string lib, units, message;  // message "" for a link that succeeds
+  };
+  const Case cases[] = {
+      // The same object twice, whatever its letter case, is read once.
+      {lib("PIC16F57", ""), "prog.o,lib.o,PROG.O,Lib.o", ""},
+      {lib("PIC12F509", ""), "prog.o,lib.o", "PIC12F509!=PIC16F57"},
+      {lib("PIC16F57 *=8", ""), "prog.o,lib.o", "pointer bits mis-match 8!=5"},
+      {lib("PIC16F57", "", "void main(void) {}\n"), "prog.o,lib.o", "Duplicate function  main()"},
+      {lib("PIC16F57", ""), "prog.o,lib.o,absent.o", "File can not be opened"},
+      // Hidden globals: an extern of the other unit no longer finds them.
+      {lib("PIC16F57", ", ONLY=add_to_tally widen total"), "prog.o,lib.o", "tally"},
+      {lib("PIC16F57", ", EXCEPT=total"), "prog.o,lib.o", "total"},
+      {lib("PIC16F57", ", ONLY=add_to_tally widen total tally"), "prog.o,lib.o", ""},
+      // A function both units define with different bodies.
+      {lib("PIC16F57", "", "int8 call_back(int8 v) { return v; }\n"), "prog.o,lib.o",
+       "Identifier is already used in this scope  call_back"},
+  };
+  for (const Case& c : cases) {
+    const std::string result = LinkWithLibrary(dir_.path(), c.lib, c.units);
+    if (c.message.empty()) {
+      EXPECT_EQ(result, "") << c.units;
+    } else {
+      EXPECT_NE(result.find(c.message), std::string::npos) << c.message << "\n" << result;
+    }
+  }
+}
+
+// Constant tables in program memory, named after their symbols, in both
+// units.
+TEST_F(Units, ConstantTablesOfTwoUnitsKeepTheirValues) {
+  const std::string main_unit =
+      "const int8 tbl2[3] = {20, 30, 40};\nint8 pick(int8 i);\nint8 r1, r2;\n"
+      "#ifdef __LUSK__\n#locate r1 = 0x10\n#locate r2 = 0x11\n#endif\n"
+      "void main(void) {\n  int8 k;\n  k = 2;\n  r1 = pick(k) + pick(k + 1);\n  r2 = tbl2[k] + tbl2[1];\n}\n";
+  const std::string table_unit = "const int8 tbl[4] = {3, 5, 7, 11};\nint8 pick(int8 i) { return tbl[i] + 1; }\n";
+  WriteText(dir_ / "c0.c", Part16F57(main_unit));
+  WriteText(dir_ / "c1.c", Part16F57(table_unit));
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=c0.o", "c0.c"}, "c0.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=c1.o", "c1.c"}, "c1.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=tables.hex=c0.o,c1.o"}, "tables.err"), "");
+  EXPECT_EQ(CompareWithHost({main_unit, table_unit}, dir_ / "tables.hex", dir_.path()), "");
+}
+
+// A serial stream travels in its unit's object: the unit that writes to it
+// links with one that does not know it.
+TEST_F(Units, SerialStreamTravelsWithItsUnit) {
+  WriteText(dir_ / "serial.c",
+            "#include <16F57.h>\n#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\n"
+            "void say(int8 c) { putchar(c); }\n");
+  WriteText(dir_ / "caller.c", "#device PIC16F57\nvoid say(int8 c);\nvoid main(void) { say(65); }\n");
+  const std::string devices = std::string("I=") + SUITE_ROOT_DIR + "/Devices";
+  ASSERT_EQ(Vixc(dir_.path(), {devices, "EXPORT=serial.o", "serial.c"}, "serial.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=caller.o", "caller.c"}, "caller.err"), "");
+  EXPECT_EQ(lusk::DECODE_UNIT_OBJECT(ReadFile(dir_ / "serial.o"), "serial.o").streams.size(), 1u);
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=caller.o,serial.o"}, "linked.err"), "");
+  EXPECT_EQ(Placements(dir_ / "linked.sym", "say"), 1);
+}
+
+TEST_F(Units, UnwritableObjectIsReported) {
+  EXPECT_NE(
+      Vixc(dir_.path(), {"EXPORT=no/such/folder/prog.o", "prog.c"}, "prog.err").find("can not be opened for write"),
+      std::string::npos);
+}
+
+// A unit object whose numbers point outside its own tables: 123 naming the
+// file, never a link that reads past them.
+TEST_F(Units, ObjectWithIndexesOutOfRangeIsRefused) {
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=prog.o", "prog.c"}, "prog.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=lib.o", "lib.c"}, "lib.err"), "");
+  const std::string good = ReadFile(dir_ / "lib.o");
+  using Damage = void (*)(lusk::UNIT_OBJECT&);
+  const Damage damages[] = {
+      [](lusk::UNIT_OBJECT& u) { u.symbols.back().entry[0] = 0xF0; },    // name identifier
+      [](lusk::UNIT_OBJECT& u) { u.symbols.back().entry[4] = 0xF0; },    // parent symbol
+      [](lusk::UNIT_OBJECT& u) { u.symbols.back().position[8] = 200; },  // source file
+      [](lusk::UNIT_OBJECT& u) { u.functions[0].record[0] = 0xEE; },     // function symbol
+      [](lusk::UNIT_OBJECT& u) {                                         // a variable of an op
+        u.functions[0].ops[0][8] = 2;
+        u.functions[0].ops[0][12] = 0x70, u.functions[0].ops[0][13] = 0x17;
+      },
+      [](lusk::UNIT_OBJECT& u) {
+        u.interrupts.push_back({3, 900, 0});
+      },                                                      // handler
+      [](lusk::UNIT_OBJECT& u) { u.identifiers.resize(3); },  // identifiers the symbols name
+  };
+  for (size_t n = 0; n < std::size(damages); ++n) {
+    lusk::UNIT_OBJECT unit = lusk::DECODE_UNIT_OBJECT(good, "lib.o");
+    damages[n](unit);
+    WriteText(dir_ / "lib.o", lusk::ENCODE_UNIT_OBJECT(unit));
+    const std::string result = Vixc(dir_.path(), {"LINK=linked.hex=prog.o,lib.o"}, "linked.err");
+    EXPECT_NE(result.find("Bad file format: " + (dir_ / "lib.o")), std::string::npos) << n << "\n" << result;
+  }
+}
+
+}  // namespace

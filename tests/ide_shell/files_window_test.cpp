@@ -1,0 +1,243 @@
+// Opening, saving and closing files in the main window, and its file tabs.
+#include <sys/stat.h>
+
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+
+#include "kx_dirs.h"
+#include "memo_widget.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "window_fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+std::vector<std::string> TabCaptions(shell_qt::Tfteskmain& w) {
+  std::vector<std::string> captions;
+  for (int i = 0; i < w.FileTabs().count(); ++i)
+    captions.push_back(plat::Trim(w.FileTabs().tabText(i).toStdString()));
+  return captions;
+}
+
+std::string ActiveName(shell_qt::Tfteskmain& w) {
+  editor::TeditorfileBase* d = w.GetActiveEditorFile();
+  return d ? plat::NameOf(d->FullName) : "";
+}
+
+// Runs an action as the idle update has left it.
+void RunAction(shell_qt::Tfteskmain& w, const char* action) {
+  w.UpdateActions();
+  w.Action(action)->trigger();
+}
+
+void Modify(shell_qt::Tfteskmain& w, const std::string& file) {
+  w.OpenFileByType(file);
+  w.Editor().Control().InsertText("/* edited */");
+}
+
+}  // namespace
+
+TEST_F(WindowTest, CloseAllStopsAtCancelAndClosesEverythingOtherwise) {
+  const std::string a = Source("a.c"), b = Source("b.c"), c = Source("c.c");
+  Start();
+  for (const std::string& f : {a, b, c}) Modify(*window, f);
+  ASSERT_TRUE(window->Project().IsOpen());  // the first file opened became the project
+  dialogs.Button(3);  // a: Yes
+  dialogs.Button(1);  // b: Cancel
+  RunAction(*window, "ActionFileCloseAll");
+  EXPECT_TRUE(dialogs.AllUsed());
+  EXPECT_EQ(window->FileTabs().count(), 3);
+  EXPECT_EQ(testsupport::ReadFile(a), "/* edited */int x;\r\n");
+  EXPECT_FALSE(window->Documents().GetItem(0)->IsModified());
+  EXPECT_TRUE(window->Documents().GetItem(2)->IsModified());  // never asked
+  EXPECT_TRUE(window->Project().IsOpen());
+
+  dialogs.Button(2);  // b: No
+  dialogs.Button(2);  // c: No
+  RunAction(*window, "ActionFileCloseAll");
+  EXPECT_EQ(window->FileTabs().count(), 0);
+  EXPECT_EQ(window->Documents().Count(), 0);
+  EXPECT_FALSE(window->Project().IsOpen());
+  EXPECT_EQ(testsupport::ReadFile(c), "int x;\n");
+}
+
+TEST_F(WindowTest, CloseAsksForTheActiveDocumentOnly) {
+  const std::string a = Source("a.c"), b = Source("b.c");
+  Start();
+  window->OpenFileByType(a);
+  Modify(*window, b);
+  dialogs.Button(1);  // Cancel keeps it
+  RunAction(*window, "ActionFileClose");
+  EXPECT_EQ(window->FileTabs().count(), 2);
+  dialogs.Button(2);  // No
+  RunAction(*window, "ActionFileClose");
+  EXPECT_EQ(TabCaptions(*window), std::vector<std::string>{"a.c"});
+  EXPECT_EQ(ActiveName(*window), "a.c");
+  EXPECT_TRUE(dialogs.AllUsed());
+}
+
+TEST_F(WindowTest, TabMovesRotateAndTheMenuSelectsItsTab) {
+  Start();
+  for (const char* name : {"A.c", "B.c", "C.c", "D.c"}) window->OpenFileByType(Source(name));
+  QTabBar& tabs = window->FileTabs();
+  tabs.setCurrentIndex(1);
+  tabs.moveTab(1, 3);
+  EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"A.c", "C.c", "D.c", "B.c"}));
+  EXPECT_EQ(ActiveName(*window), "B.c");
+  tabs.setCurrentIndex(3);
+  tabs.moveTab(3, 0);
+  EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"B.c", "A.c", "C.c", "D.c"}));
+  for (int i = 0; i < tabs.count(); ++i) {  // each tab still stands for its own document
+    tabs.setCurrentIndex(i);
+    EXPECT_EQ(ActiveName(*window), plat::Trim(tabs.tabText(i).toStdString()));
+  }
+
+  // A right click on a tab selects it before the menu opens; on no tab nothing.
+  const QPoint onC = tabs.tabRect(2).center();
+  emit tabs.customContextMenuRequested(onC);
+  EXPECT_EQ(ActiveName(*window), "C.c");
+  EXPECT_TRUE(window->TabMenu().isVisible());
+  window->TabMenu().hide();
+  QStringList items;
+  for (QAction* item : window->TabMenu().actions()) items << (item->isSeparator() ? "-" : item->iconText());
+  EXPECT_EQ(items, (QStringList{"New Edit Window", "Dock Editor Window", "-", "Close"}));
+  emit tabs.customContextMenuRequested(QPoint(tabs.width() - 2, 2));
+  EXPECT_FALSE(window->TabMenu().isVisible());
+  EXPECT_EQ(ActiveName(*window), "C.c");
+}
+
+TEST_F(WindowTest, OrderOpenFilesSortsAndKeepsTheSelection) {
+  Start();
+  for (const char* name : {"b.c", "A.h", "main.c"}) window->OpenFileByType(Source(name));
+  window->FileTabs().setCurrentIndex(0);  // b.c
+  RunAction(*window, "ActionOrderOpenFiles");
+  EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"A.h", "b.c", "main.c"}));
+  EXPECT_EQ(ActiveName(*window), "b.c");
+  EXPECT_FALSE(window->FileTabs().isMovable());
+  window->OpenFileByType(Source("Aa.c"));  // every opening sorts again
+  EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"A.h", "Aa.c", "b.c", "main.c"}));
+  RunAction(*window, "ActionOrderOpenFiles");
+  EXPECT_TRUE(window->FileTabs().isMovable());
+}
+
+TEST_F(WindowTest, ReadOnlyAndExampleQuestions) {
+  std::vector<std::string> asked;
+  int answer = 0;
+  bool again = false;
+  Start();
+  window->AskTask = [&](const shell::TaskQuestion& q) {
+    asked.push_back(q.title);
+    return shell::TaskAnswer{answer, again};
+  };
+  const std::string locked = Source("locked.c");
+  ::chmod(locked.c_str(), 0444);
+  answer = shell::kSecondButton;  // Open Read Only
+  editor::TeditorfileBase* d = window->OpenFileByType(locked);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->ReadOnly);
+  window->CloseDocument(d);
+  answer = shell::kFirstButton;  // Change to R/W
+  d = window->OpenFileByType(locked);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->ReadOnly);
+  struct stat info {};
+  ::stat(locked.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);  // the owner's write permission only
+  EXPECT_EQ(asked, (std::vector<std::string>{"Attempt to edit a read only file", "Attempt to edit a read only file"}));
+  EXPECT_EQ(window->OpenFileByType(locked), d);  // already open: activated, no second document
+  EXPECT_EQ(window->Documents().Count(), 1);
+
+  // An example without a project: "Copy and Open" remembered.
+  ASSERT_TRUE(window->CloseAll1Click());
+  const std::string example = plat::JoinPath(kx::GetExamplesDir(), "blink.c");
+  dir.Write(example.substr(dir.path().size() + 1), "void main(void) {}\n");
+  plat::IniFile(SettingsPath()).WriteString("teskform", "project_dir", dir / "projects");
+  asked.clear();
+  answer = shell::kSecondButton;
+  again = true;
+  d = window->OpenFileByType(example);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->FullName, dir / "projects/blink.c");
+  EXPECT_EQ(plat::IniFile(SettingsPath()).ReadInteger("nags", "openexample", 0), 101);
+  EXPECT_EQ(plat::IniFile(SettingsPath()).ReadInteger("nags", "readonly", 0), 0);
+  // The copy made earlier is kept; the remembered answer asks no more.
+  window->Editor().Control().InsertText("/* mine */");
+  dialogs.Button(3);  // save it
+  ASSERT_TRUE(window->CloseAll1Click());
+  d = window->OpenFileByType(example);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(testsupport::ReadFile(dir / "projects/blink.c"), "/* mine */void main(void) {}\r\n");
+  EXPECT_EQ(asked, std::vector<std::string>{"Open Example File"});
+}
+
+TEST_F(WindowTest, OpenKindsHexDumpAndOpenFileAtCursor) {
+  plat::IniFile(SettingsPath()).WriteString("default", "includes", dir / "inc");
+  Start();
+  const std::string s = Source("boot.s", "movlw 1\n");
+  dialogs.Text(s);
+  RunAction(*window, "ActionFileOpen");  // ".s" is an output file: read-only
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  EXPECT_TRUE(window->GetActiveEditorFile()->ReadOnly);
+
+  const std::string bin = dir.Write("work/data.bin", std::string("AB\0\xFF", 4));
+  dialogs.Text(bin);
+  RunAction(*window, "ActionViewBinaryFile");
+  editor::TeditorfileBase* dump = window->GetActiveEditorFile();
+  ASSERT_NE(dump, nullptr);
+  EXPECT_EQ(dump->GetText().substr(0, 12), "41 42 00 FF ");
+  EXPECT_NE(dump->GetText().find("AB.."), std::string::npos);
+  EXPECT_TRUE(dump->ReadOnly);
+  EXPECT_FALSE(dump->IsModified());
+
+  // An include in angle brackets comes from the include path first.
+  const std::string local = dir.Write("work/defs.h", "");
+  dir.Write("inc/defs.h", "");
+  window->CloseAll1Click();
+  const std::string main = Source("main.c", "#include <defs.h>\n#include \"defs.h\"\n");
+  window->OpenFileByType(main);
+  auto* cursor = dynamic_cast<editor::ICursor*>(window->GetActiveEditorFile());
+  ASSERT_NE(cursor, nullptr);
+  cursor->SetCursor(0, 12);
+  RunAction(*window, "OpenFileAtCursorAct");
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "inc/defs.h");
+  window->OpenFileByType(main);
+  dynamic_cast<editor::ICursor*>(window->GetActiveEditorFile())->SetCursor(1, 12);
+  RunAction(*window, "OpenFileAtCursorAct");
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, local);
+}
+
+TEST_F(WindowTest, NewSaveAsAndTheSystemFileQuestion) {
+  dir.MakeDir("work");
+  Start();
+  dialogs.Text(dir / "work/main");
+  RunAction(*window, "ActionFileNew");
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/main.c");
+  EXPECT_TRUE(plat::FileExists(dir / "work/main.c"));
+
+  window->Editor().Control().InsertText("int y;");
+  dialogs.Text(dir / "work/other.c");
+  RunAction(*window, "ActionFileSaveAs");
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/other.c");
+  EXPECT_EQ(testsupport::ReadFile(dir / "work/other.c"), "int y;\r\n");
+  EXPECT_FALSE(window->GetActiveEditorFile()->IsModified());
+
+  // A driver of the installation, saved with the project after the question.
+  std::vector<std::string> asked;
+  window->AskTask = [&](const shell::TaskQuestion& q) {
+    asked.push_back(q.title);
+    return shell::TaskAnswer{shell::kSecondButton, false};
+  };
+  const std::string driver = plat::JoinPath(kx::GetDriversDir(), "uart.c");
+  dir.Write(driver.substr(dir.path().size() + 1), "int u;\n");
+  window->OpenFileByType(driver);
+  window->Editor().Control().InsertText("/* fix */");
+  RunAction(*window, "ActionFileSave");
+  EXPECT_EQ(asked, std::vector<std::string>{"Save System File"});
+  EXPECT_EQ(testsupport::ReadFile(driver), "int u;\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "work/uart.c"), "/* fix */int u;\r\n");
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/uart.c");
+}
