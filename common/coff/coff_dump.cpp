@@ -318,6 +318,10 @@ const SymbolRecord& TCoff::Symbol(int64_t index) const {
   return symbols_[size_t(index)];
 }
 
+SymbolRecord& TCoff::MutableSymbol(int64_t index) { return const_cast<SymbolRecord&>(Symbol(index)); }
+
+tSectionInfo& TCoff::MutableSection(int64_t index) { return const_cast<tSectionInfo&>(Section(index)); }
+
 const tSectionInfo& TCoff::Section(int64_t index) const {
   if (index < 0 || uint64_t(index) >= sections_.size())
     throw TCoffError("Error: Section #" + std::to_string(index) + " is out of range");

@@ -86,9 +86,13 @@ class TCoff : public TCoffBase {
 
   std::string SymbolName(const SymbolRecord& entry) const;
   const SymbolRecord& Symbol(int64_t index) const;
+  // A linker moves symbols and patches sections in place; both throw
+  // TCoffError for an index out of range, as their read-only forms do.
+  SymbolRecord& MutableSymbol(int64_t index);
   size_t SymbolCount() const { return symbols_.size(); }
 
   const tSectionInfo& Section(int64_t index) const;
+  tSectionInfo& MutableSection(int64_t index);
   size_t SectionCount() const { return sections_.size(); }
 
   // Stores a name into an 8-byte name field: inline up to 7 characters,

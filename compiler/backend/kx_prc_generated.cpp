@@ -1,5 +1,7 @@
 #include "backend/kx_prc_generated.h"
 
+#include <algorithm>
+
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_links.h"
 #include "builtins/kx_builtins_frame.h"
@@ -26,6 +28,15 @@ std::string LowerAscii(std::string text) {
 
 void RaiseOnStatus(uint8_t status) {
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
+}
+
+// The bytes of a function's parameters, the entries that follow its own.
+uint8_t ParameterBytes(uint16_t function) {
+  uint32_t bytes = 0;
+  for (uint16_t e = uint16_t(function + 1);
+       e <= SYMBOL_COUNT() && ENTRY(e).kind == kKindPara && ENTRY(e).parent == function; ++e)
+    bytes += SYMBOL_BYTES(e);
+  return uint8_t(std::min<uint32_t>(bytes, 64));
 }
 
 }  // namespace
@@ -73,7 +84,8 @@ uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suff
   EXPR_RECORD body;
   EXPR_INIT_LARGE(body);
   build(body, entry);
-  DEFINE_FUNCTION_BODY(id, 0, 0, source_line, body, status, kRoutine, 0);
+  // The parameters' bytes lie below the frames of the routines it calls.
+  DEFINE_FUNCTION_BODY(id, 0, ParameterBytes(entry), source_line, body, status, kRoutine, 0);
   RaiseOnStatus(status);
   return id;
 }

@@ -1,6 +1,7 @@
 #include "builtins/kx_builtins.h"
 
 #include "builtins/kx_builtins_frame.h"
+#include "builtins/kx_builtins_printf.h"
 #include "builtins/kx_builtins_rs232.h"
 #include "frontend/kx_read_diag.h"
 
@@ -35,6 +36,7 @@ void InstallBuiltinLibrary() {
   InstallTimerBuiltins();
   InstallAnalogBuiltins();
   InstallRs232Builtins();
+  InstallPrintfBuiltins();
 }
 
 BuiltinLibrary& Builtins() { return *current_library; }

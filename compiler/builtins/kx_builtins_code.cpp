@@ -17,6 +17,28 @@ void Code::Negate(const OPERAND_RECORD& f, int bytes) {
   }
 }
 
+namespace {
+
+// Adds or subtracts byte pairs; a carry (or borrow) from the byte below
+// goes into the next pair's source byte.
+void CarryChain(Code& c, BytePairs low_first, INSTRUCTION_CODE operation, INSTRUCTION_CODE carry_test) {
+  bool first = true;
+  for (const auto& [to, from] : low_first) {
+    c.F(IC_MOVF_W, from);
+    if (!first) {
+      c.Bit(carry_test, Status(), kCarry);
+      c.F(IC_INCFSZ_W, from);
+    }
+    c.F(operation, to);
+    first = false;
+  }
+}
+
+}  // namespace
+
+void SubtractBytes(Code& c, BytePairs low_first) { CarryChain(c, low_first, IC_SUBWF_F, IC_BTFSS); }
+void AddBytes(Code& c, BytePairs low_first) { CarryChain(c, low_first, IC_ADDWF_F, IC_BTFSC); }
+
 OPERAND_RECORD Code::Temporary(TYPE_CODE type) {
   uint8_t status = STATUS_NO_ERROR;
   const uint8_t temp = ALLOC_TEMP(record_, type, status);
@@ -25,11 +47,12 @@ OPERAND_RECORD Code::Temporary(TYPE_CODE type) {
 }
 
 uint16_t LIBRARY_ROUTINE(const std::string& base, TYPE_CODE result, uint8_t count1, TYPE_CODE type1, uint8_t count2,
-                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build,
-                         uint32_t line) {
+                         TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build, uint32_t line,
+                         bool separate) {
   const auto declare = [&](uint16_t name) {
     const uint16_t entry = DECLARE_INTERNAL_FUNCTION_MIXED(name, result, count1, type1, count2, type2);
-    ENTRY(entry).attributes &= ~Attr(kAttrSeparate);
+    if (separate) ENTRY(entry).attributes |= Attr(kAttrSeparate);
+    else ENTRY(entry).attributes &= ~Attr(kAttrSeparate);
     return entry;
   };
   const auto body = [&](EXPR_RECORD& record, uint16_t entry) {

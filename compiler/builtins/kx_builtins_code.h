@@ -5,7 +5,9 @@
 // declarations the library routines share.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "gen/kx_gen_build.h"
 #include "ins/kx_ins.h"
@@ -65,12 +67,20 @@ class Code {
   EXPR_RECORD& record_;
 };
 
+// to -= from over byte pairs listed from the lowest, the borrow carried
+// up; STATUS.C clear afterwards means the whole subtraction borrowed.
+using BytePairs = std::initializer_list<std::pair<OPERAND_RECORD, OPERAND_RECORD>>;
+void SubtractBytes(Code& c, BytePairs low_first);
+// to += from over byte pairs listed from the lowest; STATUS.C the carry out.
+void AddBytes(Code& c, BytePairs low_first);
+
 // A library routine of the program (defined once, under `line`, or the
 // #device line when 0): the prefix and `base` name it; the parameters are
 // `count1` of `type1` followed by `count2` of `type2`. `build` appends the
 // body, given the routine's function entry. Returns the routine's identifier.
+// A routine called once is expanded in line unless it is `separate`.
 uint16_t LIBRARY_ROUTINE(const std::string& base, TYPE_CODE result, uint8_t count1, TYPE_CODE type1, uint8_t count2,
                          TYPE_CODE type2, const std::function<void(Code& body, uint16_t routine)>& build,
-                         uint32_t line = 0);
+                         uint32_t line = 0, bool separate = false);
 
 }  // namespace lusk::code

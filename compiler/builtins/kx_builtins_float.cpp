@@ -9,6 +9,8 @@
 // routines' parameters are a and b (a0 .. a3, b0 .. b3) and are changed.
 // ADDFF subtracts when STATUS.DC is set on entry; FLT sets STATUS.C when
 // a < b and STATUS.Z when a == b.
+#include "builtins/kx_builtins_float.h"
+
 #include <string>
 
 #include "builtins/kx_builtins.h"
@@ -26,10 +28,12 @@ namespace lusk {
 
 namespace {
 
+using code::AddBytes;
 using code::ByteOf;
 using code::Code;
 using code::Scratch;
 using code::Status;
+using code::SubtractBytes;
 
 constexpr int kCarry = code::kCarry, kZero = code::kZero, kDigitCarry = 1;
 constexpr int kSign = 7;
@@ -76,35 +80,6 @@ void Negate(Code& c, std::initializer_list<OPERAND_RECORD> low_first) {
   const uint16_t done = NEW_LABEL();
   IncrementChain(c, low_first, done);
   c.Label(done);
-}
-
-// to -= from over bytes listed from the lowest, the borrow carried up;
-// STATUS.C clear afterwards means the whole subtraction borrowed.
-void SubtractBytes(Code& c, std::initializer_list<std::pair<OPERAND_RECORD, OPERAND_RECORD>> low_first) {
-  bool first = true;
-  for (const auto& [to, from] : low_first) {
-    c.F(IC_MOVF_W, from);
-    if (!first) {
-      SkipIfSet(c, Status(), kCarry);
-      c.F(IC_INCFSZ_W, from);
-    }
-    c.F(IC_SUBWF_F, to);
-    first = false;
-  }
-}
-
-// to += from over bytes listed from the lowest; STATUS.C the carry out.
-void AddBytes(Code& c, std::initializer_list<std::pair<OPERAND_RECORD, OPERAND_RECORD>> low_first) {
-  bool first = true;
-  for (const auto& [to, from] : low_first) {
-    c.F(IC_MOVF_W, from);
-    if (!first) {
-      SkipIfClear(c, Status(), kCarry);
-      c.F(IC_INCFSZ_W, from);
-    }
-    c.F(IC_ADDWF_F, to);
-    first = false;
-  }
 }
 
 void ClearResult(Code& c) {
@@ -645,12 +620,20 @@ uint16_t FloatRoutine(const std::string& name, TYPE_CODE result, uint8_t count, 
   return code::LIBRARY_ROUTINE(name, result, count, type, 0, TC_BYTE, build);
 }
 
-uint16_t MulRoutine() { return FloatRoutine("MULFF", TC_FLOAT, 2, TC_FLOAT, BuildMul); }
-uint16_t DivRoutine() { return FloatRoutine("DIVFF", TC_FLOAT, 2, TC_FLOAT, BuildDiv); }
-uint16_t AddRoutine() {
-  return FloatRoutine("ADDFF", TC_FLOAT, 2, TC_FLOAT, [](Code& c, uint16_t r) { Adder(c, r).Build(); });
+}  // namespace
+
+uint16_t FLOAT_ROUTINE(FloatRoutineKind kind) {
+  switch (kind) {
+    case FloatRoutineKind::Multiply: return FloatRoutine("MULFF", TC_FLOAT, 2, TC_FLOAT, BuildMul);
+    case FloatRoutineKind::Divide: return FloatRoutine("DIVFF", TC_FLOAT, 2, TC_FLOAT, BuildDiv);
+    case FloatRoutineKind::Add:
+      return FloatRoutine("ADDFF", TC_FLOAT, 2, TC_FLOAT, [](Code& c, uint16_t r) { Adder(c, r).Build(); });
+    case FloatRoutineKind::Compare: break;
+  }
+  return FloatRoutine("FLT", 0, 2, TC_FLOAT, BuildCompare);
 }
-uint16_t CompareRoutine() { return FloatRoutine("FLT", 0, 2, TC_FLOAT, BuildCompare); }
+
+namespace {
 
 // The comparison's truth as a byte 0 or 1 in W, from FLT's STATUS.C
 // (less) and STATUS.Z (equal): W := `none`, then `hit` when one of the
@@ -725,10 +708,10 @@ void BuiltinLibrary::GEN_FLOAT_OPERATION(EXPR_RECORD& r, uint8_t& status) {
       c.Move(saved_fsr, code::Fsr());
     }
     if (sums) c.Bit(code == OP_SUB ? IC_BSF : IC_BCF, Status(), kDigitCarry);
-    const uint16_t routine = code == OP_MUL   ? MulRoutine()
-                             : code == OP_DIV ? DivRoutine()
-                             : sums           ? AddRoutine()
-                                              : CompareRoutine();
+    const uint16_t routine = FLOAT_ROUTINE(code == OP_MUL   ? FloatRoutineKind::Multiply
+                                           : code == OP_DIV ? FloatRoutineKind::Divide
+                                           : sums           ? FloatRoutineKind::Add
+                                                            : FloatRoutineKind::Compare);
     EMIT_FUNCTION_CALL(r, routine, a, OPERAND_NONE(), b);
     if (save_fsr) {
       c.Move(code::Fsr(), saved_fsr);

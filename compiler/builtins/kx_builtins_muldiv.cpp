@@ -13,6 +13,8 @@
 //                  temporary, whose address the routine leaves in FSR.
 // Signed division rounds the quotient toward zero and gives the remainder
 // the dividend's sign, so that (a / b) * b + a % b == a.
+#include "builtins/kx_builtins_muldiv.h"
+
 #include <string>
 
 #include "builtins/kx_builtins.h"
@@ -315,7 +317,9 @@ uint16_t MulRoutine(int bytes) {
   return code::LIBRARY_ROUTINE(names[n], Width(bytes), 2, Width(bytes), 0, TC_BYTE, builders[n]);
 }
 
-uint16_t DivRoutine(int bytes, bool is_signed) {
+}  // namespace
+
+uint16_t INT_DIVIDE_ROUTINE(int bytes, bool is_signed) {
   static void (*const builders[])(Code&, uint16_t, bool) = {BuildDiv88, BuildDiv1616, BuildDiv3232};
   const int n = bytes == 1 ? 0 : bytes == 2 ? 1 : 2;
   const std::string digits = bytes == 1 ? "88" : bytes == 2 ? "1616" : "3232";
@@ -323,6 +327,8 @@ uint16_t DivRoutine(int bytes, bool is_signed) {
   return code::LIBRARY_ROUTINE(std::string(is_signed ? "DIVS" : "DIV") + digits, Width(bytes), 2, type, 0, TC_BYTE,
                                [n, is_signed](Code& c, uint16_t routine) { builders[n](c, routine, is_signed); });
 }
+
+namespace {
 
 OPERAND_RECORD BaseType(OPERAND_RECORD operand) {
   if (IS_FIXED_TYPE(operand.type)) operand.type = FIXED_BASE_TYPE(operand.type);
@@ -366,7 +372,7 @@ void BuiltinLibrary::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
     saved_fsr = c.Temporary(TC_BYTE);
     c.Move(saved_fsr, code::Fsr());
   }
-  const uint16_t routine = op == OP_MUL ? MulRoutine(int(bytes)) : DivRoutine(int(bytes), is_signed);
+  const uint16_t routine = op == OP_MUL ? MulRoutine(int(bytes)) : INT_DIVIDE_ROUTINE(int(bytes), is_signed);
   EMIT_FUNCTION_CALL(r, routine, left, OPERAND_W_TYPED(width), right);
   r.operations[start].label = label;
   if (op == OP_MOD && bytes == 4) {

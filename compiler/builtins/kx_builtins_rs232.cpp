@@ -372,6 +372,8 @@ void IMPORT_RS232_STREAM(const RS232_RECORD_BYTES& bytes, const std::function<ui
 uint8_t CURRENT_RS232_STREAM_NUMBER() { return S().current; }
 RS232_STREAM_RECORD& CURRENT_RS232_STREAM() { return Stream(S().current); }
 
+void SET_CURRENT_RS232_STREAM(uint8_t n) { S().current = n <= S().streams.size() ? n : 0; }
+
 void SELECT_RS232_STREAM(const OPERAND_RECORD* stream, bool output) {
   Rs232State& s = S();
   uint32_t n = output ? s.stdout_stream : s.stdin_stream;

@@ -27,6 +27,9 @@ void IMPORT_RS232_STREAM(const RS232_RECORD_BYTES& record, const std::function<u
 // directive, with a record of defaults).
 uint8_t CURRENT_RS232_STREAM_NUMBER();
 RS232_STREAM_RECORD& CURRENT_RS232_STREAM();
+// Makes stream n current, 0 for none (the printing built-ins then find
+// no stream).
+void SET_CURRENT_RS232_STREAM(uint8_t n);
 // Makes an optional stream argument (or the standard output or input
 // stream without one) current; raises 115 for anything but a constant
 // from 1 to the stream count, and 115 when no stream exists.

@@ -54,6 +54,4 @@ void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path) {
   ini.WriteBool("Units", "Link", LinkBuild());
 }
 
-void IMPORT_COFF_FILE(const std::string& file_name) { throw Ecerror(kImportError, file_name); }
-
 }  // namespace lusk

@@ -24,6 +24,7 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
+#include "output/kx_out_coff_import.h"
 
 namespace lusk {
 
@@ -86,7 +87,10 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
       RESOLVE_LABELS();
       return RESOLVE_ROM_DATA_WORDS();
     case kLinkImage: return BUILD_ROM_IMAGE();
-    default: return;  // the object-file steps place imported code: none in a program build
+    // Imported COFF objects (nothing without one); failures are reported.
+    case kLinkObjectCode: PLACE_IMPORTED_CODE(); return;
+    case kLinkObjectSymbols: LOAD_IMPORTED_CODE(); return;
+    default: return;
   }
 }
 
@@ -109,6 +113,10 @@ void WireAllocation() {
     return char(record.code);
   };
   RamAllocationHooks().space_ranges = RangesOfSpace;
+  RamAllocationHooks().place_imported_sections = [](bool absolute, RamMap& map) {
+    if (absolute) PLACE_ABSOLUTE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);
+    else PLACE_RELOCATABLE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);
+  };
 }
 
 void WireStartupRecord() {
@@ -144,6 +152,7 @@ void WireLinkSteps() {
     if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(start.running_line, status);
   };
   d.link_step = RunLinkStep;
+  d.free_coff_imports = FREE_COFF_IMPORTS;
   WireAllocation();
   WireStartupRecord();
   WireSymbolLocations();

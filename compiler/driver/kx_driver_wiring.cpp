@@ -42,6 +42,7 @@
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
+#include "output/kx_out_coff_import.h"
 #include "output/kx_out_getenv.h"
 #include "output/kx_out_import.h"
 #include "output/kx_out_install.h"

@@ -21,6 +21,8 @@
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
 #include "ins/kx_ins.h"
+#include "output/kx_out_coff_files.h"
+#include "output/kx_out_coff_import.h"
 #include "output/kx_out_debug.h"
 #include "output/kx_out_file.h"
 #include "output/kx_out_lines.h"
@@ -38,9 +40,11 @@ using Entry = std::array<uint8_t, coff::kSymbolSize>;
 
 constexpr uint16_t kFirstUserEntry = 33;
 constexpr int16_t kDebugSection = -2;
+constexpr uint32_t kNoTag = 0xFFFFFFFF;
 
 struct Section {
   std::string name;
+  std::optional<std::array<uint8_t, 8>> name_field;  // an imported section's, as it stands
   uint32_t address = 0;  // word address
   uint32_t flags = 0;
   uint32_t size = 0;     // bytes (the RAM section: its size without data)
@@ -97,6 +101,7 @@ class CoffGenerator {
       functions_.Add({block.symbol, 0, uint32_t(block.start), uint32_t(block.end), block.flags});
     BuildSymbols();
     MarkFunctionLines();
+    MergeImports();
     return Layout();
   }
 
@@ -154,8 +159,13 @@ class CoffGenerator {
     sections_.push_back(ram);
     const std::vector<ROM_DATA_ENTRY>& list = PROGRAM_IMAGE().rom_data;
     for (size_t n = 0; n < list.size(); ++n)
-      sections_.push_back({".romdata" + std::to_string(n + 1), list[n].start / 2, 0x1020,
-                           uint32_t(list[n].data.size()), list[n].data, {}});
+      sections_.push_back({".romdata" + std::to_string(n + 1),
+                           std::nullopt,
+                           list[n].start / 2,
+                           0x1020,
+                           uint32_t(list[n].data.size()),
+                           list[n].data,
+                           {}});
     const std::vector<std::optional<uint16_t>> words = DEBUG_PROGRAM_WORDS();
     std::string buffer;
     uint32_t start = 0;
@@ -164,13 +174,14 @@ class CoffGenerator {
       if (!buffer.empty()) {
         const std::string name = text_number == 0 ? ".text" : ".text" + std::to_string(text_number);
         ++text_number;
-        sections_.push_back({name, start, 0x1020, uint32_t(buffer.size()), buffer, {}});
+        sections_.push_back({name, std::nullopt, start, 0x1020, uint32_t(buffer.size()), buffer, {}});
         buffer.clear();
       }
       start = next;
     };
     for (uint32_t w = 0; w < words.size(); ++w) {
-      if (!words[w]) {
+      // Imported code appears in its own file's sections only.
+      if (!words[w] || ImportedWord(w)) {
         flush(w + 1);
         continue;
       }
@@ -179,6 +190,70 @@ class CoffGenerator {
       buffer += char(*words[w] >> 8);
     }
     flush(0);
+  }
+
+  static bool ImportedWord(uint32_t w) {
+    INSTRUCTION_RECORD record;
+    READ_ROM_WORD(record, w);
+    return record.code == IC_DATA && (record.flags & IF_RAW_WORD);
+  }
+
+  // --- imported object files: their strings, sections and symbols follow
+  // ours, with string offsets, section numbers and symbol indexes moved.
+  void MergeImports() {
+    for (size_t i = 0; i < COFF_IMPORT_COUNT(); ++i) MergeImport(COFF_IMPORT_FILE(i));
+  }
+  void MergeImport(const coff::TCoff& file) {
+    std::map<uint32_t, uint32_t> strings;  // offset in the file -> offset here
+    uint32_t offset = 4;
+    for (size_t i = 0; i < file.StringCount(); ++i) {
+      const std::string& text = file.StringByIndex(int64_t(i));
+      strings[offset] = AddString(text);
+      offset += uint32_t(text.size() + 1);
+    }
+    const auto moved = [&](uint32_t at) {
+      const auto found = strings.find(at);
+      return found == strings.end() ? at : found->second;
+    };
+    const size_t first_section = sections_.size();
+    const uint32_t c = uint32_t(first_section), n = uint32_t(symbols_.size());
+    for (size_t i = 0; i < file.SectionCount(); ++i) {
+      const coff::tSectionInfo& in = file.Section(int64_t(i));
+      Section out;
+      out.name_field = in.header.s_name;
+      if (coff::GetU32(in.header.s_name.data()) == 0)
+        PutU32(out.name_field->data() + 4, moved(coff::GetU32(in.header.s_name.data() + 4)));
+      out.address = in.header.s_paddr;
+      out.flags = in.header.s_flags;
+      out.size = in.header.s_size;
+      if (in.header.s_scnptr) out.data.assign(in.data.begin(), in.data.end());
+      out.lines = in.lines;
+      for (coff::LineEntry& l : out.lines) {
+        l.l_srcndx += n;
+        if (l.l_flags & 1) l.l_fcnndx += n;
+      }
+      sections_.push_back(std::move(out));
+    }
+    for (size_t i = 0; i < file.SymbolCount(); ++i) {
+      const coff::SymbolRecord& in = file.Symbol(int64_t(i));
+      Entry e = in.raw;
+      const auto add = [&](size_t at, uint32_t delta) { PutU32(&e[at], coff::GetU32(&e[at]) + delta); };
+      switch (in.kind) {
+        case coff::kPrimary:
+          if (in.SectionNumber() > 0) PutU16(&e[12], uint16_t(in.SectionNumber() + c));
+          if (coff::GetU32(&e[0]) == 0) PutU32(&e[4], moved(coff::GetU32(&e[4])));
+          break;
+        case coff::kAuxFile: PutU32(&e[0], moved(coff::GetU32(&e[0]))); break;
+        case coff::kAuxTag:
+        case coff::kAuxFunction:
+        case coff::kAuxBobf: add(12, n); break;
+        case coff::kAuxEos:
+        case coff::kAuxVar:
+        case coff::kAuxField: add(0, n); break;
+        default: break;
+      }
+      symbols_.push_back(e);
+    }
   }
 
   // --- symbols from the line records
@@ -204,9 +279,13 @@ class CoffGenerator {
     GET_SYMBOL_FOR_DEBUG(entry, e);
     const uint32_t a = blocks[0]->start;
     const int16_t s = CodeSection(a);
-    const uint32_t symbol = AddSymbol(NameOf(e), a, 1, coff::C_EXT, TypeOf(entry, true).word, s);
-    blocks[0]->symbol = symbol;
+    // A function returning a structure, union or enumeration names its tag
+    // in a second auxiliary entry.
+    const TypeInfo type = TypeOf(entry, true);
+    function_symbol_ = AddSymbol(NameOf(e), a, type.tag ? 2 : 1, coff::C_EXT, type.word, s);
+    blocks[0]->symbol = function_symbol_;
     requests_.push_back(AddAux());
+    if (type.tag) AddAux(*type.tag);
     AddSymbol(".bf", a, 1, coff::C_FCN, 0, s);
     requests_.push_back(AddAux(LineAux(line)));
     function_ = entry;
@@ -235,14 +314,55 @@ class CoffGenerator {
       PutU32(&symbols_[requests_.back()][12], uint32_t(symbols_.size()));
       requests_.pop_back();
     }
+    CopyForFurtherBlocks();
     function_.reset();
   }
 
-  void Variable(uint16_t entry) {
+  // A function placed at more addresses: its entries from the function
+  // symbol to the ".ef" auxiliary entry again for each further block, with
+  // the function's and ".bf"'s value its start and ".ef"'s its end.
+  void CopyForFurtherBlocks() {
+    const uint32_t first = function_symbol_, count = uint32_t(symbols_.size()) - first;
+    const uint32_t bf = first + 1 + symbols_[first][17];
+    for (size_t k = 1; k < function_blocks_.size(); ++k) {
+      const uint32_t copy = uint32_t(symbols_.size());
+      for (uint32_t i = first; i < first + count; ++i) symbols_.push_back(symbols_[i]);
+      PutU32(&symbols_[copy][8], function_blocks_[k]->start);
+      PutU32(&symbols_[copy + (bf - first)][8], function_blocks_[k]->start);
+      PutU32(&symbols_[copy + count - 2][8], function_blocks_[k]->end);
+      function_blocks_[k]->symbol = copy;
+    }
+  }
+
+  // The compiler's library routines ("@..." names), before the source's
+  // symbols: each with its locals and one block over its code.
+  void LibraryFunctions() {
+    std::vector<uint16_t> done;
+    for (const FunctionBlock& b : functions_.Blocks()) {
+      IDS_ENTRY e;
+      if (!GET_SYMBOL_FOR_DEBUG(b.entry, e) || NameOf(e).rfind('@', 0) != 0) continue;
+      if (std::find(done.begin(), done.end(), b.entry) != done.end()) continue;
+      done.push_back(b.entry);
+      FunctionBegin(b.entry, 0);
+      if (!function_) continue;
+      IDS_ENTRY local;
+      for (uint16_t k = uint16_t(b.entry + 1); GET_SYMBOL_FOR_DEBUG(k, local) && local.parent == b.entry; ++k)
+        Variable(k, true);
+      BlockBegin(b.start, 0);
+      BlockEnd(b.end, 0, true);
+    }
+  }
+
+  // A variable's symbol; one without a name gets "_invar<n>" where
+  // `anonymous` allows it, else none.
+  void Variable(uint16_t entry, bool anonymous) {
     IDS_ENTRY e;
     if (!GET_SYMBOL_FOR_DEBUG(entry, e) || e.location == 0xFFFF) return;
     std::string name = NameOf(e);
-    if (name.empty() || name == "??65535") name = "_invar" + std::to_string(++invar_);
+    if (Anonymous(name)) {
+      if (!anonymous) return;
+      name = "_invar" + std::to_string(++invar_);
+    }
     uint32_t value = e.location;
     const bool bit = BASE_TYPE(e.type) == TC_BIT;
     const int16_t section = IS_CONST_SYMBOL(entry) ? CodeSection(value) : 1;
@@ -256,6 +376,12 @@ class CoffGenerator {
       word = 8;
       aux = Entry{};
       PutU16(&(*aux)[6], 1);
+    }
+    if (aux && !bit) {
+      // A variable whose type found no tag (declared with its structure)
+      // takes the tag made last; the next one no longer does.
+      if (last_tag_ && coff::GetU32(aux->data()) == kNoTag) PutU32(aux->data(), last_tag_);
+      last_tag_ = 0;
     }
     if (section == 1) sections_[0].size = std::max(sections_[0].size, value + 1);
     AddSymbol(name, value, aux ? 1 : 0, storage, word, section);
@@ -327,14 +453,14 @@ class CoffGenerator {
   uint32_t TagIndex(uint16_t entry) const {
     for (const auto& [t, index] : tag_map_)
       if (t == entry) return index;
-    return 0xFFFFFFFF;
+    return kNoTag;
   }
 
   // A structure, union or enumeration tag: nested types first, then the
   // tag, its members and ".eos".
   void Tag(uint16_t t) {
     IDS_ENTRY te;
-    if (!GET_SYMBOL_FOR_DEBUG(t, te) || TagIndex(t) != 0xFFFFFFFF) return;
+    if (!GET_SYMBOL_FOR_DEBUG(t, te) || TagIndex(t) != kNoTag) return;
     auto members = [&](auto visit) {
       IDS_ENTRY m;
       for (uint16_t k = uint16_t(t + 1); GET_SYMBOL_FOR_DEBUG(k, m) && m.parent == t && m.kind != kKindProc; ++k)
@@ -345,7 +471,7 @@ class CoffGenerator {
     });
     const uint8_t storage = te.kind == kKindStru ? coff::C_STRTAG : te.kind == kKindUnio ? coff::C_UNTAG : coff::C_ENTAG;
     std::string name = NameOf(te);
-    if (name.empty() || name == "??65535") name = "." + std::to_string(++anonymous_tags_) + "fake";
+    if (Anonymous(name)) name = "." + std::to_string(++anonymous_tags_) + "fake";
     const uint16_t size = uint16_t(SYMBOL_BITS(t) / 8);
     tag_map_.push_back({t, uint32_t(symbols_.size())});
     const uint32_t tag = AddSymbol(name, 0, 1, storage, 0, kDebugSection);
@@ -375,6 +501,7 @@ class CoffGenerator {
     PutU16(&eos[6], size);
     AddAux(eos);
     PutU32(&symbols_[tag_aux][12], uint32_t(symbols_.size()));
+    last_tag_ = tag;
   }
 
   // The ".tbit<b>" tags of the bit variables, made once per bit number at
@@ -403,26 +530,79 @@ class CoffGenerator {
     bit_variables_.clear();
   }
 
+  // An entry without a name reads as "??" and a number.
+  static bool Anonymous(const std::string& name) { return name.empty() || name.rfind("??", 0) == 0; }
+
   static std::string NameOf(const IDS_ENTRY& e) {
     std::string name;
     ID_NAME(e.name & 0x7FFF, name);
     return name;
   }
 
+  // The line records up to the end of the main file, with each file end
+  // moved onto the last record of the file that ends (records of its last
+  // line may follow the mark) and the records of withdrawn functions left
+  // out. Include marks before the first include of file 1 are dropped; an
+  // include of the file that includes it keeps its end mark where it is.
+  static std::vector<LINE_RECORD> CollectLineRecords() {
+    std::vector<LINE_RECORD> list;
+    std::vector<uint8_t> files{0};  // the file at each depth
+    int depth = 1, same_file = 0;
+    bool include_accepted = false, more = true;
+    int pending_end = -1;  // the file a moved end mark belongs to, -1 when none
+    while (depth >= 1 && more) {
+      LINE_RECORD r;
+      more = NEXT_LINE_RECORD(r);
+      list.push_back(r);
+      switch (r.mark_kind) {
+        case 'E':
+          --depth;
+          if (same_file > 0) {
+            --same_file;
+            break;
+          }
+          if (pending_end >= 0 && list.size() > 1) list[list.size() - 2].mark_kind = 'E';
+          pending_end = r.file;
+          list.back().mark_kind = ' ';
+          break;
+        case 'I':
+          if (!include_accepted && r.mark_number != 1) {
+            list.pop_back();
+            continue;
+          }
+          include_accepted = true;
+          ++depth;
+          files.resize(size_t(depth), 0);
+          files[size_t(depth - 1)] = uint8_t(r.mark_number);
+          if (depth > 1 && files[size_t(depth - 2)] == uint8_t(r.mark_number)) ++same_file;
+          break;
+        case 'P':
+          while (!list.empty() && list.back().mark_kind != 'f') list.pop_back();
+          if (!list.empty()) list.pop_back();
+          continue;
+        default: break;
+      }
+      if (pending_end < 0) continue;
+      if (depth < 1) {
+        list.back().mark_kind = 'E';
+        pending_end = -1;
+      } else if (list.back().file != pending_end) {
+        if (list.size() > 1) list[list.size() - 2].mark_kind = 'E';
+        pending_end = -1;
+      }
+    }
+    // Records after the main file's end carry nothing; reading them to the
+    // end frees the store.
+    for (LINE_RECORD rest; more;) more = NEXT_LINE_RECORD(rest);
+    return list;
+  }
+
   void BuildSymbols() {
     FileEntry(0, 0);
-    std::vector<LINE_RECORD> records;
-    for (LINE_RECORD r; NEXT_LINE_RECORD(r);) {
-      if (r.mark_kind == 'P') {
-        while (!records.empty() && records.back().mark_kind != 'f') records.pop_back();
-        if (!records.empty()) records.pop_back();
-        continue;
-      }
-      records.push_back(r);
-    }
+    LibraryFunctions();
     std::optional<uint32_t> last_list_line;
     int depth = 1;
-    for (const LINE_RECORD& r : records) {
+    for (const LINE_RECORD& r : CollectLineRecords()) {
       if (r.code) {
         const int16_t s = CodeSection(r.address);
         if (s > 0 && !files_.empty())
@@ -434,15 +614,14 @@ class CoffGenerator {
       }
       switch (r.mark_kind) {
         case 'I':
-          if (r.mark_number == 0) break;
-          AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+          if (depth >= 1) AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
           ++depth;
           FileEntry(uint8_t(r.mark_number), r.line);
           break;
         case 'E':
-          if (depth <= 1) break;
-          --depth;
+          if (--depth == 0) BitTags();
           AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+          if (depth < 1 || files_.size() < 2) break;
           files_.pop_back();
           symbols_.push_back(symbols_[files_.back()]);
           symbols_.push_back(symbols_[files_.back() + 1]);
@@ -458,7 +637,7 @@ class CoffGenerator {
           --block_depth_;
           BlockEnd(r.mark_number, r.line, block_depth_ <= 0);
           break;
-        case 'V': Variable(r.mark_number); break;
+        case 'V': Variable(r.mark_number, false); break;
         case 'T': Tag(r.mark_number); break;
         case 'L': {
           std::string name;
@@ -476,8 +655,10 @@ class CoffGenerator {
         default: break;
       }
     }
-    BitTags();
-    AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+    if (depth > 0) {  // the records ended inside a file
+      BitTags();
+      AddSymbol(".eof", 0, 0, coff::C_EOF, 0, kDebugSection);
+    }
   }
 
   void MarkFunctionLines() {
@@ -576,7 +757,8 @@ class CoffGenerator {
     std::string headers, body;
     for (const Section& s : sections_) {
       uint8_t h[coff::kSectionHeaderSize] = {};
-      MakeName(h, s.name);
+      if (s.name_field) std::copy(s.name_field->begin(), s.name_field->end(), h);
+      else MakeName(h, s.name);
       PutU32(h + 8, s.address);
       PutU32(h + 12, s.address);
       PutU32(h + 16, s.size);
@@ -678,6 +860,8 @@ class CoffGenerator {
   std::vector<uint32_t> requests_;
   std::optional<uint16_t> function_;
   std::vector<FunctionBlock*> function_blocks_;
+  uint32_t function_symbol_ = 0;
+  uint32_t last_tag_ = 0;  // the tag made last, 0 when none is waiting
   int block_depth_ = 0;
   uint32_t invar_ = 0;
   uint32_t anonymous_tags_ = 0;

@@ -5,6 +5,7 @@
 // numbers and the extension block as written.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "coff_dump.h"
@@ -126,6 +127,83 @@ TEST_F(OutputTest, CoffBitVariablesNameTheirBitTags) {
   ASSERT_NE(line, std::string::npos) << sym;
   EXPECT_EQ(entry.Value(), std::stoul(sym.substr(line - 5, 3), nullptr, 16));
   EXPECT_EQ(reader.SymbolName(reader.Symbol(aux.AuxU32(0))), ".tbit" + sym.substr(line - 1, 1));
+}
+
+// The symbol table's order: the main file's ".file", the library routines
+// with their blocks, the source's symbols with each include between its
+// own ".file" and ".eof" (the includer's ".file" repeated after it), tags
+// before the functions that return them, a structure-returning function
+// naming its tag in a second auxiliary entry, and no symbol for the
+// compiler's unnamed temporaries.
+TEST_F(OutputTest, CoffSymbolsFollowFilesLibraryRoutinesAndTags) {
+  dir.Write("inc1.h", "int8 from_inc;\n#include \"inc2.h\"\nint8 after_inc2;\n");
+  dir.Write("inc2.h", "int8 from_inc2;\n");
+  Options o;
+  o.debug_type = 4;
+  ASSERT_EQ(Compile("#device PIC16F505\nint8 a;\n#include \"inc1.h\"\nstruct pt { int8 x; int8 y; };\n"
+                    "struct pt make(void) { struct pt p; p.x = 1; p.y = a; return p; }\n"
+                    "void main(void) {\n  struct pt q;\n  int16 w;\n  q = make();\n  w = q.x * (int16)a;\n"
+                    "  a = w >> 3;\n  from_inc = q.y;\n}\n",
+                    o),
+            186)
+      << Read("prog.err");
+  coff::TCoff reader;
+  ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+  std::string order;
+  std::map<std::string, int64_t> index;
+  for (size_t i = 0; i < reader.SymbolCount(); ++i) {
+    const coff::SymbolRecord& s = reader.Symbol(int64_t(i));
+    if (s.kind != coff::kPrimary) continue;
+    std::string name = reader.SymbolName(s);
+    if (name == ".vixext") break;
+    index.emplace(name, int64_t(i));
+    if (name == ".file")
+      name += "(" +
+              std::filesystem::path(reader.StringAt(reader.Symbol(int64_t(i) + 1).AuxU32(0))).filename().string() + ")";
+    order += name + " ";
+  }
+  EXPECT_EQ(
+      order,
+      ".file(prog.c) @cinit .bf .bb .eb .ef @MUL1616 .bf _invar1 _invar2 .bb .eb .ef _RETURN_ a .eof .file(inc1.h) "
+      "from_inc .eof "
+      ".file(inc2.h) from_inc2 .eof .file(inc1.h) after_inc2 .eof .file(prog.c) pt x y .eos make .bf .bb p .eb "
+      ".ef MAIN .bf .bb q w .eb .ef .eof ");
+  const coff::SymbolRecord& make = reader.Symbol(index["make"]);
+  ASSERT_EQ(make.NumAux(), 2);
+  EXPECT_EQ(reader.Symbol(index["make"] + 2).AuxU32(0), uint32_t(index["pt"]));
+  EXPECT_EQ(reader.Symbol(index["make"] + 2).AuxU16(6), 2);
+  // The function's and ".bf"'s auxiliary entries point past ".ef"'s.
+  const int64_t after_ef = index["MAIN"];
+  EXPECT_EQ(reader.Symbol(index["make"] + 1).AuxU32(12), uint32_t(after_ef));
+}
+
+// An inline function expanded twice has two code blocks: its symbols from
+// the function to ".ef" come again for the second, with the function's and
+// ".bf"'s value at that block's start and ".ef"'s at its end.
+TEST_F(OutputTest, CoffFunctionPlacedTwiceIsCopied) {
+  Options o;
+  o.debug_type = 4;
+  ASSERT_EQ(Compile("#device PIC16F505\nint8 a, b;\n#inline\nvoid twice(int8 k) { int8 t; t = k + 1; a += t; }\n"
+                    "void main(void) {\n  twice(3);\n  b = a;\n  twice(4);\n}\n",
+                    o),
+            186)
+      << Read("prog.err");
+  coff::TCoff reader;
+  ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+  std::vector<int64_t> copies;
+  for (size_t i = 0; i < reader.SymbolCount(); ++i)
+    if (reader.Symbol(int64_t(i)).kind == coff::kPrimary && reader.SymbolName(reader.Symbol(int64_t(i))) == "twice")
+      copies.push_back(int64_t(i));
+  ASSERT_EQ(copies.size(), 2u);
+  const int64_t length = copies[1] - copies[0];
+  auto value = [&](int64_t i) { return reader.Symbol(i).Value(); };
+  EXPECT_NE(value(copies[0]), value(copies[1]));
+  EXPECT_EQ(value(copies[1] + 2), value(copies[1]));  // .bf
+  EXPECT_EQ(reader.SymbolName(reader.Symbol(copies[1] + length - 2)), ".ef");
+  EXPECT_GT(value(copies[1] + length - 2), value(copies[1]));
+  EXPECT_EQ(value(copies[0] + length - 2) - value(copies[0]), value(copies[1] + length - 2) - value(copies[1]));
+  for (int64_t k = 3; k < length - 2; ++k)  // the entries between are the same
+    EXPECT_EQ(reader.Symbol(copies[0] + k).raw, reader.Symbol(copies[1] + k).raw) << k;
 }
 
 // Two compiles of one source give the same file (the time stamp aside).

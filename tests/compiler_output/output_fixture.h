@@ -40,6 +40,7 @@ inline int SymbolAddress(const std::string& sym, const std::string& name) {
 struct Options {
   uint32_t list_format = 255;
   uint32_t debug_type = 0;
+  uint32_t error_file_format = 0;  // 0x4000 lists warnings, 0x8000 every error
   uint32_t option_bits = 0x10;  // no project file unless a test asks
   const char* defines = "";
   std::string install_dir = SUITE_ROOT_DIR "/";
@@ -74,7 +75,7 @@ class OutputTest : public ::testing::Test {
     a.debug_file_type = o.debug_type;
     a.program_file_format = 0;
     a.list_format = o.list_format;
-    a.error_file_format = 0;
+    a.error_file_format = o.error_file_format;
     a.option_bits = o.option_bits;
     a.output_spec = "";
     a.error_file_spec = "LST";

@@ -39,9 +39,6 @@ const std::set<std::string> kFilledLater = {
     // The built-in function table and the RTOS built-ins.
     "ExpressionLinks::is_builtin",
     "DriverLinks::rtos_track_function",
-    // Imported COFF objects and their RAM sections.
-    "DriverLinks::free_coff_imports",
-    "RamAllocationLinks::place_imported_sections",
 };
 
 // Hooks whose default is what this build does, and stays.

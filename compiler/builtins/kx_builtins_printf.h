@@ -1,0 +1,59 @@
+#pragma once
+// The printing routines of the printf family, generated once per program
+// for each character routine they print through. The format compiler
+// (kx_builtins_printf.cpp) calls them; each maker defines its routine on
+// first use and returns its identifier.
+//
+// Parameters, in the order passed:
+//   PRINTF_U_, PRINTF_D_   value (byte), format: bits 0-2 the positions in
+//                          front of the ones digit (0, 1, 3 or 7), bit 3
+//                          no padding, bit 4 blank fill (else zero fill)
+//   PRINTF_X_              value (byte), letter offset (55 or 87), plus
+//                          128 for the low digit only
+//   PRINTF_LU_, PRINTF_LD_ value (16 bits), format: bits 0-2 the digit
+//                          positions dropped from the left, bit 3 zero
+//                          fill, bit 4 no width given
+//   PRINTF_L32U_, _L32D_   value (32 bits), format: bits 0-5 the field
+//                          width, bit 6 zero fill, bit 7 the narrowest
+//                          field; the FP forms then take the digits after
+//                          the point
+// The 12-bit core's FSR has unimplemented bits and carries the bank
+// bits, so the format byte travels as a parameter and not in FSR.
+#include <cstdint>
+#include <string>
+
+#include "gen/kx_gen_code.h"
+
+namespace lusk {
+
+// The character routine a call prints through: its function symbol and
+// the suffix its printing routines' names take.
+struct PRINTF_OUTPUT {
+  uint16_t symbol = 0;
+  std::string suffix;
+};
+
+// The forms of the 32-bit routine: a plain integer, or a fixed-point
+// value with a point before its last digits.
+enum class L32Form { Integer, Point };
+
+uint16_t PRINTF_U_ROUTINE(const PRINTF_OUTPUT& out);
+uint16_t PRINTF_D_ROUTINE(const PRINTF_OUTPUT& out);
+uint16_t PRINTF_X_ROUTINE(const PRINTF_OUTPUT& out);
+uint16_t PRINTF_L16_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed);
+uint16_t PRINTF_L32_ROUTINE(const PRINTF_OUTPUT& out, bool is_signed, L32Form form);
+// A float to print with `places` digits after the point, scaled by 10
+// `places` times and, when `rounded`, given half a unit of its sign, then
+// converted to a 32-bit integer, left in the scratch bytes: a call of
+// "PRINTF_SCALE_" (or "PRINTF_SCALE_R"), apart from the printing routine
+// so that the float routines' frames fit the part's lowest bank.
+OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& value, int places, bool rounded);
+// "SPRINTF" (character): stores the character where `@sprintf_string`
+// points, a 0 after it, and moves the pointer on.
+uint16_t SPRINTF_ROUTINE();
+// The global `@sprintf_string`, declared on first use.
+uint16_t SPRINTF_STRING_VAR();
+
+void InstallPrintfBuiltins();
+
+}  // namespace lusk

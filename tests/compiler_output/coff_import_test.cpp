@@ -1,0 +1,438 @@
+// #import of relocatable COFF objects made by gpasm -c: a C program calls
+// the assembly routines and reads their data; the code words we link equal
+// gplink's with a linker script that puts every section where we did
+// (srec_cmp), the program leaves the values the host computes, and every
+// linker message comes from a small object made or patched for it.
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "acceptance_rig.h"
+#include "coff_dump.h"
+#include "output/kx_out_coff_files.h"
+#include "output_fixture.h"
+#include "pic12_parts.h"
+#include "run_tool.h"
+
+namespace outputtest {
+namespace {
+
+int RunTool(const std::vector<std::string>& args, const std::string& log) {
+  return testsupport::RunCaptured(args, log);
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", value);
+  return text;
+}
+
+// The first object: a routine adding two bytes and handing the sum to a
+// routine of the second object, data in three sections (one absolute), and
+// a section that is never run but holds the other relocation kinds.
+const char kFirstObject[] = R"(
+        global  asm_add, asm_x, asm_y, asm_f, misc_fn
+        extern  helper, asm_r
+vars    udata
+asm_x   res 1
+asm_y   res 1
+fixed   udata 0x1E
+asm_f   res 1
+text    code
+asm_add
+        banksel asm_x
+        movf    asm_x, w
+        addwf   asm_y, w
+        pagesel helper
+        call    helper
+        pagesel asm_add
+        retlw   0
+misc    code
+misc_fn
+        movlw   low helper
+        movlw   high helper
+        movlw   asm_x
+        goto    helper
+        data    helper
+        end
+)";
+
+// The second object: doubles W through an overlay byte into asm_r.
+const char kSecondObject[] = R"(
+        global  helper, asm_r, ovl_a
+res1    udata
+asm_r   res 1
+ovl     udata_ovr
+ovl_a   res 1
+htext   code
+helper
+        banksel ovl_a
+        movwf   ovl_a
+        addwf   ovl_a, w
+        banksel asm_r
+        movwf   asm_r
+        retlw   0
+        end
+)";
+
+const char kCaller[] = R"(
+#import(COFF, file=m1.o)
+#import(COFF, file=m2.o)
+int8 out;
+void main(void) {
+  asm_x = X;
+  asm_y = Y;
+  asm_add();
+  out = asm_r;
+}
+)";
+
+// Addresses of the ROM allocation lines of a symbol map ("000C  asm_add").
+std::map<std::string, uint32_t> RomAllocation(const std::string& sym) {
+  std::map<std::string, uint32_t> found;
+  std::istringstream in(sym.substr(sym.find("ROM Allocation:")));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.size() > 6 && line != "\r") {
+    if (line.back() == '\r') line.pop_back();
+    found[line.substr(6)] = uint32_t(std::stoul(line.substr(0, 4), nullptr, 16));
+  }
+  return found;
+}
+
+class CoffImportTest : public OutputTest {
+ protected:
+  // Assembles `source` for the part into `name`.o with gpasm's old COFF format.
+  void Assemble(const std::string& name, const std::string& part, const std::string& source) {
+    const std::string asm_path = dir.Write(name + ".asm", "        list p=" + Lower(part) + "\n" + source);
+    ASSERT_EQ(RunTool({"gpasm", "-C", "-c", "-p", Lower(part), "-o", dir / (name + ".o"), asm_path}, dir / "gpasm.txt"),
+              0)
+        << testsupport::ReadFile(dir / "gpasm.txt");
+  }
+
+  // Compiles `source` for the part (its #device line put in front).
+  uint16_t CompileFor(const std::string& part, const std::string& source, uint32_t debug_type = 0) {
+    Options o;
+    o.list_format = 0;
+    o.debug_type = debug_type;
+    o.error_file_format = 0xC000;  // every error and warning
+    const pic12::Part& p = *pic12::FindPart(part);
+    return Compile("#device PIC" + part + (p.bankCount > 1 ? " *=8" : "") + "\n" + source, o);
+  }
+
+  std::string Messages() { return Read("prog.err"); }
+
+  // Overwrites bytes of a file.
+  void Patch(const std::string& name, size_t offset, const std::vector<uint8_t>& bytes) {
+    std::string file = Read(name);
+    ASSERT_LE(offset + bytes.size(), file.size());
+    std::copy(bytes.begin(), bytes.end(), file.begin() + long(offset));
+    dir.Write(name, file);
+  }
+  static std::vector<uint8_t> U16(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+  static std::vector<uint8_t> U32(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  }
+
+  // Offsets in m1.o: its first relocation entry and its symbol `name`.
+  size_t FirstRelocation() {
+    coff::TCoff c;
+    c.LoadFile(dir / "m1.o");
+    for (size_t s = 0; s < c.SectionCount(); ++s)
+      if (c.Section(int64_t(s)).header.s_nreloc) return c.Section(int64_t(s)).header.s_relptr;
+    return 0;
+  }
+  size_t SymbolOffset(const std::string& name) {
+    coff::TCoff c;
+    c.LoadFile(dir / "m1.o");
+    for (size_t i = 0; i < c.SymbolCount(); ++i)
+      if (c.Symbol(int64_t(i)).kind == coff::kPrimary && c.SymbolName(c.Symbol(int64_t(i))) == name)
+        return c.Header().f_symptr + coff::kSymbolSize * i;
+    return 0;
+  }
+};
+
+struct CallerCase {
+  const char* part;
+  int x, y;
+};
+
+TEST_F(CoffImportTest, CallerLinksLikeGplinkAndLeavesTheHostsValues) {
+  for (const CallerCase& c : {CallerCase{"16F505", 5, 7}, CallerCase{"12F509", 200, 100}, CallerCase{"16C54", 1, 2},
+                              CallerCase{"16F57", 90, 33}}) {
+    SCOPED_TRACE(c.part);
+    Assemble("m1", c.part, kFirstObject);
+    Assemble("m2", c.part, kSecondObject);
+    std::string source = kCaller;
+    source.replace(source.find("X;"), 1, std::to_string(c.x));
+    source.replace(source.find("Y;"), 1, std::to_string(c.y));
+    ASSERT_EQ(CompileFor(c.part, source), 186) << Messages();
+    EXPECT_NE(Messages().find("0 Warnings"), std::string::npos) << Messages();
+    const std::string sym = Read("prog.sym");
+    EXPECT_EQ(SymbolAddress(sym, "asm_f"), 0x1E);
+
+    // gplink places each section where we did.
+    const std::map<std::string, uint32_t> rom = RomAllocation(sym);
+    std::string script;
+    const std::pair<const char*, const char*> code[] = {{"text", "asm_add"}, {"htext", "helper"}, {"misc", "misc_fn"}};
+    for (const auto& [section, label] : code) {
+      ASSERT_TRUE(rom.count(label)) << sym;
+      script += "CODEPAGE NAME=c_" + std::string(section) + " START=" + Hex(rom.at(label)) +
+                " END=" + Hex(rom.at(label) + 15) + "\nSECTION NAME=" + section + " ROM=c_" + section + "\n";
+    }
+    const std::pair<const char*, const char*> data[] = {{"vars", "asm_x"}, {"res1", "asm_r"}, {"ovl", "ovl_a"}};
+    for (const auto& [section, label] : data) {
+      const int address = SymbolAddress(sym, label);
+      ASSERT_GE(address, 0) << label;
+      script += "DATABANK NAME=d_" + std::string(section) + " START=" + Hex(uint32_t(address)) +
+                " END=" + Hex(uint32_t(address) + 1) + "\nSECTION NAME=" + section + " RAM=d_" + section + "\n";
+    }
+    script += "DATABANK NAME=d_fixed START=0x1E END=0x1E\n";
+    dir.Write("m.lkr", script);
+    ASSERT_EQ(RunTool({"gplink", "-s", dir / "m.lkr", "-o", dir / "gplink.hex", dir / "m1.o", dir / "m2.o"},
+                      dir / "gplink.txt"),
+              0)
+        << testsupport::ReadFile(dir / "gplink.txt") << script;
+    std::string ours;
+    for (std::istringstream in(Read("prog.hex")); std::getline(in, script);)
+      if (!script.empty() && script[0] == ':') ours += script + "\n";
+    dir.Write("ours.hex", ours);
+    pic12::ProgramWords linked;
+    std::string error;
+    ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "gplink.hex"), linked, error)) << error;
+    for (const auto& [section, label] : code) {
+      // The section's words in gplink's file: from its start to the first gap.
+      uint32_t end = rom.at(label);
+      while (linked.count(end)) ++end;
+      ASSERT_GT(end, rom.at(label)) << section;
+      const std::string low = Hex(2 * rom.at(label)), high = Hex(2 * end);
+      EXPECT_EQ(RunTool({"srec_cmp", dir / "ours.hex", "-Intel", "-crop", low, high, dir / "gplink.hex", "-Intel",
+                         "-crop", low, high},
+                        dir / "cmp.txt"),
+                0)
+          << section << ": " << testsupport::ReadFile(dir / "cmp.txt");
+    }
+
+    // The run: out = 2 * (x + y) in 8 bits, as the host computes it.
+    pic12::ProgramWords all, words;
+    ASSERT_TRUE(pic12::ReadInhx8m(ours, all, error)) << error;
+    const pic12::Part& part = *pic12::FindPart(c.part);
+    for (const auto& [a, w] : all)
+      if (a < uint32_t(part.programWords)) words[a] = w;
+    pic12::RunResult result;
+    ASSERT_TRUE(acceptance::RunToEnd(part, words, result, error)) << error;
+    const uint8_t expected = uint8_t(2 * uint8_t(c.x + c.y));
+    EXPECT_EQ(result.ram.at(size_t(SymbolAddress(sym, "out"))), expected);
+  }
+}
+
+// The COFF debug file carries the imported sections under their new names
+// with the words the program holds; our own code sections stop where
+// imported code begins; the imported symbols name those sections. gpvo
+// decodes the file (on a copy with gputils' own optional-header values).
+TEST_F(CoffImportTest, DebugFileCarriesTheImportedSections) {
+  Assemble("m1", "16F505", kFirstObject);
+  Assemble("m2", "16F505", kSecondObject);
+  std::string source = kCaller;
+  source.replace(source.find("X;"), 1, "3");
+  source.replace(source.find("Y;"), 1, "4");
+  ASSERT_EQ(CompileFor("16F505", source, 4), 186) << Messages();
+  std::string cof = Read("prog.cof");
+  ASSERT_GT(cof.size(), 100u);
+  cof[20] = 0x78, cof[21] = 0x56, cof[22] = 1, cof[23] = 0, cof[32] = 8;
+  dir.Write("gpvo.cof", cof);
+  ASSERT_EQ(RunTool({"gpvo", "-f", "-s", "-t", dir / "gpvo.cof"}, dir / "gpvo.txt"), 0);
+  const std::string decoded = testsupport::ReadFile(dir / "gpvo.txt");
+  EXPECT_EQ(Lower(decoded).find("error"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("text_m1.o"), std::string::npos) << decoded;
+
+  coff::TCoff reader;
+  ASSERT_NO_THROW(reader.LoadFile(dir / "prog.cof"));
+  pic12::ProgramWords hex;
+  std::string error, plain;
+  for (std::istringstream in(Read("prog.hex")); std::getline(in, plain);)
+    if (!plain.empty() && plain[0] == ':') error += plain + "\n";
+  ASSERT_TRUE(pic12::ReadInhx8m(error, hex, error)) << error;
+  const std::map<std::string, uint32_t> rom = RomAllocation(Read("prog.sym"));
+  std::map<std::string, int> section_of;
+  std::map<uint32_t, std::string> owner;  // each code word's section
+  for (size_t i = 0; i < reader.SectionCount(); ++i) {
+    const coff::tSectionInfo& s = reader.Section(int64_t(i));
+    const std::string name = lusk::SECTION_NAME(reader, s.header.s_name.data());
+    section_of[name] = int(i + 1);
+    if (!(s.header.s_flags & coff::STYP_TEXT)) continue;
+    for (size_t k = 0; k + 1 < s.data.size(); k += 2) {
+      const uint32_t word = s.header.s_paddr + uint32_t(k / 2);
+      EXPECT_EQ(hex.at(word), uint16_t(s.data[k] | s.data[k + 1] << 8)) << name << " " << word;
+      // No word lies in two sections: our own stop where imported code begins.
+      EXPECT_TRUE(owner.emplace(word, name).second) << word << " in " << owner[word] << " and " << name;
+    }
+  }
+  ASSERT_TRUE(section_of.count("text_m1.o") && section_of.count("htext_m2.o") && section_of.count("vars_m1.o"));
+  EXPECT_EQ(reader.Section(section_of["text_m1.o"] - 1).header.s_paddr, rom.at("asm_add"));
+  std::map<std::string, int> symbol_section;
+  for (size_t i = 0; i < reader.SymbolCount(); ++i)
+    if (reader.Symbol(int64_t(i)).kind == coff::kPrimary)
+      symbol_section[reader.SymbolName(reader.Symbol(int64_t(i)))] = reader.Symbol(int64_t(i)).SectionNumber();
+  EXPECT_EQ(symbol_section["asm_add"], section_of["text_m1.o"]);
+  EXPECT_EQ(symbol_section["helper"], section_of["htext_m2.o"]);
+  EXPECT_EQ(symbol_section["asm_y"], section_of["vars_m1.o"]);
+}
+
+// One object per message: what the import or the link reports, naming the
+// module; an error stops the build, a warning lets it finish.
+TEST_F(CoffImportTest, EachLinkerMessageNamesTheModule) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // writes m1.o (and other objects) for the case
+    const char* imports;         // #import lines
+    const char* message;
+    bool error;
+  };
+  const std::string two = "#import(COFF, file=m1.o)\n#import(COFF, file=m2.o)\n";
+  Assemble("m1", "16F505", kFirstObject);
+  Assemble("m2", "16F505", kSecondObject);
+  const std::string first = Read("m1.o"), second = Read("m2.o");
+  auto objects = [&] {
+    dir.Write("m1.o", first);
+    dir.Write("m2.o", second);
+  };
+  auto extra = [&](const std::string& body) {
+    objects();
+    Assemble("m3", "16F505", body);
+  };
+  const Case cases[] = {
+      {"truncated",
+       [&] {
+         objects();
+         dir.Write("m1.o", Read("m1.o").substr(0, 100));
+       },
+       "", "COFF file '<DIR>/m1.o' is corrupt; recompile module.", true},
+      {"relocation names no symbol",
+       [&] {
+         objects();
+         Patch("m1.o", FirstRelocation() + 4, U32(0xFFFF));
+       },
+       "", "COFF file '<DIR>/m1.o' is corrupt; recompile module.", true},
+      {"relocation beyond its section",
+       [&] {
+         objects();
+         Patch("m1.o", FirstRelocation(), U32(0x1000));
+       },
+       "", "COFF file '<DIR>/m1.o' is corrupt; recompile module.", true},
+      {"symbol in no section",
+       [&] {
+         objects();
+         Patch("m1.o", SymbolOffset("asm_x") + 12, U16(50));
+       },
+       "", "COFF file '<DIR>/m1.o' is corrupt; recompile module.", true},
+      {"unreadable",
+       [&] {
+         objects();
+         std::filesystem::remove(dir / "m1.o");
+         std::filesystem::create_symlink("/proc/self/mem", dir / "m1.o");
+       },
+       "", "Cannot open file '<DIR>/m1.o'.", true},
+      {"unresolved",
+       [&] {
+         objects();
+         Assemble("m2", "16F505", "dummy udata\nd1 res 1\n end\n");
+       },
+       "", "Unresolved external symbol 'helper' inside the module '<DIR>/m1.o'.", true},
+      {"second unresolved",
+       [&] {
+         objects();
+         Assemble("m2", "16F505", "dummy udata\nd1 res 1\n end\n");
+       },
+       "", "Unresolved external symbol 'asm_r' inside the module '<DIR>/m1.o'.", true},
+      {"section types differ", [&] { extra("vars udata_ovr\nq1 res 1\n end\n"); }, "#import(COFF, file=m3.o)\n",
+       "Section 'vars' is found in the modules '<DIR>/m1.o' and '<DIR>/m3.o' with different section types.", true},
+      {"name twice",
+       [&] {
+         objects();
+         Patch("m1.o", SymbolOffset("asm_y"), {'a', 's', 'm', '_', 'x'});
+       },
+       "", "'asm_x' already defined in object '<DIR>/m1.o'; second definition ignored.", false},
+      {"no room", [&] { extra(" global q1\nbig udata\nq1 res D'100'\n end\n"); }, "#import(COFF, file=m3.o)\n",
+       "Not enough memory in the target to reallocate the section 'big' in the module '<DIR>/m3.o'.", true},
+      {"other part",
+       [&] {
+         objects();
+         Assemble("m3", "16F57", " global q1\nother udata\nq1 res 1\n end\n");
+       },
+       "#import(COFF, file=m3.o)\n",
+       "The target chip 'PIC16F57' of the imported module '<DIR>/m3.o' doesn't match the target chip 'PIC16F505'",
+       false},
+      {"overlap", [&] { extra("same udata 0x1E\nq1 res 1\n end\n"); }, "#import(COFF, file=m3.o)\n",
+       "Cannot allocate memory for the section 'same' in the module '<DIR>/m3.o', because it overlaps", true},
+      {"beyond RAM", [&] { extra("hsec udata 0x7F0\nq1 res 1\n end\n"); }, "#import(COFF, file=m3.o)\n",
+       "Address and size of section 'hsec' in module '<DIR>/m3.o' exceeds maximum range", false},
+      {"no part",
+       [&] {
+         objects();
+         Patch("m1.o", 24, U32(0));
+       },
+       "", "The module '<DIR>/m1.o' doesn't have a valid chip id. The module will be considered for the target chip",
+       false},
+      {"unknown relocation",
+       [&] {
+         objects();
+         Patch("m1.o", FirstRelocation() + 10, U16(0x63));
+       },
+       "", "Unsupported relocation type in module '<DIR>/m1.o'.", false},
+      {"call out of reach", [&] { extra(" global bigfn\nbig code\nbigfn\n fill 0, D'300'\n end\n"); },
+       "#import(COFF, file=m3.o)\n", "('<DIR>/m1.o') Symbol 'helper' out of range of relative branch instruction.",
+       true},
+      {"shared", [&] { extra(" global q1\nshr udata_shr\nq1 res 1\n end\n"); }, "#import(COFF, file=m3.o)\n",
+       "Section 'shr' in module '<DIR>/m3.o' is declared as shared but there is no shared memory", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "m1.o");
+    c.make();
+    const uint16_t raise = CompileFor("16F505", two + c.imports + "void main(void) { asm_x = 1; asm_add(); }\n");
+    const std::string messages = Normalised("prog.err");
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    EXPECT_EQ(raise != 186, c.error) << messages;
+  }
+}
+
+// A C call reaches the first half of its own page only: a routine placed
+// beyond is refused, not called at a wrong address.
+TEST_F(CoffImportTest, CallBeyondTheFirstHalfOfThePageIsRefused) {
+  Assemble("m3", "16F505", " global far_fn\nbig code\n fill 0, D'300'\nfar_fn\n retlw 5\n end\n");
+  ASSERT_NE(CompileFor("16F505", "#import(COFF, file=m3.o)\nint8 r;\nvoid main(void) { far_fn(); r = 1; }\n"), 186);
+  EXPECT_NE(Normalised("prog.err").find("('<DIR>/m3.o') Symbol 'far_fn' out of range"), std::string::npos)
+      << Messages();
+}
+
+// Objects with bytes changed or cut short through the whole import and
+// link: each compile ends, with or without a message, and none crashes.
+TEST_F(CoffImportTest, ChangedObjectsEndTheCompile) {
+  Assemble("m1", "16F505", kFirstObject);
+  Assemble("m2", "16F505", kSecondObject);
+  const std::string first = Read("m1.o");
+  std::mt19937 random(1214);
+  for (int round = 0; round < 40; ++round) {
+    std::string file = first;
+    const size_t at = random() % file.size();
+    if (round % 4 == 3) {
+      file.resize(at);
+    } else {
+      file[at] = char(random());
+    }
+    dir.Write("m1.o", file);
+    const uint16_t raise = CompileFor("16F505",
+                                      "#import(COFF, file=m1.o)\n#import(COFF, file=m2.o)\n"
+                                      "void main(void) { asm_x = 1; asm_add(); }\n");
+    if (raise != 186) {
+      EXPECT_NE(Messages().find("Error"), std::string::npos) << "round " << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace outputtest

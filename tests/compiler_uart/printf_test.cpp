@@ -1,0 +1,274 @@
+// The printf family run in gpsim. A table of conversions prints through a
+// character routine that stores each character into one located byte;
+// gpsim's log of that byte's writes is the printed text, compared with the
+// host's snprintf where the dialect agrees with C and with the dialect's
+// own text where it does not. SPRINTF leaves its text and count in RAM, a
+// stream printf is decoded from the pin.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "float_model.h"
+#include "pic12_gpsim.h"
+#include "uart_decode.h"
+#include "uart_rig.h"
+
+namespace {
+
+// The printed characters land in a byte of bank 1; the test's variables
+// sit in banks 1 and 2, bank 0 holds the routines' frames.
+constexpr int kOut = 0x30;
+
+struct Case {
+  std::string statement;  // sets the argument
+  std::string call;       // format and arguments after the character routine
+  std::string want;
+};
+
+template <typename T>
+std::string C(const char* format, T value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// One program: each case's statement, then its printf with "|" after the
+// conversion; the run's text split at "|".
+std::vector<std::string> RunTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles,
+                                  std::string& messages) {
+  std::string source =
+      "#device PIC16F505\n#fuses NOWDT\nchar out;\n#locate out = 0x30\n"
+      "void put(char c) { out = c; }\n" +
+      declarations + "\nvoid main(void) {\n";
+  for (const Case& c : cases) source += "  " + c.statement + "\n  printf(put, " + c.call + ");\n";
+  source += "  while (1) ;\n}\n";
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(dir, source);
+  messages = built.messages;
+  if (!built.ok) return {};
+  std::string text;
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kOut, cycles))
+    if (value != 0) text += char(value);
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (size_t bar; (bar = text.find('|', from)) != std::string::npos; from = bar + 1)
+    fields.push_back(text.substr(from, bar - from));
+  return fields;
+}
+
+// The cases in programs of `chunk` cases each (one page holds main), each
+// program run for `cycles` per case.
+void ExpectTable(const std::string& declarations, const std::vector<Case>& cases, uint64_t cycles, size_t chunk) {
+  for (size_t first = 0; first < cases.size(); first += chunk) {
+    const std::vector<Case> part(cases.begin() + long(first),
+                                 cases.begin() + long(std::min(cases.size(), first + chunk)));
+    std::string messages;
+    const std::vector<std::string> got = RunTable(declarations, part, cycles * part.size() + 2000, messages);
+    ASSERT_EQ(got.size(), part.size()) << messages;
+    for (size_t k = 0; k < part.size(); ++k)
+      EXPECT_EQ(got[k], part[k].want) << part[k].statement << " printf(put, " << part[k].call << ")";
+  }
+}
+
+// A conversion of one variable: `format` with "|" after it.
+Case Conv(const std::string& variable, const std::string& value, const std::string& format, const std::string& want) {
+  return {variable + " = " + value + ";", "\"" + format + "|\", " + variable, want};
+}
+
+TEST(Printf, ByteConversionsMatchTheHost) {
+  std::vector<Case> cases;
+  for (int v : {0, 7, 99, 100, 255})
+    for (const char* f : {"%u", "%1u", "%2u", "%3u", "%5u", "%03u", "%05u"})
+      cases.push_back(Conv("b", std::to_string(v), f, C(f, v)));
+  for (int v : {-128, -100, -5, 0, 5, 99, 127})
+    for (const char* f : {"%d", "%1d", "%2d", "%3d", "%4d", "%6d", "%03d", "%04d", "%i"})
+      cases.push_back(Conv("s", std::to_string(v), f, C(f, v)));
+  for (int v : {0, 10, 0xAB, 255}) {
+    cases.push_back(Conv("b", std::to_string(v), "%x", C("%02x", v)));
+    cases.push_back(Conv("b", std::to_string(v), "%X", C("%02X", v)));
+    cases.push_back(Conv("b", std::to_string(v), "%2x", C("%02x", v)));
+  }
+  cases.push_back(Conv("b", "'A'", "%c", "A"));
+  cases.push_back(Conv("b", "'A'", "%3c", C("%3c", 'A')));
+  cases.push_back({"", "\"%s%%|\", \"str\"", "str%"});
+  cases.push_back({"t[0] = 'o'; t[1] = 'k'; t[2] = 0;", "\"<%s>|\", t", "<ok>"});
+  ExpectTable("int8 b;\n#locate b = 0x31\nsigned int8 s;\n#locate s = 0x32\nchar t[4];\n#locate t = 0x33", cases, 4000,
+              25);
+}
+
+// Where the dialect is not C: one hex digit, zero fill in front of a
+// signed field, a byte printed signed, hex fields filled with zeros.
+TEST(Printf, ByteConversionsInTheDialect) {
+  const std::vector<Case> cases = {Conv("b", "10", "%1X", "A"),       Conv("b", "0xAB", "%1x", "b"),
+                                   Conv("s", "-5", "%06d", "00-005"), Conv("b", "200", "%d", "-56"),
+                                   Conv("b", "10", "%4x", "000a"),    Conv("b", "7", "%0u", "007"),
+                                   Conv("s", "-5", "%0d", "-005"),    {"", "\"%u%%|\", 3", "3%"}};
+  ExpectTable("int8 b;\n#locate b = 0x31\nsigned int8 s;\n#locate s = 0x32", cases, 4000, 40);
+}
+
+TEST(Printf, LongConversions) {
+  std::vector<Case> cases;
+  for (unsigned v : {0u, 5u, 12345u, 65535u})
+    for (const char* f : {"%lu", "%5lu", "%7lu", "%05lu", "%07lu"})
+      cases.push_back(Conv("w", std::to_string(v), f, C(f, v)));
+  for (int v : {-32768, -5, 0, 5, 32767})
+    for (const char* f : {"%ld", "%6ld", "%8ld", "%06ld"})
+      cases.push_back(Conv("sw", std::to_string(v), f, C(f, long(v))));
+  for (int v : {-5, 0, 5}) cases.push_back(Conv("sw", std::to_string(v), "%3ld", C("%3ld", long(v))));
+  for (unsigned long v : {0ul, 7ul, 123456ul, 4294967295ul})
+    for (const char* f : {"%lu", "%5lu", "%05lu"}) cases.push_back(Conv("d", std::to_string(v) + "u", f, C(f, v)));
+  for (long v : {-2147483647l - 1, -5l, 0l, 99999l, 2147483647l})
+    for (const char* f : {"%ld", "%8ld", "%05ld"}) cases.push_back(Conv("sd", std::to_string(v), f, C(f, v)));
+  // The dialect: a 16-bit field drops the digits that do not fit, a
+  // 32-bit field of 10 positions fills with zeros, hex fields count digits.
+  cases.push_back(Conv("w", "12345", "%3lu", "345"));
+  cases.push_back(Conv("w", "40000", "%ld", "-25536"));
+  cases.push_back(Conv("d", "7", "%10lu", "0000000007"));
+  cases.push_back(Conv("d", "7", "%12lu", "  0000000007"));
+  cases.push_back(Conv("w", "0x1234", "%lx", "1234"));
+  cases.push_back(Conv("w", "0x1234", "%3lx", "234"));
+  cases.push_back(Conv("w", "0xBEEF", "%lX", "BEEF"));
+  cases.push_back(Conv("d", "0xDEADBEEF", "%lx", "deadbeef"));
+  cases.push_back(Conv("d", "0xDEADBEEF", "%5lX", "DBEEF"));
+  cases.push_back(Conv("d", "123456", "%6.2w", "1234.56"));
+  ExpectTable(
+      "int16 w;\n#locate w = 0x31\nsigned int16 sw;\n#locate sw = 0x33\nint32 d;\n#locate d = 0x35\n"
+      "signed int32 sd;\n#locate sd = 0x39",
+      cases, 15000, 10);
+}
+
+// %f truncates and %g rounds at the places, from the value scaled by 10
+// in the float routines and converted to an integer; the text is C's
+// fixed form of that integer.
+std::string FixedText(float x, int width, int places, bool rounded) {
+  pic12::MchpFloat m = pic12::FromHost(x);
+  for (int k = 0; k < places; ++k) m = pic12::FloatMul(m, pic12::FromHost(10));
+  if (rounded) m = pic12::FloatAdd(m, {126, uint8_t(m[1] & 0x80), 0, 0}, false);
+  const int32_t n = int32_t(pic12::FloatToLong(m));
+  std::string digits = std::to_string(std::llabs(n));
+  if (digits.size() < size_t(places) + 1) digits.insert(0, places + 1 - digits.size(), '0');
+  if (places > 0) digits.insert(digits.size() - places, ".");
+  if (n < 0) digits.insert(0, "-");
+  if (digits.size() < size_t(width)) digits.insert(0, width - digits.size(), ' ');
+  return digits;
+}
+
+TEST(Printf, FloatFixedForms) {
+  struct Form {
+    const char* format;
+    int width, places;
+    bool rounded;
+  };
+  const std::vector<Form> forms = {{"%f", 0, 2, false},   {"%g", 0, 2, true},    {"%5.2f", 5, 2, false},
+                                   {"%.3f", 0, 3, false}, {"%8.3g", 8, 3, true}, {"%12.1f", 12, 1, false}};
+  std::vector<Case> cases;
+  for (float x : {1.5f, -2.25f, 0.375f, 123.4375f, -0.0625f, 0.0f, 1000.125f, 0.995f})
+    for (const Form& f : forms) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%.9g", double(x));
+      cases.push_back(Conv("x", value, f.format, FixedText(x, f.width, f.places, f.rounded)));
+    }
+  ExpectTable("float x;\n#locate x = 0x31", cases, 20000, 4);
+}
+
+TEST(Printf, LiteralTextAndRuns) {
+  const std::string dashes(40, '-');
+  const std::vector<Case> cases = {
+      {"", "\"a|\"", "a"},
+      {"", "\"abcd|\"", "abcd"},
+      {"", "\"" + dashes + "x|\"", dashes + "x"},
+      {"b = 3;", "\"n=%u, " + std::string(31, '*') + "|\", b", "n=3, " + std::string(31, '*')}};
+  ExpectTable("int8 b;\n#locate b = 0x31", cases, 4000, 40);
+}
+
+}  // namespace
+
+namespace {
+
+// SPRINTF stores the text and a 0 and gives the count stored; an empty
+// text still leaves a 0 in the buffer.
+TEST(Printf, SprintfStoresTextCountAndZero) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir,
+      "#device PIC16F505\n#fuses NOWDT\nchar buf[12];\n#locate buf = 0x30\nchar two[2];\n#locate two = 0x3C\n"
+      "int8 n, m, b;\n#locate n = 0x50\n#locate m = 0x51\n#locate b = 0x52\nsigned int8 s;\n#locate s = 0x53\n"
+      "void main(void) {\n  b = 42; s = -7; two[0] = 'Z';\n  n = sprintf(buf, \"x%u|%3d\", b, s);\n"
+      "  m = sprintf(two, \"\");\n  sprintf(buf + 9, \"ab\");\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  uint16_t stop = 0;
+  for (const auto& [address, word] : built.words)
+    if ((word & 0xE00) == 0xA00 && (word & 0x1FF) == (address & 0x1FF)) stop = uint16_t(address);
+  const pic12::RunResult run = pic12::RunInGpsim(*pic12::FindPart("16F505"), built.words, pic12::StopAt(stop, 100000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  std::string text;
+  for (int k = 0x30; run.ram[k] != 0 && k < 0x39; ++k) text += char(run.ram[k]);
+  EXPECT_EQ(text, "x42| -7");
+  EXPECT_EQ(run.ram[0x50], text.size());
+  EXPECT_EQ(run.ram[0x3C], 0);
+  EXPECT_EQ(run.ram[0x51], 0);
+  EXPECT_EQ(std::string({char(run.ram[0x39]), char(run.ram[0x3A]), char(run.ram[0x3B])}), std::string("ab\0", 3));
+}
+
+// printf prints through the current stream; FPRINTF's stream stays
+// current for the next printf.
+TEST(Printf, StreamsThroughTheCurrentStream) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("16F505", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "#use rs232(baud=9600, xmit=50, rcv=51, stream=AUX)\nint8 b;\nvoid main(void) {\n  b = 7;\n"
+               "  putchar('s');\n  printf(\"p%u\", b);\n  fprintf(AUX, \"f\");\n  printf(\"q\");\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::UartFormat format;
+  format.bitCycles = 104;
+  const pic12::RegisterWrites writes =
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, 6, 104 * 12 * 6);
+  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 0, format)), "115 112 55");
+  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(writes, 2, format)), "102 113");
+}
+
+struct BadCall {
+  const char* statement;
+  const char* message;
+};
+
+// The printing built-ins' diagnostics, each at its line, without a HEX file.
+TEST(Printf, DiagnosticsAtTheirLines) {
+  const std::vector<BadCall> cases = {
+      {"printf(\"%u %u\", b);", "Printf variable count (%) does not match actual count"},
+      {"printf(\"%u\", b, b);", "Printf variable count (%) does not match actual count"},
+      {"printf(\"%q\", b);", "Printf format (%) invalid"},
+      {"printf(\"abc%.\");", "Printf format (%) invalid"},
+      {"printf(\"%s\", 5);", "Expecting LVALUE"},
+      {"printf(\"%u\", w);", "Printf format type is invalid"},
+      {"printf(\"%d\", 1000);", "Printf format type is invalid"},
+      {"printf(\"%f\", b);", "Printf format type is invalid"},
+      {"printf(\"%lu\", b);", "Printf format type is invalid"},
+      {"sprintf(\"lit\", \"x\");", "Attempt to create a pointer to a constant"},
+      {"fprintf(3, \"x\");", "Stream must be a constant in the valid range"},
+      {"fprintf(b, \"x\");", "Stream must be a constant in the valid range"},
+      {"fprintf(0, \"x\");", "STDOUT not defined"},
+  };
+  const std::string head = "#device PIC16F505\n#use delay(clock=4000000)\n";
+  for (const BadCall& c : cases) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, head +
+                 "#use rs232(baud=9600, xmit=48, rcv=49)\n#use rs232(baud=9600, xmit=50, rcv=51, stream=AUX)\n"
+                 "int8 b; int16 w;\nvoid main(void) {\n  " +
+                 c.statement + "\n}\n");
+    EXPECT_FALSE(built.ok) << c.statement;
+    EXPECT_NE(built.messages.find("prog.c 7 : " + std::string(c.message)), std::string::npos) << c.statement << "\n"
+                                                                                              << built.messages;
+  }
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(dir, head + "void main(void) {\n  printf(\"x\");\n}\n");
+  EXPECT_FALSE(built.ok);
+  EXPECT_NE(built.messages.find("prog.c 4 : STDOUT not defined"), std::string::npos) << built.messages;
+}
+
+}  // namespace
