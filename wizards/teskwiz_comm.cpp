@@ -114,9 +114,10 @@ std::string GenerateCommSection(WizardState& s, int section) {
       out += std::string(")") + kCrLf;
     }
   }
-  if (section == 3 && c.NP_PSP.enabled) {
-    if (c.NP_PSP.checked && chip.U8(periph::kParPort) != 0) out += std::string("   setup_psp(PSP_ENABLED);") + kCrLf;
-    if (!c.NP_PSP.checked) out += std::string("   setup_psp(PSP_DISABLED);") + kCrLf;
+  // The enabled state may be an earlier part's when the page was not shown
+  // since the part changed: a part without a parallel port gets nothing.
+  if (section == 3 && c.NP_PSP.enabled && chip.U8(periph::kParPort) != 0) {
+    out += std::string(c.NP_PSP.checked ? "   setup_psp(PSP_ENABLED);" : "   setup_psp(PSP_DISABLED);") + kCrLf;
   }
   return out;
 }

@@ -244,6 +244,7 @@ void RESET_CALL_EDGES() { Tree().edge_count = 0; }
 void RESET_CALL_TREE() {
   Tree().edges.assign(kEdgeGrowth + 1, CTREE_EDGE{});
   Tree().edge_count = 0;
+  Tree().current_locals = 0xFFFF;
 }
 
 uint16_t CALL_EDGE_COUNT() { return Tree().edge_count; }

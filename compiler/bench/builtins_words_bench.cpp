@@ -1,8 +1,9 @@
 // Program words of built-in code on a PIC16F505, compiled in-process
 // through dll/lusk.so's COMPILE: the delay routine pair #use delay builds
 // (at 4 and 20 MHz), in-line output_high and input under each I/O mode,
-// the serial transmit and receive routines by option and each float
-// routine.
+// the multiply, divide and remainder routines by width and sign, memset,
+// the bit-array routines, the serial transmit and receive routines by
+// option and each float routine.
 // Each figure is the words of a program with the code less the words of
 // the same program without it (call sites left out for the routines).
 // Not a test: run by hand (build/compiler/bench/builtins_words_bench).
@@ -119,6 +120,37 @@ void ReportRoutine(benchmark::State& state, const std::string& head, const std::
   const int sites = compiler.Words(Program(head, statement + statement)) - compiler.Words(Program(head, statement));
   Report(state, compiler, Program(head, statement), Program(head, ""), sites);
 }
+
+const char* const kMulDivOperators[] = {" * ", " / ", " % "};
+const char* const kMulDivTypes[] = {"unsigned int8", "signed int8", "unsigned int16", "signed int16",
+                                    "unsigned int32", "signed int32"};
+
+// The routine of a * b, a / b or a % b (range(0)) of the type
+// kMulDivTypes[range(1)]; 8-bit data pointers give 32-bit operands the
+// room of every bank.
+void BM_MulDivRoutine(benchmark::State& state) {
+  const std::string head = std::string("#device *=8\n") + kMulDivTypes[state.range(1)] + " a, b;";
+  ReportRoutine(state, head, std::string("  a = a") + kMulDivOperators[state.range(0)] + "b;\n");
+}
+BENCHMARK(BM_MulDivRoutine)
+    ->ArgNames({"operator", "type"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MemsetRoutine(benchmark::State& state) { ReportRoutine(state, "int8 buffer[8];", "  memset(buffer, 0, v);\n"); }
+BENCHMARK(BM_MemsetRoutine)->Unit(benchmark::kMillisecond);
+
+// The code that writes (0) or reads (1) an element of a bit array of
+// range(1) bits at a variable index (no part has room for more than 256
+// bits in one bank: the compiler refuses them).
+void BM_BitArrayRoutine(benchmark::State& state) {
+  const std::string head = "#device *=8\nint1 flags[" + std::to_string(state.range(1)) + "];";
+  ReportRoutine(state, head, state.range(0) == 0 ? "  flags[v] = 1;\n" : "  if (flags[v]) v = 1;\n");
+}
+BENCHMARK(BM_BitArrayRoutine)
+    ->ArgNames({"read", "bits"})
+    ->ArgsProduct({{0, 1}, {16, 100}})
+    ->Unit(benchmark::kMillisecond);
 
 const char* const kStreamOptions[] = {"", ", parity=e", ", bits=9", ", timeout=100"};
 

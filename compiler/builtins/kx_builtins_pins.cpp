@@ -333,9 +333,9 @@ void ReadPort(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t letter) {
 void SetTris(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t, uint16_t variant) {
   const char letter = char(variant);
   EMIT_MOVE(r, OPERAND_W(), a[0]);
-  if (letter <= 'C' && DEVICE_HAS_TRIS()) Tris(r, letter);
-  else if (!Classic()) EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, TRIS_REGISTER(letter), 0);
-  else Tris(r, letter);
+  // TRIS 5 .. 9 address ports A .. E.
+  if ((letter <= 'C' && DEVICE_HAS_TRIS()) || Classic()) EMIT_MACH_CODE(r, IC_TRIS, OK_CONST, letter - 60, 0);
+  else EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, TRIS_REGISTER(letter), 0);
   if (!ShadowRule(letter)) return;
   PORT_IO_ENTRY& port = PORT_IO_STATE(letter);
   if (port.mode == kIoUndecided) port.mode = kIoStandard;
@@ -376,9 +376,12 @@ void SetTrisELowBits(EXPR_RECORD& r, const OPERAND_RECORD& value) {
   EMIT_MACH_CODE(r, IC_MOVWF, OK_ADDR, tris, 0);
 }
 
-void SetTrisELow(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t, uint16_t) { SetTrisELowBits(r, a[0]); }
-
 bool PortEWithoutPin7() { return PortExists('E') && !PIN_EXISTS(PORT_REGISTER('E'), 7); }
+
+void SetTrisE(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t letter) {
+  if (PortEWithoutPin7()) return SetTrisELowBits(r, a[0]);
+  SetTris(r, a, count, letter);
+}
 
 void WritePortE(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t letter) {
   if (!PortEWithoutPin7()) return WritePort(r, a, count, letter);
@@ -567,8 +570,7 @@ void InstallIoBuiltins() {
   Register("OUTPUT_TOGGLE", Toggle, 1);
   RegisterPortFamily("OUTPUT_", WritePort, WritePortE, 1);
   RegisterPortFamily("INPUT_", ReadPort, ReadPortE, 0);
-  RegisterPortFamily("SET_TRIS_", SetTris, SetTris, 1);
-  Register("SET_TRIS_E", SetTrisELow, 1, 'E', PortEWithoutPin7);
+  RegisterPortFamily("SET_TRIS_", SetTris, SetTrisE, 1);
   RegisterPortFamily("GET_TRIS_", GetTris, GetTris, 0);
   const char* slew[] = {"SET_SLOW_SLEW_A", "SET_SLOW_SLEW_B", "SET_SLOW_SLEW_C", "SET_SLOW_SLEW_D", "SET_SLOW_SLEW_E"};
   for (int k = 0; k < 5; ++k) {

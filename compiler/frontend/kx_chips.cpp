@@ -67,6 +67,16 @@ const kx::ByteRegister* DefinitionOf(const kx::AddressPair& pair) {
   return pair.number >= 1 && pair.number <= list.size() ? &list[pair.number - 1] : nullptr;
 }
 
+// The register-map entry of the register of that (upper-case) name; null
+// when the part has none.
+const kx::AddressPair* FindNamedRegister(const std::string& upper) {
+  for (const kx::AddressPair& pair : S().register_map) {
+    const kx::ByteRegister* def = DefinitionOf(pair);
+    if (def && def->name == upper) return &pair;
+  }
+  return nullptr;
+}
+
 void FindNamedPorts() {
   DeviceState& s = S();
   s.named_ports.fill(0);
@@ -403,7 +413,10 @@ uint16_t TRIS_REGISTER(char letter) {
   if (Enhanced()) return uint16_t(uint8_t(letter) + 75);
   if (Part946() && letter == 'F') return 389;
   if (Part946() && letter == 'G') return 391;
-  return letter == 'Z' ? 144 : 0;
+  if (letter == 'Z') return 144;
+  // Parts whose direction registers are addressable name them TRISx.
+  const kx::AddressPair* pair = FindNamedRegister(std::string("TRIS") + letter);
+  return pair ? uint16_t(pair->address) : 0;
 }
 
 uint16_t PIN_BIT_ADDRESS(const std::string& pin) {
@@ -438,11 +451,8 @@ bool DEVICE_HAS_PORT_E() { return S().device.PortMask('E') != 0; }
 
 std::string SFR_ADDRESS_TEXT(const std::string& name) {
   const std::string upper = plat::UpperCase(name);
-  for (const kx::AddressPair& pair : S().register_map) {
-    const kx::ByteRegister* def = DefinitionOf(pair);
-    if (def && def->name == upper) return "0x" + HexText(pair.address, 3);
-  }
-  return "sfr_" + upper;
+  const kx::AddressPair* pair = FindNamedRegister(upper);
+  return pair ? "0x" + HexText(pair->address, 3) : "sfr_" + upper;
 }
 
 std::string SFR_BIT_TEXT(const std::string& name) {

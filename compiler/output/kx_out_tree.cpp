@@ -52,6 +52,8 @@ TreeNode BuildTreeNode(uint16_t f, std::vector<uint16_t>& path) {
   if (r.code_size != 0) node.text += "  " + std::string(r.page_image == 255 ? "?" : PageText(r)) + "/" + N(r.code_size);
   if (r.kind == FK_INLINE) node.text += "  (Inline)";
   node.text += "  Ram=" + N(r.total);
+  // The function whose locals were being placed when the link stopped.
+  if (f == CURRENT_LOCALS_FUNCTION()) node.text += " <==";
   if (std::find(path.begin(), path.end(), f) != path.end()) return node;
   path.push_back(f);
   for (uint16_t e = r.first_edge; e != 0; e = CALL_EDGE(e).next) node.children.push_back(BuildTreeNode(CALL_EDGE(e).callee, path));

@@ -1,6 +1,7 @@
 // #import of Intel HEX files written by gpasm and srec_cat, and of raw
 // binary files: the program's HEX file holds exactly the imported bytes
 // (srec_cmp), no code lies over them and the program still runs.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -161,14 +162,36 @@ TEST_F(OutputTest, UnwritableOutputsFailWithTheirPath) {
   EXPECT_NE(Read("prog.err").find("prog.sym"), std::string::npos) << Read("prog.err");
 }
 
+// A folder the compile may read but not write. Permissions do not stop
+// root, so the compile runs in a child process that gives root's rights
+// up first; it reads the device database from a copy the child may read.
+// The child's exit status is the raise code, 255 when the message does not
+// name the file that failed first: the error file.
 TEST_F(OutputTest, UnwritableFolderFailsTheCompile) {
-  if (geteuid() == 0) GTEST_SKIP() << "an unwritable folder needs a user without root's rights";
+  const std::string install = dir.MakeDir("install");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", install + "/devices4.dat");
   Options o;
   o.list_format = 0;
+  o.install_dir = install + "/";
   const std::string source = dir.Write("ro/prog.c", std::string("#device PIC16F505\n") + kProgram);
-  std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_NE(Compile(std::string("#device PIC16F505\n") + kProgram, o, "ro/prog.c"), 186);
-  std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_all);
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.path(), perms::owner_all | perms::others_read | perms::others_exec);
+  std::filesystem::permissions(dir / "ro", perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec);
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(254);
+    // The error file's fallback beside the working folder fails there too.
+    if (chdir((dir / "ro").c_str()) != 0) _exit(253);
+    const uint16_t raise = CompilePath(source, o);
+    _exit(message.find("the error file") == std::string::npos ? 255 : raise);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::filesystem::permissions(dir / "ro", perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 114);
+  EXPECT_FALSE(std::filesystem::exists(dir / "ro/prog.hex"));
 }
 
 }  // namespace

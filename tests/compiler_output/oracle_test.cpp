@@ -47,6 +47,48 @@ std::vector<long> OperandNumbers(std::string text, bool hex_prefixed) {
   return numbers;
 }
 
+// The code lines of prog.lst (assembler-style layout) against gpdasm of
+// prog.hex: address, word, mnemonic and operands; the number checked.
+int ListingAgreesWithGpdasm(const testsupport::TempDir& dir, const pic12::Part& part) {
+  std::string plain;
+  std::istringstream hex(testsupport::ReadFile(dir / "prog.hex"));
+  for (std::string line; std::getline(hex, line);)
+    if (!line.empty() && line[0] != ';') plain += line + "\n";
+  dir.Write("plain.hex", plain);
+  EXPECT_EQ(testsupport::RunCaptured({"gpdasm", "-p", "p" + Lower(std::string(part.name)), dir / "plain.hex"},
+                                     dir / "gpdasm.txt"),
+            0);
+  // gpdasm: "00a:  c34  movlw   0x34"
+  std::map<long, std::pair<long, std::string>> disassembly;
+  static const std::regex gp(R"(^([0-9a-f]+):\s+([0-9a-f]+)\s+(\w+)\s*(.*)$)");
+  std::istringstream gp_lines(testsupport::ReadFile(dir / "gpdasm.txt"));
+  for (std::string line; std::getline(gp_lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, gp)) disassembly[std::stol(m[1], nullptr, 16)] = {std::stol(m[2], nullptr, 16), m[3].str() + " " + m[4].str()};
+  }
+  // Our listing: "000A 0C34          00012 MOVLW  34"
+  static const std::regex ours(R"(^([0-9A-F]{4}) ([0-9A-F]{4}) {10}\d{4,5} (\w+)\s*(.*?)\r?$)");
+  std::istringstream lst(testsupport::ReadFile(dir / "prog.lst"));
+  int checked = 0;
+  for (std::string line; std::getline(lst, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, ours)) continue;
+    const long address = std::stol(m[1], nullptr, 16);
+    SCOPED_TRACE(line);
+    if (!disassembly.count(address)) {
+      ADD_FAILURE() << "gpdasm shows no word there";
+      continue;
+    }
+    const auto& [word, text] = disassembly[address];
+    EXPECT_EQ(std::stol(m[2], nullptr, 16), word);
+    const std::string mnemonic = text.substr(0, text.find(' '));
+    EXPECT_EQ(Lower(m[3].str()), mnemonic);
+    EXPECT_EQ(OperandNumbers(m[4], false), OperandNumbers(text.substr(mnemonic.size()), true));
+    ++checked;
+  }
+  return checked;
+}
+
 TEST_F(OutputTest, ListedCodeAgreesWithGpdasm) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.name);
@@ -54,41 +96,45 @@ TEST_F(OutputTest, ListedCodeAgreesWithGpdasm) {
     Options o;
     o.list_format = 1;
     ASSERT_EQ(Compile(DevicePrefix(part) + ProgramSource(p.name), o), 186) << Read("prog.err");
-    std::string plain;
-    std::istringstream hex(Read("prog.hex"));
-    for (std::string line; std::getline(hex, line);)
-      if (!line.empty() && line[0] != ';') plain += line + "\n";
-    dir.Write("plain.hex", plain);
-    ASSERT_EQ(testsupport::RunCaptured({"gpdasm", "-p", "p" + Lower(std::string(part.name)), dir / "plain.hex"},
-                                       dir / "gpdasm.txt"),
-              0);
-    // gpdasm: "00a:  c34  movlw   0x34"
-    std::map<long, std::pair<long, std::string>> disassembly;
-    static const std::regex gp(R"(^([0-9a-f]+):\s+([0-9a-f]+)\s+(\w+)\s*(.*)$)");
-    std::istringstream gp_lines(testsupport::ReadFile(dir / "gpdasm.txt"));
-    for (std::string line; std::getline(gp_lines, line);) {
-      std::smatch m;
-      if (std::regex_match(line, m, gp)) disassembly[std::stol(m[1], nullptr, 16)] = {std::stol(m[2], nullptr, 16), m[3].str() + " " + m[4].str()};
-    }
-    // Our listing: "000A 0C34          00012 MOVLW  34"
-    static const std::regex ours(R"(^([0-9A-F]{4}) ([0-9A-F]{4}) {10}\d{4,5} (\w+)\s*(.*?)\r?$)");
-    std::istringstream lst(Read("prog.lst"));
-    int checked = 0;
-    for (std::string line; std::getline(lst, line);) {
-      std::smatch m;
-      if (!std::regex_match(line, m, ours)) continue;
-      const long address = std::stol(m[1], nullptr, 16);
-      SCOPED_TRACE(line);
-      ASSERT_TRUE(disassembly.count(address));
-      const auto& [word, text] = disassembly[address];
-      EXPECT_EQ(std::stol(m[2], nullptr, 16), word);
-      const std::string mnemonic = text.substr(0, text.find(' '));
-      EXPECT_EQ(Lower(m[3].str()), mnemonic);
-      EXPECT_EQ(OperandNumbers(m[4], false), OperandNumbers(text.substr(mnemonic.size()), true));
-      ++checked;
-    }
-    EXPECT_GT(checked, 10);
+    EXPECT_GT(ListingAgreesWithGpdasm(dir, part), 10);
   }
+}
+
+// A user memory space of two ranges: each of its blocks in the symbol map
+// lists only the variables of its range. A definition after its prototype
+// keeps the prototype's parameters: each stands once in the map.
+const char kSpaces[] = R"(#device PIC16F505
+int8 add(int8 x, int8 y);
+int8 seen;
+void ext_read(int32 address, int8* data, int8 count) {
+  *data = seen;
+}
+void ext_write(int32 address, int8* data, int8 count) {
+  seen = *data;
+}
+addressmod(ext, ext_read, ext_write, 0x10, 0x13, 0x40, 0x4F);
+ext int8 e1;
+ext int16 e2;
+ext int8 e3;
+ext int16 e4;
+int8 sum;
+int8 add(int8 x, int8 y) {
+  return x + y;
+}
+void main() {
+  e1 = 7;
+  e4 = 9;
+  sum = add(seen, 3);
+}
+)";
+
+TEST_F(OutputTest, TwoRangeSpaceAndAPrototypesParameters) {
+  Options o;
+  o.list_format = 1;
+  ASSERT_EQ(Compile(kSpaces, o), 186) << Read("prog.err");
+  ExpectGolden("prog.sym", "spaces.sym");
+  ExpectGolden("prog.lst", "spaces.lst");
+  EXPECT_GT(ListingAgreesWithGpdasm(dir, *pic12::FindPart("16F505")), 10);
 }
 
 TEST_F(OutputTest, UnlocatedResultsRunInGpsimAtTheirSymbolMapAddresses) {

@@ -58,7 +58,12 @@ class OutputTest : public ::testing::Test {
   // Compiles `source` as prog.c in the temporary folder; the raise code of
   // the first error (186 for none).
   uint16_t Compile(const std::string& source, const Options& o = {}, const std::string& name = "prog.c") {
-    const std::string path = dir.Write(name, source);
+    return CompilePath(dir.Write(name, source), o);
+  }
+
+  // Compiles the source file at `path`; the message of the first error
+  // stays in `message`.
+  uint16_t CompilePath(const std::string& path, const Options& o = {}) {
     char message[1024] = "", file[1024] = "";
     uint16_t line = 0, first = 0, last = 0, part = 0, raise = 0;
     lusk::CompileArguments a;
@@ -82,6 +87,7 @@ class OutputTest : public ::testing::Test {
     a.out_part_id = &part;
     a.out_raise_code = &raise;
     lusk::RUN_COMPILE(a);
+    this->message = message;
     return raise;
   }
 
@@ -106,6 +112,7 @@ class OutputTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
+  std::string message;
   plat::FakeClock clock_;
   plat::Clock* previous_ = nullptr;
 };

@@ -105,6 +105,28 @@ TEST_F(OutputTest, CallTreeAndStatistics) {
   EXPECT_TRUE(Read("prog.tre").starts_with("\xC0\xC4prog\r\n   \xC0\xC4MAIN"));
 }
 
+// Locals that do not fit stop the link at their function, which the call
+// tree marks; a complete link marks nothing (the golden above).
+TEST_F(OutputTest, CallTreeMarksTheFunctionWhoseLocalsStoppedTheLink) {
+  const char source[] = R"(#device PIC16C54
+int8 total;
+void big(void) {
+  int8 a[30];
+  a[total] = 1;
+  total = a[2];
+}
+void main() {
+  big();
+  big();
+}
+)";
+  ASSERT_EQ(Compile(source), 63) << Read("prog.err");
+  lusk::WRITE_TREE_OR_STATISTICS(dir / "prog.TRE");
+  const std::string tree = Read("prog.tre");
+  EXPECT_NE(tree.find("\xC4" "big  Ram=31 <==\r\n"), std::string::npos) << tree;
+  EXPECT_EQ(tree.find("MAIN  Ram=0 <=="), std::string::npos) << tree;
+}
+
 TEST(Statistics, DurationText) {
   EXPECT_EQ(lusk::DURATION_TEXT(1), "1 minutes");
   EXPECT_EQ(lusk::DURATION_TEXT(65), "1 hours, 5 minutes");

@@ -97,6 +97,9 @@ TEST(CommunicationsPage, Rs232I2cAndPsp) {
   update_communications_page(noPsp);
   EXPECT_EQ(GenerateCommSection(noPsp, 3), "");
   EXPECT_FALSE(noPsp.comm.NP_I2C.enabled);
+  // The page left enabled by an earlier part and never shown since.
+  noPsp.comm.NP_PSP = {false, true, ""};
+  EXPECT_EQ(GenerateCommSection(noPsp, 3), "");
   // A part without the default pins (no pins at all here) still gives its line.
   WizardState bare;
   update_communications_page(bare);

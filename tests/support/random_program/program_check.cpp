@@ -44,12 +44,7 @@ std::string Setting::Describe() const {
 // Forms the compiler still gets wrong are left out of the fixed seeds by
 // name here; the long runs of scripts/fuzz-compiler keep every form.
 Features FixedSeedFeatures() {
-  Features features;
-  // Multiplication, division and remainder: right in 300 programs of the
-  // long runs, but the library routines make too many of the fixed seeds'
-  // programs too large for their parts.
-  features.mulDiv = false;
-  return features;
+  return Features{};
 }
 
 Setting SettingFor(uint64_t seed, const Features& features) {

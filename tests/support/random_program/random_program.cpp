@@ -217,6 +217,7 @@ class Generator {
   int indent_ = 0;
   int declarationsEnd_ = 0;  // where the current function's declarations end
   int ramLeft_ = 0;
+  int mulDivRam_ = 0;  // room set aside for the multiply and divide routines; 0: the program has none
   int statementsLeft_ = 0;
   std::vector<std::vector<bool>> used_;  // per bank, per register: taken by a located object
   std::deque<Var> storage_;
@@ -472,7 +473,7 @@ Expr Generator::Any(int width, Scope& scope, int depth) {
   if (depth <= 0 || Chance(25)) return Read(scope, depth, nullptr);
   const int form = Pick(100);
   if (form < 45) {
-    const bool mulDiv = options_.features.mulDiv && (!scope.function || scope.function->level < 2);
+    const bool mulDiv = mulDivRam_ > 0 && (!scope.function || scope.function->level < 2);
     return mulDiv && Chance(15) ? MulDiv(width, scope, depth) : Binary(width, scope, depth);
   }
   if (form < 55) return Shift(width, scope, depth);
@@ -543,6 +544,10 @@ Expr Generator::Binary(int width, Scope& scope, int depth) {
   return result;
 }
 
+// The RAM a multiply or divide routine of that width keeps its operands
+// and working bytes in.
+int MulDivRam(int width) { return width <= 8 ? 5 : width <= 16 ? 6 : 14; }
+
 // a * b, a / b or a % b of two operands cast to one type. C must not
 // overflow an int computing a product, which is right in its low bits
 // only; a divisor is made non-zero (d | 1) or, signed, positive and at most
@@ -551,6 +556,7 @@ Expr Generator::Binary(int width, Scope& scope, int depth) {
 // taking the dividend's sign in both.
 Expr Generator::MulDiv(int width, Scope& scope, int depth) {
   const Type t{std::max(width, RandomType(false).width), Chance(40)};
+  if (MulDivRam(t.width) > mulDivRam_) return Binary(width, scope, depth);
   const int op = Pick(3);
   Expr a = CastTo(t, Any(t.width, scope, depth - 1)), b = CastTo(t, Any(t.width, scope, depth - 1));
   Expr result;
@@ -1138,6 +1144,13 @@ Program Generator::Run() {
   const int ram = TotalRam();
   // The compiler needs registers of its own for scratch values.
   ramLeft_ = ram - (ram <= 16 ? 4 : ram <= 25 ? 6 : 10) - 3 * options_.shrink;
+  // Half the programs multiply and divide: they set the room of the widest
+  // routine that takes at most half their RAM aside before any variable.
+  if (options_.features.mulDiv && Chance(50)) {
+    for (int width : {32, 16, 8})
+      if (mulDivRam_ == 0 && MulDivRam(width) <= ramLeft_ / 2) mulDivRam_ = MulDivRam(width);
+    ramLeft_ -= mulDivRam_;
+  }
   statementsLeft_ = target.programWords / 40 / (1 + options_.shrink);
 
   Emit("#ifdef __LUSK__");

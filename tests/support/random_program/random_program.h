@@ -74,8 +74,9 @@ struct Features {
   // Shifts by (x & mask) with x of any width; off, only constant counts.
   bool variableShifts = true;
   // *, / and % through the library routines, outside functions called two
-  // levels deep (a routine call would be the third return address); off,
-  // no multiplication, division or remainder of two values.
+  // levels deep (a routine call would be the third return address), in
+  // half the programs, which set the routines' RAM aside; off, no
+  // multiplication, division or remainder of two values.
   bool mulDiv = true;
 };
 

@@ -18,16 +18,32 @@
 #ifndef LCD_DATA_PORT
 #define LCD_DATA_PORT 0x08
 #endif
-#byte lcd_data_port = LCD_DATA_PORT
+// Identifiers ignore letter case: these names differ from the macros'.
+#byte lcd_data_latch = LCD_DATA_PORT
 #ifdef LCD_TRIS_LOCATION
-#byte lcd_data_tris = LCD_TRIS_LOCATION
+#byte lcd_data_direction = LCD_TRIS_LOCATION
+#define lcd_write_data(value) lcd_data_latch = value
+#else
+// Without a direction register in memory the port's own output built-in
+// makes the data pins outputs.
+#if LCD_DATA_PORT == 5
+#define lcd_write_data(value) output_a(value)
+#elif LCD_DATA_PORT == 6
+#define lcd_write_data(value) output_b(value)
+#elif LCD_DATA_PORT == 7
+#define lcd_write_data(value) output_c(value)
+#elif LCD_DATA_PORT == 8
+#define lcd_write_data(value) output_d(value)
+#else
+#define lcd_write_data(value) lcd_data_latch = value
+#endif
 #endif
 
 // Latches one byte: register select 0 for a command, 1 for a character.
 void lcd_send(int1 rs, int8 value) {
    output_bit(LCD_RS_PIN, rs);
    output_low(LCD_RW_PIN);
-   lcd_data_port = value;
+   lcd_write_data(value);
    output_high(LCD_ENABLE_PIN);
    delay_us(1);
    output_low(LCD_ENABLE_PIN);
@@ -36,7 +52,7 @@ void lcd_send(int1 rs, int8 value) {
 
 void lcd_init(void) {
 #ifdef LCD_TRIS_LOCATION
-   lcd_data_tris = 0;
+   lcd_data_direction = 0;
 #endif
    output_low(LCD_ENABLE_PIN);
    delay_ms(15);
