@@ -68,7 +68,7 @@ void WriteMaskedBits(Code& c, uint16_t reg, uint8_t mask, uint8_t x, bool whole_
   }
 }
 
-// For each register letter of a bit specification (the last letter in the
+// For each register letter of a bit layout (the last letter in the
 // lowest byte), the bits of its mask byte from the same byte of v.
 void WriteLetteredBits(Code& c, const std::string& letters, uint64_t mask, uint32_t v, bool whole_byte) {
   for (size_t k = 0; k < letters.size(); ++k) {

@@ -31,7 +31,7 @@ enum class LibraryState { Ready, NotInstalled, NotLoadable };
 LibraryState SelectLibrary(int index, std::string& message);
 // The one line written in place of a compile when the compiler is not installed.
 std::string NotInstalledLine(const std::string& code);
-// Writes that line as the error file (">>" in the specification appends);
+// Writes that line as the error file (a leading ">>" in its name appends);
 // false when it could not be written.
 bool WriteNotInstalledFile(const std::string& errorFile, const std::string& code);
 

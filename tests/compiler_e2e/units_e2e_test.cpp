@@ -81,7 +81,7 @@ struct CompileResult {
   std::string message;
 };
 
-// COMPILE of `source` with the output specification (option bit 0x04).
+// COMPILE of `source` with the output files named (option bit 0x04).
 CompileResult Compile(const std::string& source, const std::string& output_spec) {
   const auto compile = Library().Bind<CompileFunction>("COMPILE");
   char message[1024] = {}, file[1024] = {};

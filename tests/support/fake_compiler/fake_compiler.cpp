@@ -6,7 +6,7 @@
 // TESK_FAKE_COMPILER_LOG: one line appended per call, the library's own
 // file name and the arguments joined by '|': source, install folder, include path, default include path,
 // defines, debug type, HEX format, list format, error format, optimisation,
-// option bits (hex), output spec, error spec, host kind.
+// option bits (hex), output files, error file, host kind.
 // TESK_FAKE_COMPILER_SCRIPT: blocks of lines; "@text" starts a block for
 // the calls whose library file name + '|' + source path contains the text
 // ("@" alone: every call);
@@ -102,12 +102,12 @@ __attribute__((visibility("default"))) void COMPILE(
         << optimisationLevel << '|' << bits << '|' << outputSpec << '|' << errorFileSpec << '|' << *hostKind << '\n';
   }
   const std::vector<std::string> script = ScriptFor(OwnName() + "|" + source);
-  std::string spec = errorFileSpec;
-  const bool append = spec.rfind(">>", 0) == 0;
-  if (append) spec.erase(0, 2);
+  std::string errorPath = errorFileSpec;
+  const bool append = errorPath.rfind(">>", 0) == 0;
+  if (append) errorPath.erase(0, 2);
   std::ofstream err;
   if (std::find(script.begin(), script.end(), "no-error-file") == script.end())
-    err.open(spec, append ? std::ios::app | std::ios::binary : std::ios::trunc | std::ios::binary);
+    err.open(errorPath, append ? std::ios::app | std::ios::binary : std::ios::trunc | std::ios::binary);
   CopyOut(outMessage, "");
   CopyOut(outFile, "");
   *outLine = 0;
