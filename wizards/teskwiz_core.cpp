@@ -51,21 +51,40 @@ WizardFolders WizardFolders::FromInstallation() {
 
 Teskwizard::Teskwizard(WizardFolders folders) : folders_(std::move(folders)) {}
 
+std::vector<int> Teskwizard::TreePages() const {
+  std::vector<int> pages;
+  for (int p = 0; p < kPageCount; ++p)
+    if (!std::string(kNotebookPageNames[p]).starts_with(kHiddenPagePrefix)) pages.push_back(p);
+  return pages;
+}
+
 void Teskwizard::FormCreate() {
-  kx::SetDeviceFile(folders_.deviceFile);
-  kx::FillDeviceList(state_.general.partList, kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3), 0);
-  const auto& parts = state_.general.partList;
-  state_.general.np_device = std::find(parts.begin(), parts.end(), "PIC16F877A") != parts.end() ? "PIC16F877A" : "";
-  state_.general.np_clock = 20000000;
+  FillPartList(kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3), "PIC16F877A");
   update_timers_page(state_);
+  LoadDriverList();
+  CreateOptionContainers();
+  // A missing template never stops the code style from being read.
+  ReadCodeStyle();
+}
+
+void Teskwizard::FillPartList(kx::DeviceSet families, const std::string& part) {
+  kx::SetDeviceFile(folders_.deviceFile);
+  kx::FillDeviceList(state_.general.partList, families, 0);
+  const auto& parts = state_.general.partList;
+  state_.general.np_device = std::find(parts.begin(), parts.end(), part) != parts.end() ? part : "";
+  state_.general.np_clock = 20000000;
+}
+
+void Teskwizard::LoadDriverList() {
   std::string message;
   state_.DriverTable_ = LoadDriverTable(FileIn(folders_.utilDir, "drivers.dat"), message);
-  if (!message.empty()) kx::ShowXMessageBox(message, kWizardCaption, 1);
+  if (!message.empty()) kx::ShowXMessageBox(message, Caption(), 1);
   state_.drivers.driverlist.items = state_.DriverTable_.ItemTexts();
   state_.drivers.driverlist.states.assign(state_.drivers.driverlist.items.size(), 0);
   LoadDescriptions();
-  CreateOptionContainers();
-  // A missing template never stops the code style from being read.
+}
+
+void Teskwizard::ReadCodeStyle() {
   plat::IniFile ini(folders_.settingsFile);
   state_.general.functiongenoptions = ini.ReadString(kCodeStyleSection, "CODESTYLE", "nextline") == "nextline" ? 0 : 1;
 }
@@ -112,9 +131,9 @@ void Teskwizard::CreateOptionContainers() {
 void Teskwizard::LoadDescriptions() {
   std::string error;
   state_.fusesFile = FileIn(folders_.quandelDir, "fuses.txt");
-  if (!state_.fuseDescriptions.Load(state_.fusesFile, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+  if (!state_.fuseDescriptions.Load(state_.fusesFile, error)) kx::ShowXMessageBox(error, Caption(), 1);
   state_.intsFile = FileIn(folders_.quandelDir, "ints.txt");
-  if (!state_.intDescriptions.Load(state_.intsFile, error)) kx::ShowXMessageBox(error, kWizardCaption, 1);
+  if (!state_.intDescriptions.Load(state_.intsFile, error)) kx::ShowXMessageBox(error, Caption(), 1);
 }
 
 void Teskwizard::NP_DEVICEChange(const std::string& part) {
@@ -130,7 +149,7 @@ void Teskwizard::NP_DEVICEChange(const std::string& part) {
   }
 }
 
-bool Teskwizard::update_general_page() {
+bool Teskwizard::LoadCurrentChip() {
   WizardState& s = state_;
   kx::SetDeviceFile(folders_.deviceFile);
   kx::TDeviceFileRecord record;
@@ -138,25 +157,41 @@ bool Teskwizard::update_general_page() {
     kx::LoadNamePool();
     if (!kx::FindDeviceRecord(s.general.np_device, record) || record.Kind() != 'C') return false;
   } catch (const kx::DeviceFileError& e) {
-    kx::ShowXMessageBox(e.what(), kWizardCaption, 1);
+    kx::ShowXMessageBox(e.what(), Caption(), 1);
     return false;
   }
   s.pool = kx::NamePool();
   s.CurrentChip = kx::TChipRecord(record);
-  const kx::TChipRecord& chip = s.CurrentChip;
+  return true;
+}
 
+bool Teskwizard::LoadGeneralPage() {
+  WizardState& s = state_;
+  if (!LoadCurrentChip()) return false;
+  const kx::TChipRecord& chip = s.CurrentChip;
   s.general.OtherFusesFrame1.BuildForPart(chip, s.pool, s.fuseDescriptions);
   s.general.OtherFusesFrame1.SelectDefaults(chip, s.pool);
-  s.timers.nowdt.checked = true;
-  s.timers.wdtsbox.index = s.timers.t0resbox.index = 0;
   s.general.Fuses_Display.checked = true;
-
+  // Pins 8 to 15 of a port come from the PIC24 parts' second mask bytes.
+  const bool wide = chip.FamilyCode() == kx::kFamilyPic24;
   PinTable& pins = s.iopins.pintable;
   pins.Clear();
-  for (char port : std::string("ABCDEFGHJ")) pins.AddPortPins(port, chip.PortMask(port));
-
+  for (char port : std::string("ABCDEFGHJ")) {
+    const uint16_t high = wide ? chip.U8(kx::chip::kPortMasksHigh + size_t(port - 'A')) : 0;
+    pins.AddPortPins(port, uint16_t(chip.PortMask(port) | high << 8));
+  }
   s.general.enableicd.enabled = chip.U8(kFlashAccess) != 0;
   s.general.enable16.enabled = chip.U8(kPointerByte) == 0;
+  return true;
+}
+
+bool Teskwizard::update_general_page() {
+  WizardState& s = state_;
+  if (!LoadGeneralPage()) return false;
+  const kx::TChipRecord& chip = s.CurrentChip;
+  s.timers.nowdt.checked = true;
+  s.timers.wdtsbox.index = s.timers.t0resbox.index = 0;
+  const PinTable& pins = s.iopins.pintable;
 
   const std::vector<std::string> names = pins.PinNames();
   SelectPin(s.comm.np_rs232_x, names, "C6", "A3");
@@ -189,18 +224,22 @@ bool Teskwizard::update_general_page() {
 }
 
 void Teskwizard::update_interrupts_page() {
-  InterruptsPage& page = state_.interrupts;
-  page.intchecklist = {};
-  page.InterruptNames.clear();
   const kx::TChipRecord& chip = state_.CurrentChip;
   char letter = 0;
   if (chip.FamilyCode() == kx::kFamily14Bit) letter = chip.U8(kx::chip::kEnhanced16) ? 'E' : 'M';
   if (chip.FamilyCode() == kx::kFamilyPic18) letter = 'H';
-  if (!letter) return;
+  FillInterruptList(letter, 47);
+}
+
+void Teskwizard::FillInterruptList(char family, unsigned last) {
+  InterruptsPage& page = state_.interrupts;
+  page.intchecklist = {};
+  page.InterruptNames.clear();
+  if (!family) return;
   kx::InterruptTables tables;
-  tables.INIT_INTERRUPT_TABLES(letter);
-  for (unsigned n = 1; n <= 47; ++n)
-    if (chip.HasInterrupt(n)) AddInterruptEntry(tables.INTERRUPT_NAME(n));
+  tables.INIT_INTERRUPT_TABLES(family);
+  for (unsigned n = 1; n <= last; ++n)
+    if (state_.CurrentChip.HasInterrupt(n)) AddInterruptEntry(tables.INTERRUPT_NAME(n));
 }
 
 void Teskwizard::AddInterruptEntry(const std::string& text) {
@@ -236,7 +275,7 @@ void Teskwizard::NotebookPageChanged(int page) {
     case kPageOscillator: update_osc_page(state_); break;
     default: break;
   }
-  if (!error.empty()) kx::ShowXMessageBox(error, kWizardCaption, 1);
+  if (!error.empty()) kx::ShowXMessageBox(error, Caption(), 1);
 }
 
 void Teskwizard::update_iopins_page() {

@@ -41,11 +41,17 @@ struct OptionContainer {
 class Teskwizard {
  public:
   explicit Teskwizard(WizardFolders folders);
+  virtual ~Teskwizard() = default;
+
+  // The dialog's caption.
+  virtual const char* Caption() const { return kWizardCaption; }
+  // The Notebook pages the navigation tree lists, in tree order.
+  virtual std::vector<int> TreePages() const;
 
   // Creation of the dialog: the part list, the driver list, the description
   // files, the option containers and the code style. Problems are shown as
   // messages; the wizard goes on.
-  void FormCreate();
+  virtual void FormCreate();
   // Writes the code style.
   void FormDestroy();
 
@@ -56,12 +62,12 @@ class Teskwizard {
 
   // The part change: with a part other than the one loaded, the pages are
   // reset for it.
-  void NP_DEVICEChange(const std::string& part);
+  virtual void NP_DEVICEChange(const std::string& part);
   // Loads the part named by np_device; false (nothing changed) when the
   // database does not hold it.
-  bool update_general_page();
-  void update_interrupts_page();
-  void update_iopins_page();
+  virtual bool update_general_page();
+  virtual void update_interrupts_page();
+  virtual void update_iopins_page();
   // Runs the updater of a Notebook page being shown.
   void NotebookPageChanged(int page);
   // Resets the stored set-up texts of the Communications and Other pages.
@@ -74,7 +80,7 @@ class Teskwizard {
   // The generators may update their page's state (the RS-232 line, the
   // analog choices they remember), as the page updaters do.
   std::string AllSections(int section);
-  std::string PageSection(int page, int section);
+  virtual std::string PageSection(int page, int section);
   // The code view of a page or a container.
   std::string Generate_code(int page);
   std::string Generate_code(OptionContainer& c);
@@ -86,24 +92,42 @@ class Teskwizard {
   std::string HeaderText();
   static std::string ProjectText(const std::string& base, const std::string& part);
 
+  // Writes the project's files for base path B; false after a refusal or
+  // an error (shown, naming the file).
+  virtual bool WriteProjectFiles(const std::string& base);
+
   // Save/Load Settings on a file; false with `error` set on failure.
   bool SaveSettings(const std::string& path, std::string& error);
   bool LoadSettings(const std::string& path, std::string& error);
 
- private:
+ protected:
+  // The part list of the families, `part` chosen when listed, the clock.
+  void FillPartList(kx::DeviceSet families, const std::string& part);
+  // The driver list, the description files and the code style.
+  void LoadDriverList();
+  void ReadCodeStyle();
+  // Loads the record of np_device into CurrentChip and the name pool;
+  // false when the database does not hold it.
+  bool LoadCurrentChip();
+  // LoadCurrentChip, then the fuse frame, the pin table and the #device
+  // options of the General page.
+  bool LoadGeneralPage();
+  // The interrupt list from the family's table, interrupts 1 to `last`.
+  void FillInterruptList(char family, unsigned last);
+  void AssignDriverPins();
   void LoadDescriptions();
+  std::string loadedPart_;
+  WizardState state_;
+  WizardFolders folders_;
+  std::vector<std::unique_ptr<OptionContainer>> containers_;
+
+ private:
   // The template-driven nodes (CAN bus in two variants, LCD, MODBUS,
   // bootloader), each with its template read from the template folder.
   void CreateOptionContainers();
   void AddInterruptEntry(const std::string& text);
-  void AssignDriverPins();
   void ApplyPagePinUses();
   void ApplyOtherPinUses();
-
-  WizardFolders folders_;
-  WizardState state_;
-  std::string loadedPart_;
-  std::vector<std::unique_ptr<OptionContainer>> containers_;
 };
 
 // Section generators of the pages, in generator order.
@@ -112,6 +136,9 @@ std::string GenerateIoPinsSection(WizardState& s, int section);
 std::string GenerateDriversSection(WizardState& s, int section);
 std::string GenerateHeaderFilesSection(WizardState& s, int section);
 std::string GenerateInterruptsSection(WizardState& s, int section);
+// The handlers (section 2) and enable lines (section 3) of the checked
+// interrupts; with `traps`, the PIC24 traps get a handler but no enable line.
+std::string InterruptSectionText(const InterruptsPage& page, bool braceOnSameLine, int section, bool traps);
 // The base path B: the project path cut, in its last component, at the
 // first ".PJT", else at the first ".C" (both ignoring case).
 std::string ProjectBasePath(const std::string& projectPath);

@@ -1,6 +1,7 @@
 // Section generators of the General, I/O Pins, Drivers, Header Files and
 // Interrupts pages, the code view and the texts of the generated files.
-#include <sstream>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/text.h"
 #include "teskwiz_core.h"
@@ -35,35 +36,6 @@ std::string FuseList(const WizardState& s) {
   return list + s.general.OtherFusesFrame1.FuseListText(true);
 }
 
-std::vector<std::string> FuseEntries(const std::string& list) {
-  std::vector<std::string> entries;
-  std::istringstream in(list);
-  for (std::string entry; std::getline(in, entry, ',');) {
-    entry = plat::Trim(entry);
-    if (entry.empty()) continue;
-    entries.push_back(entry == "XINST" ? "NOXINST" : entry);
-  }
-  return entries;
-}
-
-std::string FuseLines(const WizardState& s) {
-  const std::vector<std::string> entries = FuseEntries(FuseList(s));
-  if (!s.general.Fuses_Display.checked) {
-    std::string joined;
-    for (const std::string& e : entries) joined += (joined.empty() ? "" : ", ") + e;
-    return "#FUSES " + joined + kCrLf;
-  }
-  std::string out = kCrLf;
-  for (const std::string& e : entries) {
-    out += "#FUSES " + e;
-    if (e.size() <= 21) out += std::string(22 - e.size(), ' ');
-    std::vector<std::string> comments = s.fuseDescriptions.All(e);
-    for (const std::string& c : comments) out += "\t//" + c + kCrLf;
-    if (comments.empty()) out += kCrLf;
-  }
-  return out;
-}
-
 bool On(const CheckControl& c) { return c.checked && c.enabled; }
 
 }  // namespace
@@ -84,7 +56,7 @@ std::string GenerateGeneralSection(WizardState& s, int section) {
       out += std::to_string(s.analog.AdcResolutionBits);
     out += kCrLf;
   }
-  out += FuseLines(s);
+  out += FuseStatementLines(FuseList(s), s.general.Fuses_Display.checked, s.fuseDescriptions, {{"XINST", "NOXINST"}});
   out += kCrLf;
   out += "#use delay(clock=" + std::to_string(s.general.np_clock) + (On(s.general.delaywdt) ? ",RESTART_WDT)" : ")") + kCrLf;
   return out;
@@ -123,17 +95,24 @@ std::string GenerateHeaderFilesSection(WizardState& s, int section) {
   return out;
 }
 
-std::string GenerateInterruptsSection(WizardState& s, int section) {
-  const InterruptsPage& page = s.interrupts;
+std::string InterruptSectionText(const InterruptsPage& page, bool braceOnSameLine, int section, bool traps) {
+  static const char* const kTraps[] = {"OSCFAIL", "ADDRERR", "STACKERR", "MATHERR", "DMAERR"};
   std::string out;
   for (size_t i = 0; i < page.InterruptNames.size(); ++i) {
     if (!page.intchecklist.Checked(i)) continue;
     const std::string& n = page.InterruptNames[i];
+    const std::string upper = plat::UpperCase(n);
     if (section == 2)
-      out += "#int_" + n + kCrLf + "void  " + n + "_isr(void) " + (s.BraceOnSameLine() ? "" : kCrLf) + "{" + kCrLf +
+      out += "#int_" + n + kCrLf + "void  " + n + "_isr(void) " + (braceOnSameLine ? "" : kCrLf) + "{" + kCrLf +
              kCrLf + "}" + kCrLf + kCrLf;
-    if (section == 3) out += "   enable_interrupts(INT_" + plat::UpperCase(n) + ");" + kCrLf;
+    if (section == 3 && !(traps && std::find(std::begin(kTraps), std::end(kTraps), upper) != std::end(kTraps)))
+      out += "   enable_interrupts(INT_" + upper + ");" + kCrLf;
   }
+  return out;
+}
+
+std::string GenerateInterruptsSection(WizardState& s, int section) {
+  std::string out = InterruptSectionText(s.interrupts, s.BraceOnSameLine(), section, false);
   if (section == 3 && !out.empty()) out += std::string("   enable_interrupts(GLOBAL);") + kCrLf;
   return out;
 }
@@ -171,7 +150,7 @@ std::string WithHeadings(const std::string& s1, const std::string& s2, const std
 // end never joins the next generator's first statement.
 std::string Teskwizard::AllSections(int section) {
   std::string out;
-  for (const GeneratorEntry& g : kGenerators) WriteTextLines(out, g.generate(state_, section));
+  for (const GeneratorEntry& g : kGenerators) WriteTextLines(out, PageSection(g.page, section));
   return out;
 }
 
@@ -187,10 +166,11 @@ std::string Teskwizard::Generate_code(int page) {
 
 std::string Teskwizard::Generate_code(OptionContainer& c) {
   auto merged = [&c](int flags) {
-    c.reader.ClearTags();
-    c.container.GenerateCode(c.reader);
+    TwizTemplateFile& reader = *c.container.Template;
+    reader.ClearTags();
+    c.container.GenerateCode(reader);
     std::string text;
-    c.reader.MergeIntoSource(text, flags);
+    reader.MergeIntoSource(text, flags);
     return text;
   };
   std::string before = merged(kMergeBlocks) + kCrLf + kCrLf;

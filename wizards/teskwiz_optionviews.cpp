@@ -359,7 +359,7 @@ QWidget* BuildOptionPageView(PageBinder& b, TwizOpsPage& page) {
   if (auto* p = dynamic_cast<TLCDWizOpts*>(&page)) return BuildLcd(b, *p);
   if (auto* p = dynamic_cast<TModBusWiz*>(&page)) return BuildModBus(b, *p);
   if (auto* p = dynamic_cast<TBootLoaderWiz*>(&page)) return BuildBootloader(b, *p);
-  return nullptr;
+  return BuildJaskOptionPageView(b, page);
 }
 
 TFrmNewDevice::TFrmNewDevice(QWidget* parent, const TDevice& device) : QDialog(parent) {

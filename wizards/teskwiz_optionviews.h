@@ -15,6 +15,8 @@ namespace wiz {
 
 // The view of one option page; nullptr for a page of another kind.
 QWidget* BuildOptionPageView(PageBinder& b, TwizOpsPage& page);
+// The same for the pages of the PIC24 wizard.
+QWidget* BuildJaskOptionPageView(PageBinder& b, TwizOpsPage& page);
 
 // The device dialog: caption "Edit" for a device with a name, else "Add";
 // the comment memo shows the stored comment unwrapped.

@@ -38,8 +38,10 @@ void SetItems(QComboBox* box, const ComboControl& c) {
   box->setVisible(c.visible);
 }
 
+}  // namespace
+
 // A group with a vertical layout inside `parent`.
-QVBoxLayout* Group(QBoxLayout* parent, const char* title, QGroupBox** box = nullptr) {
+QVBoxLayout* Group(QBoxLayout* parent, const char* title, QGroupBox** box) {
   auto* group = new QGroupBox(title);
   auto* layout = new QVBoxLayout(group);
   parent->addWidget(group);
@@ -63,8 +65,6 @@ QFormLayout* Form(QBoxLayout* parent) {
   parent->addLayout(form);
   return form;
 }
-
-}  // namespace
 
 void PageBinder::Edited(const std::function<void()>& write, const Action& action) {
   if (showing_) return;

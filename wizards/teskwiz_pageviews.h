@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace wiz {
 
@@ -52,6 +53,12 @@ class PageBinder {
   std::vector<std::function<void()>> shows_;
   bool showing_ = false;
 };
+
+// Layout helpers of the pages: a titled group with a vertical layout, two
+// columns side by side, a form.
+QVBoxLayout* Group(QBoxLayout* parent, const char* title, QGroupBox** box = nullptr);
+std::pair<QVBoxLayout*, QVBoxLayout*> Columns(QBoxLayout* parent);
+QFormLayout* Form(QBoxLayout* parent);
 
 QWidget* BuildCommunicationsPage(PageBinder& b, WizardState& s);
 QWidget* BuildSpiLcdPage(PageBinder& b, WizardState& s);

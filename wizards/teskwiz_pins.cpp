@@ -7,10 +7,10 @@ namespace wiz {
 
 const char* const kPinKindNames[5] = {"Input", "Output", "Input/Output", "Not used", "Analog"};
 
-void PinTable::AddPortPins(char letter, uint8_t mask) {
-  for (int bit = 0; bit < 8; ++bit) {
+void PinTable::AddPortPins(char letter, uint16_t mask) {
+  for (int bit = 0; bit < 16; ++bit) {
     if (!(mask >> bit & 1)) continue;
-    std::string pin{letter, char('0' + bit)};
+    const std::string pin = letter + std::to_string(bit);
     rows_.push_back({pin, "PIN_" + pin, kPinInput, 0});
   }
 }
@@ -111,25 +111,27 @@ void PinTable::MarkAnalogPinList(std::string_view text) {
   }
 }
 
-std::string PinTable::GenerateSection(int section, bool pullups) const {
+std::string PinTable::DefineLines(bool anyPinName) const {
   std::string out;
-  if (section == 1) {
-    for (const PinRow& row : rows_) {
-      std::string_view items = row.identifiers;
-      while (true) {
-        size_t comma = items.find(',');
-        std::string_view item = items.substr(0, comma);
-        bool skip = item.empty() || item.front() == '(' || item.front() == '"' ||
-                    (item.size() == 6 && item.starts_with("PIN_"));
-        if (!skip) out += "#define " + std::string(item) + "   PIN_" + row.name + "\r\n";
-        if (comma == std::string_view::npos) break;
-        items.remove_prefix(comma + 1);
-      }
+  for (const PinRow& row : rows_) {
+    std::string_view items = row.identifiers;
+    while (true) {
+      size_t comma = items.find(',');
+      std::string_view item = items.substr(0, comma);
+      bool skip = item.empty() || item.front() == '(' || item.front() == '"' ||
+                  (item.starts_with("PIN_") && (anyPinName || item.size() == 6));
+      if (!skip) out += "#define " + std::string(item) + "   PIN_" + row.name + "\r\n";
+      if (comma == std::string_view::npos) break;
+      items.remove_prefix(comma + 1);
     }
-  } else if (section == 3 && pullups) {
-    out = HasPortPins('B') ? "   port_b_pullups(TRUE);\r\n" : "   port_a_pullups(TRUE);\r\n";
   }
   return out;
+}
+
+std::string PinTable::GenerateSection(int section, bool pullups) const {
+  if (section == 1) return DefineLines(false);
+  if (section == 3 && pullups) return HasPortPins('B') ? "   port_b_pullups(TRUE);\r\n" : "   port_a_pullups(TRUE);\r\n";
+  return {};
 }
 
 }  // namespace wiz

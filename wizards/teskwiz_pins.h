@@ -1,5 +1,5 @@
 #pragma once
-// The I/O pin table of the 8-bit wizard: one row per pin of the part with
+// The I/O pin table of the wizards: one row per pin of the part with
 // its kind and its identifiers (the pin's own "PIN_xx" first, then names
 // that become #defines and usage marks in parentheses).
 #include <cstdint>
@@ -24,7 +24,8 @@ struct PinRow {
 class PinTable {
  public:
   void Clear() { rows_.clear(); }
-  void AddPortPins(char letter, uint8_t mask);
+  // A row per set bit of the port's mask, bit 0 first ("B0" .. "B15").
+  void AddPortPins(char letter, uint16_t mask);
   const std::vector<PinRow>& Rows() const { return rows_; }
   std::vector<PinRow>& Rows() { return rows_; }
   std::vector<std::string> PinNames() const;
@@ -44,6 +45,9 @@ class PinTable {
   void MarkAnalogPinList(std::string_view text);
   // Section 1: a #define per name; section 3: the pull-up statement.
   std::string GenerateSection(int section, bool pullups) const;
+  // A #define per identifier that is no mark, no quoted text and no pin
+  // name ("PIN_" and two characters; any "PIN_..." with `anyPinName`).
+  std::string DefineLines(bool anyPinName) const;
 
  private:
   void SetIdentifiers(PinRow& row, std::string text);

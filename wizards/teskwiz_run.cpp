@@ -28,16 +28,17 @@ bool MayReplace(const std::string& path) {
   return kx::ShowXMessageBox("The file " + path + " already exists. Replace it?", kWizardCaption, 12) == 3;
 }
 
-bool WriteOne(const std::string& path, const std::string& text) {
+}  // namespace
+
+bool WriteProjectFile(const std::string& path, const std::string& text) {
   std::string error;
   if (plat::WriteFileAtomically(path, text, error)) return true;
   kx::ShowErrorDialog("Cannot write " + path + ": " + error);
   return false;
 }
 
-}  // namespace
-
-bool WriteProjectFiles(Teskwizard& wizard, const std::string& base) {
+bool Teskwizard::WriteProjectFiles(const std::string& base) {
+  Teskwizard& wizard = *this;
   const WizardState& s = wizard.State();
   if (!MayReplace(base + ".c") || !MayReplace(base + ".h")) return false;
   std::string source = wizard.SourceText(base);
@@ -45,15 +46,15 @@ bool WriteProjectFiles(Teskwizard& wizard, const std::string& base) {
   for (OptionContainer* c : shown) c->reader.ClearTags();
   for (OptionContainer* c : shown) c->container.GenerateCode(c->reader);
   for (OptionContainer* c : shown) c->reader.MergeIntoSource(source, kMergeMain | kMergeBlocks);
-  if (!WriteOne(base + ".c", source) || !WriteOne(base + ".h", wizard.HeaderText())) return false;
+  if (!WriteProjectFile(base + ".c", source) || !WriteProjectFile(base + ".h", wizard.HeaderText())) return false;
   if (s.UseBootloader == 1) {
     for (OptionContainer* c : shown) {
       std::string header;
       WriteTextLines(header, c->reader.BootloaderHeaderText(s.BootloaderAtEnd == 1));
-      if (c->container.Caption == "BOOT LOADER" && !WriteOne(base + "_bootloader.h", header)) return false;
+      if (c->container.Caption == "BOOT LOADER" && !WriteProjectFile(base + "_bootloader.h", header)) return false;
     }
   }
-  return WriteOne(base + ".pjt", Teskwizard::ProjectText(base, s.CurrentChip.Name()));
+  return WriteProjectFile(base + ".pjt", Teskwizard::ProjectText(base, s.CurrentChip.Name()));
 }
 
 RunResult RunWizard(Teskwizard& wizard, const std::function<bool()>& showDialog) {
@@ -69,7 +70,7 @@ RunResult RunWizard(Teskwizard& wizard, const std::function<bool()>& showDialog)
     wizard.State().MAIN_NAME = result.projectFile = path;
     if (showDialog()) {
       const std::string base = ProjectBasePath(path);
-      if (WriteProjectFiles(wizard, base)) result.cFile = base + ".c";
+      if (wizard.WriteProjectFiles(base)) result.cFile = base + ".c";
     }
   }
   WriteHandBack(wizard, true, result.cFile);

@@ -16,9 +16,8 @@ struct RunResult {
 // `showDialog` shows the dialog modally; true when it ended with OK.
 RunResult RunWizard(Teskwizard& wizard, const std::function<bool()>& showDialog);
 
-// Writes B.c, B.h (after a Yes for each that exists), the bootloader header
-// when chosen, then B.pjt, each through a temporary file; false after a
-// refusal or an error (shown, naming the file).
-bool WriteProjectFiles(Teskwizard& wizard, const std::string& base);
+// Writes one generated file through a temporary file; false after an
+// error, shown naming the file.
+bool WriteProjectFile(const std::string& path, const std::string& text);
 
 }  // namespace wiz

@@ -65,7 +65,7 @@ void BindCheckList(QListWidget* list, CheckListControl& c) {
 
 Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent)
     : QDialog(parent), core_(core) {
-  setWindowTitle(kWizardCaption);
+  setWindowTitle(core.Caption());
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(735, 619);
   auto* outer = new QVBoxLayout(this);
@@ -354,9 +354,7 @@ void Tfteskwizard::ShowState() {
 void Tfteskwizard::BuildNavigationTree() {
   tabList_->blockSignals(true);
   tabList_->clear();
-  for (int p = 0; p < kPageCount; ++p)
-    if (!std::string(kNotebookPageNames[p]).starts_with(kHiddenPagePrefix))
-      new QTreeWidgetItem(tabList_, {kNotebookPageNames[p]});
+  for (int p : core_.TreePages()) new QTreeWidgetItem(tabList_, {kNotebookPageNames[p]});
   for (OptionContainer* c : core_.ShownContainers()) {
     auto* node = new QTreeWidgetItem(tabList_, {Q(c->container.Caption)});
     node->setData(0, Qt::UserRole, QVariant::fromValue<void*>(c));

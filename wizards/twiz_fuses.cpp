@@ -231,4 +231,41 @@ void TOtherFusesFrame::FusesChanged() {
   if (OnConfigChange) OnConfigChange(ConfigWords());
 }
 
+namespace {
+
+std::vector<std::string> FuseEntries(const std::string& list,
+                                     const std::vector<std::pair<std::string, std::string>>& renames) {
+  std::vector<std::string> entries;
+  std::istringstream in(list);
+  for (std::string entry; std::getline(in, entry, ',');) {
+    entry = plat::Trim(entry);
+    if (entry.empty()) continue;
+    for (const auto& [from, to] : renames)
+      if (entry == from) entry = to;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string FuseStatementLines(const std::string& list, bool onePerLine, const DescriptionFile& descriptions,
+                               const std::vector<std::pair<std::string, std::string>>& renames) {
+  const std::vector<std::string> entries = FuseEntries(list, renames);
+  if (!onePerLine) {
+    std::string joined;
+    for (const std::string& e : entries) joined += (joined.empty() ? "" : ", ") + e;
+    return "#FUSES " + joined + "\r\n";
+  }
+  std::string out = "\r\n";
+  for (const std::string& e : entries) {
+    out += "#FUSES " + e;
+    if (e.size() <= 21) out += std::string(22 - e.size(), ' ');
+    std::vector<std::string> comments = descriptions.All(e);
+    for (const std::string& c : comments) out += "\t//" + c + "\r\n";
+    if (comments.empty()) out += "\r\n";
+  }
+  return out;
+}
+
 }  // namespace wiz

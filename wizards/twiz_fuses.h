@@ -81,6 +81,13 @@ class TOtherFusesFrame {
   std::vector<std::string> fuseNames_;
 };
 
+// The #FUSES statements of the General page for a fuse list ("NOWDT, HS,
+// "): its trimmed pieces, each renamed by `renames`; all on one line, or
+// one per line after an empty line, padded to 22 characters and followed
+// by the descriptions of `descriptions`.
+std::string FuseStatementLines(const std::string& list, bool onePerLine, const DescriptionFile& descriptions,
+                               const std::vector<std::pair<std::string, std::string>>& renames);
+
 // Module routines on a part record and its name pool.
 uint8_t HighestConfigWord(const kx::TChipRecord& chip, std::string_view pool);
 std::string FuseNamesForWord(const kx::TChipRecord& chip, std::string_view pool, uint8_t word, uint16_t bits);

@@ -30,6 +30,12 @@ int64_t PeriodTenths(int64_t frequency, int64_t ticks) {
   return static_cast<int64_t>(std::nearbyint(exact));  // the default rounding: halves to even
 }
 
+int64_t QuotientFirstTenths(int64_t frequency, int64_t ticks) {
+  if (frequency == 0) frequency = 1;
+  const double quotient = 10000000.0 / static_cast<double>(frequency);
+  return static_cast<int64_t>(std::nearbyint(quotient * static_cast<double>(ticks)));
+}
+
 std::string PeriodText(int64_t frequency, int64_t ticks) { return FormatPeriod(PeriodTenths(frequency, ticks)); }
 
 }  // namespace wiz

@@ -13,5 +13,8 @@ std::string FormatPeriod(int64_t tenthsOfMicrosecond);
 std::string PeriodText(int64_t frequency, int64_t ticks);
 // round(10000000 * ticks / frequency), halves to even; frequency 0 counts as 1.
 int64_t PeriodTenths(int64_t frequency, int64_t ticks);
+// The PIC24 analog page's order: round(10000000 / frequency * ticks), the
+// quotient taken first; frequency 0 counts as 1.
+int64_t QuotientFirstTenths(int64_t frequency, int64_t ticks);
 
 }  // namespace wiz

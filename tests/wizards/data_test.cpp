@@ -22,16 +22,17 @@ TEST(WizardData, FuseAndInterruptNamesAreTheSuitesOwn) {
     EXPECT_EQ(word->word, name);
     EXPECT_FALSE(text.empty()) << name;
   }
-  for (const char* emitted : {"WDT1", "WDT8", "WDT128", "NOXINST"}) EXPECT_NE(kx::FindFuseWord(emitted), nullptr);
+  for (const char* emitted : {"WDT1", "WDT8", "WDT128", "NOXINST", "NOJTAG", "WSPA512", "WSPB16", "WPRES128", "WPOST16"}) EXPECT_NE(kx::FindFuseWord(emitted), nullptr);
   for (const auto& [name, text] : ints.Entries()) {
     bool known = false;
-    for (char family : {'M', 'E', 'H'})
+    for (char family : {'M', 'E', 'H', 'D'})
       for (const kx::InterruptEntry& e : kx::FamilyInterrupts(family)) known |= e.name == name;
     EXPECT_TRUE(known) << name;
     EXPECT_FALSE(text.empty()) << name;
   }
-  for (char family : {'M', 'E', 'H'})
-    for (const kx::InterruptEntry& e : kx::FamilyInterrupts(family)) EXPECT_FALSE(ints.All(e.name).empty()) << e.name;
+  for (char family : {'M', 'E', 'H', 'D'})
+    for (const kx::InterruptEntry& e : kx::FamilyInterrupts(family))
+      EXPECT_TRUE(e.name == "RESERVED" || e.name == "unused" || !ints.All(e.name).empty()) << e.name;
 }
 
 TEST(WizardData, EveryDriverHeaderIsShipped) {

@@ -28,19 +28,13 @@
 
 namespace {
 
+using wiztest::Node;
+using wiztest::ShowAndPress;
+
 using wiztest::App;
 using wiztest::Fixture;
 using wiztest::Picture;
 
-bool ShowAndPress(wiz::Tfteskwizard& dialog, const char* button, const std::function<void()>& whileShown = {}) {
-  dialog.BuildNavigationTree();
-  dialog.ShowState();
-  QTimer::singleShot(0, &dialog, [&dialog, button, whileShown] {
-    if (whileShown) whileShown();
-    QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
-  });
-  return dialog.exec() == QDialog::Accepted;
-}
 
 TEST(TeskwizDialog, OkWritesTheProjectAndCancelWritesNothing) {
   Fixture f;
@@ -112,31 +106,8 @@ TEST(TeskwizDialog, SaveThenLoadSettingsThroughTheFileMenu) {
   EXPECT_TRUE(f.dialogs.AllUsed());
 }
 
-// The tree item of a node by its caption.
-QTreeWidgetItem* Node(wiz::Tfteskwizard& dialog, const QString& caption) {
-  for (int i = 0; i < dialog.tree()->topLevelItemCount(); ++i)
-    if (dialog.tree()->topLevelItem(i)->text(0) == caption) return dialog.tree()->topLevelItem(i);
-  return nullptr;
-}
 
-// The dialog shown for the default part.
-struct ShownDialog {
-  Fixture f;
-  wiz::Tfteskwizard dialog{f.core};
-  ShownDialog() {
-    f.core.update_general_page();
-    f.core.RememberPart();
-    dialog.BuildNavigationTree();
-    dialog.ShowState();
-    dialog.show();
-  }
-  // The shown widget of that name: the pages of every node share names.
-  QWidget* Visible(const char* name) {
-    for (QWidget* w : dialog.findChildren<QWidget*>(name))
-      if (w->isVisible()) return w;
-    return nullptr;
-  }
-};
+using ShownDialog = wiztest::ShownDialog<Fixture>;
 
 TEST(TeskwizDialog, CanNodeVariantsDevicesAndTheInterruptsPage) {
   ShownDialog shown;
