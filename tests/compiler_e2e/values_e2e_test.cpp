@@ -172,6 +172,19 @@ const char kComputedThroughPointers[] =
   "  i = 11; a[11] = (a[i] > 5) ? 9 - a[i] : 1;\n  i = 1; w[1] = 0x7FFF - w[i];\n"                  \
   "  i = 2; w[2] = 0x1234 + w[i];\n  i = 3; w[3] = 0x00FF - w[i];\n}\n"
 
+// A signed value compared with an unsigned one of its own width: an
+// unsigned constant or variable above the signed range is not a negative
+// number.
+#define SIGNED_BESIDE_UNSIGNED_OF_ITS_WIDTH                                                        \
+  "int8 r[16];\nsigned int32 x;\nsigned int16 y;\nsigned int8 z;\nint32 u32;\nint16 u16;\nint8 u8;\n"  \
+  "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"                                                       \
+  "void main(void) {\n  x = 60; y = 60; z = 60; u32 = 4294967294; u16 = 65534; u8 = 254;\n"          \
+  "  r[0] = x < 4294967294;\n  r[1] = y < 65534;\n  r[2] = z < 254;\n  r[3] = x < u32;\n"           \
+  "  r[4] = y < u16;\n  r[5] = z < u8;\n  r[6] = 4294967294 > x;\n  r[7] = u32 > x;\n"                \
+  "  x = -5; y = -5; z = -5;\n  r[8] = x < 2147483648;\n  r[9] = 2147483648 <= x;\n"                \
+  "  r[10] = x != 4294967291;\n  r[11] = y < 65534;\n  r[12] = 65534 > y;\n  r[13] = z >= 254;\n"     \
+  "  r[14] = x < 4294967294;\n  r[15] = 4294967291 == x;\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -435,6 +448,7 @@ const ValueProgram kPrograms[] = {
     {"WidenedLeftLiveAcrossACall", "12F509", WIDENED_LEFT_ACROSS_CALL},
     {"DestinationReadThroughFsr", "12F509", DESTINATION_READ_THROUGH_FSR},
     {"DestinationReadThroughFsr", "16F57", DESTINATION_READ_THROUGH_FSR},
+    {"SignedBesideUnsignedOfItsWidth", "16F505", SIGNED_BESIDE_UNSIGNED_OF_ITS_WIDTH},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
