@@ -185,6 +185,18 @@ const char kComputedThroughPointers[] =
   "  r[10] = x != 4294967291;\n  r[11] = y < 65534;\n  r[12] = 65534 > y;\n  r[13] = z >= 254;\n"     \
   "  r[14] = x < 4294967294;\n  r[15] = 4294967291 == x;\n}\n"
 
+// The complement of a 16-bit element read through FSR, into a byte and
+// into a 16-bit compound assignment: each byte of the element is read
+// where it lies.
+#define COMPLEMENT_THROUGH_FSR                                                                    \
+  "struct pair { signed int32 a; int16 b; };\nsigned int8 r8[4];\nint16 r16[2];\n"                  \
+  "signed int16 v[4];\nint16 m[2][4];\nstruct pair p;\nint16 k;\nint8 i, j;\n"                      \
+  "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x14\n#endif\n"                                \
+  "void main(void) {\n  v[0] = 0x1234; v[3] = 0x7FFF; k = 0xFFFF; r8[0] = 5; r8[2] = 6;\n"                              \
+  "  for (i = 0; i < 4; i++) { m[0][i] = i * 8 ^ 0xFFFE; m[1][i] = i * 8 ^ 0xFFFE; }\n"                \
+  "  r8[(int8)(k & 3)] = ~v[(int8)(k & 3)];\n  i = 0; r8[1] = ~v[i];\n"                              \
+  "  p.b = 0x7FFF; i = 1; j = 3;\n  p.b &= ~m[i][j];\n  r16[0] = p.b;\n  r16[1] = ~m[j & 1][i];\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -449,6 +461,8 @@ const ValueProgram kPrograms[] = {
     {"DestinationReadThroughFsr", "12F509", DESTINATION_READ_THROUGH_FSR},
     {"DestinationReadThroughFsr", "16F57", DESTINATION_READ_THROUGH_FSR},
     {"SignedBesideUnsignedOfItsWidth", "16F505", SIGNED_BESIDE_UNSIGNED_OF_ITS_WIDTH},
+    {"ComplementThroughFsr", "16F505", COMPLEMENT_THROUGH_FSR},
+    {"ComplementThroughFsr", "16F57", COMPLEMENT_THROUGH_FSR},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
