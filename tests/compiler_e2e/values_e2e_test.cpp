@@ -197,6 +197,15 @@ const char kComputedThroughPointers[] =
   "  r8[(int8)(k & 3)] = ~v[(int8)(k & 3)];\n  i = 0; r8[1] = ~v[i];\n"                              \
   "  p.b = 0x7FFF; i = 1; j = 3;\n  p.b &= ~m[i][j];\n  r16[0] = p.b;\n  r16[1] = ~m[j & 1][i];\n}\n"
 
+// A 16-bit call result (its high byte in a scratch register) negated,
+// subtracted from, added to and masked into results in another bank,
+// which are formed in W first.
+#define CALL_RESULT_INTO_ANOTHER_BANK                                                             \
+  "int16 r[4];\nint16 g;\nint8 c;\n#ifdef __LUSK__\n#locate r = 0x70\n#locate g = 0x79\n#endif\n"       \
+  "signed int16 f(void) { return (0x7F & g) - (c & 1); }\n"                                          \
+  "void main(void) {\n  g = 63818; c = 1;\n  r[0] = -f();\n  r[1] = 0x1234 - f();\n"                 \
+  "  r[2] = f() + 0x1111;\n  r[3] = f() ^ 0xF00F;\n  g = -f();\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -462,6 +471,7 @@ const ValueProgram kPrograms[] = {
     {"DestinationReadThroughFsr", "16F57", DESTINATION_READ_THROUGH_FSR},
     {"SignedBesideUnsignedOfItsWidth", "16F505", SIGNED_BESIDE_UNSIGNED_OF_ITS_WIDTH},
     {"ComplementThroughFsr", "16F505", COMPLEMENT_THROUGH_FSR},
+    {"CallResultIntoAnotherBank", "16F505", CALL_RESULT_INTO_ANOTHER_BANK},
     {"ComplementThroughFsr", "16F57", COMPLEMENT_THROUGH_FSR},
 };
 
