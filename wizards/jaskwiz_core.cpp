@@ -77,7 +77,10 @@ void Jaskwizard::update_iopins_page() {
 
 std::string Jaskwizard::PageSection(int page, int section) {
   switch (page) {
-    case kPageGeneral: return GenerateJaskGeneralSection(state_, watchdog_, section);
+    case kPageGeneral:
+      // The watchdog page must know the part before its fuses are read.
+      PrepareContainers();
+      return GenerateJaskGeneralSection(state_, watchdog_, section);
     case kPageIoPins: return GenerateJaskIoPinsSection(state_, section);
     case kPageDrivers: return GenerateDriversSection(state_, section);
     case kPageHeaderFiles: return GenerateHeaderFilesSection(state_, section);
@@ -97,6 +100,8 @@ void Jaskwizard::PrepareContainers() {
 }
 
 bool Jaskwizard::WriteProjectFiles(const std::string& base) {
+  // A project of the same name is replaced only after a Yes for each file.
+  if (!MayReplace(base + ".c", Caption()) || !MayReplace(base + ".h", Caption())) return false;
   PrepareContainers();
   std::string source = SourceText(base);
   for (OptionContainer* c : ShownContainers()) {

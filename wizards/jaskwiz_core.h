@@ -28,7 +28,8 @@ class Jaskwizard : public Teskwizard {
   void update_interrupts_page() override;
   void update_iopins_page() override;
   std::string PageSection(int page, int section) override;
-  // B.c with every container's code merged, B.h and B.pjt.
+  // B.c with every container's code merged, B.h and B.pjt; an existing
+  // B.c or B.h only after a Yes.
   bool WriteProjectFiles(const std::string& base) override;
 
   TwizTemplateFile& Template() { return template_; }

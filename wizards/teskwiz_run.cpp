@@ -23,12 +23,12 @@ void WriteHandBack(const Teskwizard& wizard, bool status, const std::string& fil
   }
 }
 
-bool MayReplace(const std::string& path) {
-  if (!plat::PathExists(path)) return true;
-  return kx::ShowXMessageBox("The file " + path + " already exists. Replace it?", kWizardCaption, 12) == 3;
-}
-
 }  // namespace
+
+bool MayReplace(const std::string& path, const char* caption) {
+  if (!plat::PathExists(path)) return true;
+  return kx::ShowXMessageBox("The file " + path + " already exists. Replace it?", caption, 12) == 3;
+}
 
 bool WriteProjectFile(const std::string& path, const std::string& text) {
   std::string error;
@@ -40,7 +40,7 @@ bool WriteProjectFile(const std::string& path, const std::string& text) {
 bool Teskwizard::WriteProjectFiles(const std::string& base) {
   Teskwizard& wizard = *this;
   const WizardState& s = wizard.State();
-  if (!MayReplace(base + ".c") || !MayReplace(base + ".h")) return false;
+  if (!MayReplace(base + ".c", Caption()) || !MayReplace(base + ".h", Caption())) return false;
   std::string source = wizard.SourceText(base);
   std::vector<OptionContainer*> shown = wizard.ShownContainers();
   for (OptionContainer* c : shown) c->reader.ClearTags();

@@ -16,6 +16,8 @@ struct RunResult {
 // `showDialog` shows the dialog modally; true when it ended with OK.
 RunResult RunWizard(Teskwizard& wizard, const std::function<bool()>& showDialog);
 
+// True when `path` does not exist or the user answers Yes to replacing it.
+bool MayReplace(const std::string& path, const char* caption);
 // Writes one generated file through a temporary file; false after an
 // error, shown naming the file.
 bool WriteProjectFile(const std::string& path, const std::string& text);

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,6 +70,9 @@ Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent)
   setWindowTitle(core.Caption());
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(735, 619);
+  // A low screen gets a shorter dialog.
+  if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && screen->size().height() <= 600)
+    setFixedSize(735, 582);
   auto* outer = new QVBoxLayout(this);
   auto* menu = new QMenuBar(this);
   QMenu* file = menu->addMenu("&File");

@@ -104,4 +104,86 @@ TEST_F(JaskRun, DefaultProjectsOfThreePartsInBothBraceStyles) {
   }
 }
 
+TEST_F(JaskRun, GeneralPageFusesInterruptsPinsAndBadInput) {
+  auto w = Created();
+  ASSERT_TRUE(w->update_general_page());
+  w->update_interrupts_page();
+  wiz::WizardState& s = w->State();
+  // The watchdog's fuses join the list; JTAG and XINST are turned off in both forms.
+  s.general.Fuses_Display.checked = false;
+  EXPECT_EQ(w->PageSection(wiz::kPageGeneral, 1),
+            "#FUSES WPRES32, WPOST1, NOJTAG, NOPROTECT, FRC\r\n\r\n#use delay(clock=20000000)\r\n");
+  EXPECT_EQ(wiz::FuseStatementLines("ABCDEFGHIJKLMNOPQRSTU, ABCDEFGHIJKLMNOPQRSTUV, XINST, JTAG", true, {},
+                                    {{"XINST", "NOXINST"}, {"JTAG", "NOJTAG"}}),
+            "\r\n#FUSES ABCDEFGHIJKLMNOPQRSTU \r\n#FUSES ABCDEFGHIJKLMNOPQRSTUV\r\n#FUSES NOXINST               \r\n"
+            "#FUSES NOJTAG                \r\n");
+  // The traps get a handler but no enable line.
+  const auto& names = s.interrupts.InterruptNames;
+  ASSERT_GE(names.size(), 6u);
+  EXPECT_EQ(names[3], "MATHERR");
+  EXPECT_EQ(names[4], "EXT0");
+  EXPECT_EQ(s.interrupts.intchecklist.items[3], "Math error trap");
+  s.interrupts.intchecklist.states[3] = s.interrupts.intchecklist.states[4] = 1;
+  EXPECT_EQ(w->PageSection(wiz::kPageInterrupts, 2),
+            "#int_MATHERR\r\nvoid  MATHERR_isr(void) \r\n{\r\n\r\n}\r\n\r\n#int_EXT0\r\nvoid  EXT0_isr(void) \r\n{\r\n\r\n}\r\n\r\n");
+  EXPECT_EQ(w->PageSection(wiz::kPageInterrupts, 3), "   enable_interrupts(INT_EXT0);\r\n");
+  // Sixteen pins a port, names beyond 9 included.
+  const std::vector<std::string> pins = s.iopins.pintable.PinNames();
+  EXPECT_EQ(pins.size(), 85u);
+  EXPECT_EQ(pins[10], "A14");
+  s.iopins.pintable.Rows()[10].identifiers = "PIN_A14,LED,PIN_LAMP";
+  s.iopins.pullups.checked = true;
+  EXPECT_EQ(w->PageSection(wiz::kPageIoPins, 1), "#define LED   PIN_A14\r\n");
+  EXPECT_EQ(w->PageSection(wiz::kPageIoPins, 3), "   port_b_pullups(TRUE);\r\n");
+  s.CurrentChip.SetPortMask('B', 0);
+  EXPECT_EQ(w->PageSection(wiz::kPageIoPins, 3), "   port_a_pullups(TRUE);\r\n");
+  // A part the database lacks leaves the loaded one.
+  w->NP_DEVICEChange("PIC24NOSUCHPART");
+  EXPECT_EQ(s.CurrentChip.Name(), "PIC24FJ128GA010");
+}
+
+TEST_F(JaskRun, MissingDescriptionFilesAreNamed) {
+  wiz::WizardFolders folders = Folders();
+  folders.quandelDir = dir.path() + "/";
+  wiz::Jaskwizard w(folders);
+  w.FormCreate();
+  ASSERT_EQ(dialogs.log.size(), 2u);
+  EXPECT_NE(dialogs.log[0].find(dir.path() + "/fuses.txt"), std::string::npos) << dialogs.log[0];
+  EXPECT_NE(dialogs.log[1].find(dir.path() + "/ints.txt"), std::string::npos) << dialogs.log[1];
+  ASSERT_TRUE(w.update_general_page());
+  w.update_interrupts_page();
+  EXPECT_FALSE(w.State().interrupts.InterruptNames.empty());
+  EXPECT_EQ(w.State().interrupts.intchecklist.items[0], "");
+}
+
+TEST_F(JaskRun, ChangedOptionsReachTheFiles) {
+  auto w = Created();
+  const std::string base = Run(*w, "PIC24FJ128GA010", dir.path(), [&] {
+    w->PrepareContainers();
+    for (auto& c : w->OptionContainers()) {
+      wiz::TwizOpsPage& page = c->container.Page(0);
+      if (auto* wdt = dynamic_cast<wiz::TWDTSetupPage*>(&page)) {
+        wdt->WDTBoxA.index = 2;
+        wdt->WDTBoxB.index = 2;
+      }
+      if (auto* adc = dynamic_cast<wiz::TADCSetupPage*>(&page)) {
+        adc->UseADCk.checked = true;
+        adc->AnaCheckBox.states[3] = 1;
+      }
+      if (auto* timers = dynamic_cast<wiz::TTimersPage*>(&page)) timers->UseTimerChk.checked = true;
+    }
+  });
+  const std::string source = ReadFile(base + ".c"), header = ReadFile(base + ".h");
+  EXPECT_NE(header.find("#FUSES WPRES128              \t//Watchdog prescaler 1:128\r\n#FUSES WPOST3 "), std::string::npos)
+      << header;
+  EXPECT_EQ(header.find("#FUSES #FUSES"), std::string::npos);
+  EXPECT_NE(source.find("   setup_adc_ports(sAN3 | VSS_VDD);\r\n   setup_adc(ADC_OFF | ADC_TAD_MUL_0);\r\n"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("   setup_timer4(TMR_DISABLED |TMR_DIV_BY_1 ,0);"), std::string::npos) << source;
+  const std::vector<std::string>& names = w->State().general.OtherFusesFrame1.FuseNames();
+  ExpectCompilable(source, {names.begin(), names.end()});
+  ExpectCompilable(header, {names.begin(), names.end()});
+}
+
 }  // namespace
