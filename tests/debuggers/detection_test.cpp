@@ -122,6 +122,69 @@ TEST(UnitMeasurements, ClockFromCount) {
   EXPECT_THROW(icd::ClockFrequencyFromCount(0xC5, 0), icd::EICDException);
 }
 
+// The supply and erase commands the readings and the selection choose, as
+// the unit receives them.
+class MeasurementTest : public ChipTest {
+ protected:
+  // The payloads of the commands with `code` since the last call.
+  std::vector<std::string> Sent(uint8_t code) {
+    std::vector<std::string> payloads;
+    const auto& commands = unit->GetRecord().commands;
+    for (; seen < commands.size(); ++seen)
+      if (commands[seen].code == code) payloads.push_back(commands[seen].payload);
+    return payloads;
+  }
+  size_t seen = 0;
+};
+
+TEST_F(MeasurementTest, SupplyVoltageChoosesTheProgrammingSupply) {
+  Start("PIC16F628A");
+  EXPECT_NEAR(icd::TargetVddVolts(), 5.003245, 1e-9);
+  EXPECT_FALSE(icd::TargetVddBelow4V());
+  struct Case {
+    uint8_t revision;
+    bool checkVdd;
+    uint8_t vdd;
+    int kind;
+  };
+  const Case cases[] = {
+      {0x05, false, 191, 1},  // the oldest units: 3 volts
+      {0x25, false, 191, 0},
+      {0x05, true, 191, 0},   // the target's own supply is high enough
+      {0x05, true, 140, 1},   // 3.667 V: by the revision again
+      {0xC5, true, 140, 0},
+  };
+  for (const Case& c : cases) {
+    unit->Settings().vddReading = c.vdd;
+    Sent(0x40);
+    icd::SelectProgrammingSupply(c.revision, c.checkVdd);
+    EXPECT_EQ(Sent(0x40), std::vector<std::string>{B({c.kind})}) << int(c.revision) << " " << int(c.vdd);
+  }
+  EXPECT_TRUE(icd::TargetVddBelow4V());
+}
+
+TEST_F(MeasurementTest, EraseCommandsForTheSelection) {
+  Start("PIC16F628A");
+  struct Case {
+    uint8_t areas;
+    bool wholeChipOnly;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {7, false, {B({2}), B({0}), B({1})}},
+      {7, true, {B({2})}},
+      {1, false, {B({0})}},
+      {2, false, {B({1})}},
+      {3, true, {}},
+      {4, false, {}},
+  };
+  for (const Case& c : cases) {
+    Sent(0x43);
+    icd::EraseAreas(c.areas, c.wholeChipOnly);
+    EXPECT_EQ(Sent(0x43), c.kinds) << int(c.areas) << " " << c.wholeChipOnly;
+  }
+}
+
 class DetectionTest : public ChipTest {
  protected:
   // A unit whose firmware supports `families` with `part` on its socket,
