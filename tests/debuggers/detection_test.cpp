@@ -66,6 +66,21 @@ TEST_F(SelectionTest, TwentyFourBitFlagByName) {
   EXPECT_FALSE(getPic.SelectByName("PIC18F452")->mode24);
 }
 
+TEST_F(SelectionTest, UnitImageObjectByUnitKind) {
+  icd::TFVixICD* packet = getPic.GetIcdChip(icd::kIcd);
+  ASSERT_NE(packet, nullptr);
+  for (uint8_t type : {icd::kFirmwareMustReload, icd::kProductionProgrammer, icd::kBootloaderRunning,
+                       icd::kSlotProgrammer, icd::kGangProgrammer})
+    EXPECT_EQ(getPic.GetIcdChip(type), packet) << int(type);
+  for (int type : {int(icd::kBadResponse), int(icd::kNoResponse), 8})
+    EXPECT_EQ(getPic.GetIcdChip(uint8_t(type)), nullptr) << type;
+  packet = getPic.GetIcdChip(icd::kIcd);
+  packet->SetPic18Image(true);
+  EXPECT_TRUE(getPic.GetIcdChip(icd::kIcd)->Pic18Image()) << "kept while the kind stays";
+  getPic.GetIcdChip(icd::kBadResponse);
+  EXPECT_FALSE(getPic.GetIcdChip(icd::kIcd)->Pic18Image()) << "a new object after another kind";
+}
+
 TEST(VerificationReport, LinesAndConfigurationPairs) {
   kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   icd::TVerificationResults results;
@@ -76,7 +91,7 @@ TEST(VerificationReport, LinesAndConfigurationPairs) {
   EXPECT_EQ(results.ReportText(), "");
   results.SetChipRecord(Part("PIC16F628A"));
   results.AddProblem(3, 0x55, 0, 0x54);
-  results.AddProblem(0x2007, 0x3F, 3, 0x1F);   // low byte: FOSC RC, PWRTE set ...
+  results.AddProblem(0x2007, 0x3F, 3, 0x1F);  // low byte: FOSC RC, PWRTE set ...
   results.AddProblem(0x2008, 0x3F, 3, 0x3F);
   results.AddProblem(0x2009, 0x00, 3, 0x00);  // an odd last entry is left out
   std::string report = results.ReportText();
@@ -150,8 +165,8 @@ TEST_F(MeasurementTest, SupplyVoltageChoosesTheProgrammingSupply) {
   const Case cases[] = {
       {0x05, false, 191, 1},  // the oldest units: 3 volts
       {0x25, false, 191, 0},
-      {0x05, true, 191, 0},   // the target's own supply is high enough
-      {0x05, true, 140, 1},   // 3.667 V: by the revision again
+      {0x05, true, 191, 0},  // the target's own supply is high enough
+      {0x05, true, 140, 1},  // 3.667 V: by the revision again
       {0xC5, true, 140, 0},
   };
   for (const Case& c : cases) {

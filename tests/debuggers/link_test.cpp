@@ -153,7 +153,8 @@ TEST_F(DriverTest, GarbageInsteadOfAReply) {
   unit->Arm(Fault::Garbage, 12);
   icd::VixPacket reply;
   EXPECT_EQ(Failure<icd::EICDVixDifferentCommand>([&] { icd::SendAndExpect(Packet(0x1A), 0xE5, 500, reply); }),
-            "(no failure)") << "a later attempt gets the reply";
+            "(no failure)")
+      << "a later attempt gets the reply";
   // 250 bytes still waiting: the text lists 201 of them.
   unit->SendRaw(std::string(250, '\x55'));
   clock.Advance(50);
