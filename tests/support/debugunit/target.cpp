@@ -39,9 +39,15 @@ Target::Target(const kx::TChipRecord& record)
   if (family_ == 0) part_ = pic12::FindPart(shortName);
   if (part_) sim_ = std::make_unique<pic12::Simulator>(*part_);
   // The factory calibration value: an instruction that loads it, in the
-  // last program word, on the parts with an OSCCAL register.
-  if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1))
-    memory_[programUnits_ - 1] = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
+  // last program word, on the parts with an OSCCAL register. The 12-bit
+  // flash parts keep a backup copy in the word after their four user IDs.
+  if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1)) {
+    const uint32_t calibration = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
+    memory_[programUnits_ - 1] = calibration;
+    const uint32_t ids = record.U32(kx::chip::kIdLocation);
+    const bool flash = shortName.find('F') != std::string::npos;
+    if (family_ == 0 && flash && ids != 0) memory_[ids + 4] = calibration;
+  }
 }
 
 Target::~Target() = default;
