@@ -83,6 +83,32 @@ TEST(ChipImage, PendingDataMerge) {
   EXPECT_EQ(chip.programImage[0].data, "aaXYcc");
 }
 
+// A chip that only records the configuration steps.
+struct ConfigStepChip : TestChip {
+  void WriteProgramRecord(const icd::memdata&) override { steps += "W"; }
+  bool VerifyProgramRecord(const icd::memdata&, icd::memdata&) override { return (steps += "V", true); }
+  void AfterConfigWrite() override { steps += "A"; }
+  std::string steps;
+};
+
+TEST(ChipImage, ConfigurationWriteSteps) {
+  ConfigStepChip chip;
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "A") << "no configuration: nothing written, the last step still taken";
+  chip.configRecord = {0x2007, "\x3F\x3F", 0};
+  chip.steps.clear();
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "WVA");
+  chip.chipRecord.SetU8(kx::chip::kProgramming, 14);
+  chip.steps.clear();
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "WWVA") << "algorithm 14 writes it twice";
+  chip.memorySelection = 3;
+  chip.steps.clear();
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "") << "configuration not selected";
+}
+
 class SequenceTest : public ChipTest {};
 
 TEST_F(SequenceTest, ProgramsAndVerifiesAnImage) {
