@@ -1,6 +1,7 @@
 // Chip-family selection, the verification report and the fuse routines
 // over the device database, and target detection on the simulated unit.
 #include <algorithm>
+#include <filesystem>
 
 #include "chip_fixture.h"
 #include "icd_detect.h"
@@ -8,6 +9,7 @@
 #include "icd_getpic.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
+#include "temp_dir.h"
 
 namespace dbgtest {
 namespace {
@@ -128,6 +130,36 @@ TEST(ConfigWords, FromTheFuseTables) {
   for (unsigned i = 1; i <= kx::chip::kFuseEntries; ++i) none.SetFuse(i, {});
   EXPECT_EQ(icd::ConfigWordCount(none), 1u);
   EXPECT_EQ(icd::ConfigUsedBitsImage(none), "\xFF\xFF");
+}
+
+// The reserved and no-debug values and the word counts, on a copy of the
+// database whose name pool gains the names a fuse table fixture needs.
+TEST(ConfigWords, ReservedNoDebugAndTheTwentyFourBitCount) {
+  testsupport::TempDir dir;
+  std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/devices4.dat", dir / "devices4.dat");
+  kx::SetDeviceFile(dir / "devices4.dat");
+  uint16_t value = 0;
+  EXPECT_TRUE(icd::FindNoDebugFuseValue(Part("PIC16F877A"), value));
+  EXPECT_EQ(value, 0x0800) << "the DEBUG bit set";
+  EXPECT_FALSE(icd::FindNoDebugFuseValue(Part("PIC18F452"), value)) << "14-bit parts only";
+  kx::TChipRecord chip = Part("PIC16F628A");
+  for (unsigned i = 1; i <= kx::chip::kFuseEntries; ++i) chip.SetFuse(i, {});
+  const uint16_t reserved = kx::AddPoolName("RESERVED"), other = kx::AddPoolName("CP");
+  chip.SetFuse(1, {0x0200, 0x0200, reserved, 1});
+  chip.SetFuse(2, {0x0C00, 0x0400, reserved, 2});  // the last one wins
+  chip.SetFuse(3, {0x3000, 0x3000, other, 2});
+  EXPECT_EQ(icd::ConfigUsedBitsImage(chip), std::string("\xFF\xFD\xFF\xF3", 4));
+  EXPECT_TRUE(icd::FindReservedFuseValue(chip, value));
+  EXPECT_EQ(value, 0x0400);
+  EXPECT_EQ(icd::DescribeConfigWord(chip, 2, 0x3400), " RESERVED CP");
+  chip.SetFuse(3, {0x3000, 0x3000, other, 7});
+  EXPECT_EQ(icd::ConfigWordCount(chip), 7u);
+  chip.SetU8(kx::chip::kFamily, kx::kFamilyPic24);
+  EXPECT_EQ(icd::ConfigWordCount(chip), 4u) << "seven words of 16 bits are four of 24";
+  chip.SetFuse(3, {0x3000, 0x3000, other, 8});
+  EXPECT_EQ(icd::ConfigWordCount(chip), 4u);
+  EXPECT_FALSE(icd::FindReservedFuseValue(chip, value)) << "14-bit parts only";
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
 }
 
 TEST(UnitMeasurements, ClockFromCount) {

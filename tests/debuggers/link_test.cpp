@@ -7,6 +7,8 @@
 #include "icd_errors.h"
 #include "icd_host.h"
 #include "icd_link.h"
+#include "icd_log.h"
+#include "temp_dir.h"
 
 namespace dbgtest {
 namespace {
@@ -308,6 +310,8 @@ TEST_F(DriverTest, UserStreamMessages) {
 
 TEST_F(DriverTest, UnpluggingEndsInConnectionLost) {
   auto unit = OpenSession();
+  testsupport::TempDir dir;
+  icd::GetDebugLog().StartLog(dir / "mirelolog.txt");
   unit->Arm(Fault::Unplug);
   Err err;
   EXPECT_FALSE(icd::RunFrame(icd::Frame("DBG_TEST_ICD", icd::kBusy | icd::kPort), {err.bytes, 255}, [] {
@@ -316,6 +320,8 @@ TEST_F(DriverTest, UnpluggingEndsInConnectionLost) {
   }));
   EXPECT_EQ(err.Text(), "Cannot get the supported target family: Connection Lost");
   EXPECT_FALSE(DBG_LOCK());
+  icd::GetDebugLog().FinishLog();
+  EXPECT_NE(testsupport::ReadFile(dir / "mirelolog.txt").find("Connection Lost"), std::string::npos);
   unit->Replug();
   EXPECT_EQ(icd::CmdGetSupportedFamilies(), 7) << "the port was reopened";
 }
@@ -342,6 +348,18 @@ TEST_F(DriverTest, PortByIndexAfterALostConnection) {
   EXPECT_EQ(port.ReadByte(), 0x5A) << "Peek left it there";
   EXPECT_TRUE(port.Close());
   EXPECT_EQ(port.Baud(), -1);
+}
+
+// Waiting for bytes that do not come sleeps a millisecond a poll: no spin.
+TEST_F(DriverTest, AnEmptyPollSleepsAMillisecond) {
+  OpenSession();
+  icd::TD2Comm& port = *icd::Driver().port;
+  int polls = 0;
+  icd::SetMessagePump([&] { ++polls; });  // pumped once a poll that found nothing
+  uint64_t start = clock.NowMs();
+  EXPECT_FALSE(port.WaitForBytes(1, 50));
+  EXPECT_EQ(clock.NowMs() - start, 50u);
+  EXPECT_EQ(polls, 50);
 }
 
 TEST_F(DriverTest, AnExchangeInsideAnotherOnesWaitIsRefused) {
