@@ -172,6 +172,7 @@ QWidget* TimersView(PageBinder& b, TTimersPage& page) {
     QGroupBox* box = nullptr;
     QVBoxLayout* t = Group(row, "", &box);
     box->setObjectName(side.group);
+    b.Enabled(box, page.TimerGroupsEnabled);
     b.OnShow([box, &caption = side.caption] { box->setTitle(Q(caption)); });
     b.Radio(t, side.source, "Source", side.sourceBox, 1, changed);
     b.Radio(t, side.res, "Resolution", side.resBox, 2, changed);

@@ -155,6 +155,7 @@ class TTimersPage : public TwizOpsPage {
   std::vector<int> PairNumbers;  // the first timer of each listed pair (2, 4, 6, 8)
   CheckControl Timer32Bit{false, true, "Use 32 Bit Mode"};
   std::string typeBCaption = "Timer 2", typeCCaption = "Timer 3";
+  bool TimerGroupsEnabled = false;  // the two timer groups, with "Use Timer"
   ComboControl TypeBSource{{"TMR Disabled", "Internal", "External"}, 0}, TypeCSource = TypeBSource;
   ComboControl TypeBRes{{"Div by 1", "Div by 8", "Div by 64", "Div by 256"}, 0}, TypeCRes = TypeBRes;
   long long t2pEdit = 0, t3pedit = 0;

@@ -151,7 +151,7 @@ void TTimersPage::UseTimerChkClick() { UpdateEnabling(); }
 
 void TTimersPage::UpdateEnabling() {
   const bool use = UseTimerChk.checked, pairs = SelectedPair() >= 0;
-  TimerBCGroupBox.enabled = use;
+  TimerBCGroupBox.enabled = TimerGroupsEnabled = use;
   Timer32Bit.enabled = use && pairs;
   TypeBSource.enabled = use && pairs;
   TypeBRes.enabled = TypeBSource.enabled && TypeBSource.index > 0;

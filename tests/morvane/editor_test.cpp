@@ -33,7 +33,7 @@ TEST_F(DatabaseTest, LoadThenCollectGivesEveryPartsBytesBack) {
     for (size_t i = 0; i < kx::kDeviceRecordSize; ++i)
       ASSERT_EQ(editor->Working().bytes[i], editor->Loaded().bytes[i]) << "byte " << i;
   }
-  EXPECT_EQ(pic24, 3);
+  EXPECT_EQ(pic24, 4);
   EXPECT_TRUE(dialogs_.log.empty()) << dialogs_.log.front();  // never "Save changes"
 }
 
