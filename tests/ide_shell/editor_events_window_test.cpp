@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "ribbon.h"
 #include "search_commands.h"
+#include "settings_dialogs.h"
 #include "tesk_hooks.h"
 #include "window_fixture.h"
 
@@ -270,6 +271,23 @@ TEST_F(EditorEventsTest, SearchBarDirectionsCaseAndHistory) {
   Screen("search_page");
 }
 
+TEST_F(EditorEventsTest, DialogModeUsesTheFindDialogsDirection) {
+  editor_qt::MemoWidget& editor = StartWithSource("foo one\nabc\nfoo two\n");
+  editor::MemoControl& c = editor.Control();
+  shell_qt::SearchCommands& s = window->Search();
+  window->RibbonBar().hide();  // the find dialog's settings count now
+  s.SearchDir().setCurrentIndex(2);
+  s.dialogDirection = 1;  // "Entire File"
+  c.MoveCursorTo(0, 1);
+  EXPECT_TRUE(s.FindTextInEditor("foo", true, 1));
+  EXPECT_EQ(c.CurY(), 0) << "from the top, whatever the hidden bar shows";
+  EXPECT_EQ(s.LastSearchText(), "foo");
+  s.dialogDirection = 2;
+  s.dialogIgnoreCase = false;
+  c.MoveCursorTo(0, 1);
+  EXPECT_FALSE(s.FindTextInEditor("FOO", false, 1)) << "the dialog's case box matches case";
+}
+
 TEST_F(EditorEventsTest, BookmarkThreeToggledTwice) {
   StartWithSource("a\nb\nc\nd\n");
   window->Editor().Control().MoveCursorTo(0, 2);
@@ -324,4 +342,31 @@ TEST_F(EditorEventsTest, MacroRecordedAndPlayedIntoAnotherDocument) {
   EXPECT_FALSE(window->Action("PlaybackAction")->isEnabled());
   RunAction(*window, "SaveMacAct");
   EXPECT_EQ(dialogs.log.back(), "error: No data recorded!");
+}
+
+TEST_F(EditorEventsTest, EditorPropertiesOrdersOpenFilesWhenNewlyChecked) {
+  Start();
+  for (const char* name : {"b.c", "c.c", "a.c"}) window->OpenFileByType(Source(name));
+  auto captions = [this] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < window->FileTabs().count(); ++i)
+      texts.push_back(plat::Trim(window->FileTabs().tabText(i).toStdString()));
+    return texts;
+  };
+  auto runDialog = [this](bool order) {
+    QTimer::singleShot(0, [order] {
+      auto* dialog = dynamic_cast<editor_qt::EditorPropertiesDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* box = dialog->findChild<QCheckBox*>("OrderOpenFiles");
+      ASSERT_NE(box, nullptr);
+      box->setChecked(order);
+      dialog->accept();
+    });
+    RunAction(*window, "EditorProperties");
+  };
+  runDialog(false);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"b.c", "c.c", "a.c"})) << "no change, no sorting";
+  runDialog(true);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"a.c", "b.c", "c.c"}));
+  EXPECT_TRUE(window->Actions().State(shell::FindAction("ActionOrderOpenFiles")).checked);
 }

@@ -275,7 +275,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SetDockSiteWidth(int width);
   void InstallEditorWindowHandlers();
   void InstallEditorEvents();
-  void UpdateEditorEventActions();
+  void UpdateSearchAndUnitActions();
+  void EditorPropertiesExecute();
   void AttachEditorWindowEvents(editor_qt::EditorWindow& window);
   void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
   bool HandleTabDrop(QObject* watched, QEvent* event);
