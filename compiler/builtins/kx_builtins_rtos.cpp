@@ -24,6 +24,7 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image_options.h"
 #include "frontend/kx_read_macros.h"
+#include "frontend/kx_type_helpers.h"
 
 namespace lusk {
 
@@ -38,6 +39,9 @@ using code::Status;
 constexpr uint16_t kTimer0 = 1;
 constexpr uint16_t kEndOfCompile = 0xEEEE, kEndOfPrototype = 0xFFFF;
 constexpr int kFlagsByte = 0, kRateByte = 1, kCounterByte = 3, kResumeByte = 5, kQueueByte = 7;
+// With statistics: total run time (4 bytes), minimum and maximum (2 each),
+// in Timer0 ticks.
+constexpr int kTotalByte = 7, kMinimumByte = 11, kMaximumByte = 13, kStatisticsBytes = 8;
 constexpr int kDisabled = 7, kWaiting = 0, kAwaiting = 3;
 constexpr int kVolatileRead = 4, kOptimiserControl = 6;
 
@@ -150,7 +154,7 @@ void TaskDirective(const std::string& text) {
     ApplyTaskOption(t, word, rest, value);
   });
   const size_t n = s.tasks.size() + 1;
-  const uint32_t statistics = s.statistics ? 8 : 0, queue = t.queue != 0 ? uint32_t(t.queue) + 2 : 0;
+  const uint32_t statistics = s.statistics ? kStatisticsBytes : 0, queue = t.queue != 0 ? uint32_t(t.queue) + 2 : 0;
   const std::string name = "@TASKINFO" + std::to_string(n) + "_2_2_" + std::to_string(statistics) + "_" +
                            std::to_string(queue);
   t.info = DECLARE_GLOBAL_BYTE_ARRAY(name, kQueueByte + statistics + queue);
@@ -231,6 +235,13 @@ RtosTask& NamedTask(const OPERAND_RECORD& a) {
 
 // ---- RTOS_RUN: the scheduler ------------------------------------------------
 
+// Bytes of a task's queue: count, read position, then the buffer of
+// (queue size + 1) bytes.
+OPERAND_RECORD QueueByte(const RtosTask& t, int k) {
+  return InfoByte(t, kQueueByte + (S().statistics ? kStatisticsBytes : 0) + k);
+}
+
+
 void InitialiseTask(Code& c, const RtosTask& t, int64_t m) {
   const uint32_t every = uint32_t(t.timing.rate / m);
   // The counter reaches the rate in the task's first cycle.
@@ -239,16 +250,69 @@ void InitialiseTask(Code& c, const RtosTask& t, int64_t m) {
   c.Move(OPERAND_VAR_AT(t.info, kRateByte, TC_WORD), OPERAND_CONST_TYPED(int32_t(every), TC_WORD));
   c.Move(OPERAND_VAR_AT(t.info, kCounterByte, TC_WORD), OPERAND_CONST_TYPED(int32_t(start), TC_WORD));
   if (t.queue != 0) {
-    c.F(IC_CLRF, InfoByte(t, kQueueByte));
-    c.F(IC_CLRF, InfoByte(t, kQueueByte + 1));
+    c.F(IC_CLRF, QueueByte(t, 0));
+    c.F(IC_CLRF, QueueByte(t, 1));
+  }
+  if (S().statistics) {
+    for (int k = kTotalByte; k < kTotalByte + 4; ++k) c.F(IC_CLRF, InfoByte(t, k));
+    c.Move(OPERAND_VAR_AT(t.info, kMinimumByte, TC_WORD), OPERAND_CONST_TYPED(0xFFFF, TC_WORD));
+    c.Move(OPERAND_VAR_AT(t.info, kMaximumByte, TC_WORD), OPERAND_CONST_TYPED(0, TC_WORD));
   }
   StoreResume(c, t, EntryLabel(t));
 }
 
+// With statistics, after a run: its Timer0 ticks since `start` join the
+// total and replace the minimum or the maximum they pass.
+void MeasureRun(Code& c, const RtosTask& t, const OPERAND_RECORD& start) {
+  const uint16_t added = NEW_LABEL(), new_minimum = NEW_LABEL(), minimum_kept = NEW_LABEL(),
+                 maximum_kept = NEW_LABEL();
+  const OPERAND_RECORD elapsed = start;
+  EMIT_CGEN(c.record(), kVolatileRead, 1);
+  c.F(IC_MOVF_W, start);
+  c.F(IC_SUBWF_W, Register(kTimer0));
+  EMIT_CGEN(c.record(), kVolatileRead, 0);
+  c.F(IC_MOVWF, elapsed);
+  c.F(IC_ADDWF_F, InfoByte(t, kTotalByte));
+  c.Bit(IC_BTFSS, Status(), code::kCarry);
+  c.Goto(added);
+  for (int k = 1; k < 4; ++k) {
+    if (k > 1) c.Bit(IC_BTFSC, Status(), code::kZero);
+    c.F(IC_INCF_F, InfoByte(t, kTotalByte + k));
+  }
+  c.Label(added);
+  // elapsed < minimum: the minimum's high byte is set or its low byte greater.
+  c.F(IC_MOVF_F, InfoByte(t, kMinimumByte + 1));
+  c.Bit(IC_BTFSS, Status(), code::kZero);
+  c.Goto(new_minimum);
+  c.F(IC_MOVF_W, InfoByte(t, kMinimumByte));
+  c.F(IC_SUBWF_W, elapsed);
+  c.Bit(IC_BTFSC, Status(), code::kCarry);
+  c.Goto(minimum_kept);
+  c.Label(new_minimum);
+  c.F(IC_MOVF_W, elapsed);
+  c.F(IC_MOVWF, InfoByte(t, kMinimumByte));
+  c.F(IC_CLRF, InfoByte(t, kMinimumByte + 1));
+  c.Label(minimum_kept);
+  // elapsed > maximum: the maximum's high byte is clear and its low byte less.
+  c.F(IC_MOVF_F, InfoByte(t, kMaximumByte + 1));
+  c.Bit(IC_BTFSS, Status(), code::kZero);
+  c.Goto(maximum_kept);
+  c.F(IC_MOVF_W, elapsed);
+  c.F(IC_SUBWF_W, InfoByte(t, kMaximumByte));
+  c.Bit(IC_BTFSC, Status(), code::kCarry);
+  c.Goto(maximum_kept);
+  c.F(IC_MOVF_W, elapsed);
+  c.F(IC_MOVWF, InfoByte(t, kMaximumByte));
+  c.Label(maximum_kept);
+}
+
 // Counts the task's cycle; when it is due and enabled, jumps to its
-// resume address. Its return point follows.
-void ServeTask(Code& c, const RtosTask& t, size_t k, size_t count) {
+// resume address. Its return point follows (with statistics, the
+// measurement of the run).
+void ServeTask(Code& c, const RtosTask& t, size_t k, size_t count, const OPERAND_RECORD& start) {
   EXPR_RECORD& r = c.record();
+  const bool statistics = S().statistics;
+  const uint16_t next = statistics ? NEW_LABEL() : t.back;
   c.Literal(IC_MOVLW, int(k));
   c.F(IC_MOVWF, OPERAND_VAR(S().current_var, TC_BYTE));
   c.F(IC_INCF_F, InfoByte(t, kCounterByte));
@@ -258,18 +322,27 @@ void ServeTask(Code& c, const RtosTask& t, size_t k, size_t count) {
     c.F(IC_MOVF_W, InfoByte(t, kCounterByte + b));
     c.F(IC_XORWF_W, InfoByte(t, kRateByte + b));
     c.Bit(IC_BTFSS, Status(), code::kZero);
-    c.Goto(t.back);
+    c.Goto(next);
   }
   c.F(IC_CLRF, InfoByte(t, kCounterByte));
   c.F(IC_CLRF, InfoByte(t, kCounterByte + 1));
   c.Bit(IC_BTFSC, InfoByte(t, kFlagsByte), kDisabled);
-  c.Goto(t.back);
+  c.Goto(next);
+  if (statistics) {
+    EMIT_CGEN(r, kVolatileRead, 1);
+    c.F(IC_MOVF_W, Register(kTimer0));
+    EMIT_CGEN(r, kVolatileRead, 0);
+    c.F(IC_MOVWF, start);
+  }
   EMIT_CGEN(r, 1, 0);
   EMIT_OP(r, OP_DISP, OPERAND_VAR_AT(t.info, kResumeByte, TC_WORD), OPERAND_CONST(int32_t(count)),
           OPERAND_LABEL(t.back));
   c.Label(t.back);
   EMIT_CGEN(r, 5, 255);
   EMIT_CGEN(r, 1, 0);
+  if (!statistics) return;
+  MeasureRun(c, t, start);
+  c.Label(next);
 }
 
 void GenRtosRun(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
@@ -296,7 +369,8 @@ void GenRtosRun(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   const uint16_t cycle = NEW_LABEL(), wait = NEW_LABEL();
   c.Label(cycle);
   c.F(IC_CLRF, Register(kTimer0));
-  for (size_t k = 0; k < s.tasks.size(); ++k) ServeTask(c, s.tasks[k], k, s.tasks.size());
+  const OPERAND_RECORD start = s.statistics ? c.Temporary(TC_BYTE) : OPERAND_NONE();
+  for (size_t k = 0; k < s.tasks.size(); ++k) ServeTask(c, s.tasks[k], k, s.tasks.size(), start);
   // The rest of the minor cycle.
   c.Label(wait);
   EMIT_CGEN(r, kVolatileRead, 1);
@@ -353,24 +427,24 @@ void GenRtosEnable(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t va
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
-OPERAND_RECORD Semaphore(const OPERAND_RECORD& a) {
+const OPERAND_RECORD& Semaphore(const OPERAND_RECORD& a) {
   if (a.kind != OK_VAR && a.kind != OK_ADDR) throw Ecerror(kExpectingLvalue, "");
-  return ByteOf(a, 0);
+  return a;
 }
 
 void GenRtosSignal(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
-  Code c(r);
-  c.F(IC_INCF_F, Semaphore(a[0]));
+  EMIT_OP(r, OP_INC, Semaphore(a[0]), OPERAND_NONE(), OPERAND_CONST(1));
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
-// RTOS_WAIT (s): waits, giving up the processor, until s is not 0, then
-// takes one from it.
+// RTOS_WAIT (s): waits, giving up the processor, while s is not positive,
+// then takes one from it.
 void GenRtosWait(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   const RtosTask& t = Task(CurrentTask());
   if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
-  const OPERAND_RECORD s = Semaphore(a[0]);
+  const OPERAND_RECORD& s = Semaphore(a[0]);
+  const int size = int(std::max<uint32_t>(1, TYPE_SIZE(s.type)));
   Code c(r);
   const uint16_t resume = NEW_LABEL();
   StoreResume(c, t, resume);
@@ -378,9 +452,17 @@ void GenRtosWait(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   EMIT_CGEN(r, 5, 255);
   EMIT_CGEN(r, 1, 0);
   c.Bit(IC_BSF, InfoByte(t, kFlagsByte), kWaiting);
-  c.F(IC_MOVF_F, s);
+  c.F(IC_MOVF_W, ByteOf(s, 0));
+  for (int k = 1; k < size; ++k) c.F(IC_IORWF_W, ByteOf(s, k));
   GiveUpUnlessNonZero(c, t);
-  c.F(IC_DECF_F, s);
+  if (IS_SIGNED_TYPE(s.type)) {
+    const uint16_t positive = NEW_LABEL();
+    c.Bit(IC_BTFSS, ByteOf(s, size - 1), 7);
+    c.Goto(positive);
+    FarGoto(c, t.back);
+    c.Label(positive);
+  }
+  EMIT_OP(r, OP_DEC, s, OPERAND_NONE(), OPERAND_CONST(1));
   c.Bit(IC_BCF, InfoByte(t, kFlagsByte), kWaiting);
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
@@ -399,6 +481,8 @@ void GenRtosAwait(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   p.Label(resume);
   EMIT_CGEN(prefix, 5, 255);
   EMIT_CGEN(prefix, 1, 0);
+  // Jumps to the statement's label go through the store too.
+  if (r.op_count >= 1) std::swap(prefix.operations[1].label, r.operations[1].label);
   r.operations.insert(r.operations.begin() + 1, prefix.operations.begin() + 1,
                       prefix.operations.begin() + 1 + prefix.op_count);
   r.op_count = uint16_t(r.op_count + prefix.op_count);
@@ -411,20 +495,107 @@ void GenRtosAwait(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
-// Bytes of a task's queue: count, read position, then the buffer.
-OPERAND_RECORD QueueByte(const RtosTask& t, int k) {
-  return InfoByte(t, kQueueByte + (S().statistics ? 8 : 0) + k);
-}
-
 const RtosTask& TaskWithQueue(const RtosTask& t) {
   if (t.queue == 0) OutOfRange("Message Queue not defined for this task");
   return t;
+}
+
+// FSR := the address of the queue's buffer byte at position W (kept in
+// `position`).
+void PointAtBuffer(Code& c, const RtosTask& t, const OPERAND_RECORD& position) {
+  c.F(IC_MOVWF, position);
+  OPERAND_RECORD buffer = QueueByte(t, 2);
+  buffer.kind = OK_VAR_ADDRESS;
+  c.Move(OPERAND_W(), buffer);
+  c.F(IC_ADDWF_W, position);
+  c.F(IC_MOVWF, code::Fsr());
+}
+
+// The value of a queue call: W := 1 or 0 (`ok` and `failed` the two paths).
+void EndWithFlag(Code& c, uint16_t failed, int ok_value, const OPERAND_RECORD* ok_register) {
+  const uint16_t done = NEW_LABEL();
+  if (ok_register) c.F(IC_MOVF_W, *ok_register);
+  else c.Literal(IC_MOVLW, ok_value);
+  c.Goto(done);
+  c.Label(failed);
+  c.Literal(IC_MOVLW, 0);
+  c.Label(done);
+  EMIT_RESULT_IN_W(c.record(), TC_BYTE);
+}
+
+// RTOS_MSG_SEND (task, byte): the byte joins the task's queue behind the
+// waiting ones; 1, or 0 when the queue is full (the byte is dropped).
+void GenRtosMsgSend(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
+  if (count != 2) throw Ecerror(kBadBuiltinParameters, "");
+  const RtosTask& t = TaskWithQueue(NamedTask(a[0]));
+  Code c(r);
+  const OPERAND_RECORD value = c.Temporary(TC_BYTE), room = c.Temporary(TC_BYTE);
+  c.Move(value, LowByte(a[1]));
+  const uint16_t full = NEW_LABEL(), wrapped = NEW_LABEL();
+  c.Literal(IC_MOVLW, t.queue);
+  c.F(IC_SUBWF_W, QueueByte(t, 0));
+  c.Bit(IC_BTFSC, Status(), code::kCarry);
+  c.Goto(full);
+  // The write position: read position + count, less the size when that
+  // reaches past the buffer (room = size - read position).
+  c.Literal(IC_MOVLW, t.queue);
+  c.F(IC_MOVWF, room);
+  c.F(IC_MOVF_W, QueueByte(t, 1));
+  c.F(IC_SUBWF_F, room);
+  c.F(IC_MOVF_W, room);
+  c.F(IC_SUBWF_W, QueueByte(t, 0));
+  c.Bit(IC_BTFSC, Status(), code::kCarry);
+  c.Goto(wrapped);
+  c.F(IC_MOVF_W, QueueByte(t, 1));
+  c.F(IC_ADDWF_W, QueueByte(t, 0));
+  c.Label(wrapped);
+  PointAtBuffer(c, t, room);
+  c.F(IC_MOVF_W, value);
+  c.F(IC_MOVWF, code::Indf());
+  c.F(IC_INCF_F, QueueByte(t, 0));
+  EndWithFlag(c, full, 1, nullptr);
+}
+
+// RTOS_MSG_READ: the oldest byte of the current task's queue, taken out
+// of it; 0 when the queue is empty.
+void GenRtosMsgRead(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
+  const RtosTask& t = TaskWithQueue(Task(CurrentTask()));
+  Code c(r);
+  const OPERAND_RECORD value = c.Temporary(TC_BYTE);
+  const uint16_t empty = NEW_LABEL();
+  c.F(IC_MOVF_F, QueueByte(t, 0));
+  c.Bit(IC_BTFSC, Status(), code::kZero);
+  c.Goto(empty);
+  c.F(IC_MOVF_W, QueueByte(t, 1));
+  PointAtBuffer(c, t, value);
+  c.F(IC_MOVF_W, code::Indf());
+  c.F(IC_MOVWF, value);
+  c.F(IC_INCF_F, QueueByte(t, 1));
+  c.Literal(IC_MOVLW, t.queue);
+  c.F(IC_XORWF_W, QueueByte(t, 1));
+  c.Bit(IC_BTFSC, Status(), code::kZero);
+  c.F(IC_CLRF, QueueByte(t, 1));
+  c.F(IC_DECF_F, QueueByte(t, 0));
+  EndWithFlag(c, empty, 0, &value);
 }
 
 void GenRtosMsgPoll(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   const RtosTask& t = TaskWithQueue(Task(CurrentTask()));
   Code c(r);
   c.F(IC_MOVF_W, QueueByte(t, 0));
+  EMIT_RESULT_IN_W(r, TC_BYTE);
+}
+
+// RTOS_STATS (task, destination): the task's total, minimum and maximum
+// run time in Timer0 ticks (8 bytes), then the 100 ns units of a tick (2).
+void GenRtosStats(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
+  if (count != 2) throw Ecerror(kBadBuiltinParameters, "");
+  const RtosTask& t = NamedTask(a[0]);
+  if (a[1].kind != OK_VAR && a[1].kind != OK_VAR_ADDRESS) throw Ecerror(kExpectingLvalue, "");
+  Code c(r);
+  const auto destination = [&a](int k) { return OPERAND_VAR_AT(a[1].value, int16_t(a[1].offset + k), TC_BYTE); };
+  for (int k = 0; k < kStatisticsBytes; ++k) c.Move(destination(k), InfoByte(t, kTotalByte + k));
+  for (int k = 0; k < 2; ++k) c.Move(destination(kStatisticsBytes + k), OPERAND_VAR_AT(S().hns_var, int16_t(k), TC_BYTE));
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
@@ -436,8 +607,11 @@ void RegisterRtosBuiltins() {
   REGISTER_BUILTIN_EX(GenRtosTerminate, "RTOS_TERMINATE", 0, 0, "");
   REGISTER_BUILTIN_EX(GenRtosWait, "RTOS_WAIT", 1, 0, "");
   REGISTER_BUILTIN_EX(GenRtosSignal, "RTOS_SIGNAL", 1, 0, "");
+  REGISTER_BUILTIN_EX(GenRtosMsgSend, "RTOS_MSG_SEND", 254, 0, "");
+  REGISTER_BUILTIN_EX(GenRtosMsgRead, "RTOS_MSG_READ", 0, 0, "");
   REGISTER_BUILTIN_EX(GenRtosMsgPoll, "RTOS_MSG_POLL", 0, 0, "");
   REGISTER_BUILTIN_EX(GenRtosAwait, "RTOS_AWAIT", 1, 0, "");
+  if (S().statistics) REGISTER_BUILTIN_EX(GenRtosStats, "RTOS_STATS", 254, 0, "");
 }
 
 }  // namespace

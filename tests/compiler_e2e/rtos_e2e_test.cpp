@@ -115,21 +115,23 @@ TEST(Rtos, YieldGoesOnInTheNextRun) {
 }
 
 // Semaphores, a condition awaited, a task disabled and enabled again, and
-// RTOS_TERMINATE, which returns from RTOS_RUN.
-TEST(Rtos, WaitSignalAwaitDisableTerminate) {
+// RTOS_TERMINATE, which returns from RTOS_RUN; on a one-page part, and with
+// the waiting task in the upper half of the second page of a two-page part.
+void RunWaitSignalAwaitDisableTerminate(const std::string& part_name, const std::string& org) {
+  SCOPED_TRACE(part_name);
   testsupport::TempDir dir;
   const Built built = Compile(
       dir,
-      "#include <12F508.h>\n#fuses NOWDT\n#use delay(clock=4000000)\n#use rtos(timer=0, minor_cycle=1ms)\n"
+      "#include <" + part_name + ".h>\n#fuses NOWDT\n#use delay(clock=4000000)\n#use rtos(timer=0, minor_cycle=1ms)\n"
       "int8 a, b, c, sem, done;\n#locate a = 0x1B\n#locate b = 0x1C\n#locate c = 0x1D\n#locate sem = 0x1E\n"
       "#locate done = 0x1F\n#task(rate=1ms, max=100us)\nvoid counter(void);\n"
-      "#task(rate=1ms, max=100us)\nvoid waiter(void) {\n  rtos_wait(sem);\n  b++;\n"
+      "#task(rate=1ms, max=100us)\n" + org + "void waiter(void) {\n  rtos_wait(sem);\n  b++;\n"
       "  rtos_await(a >= 12);\n  c++;\n}\n"
       "void counter(void) {\n  a++;\n  if (a == 3 || a == 5) rtos_signal(sem);\n  if (a == 11) rtos_disable(waiter);\n"
       "  if (a == 14) rtos_enable(waiter);\n  if (a == 20) rtos_terminate();\n}\n"
       "void main(void) {\n  a = 0; b = 0; c = 0; sem = 0; done = 0;\n  rtos_run();\n  done = a;\n  while (1) ;\n}\n");
   ASSERT_TRUE(built.ok) << built.messages;
-  const pic12::Part& part = Part12F508();
+  const pic12::Part& part = *pic12::FindPart(part_name);
   const pic12::RegisterWrites b = pic12::GpsimRegisterWrites(part, built.words, 0x1C, 25000);
   const pic12::RegisterWrites c = pic12::GpsimRegisterWrites(part, built.words, 0x1D, 25000);
   const pic12::RegisterWrites done = pic12::GpsimRegisterWrites(part, built.words, 0x1F, 25000);
@@ -152,6 +154,11 @@ TEST(Rtos, WaitSignalAwaitDisableTerminate) {
   // RTOS_TERMINATE returns from RTOS_RUN.
   ASSERT_FALSE(done.empty());
   EXPECT_EQ(done.back().second, 20);
+}
+
+TEST(Rtos, WaitSignalAwaitDisableTerminate) {
+  RunWaitSignalAwaitDisableTerminate("12F508", "");
+  RunWaitSignalAwaitDisableTerminate("12F509", "#org 0x300, 0x3FE\n");
 }
 
 // Each bad use: its diagnostic, and no HEX file.
@@ -185,6 +192,7 @@ TEST(Rtos, BadUseIsReported) {
       {head + "#use rtos()\n#task(rate=1ms)\nvoid t(void) { rtos_signal(5); }\n" + run, "Expecting LVALUE"},
       {head + "#use rtos()\n#task(rate=1ms)\nvoid t(void) { rtos_msg_poll(); }\n" + run,
        "Message Queue not defined for this task"},
+      {head + "#use rtos()\nint8 st[10];\n#task(rate=1ms)\nvoid t(void) { rtos_stats(t, st); }\n" + run, "Undefined identifier"},
       {head + "#use rtos(minor_cycle=1s)\n#task(rate=1s)\nvoid t(void) { }\n" + run, "Minor cycle too long for this timer"},
   };
   for (const Case& c : cases) {
@@ -195,17 +203,120 @@ TEST(Rtos, BadUseIsReported) {
   }
 }
 
-// A task's queue starts empty: RTOS_MSG_POLL gives 0.
-TEST(Rtos, QueueStartsEmpty) {
+// A queue of two bytes between two tasks on a two-bank part (the
+// counters in bank 1): a third byte sent is dropped (0), the write position
+// wraps, an empty queue reads 0.
+TEST(Rtos, MessageQueue) {
   testsupport::TempDir dir;
   const Built built = Compile(dir,
-                              "#include <12F508.h>\n#use delay(clock=4000000)\n#use rtos(timer=0)\nint8 n;\n"
-                              "#locate n = 0x1F\n#task(rate=1ms, queue=2)\nvoid t(void) { n = rtos_msg_poll() + 7; }\n"
-                              "void main(void) { n = 1; rtos_run(); }\n");
+      "#include <12F509.h>\n"
+      "#fuses NOWDT\n"
+      "#use delay(clock=4000000)\n"
+      "#use rtos(timer=0, minor_cycle=1ms)\n"
+      "int8 got, oks, run;\n"
+      "#locate got = 0x30\n"
+      "#locate oks = 0x31\n"
+      "#locate run = 0x32\n"
+      "#task(rate=1ms, max=100us)\n"
+      "void producer(void);\n"
+      "#task(rate=1ms, max=100us, queue=1)\n"
+      "void consumer(void);\n"
+      "void producer(void) {\n"
+      "  run++;\n"
+      "  if (run == 1) {\n"
+      "    oks = rtos_msg_send(consumer, 10);\n"
+      "    oks += rtos_msg_send(consumer, 20);\n"
+      "    oks += rtos_msg_send(consumer, 99);\n"
+      "  }\n"
+      "  if (run == 2) {\n"
+      "    oks += rtos_msg_send(consumer, 30);\n"
+      "    oks += rtos_msg_send(consumer, 40);\n"
+      "  }\n"
+      "}\n"
+      "void consumer(void) {\n"
+      "  if (run == 1) {\n"
+      "    got = rtos_msg_poll();\n"
+      "    got = rtos_msg_read();\n"
+      "  }\n"
+      "  if (run == 2) {\n"
+      "    got = rtos_msg_read();\n"
+      "    got = rtos_msg_read();\n"
+      "    got = rtos_msg_read();\n"
+      "  }\n"
+      "}\n"
+      "void main(void) {\n"
+      "  got = 0; oks = 0; run = 0;\n"
+      "  rtos_run();\n"
+      "}\n");
   ASSERT_TRUE(built.ok) << built.messages;
-  const pic12::RegisterWrites n = pic12::GpsimRegisterWrites(Part12F508(), built.words, 0x1F, 3000);
-  ASSERT_GE(n.size(), 2u);
-  EXPECT_EQ(n[1].second, 7);
+  const pic12::Part& part = *pic12::FindPart("12F509");
+  std::vector<int> got, oks;
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(part, built.words, 0x30, 4500)) got.push_back(value);
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(part, built.words, 0x31, 4500)) oks.push_back(value);
+  EXPECT_EQ(got, (std::vector<int>{0, 2, 10, 20, 30, 0}));
+  EXPECT_EQ(oks, (std::vector<int>{0, 1, 2, 2, 3, 3}));
+}
+
+// A resume point in the upper half of a page, which a jump through the
+// program counter's low byte cannot reach, is reached through a jump laid
+// in the lower half.
+TEST(Rtos, ResumePointInTheUpperHalfOfThePage) {
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#include <12F508.h>\n#fuses NOWDT\n#use delay(clock=4000000)\n"
+                              "#use rtos(timer=0, minor_cycle=1ms)\nint8 a, b;\n#locate a = 0x1E\n#locate b = 0x1F\n"
+                              "#task(rate=1ms, max=100us)\nvoid ta(void) {\n  a++;\n"
+                              "  b ^= 1; b += 1;\n  b ^= 2; b += 2;\n  b ^= 3; b += 3;\n  b ^= 4; b += 4;\n  b ^= 5; b += 5;\n  b ^= 6; b += 6;\n  b ^= 7; b += 7;\n  b ^= 8; b += 1;\n  b ^= 9; b += 2;\n  b ^= 10; b += 3;\n  b ^= 11; b += 4;\n  b ^= 12; b += 5;\n  b ^= 13; b += 6;\n  b ^= 14; b += 7;\n  b ^= 15; b += 1;\n  b ^= 16; b += 2;\n  b ^= 17; b += 3;\n  b ^= 18; b += 4;\n  b ^= 19; b += 5;\n  b ^= 20; b += 6;\n  b ^= 21; b += 7;\n  b ^= 22; b += 1;\n  b ^= 23; b += 2;\n  b ^= 24; b += 3;\n  b ^= 25; b += 4;\n  b ^= 26; b += 5;\n  b ^= 27; b += 6;\n  b ^= 28; b += 7;\n  b ^= 29; b += 1;\n  b ^= 30; b += 2;\n  b ^= 31; b += 3;\n  b ^= 32; b += 4;\n  b ^= 33; b += 5;\n  b ^= 34; b += 6;\n  b ^= 35; b += 7;\n  b ^= 36; b += 1;\n  b ^= 37; b += 2;\n  b ^= 38; b += 3;\n  b ^= 39; b += 4;\n  b ^= 40; b += 5;\n  b ^= 41; b += 6;\n  b ^= 42; b += 7;\n  b ^= 43; b += 1;\n  b ^= 44; b += 2;\n  b ^= 45; b += 3;\n  b ^= 46; b += 4;\n  b ^= 47; b += 5;\n  b ^= 48; b += 6;\n  b ^= 49; b += 7;\n  b ^= 50; b += 1;\n  b ^= 51; b += 2;\n  b ^= 52; b += 3;\n  b ^= 53; b += 4;\n  b ^= 54; b += 5;\n  b ^= 55; b += 6;\n  b ^= 56; b += 7;\n  b ^= 57; b += 1;\n  b ^= 58; b += 2;\n  b ^= 59; b += 3;\n  b ^= 60; b += 4;\n  b ^= 61; b += 5;\n  b ^= 62; b += 6;\n  b ^= 63; b += 7;\n  b ^= 64; b += 1;\n  b ^= 65; b += 2;\n  b ^= 66; b += 3;\n  b ^= 67; b += 4;\n  b ^= 68; b += 5;\n  b ^= 69; b += 6;\n  b ^= 70; b += 7;\n"
+                              "  rtos_yield();\n  a += 16;\n}\n"
+                              "void main(void) {\n  a = 0; b = 0;\n  rtos_run();\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  std::vector<int> values;
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(Part12F508(), built.words, 0x1E, 4500))
+    values.push_back(value);
+  EXPECT_EQ(values, (std::vector<int>{0, 1, 17, 18, 34, 35}));
+}
+
+// Statistics: a task of 200 us (50 Timer0 ticks of 4 us, and the few
+// cycles around its delay) measured over its first four runs.
+TEST(Rtos, StatisticsOfTheRuns) {
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+      "#include <12F509.h>\n"
+      "#fuses NOWDT\n"
+      "#use delay(clock=4000000)\n"
+      "#use rtos(timer=0, minor_cycle=1ms, statistics)\n"
+      "int8 st[10];\n"
+      "int8 n;\n"
+      "#locate st = 0x30\n"
+      "#locate n = 0x3A\n"
+      "#task(rate=1ms, max=500us)\n"
+      "void worker(void) {\n"
+      "  delay_us(200);\n"
+      "  n++;\n"
+      "  if (n == 5) {\n"
+      "    rtos_stats(worker, st);\n"
+      "    rtos_terminate();\n"
+      "  }\n"
+      "}\n"
+      "void main(void) {\n"
+      "  n = 0;\n"
+      "  rtos_run();\n"
+      "  while (1) ;\n"
+      "}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::RunOptions options;
+  options.maxCycles = 8000;
+  const pic12::RunResult run = pic12::RunInGpsim(*pic12::FindPart("12F509"), built.words, options);
+  ASSERT_TRUE(run.ok) << run.error;
+  const auto word = [&run](int at) { return run.ram.at(at) | run.ram.at(at + 1) << 8; };
+  const int total = word(0x30) | word(0x32) << 16, minimum = word(0x34), maximum = word(0x36);
+  EXPECT_EQ(run.ram.at(0x3A), 5);
+  EXPECT_GE(minimum, 50);
+  EXPECT_LE(maximum, 56);
+  EXPECT_LE(minimum, maximum);
+  EXPECT_GE(total, 4 * minimum);
+  EXPECT_LE(total, 4 * maximum);
+  EXPECT_EQ(word(0x38), 40);  // 4 us a tick in 100 ns
 }
 
 }  // namespace
