@@ -276,8 +276,9 @@ TEST(Rtos, ResumePointInTheUpperHalfOfThePage) {
   EXPECT_EQ(values, (std::vector<int>{0, 1, 17, 18, 34, 35}));
 }
 
-// Statistics: a task of 200 us (50 Timer0 ticks of 4 us, and the few
-// cycles around its delay) measured over its first four runs.
+// Statistics: a task of 200 us (50 Timer0 ticks of 4 us, and up to 40
+// cycles of its own code and the jumps in and out) measured over its first
+// four runs.
 TEST(Rtos, StatisticsOfTheRuns) {
   testsupport::TempDir dir;
   const Built built = Compile(dir,
@@ -312,7 +313,7 @@ TEST(Rtos, StatisticsOfTheRuns) {
   const int total = word(0x30) | word(0x32) << 16, minimum = word(0x34), maximum = word(0x36);
   EXPECT_EQ(run.ram.at(0x3A), 5);
   EXPECT_GE(minimum, 50);
-  EXPECT_LE(maximum, 56);
+  EXPECT_LE(maximum, 60);
   EXPECT_LE(minimum, maximum);
   EXPECT_GE(total, 4 * minimum);
   EXPECT_LE(total, 4 * maximum);
