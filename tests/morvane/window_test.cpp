@@ -22,6 +22,15 @@
 #include "mvgrid_widget.h"
 #include "mvmain_window.h"
 #include "mvpart_frame.h"
+#include "mvsfr_frame.h"
+#include "run_tool.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 
 namespace morvanetest {
 namespace {
@@ -163,6 +172,71 @@ TEST_F(WindowTest, SaveActionAndRefusedInput) {
   w.frame8()->saveAction()->trigger();
   EXPECT_EQ(Stored("PIC16F877A").U8(kx::chip::kStack), 16);
   EXPECT_FALSE(w.frame8()->editor().Changed());
+}
+
+// Runs `step` on the modal dialog that the next action opens.
+void OnNextDialog(const std::function<void(QWidget*)>& step) {
+  QTimer::singleShot(0, [step] { step(QApplication::activeModalWidget()); });
+}
+
+TEST_F(WindowTest, RegistersPageSearchAndHeaderDialog) {
+  mv::Treviewdev& w = Show({"+RPIC16F877A"});
+  ASSERT_TRUE(w.registers()->isVisible());
+  QTableWidget* table = w.registers()->table();
+  EXPECT_EQ(table->columnCount(), 11);
+  EXPECT_EQ(w.registers()->deviceName()->text(), "PIC16F877A");
+  int porta = -1;
+  for (int r = 0; r < table->rowCount(); ++r)
+    if (table->item(r, 1)->text() == "PORTA") porta = r;
+  ASSERT_GE(porta, 0);
+  EXPECT_EQ(table->item(porta, 0)->text(), "005");
+  EXPECT_EQ(table->item(porta, 10)->text(), "RA0");
+  SaveScreen(w, "registers");
+
+  // F3 on PORTA: the "Find" dialog, "at 005" chosen.
+  table->setCurrentCell(porta, 1);
+  OnNextDialog([](QWidget* dialog) {
+    auto* find = dynamic_cast<mv::FindDialogView*>(dialog);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->combo()->currentText(), "PORTA");
+    ASSERT_EQ(find->radio()->buttons().size(), 7);
+    find->radio()->button(1)->setChecked(true);
+    SaveScreen(*find, "registers_find");
+    find->accept();
+  });
+  QTest::keyClick(table, Qt::Key_F3);
+  EXPECT_TRUE(w.banner()->isVisible());
+  EXPECT_FALSE(main_->List(mv::kListRegisters).items.empty());
+  EXPECT_LT(w.list(mv::kListRegisters)->count(), 64);
+  SaveScreen(w, "registers_search");
+  QTest::mouseClick(w.banner()->findChild<QToolButton*>("Label1"), Qt::LeftButton);
+  EXPECT_FALSE(w.banner()->isVisible());
+  EXPECT_GT(w.list(mv::kListRegisters)->count(), 50);
+
+  // "Make Include file": the dialog, then "Generate" into a file.
+  mv::HeaderDialog* header = w.registers()->MakeHeaderDialog();
+  header->fileField()->setText(QString::fromStdString(dir_ / "877a.h"));
+  header->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(header));
+  EXPECT_GT(header->groups()->count(), 0);
+  SaveScreen(*header, "registers_header");
+  QTest::mouseClick(header->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+  EXPECT_NE(testsupport::ReadFile(dir_ / "877a.h").find("#byte MCU_PORTA = 0x005\r\n"), std::string::npos);
+}
+
+// The grid printed to a PDF file, read back with pdftotext.
+TEST_F(WindowTest, RegistersPrintToPdf) {
+  mv::Treviewdev& w = Show({"+RPIC16F628A"});
+  QPrinter printer;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir_ / "grid.pdf"));
+  w.registers()->PrintTo(printer);
+  ASSERT_EQ(testsupport::RunCaptured({"pdftotext", "-layout", dir_ / "grid.pdf", dir_ / "grid.txt"}, ""), 0);
+  const std::string text = testsupport::ReadFile(dir_ / "grid.txt");
+  for (const mv::RegisterRow& row : main_->Registers().Rows())
+    EXPECT_NE(text.find(row.cells[1]), std::string::npos) << row.cells[1];
+  EXPECT_NE(text.find("PIC16F628A"), std::string::npos);
+  EXPECT_NE(text.find("RBPU"), std::string::npos);
 }
 
 }  // namespace

@@ -175,7 +175,10 @@ void MainModel::RunClick(int list) {
     }
     case kListInterfaces: if (!name.empty()) interfaceShown_ = name; break;
     case kListMemory: if (!name.empty()) memoryShown_ = name; break;
-    case kListRegisters: if (!name.empty()) registersShown_ = name; break;
+    case kListRegisters:
+      registers_.Hide();
+      if (!name.empty() && registers_.LoadRegisters(name)) registersShown_ = name;
+      break;
     case kListErrata: if (!name.empty()) errataShown_ = name; break;
     default: break;
   }
@@ -239,7 +242,7 @@ void MainModel::HandOver(int page) {
 
 bool MainModel::CloseQuery() { return CheckUnsavedChanges(); }
 
-void MainModel::ShowAllChips() { registersShown_.clear(); }
+void MainModel::ShowAllChips() { registers_.ShowAllChips(); }
 
 void MainModel::ReplacePart(int index, const std::string& name) {
   for (int list : kPartLists) {

@@ -10,6 +10,8 @@
 #include "kx_chipr.h"
 #include "mvedit.h"
 #include "mveditdsp.h"
+#include "mvlist.h"
+#include "mvsfr.h"
 
 namespace mv {
 
@@ -17,16 +19,6 @@ enum Page : int { kPageParts, kPageInterfaces, kPageMemory, kPageSelection, kPag
 enum ListId : int { kListParts, kListInterfaces, kListMemory, kListRegisters, kListErrata, kListCount };
 
 const char* PageCaption(int page);
-
-// An entry list: its items, the selected item and the first item in view.
-struct EntryList {
-  std::vector<std::string> items;
-  int itemIndex = -1;
-  int topIndex = 0;
-  // Position of the item equal to `name` ignoring case; -1 when none.
-  int FindExact(const std::string& name) const;
-  std::string Selected() const;
-};
 
 // The families whose parts the part lists show.
 constexpr kx::DeviceSet kListedFamilies = kx::FamilyBit(kx::kFamily12Bit) | kx::FamilyBit(kx::kFamily14Bit) |
@@ -62,7 +54,7 @@ class MainModel : public PartList {
   bool ClickList(int list, int index);
   // Before the window closes; false keeps it open (a save failed).
   bool CloseQuery();
-  // The "X" above the Registers list.
+  // The "X" above the Registers list: the register frame lists every part.
   void ShowAllChips();
 
   EntryList& List(int list) { return lists_.at(size_t(list)); }
@@ -70,6 +62,7 @@ class MainModel : public PartList {
   uint8_t LastPartPage() const { return lastPartPage_; }
   EditDevice& Editor8() { return edit8_; }
   EditDsp& Editor16() { return edit16_; }
+  RegisterFrame& Registers() { return registers_; }
 
   // What the frames of the other pages were last asked to show (their
   // frames are placeholders here): the interface item, the memory part,
@@ -108,6 +101,7 @@ class MainModel : public PartList {
   uint8_t lastPartPage_ = 0;
   EditDevice edit8_{*this};
   EditDsp edit16_{*this};
+  RegisterFrame registers_{[this]() -> EntryList& { return lists_[kListRegisters]; }};
   std::string interfaceShown_, memoryShown_, registersShown_, errataShown_;
   bool selectionShown_ = false;
 };

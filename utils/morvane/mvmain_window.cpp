@@ -1,6 +1,8 @@
 #include "mvmain_window.h"
 
 #include <QCloseEvent>
+#include <QFrame>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "mvpart_frame.h"
+#include "mvqt.h"
+#include "mvsfr_frame.h"
 #include "part_name_delegate.h"
 
 namespace mv {
 
 namespace {
-
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 constexpr kx::Rgb kListHighlight = 0xFFF8D3;  // RGB (255, 248, 211)
 
@@ -52,12 +54,7 @@ QWidget* Treviewdev::BuildPage(int page) {
     connect(list, &QListWidget::currentRowChanged, this, [this, listId, page](int row) {
       if (!filling_ && model_.ActivePage() == page && row != model_.List(listId).itemIndex) OnListClicked(listId, row);
     });
-    if (page == kPageRegisters) {
-      auto* banner = new QLabel("X", widget);
-      banner->setObjectName("Label1");
-      banner->hide();
-      column->addWidget(banner);
-    }
+    if (page == kPageRegisters) column->addWidget(BuildBanner(widget));
     column->addWidget(list);
     layout->addLayout(column);
     lists_[size_t(listId)] = list;
@@ -71,6 +68,11 @@ QWidget* Treviewdev::BuildPage(int page) {
   placeholder->setFont(f);
   placeholder->setStyleSheet("color: #8090a0");
   stack->addWidget(placeholder);
+  if (page == kPageRegisters) {
+    registers_ = new SfrFrame(model_.Registers(), stack);
+    registers_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(registers_);
+  }
   if (page == kPageParts) {
     frame8_ = new PartFrame(model_.Editor8(), stack);
     frame16_ = new PartFrame(model_.Editor16(), stack);
@@ -83,6 +85,30 @@ QWidget* Treviewdev::BuildPage(int page) {
   placeholders_[size_t(page)] = placeholder;
   stacks_[size_t(page)] = stack;
   return widget;
+}
+
+QWidget* Treviewdev::BuildBanner(QWidget* parent) {
+  banner_ = new QFrame(parent);
+  banner_->setObjectName("Panel5");
+  banner_->setFrameShape(QFrame::StyledPanel);
+  banner_->setFixedWidth(145);
+  banner_->setStyleSheet("QFrame#Panel5 { background: #fff4c0; }");
+  auto* row = new QHBoxLayout(banner_);
+  row->setContentsMargins(4, 2, 4, 2);
+  bannerText_ = new QLabel(banner_);
+  bannerText_->setWordWrap(true);
+  row->addWidget(bannerText_, 1);
+  auto* close = new QToolButton(banner_);
+  close->setObjectName("Label1");
+  close->setText("X");
+  close->setAutoRaise(true);
+  row->addWidget(close);
+  connect(close, &QToolButton::clicked, this, [this] {
+    model_.ShowAllChips();
+    Refresh();
+  });
+  banner_->hide();
+  return banner_;
 }
 
 void Treviewdev::OnListClicked(int list, int row) {
@@ -135,6 +161,12 @@ void Treviewdev::Refresh() {
   }
   frame8_->Refresh();
   frame16_->Refresh();
+  const std::string& banner = model_.Registers().Banner();
+  bannerText_->setText(Latin1(banner));
+  banner_->setVisible(!banner.empty());
+  if (model_.Registers().Visible()) registers_->Refresh();
+  stacks_[kPageRegisters]->setCurrentWidget(model_.Registers().Visible() ? static_cast<QWidget*>(registers_)
+                                                                          : placeholders_[kPageRegisters]);
   QStackedWidget* parts = stacks_[kPageParts];
   parts->setCurrentWidget(model_.Editor8().Visible()    ? static_cast<QWidget*>(frame8_)
                           : model_.Editor16().Visible() ? static_cast<QWidget*>(frame16_)

@@ -9,6 +9,7 @@
 
 #include "mvmain.h"
 
+class QFrame;
 class QLabel;
 class QListWidget;
 class QStackedWidget;
@@ -17,6 +18,7 @@ class QTabWidget;
 namespace mv {
 
 class PartFrame;
+class SfrFrame;
 
 class Treviewdev : public QMainWindow {
  public:
@@ -28,6 +30,8 @@ class Treviewdev : public QMainWindow {
   QListWidget* list(int list) const { return lists_.at(size_t(list)); }
   PartFrame* frame8() const { return frame8_; }
   PartFrame* frame16() const { return frame16_; }
+  SfrFrame* registers() const { return registers_; }
+  QFrame* banner() const { return banner_; }
   QLabel* placeholder(int page) const { return placeholders_.at(size_t(page)); }
 
  protected:
@@ -36,6 +40,7 @@ class Treviewdev : public QMainWindow {
 
  private:
   QWidget* BuildPage(int page);
+  QWidget* BuildBanner(QWidget* parent);
   void OnListClicked(int list, int row);
   void OnPageChanged(int page);
 
@@ -46,6 +51,9 @@ class Treviewdev : public QMainWindow {
   std::array<QStackedWidget*, kPageCount> stacks_{};
   PartFrame* frame8_ = nullptr;
   PartFrame* frame16_ = nullptr;
+  SfrFrame* registers_ = nullptr;
+  QFrame* banner_ = nullptr;
+  QLabel* bannerText_ = nullptr;
   bool filling_ = false;
 };
 

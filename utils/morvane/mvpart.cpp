@@ -348,13 +348,14 @@ void PartEditor::Rename() {
   if (selected >= 0) list_.ReplacePart(selected, name);
 }
 
-std::string PartEditor::DataSheetPath() const {
+std::string DataSheetPath(const kx::TChipRecord& part) {
   const plat::IniFile settings(kx::GetSettingsFileName());
   const std::string folder =
       settings.ReadString("datasheets", "directory", kx::GetInstallDir() + "Data Sheets/");
-  return plat::WithTrailingSlash(plat::ToInternalPath(folder)) + working_.ShortString(kx::chip::kDataSheet, 33) +
-         ".pdf";
+  return plat::WithTrailingSlash(plat::ToInternalPath(folder)) + part.ShortString(kx::chip::kDataSheet, 33) + ".pdf";
 }
+
+std::string PartEditor::DataSheetPath() const { return mv::DataSheetPath(working_); }
 
 void PartEditor::OpenDataSheet() {
   const std::string path = DataSheetPath();

@@ -29,6 +29,11 @@ class PartList {
   virtual void AddAndOpenPart(const std::string& name) = 0;
 };
 
+// The data sheet of a part: the folder of the settings ("datasheets",
+// "directory"; the installation's "Data Sheets" by default), the part's
+// data-sheet name and ".pdf".
+std::string DataSheetPath(const kx::TChipRecord& part);
+
 // Offset of fuse entry i (1..150) in a part record.
 inline size_t FuseOffset(unsigned i) { return 180 + 6 * size_t(i); }
 
