@@ -233,15 +233,12 @@ struct RegisterEntry {
 using ByteRegister = RegisterEntry<8>;
 using WordRegister = RegisterEntry<16>;
 
-// `pic24` selects the 'N'/'D' kinds, otherwise 'n'/'d'. The lists grow
-// with the file: the counts above are what a writer stores, and a reader
-// keeps every name, category and definition it finds, never overwriting one
-// with the next.
+// `pic24` selects the 'N'/'D' kinds, otherwise 'n'/'d'.
 void ReadRegisterNames(RegisterNameList& list, bool pic24);
 void WriteRegisterNames(const RegisterNameList& list, bool pic24);
 void ReadRegisterDefs(std::vector<RegisterDef>& list, bool pic24);
 void WriteRegisterDefs(const std::vector<RegisterDef>& list, bool pic24);
-// `total` receives the number of entries seen.
+// `total` receives the number of entries seen (only the first 5195 are kept).
 void ReadByteRegisters(std::vector<ByteRegister>& list, size_t* total = nullptr);
 void WriteByteRegisters(const std::vector<ByteRegister>& list);
 void ReadWordRegisters(std::vector<WordRegister>& list, size_t* total = nullptr);

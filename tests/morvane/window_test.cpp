@@ -213,6 +213,27 @@ TEST_F(WindowTest, RegistersPageSearchAndHeaderDialog) {
   EXPECT_FALSE(w.banner()->isVisible());
   EXPECT_GT(w.list(mv::kListRegisters)->count(), 50);
 
+  // "Change Field" on the register and on bit 0: the two editors.
+  table->setCurrentCell(porta, 1);
+  OnNextDialog([](QWidget* dialog) {
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Select Register Definition");
+    SaveScreen(*dialog, "registers_edit_register");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  w.registers()->changeMenuAction()->trigger();
+  table->setCurrentCell(porta, 10);
+  OnNextDialog([](QWidget* dialog) {
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Bit Identifier");
+    auto* combo = dialog->findChild<QComboBox*>("bitcombo");
+    EXPECT_EQ(combo->currentText(), "RA0");
+    SaveScreen(*dialog, "registers_edit_bit");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  w.registers()->changeMenuAction()->trigger();
+  EXPECT_EQ(table->item(porta, 10)->text(), "RA0");
+
   // "Make Include file": the dialog, then "Generate" into a file.
   mv::HeaderDialog* header = w.registers()->MakeHeaderDialog();
   header->fileField()->setText(QString::fromStdString(dir_ / "877a.h"));

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   };
   model.Editor8().SetDocumentOpener(open);
   model.Editor16().SetDocumentOpener(open);
+  model.Registers().SetDocumentOpener(open);
   model.Create(kx::GetDeviceFileName(false));
   mv::Treviewdev window(model);
   window.show();

@@ -242,6 +242,16 @@ void MainModel::HandOver(int page) {
 
 bool MainModel::CloseQuery() { return CheckUnsavedChanges(); }
 
+void MainModel::SetFieldDialogs(EditByteRunner showByte, EditBitRunner showBit) {
+  registers_.SetFieldEditors(
+      [this, showByte](RegisterTables& tables, kx::AddressPair& entry, int) {
+        EditRegisterDefinition(byteDialog_, tables, entry, showByte);
+      },
+      [this, showBit](RegisterTables& tables, kx::AddressPair& entry, int bit) {
+        EditBitName(bitDialog_, tables, entry, bit, showBit);
+      });
+}
+
 void MainModel::ShowAllChips() { registers_.ShowAllChips(); }
 
 void MainModel::ReplacePart(int index, const std::string& name) {

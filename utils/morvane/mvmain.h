@@ -11,6 +11,7 @@
 #include "mvedit.h"
 #include "mveditdsp.h"
 #include "mvlist.h"
+#include "mveditbyte.h"
 #include "mvsfr.h"
 
 namespace mv {
@@ -63,6 +64,11 @@ class MainModel : public PartList {
   EditDevice& Editor8() { return edit8_; }
   EditDsp& Editor16() { return edit16_; }
   RegisterFrame& Registers() { return registers_; }
+  // The dialogs of the register frame's "Change Field", kept for the run;
+  // `showByte` and `showBit` show them.
+  EditByteDialog& ByteDialog() { return byteDialog_; }
+  EditBitDialog& BitDialog() { return bitDialog_; }
+  void SetFieldDialogs(EditByteRunner showByte, EditBitRunner showBit);
 
   // What the frames of the other pages were last asked to show (their
   // frames are placeholders here): the interface item, the memory part,
@@ -101,6 +107,8 @@ class MainModel : public PartList {
   uint8_t lastPartPage_ = 0;
   EditDevice edit8_{*this};
   EditDsp edit16_{*this};
+  EditByteDialog byteDialog_;
+  EditBitDialog bitDialog_;
   RegisterFrame registers_{[this]() -> EntryList& { return lists_[kListRegisters]; }};
   std::string interfaceShown_, memoryShown_, registersShown_, errataShown_;
   bool selectionShown_ = false;

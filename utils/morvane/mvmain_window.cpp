@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "mveditbyte_dialog.h"
 #include "mvpart_frame.h"
 #include "mvqt.h"
 #include "mvsfr_frame.h"
@@ -36,6 +37,15 @@ Treviewdev::Treviewdev(MainModel& model, QWidget* parent) : QMainWindow(parent),
   for (int page = 0; page < kPageCount; ++page) tabs_->addTab(BuildPage(page), PageCaption(page));
   setCentralWidget(tabs_);
   connect(tabs_, &QTabWidget::currentChanged, this, &Treviewdev::OnPageChanged);
+  model_.SetFieldDialogs(
+      [this](EditByteDialog& dialog) {
+        EditByteView view(dialog, model_.Registers().Tables(), this);
+        return view.exec() == QDialog::Accepted;
+      },
+      [this](EditBitDialog& dialog) {
+        EditBitView view(dialog, this);
+        view.exec();
+      });
   Refresh();
 }
 
