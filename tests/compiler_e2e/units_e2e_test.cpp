@@ -15,7 +15,9 @@
 #include "acceptance_rig.h"
 #include "compiler_api.h"
 #include "driver/kx_driver_unit_file.h"
+#include "pic12_gpsim.h"
 #include "platform/dynlib.h"
+#include "uart_decode.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -235,18 +237,29 @@ TEST_F(Units, ConstantTablesOfTwoUnitsKeepTheirValues) {
 }
 
 // A serial stream travels in its unit's object: the unit that writes to it
-// links with one that does not know it.
+// links with one that does not know it, and the linked program sends its
+// bytes (gpsim's port log decoded as 9600 baud frames at 4 MHz).
 TEST_F(Units, SerialStreamTravelsWithItsUnit) {
   WriteText(dir_ / "serial.c",
-            "#include <16F57.h>\n#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\n"
-            "void say(int8 c) { putchar(c); }\n");
-  WriteText(dir_ / "caller.c", "#device PIC16F57\nvoid say(int8 c);\nvoid main(void) { say(65); }\n");
+            "#include <16F505.h>\n#fuses NOWDT\n#use delay(clock=4000000)\n"
+            "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\nvoid say(int8 c) { putchar(c); }\n");
+  WriteText(dir_ / "caller.c",
+            "#device PIC16F505\nvoid say(int8 c);\nvoid main(void) { say(0x41); say(0xA5); say(0x00); while (1) ; }\n");
   const std::string devices = std::string("I=") + SUITE_ROOT_DIR + "/Devices";
   ASSERT_EQ(Vixc(dir_.path(), {devices, "EXPORT=serial.o", "serial.c"}, "serial.err"), "");
   ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=caller.o", "caller.c"}, "caller.err"), "");
   EXPECT_EQ(lusk::DECODE_UNIT_OBJECT(ReadFile(dir_ / "serial.o"), "serial.o").streams.size(), 1u);
   ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=caller.o,serial.o"}, "linked.err"), "");
   EXPECT_EQ(Placements(dir_ / "linked.sym", "say"), 1);
+  pic12::UartFormat format;
+  format.bitCycles = 104;  // 1 MHz instruction clock / 9600
+  constexpr int kPortB = 6;
+  const std::vector<pic12::UartFrame> frames = pic12::DecodeUart(
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), Words(dir_ / "linked.hex"), kPortB, 5000), 0, format);
+  ASSERT_EQ(frames.size(), 3u) << pic12::FramesText(frames);
+  EXPECT_EQ(frames[0].data, 0x41u);
+  EXPECT_EQ(frames[1].data, 0xA5u);
+  EXPECT_EQ(frames[2].data, 0x00u);
 }
 
 TEST_F(Units, UnwritableObjectIsReported) {
