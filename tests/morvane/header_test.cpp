@@ -82,7 +82,7 @@ TEST_F(HeaderTest, EveryIdentifierIsGputilsOwn) {
         const unsigned bit = unsigned(std::stoul(m[3]));
         std::vector<unsigned> given;
         if (section != inc.bits.end())
-          for (const std::string name : {std::string(m[1]), "NOT_" + std::string(m[1])}) {
+          for (const std::string& name : {std::string(m[1]), "NOT_" + std::string(m[1])}) {
             auto [lo, hi] = section->second.equal_range(name);
             for (auto it = lo; it != hi; ++it) given.push_back(it->second);
           }

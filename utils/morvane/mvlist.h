@@ -1,5 +1,6 @@
 #pragma once
 // An entry list of the main window, as the frames see it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,8 @@ struct EntryList {
   int FindExact(const std::string& name) const;
   std::string Selected() const;
 };
+
+// "NN name" of a debugger interface, cut to 35 characters.
+std::string InterfaceItem(uint8_t id, const std::string& name);
 
 }  // namespace mv

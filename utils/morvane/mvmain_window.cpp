@@ -14,6 +14,10 @@
 #include "mveditbyte_dialog.h"
 #include "mvpart_frame.h"
 #include "mvqt.h"
+#include "mvemem_frame.h"
+#include "mverrata_frame.h"
+#include "mvicd_frame.h"
+#include "mvselect_frame.h"
 #include "mvsfr_frame.h"
 #include "part_name_delegate.h"
 
@@ -77,7 +81,27 @@ QWidget* Treviewdev::BuildPage(int page) {
   f.setBold(true);
   placeholder->setFont(f);
   placeholder->setStyleSheet("color: #8090a0");
+  placeholder->setText("Select Device to Edit");
   stack->addWidget(placeholder);
+  if (page == kPageInterfaces) {
+    icd_ = new IcdFrameView(model_.Interfaces(), stack);
+    icd_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(icd_);
+  }
+  if (page == kPageMemory) {
+    memory_ = new MemoryFrameView(model_.MemoryParts(), stack);
+    memory_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(memory_);
+  }
+  if (page == kPageSelection) {
+    select_ = new SelectFrameView(model_.Selection(), stack);
+    select_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(select_);
+  }
+  if (page == kPageErrata) {
+    errata_ = new ErrataFrameView(model_.Errata(), stack);
+    stack->addWidget(errata_);
+  }
   if (page == kPageRegisters) {
     registers_ = new SfrFrame(model_.Registers(), stack);
     registers_->SetOnChanged([this] { Refresh(); });
@@ -161,20 +185,22 @@ void Treviewdev::Refresh() {
       list->scrollToItem(list->item(entries.topIndex), QAbstractItemView::PositionAtTop);
   }
   tabs_->setCurrentIndex(model_.ActivePage());
-  const std::string shown[kPageCount] = {"", model_.InterfaceShown(), model_.MemoryPartShown(), "",
-                                         model_.RegistersShown(), model_.ErrataShown()};
-  for (int page = 0; page < kPageCount; ++page) {
-    std::string text = "Select Device to Edit";
-    if (page == kPageSelection) text = "Selection Tool";
-    else if (!shown[page].empty()) text = std::string(PageCaption(page)) + ": " + shown[page];
-    placeholders_[size_t(page)]->setText(Latin1(text));
-  }
   frame8_->Refresh();
   frame16_->Refresh();
   const std::string& banner = model_.Registers().Banner();
   bannerText_->setText(Latin1(banner));
   banner_->setVisible(!banner.empty());
   if (model_.Registers().Visible()) registers_->Refresh();
+  if (model_.Interfaces().Visible()) icd_->Refresh();
+  if (model_.MemoryParts().Visible()) memory_->Refresh();
+  select_->Refresh();
+  errata_->Refresh(model_.ErrataShown());
+  stacks_[kPageInterfaces]->setCurrentWidget(model_.Interfaces().Visible() ? static_cast<QWidget*>(icd_)
+                                                                            : placeholders_[kPageInterfaces]);
+  stacks_[kPageMemory]->setCurrentWidget(model_.MemoryParts().Visible() ? static_cast<QWidget*>(memory_)
+                                                                         : placeholders_[kPageMemory]);
+  stacks_[kPageSelection]->setCurrentWidget(select_);
+  stacks_[kPageErrata]->setCurrentWidget(errata_);
   stacks_[kPageRegisters]->setCurrentWidget(model_.Registers().Visible() ? static_cast<QWidget*>(registers_)
                                                                           : placeholders_[kPageRegisters]);
   QStackedWidget* parts = stacks_[kPageParts];

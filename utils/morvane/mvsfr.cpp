@@ -15,7 +15,7 @@ namespace {
 constexpr kx::DeviceSet kRegisterFamilies = kx::FamilyBit(kx::kFamily12Bit) | kx::FamilyBit(kx::kFamily14Bit) |
                                             kx::FamilyBit(kx::kFamilyPic18) | kx::FamilyBit(kx::kFamilyPic24);
 
-void ShowMessage(const std::string& text) { kx::ShowXMessageBox(text, "Device Table Editor", 1); }
+void ShowMessage(const std::string& text) { ShowEditorMessage(text); }
 
 unsigned WidthOf(uint8_t family) { return family == kx::kFamilyPic24 ? 16 : 8; }
 

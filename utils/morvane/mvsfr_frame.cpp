@@ -13,17 +13,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "mvprint.h"
 #include "mvqt.h"
 #include "utility.h"
 
@@ -33,8 +31,6 @@ namespace {
 
 constexpr int kRetry = 2;  // the dialog's result for a new combo name
 const QColor kSilver(192, 192, 192);
-
-QString HtmlEscaped(const std::string& s) { return Latin1(s).toHtmlEscaped(); }
 
 }  // namespace
 
@@ -265,28 +261,15 @@ void SfrFrame::Refresh() {
 }
 
 void SfrFrame::PrintTo(QPrinter& printer) const {
-  QString html = "<h3>" + Latin1(model_.DeviceName()).toHtmlEscaped() + "</h3><table border=1 cellspacing=0><tr>";
-  for (const std::string& h : model_.Headings()) html += "<th>" + HtmlEscaped(h) + "</th>";
-  html += "</tr>";
-  for (const RegisterRow& row : model_.Rows()) {
-    html += "<tr>";
-    for (size_t c = 0; c < row.cells.size(); ++c)
-      html += QString(row.silver[c] ? "<td bgcolor=#c0c0c0>" : "<td>") + HtmlEscaped(row.cells[c]) + "</td>";
-    html += "</tr>";
-  }
-  html += "</table>";
-  QTextDocument document;
-  document.setHtml(html);
-  document.print(&printer);
+  std::vector<std::vector<std::string>> cells;
+  for (const RegisterRow& row : model_.Rows()) cells.push_back(row.cells);
+  const auto& rows = model_.Rows();
+  PrintTable(printer, model_.DeviceName(), model_.Headings(), cells, model_.Headings().size(),
+             [&rows](size_t r, size_t c) { return rows[r].silver[c]; });
 }
 
 void SfrFrame::Print() {
-  QPrinter printer;
-  QPrintDialog settings(&printer, this);
-  if (settings.exec() != QDialog::Accepted) return;
-  QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });
-  preview.exec();
+  PrintWithDialogs(this, [this](QPrinter& p) { PrintTo(p); });
 }
 
 }  // namespace mv
