@@ -18,6 +18,7 @@
 #include "pic12_gpsim.h"
 #include "platform/dynlib.h"
 #include "uart_decode.h"
+#include "watch_cod.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -260,6 +261,34 @@ TEST_F(Units, SerialStreamTravelsWithItsUnit) {
   EXPECT_EQ(frames[0].data, 0x41u);
   EXPECT_EQ(frames[1].data, 0xA5u);
   EXPECT_EQ(frames[2].data, 0x00u);
+}
+
+// The debug file of a linked program gives a unit's lines the scope of
+// the linked program's own function (the unit's scope map is renumbered
+// with its symbols), and the list file keeps each unit's code with it.
+TEST_F(Units, DebugAndListFilesPlaceAUnitsLines) {
+  WriteText(dir_ / "m.c", "#device PIC16F57\nint8 add_to_tally(int8 v);\nvoid main(void) {\n  add_to_tally(3);\n}\n");
+  WriteText(dir_ / "t.c",
+            "#device PIC16F57\nint8 tally, spare;\nint8 add_to_tally(int8 v) {\n  tally = tally + v;\n"
+            "  return tally;\n}\nint8 twice(int8 v) {\n  return v + v;\n}\n");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=m.o", "m.c"}, "m.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=t.o", "t.c"}, "t.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=m.o,t.o"}, "linked.err"), "");
+  watch::SymbolTables symbols;
+  watch::CodInfo cod;
+  ASSERT_EQ(cod.Load(dir_ / "linked.cod", 1, symbols), 1);
+  int unit = -1;
+  for (int n = 0; n <= cod.FileCount(); ++n)
+    if (cod.FileName(n).size() >= 3 && cod.FileName(n).substr(cod.FileName(n).size() - 3) == "t.c") unit = n;
+  ASSERT_GE(unit, 0);
+  EXPECT_EQ(symbols.SymbolName(cod.ScopeAt(uint32_t(unit), 4)), "add_to_tally");
+  EXPECT_EQ(symbols.SymbolName(cod.ScopeAt(uint32_t(unit), 8)), "twice");
+  // The list file shows main's closing SLEEP with the main unit, before the
+  // second unit's first line.
+  const std::string list = ReadFile(dir_ / "linked.lst");
+  const size_t second_unit = list.find("#device PIC16F57", list.find("#device PIC16F57") + 1);
+  ASSERT_NE(second_unit, std::string::npos);
+  EXPECT_LT(list.find("SLEEP"), second_unit) << list;
 }
 
 TEST_F(Units, UnwritableObjectIsReported) {
