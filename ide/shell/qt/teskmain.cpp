@@ -140,6 +140,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   InstallEditorWindowHandlers();
   InstallProjectHandlers();
   InstallBuildHandlers();
+  InstallProgramHandlers();
   qApp->installEventFilter(this);
 
   plat::IniFile settings(kx::GetSettingsFileName());

@@ -18,6 +18,7 @@
 #include "tesk_build.h"
 #include "tesk_errors.h"
 #include "tesk_files.h"
+#include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_docking.h"
 #include "tesk_ribbon.h"
@@ -243,6 +244,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void CompilerChanged();
   void InstallFileHandlers();
   void InstallToolDialogHandlers();
+  void InstallProgramHandlers();
   void ShowProjectOptions(int page);
   void SelectCompilerFromPart();
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
@@ -345,6 +347,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool capsLock_ = false;
   bool bulkOpening_ = false;  // files of one dialog, or Close All, in progress
   shell::RememberedAnswers answers_;
+  std::unique_ptr<shell::TeskPrograms> programs_;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;

@@ -405,6 +405,7 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.debuggerEnabled = shell::DebuggerEnabled();
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
+  s.toolAssigned = shell::ToolDialogs().IsUserToolAssigned;
   s.projectOpen = project_.IsOpen();
   const int page = navigator_->ShownPage();
   s.navigatorShown[0] = page == Tftesknavigate::kIdentifiersPage;
