@@ -7,16 +7,11 @@
 #include <QDir>
 
 #include "drag_mime.h"
+#include "window_fixture.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tesk";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+using shelltest::App;
 
 QString ScreenFile(const char* name) {
   QDir().mkpath(SUITE_BUILD_DIR "/screens/tesk");
