@@ -5,8 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <set>
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QTest>
 
 #include "drag_mime.h"
+#include "small_controls.h"
 #include "window_fixture.h"
 
 namespace {
@@ -43,6 +49,76 @@ TEST(DragMime, OffersTheSourcesFormats) {
   EXPECT_EQ(mime.text(), QString::fromUtf8("caf\xc3\xa9"));
   EXPECT_TRUE(mime.data("application/x-tesk-private").isEmpty());
   EXPECT_FALSE(mime.hasFormat("text/html"));
+}
+
+TEST(NumericEditWidget, TypingPastingAndLeaving) {
+  App();
+  QWidget form;
+  auto* edit = new shell_qt::TFnpNumericEdit(&form);
+  auto* other = new QLineEdit(&form);
+  other->move(0, 40);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  edit->setFocus();
+  EXPECT_EQ(edit->text(), "0.00");
+  edit->setCursorPosition(0);
+  QTest::keyClicks(edit, "5.-");
+  EXPECT_EQ(edit->text(), "-5.00");
+  edit->selectAll();
+  QApplication::clipboard()->setText("12a3");
+  QTest::keySequence(edit, QKeySequence::Paste);
+  EXPECT_EQ(edit->text(), "123.00");
+  EXPECT_DOUBLE_EQ(edit->GetValue(), 123);
+  edit->SetDecimals(12);
+  EXPECT_EQ(edit->text(), "123.000000000");
+  int invalid = 0;
+  edit->OnInvalidEntry = [&invalid] { ++invalid; };
+  edit->Model().MaxValue = 100;
+  other->setFocus();
+  EXPECT_EQ(invalid, 1);
+  EXPECT_EQ(edit->text(), "123.000000000");
+}
+
+TEST(PartCombo, OpenListDrawsFamilies) {
+  App();
+  shell_qt::TMyHtComboPic combo;
+  combo.addItems({"PIC10F200", "PIC12F508", "PIC16F877A", "PIC18F4550", "DSPIC30F2010", "PIC24FJ64GA002", "RF675"});
+  combo.resize(220, 26);
+  combo.show();
+  combo.setCurrentIndex(2);
+  combo.showPopup();
+  QApplication::processEvents();
+  QWidget* popup = combo.view()->window();
+  ASSERT_TRUE(popup->isVisible());
+  const QImage picture = popup->grab().toImage();
+  EXPECT_TRUE(picture.save(ScreenFile("part_combo_open.png")));
+  // Some pixels of each family colour are drawn.
+  std::set<QRgb> seen;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) seen.insert(picture.pixel(x, y) & 0xFFFFFF);
+  for (QRgb colour : {0xFF00FFu, 0x008000u, 0x0000FFu, 0xFF0000u}) EXPECT_TRUE(seen.count(colour)) << std::hex << colour;
+  combo.hidePopup();
+}
+
+TEST(ImageList, DisabledImagesAreEmbossed) {
+  QImage image(4, 3, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  image.setPixel(0, 0, qRgb(0, 0, 0));        // dark
+  image.setPixel(1, 0, qRgb(255, 0, 0));      // pure red has no second colour: dark
+  image.setPixel(2, 0, qRgb(200, 100, 0));    // bright
+  image.setPixel(3, 0, qRgb(100, 100, 100));  // dark
+  const QImage e = shell_qt::EmbossedImage(image, Qt::white, Qt::gray);
+  auto at = [&e](int x, int y) { return e.pixel(x, y); };
+  EXPECT_EQ(at(0, 0), QColor(Qt::gray).rgba());
+  EXPECT_EQ(at(1, 0), QColor(Qt::gray).rgba());
+  EXPECT_EQ(qAlpha(at(2, 0)), 0);
+  EXPECT_EQ(at(3, 0), QColor(Qt::gray).rgba());
+  EXPECT_EQ(at(1, 1), QColor(Qt::white).rgba());  // the highlight one pixel right and down
+  EXPECT_EQ(at(2, 1), QColor(Qt::white).rgba());
+  EXPECT_EQ(qAlpha(at(3, 1)), 0);  // under the bright pixel
+  EXPECT_EQ(qAlpha(at(0, 1)), 0);
+  EXPECT_EQ(qAlpha(at(0, 2)), 0);
 }
 
 }  // namespace
