@@ -21,9 +21,19 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.type == b.type && !IS_CONST(a);
 }
 
-// A W destination of two bytes computes byte 0 in W and parks it here
-// while the high byte (scratch 3) is formed.
-uint16_t ParkedLow() { return SCRATCH(2); }
+// A W destination of two bytes computes byte 0 in W and parks it while
+// the high byte (scratch 3) is formed: in scratch 2, or in scratch 1 where
+// an operand's high byte lies in scratch 2 (a 16-bit call's result).
+uint16_t ParkedLow(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  auto highIn = [](const OPERAND_RECORD& o, int reg) { return IS_DIRECT(o) && OPERAND_SIZE(o) >= 2 && o.value + 1 == reg; };
+  const int place = SCRATCH(2);
+  return highIn(a, place) || highIn(b, place) ? SCRATCH(1) : SCRATCH(2);
+}
+
+void ParkW(uint16_t place, WALK_STATE& walk) {
+  EMIT_ADDRESS(IC_MOVWF, place);
+  walk.wMirror = place;
+}
 
 // Bytes that may be one register: a direct one and the one FSR points at.
 bool MayBeOneByte(const OPERAND_RECORD& x, const OPERAND_RECORD& y) {
@@ -39,7 +49,11 @@ void ClearUpperBytes(const OPERAND_RECORD& d, int n, bool signFill, WALK_STATE& 
   const int size = OPERAND_SIZE(d);
   if (n >= size) return;
   OPERAND_RECORD top = BYTE_OF(d, n - 1, walk);
-  if (IS_W(top)) top = ADDR_OPERAND(ParkedLow());
+  if (IS_W(top)) {
+    // Every operand byte is used by now.
+    if (walk.wMirror == 0xFFFF) ParkW(SCRATCH(2), walk);
+    top = ADDR_OPERAND(walk.wMirror);
+  }
   const uint16_t signBit = static_cast<uint16_t>(top.value * 8 + 7);
   for (int k = n; k < size; ++k) {
     const OPERAND_RECORD byte = BYTE_OF(d, k, walk);
@@ -51,11 +65,9 @@ void ClearUpperBytes(const OPERAND_RECORD& d, int n, bool signFill, WALK_STATE& 
   }
 }
 
-void ParkWIfNeeded(const OPERAND_RECORD& d, int k, WALK_STATE& walk) {
-  if (k == 1 && IS_W(d) && OPERAND_SIZE(d) == 2) {
-    EMIT_ADDRESS(IC_MOVWF, ParkedLow());
-    walk.wMirror = ParkedLow();
-  }
+void ParkWIfNeeded(const OPERAND_RECORD& d, int k, WALK_STATE& walk, const OPERAND_RECORD& a,
+                   const OPERAND_RECORD& b) {
+  if (k == 1 && IS_W(d) && OPERAND_SIZE(d) == 2) ParkW(ParkedLow(a, b), walk);
 }
 
 // W := B_k plus the pending carry of an add (C set) or borrow of a
@@ -117,7 +129,7 @@ void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   const int n = ResultBytes(d, a, b);
   bool carry = false;
   for (int k = 0; k < n; ++k) {
-    ParkWIfNeeded(d, k, walk);
+    ParkWIfNeeded(d, k, walk, a, b);
     OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
     const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
     if (IS_CONST(ak) || (IS_W(ak) && IsReg(bk)) || (IsReg(dk) && SameByte(dk, bk) && !SameByte(dk, ak))) std::swap(ak, bk);
@@ -234,7 +246,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
     const int n = ResultBytes(d, a, b);
     bool allZero = true;
     for (int k = 0; k < n; ++k) {
-      ParkWIfNeeded(d, k, walk);
+      ParkWIfNeeded(d, k, walk, a, b);
       OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
       const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
       if ((SameOperand(a, b) || SameByte(ak, bk)) && (k == 0 || allZero) && !(IS_W(ak) && !SameOperand(a, b))) {
@@ -311,7 +323,7 @@ void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
   const int identity = op == OP_BIT_AND ? 255 : 0;
   const int size = OPERAND_SIZE(d);
   for (int k = 0; k < size; ++k) {
-    ParkWIfNeeded(d, k, walk);
+    ParkWIfNeeded(d, k, walk, a, b);
     OPERAND_RECORD x = BYTE_OF(a, k, walk), y = BYTE_OF(b, k, walk);
     const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
     // x: the constant or W side; y: the register, updated in place when it is D.

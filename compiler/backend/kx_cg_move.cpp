@@ -504,12 +504,12 @@ void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
       EMIT_ADDRESS(IC_XORWF_F, SCRATCH(3));
       EMIT_ADDRESS(IC_MOVF_W, SCRATCH(0));
     } else {
+      // Each byte is taken just before its use: taking one through FSR
+      // moves FSR to it.
       if (IS_W(ss)) EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
-      const OPERAND_RECORD low = IS_W(ss) ? ADDR_OPERAND(SCRATCH(0)) : BYTE_OF(ss, 0, walk);
-      const OPERAND_RECORD high = OPERAND_SIZE(ss) >= 2 ? BYTE_OF(ss, 1, walk) : CONST_OPERAND(0);
-      MOVE_BYTE(ScratchByte(3), high);
+      MOVE_BYTE(ScratchByte(3), OPERAND_SIZE(ss) >= 2 ? BYTE_OF(ss, 1, walk) : CONST_OPERAND(0));
       EMIT_ADDRESS(IC_COMF_F, SCRATCH(3));
-      LOAD_W(low);
+      LOAD_W(IS_W(ss) ? ADDR_OPERAND(SCRATCH(0)) : BYTE_OF(ss, 0, walk));
       EMIT_LITERAL(IC_XORLW, 0xFF);
     }
     RESTORE_FSR(walk, true);

@@ -82,6 +82,13 @@ void ResultOperand(OP_RECORD& o, const OPERAND_RECORD& x) {
 
 void ResultConstant(OP_RECORD& o, int32_t value) { ResultOperand(o, OPERAND_CONST(value)); }
 
+bool OutsideRange(const OPERAND_RECORD& constant, TYPE_CODE t) {
+  int64_t max = 0, min = 0;
+  if (IS_FLOAT_TYPE(constant.type) || !TYPE_VALUE_RANGE(t, max, min)) return false;
+  const int64_t c = WIDEN_CONSTANT(constant);
+  return c < min || c > max;
+}
+
 void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   OP_RECORD& o = LAST_OP(r);
   const bool first_const = o.operand2.kind == OK_CONST, second_const = o.operand3.kind == OK_CONST;
@@ -96,6 +103,9 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   if (first_const && (op == OP_LESS || op == OP_GREATER || op == OP_LESS_EQUAL || op == OP_GREATER_EQUAL)) {
     std::swap(o.operand2, o.operand3);
     o.op_code = Mirror(op);
+    // A constant outside the other operand's range decides the test, on
+    // either side.
+    if (c < min || c > max) SIMPLIFY_CONSTANT_OPERAND(r, status);
     return;
   }
   const bool right = second_const;
@@ -278,6 +288,10 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   if (TYPE_SIZE(result) > 1) NEED_EXTRA_SCRATCH();
   for (OPERAND_RECORD* source : {&o.operand2, &o.operand3}) {
     if (source->kind != OK_CONST || source->type == result || IS_POINTER_TYPE(source->type)) continue;
+    // A comparison is decided by value: a constant the result type cannot
+    // hold (an unsigned 0x80000000 beside a signed 32-bit value) keeps its
+    // own type, so that its range decides the outcome below.
+    if (IsComparison(op) && OutsideRange(*source, result)) continue;
     if (IS_FLOAT_TYPE(result)) source->value = int32_t(ENCODE_FLOAT_CONST(result, uint32_t(source->value), RealOf(*source)));
     else if (IS_FLOAT_TYPE(source->type)) source->value = int32_t(IntegerOf(*source));
     source->type = result;

@@ -172,6 +172,40 @@ const char kComputedThroughPointers[] =
   "  i = 11; a[11] = (a[i] > 5) ? 9 - a[i] : 1;\n  i = 1; w[1] = 0x7FFF - w[i];\n"                  \
   "  i = 2; w[2] = 0x1234 + w[i];\n  i = 3; w[3] = 0x00FF - w[i];\n}\n"
 
+// A signed value compared with an unsigned one of its own width: an
+// unsigned constant or variable above the signed range is not a negative
+// number.
+#define SIGNED_BESIDE_UNSIGNED_OF_ITS_WIDTH                                                        \
+  "int8 r[16];\nsigned int32 x;\nsigned int16 y;\nsigned int8 z;\nint32 u32;\nint16 u16;\nint8 u8;\n"  \
+  "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"                                                       \
+  "void main(void) {\n  x = 60; y = 60; z = 60; u32 = 4294967294; u16 = 65534; u8 = 254;\n"          \
+  "  r[0] = x < 4294967294;\n  r[1] = y < 65534;\n  r[2] = z < 254;\n  r[3] = x < u32;\n"           \
+  "  r[4] = y < u16;\n  r[5] = z < u8;\n  r[6] = 4294967294 > x;\n  r[7] = u32 > x;\n"                \
+  "  x = -5; y = -5; z = -5;\n  r[8] = x < 2147483648;\n  r[9] = 2147483648 <= x;\n"                \
+  "  r[10] = x != 4294967291;\n  r[11] = y < 65534;\n  r[12] = 65534 > y;\n  r[13] = z >= 254;\n"     \
+  "  r[14] = x < 4294967294;\n  r[15] = 4294967291 == x;\n}\n"
+
+// The complement of a 16-bit element read through FSR, into a byte and
+// into a 16-bit compound assignment: each byte of the element is read
+// where it lies.
+#define COMPLEMENT_THROUGH_FSR                                                                    \
+  "struct pair { signed int32 a; int16 b; };\nsigned int8 r8[4];\nint16 r16[2];\n"                  \
+  "signed int16 v[4];\nint16 m[2][4];\nstruct pair p;\nint16 k;\nint8 i, j;\n"                      \
+  "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x14\n#endif\n"                                \
+  "void main(void) {\n  v[0] = 0x1234; v[3] = 0x7FFF; k = 0xFFFF; r8[0] = 5; r8[2] = 6;\n"                              \
+  "  for (i = 0; i < 4; i++) { m[0][i] = i * 8 ^ 0xFFFE; m[1][i] = i * 8 ^ 0xFFFE; }\n"                \
+  "  r8[(int8)(k & 3)] = ~v[(int8)(k & 3)];\n  i = 0; r8[1] = ~v[i];\n"                              \
+  "  p.b = 0x7FFF; i = 1; j = 3;\n  p.b &= ~m[i][j];\n  r16[0] = p.b;\n  r16[1] = ~m[j & 1][i];\n}\n"
+
+// A 16-bit call result (its high byte in a scratch register) negated,
+// subtracted from, added to and masked into results in another bank,
+// which are formed in W first.
+#define CALL_RESULT_INTO_ANOTHER_BANK                                                             \
+  "int16 r[4];\nint16 g;\nint8 c;\n#ifdef __LUSK__\n#locate r = 0x70\n#locate g = 0x79\n#endif\n"       \
+  "signed int16 f(void) { return (0x7F & g) - (c & 1); }\n"                                          \
+  "void main(void) {\n  g = 63818; c = 1;\n  r[0] = -f();\n  r[1] = 0x1234 - f();\n"                 \
+  "  r[2] = f() + 0x1111;\n  r[3] = f() ^ 0xF00F;\n  g = -f();\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -435,6 +469,10 @@ const ValueProgram kPrograms[] = {
     {"WidenedLeftLiveAcrossACall", "12F509", WIDENED_LEFT_ACROSS_CALL},
     {"DestinationReadThroughFsr", "12F509", DESTINATION_READ_THROUGH_FSR},
     {"DestinationReadThroughFsr", "16F57", DESTINATION_READ_THROUGH_FSR},
+    {"SignedBesideUnsignedOfItsWidth", "16F505", SIGNED_BESIDE_UNSIGNED_OF_ITS_WIDTH},
+    {"ComplementThroughFsr", "16F505", COMPLEMENT_THROUGH_FSR},
+    {"CallResultIntoAnotherBank", "16F505", CALL_RESULT_INTO_ANOTHER_BANK},
+    {"ComplementThroughFsr", "16F57", COMPLEMENT_THROUGH_FSR},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
