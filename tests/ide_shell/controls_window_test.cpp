@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QTest>
 
+#include "ani_icon.h"
 #include "drag_mime.h"
 #include "small_controls.h"
 #include "window_fixture.h"
@@ -119,6 +120,34 @@ TEST(ImageList, DisabledImagesAreEmbossed) {
   EXPECT_EQ(qAlpha(at(3, 1)), 0);  // under the bright pixel
   EXPECT_EQ(qAlpha(at(0, 1)), 0);
   EXPECT_EQ(qAlpha(at(0, 2)), 0);
+}
+
+TEST(AniIconControl, OurAnimationsPlayWhileTheMouseIsOver) {
+  App();
+  shell_qt::TAniIcon icon;
+  icon.AnimateOnEnter = true;
+  icon.SetCenter(true);
+  icon.SetAniData(shell_qt::HelpIconAnimation());
+  EXPECT_EQ(icon.AniFile().FrameCount(), 19);
+  EXPECT_EQ(icon.AniFile().Width, 32);
+  EXPECT_EQ(icon.AniFile().Rate(0), 6);
+  EXPECT_EQ(icon.CurrentImage().size(), QSize(32, 32));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(&icon, &enter);
+  EXPECT_TRUE(icon.Animated());
+  for (int t = 0; t < 9; ++t) icon.AniFile().Tick();
+  EXPECT_EQ(icon.AniFile().CurrentFrame(), 2);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&icon, &leave);
+  EXPECT_FALSE(icon.Animated());
+  EXPECT_EQ(icon.AniFile().CurrentFrame(), 0);
+  icon.SetFrame(64);
+  EXPECT_EQ(icon.Frame(), 0);
+  EXPECT_EQ(shell_qt::TAniIcon::Version(), "1.2.0.1");
+  shell_qt::TAniIcon file;
+  file.SetAniData(shell_qt::FileMenuAnimation());
+  EXPECT_EQ(file.AniFile().FrameCount(), 20);
+  EXPECT_EQ(file.CurrentImage().size(), QSize(48, 48));
 }
 
 }  // namespace
