@@ -72,7 +72,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-TCoffBase::TCoffBase() : deviceRecord_(kDeviceRecordSize, 0) { kx::SetDeviceFile(kx::GetDeviceFileName(true)); }
+// The reader finds its part in the installed device database unless the
+// program already chose one: a compiler working on a family's database, or
+// a test on the suite's own, keeps its choice when it opens a COFF file.
+TCoffBase::TCoffBase() : deviceRecord_(kDeviceRecordSize, 0) {
+  if (kx::DEVICE_DATABASE_PATH().empty()) kx::SetDeviceFile(kx::GetDeviceFileName(true));
+}
 
 TCoffBase::~TCoffBase() { loaded_ = false; }
 

@@ -1,4 +1,5 @@
-// Program words of built-in code on a PIC16F505, compiled in-process
+// Program words of built-in code on a PIC16F505 (some also on the one-bank
+// PIC12F508), compiled in-process
 // through dll/lusk.so's COMPILE: the delay routine pair #use delay builds
 // (at 4 and 20 MHz), in-line output_high and input under each I/O mode,
 // the multiply, divide and remainder routines by width and sign, memset,
@@ -63,8 +64,13 @@ class Compiler {
   std::string folder_;
 };
 
-std::string Program(const std::string& head, const std::string& body) {
-  return "#device PIC16F505\n#fuses NOWDT\n" + head + "\nint8 v;\nvoid main(void) {\n  v = 3;\n" + body + "}\n";
+// The banked part the figures are taken on, and a part of one bank, where
+// the routines need no bank selection at all.
+const char kBankedPart[] = "PIC16F505";
+const char kOneBankPart[] = "PIC12F508";
+
+std::string Program(const std::string& head, const std::string& body, const std::string& part = kBankedPart) {
+  return "#device " + part + "\n#fuses NOWDT\n" + head + "\nint8 v;\nvoid main(void) {\n  v = 3;\n" + body + "}\n";
 }
 
 void Report(benchmark::State& state, Compiler& compiler, const std::string& with, const std::string& without,
@@ -113,12 +119,14 @@ BENCHMARK(BM_InputInLine)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kM
 // The words of the routine a statement calls: the program with it, less
 // the program without it and the statement's own call site (measured as
 // what a second copy of the statement adds).
-void ReportRoutine(benchmark::State& state, const std::string& head, const std::string& statement) {
+void ReportRoutine(benchmark::State& state, const std::string& head, const std::string& statement,
+                   const std::string& part = kBankedPart) {
   Compiler compiler;
   std::string error;
   if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
-  const int sites = compiler.Words(Program(head, statement + statement)) - compiler.Words(Program(head, statement));
-  Report(state, compiler, Program(head, statement), Program(head, ""), sites);
+  const int sites =
+      compiler.Words(Program(head, statement + statement, part)) - compiler.Words(Program(head, statement, part));
+  Report(state, compiler, Program(head, statement, part), Program(head, "", part), sites);
 }
 
 const char* const kMulDivOperators[] = {" * ", " / ", " % "};
@@ -151,6 +159,29 @@ BENCHMARK(BM_BitArrayRoutine)
     ->ArgNames({"read", "bits"})
     ->ArgsProduct({{0, 1}, {16, 100}})
     ->Unit(benchmark::kMillisecond);
+
+// The same routines on a part of one bank: memset, 8- and 16-bit multiply
+// and divide (range(0) as for BM_MulDivRoutine, range(1) the type index 0-3)
+// and an 8-bit delay count.
+void BM_OneBankMemset(benchmark::State& state) {
+  ReportRoutine(state, "int8 buffer[8];", "  memset(buffer, 0, v);\n", kOneBankPart);
+}
+BENCHMARK(BM_OneBankMemset)->Unit(benchmark::kMillisecond);
+
+void BM_OneBankMulDiv(benchmark::State& state) {
+  const std::string head = std::string(kMulDivTypes[state.range(1)]) + " a, b;";
+  ReportRoutine(state, head, std::string("  a = a") + kMulDivOperators[state.range(0)] + "b;\n", kOneBankPart);
+}
+BENCHMARK(BM_OneBankMulDiv)
+    ->ArgNames({"operator", "type"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_OneBankDelayPair(benchmark::State& state) {
+  const std::string head = "#use delay(clock=" + std::to_string(state.range(0)) + ")";
+  ReportRoutine(state, head, "  delay_ms(v);\n  delay_us(v);\n", kOneBankPart);
+}
+BENCHMARK(BM_OneBankDelayPair)->ArgName("clock")->Arg(4000000)->Arg(20000000)->Unit(benchmark::kMillisecond);
 
 const char* const kStreamOptions[] = {"", ", parity=e", ", bits=9", ", timeout=100"};
 

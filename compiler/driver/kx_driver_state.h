@@ -69,7 +69,5 @@ std::string UNITS_BLOCK_TEXT();
 // The [Units] section of the project file at `path`: the count, the linked
 // units relative to the project's folder and whether this is a link compile.
 void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path);
-// COFF object imports; raise Ecerror.
-void IMPORT_COFF_FILE(const std::string& file_name);
 
 }  // namespace lusk

@@ -178,6 +178,7 @@ struct ImportMaps {
   std::vector<uint16_t> identifiers{0};  // entry 0 unused
   std::vector<int> files;
   uint32_t line_base = 0;
+  uint32_t last_line = 0;  // the unit's last line record
   uint32_t symbol_base = 0, symbol_count = 0;
   uint32_t space_base = 0, space_count = 0;
   uint32_t function_base = 0, function_count = 0;
@@ -243,7 +244,9 @@ void TranslateOperand(OPERAND_RECORD& o, ImportMaps& m) {
 
 OP_RECORD TranslateOp(const OP_BYTES& bytes, ImportMaps& m) {
   OP_RECORD op = OP_FROM_BYTES(bytes.data());
-  op.source_reference += m.line_base;
+  // Code after the unit's last line (main's closing SLEEP) stays with that
+  // line, not with the first line of the next unit.
+  op.source_reference = m.line_base + std::min(op.source_reference, m.last_line);
   op.label = m.Label(op.label);
   // A FUNCTION op whose third operand has bit 1 names a routine by its
   // identifier in that operand's offset.
@@ -462,8 +465,11 @@ void NameConstantTables(const ImportMaps& m) {
 void ReadUnit(const UNIT_OBJECT& unit, ImportMaps& m, uint8_t export_mode, const std::vector<std::string>& list) {
   if (DEVICE_SELECTED() && unit.part != DEVICE_NAME()) throw Ecerror(kImportError, unit.part + "!=" + DEVICE_NAME());
   ReadSettings(unit);
+  std::string map_sizes;
+  LINE_MAP_SIZES(map_sizes);
   ReadNames(unit, m);
   ReadSymbols(unit, m, ExportRule(export_mode, list));
+  REBASE_LINE_MAPS(map_sizes, [&m](uint16_t scope) { return m.Symbol(scope); });
   ReadSegments(unit, m);
   ReadFunctions(unit, m);
   ReadMarks(unit, m);
@@ -505,6 +511,7 @@ void IMPORT_UNIT_OBJECT(const std::string& name, uint8_t export_mode, const std:
   ImportMaps maps;
   maps.file = path;
   maps.line_base = CURRENT_LINE_RECORD();
+  maps.last_line = unit.line_records > 1 ? unit.line_records - 1 : 0;
   maps.label_base = NEW_LABEL();
   current_import = &maps;
   try {

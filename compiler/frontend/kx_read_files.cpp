@@ -211,6 +211,18 @@ void LINE_MAP_SIZES(std::string& text) {
   for (const SourceFileRecord& f : files) text += char(f.scope_map.size() / 4);
 }
 
+void REBASE_LINE_MAPS(const std::string& sizes, const std::function<uint16_t(uint16_t)>& symbol_here) {
+  for (size_t n = 0; n < files.size(); ++n) {
+    std::string& map = files[n].scope_map;
+    for (size_t at = n < sizes.size() ? uint8_t(sizes[n]) * 4u : 0; at + 4 <= map.size(); at += 4) {
+      const uint16_t scope = uint16_t(uint8_t(map[at]) | uint8_t(map[at + 1]) << 8);
+      const uint16_t here = symbol_here(scope);
+      map[at] = char(here & 0xFF);
+      map[at + 1] = char(here >> 8);
+    }
+  }
+}
+
 void GET_SOURCE_TOTALS(int& file_count, uint32_t& running_lines, uint32_t& total_lines) {
   file_count = int(files.size());
   running_lines = RunningLine();

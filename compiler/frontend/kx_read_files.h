@@ -4,6 +4,7 @@
 // line together with their marks (for the list file and for placing
 // internal errors).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ void GET_SOURCE_FILE_STATS(int n, std::string& name, uint16_t& line_count, uint1
 int ADD_SOURCE_FILE(const std::string& name, uint16_t line_count, uint16_t statement_count,
                     uint16_t comment_count, const std::string& scope_map);
 void LINE_MAP_SIZES(std::string& text);
+// The scope entries appended to the files' maps since LINE_MAP_SIZES gave
+// `sizes` name symbols of an imported unit: each becomes the number the
+// symbol has here.
+void REBASE_LINE_MAPS(const std::string& sizes, const std::function<uint16_t(uint16_t)>& symbol_here);
 void GET_SOURCE_TOTALS(int& file_count, uint32_t& running_lines, uint32_t& total_lines);
 
 // Listing marks.

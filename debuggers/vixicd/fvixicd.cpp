@@ -116,14 +116,4 @@ void TFVixICD::ProgramChip(TProgressCallback progress, bool canCancel, bool veri
   if (!bootloader && type != kBootloaderRunning) CmdFinishFirmwareReload();
 }
 
-TFVixICD* GetIcdChip() {
-  DriverState& d = Driver();
-  uint8_t type = d.icdType;
-  // The older ICD (no answer to the packet link) has an image class of its
-  // own, which arrives with its link.
-  if (type == kNoResponse || type == kBadResponse || type > kGangProgrammer) return nullptr;
-  if (!d.firmwareChip) d.firmwareChip = std::make_unique<TFVixICD>();
-  return d.firmwareChip.get();
-}
-
 }  // namespace icd

@@ -40,8 +40,4 @@ class TFVixICD {
   std::string imageName_;
 };
 
-// The firmware image object of the attached unit's kind; none for a kind
-// without one.
-TFVixICD* GetIcdChip();
-
 }  // namespace icd

@@ -92,6 +92,7 @@ TFPIC* NormalEntry(uint8_t supported, bool keepPower, ReadIds& ids) {
   }
   if (!chip && (supported & kUnit24Bit)) {
     ids.dspic = ReadId(6, 20, 0xFF0000, 3).id;
+    if (!keepPower) CmdProgrammingVoltageOff();
     chip = getPic.SelectById(ids.dspic, kSet24Bit);
   }
   return chip;

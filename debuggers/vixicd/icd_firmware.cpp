@@ -6,6 +6,7 @@
 #include "icd_bodies.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
+#include "icd_getpic.h"
 #include "icd_link.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
@@ -131,7 +132,7 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
   try {
     // The file is read before the unit leaves its firmware, so that a bad
     // file leaves the session as it was.
-    TFVixICD* chip = GetIcdChip();
+    TFVixICD* chip = GetPicInstance().GetIcdChip(Driver().icdType);
     std::string loadError = LoadFirmware(chip, fileName);
     if (!chip || (!loader && !loadError.empty())) {
       err.Set(loadError);
@@ -162,12 +163,12 @@ bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText&
     return false;
   }
   if (!ResyncBeforeUpdate(err)) return false;
-  std::string loadError = LoadFirmware(GetIcdChip(), fileName);
+  std::string loadError = LoadFirmware(GetPicInstance().GetIcdChip(Driver().icdType), fileName);
   if (!loadError.empty()) {
     err.Set(loadError);
     return false;
   }
-  loader->UpdateSlaveFirmware(request.slot, *GetIcdChip(), request.progress);
+  loader->UpdateSlaveFirmware(request.slot, *GetPicInstance().GetIcdChip(Driver().icdType), request.progress);
   return true;
 }
 

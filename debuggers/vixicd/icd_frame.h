@@ -34,7 +34,6 @@ class TicdDevicePort : public TD2Comm {
 };
 
 class TLLProcessor;
-class TFVixICD;
 class TGetPic;
 class TVerificationResults;
 
@@ -79,7 +78,6 @@ struct DriverState {
   uint8_t firmwareMinor = 0;
   std::unique_ptr<TSlotLoader> slotLoader;
   std::unique_ptr<TLLProcessor> llProcessor;
-  std::unique_ptr<TFVixICD> firmwareChip;
   std::unique_ptr<TGetPic> getPic;
   std::unique_ptr<TVerificationResults> verificationResults;
 

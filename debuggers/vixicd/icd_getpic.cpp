@@ -87,6 +87,22 @@ void TGetPic::CopyModes(TFPIC& chip) const {
   chip.memorySelection = burnMode_;
 }
 
+TFVixICD* TGetPic::GetIcdChip(uint8_t icdType) {
+  switch (icdType) {
+    case kIcd:
+    case kFirmwareMustReload:
+    case kProductionProgrammer:
+    case kBootloaderRunning:
+    case kSlotProgrammer:
+    case kGangProgrammer:
+      if (!unitChip_) unitChip_ = std::make_unique<TFVixICD>();
+      return unitChip_.get();
+    default:
+      unitChip_.reset();
+      return nullptr;
+  }
+}
+
 void TGetPic::StoreEraseMode(uint8_t mode) {
   eraseMode_ = mode;
   if (auto* chip = CurrentChip()) chip->eraseMode = mode;

@@ -1,13 +1,15 @@
 #pragma once
 // Chip-family selection: the target chip object of the part found by
 // device id or by name, kept between operations while the part stays the
-// same, with the programming modes the host set copied into it. The family
-// classes register how their objects are made.
+// same, with the programming modes the host set copied into it, and the
+// image object that reprograms the unit itself. The family classes
+// register how their objects are made.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "fvixicd.h"
 #include "icd_chip.h"
 
 namespace icd {
@@ -22,6 +24,11 @@ class TGetPic {
   TFPIC* SelectById(uint16_t deviceId, uint8_t familySet);
   TFPIC* SelectByName(const std::string& partName);
   TFPIC* CurrentChip() const { return hasTarget_ ? current_.get() : nullptr; }
+  // The firmware image object for a unit of `icdType`: one TFVixICD, kept,
+  // for the packet-protocol units; none (and the kept one freed) for any
+  // other type. The older ICD (type 0) has an image class of its own that
+  // arrives with its text link; until then it gets none too.
+  TFVixICD* GetIcdChip(uint8_t icdType);
   void StoreEraseMode(uint8_t mode);
   void StoreProgramMode(uint8_t mode);
   void StoreBurnMode(uint8_t mode);
@@ -34,6 +41,7 @@ class TGetPic {
   void CopyModes(TFPIC& chip) const;
 
   std::unique_ptr<TFPIC> current_;
+  std::unique_ptr<TFVixICD> unitChip_;
   bool hasTarget_ = false;
   uint8_t programMode_ = 1;
   uint8_t eraseMode_ = 0;

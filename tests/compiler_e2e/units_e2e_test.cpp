@@ -15,7 +15,10 @@
 #include "acceptance_rig.h"
 #include "compiler_api.h"
 #include "driver/kx_driver_unit_file.h"
+#include "pic12_gpsim.h"
 #include "platform/dynlib.h"
+#include "uart_decode.h"
+#include "watch_cod.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -235,18 +238,57 @@ TEST_F(Units, ConstantTablesOfTwoUnitsKeepTheirValues) {
 }
 
 // A serial stream travels in its unit's object: the unit that writes to it
-// links with one that does not know it.
+// links with one that does not know it, and the linked program sends its
+// bytes (gpsim's port log decoded as 9600 baud frames at 4 MHz).
 TEST_F(Units, SerialStreamTravelsWithItsUnit) {
   WriteText(dir_ / "serial.c",
-            "#include <16F57.h>\n#use delay(clock=4000000)\n#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\n"
-            "void say(int8 c) { putchar(c); }\n");
-  WriteText(dir_ / "caller.c", "#device PIC16F57\nvoid say(int8 c);\nvoid main(void) { say(65); }\n");
+            "#include <16F505.h>\n#fuses NOWDT\n#use delay(clock=4000000)\n"
+            "#use rs232(baud=9600, xmit=PIN_B0, rcv=PIN_B1)\nvoid say(int8 c) { putchar(c); }\n");
+  WriteText(dir_ / "caller.c",
+            "#device PIC16F505\nvoid say(int8 c);\nvoid main(void) { say(0x41); say(0xA5); say(0x00); while (1) ; }\n");
   const std::string devices = std::string("I=") + SUITE_ROOT_DIR + "/Devices";
   ASSERT_EQ(Vixc(dir_.path(), {devices, "EXPORT=serial.o", "serial.c"}, "serial.err"), "");
   ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=caller.o", "caller.c"}, "caller.err"), "");
   EXPECT_EQ(lusk::DECODE_UNIT_OBJECT(ReadFile(dir_ / "serial.o"), "serial.o").streams.size(), 1u);
   ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=caller.o,serial.o"}, "linked.err"), "");
   EXPECT_EQ(Placements(dir_ / "linked.sym", "say"), 1);
+  pic12::UartFormat format;
+  format.bitCycles = 104;  // 1 MHz instruction clock / 9600
+  constexpr int kPortB = 6;
+  const std::vector<pic12::UartFrame> frames = pic12::DecodeUart(
+      pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), Words(dir_ / "linked.hex"), kPortB, 5000), 0, format);
+  ASSERT_EQ(frames.size(), 3u) << pic12::FramesText(frames);
+  EXPECT_EQ(frames[0].data, 0x41u);
+  EXPECT_EQ(frames[1].data, 0xA5u);
+  EXPECT_EQ(frames[2].data, 0x00u);
+}
+
+// The debug file of a linked program gives a unit's lines the scope of
+// the linked program's own function (the unit's scope map is renumbered
+// with its symbols), and the list file keeps each unit's code with it.
+TEST_F(Units, DebugAndListFilesPlaceAUnitsLines) {
+  WriteText(dir_ / "m.c", "#device PIC16F57\nint8 add_to_tally(int8 v);\nvoid main(void) {\n  add_to_tally(3);\n}\n");
+  WriteText(dir_ / "t.c",
+            "#device PIC16F57\nint8 tally, spare;\nint8 add_to_tally(int8 v) {\n  tally = tally + v;\n"
+            "  return tally;\n}\nint8 twice(int8 v) {\n  return v + v;\n}\n");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=m.o", "m.c"}, "m.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"EXPORT=t.o", "t.c"}, "t.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"LINK=linked.hex=m.o,t.o"}, "linked.err"), "");
+  watch::SymbolTables symbols;
+  watch::CodInfo cod;
+  ASSERT_EQ(cod.Load(dir_ / "linked.cod", 1, symbols), 1);
+  int unit = -1;
+  for (int n = 0; n <= cod.FileCount(); ++n)
+    if (cod.FileName(n).size() >= 3 && cod.FileName(n).substr(cod.FileName(n).size() - 3) == "t.c") unit = n;
+  ASSERT_GE(unit, 0);
+  EXPECT_EQ(symbols.SymbolName(cod.ScopeAt(uint32_t(unit), 4)), "add_to_tally");
+  EXPECT_EQ(symbols.SymbolName(cod.ScopeAt(uint32_t(unit), 8)), "twice");
+  // The list file shows main's closing SLEEP with the main unit, before the
+  // second unit's first line.
+  const std::string list = ReadFile(dir_ / "linked.lst");
+  const size_t second_unit = list.find("#device PIC16F57", list.find("#device PIC16F57") + 1);
+  ASSERT_NE(second_unit, std::string::npos);
+  EXPECT_LT(list.find("SLEEP"), second_unit) << list;
 }
 
 TEST_F(Units, UnwritableObjectIsReported) {

@@ -1,5 +1,6 @@
 // The chip model's image handling and the programming sequences, run with
 // the test chip family on the simulated unit's parts.
+#include <algorithm>
 #include <random>
 
 #include "chip_fixture.h"
@@ -82,6 +83,32 @@ TEST(ChipImage, PendingDataMerge) {
   EXPECT_EQ(chip.programImage[0].data, "aaXYcc");
 }
 
+// A chip that only records the configuration steps.
+struct ConfigStepChip : TestChip {
+  void WriteProgramRecord(const icd::memdata&) override { steps += "W"; }
+  bool VerifyProgramRecord(const icd::memdata&, icd::memdata&) override { return (steps += "V", true); }
+  void AfterConfigWrite() override { steps += "A"; }
+  std::string steps;
+};
+
+TEST(ChipImage, ConfigurationWriteSteps) {
+  ConfigStepChip chip;
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "A") << "no configuration: nothing written, the last step still taken";
+  chip.configRecord = {0x2007, "\x3F\x3F", 0};
+  chip.steps.clear();
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "WVA");
+  chip.chipRecord.SetU8(kx::chip::kProgramming, 14);
+  chip.steps.clear();
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "WWVA") << "algorithm 14 writes it twice";
+  chip.memorySelection = 3;
+  chip.steps.clear();
+  chip.WriteConfiguration();
+  EXPECT_EQ(chip.steps, "") << "configuration not selected";
+}
+
 class SequenceTest : public ChipTest {};
 
 TEST_F(SequenceTest, ProgramsAndVerifiesAnImage) {
@@ -158,6 +185,59 @@ TEST_F(SequenceTest, CalibrationWordSurvivesTheBulkErase) {
   EXPECT_EQ(TargetWords(0x3FF, 1)[0], 0x3FFF) << "the erase took it";
   chip.RestoreCalibrationWord();
   EXPECT_EQ(TargetWords(0x3FF, 1)[0], factory);
+}
+
+TEST_F(SequenceTest, TwelveBitCalibrationWordAndItsBackup) {
+  testsupport::TempDir dir;
+  TestChip& chip = Start("PIC12F508");
+  const uint16_t factory = uint16_t(unit->GetTarget()->ReadUnit(0x1FF, true, 255));
+  ASSERT_EQ(factory >> 8, 0xC) << "a MOVLW with the factory value";
+  ASSERT_EQ(TargetWords(0x204, 1)[0], factory) << "the backup after the user IDs";
+  chip.LoadFile(icd::TGetFileLoader::Instance().GetLoader(WriteWordImage(dir / "a.hex", 0, RandomWords(64, 6))));
+  chip.SaveCalibrationWord();
+  chip.ProgramChip(nullptr, false, false, true);
+  EXPECT_EQ(TargetWords(0x1FF, 1)[0], 0xFFF);
+  EXPECT_EQ(TargetWords(0x204, 1)[0], 0xFFF);
+  chip.RestoreCalibrationWord();
+  EXPECT_EQ(TargetWords(0x1FF, 1)[0], factory);
+  EXPECT_EQ(TargetWords(0x204, 1)[0], factory);
+}
+
+// The upload reads the four user ID words after program memory, at twice
+// the part's ID word address.
+TEST_F(SequenceTest, UploadTakesTheUserIds) {
+  struct Case {
+    const char* part;
+    uint32_t idWords;
+  };
+  for (const Case& c : {Case{"PIC16F628A", 0x2000}, Case{"PIC12F508", 0x200}}) {
+    TestChip& chip = Start(c.part);
+    for (uint32_t i = 0; i < 4; ++i) unit->GetTarget()->WriteUnit(c.idWords + i, 0x101 * (i + 1));
+    chip.UploadChip(nullptr, false, false);
+    auto ids = std::find_if(chip.programImage.begin(), chip.programImage.end(),
+                            [&](const StoredMem& b) { return b.address == 2 * c.idWords; });
+    ASSERT_NE(ids, chip.programImage.end()) << c.part;
+    EXPECT_EQ(ids->data, std::string("\x01\x01\x02\x02\x03\x03\x04\x04")) << c.part;
+    TearDown();
+    SetUp();
+  }
+}
+
+// Loading regroups and translates the image once per load, however often
+// the sequences ask.
+TEST_F(SequenceTest, EachLoadIsTranslatedOnce) {
+  testsupport::TempDir dir;
+  TestChip& chip = Start("PIC16F628A");
+  const std::string file = WriteWordImage(dir / "a.hex", 0x10, RandomWords(8, 7));
+  for (int load = 0; load < 2; ++load) {
+    chip.LoadFile(icd::TGetFileLoader::Instance().GetLoader(file));
+    ASSERT_EQ(chip.programImage.front().address, 0x20u) << "byte addresses as loaded";
+    chip.TranslateAddresses();
+    chip.TranslateAddresses();
+    chip.ProgramChip(nullptr, false, false, true);
+    chip.VerifyChip(nullptr, false, false, false);
+    EXPECT_EQ(chip.programImage.front().address, 0x10u) << "word addresses, halved once";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Chip-family selection, the verification report and the fuse routines
 // over the device database, and target detection on the simulated unit.
 #include <algorithm>
+#include <filesystem>
 
 #include "chip_fixture.h"
 #include "icd_detect.h"
@@ -8,6 +9,7 @@
 #include "icd_getpic.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
+#include "temp_dir.h"
 
 namespace dbgtest {
 namespace {
@@ -66,6 +68,21 @@ TEST_F(SelectionTest, TwentyFourBitFlagByName) {
   EXPECT_FALSE(getPic.SelectByName("PIC18F452")->mode24);
 }
 
+TEST_F(SelectionTest, UnitImageObjectByUnitKind) {
+  icd::TFVixICD* packet = getPic.GetIcdChip(icd::kIcd);
+  ASSERT_NE(packet, nullptr);
+  for (uint8_t type : {icd::kFirmwareMustReload, icd::kProductionProgrammer, icd::kBootloaderRunning,
+                       icd::kSlotProgrammer, icd::kGangProgrammer})
+    EXPECT_EQ(getPic.GetIcdChip(type), packet) << int(type);
+  for (int type : {int(icd::kBadResponse), int(icd::kNoResponse), 8})
+    EXPECT_EQ(getPic.GetIcdChip(uint8_t(type)), nullptr) << type;
+  packet = getPic.GetIcdChip(icd::kIcd);
+  packet->SetPic18Image(true);
+  EXPECT_TRUE(getPic.GetIcdChip(icd::kIcd)->Pic18Image()) << "kept while the kind stays";
+  getPic.GetIcdChip(icd::kBadResponse);
+  EXPECT_FALSE(getPic.GetIcdChip(icd::kIcd)->Pic18Image()) << "a new object after another kind";
+}
+
 TEST(VerificationReport, LinesAndConfigurationPairs) {
   kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   icd::TVerificationResults results;
@@ -76,7 +93,7 @@ TEST(VerificationReport, LinesAndConfigurationPairs) {
   EXPECT_EQ(results.ReportText(), "");
   results.SetChipRecord(Part("PIC16F628A"));
   results.AddProblem(3, 0x55, 0, 0x54);
-  results.AddProblem(0x2007, 0x3F, 3, 0x1F);   // low byte: FOSC RC, PWRTE set ...
+  results.AddProblem(0x2007, 0x3F, 3, 0x1F);  // low byte: FOSC RC, PWRTE set ...
   results.AddProblem(0x2008, 0x3F, 3, 0x3F);
   results.AddProblem(0x2009, 0x00, 3, 0x00);  // an odd last entry is left out
   std::string report = results.ReportText();
@@ -115,11 +132,104 @@ TEST(ConfigWords, FromTheFuseTables) {
   EXPECT_EQ(icd::ConfigUsedBitsImage(none), "\xFF\xFF");
 }
 
+// The reserved and no-debug values and the word counts, on a copy of the
+// database whose name pool gains the names a fuse table fixture needs.
+TEST(ConfigWords, ReservedNoDebugAndTheTwentyFourBitCount) {
+  testsupport::TempDir dir;
+  std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/devices4.dat", dir / "devices4.dat");
+  kx::SetDeviceFile(dir / "devices4.dat");
+  uint16_t value = 0;
+  EXPECT_TRUE(icd::FindNoDebugFuseValue(Part("PIC16F877A"), value));
+  EXPECT_EQ(value, 0x0800) << "the DEBUG bit set";
+  EXPECT_FALSE(icd::FindNoDebugFuseValue(Part("PIC18F452"), value)) << "14-bit parts only";
+  kx::TChipRecord chip = Part("PIC16F628A");
+  for (unsigned i = 1; i <= kx::chip::kFuseEntries; ++i) chip.SetFuse(i, {});
+  const uint16_t reserved = kx::AddPoolName("RESERVED"), other = kx::AddPoolName("CP");
+  chip.SetFuse(1, {0x0200, 0x0200, reserved, 1});
+  chip.SetFuse(2, {0x0C00, 0x0400, reserved, 2});  // the last one wins
+  chip.SetFuse(3, {0x3000, 0x3000, other, 2});
+  EXPECT_EQ(icd::ConfigUsedBitsImage(chip), std::string("\xFF\xFD\xFF\xF3", 4));
+  EXPECT_TRUE(icd::FindReservedFuseValue(chip, value));
+  EXPECT_EQ(value, 0x0400);
+  EXPECT_EQ(icd::DescribeConfigWord(chip, 2, 0x3400), " RESERVED CP");
+  chip.SetFuse(3, {0x3000, 0x3000, other, 7});
+  EXPECT_EQ(icd::ConfigWordCount(chip), 7u);
+  chip.SetU8(kx::chip::kFamily, kx::kFamilyPic24);
+  EXPECT_EQ(icd::ConfigWordCount(chip), 4u) << "seven words of 16 bits are four of 24";
+  chip.SetFuse(3, {0x3000, 0x3000, other, 8});
+  EXPECT_EQ(icd::ConfigWordCount(chip), 4u);
+  EXPECT_FALSE(icd::FindReservedFuseValue(chip, value)) << "14-bit parts only";
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+}
+
 TEST(UnitMeasurements, ClockFromCount) {
   EXPECT_DOUBLE_EQ(icd::ClockFrequencyFromCount(0xC5, 16), 128);
   EXPECT_DOUBLE_EQ(icd::ClockFrequencyFromCount(0x05, 32), 3.68);
   EXPECT_DOUBLE_EQ(icd::ClockFrequencyFixedFactor(32), 40);
   EXPECT_THROW(icd::ClockFrequencyFromCount(0xC5, 0), icd::EICDException);
+}
+
+// The supply and erase commands the readings and the selection choose, as
+// the unit receives them.
+class MeasurementTest : public ChipTest {
+ protected:
+  // The payloads of the commands with `code` since the last call.
+  std::vector<std::string> Sent(uint8_t code) {
+    std::vector<std::string> payloads;
+    const auto& commands = unit->GetRecord().commands;
+    for (; seen < commands.size(); ++seen)
+      if (commands[seen].code == code) payloads.push_back(commands[seen].payload);
+    return payloads;
+  }
+  size_t seen = 0;
+};
+
+TEST_F(MeasurementTest, SupplyVoltageChoosesTheProgrammingSupply) {
+  Start("PIC16F628A");
+  EXPECT_NEAR(icd::TargetVddVolts(), 5.003245, 1e-9);
+  EXPECT_FALSE(icd::TargetVddBelow4V());
+  struct Case {
+    uint8_t revision;
+    bool checkVdd;
+    uint8_t vdd;
+    int kind;
+  };
+  const Case cases[] = {
+      {0x05, false, 191, 1},  // the oldest units: 3 volts
+      {0x25, false, 191, 0},
+      {0x05, true, 191, 0},  // the target's own supply is high enough
+      {0x05, true, 140, 1},  // 3.667 V: by the revision again
+      {0xC5, true, 140, 0},
+  };
+  for (const Case& c : cases) {
+    unit->Settings().vddReading = c.vdd;
+    Sent(0x40);
+    icd::SelectProgrammingSupply(c.revision, c.checkVdd);
+    EXPECT_EQ(Sent(0x40), std::vector<std::string>{B({c.kind})}) << int(c.revision) << " " << int(c.vdd);
+  }
+  EXPECT_TRUE(icd::TargetVddBelow4V());
+}
+
+TEST_F(MeasurementTest, EraseCommandsForTheSelection) {
+  Start("PIC16F628A");
+  struct Case {
+    uint8_t areas;
+    bool wholeChipOnly;
+    std::vector<std::string> kinds;
+  };
+  const Case cases[] = {
+      {7, false, {B({2}), B({0}), B({1})}},
+      {7, true, {B({2})}},
+      {1, false, {B({0})}},
+      {2, false, {B({1})}},
+      {3, true, {}},
+      {4, false, {}},
+  };
+  for (const Case& c : cases) {
+    Sent(0x43);
+    icd::EraseAreas(c.areas, c.wholeChipOnly);
+    EXPECT_EQ(Sent(0x43), c.kinds) << int(c.areas) << " " << c.wholeChipOnly;
+  }
 }
 
 class DetectionTest : public ChipTest {

@@ -7,18 +7,14 @@
 #include "icd_errors.h"
 #include "icd_host.h"
 #include "icd_link.h"
+#include "icd_log.h"
+#include "temp_dir.h"
 
 namespace dbgtest {
 namespace {
 
 using debugunit::Fault;
 using debugunit::Personality;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += char(v);
-  return s;
-}
 
 icd::VixPacket Packet(uint8_t code, const std::string& payload = "") {
   icd::VixPacket p;
@@ -38,13 +34,13 @@ std::string Failure(F&& work) {
 }
 
 TEST(PacketFraming, ShortAndLongForms) {
-  EXPECT_EQ(icd::FramePacket(Packet(0x10)), Bytes({0x04, 0x01, 0x10, 0x11}));
+  EXPECT_EQ(icd::FramePacket(Packet(0x10)), B({0x04, 0x01, 0x10, 0x11}));
   std::string frame254 = icd::FramePacket(Packet(0x42, std::string(254, '\x01')));
-  EXPECT_EQ(frame254.substr(0, 3), Bytes({0x04, 0xFF, 0x42}));
+  EXPECT_EQ(frame254.substr(0, 3), B({0x04, 0xFF, 0x42}));
   EXPECT_EQ(frame254.size(), 258u);
   std::string payload(255, '\x01');
   std::string frame = icd::FramePacket(Packet(0x42, payload));
-  EXPECT_EQ(frame.substr(0, 5), Bytes({0x04, 0x00, 0x00, 0x01, 0x42}));
+  EXPECT_EQ(frame.substr(0, 5), B({0x04, 0x00, 0x00, 0x01, 0x42}));
   uint8_t x = 0x00 ^ 0x00 ^ 0x01 ^ 0x42;
   for (char c : payload) x ^= uint8_t(c);
   EXPECT_EQ(uint8_t(frame.back()), x);
@@ -60,7 +56,7 @@ TEST(PacketFraming, BaudCodes) {
   EXPECT_EQ(icd::CodeToBaud(4), 0u);
   EXPECT_EQ(icd::CodeToBaud(10), 921600u);
   std::string pattern = icd::Rs232TestPattern();
-  EXPECT_EQ(pattern.substr(0, 3), Bytes({0x00, 0x05, 0x0A}));
+  EXPECT_EQ(pattern.substr(0, 3), B({0x00, 0x05, 0x0A}));
   EXPECT_EQ(uint8_t(pattern.back()), 0x3B);
 }
 
@@ -159,7 +155,8 @@ TEST_F(DriverTest, GarbageInsteadOfAReply) {
   unit->Arm(Fault::Garbage, 12);
   icd::VixPacket reply;
   EXPECT_EQ(Failure<icd::EICDVixDifferentCommand>([&] { icd::SendAndExpect(Packet(0x1A), 0xE5, 500, reply); }),
-            "(no failure)") << "a later attempt gets the reply";
+            "(no failure)")
+      << "a later attempt gets the reply";
   // 250 bytes still waiting: the text lists 201 of them.
   unit->SendRaw(std::string(250, '\x55'));
   clock.Advance(50);
@@ -277,7 +274,7 @@ TEST_F(DriverTest, IcdRomAddressWidthFollowsTheFirmwareState) {
   block.address = 0x0120;
   block.data = "xy";
   icd::CmdWriteIcdRom(block);
-  EXPECT_EQ(unit->GetRecord().commands.back().payload, Bytes({0x20, 0x01, 'x', 'y'}));
+  EXPECT_EQ(unit->GetRecord().commands.back().payload, B({0x20, 0x01, 'x', 'y'}));
   // In its bootloader the unit takes 3-byte addresses.
   unit->Settings().personality = Personality::IcdBootloader;
   Err err;
@@ -285,7 +282,7 @@ TEST_F(DriverTest, IcdRomAddressWidthFollowsTheFirmwareState) {
   icd::Driver().icdBootloaderFlag = true;
   block.address = 0x0200;
   icd::CmdWriteIcdRom(block);
-  EXPECT_EQ(unit->GetRecord().commands.back().payload, Bytes({0x00, 0x02, 0x00, 'x', 'y'}));
+  EXPECT_EQ(unit->GetRecord().commands.back().payload, B({0x00, 0x02, 0x00, 'x', 'y'}));
   EXPECT_EQ(icd::CmdReadIcdRom(0x200, 2).data, "xy");
 }
 
@@ -293,26 +290,28 @@ TEST_F(DriverTest, UserStreamMessages) {
   auto unit = OpenSession();
   icd::VixPacket packet;
   uint8_t first = 0;
-  unit->SendRaw(Bytes({0x08, 0x01}));
+  unit->SendRaw(B({0x08, 0x01}));
   ASSERT_TRUE(icd::ReceiveReply(packet, first, 100));
   EXPECT_EQ(first, 0x08);
-  EXPECT_EQ(packet.data, Bytes({0x01}));
-  unit->SendRaw(Bytes({0x08, 0x02, 0x08, 'k'}));
+  EXPECT_EQ(packet.data, B({0x01}));
+  unit->SendRaw(B({0x08, 0x02, 0x08, 'k'}));
   ASSERT_TRUE(icd::ReceiveReply(packet, first, 100));
-  EXPECT_EQ(packet.data, Bytes({0x02, 0x08, 'k'}));
-  unit->SendRaw(Bytes({0x08, 'A'}));
+  EXPECT_EQ(packet.data, B({0x02, 0x08, 'k'}));
+  unit->SendRaw(B({0x08, 'A'}));
   ASSERT_TRUE(icd::ReceiveReply(packet, first, 100));
   EXPECT_EQ(packet.data, "A");
-  unit->SendUnsolicited(0xA0, Bytes({0x00}));
+  unit->SendUnsolicited(0xA0, B({0x00}));
   ASSERT_TRUE(icd::ReceiveReply(packet, first, 100));
   EXPECT_EQ(first, 0x04);
-  unit->SendUnsolicited(0xA0, Bytes({0x00}));
+  unit->SendUnsolicited(0xA0, B({0x00}));
   EXPECT_EQ(icd::PollButtonPress(), 1);
   EXPECT_FALSE(icd::ReceiveReply(packet, first, 20)) << "nothing more came";
 }
 
 TEST_F(DriverTest, UnpluggingEndsInConnectionLost) {
   auto unit = OpenSession();
+  testsupport::TempDir dir;
+  icd::GetDebugLog().StartLog(dir / "mirelolog.txt");
   unit->Arm(Fault::Unplug);
   Err err;
   EXPECT_FALSE(icd::RunFrame(icd::Frame("DBG_TEST_ICD", icd::kBusy | icd::kPort), {err.bytes, 255}, [] {
@@ -321,8 +320,46 @@ TEST_F(DriverTest, UnpluggingEndsInConnectionLost) {
   }));
   EXPECT_EQ(err.Text(), "Cannot get the supported target family: Connection Lost");
   EXPECT_FALSE(DBG_LOCK());
+  icd::GetDebugLog().FinishLog();
+  EXPECT_NE(testsupport::ReadFile(dir / "mirelolog.txt").find("Connection Lost"), std::string::npos);
   unit->Replug();
   EXPECT_EQ(icd::CmdGetSupportedFamilies(), 7) << "the port was reopened";
+}
+
+// The port opened by index comes back on the same index after the unit
+// went away; Peek looks without taking; a closed port has no rate.
+TEST_F(DriverTest, PortByIndexAfterALostConnection) {
+  Attach();
+  auto second = Attach();
+  icd::TicdDevicePort port;
+  ASSERT_TRUE(port.OpenByIndex(1));
+  port.SetBaud(19200);
+  second->Arm(Fault::Unplug);
+  EXPECT_THROW(port.QueueCount(), icd::EmireloException);
+  second->Replug();
+  bench.calls.clear();
+  EXPECT_EQ(port.QueueCount(), 0u);
+  EXPECT_NE(std::find(bench.calls.begin(), bench.calls.end(), "FT_Open 1"), bench.calls.end());
+  EXPECT_EQ(port.DeviceIndex(), 1u);
+  second->SendRaw(B({0x5A}));
+  clock.SleepMs(5);
+  EXPECT_EQ(port.Peek(1), 0x5A);
+  EXPECT_EQ(port.Peek(2), 0) << "nothing at the second place";
+  EXPECT_EQ(port.ReadByte(), 0x5A) << "Peek left it there";
+  EXPECT_TRUE(port.Close());
+  EXPECT_EQ(port.Baud(), -1);
+}
+
+// Waiting for bytes that do not come sleeps a millisecond a poll: no spin.
+TEST_F(DriverTest, AnEmptyPollSleepsAMillisecond) {
+  OpenSession();
+  icd::TD2Comm& port = *icd::Driver().port;
+  int polls = 0;
+  icd::SetMessagePump([&] { ++polls; });  // pumped once a poll that found nothing
+  uint64_t start = clock.NowMs();
+  EXPECT_FALSE(port.WaitForBytes(1, 50));
+  EXPECT_EQ(clock.NowMs() - start, 50u);
+  EXPECT_EQ(polls, 50);
 }
 
 TEST_F(DriverTest, AnExchangeInsideAnotherOnesWaitIsRefused) {

@@ -27,28 +27,9 @@ std::map<uint32_t, uint8_t> Bytes(const icd::MemoryList& blocks) {
   return bytes;
 }
 
-// The COFF reader looks its part up in the installed database; these
-// tests point it at the suite's own.
-std::optional<coff::CoffDevice> FindInSuiteDatabase(uint32_t processor) {
-  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
-  std::optional<coff::CoffDevice> found;
-  kx::ForEachDevice(
-      [&](const kx::TChipRecord& r) {
-        if (r.U16(kx::chip::kMplabId) != processor) return true;
-        found = coff::CoffDevice{r.Name(), std::vector<uint8_t>(r.bytes.begin(), r.bytes.end())};
-        return false;
-      },
-      0xFF);
-  return found;
-}
-
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
-    coff::SetDeviceLookup(FindInSuiteDatabase);
-  }
-  void TearDown() override { coff::SetDeviceLookup(nullptr); }
+  void SetUp() override { kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat"); }
   // Assembles and links a program for `part` with gputils: `name`.cof and
   // `name`.hex in the test folder.
   void BuildWithGputils(const std::string& name, const char* part, const std::string& body) {
@@ -89,6 +70,13 @@ TEST_F(LoaderTest, HexFailuresKeepWhatWasReadAndSaySo) {
   const std::string truncated = dir / "t.cof";
   dir.Write("t.cof", std::string("\x34\x12\x01\x00", 4));
   EXPECT_EQ(Load(truncated, chip), "Error loading the COF file: " + truncated);
+}
+
+// Opening a COFF file leaves the database the program chose in place.
+TEST_F(LoaderTest, CoffReaderKeepsTheChosenDatabase) {
+  const std::string chosen = kx::DEVICE_DATABASE_PATH();
+  coff::TCoff reader;
+  EXPECT_EQ(kx::DEVICE_DATABASE_PATH(), chosen);
 }
 
 // One program as .hex and .cof from gputils: the two loaders give the same bytes.

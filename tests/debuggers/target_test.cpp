@@ -93,5 +93,41 @@ TEST_F(TargetTest, TwelveBitTargetRunsToTheGoAddress) {
   EXPECT_EQ(Command(0x60, B({0x11, 0, 1}), 0xE0), B({0x11, 0, 0x55}));
 }
 
+// Every family stops at a trap opcode; the ones without a simulator walk
+// their program counter an instruction at a time to the go address.
+TEST_F(TargetTest, TargetsStopAtTheGoAddressOrATrap) {
+  struct Case {
+    const char* part;
+    std::string trapWrite;  // command 0x42: a trap opcode at 0x08 (bytes on PIC18)
+    int step;               // address units an instruction takes
+  };
+  const Case cases[] = {
+      {"PIC12F508", B({8, 0, 0, 0x61, 0x00}), 1},
+      {"PIC16F628A", B({8, 0, 0, 0x61, 0x00}), 1},
+      {"PIC18F452", B({8, 0, 0, 0x00, 0xE0}), 2},
+  };
+  for (const Case& c : cases) {
+    auto unit = WithTarget(c.part);
+    Command(0x40, B({0}), 0x07);
+    EXPECT_EQ(Command(0x52, B({0}), 0xD0), B({0, 0, 0, 0})) << c.part;
+    EXPECT_EQ(Command(0x55, "", 0xD0), B({0, c.step, 0, 0})) << c.part;
+    icd::VixPacket go, stop;
+    if (std::string(c.part) != "PIC12F508") {  // the 12-bit core runs its code instead
+      icd::BuildPacket(go, 0x54, B({6, 0, 0, 0}));
+      icd::SendPacket(go, 1000);
+      ASSERT_TRUE(icd::ReceivePacket(stop, 1000)) << c.part;
+      EXPECT_EQ(icd::UnpackReply(stop).payload, B({0, 6, 0, 0})) << c.part << ": at the go address";
+    }
+    Command(0x42, c.trapWrite, 0x07);
+    Command(0x52, B({0}), 0xD0);
+    icd::BuildPacket(go, 0x54, B({0x40, 0, 0, 0}));
+    icd::SendPacket(go, 1000);
+    ASSERT_TRUE(icd::ReceivePacket(stop, 1000)) << c.part;
+    EXPECT_EQ(icd::UnpackReply(stop).payload, B({0, 8, 0, 0})) << c.part << ": at the trap";
+    TearDown();
+    SetUp();
+  }
+}
+
 }  // namespace
 }  // namespace dbgtest

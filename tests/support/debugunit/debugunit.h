@@ -64,6 +64,7 @@ struct UnitSettings {
   // below 256 one byte, else two bytes.
   uint16_t maxPacketSize = 0x0100;
   uint8_t supportedFamilies = 7;
+  uint8_t vddReading = 191;    // byte 3 of the signal report: 0.026195 V a step
   uint32_t helloDelayMs = 20;  // from the end of the reset to the hello
   uint32_t latencyMs = 2;      // the bridge holds received bytes this long
   uint32_t ackTimeoutMs = 1000;

@@ -1,5 +1,7 @@
 #include "target.h"
 
+#include <algorithm>
+
 #include "kx_chipr.h"
 #include "pic12_parts.h"
 #include "pic12_sim.h"
@@ -36,12 +38,19 @@ Target::Target(const kx::TChipRecord& record)
       deviceId_(record.U16(kx::chip::kHwDeviceId)),
       eeprom_(256, 0xFF) {
   std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
+  if (family_ == 3 || family_ == 6) trapOpcode = 0xE000;
   if (family_ == 0) part_ = pic12::FindPart(shortName);
   if (part_) sim_ = std::make_unique<pic12::Simulator>(*part_);
   // The factory calibration value: an instruction that loads it, in the
-  // last program word, on the parts with an OSCCAL register.
-  if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1))
-    memory_[programUnits_ - 1] = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
+  // last program word, on the parts with an OSCCAL register. The 12-bit
+  // flash parts keep a backup copy in the word after their four user IDs.
+  if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1)) {
+    const uint32_t calibration = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
+    memory_[programUnits_ - 1] = calibration;
+    const uint32_t ids = record.U32(kx::chip::kIdLocation);
+    const bool flash = shortName.find('F') != std::string::npos;
+    if (family_ == 0 && flash && ids != 0) memory_[ids + 4] = calibration;
+  }
 }
 
 Target::~Target() = default;
@@ -113,38 +122,47 @@ std::map<uint32_t, uint32_t> Target::ProgramImage() const {
 }
 
 void Target::ResetForDebug() {
+  running_ = false;
+  walkPc_ = 0;
   if (!sim_) return;
   pic12::ProgramWords words;
   for (const auto& [address, value] : ProgramImage()) words[address] = uint16_t(value);
   sim_->Load(pic12::WithResetWord(*part_, words));
   sim_->Step();  // the reset word: the core goes on at 0
-  running_ = false;
 }
 
-uint32_t Target::Pc() const { return sim_ ? sim_->pc : 0; }
+uint32_t Target::Pc() const { return sim_ ? sim_->pc : walkPc_; }
+
+uint32_t Target::OpcodeAt(uint32_t pc) const {
+  auto unit = [&](uint32_t address) {
+    auto it = memory_.find(address);
+    return it == memory_.end() ? ErasedValue() : it->second;
+  };
+  return family_ == 3 ? unit(pc) | unit(pc + 1) << 8 : unit(pc);
+}
 
 void Target::Step() {
   if (sim_) sim_->Step();
+  else walkPc_ = (walkPc_ + InstructionUnits()) % std::max<uint32_t>(1, programUnits_ * InstructionUnits());
 }
 
 void Target::Continue(uint32_t goAddress, uint64_t nowUs) {
-  running_ = sim_ != nullptr;
+  running_ = true;
   goAddress_ = goAddress;
   lastUs_ = nowUs;
-  if (running_) sim_->Step();  // leave the current address first
+  Step();  // leave the current address first
 }
 
 bool Target::RunUntil(uint64_t nowUs) {
   if (!running_) return false;
   // One instruction a microsecond (a 4 MHz clock).
   for (; lastUs_ < nowUs; ++lastUs_) {
-    uint32_t pc = sim_->pc;
-    auto word = memory_.find(pc);
-    bool trap = word != memory_.end() && word->second == trapOpcode;
-    if (pc == goAddress_ || trap || !sim_->Step()) {
+    uint32_t pc = Pc();
+    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode || (sim_ && !sim_->Step())) {
       running_ = false;
       return true;
     }
+    if (!sim_) Step();
   }
   return false;
 }

@@ -2,7 +2,8 @@
 // The target chip behind the simulated unit: program memory, data EEPROM,
 // configuration and ID words and the device id, by family, taken from a
 // part record of the device database. 12-bit targets also run: they
-// execute on the rig's own 12-bit simulator.
+// execute on the rig's own 12-bit simulator. The other families walk their
+// program counter one instruction at a time.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,8 +48,7 @@ class Target {
   bool CodeProtected() const;
   std::vector<uint8_t>& Eeprom() { return eeprom_; }
 
-  // ---- running (12-bit parts) ----
-  bool CanRun() const { return part_ != nullptr; }
+  // ---- running ----
   void ResetForDebug();
   uint32_t Pc() const;
   void Step();
@@ -60,10 +60,13 @@ class Target {
   void Halt() { running_ = false; }
   uint8_t ReadRam(uint32_t address) const;
   void WriteRam(uint32_t address, uint8_t value);
-  uint16_t trapOpcode = 0x0061;
+  uint16_t trapOpcode = 0x0061;  // 0xE000 on PIC18 and the 24-bit core
 
  private:
   uint32_t ConfigAddress() const;
+  // The instruction word at `pc` and the address units an instruction takes.
+  uint32_t OpcodeAt(uint32_t pc) const;
+  uint32_t InstructionUnits() const { return family_ == 3 || family_ == 6 ? 2 : 1; }
   std::map<uint32_t, uint32_t> ProgramImage() const;
 
   std::string name_;
@@ -75,6 +78,7 @@ class Target {
   const pic12::Part* part_ = nullptr;
   std::unique_ptr<pic12::Simulator> sim_;
   bool running_ = false;
+  uint32_t walkPc_ = 0;  // the program counter of a target without a simulator
   uint32_t goAddress_ = 0;
   uint64_t lastUs_ = 0;
 };

@@ -105,7 +105,7 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
       // Port B bit 4 follows the host's RTS, bit 5 drives the host's CTS;
       // the analogue inputs read VDD (5 V) and VPP.
       uint8_t portB = uint8_t((rts_ ? 0x10 : 0) | 0x20);
-      uint8_t vdd = 191, vpp = record_.vppOn ? 130 : 0;
+      uint8_t vdd = settings_.vddReading, vpp = record_.vppOn ? 130 : 0;
       Reply(0x95, Bytes{char(0), char(portB), char(0), char(vdd), char(vpp)});
       return;
     }
