@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <set>
 
 #include <QAbstractItemView>
@@ -12,7 +16,10 @@
 #include <QTest>
 
 #include "ani_icon.h"
+#include "caption_button.h"
+#include "teskfileass_form.h"
 #include "drag_mime.h"
+#include "platform/paths.h"
 #include "small_controls.h"
 #include "window_fixture.h"
 
@@ -148,6 +155,81 @@ TEST(AniIconControl, OurAnimationsPlayWhileTheMouseIsOver) {
   file.SetAniData(shell_qt::FileMenuAnimation());
   EXPECT_EQ(file.AniFile().FrameCount(), 20);
   EXPECT_EQ(file.CurrentImage().size(), QSize(48, 48));
+}
+
+TEST(CaptionButtons, OrderToggleMenuAndEnabledState) {
+  App();
+  QDialog form;
+  form.resize(300, 200);
+  shell_qt::TCaptionButton* help = shell_qt::AddHelpButton(form, 20404);
+  auto* pin = new shell_qt::TCaptionButton(&form);
+  pin->SeparatorWidth = 4;
+  form.show();
+  QApplication::processEvents();
+  EXPECT_EQ(help->text(), "?");
+  EXPECT_EQ(help->toolTip(), "Help for this dialog");
+  EXPECT_EQ(help->BtnOrder(), 0);
+  EXPECT_EQ(pin->BtnOrder(), 1);
+  EXPECT_EQ(help->x(), 300 - (2 + help->width() - 2) - 2);
+  EXPECT_EQ(pin->x(), help->x() - (pin->width() - 2) - 4);
+  pin->SetBtnOrder(0);
+  EXPECT_LT(help->x(), pin->x());
+  pin->SetBtnOrder(7);  // clamped
+  EXPECT_EQ(pin->BtnOrder(), 1);
+  int pressed = 0, released = 0, clicks = 0;
+  pin->OnPressed = [&pressed] { ++pressed; };
+  pin->OnReleased = [&released] { ++released; };
+  pin->OnClick = [&clicks] { ++clicks; };
+  QTest::mouseClick(pin, Qt::LeftButton);
+  EXPECT_FALSE(pin->Down());  // without AllowPress it never stays down
+  pin->AllowPress = true;
+  QTest::mouseClick(pin, Qt::LeftButton);
+  EXPECT_TRUE(pin->Down());
+  QTest::mouseClick(pin, Qt::LeftButton);
+  EXPECT_FALSE(pin->Down());
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(clicks, 3);
+  pin->setEnabled(false);
+  QTest::mouseClick(pin, Qt::LeftButton);
+  EXPECT_EQ(clicks, 3);
+  QMenu menu;
+  menu.addAction("Item");
+  help->PopupMenu = &menu;
+  help->OnClick = nullptr;
+  QTest::mouseClick(help, Qt::LeftButton);
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+}
+
+TEST(AssociationsDialog, PagesAndPicture) {
+  App();
+  testsupport::TempDir dir;
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  dir.MakeDir("root/dll");
+  kx::ResetDirs(dir / "root/tesk");
+  {
+    shell_qt::TFteskfileass dialog;
+    ASSERT_EQ(dialog.Grid().rowCount(), 13);
+    EXPECT_EQ(dialog.Grid().item(8, 0)->text(), ".COF");
+    EXPECT_EQ(dialog.ChoiceBox(8)->currentText(), "none");
+    EXPECT_EQ(dialog.ChoiceBox(8)->count(), 3);  // TESK, ICD, none
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.findChild<shell_qt::TCaptionButton*>("HelpCaptionButton"));
+    EXPECT_TRUE(dialog.grab().save(ScreenFile("file_associations.png")));
+    dialog.ShowPage(2);
+    EXPECT_TRUE(dialog.grab().save(ScreenFile("file_associations_location.png")));
+    dialog.ChoiceBox(0)->setCurrentIndex(0);  // .C to TESK
+    dialog.ProjectFolder().setText(QString::fromStdString(dir / "MyProjects"));
+    EXPECT_TRUE(dialog.Apply());
+  }
+  EXPECT_TRUE(plat::FileExists(dir / "MyProjects/desktop.ini"));
+  EXPECT_EQ(plat::IniFile(kx::GetSettingsFileName()).ReadString("teskform", "project_dir"), dir / "MyProjects/");
+  EXPECT_EQ(plat::IniFile(dir / "config/mimeapps.list").ReadString("Default Applications", "application/x-vix-c"),
+            "tesk.desktop;");
+  kx::ResetDirs();
 }
 
 }  // namespace

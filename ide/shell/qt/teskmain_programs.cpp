@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "tesk_programs.h"
 #include "tesk_project.h"
+#include "teskfileass_form.h"
 #include "teskmain.h"
 #include "utility.h"
 
@@ -37,6 +38,7 @@ void Tfteskmain::InstallProgramHandlers() {
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
   };
   programs_->Install(actions_);
+  actions_.SetHandler("FileAssoAct", [this] { ShowFileAssociations(this); });
   actions_.SetEnabled(shell::FindAction("ActionViewCOFF"),
                       plat::FindPathIgnoringCase(plat::JoinPath(kx::GetInstallDir(), "vixcoff")).has_value());
 }

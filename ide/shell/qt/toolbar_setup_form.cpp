@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "caption_button.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "utility.h"
@@ -124,6 +125,8 @@ TFrmToolBar::TFrmToolBar(shell::ActionSet& actions, std::function<QAction*(int)>
   bottom->addWidget(ok);
   layout->addLayout(bottom);
   connect(ok, &QPushButton::clicked, this, &TFrmToolBar::accept);
+  AddHelpButton(*this, 20401);
+  layout->setContentsMargins(8, 24, 8, 8);
   connect(defaults, &QPushButton::clicked, this, [this] {
     ResetToolbars();
     RefreshToolbarChecks();
