@@ -109,6 +109,23 @@ TEST(ChipImage, ConfigurationWriteSteps) {
   EXPECT_EQ(chip.steps, "") << "configuration not selected";
 }
 
+// A unit that answers a read with no bytes ends the direct read with a text
+// instead of asking for ever.
+TEST(ChipImage, DirectReadOfAUnitThatReturnsNothing) {
+  struct SilentReadChip : TestChip {
+    void BeforeRead(uint32_t) override {}
+    void ReadProgramBlock(uint32_t, uint32_t, icd::memdata& block) override { block.data.clear(); }
+  } chip;
+  uint8_t buffer[40];
+  EXPECT_EQ(chip.ReadRom(0, 0, buffer), 0u);
+  try {
+    chip.ReadRom(0, 40, buffer);
+    ADD_FAILURE() << "no failure";
+  } catch (const icd::EICDMemoryReadFailed& e) {
+    EXPECT_EQ(e.Message(), "The ICD did not return the request amount of data");
+  }
+}
+
 class SequenceTest : public ChipTest {};
 
 TEST_F(SequenceTest, ProgramsAndVerifiesAnImage) {

@@ -1,4 +1,6 @@
 // The port tests of the communication diagnostics and the byte structures.
+#include <algorithm>
+
 #include "byte_structures.h"
 #include "com_diagnostics.h"
 #include "fixture.h"
@@ -36,6 +38,7 @@ TEST_F(DriverTest, BaudSweepFindsTheOneFailingRate) {
   debugunit::UnitSettings settings;
   settings.failsAbove = 230400;
   auto unit = Attach(settings);
+  icd::Driver().icdType = icd::kIcd;  // the session's unit
   icd::TComDiagnostics diagnostics;
   std::vector<std::string> failed;
   std::string message;
@@ -43,8 +46,16 @@ TEST_F(DriverTest, BaudSweepFindsTheOneFailingRate) {
   EXPECT_EQ(message, "");
   EXPECT_EQ(failed, std::vector<std::string>{"250000"});
   EXPECT_EQ(icd::DevicePort().Baud(), 250000);
-  // The unit went through every rate.
+  // Before the sweep the unit was reset and its session started: the
+  // firmware version asked, then the rate raised for this unit (firmware
+  // 2.50, revision 0xC3) from 250000 to 921600.
   const auto& rates = unit->GetRecord().baudRates;
+  ASSERT_GE(rates.size(), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(rates.begin(), rates.begin() + 3), (std::vector<uint32_t>{19200, 921600, 9600}));
+  const auto& commands = unit->GetRecord().commands;
+  auto firstChange = std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.code == 0x11; });
+  EXPECT_NE(std::find_if(commands.begin(), firstChange, [](const auto& c) { return c.code == 0x10; }), firstChange);
+  // The unit went through every rate.
   for (uint32_t rate : {9600u, 38400u, 57600u, 115200u, 250000u})
     EXPECT_NE(std::find(rates.begin(), rates.end(), rate), rates.end()) << rate;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fixture.h"
+#include "icd_chip.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_host.h"
@@ -113,6 +114,11 @@ TEST_F(DriverTest, BadCommandCodeIsRetriedUnlessLast) {
   EXPECT_EQ(icd::CmdGetMaxPacketSize(), 0);
   unit->Settings().maxPacketSize = 0x40;
   EXPECT_EQ(icd::CmdGetMaxPacketSize(), 0x40);
+  // Too small to give a block: used as a unit that does not say.
+  unit->Settings().maxPacketSize = 10;
+  EXPECT_EQ(icd::UsablePayload(), 0);
+  unit->Settings().maxPacketSize = 11;
+  EXPECT_EQ(icd::UsablePayload(), 11);
 }
 
 TEST_F(DriverTest, DamagedRepliesAreRefusedAndSentAgain) {
