@@ -110,8 +110,10 @@ TEST_F(TwoIdes, AStartBeforeTheFirstListensRunsAlone) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
-  ASSERT_TRUE(Start(first, {}));
-  EXPECT_EQ(ExitWithin(first, 1500), -1);
+  // The first comes up to its window (having taken the socket over) however
+  // slowly a loaded machine starts it.
+  ASSERT_TRUE(Start(first, {"+DEBUG"}));
+  ASSERT_TRUE(WaitForWindow(first));
   const std::string file = dir.Write("work/b.c", "int b;\n");
   ASSERT_TRUE(Start(second, {QString::fromStdString(file)}));
   EXPECT_EQ(ExitWithin(second, 30000), 0);  // a loaded machine starts slowly
