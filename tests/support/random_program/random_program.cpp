@@ -660,7 +660,12 @@ Expr Generator::Exact(Scope& scope, int depth) {
 }
 
 Expr Generator::ExactOfType(Type t, Scope& scope, int depth) {
-  if (Chance(50)) return Read(scope, depth, &t);
+  if (Chance(50)) {
+    // A constant comes cast to an unsigned type: C must see type t (the
+    // arms of a ?: decide its type there).
+    const Expr e = Read(scope, depth, &t);
+    return e.type.width == t.width && e.type.isSigned == t.isSigned ? e : CastTo(t, e);
+  }
   return CastTo(t, Any(t.width, scope, depth - 1));
 }
 
