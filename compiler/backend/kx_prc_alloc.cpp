@@ -307,28 +307,43 @@ uint32_t LastMovedOffset(uint16_t s) {
   return e <= Seg(s).end ? e : e - 1;
 }
 
-// The entry labels of the image's address-taken functions that would lie
-// at page offset 256 or above once `stubWords` words of other stubs and a
-// one-word jump for each of them are laid: a pointer holds the address of
-// that jump instead. The set only grows, so the search ends.
-std::vector<uint16_t> HighAddressTakenEntries(int i, uint32_t stubWords) {
+// The labels whose address the program loads as a value with a MOVPLW or
+// MOVPHW of its own (no offset added): the places a computed jump goes to.
+std::vector<uint16_t> LoadedLabels() {
+  std::vector<uint16_t> labels;
+  for (const PAGE_IMAGE& image : PAGE_IMAGES()) {
+    for (int k = 0; k < image.used; ++k) {
+      const INSTRUCTION_RECORD& r = image.words[size_t(k)];
+      if ((r.code != IC_MOVPLW && r.code != IC_MOVPHW) || (r.flags & IF_JUMP_CALL)) continue;
+      if (std::find(labels.begin(), labels.end(), r.operand) == labels.end()) labels.push_back(r.operand);
+    }
+  }
+  return labels;
+}
+
+// The labels of image i whose address is taken (entries of address-taken
+// functions and the loaded labels) that would lie at page offset 256 or
+// above once `stubWords` words of other stubs and a one-word jump for each
+// of them are laid: the address loaded is that of the jump instead, which
+// a jump through the program counter's low byte reaches. The set only
+// grows, so the search ends.
+std::vector<uint16_t> HighAddressTakenEntries(int i, uint32_t stubWords, const std::vector<uint16_t>& loaded) {
   const PAGE_IMAGE& image = Image(i);
+  std::vector<uint16_t> taken = loaded;
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f)
+    if (FUNCTION(f).placed && FUNCTION(f).page_image == i && AddressTaken(f)) taken.push_back(FUNCTION(f).entry_label);
   std::vector<uint16_t> high;
   for (;;) {
     const uint32_t length = stubWords + uint32_t(high.size());
     const uint16_t s = StubSegment(image.page, length);
     const size_t before = high.size();
-    for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f) {
-      const FUNCTION_RECORD& r = FUNCTION(f);
-      if (!r.placed || r.page_image != i || !AddressTaken(f)) continue;
-      if (std::find(high.begin(), high.end(), r.entry_label) != high.end()) continue;
-      for (size_t k = 1; k < image.labels.size(); ++k) {
-        if (image.labels[k].first != r.entry_label) continue;
-        uint32_t offset = image.labels[k].second;
-        if (s && offset >= Seg(s).start && offset <= LastMovedOffset(s)) offset += length;
-        if (offset >= kLowHalf) high.push_back(r.entry_label);
-        break;
-      }
+    for (size_t k = 1; k < image.labels.size(); ++k) {
+      const uint16_t label = image.labels[k].first;
+      if (std::find(taken.begin(), taken.end(), label) == taken.end()) continue;
+      if (std::find(high.begin(), high.end(), label) != high.end()) continue;
+      uint32_t offset = image.labels[k].second;
+      if (s && offset >= Seg(s).start && offset <= LastMovedOffset(s)) offset += length;
+      if (offset >= kLowHalf) high.push_back(label);
     }
     if (high.size() == before) return high;
   }
@@ -338,6 +353,7 @@ std::vector<uint16_t> HighAddressTakenEntries(int i, uint32_t stubWords) {
 // also gets the calibration store) and moves the code behind them.
 void FINISH_PAGES(uint32_t b) {
   PlacementState& p = P();
+  const std::vector<uint16_t> loaded = LoadedLabels();
   for (int i = 0; i < int(PAGE_IMAGES().size()); ++i) {
     PAGE_IMAGE& image = Image(i);
     if (image.page < 0) continue;
@@ -367,7 +383,7 @@ void FINISH_PAGES(uint32_t b) {
       }
       put(IC_GOTO_LABEL, stub.targetLabel, IF_LABEL_OPERAND, 3);
     }
-    for (const uint16_t entry : HighAddressTakenEntries(i, uint32_t(code.size()))) {
+    for (const uint16_t entry : HighAddressTakenEntries(i, uint32_t(code.size()), loaded)) {
       const uint16_t jump = NEW_LABEL();
       labels.emplace_back(jump, uint16_t(code.size()));
       image.addressLabels.emplace_back(entry, jump);

@@ -38,6 +38,7 @@ void InstallBuiltinLibrary() {
   InstallEepromBuiltins();
   InstallSpiBuiltins();
   InstallI2cBuiltins();
+  InstallRtosBuiltins();
   InstallRs232Builtins();
   InstallPrintfBuiltins();
 }

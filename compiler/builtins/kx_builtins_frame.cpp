@@ -22,6 +22,7 @@ struct Frame {
   bool call_flag = false;
   std::function<void()> declare_dynamic_head = [] {};
   std::vector<std::function<void()>> resets;
+  RTOS_LINKS rtos;
 };
 
 Frame& F() {
@@ -163,8 +164,17 @@ void BuiltinFrame::USE_DIRECTIVE(const std::string& text, uint32_t next_running_
 }
 
 void BuiltinFrame::USE_RTOS_DIRECTIVE(const std::string& text) {
-  if (text.empty()) F().state.rtos_used = false;
+  if (!text.empty()) return;
+  F().state.rtos_used = false;
+  F().rtos.reset();
 }
+
+RTOS_LINKS& RTOS_HOOKS() { return F().rtos; }
+
+void BuiltinFrame::TASK_DIRECTIVE(const std::string& text) { F().rtos.task_directive(text); }
+int BuiltinFrame::RTOS_TASK_INDEX(uint16_t function_symbol) { return F().rtos.task_index(function_symbol); }
+uint16_t BuiltinFrame::RTOS_TASK_FUNCTION(int n) { return F().rtos.task_function(n); }
+void BuiltinFrame::WRITE_TASK_SCHEDULE(std::ostream& file) { F().rtos.write_schedule(file); }
 
 uint32_t BuiltinFrame::OscillatorFrequency() { return F().state.clock_frequency; }
 

@@ -77,6 +77,18 @@ void GEN_LCD_INIT(const std::array<bool, 40>& segments);
 // Makes the compile driver's LCD step GEN_LCD_INIT with the library's flags.
 void InstallLcdInit();
 
+// What the scheduler module answers for the library's RTOS calls; the
+// defaults know no tasks.
+struct RTOS_LINKS {
+  std::function<void(const std::string& text)> task_directive = [](const std::string&) {};
+  std::function<int(uint16_t function_symbol)> task_index = [](uint16_t) { return 0; };
+  std::function<uint16_t(int n)> task_function = [](int) { return uint16_t(0); };
+  std::function<void(std::ostream& file)> write_schedule = [](std::ostream&) {};
+  // Forgets the tasks of the last compilation.
+  std::function<void()> reset = [] {};
+};
+RTOS_LINKS& RTOS_HOOKS();
+
 // The groups of the library: each adds its built-ins to the registration
 // lists and its #use words to the dispatcher. InstallBuiltinLibrary runs
 // them all, once, from the compiler's wiring; a new group adds its line there.
@@ -92,6 +104,7 @@ void InstallAnalogBuiltins();
 void InstallEepromBuiltins();
 void InstallSpiBuiltins();
 void InstallI2cBuiltins();
+void InstallRtosBuiltins();
 void InstallBuiltinLibrary();
 
 // State of a library module that lives for one compilation: `reset` runs
@@ -111,6 +124,10 @@ class BuiltinFrame : public BuiltinLibrary {
                     uint8_t argument_count, uint8_t& status) override;
   void USE_DIRECTIVE(const std::string& text, uint32_t next_running_line) override;
   void USE_RTOS_DIRECTIVE(const std::string& text) override;
+  void TASK_DIRECTIVE(const std::string& text) override;
+  int RTOS_TASK_INDEX(uint16_t function_symbol) override;
+  uint16_t RTOS_TASK_FUNCTION(int n) override;
+  void WRITE_TASK_SCHEDULE(std::ostream& file) override;
   uint32_t OscillatorFrequency() override;
 };
 

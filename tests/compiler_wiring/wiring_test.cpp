@@ -36,9 +36,8 @@ namespace {
 // Hooks that keep their "not available in this build" defaults, each with
 // the part that will fill it. Shrink this list as those parts arrive.
 const std::set<std::string> kFilledLater = {
-    // The built-in function table and the RTOS built-ins.
+    // The built-in function table.
     "ExpressionLinks::is_builtin",
-    "DriverLinks::rtos_track_function",
 };
 
 // Hooks whose default is what this build does, and stays.
