@@ -24,9 +24,14 @@ struct ProjectOptionsRequest {
   bool quistCompiler = false;  // the selected compiler is table entry 4
 };
 
+struct TBreakSyncItems;
+
 struct ShellHooks {
   // Debugger front end.
   std::function<bool()> DebuggerEnabled;  // empty: never enabled
+  std::function<bool()> TargetHalted;     // empty: never halted
+  // Moves the breakpoints of a file to the lines that carry the mark after an edit.
+  std::function<void(const TBreakSyncItems&)> AdjustBreakpointLines;
   std::function<void()> EnableDebugger;   // empty: the Enable command stays disabled
   std::function<void()> DisableDebugger;
   // Tool dialogs: Editor Properties, user tools, Find in Files.

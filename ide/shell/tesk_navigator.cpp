@@ -59,6 +59,21 @@ std::string SizeText(const std::string& file) {
   return size < 0 ? "???" : std::to_string(SizeInK(size)) + "K";
 }
 
+// The numbers n = 1 ... Count of a section's keys n that the file holds, in
+// ascending order: a Count larger than the file costs nothing.
+std::vector<long long> NumberedKeys(const plat::IniFile& ini, const char* section) {
+  const long long count = ini.ReadInteger(section, "Count", 0);
+  std::vector<long long> numbers;
+  for (const std::string& key : ini.ReadSection(section)) {
+    if (key.empty() || key.size() > 18 || key.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long long n = std::stoll(key);
+    if (n >= 1 && n <= count && std::to_string(n) == key) numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 }  // namespace
 
 ProjectTree BuildProjectTree(std::string base) {
@@ -135,8 +150,7 @@ std::string CollapsedPath(const std::vector<std::string>& textsToRoot) {
 std::vector<TfileObj> ReadDocumentation(const std::string& projectFile) {
   const plat::IniFile ini(projectFile);
   std::vector<TfileObj> entries;
-  const long long count = std::clamp<long long>(ini.ReadInteger("Documentation", "Count", 0), 0, 10000);
-  for (long long n = 1; n <= count; ++n) {
+  for (const long long n : NumberedKeys(ini, "Documentation")) {
     const std::string key = std::to_string(n);
     TfileObj e;
     e.file = ini.ReadString("Documentation", key);
@@ -164,8 +178,7 @@ void SaveDocumentation(const std::string& projectFile, const std::vector<TfileOb
 
 void ProjectList::Load(const plat::IniFile& settings) {
   files_.clear();
-  const long long count = std::clamp<long long>(settings.ReadInteger("ProjectList", "Count", 0), 0, 1000);
-  for (long long i = 1; i <= count; ++i)
+  for (const long long i : NumberedKeys(settings, "ProjectList"))
     if (std::string f = settings.ReadString("ProjectList", std::to_string(i)); !f.empty()) files_.push_back(f);
 }
 

@@ -64,6 +64,20 @@ TEST(Navigator, DocumentationKeepsEarlierEntries) {
   EXPECT_EQ(plat::IniFile(pjt).ReadString("Documentation", "2W"), "2");
 }
 
+TEST(Navigator, AHugeCountReadsWhatTheFileHolds) {
+  testsupport::TempDir dir;
+  const std::string pjt = dir.Write("p.pjt", "[Documentation]\nCount=1000000000\n7=b.txt\n7T=B\n2=a.txt\n2T=A\n"
+                                               "02=c.txt\n999999999999=d.txt\n");
+  const std::vector<TfileObj> docs = ReadDocumentation(pjt);
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs[0].title, "A");
+  EXPECT_EQ(docs[1].title, "B");
+  plat::IniFile settings(dir.Write("tesk.ini", "[ProjectList]\nCount=1000000000\n1=/w/a.pjt\n3=\n"));
+  ProjectList list;
+  list.Load(settings);
+  EXPECT_EQ(list.Files(), std::vector<std::string>{"/w/a.pjt"});
+}
+
 TEST(Navigator, ProjectListOnceEachNewestFirst) {
   testsupport::TempDir dir;
   ProjectList list;

@@ -1,6 +1,8 @@
 #include "navigator_form.h"
 
+#include <QActionGroup>
 #include <QDesktopServices>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "doc_description.h"
 #include "kx_dirs.h"
 #include "platform/debug_output.h"
 #include "platform/paths.h"
@@ -64,6 +67,7 @@ QToolBar* MakeToolBar(QWidget* parent, const CommandDef* defs, size_t count, con
   for (size_t i = 0; i < count; ++i) {
     QAction* a = bar->addAction(defs[i].caption);
     a->setToolTip(defs[i].caption);
+    a->setData(defs[i].code);
     const int code = defs[i].code;
     QObject::connect(a, &QAction::triggered, bar, [run, code] { run(code); });
   }
@@ -85,8 +89,9 @@ Tftesknavigate::Tftesknavigate(QWidget* parent) : QDockWidget("Project", parent)
   files_->setObjectName("FilesTree");
   files_->setHeaderHidden(true);
   files_->setContextMenuPolicy(Qt::CustomContextMenu);
-  filesLayout->addWidget(MakeToolBar(filesPage, kFilesToolbar, std::size(kFilesToolbar),
-                                     [this](int code) { NavigatorCommand(code, kFilesPage); }));
+  filesToolbar_ = MakeToolBar(filesPage, kFilesToolbar, std::size(kFilesToolbar),
+                              [this](int code) { NavigatorCommand(code, kFilesPage); });
+  filesLayout->addWidget(filesToolbar_);
   filesLayout->addWidget(files_);
 
   auto* projectsPage = new QWidget(pages_);
@@ -106,6 +111,11 @@ Tftesknavigate::Tftesknavigate(QWidget* parent) : QDockWidget("Project", parent)
   pages_->addTab(projectsPage, "Projects");
   pages_->addTab(identifiers_, "Identifiers");
   setWidget(pages_);
+  unitMenu_ = new QMenu(this);
+  unitMenu_->setObjectName("CompileUnitDropDown");
+  unitGroup_ = new QActionGroup(unitMenu_);
+  for (QWidget* list : std::initializer_list<QWidget*>{files_, projectList_, identifiers_})
+    static_cast<QAbstractScrollArea*>(list)->viewport()->installEventFilter(this);
 
   connect(files_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     const int kind = item->data(0, kKindRole).toInt();
@@ -127,6 +137,32 @@ Tftesknavigate::Tftesknavigate(QWidget* parent) : QDockWidget("Project", parent)
     menu.exec(projectList_->viewport()->mapToGlobal(at));
   });
   ClearTrees();
+}
+
+// A right-button press on a list notes where information balloons go: left
+// of the press, an item and a half (and the cursor's hot spot) higher.
+bool Tftesknavigate::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::RightButton) return false;
+  const auto* viewport = static_cast<QWidget*>(watched);
+  const int itemHeight = viewport->fontMetrics().height() + 2;
+  const QPoint at = viewport->mapToGlobal(mouse->position().toPoint());
+  balloonAt_ = QPoint(at.x(), at.y() - itemHeight * 3 / 2 - QCursor().hotSpot().y());
+  return false;
+}
+
+QAction* Tftesknavigate::FilesToolbarAction(int code) const {
+  for (QAction* a : filesToolbar_->actions())
+    if (a->data().toInt() == code) return a;
+  return nullptr;
+}
+
+// The pop-up's visibility rules of Open, Add Unit and Remove also enable
+// the files toolbar's buttons of those commands.
+void Tftesknavigate::ApplyPopupRulesToToolbar(int kind) {
+  for (int code : {0, 1, 2})
+    if (QAction* a = FilesToolbarAction(code)) a->setEnabled(shell::PopupItemVisible(code, kind));
 }
 
 void Tftesknavigate::ShowPage(Page page) {
@@ -160,6 +196,7 @@ void Tftesknavigate::RefreshProjectTree(const std::string& projectBase) {
   if (plat::LowerCase(kx::FileExtOf(base_)) == "pjt") base_.resize(base_.size() - 4);
   tree_ = shell::BuildProjectTree(base_);
   if (mainUnit_.empty() && !tree_.units.empty()) mainUnit_ = plat::JoinPath(plat::FolderOf(base_), tree_.units[0]);
+  RefreshUnitMenu();
   QTreeWidgetItem* root = AddNode(nullptr, tree_.root);
   MarkMainUnit();
   files_->expandAll();
@@ -207,7 +244,26 @@ void Tftesknavigate::OpenIdentifier(QTreeWidgetItem* item) {
   if (!file.empty()) callbacks.openFile(file, line);
 }
 
+// One radio item per unit; choosing one makes it the main compile file.
+void Tftesknavigate::RefreshUnitMenu() {
+  unitMenu_->clear();
+  const std::string folder = plat::FolderOf(base_);
+  for (const std::string& unit : tree_.units) {
+    QAction* item = unitMenu_->addAction(Text(plat::NameOf(unit)));
+    item->setCheckable(true);
+    item->setActionGroup(unitGroup_);
+    const std::string file = plat::JoinPath(folder, unit);
+    item->setData(Text(file));
+    connect(item, &QAction::triggered, this, [this, file] {
+      if (callbacks.setMainFile) callbacks.setMainFile(file);
+      mainUnit_ = file;
+      MarkMainUnit();
+    });
+  }
+}
+
 void Tftesknavigate::ClearTrees() {
+  unitMenu_->clear();
   files_->clear();
   identifiers_->clear();
   tree_ = {};
@@ -223,8 +279,9 @@ void Tftesknavigate::SetMainUnit(const std::string& mainUnit, const std::string&
   MarkMainUnit();
 }
 
-// The main unit in bold under "Source".
+// The main unit in bold under "Source" and checked in the unit pop-up.
 void Tftesknavigate::MarkMainUnit() {
+  for (QAction* item : unitMenu_->actions()) item->setChecked(Std(item->data()) == mainUnit_);
   if (files_->topLevelItemCount() == 0) return;
   QTreeWidgetItem* source = files_->topLevelItem(0)->child(0);
   for (int i = 0; source && i < source->childCount(); ++i) {
@@ -268,6 +325,7 @@ shell::TfileObj Tftesknavigate::Selected() const {
 void Tftesknavigate::ShowFilesMenu(const QPoint& at) {
   if (!files_->currentItem()) return;
   const int kind = Selected().kind;
+  ApplyPopupRulesToToolbar(kind);
   QMenu menu(this);
   for (const CommandDef& def : kFilesMenu) {
     if (def.code == 14) menu.addSeparator();
@@ -279,7 +337,8 @@ void Tftesknavigate::ShowFilesMenu(const QPoint& at) {
 
 void Tftesknavigate::ShowInformation(const std::string& text) {
   information_ = text;
-  QToolTip::showText(QCursor::pos(), "<b>Information</b><br>" + Text(text).toHtmlEscaped().replace("\n", "<br>"), this);
+  QToolTip::showText(balloonAt_.isNull() ? QCursor::pos() : balloonAt_,
+                     "<b>Information</b><br>" + Text(text).toHtmlEscaped().replace("\n", "<br>"), this);
 }
 
 void Tftesknavigate::NavigatorCommand(int code, Page page) {
@@ -370,7 +429,9 @@ void Tftesknavigate::FilesCommand(int code) {
       if (callbacks.build) callbacks.build(true, code == 8);
       break;
     case 9:
-      if (callbacks.deleteOutputFiles) callbacks.deleteOutputFiles();
+      if (!callbacks.deleteOutputFiles) break;
+      callbacks.deleteOutputFiles();
+      RefreshProjectTree(base_);
       break;
     case 10:
       if (n.kind == shell::kNavUnit && callbacks.setMainFile) callbacks.setMainFile(n.file);
@@ -401,10 +462,11 @@ void Tftesknavigate::AddDocumentation() {
   std::string path;
   if (!kx::AskFileName(request, path)) return;
   const std::string folder = plat::FolderOf(base_);
-  std::string title = plat::RelativePath(path, folder);
-  if (!kx::InputTextBox("Title:", "Documentation Description", title)) return;
+  std::string title = plat::RelativePath(path, folder), program;
+  int openWith = 0;
+  GetDocDescription(title, openWith, program, this);
   std::vector<shell::TfileObj> docs = shell::ReadDocumentation(base_ + ".pjt");
-  docs.push_back({plat::RelativePath(path, folder), title, "", shell::kNavDocInIde});
+  docs.push_back({plat::RelativePath(path, folder), title, program, openWith});
   shell::SaveDocumentation(base_ + ".pjt", docs);
   RefreshProjectTree(base_);
 }

@@ -3,16 +3,20 @@
 // list of recent projects and the identifiers; its commands reach the main
 // window through the callbacks it is given.
 #include <QDockWidget>
+#include <QPoint>
 #include <functional>
 #include <string>
 
 #include "tesk_navigator.h"
 #include "tesk_symbols.h"
 
+class QActionGroup;
 class QListWidget;
+class QMenu;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QToolBar;
 
 namespace shell_qt {
 
@@ -51,8 +55,17 @@ class Tftesknavigate : public QDockWidget {
   QTreeWidget& FilesTree() { return *files_; }
   QListWidget& ProjectsList() { return *projectList_; }
   QTreeWidget& Identifiers() { return *identifiers_; }
+  // The Compile button's unit pop-up: one radio item per unit, the main unit checked.
+  QMenu& UnitMenu() { return *unitMenu_; }
+  // The files toolbar's command of a code.
+  QAction* FilesToolbarAction(int code) const;
   // The text the last Properties command showed.
   const std::string& LastInformation() const { return information_; }
+  // Where information balloons appear: by the last right-button press on a list.
+  QPoint BalloonPoint() const { return balloonAt_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OpenIdentifier(QTreeWidgetItem* item);
@@ -66,6 +79,8 @@ class Tftesknavigate : public QDockWidget {
   void ProjectsCommand(int code);
   void AddDocumentation();
   void CollapseTree();
+  void RefreshUnitMenu();
+  void ApplyPopupRulesToToolbar(int kind);
 
   QTabWidget* pages_ = nullptr;
   QTreeWidget* files_ = nullptr;
@@ -75,6 +90,10 @@ class Tftesknavigate : public QDockWidget {
   shell::ProjectList projects_;
   std::string base_, mainUnit_, information_;
   shell::TesymFileData* symbols_ = nullptr;
+  QMenu* unitMenu_ = nullptr;
+  QActionGroup* unitGroup_ = nullptr;
+  QToolBar* filesToolbar_ = nullptr;
+  QPoint balloonAt_;
 };
 
 }  // namespace shell_qt

@@ -138,6 +138,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   InstallFileHandlers();
   InstallNavigator();
   InstallEditorWindowHandlers();
+  InstallEditorEvents();
   InstallProjectHandlers();
   InstallBuildHandlers();
   qApp->installEventFilter(this);
@@ -175,9 +176,6 @@ void Tfteskmain::BuildEditorArea() {
   tabs_->OnChange = [this](int index) { TabChanged(index); };
   editor_qt::ConfigureLikeTheIde(editor_->Control());
   editor_->Control().SetSyntaxStyles(styler_.get());
-  editor_->Control().OnChange = [this] {
-    if (editor::TeditorfileBase* d = GetActiveEditorFile()) d->UpdateTabCaption();
-  };
 }
 
 void Tfteskmain::InstallDocumentHandlers() {

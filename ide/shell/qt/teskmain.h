@@ -45,7 +45,9 @@ class TabBarAdapter;
 
 namespace shell_qt {
 
+class EditorEvents;
 class InstanceServer;
+class SearchCommands;
 class Ribbon;
 class TFrmVIXPopUp;
 class TFrmfloatingDockSite;
@@ -76,6 +78,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QTabBar& FileTabs() { return *fileTabs_; }
   TOutputForm& OutputForm() { return *output_; }
   Tftesknavigate& Navigator() { return *navigator_; }
+  EditorEvents& EditorHandlers() { return *editorEvents_; }
+  SearchCommands& Search() { return *search_; }
   TDockForm& DebugForm() { return *debug_; }
   const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
   QComboBox& DesktopBox() { return *desktopBox_; }
@@ -270,6 +274,10 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void BuildEditorRow(QWidget* memoPanel);
   void SetDockSiteWidth(int width);
   void InstallEditorWindowHandlers();
+  void InstallEditorEvents();
+  void UpdateSearchAndUnitActions();
+  void EditorPropertiesExecute();
+  void AttachEditorWindowEvents(editor_qt::EditorWindow& window);
   void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
   bool HandleTabDrop(QObject* watched, QEvent* event);
   void ToggleEditorPanelDocked();
@@ -348,6 +356,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;
+  EditorEvents* editorEvents_ = nullptr;
+  SearchCommands* search_ = nullptr;
   std::vector<editor::TeditorfileBase*> lockedOutputs_;
   std::string compileReturnFile_, errorFileSpec_;
   bool compiling_ = false, buildingAll_ = false, forceIcd_ = false, lastCompileFailed_ = false;

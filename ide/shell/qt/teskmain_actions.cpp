@@ -421,6 +421,7 @@ void Tfteskmain::UpdateActions() {
   actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
   actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
   actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);
+  UpdateSearchAndUnitActions();
   actions_.UpdateAll(CurrentState());
   for (int i = 0; i < actions_.Count(); ++i) {
     const shell::ActionState& s = actions_.State(i);

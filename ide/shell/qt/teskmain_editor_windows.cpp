@@ -78,6 +78,7 @@ editor_qt::EditorWindow* Tfteskmain::NewEditWindow() {
   window->OnTabClose = [this](editor::TeditorfileBase& doc) { editor::CloseDocument(&doc, documents_); };
   window->SortOnDrop = actions_.State(shell::FindAction("ActionOrderOpenFiles")).checked;
   ApplyEditorWindowColours(*window);
+  AttachEditorWindowEvents(*window);
   return window;
 }
 

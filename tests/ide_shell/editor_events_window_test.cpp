@@ -1,0 +1,372 @@
+// The main window's editor handlers offscreen: completion and hints from
+// the symbol data (also in a floating window), Tab on a selection, the
+// right click, the gutter double click with a stand-in debugger and the
+// breakpoint lines after an edit; then the search bar, bookmarks and
+// macros recorded and played back.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QTest>
+#include <QToolTip>
+
+#include "editor_events.h"
+#include "floating_window.h"
+#include "memo_widget.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "ribbon.h"
+#include "search_commands.h"
+#include "settings_dialogs.h"
+#include "tesk_hooks.h"
+#include "window_fixture.h"
+
+using namespace shelltest;
+
+namespace {
+
+const char kEsym[] =
+    "T G \"pair\" 0 1 \"{int8 first, int8 second}\"\n"
+    "V G \"dev\" 0 2 \"pair\"\n"
+    "V G \"counter\" 0 3 \"int16\" \"Counts the ticks.\"\n"
+    "F G \"put\" 0 4 \"int8(char c, int8 times)\" \"Puts a character\ttimes times.\"\n"
+    "D G \"LIMIT\" 0 5 \"10\"\n";
+
+// A point inside column `column` of line `line` of an editor.
+QPoint CellPoint(editor_qt::MemoWidget& editor, int column, int line) {
+  editor::MemoControl& c = editor.Control();
+  return QPoint(c.GetTextRect().left + column * c.CharWidth() + c.CharWidth() / 2, c.LineRect(line).top + 3);
+}
+
+// Closes whatever pop-up menu opens next.
+void ClosePopupSoon() {
+  QTimer::singleShot(0, [] {
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+}
+
+void RunAction(shell_qt::Tfteskmain& w, const char* action) {
+  w.UpdateActions();
+  w.Action(action)->trigger();
+}
+
+class EditorEventsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    savedHooks = shell::Hooks();
+  }
+  void TearDown() override {
+    shell::Hooks() = savedHooks;
+    WindowTest::TearDown();
+  }
+  // A started window with a C source open and the symbol data loaded.
+  editor_qt::MemoWidget& StartWithSource(const std::string& text) {
+    const std::string source = Source("main.c", text);
+    dir.Write("work/main.esym", kEsym);
+    Start();
+    window->OpenFileByType(source);
+    EXPECT_TRUE(window->FSymbolData.LoadFromFile(dir / "work/main.esym"));
+    window->Editor().setFocus();
+    QApplication::processEvents();
+    return window->Editor();
+  }
+  // Shows the tooltip of an editor at a character.
+  std::string HintAt(editor_qt::MemoWidget& editor, int column, int line) {
+    const QPoint at = CellPoint(editor, column, line);
+    QHelpEvent help(QEvent::ToolTip, at, editor.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(editor.viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : "";
+  }
+  // The window with its pop-ups drawn where they stand.
+  void ScreenWithPopup(QWidget* popup, const char* name) {
+    QPixmap shot = window->grab();
+    if (popup && popup->isVisible()) {
+      QPainter painter(&shot);
+      painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    const QString folder = SUITE_BUILD_DIR "/screens/tesk";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + "/" + name + ".png"));
+  }
+  shell::ShellHooks savedHooks;
+};
+
+QWidget* ToolTipWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel") && w->isVisible()) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(EditorEventsTest, CompletionListsMembersAndVisibleIdentifiers) {
+  editor_qt::MemoWidget& editor = StartWithSource("void main()\n{\n  dev.s\n  x = cou\n}\n");
+  editor::MemoControl& c = editor.Control();
+  c.MoveCursorTo(7, 2);  // after "  dev.s": the members of dev, filtered by "s"
+  c.ShowCompletionList();
+  ASSERT_TRUE(c.CompletionVisible());
+  std::vector<std::string> items = c.CompletionItems();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].rfind("Variable second", 0), 0u) << items[0];
+  c.CancelCompletion();
+
+  c.MoveCursorTo(6, 3);  // after "  x = ": every identifier visible there, sorted
+  c.ShowCompletionList();
+  ASSERT_TRUE(c.CompletionVisible());
+  items = c.CompletionItems();
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+    return plat::UpperCase(a) < plat::UpperCase(b);
+  }));
+  ScreenWithPopup(editor.Popup(), "completion_list");
+  c.CancelCompletion();
+
+  c.MoveCursorTo(9, 3);  // after "x = cou"
+  c.ShowCompletionList();
+  ASSERT_TRUE(c.CompletionVisible());
+  items = c.CompletionItems();
+  ASSERT_EQ(items.size(), 1u) << "the word typed filters the visible identifiers";
+  EXPECT_EQ(items[0].rfind("Variable counter", 0), 0u) << items[0];
+  c.CancelCompletion();
+
+  // A floating window's editor takes the same handlers.
+  editor_qt::EditorWindow* floating = window->NewEditWindow();
+  ASSERT_NE(floating, nullptr);
+  editor::MemoControl& fc = floating->Editor().Control();
+  ASSERT_EQ(floating->GetActiveEditorFile(), window->Documents().GetItem(0));
+  fc.MoveCursorTo(7, 2);
+  fc.ShowCompletionList();
+  ASSERT_TRUE(fc.CompletionVisible());
+  EXPECT_EQ(fc.CompletionItems().size(), 1u);
+  fc.CancelCompletion();
+  floating->close();
+}
+
+TEST_F(EditorEventsTest, TokenHintsAndTheirLayout) {
+  editor_qt::MemoWidget& editor = StartWithSource("void main()\n{\n  total = counter;\n  put('a', 2);\n}\n");
+  const std::string hint = HintAt(editor, 14, 2);  // inside "counter"
+  EXPECT_NE(hint.find("counter"), std::string::npos) << hint;
+  const shell::OfficeHint& layout = window->EditorHandlers().LastHint();
+  EXPECT_EQ(layout.title, "Variable");
+  EXPECT_EQ(layout.notes.rfind("int16", 0), 0u) << layout.notes;
+  EXPECT_NE(layout.notes.find("counter"), std::string::npos) << layout.notes;
+  EXPECT_TRUE(window->EditorHandlers().HintShowing());
+
+  HintAt(editor, 3, 3);  // "put"
+  const shell::OfficeHint& put = window->EditorHandlers().LastHint();
+  EXPECT_EQ(put.title, "Function");
+  EXPECT_EQ(put.notes.find('\t'), std::string::npos) << "tabs become blanks";
+  EXPECT_GE(put.width, 75);
+  ScreenWithPopup(ToolTipWindow(), "multi_line_hint");
+
+  shell::Hooks().DebuggerEnabled = [] { return true; };
+  bool ordinary = false;
+  const QPoint at = CellPoint(editor, 14, 2);
+  EXPECT_EQ(editor.Control().HintAt(at.x(), at.y(), ordinary), "") << "no hints while the debugger is enabled";
+}
+
+TEST_F(EditorEventsTest, TabIndentsASelectionAndRightClickPlacesTheCaret) {
+  editor_qt::MemoWidget& editor = StartWithSource("int a;\nint b;\nint c;\n");
+  editor::MemoControl& c = editor.Control();
+  c.MoveCursorTo(0, 0);
+  c.SelectToPoint(3, 1);
+  QTest::keyClick(&editor, Qt::Key_Tab);
+  EXPECT_NE(c.ActiveLines().Get(0), "int a;");
+  EXPECT_EQ(plat::Trim(c.ActiveLines().Get(0)), "int a;") << "indented, no tab typed in place of the selection";
+  EXPECT_EQ(plat::Trim(c.ActiveLines().Get(1)), "int b;");
+  QTest::keyClick(&editor, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(c.ActiveLines().Get(0), "int a;");
+  EXPECT_EQ(c.ActiveLines().Get(1), "int b;");
+
+  // Without a selection Tab types.
+  c.MoveCursorTo(0, 2);
+  c.CollapseSelection();
+  QTest::keyClick(&editor, Qt::Key_Tab);
+  EXPECT_NE(c.ActiveLines().Get(2), "int c;");
+
+  // A right click without a selection moves the caret there; with one the
+  // selection stays.
+  c.MoveCursorTo(0, 0);
+  ClosePopupSoon();
+  QTest::mouseClick(editor.viewport(), Qt::RightButton, {}, CellPoint(editor, 2, 1));
+  EXPECT_EQ(c.CurY(), 1);
+  EXPECT_EQ(c.CurX(), 2);
+  c.MoveCursorTo(0, 0);
+  c.SelectToPoint(4, 0);
+  ClosePopupSoon();
+  QTest::mouseClick(editor.viewport(), Qt::RightButton, {}, CellPoint(editor, 2, 1));
+  EXPECT_TRUE(c.HasSelection());
+  EXPECT_EQ(c.CurY(), 0);
+}
+
+TEST_F(EditorEventsTest, GutterDoubleClickWithAHaltedTarget) {
+  editor_qt::MemoWidget& editor = StartWithSource("int a;\nint b;\nint c;\n");
+  editor::MemoControl& c = editor.Control();
+  bool halted = true;
+  std::vector<shell::TBreakSyncItems> adjusted;
+  shell::Hooks().DebuggerEnabled = [] { return true; };
+  shell::Hooks().TargetHalted = [&halted] { return halted; };
+  shell::Hooks().AdjustBreakpointLines = [&adjusted](const shell::TBreakSyncItems& items) { adjusted.push_back(items); };
+  // The debugger's two commands, as it would install them.
+  window->Actions().SetHandler("AddBreakAct", [&c] { c.SetBreakpoint(c.CurY(), true); });
+  window->Actions().SetHandler("RemoveBreakPointAct", [&c] { c.SetBreakpoint(c.CurY(), false); });
+  const QPoint gutter(3, CellPoint(editor, 0, 1).y());
+  QTest::mouseDClick(editor.viewport(), Qt::LeftButton, {}, gutter);
+  EXPECT_TRUE(c.IsBreakpointLine(1));
+  QTest::mouseDClick(editor.viewport(), Qt::LeftButton, {}, gutter);
+  EXPECT_FALSE(c.IsBreakpointLine(1));
+  halted = false;
+  QTest::mouseDClick(editor.viewport(), Qt::LeftButton, {}, gutter);
+  EXPECT_FALSE(c.IsBreakpointLine(1)) << "nothing while the target runs";
+
+  // An edit that adds a line moves the breakpoint lines with it.
+  c.SetBreakpoint(2, true);
+  c.MoveCursorTo(0, 0);
+  QTest::keyClick(&editor, Qt::Key_Return);
+  ASSERT_FALSE(adjusted.empty());
+  EXPECT_EQ(adjusted.back().Lines, std::vector<int>{4});
+  EXPECT_EQ(plat::NameOf(adjusted.back().FileName), "main.c");
+}
+
+TEST_F(EditorEventsTest, SearchBarDirectionsCaseAndHistory) {
+  editor_qt::MemoWidget& editor = StartWithSource("foo one\nabc\nfoo two\nabc\nfoo three\n");
+  editor::MemoControl& c = editor.Control();
+  shell_qt::SearchCommands& s = window->Search();
+  auto find = [&](const char* text, int direction, bool ignoreCase, int fromLine) {
+    c.MoveCursorTo(0, fromLine);
+    c.CollapseSelection();
+    s.FindNextCombo().setEditText(text);
+    s.SearchDir().setCurrentIndex(direction);
+    s.NoMatchCase().setChecked(ignoreCase);
+    RunAction(*window, "ActionEditFind");
+    return c.HasSelection() ? c.CurY() : -1;
+  };
+  EXPECT_EQ(s.SearchDir().currentText(), "Search Forward");
+  EXPECT_TRUE(s.NoMatchCase().isChecked());
+  EXPECT_EQ(find("foo", 2, true, 3), 4) << "forward from the cursor";
+  EXPECT_EQ(find("foo", 0, true, 3), 2) << "backward from the cursor";
+  EXPECT_EQ(find("foo", 1, true, 3), 0) << "the entire file from the top";
+  dialogs.log.clear();
+  EXPECT_EQ(find("FOO", 2, false, 0), -1) << "case matters without Ignore Case";
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"Warning: String not found."});
+  EXPECT_EQ(find("FOO", 2, true, 1), 2);
+
+  const std::vector<std::string>& history = window->Session().searchHistory;
+  EXPECT_EQ(history, (std::vector<std::string>{"foo", "FOO"}));
+  find("foo", 2, true, 0);
+  find("   ", 2, true, 0);
+  EXPECT_EQ(history, (std::vector<std::string>{"foo", "FOO"})) << "each text once, blanks never";
+  EXPECT_EQ(s.FindNextCombo().count(), 2);
+
+  // An empty box shows the page "Search " and takes the focus.
+  window->RibbonBar().SetCurrentPage(0);
+  s.FindNextCombo().setEditText("");
+  RunAction(*window, "ActionEditFind");
+  EXPECT_EQ(window->RibbonBar().CurrentPage(), 2);
+  EXPECT_TRUE(s.FindNextCombo().hasFocus());
+  Screen("search_page");
+}
+
+TEST_F(EditorEventsTest, DialogModeUsesTheFindDialogsDirection) {
+  editor_qt::MemoWidget& editor = StartWithSource("foo one\nabc\nfoo two\n");
+  editor::MemoControl& c = editor.Control();
+  shell_qt::SearchCommands& s = window->Search();
+  window->RibbonBar().hide();  // the find dialog's settings count now
+  s.SearchDir().setCurrentIndex(2);
+  s.dialogDirection = 1;  // "Entire File"
+  c.MoveCursorTo(0, 1);
+  EXPECT_TRUE(s.FindTextInEditor("foo", true, 1));
+  EXPECT_EQ(c.CurY(), 0) << "from the top, whatever the hidden bar shows";
+  EXPECT_EQ(s.LastSearchText(), "foo");
+  s.dialogDirection = 2;
+  s.dialogIgnoreCase = false;
+  c.MoveCursorTo(0, 1);
+  EXPECT_FALSE(s.FindTextInEditor("FOO", false, 1)) << "the dialog's case box matches case";
+}
+
+TEST_F(EditorEventsTest, BookmarkThreeToggledTwice) {
+  StartWithSource("a\nb\nc\nd\n");
+  window->Editor().Control().MoveCursorTo(0, 2);
+  QAction* toggle = window->Action("ToggleBook4");  // Tag 3
+  RunAction(*window, "ToggleBook4");
+  window->UpdateActions();
+  EXPECT_TRUE(toggle->isChecked());
+  EXPECT_TRUE(window->Action("Gotobook3")->isChecked());
+  RunAction(*window, "ToggleBook4");
+  window->UpdateActions();
+  EXPECT_FALSE(toggle->isChecked());
+  auto* marks = dynamic_cast<editor::IBookmarks*>(window->GetActiveEditorFile());
+  ASSERT_NE(marks, nullptr);
+  EXPECT_FALSE(marks->IsBookmarkSet(3));
+}
+
+TEST_F(EditorEventsTest, MacroRecordedAndPlayedIntoAnotherDocument) {
+  editor_qt::MemoWidget& editor = StartWithSource("\n");
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("PlaybackAction")->isEnabled());
+  dialogs.log.clear();
+  RunAction(*window, "RecordMacroAct");
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("RecordMacroAct")->isEnabled());
+  EXPECT_TRUE(window->Action("StopAct")->isEnabled());
+  ASSERT_EQ(QApplication::focusWidget(), &editor);
+  QTest::keyClicks(&editor, "put(2);");
+  RunAction(*window, "StopAct");
+  const std::string macro = window->Search().Recorder().FileName;
+  EXPECT_EQ(plat::NameOf(macro), "currentmacro.mac");
+  EXPECT_EQ(macro.rfind(dir / "config", 0), 0u) << "in the per-user folder: " << macro;
+  EXPECT_TRUE(plat::FileExists(macro));
+
+  window->OpenFileByType(Source("other.c", "\n"));
+  editor::TeditorfileBase* other = window->GetActiveEditorFile();
+  ASSERT_EQ(plat::NameOf(other->FullName), "other.c");
+  RunAction(*window, "PlaybackAction");
+  EXPECT_EQ(window->Editor().Control().ActiveLines().Get(0), "put(2);");
+  EXPECT_TRUE(dialogs.log.empty());
+
+  // Save moves the recording to the chosen name.
+  dialogs.Text(dir / "work/saved");
+  RunAction(*window, "SaveMacAct");
+  EXPECT_TRUE(plat::FileExists(dir / "work/saved.mac"));
+  EXPECT_FALSE(plat::FileExists(macro));
+  EXPECT_EQ(window->Search().Recorder().FileName, dir / "work/saved.mac");
+
+  // A loaded name without a file: Save has nothing to save.
+  dialogs.Text(dir / "work/none.mac");
+  RunAction(*window, "LoadmacAct");
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("PlaybackAction")->isEnabled());
+  RunAction(*window, "SaveMacAct");
+  EXPECT_EQ(dialogs.log.back(), "error: No data recorded!");
+}
+
+TEST_F(EditorEventsTest, EditorPropertiesOrdersOpenFilesWhenNewlyChecked) {
+  Start();
+  for (const char* name : {"b.c", "c.c", "a.c"}) window->OpenFileByType(Source(name));
+  auto captions = [this] {
+    std::vector<std::string> texts;
+    for (int i = 0; i < window->FileTabs().count(); ++i)
+      texts.push_back(plat::Trim(window->FileTabs().tabText(i).toStdString()));
+    return texts;
+  };
+  auto runDialog = [this](bool order) {
+    QTimer::singleShot(0, [order] {
+      auto* dialog = dynamic_cast<editor_qt::EditorPropertiesDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* box = dialog->findChild<QCheckBox*>("OrderOpenFiles");
+      ASSERT_NE(box, nullptr);
+      box->setChecked(order);
+      dialog->accept();
+    });
+    RunAction(*window, "EditorProperties");
+  };
+  runDialog(false);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"b.c", "c.c", "a.c"})) << "no change, no sorting";
+  runDialog(true);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"a.c", "b.c", "c.c"}));
+  EXPECT_TRUE(window->Actions().State(shell::FindAction("ActionOrderOpenFiles")).checked);
+}
