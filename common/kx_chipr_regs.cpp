@@ -89,14 +89,6 @@ void ForEachOfKind(char kind, Visit visit) {
   }
 }
 
-// Adds to a capped list: past the cap the last slot is overwritten.
-void AddCapped(std::vector<std::string>& list, size_t cap, std::string text) {
-  if (list.size() >= cap)
-    list.back() = std::move(text);
-  else
-    list.push_back(std::move(text));
-}
-
 template <unsigned Bits>
 constexpr size_t EntrySize() { return 18 + 2 * Bits; }
 
@@ -126,7 +118,6 @@ void ReadEntries(char kind, unsigned perRecord, std::vector<RegisterEntry<Bits>>
     const unsigned count = std::min<unsigned>(r.U8(kPayloadOffset), perRecord);
     for (unsigned k = 0; k < count; ++k) {
       ++seen;
-      if (list.size() >= kMaxRegisterEntries) continue;
       RegisterEntry<Bits> e;
       DecodeEntry(r, 63 + EntrySize<Bits>() * k, e);
       list.push_back(std::move(e));
@@ -167,14 +158,14 @@ void ReadRegisterNames(RegisterNameList& list, bool pic24) {
   ForEachOfKind(pic24 ? 'N' : 'n', [&](const TDeviceFileRecord& r) {
     ForEachText(r, [&](std::string text) {
       if (inCategories) {
-        AddCapped(list.categories, kMaxCategories, text.substr(0, 40));
+        list.categories.push_back(text.substr(0, 40));
         return;
       }
       text = text.substr(0, 16);
       if (text == "@CAT")
         inCategories = true;
       else
-        AddCapped(list.names, kMaxRegisterNames, std::move(text));
+        list.names.push_back(std::move(text));
     });
   });
 }

@@ -392,7 +392,10 @@ int Run(const fs::path& descriptions, const fs::path& database, const fs::path& 
   Vocabulary vocab;
   for (auto& p : parts) BuildRecord(p, vocab);
   for (auto& p : parts) AddDeviceRecord(p.record);
+  // One name list serves both widths: the 'N' copy is the one the 16-bit
+  // definitions' bit names are read against.
   WriteRegisterNames(vocab.names, false);
+  WriteRegisterNames(vocab.names, true);
   WriteByteRegisters(vocab.bytes);
   WriteWordRegisters(vocab.words);
   WriteRegisterDefs({}, false);

@@ -71,17 +71,25 @@ IncFacts ReadInc(const fs::path& file, const std::string& partSymbol) {
   bool afterConfig = false;
   Conditions conditions(partSymbol);
   const std::regex equ(R"(^\s*(\w+)\s+EQU\s+H'([0-9A-Fa-f]+)')");
+  const std::regex bitsHeading(R"(^;-----\s+(\w+)\s+Bits)");
   std::smatch m;
+  std::string bitsOf;  // the register of the current "Bits" section
   while (std::getline(in, line)) {
     if (!conditions.Active(line)) continue;
-    if (line.find("Configuration Bits") != std::string::npos) afterConfig = true;
+    if (line.find("Configuration Bits") != std::string::npos) {
+      afterConfig = true;
+      bitsOf.clear();
+    }
     if (line.find("Register Files") != std::string::npos) section = kRegisters;
-    else if (section == kRegisters && line.rfind(";-----", 0) == 0 && line.find("Bits") != std::string::npos)
+    else if (section != kBefore && std::regex_search(line, m, bitsHeading)) {
       section = kBits;
+      bitsOf = m[1];
+    }
     if (!std::regex_search(line, m, equ)) continue;
     const std::string name = m[1];
     const unsigned value = unsigned(std::stoul(m[2], nullptr, 16));
     if (section == kRegisters) f.registers.insert({value, name});
+    if (section == kBits && !bitsOf.empty() && !afterConfig) f.bits[bitsOf].insert({name, value});
     if (name == "_CONFIG") {
       f.configAddress = value;
       afterConfig = true;

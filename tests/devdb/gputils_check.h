@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 struct IncFacts {
   std::multimap<unsigned, std::string> registers;  // address -> names (aliases included)
+  // register -> bit name -> bit numbers, from the "REGISTER Bits" sections
+  std::map<std::string, std::multimap<std::string, unsigned>> bits;
   long configAddress = -1;
   std::set<unsigned> configValues;
 };

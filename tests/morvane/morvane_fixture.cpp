@@ -1,5 +1,8 @@
 #include "morvane_fixture.h"
 
+#include <cstdlib>
+
+#include "kx_dirs.h"
 #include "platform/safe_file.h"
 
 namespace morvanetest {
@@ -21,11 +24,17 @@ std::vector<RecordDiff> DiffDatabases(const std::string& before, const std::stri
 }
 
 DatabaseTest::DatabaseTest() : db_(dir_ / "devices4.dat") {
+  setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+  kx::ClearUserDataDirCache();
   std::string error;
   EXPECT_TRUE(plat::CopyFileNoReplace(kBuiltDatabase, db_, error)) << error;
 }
 
-DatabaseTest::~DatabaseTest() { plat::SetFileFaultHook(nullptr); }
+DatabaseTest::~DatabaseTest() {
+  plat::SetFileFaultHook(nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+  kx::ClearUserDataDirCache();
+}
 
 mv::MainModel& DatabaseTest::Open(std::vector<std::string> arguments) {
   main_ = std::make_unique<mv::MainModel>(std::move(arguments));

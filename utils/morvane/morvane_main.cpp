@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
   };
   model.Editor8().SetDocumentOpener(open);
   model.Editor16().SetDocumentOpener(open);
+  model.Registers().SetDocumentOpener(open);
+  model.MemoryParts().SetDocumentOpener(open);
+  model.Selection().SetDocumentOpener(open);
+  model.Selection().SetUrlOpener([](const std::string& address) {
+    return QDesktopServices::openUrl(QUrl(QString::fromLatin1(address.c_str())));
+  });
   model.Create(kx::GetDeviceFileName(false));
   mv::Treviewdev window(model);
   window.show();

@@ -67,7 +67,14 @@ MainModel::MainModel(std::vector<std::string> arguments) : arguments_(std::move(
 void MainModel::Create(const std::string& deviceFile) {
   kx::SetHelpFile("tesk");
   kx::SetDeviceFile(deviceFile);
+  select_.SetDatabase(deviceFile);
+  select_.SetEditor([this](const std::string& name) { OpenPart(name); });
   LoadIt();
+  ErrataTables errata;
+  std::string error;
+  if (!LoadErrataFile(ErrataFilePath(), errata, error))
+    loadMessage_ += (loadMessage_.empty() ? "" : "\n") + error;
+  errata_.SetTables(std::move(errata));
   BuildIcdNames();
   edit8_.SetIcdNames(icdNameList_);
   edit16_.SetIcdNames(icdNameList_);
@@ -140,7 +147,7 @@ void MainModel::ActOnStartSwitch() {
     case 'E': open(kPageErrata, kListErrata); break;
     case 'S':
       page_ = kPageSelection;
-      selectionShown_ = true;
+      HandOver(kPageSelection);
       break;
     default: break;  // "+ICD" was handled while the lists were filled
   }
@@ -153,10 +160,14 @@ void MainModel::SelectListItem(EntryList& list, int index) {
 }
 
 bool MainModel::CheckUnsavedChanges() {
-  if (page_ != kPageParts) return true;
-  if (edit8_.Visible() && !edit8_.CheckSave()) return false;
-  if (edit16_.Visible() && !edit16_.CheckSave()) return false;
-  return true;
+  switch (page_) {
+    case kPageParts:
+      if (edit8_.Visible() && !edit8_.CheckSave()) return false;
+      return !edit16_.Visible() || edit16_.CheckSave();
+    case kPageInterfaces: return icd_.CheckSave();
+    case kPageMemory: return memory_.CheckSave();
+    default: return true;
+  }
 }
 
 void MainModel::RunClick(int list) {
@@ -173,10 +184,22 @@ void MainModel::RunClick(int list) {
         edit8_.LoadPart(name);
       break;
     }
-    case kListInterfaces: if (!name.empty()) interfaceShown_ = name; break;
-    case kListMemory: if (!name.empty()) memoryShown_ = name; break;
-    case kListRegisters: if (!name.empty()) registersShown_ = name; break;
-    case kListErrata: if (!name.empty()) errataShown_ = name; break;
+    case kListInterfaces:
+      icd_.Hide();
+      if (!name.empty() && icd_.LoadInterface(name)) interfaceShown_ = name;
+      break;
+    case kListMemory:
+      memory_.Hide();
+      if (!name.empty() && memory_.LoadPart(name)) memoryShown_ = name;
+      break;
+    case kListRegisters:
+      registers_.Hide();
+      if (!name.empty() && registers_.LoadRegisters(name)) registersShown_ = name;
+      break;
+    case kListErrata:
+      errata_.ShowErrata(name);
+      if (!name.empty()) errataShown_ = name;
+      break;
     default: break;
   }
 }
@@ -209,7 +232,10 @@ bool MainModel::ChangePage(int page) {
 }
 
 void MainModel::HandOver(int page) {
-  if (page == kPageSelection) selectionShown_ = true;
+  if (page == kPageSelection) {
+    select_.ShowFirstTime();
+    selectionShown_ = true;
+  }
   const std::string name = lists_[size_t(ListOfPartPage(lastPartPage_))].Selected();
   if (IsPartPage(page)) {
     EntryList& list = lists_[size_t(ListOfPartPage(page))];
@@ -237,9 +263,25 @@ void MainModel::HandOver(int page) {
   }
 }
 
+void MainModel::OpenPart(const std::string& name) {
+  if (!ChangePage(kPageParts)) return;
+  SelectListItem(lists_[kListParts], lists_[kListParts].FindExact(name));
+  RunClick(kListParts);
+}
+
 bool MainModel::CloseQuery() { return CheckUnsavedChanges(); }
 
-void MainModel::ShowAllChips() { registersShown_.clear(); }
+void MainModel::SetFieldDialogs(EditByteRunner showByte, EditBitRunner showBit) {
+  registers_.SetFieldEditors(
+      [this, showByte](RegisterTables& tables, kx::AddressPair& entry, int) {
+        EditRegisterDefinition(byteDialog_, tables, entry, showByte);
+      },
+      [this, showBit](RegisterTables& tables, kx::AddressPair& entry, int bit) {
+        EditBitName(bitDialog_, tables, entry, bit, showBit);
+      });
+}
+
+void MainModel::ShowAllChips() { registers_.ShowAllChips(); }
 
 void MainModel::ReplacePart(int index, const std::string& name) {
   for (int list : kPartLists) {

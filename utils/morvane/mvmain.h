@@ -10,6 +10,13 @@
 #include "kx_chipr.h"
 #include "mvedit.h"
 #include "mveditdsp.h"
+#include "mvlist.h"
+#include "mveditbyte.h"
+#include "mvemem.h"
+#include "mverrata.h"
+#include "mvicd.h"
+#include "mvselect.h"
+#include "mvsfr.h"
 
 namespace mv {
 
@@ -18,23 +25,11 @@ enum ListId : int { kListParts, kListInterfaces, kListMemory, kListRegisters, kL
 
 const char* PageCaption(int page);
 
-// An entry list: its items, the selected item and the first item in view.
-struct EntryList {
-  std::vector<std::string> items;
-  int itemIndex = -1;
-  int topIndex = 0;
-  // Position of the item equal to `name` ignoring case; -1 when none.
-  int FindExact(const std::string& name) const;
-  std::string Selected() const;
-};
-
 // The families whose parts the part lists show.
 constexpr kx::DeviceSet kListedFamilies = kx::FamilyBit(kx::kFamily12Bit) | kx::FamilyBit(kx::kFamily14Bit) |
                                           kx::FamilyBit(kx::kFamilyPic18) | kx::FamilyBit(kx::kFamilySx) |
                                           kx::FamilyBit(kx::kFamilyPic24);
 
-// "NN name" of a debugger interface, cut to 35 characters.
-std::string InterfaceItem(uint8_t id, const std::string& name);
 // "none", then "|" and the name of the interface of each id 1..99 (empty
 // where none has it), without trailing "|".
 std::string BuildIcdNameList(const std::vector<std::pair<uint8_t, std::string>>& interfaces);
@@ -62,7 +57,7 @@ class MainModel : public PartList {
   bool ClickList(int list, int index);
   // Before the window closes; false keeps it open (a save failed).
   bool CloseQuery();
-  // The "X" above the Registers list.
+  // The "X" above the Registers list: the register frame lists every part.
   void ShowAllChips();
 
   EntryList& List(int list) { return lists_.at(size_t(list)); }
@@ -70,10 +65,20 @@ class MainModel : public PartList {
   uint8_t LastPartPage() const { return lastPartPage_; }
   EditDevice& Editor8() { return edit8_; }
   EditDsp& Editor16() { return edit16_; }
+  RegisterFrame& Registers() { return registers_; }
+  IcdFrame& Interfaces() { return icd_; }
+  EditMemory& MemoryParts() { return memory_; }
+  ErrataFrame& Errata() { return errata_; }
+  SelectionTool& Selection() { return select_; }
+  // The dialogs of the register frame's "Change Field", kept for the run;
+  // `showByte` and `showBit` show them.
+  EditByteDialog& ByteDialog() { return byteDialog_; }
+  EditBitDialog& BitDialog() { return bitDialog_; }
+  void SetFieldDialogs(EditByteRunner showByte, EditBitRunner showBit);
 
-  // What the frames of the other pages were last asked to show (their
-  // frames are placeholders here): the interface item, the memory part,
-  // the part whose registers and errata are shown; the selection tool.
+  // What the frames of the other pages were last asked to show: the
+  // interface item, the memory part, the part whose registers and errata
+  // are shown; whether the selection tool was shown.
   const std::string& InterfaceShown() const { return interfaceShown_; }
   const std::string& MemoryPartShown() const { return memoryShown_; }
   const std::string& RegistersShown() const { return registersShown_; }
@@ -98,6 +103,7 @@ class MainModel : public PartList {
   bool CheckUnsavedChanges();
   void RunClick(int list);
   void HandOver(int page);
+  void OpenPart(const std::string& name);
 
   std::vector<std::string> arguments_;
   std::string startSwitch_ = " ";
@@ -108,6 +114,14 @@ class MainModel : public PartList {
   uint8_t lastPartPage_ = 0;
   EditDevice edit8_{*this};
   EditDsp edit16_{*this};
+  EditByteDialog byteDialog_;
+  EditBitDialog bitDialog_;
+  EntryPartList memoryList_{[this]() -> EntryList& { return lists_[kListMemory]; }, [this] { RunClick(kListMemory); }};
+  EditMemory memory_{memoryList_};
+  IcdFrame icd_{[this]() -> EntryList& { return lists_[kListInterfaces]; }, [this] { RunClick(kListInterfaces); }};
+  ErrataFrame errata_;
+  SelectionTool select_;
+  RegisterFrame registers_{[this]() -> EntryList& { return lists_[kListRegisters]; }};
   std::string interfaceShown_, memoryShown_, registersShown_, errataShown_;
   bool selectionShown_ = false;
 };

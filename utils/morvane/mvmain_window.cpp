@@ -1,6 +1,8 @@
 #include "mvmain_window.h"
 
 #include <QCloseEvent>
+#include <QFrame>
+#include <QToolButton>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,14 +11,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "mveditbyte_dialog.h"
 #include "mvpart_frame.h"
+#include "mvqt.h"
+#include "mvemem_frame.h"
+#include "mverrata_frame.h"
+#include "mvicd_frame.h"
+#include "mvselect_frame.h"
+#include "mvsfr_frame.h"
 #include "part_name_delegate.h"
 
 namespace mv {
 
 namespace {
-
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
 
 constexpr kx::Rgb kListHighlight = 0xFFF8D3;  // RGB (255, 248, 211)
 
@@ -34,6 +41,15 @@ Treviewdev::Treviewdev(MainModel& model, QWidget* parent) : QMainWindow(parent),
   for (int page = 0; page < kPageCount; ++page) tabs_->addTab(BuildPage(page), PageCaption(page));
   setCentralWidget(tabs_);
   connect(tabs_, &QTabWidget::currentChanged, this, &Treviewdev::OnPageChanged);
+  model_.SetFieldDialogs(
+      [this](EditByteDialog& dialog) {
+        EditByteView view(dialog, model_.Registers().Tables(), this);
+        return view.exec() == QDialog::Accepted;
+      },
+      [this](EditBitDialog& dialog) {
+        EditBitView view(dialog, this);
+        view.exec();
+      });
   Refresh();
 }
 
@@ -52,12 +68,7 @@ QWidget* Treviewdev::BuildPage(int page) {
     connect(list, &QListWidget::currentRowChanged, this, [this, listId, page](int row) {
       if (!filling_ && model_.ActivePage() == page && row != model_.List(listId).itemIndex) OnListClicked(listId, row);
     });
-    if (page == kPageRegisters) {
-      auto* banner = new QLabel("X", widget);
-      banner->setObjectName("Label1");
-      banner->hide();
-      column->addWidget(banner);
-    }
+    if (page == kPageRegisters) column->addWidget(BuildBanner(widget));
     column->addWidget(list);
     layout->addLayout(column);
     lists_[size_t(listId)] = list;
@@ -70,7 +81,32 @@ QWidget* Treviewdev::BuildPage(int page) {
   f.setBold(true);
   placeholder->setFont(f);
   placeholder->setStyleSheet("color: #8090a0");
+  placeholder->setText("Select Device to Edit");
   stack->addWidget(placeholder);
+  if (page == kPageInterfaces) {
+    icd_ = new IcdFrameView(model_.Interfaces(), stack);
+    icd_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(icd_);
+  }
+  if (page == kPageMemory) {
+    memory_ = new MemoryFrameView(model_.MemoryParts(), stack);
+    memory_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(memory_);
+  }
+  if (page == kPageSelection) {
+    select_ = new SelectFrameView(model_.Selection(), stack);
+    select_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(select_);
+  }
+  if (page == kPageErrata) {
+    errata_ = new ErrataFrameView(model_.Errata(), stack);
+    stack->addWidget(errata_);
+  }
+  if (page == kPageRegisters) {
+    registers_ = new SfrFrame(model_.Registers(), stack);
+    registers_->SetOnChanged([this] { Refresh(); });
+    stack->addWidget(registers_);
+  }
   if (page == kPageParts) {
     frame8_ = new PartFrame(model_.Editor8(), stack);
     frame16_ = new PartFrame(model_.Editor16(), stack);
@@ -83,6 +119,30 @@ QWidget* Treviewdev::BuildPage(int page) {
   placeholders_[size_t(page)] = placeholder;
   stacks_[size_t(page)] = stack;
   return widget;
+}
+
+QWidget* Treviewdev::BuildBanner(QWidget* parent) {
+  banner_ = new QFrame(parent);
+  banner_->setObjectName("Panel5");
+  banner_->setFrameShape(QFrame::StyledPanel);
+  banner_->setFixedWidth(145);
+  banner_->setStyleSheet("QFrame#Panel5 { background: #fff4c0; }");
+  auto* row = new QHBoxLayout(banner_);
+  row->setContentsMargins(4, 2, 4, 2);
+  bannerText_ = new QLabel(banner_);
+  bannerText_->setWordWrap(true);
+  row->addWidget(bannerText_, 1);
+  auto* close = new QToolButton(banner_);
+  close->setObjectName("Label1");
+  close->setText("X");
+  close->setAutoRaise(true);
+  row->addWidget(close);
+  connect(close, &QToolButton::clicked, this, [this] {
+    model_.ShowAllChips();
+    Refresh();
+  });
+  banner_->hide();
+  return banner_;
 }
 
 void Treviewdev::OnListClicked(int list, int row) {
@@ -125,16 +185,24 @@ void Treviewdev::Refresh() {
       list->scrollToItem(list->item(entries.topIndex), QAbstractItemView::PositionAtTop);
   }
   tabs_->setCurrentIndex(model_.ActivePage());
-  const std::string shown[kPageCount] = {"", model_.InterfaceShown(), model_.MemoryPartShown(), "",
-                                         model_.RegistersShown(), model_.ErrataShown()};
-  for (int page = 0; page < kPageCount; ++page) {
-    std::string text = "Select Device to Edit";
-    if (page == kPageSelection) text = "Selection Tool";
-    else if (!shown[page].empty()) text = std::string(PageCaption(page)) + ": " + shown[page];
-    placeholders_[size_t(page)]->setText(Latin1(text));
-  }
   frame8_->Refresh();
   frame16_->Refresh();
+  const std::string& banner = model_.Registers().Banner();
+  bannerText_->setText(Latin1(banner));
+  banner_->setVisible(!banner.empty());
+  if (model_.Registers().Visible()) registers_->Refresh();
+  if (model_.Interfaces().Visible()) icd_->Refresh();
+  if (model_.MemoryParts().Visible()) memory_->Refresh();
+  select_->Refresh();
+  errata_->Refresh(model_.ErrataShown());
+  stacks_[kPageInterfaces]->setCurrentWidget(model_.Interfaces().Visible() ? static_cast<QWidget*>(icd_)
+                                                                            : placeholders_[kPageInterfaces]);
+  stacks_[kPageMemory]->setCurrentWidget(model_.MemoryParts().Visible() ? static_cast<QWidget*>(memory_)
+                                                                         : placeholders_[kPageMemory]);
+  stacks_[kPageSelection]->setCurrentWidget(select_);
+  stacks_[kPageErrata]->setCurrentWidget(errata_);
+  stacks_[kPageRegisters]->setCurrentWidget(model_.Registers().Visible() ? static_cast<QWidget*>(registers_)
+                                                                          : placeholders_[kPageRegisters]);
   QStackedWidget* parts = stacks_[kPageParts];
   parts->setCurrentWidget(model_.Editor8().Visible()    ? static_cast<QWidget*>(frame8_)
                           : model_.Editor16().Visible() ? static_cast<QWidget*>(frame16_)

@@ -16,13 +16,30 @@ namespace mv {
 
 namespace {
 
-constexpr uint32_t kHelpContext = 31100;
 constexpr const char* kAlreadyDefined = "That device is already defined.";
 
 
-void ShowMessage(const std::string& text) { kx::ShowXMessageBox(text, "Device Table Editor", 1); }
+void ShowMessage(const std::string& text) { ShowEditorMessage(text); }
 
 }  // namespace
+
+void ShowEditorMessage(const std::string& text) { kx::ShowXMessageBox(text, "Device Table Editor", 1); }
+
+bool AskYesNo(const std::string& question) { return kx::ShowXMessageBox(question, "Confirm", 8 | 4) == 3; }
+
+std::string RecordNameFrom(const std::string& answer) {
+  std::string name = plat::UpperCase(plat::Trim(answer)).substr(0, kx::kRecordNameWidth - 1);
+  if (name.empty()) ShowEditorMessage("A part needs a name.");
+  return name;
+}
+
+std::string DateTimeText(double dateTime, int gap) {
+  const plat::CivilTime t = plat::DecodeDateTime(dateTime);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%s-%02d%*s%02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
+                gap, "", t.hour, t.minute);
+  return text;
+}
 
 uint8_t PartEditor::Port(int k, bool high) const {
   return working_.U8((high ? kx::chip::kPortMasksHigh : kx::chip::kPortMasks) + size_t(k));
@@ -194,7 +211,7 @@ std::string PartEditor::CollectFields() {
 
 bool PartEditor::Changed() const { return working_.bytes != loaded_.bytes || !pending_.empty(); }
 
-bool PartEditor::Ask(const std::string& question) { return kx::ShowXMessageBox(question, "Confirm", 8 | 4) == 3; }
+bool PartEditor::Ask(const std::string& question) { return AskYesNo(question); }
 
 bool PartEditor::CheckSave() {
   if (!visible_) return true;
@@ -253,25 +270,13 @@ bool PartEditor::ListHolds(const std::string& name, int except) const {
   return false;
 }
 
-namespace {
-
-// The answer of a name box: upper-cased and cut to the record's 32
-// characters; empty (with a message) when nothing usable was entered.
-std::string RecordName(const std::string& answer) {
-  std::string name = plat::UpperCase(plat::Trim(answer)).substr(0, kx::kRecordNameWidth - 1);
-  if (name.empty()) ShowMessage("A part needs a name.");
-  return name;
-}
-
-}  // namespace
-
 void PartEditor::CopyPart() {
   // The edit shown is offered for saving first: hiding the frame below
   // would otherwise drop it unasked.
   if (!CheckSave()) return;
   std::string answer;
   if (!kx::InputTextBox("New Device Name:", "Make New Device", answer)) return;
-  const std::string name = RecordName(answer);
+  const std::string name = RecordNameFrom(answer);
   if (name.empty()) return;
   if (ListHolds(name, -1)) {
     ShowMessage(kAlreadyDefined);
@@ -328,7 +333,7 @@ void PartEditor::DeletePart() {
 void PartEditor::Rename() {
   std::string answer = working_.Name();
   if (!kx::InputTextBox("New name for this part:", "Enter ID", answer)) return;
-  const std::string name = RecordName(answer);
+  const std::string name = RecordNameFrom(answer);
   if (name.empty()) return;
   const int selected = list_.SelectedPart();
   if (ListHolds(name, selected)) {
@@ -348,30 +353,25 @@ void PartEditor::Rename() {
   if (selected >= 0) list_.ReplacePart(selected, name);
 }
 
-std::string PartEditor::DataSheetPath() const {
+std::string DataSheetPath(const kx::TChipRecord& part) {
   const plat::IniFile settings(kx::GetSettingsFileName());
   const std::string folder =
       settings.ReadString("datasheets", "directory", kx::GetInstallDir() + "Data Sheets/");
-  return plat::WithTrailingSlash(plat::ToInternalPath(folder)) + working_.ShortString(kx::chip::kDataSheet, 33) +
-         ".pdf";
+  return plat::WithTrailingSlash(plat::ToInternalPath(folder)) + part.ShortString(kx::chip::kDataSheet, 33) + ".pdf";
 }
+
+std::string PartEditor::DataSheetPath() const { return mv::DataSheetPath(working_); }
 
 void PartEditor::OpenDataSheet() {
   const std::string path = DataSheetPath();
   if (!opener_ || !opener_(path)) ShowMessage("The data sheet " + path + " cannot be opened.");
 }
 
-void PartEditor::ShowHelp() { kx::ShowMessageHelp(kHelpContext); }
+void PartEditor::ShowHelp() { kx::ShowMessageHelp(HelpContext()); }
 
 std::string PartEditor::NameLabel() const { return working_.Name(); }
 
-std::string PartEditor::ChangedLabel() const {
-  const plat::CivilTime t = plat::DecodeDateTime(working_.ChangeTime());
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
-                t.hour, t.minute);
-  return text;
-}
+std::string PartEditor::ChangedLabel() const { return DateTimeText(working_.ChangeTime()); }
 
 const std::vector<std::string>& PartEditor::ErrataItems() const {
   static const std::vector<std::string> items8 = [] {

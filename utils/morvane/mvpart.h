@@ -29,6 +29,21 @@ class PartList {
   virtual void AddAndOpenPart(const std::string& name) = 0;
 };
 
+// Messages and questions of the editor's frames.
+void ShowEditorMessage(const std::string& text);
+bool AskYesNo(const std::string& question);
+// The answer of a name box: upper-cased and cut to a record name's 32
+// characters; empty (with a message) when nothing usable was entered.
+std::string RecordNameFrom(const std::string& answer);
+// A date-time as "dd-MMM-yy hh:mm" with English month names; `gap` blanks
+// stand before the time.
+std::string DateTimeText(double dateTime, int gap = 1);
+
+// The data sheet of a part: the folder of the settings ("datasheets",
+// "directory"; the installation's "Data Sheets" by default), the part's
+// data-sheet name and ".pdf".
+std::string DataSheetPath(const kx::TChipRecord& part);
+
 // Offset of fuse entry i (1..150) in a part record.
 inline size_t FuseOffset(unsigned i) { return 180 + 6 * size_t(i); }
 
@@ -115,6 +130,7 @@ class PartEditor {
 
  protected:
   virtual const std::vector<PartRow>& Rows() const = 0;
+  virtual uint32_t HelpContext() const { return 31100; }
   virtual RowContext Context() const;
   // The parts of loading and collecting that differ between the editors.
   virtual void LoadSpecific() = 0;

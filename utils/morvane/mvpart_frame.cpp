@@ -21,20 +21,11 @@
 
 #include "mvedit.h"
 #include "mvgrid_widget.h"
+#include "mvqt.h"
+#include "mvtoolbar.h"
 #include "utility.h"
 
 namespace mv {
-
-namespace {
-
-QString Latin1(const std::string& s) { return QString::fromLatin1(s.data(), int(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
-
-QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
-  return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
-}
-
-}  // namespace
 
 // A table of cells that the user types into; the model refuses what does
 // not fit, with a message.
@@ -187,23 +178,14 @@ PartFrame::PartFrame(PartEditor& editor, QWidget* parent)
 }
 
 QWidget* PartFrame::BuildToolbar() {
-  auto* bar = new QToolBar(this);
-  copy_ = bar->addAction(ThemeIcon("edit-copy", QStyle::SP_FileDialogNewFolder), "Copy");
-  copy_->setToolTip("Copy this entry to a new entry");
-  delete_ = bar->addAction(ThemeIcon("edit-delete", QStyle::SP_TrashIcon), "Delete");
-  delete_->setToolTip("Delete this entry");
-  rename_ = bar->addAction(ThemeIcon("edit-rename", QStyle::SP_FileDialogDetailedView), "Rename");
-  rename_->setToolTip("Rename the part number for this entry");
-  save_ = bar->addAction(ThemeIcon("document-save", QStyle::SP_DialogSaveButton), "Save");
-  help_ = bar->addAction(ThemeIcon("help-contents", QStyle::SP_DialogHelpButton), "Help");
-  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  name_ = new QLabel(this);
-  name_->setObjectName("Device_name");
-  QFont f = name_->font();
-  f.setBold(true);
-  f.setPointSize(f.pointSize() + 2);
-  name_->setFont(f);
-  bar->addWidget(name_);
+  const EntryToolbar t = MakeEntryToolbar(this, "Device_name");
+  QToolBar* bar = t.bar;
+  copy_ = t.copy;
+  delete_ = t.remove;
+  rename_ = t.rename;
+  save_ = t.save;
+  help_ = t.help;
+  name_ = t.name;
   dataSheet_ = new QToolButton(this);
   dataSheet_->setObjectName("Image1");
   dataSheet_->setIcon(ThemeIcon("application-pdf", QStyle::SP_FileIcon));

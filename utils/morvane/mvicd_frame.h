@@ -1,0 +1,47 @@
+#pragma once
+// The debugger-interface frame on the "ICD Interfaces" page: the fields,
+// the reserved-RAM and read-algorithm tables, the chips and the forced
+// fuses of an IcdFrame model; every input goes to it.
+#include <QWidget>
+
+#include <functional>
+
+#include "mvicd.h"
+#include "mvtoolbar.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace mv {
+
+class IcdFrameView : public QWidget {
+ public:
+  explicit IcdFrameView(IcdFrame& model, QWidget* parent = nullptr);
+  void Refresh();
+  void SetOnChanged(std::function<void()> changed) { onChanged_ = std::move(changed); }
+  const EntryToolbar& toolbar() const { return toolbar_; }
+  QTableWidget* ramTable() const { return ram_; }
+  QTableWidget* readTable() const { return read_; }
+  QPushButton* loadButton() const { return load_; }
+  QListWidget* chipList() const { return chips_; }
+  // The typed fields back into the model (before a command reads them).
+  void Collect();
+
+ private:
+  QLineEdit* Field(const char* object, int digits);
+  void Act(const std::function<void()>& step);
+  IcdFrame& model_;
+  EntryToolbar toolbar_;
+  QLineEdit *start_, *size_, *romStart_, *romEnd_, *ramStart_, *ramEnd_, *w_, *fuses_;
+  QLabel *unit1_, *unit2_, *bytes_, *date_, *changed_, *ramLabel_, *ramStartLabel_, *ramEndLabel_;
+  QTableWidget *ram_, *read_;
+  QListWidget* chips_;
+  QPushButton* load_;
+  bool filling_ = false;
+  std::function<void()> onChanged_;
+};
+
+}  // namespace mv
