@@ -36,9 +36,10 @@ void GetPartNameCharStyles(std::vector<TlineAttrib>& attribs, int index, const s
   if (index < 0 || size_t(index) >= items.size()) return;
   const std::string& name = items[size_t(index)];
   const TlineAttrib& family = styles[size_t(PartNameFamily(name))];
-  // The part number's digits start at the seventh character of "PIC...".
+  // The part number's digits start at the seventh character of "PIC...";
+  // a name without "PIC" has none.
   const size_t pic = plat::UpperCase(name).find("PIC");
-  const size_t digitsFrom = (pic == std::string::npos ? 0 : pic + 1) + 5;
+  const size_t digitsFrom = pic == std::string::npos ? std::string::npos : pic + 6;
   attribs.resize(name.size());
   for (size_t i = 0; i < name.size(); ++i) {
     TlineAttrib& a = attribs[i];

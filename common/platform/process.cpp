@@ -2,7 +2,9 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -61,6 +63,7 @@ Process& Process::operator=(Process&& other) noexcept {
   std::swap(pid_, other.pid_);
   std::swap(finished_, other.finished_);
   std::swap(exitCode_, other.exitCode_);
+  std::swap(outputFd_, other.outputFd_);
   std::swap(error_, other.error_);
   return *this;
 }
@@ -86,6 +89,11 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (!workingFolder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+  if (outputFd_ >= 0) {
+    ::posix_spawn_file_actions_adddup2(&actions, outputFd_, STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   pid_t pid;
   int rc = program.find('/') == std::string::npos
                ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)

@@ -27,6 +27,9 @@ class Process {
   // with Error() set when it could not start.
   bool Start(const std::string& program, const std::vector<std::string>& args,
              const std::string& workingFolder = std::string());
+  // The next Start sends the program's standard output to `fd` (kept open
+  // by the caller) and gives it no standard input or error; -1 undoes it.
+  void SetOutputFile(int fd) { outputFd_ = fd; }
   const std::string& Error() const { return error_; }
   bool Started() const { return pid_ > 0; }
   // True while the program runs; once it has ended, ExitCode() holds its
@@ -39,6 +42,7 @@ class Process {
 
  private:
   pid_t pid_ = -1;
+  int outputFd_ = -1;
   bool finished_ = false;
   int exitCode_ = -1;
   std::string error_;

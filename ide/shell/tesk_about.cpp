@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "tesk_programs.h"
 #include "teskdll.h"
 
 namespace shell {
@@ -25,16 +26,9 @@ AboutContent AboutBox(const std::string& programPath, const std::string& ideVers
   return about;
 }
 
-namespace {
-std::string ProgramIn(const std::string& folder, const std::string& name) {
-  const std::string path = plat::JoinPath(folder, name);
-  return plat::FindPathIgnoringCase(path).value_or(path);
-}
-}  // namespace
-
-std::string DownloadToolPath() { return ProgramIn(kx::GetDownloadDir(), "vixDownload"); }
-std::string WizardPath() { return ProgramIn(kx::GetWizardDir(), "teskwiz"); }
-std::string Wizard24Path() { return ProgramIn(kx::GetWizardDir(), "jaskwiz"); }
+std::string DownloadToolPath() { return ProgramPath(kx::GetDownloadDir(), "vixDownload"); }
+std::string WizardPath() { return ProgramPath(kx::GetWizardDir(), "teskwiz"); }
+std::string Wizard24Path() { return ProgramPath(kx::GetWizardDir(), "jaskwiz"); }
 
 std::string ProgramFileOfCommand(const std::string& command) {
   const size_t exe = plat::LowerCase(command).find(".exe");

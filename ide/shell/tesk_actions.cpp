@@ -28,6 +28,7 @@ ActionSet::ActionSet() {
     s.visible = !(def.flags & kStartHidden);
     states_.push_back(s);
     ownEnabled_.push_back(s.enabled);
+    shortcuts_.push_back(ActionShortcuts(def));
   }
   handlers_.resize(states_.size());
 }
@@ -117,7 +118,7 @@ bool ActionSet::Execute(int index) {
 int ActionSet::DispatchShortcut(const std::string& key, const ShellState& state) {
   for (int i = 0; i < Count(); ++i) {
     bool carries = false;
-    for (const std::string& k : ActionShortcuts(Def(i))) carries |= k == key;
+    for (const std::string& k : shortcuts_[size_t(i)]) carries |= k == key;
     if (!carries) continue;
     Update(i, state);
     if (Execute(i)) return i;

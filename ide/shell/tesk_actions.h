@@ -102,6 +102,9 @@ class ActionSet {
   void SetVisible(int index, bool on) { states_[size_t(index)].visible = on; }
   void SetChecked(int index, bool on) { states_[size_t(index)].checked = on; }
 
+  // The keys an action carries now: the catalogue's, until customised.
+  const std::vector<std::string>& Shortcuts(int index) const { return shortcuts_[size_t(index)]; }
+  void SetShortcuts(int index, std::vector<std::string> keys) { shortcuts_[size_t(index)] = std::move(keys); }
   // An action without a handler is shown disabled.
   void SetHandler(std::string_view name, std::function<void()> handler);
   bool HasHandler(int index) const { return bool(handlers_[size_t(index)]); }
@@ -120,6 +123,7 @@ class ActionSet {
   // enabled when this holds and it has a handler.
   std::vector<bool> ownEnabled_;
   std::vector<std::function<void()>> handlers_;
+  std::vector<std::vector<std::string>> shortcuts_;
 };
 
 }  // namespace shell

@@ -1,7 +1,7 @@
 #pragma once
 // What later parts of the IDE plug into the shell: the debugger front end,
 // the tool dialogs (editor properties, user tools, project options, Find in
-// Files, the toolbar form) and the project-option helpers the build road
+// Files) and the project-option helpers the build road
 // reads. Until a part is installed its commands stay disabled, the debugger
 // reports that it is not enabled, and the helpers give their defaults.
 #include <cstdint>
@@ -41,9 +41,6 @@ struct ShellHooks {
   std::function<std::string(uint8_t families)> SelectTargetChip;
   // Project options; true when the dialog changed the request.
   std::function<bool(ProjectOptionsRequest&)> ShowProjectOptions;
-  // The toolbar form: a desktop's toolbar layout in desktops.ini, and its setup.
-  std::function<void(plat::IniFile& desktops, const std::string& desktop)> SaveToolbars, LoadToolbars;
-  std::function<void()> ShowToolbarSetup, ResetToolbars;
   // Project-option helpers of the tool dialogs; empty: the defaults of
   // tesk_build (ReadProjectFileFormats, ReadProjectDefines) and no processor
   // written.

@@ -141,6 +141,8 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   InstallEditorEvents();
   InstallProjectHandlers();
   InstallBuildHandlers();
+  InstallProgramHandlers();
+  InstallToolbarForm();
   qApp->installEventFilter(this);
 
   plat::IniFile settings(kx::GetSettingsFileName());
@@ -152,6 +154,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
 Tfteskmain::~Tfteskmain() {
   qApp->removeEventFilter(this);
   navigator_->disconnect(this);
+  for (QObject* form : {static_cast<QObject*>(output_), static_cast<QObject*>(debug_)}) form->disconnect(this);
   if (tabs_) tabs_->OnChange = nullptr;
   while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
   editor::Hooks() = {};

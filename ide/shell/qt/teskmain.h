@@ -18,6 +18,7 @@
 #include "tesk_build.h"
 #include "tesk_errors.h"
 #include "tesk_files.h"
+#include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_docking.h"
 #include "tesk_ribbon.h"
@@ -29,7 +30,9 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QTabBar;
+class QToolBar;
 class QToolButton;
 
 namespace plat {
@@ -49,6 +52,7 @@ class EditorEvents;
 class InstanceServer;
 class SearchCommands;
 class Ribbon;
+class TFrmToolBar;
 class TFrmVIXPopUp;
 class TFrmfloatingDockSite;
 class Tfteskcomp;
@@ -69,6 +73,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::ActionSet& Actions() { return actions_; }
   QAction* Action(const char* name) const;
   Ribbon& RibbonBar() { return *ribbon_; }
+  TFrmToolBar& ToolbarForm() { return *toolbarForm_; }
+  QToolBar& StandardToolbar() { return *standard_; }
   QMenuBar& ClassicMenus() { return *menus_; }
   QComboBox& CompilerBox() { return *compilerBox_; }
   const std::vector<QAction*>& CompilerMenuItems() const { return compilerItems_; }
@@ -207,6 +213,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void BuildEditorArea();
   void BuildStatusBar();
   void BuildActions();
+  void RebuildShortcuts();
   void BuildRibbonPages();
   void BuildMenus();
   void CompilePageEntered();
@@ -247,6 +254,10 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void CompilerChanged();
   void InstallFileHandlers();
   void InstallToolDialogHandlers();
+  void InstallProgramHandlers();
+  void InstallToolbarForm();
+  void InitToolbars();
+  void NameUserToolbar();
   void ShowProjectOptions(int page);
   void SelectCompilerFromPart();
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
@@ -305,7 +316,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::ActionSet actions_;
   std::vector<QAction*> qactions_;
   std::unique_ptr<shell::DocumentProbe> probe_;  // the active document, as the update rules ask it
-  std::map<int, std::vector<std::string>> shortcutsByKey_;
+  std::vector<QShortcut*> shortcuts_;
   Ribbon* ribbon_ = nullptr;
   QMenuBar* menus_ = nullptr;
   QMenu* desktopMenu_ = nullptr;
@@ -353,6 +364,10 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool capsLock_ = false;
   bool bulkOpening_ = false;  // files of one dialog, or Close All, in progress
   shell::RememberedAnswers answers_;
+  std::unique_ptr<shell::TeskPrograms> programs_;
+  TFrmToolBar* toolbarForm_ = nullptr;
+  QToolBar* standard_ = nullptr;
+  QMenu* toolbarMenu_ = nullptr;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
   Tftesknavigate* navigator_ = nullptr;

@@ -149,17 +149,15 @@ const char* ThemeIconOf(const std::string& name) {
   return it == icons.end() ? "" : it->second;
 }
 
-QString MenuText(const shell::ActionDef& def, const std::string& caption) {
+QString MenuText(const std::vector<std::string>& keys, const std::string& caption) {
   QString text = QString::fromLatin1(caption.c_str());
-  const std::vector<std::string> keys = shell::ActionShortcuts(def);
   if (!keys.empty()) text += "\t" + QString::fromLatin1(keys.front().c_str());
   return text;
 }
 
 // A button's hint title: the caption, and its shortcut in parentheses.
-QString HintTitle(const shell::ActionDef& def, const std::string& caption) {
+QString HintTitle(const std::vector<std::string>& keys, const std::string& caption) {
   QString text = QString::fromLatin1(plat::ReplaceAll(caption, "&", "").c_str());
-  const std::vector<std::string> keys = shell::ActionShortcuts(def);
   if (!keys.empty()) text += "  (" + QString::fromLatin1(keys.front().c_str()) + ")";
   return text;
 }
@@ -185,9 +183,20 @@ void Tfteskmain::BuildActions() {
       UpdateActions();
     });
     qactions_.push_back(action);
-    for (const std::string& key : shell::ActionShortcuts(def)) shortcutsByKey_[0].push_back(key);
   }
-  std::vector<std::string>& keys = shortcutsByKey_[0];
+  RebuildShortcuts();
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          [this] { UpdateActions(); });
+}
+
+// One window shortcut per key the actions carry; a key runs the first
+// enabled action that carries it.
+void Tfteskmain::RebuildShortcuts() {
+  for (QShortcut* old : shortcuts_) delete old;
+  shortcuts_.clear();
+  std::vector<std::string> keys;
+  for (int i = 0; i < actions_.Count(); ++i)
+    keys.insert(keys.end(), actions_.Shortcuts(i).begin(), actions_.Shortcuts(i).end());
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   for (const std::string& key : keys) {
@@ -197,9 +206,8 @@ void Tfteskmain::BuildActions() {
       actions_.DispatchShortcut(key, CurrentState());
       UpdateActions();
     });
+    shortcuts_.push_back(shortcut);
   }
-  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-          [this] { UpdateActions(); });
 }
 
 void Tfteskmain::BuildRibbonPages() {
@@ -405,6 +413,7 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.debuggerEnabled = shell::DebuggerEnabled();
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
+  s.toolAssigned = shell::ToolDialogs().IsUserToolAssigned;
   s.projectOpen = project_.IsOpen();
   const int page = navigator_->ShownPage();
   s.navigatorShown[0] = page == Tftesknavigate::kIdentifiersPage;
@@ -426,11 +435,11 @@ void Tfteskmain::UpdateActions() {
   for (int i = 0; i < actions_.Count(); ++i) {
     const shell::ActionState& s = actions_.State(i);
     QAction* q = qactions_[size_t(i)];
-    const QString text = MenuText(actions_.Def(i), s.caption);
+    const QString text = MenuText(actions_.Shortcuts(i), s.caption);
     if (q->text() != text) {
       q->setText(text);
       q->setIconText(QString::fromLatin1(plat::ReplaceAll(s.caption, "&", "").c_str()));
-      q->setToolTip(HintTitle(actions_.Def(i), s.caption));
+      q->setToolTip(HintTitle(actions_.Shortcuts(i), s.caption));
     }
     if (q->isEnabled() != s.enabled) q->setEnabled(s.enabled);
     if (q->isVisible() != s.visible) q->setVisible(s.visible);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QScreen>
+#include <QToolBar>
 
 #include "dock_forms.h"
 #include "kx_dirs.h"
@@ -16,7 +17,8 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tesk_desktops.h"
-#include "tesk_hooks.h"
+#include "toolbar_setup.h"
+#include "toolbar_setup_form.h"
 #include "teskmain.h"
 #include "utility.h"
 
@@ -201,6 +203,7 @@ void Tfteskmain::LoadDockLayout(const plat::IniFile& desktops, const std::string
 
 void Tfteskmain::InitDesktops(bool firstRun) {
   const QSize screen = ScreenSize();
+  InitToolbars();
   DockIntoPanel(*output_, shell::kPanelBottom);
   output_->show();
   panels_.Resized(shell::kPanelBottom, screen.height() / 4);
@@ -212,6 +215,7 @@ void Tfteskmain::InitDesktops(bool firstRun) {
     DockIntoPanel(*debug_, shell::kPanelRight);
     panels_.Resized(shell::kPanelRight, int(std::lround(screen.width() * 0.33)));
     ShowDockPanel(shell::kPanelRight, true);
+    standard_->hide();
     SaveDesktop(shell::kDefaultDebugDesktop);
     WriteSettings([](plat::IniFile& s) { shell::AddDesktopName(s, shell::kDefaultDebugDesktop); });
     session_.debugDesktop = shell::kDefaultDebugDesktop;
@@ -231,7 +235,7 @@ void Tfteskmain::SaveDesktop(const std::string& name) {
     kx::ShowErrorDialog(desktops.LoadError());
     return;
   }
-  if (shell::Hooks().SaveToolbars) shell::Hooks().SaveToolbars(desktops, name);
+  toolbarForm_->SaveDesktopToolbars(desktops, shell::DesktopPrefix(name));
   shell::WriteDesktopHeader(desktops, name, ribbonAutoHide_);
   SaveDockLayout(desktops, shell::DesktopPrefix(name));
   WriteOut(desktops);
@@ -242,9 +246,10 @@ void Tfteskmain::LoadDesktop(const std::string& name) {
   setUpdatesEnabled(false);
   output_->hide();
   plat::IniFile desktops(kx::GetDesktopsFileName());
-  if (shell::Hooks().LoadToolbars) shell::Hooks().LoadToolbars(desktops, name);
+  toolbarForm_->LoadDesktopToolbars(desktops, shell::DesktopPrefix(name));
   LoadDockLayout(desktops, shell::DesktopPrefix(name));
   ribbonAutoHide_ = false;
+  NameUserToolbar();
   UpdateActions();
   setUpdatesEnabled(true);
 }
@@ -305,6 +310,10 @@ void Tfteskmain::DeleteDesktopCommand() {
   for (size_t i = 0; i < desktopNames_.size(); ++i)
     if (desktopNames_[i] == name) {
       WriteSettings([i](plat::IniFile& s) { shell::DeleteDesktopName(s, int(i)); });
+      plat::IniFile desktops(kx::GetDesktopsFileName());
+      desktops.SetAutoSave(false);
+      shell::EraseToolbarSections(shell::DesktopPrefix(name), desktops);
+      WriteOut(desktops);
       break;
     }
   LoadDesktopList();

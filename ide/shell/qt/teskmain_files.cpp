@@ -184,8 +184,12 @@ editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName,
   if (ext == "LST") return OpenListFile(fileName);
   if (ext == "HEX" || ext == "SYM") return doopenreadonly(fileName, 'R');
   if (ext == "TRE") return OpenReadOnlyView(fileName, false);
-  // The COD and COFF dumps belong to the programs the IDE starts; until
-  // they are there such files show as hex dumps.
+  // The COD and COFF views show the dumps; without their tool such files
+  // show as hex dumps.
+  auto item = [this](int index) { return index < 0 ? nullptr : documents_.GetItem(index); };
+  if (ext == "COF" && actions_.State(shell::FindAction("ActionViewCOFF")).enabled)
+    return item(programs_->doCoffDebugFileOpen(fileName));
+  if (ext == "COD" && shell::ToolDialogs().DumpCodFile) return item(programs_->doDebugFileOpen(fileName));
   if (ext == "COD" || ext == "COF" || ext == "O") return doopenreadonly(fileName, 'H');
   if (ext == "PJT") {
     if (!plat::FileExists(fileName)) return nullptr;

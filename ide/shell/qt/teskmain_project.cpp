@@ -306,8 +306,7 @@ void Tfteskmain::InstallToolDialogHandlers() {
   }
   const std::pair<const char*, std::function<void()>> dialogs[] = {
       {"OptionsDebug", h.ShowUserTools},        {"EditorProperties", h.ShowEditorProperties},
-      {"ActionProjectFindText", h.ShowFindInFiles}, {"FileInFileAct", h.ShowFindInFiles},
-      {"toolbarsaction", h.ShowToolbarSetup},   {"ResetToolBar", h.ResetToolbars}};
+      {"ActionProjectFindText", h.ShowFindInFiles}, {"FileInFileAct", h.ShowFindInFiles}};
   for (const auto& [name, show] : dialogs)
     if (show) a.SetHandler(name, show);
 }

@@ -1,0 +1,316 @@
+// The programs the IDE starts, played against fake programs (scripts in a
+// temporary installation root that record their arguments), and the COFF
+// view against gputils' own dump of the same file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "kx_dirs.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+#include "tesk_actions.h"
+#include "tesk_programs.h"
+
+using namespace shell;
+using testsupport::ReadFile;
+
+namespace {
+
+class Programs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    dir.MakeDir("root/dll");
+    kx::ResetDirs(dir / "root/tesk");
+    ToolDialogs() = {};
+    host.ProjectBase = [this] { return base; };
+    host.PartName = [this] { return part; };
+    host.CloseAll = [this] {
+      log += "close all;";
+      return true;
+    };
+    host.OpenFile = [this](const std::string& f) {
+      log += "open " + f + ";";
+      return 0;
+    };
+    host.OpenReadOnly = [this](const std::string& f, const std::string& caption) {
+      log += "view " + f + " as " + caption + ";";
+      return 1;
+    };
+    host.BusyCursor = [this](bool on) { log += on ? "busy;" : "idle;"; };
+    host.ShowMessage = [this](const std::string& m) { log += "message " + m + ";"; };
+  }
+  void TearDown() override {
+    ToolDialogs() = {};
+    kx::ResetDirs();
+  }
+
+  // A program of the installation that appends its arguments, one per line
+  // between brackets, to <name>.args, then runs `then`.
+  void FakeProgram(const std::string& name, const std::string& then = "") {
+    const std::string path = dir.Write("root/" + name,
+                                       "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" +
+                                           Record(name) + "'\necho --- >> '" + Record(name) + "'\n" + then + "\n");
+    ::chmod(path.c_str(), 0755);
+  }
+  std::string Record(const std::string& name) { return dir / ("root/" + name + ".args"); }
+  std::string Args(const std::string& name) { return plat::FileExists(Record(name)) ? ReadFile(Record(name)) : ""; }
+  // Runs a command's handler as the main window does.
+  void Run(const char* action) {
+    ActionSet actions;
+    programs.Install(actions);
+    ASSERT_TRUE(actions.Execute(FindAction(action))) << action;
+  }
+  std::string Settings() { return kx::GetSettingsFileName(); }
+
+  testsupport::TempDir dir;
+  std::string base, part, log;
+  ProgramHost host;
+  TeskPrograms programs{ProgramHost{}};
+};
+
+#define MAKE_PROGRAMS() programs = TeskPrograms(host)
+
+TEST_F(Programs, DeviceEditorGetsTheSwitchJoinedToThePart) {
+  FakeProgram("morvane");
+  MAKE_PROGRAMS();
+  part = "PIC16F877A";
+  for (const char* action : {"ActionToolsDeviceEditor", "ErrataAction", "SpecialRegistersAct", "ActionToolsDeviceSelector"}) {
+    Run(action);
+    while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  part.clear();
+  Run("ActionToolsDeviceEditor");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Args("morvane"), "[+CPIC16F877A]\n---\n[+EPIC16F877A]\n---\n[+RPIC16F877A]\n---\n[+S]\n---\n[+C]\n---\n");
+}
+
+TEST_F(Programs, ASecondStartWhileTheFirstRunsIsIgnored) {
+  const std::string release = dir / "release";
+  FakeProgram("pelto", "while [ ! -e '" + release + "' ]; do sleep 0.02; done");
+  MAKE_PROGRAMS();
+  Run("ActionToolsNumericConverter");
+  EXPECT_TRUE(programs.launcher().Busy());
+  Run("ActionToolsNumericConverter");
+  Run("RudmarAction");  // the same launcher: ignored as well
+  dir.Write("release", "");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Args("pelto"), "---\n");
+  Run("ActionToolsNumericConverter");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Args("pelto"), "---\n---\n");
+  EXPECT_EQ(Args("rudmar"), "");
+}
+
+TEST_F(Programs, MissingOrNonExecutableProgramsDoNothing) {
+  MAKE_PROGRAMS();
+  Run("FlowChartAction");
+  EXPECT_FALSE(programs.launcher().Busy());
+  dir.Write("root/strovan", "#!/bin/sh\ntouch '" + (dir / "ran") + "'\n");  // not executable
+  Run("FlowChartAction");
+  EXPECT_FALSE(programs.launcher().Busy());
+  EXPECT_FALSE(plat::FileExists(dir / "ran"));
+  EXPECT_FALSE(programs.launcher().Start(dir / "root", {}, true));  // a folder
+  EXPECT_EQ(log, "");
+}
+
+TEST_F(Programs, ProgramsAreFoundIgnoringCase) {
+  FakeProgram("Strovan");
+  MAKE_PROGRAMS();
+  Run("newFlowChartAction");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Args("Strovan"), "---\n");
+}
+
+// The wizard writes its hand-back keys into the settings file.
+TEST_F(Programs, WizardHandBackOpensTheGeneratedFile) {
+  const std::string made = dir.Write("proj/main.c", "void main(){}\n");
+  FakeProgram("teskwiz", "printf '[WIZZARD]\\nLAST-STATUS=1\\nLAST-FILE=" + made + "\\n' > '" + Settings() + "'");
+  plat::CreateDirectories(plat::FolderOf(Settings()));
+  MAKE_PROGRAMS();
+  Run("wizardaction");
+  EXPECT_EQ(log, "close all;open " + made + ";");
+}
+
+TEST_F(Programs, ACancelledWizardChangesNothing) {
+  plat::CreateDirectories(plat::FolderOf(Settings()));
+  const std::string made = dir.Write("proj/main.c", "");
+  FakeProgram("jaskwiz", "printf '[WIZZARD]\\nLAST-STATUS=0\\nLAST-FILE=" + made + "\\n' > '" + Settings() + "'");
+  MAKE_PROGRAMS();
+  Run("Wizard24Action");
+  EXPECT_EQ(Args("jaskwiz"), "---\n");
+  // A hand-back naming a file that does not exist changes nothing either.
+  FakeProgram("teskwiz", "printf '[WIZZARD]\\nLAST-STATUS=1\\nLAST-FILE=/no/such.c\\n' > '" + Settings() + "'");
+  Run("ProjectWizardAction");
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(WizardHandBack(dir / "none.ini"), "");
+}
+
+TEST_F(Programs, DocumentationPassesFourArgumentsThenStartsTheRtfEditor) {
+  base = dir / "my proj/main";
+  const std::string output = dir / "out dir/main doc.rtf";
+  dir.Write("out dir/main doc.rtf", "stale");  // deleted before the generator runs
+  ToolDialogs().ShowGenerateDocumentation = [&](const std::string& projectFile) {
+    EXPECT_EQ(projectFile, base + ".pjt");
+    return DocumentationRequest{dir / "tmpl dir/my template.rtf", output, true};
+  };
+  FakeProgram("Orvane", "test -e \"$4\" || echo made > \"$4\"");
+  FakeProgram("rudmar");
+  MAKE_PROGRAMS();
+  Run("GenDocumentationAct");
+  EXPECT_EQ(Args("Orvane"), "[1]\n[" + dir / "tmpl dir/my template.rtf" + "]\n[" + base + ".esym]\n[" + output +
+                                "]\n---\n");
+  EXPECT_EQ(ReadFile(output), "made\n");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Args("rudmar"), "[" + output + "]\n---\n");
+}
+
+TEST_F(Programs, NoRtfEditorWhenTheGeneratorWroteNothing) {
+  base = dir / "p/main";
+  ToolDialogs().ShowGenerateDocumentation = [&](const std::string&) {
+    return DocumentationRequest{dir / "t.rtf", dir / "o.rtf", false};
+  };
+  FakeProgram("orvane");
+  FakeProgram("rudmar");
+  FakeProgram("strovan");
+  MAKE_PROGRAMS();
+  Run("GenDocumentationAct");
+  EXPECT_EQ(Args("orvane").substr(0, 4), "[0]\n");
+  EXPECT_EQ(Args("rudmar"), "");
+  // The next start does not wait: the flag is set per start.
+  Run("FlowChartAction");
+  EXPECT_TRUE(programs.launcher().Busy() || !Args("strovan").empty());
+  // Cancelling the dialog starts nothing.
+  ToolDialogs().ShowGenerateDocumentation = [](const std::string&) { return DocumentationRequest{}; };
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Run("GenDocumentationAct");
+  EXPECT_EQ(Args("orvane"), "[0]\n[" + dir / "t.rtf" + "]\n[" + base + ".esym]\n[" + dir / "o.rtf" + "]\n---\n");
+}
+
+TEST_F(Programs, ToolDialogCommandsNeedTheirDialog) {
+  MAKE_PROGRAMS();
+  ActionSet actions;
+  programs.Install(actions);
+  for (const char* name : {"ActionToolsDisassembler", "ActionViewCOD", "GenDocumentationAct", "ActionToolsFileCompare",
+                           "sxwizardaction", "ActionViewFuses", "tool1"})
+    EXPECT_FALSE(actions.HasHandler(FindAction(name))) << name;
+  ToolDialogs().ShowDisassemblerDialog = [] { return std::string("/p/main.dis"); };
+  ToolDialogs().RunSxProjectWizard = [this] { return dir.Write("sx/main.c", ""); };
+  ToolDialogs().ShowValidFuses = [this](const std::string& f) { log += "fuses " + f + ";"; };
+  ActionSet more;
+  base = "/p/main";
+  programs.Install(more);
+  more.Execute(FindAction("ActionToolsDisassembler"));
+  more.Execute(FindAction("sxwizardaction"));
+  more.Execute(FindAction("ActionViewFuses"));
+  EXPECT_EQ(log, "open /p/main.dis;close all;open " + dir / "sx/main.c" + ";fuses /p/main.pjt;");
+}
+
+TEST_F(Programs, CodViewDumpsBesideTheFileUnderItsName) {
+  base = dir / "p/main";
+  ToolDialogs().DumpCodFile = [this](const std::string& cod, const std::string& dump, const std::string& list, bool o) {
+    log += cod + "|" + dump + "|" + list + "|" + (o ? "1" : "0") + ";";
+  };
+  MAKE_PROGRAMS();
+  Run("ActionViewCOD");
+  const std::string cod = base + ".COD";
+  EXPECT_EQ(log, cod + "|" + cod + ".txt|" + base + ".lst|0;view " + cod + ".txt as main.COD;");
+  log.clear();
+  base.clear();
+  Run("ActionViewCOD");
+  Run("ActionViewCOFF");
+  EXPECT_EQ(log, "");
+}
+
+TEST_F(Programs, WebPagesOnlyHttp) {
+  plat::CreateDirectories(plat::FolderOf(Settings()));
+  plat::IniFile(Settings()).WriteString("WEB_PAGES", "download", "file:///etc/passwd");
+  plat::IniFile(Settings()).WriteString("WEB_PAGES", "news", "https://example.org/n");
+  std::vector<std::string> opened;
+  MAKE_PROGRAMS();
+  programs.launcher().UrlOpener = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  Run("DownloadSWUpdates");
+  Run("InternetDataSheet");
+  Run("CheckUpdatesAct");  // no update tool: the update page
+  EXPECT_TRUE(programs.launcher().OpenPage(WebPageAddress(WebPage::News, Settings())));
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[0], "https://www.vixc.example/data.shtml");
+  EXPECT_EQ(opened[1], "https://www.vixc.example/cgi-bin/update.cgi?software=VERSIONS");
+  EXPECT_EQ(opened[2], "https://example.org/n");
+  for (const char* bad : {"ftp://x", "javascript:alert(1)", "http://", "/bin/sh", ""}) EXPECT_FALSE(IsWebAddress(bad));
+}
+
+TEST_F(Programs, UpdateToolWhenItExists) {
+  dir.MakeDir("root/download");
+  FakeProgram("download/vixDownload");
+  kx::ResetDirs(dir / "root/tesk");
+  MAKE_PROGRAMS();
+  Run("SetupDownLoadAct");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Run("CheckUpdatesAct");
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Args("download/vixDownload"), "[+SETUP]\n---\n---\n");
+}
+
+// ---- COFF view
+
+// Section and symbol names as gpvo prints them.
+std::set<std::string> GpvoNames(const std::string& listing) {
+  std::set<std::string> names;
+  std::istringstream in(listing);
+  std::string line;
+  bool symbols = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    if (first == "Name") names.insert(second);
+    if (first == "Symbol" && second == "Table") symbols = true;
+    if (symbols && first.size() == 4 && std::isdigit(uint8_t(first[0]))) names.insert(second);
+  }
+  return names;
+}
+
+TEST_F(Programs, CoffViewShowsWhatGpvoShows) {
+  const std::string src = dir.Write("p/main.asm",
+                                    "        list p=16f877a\n        include \"p16f877a.inc\"\n        udata\n"
+                                    "counter res 1\n        global counter\nRST     code 0x0000\n        goto start\n"
+                                    "MAIN    code\nstart\n        incf counter, f\n        goto start\n        end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", "-o", dir / "p/main.o", src}, ""), 0);
+  ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", "-o", dir / "p/main.cof", dir / "p/main.o"}, ""), 0);
+  ASSERT_EQ(testsupport::RunCaptured({"gpvo", dir / "p/main.cof"}, dir / "gpvo.txt"), 0);
+  const std::set<std::string> names = GpvoNames(ReadFile(dir / "gpvo.txt"));
+  ASSERT_TRUE(names.count("counter") && names.count("MAIN") && names.count("start"));
+  ::symlink(SUITE_ROOT_DIR "/vixcoff", (dir / "root/vixcoff").c_str());
+  ::rename((dir / "p/main.cof").c_str(), (dir / "p/main.COF").c_str());
+  base = dir / "p/main";
+  MAKE_PROGRAMS();
+  Run("ActionViewCOFF");
+  const std::string dump = base + ".COF.txt";
+  EXPECT_EQ(log, "busy;view " + dump + " as main.COF.txt;idle;");
+  const std::string text = ReadFile(dump);
+  for (const std::string& name : names) EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+TEST_F(Programs, CoffViewFailuresAreReported) {
+  MAKE_PROGRAMS();
+  EXPECT_EQ(programs.doCoffDebugFileOpen(dir / "nofolder/main.COF"), -1);
+  EXPECT_EQ(log, "busy;idle;message Cannnot create the file " + dir / "nofolder/main.COF.txt" + ";");
+  log.clear();
+  dir.Write("p/main.COF", "x");
+  EXPECT_EQ(programs.doCoffDebugFileOpen(dir / "p/main.COF"), -1);
+  EXPECT_EQ(log, "busy;idle;message Cannot start the coff viewer tool: " + dir / "root/vixcoff" + ";");
+}
+
+}  // namespace
