@@ -263,6 +263,17 @@ TEST_F(DriverTest, BaudChangeOnBothEndsAndItsTiming) {
   EXPECT_EQ(unit->GetRecord().commands.size(), sent);
 }
 
+// A slot programmer that refuses the rate keeps the port's rate, silently.
+TEST_F(DriverTest, SlotProgrammerRefusingARateKeepsThePortsRate) {
+  debugunit::UnitSettings settings;
+  settings.refusedCommands = {0x11};
+  OpenSession(settings, icd::kSlotProgrammer);
+  EXPECT_EQ(Failure([] { icd::CmdChangeBaudRate(115200, 1000); }), "(no failure)");
+  EXPECT_EQ(icd::DevicePort().Baud(), 19200);
+  icd::Driver().icdType = icd::kIcd;
+  EXPECT_NE(Failure([] { icd::CmdChangeBaudRate(115200, 1000); }), "(no failure)") << "an ICD says so";
+}
+
 TEST_F(DriverTest, LinkTestFailsAboveTheUnitsLimit) {
   debugunit::UnitSettings settings;
   settings.failsAbove = 230400;
