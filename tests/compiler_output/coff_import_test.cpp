@@ -140,6 +140,7 @@ class CoffImportTest : public OutputTest {
   // A section of the objects and the label at its start in our program.
   struct PlacedSection {
     std::string section, label;
+    std::string bank = "DATABANK";  // the kind of RAM region a data section goes to
   };
 
   // The size of section `name`: the largest the objects give it (overlays
@@ -175,7 +176,7 @@ class CoffImportTest : public OutputTest {
       const int address = SymbolAddress(sym, p.label);
       ASSERT_GE(address, 0) << p.label;
       const uint32_t bytes = SectionSize(objects, p.section);
-      script += "DATABANK NAME=d_" + p.section + " START=" + Hex(uint32_t(address)) +
+      script += p.bank + " NAME=d_" + p.section + " START=" + Hex(uint32_t(address)) +
                 " END=" + Hex(uint32_t(address) + bytes - 1) + "\nSECTION NAME=" + p.section + " RAM=d_" +
                 p.section + "\n";
     }
@@ -506,6 +507,116 @@ TEST_F(CoffImportTest, CallsReachRoutinesInAnyPageAndHalf) {
     for (const char* routine : {"lo_fn", "hi_fn"}) EXPECT_GE(rom.at(routine) % 512, 256u) << routine;
 
     ExpectGplinkWords({"far.o"}, {{"losec", "lo_sec"}, {"hisec", "hi_sec"}}, {{"vars", "vx"}});
+    const pic12::Part& part = *pic12::FindPart(c.part);
+    const pic12::ProgramWords words = HexWords(part);
+    EXPECT_EQ(acceptance::CompareWithHost(source, part, words, dir.path()), "");
+  }
+}
+
+// Initialised, shared and overlaid data. gpasm makes no idata for the
+// 12-bit parts: that section comes from an object assembled for a 14-bit
+// part whose header then names the program's part, as a 12-bit one would.
+const char kInitialised[] = R"(
+        global  iv
+idat    idata
+iv      db      0x12, 0x34, 0x56
+        end
+)";
+
+// Sums the first two initial bytes into the shared byte and the overlay's
+// second byte.
+const char kSharedUser[] = R"(
+        global  sv, ov1, d1_fn
+        extern  iv
+shr     udata_shr
+sv      res 1
+ovl     udata_ovr
+ov1     res 2
+dtext   code
+d1_fn
+        banksel iv
+        movf    iv, w
+        addwf   iv+1, w
+        banksel sv
+        movwf   sv
+        banksel ov1
+        movwf   ov1+1
+        retlw   0
+        end
+)";
+
+// The same overlay, larger: its third byte gets the sum of the first two,
+// which the shared byte adds to itself.
+const char kOverlayUser[] = R"(
+        global  ov2, d2_fn
+        extern  sv
+ovl     udata_ovr
+ov2     res 3
+etext   code
+d2_fn
+        banksel ov2
+        movf    ov2+1, w
+        addwf   ov2, w
+        movwf   ov2+2
+        banksel sv
+        addwf   sv, f
+        retlw   0
+        end
+)";
+
+// The host runs the routines written in C over the same bytes.
+const char kDataCaller[] = R"(
+#ifdef __LUSK__
+#import(COFF, file=i.o)
+#import(COFF, file=d1.o)
+#import(COFF, file=d2.o)
+#else
+int8 iv = 0x12, sv, ov[3];
+#define ov1 ov[0]
+#define ov2 ov[0]
+void d1_fn(void) { sv = iv + 0x34; ov[1] = sv; }
+void d2_fn(void) { ov[2] = ov[1] + ov[0]; sv += ov[2]; }
+#endif
+int8 out1, out2, out3, out4;
+#locate out1 = 0x10
+#locate out2 = 0x11
+#locate out3 = 0x12
+#locate out4 = 0x13
+void main(void) {
+  out1 = iv;
+  iv += X;
+  ov1 = Y;
+  d1_fn();
+  d2_fn();
+  out2 = sv;
+  out3 = ov2;
+  out4 = iv;
+}
+)";
+
+// The program reads the initial bytes, the shared byte (placed in general
+// RAM after warning 182: these parts have no shared window) and the overlay
+// both objects write; gplink, each section where we put it, links the same
+// code words.
+TEST_F(CoffImportTest, InitialisedSharedAndOverlaidDataReachTheProgram) {
+  for (const CallerCase& c : {CallerCase{"16F505", 5, 7}, CallerCase{"12F509", 200, 100}}) {
+    SCOPED_TRACE(c.part);
+    Assemble("d1", c.part, kSharedUser);
+    Assemble("d2", c.part, kOverlayUser);
+    Assemble("i", "16F628A", kInitialised);
+    const std::string twelve_bit = Read("d1.o");
+    Patch("i.o", 24, std::vector<uint8_t>(twelve_bit.begin() + 24, twelve_bit.begin() + 32));  // part, ROM width
+    const std::string source = WithValues(kDataCaller, c);
+    ASSERT_EQ(CompileFor(c.part, source), 186) << Messages();
+    EXPECT_NE(Normalised("prog.err").find("Section 'shr' in module '<DIR>/d1.o' is declared as shared"),
+              std::string::npos)
+        << Messages();
+    const std::string sym = Read("prog.sym");
+    EXPECT_EQ(SymbolAddress(sym, "ov1"), SymbolAddress(sym, "ov2"));
+
+    ExpectGplinkWords({"d1.o", "d2.o", "i.o"}, {{"dtext", "d1_fn"}, {"etext", "d2_fn"}},
+                      {{"idat", "iv"}, {"shr", "sv", "SHAREBANK"}, {"ovl", "ov1"}},
+                      "CODEPAGE NAME=c_init START=0x1E0 END=0x1FF\n");
     const pic12::Part& part = *pic12::FindPart(c.part);
     const pic12::ProgramWords words = HexWords(part);
     EXPECT_EQ(acceptance::CompareWithHost(source, part, words, dir.path()), "");
