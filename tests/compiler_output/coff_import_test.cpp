@@ -90,19 +90,6 @@ void main(void) {
 }
 )";
 
-// Addresses of the ROM allocation lines of a symbol map ("000C  asm_add").
-std::map<std::string, uint32_t> RomAllocation(const std::string& sym) {
-  std::map<std::string, uint32_t> found;
-  std::istringstream in(sym.substr(sym.find("ROM Allocation:")));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line) && line.size() > 6 && line != "\r") {
-    if (line.back() == '\r') line.pop_back();
-    found[line.substr(6)] = uint32_t(std::stoul(line.substr(0, 4), nullptr, 16));
-  }
-  return found;
-}
-
 class CoffImportTest : public OutputTest {
  protected:
   // Assembles `source` for the part into `name`.o with gpasm's old COFF format.
@@ -266,10 +253,8 @@ TEST_F(CoffImportTest, DebugFileCarriesTheImportedSections) {
   Assemble("m2", "16F505", kSecondObject);
   const std::string source = WithValues(kCaller, {"16F505", 3, 4});
   ASSERT_EQ(CompileFor("16F505", source, 4), 186) << Messages();
-  std::string cof = Read("prog.cof");
-  ASSERT_GT(cof.size(), 100u);
-  cof[20] = 0x78, cof[21] = 0x56, cof[22] = 1, cof[23] = 0, cof[32] = 8;
-  dir.Write("gpvo.cof", cof);
+  ASSERT_GT(Read("prog.cof").size(), 100u);
+  dir.Write("gpvo.cof", GpvoCopy(Read("prog.cof")));
   ASSERT_EQ(RunTool({"gpvo", "-f", "-s", "-t", dir / "gpvo.cof"}, dir / "gpvo.txt"), 0);
   const std::string decoded = testsupport::ReadFile(dir / "gpvo.txt");
   EXPECT_EQ(Lower(decoded).find("error"), std::string::npos) << decoded;
