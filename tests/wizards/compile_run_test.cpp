@@ -359,13 +359,13 @@ void Comparator(wiz::WizardState& s, int mode, bool invert, bool noWakeUp) {
 }
 
 // ADCON0 of the PIC10F220: ANS1 7, ANS0 6 (1: GP1 or GP0 analog), CHS1:0
-// 3-2, GO 1, ADON 0. ADCON0 of the PIC12F510 and PIC16F506: ANS1:ANS0 7-6
-// (00 no pin analog, 01 AN2, 10 AN0 and AN2, 11 AN0 to AN2), ADCS1:ADCS0
-// 5-4 (00 INTOSC/32, 01 /16, 10 /8, 11 /4), CHS1:0, GO, ADON. CMCON0 of the
-// PIC10F204 and CM1CON0 of the PIC12F510: COUT 7, /COUTEN 6 (0: output on
-// GP2), POL 5 (0: inverted), /CMPT0CS 4, CMPON 3, CNREF 2 (1: CIN- pin, 0:
-// the 0.6 V reference), CPREF 1 (1: CIN+ pin, 0: CIN- pin), /CWU 0 (0:
-// wake-up on change).
+// 3-2, GO 1, ADON 0. ADCON0 of the PIC12F510, PIC16F506 and PIC16F526:
+// ANS1:ANS0 7-6 (00 no pin analog, 01 AN2, 10 AN0 and AN2, 11 AN0 to
+// AN2), ADCS1:ADCS0 5-4 (00 INTOSC/32, 01 /16, 10 /8, 11 /4), CHS1:0, GO,
+// ADON. CMCON0 of the PIC10F204 and CM1CON0 of the PIC12F510: COUT 7,
+// /COUTEN 6 (0: output on GP2), POL 5 (0: inverted), /CMPT0CS 4, CMPON 3,
+// CNREF 2 (1: CIN- pin, 0: the 0.6 V reference), CPREF 1 (1: CIN+ pin, 0:
+// CIN- pin), /CWU 0 (0: wake-up on change).
 const RegisterCase kRegisterCases[] = {
     {"10F220 AN0 analog, converter on", "10F220", [](auto& s) { Analog(s, {0}, -1, 1); },
      "   setup_adc_ports(sAN0);\r\n   setup_adc(ADC_ON);\r\n", 0x07, 0xC3, 0x41},
@@ -377,6 +377,8 @@ const RegisterCase kRegisterCases[] = {
      "   setup_adc_ports(AN2);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n", 0x08, 0xF3, 0x71},
     {"16F506 AN0 to AN2, INTOSC/8", "16F506", [](auto& s) { Analog(s, {}, 3, 3); },
      "   setup_adc_ports(AN0_AN1_AN2);\r\n   setup_adc(ADC_CLOCK_DIV_8);\r\n", 0x09, 0xF3, 0xE1},
+    {"16F526 AN2, INTOSC/32", "16F526", [](auto& s) { Analog(s, {}, 1, 1); },
+     "   setup_adc_ports(AN2);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n", 0x09, 0xF3, 0x41},
     {"10F204 reference against GP0", "10F204", [](auto& s) { Comparator(s, 3, false, false); },
      "   setup_comparator(VR_A0);\r\n", 0x07, 0x7F, 0x7A},
     {"10F204 GP0 against GP1, output on GP2, inverted, no wake-up", "10F204",
