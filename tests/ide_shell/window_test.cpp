@@ -201,6 +201,27 @@ TEST_F(WindowTest, DesktopCommandsAndPictures) {
   Screen("classic_menus");
 }
 
+// Two windows tabbed together are two pages of one numbered host; a desktop
+// brings them back as those pages, wherever they were meanwhile.
+TEST_F(WindowTest, TwoPagesOfOneTabbedHostComeBack) {
+  Start();
+  window->DebugForm().show();
+  window->tabifyDockWidget(&window->OutputForm(), &window->DebugForm());
+  window->SaveDesktop("Tabbed");
+  plat::IniFile desktops(DesktopsPath());
+  const std::string prefix = shell::DesktopPrefix("Tabbed");
+  EXPECT_EQ(desktops.ReadString(prefix + "OutputForm", "Dock Host"), "TPageControl");
+  const int host = desktops.ReadInteger(prefix + "OutputForm", "Dock Host Tag", 0);
+  EXPECT_GE(host, 2);
+  EXPECT_EQ(desktops.ReadInteger(prefix + "fteskdebug", "Dock Host Tag", 0), host);
+  window->addDockWidget(Qt::RightDockWidgetArea, &window->DebugForm());
+  ASSERT_TRUE(window->tabifiedDockWidgets(&window->OutputForm()).isEmpty());
+  window->LoadDesktop("Tabbed");
+  QApplication::processEvents();
+  EXPECT_EQ(window->tabifiedDockWidgets(&window->OutputForm()),
+            QList<QDockWidget*>{&window->DebugForm()});
+}
+
 // The restore-desktop message: code 51 loads the last session's desktop,
 // any other code initialises the desktops (here as on a first run).
 TEST_F(WindowTest, RestoreDesktopMessage) {
