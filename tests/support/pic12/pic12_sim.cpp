@@ -74,7 +74,7 @@ uint8_t Simulator::ReadRegister(int address) const {
     case kPcl: return static_cast<uint8_t>(pc);
     case kStatus: return status_;
     case kFsr: return fsr_ | part_.FsrReadOnes();
-    default: return ram_[a];
+    default: return circuit_.levels && a == circuit_.port ? pinLevels_ : ram_[a];
   }
 }
 
@@ -123,6 +123,15 @@ void Simulator::FinishFlashWrite() {
   flashWriteEnd_ = 0;
 }
 
+void Simulator::Attach(PortCircuit circuit) {
+  circuit_ = std::move(circuit);
+  UpdatePins();
+}
+
+void Simulator::UpdatePins() {
+  if (circuit_.levels) pinLevels_ = circuit_.levels(ram_[circuit_.port], tris[circuit_.port], cycles);
+}
+
 uint8_t Simulator::Read(int f) const { return ReadRegister(DirectAddress(f)); }
 
 void Simulator::Write(int f, uint8_t value) {
@@ -161,9 +170,7 @@ bool Simulator::Step() {
   if (flashWriteEnd_ != 0 && cycles >= flashWriteEnd_) FinishFlashWrite();
   if (skipNext_) {
     skipNext_ = false;
-    return true;
-  }
-  if (word >= 0x800) {
+  } else if (word >= 0x800) {
     ExecuteLiteralOp(word);
   } else if (word >= 0x400) {
     ExecuteBitOp(word);
@@ -172,6 +179,7 @@ bool Simulator::Step() {
   } else {
     ExecuteControlOp(word);
   }
+  UpdatePins();
   return !sleeping;
 }
 
