@@ -3,9 +3,9 @@
 // STATUS, FSR (indirect access and bank selection through bits 5..7), PCL
 // (computed jumps clear PC bit 8), page selection through STATUS bits 5 and
 // 6, OPTION and TRIS, the 2-level hardware stack and a cycle counter.
-// Peripherals are plain registers: TMR0 does not count and port reads give
-// back what was written, unless outside circuitry is attached to the port
-// (PortCircuit). The self-written data memory of the parts that have one
+// Peripherals are plain registers: TMR0 counts only when asked
+// (timer0Counts) and port reads give back what was written, unless outside
+// circuitry is attached to the port (PortCircuit). The self-written data memory of the parts that have one
 // is modelled as their data sheets describe it (see FlashData).
 #include <array>
 #include <cstdint>
@@ -88,6 +88,12 @@ class Simulator {
   std::array<uint16_t, 2> stack{};
   int stackOverflows = 0;
   bool sleeping = false;
+  // TMR0 counts instruction cycles while OPTION selects the internal clock
+  // (T0CS clear), through the prescaler when OPTION gives it to TMR0 (PSA
+  // clear); a write clears the prescaler and holds the count for the two
+  // cycles after it. Off unless set, as gpsim's runs compare registers
+  // with programs that never expect it to move.
+  bool timer0Counts = false;
   // The data memory of a part with flashData: 64 bytes, erased (0xFF) at
   // construction and kept across Reset. A read (RD) is immediate; a write
   // or a row erase (WREN, then WR; FREE for the erase of the 8-byte row)
@@ -113,6 +119,7 @@ class Simulator {
   void WriteFlashControl(uint8_t value);
   void FinishFlashWrite();
   void UpdatePins();
+  void CountTimer0(uint64_t from, uint64_t to);
 
   const Part& part_;
   std::vector<uint16_t> program_;
@@ -124,6 +131,8 @@ class Simulator {
   uint64_t flashWriteEnd_ = 0;  // cycle at which the running write ends; 0 when none runs
   int flashWriteAddress_ = 0;   // the address and data latched when it started
   uint8_t flashWriteData_ = 0;
+  int prescaler_ = 0;
+  uint64_t timer0HeldUntil_ = 0;
   PortCircuit circuit_;
   uint8_t pinLevels_ = 0;  // the circuit's last answer
 };
