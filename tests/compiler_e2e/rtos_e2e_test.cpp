@@ -147,6 +147,10 @@ TEST(Rtos, YieldGoesOnInTheNextRun) {
   for (const auto& [cycle, value] : b) values.push_back(value);
   EXPECT_EQ(values, (std::vector<int>{0, 1, 17, 18, 34, 35}));
   ExpectOurSimulatorAgrees(Part12F508(), built.words, 0x1F, b, 8500);
+  // A part of one bank has no bank to select at the return and resume
+  // points: no BCF FSR,5 / 6 / 7.
+  for (const auto& [address, word] : built.words)
+    EXPECT_TRUE(word != 0x4A4 && word != 0x4C4 && word != 0x4E4) << "at " << address;
 }
 
 // Semaphores, a condition awaited, a task disabled and enabled again, and
