@@ -261,20 +261,24 @@ BENCHMARK(BM_SpiRoutine)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// A scheduler of three tasks (1, 2 and 3 ms with a 1 ms minor cycle): the
-// program less the same program with the three task bodies in main.
+// A scheduler of three tasks (1, 2 and 3 ms with a 1 ms minor cycle, each
+// toggling a pin; the 12F508 has no room for more than the tasks' own
+// variables): the program less the same program with the three toggles
+// in main.
 void BM_RtosScheduler(benchmark::State& state) {
   Compiler compiler;
   std::string error;
   if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
   const std::string head = std::string("#device ") + kBothParts[state.range(0)] +
-                           "\n#fuses NOWDT\n#use delay(clock=4000000)\nint8 a, b, c;\n";
+                           "\n#fuses NOWDT\n#use delay(clock=4000000)\n#use fast_io(B)\n";
   const std::string with =
       head +
-      "#use rtos(timer=0, minor_cycle=1ms)\n#task(rate=1ms, max=100us)\nvoid ta(void) { a++; }\n"
-      "#task(rate=2ms, max=100us)\nvoid tb(void) { b++; }\n#task(rate=3ms)\nvoid tc(void) { c++; }\n"
+      "#use rtos(timer=0, minor_cycle=1ms)\n#task(rate=1ms, max=100us)\n"
+      "void ta(void) { output_toggle(48); }\n#task(rate=2ms, max=100us)\n"
+      "void tb(void) { output_toggle(49); }\n#task(rate=3ms)\nvoid tc(void) { output_toggle(50); }\n"
       "void main(void) {\n  rtos_run();\n}\n";
-  const std::string without = head + "void main(void) {\n  a++;\n  b++;\n  c++;\n}\n";
+  const std::string without =
+      head + "void main(void) {\n  output_toggle(48);\n  output_toggle(49);\n  output_toggle(50);\n}\n";
   Report(state, compiler, with, without, 0);
 }
 BENCHMARK(BM_RtosScheduler)->ArgName("one_bank")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
