@@ -277,8 +277,10 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         if (IS_CONST(ak)) {
           // The minuend goes into a register first: the destination, or
           // scratch 0 when the destination is W or may be the subtrahend
-          // through FSR.
-          const OPERAND_RECORD g = IsReg(dk) && !MayBeOneByte(dk, bk) ? dk : ADDR_OPERAND(SCRATCH(0));
+          // through FSR, or scratch 2 when scratch 0 holds the subtrahend's
+          // low byte (its next byte is in scratch 1).
+          OPERAND_RECORD g = IsReg(dk) && !MayBeOneByte(dk, bk) ? dk : ADDR_OPERAND(SCRATCH(0));
+          if (SameByte(g, bk)) g = ADDR_OPERAND(SCRATCH(2));
           MOVE_BYTE(g, ak);
           ak = g;
         }

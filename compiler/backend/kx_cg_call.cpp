@@ -216,7 +216,11 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   }
   const int page = t.current_page;
   if (facts.kind == CG_FUNCTION_KIND::Separate) {
-    EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, facts.entryLabel);
+    // Assembler code lies wherever the linker put it: the call goes through
+    // a stub of the caller's page that selects the routine's page, and the
+    // caller's page bits come back after it.
+    const uint16_t stub = t.stub_label(callee);
+    EMIT_CODE_FLAGS(IC_CALL_LABEL, IF_LABEL_OPERAND | IF_SEPARATE_CALL, stub ? stub : facts.entryLabel);
     if (t.page_count > 2) SetPageBit(kPageBit1, page & 2);
     if (t.page_count > 1) SetPageBit(kPageBit0, page & 1);
     return;

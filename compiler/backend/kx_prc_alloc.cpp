@@ -36,6 +36,7 @@ struct STUB_REQUEST {
   uint16_t targetLabel = 0;
   uint16_t stubLabel = 0;
   uint8_t targetImage = 0;
+  bool farTarget = false;
 };
 
 // A code block of an inline expansion, kept until the function is placed.
@@ -238,6 +239,7 @@ void COMMIT_FUNCTION_CODE(uint16_t f) {
     stub.targetLabel = r.targetLabel;
     stub.stubLabel = r.stubLabel;
     stub.targetImage = r.targetImage;
+    stub.farTarget = r.farTarget;
   }
   for (const auto& [label, position] : e.localLabels) ADD_IMAGE_LABEL(label, base + o + position - 1);
   image.used = uint16_t(std::max<uint32_t>(image.used, o + n));
@@ -375,6 +377,13 @@ void FINISH_PAGES(uint32_t b) {
     for (int j = first_stub; j <= image.stubCount; ++j) {
       const ENTRY_STUB& stub = image.stubs[size_t(j)];
       labels.emplace_back(stub.stubLabel, uint16_t(code.size()));
+      if (stub.farTarget) {
+        // Page-select words the jump's label resolution sets for the target.
+        if (CodegenHooks().page_count > 1) put(IC_BCF, kPageBit0, 0, REG_STATUS);
+        if (CodegenHooks().page_count > 2) put(IC_BCF, kPageBit1, 0, REG_STATUS);
+        put(IC_GOTO_LABEL_FAR, stub.targetLabel, IF_LABEL_OPERAND, 3);
+        continue;
+      }
       const int target_page = Image(stub.targetImage).page;
       if (stub.targetImage != i && target_page >= 0) {
         const int differs = target_page ^ image.page;
@@ -447,6 +456,7 @@ uint16_t StubLabelFor(uint16_t callee) {
   request.targetLabel = target;
   request.stubLabel = NEW_LABEL();
   request.targetImage = FUNCTION(callee).page_image;
+  request.farTarget = FUNCTION(callee).kind == FK_SEPARATE_ASM;
   p.stubRequests.push_back(request);
   return request.stubLabel;
 }

@@ -16,6 +16,9 @@ struct ENTRY_STUB {
   uint16_t targetLabel = 0;
   uint16_t stubLabel = 0;
   uint8_t targetImage = 0;
+  // The target's page is known only once labels are resolved (code of an
+  // imported object, placed after the compiler's own).
+  bool farTarget = false;
 };
 
 struct PAGE_IMAGE {

@@ -16,7 +16,6 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_types.h"
-#include "ins/kx_ins.h"
 #include "output/kx_out_coff_files.h"
 #include "output/kx_out_coff_reloc.h"
 #include "platform/paths.h"
@@ -30,7 +29,6 @@ using coff::SectionHeader;
 // Addresses of the RAM map the placement reads and marks.
 constexpr uint32_t kRamMapLast = 2046;
 constexpr uint32_t kSharedWindowStart = 0x70, kSharedWindowEnd = 0x7F;
-constexpr uint32_t kPageWords = 512;  // a 12-bit program page
 
 // One collected section: its file and index, name and size.
 struct SectionItem {
@@ -301,31 +299,6 @@ bool PlaceCodeGroups() {
   return true;
 }
 
-// A 12-bit CALL reaches the first half of the page its caller runs in: a
-// call of an imported routine placed anywhere else is refused (184) rather
-// than left to jump elsewhere.
-bool CallsReachImportedCode() {
-  std::map<uint16_t, std::pair<const CoffImportFile*, std::string>> routines;  // label -> file, name
-  for (const CoffImportFile& f : Imports()->files)
-    for (const auto& [name, n] : f.names)
-      if (n.code) routines[n.number] = {&f, name};
-  bool reached = true;
-  for (const PAGE_IMAGE& image : PAGE_IMAGES())
-    for (uint16_t slot = 0; slot < image.used && slot < image.words.size(); ++slot) {
-      const INSTRUCTION_RECORD& r = image.words[slot];
-      if (r.code != IC_CALL_LABEL || !(r.flags & IF_SEPARATE_CALL)) continue;
-      const auto routine = routines.find(r.operand);
-      if (routine == routines.end()) continue;
-      const CoffImportFile& f = *routine->second.first;
-      const uint32_t address = f.coff->Symbol(f.names.at(routine->second.second).symbol).Value();
-      if (int32_t(address / kPageWords) == image.page && address % kPageWords < kPageWords / 2) continue;
-      REPORT_LINKER_DIAGNOSTIC(kLinkerBranchOutOfRange, {f.path, routine->second.second});
-      routines.erase(routine);
-      reached = false;
-    }
-  return reached;
-}
-
 }  // namespace
 
 void REPORT_LINKER_DIAGNOSTIC(uint8_t code, const std::vector<std::string>& args, const std::string& reason) {
@@ -425,7 +398,7 @@ bool PLACE_RELOCATABLE_COFF_DATA(RamMap& map, SetAddressFn set_address, EmitByte
 
 bool PLACE_IMPORTED_CODE() {
   return Guarded([] {
-    if (!PlaceCodeGroups() || !RELOCATE_COFF_IMPORTS(Imports()->files) || !CallsReachImportedCode()) return false;
+    if (!PlaceCodeGroups() || !RELOCATE_COFF_IMPORTS(Imports()->files)) return false;
     for (CoffImportFile& f : Imports()->files)
       for (const auto& [name, n] : f.names)
         if (n.code) ADD_IMAGE_LABEL(n.number, f.coff->Symbol(n.symbol).Value());

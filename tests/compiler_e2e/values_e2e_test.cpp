@@ -206,6 +206,24 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g = 63818; c = 1;\n  r[0] = -f();\n  r[1] = 0x1234 - f();\n"                 \
   "  r[2] = f() + 0x1111;\n  r[3] = f() ^ 0xF00F;\n  g = -f();\n}\n"
 
+// A constant minus a narrowed wider value, the value left in the scratch
+// bytes and the difference formed in W.
+#define CONSTANT_MINUS_NARROWED_TEMPORARY                                                         \
+  "signed int16 g;\nint8 m;\nint32 w;\nint16 r[3];\nint8 b;\n"                                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate g = 0x1E\n#locate b = 0x1D\n#endif\n"                    \
+  "void main(void) {\n  g = 0x7FFF; m = 244; w = 0x12345678;\n"                                    \
+  "  r[0] = -((int16)(g - (((int32)m) | 0xD0B1EE85)));\n  r[1] = 0x1234 - (int16)(w + m);\n"         \
+  "  b = 7 - (int8)(w ^ 0x0F0F0F0F);\n  g = -((int16)(w - m));\n  r[2] = 0 - (int16)(w | m);\n}\n"
+
+// A comparison that its constant decides, with a ?: as the other operand,
+// itself the condition of a ?: or a term.
+#define CONDITIONAL_BESIDE_A_DECIDING_CONSTANT                                                    \
+  "int8 g1[4];\nint8 g2;\nint8 r[4];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                       \
+  "void main(void) {\n  g1[2] = 9; g2 = 0;\n"                                                        \
+  "  r[0] = (0x3727 == (g2 ? 212 : g1[2])) ? 130 : 0x7F;\n"                                          \
+  "  r[1] = (0x3727 <= (g2 ? 212 : g1[2])) ? 130 : 0x7F;\n"                                          \
+  "  r[2] = (-1 < (g2 ? 212 : g1[2])) ? g1[2] : 0x7F;\n  r[3] = (300 != (g2 ? g2 : g1[2] + 1)) + 5;\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -473,6 +491,9 @@ const ValueProgram kPrograms[] = {
     {"ComplementThroughFsr", "16F505", COMPLEMENT_THROUGH_FSR},
     {"CallResultIntoAnotherBank", "16F505", CALL_RESULT_INTO_ANOTHER_BANK},
     {"ComplementThroughFsr", "16F57", COMPLEMENT_THROUGH_FSR},
+    {"ConstantMinusNarrowedTemporary", "16F505", CONSTANT_MINUS_NARROWED_TEMPORARY},
+    {"ConditionalBesideADecidingConstant", "16F505", CONDITIONAL_BESIDE_A_DECIDING_CONSTANT},
+    {"ConditionalBesideADecidingConstant", "16F57", CONDITIONAL_BESIDE_A_DECIDING_CONSTANT},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

@@ -137,6 +137,68 @@ class CoffImportTest : public OutputTest {
     return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
   }
 
+  // A section of the objects and the label at its start in our program.
+  struct PlacedSection {
+    std::string section, label;
+    std::string bank = "DATABANK";  // the kind of RAM region a data section goes to
+  };
+
+  // The size of section `name`: the largest the objects give it (overlays
+  // share one start).
+  uint32_t SectionSize(const std::vector<std::string>& objects, const std::string& name) {
+    uint32_t size = 0;
+    for (const std::string& object : objects) {
+      coff::TCoff c;
+      c.LoadFile(dir / object);
+      for (size_t s = 0; s < c.SectionCount(); ++s)
+        if (lusk::SECTION_NAME(c, c.Section(int64_t(s)).header.s_name.data()) == name)
+          size = std::max(size, c.Section(int64_t(s)).header.s_size);
+    }
+    return size;
+  }
+
+  // Links the objects with gplink, every section put where our program has
+  // it (the ROM allocation or the RAM address of its first label, read from
+  // prog.sym), and compares each code section's words in both HEX files
+  // (srec_cmp). `script` adds lines to the linker script.
+  void ExpectGplinkWords(const std::vector<std::string>& objects, const std::vector<PlacedSection>& code,
+                         const std::vector<PlacedSection>& data, std::string script = "") {
+    const std::string sym = Read("prog.sym");
+    const std::map<std::string, uint32_t> rom = RomAllocation(sym);
+    for (const PlacedSection& p : code) {
+      ASSERT_TRUE(rom.count(p.label)) << p.label << "\n" << sym;
+      const uint32_t words = SectionSize(objects, p.section) / 2;
+      script += "CODEPAGE NAME=c_" + p.section + " START=" + Hex(rom.at(p.label)) +
+                " END=" + Hex(rom.at(p.label) + words - 1) + "\nSECTION NAME=" + p.section + " ROM=c_" + p.section +
+                "\n";
+    }
+    for (const PlacedSection& p : data) {
+      const int address = SymbolAddress(sym, p.label);
+      ASSERT_GE(address, 0) << p.label;
+      const uint32_t bytes = SectionSize(objects, p.section);
+      script += p.bank + " NAME=d_" + p.section + " START=" + Hex(uint32_t(address)) +
+                " END=" + Hex(uint32_t(address) + bytes - 1) + "\nSECTION NAME=" + p.section + " RAM=d_" +
+                p.section + "\n";
+    }
+    dir.Write("m.lkr", script);
+    std::vector<std::string> link = {"gplink", "-s", dir / "m.lkr", "-o", dir / "gplink.hex"};
+    for (const std::string& object : objects) link.push_back(dir / object);
+    ASSERT_EQ(RunTool(link, dir / "gplink.txt"), 0) << testsupport::ReadFile(dir / "gplink.txt") << script;
+    std::string ours, line;
+    for (std::istringstream in(Read("prog.hex")); std::getline(in, line);)
+      if (!line.empty() && line[0] == ':') ours += line + "\n";
+    dir.Write("ours.hex", ours);
+    for (const PlacedSection& p : code) {
+      const uint32_t start = rom.at(p.label), words = SectionSize(objects, p.section) / 2;
+      const std::string low = Hex(2 * start), high = Hex(2 * (start + words));
+      EXPECT_EQ(RunTool({"srec_cmp", dir / "ours.hex", "-Intel", "-crop", low, high, dir / "gplink.hex", "-Intel",
+                         "-crop", low, high},
+                        dir / "cmp.txt"),
+                0)
+          << p.section << ": " << testsupport::ReadFile(dir / "cmp.txt");
+    }
+  }
+
   // Offsets in m1.o: its first relocation entry and its symbol `name`.
   size_t FirstRelocation() {
     coff::TCoff c;
@@ -160,69 +222,35 @@ struct CallerCase {
   int x, y;
 };
 
+// The program with the case's values in place of X and Y.
+std::string WithValues(std::string source, const CallerCase& c) {
+  source.replace(source.find("X;"), 1, std::to_string(c.x));
+  source.replace(source.find("Y;"), 1, std::to_string(c.y));
+  return source;
+}
+
 TEST_F(CoffImportTest, CallerLinksLikeGplinkAndLeavesTheHostsValues) {
   for (const CallerCase& c : {CallerCase{"16F505", 5, 7}, CallerCase{"12F509", 200, 100}, CallerCase{"16C54", 1, 2},
                               CallerCase{"16F57", 90, 33}}) {
     SCOPED_TRACE(c.part);
     Assemble("m1", c.part, kFirstObject);
     Assemble("m2", c.part, kSecondObject);
-    std::string source = kCaller;
-    source.replace(source.find("X;"), 1, std::to_string(c.x));
-    source.replace(source.find("Y;"), 1, std::to_string(c.y));
+    const std::string source = WithValues(kCaller, c);
     ASSERT_EQ(CompileFor(c.part, source), 186) << Messages();
     EXPECT_NE(Messages().find("0 Warnings"), std::string::npos) << Messages();
     const std::string sym = Read("prog.sym");
     EXPECT_EQ(SymbolAddress(sym, "asm_f"), 0x1E);
 
     // gplink places each section where we did.
-    const std::map<std::string, uint32_t> rom = RomAllocation(sym);
-    std::string script;
-    const std::pair<const char*, const char*> code[] = {{"text", "asm_add"}, {"htext", "helper"}, {"misc", "misc_fn"}};
-    for (const auto& [section, label] : code) {
-      ASSERT_TRUE(rom.count(label)) << sym;
-      script += "CODEPAGE NAME=c_" + std::string(section) + " START=" + Hex(rom.at(label)) +
-                " END=" + Hex(rom.at(label) + 15) + "\nSECTION NAME=" + section + " ROM=c_" + section + "\n";
-    }
-    const std::pair<const char*, const char*> data[] = {{"vars", "asm_x"}, {"res1", "asm_r"}, {"ovl", "ovl_a"}};
-    for (const auto& [section, label] : data) {
-      const int address = SymbolAddress(sym, label);
-      ASSERT_GE(address, 0) << label;
-      script += "DATABANK NAME=d_" + std::string(section) + " START=" + Hex(uint32_t(address)) +
-                " END=" + Hex(uint32_t(address) + 1) + "\nSECTION NAME=" + section + " RAM=d_" + section + "\n";
-    }
-    script += "DATABANK NAME=d_fixed START=0x1E END=0x1E\n";
-    dir.Write("m.lkr", script);
-    ASSERT_EQ(RunTool({"gplink", "-s", dir / "m.lkr", "-o", dir / "gplink.hex", dir / "m1.o", dir / "m2.o"},
-                      dir / "gplink.txt"),
-              0)
-        << testsupport::ReadFile(dir / "gplink.txt") << script;
-    std::string ours;
-    for (std::istringstream in(Read("prog.hex")); std::getline(in, script);)
-      if (!script.empty() && script[0] == ':') ours += script + "\n";
-    dir.Write("ours.hex", ours);
-    pic12::ProgramWords linked;
-    std::string error;
-    ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "gplink.hex"), linked, error)) << error;
-    for (const auto& [section, label] : code) {
-      // The section's words in gplink's file: from its start to the first gap.
-      uint32_t end = rom.at(label);
-      while (linked.count(end)) ++end;
-      ASSERT_GT(end, rom.at(label)) << section;
-      const std::string low = Hex(2 * rom.at(label)), high = Hex(2 * end);
-      EXPECT_EQ(RunTool({"srec_cmp", dir / "ours.hex", "-Intel", "-crop", low, high, dir / "gplink.hex", "-Intel",
-                         "-crop", low, high},
-                        dir / "cmp.txt"),
-                0)
-          << section << ": " << testsupport::ReadFile(dir / "cmp.txt");
-    }
+    ExpectGplinkWords({"m1.o", "m2.o"}, {{"text", "asm_add"}, {"htext", "helper"}, {"misc", "misc_fn"}},
+                      {{"vars", "asm_x"}, {"res1", "asm_r"}, {"ovl", "ovl_a"}},
+                      "DATABANK NAME=d_fixed START=0x1E END=0x1E\n");
 
     // The run: out = 2 * (x + y) in 8 bits, as the host computes it.
-    pic12::ProgramWords all, words;
-    ASSERT_TRUE(pic12::ReadInhx8m(ours, all, error)) << error;
     const pic12::Part& part = *pic12::FindPart(c.part);
-    for (const auto& [a, w] : all)
-      if (a < uint32_t(part.programWords)) words[a] = w;
+    const pic12::ProgramWords words = HexWords(part);
     pic12::RunResult result;
+    std::string error;
     ASSERT_TRUE(acceptance::RunToEnd(part, words, result, error)) << error;
     const uint8_t expected = uint8_t(2 * uint8_t(c.x + c.y));
     EXPECT_EQ(result.ram.at(size_t(SymbolAddress(sym, "out"))), expected);
@@ -236,9 +264,7 @@ TEST_F(CoffImportTest, CallerLinksLikeGplinkAndLeavesTheHostsValues) {
 TEST_F(CoffImportTest, DebugFileCarriesTheImportedSections) {
   Assemble("m1", "16F505", kFirstObject);
   Assemble("m2", "16F505", kSecondObject);
-  std::string source = kCaller;
-  source.replace(source.find("X;"), 1, "3");
-  source.replace(source.find("Y;"), 1, "4");
+  const std::string source = WithValues(kCaller, {"16F505", 3, 4});
   ASSERT_EQ(CompileFor("16F505", source, 4), 186) << Messages();
   std::string cof = Read("prog.cof");
   ASSERT_GT(cof.size(), 100u);
@@ -400,13 +426,201 @@ TEST_F(CoffImportTest, EachLinkerMessageNamesTheModule) {
   }
 }
 
-// A C call reaches the first half of its own page only: a routine placed
-// beyond is refused, not called at a wrong address.
-TEST_F(CoffImportTest, CallBeyondTheFirstHalfOfThePageIsRefused) {
-  Assemble("m3", "16F505", " global far_fn\nbig code\n fill 0, D'300'\nfar_fn\n retlw 5\n end\n");
-  ASSERT_NE(CompileFor("16F505", "#import(COFF, file=m3.o)\nint8 r;\nvoid main(void) { far_fn(); r = 1; }\n"), 186);
-  EXPECT_NE(Normalised("prog.err").find("('<DIR>/m3.o') Symbol 'far_fn' out of range"), std::string::npos)
-      << Messages();
+// Routines placed behind long fills, so that each lies beyond the half of
+// its page a CALL reaches; the two sections take different pages.
+const char kFarObject[] = R"(
+        global  lo_sec, lo_fn, hi_sec, hi_fn, vx, vy, vr, vs
+vars    udata
+vx      res 1
+vy      res 1
+vr      res 1
+vs      res 1
+losec   code
+lo_sec
+        fill    0, 0x180
+lo_fn
+        banksel vx
+        movf    vx, w
+        addwf   vy, w
+        movwf   vr
+        retlw   0
+hisec   code
+hi_sec
+        fill    0, 0x140
+hi_fn
+        banksel vr
+        movf    vr, w
+        addwf   vr, w
+        movwf   vs
+        retlw   0
+        end
+)";
+
+// The host runs the same program with the routines written in C.
+const char kFarCaller[] = R"(
+#ifdef __LUSK__
+#import(COFF, file=far.o)
+#else
+int8 vx, vy, vr, vs;
+void lo_fn(void) { vr = vx + vy; }
+void hi_fn(void) { vs = vr + vr; }
+#endif
+int8 out1, out2, out3;
+#locate out1 = 0x10
+#locate out2 = 0x11
+#locate out3 = 0x12
+#ifdef __LUSK__
+#org 0x3C0, 0x3FD
+#endif
+void again(void) {
+  lo_fn();
+  hi_fn();
+}
+void main(void) {
+  vx = X;
+  vy = Y;
+  lo_fn();
+  hi_fn();
+  out1 = vr;
+  out2 = vs;
+  vx = vs;
+  again();
+  out3 = vs;
+}
+)";
+
+// C calls reach imported routines wherever the linker put them: in the
+// upper half of the caller's page and in other pages, from main() in page 0
+// and from a function placed in page 1. The program leaves the host's values and
+// gplink links the same words.
+TEST_F(CoffImportTest, CallsReachRoutinesInAnyPageAndHalf) {
+  for (const CallerCase& c : {CallerCase{"16F505", 5, 7}, CallerCase{"16F57", 90, 33}}) {
+    SCOPED_TRACE(c.part);
+    Assemble("far", c.part, kFarObject);
+    const std::string source = WithValues(kFarCaller, c);
+    ASSERT_EQ(CompileFor(c.part, source), 186) << Messages();
+    const std::map<std::string, uint32_t> rom = RomAllocation(Read("prog.sym"));
+    ASSERT_TRUE(rom.count("lo_fn") && rom.count("hi_fn") && rom.count("MAIN") && rom.count("again"));
+    EXPECT_EQ(rom.at("MAIN") / 512, 0u);
+    EXPECT_EQ(rom.at("again") / 512, 1u);
+    EXPECT_NE(rom.at("lo_fn") / 512, rom.at("hi_fn") / 512);
+    for (const char* routine : {"lo_fn", "hi_fn"}) EXPECT_GE(rom.at(routine) % 512, 256u) << routine;
+
+    ExpectGplinkWords({"far.o"}, {{"losec", "lo_sec"}, {"hisec", "hi_sec"}}, {{"vars", "vx"}});
+    const pic12::Part& part = *pic12::FindPart(c.part);
+    const pic12::ProgramWords words = HexWords(part);
+    EXPECT_EQ(acceptance::CompareWithHost(source, part, words, dir.path()), "");
+  }
+}
+
+// Initialised, shared and overlaid data. gpasm makes no idata for the
+// 12-bit parts: that section comes from an object assembled for a 14-bit
+// part whose header then names the program's part, as a 12-bit one would.
+const char kInitialised[] = R"(
+        global  iv
+idat    idata
+iv      db      0x12, 0x34, 0x56
+        end
+)";
+
+// Sums the first two initial bytes into the shared byte and the overlay's
+// second byte.
+const char kSharedUser[] = R"(
+        global  sv, ov1, d1_fn
+        extern  iv
+shr     udata_shr
+sv      res 1
+ovl     udata_ovr
+ov1     res 2
+dtext   code
+d1_fn
+        banksel iv
+        movf    iv, w
+        addwf   iv+1, w
+        banksel sv
+        movwf   sv
+        banksel ov1
+        movwf   ov1+1
+        retlw   0
+        end
+)";
+
+// The same overlay, larger: its third byte gets the sum of the first two,
+// which the shared byte adds to itself.
+const char kOverlayUser[] = R"(
+        global  ov2, d2_fn
+        extern  sv
+ovl     udata_ovr
+ov2     res 3
+etext   code
+d2_fn
+        banksel ov2
+        movf    ov2+1, w
+        addwf   ov2, w
+        movwf   ov2+2
+        banksel sv
+        addwf   sv, f
+        retlw   0
+        end
+)";
+
+// The host runs the routines written in C over the same bytes.
+const char kDataCaller[] = R"(
+#ifdef __LUSK__
+#import(COFF, file=i.o)
+#import(COFF, file=d1.o)
+#import(COFF, file=d2.o)
+#else
+int8 iv = 0x12, sv, ov[3];
+#define ov1 ov[0]
+#define ov2 ov[0]
+void d1_fn(void) { sv = iv + 0x34; ov[1] = sv; }
+void d2_fn(void) { ov[2] = ov[1] + ov[0]; sv += ov[2]; }
+#endif
+int8 out1, out2, out3, out4;
+#locate out1 = 0x10
+#locate out2 = 0x11
+#locate out3 = 0x12
+#locate out4 = 0x13
+void main(void) {
+  out1 = iv;
+  iv += X;
+  ov1 = Y;
+  d1_fn();
+  d2_fn();
+  out2 = sv;
+  out3 = ov2;
+  out4 = iv;
+}
+)";
+
+// The program reads the initial bytes, the shared byte (placed in general
+// RAM after warning 182: these parts have no shared window) and the overlay
+// both objects write; gplink, each section where we put it, links the same
+// code words.
+TEST_F(CoffImportTest, InitialisedSharedAndOverlaidDataReachTheProgram) {
+  for (const CallerCase& c : {CallerCase{"16F505", 5, 7}, CallerCase{"12F509", 200, 100}}) {
+    SCOPED_TRACE(c.part);
+    Assemble("d1", c.part, kSharedUser);
+    Assemble("d2", c.part, kOverlayUser);
+    Assemble("i", "16F628A", kInitialised);
+    const std::string twelve_bit = Read("d1.o");
+    Patch("i.o", 24, std::vector<uint8_t>(twelve_bit.begin() + 24, twelve_bit.begin() + 32));  // part, ROM width
+    const std::string source = WithValues(kDataCaller, c);
+    ASSERT_EQ(CompileFor(c.part, source), 186) << Messages();
+    EXPECT_NE(Normalised("prog.err").find("Section 'shr' in module '<DIR>/d1.o' is declared as shared"),
+              std::string::npos)
+        << Messages();
+    const std::string sym = Read("prog.sym");
+    EXPECT_EQ(SymbolAddress(sym, "ov1"), SymbolAddress(sym, "ov2"));
+
+    ExpectGplinkWords({"d1.o", "d2.o", "i.o"}, {{"dtext", "d1_fn"}, {"etext", "d2_fn"}},
+                      {{"idat", "iv"}, {"shr", "sv", "SHAREBANK"}, {"ovl", "ov1"}},
+                      "CODEPAGE NAME=c_init START=0x1E0 END=0x1FF\n");
+    const pic12::Part& part = *pic12::FindPart(c.part);
+    const pic12::ProgramWords words = HexWords(part);
+    EXPECT_EQ(acceptance::CompareWithHost(source, part, words, dir.path()), "");
+  }
 }
 
 // Objects with bytes changed or cut short through the whole import and

@@ -54,15 +54,6 @@ class DebugFileTest : public OutputTest {
     EXPECT_EQ(testsupport::RunCaptured(args, dir / out), 0) << args[0];
     return Read(out);
   }
-  // Program words of the HEX file inside program memory.
-  pic12::ProgramWords HexWords(const pic12::Part& part) {
-    pic12::ProgramWords all, words;
-    std::string error;
-    EXPECT_TRUE(pic12::ReadInhx8m(Read("prog.hex"), all, error)) << error;
-    for (const auto& [a, w] : all)
-      if (a < uint32_t(part.programWords)) words[a] = w;
-    return words;
-  }
 };
 
 // The words of gpvc's "Formatted Code Dump" ("000008:  0c01 0029 ...").

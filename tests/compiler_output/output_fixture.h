@@ -12,6 +12,7 @@
 
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_wiring.h"
+#include "pic12_parts.h"
 #include "platform/clock.h"
 #include "temp_dir.h"
 
@@ -92,6 +93,16 @@ class OutputTest : public ::testing::Test {
   }
 
   std::string Read(const std::string& name) const { return testsupport::ReadFile(dir / name); }
+
+  // Program words of prog.hex inside program memory.
+  pic12::ProgramWords HexWords(const pic12::Part& part) {
+    pic12::ProgramWords all, words;
+    std::string error;
+    EXPECT_TRUE(pic12::ReadInhx8m(Read("prog.hex"), all, error)) << error;
+    for (const auto& [a, w] : all)
+      if (a < uint32_t(part.programWords)) words[a] = w;
+    return words;
+  }
 
   // The file with the folder's path replaced by "<DIR>".
   std::string Normalised(const std::string& name) const {
