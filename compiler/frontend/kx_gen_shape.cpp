@@ -540,9 +540,7 @@ void FOLD_POINTER_OFFSET(EXPR_RECORD& record) {
 void LOAD_INTO_W(EXPR_RECORD& record) {
   if (record.op_count == 0) return;
   OP_RECORD& last = record.operations[record.op_count];
-  // A labelled result (the end of a ?:) keeps its op: the operation that
-  // uses it may yet be folded away.
-  if (last.op_code != OP_NOP || last.label != 0) {
+  if (last.op_code != OP_NOP) {
     const OPERAND_RECORD result = last.operand1;
     const OPERAND_RECORD extra = last.op_code == OP_MOVE ? last.operand3 : OPERAND_NONE();
     if (result.kind == OK_W) return;

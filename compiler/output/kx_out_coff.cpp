@@ -629,13 +629,13 @@ class CoffGenerator {
         case 'f': FunctionBegin(LOOKUP_SYMBOL(r.mark_number), r.line); break;
         case '{':
           if (!function_) break;
-          BlockBegin(r.mark_number, r.line);
+          BlockBegin(r.address, r.line);
           ++block_depth_;
           break;
         case '}':
           if (!function_) break;
           --block_depth_;
-          BlockEnd(r.mark_number, r.line, block_depth_ <= 0);
+          BlockEnd(r.address, r.line, block_depth_ <= 0);
           break;
         case 'V': Variable(r.mark_number, false); break;
         case 'T': Tag(r.mark_number); break;

@@ -3,6 +3,7 @@
 // RAM width, which gpvo insists on) without an error; the code sections
 // hold the HEX words; the suite's COFF reader reads back the symbols, line
 // numbers and the extension block as written.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,18 +24,6 @@ struct Program {
 };
 const Program kCoffPrograms[] = {{"statements", "16F505"}, {"structs", "16F505"}, {"pointers", "16F57"},
                                  {"consttables", "16C54"}, {"bits", "16C54"}};
-
-std::string GpvoCopy(const std::string& cof) {
-  std::string bytes = cof;
-  auto put16 = [&](size_t at, uint16_t v) {
-    bytes[at] = char(v & 0xFF);
-    bytes[at + 1] = char(v >> 8);
-  };
-  put16(20, 0x5678);  // optional header magic
-  put16(22, 1);       // version stamp
-  put16(32, 8);       // RAM width
-  return bytes;
-}
 
 TEST_F(OutputTest, CoffFilesDecodeInGpvoAndReadBack) {
   for (const Program& p : kCoffPrograms) {
@@ -204,6 +193,62 @@ TEST_F(OutputTest, CoffFunctionPlacedTwiceIsCopied) {
   EXPECT_EQ(value(copies[0] + length - 2) - value(copies[0]), value(copies[1] + length - 2) - value(copies[1]));
   for (int64_t k = 3; k < length - 2; ++k)  // the entries between are the same
     EXPECT_EQ(reader.Symbol(copies[0] + k).raw, reader.Symbol(copies[1] + k).raw) << k;
+}
+
+// The address the list file (plain style) gives source line `n` of a
+// program without includes (its n-th source row): that of the first code
+// row below it; -1 when there is none.
+int ListedAddressOf(const std::string& lst, size_t n) {
+  std::istringstream in(lst);
+  size_t rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("....................", 0) == 0) {
+      ++rows;
+    } else if (rows >= n && line.size() > 6 && line[4] == ':') {
+      return std::stoi(line.substr(0, 4), nullptr, 16);
+    }
+  }
+  return -1;
+}
+
+// ".bb" and ".eb" stand at the address of the line record that opens or
+// closes the block: the first code the list file shows below the source line
+// their auxiliary entry names. That holds for the blocks of an inline
+// function too, whose own labels are never placed (its copies carry the
+// same values), and gpvo finds each in a code section.
+TEST_F(OutputTest, CoffBlocksStandAtTheirLinesAddresses) {
+  const std::string source =
+      "#device PIC16F505\nint8 a, b;\n#inline\nvoid twice(int8 k)\n{\n  int8 t;\n  t = k + 1;\n  if (t > 3) {\n"
+      "    a += t;\n  }\n}\nvoid main(void)\n{\n  twice(3);\n  b = a;\n  if (b) {\n    twice(4);\n  }\n}\n";
+  Options o;
+  o.debug_type = 4;
+  o.list_format = 0;
+  ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+  const size_t lines = size_t(std::count(source.begin(), source.end(), '\n'));
+  dir.Write("gpvo.cof", GpvoCopy(Read("prog.cof")));
+  ASSERT_EQ(testsupport::RunCaptured({"gpvo", "-t", dir / "gpvo.cof"}, dir / "gpvo.txt"), 0);
+  // "0021 .bb  .text  0x4  T_NULL  DT_NON  C_BLOCK  1", then the auxiliary
+  // entry's bytes, the line number in the third group: "8  0000 0000 0800 ...".
+  std::istringstream table(Read("gpvo.txt"));
+  int blocks = 0;
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string index, name, section, value;
+    if (!(fields >> index >> name >> section >> value) || (name != ".bb" && name != ".eb")) continue;
+    std::string aux, b0, b1, lnno;
+    ASSERT_TRUE(std::getline(table, aux));
+    std::istringstream aux_fields(aux);
+    aux_fields >> b0 >> b0 >> b1 >> lnno;
+    const size_t n =
+        size_t(std::stoul(lnno.substr(0, 2), nullptr, 16) | std::stoul(lnno.substr(2, 2), nullptr, 16) << 8);
+    ASSERT_LE(n, lines) << line << "\n" << aux;
+    SCOPED_TRACE(line + " (line " + std::to_string(n) + ")");
+    EXPECT_EQ(section, ".text");
+    if (n == 0) continue;  // a library routine's block over its code
+    EXPECT_EQ(std::stoi(value, nullptr, 16), ListedAddressOf(Read("prog.lst"), n));
+    ++blocks;
+  }
+  EXPECT_GE(blocks, 12) << Read("gpvo.txt");  // main's two blocks, twice's two, twice copied
 }
 
 // Two compiles of one source give the same file (the time stamp aside).

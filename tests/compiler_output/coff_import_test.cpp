@@ -13,6 +13,7 @@
 #include "acceptance_rig.h"
 #include "coff_dump.h"
 #include "output/kx_out_coff_files.h"
+#include "output/kx_out_coff_reloc.h"
 #include "output_fixture.h"
 #include "pic12_parts.h"
 #include "run_tool.h"
@@ -89,19 +90,6 @@ void main(void) {
   out = asm_r;
 }
 )";
-
-// Addresses of the ROM allocation lines of a symbol map ("000C  asm_add").
-std::map<std::string, uint32_t> RomAllocation(const std::string& sym) {
-  std::map<std::string, uint32_t> found;
-  std::istringstream in(sym.substr(sym.find("ROM Allocation:")));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line) && line.size() > 6 && line != "\r") {
-    if (line.back() == '\r') line.pop_back();
-    found[line.substr(6)] = uint32_t(std::stoul(line.substr(0, 4), nullptr, 16));
-  }
-  return found;
-}
 
 class CoffImportTest : public OutputTest {
  protected:
@@ -266,10 +254,8 @@ TEST_F(CoffImportTest, DebugFileCarriesTheImportedSections) {
   Assemble("m2", "16F505", kSecondObject);
   const std::string source = WithValues(kCaller, {"16F505", 3, 4});
   ASSERT_EQ(CompileFor("16F505", source, 4), 186) << Messages();
-  std::string cof = Read("prog.cof");
-  ASSERT_GT(cof.size(), 100u);
-  cof[20] = 0x78, cof[21] = 0x56, cof[22] = 1, cof[23] = 0, cof[32] = 8;
-  dir.Write("gpvo.cof", cof);
+  ASSERT_GT(Read("prog.cof").size(), 100u);
+  dir.Write("gpvo.cof", GpvoCopy(Read("prog.cof")));
   ASSERT_EQ(RunTool({"gpvo", "-f", "-s", "-t", dir / "gpvo.cof"}, dir / "gpvo.txt"), 0);
   const std::string decoded = testsupport::ReadFile(dir / "gpvo.txt");
   EXPECT_EQ(Lower(decoded).find("error"), std::string::npos) << decoded;
@@ -620,6 +606,120 @@ TEST_F(CoffImportTest, InitialisedSharedAndOverlaidDataReachTheProgram) {
     const pic12::Part& part = *pic12::FindPart(c.part);
     const pic12::ProgramWords words = HexWords(part);
     EXPECT_EQ(acceptance::CompareWithHost(source, part, words, dir.path()), "");
+  }
+}
+
+// Objects of the 14-bit and PIC18 families with every relocation type
+// gpasm writes for them (bank, indirect bank and page selects, calls, jumps,
+// relative branches, literal bytes, MOVFF and LFSR fields, data words),
+// placed by hand and relocated: each code section holds the words gplink
+// writes there with a script that places the sections alike.
+struct FamilyCase {
+  const char* part;
+  const char* code;                     // the routine with the relocations
+  const char* target;                   // the external routine it reaches
+  uint32_t code_at, target_at, ram_at;  // as the family's objects count: words, PIC18 bytes
+  uint32_t hex_unit;                    // HEX bytes per address unit
+  // A word of the code section (its byte offset) where gplink is wrong,
+  // and ours.
+  uint32_t own_at = ~0u;
+  uint16_t own_word = 0;
+};
+
+const char k14Code[] = R"(
+        global  f14, v14
+        extern  x14
+d14     udata
+v14     res 1
+c14     code
+f14
+        banksel v14
+        movf    v14, w
+        bankisel v14
+        pagesel x14
+        call    x14
+        goto    f14
+        movlw   high x14
+        movlw   low x14
+        pageselw x14
+        data    x14
+        end
+)";
+
+const char k18Code[] = R"(
+        global  f18, v18, w18
+        extern  x18
+d18     udata
+v18     res 1
+w18     res 1
+c18     code
+f18
+        movff   v18, w18
+        lfsr    0, v18
+        banksel v18
+        movwf   v18, 1
+        call    x18
+        goto    x18
+        rcall   f18
+        bra     f18
+        bz      f18
+        movlw   upper x18
+        movlw   high x18
+        movlw   low x18
+        data    x18
+        end
+)";
+
+TEST_F(CoffImportTest, OtherFamiliesRelocateLikeGplink) {
+  const FamilyCase cases[] = {
+      // gplink (and gpasm itself) makes PAGESELW of 0x1A00 "MOVLW 3": PCLATH
+      // then selects page 0, where gpsim indeed jumps; the high byte 0x1A
+      // selects page 3.
+      {"16F877A", k14Code, " global x14\ne14 code\nx14\n return\n end\n", 0x100, 0x1A00, 0x1A0, 2, 20, 0x301A},
+      {"18F452", k18Code, " global x18\ne18 code\nx18\n return\n end\n", 0x200, 0x1000, 0x1A0, 1},
+  };
+  // A compile finds the device database the objects' parts come from.
+  ASSERT_EQ(CompileFor("16F505", "void main(void) {}\n"), 186);
+  for (const FamilyCase& c : cases) {
+    SCOPED_TRACE(c.part);
+    Assemble("a", c.part, c.code);
+    Assemble("b", c.part, c.target);
+    std::vector<lusk::CoffImportFile> files(2);
+    std::string script;
+    for (size_t i = 0; i < files.size(); ++i) {
+      files[i].path = dir / (i ? "b.o" : "a.o");
+      files[i].coff = std::make_unique<coff::TCoff>();
+      ASSERT_NO_THROW(files[i].coff->LoadFile(files[i].path));
+      ASSERT_TRUE(files[i].coff->DeviceFound());
+      for (size_t n = 0; n < files[i].coff->SectionCount(); ++n) {
+        coff::SectionHeader& h = files[i].coff->MutableSection(int64_t(n)).header;
+        const std::string name = lusk::SECTION_NAME(*files[i].coff, h.s_name.data());
+        const bool code = (h.s_flags & coff::STYP_TEXT) != 0;
+        h.s_paddr = h.s_vaddr = code ? (i ? c.target_at : c.code_at) : c.ram_at;
+        const uint32_t last = h.s_paddr + (code ? h.s_size / c.hex_unit : h.s_size) - 1;
+        script += std::string(code ? "CODEPAGE" : "DATABANK") + " NAME=r_" + name + " START=" + Hex(h.s_paddr) +
+                  " END=" + Hex(last) + "\nSECTION NAME=" + name + (code ? " ROM=r_" : " RAM=r_") + name + "\n";
+      }
+    }
+    ASSERT_TRUE(lusk::RELOCATE_COFF_IMPORTS(files));
+    dir.Write("f.lkr", script);
+    ASSERT_EQ(
+        RunTool({"gplink", "-s", dir / "f.lkr", "-o", dir / "f.hex", dir / "a.o", dir / "b.o"}, dir / "gplink.txt"), 0)
+        << testsupport::ReadFile(dir / "gplink.txt") << script;
+    pic12::ProgramWords linked;
+    std::string error;
+    ASSERT_TRUE(pic12::ReadInhx8m(Read("f.hex"), linked, error)) << error;
+    for (const lusk::CoffImportFile& f : files) {
+      for (size_t n = 0; n < f.coff->SectionCount(); ++n) {
+        const coff::tSectionInfo& section = f.coff->Section(int64_t(n));
+        if (!(section.header.s_flags & coff::STYP_TEXT)) continue;
+        const uint32_t first = section.header.s_paddr * c.hex_unit / 2;
+        for (size_t k = 0; k + 1 < section.data.size(); k += 2)
+          EXPECT_EQ(k == c.own_at && &f == &files[0] ? c.own_word : linked[first + uint32_t(k / 2)],
+                    uint16_t(section.data[k] | section.data[k + 1] << 8))
+              << lusk::SECTION_NAME(*f.coff, section.header.s_name.data()) << " byte " << k;
+      }
+    }
   }
 }
 

@@ -11,8 +11,9 @@
 #include "acceptance_rig.h"
 #include "output_fixture.h"
 #include "pic12_parts.h"
+#include "platform/dynlib.h"
 #include "run_tool.h"
-#include "watch_library.h"
+#include "vixwatch.h"
 
 namespace outputtest {
 namespace {
@@ -306,22 +307,78 @@ std::map<std::string, uint32_t> StructExpressions(const std::map<std::string, ui
           {"*&r_walk", b("r_walk+0")}};
 }
 
-// The watch library reads our COD and COFF files: the source line of every
-// address where gpvc sees a line start, and, over gpsim's RAM after a run,
-// the values g++ computes for the program's variables.
+// Watch expressions on the bits program: one-bit variables and the fields
+// of a bit field structure, from the located results that hold them.
+std::map<std::string, uint32_t> BitExpressions(const std::map<std::string, uint32_t>& bytes_of) {
+  const uint32_t ones = bytes_of.at("r_ones+0");
+  return {{"a", ones & 1},
+          {"b", ones >> 1 & 1},
+          {"c", ones >> 2 & 1},
+          {"f.flag", bytes_of.at("r_fields+0") & 1},
+          {"f.mode", bytes_of.at("r_mode+0")},
+          {"f.level", bytes_of.at("r_level+0")}};
+}
+
+// Address -> line of gpvo's line-number table of a COFF file
+// ("7        0x1c     /tmp/x/prog.c"): the lowest address of each line.
+std::map<uint32_t, uint32_t> GpvoLineAddresses(const std::string& text) {
+  std::map<uint32_t, uint32_t> lowest;  // line -> address
+  static const std::regex row(R"(^(\d+)\s+0x([0-9a-f]+)\s+\S)");
+  for (const std::string& line : Lines(text)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, row)) continue;
+    const uint32_t n = uint32_t(std::stoul(m[1])), a = uint32_t(std::stoul(m[2], nullptr, 16));
+    if (!lowest.count(n) || a < lowest[n]) lowest[n] = a;
+  }
+  return lowest;
+}
+
+// The exports of dll/vixwatch.so.
+struct WatchExports {
+  plat::DynamicLibrary so;
+  decltype(&VIXWATCH_LOAD_COD) load_cod = nullptr;
+  decltype(&VIXWATCH_LOAD_COFF) load_coff = nullptr;
+  decltype(&VIXWATCH_FIND_LINE) find_line = nullptr;
+  decltype(&VIXWATCH_EVALUATE) evaluate = nullptr;
+  decltype(&VIXWATCH_GET_FUNCTION_ADDR) function_address = nullptr;
+
+  bool Open() {
+    if (!so.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixwatch.so")) return false;
+    load_cod = reinterpret_cast<decltype(load_cod)>(so.Symbol("VIXWATCH_LOAD_COD"));
+    load_coff = reinterpret_cast<decltype(load_coff)>(so.Symbol("VIXWATCH_LOAD_COFF"));
+    find_line = reinterpret_cast<decltype(find_line)>(so.Symbol("VIXWATCH_FIND_LINE"));
+    evaluate = reinterpret_cast<decltype(evaluate)>(so.Symbol("VIXWATCH_EVALUATE"));
+    function_address = reinterpret_cast<decltype(function_address)>(so.Symbol("VIXWATCH_GET_FUNCTION_ADDR"));
+    return load_cod && load_coff && find_line && evaluate && function_address;
+  }
+};
+
+// dll/vixwatch.so reads our COD and COFF files: the source line of every
+// address where gpvc sees a line start, and back from the line the lowest
+// address gpvc (COD) or gpvo (COFF) gives it; every function at the address
+// of the symbol map; and, over gpsim's RAM after a run, the values g++
+// computes for the program's variables, members, elements, bits and a
+// pointer.
 TEST_F(DebugFileTest, WatchLibraryReadsOurDebugFiles) {
   const pic12::Part& part = *pic12::FindPart("16F505");
-  for (const char* program : {"statements", "structs"}) {
+  WatchExports watch;
+  ASSERT_TRUE(watch.Open()) << watch.so.Error();
+  for (const char* program : {"statements", "structs", "bits"}) {
     SCOPED_TRACE(program);
     const std::string source = ProgramSource(program);
     Options o;
     o.debug_type = 3;
     ASSERT_EQ(Compile(DeviceLine(part) + source, o), 186) << Read("prog.err");
-    const std::map<uint32_t, uint32_t> starts = GpvcLineStarts(Tool({"gpvc", "-l", dir / "prog.cod"}, "lines.txt"));
+    const std::string gpvc_lines = Tool({"gpvc", "-l", dir / "prog.cod"}, "lines.txt");
+    const std::map<uint32_t, uint32_t> starts = GpvcLineStarts(gpvc_lines);
     ASSERT_GT(starts.size(), 10u);
     std::filesystem::copy_file(dir / "prog.cod", dir / "kept.cod", std::filesystem::copy_options::overwrite_existing);
     o.debug_type = 4;
     ASSERT_EQ(Compile(DeviceLine(part) + source, o), 186) << Read("prog.err");
+    dir.Write("gpvo.cof", GpvoCopy(Read("prog.cof")));
+    const std::map<uint32_t, uint32_t> coff_lines =
+        GpvoLineAddresses(Tool({"gpvo", "-s", dir / "gpvo.cof"}, "gpvo.txt"));
+    ASSERT_GT(coff_lines.size(), 10u);
 
     acceptance::ExpectedRam expected;
     std::string error;
@@ -345,25 +402,45 @@ TEST_F(DebugFileTest, WatchLibraryReadsOurDebugFiles) {
       bytes_of[name + "+" + std::to_string(index)] = byte.value;
     }
     if (std::string(program) == "structs") values = StructExpressions(bytes_of);
+    if (std::string(program) == "bits") values = BitExpressions(bytes_of);
     ASSERT_GT(values.size(), 5u);
+    // The functions of the symbol map's ROM allocation (which lists the
+    // source's labels too).
+    std::map<std::string, uint32_t> functions;
+    for (const auto& [name, address] : RomAllocation(Read("prog.sym")))
+      if (std::regex_search(source, std::regex("\\b" + name + "\\s*\\(", std::regex::icase))) functions[name] = address;
+    ASSERT_FALSE(functions.empty());
 
     for (const char* file : {"kept.cod", "prog.cof"}) {
       SCOPED_TRACE(file);
-      watch::WatchLibrary lib;
       const bool cod = std::string(file).find(".cod") != std::string::npos;
-      ASSERT_EQ(cod ? lib.LoadCod(2, dir / file) : lib.LoadCoff(dir / file), 1);
+      const std::string path = dir / file;
+      ASSERT_EQ(cod ? watch.load_cod(2, path.c_str()) : watch.load_coff(path.c_str()), 1);
+      std::map<uint32_t, uint32_t> lowest;  // line -> address, from gpvc's rows of the COD file
+      for (const auto& [address, line] : starts)
+        if (!lowest.count(line)) lowest[line] = address;
       for (const auto& [address, line] : starts) {
         uint32_t f = 0, l = 0, list = 0, a = address;
         uint8_t exact = 0;
-        ASSERT_EQ(lib.FindLine(3, &f, &l, &list, &a, &exact), 1) << address;
+        ASSERT_EQ(watch.find_line(3, &f, &l, &list, &a, &exact), 1) << address;
         // The COD file writes line 0 of the main file (code before any
         // source line) as line 1.
         EXPECT_EQ(l, !cod && line == 1 ? 0 : line) << "address " << address;
+        if (line <= 1) continue;
+        f = 0, l = line, a = 0;
+        ASSERT_EQ(watch.find_line(1, &f, &l, &list, &a, &exact), 1) << "line " << line;
+        EXPECT_EQ(a, cod ? lowest[line] : coff_lines.at(line)) << "line " << line;
       }
-      lib.Ram().SetImage(run.ram.data(), uint32_t(run.ram.size()));
+      for (const auto& [name, address] : functions) {
+        uint32_t a = 0;
+        ASSERT_EQ(watch.function_address(name.c_str(), &a), 1) << name;
+        EXPECT_EQ(a, address) << name;
+      }
       for (const auto& [expression, value] : values) {
         char text[200] = "";
-        ASSERT_EQ(lib.Evaluate(0, 1, expression, text, sizeof text, 0), 1);
+        ASSERT_EQ(
+            watch.evaluate(0, 1, expression.c_str(), text, sizeof text, 0, run.ram.data(), uint32_t(run.ram.size())),
+            1);
         EXPECT_EQ(std::string(text), std::to_string(value)) << expression;
       }
     }

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "driver/kx_driver_compile.h"
@@ -36,6 +38,33 @@ inline int SymbolAddress(const std::string& sym, const std::string& name) {
       return std::stoi(line.substr(0, 3), nullptr, 16);
   }
   return -1;
+}
+
+// A copy of a COFF file of ours with gputils' own optional-header magic,
+// version stamp and RAM width, which gpvo insists on.
+inline std::string GpvoCopy(const std::string& cof) {
+  std::string bytes = cof;
+  auto put16 = [&](size_t at, uint16_t v) {
+    bytes[at] = char(v & 0xFF);
+    bytes[at + 1] = char(v >> 8);
+  };
+  put16(20, 0x5678);  // optional header magic
+  put16(22, 1);       // version stamp
+  put16(32, 8);       // RAM width
+  return bytes;
+}
+
+// Addresses of the ROM allocation lines of a symbol map ("000C  asm_add").
+inline std::map<std::string, uint32_t> RomAllocation(const std::string& sym) {
+  std::map<std::string, uint32_t> found;
+  std::istringstream in(sym.substr(sym.find("ROM Allocation:")));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line) && line.size() > 6 && line != "\r") {
+    if (line.back() == '\r') line.pop_back();
+    found[line.substr(6)] = uint32_t(std::stoul(line.substr(0, 4), nullptr, 16));
+  }
+  return found;
 }
 
 struct Options {

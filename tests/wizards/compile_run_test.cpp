@@ -1,9 +1,10 @@
 // Projects the 8-bit wizard generates for 12-bit parts, compiled by Vixc
 // (which loads dll/lusk.so) and run in gpsim to a marker statement put in
 // place of the TODO line. What the set-up leaves in the registers that
-// gpsim's dump does not show (OPTION, the TRIS registers) is read from the
-// rig's own simulator stopped at the same marker; the configuration word
-// is read from the HEX file with srec_cat.
+// gpsim's dump does not show (OPTION, the TRIS registers, peripherals its
+// model of the part lacks) is read from the rig's own simulator stopped at
+// the same marker, which alone runs the parts gpsim lacks; the
+// configuration word is read from the HEX file with srec_cat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,9 +39,11 @@ struct Outcome {
   bool built = false;
   std::string error;     // why the build or the run failed
   Registers registers;   // at the marker, from the own simulator
-  std::vector<uint8_t> gpsimRam;
+  std::vector<uint8_t> gpsimRam;  // empty for a part gpsim lacks
+  std::vector<uint8_t> ownRam;    // the own simulator's registers
   uint16_t configWord = 0, wizardConfigWord = 0;
   std::string header, source;
+  int adcChannels = 0;        // of the part, from the database
   pic12::ProgramWords words;  // program memory, without the configuration word
 };
 
@@ -66,6 +69,7 @@ class WizardProject : public ::testing::Test {
       return true;
     });
     o.wizardConfigWord = WizardConfigWord(w.State());
+    o.adcChannels = w.State().CurrentChip.U8(kx::chip::kAdcChannels);
     o.header = ReadFile(folder + "/main.h");
     o.source = ReadFile(folder + "/main.c");
     const std::string todo = "// TODO: USER CODE!!";
@@ -127,13 +131,16 @@ class WizardProject : public ::testing::Test {
     const int marker = MarkerAddress(ReadFile(folder + "/main.sym"));
     if (marker < 0) return void(Fail(o, "no marker label in main.sym"));
     const pic12::RunOptions stop = pic12::StopAt(uint16_t(marker), 500000);
-    const pic12::RunResult gpsim = pic12::RunInGpsim(part, words, stop);
-    if (!gpsim.ok || !gpsim.reachedStop) return void(Fail(o, "gpsim did not reach the marker: " + gpsim.error));
-    o.gpsimRam = gpsim.ram;
+    if (!part.gpsimName.empty()) {
+      const pic12::RunResult gpsim = pic12::RunInGpsim(part, words, stop);
+      if (!gpsim.ok || !gpsim.reachedStop) return void(Fail(o, "gpsim did not reach the marker: " + gpsim.error));
+      o.gpsimRam = gpsim.ram;
+    }
     pic12::Simulator own(part);
     own.Load(words);
     const pic12::RunResult run = own.Run(stop);
     if (!run.reachedStop) return void(Fail(o, "the own simulator did not reach the marker"));
+    o.ownRam = run.ram;
     o.registers[kOption] = own.option;
     for (int port = 5; port <= 7; ++port) o.registers[port] = own.tris[size_t(port)];
     // The configuration word, by srec_cat from the HEX file without its
@@ -153,20 +160,11 @@ class WizardProject : public ::testing::Test {
   }
 };
 
-// The parts with an A/D converter: their Analog page reads the converter
-// sections of TESK.HT, which the installation does not hold yet.
-bool HasAdc(const std::string& part) {
-  for (const char* adc : {"10F220", "10F222", "12F510", "16F506"})
-    if (part == adc) return true;
-  return false;
-}
-
 // Every 12-bit part gpsim models: the default project, with a name given
 // to a pin and that pin driven high by the marker statement.
 TEST_F(WizardProject, DefaultProjectOfEveryGpsimPart) {
   for (const pic12::Part* part : pic12::GpsimParts()) {
     const std::string name(part->name);
-    if (HasAdc(name)) continue;
     SCOPED_TRACE(name);
     std::string pin;
     const Outcome o = Run(name, [&](wiz::Teskwizard& w) {
@@ -183,6 +181,10 @@ TEST_F(WizardProject, DefaultProjectOfEveryGpsimPart) {
     const int bit = pin[1] - '0';
     EXPECT_EQ((o.registers.at(port) >> bit) & 1, 0) << "the pin is an output";
     EXPECT_EQ((o.gpsimRam.at(size_t(port)) >> bit) & 1, 1) << "and high";
+    if (o.adcChannels != 0) {
+      EXPECT_NE(o.source.find("   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);"), std::string::npos)
+          << "the converter's pins digital, the converter off:\n" << o.source;
+    }
   }
 }
 
@@ -321,6 +323,81 @@ TEST_F(WizardProject, BootloaderAtStartAndAtEnd) {
     ASSERT_EQ(o.error, "");
     ASSERT_FALSE(o.words.empty());
     EXPECT_EQ(o.words.count(0), atEnd ? 1u : 0u) << "the loader's area holds nothing of the application";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A converter or comparator set up on the Analog or Other page: after the
+// set-up the register holds, in the bits `mask` the choices decide, the
+// value the part's data sheet gives for them, in gpsim's dump (for the
+// parts gpsim models) and in the own simulator's registers.
+struct RegisterCase {
+  const char* name;
+  const char* part;
+  std::function<void(wiz::WizardState&)> choose;
+  const char* statements;  // the set-up lines the pages generate
+  int address;
+  uint8_t mask, value;
+};
+
+void Analog(wiz::WizardState& s, std::initializer_list<int> boxes, int port, int clock) {
+  std::string error;
+  update_analog_page(s, error);
+  for (int box : boxes) s.analog.pinBoxes[size_t(box)].checked = true;
+  if (port >= 0) s.analog.adc_pinsrb.index = port;
+  s.analog.adcclock.index = clock;
+}
+
+void Comparator(wiz::WizardState& s, int mode, bool invert, bool noWakeUp) {
+  update_other_page(s);
+  s.other.ComparatorMode = mode;
+  s.other.comp_invt.checked = invert;
+  s.other.comp_wup.index = noWakeUp ? 1 : 0;
+}
+
+// ADCON0 of the PIC10F220: ANS1 7, ANS0 6 (1: GP1 or GP0 analog), CHS1:0
+// 3-2, GO 1, ADON 0. ADCON0 of the PIC12F510, PIC16F506 and PIC16F526:
+// ANS1:ANS0 7-6 (00 no pin analog, 01 AN2, 10 AN0 and AN2, 11 AN0 to
+// AN2), ADCS1:ADCS0 5-4 (00 INTOSC/32, 01 /16, 10 /8, 11 /4), CHS1:0, GO,
+// ADON. CMCON0 of the PIC10F204 and CM1CON0 of the PIC12F510: COUT 7,
+// /COUTEN 6 (0: output on GP2), POL 5 (0: inverted), /CMPT0CS 4, CMPON 3,
+// CNREF 2 (1: CIN- pin, 0: the 0.6 V reference), CPREF 1 (1: CIN+ pin, 0:
+// CIN- pin), /CWU 0 (0: wake-up on change).
+const RegisterCase kRegisterCases[] = {
+    {"10F220 AN0 analog, converter on", "10F220", [](auto& s) { Analog(s, {0}, -1, 1); },
+     "   setup_adc_ports(sAN0);\r\n   setup_adc(ADC_ON);\r\n", 0x07, 0xC3, 0x41},
+    {"10F220 AN0 and AN1 analog, converter off", "10F220", [](auto& s) { Analog(s, {0, 1}, -1, 0); },
+     "   setup_adc_ports(sAN0|sAN1);\r\n   setup_adc(ADC_OFF);\r\n", 0x07, 0xC3, 0xC0},
+    {"12F510 AN0 and AN2, INTOSC/16", "12F510", [](auto& s) { Analog(s, {}, 2, 2); },
+     "   setup_adc_ports(AN0_AN2);\r\n   setup_adc(ADC_CLOCK_DIV_16);\r\n", 0x08, 0xF3, 0x91},
+    {"12F510 AN2, INTOSC/4", "12F510", [](auto& s) { Analog(s, {}, 1, 4); },
+     "   setup_adc_ports(AN2);\r\n   setup_adc(ADC_CLOCK_INTERNAL);\r\n", 0x08, 0xF3, 0x71},
+    {"16F506 AN0 to AN2, INTOSC/8", "16F506", [](auto& s) { Analog(s, {}, 3, 3); },
+     "   setup_adc_ports(AN0_AN1_AN2);\r\n   setup_adc(ADC_CLOCK_DIV_8);\r\n", 0x09, 0xF3, 0xE1},
+    {"16F526 AN2, INTOSC/32", "16F526", [](auto& s) { Analog(s, {}, 1, 1); },
+     "   setup_adc_ports(AN2);\r\n   setup_adc(ADC_CLOCK_DIV_32);\r\n", 0x09, 0xF3, 0x41},
+    {"10F204 reference against GP0", "10F204", [](auto& s) { Comparator(s, 3, false, false); },
+     "   setup_comparator(VR_A0);\r\n", 0x07, 0x7F, 0x7A},
+    {"10F204 GP0 against GP1, output on GP2, inverted, no wake-up", "10F204",
+     [](auto& s) { Comparator(s, 5, true, true); },
+     "   setup_comparator(A1_A0_OUT_ON_A2|COMP_DISABLE_WAKEUP|COMP_INVERT);\r\n", 0x07, 0x7F, 0x1F},
+    {"12F510 reference against GP1", "12F510", [](auto& s) { Comparator(s, 4, false, false); },
+     "   setup_comparator(VR_A1);\r\n", 0x07, 0x7F, 0x78},
+};
+
+TEST_F(WizardProject, ConverterAndComparatorRegisters) {
+  for (const RegisterCase& c : kRegisterCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Run(c.part, [&](wiz::Teskwizard& w) { c.choose(w.State()); });
+    ASSERT_EQ(o.error, "");
+    EXPECT_NE(o.source.find(c.statements), std::string::npos) << o.source;
+    EXPECT_EQ(o.ownRam.at(size_t(c.address)) & c.mask, c.value) << "own simulator";
+    if (!o.gpsimRam.empty()) {
+      EXPECT_EQ(o.gpsimRam.at(size_t(c.address)) & c.mask, c.value) << "gpsim";
+    }
   }
 }
 

@@ -183,6 +183,31 @@ TEST(TeskwizPages, Analog) {
   b.Picture();
 }
 
+// The 12-bit converters, their choices read from the installed TESK.HT:
+// check boxes, one a pin, on the PIC10F220; pin sets and the clock
+// divisions on the PIC12F510.
+TEST(TeskwizPages, AnalogOfThe12BitConverters) {
+  PageRun a("PIC10F220");
+  a.Open("Analog");
+  EXPECT_FALSE(a.Get<QGroupBox>("adc_pinsrb")->isVisible());
+  EXPECT_EQ(a.Get<QAbstractButton>("CheckBox1")->text(), "B0");
+  EXPECT_FALSE(a.Get<QAbstractButton>("CheckBox3")->isVisible());
+  EXPECT_TRUE(Has(a.Code(), "   setup_adc_ports(NO_ANALOGS);\r\n   setup_adc(ADC_OFF);"));
+  a.Click("CheckBox2");
+  a.Get<QComboBox>("adcclock")->setCurrentIndex(1);
+  EXPECT_TRUE(Has(a.Code(), "   setup_adc_ports(sAN1);\r\n   setup_adc(ADC_ON);"));
+  a.Picture();
+  PageRun b("PIC12F510");
+  b.Open("Analog");
+  QComboBox* clock = b.Get<QComboBox>("adcclock");
+  EXPECT_EQ(clock->itemText(1).toStdString(), "Clock 6.4 us") << "ADC_CLOCK_DIV_32 at the 20 MHz the page starts with";
+  EXPECT_EQ(clock->currentText().toStdString(), "Converter off") << "the remembered choice 0";
+  b.Choose("adc_pinsrb", 2);
+  clock->setCurrentIndex(2);
+  EXPECT_TRUE(Has(b.Code(), "   setup_adc_ports(AN0_AN2);\r\n   setup_adc(ADC_CLOCK_DIV_16);"));
+  b.Picture();
+}
+
 TEST(TeskwizPages, OtherCcpComparatorAndReference) {
   PageRun a("PIC16F877A");
   a.Open("Other");
@@ -203,6 +228,12 @@ TEST(TeskwizPages, OtherCcpComparatorAndReference) {
   b.Choose("ccp1mode", 3);
   EXPECT_TRUE(Has(b.Code(), "   setup_ccp1(CCP_PWM_FULL_BRIDGE|CCP_SHUTDOWN_AC_L|CCP_SHUTDOWN_BD_L);"));
   b.Picture("_ECCP");
+  PageRun c("PIC18F452");
+  c.Open("Other");
+  c.Get<QComboBox>("ccpx")->setCurrentIndex(1);
+  c.Choose("ccp1mode", 3);
+  EXPECT_TRUE(Has(c.Code(), "   setup_ccp2(CCP_PWM);")) << "no bridge on the PIC18F452";
+  c.Picture("_CCP2");
 }
 
 TEST(TeskwizPages, VoltageDetectAndOscillator) {
