@@ -312,12 +312,16 @@ class FormatCompiler {
   }
 
   // %f (truncated) and %g (rounded) of a float: %W.Pf with W and P as C
-  // reads them; no width prints two places in the narrowest field.
+  // reads them; no width prints two places in the narrowest field. Fields
+  // of 10 positions or fewer print the float scaled to a 32-bit integer,
+  // wider ones with places the float's own digits.
   void Fixed(const OPERAND_RECORD& a, bool rounded) {
     if (Fails(!IsFloat(a))) return;
     if (width_ >= kNoWidth) narrowest_ = true, width_ = 9, precision_ = 2;
     if (width_ == 0) width_ = 2, precision_ = 2;
     if (precision_ >= width_) narrowest_ = true;
+    if (precision_ != 0 && width_ > 10 && !narrowest_)
+      return PRINTF_WIDE_FLOAT(r_, out_, a, 256 * (width_ - precision_ - 1) + precision_ + 128 * zero_);
     if (narrowest_) width_ = 10;
     else Pad(10, Fill());
     const OPERAND_RECORD integer = PRINTF_SCALED_FLOAT(r_, a, precision_, rounded);

@@ -53,6 +53,11 @@ OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& va
 // global `exponent` names, then scaled and converted as above.
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
                                     OPERAND_RECORD& exponent);
+// A float in a field wider than 10 positions with places after the point:
+// a call of "PRINTF_F_", which prints the digits of the float itself, any
+// magnitude. `format` is the places (1 .. 9) plus 128 for zero fill, plus
+// 256 times the positions of the integer part and its sign.
+void PRINTF_WIDE_FLOAT(EXPR_RECORD& record, const PRINTF_OUTPUT& out, const OPERAND_RECORD& value, int format);
 // "SPRINTF" (character): stores the character where `@sprintf_string`
 // points, a 0 after it, and moves the pointer on.
 uint16_t SPRINTF_ROUTINE();

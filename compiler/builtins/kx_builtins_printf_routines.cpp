@@ -1,13 +1,16 @@
 // The printing routines of the printf family. Each prints one value
 // through its character routine: leading zeros dropped or filled with
 // blanks or zeros, blanks in front of the sign and zeros after it.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_float.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_muldiv.h"
 #include "builtins/kx_builtins_printf.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
@@ -332,7 +335,33 @@ void Normalise(Code& c, const OPERAND_RECORD& exponent, uint16_t done) {
   c.Label(down);
   EMIT_FUNCTION_CALL(c.record(), FLOAT_ROUTINE(FloatRoutineKind::Compare), scaled, OPERAND_NONE(), FloatConstant(1.0));
   p.GotoIfClear(Status(), kCarry, done);
-  step(FloatRoutineKind::Multiply, IC_DECF_F, down);
+  // A product just below 10 rounds up to 10: it is checked again.
+  step(FloatRoutineKind::Multiply, IC_DECF_F, up);
+}
+
+// The float in the scratch bytes without its sign, normalised (going on
+// at `done`); the sign is kept in a temporary, returned.
+OPERAND_RECORD NormaliseMagnitude(Code& c, const OPERAND_RECORD& exponent, uint16_t done) {
+  const OPERAND_RECORD high = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BYTE);
+  const OPERAND_RECORD sign = c.Temporary(TC_BYTE);
+  Printer(c, 0).Copy(sign, high);
+  c.Bit(IC_BCF, high, 7);
+  Normalise(c, exponent, done);
+  return sign;
+}
+
+void RestoreSign(Code& c, const OPERAND_RECORD& sign) {
+  c.Bit(IC_BTFSC, sign, 7);
+  c.Bit(IC_BSF, OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0 + 1, TC_BYTE), 7);
+}
+
+// PRINTF_NORM_: the float in the scratch bytes normalised, its sign kept,
+// the steps counted in `exponent`.
+void BuildNormalise(Code& c, const OPERAND_RECORD& exponent) {
+  const uint16_t done = NEW_LABEL();
+  const OPERAND_RECORD sign = NormaliseMagnitude(c, exponent, done);
+  c.Label(done);
+  RestoreSign(c, sign);
 }
 
 // PRINTF_SCALE_, PRINTF_SCALE_R and PRINTF_E_: the float in the scratch
@@ -349,12 +378,7 @@ void BuildScale(Code& c, bool rounded, const OPERAND_RECORD* exponent) {
   const uint16_t loop = NEW_LABEL(), done = NEW_LABEL();
   c.F(IC_MOVWF, count);
   // The magnitude is normalised; the sign returns before the conversion.
-  const OPERAND_RECORD sign = exponent ? c.Temporary(TC_BYTE) : OPERAND_NONE();
-  if (exponent) {
-    p.Copy(sign, ByteOf(scaled, 1));
-    c.Bit(IC_BCF, ByteOf(scaled, 1), 7);
-    Normalise(c, *exponent, loop);
-  }
+  const OPERAND_RECORD sign = exponent ? NormaliseMagnitude(c, *exponent, loop) : OPERAND_NONE();
   c.Label(loop);
   c.F(IC_MOVF_F, count);
   p.GotoIfSet(Status(), kZero, done);
@@ -363,10 +387,7 @@ void BuildScale(Code& c, bool rounded, const OPERAND_RECORD* exponent) {
   c.F(IC_DECF_F, count);
   c.Goto(loop);
   c.Label(done);
-  if (exponent) {
-    c.Bit(IC_BTFSC, sign, 7);
-    c.Bit(IC_BSF, ByteOf(scaled, 1), 7);
-  }
+  if (exponent) RestoreSign(c, sign);
   if (rounded) {
     // A negative value subtracts 0.5.
     c.Bit(IC_BCF, Status(), kDigitCarry);
@@ -504,6 +525,221 @@ void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L
   c.Goto(loop);
 }
 
+// ---- wide float fields ----------------------------------------------------
+
+// Subroutines inside one routine. Where the part's stack has a level to
+// spare they are entered with CALL and left with RETLW 0, and lie at the
+// routine's start (a 12-bit CALL reaches the first half of a page only).
+// Otherwise each call point sets its own bit in the step's selector byte
+// and jumps to the step, whose end jumps back to the point whose bit is
+// set; the point clears its bit again. W and STATUS pass both ways.
+class InnerSteps {
+ public:
+  using Body = std::function<void()>;
+  InnerSteps(Code& c, std::vector<Body> bodies)
+      : c_(c), by_call_(HARDWARE_STACK_LEVELS() >= 3), bodies_(std::move(bodies)), steps_(bodies_.size()) {
+    for (Step& s : steps_) s.label = NEW_LABEL();
+    if (by_call_) {
+      const uint16_t main = NEW_LABEL();
+      c_.Goto(main);
+      for (size_t k = 0; k < steps_.size(); ++k) {
+        c_.Label(steps_[k].label);
+        bodies_[k]();
+        c_.Literal(IC_RETLW, 0);
+      }
+      c_.Label(main);
+      return;
+    }
+    for (Step& s : steps_) {
+      s.selector = c_.Temporary(TC_BYTE);
+      c_.F(IC_CLRF, s.selector);
+    }
+  }
+
+  void Enter(size_t k) {
+    Step& s = steps_[k];
+    if (by_call_) {
+      c_.F(IC_CALL_LABEL, OPERAND_LABEL(s.label));
+      return;
+    }
+    if (s.returns.size() == 8) throw Ecerror(kInternalError, "inner step return points");
+    const int bit = int(s.returns.size());
+    s.returns.push_back(NEW_LABEL());
+    c_.Bit(IC_BSF, s.selector, bit);
+    c_.Goto(s.label);
+    c_.Label(s.returns.back());
+    c_.Bit(IC_BCF, s.selector, bit);
+  }
+
+  // The end of the routine's own code: the selector form's steps follow.
+  void Finish() {
+    if (by_call_) return;
+    const uint16_t exit = NEW_LABEL();
+    c_.Goto(exit);
+    for (size_t k = 0; k < steps_.size(); ++k) {
+      c_.Label(steps_[k].label);
+      bodies_[k]();
+      for (size_t point = 0; point < steps_[k].returns.size(); ++point) {
+        c_.Bit(IC_BTFSC, steps_[k].selector, int(point));
+        c_.Goto(steps_[k].returns[point]);
+      }
+    }
+    c_.Label(exit);
+  }
+
+ private:
+  struct Step {
+    uint16_t label = 0;
+    OPERAND_RECORD selector;
+    std::vector<uint16_t> returns;
+  };
+  Code& c_;
+  bool by_call_;
+  std::vector<Body> bodies_;
+  std::vector<Step> steps_;
+};
+
+// Format bits of PRINTF_F_: bits 0-3 the places, bit 7 zero fill; the
+// routine keeps the sign in bit 6.
+constexpr int kPlacesMask = 0x0F, kNegativeWide = 6, kZeroFillWide = 7;
+
+// PRINTF_F_: the float in the scratch bytes, brought into 1 .. 10 before
+// the call (PRINTF_NORM_, the steps counted in a decimal exponent E),
+// becomes an exact fixed-point number X with its integer part in the top byte. Each
+// digit is that top byte, the fraction then multiplied by 10; a value
+// below 1 first gives -E zeros. The integer digits (E + 1, at least one)
+// stand in a field of the format's width less the sign, filled in front
+// with blanks (then the sign) or after the sign with zeros; the places
+// follow the point. The digits are truncated.
+void BuildWideFloat(Code& c, uint16_t routine, uint16_t out, const OPERAND_RECORD& e) {
+  Printer p(c, out);
+  const OPERAND_RECORD scaled = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT);
+  const OPERAND_RECORD format = code::Parameter(routine, 1, TC_WORD);
+  const OPERAND_RECORD flags = ByteOf(format, 0), width = ByteOf(format, 1);
+  const OPERAND_RECORD count = c.Temporary(TC_BYTE), x = c.Temporary(TC_DWORD);
+  const OPERAND_RECORD s1 = ByteOf(scaled, 0), s2 = ByteOf(scaled, 1);
+  enum { kPut, kDigit };
+  // Digit: W := "0" + the next digit; the width byte, free by then, holds it.
+  const auto digit = [&] {
+    const uint16_t from_x = NEW_LABEL(), done = NEW_LABEL();
+    p.Load(width, kDigitZero);
+    c.F(IC_MOVF_F, e);
+    p.GotoIfSet(Status(), kZero, from_x);
+    c.F(IC_DECF_F, e);
+    c.Goto(done);
+    c.Label(from_x);
+    c.F(IC_MOVF_W, ByteOf(x, 3));
+    c.F(IC_ADDWF_F, width);
+    c.F(IC_CLRF, ByteOf(x, 3));
+    // X := X * 2 + X * 8, the copy in the scratch bytes.
+    const auto twice = [&] {
+      c.Bit(IC_BCF, Status(), kCarry);
+      for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(x, k));
+    };
+    twice();
+    for (int k = 0; k < 4; ++k) p.Copy(ByteOf(scaled, k), ByteOf(x, k));
+    twice();
+    twice();
+    code::AddBytes(c, {{ByteOf(x, 0), ByteOf(scaled, 0)},
+                       {ByteOf(x, 1), ByteOf(scaled, 1)},
+                       {ByteOf(x, 2), ByteOf(scaled, 2)},
+                       {ByteOf(x, 3), ByteOf(scaled, 3)}});
+    c.Label(done);
+    c.F(IC_MOVF_W, width);
+  };
+  InnerSteps steps(c, {[&] { p.Out(OPERAND_W()); }, digit});
+  const auto sign = [&] {
+    const uint16_t none = NEW_LABEL();
+    p.GotoIfClear(flags, kNegativeWide, none);
+    c.Literal(IC_MOVLW, kMinus);
+    steps.Enter(kPut);
+    c.Bit(IC_BCF, flags, kNegativeWide);
+    c.Label(none);
+  };
+  // A zero exponent is zero whatever the sign bit says.
+  const uint16_t positive = NEW_LABEL();
+  c.Bit(IC_BCF, flags, kNegativeWide);
+  c.F(IC_MOVF_F, s1);
+  c.Bit(IC_BTFSC, Status(), kZero);
+  c.Bit(IC_BCF, s2, 7);
+  p.GotoIfClear(s2, 7, positive);
+  c.Bit(IC_BSF, flags, kNegativeWide);
+  p.DecrementToZero(width);
+  c.Label(positive);
+  // X := the mantissa with its hidden bit, shifted left by exponent - 126
+  // (1 to 4 places); zero stays 0.
+  const uint16_t shift = NEW_LABEL(), formed = NEW_LABEL();
+  c.F(IC_CLRF, ByteOf(x, 3));
+  c.F(IC_CLRF, ByteOf(x, 2));
+  c.F(IC_CLRF, ByteOf(x, 1));
+  c.F(IC_CLRF, ByteOf(x, 0));
+  c.F(IC_MOVF_F, s1);
+  p.GotoIfSet(Status(), kZero, formed);
+  c.F(IC_MOVF_W, s2);
+  c.Literal(IC_IORLW, 0x80);
+  c.F(IC_MOVWF, ByteOf(x, 2));
+  p.Copy(ByteOf(x, 1), ByteOf(scaled, 2));
+  p.Copy(ByteOf(x, 0), ByteOf(scaled, 3));
+  c.Literal(IC_MOVLW, 126);
+  c.F(IC_SUBWF_F, s1);
+  c.Label(shift);
+  c.Bit(IC_BCF, Status(), kCarry);
+  for (int k = 0; k < 4; ++k) c.F(IC_RLF_F, ByteOf(x, k));
+  c.F(IC_DECFSZ_F, s1);
+  c.Goto(shift);
+  c.Label(formed);
+  // count := the integer digits; e := the zeros a value below 1 starts with.
+  const uint16_t counted = NEW_LABEL(), below_one = NEW_LABEL();
+  c.F(IC_INCF_W, e);
+  c.F(IC_MOVWF, count);
+  p.GotoIfSet(e, 7, below_one);
+  c.F(IC_CLRF, e);
+  c.Goto(counted);
+  c.Label(below_one);
+  c.Negate(e, 1);
+  p.Load(count, 1);
+  c.Label(counted);
+  // The fill: width - count positions, the sign before zeros, after blanks.
+  const uint16_t fill = NEW_LABEL(), filled = NEW_LABEL();
+  c.F(IC_MOVF_W, count);
+  c.F(IC_SUBWF_F, width);
+  c.Bit(IC_BTFSS, Status(), kCarry);
+  c.F(IC_CLRF, width);
+  p.GotoIfClear(flags, kZeroFillWide, fill);
+  sign();
+  c.Label(fill);
+  c.F(IC_MOVF_F, width);
+  p.GotoIfSet(Status(), kZero, filled);
+  c.Literal(IC_MOVLW, kBlank);
+  c.Bit(IC_BTFSC, flags, kZeroFillWide);
+  c.Literal(IC_MOVLW, kDigitZero);
+  steps.Enter(kPut);
+  c.F(IC_DECF_F, width);
+  c.Goto(fill);
+  c.Label(filled);
+  sign();
+  // `count` digits (at least one).
+  const auto digits = [&] {
+    const uint16_t loop = NEW_LABEL();
+    c.Label(loop);
+    steps.Enter(kDigit);
+    steps.Enter(kPut);
+    c.F(IC_DECFSZ_F, count);
+    c.Goto(loop);
+  };
+  const uint16_t done = NEW_LABEL();
+  digits();
+  c.F(IC_MOVF_W, flags);
+  c.Literal(IC_ANDLW, kPlacesMask);
+  c.F(IC_MOVWF, count);
+  p.GotoIfSet(Status(), kZero, done);
+  c.Literal(IC_MOVLW, kPoint);
+  steps.Enter(kPut);
+  digits();
+  c.Label(done);
+  steps.Finish();
+}
+
 // ---- SPRINTF --------------------------------------------------------------
 
 // The character goes through scratch byte 1 so that no bank selection
@@ -521,6 +757,13 @@ void BuildSprintf(Code& c, uint16_t routine) {
 }
 
 std::string Name(const std::string& base, const PRINTF_OUTPUT& out) { return base + out.suffix; }
+
+// The global `@printf_exponent`, the decimal exponent of a normalised float.
+OPERAND_RECORD ExponentVariable() {
+  int32_t& var = LIBRARY_STATE().printf_exponent_var;
+  if (var == -1) var = DECLARE_GLOBAL_VARIABLE(ADD_ID("@printf_exponent"), 0, TC_SBYTE);
+  return OPERAND_VAR(var, TC_SBYTE);
+}
 
 }  // namespace
 
@@ -564,13 +807,24 @@ OPERAND_RECORD PRINTF_SCALED_FLOAT(EXPR_RECORD& record, const OPERAND_RECORD& va
 
 OPERAND_RECORD PRINTF_EXPONENT_FORM(EXPR_RECORD& record, const OPERAND_RECORD& value, int places,
                                     OPERAND_RECORD& exponent) {
-  int32_t& var = LIBRARY_STATE().printf_exponent_var;
-  if (var == -1) var = DECLARE_GLOBAL_VARIABLE(ADD_ID("@printf_exponent"), 0, TC_SBYTE);
-  exponent = OPERAND_VAR(var, TC_SBYTE);
+  exponent = ExponentVariable();
   const OPERAND_RECORD e = exponent;
   const uint16_t routine = code::LIBRARY_ROUTINE(
       "PRINTF_E_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildScale(c, false, &e); }, 0, true);
   return CallScale(record, routine, value, places);
+}
+
+void PRINTF_WIDE_FLOAT(EXPR_RECORD& record, const PRINTF_OUTPUT& out, const OPERAND_RECORD& value, int format) {
+  const OPERAND_RECORD e = ExponentVariable();
+  const uint16_t normalise = code::LIBRARY_ROUTINE(
+      "PRINTF_NORM_", 0, 0, TC_BYTE, 0, TC_BYTE, [e](Code& c, uint16_t) { BuildNormalise(c, e); }, 0, true);
+  const uint16_t routine = code::LIBRARY_ROUTINE(
+      Name("PRINTF_F_", out), 0, 1, TC_WORD, 0, TC_BYTE,
+      [&](Code& c, uint16_t routine) { BuildWideFloat(c, routine, out.symbol, e); }, 0, true);
+  Code c(record);
+  c.Move(OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, TC_FLOAT), value);
+  EMIT_FUNCTION_CALL(record, normalise, OPERAND_NONE(), OPERAND_NONE(), OPERAND_NONE());
+  EMIT_FUNCTION_CALL(record, routine, OPERAND_CONST_TYPED(format, TC_WORD), OPERAND_NONE(), OPERAND_NONE());
 }
 
 uint16_t SPRINTF_ROUTINE() { return code::LIBRARY_ROUTINE("SPRINTF", 0, 1, TC_BYTE, 0, TC_BYTE, BuildSprintf); }

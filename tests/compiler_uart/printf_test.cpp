@@ -164,7 +164,7 @@ TEST(Printf, FloatFixedForms) {
     bool rounded;
   };
   const std::vector<Form> forms = {{"%f", 0, 2, false},   {"%g", 0, 2, true},    {"%5.2f", 5, 2, false},
-                                   {"%.3f", 0, 3, false}, {"%8.3g", 8, 3, true}, {"%12.1f", 12, 1, false}};
+                                   {"%.3f", 0, 3, false}, {"%8.3g", 8, 3, true}, {"%10.1f", 10, 1, false}};
   std::vector<Case> cases;
   for (float x : {1.5f, -2.25f, 0.375f, 123.4375f, -0.0625f, 0.0f, 1000.125f, 0.995f})
     for (const Form& f : forms) {
@@ -279,16 +279,26 @@ namespace {
 // or multiplications by 10, scaled by 10 for each place and truncated; the
 // text is that integer with a point after its first digit, "E", the
 // exponent's sign and two digits.
-std::string ExponentText(float x, int places) {
+// The magnitude of x brought into 1 .. 10 by the float routines, a
+// product that rounds up to 10 divided again; the steps in `exponent`.
+pic12::MchpFloat Normalised(float x, int& exponent) {
   const pic12::MchpFloat ten = pic12::FromHost(10), one = pic12::FromHost(1);
   pic12::MchpFloat m = pic12::FromHost(x);
-  const uint8_t sign = m[1] & 0x80;
   m[1] &= 0x7F;
-  int exponent = 0;
-  if (m[0] != 0) {
-    while (!pic12::FloatCompare(m, ten).less) m = pic12::FloatDiv(m, ten), ++exponent;
-    while (pic12::FloatCompare(m, one).less) m = pic12::FloatMul(m, ten), --exponent;
+  exponent = 0;
+  while (m[0] != 0) {
+    if (!pic12::FloatCompare(m, ten).less) m = pic12::FloatDiv(m, ten), ++exponent;
+    else if (pic12::FloatCompare(m, one).less) m = pic12::FloatMul(m, ten), --exponent;
+    else break;
   }
+  return m;
+}
+
+std::string ExponentText(float x, int places) {
+  const pic12::MchpFloat ten = pic12::FromHost(10);
+  const uint8_t sign = pic12::FromHost(x)[1] & 0x80;
+  int exponent = 0;
+  pic12::MchpFloat m = Normalised(x, exponent);
   for (int k = 0; k < places; ++k) m = pic12::FloatMul(m, ten);
   m[1] |= sign;
   const int32_t n = int32_t(pic12::FloatToLong(m));
@@ -311,6 +321,70 @@ TEST(Printf, FloatExponentForm) {
   // The host's own text where the digits agree with C's.
   cases.push_back(Conv("x", "1.5", "%e", "1.500000E+00"));
   ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// %W.Pf in a field wider than 10: the normalised magnitude's exact digits
+// (its integer part first, each further digit the fraction times 10),
+// after as many zeros as a value below 1 needs; truncated at the places.
+// The integer part and its sign fill W - P - 1 positions.
+std::string WideFixedText(float x, int width, int places, bool zero) {
+  int exponent = 0;
+  const pic12::MchpFloat m = Normalised(x, exponent);
+  uint64_t fixed = m[0] == 0 ? 0 : (uint64_t((m[1] | 0x80) << 16 | m[2] << 8 | m[3]) << (m[0] - 126));
+  int zeros = exponent < 0 ? -exponent : 0;
+  const auto digit = [&] {
+    if (zeros > 0) return --zeros, '0';
+    const char d = char('0' + (fixed >> 24));
+    fixed = (fixed & 0xFFFFFF) * 10;
+    return d;
+  };
+  const int whole = exponent < 0 ? 1 : exponent + 1;
+  std::string digits;
+  for (int k = 0; k < whole; ++k) digits += digit();
+  digits += '.';
+  for (int k = 0; k < places; ++k) digits += digit();
+  const bool negative = m[0] != 0 && x < 0;
+  const int fill = std::max(0, width - places - 1 - whole - int(negative));
+  const std::string sign = negative ? "-" : "";
+  return zero ? sign + std::string(fill, '0') + digits : std::string(fill, ' ') + sign + digits;
+}
+
+// Fields wider than 10 with places print the float's own digits: C's text
+// where its digits are exact and need no rounding, the model's elsewhere
+// (values of 2^32 and more, tiny values, a fraction that C rounds up).
+TEST(Printf, FloatWideFields) {
+  struct Form {
+    const char* format;
+    int width, places;
+    bool zero;
+  };
+  const std::vector<Form> forms = {{"%11.2f", 11, 2, false},
+                                   {"%15.3f", 15, 3, false},
+                                   {"%012.1f", 12, 1, true},
+                                   {"%11.9f", 11, 9, false},
+                                   {"%11.2g", 11, 2, false}};
+  std::vector<Case> cases;
+  const auto add = [&](float x, const Form& f, const std::string& want) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%.9g", double(x));
+    cases.push_back(Conv("x", value, f.format, want));
+  };
+  // Normalised exactly (only steps by 10 that lose nothing), no digit that
+  // C rounds up: C's text.
+  for (float x : {1.5f, -2.25f, 0.0f, 0.125f, -0.25f, 12.5f, 1e10f, -50000.0f, 1000.0f})
+    for (const Form& f : forms) {
+      char text[64];
+      std::snprintf(text, sizeof text, f.zero ? "%0*.*f" : "%*.*f", f.width, f.places, double(x));
+      add(x, f, text);
+    }
+  for (float x : {123.4375f, -0.0625f, 1000.125f, -65536.5f, 9.995f, 9.999f, 0.1f, -1e-30f, 1e-5f, 4294967296.0f, 3e12f,
+                  -1e30f, 3.4e38f, 0.99999994f})
+    for (const Form& f : forms) add(x, f, WideFixedText(x, f.width, f.places, f.zero));
+  ExpectTable("float x;\n#locate x = 0x31", cases, 60000, 8);
 }
 
 }  // namespace
