@@ -197,4 +197,22 @@ bool AskFileName(const FileDialogRequest& request, std::string& path) {
   return true;
 }
 
+bool MessageBoxProvider::ChooseFileNames(const FileDialogRequest& request, std::vector<std::string>& paths, int&) {
+  std::string path = request.fileName;
+  if (!ChooseFileName(request, path)) return false;
+  paths = {path};
+  return true;
+}
+
+bool AskFileNames(const FileDialogRequest& request, std::vector<std::string>& paths, int& filterIndex) {
+  std::vector<std::string> chosen;
+  int index = filterIndex;
+  if (!provider->ChooseFileNames(request, chosen, index)) return false;
+  std::erase(chosen, std::string());
+  if (chosen.empty()) return false;
+  paths = std::move(chosen);
+  filterIndex = index;
+  return true;
+}
+
 }  // namespace kx

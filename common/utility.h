@@ -72,6 +72,11 @@ class MessageBoxProvider {
   virtual bool InputText(const std::string& /*prompt*/, const std::string& /*caption*/, std::string& /*text*/) { return false; }
   virtual bool InputNumber(const std::string& /*prompt*/, const std::string& /*caption*/, double& /*value*/) { return false; }
   virtual bool ChooseFileName(const FileDialogRequest& /*request*/, std::string& /*path*/) { return false; }
+  // An open dialog that allows several files: `paths` receive the chosen
+  // files, `filterIndex` (1-based) holds the filter to show first and
+  // receives the one selected at OK. By default one file through
+  // ChooseFileName, the filter unchanged.
+  virtual bool ChooseFileNames(const FileDialogRequest& request, std::vector<std::string>& paths, int& filterIndex);
 };
 void SetMessageBoxProvider(MessageBoxProvider* provider);  // nullptr: stderr
 int ShowXMessageBox(const std::string& message, const std::string& caption, uint8_t buttonSet);
@@ -81,6 +86,9 @@ void ShowErrorDialog(const std::string& message);
 bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text);
 bool InputNumberBox(const std::string& prompt, const std::string& caption, double& value);
 bool AskFileName(const FileDialogRequest& request, std::string& path);
+// Several files in one open dialog; false when cancelled or nothing was
+// chosen (`paths` and `filterIndex` are then unchanged).
+bool AskFileNames(const FileDialogRequest& request, std::vector<std::string>& paths, int& filterIndex);
 
 }  // namespace kx
 

@@ -78,6 +78,18 @@ class QtMessageBox : public kx::MessageBoxProvider {
     path = ToBytes(answer);
     return true;
   }
+  bool ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths,
+                       int& filterIndex) override {
+    const QStringList filters = QtFilter(request.filter).split(";;");
+    QString selected = filters.value(filterIndex - 1);
+    const QStringList answer = QFileDialog::getOpenFileNames(
+        QApplication::activeWindow(), FromBytes(request.title), FromBytes(request.fileName), filters.join(";;"), &selected);
+    if (answer.isEmpty()) return false;
+    paths.clear();
+    for (const QString& file : answer) paths.push_back(ToBytes(file));
+    filterIndex = int(filters.indexOf(selected)) + 1;
+    return true;
+  }
 
  private:
   // "Caption|*.a|Other|*.b" -> "Caption (*.a);;Other (*.b)".

@@ -22,6 +22,10 @@ struct ProjectOptionsRequest {
   std::string projectDir, projectName, includePath;
   int page = 0;  // 0 the general page, 1 the include directories
   bool quistCompiler = false;  // the selected compiler is table entry 4
+  // A new project around `mainFile` (Manual Create): the dialog writes the
+  // project file; `sxCompiler` when the selected compiler is the SX family's.
+  bool create = false, sxCompiler = false;
+  std::string mainFile = {};
 };
 
 struct TBreakSyncItems;

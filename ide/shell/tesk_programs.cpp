@@ -54,7 +54,8 @@ std::string WebPageAddress(WebPage page, const std::string& settingsFile) {
                                   {"news", "news.shtml"},
                                   {"data", "data.shtml"},
                                   {"update", "cgi-bin/update.cgi?software=VERSIONS"},
-                                  {"resources", ""}};
+                                  {"resources", ""},
+                                  {"home", ""}};
   const Entry& e = entries[int(page)];
   const std::string site = page == WebPage::Resources ? "https://www.picresources.example/" : "https://www.vixc.example/";
   return plat::IniFile(settingsFile).ReadString("WEB_PAGES", e.key, site + e.page);
@@ -131,6 +132,14 @@ int TeskPrograms::doDebugFileOpen(const std::string& codFile) {
   return host_.OpenReadOnly(dump, plat::NameOf(codFile));
 }
 
+void TeskPrograms::CompilerNews() {
+  launcher_.OpenPage(WebPageAddress(WebPage::News, kx::GetSettingsFileName()));
+}
+
+void TeskPrograms::StartEditorOn(const char* program, const std::string& file) {
+  launcher_.Start(ProgramPath(kx::GetInstallDir(), program), {file}, false);
+}
+
 void TeskPrograms::CheckUpdates() {
   const std::string tool = DownloadToolPath();
   if (plat::FileExists(tool))
@@ -177,6 +186,7 @@ void TeskPrograms::Install(ActionSet& a) {
   a.SetHandler("DownloadSWUpdates", page(WebPage::Download));
   a.SetHandler("InternetDataSheet", direct(WebPage::DataSheets));
   a.SetHandler("InternetWebRes", direct(WebPage::Resources));
+  a.SetHandler("VIXHomeAct", direct(WebPage::Home));
   a.SetHandler("ActionViewCOFF", [this] {
     if (const std::string base = host_.ProjectBase(); !plat::NameOf(base).empty())
       doCoffDebugFileOpen(ProjectOutput(base, ".COF"));
@@ -203,7 +213,8 @@ void TeskPrograms::Install(ActionSet& a) {
     if (show) a.SetHandler(name, [this, show] { show(host_.ProjectBase() + ".pjt"); });
   if (h.CompareFiles)
     a.SetHandler("ActionToolsFileCompare", [this] {
-      if (const std::string file = ToolDialogs().CompareFiles(); !file.empty()) host_.OpenFile(file);
+      const std::string file = ToolDialogs().CompareFiles();
+      if (const int index = file.empty() ? -1 : host_.OpenFile(file); index >= 0) host_.ShowPlain(index);
     });
   if (h.ShowSupportInfo)
     for (const char* name : {"InternetEmail", "HelpTechSupport"}) a.SetHandler(name, h.ShowSupportInfo);

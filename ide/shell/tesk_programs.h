@@ -37,7 +37,7 @@ class Launcher {
 // The web pages of the Internet commands: each address is read from
 // section [WEB_PAGES] of the settings file, by its key, defaulting to the
 // maker's site followed by the page.
-enum class WebPage { Download, News, DataSheets, Update, Resources };
+enum class WebPage { Download, News, DataSheets, Update, Resources, Home };
 std::string WebPageAddress(WebPage page, const std::string& settingsFile);
 bool IsWebAddress(const std::string& url);
 
@@ -75,6 +75,8 @@ struct ProgramHost {
   std::function<std::string()> PartName;     // the project's part, empty without one
   std::function<bool()> CloseAll;            // false when a save question was cancelled
   std::function<int(const std::string& file)> OpenFile;  // the document's index, or -1
+  // Shows a document (by index) without syntax highlighting.
+  std::function<void(int index)> ShowPlain;
   // Opens a file read-only under a tab caption; the index, or -1.
   std::function<int(const std::string& file, const std::string& caption)> OpenReadOnly;
   std::function<void(bool on)> BusyCursor;
@@ -99,6 +101,10 @@ class TeskPrograms {
   int doCoffDebugFileOpen(const std::string& coffFile);
   int doDebugFileOpen(const std::string& codFile);
   void CheckUpdates();
+  // "Compiler news": the maker's news page through the launcher.
+  void CompilerNews();
+  // The RTF or flowchart editor (`program`) on `file`, without waiting.
+  void StartEditorOn(const char* program, const std::string& file);
 
  private:
   void OpenHandedBack(const std::string& file);

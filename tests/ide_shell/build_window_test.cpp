@@ -327,6 +327,30 @@ TEST_F(BuildWindowTest, ToolDialogHooksServeProjectOptionsAndLookUpPart) {
   Select("DURN");
   Trigger("SelectCompilerFromPart");  // a 12-bit part: its family's compiler
   EXPECT_EQ(window->CompilerBox().currentText().toStdString().substr(0, 4), "LUSK");
+
+  // Manual Create: the dialog writes a new project around the chosen main
+  // file (a name without extension is a ".c"); a cancelled dialog changes nothing.
+  const std::string blink = dir.Write("new/blink.c", "int b;\n");
+  shell::Hooks().ShowProjectOptions = [&](shell::ProjectOptionsRequest& r) {
+    seen = r;
+    dir.Write("new/blink.pjt", "[Units]\nCount=1\n1=blink.c\n");
+    return true;
+  };
+  dialogs.Text(dir / "new/blink");
+  Trigger("ManualCreateAct");
+  EXPECT_TRUE(seen.create);
+  EXPECT_EQ(seen.mainFile, blink);
+  EXPECT_EQ(seen.projectDir + seen.projectName, dir / "new/blink");
+  EXPECT_EQ(window->Project().BasePath(), dir / "new/blink");
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  EXPECT_EQ(window->GetActiveEditorFile()->FullName, blink);
+  EXPECT_EQ(window->Documents().Count(), 1) << "the other documents were closed";
+  EXPECT_EQ(window->Session().reopenProjects.front(), dir / "new/blink.pjt");
+  shell::Hooks().ShowProjectOptions = [](shell::ProjectOptionsRequest&) { return false; };
+  dialogs.Text(Source("other.c"));
+  Trigger("ProjectManualAction");
+  EXPECT_EQ(window->Project().BasePath(), dir / "new/blink");
+  EXPECT_EQ(window->Documents().Count(), 1);
   // Without the tool dialogs their commands stay disabled.
   shell::Hooks() = {};
   window.reset();
@@ -334,6 +358,7 @@ TEST_F(BuildWindowTest, ToolDialogHooksServeProjectOptionsAndLookUpPart) {
   window->UpdateActions();
   EXPECT_FALSE(window->Action("OptionsInclude")->isEnabled());
   EXPECT_FALSE(window->Action("SelectCompilerFromPart")->isEnabled());
+  EXPECT_FALSE(window->Action("ManualCreateAct")->isEnabled());
 }
 
 TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {

@@ -370,3 +370,32 @@ TEST_F(EditorEventsTest, EditorPropertiesOrdersOpenFilesWhenNewlyChecked) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"a.c", "b.c", "c.c"}));
   EXPECT_TRUE(window->Actions().State(shell::FindAction("ActionOrderOpenFiles")).checked);
 }
+
+// The posted focus message moves the focus after the events already queued,
+// and never to a document closed meanwhile; the pop-up message shows the
+// editor's menu only for a document.
+TEST_F(EditorEventsTest, PostedFocusAndTheEditorPopUpMessage) {
+  editor_qt::MemoWidget& editor = StartWithSource("int a;\n");
+  editor::TeditorfileBase* d = window->GetActiveEditorFile();
+  QComboBox& box = window->Search().FindNextCombo();
+  window->RibbonBar().SetCurrentPage(2);
+  box.setFocus();
+  window->WMFocusDocument(d, false);
+  EXPECT_TRUE(box.hasFocus()) << "not before the queued events";
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), &editor);
+
+  QMenu& menu = window->EditorHandlers().EditorMenu();
+  window->WMEditorPopup(nullptr);
+  EXPECT_FALSE(menu.isVisible());
+  window->WMEditorPopup(d);
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+
+  window->WMFocusDocument(d, false);
+  ASSERT_TRUE(window->CloseAll1Click());
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_NE(QApplication::focusWidget(), &editor) << "a closed document takes no focus";
+}

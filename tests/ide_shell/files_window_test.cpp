@@ -1,5 +1,6 @@
 // Opening, saving and closing files in the main window, and its file tabs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QMenu>
 #include <QTabBar>
@@ -207,6 +208,58 @@ TEST_F(WindowTest, OpenKindsHexDumpAndOpenFileAtCursor) {
   dynamic_cast<editor::ICursor*>(window->GetActiveEditorFile())->SetCursor(1, 12);
   RunAction(*window, "OpenFileAtCursorAct");
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, local);
+}
+
+// Open takes several files: all in the kind of the selected filter, or of
+// the first file with "All files"; the open actions too. The editor shows
+// while a tab is open.
+TEST_F(WindowTest, OneOpenTakesSeveralFiles) {
+  Start();
+  EXPECT_FALSE(window->Editor().isVisible());
+  const std::string a = Source("a.c", "int a;\n"), b = Source("b.txt", "int b;\n"), l = Source("c.lst", "x\n");
+  dialogs.Files({a, b});
+  RunAction(*window, "ActionFileOpen");
+  EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"a.c", "b.txt"}));
+  EXPECT_FALSE(window->GetActiveEditorFile()->ReadOnly) << "b.txt opened as the first file's kind (source)";
+  EXPECT_TRUE(window->Editor().isVisible());
+  Screen("several_files_opened");
+  ASSERT_TRUE(window->CloseAll1Click());
+  EXPECT_FALSE(window->Editor().isVisible());
+  dialogs.Files({a, l}, shell::kKindOutput);
+  RunAction(*window, "ActionFileOpen");
+  ASSERT_EQ(window->Documents().Count(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(window->Documents().GetItem(i)->ReadOnly) << i;
+  ASSERT_TRUE(window->CloseAll1Click());
+  dialogs.Files({b, a});
+  RunAction(*window, "OpenTxtfileAction");
+  EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"b.txt", "a.c"}));
+  EXPECT_EQ(ActiveName(*window), "a.c") << "the last file opened is active";
+  dialogs.Cancel();
+  RunAction(*window, "ActionFileOpen");
+  EXPECT_EQ(window->Documents().Count(), 2);
+}
+
+// COFF files (".cof", ".o") open through the COFF view when vixcoff is
+// installed, as hex dumps without it; RTF and flowchart files go to their
+// editors with the file as the one argument.
+TEST_F(WindowTest, DebugFilesThroughTheirViewsAndDocumentsInTheirEditors) {
+  const std::string obj = dir.Write("work/main.o", std::string("\x34\x12\0\0junk", 8));
+  const std::string editor = dir.Write("suite/strovan", "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.args\"\n");
+  ::chmod(editor.c_str(), 0755);
+  Start();
+  EXPECT_EQ(window->OpenFileByType(obj)->GetText().substr(0, 12), "34 12 00 00 ") << "no vixcoff: a hex dump";
+  ASSERT_TRUE(window->CloseAll1Click());
+  window.reset();
+  ::symlink(SUITE_ROOT_DIR "/vixcoff", (root + "/vixcoff").c_str());
+  Start();
+  editor::TeditorfileBase* view = window->OpenFileByType(obj);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->FullName, obj + ".txt");
+  EXPECT_TRUE(view->ReadOnly);
+  const std::string chart = Source("flow one.dgr", "");
+  EXPECT_EQ(window->OpenFileOfKind(chart, shell::kKindFlowChart), nullptr);
+  for (int i = 0; i < 200 && !plat::FileExists(editor + ".args"); ++i) QTest::qWait(10);
+  EXPECT_EQ(testsupport::ReadFile(editor + ".args"), "[" + chart + "]");
 }
 
 TEST_F(WindowTest, NewSaveAsAndTheSystemFileQuestion) {

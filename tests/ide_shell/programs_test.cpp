@@ -205,13 +205,25 @@ TEST_F(Programs, ToolDialogCommandsNeedTheirDialog) {
   ToolDialogs().ShowDisassemblerDialog = [] { return std::string("/p/main.dis"); };
   ToolDialogs().RunSxProjectWizard = [this] { return dir.Write("sx/main.c", ""); };
   ToolDialogs().ShowValidFuses = [this](const std::string& f) { log += "fuses " + f + ";"; };
+  // A comparison written: opened, then shown without highlighting; none
+  // written (Cancel): nothing.
+  std::vector<std::string> compared = {"", "/p/compare.$$$"};
+  ToolDialogs().CompareFiles = [&compared] {
+    const std::string file = compared.back();
+    compared.pop_back();
+    return file;
+  };
+  host.ShowPlain = [this](int index) { log += "plain " + std::to_string(index) + ";"; };
+  MAKE_PROGRAMS();
   ActionSet more;
   base = "/p/main";
   programs.Install(more);
   more.Execute(FindAction("ActionToolsDisassembler"));
   more.Execute(FindAction("sxwizardaction"));
   more.Execute(FindAction("ActionViewFuses"));
-  EXPECT_EQ(log, "open /p/main.dis;close all;open " + dir / "sx/main.c" + ";fuses /p/main.pjt;");
+  more.Execute(FindAction("ActionToolsFileCompare"));
+  more.Execute(FindAction("ActionToolsFileCompare"));
+  EXPECT_EQ(log, "open /p/main.dis;close all;open " + dir / "sx/main.c" + ";fuses /p/main.pjt;open /p/compare.$$$;plain 0;");
 }
 
 TEST_F(Programs, CodViewDumpsBesideTheFileUnderItsName) {
@@ -234,6 +246,7 @@ TEST_F(Programs, WebPagesOnlyHttp) {
   plat::CreateDirectories(plat::FolderOf(Settings()));
   plat::IniFile(Settings()).WriteString("WEB_PAGES", "download", "file:///etc/passwd");
   plat::IniFile(Settings()).WriteString("WEB_PAGES", "news", "https://example.org/n");
+  plat::IniFile(Settings()).WriteString("WEB_PAGES", "home", "file:///home");
   std::vector<std::string> opened;
   MAKE_PROGRAMS();
   programs.launcher().UrlOpener = [&](const std::string& url) {
@@ -243,7 +256,8 @@ TEST_F(Programs, WebPagesOnlyHttp) {
   Run("DownloadSWUpdates");
   Run("InternetDataSheet");
   Run("CheckUpdatesAct");  // no update tool: the update page
-  EXPECT_TRUE(programs.launcher().OpenPage(WebPageAddress(WebPage::News, Settings())));
+  Run("VIXHomeAct");       // not a web address: nothing
+  programs.CompilerNews();
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0], "https://www.vixc.example/data.shtml");
   EXPECT_EQ(opened[1], "https://www.vixc.example/cgi-bin/update.cgi?software=VERSIONS");

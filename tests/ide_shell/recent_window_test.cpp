@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ani_icon.h"
 #include "file_popup.h"
 #include "floating_window.h"
 #include "memo_control.h"

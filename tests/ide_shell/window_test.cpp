@@ -1,12 +1,15 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
+#include "ani_icon.h"
 #include "dock_forms.h"
+#include "file_popup.h"
 #include "memo_widget.h"
 #include "ribbon.h"
 #include "tesk_desktops.h"
@@ -196,6 +199,54 @@ TEST_F(WindowTest, DesktopCommandsAndPictures) {
   EXPECT_TRUE(window->ClassicMenus().isVisible());
   EXPECT_FALSE(window->RibbonBar().isVisible());
   Screen("classic_menus");
+}
+
+// The restore-desktop message: code 51 loads the last session's desktop,
+// any other code initialises the desktops (here as on a first run).
+TEST_F(WindowTest, RestoreDesktopMessage) {
+  Start();
+  window->DebugForm().show();
+  window->SaveDesktop(shell::kLastDesktop);
+  window->DebugForm().hide();
+  window->WMRestoreDesktop(false, shell_qt::Tfteskmain::kLastSessionDesktop);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->DebugForm().isVisible());
+  window->WMRestoreDesktop(true, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->DebugForm().isVisible());
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default", "Default Debugging"}));
+}
+
+// The animated File button and help icon: at rest on their first frame; the
+// help panel keeps its place at the right whatever the width; their clicks
+// open the File pop-up and the Help menu.
+TEST_F(WindowTest, AnimatedFileButtonAndHelpIcon) {
+  Start();
+  shell_qt::Ribbon& ribbon = window->RibbonBar();
+  EXPECT_EQ(ribbon.FileButton().size(), QSize(48, 48));
+  EXPECT_EQ(ribbon.FileButton().AniFile().FrameCount(), 20);
+  EXPECT_EQ(ribbon.HelpIcon().size(), QSize(32, 32));
+  EXPECT_EQ(ribbon.HelpIcon().AniFile().FrameCount(), 19);
+  EXPECT_FALSE(ribbon.HelpIcon().Animated());
+  EXPECT_EQ(ribbon.HelpIcon().Frame(), 0);
+  window->showNormal();
+  for (int width : {700, 1100}) {
+    window->resize(width, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(ribbon.HelpPanel().mapTo(window.get(), QPoint()).x(), window->width() - 40) << width;
+    EXPECT_EQ(ribbon.FileButton().mapTo(window.get(), QPoint()).x(), 5) << width;
+  }
+  QMenu* help = nullptr;
+  for (QAction* menu : window->ClassicMenus().actions())
+    if (menu->text() == "&Help") help = menu->menu();
+  ASSERT_NE(help, nullptr);
+  QTest::mouseClick(&ribbon.HelpIcon(), Qt::LeftButton);
+  EXPECT_TRUE(help->isVisible());
+  help->hide();
+  QTest::mouseClick(&ribbon.FileButton(), Qt::LeftButton);
+  EXPECT_TRUE(window->FilePopUp().isVisible());
+  window->FilePopUp().hide();
 }
 
 TEST_F(WindowTest, AboutBoxListsTheInstalledCompilers) {

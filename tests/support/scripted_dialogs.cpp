@@ -43,4 +43,15 @@ bool ScriptedDialogs::ChooseFileName(const kx::FileDialogRequest& request, std::
   return true;
 }
 
+bool ScriptedDialogs::ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths,
+                                      int& filterIndex) {
+  log.push_back("file: " + request.title);
+  Answer a = Next();
+  if (a.kind == Kind::Text) a.files = {a.text};
+  else if (a.kind != Kind::Files) return false;
+  paths = a.files;
+  if (a.button > 0) filterIndex = a.button;
+  return true;
+}
+
 }  // namespace testsupport

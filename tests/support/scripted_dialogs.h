@@ -22,6 +22,11 @@ class ScriptedDialogs : public kx::MessageBoxProvider {
   void Button(int answer) { answers_.push_back({Kind::Button, answer, ""}); }
   void Text(const std::string& text) { answers_.push_back({Kind::Text, 0, text}); }
   void Cancel() { answers_.push_back({Kind::Cancel, 1, ""}); }
+  // Several files of one open dialog, chosen with the filter `filterIndex`
+  // (1-based; 0 leaves the dialog's own).
+  void Files(std::vector<std::string> files, int filterIndex = 0) {
+    answers_.push_back({Kind::Files, filterIndex, "", std::move(files)});
+  }
   bool AllUsed() const { return answers_.empty(); }
 
   // "caption: message", "error: message", "input: prompt", "file: title".
@@ -32,13 +37,16 @@ class ScriptedDialogs : public kx::MessageBoxProvider {
   bool InputText(const std::string& prompt, const std::string& caption, std::string& text) override;
   bool InputNumber(const std::string& prompt, const std::string& caption, double& value) override;
   bool ChooseFileName(const kx::FileDialogRequest& request, std::string& path) override;
+  // Takes a Files answer, or a Text answer as one file.
+  bool ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths, int& filterIndex) override;
 
  private:
-  enum class Kind { Button, Text, Cancel };
+  enum class Kind { Button, Text, Cancel, Files };
   struct Answer {
     Kind kind;
-    int button;
+    int button = 0;
     std::string text;
+    std::vector<std::string> files = {};
   };
   // The next answer, or a Cancel when none is left.
   Answer Next();

@@ -136,8 +136,10 @@ void TAniIcon::mousePressEvent(QMouseEvent* event) {
 
 void TAniIcon::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   if (ButtonStyle) update();
+  if (click && OnClick) OnClick();
 }
 
 }  // namespace shell_qt

@@ -5,6 +5,7 @@
 // button. Also the IDE's two animations, made by our .ani writer.
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 
 #include "aniicon.h"
@@ -24,6 +25,8 @@ class TAniIcon : public QWidget {
   void SetCenter(bool on);
   static QString Version() { return "1.2.0.1"; }
   bool Transparent = false, AnimateOnEnter = false, ButtonStyle = false;
+  // A left click (press and release over the control).
+  std::function<void()> OnClick;
   bool Center() const { return center_; }
   // The current frame's picture (null when its slot is empty).
   QImage CurrentImage();

@@ -1,5 +1,7 @@
 #include "ribbon.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QEvent>
 #include <QStackedWidget>
@@ -9,23 +11,44 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ani_icon.h"
+
 namespace shell_qt {
+
+namespace {
+
+// An animated icon at rest on its first frame, animating under the mouse.
+TAniIcon* AnimatedButton(QWidget* parent, const char* name, const std::string& animation, int side) {
+  auto* icon = new TAniIcon(parent);
+  icon->setObjectName(name);
+  icon->setFixedSize(side, side);
+  icon->SetAniData(animation);
+  icon->Transparent = true;
+  icon->AnimateOnEnter = true;
+  icon->SetCenter(true);
+  icon->SetFrame(0);
+  return icon;
+}
+
+}  // namespace
 
 Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  fileButton_ = new QToolButton(this);
-  fileButton_->setObjectName("FileMenuButton");
-  fileButton_->setText("File");
-  fileButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QFont bold = fileButton_->font();
-  bold.setBold(true);
-  fileButton_->setFont(bold);
-  fileButton_->setMinimumWidth(56);
+  fileButton_ = AnimatedButton(this, "FileMenuButton", FileMenuAnimation(), 48);
+  fileButton_->setToolTip("File");
+  helpPanel_ = new QWidget(this);
+  helpPanel_->setObjectName("HelpPanel");
+  helpIcon_ = AnimatedButton(helpPanel_, "HelpIcon", HelpIconAnimation(), 32);
+  helpIcon_->setToolTip("Help");
+  helpPanel_->setFixedSize(helpIcon_->size());
+  // The File button 5 pixels from the left; the help panel's left at the
+  // width less 1.25 times its own width, whatever the width.
+  const int help = helpPanel_->width();
+  row->setContentsMargins(5, 0, int(std::lround(help * 1.25)) - help, 0);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName("MainToolBarPager");
   tabs_->setDrawBase(true);
@@ -41,6 +64,7 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent) {
   }
   row->addWidget(fileButton_);
   row->addWidget(tabs_, 1);
+  row->addWidget(helpPanel_);
   layout->addLayout(row);
   layout->addWidget(stack_);
   tabs_->installEventFilter(this);

@@ -9,16 +9,20 @@
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
-class QToolButton;
 
 namespace shell_qt {
+
+class TAniIcon;
 
 class Ribbon : public QWidget {
  public:
   explicit Ribbon(QWidget* parent = nullptr);
   QTabBar& Tabs() { return *tabs_; }
-  // The File button left of the page tabs: it opens the File pop-up.
-  QToolButton& FileButton() { return *fileButton_; }
+  // The animated File button left of the page tabs (it opens the File
+  // pop-up) and the animated help icon at the right (the Help menu).
+  TAniIcon& FileButton() { return *fileButton_; }
+  TAniIcon& HelpIcon() { return *helpIcon_; }
+  QWidget& HelpPanel() { return *helpPanel_; }
   QToolBar& Page(int index) { return *pages_[size_t(index)]; }
   int CurrentPage() const;
   void SetCurrentPage(int index);
@@ -31,7 +35,9 @@ class Ribbon : public QWidget {
   void PageChanged(int index);
 
   QTabBar* tabs_;
-  QToolButton* fileButton_;
+  TAniIcon* fileButton_;
+  QWidget* helpPanel_;
+  TAniIcon* helpIcon_;
   QStackedWidget* stack_;
   std::vector<QToolBar*> pages_;
   shell::RibbonState state_;

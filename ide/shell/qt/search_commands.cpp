@@ -120,11 +120,10 @@ void SearchCommands::FindAllInEditor(const std::string& text, bool matchCase, in
 // The editor gets the focus: at once, or after the current event (the
 // search bar's own handling) is done.
 void SearchCommands::FocusDocument(bool deferred) {
-  auto focus = [this] {
-    if (editor::TeditorfileBase* d = host_.activeDocument()) d->SetFocus();
-  };
-  if (deferred) QMetaObject::invokeMethod(this, focus, Qt::QueuedConnection);
-  else focus();
+  editor::TeditorfileBase* d = host_.activeDocument();
+  if (!d) return;
+  if (deferred && host_.postFocusDocument) host_.postFocusDocument(d);
+  else if (!deferred) editor::FocusEditorControl(*d);
 }
 
 void SearchCommands::Find() {

@@ -34,6 +34,8 @@ class SearchCommands : public QObject {
     std::function<void()> showSearchPage;
     std::function<void(const std::string& line, const std::string& file)> addFindResult;
     std::function<QAction*(const char* name)> action;
+    // Gives a document the focus once the events already queued are done.
+    std::function<void(editor::TeditorfileBase* document)> postFocusDocument;
     std::vector<std::string>* history = nullptr;  // the search bar's list, kept in the settings
     QToolButton* recordButton = nullptr;          // the Macro toolbar's record button
   };

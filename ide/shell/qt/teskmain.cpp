@@ -177,6 +177,9 @@ void Tfteskmain::BuildEditorArea() {
   BuildEditorRow(central);
   tabs_ = std::make_unique<editor_qt::TabBarAdapter>(*fileTabs_);
   tabs_->OnChange = [this](int index) { TabChanged(index); };
+  // The editor shows while the file tabs hold a tab.
+  editor_->hide();
+  connect(fileTabs_, &QTabBar::currentChanged, editor_, [this] { editor_->setVisible(fileTabs_->count() > 0); });
   editor_qt::ConfigureLikeTheIde(editor_->Control());
   editor_->Control().SetSyntaxStyles(styler_.get());
 }

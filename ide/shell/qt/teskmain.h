@@ -135,6 +135,20 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Shows or hides a dock panel by the docking rules.
   void ShowDockPanel(int panel, bool show);
 
+  // ---- the window's private messages (posted ones run after the events
+  // already queued)
+  // `WM_FOCUS_DOCUMENT`: with `now` the document's control gets the focus;
+  // otherwise the message is posted again with `now` set, so the focus moves
+  // after the event that asked for it. A closed document is ignored.
+  void WMFocusDocument(editor::TeditorfileBase* document, bool now);
+  // `WM_EDITOR_POPUP`: the document's context menu at the mouse position;
+  // nothing without a document.
+  void WMEditorPopup(editor::TeditorfileBase* document);
+  // `WM_RESTORE_DESKTOP`: kLastSessionDesktop loads the last session's
+  // desktop; any other code initialises the desktops, `firstRun` as given.
+  static constexpr int kLastSessionDesktop = 51;
+  void WMRestoreDesktop(bool firstRun, int code);
+
   // ---- project
   const shell::ProjectState& Project() const { return project_; }
   void SetProject(const std::string& name);
@@ -163,6 +177,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // folder) or of the Reopen menu; a missing file is reported.
   void OpenRecentEntry(const std::string& name);
   void MRUFileExecute(const std::string& caption);
+  void MRUProjExecute(const std::string& caption);
   Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
 
   // ---- floating editor windows
@@ -259,6 +274,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InitToolbars();
   void NameUserToolbar();
   void ShowProjectOptions(int page);
+  void Manual1Click();
   void SelectCompilerFromPart();
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
   std::string CopyExampleToProjects(const std::string& name);
@@ -266,6 +282,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   editor::TeditorfileBase* OpenSourceFile(const std::string& name, bool search, bool mustExist);
   editor::TeditorfileBase* OpenListFile(const std::string& name);
   editor::TeditorfileBase* OpenReadOnlyView(const std::string& name, bool highlighting);
+  editor::TeditorfileBase* OpenDebugView(const std::string& name, bool coff);
   void FileOpenCommand();
   void OpenWithFilter(const std::string& filter, bool forced, const std::string& forcedExtension);
   void OpenFileAtCursor();

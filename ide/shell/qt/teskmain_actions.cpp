@@ -23,6 +23,7 @@
 #include "memo_control.h"
 #include "memo_widget.h"
 #include "platform/text.h"
+#include "ani_icon.h"
 #include "ribbon.h"
 #include "tesk_hooks.h"
 #include "teskabout.h"
@@ -327,9 +328,10 @@ void Tfteskmain::InstallHandlers() {
     output_->show();
   });
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
-  a.SetHandler("Show_HELP_MENU", [this] {
-    helpMenu_->popup(ribbon_->mapToGlobal(QPoint(ribbon_->width() - 20, ribbon_->Tabs().height())));
-  });
+  // The help icon's click: the Help menu at the centre of its lower edge.
+  TAniIcon& helpIcon = ribbon_->HelpIcon();
+  helpIcon.OnClick = [this, &helpIcon] { helpMenu_->popup(helpIcon.mapToGlobal(QPoint(helpIcon.width() / 2, helpIcon.height()))); };
+  a.SetHandler("Show_HELP_MENU", helpIcon.OnClick);
 
   // Document commands through the active document's interfaces.
   auto doc = [this] { return GetActiveEditorFile(); };

@@ -228,6 +228,11 @@ void Tfteskmain::InitDesktops(bool firstRun) {
   ApplyAppearance(session_.toolbarStyle, menuScheme_);
 }
 
+void Tfteskmain::WMRestoreDesktop(bool firstRun, int code) {
+  if (code == kLastSessionDesktop) LoadDesktop(shell::kLastDesktop);
+  else InitDesktops(firstRun);
+}
+
 void Tfteskmain::SaveDesktop(const std::string& name) {
   plat::IniFile desktops(kx::GetDesktopsFileName());
   desktops.SetAutoSave(false);

@@ -1,5 +1,6 @@
 // The main window's editor handlers, its search commands and macros: the
 // glue between the window's parts and the editor events and search modules.
+#include <QCursor>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -52,6 +53,7 @@ void Tfteskmain::InstallEditorEvents() {
   search.addFindResult = [this](const std::string& line, const std::string& file) { output_->AddResult(line, file); };
   search.action = [this](const char* name) { return Action(name); };
   search.history = &session_.searchHistory;
+  search.postFocusDocument = [this](editor::TeditorfileBase* d) { WMFocusDocument(d, false); };
   search.recordButton = qobject_cast<QToolButton*>(ribbon_->Page(kMacroPage).widgetForAction(Action("RecordMacroAct")));
   if (search.recordButton) search.recordButton->setObjectName("RecordMarcoButt");
   search_ = new SearchCommands(std::move(search), ribbon_->Page(kSearchPage), this);
@@ -113,6 +115,19 @@ void Tfteskmain::EditorPropertiesExecute() {
   }
   documents_.ApplySettingsToAll();
   UpdateActions();
+}
+
+void Tfteskmain::WMFocusDocument(editor::TeditorfileBase* document, bool now) {
+  if (!now) {
+    QMetaObject::invokeMethod(this, [this, document] { WMFocusDocument(document, true); }, Qt::QueuedConnection);
+    return;
+  }
+  for (int i = 0; i < documents_.Count(); ++i)
+    if (documents_.GetItem(i) == document) editor::FocusEditorControl(*document);
+}
+
+void Tfteskmain::WMEditorPopup(editor::TeditorfileBase* document) {
+  if (document) editorEvents_->EditorMenu().popup(QCursor::pos());
 }
 
 void Tfteskmain::AttachEditorWindowEvents(editor_qt::EditorWindow& window) {

@@ -177,6 +177,16 @@ editor::TeditorfileBase* Tfteskmain::doopenreadonly(const std::string& name, cha
   return document;
 }
 
+// The COD and COFF views show the dumps; without their tool such a file
+// shows as a hex dump.
+editor::TeditorfileBase* Tfteskmain::OpenDebugView(const std::string& name, bool coff) {
+  auto item = [this](int index) { return index < 0 ? nullptr : documents_.GetItem(index); };
+  if (coff && actions_.State(shell::FindAction("ActionViewCOFF")).enabled)
+    return item(programs_->doCoffDebugFileOpen(name));
+  if (!coff && shell::ToolDialogs().DumpCodFile) return item(programs_->doDebugFileOpen(name));
+  return doopenreadonly(name, 'H');
+}
+
 editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName, bool search, bool mustExist) {
   if (fileName.empty()) return nullptr;
   const std::string ext = shell::FileExtUpper(fileName);
@@ -184,13 +194,7 @@ editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName,
   if (ext == "LST") return OpenListFile(fileName);
   if (ext == "HEX" || ext == "SYM") return doopenreadonly(fileName, 'R');
   if (ext == "TRE") return OpenReadOnlyView(fileName, false);
-  // The COD and COFF views show the dumps; without their tool such files
-  // show as hex dumps.
-  auto item = [this](int index) { return index < 0 ? nullptr : documents_.GetItem(index); };
-  if (ext == "COF" && actions_.State(shell::FindAction("ActionViewCOFF")).enabled)
-    return item(programs_->doCoffDebugFileOpen(fileName));
-  if (ext == "COD" && shell::ToolDialogs().DumpCodFile) return item(programs_->doDebugFileOpen(fileName));
-  if (ext == "COD" || ext == "COF" || ext == "O") return doopenreadonly(fileName, 'H');
+  if (ext == "COD" || ext == "COF" || ext == "O") return OpenDebugView(fileName, ext != "COD");
   if (ext == "PJT") {
     if (!plat::FileExists(fileName)) return nullptr;
     const int main = OpenProject(fileName);
@@ -235,12 +239,12 @@ editor::TeditorfileBase* Tfteskmain::OpenFileOfKind(const std::string& name, int
     case shell::kKindOutput: d = doopenreadonly(name, 'R'); break;
     case shell::kKindText: d = asText(); break;
     case shell::kKindCod:
-    case shell::kKindCoff: d = doopenreadonly(name, 'H'); break;
+    case shell::kKindCoff: d = OpenDebugView(name, kind == shell::kKindCoff); break;
     case shell::kKindProject:
       if (const int main = OpenProject(name); main >= 0) d = documents_.GetItem(main);
       break;
-    case shell::kKindRtf:
-    case shell::kKindFlowChart: break;  // outside programs: not part of this suite
+    case shell::kKindRtf: programs_->StartEditorOn("rudmar", name); break;
+    case shell::kKindFlowChart: programs_->StartEditorOn("strovan", name); break;
     case shell::kKindForcedHex: d = doopenfile(name, editor::FindFileViewer("file.HEX").create); break;
     default:
       if (shell::IsCompareResultFile(name)) d = doopenfile(name);
@@ -252,23 +256,31 @@ editor::TeditorfileBase* Tfteskmain::OpenFileOfKind(const std::string& name, int
 }
 
 // File > Open: every file by the kind its name gives.
+// Open: every chosen file as the kind of the selected filter ("All files":
+// the kind of the first file).
 void Tfteskmain::FileOpenCommand() {
   kx::FileDialogRequest request{false, "Open", shell::kOpenFilter, FolderOfDocument(GetActiveEditorFile())};
-  std::string path = request.fileName;
-  if (!kx::AskFileName(request, path)) return;
-  OpenFileOfKind(path, shell::FilterIndexOfFile(path, shell::kOpenFilter));
+  std::vector<std::string> files;
+  int filter = shell::kKindAll;
+  if (!kx::AskFileNames(request, files, filter)) return;
+  const int kind = filter == shell::kKindAll ? shell::FilterIndexOfFile(files.front(), shell::kOpenFilter) : filter;
+  for (const std::string& file : files) OpenFileOfKind(file, kind);
 }
 
 void Tfteskmain::OpenWithFilter(const std::string& filter, bool forced, const std::string& forcedExtension) {
   kx::FileDialogRequest request{false, "Open", filter + "|All files|*.*", FolderOfDocument(GetActiveEditorFile())};
-  std::string path = request.fileName;
-  if (!kx::AskFileName(request, path)) return;
-  int kind = shell::FilterIndexOfFile(path, shell::kOpenFilter);
-  if (forced)
-    kind = plat::LowerCase(forcedExtension) == "*.hex" ? shell::kKindForcedHex
-                                                       : shell::FilterIndexOfFile(forcedExtension, shell::kOpenFilter);
+  std::vector<std::string> files;
+  int first = 1;
+  if (!kx::AskFileNames(request, files, first)) return;
   bulkOpening_ = true;
-  editor::TeditorfileBase* d = OpenFileOfKind(path, kind);
+  editor::TeditorfileBase* d = nullptr;
+  for (const std::string& file : files) {
+    int kind = shell::FilterIndexOfFile(file, shell::kOpenFilter);
+    if (forced)
+      kind = plat::LowerCase(forcedExtension) == "*.hex" ? shell::kKindForcedHex
+                                                         : shell::FilterIndexOfFile(forcedExtension, shell::kOpenFilter);
+    d = OpenFileOfKind(file, kind);
+  }
   bulkOpening_ = false;
   if (d) editor::ActivateEditorFile(*d);
 }

@@ -2,6 +2,8 @@
 // documents and the cursor the handlers of shell::TeskPrograms use.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 
 #include "kx_dirs.h"
@@ -23,6 +25,11 @@ void Tfteskmain::InstallProgramHandlers() {
     editor::TeditorfileBase* d = doopenfile(file);
     return d ? documents_.IndexOfFile(d->FullName) : -1;
   };
+  host.ShowPlain = [this](int index) {
+    editor::TeditorfileBase& d = *documents_.GetItem(index);
+    editor::ActivateEditorFile(d);
+    d.SetHighlighting(false);
+  };
   host.OpenReadOnly = [this](const std::string& file, const std::string& caption) {
     editor::TeditorfileBase* d = doopenreadonly(file, 'R');
     if (!d) return -1;
@@ -39,6 +46,13 @@ void Tfteskmain::InstallProgramHandlers() {
   };
   programs_->Install(actions_);
   actions_.SetHandler("FileAssoAct", [this] { ShowFileAssociations(this); });
+  // "Compiler news" is a menu item of its own, outside the action catalogue.
+  for (QAction* menu : menus_->actions())
+    if (menu->menu() && menu->text() == "In&ternet") {
+      QAction* news = menu->menu()->addAction("Compiler news");
+      news->setObjectName("Compilernews1");
+      connect(news, &QAction::triggered, this, [this] { programs_->CompilerNews(); });
+    }
   actions_.SetEnabled(shell::FindAction("ActionViewCOFF"),
                       plat::FindPathIgnoringCase(plat::JoinPath(kx::GetInstallDir(), "vixcoff")).has_value());
 }

@@ -202,7 +202,7 @@ void Tfteskmain::RefreshReopenMenu() {
   reopenMenu_->clear();
   for (const std::string& file : session_.reopenProjects) {
     QAction* item = reopenMenu_->addAction(QString::fromLocal8Bit(file.c_str()));
-    connect(item, &QAction::triggered, this, [this, file] { OpenExistingRecent(shell::MenuItemPath(file), true); });
+    connect(item, &QAction::triggered, this, [this, file] { MRUProjExecute(file); });
   }
   reopenMenu_->setEnabled(!session_.reopenProjects.empty());
 }
@@ -283,6 +283,28 @@ void Tfteskmain::ShowProjectOptions(int page) {
   if (page == 0 && project_.IsOpen()) navigator_->RefreshProjectTree(project_.BasePath());
 }
 
+// Manual Create: a new project around a chosen main source file, written by
+// the project options dialog; then the project is the main file's alone.
+void Tfteskmain::Manual1Click() {
+  kx::FileDialogRequest dialog{false, "Select main source file", shell::kOpenFilter, ""};
+  std::string path;
+  if (!kx::AskFileName(dialog, path)) return;
+  path = shell::NewFileName(plat::FullPath(plat::ToInternalPath(path)));
+  std::string name = plat::NameOf(path);
+  name = name.substr(0, name.rfind('.'));
+  shell::ProjectOptionsRequest request{plat::FolderOf(path), name, project_.IncludePath, 0,
+                                       GetSelectedCompiler() == shell::kQuistCompilerIndex};
+  request.create = true;
+  request.mainFile = path;
+  request.sxCompiler = kx::FamilyIndexOf(SelectedCompilerCode()) == kx::kFamilySx;
+  if (!shell::Hooks().ShowProjectOptions(request)) return;
+  SetProject(request.projectDir + request.projectName);
+  if (!CloseAll1Click()) return;
+  doopenfile(path);
+  AddRecentFile(project_.ProjectFile());
+  AddRecentProject(project_.ProjectFile());
+}
+
 // Look up Part: the compiler of the chosen part's family.
 void Tfteskmain::SelectCompilerFromPart() {
   uint8_t families = 0;
@@ -303,6 +325,7 @@ void Tfteskmain::InstallToolDialogHandlers() {
   if (h.ShowProjectOptions) {
     a.SetHandler("OptionsInclude", [this] { ShowProjectOptions(0); });
     a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
+    for (const char* name : {"ManualCreateAct", "ProjectManualAction"}) a.SetHandler(name, [this] { Manual1Click(); });
   }
   const std::pair<const char*, std::function<void()>> dialogs[] = {
       {"OptionsDebug", h.ShowUserTools},        {"EditorProperties", h.ShowEditorProperties},

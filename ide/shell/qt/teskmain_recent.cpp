@@ -11,6 +11,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "ani_icon.h"
 #include "ribbon.h"
 #include "tesk_recent.h"
 #include "teskmain.h"
@@ -58,12 +59,22 @@ void Tfteskmain::BuildFilePopUp() {
     filePopup_->AddActionButton(Action(name));
   filePopup_->AddSeparator();
   filePopup_->AddActionButton(Action("ActionFilePrint"));
-  connect(&ribbon_->FileButton(), &QToolButton::clicked, this, [this] { FileMenuButtonClick(); });
+  ribbon_->FileButton().OnClick = [this] { FileMenuButtonClick(); };
   actions_.SetHandler("ShowFileAct", [this] { FileMenuButtonClick(); });
+  // The recent-list placeholders sit in no menu; they reopen what their
+  // caption names, as the menu items do.
+  for (int i = 0; i < actions_.Count(); ++i) {
+    const shell::ActionListId list = actions_.Def(i).list;
+    if (list != shell::ActionListId::MRUFiles && list != shell::ActionListId::MRUProj) continue;
+    actions_.SetHandler(actions_.Def(i).name, [this, i, list] {
+      const std::string& caption = actions_.State(i).caption;
+      list == shell::ActionListId::MRUFiles ? MRUFileExecute(caption) : MRUProjExecute(caption);
+    });
+  }
 }
 
 void Tfteskmain::FileMenuButtonClick() {
-  QToolButton& button = ribbon_->FileButton();
+  QWidget& button = ribbon_->FileButton();
   if (filePopup_->isVisible()) return;
   const QPoint at = button.mapToGlobal(QPoint(0, button.height() - 5));
   if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
@@ -105,6 +116,7 @@ void Tfteskmain::OpenRecentEntry(const std::string& name) {
 }
 
 void Tfteskmain::MRUFileExecute(const std::string& caption) { OpenExistingRecent(shell::MenuItemPath(caption), false); }
+void Tfteskmain::MRUProjExecute(const std::string& caption) { OpenExistingRecent(shell::MenuItemPath(caption), true); }
 
 // A recent entry opens by its kind (a project file as the project); a
 // missing one is reported and stays listed.
