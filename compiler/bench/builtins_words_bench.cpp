@@ -4,7 +4,9 @@
 // (at 4 and 20 MHz), in-line output_high and input under each I/O mode,
 // the multiply, divide and remainder routines by width and sign, memset,
 // the bit-array routines, the serial transmit and receive routines by
-// option and each float routine.
+// option, each float routine, the I2C routines and start and stop, the SPI
+// routine by mode, a three-task RTOS scheduler and the in-line comparator
+// and converter set-ups.
 // Each figure is the words of a program with the code less the words of
 // the same program without it (call sites left out for the routines).
 // Not a test: run by hand (build/compiler/bench/builtins_words_bench).
@@ -212,6 +214,109 @@ void BM_FloatRoutine(benchmark::State& state) {
                 kFloatStatements[state.range(0)]);
 }
 BENCHMARK(BM_FloatRoutine)->ArgName("routine")->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+// ---- I2C, SPI, the RTOS scheduler, comparator and converter set-ups -------
+
+const char* const kBothParts[] = {kBankedPart, kOneBankPart};
+
+// The routines of a 100 kHz I2C stream at 20 MHz on pins 48 and 49: master
+// write (routine 0) and read (1), slave write (2) and read (3), on the
+// banked part (one_bank 0) or the part of one bank (1).
+void BM_I2cRoutine(benchmark::State& state) {
+  const bool slave = state.range(0) >= 2, read = state.range(0) % 2 == 1;
+  const std::string head = std::string("#use delay(clock=20000000)\n#use i2c(") +
+                           (slave ? "SLAVE, ADDRESS=0xA0" : "MASTER") + ", SCL=48, SDA=49)";
+  ReportRoutine(state, head, read ? "  v = i2c_read();\n" : "  v = i2c_write(v);\n", kBothParts[state.range(1)]);
+}
+BENCHMARK(BM_I2cRoutine)
+    ->ArgNames({"routine", "one_bank"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The in-line start (condition 0) and stop (1) of a master (slave 0) or
+// slave (1) stream as above.
+void BM_I2cInLine(benchmark::State& state) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const std::string head = std::string("#use delay(clock=20000000)\n#use i2c(") +
+                           (state.range(1) ? "SLAVE, ADDRESS=0xA0" : "MASTER") + ", SCL=48, SDA=49)";
+  const std::string part = kBothParts[state.range(2)];
+  const std::string statement = state.range(0) == 0 ? "  i2c_start();\n" : "  i2c_stop();\n";
+  Report(state, compiler, Program(head, statement, part), Program(head, "", part), 0);
+}
+BENCHMARK(BM_I2cInLine)
+    ->ArgNames({"condition", "slave", "one_bank"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The transfer routine of an 8-bit SPI stream at 4 MHz in each mode.
+void BM_SpiRoutine(benchmark::State& state) {
+  const std::string head = "#use delay(clock=4000000)\n#use spi(MASTER, CLK=48, DO=49, DI=50, BITS=8, MODE=" +
+                           std::to_string(state.range(0)) + ")";
+  ReportRoutine(state, head, "  v = spi_xfer(v);\n", kBothParts[state.range(1)]);
+}
+BENCHMARK(BM_SpiRoutine)
+    ->ArgNames({"mode", "one_bank"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// A scheduler of three tasks (1, 2 and 3 ms with a 1 ms minor cycle, each
+// toggling a pin; the 12F508 has no room for more than the tasks' own
+// variables): the program less the same program with the three toggles
+// in main.
+void BM_RtosScheduler(benchmark::State& state) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const std::string head = std::string("#device ") + kBothParts[state.range(0)] +
+                           "\n#fuses NOWDT\n#use delay(clock=4000000)\n#use fast_io(B)\n";
+  const std::string with =
+      head +
+      "#use rtos(timer=0, minor_cycle=1ms)\n#task(rate=1ms, max=100us)\n"
+      "void ta(void) { output_toggle(48); }\n#task(rate=2ms, max=100us)\n"
+      "void tb(void) { output_toggle(49); }\n#task(rate=3ms)\nvoid tc(void) { output_toggle(50); }\n"
+      "void main(void) {\n  rtos_run();\n}\n";
+  const std::string without =
+      head + "void main(void) {\n  output_toggle(48);\n  output_toggle(49);\n  output_toggle(50);\n}\n";
+  Report(state, compiler, with, without, 0);
+}
+BENCHMARK(BM_RtosScheduler)->ArgName("one_bank")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// In-line set-ups on the parts that have the unit, with the device
+// headers' constants as numbers: 16F506 (four banks), 12F510 (two) and
+// the one-bank 10F204 and 10F220.
+struct AnalogSetUp {
+  const char* part;
+  const char* statement;
+};
+const AnalogSetUp kAnalogSetUps[] = {
+    {"PIC16F506", "  setup_comparator(0x3000000E | 0x100A00 | 0x84000);\n"},  // CP1_B1_B0 | CP2_VR_C0 | CP2_OUT_ON_C4
+    {"PIC12F510", "  setup_comparator(0x2FB18);\n"},                          // VR_A1_OUT_ON_A2
+    {"PIC10F204", "  setup_comparator(0x3FF5E);\n"},                          // A1_A0
+    {"PIC16F506", "  setup_adc_ports(0x80);\n"},                              // AN0_AN2
+    {"PIC10F220", "  setup_adc_ports(0x40);\n"},                              // sAN0
+    {"PIC16F506", "  setup_adc(0x11);\n"},                                    // ADC_CLOCK_DIV_16
+    {"PIC10F220", "  setup_adc(0x1);\n"},                                     // ADC_ON
+    {"PIC16F506", "  set_adc_channel(2);\n"},
+    {"PIC10F220", "  set_adc_channel(1);\n"},
+    {"PIC16F506", "  v = read_adc();\n"},
+    {"PIC10F220", "  v = read_adc();\n"},
+};
+
+void BM_AnalogSetUpInLine(benchmark::State& state) {
+  Compiler compiler;
+  std::string error;
+  if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
+  const AnalogSetUp& s = kAnalogSetUps[state.range(0)];
+  state.SetLabel(std::string(s.part) + s.statement);
+  const std::string head = "#use delay(clock=4000000)";
+  Report(state, compiler, Program(head, s.statement, s.part), Program(head, "", s.part), 0);
+}
+BENCHMARK(BM_AnalogSetUpInLine)
+    ->ArgName("set_up")
+    ->DenseRange(0, std::size(kAnalogSetUps) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -244,7 +244,8 @@ class I2cCode {
     ClockLow();
     PinBit(IC_BCF, s_.sda);
     DrivePin(s_.sda, false);
-    c_.Label(end);
+    if (!s_.multi_master) return;
+    c_.Label(end);  // a lost arbitration comes here
     EMIT_MACH_CODE(c_.record(), IC_NOP, OK_NONE, 0, 0);
   }
 

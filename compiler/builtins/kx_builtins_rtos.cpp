@@ -19,6 +19,7 @@
 #include "builtins/kx_builtins_rtos.h"
 #include "driver/kx_driver_links.h"
 #include "frontend/kx_builtin_table.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_read_diag.h"
@@ -66,6 +67,15 @@ struct RtosState {
 RtosState& S() {
   static RtosState state;
   return state;
+}
+
+// Where the scheduler or a task is entered by a jump from elsewhere the
+// bank in force is not known: bank 0 is selected again. A part of one
+// bank has no bank to select.
+void ReselectBankZero(EXPR_RECORD& r) {
+  if (DEVICE_RAM_BANKS() <= 1) return;
+  EMIT_CGEN(r, 5, 255);
+  EMIT_CGEN(r, 1, 0);
 }
 
 [[noreturn]] void OutOfRange(const std::string& why) { throw Ecerror(kUseValueOutOfRange, why); }
@@ -338,8 +348,7 @@ void ServeTask(Code& c, const RtosTask& t, size_t k, size_t count, const OPERAND
   EMIT_OP(r, OP_DISP, OPERAND_VAR_AT(t.info, kResumeByte, TC_WORD), OPERAND_CONST(int32_t(count)),
           OPERAND_LABEL(t.back));
   c.Label(t.back);
-  EMIT_CGEN(r, 5, 255);
-  EMIT_CGEN(r, 1, 0);
+  ReselectBankZero(r);
   if (!statistics) return;
   MeasureRun(c, t, start);
   c.Label(next);
@@ -381,8 +390,7 @@ void GenRtosRun(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   c.Goto(wait);
   c.Goto(cycle);
   c.Label(s.terminate);
-  EMIT_CGEN(r, 5, 255);
-  EMIT_CGEN(r, 1, 0);
+  ReselectBankZero(r);
   c.Literal(IC_MOVLW, 255);
   c.F(IC_MOVWF, OPERAND_VAR(s.current_var, TC_BYTE));
   EMIT_CGEN(r, kOptimiserControl, 0);
@@ -408,8 +416,7 @@ void GenRtosYield(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
   StoreResume(c, t, resume);
   FarGoto(c, t.back);
   c.Label(resume);
-  EMIT_CGEN(r, 5, 255);
-  EMIT_CGEN(r, 1, 0);
+  ReselectBankZero(r);
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
@@ -449,8 +456,7 @@ void GenRtosWait(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   const uint16_t resume = NEW_LABEL();
   StoreResume(c, t, resume);
   c.Label(resume);
-  EMIT_CGEN(r, 5, 255);
-  EMIT_CGEN(r, 1, 0);
+  ReselectBankZero(r);
   c.Bit(IC_BSF, InfoByte(t, kFlagsByte), kWaiting);
   c.F(IC_MOVF_W, ByteOf(s, 0));
   for (int k = 1; k < size; ++k) c.F(IC_IORWF_W, ByteOf(s, k));
@@ -479,8 +485,7 @@ void GenRtosAwait(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   const uint16_t resume = NEW_LABEL();
   StoreResume(p, t, resume);
   p.Label(resume);
-  EMIT_CGEN(prefix, 5, 255);
-  EMIT_CGEN(prefix, 1, 0);
+  ReselectBankZero(prefix);
   // Jumps to the statement's label go through the store too.
   if (r.op_count >= 1) std::swap(prefix.operations[1].label, r.operations[1].label);
   r.operations.insert(r.operations.begin() + 1, prefix.operations.begin() + 1,

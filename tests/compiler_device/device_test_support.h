@@ -70,9 +70,11 @@ class DatabaseCopy {
   }
   ~DatabaseCopy() { kx::SetDeviceFile(kDatabase); }
   const std::string& path() const { return path_; }
-  // Changes the stored record of a part.
+  // Changes the stored record of a part in the copy (made the device file
+  // again, whatever a set-up named since).
   template <typename Change>
   void ChangePart(const std::string& name, Change change) {
+    kx::SetDeviceFile(path_);
     kx::TDeviceFileRecord record;
     kx::RecordPos pos = 0;
     if (!kx::FindDeviceRecord(name, record, &pos)) throw std::runtime_error("no part " + name);

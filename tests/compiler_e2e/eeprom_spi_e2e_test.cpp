@@ -2,7 +2,8 @@
 // self-written data memory of the 12F519 and 16F526 (which gpsim lacks)
 // runs in our simulator, modelled from their data sheets; SPI transfers
 // run in gpsim on a 16F505 with DO looped back to DI, and the clock and
-// data pins are decoded from gpsim's log of the port writes. The bad
+// data pins are decoded from gpsim's log of the port writes, and our
+// simulator runs each transfer again counting the stack's levels. The bad
 // input of both serial directives (SPI and I2C) is checked here too.
 #include <gtest/gtest.h>
 
@@ -159,6 +160,17 @@ TEST_P(SpiTransfer, SendsReceivesAndTimesEachBit) {
   }
   EXPECT_EQ(got, c.value & mask);
   EXPECT_FALSE(pic12::GpsimRegisterWrites(part, built.words, kDone, 20000, loop).empty());
+  // Our simulator, DO looped back to DI as well: the same value, and no
+  // call pushes a return address out of the 2-level stack.
+  pic12::Simulator sim(part);
+  sim.Load(built.words);
+  sim.Attach({kPortB, [](uint8_t latch, uint8_t, uint64_t) { return uint8_t((latch & ~4) | ((latch << 1) & 4)); }});
+  while (sim.cycles < 20000 && sim.ReadRegister(kDone) != 1 && sim.Step()) {}
+  ASSERT_EQ(sim.ReadRegister(kDone), 1);
+  uint32_t ours = 0;
+  for (int k = 0; k < 4; ++k) ours |= uint32_t(sim.ReadRegister(kGot + k)) << (8 * k);
+  EXPECT_EQ(ours, c.value & mask);
+  EXPECT_EQ(sim.stackOverflows, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

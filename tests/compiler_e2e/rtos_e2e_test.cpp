@@ -2,7 +2,8 @@
 // gpsim: when each task runs (its pin's toggles or its counter's writes,
 // stamped with gpsim's cycle count) against the schedule the symbol file
 // reports, the task built-ins at run time, and the diagnostics of bad
-// directives and calls.
+// directives and calls. Our simulator runs the programs again, with
+// Timer0 counting, to count the stack's levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "pic12_compile.h"
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
+#include "pic12_sim.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -55,6 +57,37 @@ void ExpectSteps(const std::vector<uint64_t>& at, uint64_t cycles, uint64_t tick
   }
 }
 
+// Times of changes counted from the first change.
+pic12::RegisterWrites FromFirst(pic12::RegisterWrites writes) {
+  const uint64_t first = writes.empty() ? 0 : writes.front().first;
+  for (auto& write : writes) write.first -= first;
+  return writes;
+}
+
+// Our simulator, with Timer0 counting, runs the program as gpsim did: the
+// same changes of `reg`, as far apart within a pass of the scheduler's
+// wait loop (gpsim's log also holds writes of the value a register
+// already had, and its stamps run one cycle behind our count), and no
+// call pushes a return address out of the 2-level stack.
+void ExpectOurSimulatorAgrees(const pic12::Part& part, const pic12::ProgramWords& words, int reg,
+                              const pic12::RegisterWrites& gpsim, uint64_t cycles) {
+  pic12::Simulator sim(part);
+  sim.timer0Counts = true;
+  sim.Load(words);
+  pic12::RegisterWrites expected;
+  const uint8_t initial = sim.ReadRegister(reg);
+  for (const auto& [cycle, value] : gpsim)
+    if (value != (expected.empty() ? initial : expected.back().second)) expected.emplace_back(cycle, value);
+  const pic12::RegisterWrites ours = FromFirst(pic12::SimulatorRegisterWrites(sim, reg, cycles));
+  expected = FromFirst(expected);
+  ASSERT_EQ(ours.size(), expected.size());
+  for (size_t k = 0; k < ours.size(); ++k) {
+    EXPECT_EQ(ours[k].second, expected[k].second) << "change " << k;
+    EXPECT_LE(std::llabs(int64_t(ours[k].first - expected[k].first)), 5) << "change " << k;
+  }
+  EXPECT_EQ(sim.stackOverflows, 0);
+}
+
 // Three tasks toggle a pin each, at 1, 2 and 3 ms with a 1 ms minor cycle
 // (1000 instruction cycles at 4 MHz; Timer0 ticks every 4).
 TEST(Rtos, ThreeTasksRunAtTheirRates) {
@@ -92,6 +125,7 @@ TEST(Rtos, ThreeTasksRunAtTheirRates) {
   };
   expect_cycles(middle, 0, 2, "middle");
   expect_cycles(slow, 1, 3, "slow");
+  ExpectOurSimulatorAgrees(Part12F508(), built.words, 6, writes, 24500);
 }
 
 // A task that gives up the processor halfway goes on from there in its
@@ -112,6 +146,11 @@ TEST(Rtos, YieldGoesOnInTheNextRun) {
   std::vector<int> values;
   for (const auto& [cycle, value] : b) values.push_back(value);
   EXPECT_EQ(values, (std::vector<int>{0, 1, 17, 18, 34, 35}));
+  ExpectOurSimulatorAgrees(Part12F508(), built.words, 0x1F, b, 8500);
+  // A part of one bank has no bank to select at the return and resume
+  // points: no BCF FSR,5 / 6 / 7.
+  for (const auto& [address, word] : built.words)
+    EXPECT_TRUE(word != 0x4A4 && word != 0x4C4 && word != 0x4E4) << "at " << address;
 }
 
 // Semaphores, a condition awaited, a task disabled and enabled again, and
@@ -154,6 +193,7 @@ void RunWaitSignalAwaitDisableTerminate(const std::string& part_name, const std:
   // RTOS_TERMINATE returns from RTOS_RUN.
   ASSERT_FALSE(done.empty());
   EXPECT_EQ(done.back().second, 20);
+  ExpectOurSimulatorAgrees(part, built.words, 0x1C, b, 25000);
 }
 
 TEST(Rtos, WaitSignalAwaitDisableTerminate) {
@@ -251,10 +291,12 @@ TEST(Rtos, MessageQueue) {
   ASSERT_TRUE(built.ok) << built.messages;
   const pic12::Part& part = *pic12::FindPart("12F509");
   std::vector<int> got, oks;
-  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(part, built.words, 0x30, 4500)) got.push_back(value);
+  const pic12::RegisterWrites got_writes = pic12::GpsimRegisterWrites(part, built.words, 0x30, 4500);
+  for (const auto& [cycle, value] : got_writes) got.push_back(value);
   for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(part, built.words, 0x31, 4500)) oks.push_back(value);
   EXPECT_EQ(got, (std::vector<int>{0, 2, 10, 20, 30, 0}));
   EXPECT_EQ(oks, (std::vector<int>{0, 1, 2, 2, 3, 3}));
+  ExpectOurSimulatorAgrees(part, built.words, 0x30, got_writes, 4500);
 }
 
 // A resume point in the upper half of a page, which a jump through the
@@ -271,9 +313,10 @@ TEST(Rtos, ResumePointInTheUpperHalfOfThePage) {
                               "void main(void) {\n  a = 0; b = 0;\n  rtos_run();\n}\n");
   ASSERT_TRUE(built.ok) << built.messages;
   std::vector<int> values;
-  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(Part12F508(), built.words, 0x1E, 4500))
-    values.push_back(value);
+  const pic12::RegisterWrites writes = pic12::GpsimRegisterWrites(Part12F508(), built.words, 0x1E, 4500);
+  for (const auto& [cycle, value] : writes) values.push_back(value);
   EXPECT_EQ(values, (std::vector<int>{0, 1, 17, 18, 34, 35}));
+  ExpectOurSimulatorAgrees(Part12F508(), built.words, 0x1E, writes, 4500);
 }
 
 // Statistics: a task of 200 us (50 Timer0 ticks of 4 us, and up to 40

@@ -3,15 +3,13 @@
 // 12-bit parts only): ports without shadows, direction registers written
 // as registers, TRIS reaching only the ports up to C, and I2C pin code
 // that leaves fixed I/O out.
-#include <sstream>
-
+#include "builtin_ops.h"
 #include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "func_test_support.h"
-#include "gen/kx_gen_dump.h"
 
 using namespace func_test;
 
@@ -19,42 +17,6 @@ namespace {
 
 // A pin of the selected part: its port register x 8 + the bit.
 uint16_t Pin(char port, int bit) { return uint16_t(PORT_REGISTER(port) * 8 + bit); }
-
-std::string InstructionName(int32_t code) {
-  switch (code) {
-    case IC_BCF: return "BCF";
-    case IC_BSF: return "BSF";
-    case IC_BTFSS: return "BTFSS";
-    case IC_MOVF_W: return "MOVF";
-    case IC_MOVWF: return "MOVWF";
-    case IC_MOVLW: return "MOVLW";
-    case IC_ANDLW: return "ANDLW";
-    case IC_IORLW: return "IORLW";
-    case IC_IORWF_W: return "IORWF";
-    case IC_TRIS: return "TRIS";
-    default: return "IC" + std::to_string(code);
-  }
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// The ops of a record, one per line: a machine instruction by mnemonic and
-// operand, anything else by op name and operands.
-std::string Ops(const EXPR_RECORD& r) {
-  std::ostringstream out;
-  for (uint16_t i = 1; i <= r.op_count; ++i) {
-    const OP_RECORD& op = r.operations[i];
-    if (op.op_code == OP_MACH_CODE)
-      out << InstructionName(op.operand2.value) << " " << Trimmed(DUMP_OPERAND(op.operand3)) << "\n";
-    else
-      out << OP_CODE_NAME(op.op_code) << " " << Trimmed(DUMP_OPERAND(op.operand1)) << " "
-          << Trimmed(DUMP_OPERAND(op.operand2)) << " " << Trimmed(DUMP_OPERAND(op.operand3)) << "\n";
-  }
-  return out.str();
-}
 
 class OtherFamilies : public FunctionTest {
  protected:
@@ -78,13 +40,9 @@ class OtherFamilies : public FunctionTest {
   }
   // A built-in by name with constant arguments.
   std::string Call(const char* name, std::initializer_list<int32_t> values = {}) {
-    const uint16_t n = FIND_BUILTIN(FIND_ID(true, name));
-    if (n == 0) return "not registered";
     std::vector<OPERAND_RECORD> arguments;
     for (int32_t v : values) arguments.push_back(OPERAND_CONST(v));
-    return Code([&](EXPR_RECORD& r) {
-      BUILTIN(n).handler(r, arguments.data(), uint8_t(arguments.size()), BUILTIN(n).variant);
-    });
+    return CallBuiltin(name, arguments);
   }
   static bool HasShadow(char letter) { return PORT_IO_STATE(letter).shadow_name != -1; }
 };

@@ -97,6 +97,10 @@ RegisterWrites GpsimRegisterWrites(const Part& part, const ProgramWords& words, 
 RegisterWrites SimulatorRegisterWrites(const Part& part, const ProgramWords& words, int reg, uint64_t cycles) {
   Simulator sim(part);
   sim.Load(words);
+  return SimulatorRegisterWrites(sim, reg, cycles);
+}
+
+RegisterWrites SimulatorRegisterWrites(Simulator& sim, int reg, uint64_t cycles) {
   RegisterWrites writes;
   uint8_t last = sim.ReadRegister(reg);
   while (sim.cycles < cycles) {

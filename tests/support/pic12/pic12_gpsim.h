@@ -33,6 +33,8 @@ RegisterWrites GpsimRegisterWrites(const Part& part, const ProgramWords& words, 
                                    const std::string& setup = "");
 // The same from the rig's own simulator: each change of the register.
 RegisterWrites SimulatorRegisterWrites(const Part& part, const ProgramWords& words, int reg, uint64_t cycles);
+// The same from a simulator loaded and set up by the caller.
+RegisterWrites SimulatorRegisterWrites(Simulator& sim, int reg, uint64_t cycles);
 
 // Runs the program in gpsim and in the rig's own simulator, on a part both
 // model. The result is gpsim's, with the own simulator's count of stack

@@ -4,7 +4,7 @@ namespace pic12 {
 
 namespace {
 
-constexpr int kIndf = 0, kPcl = 2, kStatus = 3, kFsr = 4;
+constexpr int kIndf = 0, kTmr0 = 1, kPcl = 2, kStatus = 3, kFsr = 4;
 constexpr uint8_t kC = 0x01, kDc = 0x02, kZ = 0x04, kTo = 0x08, kPd = 0x10;
 constexpr uint8_t kArithmeticFlags = kC | kDc | kZ;
 constexpr int kEecon = 0x21, kEedata = 0x25, kEeadr = 0x26;
@@ -43,6 +43,8 @@ void Simulator::Reset() {
   fsr_ = 0;
   skipNext_ = false;
   flashWriteEnd_ = 0;
+  prescaler_ = 0;
+  timer0HeldUntil_ = 0;
   if (part_.hasOscCal) ram_[5] = 0x70;  // mid calibration until the program writes its own
 }
 
@@ -74,7 +76,7 @@ uint8_t Simulator::ReadRegister(int address) const {
     case kPcl: return static_cast<uint8_t>(pc);
     case kStatus: return status_;
     case kFsr: return fsr_ | part_.FsrReadOnes();
-    default: return ram_[a];
+    default: return circuit_.levels && a == circuit_.port ? pinLevels_ : ram_[a];
   }
 }
 
@@ -89,6 +91,11 @@ void Simulator::WriteRegister(int address, uint8_t value) {
       return;
     case kStatus: status_ = static_cast<uint8_t>((status_ & (kTo | kPd)) | (value & ~(kTo | kPd))); return;
     case kFsr: fsr_ = value; return;
+    case kTmr0:
+      ram_[a] = value;
+      prescaler_ = 0;
+      timer0HeldUntil_ = cycles + 2;
+      return;
     case kEecon:
       if (part_.flashData) return WriteFlashControl(value);
       [[fallthrough]];
@@ -123,6 +130,15 @@ void Simulator::FinishFlashWrite() {
   flashWriteEnd_ = 0;
 }
 
+void Simulator::Attach(PortCircuit circuit) {
+  circuit_ = std::move(circuit);
+  UpdatePins();
+}
+
+void Simulator::UpdatePins() {
+  if (circuit_.levels) pinLevels_ = circuit_.levels(ram_[circuit_.port], tris[circuit_.port], cycles);
+}
+
 uint8_t Simulator::Read(int f) const { return ReadRegister(DirectAddress(f)); }
 
 void Simulator::Write(int f, uint8_t value) {
@@ -153,17 +169,26 @@ void Simulator::Push(uint16_t address) {
   stack[0] = address;
 }
 
+void Simulator::CountTimer0(uint64_t from, uint64_t to) {
+  if ((option & 0x20) != 0) return;  // T0CKI clocks it
+  const int ratio = (option & 0x08) != 0 ? 1 : 2 << (option & 7);
+  for (uint64_t cycle = from + 1; cycle <= to; ++cycle) {
+    if (cycle <= timer0HeldUntil_ || ++prescaler_ < ratio) continue;
+    prescaler_ = 0;
+    ++ram_[kTmr0];
+  }
+}
+
 bool Simulator::Step() {
   if (sleeping) return false;
+  const uint64_t started = cycles;
   const uint16_t word = program_[pc];
   pc = static_cast<uint16_t>((pc + 1) & (part_.programWords - 1));
   ++cycles;
   if (flashWriteEnd_ != 0 && cycles >= flashWriteEnd_) FinishFlashWrite();
   if (skipNext_) {
     skipNext_ = false;
-    return true;
-  }
-  if (word >= 0x800) {
+  } else if (word >= 0x800) {
     ExecuteLiteralOp(word);
   } else if (word >= 0x400) {
     ExecuteBitOp(word);
@@ -172,6 +197,8 @@ bool Simulator::Step() {
   } else {
     ExecuteControlOp(word);
   }
+  if (timer0Counts) CountTimer0(started, cycles);
+  UpdatePins();
   return !sleeping;
 }
 

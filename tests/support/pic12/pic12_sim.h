@@ -3,11 +3,13 @@
 // STATUS, FSR (indirect access and bank selection through bits 5..7), PCL
 // (computed jumps clear PC bit 8), page selection through STATUS bits 5 and
 // 6, OPTION and TRIS, the 2-level hardware stack and a cycle counter.
-// Peripherals are plain registers: TMR0 does not count and port reads give
-// back what was written. The self-written data memory of the parts that
-// have one is modelled as their data sheets describe it (see FlashData).
+// Peripherals are plain registers: TMR0 counts only when asked
+// (timer0Counts) and port reads give back what was written, unless outside
+// circuitry is attached to the port (PortCircuit). The self-written data memory of the parts that have one
+// is modelled as their data sheets describe it (see FlashData).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +50,15 @@ inline RunOptions StopAt(uint16_t address, uint64_t maxCycles = 100000) {
   return options;
 }
 
+// Outside circuitry on the pins of one port. After every instruction (and
+// when attached) it is given the port's latch, its direction bits (1 for an
+// input) and the cycle count, and answers with the levels of the pins,
+// which reads of the port return until the next answer.
+struct PortCircuit {
+  int port = 6;  // the port's register
+  std::function<uint8_t(uint8_t latch, uint8_t tris, uint64_t cycles)> levels;
+};
+
 class Simulator {
  public:
   explicit Simulator(const Part& part);
@@ -59,6 +70,8 @@ class Simulator {
   // Executes one instruction; false when the core sleeps.
   bool Step();
   RunResult Run(const RunOptions& options);
+  // Attaches circuitry to a port (one at a time); it stays across Reset.
+  void Attach(PortCircuit circuit);
 
   // Register access by full RAM address, as an instruction would see it
   // (bank mirrors of 0x00..0x0F resolved).
@@ -75,6 +88,12 @@ class Simulator {
   std::array<uint16_t, 2> stack{};
   int stackOverflows = 0;
   bool sleeping = false;
+  // TMR0 counts instruction cycles while OPTION selects the internal clock
+  // (T0CS clear), through the prescaler when OPTION gives it to TMR0 (PSA
+  // clear); a write clears the prescaler and holds the count for the two
+  // cycles after it. Off unless set, as gpsim's runs compare registers
+  // with programs that never expect it to move.
+  bool timer0Counts = false;
   // The data memory of a part with flashData: 64 bytes, erased (0xFF) at
   // construction and kept across Reset. A read (RD) is immediate; a write
   // or a row erase (WREN, then WR; FREE for the erase of the 8-byte row)
@@ -99,6 +118,8 @@ class Simulator {
   bool IsFlashDataRegister(int address) const;
   void WriteFlashControl(uint8_t value);
   void FinishFlashWrite();
+  void UpdatePins();
+  void CountTimer0(uint64_t from, uint64_t to);
 
   const Part& part_;
   std::vector<uint16_t> program_;
@@ -110,6 +131,10 @@ class Simulator {
   uint64_t flashWriteEnd_ = 0;  // cycle at which the running write ends; 0 when none runs
   int flashWriteAddress_ = 0;   // the address and data latched when it started
   uint8_t flashWriteData_ = 0;
+  int prescaler_ = 0;
+  uint64_t timer0HeldUntil_ = 0;
+  PortCircuit circuit_;
+  uint8_t pinLevels_ = 0;  // the circuit's last answer
 };
 
 // Runs the program in the rig's own simulator.
