@@ -154,25 +154,94 @@ TEST(Receive, KbhitSeesTheStartBit) {
   EXPECT_EQ(writes[1].second, 0x3C);
 }
 
-// With TIMEOUT=5 a silent line gives 0 and rs232_errors 0 after the
-// counted polls: 5 ms of tenths of a bit at 9600 baud is 480 polls (481
-// with the Word counter's extra count), each a 10 us wait and the 6
-// cycles of the poll loop (at 4 MHz one cycle is 1 us).
+// A silent line gives 0 and rs232_errors 0 after the counted polls of a
+// tenth of a bit each: TIMEOUT x baud / 100 of them (one more with a
+// counter of several bytes, which count down nested), each a wait of
+// 100000 / baud whole microseconds (at least one) and the 6 cycles of the
+// poll loop. 5 ms at 9600 baud is 480 polls; 10 ms at 5110 baud 511
+// (0x1FF: the low byte's extra count must not carry into the high byte);
+// 1 ms at 115200 baud 1152, of 1 us each.
 TEST(Receive, SilentLineTimesOut) {
-  std::string messages;
-  testsupport::TempDir dir;
-  const uarttest::Built built =
-      uarttest::Compile(dir, Program("12F508", 4000000, "baud=9600, xmit=48, rcv=49, timeout=5",
-                                     "  got = 0x77;\n  got = getch();\n  got = rs232_errors;\n"));
-  ASSERT_TRUE(built.ok) << built.messages;
-  const pic12::RegisterWrites writes = pic12::GpsimRegisterWrites(
-      *pic12::FindPart("12F508"), built.words, kGot, 20000,
-      "stimulus asynchronous_stimulus\ninitial_state 1\nstart_cycle 0\n{ 100, 1 }\nname rx\nend\nnode rxnode\n"
-      "attach rxnode rx gpio1\n");
-  ASSERT_EQ(writes.size(), 3u);
-  EXPECT_EQ(writes[1].second, 0);
-  EXPECT_EQ(writes[2].second, 0);
-  EXPECT_NEAR(double(writes[1].first - writes[0].first), 481.0 * 16, 50.0);
+  struct Silence {
+    uint32_t clock, baud, timeout;
+    double polls, pollCycles;
+  };
+  for (const Silence& c : {Silence{4000000, 9600, 5, 481, 10 + 6}, Silence{4000000, 5110, 10, 512, 19 + 6},
+                           Silence{20000000, 115200, 1, 1153, 5 + 6}}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, Program("12F508", c.clock,
+                     "baud=" + std::to_string(c.baud) + ", xmit=48, rcv=49, timeout=" + std::to_string(c.timeout),
+                     "  got = 0x77;\n  got = getch();\n  got = rs232_errors;\n"));
+    ASSERT_TRUE(built.ok) << built.messages;
+    const pic12::RegisterWrites writes = pic12::GpsimRegisterWrites(
+        *pic12::FindPart("12F508"), built.words, kGot, uint64_t(c.polls * c.pollCycles * 1.5) + 2000,
+        "stimulus asynchronous_stimulus\ninitial_state 1\nstart_cycle 0\n{ 100, 1 }\nname rx\nend\nnode rxnode\n"
+        "attach rxnode rx gpio1\n");
+    ASSERT_EQ(writes.size(), 3u) << c.baud;
+    EXPECT_EQ(writes[1].second, 0);
+    EXPECT_EQ(writes[2].second, 0);
+    EXPECT_NEAR(double(writes[1].first - writes[0].first), c.polls * c.pollCycles, 50.0) << c.baud;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct GetsCase {
+  const char* part;
+  const char* pin;
+  const char* options;
+  const char* declarations;  // located buffers
+  const char* body;
+  std::vector<int> sent;
+  std::vector<std::pair<int, std::string>> want;  // RAM address, bytes there
+  int guard = 0;  // a byte after a buffer, set to 0x77 first, which must stay so
+};
+
+// The address of the closing "while (1) ;": the last GOTO to itself.
+uint16_t StopAddress(const pic12::ProgramWords& words) {
+  uint16_t stop = 0;
+  for (const auto& [address, word] : words)
+    if ((word & 0xE00) == 0xA00 && (word & 0x1FF) == (address & 0x1FF)) stop = uint16_t(address);
+  return stop;
+}
+
+// GETS on a banked part into buffers outside bank 0 (the receive routine
+// selects bank 0 between the stores), through a pointer (no bound: every
+// character up to CR), and on a stream with a time-out, where a silent
+// line ends the text. The buffers are read from gpsim's RAM at the end.
+TEST(Receive, GetsIntoBanksPointersAndWithTimeOut) {
+  const double bit = 4000000 / 4.0 / 9600;
+  using namespace std::string_literals;
+  const std::vector<GetsCase> cases = {
+      {"16F505", "portb1", "", "char line[5];\n#locate line = 0x50\nchar two[3];\n#locate two = 0x70\n",
+       "  gets(line);\n  gets(two);\n", {'a', 'b', 'c', 'd', 'e', 13, 'x', 'y', 'z', 13},
+       {{0x50, "abcd\0\x77"s}, {0x70, "xy\0"s}},
+       0x55},
+      {"16F505", "portb1", "", "char buf[6];\n#locate buf = 0x30\nchar *p;\n",
+       "  p = buf;\n  p++;\n  gets(p);\n", {'x', 'y', 'z', 13}, {{0x31, "xyz\0"s}}},
+      {"12F508", "gpio1", ", timeout=5", "char line[5];\n#locate line = 0x10\n", "  gets(line);\n", {'a', 'b'},
+       {{0x10, "ab\0"s}}}};
+  for (const GetsCase& c : cases) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, uarttest::Head(c.part, 4000000, std::string("baud=9600, xmit=48, rcv=49") + c.options) + c.declarations +
+                 "void main(void) {\n" + c.body + "  while (1) ;\n}\n");
+    ASSERT_TRUE(built.ok) << built.messages;
+    pic12::RunOptions options = pic12::StopAt(StopAddress(built.words),
+                                              uint64_t(kFirstFrame + bit * 12 * (c.sent.size() + 1) + 20000));
+    options.gpsimSetup = Frames(c.pin, bit, c.sent);
+    if (c.guard != 0) options.initialRam[uint16_t(c.guard)] = 0x77;
+    const pic12::RunResult run = pic12::RunInGpsim(*pic12::FindPart(c.part), built.words, options);
+    ASSERT_TRUE(run.ok) << run.error;
+    EXPECT_TRUE(run.reachedStop) << c.part << " " << c.declarations << c.options;
+    for (const auto& [address, bytes] : c.want)
+      for (size_t k = 0; k < bytes.size(); ++k)
+        EXPECT_EQ(run.ram.at(address + k), uint8_t(bytes[k]))
+            << c.part << " " << c.declarations << c.options << " at " << address + k;
+  }
 }
 
 }  // namespace
