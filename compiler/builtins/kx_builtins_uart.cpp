@@ -391,16 +391,21 @@ class Receiver {
   INSTRUCTION_CODE SkipOnStart() const { return invert_ ? IC_BTFSS : IC_BTFSC; }
 
   void TimeoutPoll() {
-    // The polls of one tenth of a bit time each.
-    double m = std::nearbyint(double(s_.timeout) * 1000.0 * s_.baud / 100000.0);
+    // The polls of one tenth of a bit time each, at least one.
+    const double m = std::max(1.0, std::nearbyint(double(s_.timeout) * 1000.0 * s_.baud / 100000.0));
     TYPE_CODE type = TC_BYTE;
     int bytes = 1;
-    if (m > 65535) type = TC_DWORD, bytes = 4, m += 0x01010101;
-    else if (m > 255) type = TC_WORD, bytes = 2, m += 0x0101;
+    if (m > 65535) type = TC_DWORD, bytes = 4;
+    else if (m > 255) type = TC_WORD, bytes = 2;
     const uint32_t count = uint32_t(std::min(m, 4294967295.0));
     tc_ = c_.Temporary(type);
+    // The bytes count down in nested DECFSZ loops, each outer byte once
+    // more than its own value; each byte gets its extra count on its own,
+    // without a carry into the next (a carry out of a byte of 0xFF would
+    // add 256 polls).
     for (int k = 0; k < bytes; ++k) {
-      c_.Literal(IC_MOVLW, int(count >> (8 * k)) & 0xFF);
+      const int extra = bytes > 1 ? 1 : 0;
+      c_.Literal(IC_MOVLW, int((count >> (8 * k)) + extra) & 0xFF);
       c_.F(IC_MOVWF, code::ByteOf(tc_, k));
     }
     if (ErrorsDeclared()) c_.Bit(IC_BSF, Errors(), kErrorFlag);
