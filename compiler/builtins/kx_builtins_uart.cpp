@@ -173,19 +173,30 @@ class Transmitter {
     EMIT_CGEN(c_.record(), kBankControl, 0);
   }
 
+  // A bit on a line that floats high: a 0 drives the pin low, a 1 makes
+  // it an input. `skip_on_one` skips the jump for a 0 bit. Both ways take
+  // the same cycles, the pin's direction changing on the same cycle; the
+  // cycles are returned.
+  int FloatingBit(INSTRUCTION_CODE skip_on_one, const OPERAND_RECORD& f, int bit) {
+    const uint16_t one = NEW_LABEL(), out = NEW_LABEL();
+    c_.Bit(skip_on_one, f, bit);
+    c_.Goto(one);
+    PinBit(c_, IC_BCF, s_.xmit);
+    const uint16_t before = c_.record().op_count;
+    SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
+    direction_ops_ = c_.record().op_count - before;
+    c_.Goto(out);
+    c_.Label(one);
+    SET_PIN_DIRECTION(c_.record(), s_.xmit, true);
+    Wait(c_, 2);
+    c_.Label(out);
+    return 5 + direction_ops_;
+  }
+
   void OutputBit() {
     const OPERAND_RECORD status = Status();
     if (s_.float_high) {
-      const uint16_t one = NEW_LABEL(), out = NEW_LABEL();
-      c_.Bit(invert_ ? IC_BTFSS : IC_BTFSC, status, code::kCarry);
-      c_.Goto(one);
-      PinBit(c_, IC_BCF, s_.xmit);
-      SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
-      c_.Goto(out);
-      c_.Label(one);
-      SET_PIN_DIRECTION(c_.record(), s_.xmit, true);
-      c_.Label(out);
-      p_ += 6;
+      p_ += FloatingBit(invert_ ? IC_BTFSS : IC_BTFSC, status, code::kCarry);
     } else if (s_.mbus5) {
       const uint16_t one = NEW_LABEL(), out = NEW_LABEL(), lb = NEW_LABEL(), lc = NEW_LABEL();
       c_.Bit(IC_BTFSC, status, code::kCarry);
@@ -257,17 +268,35 @@ class Transmitter {
     p_ += 3;
   }
 
+  // The parity bit, a data bit's time after the last data bit; the stop
+  // level follows it a bit's time later, as it follows a data bit.
   void ParityBit() {
     const bool even = s_.parity == 'E';
-    c_.Bit(even ? IC_BTFSC : IC_BTFSS, par_reg_, 0);
-    Drive(true);
-    c_.Bit(even ? IC_BTFSS : IC_BTFSC, par_reg_, 0);
-    Drive(false);
+    if (!s_.mbus5) Wait(c_, 1);  // the data bits' path is a cycle longer
+    int cycles = 4;
+    if (s_.float_high) {
+      // The parity bit in par.0 (even parity; odd: its complement) is the
+      // level, sent as the data bits are.
+      cycles = FloatingBit(even != invert_ ? IC_BTFSC : IC_BTFSS, par_reg_, 0);
+    } else {
+      c_.Bit(even ? IC_BTFSC : IC_BTFSS, par_reg_, 0);
+      Drive(true);
+      c_.Bit(even ? IC_BTFSS : IC_BTFSC, par_reg_, 0);
+      Drive(false);
+    }
     if (s_.mbus5) MbusWait(kMbusWait);
     c_.Bit(IC_BSF, cnt_, kFlagParity);
     c_.Goto(delay_);
     c_.Label(par_);
     c_.Bit(IC_BCF, cnt_, kFlagParity);
+    // From the parity bit's output to the stop level: its block, the jump
+    // into the delay, the dispatch past the other flags (two more with
+    // extra stop bits) and the BCF above, plus T - p - 5 in the delay.
+    if (!s_.mbus5) {
+      const int edge = s_.float_high ? direction_ops_ + 1 : 0;
+      const int path = cycles + 3 + 7 + (s_.stop > 1 ? 2 : 0) + 1 + (s_.float_high ? direction_ops_ - 1 : 0);
+      Wait(c_, edge + p_ + 6 - path);
+    }
   }
 
   void Tail() {
@@ -278,6 +307,10 @@ class Transmitter {
     if (t_ >= 10) Wait(c_, 3);
     if (s_.mbus5) SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
     if (parity_) ParityBit();
+    // Without parity the stop level comes after the last data bit's skip
+    // out of the loop; nine bits (two more cycles in the loop) and a
+    // floating line (whose edges come later in the bit) wait for it.
+    else if (!s_.mbus5) Wait(c_, (nine_ ? 2 : 0) + (s_.float_high ? 2 : 0));
     if (s_.float_high) SET_PIN_DIRECTION(c_.record(), s_.xmit, !invert_);
     else Drive(true);
     if (s_.stop > 1) {
@@ -288,11 +321,23 @@ class Transmitter {
       c_.Goto(delay_);
       c_.Label(stopback_);
       c_.Bit(IC_BCF, cnt_, kFlagStop);
+      // Each pass a bit's time: the data bits' path less the 9 cycles of
+      // this loop's own.
+      if (!s_.mbus5) Wait(c_, p_ - 9);
       c_.F(IC_DECFSZ_F, cnt_);
       c_.Goto(stop_);
     }
     c_.Label(pad_);
-    if (p_ - 17 > 3) {
+    if (!s_.mbus5) {
+      // The start bit's path to the first data bit's output, made a data
+      // bit's: its fixed part is 12 cycles (the floating line's edge comes
+      // later in the output block), the parity sum and the copy into the
+      // third scratch byte run on it, and a ninth bit's two extra cycles.
+      const int start_path = 12 + (parity_ ? 2 : 0) + (copy_ ? 2 : 0) + (nine_ ? 2 : 0) +
+                             (s_.float_high ? direction_ops_ : 0);
+      if (p_ - start_path > 0) Wait(c_, p_ - start_path);
+      else Empty(c_);
+    } else if (p_ - 17 > 3) {
       const uint16_t lg = NEW_LABEL();
       c_.Literal(IC_MOVLW, (p_ - 17) / 3);
       c_.F(IC_MOVWF, Scratch(2));
@@ -357,6 +402,7 @@ class Transmitter {
   const int32_t t_;
   bool copy_ = false;
   int32_t p_ = 0;
+  int direction_ops_ = 0;  // instructions of a direction change of XMIT
   OPERAND_RECORD param_, cnt_, par_reg_;
   uint16_t end_ = 0, pad_ = 0, first_ = 0, next_ = 0, sent_ = 0, delay_ = 0, back_ = 0, cont_ = 0, par_ = 0, stop_ = 0,
            stopback_ = 0;

@@ -19,6 +19,7 @@ constexpr uint64_t kFirstFrame = 3000;
 struct FrameShape {
   int bits = 8;
   bool inverted = false;
+  char parity = 'N';  // 'E' or 'O': a parity bit after the data bits
 };
 
 // The stimulus on `pin`: frames of `words` from kFirstFrame on, bits of
@@ -33,9 +34,12 @@ std::string Frames(const std::string& pin, double bit_cycles, const std::vector<
   };
   for (int w : words) {
     level(at, 0);
-    for (int k = 0; k < shape.bits; ++k) level(at + (k + 1) * bit_cycles, (w >> k) & 1);
-    level(at + (shape.bits + 1) * bit_cycles, 1);
-    at += (shape.bits + 4) * bit_cycles;
+    int ones = 0;
+    for (int k = 0; k < shape.bits; ++k) level(at + (k + 1) * bit_cycles, (w >> k) & 1), ones += (w >> k) & 1;
+    const int parity_bits = shape.parity == 'N' ? 0 : 1;
+    if (parity_bits) level(at + (shape.bits + 1) * bit_cycles, (ones + (shape.parity == 'O')) & 1);
+    level(at + (shape.bits + 1 + parity_bits) * bit_cycles, 1);
+    at += (shape.bits + parity_bits + 4) * bit_cycles;
   }
   points += std::to_string(uint64_t(at + 100)) + ", " + std::to_string(idle);
   return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(idle) + "\nstart_cycle 0\n{ " + points +
@@ -106,9 +110,10 @@ struct FormatCase {
   std::vector<int> want;
 };
 
-// Seven and nine data bits, inverted levels and sampling a bit after the
-// start edge, at 9600 baud, 4 MHz. Sampling early catches each bit within
-// a few cycles of its start, so that stimulus runs 2 % fast.
+// Seven and nine data bits, parity (a bit read and not checked), inverted
+// levels and sampling a bit after the start edge, at 9600 baud, 4 MHz.
+// Sampling early catches each bit within a few cycles of its start, so
+// that stimulus runs 2 % fast.
 TEST(Receive, FrameOptions) {
   const double bit = 4000000 / 4.0 / 9600;
   const std::string four = "  got = getch(); got = getch(); got = getch(); got = getch();\n";
@@ -116,6 +121,9 @@ TEST(Receive, FrameOptions) {
       {"bits=7", {7, false}, {-0.02, 0.0, 0.02}, {0x55, 0x7F, 0x00, 0x2A}, four.c_str(), {0x55, 0x7F, 0x00, 0x2A}},
       {"invert", {8, true}, {-0.02, 0.0, 0.02}, {0x55, 0x00, 0xFF, 0xA5}, four.c_str(), {0x55, 0x00, 0xFF, 0xA5}},
       {"sample_early", {8, false}, {-0.02}, {0x55, 0x00, 0xFF, 0xA5}, four.c_str(), {0x55, 0x00, 0xFF, 0xA5}},
+      {"parity=e", {8, false, 'E'}, {-0.02, 0.0, 0.02}, {0x55, 0x01, 0xFF, 0xA4}, four.c_str(), {0x55, 0x01, 0xFF, 0xA4}},
+      {"bits=7, parity=o", {7, false, 'O'}, {-0.02, 0.02}, {0x55, 0x01, 0x7F, 0x24}, four.c_str(),
+       {0x55, 0x01, 0x7F, 0x24}},
       {"bits=9, long_data",
        {9, false},
        {-0.02, 0.0, 0.02},
@@ -131,7 +139,7 @@ TEST(Receive, FrameOptions) {
                   uarttest::Head("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49, ") + c.options) +
                       "int8 got;\n#locate got = 0x0F\nint16 w;\nvoid main(void) {\n" + c.body + "  while (1) ;\n}\n",
                   Frames("gpio1", bit * (1 + error), c.words, c.shape),
-                  uint64_t(kFirstFrame + bit * (c.shape.bits + 4) * (c.words.size() + 1)), messages);
+                  uint64_t(kFirstFrame + bit * (c.shape.bits + 5) * (c.words.size() + 1)), messages);
       EXPECT_EQ(got, c.want) << c.options << ", rate error " << error << "\n" << messages;
     }
 }
