@@ -38,6 +38,7 @@ constexpr int kLongPassTx = 771, kLongPassRx = 774, kStartPasses = 85;
 constexpr int32_t kTxBudgetLimit = 196605, kRxBudgetLimit = 197370, kBudgetFloor = 5;
 constexpr int kFlagStart = 7, kFlagData = 6, kFlagParity = 5, kFlagStop = 4;
 constexpr int kErrorNinth = 7, kErrorFlag = 6;
+constexpr int32_t kShortWait = 6;  // the longest in-line wait without a counter
 
 OPERAND_RECORD Errors() {
   int32_t& var = LIBRARY_STATE().rs232_errors_var;
@@ -414,7 +415,9 @@ class Receiver {
  public:
   Receiver(Code& c, const RS232_STREAM_RECORD& s)
       : c_(c), s_(s), invert_(s.normal_polarity == 0), t_(int32_t(RS232_BIT_CYCLES(s))) {
-    fast_ = s.baud > 64000 && EXTRA_SCRATCH_NEEDED();
+    // Nine bits are shifted into `data` (the third scratch byte takes the
+    // ninth bit with LONG_DATA), so the copy is for eight bits or fewer.
+    fast_ = s.baud > 64000 && EXTRA_SCRATCH_NEEDED() && s.bits != 9;
     save_fsr_ = IS_14BIT_OR_PIC18() && int64_t(s.clock / 4) / s.baud - 20 > 775;
     extra_bit_ = s.parity != 'N' || (s.debugger && ICD_MODE());
   }
@@ -512,7 +515,8 @@ class Receiver {
       c_.F(IC_RRF_F, data_);
       PinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
       c_.Bit(IC_BSF, data_, 7);
-      q_ += 4;
+      // Three cycles more than the eight-bit sample (DECFSZ, GOTO).
+      q_ += 3;
     } else {
       if (fast_) {
         c_.F(IC_MOVF_W, data_);
@@ -547,6 +551,8 @@ class Receiver {
       c_.F(IC_RRF_F, Scratch(2));
       q_ += 1;
     }
+    // A Word value of fewer than nine bits has a high byte of 0.
+    if (s_.long_data && s_.bits != 9) c_.F(IC_CLRF, Scratch(3));
     c_.Goto(end_);
   }
 
@@ -580,15 +586,19 @@ class Receiver {
       const uint16_t loop = NEW_LABEL();
       c_.Literal(IC_MOVLW, s);
       c_.Bit(IC_BTFSC, Scratch(1), kFlagStart);
-      if (r / 11 == 0) c_.Goto(bit_);
-      else c_.Literal(IC_MOVLW, r / 11);
+      // The start bit's shortened wait is at least one pass: a jump to the
+      // sampling from here would keep the start flag set, and every later
+      // wait would jump there too, without end.
+      c_.Literal(IC_MOVLW, std::max<int32_t>(1, r / 11));
       c_.F(IC_MOVWF, Scratch(2));
       c_.Label(loop);
       c_.F(IC_DECFSZ_F, Scratch(2));
       c_.Goto(loop);
       r -= 3 * s;
     }
-    Wait(c_, r);
+    // Short waits only: a longer one counts in scratch byte 1, the bit
+    // counter here.
+    for (; r > 0; r -= std::min<int32_t>(r, kShortWait)) Wait(c_, std::min<int32_t>(r, kShortWait));
   }
 
   void Dispatch() {
@@ -637,6 +647,8 @@ void BUILD_PUTCHAR_ROUTINE(uint32_t line) {
 void BUILD_GETCH_ROUTINE(uint32_t line) {
   RS232_STREAM_RECORD& s = CURRENT_RS232_STREAM();
   if (s.bits == 9 || s.timeout) Errors();
+  // A Word value comes back in scratch bytes 2 and 3.
+  if (s.long_data) NEED_EXTRA_SCRATCH();
   const RS232_STREAM_RECORD copy = s;
   s.getch_routine = code::LIBRARY_ROUTINE(
       "GETCH_" + StreamSuffix() + (s.restart_wdt ? "_R" : ""), s.long_data ? TC_WORD : TC_BYTE, 0, TC_BYTE, 0, TC_BYTE,

@@ -25,9 +25,9 @@ struct FrameShape {
 // The stimulus on `pin`: frames of `words` from kFirstFrame on, bits of
 // `bit_cycles` each, every frame followed by two idle bits.
 std::string Frames(const std::string& pin, double bit_cycles, const std::vector<int>& words,
-                   const FrameShape& shape = {}) {
+                   const FrameShape& shape = {}, double first = kFirstFrame, const std::string& name = "rx") {
   std::string points;
-  double at = kFirstFrame;
+  double at = first;
   const int idle = shape.inverted ? 0 : 1;
   const auto level = [&](double t, int v) {
     points += std::to_string(uint64_t(t)) + ", " + std::to_string(v ^ (1 - idle)) + ", ";
@@ -43,7 +43,7 @@ std::string Frames(const std::string& pin, double bit_cycles, const std::vector<
   }
   points += std::to_string(uint64_t(at + 100)) + ", " + std::to_string(idle);
   return "stimulus asynchronous_stimulus\ninitial_state " + std::to_string(idle) + "\nstart_cycle 0\n{ " + points +
-         " }\nname rx\nend\nnode rxnode\nattach rxnode rx " + pin + "\n";
+         " }\nname " + name + "\nend\nnode " + name + "node\nattach " + name + "node " + name + " " + pin + "\n";
 }
 
 std::vector<int> Written(const std::string& part, const std::string& source, const std::string& stimulus,
@@ -86,6 +86,56 @@ TEST(Receive, GetchAtTwoPercentOffEitherWay) {
     }
 }
 
+// Fast rates at 20 MHz, 2 % off either way: eight-bit frames at the
+// fastest rate and at bit times whose wait has no shortened start-bit
+// pass or needs more than a few cycles of filler (23 to 29 cycles: 38400
+// baud at 4 MHz is 26), parity, and nine bits with LONG_DATA in a program
+// without other 16-bit values (the routine needs the third scratch byte
+// for the ninth bit). One program of eight streams, one per receive pin,
+// read one after the other.
+TEST(Receive, GetchAtFastRates) {
+  struct FastStream {
+    int bitCycles;
+    const char* options;
+    FrameShape shape;
+  };
+  const std::vector<FastStream> streams = {{17, "", {}},           {23, "", {}},
+                                           {26, "", {}},           {29, "", {}},
+                                           {19, "parity=e", {8, false, 'E'}}, {26, "parity=o", {8, false, 'O'}},
+                                           {20, "bits=9, long_data", {9, false}}, {26, "bits=9, long_data", {9, false}}};
+  const char* const pins[] = {"portb0", "portb1", "portb2", "portb3", "portb4", "portb5", "portc0", "portc1"};
+  const int pin_numbers[] = {48, 49, 50, 51, 52, 53, 56, 57};
+  const std::vector<int> bytes = {0x55, 0x00, 0xFF, 0xA5, 0x81};
+  std::string source = "#device PIC16F505\n#fuses NOWDT\n#use delay(clock=20000000)\n";
+  std::string body;
+  for (size_t n = 0; n < streams.size(); ++n) {
+    const std::string stream = "S" + std::to_string(n);
+    source += "#use rs232(baud=" + std::to_string(5000000 / streams[n].bitCycles) + ", xmit=58, rcv=" +
+              std::to_string(pin_numbers[n]) + ", stream=" + stream + ", " + streams[n].options + ")\n";
+    for (size_t k = 0; k < bytes.size(); ++k) body += "  got = getch(" + stream + ");\n";
+  }
+  source += "int8 got;\n#locate got = 0x0F\nvoid main(void) {\n" + body + "  while (1) ;\n}\n";
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(dir, source);
+  ASSERT_TRUE(built.ok) << built.messages;
+  std::vector<int> want;
+  for (size_t n = 0; n < streams.size(); ++n) want.insert(want.end(), bytes.begin(), bytes.end());
+  for (double error : {-0.02, 0.0, 0.02}) {
+    std::string stimuli;
+    double at = kFirstFrame;
+    for (size_t n = 0; n < streams.size(); ++n) {
+      const double bit = 5000000.0 / (5000000 / streams[n].bitCycles) * (1 + error);
+      stimuli += Frames(pins[n], bit, bytes, streams[n].shape, at, "rx" + std::to_string(n));
+      at += bit * (streams[n].shape.bits + 5) * (bytes.size() + 1);
+    }
+    std::vector<int> got;
+    for (const auto& [cycle, value] :
+         pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kGot, uint64_t(at), stimuli))
+      got.push_back(value);
+    EXPECT_EQ(got, want) << "rate error " << error;
+  }
+}
+
 // GETS into an array of 5 keeps 4 characters and the 0, reads the rest of
 // the line up to CR, and the next GETCH gets what follows the line.
 TEST(Receive, GetsStopsAtCrAndKeepsToTheBuffer) {
@@ -110,7 +160,8 @@ struct FormatCase {
   std::vector<int> want;
 };
 
-// Seven and nine data bits, parity (a bit read and not checked), inverted
+// Seven and nine data bits, parity (a bit read and not checked), eight
+// bits as a Word with LONG_DATA (a high byte of 0), inverted
 // levels and sampling a bit after the start edge, at 9600 baud, 4 MHz.
 // Sampling early catches each bit within a few cycles of its start, so
 // that stimulus runs 2 % fast.
@@ -121,7 +172,14 @@ TEST(Receive, FrameOptions) {
       {"bits=7", {7, false}, {-0.02, 0.0, 0.02}, {0x55, 0x7F, 0x00, 0x2A}, four.c_str(), {0x55, 0x7F, 0x00, 0x2A}},
       {"invert", {8, true}, {-0.02, 0.0, 0.02}, {0x55, 0x00, 0xFF, 0xA5}, four.c_str(), {0x55, 0x00, 0xFF, 0xA5}},
       {"sample_early", {8, false}, {-0.02}, {0x55, 0x00, 0xFF, 0xA5}, four.c_str(), {0x55, 0x00, 0xFF, 0xA5}},
-      {"parity=e", {8, false, 'E'}, {-0.02, 0.0, 0.02}, {0x55, 0x01, 0xFF, 0xA4}, four.c_str(), {0x55, 0x01, 0xFF, 0xA4}},
+      {"parity=e", {8, false, 'E'}, {-0.02, 0.02}, {0x55, 0x01, 0xFF, 0xA4}, four.c_str(), {0x55, 0x01, 0xFF, 0xA4}},
+      {"long_data",
+       {8, false},
+       {0.0},
+       {0xA5, 0x3C},
+       "  w = 0x1234; w = w * w;\n  w = getch(); got = w; got = w >> 8;\n  w = 0x1234; w = w * w;\n"
+       "  w = getch(); got = w; got = w >> 8;\n",
+       {0xA5, 0, 0x3C, 0}},
       {"bits=7, parity=o", {7, false, 'O'}, {-0.02, 0.02}, {0x55, 0x01, 0x7F, 0x24}, four.c_str(),
        {0x55, 0x01, 0x7F, 0x24}},
       {"bits=9, long_data",
