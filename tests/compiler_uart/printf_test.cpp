@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,23 @@ TEST(Printf, LiteralTextAndRuns) {
   ExpectTable("int8 b;\n#locate b = 0x31", cases, 4000, 40);
 }
 
+// A run of 30 or more equal characters prints through one counted loop:
+// the program does not grow with the run, while a run of 29 is literal
+// text.
+TEST(Printf, RunsPrintAsOneLoop) {
+  std::map<int, size_t> words;
+  for (int run : {29, 30, 60}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, "#device PIC16F505\nchar out;\nvoid put(char c) { out = c; }\nvoid main(void) {\n  printf(put, \"ab" +
+                 std::string(size_t(run), '-') + "x|\");\n}\n");
+    ASSERT_TRUE(built.ok) << built.messages;
+    words[run] = built.words.size();
+  }
+  EXPECT_EQ(words[60], words[30]);
+  EXPECT_GT(words[29], words[30] + 20);
+}
+
 }  // namespace
 
 namespace {
@@ -245,6 +263,11 @@ TEST(Printf, DiagnosticsAtTheirLines) {
       {"printf(\"abc%.\");", "Printf format (%) invalid"},
       {"printf(\"%s\", 5);", "Expecting LVALUE"},
       {"printf(\"%u\", w);", "Printf format type is invalid"},
+      {"printf(\"%u\", l);", "Printf format type is invalid"},
+      {"printf(\"%d\", w);", "Printf format type is invalid"},
+      {"printf(\"%u\", 256);", "Printf format type is invalid"},
+      {"printf(\"%d\", -129);", "Printf format type is invalid"},
+      {"printf(\"abc%5\", b);", "Printf format (%) invalid"},
       {"printf(\"%d\", 1000);", "Printf format type is invalid"},
       {"printf(\"%f\", b);", "Printf format type is invalid"},
       {"printf(\"%lu\", b);", "Printf format type is invalid"},
@@ -259,7 +282,7 @@ TEST(Printf, DiagnosticsAtTheirLines) {
     const uarttest::Built built = uarttest::Compile(
         dir, head +
                  "#use rs232(baud=9600, xmit=48, rcv=49)\n#use rs232(baud=9600, xmit=50, rcv=51, stream=AUX)\n"
-                 "int8 b; int16 w;\nvoid main(void) {\n  " +
+                 "int8 b; int16 w; int32 l;\nvoid main(void) {\n  " +
                  c.statement + "\n}\n");
     EXPECT_FALSE(built.ok) << c.statement;
     EXPECT_NE(built.messages.find("prog.c 7 : " + std::string(c.message)), std::string::npos) << c.statement << "\n"
