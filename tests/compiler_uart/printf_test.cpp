@@ -285,6 +285,7 @@ TEST(Printf, DiagnosticsAtTheirLines) {
                  "int8 b; int16 w; int32 l;\nvoid main(void) {\n  " +
                  c.statement + "\n}\n");
     EXPECT_FALSE(built.ok) << c.statement;
+    EXPECT_LT(built.exitCode, 128) << c.statement;
     EXPECT_NE(built.messages.find("prog.c 7 : " + std::string(c.message)), std::string::npos) << c.statement << "\n"
                                                                                               << built.messages;
   }

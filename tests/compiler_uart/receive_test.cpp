@@ -136,6 +136,21 @@ TEST(Receive, GetchAtFastRates) {
   }
 }
 
+// With a second stream named AUX, GETCH without a stream and with STDIN
+// reads the first stream's pin, GETCH(AUX) the second's.
+TEST(Receive, StdinStaysTheFirstStream) {
+  const double bit = 4000000 / 4.0 / 9600;
+  std::string messages;
+  const std::string stimuli = Frames("portb1", bit, {'a'}) + Frames("portb3", bit, {'b'}, {}, kFirstFrame + 14 * bit, "aux") +
+                              Frames("portb1", bit, {'c'}, {}, kFirstFrame + 28 * bit, "rx2");
+  const std::vector<int> got = Written(
+      "16F505",
+      Program("16F505", 4000000, "baud=9600, xmit=48, rcv=49)\n#use rs232(baud=9600, xmit=50, rcv=51, stream=AUX",
+              "  got = getch();\n  got = getch(AUX);\n  got = getch(STDIN);\n"),
+      stimuli, uint64_t(kFirstFrame + 44 * bit), messages);
+  EXPECT_EQ(got, (std::vector<int>{'a', 'b', 'c'})) << messages;
+}
+
 // GETS into an array of 5 keeps 4 characters and the 0, reads the rest of
 // the line up to CR, and the next GETCH gets what follows the line.
 TEST(Receive, GetsStopsAtCrAndKeepsToTheBuffer) {

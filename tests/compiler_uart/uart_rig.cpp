@@ -6,7 +6,7 @@ namespace uarttest {
 
 Built Compile(testsupport::TempDir& dir, const std::string& source) {
   const pic12::CompiledProgram program = pic12::CompileWithVixc(dir, source);
-  return {program.ok, program.messages, program.words};
+  return {program.ok, program.exitCode, program.messages, program.words};
 }
 
 std::string Head(const std::string& part, uint32_t clock, const std::string& rs232) {

@@ -10,6 +10,7 @@ namespace uarttest {
 
 struct Built {
   bool ok = false;
+  int exitCode = 0;           // the compiler's; 128 and above for a signal
   std::string messages;       // the error file
   pic12::ProgramWords words;  // program memory, configuration word left out
 };
