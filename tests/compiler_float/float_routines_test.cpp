@@ -188,12 +188,16 @@ TEST(FloatRoutines, ComparisonsAgreeWithTheHost) {
     }
 }
 
+// The integers and floats the conversion programs convert between.
+const char* const kConversionVariables =
+    "int16 i;\n#locate i = 0x38\nint32 l;\n#locate l = 0x3C\nfloat c, d, e, g;\n#locate c = 0x50\n"
+    "#locate d = 0x54\n#locate e = 0x58\n#locate g = 0x5C";
+
 // Conversions at their edges, against the model and g++.
 TEST(FloatRoutines, ConversionsAtTheirEdges) {
   const pic12::Part& part = *pic12::FindPart("16F505");
   const Program p = Build(
-      "int16 i;\n#locate i = 0x38\nint32 l;\n#locate l = 0x3C\nfloat c, d, e, g;\n#locate c = 0x50\n"
-      "#locate d = 0x54\n#locate e = 0x58\n#locate g = 0x5C",
+      kConversionVariables,
       "  i = a;\n  l = a;\n  c = (float)(signed int16)i;\n  d = (float)(signed int32)l;\n  e = i;\n  g = l;");
   ASSERT_NE(p.stop, 0) << p.messages;
   for (const char* name : {"i", "l", "c", "d", "e", "g"})
@@ -235,11 +239,9 @@ float Truncated(int64_t v) {
 TEST(FloatRoutines, IntegersToFloat) {
   const pic12::Part& part = *pic12::FindPart("16F505");
   const Program p = Build(
-      "int16 w;\n#locate w = 0x38\nint32 l;\n#locate l = 0x3C\nfloat c, d, e, g;\n#locate c = 0x50\n"
-      "#locate d = 0x54\n#locate e = 0x58\n#locate g = 0x5C",
-      "  c = w;\n  d = (signed int16)w;\n  e = l;\n  g = (signed int32)l;");
+      kConversionVariables, "  c = i;\n  d = (signed int16)i;\n  e = l;\n  g = (signed int32)l;");
   ASSERT_NE(p.stop, 0) << p.messages;
-  const uint16_t at_w = p.symbols.at("w"), at_l = p.symbols.at("l");
+  const uint16_t at_w = p.symbols.at("i"), at_l = p.symbols.at("l");
   pic12::Simulator sim(part);
   sim.Load(p.words);
   std::mt19937 rng(31);
