@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,33 @@ TEST(Printf, FloatExponentForm) {
   // The host's own text where the digits agree with C's.
   cases.push_back(Conv("x", "1.5", "%e", "1.500000E+00"));
   ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 4);
+}
+
+// Random floats from 1e-7 to 1e6, both signs (the fixed forms print the
+// value scaled to a 32-bit integer: 1e6 with 3 places is the most), through
+// the fixed and exponent forms in the rig's simulator, against the model's
+// digits.
+TEST(Printf, FloatFormsOverManyValues) {
+  uarttest::Printer fixed("float x;\n#locate x = 0x32", "\"%f|%g|%5.2f\", x, x, x");
+  ASSERT_TRUE(fixed.ok()) << fixed.messages();
+  uarttest::Printer places("float x;\n#locate x = 0x32", "\"%.3f|%8.3g|%10.1f\", x, x, x");
+  ASSERT_TRUE(places.ok()) << places.messages();
+  uarttest::Printer exponent("float x;\n#locate x = 0x32", "\"%e|%.2E\", x, x");
+  ASSERT_TRUE(exponent.ok()) << exponent.messages();
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
+  for (int n = 0; n < 300; ++n) {
+    const float x = (n % 2 ? -1.0f : 1.0f) * mantissa(rng) * std::pow(10.0f, float(int(rng() % 13) - 7));
+    const pic12::MchpFloat f = pic12::FromHost(x);
+    const uint64_t bits = uint64_t(f[0]) | uint64_t(f[1]) << 8 | uint64_t(f[2]) << 16 | uint64_t(f[3]) << 24;
+    EXPECT_EQ(fixed.Print(0x32, bits, 4),
+              FixedText(x, 0, 2, false) + "|" + FixedText(x, 0, 2, true) + "|" + FixedText(x, 5, 2, false))
+        << x;
+    EXPECT_EQ(places.Print(0x32, bits, 4),
+              FixedText(x, 0, 3, false) + "|" + FixedText(x, 8, 3, true) + "|" + FixedText(x, 10, 1, false))
+        << x;
+    EXPECT_EQ(exponent.Print(0x32, bits, 4), ExponentText(x, 6) + "|" + ExponentText(x, 2)) << x;
+  }
 }
 
 }  // namespace
