@@ -38,6 +38,7 @@ constexpr int kLongPassTx = 771, kLongPassRx = 774, kStartPasses = 85;
 constexpr int32_t kTxBudgetLimit = 196605, kRxBudgetLimit = 197370, kBudgetFloor = 5;
 constexpr int kFlagStart = 7, kFlagData = 6, kFlagParity = 5, kFlagStop = 4;
 constexpr int kErrorNinth = 7, kErrorFlag = 6;
+constexpr int32_t kShortWait = 6;  // the longest in-line wait without a counter
 
 OPERAND_RECORD Errors() {
   int32_t& var = LIBRARY_STATE().rs232_errors_var;
@@ -173,19 +174,30 @@ class Transmitter {
     EMIT_CGEN(c_.record(), kBankControl, 0);
   }
 
+  // A bit on a line that floats high: a 0 drives the pin low, a 1 makes
+  // it an input. `skip_on_one` skips the jump for a 0 bit. Both ways take
+  // the same cycles, the pin's direction changing on the same cycle; the
+  // cycles are returned.
+  int FloatingBit(INSTRUCTION_CODE skip_on_one, const OPERAND_RECORD& f, int bit) {
+    const uint16_t one = NEW_LABEL(), out = NEW_LABEL();
+    c_.Bit(skip_on_one, f, bit);
+    c_.Goto(one);
+    PinBit(c_, IC_BCF, s_.xmit);
+    const uint16_t before = c_.record().op_count;
+    SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
+    direction_ops_ = c_.record().op_count - before;
+    c_.Goto(out);
+    c_.Label(one);
+    SET_PIN_DIRECTION(c_.record(), s_.xmit, true);
+    Wait(c_, 2);
+    c_.Label(out);
+    return 5 + direction_ops_;
+  }
+
   void OutputBit() {
     const OPERAND_RECORD status = Status();
     if (s_.float_high) {
-      const uint16_t one = NEW_LABEL(), out = NEW_LABEL();
-      c_.Bit(invert_ ? IC_BTFSS : IC_BTFSC, status, code::kCarry);
-      c_.Goto(one);
-      PinBit(c_, IC_BCF, s_.xmit);
-      SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
-      c_.Goto(out);
-      c_.Label(one);
-      SET_PIN_DIRECTION(c_.record(), s_.xmit, true);
-      c_.Label(out);
-      p_ += 6;
+      p_ += FloatingBit(invert_ ? IC_BTFSS : IC_BTFSC, status, code::kCarry);
     } else if (s_.mbus5) {
       const uint16_t one = NEW_LABEL(), out = NEW_LABEL(), lb = NEW_LABEL(), lc = NEW_LABEL();
       c_.Bit(IC_BTFSC, status, code::kCarry);
@@ -257,17 +269,35 @@ class Transmitter {
     p_ += 3;
   }
 
+  // The parity bit, a data bit's time after the last data bit; the stop
+  // level follows it a bit's time later, as it follows a data bit.
   void ParityBit() {
     const bool even = s_.parity == 'E';
-    c_.Bit(even ? IC_BTFSC : IC_BTFSS, par_reg_, 0);
-    Drive(true);
-    c_.Bit(even ? IC_BTFSS : IC_BTFSC, par_reg_, 0);
-    Drive(false);
+    if (!s_.mbus5) Wait(c_, 1);  // the data bits' path is a cycle longer
+    int cycles = 4;
+    if (s_.float_high) {
+      // The parity bit in par.0 (even parity; odd: its complement) is the
+      // level, sent as the data bits are.
+      cycles = FloatingBit(even != invert_ ? IC_BTFSC : IC_BTFSS, par_reg_, 0);
+    } else {
+      c_.Bit(even ? IC_BTFSC : IC_BTFSS, par_reg_, 0);
+      Drive(true);
+      c_.Bit(even ? IC_BTFSS : IC_BTFSC, par_reg_, 0);
+      Drive(false);
+    }
     if (s_.mbus5) MbusWait(kMbusWait);
     c_.Bit(IC_BSF, cnt_, kFlagParity);
     c_.Goto(delay_);
     c_.Label(par_);
     c_.Bit(IC_BCF, cnt_, kFlagParity);
+    // From the parity bit's output to the stop level: its block, the jump
+    // into the delay, the dispatch past the other flags (two more with
+    // extra stop bits) and the BCF above, plus T - p - 5 in the delay.
+    if (!s_.mbus5) {
+      const int edge = s_.float_high ? direction_ops_ + 1 : 0;
+      const int path = cycles + 3 + 7 + (s_.stop > 1 ? 2 : 0) + 1 + (s_.float_high ? direction_ops_ - 1 : 0);
+      Wait(c_, edge + p_ + 6 - path);
+    }
   }
 
   void Tail() {
@@ -278,6 +308,10 @@ class Transmitter {
     if (t_ >= 10) Wait(c_, 3);
     if (s_.mbus5) SET_PIN_DIRECTION(c_.record(), s_.xmit, false);
     if (parity_) ParityBit();
+    // Without parity the stop level comes after the last data bit's skip
+    // out of the loop; nine bits (two more cycles in the loop) and a
+    // floating line (whose edges come later in the bit) wait for it.
+    else if (!s_.mbus5) Wait(c_, (nine_ ? 2 : 0) + (s_.float_high ? 2 : 0));
     if (s_.float_high) SET_PIN_DIRECTION(c_.record(), s_.xmit, !invert_);
     else Drive(true);
     if (s_.stop > 1) {
@@ -288,11 +322,23 @@ class Transmitter {
       c_.Goto(delay_);
       c_.Label(stopback_);
       c_.Bit(IC_BCF, cnt_, kFlagStop);
+      // Each pass a bit's time: the data bits' path less the 9 cycles of
+      // this loop's own.
+      if (!s_.mbus5) Wait(c_, p_ - 9);
       c_.F(IC_DECFSZ_F, cnt_);
       c_.Goto(stop_);
     }
     c_.Label(pad_);
-    if (p_ - 17 > 3) {
+    if (!s_.mbus5) {
+      // The start bit's path to the first data bit's output, made a data
+      // bit's: its fixed part is 12 cycles (the floating line's edge comes
+      // later in the output block), the parity sum and the copy into the
+      // third scratch byte run on it, and a ninth bit's two extra cycles.
+      const int start_path = 12 + (parity_ ? 2 : 0) + (copy_ ? 2 : 0) + (nine_ ? 2 : 0) +
+                             (s_.float_high ? direction_ops_ : 0);
+      if (p_ - start_path > 0) Wait(c_, p_ - start_path);
+      else Empty(c_);
+    } else if (p_ - 17 > 3) {
       const uint16_t lg = NEW_LABEL();
       c_.Literal(IC_MOVLW, (p_ - 17) / 3);
       c_.F(IC_MOVWF, Scratch(2));
@@ -357,6 +403,7 @@ class Transmitter {
   const int32_t t_;
   bool copy_ = false;
   int32_t p_ = 0;
+  int direction_ops_ = 0;  // instructions of a direction change of XMIT
   OPERAND_RECORD param_, cnt_, par_reg_;
   uint16_t end_ = 0, pad_ = 0, first_ = 0, next_ = 0, sent_ = 0, delay_ = 0, back_ = 0, cont_ = 0, par_ = 0, stop_ = 0,
            stopback_ = 0;
@@ -368,7 +415,9 @@ class Receiver {
  public:
   Receiver(Code& c, const RS232_STREAM_RECORD& s)
       : c_(c), s_(s), invert_(s.normal_polarity == 0), t_(int32_t(RS232_BIT_CYCLES(s))) {
-    fast_ = s.baud > 64000 && EXTRA_SCRATCH_NEEDED();
+    // Nine bits are shifted into `data` (the third scratch byte takes the
+    // ninth bit with LONG_DATA), so the copy is for eight bits or fewer.
+    fast_ = s.baud > 64000 && EXTRA_SCRATCH_NEEDED() && s.bits != 9;
     save_fsr_ = IS_14BIT_OR_PIC18() && int64_t(s.clock / 4) / s.baud - 20 > 775;
     extra_bit_ = s.parity != 'N' || (s.debugger && ICD_MODE());
   }
@@ -391,16 +440,21 @@ class Receiver {
   INSTRUCTION_CODE SkipOnStart() const { return invert_ ? IC_BTFSS : IC_BTFSC; }
 
   void TimeoutPoll() {
-    // The polls of one tenth of a bit time each.
-    double m = std::nearbyint(double(s_.timeout) * 1000.0 * s_.baud / 100000.0);
+    // The polls of one tenth of a bit time each, at least one.
+    const double m = std::max(1.0, std::nearbyint(double(s_.timeout) * 1000.0 * s_.baud / 100000.0));
     TYPE_CODE type = TC_BYTE;
     int bytes = 1;
-    if (m > 65535) type = TC_DWORD, bytes = 4, m += 0x01010101;
-    else if (m > 255) type = TC_WORD, bytes = 2, m += 0x0101;
+    if (m > 65535) type = TC_DWORD, bytes = 4;
+    else if (m > 255) type = TC_WORD, bytes = 2;
     const uint32_t count = uint32_t(std::min(m, 4294967295.0));
     tc_ = c_.Temporary(type);
+    // The bytes count down in nested DECFSZ loops, each outer byte once
+    // more than its own value; each byte gets its extra count on its own,
+    // without a carry into the next (a carry out of a byte of 0xFF would
+    // add 256 polls).
     for (int k = 0; k < bytes; ++k) {
-      c_.Literal(IC_MOVLW, int(count >> (8 * k)) & 0xFF);
+      const int extra = bytes > 1 ? 1 : 0;
+      c_.Literal(IC_MOVLW, int((count >> (8 * k)) + extra) & 0xFF);
       c_.F(IC_MOVWF, code::ByteOf(tc_, k));
     }
     if (ErrorsDeclared()) c_.Bit(IC_BSF, Errors(), kErrorFlag);
@@ -461,7 +515,8 @@ class Receiver {
       c_.F(IC_RRF_F, data_);
       PinBit(c_, invert_ ? IC_BTFSS : IC_BTFSC, s_.rcv);
       c_.Bit(IC_BSF, data_, 7);
-      q_ += 4;
+      // Three cycles more than the eight-bit sample (DECFSZ, GOTO).
+      q_ += 3;
     } else {
       if (fast_) {
         c_.F(IC_MOVF_W, data_);
@@ -496,6 +551,8 @@ class Receiver {
       c_.F(IC_RRF_F, Scratch(2));
       q_ += 1;
     }
+    // A Word value of fewer than nine bits has a high byte of 0.
+    if (s_.long_data && s_.bits != 9) c_.F(IC_CLRF, Scratch(3));
     c_.Goto(end_);
   }
 
@@ -529,15 +586,19 @@ class Receiver {
       const uint16_t loop = NEW_LABEL();
       c_.Literal(IC_MOVLW, s);
       c_.Bit(IC_BTFSC, Scratch(1), kFlagStart);
-      if (r / 11 == 0) c_.Goto(bit_);
-      else c_.Literal(IC_MOVLW, r / 11);
+      // The start bit's shortened wait is at least one pass: a jump to the
+      // sampling from here would keep the start flag set, and every later
+      // wait would jump there too, without end.
+      c_.Literal(IC_MOVLW, std::max<int32_t>(1, r / 11));
       c_.F(IC_MOVWF, Scratch(2));
       c_.Label(loop);
       c_.F(IC_DECFSZ_F, Scratch(2));
       c_.Goto(loop);
       r -= 3 * s;
     }
-    Wait(c_, r);
+    // Short waits only: a longer one counts in scratch byte 1, the bit
+    // counter here.
+    for (; r > 0; r -= std::min<int32_t>(r, kShortWait)) Wait(c_, std::min<int32_t>(r, kShortWait));
   }
 
   void Dispatch() {
@@ -586,6 +647,8 @@ void BUILD_PUTCHAR_ROUTINE(uint32_t line) {
 void BUILD_GETCH_ROUTINE(uint32_t line) {
   RS232_STREAM_RECORD& s = CURRENT_RS232_STREAM();
   if (s.bits == 9 || s.timeout) Errors();
+  // A Word value comes back in scratch bytes 2 and 3.
+  if (s.long_data) NEED_EXTRA_SCRATCH();
   const RS232_STREAM_RECORD copy = s;
   s.getch_routine = code::LIBRARY_ROUTINE(
       "GETCH_" + StreamSuffix() + (s.restart_wdt ? "_R" : ""), s.long_data ? TC_WORD : TC_BYTE, 0, TC_BYTE, 0, TC_BYTE,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -208,12 +209,16 @@ TEST(FloatRoutines, ComparisonsAgreeWithTheHost) {
     }
 }
 
+// The integers and floats the conversion programs convert between.
+const char* const kConversionVariables =
+    "int16 i;\n#locate i = 0x38\nint32 l;\n#locate l = 0x3C\nfloat c, d, e, g;\n#locate c = 0x50\n"
+    "#locate d = 0x54\n#locate e = 0x58\n#locate g = 0x5C";
+
 // Conversions at their edges, against the model and g++.
 TEST(FloatRoutines, ConversionsAtTheirEdges) {
   const pic12::Part& part = *pic12::FindPart("16F505");
   const Program p = Build(
-      "int16 i;\n#locate i = 0x38\nint32 l;\n#locate l = 0x3C\nfloat c, d, e, g;\n#locate c = 0x50\n"
-      "#locate d = 0x54\n#locate e = 0x58\n#locate g = 0x5C",
+      kConversionVariables,
       "  i = a;\n  l = a;\n  c = (float)(signed int16)i;\n  d = (float)(signed int32)l;\n  e = i;\n  g = l;");
   ASSERT_NE(p.stop, 0) << p.messages;
   for (const char* name : {"i", "l", "c", "d", "e", "g"})
@@ -222,7 +227,8 @@ TEST(FloatRoutines, ConversionsAtTheirEdges) {
   pic12::Simulator sim(part);
   sim.Load(p.words);
   for (float x : {0.0f, 1.0f, -1.0f, 40000.0f, -2.7f, 70000.0f, 32767.0f, -32768.0f, 0.99f, 123456.75f, -2147483520.0f,
-                  1e-3f, 16777217.0f}) {
+                  1e-3f, 16777217.0f, 65535.0f, 65536.0f, -65536.0f, 0.5f, -0.5f, 2147483648.0f, -2147483648.0f,
+                  4294967296.0f, 1e20f, -1e-38f, 8388607.5f}) {
     sim.Reset();
     const MchpFloat f = pic12::FromHost(x);
     Put(sim, p.symbols.at("a"), f);
@@ -232,11 +238,54 @@ TEST(FloatRoutines, ConversionsAtTheirEdges) {
     for (int k = 3; k >= 0; --k) l = l << 8 | sim.ReadRegister(at_l + k);
     EXPECT_EQ(i, pic12::FloatToWord(f)) << x;
     EXPECT_EQ(l, pic12::FloatToLong(f)) << x;
-    EXPECT_EQ(int32_t(l), int32_t(x)) << x;
+    if (std::fabs(x) < 2147483648.0f || x == -2147483648.0f) EXPECT_EQ(int32_t(l), int32_t(x)) << x;
     EXPECT_EQ(Get(sim, p.symbols.at("c")), pic12::WordToFloat(i, true)) << x;
     EXPECT_EQ(Get(sim, at_d), pic12::LongToFloat(l, true)) << x;
     EXPECT_EQ(Get(sim, p.symbols.at("e")), pic12::WordToFloat(i, false)) << x;
     EXPECT_EQ(Get(sim, p.symbols.at("g")), pic12::LongToFloat(l, false)) << x;
+  }
+}
+
+// The host's float of an integer, rounded toward zero (the routines drop
+// the bits below the mantissa).
+float Truncated(int64_t v) {
+  float f = float(v);
+  if (std::fabs(double(f)) > std::fabs(double(v))) f = std::nextafter(f, 0.0f);
+  return f;
+}
+
+// Every 16-bit value and 65536 32-bit values (edges, then spread over the
+// range) through the four integer-to-float routines, against the model
+// and the host.
+TEST(FloatRoutines, IntegersToFloat) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const Program p = Build(
+      kConversionVariables, "  c = i;\n  d = (signed int16)i;\n  e = l;\n  g = (signed int32)l;");
+  ASSERT_NE(p.stop, 0) << p.messages;
+  const uint16_t at_w = p.symbols.at("i"), at_l = p.symbols.at("l");
+  pic12::Simulator sim(part);
+  sim.Load(p.words);
+  std::mt19937 rng(31);
+  const std::vector<uint32_t> edges = {0,          1,          0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFF,
+                                       0x00FFFFFF, 0x01000000, 0x01000001, 0xFEFFFFFF, 0xFF000000, 0x00800000};
+  for (uint32_t n = 0; n < 65536; ++n) {
+    const uint16_t w = uint16_t(n);
+    const uint32_t l = n < edges.size() ? edges[n] : rng() >> (rng() % 32);
+    sim.Reset();
+    sim.WriteRegister(at_w, uint8_t(w));
+    sim.WriteRegister(at_w + 1, uint8_t(w >> 8));
+    for (int k = 0; k < 4; ++k) sim.WriteRegister(at_l + k, uint8_t(l >> (8 * k)));
+    ASSERT_TRUE(sim.Run(pic12::StopAt(p.stop, 100000)).reachedStop);
+    const MchpFloat c = Get(sim, p.symbols.at("c")), d = Get(sim, p.symbols.at("d"));
+    const MchpFloat e = Get(sim, p.symbols.at("e")), g = Get(sim, p.symbols.at("g"));
+    ASSERT_EQ(c, pic12::WordToFloat(w, false)) << w;
+    ASSERT_EQ(d, pic12::WordToFloat(w, true)) << w;
+    ASSERT_EQ(e, pic12::LongToFloat(l, false)) << l;
+    ASSERT_EQ(g, pic12::LongToFloat(l, true)) << l;
+    ASSERT_EQ(pic12::ToHost(c), float(w)) << w;
+    ASSERT_EQ(pic12::ToHost(d), float(int16_t(w))) << w;
+    ASSERT_EQ(pic12::ToHost(e), Truncated(l)) << l;
+    ASSERT_EQ(pic12::ToHost(g), Truncated(int32_t(l))) << l;
   }
 }
 

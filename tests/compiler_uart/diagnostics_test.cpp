@@ -44,6 +44,7 @@ TEST(StreamDiagnostics, EachAtItsLineWithoutHex) {
                                "\nint8 v;\nvoid main(void) {\n  " + c.statement + "\n}\n";
     const uarttest::Built built = uarttest::Compile(dir, source);
     EXPECT_FALSE(built.ok) << c.directives << " / " << c.statement;
+    EXPECT_LT(built.exitCode, 128) << c.directives << " / " << c.statement;
     const std::string where = "prog.c " + std::to_string(c.line) + " :";
     EXPECT_NE(built.messages.find(where), std::string::npos) << c.directives << " / " << c.statement << "\n"
                                                              << built.messages;
@@ -59,6 +60,17 @@ TEST(StreamDiagnostics, NoClockBeforeTheStream) {
   EXPECT_FALSE(built.ok);
   EXPECT_NE(built.messages.find("prog.c 2 : Must have a #USE DELAY before this #USE"), std::string::npos)
       << built.messages;
+}
+
+// Stream numbers are one byte: a 256th stream is refused at its line.
+TEST(StreamDiagnostics, A256thStream) {
+  std::string source = "#device PIC16F505\n#use delay(clock=4000000)\n";
+  for (int n = 0; n < 256; ++n) source += "#use rs232(baud=9600, xmit=48, rcv=49, stream=S" + std::to_string(n) + ")\n";
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(dir, source + "void main(void) { }\n");
+  EXPECT_FALSE(built.ok);
+  EXPECT_LT(built.exitCode, 128);
+  EXPECT_NE(built.messages.find("prog.c 258 : Internal compiler limit reached"), std::string::npos) << built.messages;
 }
 
 }  // namespace

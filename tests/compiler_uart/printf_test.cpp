@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,23 @@ TEST(Printf, LiteralTextAndRuns) {
   ExpectTable("int8 b;\n#locate b = 0x31", cases, 4000, 40);
 }
 
+// A run of 30 or more equal characters prints through one counted loop:
+// the program does not grow with the run, while a run of 29 is literal
+// text.
+TEST(Printf, RunsPrintAsOneLoop) {
+  std::map<int, size_t> words;
+  for (int run : {29, 30, 60}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, "#device PIC16F505\nchar out;\nvoid put(char c) { out = c; }\nvoid main(void) {\n  printf(put, \"ab" +
+                 std::string(size_t(run), '-') + "x|\");\n}\n");
+    ASSERT_TRUE(built.ok) << built.messages;
+    words[run] = built.words.size();
+  }
+  EXPECT_EQ(words[60], words[30]);
+  EXPECT_GT(words[29], words[30] + 20);
+}
+
 }  // namespace
 
 namespace {
@@ -250,6 +269,11 @@ TEST(Printf, DiagnosticsAtTheirLines) {
       {"printf(\"abc%.\");", "Printf format (%) invalid"},
       {"printf(\"%s\", 5);", "Expecting LVALUE"},
       {"printf(\"%u\", w);", "Printf format type is invalid"},
+      {"printf(\"%u\", l);", "Printf format type is invalid"},
+      {"printf(\"%d\", w);", "Printf format type is invalid"},
+      {"printf(\"%u\", 256);", "Printf format type is invalid"},
+      {"printf(\"%d\", -129);", "Printf format type is invalid"},
+      {"printf(\"abc%5\", b);", "Printf format (%) invalid"},
       {"printf(\"%d\", 1000);", "Printf format type is invalid"},
       {"printf(\"%f\", b);", "Printf format type is invalid"},
       {"printf(\"%lu\", b);", "Printf format type is invalid"},
@@ -264,9 +288,10 @@ TEST(Printf, DiagnosticsAtTheirLines) {
     const uarttest::Built built = uarttest::Compile(
         dir, head +
                  "#use rs232(baud=9600, xmit=48, rcv=49)\n#use rs232(baud=9600, xmit=50, rcv=51, stream=AUX)\n"
-                 "int8 b; int16 w;\nvoid main(void) {\n  " +
+                 "int8 b; int16 w; int32 l;\nvoid main(void) {\n  " +
                  c.statement + "\n}\n");
     EXPECT_FALSE(built.ok) << c.statement;
+    EXPECT_LT(built.exitCode, 128) << c.statement;
     EXPECT_NE(built.messages.find("prog.c 7 : " + std::string(c.message)), std::string::npos) << c.statement << "\n"
                                                                                               << built.messages;
   }
@@ -326,6 +351,33 @@ TEST(Printf, FloatExponentForm) {
   // The host's own text where the digits agree with C's.
   cases.push_back(Conv("x", "1.5", "%e", "1.500000E+00"));
   ExpectTable("float x;\n#locate x = 0x31", cases, 40000, 4);
+}
+
+// Random floats from 1e-7 to 1e6, both signs (the fixed forms print the
+// value scaled to a 32-bit integer: 1e6 with 3 places is the most), through
+// the fixed and exponent forms in the rig's simulator, against the model's
+// digits.
+TEST(Printf, FloatFormsOverManyValues) {
+  uarttest::Printer fixed("float x;\n#locate x = 0x32", "\"%f|%g|%5.2f\", x, x, x");
+  ASSERT_TRUE(fixed.ok()) << fixed.messages();
+  uarttest::Printer places("float x;\n#locate x = 0x32", "\"%.3f|%8.3g|%10.1f\", x, x, x");
+  ASSERT_TRUE(places.ok()) << places.messages();
+  uarttest::Printer exponent("float x;\n#locate x = 0x32", "\"%e|%.2E\", x, x");
+  ASSERT_TRUE(exponent.ok()) << exponent.messages();
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
+  for (int n = 0; n < 300; ++n) {
+    const float x = (n % 2 ? -1.0f : 1.0f) * mantissa(rng) * std::pow(10.0f, float(int(rng() % 13) - 7));
+    const pic12::MchpFloat f = pic12::FromHost(x);
+    const uint64_t bits = uint64_t(f[0]) | uint64_t(f[1]) << 8 | uint64_t(f[2]) << 16 | uint64_t(f[3]) << 24;
+    EXPECT_EQ(fixed.Print(0x32, bits, 4),
+              FixedText(x, 0, 2, false) + "|" + FixedText(x, 0, 2, true) + "|" + FixedText(x, 5, 2, false))
+        << x;
+    EXPECT_EQ(places.Print(0x32, bits, 4),
+              FixedText(x, 0, 3, false) + "|" + FixedText(x, 8, 3, true) + "|" + FixedText(x, 10, 1, false))
+        << x;
+    EXPECT_EQ(exponent.Print(0x32, bits, 4), ExponentText(x, 6) + "|" + ExponentText(x, 2)) << x;
+  }
 }
 
 }  // namespace

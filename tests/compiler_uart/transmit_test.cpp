@@ -72,20 +72,16 @@ struct OptionCase {
   char parity;
   int stop;
   bool inverted;
-  // Cycles: the routine counts the paths into the parity bit, the stop
-  // bit and past the collision read-back only roughly, so those edges may
-  // sit up to 8 cycles (under 8 % of a bit here) off the boundary.
-  double tolerance;
 };
 
 // Options at 9600 baud, 4 MHz: parity, 7 and 9 data bits, two stop bits,
 // inverted levels and the collision read-back of MULTI_MASTER.
 TEST(Transmit, OptionsKeepTheFrame) {
   const std::vector<OptionCase> cases = {
-      {"parity=e", 8, 'E', 1, false, 8},        {"parity=O", 8, 'O', 1, false, 8},
-      {"bits=7", 7, 'N', 1, false, 2},          {"stop=2", 8, 'N', 2, false, 2},
-      {"invert", 8, 'N', 1, true, 2},           {"multi_master, return=48", 8, 'N', 1, false, 8},
-      {"bits=7, parity=e", 7, 'E', 1, false, 8}};
+      {"parity=e", 8, 'E', 1, false},        {"parity=O", 8, 'O', 1, false},
+      {"bits=7", 7, 'N', 1, false},          {"stop=2", 8, 'N', 2, false},
+      {"invert", 8, 'N', 1, true},           {"multi_master, return=48", 8, 'N', 1, false},
+      {"bits=7, parity=e", 7, 'E', 1, false}};
   for (const OptionCase& c : cases) {
     pic12::UartFormat format;
     format.bitCycles = BitCycles(4000000, 9600);
@@ -94,19 +90,79 @@ TEST(Transmit, OptionsKeepTheFrame) {
     if (c.bits == 7)
       for (int& b : bytes) b &= 0x7F;
     ExpectBytes(Send("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49, ") + c.options, bytes, format), bytes,
-                c.tolerance, c.options);
+                2, c.options);
+  }
+}
+
+// The options at the fastest rates their bit paths allow (a bit time of
+// p + 5 cycles, the receive routine's for nine bits): a program of up
+// to five streams on port B pins per rate, at
+// 20 MHz, each stream sending the bytes in turn; every frame read back
+// and every edge within 2 cycles of its boundary.
+TEST(Transmit, OptionsAtTheirFastestRates) {
+  struct Stream {
+    const char* options;
+    pic12::UartFormat format;
+    std::vector<int> bytes;
+  };
+  const auto format = [](int bits, char parity, int stop, bool inverted) {
+    pic12::UartFormat f;
+    f.bits = bits, f.parity = parity, f.stopBits = stop, f.inverted = inverted;
+    return f;
+  };
+  std::vector<int> seven = kBytes;
+  for (int& b : seven) b &= 0x7F;
+  const std::vector<int> nine = {0x155, 0x0AA, 0x1FF, 0x100};
+  const std::vector<std::pair<int, std::vector<Stream>>> programs = {
+      {19,
+       {{"parity=e", format(8, 'E', 1, false), kBytes},
+        {"parity=o, stop=2", format(8, 'O', 2, false), kBytes},
+        {"bits=7, parity=e", format(7, 'E', 1, false), seven},
+        {"invert, parity=o", format(8, 'O', 1, true), kBytes}}},
+      {20, {{"bits=9, long_data", format(9, 'N', 1, false), nine}}},
+      {27, {{"multi_master, return=48", format(8, 'N', 1, false), kBytes}}},
+      {29, {{"multi_master, return=48, parity=e, stop=2", format(8, 'E', 2, false), kBytes}}}};
+  constexpr uint32_t kClock = 20000000;
+  const int pins[] = {48, 49, 50, 52, 53};
+  for (const auto& [bit_cycles, streams] : programs) {
+    const std::string baud = std::to_string(kClock / 4 / bit_cycles);
+    std::string source = "#device PIC16F505\n#fuses NOWDT\n#use delay(clock=" + std::to_string(kClock) + ")\n";
+    std::string body;
+    for (size_t n = 0; n < streams.size(); ++n) {
+      source += "#use rs232(baud=" + baud + ", xmit=" + std::to_string(pins[n]) + ", rcv=51, stream=S" +
+                std::to_string(n) + ", " + streams[n].options + ")\n";
+      for (int b : streams[n].bytes) body += "  putchar(" + std::to_string(b) + ", S" + std::to_string(n) + ");\n";
+    }
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(dir, source + "int16 w;\nvoid main(void) {\n" + body + "  while (1) ;\n}\n");
+    ASSERT_TRUE(built.ok) << built.messages;
+    const pic12::RegisterWrites writes =
+        pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kPort, uint64_t(bit_cycles) * 14 * 8 * 5 + 2000);
+    for (size_t n = 0; n < streams.size(); ++n) {
+      pic12::UartFormat f = streams[n].format;
+      f.bitCycles = BitCycles(kClock, kClock / 4 / bit_cycles);
+      Sent sent;
+      sent.frames = pic12::DecodeUart(writes, pins[n] - 48, f);
+      const std::string what = std::string(streams[n].options) + " at T=" + std::to_string(bit_cycles);
+      ExpectBytes(sent, streams[n].bytes, 2, what);
+      // Two stop bits last their time before the next start edge (the
+      // path back through the call may take a few cycles off the last).
+      const int frame_bits = 1 + f.bits + (f.parity != 'N') + f.stopBits;
+      for (size_t k = 1; k < sent.frames.size() && f.stopBits > 1; ++k)
+        EXPECT_GE(double(sent.frames[k].startCycle - sent.frames[k - 1].startCycle), frame_bits * f.bitCycles - 4)
+            << what << " byte " << k;
+    }
   }
 }
 
 // Nine data bits: the ninth comes from the parameter's high byte with
-// LONG_DATA. The last data bit's path skips a shift, so the stop edge may
-// sit 4 cycles off.
+// LONG_DATA.
 TEST(Transmit, NineBitsWithLongData) {
   const std::vector<int> words = {0x155, 0x0AA, 0x1FF, 0x100};
   pic12::UartFormat format;
   format.bitCycles = BitCycles(4000000, 9600);
   format.bits = 9;
-  ExpectBytes(Send("16F505", 4000000, "baud=9600, xmit=48, rcv=49, bits=9, long_data", words, format), words, 4,
+  ExpectBytes(Send("16F505", 4000000, "baud=9600, xmit=48, rcv=49, bits=9, long_data", words, format), words, 2,
               "9 bits");
 }
 
@@ -204,7 +260,9 @@ TEST(Transmit, FloatHighDrivesOnlyTheLowBits) {
   std::vector<std::pair<uint64_t, bool>> directions;
   const pic12::RegisterWrites line =
       LineLog(*pic12::FindPart("16F505"), built.words, kPort, kXmitBit, 104 * 12 * 3, &directions);
-  EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(line, kXmitBit, Format9600())), "85 15");
+  const std::vector<pic12::UartFrame> frames = pic12::DecodeUart(line, kXmitBit, Format9600());
+  EXPECT_EQ(pic12::FramesText(frames), "85 15");
+  for (const pic12::UartFrame& f : frames) EXPECT_LE(f.worstEdge, 2) << f.data;
   ASSERT_FALSE(directions.empty());
   EXPECT_FALSE(directions.back().second) << "the pin floats after the stop bit";
   // An output for each run of low bits: the start bit and the four 0 bits
@@ -212,6 +270,34 @@ TEST(Transmit, FloatHighDrivesOnlyTheLowBits) {
   int driven = 0;
   for (const auto& [cycle, output] : directions) driven += output;
   EXPECT_EQ(driven, 5 + 2);
+}
+
+// A floating line at the fastest rates its path allows, with parity (the
+// parity bit floats for a 1 like the data bits) and inverted: every frame
+// read back from the line, every edge within 2 cycles of its boundary.
+TEST(Transmit, FloatHighAtItsFastestRates) {
+  struct FloatCase {
+    const char* options;
+    int bitCycles;
+    char parity;
+  };
+  for (const FloatCase& c : {FloatCase{"", 26, 'N'}, FloatCase{", parity=e", 28, 'E'}, FloatCase{", parity=o", 28, 'O'},
+                             FloatCase{", parity=o", 60, 'O'}}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, uarttest::Head("16F505", 20000000,
+                            "baud=" + std::to_string(5000000 / c.bitCycles) + ", xmit=48, rcv=49, float_high, return=50" +
+                                c.options) +
+                 "void main(void) {\n  delay_us(20);\n  output_high(50);\n" + SendProgram("", kBytes).substr(18));
+    ASSERT_TRUE(built.ok) << built.messages;
+    pic12::UartFormat format;
+    format.bitCycles = BitCycles(20000000, 5000000 / c.bitCycles);
+    format.parity = c.parity;
+    const std::vector<pic12::UartFrame> frames = pic12::DecodeUart(
+        LineLog(*pic12::FindPart("16F505"), built.words, kPort, kXmitBit, uint64_t(c.bitCycles) * 14 * 8 + 500),
+        kXmitBit, format);
+    ExpectBytes({frames, ""}, kBytes, 2, std::string("float_high") + c.options + " at T=" + std::to_string(c.bitCycles));
+  }
 }
 
 // ENABLE goes high before the start bit and low again after the stop bit;

@@ -134,6 +134,7 @@ RunResult RunInGpsim(const Part& part, const ProgramWords& words, const RunOptio
   for (const auto& [address, value] : options.initialRam) {
     script += "reg(" + Hex(address) + ") = " + Hex(value) + "\n";
   }
+  script += options.gpsimSetup;
   if (options.stopAddress) script += "break e " + Hex(*options.stopAddress) + "\n";
   script += "break c " + std::to_string(options.maxCycles) + "\nrun\ndump r\ncycles\nquit\n";
   const std::string scriptPath = dir.Write("run.stc", script);

@@ -42,6 +42,9 @@ struct RunOptions {
   // Register values (full RAM address -> value) set before the first
   // instruction runs; meant for general-purpose registers.
   std::map<uint16_t, uint8_t> initialRam;
+  // gpsim script lines given before the run (stimuli on pins, say); the
+  // own simulator ignores them.
+  std::string gpsimSetup;
 };
 
 inline RunOptions StopAt(uint16_t address, uint64_t maxCycles = 100000) {

@@ -59,7 +59,9 @@ std::vector<UartFrame> DecodeUart(const RegisterWrites& writes, int bit, const U
     size_t j = k + 1;
     for (; j < levels.size() && double(levels[j].first) < end; ++j) {
       const double offset = double(levels[j].first) - start;
-      frame.worstEdge = std::max(frame.worstEdge, std::fabs(offset - std::round(offset / t) * t));
+      const double boundary = std::round(offset / t), off = std::fabs(offset - boundary * t);
+      frame.worstEdge = std::max(frame.worstEdge, off);
+      if (boundary >= 2 && boundary <= format.bits) frame.worstDataEdge = std::max(frame.worstDataEdge, off);
     }
     frames.push_back(frame);
     // The next frame starts with a change to the start level after the stop bit.

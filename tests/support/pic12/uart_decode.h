@@ -27,6 +27,8 @@ struct UartFrame {
   // The largest distance, in cycles, of a level change inside the frame
   // from the nearest bit boundary start + k * bitCycles.
   double worstEdge = 0;
+  // The same for the changes between two data bits alone.
+  double worstDataEdge = 0;
 };
 
 // Frames on bit `bit` of the logged register, from the level of the
