@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,38 @@ TEST(Transmit, LaterPinOperationKeepsXmitDriven) {
   ASSERT_TRUE(built.ok) << built.messages;
   const pic12::RegisterWrites line = LineLog(*pic12::FindPart("16F505"), built.words, kPort, kXmitBit, 104 * 14);
   EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(line, kXmitBit, Format9600())), "65");
+}
+
+}  // namespace
+
+namespace {
+
+// The instructions of a list file, without addresses: "MOVLW  1C", ...
+std::string ListedCode(const std::string& list) {
+  static const std::regex line(R"(^[0-9A-F]{4}:  ([^\r]*)\r?$)");
+  std::istringstream in(list);
+  std::string code;
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_match(text, m, line)) code += m[1].str() + "\n";
+  return code;
+}
+
+// 9600 baud at 4 MHz (a bit of 104 cycles): the transmit delay of 87
+// cycles is 28 passes and a two-cycle filler; the receive delay of 88 is
+// 28 passes, or 7 in the start bit's half wait, and a one-cycle filler.
+TEST(Transmit, DelaysAt9600BaudAnd4MHz) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("12F508", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "int8 got;\nvoid main(void) {\n  putchar(0x55);\n  got = getch();\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const std::string code = ListedCode(testsupport::ReadFile(dir / "prog.lst"));
+  EXPECT_TRUE(std::regex_search(code, std::regex(R"(MOVLW  1C\nMOVWF  (\w+)\nDECFSZ \1,F\nGOTO   (\w+)\nGOTO   \w+\nBTFSC)")))
+      << code;
+  EXPECT_TRUE(std::regex_search(
+      code, std::regex(R"(MOVLW  1C\nBTFSC  \w+\.7\nMOVLW  07\nMOVWF  (\w+)\nDECFSZ \1,F\nGOTO   \w+\nNOP\nBTFSC)")))
+      << code;
 }
 
 }  // namespace
