@@ -77,13 +77,14 @@ struct OptionCase {
 };
 
 // Options at 9600 baud, 4 MHz: parity, 7 and 9 data bits, two stop bits,
-// inverted levels and the collision read-back of MULTI_MASTER.
+// inverted levels, the collision read-back of MULTI_MASTER and the
+// watchdog restart in the delay; every edge within 2 cycles.
 TEST(Transmit, OptionsKeepTheFrame) {
   const std::vector<OptionCase> cases = {
       {"parity=e", 8, 'E', 1, false},        {"parity=O", 8, 'O', 1, false},
       {"bits=7", 7, 'N', 1, false},          {"stop=2", 8, 'N', 2, false},
       {"invert", 8, 'N', 1, true},           {"multi_master, return=48", 8, 'N', 1, false},
-      {"bits=7, parity=e", 7, 'E', 1, false}};
+      {"bits=7, parity=e", 7, 'E', 1, false}, {"restart_wdt, parity=o", 8, 'O', 1, false}};
   for (const OptionCase& c : cases) {
     pic12::UartFormat format;
     format.bitCycles = BitCycles(4000000, 9600);
