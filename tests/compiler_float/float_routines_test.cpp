@@ -187,7 +187,16 @@ TEST(FloatRoutines, TableInGpsim) {
   }
 }
 
-// The six comparisons against g++ on pairs with equal, near and opposite values.
+// The value of a float in double precision, which holds every one
+// (exponents up to 255 included).
+double Value(const MchpFloat& f) {
+  if (f[0] == 0) return 0;
+  const double mantissa = double(0x800000 | (f[1] & 0x7F) << 16 | f[2] << 8 | f[3]) / 0x800000;
+  return (f[1] & 0x80 ? -1 : 1) * std::ldexp(mantissa, f[0] - 127);
+}
+
+// The six comparisons against g++ on pairs with equal, near and opposite
+// values, then on random pairs.
 TEST(FloatRoutines, ComparisonsAgreeWithTheHost) {
   const pic12::Part& part = *pic12::FindPart("16F505");
   const Program p = Build("int8 r;\n#locate r = 0x38",
@@ -197,16 +206,25 @@ TEST(FloatRoutines, ComparisonsAgreeWithTheHost) {
   const uint16_t at_a = p.symbols.at("a"), at_b = p.symbols.at("b"), at_r = p.symbols.at("r");
   pic12::Simulator sim(part);
   sim.Load(p.words);
+  const auto expect = [&](const MchpFloat& a, const MchpFloat& b) {
+    const double x = Value(a), y = Value(b);
+    sim.Reset();
+    Put(sim, at_a, a);
+    Put(sim, at_b, b);
+    ASSERT_TRUE(sim.Run(pic12::StopAt(p.stop, 100000)).reachedStop);
+    const int want = (x < y) | (x <= y) << 1 | (x == y) << 2 | (x != y) << 3 | (x > y) << 4 | (x >= y) << 5;
+    ASSERT_EQ(sim.ReadRegister(at_r), want) << x << " vs " << y;
+  };
   const std::vector<float> values = {0, 1, -1, 2, -2, 0.5f, -0.5f, 3.25f, 3.2500002f, -3.25f, 1e20f, -1e-20f};
   for (float x : values)
-    for (float y : values) {
-      sim.Reset();
-      Put(sim, at_a, pic12::FromHost(x));
-      Put(sim, at_b, pic12::FromHost(y));
-      ASSERT_TRUE(sim.Run(pic12::StopAt(p.stop, 100000)).reachedStop);
-      const int want = (x < y) | (x <= y) << 1 | (x == y) << 2 | (x != y) << 3 | (x > y) << 4 | (x >= y) << 5;
-      EXPECT_EQ(sim.ReadRegister(at_r), want) << x << " vs " << y;
-    }
+    for (float y : values) expect(pic12::FromHost(x), pic12::FromHost(y));
+  // 100,000 random pairs, zeros written as the routines write them (all
+  // four bytes 0).
+  for (auto [a, b] : Pairs(100000, 13)) {
+    if (a[0] == 0) a = {0, 0, 0, 0};
+    if (b[0] == 0) b = {0, 0, 0, 0};
+    expect(a, b);
+  }
 }
 
 // The integers and floats the conversion programs convert between.

@@ -231,7 +231,9 @@ TEST(Printf, SprintfStoresTextCountAndZero) {
   ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
   std::string text;
   for (int k = 0x30; run.ram[k] != 0 && k < 0x39; ++k) text += char(run.ram[k]);
-  EXPECT_EQ(text, "x42| -7");
+  char host[16];
+  std::snprintf(host, sizeof host, "x%u|%3d", 42u, -7);
+  EXPECT_EQ(text, host);
   EXPECT_EQ(run.ram[0x50], text.size());
   EXPECT_EQ(run.ram[0x3C], 0);
   EXPECT_EQ(run.ram[0x51], 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pic12_gpsim.h"
+#include "pic12_sim.h"
 #include "uart_rig.h"
 
 namespace {
@@ -149,6 +150,27 @@ TEST(Receive, StdinStaysTheFirstStream) {
               "  got = getch();\n  got = getch(AUX);\n  got = getch(STDIN);\n"),
       stimuli, uint64_t(kFirstFrame + 44 * bit), messages);
   EXPECT_EQ(got, (std::vector<int>{'a', 'b', 'c'})) << messages;
+}
+
+// A four-byte time-out counter, in the rig's simulator (a run of over a
+// million cycles) with the receive pin held idle: 100 ms at 131071 baud
+// is 131071 polls (0x1FFFF: no byte's extra count may carry), one more
+// with the nested bytes, each 1 us (5 cycles at 20 MHz) and the 6 cycles
+// of the poll loop, and two cycles more each time the low byte runs out
+// (512 times).
+TEST(Receive, LongTimeOutCountsEveryPoll) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, Program("12F508", 20000000, "baud=131071, xmit=48, rcv=49, timeout=100",
+                   "  got = 0x77;\n  got = getch();\n"));
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::Simulator sim(*pic12::FindPart("12F508"));
+  sim.Load(built.words);
+  sim.Attach({6, [](uint8_t, uint8_t, uint64_t) { return uint8_t(0xFF); }});
+  const pic12::RegisterWrites writes = pic12::SimulatorRegisterWrites(sim, kGot, 1600000);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].second, 0);
+  EXPECT_NEAR(double(writes[1].first - writes[0].first), 131072.0 * 11 + 2 * 512, 50.0);
 }
 
 // GETS into an array of 5 keeps 4 characters and the 0, reads the rest of

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,13 +77,14 @@ struct OptionCase {
 };
 
 // Options at 9600 baud, 4 MHz: parity, 7 and 9 data bits, two stop bits,
-// inverted levels and the collision read-back of MULTI_MASTER.
+// inverted levels, the collision read-back of MULTI_MASTER and the
+// watchdog restart in the delay; every edge within 2 cycles.
 TEST(Transmit, OptionsKeepTheFrame) {
   const std::vector<OptionCase> cases = {
       {"parity=e", 8, 'E', 1, false},        {"parity=O", 8, 'O', 1, false},
       {"bits=7", 7, 'N', 1, false},          {"stop=2", 8, 'N', 2, false},
       {"invert", 8, 'N', 1, true},           {"multi_master, return=48", 8, 'N', 1, false},
-      {"bits=7, parity=e", 7, 'E', 1, false}};
+      {"bits=7, parity=e", 7, 'E', 1, false}, {"restart_wdt, parity=o", 8, 'O', 1, false}};
   for (const OptionCase& c : cases) {
     pic12::UartFormat format;
     format.bitCycles = BitCycles(4000000, 9600);
@@ -332,6 +335,38 @@ TEST(Transmit, LaterPinOperationKeepsXmitDriven) {
   ASSERT_TRUE(built.ok) << built.messages;
   const pic12::RegisterWrites line = LineLog(*pic12::FindPart("16F505"), built.words, kPort, kXmitBit, 104 * 14);
   EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(line, kXmitBit, Format9600())), "65");
+}
+
+}  // namespace
+
+namespace {
+
+// The instructions of a list file, without addresses: "MOVLW  1C", ...
+std::string ListedCode(const std::string& list) {
+  static const std::regex line(R"(^[0-9A-F]{4}:  ([^\r]*)\r?$)");
+  std::istringstream in(list);
+  std::string code;
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_match(text, m, line)) code += m[1].str() + "\n";
+  return code;
+}
+
+// 9600 baud at 4 MHz (a bit of 104 cycles): the transmit delay of 87
+// cycles is 28 passes and a two-cycle filler; the receive delay of 88 is
+// 28 passes, or 7 in the start bit's half wait, and a one-cycle filler.
+TEST(Transmit, DelaysAt9600BaudAnd4MHz) {
+  testsupport::TempDir dir;
+  const uarttest::Built built = uarttest::Compile(
+      dir, uarttest::Head("12F508", 4000000, "baud=9600, xmit=48, rcv=49") +
+               "int8 got;\nvoid main(void) {\n  putchar(0x55);\n  got = getch();\n  while (1) ;\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const std::string code = ListedCode(testsupport::ReadFile(dir / "prog.lst"));
+  EXPECT_TRUE(std::regex_search(code, std::regex(R"(MOVLW  1C\nMOVWF  (\w+)\nDECFSZ \1,F\nGOTO   (\w+)\nGOTO   \w+\nBTFSC)")))
+      << code;
+  EXPECT_TRUE(std::regex_search(
+      code, std::regex(R"(MOVLW  1C\nBTFSC  \w+\.7\nMOVLW  07\nMOVWF  (\w+)\nDECFSZ \1,F\nGOTO   \w+\nNOP\nBTFSC)")))
+      << code;
 }
 
 }  // namespace
