@@ -110,6 +110,9 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   }
   const bool right = second_const;
   const bool unsigned_x = min >= 0;
+  // x stands for the result only at the result's width: a narrower x
+  // would reach the next operation unwidened.
+  const bool x_is_result = TYPE_SIZE(x.type) == TYPE_SIZE(o.operand1.type);
   const bool power = c > 0 && c <= 0xFFFFFFFFLL && IS_POWER_OF_TWO(uint32_t(c));
   if (IsComparison(op) && right) {
     if (op == OP_LESS && c <= min) Warn(kUnsignedNeverNegative, kPosTokenColumnsOne);
@@ -123,14 +126,14 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
   };
   switch (op) {
     case OP_ADD:
-      if (c == 0) return ResultOperand(o, x);
+      if (c == 0 && x_is_result) return ResultOperand(o, x);
       break;
     case OP_SUB:
-      if (c == 0 && right) return ResultOperand(o, x);
+      if (c == 0 && right && x_is_result) return ResultOperand(o, x);
       break;
     case OP_MUL:
       if (c == 0) return ResultConstant(o, 0);
-      if (c == 1) return ResultOperand(o, x);
+      if (c == 1 && x_is_result) return ResultOperand(o, x);
       if (power && unsigned_x) {
         TYPE_CODE count_type = constant.type;
         if (TYPE_SIZE(count_type) == 1 && TYPE_SIZE(o.operand1.type) == 2) count_type = o.operand1.type;
@@ -143,7 +146,7 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
       if (c == 0 && right) return SET_FIRST_ERROR(status, kDivideByZero);
       if (c == 0) return ResultConstant(o, 0);
       if (!right) return;
-      if (op == OP_DIV && c == 1) return ResultOperand(o, x);
+      if (op == OP_DIV && c == 1 && x_is_result) return ResultOperand(o, x);
       if (op == OP_DIV && power && unsigned_x && !IS_SIGNED_TYPE(x.type)) {
         o.op_code = OP_SHIFT_RIGHT;
         o.operand3 = OPERAND_CONST_TYPED(int32_t(LOG2_FLOOR(uint32_t(c))), constant.type);

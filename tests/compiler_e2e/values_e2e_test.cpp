@@ -224,6 +224,14 @@ const char kComputedThroughPointers[] =
   "  r[1] = (0x3727 <= (g2 ? 212 : g1[2])) ? 130 : 0x7F;\n"                                          \
   "  r[2] = (-1 < (g2 ? 212 : g1[2])) ? g1[2] : 0x7F;\n  r[3] = (300 != (g2 ? g2 : g1[2] + 1)) + 5;\n}\n"
 
+// A wider 0 added or subtracted, or a wider 1 multiplied or divided by,
+// widens the narrower operand before the next operation takes it.
+#define IDENTITY_OF_A_WIDER_TYPE                                                                  \
+  "int8 g1;\nsigned int8 s;\nsigned int16 r[6];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"            \
+  "void main(void) {\n  g1 = 0xC9; s = -5;\n  r[0] = ~(g1 - ((int16)(0)));\n"                          \
+  "  r[1] = -(g1 + ((int16)(0)));\n  r[2] = ~(g1 * ((int16)(1)));\n  r[3] = ~(g1 / ((int16)(1)));\n"   \
+  "  r[4] = ~(s - ((signed int16)(0)));\n  r[5] = (g1 + ((int32)(0))) >> 4;\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -494,6 +502,7 @@ const ValueProgram kPrograms[] = {
     {"ConstantMinusNarrowedTemporary", "16F505", CONSTANT_MINUS_NARROWED_TEMPORARY},
     {"ConditionalBesideADecidingConstant", "16F505", CONDITIONAL_BESIDE_A_DECIDING_CONSTANT},
     {"ConditionalBesideADecidingConstant", "16F57", CONDITIONAL_BESIDE_A_DECIDING_CONSTANT},
+    {"IdentityOfAWiderType", "16F505", IDENTITY_OF_A_WIDER_TYPE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
