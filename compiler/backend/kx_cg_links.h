@@ -76,6 +76,10 @@ struct CodegenLinks {
   // The stub label a call in the current page takes to reach the function
   // (ROM placement lays the stub); 0 lets the call target the entry label.
   std::function<uint16_t(uint16_t function)> stub_label = [](uint16_t) { return uint16_t(0); };
+  // The stub label a CALL of the function being generated takes to reach a
+  // label of its own, which may lie beyond the first half of the page;
+  // 0 lets the call target the label.
+  std::function<uint16_t(uint16_t label)> own_label_stub = [](uint16_t) { return uint16_t(0); };
   // The RAM location of the k-th parameter (from 1) of the function and its type.
   std::function<SYMBOL_PLACE(uint16_t function, int k)> parameter_place = [](uint16_t, int) { return SYMBOL_PLACE{}; };
   std::function<TYPE_CODE(uint16_t function, int k)> parameter_type = [](uint16_t, int) { return TYPE_CODE(TC_BYTE); };

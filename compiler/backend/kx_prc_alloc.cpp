@@ -441,12 +441,11 @@ bool CalledByJump(const FUNCTION_RECORD& r) {
   return r.kind == FK_SEPARATE && r.calls_main + r.calls_interrupt == 1 && !r.shared && r.segment == 0;
 }
 
-// The stub label a call from the function being generated takes: the
-// page's stub for the callee, one requested already, or a new request.
-uint16_t StubLabelFor(uint16_t callee) {
+// The stub label a call from the function being generated takes to reach
+// `target` in `image`: the page's stub for it, one requested already, or a
+// new request.
+uint16_t StubLabelOf(uint16_t target, uint8_t image_index, bool far) {
   PlacementState& p = P();
-  const uint16_t target = FUNCTION(callee).entry_label;
-  if (CalledByJump(FUNCTION(callee))) FUNCTION(callee).jumped_from = p.generating;
   const PAGE_IMAGE& image = Image(p.currentImage);
   const int existing = FIND_PAGE_STUB(p.currentImage, target);
   if (existing && image.stubs[size_t(existing)].stubLabel) return image.stubs[size_t(existing)].stubLabel;
@@ -455,10 +454,23 @@ uint16_t StubLabelFor(uint16_t callee) {
   STUB_REQUEST request;
   request.targetLabel = target;
   request.stubLabel = NEW_LABEL();
-  request.targetImage = FUNCTION(callee).page_image;
-  request.farTarget = FUNCTION(callee).kind == FK_SEPARATE_ASM;
+  request.targetImage = image_index;
+  request.farTarget = far;
   p.stubRequests.push_back(request);
   return request.stubLabel;
+}
+
+uint16_t StubLabelFor(uint16_t callee) {
+  if (CalledByJump(FUNCTION(callee))) FUNCTION(callee).jumped_from = P().generating;
+  return StubLabelOf(FUNCTION(callee).entry_label, FUNCTION(callee).page_image, FUNCTION(callee).kind == FK_SEPARATE_ASM);
+}
+
+// A step of a library routine entered by CALL: its stub is a jump of the
+// same page.
+uint16_t OwnLabelStub(uint16_t label) {
+  const PlacementState& p = P();
+  if (!(ENTRY(FUNCTION(p.generating).symbol).attributes & Attr(kAttrOwnCalls))) return 0;
+  return StubLabelOf(label, p.currentImage, false);
 }
 
 CG_FUNCTION_FACTS FactsOf(uint16_t f) {
@@ -580,6 +592,7 @@ void InstallFunctionTargets() {
     return targets;
   };
   t.stub_label = StubLabelFor;
+  t.own_label_stub = OwnLabelStub;
   t.temp_address = [](uint16_t f, int n) {
     return n >= 1 && n <= 64 ? FUNCTION(f).dyn_address[size_t(n - 1)] : uint16_t(0);
   };

@@ -5,8 +5,8 @@
 // the multiply, divide and remainder routines by width and sign, memset,
 // the bit-array routines, the serial transmit and receive routines by
 // option, each float routine, the I2C routines and start and stop, the SPI
-// routine by mode, a three-task RTOS scheduler and the in-line comparator
-// and converter set-ups.
+// routine by mode, a three-task RTOS scheduler, the in-line comparator
+// and converter set-ups and the printf family's routines.
 // Each figure is the words of a program with the code less the words of
 // the same program without it (call sites left out for the routines).
 // Not a test: run by hand (build/compiler/bench/builtins_words_bench).
@@ -120,15 +120,16 @@ BENCHMARK(BM_InputInLine)->ArgName("mode")->DenseRange(0, 2)->Unit(benchmark::kM
 
 // The words of the routine a statement calls: the program with it, less
 // the program without it and the statement's own call site (measured as
-// what a second copy of the statement adds).
+// what a second copy of the statement adds). Statements in `prior`, in
+// both programs, bring in the routines it shares with them.
 void ReportRoutine(benchmark::State& state, const std::string& head, const std::string& statement,
-                   const std::string& part = kBankedPart) {
+                   const std::string& part = kBankedPart, const std::string& prior = "") {
   Compiler compiler;
   std::string error;
   if (!compiler.Open(error)) return state.SkipWithError(error.c_str());
-  const int sites =
-      compiler.Words(Program(head, statement + statement, part)) - compiler.Words(Program(head, statement, part));
-  Report(state, compiler, Program(head, statement, part), Program(head, "", part), sites);
+  const int sites = compiler.Words(Program(head, prior + statement + statement, part)) -
+                    compiler.Words(Program(head, prior + statement, part));
+  Report(state, compiler, Program(head, prior + statement, part), Program(head, prior, part), sites);
 }
 
 const char* const kMulDivOperators[] = {" * ", " / ", " % "};
@@ -209,11 +210,56 @@ const char* const kFloatStatements[] = {"  f = f * g;\n", "  f = f / g;\n",
 void BM_FloatRoutine(benchmark::State& state) {
   // Bank 0 keeps room for the routines' parameters.
   ReportRoutine(state,
-                "float f, g;\nint16 w;\nint32 l;\n#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n"
+                "#device *=8\nfloat f, g;\nint16 w;\nint32 l;\n#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n"
                 "#locate l = 0x3A",
                 kFloatStatements[state.range(0)]);
 }
 BENCHMARK(BM_FloatRoutine)->ArgName("routine")->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+// ---- printf -----------------------------------------------------------------
+
+struct PrintfCase {
+  const char* routines;  // what the statement adds
+  const char* prior;     // printf statements already in both programs
+  const char* statement;
+};
+const PrintfCase kPrintfCases[] = {
+    {"PRINTF_U_", "", "  printf(put, \"%u\", v);\n"},
+    {"PRINTF_D_", "", "  printf(put, \"%d\", v);\n"},
+    {"PRINTF_X_", "", "  printf(put, \"%x\", v);\n"},
+    {"PRINTF_LU_", "", "  printf(put, \"%lu\", w);\n"},
+    {"PRINTF_LD_", "", "  printf(put, \"%ld\", sw);\n"},
+    {"PRINTF_L32U_", "", "  printf(put, \"%lu\", l);\n"},
+    {"PRINTF_L32D_", "", "  printf(put, \"%ld\", sl);\n"},
+    {"PRINTF_SCALE_ + PRINTF_L32D_FP", "", "  printf(put, \"%6.2f\", f);\n"},
+    {"PRINTF_SCALE_R", "  printf(put, \"%6.2f\", f);\n", "  printf(put, \"%6.2g\", f);\n"},
+    {"PRINTF_E_", "  printf(put, \"%6.2f%u\", f, v);\n", "  printf(put, \"%e\", f);\n"},
+    {"PRINTF_NORM_ + PRINTF_F_", "", "  printf(put, \"%12.2f\", f);\n"},
+    {"SPRINTF", "", "  sprintf(text, \"%c\", v);\n"},
+};
+
+// The printing routines of each conversion, with a routine that stores the
+// character, on the 16F57 (four pages: the float routines fill most of the
+// 16F505). The program without them already holds the routines they call
+// (DIV88, the float routines, the float to 32-bit conversion) and the
+// character routine, each called twice (none is expanded in line) from a
+// function of its own; 8-bit data pointers give the frames every bank.
+void BM_PrintfRoutine(benchmark::State& state) {
+  const PrintfCase& p = kPrintfCases[state.range(0)];
+  state.SetLabel(p.routines);
+  const std::string once =
+      "  put(d);\n  d = d / c;\n  f = f * g;\n  f = f / g;\n  f = f + g;\n  if (f < g) d = 1;\n  sl = f;\n";
+  ReportRoutine(state,
+                "#device *=8\nfloat f, g;\nint16 w;\nsigned int16 sw;\nint32 l;\nsigned int32 sl;\nchar c, d, text[4];\n"
+                "#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n#locate sw = 0x3A\n#locate l = 0x50\n"
+                "#locate sl = 0x54\n#locate c = 0x3C\n#locate d = 0x3D\n#locate text = 0x58\nvoid put(char x) { c = x; }\n"
+                "#separate\nvoid others(void) {\n" + once + once + "}",
+                p.statement, "PIC16F57", "  others();\n" + std::string(p.prior));
+}
+BENCHMARK(BM_PrintfRoutine)
+    ->ArgName("case")
+    ->DenseRange(0, std::size(kPrintfCases) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- I2C, SPI, the RTOS scheduler, comparator and converter set-ups -------
 

@@ -425,7 +425,7 @@ class Adder {
   void Build() {
     const OPERAND_RECORD a0 = A(0), b0 = B(0);
     zero_ = NEW_LABEL(), end_ = NEW_LABEL(), round_ = NEW_LABEL();
-    const uint16_t take_b = NEW_LABEL(), take_a = NEW_LABEL(), b_smaller = NEW_LABEL(), same = NEW_LABEL();
+    const uint16_t take_b = NEW_LABEL(), take_a = NEW_LABEL(), a_larger = NEW_LABEL(), same = NEW_LABEL();
     c_.Literal(IC_MOVLW, 0x80);
     SkipIfClear(c_, Status(), kDigitCarry);
     c_.F(IC_XORWF_F, B(1));
@@ -438,10 +438,19 @@ class Adder {
     c_.F(IC_MOVF_W, b0);
     c_.F(IC_SUBWF_W, a0);  // a0 - b0
     GotoIfZero(c_, same);
-    GotoIfCarry(c_, b_smaller);
-    Unequal(2, 1);
-    c_.Label(b_smaller);
-    Unequal(1, 2);
+    GotoIfCarry(c_, a_larger);
+    // b has the larger exponent: a and b change places, which leaves the
+    // sum as it is (b's sign already says whether it is subtracted).
+    for (int k = 0; k < 4; ++k) {
+      c_.F(IC_MOVF_W, A(k));
+      c_.F(IC_XORWF_W, B(k));
+      c_.F(IC_XORWF_F, A(k));
+      c_.F(IC_XORWF_F, B(k));
+    }
+    c_.F(IC_MOVF_W, b0);
+    c_.F(IC_SUBWF_W, a0);
+    c_.Label(a_larger);
+    Unequal();
     c_.Label(same);
     Equal();
     c_.Label(take_b);
@@ -458,23 +467,17 @@ class Adder {
  private:
   OPERAND_RECORD A(int k) const { return ParamByte(routine_, 1, k); }
   OPERAND_RECORD B(int k) const { return ParamByte(routine_, 2, k); }
-  OPERAND_RECORD Of(int n, int k) const { return ParamByte(routine_, n, k); }
 
-  // Exponents differ: operand `large` has the larger one; W holds
-  // a0 - b0 on entry.
-  void Unequal(int large, int small) {
+  // Exponents differ, a's the larger; W holds a0 - b0 on entry.
+  void Unequal() {
     // n := the exponent difference.
     c_.F(IC_MOVWF, n_);
-    if (large == 2) {
-      c_.F(IC_COMF_F, n_);
-      c_.F(IC_INCF_F, n_);
-    }
-    Copy(c_, Scratch(1), Of(large, 0));
-    Copy(c_, sign_, Of(large, 1));
-    Copy(c_, w_, Of(small, 1));
+    Copy(c_, Scratch(1), A(0));
+    Copy(c_, sign_, A(1));
+    Copy(c_, w_, B(1));
     c_.Bit(IC_BSF, w_, kSign);
-    Copy(c_, a_, Of(small, 2));
-    Copy(c_, b_, Of(small, 3));
+    Copy(c_, a_, B(2));
+    Copy(c_, b_, B(3));
     c_.F(IC_CLRF, x_);
     const uint16_t align = NEW_LABEL(), add = NEW_LABEL(), carry = NEW_LABEL(), norm = NEW_LABEL(),
                    differ = NEW_LABEL();
@@ -492,9 +495,9 @@ class Adder {
     Negate(c_, {x_, b_, a_, w_});
     c_.Label(add);
     const OPERAND_RECORD top = c_.Temporary(TC_BYTE);
-    Copy(c_, top, Of(large, 1));
+    Copy(c_, top, A(1));
     c_.Bit(IC_BSF, top, kSign);
-    AddBytes(c_, {{b_, Of(large, 3)}, {a_, Of(large, 2)}, {w_, top}});
+    AddBytes(c_, {{b_, A(3)}, {a_, A(2)}, {w_, top}});
     FREE_TEMP(c_.record(), top.value, TC_BYTE);
     GotoIfSet(c_, n_, kSign, differ);
     // Same signs: a carry out of w makes the sum 2.0 or more.

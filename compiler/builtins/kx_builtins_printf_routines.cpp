@@ -13,6 +13,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
@@ -528,18 +529,20 @@ void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L
 // ---- wide float fields ----------------------------------------------------
 
 // Subroutines inside one routine. Where the part's stack has a level to
-// spare they are entered with CALL and left with RETLW 0, and lie at the
-// routine's start (a 12-bit CALL reaches the first half of a page only).
-// Otherwise each call point sets its own bit in the step's selector byte
-// and jumps to the step, whose end jumps back to the point whose bit is
-// set; the point clears its bit again. W and STATUS pass both ways.
+// spare they are entered with CALL and left with RETLW 0, which leaves 0 in
+// W; they lie at the routine's start, and each CALL reaches its step
+// through a stub in the first half of the page. Otherwise each call point sets
+// its own bit in the step's selector byte and jumps to the step, whose end
+// jumps back to the point whose bit is set; the point clears its bit again.
+// W passes into a step, STATUS both ways; a step's result goes in a byte.
 class InnerSteps {
  public:
   using Body = std::function<void()>;
-  InnerSteps(Code& c, std::vector<Body> bodies)
+  InnerSteps(Code& c, uint16_t routine, std::vector<Body> bodies)
       : c_(c), by_call_(HARDWARE_STACK_LEVELS() >= 3), bodies_(std::move(bodies)), steps_(bodies_.size()) {
     for (Step& s : steps_) s.label = NEW_LABEL();
     if (by_call_) {
+      ENTRY(routine).attributes |= Attr(kAttrOwnCalls);
       const uint16_t main = NEW_LABEL();
       c_.Goto(main);
       for (size_t k = 0; k < steps_.size(); ++k) {
@@ -619,7 +622,7 @@ void BuildWideFloat(Code& c, uint16_t routine, uint16_t out, const OPERAND_RECOR
   const OPERAND_RECORD count = c.Temporary(TC_BYTE), x = c.Temporary(TC_DWORD);
   const OPERAND_RECORD s1 = ByteOf(scaled, 0), s2 = ByteOf(scaled, 1);
   enum { kPut, kDigit };
-  // Digit: W := "0" + the next digit; the width byte, free by then, holds it.
+  // Digit: the width byte, free by then, := "0" + the next digit.
   const auto digit = [&] {
     const uint16_t from_x = NEW_LABEL(), done = NEW_LABEL();
     p.Load(width, kDigitZero);
@@ -645,9 +648,8 @@ void BuildWideFloat(Code& c, uint16_t routine, uint16_t out, const OPERAND_RECOR
                        {ByteOf(x, 2), ByteOf(scaled, 2)},
                        {ByteOf(x, 3), ByteOf(scaled, 3)}});
     c.Label(done);
-    c.F(IC_MOVF_W, width);
   };
-  InnerSteps steps(c, {[&] { p.Out(OPERAND_W()); }, digit});
+  InnerSteps steps(c, routine, {[&] { p.Out(OPERAND_W()); }, digit});
   const auto sign = [&] {
     const uint16_t none = NEW_LABEL();
     p.GotoIfClear(flags, kNegativeWide, none);
@@ -723,6 +725,7 @@ void BuildWideFloat(Code& c, uint16_t routine, uint16_t out, const OPERAND_RECOR
     const uint16_t loop = NEW_LABEL();
     c.Label(loop);
     steps.Enter(kDigit);
+    c.F(IC_MOVF_W, width);
     steps.Enter(kPut);
     c.F(IC_DECFSZ_F, count);
     c.Goto(loop);

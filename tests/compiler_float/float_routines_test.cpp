@@ -100,6 +100,25 @@ std::string Text(const MchpFloat& f) {
   return text;
 }
 
+// Runs from reset to `stop`, counting apart the cycles spent outside
+// main() (from the target of the jump at address 0 to `stop`): in the
+// routines the statement reaches, by call or by jump.
+struct TimedRun {
+  bool reachedStop = false;
+  uint64_t inRoutines = 0;
+};
+
+TimedRun RunTimingRoutines(pic12::Simulator& sim, uint16_t main, uint16_t stop, uint64_t maxCycles) {
+  TimedRun run;
+  while (sim.cycles < maxCycles && !(run.reachedStop = sim.pc == stop)) {
+    const bool outside = sim.pc < main || sim.pc > stop;
+    const uint64_t before = sim.cycles;
+    if (!sim.Step()) break;
+    if (outside) run.inRoutines += sim.cycles - before;
+  }
+  return run;
+}
+
 struct Operation {
   const char* statement;
   std::function<MchpFloat(const MchpFloat&, const MchpFloat&)> model;
@@ -125,21 +144,23 @@ TEST(FloatRoutines, RandomPairsMatchTheModel) {
     const uint16_t at_a = p.symbols.at("a"), at_b = p.symbols.at("b"), at_c = p.symbols.at("c");
     pic12::Simulator sim(part);
     sim.Load(p.words);
+    ASSERT_EQ(p.words.at(0) & 0xE00, 0xA00) << "no jump to main() at address 0";
+    const uint16_t main = p.words.at(0) & 0x1FF;
     int failures = 0;
     uint64_t worst = 0;
     for (const auto& [a, b] : Pairs(100000, 7)) {
       sim.Reset();
       Put(sim, at_a, a);
       Put(sim, at_b, b);
-      const pic12::RunResult run = sim.Run(pic12::StopAt(p.stop, 200000));
-      worst = std::max(worst, run.cycles);
+      const TimedRun run = RunTimingRoutines(sim, main, p.stop, 200000);
+      worst = std::max(worst, run.inRoutines);
       const MchpFloat want = op.model(a, b), got = Get(sim, at_c);
       if (run.reachedStop && got == want) continue;
       ADD_FAILURE() << op.statement << " a=" << Text(a) << " b=" << Text(b) << " want " << Text(want) << " got "
                     << Text(got) << (run.reachedStop ? "" : " (no stop)");
       if (++failures == 10) break;
     }
-    // The longest run of the statement, start-up included.
+    // The longest time in the routine, its way back included.
     RecordProperty(op.statement, std::to_string(worst));
   }
 }

@@ -9,13 +9,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "float_model.h"
+#include "kx_chipr.h"
 #include "pic12_gpsim.h"
+#include "pic12_sim.h"
 #include "uart_decode.h"
 #include "uart_rig.h"
 
@@ -439,6 +444,104 @@ TEST(Printf, FloatWideFields) {
                   -1e30f, 3.4e38f, 0.99999994f})
     for (const Form& f : forms) add(x, f, WideFixedText(x, f.width, f.places, f.zero));
   ExpectTable("float x;\n#locate x = 0x31", cases, 60000, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// A device database of the user's own, which the compiler reads before the
+// installed one, whose PIC16F505 has a third stack level. No part of the
+// core has one; on such a part the wide-float routine enters its steps with
+// CALL.
+class ThreeLevelPart {
+ public:
+  ThreeLevelPart() {
+    const std::string file = config_.MakeDir("suite") + "/devices4B.dat";
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", file);
+    const std::string installed = kx::DEVICE_DATABASE_PATH();
+    kx::SetDeviceFile(file);
+    kx::TDeviceFileRecord record;
+    kx::RecordPos pos = 0;
+    if (kx::FindDeviceRecord("PIC16F505", record, &pos)) {
+      kx::TChipRecord chip(record);
+      chip.SetU8(kx::chip::kStack, 3);
+      kx::RewriteDeviceRecord(pos, "PIC16F505", 'C', chip);
+    }
+    kx::SetDeviceFile(installed);
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
+    setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+  }
+  ~ThreeLevelPart() {
+    if (saved_) setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+  }
+
+ private:
+  testsupport::TempDir config_;
+  std::optional<std::string> saved_;
+};
+
+// The characters land one after another in a buffer of bank 2 through a
+// routine with two callers (so it is called, not expanded in line). A
+// filler function ahead of the routine pushes it past the first half of
+// page 0, where a CALL does not reach its steps but through the stubs.
+std::string CallFormProgram(const std::string& statement, const std::string& call) {
+  std::string source =
+      "#device PIC16F505\n#fuses NOWDT\nchar n;\n#locate n = 0x30\nfloat x;\n#locate x = 0x31\n"
+      "char buf[16];\n#locate buf = 0x50\nchar g;\n#locate g = 0x35\n"
+      "void put(char c) { buf[n] = c; n++; }\nvoid filler(void) {\n";
+  for (int k = 0; k < 120; ++k) source += "  g += " + std::to_string(k) + ";\n";
+  return source + "}\nvoid main(void) {\n  n = 0;\n  filler();\n  " + statement + "\n  printf(put, " + call +
+         ");\n  if (n == 99) put(0);\n  while (1) ;\n}\n";
+}
+
+struct PrintRun {
+  std::string text;
+  int deepestCall = 0, stackOverflows = 0;
+};
+
+PrintRun RunPrinting(const pic12::ProgramWords& words, int stackLevels) {
+  pic12::Simulator sim(*pic12::FindPart("16F505"), stackLevels);
+  sim.Load(words);
+  sim.Run(pic12::RunOptions{std::nullopt, 300000, {}});
+  const int count = std::min<int>(sim.ReadRegister(0x30), 16);
+  PrintRun run{"", sim.deepestCall, sim.stackOverflows};
+  for (int k = 0; k < count; ++k) run.text += char(sim.ReadRegister(0x50 + k));
+  return run;
+}
+
+// The wide %f on a part with three stack levels: its steps are entered
+// with CALL, one level deeper than the selector form of the real part, and
+// print the same text.
+TEST(Printf, WideFloatStepsByCallOnAThreeLevelStack) {
+  struct Form {
+    const char* format;
+    int width, places;
+    bool zero;
+  };
+  const Form forms[] = {{"%11.2f", 11, 2, false}, {"%012.1f", 12, 1, true}, {"%13.4f", 13, 4, false}};
+  int k = 0;
+  for (float x : {123.4375f, -0.0625f, 9.999f, 4294967296.0f}) {
+    const Form& f = forms[k++ % 3];
+    char value[32];
+    std::snprintf(value, sizeof value, "%.9g", double(x));
+    const std::string source = CallFormProgram(std::string("x = ") + value + ";", std::string("\"") + f.format + "\", x");
+    const std::string want = WideFixedText(x, f.width, f.places, f.zero);
+    testsupport::TempDir dir, plain;
+    uarttest::Built by_call;
+    {
+      ThreeLevelPart three;
+      by_call = uarttest::Compile(dir, source);
+    }
+    const uarttest::Built by_selector = uarttest::Compile(plain, source);
+    ASSERT_TRUE(by_call.ok && by_selector.ok) << by_call.messages << by_selector.messages;
+    const PrintRun call = RunPrinting(by_call.words, 3), selector = RunPrinting(by_selector.words, 2);
+    EXPECT_EQ(call.text, want) << f.format << " of " << value;
+    EXPECT_EQ(selector.text, want) << f.format << " of " << value << " (selector form)";
+    EXPECT_EQ(call.stackOverflows + selector.stackOverflows, 0);
+    EXPECT_EQ(call.deepestCall, selector.deepestCall + 1);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "pic12_sim.h"
 
+#include <algorithm>
+
 namespace pic12 {
 
 namespace {
@@ -14,7 +16,7 @@ uint8_t ZeroFlag(unsigned result) { return (result & 0xFF) == 0 ? kZ : 0; }
 
 }  // namespace
 
-Simulator::Simulator(const Part& part) : part_(part) {
+Simulator::Simulator(const Part& part, int stackLevels) : stack(size_t(std::max(stackLevels, 1))), part_(part) {
   flashData.fill(0xFF);
   program_.assign(part.programWords, 0xFFF);
   Reset();
@@ -35,8 +37,9 @@ void Simulator::Reset() {
   cycles = 0;
   option = 0xFF;
   tris.fill(0xFF);
-  stack = {0, 0};
+  std::fill(stack.begin(), stack.end(), 0);
   stackOverflows = 0;
+  deepestCall = 0;
   callDepth_ = 0;
   sleeping = false;
   status_ = kTo | kPd;
@@ -160,12 +163,12 @@ uint16_t Simulator::PageBits() const {
 }
 
 void Simulator::Push(uint16_t address) {
-  if (callDepth_ >= 2) {
+  if (callDepth_ >= int(stack.size())) {
     ++stackOverflows;
   } else {
-    ++callDepth_;
+    deepestCall = std::max(deepestCall, ++callDepth_);
   }
-  stack[1] = stack[0];
+  std::copy_backward(stack.begin(), stack.end() - 1, stack.end());
   stack[0] = address;
 }
 
@@ -299,7 +302,7 @@ void Simulator::ExecuteLiteralOp(uint16_t word) {
     case 0x8:  // RETLW
       w = k;
       pc = stack[0] & mask;
-      stack[0] = stack[1];
+      std::copy(stack.begin() + 1, stack.end(), stack.begin());
       if (callDepth_ > 0) --callDepth_;
       ++cycles;
       break;

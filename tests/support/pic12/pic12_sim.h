@@ -2,7 +2,8 @@
 // A small simulator of the 12-bit PIC core: the 33 baseline instructions,
 // STATUS, FSR (indirect access and bank selection through bits 5..7), PCL
 // (computed jumps clear PC bit 8), page selection through STATUS bits 5 and
-// 6, OPTION and TRIS, the 2-level hardware stack and a cycle counter.
+// 6, OPTION and TRIS, the hardware stack (2 levels, as on every part of
+// the core, unless a test asks for more) and a cycle counter.
 // Peripherals are plain registers: TMR0 counts only when asked
 // (timer0Counts) and port reads give back what was written, unless outside
 // circuitry is attached to the port (PortCircuit). The self-written data memory of the parts that have one
@@ -64,7 +65,7 @@ struct PortCircuit {
 
 class Simulator {
  public:
-  explicit Simulator(const Part& part);
+  explicit Simulator(const Part& part, int stackLevels = 2);
 
   // Loads the program (blank words read 0xFFF) and resets. A program without
   // a word at the reset address gets the part's default reset word.
@@ -88,8 +89,9 @@ class Simulator {
   uint64_t cycles = 0;
   uint8_t option = 0xFF;
   std::array<uint8_t, 10> tris{};     // TRIS registers by port register address
-  std::array<uint16_t, 2> stack{};
+  std::vector<uint16_t> stack;  // the top first
   int stackOverflows = 0;
+  int deepestCall = 0;  // the most return addresses held at once
   bool sleeping = false;
   // TMR0 counts instruction cycles while OPTION selects the internal clock
   // (T0CS clear), through the prescaler when OPTION gives it to TMR0 (PSA
