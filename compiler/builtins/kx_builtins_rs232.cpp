@@ -219,7 +219,10 @@ void GenGetch(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   EMIT_FUNCTION_CALL(r, Routine(CURRENT_RS232_STREAM().getch_routine), OPERAND_NONE(), OPERAND_W_TYPED(type),
                      OPERAND_NONE());
   if (save_fsr) {
+    // FSR goes back through W, which held the value: W takes it again
+    // from scratch byte 2 (a Word's high byte stays in scratch byte 3).
     c.Move(code::Fsr(), saved);
+    c.F(IC_MOVF_W, code::Scratch(2));
     FREE_TEMP(r, saved.value, TC_BYTE);
   }
   EMIT_RESULT_IN_W(r, type);

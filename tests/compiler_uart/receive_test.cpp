@@ -301,6 +301,7 @@ struct GetsCase {
   std::vector<int> sent;
   std::vector<std::pair<int, std::string>> want;  // RAM address, bytes there
   int guard = 0;  // a byte after a buffer, set to 0x77 first, which must stay so
+  FrameShape shape = {};
 };
 
 // The address of the closing "while (1) ;": the last GOTO to itself.
@@ -314,8 +315,10 @@ uint16_t StopAddress(const pic12::ProgramWords& words) {
 // GETS on a banked part into buffers outside bank 0 (the receive routine
 // selects bank 0 between the stores), through a pointer (no bound: every
 // character up to CR), and on a stream with a time-out, where a silent
-// line ends the text. The buffers are read from gpsim's RAM at the end.
-TEST(Receive, GetsIntoBanksPointersAndWithTimeOut) {
+// line ends the text; GETCH into array elements at a variable index (the
+// pointer to the element is kept across the call), a Word with LONG_DATA
+// among them. The buffers are read from gpsim's RAM at the end.
+TEST(Receive, GetsAndGetchIntoBanksPointersAndElements) {
   const double bit = 4000000 / 4.0 / 9600;
   using namespace std::string_literals;
   const std::vector<GetsCase> cases = {
@@ -326,7 +329,15 @@ TEST(Receive, GetsIntoBanksPointersAndWithTimeOut) {
       {"16F505", "portb1", "", "char buf[6];\n#locate buf = 0x30\nchar *p;\n",
        "  p = buf;\n  p++;\n  gets(p);\n", {'x', 'y', 'z', 13}, {{0x31, "xyz\0"s}}},
       {"12F508", "gpio1", ", timeout=5", "char line[5];\n#locate line = 0x10\n", "  gets(line);\n", {'a', 'b'},
-       {{0x10, "ab\0"s}}}};
+       {{0x10, "ab\0"s}}},
+      {"12F508", "gpio1", "", "char buf[4];\n#locate buf = 0x10\nint8 i, j;\n",
+       "  i = 1; j = 2;\n  buf[i] = getch();\n  buf[j] = getch() + 1;\n  buf[i + j] = getch();\n", {'a', 'b', 'c'},
+       {{0x10, "\0acc"s}}},
+      {"16F505", "portb1", "", "char buf[4];\n#locate buf = 0x50\nint8 i, j;\n",
+       "  i = 1; j = 2;\n  buf[i] = getch();\n  buf[j] = getch() + 1;\n  buf[i + j] = getch();\n", {'a', 'b', 'c'},
+       {{0x50, "\0acc"s}}},
+      {"16F505", "portb1", ", bits=9, long_data", "int16 w[2];\n#locate w = 0x50\nint8 i;\n",
+       "  i = 1;\n  w[i] = getch();\n", {0x155}, {{0x52, "\x55\x01"s}}, 0, {9, false}}};
   for (const GetsCase& c : cases) {
     testsupport::TempDir dir;
     const uarttest::Built built = uarttest::Compile(
@@ -335,7 +346,7 @@ TEST(Receive, GetsIntoBanksPointersAndWithTimeOut) {
     ASSERT_TRUE(built.ok) << built.messages;
     pic12::RunOptions options = pic12::StopAt(StopAddress(built.words),
                                               uint64_t(kFirstFrame + bit * 12 * (c.sent.size() + 1) + 20000));
-    options.gpsimSetup = Frames(c.pin, bit, c.sent);
+    options.gpsimSetup = Frames(c.pin, bit, c.sent, c.shape);
     if (c.guard != 0) options.initialRam[uint16_t(c.guard)] = 0x77;
     const pic12::RunResult run = pic12::RunInGpsim(*pic12::FindPart(c.part), built.words, options);
     ASSERT_TRUE(run.ok) << run.error;
