@@ -241,20 +241,26 @@ TEST(Receive, FrameOptions) {
 
 // KBHIT stays false on the idle line and turns true within a few cycles
 // of the start bit's edge: the start-up code that makes XMIT an output
-// leaves RCV an input.
+// leaves RCV an input. With INVERT the start bit is a high line.
 TEST(Receive, KbhitSeesTheStartBit) {
   const double bit = 4000000 / 4.0 / 9600;
-  testsupport::TempDir dir;
-  const uarttest::Built built = uarttest::Compile(dir, Program("12F508", 4000000, "baud=9600, xmit=48, rcv=49",
-                                                               "  while (!kbhit()) ;\n  got = 7;\n  got = getch();\n"));
-  ASSERT_TRUE(built.ok) << built.messages;
-  const pic12::RegisterWrites writes = pic12::GpsimRegisterWrites(
-      *pic12::FindPart("12F508"), built.words, kGot, uint64_t(kFirstFrame + bit * 14), Frames("gpio1", bit, {0x3C}));
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[0].second, 7);
-  EXPECT_GE(writes[0].first, kFirstFrame);
-  EXPECT_LT(writes[0].first, kFirstFrame + 10);
-  EXPECT_EQ(writes[1].second, 0x3C);
+  for (bool inverted : {false, true}) {
+    testsupport::TempDir dir;
+    const uarttest::Built built = uarttest::Compile(
+        dir, Program("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49") + (inverted ? ", invert" : ""),
+                     "  while (!kbhit()) ;\n  got = 7;\n  got = getch();\n"));
+    ASSERT_TRUE(built.ok) << built.messages;
+    FrameShape shape;
+    shape.inverted = inverted;
+    const pic12::RegisterWrites writes =
+        pic12::GpsimRegisterWrites(*pic12::FindPart("12F508"), built.words, kGot, uint64_t(kFirstFrame + bit * 14),
+                                   Frames("gpio1", bit, {0x3C}, shape));
+    ASSERT_EQ(writes.size(), 2u) << inverted;
+    EXPECT_EQ(writes[0].second, 7);
+    EXPECT_GE(writes[0].first, kFirstFrame);
+    EXPECT_LT(writes[0].first, kFirstFrame + 10);
+    EXPECT_EQ(writes[1].second, 0x3C);
+  }
 }
 
 // A silent line gives 0 and rs232_errors 0 after the counted polls of a
