@@ -50,6 +50,13 @@ bool OperandUsed(const EXPR_RECORD& r, const OPERAND_RECORD& target, uint16_t fi
   return false;
 }
 
+// A call from `first` on: the function called may read any global.
+bool CallFrom(const EXPR_RECORD& r, uint16_t first) {
+  for (uint16_t i = first; i <= r.op_count; ++i)
+    if (r.operations[i].op_code == OP_FUNCTION) return true;
+  return false;
+}
+
 // A compound assignment through a pointer whose pointer FSR still holds:
 // the pointer is loaded into FSR by the operation that saved it, the reload
 // of the target becomes no operation and the left operand is INDF itself.
@@ -131,7 +138,9 @@ void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_st
       EMIT_MOVE(r, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER),
                 OPERAND_TEMP_TYPED(target.operand.value, TC_BYTE_POINTER));
   };
-  if (target.kind == VD_POINTER || OperandUsed(r, target.operand, right_start)) {
+  // The bit is cleared ahead of the right side only where the right side
+  // cannot read it.
+  if (target.kind == VD_POINTER || OperandUsed(r, target.operand, right_start) || CallFrom(r, right_start)) {
     const uint16_t end = NEW_LABEL();
     load_pointer();
     if (target.kind == VD_POINTER) SET_OP_LABEL(r, uint16_t(f));

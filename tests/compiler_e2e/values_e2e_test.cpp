@@ -232,6 +232,14 @@ const char kComputedThroughPointers[] =
   "  r[1] = -(g1 + ((int16)(0)));\n  r[2] = ~(g1 * ((int16)(1)));\n  r[3] = ~(g1 / ((int16)(1)));\n"   \
   "  r[4] = ~(s - ((signed int16)(0)));\n  r[5] = (g1 + ((int32)(0))) >> 4;\n}\n"
 
+// A bit given a condition that calls a function reading that bit: the
+// bit keeps its value until the condition is known.
+#define BIT_FROM_A_CALL_THAT_READS_IT                                                             \
+  "int1 g, h;\nint8 r[3];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"                                  \
+  "int8 f(void) { return ((int8)g) << 7; }\nint8 k(void) { return h ? 5 : 0; }\n"                     \
+  "void main(void) {\n  g = 1; h = 1; r[2] = 0;\n  g = (f() || r[2] > 3);\n  r[0] = g;\n"                   \
+  "  h = (k() && r[2] == 0);\n  r[1] = h;\n  g = !f();\n  r[2] = g;\n}\n"
+
 #define CONDITIONAL_JOIN_THEN_MORE                                                                \
   "signed int16 e[3];\nsigned int8 r[2];\nint8 a, c;\n"                                                 \
   "#ifdef __LUSK__\n#locate e = 0x10\n#locate r = 0x16\n#endif\n"                                      \
@@ -503,6 +511,8 @@ const ValueProgram kPrograms[] = {
     {"ConditionalBesideADecidingConstant", "16F505", CONDITIONAL_BESIDE_A_DECIDING_CONSTANT},
     {"ConditionalBesideADecidingConstant", "16F57", CONDITIONAL_BESIDE_A_DECIDING_CONSTANT},
     {"IdentityOfAWiderType", "16F505", IDENTITY_OF_A_WIDER_TYPE},
+    {"BitFromACallThatReadsIt", "12F509", BIT_FROM_A_CALL_THAT_READS_IT},
+    {"BitFromACallThatReadsIt", "16F57", BIT_FROM_A_CALL_THAT_READS_IT},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
