@@ -13,7 +13,6 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_ids.h"
-#include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
@@ -531,10 +530,11 @@ void BuildLongDecimal(Code& c, uint16_t routine, uint16_t out, bool is_signed, L
 // Subroutines inside one routine. Where the part's stack has a level to
 // spare they are entered with CALL and left with RETLW 0, which leaves 0 in
 // W; they lie at the routine's start, and each CALL reaches its step
-// through a stub in the first half of the page. Otherwise each call point sets
-// its own bit in the step's selector byte and jumps to the step, whose end
-// jumps back to the point whose bit is set; the point clears its bit again.
-// W passes into a step, STATUS both ways; a step's result goes in a byte.
+// through a stub in the first half of the page. Otherwise each call point
+// sets its own bit in the step's selector byte and jumps to the step, whose
+// end jumps back to the point whose bit is set; the point clears its bit
+// again. W passes into a step, STATUS both ways; a step's result goes in a
+// byte.
 class InnerSteps {
  public:
   using Body = std::function<void()>;
