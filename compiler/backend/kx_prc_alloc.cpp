@@ -462,7 +462,8 @@ uint16_t StubLabelOf(uint16_t target, uint8_t image_index, bool far) {
 
 uint16_t StubLabelFor(uint16_t callee) {
   if (CalledByJump(FUNCTION(callee))) FUNCTION(callee).jumped_from = P().generating;
-  return StubLabelOf(FUNCTION(callee).entry_label, FUNCTION(callee).page_image, FUNCTION(callee).kind == FK_SEPARATE_ASM);
+  return StubLabelOf(FUNCTION(callee).entry_label, FUNCTION(callee).page_image,
+                     FUNCTION(callee).kind == FK_SEPARATE_ASM);
 }
 
 // A step of a library routine entered by CALL: its stub is a jump of the

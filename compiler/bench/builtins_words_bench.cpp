@@ -249,12 +249,14 @@ void BM_PrintfRoutine(benchmark::State& state) {
   state.SetLabel(p.routines);
   const std::string once =
       "  put(d);\n  d = d / c;\n  f = f * g;\n  f = f / g;\n  f = f + g;\n  if (f < g) d = 1;\n  sl = f;\n";
-  ReportRoutine(state,
-                "#device *=8\nfloat f, g;\nint16 w;\nsigned int16 sw;\nint32 l;\nsigned int32 sl;\nchar c, d, text[4];\n"
-                "#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n#locate sw = 0x3A\n#locate l = 0x50\n"
-                "#locate sl = 0x54\n#locate c = 0x3C\n#locate d = 0x3D\n#locate text = 0x58\nvoid put(char x) { c = x; }\n"
-                "#separate\nvoid others(void) {\n" + once + once + "}",
-                p.statement, "PIC16F57", "  others();\n" + std::string(p.prior));
+  ReportRoutine(
+      state,
+      "#device *=8\nfloat f, g;\nint16 w;\nsigned int16 sw;\nint32 l;\nsigned int32 sl;\nchar c, d, text[4];\n"
+      "#locate f = 0x30\n#locate g = 0x34\n#locate w = 0x38\n#locate sw = 0x3A\n#locate l = 0x50\n"
+      "#locate sl = 0x54\n#locate c = 0x3C\n#locate d = 0x3D\n#locate text = 0x58\nvoid put(char x) { c = x; }\n"
+      "#separate\nvoid others(void) {\n" +
+          once + once + "}",
+      p.statement, "PIC16F57", "  others();\n" + std::string(p.prior));
 }
 BENCHMARK(BM_PrintfRoutine)
     ->ArgName("case")

@@ -386,6 +386,13 @@ TEST(Printf, FloatFormsOverManyValues) {
 
 namespace {
 
+// A %W.Pf form wider than 10, with zero fill or blanks.
+struct WideForm {
+  const char* format;
+  int width, places;
+  bool zero;
+};
+
 // %W.Pf in a field wider than 10: the normalised magnitude's exact digits
 // (its integer part first, each further digit the fraction times 10),
 // after as many zeros as a value below 1 needs; truncated at the places.
@@ -416,18 +423,13 @@ std::string WideFixedText(float x, int width, int places, bool zero) {
 // where its digits are exact and need no rounding, the model's elsewhere
 // (values of 2^32 and more, tiny values, a fraction that C rounds up).
 TEST(Printf, FloatWideFields) {
-  struct Form {
-    const char* format;
-    int width, places;
-    bool zero;
-  };
-  const std::vector<Form> forms = {{"%11.2f", 11, 2, false},
-                                   {"%15.3f", 15, 3, false},
-                                   {"%012.1f", 12, 1, true},
-                                   {"%11.9f", 11, 9, false},
-                                   {"%11.2g", 11, 2, false}};
+  const std::vector<WideForm> forms = {{"%11.2f", 11, 2, false},
+                                       {"%15.3f", 15, 3, false},
+                                       {"%012.1f", 12, 1, true},
+                                       {"%11.9f", 11, 9, false},
+                                       {"%11.2g", 11, 2, false}};
   std::vector<Case> cases;
-  const auto add = [&](float x, const Form& f, const std::string& want) {
+  const auto add = [&](float x, const WideForm& f, const std::string& want) {
     char value[32];
     std::snprintf(value, sizeof value, "%.9g", double(x));
     cases.push_back(Conv("x", value, f.format, want));
@@ -435,14 +437,14 @@ TEST(Printf, FloatWideFields) {
   // Normalised exactly (only steps by 10 that lose nothing), no digit that
   // C rounds up: C's text.
   for (float x : {1.5f, -2.25f, 0.0f, 0.125f, -0.25f, 12.5f, 1e10f, -50000.0f, 1000.0f})
-    for (const Form& f : forms) {
+    for (const WideForm& f : forms) {
       char text[64];
       std::snprintf(text, sizeof text, f.zero ? "%0*.*f" : "%*.*f", f.width, f.places, double(x));
       add(x, f, text);
     }
   for (float x : {123.4375f, -0.0625f, 1000.125f, -65536.5f, 9.995f, 9.999f, 0.1f, -1e-30f, 1e-5f, 4294967296.0f, 3e12f,
                   -1e30f, 3.4e38f, 0.99999994f})
-    for (const Form& f : forms) add(x, f, WideFixedText(x, f.width, f.places, f.zero));
+    for (const WideForm& f : forms) add(x, f, WideFixedText(x, f.width, f.places, f.zero));
   ExpectTable("float x;\n#locate x = 0x31", cases, 60000, 8);
 }
 
@@ -515,18 +517,14 @@ PrintRun RunPrinting(const pic12::ProgramWords& words, int stackLevels) {
 // with CALL, one level deeper than the selector form of the real part, and
 // print the same text.
 TEST(Printf, WideFloatStepsByCallOnAThreeLevelStack) {
-  struct Form {
-    const char* format;
-    int width, places;
-    bool zero;
-  };
-  const Form forms[] = {{"%11.2f", 11, 2, false}, {"%012.1f", 12, 1, true}, {"%13.4f", 13, 4, false}};
+  const WideForm forms[] = {{"%11.2f", 11, 2, false}, {"%012.1f", 12, 1, true}, {"%13.4f", 13, 4, false}};
   int k = 0;
   for (float x : {123.4375f, -0.0625f, 9.999f, 4294967296.0f}) {
-    const Form& f = forms[k++ % 3];
+    const WideForm& f = forms[k++ % 3];
     char value[32];
     std::snprintf(value, sizeof value, "%.9g", double(x));
-    const std::string source = CallFormProgram(std::string("x = ") + value + ";", std::string("\"") + f.format + "\", x");
+    const std::string source =
+        CallFormProgram(std::string("x = ") + value + ";", std::string("\"") + f.format + "\", x");
     const std::string want = WideFixedText(x, f.width, f.places, f.zero);
     testsupport::TempDir dir, plain;
     uarttest::Built by_call;
