@@ -258,7 +258,8 @@ TEST_F(WindowTest, DebugFilesThroughTheirViewsAndDocumentsInTheirEditors) {
   EXPECT_TRUE(view->ReadOnly);
   const std::string chart = Source("flow one.dgr", "");
   EXPECT_EQ(window->OpenFileOfKind(chart, shell::kKindFlowChart), nullptr);
-  for (int i = 0; i < 200 && !plat::FileExists(editor + ".args"); ++i) QTest::qWait(10);
+  // The shell makes the file before it writes it: wait for the text.
+  for (int i = 0; i < 500 && testsupport::ReadFile(editor + ".args").empty(); ++i) QTest::qWait(10);
   EXPECT_EQ(testsupport::ReadFile(editor + ".args"), "[" + chart + "]");
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 // The build road without windows: the project's output-format choices, what
 // one COMPILE call is given (mode, option bits, output and error-file
-// specifications), the error file read back with its first error, the
-// compiler family a compile asks to switch to, and what the compile status
-// window shows as the progress callback reports.
+// specifications), the error file read back with its first error and the
+// compiler family a compile asks to switch to.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tesk_compile_call.h"
+#include "compile_request.h"
 #include "tesk_project.h"
 
 namespace shell {
@@ -43,7 +42,7 @@ struct BuildFlags {
 };
 
 // One COMPILE call as DecideCompileMode settles it.
-struct CompileRequest {
+struct CompilePlan {
   char mode = '?';       // '?' and 'C' whole program, 'E' unit, 'L' link
   std::string base;      // full path without extension (the project base in mode 'L')
   std::string extension; // ".c", or ".hex" in mode 'L'
@@ -58,7 +57,7 @@ struct CompileRequest {
 // "LINK=hex=o1,o2"); `errorFileSpec` is the error file, perhaps with ">>".
 // For the QUIST compiler the project's debug format becomes 1 (also in its
 // file); a stale unit error file besides the one to read is deleted.
-CompileRequest DecideCompileMode(char mode, const std::string& base, const ProjectState& project,
+CompilePlan DecideCompileMode(char mode, const std::string& base, const ProjectState& project,
                                  const FileFormats& formats, const BuildFlags& flags, const std::string& errorFileSpec);
 
 // The error file as the error list shows it; `firstError` the first line
@@ -85,19 +84,5 @@ DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile);
 void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type);
 constexpr int kDebugFileCoff = 4;
 
-// What the compile status window shows, driven by the progress callback.
-struct CompileStatus {
-  std::string compilerLine;
-  std::string lines[4];  // the four status lines
-  int romPercent = 0, ramPercent = 0;
-  int lineCount = 0;
-  std::string counterText;
-  std::string outputList = "Output files: ERR";
-  std::string outputDisplay;  // "hex", the kind of the main output
-
-  explicit CompileStatus(const std::string& outputSpec = "hex");
-  // One callback; true when pending messages are to be processed.
-  bool Progress(int value, const char* text, int code);
-};
 
 }  // namespace shell

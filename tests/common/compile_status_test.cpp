@@ -1,10 +1,11 @@
-// The compile status window's rules: how long it stays by the stay word,
-// the shortened source path, the first error's line.
+// The compile status window's rules: the lines the progress codes fill, how
+// long it stays by the stay word, the shortened source path, the first
+// error's line.
 #include <gtest/gtest.h>
 
-#include "tesk_compile_status.h"
+#include "compile_status.h"
 
-using namespace shell;
+using namespace kx;
 
 TEST(CompileStatusStay, DecisionTable) {
   const struct {
@@ -57,4 +58,24 @@ TEST(CompileStatusPath, ShortenedToFit) {
 TEST(CompileStatusLines, FirstErrorLine) {
   EXPECT_EQ(FirstErrorStatusLine("/w/p/prog.c", 12), "prog.c,  Line 12");
   EXPECT_EQ(FirstErrorStatusLine("C:\\w\\unit.c", 3), "unit.c,  Line 3");
+}
+
+TEST(CompileStatus, ProgressCodes) {
+  CompileStatus s("hex");
+  EXPECT_FALSE(s.Progress(0, "Compiling", 100));
+  EXPECT_EQ(s.lines[0], "Compiling");
+  EXPECT_FALSE(s.Progress(1, "Compiling:  a.c", 75));
+  EXPECT_EQ(s.lines[1], "Compiling:  a.c");
+  EXPECT_FALSE(s.Progress(42, nullptr, 101));
+  EXPECT_EQ(s.romPercent, 42);
+  EXPECT_TRUE(s.Progress(0, "   Saving", 80));
+  EXPECT_EQ(s.lines[2], "Saving");
+  EXPECT_TRUE(s.Progress(0, "", 0x100 + 90));  // only the low byte counts
+  EXPECT_TRUE(s.Progress(0, "", 99));
+  EXPECT_EQ(s.lines[3], "Output files: ERR  HEX  SYM  COF");
+  EXPECT_TRUE(s.Progress(0, nullptr, 213));
+  EXPECT_TRUE(s.Progress(0, nullptr, 151));
+  EXPECT_EQ(s.counterText, "Lines: 64");
+  EXPECT_FALSE(s.Progress(0, "x", 150));
+  EXPECT_EQ(CompileStatus("Lprog.hex=a.o").outputDisplay, "hex");
 }

@@ -132,7 +132,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
     if (page == shell::kCompilePage) CompilePageEntered();
   });
   BuildFilePopUp();
-  compStatus_ = new Tfteskcomp(this, kx::GetSettingsFileName());
+  compStatus_ = new kxui::Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
   InstallDocumentHandlers();
   InstallFileHandlers();

@@ -1,12 +1,27 @@
 #pragma once
-// The compile status window's rules without the window: how long it stays
-// after a compile (the stay word the project options give), how the source
-// path is shortened to fit its line.
+// The compile status window without the window, shared by the IDE and the
+// command-line compiler: what it shows as the progress callback reports, how
+// long it stays after a compile (the stay word the project options give),
+// how the source path is shortened to fit its line.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-namespace shell {
+namespace kx {
+
+// What the window shows, driven by the progress callback.
+struct CompileStatus {
+  std::string lines[4];  // the four status lines
+  int romPercent = 0, ramPercent = 0;
+  int lineCount = 0;
+  std::string counterText;
+  std::string outputList = "Output files: ERR";
+  std::string outputDisplay;  // "hex", the kind of the main output
+
+  explicit CompileStatus(const std::string& outputSpec = "hex");
+  // One callback; true when pending messages are to be processed.
+  bool Progress(int value, const char* text, int code);
+};
 
 // Stay word: bits 8-15 seconds; 0x20 stay those seconds; 0x40 take a
 // compile with errors like one without; 0x80 stay after a compile without errors.
@@ -32,4 +47,4 @@ std::string ElideStatusPath(const std::string& path, const std::function<int(con
 // file name (without folder) + ",  Line " + its line.
 std::string FirstErrorStatusLine(const std::string& file, int line);
 
-}  // namespace shell
+}  // namespace kx

@@ -46,6 +46,10 @@ class MemoWidget;
 class TabBarAdapter;
 }  // namespace editor_qt
 
+namespace kxui {
+class Tfteskcomp;
+}
+
 namespace shell_qt {
 
 class EditorEvents;
@@ -55,7 +59,6 @@ class Ribbon;
 class TFrmToolBar;
 class TFrmVIXPopUp;
 class TFrmfloatingDockSite;
-class Tfteskcomp;
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
  public:
@@ -178,7 +181,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void OpenRecentEntry(const std::string& name);
   void MRUFileExecute(const std::string& caption);
   void MRUProjExecute(const std::string& caption);
-  Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
+  kxui::Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
 
   // ---- floating editor windows
   // New Edit Window: the document of the selected tab in a new floating window.
@@ -316,7 +319,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base);
   void LockCompileOutput(const std::string& file);
   bool CompileUnit(char mode, const std::string& base);
-  bool RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats);
+  bool RunCompiler(const shell::CompilePlan& request, const shell::FileFormats& formats);
   void FinishCompile(bool failed);
   std::string SelectedCompilerCode() const;
   // A command on the active document through one of its interfaces; nothing
@@ -373,7 +376,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu *newMenu_ = nullptr, *openMenu_ = nullptr;
   std::vector<std::string> reopenFiles_;  // the File menu's Reopen, newest first
   TFrmVIXPopUp* filePopup_ = nullptr;
-  Tfteskcomp* compStatus_ = nullptr;
+  kxui::Tfteskcomp* compStatus_ = nullptr;
   QWidget* memoPanel_ = nullptr;  // the file tabs over the editor
   QSplitter* editorRow_ = nullptr;
   QSplitter* dockSite_ = nullptr;

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "projectfileu.h"
-#include "platform/dynlib.h"
+#include "compile_request.h"
 #include "tesk_build.h"
 #include "teskcomp.h"
 #include "tesk_project_build.h"
@@ -25,20 +25,6 @@
 namespace shell_qt {
 
 namespace {
-
-// The status the progress callback drives during the one COMPILE call, and
-// the window that shows it (modal while the compile runs, so that only its
-// Cancel takes input).
-shell::CompileStatus* runningStatus = nullptr;
-Tfteskcomp* runningWindow = nullptr;
-
-void CompileProgress(int32_t value, const char* text, int32_t code) {
-  if (!runningStatus) return;
-  const std::string copy = text ? text : "";
-  const bool pump = runningStatus->Progress(value, copy.c_str(), code);
-  if (runningWindow) runningWindow->ShowProgress(*runningStatus);
-  if (pump) QApplication::processEvents();
-}
 
 bool SameFile(const std::string& a, const std::string& b) { return plat::FullPath(a) == plat::FullPath(b); }
 
@@ -109,25 +95,22 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   flags.buildingAll = buildingAll_;
   const shell::FileFormats formats =
       shell::ProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
-  const shell::CompileRequest request = shell::DecideCompileMode(mode, base, project_, formats, flags, errorFileSpec_);
+  const shell::CompilePlan plan = shell::DecideCompileMode(mode, base, project_, formats, flags, errorFileSpec_);
   std::vector<std::string> tried;
   shell::ErrorFileLines errors;
   bool ran = false;
   for (;;) {
     output_->ClearLines();
     tried.push_back(SelectedCompilerCode());
-    // An error file of an earlier compile must not judge this one (a
-    // build's units append to theirs, which the build started afresh).
-    if (errorFileSpec_.rfind(">>", 0) != 0) std::remove(request.errorFile.c_str());
-    ran = RunCompiler(request, formats);
-    if (ran && !plat::FileExists(request.errorFile)) {
+    ran = RunCompiler(plan, formats);
+    if (ran && !plat::FileExists(plan.errorFile)) {
       // No error file is no proof of success (an unwritable folder, a
       // compiler that stopped early): the compile counts as failed.
-      kx::ShowErrorDialog("The compile wrote no error file: " + request.errorFile);
+      kx::ShowErrorDialog("The compile wrote no error file: " + plan.errorFile);
       ran = false;
     }
     output_->ClearLines();
-    errors = shell::ReadErrorFile(request.errorFile);
+    errors = shell::ReadErrorFile(plan.errorFile);
     for (const std::string& line : errors.lines) output_->AddLine(line);
     if (errors.firstError >= 0) output_->SelectLine(errors.firstError);
     const std::string wanted = shell::FamilySwitchCode(errors.lines);
@@ -155,56 +138,50 @@ std::string Tfteskmain::SelectedCompilerCode() const {
   return index >= 0 && index < kx::kCompilerLibraryCount ? kx::CompilerTable()[size_t(index)].code : session_.compiler;
 }
 
-bool Tfteskmain::RunCompiler(const shell::CompileRequest& request, const shell::FileFormats& formats) {
-  const int index = GetSelectedCompiler();
+bool Tfteskmain::RunCompiler(const shell::CompilePlan& plan, const shell::FileFormats& formats) {
   const std::string code = SelectedCompilerCode();
-  std::string why;
-  switch (shell::SelectLibrary(index, why)) {
-    case shell::LibraryState::NotInstalled:
-      if (!shell::WriteNotInstalledFile(request.errorFile, code))
-        plat::DebugOutput("tesk: " + request.errorFile + " was not written");
-      compStatus_->StartCompile(code + " Compiler", "", request.SourcePath(), request.stayWord);
-      compStatus_->Line(1).setText(QString::fromLocal8Bit(shell::NotInstalledLine(code).c_str()));
-      compStatus_->NotInstalled();
-      return true;
-    case shell::LibraryState::NotLoadable: kx::ShowErrorDialog(why); return false;
-    case shell::LibraryState::Ready: break;
-  }
-  const kx::TCompilerLibraryInfo& entry = kx::CompilerTable()[size_t(index)];
-  shell::CompileStatus status(request.outputSpec);
-  status.compilerLine = code + " Compiler  V" + entry.version;
-  plat::DynamicLibrary library;  // the loaded compiler once more, for its abort request
-  const auto abort = library.Open(kx::CompilerLibraryPath(code)) ? library.Bind<AbortCompileFunction>("ABORT_COMPILE")
-                                                                  : nullptr;
-  compStatus_->OnCancel = [abort] {
-    if (abort) abort();
+  kx::CompileStatus status(plan.outputSpec);
+  kx::CompileRequest request;
+  request.family = GetSelectedCompiler();
+  request.familyCode = code;
+  request.source = plan.SourcePath();
+  request.installDir = kx::GetInstallDir();
+  request.includePath = project_.IncludePath;
+  request.defines = shell::ProjectDefines(project_.ProjectFile());
+  request.debugType = plan.debugType;
+  request.hexFormat = uint32_t(formats.object);
+  request.listFormat = uint32_t(formats.list);
+  request.errorWord = shell::ErrorFileFlags(formats);
+  request.optionBits = plan.optionBits;
+  request.outputSpec = plan.outputSpec;
+  request.errorSpec = errorFileSpec_;
+  request.interactive = true;
+  request.progress = kxui::FollowCompile::Progress;
+  request.started = [&](const std::string& version) {
+    compStatus_->OnCancel = kx::AbortCompile;
+    compStatus_->StartFamilyCompile(code, version, plan.SourcePath(), plan.stayWord);
+    compStatus_->setWindowModality(Qt::ApplicationModal);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
-  compStatus_->StartCompile(status.compilerLine, "VIX " + code + " C Compiler, Version " + entry.version,
-                            request.SourcePath(), request.stayWord);
-  compStatus_->setWindowModality(Qt::ApplicationModal);
-  runningStatus = &status;
-  runningWindow = compStatus_;
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  shell::CompileArguments a;
-  a.source = request.SourcePath();
-  a.installDir = kx::GetInstallDir();
-  a.includePath = project_.IncludePath;
-  a.defines = shell::ProjectDefines(project_.ProjectFile());
-  a.debugType = request.debugType;
-  a.hexFormat = uint32_t(formats.object);
-  a.listFormat = uint32_t(formats.list);
-  a.errorWord = shell::ErrorFileFlags(formats);
-  a.optionBits = request.optionBits;
-  a.outputSpec = request.outputSpec;
-  a.errorSpec = errorFileSpec_;
-  a.progress = CompileProgress;
-  const shell::CompileReturn r = shell::CallCompile(a);
-  runningStatus = nullptr;
-  runningWindow = nullptr;
+  const kx::CompileOutcome outcome = [&] {
+    const kxui::FollowCompile follow(status, *compStatus_);
+    return kx::RunCompile(request);
+  }();
   compStatus_->OnCancel = nullptr;
   compStatus_->setWindowModality(Qt::NonModal);
-  lastRaiseCode_ = r.raiseCode;
-  compStatus_->EndCompile(!r.file.empty(), r.file, r.line, r.message, status);
+  switch (outcome.state) {
+    case kx::CompileState::NotInstalled:
+      if (!plat::FileExists(outcome.errorFile)) plat::DebugOutput("tesk: " + outcome.errorFile + " was not written");
+      compStatus_->StartCompile(code + " Compiler", "", plan.SourcePath(), plan.stayWord);
+      compStatus_->Line(1).setText(QString::fromLocal8Bit(kx::NotInstalledLine(code).c_str()));
+      compStatus_->NotInstalled();
+      return true;
+    case kx::CompileState::NotLoadable:
+    case kx::CompileState::SourceRefused: kx::ShowErrorDialog(outcome.diagnostic); return false;
+    case kx::CompileState::Compiled: break;
+  }
+  lastRaiseCode_ = outcome.raiseCode;
+  compStatus_->EndCompile(!outcome.file.empty(), outcome.file, outcome.line, outcome.message, status);
   return true;
 }
 

@@ -1,21 +1,22 @@
 #pragma once
 // The compile status window: the shaped window that stands over the IDE
-// while one compile runs, with the compiler, the source, the progress lines,
-// the line count, the outputs written, and at the end the first error or
+// (or alone, for the command-line compiler) while one compile runs, with
+// the compiler, the source, the progress lines, the line count, the outputs
+// written, and at the end the first error or
 // "Complete" with ROM and RAM bars. It may stay for a while or until the
 // user dismisses it, can be pinned, and its Cancel asks the compiler to stop.
 #include <QWidget>
 #include <functional>
 #include <string>
 
-#include "tesk_build.h"
+#include "compile_status.h"
 
 class QLabel;
 class QProgressBar;
 class QTimer;
 class QToolButton;
 
-namespace shell_qt {
+namespace kxui {
 
 class LedScanner;
 
@@ -32,10 +33,13 @@ class Tfteskcomp : public QWidget {
   // Algorithm of a compile: its start, the progress, its end.
   void StartCompile(const std::string& compilerLine, const std::string& caption, const std::string& source,
                     uint16_t stay);
-  void ShowProgress(const shell::CompileStatus& status);
+  // The start of a compile with the library of family `code`.
+  void StartFamilyCompile(const std::string& code, const std::string& version, const std::string& source,
+                          uint16_t stay);
+  void ShowProgress(const kx::CompileStatus& status);
   // Shows the result and stays as the stay word and the pin say, then hides.
   void EndCompile(bool errors, const std::string& errorFile, int errorLine, const std::string& message,
-                  const shell::CompileStatus& status);
+                  const kx::CompileStatus& status);
   // A compile of a compiler that is not installed.
   void NotInstalled();
   void SaveCompileStatusPosition();
@@ -75,4 +79,15 @@ class Tfteskcomp : public QWidget {
   QTimer* timer_;
 };
 
-}  // namespace shell_qt
+// While one lives, the progress callback `Progress` feeds `status` and
+// shows it in `window`: the callback of an interactive compile.
+class FollowCompile {
+ public:
+  FollowCompile(kx::CompileStatus& status, Tfteskcomp& window);
+  ~FollowCompile();
+  FollowCompile(const FollowCompile&) = delete;
+  FollowCompile& operator=(const FollowCompile&) = delete;
+  static void Progress(int32_t value, const char* text, int32_t code);
+};
+
+}  // namespace kxui

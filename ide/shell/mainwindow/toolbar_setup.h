@@ -32,7 +32,7 @@ struct ToolbarState {
   std::string name, caption;  // component name, shown caption
   bool visible = true, floating = false, onRibbon = false;
   int left = 0, top = 0, width = 0;
-  std::vector<ToolbarItem> items;
+  std::vector<ToolbarItem> items = {};
   // Adds a glow button for `action`; false (nothing added) when its name is
   // taken on this toolbar.
   bool AddGlowButton(const std::string& action);
@@ -45,8 +45,8 @@ struct ToolbarState {
 struct ToolAction {
   std::string name, caption, category, hint;
   bool hasImage = false;
-  std::string primary;                   // shortcut text, empty for none
-  std::vector<std::string> secondaries;  // further shortcuts
+  std::string primary = {};                   // shortcut text, empty for none
+  std::vector<std::string> secondaries = {};  // further shortcuts
 };
 
 // "$a,$b," → {"a", "b"}: "$" and "," removed from each item.

@@ -15,9 +15,8 @@
 
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
-#include "tesk_compile_status.h"
 
-namespace shell_qt {
+namespace kxui {
 
 namespace {
 
@@ -214,16 +213,21 @@ void Tfteskcomp::StartCompile(const std::string& compilerLine, const std::string
   for (QLabel* l : lines_) l->clear();
   cname_->setText(Text(compilerLine));
   const QFontMetrics metrics(line12_->font());
-  line12_->setText(Text(shell::ElideStatusPath(
+  line12_->setText(Text(kx::ElideStatusPath(
       source, [&metrics](const std::string& s) { return metrics.horizontalAdvance(Text(s)); }, kPathWidth)));
   setWindowTitle(Text(caption));
-  SetPinned(shell::StatusStartsPinned(stay));
+  SetPinned(kx::StatusStartsPinned(stay));
   show();
   raise();
   scanner_->Start();
 }
 
-void Tfteskcomp::ShowProgress(const shell::CompileStatus& status) {
+void Tfteskcomp::StartFamilyCompile(const std::string& code, const std::string& version, const std::string& source,
+                                    uint16_t stay) {
+  StartCompile(code + " Compiler  V" + version, "VIX " + code + " C Compiler, Version " + version, source, stay);
+}
+
+void Tfteskcomp::ShowProgress(const kx::CompileStatus& status) {
   for (int i = 0; i < 4; ++i)
     if (lines_[i]->text() != Text(status.lines[i])) lines_[i]->setText(Text(status.lines[i]));
   counter_->setText(Text(status.counterText));
@@ -232,13 +236,13 @@ void Tfteskcomp::ShowProgress(const shell::CompileStatus& status) {
 }
 
 void Tfteskcomp::EndCompile(bool errors, const std::string& errorFile, int errorLine, const std::string& message,
-                            const shell::CompileStatus& status) {
+                            const kx::CompileStatus& status) {
   scanner_->StopAtEnd();
   SaveCompileStatusPosition();
   for (QWidget* w : {static_cast<QWidget*>(scanner_), bevel_, static_cast<QWidget*>(counter_), cancelPanel_}) w->hide();
   if (errors) {
     lines_[0]->clear();
-    lines_[1]->setText(Text(shell::FirstErrorStatusLine(errorFile, errorLine)));
+    lines_[1]->setText(Text(kx::FirstErrorStatusLine(errorFile, errorLine)));
     lines_[2]->setText(Text(message));
     lines_[3]->clear();
   } else {
@@ -249,7 +253,7 @@ void Tfteskcomp::EndCompile(bool errors, const std::string& errorFile, int error
     ShowUsage(true);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  const shell::StatusEnding ending = shell::DecideStatusEnding(stay_, errors, Pinned());
+  const kx::StatusEnding ending = kx::DecideStatusEnding(stay_, errors, Pinned());
   if (ending.hold) {
     SetPinned(true);
     hold_ = true;
@@ -266,12 +270,12 @@ void Tfteskcomp::EndCompile(bool errors, const std::string& errorFile, int error
 void Tfteskcomp::NotInstalled() {
   moved_ = false;
   show();
-  if (stay_ & shell::kStayTimed) {
+  if (stay_ & kx::kStayTimed) {
     timer_->start((stay_ >> 8) * msPerSecond);
     hold_ = true;
     WaitWhileHolding();
   }
-  if (stay_ & shell::kStayErrorsAsSuccess) {
+  if (stay_ & kx::kStayErrorsAsSuccess) {
     setWindowModality(Qt::ApplicationModal);
     hold_ = true;
     WaitWhileHolding();
@@ -361,4 +365,27 @@ bool Tfteskcomp::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace shell_qt
+namespace {
+kx::CompileStatus* followedStatus = nullptr;
+Tfteskcomp* followingWindow = nullptr;
+}  // namespace
+
+FollowCompile::FollowCompile(kx::CompileStatus& status, Tfteskcomp& window) {
+  followedStatus = &status;
+  followingWindow = &window;
+}
+
+FollowCompile::~FollowCompile() {
+  followedStatus = nullptr;
+  followingWindow = nullptr;
+}
+
+void FollowCompile::Progress(int32_t value, const char* text, int32_t code) {
+  if (!followedStatus) return;
+  const std::string copy = text ? text : "";
+  const bool pump = followedStatus->Progress(value, copy.c_str(), code);
+  followingWindow->ShowProgress(*followedStatus);
+  if (pump) QApplication::processEvents();
+}
+
+}  // namespace kxui

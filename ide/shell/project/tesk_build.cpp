@@ -72,9 +72,9 @@ std::string ReadProjectDefines(const std::string& projectFile) {
   return text;
 }
 
-CompileRequest DecideCompileMode(char mode, const std::string& base, const ProjectState& project,
+CompilePlan DecideCompileMode(char mode, const std::string& base, const ProjectState& project,
                                  const FileFormats& formats, const BuildFlags& flags, const std::string& errorFileSpec) {
-  CompileRequest r;
+  CompilePlan r;
   r.base = base;
   r.debugType = uint32_t(formats.debug);
   if (flags.quistCompiler) {
@@ -123,37 +123,6 @@ std::string FamilySwitchCode(const std::vector<std::string>& lines) {
   if (at == std::string::npos) return "";
   const size_t from = at + 6;
   return from < lines[0].size() ? plat::Trim(lines[0].substr(from)) : "";
-}
-
-
-CompileStatus::CompileStatus(const std::string& outputSpec) {
-  std::string shown = outputSpec.substr(0, outputSpec.find('='));
-  if (const size_t dot = shown.rfind('.'); dot != std::string::npos) shown.erase(0, dot + 1);
-  outputDisplay = shown;
-}
-
-bool CompileStatus::Progress(int value, const char* text, int code) {
-  const std::string t = text ? text : "";
-  code &= 0xFF;
-  static const char* const extra[] = {"  SYM", "  TRE", "  STA", "  LST", "  O",   "  $$$",
-                                      "  PJT", "  MAP", "  COD", "  COF"};
-  if (code == 20) lines[2] = t;
-  else if (code == 70 || code == 75) lines[1] = t;
-  else if (code == 100) lines[0] = t;
-  else if (code == 101) romPercent = value;
-  else if (code == 102) ramPercent = value;
-  else if (code >= 80 && code <= 99) {
-    if (code == 80) outputList += "  " + plat::UpperCase(outputDisplay);
-    if (code >= 90) outputList += extra[code - 90];
-    lines[2] = plat::Trim(t).empty() ? std::string() : t.substr(t.find_first_not_of(' '));
-    lines[3] = outputList;
-    return true;
-  } else if (code >= 151) {
-    lineCount += code - 150;
-    counterText = "Lines: " + std::to_string(lineCount);
-    return true;
-  }
-  return false;
 }
 
 DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile) {

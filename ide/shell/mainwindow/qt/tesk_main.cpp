@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "debugger_hooks.h"
 #include "kx_dirs.h"
 #include "qt_services.h"
 #include "single_instance.h"
 #include "tesk_startup.h"
 #include "teskdll.h"
 #include "teskmain.h"
+#include "tools_hooks.h"
 #include "utility.h"
 
 SUITE_VERSION_BLOCK(040904E4, "1.0.0.0")
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
   if (!line.forceNewInstance && shell_qt::HandOverToRunningInstance(shell_qt::InstanceSocketPath(), arguments))
     return 0;
   kxui::InstallQtServices();
+  debugger::InstallShellHooks();
+  tools::InstallShellHooks();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);
