@@ -62,9 +62,8 @@ int CurrentYear() {
 std::string DeviceFile() { return kx::GetDeviceFileName(false); }
 
 int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** argv) {
-  const kx::CompileOutcome outcome = batch
-                                         ? kx::RunCompile(vixc::CompileRequestOf(options, kx::GetInstallDir()))
-                                         : vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
+  const kx::CompileOutcome outcome = batch ? kx::RunCompile(vixc::CompileRequestOf(options, kx::GetInstallDir()))
+                                           : vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
   if (outcome.state != kx::CompileState::Compiled) {
     Say(outcome.diagnostic);
     return kExitFailed;

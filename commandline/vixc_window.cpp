@@ -39,8 +39,8 @@ kx::CompileOutcome RunWithStatusWindow(const OptionState& options, const std::st
     window.NotInstalled();
   } else {
     const std::string& message = outcome.message.empty() ? outcome.diagnostic : outcome.message;
-    window.EndCompile(outcome.failed, outcome.file.empty() ? options.source_file : outcome.file, outcome.line,
-                      message, status);
+    window.EndCompile(outcome.failed, outcome.file.empty() ? options.source_file : outcome.file, outcome.line, message,
+                      status);
   }
   return outcome;
 }

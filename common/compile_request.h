@@ -44,9 +44,9 @@ struct CompileOutcome {
   // empty: no error), its line and columns, the part id and the raise code.
   std::string message, file;
   uint16_t line = 0, firstColumn = 0, lastColumn = 0, partId = 0, raiseCode = 0;
-  bool failed = true;         // an error, no error file, or no compile at all
-  std::string diagnostic;     // why no compile ran, or why it counts as failed
-  std::string errorFile;      // the error file this compile wrote
+  bool failed = true;                     // an error, no error file, or no compile at all
+  std::string diagnostic;                 // why no compile ran, or why it counts as failed
+  std::string errorFile;                  // the error file this compile wrote
   std::vector<std::string> filesWritten;  // created or changed, sorted
 };
 

@@ -14,8 +14,8 @@ CompileStatus::CompileStatus(const std::string& outputSpec) {
 bool CompileStatus::Progress(int value, const char* text, int code) {
   const std::string t = text ? text : "";
   code &= 0xFF;
-  static const char* const extra[] = {"  SYM", "  TRE", "  STA", "  LST", "  O",   "  $$$",
-                                      "  PJT", "  MAP", "  COD", "  COF"};
+  static const char* const extra[] = {"  SYM", "  TRE", "  STA", "  LST", "  O",
+                                      "  $$$", "  PJT", "  MAP", "  COD", "  COF"};
   if (code == 20) lines[2] = t;
   else if (code == 70 || code == 75) lines[1] = t;
   else if (code == 100) lines[0] = t;
@@ -40,10 +40,8 @@ bool StatusStartsPinned(uint16_t stay) { return (stay & (kStayHold | kStayTimed)
 StatusEnding DecideStatusEnding(uint16_t stay, bool errors, bool pinned) {
   const uint8_t low = uint8_t(stay & 0xFF);
   StatusEnding ending;
-  if (errors)
-    ending.hold = (low & 0xE0) == (kStayHold | kStayErrorsAsSuccess) || pinned;
-  else
-    ending.hold = ((low & kStayHold) && !(low & kStayTimed)) || pinned;
+  if (errors) ending.hold = (low & 0xE0) == (kStayHold | kStayErrorsAsSuccess) || pinned;
+  else ending.hold = ((low & kStayHold) && !(low & kStayTimed)) || pinned;
   if (ending.hold) stay &= uint16_t(~kStayTimed);
   const bool timed = (stay & kStayTimed) && !(errors && low == (kStayHold | kStayTimed));
   if (timed) ending.timedSeconds = stay >> 8;
@@ -54,7 +52,8 @@ std::string ElideStatusPath(const std::string& path, const std::function<int(con
                             int maxWidth) {
   std::string shown = path;
   // k counts characters from 1: the tail starts at character k.
-  for (size_t k = 6; width(shown) > maxWidth && k <= path.size(); ++k) shown = path.substr(0, 3) + "..." + path.substr(k - 1);
+  for (size_t k = 6; width(shown) > maxWidth && k <= path.size(); ++k)
+    shown = path.substr(0, 3) + "..." + path.substr(k - 1);
   return shown;
 }
 

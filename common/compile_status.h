@@ -40,8 +40,7 @@ StatusEnding DecideStatusEnding(uint16_t stay, bool errors, bool pinned);
 // The source path as the file line shows it: while wider than `maxWidth`,
 // its first three characters, "..." and its tail, one more character
 // dropped per step.
-std::string ElideStatusPath(const std::string& path, const std::function<int(const std::string&)>& width,
-                            int maxWidth);
+std::string ElideStatusPath(const std::string& path, const std::function<int(const std::string&)>& width, int maxWidth);
 
 // The second status line after a compile with errors: the first error's
 // file name (without folder) + ",  Line " + its line.

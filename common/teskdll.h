@@ -11,8 +11,8 @@
 namespace kx {
 
 struct TCompilerLibraryInfo {
-  std::string code;       // file base name, also the family code text
-  uint8_t status = 0;     // 1: the library could not be loaded
+  std::string code;    // file base name, also the family code text
+  uint8_t status = 0;  // 1: the library could not be loaded
   std::string version;
   double date = 0;        // TDateTime
   std::string message;    // why loading failed

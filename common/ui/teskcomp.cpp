@@ -1,7 +1,6 @@
 #include "teskcomp.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
@@ -51,7 +51,8 @@ void SetUsage(QProgressBar& bar, int percent) {
   bar.setValue(percent / 5 * 5);
   const char* colour = percent > 90 ? "#d02020" : percent > 70 ? "#e0c020" : "#30b030";
   bar.setStyleSheet(QString("QProgressBar{border:1px solid #808080;background:#f0f0f0}"
-                            "QProgressBar::chunk{background:%1;width:10px;margin:1px}").arg(colour));
+                            "QProgressBar::chunk{background:%1;width:10px;margin:1px}")
+                        .arg(colour));
 }
 
 // A drawn pin: upright when the window is pinned, tilted when it may close.
@@ -180,7 +181,8 @@ Tfteskcomp::Tfteskcomp(QWidget* parent, const std::string& settingsFile)
   // Creation: pinned, empty lines, the stored top, stay-on-top unless the settings say no.
   SetPinned(true);
   const plat::IniFile settings(settingsFile_);
-  const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  const QRect screen =
+      QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
   const int top = int(settings.ReadInteger(kSection, "top", (screen.height() - kHeight) / 2));
   move((screen.width() - kWidth) / 2, std::clamp(top, 0, std::max(0, screen.height() - kHeight)));
   if (settings.ReadBool(kSection, "stayontop", true)) setWindowFlag(Qt::WindowStaysOnTopHint, true);

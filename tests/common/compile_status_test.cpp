@@ -14,18 +14,16 @@ TEST(CompileStatusStay, DecisionTable) {
     bool hold;
     int seconds;
   } cases[] = {
-      {0x000, false, false, false, -1},  // "No": closes at once
-      {0x000, true, false, false, -1},
-      {0x080, false, true, true, -1},    // "Hold Up" starts pinned and holds
-      {0x080, true, true, true, -1},     // also after errors, being pinned
-      {0x0C0, true, false, true, -1},    // unpinned meanwhile, errors "As above": holds
-      {0x080, true, false, false, -1},   // unpinned meanwhile, errors: closes
-      {0x5A0, false, false, false, 5},   // "5 Secs"
-      {0x5A0, true, false, false, -1},   // after errors at once
-      {0x5E0, true, false, false, 5},    // errors "As above": waits too
-      {0x5A0, false, true, true, -1},    // pinned: held, and the hold drops the timed stay
-      {0xFA0, false, false, false, 15},
-      {0x1A0, true, false, false, -1},
+      {0x000, false, false, false, -1},                                  // "No": closes at once
+      {0x000, true, false, false, -1},  {0x080, false, true, true, -1},  // "Hold Up" starts pinned and holds
+      {0x080, true, true, true, -1},                                     // also after errors, being pinned
+      {0x0C0, true, false, true, -1},                                    // unpinned meanwhile, errors "As above": holds
+      {0x080, true, false, false, -1},                                   // unpinned meanwhile, errors: closes
+      {0x5A0, false, false, false, 5},                                   // "5 Secs"
+      {0x5A0, true, false, false, -1},                                   // after errors at once
+      {0x5E0, true, false, false, 5},                                    // errors "As above": waits too
+      {0x5A0, false, true, true, -1},  // pinned: held, and the hold drops the timed stay
+      {0xFA0, false, false, false, 15}, {0x1A0, true, false, false, -1},
   };
   for (const auto& c : cases) {
     const StatusEnding e = DecideStatusEnding(c.stay, c.errors, c.pinned);

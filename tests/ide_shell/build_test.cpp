@@ -5,7 +5,6 @@
 #include <iterator>
 #include <random>
 
-
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
@@ -72,11 +71,13 @@ TEST(ErrorLines, FindResultsAndMessageNumbers) {
 
 TEST(ErrorFile, FirstErrorAndFamilySwitch) {
   testsupport::TempDir dir;
-  const ErrorFileLines warnings = ReadErrorFile(dir.Write("w.err", ">>> Warning 203 \"a.c\" Line 1(1,2): x\r\n\r\n      0 Errors,  1 Warnings.\r\n"));
+  const ErrorFileLines warnings = ReadErrorFile(
+      dir.Write("w.err", ">>> Warning 203 \"a.c\" Line 1(1,2): x\r\n\r\n      0 Errors,  1 Warnings.\r\n"));
   EXPECT_EQ(warnings.lines.size(), 3u);
   EXPECT_EQ(warnings.lines[0], ">>> Warning 203 \"a.c\" Line 1(1,2): x");
   EXPECT_EQ(warnings.firstError, -1);
-  const ErrorFileLines errors = ReadErrorFile(dir.Write("e.err", ">>> Warning\n*** Error 1 \"a.c\" Line 1(1,2): x\nError[2] b\n"));
+  const ErrorFileLines errors =
+      ReadErrorFile(dir.Write("e.err", ">>> Warning\n*** Error 1 \"a.c\" Line 1(1,2): x\nError[2] b\n"));
   EXPECT_EQ(errors.firstError, 1);
   EXPECT_EQ(ReadErrorFile(dir / "none.err").lines.size(), 0u);
 
@@ -161,9 +162,28 @@ TEST(CompileMode, ModesBitsAndSpecifications) {
 // without a crash and names only places it can stand for.
 TEST(ErrorLines, RandomAndHostileLinesNeverMisread) {
   std::mt19937 random(20261214);
-  const std::string pieces[] = {"*** Error ", ">>> Warning ", "Error[", "]   ", "\"", " Line ", "(", ",", "):", ": ",
-                                "99999999999999999999", "-7", "12", "#", "Errors", "ERROR", "\t", "\xFF", std::string(1, '\0'),
-                                "a.c", " ", "."};
+  const std::string pieces[] = {"*** Error ",
+                                ">>> Warning ",
+                                "Error[",
+                                "]   ",
+                                "\"",
+                                " Line ",
+                                "(",
+                                ",",
+                                "):",
+                                ": ",
+                                "99999999999999999999",
+                                "-7",
+                                "12",
+                                "#",
+                                "Errors",
+                                "ERROR",
+                                "\t",
+                                "\xFF",
+                                std::string(1, '\0'),
+                                "a.c",
+                                " ",
+                                "."};
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     for (int n = int(random() % 12); n > 0; --n) line += pieces[random() % std::size(pieces)];

@@ -16,10 +16,10 @@
 #include "memo_widget.h"
 #include "output_form.h"
 #include "pic12_parts.h"
-#include "run_tool.h"
-#include "tesk_hooks.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "run_tool.h"
+#include "tesk_hooks.h"
 #include "window_fixture.h"
 
 using namespace shelltest;
@@ -112,8 +112,9 @@ TEST_F(BuildWindowTest, F9CompilesAProgramThatRunsLikeTheHostsBuild) {
 // options the project's file formats stand for, they write the same files
 // with the same contents.
 TEST_F(BuildWindowTest, CompileAndVixcWriteTheSameFiles) {
-  Source("main.c", "#device PIC16C54\nint8 a, b;\nvoid twice(void) { b = a * 2; }\n"
-                   "void main(void) {\n  a = 21;\n  twice();\n}\n");
+  Source("main.c",
+         "#device PIC16C54\nint8 a, b;\nvoid twice(void) { b = a * 2; }\n"
+         "void main(void) {\n  a = 21;\n  twice();\n}\n");
   const std::string project = ProjectFile("Count=1\n1=main.c\n", false);
   // What the compile wrote: every file of the folder but the source and the
   // project files (the IDE keeps its own project file beside, which the
@@ -122,7 +123,8 @@ TEST_F(BuildWindowTest, CompileAndVixcWriteTheSameFiles) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "work")) {
       const std::string name = entry.path().filename().string();
-      if (name != "main.c" && !name.ends_with(".pjt")) files[name] = WithoutTimes(testsupport::ReadFile(entry.path().string()));
+      if (name != "main.c" && !name.ends_with(".pjt"))
+        files[name] = WithoutTimes(testsupport::ReadFile(entry.path().string()));
     }
     return files;
   };
@@ -138,9 +140,23 @@ TEST_F(BuildWindowTest, CompileAndVixcWriteTheSameFiles) {
 
   // The project's defaults: COFF debug file, all errors and warnings, call
   // tree and statistics, no list file, 8-bit HEX.
-  const std::vector<std::string> vixc = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(),
-                                         SUITE_ROOT_DIR "/Vixc", "+FB", "+DF", "+EA", "+T", "+A", "+J", "+M",
-                                         "+LN", "+O8", dir / "work/main.c"};
+  const std::vector<std::string> vixc = {"env",
+                                         "-u",
+                                         "DISPLAY",
+                                         "-u",
+                                         "WAYLAND_DISPLAY",
+                                         "HOME=" + dir.path(),
+                                         SUITE_ROOT_DIR "/Vixc",
+                                         "+FB",
+                                         "+DF",
+                                         "+EA",
+                                         "+T",
+                                         "+A",
+                                         "+J",
+                                         "+M",
+                                         "+LN",
+                                         "+O8",
+                                         dir / "work/main.c"};
   ASSERT_EQ(testsupport::RunCaptured(vixc, dir / "vixc.log", 60), 0) << testsupport::ReadFile(dir / "vixc.log");
   const std::map<std::string, std::string> batch = outputs();
   ASSERT_TRUE(ide.contains("main.hex") && ide.contains("main.err"));
@@ -224,8 +240,9 @@ TEST_F(BuildWindowTest, QuistWritesCodDebugAndTryAsksForEachFamilyOnce) {
   EXPECT_EQ(plat::IniFile(pjt).ReadInteger("fileformats", "debug", 0), 1);
 
   // DURN asks for KESH, KESH for DURN: each family compiles once.
-  Script("@durn.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try KESH\n"
-         "@kesh.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try DURN\n");
+  Script(
+      "@durn.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try KESH\n"
+      "@kesh.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try DURN\n");
   Select("DURN");
   Trigger("ActionCompile");
   const auto calls = Calls();
@@ -339,11 +356,16 @@ TEST_F(BuildWindowTest, HoldUpKeepsTheFirstErrorShownUntilAKey) {
   Start();
   ASSERT_GE(window->OpenProject(pjt), 0);
   Select("DURN");
-  Script("@\nprogress 100 0 Compiling main.c\nprogress 70 0 Pass 2\nprogress 80 0 HEX\nprogress 90 0 SYM\n"
-         "first 2 Undefined identifier   x\n"
-         "err *** Error 12 \"" + dir / "work/main.c" + "\" Line 2(3,3): Undefined identifier   x\n"
-         "err >>> Warning 203 \"" + dir / "work/main.c" + "\" Line 1(1,4): Condition always TRUE\n"
-         "err       1 Errors,  1 Warnings.\n");
+  Script(
+      "@\nprogress 100 0 Compiling main.c\nprogress 70 0 Pass 2\nprogress 80 0 HEX\nprogress 90 0 SYM\n"
+      "first 2 Undefined identifier   x\n"
+      "err *** Error 12 \"" +
+      dir / "work/main.c" +
+      "\" Line 2(3,3): Undefined identifier   x\n"
+      "err >>> Warning 203 \"" +
+      dir / "work/main.c" +
+      "\" Line 1(1,4): Condition always TRUE\n"
+      "err       1 Errors,  1 Warnings.\n");
   kxui::Tfteskcomp& status = window->CompileStatusWindow();
   HoldWatch watch(status, [&] {
     EXPECT_EQ(status.Line(2).text().toStdString(), "main.c,  Line 2");
@@ -415,7 +437,8 @@ TEST_F(BuildWindowTest, ToolDialogHooksServeProjectOptionsAndLookUpPart) {
 TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {
   Install("DURN");
   const std::string main = dir.Write("my w\xC3\xB6rk \xFF/main.c", "int a;\nint b;\n");
-  const std::string pjt = dir.Write("my w\xC3\xB6rk \xFF/prog.pjt", "[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
+  const std::string pjt =
+      dir.Write("my w\xC3\xB6rk \xFF/prog.pjt", "[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
   Start();
   ASSERT_GE(window->OpenProject(pjt), 0);
   Select("DURN");

@@ -45,7 +45,8 @@ void DeleteDesktopName(plat::IniFile& settings, int index) {
   const std::vector<std::string> names = LoadDesktopList(settings);
   if (index < 0 || size_t(index) >= names.size()) return;
   settings.WriteInteger(kList, "COUNT", static_cast<long long>(names.size()) - 1);
-  for (size_t k = size_t(index) + 1; k < names.size(); ++k) settings.WriteString(kList, Key(static_cast<long long>(k)), names[k]);
+  for (size_t k = size_t(index) + 1; k < names.size(); ++k)
+    settings.WriteString(kList, Key(static_cast<long long>(k)), names[k]);
 }
 
 std::vector<std::string> DesktopMenuOrder(const std::vector<std::string>& names) {
@@ -54,7 +55,8 @@ std::vector<std::string> DesktopMenuOrder(const std::vector<std::string>& names)
 
 void WriteDesktopHeader(plat::IniFile& desktops, const std::string& name, bool autoHide) {
   const std::string prefix = DesktopPrefix(name);
-  for (const char* panel : kNavigatorPanels) desktops.WriteString(prefix, std::string(panel) + "_DockHost", "-FLOATING");
+  for (const char* panel : kNavigatorPanels)
+    desktops.WriteString(prefix, std::string(panel) + "_DockHost", "-FLOATING");
   desktops.WriteBool(prefix, "AUTO-HIDE", autoHide);
   desktops.WriteString("version", "version", kDesktopsVersion);
 }

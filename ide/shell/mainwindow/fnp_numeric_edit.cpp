@@ -59,8 +59,7 @@ void TFnpNumericEdit::DeleteAt(int index, bool backSpace) {
   } else if (hasSeparator && index > sep) {
     text_.erase(size_t(index), 1);
     text_ += '0';
-  } else if (text_[size_t(index)] >= '0' && text_[size_t(index)] <= '9' &&
-             sep - (text_[0] == '-' ? 1 : 0) == 1) {
+  } else if (text_[size_t(index)] >= '0' && text_[size_t(index)] <= '9' && sep - (text_[0] == '-' ? 1 : 0) == 1) {
     text_[size_t(index)] = '0';
   } else {
     text_.erase(size_t(index), 1);
@@ -106,10 +105,8 @@ void TFnpNumericEdit::KeyPress(char key) {
   if (ReadOnly) return;
   KeepCaretAfterSign();
   const bool separator = key == kSeparator;
-  if (separator)
-    SetSelection(selStart_, 0);
-  else if (selLength_ > 0)
-    DeleteSelection();
+  if (separator) SetSelection(selStart_, 0);
+  else if (selLength_ > 0) DeleteSelection();
   const bool digit = key >= '0' && key <= '9';
   if (!digit && key != '-' && key != '\b' && !(separator && decimals_ > 0)) return;
   const bool atEnd = selStart_ == int(text_.size());
@@ -129,10 +126,8 @@ void TFnpNumericEdit::KeyPress(char key) {
 void TFnpNumericEdit::DeleteKey() {
   if (ReadOnly) return;
   KeepCaretAfterSign();
-  if (selLength_ > 0)
-    DeleteSelection();
-  else if (selStart_ < int(text_.size()))
-    DeleteAt(selStart_, false);
+  if (selLength_ > 0) DeleteSelection();
+  else if (selStart_ < int(text_.size())) DeleteAt(selStart_, false);
   KeepCaretAfterSign();
 }
 

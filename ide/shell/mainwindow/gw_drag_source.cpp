@@ -28,7 +28,8 @@ std::string ClipboardFormatMimeType(uint16_t format) {
 HRESULT TGWDragEnumFormatEtc::Next(uint32_t count, FORMATETC* formats, uint32_t* fetched) {
   if (!source_) return S_FALSE;
   uint32_t i = 0;
-  for (; i < count && position_ < source_->GetFormatCount(); ++i, ++position_) source_->GetFormatEtc(position_, formats[i]);
+  for (; i < count && position_ < source_->GetFormatCount(); ++i, ++position_)
+    source_->GetFormatEtc(position_, formats[i]);
   if (fetched) *fetched = i;
   return i == count ? S_OK : S_FALSE;
 }

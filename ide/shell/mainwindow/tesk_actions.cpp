@@ -91,7 +91,9 @@ void ActionSet::Update(int index, const ShellState& s) {
     case Update::PrevWindow: a.enabled = s.tabIndex > 0; break;
     case Update::MainCanPaste: a.enabled = s.mainEditorCanPaste; break;
     case Update::ProjectOpen: a.enabled = s.projectOpen; break;
-    case Update::Breakpoint: a.enabled = s.debuggerEnabled && Offers(s, Capability::BreakpointMarks, DocTest::None); break;
+    case Update::Breakpoint:
+      a.enabled = s.debuggerEnabled && Offers(s, Capability::BreakpointMarks, DocTest::None);
+      break;
     case Update::TeskDebug: a.enabled = s.selectedCompiler != 4; break;
     case Update::Registers: a.enabled = s.debuggerEnabled && s.registersPic24; break;
     case Update::MainTabsDocument: a.enabled = s.documentInMainTabs; break;
@@ -99,7 +101,8 @@ void ActionSet::Update(int index, const ShellState& s) {
     case Update::Errata: a.visible = s.deviceEditorFound; break;
   }
   const shell::Update u = d.update;
-  if (u != shell::Update::Always && u != shell::Update::External && u != shell::Update::DebugVisible) ownEnabled_[size_t(index)] = a.enabled;
+  if (u != shell::Update::Always && u != shell::Update::External && u != shell::Update::DebugVisible)
+    ownEnabled_[size_t(index)] = a.enabled;
   if (!HasHandler(index)) a.enabled = false;
 }
 

@@ -15,8 +15,23 @@ enum class ActionListId : uint8_t { Manager, Manager1, List1, MRUFiles, MRUProj 
 // What a document may offer; an action that needs a capability is enabled
 // exactly when the active document offers it.
 enum class Capability : uint8_t {
-  None, EditorSave, UndoRedo, EditClipboard, EditorSearch, Bookmarks, Cursor, Selection, Indent, FormatSource,
-  ToggleComment, BraceMatch, EncryptedSave, PrintDocument, KeywordHelp, SpellCheck, BreakpointMarks
+  None,
+  EditorSave,
+  UndoRedo,
+  EditClipboard,
+  EditorSearch,
+  Bookmarks,
+  Cursor,
+  Selection,
+  Indent,
+  FormatSource,
+  ToggleComment,
+  BraceMatch,
+  EncryptedSave,
+  PrintDocument,
+  KeywordHelp,
+  SpellCheck,
+  BreakpointMarks
 };
 // The state questions some capability actions ask as well.
 enum class DocTest : uint8_t { None, Modified, CanUndo, CanRedo, CanCut, CanCopy, CanPaste, AtBrace, FileNameAtCursor };
@@ -34,7 +49,15 @@ enum class Update : uint8_t {
   DebugEnable,     // visible while Disable is disabled
   Navigator,       // checked while its navigator panel shows
   ActiveDocument,  // an active document exists
-  NextWindow, PrevWindow, MainCanPaste, ProjectOpen, Breakpoint, TeskDebug, Registers, MainTabsDocument, UserTool,
+  NextWindow,
+  PrevWindow,
+  MainCanPaste,
+  ProjectOpen,
+  Breakpoint,
+  TeskDebug,
+  Registers,
+  MainTabsDocument,
+  UserTool,
   Errata
 };
 

@@ -35,8 +35,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }  // namespace
 
 std::string ExtractExpression(const std::string& text) {
-  const std::string t = plat::ReplaceAll(plat::ReplaceAll(text, "(*", std::string(1, kDerefMarker)), "->",
-                                         std::string(1, kArrowMarker));
+  const std::string t =
+      plat::ReplaceAll(plat::ReplaceAll(text, "(*", std::string(1, kDerefMarker)), "->", std::string(1, kArrowMarker));
   size_t start = t.size();
   while (start > 0) {
     const size_t i = start - 1;

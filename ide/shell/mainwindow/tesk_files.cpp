@@ -112,8 +112,8 @@ std::string FindSourceFile(const std::string& name, const std::string& includePa
 }
 
 bool ContainsFolder(const std::string& file, const std::string& folder) {
-  return !folder.empty() && plat::UpperCase(file).find(plat::UpperCase(plat::WithoutTrailingSlash(folder))) !=
-                                std::string::npos;
+  return !folder.empty() &&
+         plat::UpperCase(file).find(plat::UpperCase(plat::WithoutTrailingSlash(folder))) != std::string::npos;
 }
 
 RememberedAnswers ReadRememberedAnswers(const plat::IniFile& settings) {

@@ -20,8 +20,17 @@ extern const char* const kOpenFilter;
 extern const char* const kSaveFilter;
 
 enum FileKind : int {
-  kKindNone = 0, kKindSource = 1, kKindOutput = 2, kKindText = 3, kKindCod = 4, kKindCoff = 5, kKindProject = 6,
-  kKindRtf = 7, kKindFlowChart = 8, kKindAll = 9, kKindForcedHex = 255
+  kKindNone = 0,
+  kKindSource = 1,
+  kKindOutput = 2,
+  kKindText = 3,
+  kKindCod = 4,
+  kKindCoff = 5,
+  kKindProject = 6,
+  kKindRtf = 7,
+  kKindFlowChart = 8,
+  kKindAll = 9,
+  kKindForcedHex = 255
 };
 
 // The 1-based position of the first pattern of `filterList` ("Caption|

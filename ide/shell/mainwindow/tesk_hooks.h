@@ -20,7 +20,7 @@ namespace shell {
 // (folder and name) and its include path.
 struct ProjectOptionsRequest {
   std::string projectDir, projectName, includePath;
-  int page = 0;  // 0 the general page, 1 the include directories
+  int page = 0;                // 0 the general page, 1 the include directories
   bool quistCompiler = false;  // the selected compiler is table entry 4
   // A new project around `mainFile` (Manual Create): the dialog writes the
   // project file; `sxCompiler` when the selected compiler is the SX family's.
@@ -36,7 +36,7 @@ struct ShellHooks {
   std::function<bool()> TargetHalted;     // empty: never halted
   // Moves the breakpoints of a file to the lines that carry the mark after an edit.
   std::function<void(const TBreakSyncItems&)> AdjustBreakpointLines;
-  std::function<void()> EnableDebugger;   // empty: the Enable command stays disabled
+  std::function<void()> EnableDebugger;  // empty: the Enable command stays disabled
   std::function<void()> DisableDebugger;
   // Tool dialogs: Editor Properties, user tools, Find in Files.
   std::function<void()> ShowEditorProperties, ShowUserTools, ShowFindInFiles;

@@ -3,7 +3,7 @@
 namespace shell {
 
 const char* const kRibbonPages[kRibbonPageCount] = {"Project ", "Edit ",  "Search ", "Options ",  "Compile ",
-                                                     "View ",    "Tools ", "Debug ",  "Document ", "User "};
+                                                    "View ",    "Tools ", "Debug ",  "Document ", "User "};
 
 bool RibbonState::SetExpanded(bool expanded) {
   if (expanded == expanded_) return false;
@@ -21,8 +21,8 @@ void RibbonState::CollapseOptionExecuted() {
 
 const std::array<int, kStatusPanelCount> kStatusPanelFormWidths = {40, 70, 60, 50, 50, 100, 200, 200};
 const char* const kStatusPanelHints[kStatusPanelCount] = {
-    "Macro", "Cursor Position", "Insert Mode", "CAPS Lock Indicator", "Modified Indicator", "Project", "Unit Name",
-    "Filename"};
+    "Macro",   "Cursor Position", "Insert Mode", "CAPS Lock Indicator", "Modified Indicator",
+    "Project", "Unit Name",       "Filename"};
 
 StatusWidths LayoutStatusBar(int barWidth, StatusWidths w, bool multiUnitProject) {
   const int n = kStatusPanelCount;
@@ -43,7 +43,8 @@ StatusWidths LayoutStatusBar(int barWidth, StatusWidths w, bool multiUnitProject
 StatusToolPanel LayoutStatusToolPanel() {
   StatusToolPanel panel;
   int x = 0;
-  for (const char* action : {"ActionEditGotoLine", "ActionFileSave", "", "PlaybackAction", "RecordMacroAct", "StopAct"}) {
+  for (const char* action :
+       {"ActionEditGotoLine", "ActionFileSave", "", "PlaybackAction", "RecordMacroAct", "StopAct"}) {
     panel.buttons.push_back({action, x});
     x += *action ? kStatusButtonSide + 2 : 8;
   }

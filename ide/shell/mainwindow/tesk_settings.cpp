@@ -86,8 +86,7 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
   s.includes = ini.ReadString("default", "includes", installRoot + "devices/;" + installRoot + "drivers/");
   s.defaultDir = ini.ReadString("default", "dir", installRoot + "examples/");
   s.findHistory = ReadNumberedKeys(ini, "findhistory", "", kLargestListCount, 0);
-  s.searchHistory =
-      ReadNumberedKeys(ini, "SEARCH-MRU", "MRU_Item", ini.ReadInteger("SEARCH-MRU", "MRU_Count", 0), 0);
+  s.searchHistory = ReadNumberedKeys(ini, "SEARCH-MRU", "MRU_Item", ini.ReadInteger("SEARCH-MRU", "MRU_Count", 0), 0);
   return s;
 }
 
@@ -115,7 +114,8 @@ bool SaveEnv(plat::IniFile& ini, const SessionSettings& s, const SaveEnvParts& p
   write([&] {
     const size_t count = std::min<size_t>(s.searchHistory.size(), 25);
     ini.WriteInteger("SEARCH-MRU", "MRU_Count", static_cast<long long>(count));
-    for (size_t i = 0; i < count; ++i) ini.WriteString("SEARCH-MRU", "MRU_Item" + std::to_string(i), s.searchHistory[i]);
+    for (size_t i = 0; i < count; ++i)
+      ini.WriteString("SEARCH-MRU", "MRU_Item" + std::to_string(i), s.searchHistory[i]);
     for (size_t i = count; i < 25; ++i) ini.DeleteKey("SEARCH-MRU", "MRU_Item" + std::to_string(i));
   });
   ini.SetAutoSave(true);
@@ -197,7 +197,7 @@ void LoadMenuItems(std::vector<std::string>& items, const std::string& section, 
 
 std::vector<CompilerChoice> AvailableCompilers(const std::function<bool(const std::string& code)>& libraryExists) {
   static const char* const kFamilies[kx::kCompilerLibraryCount] = {"12-bit core", "14-bit core", "PIC18",
-                                                                    "YELM family", "SX", "PIC24/dsPIC"};
+                                                                   "YELM family", "SX",          "PIC24/dsPIC"};
   std::vector<CompilerChoice> choices;
   const auto& table = kx::CompilerTable();
   for (int i = 0; i < kx::kCompilerLibraryCount; ++i)

@@ -23,7 +23,7 @@ struct WindowPlacement {
 // (rounded to nearest, ties to even), centred, never above or left of 0.
 WindowPlacement DefaultPlacement(int screenWidth, int screenHeight);
 
-constexpr int kDefaultRibbonPage = 4;   // "Compile "
+constexpr int kDefaultRibbonPage = 4;  // "Compile "
 constexpr int kDefaultToolbarStyle = 1;
 constexpr const char* kDefaultCompiler = "DURN";
 constexpr const char* kDefaultDebugDesktop = "Default Debugging";
@@ -61,15 +61,16 @@ struct SessionSettings {
 // Reads the settings; a missing key, a value that is no number or a size
 // out of reason gives the default. `screen*` size the default window;
 // `installRoot` ends with '/'.
-SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int screenHeight, const std::string& installRoot);
+SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int screenHeight,
+                            const std::string& installRoot);
 
 // What the close writes besides the settings: the documents (their bookmark
 // writers), the File pop-up's recent files, the steps that come between.
 struct SaveEnvParts {
   std::vector<OpenFileEntry> documents;
-  std::function<void(plat::IniFile&)> saveReopenFiles;   // the File pop-up's [reopen-mru]
-  std::function<void()> saveLastDesktop;                 // step 12
-  std::function<void()> afterClose;                      // step 13: project list, exit tools
+  std::function<void(plat::IniFile&)> saveReopenFiles;  // the File pop-up's [reopen-mru]
+  std::function<void()> saveLastDesktop;                // step 12
+  std::function<void()> afterClose;                     // step 13: project list, exit tools
 };
 // Writes the keys in the close's order. The maximised window keeps the older
 // top, left, height and width. Returns false with `error` when the file

@@ -86,10 +86,11 @@ void SaveToolbarLayout(plat::IniFile& ini, std::string layout, const std::vector
   for (const ToolbarState& t : toolbars) {
     int k = 0;
     for (const ToolbarItem& item : t.items) {
-      const bool button = (item.kind == ToolbarItem::Button || item.kind == ToolbarItem::GlowButton) &&
-                          !item.action.empty();
+      const bool button =
+          (item.kind == ToolbarItem::Button || item.kind == ToolbarItem::GlowButton) && !item.action.empty();
       if (!button && item.kind != ToolbarItem::Separator) continue;
-      ini.WriteString(n + "-Buttons", t.name + "-BUTTON-" + std::to_string(k++), button ? item.action : kToolbarSeparator);
+      ini.WriteString(n + "-Buttons", t.name + "-BUTTON-" + std::to_string(k++),
+                      button ? item.action : kToolbarSeparator);
     }
     ini.WriteInteger(n + "-buttons", t.name + "-COUNT", k);
     ini.WriteBool(n + "-VISIBLE-TOOLBARS", t.name, t.visible);
@@ -98,7 +99,8 @@ void SaveToolbarLayout(plat::IniFile& ini, std::string layout, const std::vector
     ini.WriteBool(n + "-FLOATING-TOOLBARS", t.name, t.floating);
     ini.WriteInteger(n + "-DIM", "WIDTH-" + t.name, t.width);
     if (t.floating) ini.WriteString(n + "-HOST-DOCK-SITE", t.name, "");
-    for (const ToolbarItem& item : t.items) ini.WriteBool(n + "-VISIBLE_BUTTONS", t.name + "-" + item.name, item.visible);
+    for (const ToolbarItem& item : t.items)
+      ini.WriteBool(n + "-VISIBLE_BUTTONS", t.name + "-" + item.name, item.visible);
   }
   ini.WriteBool(n + "-TOOLBAR", "LARGE_ICONS", false);
   ini.WriteString(n + "-ToolBar", "USER_NAME", userName);
@@ -118,7 +120,8 @@ void LoadToolbarLayout(const plat::IniFile& ini, std::string layout, std::vector
           t.AddSeparator("SEP_" + t.name + std::to_string(k));
           continue;
         }
-        const auto a = std::find_if(actions.begin(), actions.end(), [&](const ToolAction& x) { return x.name == value; });
+        const auto a =
+            std::find_if(actions.begin(), actions.end(), [&](const ToolAction& x) { return x.name == value; });
         if (a != actions.end()) t.AddGlowButton(a->name);
       }
     }
@@ -130,8 +133,8 @@ void LoadToolbarLayout(const plat::IniFile& ini, std::string layout, std::vector
 }
 
 void EraseToolbarSections(const std::string& layout, plat::IniFile& ini) {
-  for (const char* s : {"-VISIBLE-TOOLBARS", "-LEFT-TOOLBARS", "-TOP-TOOLBARS", "-FLOATING-TOOLBARS",
-                        "-HOST-DOCK-SITE", "-Buttons"})
+  for (const char* s :
+       {"-VISIBLE-TOOLBARS", "-LEFT-TOOLBARS", "-TOP-TOOLBARS", "-FLOATING-TOOLBARS", "-HOST-DOCK-SITE", "-Buttons"})
     ini.EraseSection(Layout(layout) + s);
 }
 
@@ -144,10 +147,8 @@ int MaxCustomizedButtons(int screenWidth, bool onRibbon, int imageWidth) {
 std::string CustomizerCaption(const std::string& caption) {
   std::string out;
   for (char c : caption)
-    if (c == '/')
-      out += ' ';
-    else if (c != '&' && c != '_' && c != '.')
-      out += c;
+    if (c == '/') out += ' ';
+    else if (c != '&' && c != '_' && c != '.') out += c;
   return out;
 }
 
@@ -168,10 +169,8 @@ void ApplyShortcutValue(ToolAction& a, const std::string& value) {
   while (true) {
     const size_t tab = value.find("\\t", at);
     const std::string field = value.substr(at, tab == std::string::npos ? std::string::npos : tab - at);
-    if (first)
-      a.primary = field;
-    else if (!field.empty())
-      a.secondaries.push_back(field);
+    if (first) a.primary = field;
+    else if (!field.empty()) a.secondaries.push_back(field);
     first = false;
     if (tab == std::string::npos) break;
     at = tab + 2;
@@ -238,10 +237,8 @@ void KeyboardPage::SelectKey(int row) {
 void KeyboardPage::Assign() {
   if (!assignEnabled_) return;
   ToolAction& a = actions_[size_t(command_)];
-  if (a.primary.empty())
-    a.primary = hotKey_;
-  else
-    a.secondaries.push_back(hotKey_);
+  if (a.primary.empty()) a.primary = hotKey_;
+  else a.secondaries.push_back(hotKey_);
   ListKeys();
   assignEnabled_ = false;
 }
@@ -251,8 +248,7 @@ void KeyboardPage::Remove() {
   if (!removeEnabled_) return;
   ToolAction& a = actions_[size_t(command_)];
   const std::string& key = keys_[size_t(key_)];
-  if (key_ == 0 && a.primary == key)
-    a.primary.clear();
+  if (key_ == 0 && a.primary == key) a.primary.clear();
   else if (const auto s = std::find(a.secondaries.begin(), a.secondaries.end(), key); s != a.secondaries.end())
     a.secondaries.erase(s);
   keys_.erase(keys_.begin() + key_);

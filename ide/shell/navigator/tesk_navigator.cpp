@@ -210,8 +210,8 @@ std::string FileDateText(const std::string& file) {
   if (!time) return "???";
   const plat::CivilTime t = plat::DecodeDateTime(plat::DateTimeFromUnix(*time));
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
-                t.hour, t.minute);
+  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100, t.hour,
+                t.minute);
   return text;
 }
 
@@ -222,9 +222,9 @@ int64_t SizeInK(int64_t bytes) {
 
 std::string OutputDescription(const std::string& file) {
   static const std::pair<const char*, const char*> table[] = {
-      {"LST", "C/ASM List file"},          {"HEX", "Intel HEX file"},         {"COD", "Microchip Debug File"},
-      {"COF", "COFF Debug file"},          {"STA", "Statistics text file"},   {"SYM", "Project Symbol text file"},
-      {"OSYM", "Unit Symbol text file"},   {"TRE", "Call tree text file"},    {"O", "Relocatable Object file"},
+      {"LST", "C/ASM List file"},        {"HEX", "Intel HEX file"},       {"COD", "Microchip Debug File"},
+      {"COF", "COFF Debug file"},        {"STA", "Statistics text file"}, {"SYM", "Project Symbol text file"},
+      {"OSYM", "Unit Symbol text file"}, {"TRE", "Call tree text file"},  {"O", "Relocatable Object file"},
       {"ERR", "Error message text file"}};
   const std::string ext = plat::UpperCase(kx::FileExtOf(file));
   for (const auto& [e, text] : table)
@@ -248,16 +248,22 @@ std::string PropertiesText(const TfileObj& node) {
 }
 
 bool PopupItemVisible(int command, int kind) {
-  auto in = [kind](std::initializer_list<int> kinds) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
+  auto in = [kind](std::initializer_list<int> kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+  };
   switch (command) {
     case 0: return in({0, 1, 2, 5, 6, 10});
     case 1: return in({0, 1, 2, 4, 5, 7, 8});
     case 2: return in({4, 5, 7});
     case 5: return in({0, 1, 2, 4, 7, 9});
-    case 6: case 10: return kind == kNavUnit;
-    case 7: case 8: return in({4, 5, 7, 8});
+    case 6:
+    case 10: return kind == kNavUnit;
+    case 7:
+    case 8: return in({4, 5, 7, 8});
     case 9: return in({4, 8, 10});
-    case 11: case 12: case 13: return in({4, 5, 7});
+    case 11:
+    case 12:
+    case 13: return in({4, 5, 7});
     case 14: return in({0, 1, 2, 4, 5, 6, 10});
     default: return true;
   }

@@ -18,8 +18,16 @@ class TesymFileData;
 struct TlineData;
 
 enum NavigatorKind {
-  kNavDocInIde = 0, kNavDocDefault = 1, kNavDocProgram = 2, kNavProject = 4, kNavUnit = 5, kNavSource = 6,
-  kNavSourceFolder = 7, kNavOutputFolder = 8, kNavDocFolder = 9, kNavOutput = 10
+  kNavDocInIde = 0,
+  kNavDocDefault = 1,
+  kNavDocProgram = 2,
+  kNavProject = 4,
+  kNavUnit = 5,
+  kNavSource = 6,
+  kNavSourceFolder = 7,
+  kNavOutputFolder = 8,
+  kNavDocFolder = 9,
+  kNavOutput = 10
 };
 
 // A node of the trees and of the project list.

@@ -22,8 +22,7 @@ void EraseFirst(std::string& s, std::string_view what) {
 }
 
 std::string WithoutChars(std::string s, const char* chars) {
-  s.erase(std::remove_if(s.begin(), s.end(), [chars](char c) { return std::strchr(chars, c) != nullptr; }),
-          s.end());
+  s.erase(std::remove_if(s.begin(), s.end(), [chars](char c) { return std::strchr(chars, c) != nullptr; }), s.end());
   return s;
 }
 
@@ -70,7 +69,8 @@ char Letter(const std::string& field) { return field.empty() ? ' ' : plat::ToUpp
 // entry that takes part in no list.
 uint8_t KindOfLetter(char letter) {
   switch (letter) {
-    case 'D': case 'E': return kSymDefine;
+    case 'D':
+    case 'E': return kSymDefine;
     case 'F': return kSymFunction;
     case 'T': return kSymType;
     case 'V': return kSymVariable;
@@ -249,8 +249,7 @@ void TesymFileData::AddEntry(std::unique_ptr<TlineData> owned) {
       ApplyScope(entry);
       types_.push_back(&entry);
       break;
-    default:
-      break;  // comments are kept in the entries only
+    default: break;  // comments are kept in the entries only
   }
 }
 
@@ -277,11 +276,10 @@ void TesymFileData::Clear() {
 // ---- Listeners
 
 void TesymFileData::RegisterListener(const void* owner, bool add, Callback callback) {
-  auto found = std::find_if(listeners_.begin(), listeners_.end(), [owner](const Listener& l) { return l.owner == owner; });
-  if (add && found == listeners_.end())
-    listeners_.push_back({owner, std::move(callback)});
-  else if (!add && found != listeners_.end())
-    listeners_.erase(found);
+  auto found =
+      std::find_if(listeners_.begin(), listeners_.end(), [owner](const Listener& l) { return l.owner == owner; });
+  if (add && found == listeners_.end()) listeners_.push_back({owner, std::move(callback)});
+  else if (!add && found != listeners_.end()) listeners_.erase(found);
 }
 
 void TesymFileData::Tell(uint8_t reason) {
@@ -297,7 +295,8 @@ bool TesymFileData::NamesEqual(const std::string& a, const std::string& b) const
 
 bool TesymFileData::IsVisible(SymbolPoint position, int fileNumber, const TlineData& entry) const {
   if (entry.Scope == kScopeBuiltIn) return true;
-  if (entry.Scope == kScopeGlobal) return fileNumber != entry.FileNo || int64_t(position.Y) >= int64_t(entry.LineNo) - 1;
+  if (entry.Scope == kScopeGlobal)
+    return fileNumber != entry.FileNo || int64_t(position.Y) >= int64_t(entry.LineNo) - 1;
   const int32_t owner = entry.OwnerFunction;
   if (owner == kNoOwnerFunction || owner < 0 || owner >= int32_t(functions_.size())) return false;
   const TlineData& function = *functions_[size_t(owner)];
@@ -382,10 +381,8 @@ std::vector<CompletionItem> TesymFileData::GetCompletionList(const std::string& 
     for (const TlineData* e : *entries) {
       if (e->Kind == kSymComment || !IsVisible(at, fileNumber, *e)) continue;
       std::string item = std::string(SymbolLabel(label)) + " " + e->Name;
-      if (e->Kind == kSymFunction && e->Scope != kScopeBuiltIn)
-        item += kTab5 + FunctionSignature(e->Name, e->DataType);
-      else if (!e->DataType.empty())
-        item += kTab5 + e->DataType;
+      if (e->Kind == kSymFunction && e->Scope != kScopeBuiltIn) item += kTab5 + FunctionSignature(e->Name, e->DataType);
+      else if (!e->DataType.empty()) item += kTab5 + e->DataType;
       auto place = std::lower_bound(list.begin(), list.end(), item, lessIgnoringCase);
       if (place != list.end() && plat::EqualsIgnoreCase(place->text, item)) continue;
       list.insert(place, {item, label});
@@ -472,10 +469,8 @@ bool TesymFileData::GetHint(const std::string& token, SymbolPoint position, std:
           break;
         }
         case kSymDefine:
-          if (type.find('(') == std::string::npos)
-            hint += std::string("Define") + kCrLf + e.Name + "   " + type;
-          else
-            hint += std::string("Macro") + kCrLf + kCrLf + " " + e.Name + " " + type;
+          if (type.find('(') == std::string::npos) hint += std::string("Define") + kCrLf + e.Name + "   " + type;
+          else hint += std::string("Macro") + kCrLf + kCrLf + " " + e.Name + " " + type;
           break;
         case kSymType:
           hint = MemberHint(e.Name, "Type ", position, fileNumber);
@@ -489,8 +484,7 @@ bool TesymFileData::GetHint(const std::string& token, SymbolPoint position, std:
           stop = true;
           break;
         }
-        default:
-          break;
+        default: break;
       }
       if (stop) break;
     }

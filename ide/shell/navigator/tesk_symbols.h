@@ -20,11 +20,21 @@ constexpr int32_t kOpenEndLine = 0x7FFFFFFD;
 constexpr int32_t kNoOwnerFunction = INT32_MIN;
 
 enum SymbolKind : uint8_t {
-  kSymVariable = 0, kSymFunction = 1, kSymType = 2, kSymDefine = 3, kSymComment = 4, kSymEnumType = 5
+  kSymVariable = 0,
+  kSymFunction = 1,
+  kSymType = 2,
+  kSymDefine = 3,
+  kSymComment = 4,
+  kSymEnumType = 5
 };
 enum SymbolScope : uint8_t {
-  kScopeBuiltIn = 0, kScopeGlobal = 1, kScopeLocal = 2, kScopeP = 3, kScopeGlobalComment = 4,
-  kScopeLocalComment = 5, kScopeN = 6
+  kScopeBuiltIn = 0,
+  kScopeGlobal = 1,
+  kScopeLocal = 2,
+  kScopeP = 3,
+  kScopeGlobalComment = 4,
+  kScopeLocalComment = 5,
+  kScopeN = 6
 };
 
 // Five blanks and a tab: the separator of completion items and hints.
@@ -107,8 +117,7 @@ class TesymFileData {
   // it reached, `memberList` the lines listing the members.
   bool ResolveMembers(const std::string& expression, const TlineData*& entry, std::string& memberList,
                       SymbolPoint position, int fileNumber, std::string& lastName) const;
-  std::vector<CompletionItem> GetCompletionList(const std::string& token, int line, int column,
-                                                int fileNumber) const;
+  std::vector<CompletionItem> GetCompletionList(const std::string& token, int line, int column, int fileNumber) const;
   static std::string FunctionSignature(const std::string& name, const std::string& dataType);
   bool GetHint(const std::string& token, SymbolPoint position, std::string& hint, int fileNumber) const;
 

@@ -187,8 +187,8 @@ void PutChunk(std::string& out, const char* id, const std::string& data) {
 }
 }  // namespace
 
-std::string WriteAni(const std::vector<std::string>& frames, uint32_t rate, uint32_t width, uint32_t height,
-                     bool info, bool withRates) {
+std::string WriteAni(const std::vector<std::string>& frames, uint32_t rate, uint32_t width, uint32_t height, bool info,
+                     bool withRates) {
   std::string body = "ACON";
   if (info) {
     std::string list = "INFO";

@@ -14,8 +14,8 @@ namespace shell {
 AboutContent AboutBox(const std::string& programPath, const std::string& ideVersion, int year,
                       const std::function<bool(int index, std::string& version)>& versionOf) {
   AboutContent about;
-  about.title = plat::UpperCase(plat::NameOf(programPath)).find("TESK") != std::string::npos ? "TESK Compiler"
-                                                                                              : "VIX C Compiler";
+  about.title =
+      plat::UpperCase(plat::NameOf(programPath)).find("TESK") != std::string::npos ? "TESK Compiler" : "VIX C Compiler";
   about.rows.emplace_back("IDE", "Version " + ideVersion);
   for (int i = 0; i < kx::kCompilerLibraryCount; ++i) {
     std::string version;

@@ -28,10 +28,8 @@ bool Launcher::Start(const std::string& program, const std::vector<std::string>&
   if (Busy()) return false;
   plat::Process process;
   if (!plat::FileExists(program) || !process.Start(program, args)) return false;
-  if (wait)
-    process.Wait();
-  else
-    watched_ = std::move(process);
+  if (wait) process.Wait();
+  else watched_ = std::move(process);
   return true;
 }
 
@@ -57,7 +55,8 @@ std::string WebPageAddress(WebPage page, const std::string& settingsFile) {
                                   {"resources", ""},
                                   {"home", ""}};
   const Entry& e = entries[int(page)];
-  const std::string site = page == WebPage::Resources ? "https://www.picresources.example/" : "https://www.vixc.example/";
+  const std::string site =
+      page == WebPage::Resources ? "https://www.picresources.example/" : "https://www.vixc.example/";
   return plat::IniFile(settingsFile).ReadString("WEB_PAGES", e.key, site + e.page);
 }
 
@@ -114,10 +113,8 @@ int TeskPrograms::doCoffDebugFileOpen(const std::string& coffFile) {
     const bool started = plat::FileExists(tool) && process.Start(tool, {coffFile});
     if (started) process.Wait();
     ::close(fd);
-    if (started)
-      index = host_.OpenReadOnly(dump, plat::NameOf(dump));
-    else
-      message = "Cannot start the coff viewer tool: " + tool;
+    if (started) index = host_.OpenReadOnly(dump, plat::NameOf(dump));
+    else message = "Cannot start the coff viewer tool: " + tool;
   }
   host_.BusyCursor(false);
   if (!message.empty()) host_.ShowMessage(message);
@@ -132,9 +129,7 @@ int TeskPrograms::doDebugFileOpen(const std::string& codFile) {
   return host_.OpenReadOnly(dump, plat::NameOf(codFile));
 }
 
-void TeskPrograms::CompilerNews() {
-  launcher_.OpenPage(WebPageAddress(WebPage::News, kx::GetSettingsFileName()));
-}
+void TeskPrograms::CompilerNews() { launcher_.OpenPage(WebPageAddress(WebPage::News, kx::GetSettingsFileName())); }
 
 void TeskPrograms::StartEditorOn(const char* program, const std::string& file) {
   launcher_.Start(ProgramPath(kx::GetInstallDir(), program), {file}, false);
@@ -142,10 +137,8 @@ void TeskPrograms::StartEditorOn(const char* program, const std::string& file) {
 
 void TeskPrograms::CheckUpdates() {
   const std::string tool = DownloadToolPath();
-  if (plat::FileExists(tool))
-    launcher_.Start(tool, {}, false);
-  else
-    launcher_.OpenPage(WebPageAddress(WebPage::Update, kx::GetSettingsFileName()));
+  if (plat::FileExists(tool)) launcher_.Start(tool, {}, false);
+  else launcher_.OpenPage(WebPageAddress(WebPage::Update, kx::GetSettingsFileName()));
 }
 
 namespace {
@@ -162,7 +155,9 @@ void TeskPrograms::Install(ActionSet& a) {
   auto start = [this](std::function<std::string()> folder, const char* name, std::vector<std::string> args) {
     return [this, folder, name, args] { launcher_.Start(ProgramPath(folder(), name), args, false); };
   };
-  auto page = [this](WebPage p) { return [this, p] { launcher_.OpenPage(WebPageAddress(p, kx::GetSettingsFileName())); }; };
+  auto page = [this](WebPage p) {
+    return [this, p] { launcher_.OpenPage(WebPageAddress(p, kx::GetSettingsFileName())); };
+  };
   auto direct = [this](WebPage p) {
     return [this, p] {
       const std::string url = WebPageAddress(p, kx::GetSettingsFileName());
@@ -207,7 +202,8 @@ void TeskPrograms::Install(ActionSet& a) {
         if (const std::string file = show(); !file.empty()) host_.OpenFile(file);
       });
   const std::pair<const char*, std::function<void(const std::string&)>> views[] = {
-      {"ActionViewDataSheet", h.ShowDataSheet}, {"ActionViewFuses", h.ShowValidFuses},
+      {"ActionViewDataSheet", h.ShowDataSheet},
+      {"ActionViewFuses", h.ShowValidFuses},
       {"ActionViewInterrupts", h.ShowValidInterrupts}};
   for (const auto& [name, show] : views)
     if (show) a.SetHandler(name, [this, show] { show(host_.ProjectBase() + ".pjt"); });

@@ -55,7 +55,7 @@ struct DocumentationRequest {
 // them); a command whose dialog is missing stays disabled.
 struct ToolDialogHooks {
   std::function<std::string()> ShowDisassemblerDialog, ShowCalibrationDialog;  // the output file, or empty
-  std::function<void(const std::string& projectFile)> ShowDataSheet, ShowValidFuses, ShowValidInterrupts;
+  std::function<void(const std::string&projectFile)> ShowDataSheet, ShowValidFuses, ShowValidInterrupts;
   std::function<void(const std::string& cod, const std::string& dump, const std::string& list, bool option)>
       DumpCodFile;
   // "Compare Files": the comparison file written, empty when cancelled.
@@ -71,9 +71,9 @@ ToolDialogHooks& ToolDialogs();
 
 // What the handlers need of the main window.
 struct ProgramHost {
-  std::function<std::string()> ProjectBase;  // folder + name of the open project, empty without one
-  std::function<std::string()> PartName;     // the project's part, empty without one
-  std::function<bool()> CloseAll;            // false when a save question was cancelled
+  std::function<std::string()> ProjectBase;              // folder + name of the open project, empty without one
+  std::function<std::string()> PartName;                 // the project's part, empty without one
+  std::function<bool()> CloseAll;                        // false when a save question was cancelled
   std::function<int(const std::string& file)> OpenFile;  // the document's index, or -1
   // Shows a document (by index) without syntax highlighting.
   std::function<void(int index)> ShowPlain;

@@ -95,9 +95,7 @@ std::vector<AssociationRow> ExtensionTable() {
   return rows;
 }
 
-std::string MimeTypeOf(const std::string& extension) {
-  return "application/x-vix-" + plat::LowerCase(extension);
-}
+std::string MimeTypeOf(const std::string& extension) { return "application/x-vix-" + plat::LowerCase(extension); }
 
 std::string FileAssociations::CurrentAssociation(const std::string& extension) const {
   const std::string e = plat::UpperCase(Dotted(extension).substr(1));
@@ -117,10 +115,8 @@ void FileAssociations::SetDefault(const std::string& extension, const std::strin
   const std::string mime = MimeTypeOf(plat::UpperCase(Dotted(extension).substr(1)));
   try {
     plat::CreateDirectories(xdg_.configHome);
-    if (progId.empty())
-      apps.DeleteKey(kDefaults, mime);
-    else
-      apps.WriteString(kDefaults, mime, DesktopEntryOf(progId) + ";");
+    if (progId.empty()) apps.DeleteKey(kDefaults, mime);
+    else apps.WriteString(kDefaults, mime, DesktopEntryOf(progId) + ";");
   } catch (const plat::IniFileError&) {
     // an unwritable mimeapps.list changes nothing; the registry keeps the choice
   }
@@ -160,24 +156,18 @@ std::vector<AssociationRow> FileAssociations::LoadRows() const {
     std::string current = CurrentAssociation(r.extension);
     if (StartsWith(current, "VIX.TESK")) current.clear();
     std::string other;
-    if (!current.empty() && !StartsWith(current, "VIX."))
-      other = current;
-    else
-      other = ProgramPart(Registry::ReadString(RegistryRoot::ClassesRoot, "." + r.extension, "OldAssociation"));
+    if (!current.empty() && !StartsWith(current, "VIX.")) other = current;
+    else other = ProgramPart(Registry::ReadString(RegistryRoot::ClassesRoot, "." + r.extension, "OldAssociation"));
     if (!other.empty()) {
       r.other = int(r.choices.size());
       r.choices.push_back(other + kPad);
     }
     r.none = int(r.choices.size());
     r.choices.push_back("none");
-    if (current.empty())
-      r.shown = r.none;
-    else if (StartsWith(current, "VIX.OFILE") && r.offersIcd)
-      r.shown = r.icd;
-    else if (StartsWith(current, "VIX."))
-      r.shown = 0;
-    else
-      r.shown = r.other;
+    if (current.empty()) r.shown = r.none;
+    else if (StartsWith(current, "VIX.OFILE") && r.offersIcd) r.shown = r.icd;
+    else if (StartsWith(current, "VIX.")) r.shown = 0;
+    else r.shown = r.other;
   }
   return rows;
 }
@@ -187,14 +177,10 @@ void FileAssociations::ApplyRows(const std::vector<AssociationRow>& rows, const 
     const AssociationRow& r = rows[i];
     const int c = chosen[i];
     if (c == r.shown) continue;
-    if (c == r.icd)
-      SetFileAssociation(r.extension, "Vix.OFile");
-    else if (c == r.other)
-      RestoreOldAssociation(r.extension);
-    else if (c == r.none)
-      SetFileAssociation(r.extension, "");
-    else if (c == 0)
-      SetFileAssociation(r.extension, r.ProgId());
+    if (c == r.icd) SetFileAssociation(r.extension, "Vix.OFile");
+    else if (c == r.other) RestoreOldAssociation(r.extension);
+    else if (c == r.none) SetFileAssociation(r.extension, "");
+    else if (c == 0) SetFileAssociation(r.extension, r.ProgId());
   }
 }
 
@@ -216,8 +202,10 @@ bool FileAssociations::RegisterFileTypes(std::string& error) {
     Registry::WriteString(RegistryRoot::ClassesRoot, std::string(p.id) + "\\Shell\\Open\\Command", "",
                           "\"" + p.program + "\" \"%1\"");
   }
-  std::string types, icdTypes, xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                     "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  std::string types, icdTypes,
+      xml =
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const AssociationRow& r : ExtensionTable()) {
     const std::string mime = MimeTypeOf(r.extension);
     types += mime + ";";
@@ -245,12 +233,12 @@ bool CreateProjectsFolder(const std::string& folder, std::string& error) {
   }
   const std::string icon = kx::GetQuandelDir() + "projectsico.dat";
   std::string bytes;
-  if (plat::FileExists(icon) && !(plat::ReadWholeFile(icon, bytes, error) &&
-                                   plat::WriteFileAtomically(f + "Projects.ico", bytes, error)))
+  if (plat::FileExists(icon) &&
+      !(plat::ReadWholeFile(icon, bytes, error) && plat::WriteFileAtomically(f + "Projects.ico", bytes, error)))
     return false;
   return plat::WriteFileAtomically(
-      f + "desktop.ini", "[.ShellClassInfo]\r\nIconFile=projects.ico\r\nIconIndex=0\r\nInfoTip=VIX C Compiler Projects\r\n",
-      error);
+      f + "desktop.ini",
+      "[.ShellClassInfo]\r\nIconFile=projects.ico\r\nIconIndex=0\r\nInfoTip=VIX C Compiler Projects\r\n", error);
 }
 
 void SynchronizeRegistry() {

@@ -19,11 +19,11 @@ struct XdgFolders {
 
 // One row of the extension table (".C.H.PJT:LST:SYM:STA:TRE;HEX/COF/COD.RTF.RVF.DGR").
 struct AssociationRow {
-  std::string extension;     // without the dot
-  bool source = false;       // the IDE's choice writes "Vix.CSource", else "Vix.COutput"
+  std::string extension;  // without the dot
+  bool source = false;    // the IDE's choice writes "Vix.CSource", else "Vix.COutput"
   bool offersIcd = false;
   std::vector<std::string> choices;
-  int shown = 0;             // the choice shown when the dialog opened
+  int shown = 0;  // the choice shown when the dialog opened
   int icd = -1, other = -1, none = -1;
   std::string ProgId() const { return source ? "Vix.CSource" : "Vix.COutput"; }
 };

@@ -73,14 +73,15 @@ std::string ReadProjectDefines(const std::string& projectFile) {
 }
 
 CompilePlan DecideCompileMode(char mode, const std::string& base, const ProjectState& project,
-                                 const FileFormats& formats, const BuildFlags& flags, const std::string& errorFileSpec) {
+                              const FileFormats& formats, const BuildFlags& flags, const std::string& errorFileSpec) {
   CompilePlan r;
   r.base = base;
   r.debugType = uint32_t(formats.debug);
   if (flags.quistCompiler) {
     r.debugType = 1;
     try {
-      if (plat::FileExists(project.ProjectFile())) plat::IniFile(project.ProjectFile()).WriteInteger("fileformats", "debug", 1);
+      if (plat::FileExists(project.ProjectFile()))
+        plat::IniFile(project.ProjectFile()).WriteInteger("fileformats", "debug", 1);
     } catch (const plat::IniFileError&) {  // the compile still uses format 1
     }
   }

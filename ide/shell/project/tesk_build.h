@@ -31,7 +31,11 @@ std::string SanitizeDefineName(const std::string& name);
 
 // Option bits of COMPILE.
 enum CompileOptionBits : uint32_t {
-  kOptionCallTree = 0x01, kOptionStatistics = 0x02, kOptionUnit = 0x04, kOptionScratch = 0x08, kOptionIcd = 0x40
+  kOptionCallTree = 0x01,
+  kOptionStatistics = 0x02,
+  kOptionUnit = 0x04,
+  kOptionScratch = 0x08,
+  kOptionIcd = 0x40
 };
 constexpr int kQuistCompilerIndex = 4;
 
@@ -43,9 +47,9 @@ struct BuildFlags {
 
 // One COMPILE call as DecideCompileMode settles it.
 struct CompilePlan {
-  char mode = '?';       // '?' and 'C' whole program, 'E' unit, 'L' link
-  std::string base;      // full path without extension (the project base in mode 'L')
-  std::string extension; // ".c", or ".hex" in mode 'L'
+  char mode = '?';        // '?' and 'C' whole program, 'E' unit, 'L' link
+  std::string base;       // full path without extension (the project base in mode 'L')
+  std::string extension;  // ".c", or ".hex" in mode 'L'
   std::string outputSpec = "hex";
   uint32_t optionBits = 0;
   uint32_t debugType = 0;
@@ -58,7 +62,7 @@ struct CompilePlan {
 // For the QUIST compiler the project's debug format becomes 1 (also in its
 // file); a stale unit error file besides the one to read is deleted.
 CompilePlan DecideCompileMode(char mode, const std::string& base, const ProjectState& project,
-                                 const FileFormats& formats, const BuildFlags& flags, const std::string& errorFileSpec);
+                              const FileFormats& formats, const BuildFlags& flags, const std::string& errorFileSpec);
 
 // The error file as the error list shows it; `firstError` the first line
 // that begins with '*' or "Error" (-1: none).
@@ -83,6 +87,5 @@ DebugBuildCheck ReadDebugBuildCheck(const std::string& symbolFile);
 // project file, else the settings file).
 void WriteDebugFileType(const std::string& projectFile, const std::string& settingsFile, int type);
 constexpr int kDebugFileCoff = 4;
-
 
 }  // namespace shell

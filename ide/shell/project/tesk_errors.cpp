@@ -34,7 +34,8 @@ std::optional<ErrorLocation> PositionPart(const std::string& part) {
   if (comma == std::string::npos) return std::nullopt;
   const auto line = Number(part.substr(0, open));
   const auto first = Number(part.substr(open + 1, comma - open - 1));
-  const auto last = Number(part.substr(comma + 1, (close == std::string::npos || close < comma ? part.size() : close) - comma - 1));
+  const auto last =
+      Number(part.substr(comma + 1, (close == std::string::npos || close < comma ? part.size() : close) - comma - 1));
   if (!line || !first || !last) return std::nullopt;
   at.line = *line;
   at.firstColumn = *first;

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "kx_chipr.h"
-#include "platform/ini_file.h"
 #include "kx_dirs.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "projectfileu.h"
@@ -16,7 +16,8 @@ namespace shell {
 namespace {
 
 bool EndsWithIgnoreCase(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() && plat::EqualsIgnoreCase(std::string_view(text).substr(text.size() - tail.size()), tail);
+  return text.size() >= tail.size() &&
+         plat::EqualsIgnoreCase(std::string_view(text).substr(text.size() - tail.size()), tail);
 }
 
 void DropTail(std::string& text, std::string_view tail) {
@@ -228,10 +229,8 @@ ProjectActionStates UpdateProjectActions(const ProjectState& project) {
   ProjectActionStates s;
   s.includeDirs = true;
   if (!project.IsOpen()) return s;
-  if (project.MainFileName == project.ProjectName)
-    s.group3 = plat::FileExists(project.SymbolFile());
-  else
-    s.group3 = plat::FileExists(project.ProjectDir + project.MainFileName + ".osym");
+  if (project.MainFileName == project.ProjectName) s.group3 = plat::FileExists(project.SymbolFile());
+  else s.group3 = plat::FileExists(project.ProjectDir + project.MainFileName + ".osym");
   s.listFile = plat::FileExists(project.BasePath() + ".lst");
   s.callTree = plat::FileExists(project.BasePath() + ".tre");
   s.statistics = plat::FileExists(project.ProjectDir + project.MainFileName + ".sta");

@@ -8,10 +8,10 @@
 namespace shell {
 
 struct BuildFileLists {
-  std::string hexName;                // the project's HEX file, relative to its folder
-  std::vector<std::string> compile;   // the ".c" files to compile, in unit order
-  std::vector<std::string> units;     // base names, relative to the project folder
-  std::vector<std::string> objects;   // the ".o" files to link, in project order
+  std::string hexName;               // the project's HEX file, relative to its folder
+  std::vector<std::string> compile;  // the ".c" files to compile, in unit order
+  std::vector<std::string> units;    // base names, relative to the project folder
+  std::vector<std::string> objects;  // the ".o" files to link, in project order
 };
 // The lists of a project file (or of a program's ".sym" "Imported Files:");
 // `force` compiles every unit.

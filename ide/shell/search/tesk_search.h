@@ -45,9 +45,9 @@ std::string CurrentMacroFile();
 // One recorded key event.
 struct MacroKey {
   bool press = true;
-  int key = 0;               // the toolkit's key code
-  uint32_t modifiers = 0;    // the toolkit's modifier bits
-  std::string text;          // what the key types, UTF-8
+  int key = 0;             // the toolkit's key code
+  uint32_t modifiers = 0;  // the toolkit's modifier bits
+  std::string text;        // what the key types, UTF-8
   bool operator==(const MacroKey&) const = default;
 };
 // Our macro file: a first line "TESK-MACRO 1", then one line per event:

@@ -56,8 +56,8 @@ void EditorEvents::BuildEditorMenu() {
   add({"ActionFileSave"});
   menu_->addSeparator();
   add({"FindNextAtCursorAct", "FileInFileAct", "HelpKeyword", "ActionEditMatchBrace", "ActionEditMatchBraceExt",
-       "DataSheetViewAction", "MakeFilePrjAct", "ToggleCommentsAction", "ActionCompile", "tool16", "Tool17",
-       "Tool18", "Tool19", "Tool20"});
+       "DataSheetViewAction", "MakeFilePrjAct", "ToggleCommentsAction", "ActionCompile", "tool16", "Tool17", "Tool18",
+       "Tool19", "Tool20"});
   menu_->addSeparator();
   add({"OpenNewWindow"});
   connect(menu_, &QMenu::aboutToShow, this, [this] {
@@ -93,9 +93,8 @@ void EditorEvents::AttachFloating(editor_qt::MemoWidget& editor, DocumentOf docu
 void EditorEvents::AttachShared(editor_qt::MemoWidget& editor, const DocumentOf& document, bool main) {
   attached_.push_back({&editor, document, main});
   editor.viewport()->installEventFilter(this);
-  connect(&editor, &QObject::destroyed, this, [this, w = &editor] {
-    std::erase_if(attached_, [w](const Attached& a) { return a.widget == w; });
-  });
+  connect(&editor, &QObject::destroyed, this,
+          [this, w = &editor] { std::erase_if(attached_, [w](const Attached& a) { return a.widget == w; }); });
   editor::MemoControl& c = editor.Control();
   c.OnGetAutoCompletionList = [this, &c, document](const std::string&, std::vector<std::string>& list) {
     CompletionList(c, document, list);
@@ -112,7 +111,7 @@ void EditorEvents::AttachShared(editor_qt::MemoWidget& editor, const DocumentOf&
     if (key != editor::vkTab || c.GetSelLength() <= 0) return;
     auto* indent = dynamic_cast<editor::IIndent*>(document());
     if (!indent) return;
-    shift & editor::ssShift ? indent->UnindentSelection() : indent->IndentSelection();
+    shift& editor::ssShift ? indent->UnindentSelection() : indent->IndentSelection();
     key = 0;
   };
   std::function<void()> before = main ? nullptr : c.OnChange;
@@ -137,10 +136,11 @@ editor::TeditorfileBase* EditorEvents::SourceDocument(const DocumentOf& document
 void EditorEvents::CompletionList(editor::MemoControl& c, const DocumentOf& document, std::vector<std::string>& list) {
   const editor::TeditorfileBase* d = SourceDocument(document);
   if (!d || !host_.symbols) return;
-  const std::string prefix = (c.CurY() < c.ActiveLines().Count()) ? c.ActiveLines().Get(c.CurY()).substr(0, size_t(c.CurX())) : "";
+  const std::string prefix =
+      (c.CurY() < c.ActiveLines().Count()) ? c.ActiveLines().Get(c.CurY()).substr(0, size_t(c.CurX())) : "";
   list.clear();
-  for (const shell::CompletionItem& item : host_.symbols->GetCompletionList(
-           shell::ExtractExpression(prefix), c.CurY(), c.CurX(), host_.fileNumber(d->FullName)))
+  for (const shell::CompletionItem& item : host_.symbols->GetCompletionList(shell::ExtractExpression(prefix), c.CurY(),
+                                                                            c.CurX(), host_.fileNumber(d->FullName)))
     list.push_back(item.text);
 }
 

@@ -70,8 +70,7 @@ class EditorEvents : public QObject {
   const Attached* Find(QObject* viewport) const;
   editor::TeditorfileBase* SourceDocument(const DocumentOf& document) const;
   void CompletionList(editor::MemoControl& control, const DocumentOf& document, std::vector<std::string>& list);
-  void TokenHint(editor::MemoControl& control, const DocumentOf& document, int x, int y, bool& show,
-                 std::string& hint);
+  void TokenHint(editor::MemoControl& control, const DocumentOf& document, int x, int y, bool& show, std::string& hint);
   void Changed(editor::MemoControl& control, const DocumentOf& document);
   void GutterDoubleClick(editor::MemoControl& control, int line);
   bool ShowOfficeHint(const Attached& a, const QPoint& at, const QPoint& global);

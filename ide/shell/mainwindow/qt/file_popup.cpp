@@ -159,9 +159,10 @@ QPushButton* TFrmVIXPopUp::AddActionButton(QAction* action, QMenu* menu) {
   button->setFlat(true);
   button->setIconSize(QSize(32, 32));
   button->setFixedWidth(kLeftWidth);
-  button->setStyleSheet("QPushButton { text-align: left; padding: 3px 5px; border: none; }"
-                        "QPushButton:hover { background: rgba(255, 210, 120, 120); }"
-                        "QPushButton:disabled { color: #808080; }");
+  button->setStyleSheet(
+      "QPushButton { text-align: left; padding: 3px 5px; border: none; }"
+      "QPushButton:hover { background: rgba(255, 210, 120, 120); }"
+      "QPushButton:disabled { color: #808080; }");
   QFont font = button->font();
   font.setBold(true);
   font.setPointSize(font.pointSize() + 2);

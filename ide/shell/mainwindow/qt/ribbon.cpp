@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QHBoxLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -31,18 +31,14 @@ void TFnpNumericEdit::SetDecimals(int decimals) {
 
 void TFnpNumericEdit::Show() {
   setText(QString::fromLatin1(model_.Text().c_str()));
-  if (model_.SelLength() > 0)
-    setSelection(model_.SelStart(), model_.SelLength());
-  else
-    setCursorPosition(model_.SelStart());
+  if (model_.SelLength() > 0) setSelection(model_.SelStart(), model_.SelLength());
+  else setCursorPosition(model_.SelStart());
 }
 
 void TFnpNumericEdit::TakeSelection() {
   model_.ReadOnly = isReadOnly();
-  if (hasSelectedText())
-    model_.SetSelection(selectionStart(), int(selectedText().size()));
-  else
-    model_.SetSelection(cursorPosition(), 0);
+  if (hasSelectedText()) model_.SetSelection(selectionStart(), int(selectedText().size()));
+  else model_.SetSelection(cursorPosition(), 0);
 }
 
 void TFnpNumericEdit::keyPressEvent(QKeyEvent* event) {
@@ -112,8 +108,8 @@ QIcon WithEmbossedDisabled(const QIcon& icon, QSize size) {
   const QPixmap normal = icon.pixmap(size);
   result.addPixmap(normal, QIcon::Normal);
   const QPalette palette = QApplication::palette();
-  result.addPixmap(QPixmap::fromImage(EmbossedImage(normal.toImage(), palette.color(QPalette::Light),
-                                                    palette.color(QPalette::Dark))),
+  result.addPixmap(QPixmap::fromImage(
+                       EmbossedImage(normal.toImage(), palette.color(QPalette::Light), palette.color(QPalette::Dark))),
                    QIcon::Disabled);
   return result;
 }

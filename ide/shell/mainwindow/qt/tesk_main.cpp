@@ -1,7 +1,7 @@
 // tesk: the IDE.
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -34,8 +34,7 @@ void CloseOnTerminate(QWidget& window) {
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char byte;
-    while (::read(signalPipe[0], &byte, 1) > 0) {
-    }
+    while (::read(signalPipe[0], &byte, 1) > 0) {}
     window.close();
   });
   std::signal(SIGTERM, OnTerminate);

@@ -15,14 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "dock_forms.h"
 #include "document_dialogs.h"
 #include "file_popup.h"
-#include "dock_forms.h"
-#include "output_form.h"
 #include "file_viewers.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
+#include "output_form.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
@@ -37,8 +37,8 @@
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "tesk_recent.h"
-#include "teskcomp.h"
 #include "tesk_ribbon.h"
+#include "teskcomp.h"
 #include "teskdll.h"
 #include "teskhelp.h"
 #include "test_host.h"
@@ -204,8 +204,10 @@ void Tfteskmain::BuildStatusBar() {
     button->setObjectName(QString("status_") + b.action);
     button->setDefaultAction(Action(b.action));
     if (Action(b.action)->icon().isNull()) {
-      static const std::map<std::string, QString> glyphs = {{"ActionEditGotoLine", "G"}, {"ActionFileSave", "S"},
-                                                            {"PlaybackAction", "\u25B6"}, {"RecordMacroAct", "\u25CF"},
+      static const std::map<std::string, QString> glyphs = {{"ActionEditGotoLine", "G"},
+                                                            {"ActionFileSave", "S"},
+                                                            {"PlaybackAction", "\u25B6"},
+                                                            {"RecordMacroAct", "\u25CF"},
                                                             {"StopAct", "\u25A0"}};
       Action(b.action)->setIcon(GlyphIcon(glyphs.at(b.action)));
     }
@@ -235,7 +237,8 @@ void Tfteskmain::LayoutStatusBar() {
   shell::StatusWidths widths = shell::kStatusPanelFormWidths;
   widths[0] = statusToolPanel_ ? statusToolPanel_->width() : widths[0];
   const shell::StatusWidths laid = shell::LayoutStatusBar(width(), widths, project_.ProjectLinked);
-  for (int i = 0; i < shell::kStatusPanelCount; ++i) statusPanels_[size_t(i)]->setFixedWidth(std::max(2, laid[size_t(i)]));
+  for (int i = 0; i < shell::kStatusPanelCount; ++i)
+    statusPanels_[size_t(i)]->setFixedWidth(std::max(2, laid[size_t(i)]));
 }
 
 void Tfteskmain::BuildCompilerBox() {
@@ -282,8 +285,7 @@ void Tfteskmain::loadenv() {
   Checkpoint("fmtp");
   Checkpoint("So");
   plat::IniFile desktops(kx::GetDesktopsFileName());
-  const bool firstRun =
-      shell::IsFirstDesktopRun(settings, desktops, plat::FileExists(kx::GetDesktopsFileName()));
+  const bool firstRun = shell::IsFirstDesktopRun(settings, desktops, plat::FileExists(kx::GetDesktopsFileName()));
   InitDesktops(firstRun);
   Checkpoint("DfT");
   Checkpoint("Er");
@@ -299,8 +301,8 @@ void Tfteskmain::loadenv() {
   UpdateActions();
   if (!plat::FileExists(shell::WizardPath()))
     kx::ShowXMessageBox(
-        "IDE Installation incomplete.  The ORMBELT must be downloaded and installed from the VIX web site.",
-        "Warning", 1);
+        "IDE Installation incomplete.  The ORMBELT must be downloaded and installed from the VIX web site.", "Warning",
+        1);
   Checkpoint("Eif");
 }
 
@@ -322,8 +324,8 @@ void Tfteskmain::RestoreFiles() {
   }
   int current = 0;
   for (int i = 0; i < fileTabs_->count(); ++i)
-    if (editor::TeditorfileBase* d = tabs_->Tag(i); d && !session_.currentFile.empty() &&
-                                                    plat::EqualsIgnoreCase(d->FullName, session_.currentFile))
+    if (editor::TeditorfileBase* d = tabs_->Tag(i);
+        d && !session_.currentFile.empty() && plat::EqualsIgnoreCase(d->FullName, session_.currentFile))
       current = i;
   if (fileTabs_->count() > 0) {
     fileTabs_->setCurrentIndex(current);
@@ -442,8 +444,9 @@ bool Tfteskmain::FormCloseQuery() {
 }
 
 void Tfteskmain::FormClose() {
-  session_.window.state = isMaximized() ? shell::kWindowMaximised : isMinimized() ? shell::kWindowMinimised
-                                                                                   : shell::kWindowNormal;
+  session_.window.state = isMaximized()   ? shell::kWindowMaximised
+                          : isMinimized() ? shell::kWindowMinimised
+                                          : shell::kWindowNormal;
   if (session_.window.state == shell::kWindowNormal) {
     const QRect g = geometry();
     session_.window.top = g.top();

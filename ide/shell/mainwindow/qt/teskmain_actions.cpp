@@ -16,21 +16,21 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include <QToolButton>
+#include "ani_icon.h"
 #include "dock_forms.h"
 #include "file_popup.h"
-#include "memo_printer.h"
-#include "print_dialog.h"
+#include "kx_dirs.h"
 #include "memo_control.h"
+#include "memo_printer.h"
 #include "memo_widget.h"
 #include "platform/text.h"
-#include "ani_icon.h"
+#include "print_dialog.h"
 #include "ribbon.h"
 #include "tesk_hooks.h"
 #include "teskabout.h"
 #include "teskhelp.h"
 #include "teskmain.h"
-#include "kx_dirs.h"
-#include <QToolButton>
 
 namespace shell_qt {
 
@@ -123,29 +123,42 @@ struct MenuDef {
   std::vector<const char*> categories;
 };
 const std::vector<MenuDef>& ClassicMenuContents() {
-  static const std::vector<MenuDef> menus = {
-      {"&File", {"&File", "New file"}},   {"&Edit", {"&Edit", "Spell Check", "Macro"}},
-      {"&Search", {"Toggle &Bookmark", "&Goto Bookmark"}},
-      {"&Project", {"&Project", "&New"}}, {"&Options", {"&Options", ""}},
-      {"&Compile", {"&Compile"}},        {"&View", {"&View", "TabControl", "Toolbars"}},
-      {"&Tools", {"&tools", "Tools"}},   {"&Debug", {"&Debug", "Debug", "Debug &Windows"}},
-      {"In&ternet", {"In&ternet"}},      {"&Help", {"&Help"}}};
+  static const std::vector<MenuDef> menus = {{"&File", {"&File", "New file"}},
+                                             {"&Edit", {"&Edit", "Spell Check", "Macro"}},
+                                             {"&Search", {"Toggle &Bookmark", "&Goto Bookmark"}},
+                                             {"&Project", {"&Project", "&New"}},
+                                             {"&Options", {"&Options", ""}},
+                                             {"&Compile", {"&Compile"}},
+                                             {"&View", {"&View", "TabControl", "Toolbars"}},
+                                             {"&Tools", {"&tools", "Tools"}},
+                                             {"&Debug", {"&Debug", "Debug", "Debug &Windows"}},
+                                             {"In&ternet", {"In&ternet"}},
+                                             {"&Help", {"&Help"}}};
   return menus;
 }
 
 const char* ThemeIconOf(const std::string& name) {
-  static const std::map<std::string, const char*> icons = {
-      {"ActionFileNew", "document-new"},      {"ActionFileOpen", "document-open"},
-      {"ActionFileSave", "document-save"},    {"ActionFileSaveAll", "document-save-as"},
-      {"ActionFileClose", "window-close"},    {"ActionFilePrint", "document-print"},
-      {"ActionFileExit", "application-exit"}, {"ActionEditUndo", "edit-undo"},
-      {"RedoAction", "edit-redo"},            {"ActionEditCut", "edit-cut"},
-      {"ActionEditCopy", "edit-copy"},        {"ActionEditPaste", "edit-paste"},
-      {"EnterFindText", "edit-find"},         {"ActionEditReplace", "edit-find-replace"},
-      {"ActionCompile", "system-run"},        {"AboutDemoAction", "help-about"},
-      {"ActionEditGotoLine", "go-jump"},      {"PlaybackAction", "media-playback-start"},
-      {"RecordMacroAct", "media-record"},     {"StopAct", "media-playback-stop"},
-      {"ActionHelpContents", "help-contents"}};
+  static const std::map<std::string, const char*> icons = {{"ActionFileNew", "document-new"},
+                                                           {"ActionFileOpen", "document-open"},
+                                                           {"ActionFileSave", "document-save"},
+                                                           {"ActionFileSaveAll", "document-save-as"},
+                                                           {"ActionFileClose", "window-close"},
+                                                           {"ActionFilePrint", "document-print"},
+                                                           {"ActionFileExit", "application-exit"},
+                                                           {"ActionEditUndo", "edit-undo"},
+                                                           {"RedoAction", "edit-redo"},
+                                                           {"ActionEditCut", "edit-cut"},
+                                                           {"ActionEditCopy", "edit-copy"},
+                                                           {"ActionEditPaste", "edit-paste"},
+                                                           {"EnterFindText", "edit-find"},
+                                                           {"ActionEditReplace", "edit-find-replace"},
+                                                           {"ActionCompile", "system-run"},
+                                                           {"AboutDemoAction", "help-about"},
+                                                           {"ActionEditGotoLine", "go-jump"},
+                                                           {"PlaybackAction", "media-playback-start"},
+                                                           {"RecordMacroAct", "media-record"},
+                                                           {"StopAct", "media-playback-stop"},
+                                                           {"ActionHelpContents", "help-contents"}};
   const auto it = icons.find(name);
   return it == icons.end() ? "" : it->second;
 }
@@ -243,8 +256,8 @@ void Tfteskmain::BuildRibbonPages() {
 // Entering the Compile page: the debug file button views the debug file the
 // project's formats make (COFF or COD).
 void Tfteskmain::CompilePageEntered() {
-  const shell::FileFormats formats = shell::ProjectFileFormats(
-      project_.ProjectFile(), kx::GetSettingsFileName(), GetSelectedCompiler() == shell::kQuistCompilerIndex);
+  const shell::FileFormats formats = shell::ProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(),
+                                                               GetSelectedCompiler() == shell::kQuistCompilerIndex);
   QAction* view = Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD");
   // The button keeps its own caption: it is bound to the action, not its mirror.
   debugFileButton_->disconnect();
@@ -278,7 +291,8 @@ void Tfteskmain::BuildMenus() {
       desktopMenu_->setObjectName("DesktopMenu");
     }
   }
-  for (const char* name : {"SaveDeskTopAction", "DeleteDesktop", "DebugDesktopAct"}) desktopMenu_->addAction(Action(name));
+  for (const char* name : {"SaveDeskTopAction", "DeleteDesktop", "DebugDesktopAct"})
+    desktopMenu_->addAction(Action(name));
   desktopMenu_->addSeparator()->setObjectName("DesktopListTop");
 }
 
@@ -315,10 +329,10 @@ void Tfteskmain::InstallHandlers() {
       const int i = shell::FindAction(option);
       if (!(actions_.Def(i).flags & shell::kAutoCheck)) actions_.SetChecked(i, !actions_.State(i).checked);
     });
-  for (const char* name : {"ActionToolbarsGeneral", "ActionToolbarsProject", "ActionToolbarsEdit",
-                           "ActionToolbarsCompile", "ActionToolbarsView", "ActionToolbarsDebug", "ActionToolbarsHelp",
-                           "ActionToolbarsCompilerSelect", "ActionToolbarsTools", "TileWindows",
-                           "ActionToolsProgramChip"})
+  for (const char* name :
+       {"ActionToolbarsGeneral", "ActionToolbarsProject", "ActionToolbarsEdit", "ActionToolbarsCompile",
+        "ActionToolbarsView", "ActionToolbarsDebug", "ActionToolbarsHelp", "ActionToolbarsCompilerSelect",
+        "ActionToolbarsTools", "TileWindows", "ActionToolsProgramChip"})
     a.SetHandler(name, none);
   a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
   a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
@@ -330,7 +344,9 @@ void Tfteskmain::InstallHandlers() {
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
   // The help icon's click: the Help menu at the centre of its lower edge.
   TAniIcon& helpIcon = ribbon_->HelpIcon();
-  helpIcon.OnClick = [this, &helpIcon] { helpMenu_->popup(helpIcon.mapToGlobal(QPoint(helpIcon.width() / 2, helpIcon.height()))); };
+  helpIcon.OnClick = [this, &helpIcon] {
+    helpMenu_->popup(helpIcon.mapToGlobal(QPoint(helpIcon.width() / 2, helpIcon.height())));
+  };
   a.SetHandler("Show_HELP_MENU", helpIcon.OnClick);
 
   // Document commands through the active document's interfaces.
@@ -358,8 +374,8 @@ void Tfteskmain::InstallHandlers() {
     const int n = actions_.Def(i).tag;
     const bool toggle = std::string(actions_.Def(i).category) == "Toggle &Bookmark";
     actions_.SetHandler(actions_.Def(i).name, OnDocument<editor::IBookmarks>([n, toggle](auto& b) {
-      toggle ? b.ToggleBookmark(n) : b.GotoBookmark(n);
-    }));
+                          toggle ? b.ToggleBookmark(n) : b.GotoBookmark(n);
+                        }));
   }
   a.SetHandler("ActionFilePrint", [this, doc] {
     editor::TeditorfileBase* d = doc();
@@ -453,14 +469,13 @@ void Tfteskmain::UpdateActions() {
 void Tfteskmain::RefreshStatusTexts() {
   editor::TeditorfileBase* d = GetActiveEditorFile();
   const editor::MemoControl& c = editor_->Control();
-  const QString texts[] = {
-      d ? QString("%1:%2").arg(c.CurY() + 1).arg(c.CurX() + 1) : QString(),
-      c.OverwriteMode ? "Overwrite" : "Insert",
-      shell::CapsLockText(capsLock_),
-      d && d->IsModified() ? "Modified" : "",
-      QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),
-      "",
-      d ? QString::fromLocal8Bit(d->FullName.c_str()) : QString()};
+  const QString texts[] = {d ? QString("%1:%2").arg(c.CurY() + 1).arg(c.CurX() + 1) : QString(),
+                           c.OverwriteMode ? "Overwrite" : "Insert",
+                           shell::CapsLockText(capsLock_),
+                           d && d->IsModified() ? "Modified" : "",
+                           QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),
+                           "",
+                           d ? QString::fromLocal8Bit(d->FullName.c_str()) : QString()};
   for (int i = 1; i < shell::kStatusPanelCount; ++i)
     if (statusPanels_[size_t(i)]->text() != texts[i - 1]) statusPanels_[size_t(i)]->setText(texts[i - 1]);
 }

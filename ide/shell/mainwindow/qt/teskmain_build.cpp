@@ -6,17 +6,17 @@
 #include <QLabel>
 #include <fstream>
 
+#include "compile_request.h"
 #include "kx_dirs.h"
 #include "output_form.h"
 #include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "projectfileu.h"
-#include "compile_request.h"
 #include "tesk_build.h"
-#include "teskcomp.h"
-#include "tesk_project_build.h"
 #include "tesk_hooks.h"
+#include "tesk_project_build.h"
+#include "teskcomp.h"
 #include "teskdll.h"
 #include "teskhelp.h"
 #include "teskmain.h"

@@ -17,9 +17,9 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tesk_desktops.h"
+#include "teskmain.h"
 #include "toolbar_setup.h"
 #include "toolbar_setup_form.h"
-#include "teskmain.h"
 #include "utility.h"
 
 namespace shell_qt {

@@ -75,7 +75,8 @@ void Tfteskmain::InstallEditorEvents() {
 void Tfteskmain::UpdateSearchAndUnitActions() {
   search_->SyncHistory();
   search_->UpdateMacroActions([this](const char* name, bool on) { actions_.SetEnabled(shell::FindAction(name), on); });
-  auto* compile = qobject_cast<QToolButton*>(ribbon_->Page(shell::kCompilePage).widgetForAction(Action("ActionCompile")));
+  auto* compile =
+      qobject_cast<QToolButton*>(ribbon_->Page(shell::kCompilePage).widgetForAction(Action("ActionCompile")));
   QMenu* units = navigator_->UnitMenu().actions().size() > 1 ? &navigator_->UnitMenu() : nullptr;
   if (compile && compile->menu() != units) {
     compile->setMenu(units);
@@ -119,7 +120,8 @@ void Tfteskmain::EditorPropertiesExecute() {
 
 void Tfteskmain::WMFocusDocument(editor::TeditorfileBase* document, bool now) {
   if (!now) {
-    QMetaObject::invokeMethod(this, [this, document] { WMFocusDocument(document, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, document] { WMFocusDocument(document, true); }, Qt::QueuedConnection);
     return;
   }
   for (int i = 0; i < documents_.Count(); ++i)

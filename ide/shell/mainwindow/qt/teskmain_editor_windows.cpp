@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "floating_window.h"
-#include "test_host.h"
 #include "memo_widget.h"
 #include "tesk_docking.h"
 #include "teskmain.h"
+#include "test_host.h"
 
 namespace shell_qt {
 
@@ -22,8 +22,8 @@ namespace shell_qt {
 class TFrmfloatingDockSite : public QWidget {
  public:
   explicit TFrmfloatingDockSite(QWidget* owner)
-      : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowMaximizeButtonHint) {
+      : QWidget(owner,
+                Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) {
     setObjectName("FrmfloatingDockSite");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,9 +107,12 @@ void Tfteskmain::DockEditorWindow(editor_qt::EditorWindow& window) {
   window.show();
   SetDockSiteWidth(width);
   connect(&window, &QObject::destroyed, this, [this] {
-    QMetaObject::invokeMethod(this, [this] {
-      if (dockSite_->count() == 0) SetDockSiteWidth(1);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (dockSite_->count() == 0) SetDockSiteWidth(1);
+        },
+        Qt::QueuedConnection);
   });
 }
 
@@ -134,10 +137,13 @@ bool Tfteskmain::HandleTabDrop(QObject* watched, QEvent* event) {
   if (!wanted) return type != QEvent::Drop;  // the editor's own text drags go on
   drop->acceptProposedAction();
   if (type == QEvent::Drop)
-    QMetaObject::invokeMethod(this, [this, d, source, onTabs] {
-      if (onTabs) MoveDocumentHere(*d);
-      else if (source) DockEditorWindow(*source);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, d, source, onTabs] {
+          if (onTabs) MoveDocumentHere(*d);
+          else if (source) DockEditorWindow(*source);
+        },
+        Qt::QueuedConnection);
   return true;
 }
 

@@ -3,27 +3,27 @@
 // Save As, New, Encrypt), Close and Close All, the file tabs' menu, moves
 // and order, and the views of the project's outputs.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabBar>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "editor_window.h"
-#include "floating_window.h"
 #include "file_viewers.h"
+#include "floating_window.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
 #include "platform/debug_output.h"
@@ -64,7 +64,7 @@ shell::TaskAnswer AskWithTaskDialog(QWidget* parent, const shell::TaskQuestion& 
   box.setCheckBox(again);
   box.exec();
   shell::TaskAnswer answer;
-  answer.button = box.clickedButton() == first ? shell::kFirstButton
+  answer.button = box.clickedButton() == first    ? shell::kFirstButton
                   : box.clickedButton() == second ? shell::kSecondButton
                                                   : 0;
   answer.doNotAskAgain = again->isChecked();
@@ -204,10 +204,9 @@ editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName,
 }
 
 editor::TeditorfileBase* Tfteskmain::OpenSourceFile(const std::string& name, bool search, bool mustExist) {
-  const std::string file =
-      search ? shell::FindSourceFile(plat::ToInternalPath(name), project_.IncludePath, mustExist,
-                                     plat::CurrentDirectory())
-             : name;
+  const std::string file = search ? shell::FindSourceFile(plat::ToInternalPath(name), project_.IncludePath, mustExist,
+                                                          plat::CurrentDirectory())
+                                  : name;
   return file.empty() ? nullptr : doopenfile(file);
 }
 
@@ -277,8 +276,9 @@ void Tfteskmain::OpenWithFilter(const std::string& filter, bool forced, const st
   for (const std::string& file : files) {
     int kind = shell::FilterIndexOfFile(file, shell::kOpenFilter);
     if (forced)
-      kind = plat::LowerCase(forcedExtension) == "*.hex" ? shell::kKindForcedHex
-                                                         : shell::FilterIndexOfFile(forcedExtension, shell::kOpenFilter);
+      kind = plat::LowerCase(forcedExtension) == "*.hex"
+                 ? shell::kKindForcedHex
+                 : shell::FilterIndexOfFile(forcedExtension, shell::kOpenFilter);
     d = OpenFileOfKind(file, kind);
   }
   bulkOpening_ = false;
@@ -392,7 +392,8 @@ void Tfteskmain::PasteToFileCommand() {
   if (!kx::AskFileName(request, path)) return;
   path = shell::NewFileName(path);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!(out << editor_->Control().GetSelText())) kx::ShowErrorDialog("Cannot write " + path + ": " + std::strerror(errno));
+  if (!(out << editor_->Control().GetSelText()))
+    kx::ShowErrorDialog("Cannot write " + path + ": " + std::strerror(errno));
 }
 
 // ---- closing
@@ -412,9 +413,12 @@ bool Tfteskmain::CloseAll1Click() {
   SaveOpenedFiles(false);
   actions_.SetEnabled(shell::FindAction("ActionFormatFile"), false);
   if (shell::DebuggerEnabled()) {
-    QMetaObject::invokeMethod(this, [] {
-      if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+          if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
+        },
+        Qt::QueuedConnection);
     for (int i = 0; i < documents_.Count(); ++i)
       if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents_.GetItem(i))) marks->ClearBreakpointMarks();
   }
@@ -461,8 +465,8 @@ void Tfteskmain::InstallFileHandlers() {
   a.SetHandler("ActionFileClose", [this] { CloseCommand(); });
   a.SetHandler("ActionFileCloseAll", [this] { CloseAll1Click(); });
   a.SetHandler("encryptaction", OnDocument<editor::IEncryptedSave>([this](auto& e) {
-    if (editor::TeditorfileBase* d = GetActiveEditorFile()) e.SaveEncrypted(d->FullName + ".encrypted");
-  }));
+                 if (editor::TeditorfileBase* d = GetActiveEditorFile()) e.SaveEncrypted(d->FullName + ".encrypted");
+               }));
   a.SetHandler("OpenFileAtCursorAct", [this] { OpenFileAtCursor(); });
   a.SetHandler("ActionEditCopyFromFile", [this] { CopyFromFileCommand(); });
   a.SetHandler("ActionEditPasteToFile", [this] { PasteToFileCommand(); });
@@ -481,7 +485,8 @@ void Tfteskmain::InstallFileHandlers() {
     const std::string text = filter.first, forced = filter.second;
     a.SetHandler(name, [this, text, forced] { OpenWithFilter(text, !forced.empty(), forced); });
   }
-  a.SetHandler("OpenOutputFileAct", [this] { OpenWithFilter(shell::OutputFileFilter(project_.ProjectName), false, ""); });
+  a.SetHandler("OpenOutputFileAct",
+               [this] { OpenWithFilter(shell::OutputFileFilter(project_.ProjectName), false, ""); });
   a.SetHandler("ViewProjAsHex", [this] { doopenfile(project_.BasePath() + ".hex"); });
   a.SetHandler("ActionViewBinaryFile", [this] {
     kx::FileDialogRequest request{false, "Binary File", shell::kOpenFilter, ""};
@@ -489,8 +494,7 @@ void Tfteskmain::InstallFileHandlers() {
     if (kx::AskFileName(request, path)) doopenreadonly(path, 'H');
   });
   a.SetHandler("ViewHexAction", [this] {
-    kx::FileDialogRequest request{false, "Hex Debug File", "HEX files|*.hex",
-                                  FolderOfDocument(GetActiveEditorFile())};
+    kx::FileDialogRequest request{false, "Hex Debug File", "HEX files|*.hex", FolderOfDocument(GetActiveEditorFile())};
     std::string path = request.fileName;
     if (kx::AskFileName(request, path)) OpenFileByType(path);
   });

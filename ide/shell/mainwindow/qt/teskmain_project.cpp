@@ -5,21 +5,21 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include "file_popup.h"
 #include "file_viewers.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_printer.h"
-#include "print_dialog.h"
 #include "output_form.h"
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "print_dialog.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
-#include "teskhelp.h"
-#include "file_popup.h"
 #include "tesk_recent.h"
+#include "teskhelp.h"
 #include "teskmain.h"
 #include "utility.h"
 
@@ -129,8 +129,8 @@ void Tfteskmain::OpenProjectCommand() {
   request.title = "Open Project";
   request.filter = "Project files|*.pjt";
   if (settings.ReadBool("teskform", "project_default", false))
-    request.fileName = plat::WithTrailingSlash(
-        settings.ReadString("teskform", "project_dir", kx::GetUserDataDir() + "Projects/"));
+    request.fileName =
+        plat::WithTrailingSlash(settings.ReadString("teskform", "project_dir", kx::GetUserDataDir() + "Projects/"));
   std::string path = request.fileName;
   if (!kx::AskFileName(request, path)) return;
   if (shell::DebuggerEnabled()) {
@@ -327,9 +327,10 @@ void Tfteskmain::InstallToolDialogHandlers() {
     a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
     for (const char* name : {"ManualCreateAct", "ProjectManualAction"}) a.SetHandler(name, [this] { Manual1Click(); });
   }
-  const std::pair<const char*, std::function<void()>> dialogs[] = {
-      {"OptionsDebug", h.ShowUserTools},        {"EditorProperties", h.ShowEditorProperties},
-      {"ActionProjectFindText", h.ShowFindInFiles}, {"FileInFileAct", h.ShowFindInFiles}};
+  const std::pair<const char*, std::function<void()>> dialogs[] = {{"OptionsDebug", h.ShowUserTools},
+                                                                   {"EditorProperties", h.ShowEditorProperties},
+                                                                   {"ActionProjectFindText", h.ShowFindInFiles},
+                                                                   {"FileInFileAct", h.ShowFindInFiles}};
   for (const auto& [name, show] : dialogs)
     if (show) a.SetHandler(name, show);
 }

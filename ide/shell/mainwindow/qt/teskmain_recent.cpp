@@ -6,12 +6,12 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "ani_icon.h"
 #include "file_popup.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "ani_icon.h"
 #include "ribbon.h"
 #include "tesk_recent.h"
 #include "teskmain.h"
@@ -88,7 +88,8 @@ void Tfteskmain::FileMenuButtonClick() {
 // At restore: the pop-up's lists and the Reopen menu from [reopen-mru]; the
 // New and Open menus in bold.
 void Tfteskmain::LoadRecentFiles(const plat::IniFile& settings) {
-  filePopup_->LoadRecentLists(settings, shell::kRecentSection, [this](const std::string& name) { OpenRecentEntry(name); });
+  filePopup_->LoadRecentLists(settings, shell::kRecentSection,
+                              [this](const std::string& name) { OpenRecentEntry(name); });
   shell::LoadMenuItems(reopenFiles_, shell::kRecentSection, settings);
   RefreshFileReopenMenu();
   MarkBoldMenuItems(*newMenu_);
@@ -105,8 +106,7 @@ void Tfteskmain::RefreshFileReopenMenu() {
   fileReopenMenu_->clear();
   for (const std::string& file : reopenFiles_) {
     const QString caption = QString::fromLocal8Bit(file.c_str());
-    connect(fileReopenMenu_->addAction(caption), &QAction::triggered, this,
-            [this, file] { MRUFileExecute(file); });
+    connect(fileReopenMenu_->addAction(caption), &QAction::triggered, this, [this, file] { MRUFileExecute(file); });
   }
   fileReopenMenu_->setEnabled(!reopenFiles_.empty());
 }

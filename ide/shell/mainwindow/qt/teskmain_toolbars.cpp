@@ -18,7 +18,8 @@ constexpr int kUserPage = shell::kRibbonPageCount - 1;
 }
 
 void Tfteskmain::InstallToolbarForm() {
-  toolbarForm_ = new TFrmToolBar(actions_, [this](int i) { return qactions_[size_t(i)]; }, this);
+  toolbarForm_ = new TFrmToolBar(
+      actions_, [this](int i) { return qactions_[size_t(i)]; }, this);
   toolbarForm_->ShortcutsChanged = [this] {
     RebuildShortcuts();
     UpdateActions();
@@ -53,8 +54,7 @@ void Tfteskmain::InitToolbars() {
   toolbarForm_->ShowButtonsFromList(*standard_, shell::kStandardToolbarList);
   standard_->setIconSize(QSize(16, 16));
   standard_->hide();
-  toolbarForm_->RegisterToolbars({{standard_, false}, {&ribbon_->Page(kUserPage), true}},
-                                 kx::GetDesktopsFileName());
+  toolbarForm_->RegisterToolbars({{standard_, false}, {&ribbon_->Page(kUserPage), true}}, kx::GetDesktopsFileName());
   toolbarForm_->AddToolbarMenuItems(*toolbarMenu_);
   toolbarForm_->LoadShortcutsAndCategories();
 }

@@ -57,8 +57,9 @@ bool RunCustomizer(QWidget* parent, const std::vector<shell::ToolAction>& action
   }
   auto addEntry = [items, &actions, &iconOf](const std::string& entry) {
     const int a = shell::FindToolAction(actions, entry);
-    auto* row = a < 0 ? new QListWidgetItem("----------", items)
-                      : new QListWidgetItem(iconOf(entry), Latin1(shell::CustomizerCaption(actions[size_t(a)].caption)), items);
+    auto* row =
+        a < 0 ? new QListWidgetItem("----------", items)
+              : new QListWidgetItem(iconOf(entry), Latin1(shell::CustomizerCaption(actions[size_t(a)].caption)), items);
     row->setData(Qt::UserRole, Latin1(entry));
   };
   for (const std::string& e : entries) addEntry(e);
@@ -163,9 +164,8 @@ void TFrmToolBar::BuildToolbarsPage(QWidget* page) {
     selected_ = row;
     ListCommands(row);
   });
-  connect(commandList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
-    description_->setPlainText(item ? item->toolTip() : QString());
-  });
+  connect(commandList_, &QListWidget::currentItemChanged, this,
+          [this](QListWidgetItem* item) { description_->setPlainText(item ? item->toolTip() : QString()); });
   connect(customize, &QPushButton::clicked, this, [this] {
     if (selected_ < 0) return;
     CustomizeToolbar(*toolbars_[size_t(selected_)].toolbar);
@@ -246,8 +246,8 @@ std::vector<shell::ToolAction> TFrmToolBar::ToolActions() const {
   std::vector<shell::ToolAction> list;
   for (int i = 0; i < actions_.Count(); ++i) {
     const QAction* q = qaction_(i);
-    shell::ToolAction a{actions_.Def(i).name, actions_.State(i).caption, actions_.Def(i).category,
-                        Text(q->toolTip()), !q->icon().isNull()};
+    shell::ToolAction a{actions_.Def(i).name, actions_.State(i).caption, actions_.Def(i).category, Text(q->toolTip()),
+                        !q->icon().isNull()};
     const std::vector<std::string>& keys = actions_.Shortcuts(i);
     if (!keys.empty()) {
       a.primary = keys.front();
@@ -267,8 +267,15 @@ void TFrmToolBar::TakeShortcuts(const std::vector<shell::ToolAction>& actions) {
 }
 
 shell::ToolbarState TFrmToolBar::StateOf(QToolBar& toolbar, bool onRibbon) const {
-  shell::ToolbarState s{Text(toolbar.objectName()), Text(toolbar.windowTitle()), !toolbar.isHidden(),
-                        toolbar.isFloating(), onRibbon, toolbar.x(), toolbar.y(), toolbar.width(), {}};
+  shell::ToolbarState s{Text(toolbar.objectName()),
+                        Text(toolbar.windowTitle()),
+                        !toolbar.isHidden(),
+                        toolbar.isFloating(),
+                        onRibbon,
+                        toolbar.x(),
+                        toolbar.y(),
+                        toolbar.width(),
+                        {}};
   for (QAction* a : toolbar.actions()) {
     shell::ToolbarItem item;
     item.visible = a->isVisible();
@@ -410,11 +417,12 @@ void TFrmToolBar::CustomizeToolbar(QToolBar& toolbar) {
   for (const shell::ToolbarItem& item : StateOf(toolbar, onRibbon).items)
     entries.push_back(item.action.empty() ? shell::kToolbarSeparator : item.action);
   const std::vector<shell::ToolAction> actions = ToolActions();
-  const bool chosen = ChooseItems ? ChooseItems(toolbar, entries)
-                                  : RunCustomizer(this, actions, toolbar.windowTitle(), entries, [this](const std::string& n) {
-                                      const int a = shell::FindAction(n);
-                                      return a < 0 ? QIcon() : qaction_(a)->icon();
-                                    });
+  const bool chosen = ChooseItems
+                          ? ChooseItems(toolbar, entries)
+                          : RunCustomizer(this, actions, toolbar.windowTitle(), entries, [this](const std::string& n) {
+                              const int a = shell::FindAction(n);
+                              return a < 0 ? QIcon() : qaction_(a)->icon();
+                            });
   if (!chosen) return;
   const QScreen* screen = QGuiApplication::primaryScreen();
   ApplyCustomizedItems(toolbar, entries, screen ? screen->size().width() : 1024);
@@ -427,10 +435,8 @@ void TFrmToolBar::ApplyCustomizedItems(QToolBar& toolbar, const std::vector<std:
   shell::ToolbarState s = StateOf(toolbar, onRibbon);
   s.ClearButtons();
   for (size_t k = 0; k < entries.size() && int(k) < most; ++k)
-    if (entries[k] == shell::kToolbarSeparator)
-      s.AddSeparator("SEP_" + s.name + std::to_string(k));
-    else
-      s.AddGlowButton(entries[k]);
+    if (entries[k] == shell::kToolbarSeparator) s.AddSeparator("SEP_" + s.name + std::to_string(k));
+    else s.AddGlowButton(entries[k]);
   Apply(s, toolbar, true);
 }
 

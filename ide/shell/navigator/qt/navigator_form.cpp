@@ -2,10 +2,10 @@
 
 #include <QActionGroup>
 #include <QDesktopServices>
-#include <QMouseEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolTip>
@@ -18,8 +18,8 @@
 #include "doc_description.h"
 #include "kx_dirs.h"
 #include "platform/debug_output.h"
-#include "platform/paths.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "projectfileu.h"
@@ -39,15 +39,30 @@ struct CommandDef {
   const char* caption;
 };
 // The files tree's pop-up and the toolbars, by command code.
-const CommandDef kFilesMenu[] = {{0, "Open"},           {1, "Add Unit"},           {2, "Remove file"},
-                                 {5, "Add document"},   {6, "Compile unit"},       {7, "Build All"},
-                                 {8, "Build what is needed"}, {9, "Delete output files"}, {10, "Make current unit"},
-                                 {11, "Search for text"}, {12, "Print all source"}, {13, "Open all source"},
-                                 {14, "Properties"},    {15, "Expand Tree"},       {16, "Collapse Tree"}};
-const CommandDef kFilesToolbar[] = {{0, "Open Unit"}, {1, "Add Unit"},         {2, "Remove Unit"}, {5, "Add Documentation"},
-                                    {8, "Build what is needed"}, {15, "Expand Tree"}, {16, "Collapse Tree"}};
-const CommandDef kProjectsToolbar[] = {{0, "Open Project"}, {1, "Add file to list"}, {2, "Remove file"},
-                                       {3, "Move up"},      {4, "Move down"}};
+const CommandDef kFilesMenu[] = {{0, "Open"},
+                                 {1, "Add Unit"},
+                                 {2, "Remove file"},
+                                 {5, "Add document"},
+                                 {6, "Compile unit"},
+                                 {7, "Build All"},
+                                 {8, "Build what is needed"},
+                                 {9, "Delete output files"},
+                                 {10, "Make current unit"},
+                                 {11, "Search for text"},
+                                 {12, "Print all source"},
+                                 {13, "Open all source"},
+                                 {14, "Properties"},
+                                 {15, "Expand Tree"},
+                                 {16, "Collapse Tree"}};
+const CommandDef kFilesToolbar[] = {{0, "Open Unit"},
+                                    {1, "Add Unit"},
+                                    {2, "Remove Unit"},
+                                    {5, "Add Documentation"},
+                                    {8, "Build what is needed"},
+                                    {15, "Expand Tree"},
+                                    {16, "Collapse Tree"}};
+const CommandDef kProjectsToolbar[] = {
+    {0, "Open Project"}, {1, "Add file to list"}, {2, "Remove file"}, {3, "Move up"}, {4, "Move down"}};
 
 // The path of an item as its collapsed state is remembered.
 std::string ItemPath(const QTreeWidgetItem* item) {
@@ -379,8 +394,8 @@ void Tftesknavigate::ProjectsCommand(int code) {
       break;
     case 14:
       if (selected)
-        ShowInformation(file + "\nLast Compiled: " +
-                        shell::FileDateText(plat::FolderOf(file) + kx::FileNameWithExt(file, ".sym")));
+        ShowInformation(
+            file + "\nLast Compiled: " + shell::FileDateText(plat::FolderOf(file) + kx::FileNameWithExt(file, ".sym")));
       break;
     default: break;
   }

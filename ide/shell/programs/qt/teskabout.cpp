@@ -35,8 +35,9 @@ Tfteskabout::Tfteskabout(const shell::AboutContent& content, QWidget* parent) : 
   setStyleSheet("QDialog { background: white; }");
   auto* picture = new QLabel(this);
   picture->setGeometry(16, 16, 400, 290);
-  picture->setStyleSheet("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #e8eef8, stop:1 #ffffff);"
-                         "border: 1px solid #c8d0e0");
+  picture->setStyleSheet(
+      "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #e8eef8, stop:1 #ffffff);"
+      "border: 1px solid #c8d0e0");
   Label(this, content.title, 26, 30, ArialFont(21, true), "#808080");
   int top = shell::kAboutIdeRowTop;
   for (const auto& [name, version] : content.rows) {

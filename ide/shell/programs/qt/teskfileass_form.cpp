@@ -40,8 +40,7 @@ QWidget* NotAvailablePage(const char* what, QWidget* extra = nullptr) {
 
 }  // namespace
 
-TFteskfileass::TFteskfileass(QWidget* parent)
-    : QDialog(parent), associations_(shell::XdgFolders::FromEnvironment()) {
+TFteskfileass::TFteskfileass(QWidget* parent) : QDialog(parent), associations_(shell::XdgFolders::FromEnvironment()) {
   setObjectName("Fteskfileass");
   setWindowTitle("Registry Entries");
   auto* outer = new QVBoxLayout(this);

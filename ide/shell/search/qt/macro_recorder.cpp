@@ -47,8 +47,7 @@ bool MacroRecorder::Play(QWidget& target, std::string* error) {
 // A key event counts once: when it reaches the widget that has the focus.
 bool MacroRecorder::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
-  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !playing_ &&
-      watched == QApplication::focusWidget()) {
+  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !playing_ && watched == QApplication::focusWidget()) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QByteArray text = key->text().toUtf8();
     keys_.push_back({type == QEvent::KeyPress, key->key(), uint32_t(key->modifiers().toInt()),
