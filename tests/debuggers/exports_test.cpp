@@ -249,7 +249,7 @@ TEST_F(DriverTest, AProviderMissingOneNameIsRefused) {
   EXPECT_EQ(Text(&entries[0].description.length), "DLL NOT LOADED");
   EXPECT_FALSE(DBG_MIRELO_CHECK());
   try {
-    icd::TicdDevicePort port;
+    icd::TD2Comm port;
     ADD_FAILURE();
   } catch (const icd::EmireloDriversNotFound& e) {
     EXPECT_EQ(e.Message(), "Unable to load FT2dxx Drivers");

@@ -28,8 +28,9 @@ std::shared_ptr<debugunit::Unit> DriverTest::Attach(debugunit::UnitSettings sett
 std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings settings, uint8_t icdType) {
   auto unit = Attach(settings);
   icd::DriverState& d = icd::Driver();
-  d.port = std::make_unique<icd::TicdDevicePort>();
-  EXPECT_TRUE(d.port->OpenByIndex(0));
+  auto port = new icd::TD2Comm();
+  d.port = icd::SessionPort(port);
+  EXPECT_TRUE(port->OpenByIndex(0));
   d.port->SetBaud(19200);  // the rate of a unit after its reset
   d.icdType = icdType;
   return unit;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "d2comm.h"
 #include "debugunit.h"
 #include "icd_frame.h"
 #include "platform/clock.h"

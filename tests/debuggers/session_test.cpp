@@ -372,12 +372,12 @@ TEST_F(SlotTest, SlotSessionStartAndItsFirmwareFailure) {
   Err err;
   uint64_t start = clock.NowMs();
   icd::Driver().linkState.requestedSpeed = 19200;
-  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity})) << err.Text();
+  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true)) << err.Text();
   EXPECT_EQ(icd::Driver().firmwareVersion, "Vix TOVLAR 3.14");
   EXPECT_GE(clock.NowMs() - start, 7500u) << "1000, 3500 and 3000 ms of plain sleeps";
   firmwareStarts = false;
   icd::ReleaseSlotLoader();
-  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}));
+  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true));
   EXPECT_EQ(err.Text(), kReload);
   EXPECT_EQ(icd::Driver().icdType, icd::kFirmwareMustReload);
   EXPECT_EQ(icd::Driver().firmwareVersion, "Unknown");
@@ -387,7 +387,7 @@ TEST_F(SlotTest, SlotSessionStartAndItsFirmwareFailure) {
 TEST_F(SessionTest, SlotProgrammerWithoutALoaderSaysSo) {
   OpenSession({}, icd::kSlotProgrammer);
   Err err;
-  EXPECT_FALSE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}));
+  EXPECT_FALSE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true));
   EXPECT_EQ(err.Text(), "This driver has no support for slot and gang programmers");
   EXPECT_FALSE(icd::Driver().port) << "a failed session start ends the session";
 }
