@@ -3,6 +3,7 @@
 // leaves any of them.
 #include <cstring>
 
+#include "comport.h"
 #include "dbg_api.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
@@ -110,9 +111,8 @@ SUITE_EXPORT bool DBG_BREVAN_CHECK() {
   return Guarded([] { return UnitCheckBody("DBG_BREVAN_CHECK: Enter", "DBG_BREVAN_CHECK: Leave", {0xF9D2}); });
 }
 
-SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t) {
-  // Serial ports belong to the serial transport, which this build lacks.
-  return false;
+SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t port) {
+  return Guarded([&] { return IsComPortAvailable(port); });
 }
 
 // Both openings take the lock before they touch the session.

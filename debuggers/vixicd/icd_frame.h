@@ -54,6 +54,8 @@ struct DriverState {
   std::string settingsFilePath;
   std::string portSetting;
   int64_t linkBaudRate = 115200;
+  // The COM port of the serial build's last opening.
+  int comPortNumber = 1;
   TLinkState linkState;
   std::vector<TIcdDeviceEntry> unitList;
   bool haltPeripherals = false;

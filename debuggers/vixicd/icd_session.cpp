@@ -74,8 +74,10 @@ void OptionLines::AddCommon(int64_t baudRate) {
 
 void DisconnectBody() {
   DriverState& d = Driver();
-  d.port->SetDtr(false);
-  if (d.port->IsOpen()) d.port->Close();
+  if (d.port->IsOpen()) {
+    d.port->SetDtr(false);
+    d.port->Close();
+  }
   SleepPlain(1000);
   d.port.reset();
 }

@@ -7,7 +7,9 @@
 #include "icd_bodies.h"
 #include "icd_errors.h"
 #include "icd_host.h"
+#include "kx_chipr.h"
 #include "session_fixture.h"
+#include "test_chip.h"
 
 namespace dbgtest {
 namespace {
@@ -143,6 +145,24 @@ TEST_F(SessionTest, EachPersonalityOpensWithItsText) {
     EXPECT_TRUE(icd::Driver().port && icd::Driver().port->IsOpen()) << "the port stays open";
     EXPECT_FALSE(DBG_LOCK());
   }
+}
+
+// The older opening names the part it detects on a type-1 unit; the
+// current one leaves the name empty.
+TEST_F(SessionTest, TheOlderOpeningNamesTheDetectedTarget) {
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  TestChipFamily family;
+  auto unit = AddUnit("MI1");
+  WriteSettings("");
+  Err err;
+  ASSERT_TRUE(Open(err, icd::SessionKind::Older)) << err.Text();
+  EXPECT_EQ(icd::Driver().targetName, "") << "no part on the socket";
+  unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
+  ASSERT_TRUE(Open(err, icd::SessionKind::Older)) << err.Text();
+  EXPECT_EQ(icd::Driver().targetName, "PIC16F877A");
+  EXPECT_FALSE(unit->GetRecord().vppOn) << "power is off after the detection";
+  ASSERT_TRUE(Open(err, icd::SessionKind::Current)) << err.Text();
+  EXPECT_EQ(icd::Driver().targetName, "");
 }
 
 TEST_F(SessionTest, DisconnectTwiceAndInfoAfterwards) {
