@@ -15,8 +15,7 @@
 
 namespace dbgtest {
 
-template <class Base = dbg::IDebugSession>
-class SessionStubOf : public Base {
+class SessionStub : public dbg::IDebugSession {
  public:
   dbg::TDbgSessionState state = dbg::dsDisabled;
   dbg::TDbgProxy* proxy = nullptr;
@@ -48,7 +47,6 @@ class SessionStubOf : public Base {
   void SetExecutionMarks() override { calls.push_back("SetExecutionMarks"); }
   void SetMonitorFontSize(int points) override { monitorFont = points; }
 };
-using SessionStub = SessionStubOf<>;
 
 // An installation root in a temporary folder ("suite/dll" for libraries)
 // and a per-user folder for tesk.ini.

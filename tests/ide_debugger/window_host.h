@@ -26,7 +26,7 @@ struct ApplicationFirst {
   ApplicationFirst() { App(); }
 };
 
-class WindowHost : private ApplicationFirst, public SessionStubOf<dbgqt::IDebugWindowHost> {
+class WindowHost : private ApplicationFirst, public SessionStub, public dbgqt::IDebugWindowHost {
  public:
   WindowHost() {
     main.resize(900, 600);
@@ -36,6 +36,7 @@ class WindowHost : private ApplicationFirst, public SessionStubOf<dbgqt::IDebugW
     main.setCentralWidget(new QWidget(&main));
     main.addDockWidget(Qt::RightDockWidgetArea, debugForm);
   }
+  dbg::IDebugSession& Session() override { return *this; }
   QTabWidget& PageControl() override { return *pages; }
   shell_qt::TDockForm& DebugForm() override { return *debugForm; }
   void ShowDebugForm() override {

@@ -76,7 +76,7 @@ QToolButton* ToolButton(const char* name, const char* icon, const char* text, co
 }  // namespace
 
 TDebugFormConfigure::TDebugFormConfigure(IDebugWindowHost& host)
-    : TDebugDockForm("Debug Configure", "TDebugFormConfigure", host), model_(host) {
+    : TDebugDockForm("Debug Configure", "TDebugFormConfigure", host), model_(host.Session()) {
   auto* panel = new QWidget(this);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(4, 4, 4, 4);

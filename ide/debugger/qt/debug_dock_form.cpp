@@ -32,7 +32,7 @@ TDebugDockForm::TDebugDockForm(const QString& caption, const QString& className,
 // ---- refresh by event
 
 void TDebugDockForm::PostRefreshIfHalted() {
-  if (refreshPosted_ || !host_.IsTargetHalted()) return;
+  if (refreshPosted_ || !host_.Session().IsTargetHalted()) return;
   refreshPosted_ = true;
   QCoreApplication::postEvent(this, new QEvent(kDebugRefreshEvent));
 }
@@ -40,7 +40,7 @@ void TDebugDockForm::PostRefreshIfHalted() {
 bool TDebugDockForm::event(QEvent* event) {
   if (event->type() != kDebugRefreshEvent) return TDockForm::event(event);
   refreshPosted_ = false;
-  if (host_.IsDebuggerEnabled() && host_.IsTargetHalted()) RunHandler([this] { RefreshDebugView(); });
+  if (host_.Session().IsDebuggerEnabled() && host_.Session().IsTargetHalted()) RunHandler([this] { RefreshDebugView(); });
   return true;
 }
 

@@ -25,8 +25,10 @@ inline const QEvent::Type kDebugRefreshEvent = QEvent::Type(QEvent::User + 0xA00
 
 // What the debug windows ask of the Debug window: the session and the page
 // control that hosts them.
-class IDebugWindowHost : public dbg::IDebugSession {
+class IDebugWindowHost {
  public:
+  virtual ~IDebugWindowHost() = default;
+  virtual dbg::IDebugSession& Session() = 0;
   // The page control (tag 500) and the Debug window that holds it.
   virtual QTabWidget& PageControl() = 0;
   virtual shell_qt::TDockForm& DebugForm() = 0;
