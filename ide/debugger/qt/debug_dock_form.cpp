@@ -86,6 +86,16 @@ int TDebugDockForm::PageIndex() const {
 
 bool TDebugDockForm::IsInPages() const { return PageIndex() >= 0; }
 
+bool TDebugDockForm::IsActivePage() const {
+  const int index = PageIndex();
+  return index >= 0 && index == host_.PageControl().currentIndex();
+}
+
+void TDebugDockForm::ShowWindow() {
+  if (IsInPages()) show();
+  else shell_qt::ShowDockForm(*this);
+}
+
 void TDebugDockForm::DockIntoPages() {
   dockSite_ = false;
   if (IsInPages()) return;

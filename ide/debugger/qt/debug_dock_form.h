@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <functional>
 
+#include "dbg_session.h"
 #include "debug_session.h"
 #include "dock_forms.h"
 
@@ -41,27 +42,37 @@ class IDebugWindowHost {
 // request ends it quietly, any other failure is shown.
 void RunHandler(const std::function<void()>& handler);
 
-class TDebugDockForm : public shell_qt::TDockForm {
+class TDebugDockForm : public shell_qt::TDockForm, public dbg::IDebugWindow {
  public:
   // `className` names the window's saved place and visibility.
   TDebugDockForm(const QString& caption, const QString& className, IDebugWindowHost& host);
 
   bool ActivateDockPage() override;
   bool RestoreCustomDock(bool visible, int hostTag) override;
-  virtual void RefreshDebugView() {}
-  virtual bool ActivateSession();
-  virtual bool DeactivateSession();
-  virtual bool LoadWindowSettings(plat::IniFile& ini);
-  virtual bool SaveWindowSettings(plat::IniFile& ini);
+  void RefreshDebugView() override {}
+  bool ActivateSession() override;
+  bool DeactivateSession() override;
+  bool LoadWindowSettings(plat::IniFile& ini) override;
+  bool SaveWindowSettings(plat::IniFile& ini) override;
 
   // Posts the refresh request while the target is halted (one at a time).
   void PostRefreshIfHalted();
-  bool IsWindowShowing() const;
+  bool IsWindowShowing() const override;
   // Every control of the window, innermost first, then the window.
   void SetControlsEnabled(bool enabled);
 
+  // ---- dbg::IDebugWindow
+  std::string ClassName() const override { return objectName().toStdString(); }
+  bool IsActivePage() const override;
+  bool IsWindowVisible() const override { return !isHidden(); }
+  // A page's tab comes back without showing the Debug window; a window of
+  // its own shows where it is.
+  void ShowWindow() override;
+  void CloseWindow() override { close(); }
+  void EnableWindow() override { setEnabled(true); }
+
   // ---- the window as a page of the Debug window
-  bool IsInPages() const;
+  bool IsInPages() const override;
   // Docks the window as a page filling it; its own dock site goes off.
   void DockIntoPages();
   // Takes the window out of the pages (it is then a child of `parent`).
