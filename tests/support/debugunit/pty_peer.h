@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "debugunit.h"
+#include "platform/clock.h"
 
 namespace debugunit {
 
@@ -45,6 +47,14 @@ class PtyPeer {
   uint32_t rate_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+};
+
+// Virtual time for a program in the same process as its peers: every
+// millisecond slept moves the bytes between the terminals and the units.
+class PtyClock : public plat::FakeClock {
+ public:
+  void SleepMs(uint64_t ms) override;
+  std::vector<PtyPeer*> peers;
 };
 
 }  // namespace debugunit
