@@ -292,10 +292,9 @@ TEST_F(SerialTest, APeerThatHangsUpGivesAClearText) {
   const std::string file = dir.Write("t.hex", ":0400000012340056FE\n:00000001FF\n");
   clock.peers.clear();
   peers.clear();
-  uint8_t name[256], debug = 1;
-  icd::WriteText(name, 255, file);
+  uint8_t debug;
   Err e;
-  EXPECT_FALSE(DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, e.bytes, e.capacity));
+  EXPECT_FALSE(Download(file, debug, e));
   EXPECT_EQ(e.Text(), "Error changing RTS");
   EXPECT_FALSE(DBG_LOCK());
   EXPECT_TRUE(DBG_DISCONNECT(e.bytes, e.capacity)) << e.Text();
