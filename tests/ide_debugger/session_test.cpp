@@ -279,3 +279,29 @@ TEST_F(Session, VisibilityPerDesktop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Session, UnwritableProjectFileAtAStopIsReportedAndTheSessionStops) {
+  CopyLibrary("vixmirelo.so");
+  session->EnableDebugger();
+  ASSERT_TRUE(session->WindowSettingsLoaded());
+  view.projectFile = dir.MakeDir("project/folder.pjt");
+  session->StopDebugger(true, nullptr);
+  EXPECT_FALSE(session->IsDebuggerEnabled());
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_NE(dialogs.log[0].find("folder.pjt"), std::string::npos) << dialogs.log[0];
+}
+
+TEST_F(Session, ProfileOfGarbageLoadsWhatItCan) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += char((i * 131 + 7) & 0xFF);
+  garbage += "\n[debugstub]\nTDebugFormROM=from the profile\n";
+  session->LoadDebugProfile(dir.Write("garbage.dbg", garbage));
+  EXPECT_EQ(Window(dbg::kRomWindow).loaded, "from the profile");
+  session->LoadDebugProfile(dir / "missing.dbg");
+  EXPECT_EQ(Window(dbg::kRomWindow).loaded, "");
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
+}  // namespace
