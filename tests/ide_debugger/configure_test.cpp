@@ -72,6 +72,14 @@ TEST_F(Configure, LibrariesAreListedByTheirNames) {
   EXPECT_EQ(path, dll + "/a_first.so");
 }
 
+TEST_F(Configure, TheSuitesDriversAreListedAndTheOtherLibrariesLeftOut) {
+  for (const char* name : {"lusk.so", "vixicd.so", "vixmirelo.so", "vixwatch.so"}) CopyLibrary(name);
+  configure.ListDriverLibraries();
+  EXPECT_EQ(configure.DebuggerNames(), (std::vector<std::string>{"RAZ-Azerid", "VOZ-UZA"}));
+  EXPECT_EQ(configure.DriverLibraries(), (std::vector<std::string>{dll + "/vixicd.so", dll + "/vixmirelo.so"}));
+  EXPECT_EQ(configure.GetDebuggerName(), "VOZ-UZA") << "the default choice";
+}
+
 TEST_F(Configure, SavedDebuggerNotListedSelectsTheFirst) {
   CopyLibrary("vixmirelo.so");
   WriteSettings("[teskdebug]\nDebugger-type=Simulator\n");
