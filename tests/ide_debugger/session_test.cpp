@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "fakedriver/fake_driver_files.h"
 #include "platform/clock.h"
 #include "session_fixture.h"
 #include "temp_dir.h"
@@ -302,6 +303,22 @@ TEST_F(Session, ProfileOfGarbageLoadsWhatItCan) {
   session->LoadDebugProfile(dir / "missing.dbg");
   EXPECT_EQ(Window(dbg::kRomWindow).loaded, "");
   EXPECT_TRUE(dialogs.log.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Session, DriverLackingAnExportIsNamedAndTheWatchLibraryStays) {
+  testsupport::InstallFakeDriver(dll, "vixmirelo", "without_DBG_LOCK");
+  session->EnableDebugger();
+  EXPECT_FALSE(session->IsDebuggerEnabled());
+  EXPECT_EQ(session->SessionState(), dbg::dsDisabled);
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_NE(dialogs.log[0].find("The function DBG_LOCK couldn't be found"), std::string::npos) << dialogs.log[0];
+  EXPECT_TRUE(session->GetWatchProxy());
+  EXPECT_FALSE(view.windowActions);
+  EXPECT_TRUE(session->Display().actions.at("ActionDbgEnable").enabled);
 }
 
 }  // namespace
