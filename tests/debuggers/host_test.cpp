@@ -137,7 +137,6 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
   kx::ResetDirs();
   const std::string settings = kx::GetSettingsFileName();  // the one the library finds too
   auto unit = std::make_shared<debugunit::Unit>();
-  unit->Settings().helloDelayMs = 300;  // a terminal's reset is its reopen, before the reset's purge
   debugunit::PtyPeer unitPeer(unit);
   peer = &unitPeer;
   ASSERT_TRUE(plat::CreateDirectories(plat::FolderOf(settings)));

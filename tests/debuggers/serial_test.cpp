@@ -363,6 +363,7 @@ TEST_F(SerialTest, UnitResetAndUnload) {
   int resets = unit->GetRecord().resets;
   Err e;
   EXPECT_TRUE(DBG_ICD_RESET(e.bytes, e.capacity)) << e.Text();
+  clock.SleepMs(5);
   EXPECT_EQ(unit->GetRecord().resets, resets + 1) << "the reopen is the reset on a terminal";
   EXPECT_EQ(icd::Driver().port->Baud(), 19200);
   auto heldElsewhere = [&] {

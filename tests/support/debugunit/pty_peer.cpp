@@ -15,6 +15,10 @@
 
 namespace debugunit {
 
+namespace {
+constexpr uint64_t kResetPulseEndMs = 200;
+}  // namespace
+
 PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
@@ -55,8 +59,10 @@ PtyPeer::~PtyPeer() {
   close(master_);
 }
 
-// The first open raises DTR, the last close drops it, in the order they
-// happened.
+// The last close drops DTR, the first open raises it again, in the order
+// they happened. A serial port is reset by reopening it and then pulsing
+// DTR low, the pulse ending 200 ms after the open: on a terminal, which
+// has no DTR, the unit starts when that pulse would have ended.
 void PtyPeer::FollowOpenState() {
   alignas(inotify_event) char buffer[4096];
   ssize_t n;
@@ -69,9 +75,14 @@ void PtyPeer::FollowOpenState() {
       bool open = opens_ > 0;
       if (open == slaveOpen_) continue;
       slaveOpen_ = open;
-      unit_->SetDtr(open);
+      dtrRiseAtMs_ = open ? plat::GetClock().NowMs() + kResetPulseEndMs : 0;
+      if (!open) unit_->SetDtr(false);
     }
     if (!slaveOpen_) PresetLine();
+  }
+  if (dtrRiseAtMs_ && plat::GetClock().NowMs() >= dtrRiseAtMs_) {
+    dtrRiseAtMs_ = 0;
+    unit_->SetDtr(true);
   }
   // Asking the master also moves what the terminal has in flight to it.
   pollfd p{master_, POLLIN, 0};

@@ -3,8 +3,10 @@
 // serial port: bytes move between the terminal's master side and the unit,
 // the unit follows the line rate set on the terminal, and opening the
 // terminal after it was closed resets the unit as a DTR pulse would (a
-// pseudo-terminal has no modem lines). Opens and closes are counted as
-// they happen, so a close and a reopen between two pumps are a reset too.
+// pseudo-terminal has no modem lines): the unit starts 200 ms after the
+// open, when the driver's reset pulse ends. Opens and closes are counted
+// as they happen, so a close and a reopen between two pumps are a reset
+// too.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -42,6 +44,7 @@ class PtyPeer {
   int master_ = -1;
   int watch_ = -1;  // inotify: opens and closes of the terminal
   int opens_ = 0;
+  uint64_t dtrRiseAtMs_ = 0;  // when the reopened terminal's unit starts
   std::string slavePath_;
   bool slaveOpen_ = false;
   uint32_t rate_ = 0;
