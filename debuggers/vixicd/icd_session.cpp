@@ -119,6 +119,7 @@ void ReadSessionSettings() {
 }
 
 bool EstablishBody(SessionKind kind, const std::string& settingsFile, const ErrText& err) {
+  RefuseWhileAnotherExportRuns();
   DriverState& d = Driver();
   d.settingsFilePath = settingsFile.substr(0, 255);
   d.programmerBootloaderFlag = false;
