@@ -1,6 +1,7 @@
 // Programming and verifying an 8K-word image on the simulated unit at the
-// two fast link rates. Reported: image bytes per virtual second against the
-// line's byte rate (baud / 10), and the wall time of a run.
+// two fast link rates, with the unit's largest packet payload as the second
+// argument. Reported: image bytes per virtual second against the line's
+// byte rate (baud / 10), and the wall time of a run.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -21,6 +22,8 @@ namespace {
 
 void ProgramAndVerify(benchmark::State& state) {
   const uint32_t baud = uint32_t(state.range(0));
+  debugunit::UnitSettings settings;
+  settings.maxPacketSize = uint16_t(state.range(1));
   kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   testsupport::TempDir dir;
   std::mt19937 random(1);
@@ -35,7 +38,7 @@ void ProgramAndVerify(benchmark::State& state) {
   }
   writer.WriteFile(dir / "image.hex", "", false);
   dbgtest::TestChipFamily family;
-  double virtualSeconds = 0, bytes = 0;
+  double virtualSeconds = 0, bytes = 0, targetSeconds = 0;
   for (auto _ : state) {
     plat::FakeClock clock;
     plat::ScopedClock scoped(&clock);
@@ -43,7 +46,7 @@ void ProgramAndVerify(benchmark::State& state) {
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
-    auto unit = std::make_shared<debugunit::Unit>();
+    auto unit = std::make_shared<debugunit::Unit>(settings);
     bench.Attach(unit);
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
     icd::DriverState& d = icd::Driver();
@@ -60,6 +63,7 @@ void ProgramAndVerify(benchmark::State& state) {
     uint64_t start = clock.NowMs();
     chip->ProgramChip(nullptr, false, false, false);
     virtualSeconds += double(clock.NowMs() - start) / 1000;
+    targetSeconds += double(unit->GetRecord().targetBusyUs) / 1e6;
     bytes += 2.0 * chip->ProgramBytes();  // written and read back
     icd::GetPicInstance().Reset();
     icd::ShutdownDriver();
@@ -68,9 +72,13 @@ void ProgramAndVerify(benchmark::State& state) {
   state.counters["bytes_per_virtual_s"] = bytes / virtualSeconds;
   state.counters["line_bytes_per_s"] = baud / 10.0;
   state.counters["share_of_line"] = bytes / virtualSeconds / (baud / 10.0);
+  // The link alone: the time the chip spent writing its rows taken out.
+  state.counters["link_share"] = bytes / (virtualSeconds - targetSeconds) / (baud / 10.0);
 }
 
-BENCHMARK(ProgramAndVerify)->Arg(250000)->Arg(921600)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramAndVerify)
+    ->ArgsProduct({{250000, 921600}, {256, 1024, 4096}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -29,6 +29,14 @@ enum class Personality {
   ProgrammerBootloader, // hello 0xE1; 0xB0 starts the firmware when it has one
   Silent,               // never says anything
   BadHello,             // answers a reset with an unknown reply code
+  // Slot and gang programmers: their boot loader's hello 0xE8 (the gang
+  // programmer's third hello byte is '0'); their sub-commands are added
+  // with the slot programmer's loaders.
+  SlotProgrammer,
+  GangProgrammer,
+  // The older ICD speaks a text protocol, not packets: it stays silent on
+  // the packet link until its text personality is added.
+  OlderIcd,
 };
 
 // One fault, armed for the next matching event.
@@ -51,6 +59,9 @@ enum class Fault {
   WrongEcho,            // the next target read echoes its address with the middle byte plus one
   TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
 };
+
+// A fault's name on vixsim's command line and in test tables.
+const char* FaultName(Fault fault);
 
 struct UnitSettings {
   Personality personality = Personality::IcdFirmware;
@@ -75,6 +86,10 @@ struct UnitSettings {
   std::vector<uint8_t> refusedCommands;
   // Commands that keep the unit busy this long before it answers.
   std::map<uint8_t, uint32_t> busyMs;
+  // Every reply waits this long after its command (a slow unit).
+  uint32_t replyDelayMs = 0;
+  // The unit is unplugged once the host wrote this many bytes (0: never).
+  uint64_t unplugAfterBytes = 0;
   // The program counter a reset into the debugger reports; -1: the target's.
   int64_t resetPc = -1;
 };
@@ -90,6 +105,7 @@ struct Record {
   std::vector<uint32_t> baudRates;  // unit rate changes, in order
   std::vector<bool> dtrEdges;       // DTR states set by the host
   std::vector<uint32_t> hostBaudRates;
+  uint64_t targetBusyUs = 0;        // time the target spent writing and erasing
   int resets = 0;
   int naksSent = 0;
   int naksReceived = 0;
@@ -113,9 +129,13 @@ class Unit {
   bool Rts() const { return rts_; }
   void PurgeHostRx();
   void PurgeHostTx();
+  // The line went dead (its terminal closed): bytes in transit both ways
+  // and a frame half read are lost.
+  void DropLine();
   uint32_t ModemStatus() const { return 0x10 | 0x20; }
 
   // ---- the test's side ----
+  // Faults add up: each kind keeps its own count.
   void Arm(Fault fault, int count = 1);
   bool Unplugged() const { return unplugged_; }
   void Replug() { unplugged_ = false; }
@@ -160,6 +180,10 @@ class Unit {
   void Hello();
   void RunTimers();
   bool TakeFault(Fault fault);
+  bool Armed(Fault fault) const { return armed_.count(fault) != 0; }
+  void Unplug();
+  // The unit's next bytes wait until the target's work is done.
+  void Busy(uint64_t us);
 
   UnitSettings settings_;
   Record record_;
@@ -175,6 +199,8 @@ class Unit {
   uint64_t unitLineFreeUs_ = 0;  // unit-to-host line busy until then
   std::deque<Timed> toUnit_;
   std::deque<Timed> toHost_;     // visible to the host from atUs on
+  size_t openPacket_ = 0;        // bytes in the bridge's USB packet being filled
+  uint64_t packetStartUs_ = 0;   // when its first byte came in
   RxState rx_ = RxState::Idle;
   uint32_t expected_ = 0;
   Bytes body_;                   // length byte(s), code, payload as received
@@ -184,8 +210,8 @@ class Unit {
   uint64_t helloAtUs_ = 0;       // 0: no hello scheduled
   uint32_t baudAfterReply_ = 0;  // a baud change waits for the reply to go out
   uint64_t baudAtUs_ = 0;
-  Fault armed_ = Fault::None;
-  int armedCount_ = 0;
+  std::map<Fault, int> armed_;
+  uint64_t hostBytes_ = 0;       // bytes the host wrote since power-up
   std::vector<uint8_t> eeprom_;
   std::vector<uint8_t> rom_;
   std::unique_ptr<Target> target_;

@@ -3,16 +3,43 @@
 // termios2 for the exact line rate (250000 and 921600 have no Bxxx code in
 // every libc); <termios.h> would clash with these definitions.
 #include <asm/termbits.h>
+#include <asm/ioctls.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace debugunit {
+
+namespace {
+
+// The TIOCM_* line bits (their header clashes with <sys/ioctl.h>).
+constexpr uint32_t kDtr = 0x002, kRts = 0x004, kCts = 0x020, kDsr = 0x100;
+
+// The abstract socket that vixsim_lines.c asks for this terminal's lines.
+int ListenForLineRequests(const std::string& terminal) {
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string name = "vixsim-lines:" + terminal;
+  name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+  socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(s, 4) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+}  // namespace
 
 PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -27,6 +54,11 @@ PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
   }
   slavePath_ = name;
   PresetLine();
+  // A master reports the hang-up only once its terminal was open: open and
+  // close it once, so that the first open by a program is seen as one.
+  int slave = open(name, O_RDWR | O_NOCTTY);
+  if (slave >= 0) close(slave);
+  linesSocket_ = ListenForLineRequests(slavePath_);
 }
 
 // A raw line at the rate of a unit after its reset, until the program that
@@ -45,6 +77,32 @@ void PtyPeer::PresetLine() {
 PtyPeer::~PtyPeer() {
   Stop();
   close(master_);
+  if (linesSocket_ >= 0) close(linesSocket_);
+}
+
+void PtyPeer::SetHostLines(uint32_t lines) {
+  if ((lines ^ hostLines_) & kRts) unit_->SetRts(lines & kRts);
+  if ((lines ^ hostLines_) & kDtr) unit_->SetDtr(lines & kDtr);
+  hostLines_ = lines & (kDtr | kRts);
+}
+
+// Answers each waiting request of the line library.
+void PtyPeer::ServeLineRequests() {
+  for (int client; linesSocket_ >= 0 && (client = accept(linesSocket_, nullptr, nullptr)) >= 0; close(client)) {
+    pollfd p{client, POLLIN, 0};
+    char request[5];
+    if (poll(&p, 1, 100) <= 0 || read(client, request, 5) != 5) continue;
+    uint32_t bits = 0;
+    std::memcpy(&bits, request + 1, 4);
+    switch (request[0]) {
+      case 'S': SetHostLines(bits); break;
+      case 'B': SetHostLines(hostLines_ | bits); break;
+      case 'C': SetHostLines(hostLines_ & ~bits); break;
+    }
+    uint32_t modem = unit_->ModemStatus();
+    uint32_t state = hostLines_ | (modem & 0x10 ? kCts : 0) | (modem & 0x20 ? kDsr : 0);
+    if (write(client, &state, 4) != 4) continue;
+  }
 }
 
 // The master reports a hang-up while no one holds the terminal open: the
@@ -55,8 +113,15 @@ void PtyPeer::FollowOpenState() {
   bool open = !(p.revents & POLLHUP);
   if (open == slaveOpen_) return;
   slaveOpen_ = open;
-  if (!open) PresetLine();
-  unit_->SetDtr(open);
+  // Whatever was on its way when the line changed is lost with it.
+  unit_->DropLine();
+  if (open) {
+    ioctl(master_, TCFLSH, TCIOFLUSH);
+  } else {
+    PresetLine();
+  }
+  // An open raises DTR and RTS, a close drops them.
+  SetHostLines(open ? kDtr | kRts : 0);
 }
 
 void PtyPeer::FollowRate() {
@@ -68,6 +133,7 @@ void PtyPeer::FollowRate() {
 
 void PtyPeer::Pump() {
   FollowOpenState();
+  ServeLineRequests();
   if (!slaveOpen_) return;
   FollowRate();
   char buffer[512];
