@@ -1,6 +1,8 @@
 #include "icd_frame.h"
 
+#include "d2xx.h"
 #include "fvixicd.h"
+#include "icd_build.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
 #include "icd_host.h"
@@ -18,7 +20,10 @@ DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
 
 DriverState::~DriverState() = default;
 
-TicdDevicePort::~TicdDevicePort() { ReleaseSlotLoader(); }
+void SessionPortDeleter::operator()(TDevicePort* port) const {
+  ReleaseSlotLoader();
+  delete port;
+}
 
 namespace {
 // A plain pointer: the library's stop runs after the process has destroyed
@@ -45,12 +50,13 @@ void ShutdownDriver() {
   // while it still stands.
   d.llProcessor.reset();
   if (d.port) {
-    try {
-      d.port.reset();
-    } catch (...) {
-    }
     // Not pumped: a host handler must not reach a library on its way out.
-    SleepPlain(100);
+    SetMessagePump(nullptr);
+    try {
+      Build().ReleasePort();
+    } catch (...) {
+      d.port.reset();
+    }
   }
   delete instance;
   instance = nullptr;
@@ -84,25 +90,16 @@ void WaitWithMessages(uint64_t ms) {
 
 void SleepPlain(uint64_t ms) { DriverClock().SleepMs(ms); }
 
-TicdDevicePort& DevicePort() {
+TDevicePort& DevicePort() {
   if (!Driver().port) Raise<EICDException>(kNoSessionText);
   return *Driver().port;
 }
 
 void SetLinkBaud19200() { DevicePort().SetBaud(19200); }
 
-void PulseUnitReset() {
-  TicdDevicePort& port = DevicePort();
-  port.SetBaud(19200);
-  port.PurgeTx();
-  port.PurgeRx();
-  WaitWithMessages(100);
-  port.SetDtr(false);
-  WaitWithMessages(100);
-  port.SetDtr(true);
-}
+void PulseUnitReset() { Build().ResetUnit(); }
 
-std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs) {
+std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs) {
   if (!port.WaitForBytes(count, timeoutMs)) return std::string();
   return port.Read(count);
 }

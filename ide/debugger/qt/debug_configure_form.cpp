@@ -177,7 +177,7 @@ void TDebugFormConfigure::FillGrid() {
   for (size_t i = 0; i < items.size(); ++i) {
     QTreeWidgetItem* row = params_->topLevelItem(int(i));
     row->setText(1, Text(items[i].value));
-    row->setForeground(0, model_.GridGreyed() ? grey : palette.color(QPalette::WindowText));
+    row->setForeground(0, model_.GridGreyed() ? grey : palette.color(QPalette::Active, QPalette::WindowText));
     row->setForeground(1, model_.GridGreyed() ? grey : kValueColour);
   }
   if (model_.SelectedItem() < 0) {

@@ -3,9 +3,9 @@
 // termios2 for the exact line rate (250000 and 921600 have no Bxxx code in
 // every libc); <termios.h> would clash with these definitions.
 #include <asm/termbits.h>
-#include <asm/ioctls.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -53,11 +53,13 @@ PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
     throw std::runtime_error("no pseudo-terminal name for the simulated unit");
   }
   slavePath_ = name;
+  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) {
+    if (watch_ >= 0) close(watch_);
+    close(master_);
+    throw std::runtime_error("cannot watch the simulated unit's pseudo-terminal");
+  }
   PresetLine();
-  // A master reports the hang-up only once its terminal was open: open and
-  // close it once, so that the first open by a program is seen as one.
-  int slave = open(name, O_RDWR | O_NOCTTY);
-  if (slave >= 0) close(slave);
   linesSocket_ = ListenForLineRequests(slavePath_);
 }
 
@@ -76,6 +78,7 @@ void PtyPeer::PresetLine() {
 
 PtyPeer::~PtyPeer() {
   Stop();
+  close(watch_);
   close(master_);
   if (linesSocket_ >= 0) close(linesSocket_);
 }
@@ -105,23 +108,30 @@ void PtyPeer::ServeLineRequests() {
   }
 }
 
-// The master reports a hang-up while no one holds the terminal open: the
-// first open raises DTR, a close drops it.
+// The first open raises DTR, the last close drops it, in the order they
+// happened.
 void PtyPeer::FollowOpenState() {
+  alignas(inotify_event) char buffer[4096];
+  ssize_t n;
+  while ((n = read(watch_, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += ssize_t(sizeof(inotify_event) + e->len);
+      opens_ += (e->mask & IN_OPEN) ? 1 : (e->mask & IN_CLOSE) ? -1 : 0;
+      if (opens_ < 0) opens_ = 0;
+      bool open = opens_ > 0;
+      if (open == slaveOpen_) continue;
+      slaveOpen_ = open;
+      // Whatever was on its way when the line changed is lost with it.
+      unit_->DropLine();
+      // An open raises DTR and RTS, a close drops them.
+      SetHostLines(open ? kDtr | kRts : 0);
+    }
+    if (!slaveOpen_) PresetLine();
+  }
+  // Asking the master also moves what the terminal has in flight to it.
   pollfd p{master_, POLLIN, 0};
   poll(&p, 1, 0);
-  bool open = !(p.revents & POLLHUP);
-  if (open == slaveOpen_) return;
-  slaveOpen_ = open;
-  // Whatever was on its way when the line changed is lost with it.
-  unit_->DropLine();
-  if (open) {
-    ioctl(master_, TCFLSH, TCIOFLUSH);
-  } else {
-    PresetLine();
-  }
-  // An open raises DTR and RTS, a close drops them.
-  SetHostLines(open ? kDtr | kRts : 0);
 }
 
 void PtyPeer::FollowRate() {

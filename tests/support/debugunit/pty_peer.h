@@ -2,10 +2,12 @@
 // The simulated unit behind a pseudo-terminal, for programs that open a
 // serial port: bytes move between the terminal's master side and the unit,
 // the unit follows the line rate set on the terminal, and opening the
-// terminal resets the unit as the DTR that an open raises does. A
-// pseudo-terminal has no modem lines of its own: a program that preloads
-// vixsim_lines.so reaches DTR, RTS, CTS and DSR through the peer's line
-// socket (see vixsim_lines.c).
+// terminal resets the unit as the DTR that an open raises does; a close
+// drops what is in transit. Opens and closes are counted as they happen, so
+// a close and a reopen between two pumps are a reset too. A pseudo-terminal
+// has no modem lines of its own: a program that preloads vixsim_lines.so
+// reaches DTR, RTS, CTS and DSR through the peer's line socket (see
+// vixsim_lines.c).
 #include <atomic>
 #include <memory>
 #include <string>
@@ -41,6 +43,8 @@ class PtyPeer {
 
   std::shared_ptr<Unit> unit_;
   int master_ = -1;
+  int watch_ = -1;  // inotify: opens and closes of the terminal
+  int opens_ = 0;
   std::string slavePath_;
   bool slaveOpen_ = false;
   uint32_t rate_ = 0;
