@@ -2,6 +2,7 @@
 
 // termios2 for the exact line rate (250000 and 921600 have no Bxxx code in
 // every libc); <termios.h> would clash with these definitions.
+#include <asm/ioctls.h>
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -122,8 +123,10 @@ void PtyPeer::FollowOpenState() {
       bool open = opens_ > 0;
       if (open == slaveOpen_) continue;
       slaveOpen_ = open;
-      // Whatever was on its way when the line changed is lost with it.
+      // Whatever was on its way when the line changed is lost with it,
+      // also what the peer wrote just before it saw the change.
       unit_->DropLine();
+      if (open) ioctl(master_, TCFLSH, TCIOFLUSH);
       // An open raises DTR and RTS, a close drops them.
       SetHostLines(open ? kDtr | kRts : 0);
     }
