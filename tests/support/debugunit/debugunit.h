@@ -29,14 +29,12 @@ enum class Personality {
   ProgrammerBootloader, // hello 0xE1; 0xB0 starts the firmware when it has one
   Silent,               // never says anything
   BadHello,             // answers a reset with an unknown reply code
+  OlderIcd,             // the older unit: "$XXXX" CR text commands, no hello
   // Slot and gang programmers: their boot loader's hello 0xE8 (the gang
   // programmer's third hello byte is '0'); their sub-commands are added
   // with the slot programmer's loaders.
   SlotProgrammer,
   GangProgrammer,
-  // The older ICD speaks a text protocol, not packets: it stays silent on
-  // the packet link until its text personality is added.
-  OlderIcd,
 };
 
 // One fault, armed for the next matching event.
@@ -58,6 +56,7 @@ enum class Fault {
   Unplug,               // the bridge disappears (every bridge call fails)
   WrongEcho,            // the next target read echoes its address with the middle byte plus one
   TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
+  ShortReply,           // the older unit's next `count` replies are one byte
 };
 
 // A fault's name on vixsim's command line and in test tables.
@@ -92,6 +91,9 @@ struct UnitSettings {
   uint64_t unplugAfterBytes = 0;
   // The program counter a reset into the debugger reports; -1: the target's.
   int64_t resetPc = -1;
+  // The older unit's answer to "U" (0: none); its firmware word is
+  // major * 256 + minor.
+  char olderBaudAnswer = 'u';
 };
 
 // What the unit saw and did.
@@ -106,6 +108,15 @@ struct Record {
   std::vector<bool> dtrEdges;       // DTR states set by the host
   std::vector<uint32_t> hostBaudRates;
   uint64_t targetBusyUs = 0;        // time the target spent writing and erasing
+  // The older unit's command words, the RTS line as each reply byte went
+  // out, and the "$" acknowledgements it took.
+  struct OlderCommand {
+    uint16_t word;
+    uint64_t atMs;
+  };
+  std::vector<OlderCommand> olderCommands;
+  std::vector<bool> rtsAtReplyBytes;
+  int olderAcks = 0;
   int resets = 0;
   int naksSent = 0;
   int naksReceived = 0;
@@ -135,7 +146,7 @@ class Unit {
   uint32_t ModemStatus() const { return 0x10 | 0x20; }
 
   // ---- the test's side ----
-  // Faults add up: each kind keeps its own count.
+  // Faults add up: each kind keeps its own count. Fault::None disarms all.
   void Arm(Fault fault, int count = 1);
   bool Unplugged() const { return unplugged_; }
   void Replug() { unplugged_ = false; }
@@ -179,6 +190,11 @@ class Unit {
   bool ExecuteRom(uint8_t code, const Bytes& payload);
   void Hello();
   void RunTimers();
+  // The older unit's text link (older_unit.cpp).
+  void OlderReceive(uint8_t b);
+  uint16_t OlderExecute(uint16_t word);
+  void OlderReply(uint16_t word);
+  void OlderEmit(const Bytes& bytes);
   bool TakeFault(Fault fault);
   bool Armed(Fault fault) const { return armed_.count(fault) != 0; }
   void Unplug();
@@ -216,6 +232,11 @@ class Unit {
   std::vector<uint8_t> rom_;
   std::unique_ptr<Target> target_;
   uint8_t accessMode_ = 255;
+  Bytes olderLine_;               // a text command being received
+  bool olderDataWriting_ = false;
+  bool olderIcdWriting_ = false;
+  uint32_t olderTargetAddress_ = 0;
+  uint32_t olderIcdAddress_ = 0;
 };
 
 // ---- the stand-in bridge library over simulated units ----

@@ -18,7 +18,7 @@ const char kHelp[] =
     "The unit:\n"
     "  --unit KIND          icd (default), programmer (production programmer),\n"
     "                       slot (slot programmer), gang (gang programmer),\n"
-    "                       older (the older ICD: silent on the packet link)\n"
+    "                       older (the older ICD and its text protocol)\n"
     "  --bootloader         the unit waits in its boot loader after a reset\n"
     "  --no-firmware        ... and has no firmware to start (implies --bootloader)\n"
     "  --firmware M.NN      firmware version, as the unit reports it (default 2.50)\n"
@@ -44,7 +44,7 @@ const char kHelp[] =
     "  --fault NAME[:N]     any other fault by name: lose-host-bytes, lose-unit-bytes,\n"
     "                       wrong-code, bad-command, garbage, unsolicited, nak,\n"
     "                       withhold-ack, short-rom-read, rom-write-lost, wrong-echo,\n"
-    "                       target-write-lost, silence\n"
+    "                       target-write-lost, short-reply (the older unit), silence\n"
     "\n"
     "vixsim only:\n"
     "  --link PATH          a symbolic link to the pseudo-terminal (for a COM table)\n"
@@ -76,7 +76,7 @@ long Number(const std::string& option, const std::string& text, int base = 0) {
 }
 
 Fault FaultByName(const std::string& name) {
-  for (int f = int(Fault::None) + 1; f <= int(Fault::TargetWriteLost); ++f)
+  for (int f = int(Fault::None) + 1; f <= int(Fault::ShortReply); ++f)
     if (name == FaultName(Fault(f))) return Fault(f);
   throw std::invalid_argument("--fault: unknown fault: " + name);
 }
