@@ -279,6 +279,28 @@ TEST_F(SerialTest, AnOlderUnitIsFoundByItsTextLink) {
   }
 }
 
+// The far end goes away during a session: the next download fails with
+// the port's own text (no exception of the driver's family, yet a text
+// all the same), the lock is free again and a disconnect still closes.
+TEST_F(SerialTest, APeerThatHangsUpGivesAClearText) {
+  UnitSettings settings;
+  settings.personality = Personality::OlderIcd;
+  AttachUnit(3, settings);
+  WriteDriverSettings("PORT=Com3\n");
+  std::string err;
+  ASSERT_TRUE(Open(err)) << err;
+  const std::string file = dir.Write("t.hex", ":0400000012340056FE\n:00000001FF\n");
+  clock.peers.clear();
+  peers.clear();
+  uint8_t debug;
+  Err e;
+  EXPECT_FALSE(Download(file, debug, e));
+  EXPECT_EQ(e.Text(), "Error changing RTS");
+  EXPECT_FALSE(DBG_LOCK());
+  EXPECT_TRUE(DBG_DISCONNECT(e.bytes, e.capacity)) << e.Text();
+  EXPECT_FALSE(icd::Driver().port) << "the port is closed and freed all the same";
+}
+
 // A slot programmer's hello: this build has no slot loaders, so the unit
 // is one that needs new firmware.
 TEST_F(SerialTest, ASlotProgrammerAsksForNewFirmware) {

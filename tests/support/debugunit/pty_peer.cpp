@@ -162,6 +162,13 @@ void PtyPeer::Pump() {
   }
 }
 
+void PtyClock::SleepMs(uint64_t ms) {
+  for (uint64_t i = 0; i < ms; ++i) {
+    FakeClock::SleepMs(1);
+    for (PtyPeer* peer : peers) peer->Pump();
+  }
+}
+
 void PtyPeer::StartThread() {
   stop_ = false;
   thread_ = std::thread([this] {

@@ -12,8 +12,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "debugunit.h"
+#include "platform/clock.h"
 
 namespace debugunit {
 
@@ -52,6 +54,14 @@ class PtyPeer {
   uint32_t hostLines_ = 0;  // DTR and RTS as the program set them
   std::thread thread_;
   std::atomic<bool> stop_{false};
+};
+
+// Virtual time for a program in the same process as its peers: every
+// millisecond slept moves the bytes between the terminals and the units.
+class PtyClock : public plat::FakeClock {
+ public:
+  void SleepMs(uint64_t ms) override;
+  std::vector<PtyPeer*> peers;
 };
 
 }  // namespace debugunit
