@@ -40,18 +40,21 @@ std::string WriteImage(const std::string& path) {
 }
 
 struct Throughput {
-  double virtualSeconds = 0, bytes = 0;
+  double virtualSeconds = 0, bytes = 0, targetSeconds = 0;
   void Report(benchmark::State& state, uint32_t baud) const {
     state.counters["bytes_per_virtual_s"] = bytes / virtualSeconds;
     state.counters["line_bytes_per_s"] = baud / 10.0;
     state.counters["share_of_line"] = bytes / virtualSeconds / (baud / 10.0);
+    // The link alone: the time the chip spent writing its rows taken out.
+    state.counters["link_share"] = bytes / (virtualSeconds - targetSeconds) / (baud / 10.0);
   }
 };
 
 // On a session port to a type-1 unit: the link to `baud`, then the image
 // written and read back on the PIC16F877A, timed on `clock`; the driver
 // is shut down afterwards.
-void RunJob(plat::Clock& clock, uint32_t baud, const std::string& image, Throughput& result) {
+void RunJob(plat::Clock& clock, uint32_t baud, const std::string& image, const debugunit::Unit& unit,
+            Throughput& result) {
   icd::Driver().icdType = icd::kIcd;
   icd::CmdChangeBaudRate(baud, 7500);
   icd::TFPIC* chip = icd::GetPicInstance().SelectByName("PIC16F877A");
@@ -60,12 +63,16 @@ void RunJob(plat::Clock& clock, uint32_t baud, const std::string& image, Through
   chip->ProgramChip(nullptr, false, false, false);
   result.virtualSeconds += double(clock.NowMs() - start) / 1000;
   result.bytes += 2.0 * chip->ProgramBytes();  // written and read back
+  result.targetSeconds += double(unit.GetRecord().targetBusyUs) / 1e6;
   icd::GetPicInstance().Reset();
   icd::ShutdownDriver();
 }
 
+// The second argument: the unit's largest packet payload.
 void ProgramAndVerify(benchmark::State& state) {
   const uint32_t baud = uint32_t(state.range(0));
+  debugunit::UnitSettings settings;
+  settings.maxPacketSize = uint16_t(state.range(1));
   kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   testsupport::TempDir dir;
   const std::string image = WriteImage(dir / "image.hex");
@@ -78,7 +85,7 @@ void ProgramAndVerify(benchmark::State& state) {
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
-    auto unit = std::make_shared<debugunit::Unit>();
+    auto unit = std::make_shared<debugunit::Unit>(settings);
     bench.Attach(unit);
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
     icd::DriverState& d = icd::Driver();
@@ -89,13 +96,15 @@ void ProgramAndVerify(benchmark::State& state) {
       return;
     }
     d.port->SetBaud(19200);
-    RunJob(clock, baud, image, result);
+    RunJob(clock, baud, image, *unit, result);
     bench.Reset();
   }
   result.Report(state, baud);
 }
 
-BENCHMARK(ProgramAndVerify)->Arg(250000)->Arg(921600)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProgramAndVerify)
+    ->ArgsProduct({{250000, 921600}, {256, 1024, 4096}})
+    ->Unit(benchmark::kMillisecond);
 
 // The same job through the serial build's COM port on a pseudo-terminal,
 // the unit behind it moved along with the virtual clock.
@@ -121,7 +130,7 @@ void ProgramAndVerifyOverAComPort(benchmark::State& state) {
     port->SetOpen(true);
     clock.SleepMs(400);  // the opening's reset and the hello
     port->PurgeInput();
-    RunJob(clock, baud, image, result);
+    RunJob(clock, baud, image, *unit, result);
   }
   icd::SelectBuild(icd::UsbBuild());
   result.Report(state, baud);

@@ -93,6 +93,7 @@ void SerialTest::WriteDriverSettings(const std::string& lines) {
 }
 
 std::shared_ptr<debugunit::Unit> SerialTest::AttachUnit(int number, debugunit::UnitSettings settings) {
+  settings.helloDelayMs = 300;
   auto unit = std::make_shared<debugunit::Unit>(settings);
   peers.push_back(std::make_unique<debugunit::PtyPeer>(unit));
   clock.peers.push_back(peers.back().get());

@@ -43,7 +43,9 @@ class SerialTest : public ::testing::Test {
   // Maps COM `number` to `path` in the user's settings file (the ports 1
   // to 9 name a missing device until then).
   void MapCom(int number, const std::string& path);
-  // A unit on a pseudo-terminal mapped as COM `number`.
+  // A unit on a pseudo-terminal mapped as COM `number`. The units here take
+  // 300 ms to say hello after a reset: a terminal's reset is its reopen,
+  // which comes before the reset's purge.
   std::shared_ptr<debugunit::Unit> AttachUnit(int number, debugunit::UnitSettings settings = {});
   // Sets the driver's section ("RAZ-AZERID") of the settings file.
   void WriteDriverSettings(const std::string& lines);

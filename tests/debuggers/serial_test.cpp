@@ -361,11 +361,12 @@ TEST_F(SerialTest, UnitResetAndUnload) {
   std::string err;
   ASSERT_TRUE(Open(err)) << err;
   int resets = unit->GetRecord().resets;
+  const int32_t rate = icd::Driver().port->Baud();
   Err e;
   EXPECT_TRUE(DBG_ICD_RESET(e.bytes, e.capacity)) << e.Text();
-  clock.SleepMs(5);
   EXPECT_EQ(unit->GetRecord().resets, resets + 1) << "the reopen is the reset on a terminal";
-  EXPECT_EQ(icd::Driver().port->Baud(), 19200);
+  EXPECT_EQ(icd::Driver().port->Baud(), rate) << "the hello taken, the session's rate back";
+  EXPECT_EQ(unit->UnitBaud(), uint32_t(rate));
   auto heldElsewhere = [&] {
     int fd = open(peers.back()->SlavePath().c_str(), O_RDWR | O_NOCTTY);
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
