@@ -137,6 +137,10 @@ std::string GetSettingsFileName() {
   return s.settingsFile = user;
 }
 
+std::string GetComPortPath(int number) { return plat::ComPortDevicePath(number, GetSettingsFileName()); }
+
+std::vector<plat::ComPortEntry> ListComPorts() { return plat::ListComPorts(GetSettingsFileName()); }
+
 std::string GetDesktopsFileName() { return FolderOf(GetSettingsFileName()) + "desktops.ini"; }
 
 void ListDebuggerDrivers(std::vector<std::string>& list) {

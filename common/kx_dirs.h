@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com_ports.h"
+
 namespace kx {
 
 std::string GetInstallDir();
@@ -31,6 +33,10 @@ std::string GetDebuggerProfilesDir();
 std::string GetSettingsFileName();
 std::string GetDesktopsFileName();
 bool DirectoriesIniFound();
+// Serial ports through the settings file's table (platform/com_ports.h),
+// so that every program numbers them alike.
+std::string GetComPortPath(int number);
+std::vector<plat::ComPortEntry> ListComPorts();
 
 // Fills `list` with the paths of the debugger driver libraries.
 void ListDebuggerDrivers(std::vector<std::string>& list);

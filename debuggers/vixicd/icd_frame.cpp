@@ -1,6 +1,8 @@
 #include "icd_frame.h"
 
+#include "d2xx.h"
 #include "fvixicd.h"
+#include "icd_build.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
 #include "icd_host.h"
@@ -17,7 +19,10 @@ DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
 
 DriverState::~DriverState() = default;
 
-TicdDevicePort::~TicdDevicePort() { ReleaseSlotLoader(); }
+void SessionPortDeleter::operator()(TDevicePort* port) const {
+  ReleaseSlotLoader();
+  delete port;
+}
 
 namespace {
 std::unique_ptr<DriverState>& Instance() {
@@ -46,10 +51,10 @@ void ShutdownDriver() {
   d.llProcessor.reset();
   if (d.port) {
     try {
-      d.port.reset();
+      Build().ReleasePort();
     } catch (...) {
+      d.port.reset();
     }
-    WaitWithMessages(100);
   }
   Instance().reset();
 }
@@ -82,25 +87,16 @@ void WaitWithMessages(uint64_t ms) {
 
 void SleepPlain(uint64_t ms) { DriverClock().SleepMs(ms); }
 
-TicdDevicePort& DevicePort() {
+TDevicePort& DevicePort() {
   if (!Driver().port) Raise<EICDException>(kNoSessionText);
   return *Driver().port;
 }
 
 void SetLinkBaud19200() { DevicePort().SetBaud(19200); }
 
-void PulseUnitReset() {
-  TicdDevicePort& port = DevicePort();
-  port.SetBaud(19200);
-  port.PurgeTx();
-  port.PurgeRx();
-  WaitWithMessages(100);
-  port.SetDtr(false);
-  WaitWithMessages(100);
-  port.SetDtr(true);
-}
+void PulseUnitReset() { Build().ResetUnit(); }
 
-std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs) {
+std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs) {
   if (!port.WaitForBytes(count, timeoutMs)) return std::string();
   return port.Read(count);
 }

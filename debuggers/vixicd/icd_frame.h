@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "d2comm.h"
 #include "dbg_api.h"
+#include "device_port.h"
 #include "icd_slots.h"
 
 namespace icd {
@@ -25,12 +25,6 @@ enum TIcdType : uint8_t {
   kBootloaderRunning = 5,
   kSlotProgrammer = 6,
   kGangProgrammer = 7,
-};
-
-// The session's open link to a unit. Freeing it frees the slot loader first.
-class TicdDevicePort : public TD2Comm {
- public:
-  ~TicdDevicePort() override;
 };
 
 class TLLProcessor;
@@ -48,7 +42,7 @@ struct TLinkState {
 struct DriverState {
   bool busy = false;
   std::string runningCommand;
-  std::unique_ptr<TicdDevicePort> port;
+  SessionPort port;
   uint8_t icdType = kNoResponse;
   TWarningCallback warningCallback = nullptr;
   TTargetErrorCallback targetErrorCallback = nullptr;
@@ -60,6 +54,8 @@ struct DriverState {
   std::string settingsFilePath;
   std::string portSetting;
   int64_t linkBaudRate = 115200;
+  // The COM port of the serial build's last opening.
+  int comPortNumber = 1;
   TLinkState linkState;
   std::vector<TIcdDeviceEntry> unitList;
   bool haltPeripherals = false;
@@ -103,11 +99,12 @@ void WaitWithMessages(uint64_t ms);
 // Waits without pumping.
 void SleepPlain(uint64_t ms);
 void SetLinkBaud19200();
+// The build's reset of the unit (a low pulse of DTR).
 void PulseUnitReset();
-std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs);
+std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs);
 std::string ReadPortCount(size_t count, uint64_t timeoutMs);
 // The session's port; "No communication has been established" without one.
-TicdDevicePort& DevicePort();
+TDevicePort& DevicePort();
 
 // Length-prefixed texts.
 std::string PascalText(const uint8_t* text);

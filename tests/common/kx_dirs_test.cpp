@@ -65,6 +65,16 @@ TEST_F(InstallTree, SettingsFileFallsBackToTheQuandelFolder) {
   EXPECT_EQ(GetSettingsFileName(), config_ + "/Suite/tesk.ini");
 }
 
+TEST_F(InstallTree, SerialPortsComeFromTheUsersSettingsFile) {
+  std::string peer = dir_.Write("peer", "");
+  dir_.Write("config/Suite/tesk.ini", "[Serial Ports]\nCOM42=" + peer + "\n");
+  Start(root_ + "/tesk");
+  EXPECT_EQ(GetComPortPath(42), peer);
+  std::vector<plat::ComPortEntry> ports = ListComPorts();
+  ASSERT_FALSE(ports.empty());
+  EXPECT_EQ(ports.back().number, 42);
+}
+
 TEST_F(InstallTree, DirectoriesIniOverridesFoldersAsWritten) {
   dir_.Write("Programs/Suite/DIRECTORIES.INI",
              "[dir]\r\nexamples=C:\\Work\\ex\r\ndll=/opt/libs/\r\nquandel=\r\ndebug=/opt/dbg/\r\n");

@@ -5,24 +5,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "dbg_api.h"
 #include "debugunit.h"
+#include "kx_dirs.h"
+#include "pty_peer.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
+#include "platform/paths.h"
 #include "temp_dir.h"
 
 namespace {
 
 plat::FakeClock hostClock;
 int pumped = 0;
+// A unit behind a pseudo-terminal, moved along with the host's clock.
+debugunit::PtyPeer* peer = nullptr;
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void suite_host_pump() { ++pumped; }
 
 extern "C" __attribute__((visibility("default"))) uint64_t suite_host_clock(uint32_t sleepMs) {
-  hostClock.SleepMs(sleepMs);
+  for (uint32_t i = 0; i < sleepMs; ++i) {
+    hostClock.SleepMs(1);
+    if (peer) peer->Pump();
+  }
   return hostClock.NowMs();
 }
 
@@ -73,6 +82,43 @@ TEST_P(HostHooks, SessionThroughTheLibraryOnTheHostsClock) {
   bench.Reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, HostHooks, ::testing::Values("vixmirelo", "vixicd"));
+INSTANTIATE_TEST_SUITE_P(Drivers, HostHooks, ::testing::Values("vixmirelo"));
+
+// The serial library finds its unit on the COM port that the user's
+// settings file maps to a pseudo-terminal.
+TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
+  plat::ScopedClock scoped(&hostClock);
+  testsupport::TempDir dir;
+  setenv("XDG_CONFIG_HOME", dir.MakeDir("config").c_str(), 1);
+  kx::ResetDirs();
+  const std::string settings = kx::GetSettingsFileName();  // the one the library finds too
+  auto unit = std::make_shared<debugunit::Unit>();
+  unit->Settings().helloDelayMs = 300;  // a terminal's reset is its reopen, before the reset's purge
+  debugunit::PtyPeer unitPeer(unit);
+  peer = &unitPeer;
+  ASSERT_TRUE(plat::CreateDirectories(plat::FolderOf(settings)));
+  std::ofstream(settings) << "[Serial Ports]\nCOM12=" << unitPeer.SlavePath() << "\nCOM13=" << dir / "absent"
+                          << "\n[RAZ-AZERID]\nPORT=COM12\nBAUD_RATE=57600\n";
+
+  plat::DynamicLibrary driver;
+  ASSERT_TRUE(driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixicd.so")) << driver.Error();
+  auto establish = driver.Bind<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION");
+  auto name = driver.Bind<void (*)(uint8_t*)>("DBG_NAME");
+  auto available = driver.Bind<bool (*)(int32_t)>("DBG_IS_PORT_AVALIBLE");
+  ASSERT_TRUE(establish && name && available);
+  uint8_t path[256], err[256] = {};
+  path[0] = uint8_t(settings.size());
+  settings.copy(reinterpret_cast<char*>(path + 1), settings.size());
+  name(err);
+  EXPECT_EQ(Text(err), "RAZ-Azerid");
+  EXPECT_TRUE(available(12));
+  EXPECT_FALSE(available(13));
+  ASSERT_TRUE(establish(path, err, 255)) << Text(err);
+  EXPECT_EQ(unit->UnitBaud(), 57600u);
+  driver.Close();
+  peer = nullptr;
+  kx::ResetDirs();
+  unsetenv("XDG_CONFIG_HOME");
+}
 
 }  // namespace

@@ -348,7 +348,7 @@ TEST_F(DriverTest, UnpluggingEndsInConnectionLost) {
 TEST_F(DriverTest, PortByIndexAfterALostConnection) {
   Attach();
   auto second = Attach();
-  icd::TicdDevicePort port;
+  icd::TD2Comm port;
   ASSERT_TRUE(port.OpenByIndex(1));
   port.SetBaud(19200);
   second->Arm(Fault::Unplug);
@@ -370,7 +370,7 @@ TEST_F(DriverTest, PortByIndexAfterALostConnection) {
 // Waiting for bytes that do not come sleeps a millisecond a poll: no spin.
 TEST_F(DriverTest, AnEmptyPollSleepsAMillisecond) {
   OpenSession();
-  icd::TD2Comm& port = *icd::Driver().port;
+  icd::TDevicePort& port = *icd::Driver().port;
   int polls = 0;
   icd::SetMessagePump([&] { ++polls; });  // pumped once a poll that found nothing
   uint64_t start = clock.NowMs();

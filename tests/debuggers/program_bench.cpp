@@ -9,6 +9,7 @@
 #include "debugunit.h"
 #include "hexfile.h"
 #include "icd_commands.h"
+#include "d2comm.h"
 #include "icd_frame.h"
 #include "icd_getpic.h"
 #include "icd_loaders.h"
@@ -47,8 +48,9 @@ void ProgramAndVerify(benchmark::State& state) {
     bench.Attach(unit);
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
     icd::DriverState& d = icd::Driver();
-    d.port = std::make_unique<icd::TicdDevicePort>();
-    if (!d.port->OpenByIndex(0)) {
+    auto port = new icd::TD2Comm();
+    d.port = icd::SessionPort(port);
+    if (!port->OpenByIndex(0)) {
       state.SkipWithError("the simulated unit did not open");
       return;
     }

@@ -9,6 +9,12 @@ TDockForm::TDockForm(const QString& title, const QString& sectionName, QWidget* 
   setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
 }
 
+void ShowDockForm(TDockForm& form) {
+  if (form.ActivateDockPage()) return;
+  form.show();
+  form.raise();
+}
+
 TDockForm* CreateDebugForm(QWidget* parent) {
   auto* form = new TDockForm("Debug", "fteskdebug", parent);
   auto* label = new QLabel("The debugger is not enabled.", form);

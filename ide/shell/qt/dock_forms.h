@@ -9,7 +9,20 @@ namespace shell_qt {
 class TDockForm : public QDockWidget {
  public:
   TDockForm(const QString& title, const QString& sectionName, QWidget* parent);
+  // Shows the form in a host of its own (a page of another form); false
+  // when it has none and the docking code shows it its own way.
+  virtual bool ActivateDockPage() { return false; }
+  // Restores a saved place whose host the shell does not know, named by its
+  // tag; false when the form cannot.
+  virtual bool RestoreCustomDock(bool visible, int hostTag) {
+    (void)visible;
+    (void)hostTag;
+    return false;
+  }
 };
+
+// Shows a dock form: in its own host when it has one, else where it is.
+void ShowDockForm(TDockForm& form);
 
 TDockForm* CreateDebugForm(QWidget* parent);
 

@@ -161,6 +161,7 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
       }
       break;
     }
+    case shell::DockSiteKind::Custom: return form.RestoreCustomDock(visible, p.hostTag);
     default: return true;
   }
   form.setVisible(visible);

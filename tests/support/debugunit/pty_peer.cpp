@@ -5,6 +5,7 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
     throw std::runtime_error("no pseudo-terminal name for the simulated unit");
   }
   slavePath_ = name;
+  watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) {
+    if (watch_ >= 0) close(watch_);
+    close(master_);
+    throw std::runtime_error("cannot watch the simulated unit's pseudo-terminal");
+  }
   PresetLine();
 }
 
@@ -44,19 +51,31 @@ void PtyPeer::PresetLine() {
 
 PtyPeer::~PtyPeer() {
   Stop();
+  close(watch_);
   close(master_);
 }
 
-// The master reports a hang-up while no one holds the terminal open: the
-// first open raises DTR, a close drops it.
+// The first open raises DTR, the last close drops it, in the order they
+// happened.
 void PtyPeer::FollowOpenState() {
+  alignas(inotify_event) char buffer[4096];
+  ssize_t n;
+  while ((n = read(watch_, buffer, sizeof buffer)) > 0) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += ssize_t(sizeof(inotify_event) + e->len);
+      opens_ += (e->mask & IN_OPEN) ? 1 : (e->mask & IN_CLOSE) ? -1 : 0;
+      if (opens_ < 0) opens_ = 0;
+      bool open = opens_ > 0;
+      if (open == slaveOpen_) continue;
+      slaveOpen_ = open;
+      unit_->SetDtr(open);
+    }
+    if (!slaveOpen_) PresetLine();
+  }
+  // Asking the master also moves what the terminal has in flight to it.
   pollfd p{master_, POLLIN, 0};
   poll(&p, 1, 0);
-  bool open = !(p.revents & POLLHUP);
-  if (open == slaveOpen_) return;
-  slaveOpen_ = open;
-  if (!open) PresetLine();
-  unit_->SetDtr(open);
 }
 
 void PtyPeer::FollowRate() {

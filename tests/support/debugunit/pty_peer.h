@@ -3,7 +3,8 @@
 // serial port: bytes move between the terminal's master side and the unit,
 // the unit follows the line rate set on the terminal, and opening the
 // terminal after it was closed resets the unit as a DTR pulse would (a
-// pseudo-terminal has no modem lines).
+// pseudo-terminal has no modem lines). Opens and closes are counted as
+// they happen, so a close and a reopen between two pumps are a reset too.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ class PtyPeer {
 
   std::shared_ptr<Unit> unit_;
   int master_ = -1;
+  int watch_ = -1;  // inotify: opens and closes of the terminal
+  int opens_ = 0;
   std::string slavePath_;
   bool slaveOpen_ = false;
   uint32_t rate_ = 0;

@@ -1,0 +1,108 @@
+#include "icd_older.h"
+
+#include "icd_errors.h"
+#include "icd_exchange.h"
+#include "icd_host.h"
+#include "icd_trace.h"
+
+namespace icd {
+
+void McSendCommand(uint16_t word) {
+  TDevicePort& port = DevicePort();
+  port.SetRts(true);
+  std::string text = Format("$%.4X\r", unsigned(word));
+  LogSent(text);
+  port.Write(text);
+}
+
+std::string McReadText(size_t count, uint64_t timeoutMs) {
+  TDevicePort& port = DevicePort();
+  plat::Clock& clock = DriverClock();
+  uint64_t start = clock.NowMs();
+  std::string text;
+  do {
+    PumpHostMessages();
+    while (port.Available()) {
+      port.SetRts(false);
+      text += port.Read(1);
+      port.SetRts(true);
+      if (text.size() == count) {
+        port.SetRts(false);
+        LogReceived(text);
+        return text;
+      }
+    }
+    clock.SleepMs(1);
+  } while (clock.NowMs() - start < timeoutMs);
+  if (!text.empty()) LogReceived(text);
+  return std::string();
+}
+
+uint16_t McReadReply(uint16_t word, uint64_t timeoutMs) {
+  std::string reply = McReadText(2, timeoutMs);
+  if (reply.size() != 2) RaiseF<EICDMCNoRsp>("The ICD did not respond to a MC command %.4X", unsigned(word));
+  LogSent("$");
+  DevicePort().Write("$");
+  return uint16_t(uint8_t(reply[0]) << 8 | uint8_t(reply[1]));
+}
+
+void McExchange(uint16_t command, uint64_t timeoutMs) {
+  uint16_t reply = McReadReply(command, timeoutMs);
+  if (reply != command)
+    RaiseF<EICDMCBadCommand>("The response %.4X did not match %.4X", unsigned(reply), unsigned(command));
+}
+
+void McInitializeIcd(uint64_t timeoutMs) {
+  WithPrefix("Could not initialize ICD: ", [&] {
+    McSendCommand(0x6300);
+    McExchange(0x6300, timeoutMs);
+  });
+}
+
+void McChangeBaud(uint32_t rate) {
+  TDevicePort& port = DevicePort();
+  int32_t previous = port.Baud();
+  port.SetBaud(int32_t(rate));
+  port.SetRts(true);
+  std::string answer;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    LogSent("U");
+    port.Write("U");
+    answer = McReadText(1, 50);
+    if (answer == "u") {
+      port.SetRts(true);
+      return;
+    }
+  }
+  port.SetBaud(previous);
+  if (!answer.empty()) Raise<EICDCannotChangeBaudRate>("Cannot change the baud rate of MC");
+  Raise<EICDnoresponse>("No response");
+}
+
+std::string McReadFirmwareVersion(uint64_t timeoutMs) {
+  return WithPrefix("Could not get the firmware version: ", [&] {
+    McSendCommand(0x7F00);
+    uint16_t v = McReadReply(0x7F00, timeoutMs);
+    return Format("%X.%.2X", unsigned(v >> 8), unsigned(v & 0x7F));
+  });
+}
+
+bool DetectOlderIcd(const ErrText& err) {
+  DriverState& d = Driver();
+  d.targetName.clear();
+  try {
+    McChangeBaud(19200);
+    McInitializeIcd(500);
+    d.firmwareVersion = "MC " + McReadFirmwareVersion(500);
+    return true;
+  } catch (const EICDCannotChangeBaudRate&) {
+    err.Set("Cannot detect ICD type");
+  } catch (const EICDnoresponse&) {
+    err.Set("No response from icd, check connection and power to icd");
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+  }
+  return false;
+}
+
+}  // namespace icd
