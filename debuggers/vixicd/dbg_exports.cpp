@@ -5,6 +5,7 @@
 
 #include "comport.h"
 #include "dbg_api.h"
+#include "fmcicd.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
@@ -129,6 +130,7 @@ SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
   if (!Driver().port) return true;
   return RunFrame(Frame("DBG_DISCONNECT", kBusy), ERR, [] {
+    RefuseWhileAnotherExportRuns();
     DisconnectBody();
     return true;
   });
@@ -153,14 +155,14 @@ SUITE_EXPORT bool DBG_SET_SLOT(intptr_t slot, uint8_t* err, int32_t errCapacity)
 }
 
 SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] {
-    PulseUnitReset();
-    return true;
-  });
+  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] { return ResetUnitBody(); });
 }
 
 SUITE_EXPORT bool DBG_TEST_COMM(int32_t comPort, uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] { return RunPortDiagnostics(comPort, ERR); });
+  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] {
+    RefuseWhileAnotherExportRuns();
+    return RunPortDiagnostics(comPort, ERR);
+  });
 }
 
 SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) {
@@ -272,9 +274,13 @@ SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity)
 
 // ---- Programming ----
 
-SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t*, uint8_t*, TProgressCallback, uint8_t* err,
-                                          int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_DOWNLOAD_TO_TARGET1", kBP), ERR);
+SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
+                                          uint8_t* err, int32_t errCapacity, uint8_t) {
+  FrameSpec spec = Frame("DBG_DOWNLOAD_TO_TARGET1", kBP);
+  return RunFrame(spec, ERR, [&] {
+    if (Driver().icdType == kNoResponse) return McDownloadToTarget(PascalText(fileName), debug, progress, ERR);
+    return NotAvailable(spec);
+  });
 }
 
 SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
