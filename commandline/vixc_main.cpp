@@ -1,11 +1,12 @@
 // Vixc: compiles one C source through the compiler library of a family.
 // With a display the compile status window follows the compile; without
 // one the run is a plain batch run that echoes the error file to the
-// standard error stream and reports failure in its exit code. The same
-// program shows the About box, a file of the installation, the chip list
-// and runs the installation setup; without a display these print their
-// lines instead. The windows are a library of their own, loaded only when
-// one is shown, so a batch run loads no window library.
+// standard error stream. A failed compile shows in the exit code only
+// with +CC, with or without a display. The same program shows the About
+// box, a file of the installation, the chip list and runs the installation
+// setup; without a display these print their lines instead. The windows
+// are a library of their own, loaded only when one is shown, so a batch run
+// loads no window library.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,14 +66,14 @@ int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** a
   const vixc::WindowRun run{&options, kx::GetInstallDir(), {}, argc, argv};
   const kx::CompileOutcome outcome =
       batch ? kx::RunCompile(vixc::CompileRequestOf(options, run.install_root)) : windows->compile_with_status(run);
+  const int failed = options.compile_status_exit ? kExitFailed : 0;
   if (outcome.state != kx::CompileState::Compiled) {
     Say(outcome.diagnostic);
-    return kExitFailed;
+    return failed;
   }
   if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.errorFile, stderr);
   if (!outcome.diagnostic.empty()) Say(outcome.diagnostic);
-  if (batch || options.compile_status_exit) return outcome.failed ? kExitFailed : 0;
-  return 0;
+  return outcome.failed ? failed : 0;
 }
 
 // About, the chip list and the setup without a display.
