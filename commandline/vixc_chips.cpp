@@ -9,8 +9,7 @@ namespace vixc {
 namespace {
 
 // The families a compiler knows: LUSK, DURN, YELM, KESH, QUIST and JASK.
-constexpr kx::DeviceSet kCompilerFamilies =
-    kx::DeviceSet(1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 6);
+constexpr kx::DeviceSet kCompilerFamilies = kx::DeviceSet(1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 6);
 
 }  // namespace
 

@@ -62,17 +62,13 @@ int CurrentYear() {
 std::string DeviceFile() { return kx::GetDeviceFileName(false); }
 
 int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** argv) {
-  vixc::CompileOutcome outcome;
-  if (batch) {
-    outcome = vixc::RunCompiler(options, kx::GetInstallDir(), {});
-  } else {
-    outcome = vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
-  }
-  if (!outcome.compiled) {
+  const kx::CompileOutcome outcome = batch ? kx::RunCompile(vixc::CompileRequestOf(options, kx::GetInstallDir()))
+                                           : vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
+  if (outcome.state != kx::CompileState::Compiled) {
     Say(outcome.diagnostic);
     return kExitFailed;
   }
-  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.error_file, stderr);
+  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.errorFile, stderr);
   if (!outcome.diagnostic.empty()) Say(outcome.diagnostic);
   if (batch || options.compile_status_exit) return outcome.failed ? kExitFailed : 0;
   return 0;

@@ -5,6 +5,7 @@
 
 #include "comport.h"
 #include "dbg_api.h"
+#include "fmcicd.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
@@ -272,9 +273,13 @@ SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity)
 
 // ---- Programming ----
 
-SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t*, uint8_t*, TProgressCallback, uint8_t* err,
-                                          int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_DOWNLOAD_TO_TARGET1", kBP), ERR);
+SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
+                                          uint8_t* err, int32_t errCapacity, uint8_t) {
+  FrameSpec spec = Frame("DBG_DOWNLOAD_TO_TARGET1", kBP);
+  return RunFrame(spec, ERR, [&] {
+    if (Driver().icdType == kNoResponse) return McDownloadToTarget(PascalText(fileName), debug, progress, ERR);
+    return NotAvailable(spec);
+  });
 }
 
 SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,

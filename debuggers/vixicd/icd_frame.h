@@ -56,6 +56,11 @@ struct DriverState {
   int64_t linkBaudRate = 115200;
   // The COM port of the serial build's last opening.
   int comPortNumber = 1;
+  // The older unit's text link: where the next target program word, target
+  // data byte and unit memory word go.
+  uint32_t mcNextProgramAddress = 0;
+  uint32_t mcNextDataAddress = 0;
+  uint32_t mcNextIcdAddress = 0;
   TLinkState linkState;
   std::vector<TIcdDeviceEntry> unitList;
   bool haltPeripherals = false;

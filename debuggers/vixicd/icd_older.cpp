@@ -87,6 +87,126 @@ std::string McReadFirmwareVersion(uint64_t timeoutMs) {
   });
 }
 
+// ---- target program reload, target data write, ICD memory write ----
+
+namespace {
+
+// Sends `word` and reads its answer: the echo, or any word.
+void Echo(uint16_t word, uint64_t timeoutMs = 1000) {
+  McSendCommand(word);
+  McExchange(word, timeoutMs);
+}
+
+void AnyWord(uint16_t word, uint64_t timeoutMs = 1000) {
+  McSendCommand(word);
+  McReadReply(word, timeoutMs);
+}
+
+uint16_t TargetAddressCommand(uint32_t address) { return uint16_t(0x2000 + (address & 0xFFFF)); }
+
+// The 16-bit words of a block, low byte first (an odd last byte alone).
+template <typename F>
+void ForEachWord(const memdata& block, F&& f) {
+  for (size_t i = 0; i < block.data.size(); i += 2) {
+    uint16_t low = uint8_t(block.data[i]);
+    uint16_t high = i + 1 < block.data.size() ? uint8_t(block.data[i + 1]) : 0;
+    f(uint16_t(low | high << 8), uint8_t(low));
+  }
+}
+
+}  // namespace
+
+void McStartTargetReload(const memdata& block) {
+  WithPrefix("Cannot start target reload: ", [&] {
+    Echo(0x7005);
+    AnyWord(0x7020);
+    AnyWord(0x7000, 2000);
+    Echo(0x7005);
+    AnyWord(TargetAddressCommand(block.address));
+    Driver().mcNextProgramAddress = block.address;
+  });
+}
+
+void McFinishTargetReload() {
+  WithPrefix("Cannot finish target reload: ", [] { Echo(0x7001); });
+}
+
+void McWriteTargetProgram(const memdata& block) {
+  WithPrefix("Cannot write to target program memory: ", [&] {
+    if (block.data.empty()) return;
+    DriverState& d = Driver();
+    if (block.address != d.mcNextProgramAddress) {
+      McFinishTargetReload();
+      McStartTargetReload(block);
+    }
+    ForEachWord(block, [&](uint16_t word, uint8_t) {
+      McSendCommand(uint16_t(0x8000 + word));
+      McExchange(word, 1000);
+      ++d.mcNextProgramAddress;
+    });
+  });
+}
+
+void McStartTargetDataWrite(const memdata& block) {
+  WithPrefix("Could not start writting to target data memory: ", [&] {
+    Driver().mcNextDataAddress = block.address;
+    AnyWord(0x7000);
+    Echo(0x7006);
+    AnyWord(TargetAddressCommand(block.address));
+  });
+}
+
+void McFinishTargetDataWrite() {
+  WithPrefix("Could not finish the write to target data memory: ", [] { Echo(0x7001); });
+}
+
+void McWriteTargetData(const memdata& block) {
+  WithPrefix("Could not write target data: ", [&] {
+    DriverState& d = Driver();
+    if (block.address != d.mcNextDataAddress) {
+      McFinishTargetDataWrite();
+      McStartTargetDataWrite(block);
+    }
+    ForEachWord(block, [&](uint16_t, uint8_t b) {
+      McSendCommand(uint16_t(0x8000 + b));
+      McExchange(uint16_t(0x3F00 + b), 1000);
+      ++d.mcNextDataAddress;
+    });
+  });
+}
+
+void McStartIcdWrite(const memdata& block) {
+  WithPrefix("Could not start writting to ICD memory: ", [&] {
+    AnyWord(uint16_t(0x4000 + (block.address & 0xFFFF)));
+    Echo(0x6356);
+    Echo(0x6365);
+    Driver().mcNextIcdAddress = block.address;
+  });
+}
+
+void McFinishIcdWrite() {
+  WithPrefix("Could not finish writting to ICD memory: ", [] { Echo(0x6308); });
+}
+
+void McWriteIcdMemory(const memdata& block) {
+  WithPrefix("Could not write to ICD memory: ", [&] {
+    DriverState& d = Driver();
+    if (block.address != d.mcNextIcdAddress) {
+      WaitWithMessages(100);
+      McFinishIcdWrite();
+      WaitWithMessages(100);
+      McStartIcdWrite(block);
+      WaitWithMessages(100);
+    }
+    ForEachWord(block, [&](uint16_t word, uint8_t) {
+      Echo(word);
+      ++d.mcNextIcdAddress;
+    });
+  });
+}
+
+// ---- the serial build's detection ----
+
 bool DetectOlderIcd(const ErrText& err) {
   DriverState& d = Driver();
   d.targetName.clear();

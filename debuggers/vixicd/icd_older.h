@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "icd_commands.h"
 #include "icd_frame.h"
 
 namespace icd {
@@ -24,6 +25,21 @@ void McInitializeIcd(uint64_t timeoutMs);
 void McChangeBaud(uint32_t rate);
 // "%X.%.2X" of the unit's firmware word (the minor's low seven bits).
 std::string McReadFirmwareVersion(uint64_t timeoutMs);
+
+// Writing the target's program memory (a reload), its data memory and the
+// unit's own memory, block by block at word addresses. Each continues where
+// the last block of its kind ended (the driver's next addresses) and
+// starts again at a block that does not join; a failure is passed on with
+// the routine's prefix, the next address just after the last word echoed.
+void McStartTargetReload(const memdata& block);
+void McFinishTargetReload();
+void McWriteTargetProgram(const memdata& block);
+void McStartTargetDataWrite(const memdata& block);
+void McFinishTargetDataWrite();
+void McWriteTargetData(const memdata& block);
+void McStartIcdWrite(const memdata& block);
+void McFinishIcdWrite();
+void McWriteIcdMemory(const memdata& block);
 
 // The serial build's test for an older ICD after no packet unit answered:
 // true with "MC " + its version as the firmware text and an empty

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dbg_api.h"
+#include "icd_bodies.h"
 #include "icd_errors.h"
 #include "run_tool.h"
 #include "session_fixture.h"
@@ -278,9 +279,11 @@ TEST_F(FirmwareTest, SilentUnitTriesTheBootloaderImageFirst) {
   settings.personality = Personality::Silent;
   Connect(settings);
   ASSERT_EQ(icd::Driver().icdType, icd::kNoResponse);
+  icd::SetHostFolder(dir.path());
   Err err;
   EXPECT_FALSE(Update(Make(64, false).path, err));
-  EXPECT_EQ(err.Text(), "The current device does not support this operation");
+  icd::SetHostFolder("");
+  EXPECT_EQ(err.Text(), "Could not open file: " + dir / "booload.hex");
   EXPECT_FALSE(DBG_LOCK());
   TSlaveFirmwareRecord request{};
   TSlaveFirmwareResult result{};

@@ -11,6 +11,8 @@
 #include "debugunit.h"
 #include "kx_dirs.h"
 #include "pty_peer.h"
+#include "run_tool.h"
+#include "kx_chipr.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
@@ -83,6 +85,48 @@ TEST_P(HostHooks, SessionThroughTheLibraryOnTheHostsClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HostHooks, ::testing::Values("vixmirelo"));
+
+// The older unit through the USB library over the bridge library: a
+// target download on virtual time.
+TEST(OlderUnit, TargetDownloadThroughTheLibrary) {
+  plat::ScopedClock scoped(&hostClock);
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  testsupport::TempDir dir;
+  dir.Write("p.asm", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  goto 0\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
+  const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
+  plat::DynamicLibrary bridge;
+  ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
+  debugunit::Bench& bench = *bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
+  bench.Reset();
+  debugunit::UnitSettings settings;
+  settings.personality = debugunit::Personality::OlderIcd;
+  auto unit = std::make_shared<debugunit::Unit>(settings);
+  unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
+  bench.Attach(unit);
+  setenv("SUITE_D2XX", provider.c_str(), 1);
+  plat::DynamicLibrary driver;
+  ASSERT_TRUE(driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so")) << driver.Error();
+  auto establish = driver.Bind<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION1");
+  auto download =
+      driver.Bind<bool (*)(const uint8_t*, uint8_t*, TProgressCallback, uint8_t*, int32_t)>("DBG_DOWNLOAD_TO_TARGET");
+  ASSERT_TRUE(establish && download);
+  uint8_t path[256], err[256] = {}, debug = 1;
+  std::string settingsFile = dir.Write("tesk.ini", "[VOZ-UZA]\n");
+  path[0] = uint8_t(settingsFile.size());
+  settingsFile.copy(reinterpret_cast<char*>(path + 1), settingsFile.size());
+  EXPECT_FALSE(establish(path, err, 255)) << "no packet unit answers";
+  std::string file = dir / "p.hex";
+  path[0] = uint8_t(file.size());
+  file.copy(reinterpret_cast<char*>(path + 1), file.size());
+  EXPECT_TRUE(download(path, &debug, nullptr, err, 255)) << Text(err);
+  EXPECT_EQ(debug, 0);
+  EXPECT_EQ(unit->GetTarget()->ReadUnit(0, true, 0), 0x3012u);
+  EXPECT_EQ(unit->GetTarget()->ReadUnit(1, true, 0), 0x2800u);
+  driver.Close();
+  unsetenv("SUITE_D2XX");
+  bench.Reset();
+}
 
 // The serial library finds its unit on the COM port that the user's
 // settings file maps to a pseudo-terminal.

@@ -253,6 +253,32 @@ TEST_F(SerialTest, UnitsWithoutASessionGiveTheirTexts) {
   }
 }
 
+// A unit that speaks only the older text link answers "U" and its version.
+TEST_F(SerialTest, AnOlderUnitIsFoundByItsTextLink) {
+  struct Case {
+    char baudAnswer;
+    bool result;
+    const char* text;
+  } cases[] = {{'u', true, ""}, {'x', false, "Cannot detect ICD type"}};
+  int port = 1;
+  for (const Case& c : cases) {
+    UnitSettings settings;
+    settings.personality = Personality::OlderIcd;
+    settings.major = 5;
+    settings.minor = 0x92;  // the version shows the low seven bits
+    settings.olderBaudAnswer = c.baudAnswer;
+    AttachUnit(port, settings);
+    WriteDriverSettings("PORT=Com" + std::to_string(port++) + "\n");
+    std::string err;
+    EXPECT_EQ(Open(err), c.result) << err;
+    EXPECT_EQ(err, c.text);
+    if (c.result) {
+      EXPECT_EQ(icd::Driver().firmwareVersion, "MC 5.12");
+    }
+    EXPECT_EQ(icd::Driver().targetName, "");
+  }
+}
+
 // A slot programmer's hello: this build has no slot loaders, so the unit
 // is one that needs new firmware.
 TEST_F(SerialTest, ASlotProgrammerAsksForNewFirmware) {

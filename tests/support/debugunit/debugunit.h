@@ -29,6 +29,7 @@ enum class Personality {
   ProgrammerBootloader, // hello 0xE1; 0xB0 starts the firmware when it has one
   Silent,               // never says anything
   BadHello,             // answers a reset with an unknown reply code
+  OlderIcd,             // the older unit: "$XXXX" CR text commands, no hello
 };
 
 // One fault, armed for the next matching event.
@@ -50,6 +51,7 @@ enum class Fault {
   Unplug,               // the bridge disappears (every bridge call fails)
   WrongEcho,            // the next target read echoes its address with the middle byte plus one
   TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
+  ShortReply,           // the older unit's next `count` replies are one byte
 };
 
 struct UnitSettings {
@@ -77,6 +79,9 @@ struct UnitSettings {
   std::map<uint8_t, uint32_t> busyMs;
   // The program counter a reset into the debugger reports; -1: the target's.
   int64_t resetPc = -1;
+  // The older unit's answer to "U" (0: none); its firmware word is
+  // major * 256 + minor.
+  char olderBaudAnswer = 'u';
 };
 
 // What the unit saw and did.
@@ -90,6 +95,15 @@ struct Record {
   std::vector<uint32_t> baudRates;  // unit rate changes, in order
   std::vector<bool> dtrEdges;       // DTR states set by the host
   std::vector<uint32_t> hostBaudRates;
+  // The older unit's command words, the RTS line as each reply byte went
+  // out, and the "$" acknowledgements it took.
+  struct OlderCommand {
+    uint16_t word;
+    uint64_t atMs;
+  };
+  std::vector<OlderCommand> olderCommands;
+  std::vector<bool> rtsAtReplyBytes;
+  int olderAcks = 0;
   int resets = 0;
   int naksSent = 0;
   int naksReceived = 0;
@@ -159,6 +173,11 @@ class Unit {
   bool ExecuteRom(uint8_t code, const Bytes& payload);
   void Hello();
   void RunTimers();
+  // The older unit's text link (older_unit.cpp).
+  void OlderReceive(uint8_t b);
+  uint16_t OlderExecute(uint16_t word);
+  void OlderReply(uint16_t word);
+  void OlderEmit(const Bytes& bytes);
   bool TakeFault(Fault fault);
 
   UnitSettings settings_;
@@ -190,6 +209,11 @@ class Unit {
   std::vector<uint8_t> rom_;
   std::unique_ptr<Target> target_;
   uint8_t accessMode_ = 255;
+  Bytes olderLine_;               // a text command being received
+  bool olderDataWriting_ = false;
+  bool olderIcdWriting_ = false;
+  uint32_t olderTargetAddress_ = 0;
+  uint32_t olderIcdAddress_ = 0;
 };
 
 // ---- the stand-in bridge library over simulated units ----

@@ -56,7 +56,9 @@ void Unit::HostWrite(const Bytes& bytes) {
     uint64_t start = std::max(nowUs_, hostLineFreeUs_);
     hostLineFreeUs_ = start + ByteTimeUs(hostBaud_);
     uint8_t b = uint8_t(c);
-    toUnit_.push_back({hostLineFreeUs_, hostBaud_ == unitBaud_ ? b : Garbled(b)});
+    // The older unit finds the rate of a "U" at any rate.
+    bool autobaud = settings_.personality == Personality::OlderIcd && b == 'U';
+    toUnit_.push_back({hostLineFreeUs_, hostBaud_ == unitBaud_ || autobaud ? b : Garbled(b)});
   }
 }
 
@@ -108,6 +110,8 @@ void Unit::SetDtr(bool on) {
   pendingReply_.clear();
   baudAfterReply_ = 0;
   reloading_ = false;
+  olderLine_.clear();
+  olderDataWriting_ = olderIcdWriting_ = false;
   firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
                      settings_.personality != Personality::ProgrammerBootloader;
   helloAtUs_ = nowUs_ + settings_.helloDelayMs * 1000ull;
@@ -189,6 +193,10 @@ void Unit::RunTimers() {
 
 void Unit::ReceiveByte(uint8_t b) {
   if (!listening_ || settings_.personality == Personality::Silent) return;
+  if (settings_.personality == Personality::OlderIcd) {
+    OlderReceive(b);
+    return;
+  }
   frameStartUs_ = nowUs_;  // the stall time counts from the last byte
   if (rx_ == RxState::Idle && !pendingReply_.empty() && (b == kAck || b == kNak)) {
     if (b == kNak) {

@@ -55,6 +55,7 @@ void Unit::Hello() {
       EmitFrame(0x77, Bytes());
       break;
     case Personality::Silent:
+    case Personality::OlderIcd:
       break;
   }
 }
