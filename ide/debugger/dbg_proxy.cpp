@@ -140,7 +140,7 @@ bool TDbgProxy::RequestUnload() {
     StopIfRunning();
     unloadRequested_ = true;
   }
-  return nesting_ == 0;
+  return nesting_ == 0 && unbracketed_ == 0;
 }
 
 void TDbgProxy::StopIfRunning() {
@@ -373,26 +373,35 @@ bool TDbgProxy::GetDeviceInfo(uint32_t& count, TIcdDeviceEntry* entries) {
   return Bracketed([&] { return entries_.DBG_GET_DEVICE_INFO(&count, entries); });
 }
 
-// ---- unbracketed
+// ---- unbracketed: never refused, but counted, so that the library is not
+// freed while one of them pumps events
+
+template <typename Call>
+bool TDbgProxy::Unbracketed(Call&& call) {
+  ++unbracketed_;
+  const bool result = call();
+  --unbracketed_;
+  return result;
+}
 
 bool TDbgProxy::SetWarningCallback(TWarningCallback callback, std::string& err) {
   ErrorText e(err);
-  return entries_.DBG_SET_WARNING_CALLBACK(callback, e.data(), kTextCapacity);
+  return Unbracketed([&] { return entries_.DBG_SET_WARNING_CALLBACK(callback, e.data(), kTextCapacity); });
 }
 
 bool TDbgProxy::SetEraseMode(uint8_t eraseMode, uint8_t programMode, std::string& err) {
   ErrorText e(err);
-  return entries_.DBG_SET_ERASE_MODE(eraseMode, programMode, e.data(), kTextCapacity);
+  return Unbracketed([&] { return entries_.DBG_SET_ERASE_MODE(eraseMode, programMode, e.data(), kTextCapacity); });
 }
 
 bool TDbgProxy::ReadVdd(uint8_t channel, double& volts, std::string& err) {
   ErrorText e(err);
-  return entries_.DBG_READ_VDD(channel, &volts, e.data(), kTextCapacity);
+  return Unbracketed([&] { return entries_.DBG_READ_VDD(channel, &volts, e.data(), kTextCapacity); });
 }
 
 bool TDbgProxy::GetSupportedTargets(uint8_t& families, uint8_t& rawBits, std::string& err) {
   ErrorText e(err);
-  return entries_.DBG_GET_SUPPORTED_TARGETS(&families, &rawBits, e.data(), kTextCapacity);
+  return Unbracketed([&] { return entries_.DBG_GET_SUPPORTED_TARGETS(&families, &rawBits, e.data(), kTextCapacity); });
 }
 
 }  // namespace dbg

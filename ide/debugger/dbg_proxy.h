@@ -89,7 +89,8 @@ class TDbgProxy {
   void BeginCall();
   void EndCall();
   // Stops a running target and cancels a download on the first call, then
-  // refuses every further call; true when no bracketed call is in progress.
+  // refuses every further call; true when no call into the driver is in
+  // progress (bracketed or not).
   bool RequestUnload();
   void StopIfRunning();
   bool UnloadRequested() const { return unloadRequested_; }
@@ -152,12 +153,15 @@ class TDbgProxy {
   void Disconnect();
   template <typename Call>
   bool Bracketed(Call&& call);
+  template <typename Call>
+  bool Unbracketed(Call&& call);
 
   std::string fileName_;
   plat::DynamicLibrary module_;
   bool unloadRequested_ = false;
   bool runCall_ = false;
   int nesting_ = 0;
+  int unbracketed_ = 0;
   struct Entries {
 #define DBG_PROXY_ENTRY(name) decltype(&::name) name = nullptr;
     DBG_PROXY_EXPORTS(DBG_PROXY_ENTRY)

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dbg_proxy.h"
 #include "debug_configure.h"
+#include "fakedriver/fake_driver_files.h"
 #include "platform/ini_file.h"
 #include "session_stub.h"
 
@@ -70,6 +72,14 @@ TEST_F(Configure, LibrariesAreListedByTheirNames) {
   std::string path = "unchanged";
   configure.GetDriverLibraryPath(path);
   EXPECT_EQ(path, dll + "/a_first.so");
+}
+
+TEST_F(Configure, TheSuitesDriversAreListedAndTheOtherLibrariesLeftOut) {
+  for (const char* name : {"lusk.so", "vixicd.so", "vixmirelo.so", "vixwatch.so"}) CopyLibrary(name);
+  configure.ListDriverLibraries();
+  EXPECT_EQ(configure.DebuggerNames(), (std::vector<std::string>{"RAZ-Azerid", "VOZ-UZA"}));
+  EXPECT_EQ(configure.DriverLibraries(), (std::vector<std::string>{dll + "/vixicd.so", dll + "/vixmirelo.so"}));
+  EXPECT_EQ(configure.GetDebuggerName(), "VOZ-UZA") << "the default choice";
 }
 
 TEST_F(Configure, SavedDebuggerNotListedSelectsTheFirst) {
@@ -207,6 +217,75 @@ TEST_F(Configure, ProfilesGoThroughTheSession) {
                                                      "LoadDebugProfile /p/a.dbg", "LoadSnapshotSettings /p/a.dbg"}));
   configure.RunIcdProgram();
   EXPECT_EQ(session.calls.size(), 4u) << "nothing without a driver";
+}
+
+}  // namespace
+
+namespace {
+
+// The debugger selection over the fake driver installed as the USB driver.
+class ConfigureOnFake : public Configure {
+ protected:
+  void SetUp() override {
+    Configure::SetUp();
+    testsupport::InstallFakeDriver(dll, "vixmirelo");
+    configure.ListDriverLibraries();
+    proxy = std::make_unique<dbg::TDbgProxy>(dll + "/vixmirelo.so");
+    session.proxy = proxy.get();
+  }
+  void TearDown() override {
+    session.proxy = nullptr;
+    proxy.reset();
+    Configure::TearDown();
+  }
+  testsupport::FakeDriverScript script{dir / "script.txt"};
+  std::unique_ptr<dbg::TDbgProxy> proxy;
+};
+
+TEST_F(ConfigureOnFake, UnknownTypesGetNoItemAndApplyKeepsEveryValueUnderItsOwnKey) {
+  script.Set(
+      "[DBG_GET_OPTIONS]\n"
+      "line = ICD F/W;SR;;VIX BREVAN 1.02\n"
+      "line = Processor;SR;;PIC16F877A;The part\n"
+      "line = Odd;X;;1;A type of its own\n"
+      "line = Port;S;;COM1;The port\n"
+      "line = Speed;I;;9600;Link speed\n");
+  configure.LoadOptions();
+  ASSERT_EQ(configure.Descriptors().size(), 9u + 5u + 1u) << "with the supply option of the production programmer";
+  EXPECT_EQ(configure.Descriptors().back(), "Brevan Supplies Vdd;B;;False;When True Brevan supplies vdd(5V) to target");
+  EXPECT_EQ(configure.Items().size(), 9u + 4u + 1u) << "Odd gets no item";
+  configure.ChangeItem(ItemIndex("Port"), "COM2");
+  configure.SaveOptions();
+  EXPECT_EQ(Stored("VOZ-UZA", "PORT"), "COM2");
+  EXPECT_EQ(Stored("VOZ-UZA", "SPEED"), "9600");
+  EXPECT_EQ(Stored("VOZ-UZA", "BREVAN_SUPPLIES_VDD"), "False");
+  for (const char* never : {"ODD", "PROCESSOR", "ICD_F/W"}) EXPECT_EQ(Stored("VOZ-UZA", never), "<none>") << never;
+  EXPECT_EQ(configure.GetOptionValue("Port"), "COM2");
+  EXPECT_EQ(script.Calls("vixmirelo DBG_SET18FJCHIP").size(), 2u) << "the target type goes to the bound driver";
+}
+
+TEST_F(ConfigureOnFake, TargetTypeRefusedByTheDriverIsReported) {
+  script.Set("[DBG_SET18FJCHIP]\nresult = 0\nerr = Not now\n");
+  configure.LoadOptions();
+  EXPECT_EQ(session.calls, (std::vector<std::string>{"ReportError Not now"}));
+  EXPECT_EQ(session.monitorFont, -1) << "and the monitor font stays";
+}
+
+TEST_F(ConfigureOnFake, RunIcdProgramReloadsAHaltedSession) {
+  session.state = dbg::dsHalted;
+  configure.RunIcdProgram();
+  const auto launched = script.Calls("vixmirelo DBG_LAUNCH_CONFIGURATION");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_NE(launched[0].find(root), std::string::npos) << launched[0];
+  EXPECT_EQ(session.calls,
+            (std::vector<std::string>{"SetStateText ICD Control Running", "SetExecutionMarks", "ReloadSession"}));
+  EXPECT_EQ(session.states.front(), dbg::dsBusy);
+
+  session.calls.clear();
+  session.SetSessionState(dbg::dsNoCommunication);
+  configure.RunIcdProgram();
+  EXPECT_EQ(session.state, dbg::dsNoCommunication) << "any other state comes back";
+  EXPECT_EQ(session.calls.back(), "SetExecutionMarks");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <QTimer>
+
+#include "fakedriver/fake_driver_files.h"
 #include "main_stub.h"
 #include "session_fixture.h"
 
@@ -201,6 +204,42 @@ TEST_F(DebugWindow, ClosingStopsTheSessionFirst) {
   EXPECT_TRUE(form->isHidden()) << "and closed the window when it completed";
   form->show();
   EXPECT_TRUE(form->close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebugWindow, DisableWhileARunBlocksWaitsForTheRunToReturn) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\nblock = stop\n");
+  testsupport::InstallFakeDriver(dll, "vixmirelo");
+  dbg::TDbgSession& session = form->DebugSession();
+  session.EnableDebugger();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  bool boundAfterFirstTick = false, shownAfterFirstTick = false;
+  QTimer::singleShot(0, form, [&] {
+    session.StopDebugger(true, nullptr);
+    boundAfterFirstTick = session.IsDebuggerEnabled();
+    shownAfterFirstTick = !form->isHidden();
+    session.StopDebugger(true, nullptr);
+  });
+  session.SetSessionState(dbg::dsRunning);
+  int32_t address = 0;
+  uint16_t w = 0;
+  uint8_t hit = 0;
+  std::string err;
+  EXPECT_THROW(session.GetDbgProxy()->Go2(address, w, hit, err, 0), dbg::TRequestUnloadException);
+  EXPECT_TRUE(boundAfterFirstTick && shownAfterFirstTick) << "the first tick stopped the target and freed nothing";
+  EXPECT_EQ(script.Calls("vixmirelo DBG_STOP").size(), 2u) << "Disable's stop and the unload request's; the second "
+                                                              "Disable was ignored";
+  EXPECT_TRUE(session.IsDebuggerEnabled());
+  EXPECT_FALSE(form->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !session.IsDebuggerEnabled(); }, 5000));
+  EXPECT_TRUE(form->isHidden()) << "closed once the run call had returned";
+  const auto calls = script.Calls("vixmirelo");
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].substr(0, 24), "vixmirelo DBG_DISCONNECT");
+  EXPECT_EQ(calls.back(), "vixmirelo unload");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST(DriverBinding, TheSuitesDriversBind) {
   dbg::TDbgProxy usb(Library("vixmirelo.so"));
   EXPECT_EQ(usb.GetName(), "VOZ-UZA");
   dbg::TDbgProxy serial(Library("vixicd.so"));
-  EXPECT_FALSE(serial.GetName().empty());
+  EXPECT_EQ(serial.GetName(), "RAZ-Azerid");
   EXPECT_EQ(usb.NestingCount(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "fakedriver/fake_driver_files.h"
 #include "platform/clock.h"
 #include "session_fixture.h"
 #include "temp_dir.h"
@@ -276,6 +277,48 @@ TEST_F(Session, VisibilityPerDesktop) {
   EXPECT_EQ(desktops.ReadString("DebugVisibility-E", "TDebugFormEval", ""), "0");
   EXPECT_EQ(desktops.ReadString("DebugVisibility-E", "TDebugFormConfigure", ""), "1");
   EXPECT_EQ(desktops.ReadSection("DebugVisibility-E").size(), 14u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Session, UnwritableProjectFileAtAStopIsReportedAndTheSessionStops) {
+  CopyLibrary("vixmirelo.so");
+  session->EnableDebugger();
+  ASSERT_TRUE(session->WindowSettingsLoaded());
+  view.projectFile = dir.MakeDir("project/folder.pjt");
+  session->StopDebugger(true, nullptr);
+  EXPECT_FALSE(session->IsDebuggerEnabled());
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_NE(dialogs.log[0].find("folder.pjt"), std::string::npos) << dialogs.log[0];
+}
+
+TEST_F(Session, ProfileOfGarbageLoadsWhatItCan) {
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += char((i * 131 + 7) & 0xFF);
+  garbage += "\n[debugstub]\nTDebugFormROM=from the profile\n";
+  session->LoadDebugProfile(dir.Write("garbage.dbg", garbage));
+  EXPECT_EQ(Window(dbg::kRomWindow).loaded, "from the profile");
+  session->LoadDebugProfile(dir / "missing.dbg");
+  EXPECT_EQ(Window(dbg::kRomWindow).loaded, "");
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Session, DriverLackingAnExportIsNamedAndTheWatchLibraryStays) {
+  testsupport::InstallFakeDriver(dll, "vixmirelo", "without_DBG_LOCK");
+  session->EnableDebugger();
+  EXPECT_FALSE(session->IsDebuggerEnabled());
+  EXPECT_EQ(session->SessionState(), dbg::dsDisabled);
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_NE(dialogs.log[0].find("The function DBG_LOCK couldn't be found"), std::string::npos) << dialogs.log[0];
+  EXPECT_TRUE(session->GetWatchProxy());
+  EXPECT_FALSE(view.windowActions);
+  EXPECT_TRUE(session->Display().actions.at("ActionDbgEnable").enabled);
 }
 
 }  // namespace
