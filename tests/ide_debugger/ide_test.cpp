@@ -120,3 +120,45 @@ TEST_F(DebuggerInTheIde, WindowCommandsNeedAnEnabledDebugger) {
 }
 
 }  // namespace
+
+namespace {
+
+// A build through the IDE's build road (the fake compiler installed as the
+// 12-bit family's library) reloads the session when "Compile Reload" says so.
+TEST_F(DebuggerInTheIde, SuccessfulBuildReloadsTheSessionWhenAsked) {
+  std::filesystem::create_symlink(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
+  std::filesystem::copy_file(FAKE_COMPILER_PATH, root + "/dll/lusk.so",
+                             std::filesystem::copy_options::overwrite_existing);
+  setenv("TESK_FAKE_COMPILER_LOG", (dir / "compiler.log").c_str(), 1);
+  setenv("TESK_FAKE_COMPILER_SCRIPT", dir.Write("compiler.script", "").c_str(), 1);
+  Source("main.c");
+  Start();
+  const std::string project = dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n");
+  ASSERT_GE(window->OpenProject(project), 0);
+  dbg::TDbgSession& session = Debug().DebugSession();
+  session.EnableDebugger();
+  dbg::TDebugConfigure& options = Debug().ConfigureWindow().Model();
+  options.LoadOptions();
+  ASSERT_TRUE(options.Ide().reloadAfterCompile);
+  auto compile = [&] {
+    script.ClearLog();
+    window->UpdateActions();
+    window->Action("ActionCompile")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->LastCompileFailed());
+  };
+  compile();
+  EXPECT_EQ(script.Calls("vixmirelo unload").size(), 1u) << "torn down";
+  EXPECT_EQ(script.Calls("vixmirelo load").size(), 1u) << "and bound again";
+  EXPECT_TRUE(session.IsDebuggerEnabled());
+
+  options.ChangeItem(0, "False");
+  options.SaveOptions();
+  compile();
+  EXPECT_TRUE(script.Calls("vixmirelo unload").empty()) << "the session stays on the old program";
+  EXPECT_TRUE(session.IsDebuggerEnabled());
+  unsetenv("TESK_FAKE_COMPILER_LOG");
+  unsetenv("TESK_FAKE_COMPILER_SCRIPT");
+}
+
+}  // namespace
