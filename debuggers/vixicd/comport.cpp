@@ -56,9 +56,11 @@ void TPortTracker::Mark(int number, bool open) {
   if (number >= 0 && number <= 99) open_[number] = open;
 }
 
+// Never destroyed: the library's stop closes its port after the process
+// destroyed the static objects (see Driver()).
 TPortTracker& GetPortTracker() {
-  static TPortTracker tracker;
-  return tracker;
+  static auto* tracker = new TPortTracker;
+  return *tracker;
 }
 
 std::string ComDevicePath(const std::string& name) {

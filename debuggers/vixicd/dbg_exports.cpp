@@ -130,6 +130,7 @@ SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
   if (!Driver().port) return true;
   return RunFrame(Frame("DBG_DISCONNECT", kBusy), ERR, [] {
+    RefuseWhileAnotherExportRuns();
     DisconnectBody();
     return true;
   });
@@ -154,14 +155,14 @@ SUITE_EXPORT bool DBG_SET_SLOT(intptr_t slot, uint8_t* err, int32_t errCapacity)
 }
 
 SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] {
-    PulseUnitReset();
-    return true;
-  });
+  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] { return ResetUnitBody(); });
 }
 
 SUITE_EXPORT bool DBG_TEST_COMM(int32_t comPort, uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] { return RunPortDiagnostics(comPort, ERR); });
+  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] {
+    RefuseWhileAnotherExportRuns();
+    return RunPortDiagnostics(comPort, ERR);
+  });
 }
 
 SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) {

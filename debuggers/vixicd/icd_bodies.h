@@ -70,6 +70,9 @@ class OptionLines {
 
 // Unit bodies (module vixcode).
 void ResyncUnit();
+// The reset export: pulses the unit's reset, takes its hello and puts the
+// link back to its rate, so that the next command reads its own reply.
+bool ResetUnitBody();
 uint8_t IdentifyUnitType();
 // The session start after identification, by the opening's kind: false
 // with the text, the port freed, when it fails. `mayRaiseSpeed` lets the

@@ -42,6 +42,9 @@ struct TLinkState {
 struct DriverState {
   bool busy = false;
   std::string runningCommand;
+  // Exports running now, nested through the host's pump, and the first.
+  int frameDepth = 0;
+  std::string outerCommand;
   SessionPort port;
   uint8_t icdType = kNoResponse;
   TWarningCallback warningCallback = nullptr;
@@ -145,7 +148,12 @@ constexpr FrameSpec Frame(const char* name, uint32_t steps, uint8_t types = kPac
   return FrameSpec{name, lockName ? lockName : name, steps, types};
 }
 
+// Raises when an export further out is still running: a nested export must
+// not free or replace the port that the outer one waits on.
+void RefuseWhileAnotherExportRuns();
+
 extern const char kBusyText[];
+extern const char kPortInUseText[];
 extern const char kNoSessionText[];
 extern const char kWrongTypeText[];
 

@@ -10,8 +10,8 @@ namespace icd {
 namespace {
 
 std::map<ChipClass, ChipFactory>& Factories() {
-  static std::map<ChipClass, ChipFactory> factories;
-  return factories;
+  static auto* factories = new std::map<ChipClass, ChipFactory>;  // never destroyed (see Driver())
+  return *factories;
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }

@@ -100,8 +100,9 @@ void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs) {
   port.Write(frame);
   uint64_t start = Now();
   do {
+    // The wait for the byte sleeps while nothing came; an acknowledgement
+    // already there is taken at once.
     PumpHostMessages();
-    SleepPlain(1);
     std::string b = ReadCountWithTimeout(port, 1, ackTimeoutMs);
     if (b.empty()) break;
     LogReceived(b);

@@ -45,6 +45,7 @@ class TCaldraLauncher {
 };
 
 bool LaunchControlProgram(const std::string& hostFolder, TLaunchConnection* connection, const ErrText& err) {
+  RefuseWhileAnotherExportRuns();  // the port goes to the control program meanwhile
   DriverState& d = Driver();
   std::string folder = plat::ToInternalPath(hostFolder);
   // A close leaves the rate unset; the reopened port keeps the session's.

@@ -75,7 +75,11 @@ void OptionLines::AddCommon(int64_t baudRate) {
 void DisconnectBody() {
   DriverState& d = Driver();
   if (d.port->IsOpen()) {
-    d.port->SetDtr(false);
+    try {
+      d.port->SetDtr(false);
+    } catch (const std::exception&) {
+      // A device that went away is closed all the same.
+    }
     d.port->Close();
   }
   SleepPlain(1000);

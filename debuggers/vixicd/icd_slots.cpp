@@ -8,8 +8,8 @@ namespace icd {
 
 namespace {
 SlotLoaderFactory& Factory() {
-  static SlotLoaderFactory factory;
-  return factory;
+  static auto* factory = new SlotLoaderFactory;  // never destroyed (see Driver())
+  return *factory;
 }
 }  // namespace
 

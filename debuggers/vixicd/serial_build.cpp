@@ -207,8 +207,8 @@ class TSerialBuild : public TDriverBuild {
 }  // namespace
 
 const TDriverBuild& SerialBuild() {
-  static const TSerialBuild build;
-  return build;
+  static const auto* build = new TSerialBuild;  // never destroyed (see Driver())
+  return *build;
 }
 
 }  // namespace icd

@@ -241,8 +241,8 @@ class TUsbBuild : public TDriverBuild {
 }  // namespace
 
 const TDriverBuild& UsbBuild() {
-  static const TUsbBuild build;
-  return build;
+  static const auto* build = new TUsbBuild;  // never destroyed (see Driver())
+  return *build;
 }
 
 }  // namespace icd

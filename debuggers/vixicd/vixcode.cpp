@@ -91,6 +91,15 @@ void ResyncUnit() {
   }
 }
 
+bool ResetUnitBody() {
+  if (GetSlotLoader()) {
+    PulseUnitReset();
+    return true;
+  }
+  RunAfterReset(PortBaud(), [] {});
+  return true;
+}
+
 uint8_t IdentifyUnitType() {
   DriverState& d = Driver();
   PulseUnitReset();

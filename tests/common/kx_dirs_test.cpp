@@ -1,6 +1,8 @@
 #include "kx_dirs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include "platform/paths.h"
@@ -71,8 +73,8 @@ TEST_F(InstallTree, SerialPortsComeFromTheUsersSettingsFile) {
   Start(root_ + "/tesk");
   EXPECT_EQ(GetComPortPath(42), peer);
   std::vector<plat::ComPortEntry> ports = ListComPorts();
-  ASSERT_FALSE(ports.empty());
-  EXPECT_EQ(ports.back().number, 42);
+  EXPECT_TRUE(std::any_of(ports.begin(), ports.end(),
+                          [&](const plat::ComPortEntry& e) { return e.number == 42 && e.path == peer; }));
 }
 
 TEST_F(InstallTree, DirectoriesIniOverridesFoldersAsWritten) {

@@ -250,7 +250,7 @@ TEST_F(DriverTest, AProviderMissingOneNameIsRefused) {
     icd::TD2Comm port;
     ADD_FAILURE();
   } catch (const icd::EmireloDriversNotFound& e) {
-    EXPECT_EQ(e.Message(), "Unable to load FT2dxx Drivers");
+    EXPECT_EQ(e.Message(), "Unable to load FT2dxx Drivers (incomplete has no FT_SetChars)");
   }
   bench.missingName = "FT_SetLatencyTimer";  // optional
   EXPECT_TRUE(icd::BindD2xx(debugunit::BridgeSymbol, "without latency"));

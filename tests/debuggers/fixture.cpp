@@ -38,6 +38,13 @@ std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings
   return unit;
 }
 
+bool Download(const std::string& path, uint8_t& debug, Err& err) {
+  uint8_t name[256];
+  icd::WriteText(name, 255, path);
+  debug = 1;
+  return DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, err.bytes, err.capacity);
+}
+
 bool OnlySizeSet(const TIcdInfoRecord& info) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
   return info.size == 1656 && std::all_of(bytes + 4, bytes + sizeof info, [](uint8_t b) { return b == 0; });

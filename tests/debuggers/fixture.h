@@ -37,6 +37,9 @@ struct Err {
 
 std::string Text(const uint8_t* pascal);
 
+// DBG_DOWNLOAD_TO_TARGET of `path` without progress; `debug` goes in as 1.
+bool Download(const std::string& path, uint8_t& debug, Err& err);
+
 // True when the unit information record holds its size and nothing else.
 bool OnlySizeSet(const TIcdInfoRecord& info);
 

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "run_tool.h"
 #include "temp_dir.h"
 
 namespace {
@@ -163,6 +164,92 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
   peer = nullptr;
   kx::ResetDirs();
   unsetenv("XDG_CONFIG_HOME");
+}
+
+// ---- the C host, as an outside program runs the driver, under valgrind ----
+
+class CHost : public ::testing::Test {
+ protected:
+  // Runs dbghost on vixmirelo.so over the simulated unit that `unit`
+  // describes, under valgrind (any memory error fails the run).
+  std::string Run(const std::vector<std::string>& steps, const std::string& unit = "") {
+    setenv("SUITE_D2XX", (std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so").c_str(), 1);
+    setenv("VIXSIM", unit.c_str(), 1);
+    std::vector<std::string> args = {"valgrind", "-q", "--error-exitcode=99", "--leak-check=no",
+                                     std::string(SUITE_BUILD_DIR) + "/tests/dbghost",
+                                     std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so"};
+    args.insert(args.end(), steps.begin(), steps.end());
+    status = testsupport::RunCaptured(args, dir / "out.txt", 120);
+    unsetenv("SUITE_D2XX");
+    unsetenv("VIXSIM");
+    return testsupport::ReadFile(dir / "out.txt");
+  }
+  std::string Settings() { return "open=" + dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=250000\n"); }
+
+  testsupport::TempDir dir;
+  int status = -1;
+};
+
+// The library's stop runs after the process destroyed the library's static
+// objects (at exit) or before them (when the host unloads it): with a
+// session open or not, neither touches freed memory.
+TEST_F(CHost, LibraryStopsCleanlyAtExit) {
+  for (const auto& steps : std::vector<std::vector<std::string>>{{"list"}, {Settings()}}) {
+    std::string output = Run(steps);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+  }
+}
+
+TEST_F(CHost, LibraryStopsCleanlyAtUnload) {
+  for (const auto& steps : std::vector<std::vector<std::string>>{{Settings(), "unload"},
+                                                                 {Settings(), "disconnect", "unload"}}) {
+    std::string output = Run(steps);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+  }
+}
+
+// A host handler that closes the session while a lock-free export waits on
+// the port is refused; the waiting export finishes on a port that is still
+// there, and the session closes afterwards.
+TEST_F(CHost, DisconnectFromThePumpWhileAnExportWaitsIsRefused) {
+  std::string output = Run({Settings(), "pump-disconnect", "ids", "disconnect"}, "--part PIC16F877A");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("pump-disconnect failed: Cannot perform command, the port is in use by the running "
+                        "command: DBG_GET_DEVICE_ID"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("ids ok: PIC16=0E20"), std::string::npos) << output;
+  EXPECT_NE(output.find("disconnect ok"), std::string::npos) << output;
+}
+
+// The older unit as an outside program meets it: the packet opening finds
+// no unit, the download goes through the text link, and the target the
+// unit saves when the port closes holds gpasm's program words (srec_cmp
+// over the file's own addresses), the data bytes, and no configuration word.
+TEST_F(CHost, OlderUnitTakesADownload) {
+  dir.Write("p.asm", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n"
+                     "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
+  std::string output = Run({Settings(), "program=" + dir / "p.hex", "disconnect"},
+                           "--unit older --part PIC16F877A --save-target " + dir / "target.hex");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("program ok"), std::string::npos) << output;
+  const std::string file = dir / "p.hex", target = dir / "target.hex";
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", "-crop", "0", "0x4000", target, "-intel", "-crop",
+                                      "-within", file, "-intel", "-crop", "0", "0x4000"},
+                                     ""),
+            0);
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", "-crop", "0x4200", "0x4206", target, "-intel",
+                                      "-crop", "0x4200", "0x4206"},
+                                     ""),
+            0);
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cat", target, "-intel", "-crop", "0x400E", "0x4010", "-o", dir / "cfg.hex",
+                                      "-intel"},
+                                     ""),
+            0);
+  EXPECT_EQ(testsupport::ReadFile(dir / "cfg.hex").find(":02400E"), std::string::npos) << "0x400E is not programmed";
 }
 
 }  // namespace

@@ -240,11 +240,10 @@ TEST_F(OlderTest, ATargetDownloadLandsWithoutItsConfigurationWord) {
             "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n");
   ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
   std::string file = dir / "p.hex";
-  uint8_t name[256], debug = 1;
-  icd::WriteText(name, 255, file);
+  uint8_t debug;
   Err err;
   uint32_t configBefore = unit->GetTarget()->ReadUnit(0x2007, true, 0);
-  ASSERT_TRUE(DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(Download(file, debug, err)) << err.Text();
   EXPECT_EQ(debug, 0);
   Words seen = Commands();
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 0x2007), 0) << "0x400E is never programmed";
@@ -274,14 +273,12 @@ TEST_F(OlderTest, ATargetDownloadLandsWithoutItsConfigurationWord) {
 TEST_F(OlderTest, ADownloadToASilentUnitFailsWithItsStep) {
   std::string file = WriteImage("t.hex", 0, RandomWords(4, 9), "");
   unit->Arm(Fault::Silence, 1000);
-  uint8_t name[256], debug = 1;
-  icd::WriteText(name, 255, file);
+  uint8_t debug;
   Err err;
-  EXPECT_FALSE(DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, err.bytes, err.capacity));
+  EXPECT_FALSE(Download(file, debug, err));
   EXPECT_EQ(err.Text(), "Cannot start target reload: The ICD did not respond to a MC command 7005");
   EXPECT_FALSE(DBG_LOCK());
-  icd::WriteText(name, 255, dir / "missing.hex");
-  EXPECT_FALSE(DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, err.bytes, err.capacity));
+  EXPECT_FALSE(Download(dir / "missing.hex", debug, err));
   EXPECT_EQ(err.Text(), "Could not open file: " + dir / "missing.hex");
 }
 

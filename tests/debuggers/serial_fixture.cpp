@@ -17,13 +17,6 @@
 
 namespace dbgtest {
 
-void PtyClock::SleepMs(uint64_t ms) {
-  for (uint64_t i = 0; i < ms; ++i) {
-    FakeClock::SleepMs(1);
-    for (debugunit::PtyPeer* peer : peers) peer->Pump();
-  }
-}
-
 RawPty::RawPty() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no terminal");

@@ -16,12 +16,6 @@
 
 namespace dbgtest {
 
-class PtyClock : public plat::FakeClock {
- public:
-  void SleepMs(uint64_t ms) override;
-  std::vector<debugunit::PtyPeer*> peers;
-};
-
 // A bare pseudo-terminal: the test plays the far end on its master side.
 class RawPty {
  public:
@@ -59,7 +53,7 @@ class SerialTest : public ::testing::Test {
   // DBG_ESTABLISH_COMMUNICATION (older).
   bool Open(std::string& err, bool current = true);
 
-  PtyClock clock;
+  debugunit::PtyClock clock;
   std::unique_ptr<plat::ScopedClock> scoped;
   testsupport::TempDir dir;
   std::string settingsPath;

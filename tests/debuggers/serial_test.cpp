@@ -279,6 +279,28 @@ TEST_F(SerialTest, AnOlderUnitIsFoundByItsTextLink) {
   }
 }
 
+// The far end goes away during a session: the next download fails with
+// the port's own text (no exception of the driver's family, yet a text
+// all the same), the lock is free again and a disconnect still closes.
+TEST_F(SerialTest, APeerThatHangsUpGivesAClearText) {
+  UnitSettings settings;
+  settings.personality = Personality::OlderIcd;
+  AttachUnit(3, settings);
+  WriteDriverSettings("PORT=Com3\n");
+  std::string err;
+  ASSERT_TRUE(Open(err)) << err;
+  const std::string file = dir.Write("t.hex", ":0400000012340056FE\n:00000001FF\n");
+  clock.peers.clear();
+  peers.clear();
+  uint8_t debug;
+  Err e;
+  EXPECT_FALSE(Download(file, debug, e));
+  EXPECT_EQ(e.Text(), "Error changing RTS");
+  EXPECT_FALSE(DBG_LOCK());
+  EXPECT_TRUE(DBG_DISCONNECT(e.bytes, e.capacity)) << e.Text();
+  EXPECT_FALSE(icd::Driver().port) << "the port is closed and freed all the same";
+}
+
 // A slot programmer's hello: this build has no slot loaders, so the unit
 // is one that needs new firmware.
 TEST_F(SerialTest, ASlotProgrammerAsksForNewFirmware) {
@@ -339,10 +361,12 @@ TEST_F(SerialTest, UnitResetAndUnload) {
   std::string err;
   ASSERT_TRUE(Open(err)) << err;
   int resets = unit->GetRecord().resets;
+  const int32_t rate = icd::Driver().port->Baud();
   Err e;
   EXPECT_TRUE(DBG_ICD_RESET(e.bytes, e.capacity)) << e.Text();
   EXPECT_EQ(unit->GetRecord().resets, resets + 1) << "the reopen is the reset on a terminal";
-  EXPECT_EQ(icd::Driver().port->Baud(), 19200);
+  EXPECT_EQ(icd::Driver().port->Baud(), rate) << "the hello taken, the session's rate back";
+  EXPECT_EQ(unit->UnitBaud(), uint32_t(rate));
   auto heldElsewhere = [&] {
     int fd = open(peers.back()->SlavePath().c_str(), O_RDWR | O_NOCTTY);
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;

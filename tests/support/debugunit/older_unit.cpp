@@ -95,11 +95,10 @@ uint16_t Unit::OlderExecute(uint16_t word) {
 }
 
 void Unit::OlderReply(uint16_t word) {
-  if (armed_ == Fault::Silence) return;
-  if (armed_ == Fault::Garbage) {
-    Bytes garbage(size_t(std::max(armedCount_, 1)), char(0xA5));
-    armed_ = Fault::None;
-    armedCount_ = 0;
+  if (Armed(Fault::Silence)) return;
+  if (Armed(Fault::Garbage)) {
+    Bytes garbage(size_t(std::max(armed_[Fault::Garbage], 1)), char(0xA5));
+    armed_.erase(Fault::Garbage);
     OlderEmit(garbage);
   }
   if (TakeFault(Fault::WrongCode)) ++word;
