@@ -1,0 +1,305 @@
+// The 12- and 14-bit chip class through the programming exports, on the
+// simulated unit and virtual time: programs that gpasm and gplink build are
+// downloaded, the simulated memories and the uploads compared with the
+// files by srec_cmp, and the calibration words kept.
+#include <fstream>
+#include <sstream>
+
+#include "dbg_api.h"
+#include "fixture.h"
+#include "icd_getpic.h"
+#include "icd_pic16.h"
+#include "icd_results.h"
+#include "kx_chipr.h"
+#include "options.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace dbgtest {
+namespace {
+
+using debugunit::Fault;
+
+struct Program {
+  const char* part;
+  const char* body;  // gpasm source after the processor line
+  bool forced;       // a 12-bit part: no device id, forced by name
+};
+
+// Small programs with code in two places, configuration and (14-bit) data
+// EEPROM and user IDs.
+const Program kPrograms[] = {
+    {"PIC16F877A",
+     "  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n  addlw 1\n  goto 0x100\n"
+     "  org 0x2000\n  dw 1, 2, 3, 4\n  org 0x2100\n  de 0x11, 0x22, 0x33\n  __config 0x3F72\n",
+     false},
+    {"PIC16F628A",
+     "  org 0\n  clrf 0x20\n  incf 0x20, f\n  goto 1\n  org 0x3F0\n  retlw 0x55\n  org 0x2100\n  de 0xA5\n"
+     "  __config 0x3F10\n",
+     false},
+    {"PIC12F675",
+     "  org 0\n  movlw 7\n  movwf 0x19\n  sleep\n  org 0x2100\n  de 1, 2\n  __config 0x31C4\n", false},
+    {"PIC12F508", "  org 0\n  movwf 5\n  movlw 0x0C\n  tris 6\n  sleep\n  __config 0xFEA\n", true},
+    {"PIC16F505", "  org 0\n  movwf 5\n  clrf 6\n  goto 0x200\n  org 0x200\n  sleep\n  __config 0xFEC\n", true},
+};
+
+class Pic16Test : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  }
+  void TearDown() override {
+    icd::VerificationResultsInstance().ClearProblems();
+    icd::GetPicInstance().Reset();
+    DriverTest::TearDown();
+  }
+
+  void Start(const Program& p, debugunit::UnitSettings settings = {}) {
+    unit = OpenSession(settings);
+    unit->AttachTarget(debugunit::Target::FromDatabase(p.part));
+    ASSERT_TRUE(unit->GetTarget()) << p.part;
+    if (p.forced) {
+      Err err;
+      uint8_t name[256];
+      icd::WriteText(name, 255, p.part);
+      ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
+    }
+  }
+
+  // gpasm's HEX file (its ';' lines dropped) and gplink's COFF file of
+  // the program, as `name`.hex and `name`.cof.
+  void Build(const Program& p, const std::string& name) {
+    const std::string source = dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" +
+                                                           p.body + "  end\n");
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", source, "-o", dir / (name + ".o")}, ""), 0);
+    ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", dir / (name + ".o"), "-o", dir / (name + ".cof")}, ""),
+              0);
+  }
+
+  bool Download(const std::string& path, Err& err, TProgressCallback progress = nullptr) {
+    uint8_t name[256], debug = 0;
+    icd::WriteText(name, 255, path);
+    return DBG_DOWNLOAD_TO_TARGET1(name, &debug, progress, err.bytes, err.capacity, 1);
+  }
+
+  bool Upload(const std::string& path, Err& err) {
+    uint8_t name[256];
+    icd::WriteText(name, 255, path);
+    return DBG_UPLOAD_FROM_TARGET(name, nullptr, err.bytes, err.capacity);
+  }
+
+  // srec_cmp: the file's bytes are in `other` at the same addresses.
+  static bool Within(const std::string& file, const std::string& other) {
+    return testsupport::RunCaptured({"srec_cmp", file, "-intel", other, "-intel", "-crop", "-within", file, "-intel"},
+                                    "") == 0;
+  }
+
+  std::string TargetHex() {
+    const std::string path = dir / "target.hex";
+    EXPECT_TRUE(debugunit::SaveTargetHex(*unit->GetTarget(), path));
+    return path;
+  }
+
+  uint32_t TargetWord(uint32_t address) {
+    auto it = unit->GetTarget()->Memory().find(address);
+    return it == unit->GetTarget()->Memory().end() ? unit->GetTarget()->ErasedValue() : it->second;
+  }
+
+  testsupport::TempDir dir;
+  std::shared_ptr<debugunit::Unit> unit;
+};
+
+// Each part: the HEX file and then the COFF file written, the simulated
+// memories holding the file, the upload holding it too.
+TEST_F(Pic16Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.part);
+    Build(p, "prog");
+    for (const char* kind : {".hex", ".cof"}) {
+      bench.Reset();
+      icd::GetPicInstance().Reset();
+      icd::Driver().port.reset();
+      Start(p);
+      Err err;
+      ASSERT_TRUE(Download(dir / (std::string("prog") + kind), err)) << kind << ": " << err.Text();
+      EXPECT_FALSE(unit->GetRecord().vppOn) << "programming power off afterwards";
+      EXPECT_TRUE(Within(dir / "prog.hex", TargetHex())) << kind;
+      ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+      EXPECT_TRUE(Within(dir / "prog.hex", dir / "upload.hex")) << kind;
+    }
+  }
+}
+
+// The factory calibration word (12-bit: the last word and its backup after
+// the user IDs) survives a download and each erase mode.
+TEST_F(Pic16Test, CalibrationWordsSurviveDownloadAndErase) {
+  const Program& p = kPrograms[3];  // PIC12F508: last word 0x1FF, backup 0x204
+  Build(p, "prog");
+  Start(p);
+  const uint32_t factory = TargetWord(0x1FF);
+  ASSERT_NE(factory, 0xFFFu);
+  ASSERT_EQ(TargetWord(0x204), factory);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  EXPECT_EQ(TargetWord(0x1FF), factory);
+  EXPECT_EQ(TargetWord(0x204), factory);
+  for (uint8_t mode : {0, 1, 2}) {
+    ASSERT_TRUE(DBG_ERASE_CHIP(mode, err.bytes, err.capacity)) << int(mode) << ": " << err.Text();
+    EXPECT_EQ(TargetWord(0x1FF), factory) << int(mode);
+    EXPECT_EQ(TargetWord(0x204), factory) << int(mode);
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+  }
+}
+
+// Verification after a write that did not stick: the report names the word.
+TEST_F(Pic16Test, VerifyReportsTheWordThatDidNotStick) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Start(p);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  uint32_t length = 99;
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  EXPECT_EQ(length, 0u) << "an empty report";
+  unit->GetTarget()->WriteUnit(0x100, 0x0000);  // the word changed behind the driver's back
+  uint8_t name[256];
+  icd::WriteText(name, 255, dir / "prog.hex");
+  ASSERT_TRUE(DBG_VERIFY_HEX_FILE(name, nullptr, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  ASSERT_GT(length, 0u);
+  std::string report(length, '\0');
+  EXPECT_FALSE(DBG_GET_VERIFICATION_RESULTS(report.data(), int32_t(length - 1), &length, err.bytes));
+  EXPECT_EQ(err.Text(), "Internal memory error in function: GetVerificationResultsVIX");
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(report.data(), int32_t(length), &length, err.bytes));
+  EXPECT_NE(report.find("0100"), std::string::npos) << report;
+  EXPECT_NE(report.find("3E01"), std::string::npos) << report;  // addlw 1
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  EXPECT_EQ(length, 0u) << "fetched and cleared";
+}
+
+// Faults during a download: a clear text, or a target that holds the file;
+// never a silent pass. Power is off afterwards in every case.
+TEST_F(Pic16Test, FaultsDuringADownloadNeverPassSilently) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  const std::pair<Fault, int> faults[] = {{Fault::NakFirstFrame, 3}, {Fault::NoReply, 2},    {Fault::FlipBit, 4},
+                                          {Fault::TargetWriteLost, 1}, {Fault::Silence, 1}};
+  for (const auto& [fault, count] : faults) {
+    SCOPED_TRACE(debugunit::FaultName(fault));
+    bench.Reset();
+    icd::GetPicInstance().Reset();
+    icd::Driver().port.reset();
+    Start(p);
+    unit->Arm(fault, count);
+    Err err;
+    bool done = Download(dir / "prog.hex", err);
+    if (done) {
+      EXPECT_TRUE(Within(dir / "prog.hex", TargetHex()));
+    } else {
+      EXPECT_FALSE(err.Text().empty());
+    }
+    if (fault == Fault::TargetWriteLost) {
+      EXPECT_FALSE(done) << "the verify sees the lost write";
+    }
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+    EXPECT_FALSE(DBG_LOCK());
+  }
+}
+
+bool CancelAtOnce(int32_t, bool canCancel, const uint8_t*) { return !canCancel; }
+
+TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Start(p);
+  Err err;
+  EXPECT_FALSE(Download(dir / "prog.hex", err, CancelAtOnce));
+  EXPECT_EQ(err.Text(), "Canceled by the user");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+// The checksum over the simulated memory, summed here.
+TEST_F(Pic16Test, ChecksumEqualsTheSumOverTheTarget) {
+  const Program& p = kPrograms[1];
+  Build(p, "prog");
+  Start(p);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  uint16_t checksum = 0;
+  ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
+  uint32_t sum = 0;
+  const uint32_t words = 2048;  // the 16F628A's program memory
+  for (uint32_t a = 0; a < words; ++a) sum += TargetWord(a);
+  for (uint32_t a = 0x2000; a < 0x2004; ++a) sum += TargetWord(a);  // the user IDs are program blocks too
+  sum += TargetWord(0x2007);
+  EXPECT_EQ(checksum, uint16_t(sum));
+}
+
+// Where the blocks of a file go.
+TEST_F(Pic16Test, FilingOfLoadedBlocks) {
+  icd::TFPIC16 chip12, chip14, mcp;
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC12F508", record));
+  chip12.SetChipRecord(record);
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F628A", record));
+  chip14.SetChipRecord(record);
+  chip12.AddMemoryRecord({0x1FFE, "\xEA\x0F", 0});
+  ASSERT_EQ(chip12.configBlocks.size(), 1u);
+  EXPECT_EQ(chip12.configBlocks[0].address, 2u * chip12.ChipRecord().U16(kx::chip::kEditorConfigLocation));
+  chip14.AddMemoryRecord({0x4210, std::string("\x01\x00\x02\x00", 4), 0});
+  ASSERT_EQ(chip14.dataImage.size(), 1u);
+  EXPECT_EQ(chip14.dataImage[0].address, 8u);
+  EXPECT_EQ(chip14.dataImage[0].data, "\x01\x02");
+  chip14.AddMemoryRecord({0x4000, std::string("\x01\x00", 2), 0});
+  ASSERT_EQ(chip14.programImage.size(), 1u);
+  EXPECT_EQ(chip14.programImage[0].address, 0x4000u);
+  EXPECT_FALSE(chip14.AddMemoryRecord({0, "ab", 1})) << "a flagged block is refused";
+  if (kx::FindDeviceRecord("MCP250XX", record) && record.Name() == "MCP250XX") {
+    mcp.SetChipRecord(record);
+    uint32_t address = 0x100;
+    mcp.AdjustRecordAddress(address);
+    EXPECT_EQ(address, 0x120u);
+    address = 0x400E;
+    mcp.AdjustRecordAddress(address);
+    EXPECT_EQ(address, 0x400Eu);
+  }
+}
+
+// A code-protected 14-bit part is erased even in erase mode 1.
+TEST_F(Pic16Test, ProtectedPartIsErasedInEraseModeOne) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Start(p);
+  unit->GetTarget()->Protect();
+  Err err;
+  ASSERT_TRUE(DBG_SET_ERASE_MODE(1, 1, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  bool bulk = false;
+  for (const auto& c : unit->GetRecord().commands) bulk |= c.code == 0x43 && c.payload == std::string(1, '\x02');
+  EXPECT_TRUE(bulk);
+  EXPECT_TRUE(Within(dir / "prog.hex", TargetHex()));
+}
+
+// Bad files: a clear text, the target powered off.
+TEST_F(Pic16Test, BadFilesGiveAClearTextWithPowerOff) {
+  const Program& p = kPrograms[0];
+  Start(p);
+  const std::pair<std::string, std::string> files[] = {
+      {dir.Write("prog.txt", ":00000001FF\n"), "Unrecognized file format for file: " + dir / "prog.txt"},
+      {dir.Write("bad.hex", ":0200000012345A\n:00000001FF\n"), "Bad checksum"},
+      {dir.Write("cut.hex", ":020000001234B8\n"), "The file ends before its end record"},
+      {dir.Write("junk.cof", "not a COFF file"), "Error loading the COF file: " + dir / "junk.cof"},
+      {dir.MakeDir("folder.hex"), "Could not open file: " + dir / "folder.hex"},
+  };
+  for (const auto& [path, text] : files) {
+    Err err;
+    EXPECT_FALSE(Download(path, err)) << path;
+    EXPECT_NE(err.Text().find(text), std::string::npos) << err.Text();
+    EXPECT_FALSE(unit->GetRecord().vppOn) << path;
+    EXPECT_FALSE(DBG_LOCK());
+  }
+}
+
+}  // namespace
+}  // namespace dbgtest
