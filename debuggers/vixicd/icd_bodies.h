@@ -9,6 +9,7 @@
 
 #include "dbg_api.h"
 #include "icd_frame.h"
+#include "kx_chipr.h"
 
 namespace plat {
 class IniFile;
@@ -111,6 +112,8 @@ bool ReadConfiguration(uint8_t* hex, int32_t hexCapacity, uint8_t* description, 
 bool UploadTargetToFile(const std::string& fileName, TProgressCallback progress, const ErrText& err);
 bool CalculateChecksum(uint16_t* checksum, TProgressCallback progress, const ErrText& err);
 bool SetEraseMode(uint8_t eraseMode, uint8_t programMode, const ErrText& err);
+// Why a part refuses an erase and program mode pair; empty when it takes it.
+std::string EraseModeRefusal(const kx::TChipRecord& record, uint8_t eraseMode, uint8_t programMode);
 bool SetBurnMode(uint8_t mode);
 bool SetProgrammingPower(bool on, const ErrText& err);
 bool ReadTargetRom(uint8_t debug, int32_t address, int32_t count, uint8_t* buffer, const ErrText& err);

@@ -2,11 +2,13 @@
 // simulated unit and virtual time: programs that gpasm and gplink build are
 // downloaded, the simulated memories and the uploads compared with the
 // files by srec_cmp, and the calibration words kept.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "dbg_api.h"
 #include "fixture.h"
+#include "icd_bodies.h"
 #include "icd_getpic.h"
 #include "icd_pic16.h"
 #include "icd_results.h"
@@ -40,7 +42,7 @@ const Program kPrograms[] = {
     {"PIC12F675",
      "  org 0\n  movlw 7\n  movwf 0x19\n  sleep\n  org 0x2100\n  de 1, 2\n  __config 0x31C4\n", false},
     {"PIC12F508", "  org 0\n  movwf 5\n  movlw 0x0C\n  tris 6\n  sleep\n  __config 0xFEA\n", true},
-    {"PIC16F505", "  org 0\n  movwf 5\n  clrf 6\n  goto 0x200\n  org 0x200\n  sleep\n  __config 0xFEC\n", true},
+    {"PIC16F505", "  org 0\n  movwf 5\n  clrf 6\n  goto 0x200\n  org 0x200\n  sleep\n  __config 0xFF4\n", true},
 };
 
 class Pic16Test : public DriverTest {
@@ -77,6 +79,14 @@ class Pic16Test : public DriverTest {
               0);
   }
 
+  // The part on the socket with the program downloaded from its HEX file.
+  void StartProgrammed(const Program& p) {
+    Build(p, "prog");
+    Start(p);
+    Err err;
+    ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  }
+
   bool Download(const std::string& path, Err& err, TProgressCallback progress = nullptr) {
     uint8_t name[256], debug = 0;
     icd::WriteText(name, 255, path);
@@ -89,10 +99,14 @@ class Pic16Test : public DriverTest {
     return DBG_UPLOAD_FROM_TARGET(name, nullptr, err.bytes, err.capacity);
   }
 
-  // srec_cmp: the file's bytes are in `other` at the same addresses.
-  static bool Within(const std::string& file, const std::string& other) {
-    return testsupport::RunCaptured({"srec_cmp", file, "-intel", other, "-intel", "-crop", "-within", file, "-intel"},
-                                    "") == 0;
+  // srec_cmp: the file's bytes are in `other` at the same addresses
+  // (srec_cmp's account of a difference goes to the test's output).
+  ::testing::AssertionResult Within(const std::string& file, const std::string& other) {
+    const std::string log = dir / "srec_cmp.txt";
+    if (testsupport::RunCaptured(
+            {"srec_cmp", file, "-intel", other, "-intel", "-crop", "-within", file, "-intel", "-verbose"}, log) == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << testsupport::ReadFile(log);
   }
 
   std::string TargetHex() {
@@ -131,6 +145,36 @@ TEST_F(Pic16Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
   }
 }
 
+// HEX files of the suite's own compiler for the 12-bit parts: written,
+// held by the target, read back.
+TEST_F(Pic16Test, VixcProgramsOfTwelveBitParts) {
+  for (const Program& p : {kPrograms[3], kPrograms[4]}) {
+    SCOPED_TRACE(p.part);
+    const std::string source =
+        dir.Write("main.c", std::string("#device ") + p.part + "\n#fuses NOWDT,NOPROTECT,NOMCLR\n"
+                            "int8 g;\nvoid main() {\n  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
+    ASSERT_EQ(testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
+                                       dir / "vixc.log"),
+              0)
+        << testsupport::ReadFile(dir / "vixc.log");
+    // srec_cmp reads the file without the compiler's ';' lines.
+    std::istringstream lines(testsupport::ReadFile(dir / "main.hex"));
+    std::string plain;
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] != ';') plain += line + "\n";
+    const std::string hex = dir.Write("plain.hex", plain);
+    bench.Reset();
+    icd::GetPicInstance().Reset();
+    icd::Driver().port.reset();
+    Start(p);
+    Err err;
+    ASSERT_TRUE(Download(dir / "main.hex", err)) << err.Text();
+    EXPECT_TRUE(Within(hex, TargetHex()));
+    ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+    EXPECT_TRUE(Within(hex, dir / "upload.hex"));
+  }
+}
+
 // The factory calibration word (12-bit: the last word and its backup after
 // the user IDs) survives a download and each erase mode.
 TEST_F(Pic16Test, CalibrationWordsSurviveDownloadAndErase) {
@@ -155,10 +199,8 @@ TEST_F(Pic16Test, CalibrationWordsSurviveDownloadAndErase) {
 // Verification after a write that did not stick: the report names the word.
 TEST_F(Pic16Test, VerifyReportsTheWordThatDidNotStick) {
   const Program& p = kPrograms[0];
-  Build(p, "prog");
-  Start(p);
+  StartProgrammed(p);
   Err err;
-  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
   uint32_t length = 99;
   ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
   EXPECT_EQ(length, 0u) << "an empty report";
@@ -222,10 +264,8 @@ TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {
 // The checksum over the simulated memory, summed here.
 TEST_F(Pic16Test, ChecksumEqualsTheSumOverTheTarget) {
   const Program& p = kPrograms[1];
-  Build(p, "prog");
-  Start(p);
+  StartProgrammed(p);
   Err err;
-  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
   uint16_t checksum = 0;
   ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
   uint32_t sum = 0;
@@ -234,6 +274,75 @@ TEST_F(Pic16Test, ChecksumEqualsTheSumOverTheTarget) {
   for (uint32_t a = 0x2000; a < 0x2004; ++a) sum += TargetWord(a);  // the user IDs are program blocks too
   sum += TargetWord(0x2007);
   EXPECT_EQ(checksum, uint16_t(sum));
+}
+
+// A download that finds no target names the firmware's missing family
+// when the file is for one the unit does not support.
+TEST_F(Pic16Test, NoTargetForAPic18FileOnFourteenBitFirmware) {
+  const Program pic18{"PIC18F452", "  org 0\n  nop\n  goto 0\n", false};
+  Build(pic18, "p18");
+  for (uint8_t families : {1, 3}) {
+    bench.Reset();
+    icd::GetPicInstance().Reset();
+    icd::Driver().port.reset();
+    debugunit::UnitSettings settings;
+    settings.supportedFamilies = families;
+    unit = OpenSession(settings);  // no target on the socket
+    Err err;
+    EXPECT_FALSE(Download(dir / "p18.cof", err));
+    if (families == 1) {
+      EXPECT_NE(err.Text().find("firmware that supports \n\rPIC18 target chips."), std::string::npos) << err.Text();
+    } else {
+      EXPECT_EQ(err.Text(), "Could not detect the target chip");
+    }
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+  }
+}
+
+// The erase and program mode pairs: refused pairs by algorithm and byte
+// 139, and nothing stored before a target was detected.
+TEST_F(Pic16Test, EraseAndProgramModePairs) {
+  kx::TDeviceFileRecord base;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F877A", base));
+  const std::string mode = "This program mode is not supported for this chip";
+  const std::string erase = "This erase mode cannot be used with the programming mode selected";
+  struct Case {
+    uint8_t algorithm, byte139, eraseMode, programMode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 1, mode},   {10, 0, 0, 1, ""},    {43, 1, 0, 1, mode}, {9, 1, 2, 1, erase}, {28, 1, 2, 1, erase},
+      {29, 1, 2, 1, erase}, {29, 1, 1, 1, ""},    {1, 1, 2, 0, erase}, {10, 1, 0, 0, mode}, {1, 1, 1, 0, ""},
+      {1, 0, 2, 5, ""},
+  };
+  for (const Case& c : cases) {
+    kx::TChipRecord record(base);
+    record.SetU8(kx::chip::kProgramming, c.algorithm);
+    record.SetU8(139, c.byte139);
+    EXPECT_EQ(icd::EraseModeRefusal(record, c.eraseMode, c.programMode), c.expected)
+        << int(c.algorithm) << " " << int(c.byte139) << " " << int(c.eraseMode) << " " << int(c.programMode);
+  }
+  unit = OpenSession();
+  Err err;
+  EXPECT_TRUE(DBG_SET_ERASE_MODE(2, 0, err.bytes, err.capacity)) << "no target yet: nothing refused, nothing kept";
+}
+
+// The configuration read: the bytes as tab-separated hex, the fuse names
+// as DescribeConfigWord gives them with tabs for blanks.
+TEST_F(Pic16Test, ConfigurationReadTexts) {
+  const Program& p = kPrograms[0];
+  StartProgrammed(p);
+  Err err;
+  uint8_t hex[256] = {}, description[256] = {};
+  ASSERT_TRUE(DBG_READ_CONFIGURATION(hex, 255, description, 255, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(Text(hex), "72\t3F");
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord(p.part, record));
+  std::string words = icd::DescribeConfigWord(kx::TChipRecord(record), 1, 0x3F72);
+  std::replace(words.begin(), words.end(), ' ', '\t');
+  while (!words.empty() && words[0] == '\t') words.erase(0, 1);
+  EXPECT_EQ(Text(description), words.substr(0, 255));
+  EXPECT_FALSE(unit->GetRecord().vppOn);
 }
 
 // Where the blocks of a file go.
