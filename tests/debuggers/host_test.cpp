@@ -224,4 +224,32 @@ TEST_F(CHost, DisconnectFromThePumpWhileAnExportWaitsIsRefused) {
   EXPECT_NE(output.find("disconnect ok"), std::string::npos) << output;
 }
 
+// The older unit as an outside program meets it: the packet opening finds
+// no unit, the download goes through the text link, and the target the
+// unit saves when the port closes holds gpasm's program words (srec_cmp
+// over the file's own addresses), the data bytes, and no configuration word.
+TEST_F(CHost, OlderUnitTakesADownload) {
+  dir.Write("p.asm", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n"
+                     "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
+  std::string output = Run({Settings(), "program=" + dir / "p.hex", "disconnect"},
+                           "--unit older --part PIC16F877A --save-target " + dir / "target.hex");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("program ok"), std::string::npos) << output;
+  const std::string file = dir / "p.hex", target = dir / "target.hex";
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", "-crop", "0", "0x4000", target, "-intel", "-crop",
+                                      "-within", file, "-intel", "-crop", "0", "0x4000"},
+                                     ""),
+            0);
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", "-crop", "0x4200", "0x4206", target, "-intel",
+                                      "-crop", "0x4200", "0x4206"},
+                                     ""),
+            0);
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cat", target, "-intel", "-crop", "0x400E", "0x4010", "-o", dir / "cfg.hex",
+                                      "-intel"},
+                                     ""),
+            0);
+  EXPECT_EQ(testsupport::ReadFile(dir / "cfg.hex").find(":02400E"), std::string::npos) << "0x400E is not programmed";
+}
+
 }  // namespace
