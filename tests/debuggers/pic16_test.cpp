@@ -196,6 +196,27 @@ TEST_F(Pic16Test, CalibrationWordsSurviveDownloadAndErase) {
   }
 }
 
+// The 12F675's band-gap bits (configuration bits 12-13, set at the
+// factory) and its calibration word survive a download and each erase.
+TEST_F(Pic16Test, BandGapBitsSurviveDownloadAndErase) {
+  const Program& p = kPrograms[2];
+  Build(p, "prog");
+  Start(p);
+  unit->GetTarget()->WriteUnit(0x2007, 0x1FFF);  // band-gap bits 01
+  const uint32_t calibration = TargetWord(0x3FF);
+  ASSERT_NE(calibration, 0x3FFFu);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  EXPECT_EQ(TargetWord(0x2007) & 0x3000, 0x1000u);
+  EXPECT_EQ(TargetWord(0x2007) & 0x0FFF, 0x31C4u & 0x0FFF) << "the file's own bits";
+  EXPECT_EQ(TargetWord(0x3FF), calibration);
+  for (uint8_t mode : {0, 1, 2}) {
+    ASSERT_TRUE(DBG_ERASE_CHIP(mode, err.bytes, err.capacity)) << int(mode) << ": " << err.Text();
+    EXPECT_EQ(TargetWord(0x2007) & 0x3000, 0x1000u) << int(mode);
+    EXPECT_EQ(TargetWord(0x3FF), calibration) << int(mode);
+  }
+}
+
 // Verification after a write that did not stick: the report names the word.
 TEST_F(Pic16Test, VerifyReportsTheWordThatDidNotStick) {
   const Program& p = kPrograms[0];
@@ -364,15 +385,15 @@ TEST_F(Pic16Test, FilingOfLoadedBlocks) {
   ASSERT_EQ(chip14.programImage.size(), 1u);
   EXPECT_EQ(chip14.programImage[0].address, 0x4000u);
   EXPECT_FALSE(chip14.AddMemoryRecord({0, "ab", 1})) << "a flagged block is refused";
-  if (kx::FindDeviceRecord("MCP250XX", record) && record.Name() == "MCP250XX") {
-    mcp.SetChipRecord(record);
-    uint32_t address = 0x100;
-    mcp.AdjustRecordAddress(address);
-    EXPECT_EQ(address, 0x120u);
-    address = 0x400E;
-    mcp.AdjustRecordAddress(address);
-    EXPECT_EQ(address, 0x400Eu);
-  }
+  // The MCP250XX (not in the device data: a 14-bit record renamed).
+  record.SetName("MCP250XX");
+  mcp.SetChipRecord(record);
+  uint32_t address = 0x100;
+  mcp.AdjustRecordAddress(address);
+  EXPECT_EQ(address, 0x120u);
+  address = 0x400E;
+  mcp.AdjustRecordAddress(address);
+  EXPECT_EQ(address, 0x400Eu);
 }
 
 // A code-protected 14-bit part is erased even in erase mode 1.
