@@ -366,6 +366,40 @@ TEST_F(Pic16Test, ConfigurationReadTexts) {
   EXPECT_FALSE(unit->GetRecord().vppOn);
 }
 
+// The memory exports in programming mode: words and EEPROM bytes read and
+// written on the detected part; the debug variants have no debug-capable
+// chip to work on; a missing buffer is refused before anything is sent.
+TEST_F(Pic16Test, MemoryExportsInProgrammingMode) {
+  const Program& p = kPrograms[1];  // PIC16F628A
+  StartProgrammed(p);
+  Err err;
+  const uint8_t words[4] = {0x34, 0x12, 0x78, 0x06};
+  ASSERT_TRUE(DBG_WRITE_ROM(0, 0x200, 2, words, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(TargetWord(0x200), 0x1234u);
+  EXPECT_EQ(TargetWord(0x201), 0x0678u);
+  uint8_t read[4] = {};
+  ASSERT_TRUE(DBG_READ_ROM(0, 0x200, 2, read, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read), 4), std::string(reinterpret_cast<const char*>(words), 4));
+  const uint8_t bytes[2] = {0x5A, 0xC3};
+  ASSERT_TRUE(DBG_WRITE_EEPROM(0, 0x10, 2, bytes, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(unit->GetTarget()->Eeprom()[0x10], 0x5A);
+  uint8_t back[2] = {};
+  ASSERT_TRUE(DBG_READ_EEPROM(0, 0x10, 2, back, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(back[1], 0xC3);
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  EXPECT_FALSE(DBG_READ_ROM(1, 0x200, 2, read, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "There is no support for debugging the current target chip. Contact Vix to add this support");
+  const size_t sent = unit->GetRecord().commands.size();
+  EXPECT_FALSE(DBG_READ_ROM(0, 0x200, 2, nullptr, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "Could not read target's ROM: No buffer for the data");
+  EXPECT_FALSE(DBG_WRITE_ROM(0, 0x200, -1, words, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "Could not write to target's ROM: Invalid count: -1");
+  size_t targetCommands = 0;
+  for (size_t i = sent; i < unit->GetRecord().commands.size(); ++i)
+    targetCommands += unit->GetRecord().commands[i].code >= 0x40;
+  EXPECT_EQ(targetCommands, 0u) << "nothing reached the target";
+}
+
 // Where the blocks of a file go.
 TEST_F(Pic16Test, FilingOfLoadedBlocks) {
   icd::TFPIC16 chip12, chip14, mcp;
