@@ -196,3 +196,14 @@ TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheL
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
+  Start();
+  Debug().DebugSession().EnableDebugger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  EXPECT_TRUE(Close());
+}
+
+}  // namespace
