@@ -95,8 +95,6 @@ bool LaunchControlProgram(const std::string& folder, TLaunchConnection* connecti
 // Firmware (DBG_UPDATE_FIRMWARE, DBG_UPDATE_SLAVE_FW).
 bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err);
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err);
-// The folder of "booload.hex": the host program's unless set (tests).
-void SetHostFolder(const std::string& folder);
 
 // Raw low-level scripts (DBG_SEND_LL_COMMAND).
 bool SendLowLevelBody(uint8_t kind, const std::string& script, uint8_t* response, int32_t responseCapacity,
