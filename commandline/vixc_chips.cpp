@@ -27,10 +27,8 @@ std::string ChipFamilyText(unsigned family) {
 
 ChipList LoadChipList(const std::string& device_file) {
   ChipList list;
-  if (!plat::FileExists(device_file)) {
-    list.error = "Device database not found: " + device_file;
-    return list;
-  }
+  list.error = kx::DeviceDatabaseProblem(device_file);
+  if (!list.error.empty()) return list;
   kx::SetDeviceFile(device_file);
   try {
     kx::ForEachDevice(
