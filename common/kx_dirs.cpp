@@ -122,6 +122,12 @@ std::string GetDownloadDir() {
 
 std::string GetDebuggerProfilesDir() { return GetUserDataDir() + "Debugger Profiles/"; }
 
+std::string GetDebugDir() {
+  GetInstallDir();
+  const std::string& debug = S().dirs[kDebug];
+  return debug.empty() ? debug : WithTrailingSlash(debug);
+}
+
 bool DirectoriesIniFound() {
   GetInstallDir();
   return S().iniFound;
@@ -145,8 +151,7 @@ std::string GetDesktopsFileName() { return FolderOf(GetSettingsFileName()) + "de
 
 void ListDebuggerDrivers(std::vector<std::string>& list) {
   list.clear();
-  GetInstallDir();
-  const std::string& debug = S().dirs[kDebug];
+  const std::string debug = GetDebugDir();
   std::vector<std::string> folders;
   if (debug.empty())
     folders.push_back(GetDllDir());

@@ -30,6 +30,9 @@ std::string GetBrevanDir();
 std::string GetDownloadDir();
 std::string GetTemplateDir();  // the wizards' code templates
 std::string GetDebuggerProfilesDir();
+// The "debug" override (a folder of driver builds, one subfolder each), or
+// empty when directories.ini does not set it.
+std::string GetDebugDir();
 std::string GetSettingsFileName();
 std::string GetDesktopsFileName();
 bool DirectoriesIniFound();
