@@ -1,7 +1,8 @@
 // Vixc: compiles one C source through the compiler library of a family.
 // With a display the compile status window follows the compile; without
 // one the run is a plain batch run that echoes the error file to the
-// standard error stream and reports failure in its exit code. The same
+// standard error stream. A failed compile shows in the exit code only
+// with +CC, with or without a display. The same
 // program shows the About box, a file of the installation, the chip list
 // and runs the installation setup; without a display these print their
 // lines instead.
@@ -62,20 +63,16 @@ int CurrentYear() {
 std::string DeviceFile() { return kx::GetDeviceFileName(false); }
 
 int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** argv) {
-  vixc::CompileOutcome outcome;
-  if (batch) {
-    outcome = vixc::RunCompiler(options, kx::GetInstallDir(), {});
-  } else {
-    outcome = vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
-  }
-  if (!outcome.compiled) {
+  const kx::CompileOutcome outcome = batch ? kx::RunCompile(vixc::CompileRequestOf(options, kx::GetInstallDir()))
+                                           : vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
+  const int failed = options.compile_status_exit ? kExitFailed : 0;
+  if (outcome.state != kx::CompileState::Compiled) {
     Say(outcome.diagnostic);
-    return kExitFailed;
+    return failed;
   }
-  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.error_file, stderr);
+  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.errorFile, stderr);
   if (!outcome.diagnostic.empty()) Say(outcome.diagnostic);
-  if (batch || options.compile_status_exit) return outcome.failed ? kExitFailed : 0;
-  return 0;
+  return outcome.failed ? failed : 0;
 }
 
 // About, the chip list and the setup without a display.

@@ -2,10 +2,12 @@
 // The compile status window of an interactive run.
 #include <string>
 
-#include "vixc_compile.h"
+#include "compile_request.h"
+#include "vixc_options.h"
 
 namespace vixc {
 
-CompileOutcome RunWithStatusWindow(const OptionState& options, const std::string& install_root, int argc, char** argv);
+kx::CompileOutcome RunWithStatusWindow(const OptionState& options, const std::string& install_root, int argc,
+                                       char** argv);
 
 }  // namespace vixc

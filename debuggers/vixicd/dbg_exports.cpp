@@ -3,9 +3,12 @@
 // leaves any of them.
 #include <cstring>
 
+#include "comport.h"
 #include "dbg_api.h"
+#include "fmcicd.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_trace.h"
@@ -49,7 +52,7 @@ bool Guarded(F&& work) {
 
 // ---- Identity and library state ----
 
-SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, kDriverName); }
+SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, Build().Name()); }
 
 SUITE_EXPORT void DBG_DLL_VERSION(uint8_t* result) { WriteText(result, 255, "0.01"); }
 
@@ -109,36 +112,36 @@ SUITE_EXPORT bool DBG_BREVAN_CHECK() {
   return Guarded([] { return UnitCheckBody("DBG_BREVAN_CHECK: Enter", "DBG_BREVAN_CHECK: Leave", {0xF9D2}); });
 }
 
-SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t) {
-  // Serial ports belong to the serial transport, which this build lacks.
-  return false;
+SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t port) {
+  return Guarded([&] { return IsComPortAvailable(port); });
 }
 
 // Both openings take the lock before they touch the session.
 SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION", kBusy), ERR,
-                  [&] { return EstablishBody(SessionKind::Older, PascalText(settingsFile), ERR); });
+                  [&] { return Build().Establish(SessionKind::Older, PascalText(settingsFile), ERR); });
 }
 
 SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION1", kBusy, kAnyType, "DBG_ESTABLISH_COMMUNICATION"), ERR,
-                  [&] { return EstablishBody(SessionKind::Current, PascalText(settingsFile), ERR); });
+                  [&] { return Build().Establish(SessionKind::Current, PascalText(settingsFile), ERR); });
 }
 
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
   if (!Driver().port) return true;
   return RunFrame(Frame("DBG_DISCONNECT", kBusy), ERR, [] {
+    RefuseWhileAnotherExportRuns();
     DisconnectBody();
     return true;
   });
 }
 
 SUITE_EXPORT bool DBG_GET_ICD_INFO(TIcdInfoRecord* info) {
-  return Guarded([&] { return GetIcdInfoBody(info); });
+  return Guarded([&] { return Build().GetIcdInfo(info); });
 }
 
 SUITE_EXPORT bool DBG_GET_OPTIONS(TOptionLine* lines, int32_t* count) {
-  return Guarded([&] { return GetOptionsBody(lines, count); });
+  return Guarded([&] { return Build().GetOptions(lines, count); });
 }
 
 SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t* folder, TLaunchConnection* connection, uint8_t* err,
@@ -148,19 +151,18 @@ SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t* folder, TLaunchConnect
 }
 
 SUITE_EXPORT bool DBG_SET_SLOT(intptr_t slot, uint8_t* err, int32_t errCapacity) {
-  if (!Driver().port || !Driver().port->IsOpen()) return false;
-  return RunFrame(Frame("DBG_SET_SLOT", 0), ERR, [&] { return SetSlotBody(slot, ERR); });
+  return RunFrame(Frame("DBG_SET_SLOT", 0), ERR, [&] { return Build().SetSlot(slot, ERR); });
 }
 
 SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] {
-    PulseUnitReset();
-    return true;
-  });
+  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] { return ResetUnitBody(); });
 }
 
 SUITE_EXPORT bool DBG_TEST_COMM(int32_t comPort, uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] { return RunPortDiagnostics(comPort, ERR); });
+  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] {
+    RefuseWhileAnotherExportRuns();
+    return RunPortDiagnostics(comPort, ERR);
+  });
 }
 
 SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) {
@@ -272,9 +274,13 @@ SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity)
 
 // ---- Programming ----
 
-SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t*, uint8_t*, TProgressCallback, uint8_t* err,
-                                          int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_DOWNLOAD_TO_TARGET1", kBP), ERR);
+SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
+                                          uint8_t* err, int32_t errCapacity, uint8_t) {
+  FrameSpec spec = Frame("DBG_DOWNLOAD_TO_TARGET1", kBP);
+  return RunFrame(spec, ERR, [&] {
+    if (Driver().icdType == kNoResponse) return McDownloadToTarget(PascalText(fileName), debug, progress, ERR);
+    return NotAvailable(spec);
+  });
 }
 
 SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,

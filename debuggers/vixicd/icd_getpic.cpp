@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "fmcicd.h"
 #include "icd_frame.h"
 
 namespace icd {
@@ -9,8 +10,8 @@ namespace icd {
 namespace {
 
 std::map<ChipClass, ChipFactory>& Factories() {
-  static std::map<ChipClass, ChipFactory> factories;
-  return factories;
+  static auto* factories = new std::map<ChipClass, ChipFactory>;  // never destroyed (see Driver())
+  return *factories;
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -87,15 +88,18 @@ void TGetPic::CopyModes(TFPIC& chip) const {
   chip.memorySelection = burnMode_;
 }
 
-TFVixICD* TGetPic::GetIcdChip(uint8_t icdType) {
+TFPIC* TGetPic::GetIcdChip(uint8_t icdType) {
   switch (icdType) {
+    case kNoResponse:
+      if (!dynamic_cast<TFMCICD*>(unitChip_.get())) unitChip_ = std::make_unique<TFMCICD>();
+      return unitChip_.get();
     case kIcd:
     case kFirmwareMustReload:
     case kProductionProgrammer:
     case kBootloaderRunning:
     case kSlotProgrammer:
     case kGangProgrammer:
-      if (!unitChip_) unitChip_ = std::make_unique<TFVixICD>();
+      if (!dynamic_cast<TFVixICD*>(unitChip_.get())) unitChip_ = std::make_unique<TFVixICD>();
       return unitChip_.get();
     default:
       unitChip_.reset();

@@ -21,7 +21,7 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     memdata block;
     while (reader.ReadRecord(chip.mode24, block) && !block.data.empty()) {
       chip.AdjustRecordAddress(block.address);
-      chip.AddMemoryRecord(block);
+      chip.AddMemoryRecord(block, reader);
     }
   } catch (const EBadHexFile& e) {
     errorText = e.Message();

@@ -1,5 +1,6 @@
 // Whole runs of Vixc without a display: exit codes, the error file and its
 // echo on the standard error stream, and sources the compiler cannot use.
+// A failed compile ends with 1 only with +CC, as with a display.
 #include <gtest/gtest.h>
 
 #include "run_tool.h"
@@ -29,12 +30,15 @@ class VixcRun : public ::testing::Test {
 
 TEST_F(VixcRun, ProgramWithErrorsFailsAndEchoesTheErrorFile) {
   const std::string source = dir.Write("prog.c", "#device PIC16C54\nint ;\n");
-  const VixcResult run = Vixc({"+FB", source});
+  const VixcResult run = Vixc({"+FB", "+CC", source});
   EXPECT_EQ(run.exit_code, 1);
   const std::string errors = testsupport::ReadFile(dir / "prog.err");
   EXPECT_TRUE(Has(errors, "Expecting an identifier")) << errors;
   EXPECT_TRUE(Has(run.output, "Expecting an identifier\r\n")) << run.output;
   EXPECT_TRUE(Has(run.output, "1 Errors,  0 Warnings.")) << run.output;
+  const VixcResult plain = Vixc({"+FB", source});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_TRUE(Has(plain.output, "1 Errors,  0 Warnings.")) << plain.output;
 }
 
 TEST_F(VixcRun, UnusableSourcesFail) {
@@ -55,7 +59,7 @@ TEST_F(VixcRun, UnusableSourcesFail) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / c.name;
     if (c.name != "missing.c") dir.Write(c.name, c.content);
-    const VixcResult run = Vixc({"+FB", path});
+    const VixcResult run = Vixc({"+FB", "+CC", path});
     EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_TRUE(Has(run.output, c.expected)) << run.output;
     EXPECT_FALSE(Has(run.output, "0 Errors")) << run.output;
@@ -65,7 +69,7 @@ TEST_F(VixcRun, UnusableSourcesFail) {
 
 TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
   dir.MakeDir("folder.c");
-  const VixcResult run = Vixc({"+FB", dir / "folder.c"});
+  const VixcResult run = Vixc({"+FB", "+CC", dir / "folder.c"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "The source is a folder, not a file")) << run.output;
 }
@@ -73,19 +77,19 @@ TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
 TEST_F(VixcRun, ErrorFileThatCannotBeWrittenIsAFailure) {
   const std::string source = dir.Write("out/prog.c", "#device PIC16C54\nint x;\n");
   dir.Write("out/prog.err/keep", "");  // the error file's name is taken by a folder
-  VixcResult run = Vixc({"+FB", source});
+  VixcResult run = Vixc({"+FB", "+CC", source});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "The error file could not be written: " + dir / "out/prog.err")) << run.output;
 }
 
 TEST_F(VixcRun, FamilyWithoutLibrary) {
   const std::string source = dir.Write("prog.c", "#device PIC16C54\n");
-  VixcResult run = Vixc({"+FG", source});  // a family the table does not know
+  VixcResult run = Vixc({"+FG", "+CC", source});  // a family the table does not know
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "The selected compiler: \"GRESK\" is not installed on this PC")) << run.output;
   EXPECT_EQ(testsupport::ReadFile(dir / "prog.err"),
             "Error: The selected compiler: \"GRESK\" is not installed on this PC\r\n");
-  run = Vixc({"+FM", source});  // a known family whose library is missing
+  run = Vixc({"+FM", "+CC", source});  // a known family whose library is missing
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "durn.so not found")) << run.output;
 }
@@ -100,7 +104,7 @@ TEST_F(VixcRun, RunsWithoutACompile) {
 
 TEST_F(VixcRun, OptionsFileAndIniFileReachTheCompile) {
   const std::string source = dir.Write("prog.c", "int x;\n");
-  const std::string options = dir.Write("opts", "+FB +EA\n " + dir.path() + "/prog.c");
+  const std::string options = dir.Write("opts", "+FB +CC +EA\n " + dir.path() + "/prog.c");
   const VixcResult run = Vixc({"@" + options});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(testsupport::ReadFile(dir / "prog.err"), "#DEVICE")) << run.output;

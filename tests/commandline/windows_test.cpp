@@ -101,7 +101,7 @@ TEST(ChipsWindow, MissingDatabaseGivesAnEmptyListAndItsName) {
   App();
   vixc::Tfvixcchips window("/nonexistent/devices4.dat", kDevices);
   EXPECT_EQ(window.list()->topLevelItemCount(), 0);
-  EXPECT_EQ(window.lastError(), "Device database not found: /nonexistent/devices4.dat");
+  EXPECT_EQ(window.lastError(), "The device database \"/nonexistent/devices4.dat\" was not found.");
 }
 
 TEST(AboutWindow, ListsTheInstalledCompilers) {

@@ -287,9 +287,8 @@ TEST_F(DriverTest, WaitOfZeroDoesNotPump) {
 
 TEST_F(DriverTest, ResetPulseDropsAndRaisesDtrAt19200) {
   auto unit = OpenSession();
-  Err err;
   uint64_t start = clock.NowMs();
-  EXPECT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
+  icd::PulseUnitReset();
   EXPECT_EQ(clock.NowMs() - start, 200u);
   const auto& record = unit->GetRecord();
   ASSERT_GE(record.dtrEdges.size(), 2u);

@@ -1,6 +1,7 @@
 #include "target.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kx_chipr.h"
 #include "pic12_parts.h"
@@ -84,6 +85,16 @@ bool Target::CodeProtected() const {
   return false;
 }
 
+void Target::Protect() {
+  if (family_ == 0) memory_[ConfigAddress()] = ReadConfig() & ~0x008u;
+  if (family_ == 1) memory_[ConfigAddress()] = ReadConfig() & ~0x3000u;
+}
+
+uint32_t Target::ReadConfig() const {
+  auto config = memory_.find(ConfigAddress());
+  return config == memory_.end() ? ErasedValue() : config->second;
+}
+
 uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) const {
   const uint32_t idAddress = DeviceIdAddress(family_);
   // PIC18 bytes: the id's low byte first, its high byte at the next address.
@@ -101,9 +112,35 @@ uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) co
   return it == memory_.end() ? ErasedValue() : it->second;
 }
 
-void Target::WriteUnit(uint32_t address, uint32_t value) {
+bool Target::ErasesBeforeWriting(uint8_t accessMode) {
+  // The access modes whose algorithm is "program erase".
+  static const uint8_t kEraseModes[] = {4, 15, 16, 18, 21, 24, 25, 30, 43, 44, 45, 46, 47, 48, 49, 50, 53};
+  return std::find(std::begin(kEraseModes), std::end(kEraseModes), accessMode) != std::end(kEraseModes);
+}
+
+void Target::WriteUnit(uint32_t address, uint32_t value, uint8_t accessMode) {
   if (address < programUnits_ && CodeProtected()) return;  // a protected part keeps its code
-  memory_[address] = value & ErasedValue();
+  value &= ErasedValue();
+  auto it = memory_.find(address);
+  if (accessMode != 255 && !ErasesBeforeWriting(accessMode) && it != memory_.end()) value &= it->second;
+  memory_[address] = value;
+}
+
+uint32_t Target::RowUnits() const {
+  switch (family_) {
+    case 1: return 8;   // the 14-bit flash parts' eight write latches
+    case 3: return 32;  // PIC18: 32-byte rows
+    case 6: return 64;  // the 24-bit core: 32 instructions
+    default: return 1;  // the 12-bit core writes word by word
+  }
+}
+
+uint64_t Target::WriteTimeUs(uint32_t address, uint32_t units, uint8_t accessMode) const {
+  if (units == 0) return 0;
+  const uint32_t row = RowUnits();
+  const uint64_t rows = (address + units - 1) / row - address / row + 1;
+  const uint64_t programUs = family_ == 0 ? 2000 : 1000;
+  return rows * (ErasesBeforeWriting(accessMode) ? 2 * programUs : programUs);
 }
 
 void Target::Erase(uint8_t kind) {
