@@ -620,8 +620,9 @@ TEST_F(EditorEventsTest, CollapsedMainHidesItsLinesFromTheGutterTheMouseAndTheKe
   // The gutter beside row 2 is as empty as far below the text.
   const QImage shot = editor.viewport()->grab().toImage();
   const int lh = c.LineHeight(), numbers = c.GetFoldRect().left - 4;
-  EXPECT_EQ(shot.copy(0, c.GetTextRect().top + 2 * lh, numbers, lh),
-            shot.copy(0, c.GetTextRect().top + 12 * lh, numbers, lh));
+  EXPECT_TRUE(shot.copy(0, c.GetTextRect().top + 2 * lh, numbers, lh) ==
+              shot.copy(0, c.GetTextRect().top + 12 * lh, numbers, lh))
+      << "a number beside an empty row";
 
   QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, rowPoint(20, 6));
   EXPECT_EQ(c.CurY(), 1);
