@@ -57,6 +57,10 @@ void TAdvCustomMemo::InsertChar(char c) {
   step->end = {curX_, curY_};
   AddStep(std::move(step));
   updateFlag_ = 1;
+  // The view follows the cursor, as a move of the column makes it.
+  const int left = LeftCol;
+  EnsureCursorVisible();
+  if (LeftCol != left) UpdateScrollBars(false);
   Invalidate();
   CursorChanged();
 }

@@ -644,3 +644,26 @@ TEST_F(EditorEventsTest, CollapsedMainHidesItsLinesFromTheGutterTheMouseAndTheKe
   EXPECT_TRUE(c.IsRegionExpanded(1)) << "the line joined in is shown";
   EXPECT_EQ(c.ActiveLines().Get(1), "void main(){");
 }
+
+// Typing at the end of a line of a megabyte: the view follows, so the caret
+// and the new text stay on screen.
+TEST_F(EditorEventsTest, TypingAtTheEndOfAMegabyteLineStaysInView) {
+  editor_qt::MemoWidget& editor = StartWithSource(std::string(1000000, 'a') + "\nint b;\n");
+  editor::MemoControl& c = editor.Control();
+  c.MoveCursorTo(0, 0);
+  QTest::keyClick(editor.viewport(), Qt::Key_End);
+  QTest::keyClicks(editor.viewport(), "#####");
+  EXPECT_EQ(c.CurX(), 1000005);
+  editor.FlushCaret();
+  const QRect caret = editor.CaretRect();
+  ASSERT_FALSE(caret.isNull());
+  EXPECT_LE(caret.right(), c.GetTextRect().right);
+  // The typed characters are drawn just left of the caret.
+  const QImage shot = editor.viewport()->grab().toImage();
+  const QRect typed(caret.left() - 5 * c.CharWidth(), caret.top(), 5 * c.CharWidth(), caret.height());
+  int ink = 0;
+  for (int y = typed.top(); y <= typed.bottom(); ++y)
+    for (int x = typed.left(); x <= typed.right(); ++x) ink += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 5 * 4) << "no text left of the caret";
+  ScreenWithPopup(nullptr, "long_line_typed");
+}
