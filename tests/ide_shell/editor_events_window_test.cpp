@@ -661,6 +661,7 @@ TEST_F(EditorEventsTest, TypingAtTheEndOfAMegabyteLineStaysInView) {
   // The typed characters are drawn just left of the caret.
   const QImage shot = editor.viewport()->grab().toImage();
   const QRect typed(caret.left() - 5 * c.CharWidth(), caret.top(), 5 * c.CharWidth(), caret.height());
+  ASSERT_TRUE(shot.rect().contains(typed));
   int ink = 0;
   for (int y = typed.top(); y <= typed.bottom(); ++y)
     for (int x = typed.left(); x <= typed.right(); ++x) ink += qGray(shot.pixel(x, y)) < 128;
