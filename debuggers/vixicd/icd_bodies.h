@@ -9,6 +9,7 @@
 
 #include "dbg_api.h"
 #include "icd_frame.h"
+#include "kx_chipr.h"
 
 namespace plat {
 class IniFile;
@@ -97,6 +98,31 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err);
 // The folder of "booload.hex": the host program's unless set (tests).
 void SetHostFolder(const std::string& folder);
+
+// Programming (icd_programming.cpp). Every body that detected the target
+// switches programming power off on its way out.
+bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressCallback progress, uint8_t mode,
+                         const ErrText& err);
+bool EraseTarget(uint8_t mode, const ErrText& err);
+bool VerifyProgramFile(const std::string& fileName, TProgressCallback progress, const ErrText& err);
+bool CopyVerificationReport(char* buffer, int32_t size, uint32_t* length, const ErrText& err);
+bool VerifyBlank(uint8_t area, uint8_t option, TProgressCallback progress, const ErrText& err);
+bool ReadConfiguration(uint8_t* hex, int32_t hexCapacity, uint8_t* description, int32_t descriptionCapacity,
+                       const ErrText& err);
+bool UploadTargetToFile(const std::string& fileName, TProgressCallback progress, const ErrText& err);
+bool CalculateChecksum(uint16_t* checksum, TProgressCallback progress, const ErrText& err);
+bool SetEraseMode(uint8_t eraseMode, uint8_t programMode, const ErrText& err);
+// Why a part refuses an erase and program mode pair; empty when it takes it.
+std::string EraseModeRefusal(const kx::TChipRecord& record, uint8_t eraseMode, uint8_t programMode);
+bool SetBurnMode(uint8_t mode);
+bool SetProgrammingPower(bool on, const ErrText& err);
+bool ReadTargetRom(uint8_t debug, int32_t address, int32_t count, uint8_t* buffer, const ErrText& err);
+bool WriteTargetRom(uint8_t debug, int32_t address, int32_t count, const uint8_t* data, const ErrText& err);
+bool ReadTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, uint8_t* buffer, const ErrText& err);
+bool WriteTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, const uint8_t* data, const ErrText& err);
+class TFPIC;
+// `count` bytes of program memory from `address` in programming mode.
+bool ReadProgramRow(std::string& row, uint32_t address, uint32_t count, TFPIC& chip);
 
 // Raw low-level scripts (DBG_SEND_LL_COMMAND).
 bool SendLowLevelBody(uint8_t kind, const std::string& script, uint8_t* response, int32_t responseCapacity,

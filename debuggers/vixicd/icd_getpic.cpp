@@ -4,13 +4,16 @@
 
 #include "fmcicd.h"
 #include "icd_frame.h"
+#include "icd_pic16.h"
 
 namespace icd {
 
 namespace {
 
 std::map<ChipClass, ChipFactory>& Factories() {
-  static auto* factories = new std::map<ChipClass, ChipFactory>;  // never destroyed (see Driver())
+  // The 12- and 14-bit cores' class is there from the start; never
+  // destroyed (see Driver()).
+  static auto* factories = new std::map<ChipClass, ChipFactory>{{ChipClass::Pic16, Pic16Factory()}};
   return *factories;
 }
 

@@ -171,13 +171,14 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
 class CHost : public ::testing::Test {
  protected:
   // Runs dbghost on vixmirelo.so over the simulated unit that `unit`
-  // describes, under valgrind (any memory error fails the run).
-  std::string Run(const std::vector<std::string>& steps, const std::string& unit = "") {
+  // describes, under valgrind (any memory error fails the run) unless
+  // `checked` is false.
+  std::string Run(const std::vector<std::string>& steps, const std::string& unit = "", bool checked = true) {
     setenv("SUITE_D2XX", (std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so").c_str(), 1);
     setenv("VIXSIM", unit.c_str(), 1);
-    std::vector<std::string> args = {"valgrind", "-q", "--error-exitcode=99", "--leak-check=no",
-                                     std::string(SUITE_BUILD_DIR) + "/tests/dbghost",
+    std::vector<std::string> args = {std::string(SUITE_BUILD_DIR) + "/tests/dbghost",
                                      std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so"};
+    if (checked) args.insert(args.begin(), {"valgrind", "-q", "--error-exitcode=99", "--leak-check=no"});
     args.insert(args.end(), steps.begin(), steps.end());
     status = testsupport::RunCaptured(args, dir / "out.txt", 120);
     unsetenv("SUITE_D2XX");
@@ -222,6 +223,28 @@ TEST_F(CHost, DisconnectFromThePumpWhileAnExportWaitsIsRefused) {
       << output;
   EXPECT_NE(output.find("ids ok: PIC16=0E20"), std::string::npos) << output;
   EXPECT_NE(output.find("disconnect ok"), std::string::npos) << output;
+}
+
+// The whole job as an outside program runs it: list, open, detect,
+// program, verify, read back, close; the target the unit saves and the
+// read-back hold gpasm's file (srec_cmp over the file's own addresses).
+TEST_F(CHost, WholeJobOnThePacketUnit) {
+  dir.Write("p.asm", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n"
+                     "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
+  const std::string file = dir / "p.hex", target = dir / "target.hex", upload = dir / "upload.hex";
+  std::string output = Run({"list", Settings(), "detect", "program=" + file, "verify=" + file, "upload=" + upload,
+                            "disconnect"},
+                           "--part PIC16F877A --save-target " + target, false);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+  EXPECT_NE(output.find("list ok: 1 \"Vix Mirelo\""), std::string::npos) << output;
+  EXPECT_NE(output.find("detect ok: PIC16F877A"), std::string::npos) << output;
+  for (const std::string& copy : {target, upload})
+    EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", copy, "-intel", "-crop", "-within", file, "-intel"},
+                                       ""),
+              0)
+        << copy;
 }
 
 // The older unit as an outside program meets it: the packet opening finds

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "comport.h"
+#include "dbg_api.h"
 #include "d2xx.h"
 #include "debugunit.h"
 #include "hexfile.h"
@@ -137,6 +138,49 @@ void ProgramAndVerifyOverAComPort(benchmark::State& state) {
 }
 
 BENCHMARK(ProgramAndVerifyOverAComPort)->Arg(115200)->Unit(benchmark::kMillisecond);
+
+// The whole download export on the 16F877A's own chip class: detection,
+// erase, program, verify, configuration, power off.
+void DownloadThroughTheExport(benchmark::State& state) {
+  const uint32_t baud = uint32_t(state.range(0));
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  testsupport::TempDir dir;
+  const std::string image = WriteImage(dir / "image.hex");
+  Throughput result;
+  for (auto _ : state) {
+    plat::FakeClock clock;
+    plat::ScopedClock scoped(&clock);
+    icd::DriverState& d = icd::Driver();
+    debugunit::Bench& bench = debugunit::TheBench();
+    bench.Reset();
+    icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
+    auto unit = std::make_shared<debugunit::Unit>();
+    bench.Attach(unit);
+    unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
+    auto port = new icd::TD2Comm();
+    d.port = icd::SessionPort(port);
+    port->OpenByIndex(0);
+    port->SetBaud(19200);
+    d.icdType = icd::kIcd;
+    icd::CmdChangeBaudRate(baud, 7500);
+    uint8_t name[256], err[256] = {}, debug = 0;
+    icd::WriteText(name, 255, image);
+    uint64_t start = clock.NowMs();
+    if (!DBG_DOWNLOAD_TO_TARGET1(name, &debug, nullptr, err, 255, 1)) {
+      state.SkipWithError(std::string(reinterpret_cast<char*>(err + 1), err[0]).c_str());
+      return;
+    }
+    result.virtualSeconds += double(clock.NowMs() - start) / 1000;
+    result.targetSeconds += double(unit->GetRecord().targetBusyUs) / 1e6;
+    result.bytes += 2.0 * 16384;  // written and read back
+    icd::GetPicInstance().Reset();
+    icd::ShutdownDriver();
+    bench.Reset();
+  }
+  result.Report(state, baud);
+}
+
+BENCHMARK(DownloadThroughTheExport)->Arg(250000)->Arg(921600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

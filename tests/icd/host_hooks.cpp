@@ -15,7 +15,10 @@ extern "C" __attribute__((visibility("default"))) void suite_host_pump() {
   if (icdtest::pumpAction) icdtest::pumpAction();
 }
 
+// The test's own clock: `hostClock` where a test installed it, else the
+// system clock (a driver talking to a unit in another process).
 extern "C" __attribute__((visibility("default"))) uint64_t suite_host_clock(uint32_t sleepMs) {
-  icdtest::hostClock.SleepMs(sleepMs);
-  return icdtest::hostClock.NowMs();
+  plat::Clock& clock = plat::GetClock();
+  clock.SleepMs(sleepMs);
+  return clock.NowMs();
 }

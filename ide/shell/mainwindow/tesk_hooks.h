@@ -38,6 +38,9 @@ struct ShellHooks {
   std::function<void(const TBreakSyncItems&)> AdjustBreakpointLines;
   std::function<void()> EnableDebugger;  // empty: the Enable command stays disabled
   std::function<void()> DisableDebugger;
+  // After a successful build: a debug session reloads the new program when
+  // the debugger's options ask for it.
+  std::function<void()> ReloadAfterCompile;
   // Tool dialogs: Editor Properties, user tools, Find in Files.
   std::function<void()> ShowEditorProperties, ShowUserTools, ShowFindInFiles;
   // The part chooser of Look up Part, offering the parts of the families

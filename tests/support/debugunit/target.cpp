@@ -45,6 +45,17 @@ Target::Target(const kx::TChipRecord& record)
   // The factory calibration value: an instruction that loads it, in the
   // last program word, on the parts with an OSCCAL register. The 12-bit
   // flash parts keep a backup copy in the word after their four user IDs.
+  // The part's own code-protection setting of its first configuration
+  // word, from its fuse table.
+  for (unsigned i = 1; i <= kx::chip::kFuseEntries; ++i) {
+    kx::TFuseEntry e = record.Fuse(i);
+    std::string fuse = e.nameIndex ? kx::GetPoolName(e.nameIndex) : std::string();
+    if (fuse.empty()) break;
+    if (fuse == "PROTECT" && e.word <= 1) {
+      protectMask_ = e.mask;
+      protectValue_ = e.value & e.mask;
+    }
+  }
   if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1)) {
     const uint32_t calibration = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
     memory_[programUnits_ - 1] = calibration;
@@ -80,14 +91,16 @@ uint32_t Target::ConfigAddress() const { return family_ == 0 ? 0xFFF : 0x2007; }
 bool Target::CodeProtected() const {
   auto config = memory_.find(ConfigAddress());
   if (config == memory_.end()) return false;
+  if (protectMask_) return (config->second & protectMask_) == protectValue_;
   if (family_ == 0) return !(config->second & 0x008);
   if (family_ == 1) return (config->second & 0x3000) != 0x3000;
   return false;
 }
 
 void Target::Protect() {
-  if (family_ == 0) memory_[ConfigAddress()] = ReadConfig() & ~0x008u;
-  if (family_ == 1) memory_[ConfigAddress()] = ReadConfig() & ~0x3000u;
+  if (protectMask_) memory_[ConfigAddress()] = (ReadConfig() & ~uint32_t(protectMask_)) | protectValue_;
+  else if (family_ == 0) memory_[ConfigAddress()] = ReadConfig() & ~0x008u;
+  else if (family_ == 1) memory_[ConfigAddress()] = ReadConfig() & ~0x3000u;
 }
 
 uint32_t Target::ReadConfig() const {

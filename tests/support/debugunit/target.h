@@ -93,6 +93,7 @@ class Target {
   uint8_t family_ = 0;
   uint32_t programUnits_ = 0;
   uint16_t deviceId_ = 0;
+  uint16_t protectMask_ = 0, protectValue_ = 0;  // the part's PROTECT setting
   std::map<uint32_t, uint32_t> memory_;  // written units
   std::vector<uint8_t> eeprom_;
   const pic12::Part* part_ = nullptr;

@@ -120,7 +120,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   Checkpoint("MD");
   Checkpoint("MG");
   output_ = new TOutputForm(this);
-  debug_ = CreateDebugForm(this);
+  debug_ = DebugHooks().CreateDebugForm ? DebugHooks().CreateDebugForm(*this) : CreateDebugForm(this);
   for (TDockForm* form : std::initializer_list<TDockForm*>{output_, debug_}) {
     form->hide();
     connect(form, &QDockWidget::visibilityChanged, this, [this] { RefreshPanelClients(); });

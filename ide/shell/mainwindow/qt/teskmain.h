@@ -60,6 +60,25 @@ class TFrmToolBar;
 class TFrmVIXPopUp;
 class TFrmfloatingDockSite;
 
+class Tfteskmain;
+
+// What the debugger builds into the main window: its Debug window and the
+// debug windows it owns, with their places in a desktop. Filled by tesk
+// before the main window is made; empty: the placeholder Debug window.
+struct DebugWindowHooks {
+  std::function<TDockForm*(Tfteskmain& main)> CreateDebugForm;
+  std::function<std::vector<TDockForm*>()> DebugWindows;
+  // Each debug window's place under its class name + "-" + the prefix.
+  std::function<void(plat::IniFile& desktops, const std::string& prefix)> SaveLayout;
+  // Restores the places and closes every debug window.
+  std::function<void(const plat::IniFile& desktops, const std::string& prefix)> LoadLayout;
+  // "DebugVisibility-" + the prefix.
+  std::function<void(const plat::IniFile& desktops, const std::string& prefix)> LoadVisibility;
+  // Every debug window back into the Debug window, all of them shown.
+  std::function<void()> PutWindowsBack;
+};
+DebugWindowHooks& DebugHooks();
+
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
  public:
   // Creates the window (the start's FormCreate): "+CLEAR_SETTINGS" first
@@ -137,6 +156,20 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SetSuppressFileSync(bool on) { suppressFileSync_ = on; }
   // Shows or hides a dock panel by the docking rules.
   void ShowDockPanel(int panel, bool show);
+  // Shows the dock panel a docked form sits in.
+  void ShowPanelOf(TDockForm& form);
+  // A form's place in a desktop section by the docking rules; loading is
+  // false when the section holds none it can restore.
+  void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
+  bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
+                         const std::string& section);
+  // Enables an action whose availability a part of the IDE owns, and shows
+  // the change at once.
+  void SetActionEnabled(const char* name, bool on);
+  // The active line of the main editor and of the floating editor windows
+  // after the debugger was enabled or disabled (`disabling` switches the
+  // execution-line indicator off).
+  void ApplyActiveLineSettings(bool disabling);
 
   // ---- the window's private messages (posted ones run after the events
   // already queued)
@@ -248,10 +281,11 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InitDesktops(bool firstRun);
   void SaveDockLayout(plat::IniFile& desktops, const std::string& prefix);
   void LoadDockLayout(const plat::IniFile& desktops, const std::string& prefix);
-  void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
-  bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
-                         const std::string& section);
   void DockIntoPanel(TDockForm& form, int panel);
+  // The dock forms the panels hold: Output, Debug and the debug windows.
+  std::vector<TDockForm*> DockForms() const;
+  void EnableDebuggerCommand();
+  void DisableDebuggerCommand();
   void RefreshPanelClients();
   void SaveDesktopCommand();
   void DeleteDesktopCommand();

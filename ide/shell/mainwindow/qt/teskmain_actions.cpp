@@ -415,7 +415,12 @@ void Tfteskmain::InstallHandlers() {
     kx::ShowHelpContents(true);
     kx::ShowHelpTopic("Debugger_Overview", true);
   });
-  if (shell::Hooks().DisableDebugger) a.SetHandler("ActionDbgDisable", shell::Hooks().DisableDebugger);
+  if (shell::Hooks().DisableDebugger) a.SetHandler("ActionDbgDisable", [this] { DisableDebuggerCommand(); });
+  a.SetHandler("TESKAction", [this] {
+    if (!ribbon_->isHidden()) ribbon_->SetCurrentPage(shell::kDebugPage);
+    if (actions_.State(shell::FindAction("ActionDbgEnable")).enabled)
+      actions_.Execute(shell::FindAction("ActionDbgEnable"));
+  });
 }
 
 shell::ShellState Tfteskmain::CurrentState() {

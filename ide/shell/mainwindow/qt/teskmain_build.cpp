@@ -200,6 +200,7 @@ void Tfteskmain::FinishCompile(bool failed) {
   UpdateProjectActions();
   compiling_ = false;
   actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
+  if (!failed && shell::Hooks().ReloadAfterCompile) shell::Hooks().ReloadAfterCompile();
 }
 
 // Whether the project was built for the debugger; offers the switches it
@@ -310,10 +311,7 @@ void Tfteskmain::InstallBuildHandlers() {
   actions_.SetHandler("buildall", [this] { BuildProject(true, true); });
   actions_.SetHandler("BuildAllAct", [this] { BuildProject(true, false); });
   actions_.SetHandler("CleanAct", [this] { CleanProject(); });
-  if (shell::Hooks().EnableDebugger)
-    actions_.SetHandler("ActionDbgEnable", [this] {
-      if (!shell::DebuggerEnabled() && CheckDebugBuild(true)) shell::Hooks().EnableDebugger();
-    });
+  if (shell::Hooks().EnableDebugger) actions_.SetHandler("ActionDbgEnable", [this] { EnableDebuggerCommand(); });
   actions_.SetHandler("HelplastError", [this] {
     if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
   });

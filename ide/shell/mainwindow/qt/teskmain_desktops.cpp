@@ -71,6 +71,23 @@ void WriteSettings(const std::function<void(plat::IniFile&)>& change) {
 
 }  // namespace
 
+DebugWindowHooks& DebugHooks() {
+  static DebugWindowHooks hooks;
+  return hooks;
+}
+
+std::vector<TDockForm*> Tfteskmain::DockForms() const {
+  std::vector<TDockForm*> forms{output_, debug_};
+  if (DebugHooks().DebugWindows)
+    for (TDockForm* f : DebugHooks().DebugWindows()) forms.push_back(f);
+  return forms;
+}
+
+void Tfteskmain::ShowPanelOf(TDockForm& form) {
+  if (!form.isFloating() && dockWidgetArea(&form) != Qt::NoDockWidgetArea)
+    ShowDockPanel(PanelOf(dockWidgetArea(&form)), true);
+}
+
 void Tfteskmain::DockIntoPanel(TDockForm& form, int panel) {
   form.setFloating(false);
   addDockWidget(AreaOf(panel), &form);
@@ -79,8 +96,9 @@ void Tfteskmain::DockIntoPanel(TDockForm& form, int panel) {
 void Tfteskmain::RefreshPanelClients() {
   for (int p = 0; p < shell::kPanelCount; ++p) {
     int count = 0;
-    for (TDockForm* f : std::initializer_list<TDockForm*>{output_, debug_})
-      if (f && !f->isHidden() && !f->isFloating() && PanelOf(dockWidgetArea(f)) == p) ++count;
+    for (TDockForm* f : DockForms())
+      if (f && f->parentWidget() == this && !f->isHidden() && !f->isFloating() && PanelOf(dockWidgetArea(f)) == p)
+        ++count;
     panels_.SetVisibleClients(p, count);
   }
 }
@@ -89,8 +107,9 @@ void Tfteskmain::ShowDockPanel(int panel, bool show) {
   RefreshPanelClients();
   panels_.Show(panel, show);
   std::vector<QDockWidget*> docks;
-  for (TDockForm* f : std::initializer_list<TDockForm*>{output_, debug_})
-    if (!f->isHidden() && !f->isFloating() && PanelOf(dockWidgetArea(f)) == panel) docks.push_back(f);
+  for (TDockForm* f : DockForms())
+    if (f->parentWidget() == this && !f->isHidden() && !f->isFloating() && PanelOf(dockWidgetArea(f)) == panel)
+      docks.push_back(f);
   if (panels_.Size(panel) <= 1) {
     for (QDockWidget* d : docks) d->hide();
     return;
@@ -171,6 +190,7 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
 void Tfteskmain::SaveDockLayout(plat::IniFile& desktops, const std::string& prefix) {
   SaveFormDockState(desktops, *output_, prefix + "OutputForm");
   SaveFormDockState(desktops, *debug_, prefix + "fteskdebug");
+  if (DebugHooks().SaveLayout) DebugHooks().SaveLayout(desktops, prefix);
   shell::DockSites sites;
   RefreshPanelClients();
   for (int p = 0; p < shell::kPanelCount; ++p) {
@@ -189,6 +209,7 @@ void Tfteskmain::LoadDockLayout(const plat::IniFile& desktops, const std::string
     DockIntoPanel(*output_, shell::kPanelBottom);
   }
   if (!LoadFormDockState(desktops, *debug_, false, prefix + "fteskdebug")) DockIntoPanel(*debug_, shell::kPanelRight);
+  if (DebugHooks().LoadLayout) DebugHooks().LoadLayout(desktops, prefix);
   const shell::DockSites sites = shell::LoadDockSites(desktops, prefix + "Dock Sites");
   if (!sites[shell::kPanelLeft].data.empty())
     restoreState(QByteArray(sites[shell::kPanelLeft].data.data(), qsizetype(sites[shell::kPanelLeft].data.size())));
@@ -210,9 +231,11 @@ void Tfteskmain::InitDesktops(bool firstRun) {
   panels_.Resized(shell::kPanelBottom, screen.height() / 4);
   ShowDockPanel(shell::kPanelBottom, true);
   if (firstRun) {
+    if (DebugHooks().PutWindowsBack) DebugHooks().PutWindowsBack();
     SaveDesktop(shell::kDefaultDesktop);
     WriteSettings([](plat::IniFile& s) { shell::AddDesktopName(s, shell::kDefaultDesktop); });
     debug_->show();
+    if (DebugHooks().PutWindowsBack) DebugHooks().PutWindowsBack();
     DockIntoPanel(*debug_, shell::kPanelRight);
     panels_.Resized(shell::kPanelRight, int(std::lround(screen.width() * 0.33)));
     ShowDockPanel(shell::kPanelRight, true);
@@ -249,13 +272,19 @@ void Tfteskmain::SaveDesktop(const std::string& name) {
 
 void Tfteskmain::LoadDesktop(const std::string& name) {
   if (closing_ || closed_) return;
+  // Hiding the Debug window on the way must not disable the debugger.
+  QAction* disable = Action("ActionDbgDisable");
+  const bool disableEnabled = disable->isEnabled();
+  disable->setEnabled(false);
   setUpdatesEnabled(false);
   output_->hide();
   plat::IniFile desktops(kx::GetDesktopsFileName());
   toolbarForm_->LoadDesktopToolbars(desktops, shell::DesktopPrefix(name));
   LoadDockLayout(desktops, shell::DesktopPrefix(name));
+  if (DebugHooks().LoadVisibility) DebugHooks().LoadVisibility(desktops, shell::DesktopPrefix(name));
   ribbonAutoHide_ = false;
   NameUserToolbar();
+  disable->setEnabled(disableEnabled);
   UpdateActions();
   setUpdatesEnabled(true);
 }
