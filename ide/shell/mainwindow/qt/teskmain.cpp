@@ -452,10 +452,14 @@ void Tfteskmain::closeEvent(QCloseEvent* event) {
 bool Tfteskmain::FormCloseQuery() {
   closing_ = true;
   if (shell::DebuggerEnabled()) {
-    // The debugger stops its session and closes the window again after.
     if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
-    closing_ = false;
-    return false;
+    if (shell::DebuggerEnabled()) {
+      // A driver call is still in progress: the window closes once the
+      // session has stopped.
+      closing_ = false;
+      QTimer::singleShot(200, this, [this] { close(); });
+      return false;
+    }
   }
   bool allowed = true;
   for (int i = 0; i < documents_.Count() && allowed; ++i) allowed = QuerySaveDocument(*documents_.GetItem(i));

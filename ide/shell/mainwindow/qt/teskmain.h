@@ -144,6 +144,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   std::function<shell::TaskAnswer(const shell::TaskQuestion&)> AskTask;
   void SaveDesktop(const std::string& name);
   void LoadDesktop(const std::string& name);
+  // A desktop is being applied (its windows hide, float and dock again).
+  bool LoadingDesktop() const { return loadingDesktop_; }
   void LoadDesktopList();
   void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
   void ApplyStyleColours(const shell::StyleColours& colours);
@@ -398,6 +400,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   InstanceServer* instance_ = nullptr;
   shell::MenuScheme menuScheme_ = shell::MenuScheme::Ribbon;
   bool closing_ = false;
+  bool loadingDesktop_ = false;
   bool shown_ = false;
   bool closed_ = false;
   bool suppressFileSync_ = true;
