@@ -18,6 +18,7 @@
 #include "dock_forms.h"
 #include "document_dialogs.h"
 #include "document_widget.h"
+#include "editor_settings.h"
 #include "file_popup.h"
 #include "file_viewers.h"
 #include "kx_chipr.h"
@@ -30,6 +31,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "preview_printer.h"
 #include "ribbon.h"
 #include "single_instance.h"
 #include "styler.h"
@@ -41,6 +43,7 @@
 #include "tesk_ribbon.h"
 #include "teskcomp.h"
 #include "teskdll.h"
+#include "teskfileass.h"
 #include "teskhelp.h"
 #include "test_host.h"
 #include "text_documents.h"
@@ -207,6 +210,7 @@ void Tfteskmain::InstallDocumentHandlers() {
     return code.empty() ? -1 : int(kx::FamilyIndexOf(code));
   };
   editor_qt::InstallDocumentHooks(this);
+  editor_qt::InstallPreviewPrinter(this);
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
   connect(fileTabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
     if (editor::TeditorfileBase* d = tabs_->Tag(index); d && QuerySaveDocument(*d)) CloseDocument(d);
@@ -295,6 +299,14 @@ void Tfteskmain::loadenv() {
   SelectCompilerCode(session_.compiler);
   project_.IncludePath = session_.includes;
   Checkpoint("ME");
+  // The IDE's places bar on the desktop while it runs (the user's own alone again at its end).
+  std::string placesError;
+  if (!shell::ApplyStoredPlaces(false, placesError)) plat::DebugOutput("tesk: " + placesError);
+  // The stored editor settings (colours, font, active line) before any
+  // document shows.
+  editor::EditorSettings editorSettings;
+  editorSettings.Load(settings, 45);
+  ApplyEditorSettingsEverywhere(editorSettings);
   Checkpoint("MF");
   ribbon_->State().SetCollapseOption(session_.collapseMenu);
   actions_.SetChecked(shell::FindAction("MenuHide"), session_.collapseMenu);
@@ -445,6 +457,8 @@ void Tfteskmain::closeEvent(QCloseEvent* event) {
     return;
   }
   FormClose();
+  std::string placesError;
+  if (!shell::ApplyStoredPlaces(true, placesError)) plat::DebugOutput("tesk: " + placesError);
   event->accept();
   if (OnClosed) OnClosed();
 }

@@ -40,6 +40,10 @@ class IniFile;
 }
 class QSplitter;
 
+namespace editor {
+struct EditorSettings;
+}  // namespace editor
+
 namespace editor_qt {
 class EditorWindow;
 class MemoWidget;
@@ -345,6 +349,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InstallEditorEvents();
   void UpdateSearchAndUnitActions();
   void EditorPropertiesExecute();
+  // The editor settings on the main editor, every floating window and every
+  // document (the active line as the debugger state asks).
+  void ApplyEditorSettingsEverywhere(const editor::EditorSettings& settings);
   void AttachEditorWindowEvents(editor_qt::EditorWindow& window);
   void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
   bool HandleTabDrop(QObject* watched, QEvent* event);
