@@ -10,6 +10,8 @@
 
 namespace icd {
 
+struct SelfTestProfile;
+
 class TDriverBuild {
  public:
   virtual ~TDriverBuild() = default;
@@ -33,6 +35,8 @@ class TDriverBuild {
   virtual void ReleasePort() const = 0;
   // Whether slot and gang programmers get a loader in this build.
   virtual bool CarriesSlotLoaders() const = 0;
+  // How this build runs the hardware self-tests.
+  virtual const SelfTestProfile& SelfTest() const = 0;
 };
 
 const TDriverBuild& UsbBuild();

@@ -8,6 +8,7 @@
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
+#include "icd_host.h"
 #include "icd_link.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
@@ -73,11 +74,7 @@ void StartNewFirmware() {
   }
 }
 
-std::string hostFolder;
-
-std::string BootloaderImagePath() {
-  return plat::JoinPath(hostFolder.empty() ? plat::FolderOf(plat::ExecutablePath()) : hostFolder, kBootloaderImage);
-}
+std::string BootloaderImagePath() { return plat::JoinPath(HostFolder(), kBootloaderImage); }
 
 // A silent unit first gets the bootloader image, then a new session, then
 // the file it was given. The nested exports take the busy flag themselves.
@@ -169,8 +166,6 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
     return false;
   }
 }
-
-void SetHostFolder(const std::string& folder) { hostFolder = folder; }
 
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err) {
   TSlotLoader* loader = GetSlotLoader();

@@ -5,6 +5,7 @@
 #include "icd_build.h"
 #include "icd_frame.h"
 #include "icd_older.h"
+#include "icd_production.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -202,6 +203,21 @@ class TSerialBuild : public TDriverBuild {
   }
 
   bool CarriesSlotLoaders() const override { return false; }
+
+  const SelfTestProfile& SelfTest() const override {
+    static constexpr SelfTestProfile profile{.fixturePort = 2,
+                                             .versionTimeoutMs = 500,
+                                             .vectorReplyMs = 1000,
+                                             .pumpWhileReading = false,
+                                             .revisionInMismatchText = false,
+                                             .powerOffAfterFailedStep = false,
+                                             .currentPauseMs = 50,
+                                             .currentReplyMs = 1000,
+                                             .currentLimitMa = 120,
+                                             .keepsFixturePort = false,
+                                             .forwardsToSlotDevice = false};
+    return profile;
+  }
 };
 
 }  // namespace

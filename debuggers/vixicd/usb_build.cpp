@@ -8,6 +8,7 @@
 #include "d2comm.h"
 #include "icd_build.h"
 #include "icd_frame.h"
+#include "icd_production.h"
 #include "icd_slots.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"
@@ -236,6 +237,21 @@ class TUsbBuild : public TDriverBuild {
   }
 
   bool CarriesSlotLoaders() const override { return true; }
+
+  const SelfTestProfile& SelfTest() const override {
+    static constexpr SelfTestProfile profile{.fixturePort = 1,
+                                             .versionTimeoutMs = 20000,
+                                             .vectorReplyMs = 10000,
+                                             .pumpWhileReading = true,
+                                             .revisionInMismatchText = true,
+                                             .powerOffAfterFailedStep = true,
+                                             .currentPauseMs = 500,
+                                             .currentReplyMs = 500,
+                                             .currentLimitMa = 140,
+                                             .keepsFixturePort = true,
+                                             .forwardsToSlotDevice = true};
+    return profile;
+  }
 };
 
 }  // namespace

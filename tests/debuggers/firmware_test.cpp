@@ -6,6 +6,7 @@
 
 #include "dbg_api.h"
 #include "icd_bodies.h"
+#include "icd_host.h"
 #include "icd_errors.h"
 #include "run_tool.h"
 #include "session_fixture.h"

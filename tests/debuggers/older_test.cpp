@@ -8,6 +8,7 @@
 #include "hexfile.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
+#include "icd_host.h"
 #include "icd_older.h"
 #include "kx_chipr.h"
 #include "run_tool.h"

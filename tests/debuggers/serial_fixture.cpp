@@ -17,18 +17,7 @@
 
 namespace dbgtest {
 
-RawPty::RawPty() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("no terminal");
-  char name[128];
-  if (ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no terminal name");
-  path_ = name;
-  termios2 t{};
-  ioctl(master_, TCGETS2, &t);
-  t.c_iflag = t.c_oflag = t.c_lflag = 0;
-  t.c_cflag = CS8 | CREAD | CLOCAL | BOTHER;
-  ioctl(master_, TCSETS2, &t);
-}
+RawPty::RawPty() : master_(debugunit::OpenPseudoTerminal(path_, 38400)) {}
 
 RawPty::~RawPty() { close(master_); }
 

@@ -31,8 +31,8 @@ class RawPty {
   uint32_t LineRate() const;
 
  private:
+  std::string path_;  // set by the master's opening
   int master_ = -1;
-  std::string path_;
 };
 
 class SerialTest : public ::testing::Test {
