@@ -66,7 +66,8 @@ TEST_F(TargetWindows, RamWindowShowsTheImageInRowsOfEightOrSixteen) {
   script.Set("[DBG_VALID_RAM]\n" + valid + "\n[DBG_READ_RAM 0]\n" + values + "\n");
   dbg::TRamImage ram(host);
   ram.SetRamSize(511);
-  auto* window = new dbgqt::TDebugFormRAM(ram, host);
+  // The window goes before the image it shows.
+  auto window = std::make_unique<dbgqt::TDebugFormRAM>(ram, host);
   window->DockIntoPages();
   host.main.show();
   window->show();
@@ -74,7 +75,7 @@ TEST_F(TargetWindows, RamWindowShowsTheImageInRowsOfEightOrSixteen) {
   ASSERT_TRUE(ram.ReadAllRam(true));
   script.Set("[DBG_VALID_RAM]\n" + valid + "\n[DBG_READ_RAM 0]\ndata = 00 08 0E\n");
   ASSERT_TRUE(ram.ReadAllRam(true));
-  host.debugForm->resize(300, 500);
+  host.main.resizeDocks({host.debugForm}, {300}, Qt::Horizontal);
   QApplication::processEvents();
   QAbstractItemModel* grid = window->ramtable()->model();
   EXPECT_EQ(grid->rowCount(), 64);
@@ -83,11 +84,11 @@ TEST_F(TargetWindows, RamWindowShowsTheImageInRowsOfEightOrSixteen) {
   EXPECT_EQ(grid->index(1, 0).data().toString(), "008");
   EXPECT_EQ(grid->index(0, 2).data().toString(), "08");
   EXPECT_EQ(grid->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue)) << "kept its value";
-  EXPECT_EQ(grid->index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "changed";
+  EXPECT_EQ(grid->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "changed";
   EXPECT_FALSE(grid->index(0x1F0 / 8, 1).data().isValid()) << "an alias shows nothing";
   Picture(*host.debugForm, "ram_window.png");
 
-  host.debugForm->resize(480, 500);
+  host.main.resizeDocks({host.debugForm}, {560}, Qt::Horizontal);
   QApplication::processEvents();
   EXPECT_GE(window->width(), 435);
   EXPECT_EQ(grid->rowCount(), 32);
