@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace kx {
@@ -69,7 +70,13 @@ std::string HelpPageFile(const HelpRequest& r) {
       page = "index.htm";
       break;
     case HelpCommand::KeywordLookup:
-      page = LookupMap(folder + "keywords.map", r.keyword, '=');
+      // A list of keywords separated by ";": the first one the map knows.
+      for (size_t start = 0; page.empty() && start <= r.keyword.size();) {
+        const size_t end = std::min(r.keyword.find(';', start), r.keyword.size());
+        if (const std::string key = plat::Trim(r.keyword.substr(start, end - start)); !key.empty())
+          page = LookupMap(folder + "keywords.map", key, '=');
+        start = end + 1;
+      }
       break;
     case HelpCommand::HelpContext:
       if (std::string mapped = LookupMap(folder + "context.map", std::to_string(r.contextId), ' '); !mapped.empty())

@@ -29,7 +29,8 @@ class HelpBackend {
 
 // The page file that a request names, after the context and keyword maps
 // (help/X/context.map: "number page" lines; help/X/keywords.map:
-// "keyword=page" lines); empty when there is no such page.
+// "keyword=page" lines; a lookup may name several keywords separated by
+// ";", the first one mapped wins); empty when there is no such page.
 std::string HelpPageFile(const HelpRequest& request);
 
 // With no backend installed (or no page), showing help does nothing.

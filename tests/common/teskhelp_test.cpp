@@ -91,6 +91,10 @@ TEST_F(Help, RequestsMapToPagesOfTheHelpFolder) {
             root_ + "help/tesk/functions/PRINTF.htm");
   EXPECT_EQ(HelpPageFile({HelpCommand::DisplayTopic, chm, "::/none.htm", "", 0}), "");
   EXPECT_EQ(HelpPageFile({HelpCommand::KeywordLookup, chm, "", "unknown", 0}), "");
+  EXPECT_EQ(HelpPageFile({HelpCommand::KeywordLookup, chm, "", "printf();printf;x", 0}),
+            root_ + "help/tesk/functions/PRINTF.htm")
+      << "the first mapped keyword of a list";
+  EXPECT_EQ(HelpPageFile({HelpCommand::KeywordLookup, chm, "", ";unknown; ;", 0}), "");
 }
 
 TEST_F(Help, WithoutBackendShowingHelpDoesNothing) {

@@ -574,18 +574,21 @@ TEST_F(EditorEventsTest, RibbonDrawsDisabledCommandsApart) {
   Screen("ribbon_disabled_commands");
 }
 
+// Records the pages the help requests name.
+struct HelpPages : kx::HelpBackend {
+  std::vector<std::string> shown;
+  bool Show(const kx::HelpRequest& request) override {
+    const std::string page = kx::HelpPageFile(request);
+    if (!page.empty()) shown.push_back(plat::NameOf(page));
+    return !page.empty();
+  }
+};
+
 // The help commands open the installed pages: Contents (the contents and
 // the first page), Index, the built-in functions, the editor keys.
 TEST_F(EditorEventsTest, HelpCommandsOpenTheInstalledPages) {
   std::filesystem::copy(SUITE_ROOT_DIR "/help", root + "/help", std::filesystem::copy_options::recursive);
-  struct Pages : kx::HelpBackend {
-    std::vector<std::string> shown;
-    bool Show(const kx::HelpRequest& request) override {
-      const std::string page = kx::HelpPageFile(request);
-      if (!page.empty()) shown.push_back(plat::NameOf(page));
-      return !page.empty();
-    }
-  } pages;
+  HelpPages pages;
   kx::SetHelpBackend(&pages);
   StartWithSource("void main()\n{\n}\n");
   for (const char* action : {"ActionHelpContents", "ActionHelpIndex", "HelpFunction", "HelpEditor"})
@@ -595,6 +598,39 @@ TEST_F(EditorEventsTest, HelpCommandsOpenTheInstalledPages) {
                                                    "BuiltInFunctions_Directory.htm", "Editor_Keys.htm"}));
 }
 
+// F1 while a ribbon button's hint shows opens its command's page; once the
+// editor is clicked F1 helps on the word at the cursor, and so does the
+// editor menu's "Help on" item.
+TEST_F(EditorEventsTest, F1HelpsOnTheHintedButtonThenOnTheWordAtTheCursor) {
+  std::filesystem::copy(SUITE_ROOT_DIR "/help", root + "/help", std::filesystem::copy_options::recursive);
+  HelpPages pages;
+  kx::SetHelpBackend(&pages);
+  editor_qt::MemoWidget& editor = StartWithSource("void main()\n{\n  delay_ms(10);\n}\n");
+  window->RibbonBar().SetCurrentPage(4);
+  QWidget* compile = window->RibbonBar().Page(4).widgetForAction(window->Action("ActionCompile"));
+  ASSERT_TRUE(compile);
+  const QPoint middle = compile->rect().center();
+  QHelpEvent hint(QEvent::ToolTip, middle, compile->mapToGlobal(middle));
+  QApplication::sendEvent(compile, &hint);
+  ScreenWithPopup(ToolTipWindow(), "f1_on_a_hinted_button");
+  EXPECT_EQ(window->EditorHandlers().OtherControlHint(), compile);
+  QTest::keyClick(editor.viewport(), Qt::Key_F1);
+  EXPECT_EQ(pages.shown, std::vector<std::string>{"Commands.htm"});
+
+  pages.shown.clear();
+  QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, CellPoint(editor, 4, 2));
+  QTest::keyClick(editor.viewport(), Qt::Key_F1);
+  EXPECT_EQ(pages.shown, (std::vector<std::string>{"index.htm", "BuiltInFunctions_Directory.htm"}));
+
+  pages.shown.clear();
+  window->UpdateActions();
+  QAction* helpOn = window->Action("HelpOnkeywordAct");
+  EXPECT_TRUE(window->EditorHandlers().EditorMenu().actions().contains(helpOn));
+  EXPECT_EQ(helpOn->text(), "Help on \"delay_ms\"");
+  helpOn->trigger();
+  EXPECT_EQ(pages.shown, (std::vector<std::string>{"index.htm", "BuiltInFunctions_Directory.htm"}));
+  kx::SetHelpBackend(nullptr);
+}
 
 // With main collapsed its lines are gone from the gutter, the mouse and the
 // keys: no number beside the empty rows, a click below the text lands on the

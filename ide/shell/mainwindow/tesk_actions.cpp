@@ -1,5 +1,7 @@
 #include "tesk_actions.h"
 
+#include <iterator>
+
 namespace shell {
 
 int FindAction(std::string_view name) {
@@ -18,6 +20,16 @@ std::vector<std::string> ActionShortcuts(const ActionDef& def) {
     text = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
   }
   return keys;
+}
+
+int ActionHelpContext(const ActionDef& def) {
+  static constexpr std::string_view kMenus[] = {
+      "&File",   "New file", "&Project",    "&New",           "&Edit",  "&Options",
+      "&Compile", "&View",   "&tools",      "In&ternet",      "&Help",  "&Debug",
+      "Debug &Windows", "Toolbars", "Macro", "Toggle &Bookmark", "&Goto Bookmark"};
+  for (size_t i = 0; i < std::size(kMenus); ++i)
+    if (kMenus[i] == def.category) return 22001 + int(i);
+  return 22000;
 }
 
 ActionSet::ActionSet() {

@@ -82,6 +82,9 @@ const std::vector<ActionDef>& ActionCatalogue();
 // Index of an action by name, -1 when there is none.
 int FindAction(std::string_view name);
 std::vector<std::string> ActionShortcuts(const ActionDef& def);
+// The help context F1 shows for a control bound to the action: the IDE's
+// help of its menu's commands (numbers 22000 and up, the second help file).
+int ActionHelpContext(const ActionDef& def);
 
 // The active document as the update rules see it.
 class DocumentProbe {

@@ -1,6 +1,7 @@
 #include "editor_events.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -26,9 +27,44 @@ const char* const kBookmarkToggles[] = {"ToggleBook1", "ToggleBook2", "ToggleBoo
 const char* const kBookmarkGotos[] = {"GotoBook0", "GotoBook1", "GotoBook2", "Gotobook3", "Gotobook4",
                                       "Gotobook5", "GotoBook6", "Gotobook7", "Gotobook8", "GotoBook9"};
 
+// Tells of every hint the application shows over a control.
+class HintWatcher : public QObject {
+ public:
+  HintWatcher(std::function<void(QWidget*)> shown, QObject* parent) : QObject(parent), shown_(std::move(shown)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+      auto* control = static_cast<QWidget*>(watched);
+      if (!control->toolTip().isEmpty()) shown_(control);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void(QWidget*)> shown_;
+};
+
 }  // namespace
 
-EditorEvents::EditorEvents(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) { BuildEditorMenu(); }
+EditorEvents::EditorEvents(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {
+  BuildEditorMenu();
+  // The editors' hints are noted where they are made.
+  new HintWatcher(
+      [this](QWidget* control) {
+        if (Find(control)) return;
+        lastHintControl_ = control;
+        hintShowing_ = true;
+      },
+      this);
+}
+
+QWidget* EditorEvents::OtherControlHint() const {
+  QWidget* control = lastHintControl_;
+  return hintShowing_ && control && !dynamic_cast<editor_qt::MemoWidget*>(control) ? control : nullptr;
+}
 
 // The editor's context menu: the actions in their order; the separator
 // after the breakpoint commands shows while the debugger is enabled.
@@ -55,7 +91,7 @@ void EditorEvents::BuildEditorMenu() {
   menu_->addSeparator();
   add({"ActionFileSave"});
   menu_->addSeparator();
-  add({"FindNextAtCursorAct", "FileInFileAct", "HelpKeyword", "ActionEditMatchBrace", "ActionEditMatchBraceExt",
+  add({"FindNextAtCursorAct", "FileInFileAct", "HelpOnkeywordAct", "ActionEditMatchBrace", "ActionEditMatchBraceExt",
        "DataSheetViewAction", "MakeFilePrjAct", "ToggleCommentsAction", "ActionCompile", "tool16", "Tool17", "Tool18",
        "Tool19", "Tool20"});
   menu_->addSeparator();

@@ -53,6 +53,9 @@ class EditorEvents : public QObject {
   // Set while an editor's hint shows, cleared by a click or a cursor move.
   bool HintShowing() const { return hintShowing_; }
   QWidget* LastHintControl() const { return lastHintControl_; }
+  // The control whose hint shows when it is not an editor (a button of the
+  // ribbon or a toolbar, a status panel); none once the hint is cleared.
+  QWidget* OtherControlHint() const;
   // The layout of the last hint shown over an editor.
   const shell::OfficeHint& LastHint() const { return lastHint_; }
   QMenu& EditorMenu() { return *menu_; }

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include "ani_icon.h"
 #include "dock_forms.h"
+#include "editor_events.h"
 #include "file_popup.h"
 #include "kx_dirs.h"
 #include "memo_control.h"
@@ -40,6 +41,16 @@ namespace {
 
 using shell::Capability;
 using shell::DocTest;
+
+// The help context of a control under a hint: its action's, else its own
+// ("helpContext" property); 0 for none.
+int HelpContextOf(const QWidget* control) {
+  if (!control) return 0;
+  if (const auto* button = qobject_cast<const QToolButton*>(control); button && button->defaultAction())
+    if (const int i = shell::FindAction(button->defaultAction()->objectName().toStdString()); i >= 0)
+      return shell::ActionHelpContext(shell::ActionCatalogue()[size_t(i)]);
+  return control->property("helpContext").toInt();
+}
 
 // The active document's capabilities, asked of the editor's interfaces.
 class EditorDocumentProbe : public shell::DocumentProbe {
@@ -411,6 +422,10 @@ void Tfteskmain::InstallHandlers() {
     GetSelectedCompiler() == 5 ? kx::ShowHelpKeyword("PPJASK", false) : kx::ShowHelpTopic("PreProcessor", false);
   });
   a.SetHandler("HelpKeyword", [this, doc] {
+    if (const int context = HelpContextOf(editorEvents_->OtherControlHint())) {
+      kx::ShowMessageHelp(uint32_t(context));
+      return;
+    }
     if (QApplication::focusWidget() == &output_->ErrorList())
       if (const auto number = output_->SelectedErrorNumber()) {
         kx::ShowMessageHelp(uint32_t(*number + 1000));
@@ -418,6 +433,11 @@ void Tfteskmain::InstallHandlers() {
       }
     auto* help = dynamic_cast<editor::IKeywordHelp*>(doc());
     if (!help || !help->ShowHelpForWordAtCursor()) kx::ShowHelpIndex();
+  });
+  // The word's own topic, else the keyword index of the compiler's help.
+  a.SetHandler("HelpOnkeywordAct", [this] {
+    const std::string word = editor_->Control().GetWordAtCursor();
+    if (!word.empty() && !kx::ShowHelpTopic(word, false)) kx::ShowHelpKeyword(word, false);
   });
   a.SetHandler("ActionDbgHelp", [] {
     kx::ShowHelpContents(true);
