@@ -134,6 +134,8 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     ownSteps_ = std::make_unique<dbg::TTargetSteps>(*session_, *targetWindows_);
     steps_ = ownSteps_.get();
   }
+  run_ = std::make_unique<dbg::TRunControl>(*session_, static_cast<dbg::ITargetSteps&>(*this),
+                                            main_.EditorDocuments());
   dbg::TDbgSession::DriverWarning = [](const std::string& message, const std::string& caption) {
     return targetdiagqt::ShowDriverWarning(message, caption);
   };
