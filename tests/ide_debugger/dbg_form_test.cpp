@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include "fakedriver/fake_driver_files.h"
+#include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "main_stub.h"
 #include "session_fixture.h"
@@ -307,6 +310,27 @@ TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
   session.SetSessionState(dbg::dsHalted);
   EXPECT_FALSE(window.breakAt()->isEnabled()) << "PIC18 parts take breakpoints by slots";
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("breaks_window_slots.png")));
+
+  // "Advanced" on slot 1: its ROM break becomes a RAM break on writes of 0x5A.
+  ASSERT_TRUE(window.ToolAction("Advanced")->isEnabled());
+  modals.actions.push_back([](QDialog& dialog) {
+    auto& advanced = dynamic_cast<dbgqt::TUDbgFrmAdvBreak&>(dialog);
+    EXPECT_TRUE(advanced.Choice(1)->isChecked());
+    EXPECT_EQ(advanced.RomAddress()->text(), "0x00000014");
+    advanced.Choice(2)->click();
+    advanced.RamAddress()->setText("0x41");
+    advanced.Write()->setChecked(true);
+    advanced.ValueEquals()->click();
+    advanced.Value()->setText("0x5A");
+    EXPECT_TRUE(dialog.grab().save(dbgtest::ScreenPath("advanced_breakpoint.png")));
+    advanced.Ok();
+    return int(QDialog::Accepted);
+  });
+  window.ToolAction("Advanced")->trigger();
+  EXPECT_EQ(script.Calls("vixmirelo DBG_SET_RAM_BREAK"),
+            std::vector<std::string>{"vixmirelo DBG_SET_RAM_BREAK 65 4 90 1 2"});
+  EXPECT_EQ(breaks.BreakpointCount(), 0);
+  EXPECT_EQ(table.item(0, 1)->text(), "RAM");
 }
 
 }  // namespace
