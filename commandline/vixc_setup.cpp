@@ -13,6 +13,8 @@
 #include "kx_filetypes.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/places.h"
+#include "platform/registry.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
 
@@ -186,6 +188,10 @@ void InstallationSetup::SetupProjectsFolder() {
     else log_.Add("Could not create the project directory: " + error);
   }
   log_.Add("Pjt Dir: " + folder);
+  // The places bar's project place follows the folder.
+  if (plat::Registry::ReadString(plat::RegistryRoot::CurrentUser, plat::kPlacesBarKey, "Place0").find("Projects") !=
+      std::string::npos)
+    plat::Registry::WriteString(plat::RegistryRoot::CurrentUser, plat::kPlacesBarKey, "Place0", folder);
 }
 
 void InstallationSetup::SetupFileTypes() {

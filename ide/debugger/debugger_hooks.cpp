@@ -20,8 +20,9 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   QMainWindow& MainWindow() override { return main_; }
   QAction* Action(const char* name) override { return main_.Action(name); }
   void SetActionEnabled(const char* name, bool on) override { main_.SetActionEnabled(name, on); }
+  // A disabled action does not run (QAction::trigger would run it).
   void TriggerAction(const char* name) override {
-    if (QAction* action = main_.Action(name)) action->trigger();
+    if (QAction* action = main_.Action(name); action && action->isEnabled()) action->trigger();
   }
   void ShowDockPanelOf(shell_qt::TDockForm& form) override { main_.ShowPanelOf(form); }
   void SaveDockPlace(plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) override {
@@ -30,6 +31,7 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   bool LoadDockPlace(const plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) override {
     return main_.LoadFormDockState(ini, form, true, section);
   }
+  bool LayoutInProgress() override { return main_.LoadingDesktop(); }
   std::string ProjectFile() override { return main_.Project().IsOpen() ? main_.Project().ProjectFile() : ""; }
   // Marks go with run control; at a stop the documents' execution lines clear.
   void MarkExecutionLine(int line) override {

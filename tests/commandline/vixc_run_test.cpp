@@ -16,8 +16,8 @@ struct VixcResult {
 class VixcRun : public ::testing::Test {
  protected:
   VixcResult Vixc(std::vector<std::string> arguments) {
-    std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(),
-                                        SUITE_ROOT_DIR "/Vixc"};
+    std::vector<std::string> command = {
+        "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const std::string log = dir / "run.log";
     const int code = testsupport::RunCaptured(command, log, 60);
@@ -120,14 +120,57 @@ TEST(VixcWindowRun, ExitCodeFollowsCompileStatusOption) {
   testsupport::TempDir dir;
   const std::string source = dir.Write("prog.c", "int x;\n");
   auto run = [&](const std::string& extra) {
-    std::vector<std::string> command = {"env", "DISPLAY=:99", "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
-                                        "XDG_RUNTIME_DIR=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source};
+    std::vector<std::string> command = {"env",
+                                        "DISPLAY=:99",
+                                        "QT_QPA_PLATFORM=offscreen",
+                                        "HOME=" + dir.path(),
+                                        "XDG_RUNTIME_DIR=" + dir.path(),
+                                        SUITE_ROOT_DIR "/Vixc",
+                                        "+FB",
+                                        source};
     if (!extra.empty()) command.push_back(extra);
     return testsupport::RunCaptured(command, dir / "log", 60);
   };
   EXPECT_EQ(run("+CC"), 1);
   EXPECT_EQ(run(""), 0);
   EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("#DEVICE"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The libraries a run loaded, as the dynamic loader reports them.
+std::string LoadedLibraries(const testsupport::TempDir& dir, const std::string& display, const std::string& source) {
+  const std::vector<std::string> command = {"env",
+                                            "-u",
+                                            "DISPLAY",
+                                            "-u",
+                                            "WAYLAND_DISPLAY",
+                                            "LD_DEBUG=files",
+                                            "QT_QPA_PLATFORM=offscreen",
+                                            "HOME=" + dir.path(),
+                                            "XDG_RUNTIME_DIR=" + dir.path(),
+                                            display,
+                                            SUITE_ROOT_DIR "/Vixc",
+                                            "+FB",
+                                            source};
+  testsupport::RunCaptured(command, dir / "loads.log", 60);
+  return testsupport::ReadFile(dir / "loads.log");
+}
+
+// A batch run loads no window library; a run with a display loads the
+// window part of Vixc, and Qt with it.
+TEST(VixcStart, OnlyARunWithADisplayLoadsTheWindows) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("p.c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
+  const std::string batch = LoadedLibraries(dir, "NO_DISPLAY=1", source);
+  EXPECT_NE(batch.find("lusk.so"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("libQt6"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("vixcwin.so"), std::string::npos) << batch;
+  const std::string shown = LoadedLibraries(dir, "DISPLAY=:99", source);
+  EXPECT_NE(shown.find("vixcwin.so"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("libQt6Widgets"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -162,3 +162,48 @@ TEST_F(DebuggerInTheIde, SuccessfulBuildReloadsTheSessionWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheLayoutBack) {
+  Source("main.c");
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  window->OutputForm().setFloating(true);
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("ActionDbgEnable")->isEnabled());
+  window->Action("ActionDbgEnable")->trigger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  EXPECT_FALSE(window->OutputForm().isFloating()) << "the debugging desktop's layout";
+  EXPECT_FALSE(Debug().isHidden());
+  EXPECT_TRUE(Window(dbg::kConfigureWindow).IsInPages());
+  QTabWidget& pages = Debug().PageControl();
+  for (QObject* child : pages.currentWidget()->children())
+    if (auto* shown = dynamic_cast<dbgqt::TDebugDockForm*>(child))
+      EXPECT_EQ(shown->windowTitle(), pages.tabText(pages.currentIndex())) << "the page the tab names";
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionDbgEnable")->isVisible());
+  EXPECT_TRUE(window->Action("ActionDbgDisable")->isVisible());
+  Screen("debugger_enabled");
+
+  window->Action("ActionDbgDisable")->trigger();
+  EXPECT_FALSE(shell::DebuggerEnabled());
+  EXPECT_TRUE(window->OutputForm().isFloating()) << "the layout from before";
+  EXPECT_TRUE(Debug().isHidden());
+  window->UpdateActions();
+  EXPECT_TRUE(window->Action("ActionDbgEnable")->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
+  Start();
+  Debug().DebugSession().EnableDebugger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  EXPECT_TRUE(Close());
+}
+
+}  // namespace

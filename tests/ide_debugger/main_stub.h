@@ -34,7 +34,9 @@ class MainStub : private ApplicationFirst, public dbgqt::IMainWindowServices {
     Action(name)->setEnabled(on);
     if (std::string(name) == "ActionDbgRun" || std::string(name) == "ActionDbgHalt") Action(name)->setVisible(on);
   }
-  void TriggerAction(const char* name) override { Action(name)->trigger(); }
+  void TriggerAction(const char* name) override {
+    if (Action(name)->isEnabled()) Action(name)->trigger();
+  }
   void ShowDockPanelOf(shell_qt::TDockForm& form) override {
     log.push_back("show panel of " + form.objectName().toStdString());
   }
@@ -66,6 +68,7 @@ class MainStub : private ApplicationFirst, public dbgqt::IMainWindowServices {
     return true;
   }
   std::string ProjectFile() override { return projectFile; }
+  bool LayoutInProgress() override { return false; }
   void MarkExecutionLine(int line) override { log.push_back("mark " + std::to_string(line)); }
   void HideBreakpointMenuEntries() override { log.push_back("hide breakpoint entries"); }
   void SetMonitorFontSize(int points) override { monitorFont = points; }

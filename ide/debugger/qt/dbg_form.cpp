@@ -151,13 +151,18 @@ void TDbgForm::CreateWindows() {
 
 // ---- the session's display
 
-void TDbgForm::DisplayChanged() {
+void TDbgForm::ShowPanes() {
   const dbg::SessionDisplay& d = session_->Display();
   for (int i = 0; i < 3; ++i) panes_[size_t(i)]->setText(QString::fromLatin1(d.pane[i].c_str()));
   QPalette palette = panes_[2]->palette();
   palette.setColor(QPalette::Window, PaneColourOf(d.pane3Colour, status_->palette()));
   palette.setColor(QPalette::WindowText, Qt::black);
   panes_[2]->setPalette(palette);
+}
+
+void TDbgForm::DisplayChanged() {
+  ShowPanes();
+  const dbg::SessionDisplay& d = session_->Display();
   for (const auto& [name, action] : d.actions)
     if (name != "ActionDbgEnable") main_.SetActionEnabled(name.c_str(), action.enabled);
 }
@@ -185,6 +190,10 @@ void TDbgForm::ShowDebugForm() {
 // ---- form events
 
 void TDbgForm::closeEvent(QCloseEvent* event) {
+  if (main_.LayoutInProgress()) {
+    event->ignore();
+    return;
+  }
   bool close = true;
   RunHandler([&] { close = session_->CloseQuery(); });
   // A stop that completed at once closes the window now: its own close
@@ -201,7 +210,7 @@ void TDbgForm::hideEvent(QHideEvent* event) {
 void TDbgForm::showEvent(QShowEvent* event) {
   TDockForm::showEvent(event);
   if (!event->spontaneous()) QApplication::beep();
-  DisplayChanged();
+  ShowPanes();
 }
 
 // ---- the target steps

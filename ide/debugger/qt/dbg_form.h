@@ -36,6 +36,7 @@ class IMainWindowServices {
   virtual QAction* Action(const char* name) = 0;
   // Enables an action the debugger owns, through the main window's updates.
   virtual void SetActionEnabled(const char* name, bool on) = 0;
+  // Runs an action when it is enabled.
   virtual void TriggerAction(const char* name) = 0;
   // Shows the dock panel a docked form sits in.
   virtual void ShowDockPanelOf(shell_qt::TDockForm& form) = 0;
@@ -44,6 +45,9 @@ class IMainWindowServices {
   virtual void SaveDockPlace(plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) = 0;
   virtual bool LoadDockPlace(const plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) = 0;
   virtual std::string ProjectFile() = 0;
+  // The main window is applying a desktop: its windows close and open on
+  // the way, which is no request of the user's.
+  virtual bool LayoutInProgress() = 0;
   // Execution-line marks in the open documents (-1: after a run, 0: at a stop).
   virtual void MarkExecutionLine(int line) = 0;
   virtual void HideBreakpointMenuEntries() = 0;
@@ -122,6 +126,7 @@ class TDbgForm : public shell_qt::TDockForm,
   void LoadDebugSymbols() override;
 
   void CreateWindows();
+  void ShowPanes();
   void PageChanged(int index);
   bool TabBarEvent(QEvent* event);
   void UndockPage(int index, const QPoint& at);

@@ -7,6 +7,7 @@
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/places.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/safe_file.h"
@@ -260,6 +261,141 @@ std::vector<std::string> LocationValues() {
   return {kx::GetInstallDir(),
           Registry::ReadString(RegistryRoot::LocalMachine, "\\Software\\VIX, Inc.\\TESK", "InstallDir"),
           appPath("VIXC.EXE"), appPath("TESK.EXE"), kx::GetSettingsFileName()};
+}
+
+// ---- the places bar
+
+namespace {
+
+using plat::kPlacesBarKey;
+using plat::kPlacesIgnoreKey;
+
+// The folders of the "(C" entries, in the form Apply writes them.
+std::string SuiteFolder(int index, const std::string& projectDir) {
+  switch (index) {
+    case 0: return plat::WithTrailingSlash(projectDir);
+    case 1: return kx::GetExamplesDir();
+    case 2: return kx::GetDriversDir();
+    default: return kx::GetDevicesDir();
+  }
+}
+
+// The number after `mark` ("(C" or "(W") up to ")", -1 without one.
+int EntryNumber(const std::string& text, const char* mark) {
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return -1;
+  long long n = -1;
+  const size_t end = text.find(')', at);
+  return plat::ParseInteger(text.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2), n)
+             ? int(n)
+             : -1;
+}
+
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+PlacesBar BarOf(const int (&entries)[kPlaceCount], bool enabled) {
+  PlacesBar bar;
+  for (int i = 0; i < kPlaceCount; ++i) bar.places[i] = PlaceChoices()[size_t(entries[i])];
+  bar.enabled = enabled;
+  return bar;
+}
+
+}  // namespace
+
+const std::vector<std::string>& PlaceChoices() {
+  static const std::vector<std::string> choices = {"PIC C Projects  (C0)",
+                                                   "PIC C Examples  (C1) ",
+                                                   "PIC C Drivers  (C2) ",
+                                                   "PIC C Devices  (C3) ",
+                                                   "Desktop  (W0)",
+                                                   "Programs folder on Start menu  (W2) ",
+                                                   "Control Panel   (W3)",
+                                                   "Printers  (W4)",
+                                                   "My Documents  (W5)",
+                                                   "Favorites  (W6)",
+                                                   "Startup folder on Start menu  (W7) ",
+                                                   "Recent Files  (W8)",
+                                                   "Send To  (W9)",
+                                                   "Recycle Bin  (W10)",
+                                                   "Start menu  (W12)",
+                                                   "My Computer  (W17)",
+                                                   "My Network Places (W18) ",
+                                                   "Fonts  (W20)"};
+  return choices;
+}
+
+PlacesBar TeskDefaultPlaces() { return BarOf({0, 1, 11, 16, 15}, true); }
+PlacesBar WindowsDefaultPlaces() { return BarOf({11, 4, 8, 16, 15}, false); }
+
+PlacesBar LoadPlacesBar(const std::string& projectDir) {
+  using plat::Registry;
+  using plat::RegistryRoot;
+  PlacesBar bar;
+  bar.enabled = !Registry::KeyExists(RegistryRoot::CurrentUser, kPlacesIgnoreKey) &&
+                Registry::KeyExists(RegistryRoot::CurrentUser, kPlacesBarKey);
+  for (int n = 0; n < kPlaceCount; ++n) {
+    const std::string value =
+        Registry::ReadString(RegistryRoot::CurrentUser, kPlacesBarKey, "Place" + std::to_string(n));
+    if (value.empty()) {
+      const bool enabled = bar.enabled;
+      bar = WindowsDefaultPlaces();
+      bar.enabled = enabled;
+      return bar;
+    }
+    if (IsNumber(value)) {
+      for (const std::string& entry : PlaceChoices())
+        if (entry.find("(W" + value + ")") != std::string::npos) {
+          bar.places[n] = entry;
+          break;
+        }
+      continue;
+    }
+    bar.places[n] = value;
+    for (int c = 0; c < 4; ++c)
+      if (plat::UpperCase(value) == plat::UpperCase(SuiteFolder(c, projectDir)))
+        bar.places[n] = PlaceChoices()[size_t(c)];
+  }
+  return bar;
+}
+
+std::string FolderOfPlace(const std::string& value) {
+  if (!IsNumber(value)) return value;
+  const std::string home = plat::WithTrailingSlash(plat::UserHome());
+  if (value == "0") return home + "Desktop";
+  if (value == "5") return home + "Documents";
+  return "";
+}
+
+bool ApplyStoredPlaces(bool remove, std::string& error) {
+  using plat::Registry;
+  using plat::RegistryRoot;
+  std::vector<std::string> folders;
+  const bool shown = Registry::KeyExists(RegistryRoot::CurrentUser, kPlacesBarKey) &&
+                     !Registry::KeyExists(RegistryRoot::CurrentUser, kPlacesIgnoreKey);
+  for (int n = 0; shown && !remove && n < kPlaceCount; ++n) {
+    const std::string folder =
+        FolderOfPlace(Registry::ReadString(RegistryRoot::CurrentUser, kPlacesBarKey, "Place" + std::to_string(n)));
+    if (!folder.empty()) folders.push_back(folder);
+  }
+  return plat::WriteSuitePlaces(plat::PlacesFile(), folders, error);
+}
+
+bool SavePlacesBar(const PlacesBar& bar, const std::string& projectDir, std::string& error) {
+  using plat::Registry;
+  using plat::RegistryRoot;
+  for (int n = 0; n < kPlaceCount; ++n) {
+    const std::string& box = bar.places[n];
+    std::string value = box;
+    if (const int w = EntryNumber(box, "(W"); w >= 0) value = std::to_string(w);
+    else if (const int c = EntryNumber(box, "(C"); c >= 0 && c < 4) value = SuiteFolder(c, projectDir);
+    Registry::WriteString(RegistryRoot::CurrentUser, kPlacesBarKey, "Place" + std::to_string(n), value);
+  }
+  Registry::WriteString(RegistryRoot::CurrentUser, kPlacesBarKey, "Ignore", bar.enabled ? "0" : "1");
+  if (bar.enabled) Registry::DeleteKey(RegistryRoot::CurrentUser, kPlacesIgnoreKey);
+  else Registry::WriteString(RegistryRoot::CurrentUser, kPlacesIgnoreKey, "", "");
+  return ApplyStoredPlaces(false, error);
 }
 
 }  // namespace shell

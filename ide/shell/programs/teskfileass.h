@@ -56,6 +56,35 @@ class FileAssociations {
   XdgFolders xdg_;
 };
 
+// The places bar of the Open and Save dialogs: five place boxes, each one of
+// PlaceChoices() or a folder, kept in the registry stand-in's
+// "VIXPlacesBar" and shown on the desktop as the suite's places in GTK's
+// bookmarks file (plat::WriteSuitePlaces), which the suite's own file
+// dialogs show too.
+constexpr int kPlaceCount = 5;
+const std::vector<std::string>& PlaceChoices();
+struct PlacesBar {
+  std::string places[kPlaceCount];  // as the place boxes show them
+  bool enabled = false;
+};
+// The stored bar as the boxes show it: the suite's folders as their
+// "(C" entries, numbers as their "(W" entries; with Place0 missing, the
+// "Windows Default" bar.
+PlacesBar LoadPlacesBar(const std::string& projectDir);
+PlacesBar TeskDefaultPlaces();
+PlacesBar WindowsDefaultPlaces();
+// Stores the bar (the boxes' entries as folders and numbers, "Ignore" and
+// "VIXIgnore") and applies it to the desktop; false with `error` when the
+// bookmarks file could not be written.
+bool SavePlacesBar(const PlacesBar& bar, const std::string& projectDir, std::string& error);
+// The desktop's places of the stored bar (the IDE's start), or none
+// (`remove`: the IDE's end, the user's own places alone again).
+bool ApplyStoredPlaces(bool remove, std::string& error);
+// The folder of a stored place value: a folder as it stands, a Windows
+// special folder's number as the desktop's folder for it (Desktop,
+// Documents); "" for the special folders the desktop lists by itself.
+std::string FolderOfPlace(const std::string& value);
+
 // Creates the project folder with its desktop.ini (and the icon when the
 // installation has one); the folder stays writable. False with `error`.
 bool CreateProjectsFolder(const std::string& folder, std::string& error);

@@ -64,8 +64,11 @@ Check CheckSource(const std::string& source, const Setting& setting, const std::
   setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
   acceptance::ExpectedRam expected;
   std::string error;
-  if (!acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source), dir, expected, error,
-                                 {"-fsanitize=undefined,address", "-fno-sanitize-recover=all"}))
+  if (!acceptance::ComputeOnHost(
+          source, acceptance::LocatedVariables(source), dir, expected, error,
+          // gcc defines a left shift of a negative value as
+          // the two's complement shift, as the dialect does.
+          {"-fsanitize=undefined,address", "-fno-sanitize=shift-base", "-fno-sanitize-recover=all"}))
     return {Verdict::GeneratorFault, error};
   const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, *setting.part, setting.route, dir);
   if (!compiled.ok) {

@@ -67,9 +67,14 @@ void InstanceServer::Accept() {
         lines.push_back(line.toStdString());
       }
       socket->readAll();
+      QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
       socket->write("OK");
       socket->flush();
-      receiver_(lines);
+      // The files are opened from the event loop, not inside the socket's
+      // signal: opening may ask a question, and while it waits the sender
+      // ends and its socket is deleted.
+      QMetaObject::invokeMethod(
+          this, [this, lines] { receiver_(lines); }, Qt::QueuedConnection);
     });
   }
 }

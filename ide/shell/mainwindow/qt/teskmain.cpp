@@ -17,6 +17,8 @@
 
 #include "dock_forms.h"
 #include "document_dialogs.h"
+#include "document_widget.h"
+#include "editor_settings.h"
 #include "file_popup.h"
 #include "file_viewers.h"
 #include "kx_chipr.h"
@@ -29,6 +31,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "preview_printer.h"
 #include "ribbon.h"
 #include "single_instance.h"
 #include "styler.h"
@@ -40,6 +43,7 @@
 #include "tesk_ribbon.h"
 #include "teskcomp.h"
 #include "teskdll.h"
+#include "teskfileass.h"
 #include "teskhelp.h"
 #include "test_host.h"
 #include "text_documents.h"
@@ -177,16 +181,36 @@ void Tfteskmain::BuildEditorArea() {
   BuildEditorRow(central);
   tabs_ = std::make_unique<editor_qt::TabBarAdapter>(*fileTabs_);
   tabs_->OnChange = [this](int index) { TabChanged(index); };
-  // The editor shows while the file tabs hold a tab.
+  // The editor shows while the file tabs hold a tab whose document has no
+  // widget of its own.
   editor_->hide();
-  connect(fileTabs_, &QTabBar::currentChanged, editor_, [this] { editor_->setVisible(fileTabs_->count() > 0); });
+  connect(fileTabs_, &QTabBar::currentChanged, editor_, [this] { ShowDocumentWidget(); });
   editor_qt::ConfigureLikeTheIde(editor_->Control());
   editor_->Control().SetSyntaxStyles(styler_.get());
 }
 
+// The current document's own widget (a HEX grid) takes the editor's place.
+void Tfteskmain::ShowDocumentWidget() {
+  auto* current = dynamic_cast<editor_qt::IDocumentWidget*>(GetActiveEditorFile());
+  QWidget* shown = current ? current->DocumentWidget() : nullptr;
+  auto* area = static_cast<QVBoxLayout*>(editor_->parentWidget()->layout());
+  for (int i = 0; i < documents_.Count(); ++i)
+    if (auto* own = dynamic_cast<editor_qt::IDocumentWidget*>(documents_.GetItem(i))) {
+      QWidget* widget = own->DocumentWidget();
+      if (widget->parentWidget() != editor_->parentWidget()) area->insertWidget(area->indexOf(editor_) + 1, widget);
+      widget->setVisible(widget == shown);
+    }
+  editor_->setVisible(fileTabs_->count() > 0 && !shown);
+}
+
 void Tfteskmain::InstallDocumentHandlers() {
   editor::Hooks().DebuggerActive = [] { return shell::DebuggerEnabled(); };
+  editor::Hooks().CompilerFamily = [this] {
+    const std::string code = SelectedCompilerCode();
+    return code.empty() ? -1 : int(kx::FamilyIndexOf(code));
+  };
   editor_qt::InstallDocumentHooks(this);
+  editor_qt::InstallPreviewPrinter(this);
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
   connect(fileTabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
     if (editor::TeditorfileBase* d = tabs_->Tag(index); d && QuerySaveDocument(*d)) CloseDocument(d);
@@ -275,6 +299,14 @@ void Tfteskmain::loadenv() {
   SelectCompilerCode(session_.compiler);
   project_.IncludePath = session_.includes;
   Checkpoint("ME");
+  // The IDE's places bar on the desktop while it runs (the user's own alone again at its end).
+  std::string placesError;
+  if (!shell::ApplyStoredPlaces(false, placesError)) plat::DebugOutput("tesk: " + placesError);
+  // The stored editor settings (colours, font, active line) before any
+  // document shows.
+  editor::EditorSettings editorSettings;
+  editorSettings.Load(settings, 45);
+  ApplyEditorSettingsEverywhere(editorSettings);
   Checkpoint("MF");
   ribbon_->State().SetCollapseOption(session_.collapseMenu);
   actions_.SetChecked(shell::FindAction("MenuHide"), session_.collapseMenu);
@@ -425,6 +457,8 @@ void Tfteskmain::closeEvent(QCloseEvent* event) {
     return;
   }
   FormClose();
+  std::string placesError;
+  if (!shell::ApplyStoredPlaces(true, placesError)) plat::DebugOutput("tesk: " + placesError);
   event->accept();
   if (OnClosed) OnClosed();
 }
@@ -432,10 +466,14 @@ void Tfteskmain::closeEvent(QCloseEvent* event) {
 bool Tfteskmain::FormCloseQuery() {
   closing_ = true;
   if (shell::DebuggerEnabled()) {
-    // The debugger stops its session and closes the window again after.
     if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
-    closing_ = false;
-    return false;
+    if (shell::DebuggerEnabled()) {
+      // A driver call is still in progress: the window closes once the
+      // session has stopped.
+      closing_ = false;
+      QTimer::singleShot(200, this, [this] { close(); });
+      return false;
+    }
   }
   bool allowed = true;
   for (int i = 0; i < documents_.Count() && allowed; ++i) allowed = QuerySaveDocument(*documents_.GetItem(i));

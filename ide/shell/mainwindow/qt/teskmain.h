@@ -40,6 +40,10 @@ class IniFile;
 }
 class QSplitter;
 
+namespace editor {
+struct EditorSettings;
+}  // namespace editor
+
 namespace editor_qt {
 class EditorWindow;
 class MemoWidget;
@@ -144,6 +148,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   std::function<shell::TaskAnswer(const shell::TaskQuestion&)> AskTask;
   void SaveDesktop(const std::string& name);
   void LoadDesktop(const std::string& name);
+  // A desktop is being applied (its windows hide, float and dock again).
+  bool LoadingDesktop() const { return loadingDesktop_; }
   void LoadDesktopList();
   void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
   void ApplyStyleColours(const shell::StyleColours& colours);
@@ -293,6 +299,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void FileSyncNow();
   void RestoreFiles();
   void TabChanged(int index);
+  void ShowDocumentWidget();
   shell::ShellState CurrentState();
   void SelectCompilerCode(const std::string& code);
   bool HandleKeyUp(QKeyEvent* event);
@@ -342,6 +349,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InstallEditorEvents();
   void UpdateSearchAndUnitActions();
   void EditorPropertiesExecute();
+  // The editor settings on the main editor, every floating window and every
+  // document (the active line as the debugger state asks).
+  void ApplyEditorSettingsEverywhere(const editor::EditorSettings& settings);
   void AttachEditorWindowEvents(editor_qt::EditorWindow& window);
   void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
   bool HandleTabDrop(QObject* watched, QEvent* event);
@@ -397,6 +407,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   InstanceServer* instance_ = nullptr;
   shell::MenuScheme menuScheme_ = shell::MenuScheme::Ribbon;
   bool closing_ = false;
+  bool loadingDesktop_ = false;
   bool shown_ = false;
   bool closed_ = false;
   bool suppressFileSync_ = true;

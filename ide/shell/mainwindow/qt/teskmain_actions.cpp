@@ -25,8 +25,10 @@
 #include "memo_printer.h"
 #include "memo_widget.h"
 #include "platform/text.h"
+#include "preview_printer.h"
 #include "print_dialog.h"
 #include "ribbon.h"
+#include "settings_dialogs.h"
 #include "tesk_hooks.h"
 #include "teskabout.h"
 #include "teskhelp.h"
@@ -99,7 +101,7 @@ const std::vector<std::vector<const char*>>& RibbonContents() {
       {"ActionEditUndo", "RedoAction", "ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionEditSelectAll",
        "ActionEditGotoLine", "ActionTabIndent", "ActionUnindentTab", "ToggleCommentsAction",
        "ActionEditformatSelection"},
-      {"EnterFindText", "ActionEditFindNext", "ActionEditReplace", "FindNextAtCursorAct", "ActionEditMatchBrace",
+      {"ActionEditFind", "ActionEditFindNext", "ActionEditReplace", "FindNextAtCursorAct", "ActionEditMatchBrace",
        "ActionProjectFindText"},
       {"EditorProperties", "toolbarsaction", "recallopenfilesaction", "ActionOrderOpenFiles", "OptionsDebug",
        "OptionsInclude", "FileAssoAct", "MenuHide"},
@@ -150,7 +152,7 @@ const char* ThemeIconOf(const std::string& name) {
                                                            {"ActionEditCut", "edit-cut"},
                                                            {"ActionEditCopy", "edit-copy"},
                                                            {"ActionEditPaste", "edit-paste"},
-                                                           {"EnterFindText", "edit-find"},
+                                                           {"ActionEditFind", "edit-find"},
                                                            {"ActionEditReplace", "edit-find-replace"},
                                                            {"ActionCompile", "system-run"},
                                                            {"AboutDemoAction", "help-about"},
@@ -361,6 +363,11 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("ActionEditReplace", OnDocument<editor::IEditorSearch>([](auto& i) { i.ShowReplaceDialog(); }));
   a.SetHandler("ActionEditFind", OnDocument<editor::IEditorSearch>([](auto& i) { i.ShowFindDialog(); }));
   a.SetHandler("EnterFindText", [this] { Action("ActionEditFind")->trigger(); });
+  a.SetHandler("ActionEditGotoLine", OnDocument<editor::ICursor>([this](auto& i) {
+                 editor_qt::GotoLineDialog dialog(this);
+                 dialog.SelectLineText();
+                 if (dialog.exec() == QDialog::Accepted) i.GotoLine(dialog.GetLineNumber());
+               }));
   a.SetHandler("ActionEditMatchBrace", OnDocument<editor::IBraceMatch>([](auto& i) { i.MatchBrace(false); }));
   a.SetHandler("ActionEditMatchBraceExt", OnDocument<editor::IBraceMatch>([](auto& i) { i.MatchBrace(true); }));
   a.SetHandler("ActionTabIndent", OnDocument<editor::IIndent>([](auto& i) { i.IndentSelection(); }));
@@ -385,6 +392,7 @@ void Tfteskmain::InstallHandlers() {
     const editor::PrintDialogResult how = editor_qt::ExecutePrintDialog(options, d->HasSelection(), true, {}, this);
     if (how != editor::pdCancel) printer->Print(options, how == editor::pdPreview);
   });
+  a.SetHandler("ActionFilePrinterSetup", [this] { editor_qt::ShowPrinterSetup(this); });
   a.SetHandler("ActionEditNextWindow", [this] { fileTabs_->setCurrentIndex(fileTabs_->currentIndex() + 1); });
   a.SetHandler("ActionEditPrevWindow", [this] { fileTabs_->setCurrentIndex(fileTabs_->currentIndex() - 1); });
 
@@ -506,8 +514,12 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
   const QColor light{QRgb(c.colour)}, dark{QRgb(c.colourTo)}, text{QRgb(c.text)};
   const QString gradient =
       QString("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(light.name(), dark.name());
-  ribbon_->setStyleSheet(QString("QToolBar { background: %1; border: none; } QToolBar QToolButton { color: %2; }")
-                             .arg(gradient, text.name()));
+  // A disabled command's text half way between the text and the background.
+  const QColor disabled((text.red() + light.red()) / 2, (text.green() + light.green()) / 2,
+                        (text.blue() + light.blue()) / 2);
+  ribbon_->setStyleSheet(QString("QToolBar { background: %1; border: none; } QToolBar QToolButton { color: %2; } "
+                                 "QToolBar QToolButton:disabled { color: %3; }")
+                             .arg(gradient, text.name(), disabled.name()));
   statusBar()->setStyleSheet(QString("QStatusBar { background: %1; }").arg(gradient));
   const QString tabs = QString("QTabBar::tab:selected { background: %1; } QTabBar::tab:!selected { background: %2; }")
                            .arg(light.name(), dark.lighter(115).name());

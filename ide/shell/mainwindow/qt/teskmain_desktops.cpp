@@ -276,6 +276,7 @@ void Tfteskmain::LoadDesktop(const std::string& name) {
   QAction* disable = Action("ActionDbgDisable");
   const bool disableEnabled = disable->isEnabled();
   disable->setEnabled(false);
+  loadingDesktop_ = true;
   setUpdatesEnabled(false);
   output_->hide();
   plat::IniFile desktops(kx::GetDesktopsFileName());
@@ -284,6 +285,7 @@ void Tfteskmain::LoadDesktop(const std::string& name) {
   if (DebugHooks().LoadVisibility) DebugHooks().LoadVisibility(desktops, shell::DesktopPrefix(name));
   ribbonAutoHide_ = false;
   NameUserToolbar();
+  loadingDesktop_ = false;
   disable->setEnabled(disableEnabled);
   UpdateActions();
   setUpdatesEnabled(true);

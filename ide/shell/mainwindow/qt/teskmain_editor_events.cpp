@@ -86,7 +86,7 @@ void Tfteskmain::UpdateSearchAndUnitActions() {
 
 // Editor Properties: the dialog on the main editor, then its settings for
 // the open-files options, the active line, the appearance, every floating
-// window and every document.
+// window and every document; Cancel changes nothing.
 void Tfteskmain::EditorPropertiesExecute() {
   const int recall = shell::FindAction("recallopenfilesaction"), order = shell::FindAction("ActionOrderOpenFiles");
   editor_qt::EditorPropertiesDialog dialog(kx::GetSettingsFileName(), this);
@@ -95,19 +95,25 @@ void Tfteskmain::EditorPropertiesExecute() {
   dialog.Settings().RecallFiles = actions_.State(recall).checked;
   dialog.Settings().OrderOpenFiles = actions_.State(order).checked;
   dialog.SetToolbarStyle(uint8_t(session_.toolbarStyle));
-  dialog.exec();
+  if (dialog.exec() != QDialog::Accepted) return;  // Cancel changes nothing
   const editor::EditorSettings& settings = dialog.Settings();
   actions_.SetChecked(recall, settings.RecallFiles);
   if (settings.OrderOpenFiles != actions_.State(order).checked) {
     actions_.SetChecked(order, settings.OrderOpenFiles);
     ApplyOpenFilesOrder();
   }
+  ApplyAppearance(dialog.ToolbarStyle(), shell::MenuScheme(dialog.GetMenuStyle() == 1));
+  documents_.SetBackupOnSave(dialog.GetBackupOnSave());
+  ApplyEditorSettingsEverywhere(settings);
+  UpdateActions();
+}
+
+void Tfteskmain::ApplyEditorSettingsEverywhere(const editor::EditorSettings& settings) {
+  editor_qt::ApplyEditorSettings(settings, *editor_, *styler_);
   editor::MemoControl& c = editor_->Control();
   const bool indicator = c.ActiveLineSettings.ShowActiveLineIndicator;
   c.ActiveLineAtCursor = settings.ShowActiveLine && !(shell::DebuggerEnabled() && indicator);
   c.ActiveLineSettings.ShowActiveLine = settings.ShowActiveLine || indicator;
-  ApplyAppearance(dialog.ToolbarStyle(), shell::MenuScheme(dialog.GetMenuStyle() == 1));
-  documents_.SetBackupOnSave(dialog.GetBackupOnSave());
   for (int i = 0; i < editor_qt::EditorWindowCount(); ++i) {
     editor_qt::EditorWindow& window = *editor_qt::GetEditorWindow(i);
     editor_qt::ApplyEditorSettings(settings, window.Editor(), *styler_);
@@ -115,7 +121,6 @@ void Tfteskmain::EditorPropertiesExecute() {
     ApplyEditorWindowColours(window);
   }
   documents_.ApplySettingsToAll();
-  UpdateActions();
 }
 
 void Tfteskmain::WMFocusDocument(editor::TeditorfileBase* document, bool now) {

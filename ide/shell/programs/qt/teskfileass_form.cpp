@@ -79,25 +79,11 @@ TFteskfileass::TFteskfileass(QWidget* parent) : QDialog(parent), associations_(s
   grid_->horizontalHeader()->setStretchLastSection(true);
   pages_->addWidget(grid_);
 
-  // Project folder (the places bar itself is Windows').
-  auto* folder = new QWidget;
-  auto* form = new QFormLayout(folder);
-  projectDir_ = new QLineEdit;
-  auto* browse = new QPushButton("...");
-  auto* folderRow = new QHBoxLayout;
-  folderRow->addWidget(projectDir_);
-  folderRow->addWidget(browse);
-  form->addRow("Project file directory:", folderRow);
-  projectDefault_ = new QCheckBox("Default Open/Save project to here");
-  form->addRow(projectDefault_);
-  pages_->addWidget(NotAvailablePage("places bar of the Open and Save dialogs", folder));
-  connect(browse, &QPushButton::clicked, this, [this] {
-    const QString chosen = QFileDialog::getExistingDirectory(this, "Select Directory", projectDir_->text());
-    if (!chosen.isEmpty()) projectDir_->setText(chosen + "/");
-  });
+  pages_->addWidget(PlacesPage());
   const plat::IniFile settings(kx::GetSettingsFileName());
   projectDir_->setText(Latin1(settings.ReadString("teskform", "project_dir", kx::GetUserDataDir() + "Projects/")));
   projectDefault_->setChecked(settings.ReadBool("teskform", "project_default", true));
+  placesChanged_ = false;
 
   // Location.
   auto* location = new QWidget;
@@ -129,6 +115,72 @@ TFteskfileass::TFteskfileass(QWidget* parent) : QDialog(parent), associations_(s
   group->button(0)->setChecked(true);
   AddHelpButton(*this, 20404);
   resize(560, 420);
+}
+
+// The page "Open/Save Places": five place boxes with their browse buttons,
+// the two default bars, "Enable", and the project folder.
+QWidget* TFteskfileass::PlacesPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  form->addRow(new QLabel("Places Bar (icons to the left) for Open/Save"));
+  const auto changed = [this] { placesChanged_ = true; };
+  for (int i = 0; i < shell::kPlaceCount; ++i) {
+    auto* box = new QComboBox;
+    box->setObjectName(QString("Place%1").arg(i));
+    box->setEditable(true);
+    for (const std::string& entry : shell::PlaceChoices()) box->addItem(Latin1(entry));
+    auto* browse = new QPushButton("...");
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(browse);
+    form->addRow(row);
+    placeBoxes_[i] = box;
+    connect(box, &QComboBox::editTextChanged, this, changed);
+    connect(browse, &QPushButton::clicked, this, [this, box] {
+      const QString chosen = QFileDialog::getExistingDirectory(this, "Select Directory", box->currentText());
+      if (chosen.isEmpty()) return;
+      box->setEditText(chosen);
+      placesChanged_ = true;
+    });
+  }
+  auto* defaults = new QHBoxLayout;
+  auto* tesk = new QPushButton("TESK Default");
+  auto* windows = new QPushButton("Windows Default");
+  placesEnabled_ = new QCheckBox("Enable");
+  defaults->addWidget(tesk);
+  defaults->addWidget(windows);
+  defaults->addWidget(placesEnabled_);
+  form->addRow(defaults);
+  connect(placesEnabled_, &QCheckBox::toggled, this, changed);
+  projectDir_ = new QLineEdit;
+  auto* browse = new QPushButton("...");
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(projectDir_);
+  folderRow->addWidget(browse);
+  form->addRow("Project file directory:", folderRow);
+  projectDefault_ = new QCheckBox("Default Open/Save project to here");
+  form->addRow(projectDefault_);
+  connect(projectDir_, &QLineEdit::textEdited, this, changed);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    const QString chosen = QFileDialog::getExistingDirectory(this, "Select Directory", projectDir_->text());
+    if (!chosen.isEmpty()) projectDir_->setText(chosen + "/");
+  });
+  const auto defaultBar = [this](const shell::PlacesBar& bar) {
+    ShowPlaces(bar);
+    projectDir_->setText(Latin1(kx::GetUserDataDir() + "Projects/"));
+    projectDefault_->setChecked(true);
+    placesChanged_ = true;
+  };
+  connect(tesk, &QPushButton::clicked, this, [defaultBar] { defaultBar(shell::TeskDefaultPlaces()); });
+  connect(windows, &QPushButton::clicked, this, [defaultBar] { defaultBar(shell::WindowsDefaultPlaces()); });
+  const plat::IniFile settings(kx::GetSettingsFileName());
+  ShowPlaces(shell::LoadPlacesBar(settings.ReadString("teskform", "project_dir", kx::GetUserDataDir() + "Projects/")));
+  return page;
+}
+
+void TFteskfileass::ShowPlaces(const shell::PlacesBar& bar) {
+  for (int i = 0; i < shell::kPlaceCount; ++i) placeBoxes_[i]->setEditText(Latin1(bar.places[i]));
+  placesEnabled_->setChecked(bar.enabled);
 }
 
 QComboBox* TFteskfileass::ChoiceBox(int row) const { return qobject_cast<QComboBox*>(grid_->cellWidget(row, 1)); }
@@ -168,6 +220,13 @@ bool TFteskfileass::Apply() {
   }
   std::vector<int> chosen;
   for (int i = 0; i < grid_->rowCount(); ++i) chosen.push_back(ChoiceBox(i)->currentIndex());
+  if (placesChanged_) {
+    shell::PlacesBar bar;
+    for (int i = 0; i < shell::kPlaceCount; ++i) bar.places[i] = placeBoxes_[i]->currentText().toLatin1().toStdString();
+    bar.enabled = placesEnabled_->isChecked();
+    if (!shell::SavePlacesBar(bar, folder, error)) kx::ShowErrorDialog(error);
+    placesChanged_ = false;
+  }
   associations_.ApplyRows(rows_, chosen);
   return true;
 }

@@ -22,20 +22,28 @@ class TFteskfileass : public QDialog {
   QTableWidget& Grid() { return *grid_; }
   QComboBox* ChoiceBox(int row) const;
   QLineEdit& ProjectFolder() { return *projectDir_; }
+  QComboBox& PlaceBox(int index) { return *placeBoxes_[index]; }
+  QCheckBox& PlacesEnabled() { return *placesEnabled_; }
   QStackedWidget& Pages() { return *pages_; }
   void ShowPage(int index);
-  // "Apply": the settings, the file types, the changed rows; false when
-  // the project folder could not be made (the dialog stays open).
+  // "Apply": the settings, the file types, the changed rows, the places
+  // bar when it changed; false when the project folder could not be made
+  // (the dialog stays open).
   bool Apply();
 
  private:
   void FillLocations();
+  QWidget* PlacesPage();
+  void ShowPlaces(const shell::PlacesBar& bar);
   shell::FileAssociations associations_;
   std::vector<shell::AssociationRow> rows_;
   QStackedWidget* pages_;
   QTableWidget* grid_;
   QLineEdit* projectDir_;
   QCheckBox* projectDefault_;
+  QComboBox* placeBoxes_[shell::kPlaceCount];
+  QCheckBox* placesEnabled_;
+  bool placesChanged_ = false;
   std::vector<QLabel*> locations_;
   bool switching_ = false;
 };
