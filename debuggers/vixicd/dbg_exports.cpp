@@ -12,6 +12,7 @@
 #include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_production.h"
+#include "icd_target_power.h"
 #include "icd_trace.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
@@ -29,15 +30,6 @@ constexpr uint32_t kPT = kPort | kTypeCheck;
 constexpr uint8_t kType1 = TypeBit(kIcd);
 constexpr uint8_t kType4 = TypeBit(kProductionProgrammer);
 constexpr uint8_t kAnyType = 0xFF;
-
-// The body of an operation that this build does not carry yet.
-bool NotAvailable(const FrameSpec& spec) {
-  Raise<EICDException>(std::string(spec.name) + " is not available in this build");
-}
-
-bool Pending(const FrameSpec& spec, const ErrText& err) {
-  return RunFrame(spec, err, [&] { return NotAvailable(spec); });
-}
 
 // Exports without an error text still run under the catch-all.
 template <typename F>
@@ -488,24 +480,30 @@ SUITE_EXPORT bool DBG_SEND_TARGET_INPUT(uint8_t character, uint8_t* err, int32_t
 
 // ---- Target power and measurements ----
 
-SUITE_EXPORT bool DBG_HALT(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_HALT", kBPT), ERR); }
+SUITE_EXPORT bool DBG_HALT(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_HALT", kBPT), ERR, [&] { return HoldTargetInReset(ERR); });
+}
 
-SUITE_EXPORT bool DBG_RUN(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_RUN", kBPT), ERR); }
+SUITE_EXPORT bool DBG_RUN(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_RUN", kBPT), ERR, [&] { return ReleaseTargetFromReset(ERR); });
+}
 
 SUITE_EXPORT bool DBG_MCLR_VDD(uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_MCLR_VDD", kBPT), ERR);
+  return RunFrame(Frame("DBG_MCLR_VDD", kBPT), ERR, [&] { return PowerAndReleaseTarget(ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_VDD(uint8_t, double*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_VDD", kPT), ERR);
+SUITE_EXPORT bool DBG_READ_VDD(uint8_t channel, double* volts, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_VDD", kPT), ERR, [&] { return ReadVdd(channel, volts, ERR); });
 }
 
-SUITE_EXPORT bool DBG_GET_CLOCK_SPEED(uint8_t, double*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_GET_CLOCK_SPEED", kBP), ERR);
+SUITE_EXPORT bool DBG_GET_CLOCK_SPEED(uint8_t measure, double* clock, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_GET_CLOCK_SPEED", kBP), ERR, [&] { return GetClockSpeed(measure, clock, ERR); });
 }
 
-SUITE_EXPORT bool DBG_CALIBRATE_TARGET(uint16_t*, int32_t, uint8_t* err, int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_CALIBRATE_TARGET", kBP), ERR);
+SUITE_EXPORT bool DBG_CALIBRATE_TARGET(uint16_t* calibrationWord, int32_t, uint8_t* err, int32_t errCapacity,
+                                       uint8_t skipDownload) {
+  return RunFrame(Frame("DBG_CALIBRATE_TARGET", kBP), ERR,
+                  [&] { return CalibrateTarget(calibrationWord, skipDownload, ERR); });
 }
 
 // ---- Production programmer and hardware tests ----

@@ -311,6 +311,29 @@ uint32_t TDebugCapable::HaltRunningTarget(uint8_t mode) {
   return lastStopAddress;
 }
 
+namespace {
+constexpr uint32_t kCalibrationConfigAddress = 0x400E;
+constexpr uint16_t kCalibrationConfig = 0x3184;
+constexpr uint16_t kBandGapBits = 0x3000;
+}  // namespace
+
+void TDebugCapable::SetCalibrationConfig() { SetConfigWord(kCalibrationConfig); }
+
+void TDebugCapable::PrepareCalibrationConfig() {
+  // The band-gap bits that SaveCalibration put into the record stay.
+  const uint16_t held = configRecord.data.size() >= 2
+                            ? uint16_t(At(configRecord.data, 0) | At(configRecord.data, 1) << 8)
+                            : kCalibrationConfig;
+  BeforeProgram();
+  EraseChip(true);
+  SetConfigWord(uint16_t((kCalibrationConfig & ~kBandGapBits) | (held & kBandGapBits)));
+}
+
+void TDebugCapable::SetConfigWord(uint16_t word) {
+  configRecord = {ToDeviceAddress(kCalibrationConfigAddress), std::string{char(word & 0xFF), char(word >> 8)}, 0};
+  configTranslated = true;
+}
+
 double TDebugCapable::MeasureClock() {
   const DriverState& d = Driver();
   if (d.icdBootloaderFlag || d.programmerBootloaderFlag) return ClockFrequencyFixedFactor(CmdReadTargetSpeed());

@@ -67,6 +67,10 @@ class TDebugCapable : public TFPIC {
   uint16_t ReadSoftwareStack(uint8_t* buffer) const;
 
   double MeasureClock();
+  // The configuration a calibration runs with, the word 0x3184; Prepare
+  // erases the chip first and keeps the band-gap bits the record holds.
+  void SetCalibrationConfig();
+  void PrepareCalibrationConfig();
 
   bool running = false;
   uint32_t lastStopAddress = 0;
@@ -81,6 +85,7 @@ class TDebugCapable : public TFPIC {
   virtual uint32_t NoBreakpointAddress() const = 0;
   uint32_t ExecutiveStart() const { return icdRecord.U32(kx::TIcdRecord::kExecStart); }
   bool RunTarget(uint32_t& address, uint8_t mode);
+  void SetConfigWord(uint16_t word);
 
  private:
   bool WaitForStatus(uint32_t& address, bool& stillRunning);

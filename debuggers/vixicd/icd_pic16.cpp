@@ -333,4 +333,33 @@ ChipFactory Pic16Factory() {
   return [] { return std::make_unique<TFPIC16>(); };
 }
 
+// The value of the calibration register that gives 4.0 MHz, by binary
+// search from the side of the current value the clock asks for.
+void TFPIC16::MeasureCalibration(uint16_t& calibrationWord, double& frequency) {
+  const uint8_t reg = chipRecord.U8(kx::chip::kOsccalLocation);
+  if (reg == 0) return TDebugCapable::MeasureCalibration(calibrationWord, frequency);
+  constexpr double kTarget = 4.0;
+  constexpr int kHighest = 252;
+  frequency = MeasureClock();
+  uint8_t current = 0;
+  ReadRam(reg, 1, &current);
+  int low = frequency < kTarget ? current : 0, high = frequency < kTarget ? kHighest : current;
+  // An empty range keeps the current value and its measurement.
+  int middle = current;
+  while (low <= high) {
+    middle = (low + high) / 2;
+    WriteRam({reg, std::string(1, char(middle)), 0});
+    frequency = MeasureClock();
+    if (frequency == kTarget) break;
+    if (frequency > kTarget) {
+      if (middle == 0) break;
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  calibrationWord = uint16_t((middle & 0xFC) | 0x3400);
+  savedCalibrationWord = calibrationWord;
+}
+
 }  // namespace icd

@@ -58,6 +58,7 @@ class TFPIC16 : public TDebugCapable {
   bool AddBreakpoint(uint32_t address, uint8_t option1, uint8_t option2) override;
   bool RemoveBreakpoint(uint32_t address, uint8_t option) override;
   void SetBreakMode(uint8_t mode) override;
+  void MeasureCalibration(uint16_t& calibrationWord, double& frequency) override;
 
   // The word address the target reads its configuration word at.
   uint32_t ConfigWordAddress() const;

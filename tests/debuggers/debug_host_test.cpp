@@ -31,7 +31,8 @@ using debugunit::Fault;
   X(DBG_FORCE_CHIP) X(DBG_DOWNLOAD_TO_TARGET1) X(DBG_RESET) X(DBG_GO1) X(DBG_GO2) X(DBG_STEP) X(DBG_STEP2) X(DBG_STOP) \
   X(DBG_SET_BREAK1) X(DBG_CLEAR_BREAK1) X(DBG_SET_BREAK_MODE) X(DBG_SET_RAM_BREAK) X(DBG_READ_RAM) X(DBG_WRITE_RAM)   \
   X(DBG_VALID_RAM) X(DBG_READ_STACK) X(DBG_SET_TARGET_OUTPUT) X(DBG_SEND_TARGET_INPUT) X(DBG_GET_DEVICE_ID)          \
-  X(DBG_READ_ROM) X(DBG_WRITE_ROM) X(DBG_READ_EEPROM) X(DBG_WRITE_EEPROM) X(dbg_test_read_prog_data)
+  X(DBG_READ_ROM) X(DBG_WRITE_ROM) X(DBG_READ_EEPROM) X(DBG_WRITE_EEPROM) X(dbg_test_read_prog_data)           \
+  X(DBG_HALT) X(DBG_RUN) X(DBG_MCLR_VDD) X(DBG_READ_VDD) X(DBG_GET_CLOCK_SPEED) X(DBG_CALIBRATE_TARGET)
 
 #define EXPORT_TYPE(name) using name##_t = decltype(&::name);
 DRIVER_EXPORTS(EXPORT_TYPE)
@@ -101,7 +102,9 @@ class DebugSession : public ::testing::Test {
       unit->AttachTarget(debugunit::Target::FromDatabase(part));
       ASSERT_TRUE(unit->GetTarget()) << part;
     }
-    bench_->Attach(unit);
+    debugunit::VirtualDevice device;
+    device.productId = productId;
+    bench_->Attach(unit, device);
     setenv("SUITE_D2XX", provider.c_str(), 1);
     ASSERT_TRUE(driver_.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so")) << driver_.Error();
 #define BIND(name)                                   \
@@ -178,6 +181,7 @@ class DebugSession : public ::testing::Test {
   testsupport::TempDir dir;
   Exports x;
   std::shared_ptr<debugunit::Unit> unit;
+  uint16_t productId = 0xF9D0;  // of the unit's bridge chip
 
  private:
   std::unique_ptr<plat::ScopedClock> scoped_;
@@ -695,6 +699,170 @@ TEST_F(DebugSession, BadRowsAndBadCalls) {
   uint16_t depth = 9;
   EXPECT_TRUE(x.DBG_READ_STACK(&depth, nullptr, err.bytes, err.capacity)) << err.Text();
   EXPECT_EQ(depth, 0);
+}
+
+// ---- reset lines, supply, clock and calibration ----
+
+// The supply reading by unit: 255 steps through the 6.2:1 divider of the
+// 0xF9D4 unit and 0.026195 V a step on the others.
+TEST_F(DebugSession, SupplyReadingsByUnit) {
+  struct Case {
+    uint16_t productId;
+    double volts;
+  };
+  for (const Case c : {Case{0xF9D4, 31.0}, Case{0xF9D0, 6.679725}}) {
+    SCOPED_TRACE(c.volts);
+    debugunit::UnitSettings settings;
+    settings.vddReading = 255;
+    productId = c.productId;
+    Start("PIC16F877A", settings);
+    Err err;
+    double volts = 0;
+    ASSERT_TRUE(x.DBG_READ_VDD(2, &volts, err.bytes, err.capacity)) << err.Text();
+    EXPECT_NEAR(volts, c.volts, 1e-9);
+    EXPECT_FALSE(x.DBG_READ_VDD(2, nullptr, err.bytes, err.capacity));
+    EXPECT_EQ(err.Text(), "No buffer for the data");
+    TearDown();
+  }
+}
+
+// Holding and releasing the reset and powering the target show in the
+// unit; a release with no target says why in the release's words.
+TEST_F(DebugSession, ResetLinesAndPower) {
+  Start("PIC16F877A");
+  Err err;
+  ASSERT_TRUE(x.DBG_HALT(err.bytes, err.capacity)) << err.Text();
+  EXPECT_TRUE(unit->GetRecord().resetHeld);
+  ASSERT_TRUE(x.DBG_RUN(err.bytes, err.capacity)) << err.Text();
+  EXPECT_FALSE(unit->GetRecord().resetHeld);
+  EXPECT_FALSE(unit->GetRecord().vppOn) << "detection leaves the power off";
+  ASSERT_TRUE(x.DBG_HALT(err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(x.DBG_MCLR_VDD(err.bytes, err.capacity)) << err.Text();
+  EXPECT_TRUE(unit->GetRecord().vppOn);
+  EXPECT_FALSE(unit->GetRecord().resetHeld);
+  TearDown();
+
+  Start("");
+  EXPECT_FALSE(x.DBG_RUN(err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "Could not release the target from reset: Could not detect target chip");
+  unit->Arm(Fault::NoReply, 8);
+  EXPECT_FALSE(x.DBG_HALT(err.bytes, err.capacity));
+  EXPECT_EQ(err.Text().rfind("Could not hold the target in reset : ", 0), 0u) << err.Text();
+}
+
+// The clock from the executive's count: none before a detection, the
+// count of a started executive, and a count of 0 refused.
+TEST_F(DebugSession, ClockSpeed) {
+  Start("PIC16F877A");
+  Err err;
+  double clock = 0;
+  EXPECT_FALSE(x.DBG_GET_CLOCK_SPEED(0, &clock, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "Cannot calculate the clock speed for a target that does not support debugging");
+  ASSERT_TRUE(x.DBG_GET_CLOCK_SPEED(1, &clock, err.bytes, err.capacity)) << err.Text();
+  EXPECT_DOUBLE_EQ(clock, 4.0) << "512 counts at the revision's factor 64";
+  unit->Settings().speedCount = 400;
+  ASSERT_TRUE(x.DBG_GET_CLOCK_SPEED(0, &clock, err.bytes, err.capacity)) << err.Text();
+  EXPECT_DOUBLE_EQ(clock, 5.12);
+  unit->Settings().speedCount = 0;
+  EXPECT_FALSE(x.DBG_GET_CLOCK_SPEED(0, &clock, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text().rfind("Invalid clock value from the debugger.", 0), 0u) << err.Text();
+}
+
+// The oscillator calibration of the 12F675 through the executive: the
+// binary search ends at the model's value, the word (a RETLW of it) is in
+// the last program word and the band-gap bits are the part's own.
+TEST_F(DebugSession, CalibrationSearch) {
+  constexpr uint32_t kOscCal = 0x90;
+  struct Case {
+    const char* what;
+    uint8_t start;   // the register's value before
+    int center;      // the value that gives 4.0 MHz
+    uint16_t word;
+    size_t writes;   // of the register (kAny: not counted)
+  };
+  constexpr size_t kAny = 99;
+  const Case cases[] = {
+      {"converges from below", 0x80, 0xA4, 0x34A4, kAny},
+      {"converges from above", 0xC0, 0x30, 0x3430, kAny},
+      {"4.0 MHz at the first middle", 0x40, 0x9E, 0x349C, 1},
+      {"still fast at 0", 0x80, -64, 0x3400, 7},
+      {"nothing left to search", 0xFE, 0x200, 0x34FC, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    debugunit::UnitSettings settings;
+    settings.oscCenter = c.center;
+    Start("PIC12F675", settings);
+    debugunit::Target& target = *unit->GetTarget();
+    target.WriteUnit(0x2007, 0x11FF);  // band-gap bits 01
+    target.WriteUnit(0x3FF, 0x3480);
+    target.WriteRam(kOscCal, c.start);
+    const size_t before = Sent();
+    Err err;
+    uint16_t word = 0;
+    ASSERT_TRUE(x.DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 1)) << err.Text();
+    EXPECT_EQ(word, c.word);
+    EXPECT_EQ(Word(0x3FF), c.word);
+    EXPECT_EQ(Word(0x2007) & 0x3000, 0x1000u) << "band-gap bits";
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+    size_t writes = 0;
+    for (const auto& command : SentSince(before, 0x61)) writes += uint8_t(command.payload[0]) == kOscCal;
+    if (c.writes != kAny) {
+      EXPECT_EQ(writes, c.writes);
+    }
+    TearDown();
+  }
+}
+
+// What a calibration refuses or cannot finish: a part without a
+// calibration program, a missing program, a word that does not stick, a
+// unit that stops answering. The target is unpowered after each.
+TEST_F(DebugSession, CalibrationFailures) {
+  Err err;
+  uint16_t word = 0;
+  Start("PIC16F628A");
+  EXPECT_FALSE(x.DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 0));
+  EXPECT_EQ(err.Text(), "Invalid file format. This format is not supported.");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  TearDown();
+
+  Start("PIC12F675");
+  EXPECT_FALSE(x.DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 0));
+  EXPECT_NE(err.Text().find("vixdbgpic12f629_675-calib.hex"), std::string::npos) << err.Text();
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  EXPECT_FALSE(x.DBG_CALIBRATE_TARGET(nullptr, 0, err.bytes, err.capacity, 1));
+  EXPECT_EQ(err.Text(), "No buffer for the data");
+
+  // The search wrote the register: the word's write is the next to the ROM.
+  const size_t before = Sent();
+  bool armed = false;
+  hosthooks::pumpHook = [&] {
+    if (armed || SentSince(before, 0x61).empty()) return;
+    unit->Arm(Fault::TargetWriteLost);
+    armed = true;
+  };
+  EXPECT_FALSE(x.DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 1));
+  hosthooks::pumpHook = nullptr;
+  EXPECT_EQ(err.Text(), "Calibration value was not written correctly");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+
+  // A unit that refuses the clock count: the layered text, power off.
+  unit->Settings().refusedCommands = {0x66};
+  EXPECT_FALSE(x.DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 1));
+  EXPECT_EQ(err.Text(), "Cannot determine the target speed: Unit in wrong mode or command not supported") << err.Text();
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  unit->Settings().refusedCommands = {};
+
+  // A unit that falls silent during the search cannot be told to switch the
+  // power off: false and a text, no hang.
+  int pumps = 0;
+  hosthooks::pumpHook = [&] {
+    if (++pumps == 40) unit->Arm(Fault::Silence);
+  };
+  EXPECT_FALSE(x.DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 1));
+  hosthooks::pumpHook = nullptr;
+  EXPECT_FALSE(err.Text().empty());
+  unit->Arm(Fault::None);
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ struct UnitSettings {
   // ---- the debug executive ----
   // The target clock count the executive measures (command 0x66).
   uint16_t speedCount = 512;
+  // Parts with an oscillator calibration register: the value that gives
+  // speedCount; each step of 4 above it counts one less (a faster clock).
+  int oscCenter = 0x80;
   // The unit reports every run it starts with a status packet saying the
   // target runs (program counter 0xFFFFFF).
   bool announceRun = false;
@@ -163,6 +166,7 @@ struct Record {
   int naksReceived = 0;
   int resends = 0;
   bool vppOn = false;
+  bool resetHeld = false;  // the target's reset as 0x50 and 0x51 left it
   // The signal-state packet of the last 0x14 (port A, B, C directions and
   // data), the production programmer's settings as its commands left them.
   Bytes signalStates;
@@ -251,6 +255,7 @@ class Unit {
   void SendDueStream();
   uint64_t NextStreamUs() const;
   bool ExecuteDebug(uint8_t code, const Bytes& payload);
+  uint16_t SpeedCount() const;
   bool ExecuteRom(uint8_t code, const Bytes& payload);
   // The signal lines and the production programmer (programmer_unit.cpp).
   bool ExecuteProgrammer(uint8_t code, const Bytes& payload);

@@ -2,6 +2,9 @@
 // commands of the ICD, its bootloader and the production programmer.
 #include "debugunit.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace debugunit {
 
 namespace {
@@ -255,10 +258,23 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     }
     case 0x50:
     case 0x51:
+      record_.resetHeld = code == 0x50;
       EmitFrame(0xD0, Bytes{char(code == 0x51 ? 1 : 0), 0, 0, 0});
       return true;
   }
   return ExecuteDebug(code, p);
+}
+
+// The clock count the executive measures: on the parts whose internal
+// oscillator is trimmed by OSCCAL (bits 7:2 at 0x90, from their
+// datasheets) it follows the register.
+uint16_t Unit::SpeedCount() const {
+  static const char* const kTrimmed[] = {"PIC12F629", "PIC12F675", "PIC16F630", "PIC16F676"};
+  const uint16_t base = settings_.speedCount;
+  if (base == 0 || !target_ || std::find(std::begin(kTrimmed), std::end(kTrimmed), target_->Name()) == std::end(kTrimmed))
+    return base;
+  const int steps = (target_->ReadRam(0x90) >> 2) - (settings_.oscCenter >> 2);
+  return uint16_t(std::clamp(int(base) - steps, 1, 0xFFFF));
 }
 
 // The debug executive's commands: reset into it, halt, continue, step,
@@ -345,9 +361,11 @@ bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
       Reply(0xC4, data);
       return true;
     }
-    case 0x66:
-      Reply(0x97, Bytes{char(settings_.speedCount & 0xFF), char(settings_.speedCount >> 8)});
+    case 0x66: {
+      const uint16_t count = SpeedCount();
+      Reply(0x97, Bytes{char(count & 0xFF), char(count >> 8)});
       return true;
+    }
     case 0x67: {
       uint32_t a = Address(p, 2);
       size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
