@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,11 +20,12 @@
 
 #include <QTimer>
 
-#include "fakedriver/fake_driver_files.h"
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
-#include "rom_form.h"
+#include "data_ee_form.h"
+#include "fakedriver/fake_driver_files.h"
 #include "main_stub.h"
+#include "rom_form.h"
 #include "session_fixture.h"
 
 namespace {
@@ -371,6 +374,39 @@ TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
   window.RefreshDebugView();
   EXPECT_FALSE(rows.index(5, 0).data(Qt::BackgroundRole).isValid());
   EXPECT_EQ(rows.index(5, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+}
+
+TEST_F(DebugWindow, DataEeWindowShowsTheEepromOrANotice) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_EEPROM]\ndata = 01 02 03 04 05 06 07 08 09\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F877A", record));
+  session.chipRecord = kx::TChipRecord(record);
+  session.family = session.chipRecord.FamilyCode();
+  auto& window = dynamic_cast<dbgqt::TDebugFormDataEE&>(Window(dbg::kDataEeWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  window.RefreshDebugView();
+  QApplication::processEvents();
+  QAbstractItemModel& grid = *window.eetable()->model();
+  const int perRow = grid.columnCount() - 1;
+  EXPECT_EQ(grid.rowCount(), 256 / perRow);
+  EXPECT_EQ(grid.index(8 / perRow, 8 % perRow + 1).data().toString(), "09");
+  EXPECT_FALSE(window.notice()->isVisible());
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("data_ee_window.png")));
+  script.ClearLog();
+  QTest::mouseClick(window.refreshButton(), Qt::LeftButton);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_READ_EEPROM").size(), 1u);
+
+  session.chipRecord = kx::TChipRecord();
+  window.ActivateSession();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.notice()->isVisible());
+  EXPECT_FALSE(window.eetable()->isVisible());
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("data_ee_window_none.png")));
 }
 
 }  // namespace
