@@ -25,6 +25,7 @@
 #include "data_ee_form.h"
 #include "fakedriver/fake_driver_files.h"
 #include "main_stub.h"
+#include "registers_form.h"
 #include "rom_form.h"
 #include "session_fixture.h"
 
@@ -407,6 +408,40 @@ TEST_F(DebugWindow, DataEeWindowShowsTheEepromOrANotice) {
   EXPECT_TRUE(window.notice()->isVisible());
   EXPECT_FALSE(window.eetable()->isVisible());
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("data_ee_window_none.png")));
+}
+
+TEST_F(DebugWindow, RegistersWindowShowsWRegistersOfSixteenBitCores) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 0]\ndata = 34 12 78 56\nblock = 3\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC24FJ64GA002", record));
+  session.chipRecord = kx::TChipRecord(record);
+  auto& window = dynamic_cast<dbgqt::TDsQuandelRegForm&>(Window(dbg::kRegistersWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  // A refresh that arrives while the read pumps starts no second read.
+  QTimer::singleShot(0, form, [&] { window.RefreshDebugView(); });
+  window.RefreshDebugView();
+  EXPECT_EQ(script.Calls("vixmirelo DBG_READ_RAM").size(), 1u);
+  QTableWidget& grid = *window.Grid();
+  ASSERT_EQ(grid.rowCount(), 16);
+  EXPECT_EQ(grid.item(0, 0)->text(), "W0");
+  EXPECT_EQ(grid.item(0, 1)->text(), "1234");
+  EXPECT_EQ(grid.item(1, 1)->text(), "5678");
+  EXPECT_EQ(session.SessionState(), dbg::dsHalted);
+  QApplication::processEvents();
+  EXPECT_FALSE(window.isHidden());
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("registers_window.png")));
+
+  // On a PIC18 it hides again once shown.
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC18F452", record));
+  session.chipRecord = kx::TChipRecord(record);
+  form->show();
+  window.hide();
+  window.ActivateDockPage();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isHidden(); }, 1000));
 }
 
 }  // namespace

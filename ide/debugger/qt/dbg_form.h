@@ -13,6 +13,7 @@
 #include "adv_break_form.h"
 #include "breakpoints.h"
 #include "data_ee_image.h"
+#include "registers_image.h"
 #include "run_control.h"
 #include "debug_configure_form.h"
 #include "debug_dock_form.h"
@@ -159,6 +160,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TBreakpoints> breaks_;
   std::unique_ptr<dbg::TAdvBreakForm> advanced_;
   std::unique_ptr<dbg::TDataEeImage> dataEe_;
+  std::unique_ptr<dbg::TRegistersImage> registers_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;
