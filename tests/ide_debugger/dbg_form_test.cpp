@@ -52,6 +52,14 @@ class DebugWindow : public dbgtest::InstallRoot {
   dbgqt::TDebugDockForm& Window(int index) { return form->GetDebugWindow(index); }
   QTabWidget& Pages() { return form->PageControl(); }
   int PageOf(dbgqt::TDebugDockForm& w) { return Pages().indexOf(w.parentWidget()); }
+  // The session's part from the installation's device file.
+  void SetPart(dbg::TDbgSession& session, const char* name) {
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+    kx::TDeviceFileRecord record;
+    ASSERT_TRUE(kx::FindDeviceRecord(name, record));
+    session.chipRecord = kx::TChipRecord(record);
+    session.family = session.chipRecord.FamilyCode();
+  }
   // The session halted on the fake driver, which the test's script drives.
   dbg::TDbgSession& HaltedOnTheFakeDriver() {
     testsupport::InstallFakeDriver(dll, "vixmirelo");
@@ -381,11 +389,7 @@ TEST_F(DebugWindow, DataEeWindowShowsTheEepromOrANotice) {
   testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_EEPROM]\ndata = 01 02 03 04 05 06 07 08 09\n");
   dbg::TDbgSession& session = HaltedOnTheFakeDriver();
   ASSERT_EQ(session.SessionState(), dbg::dsHalted);
-  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
-  kx::TDeviceFileRecord record;
-  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F877A", record));
-  session.chipRecord = kx::TChipRecord(record);
-  session.family = session.chipRecord.FamilyCode();
+  SetPart(session, "PIC16F877A");
   auto& window = dynamic_cast<dbgqt::TDebugFormDataEE&>(Window(dbg::kDataEeWindow));
   form->PutWindowsBack();
   Pages().setCurrentIndex(PageOf(window));
@@ -414,10 +418,7 @@ TEST_F(DebugWindow, RegistersWindowShowsWRegistersOfSixteenBitCores) {
   testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 0]\ndata = 34 12 78 56\nblock = 3\n");
   dbg::TDbgSession& session = HaltedOnTheFakeDriver();
   ASSERT_EQ(session.SessionState(), dbg::dsHalted);
-  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
-  kx::TDeviceFileRecord record;
-  ASSERT_TRUE(kx::FindDeviceRecord("PIC24FJ64GA002", record));
-  session.chipRecord = kx::TChipRecord(record);
+  SetPart(session, "PIC24FJ64GA002");
   auto& window = dynamic_cast<dbgqt::TDsQuandelRegForm&>(Window(dbg::kRegistersWindow));
   form->PutWindowsBack();
   Pages().setCurrentIndex(PageOf(window));
@@ -436,8 +437,7 @@ TEST_F(DebugWindow, RegistersWindowShowsWRegistersOfSixteenBitCores) {
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("registers_window.png")));
 
   // On a PIC18 it hides again once shown.
-  ASSERT_TRUE(kx::FindDeviceRecord("PIC18F452", record));
-  session.chipRecord = kx::TChipRecord(record);
+  SetPart(session, "PIC18F452");
   form->show();
   window.hide();
   window.ActivateDockPage();
