@@ -6,16 +6,16 @@
 # - Put new test sources into an existing test program where they fit; a
 #   new program costs a link and its own process starts.
 # - Make test programs with suite_test: it gives them the precompiled
-#   GoogleTest headers and the symbol index check, both built once.
-# - Link the product libraries; never list a product source (compiler/,
-#   common/, ide/, ...) in a test program's SOURCES.
+#   GoogleTest headers (they need nothing else for it), the quick
+#   optimisation of test sources and the symbol index check, built once.
+# - Link the product libraries; list no product source (compiler/,
+#   common/, ide/, ...) in a test program's SOURCES. A sanitizer test may
+#   compile the one or two product sources it checks; product code that
+#   more than one sanitizer test needs is an object library of
+#   suite_sanitized_objects, compiled once in that mode and linked by each
+#   (the compiler's: lusk_<folder>_asan, in tests/CMakeLists.txt).
 # - A helper that several test programs use (a rig, a fixture) is a static
 #   library of its folder that they link, not a source each one compiles.
-# - Sanitizer tests: suite_test(... SANITIZE) or SANITIZE_STRICT for the
-#   test's own sources; product code comes from an object library of
-#   suite_sanitized_objects, one per library and mode, shared by every
-#   sanitizer test (the compiler's: lusk_<folder>_asan in
-#   tests/CMakeLists.txt). A source is never compiled twice in one mode.
 # - A test case over ~5 s needs a reason; many cases of one table that each
 #   start gpsim or a compile belong in one program run where the rig allows.
 
@@ -78,17 +78,16 @@ else()
   set(SUITE_TEST_OPTIMIZE -Og)
 endif()
 
-# suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...] [SANITIZE | SANITIZE_STRICT])
+# suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program under build/tests, its cases registered with CTest.
 # Every compile a test makes checks the compiler's symbol index against a
 # scan of the whole table (tests/support/symbol_index_check.cpp). The
-# test's sources get the precompiled GoogleTest headers and the quick
-# optimisation; sources from outside tests/ do not. SANITIZE builds the
-# target's own sources under AddressSanitizer and UBSan, SANITIZE_STRICT
-# also stops at the first undefined behaviour; product code comes
-# sanitized from the object libraries of suite_sanitized_objects.
+# test's sources get the precompiled GoogleTest headers (of the sanitizer
+# build when the folder compiles the target with -fsanitize=address, none
+# with -fsanitize=thread) and the quick optimisation; sources from outside
+# tests/ get neither.
 function(suite_test target)
-  cmake_parse_arguments(ARG "SANITIZE;SANITIZE_STRICT" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
   target_link_libraries(${target} PRIVATE test_symbol_index_check ${ARG_LIBS}
@@ -100,12 +99,7 @@ function(suite_test target)
   # Qt's targets compile their users with -fPIC; every test program does,
   # so that all can take the same precompiled headers.
   target_compile_options(${target} PRIVATE -fPIC)
-  if(ARG_SANITIZE OR ARG_SANITIZE_STRICT)
-    target_precompile_headers(${target} REUSE_FROM test_pch_sanitized)
-    suite_sanitize_flags(${target} "${ARG_SANITIZE_STRICT}")
-  else()
-    target_precompile_headers(${target} REUSE_FROM test_pch)
-  endif()
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL suite_test_choose_pch [[${target}]])")
   foreach(source ${ARG_SOURCES})
     get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(path MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
@@ -118,6 +112,19 @@ function(suite_test target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+endfunction()
+
+# The precompiled headers that fit the sanitizers the test's folder gave
+# it, once the folder has set its options.
+function(suite_test_choose_pch target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(options MATCHES "-fsanitize=[a-z,]*thread")
+    return()
+  elseif(options MATCHES "-fsanitize=[a-z,]*address")
+    target_precompile_headers(${target} REUSE_FROM test_pch_sanitized)
+  else()
+    target_precompile_headers(${target} REUSE_FROM test_pch)
+  endif()
 endfunction()
 
 # suite_test_pch(<target> [SANITIZE]): the precompiled headers the test
