@@ -1,5 +1,7 @@
 #include "vixc_about.h"
 
+#include <ctime>
+
 #include "kx_dirs.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -32,6 +34,13 @@ std::vector<std::string> AboutLines(const AboutContent& content) {
   for (const auto& [name, version] : content.rows) lines.push_back(name + "  " + version);
   lines.insert(lines.end(), content.notices.begin(), content.notices.end());
   return lines;
+}
+
+int CurrentYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_year + 1900;
 }
 
 }  // namespace vixc

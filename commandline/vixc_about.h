@@ -15,6 +15,8 @@ struct AboutContent {
 
 // `program_path`: the running program, `year`: the current year.
 AboutContent AboutBoxContent(const std::string& program_path, int year);
+// The year of the local clock, for the copyright line.
+int CurrentYear();
 // The content as plain lines (the run without a display prints them).
 std::vector<std::string> AboutLines(const AboutContent& content);
 

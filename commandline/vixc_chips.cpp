@@ -9,8 +9,7 @@ namespace vixc {
 namespace {
 
 // The families a compiler knows: LUSK, DURN, YELM, KESH, QUIST and JASK.
-constexpr kx::DeviceSet kCompilerFamilies =
-    kx::DeviceSet(1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 6);
+constexpr kx::DeviceSet kCompilerFamilies = kx::DeviceSet(1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 6);
 
 }  // namespace
 
@@ -28,10 +27,8 @@ std::string ChipFamilyText(unsigned family) {
 
 ChipList LoadChipList(const std::string& device_file) {
   ChipList list;
-  if (!plat::FileExists(device_file)) {
-    list.error = "Device database not found: " + device_file;
-    return list;
-  }
+  list.error = kx::DeviceDatabaseProblem(device_file);
+  if (!list.error.empty()) return list;
   kx::SetDeviceFile(device_file);
   try {
     kx::ForEachDevice(

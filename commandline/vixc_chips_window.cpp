@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -44,6 +45,14 @@ Tfvixcchips::Tfvixcchips(const std::string& device_file, std::string devices_dir
   for (const std::string& entry : chips.entries) list_->addTopLevelItem(EntryItem(entry));
   if (!chips.entries.empty()) list_->setCurrentItem(list_->topLevelItem(0));
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+  if (!opener_) {
+    opener_ = [this](const std::string& path, std::string& error) { return viewers_.Open(path, error); };
+    auto* reaper = new QTimer(this);
+    connect(reaper, &QTimer::timeout, this, [this] {
+      for (const std::string& failure : viewers_.Reap()) Report(failure);
+    });
+    reaper->start(250);
+  }
   if (!chips.error.empty()) Report(chips.error);
 }
 

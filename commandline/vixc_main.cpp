@@ -1,29 +1,27 @@
 // Vixc: compiles one C source through the compiler library of a family.
 // With a display the compile status window follows the compile; without
 // one the run is a plain batch run that echoes the error file to the
-// standard error stream and reports failure in its exit code. The same
-// program shows the About box, a file of the installation, the chip list
-// and runs the installation setup; without a display these print their
-// lines instead.
-#include <QApplication>
-
+// standard error stream. A failed compile shows in the exit code only
+// with +CC, with or without a display. The same program shows the About
+// box, a file of the installation, the chip list and runs the installation
+// setup; without a display these print their lines instead. The windows
+// are a library of their own, loaded only when one is shown, so a batch run
+// loads no window library.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "kx_dirs.h"
 #include "platform/paths.h"
-#include "qt_services.h"
 #include "teskdll.h"
-#include "teskhelp.h"
-#include "vixc_about_window.h"
-#include "vixc_chips_window.h"
+#include "vixc_about.h"
+#include "vixc_chips.h"
 #include "vixc_compile.h"
 #include "vixc_options.h"
-#include "vixc_setup_window.h"
-#include "vixc_window.h"
+#include "vixc_setup.h"
+#include "vixc_view.h"
+#include "vixc_windows.h"
 
 namespace {
 
@@ -52,36 +50,36 @@ void Print(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
 }
 
-int CurrentYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
-
 std::string DeviceFile() { return kx::GetDeviceFileName(false); }
 
+// The window part, or null after saying why it cannot be shown.
+const vixc::WindowCalls* Windows() {
+  std::string error;
+  const vixc::WindowCalls* calls = vixc::LoadWindowCalls(error);
+  if (!calls) Say("the windows cannot be shown (" + error + "); running without them");
+  return calls;
+}
+
 int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** argv) {
-  vixc::CompileOutcome outcome;
-  if (batch) {
-    outcome = vixc::RunCompiler(options, kx::GetInstallDir(), {});
-  } else {
-    outcome = vixc::RunWithStatusWindow(options, kx::GetInstallDir(), argc, argv);
-  }
-  if (!outcome.compiled) {
+  const vixc::WindowCalls* windows = batch ? nullptr : Windows();
+  batch = !windows;
+  const vixc::WindowRun run{&options, kx::GetInstallDir(), {}, argc, argv};
+  const kx::CompileOutcome outcome =
+      batch ? kx::RunCompile(vixc::CompileRequestOf(options, run.install_root)) : windows->compile_with_status(run);
+  const int failed = options.compile_status_exit ? kExitFailed : 0;
+  if (outcome.state != kx::CompileState::Compiled) {
     Say(outcome.diagnostic);
-    return kExitFailed;
+    return failed;
   }
-  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.error_file, stderr);
+  if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.errorFile, stderr);
   if (!outcome.diagnostic.empty()) Say(outcome.diagnostic);
-  if (batch || options.compile_status_exit) return outcome.failed ? kExitFailed : 0;
-  return 0;
+  return outcome.failed ? failed : 0;
 }
 
 // About, the chip list and the setup without a display.
 int RunWithoutWindow(const vixc::OptionState& options) {
   if (options.about) {
-    Print(vixc::AboutLines(vixc::AboutBoxContent(plat::ExecutablePath(), CurrentYear())));
+    Print(vixc::AboutLines(vixc::AboutBoxContent(plat::ExecutablePath(), vixc::CurrentYear())));
   } else if (options.chip_list) {
     const vixc::ChipList chips = vixc::LoadChipList(DeviceFile());
     Print(chips.entries);
@@ -89,24 +87,6 @@ int RunWithoutWindow(const vixc::OptionState& options) {
   } else {
     vixc::ConsoleSetup console;
     vixc::InstallationSetup(console, console, InstalledFamilies()).RunSetup();
-  }
-  return kExitNoCompile;
-}
-
-int RunWindow(const vixc::OptionState& options, int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("PIC C COMPILER");
-  kxui::InstallQtServices();
-  if (options.about) {
-    vixc::Tfteskabout(vixc::AboutBoxContent(plat::ExecutablePath(), CurrentYear())).exec();
-  } else if (options.chip_list) {
-    if (options.help) {
-      kx::SetHelpFile("vixc");
-      kx::ShowHelpTopic("Invoking_the_Command_Line_Compiler", false);
-    }
-    vixc::Tfvixcchips(DeviceFile(), kx::GetDevicesDir()).exec();
-  } else {
-    vixc::Tfvixcsetup(InstalledFamilies()).exec();
   }
   return kExitNoCompile;
 }
@@ -124,8 +104,12 @@ int main(int argc, char** argv) {
     if (!vixc::ShowFileInNotepad(options.source_file, vixc::OpenWithDesktop)) Say("cannot show " + options.source_file);
     return kExitNoCompile;
   }
-  if (options.about || options.chip_list || options.setup)
-    return batch ? RunWithoutWindow(options) : RunWindow(options, argc, argv);
+  if (options.about || options.chip_list || options.setup) {
+    const vixc::WindowCalls* windows = batch ? nullptr : Windows();
+    if (!windows) return RunWithoutWindow(options);
+    windows->show_dialog({&options, kx::GetInstallDir(), InstalledFamilies(), argc, argv});
+    return kExitNoCompile;
+  }
   if (options.source_file == vixc::kNoSourceFile) {
     Say("no source file given");
     return kExitNoCompile;

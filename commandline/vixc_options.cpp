@@ -1,8 +1,8 @@
 #include "vixc_options.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "platform/text.h"
 
@@ -84,8 +84,7 @@ void ParsePause(OptionState& s, const std::string& t) {
     long long seconds = 0;
     if (!plat::ParseInteger(t.substr(2), seconds) || seconds < 0 || seconds > 255)
       s.errors.push_back("Invalid pause number");
-    else
-      s.pause_word = uint16_t(((s.pause_word & 0xFF) | 0x20) + seconds * 256);
+    else s.pause_word = uint16_t(((s.pause_word & 0xFF) | 0x20) + seconds * 256);
   } else {
     s.errors.push_back("Invalid pause setting.");
   }
@@ -103,10 +102,8 @@ void ParsePlus(OptionState& s, const std::string& raw) {
     case '?': s.help = s.chip_list = true; break;
     case 'A': s.option_bits |= 0x02; break;
     case 'C':
-      if (t == "+CC")
-        s.compile_status_exit = true;
-      else
-        Invalid(s, t);
+      if (t == "+CC") s.compile_status_exit = true;
+      else Invalid(s, t);
       break;
     case 'D':
       if (!Letter(t, "NSMCF6", debug_values, 3, s.debug_type)) Invalid(s, t);
@@ -126,10 +123,8 @@ void ParsePlus(OptionState& s, const std::string& raw) {
       break;
     case 'F': s.family_code = t.size() > 2 ? FamilyOfLetter(t[2]) : ""; break;
     case 'I':
-      if (t == "+ICD")
-        s.option_bits |= 0x40;
-      else
-        s.errors.push_back("Unknown option: " + t);
+      if (t == "+ICD") s.option_bits |= 0x40;
+      else s.errors.push_back("Unknown option: " + t);
       break;
     case 'J': s.option_bits &= ~0x10; break;
     case 'L':
@@ -144,10 +139,8 @@ void ParsePlus(OptionState& s, const std::string& raw) {
     case 'P': ParsePause(s, t); break;
     case 'Q': s.chip_list = true; break;
     case 'S':
-      if (t == "+ST")
-        s.option_bits |= 0x80;
-      else
-        s.setup = true;
+      if (t == "+ST") s.option_bits |= 0x80;
+      else s.setup = true;
       break;
     case 'T': s.option_bits |= 0x01; break;
     case 'V': s.about = true; break;
@@ -155,10 +148,8 @@ void ParsePlus(OptionState& s, const std::string& raw) {
     case 'Y': {
       const std::string digits = t.substr(t.size() > 2 && t[2] == '=' ? 3 : 2, 2);
       long long level = 0;
-      if (!plat::ParseInteger(digits, level) || level < 0)
-        Invalid(s, t);
-      else
-        s.optimisation_level = uint16_t(level);
+      if (!plat::ParseInteger(digits, level) || level < 0) Invalid(s, t);
+      else s.optimisation_level = uint16_t(level);
       break;
     }
     case 'Z': s.option_bits |= 0x08; break;
@@ -221,8 +212,7 @@ void ParseOption(OptionState& s, const std::string& token) {
   if (token.empty()) return;
   if (token[0] == '@') return ReadOptionsFile(s, token.substr(1));
   if (token[0] == '-' && token.size() >= 2) return ParseMinus(s, plat::UpperCase(token));
-  if ((token[0] == '+' || (token[0] == '/' && !IsAbsolutePath(token))) && token.size() >= 2)
-    return ParsePlus(s, token);
+  if ((token[0] == '+' || (token[0] == '/' && !IsAbsolutePath(token))) && token.size() >= 2) return ParsePlus(s, token);
   if (token.find('=') != std::string::npos) return ParseAssignment(s, token);
   const std::string name = Unquote(token);
   if (s.source_file != kNoSourceFile) {

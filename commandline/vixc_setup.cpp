@@ -13,6 +13,8 @@
 #include "kx_filetypes.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/places.h"
+#include "platform/registry.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
 
@@ -182,12 +184,14 @@ void InstallationSetup::SetupProjectsFolder() {
   WriteSetting("teskform", "project_dir", folder);
   if (!DirectoryExists(folder)) {
     std::string error;
-    if (kx::CreateProjectsFolder(folder, error))
-      log_.Add("Created Project Directory");
-    else
-      log_.Add("Could not create the project directory: " + error);
+    if (kx::CreateProjectsFolder(folder, error)) log_.Add("Created Project Directory");
+    else log_.Add("Could not create the project directory: " + error);
   }
   log_.Add("Pjt Dir: " + folder);
+  // The places bar's project place follows the folder.
+  if (plat::Registry::ReadString(plat::RegistryRoot::CurrentUser, plat::kPlacesBarKey, "Place0").find("Projects") !=
+      std::string::npos)
+    plat::Registry::WriteString(plat::RegistryRoot::CurrentUser, plat::kPlacesBarKey, "Place0", folder);
 }
 
 void InstallationSetup::SetupFileTypes() {
@@ -226,10 +230,8 @@ void InstallationSetup::CreateOptionsFile() {
   if (PathExists(path)) return;
   std::string error;
   const std::string line = "I=\"" + kx::GetDevicesDir() + ";" + kx::GetDriversDir() + "\"\n";
-  if (WriteFileAtomically(path, line, error))
-    log_.Add("Created VIXC.INI");
-  else
-    log_.Add("Could not create VIXC.INI: " + error);
+  if (WriteFileAtomically(path, line, error)) log_.Add("Created VIXC.INI");
+  else log_.Add("Could not create VIXC.INI: " + error);
 }
 
 void InstallationSetup::OfferOldDebuggerRemoval() {
@@ -262,12 +264,18 @@ void InstallationSetup::SetupSxKey() {
   const std::string program = Quoted(FindSxKeyFolder() + "sxkey.exe");
   const std::string download = EncodeToolCommand(program + " \"/d\" \"/h\" \"%c\"");
   const std::vector<std::pair<std::string, std::string>> values = {
-      {"title1", "Download and Debug"}, {"type1", "1"}, {"quist", "2"},
+      {"title1", "Download and Debug"},
+      {"type1", "1"},
+      {"quist", "2"},
       {"command1", download},
-      {"title2", "Debug"}, {"type2", "3"},
+      {"title2", "Debug"},
+      {"type2", "3"},
       {"command2", EncodeToolCommand(program + " \"/da\" \"/h\" \"%c\"")},
-      {"title3", "Download and Debug"}, {"type3", "3"}, {"command3", download},
-      {"title4", "Program"}, {"type4", "2"},
+      {"title3", "Download and Debug"},
+      {"type3", "3"},
+      {"command3", download},
+      {"title4", "Program"},
+      {"type4", "2"},
       {"command4", EncodeToolCommand(program + " \"/p\" \"%c\"")}};
   try {
     IniFile settings(SettingsFile());
@@ -288,8 +296,7 @@ std::string InstallationSetup::FindSxKeyFolder() {
   // parent stands for the program files folder.
   const std::string program_files = FolderOf(WithoutTrailingSlash(root_));
   const std::string fixed = program_files + "Parallax Inc/SX-Key v3.2.3/";
-  if (!ExistingFile(fixed, "SXKey.exe").empty())
-    sx_key_folder_ = fixed;
+  if (!ExistingFile(fixed, "SXKey.exe").empty()) sx_key_folder_ = fixed;
   else if (const std::string chosen = questions_.LocateFile("Please locate SXKEY.EXE", "EXE Files (*.exe)");
            !chosen.empty())
     sx_key_folder_ = FolderOf(chosen);

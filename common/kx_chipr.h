@@ -195,6 +195,11 @@ void RewriteDeviceRecord(RecordPos pos, std::string_view storedName, char stored
 std::string SaveDeviceChanges(const std::function<void()>& writes);
 // Number of whole records in the file (0 when it does not exist).
 RecordPos DeviceRecordCount();
+// Why the file at `path` cannot serve as the device database, in one
+// sentence naming the file: missing, unreadable, empty, cut short (not a
+// whole number of records) or holding no part record (not a device
+// database); empty when it can.
+std::string DeviceDatabaseProblem(const std::string& path);
 
 // ---- name pool ----
 void LoadNamePool();                          // from the database file

@@ -63,6 +63,7 @@ std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions&
   std::string t;
   t += "//////// Device header for the " + name + ", generated from the device database\n";
   t += "#device " + name + "\n\n";
+  t += "#define FALSE 0\n#define TRUE  1\n\n";
   t += "//////// Program memory: " + std::to_string(part.ProgramWords()) +
        " words   Stack: " + std::to_string(part.U8(chip::kStack)) + "\n";
   t += "//////// Configuration word: " + Hex(part.U32(chip::kConfigLocation)) + "\n";

@@ -1,7 +1,8 @@
 #pragma once
-// Device header files (Devices/<part>.h): the #device line, the PIN_xx
-// constants (register address x 8 + bit) and the #fuses words of a part,
-// generated from its device database record.
+// Device header files (Devices/<part>.h): the #device line, TRUE and
+// FALSE, the PIN_xx constants (register address x 8 + bit), the #fuses
+// words and the built-ins' argument constants of a part, generated from
+// its device database record.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,10 @@ unsigned PortRegisterOf(const TChipRecord& part, const RegisterDefinitions& regi
 // names from `registers`.
 std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions& registers);
 
-// The argument constants of the part's peripheral built-ins (timer 0, the
-// watchdog, the restart cause, comparator, reference and A/D converter),
-// one "//////// title" section each; empty for parts outside the 12-bit family.
+// The argument constants of the part's peripheral built-ins: timer 0, the
+// watchdog, the restart cause, comparator and reference on 12-bit parts,
+// and the A/D converter on every part that has one; one "//////// title"
+// section each.
 std::string ArgumentConstantsText(const TChipRecord& part);
 
 // Writes the header into `folder`; false with a message on failure.

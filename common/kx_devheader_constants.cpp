@@ -1,8 +1,10 @@
-// The argument constants of a 12-bit part's device header: the values the
+// The argument constants of a part's device header: the values the
 // built-ins SETUP_TIMER_0, SETUP_COUNTERS, SETUP_WDT, RESTART_CAUSE,
-// SETUP_COMPARATOR, SETUP_VREF, SETUP_ADC_PORTS, SETUP_ADC and READ_ADC
-// take, packed one register's bits to a byte as the built-ins unpack them.
-// The register bits are those of the parts' data sheets.
+// SETUP_COMPARATOR, SETUP_VREF (12-bit parts), SETUP_ADC_PORTS, SETUP_ADC
+// and READ_ADC (every part with a converter) take, packed one register's
+// bits to a byte as the built-ins unpack them. The register bits are those
+// of the parts' data sheets; the converter's choices are those of the
+// wizards' TESK.HT.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -121,42 +123,195 @@ Constants Reference() {
   return {{"VREF_HIGH", 0x80}, {"VREF_LOW", 0xA0}, {"VREF_C2", 0x40}};
 }
 
-// ADCON0: ANS1..ANS0 (bits 7-6), ADCS1..ADCS0 (5-4) where the part has a
-// clock choice, CHS1..CHS0 (3-2), GO 1, ADON 0. Parts whose pin bits
+// 12-bit ADCON0: ANS1..ANS0 (bits 7-6), ADCS1..ADCS0 (5-4) where the part
+// has a clock choice, CHS1..CHS0 (3-2), GO 1, ADON 0. Parts whose pin bits
 // select one pin each get sANn; the others a set of pins per code.
-Constants AdcPorts(bool pin_per_bit) {
+Constants Baseline12Ports(bool pin_per_bit) {
   if (pin_per_bit) return {{"NO_ANALOGS", 0}, {"sAN0", 0x40}, {"sAN1", 0x80}, {"ALL_ANALOG", 0xC0}};
   return {{"NO_ANALOGS", 0}, {"AN2", 0x40}, {"AN0_AN2", 0x80}, {"AN0_AN1_AN2", 0xC0}, {"ALL_ANALOG", 0xC0}};
 }
 
-Constants AdcClock(bool clock_select) {
-  if (!clock_select) return {{"ADC_OFF", 0}, {"ADC_ON", 1}};
-  return {{"ADC_OFF", 0},
-          {"ADC_CLOCK_DIV_32", 0x01},
-          {"ADC_CLOCK_DIV_16", 0x11},
-          {"ADC_CLOCK_DIV_8", 0x21},
-          {"ADC_CLOCK_INTERNAL", 0x31}};
+// The argument of SETUP_ADC_PORTS() holds, byte by byte, the bits of the
+// registers the part's pins code names, in the order the built-in unpacks
+// them (the last register in the lowest byte). One bit a channel: sANn.
+Constants ChannelBits(const std::vector<std::pair<unsigned, unsigned>>& channelBits) {
+  Constants c = {{"NO_ANALOGS", 0}};
+  unsigned all = 0;
+  for (const auto& [channel, bit] : channelBits) {
+    c.push_back({"sAN" + std::to_string(channel), bit});
+    all |= bit;
+  }
+  c.push_back({"ALL_ANALOG", all});
+  return c;
+}
+
+// PCFG3:PCFG0 of ADCON1 on the PIC16F87xA and PIC18FXX2: a set of analog
+// pins and reference pins (Vref+ on AN3, Vref- on AN2) per code.
+Constants PcfgSets() {
+  return {{"ALL_ANALOG", 0x00},
+          {"AN0_AN1_AN2_AN4_TO_AN7_VSS_VREF", 0x01},
+          {"AN0_TO_AN4", 0x02},
+          {"AN0_AN1_AN2_AN4_VSS_VREF", 0x03},
+          {"AN0_AN1_AN3", 0x04},
+          {"AN0_AN1_VSS_VREF", 0x05},
+          {"NO_ANALOGS", 0x06},
+          {"AN0_AN1_AN4_TO_AN7_VREF_VREF", 0x08},
+          {"AN0_TO_AN5", 0x09},
+          {"AN0_AN1_AN2_AN4_AN5_VSS_VREF", 0x0A},
+          {"AN0_AN1_AN4_AN5_VREF_VREF", 0x0B},
+          {"AN0_AN1_AN4_VREF_VREF", 0x0C},
+          {"AN0_AN1_VREF_VREF", 0x0D},
+          {"AN0", 0x0E},
+          {"AN0_VREF_VREF", 0x0F}};
+}
+
+// PCFG3:PCFG0 of ADCON1 on the PIC18F2520/4520 and PIC18F2550/4550
+// kind: AN0 up to AN(14 - code) analog, AN12 the last.
+Constants PcfgRanges() {
+  Constants c = {{"ALL_ANALOG", 0x00}};
+  for (unsigned code = 3; code <= 13; ++code) c.push_back({"AN0_TO_AN" + std::to_string(14 - code), code});
+  c.push_back({"AN0", 0x0E});
+  c.push_back({"NO_ANALOGS", 0x0F});
+  return c;
+}
+
+// The reference range, OR'ed into the SETUP_ADC_PORTS() argument: the
+// VCFG bits at `vrefPlus` (Vref+ from its pin) and `vrefMinus` (Vref-).
+Constants Ranges(unsigned vrefPlus, unsigned vrefMinus) {
+  Constants c = {{"VSS_VDD", 0}, {"VSS_VREF", vrefPlus}};
+  if (vrefMinus) c.insert(c.end(), {{"VREF_VDD", vrefMinus}, {"VREF_VREF", vrefPlus | vrefMinus}});
+  return c;
+}
+
+// PIC24/dsPIC: one bit an input (ADxPCFG) and the range of ADxCON2.
+Constants Pic24Ports() {
+  Constants c = {{"NO_ANALOGS", 0}, {"ALL_ANALOG", 0xFFFF}};
+  for (unsigned n = 0; n < 16; ++n) c.push_back({"sAN" + std::to_string(n), 1u << n});
+  for (const auto& range : Ranges(0x10000, 0x20000)) c.push_back(range);
+  return c;
+}
+
+Constants AdcPorts(const TChipRecord& part, const std::string& code) {
+  if (code == "C0:6-7") return Baseline12Ports(Field(part, "Clock Select") == 0);
+  // ANSEL bits 3-0; VCFG in ADCON0 bit 6 (the next byte).
+  if (code == "C0:6,S:0-3") {
+    Constants c = ChannelBits({{0, 0x01}, {1, 0x02}, {2, 0x04}, {3, 0x08}});
+    c.push_back({"VSS_VDD", 0});
+    c.push_back({"VSS_VREF", 0x4000});
+    return c;
+  }
+  if (code == "C1:0-3_AE") return PcfgSets();
+  if (code == "C1:0-5_ABE") {
+    Constants c = PcfgRanges();
+    for (const auto& range : Ranges(0x10, 0x20)) c.push_back(range);
+    return c;
+  }
+  // ANSELH (AN8 up), ADCON1 (VCFG1:0 in bits 5-4), ANSEL (AN0-AN4).
+  if (code == "S0:0-7,S1:0-5,C1:4-5") {
+    std::vector<std::pair<unsigned, unsigned>> bits;
+    for (unsigned n = 0; n <= 4; ++n) bits.push_back({n, 1u << n});
+    for (unsigned n = 8; n <= 13; ++n) bits.push_back({n, 0x10000u << (n - 8)});
+    Constants c = ChannelBits(bits);
+    for (const auto& range : Ranges(0x1000, 0x2000)) c.push_back(range);
+    return c;
+  }
+  if (code == "C1:0-6") return Pic24Ports();
+  return {};
+}
+
+// The clock divisors of a converter, each with its register bits: the
+// converter is on for every entry but ADC_OFF (0), so an entry whose clock
+// bits are all clear carries the part's "on" bit (ADON, or an unused bit
+// of the clock register).
+Constants Clocks(std::initializer_list<std::pair<const char*, unsigned>> divisors) {
+  Constants c = {{"ADC_OFF", 0}};
+  for (const auto& [name, bits] : divisors) c.push_back({name, bits});
+  return c;
+}
+
+Constants AdcClock(const TChipRecord& part, const std::string& code) {
+  const bool baseline = part.FamilyCode() == kFamily12Bit;
+  if (code.empty()) return {{"ADC_OFF", 0}, {"ADC_ON", 1}};
+  // ADCON0 bits 5-4 of the 12-bit parts with three channels.
+  if (code == "C0:4-5")
+    return Clocks({{"ADC_CLOCK_DIV_32", 0x01}, {"ADC_CLOCK_DIV_16", 0x11}, {"ADC_CLOCK_DIV_8", 0x21},
+                   {"ADC_CLOCK_INTERNAL", 0x31}});
+  // ADCON0 bits 7-6: on the 12-bit PIC16F527/570 00 Fosc/32 .. 11 INTOSC/4,
+  // on the 14-bit parts 00 Fosc/2, 01 Fosc/8, 10 Fosc/32, 11 FRC.
+  if (code == "C0:6-7" && baseline)
+    return Clocks({{"ADC_CLOCK_DIV_32", 0x01}, {"ADC_CLOCK_DIV_16", 0x41}, {"ADC_CLOCK_DIV_8", 0x81},
+                   {"ADC_CLOCK_INTERNAL", 0xC1}});
+  if (code == "C0:6-7")
+    return Clocks({{"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_8", 0x41}, {"ADC_CLOCK_DIV_32", 0x81},
+                   {"ADC_CLOCK_INTERNAL", 0xC1}});
+  // ADCS2 in ADCON1 bit 6 (the high byte) doubles the divisor of ADCS1:0.
+  if (code == "C1:6,C0:6-7")
+    return Clocks({{"ADC_CLOCK_DIV_2", 0x0001}, {"ADC_CLOCK_DIV_4", 0x4001}, {"ADC_CLOCK_DIV_8", 0x0041},
+                   {"ADC_CLOCK_DIV_16", 0x4041}, {"ADC_CLOCK_DIV_32", 0x0081}, {"ADC_CLOCK_DIV_64", 0x4081},
+                   {"ADC_CLOCK_INTERNAL", 0x00C1}});
+  // ADCS2:0 in ANSEL bits 6-4 (PIC12F675); ANSEL bit 0 marks "on".
+  if (code == "S:4-6")
+    return Clocks({{"ADC_CLOCK_DIV_2", 0x01}, {"ADC_CLOCK_DIV_4", 0x41}, {"ADC_CLOCK_DIV_8", 0x11},
+                   {"ADC_CLOCK_DIV_16", 0x51}, {"ADC_CLOCK_DIV_32", 0x21}, {"ADC_CLOCK_DIV_64", 0x61},
+                   {"ADC_CLOCK_INTERNAL", 0x31}});
+  // ADCS2:0 in ADCON2 bits 2-0 and the acquisition time ACQT2:0 in bits
+  // 5-3; bit 6 (unused) marks "on".
+  if (code == "C2:0-5") {
+    Constants c = Clocks({{"ADC_CLOCK_DIV_2", 0x40}, {"ADC_CLOCK_DIV_4", 0x44}, {"ADC_CLOCK_DIV_8", 0x41},
+                          {"ADC_CLOCK_DIV_16", 0x45}, {"ADC_CLOCK_DIV_32", 0x42}, {"ADC_CLOCK_DIV_64", 0x46},
+                          {"ADC_CLOCK_INTERNAL", 0x43}});
+    const unsigned tads[] = {0, 2, 4, 6, 8, 12, 16, 20};
+    for (unsigned k = 0; k < 8; ++k) c.push_back({"ADC_TAD_MUL_" + std::to_string(tads[k]), k << 3});
+    return c;
+  }
+  // PIC24/dsPIC: ADCS (Tad = ADCS + 1 cycles) and SAMC of ADxCON3, ADRC for
+  // the internal clock; the trigger, format and interrupt rate above them.
+  if (code == "C1:0-5") {
+    Constants c = {{"ADC_OFF", 0x10000}, {"ADC_CLOCK_INTERNAL", 0x8000}};
+    for (unsigned k = 1; k <= 6; ++k) c.push_back({"ADC_CLOCK_DIV_" + std::to_string(1u << k), (1u << k) - 1});
+    for (unsigned mul : {0u, 1u, 2u, 4u, 8u, 16u, 31u}) c.push_back({"ADC_TAD_MUL_" + std::to_string(mul), mul << 8});
+    c.insert(c.end(), {{"ADC_TRIGGER_MANUAL", 0x00000},
+                       {"ADC_TRIGGER_INT0", 0x20000},
+                       {"ADC_TRIGGER_TIMER3", 0x40000},
+                       {"ADC_TRIGGER_AUTO", 0xE0000},
+                       {"ADC_FORMAT_INTEGER", 0x000000},
+                       {"ADC_FORMAT_SIGNED_INTEGER", 0x100000},
+                       {"ADC_FORMAT_FRACTIONAL", 0x200000},
+                       {"ADC_FORMAT_SIGNED_FRACTIONAL", 0x300000},
+                       {"ADC_INT_EVERY_SAMPLE", 0x0000000},
+                       {"ADC_INT_EVERY_2ND_SAMPLE", 0x0400000},
+                       {"ADC_INT_EVERY_4TH_SAMPLE", 0x0C00000},
+                       {"ADC_INT_EVERY_8TH_SAMPLE", 0x1C00000},
+                       {"ADC_INT_EVERY_16TH_SAMPLE", 0x3C00000}});
+    return c;
+  }
+  return {};
 }
 
 Constants AdcRead() { return {{"ADC_START_AND_READ", 7}, {"ADC_START_ONLY", 1}, {"ADC_READ_ONLY", 6}}; }
 
+std::string ConverterSections(const TChipRecord& part) {
+  if (Field(part, "ADC Channels") == 0) return "";
+  const std::string pins = Field(part, "Pins Select") ? CodeText(part, "Pins Select") : "";
+  const std::string clock = Field(part, "Clock Select") ? CodeText(part, "Clock Select") : "";
+  std::string t;
+  if (const Constants ports = AdcPorts(part, pins); !ports.empty())
+    t += Section("A/D converter pins: SETUP_ADC_PORTS()", ports);
+  t += Section("A/D converter: SETUP_ADC()", AdcClock(part, clock));
+  return t + Section("READ_ADC() modes", AdcRead());
+}
+
 }  // namespace
 
 std::string ArgumentConstantsText(const TChipRecord& part) {
-  if (part.FamilyCode() != kFamily12Bit) return "";
+  if (part.FamilyCode() != kFamily12Bit) return ConverterSections(part);
   const std::string comparator = CodeText(part, "Comparator");
   std::string t = Section("Timer 0 and the watchdog: SETUP_TIMER_0(), SETUP_COUNTERS(), SETUP_WDT()", Timer0());
   t += Section("RESTART_CAUSE() values", RestartCauses(part.U16(chip::kDeviceId), comparator != "None"));
   if (comparator == "PIC10") t += Section("Comparator: SETUP_COMPARATOR()", OneComparator());
   if (comparator == "506/510") t += Section("Comparators: SETUP_COMPARATOR()", TwoComparators());
   if (CodeText(part, "Voltage Ref") == "0C w/OE,A2") t += Section("Voltage reference: SETUP_VREF()", Reference());
-  if (Field(part, "ADC Channels") != 0) {
-    const bool clock_select = Field(part, "Clock Select") != 0;
-    t += Section("A/D converter pins: SETUP_ADC_PORTS()", AdcPorts(!clock_select));
-    t += Section("A/D converter: SETUP_ADC()", AdcClock(clock_select));
-    t += Section("READ_ADC() modes", AdcRead());
-  }
-  return t;
+  return t + ConverterSections(part);
 }
 
 }  // namespace kx

@@ -122,6 +122,12 @@ std::string GetDownloadDir() {
 
 std::string GetDebuggerProfilesDir() { return GetUserDataDir() + "Debugger Profiles/"; }
 
+std::string GetDebugDir() {
+  GetInstallDir();
+  const std::string& debug = S().dirs[kDebug];
+  return debug.empty() ? debug : WithTrailingSlash(debug);
+}
+
 bool DirectoriesIniFound() {
   GetInstallDir();
   return S().iniFound;
@@ -137,12 +143,15 @@ std::string GetSettingsFileName() {
   return s.settingsFile = user;
 }
 
+std::string GetComPortPath(int number) { return plat::ComPortDevicePath(number, GetSettingsFileName()); }
+
+std::vector<plat::ComPortEntry> ListComPorts() { return plat::ListComPorts(GetSettingsFileName()); }
+
 std::string GetDesktopsFileName() { return FolderOf(GetSettingsFileName()) + "desktops.ini"; }
 
 void ListDebuggerDrivers(std::vector<std::string>& list) {
   list.clear();
-  GetInstallDir();
-  const std::string& debug = S().dirs[kDebug];
+  const std::string debug = GetDebugDir();
   std::vector<std::string> folders;
   if (debug.empty())
     folders.push_back(GetDllDir());

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/com_ports.h"
+
 namespace kx {
 
 std::string GetInstallDir();
@@ -28,9 +30,16 @@ std::string GetBrevanDir();
 std::string GetDownloadDir();
 std::string GetTemplateDir();  // the wizards' code templates
 std::string GetDebuggerProfilesDir();
+// The "debug" override (a folder of driver builds, one subfolder each), or
+// empty when directories.ini does not set it.
+std::string GetDebugDir();
 std::string GetSettingsFileName();
 std::string GetDesktopsFileName();
 bool DirectoriesIniFound();
+// Serial ports through the settings file's table (platform/com_ports.h),
+// so that every program numbers them alike.
+std::string GetComPortPath(int number);
+std::vector<plat::ComPortEntry> ListComPorts();
 
 // Fills `list` with the paths of the debugger driver libraries.
 void ListDebuggerDrivers(std::vector<std::string>& list);

@@ -25,6 +25,7 @@ struct LoaderState {
   plat::DynamicLibrary library;
   CompileFunction compile = nullptr;
   GetVersion32Function getVersion = nullptr;
+  AbortCompileFunction abort = nullptr;
   ~LoaderState() { library.Close(); }
 };
 
@@ -38,6 +39,7 @@ void MarkFailed(TCompilerLibraryInfo& entry, uint8_t code, std::string message) 
   s.library.Close();
   s.compile = nullptr;
   s.getVersion = nullptr;
+  s.abort = nullptr;
   s.loaded = kNoCompilerLibrary;
   entry.status = 1;
   entry.errorCode = code;
@@ -50,6 +52,7 @@ std::array<TCompilerLibraryInfo, kCompilerLibraryCount>& CompilerTable() { retur
 int LoadedCompilerIndex() { return L().loaded; }
 CompileFunction CompileEntry() { return L().compile; }
 GetVersion32Function GetVersion32Entry() { return L().getVersion; }
+AbortCompileFunction AbortCompileEntry() { return L().abort; }
 
 std::string CompilerLibraryPath(const std::string& code) { return GetDllDir() + plat::LowerCase(code) + ".so"; }
 
@@ -58,6 +61,7 @@ void UnloadCompilerLibrary() {
   s.library.Close();
   s.compile = nullptr;
   s.getVersion = nullptr;
+  s.abort = nullptr;
   s.loaded = kNoCompilerLibrary;
 }
 
@@ -97,6 +101,7 @@ void BindCompilerLibrary(int index) {
   }
   s.compile = compile;
   s.getVersion = getVersion;
+  s.abort = s.library.Bind<AbortCompileFunction>("ABORT_COMPILE");
   s.loaded = index;
   entry.status = 0;
   entry.errorCode = 0;

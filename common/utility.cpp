@@ -168,6 +168,7 @@ MessageButtons ButtonsForSet(uint8_t set) {
 }
 
 void SetMessageBoxProvider(MessageBoxProvider* p) { provider = p ? p : &stderrBox; }
+MessageBoxProvider& GetMessageBoxProvider() { return *provider; }
 
 int ShowXMessageBox(const std::string& message, const std::string& caption, uint8_t buttonSet) {
   int answer = provider->Show(message, caption, ButtonsForSet(buttonSet));

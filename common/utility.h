@@ -79,6 +79,8 @@ class MessageBoxProvider {
   virtual bool ChooseFileNames(const FileDialogRequest& request, std::vector<std::string>& paths, int& filterIndex);
 };
 void SetMessageBoxProvider(MessageBoxProvider* provider);  // nullptr: stderr
+// The provider installed now (the stderr one when none is).
+MessageBoxProvider& GetMessageBoxProvider();
 int ShowXMessageBox(const std::string& message, const std::string& caption, uint8_t buttonSet);
 void ShowErrorDialog(const std::string& message);
 // `text`/`value`/`path` hold the proposal and receive the answer; false when

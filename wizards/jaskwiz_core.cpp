@@ -122,7 +122,7 @@ std::string GenerateJaskGeneralSection(const WizardState& s, const TWDTSetupPage
   const std::string watchdogFuses = watchdog && watchdog->WatchdogUsed() ? watchdog->WatchdogFuses() : "NOWDT, ";
   out += FuseStatementLines(watchdogFuses + s.general.OtherFusesFrame1.FuseListText(true),
                             s.general.Fuses_Display.checked, s.fuseDescriptions,
-                            {{"XINST", "NOXINST"}, {"JTAG", "NOJTAG"}});
+                            {{"XINST", "NOXINST"}});
   out += kCrLf;
   out += "#use delay(clock=" + std::to_string(s.general.np_clock) + (On(s.general.delaywdt) ? ",RESTART_WDT)" : ")") +
          kCrLf;

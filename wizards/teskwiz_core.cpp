@@ -42,6 +42,16 @@ void SelectPin(ComboControl& c, const std::vector<std::string>& pins, const std:
   c.index = pins.empty() ? -1 : int(std::min<size_t>(size_t(at - pins.begin()), pins.size() - 1));
 }
 
+// Two pins of one link (transmit and receive, SDA and SCL) never start on
+// the same pin: on a part without the default pins both searches end at
+// the same place, so the second takes the pin after the first (or before
+// it, at the end of the list).
+void KeepApart(ComboControl& second, const ComboControl& first) {
+  const int n = int(second.items.size());
+  if (second.index != first.index || n < 2) return;
+  second.index = first.index + 1 < n ? first.index + 1 : first.index - 1;
+}
+
 }  // namespace
 
 WizardFolders WizardFolders::FromInstallation() {
@@ -196,10 +206,12 @@ bool Teskwizard::update_general_page() {
   const std::vector<std::string> names = pins.PinNames();
   SelectPin(s.comm.np_rs232_x, names, "C6", "A3");
   SelectPin(s.comm.np_rs232_r, names, "C7", "A2");
+  KeepApart(s.comm.np_rs232_r, s.comm.np_rs232_x);
   s.comm.np_rs232_eble.items = names;
   s.comm.np_rs232_eble.index = -1;
   SelectPin(s.comm.np_I2C_sda, names, "C4", "B6");
   SelectPin(s.comm.np_I2C_scl, names, "C3", "B7");
+  KeepApart(s.comm.np_I2C_scl, s.comm.np_I2C_sda);
   s.comm.np_rs232x.index = -1;
   s.comm.NP_rs232_p.index = 0;
   s.comm.np_rs232_bit.index = 2;

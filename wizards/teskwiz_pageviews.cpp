@@ -182,8 +182,10 @@ QSpinBox* BindNumber(PageBinder& b, QFormLayout* form, const char* name, const c
   spin->setGroupSeparatorShown(max > 9999);
   form->addRow(label, spin);
   QObject::connect(spin, &QSpinBox::valueChanged, [&b, &value, action](int v) { b.Edited([&value, v] { value = T(v); }, action); });
+  // Only a value that differs is set: setting it rewrites the text with its
+  // group separators and would move the caret while the user types.
   b.OnShow([spin, &value, enabled] {
-    spin->setValue(int(value));
+    if (spin->value() != int(value)) spin->setValue(int(value));
     if (enabled) spin->setEnabled(*enabled);
   });
   return spin;

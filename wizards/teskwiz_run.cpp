@@ -25,6 +25,14 @@ void WriteHandBack(const Teskwizard& wizard, bool status, const std::string& fil
 
 }  // namespace
 
+bool RefuseUnusableDatabase(const Teskwizard& wizard) {
+  const std::string problem = kx::DeviceDatabaseProblem(wizard.Folders().deviceFile);
+  if (problem.empty()) return false;
+  kx::ShowXMessageBox(problem, wizard.Caption(), 1);
+  WriteHandBack(wizard, false, "");
+  return true;
+}
+
 bool MayReplace(const std::string& path, const char* caption) {
   if (!plat::PathExists(path)) return true;
   return kx::ShowXMessageBox("The file " + path + " already exists. Replace it?", caption, 12) == 3;

@@ -153,6 +153,7 @@ void TOtherFusesFrame::SelectDefaults(const kx::TChipRecord& chip, std::string_v
     if (name == "WDT") SelectFuse("NOWDT");
     if (name == "BROWNOUT") SelectFuse("NOBROWNOUT");
     if (name == "LVP") SelectFuse("NOLVP");
+    if (name == "JTAG") SelectFuse("NOJTAG");
   }
 }
 

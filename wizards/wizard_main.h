@@ -1,7 +1,8 @@
 #pragma once
 // The program block of a wizard: the application without a main window,
 // the Qt services, the core created on the installation's folders, the
-// dialog's one run and the code style written back.
+// check of the device database, the dialog's one run and the code style
+// written back.
 #include <QApplication>
 
 #include "qt_services.h"
@@ -15,16 +16,12 @@ int WizardMain(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   kxui::InstallQtServices();
-  Core core(WizardFolders::FromInstallation());
-  core.FormCreate();
-  Tfteskwizard dialog(core);
-  RunWizard(core, [&] {
+  return WizardProgram<Core>(WizardFolders::FromInstallation(), [](Core& core) {
+    Tfteskwizard dialog(core);
     dialog.BuildNavigationTree();
     dialog.ShowState();
     return dialog.exec() == QDialog::Accepted;
   });
-  core.FormDestroy();
-  return 0;
 }
 
 }  // namespace wiz

@@ -19,18 +19,24 @@ class SystemClock : public Clock {
   double NowDateTime() override { return LocalNowDateTime(); }
 };
 
-SystemClock systemClock;
-Clock* current = &systemClock;
+// Never destroyed: libraries read the clock in their stop, which runs after
+// the process destroyed its static objects.
+Clock& TheSystemClock() {
+  static Clock* clock = new SystemClock;
+  return *clock;
+}
+
+Clock* current = nullptr;
 
 }  // namespace
 
-Clock& GetClock() { return *current; }
+Clock& GetClock() { return current ? *current : TheSystemClock(); }
 
 double FunctionClock::NowDateTime() { return LocalNowDateTime(); }
 
 Clock* SetClock(Clock* clock) {
-  Clock* previous = current;
-  current = clock ? clock : &systemClock;
+  Clock* previous = &GetClock();
+  current = clock;
   return previous;
 }
 

@@ -70,6 +70,16 @@ bool Registry::WriteString(RegistryRoot root, std::string_view key, std::string_
   }
 }
 
+bool Registry::DeleteKey(RegistryRoot root, std::string_view key) {
+  try {
+    IniFile ini(FileOf(root));
+    if (ini.SectionExists(Section(root, key))) ini.EraseSection(Section(root, key));
+    return true;
+  } catch (const IniFileError&) {
+    return false;
+  }
+}
+
 bool Registry::KeyExists(RegistryRoot root, std::string_view key) {
   IniFile ini(FileOf(root));
   return ini.SectionExists(Section(root, key));

@@ -19,6 +19,8 @@ class Registry {
   // False when the value could not be written (a read-only machine file).
   static bool WriteString(RegistryRoot root, std::string_view key, std::string_view value, std::string_view data);
   static bool KeyExists(RegistryRoot root, std::string_view key);
+  // Removes a key with its values; false when the file could not be written.
+  static bool DeleteKey(RegistryRoot root, std::string_view key);
   static std::string FileOf(RegistryRoot root);
 };
 

@@ -5,13 +5,14 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QToolTip>
 #include <QUrl>
 
+#include "platform/places.h"
 #include "teskhelp.h"
 #include "utility.h"
 
@@ -64,34 +65,51 @@ class QtMessageBox : public kx::MessageBoxProvider {
   }
   bool InputNumber(const std::string& prompt, const std::string& caption, double& value) override {
     bool ok = false;
-    double answer = QInputDialog::getDouble(QApplication::activeWindow(), FromBytes(caption), FromBytes(prompt),
-                                            value, -1e12, 1e12, 0, &ok);
+    double answer = QInputDialog::getDouble(QApplication::activeWindow(), FromBytes(caption), FromBytes(prompt), value,
+                                            -1e12, 1e12, 0, &ok);
     if (ok) value = answer;
     return ok;
   }
   bool ChooseFileName(const kx::FileDialogRequest& request, std::string& path) override {
-    QString filter = QtFilter(request.filter);
-    QString answer = request.save
-        ? QFileDialog::getSaveFileName(QApplication::activeWindow(), FromBytes(request.title), FromBytes(path), filter)
-        : QFileDialog::getOpenFileName(QApplication::activeWindow(), FromBytes(request.title), FromBytes(path), filter);
+    QFileDialog dialog(QApplication::activeWindow(), FromBytes(request.title), FromBytes(request.fileName),
+                       QtFilter(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList answer = Run(dialog);
     if (answer.isEmpty()) return false;
-    path = ToBytes(answer);
+    path = ToBytes(answer.first());
     return true;
   }
   bool ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths,
                        int& filterIndex) override {
     const QStringList filters = QtFilter(request.filter).split(";;");
-    QString selected = filters.value(filterIndex - 1);
-    const QStringList answer = QFileDialog::getOpenFileNames(
-        QApplication::activeWindow(), FromBytes(request.title), FromBytes(request.fileName), filters.join(";;"), &selected);
+    QFileDialog dialog(QApplication::activeWindow(), FromBytes(request.title), FromBytes(request.fileName),
+                       filters.join(";;"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (filterIndex > 0 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
+    const QStringList answer = Run(dialog);
     if (answer.isEmpty()) return false;
     paths.clear();
     for (const QString& file : answer) paths.push_back(ToBytes(file));
-    filterIndex = int(filters.indexOf(selected)) + 1;
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
   }
 
  private:
+  // Shows a file dialog with the desktop's places (GTK's bookmarks, the
+  // suite's among them) in its sidebar; the chosen files, none on Cancel.
+  static QStringList Run(QFileDialog& dialog) {
+    QList<QUrl> sidebar = dialog.sidebarUrls();
+    std::vector<plat::Place> places;
+    std::string error;
+    if (plat::ReadPlaces(plat::PlacesFile(), places, error))
+      for (const plat::Place& place : places) {
+        const QUrl url = QUrl::fromLocalFile(QString::fromLocal8Bit(place.folder.c_str()));
+        if (!sidebar.contains(url)) sidebar.append(url);
+      }
+    dialog.setSidebarUrls(sidebar);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+  }
   // "Caption|*.a|Other|*.b" -> "Caption (*.a);;Other (*.b)".
   static QString QtFilter(const std::string& filter) {
     QStringList parts = FromBytes(filter).split('|');

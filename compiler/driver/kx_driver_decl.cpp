@@ -77,7 +77,6 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   function_state.void_function = !not_void;
   function_state.symbol = symbol;
   function_state.return_label = NEW_LABEL();
-  DeclarationHooks().esym_function(IdName(name));
   COMPILE_DECLARATIONS(status);
   h.open_function_record(symbol, LOCAL_VARIABLES_SIZE(), PARAMETERS_SIZE(), status, interrupt);
   EMIT_LABEL_AT(opening_label, start.running_line);
@@ -89,12 +88,13 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   const uint16_t closing = NEW_LABEL();
   EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);
+  // Before the "}" is taken: a comment after it belongs to no function.
+  DeclarationHooks().esym_function("");
   if (status == STATUS_NO_ERROR && Code() == kTokEndOfFile) SET_STATUS_HERE(status, kExpectingCloseBrace);
   if (status == STATUS_NO_ERROR && Code() == kOpRBrace) Take();
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
   h.rtos_track_function(0);
-  DeclarationHooks().esym_function("");
   h.attach_function_to_segment();
   if (status == STATUS_NO_ERROR && !function_state.void_function && !function_state.value_return_seen) {
     POINT_ERROR_AT_SYMBOL(symbol);
@@ -107,6 +107,8 @@ void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status,
                            bool typedef_mode, bool function_pointer, uint8_t interrupt, uint16_t name) {
   DriverLinks& h = DriverHooks();
   RESET_TOKEN_STATISTICS();
+  // The comments before the head are claimed before its record is written.
+  DeclarationHooks().esym_function(IdName(name));
   PUSH_SOURCE_MARK('f', name);
   if (h.org_segment_active()) attributes |= Attr(kAttrSeparate);
   if (Code() != kOpLParen) return SET_STATUS_HERE(status, kExpectingOpenParen);

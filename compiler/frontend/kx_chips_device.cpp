@@ -89,8 +89,11 @@ void SelectPart(const std::string& item) {
     Report(kDeviceChangeTooLate);
     return;
   }
-  if (!SELECT_DEVICE(item)) {
-    ReportDetail(kMoreInfo, "Device database: \"" + kx::DEVICE_DATABASE_PATH() + "\"", kPosToken);
+  // A damaged database is named as such, before a read of it fails.
+  const std::string damage = kx::DeviceDatabaseProblem(kx::DEVICE_DATABASE_PATH());
+  if (!damage.empty() || !SELECT_DEVICE(item)) {
+    ReportDetail(kMoreInfo, damage.empty() ? "Device database: \"" + kx::DEVICE_DATABASE_PATH() + "\"" : damage,
+                 kPosToken);
     ReportDetail(kUnknownDevice, "\"" + item + "\"");
     return;
   }

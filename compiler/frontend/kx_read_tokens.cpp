@@ -419,6 +419,12 @@ void ScanStep() {
       return;
     case kEndOfFile: Token(kTokEndOfFile); return;
     case '#':
+      // A comment before a directive is finished before the directive's
+      // own records are made.
+      if (ts.comment_met) {
+        ts.comment_met = false;
+        FrontEndHooks().comment_ended();
+      }
       if (!DISPATCH_DIRECTIVE()) Token(kTokNothing);
       return;
     case '"': ScanStringLiteral(); return;

@@ -197,8 +197,11 @@ void ESYM_SET_FUNCTION_NAME(const std::string& name) {
   if (!name.empty()) {
     s.queue.insert(s.queue.begin(), s.unclaimed.begin(), s.unclaimed.end());
     s.unclaimed.clear();
+    // A documentation comment ("/**Name") keeps its global form: it is
+    // reached by its name, and the reader looks for a function's own
+    // documentation comments after the function's record, not before.
     for (std::string& record : s.queue) {
-      if (record.size() < 7 || record.compare(1, 5, " G \"\"") != 0) continue;
+      if (record.size() < 7 || record.compare(1, 5, " G \"\"") != 0 || !record.ends_with("\"FUNCTION\"")) continue;
       record = std::string(1, record[0]) + " L " + Quoted(name) + record.substr(6);
     }
   }

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx_chipr.h"
@@ -287,9 +288,51 @@ void ParseFile(const fs::path& file, const fs::path& templates, Part*& current, 
   }
 }
 
+// ---- register groups ----
+
+// "*" matches any run of characters.
+bool Matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return name.empty();
+  if (pattern[0] == '*')
+    for (size_t skip = 0; skip <= name.size(); ++skip)
+      if (Matches(pattern.substr(1), name.substr(skip))) return true;
+  return !name.empty() && pattern[0] == name[0] && Matches(pattern.substr(1), name.substr(1));
+}
+
+// The groups of register-groups.txt: each a category text ("NAME
+// description") with the name patterns it takes; the last takes the rest.
+struct RegisterGroups {
+  std::vector<std::string> categories;
+  std::vector<std::vector<std::string>> patterns;
+
+  explicit RegisterGroups(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw BuildError(file.string() + ": cannot be read");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::vector<std::string> w = SplitWords(line);
+      if (w.empty()) continue;
+      if (w.size() < 2) throw BuildError(file.string() + ": a group without its description");
+      categories.push_back((w[0] + " " + w[1]).substr(0, 40));
+      patterns.emplace_back(w.begin() + 2, w.end());
+    }
+    if (categories.empty() || categories.size() > kMaxCategories) throw BuildError(file.string() + ": no groups");
+  }
+  // The group number (from 1) of a register name.
+  uint8_t Of(const std::string& name) const {
+    for (size_t g = 0; g < patterns.size(); ++g)
+      for (const std::string& p : patterns[g])
+        if (Matches(p, name)) return uint8_t(g + 1);
+    return uint8_t(categories.size());
+  }
+};
+
 // ---- building ----
 
 struct Vocabulary {
+  explicit Vocabulary(const RegisterGroups& g) : groups(g) { names.categories = groups.categories; }
+  const RegisterGroups& groups;
   RegisterNameList names;
   std::map<std::string, uint16_t> nameNumber;
   std::vector<ByteRegister> bytes;
@@ -309,6 +352,7 @@ struct Vocabulary {
   uint16_t Entry_(std::vector<Entry>& list, const Sfr& s, char kind) {
     Entry e;
     e.name = s.name;
+    e.reserved = groups.Of(s.name);
     std::string key(1, kind);
     key += s.name;
     for (size_t b = 0; b < s.bits.size() && b < e.bitNames.size(); ++b) {
@@ -389,7 +433,8 @@ int Run(const fs::path& descriptions, const fs::path& database, const fs::path& 
   const fs::path temp = database.string() + ".tmp";
   fs::remove(temp);
   SetDeviceFile(temp.string());
-  Vocabulary vocab;
+  const RegisterGroups groups(descriptions / "register-groups.txt");
+  Vocabulary vocab(groups);
   for (auto& p : parts) BuildRecord(p, vocab);
   for (auto& p : parts) AddDeviceRecord(p.record);
   // One name list serves both widths: the 'N' copy is the one the 16-bit

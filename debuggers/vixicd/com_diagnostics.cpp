@@ -1,6 +1,7 @@
 #include "com_diagnostics.h"
 
 #include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_frame.h"
@@ -13,15 +14,7 @@ namespace {
 // A new session port on the device, at `rate`, its receive side purged.
 // False (with the message) when the port could not be opened.
 bool OpenForTest(uint32_t deviceIndex, uint32_t rate, std::string& message) {
-  DriverState& d = Driver();
-  d.port = std::make_unique<TicdDevicePort>();
-  d.port->Close();
-  bool opened = d.port->OpenByIndex(deviceIndex);
-  d.port->SetBaud(int32_t(rate));
-  WaitWithMessages(100);
-  d.port->PurgeRx();
-  if (!opened && rate != 19200) message = "Could not open the USB port. " + d.port->LastErrorText();
-  return opened;
+  return Build().OpenTestPort(deviceIndex, rate, message);
 }
 
 // Opens for a test at 250000 baud; false with the failure as the message
@@ -126,7 +119,7 @@ void TComDiagnostics::BaudSweep(uint32_t deviceIndex, std::vector<std::string>& 
     OpenForTest(deviceIndex, 19200, message);
     PulseUnitReset();
     ProbeUnit();
-    RunSessionStart(SessionKind::Current, 250000, ErrText{});
+    RunSessionStart(SessionKind::Current, 250000, ErrText{}, true);
   } catch (const std::exception& e) {
     message = std::string("COMM test failed: ") + e.what();
     return;

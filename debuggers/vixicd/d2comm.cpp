@@ -215,7 +215,10 @@ void TD2Comm::PurgeRx() {
 }
 
 bool TD2Comm::WaitForBytes(size_t count, uint64_t timeoutMs) {
-  SetLatency(count >= 64 ? 16 : 2);
+  // The bridge holds the last partial USB packet of every reply for its
+  // latency time: 2 ms for every wait, long replies included (16 ms there
+  // cost a third of the link's time at 921600 baud).
+  SetLatency(2);
   plat::Clock& clock = DriverClock();
   uint64_t start = clock.NowMs();
   while (Buffered(count) < count && clock.NowMs() - start < timeoutMs) {

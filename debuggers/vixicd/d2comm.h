@@ -8,60 +8,61 @@
 #include <string>
 
 #include "d2xx.h"
+#include "device_port.h"
 
 namespace icd {
 
-class TD2Comm {
+class TD2Comm : public TDevicePort {
  public:
   TD2Comm();  // EmireloDriversNotFound without a bound provider
-  virtual ~TD2Comm();
+  ~TD2Comm() override;
   TD2Comm(const TD2Comm&) = delete;
   TD2Comm& operator=(const TD2Comm&) = delete;
 
   bool OpenByDescription(const std::string& description);
   bool OpenBySerial(const std::string& serial);
   bool OpenByIndex(uint32_t index);
-  bool Reopen();
-  bool Close();
-  bool IsOpen() const { return open_; }
+  bool Reopen() override;
+  bool Close() override;
+  bool IsOpen() const override { return open_; }
   void CheckConnection();
   void SetReconnectHandler(std::function<void()> handler) { reconnect_ = std::move(handler); }
 
   uint32_t QueueCount();
   void FillBuffer();
-  size_t Buffered(size_t min);
-  bool Available();
-  std::string Read(size_t count);
+  size_t Buffered(size_t min) override;
+  bool Available() override;
+  std::string Read(size_t count) override;
   // Everything the bridge and the buffer hold now.
-  std::string TakeAll();
+  std::string TakeAll() override;
   uint8_t ReadByte();
-  uint8_t Peek(size_t position);  // 1-based; 0 when not buffered
-  void Write(const std::string& bytes);
-  void WriteByte(uint8_t b) { Write(std::string(1, char(b))); }
-  void PurgeTx();
-  void PurgeRx();
+  uint8_t Peek(size_t position) override;  // 1-based; 0 when not buffered
+  void Write(const std::string& bytes) override;
+  void WriteByte(uint8_t b) override { Write(std::string(1, char(b))); }
+  void PurgeTx() override;
+  void PurgeRx() override;
   // True when `count` bytes are buffered within `timeoutMs`.
-  bool WaitForBytes(size_t count, uint64_t timeoutMs);
+  bool WaitForBytes(size_t count, uint64_t timeoutMs) override;
 
-  void SetBaud(int32_t rate);
-  int32_t Baud() const { return baud_; }
+  void SetBaud(int32_t rate) override;
+  int32_t Baud() const override { return baud_; }
   void SetDivisor(uint16_t divisor);
   void SetDataCharacteristics(uint8_t wordLength, uint8_t stopBits, uint8_t parity);
   void SetFlowControl(uint16_t flow, uint8_t xon, uint8_t xoff);
-  void SetDtr(bool on);
-  void SetRts(bool on);
+  void SetDtr(bool on) override;
+  void SetRts(bool on) override;
   bool Dtr() const { return dtr_; }
   bool Rts() const { return rts_; }
   void SetBreak(bool on);
   void SetTimeouts(uint32_t readMs, uint32_t writeMs);
   void SetLatency(uint32_t ms);
   void RefreshModemStatus();
-  bool Cts();
+  bool Cts() override;
   bool Dsr() const { return dsr_; }
   bool GetStatus();
 
   const std::string& DescriptionText() const { return description_; }
-  std::string LastErrorText() const { return LastFtStatusText(); }
+  std::string LastErrorText() const override { return LastFtStatusText(); }
   uint16_t ProductId() const { return productId_; }
   uint8_t OpenMode() const { return openMode_; }
   uint32_t DeviceIndex() const { return deviceIndex_; }

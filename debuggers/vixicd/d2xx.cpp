@@ -20,11 +20,14 @@ struct Binding {
   FtStatus lastStatus = kFtOk;
   std::string lastStatusText = "Sucessful";
   std::string detail;
+  std::string missing;  // why the binding failed: the provider or the name it lacks
 };
 
+// Never destroyed, so that the library's stop can still close its port
+// through the provider after the process destroyed the static objects.
 Binding& State() {
-  static Binding binding;
-  return binding;
+  static auto* binding = new Binding;
+  return *binding;
 }
 
 struct Slot {
@@ -74,9 +77,13 @@ bool BindD2xx(const SymbolLookup& lookup, const std::string& source) {
   b.functions = D2xxFunctions();
   b.source = source;
   bool complete = static_cast<bool>(lookup);
+  b.missing = complete ? std::string() : source + " cannot be loaded";
   for (const Slot& slot : Slots(b.functions)) {
     *slot.target = lookup ? lookup(slot.name) : nullptr;
-    if (slot.required && !*slot.target) complete = false;
+    if (complete && slot.required && !*slot.target) {
+      complete = false;
+      b.missing = source + " has no " + slot.name;
+    }
   }
   if (!complete) b.functions = D2xxFunctions();
   b.loaded = complete;
@@ -98,13 +105,17 @@ void UnbindD2xx() {
   Binding& b = State();
   b.functions = D2xxFunctions();
   b.loaded = false;
+  b.missing.clear();
   b.library.Close();
 }
 
 bool D2xxAvailable() { return State().loaded; }
 
 const D2xxFunctions& Ft() {
-  if (!State().loaded) Raise<EmireloDriversNotFound>("Unable to load FT2dxx Drivers");
+  if (!State().loaded) {
+    const std::string& missing = State().missing;
+    Raise<EmireloDriversNotFound>("Unable to load FT2dxx Drivers" + (missing.empty() ? "" : " (" + missing + ")"));
+  }
   return State().functions;
 }
 

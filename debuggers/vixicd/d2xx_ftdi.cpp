@@ -110,9 +110,10 @@ struct Library {
   }
 };
 
+// Never destroyed (see the binding in d2xx.cpp).
 Library& Lib() {
-  static Library library;
-  return library;
+  static auto* library = new Library;
+  return *library;
 }
 
 // The debugger units' ids: FTDI's vendor with any product, the one unit of

@@ -3,9 +3,12 @@
 // leaves any of them.
 #include <cstring>
 
+#include "comport.h"
 #include "dbg_api.h"
+#include "fmcicd.h"
 #include "icd_errors.h"
 #include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_trace.h"
@@ -49,7 +52,7 @@ bool Guarded(F&& work) {
 
 // ---- Identity and library state ----
 
-SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, kDriverName); }
+SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, Build().Name()); }
 
 SUITE_EXPORT void DBG_DLL_VERSION(uint8_t* result) { WriteText(result, 255, "0.01"); }
 
@@ -109,36 +112,36 @@ SUITE_EXPORT bool DBG_BREVAN_CHECK() {
   return Guarded([] { return UnitCheckBody("DBG_BREVAN_CHECK: Enter", "DBG_BREVAN_CHECK: Leave", {0xF9D2}); });
 }
 
-SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t) {
-  // Serial ports belong to the serial transport, which this build lacks.
-  return false;
+SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t port) {
+  return Guarded([&] { return IsComPortAvailable(port); });
 }
 
 // Both openings take the lock before they touch the session.
 SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION", kBusy), ERR,
-                  [&] { return EstablishBody(SessionKind::Older, PascalText(settingsFile), ERR); });
+                  [&] { return Build().Establish(SessionKind::Older, PascalText(settingsFile), ERR); });
 }
 
 SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION1", kBusy, kAnyType, "DBG_ESTABLISH_COMMUNICATION"), ERR,
-                  [&] { return EstablishBody(SessionKind::Current, PascalText(settingsFile), ERR); });
+                  [&] { return Build().Establish(SessionKind::Current, PascalText(settingsFile), ERR); });
 }
 
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
   if (!Driver().port) return true;
   return RunFrame(Frame("DBG_DISCONNECT", kBusy), ERR, [] {
+    RefuseWhileAnotherExportRuns();
     DisconnectBody();
     return true;
   });
 }
 
 SUITE_EXPORT bool DBG_GET_ICD_INFO(TIcdInfoRecord* info) {
-  return Guarded([&] { return GetIcdInfoBody(info); });
+  return Guarded([&] { return Build().GetIcdInfo(info); });
 }
 
 SUITE_EXPORT bool DBG_GET_OPTIONS(TOptionLine* lines, int32_t* count) {
-  return Guarded([&] { return GetOptionsBody(lines, count); });
+  return Guarded([&] { return Build().GetOptions(lines, count); });
 }
 
 SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t* folder, TLaunchConnection* connection, uint8_t* err,
@@ -148,19 +151,18 @@ SUITE_EXPORT bool DBG_LAUNCH_CONFIGURATION(const uint8_t* folder, TLaunchConnect
 }
 
 SUITE_EXPORT bool DBG_SET_SLOT(intptr_t slot, uint8_t* err, int32_t errCapacity) {
-  if (!Driver().port || !Driver().port->IsOpen()) return false;
-  return RunFrame(Frame("DBG_SET_SLOT", 0), ERR, [&] { return SetSlotBody(slot, ERR); });
+  return RunFrame(Frame("DBG_SET_SLOT", 0), ERR, [&] { return Build().SetSlot(slot, ERR); });
 }
 
 SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] {
-    PulseUnitReset();
-    return true;
-  });
+  return RunFrame(Frame("DBG_ICD_RESET", kBP), ERR, [] { return ResetUnitBody(); });
 }
 
 SUITE_EXPORT bool DBG_TEST_COMM(int32_t comPort, uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] { return RunPortDiagnostics(comPort, ERR); });
+  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] {
+    RefuseWhileAnotherExportRuns();
+    return RunPortDiagnostics(comPort, ERR);
+  });
 }
 
 SUITE_EXPORT bool DBG_TEST_ICD(uint8_t* err, int32_t errCapacity) {
@@ -258,12 +260,13 @@ SUITE_EXPORT bool DBG_GET_DEVICE_ID(uint8_t families, uint8_t* text, int32_t tex
                   [&] { return ReadDeviceIdsBody(families, text, textCapacity, ERR); });
 }
 
-SUITE_EXPORT bool DBG_SET_ERASE_MODE(uint8_t, uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SET_ERASE_MODE", kBPT), ERR);
+SUITE_EXPORT bool DBG_SET_ERASE_MODE(uint8_t eraseMode, uint8_t programMode, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET_ERASE_MODE", kBPT), ERR,
+                  [&] { return SetEraseMode(eraseMode, programMode, ERR); });
 }
 
-SUITE_EXPORT bool DBG_SET_BURN_MODE(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SET_BURN_MODE", kBPT), ERR);
+SUITE_EXPORT bool DBG_SET_BURN_MODE(uint8_t mode, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET_BURN_MODE", kBPT), ERR, [&] { return SetBurnMode(mode); });
 }
 
 SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity) {
@@ -272,9 +275,10 @@ SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity)
 
 // ---- Programming ----
 
-SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t*, uint8_t*, TProgressCallback, uint8_t* err,
-                                          int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_DOWNLOAD_TO_TARGET1", kBP), ERR);
+SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET1(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
+                                          uint8_t* err, int32_t errCapacity, uint8_t mode) {
+  return RunFrame(Frame("DBG_DOWNLOAD_TO_TARGET1", kBP), ERR,
+                  [&] { return DownloadProgramFile(PascalText(fileName), debug, progress, mode, ERR); });
 }
 
 SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debug, TProgressCallback progress,
@@ -282,53 +286,71 @@ SUITE_EXPORT bool DBG_DOWNLOAD_TO_TARGET(const uint8_t* fileName, uint8_t* debug
   return DBG_DOWNLOAD_TO_TARGET1(fileName, debug, progress, err, errCapacity, 1);
 }
 
-SUITE_EXPORT bool DBG_ERASE_CHIP(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_ERASE_CHIP", kBPT), ERR);
+SUITE_EXPORT bool DBG_ERASE_CHIP(uint8_t mode, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_ERASE_CHIP", kBPT), ERR, [&] { return EraseTarget(mode, ERR); });
 }
 
-SUITE_EXPORT bool DBG_VERIFY_HEX_FILE(const uint8_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_VERIFY_HEX_FILE", kBPT), ERR);
+SUITE_EXPORT bool DBG_VERIFY_HEX_FILE(const uint8_t* fileName, TProgressCallback progress, uint8_t* err,
+                                      int32_t errCapacity) {
+  return RunFrame(Frame("DBG_VERIFY_HEX_FILE", kBPT), ERR,
+                  [&] { return VerifyProgramFile(PascalText(fileName), progress, ERR); });
 }
 
-SUITE_EXPORT bool DBG_GET_VERIFICATION_RESULTS(char*, int32_t, uint32_t* length, uint8_t* err) {
+SUITE_EXPORT bool DBG_GET_VERIFICATION_RESULTS(char* buffer, int32_t size, uint32_t* length, uint8_t* err) {
   if (length) *length = 0;
-  return Pending(Frame("DBG_GET_VERIFICATION_RESULTS", kTypeCheck), ErrText{err, 255});
+  ErrText text{err, 255};
+  return RunFrame(Frame("DBG_GET_VERIFICATION_RESULTS", kTypeCheck), text,
+                  [&] { return CopyVerificationReport(buffer, size, length, text); });
 }
 
-SUITE_EXPORT bool DBG_VERIFY_BLANK(uint8_t, uint8_t, TProgressCallback, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_VERIFY_BLANK", kBPT), ERR);
+SUITE_EXPORT bool DBG_VERIFY_BLANK(uint8_t area, uint8_t option, TProgressCallback progress, uint8_t* err,
+                                   int32_t errCapacity) {
+  return RunFrame(Frame("DBG_VERIFY_BLANK", kBPT), ERR, [&] { return VerifyBlank(area, option, progress, ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_CONFIGURATION(uint8_t*, int32_t, uint8_t*, int32_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_CONFIGURATION", kBPT), ERR);
+SUITE_EXPORT bool DBG_READ_CONFIGURATION(uint8_t* hex, int32_t hexCapacity, uint8_t* description,
+                                         int32_t descriptionCapacity, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_CONFIGURATION", kBPT), ERR,
+                  [&] { return ReadConfiguration(hex, hexCapacity, description, descriptionCapacity, ERR); });
 }
 
-SUITE_EXPORT bool DBG_UPLOAD_FROM_TARGET(const uint8_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_UPLOAD_FROM_TARGET", kBPT), ERR);
+SUITE_EXPORT bool DBG_UPLOAD_FROM_TARGET(const uint8_t* fileName, TProgressCallback progress, uint8_t* err,
+                                         int32_t errCapacity) {
+  return RunFrame(Frame("DBG_UPLOAD_FROM_TARGET", kBPT), ERR,
+                  [&] { return UploadTargetToFile(PascalText(fileName), progress, ERR); });
 }
 
-SUITE_EXPORT bool DBG_CALC_CHECKSUM(uint16_t*, TProgressCallback, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_CALC_CHECKSUM", kBPT), ERR);
+SUITE_EXPORT bool DBG_CALC_CHECKSUM(uint16_t* checksum, TProgressCallback progress, uint8_t* err,
+                                    int32_t errCapacity) {
+  return RunFrame(Frame("DBG_CALC_CHECKSUM", kBPT), ERR, [&] { return CalculateChecksum(checksum, progress, ERR); });
 }
 
-SUITE_EXPORT bool DBG_SET_PROGRAMMING_VOLTAGE(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SET_PROGRAMMING_VOLTAGE", kBPT), ERR);
+SUITE_EXPORT bool DBG_SET_PROGRAMMING_VOLTAGE(uint8_t on, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET_PROGRAMMING_VOLTAGE", kBPT), ERR, [&] { return SetProgrammingPower(on != 0, ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_ROM(uint8_t, int32_t, int32_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_ROM", kBPT), ERR);
+SUITE_EXPORT bool DBG_READ_ROM(uint8_t debug, int32_t address, int32_t count, uint8_t* buffer, uint8_t* err,
+                               int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_ROM", kBPT), ERR,
+                  [&] { return ReadTargetRom(debug, address, count, buffer, ERR); });
 }
 
-SUITE_EXPORT bool DBG_WRITE_ROM(uint8_t, int32_t, int32_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_WRITE_ROM", kBPT), ERR);
+SUITE_EXPORT bool DBG_WRITE_ROM(uint8_t debug, int32_t address, int32_t count, const uint8_t* data, uint8_t* err,
+                                int32_t errCapacity) {
+  return RunFrame(Frame("DBG_WRITE_ROM", kBPT), ERR,
+                  [&] { return WriteTargetRom(debug, address, count, data, ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_EEPROM(uint8_t, uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_EEPROM", kBPT), ERR);
+SUITE_EXPORT bool DBG_READ_EEPROM(uint8_t debug, uint16_t address, uint16_t count, uint8_t* buffer, uint8_t* err,
+                                  int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_EEPROM", kBPT), ERR,
+                  [&] { return ReadTargetEeprom(debug, address, count, buffer, ERR); });
 }
 
-SUITE_EXPORT bool DBG_WRITE_EEPROM(uint8_t, uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_WRITE_EEPROM", kBPT), ERR);
+SUITE_EXPORT bool DBG_WRITE_EEPROM(uint8_t debug, uint16_t address, uint16_t count, const uint8_t* data,
+                                   uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_WRITE_EEPROM", kBPT), ERR,
+                  [&] { return WriteTargetEeprom(debug, address, count, data, ERR); });
 }
 
 SUITE_EXPORT void dbg_test_read_prog_data(int32_t, int32_t, const uint8_t*) {

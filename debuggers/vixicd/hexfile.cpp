@@ -54,12 +54,18 @@ std::vector<std::string> TrimmedLines(const std::string& text) {
 }  // namespace
 
 bool THEXLoader::Open(const std::string& fileName) {
+  fileName_ = fileName;
   text_.clear();
   position_ = 0;
+  overrun_ = false;
   return ReadFile(fileName, text_);
 }
 
-char THEXLoader::NextChar() { return position_ < text_.size() ? text_[position_++] : ' '; }
+char THEXLoader::NextChar() {
+  if (position_ < text_.size()) return text_[position_++];
+  overrun_ = true;
+  return ' ';
+}
 
 int THEXLoader::NextByte() {
   int high = HexDigit(NextChar());
@@ -89,10 +95,7 @@ bool THEXLoader::FindRecord() {
 
 bool THEXLoader::ReadRecord(bool mode24, memdata& block) {
   for (;;) {
-    if (!FindRecord()) {
-      block.data.clear();
-      return false;
-    }
+    if (!FindRecord()) Raise<EBadHexFile>("The file ends before its end record: " + fileName_);
     uint8_t length = uint8_t(NextByte());
     uint8_t high = uint8_t(NextByte()), low = uint8_t(NextByte());
     uint8_t type = uint8_t(NextByte());
@@ -106,6 +109,7 @@ bool THEXLoader::ReadRecord(bool mode24, memdata& block) {
       }
     }
     uint8_t checksum = uint8_t(NextByte());
+    if (overrun_) Raise<EBadHexFile>("The file ends before its end record: " + fileName_);
     uint8_t sum = uint8_t(length + high + low + type);
     for (char c : data) sum = uint8_t(sum + uint8_t(c));
     uint8_t expected = uint8_t(-sum);
@@ -118,6 +122,10 @@ bool THEXLoader::ReadRecord(bool mode24, memdata& block) {
     block.address = base_ + (uint32_t(high) << 8 | low);
     block.data = data;
     block.flag = type;
+    if (type == 1) {
+      block.data.clear();
+      return false;
+    }
     // An extended linear address gives the upper 16 bits; an extended
     // segment address a base of segment * 16.
     uint32_t value = data.size() >= 2 ? uint32_t(uint8_t(data[0])) << 8 | uint8_t(data[1]) : 0;

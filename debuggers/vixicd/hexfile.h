@@ -17,9 +17,10 @@ class THEXLoader {
   bool Open(const std::string& fileName);
   // Reads the next record into `block` (`mode24`: the 24-bit core's files,
   // whose every fourth byte is dropped). Address records are consumed and
-  // the record after them read into the same block. At the end of the file
-  // the block's data is empty and the result false. A record whose checksum
-  // does not match raises EBadHexFile.
+  // the record after them read into the same block. At the end record the
+  // block's data is empty and the result false. A record whose checksum
+  // does not match, and a file that ends before its end record (cut short,
+  // or no HEX file at all), raise EBadHexFile.
   bool ReadRecord(bool mode24, memdata& block);
 
   uint32_t SwitchCodeStart() const { return switchCodeStart_; }
@@ -37,8 +38,10 @@ class THEXLoader {
   bool FindRecord();
   void TakeComment(const std::string& comment);
 
+  std::string fileName_;
   std::string text_;
   size_t position_ = 0;
+  bool overrun_ = false;  // a record reached past the end of the text
   uint32_t switchCodeStart_ = 0;
   uint32_t switchCodeLength_ = 0;
   uint32_t base_ = 0;  // set by the address records

@@ -3,16 +3,19 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dbg_api.h"
 #include "icd_frame.h"
+#include "kx_chipr.h"
+
+namespace plat {
+class IniFile;
+}
 
 namespace icd {
-
-// The driver's name (DBG_NAME); its settings section is derived from it.
-extern const char kDriverName[];
 
 // Communication log (DBG_STARTLOG, DBG_FINISHLOG).
 bool StartLogBody();
@@ -29,29 +32,58 @@ std::string EntrySerial(const TIcdDeviceEntry& entry);
 std::optional<size_t> UnitBySerial(const std::string& setting, const std::vector<TIcdDeviceEntry>& units);
 bool UnitCheckBody(const char* enterTrace, const char* leaveTrace, std::initializer_list<uint16_t> products);
 
-// Session (DBG_ESTABLISH_COMMUNICATION1 and the older
-// DBG_ESTABLISH_COMMUNICATION, DBG_DISCONNECT, DBG_GET_ICD_INFO,
-// DBG_SET_SLOT).
+// Sessions: the openings (DBG_ESTABLISH_COMMUNICATION1 and the older
+// DBG_ESTABLISH_COMMUNICATION) are the build's (icd_build.h); what they
+// share is here.
 enum class SessionKind { Current, Older };
-bool EstablishBody(SessionKind kind, const std::string& settingsFile, const ErrText& err);
 void DisconnectBody();
-bool GetIcdInfoBody(TIcdInfoRecord* info);
-bool SetSlotBody(intptr_t slot, const ErrText& err);
-// "VOZ-UZA": the driver's name upper-cased, blanks turned into "_".
+// The build's name upper-cased, blanks turned into "_".
 std::string DriverSectionName();
-// Reads PORT, BAUD_RATE and the two switches into the session.
-void ReadSessionSettings();
+// HALT_PERIPHERALS and Use_External_Oscillator from the driver's section.
+void ReadDebugOptions(const plat::IniFile& ini);
+// What an opening reports for a unit that does not speak the packet
+// protocol: the result and the text of each kind of opening.
+struct UnusableUnit {
+  uint8_t type;
+  bool result;
+  const char* current;
+  const char* older;
+};
+// The table's entry for the session's ICD type sets the text; false when
+// the type has none.
+bool ReportUnusableUnit(std::span<const UnusableUnit> table, SessionKind kind, const ErrText& err);
+// The unit information record zero-filled with its size set; false without one.
+bool ClearIcdInfo(TIcdInfoRecord* info);
+
+// The option lines of DBG_GET_OPTIONS, counted as they are added.
+class OptionLines {
+ public:
+  OptionLines(TOptionLine* lines, int32_t* count);  // the count starts at 0
+  void Add(const std::string& line);
+  // The link speed and the two warnings, as both builds give them.
+  void AddCommon(int64_t baudRate);
+
+ private:
+  TOptionLine* lines_;
+  int32_t* count_;
+  int32_t added_ = 0;
+};
 
 // Unit bodies (module vixcode).
 void ResyncUnit();
+// The reset export: pulses the unit's reset, takes its hello and puts the
+// link back to its rate, so that the next command reads its own reply.
+bool ResetUnitBody();
 uint8_t IdentifyUnitType();
 // The session start after identification, by the opening's kind: false
-// with the text, the port freed, when it fails.
-bool StartUnitSession(SessionKind kind, const ErrText& err);
+// with the text, the port freed, when it fails. `mayRaiseSpeed` lets the
+// start raise the link to 921600 baud where the unit takes it; the older
+// opening then detects a type-1 unit's target and names it.
+bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed);
 // Its steps up to the speed change with `requestedRate`, raising on
 // failure; false when the start ended early with the reload request (a
 // slot device whose firmware did not start).
-bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& err);
+bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& err, bool mayRaiseSpeed);
 uint8_t ReadUnitRevisionByte();
 bool TestIcdLink(const ErrText& err);
 bool TestIcdIdentity(uint8_t* identity, int32_t identityCapacity, const ErrText& err);
@@ -61,12 +93,36 @@ bool WriteUnitRevision(uint8_t revision, const ErrText& err);
 bool StartUnitBootloader(const ErrText& err);
 bool LaunchControlProgram(const std::string& folder, TLaunchConnection* connection, const ErrText& err);
 
-// Options (DBG_GET_OPTIONS).
-bool GetOptionsBody(TOptionLine* lines, int32_t* count);
-
 // Firmware (DBG_UPDATE_FIRMWARE, DBG_UPDATE_SLAVE_FW).
 bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err);
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err);
+// The folder of "booload.hex": the host program's unless set (tests).
+void SetHostFolder(const std::string& folder);
+
+// Programming (icd_programming.cpp). Every body that detected the target
+// switches programming power off on its way out.
+bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressCallback progress, uint8_t mode,
+                         const ErrText& err);
+bool EraseTarget(uint8_t mode, const ErrText& err);
+bool VerifyProgramFile(const std::string& fileName, TProgressCallback progress, const ErrText& err);
+bool CopyVerificationReport(char* buffer, int32_t size, uint32_t* length, const ErrText& err);
+bool VerifyBlank(uint8_t area, uint8_t option, TProgressCallback progress, const ErrText& err);
+bool ReadConfiguration(uint8_t* hex, int32_t hexCapacity, uint8_t* description, int32_t descriptionCapacity,
+                       const ErrText& err);
+bool UploadTargetToFile(const std::string& fileName, TProgressCallback progress, const ErrText& err);
+bool CalculateChecksum(uint16_t* checksum, TProgressCallback progress, const ErrText& err);
+bool SetEraseMode(uint8_t eraseMode, uint8_t programMode, const ErrText& err);
+// Why a part refuses an erase and program mode pair; empty when it takes it.
+std::string EraseModeRefusal(const kx::TChipRecord& record, uint8_t eraseMode, uint8_t programMode);
+bool SetBurnMode(uint8_t mode);
+bool SetProgrammingPower(bool on, const ErrText& err);
+bool ReadTargetRom(uint8_t debug, int32_t address, int32_t count, uint8_t* buffer, const ErrText& err);
+bool WriteTargetRom(uint8_t debug, int32_t address, int32_t count, const uint8_t* data, const ErrText& err);
+bool ReadTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, uint8_t* buffer, const ErrText& err);
+bool WriteTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, const uint8_t* data, const ErrText& err);
+class TFPIC;
+// `count` bytes of program memory from `address` in programming mode.
+bool ReadProgramRow(std::string& row, uint32_t address, uint32_t count, TFPIC& chip);
 
 // Raw low-level scripts (DBG_SEND_LL_COMMAND).
 bool SendLowLevelBody(uint8_t kind, const std::string& script, uint8_t* response, int32_t responseCapacity,

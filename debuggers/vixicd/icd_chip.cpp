@@ -113,6 +113,8 @@ size_t TFPIC::PendingDataBlockSize(uint16_t p) { return OrDefault(p, long(p) - l
 size_t TFPIC::RamReadBlockSize(uint16_t p) { return OrDefault(p, long(p) - long(p) % 4 - 4); }
 
 uint16_t UsablePayload() {
+  // The older unit has no packets to ask.
+  if (Driver().icdType == kNoResponse) return 0;
   uint16_t payload = CmdGetMaxPacketSize();
   // Below 11 the formulas give blocks of no bytes: such a unit gets the
   // size of a unit that does not say.

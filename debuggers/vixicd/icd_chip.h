@@ -16,6 +16,7 @@
 namespace icd {
 
 class IFileLoader;
+class THEXLoader;
 
 class TVirtualChip {
  public:
@@ -31,6 +32,8 @@ class TVirtualChip {
   virtual void EraseChip(bool /*eraseFlag*/) {}
   virtual void PrepareWrite() {}
   virtual bool AddMemoryRecord(const memdata& /*block*/) { return true; }
+  // A block of an Intel HEX file, handed together with its reader.
+  virtual bool AddMemoryRecord(const memdata& block, const THEXLoader& /*reader*/) { return AddMemoryRecord(block); }
   virtual void ClearDataMemory() {}
   virtual void ClearProgramMemory() {}
   virtual void ClearAll() {}

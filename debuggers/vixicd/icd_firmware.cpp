@@ -1,6 +1,7 @@
 // Updating the firmware of the attached unit or of one slave of a slot or
 // gang programmer, in any state a session opening can leave the unit in.
 #include "dbg_api.h"
+#include "fmcicd.h"
 #include "fvixicd.h"
 #include "hexfile.h"
 #include "icd_bodies.h"
@@ -72,7 +73,11 @@ void StartNewFirmware() {
   }
 }
 
-std::string BootloaderImagePath() { return plat::JoinPath(plat::FolderOf(plat::ExecutablePath()), kBootloaderImage); }
+std::string hostFolder;
+
+std::string BootloaderImagePath() {
+  return plat::JoinPath(hostFolder.empty() ? plat::FolderOf(plat::ExecutablePath()) : hostFolder, kBootloaderImage);
+}
 
 // A silent unit first gets the bootloader image, then a new session, then
 // the file it was given. The nested exports take the busy flag themselves.
@@ -101,10 +106,15 @@ bool RecoverWithBootloaderImage(const std::string& fileName, TProgressCallback p
 }
 
 // Loads the file into the unit's image object; "" or why it could not.
-std::string LoadFirmware(TFVixICD* chip, const std::string& fileName) {
+std::string LoadFirmware(TFPIC* chip, const std::string& fileName) {
   if (!chip) return kNotSupported;
-  if (!MarkPic18Image(*chip, fileName)) return "Could not open file: " + fileName;
-  return chip->LoadHexFile(fileName);
+  auto* packetUnit = dynamic_cast<TFVixICD*>(chip);
+  if (packetUnit && !MarkPic18Image(*packetUnit, fileName)) return "Could not open file: " + fileName;
+  std::string caption, error;
+  chip->LoadHexFile(fileName, caption, error);
+  // A file without a byte of firmware would "update" nothing.
+  if (error.empty() && packetUnit && chip->programImage.empty()) error = "The file holds no firmware: " + fileName;
+  return error;
 }
 
 // Step 2 of both updates: a unit that may have lost step is
@@ -126,24 +136,29 @@ bool ResyncBeforeUpdate(const ErrText& err) {
 bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err) {
   TSlotLoader* loader = GetSlotLoader();
   bool bootloaderImage = IsBootloaderImage(fileName);
-  if (Driver().icdType == kNoResponse && THEXLoader::HasFamilyComment(fileName) && !bootloaderImage && !recovering)
-    return RecoverWithBootloaderImage(fileName, progress, err);
+  if (Driver().icdType == kNoResponse) {
+    McPrepareIcd();
+    if (THEXLoader::HasFamilyComment(fileName) && !bootloaderImage && !recovering)
+      return RecoverWithBootloaderImage(fileName, progress, err);
+  }
   if (!ResyncBeforeUpdate(err)) return false;
   try {
     // The file is read before the unit leaves its firmware, so that a bad
     // file leaves the session as it was.
-    TFVixICD* chip = GetPicInstance().GetIcdChip(Driver().icdType);
+    TFPIC* chip = GetPicInstance().GetIcdChip(Driver().icdType);
     std::string loadError = LoadFirmware(chip, fileName);
     if (!chip || (!loader && !loadError.empty())) {
       err.Set(loadError);
       return false;
     }
     if (loader) {
-      loader->UpdateFirmware(*chip, progress, bootloaderImage);
+      loader->UpdateFirmware(dynamic_cast<TFVixICD&>(*chip), progress, bootloaderImage);
       return true;
     }
     EnterUnitBootloader();
-    chip->ProgramChip(progress, !bootloaderImage, true);
+    chip->SplitMemoryBlocks(64);
+    chip->TranslateAddresses();
+    chip->ProgramChip(progress, !bootloaderImage, true, true);
     StartNewFirmware();
     return true;
   } catch (const ESlaveFirmFirmwareNeedsReloading&) {
@@ -155,6 +170,8 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
   }
 }
 
+void SetHostFolder(const std::string& folder) { hostFolder = folder; }
+
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err) {
   TSlotLoader* loader = GetSlotLoader();
   std::string fileName = PascalText(&request.fileName.length);
@@ -163,12 +180,13 @@ bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText&
     return false;
   }
   if (!ResyncBeforeUpdate(err)) return false;
-  std::string loadError = LoadFirmware(GetPicInstance().GetIcdChip(Driver().icdType), fileName);
+  TFPIC* chip = GetPicInstance().GetIcdChip(Driver().icdType);
+  std::string loadError = LoadFirmware(chip, fileName);
   if (!loadError.empty()) {
     err.Set(loadError);
     return false;
   }
-  loader->UpdateSlaveFirmware(request.slot, *GetPicInstance().GetIcdChip(Driver().icdType), request.progress);
+  loader->UpdateSlaveFirmware(request.slot, dynamic_cast<TFVixICD&>(*chip), request.progress);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "icd_frame.h"
 
+#include "d2xx.h"
 #include "fvixicd.h"
+#include "icd_build.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
 #include "icd_host.h"
@@ -12,46 +14,52 @@ namespace icd {
 const char kBusyText[] = "Cannot perform command, the ICD is still executing the last command: ";
 const char kNoSessionText[] = "No communication has been established";
 const char kWrongTypeText[] = "Current ICD type does not support this operation";
+const char kPortInUseText[] = "Cannot perform command, the port is in use by the running command: ";
 
 DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
 
 DriverState::~DriverState() = default;
 
-TicdDevicePort::~TicdDevicePort() { ReleaseSlotLoader(); }
+void SessionPortDeleter::operator()(TDevicePort* port) const {
+  ReleaseSlotLoader();
+  delete port;
+}
 
 namespace {
-std::unique_ptr<DriverState>& Instance() {
-  static std::unique_ptr<DriverState> state;
-  return state;
-}
+// A plain pointer: the library's stop runs after the process has destroyed
+// the library's static objects (at exit), so the state must not be one.
+DriverState* instance = nullptr;
 }  // namespace
 
 DriverState& Driver() {
-  if (!Instance()) {
-    Instance() = std::make_unique<DriverState>();
+  if (!instance) {
+    instance = new DriverState;
     InstallHostHooks();
     BindDefaultD2xx();
   }
-  return *Instance();
+  return *instance;
 }
 
-DriverState* ExistingDriver() { return Instance().get(); }
+DriverState* ExistingDriver() { return instance; }
 
 void ShutdownDriver() {
-  if (!Instance()) return;
-  DriverState& d = *Instance();
+  if (!instance) return;
+  DriverState& d = *instance;
   d.runningCommand.clear();
   // Ports free the slot loader through the driver state: all of them go
   // while it still stands.
   d.llProcessor.reset();
   if (d.port) {
+    // Not pumped: a host handler must not reach a library on its way out.
+    SetMessagePump(nullptr);
     try {
-      d.port.reset();
+      Build().ReleasePort();
     } catch (...) {
+      d.port.reset();
     }
-    WaitWithMessages(100);
   }
-  Instance().reset();
+  delete instance;
+  instance = nullptr;
 }
 
 bool TryTakeBusyFlag(const std::string& name) {
@@ -82,25 +90,16 @@ void WaitWithMessages(uint64_t ms) {
 
 void SleepPlain(uint64_t ms) { DriverClock().SleepMs(ms); }
 
-TicdDevicePort& DevicePort() {
+TDevicePort& DevicePort() {
   if (!Driver().port) Raise<EICDException>(kNoSessionText);
   return *Driver().port;
 }
 
 void SetLinkBaud19200() { DevicePort().SetBaud(19200); }
 
-void PulseUnitReset() {
-  TicdDevicePort& port = DevicePort();
-  port.SetBaud(19200);
-  port.PurgeTx();
-  port.PurgeRx();
-  WaitWithMessages(100);
-  port.SetDtr(false);
-  WaitWithMessages(100);
-  port.SetDtr(true);
-}
+void PulseUnitReset() { Build().ResetUnit(); }
 
-std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs) {
+std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs) {
   if (!port.WaitForBytes(count, timeoutMs)) return std::string();
   return port.Read(count);
 }
@@ -137,12 +136,32 @@ bool CheckSteps(const FrameSpec& spec, const ErrText& err) {
   return true;
 }
 
+// Counts the exports on the stack for RefuseWhileAnotherExportRuns.
+class FrameEntry {
+ public:
+  explicit FrameEntry(const char* name) : d_(Driver()) {
+    if (d_.frameDepth++ == 0) d_.outerCommand = name;
+  }
+  ~FrameEntry() { --d_.frameDepth; }
+  FrameEntry(const FrameEntry&) = delete;
+  FrameEntry& operator=(const FrameEntry&) = delete;
+
+ private:
+  DriverState& d_;
+};
+
 }  // namespace
+
+void RefuseWhileAnotherExportRuns() {
+  DriverState& d = Driver();
+  if (d.frameDepth > 1) Raise<EICDException>(kPortInUseText + d.outerCommand);
+}
 
 bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body) {
   bool locked = false;
   bool result = false;
   try {
+    FrameEntry entry(spec.name);
     if (spec.steps & kBusy) {
       if (!TryTakeBusyFlag(spec.lockName)) {
         err.Set(kBusyText + Driver().runningCommand);

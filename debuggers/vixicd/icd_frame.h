@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "d2comm.h"
 #include "dbg_api.h"
+#include "device_port.h"
 #include "icd_slots.h"
 
 namespace icd {
@@ -25,12 +25,6 @@ enum TIcdType : uint8_t {
   kBootloaderRunning = 5,
   kSlotProgrammer = 6,
   kGangProgrammer = 7,
-};
-
-// The session's open link to a unit. Freeing it frees the slot loader first.
-class TicdDevicePort : public TD2Comm {
- public:
-  ~TicdDevicePort() override;
 };
 
 class TLLProcessor;
@@ -48,7 +42,10 @@ struct TLinkState {
 struct DriverState {
   bool busy = false;
   std::string runningCommand;
-  std::unique_ptr<TicdDevicePort> port;
+  // Exports running now, nested through the host's pump, and the first.
+  int frameDepth = 0;
+  std::string outerCommand;
+  SessionPort port;
   uint8_t icdType = kNoResponse;
   TWarningCallback warningCallback = nullptr;
   TTargetErrorCallback targetErrorCallback = nullptr;
@@ -60,6 +57,13 @@ struct DriverState {
   std::string settingsFilePath;
   std::string portSetting;
   int64_t linkBaudRate = 115200;
+  // The COM port of the serial build's last opening.
+  int comPortNumber = 1;
+  // The older unit's text link: where the next target program word, target
+  // data byte and unit memory word go.
+  uint32_t mcNextProgramAddress = 0;
+  uint32_t mcNextDataAddress = 0;
+  uint32_t mcNextIcdAddress = 0;
   TLinkState linkState;
   std::vector<TIcdDeviceEntry> unitList;
   bool haltPeripherals = false;
@@ -103,11 +107,12 @@ void WaitWithMessages(uint64_t ms);
 // Waits without pumping.
 void SleepPlain(uint64_t ms);
 void SetLinkBaud19200();
+// The build's reset of the unit (a low pulse of DTR).
 void PulseUnitReset();
-std::string ReadCountWithTimeout(TD2Comm& port, size_t count, uint64_t timeoutMs);
+std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs);
 std::string ReadPortCount(size_t count, uint64_t timeoutMs);
 // The session's port; "No communication has been established" without one.
-TicdDevicePort& DevicePort();
+TDevicePort& DevicePort();
 
 // Length-prefixed texts.
 std::string PascalText(const uint8_t* text);
@@ -143,7 +148,12 @@ constexpr FrameSpec Frame(const char* name, uint32_t steps, uint8_t types = kPac
   return FrameSpec{name, lockName ? lockName : name, steps, types};
 }
 
+// Raises when an export further out is still running: a nested export must
+// not free or replace the port that the outer one waits on.
+void RefuseWhileAnotherExportRuns();
+
 extern const char kBusyText[];
+extern const char kPortInUseText[];
 extern const char kNoSessionText[];
 extern const char kWrongTypeText[];
 

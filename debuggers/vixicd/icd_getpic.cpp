@@ -2,15 +2,19 @@
 
 #include <map>
 
+#include "fmcicd.h"
 #include "icd_frame.h"
+#include "icd_pic16.h"
 
 namespace icd {
 
 namespace {
 
 std::map<ChipClass, ChipFactory>& Factories() {
-  static std::map<ChipClass, ChipFactory> factories;
-  return factories;
+  // The 12- and 14-bit cores' class is there from the start; never
+  // destroyed (see Driver()).
+  static auto* factories = new std::map<ChipClass, ChipFactory>{{ChipClass::Pic16, Pic16Factory()}};
+  return *factories;
 }
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -87,15 +91,18 @@ void TGetPic::CopyModes(TFPIC& chip) const {
   chip.memorySelection = burnMode_;
 }
 
-TFVixICD* TGetPic::GetIcdChip(uint8_t icdType) {
+TFPIC* TGetPic::GetIcdChip(uint8_t icdType) {
   switch (icdType) {
+    case kNoResponse:
+      if (!dynamic_cast<TFMCICD*>(unitChip_.get())) unitChip_ = std::make_unique<TFMCICD>();
+      return unitChip_.get();
     case kIcd:
     case kFirmwareMustReload:
     case kProductionProgrammer:
     case kBootloaderRunning:
     case kSlotProgrammer:
     case kGangProgrammer:
-      if (!unitChip_) unitChip_ = std::make_unique<TFVixICD>();
+      if (!dynamic_cast<TFVixICD*>(unitChip_.get())) unitChip_ = std::make_unique<TFVixICD>();
       return unitChip_.get();
     default:
       unitChip_.reset();

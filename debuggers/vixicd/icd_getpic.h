@@ -24,11 +24,10 @@ class TGetPic {
   TFPIC* SelectById(uint16_t deviceId, uint8_t familySet);
   TFPIC* SelectByName(const std::string& partName);
   TFPIC* CurrentChip() const { return hasTarget_ ? current_.get() : nullptr; }
-  // The firmware image object for a unit of `icdType`: one TFVixICD, kept,
-  // for the packet-protocol units; none (and the kept one freed) for any
-  // other type. The older ICD (type 0) has an image class of its own that
-  // arrives with its text link; until then it gets none too.
-  TFVixICD* GetIcdChip(uint8_t icdType);
+  // The firmware image object for a unit of `icdType`, kept while the kind
+  // of unit stays: a TFVixICD for the packet-protocol units, a TFMCICD for
+  // the older ICD (type 0); none (and the kept one freed) for any other.
+  TFPIC* GetIcdChip(uint8_t icdType);
   void StoreEraseMode(uint8_t mode);
   void StoreProgramMode(uint8_t mode);
   void StoreBurnMode(uint8_t mode);
@@ -41,7 +40,7 @@ class TGetPic {
   void CopyModes(TFPIC& chip) const;
 
   std::unique_ptr<TFPIC> current_;
-  std::unique_ptr<TFVixICD> unitChip_;
+  std::unique_ptr<TFPIC> unitChip_;
   bool hasTarget_ = false;
   uint8_t programMode_ = 1;
   uint8_t eraseMode_ = 0;

@@ -6,9 +6,10 @@ namespace icd {
 
 namespace {
 
+// Never destroyed: the library's stop may run after the static objects.
 std::function<void()>& Pump() {
-  static std::function<void()> pump;
-  return pump;
+  static auto* pump = new std::function<void()>;
+  return *pump;
 }
 
 }  // namespace
@@ -19,8 +20,8 @@ void InstallHostHooks() {
     SetMessagePump([function] { function(); });
   }
   if (void* clock = dlsym(RTLD_DEFAULT, "suite_host_clock")) {
-    static plat::FunctionClock hostClock(reinterpret_cast<plat::FunctionClock::Function>(clock));
-    plat::SetClock(&hostClock);
+    static auto* hostClock = new plat::FunctionClock(reinterpret_cast<plat::FunctionClock::Function>(clock));
+    plat::SetClock(hostClock);
   }
 }
 

@@ -34,7 +34,7 @@ bool IsLongForm(const VixPacket& p) { return !p.data.empty() && uint8_t(p.data[0
 
 std::string Byte(uint8_t b) { return std::string(1, char(b)); }
 
-void SendControl(TD2Comm& port, uint8_t b) {
+void SendControl(TDevicePort& port, uint8_t b) {
   LogSent(Byte(b));
   port.WriteByte(b);
 }
@@ -43,7 +43,7 @@ uint64_t Now() { return DriverClock().NowMs(); }
 
 // Reads a short packet the unit sent on its own while the host waited for
 // an acknowledgement; true when it arrived whole and checked.
-bool ReadUnsolicited(TD2Comm& port, uint64_t timeoutMs) {
+bool ReadUnsolicited(TDevicePort& port, uint64_t timeoutMs) {
   std::string length = ReadCountWithTimeout(port, 1, timeoutMs);
   if (length.empty()) return false;
   std::string body = ReadCountWithTimeout(port, uint8_t(length[0]), timeoutMs);
@@ -94,14 +94,15 @@ UnpackedReply UnpackReply(const VixPacket& packet) {
 
 void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs) {
   LinkEntry entry;
-  TicdDevicePort& port = DevicePort();
+  TDevicePort& port = DevicePort();
   const std::string frame = FramePacket(packet);
   LogSent(frame);
   port.Write(frame);
   uint64_t start = Now();
   do {
+    // The wait for the byte sleeps while nothing came; an acknowledgement
+    // already there is taken at once.
     PumpHostMessages();
-    SleepPlain(1);
     std::string b = ReadCountWithTimeout(port, 1, ackTimeoutMs);
     if (b.empty()) break;
     LogReceived(b);
@@ -120,7 +121,7 @@ void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs) {
 
 bool ReceivePacket(VixPacket& packet, uint64_t timeoutMs) {
   LinkEntry entry;
-  TicdDevicePort& port = DevicePort();
+  TDevicePort& port = DevicePort();
   for (int attempt = 0; attempt < 10; ++attempt) {
     std::string seen = ReadCountWithTimeout(port, 1, timeoutMs);
     if (seen.empty()) return false;
@@ -180,7 +181,7 @@ bool ReceivePacket(VixPacket& packet, uint64_t timeoutMs) {
 
 bool ReceiveReply(VixPacket& packet, uint8_t& first, uint64_t timeoutMs) {
   LinkEntry entry;
-  TicdDevicePort& port = DevicePort();
+  TDevicePort& port = DevicePort();
   uint64_t start = Now();
   do {
     PumpHostMessages();

@@ -21,7 +21,7 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     memdata block;
     while (reader.ReadRecord(chip.mode24, block) && !block.data.empty()) {
       chip.AdjustRecordAddress(block.address);
-      chip.AddMemoryRecord(block);
+      chip.AddMemoryRecord(block, reader);
     }
   } catch (const EBadHexFile& e) {
     errorText = e.Message();
@@ -76,7 +76,10 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
       const coff::tSectionInfo& section = file.Section(int64_t(i));
       if (!(section.header.s_flags & kCodeSection) || section.header.s_size == 0) continue;
       memdata block;
-      block.address = section.header.s_paddr * (family == 1 || family == 6 ? 2 : 1);
+      // Word-addressed cores (12-, 14- and 24-bit, and the memory parts)
+      // give section addresses in words.
+      const bool words = family == 0 || family == 1 || family == 6 || family == 7;
+      block.address = section.header.s_paddr * (words ? 2 : 1);
       block.data = family == 6 ? DropEveryFourth(section.data) : std::string(section.data.begin(), section.data.end());
       chip.AddMemoryRecord(block);
     }

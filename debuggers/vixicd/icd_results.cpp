@@ -93,12 +93,13 @@ unsigned HighestWord(const kx::TChipRecord& chip) {
   return n;
 }
 
-bool FindFuseValue(const kx::TChipRecord& chip, const char* fuse, uint16_t& value) {
+bool FindFuseValue(const kx::TChipRecord& chip, const char* fuse, uint16_t& value, uint16_t* mask = nullptr) {
   if (chip.FamilyCode() != kx::kFamily14Bit) return false;
   bool found = false;
   ScanFuses(chip, [&](const kx::TFuseEntry& e, const std::string& name) {
     if (name != fuse) return;
     value = uint16_t(e.value & e.mask);
+    if (mask) *mask = e.mask;
     found = true;
   });
   return found;
@@ -132,6 +133,10 @@ std::string DescribeConfigWord(const kx::TChipRecord& chip, unsigned word, uint1
 
 bool FindReservedFuseValue(const kx::TChipRecord& chip, uint16_t& value) {
   return FindFuseValue(chip, "RESERVED", value);
+}
+
+bool FindReservedFuseBits(const kx::TChipRecord& chip, uint16_t& mask, uint16_t& value) {
+  return FindFuseValue(chip, "RESERVED", value, &mask);
 }
 
 bool FindNoDebugFuseValue(const kx::TChipRecord& chip, uint16_t& value) {

@@ -61,6 +61,8 @@ std::string ConfigUsedBitsImage(const kx::TChipRecord& chip);
 // " " + name for every fuse setting that `value` holds in word `word`.
 std::string DescribeConfigWord(const kx::TChipRecord& chip, unsigned word, uint16_t value);
 bool FindReservedFuseValue(const kx::TChipRecord& chip, uint16_t& value);
+// The bits of the RESERVED setting and their fixed values.
+bool FindReservedFuseBits(const kx::TChipRecord& chip, uint16_t& mask, uint16_t& value);
 bool FindNoDebugFuseValue(const kx::TChipRecord& chip, uint16_t& value);
 
 }  // namespace icd

@@ -1,5 +1,6 @@
 #include "icd_slots.h"
 
+#include "icd_build.h"
 #include "icd_errors.h"
 #include "icd_frame.h"
 
@@ -7,8 +8,8 @@ namespace icd {
 
 namespace {
 SlotLoaderFactory& Factory() {
-  static SlotLoaderFactory factory;
-  return factory;
+  static auto* factory = new SlotLoaderFactory;  // never destroyed (see Driver())
+  return *factory;
 }
 }  // namespace
 
@@ -21,7 +22,7 @@ TSlotLoader* GetSlotLoader() {
     bool kept = type == kFirmwareMustReload || type == kBootloaderRunning;
     return kept ? d.slotLoader.get() : nullptr;
   }
-  if (!d.slotLoader && Factory() && d.port) d.slotLoader = Factory()(type);
+  if (!d.slotLoader && Factory() && d.port && Build().CarriesSlotLoaders()) d.slotLoader = Factory()(type);
   return d.slotLoader.get();
 }
 

@@ -30,6 +30,12 @@ class TSlotLoader {
   // Writes firmware held by `chip` into the slot device, or into one slave.
   virtual void UpdateFirmware(TFVixICD& chip, TProgressCallback progress, bool bootloaderImage) = 0;
   virtual void UpdateSlaveFirmware(uint8_t slot, TFVixICD& chip, TProgressCallback progress) = 0;
+  // The programming steps a slot programmer takes over: powering the
+  // target for programming mode, preparing its memory slot before a
+  // download and burning the serial numbers after it. Nothing by default.
+  virtual void PowerUpTarget() {}
+  virtual void InitMemSlot() {}
+  virtual void BurnSerialNumbers() {}
 };
 
 using SlotLoaderFactory = std::function<std::unique_ptr<TSlotLoader>(uint8_t icdType)>;

@@ -140,7 +140,7 @@ void TFPIC::LoadHexFile(const std::string& fileName, std::string& caption, std::
   }
   ClearAll();
   memdata block;
-  while (loader.ReadRecord(mode24, block) && !block.data.empty()) AddMemoryRecord(block);
+  while (loader.ReadRecord(mode24, block) && !block.data.empty()) AddMemoryRecord(block, loader);
   imageName = plat::NameOf(fileName);
   caption = THEXLoader::ReadFamilyComment(fileName);
   LoadFinished();

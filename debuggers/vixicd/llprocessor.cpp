@@ -3,17 +3,13 @@
 #include <vector>
 
 #include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_errors.h"
 #include "icd_link.h"
 #include "icd_trace.h"
 #include "platform/text.h"
 
 namespace icd {
-
-namespace {
-
-constexpr uint8_t kAck = 0x06;
-constexpr size_t kMaxResponse = 255;
 
 std::vector<std::string> ScriptLines(const std::string& script) {
   std::vector<std::string> lines;
@@ -27,8 +23,7 @@ std::vector<std::string> ScriptLines(const std::string& script) {
   return lines;
 }
 
-// The value of option `name` among the script's "name=value" lines.
-uint64_t Option(const std::string& script, const char* name, uint64_t def) {
+uint64_t ScriptValue(const std::string& script, const char* name, std::optional<uint64_t> def) {
   for (const std::string& line : ScriptLines(script)) {
     size_t eq = line.find('=');
     if (eq == std::string::npos || !plat::EqualsIgnoreCase(line.substr(0, eq), name)) continue;
@@ -38,16 +33,22 @@ uint64_t Option(const std::string& script, const char* name, uint64_t def) {
       Raise<EICDException>("'" + text + "' is not a valid value for " + name);
     return uint64_t(value);
   }
-  return def;
+  if (!def) Raise<EICDException>(std::string("The script has no value for ") + name);
+  return *def;
 }
 
+namespace {
+
+constexpr uint8_t kAck = 0x06;
+constexpr size_t kMaxResponse = 255;
+
 // The driver's port for a raw operation; `what` names it when there is none.
-TicdDevicePort& RawPort(const char* what) {
+TDevicePort& RawPort(const char* what) {
   if (!Driver().port) Raise<EICDException>(std::string(what) + ": the port was not opened");
   return *Driver().port;
 }
 
-void WriteRaw(TicdDevicePort& port, const std::string& bytes) {
+void WriteRaw(TDevicePort& port, const std::string& bytes) {
   LogSent(bytes);
   port.Write(bytes);
 }
@@ -65,7 +66,7 @@ void TLLProcessor::DetachPort() { keptPort_ = std::move(Driver().port); }
 void TLLProcessor::RestorePort() { Driver().port = std::move(keptPort_); }
 
 void TLLProcessor::SendPacket(const std::string& script, bool readResponse, std::string& response) {
-  TicdDevicePort& port = RawPort("Cannot send");
+  TDevicePort& port = RawPort("Cannot send");
   if (script.empty()) Raise<EICDException>("Internal error");
   VixPacket packet;
   BuildPacket(packet, uint8_t(script[0]), script.substr(1));
@@ -74,9 +75,9 @@ void TLLProcessor::SendPacket(const std::string& script, bool readResponse, std:
 }
 
 void TLLProcessor::ReadLoop(const std::string& script, bool paced, std::string& response) {
-  TicdDevicePort& port = RawPort("Cannot read");
-  uint64_t timeout = Option(script, "TimeOut", 500);
-  uint64_t maxChars = Option(script, "MaxChars", 0);
+  TDevicePort& port = RawPort("Cannot read");
+  uint64_t timeout = ScriptValue(script, "TimeOut", 500);
+  uint64_t maxChars = ScriptValue(script, "MaxChars", 0);
   // A unit that keeps sending ends the loop at the length a response can have.
   size_t limit = maxChars ? std::min<uint64_t>(maxChars, kMaxResponse) : kMaxResponse;
   while (response.size() < limit) {
@@ -95,7 +96,7 @@ bool TLLProcessor::Execute(uint8_t kind, const std::string& script, std::string&
     switch (kind % 128) {
       case 0: DetachPort(); return true;
       case 1: RestorePort(); return true;
-      case 2: ScriptLines(script); return true;
+      case 2: return Build().SetupPort(script, err);
       case 3: Driver().port.reset(); return true;
       case 4:
         RawPort("Cannot reset");

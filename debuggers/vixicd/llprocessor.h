@@ -4,7 +4,9 @@
 // resetting the unit, sending hand-made packets and reading raw bytes.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "icd_frame.h"
 
@@ -22,8 +24,15 @@ class TLLProcessor {
   void SendPacket(const std::string& script, bool readResponse, std::string& response);
   void ReadLoop(const std::string& script, bool paced, std::string& response);
 
-  std::unique_ptr<TicdDevicePort> keptPort_;
+  SessionPort keptPort_;
 };
+
+// A script's lines, split at CR LF, CR or LF.
+std::vector<std::string> ScriptLines(const std::string& script);
+// The value of `name` among the script's "name=value" lines (the name's
+// case ignored); EICDException for a value that is no number, or for a
+// missing one without a default.
+uint64_t ScriptValue(const std::string& script, const char* name, std::optional<uint64_t> def);
 
 // The one processor, created on first use and freed with the driver.
 TLLProcessor& GetLLProcessor();

@@ -3,7 +3,10 @@
 // the revision byte and the bootloader start.
 #include "com_diagnostics.h"
 #include "icd_bodies.h"
+#include "icd_build.h"
+#include "icd_chip.h"
 #include "icd_commands.h"
+#include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_link.h"
 #include "icd_trace.h"
@@ -49,6 +52,13 @@ void RunAfterReset(uint32_t baud, F&& work) {
 
 uint32_t PortBaud() { return uint32_t(DevicePort().Baud()); }
 
+// The older opening names the part on the target board; a target that
+// cannot be detected leaves the name empty.
+void NameDetectedTarget() {
+  uint8_t ignored[256];
+  if (TFPIC* chip = DetectTargetChip(false, ErrText{ignored, 255})) Driver().targetName = chip->ChipName();
+}
+
 std::string VersionText(const char* prefix) { return prefix + CmdReportFirmwareVersion(); }
 
 }  // namespace
@@ -81,6 +91,15 @@ void ResyncUnit() {
   }
 }
 
+bool ResetUnitBody() {
+  if (GetSlotLoader()) {
+    PulseUnitReset();
+    return true;
+  }
+  RunAfterReset(PortBaud(), [] {});
+  return true;
+}
+
 uint8_t IdentifyUnitType() {
   DriverState& d = Driver();
   PulseUnitReset();
@@ -92,7 +111,9 @@ uint8_t IdentifyUnitType() {
         return kProductionProgrammer;
       case 0x30:
       case 0xE8:
-        // The probe stored the type; the loader belongs to it.
+        // The probe stored the type; the loader belongs to it. A build that
+        // carries no slot loaders asks for new firmware instead.
+        if (!Build().CarriesSlotLoaders()) return kBootloaderRunning;
         GetSlotLoader();
         return d.icdType;
       default:
@@ -167,25 +188,24 @@ bool TakesFastRate(SessionKind kind) {
 
 }  // namespace
 
-bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& err) {
+bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& err, bool mayRaiseSpeed) {
   DriverState& d = Driver();
   DevicePort().PurgeRx();
   d.jSeriesEntry = false;
   if (!ReadSessionVersion(kind, err)) return false;
-  uint32_t rate = TakesFastRate(kind) ? kFastRate : requestedRate;
+  uint32_t rate = mayRaiseSpeed && TakesFastRate(kind) ? kFastRate : requestedRate;
   CmdChangeBaudRate(rate, kind == SessionKind::Current ? 7500 : 1000);
   d.linkState.currentSpeed = rate;
   d.linkState.speedRaised = rate != requestedRate;
   return true;
 }
 
-bool StartUnitSession(SessionKind kind, const ErrText& err) {
+bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed) {
   DriverState& d = Driver();
   try {
-    if (RunSessionStart(kind, d.linkState.requestedSpeed, err)) {
-      // Target detection joins the older opening with the chip model; until
-      // then it names no target.
+    if (RunSessionStart(kind, d.linkState.requestedSpeed, err, mayRaiseSpeed)) {
       d.targetName.clear();
+      if (kind == SessionKind::Older && d.icdType == kIcd) NameDetectedTarget();
     }
     return true;
   } catch (const std::exception& e) {

@@ -29,9 +29,9 @@ struct MemoControl::PaintState {
   const std::string* text = nullptr;
   int line = 0;
   PaintMode mode = PaintMode::Screen;
-  Rect rect;         // the row on the canvas
-  int lineStartX = 0;  // x of the line's first character, relative to rect.left
-  int x = 0;         // current x, relative to rect.left
+  Rect rect;                   // the row on the canvas
+  int lineStartX = 0;          // x of the line's first character, relative to rect.left
+  int x = 0;                   // current x, relative to rect.left
   int selFrom = 0, selTo = 0;  // selected columns of this line
   bool active = false, breakpoint = false, caption = false;
   CellRow* cells = nullptr;
@@ -121,10 +121,8 @@ void MemoControl::PaintGutter(Canvas& canvas) {
   const Rect g = GutterRect();
   canvas.Line(g.right - 1, g.top, g.right - 1, g.bottom, Gutter.BorderColor);
   canvas.Line(g.right - 2, g.top, g.right - 2, g.bottom, clWhite);
-  if (Gutter.GutterColorTo == clNone)
-    canvas.FillRect({g.left, g.top, g.right - 2, g.bottom}, Gutter.GutterColor);
-  else
-    FillGradient(canvas, Gutter.GutterColor, Gutter.GutterColorTo, true, {g.left, g.top, g.right - 2, g.bottom}, 48);
+  if (Gutter.GutterColorTo == clNone) canvas.FillRect({g.left, g.top, g.right - 2, g.bottom}, Gutter.GutterColor);
+  else FillGradient(canvas, Gutter.GutterColor, Gutter.GutterColorTo, true, {g.left, g.top, g.right - 2, g.bottom}, 48);
   const int lh = LineHeight();
   if (lh <= 0) return;
   const Rect t = GetTextRect();
@@ -168,7 +166,8 @@ void MemoControl::PaintGutterLine(Canvas& canvas, const Rect& r, int line) {
   const TLineProp* p = ActiveLines().Prop(line);
   if (p && p->secondMark) canvas.DrawGlyph(Glyph::SecondMark, left + 5, r.top + 8);
   if (p && p->breakpoint) canvas.DrawGlyph(Glyph::Breakpoint, left + 2, r.top + 4);
-  if (line == ActiveLine && ActiveLineSettings.ShowActiveLineIndicator) canvas.DrawGlyph(Glyph::ActiveArrow, left, r.top);
+  if (line == ActiveLine && ActiveLineSettings.ShowActiveLineIndicator)
+    canvas.DrawGlyph(Glyph::ActiveArrow, left, r.top);
 }
 
 void MemoControl::PaintFoldColumn(Canvas& canvas, int line, int row, int& depth) {
@@ -229,8 +228,8 @@ void MemoControl::PaintLine(Canvas& canvas, int line, int row, const Rect& rect,
     // The number is right-aligned to the width of the line count's digits; the suffix follows it.
     const int digits = int(std::to_string(lines.Count()).size());
     const int width = std::max(digits * ps.metrics->Advance('w', 0), ps.metrics->TextWidth(number));
-    canvas.TextRun(rect.left + width - ps.metrics->TextWidth(number), rect.top, number + Gutter.NumberSuffix, clBlack, 0,
-                   FontRole::Editor);
+    canvas.TextRun(rect.left + width - ps.metrics->TextWidth(number), rect.top, number + Gutter.NumberSuffix, clBlack,
+                   0, FontRole::Editor);
     ps.lineStartX = width + ps.metrics->TextWidth(Gutter.NumberSuffix) + ps.metrics->Advance('w', 0);
   }
   ps.x = ps.lineStartX;
@@ -257,7 +256,9 @@ void MemoControl::PaintLine(Canvas& canvas, int line, int row, const Rect& rect,
     canvas.FillRect({rect.left + std::max(0, ps.x), rect.top, rect.right, rect.bottom}, rest);
     if (ps.text->empty() && ps.selTo > 0 && ps.selFrom == 0 && HasSelection()) {
       TextPos b = Before(SelEnd(), SelStart()) ? SelStart() : SelEnd();
-      if (line < b.y) canvas.FillRect({rect.left + ps.x, rect.top, rect.left + ps.x + ps.metrics->Advance(' ', 0), rect.bottom}, SelBkColor);
+      if (line < b.y)
+        canvas.FillRect({rect.left + ps.x, rect.top, rect.left + ps.x + ps.metrics->Advance(' ', 0), rect.bottom},
+                        SelBkColor);
     }
   }
   PaintDecorations(canvas, ps);
@@ -275,7 +276,8 @@ void MemoControl::PaintTextLine(Canvas& canvas, PaintState& ps, LineState& state
     state = ComputeLineState(ps.line + 1);
     return;
   }
-  for (const Segment& s : Scanner().Tokenize(*ps.text, state)) PaintSegment(canvas, ps, s.start, s.length, s.kind, s.styleIndex);
+  for (const Segment& s : Scanner().Tokenize(*ps.text, state))
+    PaintSegment(canvas, ps, s.start, s.length, s.kind, s.styleIndex);
 }
 
 void MemoControl::PaintSegment(Canvas& canvas, PaintState& ps, int start, int length, SegmentKind kind,
@@ -339,8 +341,8 @@ void MemoControl::DrawPart(Canvas& canvas, PaintState& ps, int start, int length
   const bool record = ps.cells != nullptr;
   for (size_t i = 0; i < text.size() && x < visibleRight; ++i) {  // nothing right of the view is measured
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const int w = c == '\t' ? ((x - ps.lineStartX) / tabWidth + 1) * tabWidth - (x - ps.lineStartX)
-                            : m.Advance(c, style);
+    const int w =
+        c == '\t' ? ((x - ps.lineStartX) / tabWidth + 1) * tabWidth - (x - ps.lineStartX) : m.Advance(c, style);
     if (x + w > 0 && x < visibleRight) {
       if (first < 0) first = int(i), firstX = x;
       last = int(i);
@@ -351,7 +353,8 @@ void MemoControl::DrawPart(Canvas& canvas, PaintState& ps, int start, int length
   const int width = x - partX;
   if (first >= 0) {
     canvas.FillRect({ps.rect.left + std::max(partX, -charWidth_), ps.rect.top, ps.rect.left + std::min(x, visibleRight),
-                     ps.rect.bottom}, brush);
+                     ps.rect.bottom},
+                    brush);
     std::string visible(text.substr(size_t(first), size_t(last - first + 1)));
     for (char& c : visible)
       if (static_cast<unsigned char>(c) < 32) c = ' ';  // control bytes take one cell
@@ -362,7 +365,8 @@ void MemoControl::DrawPart(Canvas& canvas, PaintState& ps, int start, int length
       if (row.cells.empty()) row.first = base;
       while (row.End() < base) row.cells.push_back({});
       for (size_t k = 0; k < xs.size(); ++k)
-        row.cells.push_back({partX, width, xs[k], charWidth_ > 0 ? (xs[k] - ps.lineStartX) / charWidth_ : base + int(k)});
+        row.cells.push_back(
+            {partX, width, xs[k], charWidth_ > 0 ? (xs[k] - ps.lineStartX) / charWidth_ : base + int(k)});
     }
   }
   ps.x = x;
@@ -380,7 +384,8 @@ void MemoControl::PaintDecorations(Canvas& canvas, PaintState& ps) {
   }
   if (const TLineProp* p = ActiveLines().Prop(ps.line)) {
     for (size_t i = 0; i < p->errorStarts.size() && i < p->errorLengths.size(); ++i) {
-      const int from = std::max(0, p->errorStarts[i] - LeftCol), to = std::max(0, p->errorStarts[i] + p->errorLengths[i] - LeftCol);
+      const int from = std::max(0, p->errorStarts[i] - LeftCol),
+                to = std::max(0, p->errorStarts[i] + p->errorLengths[i] - LeftCol);
       if (from == to) continue;
       const int y = r.top + lh - 2;
       for (int x = from * charWidth_; x < to * charWidth_; x += 2)
@@ -436,9 +441,11 @@ void MemoControl::PrintPage(Canvas& canvas, int width, int page, int height) {
         const int top = r.top + (line - first) * dy;
         PaintLine(canvas, line, -1, {r.left, top, r.right, top + dy}, PaintMode::Print, state);
       }
-      if (PrintOptions.PageNr)
-        DrawCentred(canvas, {r.left, r.bottom, r.right, r.bottom + dy}, PrintOptions.PagePrefix + " " + std::to_string(page));
     }
+    // Also the one page of an empty document carries its number.
+    if (PrintOptions.PageNr)
+      DrawCentred(canvas, {r.left, r.bottom, r.right, r.bottom + dy},
+                  PrintOptions.PagePrefix + " " + std::to_string(page));
   }
 }
 

@@ -79,14 +79,10 @@ int MemoControl::DragOver(int x, int y, int effect) {
   if (effect == deNone) return effect;
   if (x < Gutter.GutterWidth() || ReadOnly) return deNone;
   const int lh = LineHeight(), cw = charWidth_;
-  if (vbar_.visible && vbar_.position < vbar_.maximum && y > height_ - lh)
-    ScrollBy(1, 1);
-  else if (vbar_.visible && vbar_.position > 0 && y < lh)
-    ScrollBy(1, -1);
-  if (hbar_.visible && hbar_.position < hbar_.maximum && x > width_ - 2 * cw)
-    ScrollBy(0, 1);
-  else if (hbar_.visible && hbar_.position > 0 && x < GetTextRect().left + 2 * cw)
-    ScrollBy(0, -1);
+  if (vbar_.visible && vbar_.position < vbar_.maximum && y > height_ - lh) ScrollBy(1, 1);
+  else if (vbar_.visible && vbar_.position > 0 && y < lh) ScrollBy(1, -1);
+  if (hbar_.visible && hbar_.position < hbar_.maximum && x > width_ - 2 * cw) ScrollBy(0, 1);
+  else if (hbar_.visible && hbar_.position > 0 && x < GetTextRect().left + 2 * cw) ScrollBy(0, -1);
   if (lh == 0 || cw == 0) return effect;
   const CellPos p = PixelToCell(x, y);
   const int count = ActiveLines().Count();
@@ -293,15 +289,11 @@ void MemoControl::TimerFired(ControlTimer timer) {
   switch (timer) {
     case ControlTimer::BracketMatch:
       StopTimer(timer);
-      if (TimerRunning(ControlTimer::AutoScroll))
-        BracketMarks = {};
-      else
-        UpdateBracket();
+      if (TimerRunning(ControlTimer::AutoScroll)) BracketMarks = {};
+      else UpdateBracket();
       Invalidate();
       break;
-    case ControlTimer::AutoScroll:
-      AutoScrollTick();
-      break;
+    case ControlTimer::AutoScroll: AutoScrollTick(); break;
     case ControlTimer::ParameterHint:
       StopTimer(timer);
       HideParameterHint();
@@ -319,7 +311,17 @@ void MemoControl::TimerFired(ControlTimer timer) {
 
 // ---- completion
 
-std::string MemoControl::CompletionToken() const { return GetTokenAt(std::max(0, CurX() - 1), CurY()); }
+// The identifier being typed: the letters, digits and '_' just before the
+// cursor; empty right after "." or "->", so that every member shows.
+std::string MemoControl::CompletionToken() const {
+  if (CurY() >= ActiveLines().Count()) return {};
+  const std::string& s = ActiveLines().Get(CurY());
+  const int end = std::min(CurX(), int(s.size()));
+  int begin = end;
+  while (begin > 0 && (std::isalnum(static_cast<unsigned char>(s[size_t(begin - 1)])) || s[size_t(begin - 1)] == '_'))
+    --begin;
+  return s.substr(size_t(begin), size_t(end - begin));
+}
 
 void MemoControl::ShowCompletionList() {
   if (!AutoCompletion.Active || ReadOnly || !StylerInUse() || ActiveStyler()->AutoCompletion.empty()) return;
@@ -334,8 +336,9 @@ void MemoControl::ShowCompletionList() {
                 (codeFolding_.Enabled() && RegionCount() > 0 ? 16 : 0);
   const int y = (RowOfLine(CurY()) - RowOfLine(GetFirstVisibleLine()) + 1) * LineHeight() + 2;
   if (OnStartAutoCompletion) OnStartAutoCompletion();
-  popupWidth_ = AutoCompletion.SizeDropDown && font_ ? CompletionListWidth(candidates_, *font_, AutoCompletion.ShowImages, 16)
-                                                     : AutoCompletion.Width;
+  popupWidth_ = AutoCompletion.SizeDropDown && font_
+                    ? CompletionListWidth(candidates_, *font_, AutoCompletion.ShowImages, 16)
+                    : AutoCompletion.Width;
   completionVisible_ = true;
   completionItems_ = FilterCompletion(candidates_, CompletionToken());
   completionIndex_ = completionItems_.empty() ? -1 : 0;
@@ -351,7 +354,8 @@ void MemoControl::Refilter(int lineBefore) {
     HideCompletion();
     return;
   }
-  if (startedByTyping_ && GetCompletionWord().find('.') == std::string::npos) {
+  const std::string word = GetCompletionWord();
+  if (startedByTyping_ && word.find('.') == std::string::npos && word.find("->") == std::string::npos) {
     HideCompletion();
     return;
   }
@@ -364,9 +368,7 @@ void MemoControl::CompletionKey(int key, unsigned shift) {
   const int line = CurY();
   switch (key) {
     case vkReturn:
-    case vkTab:
-      InsertCompletion();
-      break;
+    case vkTab: InsertCompletion(); break;
     case vkEscape:
       HideCompletion();
       host_->TakeFocus();
@@ -379,23 +381,14 @@ void MemoControl::CompletionKey(int key, unsigned shift) {
       completionVisible_ = true;
       Refilter(line);
       break;
-    case vkUp:
-      SetCompletionIndex(completionIndex_ - 1);
-      break;
-    case vkDown:
-      SetCompletionIndex(completionIndex_ + 1);
-      break;
-    case vkHome:
-      SetCompletionIndex(0);
-      break;
-    case vkEnd:
-      SetCompletionIndex(int(completionItems_.size()) - 1);
-      break;
+    case vkUp: SetCompletionIndex(completionIndex_ - 1); break;
+    case vkDown: SetCompletionIndex(completionIndex_ + 1); break;
+    case vkHome: SetCompletionIndex(0); break;
+    case vkEnd: SetCompletionIndex(int(completionItems_.size()) - 1); break;
     case vkDelete:
       if (!ReadOnly) DeleteChar(-1, -1);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -141,7 +141,7 @@ CompileOutcome CompileForPart(const std::string& source, const pic12::Part& part
   WriteText(path, "#device PIC" + std::string(part.name) + pointers + "\n" + source);
   if (route == Route::Vixc) {
     const std::string printed = dir + "/vixc.out";
-    const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, printed);
+    const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", path}, printed);
     if (rc != 0) {
       outcome.error = "Vixc exit code " + std::to_string(rc) + ":\n" + CompilerMessages(dir, ReadText(printed));
       return outcome;

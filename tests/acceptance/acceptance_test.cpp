@@ -143,7 +143,7 @@ const pic12::Part* DevicePart(const std::string& source) {
 // a program that ends, ran like the host.
 std::string CompileAndRunExample(const Example& example, const std::string& source, testsupport::TempDir& dir) {
   const std::string name = example.name;
-  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", dir.Write(name + ".c", source)}, dir / "vixc.out");
+  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", dir.Write(name + ".c", source)}, dir / "vixc.out");
   const std::string hex = testsupport::ReadFile(dir / (name + ".hex"));
   if (rc != 0 || hex.empty())
     return "exit code " + std::to_string(rc) + "\n" + testsupport::ReadFile(dir / (name + ".err"));
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgram, testing::ValuesIn(kExamples),
 pic12::RegisterWrites ExamplePortWrites(const std::string& name, uint64_t cycles, const std::string& setup = "") {
   testsupport::TempDir dir;
   const std::string source = testsupport::ReadFile(SUITE_SOURCE_DIR "/examples/" + name + ".c");
-  testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", dir.Write(name + ".c", source)}, dir / "vixc.out");
+  testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", dir.Write(name + ".c", source)}, dir / "vixc.out");
   pic12::ProgramWords all, words;
   std::string error;
   const pic12::Part* part = DevicePart(source);

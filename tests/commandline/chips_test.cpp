@@ -92,9 +92,9 @@ TEST(ChipList, MissingOrDamagedDatabase) {
     std::string path;
     std::string message;
   } cases[] = {
-      {dir / "none.dat", "Device database not found: " + dir / "none.dat"},
+      {dir / "none.dat", "The device database \"" + dir / "none.dat" + "\" was not found."},
       {cut, "cut.dat\" is cut short"},
-      {empty, "No parts found in the device database " + empty},
+      {empty, "The device database \"" + empty + "\" is empty."},
   };
   for (const auto& c : cases) {
     const vixc::ChipList list = vixc::LoadChipList(c.path);

@@ -1,7 +1,7 @@
 // The status window's pause rules, from the pause word.
 #include <gtest/gtest.h>
 
-#include "tesk_compile_status.h"
+#include "compile_status.h"
 #include "vixc_options.h"
 
 namespace {
@@ -9,19 +9,19 @@ namespace {
 TEST(VixcPause, PinWaitAndTimedClose) {
   vixc::OptionState s;
   vixc::LoadOptions(s, {"+P"}, "", {});
-  EXPECT_TRUE(shell::StatusStartsPinned(s.pause_word));
-  EXPECT_TRUE(shell::DecideStatusEnding(s.pause_word, true, false).hold);
+  EXPECT_TRUE(kx::StatusStartsPinned(s.pause_word));
+  EXPECT_TRUE(kx::DecideStatusEnding(s.pause_word, true, false).hold);
   vixc::LoadOptions(s, {"+PE"}, "", {});
-  EXPECT_FALSE(shell::StatusStartsPinned(s.pause_word));
-  EXPECT_FALSE(shell::DecideStatusEnding(s.pause_word, true, false).hold);
+  EXPECT_FALSE(kx::StatusStartsPinned(s.pause_word));
+  EXPECT_FALSE(kx::DecideStatusEnding(s.pause_word, true, false).hold);
   vixc::LoadOptions(s, {"+PN"}, "", {});
-  EXPECT_TRUE(shell::DecideStatusEnding(s.pause_word, false, false).hold);
+  EXPECT_TRUE(kx::DecideStatusEnding(s.pause_word, false, false).hold);
   vixc::LoadOptions(s, {"+PN", "+P3"}, "", {});
-  EXPECT_FALSE(shell::StatusStartsPinned(s.pause_word));
-  EXPECT_FALSE(shell::DecideStatusEnding(s.pause_word, false, false).hold);
-  EXPECT_EQ(shell::DecideStatusEnding(s.pause_word, false, false).timedSeconds, 3);
-  EXPECT_TRUE(shell::DecideStatusEnding(0, false, true).hold);  // a pinned window always waits
-  EXPECT_EQ(shell::DecideStatusEnding(0, false, false).timedSeconds, -1);
+  EXPECT_FALSE(kx::StatusStartsPinned(s.pause_word));
+  EXPECT_FALSE(kx::DecideStatusEnding(s.pause_word, false, false).hold);
+  EXPECT_EQ(kx::DecideStatusEnding(s.pause_word, false, false).timedSeconds, 3);
+  EXPECT_TRUE(kx::DecideStatusEnding(0, false, true).hold);  // a pinned window always waits
+  EXPECT_EQ(kx::DecideStatusEnding(0, false, false).timedSeconds, -1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bad_database.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 #include "vixc_chips.h"
@@ -83,6 +84,12 @@ TEST_F(VixcModes, SetupLogsToStandardOutputAndAnswersNo) {
   EXPECT_NE(testsupport::ReadFile(dir / "out").find("Using previous: " + user + "tesk.ini"), std::string::npos);
 }
 
+// The include path the setup writes into vixc.ini names folders the
+// installation has.
+TEST(VixcInstallation, HasTheFoldersOfTheIncludePath) {
+  for (const char* folder : {"Devices", "Drivers"}) EXPECT_TRUE(fs::is_directory(SUITE_ROOT_DIR "/" + std::string(folder)));
+}
+
 TEST_F(VixcModes, ChipListPrintsItsLines) {
   InstallDatabase();
   const std::string expected = Joined(vixc::LoadChipList(SUITE_ROOT_DIR "/devices4.dat").entries);
@@ -94,16 +101,38 @@ TEST_F(VixcModes, ChipListPrintsItsLines) {
   }
 }
 
-TEST_F(VixcModes, ChipListWithoutAUsableDatabase) {
-  Result run = Vixc({"+Q"});
-  EXPECT_EQ(run.exit_code, 11);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("Device database not found: " + root + "devices4.dat"), std::string::npos) << run.err;
-  InstallDatabase(std::string(4097, 'C'));
-  run = Vixc({"+Q"});
-  EXPECT_EQ(run.exit_code, 11);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find(root + "devices4.dat\" is cut short"), std::string::npos) << run.err;
+// The database table, for a compile and for the chip list: an unusable
+// file is named in one message (no internal error), nothing is written,
+// and the exit code follows +CC; a read-only file serves as usual.
+TEST_F(VixcModes, DatabaseTable) {
+  const std::string source = dir.Write("prog.c", "#device PIC16F54\nvoid main() { }\n");
+  for (const testsupport::DatabaseCase& c : testsupport::DatabaseCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string db = root + "devices4.dat";
+    testsupport::PlaceDatabase(c.state, db);
+    const std::string before = testsupport::ReadFile(db);
+    fs::remove(dir / "prog.hex");
+    const Result strict = Vixc({"+CC", source}), plain = Vixc({source});
+    const Result chips = Vixc({"+Q"});
+    const std::string errors = testsupport::ReadFile(dir / "prog.err");
+    EXPECT_EQ(chips.exit_code, 11);
+    if (*c.problem) {
+      const std::string message = "The device database \"" + db + "\" " + c.problem;
+      EXPECT_EQ(strict.exit_code, 1);
+      EXPECT_EQ(plain.exit_code, 0);
+      EXPECT_NE(errors.find(message), std::string::npos) << errors;
+      EXPECT_NE(errors.find("Unknown device type"), std::string::npos) << errors;
+      EXPECT_EQ(errors.find("Internal Error"), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(dir / "prog.hex"));
+      EXPECT_EQ(chips.out, "");
+      EXPECT_NE(chips.err.find(message), std::string::npos) << chips.err;
+    } else {
+      EXPECT_EQ(strict.exit_code, 0) << errors;
+      EXPECT_TRUE(fs::exists(dir / "prog.hex"));
+      EXPECT_NE(chips.out.find("PIC16F54\tLUSK\n"), std::string::npos) << chips.out;
+    }
+    EXPECT_EQ(testsupport::ReadFile(db), before);
+  }
 }
 
 TEST_F(VixcModes, AboutBoxPrintsTheInstalledCompilers) {

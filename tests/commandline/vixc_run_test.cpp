@@ -1,5 +1,6 @@
 // Whole runs of Vixc without a display: exit codes, the error file and its
 // echo on the standard error stream, and sources the compiler cannot use.
+// A failed compile ends with 1 only with +CC, as with a display.
 #include <gtest/gtest.h>
 
 #include "run_tool.h"
@@ -15,8 +16,8 @@ struct VixcResult {
 class VixcRun : public ::testing::Test {
  protected:
   VixcResult Vixc(std::vector<std::string> arguments) {
-    std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(),
-                                        SUITE_ROOT_DIR "/Vixc"};
+    std::vector<std::string> command = {
+        "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const std::string log = dir / "run.log";
     const int code = testsupport::RunCaptured(command, log, 60);
@@ -29,12 +30,15 @@ class VixcRun : public ::testing::Test {
 
 TEST_F(VixcRun, ProgramWithErrorsFailsAndEchoesTheErrorFile) {
   const std::string source = dir.Write("prog.c", "#device PIC16C54\nint ;\n");
-  const VixcResult run = Vixc({"+FB", source});
+  const VixcResult run = Vixc({"+FB", "+CC", source});
   EXPECT_EQ(run.exit_code, 1);
   const std::string errors = testsupport::ReadFile(dir / "prog.err");
   EXPECT_TRUE(Has(errors, "Expecting an identifier")) << errors;
   EXPECT_TRUE(Has(run.output, "Expecting an identifier\r\n")) << run.output;
   EXPECT_TRUE(Has(run.output, "1 Errors,  0 Warnings.")) << run.output;
+  const VixcResult plain = Vixc({"+FB", source});
+  EXPECT_EQ(plain.exit_code, 0);
+  EXPECT_TRUE(Has(plain.output, "1 Errors,  0 Warnings.")) << plain.output;
 }
 
 TEST_F(VixcRun, UnusableSourcesFail) {
@@ -55,7 +59,7 @@ TEST_F(VixcRun, UnusableSourcesFail) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / c.name;
     if (c.name != "missing.c") dir.Write(c.name, c.content);
-    const VixcResult run = Vixc({"+FB", path});
+    const VixcResult run = Vixc({"+FB", "+CC", path});
     EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_TRUE(Has(run.output, c.expected)) << run.output;
     EXPECT_FALSE(Has(run.output, "0 Errors")) << run.output;
@@ -65,7 +69,7 @@ TEST_F(VixcRun, UnusableSourcesFail) {
 
 TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
   dir.MakeDir("folder.c");
-  const VixcResult run = Vixc({"+FB", dir / "folder.c"});
+  const VixcResult run = Vixc({"+FB", "+CC", dir / "folder.c"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "The source is a folder, not a file")) << run.output;
 }
@@ -73,19 +77,19 @@ TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
 TEST_F(VixcRun, ErrorFileThatCannotBeWrittenIsAFailure) {
   const std::string source = dir.Write("out/prog.c", "#device PIC16C54\nint x;\n");
   dir.Write("out/prog.err/keep", "");  // the error file's name is taken by a folder
-  VixcResult run = Vixc({"+FB", source});
+  VixcResult run = Vixc({"+FB", "+CC", source});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "The error file could not be written: " + dir / "out/prog.err")) << run.output;
 }
 
 TEST_F(VixcRun, FamilyWithoutLibrary) {
   const std::string source = dir.Write("prog.c", "#device PIC16C54\n");
-  VixcResult run = Vixc({"+FG", source});  // a family the table does not know
+  VixcResult run = Vixc({"+FG", "+CC", source});  // a family the table does not know
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "The selected compiler: \"GRESK\" is not installed on this PC")) << run.output;
   EXPECT_EQ(testsupport::ReadFile(dir / "prog.err"),
             "Error: The selected compiler: \"GRESK\" is not installed on this PC\r\n");
-  run = Vixc({"+FM", source});  // a known family whose library is missing
+  run = Vixc({"+FM", "+CC", source});  // a known family whose library is missing
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "durn.so not found")) << run.output;
 }
@@ -100,7 +104,7 @@ TEST_F(VixcRun, RunsWithoutACompile) {
 
 TEST_F(VixcRun, OptionsFileAndIniFileReachTheCompile) {
   const std::string source = dir.Write("prog.c", "int x;\n");
-  const std::string options = dir.Write("opts", "+FB +EA\n " + dir.path() + "/prog.c");
+  const std::string options = dir.Write("opts", "+FB +CC +EA\n " + dir.path() + "/prog.c");
   const VixcResult run = Vixc({"@" + options});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(testsupport::ReadFile(dir / "prog.err"), "#DEVICE")) << run.output;
@@ -116,14 +120,57 @@ TEST(VixcWindowRun, ExitCodeFollowsCompileStatusOption) {
   testsupport::TempDir dir;
   const std::string source = dir.Write("prog.c", "int x;\n");
   auto run = [&](const std::string& extra) {
-    std::vector<std::string> command = {"env", "DISPLAY=:99", "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.path(),
-                                        "XDG_RUNTIME_DIR=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source};
+    std::vector<std::string> command = {"env",
+                                        "DISPLAY=:99",
+                                        "QT_QPA_PLATFORM=offscreen",
+                                        "HOME=" + dir.path(),
+                                        "XDG_RUNTIME_DIR=" + dir.path(),
+                                        SUITE_ROOT_DIR "/Vixc",
+                                        "+FB",
+                                        source};
     if (!extra.empty()) command.push_back(extra);
     return testsupport::RunCaptured(command, dir / "log", 60);
   };
   EXPECT_EQ(run("+CC"), 1);
   EXPECT_EQ(run(""), 0);
   EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("#DEVICE"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The libraries a run loaded, as the dynamic loader reports them.
+std::string LoadedLibraries(const testsupport::TempDir& dir, const std::string& display, const std::string& source) {
+  const std::vector<std::string> command = {"env",
+                                            "-u",
+                                            "DISPLAY",
+                                            "-u",
+                                            "WAYLAND_DISPLAY",
+                                            "LD_DEBUG=files",
+                                            "QT_QPA_PLATFORM=offscreen",
+                                            "HOME=" + dir.path(),
+                                            "XDG_RUNTIME_DIR=" + dir.path(),
+                                            display,
+                                            SUITE_ROOT_DIR "/Vixc",
+                                            "+FB",
+                                            source};
+  testsupport::RunCaptured(command, dir / "loads.log", 60);
+  return testsupport::ReadFile(dir / "loads.log");
+}
+
+// A batch run loads no window library; a run with a display loads the
+// window part of Vixc, and Qt with it.
+TEST(VixcStart, OnlyARunWithADisplayLoadsTheWindows) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("p.c", "#device PIC16F54\nint8 a;\nvoid main(void) { a = 1; }\n");
+  const std::string batch = LoadedLibraries(dir, "NO_DISPLAY=1", source);
+  EXPECT_NE(batch.find("lusk.so"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("libQt6"), std::string::npos) << batch;
+  EXPECT_EQ(batch.find("vixcwin.so"), std::string::npos) << batch;
+  const std::string shown = LoadedLibraries(dir, "DISPLAY=:99", source);
+  EXPECT_NE(shown.find("vixcwin.so"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("libQt6Widgets"), std::string::npos) << shown;
 }
 
 }  // namespace

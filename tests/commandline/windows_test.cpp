@@ -2,6 +2,9 @@
 // way a user drives them; each is saved as a picture in build/screens/Vixc.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,9 +12,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "kx_dirs.h"
 #include "setup_tree.h"
+#include "temp_dir.h"
 #include "vixc_about_window.h"
 #include "vixc_chips_window.h"
 #include "vixc_setup_window.h"
@@ -97,11 +104,61 @@ TEST(ChipsWindow, DoubleClickHandsTheHeaderToTheOpener) {
   SaveScreen(window, "chips");
 }
 
+// Children of this process that ended and were not reaped.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    zombies += state == 'Z' && parent == getpid();
+  }
+  return zombies;
+}
+
+// The desktop's viewer as the chip list starts it: a viewer that ends is
+// reaped, one that fails is reported.
+TEST(ChipsWindow, ViewersAreReapedAndAFailedOneIsReported) {
+  App();
+  testsupport::TempDir dir;
+  const std::string viewer =
+      dir.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"$0.log\"\nexit $(cat \"$0.code\")\n");
+  ::chmod(viewer.c_str(), 0755);
+  const std::string path = getenv("PATH");
+  setenv("PATH", (dir / "bin:" + path).c_str(), 1);
+  vixc::Tfvixcchips window(kDatabase, kDevices);
+  window.show();
+  QTreeWidget* list = window.list();
+  auto open = [&](const char* part, const char* code) {
+    dir.Write("bin/xdg-open.code", code);
+    const auto found = list->findItems(part, Qt::MatchExactly, 0);
+    ASSERT_EQ(found.size(), 1);
+    list->scrollToItem(found[0]);
+    const QPoint centre = list->visualItemRect(found[0]).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+  };
+  open("PIC16F54", "0\n");
+  EXPECT_TRUE(WaitFor([&] { return testsupport::ReadFile(viewer + ".log") == kDevices + "/16F54.h\n"; }));
+  EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
+  EXPECT_EQ(window.lastError(), "");
+  open("PIC16F877A", "4\n");
+  EXPECT_TRUE(WaitFor([&] { return !window.lastError().empty(); }));
+  EXPECT_EQ(window.lastError(),
+            "The viewer for " + kDevices + "/16F877A.h could not be started (xdg-open ended with code 4).");
+  EXPECT_EQ(ZombieChildren(), 0);
+  setenv("PATH", path.c_str(), 1);
+}
+
 TEST(ChipsWindow, MissingDatabaseGivesAnEmptyListAndItsName) {
   App();
   vixc::Tfvixcchips window("/nonexistent/devices4.dat", kDevices);
   EXPECT_EQ(window.list()->topLevelItemCount(), 0);
-  EXPECT_EQ(window.lastError(), "Device database not found: /nonexistent/devices4.dat");
+  EXPECT_EQ(window.lastError(), "The device database \"/nonexistent/devices4.dat\" was not found.");
 }
 
 TEST(AboutWindow, ListsTheInstalledCompilers) {

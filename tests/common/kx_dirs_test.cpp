@@ -1,6 +1,8 @@
 #include "kx_dirs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include "platform/paths.h"
@@ -63,6 +65,16 @@ TEST_F(InstallTree, SettingsFileFallsBackToTheQuandelFolder) {
   dir_.Write("config/Suite/tesk.ini", "[x]\n");
   Start(root_ + "/tesk");
   EXPECT_EQ(GetSettingsFileName(), config_ + "/Suite/tesk.ini");
+}
+
+TEST_F(InstallTree, SerialPortsComeFromTheUsersSettingsFile) {
+  std::string peer = dir_.Write("peer", "");
+  dir_.Write("config/Suite/tesk.ini", "[Serial Ports]\nCOM42=" + peer + "\n");
+  Start(root_ + "/tesk");
+  EXPECT_EQ(GetComPortPath(42), peer);
+  std::vector<plat::ComPortEntry> ports = ListComPorts();
+  EXPECT_TRUE(std::any_of(ports.begin(), ports.end(),
+                          [&](const plat::ComPortEntry& e) { return e.number == 42 && e.path == peer; }));
 }
 
 TEST_F(InstallTree, DirectoriesIniOverridesFoldersAsWritten) {

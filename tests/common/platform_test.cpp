@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/com_ports.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -63,4 +64,36 @@ TEST(DateTime, KnownDayNumbersAndMonthDayYearTexts) {
   EXPECT_FALSE(plat::ParseMonthDayYear("2/29/2007"));
   EXPECT_FALSE(plat::ParseMonthDayYear("12-17-2008"));
   EXPECT_STREQ(plat::MonthShortName(3), "Mar");
+}
+
+TEST(ComPorts, SystemDevicesThenUsbAdaptersThenTheSettingsTable) {
+  TempDir dir;
+  std::string dev = dir.MakeDir("dev");
+  for (const char* name : {"ttyS0", "ttyS1", "ttyUSB0", "ttyUSB10", "ttyUSB2", "ttyACM0", "ttySX", "tty"})
+    dir.Write(std::string("dev/") + name, "");
+  std::string settings = dir.Write("tesk.ini", "[Serial Ports]\ncom7 = /tmp/peer\nCOM2=C:\\dev\\x\nCOMx=/y\n");
+  struct Case {
+    int number;
+    std::string path;
+  } cases[] = {{1, dev + "/ttyS0"},   {2, "/dev/x"},         {3, dev + "/ttyUSB0"}, {4, dev + "/ttyUSB2"},
+               {5, dev + "/ttyUSB10"}, {6, dev + "/ttyACM0"}, {7, "/tmp/peer"},     {9, dev + "/ttyS8"}};
+  for (const Case& c : cases) EXPECT_EQ(plat::ComPortDevicePath(c.number, settings, dev), c.path) << c.number;
+  EXPECT_EQ(plat::ComPortDevicePath(2, "", dev), dev + "/ttyS1") << "without a table";
+
+  std::string peer = dir.Write("peer", "");
+  dir.Write("tesk2.ini", "[serial ports]\nCOM12=" + peer + "\nCOM13=" + dir / "missing" + "\n");
+  std::vector<std::pair<int, std::string>> listed;
+  for (const plat::ComPortEntry& e : plat::ListComPorts(dir / "tesk2.ini", dev)) listed.push_back({e.number, e.path});
+  std::vector<std::pair<int, std::string>> expected = {{1, dev + "/ttyS0"},   {2, dev + "/ttyS1"},
+                                                       {3, dev + "/ttyUSB0"}, {4, dev + "/ttyUSB2"},
+                                                       {5, dev + "/ttyUSB10"}, {6, dev + "/ttyACM0"}, {12, peer}};
+  EXPECT_EQ(listed, expected);
+}
+
+TEST(ComPorts, WithoutSerialDevicesTheAdaptersStartAtComOne) {
+  TempDir dir;
+  std::string dev = dir.MakeDir("dev");
+  dir.Write("dev/ttyACM3", "");
+  EXPECT_EQ(plat::ComPortDevicePath(1, "", dev), dev + "/ttyACM3");
+  EXPECT_EQ(plat::ComPortDevicePath(2, "", dev), dev + "/ttyS1");
 }

@@ -4,11 +4,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
 
 #include "kx_dirs.h"
-#include "teskhelp.h"
+#include "platform/places.h"
 #include "temp_dir.h"
+#include "teskhelp.h"
+#include "utility.h"
 
 namespace {
 
@@ -16,8 +21,10 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "common_ui_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: tearing it down among the other statics at exit
+  // crashes once a file dialog has been shown.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 }  // namespace
@@ -51,4 +58,34 @@ TEST(QtServices, HelpWindowOpensOnlyExistingPages) {
   EXPECT_FALSE(kx::ShowHelpTopic("missing", false));
   kx::SetHelpBackend(nullptr);
   kx::ResetDirs();
+}
+
+// The suite's places written to GTK's bookmarks file show in the sidebar of
+// the suite's file dialogs, after the user's own; the user's lines, also
+// broken ones, stay as they were.
+TEST(QtServices, FileDialogsShowThePlacesOfTheBookmarksFile) {
+  App();
+  testsupport::TempDir dir;
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const std::string projects = dir.MakeDir("My Projects"), examples = dir.MakeDir("examples");
+  const std::string own = dir.MakeDir("own");
+  dir.Write("config/gtk-3.0/bookmarks", "file://" + own + " Mine\nnot a place at all\n");
+  std::string error;
+  ASSERT_TRUE(plat::WriteSuitePlaces(plat::PlacesFile(), {projects, examples}, error)) << error;
+  EXPECT_EQ(testsupport::ReadFile(plat::PlacesFile()), "file://" + own + " Mine\nnot a place at all\n" +
+                                                           plat::FileUrl(projects) + " VIX My Projects\n" +
+                                                           plat::FileUrl(examples) + " VIX examples\n");
+  kxui::InstallQtServices();
+  QList<QUrl> sidebar;
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      sidebar = dialog->sidebarUrls();
+      dialog->reject();
+    }
+  });
+  std::string path;
+  EXPECT_FALSE(kx::AskFileName({false, "Open", "C files|*.c", ""}, path));
+  for (const std::string& folder : {own, projects, examples})
+    EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(QString::fromStdString(folder)))) << folder;
+  unsetenv("XDG_CONFIG_HOME");
 }

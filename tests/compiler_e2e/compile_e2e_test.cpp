@@ -91,7 +91,7 @@ std::vector<uint64_t> HostResults(testsupport::TempDir& dir, const Program& p) {
 
 // Through the command-line compiler: its exit code.
 int CompileWithVixc(const std::string& source, const std::string& log) {
-  return testsupport::RunCaptured({kCompiler, source}, log);
+  return testsupport::RunCaptured({kCompiler, "+CC", source}, log);
 }
 
 // Through the library's export, as a host outside the installation does.
@@ -405,7 +405,7 @@ TEST(CompileEndToEnd, SwitchSelectorGivesNoWarning) {
   testsupport::TempDir dir;
   const std::string source = dir.Write(
       "prog.c", "#device PIC16F54\nint8 x, k;\nvoid main() { switch (k) { case 1: x = 2; break; default: x = 3; } }\n");
-  EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+EW", source}, dir / "vixc.txt"), 0);
+  EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+CC", "+EW", source}, dir / "vixc.txt"), 0);
   const std::string errors = testsupport::ReadFile(dir / "prog.err");
   EXPECT_NE(errors.find("0 Warnings"), std::string::npos) << errors;
 }

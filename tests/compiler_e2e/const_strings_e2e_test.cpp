@@ -75,7 +75,7 @@ const pic12::Part& PartOf(const Program& p) {
 // Compiles with Vixc, runs until main() ends in SLEEP, gives r[].
 std::vector<int> PicResults(const testsupport::TempDir& dir, const Program& p) {
   const std::string source = dir.Write("prog.c", PicSource(p));
-  EXPECT_EQ(testsupport::RunCaptured({kCompiler, source}, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
+  EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+CC", source}, dir / "vixc.txt"), 0) << testsupport::ReadFile(dir / "prog.err");
   pic12::ProgramWords words, program;
   std::string error;
   EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
@@ -222,7 +222,7 @@ TEST(ConstTables, WritesAndPointersAreRefused) {
     const std::string source = dir.Write(
         "prog.c", std::string("#device PIC16F54\nconst int8 t[3] = {1, 2, 3};\nint8 x, i, *p;\nvoid main() { i = 1; ") +
                       c.statement + " }\n");
-    EXPECT_EQ(testsupport::RunCaptured({kCompiler, source}, dir / "vixc.txt"), 1) << c.statement;
+    EXPECT_EQ(testsupport::RunCaptured({kCompiler, "+CC", source}, dir / "vixc.txt"), 1) << c.statement;
     const std::string errors = testsupport::ReadFile(dir / "prog.err");
     EXPECT_NE(errors.find(c.message), std::string::npos) << c.statement << "\n" << errors;
     EXPECT_EQ(errors.find("Internal Error"), std::string::npos) << c.statement << "\n" << errors;

@@ -461,7 +461,7 @@ constexpr uint16_t kOutOfRomRaise = 60;
 // library's COMPILE gives back.
 int Compile(const testsupport::TempDir& dir, const std::string& source, Route route) {
   const std::string path = dir.Write("prog.c", source);
-  if (route == Route::Vixc) return testsupport::RunCaptured({kCompiler, path}, dir / "vixc.txt");
+  if (route == Route::Vixc) return testsupport::RunCaptured({kCompiler, "+CC", path}, dir / "vixc.txt");
   plat::DynamicLibrary library;
   if (!library.Open(kLibrary)) {
     ADD_FAILURE() << library.Error();

@@ -511,7 +511,7 @@ TEST_P(BadInput, DiagnosticAtItsLineAndNoHex) {
   const std::string source =
       std::string("#device PIC16F505\n") + c.head + "\nint8 v;\nvoid main(void) {\n  " + c.body + "\n}\n";
   const std::string path = dir.Write("bad.c", source);
-  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", path}, dir / "bad.out");
+  const int rc = testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", path}, dir / "bad.out");
   EXPECT_EQ(rc, 1) << "a crash or a success";
   const std::string messages = testsupport::ReadFile(dir / "bad.err");
   EXPECT_NE(messages.find(c.shows), std::string::npos) << messages;

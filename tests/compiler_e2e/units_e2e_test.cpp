@@ -61,7 +61,7 @@ std::string Part16F57(const std::string& source) { return "#device PIC16F57\n" +
 
 // Vixc in `dir` with its arguments; "" when it succeeded, else its messages.
 std::string Vixc(const std::string& dir, const std::vector<std::string>& args, const std::string& err) {
-  std::vector<std::string> command = {SUITE_ROOT_DIR "/Vixc"};
+  std::vector<std::string> command = {SUITE_ROOT_DIR "/Vixc", "+CC"};
   command.insert(command.end(), args.begin(), args.end());
   const std::string printed = dir + "/vixc.out";
   // Vixc takes its files relative to the working folder: run it through env -C.

@@ -163,6 +163,28 @@ TEST_F(OutputTest, ExtendedSymbolFile) {
   EXPECT_NE(esym.find("\"*helper\""), std::string::npos) << esym;
 }
 
+// A comment block before a function head is that function's and comes
+// before its record, where the documentation generator looks for it; one
+// between two functions belongs to the second. A documentation comment
+// before a directive is written in its global form.
+TEST_F(OutputTest, ExtendedSymbolCommentsStandBeforeTheirFunction) {
+  ASSERT_EQ(Compile("#device PIC12F509\n/**:Overview\n   The program.\n*/\n#define N 1\n"
+                    "// first\nvoid one(void) {\n}\n// second\nvoid two(void) {\n}\n"
+                    "void main() {\n  one();\n  two();\n}\n"),
+            186)
+      << Read("prog.err");
+  const std::string esym = Read("prog.esym");
+  const std::vector<const char*> order = {"C G \"\" 0 2 2 \"*:Overview\"\r\n", "D G \"N\" 0 5",
+                                          "C L \"one\" 0 6 1 \"FUNCTION\"\r\nF G \"one\" 0 7",
+                                          "C L \"two\" 0 9 1 \"FUNCTION\"\r\nF G \"two\" 0 10"};
+  size_t at = 0;
+  for (const char* record : order) {
+    const size_t found = esym.find(record, at);
+    ASSERT_NE(found, std::string::npos) << record << "\n" << esym;
+    at = found;
+  }
+}
+
 TEST_F(OutputTest, UncreatableExtendedSymbolFileLeavesTheCompileAlone) {
   std::filesystem::create_directory(dir / "prog.esym");
   EXPECT_EQ(Compile(kDocumented), 186) << Read("prog.err");

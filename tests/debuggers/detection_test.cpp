@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "chip_fixture.h"
+#include "fmcicd.h"
 #include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
@@ -69,18 +70,20 @@ TEST_F(SelectionTest, TwentyFourBitFlagByName) {
 }
 
 TEST_F(SelectionTest, UnitImageObjectByUnitKind) {
-  icd::TFVixICD* packet = getPic.GetIcdChip(icd::kIcd);
+  auto* packet = dynamic_cast<icd::TFVixICD*>(getPic.GetIcdChip(icd::kIcd));
   ASSERT_NE(packet, nullptr);
   for (uint8_t type : {icd::kFirmwareMustReload, icd::kProductionProgrammer, icd::kBootloaderRunning,
                        icd::kSlotProgrammer, icd::kGangProgrammer})
     EXPECT_EQ(getPic.GetIcdChip(type), packet) << int(type);
-  for (int type : {int(icd::kBadResponse), int(icd::kNoResponse), 8})
-    EXPECT_EQ(getPic.GetIcdChip(uint8_t(type)), nullptr) << type;
-  packet = getPic.GetIcdChip(icd::kIcd);
+  for (int type : {int(icd::kBadResponse), 8}) EXPECT_EQ(getPic.GetIcdChip(uint8_t(type)), nullptr) << type;
+  packet = dynamic_cast<icd::TFVixICD*>(getPic.GetIcdChip(icd::kIcd));
   packet->SetPic18Image(true);
-  EXPECT_TRUE(getPic.GetIcdChip(icd::kIcd)->Pic18Image()) << "kept while the kind stays";
-  getPic.GetIcdChip(icd::kBadResponse);
-  EXPECT_FALSE(getPic.GetIcdChip(icd::kIcd)->Pic18Image()) << "a new object after another kind";
+  auto kept = [&] { return dynamic_cast<icd::TFVixICD*>(getPic.GetIcdChip(icd::kIcd)); };
+  EXPECT_TRUE(kept()->Pic18Image()) << "kept while the kind stays";
+  icd::TFPIC* older = getPic.GetIcdChip(icd::kNoResponse);
+  EXPECT_NE(dynamic_cast<icd::TFMCICD*>(older), nullptr) << "the older unit's image";
+  EXPECT_EQ(getPic.GetIcdChip(icd::kNoResponse), older);
+  EXPECT_FALSE(kept()->Pic18Image()) << "a new object after another kind";
 }
 
 TEST(VerificationReport, LinesAndConfigurationPairs) {

@@ -70,7 +70,7 @@ TEST_P(LibraryFile, LoadsAndAnswersWithoutAUnit) {
   ASSERT_TRUE(name && testIcd && list);
   uint8_t text[256] = {};
   name(text);
-  EXPECT_EQ(Text(text), "VOZ-UZA");
+  EXPECT_EQ(Text(text), std::string(GetParam()) == "vixicd" ? "RAZ-Azerid" : "VOZ-UZA");
   EXPECT_FALSE(testIcd(text, 255));
   EXPECT_EQ(Text(text), "No communication has been established");
   uint32_t count = 99;
@@ -132,9 +132,7 @@ TEST_F(DriverTest, IcdInfoWithoutASessionIsEmpty) {
   TIcdInfoRecord info;
   std::memset(&info, 0xAB, sizeof info);
   EXPECT_FALSE(DBG_GET_ICD_INFO(&info));
-  EXPECT_EQ(info.size, 1656u);
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
-  EXPECT_TRUE(std::all_of(bytes + 4, bytes + sizeof info, [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(OnlySizeSet(info));
 }
 
 TEST_F(DriverTest, IcdInfoOfASession) {
@@ -249,10 +247,10 @@ TEST_F(DriverTest, AProviderMissingOneNameIsRefused) {
   EXPECT_EQ(Text(&entries[0].description.length), "DLL NOT LOADED");
   EXPECT_FALSE(DBG_MIRELO_CHECK());
   try {
-    icd::TicdDevicePort port;
+    icd::TD2Comm port;
     ADD_FAILURE();
   } catch (const icd::EmireloDriversNotFound& e) {
-    EXPECT_EQ(e.Message(), "Unable to load FT2dxx Drivers");
+    EXPECT_EQ(e.Message(), "Unable to load FT2dxx Drivers (incomplete has no FT_SetChars)");
   }
   bench.missingName = "FT_SetLatencyTimer";  // optional
   EXPECT_TRUE(icd::BindD2xx(debugunit::BridgeSymbol, "without latency"));

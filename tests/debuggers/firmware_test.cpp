@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dbg_api.h"
+#include "icd_bodies.h"
 #include "icd_errors.h"
 #include "run_tool.h"
 #include "session_fixture.h"
@@ -232,8 +233,10 @@ TEST_F(FirmwareTest, BadFilesLeaveTheSessionAlone) {
   bad[bad.find(":20000000") + 9] ^= 1;  // a digit of the first data record
   const std::pair<std::string, std::string> files[] = {
       {dir / "missing.hex", "Could not open file: " + dir / "missing.hex"},
-      {dir.Write("empty.hex", ""), "The file holds no firmware: " + dir / "empty.hex"},
-      {dir.Write("notes.hex", "These are notes, not firmware.\n"), "The file holds no firmware: " + dir / "notes.hex"},
+      {dir.Write("empty.hex", ""), "The file ends before its end record: " + dir / "empty.hex"},
+      {dir.Write("notes.hex", "These are notes, not firmware.\n"),
+       "The file ends before its end record: " + dir / "notes.hex"},
+      {dir.Write("end.hex", ":00000001FF\n"), "The file holds no firmware: " + dir / "end.hex"},
       {dir.MakeDir("a folder.hex"), "Could not open file: " + dir / "a folder.hex"},
   };
   for (const auto& [path, text] : files) {
@@ -247,6 +250,89 @@ TEST_F(FirmwareTest, BadFilesLeaveTheSessionAlone) {
   EXPECT_EQ(err.Text().rfind("Bad checksum: Offset:   0000    \n\rRec Type: 00", 0), 0u) << err.Text();
   EXPECT_TRUE(RomCodes(CodesSinceOpening(*unit)).empty()) << "the unit never left its firmware";
   EXPECT_TRUE(DBG_TEST_ICD(err.bytes, err.capacity)) << err.Text();
+}
+
+// A file cut short (its end record and the records before it missing) is
+// refused before anything reaches the unit, however it was cut.
+TEST_F(FirmwareTest, FileCutShortIsRefusedByName) {
+  auto unit = Connect({});
+  std::string whole = testsupport::ReadFile(Make(4096, false).path);
+  for (size_t lines : {size_t(1), size_t(60), size_t(130)}) {
+    size_t end = 0;
+    for (size_t i = 0; i < lines; ++i) end = whole.find('\n', end) + 1;
+    const std::string path = dir.Write("cut.hex", whole.substr(0, end));
+    Err err;
+    EXPECT_FALSE(Update(path, err)) << lines;
+    EXPECT_EQ(err.Text(), "The file ends before its end record: " + path);
+    // Cut inside a record, too.
+    EXPECT_FALSE(Update(dir.Write("cut.hex", whole.substr(0, end + 20)), err));
+    EXPECT_EQ(err.Text(), "The file ends before its end record: " + path);
+  }
+  EXPECT_TRUE(RomCodes(CodesSinceOpening(*unit)).empty()) << "nothing was written to the unit";
+  EXPECT_FALSE(DBG_LOCK());
+}
+
+// The reset export leaves the link in step: the unit's hello is taken and
+// the session's rate comes back, so each later reply reaches its own command
+// and a firmware update verifies.
+TEST_F(FirmwareTest, AfterTheResetExportRepliesReachTheirCommands) {
+  auto unit = Connect({});
+  const uint32_t rate = unit->UnitBaud();
+  Err err;
+  ASSERT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(unit->UnitBaud(), rate);
+  EXPECT_EQ(unit->GetRecord().resets, sessionResets + 1);
+  uint8_t revision = 0;
+  EXPECT_TRUE(DBG_READ_REVISION(&revision, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(revision, 0xC3);
+  Firmware f = Make(2048, false);
+  EXPECT_TRUE(Update(f.path, err)) << err.Text();
+  ExpectRom(*unit, f);
+}
+
+// The fault table through the export: a unit that drops, corrupts or
+// delays replies, is unplugged part-way or falls silent. Each update ends
+// in a clear text or in a unit that holds exactly the image; none is
+// reported as done with another image, and none hangs.
+TEST_F(FirmwareTest, FaultsEndInATextOrTheWholeImage) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    int count;
+    uint32_t delayMs;
+    uint64_t unplugAfter;
+  };
+  const Case cases[] = {
+      {"drop one reply", Fault::NoReply, 1, 0, 0},
+      {"drop three replies", Fault::NoReply, 3, 0, 0},
+      {"corrupt one reply", Fault::FlipBit, 1, 0, 0},
+      {"corrupt twelve replies", Fault::FlipBit, 12, 0, 0},
+      {"delay every reply 40 ms", Fault::None, 0, 40, 0},
+      {"delay every reply 8 s", Fault::None, 0, 8000, 0},
+      {"unplug half-way", Fault::None, 0, 0, 2500},
+      {"fall silent", Fault::Silence, 1, 0, 0},
+      {"answer garbage", Fault::Garbage, 40, 0, 0},
+  };
+  for (const Case& c : cases) {
+    bench.Reset();
+    icd::Driver().port.reset();
+    auto unit = Connect({});
+    Firmware f = Make(4096, false);
+    unit->Settings().replyDelayMs = c.delayMs;
+    if (c.unplugAfter) unit->Settings().unplugAfterBytes = c.unplugAfter;
+    unit->Arm(c.fault, c.count);
+    const uint64_t start = clock.NowMs();
+    Err err;
+    bool done = Update(f.path, err);
+    EXPECT_LT(clock.NowMs() - start, 600000u) << c.name << ": ten virtual minutes";
+    if (done) {
+      ExpectRom(*unit, f);
+    } else {
+      EXPECT_FALSE(err.Text().empty()) << c.name;
+    }
+    EXPECT_FALSE(DBG_LOCK()) << c.name;
+    RecordProperty(c.name, done ? "done" : err.Text());
+  }
 }
 
 TEST_F(FirmwareTest, UnitThatDoesNotEnterItsBootloader) {
@@ -278,9 +364,11 @@ TEST_F(FirmwareTest, SilentUnitTriesTheBootloaderImageFirst) {
   settings.personality = Personality::Silent;
   Connect(settings);
   ASSERT_EQ(icd::Driver().icdType, icd::kNoResponse);
+  icd::SetHostFolder(dir.path());
   Err err;
   EXPECT_FALSE(Update(Make(64, false).path, err));
-  EXPECT_EQ(err.Text(), "The current device does not support this operation");
+  icd::SetHostFolder("");
+  EXPECT_EQ(err.Text(), "Could not open file: " + dir / "booload.hex");
   EXPECT_FALSE(DBG_LOCK());
   TSlaveFirmwareRecord request{};
   TSlaveFirmwareResult result{};

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include <algorithm>
+
 #include "d2xx.h"
 #include "icd_host.h"
 
@@ -28,11 +30,24 @@ std::shared_ptr<debugunit::Unit> DriverTest::Attach(debugunit::UnitSettings sett
 std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings settings, uint8_t icdType) {
   auto unit = Attach(settings);
   icd::DriverState& d = icd::Driver();
-  d.port = std::make_unique<icd::TicdDevicePort>();
-  EXPECT_TRUE(d.port->OpenByIndex(0));
+  auto port = new icd::TD2Comm();
+  d.port = icd::SessionPort(port);
+  EXPECT_TRUE(port->OpenByIndex(0));
   d.port->SetBaud(19200);  // the rate of a unit after its reset
   d.icdType = icdType;
   return unit;
+}
+
+bool Download(const std::string& path, uint8_t& debug, Err& err) {
+  uint8_t name[256];
+  icd::WriteText(name, 255, path);
+  debug = 1;
+  return DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, err.bytes, err.capacity);
+}
+
+bool OnlySizeSet(const TIcdInfoRecord& info) {
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
+  return info.size == 1656 && std::all_of(bytes + 4, bytes + sizeof info, [](uint8_t b) { return b == 0; });
 }
 
 std::string B(std::initializer_list<int> values) {

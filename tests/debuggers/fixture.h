@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "d2comm.h"
+#include "dbg_api.h"
 #include "debugunit.h"
 #include "icd_frame.h"
 #include "platform/clock.h"
@@ -34,6 +36,12 @@ struct Err {
 };
 
 std::string Text(const uint8_t* pascal);
+
+// DBG_DOWNLOAD_TO_TARGET of `path` without progress; `debug` goes in as 1.
+bool Download(const std::string& path, uint8_t& debug, Err& err);
+
+// True when the unit information record holds its size and nothing else.
+bool OnlySizeSet(const TIcdInfoRecord& info);
 
 // Bytes from a list of values.
 std::string B(std::initializer_list<int> values);

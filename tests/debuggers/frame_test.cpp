@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Exports, FrameTable, ::testing::Range<size_t>(0, 94), R
 TEST_F(DriverTest, AnExportWithoutItsBodyNamesItself) {
   OpenSession();
   Err err;
-  EXPECT_FALSE(DBG_ERASE_CHIP(0, err.bytes, err.capacity));
-  EXPECT_EQ(err.Text(), "DBG_ERASE_CHIP is not available in this build");
+  EXPECT_FALSE(DBG_MODIFY_ROM(0, 1, reinterpret_cast<const uint8_t*>("\0\0"), err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "DBG_MODIFY_ROM is not available in this build");
   EXPECT_FALSE(DBG_LOCK());
   double volts = 0;
   EXPECT_FALSE(DBG_READ_VDD(0, &volts, err.bytes, err.capacity));
@@ -287,9 +287,8 @@ TEST_F(DriverTest, WaitOfZeroDoesNotPump) {
 
 TEST_F(DriverTest, ResetPulseDropsAndRaisesDtrAt19200) {
   auto unit = OpenSession();
-  Err err;
   uint64_t start = clock.NowMs();
-  EXPECT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
+  icd::PulseUnitReset();
   EXPECT_EQ(clock.NowMs() - start, 200u);
   const auto& record = unit->GetRecord();
   ASSERT_GE(record.dtrEdges.size(), 2u);

@@ -22,7 +22,9 @@ int ReadAll(const std::string& path) {
       while (loader.ReadRecord(mode24, block)) ++blocks;
     }
   } catch (const icd::EBadHexFile& e) {
-    EXPECT_EQ(e.Message().rfind("Bad checksum: ", 0), 0u);
+    const std::string& text = e.Message();
+    EXPECT_TRUE(text.rfind("Bad checksum: ", 0) == 0 || text == "The file ends before its end record: " + path)
+        << text;
     return -1;
   }
   icd::THEXLoader::ReadFamilyComment(path);
@@ -57,10 +59,11 @@ TEST(HexReaderFuzz, BinaryEmptyAndLargeFiles) {
   std::string binary(1 << 16, '\0');
   for (char& c : binary) c = char(random());
   ReadAll(dir.Write("binary.hex", binary));
-  EXPECT_EQ(ReadAll(dir.Write("empty.hex", "")), 0);
+  EXPECT_EQ(ReadAll(dir.Write("empty.hex", "")), -1) << "no end record";
   std::string large;
   for (int i = 0; i < 30000; ++i) large += ":02001000ABCD76\r\n";
-  EXPECT_EQ(ReadAll(dir.Write("large.hex", large)), 60000);
+  EXPECT_EQ(ReadAll(dir.Write("large.hex", large + ":00000001FF\r\n")), 60000);
+  EXPECT_EQ(ReadAll(dir.Write("cut.hex", large)), -1);
 }
 
 }  // namespace

@@ -131,14 +131,22 @@ TEST(HexReader, EdgeCasesOfTheFormat) {
   First(dir.Write("c.hex", ";SWITCH_CODE_START = 0x1F00\n:02001000abcd76\n;SWITCH_CODE_LENGTH = 0x20\n:00000001FF\n"),
         false, loader);
   EXPECT_EQ(loader.SwitchCodeStart(), 0x1F00u);
-  EXPECT_TRUE(loader.ReadRecord(false, block));
+  EXPECT_FALSE(loader.ReadRecord(false, block)) << "the end record ends the reading";
   EXPECT_EQ(loader.SwitchCodeLength(), 0x20u);
   EXPECT_EQ(block.flag, 1);
   EXPECT_TRUE(block.data.empty());
-  // No end record: the reading ends at the last character.
-  First(dir.Write("d.hex", ":02001000ABCD76"), false, loader);
-  EXPECT_FALSE(loader.ReadRecord(false, block));
-  EXPECT_TRUE(block.data.empty());
+  // A file that ends before its end record (cut after a record, or inside
+  // one) is refused by name.
+  for (const char* text : {":02001000ABCD76", ":02001000ABCD76\n:0200200011"}) {
+    const std::string path = dir.Write("d.hex", text);
+    First(path, false, loader);
+    try {
+      loader.ReadRecord(false, block);
+      ADD_FAILURE() << "no end record, yet read to the end: " << text;
+    } catch (const icd::EBadHexFile& e) {
+      EXPECT_EQ(e.Message(), "The file ends before its end record: " + path);
+    }
+  }
   // An extended segment address moves what follows by segment * 16.
   block = First(dir.Write("e.hex", ":020000021000EC\n:02001000ABCD76\n"), false, loader);
   EXPECT_EQ(block.address, 0x10010u);

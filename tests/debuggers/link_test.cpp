@@ -178,6 +178,8 @@ TEST_F(DriverTest, AnUnsolicitedPacketDuringTheAckWaitIsTakenIn) {
   icd::VixPacket reply;
   icd::SendAndExpect(Packet(0x1A), 0xE5, 1000, reply);
   EXPECT_EQ(icd::UnpackReply(reply).code, 0xE5);
+  clock.Advance(20);
+  unit->HostQueued();
   EXPECT_EQ(unit->GetRecord().commands.size(), 2u) << "the frame went again after the unit's packet";
 }
 
@@ -199,8 +201,7 @@ TEST_F(DriverTest, ProbeAfterAReset) {
     bench.Reset();
     icd::Driver().port.reset();
     OpenSession(settings);
-    Err err;
-    ASSERT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
+    icd::PulseUnitReset();
     std::string result;
     try {
       result = icd::Format("%.2X", icd::ProbeUnit());
@@ -217,8 +218,7 @@ TEST_F(DriverTest, BootloaderThatDoesNotAcknowledgeTheStart) {
   debugunit::UnitSettings settings;
   settings.personality = Personality::IcdBootloader;
   auto unit = OpenSession(settings);
-  Err err;
-  ASSERT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
+  icd::PulseUnitReset();
   clock.Advance(30);
   unit->HostQueued();
   unit->Arm(Fault::WithholdAck);
@@ -231,7 +231,7 @@ TEST_F(DriverTest, BootloaderThatDoesNotAcknowledgeTheStart) {
   icd::Driver().icdBootloaderFlag = false;
   settings.bootloaderHasFirmware = false;
   OpenSession(settings);
-  ASSERT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
+  icd::PulseUnitReset();
   EXPECT_EQ(Failure<icd::EICDVixNewFirmwareNeedsReloading>([] { icd::ProbeUnit(); }),
             "The Vix firmware needs reloading");
   EXPECT_TRUE(icd::Driver().icdBootloaderFlag);
@@ -294,8 +294,10 @@ TEST_F(DriverTest, IcdRomAddressWidthFollowsTheFirmwareState) {
   EXPECT_EQ(unit->GetRecord().commands.back().payload, B({0x20, 0x01, 'x', 'y'}));
   // In its bootloader the unit takes 3-byte addresses.
   unit->Settings().personality = Personality::IcdBootloader;
-  Err err;
-  ASSERT_TRUE(DBG_ICD_RESET(err.bytes, err.capacity));
+  icd::PulseUnitReset();
+  clock.Advance(30);
+  unit->HostQueued();
+  icd::Driver().port->PurgeRx();  // its hello
   icd::Driver().icdBootloaderFlag = true;
   block.address = 0x0200;
   icd::CmdWriteIcdRom(block);
@@ -348,7 +350,7 @@ TEST_F(DriverTest, UnpluggingEndsInConnectionLost) {
 TEST_F(DriverTest, PortByIndexAfterALostConnection) {
   Attach();
   auto second = Attach();
-  icd::TicdDevicePort port;
+  icd::TD2Comm port;
   ASSERT_TRUE(port.OpenByIndex(1));
   port.SetBaud(19200);
   second->Arm(Fault::Unplug);
@@ -370,7 +372,7 @@ TEST_F(DriverTest, PortByIndexAfterALostConnection) {
 // Waiting for bytes that do not come sleeps a millisecond a poll: no spin.
 TEST_F(DriverTest, AnEmptyPollSleepsAMillisecond) {
   OpenSession();
-  icd::TD2Comm& port = *icd::Driver().port;
+  icd::TDevicePort& port = *icd::Driver().port;
   int polls = 0;
   icd::SetMessagePump([&] { ++polls; });  // pumped once a poll that found nothing
   uint64_t start = clock.NowMs();

@@ -5,24 +5,27 @@
 
 #include <random>
 
+#include "comport.h"
+#include "dbg_api.h"
 #include "d2xx.h"
 #include "debugunit.h"
 #include "hexfile.h"
 #include "icd_commands.h"
+#include "d2comm.h"
+#include "icd_build.h"
 #include "icd_frame.h"
 #include "icd_getpic.h"
 #include "icd_loaders.h"
 #include "kx_chipr.h"
 #include "platform/clock.h"
+#include "pty_peer.h"
 #include "temp_dir.h"
 #include "test_chip.h"
 
 namespace {
 
-void ProgramAndVerify(benchmark::State& state) {
-  const uint32_t baud = uint32_t(state.range(0));
-  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
-  testsupport::TempDir dir;
+// An 8K-word image of random 14-bit words.
+std::string WriteImage(const std::string& path) {
   std::mt19937 random(1);
   icd::THEXWriter writer;
   for (uint32_t at = 0; at < 8192; at += 128) {
@@ -33,9 +36,49 @@ void ProgramAndVerify(benchmark::State& state) {
     }
     writer.AddRecord(block);
   }
-  writer.WriteFile(dir / "image.hex", "", false);
+  writer.WriteFile(path, "", false);
+  return path;
+}
+
+struct Throughput {
+  double virtualSeconds = 0, bytes = 0, targetSeconds = 0;
+  void Report(benchmark::State& state, uint32_t baud) const {
+    state.counters["bytes_per_virtual_s"] = bytes / virtualSeconds;
+    state.counters["line_bytes_per_s"] = baud / 10.0;
+    state.counters["share_of_line"] = bytes / virtualSeconds / (baud / 10.0);
+    // The link alone: the time the chip spent writing its rows taken out.
+    state.counters["link_share"] = bytes / (virtualSeconds - targetSeconds) / (baud / 10.0);
+  }
+};
+
+// On a session port to a type-1 unit: the link to `baud`, then the image
+// written and read back on the PIC16F877A, timed on `clock`; the driver
+// is shut down afterwards.
+void RunJob(plat::Clock& clock, uint32_t baud, const std::string& image, const debugunit::Unit& unit,
+            Throughput& result) {
+  icd::Driver().icdType = icd::kIcd;
+  icd::CmdChangeBaudRate(baud, 7500);
+  icd::TFPIC* chip = icd::GetPicInstance().SelectByName("PIC16F877A");
+  chip->LoadFile(icd::TGetFileLoader::Instance().GetLoader(image));
+  uint64_t start = clock.NowMs();
+  chip->ProgramChip(nullptr, false, false, false);
+  result.virtualSeconds += double(clock.NowMs() - start) / 1000;
+  result.bytes += 2.0 * chip->ProgramBytes();  // written and read back
+  result.targetSeconds += double(unit.GetRecord().targetBusyUs) / 1e6;
+  icd::GetPicInstance().Reset();
+  icd::ShutdownDriver();
+}
+
+// The second argument: the unit's largest packet payload.
+void ProgramAndVerify(benchmark::State& state) {
+  const uint32_t baud = uint32_t(state.range(0));
+  debugunit::UnitSettings settings;
+  settings.maxPacketSize = uint16_t(state.range(1));
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  testsupport::TempDir dir;
+  const std::string image = WriteImage(dir / "image.hex");
   dbgtest::TestChipFamily family;
-  double virtualSeconds = 0, bytes = 0;
+  Throughput result;
   for (auto _ : state) {
     plat::FakeClock clock;
     plat::ScopedClock scoped(&clock);
@@ -43,34 +86,101 @@ void ProgramAndVerify(benchmark::State& state) {
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
-    auto unit = std::make_shared<debugunit::Unit>();
+    auto unit = std::make_shared<debugunit::Unit>(settings);
     bench.Attach(unit);
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
     icd::DriverState& d = icd::Driver();
-    d.port = std::make_unique<icd::TicdDevicePort>();
-    if (!d.port->OpenByIndex(0)) {
+    auto port = new icd::TD2Comm();
+    d.port = icd::SessionPort(port);
+    if (!port->OpenByIndex(0)) {
       state.SkipWithError("the simulated unit did not open");
       return;
     }
     d.port->SetBaud(19200);
+    RunJob(clock, baud, image, *unit, result);
+    bench.Reset();
+  }
+  result.Report(state, baud);
+}
+
+BENCHMARK(ProgramAndVerify)
+    ->ArgsProduct({{250000, 921600}, {256, 1024, 4096}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same job through the serial build's COM port on a pseudo-terminal,
+// the unit behind it moved along with the virtual clock.
+void ProgramAndVerifyOverAComPort(benchmark::State& state) {
+  const uint32_t baud = uint32_t(state.range(0));
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  testsupport::TempDir dir;
+  const std::string image = WriteImage(dir / "image.hex");
+  dbgtest::TestChipFamily family;
+  icd::SelectBuild(icd::SerialBuild());
+  Throughput result;
+  for (auto _ : state) {
+    debugunit::PtyClock clock;
+    plat::ScopedClock scoped(&clock);
+    auto unit = std::make_shared<debugunit::Unit>();
+    unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
+    debugunit::PtyPeer peer(unit);
+    clock.peers.push_back(&peer);
+    icd::DriverState& d = icd::Driver();
+    auto port = new icd::TComPort();
+    d.port = icd::SessionPort(port);
+    port->SetDevicePath(peer.SlavePath());
+    port->SetOpen(true);
+    clock.SleepMs(400);  // the opening's reset and the hello
+    port->PurgeInput();
+    RunJob(clock, baud, image, *unit, result);
+  }
+  icd::SelectBuild(icd::UsbBuild());
+  result.Report(state, baud);
+}
+
+BENCHMARK(ProgramAndVerifyOverAComPort)->Arg(115200)->Unit(benchmark::kMillisecond);
+
+// The whole download export on the 16F877A's own chip class: detection,
+// erase, program, verify, configuration, power off.
+void DownloadThroughTheExport(benchmark::State& state) {
+  const uint32_t baud = uint32_t(state.range(0));
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  testsupport::TempDir dir;
+  const std::string image = WriteImage(dir / "image.hex");
+  Throughput result;
+  for (auto _ : state) {
+    plat::FakeClock clock;
+    plat::ScopedClock scoped(&clock);
+    icd::DriverState& d = icd::Driver();
+    debugunit::Bench& bench = debugunit::TheBench();
+    bench.Reset();
+    icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
+    auto unit = std::make_shared<debugunit::Unit>();
+    bench.Attach(unit);
+    unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
+    auto port = new icd::TD2Comm();
+    d.port = icd::SessionPort(port);
+    port->OpenByIndex(0);
+    port->SetBaud(19200);
     d.icdType = icd::kIcd;
     icd::CmdChangeBaudRate(baud, 7500);
-    icd::TFPIC* chip = icd::GetPicInstance().SelectByName("PIC16F877A");
-    chip->LoadFile(icd::TGetFileLoader::Instance().GetLoader(dir / "image.hex"));
+    uint8_t name[256], err[256] = {}, debug = 0;
+    icd::WriteText(name, 255, image);
     uint64_t start = clock.NowMs();
-    chip->ProgramChip(nullptr, false, false, false);
-    virtualSeconds += double(clock.NowMs() - start) / 1000;
-    bytes += 2.0 * chip->ProgramBytes();  // written and read back
+    if (!DBG_DOWNLOAD_TO_TARGET1(name, &debug, nullptr, err, 255, 1)) {
+      state.SkipWithError(std::string(reinterpret_cast<char*>(err + 1), err[0]).c_str());
+      return;
+    }
+    result.virtualSeconds += double(clock.NowMs() - start) / 1000;
+    result.targetSeconds += double(unit->GetRecord().targetBusyUs) / 1e6;
+    result.bytes += 2.0 * 16384;  // written and read back
     icd::GetPicInstance().Reset();
     icd::ShutdownDriver();
     bench.Reset();
   }
-  state.counters["bytes_per_virtual_s"] = bytes / virtualSeconds;
-  state.counters["line_bytes_per_s"] = baud / 10.0;
-  state.counters["share_of_line"] = bytes / virtualSeconds / (baud / 10.0);
+  result.Report(state, baud);
 }
 
-BENCHMARK(ProgramAndVerify)->Arg(250000)->Arg(921600)->Unit(benchmark::kMillisecond);
+BENCHMARK(DownloadThroughTheExport)->Arg(250000)->Arg(921600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

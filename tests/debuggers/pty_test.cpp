@@ -1,6 +1,7 @@
 // The simulated unit behind a pseudo-terminal, driven as a serial port
 // through termios on the system clock.
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 
+#include "platform/dynlib.h"
 #include "pty_peer.h"
 
 namespace dbgtest {
@@ -36,10 +38,10 @@ class PtyTest : public ::testing::Test {
     cfsetspeed(&t, speed);
     tcsetattr(fd, TCSANOW, &t);
   }
-  // Reads until `count` bytes came or five seconds passed.
-  std::string ReadBytes(size_t count) {
+  // Reads until `count` bytes came or the time passed.
+  std::string ReadBytes(size_t count, std::chrono::milliseconds within = std::chrono::seconds(5)) {
     std::string got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + within;
     while (got.size() < count && std::chrono::steady_clock::now() < end) {
       pollfd p{fd, POLLIN, 0};
       if (poll(&p, 1, 50) <= 0) continue;
@@ -92,6 +94,70 @@ TEST_F(PtyTest, ClosingAndReopeningIsAnotherReset) {
   ASSERT_GE(ReadFrame().size(), 4u) << "a second hello";
   peer->Stop();
   EXPECT_EQ(unit->GetRecord().resets, 2);
+}
+
+// The unit waits for its terminal: nothing is said before a program opens
+// it, and that first open is the reset whose hello the program reads.
+TEST_F(PtyTest, TheFirstOpenIsTheResetThatSaysHello) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(unit->GetRecord().resets, 0) << "no reset before anyone opened the terminal";
+  OpenPort(B19200);
+  std::string hello = ReadFrame();
+  ASSERT_GE(hello.size(), 4u);
+  EXPECT_EQ(uint8_t(hello[2]), 0x90);
+  EXPECT_EQ(ReadBytes(1, std::chrono::milliseconds(200)), "") << "one hello only";
+  peer->Stop();
+  EXPECT_EQ(unit->GetRecord().resets, 1);
+}
+
+// A reply the unit sent while its terminal was closed is gone with the
+// line: the next program reads the hello of its own reset first.
+TEST_F(PtyTest, RepliesQueuedWhileClosedAreLost) {
+  OpenPort(B19200);
+  ASSERT_GE(ReadFrame().size(), 4u);
+  Write(std::string("\x06", 1));
+  Write(std::string("\x04\x01\x1A\x1B", 4));  // supported families: reply E5
+  close(fd);
+  fd = -1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  OpenPort(B19200);
+  std::string first = ReadFrame();
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(uint8_t(first[2]), 0x90) << "the hello, not the old reply";
+}
+
+// The modem lines through the line library, as a program that preloads it
+// sees them: DTR and RTS reach the unit (DTR off and on again resets it),
+// CTS and DSR come back from it.
+TEST_F(PtyTest, ModemLinesThroughTheLineLibrary) {
+  plat::DynamicLibrary lines;
+  ASSERT_TRUE(lines.Open(std::string(SUITE_BUILD_DIR) + "/tests/vixsim_lines.so")) << lines.Error();
+  auto lineIoctl = lines.Bind<int (*)(int, unsigned long, ...)>("ioctl");
+  ASSERT_TRUE(lineIoctl);
+  OpenPort(B19200);
+  ASSERT_GE(ReadFrame().size(), 4u);
+  int bits = TIOCM_DTR;
+  ASSERT_EQ(lineIoctl(fd, TIOCMBIC, &bits), 0);
+  bits = TIOCM_RTS;
+  ASSERT_EQ(lineIoctl(fd, TIOCMBIS, &bits), 0);
+  int state = 0;
+  ASSERT_EQ(lineIoctl(fd, TIOCMGET, &state), 0);
+  EXPECT_EQ(state & (TIOCM_DTR | TIOCM_RTS | TIOCM_CTS | TIOCM_DSR), TIOCM_RTS | TIOCM_CTS | TIOCM_DSR);
+  bits = TIOCM_DTR;
+  ASSERT_EQ(lineIoctl(fd, TIOCMBIS, &bits), 0);
+  std::string hello = ReadFrame();
+  ASSERT_GE(hello.size(), 4u) << "DTR back on resets the unit";
+  EXPECT_EQ(uint8_t(hello[2]), 0x90);
+  peer->Stop();
+  EXPECT_TRUE(unit->Rts());
+  EXPECT_EQ(unit->GetRecord().resets, 2);
+  // Another request on a terminal that no vixsim serves fails as before.
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  EXPECT_EQ(lineIoctl(other[0], TIOCMGET, &state), -1);
+  EXPECT_EQ(errno, ENOTTY);
+  close(other[0]);
+  close(other[1]);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "icd_bodies.h"
 #include "icd_errors.h"
 #include "icd_host.h"
+#include "kx_chipr.h"
 #include "session_fixture.h"
+#include "test_chip.h"
 
 namespace dbgtest {
 namespace {
@@ -143,6 +145,24 @@ TEST_F(SessionTest, EachPersonalityOpensWithItsText) {
     EXPECT_TRUE(icd::Driver().port && icd::Driver().port->IsOpen()) << "the port stays open";
     EXPECT_FALSE(DBG_LOCK());
   }
+}
+
+// The older opening names the part it detects on a type-1 unit; the
+// current one leaves the name empty.
+TEST_F(SessionTest, TheOlderOpeningNamesTheDetectedTarget) {
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  TestChipFamily family;
+  auto unit = AddUnit("MI1");
+  WriteSettings("");
+  Err err;
+  ASSERT_TRUE(Open(err, icd::SessionKind::Older)) << err.Text();
+  EXPECT_EQ(icd::Driver().targetName, "") << "no part on the socket";
+  unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
+  ASSERT_TRUE(Open(err, icd::SessionKind::Older)) << err.Text();
+  EXPECT_EQ(icd::Driver().targetName, "PIC16F877A");
+  EXPECT_FALSE(unit->GetRecord().vppOn) << "power is off after the detection";
+  ASSERT_TRUE(Open(err, icd::SessionKind::Current)) << err.Text();
+  EXPECT_EQ(icd::Driver().targetName, "");
 }
 
 TEST_F(SessionTest, DisconnectTwiceAndInfoAfterwards) {
@@ -372,12 +392,12 @@ TEST_F(SlotTest, SlotSessionStartAndItsFirmwareFailure) {
   Err err;
   uint64_t start = clock.NowMs();
   icd::Driver().linkState.requestedSpeed = 19200;
-  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity})) << err.Text();
+  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true)) << err.Text();
   EXPECT_EQ(icd::Driver().firmwareVersion, "Vix TOVLAR 3.14");
   EXPECT_GE(clock.NowMs() - start, 7500u) << "1000, 3500 and 3000 ms of plain sleeps";
   firmwareStarts = false;
   icd::ReleaseSlotLoader();
-  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}));
+  EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true));
   EXPECT_EQ(err.Text(), kReload);
   EXPECT_EQ(icd::Driver().icdType, icd::kFirmwareMustReload);
   EXPECT_EQ(icd::Driver().firmwareVersion, "Unknown");
@@ -387,7 +407,7 @@ TEST_F(SlotTest, SlotSessionStartAndItsFirmwareFailure) {
 TEST_F(SessionTest, SlotProgrammerWithoutALoaderSaysSo) {
   OpenSession({}, icd::kSlotProgrammer);
   Err err;
-  EXPECT_FALSE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}));
+  EXPECT_FALSE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true));
   EXPECT_EQ(err.Text(), "This driver has no support for slot and gang programmers");
   EXPECT_FALSE(icd::Driver().port) << "a failed session start ends the session";
 }

@@ -57,8 +57,9 @@ TEST_F(TargetTest, ProgramMemoryAndCodeProtection) {
   // A long read comes back in the long form.
   std::string block = Command(0x44, B({0, 0, 0, 0x2C, 0x01}), 0xC4);
   EXPECT_EQ(block.size(), 3u + 300u);
-  // Configuration with CP on: the program reads as zeros and stays.
-  Command(0x42, B({0x07, 0x20, 0, 0xFF, 0x0F}), 0x07);
+  // Configuration with CP on (the part's PROTECT setting, bit 7): the
+  // program reads as zeros and stays.
+  Command(0x42, B({0x07, 0x20, 0, 0x7F, 0x3F}), 0x07);
   EXPECT_EQ(ReadWord(0x10), 0);
   Command(0x43, B({0}), 0x07);
   Command(0x43, B({2}), 0x07);

@@ -1,6 +1,7 @@
 #include "test_chip.h"
 
 #include "icd_getpic.h"
+#include "icd_pic16.h"
 #include "icd_results.h"
 #include "icd_target.h"
 
@@ -35,6 +36,6 @@ TestChipFamily::TestChipFamily() {
   icd::RegisterChipFamily(icd::ChipClass::Pic16, [] { return std::make_unique<TestChip>(); });
 }
 
-TestChipFamily::~TestChipFamily() { icd::RegisterChipFamily(icd::ChipClass::Pic16, nullptr); }
+TestChipFamily::~TestChipFamily() { icd::RegisterChipFamily(icd::ChipClass::Pic16, icd::Pic16Factory()); }
 
 }  // namespace dbgtest

@@ -25,7 +25,8 @@ class TestChip : public icd::TFPIC {
   uint16_t Checksum() override { return WordChecksum(); }
 };
 
-// Registers TestChip as the maker of 12- and 14-bit chip objects while alive.
+// Registers TestChip as the maker of 12- and 14-bit chip objects while
+// alive; the library's own class comes back afterwards.
 struct TestChipFamily {
   TestChipFamily();
   ~TestChipFamily();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 
@@ -356,6 +357,35 @@ TEST_F(DeviceFileTest, TruncatedFileGivesAClearError) {
   }
   // The name pool is loaded from every record first, so any look-up fails.
   EXPECT_THROW(FindDeviceRecord("PIC16F54", r), DeviceFileError);
+}
+
+// The start-up check every program makes: one sentence naming the file.
+TEST_F(DeviceFileTest, ProblemsOfADatabaseFile) {
+  std::mt19937 rng(5);
+  std::string noise(3 * kDeviceRecordSize, '\0');
+  for (char& c : noise) c = char(rng());
+  const struct {
+    std::function<void()> make;
+    const char* problem;  // empty: usable
+  } cases[] = {
+      {[] {}, "was not found."},
+      {[&] { std::ofstream empty(path_); }, "is empty."},
+      {[&] { WriteFive(), fs::resize_file(path_, 2 * kDeviceRecordSize + 100); }, "is cut short: 8292 bytes"},
+      {[&] { std::ofstream(path_, std::ios::binary) << noise; }, "holds no part: it is not a device database."},
+      {[&] { WriteRecords({Other("@4", 'F'), Other("@UNUSED", 'C'), Other("@Bytes00", 'b')}); }, "holds no part"},
+      {[&] { WriteFive(), fs::permissions(path_, fs::perms::owner_read); }, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove(path_);
+    c.make();
+    const std::string problem = DeviceDatabaseProblem(path_);
+    if (*c.problem == 0) {
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_EQ(problem.rfind("The device database \"" + path_ + "\" ", 0), 0u) << problem;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
 }
 
 TEST_F(DeviceFileTest, CountsAndLengthsOutOfRangeAreClamped) {

@@ -147,7 +147,7 @@ TEST_F(MemoDocumentTest, CompilerReadsTheEncryptedHeaderLikeThePlainOne) {
     std::snprintf(text, sizeof text, program, includes[i]);
     const std::string name = "p" + std::to_string(i);
     const std::string source = dir.Write(name + ".c", text);
-    ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", source}, dir / "vixc.txt"), 0)
+    ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.txt"), 0)
         << testsupport::ReadFile(dir / (name + ".err"));
     hex[i] = testsupport::ReadFile(dir / (name + ".hex"));
     hex[i] = hex[i].substr(hex[i].find(':'));  // comment lines name the source

@@ -150,8 +150,8 @@ TEST(MemoPrinter, SelectedLinesKeepTheirNumbersAndMarginsMustLeaveRoom) {
   ASSERT_TRUE(printer.PrintOn(target, o, true, error)) << error;
   EXPECT_EQ(target.finished, "preview");
   ASSERT_EQ(target.PageCount(), 1);
-  EXPECT_EQ(target.TextsOf(0), (std::vector<std::string>{"blink.c", "11: ", "text 11", "12: ", "text 12", "13: ",
-                                                          "text 13", " 1"}));
+  EXPECT_EQ(target.TextsOf(0),
+            (std::vector<std::string>{"blink.c", "11: ", "text 11", "12: ", "text 12", "13: ", "text 13", " 1"}));
   // Without printSelected the whole text: 30 lines fit on one page.
   o.printSelected = false;
   RecordingTarget all(device);
@@ -168,7 +168,7 @@ TEST(MemoPrinter, SelectedLinesKeepTheirNumbersAndMarginsMustLeaveRoom) {
   EXPECT_TRUE(none.ended);
 }
 
-TEST(MemoPrinter, StreamPrinterPrintsAFileAndAnEmptyTextGivesOneEmptyPage) {
+TEST(MemoPrinter, StreamPrinterPrintsAFileAndAnEmptyTextGivesOneNumberedPage) {
   TadvTxtStreamPrinter printer;
   std::istringstream in("int main()\r\n{\r\n}\r\n");
   ASSERT_TRUE(printer.LoadFromStream(in));
@@ -184,6 +184,7 @@ TEST(MemoPrinter, StreamPrinterPrintsAFileAndAnEmptyTextGivesOneEmptyPage) {
   RecordingTarget page{PrintDevice{}};
   ASSERT_TRUE(static_cast<TmemoPrinter*>(empty.GetPrinter())->PrintOn(page, {}, false, error));
   EXPECT_EQ(page.PageCount(), 1);
+  EXPECT_EQ(page.TextsOf(0), std::vector<std::string>{" 1"});
 }
 
 TEST(MemoPrinter, DocumentsPrintTheirTextTitledWithTheirFileName) {

@@ -128,8 +128,10 @@ TEST_F(DocumentPrint, ColoursOffPrintNoColourAndOnPrintTheKeywordColour) {
     QColor c;
     const bool coloured = HasColouredPixel(Render(pdf, dir), &c);
     EXPECT_EQ(coloured, colours);
-    if (coloured) EXPECT_GT(c.red(), 150) << c.name().toStdString();
-    if (coloured) EXPECT_LT(c.green(), 100) << c.name().toStdString();
+    if (coloured) {
+      EXPECT_GT(c.red(), 150) << c.name().toStdString();
+      EXPECT_LT(c.green(), 100) << c.name().toStdString();
+    }
   }
 }
 
@@ -143,7 +145,7 @@ TEST_F(DocumentPrint, EmptyDocumentZeroMarginAndPageRanges) {
     ASSERT_TRUE(memoPrinter.PrintOn(preview, {}, false, error)) << error;
   }
   EXPECT_EQ(PageCount(pdf), 1);
-  EXPECT_TRUE(NonEmpty(Pages(pdf)[0]).isEmpty());
+  EXPECT_EQ(NonEmpty(Pages(pdf)[0]).join("|").simplified(), "1") << "an empty page still carries its number";
 
   // A left margin of 0 inches starts at the printer's physical offset (a quarter inch).
   printer.setPageMargins(QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch);
@@ -190,20 +192,29 @@ TEST_F(DocumentPrint, EmptyDocumentZeroMarginAndPageRanges) {
   EXPECT_TRUE(std::find(statuses.begin(), statuses.end(), "Print Job Complete") == statuses.end());
 }
 
-TEST_F(DocumentPrint, WithoutAPrinterPagesAreLetterSizedAtScreenResolutionAndNotPrinted) {
+// Without a printer installed the session's printer writes a PDF file the
+// user names for each job; a cancelled name prints nothing.
+TEST_F(DocumentPrint, WithoutAPrinterEachJobGoesToAPdfFileTheUserNames) {
+  if (editor_qt::SessionPrinter().outputFormat() != QPrinter::PdfFormat) GTEST_SKIP() << "a printer is installed";
   Recorder recorder(nullptr);
-  if (recorder.HasPrinter()) GTEST_SKIP() << "a printer is installed";
+  recorder.Title = "main.c";
   editor::TAdvMemoSource source;
-  source.SetLines({"a", "b"});
+  source.SetLines({"alpha", "beta"});
   editor::TmemoPrinter memoPrinter(&source, nullptr, nullptr);
   std::string error;
   ASSERT_TRUE(memoPrinter.PrintOn(recorder, {}, false, error));
-  const editor::PrintDevice d = recorder.Device();
-  EXPECT_EQ(d.pageWidth * 2, d.dpiX * 17);
-  EXPECT_EQ(d.pageHeight, d.dpiY * 11);
   EXPECT_EQ(recorder.PageCount(), 1);
+  testsupport::ScriptedDialogs dialogs;
+  const std::string chosen = dir / "chosen.pdf";
+  dialogs.Text(chosen);
+  ASSERT_TRUE(recorder.Print(error)) << error;
+  const QString page = Pages(QString::fromStdString(chosen))[0];
+  EXPECT_TRUE(page.contains("alpha") && page.contains("beta")) << page.toStdString();
+  EXPECT_TRUE(editor_qt::SessionPrinter().outputFileName().isEmpty()) << "the next job asks again";
+  dialogs.Cancel();
   EXPECT_FALSE(recorder.Print(error));
-  EXPECT_EQ(error, "No printer is installed.");
+  EXPECT_EQ(error, "Printing was cancelled.");
+  EXPECT_EQ(dialogs.log.size(), 2u);
   // A new page never drawn on leaves no empty page behind.
   recorder.BeginDoc();
   recorder.PageCanvas({});

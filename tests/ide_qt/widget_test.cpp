@@ -55,7 +55,7 @@ TEST_F(EditorWidget, CollapsedRegionShowsItsBoxAndHidesItsLines) {
   const QColor fold = Q(c.CodeFolding().LineColor());
   EXPECT_EQ(image.pixelColor(end + 5, row.top + 3), fold);           // the box's edge
   EXPECT_EQ(image.pixelColor(end + 12, row.top + 3), Q(c.BkColor));  // inside it
-  EXPECT_TRUE(CellHas(image, 0, 2, Q(editor::clBlack)));                          // "tail" on the next row
+  EXPECT_TRUE(CellHas(image, 0, 2, Q(editor::clBlack)));             // "tail" on the next row
   EXPECT_EQ(c.Cells()[2].At(0)->x, 0);
   // The expand box in the folding column.
   const editor::Rect f = c.GetFoldRect();
@@ -171,10 +171,10 @@ TEST_F(EditorWidget, RandomInputEqualsTheSameEditsOnABareControl) {
     int code;
     char ch;
   };
-  const Key keys[] = {{Qt::Key_A, 'A', 'a'},         {Qt::Key_Z, 'Z', 'z'},          {Qt::Key_Return, 13, 13},
-                      {Qt::Key_Backspace, 8, 8},     {Qt::Key_Delete, 46, 0},        {Qt::Key_Left, 37, 0},
-                      {Qt::Key_Right, 39, 0},        {Qt::Key_Up, 38, 0},            {Qt::Key_Down, 40, 0},
-                      {Qt::Key_Home, 36, 0},         {Qt::Key_End, 35, 0},           {Qt::Key_Space, 32, ' '}};
+  const Key keys[] = {{Qt::Key_A, 'A', 'a'},     {Qt::Key_Z, 'Z', 'z'},   {Qt::Key_Return, 13, 13},
+                      {Qt::Key_Backspace, 8, 8}, {Qt::Key_Delete, 46, 0}, {Qt::Key_Left, 37, 0},
+                      {Qt::Key_Right, 39, 0},    {Qt::Key_Up, 38, 0},     {Qt::Key_Down, 40, 0},
+                      {Qt::Key_Home, 36, 0},     {Qt::Key_End, 35, 0},    {Qt::Key_Space, 32, ' '}};
   for (int step = 0; step < 300; ++step) {
     bare.SetClientSize(widget.viewport()->width(), widget.viewport()->height());
     if (rng() % 5 == 0) {
@@ -229,3 +229,68 @@ TEST_F(EditorWidget, CompletionListShowsKindBitmapsAndTakesReplacements) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rightmost (or leftmost) column in [from, to) of a row band with a
+// pixel other than the background; -1 when none.
+int InkColumn(const QImage& image, int from, int to, int top, int bottom, bool rightmost, QColor background) {
+  for (int i = 0; i < to - from; ++i) {
+    const int x = rightmost ? to - 1 - i : from + i;
+    for (int y = top; y < bottom; ++y)
+      if (x >= 0 && x < image.width() && image.pixelColor(x, y) != background) return x;
+  }
+  return -1;
+}
+
+}  // namespace
+
+// Text, caret and selection by one measure: at columns 1, 80, 150 and 1,000
+// of a long line the caret stands right after the glyph before it, and a
+// selection's background meets the unselected text without a gap, in three
+// fonts and sizes.
+TEST_F(EditorWidget, CaretSelectionAndTextAgreeAlongALongLine) {
+  std::string digits;
+  while (digits.size() < 1100) digits += "0123456789";
+  Control().Lines().Assign({digits, ""});
+  Control().ActiveLineSettings.ShowActiveLine = false;
+  Control().ShowRightMargin = false;
+  const std::pair<const char*, int> fonts[] = {{"Courier New", 13}, {"DejaVu Sans Mono", 15}, {"Liberation Mono", 19}};
+  for (const auto& [family, size] : fonts) {
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setStyleStrategy(QFont::NoAntialias);
+    widget.SetEditorFont(font);
+    Show();
+    const int cw = Control().CharWidth();
+    for (const int column : {1, 80, 150, 1000}) {
+      SCOPED_TRACE(std::string(family) + " column " + std::to_string(column));
+      Control().MoveCursorTo(column, 0);
+      Control().SetSelection({column - 5 < 0 ? 0 : column - 5, 0}, {column, 0});
+      widget.setFocus();
+      widget.FlushCaret();
+      QApplication::processEvents();
+      const QRect caret = widget.CaretRect();
+      ASSERT_FALSE(caret.isNull());
+      const QImage selected = Grab();
+      int selectionRight = -1;
+      for (int x = caret.left() - 1; x >= std::max(0, caret.left() - 6 * cw) && selectionRight < 0; --x)
+        if (selected.pixelColor(x, caret.center().y()) == Q(Control().SelBkColor)) selectionRight = x;
+      EXPECT_EQ(selectionRight, caret.left() - 1) << "the selection meets the text after it";
+      widget.clearFocus();
+      Control().SetSelection({column, 0}, {column, 0});
+      QApplication::processEvents();
+      const QImage plain = Grab();
+      const int top = caret.top(), bottom = caret.bottom();
+      const int before = InkColumn(plain, caret.left() - cw, caret.left(), top, bottom, true, Q(Control().BkColor));
+      const int after = InkColumn(plain, caret.left(), caret.left() + cw, top, bottom, false, Q(Control().BkColor));
+      ASSERT_GE(before, 0);
+      EXPECT_LE(caret.left() - (before + 1), cw / 2) << "the caret stands after the glyph before it";
+      if (after >= 0) {
+        EXPECT_GE(after, caret.left() - 1) << "the glyph after the caret starts at it";
+      }
+    }
+  }
+  Control().ShowRightMargin = true;
+  widget.SetEditorFont(QFont("Courier New"));
+}

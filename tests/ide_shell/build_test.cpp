@@ -5,7 +5,6 @@
 #include <iterator>
 #include <random>
 
-
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
@@ -72,11 +71,13 @@ TEST(ErrorLines, FindResultsAndMessageNumbers) {
 
 TEST(ErrorFile, FirstErrorAndFamilySwitch) {
   testsupport::TempDir dir;
-  const ErrorFileLines warnings = ReadErrorFile(dir.Write("w.err", ">>> Warning 203 \"a.c\" Line 1(1,2): x\r\n\r\n      0 Errors,  1 Warnings.\r\n"));
+  const ErrorFileLines warnings = ReadErrorFile(
+      dir.Write("w.err", ">>> Warning 203 \"a.c\" Line 1(1,2): x\r\n\r\n      0 Errors,  1 Warnings.\r\n"));
   EXPECT_EQ(warnings.lines.size(), 3u);
   EXPECT_EQ(warnings.lines[0], ">>> Warning 203 \"a.c\" Line 1(1,2): x");
   EXPECT_EQ(warnings.firstError, -1);
-  const ErrorFileLines errors = ReadErrorFile(dir.Write("e.err", ">>> Warning\n*** Error 1 \"a.c\" Line 1(1,2): x\nError[2] b\n"));
+  const ErrorFileLines errors =
+      ReadErrorFile(dir.Write("e.err", ">>> Warning\n*** Error 1 \"a.c\" Line 1(1,2): x\nError[2] b\n"));
   EXPECT_EQ(errors.firstError, 1);
   EXPECT_EQ(ReadErrorFile(dir / "none.err").lines.size(), 0u);
 
@@ -84,7 +85,6 @@ TEST(ErrorFile, FirstErrorAndFamilySwitch) {
   EXPECT_EQ(FamilySwitchCode({"*** Error 1 - Try", "x"}), "");
   EXPECT_EQ(FamilySwitchCode({"x", "- Try KESH"}), "");
   EXPECT_EQ(FamilySwitchCode({}), "");
-  EXPECT_EQ(NotInstalledLine("DURN"), "Error: The selected compiler: \"DURN\" is not installed on this PC");
 }
 
 TEST(FileFormats, DefaultsOldFilesAndWords) {
@@ -128,7 +128,7 @@ TEST(CompileMode, ModesBitsAndSpecifications) {
   const std::string base = dir / "prog";
   const std::string errorPath = base + ".err";
 
-  CompileRequest r = DecideCompileMode('?', base, p, f, {}, errorPath);  // no project file
+  CompilePlan r = DecideCompileMode('?', base, p, f, {}, errorPath);  // no project file
   EXPECT_EQ(r.mode, '?');
   EXPECT_EQ(r.SourcePath(), base + ".c");
   EXPECT_EQ(r.outputSpec, "hex");
@@ -158,33 +158,32 @@ TEST(CompileMode, ModesBitsAndSpecifications) {
   EXPECT_EQ(plat::IniFile(dir / "prog.pjt").ReadInteger("fileformats", "debug", 0), 1);
 }
 
-TEST(CompileStatus, ProgressCodes) {
-  CompileStatus s("hex");
-  EXPECT_FALSE(s.Progress(0, "Compiling", 100));
-  EXPECT_EQ(s.lines[0], "Compiling");
-  EXPECT_FALSE(s.Progress(1, "Compiling:  a.c", 75));
-  EXPECT_EQ(s.lines[1], "Compiling:  a.c");
-  EXPECT_FALSE(s.Progress(42, nullptr, 101));
-  EXPECT_EQ(s.romPercent, 42);
-  EXPECT_TRUE(s.Progress(0, "   Saving", 80));
-  EXPECT_EQ(s.lines[2], "Saving");
-  EXPECT_TRUE(s.Progress(0, "", 0x100 + 90));  // only the low byte counts
-  EXPECT_TRUE(s.Progress(0, "", 99));
-  EXPECT_EQ(s.lines[3], "Output files: ERR  HEX  SYM  COF");
-  EXPECT_TRUE(s.Progress(0, nullptr, 213));
-  EXPECT_TRUE(s.Progress(0, nullptr, 151));
-  EXPECT_EQ(s.counterText, "Lines: 64");
-  EXPECT_FALSE(s.Progress(0, "x", 150));
-  EXPECT_EQ(CompileStatus("Lprog.hex=a.o").outputDisplay, "hex");
-}
-
 // Lines a damaged or hostile error file may hold: every reader answers
 // without a crash and names only places it can stand for.
 TEST(ErrorLines, RandomAndHostileLinesNeverMisread) {
   std::mt19937 random(20261214);
-  const std::string pieces[] = {"*** Error ", ">>> Warning ", "Error[", "]   ", "\"", " Line ", "(", ",", "):", ": ",
-                                "99999999999999999999", "-7", "12", "#", "Errors", "ERROR", "\t", "\xFF", std::string(1, '\0'),
-                                "a.c", " ", "."};
+  const std::string pieces[] = {"*** Error ",
+                                ">>> Warning ",
+                                "Error[",
+                                "]   ",
+                                "\"",
+                                " Line ",
+                                "(",
+                                ",",
+                                "):",
+                                ": ",
+                                "99999999999999999999",
+                                "-7",
+                                "12",
+                                "#",
+                                "Errors",
+                                "ERROR",
+                                "\t",
+                                "\xFF",
+                                std::string(1, '\0'),
+                                "a.c",
+                                " ",
+                                "."};
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     for (int n = int(random() % 12); n > 0; --n) line += pieces[random() % std::size(pieces)];
@@ -193,7 +192,9 @@ TEST(ErrorLines, RandomAndHostileLinesNeverMisread) {
       EXPECT_GE(place->line, 0) << line;
       EXPECT_LE(place->line, 10000000) << line;
     }
-    if (const auto result = ParseFindResult(line, "f.c")) EXPECT_EQ(result->file, "f.c");
+    if (const auto result = ParseFindResult(line, "f.c")) {
+      EXPECT_EQ(result->file, "f.c");
+    }
     (void)MessageNumber(line);
     (void)SelectedErrorNumber(line);
     (void)IsErrorLine(line);

@@ -9,14 +9,17 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 #include "acceptance_rig.h"
 #include "memo_widget.h"
 #include "output_form.h"
 #include "pic12_parts.h"
-#include "tesk_hooks.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "run_tool.h"
+#include "tesk_hooks.h"
 #include "window_fixture.h"
 
 using namespace shelltest;
@@ -70,6 +73,15 @@ class BuildWindowTest : public WindowTest {
   std::string log, script;
 };
 
+// The file with the compile's date and time stamps masked: the texts
+// ("14-Dec-26", "18:35" and "18:35:51") and the COFF header's time word.
+std::string WithoutTimes(std::string text) {
+  static const std::regex stamp(R"(\d\d-[A-Z][a-z][a-z]-\d\d|\d\d:\d\d(:\d\d)?)");
+  text = std::regex_replace(text, stamp, "#");
+  if (text.size() > 12 && text[0] == '\x34' && text[1] == '\x12') text.replace(4, 4, 4, '\0');
+  return text;
+}
+
 // Fields of a recorded call.
 enum Field { kLibrary, kSource, kDebugType = 6, kOptionBits = 11, kOutputSpec, kErrorSpec, kHostKind };
 
@@ -94,6 +106,61 @@ TEST_F(BuildWindowTest, F9CompilesAProgramThatRunsLikeTheHostsBuild) {
   for (const auto& [address, word] : all)
     if (address < uint32_t(part.programWords)) words[address] = word;
   EXPECT_EQ(acceptance::CompareWithHost(program, part, words, dir.MakeDir("host")), "");
+}
+
+// The IDE's Compile and Vixc go through one compile request: given the
+// options the project's file formats stand for, they write the same files
+// with the same contents.
+TEST_F(BuildWindowTest, CompileAndVixcWriteTheSameFiles) {
+  Source("main.c",
+         "#device PIC16C54\nint8 a, b;\nvoid twice(void) { b = a * 2; }\n"
+         "void main(void) {\n  a = 21;\n  twice();\n}\n");
+  const std::string project = ProjectFile("Count=1\n1=main.c\n", false);
+  // What the compile wrote: every file of the folder but the source and the
+  // project files (the IDE keeps its own project file beside, which the
+  // compile adds to).
+  const auto outputs = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "work")) {
+      const std::string name = entry.path().filename().string();
+      if (name != "main.c" && !name.ends_with(".pjt"))
+        files[name] = WithoutTimes(testsupport::ReadFile(entry.path().string()));
+    }
+    return files;
+  };
+  Start();
+  ASSERT_GE(window->OpenProject(project), 0);
+  Select("LUSK");
+  Trigger("ActionCompile");
+  ASSERT_FALSE(window->LastCompileFailed());
+  const std::map<std::string, std::string> ide = outputs();
+  window.reset();
+  for (const auto& [name, text] : ide) std::filesystem::remove(dir / ("work/" + name));
+  std::filesystem::remove(dir / "work/main.pjt");
+
+  // The project's defaults: COFF debug file, all errors and warnings, call
+  // tree and statistics, no list file, 8-bit HEX.
+  const std::vector<std::string> vixc = {"env",
+                                         "-u",
+                                         "DISPLAY",
+                                         "-u",
+                                         "WAYLAND_DISPLAY",
+                                         "HOME=" + dir.path(),
+                                         SUITE_ROOT_DIR "/Vixc",
+                                         "+FB",
+                                         "+DF",
+                                         "+EA",
+                                         "+T",
+                                         "+A",
+                                         "+J",
+                                         "+M",
+                                         "+LN",
+                                         "+O8",
+                                         dir / "work/main.c"};
+  ASSERT_EQ(testsupport::RunCaptured(vixc, dir / "vixc.log", 60), 0) << testsupport::ReadFile(dir / "vixc.log");
+  const std::map<std::string, std::string> batch = outputs();
+  ASSERT_TRUE(ide.contains("main.hex") && ide.contains("main.err"));
+  EXPECT_EQ(batch, ide);
 }
 
 TEST_F(BuildWindowTest, DoubleClickOnEachLineFormGoesToItsLine) {
@@ -173,8 +240,9 @@ TEST_F(BuildWindowTest, QuistWritesCodDebugAndTryAsksForEachFamilyOnce) {
   EXPECT_EQ(plat::IniFile(pjt).ReadInteger("fileformats", "debug", 0), 1);
 
   // DURN asks for KESH, KESH for DURN: each family compiles once.
-  Script("@durn.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try KESH\n"
-         "@kesh.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try DURN\n");
+  Script(
+      "@durn.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try KESH\n"
+      "@kesh.so\nerr *** Error 1 \"x.c\" Line 1: Wrong part - Try DURN\n");
   Select("DURN");
   Trigger("ActionCompile");
   const auto calls = Calls();
@@ -288,12 +356,17 @@ TEST_F(BuildWindowTest, HoldUpKeepsTheFirstErrorShownUntilAKey) {
   Start();
   ASSERT_GE(window->OpenProject(pjt), 0);
   Select("DURN");
-  Script("@\nprogress 100 0 Compiling main.c\nprogress 70 0 Pass 2\nprogress 80 0 HEX\nprogress 90 0 SYM\n"
-         "first 2 Undefined identifier   x\n"
-         "err *** Error 12 \"" + dir / "work/main.c" + "\" Line 2(3,3): Undefined identifier   x\n"
-         "err >>> Warning 203 \"" + dir / "work/main.c" + "\" Line 1(1,4): Condition always TRUE\n"
-         "err       1 Errors,  1 Warnings.\n");
-  shell_qt::Tfteskcomp& status = window->CompileStatusWindow();
+  Script(
+      "@\nprogress 100 0 Compiling main.c\nprogress 70 0 Pass 2\nprogress 80 0 HEX\nprogress 90 0 SYM\n"
+      "first 2 Undefined identifier   x\n"
+      "err *** Error 12 \"" +
+      dir / "work/main.c" +
+      "\" Line 2(3,3): Undefined identifier   x\n"
+      "err >>> Warning 203 \"" +
+      dir / "work/main.c" +
+      "\" Line 1(1,4): Condition always TRUE\n"
+      "err       1 Errors,  1 Warnings.\n");
+  kxui::Tfteskcomp& status = window->CompileStatusWindow();
   HoldWatch watch(status, [&] {
     EXPECT_EQ(status.Line(2).text().toStdString(), "main.c,  Line 2");
     EXPECT_EQ(status.Line(3).text().toStdString(), "Undefined identifier   x");
@@ -364,7 +437,8 @@ TEST_F(BuildWindowTest, ToolDialogHooksServeProjectOptionsAndLookUpPart) {
 TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {
   Install("DURN");
   const std::string main = dir.Write("my w\xC3\xB6rk \xFF/main.c", "int a;\nint b;\n");
-  const std::string pjt = dir.Write("my w\xC3\xB6rk \xFF/prog.pjt", "[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
+  const std::string pjt =
+      dir.Write("my w\xC3\xB6rk \xFF/prog.pjt", "[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
   Start();
   ASSERT_GE(window->OpenProject(pjt), 0);
   Select("DURN");

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <set>
@@ -17,10 +19,12 @@
 
 #include "ani_icon.h"
 #include "caption_button.h"
-#include "teskfileass_form.h"
 #include "drag_mime.h"
 #include "platform/paths.h"
+#include "platform/places.h"
+#include "platform/registry.h"
 #include "small_controls.h"
+#include "teskfileass_form.h"
 #include "window_fixture.h"
 
 namespace {
@@ -105,7 +109,8 @@ TEST(PartCombo, OpenListDrawsFamilies) {
   std::set<QRgb> seen;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) seen.insert(picture.pixel(x, y) & 0xFFFFFF);
-  for (QRgb colour : {0xFF00FFu, 0x008000u, 0x0000FFu, 0xFF0000u}) EXPECT_TRUE(seen.count(colour)) << std::hex << colour;
+  for (QRgb colour : {0xFF00FFu, 0x008000u, 0x0000FFu, 0xFF0000u})
+    EXPECT_TRUE(seen.count(colour)) << std::hex << colour;
   combo.hidePopup();
 }
 
@@ -202,13 +207,18 @@ TEST(CaptionButtons, OrderToggleMenuAndEnabledState) {
   menu.hide();
 }
 
-TEST(AssociationsDialog, PagesAndPicture) {
-  App();
-  testsupport::TempDir dir;
+// An installation root and per-user folders in `dir`.
+void FreshInstallation(const testsupport::TempDir& dir) {
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
   dir.MakeDir("root/dll");
   kx::ResetDirs(dir / "root/tesk");
+}
+
+TEST(AssociationsDialog, PagesAndPicture) {
+  App();
+  testsupport::TempDir dir;
+  FreshInstallation(dir);
   {
     shell_qt::TFteskfileass dialog;
     ASSERT_EQ(dialog.Grid().rowCount(), 13);
@@ -229,6 +239,45 @@ TEST(AssociationsDialog, PagesAndPicture) {
   EXPECT_EQ(plat::IniFile(kx::GetSettingsFileName()).ReadString("teskform", "project_dir"), dir / "MyProjects/");
   EXPECT_EQ(plat::IniFile(dir / "config/mimeapps.list").ReadString("Default Applications", "application/x-vix-c"),
             "tesk.desktop;");
+  kx::ResetDirs();
+}
+
+// The page "Open/Save Places": "TESK Default" and Apply put the projects and
+// examples folders on the desktop's places (GTK's bookmarks) beside the
+// user's own; reopened, the boxes show the suite's entries again; with
+// "Enable" cleared the suite's places leave.
+TEST(AssociationsDialog, PlacesBarGoesToTheDesktopsPlaces) {
+  App();
+  testsupport::TempDir dir;
+  dir.MakeDir("root/Examples");
+  FreshInstallation(dir);
+  plat::Registry::SetFiles(dir / "config/registry.ini", dir / "root/registry.ini");
+  dir.Write("config/gtk-3.0/bookmarks", "file:///home/u/Music\n");
+  {
+    shell_qt::TFteskfileass dialog;
+    dialog.show();
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+      if (b->text() == "Open/Save Places" || b->text() == "TESK Default") QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(dialog.PlacesEnabled().isChecked());
+    EXPECT_EQ(dialog.PlaceBox(0).currentText(), "PIC C Projects  (C0)");
+    EXPECT_TRUE(dialog.grab().save(ScreenFile("file_associations_places.png")));
+    EXPECT_TRUE(dialog.Apply());
+  }
+  const std::string projects = kx::GetUserDataDir() + "Projects",
+                    examples = plat::WithoutTrailingSlash(kx::GetExamplesDir());
+  EXPECT_EQ(testsupport::ReadFile(plat::PlacesFile()), "file:///home/u/Music\n" + plat::FileUrl(projects) +
+                                                           " VIX Projects\n" + plat::FileUrl(examples) +
+                                                           " VIX Examples\n");
+  {
+    shell_qt::TFteskfileass dialog;
+    EXPECT_EQ(dialog.PlaceBox(1).currentText(), "PIC C Examples  (C1) ");
+    EXPECT_EQ(dialog.PlaceBox(2).currentText(), "Recent Files  (W8)");
+    dialog.PlacesEnabled().setChecked(false);
+    EXPECT_TRUE(dialog.Apply());
+  }
+  EXPECT_EQ(testsupport::ReadFile(plat::PlacesFile()), "file:///home/u/Music\n");
+  plat::Registry::SetFiles(plat::UserConfigHome() + "registry.ini",
+                           plat::FolderOf(plat::ExecutablePath()) + "registry.ini");
   kx::ResetDirs();
 }
 

@@ -3,14 +3,19 @@
 // right click, the gutter double click with a stand-in debugger and the
 // breakpoint lines after an edit; then the search bar, bookmarks and
 // macros recorded and played back.
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QToolTip>
 
 #include "editor_events.h"
@@ -31,6 +36,7 @@ namespace {
 const char kEsym[] =
     "T G \"pair\" 0 1 \"{int8 first, int8 second}\"\n"
     "V G \"dev\" 0 2 \"pair\"\n"
+    "V G \"ptr\" 0 2 \"pair*\"\n"
     "V G \"counter\" 0 3 \"int16\" \"Counts the ticks.\"\n"
     "F G \"put\" 0 4 \"int8(char c, int8 times)\" \"Puts a character\ttimes times.\"\n"
     "D G \"LIMIT\" 0 5 \"10\"\n";
@@ -210,7 +216,9 @@ TEST_F(EditorEventsTest, GutterDoubleClickWithAHaltedTarget) {
   std::vector<shell::TBreakSyncItems> adjusted;
   shell::Hooks().DebuggerEnabled = [] { return true; };
   shell::Hooks().TargetHalted = [&halted] { return halted; };
-  shell::Hooks().AdjustBreakpointLines = [&adjusted](const shell::TBreakSyncItems& items) { adjusted.push_back(items); };
+  shell::Hooks().AdjustBreakpointLines = [&adjusted](const shell::TBreakSyncItems& items) {
+    adjusted.push_back(items);
+  };
   // The debugger's two commands, as it would install them.
   window->Actions().SetHandler("AddBreakAct", [&c] { c.SetBreakpoint(c.CurY(), true); });
   window->Actions().SetHandler("RemoveBreakPointAct", [&c] { c.SetBreakpoint(c.CurY(), false); });
@@ -398,4 +406,143 @@ TEST_F(EditorEventsTest, PostedFocusAndTheEditorPopUpMessage) {
   QApplication::processEvents();
   QApplication::processEvents();
   EXPECT_NE(QApplication::focusWidget(), &editor) << "a closed document takes no focus";
+}
+
+namespace {
+
+// Answers the next modal dialog: types `keys` into its focused control and
+// presses Enter.
+void AnswerNextDialog(const QString& keys) {
+  QTimer::singleShot(0, [keys] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    QWidget* target = dialog->findChild<QAbstractSpinBox*>();
+    if (!target) target = dialog;
+    QTest::keyClicks(target, keys);
+    QTest::keyClick(target, Qt::Key_Return);
+  });
+}
+
+}  // namespace
+
+// Goto Line from its three places: Ctrl+G in the editor, the status bar's
+// "G" and the ribbon's Edit page.
+TEST_F(EditorEventsTest, GotoLineFromTheKeyTheStatusBarAndTheRibbon) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "line " + std::to_string(i) + "\n";
+  editor_qt::MemoWidget& editor = StartWithSource(text);
+  editor::MemoControl& c = editor.Control();
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("ActionEditGotoLine")->isEnabled());
+  AnswerNextDialog("12");
+  QTest::keyClick(&editor, Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(c.CurY(), 11);
+  AnswerNextDialog("30");
+  auto* status = window->findChild<QToolButton*>("status_ActionEditGotoLine");
+  ASSERT_NE(status, nullptr);
+  QTest::mouseClick(status, Qt::LeftButton);
+  EXPECT_EQ(c.CurY(), 29);
+  AnswerNextDialog("999");  // past the end: the last line
+  window->Action("ActionEditGotoLine")->trigger();
+  EXPECT_EQ(c.CurY(), 39);
+}
+
+// The search bar as a user works it: text typed into the box, then Enter,
+// then the Find button; each finds the next match and keeps the text.
+TEST_F(EditorEventsTest, SearchBarTypedTextWithEnterAndFind) {
+  editor_qt::MemoWidget& editor = StartWithSource("alpha\nbeta\nalpha two\nbeta two\n");
+  editor::MemoControl& c = editor.Control();
+  shell_qt::SearchCommands& s = window->Search();
+  window->RibbonBar().SetCurrentPage(2);
+  QLineEdit* box = s.FindNextCombo().lineEdit();
+  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::keyClicks(box, "beta");
+  QTest::keyClick(box, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(c.HasSelection());
+  EXPECT_EQ(c.CurY(), 1);
+  EXPECT_EQ(window->Session().searchHistory, std::vector<std::string>{"beta"});
+  auto* find = window->RibbonBar().Page(2).widgetForAction(window->Action("ActionEditFind"));
+  ASSERT_NE(find, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::keyClick(box, Qt::Key_End);
+  QTest::keyClicks(box, " two");
+  window->UpdateActions();
+  QTest::mouseClick(find, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(c.CurY(), 3);
+  EXPECT_EQ(window->Session().searchHistory, (std::vector<std::string>{"beta", "beta two"}));
+  Screen("search_bar_typed");
+}
+
+// The stored colours apply from the start: the current line looks the same
+// before and after Editor Properties → OK.
+TEST_F(EditorEventsTest, ColoursAtStartAreTheStoredOnes) {
+  editor_qt::MemoWidget& editor = StartWithSource("int a;\nint b;\n");
+  editor::MemoControl& c = editor.Control();
+  auto currentLine = [&] {
+    QApplication::processEvents();
+    const QImage shot = editor.viewport()->grab().toImage();
+    const int y = c.LineRect(c.CurY()).top + 3;
+    return std::make_pair(shot.pixelColor(shot.width() - 12, y).name(), shot.pixelColor(shot.width() / 2, y).name());
+  };
+  const auto atStart = currentLine();
+  Screen("colours_at_start");
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget())
+      if (auto* ok = dialog->findChild<QPushButton*>("btnOK")) ok->click();
+  });
+  window->Action("EditorProperties")->trigger();
+  EXPECT_EQ(currentLine(), atStart);
+}
+
+// What is typed after a completion accepted from Ctrl+Space stays: the
+// digits of a call's argument, the ';' after a name.
+TEST_F(EditorEventsTest, TypingAfterAnAcceptedCompletionKeepsEveryCharacter) {
+  // Below the declarations of the symbol file, where they are visible.
+  editor_qt::MemoWidget& editor = StartWithSource("void main()\n{\n\n\n\n\n  \n}\n");
+  editor::MemoControl& c = editor.Control();
+  c.MoveCursorTo(2, 6);
+  QTest::keyClicks(&editor, "pu");
+  QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(c.CompletionVisible());
+  QTest::keyClick(&editor, Qt::Key_Return);
+  QTest::keyClicks(&editor, "10");
+  EXPECT_EQ(c.ActiveLines().Get(6), "  put(10)");
+  QTest::keyClick(&editor, Qt::Key_End);
+  QTest::keyClick(&editor, Qt::Key_Return);
+  QTest::keyClicks(&editor, "cou");
+  QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(c.CompletionVisible());
+  QTest::keyClick(&editor, Qt::Key_Tab);
+  QTest::keyClicks(&editor, ";");
+  EXPECT_EQ(plat::Trim(c.ActiveLines().Get(7)), "counter;");
+}
+
+// Typing "." or "->" after a structure shows its members at once; what is
+// typed next filters them.
+TEST_F(EditorEventsTest, MembersShowAtOnceAfterTheDotAndTheArrow) {
+  editor_qt::MemoWidget& editor = StartWithSource("void main()\n{\n  \n  \n}\n");
+  editor::MemoControl& c = editor.Control();
+  auto typed = [&](int line, const char* text) {
+    c.MoveCursorTo(2, line);
+    QTest::keyClicks(&editor, text);
+    for (int i = 0; i < 200 && !c.CompletionVisible(); ++i) QTest::qWait(10);
+    return c.CompletionItems();
+  };
+  std::vector<std::string> items = typed(2, "dev.");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].rfind("Variable first", 0), 0u) << items[0];
+  ScreenWithPopup(editor.Popup(), "completion_members");
+  QTest::keyClicks(&editor, "s");
+  ASSERT_TRUE(c.CompletionVisible());
+  ASSERT_EQ(c.CompletionItems().size(), 1u);
+  QTest::keyClick(&editor, Qt::Key_Return);
+  EXPECT_EQ(c.ActiveLines().Get(2), "  dev.second");
+  items = typed(3, "ptr->");
+  ASSERT_EQ(items.size(), 2u);
+  QTest::keyClicks(&editor, "f");
+  ASSERT_TRUE(c.CompletionVisible());
+  EXPECT_EQ(c.CompletionItems().size(), 1u);
+  c.CancelCompletion();
 }

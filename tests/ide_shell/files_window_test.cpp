@@ -18,8 +18,7 @@ namespace {
 
 std::vector<std::string> TabCaptions(shell_qt::Tfteskmain& w) {
   std::vector<std::string> captions;
-  for (int i = 0; i < w.FileTabs().count(); ++i)
-    captions.push_back(plat::Trim(w.FileTabs().tabText(i).toStdString()));
+  for (int i = 0; i < w.FileTabs().count(); ++i) captions.push_back(plat::Trim(w.FileTabs().tabText(i).toStdString()));
   return captions;
 }
 
@@ -46,8 +45,8 @@ TEST_F(WindowTest, CloseAllStopsAtCancelAndClosesEverythingOtherwise) {
   Start();
   for (const std::string& f : {a, b, c}) Modify(*window, f);
   ASSERT_TRUE(window->Project().IsOpen());  // the first file opened became the project
-  dialogs.Button(3);  // a: Yes
-  dialogs.Button(1);  // b: Cancel
+  dialogs.Button(3);                        // a: Yes
+  dialogs.Button(1);                        // b: Cancel
   RunAction(*window, "ActionFileCloseAll");
   EXPECT_TRUE(dialogs.AllUsed());
   EXPECT_EQ(window->FileTabs().count(), 3);
@@ -258,7 +257,8 @@ TEST_F(WindowTest, DebugFilesThroughTheirViewsAndDocumentsInTheirEditors) {
   EXPECT_TRUE(view->ReadOnly);
   const std::string chart = Source("flow one.dgr", "");
   EXPECT_EQ(window->OpenFileOfKind(chart, shell::kKindFlowChart), nullptr);
-  for (int i = 0; i < 200 && !plat::FileExists(editor + ".args"); ++i) QTest::qWait(10);
+  // The shell makes the file before it writes it: wait for the text.
+  for (int i = 0; i < 500 && testsupport::ReadFile(editor + ".args").empty(); ++i) QTest::qWait(10);
   EXPECT_EQ(testsupport::ReadFile(editor + ".args"), "[" + chart + "]");
 }
 

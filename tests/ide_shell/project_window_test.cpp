@@ -241,7 +241,7 @@ TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
   std::ofstream(pjt, std::ios::app) << "[fileformats]\nerror=2\nstayupne=8\n";  // "Hold Up"
   Start();
   ASSERT_EQ(window->OpenProject(pjt), 0);
-  shell_qt::Tfteskcomp& status = window->CompileStatusWindow();
+  kxui::Tfteskcomp& status = window->CompileStatusWindow();
   // While the window holds after the compile, a key press lets it go.
   HoldWatch watch(status, [&] {
     EXPECT_TRUE(status.isVisible());
@@ -271,7 +271,7 @@ TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
 TEST(CompileStatusWindow, CancelAndCloseAskTheCompilerToStop) {
   shelltest::App();
   testsupport::TempDir dir;
-  shell_qt::Tfteskcomp status(nullptr, dir / "tesk.ini");
+  kxui::Tfteskcomp status(nullptr, dir / "tesk.ini");
   int cancels = 0;
   status.OnCancel = [&cancels] { ++cancels; };
   std::string longPath = "/";

@@ -308,7 +308,7 @@ TEST(SymbolFiles, TheCompilersExtendedSymbolFile) {
                                        "  p = put(3);\n"
                                        "  head.val = p;\n"
                                        "}\n");
-  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", source}, dir / "vixc.txt"), 0);
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.txt"), 0);
   TesymFileData data;
   data.SymFileName = dir / "s.sym";
   ASSERT_TRUE(data.LoadFromFile(dir / "s.esym"));

@@ -36,7 +36,7 @@ inline QApplication& App() {
 // `check` and lets it go with a key press.
 class HoldWatch {
  public:
-  HoldWatch(shell_qt::Tfteskcomp& status, std::function<void()> check) {
+  HoldWatch(kxui::Tfteskcomp& status, std::function<void()> check) {
     QObject::connect(&timer_, &QTimer::timeout, [this, &status, check] {
       if (!status.Holding()) return;
       held = true;

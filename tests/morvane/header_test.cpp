@@ -10,6 +10,7 @@
 #include "gputils_check.h"
 #include "morvane_fixture.h"
 #include "mvgenreg.h"
+#include "platform/paths.h"
 #include "pic12_compile.h"
 #include "platform/text.h"
 #include "register_fixture.h"
@@ -37,7 +38,7 @@ class HeaderTest : public DatabaseTest {
   HeaderTest() : frame_([this]() -> mv::EntryList& { return list_; }) {}
   std::vector<std::string> Generate(const std::string& part) {
     EXPECT_TRUE(frame_.LoadRegisters(part));
-    gen_.MakeIncludeFile(frame_);
+    gen_.MakeIncludeFile(frame_, dir_.path());
     return Lines(gen_.Text(frame_));
   }
   mv::EntryList list_;
@@ -127,7 +128,7 @@ TEST_F(HeaderTest, LowHighPairsAndBitLines) {
             (std::vector<std::string>{"#byte MCU_PORTA = 0x005", "#bit    MCU_RA0 = MCU_PORTA.0",
                                       "#bit    MCU_RA1 = MCU_PORTA.1", "#word MCU_TMR1 = 0x00E",
                                       "#byte MCU_TMR1H = 0x00F", "#bit    MCU_T2 = MCU_TMR1H.0"}));
-  EXPECT_EQ(gen_.ofile, "PIC16TEST_registers.h");
+  EXPECT_EQ(gen_.ofile, dir_ / "PIC16TEST_registers.h");
   ASSERT_EQ(gen_.cats.size(), 2u);
   EXPECT_EQ(gen_.cats[0].first, "PORTS The ports");
   EXPECT_EQ(gen_.cats[1].first, "TIMER1 Timer one");
@@ -166,6 +167,27 @@ TEST_F(HeaderTest, SixteenBitPartWritesWordsAndSixteenBits) {
   }
   EXPECT_GT(highBits, 0);
   EXPECT_EQ(lines[0].rfind("#word MCU_", 0), 0u) << lines[0];
+}
+
+// The file goes to the user's projects folder, else home; the browse
+// button's choice replaces it.
+TEST_F(HeaderTest, FolderOfTheFileAndTheBrowseButton) {
+  const std::string settings = dir_ / "tesk.ini";
+  EXPECT_EQ(mv::DefaultHeaderFolder(settings), plat::UserHome());
+  const std::string projects = dir_.MakeDir("Projects");
+  dir_.Write("tesk.ini", "[teskform]\nproject_dir=" + projects + "\n");
+  EXPECT_EQ(mv::DefaultHeaderFolder(settings), projects);
+  dir_.Write("tesk.ini", "[teskform]\nproject_dir=" + dir_ / "gone" + "\n");
+  EXPECT_EQ(mv::DefaultHeaderFolder(settings), plat::UserHome());
+
+  gen_.ofile = projects + "/PIC16F54_registers.h";
+  dialogs_.Text(dir_ / "mine");
+  gen_.Browse();
+  EXPECT_EQ(gen_.ofile, dir_ / "mine.h");
+  EXPECT_EQ(dialogs_.log.back(), "file: Generate Register Defines");
+  dialogs_.Cancel();
+  gen_.Browse();
+  EXPECT_EQ(gen_.ofile, dir_ / "mine.h");
 }
 
 TEST_F(HeaderTest, ReplacingAFileIsAskedAndAtomic) {

@@ -63,10 +63,13 @@ TEST_P(CommandLines, OpenThePageAndPart) {
   switch (c.page) {
     case mv::kPageParts:
       EXPECT_EQ(main_->Editor8().Visible(), !part.empty());
-      if (!part.empty()) EXPECT_EQ(main_->Editor8().Working().Name(), part);
-      // An absent part leaves no selection; without "+C" the first is selected.
-      if (part.empty())
-        EXPECT_EQ(main_->List(mv::kListParts).itemIndex, plat::StartsWithIgnoreCase(c.argument ? c.argument : "", "+C") ? -1 : 0);
+      if (!part.empty()) {
+        EXPECT_EQ(main_->Editor8().Working().Name(), part);
+      } else {
+        // An absent part leaves no selection; without "+C" the first is selected.
+        EXPECT_EQ(main_->List(mv::kListParts).itemIndex,
+                  plat::StartsWithIgnoreCase(c.argument ? c.argument : "", "+C") ? -1 : 0);
+      }
       break;
     case mv::kPageRegisters: EXPECT_EQ(main_->RegistersShown(), part); break;
     case mv::kPageErrata: EXPECT_EQ(main_->ErrataShown(), part); break;
@@ -263,7 +266,9 @@ TEST(RowTables, EveryRowHasItsFieldAndItsChoices) {
     for (const mv::PartRow& row : pic24 ? mv::Rows16Bit() : mv::Rows8Bit()) {
       SCOPED_TRACE(row.caption);
       EXPECT_NE(mv::RowField(row), nullptr) << row.field;
-      if (row.kind == mv::RowKind::List) EXPECT_FALSE(mv::RowChoices(row, c).empty());
+      if (row.kind == mv::RowKind::List) {
+        EXPECT_FALSE(mv::RowChoices(row, c).empty());
+      }
     }
   }
   EXPECT_EQ(mv::SplitList(mv::PinChoices(8, false)).size(), 73u);

@@ -71,6 +71,23 @@ TEST_F(RegisterFrameTest, GridCellsOfTheFixturePart) {
   EXPECT_EQ(frame_.DeviceName(), "16LONGNAMECTEST");
 }
 
+// The built database gives every register of a part a group.
+TEST_F(RegisterFrameTest, GroupsOfTheBuiltDatabase) {
+  Open();
+  const std::map<std::string, std::string> expected = {{"PORTA", "PORTS"}, {"TRISB", "PORTS"}, {"STATUS", "CORE"},
+                                                       {"TMR1L", "TIMER1"}, {"ADCON1", "ADC"}, {"TXSTA", "SERIAL"},
+                                                       {"PIR1", "INT"}, {"EECON1", "MEMORY"}, {"CMCON", "COMP"}};
+  for (const char* part : {"PIC16F877A", "DSPIC33FJ128GP802"}) {
+    ASSERT_TRUE(frame_.LoadRegisters(part));
+    for (const mv::RegisterRow& row : frame_.Rows()) {
+      EXPECT_NE(row.cells[2], "") << part << " " << row.cells[1];
+      if (auto it = expected.find(row.cells[1]); it != expected.end()) {
+        EXPECT_EQ(row.cells[2], it->second) << row.cells[1];
+      }
+    }
+  }
+}
+
 TEST_F(RegisterFrameTest, HintsFromTheDescriptions) {
   Fixture().Write(db_);
   ASSERT_TRUE(frame_.LoadRegisters("PIC16TEST"));

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "bad_database.h"
 #include "morvane_fixture.h"
 #include "platform/safe_file.h"
 
@@ -149,24 +150,44 @@ TEST_F(DatabaseTest, PartChangedBehindTheEditorIsNotOverwritten) {
   EXPECT_EQ(Bytes(), before);
 }
 
-TEST_F(DatabaseTest, MissingUnreadableOrCutShortDatabaseGivesEmptyListsAndAMessage) {
-  const std::string cut = dir_.Write("cut/devices4.dat", Bytes().substr(0, 5 * kx::kDeviceRecordSize + 100));
-  std::vector<std::string> paths = {dir_ / "none/devices4.dat", cut};
-  // Permissions do not keep root out: the unreadable case needs another user.
-  if (geteuid() != 0) {
-    paths.push_back(dir_.Write("locked/devices4.dat", Bytes()));
-    chmod(paths.back().c_str(), 0);
-  }
-  for (const std::string& path : paths) {
-    SCOPED_TRACE(path);
+// The database table: an unusable file gives empty lists and one message
+// naming it, and is left as it was; a read-only one is shown and a save
+// into it fails with a message, the file unchanged.
+TEST_F(DatabaseTest, DatabaseTable) {
+  for (const testsupport::DatabaseCase& c : testsupport::DatabaseCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ / (std::string(c.name) + "/devices4.dat");
+    dir_.MakeDir(c.name);
+    testsupport::PlaceDatabase(c.state, path);
+    const std::string before = testsupport::ReadFile(path);
     mv::MainModel model({"+CPIC12F508"});
     model.Create(path);
-    for (int list = 0; list < mv::kListCount; ++list) EXPECT_TRUE(model.List(list).items.empty());
-    EXPECT_NE(model.LoadMessage().find(path), std::string::npos) << model.LoadMessage();
-    EXPECT_FALSE(model.Editor8().Visible());
-    EXPECT_EQ(model.IcdNameList(), "none");
-    EXPECT_TRUE(model.ClickList(mv::kListParts, 3));  // past the list: nothing happens
-    EXPECT_TRUE(model.ChangePage(mv::kPageInterfaces));
+    if (*c.problem) {
+      for (int list = 0; list < mv::kListCount; ++list) EXPECT_TRUE(model.List(list).items.empty());
+      EXPECT_EQ(model.LoadMessage().rfind("The device database \"" + path + "\" " + c.problem, 0), 0u)
+          << model.LoadMessage();
+      EXPECT_FALSE(model.Editor8().Visible());
+      EXPECT_EQ(model.IcdNameList(), "none");
+      EXPECT_TRUE(model.ClickList(mv::kListParts, 3));  // past the list: nothing happens
+      EXPECT_TRUE(model.ChangePage(mv::kPageInterfaces));
+    } else {
+      EXPECT_EQ(model.LoadMessage(), "");
+      ASSERT_TRUE(model.Editor8().Visible());
+      SetRow(model.Editor8(), "DIP Pins", "18");
+      dialogs_.log.clear();
+      EXPECT_FALSE(model.Editor8().Save());
+      ASSERT_FALSE(dialogs_.log.empty());
+      EXPECT_NE(dialogs_.log.back().find(path + ": the file is read-only"), std::string::npos) << dialogs_.log.back();
+    }
+    EXPECT_EQ(testsupport::ReadFile(path), before);
+  }
+  if (geteuid() != 0) {  // permissions do not keep root out
+    const std::string locked = dir_.Write("locked/devices4.dat", Bytes());
+    chmod(locked.c_str(), 0);
+    mv::MainModel model({});
+    model.Create(locked);
+    EXPECT_EQ(model.LoadMessage().rfind("The device database \"" + locked + "\" cannot be read", 0), 0u)
+        << model.LoadMessage();
   }
 }
 

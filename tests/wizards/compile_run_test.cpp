@@ -82,7 +82,7 @@ class WizardProject : public ::testing::Test {
     std::ofstream(folder + "/main.c", std::ios::binary)
         << o.source.substr(0, at) + marker + "\r\nmarker:\r\n   goto marker;" + o.source.substr(at + todo.size());
     const int rc = testsupport::RunCaptured(
-        {SUITE_ROOT_DIR "/Vixc", "+FB", "I=" SUITE_ROOT_DIR "/Devices", folder + "/main.c"}, folder + "/vixc.out");
+        {SUITE_ROOT_DIR "/Vixc", "+CC", "+FB", "I=" SUITE_ROOT_DIR "/Devices", folder + "/main.c"}, folder + "/vixc.out");
     if (rc != 0) return Fail(o, "Vixc: " + ReadFile(folder + "/main.err") + "\n" + o.header + o.source);
     o.built = true;
     Execute(*pic12::FindPart(part), folder, o);
@@ -137,6 +137,7 @@ class WizardProject : public ::testing::Test {
       o.gpsimRam = gpsim.ram;
     }
     pic12::Simulator own(part);
+    own.timer0Counts = true;  // as on the chip, for programs that wait on Timer 0
     own.Load(words);
     const pic12::RunResult run = own.Run(stop);
     if (!run.reachedStop) return void(Fail(o, "the own simulator did not reach the marker"));
@@ -268,6 +269,34 @@ TEST_F(WizardProject, SerialStreamSendsItsFrames) {
   EXPECT_TRUE(frames[0].parityOk && frames[0].stopOk);
   // The transmit routine counts its path into the parity bit roughly.
   EXPECT_LE(frames[0].worstEdge, 8.0);
+}
+
+// A newcomer's first 12-bit project: the wizard's own RS-232 pins on the
+// 12F509 (transmit B0, receive B1), Timer 0 on the internal clock and a
+// while(TRUE) loop of the program, which sends until the timer has moved.
+// (The wizard's "Enable Pullups" writes port_b_pullups(TRUE), which the
+// compiler does not have yet, so the project is made without it.)
+TEST_F(WizardProject, FirstProjectWithSerialTimerAndLoop) {
+  const pic12::Part& part = *pic12::FindPart("12F509");
+  const Outcome o = Run(std::string(part.name), [](wiz::Teskwizard& w) {
+    wiz::WizardState& s = w.State();
+    update_communications_page(s);  // shown once: stream RS232#1 with the defaults
+    s.timers.t0resbox.index = 7;    // RTCC_DIV_128
+    update_timers_page(s);
+  }, "   set_rtcc(0);\r\n   while(TRUE) {\r\n      putchar('W');\r\n      if (get_rtcc() != 0) break;\r\n   }");
+  ASSERT_EQ(o.error, "");
+  EXPECT_NE(o.header.find("#use rs232(baud=9600,parity=N,xmit=PIN_B0,rcv=PIN_B1,bits=8)"), std::string::npos)
+      << o.header;
+  EXPECT_NE(o.source.find("setup_timer_0(RTCC_INTERNAL|RTCC_DIV_128);"), std::string::npos) << o.source;
+  EXPECT_EQ(o.registers.at(kOption) & 0x3F, 0x06) << "internal clock, prescaler to Timer 0, 1:128";
+  EXPECT_EQ(o.registers.at(6) & 3, 2) << "B0 an output, B1 an input";
+  pic12::UartFormat format;
+  format.bitCycles = 4000000.0 / 4 / 9600;
+  const std::vector<pic12::UartFrame> frames =
+      pic12::DecodeUart(pic12::GpsimRegisterWrites(part, o.words, 6, 40000), 0, format);
+  ASSERT_GE(frames.size(), 1u);
+  for (const pic12::UartFrame& frame : frames) EXPECT_EQ(frame.data, uint32_t('W'));
+  EXPECT_LE(frames.size(), 2u) << "the timer moves every 128 cycles, a frame takes about 1040";
 }
 
 }  // namespace

@@ -109,10 +109,19 @@ TEST_F(JaskRun, GeneralPageFusesInterruptsPinsAndBadInput) {
   ASSERT_TRUE(w->update_general_page());
   w->update_interrupts_page();
   wiz::WizardState& s = w->State();
-  // The watchdog's fuses join the list; JTAG and XINST are turned off in both forms.
+  // The watchdog's fuses join the list; a JTAG port the user enables stays
+  // enabled in both forms.
   s.general.Fuses_Display.checked = false;
   EXPECT_EQ(w->PageSection(wiz::kPageGeneral, 1),
             "#FUSES WPRES32, WPOST1, NOJTAG, NOPROTECT, FRC\r\n\r\n#use delay(clock=20000000)\r\n");
+  s.general.OtherFusesFrame1.SelectFuse("JTAG");
+  EXPECT_NE(w->PageSection(wiz::kPageGeneral, 1).find("#FUSES WPRES32, WPOST1, JTAG, "), std::string::npos);
+  s.general.Fuses_Display.checked = true;
+  EXPECT_NE(w->PageSection(wiz::kPageGeneral, 1).find("\r\n#FUSES JTAG                  \t//JTAG port enabled\r\n"),
+            std::string::npos)
+      << w->PageSection(wiz::kPageGeneral, 1);
+  s.general.OtherFusesFrame1.SelectFuse("NOJTAG");
+  s.general.Fuses_Display.checked = false;
   EXPECT_EQ(wiz::FuseStatementLines("ABCDEFGHIJKLMNOPQRSTU, ABCDEFGHIJKLMNOPQRSTUV, XINST, JTAG", true, {},
                                     {{"XINST", "NOXINST"}, {"JTAG", "NOJTAG"}}),
             "\r\n#FUSES ABCDEFGHIJKLMNOPQRSTU \r\n#FUSES ABCDEFGHIJKLMNOPQRSTUV\r\n#FUSES NOXINST               \r\n"
@@ -177,7 +186,7 @@ TEST_F(JaskRun, ChangedOptionsReachTheFiles) {
   EXPECT_NE(header.find("#FUSES WPRES128              \t//Watchdog prescaler 1:128\r\n#FUSES WPOST3 "), std::string::npos)
       << header;
   EXPECT_EQ(header.find("#FUSES #FUSES"), std::string::npos);
-  EXPECT_NE(source.find("   setup_adc_ports(sAN3 | VSS_VDD);\r\n   setup_adc(ADC_OFF | ADC_TAD_MUL_0);\r\n"),
+  EXPECT_NE(source.find("   setup_adc_ports(sAN3 | VSS_VDD);\r\n   setup_adc(ADC_CLOCK_INTERNAL | ADC_TAD_MUL_0);\r\n"),
             std::string::npos)
       << source;
   EXPECT_NE(source.find("   setup_timer4(TMR_DISABLED |TMR_DIV_BY_1 ,0);"), std::string::npos) << source;

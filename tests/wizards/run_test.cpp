@@ -4,6 +4,10 @@
 // Save/Load Settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "bad_database.h"
+#include "jaskwiz_core.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -65,6 +69,73 @@ TEST_F(WizardRun, DefaultProjectForPic16f877aInBothBraceStyles) {
   }
   EXPECT_TRUE(dialogs.AllUsed());
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{"file: Project Name", "file: Project Name"}));
+}
+
+// Both wizards over the database table: an unusable file is named in one
+// message, the run ends with exit code 1, the previous run's hand-back is
+// cleared so that the IDE opens nothing, and no other file is touched. A
+// read-only database serves as usual.
+TEST_F(WizardRun, DatabaseTable) {
+  const std::string db = dir / "devices4.dat";
+  for (const testsupport::DatabaseCase& c : testsupport::DatabaseCases()) {
+    for (const bool pic24 : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (pic24 ? " Jaskwiz" : " Teskwiz"));
+      testsupport::PlaceDatabase(c.state, db);
+      const std::string before = ReadFile(db);
+      plat::IniFile(dir / "tesk.ini").WriteString("WIZZARD", "LAST-FILE", dir / "previous.c");
+      plat::IniFile(dir / "tesk.ini").WriteBool("WIZZARD", "LAST-STATUS", true);
+      wiz::WizardFolders folders = Folders();
+      folders.deviceFile = db;
+      dialogs.log.clear();
+      const auto show = [](wiz::Teskwizard&) { return false; };
+      const int code = pic24 ? wiz::WizardProgram<wiz::Jaskwizard>(folders, show)
+                             : wiz::WizardProgram<wiz::Teskwizard>(folders, show);
+      if (*c.problem) {
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(dialogs.log.size(), 1u);
+        const std::string caption = pic24 ? "JASK Wizard" : "PIC Wizard";
+        EXPECT_EQ(dialogs.log[0].rfind(caption + ": The device database \"" + db + "\" " + c.problem, 0), 0u)
+            << dialogs.log[0];
+        EXPECT_EQ(Key("LAST-STATUS"), "0");
+      } else {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(dialogs.log, std::vector<std::string>{"file: Project Name"});  // cancelled
+        EXPECT_EQ(Key("LAST-STATUS"), "1");
+      }
+      EXPECT_EQ(Key("LAST-FILE"), "");
+      EXPECT_EQ(ReadFile(db), before);
+      std::vector<std::string> files;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.push_back(entry.path().filename());
+      std::sort(files.begin(), files.end());
+      std::vector<std::string> expected = {"devices4.dat", "tesk.ini"};
+      if (c.state == testsupport::DatabaseState::Missing) expected.erase(expected.begin());
+      EXPECT_EQ(files, expected);
+    }
+  }
+}
+
+// The default pins of a serial link: the part's own pins when it has them,
+// else neighbouring pins, never one pin for both ends.
+TEST_F(WizardRun, DefaultLinkPinsAreTwoPins) {
+  const struct {
+    const char* part;
+    const char *xmit, *rcv, *sda, *scl;
+  } cases[] = {
+      {"PIC16F877A", "C6", "C7", "C4", "C3"},
+      {"PIC12F509", "B0", "B1", "B5", "B4"},
+      {"PIC10F200", "B0", "B1", "B3", "B2"},
+  };
+  auto w = Created();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    w->State().general.np_device = c.part;
+    ASSERT_TRUE(w->update_general_page());
+    const wiz::CommunicationsPage& comm = w->State().comm;
+    EXPECT_EQ(comm.np_rs232_x.Text(), c.xmit);
+    EXPECT_EQ(comm.np_rs232_r.Text(), c.rcv);
+    EXPECT_EQ(comm.np_I2C_sda.Text(), c.sda);
+    EXPECT_EQ(comm.np_I2C_scl.Text(), c.scl);
+  }
 }
 
 TEST_F(WizardRun, CancelsRefusalsAndErrorsHandBackAnEmptyFile) {

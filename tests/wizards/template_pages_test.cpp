@@ -436,7 +436,7 @@ TEST_F(TemplateMerge, BootloaderAtStartCompilesForA12BitPart) {
   source.replace(source.find("#include <main.h>"), 17, "#include \"main.h\"\r\n#include \"main_bootloader.h\"");
   source.replace(source.find("// TODO: USER CODE!!"), 20, "int8 x = 5; while (1) x++;");
   const std::string path = dir.Write("main.c", source);
-  EXPECT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+FB", "I=" SUITE_ROOT_DIR "/Devices", path}, dir / "out"), 0)
+  EXPECT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", "+FB", "I=" SUITE_ROOT_DIR "/Devices", path}, dir / "out"), 0)
       << testsupport::ReadFile(dir / "main.err");
   ASSERT_EQ(testsupport::RunCaptured({"gpdasm", "-p", "p12f509", dir / "main.hex"}, dir / "dis"), 0);
   const std::string listing = testsupport::ReadFile(dir / "dis");

@@ -161,26 +161,68 @@ TEST(TeskwizPages, Timers) {
   a.Picture();
 }
 
+// Typed digits stay where they are typed: the group separators come back
+// only when the field is not being edited.
+TEST(TeskwizPages, TimerFrequencyTakesTypedDigits) {
+  PageRun a("PIC16F877A");
+  a.Open("Timers");
+  a.Choose("t0srcbox", 1);  // an external clock: the frequency is asked
+  QSpinBox* frequency = a.Get<QSpinBox>("frequency0");
+  ASSERT_TRUE(frequency->isEnabled());
+  for (const char* typed : {"123456", "32768"}) {
+    frequency->setFocus();
+    frequency->selectAll();
+    QTest::keyClicks(frequency, typed);
+    EXPECT_EQ(frequency->value(), std::stoi(typed)) << frequency->text().toStdString();
+    EXPECT_EQ(a.f.core.State().timers.frequency0, std::stoi(typed));
+  }
+}
+
+// The 14-bit and PIC18 converters with their choices from the installed
+// TESK.HT: channels and clocks shown, and code naming them.
 TEST(TeskwizPages, Analog) {
   PageRun a("PIC16F877A");
-  wiz::LoadAnalogChoices(a.f.core.State().analog,
-                         {"// Constants used for SETUP_ADC() are:", "#define ADC_OFF 0 // ADC Off",
-                          "#define ADC_CLOCK_DIV_32 0x80 // Divide by 32", "// Ports for SETUP_ADC_PORTS():",
-                          "#define NO_ANALOGS 0x07 // None", "#define ALL_ANALOG 0x00 // A0 A1 A2 A3 A5 E0 E1 E2",
-                          "#define AN0_VREF_A3 0x05 // A0 VRefh=A3"});
   a.Open("Analog");
-  EXPECT_EQ(a.Get<QComboBox>("adcclock")->itemText(1), "Clock 6.4 us");
-  a.Choose("adc_pinsrb", 2);
-  a.Get<QComboBox>("adcclock")->setCurrentIndex(1);
-  EXPECT_EQ(a.Code(), "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_VREF_A3);\r\n"
+  QComboBox* clock = a.Get<QComboBox>("adcclock");
+  ASSERT_EQ(clock->count(), 8);
+  EXPECT_EQ(clock->itemText(0), "Converter off");
+  EXPECT_EQ(clock->itemText(5), "Clock 6.4 us");  // ADC_CLOCK_DIV_32 at 20 MHz
+  EXPECT_EQ(clock->itemText(7), "Internal RC clock");
+  const QList<QRadioButton*> ports = a.Get<QGroupBox>("adc_pinsrb")->findChildren<QRadioButton*>();
+  ASSERT_EQ(ports.size(), 15);
+  EXPECT_EQ(ports[1]->text(), "A0 A1 A2 A3 A5 E0 E1 E2");
+  a.Choose("adc_pinsrb", 5);
+  clock->setCurrentIndex(5);
+  EXPECT_EQ(a.Code(), "\r\nInserted into .c file in main():\r\n\r\n   setup_adc_ports(AN0_AN1_AN3);\r\n"
                       "   setup_adc(ADC_CLOCK_DIV_32);\r\n");
+  a.Choose("adc_pinsrb", 6);
   a.Picture();
   a.Open("I/O Pins");
-  EXPECT_TRUE(a.Get<QWidget>("pintable") != nullptr);
   EXPECT_NE(a.f.core.State().iopins.pintable.Rows()[3].identifiers.find("(Vrefh)"), std::string::npos);
-  PageRun b("PIC18F452");
+
+  // One box a channel, and the reference range.
+  PageRun b("PIC16F886");
   b.Open("Analog");
+  EXPECT_FALSE(b.Get<QGroupBox>("adc_pinsrb")->isVisible());
+  EXPECT_EQ(b.Get<QAbstractButton>("CheckBox6")->text(), "B2");
+  EXPECT_FALSE(b.Get<QAbstractButton>("CheckBox12")->isVisible());
+  b.Click("CheckBox1");
+  b.Click("CheckBox11");
+  b.Get<QComboBox>("adcrange")->setCurrentIndex(1);
+  b.Get<QComboBox>("adcclock")->setCurrentIndex(4);
+  EXPECT_TRUE(Has(b.Code(), "   setup_adc_ports(sAN0|sAN13|VSS_VREF);\r\n   setup_adc(ADC_CLOCK_INTERNAL);"));
   b.Picture();
+
+  // The acquisition time joins the clock.
+  PageRun c("PIC18F4520");
+  c.Open("Analog");
+  ASSERT_TRUE(c.Get<QComboBox>("adctad")->isVisible());
+  EXPECT_EQ(c.Get<QComboBox>("adctad")->itemText(4), "Acquisition time 1.6 us");  // 8 cycles at 5 MHz
+  c.Choose("adc_pinsrb", 1);
+  c.Get<QComboBox>("adcclock")->setCurrentIndex(7);
+  c.Get<QComboBox>("adctad")->setCurrentIndex(4);
+  EXPECT_TRUE(Has(c.Code(), "   setup_adc_ports(ALL_ANALOG|VSS_VDD);\r\n   setup_adc(ADC_CLOCK_INTERNAL|ADC_TAD_MUL_8);"));
+  c.Picture();
 }
 
 // The 12-bit converters, their choices read from the installed TESK.HT:

@@ -78,7 +78,7 @@ TEST(TeskwizDialog, TreeTabsCodeViewAndPictures) {
   tree->setCurrentItem(tree->topLevelItem(0));
   dialog.viewTab()->setCurrentIndex(1);
   const QString code = dialog.findChild<QPlainTextEdit*>("GenCodeWindow")->toPlainText();
-  EXPECT_TRUE(code.startsWith("\nInserted into .h file:\n\n\n#FUSES NOWDT")) << code.toStdString();
+  EXPECT_TRUE(code.startsWith("\nInserted into .h file:\n\n#device adc=8\n\n#FUSES NOWDT")) << code.toStdString();
   EXPECT_TRUE(Picture(dialog, "General_code"));
   dialog.viewTab()->setCurrentIndex(0);
   EXPECT_TRUE(dialog.findChild<QCheckBox*>("enableicd")->isVisible());

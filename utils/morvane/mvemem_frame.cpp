@@ -11,7 +11,7 @@
 
 namespace mv {
 
-MemoryFrameView::MemoryFrameView(EditMemory& model, QWidget* parent) : QWidget(parent), model_(model) {
+MemoryFrameView::MemoryFrameView(EditMemory& model, QWidget* parent) : FrameView(parent), model_(model) {
   setObjectName("fmvemem");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -26,16 +26,6 @@ MemoryFrameView::MemoryFrameView(EditMemory& model, QWidget* parent) : QWidget(p
   connect(toolbar_.rename, &QAction::triggered, this, [this] { Act([this] { model_.Rename(); }); });
   connect(toolbar_.save, &QAction::triggered, this, [this] { Act([this] { model_.Save(); }); });
   connect(toolbar_.help, &QAction::triggered, this, [this] { model_.ShowHelp(); });
-}
-
-void MemoryFrameView::Act(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    kx::ShowErrorDialog(e.what());
-  }
-  Refresh();
-  if (onChanged_) onChanged_();
 }
 
 void MemoryFrameView::Refresh() {

@@ -1,5 +1,6 @@
 #include "mvgenreg.h"
 
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 #include "utility.h"
@@ -20,8 +21,14 @@ bool HeaderGenerator::Checked(const std::string& category) const {
   return false;
 }
 
-void HeaderGenerator::MakeIncludeFile(const RegisterFrame& frame) {
-  ofile = frame.DeviceName() + "_registers.h";
+std::string DefaultHeaderFolder(const std::string& settingsFile) {
+  const std::string projects =
+      plat::ToInternalPath(plat::IniFile(settingsFile).ReadString("teskform", "project_dir", ""));
+  return !projects.empty() && plat::DirectoryExists(projects) ? projects : plat::UserHome();
+}
+
+void HeaderGenerator::MakeIncludeFile(const RegisterFrame& frame, const std::string& folder) {
+  ofile = plat::JoinPath(folder, frame.DeviceName() + "_registers.h");
   cats.clear();
   for (const RegisterRow& row : frame.Rows()) {
     const std::string category = CategoryOfRow(frame, row);
@@ -59,6 +66,14 @@ std::string HeaderGenerator::Text(const RegisterFrame& frame) const {
     }
   }
   return out;
+}
+
+void HeaderGenerator::Browse() {
+  std::string chosen = ofile;
+  if (!kx::AskFileName({true, "Generate Register Defines", "C header file|*.h", ofile}, chosen)) return;
+  chosen = plat::ToInternalPath(chosen);
+  if (plat::NameOf(chosen).find('.') == std::string::npos) chosen += ".h";
+  ofile = chosen;
 }
 
 bool HeaderGenerator::Generate(const RegisterFrame& frame, std::string& error) const {

@@ -10,6 +10,11 @@
 
 namespace mv {
 
+// Where a header goes unless the user browses elsewhere: the projects folder
+// of the settings file (tesk.ini [teskform] project_dir) when it exists,
+// else the home folder.
+std::string DefaultHeaderFolder(const std::string& settingsFile);
+
 class HeaderGenerator {
  public:
   // The dialog's controls, with their defaults.
@@ -18,8 +23,12 @@ class HeaderGenerator {
   std::string prefixbyte = "MCU_", prefixbit = "MCU_";
   std::vector<std::pair<std::string, bool>> cats;  // full category, checked
 
-  // Prepares the dialog for the frame's part: the file name and the groups.
-  void MakeIncludeFile(const RegisterFrame& frame);
+  // Prepares the dialog for the frame's part: the file name in `folder`
+  // and the groups.
+  void MakeIncludeFile(const RegisterFrame& frame, const std::string& folder);
+  // The browse button: a save dialog at the file named now; the chosen one
+  // (".h" added to a name without an extension) replaces it.
+  void Browse();
   // The header's lines for the frame's grid, ended by CR LF.
   std::string Text(const RegisterFrame& frame) const;
   // "Generate": asks before replacing an existing file, then writes through

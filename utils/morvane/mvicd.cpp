@@ -20,10 +20,11 @@ namespace mv {
 
 namespace {
 
-constexpr size_t kSlots = 272;       // slot s at kSlots + 4s: start, length, method
+constexpr size_t kSlots = 272;  // slot s at kSlots + 4s: start, length, method
 constexpr size_t kWAddress = 274;
 constexpr size_t kLoadDate = 756, kLoadCount = 764, kImage = 766;
 constexpr const char* kAlreadyDefined = "That device is already defined.";
+constexpr const char* kInterfaceGone = "The interface is no longer in the device database.";
 
 std::string Hex(uint64_t v, int digits) {
   char text[24];
@@ -64,8 +65,8 @@ std::string SkipSeparators(std::string text) {
 }  // namespace
 
 const std::vector<std::string>& ReadMethods() {
-  static const std::vector<std::string> methods = {"None",         "Read ICD", "Use adr-80h",  "Use adr-100h",
-                                                   "Blackout",     "Use PCL",  "Use Alias ==>"};
+  static const std::vector<std::string> methods = {"None",     "Read ICD", "Use adr-80h",  "Use adr-100h",
+                                                   "Blackout", "Use PCL",  "Use Alias ==>"};
   return methods;
 }
 
@@ -131,17 +132,16 @@ std::string IcdFrame::BytesLabel() const { return Hex(working_.U16(kLoadCount), 
 std::string IcdFrame::ChangedLabel() const { return DateTimeText(working_.ChangeTime()); }
 
 std::string IcdFrame::CollectFuses() {
-  for (unsigned k = 0; k < kx::TIcdRecord::kForcedFuseCount; ++k) working_.SetU16(kx::TIcdRecord::kForcedFuses + 2 * k, 0);
+  for (unsigned k = 0; k < kx::TIcdRecord::kForcedFuseCount; ++k)
+    working_.SetU16(kx::TIcdRecord::kForcedFuses + 2 * k, 0);
   std::string text = SkipSeparators(plat::UpperCase(forcedFuses));
   for (unsigned k = 0; k < kx::TIcdRecord::kForcedFuseCount && !text.empty(); ++k) {
     size_t end = text.find(',');
     if (end == std::string::npos) end = text.find(' ');
     const std::string name = text.substr(0, end);
     // Any name of the pool is a fuse, however far into the pool it stands.
-    if (const uint16_t index = kx::FindPoolName(name))
-      working_.SetU16(kx::TIcdRecord::kForcedFuses + 2 * k, index);
-    else
-      ShowEditorMessage(name + " is not a valid fuse");
+    if (const uint16_t index = kx::FindPoolName(name)) working_.SetU16(kx::TIcdRecord::kForcedFuses + 2 * k, index);
+    else ShowEditorMessage(name + " is not a valid fuse");
     text = end == std::string::npos ? "" : SkipSeparators(text.substr(end + 1));
   }
   return {};
@@ -189,8 +189,7 @@ bool IcdFrame::WriteInterface() {
   kx::TIcdRecord record = working_;
   if (Changed()) record.SetChangeTime(plat::GetClock().NowDateTime());
   record.SetKind('I');
-  const std::string error =
-      kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos_, storedName_, 'I', record); });
+  const std::string error = kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos_, storedName_, 'I', record); });
   if (!error.empty()) {
     ShowEditorMessage(error);
     return false;
@@ -200,38 +199,17 @@ bool IcdFrame::WriteInterface() {
   return true;
 }
 
-bool IcdFrame::CheckSave() {
-  if (!visible_) return true;
-  const std::string error = CollectFields();
-  if (error.empty() && !Changed()) return true;
-  if (!AskYesNo("Save changes made to this entry")) return true;
-  if (!error.empty()) {
-    ShowEditorMessage(error);
-    return false;
-  }
-  return WriteInterface();
-}
-
-bool IcdFrame::Save() {
-  if (const std::string error = CollectFields(); !error.empty()) {
-    ShowEditorMessage(error);
-    return false;
-  }
-  return WriteInterface();
-}
-
 bool IcdFrame::ListHolds(const std::string& name, int except) const {
   const EntryList& list = list_();
   for (size_t i = 0; i < list.items.size(); ++i)
-    if (int(i) != except && plat::EqualsIgnoreCase(list.items[i].substr(std::min<size_t>(3, list.items[i].size())), name))
+    if (int(i) != except &&
+        plat::EqualsIgnoreCase(list.items[i].substr(std::min<size_t>(3, list.items[i].size())), name))
       return true;
   return false;
 }
 
 void IcdFrame::Rename() {
-  std::string answer = icdName;
-  if (!kx::InputTextBox("New name for this part:", "Enter ID", answer)) return;
-  const std::string name = RecordNameFrom(answer);
+  const std::string name = AskRecordName("New name for this part:", "Enter ID", icdName);
   if (name.empty()) return;
   EntryList& list = list_();
   if (ListHolds(name, list.itemIndex)) {
@@ -257,9 +235,7 @@ void IcdFrame::Rename() {
 
 void IcdFrame::CopyInterface() {
   if (!CheckSave()) return;
-  std::string answer;
-  if (!kx::InputTextBox("New Device Name:", "Make New Device", answer)) return;
-  const std::string name = RecordNameFrom(answer);
+  const std::string name = AskRecordName("New Device Name:", "Make New Device", "");
   if (name.empty()) return;
   if (ListHolds(name, -1)) {
     ShowEditorMessage(kAlreadyDefined);
@@ -275,24 +251,17 @@ void IcdFrame::CopyInterface() {
     return;
   }
   const int selected = ItemId(list.Selected());
-  kx::TIcdRecord copy;
-  std::string error;
-  try {
-    if (selected < 1 || !kx::FindIcdRecord(uint8_t(selected), copy)) return;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (error.empty()) {
+  if (selected < 1) return;
+  const bool copied = ChangeDatabase([&] {
+    kx::TIcdRecord copy;
+    if (!kx::FindIcdRecord(uint8_t(selected), copy)) return std::string(kInterfaceGone);
     copy.SetName(name);
     copy.SetKind('I');
     copy.SetCreationDay(int(std::floor(plat::GetClock().NowDateTime())));
     copy.SetU8(kx::TIcdRecord::kId, uint8_t(newId));
-    error = kx::SaveDeviceChanges([&copy] { kx::AddDeviceRecord(copy); });
-  }
-  if (!error.empty()) {
-    ShowEditorMessage(error);
-    return;
-  }
+    return kx::SaveDeviceChanges([&copy] { kx::AddDeviceRecord(copy); });
+  });
+  if (!copied) return;
   visible_ = false;
   const std::string item = InterfaceItem(uint8_t(newId), name);
   list.items.push_back(item);
@@ -311,22 +280,16 @@ void IcdFrame::DeleteInterface() {
   EntryList& list = list_();
   const int selected = ItemId(list.Selected());
   if (selected < 1) return;
-  std::string error;
-  try {
+  const bool deleted = ChangeDatabase([&] {
     kx::TIcdRecord record;
     kx::RecordPos pos = 0;
-    if (!kx::FindIcdRecord(uint8_t(selected), record, &pos)) return;
+    if (!kx::FindIcdRecord(uint8_t(selected), record, &pos)) return std::string(kInterfaceGone);
     const std::string name = record.Name();
     record.SetName("@UNUSED");
     record.SetKind(' ');
-    error = kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, name, 'I', record); });
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (!error.empty()) {
-    ShowEditorMessage(error);
-    return;
-  }
+    return kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, name, 'I', record); });
+  });
+  if (!deleted) return;
   visible_ = false;
   list.items.erase(list.items.begin() + list.itemIndex);
   list.itemIndex = -1;
@@ -448,7 +411,8 @@ bool IcdFrame::SetReadCell(int row, int column, const std::string& text, std::st
 }
 
 void IcdFrame::CopySlot(int to, int from) {
-  for (size_t b = 0; b < 4; ++b) working_.SetU8(kSlots + 4 * size_t(to) + b, working_.U8(kSlots + 4 * size_t(from) + b));
+  for (size_t b = 0; b < 4; ++b)
+    working_.SetU8(kSlots + 4 * size_t(to) + b, working_.U8(kSlots + 4 * size_t(from) + b));
   methods_[size_t(to)] = methods_[size_t(from)];
 }
 

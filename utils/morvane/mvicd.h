@@ -12,6 +12,7 @@
 
 #include "kx_chipr.h"
 #include "mvlist.h"
+#include "mvrecord.h"
 
 namespace mv {
 
@@ -25,7 +26,7 @@ constexpr unsigned kImageSize = 3067;
 // Offsets are taken modulo 65536.
 long ImageOffset(uint64_t address, uint64_t start, bool family6);
 
-class IcdFrame {
+class IcdFrame : public RecordEntry {
  public:
   // `list` gives the page's interface list ("NN name" items); `open` opens
   // its selected item as a click does.
@@ -35,33 +36,27 @@ class IcdFrame {
   // Shows the interface of a list item; false (hidden, a message shown)
   // when its record cannot be read.
   bool LoadInterface(const std::string& itemText);
-  bool Visible() const { return visible_; }
-  void Hide() { visible_ = false; }
-  // Before another entry is shown: asks to save a changed entry. False
-  // when a save was wanted and failed (the edit stays).
-  bool CheckSave();
   // The fields into the working record; the error of a field that cannot
   // be stored (nothing changed then), else empty. Invalid fuse names are
   // reported and left out.
-  std::string CollectFields();
+  std::string CollectFields() override;
   bool WriteInterface();
-  bool Save();                       // "Save"
-  void CopyInterface();              // "Copy"
-  void AskDelete();                  // "Delete"
+  void CopyInterface();  // "Copy"
+  void AskDelete();      // "Delete"
   void DeleteInterface();
-  void Rename();                     // "Rename"
-  void SizeFromStart();              // a click on "Size:"
+  void Rename();         // "Rename"
+  void SizeFromStart();  // a click on "Size:"
   void ShowHelp() const;
   // "Load from HEX file": the file's bytes into the image; the trace goes
   // to the user data folder. False when the file is refused.
   bool LoadHex(const std::string& path);
   std::string TracePath() const;
-  bool Changed() const { return working_.bytes != loaded_.bytes; }
+  bool Changed() const override { return working_.bytes != loaded_.bytes; }
 
   // The controls' texts, as the widgets edit them.
   std::string icdName, debugStart, debugSize, romStart, romEnd, wAddress, ramStart, ramEnd, forcedFuses;
-  int id = 0;  // index1
-  std::vector<std::string> chips;  // chiplist
+  int id = 0;                          // index1
+  std::vector<std::string> chips;      // chiplist
   bool Wide() const { return wide_; }  // a 16-bit interface
   uint8_t UsersFamily() const { return family_; }
   std::string UnitLabel() const { return family_ == kx::kFamilyPic18 ? "B" : "W"; }
@@ -87,6 +82,7 @@ class IcdFrame {
   const kx::TIcdRecord& Loaded() const { return loaded_; }
 
  private:
+  bool WriteEntry() override { return WriteInterface(); }
   void ShowFields();
   bool ListHolds(const std::string& name, int except) const;
   std::string CollectFuses();
@@ -100,7 +96,6 @@ class IcdFrame {
   std::array<int, 49> methods_{};
   uint8_t family_ = 0;
   bool wide_ = false;
-  bool visible_ = false;
 };
 
 }  // namespace mv

@@ -17,7 +17,7 @@
 
 namespace mv {
 
-IcdFrameView::IcdFrameView(IcdFrame& model, QWidget* parent) : QWidget(parent), model_(model) {
+IcdFrameView::IcdFrameView(IcdFrame& model, QWidget* parent) : FrameView(parent), model_(model) {
   setObjectName("fmvicd");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -167,17 +167,6 @@ void IcdFrameView::Collect() {
   model_.ramEnd = Bytes(ramEnd_->text());
   model_.wAddress = Bytes(w_->text());
   model_.forcedFuses = Bytes(fuses_->text());
-}
-
-void IcdFrameView::Act(const std::function<void()>& step) {
-  Collect();
-  try {
-    step();
-  } catch (const std::exception& e) {
-    kx::ShowErrorDialog(e.what());
-  }
-  Refresh();
-  if (onChanged_) onChanged_();
 }
 
 void IcdFrameView::Refresh() {

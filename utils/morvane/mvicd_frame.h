@@ -2,10 +2,7 @@
 // The debugger-interface frame on the "ICD Interfaces" page: the fields,
 // the reserved-RAM and read-algorithm tables, the chips and the forced
 // fuses of an IcdFrame model; every input goes to it.
-#include <QWidget>
-
-#include <functional>
-
+#include "mvframe_view.h"
 #include "mvicd.h"
 #include "mvtoolbar.h"
 
@@ -17,22 +14,20 @@ class QTableWidget;
 
 namespace mv {
 
-class IcdFrameView : public QWidget {
+class IcdFrameView : public FrameView {
  public:
   explicit IcdFrameView(IcdFrame& model, QWidget* parent = nullptr);
-  void Refresh();
-  void SetOnChanged(std::function<void()> changed) { onChanged_ = std::move(changed); }
+  void Refresh() override;
   const EntryToolbar& toolbar() const { return toolbar_; }
   QTableWidget* ramTable() const { return ram_; }
   QTableWidget* readTable() const { return read_; }
   QPushButton* loadButton() const { return load_; }
   QListWidget* chipList() const { return chips_; }
   // The typed fields back into the model (before a command reads them).
-  void Collect();
+  void Collect() override;
 
  private:
   QLineEdit* Field(const char* object, int digits);
-  void Act(const std::function<void()>& step);
   IcdFrame& model_;
   EntryToolbar toolbar_;
   QLineEdit *start_, *size_, *romStart_, *romEnd_, *ramStart_, *ramEnd_, *w_, *fuses_;
@@ -41,7 +36,6 @@ class IcdFrameView : public QWidget {
   QListWidget* chips_;
   QPushButton* load_;
   bool filling_ = false;
-  std::function<void()> onChanged_;
 };
 
 }  // namespace mv

@@ -85,17 +85,8 @@ void MainModel::Create(const std::string& deviceFile) {
 void MainModel::LoadIt() {
   if (!arguments_.empty() && plat::UpperCase(arguments_[0]) == "+ICD") page_ = kPageInterfaces;
   for (EntryList& list : lists_) list = EntryList{};
-  const std::string path = kx::DEVICE_DATABASE_PATH();
-  if (!plat::FileExists(path)) {
-    loadMessage_ = "The device database " + path + " was not found.";
-    return;
-  }
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    loadMessage_ = "The device database " + path + " cannot be read.";
-    return;
-  }
+  loadMessage_ = kx::DeviceDatabaseProblem(kx::DEVICE_DATABASE_PATH());
+  if (!loadMessage_.empty()) return;
   std::vector<EntryList> filled(kListCount);
   try {
     kx::ForEachDevice(

@@ -18,26 +18,15 @@ namespace {
 
 constexpr const char* kAlreadyDefined = "That device is already defined.";
 
-
 void ShowMessage(const std::string& text) { ShowEditorMessage(text); }
 
 }  // namespace
 
-void ShowEditorMessage(const std::string& text) { kx::ShowXMessageBox(text, "Device Table Editor", 1); }
-
-bool AskYesNo(const std::string& question) { return kx::ShowXMessageBox(question, "Confirm", 8 | 4) == 3; }
-
-std::string RecordNameFrom(const std::string& answer) {
-  std::string name = plat::UpperCase(plat::Trim(answer)).substr(0, kx::kRecordNameWidth - 1);
-  if (name.empty()) ShowEditorMessage("A part needs a name.");
-  return name;
-}
-
 std::string DateTimeText(double dateTime, int gap) {
   const plat::CivilTime t = plat::DecodeDateTime(dateTime);
   char text[40];
-  std::snprintf(text, sizeof text, "%02d-%s-%02d%*s%02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
-                gap, "", t.hour, t.minute);
+  std::snprintf(text, sizeof text, "%02d-%s-%02d%*s%02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100, gap,
+                "", t.hour, t.minute);
   return text;
 }
 
@@ -101,9 +90,7 @@ std::string PartEditor::FuseCellText(int row, int column) const {
   switch (column) {
     case 0: return f.name;
     case 1:
-    case 2:
-      std::snprintf(text, sizeof text, "%0*X", FuseHexDigits(), column == 1 ? f.mask : f.value);
-      return text;
+    case 2: std::snprintf(text, sizeof text, "%0*X", FuseHexDigits(), column == 1 ? f.mask : f.value); return text;
     case 3: return std::to_string(f.word);
     default: return {};
   }
@@ -211,20 +198,6 @@ std::string PartEditor::CollectFields() {
 
 bool PartEditor::Changed() const { return working_.bytes != loaded_.bytes || !pending_.empty(); }
 
-bool PartEditor::Ask(const std::string& question) { return AskYesNo(question); }
-
-bool PartEditor::CheckSave() {
-  if (!visible_) return true;
-  const std::string error = CollectFields();
-  if (error.empty() && !Changed()) return true;
-  if (!Ask("Save changes made to this entry")) return true;
-  if (!error.empty()) {
-    ShowMessage(error);
-    return false;
-  }
-  return WritePart();
-}
-
 bool PartEditor::SaveWorking() {
   const std::string error = kx::SaveDeviceChanges([this] {
     for (const auto& [i, name] : pending_) {
@@ -254,15 +227,6 @@ bool PartEditor::WritePart() {
   return false;
 }
 
-bool PartEditor::Save() {
-  const std::string error = CollectFields();
-  if (!error.empty()) {
-    ShowMessage(error);
-    return false;
-  }
-  return WritePart();
-}
-
 bool PartEditor::ListHolds(const std::string& name, int except) const {
   const auto& names = list_.PartNames();
   for (size_t i = 0; i < names.size(); ++i)
@@ -274,9 +238,7 @@ void PartEditor::CopyPart() {
   // The edit shown is offered for saving first: hiding the frame below
   // would otherwise drop it unasked.
   if (!CheckSave()) return;
-  std::string answer;
-  if (!kx::InputTextBox("New Device Name:", "Make New Device", answer)) return;
-  const std::string name = RecordNameFrom(answer);
+  const std::string name = AskRecordName("New Device Name:", "Make New Device", "");
   if (name.empty()) return;
   if (ListHolds(name, -1)) {
     ShowMessage(kAlreadyDefined);
@@ -284,56 +246,41 @@ void PartEditor::CopyPart() {
   }
   const int selected = list_.SelectedPart();
   if (selected < 0) return;
-  kx::TChipRecord copy;
-  std::string error;
-  try {
-    if (!kx::FindDeviceRecord(list_.PartNames()[size_t(selected)], copy)) return;
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (error.empty()) {
+  const bool copied = ChangeDatabase([&] {
+    const std::string from = list_.PartNames()[size_t(selected)];
+    kx::TChipRecord copy;
+    if (!kx::FindDeviceRecord(from, copy)) return "The part " + from + " is no longer in the device database.";
     copy.SetName(name);
     copy.SetCreationDay(int(std::floor(plat::GetClock().NowDateTime())));
-    error = kx::SaveDeviceChanges([&copy] { kx::AddDeviceRecord(copy); });
-  }
-  if (!error.empty()) {
-    ShowMessage(error);
-    return;
-  }
+    return kx::SaveDeviceChanges([&copy] { kx::AddDeviceRecord(copy); });
+  });
+  if (!copied) return;
   visible_ = false;
   list_.AddAndOpenPart(name);
 }
 
 void PartEditor::AskDelete() {
-  if (Ask("Are you sure you want to delete this part")) DeletePart();
+  if (AskYesNo("Are you sure you want to delete this part")) DeletePart();
 }
 
 void PartEditor::DeletePart() {
   const int selected = list_.SelectedPart();
   if (selected < 0) return;
   const std::string name = list_.PartNames()[size_t(selected)];
-  std::string error;
-  try {
+  const bool deleted = ChangeDatabase([&] {
     kx::TChipRecord record;
     kx::RecordPos pos = 0;
-    if (!kx::FindDeviceRecord(name, record, &pos)) return;
+    if (!kx::FindDeviceRecord(name, record, &pos)) return "The part " + name + " is no longer in the device database.";
     record.SetName("@UNUSED");
-    error = kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, name, 'C', record); });
-  } catch (const std::exception& e) {
-    error = e.what();
-  }
-  if (!error.empty()) {
-    ShowMessage(error);
-    return;
-  }
+    return kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, name, 'C', record); });
+  });
+  if (!deleted) return;
   visible_ = false;
   list_.RemovePart(selected);
 }
 
 void PartEditor::Rename() {
-  std::string answer = working_.Name();
-  if (!kx::InputTextBox("New name for this part:", "Enter ID", answer)) return;
-  const std::string name = RecordNameFrom(answer);
+  const std::string name = AskRecordName("New name for this part:", "Enter ID", working_.Name());
   if (name.empty()) return;
   const int selected = list_.SelectedPart();
   if (ListHolds(name, selected)) {
@@ -355,8 +302,7 @@ void PartEditor::Rename() {
 
 std::string DataSheetPath(const kx::TChipRecord& part) {
   const plat::IniFile settings(kx::GetSettingsFileName());
-  const std::string folder =
-      settings.ReadString("datasheets", "directory", kx::GetInstallDir() + "Data Sheets/");
+  const std::string folder = settings.ReadString("datasheets", "directory", kx::GetInstallDir() + "Data Sheets/");
   return plat::WithTrailingSlash(plat::ToInternalPath(folder)) + part.ShortString(kx::chip::kDataSheet, 33) + ".pdf";
 }
 
@@ -375,11 +321,11 @@ std::string PartEditor::ChangedLabel() const { return DateTimeText(working_.Chan
 
 const std::vector<std::string>& PartEditor::ErrataItems() const {
   static const std::vector<std::string> items8 = [] {
-    std::vector<std::string> v = {"BRGH can not be 1", "Don't RMW on TRISC", "Don't use I2C",
-                                  "Set CKP when disable SSP", "IBF error", "Don't use RETURN", "Ext T1 set TRISC0",
-                                  "Skip 800-807", "Don't use LFSR", "Don't do BSR 15", "NOP after GIE=0",
-                                  "FFFF after TBLRD", "FFFF after transfer", "Don't use RETFIE 1",
-                                  "Set Bit 9 when idle"};
+    std::vector<std::string> v = {"BRGH can not be 1",        "Don't RMW on TRISC", "Don't use I2C",
+                                  "Set CKP when disable SSP", "IBF error",          "Don't use RETURN",
+                                  "Ext T1 set TRISC0",        "Skip 800-807",       "Don't use LFSR",
+                                  "Don't do BSR 15",          "NOP after GIE=0",    "FFFF after TBLRD",
+                                  "FFFF after transfer",      "Don't use RETFIE 1", "Set Bit 9 when idle"};
     for (int n = 15; n < 32; ++n) v.push_back("e" + std::to_string(n));
     return v;
   }();

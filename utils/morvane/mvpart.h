@@ -7,12 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kx_chipr.h"
 #include "mvgrid.h"
+#include "mvrecord.h"
 #include "mvrows.h"
 
 namespace mv {
@@ -29,12 +30,6 @@ class PartList {
   virtual void AddAndOpenPart(const std::string& name) = 0;
 };
 
-// Messages and questions of the editor's frames.
-void ShowEditorMessage(const std::string& text);
-bool AskYesNo(const std::string& question);
-// The answer of a name box: upper-cased and cut to a record name's 32
-// characters; empty (with a message) when nothing usable was entered.
-std::string RecordNameFrom(const std::string& answer);
 // A date-time as "dd-MMM-yy hh:mm" with English month names; `gap` blanks
 // stand before the time.
 std::string DateTimeText(double dateTime, int gap = 1);
@@ -58,7 +53,7 @@ struct FuseRow {
 constexpr std::array<int, 10> kPortPositions = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
 constexpr const char* kPortLetters = "ABCDEFGHJK";
 
-class PartEditor {
+class PartEditor : public RecordEntry {
  public:
   explicit PartEditor(PartList& list) : list_(list) {}
   virtual ~PartEditor() = default;
@@ -68,35 +63,26 @@ class PartEditor {
   // Reads the part and shows it; false (frame hidden) when it is not found
   // or the database cannot be read (a message says why).
   bool LoadPart(const std::string& name);
-  // Before another entry is shown: asks "Save changes made to this entry"
-  // when the entry was changed, saves on Yes. False when a save was wanted
-  // and failed: the edit then stays in the frame.
-  bool CheckSave();
-  // Copies the controls into the working record; the error of an entry
-  // that cannot be stored (nothing is changed then), else empty.
-  std::string CollectFields();
+  std::string CollectFields() override;
   // Writes the working record to its record number when it differs from the
   // loaded copy (stamping the change time); false with a message when the
   // save failed (the database is then untouched).
   bool WritePart();
-  bool Save();  // the "Save" button
   void CopyPart();
   void DeletePart();  // after the question of the "Delete" button
   void AskDelete();   // the "Delete" button
   void Rename();
   void OpenDataSheet();
   void ShowHelp();
-  bool Changed() const;
+  bool Changed() const override;
 
-  bool Visible() const { return visible_; }
-  void Hide() { visible_ = false; }
   Grid& grid() { return grid_; }
   const Grid& grid() const { return grid_; }
   const kx::TChipRecord& Working() const { return working_; }
   const kx::TChipRecord& Loaded() const { return loaded_; }
   kx::RecordPos Position() const { return pos_; }
 
-  std::vector<FuseRow>& Fuses() { return fuses_; }  // entry i at [i - 1]
+  std::vector<FuseRow>& Fuses() { return fuses_; }      // entry i at [i - 1]
   int FuseTableRows() const { return fuseTableRows_; }  // entries shown: 1..rows
   int FuseHexDigits() const { return Pic24() ? 6 : 4; }
   uint32_t FuseMaskLimit() const { return Pic24() ? 0x7FFFFFFF : 0xFFFF; }
@@ -141,6 +127,7 @@ class PartEditor {
   // entry keeps a name, whose pool number is `index` (0 while the name is
   // still to be added). The error of a row that cannot be stored, else "".
   virtual std::string StoreFuse(unsigned i, const FuseRow& row, bool named, uint16_t index) = 0;
+  bool WriteEntry() override { return WritePart(); }
   uint8_t Port(int k, bool high) const;
 
   PartList& list_;
@@ -161,14 +148,12 @@ class PartEditor {
   std::string CollectFuses();
   static bool FuseNeedsName(const FuseRow& row);
   bool SaveWorking();
-  bool Ask(const std::string& question);
   bool ListHolds(const std::string& name, int except) const;
   kx::RecordPos pos_ = 0;
   std::string storedName_;  // the record's name in the file
   // Fuse names not yet in the name pool: entry numbers and names, added to
   // the pool by the save that writes the record.
   std::vector<std::pair<unsigned, std::string>> pending_;
-  bool visible_ = false;
   DocumentOpener opener_;
 };
 

@@ -58,9 +58,7 @@ class CellTableModel : public QAbstractTableModel {
 class FuseTableModel : public CellTableModel {
  public:
   FuseTableModel(PartEditor& editor, QObject* parent) : CellTableModel(parent), editor_(editor) {}
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : editor_.FuseTableRows();
-  }
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : editor_.FuseTableRows(); }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
@@ -116,7 +114,7 @@ class RamTableModel : public CellTableModel {
 };
 
 PartFrame::PartFrame(PartEditor& editor, QWidget* parent)
-    : QWidget(parent), editor_(editor), device_(dynamic_cast<EditDevice*>(&editor)) {
+    : FrameView(parent), editor_(editor), device_(dynamic_cast<EditDevice*>(&editor)) {
   QWidget* toolbar = BuildToolbar();
   auto* left = new QVBoxLayout;
   if (device_) left->addWidget(BuildFamily());
@@ -277,12 +275,6 @@ QWidget* PartFrame::BuildRam() {
   });
   connect(grid_, &QTreeWidget::itemChanged, this, [this] { ramModel_->Reset(); });
   return box;
-}
-
-void PartFrame::Act(const std::function<void()>& step) {
-  step();
-  if (onChanged_) onChanged_();
-  else Refresh();
 }
 
 void PartFrame::FillChecks(QListWidget* list, const std::vector<std::string>& names, const std::vector<bool>& checks) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "mvframe_view.h"
 #include "mvpart.h"
 
 class QAction;
@@ -26,14 +27,12 @@ class GridView;
 class FuseTableModel;
 class RamTableModel;
 
-class PartFrame : public QWidget {
+class PartFrame : public FrameView {
  public:
   PartFrame(PartEditor& editor, QWidget* parent = nullptr);
   // Shows the model's state (after it loaded a part or changed itself).
-  void Refresh();
+  void Refresh() override;
   PartEditor& editor() { return editor_; }
-  // Called after a toolbar action changed the model (and maybe the lists).
-  void SetOnChanged(std::function<void()> changed) { onChanged_ = std::move(changed); }
 
   GridView* grid() const { return grid_; }
   QAction* copyAction() const { return copy_; }
@@ -53,7 +52,6 @@ class PartFrame : public QWidget {
   QWidget* BuildFamily();
   QWidget* BuildPorts();
   QWidget* BuildRam();
-  void Act(const std::function<void()>& step);
   void RefreshLayout();
   void FillChecks(QListWidget* list, const std::vector<std::string>& names, const std::vector<bool>& checks);
 
@@ -78,7 +76,6 @@ class PartFrame : public QWidget {
   QLabel* changed_ = nullptr;
   QLabel* created_ = nullptr;
   bool filling_ = false;
-  std::function<void()> onChanged_;
 };
 
 }  // namespace mv

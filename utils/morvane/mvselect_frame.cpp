@@ -19,7 +19,7 @@
 
 namespace mv {
 
-SelectFrameView::SelectFrameView(SelectionTool& model, QWidget* parent) : QWidget(parent), model_(model) {
+SelectFrameView::SelectFrameView(SelectionTool& model, QWidget* parent) : FrameView(parent), model_(model) {
   setObjectName("fmvselect1");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -120,16 +120,6 @@ void SelectFrameView::Changed(size_t index, const QString& value) {
   std::string error;
   if (!model_.SetCriterion(index, Bytes(value), error)) kx::ShowErrorDialog(error);
   Refresh();
-}
-
-void SelectFrameView::Act(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    kx::ShowErrorDialog(e.what());
-  }
-  Refresh();
-  if (onChanged_) onChanged_();
 }
 
 void SelectFrameView::Refresh() {

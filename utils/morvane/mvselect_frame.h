@@ -2,10 +2,9 @@
 // The selection tool on the "Selection Tool" page: the criteria panel as a
 // property tree, the toolbar with the hit count, and the result grid of a
 // SelectionTool model.
-#include <QWidget>
-
 #include <functional>
 
+#include "mvframe_view.h"
 #include "mvselect.h"
 
 class QAction;
@@ -16,12 +15,10 @@ class QTreeWidget;
 
 namespace mv {
 
-class SelectFrameView : public QWidget {
+class SelectFrameView : public FrameView {
  public:
   explicit SelectFrameView(SelectionTool& model, QWidget* parent = nullptr);
-  void Refresh();
-  // After "Edit" asked the main window to open a part.
-  void SetOnChanged(std::function<void()> changed) { onChanged_ = std::move(changed); }
+  void Refresh() override;
   QTreeWidget* criteria() const { return criteria_; }
   QTableWidget* grid() const { return grid_; }
   QLabel* total() const { return total_; }
@@ -32,14 +29,12 @@ class SelectFrameView : public QWidget {
  private:
   void BuildCriteria();
   void Changed(size_t index, const QString& value);
-  void Act(const std::function<void()>& step);
   SelectionTool& model_;
   QTreeWidget* criteria_ = nullptr;
   QTableWidget* grid_ = nullptr;
   QLabel* total_ = nullptr;
   QAction *price_ = nullptr, *datasheet_ = nullptr, *edit_ = nullptr, *refresh_ = nullptr, *print_ = nullptr;
   bool filling_ = false;
-  std::function<void()> onChanged_;
 };
 
 }  // namespace mv

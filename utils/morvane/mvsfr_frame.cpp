@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "kx_dirs.h"
 #include "mvprint.h"
 #include "mvqt.h"
 #include "utility.h"
@@ -92,7 +94,17 @@ HeaderDialog::HeaderDialog(HeaderGenerator& generator, const RegisterFrame& fram
   setObjectName("fmvgenreg");
   auto* form = new QFormLayout(this);
   ofile_ = new QLineEdit(Latin1(generator_.ofile), this);
-  form->addRow("File:", ofile_);
+  auto* browse = new QPushButton("Browse...", this);
+  browse->setObjectName("ofileBrowse");
+  auto* file = new QHBoxLayout;
+  file->addWidget(ofile_);
+  file->addWidget(browse);
+  form->addRow("File:", file);
+  connect(browse, &QPushButton::clicked, this, [this] {
+    generator_.ofile = Bytes(ofile_->text());
+    generator_.Browse();
+    ofile_->setText(Latin1(generator_.ofile));
+  });
   auto check = [this, form](const char* caption, bool on) {
     auto* box = new QCheckBox(caption, this);
     box->setChecked(on);
@@ -145,7 +157,7 @@ void HeaderDialog::Generate() {
 
 // ---- the frame ----------------------------------------------------------------
 
-SfrFrame::SfrFrame(RegisterFrame& model, QWidget* parent) : QWidget(parent), model_(model) {
+SfrFrame::SfrFrame(RegisterFrame& model, QWidget* parent) : FrameView(parent), model_(model) {
   setObjectName("fmvsfr1");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -161,16 +173,16 @@ SfrFrame::SfrFrame(RegisterFrame& model, QWidget* parent) : QWidget(parent), mod
   name_->setMinimumWidth(150);
   bar->addWidget(name_);
   QStyle* style = QApplication::style();
-  include_ = bar->addAction(QIcon::fromTheme("document-new", style->standardIcon(QStyle::SP_FileIcon)),
-                            "Make Include file");
-  print_ = bar->addAction(QIcon::fromTheme("document-print", style->standardIcon(QStyle::SP_DialogSaveButton)),
-                          "Print");
-  search_ = bar->addAction(QIcon::fromTheme("edit-find", style->standardIcon(QStyle::SP_FileDialogContentsView)),
-                           "Search");
+  include_ =
+      bar->addAction(QIcon::fromTheme("document-new", style->standardIcon(QStyle::SP_FileIcon)), "Make Include file");
+  print_ =
+      bar->addAction(QIcon::fromTheme("document-print", style->standardIcon(QStyle::SP_DialogSaveButton)), "Print");
+  search_ =
+      bar->addAction(QIcon::fromTheme("edit-find", style->standardIcon(QStyle::SP_FileDialogContentsView)), "Search");
   copy_ = bar->addAction(QIcon::fromTheme("edit-copy", style->standardIcon(QStyle::SP_FileLinkIcon)), "Copy");
   copy_->setEnabled(false);
-  dataSheet_ = bar->addAction(QIcon::fromTheme("x-office-document", style->standardIcon(QStyle::SP_FileIcon)),
-                              "Data Sheet");
+  dataSheet_ =
+      bar->addAction(QIcon::fromTheme("x-office-document", style->standardIcon(QStyle::SP_FileIcon)), "Data Sheet");
   layout->addWidget(bar);
 
   table_ = new QTableWidget(this);
@@ -190,13 +202,11 @@ SfrFrame::SfrFrame(RegisterFrame& model, QWidget* parent) : QWidget(parent), mod
   model_.SetFindRunner([this](FindDialog& dialog) { return findDialog_->Run(dialog); });
 
   auto current = [this] { return std::pair{table_->currentRow(), table_->currentColumn()}; };
-  connect(search_, &QAction::triggered, this, [this, current] {
-    Act([this, current] { model_.Search(current().first, current().second); });
-  });
+  connect(search_, &QAction::triggered, this,
+          [this, current] { Act([this, current] { model_.Search(current().first, current().second); }); });
   connect(find_, &QAction::triggered, search_, &QAction::trigger);
-  connect(change_, &QAction::triggered, this, [this, current] {
-    Act([this, current] { model_.ChangeField(current().first, current().second); });
-  });
+  connect(change_, &QAction::triggered, this,
+          [this, current] { Act([this, current] { model_.ChangeField(current().first, current().second); }); });
   connect(dataSheet_, &QAction::triggered, this, [this] { Act([this] { model_.OpenDataSheet(); }); });
   connect(include_, &QAction::triggered, this, [this] { MakeHeaderDialog()->exec(); });
   connect(print_, &QAction::triggered, this, &SfrFrame::Print);
@@ -205,34 +215,23 @@ SfrFrame::SfrFrame(RegisterFrame& model, QWidget* parent) : QWidget(parent), mod
     model_.SetCurrent(row, column);
     if (row == previous || !model_.ShowsConfigurations()) return;
     model_.RowChanging(row);
-    if (onChanged_) onChanged_();
+    Changed();
   });
 }
 
 HeaderDialog* SfrFrame::MakeHeaderDialog() {
-  generator_.MakeIncludeFile(model_);
+  generator_.MakeIncludeFile(model_, DefaultHeaderFolder(kx::GetSettingsFileName()));
   auto* dialog = new HeaderDialog(generator_, model_, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   return dialog;
 }
 
 bool SfrFrame::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == table_ && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
+  if (watched == table_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
     search_->trigger();
     return true;
   }
   return QWidget::eventFilter(watched, event);
-}
-
-void SfrFrame::Act(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    kx::ShowErrorDialog(e.what());
-  }
-  Refresh();
-  if (onChanged_) onChanged_();
 }
 
 void SfrFrame::Refresh() {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "mvframe_view.h"
 #include "mvgenreg.h"
 #include "mvsfr.h"
 
@@ -58,12 +59,10 @@ class HeaderDialog : public QDialog {
   QListWidget* cats_ = nullptr;
 };
 
-class SfrFrame : public QWidget {
+class SfrFrame : public FrameView {
  public:
   explicit SfrFrame(RegisterFrame& model, QWidget* parent = nullptr);
-  void Refresh();
-  // After a search or an edit changed the model (and maybe the part list).
-  void SetOnChanged(std::function<void()> changed) { onChanged_ = std::move(changed); }
+  void Refresh() override;
 
   QTableWidget* table() const { return table_; }
   QLabel* deviceName() const { return name_; }
@@ -84,7 +83,6 @@ class SfrFrame : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Act(const std::function<void()>& step);
   void Print();
 
   RegisterFrame& model_;
@@ -95,7 +93,6 @@ class SfrFrame : public QWidget {
   QAction *find_ = nullptr, *change_ = nullptr;
   FindDialogView* findDialog_ = nullptr;
   bool filling_ = false;
-  std::function<void()> onChanged_;
 };
 
 }  // namespace mv

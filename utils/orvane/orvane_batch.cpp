@@ -31,6 +31,9 @@ int RunBatch(const std::vector<std::string>& arguments) {
   const std::string projectPath = plat::ToInternalPath(arguments[2]);
   const std::string outputPath = plat::ToInternalPath(arguments[3]);
   if (!plat::FileExists(templatePath)) return Fail("RTF Template File NOT Found.");
+  std::string bytes, error;
+  if (!plat::ReadWholeFile(templatePath, bytes, error)) return Fail("RTF Template File could not be read.");
+  if (!IsRtfDocument(bytes)) return Fail("RTF Template File is not an RTF document.");
   if (!plat::FileExists(projectPath)) return Fail("Project File NOT Found.");
   if (plat::PathExists(outputPath)) return Fail("Output File Already Exists.");
   TVIXDocumentationSymbols symbols;
@@ -38,7 +41,6 @@ int RunBatch(const std::vector<std::string>& arguments) {
   symbols.LoadESymFile(ChangeFileExt(projectPath, ".esym"));
   std::vector<std::string> lines;
   if (!MergeTemplate(symbols, templatePath, lines)) return Fail("RTF Template File could not be read.");
-  std::string error;
   if (!plat::WriteFileAtomically(outputPath, JoinLines(lines), error)) return Fail("Output File not written: " + error);
   return 0;
 }

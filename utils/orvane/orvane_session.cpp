@@ -39,7 +39,13 @@ void DocumentSession::LoadTemplateFile() {
   saveEnabled_ = false;
   templatePath_ = path;
   std::string error;
-  templateLoaded_ = plat::ReadWholeFile(path, templateRtf_, error);
+  const bool read = plat::ReadWholeFile(path, templateRtf_, error);
+  templateLoaded_ = read && IsRtfDocument(templateRtf_);
+  if (!templateLoaded_) {
+    templateRtf_.clear();
+    kx::ShowXMessageBox(read ? path + " is not an RTF document." : error, kCaption, kOk);
+    return;
+  }
   MergeIntoView();
 }
 

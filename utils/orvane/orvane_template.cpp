@@ -145,10 +145,15 @@ std::vector<std::string> PrepareTemplate(const std::string& rtf) {
   return lines;
 }
 
+bool IsRtfDocument(std::string_view bytes) {
+  const size_t start = bytes.find_first_not_of(" \t\r\n");
+  return start != std::string_view::npos && bytes.substr(start, 5) == "{\\rtf";
+}
+
 bool LoadTemplateText(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string bytes, error;
-  if (!plat::ReadWholeFile(path, bytes, error)) return false;
+  if (!plat::ReadWholeFile(path, bytes, error) || !IsRtfDocument(bytes)) return false;
   lines = PrepareTemplate(bytes);
   return true;
 }

@@ -1,6 +1,7 @@
 // Pelto: the numeric converter.
 #include <QApplication>
 
+#include "kx_dirs.h"
 #include "pelto_settings.h"
 #include "pelto_window.h"
 #include "platform/paths.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Pelto");
   kxui::InstallQtServices();
-  pelto::TfrmMain window(pelto::GetConverterSettingsFile(plat::ExecutablePath()));
+  pelto::TfrmMain window(pelto::GetConverterSettingsFile(plat::ExecutablePath(), kx::DefaultUserDataDir()));
   window.show();
   return app.exec();
 }

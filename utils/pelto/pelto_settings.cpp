@@ -32,10 +32,8 @@ std::string GetConverterQuandelDir(const std::string& programPath) {
   return plat::DirectoryExists(quandel) ? quandel : root;
 }
 
-std::string GetConverterSettingsFile(const std::string& programPath) {
-  const std::string home = plat::UserHome();
-  // Without a home folder, the root folder of the drive (a drive is dropped).
-  const std::string candidate = plat::DirectoryExists(home) ? plat::JoinPath(home, "tesk.ini") : "/tesk.ini";
+std::string GetConverterSettingsFile(const std::string& programPath, const std::string& userDataDir) {
+  const std::string candidate = plat::JoinPath(userDataDir, "tesk.ini");
   if (plat::FileExists(candidate) && plat::IniFile(candidate).ReadBool("teskform", "userini", true)) return candidate;
   return plat::JoinPath(GetConverterQuandelDir(programPath), "tesk.ini");
 }
@@ -66,7 +64,7 @@ FontSettings ReadFontSettings(const std::string& file) {
   return font;
 }
 
-bool WriteViewSettings(const std::string& file, const ViewSettings& view) {
+bool WriteViewSettings(const std::string& file, const ViewSettings& view, std::string& error) {
   try {
     plat::IniFile ini(file);
     ini.SetAutoSave(false);
@@ -75,7 +73,8 @@ bool WriteViewSettings(const std::string& file, const ViewSettings& view) {
     for (int row = 1; row <= kRowCount; ++row) ini.WriteBool(kView, "Item" + std::to_string(row), view.visible[row - 1]);
     ini.UpdateFile();
     return true;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    error = e.what();
     return false;
   }
 }

@@ -12,9 +12,10 @@ namespace pelto {
 // The installation root as the converter finds it from its program folder.
 std::string GetConverterRoot(const std::string& programPath);
 std::string GetConverterQuandelDir(const std::string& programPath);
-// The settings file: the home folder's tesk.ini when it exists and allows
-// it ([teskform] userini), else the quandel folder's.
-std::string GetConverterSettingsFile(const std::string& programPath);
+// The settings file: the user's tesk.ini (the one the installation setup
+// makes in `userDataDir`) when it exists and allows it ([teskform]
+// userini), else the quandel folder's.
+std::string GetConverterSettingsFile(const std::string& programPath, const std::string& userDataDir);
 
 enum class Pinning { None = 0, UpperLeft, LowerLeft, UpperRight, LowerRight };
 
@@ -33,8 +34,8 @@ struct FontSettings {
 
 ViewSettings ReadViewSettings(const std::string& file);
 FontSettings ReadFontSettings(const std::string& file);
-// False (nothing else happens) when the file cannot be written.
-bool WriteViewSettings(const std::string& file, const ViewSettings& view);
+// False with `error` (naming the file) when it cannot be written.
+bool WriteViewSettings(const std::string& file, const ViewSettings& view, std::string& error);
 
 struct Rect {
   int x = 0, y = 0, width = 0, height = 0;

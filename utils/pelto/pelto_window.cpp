@@ -16,6 +16,7 @@
 
 #include "about.h"
 #include "teskhelp.h"
+#include "utility.h"
 
 namespace pelto {
 
@@ -197,7 +198,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   view.pinning = CheckedPinning();
   view.alwaysOnTop = onTop_->isChecked();
   for (int row = 1; row <= kRowCount; ++row) view.visible[row - 1] = rowActions_[row - 1]->isChecked();
-  WriteViewSettings(settingsFile_, view);  // a failed write does not keep the window open
+  // A failed write is told; it does not keep the window open.
+  std::string error;
+  if (!WriteViewSettings(settingsFile_, view, error))
+    kx::ShowXMessageBox("The settings were not saved. " + error, "Convert", 1);
   event->accept();
 }
 

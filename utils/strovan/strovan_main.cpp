@@ -1,6 +1,7 @@
 // Strovan: the flowchart editor.
 #include <QApplication>
 
+#include "platform/paths.h"
 #include "qt_services.h"
 #include "strovan_window.h"
 #include "utility.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   kxui::InstallQtServices();
   strovan::TForm1 window;
+  // A diagram file named on the command line (the desktop's "open with").
+  if (argc > 1) window.Session().OpenFile(plat::ToInternalPath(argv[1]));
   window.show();
   return app.exec();
 }

@@ -38,14 +38,19 @@ void FileSession::OpenDiagram() {
   std::string path = folder_;
   if (!AskDiagramFile(false, path)) return;
   if (editor_.Modified() && !Yes("Open new diagram and discard current changes?", kYes | kNo)) return;
+  OpenFile(path);
+}
+
+bool FileSession::OpenFile(const std::string& path) {
   folder_ = plat::FolderOf(path);
   std::string bytes, error;
   Diagram loaded;
   if (!plat::ReadWholeFile(path, bytes, error) || !LoadDiagram(bytes, loaded, error, check_)) {
     kx::ShowXMessageBox("Cannot open " + path + ": " + error, kCaption, kOk);
-    return;
+    return false;
   }
   editor_.Reset(std::move(loaded));
+  return true;
 }
 
 void FileSession::SaveDiagram() {

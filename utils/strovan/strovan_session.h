@@ -19,6 +19,9 @@ class FileSession {
   // "&Open diagram...": asks for the file, then (when modified) whether to
   // discard the changes; a bad file is refused with a message.
   void OpenDiagram();
+  // Loads `path` without asking (the file named on the command line); a bad
+  // file is refused with a message and the diagram stays. True when loaded.
+  bool OpenFile(const std::string& path);
   // "&Save diagram...": asks for the file and before replacing one.
   void SaveDiagram();
   // Whether the window may close (asks when the diagram is modified).

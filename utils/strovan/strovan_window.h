@@ -61,6 +61,7 @@ class TForm1 : public QMainWindow {
   // Colours are chosen through `chooseColor` (empty: the colour dialog).
   explicit TForm1(ColorChooser chooseColor = {});
   Editor& Diagram() { return editor_; }
+  FileSession& Session() { return session_; }
   DiagramView* View() const { return view_; }
   QTabBar* TabControl1() const { return tabs_; }
   QToolBar* DiagramToolBar1() const { return palette_; }

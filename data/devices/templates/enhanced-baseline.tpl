@@ -7,6 +7,7 @@ field "Perif Interrupts" 0
 field "Data EE type" 12F519
 field "Data EE (bytes)" 4
 sfr 0x05 OSCCAL - CAL0 CAL1 CAL2 CAL3 CAL4 CAL5 CAL6
+field "OSCCAL location" 0x05
 sfr 0x21 EECON RD WR WREN WRERR FREE
 sfr 0x25 EEDATA
 sfr 0x26 EEADR

@@ -30,8 +30,10 @@ const char* const kDragFormat = "application/x-suite-editor-drag";
 int KeyCodeOf(int key) {
   switch (key) {
     case Qt::Key_Backspace: return editor::vkBack;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return editor::vkTab;
-    case Qt::Key_Return: case Qt::Key_Enter: return editor::vkReturn;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return editor::vkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return editor::vkReturn;
     case Qt::Key_Escape: return editor::vkEscape;
     case Qt::Key_Space: return editor::vkSpace;
     case Qt::Key_PageUp: return editor::vkPrior;
@@ -44,13 +46,14 @@ int KeyCodeOf(int key) {
     case Qt::Key_Down: return editor::vkDown;
     case Qt::Key_Insert: return editor::vkInsert;
     case Qt::Key_Delete: return editor::vkDelete;
-    default: return key >= Qt::Key_A && key <= Qt::Key_Z ? key : 0;
+    default: return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9) ? key : 0;
   }
 }
 
 MouseButton ButtonOf(Qt::MouseButton button) {
-  return button == Qt::LeftButton ? MouseButton::Left : button == Qt::RightButton ? MouseButton::Right
-                                                                                  : MouseButton::Middle;
+  return button == Qt::LeftButton    ? MouseButton::Left
+         : button == Qt::RightButton ? MouseButton::Right
+                                     : MouseButton::Middle;
 }
 
 std::string Latin1(const QString& text) {
@@ -150,7 +153,7 @@ void MemoWidget::paintEvent(QPaintEvent*) {
   if (control_.ClientWidth() != viewport()->width() || control_.ClientHeight() != viewport()->height())
     control_.SetClientSize(viewport()->width(), viewport()->height());
   QPainter painter(viewport());
-  QtCanvas canvas(painter, editorMetrics_, gutterMetrics_);
+  QtCanvas canvas(painter, editorMetrics_, gutterMetrics_, true);
   control_.Paint(canvas);
   if (caretShown_ && hasFocus() && caretHeight_ > 0) {
     painter.setCompositionMode(QPainter::CompositionMode_Difference);
@@ -175,19 +178,16 @@ bool MemoWidget::viewportEvent(QEvent* event) {
   auto* help = static_cast<QHelpEvent*>(event);
   bool ordinary = false;
   const std::string hint = control_.HintAt(help->pos().x(), help->pos().y(), ordinary);
-  if (!hint.empty())
-    QToolTip::showText(help->globalPos(), QString::fromLatin1(hint.c_str()), viewport());
-  else if (ordinary && !toolTip().isEmpty())
-    QToolTip::showText(help->globalPos(), toolTip(), viewport());
-  else
-    QToolTip::hideText();
+  if (!hint.empty()) QToolTip::showText(help->globalPos(), QString::fromLatin1(hint.c_str()), viewport());
+  else if (ordinary && !toolTip().isEmpty()) QToolTip::showText(help->globalPos(), toolTip(), viewport());
+  else QToolTip::hideText();
   return true;
 }
 
 void MemoWidget::resizeEvent(QResizeEvent*) {
   if (applyingBars_) {
-    QMetaObject::invokeMethod(this, [this] { control_.SetClientSize(viewport()->width(), viewport()->height()); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { control_.SetClientSize(viewport()->width(), viewport()->height()); }, Qt::QueuedConnection);
     return;
   }
   control_.SetClientSize(viewport()->width(), viewport()->height());
@@ -205,7 +205,10 @@ void MemoWidget::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Backtab) shift |= editor::ssShift;
   const int key = KeyCodeOf(event->key());
   const bool popupKeys = control_.CompletionVisible();
-  if (key) control_.KeyDown(key, shift);
+  // Every key goes down before its character, also one without a code of
+  // its own (0): a key down ends what the previous key began (the swallowed
+  // character of Ctrl+Space, the completion timer).
+  control_.KeyDown(key, shift);
   std::string chars;
   if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
     if (key >= 'A' && key <= 'Z') chars = std::string(1, char(key - 64));
@@ -391,10 +394,13 @@ void MemoWidget::StartTimer(ControlTimer timer, int ms) { timers_[size_t(timer)]
 void MemoWidget::StopTimer(ControlTimer timer) { timers_[size_t(timer)].stop(); }
 
 void MemoWidget::PostCaretUpdate(bool show) {
-  QMetaObject::invokeMethod(this, [this, show] {
-    control_.CaretUpdate(show);
-    viewport()->update();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this, show] {
+        control_.CaretUpdate(show);
+        viewport()->update();
+      },
+      Qt::QueuedConnection);
 }
 
 void MemoWidget::SetCaret(bool shown, int x, int y, int height) {
@@ -426,9 +432,7 @@ void MemoWidget::SetClipboardText(const std::string& text) {
   QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
 }
 
-void MemoWidget::OpenUrl(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(QString::fromLatin1(url.c_str())));
-}
+void MemoWidget::OpenUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromLatin1(url.c_str()))); }
 
 void MemoWidget::SetMouseCursor(editor::CursorShape shape) {
   switch (shape) {
@@ -460,8 +464,8 @@ void MemoWidget::HintChanged(bool visible, int x, int y) {
 }
 
 void MemoWidget::ShowMessage(const std::string& text) {
-  auto* box = new QMessageBox(QMessageBox::Warning, tr("Editor"), QString::fromLocal8Bit(text.c_str()),
-                              QMessageBox::Ok, this);
+  auto* box =
+      new QMessageBox(QMessageBox::Warning, tr("Editor"), QString::fromLocal8Bit(text.c_str()), QMessageBox::Ok, this);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }
@@ -501,9 +505,7 @@ CompletionPopup::CompletionPopup(MemoWidget& owner)
   for (int i = 0; i < editor::kKindImageCount; ++i) images_[size_t(i)] = Transparent(KindBitmap(i));
 }
 
-int CompletionPopup::RowHeight() const {
-  return std::max(16, QFontMetrics(font()).height());
-}
+int CompletionPopup::RowHeight() const { return std::max(16, QFontMetrics(font()).height()); }
 
 void CompletionPopup::Sync() {
   const auto& settings = owner_.Control().AutoCompletion;
@@ -524,7 +526,6 @@ editor::TColor KindColor(const editor::TAutoCompletion& s, editor::EntryKind kin
   }
 }
 }  // namespace
-
 
 void CompletionPopup::SetImages(const QList<QPixmap>& images) {
   for (int i = 0; i < editor::kKindImageCount && i < images.size(); ++i) images_[size_t(i)] = Transparent(images[i]);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include "preview_window.h"
+#include "utility.h"
 
 namespace editor_qt {
 
@@ -37,12 +39,21 @@ void DrawPage(QPainter& painter, const QPicture& page, const QPaintDevice& devic
   painter.restore();
 }
 
-PreviewPrinter::PreviewPrinter(QPrinter* printer) : printer_(printer) {
-  if (!printer_ && !QPrinterInfo::defaultPrinter().isNull()) {
-    ownPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_ = ownPrinter_.get();
-  }
+QPrinter& SessionPrinter() {
+  static QPrinter* printer = [] {
+    auto* p = new QPrinter(QPrinter::HighResolution);
+    if (QPrinterInfo::defaultPrinter().isNull()) p->setOutputFormat(QPrinter::PdfFormat);
+    return p;
+  }();
+  return *printer;
 }
+
+void ShowPrinterSetup(QWidget* parent) {
+  QPageSetupDialog dialog(&SessionPrinter(), parent);
+  dialog.exec();
+}
+
+PreviewPrinter::PreviewPrinter(QPrinter* printer) : printer_(printer ? printer : &SessionPrinter()) {}
 
 PreviewPrinter::~PreviewPrinter() {
   canvas_.reset();
@@ -54,14 +65,14 @@ void PreviewPrinter::Status(const std::string& message, int code, int page) {
 }
 
 void PreviewPrinter::ReadDeviceMetrics() {
-  if (printer_) {
+  {
     printer_->setPageOrientation(Orientation);
     const int dpi = printer_->resolution();
     const QRect full = printer_->pageLayout().fullRectPixels(dpi);
     const QRect paint = printer_->pageLayout().paintRectPixels(dpi);
     device_ = {dpi, dpi, full.width(), full.height(), paint.left(), paint.top()};
   }
-  if (!printer_ || device_.pageWidth <= 0) {
+  if (device_.pageWidth <= 0) {
     const int dpi = ScreenDpi();
     device_ = {dpi, dpi, int(std::lround(8.5 * dpi)), 11 * dpi, 0, 0};
   }
@@ -122,11 +133,30 @@ bool PreviewPrinter::PrintRange(int first, int last, std::string& error) {
   return PrintPages(pages, error);
 }
 
-bool PreviewPrinter::PrintPages(const std::vector<int>& indexes, std::string& error) {
-  if (!printer_) {
-    error = "No printer is installed.";
+bool PreviewPrinter::NameOutputFile(std::string& error) {
+  if (printer_->outputFormat() != QPrinter::PdfFormat || !printer_->outputFileName().isEmpty()) return true;
+  kx::FileDialogRequest request{true, "Print to PDF", "PDF files (*.pdf)|*.pdf",
+                                (Title.empty() ? std::string("print") : Title) + ".pdf"};
+  std::string path;
+  if (!kx::AskFileName(request, path)) {
+    error = "Printing was cancelled.";
     return false;
   }
+  printer_->setOutputFileName(QString::fromLocal8Bit(path.c_str()));
+  return true;
+}
+
+bool PreviewPrinter::PrintPages(const std::vector<int>& indexes, std::string& error) {
+  // A PDF printer named here forgets its file after the job: the next job asks again.
+  const bool named = printer_->outputFileName().isEmpty();
+  if (!NameOutputFile(error)) return false;
+  struct Forget {
+    QPrinter* printer;
+    bool named;
+    ~Forget() {
+      if (named) printer->setOutputFileName(QString());
+    }
+  } forget{printer_, named && printer_->outputFormat() == QPrinter::PdfFormat};
   QApplication::setOverrideCursor(Qt::WaitCursor);
   printer_->setPageOrientation(Orientation);
   printer_->setDocName(QString::fromLatin1(Title.c_str()));
@@ -158,10 +188,6 @@ bool PreviewPrinter::PrintPages(const std::vector<int>& indexes, std::string& er
 }
 
 bool PreviewPrinter::PrintWithDialog(std::string& error) {
-  if (!printer_) {
-    error = "No printer is installed.";
-    return false;
-  }
   printer_->setFromTo(1, PageCount());
   QPrintDialog dialog(printer_, PreviewParent);
   dialog.setMinMax(1, PageCount());

@@ -1,8 +1,8 @@
 #pragma once
 // The preview printer: records each page as a QPicture drawn in printer
 // pixels, so that the preview shows what the printer prints, and prints
-// the recorded pages on a QPrinter. Without a printer the pages are
-// recorded at screen resolution on 8.5 by 11 inch pages.
+// the recorded pages on a QPrinter: the session's printer, which without a
+// printer installed prints to a PDF file the user names.
 #include <QPageLayout>
 #include <QPainter>
 #include <QPicture>
@@ -21,7 +21,7 @@ namespace editor_qt {
 class PreviewPrinter : public editor::PrintTarget {
  public:
   // `printer` is used when given (a PDF printer in tests); otherwise the
-  // system's default printer when there is one.
+  // session's printer.
   explicit PreviewPrinter(QPrinter* printer = nullptr);
   ~PreviewPrinter() override;
 
@@ -46,7 +46,6 @@ class PreviewPrinter : public editor::PrintTarget {
   bool Finish(bool preview, std::string& error) override;
 
   const QPicture& Page(int index) const { return *pages_[size_t(index)]; }
-  bool HasPrinter() const { return printer_ != nullptr; }
   // Shows the pages in the preview window (modal).
   void Preview();
   bool Print(std::string& error);
@@ -60,8 +59,10 @@ class PreviewPrinter : public editor::PrintTarget {
   void ReadDeviceMetrics();
   void Status(const std::string& message, int code, int page);
 
+  // A PDF printer without a file asks for one; false when cancelled.
+  bool NameOutputFile(std::string& error);
+
   QPrinter* printer_ = nullptr;
-  std::unique_ptr<QPrinter> ownPrinter_;
   std::vector<std::unique_ptr<QPicture>> pages_;
   std::unique_ptr<QPainter> painter_;
   QtMetrics metrics_;
@@ -70,6 +71,12 @@ class PreviewPrinter : public editor::PrintTarget {
   bool used_ = false, active_ = false;
   editor::PrintDevice device_;
 };
+
+// The printer of the whole session, its page set-up kept between jobs: the
+// system's default printer, or a PDF printer when none is installed.
+QPrinter& SessionPrinter();
+// The page set-up dialog of the session's printer ("Printer Setup").
+void ShowPrinterSetup(QWidget* parent);
 
 // Draws a recorded page at the painter's origin, one picture pixel to one
 // pixel of the painter's current transformation.

@@ -26,10 +26,11 @@ int ScreenDpi() {
   return screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
 }
 
-QToolButton* Button(QToolBar* bar, const char* name, const QString& text, bool checkable = false) {
+QToolButton* Button(QToolBar* bar, const char* name, const QString& text, const QString& hint, bool checkable = false) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
   b->setText(text);
+  b->setToolTip(hint);
   b->setCheckable(checkable);
   b->setAutoRaise(true);
   bar->addWidget(b);
@@ -44,14 +45,14 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar(this);
   layout->addWidget(bar);
-  grid_ = Button(bar, "GridBut", "Grid", true);
-  zoomTool_ = Button(bar, "ZoomCursorBut", "Zoom", true);
-  handTool_ = Button(bar, "HandCursorBut", "Hand", true);
+  grid_ = Button(bar, "GridBut", "Grid", "Show or hide the inch grid", true);
+  zoomTool_ = Button(bar, "ZoomCursorBut", "Zoom", "Zoom in with a left click, out with a right click", true);
+  handTool_ = Button(bar, "HandCursorBut", "Hand", "Drag the page", true);
   bar->addSeparator();
-  onePage_ = Button(bar, "OnePageBut", "One Page", true);
-  twoPage_ = Button(bar, "TwoPageBut", "Two Pages", true);
-  fitPage_ = Button(bar, "FitPageBut", "Fit Page", true);
-  fitWidth_ = Button(bar, "FitWidthBut", "Fit Width", true);
+  onePage_ = Button(bar, "OnePageBut", "One Page", "Show one page", true);
+  twoPage_ = Button(bar, "TwoPageBut", "Two Pages", "Show two pages side by side", true);
+  fitPage_ = Button(bar, "FitPageBut", "Fit Page", "Fit the whole page in the window", true);
+  fitWidth_ = Button(bar, "FitWidthBut", "Fit Width", "Fit the page's width in the window", true);
   zoomBox_ = new QComboBox(bar);
   zoomBox_->setObjectName("ZoomBox");
   for (const std::string& item : editor::ZoomBoxItems()) zoomBox_->addItem(QString::fromLatin1(item.c_str()));
@@ -59,16 +60,16 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
   zoomLabel_ = new QLabel(bar);
   bar->addWidget(zoomLabel_);
   bar->addSeparator();
-  auto* print = Button(bar, "PrintBut", "&Print...");
-  first_ = Button(bar, "FirstPageBut", "|<");
-  previous_ = Button(bar, "PrevPageBut", "<");
-  next_ = Button(bar, "NextPageBut", ">");
-  last_ = Button(bar, "LastPageBut", ">|");
-  goTo_ = Button(bar, "GoPageBut", "Go to...");
+  auto* print = Button(bar, "PrintBut", "&Print...", "Print the pages");
+  first_ = Button(bar, "FirstPageBut", "|<", "First page");
+  previous_ = Button(bar, "PrevPageBut", "<", "Previous page");
+  next_ = Button(bar, "NextPageBut", ">", "Next page");
+  last_ = Button(bar, "LastPageBut", ">|", "Last page");
+  goTo_ = Button(bar, "GoPageBut", "Go to...", "Go to a page by its number");
   pageLabel_ = new QLabel(bar);
   pageLabel_->setObjectName("PageLabel");
   bar->addWidget(pageLabel_);
-  auto* close = Button(bar, "CloseBut", "Close");
+  auto* close = Button(bar, "CloseBut", "Close", "Close the preview");
 
   scroll_ = new QScrollArea(this);
   scroll_->setBackgroundRole(QPalette::Dark);
@@ -78,6 +79,13 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
   for (PageView* v : views_) v->setParent(container_);
   scroll_->setWidget(container_);
   layout->addWidget(scroll_, 1);
+  hintLabel_ = new QLabel(this);
+  hintLabel_->setObjectName("HintLabel");
+  hintLabel_->setContentsMargins(6, 2, 6, 2);
+  layout->addWidget(hintLabel_);
+  for (QWidget* control : bar->findChildren<QWidget*>()) control->installEventFilter(this);
+  scroll_->viewport()->installEventFilter(this);
+  zoomBox_->setToolTip("The zoom");
 
   zoomTool_->setChecked(true);
   grid_->setChecked(printer.ShowGrid);
@@ -112,17 +120,32 @@ PreviewWindow::PreviewWindow(PreviewPrinter& printer, QWidget* parent) : QDialog
 
   for (PageView* v : views_) v->setCursor(Qt::CrossCursor);
   twoPages_ = printer.ZoomOption == PreviewPrinter::Zoom::zoTwoPages;
-  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                        : QRect(0, 0, 1024, 768);
+  const QRect screen =
+      QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
   resize(screen.size() * 0.9);
   setWindowState(windowState() | Qt::WindowMaximized);
   SetZoom(printer.ZoomOption == PreviewPrinter::Zoom::zoFitToWidth ? editor::zoomFitToWidth : editor::zoomFitToPage);
   UpdateNavigation();
 }
 
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The fitting zooms follow the page area's own size, which the layout
+  // sets after the window's resize.
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) FitAndLayout();
+  if (event->type() == QEvent::Enter)
+    if (auto* control = qobject_cast<QWidget*>(watched)) hintLabel_->setText(control->toolTip());
+  if (event->type() == QEvent::Leave) hintLabel_->clear();
+  return QDialog::eventFilter(watched, event);
+}
+
 editor::PreviewGeometry PreviewWindow::Geometry() const {
   const editor::PrintDevice d = printer_.Device();
-  return {d.pageWidth, d.pageHeight, d.dpiX, d.dpiY, ScreenDpi(), scroll_->viewport()->width(),
+  return {d.pageWidth,
+          d.pageHeight,
+          d.dpiX,
+          d.dpiY,
+          ScreenDpi(),
+          scroll_->viewport()->width(),
           scroll_->viewport()->height()};
 }
 
@@ -163,8 +186,13 @@ void PreviewWindow::Layout() {
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  FitAndLayout();
+}
+
+void PreviewWindow::FitAndLayout() {
   const int zoom = zoomBox_->currentIndex();
-  if (zoom == editor::zoomFitToPage || zoom == editor::zoomFitToWidth) factor_ = editor::ZoomFactor(zoom, Geometry(), factor_);
+  if (zoom == editor::zoomFitToPage || zoom == editor::zoomFitToWidth)
+    factor_ = editor::ZoomFactor(zoom, Geometry(), factor_);
   Layout();
 }
 

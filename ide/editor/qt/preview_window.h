@@ -39,9 +39,13 @@ class PreviewWindow : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The hint of the control under the mouse goes to the hint label.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   editor::PreviewGeometry Geometry() const;
+  // The fitting zooms again for the page area's size, then the layout.
+  void FitAndLayout();
   void UpdateNavigation();
   void GoToPage();
 
@@ -50,7 +54,7 @@ class PreviewWindow : public QDialog {
   QWidget* container_;
   PageView* views_[2];
   QComboBox* zoomBox_;
-  QLabel *pageLabel_, *zoomLabel_;
+  QLabel *pageLabel_, *zoomLabel_, *hintLabel_;
   QToolButton *grid_, *zoomTool_, *handTool_, *onePage_, *twoPage_, *fitPage_, *fitWidth_;
   QToolButton *first_, *previous_, *next_, *last_, *goTo_;
   int current_ = 0;

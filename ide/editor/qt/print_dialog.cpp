@@ -12,6 +12,7 @@
 #include "kx_dirs.h"
 #include "memo_printer.h"
 #include "platform/ini_file.h"
+#include "preview_printer.h"
 #include "teskhelp.h"
 #include "utility.h"
 
@@ -152,10 +153,11 @@ void PrintFileDialog::Finish(editor::PrintDialogResult action) {
   accept();
 }
 
-editor::PrintDialogResult ExecutePrintDialog(editor::TPrintFileOptions& options, bool allowSelected,
-                                             bool allowPreview, const std::function<void()>& setup,
-                                             QWidget* parent) {
-  PrintFileDialog dialog(kx::GetSettingsFileName(), allowSelected, allowPreview, setup, parent);
+editor::PrintDialogResult ExecutePrintDialog(editor::TPrintFileOptions& options, bool allowSelected, bool allowPreview,
+                                             const std::function<void()>& setup, QWidget* parent) {
+  PrintFileDialog dialog(
+      kx::GetSettingsFileName(), allowSelected, allowPreview, setup ? setup : [parent] { ShowPrinterSetup(parent); },
+      parent);
   if (dialog.exec() != QDialog::Accepted) return editor::pdCancel;
   options = dialog.Options();
   return dialog.Action();

@@ -15,8 +15,8 @@ namespace editor_qt {
 class PrintFileDialog : public QDialog {
  public:
   // Reads the "Print" keys of `settingsFile` (tesk.ini).
-  PrintFileDialog(std::string settingsFile, bool allowSelected, bool allowPreview,
-                  std::function<void()> setup = {}, QWidget* parent = nullptr);
+  PrintFileDialog(std::string settingsFile, bool allowSelected, bool allowPreview, std::function<void()> setup = {},
+                  QWidget* parent = nullptr);
   // Writes the "Print" keys.
   ~PrintFileDialog() override;
   // pdPrint or pdPreview after Ok or Preview.
@@ -39,10 +39,10 @@ class PrintFileDialog : public QDialog {
   QDoubleSpinBox *left_, *top_, *right_, *bottom_;
 };
 
-// Shows the dialog and fills `options`: pdPrint, pdPreview or pdCancel.
-editor::PrintDialogResult ExecutePrintDialog(editor::TPrintFileOptions& options, bool allowSelected,
-                                             bool allowPreview, const std::function<void()>& setup = {},
-                                             QWidget* parent = nullptr);
+// Shows the dialog and fills `options`: pdPrint, pdPreview or pdCancel. Its
+// Setup button runs `setup`, by default the session printer's page set-up.
+editor::PrintDialogResult ExecutePrintDialog(editor::TPrintFileOptions& options, bool allowSelected, bool allowPreview,
+                                             const std::function<void()>& setup = {}, QWidget* parent = nullptr);
 // Asks for the options, then prints or previews the file through the
 // registered stream printer; a file that cannot be read is named in a message.
 bool PrintTextFile(const std::string& fileName, const std::string& title = {}, int number = 0);

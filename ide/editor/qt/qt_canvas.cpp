@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPalette>
 #include <QPolygon>
 
@@ -25,6 +26,7 @@ QtMetrics::QtMetrics(const QFont& font, QPaintDevice* device) : font_(font) {
     const QFont styled = Styled(style);
     const QFontMetrics m = device ? QFontMetrics(styled, device) : QFontMetrics(styled);
     for (int c = 0; c < 256; ++c) advances_[style][size_t(c)] = m.horizontalAdvance(QChar(c < 32 ? ' ' : c));
+    if (!device) raw_[style] = QRawFont::fromFont(styled);
     if (style == 0) {
       height_ = m.height();
       ascent_ = m.ascent();
@@ -47,10 +49,32 @@ void QtCanvas::FillRect(const editor::Rect& r, editor::TColor color) {
 
 void QtCanvas::TextRun(int x, int y, std::string_view text, editor::TColor color, unsigned style,
                        editor::FontRole role) {
+  if (text.empty()) return;
   const QtMetrics& m = role == editor::FontRole::Gutter ? gutter_ : editor_;
-  painter_.setFont(m.Styled(style));
+  const QString chars = QString::fromLatin1(text.data(), qsizetype(text.size()));
   painter_.setPen(ToQColor(color));
-  painter_.drawText(x, y + m.Ascent(), QString::fromLatin1(text.data(), qsizetype(text.size())));
+  const QRawFont& raw = m.Raw(style);
+  const QList<quint32> glyphs = placeGlyphs_ && raw.isValid() ? raw.glyphIndexesForString(chars) : QList<quint32>();
+  // A character the font lacks is left to the font's own fallback.
+  if (glyphs.size() != chars.size() || glyphs.contains(0u)) {
+    painter_.setFont(m.Styled(style));
+    painter_.drawText(x, y + m.Ascent(), chars);
+    return;
+  }
+  QList<QPointF> positions;
+  positions.reserve(glyphs.size());
+  int at = 0;
+  for (const char c : text) {
+    positions.append(QPointF(at, 0));
+    at += m.Advance(static_cast<unsigned char>(c), style);
+  }
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions(positions);
+  run.setUnderline(style & editor::fsUnderline);
+  run.setStrikeOut(style & editor::fsStrikeOut);
+  painter_.drawGlyphRun(QPointF(x, y + m.Ascent()), run);
 }
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2, editor::TColor color, int width) {

@@ -1,10 +1,13 @@
 #pragma once
 // The editor's canvas and font metrics on QPainter and QFont. Advances are
 // measured once per font and style into tables, so painting measures
-// nothing per character; texts cross at the boundary as Latin-1.
+// nothing per character; texts cross at the boundary as Latin-1. On the
+// screen each glyph stands where those advances put it, so the text, the
+// selection, the caret and mouse hits share one measure.
 #include <QColor>
 #include <QFont>
 #include <QPainter>
+#include <QRawFont>
 #include <array>
 
 #include "canvas.h"
@@ -24,17 +27,23 @@ class QtMetrics : public editor::TextMetrics {
   const QFont& Font() const { return font_; }
   // The font with the control's style bits (bold, italic, underline).
   QFont Styled(unsigned style) const;
+  // The style's font as glyphs (bold and italic; lines are drawn apart).
+  const QRawFont& Raw(unsigned style) const { return raw_[style & 3]; }
 
  private:
   QFont font_;
   std::array<std::array<int, 256>, 4> advances_{};
+  std::array<QRawFont, 4> raw_;
   int height_ = 0, ascent_ = 0;
 };
 
 class QtCanvas : public editor::Canvas {
  public:
-  QtCanvas(QPainter& painter, const QtMetrics& editorFont, const QtMetrics& gutterFont)
-      : painter_(painter), editor_(editorFont), gutter_(gutterFont) {}
+  // `placeGlyphs`: each glyph at the position the advance tables give (the
+  // screen); otherwise the font places them (printing, which keeps the text
+  // of PDF files searchable).
+  QtCanvas(QPainter& painter, const QtMetrics& editorFont, const QtMetrics& gutterFont, bool placeGlyphs = false)
+      : painter_(painter), editor_(editorFont), gutter_(gutterFont), placeGlyphs_(placeGlyphs) {}
   const editor::TextMetrics& Metrics(editor::FontRole role) const override {
     return role == editor::FontRole::Gutter ? gutter_ : editor_;
   }
@@ -48,6 +57,7 @@ class QtCanvas : public editor::Canvas {
   QPainter& painter_;
   const QtMetrics& editor_;
   const QtMetrics& gutter_;
+  bool placeGlyphs_;
 };
 
 }  // namespace editor_qt

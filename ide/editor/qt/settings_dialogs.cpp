@@ -30,10 +30,10 @@ constexpr uint32_t kPropertiesHelp = 20402;
 
 // The colours offered besides "Automatic" (Windows colour references).
 const std::pair<const char*, editor::TColor> kColours[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF}};
+    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF}};
 
 void FillColours(QComboBox* box) {
   box->addItem("Automatic", QVariant::fromValue(uint(editor::kAutomaticColour)));
@@ -167,14 +167,20 @@ QWidget* EditorPropertiesDialog::GeneralPage() {
   layout->addWidget(window, 1, 0);
   auto* options = new QGroupBox("Editor Options", page);
   auto* ol = new QVBoxLayout(options);
-  const std::pair<const char*, const char*> checks[] = {
-      {"chkSyntaxOn", "Syntax highlighting"},  {"chkAutoHighlightBrackets", "Auto highlight brackets"},
-      {"chkAutoIndent", "Auto indent"},        {"chkWordstarKeys", "WordStar keys"},
-      {"chkAutoPosCruely", "Auto positioning the '}'"}, {"chkShowActiveLine", "Show active Line"},
-      {"chkUseCodeFolding", "Use code folding"}, {"RecallFiles", "Recall open files"},
-      {"OrderOpenFiles", "Order open Files"},  {"AutoExpand", "Auto expand"},
-      {"DragDrop", "Allow drag and drop text"}, {"CodeInsite", "Use code insight"},
-      {"CodeComplete", "Use code complete"},   {"ChkbackupOnSave", "Create backup file on save"}};
+  const std::pair<const char*, const char*> checks[] = {{"chkSyntaxOn", "Syntax highlighting"},
+                                                        {"chkAutoHighlightBrackets", "Auto highlight brackets"},
+                                                        {"chkAutoIndent", "Auto indent"},
+                                                        {"chkWordstarKeys", "WordStar keys"},
+                                                        {"chkAutoPosCruely", "Auto positioning the '}'"},
+                                                        {"chkShowActiveLine", "Show active Line"},
+                                                        {"chkUseCodeFolding", "Use code folding"},
+                                                        {"RecallFiles", "Recall open files"},
+                                                        {"OrderOpenFiles", "Order open Files"},
+                                                        {"AutoExpand", "Auto expand"},
+                                                        {"DragDrop", "Allow drag and drop text"},
+                                                        {"CodeInsite", "Use code insight"},
+                                                        {"CodeComplete", "Use code complete"},
+                                                        {"ChkbackupOnSave", "Create backup file on save"}};
   for (const auto& [name, text] : checks) ol->addWidget(Check(name, text, options));
   options->findChild<QCheckBox*>("chkWordstarKeys")->hide();
   layout->addWidget(options, 0, 1, 3, 1);
@@ -413,8 +419,8 @@ void EditorPropertiesDialog::ShowElement() {
   italic_->setChecked(flags & editor::fsItalic);
   underline_->setChecked(flags & editor::fsUnderline);
   strikeout_->setChecked(flags & editor::fsStrikeOut);
-  const bool styled = e != editor::ceActiveLine && e != editor::ceFont && e != editor::ceSelection &&
-                      e != editor::ceBlockMatch;
+  const bool styled =
+      e != editor::ceActiveLine && e != editor::ceFont && e != editor::ceSelection && e != editor::ceBlockMatch;
   for (QCheckBox* c : {bold_, italic_, underline_, strikeout_}) c->setEnabled(styled);
   showingElement_ = false;
 }
@@ -435,13 +441,11 @@ void EditorPropertiesDialog::StyleBoxChanged() {
   ApplyToSample();
 }
 
-void EditorPropertiesDialog::ApplyToSample() {
-  editor_qt::ApplyEditorSettings(settings_, *sample_, sampleStyler_);
-}
+void EditorPropertiesDialog::ApplyToSample() { editor_qt::ApplyEditorSettings(settings_, *sample_, sampleStyler_); }
 
 void EditorPropertiesDialog::UpdateFontSample() {
   editor::TFontSpec chosen{font_->currentText().toLatin1().toStdString(),
-                         fontSize_->currentText().isEmpty() ? 9 : fontSize_->currentText().toInt(), 0, 0};
+                           fontSize_->currentText().isEmpty() ? 9 : fontSize_->currentText().toInt(), 0, 0};
   chosen.Size = std::clamp(chosen.Size, 1, 200);
   uint8_t style = 0;
   editor::SetFontStyleFlags(style, findChild<QCheckBox*>("chkBold")->isChecked(),
@@ -491,6 +495,9 @@ GotoLineDialog::GotoLineDialog(QWidget* parent) : QDialog(parent) {
 
 int GotoLineDialog::GetLineNumber() const { return edit_->value(); }
 
-void GotoLineDialog::SelectLineText() { edit_->selectAll(); }
+void GotoLineDialog::SelectLineText() {
+  edit_->setFocus();
+  edit_->selectAll();
+}
 
 }  // namespace editor_qt

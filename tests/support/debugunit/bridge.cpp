@@ -4,10 +4,12 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include "debugunit.h"
+#include "options.h"
 #include "platform/clock.h"
 
 // Exported from the provider library, hidden where tests link the bridge.
@@ -39,6 +41,33 @@ struct OpenDevice {
 };
 
 void Note(const std::string& call) { TheBench().calls.push_back(call); }
+
+// The HEX file that receives the target's memories at each close.
+std::string& SaveTargetPath() {
+  static auto* path = new std::string;  // never destroyed (see TheBench)
+  return *path;
+}
+
+// A bench that nobody filled gets the unit that VIXSIM describes, once.
+void AttachEnvironmentUnit() {
+  static bool done = false;
+  const char* text = std::getenv("VIXSIM");
+  if (done || !text || !TheBench().devices.empty()) return;
+  done = true;
+  try {
+    UnitOptions options = ParseUnitOptions(SplitOptionText(text));
+    TheBench().Attach(MakeUnit(options), options.device);
+    SaveTargetPath() = options.saveTarget;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "d2xxsim: VIXSIM: %s\n", e.what());
+  }
+}
+
+void SaveTarget(const VirtualDevice& device) {
+  if (SaveTargetPath().empty() || !device.unit || !device.unit->GetTarget()) return;
+  if (!SaveTargetHex(*device.unit->GetTarget(), SaveTargetPath()))
+    std::fprintf(stderr, "d2xxsim: cannot write %s\n", SaveTargetPath().c_str());
+}
 
 VirtualDevice* DeviceOf(Handle h) {
   auto* open = static_cast<OpenDevice*>(h);
@@ -90,11 +119,13 @@ extern "C" {
 using namespace debugunit;
 
 BRIDGE Status FT_Open(int32_t index, Handle* handle) {
+  AttachEnvironmentUnit();
   Note("FT_Open " + std::to_string(index));
   return index < 0 ? kNotFound : OpenIndex(size_t(index), handle);
 }
 
 BRIDGE Status FT_OpenEx(void* key, uint32_t flags, Handle* handle) {
+  AttachEnvironmentUnit();
   std::string wanted = static_cast<const char*>(key);
   Note("FT_OpenEx " + wanted);
   auto& devices = TheBench().devices;
@@ -108,12 +139,14 @@ BRIDGE Status FT_OpenEx(void* key, uint32_t flags, Handle* handle) {
 BRIDGE Status FT_Close(Handle h) {
   Note("FT_Close");
   if (!h) return kInvalidHandle;
+  if (VirtualDevice* d = DeviceOf(h)) SaveTarget(*d);
   delete static_cast<OpenDevice*>(h);
   --TheBench().openHandles;
   return kOk;
 }
 
 BRIDGE Status FT_ListDevices(void* arg1, void* arg2, uint32_t flags) {
+  AttachEnvironmentUnit();
   auto& devices = TheBench().devices;
   if (flags == 0x80000000) {
     *static_cast<uint32_t*>(arg1) = uint32_t(devices.size());
@@ -221,8 +254,8 @@ BRIDGE Bench* debugunit_bench() { return &TheBench(); }
 // same time.
 __attribute__((constructor)) static void TakeHostClock() {
   if (void* clock = dlsym(RTLD_DEFAULT, "suite_host_clock")) {
-    static plat::FunctionClock hostClock(reinterpret_cast<plat::FunctionClock::Function>(clock));
-    plat::SetClock(&hostClock);
+    static auto* hostClock = new plat::FunctionClock(reinterpret_cast<plat::FunctionClock::Function>(clock));
+    plat::SetClock(hostClock);
   }
 }
 #endif
@@ -267,9 +300,11 @@ const std::map<std::string, void*>& Table() {
 
 }  // namespace
 
+// Never destroyed: a driver library closes its port in its own stop, which
+// runs after the process destroyed the static objects.
 Bench& TheBench() {
-  static Bench bench;
-  return bench;
+  static auto* bench = new Bench;
+  return *bench;
 }
 
 void Bench::Reset() {

@@ -29,6 +29,12 @@ enum class Personality {
   ProgrammerBootloader, // hello 0xE1; 0xB0 starts the firmware when it has one
   Silent,               // never says anything
   BadHello,             // answers a reset with an unknown reply code
+  OlderIcd,             // the older unit: "$XXXX" CR text commands, no hello
+  // Slot and gang programmers: their boot loader's hello 0xE8 (the gang
+  // programmer's third hello byte is '0'); their sub-commands are added
+  // with the slot programmer's loaders.
+  SlotProgrammer,
+  GangProgrammer,
 };
 
 // One fault, armed for the next matching event.
@@ -50,7 +56,11 @@ enum class Fault {
   Unplug,               // the bridge disappears (every bridge call fails)
   WrongEcho,            // the next target read echoes its address with the middle byte plus one
   TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
+  ShortReply,           // the older unit's next `count` replies are one byte
 };
+
+// A fault's name on vixsim's command line and in test tables.
+const char* FaultName(Fault fault);
 
 struct UnitSettings {
   Personality personality = Personality::IcdFirmware;
@@ -75,8 +85,15 @@ struct UnitSettings {
   std::vector<uint8_t> refusedCommands;
   // Commands that keep the unit busy this long before it answers.
   std::map<uint8_t, uint32_t> busyMs;
+  // Every reply waits this long after its command (a slow unit).
+  uint32_t replyDelayMs = 0;
+  // The unit is unplugged once the host wrote this many bytes (0: never).
+  uint64_t unplugAfterBytes = 0;
   // The program counter a reset into the debugger reports; -1: the target's.
   int64_t resetPc = -1;
+  // The older unit's answer to "U" (0: none); its firmware word is
+  // major * 256 + minor.
+  char olderBaudAnswer = 'u';
 };
 
 // What the unit saw and did.
@@ -90,6 +107,16 @@ struct Record {
   std::vector<uint32_t> baudRates;  // unit rate changes, in order
   std::vector<bool> dtrEdges;       // DTR states set by the host
   std::vector<uint32_t> hostBaudRates;
+  uint64_t targetBusyUs = 0;        // time the target spent writing and erasing
+  // The older unit's command words, the RTS line as each reply byte went
+  // out, and the "$" acknowledgements it took.
+  struct OlderCommand {
+    uint16_t word;
+    uint64_t atMs;
+  };
+  std::vector<OlderCommand> olderCommands;
+  std::vector<bool> rtsAtReplyBytes;
+  int olderAcks = 0;
   int resets = 0;
   int naksSent = 0;
   int naksReceived = 0;
@@ -113,9 +140,13 @@ class Unit {
   bool Rts() const { return rts_; }
   void PurgeHostRx();
   void PurgeHostTx();
+  // The line went dead (its terminal closed): bytes in transit both ways
+  // and a frame half read are lost.
+  void DropLine();
   uint32_t ModemStatus() const { return 0x10 | 0x20; }
 
   // ---- the test's side ----
+  // Faults add up: each kind keeps its own count. Fault::None disarms all.
   void Arm(Fault fault, int count = 1);
   bool Unplugged() const { return unplugged_; }
   void Replug() { unplugged_ = false; }
@@ -159,7 +190,16 @@ class Unit {
   bool ExecuteRom(uint8_t code, const Bytes& payload);
   void Hello();
   void RunTimers();
+  // The older unit's text link (older_unit.cpp).
+  void OlderReceive(uint8_t b);
+  uint16_t OlderExecute(uint16_t word);
+  void OlderReply(uint16_t word);
+  void OlderEmit(const Bytes& bytes);
   bool TakeFault(Fault fault);
+  bool Armed(Fault fault) const { return armed_.count(fault) != 0; }
+  void Unplug();
+  // The unit's next bytes wait until the target's work is done.
+  void Busy(uint64_t us);
 
   UnitSettings settings_;
   Record record_;
@@ -175,6 +215,8 @@ class Unit {
   uint64_t unitLineFreeUs_ = 0;  // unit-to-host line busy until then
   std::deque<Timed> toUnit_;
   std::deque<Timed> toHost_;     // visible to the host from atUs on
+  size_t openPacket_ = 0;        // bytes in the bridge's USB packet being filled
+  uint64_t packetStartUs_ = 0;   // when its first byte came in
   RxState rx_ = RxState::Idle;
   uint32_t expected_ = 0;
   Bytes body_;                   // length byte(s), code, payload as received
@@ -184,12 +226,17 @@ class Unit {
   uint64_t helloAtUs_ = 0;       // 0: no hello scheduled
   uint32_t baudAfterReply_ = 0;  // a baud change waits for the reply to go out
   uint64_t baudAtUs_ = 0;
-  Fault armed_ = Fault::None;
-  int armedCount_ = 0;
+  std::map<Fault, int> armed_;
+  uint64_t hostBytes_ = 0;       // bytes the host wrote since power-up
   std::vector<uint8_t> eeprom_;
   std::vector<uint8_t> rom_;
   std::unique_ptr<Target> target_;
   uint8_t accessMode_ = 255;
+  Bytes olderLine_;               // a text command being received
+  bool olderDataWriting_ = false;
+  bool olderIcdWriting_ = false;
+  uint32_t olderTargetAddress_ = 0;
+  uint32_t olderIcdAddress_ = 0;
 };
 
 // ---- the stand-in bridge library over simulated units ----

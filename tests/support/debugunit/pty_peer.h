@@ -2,14 +2,20 @@
 // The simulated unit behind a pseudo-terminal, for programs that open a
 // serial port: bytes move between the terminal's master side and the unit,
 // the unit follows the line rate set on the terminal, and opening the
-// terminal after it was closed resets the unit as a DTR pulse would (a
-// pseudo-terminal has no modem lines).
+// terminal resets the unit as the DTR that an open raises does; a close
+// drops what is in transit. Opens and closes are counted as they happen, so
+// a close and a reopen between two pumps are a reset too. A pseudo-terminal
+// has no modem lines of its own: a program that preloads vixsim_lines.so
+// reaches DTR, RTS, CTS and DSR through the peer's line socket (see
+// vixsim_lines.c).
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "debugunit.h"
+#include "platform/clock.h"
 
 namespace debugunit {
 
@@ -34,14 +40,28 @@ class PtyPeer {
   void PresetLine();
   void FollowOpenState();
   void FollowRate();
+  void ServeLineRequests();
+  void SetHostLines(uint32_t lines);
 
   std::shared_ptr<Unit> unit_;
   int master_ = -1;
+  int watch_ = -1;  // inotify: opens and closes of the terminal
+  int opens_ = 0;
   std::string slavePath_;
   bool slaveOpen_ = false;
   uint32_t rate_ = 0;
+  int linesSocket_ = -1;
+  uint32_t hostLines_ = 0;  // DTR and RTS as the program set them
   std::thread thread_;
   std::atomic<bool> stop_{false};
+};
+
+// Virtual time for a program in the same process as its peers: every
+// millisecond slept moves the bytes between the terminals and the units.
+class PtyClock : public plat::FakeClock {
+ public:
+  void SleepMs(uint64_t ms) override;
+  std::vector<PtyPeer*> peers;
 };
 
 }  // namespace debugunit

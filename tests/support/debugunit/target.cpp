@@ -1,6 +1,7 @@
 #include "target.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "kx_chipr.h"
 #include "pic12_parts.h"
@@ -44,6 +45,17 @@ Target::Target(const kx::TChipRecord& record)
   // The factory calibration value: an instruction that loads it, in the
   // last program word, on the parts with an OSCCAL register. The 12-bit
   // flash parts keep a backup copy in the word after their four user IDs.
+  // The part's own code-protection setting of its first configuration
+  // word, from its fuse table.
+  for (unsigned i = 1; i <= kx::chip::kFuseEntries; ++i) {
+    kx::TFuseEntry e = record.Fuse(i);
+    std::string fuse = e.nameIndex ? kx::GetPoolName(e.nameIndex) : std::string();
+    if (fuse.empty()) break;
+    if (fuse == "PROTECT" && e.word <= 1) {
+      protectMask_ = e.mask;
+      protectValue_ = e.value & e.mask;
+    }
+  }
   if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1)) {
     const uint32_t calibration = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
     memory_[programUnits_ - 1] = calibration;
@@ -79,9 +91,21 @@ uint32_t Target::ConfigAddress() const { return family_ == 0 ? 0xFFF : 0x2007; }
 bool Target::CodeProtected() const {
   auto config = memory_.find(ConfigAddress());
   if (config == memory_.end()) return false;
+  if (protectMask_) return (config->second & protectMask_) == protectValue_;
   if (family_ == 0) return !(config->second & 0x008);
   if (family_ == 1) return (config->second & 0x3000) != 0x3000;
   return false;
+}
+
+void Target::Protect() {
+  if (protectMask_) memory_[ConfigAddress()] = (ReadConfig() & ~uint32_t(protectMask_)) | protectValue_;
+  else if (family_ == 0) memory_[ConfigAddress()] = ReadConfig() & ~0x008u;
+  else if (family_ == 1) memory_[ConfigAddress()] = ReadConfig() & ~0x3000u;
+}
+
+uint32_t Target::ReadConfig() const {
+  auto config = memory_.find(ConfigAddress());
+  return config == memory_.end() ? ErasedValue() : config->second;
 }
 
 uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) const {
@@ -101,9 +125,35 @@ uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) co
   return it == memory_.end() ? ErasedValue() : it->second;
 }
 
-void Target::WriteUnit(uint32_t address, uint32_t value) {
+bool Target::ErasesBeforeWriting(uint8_t accessMode) {
+  // The access modes whose algorithm is "program erase".
+  static const uint8_t kEraseModes[] = {4, 15, 16, 18, 21, 24, 25, 30, 43, 44, 45, 46, 47, 48, 49, 50, 53};
+  return std::find(std::begin(kEraseModes), std::end(kEraseModes), accessMode) != std::end(kEraseModes);
+}
+
+void Target::WriteUnit(uint32_t address, uint32_t value, uint8_t accessMode) {
   if (address < programUnits_ && CodeProtected()) return;  // a protected part keeps its code
-  memory_[address] = value & ErasedValue();
+  value &= ErasedValue();
+  auto it = memory_.find(address);
+  if (accessMode != 255 && !ErasesBeforeWriting(accessMode) && it != memory_.end()) value &= it->second;
+  memory_[address] = value;
+}
+
+uint32_t Target::RowUnits() const {
+  switch (family_) {
+    case 1: return 8;   // the 14-bit flash parts' eight write latches
+    case 3: return 32;  // PIC18: 32-byte rows
+    case 6: return 64;  // the 24-bit core: 32 instructions
+    default: return 1;  // the 12-bit core writes word by word
+  }
+}
+
+uint64_t Target::WriteTimeUs(uint32_t address, uint32_t units, uint8_t accessMode) const {
+  if (units == 0) return 0;
+  const uint32_t row = RowUnits();
+  const uint64_t rows = (address + units - 1) / row - address / row + 1;
+  const uint64_t programUs = family_ == 0 ? 2000 : 1000;
+  return rows * (ErasesBeforeWriting(accessMode) ? 2 * programUs : programUs);
 }
 
 void Target::Erase(uint8_t kind) {

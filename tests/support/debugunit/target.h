@@ -39,14 +39,33 @@ class Target {
   // Memory by address unit: words for the 12- and 14-bit cores, bytes for
   // PIC18, 16-bit units for the 24-bit family. Unwritten units read erased.
   uint32_t ReadUnit(uint32_t address, bool powered, uint8_t accessMode) const;
-  void WriteUnit(uint32_t address, uint32_t value);
+  // A write as the programming algorithm of `accessMode` makes it: the
+  // "program only" algorithms can only clear bits (the cell must have been
+  // erased before), the "program erase" ones erase each row first. 255
+  // (none chosen) stores the value as it is. A protected part keeps its
+  // code either way.
+  void WriteUnit(uint32_t address, uint32_t value, uint8_t accessMode = 255);
+  // How long the chip is busy writing `units` units from `address`: its
+  // write latches take a row at a time, and each row takes the family's
+  // programming time (longer when it erases first).
+  uint64_t WriteTimeUs(uint32_t address, uint32_t units, uint8_t accessMode) const;
+  // The rows of the part's write latches, in address units.
+  uint32_t RowUnits() const;
+  static bool ErasesBeforeWriting(uint8_t accessMode);
   uint32_t ErasedValue() const;
   uint32_t UnitBytes() const { return family_ == 3 ? 1 : 2; }
   // 0 program, 1 data EEPROM, 2 everything (the calibration word and the
   // user IDs too, which the programmer must save and restore).
   void Erase(uint8_t kind);
+  uint64_t EraseTimeUs() const { return 10000; }
   bool CodeProtected() const;
+  // Turns the part's code protection on (in its configuration word).
+  void Protect();
   std::vector<uint8_t>& Eeprom() { return eeprom_; }
+  const std::vector<uint8_t>& Eeprom() const { return eeprom_; }
+  // The units written since the last erase (configuration, IDs and the
+  // calibration word included), by address.
+  const std::map<uint32_t, uint32_t>& Memory() const { return memory_; }
 
   // ---- running ----
   void ResetForDebug();
@@ -64,6 +83,7 @@ class Target {
 
  private:
   uint32_t ConfigAddress() const;
+  uint32_t ReadConfig() const;
   // The instruction word at `pc` and the address units an instruction takes.
   uint32_t OpcodeAt(uint32_t pc) const;
   uint32_t InstructionUnits() const { return family_ == 3 || family_ == 6 ? 2 : 1; }
@@ -73,6 +93,7 @@ class Target {
   uint8_t family_ = 0;
   uint32_t programUnits_ = 0;
   uint16_t deviceId_ = 0;
+  uint16_t protectMask_ = 0, protectValue_ = 0;  // the part's PROTECT setting
   std::map<uint32_t, uint32_t> memory_;  // written units
   std::vector<uint8_t> eeprom_;
   const pic12::Part* part_ = nullptr;

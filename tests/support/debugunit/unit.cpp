@@ -47,26 +47,46 @@ void Unit::HostWrite(const Bytes& bytes) {
   Service();
   if (unplugged_) return;
   size_t keep = bytes.size();
-  if (armed_ == Fault::LoseHostBytes) {
-    keep -= std::min<size_t>(size_t(armedCount_), keep);
-    armed_ = Fault::None;
-    armedCount_ = 0;
+  if (Armed(Fault::LoseHostBytes)) {
+    keep -= std::min<size_t>(size_t(armed_[Fault::LoseHostBytes]), keep);
+    armed_.erase(Fault::LoseHostBytes);
+  }
+  hostBytes_ += bytes.size();
+  if (settings_.unplugAfterBytes && hostBytes_ >= settings_.unplugAfterBytes) {
+    Unplug();
+    return;
   }
   for (char c : bytes.substr(0, keep)) {
     uint64_t start = std::max(nowUs_, hostLineFreeUs_);
     hostLineFreeUs_ = start + ByteTimeUs(hostBaud_);
     uint8_t b = uint8_t(c);
-    toUnit_.push_back({hostLineFreeUs_, hostBaud_ == unitBaud_ ? b : Garbled(b)});
+    // The older unit finds the rate of a "U" at any rate.
+    bool autobaud = settings_.personality == Personality::OlderIcd && b == 'U';
+    toUnit_.push_back({hostLineFreeUs_, hostBaud_ == unitBaud_ || autobaud ? b : Garbled(b)});
   }
 }
 
+// The bridge chip passes received bytes on in USB packets: a full packet
+// at once, a partial one when the latency timer runs out after its first
+// byte came in.
 void Unit::Emit(const Bytes& bytes) {
+  constexpr size_t kUsbPayload = 62;
+  const uint64_t latencyUs = settings_.latencyMs * 1000ull;
   for (char c : bytes) {
-    if (armed_ == Fault::LoseUnitBytes && TakeFault(Fault::LoseUnitBytes)) continue;
+    if (TakeFault(Fault::LoseUnitBytes)) continue;
     uint64_t start = std::max(nowUs_, unitLineFreeUs_);
     unitLineFreeUs_ = start + ByteTimeUs(unitBaud_);
+    const uint64_t arrival = unitLineFreeUs_;
+    if (openPacket_ == 0 || openPacket_ == kUsbPayload || arrival > packetStartUs_ + latencyUs ||
+        openPacket_ > toHost_.size()) {
+      openPacket_ = 0;
+      packetStartUs_ = arrival;
+    }
+    ++openPacket_;
     uint8_t b = uint8_t(c);
-    toHost_.push_back({unitLineFreeUs_ + settings_.latencyMs * 1000ull, hostBaud_ == unitBaud_ ? b : Garbled(b)});
+    toHost_.push_back({packetStartUs_ + latencyUs, hostBaud_ == unitBaud_ ? b : Garbled(b)});
+    if (openPacket_ == kUsbPayload)
+      for (auto it = toHost_.end() - long(openPacket_); it != toHost_.end(); ++it) it->atUs = arrival;
   }
 }
 
@@ -108,6 +128,8 @@ void Unit::SetDtr(bool on) {
   pendingReply_.clear();
   baudAfterReply_ = 0;
   reloading_ = false;
+  olderLine_.clear();
+  olderDataWriting_ = olderIcdWriting_ = false;
   firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
                      settings_.personality != Personality::ProgrammerBootloader;
   helloAtUs_ = nowUs_ + settings_.helloDelayMs * 1000ull;
@@ -122,22 +144,69 @@ void Unit::PurgeHostRx() {
 
 void Unit::PurgeHostTx() { Service(); }
 
+void Unit::DropLine() {
+  Service();
+  openPacket_ = 0;
+  toHost_.clear();
+  toUnit_.clear();
+  ResetParser();
+  pendingReply_.clear();
+}
+
 void Unit::Arm(Fault fault, int count) {
   Service();
   if (fault == Fault::Unplug) {
-    unplugged_ = true;
-    toHost_.clear();
-    toUnit_.clear();
+    Unplug();
     return;
   }
-  armed_ = fault;
-  armedCount_ = count;
+  if (fault == Fault::None) {
+    armed_.clear();
+    return;
+  }
+  if (count > 0) armed_[fault] += count;
+}
+
+void Unit::Busy(uint64_t us) {
+  unitLineFreeUs_ = std::max(unitLineFreeUs_, nowUs_) + us;
+  record_.targetBusyUs += us;
+}
+
+void Unit::Unplug() {
+  unplugged_ = true;
+  openPacket_ = 0;
+  toHost_.clear();
+  toUnit_.clear();
 }
 
 bool Unit::TakeFault(Fault fault) {
-  if (armed_ != fault || armedCount_ <= 0) return false;
-  if (--armedCount_ == 0) armed_ = Fault::None;
+  auto it = armed_.find(fault);
+  if (it == armed_.end()) return false;
+  if (--it->second <= 0) armed_.erase(it);
   return true;
+}
+
+const char* FaultName(Fault fault) {
+  switch (fault) {
+    case Fault::None: return "none";
+    case Fault::LoseHostBytes: return "lose-host-bytes";
+    case Fault::LoseUnitBytes: return "lose-unit-bytes";
+    case Fault::FlipBit: return "corrupt";
+    case Fault::Silence: return "silence";
+    case Fault::WrongCode: return "wrong-code";
+    case Fault::BadCommandCode: return "bad-command";
+    case Fault::Garbage: return "garbage";
+    case Fault::UnsolicitedPacket: return "unsolicited";
+    case Fault::NakFirstFrame: return "nak";
+    case Fault::WithholdAck: return "withhold-ack";
+    case Fault::NoReply: return "drop";
+    case Fault::ShortRomRead: return "short-rom-read";
+    case Fault::WriteNotStick: return "rom-write-lost";
+    case Fault::Unplug: return "unplug";
+    case Fault::WrongEcho: return "wrong-echo";
+    case Fault::TargetWriteLost: return "target-write-lost";
+    case Fault::ShortReply: return "short-reply";
+  }
+  return "?";
 }
 
 // ---- running the unit up to the clock ----
@@ -189,6 +258,10 @@ void Unit::RunTimers() {
 
 void Unit::ReceiveByte(uint8_t b) {
   if (!listening_ || settings_.personality == Personality::Silent) return;
+  if (settings_.personality == Personality::OlderIcd) {
+    OlderReceive(b);
+    return;
+  }
   frameStartUs_ = nowUs_;  // the stall time counts from the last byte
   if (rx_ == RxState::Idle && !pendingReply_.empty() && (b == kAck || b == kNak)) {
     if (b == kNak) {
@@ -255,7 +328,7 @@ void Unit::FrameComplete() {
   uint8_t code = uint8_t(body_[header]);
   Bytes payload = body_.substr(header + 1);
   if (TakeFault(Fault::WithholdAck)) return;
-  if (armed_ == Fault::Silence) return;
+  if (Armed(Fault::Silence)) return;
   if (TakeFault(Fault::NakFirstFrame)) {
     ++record_.naksSent;
     Emit(Bytes(1, char(kNak)));
@@ -266,7 +339,8 @@ void Unit::FrameComplete() {
   record_.commands.push_back({code, payload, nowUs_ / 1000});
   if (TakeFault(Fault::NoReply)) return;
   auto busy = settings_.busyMs.find(code);
-  if (busy != settings_.busyMs.end()) unitLineFreeUs_ = std::max(unitLineFreeUs_, nowUs_) + busy->second * 1000ull;
+  uint64_t busyMs = settings_.replyDelayMs + (busy != settings_.busyMs.end() ? busy->second : 0);
+  if (busyMs) unitLineFreeUs_ = std::max(unitLineFreeUs_, nowUs_) + busyMs * 1000;
   Execute(code, payload);
 }
 
@@ -288,10 +362,9 @@ void Unit::EmitFrame(uint8_t code, const Bytes& payload) {
 }
 
 void Unit::Reply(uint8_t code, const Bytes& payload) {
-  if (armed_ == Fault::Garbage) {
-    Bytes garbage(size_t(std::max(armedCount_, 1)), char(0x55));
-    armed_ = Fault::None;
-    armedCount_ = 0;
+  if (Armed(Fault::Garbage)) {
+    Bytes garbage(size_t(std::max(armed_[Fault::Garbage], 1)), char(0x55));
+    armed_.erase(Fault::Garbage);
     Emit(garbage);
     return;
   }

@@ -54,7 +54,13 @@ void Unit::Hello() {
     case Personality::BadHello:
       EmitFrame(0x77, Bytes());
       break;
+    case Personality::SlotProgrammer:
+    case Personality::GangProgrammer:
+      // The third byte tells the gang programmer ('0') from the slot one.
+      EmitFrame(0xE8, Three(s.bootMajor, s.bootMinor, s.personality == Personality::GangProgrammer ? '0' : '1'));
+      break;
     case Personality::Silent:
+    case Personality::OlderIcd:
       break;
   }
 }
@@ -214,18 +220,22 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
       Reply(0x07, Bytes());
       return true;
     case 0x42: {
-      uint32_t a = Address(p, 3);
+      const uint32_t start = Address(p, 3);
+      uint32_t a = start;
       size_t end = TakeFault(Fault::TargetWriteLost) ? 3 : p.size();
       for (size_t i = 3; i < end; i += unit, ++a) {
         uint32_t value = uint8_t(p[i]);
         if (unit == 2 && i + 1 < p.size()) value |= uint32_t(uint8_t(p[i + 1])) << 8;
-        t.WriteUnit(a, value);
+        t.WriteUnit(a, value, accessMode_);
       }
+      // The reply comes when the chip has written its rows.
+      Busy(t.WriteTimeUs(start, uint32_t((p.size() - std::min<size_t>(p.size(), 3)) / unit), accessMode_));
       Reply(0x07, Bytes());
       return true;
     }
     case 0x43:
       t.Erase(p.empty() ? 3 : uint8_t(p[0]));
+      Busy(t.EraseTimeUs());
       Reply(0x07, Bytes());
       return true;
     case 0x44: {
@@ -244,6 +254,7 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     case 0x45: {
       uint32_t a = Address(p, 2);
       for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
+      Busy(4000ull * (p.size() - std::min<size_t>(p.size(), 2)));  // a data EEPROM byte takes 4 ms
       Reply(0x07, Bytes());
       return true;
     }

@@ -8,7 +8,7 @@ CompiledProgram CompileWithVixc(testsupport::TempDir& dir, const std::string& so
                                 const std::vector<std::string>& options, const std::string& name) {
   CompiledProgram built;
   const std::string path = dir.Write(name + ".c", source);
-  std::vector<std::string> command = {SUITE_ROOT_DIR "/Vixc"};
+  std::vector<std::string> command = {SUITE_ROOT_DIR "/Vixc", "+CC"};
   command.insert(command.end(), options.begin(), options.end());
   command.push_back(path);
   built.exitCode = testsupport::RunCaptured(command, dir / (name + ".out"));

@@ -46,7 +46,11 @@ TEST_F(Batch, ErrorsAreShownAndEndWithOne) {
     std::string message;
   };
   p.dir.Write("exists.rtf", "keep");
+  std::string garbage(3000, '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char(i * 131 + 7);
+  const std::string notRtf = p.dir.Write("garbage.rtf", garbage);
   const Case cases[] = {
+      {{"1", notRtf, projectPath, outputPath}, "RTF Template File is not an RTF document."},
       {{"1", p.dir / "none.rtf", projectPath, outputPath}, "RTF Template File NOT Found."},
       {{"1", templatePath, p.dir / "none.pjt", outputPath}, "Project File NOT Found."},
       {{"1", templatePath, projectPath, p.dir / "exists.rtf"}, "Output File Already Exists."},

@@ -94,9 +94,13 @@ TEST(OrvaneWindow, PagesShowTheDocumentsNotTheirSource) {
   window.mniFileLoadSymbolFile()->trigger();
   EXPECT_TRUE(window.rheMerged()->toPlainText().contains("FIVE"));
   EXPECT_FALSE(window.rheMerged()->toPlainText().contains("\\cell"));
+  // A file that is no RTF document is refused: no template, no merge.
   dialogs.Text(notRtf);
   window.mniFileLoadTemplateFile()->trigger();
-  EXPECT_EQ(window.rheTemplate()->toPlainText(), "just {text}");
+  EXPECT_EQ(dialogs.log.back(), "Documentation Generator: " + notRtf + " is not an RTF document.");
+  EXPECT_EQ(window.rheTemplate()->toPlainText(), "");
+  EXPECT_EQ(window.rheMerged()->toPlainText(), "");
+  EXPECT_FALSE(window.mniFileSave()->isEnabled());
   EXPECT_TRUE(dialogs.AllUsed());
 }
 

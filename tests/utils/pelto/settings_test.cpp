@@ -2,23 +2,12 @@
 // that fails, and the corner placement.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "pelto_settings.h"
 #include "temp_dir.h"
 
 using namespace pelto;
 
 namespace {
-
-// Points HOME at a folder for the test's duration.
-struct Home {
-  explicit Home(const std::string& folder) : old(std::getenv("HOME") ? std::getenv("HOME") : "") {
-    setenv("HOME", folder.c_str(), 1);
-  }
-  ~Home() { setenv("HOME", old.c_str(), 1); }
-  std::string old;
-};
 
 TEST(PeltoSettings, RootAndQuandelFolders) {
   testsupport::TempDir dir;
@@ -32,19 +21,20 @@ TEST(PeltoSettings, RootAndQuandelFolders) {
   EXPECT_EQ(GetConverterQuandelDir(dir / "root/Pelto"), dir / "root/quandel/");
 }
 
+// The user's tesk.ini is the one the installation setup makes in the user
+// data folder.
 TEST(PeltoSettings, SettingsFileRule) {
   testsupport::TempDir dir;
   dir.MakeDir("root/dll");
-  dir.MakeDir("home");
-  Home home(dir / "home");
+  const std::string user = dir.MakeDir("config/suite") + "/";
   const std::string program = dir / "root/Pelto";
-  EXPECT_EQ(GetConverterSettingsFile(program), dir / "root/tesk.ini");  // no tesk.ini at home
-  dir.Write("home/tesk.ini", "[teskform]\nuserini=1\n");
-  EXPECT_EQ(GetConverterSettingsFile(program), dir / "home/tesk.ini");
-  dir.Write("home/tesk.ini", "[teskform]\nuserini=0\n");
-  EXPECT_EQ(GetConverterSettingsFile(program), dir / "root/tesk.ini");
-  dir.Write("home/tesk.ini", "[other]\n");  // userini defaults to true
-  EXPECT_EQ(GetConverterSettingsFile(program), dir / "home/tesk.ini");
+  EXPECT_EQ(GetConverterSettingsFile(program, user), dir / "root/tesk.ini");  // no tesk.ini of the user's
+  dir.Write("config/suite/tesk.ini", "[teskform]\nuserini=1\n");
+  EXPECT_EQ(GetConverterSettingsFile(program, user), user + "tesk.ini");
+  dir.Write("config/suite/tesk.ini", "[teskform]\nuserini=0\n");
+  EXPECT_EQ(GetConverterSettingsFile(program, user), dir / "root/tesk.ini");
+  dir.Write("config/suite/tesk.ini", "[other]\n");  // userini defaults to true
+  EXPECT_EQ(GetConverterSettingsFile(program, user), user + "tesk.ini");
 }
 
 TEST(PeltoSettings, ViewSectionRoundTripAndDefaults) {
@@ -60,7 +50,8 @@ TEST(PeltoSettings, ViewSectionRoundTripAndDefaults) {
   view.alwaysOnTop = true;
   view.visible.fill(true);
   view.visible[4] = false;
-  ASSERT_TRUE(WriteViewSettings(file, view));
+  std::string error;
+  ASSERT_TRUE(WriteViewSettings(file, view, error)) << error;
   const ViewSettings read = ReadViewSettings(file);
   EXPECT_EQ(read.pinning, Pinning::LowerRight);
   EXPECT_TRUE(read.alwaysOnTop);
@@ -76,7 +67,9 @@ TEST(PeltoSettings, ViewSectionRoundTripAndDefaults) {
 }
 
 TEST(PeltoSettings, AFailedWriteIsReported) {
-  EXPECT_FALSE(WriteViewSettings("/nonexistent-folder/tesk.ini", ViewSettings()));
+  std::string error;
+  EXPECT_FALSE(WriteViewSettings("/nonexistent-folder/tesk.ini", ViewSettings(), error));
+  EXPECT_EQ(error.rfind("Cannot write /nonexistent-folder/tesk.ini", 0), 0u) << error;
 }
 
 TEST(PeltoSettings, SnapToCorners) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "pelto_window.h"
+#include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "tool_screens.h"
 #include "utility.h"
@@ -108,12 +109,17 @@ TEST(PeltoWindow, PinnedWindowMovesToItsCorner) {
   EXPECT_EQ(w.frameGeometry().bottom(), work.bottom());
 }
 
-TEST(PeltoWindow, AFailedSettingsWriteStillCloses) {
+TEST(PeltoWindow, AFailedSettingsWriteIsToldAndStillCloses) {
   App();
+  testsupport::ScriptedDialogs dialogs;
   TfrmMain w("/nonexistent-folder/tesk.ini");
   w.show();
   EXPECT_TRUE(w.close());
   EXPECT_FALSE(w.isVisible());
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_EQ(dialogs.log[0].rfind("Convert: The settings were not saved. Cannot write /nonexistent-folder/tesk.ini", 0),
+            0u)
+      << dialogs.log[0];
 }
 
 TEST(PeltoWindow, BuiltProgramCarriesItsVersion) {

@@ -70,6 +70,20 @@ TEST_F(Session, ABadFileKeepsTheDiagram) {
   EXPECT_EQ(editor.Model(), before);
 }
 
+// The file named on the command line opens without a question; a bad one
+// is refused by name.
+TEST_F(Session, FileOfTheCommandLine) {
+  const std::string file = dir.Write("start.dgr", SaveDiagram(strovantest::EveryKind()));
+  EXPECT_TRUE(session.OpenFile(file));
+  EXPECT_EQ(editor.Model(), strovantest::EveryKind());
+  EXPECT_FALSE(editor.Modified());
+  EXPECT_TRUE(dialogs.log.empty());
+  EXPECT_FALSE(session.OpenFile(dir / "missing.dgr"));
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_EQ(dialogs.log[0].rfind("Flow Chart Editor: Cannot open " + dir / "missing.dgr", 0), 0u) << dialogs.log[0];
+  EXPECT_EQ(editor.Model(), strovantest::EveryKind());
+}
+
 TEST_F(Session, SaveAsksBeforeReplacingAndCloseAfterSaveAsksNothing) {
   editor.AddBlock("Terminator", 5, 5, 80, 40, "Start");
   const std::string file = dir.Write("old.dgr", "old");

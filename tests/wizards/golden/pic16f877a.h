@@ -1,4 +1,5 @@
 #include <16F877A.h>
+#device adc=8
 
 #FUSES NOWDT                 	//Watchdog timer disabled
 #FUSES HS                    	//High-speed crystal or resonator

@@ -1,0 +1,148 @@
+#include "compile_request.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "teskdll.h"
+
+namespace kx {
+
+namespace {
+
+// What a file looked like: its change time in nanoseconds and its size.
+using FileMarks = std::map<std::string, std::pair<int64_t, int64_t>>;
+
+// The regular files of the folders a compile writes to.
+FileMarks MarkFiles(const std::set<std::string>& folders) {
+  FileMarks marks;
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+      struct stat info {};
+      const std::string path = entry.path().string();
+      if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+      marks[plat::FullPath(path)] = {int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                                     int64_t(info.st_size)};
+    }
+  }
+  return marks;
+}
+
+std::vector<std::string> ChangedFiles(const FileMarks& before, const FileMarks& after) {
+  std::vector<std::string> changed;
+  for (const auto& [path, mark] : after) {
+    const auto old = before.find(path);
+    if (old == before.end() || old->second != mark) changed.push_back(path);
+  }
+  return changed;
+}
+
+// Sources the compiler cannot read are refused before it runs: a folder,
+// or a file that cannot be opened. A missing file the compiler reports itself.
+std::string SourceProblem(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "";
+  if (S_ISDIR(info.st_mode)) return "The source is a folder, not a file: " + path;
+  if (!S_ISREG(info.st_mode)) return "The source is not a regular file: " + path;
+  if (::access(path.c_str(), R_OK) != 0) return "The source cannot be read: " + path;
+  return "";
+}
+
+bool WriteNotInstalledFile(const std::string& errorFile, const std::string& code) {
+  std::ofstream file(errorFile, std::ios::binary | std::ios::trunc);
+  file << NotInstalledLine(code) << "\r\n";
+  return bool(file);
+}
+
+CompileOutcome CallCompile(const CompileRequest& q, CompileOutcome outcome) {
+  char message[kCompileTextBufferSize] = {}, file[kCompileTextBufferSize] = {};
+  outcome.lastColumn = q.interactive ? kInteractiveHostKind : 0;
+  CompileEntry()(q.source.c_str(), q.installDir.c_str(), q.includePath.c_str(), q.defaultIncludePath.c_str(),
+                 q.defines.c_str(), q.debugType, q.hexFormat, q.listFormat, q.errorWord, q.optimisation, q.optionBits,
+                 q.outputSpec.c_str(), q.errorSpec.c_str(), message, file, &outcome.line, &outcome.firstColumn,
+                 &outcome.lastColumn, &outcome.partId, q.progress, &outcome.raiseCode);
+  message[kCompileTextBufferSize - 1] = file[kCompileTextBufferSize - 1] = '\0';
+  outcome.message = message;
+  outcome.file = file;
+  outcome.state = CompileState::Compiled;
+  outcome.failed = !outcome.file.empty() || outcome.raiseCode != kCompileCompleteCode;
+  return outcome;
+}
+
+}  // namespace
+
+std::string ErrorFileOf(const std::string& errorSpec, const std::string& source) {
+  if (errorSpec.empty() || plat::UpperCase(errorSpec) == "LST") {
+    const std::string path = plat::ToInternalPath(source);
+    const size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? path.substr(0, dot) : path) + ".err";
+  }
+  const std::string target = errorSpec.starts_with(">>") ? errorSpec.substr(2) : errorSpec;
+  return plat::ToInternalPath(target.substr(0, target.find('^')));
+}
+
+std::string NotInstalledLine(const std::string& code) {
+  return "Error: The selected compiler: \"" + code + "\" is not installed on this PC";
+}
+
+int FamilyIndex(const std::string& code) {
+  const auto& table = CompilerTable();
+  for (int i = 0; i < kCompilerLibraryCount; ++i)
+    if (!code.empty() && plat::EqualsIgnoreCase(table[size_t(i)].code, code)) return i;
+  return -1;
+}
+
+void AbortCompile() {
+  if (AbortCompileEntry()) AbortCompileEntry()();
+}
+
+CompileOutcome RunCompile(const CompileRequest& q) {
+  CompileOutcome outcome;
+  outcome.errorFile = ErrorFileOf(q.errorSpec, q.source);
+  if (q.family < 0 || q.family >= kCompilerLibraryCount) {
+    outcome.state = CompileState::NotInstalled;
+    outcome.diagnostic = NotInstalledLine(q.familyCode).substr(std::string("Error: ").size());
+    if (!WriteNotInstalledFile(outcome.errorFile, q.familyCode))
+      outcome.diagnostic += "; the error file could not be written: " + outcome.errorFile;
+    return outcome;
+  }
+  SelectCompilerLibrary(q.family);
+  if (LoadedCompilerIndex() != q.family || !CompileEntry()) {
+    const TCompilerLibraryInfo& entry = CompilerTable()[size_t(q.family)];
+    outcome.state = CompileState::NotLoadable;
+    outcome.diagnostic = entry.message.empty() ? entry.code + " could not be loaded" : entry.message;
+    return outcome;
+  }
+  if (std::string problem = SourceProblem(plat::ToInternalPath(q.source)); !problem.empty()) {
+    outcome.diagnostic = std::move(problem);
+    return outcome;
+  }
+  // An error file of an earlier run must not judge this one; one that is
+  // appended to was started afresh by whoever appends.
+  if (!q.errorSpec.starts_with(">>")) std::remove(outcome.errorFile.c_str());
+  const std::set<std::string> folders{plat::FolderOf(plat::FullPath(plat::ToInternalPath(q.source))),
+                                      plat::FolderOf(plat::FullPath(outcome.errorFile))};
+  const FileMarks before = MarkFiles(folders);
+  if (q.started) q.started(CompilerTable()[size_t(q.family)].version);
+  outcome = CallCompile(q, std::move(outcome));
+  outcome.filesWritten = ChangedFiles(before, MarkFiles(folders));
+  if (!plat::FileExists(outcome.errorFile)) {
+    // No error file is no proof of success (an unwritable folder, a
+    // compiler that stopped early).
+    outcome.failed = true;
+    outcome.diagnostic = "The error file could not be written: " + outcome.errorFile;
+  }
+  return outcome;
+}
+
+}  // namespace kx

@@ -1,0 +1,44 @@
+#pragma once
+// The two builds of the driver: the USB build (dll/vixmirelo.so) reaches
+// its unit through a bridge device, the serial build (dll/vixicd.so)
+// through a COM port. Everything else is shared; what differs is here.
+// Each library selects its build when it is loaded; tests select either.
+#include <cstdint>
+#include <string>
+
+#include "icd_bodies.h"
+
+namespace icd {
+
+class TDriverBuild {
+ public:
+  virtual ~TDriverBuild() = default;
+  // DBG_NAME; the settings section is derived from it.
+  virtual const char* Name() const = 0;
+  // DBG_ESTABLISH_COMMUNICATION and DBG_ESTABLISH_COMMUNICATION1 inside
+  // the frame: open the port the settings name, identify the unit and start
+  // the session.
+  virtual bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const = 0;
+  virtual bool GetOptions(TOptionLine* lines, int32_t* count) const = 0;
+  virtual bool GetIcdInfo(TIcdInfoRecord* info) const = 0;
+  virtual bool SetSlot(intptr_t slot, const ErrText& err) const = 0;
+  // The reset of the unit by a low pulse of DTR.
+  virtual void ResetUnit() const = 0;
+  // The raw scripts' port set-up (kind 2).
+  virtual bool SetupPort(const std::string& script, const ErrText& err) const = 0;
+  // A new session port for the diagnostics, open on the device `number`
+  // names at `rate`; false with the message when it could not be opened.
+  virtual bool OpenTestPort(uint32_t number, uint32_t rate, std::string& message) const = 0;
+  // Frees the session's port when the library is unloaded.
+  virtual void ReleasePort() const = 0;
+  // Whether slot and gang programmers get a loader in this build.
+  virtual bool CarriesSlotLoaders() const = 0;
+};
+
+const TDriverBuild& UsbBuild();
+const TDriverBuild& SerialBuild();
+// The build in use: the USB build until another is selected.
+const TDriverBuild& Build();
+void SelectBuild(const TDriverBuild& build);
+
+}  // namespace icd

@@ -1,0 +1,272 @@
+#include "icd_pic16.h"
+
+#include <algorithm>
+
+#include "icd_bodies.h"
+#include "icd_detect.h"
+#include "icd_errors.h"
+#include "icd_frame.h"
+#include "icd_getpic.h"
+#include "icd_results.h"
+#include "icd_slots.h"
+#include "icd_target.h"
+
+namespace icd {
+
+namespace {
+
+constexpr uint32_t kConfig12File = 0x1FFE;
+constexpr uint32_t kConfig14File = 0x400E;
+constexpr uint32_t kConfig14Word = 0x2007;
+constexpr uint32_t kLastProgramFile = 0x41FF;
+constexpr uint32_t kDataFile = 0x4200;
+constexpr uint32_t kProgram12FileEnd = 4096;
+
+uint16_t Word(const std::string& data, size_t at) {
+  return at + 1 < data.size() ? uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8) : 0;
+}
+
+void SetWord(std::string& data, size_t at, uint16_t value) {
+  data[at] = char(value & 0xFF);
+  data[at + 1] = char(value >> 8);
+}
+
+}  // namespace
+
+TFPIC16::TFPIC16() { deviceIdAddress = 0x2006; }
+
+uint32_t TFPIC16::ConfigWordAddress() const {
+  return Is12Bit() ? chipRecord.U16(kx::chip::kEditorConfigLocation) : kConfig14Word;
+}
+
+uint32_t TFPIC16::DataFileEnd() const { return kDataFile + 32u * (chipRecord.U16(kx::chip::kDataEeSize16)); }
+
+bool TFPIC16::HasBandGapBits() const {
+  const std::string name = ChipName();
+  return (name == "PIC12F675" || name == "PIC12F629" || name == "PIC16F630" || name == "PIC16F676") &&
+         configRecord.data.size() >= 2;
+}
+
+// ---- filing a loaded block ----
+
+bool TFPIC16::AddMemoryRecord(const memdata& block) {
+  if (block.flag != 0) return false;
+  const uint32_t at = block.address;
+  const uint8_t family = Family();
+  if (family == kx::kFamily12Bit) {
+    if (at == kConfig12File) {
+      configBlocks.push_back({2u * chipRecord.U16(kx::chip::kEditorConfigLocation), block.data});
+    } else if (at < kProgram12FileEnd) {
+      programImage.push_back({at, block.data});
+    }
+  } else if (family == kx::kFamily14Bit || family == kx::kFamilyMemory) {
+    if (at == kConfig14File) {
+      configBlocks.push_back({at, block.data});
+    } else if (at <= kLastProgramFile) {
+      programImage.push_back({at, block.data});
+    } else if (at <= DataFileEnd()) {
+      // One byte per word in the file: the first, third, ... byte.
+      std::string bytes;
+      for (size_t i = 0; i < block.data.size(); i += 2) bytes += block.data[i];
+      dataImage.push_back({(at / 2) & 0xFF, bytes});
+    }
+  }
+  return true;
+}
+
+void TFPIC16::AdjustRecordAddress(uint32_t& address) {
+  if (ChipName() == "MCP250XX" && address != kConfig14File) address += 32;
+}
+
+// ---- the configuration word ----
+
+void TFPIC16::ReadConfigFromTarget() {
+  memdata read;
+  ReadProgramBlock(ConfigWordAddress(), 2 * ConfigWordCount(chipRecord), read);
+  configRecord = {ConfigWordAddress(), read.data, 0};
+  configTranslated = false;
+}
+
+void TFPIC16::LoadFinished() {
+  if (!SlotDeviceAllows()) {
+    BuildConfigRecord();
+    configBlocks.clear();
+    return;
+  }
+  ReadConfigFromTarget();
+  configRecord.address = ToByteAddress(configRecord.address);
+  for (const StoredMem& block : configBlocks) {
+    const uint32_t start = configRecord.address, end = start + uint32_t(configRecord.data.size());
+    if (block.address < start || block.address >= end) Raise<EICDVixInvalidCheckSum>("Bad HEX file config bits");
+    const size_t offset = block.address - start;
+    const size_t n = std::min(block.data.size(), configRecord.data.size() - offset);
+    configRecord.data.replace(offset, n, block.data.substr(0, n));
+  }
+  configBlocks.clear();
+}
+
+bool TFPIC16::CheckConfigBits() {
+  uint16_t noDebug = 0;
+  if (configRecord.data.size() < 2 || !FindNoDebugFuseValue(chipRecord, noDebug)) return false;
+  return (uint8_t(configRecord.data[1]) & (noDebug >> 8)) == 0;
+}
+
+void TFPIC16::ApplyConfigBits() {
+  uint16_t noDebug = 0;
+  if (!SlotDeviceAllows() || configRecord.data.size() <= 1 || !ConfigSelected() ||
+      !FindNoDebugFuseValue(chipRecord, noDebug))
+    return;
+  configRecord.data[1] = char(uint8_t(configRecord.data[1]) | (noDebug >> 8));
+}
+
+// The reserved bits that are fixed at 0 read back as 0 whatever the file
+// says: the first word keeps only the bits that can verify.
+void TFPIC16::MaskConfigBits() {
+  uint16_t mask = 0, reserved = 0;
+  if (configRecord.data.size() <= 1 || !FindReservedFuseBits(chipRecord, mask, reserved)) return;
+  SetWord(configRecord.data, 0, uint16_t(Word(configRecord.data, 0) & ~(mask & ~reserved)));
+}
+
+void TFPIC16::BeforeConfigWrite() {
+  if (ConfigSelected() && HasChipRecord() && chipRecord.U8(kx::chip::kProgramming) == 2)
+    CmdSetTargetRomAccess(Family(), 2, programMode);
+}
+
+// ---- programming mode, erasing ----
+
+void TFPIC16::EnterProgramMode() {
+  DriverState& d = Driver();
+  if (TSlotLoader* loader = GetSlotLoader()) {
+    loader->PowerUpTarget();
+  } else if (!d.programmerBootloaderFlag) {
+    SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+  }
+  if (HasChipRecord()) CmdSetTargetRomAccess(Family(), chipRecord.U8(kx::chip::kProgramming), programMode);
+}
+
+void TFPIC16::ExitProgramMode() {
+  try {
+    CmdProgrammingVoltageOff();
+  } catch (...) {
+    // Leaving programming mode never fails an operation.
+  }
+}
+
+uint16_t TFPIC16::ReadTargetConfigWord() {
+  memdata read;
+  ReadMemory(ConfigWordAddress(), 2, read);
+  return Word(read.data, 0);
+}
+
+void TFPIC16::EraseChip(bool eraseFlag) {
+  const uint16_t config = ReadTargetConfigWord();
+  if (!HasChipRecord()) return;
+  const bool asked = eraseMode == 0 && eraseFlag;
+  const bool isProtected = Is12Bit() ? (config & 0x0008) == 0 : (config & 0x3000) == 0;
+  if (isProtected || asked) EraseAreas(memorySelection, false);
+}
+
+void TFPIC16::EraseProgramMemory(uint32_t, bool eraseFlag) {
+  if (eraseMode == 1 && eraseFlag && !programImage.empty() && ProgramSelected()) CmdEraseTarget(0);
+}
+
+void TFPIC16::EraseDataMemory(uint32_t, bool eraseFlag) {
+  if (eraseMode == 1 && eraseFlag && !dataImage.empty() && DataSelected()) CmdEraseTarget(1);
+}
+
+// ---- data EEPROM ----
+
+void TFPIC16::WriteDataRecord(const memdata& block) { CmdWriteTargetEeprom(block); }
+
+void TFPIC16::ReadDataBlock(uint32_t address, uint32_t count, memdata& block) {
+  block = CmdReadTargetEeprom(address, uint8_t(std::min<uint32_t>(count, 255)));
+}
+
+void TFPIC16::DataRecordToFile(const memdata& block, memdata& out) {
+  out = {(block.address * 2) | kDataFile, std::string(), 0};
+  for (char c : block.data) {
+    out.data += c;
+    out.data += '\0';
+  }
+}
+
+// ---- the band-gap calibration bits ----
+
+void TFPIC16::SaveCalibration() {
+  if (!HasBandGapBits()) return;
+  uint8_t bytes[2] = {0, 0};
+  ReadRom(kConfig14Word, 2, bytes);
+  const uint16_t target = uint16_t(bytes[0] | bytes[1] << 8);
+  const uint16_t own = Word(configRecord.data, 0);
+  const uint16_t word = uint16_t((own & 0x0FFF) | (own & target & 0x3000));
+  configRecord.data = std::string{char(word & 0xFF), char(word >> 8)};
+}
+
+void TFPIC16::RestoreCalibration() {
+  if (!HasBandGapBits()) return;
+  uint8_t bytes[2] = {0, 0};
+  ReadRom(kConfig14Word, 2, bytes);
+  const uint16_t target = uint16_t(bytes[0] | bytes[1] << 8);
+  const uint16_t word = uint16_t((target & 0x0FFF) | (Word(configRecord.data, 0) & 0x3000));
+  const uint8_t out[2] = {uint8_t(word & 0xFF), uint8_t(word >> 8)};
+  WriteRom(nullptr, "", out, 2, kConfig14Word);
+}
+
+// ---- verifying ----
+
+bool TFPIC16::VerifyMaskedWord(const memdata& block, memdata& read, uint16_t mask) {
+  ReadProgramBlock(block.address, uint32_t(block.data.size()), read);
+  return read.data.size() >= 2 && block.data.size() >= 2 &&
+         (Word(read.data, 0) & mask) == (Word(block.data, 0) & mask);
+}
+
+void TFPIC16::ReportMismatch(const memdata& expected, const memdata& read, uint8_t kind) {
+  TVerificationResults& results = VerificationResultsInstance();
+  results.SetChipRecord(chipRecord);
+  const std::string& e = expected.data;
+  const std::string& r = read.data;
+  if (kind == 1) {
+    for (size_t i = 0; i + 1 < e.size(); i += 2)
+      if (Word(e, i) != Word(r, i)) results.AddProblem(expected.address + uint32_t(i / 2), Word(e, i), 2, Word(r, i));
+  } else if (kind == 2) {
+    auto byte = [](const std::string& d, size_t i) { return i < d.size() ? uint8_t(d[i]) : 0; };
+    for (size_t i = 1; i < e.size(); i += 2) {
+      results.AddProblem(expected.address + uint32_t(i) - 1, byte(e, i), 3, byte(r, i));
+      results.AddProblem(expected.address + uint32_t(i), byte(e, i - 1), 3, byte(r, i - 1));
+    }
+  } else {
+    for (size_t i = 0; i < e.size(); ++i)
+      if (i >= r.size() || e[i] != r[i])
+        results.AddProblem(expected.address + uint32_t(i), uint8_t(e[i]), 0, i < r.size() ? uint8_t(r[i]) : 0);
+  }
+}
+
+// ---- blank images ----
+
+void TFPIC16::PrepareBlank(const char* name, bool program, bool data) {
+  ClearAll();
+  imageName = name;
+  if (program && ProgramSelected()) {
+    const uint32_t count = HasChipRecord() ? ToByteAddress(chipRecord.ProgramWords()) : 0;
+    const uint8_t family = Family();
+    const bool known = family == kx::kFamily12Bit || family == kx::kFamily14Bit || family == kx::kFamilyMemory;
+    const std::string erased = family == kx::kFamily12Bit ? std::string("\xFF\x0F", 2) : std::string("\xFF\x3F", 2);
+    for (uint32_t at = 0; at < count; at += 16) {
+      std::string bytes;
+      if (known)
+        for (uint32_t i = at; i < std::min(count, at + 16); i += 2) bytes += erased;
+      AddMemoryRecord({at, bytes, 0});
+    }
+  }
+  if (data && DataSelected()) {
+    const uint32_t size = chipRecord.U16(kx::chip::kDataEeSize16) * 16u;
+    for (uint32_t at = 0; at < size; at += 16) dataImage.push_back({at, std::string(std::min(16u, size - at), '\xFF')});
+  }
+  if (ConfigSelected()) configRecord.data.clear();
+}
+
+ChipFactory Pic16Factory() {
+  return [] { return std::make_unique<TFPIC16>(); };
+}
+
+}  // namespace icd

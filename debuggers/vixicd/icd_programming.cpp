@@ -1,0 +1,398 @@
+// The programming operations: download, erase, verify and its report,
+// blank check, configuration read, upload, checksum, the erase, program and
+// burn modes, programming power and the target memory in programming mode.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "icd_bodies.h"
+#include "icd_commands.h"
+#include "icd_detect.h"
+#include "icd_errors.h"
+#include "icd_frame.h"
+#include "icd_getpic.h"
+#include "icd_loaders.h"
+#include "icd_loading_utils.h"
+#include "icd_results.h"
+#include "icd_slots.h"
+#include "icd_target.h"
+#include "fmcicd.h"
+#include "hexfile.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace icd {
+
+namespace {
+
+const char kNoChipText[] = "Could not detect the target chip";
+const char kNoDebugSupportText[] =
+    "There is no support for debugging the current target chip. Contact Vix to add this support";
+
+// Byte 137: zero when a debug request follows the loaded configuration;
+// byte 139: non-zero when program mode 1 is available.
+constexpr size_t kDebugFollowsConfig = 137;
+constexpr size_t kProgramModeOne = 139;
+
+// Programming power goes off on every way out of an operation that
+// detected the target, also after a failure.
+class PowerOffAtEnd {
+ public:
+  ~PowerOffAtEnd() {
+    try {
+      CmdProgrammingVoltageOff();
+    } catch (...) {
+      // The operation's own outcome stands.
+    }
+  }
+};
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The part a program file names: the COFF header's processor, else the
+// family line of a HEX file.
+std::string PartNamedByFile(const std::string& fileName, bool& unreadableCoff) {
+  unreadableCoff = false;
+  const std::string extension = plat::UpperCase(std::filesystem::path(fileName).extension().string());
+  if (extension == ".COF" || extension == ".O" || extension == ".OUT") {
+    TCoff2 coff;
+    try {
+      coff.LoadFile(fileName);
+    } catch (const std::exception&) {
+    }
+    if (!coff.Loaded()) {
+      unreadableCoff = true;
+      return std::string();
+    }
+    return coff.DeviceName();
+  }
+  return THEXLoader::ReadFamilyComment(fileName);
+}
+
+// Why a download found no chip: the unit's firmware may lack the family
+// the file is for.
+std::string NoChipReason(const std::string& fileName) {
+  bool unreadableCoff = false;
+  const std::string name = plat::UpperCase(PartNamedByFile(fileName, unreadableCoff));
+  if (unreadableCoff) return "Error loading the COF file: " + fileName;
+  int bit = Has(name, "PIC16") ? 0 : Has(name, "PIC18") ? 1 : Has(name, "DSPIC") ? 2 : -1;
+  if (bit < 0) return kNoChipText;
+  try {
+    if (CmdGetSupportedFamilies() & (1 << bit)) return kNoChipText;
+  } catch (const std::exception&) {
+    return kNoChipText;
+  }
+  return "The ICD cannot detect the target.\n\rIt may be that the firmware of the connected ICD does not support "
+         "the \n\rtarget you are trying to program. Make sure you update to firmware that supports \n\r" +
+         name.substr(0, 5) + " target chips.";
+}
+
+// Loads the file into the chip: "" or the reason it could not.
+std::string LoadProgramFile(TFPIC& chip, const std::string& fileName) {
+  IFileLoader* loader = TGetFileLoader::Instance().GetLoader(fileName);
+  if (!loader) return "Unrecognized file format for file: " + fileName;
+  return chip.LoadFile(loader);
+}
+
+// Runs `work` on the detected chip; false with the failure's text.
+template <typename F>
+bool WithDetectedChip(const ErrText& err, F&& work) {
+  try {
+    ResyncUnit();
+    TFPIC* chip = DetectTargetChip(true, err);
+    if (!chip) return false;
+    return work(*chip);
+  } catch (const std::exception& e) {
+    err.Set(e.what());
+    return false;
+  }
+}
+
+// The debug-capable layer is not in this build: no chip can take the debug
+// executive, so a debug download programs the image alone.
+bool DebugCapable(const TFPIC&) { return false; }
+
+}  // namespace
+
+bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressCallback progress, uint8_t mode,
+                         const ErrText& err) {
+  // The older ICD downloads through its text link.
+  if (Driver().icdType == kNoResponse) return McDownloadToTarget(fileName, debug, progress, err);
+  uint8_t debugRequest = debug ? *debug : 0;
+  VerificationResultsInstance().ClearProblems();
+  PowerOffAtEnd powerOff;
+  try {
+    ResyncUnit();
+    if (TSlotLoader* loader = GetSlotLoader()) loader->InitMemSlot();
+    TFPIC* chip = DetectTargetChip(true, err);
+    if (!chip) {
+      err.Set(NoChipReason(fileName));
+      return false;
+    }
+    std::string loadText = LoadProgramFile(*chip, fileName);
+    if (!loadText.empty()) {
+      err.Set(loadText);
+      return false;
+    }
+    const kx::TChipRecord& record = chip->ChipRecord();
+    chip->MaskConfigBits();
+    if (record.U8(kx::chip::kIcdId) != 0 && debugRequest != 1) chip->ApplyConfigBits();
+    if (debugRequest == 1 && record.U8(kDebugFollowsConfig) == 0) debugRequest = chip->CheckConfigBits() ? 1 : 0;
+    chip->SaveCalibration();
+    chip->SaveCalibrationWord();
+    if (debugRequest != 0 && DebugCapable(*chip)) {
+      chip->Program(progress, true, true, 0, 50, 51, 98, true);
+    } else {
+      chip->ProgramChip(progress, true, mode != 0, true);
+      debugRequest = 0;
+    }
+    chip->RestoreCalibrationWord();
+    if (Driver().burnSerialPending)
+      if (TSlotLoader* loader = GetSlotLoader()) loader->BurnSerialNumbers();
+    chip->WriteConfiguration();
+    // A write that did not stick is a failed download, not a success
+    // with a report on the side.
+    if (!VerificationResultsInstance().ReportText().empty())
+      Raise<EICDMemoryVerifyFailed>(
+          "The target does not hold the file: the verification results list the differences");
+  } catch (const std::exception& e) {
+    err.Set(e.what());
+    return false;
+  }
+  if (debug) *debug = debugRequest;
+  return true;
+}
+
+bool EraseTarget(uint8_t mode, const ErrText& err) {
+  PowerOffAtEnd powerOff;
+  try {
+    TFPIC* chip = DetectTargetChip(true, err);
+    if (!chip) return false;
+    const std::string name = chip->ChipName();
+    const bool bandGap = name == "PIC12F675" || name == "PIC12F629" || name == "PIC16F676" || name == "PIC16F630";
+    chip->SaveCalibrationWord();
+    if (bandGap) chip->ReadConfigFromTarget();
+    chip->BeforeRead(0);
+    const bool wide = chip->Family() == kx::kFamilyPic24;
+    if (mode == 2) CmdEraseTarget(2);
+    if ((mode == 2 || mode == 0) && !wide) CmdEraseTarget(0);
+    if ((mode == 2 || mode == 1) && !wide) CmdEraseTarget(1);
+    chip->RestoreCalibrationWord();
+    if (bandGap) chip->RestoreCalibration();
+    return true;
+  } catch (const EICDException& e) {
+    err.Set("Could not erase the target: " + e.Message());
+    return false;
+  }
+}
+
+bool VerifyProgramFile(const std::string& fileName, TProgressCallback progress, const ErrText& err) {
+  PowerOffAtEnd powerOff;
+  return WithDetectedChip(err, [&](TFPIC& chip) {
+    std::string loadText = LoadProgramFile(chip, fileName);
+    if (!loadText.empty()) Raise<EICDException>(loadText);
+    chip.ApplyConfigBits();
+    chip.MaskConfigBits();
+    chip.SaveCalibration();
+    chip.VerifyChip(progress, true, true, true);
+    return true;
+  });
+}
+
+bool CopyVerificationReport(char* buffer, int32_t size, uint32_t* length, const ErrText& err) {
+  TVerificationResults& results = VerificationResultsInstance();
+  const std::string report = results.ReportText();
+  const uint32_t needed = report.empty() ? 0 : uint32_t(report.size() + 1);
+  if (length) *length = needed;
+  if (!buffer) return true;
+  if (size < 0 || uint32_t(size) < needed) {
+    err.Set("Internal memory error in function: GetVerificationResultsVIX");
+    return false;
+  }
+  std::memcpy(buffer, report.c_str(), needed);
+  results.ClearProblems();
+  return true;
+}
+
+bool VerifyBlank(uint8_t area, uint8_t option, TProgressCallback progress, const ErrText& err) {
+  PowerOffAtEnd powerOff;
+  return WithDetectedChip(err, [&](TFPIC& chip) {
+    if (area == 1) chip.PrepareBlankAll();
+    if (area == 2) chip.PrepareBlankProgram();
+    if (area == 3) chip.PrepareBlankData();
+    chip.VerifyChip(progress, option != 0, true, true);
+    return true;
+  });
+}
+
+bool ReadConfiguration(uint8_t* hex, int32_t hexCapacity, uint8_t* description, int32_t descriptionCapacity,
+                       const ErrText& err) {
+  PowerOffAtEnd powerOff;
+  return WithDetectedChip(err, [&](TFPIC& chip) {
+    chip.ReadConfigFromTarget();
+    const std::string& bytes = chip.configRecord.data;
+    std::string hexText, words;
+    for (size_t i = 0; i < bytes.size(); ++i) hexText += (i ? "\t" : "") + Format("%.2X", uint8_t(bytes[i]));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      const uint16_t word = uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+      words += DescribeConfigWord(chip.ChipRecord(), unsigned(i / 2 + 1), word);
+    }
+    std::replace(words.begin(), words.end(), ' ', '\t');
+    WriteText(hex, hexCapacity, hexText.substr(0, 255));
+    WriteText(description, descriptionCapacity, plat::Trim(words).substr(0, 255));
+    return true;
+  });
+}
+
+bool UploadTargetToFile(const std::string& fileName, TProgressCallback progress, const ErrText& err) {
+  PowerOffAtEnd powerOff;
+  return WithDetectedChip(err, [&](TFPIC& chip) {
+    chip.imageName = plat::NameOf(fileName);
+    chip.UploadChip(progress, true, true);
+    chip.SaveUploadAsHex(fileName);
+    return true;
+  });
+}
+
+bool CalculateChecksum(uint16_t* checksum, TProgressCallback progress, const ErrText& err) {
+  PowerOffAtEnd powerOff;
+  return WithDetectedChip(err, [&](TFPIC& chip) {
+    chip.imageName = "Checksum";
+    chip.UploadChip(progress, true, false);
+    if (checksum) *checksum = chip.Checksum();
+    return true;
+  });
+}
+
+std::string EraseModeRefusal(const kx::TChipRecord& record, uint8_t eraseMode, uint8_t programMode) {
+  const char* kProgramModeText = "This program mode is not supported for this chip";
+  const char* kEraseModeText = "This erase mode cannot be used with the programming mode selected";
+  const uint8_t algorithm = record.U8(kx::chip::kProgramming);
+  if (programMode == 1) {
+    if ((record.U8(kProgramModeOne) == 0 && algorithm != 10) || Driver().jSeriesEntry || algorithm == 43)
+      return kProgramModeText;
+    if ((algorithm == 9 || algorithm == 28 || algorithm == 29) && eraseMode == 2) return kEraseModeText;
+  } else if (programMode == 0) {
+    if (eraseMode == 2) return kEraseModeText;
+    if (algorithm == 10) return kProgramModeText;
+  }
+  return std::string();
+}
+
+bool SetEraseMode(uint8_t eraseMode, uint8_t programMode, const ErrText& err) {
+  TFPIC* chip = CurrentTargetChip();
+  if (!chip) return true;
+  const std::string refusal = EraseModeRefusal(chip->ChipRecord(), eraseMode, programMode);
+  if (!refusal.empty()) {
+    err.Set(refusal);
+    return false;
+  }
+  if (programMode > 1) return true;
+  GetPicInstance().StoreProgramMode(programMode);
+  GetPicInstance().StoreEraseMode(eraseMode);
+  return true;
+}
+
+bool SetBurnMode(uint8_t mode) {
+  GetPicInstance().StoreBurnMode(mode);
+  return true;
+}
+
+bool SetProgrammingPower(bool on, const ErrText& err) {
+  try {
+    ResyncUnit();
+    DriverState& d = Driver();
+    if (!on) {
+      CmdProgrammingVoltageOff();
+    } else if (d.jSeriesEntry) {
+      CmdSetTargetRomAccess(3, 36, 0);
+    } else {
+      if (!d.programmerBootloaderFlag) SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+      WaitWithMessages(500);
+      CmdSetTargetRomAccess(1, 2, 0);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    err.Set(e.what());
+    return false;
+  }
+}
+
+namespace {
+
+// The conventions of the target memory bodies: resync, the current chip,
+// the work under the body's failure prefix.
+template <typename F>
+bool OnCurrentChip(uint8_t debug, const char* prefix, const ErrText& err, F&& work) {
+  try {
+    ResyncUnit();
+  } catch (const std::exception& e) {
+    err.Set(std::string("Communication failed ") + e.what());
+    return false;
+  }
+  TFPIC* chip = CurrentTargetChip();
+  if (!chip) {
+    err.Set("Could not detect target chip");
+    return false;
+  }
+  if (debug != 0 && !DebugCapable(*chip)) {
+    err.Set(kNoDebugSupportText);
+    return false;
+  }
+  try {
+    work(*chip);
+    return true;
+  } catch (const std::exception& e) {
+    err.Set(prefix + std::string(e.what()));
+    return false;
+  }
+}
+
+// A count of bytes that the host's buffer must hold; negative counts and
+// missing buffers are refused before anything is sent.
+void CheckBuffer(const void* buffer, int64_t count) {
+  if (count < 0) Raise<EICDException>("Invalid count: " + std::to_string(count));
+  if (count > 0 && !buffer) Raise<EICDException>("No buffer for the data");
+}
+
+}  // namespace
+
+bool ReadTargetRom(uint8_t debug, int32_t address, int32_t count, uint8_t* buffer, const ErrText& err) {
+  return OnCurrentChip(debug, "Could not read target's ROM: ", err, [&](TFPIC& chip) {
+    CheckBuffer(buffer, count);
+    chip.ReadRom(uint32_t(address), 2 * uint32_t(count), buffer);
+    chip.ExitProgramMode();
+  });
+}
+
+bool WriteTargetRom(uint8_t debug, int32_t address, int32_t count, const uint8_t* data, const ErrText& err) {
+  return OnCurrentChip(debug, "Could not write to target's ROM: ", err, [&](TFPIC& chip) {
+    CheckBuffer(data, count);
+    chip.WriteRom(nullptr, "", data, 2 * uint32_t(count), uint32_t(address));
+    chip.ExitProgramMode();
+  });
+}
+
+bool ReadTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, uint8_t* buffer, const ErrText& err) {
+  return OnCurrentChip(debug, "Could not read target's EEPROM: ", err, [&](TFPIC& chip) {
+    CheckBuffer(buffer, count);
+    chip.ReadEeprom(address, count, buffer);
+  });
+}
+
+bool WriteTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, const uint8_t* data, const ErrText& err) {
+  return OnCurrentChip(debug, "Could not write to target's EEPROM: ", err, [&](TFPIC& chip) {
+    CheckBuffer(data, count);
+    chip.WriteEeprom(nullptr, "", data, count, address);
+    chip.ExitProgramMode();
+  });
+}
+
+bool ReadProgramRow(std::string& row, uint32_t address, uint32_t count, TFPIC& chip) {
+  row.assign(count, '\0');
+  uint32_t read = chip.ReadRom(address, count, reinterpret_cast<uint8_t*>(row.data()));
+  row.resize(read);
+  return read > 0;
+}
+
+}  // namespace icd

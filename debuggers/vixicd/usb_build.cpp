@@ -1,0 +1,248 @@
+// The USB build (dll/vixmirelo.so): the unit is a bridge device chosen
+// among the listed units by the "PORT" setting.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "d2comm.h"
+#include "icd_build.h"
+#include "icd_frame.h"
+#include "icd_slots.h"
+#include "llprocessor.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace icd {
+
+namespace {
+
+const char kDefaultPort[] = "Vix Mirelo40";
+
+const UnusableUnit kUnusableUnits[] = {
+    {kFirmwareMustReload, true,
+     "The Vix firmware needs to be reloaded. Use the update F/W button the utility to update to the lateste firmware",
+     "The Vix firmware needs to be reloaded,Use the update F/W button the utility to update to the lateste firmware"},
+    {kBootloaderRunning, true,
+     "The Vix firmware needs to be reloaded. Use the update F/W button the utility to update to the lateste firmware",
+     "The Vix firmware needs to be reloaded, Use the update F/W button the utility to update to the lateste firmware"},
+    {kNoResponse, false,
+     "No response from unit. Try reseting the ICD by a power recycle and retry the operation. If the operation fails "
+     "after several attempts, the bootloader might be damaged. Contact Vix for reprogramming the unit",
+     "No response from unit. Try reseting the unit by a power recycle and retry the operation. If the operation "
+     "fails after several attempts the bootloader might be damaged. Contact Vix for reprogramming the unit"},
+    {kBadResponse, false,
+     "Bad response from icd/brevan. Try reseting the unit by a power recycle and retry the operation. If the "
+     "operation fails after several attempts, the bootloader might be damaged. Contact Vix for reprogramming the "
+     "unit ",
+     "Bad response from icd/brevan. Try reseting the unit by a power recycle and retry the operation. If the "
+     "operation fails after several attempts the bootloader might be damaged. Contact Vix for reprogramming the "
+     "unit"},
+};
+
+std::vector<TIcdDeviceEntry> ListUnits() {
+  std::vector<TIcdDeviceEntry> entries(kMaxListedUnits);
+  uint32_t count = 0;
+  GetDeviceInfoBody(&count, entries.data());
+  entries.resize(std::min<uint32_t>(count, kMaxListedUnits));
+  return entries;
+}
+
+// The number the setting's last character stands for (its code minus the
+// code of "0"); 0 for an empty setting.
+int LastDigit(const std::string& setting) { return setting.empty() ? 0 : int(uint8_t(setting.back())) - '0'; }
+
+uint32_t ChooseDeviceIndex(SessionKind kind, const std::string& setting, const std::vector<TIcdDeviceEntry>& units) {
+  std::optional<size_t> bySerial = UnitBySerial(setting, units);
+  bool hasHash = setting.find('#') != std::string::npos;
+  if (kind == SessionKind::Current) {
+    if (hasHash) return bySerial ? units[*bySerial].index : 0;
+    int d = setting.empty() ? -1 : LastDigit(setting);
+    return d >= 0 && size_t(d) < units.size() ? units[size_t(d)].index : 0;
+  }
+  long d = hasHash ? (bySerial ? long(units[*bySerial].index) : 0) : LastDigit(setting);
+  if (d >= 1 && d <= 9) return uint32_t(d);
+  return units.empty() ? 0 : units[0].index;
+}
+
+// Reads PORT, BAUD_RATE and the two switches into the session.
+void ReadSessionSettings() {
+  DriverState& d = Driver();
+  plat::IniFile ini(plat::ToInternalPath(d.settingsFilePath));
+  std::string section = DriverSectionName();
+  d.portSetting = ini.ReadString(section, "PORT", kDefaultPort).substr(0, 255);
+  d.linkBaudRate = ini.ReadInteger(section, "BAUD_RATE", 250000);
+  ReadDebugOptions(ini);
+}
+
+TD2Comm& UsbPort() { return static_cast<TD2Comm&>(DevicePort()); }
+
+// The unit the port setting names among the listed units, and the serial
+// number text the setting gives; an entry past the list is no unit.
+const TIcdDeviceEntry* CurrentUnit(const std::string& setting, std::string& serialText) {
+  const std::vector<TIcdDeviceEntry>& units = Driver().unitList;
+  size_t hash = setting.find('#');
+  size_t entry = 0;
+  serialText.clear();
+  if (hash != std::string::npos) {
+    serialText = setting.substr(hash + 1);
+    entry = UnitBySerial(setting, units).value_or(0);
+  } else if (!setting.empty() && setting.back() >= '1' && setting.back() <= '9') {
+    entry = size_t(setting.back() - '0');
+  }
+  return entry < units.size() ? &units[entry] : nullptr;
+}
+
+std::string PortLine() {
+  std::string serialText;
+  const TIcdDeviceEntry* unit = CurrentUnit(Driver().portSetting, serialText);
+  if (serialText.empty()) serialText = unit ? plat::Trim(EntrySerial(*unit)) : std::string();
+  else serialText = "#" + serialText;
+  std::string value = plat::Trim((unit ? EntryDescription(*unit) : std::string()) + " " + serialText);
+  if (value.empty()) return std::string();
+  std::string choices;
+  for (const TIcdDeviceEntry& e : Driver().unitList) choices += EntryDescription(e) + " #" + EntrySerial(e) + ",";
+  if (!choices.empty()) choices.pop_back();
+  return "Port;L;" + choices + ";" + value + ";PC USB communications device to be used for the ICD";
+}
+
+const char* TrueFalse(bool value) { return value ? "True" : "False"; }
+
+class TUsbBuild : public TDriverBuild {
+ public:
+  const char* Name() const override { return "VOZ-UZA"; }
+
+  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const override {
+    DriverState& d = Driver();
+    d.settingsFilePath = settingsFile.substr(0, 255);
+    d.programmerBootloaderFlag = false;
+    d.icdBootloaderFlag = false;
+    if (!d.port) {
+      try {
+        d.port = SessionPort(new TD2Comm());
+      } catch (const std::exception& e) {
+        err.Set(e.what());
+        return false;
+      }
+      UsbPort().SetReconnectHandler(ResyncUnit);
+    }
+    ReadSessionSettings();
+    TD2Comm& port = UsbPort();
+    port.Close();
+    port.SetBaud(int32_t(d.linkBaudRate));
+    d.linkState = TLinkState{0, uint32_t(d.linkBaudRate), 0};
+    std::vector<TIcdDeviceEntry> units = ListUnits();
+    if (kind == SessionKind::Current) d.unitList = units;
+    if (!port.OpenByIndex(ChooseDeviceIndex(kind, d.portSetting, units))) {
+      err.Set("Could not open the USB port. " + port.LastErrorText());
+      return false;
+    }
+    d.icdType = IdentifyUnitType();
+    if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUnits, kind, err);
+    bool result = StartUnitSession(kind, err, true);
+    TSlotLoader* loader = result || kind == SessionKind::Older ? GetSlotLoader() : nullptr;
+    if (loader && d.linkBaudRate >= 0 && loader->MaxBaud() < d.linkBaudRate) {
+      d.linkBaudRate = loader->MaxBaud();
+      d.linkState.requestedSpeed = loader->MaxBaud();
+    }
+    return result;
+  }
+
+  bool GetOptions(TOptionLine* lines, int32_t* count) const override {
+    OptionLines options(lines, count);
+    try {
+      ResyncUnit();
+    } catch (const std::exception&) {
+      return false;
+    }
+    DriverState& d = Driver();
+    options.Add("ICD F/W;SR;;" + d.firmwareVersion);
+    options.Add("Processor;SR;;" + d.targetName);
+    ReadSessionSettings();
+    std::string port = PortLine();
+    if (!port.empty()) options.Add(port);
+    options.AddCommon(d.linkBaudRate);
+    options.Add(std::string("Halt Peripherals;B;;") + TrueFalse(d.haltPeripherals) + ";Halt peripherals on reset");
+    options.Add(std::string("Use External Oscillator;B;;") + TrueFalse(d.useExternalOscillator) +
+                ";Only Measure Speed On Reset");
+    return true;
+  }
+
+  bool GetIcdInfo(TIcdInfoRecord* info) const override {
+    if (!ClearIcdInfo(info)) return false;
+    DriverState& d = Driver();
+    if (!d.port || !d.port->IsOpen()) return false;
+    WriteText(&info->deviceDescription.length, 255, UsbPort().DescriptionText());
+    WriteText(&info->firmwareVersion.length, 32, d.firmwareVersion);
+    if (TSlotLoader* loader = GetSlotLoader()) {
+      info->slotCount = loader->SlotCount();
+      std::string block = loader->GetDeviceInfo();
+      std::memcpy(info->slotInformation, block.data(), std::min(block.size(), sizeof info->slotInformation));
+      return true;
+    }
+    info->unit.firmwareMajor = d.firmwareMajor;
+    info->unit.firmwareMinor = d.firmwareMinor;
+    info->unit.hardwareRevision = d.helloRevision;
+    return true;
+  }
+
+  bool SetSlot(intptr_t slot, const ErrText& err) const override {
+    if (!Driver().port || !Driver().port->IsOpen()) return false;
+    TSlotLoader* loader = GetSlotLoader();
+    if (!loader) {
+      // Slot selection needs a slot programmer.
+      err.Set(kWrongTypeText);
+      return false;
+    }
+    std::string text;
+    bool result = loader->SelectSlot(slot, text);
+    err.Set(text);
+    return result;
+  }
+
+  void ResetUnit() const override {
+    TDevicePort& port = DevicePort();
+    port.SetBaud(19200);
+    port.PurgeTx();
+    port.PurgeRx();
+    WaitWithMessages(100);
+    port.SetDtr(false);
+    WaitWithMessages(100);
+    port.SetDtr(true);
+  }
+
+  bool SetupPort(const std::string& script, const ErrText&) const override {
+    ScriptLines(script);
+    return true;
+  }
+
+  bool OpenTestPort(uint32_t number, uint32_t rate, std::string& message) const override {
+    DriverState& d = Driver();
+    d.port = SessionPort(new TD2Comm());
+    TD2Comm& port = UsbPort();
+    port.Close();
+    bool opened = port.OpenByIndex(number);
+    port.SetBaud(int32_t(rate));
+    WaitWithMessages(100);
+    port.PurgeRx();
+    if (!opened && rate != 19200) message = "Could not open the USB port. " + port.LastErrorText();
+    return opened;
+  }
+
+  void ReleasePort() const override {
+    Driver().port.reset();
+    WaitWithMessages(100);
+  }
+
+  bool CarriesSlotLoaders() const override { return true; }
+};
+
+}  // namespace
+
+const TDriverBuild& UsbBuild() {
+  static const auto* build = new TUsbBuild;  // never destroyed (see Driver())
+  return *build;
+}
+
+}  // namespace icd

@@ -1,0 +1,115 @@
+#include "debugger_hooks.h"
+
+#include <QAction>
+#include <QPointer>
+#include <memory>
+
+#include "dbg_form.h"
+#include "tesk_hooks.h"
+#include "tesk_startup.h"
+#include "teskmain.h"
+
+namespace debugger {
+
+namespace {
+
+// The main window as the Debug window sees it.
+class MainWindowServices : public dbgqt::IMainWindowServices {
+ public:
+  explicit MainWindowServices(shell_qt::Tfteskmain& main) : main_(main) {}
+  QMainWindow& MainWindow() override { return main_; }
+  QAction* Action(const char* name) override { return main_.Action(name); }
+  void SetActionEnabled(const char* name, bool on) override { main_.SetActionEnabled(name, on); }
+  // A disabled action does not run (QAction::trigger would run it).
+  void TriggerAction(const char* name) override {
+    if (QAction* action = main_.Action(name); action && action->isEnabled()) action->trigger();
+  }
+  void ShowDockPanelOf(shell_qt::TDockForm& form) override { main_.ShowPanelOf(form); }
+  void SaveDockPlace(plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) override {
+    main_.SaveFormDockState(ini, form, section);
+  }
+  bool LoadDockPlace(const plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) override {
+    return main_.LoadFormDockState(ini, form, true, section);
+  }
+  bool LayoutInProgress() override { return main_.LoadingDesktop(); }
+  std::string ProjectFile() override { return main_.Project().IsOpen() ? main_.Project().ProjectFile() : ""; }
+  // Marks go with run control; at a stop the documents' execution lines clear.
+  void MarkExecutionLine(int line) override {
+    if (line > 0) return;
+    editor::TeditorFileList& documents = main_.Documents();
+    for (int i = 0; i < documents.Count(); ++i)
+      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents.GetItem(i))) marks->SetExecutionLine(-1);
+  }
+  void HideBreakpointMenuEntries() override { main_.UpdateActions(); }
+  // The Monitor window comes with its own part.
+  void SetMonitorFontSize(int) override {}
+
+ private:
+  shell_qt::Tfteskmain& main_;
+};
+
+std::unique_ptr<MainWindowServices> services;
+QPointer<dbgqt::TDbgForm> form;
+
+dbg::TDbgSession* Session() { return form ? &form->DebugSession() : nullptr; }
+
+// The Debug Windows commands of the main window.
+void InstallWindowActions(shell::ActionSet& actions) {
+  actions.SetHandler("ActionDebugShowAll", [] { form->ShowAllDebugWindows(); });
+  actions.SetHandler("ActionDebugHideAll", [] { form->CloseDebugWindows(); });
+  actions.SetHandler("ActionDebugResetWindows", [] { form->RedockDebugWindows(); });
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+    if (*dbgqt::kDebugWindowActions[i])
+      actions.SetHandler(dbgqt::kDebugWindowActions[i], [i] { form->ShowDebugWindowOf(i); });
+}
+
+shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
+  services = std::make_unique<MainWindowServices>(main);
+  form = new dbgqt::TDbgForm(*services);
+  form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
+  InstallWindowActions(main.Actions());
+  return form;
+}
+
+}  // namespace
+
+void InstallShellHooks() {
+  shell::ShellHooks& hooks = shell::Hooks();
+  hooks.DebuggerEnabled = [] { return Session() && Session()->IsDebuggerEnabled(); };
+  hooks.TargetHalted = [] { return Session() && Session()->IsTargetHalted(); };
+  hooks.EnableDebugger = [] {
+    if (Session()) dbgqt::RunHandler([] { Session()->EnableDebugger(); });
+  };
+  hooks.DisableDebugger = [] {
+    if (Session()) dbgqt::RunHandler([] { Session()->StopDebugger(true, nullptr); });
+  };
+  hooks.ReloadAfterCompile = [] {
+    if (Session()) dbgqt::RunHandler([] { Session()->ReloadAfterCompile(); });
+  };
+  shell_qt::DebugWindowHooks& windows = shell_qt::DebugHooks();
+  windows.CreateDebugForm = CreateDebugForm;
+  windows.DebugWindows = [] {
+    std::vector<shell_qt::TDockForm*> list;
+    if (form)
+      for (int i = 0; i < dbg::kDebugWindowCount; ++i) list.push_back(&form->GetDebugWindow(i));
+    return list;
+  };
+  // The windows' visibility goes with their places, so that a desktop
+  // comes back with the windows it showed.
+  windows.SaveLayout = [](plat::IniFile& desktops, const std::string& prefix) {
+    if (!form) return;
+    form->SaveDebugWindowLayout(desktops, prefix);
+    Session()->SaveDebugWindowVisibility(desktops, prefix);
+  };
+  windows.LoadLayout = [](const plat::IniFile& desktops, const std::string& prefix) {
+    if (form) form->RestoreDebugWindowLayout(desktops, prefix);
+  };
+  windows.LoadVisibility = [](const plat::IniFile& desktops, const std::string& prefix) {
+    if (Session()) Session()->RestoreDebugWindowVisibility(desktops, prefix);
+  };
+  windows.PutWindowsBack = [] {
+    if (form) form->PutWindowsBack();
+  };
+}
+
+}  // namespace debugger

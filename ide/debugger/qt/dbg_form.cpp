@@ -1,0 +1,350 @@
+#include "dbg_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "platform/ini_file.h"
+#include "tesk_docking.h"
+
+namespace dbgqt {
+
+const char* const kDebugWindowActions[dbg::kDebugWindowCount] = {
+    "ActionDebugConfigure", "ActionDebugRAM",   "ActionDebugROM",  "ActionDebugDataEE", "ActionDebugBreaks",
+    "ActionDebugStack",     "ActionDebugWatches", "ActionDebugPeripherals", "ActionDebugEval", "ActionDebugMonitor",
+    "ActionDebugLog",       "ActionDebugTasks", "",                "RegAction"};
+
+const int kShowAllOrder[12] = {dbg::kBreaksWindow,      dbg::kStackWindow, dbg::kWatchesWindow, dbg::kRamWindow,
+                               dbg::kRomWindow,         dbg::kDataEeWindow, dbg::kPeripheralsWindow,
+                               dbg::kTasksWindow,       dbg::kEvalWindow,  dbg::kMonitorWindow, dbg::kLogWindow,
+                               dbg::kConfigureWindow};
+
+namespace {
+
+struct WindowKind {
+  const char* className;
+  const char* caption;
+};
+
+// The table, in its order.
+const WindowKind kWindows[dbg::kDebugWindowCount] = {
+    {"TDebugFormConfigure", "Debug Configure"}, {"TDebugFormRAM", "RAM"},
+    {"TDebugFormROM", "ROM"},                   {"TDebugFormDataEE", "Data EE"},
+    {"TDebugFormBreaks", "Breaks"},             {"TDebugFormStack", "Stack"},
+    {"TDebugFormWatches", "Watches"},           {"TDebugFormPeripherals", "Peripherals"},
+    {"TDebugFormEval", "Eval"},                 {"TDebugFormMonitor", "Monitor"},
+    {"TDebugFormLog", "Break Log"},             {"TDebugFormTasks", "RTOS Tasks"},
+    {"TDebugFormsfr", "SFR"},                   {"TDsQuandelRegForm", "Registers"},
+};
+
+// The order the windows are made in.
+const int kCreationOrder[dbg::kDebugWindowCount] = {
+    dbg::kStackWindow,  dbg::kWatchesWindow,   dbg::kBreaksWindow, dbg::kPeripheralsWindow, dbg::kRamWindow,
+    dbg::kRomWindow,    dbg::kDataEeWindow,    dbg::kMonitorWindow, dbg::kEvalWindow,       dbg::kLogWindow,
+    dbg::kConfigureWindow, dbg::kTasksWindow,  dbg::kSfrWindow,    dbg::kRegistersWindow};
+
+const char* const kToolbarActions[] = {"ActionDbgReset", "ActionDbgRun",   "ActionDbgHalt",     "ActionDbgStep",
+                                       "ActionDbgStepOver", "ActionDbgRunTo", "ActionDbgSnapshot", "ActionDbgHelp"};
+
+QColor PaneColourOf(dbg::PaneColour colour, const QPalette& palette) {
+  switch (colour) {
+    case dbg::PaneColour::Red: return Qt::red;
+    case dbg::PaneColour::Aqua: return Qt::cyan;
+    case dbg::PaneColour::Yellow: return Qt::yellow;
+    default: return palette.color(QPalette::Button);
+  }
+}
+
+TDebugDockForm* FormOfPage(QWidget* page) {
+  if (page)
+    for (QObject* child : page->children())
+      if (auto* form = dynamic_cast<TDebugDockForm*>(child)) return form;
+  return nullptr;
+}
+
+}  // namespace
+
+TDebugStandInForm::TDebugStandInForm(const QString& caption, const QString& className, IDebugWindowHost& host)
+    : TDebugDockForm(caption, className, host) {
+  auto* label = new QLabel(caption, this);
+  label->setAlignment(Qt::AlignCenter);
+  label->setEnabled(false);
+  setWidget(label);
+}
+
+TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
+    : TDockForm("Debug", "fteskdebug", &main.MainWindow()), main_(main), steps_(steps) {
+  auto* panel = new QWidget(this);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  toolbar_ = new QToolBar(panel);
+  toolbar_->setObjectName("ToolBar1");
+  toolbar_->setIconSize(QSize(16, 16));
+  toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  for (const char* name : kToolbarActions)
+    if (QAction* action = main_.Action(name)) toolbar_->addAction(action);
+  layout->addWidget(toolbar_);
+  pages_ = new QTabWidget(panel);
+  pages_->setObjectName("PageControl1");
+  pages_->setProperty("tag", kDebugPagesTag);
+  pages_->setUsesScrollButtons(true);
+  pages_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  for (const char* name : {"ActionDebugShowAll", "ActionDebugHideAll", "ActionDebugResetWindows"})
+    if (QAction* action = main_.Action(name)) pages_->addAction(action);
+  layout->addWidget(pages_, 1);
+  status_ = new QStatusBar(panel);
+  status_->setSizeGripEnabled(false);
+  for (int i = 0; i < 3; ++i) {
+    auto* pane = new QLabel(status_);
+    pane->setObjectName(QString("StatusPane%1").arg(i + 1));
+    pane->setAutoFillBackground(true);
+    pane->setMinimumWidth(i < 2 ? 70 : 150);
+    status_->addWidget(pane, i == 2 ? 1 : 0);
+    panes_.push_back(pane);
+  }
+  layout->addWidget(status_);
+  setWidget(panel);
+
+  stopTimer_ = new QTimer(this);
+  stopTimer_->setInterval(200);
+  connect(stopTimer_, &QTimer::timeout, this, [this] { RunHandler([this] { session_->StopDebuggerTimerTick(); }); });
+  settleTimer_ = new QTimer(this);
+  settleTimer_->setSingleShot(true);
+  settleTimer_->setInterval(250);
+  connect(settleTimer_, &QTimer::timeout, this, [this] { FloatingWindowSettled(moving_); });
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
+  pages_->tabBar()->installEventFilter(this);
+
+  session_ = std::make_unique<dbg::TDbgSession>(*this, static_cast<dbg::ITargetSteps&>(*this));
+  CreateWindows();
+}
+
+TDbgForm::~TDbgForm() {
+  stopTimer_->stop();
+  if (busyCursor_) QApplication::restoreOverrideCursor();
+}
+
+void TDbgForm::CreateWindows() {
+  table_.assign(dbg::kDebugWindowCount, nullptr);
+  for (int index : kCreationOrder) {
+    const WindowKind& kind = kWindows[index];
+    TDebugDockForm* window = nullptr;
+    if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
+    else window = new TDebugStandInForm(kind.caption, kind.className, *this);
+    window->DockIntoPages();
+    window->installEventFilter(this);
+    table_[size_t(index)] = window;
+  }
+  session_->SetWindows(std::vector<dbg::IDebugWindow*>(table_.begin(), table_.end()), configure_->Model());
+}
+
+// ---- the session's display
+
+void TDbgForm::ShowPanes() {
+  const dbg::SessionDisplay& d = session_->Display();
+  for (int i = 0; i < 3; ++i) panes_[size_t(i)]->setText(QString::fromLatin1(d.pane[i].c_str()));
+  QPalette palette = panes_[2]->palette();
+  palette.setColor(QPalette::Window, PaneColourOf(d.pane3Colour, status_->palette()));
+  palette.setColor(QPalette::WindowText, Qt::black);
+  panes_[2]->setPalette(palette);
+}
+
+void TDbgForm::DisplayChanged() {
+  ShowPanes();
+  const dbg::SessionDisplay& d = session_->Display();
+  for (const auto& [name, action] : d.actions)
+    if (name != "ActionDbgEnable") main_.SetActionEnabled(name.c_str(), action.enabled);
+}
+
+void TDbgForm::EnableWindowActions(bool on) {
+  for (const char* name : {"ActionDebugShowAll", "ActionDebugHideAll", "ActionDebugResetWindows"})
+    main_.SetActionEnabled(name, on);
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+    if (i != dbg::kRegistersWindow && *kDebugWindowActions[i]) main_.SetActionEnabled(kDebugWindowActions[i], on);
+}
+
+void TDbgForm::SetStopTimer(bool running) { running ? stopTimer_->start() : stopTimer_->stop(); }
+
+void TDbgForm::SetBusyCursor(bool busy) {
+  if (busy == busyCursor_) return;
+  busyCursor_ = busy;
+  busy ? QApplication::setOverrideCursor(Qt::WaitCursor) : QApplication::restoreOverrideCursor();
+}
+
+void TDbgForm::ShowDebugForm() {
+  if (isHidden()) show();
+  if (!isFloating()) main_.ShowDockPanelOf(*this);
+}
+
+// ---- form events
+
+void TDbgForm::closeEvent(QCloseEvent* event) {
+  if (main_.LayoutInProgress()) {
+    event->ignore();
+    return;
+  }
+  bool close = true;
+  RunHandler([&] { close = session_->CloseQuery(); });
+  // A stop that completed at once closes the window now: its own close
+  // request does nothing while this one runs.
+  close || !session_->IsDebuggerEnabled() ? event->accept() : event->ignore();
+}
+
+void TDbgForm::hideEvent(QHideEvent* event) {
+  TDockForm::hideEvent(event);
+  // Not while the main window closes or goes away.
+  if (!event->spontaneous() && main_.MainWindow().isVisible()) main_.TriggerAction("ActionDbgDisable");
+}
+
+void TDbgForm::showEvent(QShowEvent* event) {
+  TDockForm::showEvent(event);
+  if (!event->spontaneous()) QApplication::beep();
+  ShowPanes();
+}
+
+// ---- the target steps
+
+void TDbgForm::ConnectToTarget(bool reraise) {
+  if (steps_) steps_->ConnectToTarget(reraise);
+}
+void TDbgForm::DownloadProgram(bool reraise) {
+  if (steps_) steps_->DownloadProgram(reraise);
+}
+void TDbgForm::ResetTarget(bool reraise) {
+  if (steps_) steps_->ResetTarget(reraise);
+}
+void TDbgForm::LoadDebugSymbols() {
+  if (steps_) steps_->LoadDebugSymbols();
+}
+
+// ---- pages and docking
+
+void TDbgForm::PageChanged(int index) {
+  if (TDebugDockForm* form = FormOfPage(pages_->widget(index))) form->PostRefreshIfHalted();
+}
+
+bool TDbgForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pages_->tabBar()) return TabBarEvent(event);
+  if (event->type() == QEvent::Move)
+    if (auto* form = dynamic_cast<TDebugDockForm*>(watched); form && form->isFloating() && form->isVisible()) {
+      moving_ = form;
+      settleTimer_->start();
+    }
+  return false;
+}
+
+bool TDbgForm::TabBarEvent(QEvent* event) {
+  QTabBar* bar = pages_->tabBar();
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      dragTab_ = mouse->button() == Qt::LeftButton ? bar->tabAt(mouse->position().toPoint()) : -1;
+      dragStart_ = mouse->position().toPoint();
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (dragTab_ < 0 || !(mouse->buttons() & Qt::LeftButton)) break;
+      if ((mouse->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance()) break;
+      const int tab = dragTab_;
+      dragTab_ = -1;
+      UndockPage(tab, mouse->globalPosition().toPoint());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: dragTab_ = -1; break;
+    default: break;
+  }
+  return false;
+}
+
+void TDbgForm::UndockPage(int index, const QPoint& at) {
+  TDebugDockForm* form = FormOfPage(pages_->widget(index));
+  if (!form) return;
+  QMainWindow& main = main_.MainWindow();
+  form->UndockFromPages(&main);
+  main.addDockWidget(Qt::RightDockWidgetArea, form);
+  form->setFloating(true);
+  form->move(at);
+  form->show();
+  settleTimer_->stop();
+}
+
+void TDbgForm::FloatingWindowSettled(TDebugDockForm* window) {
+  if (!window || !window->isFloating() || isHidden()) return;
+  if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+    settleTimer_->start();
+    return;
+  }
+  const QRect pagesOnScreen(pages_->mapToGlobal(QPoint(0, 0)), pages_->size());
+  if (!pagesOnScreen.contains(QCursor::pos())) return;
+  window->DockIntoPages();
+  window->show();
+  pages_->setCurrentIndex(pages_->indexOf(window->parentWidget()));
+}
+
+void TDbgForm::RedockDebugWindows() {
+  setUpdatesEnabled(false);
+  for (TDebugDockForm* window : table_) {
+    if (window->IsInPages()) {
+      if (window->isHidden()) shell_qt::ShowDockForm(*window);
+    } else if (window->DockSite()) {
+      window->DockIntoPages();
+    }
+  }
+  setUpdatesEnabled(true);
+}
+
+void TDbgForm::ShowDebugWindowOf(int index) { shell_qt::ShowDockForm(*table_[size_t(index)]); }
+
+void TDbgForm::ShowAllDebugWindows() {
+  for (int index : kShowAllOrder) ShowDebugWindowOf(index);
+}
+
+void TDbgForm::PutWindowsBack() {
+  for (TDebugDockForm* window : table_) {
+    window->DockIntoPages();
+    window->show();
+  }
+}
+
+void TDbgForm::SaveDebugWindowLayout(plat::IniFile& ini, const std::string& desktopKey) {
+  for (TDebugDockForm* window : table_) {
+    const std::string section = window->ClassName() + "-" + desktopKey;
+    if (!window->IsInPages()) {
+      main_.SaveDockPlace(ini, *window, section);
+      continue;
+    }
+    shell::FormPlacement place;
+    place.site = shell::DockSiteKind::Custom;
+    place.hostTag = kDebugPagesTag;
+    const QRect r = window->geometry();
+    place.bounds = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    place.visible = !window->isHidden();
+    shell::SaveFormPlacement(ini, section, place);
+  }
+}
+
+void TDbgForm::RestoreDebugWindowLayout(const plat::IniFile& ini, const std::string& desktopKey) {
+  for (TDebugDockForm* window : table_) {
+    const std::string section = window->ClassName() + "-" + desktopKey;
+    shell::FormPlacement place;
+    const bool known = shell::LoadFormPlacement(ini, section, place) && place.site != shell::DockSiteKind::None;
+    const bool pages = place.site == shell::DockSiteKind::Custom;
+    if (known && !pages && window->IsInPages()) window->UndockFromPages(&main_.MainWindow());
+    if (!known || !main_.LoadDockPlace(ini, *window, section)) window->DockIntoPages();
+  }
+  CloseDebugWindows();
+}
+
+}  // namespace dbgqt

@@ -1,0 +1,158 @@
+#include "debug_dock_form.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "dbg_proxy.h"
+#include "utility.h"
+
+namespace dbgqt {
+
+void RunHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const dbg::TRequestUnloadException&) {
+  } catch (const std::exception& e) {
+    kx::ShowErrorDialog(e.what());
+  } catch (...) {
+    kx::ShowErrorDialog("Unexpected failure");
+  }
+}
+
+TDebugDockForm::TDebugDockForm(const QString& caption, const QString& className, IDebugWindowHost& host)
+    : TDockForm(caption, className, &host.DebugForm()), host_(host) {
+  hide();
+}
+
+// ---- refresh by event
+
+void TDebugDockForm::PostRefreshIfHalted() {
+  if (refreshPosted_ || !host_.Session().IsTargetHalted()) return;
+  refreshPosted_ = true;
+  QCoreApplication::postEvent(this, new QEvent(kDebugRefreshEvent));
+}
+
+bool TDebugDockForm::event(QEvent* event) {
+  if (event->type() != kDebugRefreshEvent) return TDockForm::event(event);
+  refreshPosted_ = false;
+  if (host_.Session().IsDebuggerEnabled() && host_.Session().IsTargetHalted()) RunHandler([this] { RefreshDebugView(); });
+  return true;
+}
+
+void TDebugDockForm::showEvent(QShowEvent* event) {
+  TDockForm::showEvent(event);
+  PostRefreshIfHalted();
+}
+
+// ---- the session
+
+bool TDebugDockForm::ActivateSession() {
+  SetControlsEnabled(true);
+  return true;
+}
+
+bool TDebugDockForm::DeactivateSession() {
+  SetControlsEnabled(false);
+  return true;
+}
+
+bool TDebugDockForm::LoadWindowSettings(plat::IniFile&) { return true; }
+bool TDebugDockForm::SaveWindowSettings(plat::IniFile&) { return true; }
+
+namespace {
+void SetTreeEnabled(QWidget& widget, bool enabled) {
+  for (QObject* child : widget.children())
+    if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) SetTreeEnabled(*w, enabled);
+  widget.setEnabled(enabled);
+}
+}  // namespace
+
+void TDebugDockForm::SetControlsEnabled(bool enabled) {
+  if (QWidget* content = widget()) SetTreeEnabled(*content, enabled);
+  setEnabled(enabled);
+}
+
+// ---- pages
+
+int TDebugDockForm::PageIndex() const {
+  QWidget* page = parentWidget();
+  return page ? host_.PageControl().indexOf(page) : -1;
+}
+
+bool TDebugDockForm::IsInPages() const { return PageIndex() >= 0; }
+
+bool TDebugDockForm::IsActivePage() const {
+  const int index = PageIndex();
+  return index >= 0 && index == host_.PageControl().currentIndex();
+}
+
+void TDebugDockForm::ShowWindow() {
+  if (IsInPages()) show();
+  else shell_qt::ShowDockForm(*this);
+}
+
+void TDebugDockForm::DockIntoPages() {
+  dockSite_ = false;
+  if (IsInPages()) return;
+  QTabWidget& pages = host_.PageControl();
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const bool wasHidden = isHidden();
+  setFloating(false);
+  setParent(page);
+  if (auto* main = qobject_cast<QMainWindow*>(host_.DebugForm().parentWidget())) main->removeDockWidget(this);
+  setTitleBarWidget(new QWidget(this));
+  layout->addWidget(this);
+  pages.addTab(page, windowTitle());
+  setVisible(!wasHidden);
+}
+
+void TDebugDockForm::UndockFromPages(QWidget* parent) {
+  const int index = PageIndex();
+  dockSite_ = true;
+  if (index < 0) return;
+  QWidget* page = parentWidget();
+  const bool wasHidden = isHidden();
+  host_.PageControl().removeTab(index);
+  QWidget* bar = titleBarWidget();
+  setTitleBarWidget(nullptr);
+  delete bar;
+  setParent(parent);
+  page->deleteLater();
+  setVisible(!wasHidden);
+}
+
+void TDebugDockForm::setVisible(bool visible) {
+  TDockForm::setVisible(visible);
+  const int index = PageIndex();
+  if (index >= 0) host_.PageControl().setTabVisible(index, visible);
+}
+
+bool TDebugDockForm::ActivateDockPage() {
+  const int index = PageIndex();
+  if (index < 0) return false;
+  host_.ShowDebugForm();
+  show();
+  host_.PageControl().setCurrentIndex(index);
+  return true;
+}
+
+bool TDebugDockForm::RestoreCustomDock(bool visible, int hostTag) {
+  if (hostTag != kDebugPagesTag) return false;
+  DockIntoPages();
+  setVisible(visible);
+  return true;
+}
+
+bool TDebugDockForm::IsWindowShowing() const {
+  if (IsInPages()) return !host_.DebugForm().isHidden() && !isHidden();
+  return !isHidden();
+}
+
+}  // namespace dbgqt

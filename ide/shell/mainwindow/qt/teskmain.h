@@ -1,0 +1,446 @@
+#pragma once
+// The IDE's main window: the ribbon (or classic menus), the file tabs over
+// the editor control, the dock panels with the Output and Debug windows, the
+// status bar, the actions of the catalogue, the desktops and the session.
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "editor_file.h"
+#include "navigator_form.h"
+#include "output_form.h"
+#include "program_icons.h"
+#include "tesk_actions.h"
+#include "tesk_appearance.h"
+#include "tesk_build.h"
+#include "tesk_docking.h"
+#include "tesk_errors.h"
+#include "tesk_files.h"
+#include "tesk_programs.h"
+#include "tesk_project.h"
+#include "tesk_ribbon.h"
+#include "tesk_settings.h"
+#include "tesk_startup.h"
+#include "tesk_symbols.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QShortcut;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+
+namespace plat {
+class IniFile;
+}
+class QSplitter;
+
+namespace editor {
+struct EditorSettings;
+}  // namespace editor
+
+namespace editor_qt {
+class EditorWindow;
+class MemoWidget;
+class TabBarAdapter;
+}  // namespace editor_qt
+
+namespace kxui {
+class Tfteskcomp;
+}
+
+namespace shell_qt {
+
+class EditorEvents;
+class InstanceServer;
+class SearchCommands;
+class Ribbon;
+class TFrmToolBar;
+class TFrmVIXPopUp;
+class TFrmfloatingDockSite;
+
+class Tfteskmain;
+
+// What the debugger builds into the main window: its Debug window and the
+// debug windows it owns, with their places in a desktop. Filled by tesk
+// before the main window is made; empty: the placeholder Debug window.
+struct DebugWindowHooks {
+  std::function<TDockForm*(Tfteskmain& main)> CreateDebugForm;
+  std::function<std::vector<TDockForm*>()> DebugWindows;
+  // Each debug window's place under its class name + "-" + the prefix.
+  std::function<void(plat::IniFile& desktops, const std::string& prefix)> SaveLayout;
+  // Restores the places and closes every debug window.
+  std::function<void(const plat::IniFile& desktops, const std::string& prefix)> LoadLayout;
+  // "DebugVisibility-" + the prefix.
+  std::function<void(const plat::IniFile& desktops, const std::string& prefix)> LoadVisibility;
+  // Every debug window back into the Debug window, all of them shown.
+  std::function<void()> PutWindowsBack;
+};
+DebugWindowHooks& DebugHooks();
+
+class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
+ public:
+  // Creates the window (the start's FormCreate): "+CLEAR_SETTINGS" first
+  // deletes tesk.ini and desktops.ini.
+  explicit Tfteskmain(const shell::CommandLine& commandLine);
+  ~Tfteskmain() override;
+
+  // Restores the last session; the single-instance listener starts first.
+  void loadenv();
+  // Shows the window in its stored state.
+  void ShowAsStored();
+
+  // ---- what the window shows (tests, other parts)
+  shell::ActionSet& Actions() { return actions_; }
+  QAction* Action(const char* name) const;
+  Ribbon& RibbonBar() { return *ribbon_; }
+  TFrmToolBar& ToolbarForm() { return *toolbarForm_; }
+  QToolBar& StandardToolbar() { return *standard_; }
+  QMenuBar& ClassicMenus() { return *menus_; }
+  QComboBox& CompilerBox() { return *compilerBox_; }
+  const std::vector<QAction*>& CompilerMenuItems() const { return compilerItems_; }
+  QLabel& StatusPanel(int index) { return *statusPanels_[size_t(index)]; }
+  editor::TeditorFileList& Documents() { return documents_; }
+  editor_qt::MemoWidget& Editor() { return *editor_; }
+  QTabBar& FileTabs() { return *fileTabs_; }
+  TOutputForm& OutputForm() { return *output_; }
+  Tftesknavigate& Navigator() { return *navigator_; }
+  EditorEvents& EditorHandlers() { return *editorEvents_; }
+  SearchCommands& Search() { return *search_; }
+  TDockForm& DebugForm() { return *debug_; }
+  const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
+  QComboBox& DesktopBox() { return *desktopBox_; }
+  QMenu& DesktopMenu() { return *desktopMenu_; }
+  const shell::SessionSettings& Session() const { return session_; }
+  shell::DockPanels& Panels() { return panels_; }
+  shell::HostNumbers& Hosts() { return hosts_; }
+  ProgramIcons& Icons() { return icons_; }
+  bool Closing() const { return closing_; }
+  // The selected compiler's table index, kNoCompilerLibrary without one.
+  int GetSelectedCompiler() const;
+
+  // ---- commands
+  // Opens a file by its extension (a project file as the project); with
+  // `search` a source is looked for in the include path too.
+  editor::TeditorfileBase* OpenFileByType(const std::string& fileName, bool search = false, bool mustExist = true);
+  // Opens a file as the kind of the open dialog's filters (shell::FileKind).
+  editor::TeditorfileBase* OpenFileOfKind(const std::string& name, int kind);
+  // Opens a file for editing (example and read-only questions first).
+  editor::TeditorfileBase* doopenfile(std::string name, editor::DocumentFactory factory = {});
+  // Opens a file read-only; mode 'H' shows it as a hex dump.
+  editor::TeditorfileBase* doopenreadonly(const std::string& name, char mode);
+  // Asks to save a modified document: false for Cancel.
+  bool QuerySaveDocument(editor::TeditorfileBase& document);
+  // Saves a document (a file of the installation after a question).
+  bool SaveDocument(editor::TeditorfileBase& document);
+  // Close All: false when a save question was cancelled (nothing closed).
+  bool CloseAll1Click();
+  void CloseDocument(editor::TeditorfileBase* document);
+  // Sorts the file tabs when Order Open Files is checked.
+  void ApplyOpenFilesOrder();
+  QMenu& TabMenu() { return *tabMenu_; }
+  // The task dialogs of the three questions (tests answer them).
+  std::function<shell::TaskAnswer(const shell::TaskQuestion&)> AskTask;
+  void SaveDesktop(const std::string& name);
+  void LoadDesktop(const std::string& name);
+  // A desktop is being applied (its windows hide, float and dock again).
+  bool LoadingDesktop() const { return loadingDesktop_; }
+  void LoadDesktopList();
+  void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
+  void ApplyStyleColours(const shell::StyleColours& colours);
+  void ShowAbout();
+  // The handed-over command line of a second start.
+  void CommandLineReceived(const std::vector<std::string>& lines);
+  // Brings the actions up to date (the idle update).
+  void UpdateActions();
+  // Whether a compile runs (file checks on activation wait while it does).
+  void SetSuppressFileSync(bool on) { suppressFileSync_ = on; }
+  // Shows or hides a dock panel by the docking rules.
+  void ShowDockPanel(int panel, bool show);
+  // Shows the dock panel a docked form sits in.
+  void ShowPanelOf(TDockForm& form);
+  // A form's place in a desktop section by the docking rules; loading is
+  // false when the section holds none it can restore.
+  void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
+  bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
+                         const std::string& section);
+  // Enables an action whose availability a part of the IDE owns, and shows
+  // the change at once.
+  void SetActionEnabled(const char* name, bool on);
+  // The active line of the main editor and of the floating editor windows
+  // after the debugger was enabled or disabled (`disabling` switches the
+  // execution-line indicator off).
+  void ApplyActiveLineSettings(bool disabling);
+
+  // ---- the window's private messages (posted ones run after the events
+  // already queued)
+  // `WM_FOCUS_DOCUMENT`: with `now` the document's control gets the focus;
+  // otherwise the message is posted again with `now` set, so the focus moves
+  // after the event that asked for it. A closed document is ignored.
+  void WMFocusDocument(editor::TeditorfileBase* document, bool now);
+  // `WM_EDITOR_POPUP`: the document's context menu at the mouse position;
+  // nothing without a document.
+  void WMEditorPopup(editor::TeditorfileBase* document);
+  // `WM_RESTORE_DESKTOP`: kLastSessionDesktop loads the last session's
+  // desktop; any other code initialises the desktops, `firstRun` as given.
+  static constexpr int kLastSessionDesktop = 51;
+  void WMRestoreDesktop(bool firstRun, int code);
+
+  // ---- project
+  const shell::ProjectState& Project() const { return project_; }
+  void SetProject(const std::string& name);
+  void SetMainFile(const std::string& name);
+  // Opens a project file: its main file (the documents it remembers when
+  // Recall Open Files is on) and its compiler; the index of the main
+  // file's document, or -1.
+  int OpenProject(const std::string& projectFile);
+  void CloseProjectFiles();
+  void OpenProjectFiles();
+  // Prints the project's sources with one print dialog.
+  void PrintProjectFiles();
+  // Remembers the open documents in the project file (saving them first
+  // when `ask`).
+  void SaveOpenedFiles(bool ask);
+  void SelectCompilerByName(const std::string& code);
+  QMenu* ReopenMenu() const { return reopenMenu_; }
+  // The File menu's recent files, and the File pop-up.
+  QMenu* FileReopenMenu() const { return fileReopenMenu_; }
+  TFrmVIXPopUp& FilePopUp() { return *filePopup_; }
+  QMenu& NewMenu() { return *newMenu_; }
+  QMenu& OpenMenu() { return *openMenu_; }
+  // Shows the File pop-up under the ribbon's File button.
+  void FileMenuButtonClick();
+  // Opens a recent entry of the File pop-up (a bare name from the project
+  // folder) or of the Reopen menu; a missing file is reported.
+  void OpenRecentEntry(const std::string& name);
+  void MRUFileExecute(const std::string& caption);
+  void MRUProjExecute(const std::string& caption);
+  kxui::Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
+
+  // ---- floating editor windows
+  // New Edit Window: the document of the selected tab in a new floating window.
+  editor_qt::EditorWindow* NewEditWindow();
+  void MoveDocumentHere(editor::TeditorfileBase& document);
+  // Docks a floating editor window at the right of the editor panel.
+  void DockEditorWindow(editor_qt::EditorWindow& window);
+  QSplitter& EditorDockSite() { return *dockSite_; }
+  QWidget& EditorPanel() { return *memoPanel_; }
+  // The floating frame of the editor panel, none while it is docked.
+  QWidget* FloatingEditorSite() const;
+
+  // ---- build road
+  void Compile1Click();
+  // Build (incremental) and Build All of a project's units, then the link.
+  void BuildProject(bool projectMode, bool incremental);
+  void CleanProject();
+  // Called by Enable Debugger: true when the project's symbol file shows a
+  // build the debugger can use, or a recompile it offered succeeded.
+  bool CheckDebugBuild(bool showError);
+  bool LastCompileFailed() const { return lastCompileFailed_; }
+  int LastRaiseCode() const { return lastRaiseCode_; }
+  // Opens a file and puts the cursor on a 1-based line, selecting the
+  // 1-based columns when given.
+  bool GotoFileLineRange(const shell::ErrorLocation& place);
+
+  // The extended symbol data of the project's last compile.
+  shell::TesymFileData FSymbolData;
+
+  // Runs once the window has closed (the program ends its message loop).
+  std::function<void()> OnClosed;
+
+  // IactiveHelpers
+  editor::TeditorfileBase* GetActiveEditorFile() override;
+  bool KeepActiveEditor() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildEditorArea();
+  void BuildStatusBar();
+  void BuildActions();
+  void RebuildShortcuts();
+  void BuildRibbonPages();
+  void BuildMenus();
+  void CompilePageEntered();
+  void BuildCompilerBox();
+  void AddCompilerMenuItems(QMenu& menu);
+  void InstallHandlers();
+  void InstallDocumentHandlers();
+  void LayoutStatusBar();
+  void RefreshStatusTexts();
+  void FormShow();
+  void StartUpdateToolWhenDue();
+  bool FormCloseQuery();
+  void FormClose();
+  void InitDesktops(bool firstRun);
+  void SaveDockLayout(plat::IniFile& desktops, const std::string& prefix);
+  void LoadDockLayout(const plat::IniFile& desktops, const std::string& prefix);
+  void DockIntoPanel(TDockForm& form, int panel);
+  // The dock forms the panels hold: Output, Debug and the debug windows.
+  std::vector<TDockForm*> DockForms() const;
+  void EnableDebuggerCommand();
+  void DisableDebuggerCommand();
+  void RefreshPanelClients();
+  void SaveDesktopCommand();
+  void DeleteDesktopCommand();
+  void DebugDesktopCommand();
+  void FileSyncNow();
+  void RestoreFiles();
+  void TabChanged(int index);
+  shell::ShellState CurrentState();
+  void SelectCompilerCode(const std::string& code);
+  bool HandleKeyUp(QKeyEvent* event);
+  void NoteCapsLockKey(QObject* receiver, const QKeyEvent& key);
+  void InstallProjectHandlers();
+  void InstallBuildHandlers();
+  void InstallNavigator();
+  // Opens a file and puts the cursor on a 1-based line (0: where it was).
+  void set_editor_pos(const std::string& file, int line);
+  void UpdateProjectActions();
+  void CompilerChanged();
+  void InstallFileHandlers();
+  void InstallToolDialogHandlers();
+  void InstallProgramHandlers();
+  void InstallToolbarForm();
+  void InitToolbars();
+  void NameUserToolbar();
+  void ShowProjectOptions(int page);
+  void Manual1Click();
+  void SelectCompilerFromPart();
+  int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
+  std::string CopyExampleToProjects(const std::string& name);
+  editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);
+  editor::TeditorfileBase* OpenSourceFile(const std::string& name, bool search, bool mustExist);
+  editor::TeditorfileBase* OpenListFile(const std::string& name);
+  editor::TeditorfileBase* OpenReadOnlyView(const std::string& name, bool highlighting);
+  editor::TeditorfileBase* OpenDebugView(const std::string& name, bool coff);
+  void FileOpenCommand();
+  void OpenWithFilter(const std::string& filter, bool forced, const std::string& forcedExtension);
+  void OpenFileAtCursor();
+  void ViewProjectOutput(const std::string& extension);
+  void SaveAsCommand();
+  void FileNewCommand();
+  void CopyFromFileCommand();
+  void PasteToFileCommand();
+  void CloseCommand();
+  void TabsMoved();
+  bool SaveAll();
+  void ReopenProjectFiles();
+  void OpenProjectCommand();
+  void AddRecentProject(const std::string& projectFile);
+  void RefreshReopenMenu();
+  void BuildFilePopUp();
+  void BuildEditorRow(QWidget* memoPanel);
+  void SetDockSiteWidth(int width);
+  void InstallEditorWindowHandlers();
+  void InstallEditorEvents();
+  void UpdateSearchAndUnitActions();
+  void EditorPropertiesExecute();
+  // The editor settings on the main editor, every floating window and every
+  // document (the active line as the debugger state asks).
+  void ApplyEditorSettingsEverywhere(const editor::EditorSettings& settings);
+  void AttachEditorWindowEvents(editor_qt::EditorWindow& window);
+  void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
+  bool HandleTabDrop(QObject* watched, QEvent* event);
+  void ToggleEditorPanelDocked();
+  void LoadRecentFiles(const plat::IniFile& settings);
+  void AddRecentFile(const std::string& fileName);
+  void RefreshFileReopenMenu();
+  void OpenExistingRecent(const std::string& path, bool asProject);
+  bool PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base);
+  void LockCompileOutput(const std::string& file);
+  bool CompileUnit(char mode, const std::string& base);
+  bool RunCompiler(const shell::CompilePlan& request, const shell::FileFormats& formats);
+  void FinishCompile(bool failed);
+  std::string SelectedCompilerCode() const;
+  // A command on the active document through one of its interfaces; nothing
+  // without a document that offers it.
+  template <class Interface, class Call>
+  std::function<void()> OnDocument(Call call) {
+    return [this, call] {
+      if (auto* i = dynamic_cast<Interface*>(GetActiveEditorFile())) call(*i);
+    };
+  }
+
+  shell::CommandLine commandLine_;
+  shell::SessionSettings session_;
+  shell::ActionSet actions_;
+  std::vector<QAction*> qactions_;
+  std::unique_ptr<shell::DocumentProbe> probe_;  // the active document, as the update rules ask it
+  std::vector<QShortcut*> shortcuts_;
+  Ribbon* ribbon_ = nullptr;
+  QMenuBar* menus_ = nullptr;
+  QMenu* desktopMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QComboBox* compilerBox_ = nullptr;
+  QToolButton* debugFileButton_ = nullptr;
+  QComboBox* desktopBox_ = nullptr;
+  std::vector<shell::CompilerChoice> compilers_;
+  std::vector<QAction*> compilerItems_;  // the compiler radio items of the Compile menu
+  std::vector<QLabel*> statusPanels_;
+  QWidget* statusToolPanel_ = nullptr;
+  editor_qt::MemoWidget* editor_ = nullptr;
+  QTabBar* fileTabs_ = nullptr;
+  std::unique_ptr<editor_qt::TabBarAdapter> tabs_;
+  std::unique_ptr<editor::TAdvCustomMemoStyler> styler_;
+  editor::TeditorFileList documents_;
+  TOutputForm* output_ = nullptr;
+  TDockForm* debug_ = nullptr;
+  shell::DockPanels panels_;
+  shell::HostNumbers hosts_;
+  ProgramIcons icons_;
+  std::map<TDockForm*, int> tabHostOf_;
+  std::vector<std::string> desktopNames_;
+  InstanceServer* instance_ = nullptr;
+  shell::MenuScheme menuScheme_ = shell::MenuScheme::Ribbon;
+  bool closing_ = false;
+  bool loadingDesktop_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool suppressFileSync_ = true;
+  bool ribbonAutoHide_ = false;
+  bool hasDeviceEditor_ = false;
+  bool escapeDown_ = false;
+  // The project and the build road.
+  shell::ProjectState project_;
+  QMenu* reopenMenu_ = nullptr;
+  QMenu* fileReopenMenu_ = nullptr;
+  QMenu *newMenu_ = nullptr, *openMenu_ = nullptr;
+  std::vector<std::string> reopenFiles_;  // the File menu's Reopen, newest first
+  TFrmVIXPopUp* filePopup_ = nullptr;
+  kxui::Tfteskcomp* compStatus_ = nullptr;
+  QWidget* memoPanel_ = nullptr;  // the file tabs over the editor
+  QSplitter* editorRow_ = nullptr;
+  QSplitter* dockSite_ = nullptr;
+  TFrmfloatingDockSite* floatingSite_ = nullptr;
+  bool capsLock_ = false;
+  bool bulkOpening_ = false;  // files of one dialog, or Close All, in progress
+  shell::RememberedAnswers answers_;
+  std::unique_ptr<shell::TeskPrograms> programs_;
+  TFrmToolBar* toolbarForm_ = nullptr;
+  QToolBar* standard_ = nullptr;
+  QMenu* toolbarMenu_ = nullptr;
+  QMenu* tabMenu_ = nullptr;
+  std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
+  Tftesknavigate* navigator_ = nullptr;
+  EditorEvents* editorEvents_ = nullptr;
+  SearchCommands* search_ = nullptr;
+  std::vector<editor::TeditorfileBase*> lockedOutputs_;
+  std::string compileReturnFile_, errorFileSpec_;
+  bool compiling_ = false, buildingAll_ = false, forceIcd_ = false, lastCompileFailed_ = false;
+  int lastRaiseCode_ = -1;
+};
+
+}  // namespace shell_qt

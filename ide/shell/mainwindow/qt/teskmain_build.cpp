@@ -1,0 +1,322 @@
+// The main window's build road: the Compile command through one COMPILE
+// call of the selected compiler library, the error list filled from the
+// error file, the jump to the first error and the reload of the outputs.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <fstream>
+
+#include "compile_request.h"
+#include "kx_dirs.h"
+#include "output_form.h"
+#include "platform/debug_output.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "projectfileu.h"
+#include "tesk_build.h"
+#include "tesk_hooks.h"
+#include "tesk_project_build.h"
+#include "teskcomp.h"
+#include "teskdll.h"
+#include "teskhelp.h"
+#include "teskmain.h"
+#include "utility.h"
+
+namespace shell_qt {
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) { return plat::FullPath(a) == plat::FullPath(b); }
+
+}  // namespace
+
+void Tfteskmain::Compile1Click() {
+  if (!project_.IsOpen()) return;
+  SaveAll();
+  const std::string base = project_.ProjectDir + project_.MainFileName;
+  if (!PrepareCompile(true, false, project_.MainFileName == project_.ProjectName, base)) return;
+  bool failed = true;
+  try {
+    failed = CompileUnit('?', base);
+  } catch (const std::exception& e) {
+    kx::ShowErrorDialog(e.what());
+  }
+  FinishCompile(failed);
+  navigator_->RefreshProjectTree(project_.BasePath());
+  if (!failed) AddRecentProject(project_.ProjectFile());
+}
+
+bool Tfteskmain::PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base) {
+  editor::TeditorfileBase* active = GetActiveEditorFile();
+  compileReturnFile_ = active ? active->FullName : "";
+  if (lockAndSpec) {
+    if (append) {
+      std::remove((project_.BasePath() + ".err").c_str());
+      errorFileSpec_ = ">>" + project_.BasePath() + ".err";
+    } else {
+      errorFileSpec_ = base + ".err";
+    }
+    if (compiling_) return false;
+    compiling_ = true;
+    actions_.SetEnabled(shell::FindAction("ActionCompile"), false);
+    lockedOutputs_.clear();
+  }
+  for (const std::string& entry : shell::ReadOutputFileList(base + (projectSymbols ? ".sym" : ".osym"), projectSymbols))
+    LockCompileOutput(kx::ResolveFileName(project_.ProjectDir, entry));
+  for (int i = documents_.Count() - 1; i >= 0; --i)
+    if (SameFile(documents_.GetItem(i)->FullName, base + ".$$$"))
+      editor::CloseDocument(documents_.GetItem(i), documents_);
+  return true;
+}
+
+// Takes the tab of every document that shows `file` while the compile
+// rewrites it; the document stays listed and is reloaded afterwards.
+void Tfteskmain::LockCompileOutput(const std::string& file) {
+  for (int i = 0; i < documents_.Count(); ++i) {
+    editor::TeditorfileBase* d = documents_.GetItem(i);
+    if (!SameFile(d->FullName, file) || !d->IsOpen()) continue;
+    d->SetOpen(false);
+    lockedOutputs_.push_back(d);
+  }
+}
+
+bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
+  const bool syncBefore = suppressFileSync_;
+  suppressFileSync_ = true;
+  struct Restore {
+    Tfteskmain* w;
+    bool before;
+    ~Restore() { w->suppressFileSync_ = before; }
+  } restore{this, syncBefore};
+
+  shell::BuildFlags flags;
+  flags.quistCompiler = GetSelectedCompiler() == shell::kQuistCompilerIndex;
+  flags.debuggerEnabled = shell::DebuggerEnabled() || forceIcd_;
+  flags.buildingAll = buildingAll_;
+  const shell::FileFormats formats =
+      shell::ProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(), flags.quistCompiler);
+  const shell::CompilePlan plan = shell::DecideCompileMode(mode, base, project_, formats, flags, errorFileSpec_);
+  std::vector<std::string> tried;
+  shell::ErrorFileLines errors;
+  bool ran = false;
+  for (;;) {
+    output_->ClearLines();
+    tried.push_back(SelectedCompilerCode());
+    ran = RunCompiler(plan, formats);
+    if (ran && !plat::FileExists(plan.errorFile)) {
+      // No error file is no proof of success (an unwritable folder, a
+      // compiler that stopped early): the compile counts as failed.
+      kx::ShowErrorDialog("The compile wrote no error file: " + plan.errorFile);
+      ran = false;
+    }
+    output_->ClearLines();
+    errors = shell::ReadErrorFile(plan.errorFile);
+    for (const std::string& line : errors.lines) output_->AddLine(line);
+    if (errors.firstError >= 0) output_->SelectLine(errors.firstError);
+    const std::string wanted = shell::FamilySwitchCode(errors.lines);
+    if (wanted.empty() || SelectedCompilerCode().find(wanted) != std::string::npos) break;
+    SelectCompilerByName(wanted);
+    // Each family at most once: a compiler that names a family already
+    // tried ends the loop.
+    const std::string now = SelectedCompilerCode();
+    if (now.find(wanted) == std::string::npos || std::find(tried.begin(), tried.end(), now) != tried.end()) break;
+  }
+  lastCompileFailed_ = errors.firstError >= 0 || !ran;
+  ShowDockPanel(shell::kPanelBottom, true);
+  DockIntoPanel(*output_, shell::kPanelBottom);
+  output_->show();
+  output_->SelectPage(0);
+  if (errors.firstError >= 0) {
+    output_->GotoSelectedError();
+    output_->SelectLine(errors.firstError);
+  }
+  return lastCompileFailed_;
+}
+
+std::string Tfteskmain::SelectedCompilerCode() const {
+  const int index = GetSelectedCompiler();
+  return index >= 0 && index < kx::kCompilerLibraryCount ? kx::CompilerTable()[size_t(index)].code : session_.compiler;
+}
+
+bool Tfteskmain::RunCompiler(const shell::CompilePlan& plan, const shell::FileFormats& formats) {
+  const std::string code = SelectedCompilerCode();
+  kx::CompileStatus status(plan.outputSpec);
+  kx::CompileRequest request;
+  request.family = GetSelectedCompiler();
+  request.familyCode = code;
+  request.source = plan.SourcePath();
+  request.installDir = kx::GetInstallDir();
+  request.includePath = project_.IncludePath;
+  request.defines = shell::ProjectDefines(project_.ProjectFile());
+  request.debugType = plan.debugType;
+  request.hexFormat = uint32_t(formats.object);
+  request.listFormat = uint32_t(formats.list);
+  request.errorWord = shell::ErrorFileFlags(formats);
+  request.optionBits = plan.optionBits;
+  request.outputSpec = plan.outputSpec;
+  request.errorSpec = errorFileSpec_;
+  request.interactive = true;
+  request.progress = kxui::FollowCompile::Progress;
+  request.started = [&](const std::string& version) {
+    compStatus_->OnCancel = kx::AbortCompile;
+    compStatus_->StartFamilyCompile(code, version, plan.SourcePath(), plan.stayWord);
+    compStatus_->setWindowModality(Qt::ApplicationModal);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
+  const kx::CompileOutcome outcome = [&] {
+    const kxui::FollowCompile follow(status, *compStatus_);
+    return kx::RunCompile(request);
+  }();
+  compStatus_->OnCancel = nullptr;
+  compStatus_->setWindowModality(Qt::NonModal);
+  switch (outcome.state) {
+    case kx::CompileState::NotInstalled:
+      if (!plat::FileExists(outcome.errorFile)) plat::DebugOutput("tesk: " + outcome.errorFile + " was not written");
+      compStatus_->StartCompile(code + " Compiler", "", plan.SourcePath(), plan.stayWord);
+      compStatus_->Line(1).setText(QString::fromLocal8Bit(kx::NotInstalledLine(code).c_str()));
+      compStatus_->NotInstalled();
+      return true;
+    case kx::CompileState::NotLoadable:
+    case kx::CompileState::SourceRefused: kx::ShowErrorDialog(outcome.diagnostic); return false;
+    case kx::CompileState::Compiled: break;
+  }
+  lastRaiseCode_ = outcome.raiseCode;
+  compStatus_->EndCompile(!outcome.file.empty(), outcome.file, outcome.line, outcome.message, status);
+  return true;
+}
+
+void Tfteskmain::FinishCompile(bool failed) {
+  for (editor::TeditorfileBase* d : lockedOutputs_) {
+    std::string error;
+    d->SetOpen(true);
+    if (!d->LoadFromFile(d->FullName, error)) plat::DebugOutput("tesk: " + error);
+  }
+  lockedOutputs_.clear();
+  if (!failed) {
+    navigator_->NoteRecentProject(project_.ProjectFile());
+    if (shell::Hooks().WriteProjectProcessor) shell::Hooks().WriteProjectProcessor(project_.ProjectFile());
+  }
+  if (!failed && !compileReturnFile_.empty()) OpenFileByType(compileReturnFile_);
+  UpdateProjectActions();
+  compiling_ = false;
+  actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
+  if (!failed && shell::Hooks().ReloadAfterCompile) shell::Hooks().ReloadAfterCompile();
+}
+
+// Whether the project was built for the debugger; offers the switches it
+// lacks and compiles again when one is taken.
+bool Tfteskmain::CheckDebugBuild(bool showError) {
+  const shell::DebugBuildCheck check = shell::ReadDebugBuildCheck(project_.SymbolFile());
+  bool recompile = false, result = true;
+  if (!check.symbolFile) {
+    if (showError) kx::ShowErrorDialog("Project must be compiled first.");
+    recompile = true;
+  } else if (check.settingsBlock) {
+    if (!check.debugFile) {
+      if (kx::ShowXMessageBox("The debugger only supports the Expanded COD format or COFF. To automatically set the "
+                              "COFF format and recompile click YES, otherwise you have to select it from "
+                              "Options/File Formats.",
+                              "Tesk", 8 | 4) == 3) {
+        try {
+          shell::WriteDebugFileType(project_.ProjectFile(), kx::GetSettingsFileName(), shell::kDebugFileCoff);
+        } catch (const std::exception& e) {
+          kx::ShowErrorDialog(e.what());
+        }
+        recompile = true;
+      } else {
+        result = false;
+      }
+    }
+    if (!check.icd) {
+      if (kx::ShowXMessageBox("Your code does not have ICD mode enable. To recompile with this mode click YES, "
+                              "otherwise you have to add \"#device icd=true\" to your code.",
+                              "Tesk", 8 | 4) == 3) {
+        forceIcd_ = true;
+        recompile = true;
+      } else {
+        result = false;
+      }
+    }
+  }
+  if (!recompile) return result;
+  Compile1Click();
+  forceIcd_ = false;
+  return !lastCompileFailed_;
+}
+
+bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
+  std::string file = plat::ToInternalPath(place.file);
+  if (!plat::IsAbsolutePath(file)) file = plat::JoinPath(project_.ProjectDir, file);
+  editor::TeditorfileBase* d = OpenFileByType(file);
+  if (!d) return false;
+  editor::ActivateEditorFile(*d);
+  auto* cursor = dynamic_cast<editor::ICursor*>(d);
+  if (!cursor || place.line < 1) return true;
+  if (place.firstColumn < 0) cursor->GotoLine(place.line);
+  else
+    cursor->SelectRange(place.line - 1, place.line - 1, std::max(0, place.firstColumn - 1),
+                        std::max(0, place.lastColumn - 1));
+  return true;
+}
+
+void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
+  if (!project_.IsOpen() || buildingAll_) return;
+  buildingAll_ = true;
+  SaveAll();
+  if (!PrepareCompile(true, true, true, project_.BasePath())) {
+    buildingAll_ = false;
+    return;
+  }
+  bool failed = false;
+  try {
+    if (projectMode) {
+      const bool link = kx::TprojectIni(project_.ProjectFile()).GetLink();
+      const shell::BuildFileLists lists = shell::GetBuildFileLists(project_.ProjectFile(), !incremental);
+      for (size_t i = lists.compile.size(); i-- > 0 && !failed;) {
+        std::string unit = kx::ResolveFileName(project_.ProjectDir, lists.compile[i]);
+        kx::StripKnownExtension(unit);
+        PrepareCompile(false, true, false, unit);
+        failed = CompileUnit(i > 0 || link ? 'E' : 'C', unit);
+      }
+      if (!failed && link && lists.objects.size() > 1) failed = CompileUnit('L', shell::LinkText(lists));
+    } else {
+      failed = CompileUnit(project_.ProjectName != project_.MainFileName ? 'E' : '?',
+                           project_.ProjectDir + project_.MainFileName);
+    }
+  } catch (const std::exception& e) {
+    kx::ShowErrorDialog(e.what());
+    failed = true;
+  }
+  FinishCompile(failed);
+  buildingAll_ = false;
+  navigator_->RefreshProjectTree(project_.BasePath());
+  if (!failed) AddRecentProject(project_.ProjectFile());
+}
+
+// Clean: the output files the project's symbol file lists, after a
+// question that names them.
+void Tfteskmain::CleanProject() {
+  const std::vector<std::string> files = shell::CleanableOutputFiles(project_.ProjectDir, project_.ProjectName);
+  if (files.empty()) return;
+  std::string list;
+  for (const std::string& file : files) list += "\n" + plat::NameOf(file);
+  if (kx::ShowXMessageBox("Delete all output files?" + list, "Clean", 8 | 4) != 3) return;
+  for (const std::string& file : files)
+    if (std::remove(file.c_str()) != 0) plat::DebugOutput("tesk: " + file + " was not deleted");
+  UpdateProjectActions();
+}
+
+void Tfteskmain::InstallBuildHandlers() {
+  actions_.SetHandler("ActionCompile", [this] { Compile1Click(); });
+  actions_.SetHandler("buildall", [this] { BuildProject(true, true); });
+  actions_.SetHandler("BuildAllAct", [this] { BuildProject(true, false); });
+  actions_.SetHandler("CleanAct", [this] { CleanProject(); });
+  if (shell::Hooks().EnableDebugger) actions_.SetHandler("ActionDbgEnable", [this] { EnableDebuggerCommand(); });
+  actions_.SetHandler("HelplastError", [this] {
+    if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
+  });
+  output_->OpenLocation = [this](const shell::ErrorLocation& place) { return GotoFileLineRange(place); };
+  output_->ShowMessageHelp = [](int number) { kx::ShowMessageHelp(uint32_t(number)); };
+}
+
+}  // namespace shell_qt

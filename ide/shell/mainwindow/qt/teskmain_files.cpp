@@ -1,0 +1,549 @@
+// The main window's files: opening by kind (the example and read-only
+// questions, hex dumps, include search), saving (the system-file question,
+// Save As, New, Encrypt), Close and Close All, the file tabs' menu, moves
+// and order, and the views of the project's outputs.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabBar>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "editor_window.h"
+#include "file_viewers.h"
+#include "floating_window.h"
+#include "kx_dirs.h"
+#include "memo_widget.h"
+#include "platform/debug_output.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tab_bar.h"
+#include "tesk_files.h"
+#include "tesk_hooks.h"
+#include "tesk_tabs.h"
+#include "teskmain.h"
+#include "text_documents.h"
+#include "utility.h"
+
+namespace shell_qt {
+
+namespace {
+
+constexpr const char* kCompileFirstWarning = "Project must be compiled";
+
+std::string ReadWholeFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The task dialog of a question: two buttons of our own and "Do not ask again".
+shell::TaskAnswer AskWithTaskDialog(QWidget* parent, const shell::TaskQuestion& q) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(q.title.c_str()),
+                  QString::fromLatin1(q.instruction.c_str()), QMessageBox::NoButton, parent);
+  box.setInformativeText(QString::fromLocal8Bit(q.content.c_str()));
+  QPushButton* first = box.addButton(QString::fromLatin1(q.buttons[0].c_str()), QMessageBox::AcceptRole);
+  QPushButton* second = box.addButton(QString::fromLatin1(q.buttons[1].c_str()), QMessageBox::AcceptRole);
+  box.setDefaultButton(q.defaultButton == shell::kFirstButton ? first : second);
+  box.setEscapeButton(QMessageBox::NoButton);
+  auto* again = new QCheckBox("Do not ask again", &box);
+  box.setCheckBox(again);
+  box.exec();
+  shell::TaskAnswer answer;
+  answer.button = box.clickedButton() == first    ? shell::kFirstButton
+                  : box.clickedButton() == second ? shell::kSecondButton
+                                                  : 0;
+  answer.doNotAskAgain = again->isChecked();
+  return answer;
+}
+
+// The read-only attribute: the owner may not write (or we may not).
+bool IsReadOnlyFile(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && (!(info.st_mode & S_IWUSR) || ::access(name.c_str(), W_OK) != 0);
+}
+
+std::string FolderOfDocument(editor::TeditorfileBase* d) { return d ? plat::FolderOf(d->FullName) : ""; }
+
+}  // namespace
+
+// ---- the questions
+
+int Tfteskmain::AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key) {
+  if (remembered >= shell::kFirstButton) return remembered;
+  const shell::TaskAnswer answer = AskTask ? AskTask(question) : AskWithTaskDialog(this, question);
+  if (answer.doNotAskAgain && answer.button >= shell::kFirstButton) {
+    remembered = answer.button;
+    try {
+      plat::IniFile(kx::GetSettingsFileName()).WriteInteger("nags", key, answer.button);
+    } catch (const std::exception& e) {
+      kx::ShowErrorDialog(e.what());
+    }
+  }
+  return answer.button;
+}
+
+// ---- opening
+
+editor::TeditorfileBase* Tfteskmain::doopenfile(std::string name, editor::DocumentFactory factory) {
+  actions_.SetEnabled(shell::FindAction("ActionFormatFile"), true);
+  if (name.empty()) return nullptr;
+  name = plat::FullPath(plat::ToInternalPath(name));
+  if (!project_.IsOpen() && shell::ContainsFolder(name, kx::GetExamplesDir()) && plat::FileExists(name) &&
+      AskRemembered(shell::OpenExampleQuestion(), answers_.openExample, "openexample") == shell::kSecondButton)
+    name = CopyExampleToProjects(name);
+  if (!plat::FileExists(name)) return nullptr;
+  if (IsReadOnlyFile(name) && documents_.IndexOfFile(name) < 0) {
+    if (AskRemembered(shell::ReadOnlyQuestion(), answers_.readOnly, "readonly") != shell::kFirstButton)
+      return doopenreadonly(name, 'R');
+    // Change to R/W: the owner's write permission only.
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || ::chmod(name.c_str(), info.st_mode | S_IWUSR) != 0) {
+      kx::ShowErrorDialog(name + " could not be made writable: " + std::strerror(errno));
+      return doopenreadonly(name, 'R');
+    }
+  }
+  editor::TeditorfileBase* document = OpenDocumentAs(name, std::move(factory));
+  RefreshStatusTexts();
+  ApplyOpenFilesOrder();
+  return document;
+}
+
+// An example opened as a copy in the projects folder. A copy made earlier is
+// opened as it is: the user's changes to it are never overwritten.
+std::string Tfteskmain::CopyExampleToProjects(const std::string& name) {
+  plat::IniFile settings(kx::GetSettingsFileName());
+  const std::string folder = settings.ReadString("teskform", "project_dir", kx::GetUserDataDir());
+  const std::string copy = plat::JoinPath(plat::ToInternalPath(folder), plat::NameOf(name));
+  if (plat::FileExists(copy)) return copy;
+  std::error_code error;
+  plat::CreateDirectories(plat::FolderOf(copy));
+  std::filesystem::copy_file(name, copy, error);
+  if (error) {
+    kx::ShowErrorDialog("The example could not be copied to " + copy + ": " + error.message());
+    return name;
+  }
+  std::filesystem::last_write_time(copy, std::filesystem::last_write_time(name, error), error);
+  return copy;
+}
+
+// Steps 5 and 6 of opening: an open document is activated; a new one gets
+// its tab, the recent lists and, without a project, becomes the project.
+editor::TeditorfileBase* Tfteskmain::OpenDocumentAs(const std::string& name, editor::DocumentFactory factory) {
+  editor::OpenRequest request;
+  request.fileName = name;
+  request.list = &documents_;
+  request.tabs = tabs_.get();
+  request.controls = {&editor_->Control(), styler_.get()};
+  request.host = this;
+  request.factory = std::move(factory);
+  const int before = documents_.Count();
+  editor::TeditorfileBase* document = editor::OpenDocument(request);
+  if (!document || documents_.Count() == before) return document;
+  AddRecentFile(document->FullName);
+  if (!project_.IsOpen()) SetProject(document->FullName);
+  return document;
+}
+
+editor::TeditorfileBase* Tfteskmain::doopenreadonly(const std::string& name, char mode) {
+  if (!plat::FileExists(name)) return nullptr;
+  if (const int open = documents_.IndexOfFile(name); open >= 0) {
+    editor::ActivateEditorFile(*documents_.GetItem(open));
+    return documents_.GetItem(open);
+  }
+  editor::DocumentFactory factory;
+  if (mode == 'H') factory = [](editor::OwnerNotify notify) { return new editor::TeditorFileMemoBinary(notify); };
+  editor::TeditorfileBase* document = OpenDocumentAs(name, factory);
+  if (!document) return nullptr;
+  if (mode == 'H') {
+    document->SetText(shell::HexDumpText(ReadWholeFile(name)));
+    document->SetModified(false);
+  }
+  document->SetReadOnly(true);
+  return document;
+}
+
+// The COD and COFF views show the dumps; without their tool such a file
+// shows as a hex dump.
+editor::TeditorfileBase* Tfteskmain::OpenDebugView(const std::string& name, bool coff) {
+  auto item = [this](int index) { return index < 0 ? nullptr : documents_.GetItem(index); };
+  if (coff && actions_.State(shell::FindAction("ActionViewCOFF")).enabled)
+    return item(programs_->doCoffDebugFileOpen(name));
+  if (!coff && shell::ToolDialogs().DumpCodFile) return item(programs_->doDebugFileOpen(name));
+  return doopenreadonly(name, 'H');
+}
+
+editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName, bool search, bool mustExist) {
+  if (fileName.empty()) return nullptr;
+  const std::string ext = shell::FileExtUpper(fileName);
+  if (ext == "C" || ext == "H") return OpenSourceFile(fileName, search, mustExist);
+  if (ext == "LST") return OpenListFile(fileName);
+  if (ext == "HEX" || ext == "SYM") return doopenreadonly(fileName, 'R');
+  if (ext == "TRE") return OpenReadOnlyView(fileName, false);
+  if (ext == "COD" || ext == "COF" || ext == "O") return OpenDebugView(fileName, ext != "COD");
+  if (ext == "PJT") {
+    if (!plat::FileExists(fileName)) return nullptr;
+    const int main = OpenProject(fileName);
+    return main >= 0 ? documents_.GetItem(main) : nullptr;
+  }
+  return doopenfile(fileName);
+}
+
+editor::TeditorfileBase* Tfteskmain::OpenSourceFile(const std::string& name, bool search, bool mustExist) {
+  const std::string file = search ? shell::FindSourceFile(plat::ToInternalPath(name), project_.IncludePath, mustExist,
+                                                          plat::CurrentDirectory())
+                                  : name;
+  return file.empty() ? nullptr : doopenfile(file);
+}
+
+editor::TeditorfileBase* Tfteskmain::OpenListFile(const std::string& name) {
+  editor::TeditorfileBase* d = doopenreadonly(name, 'R');
+  if (d) d->SetHighlighting(true);
+  return d;
+}
+
+// A call tree or statistics file: read-only, without highlighting.
+editor::TeditorfileBase* Tfteskmain::OpenReadOnlyView(const std::string& name, bool highlighting) {
+  editor::TeditorfileBase* d = doopenreadonly(name, 'R');
+  if (d) d->SetHighlighting(highlighting);
+  return d;
+}
+
+editor::TeditorfileBase* Tfteskmain::OpenFileOfKind(const std::string& name, int kind) {
+  auto asText = [this, &name] {
+    editor::TeditorfileBase* d = doopenfile(name, editor::FindFileViewer("file.TXT").create);
+    if (d) d->SetHighlighting(false);
+    return d;
+  };
+  editor::TeditorfileBase* d = nullptr;
+  switch (kind) {
+    case shell::kKindSource:
+      d = OpenSourceFile(name, false, true);
+      actions_.SetEnabled(shell::FindAction("ActionFormatFile"), true);
+      break;
+    case shell::kKindOutput: d = doopenreadonly(name, 'R'); break;
+    case shell::kKindText: d = asText(); break;
+    case shell::kKindCod:
+    case shell::kKindCoff: d = OpenDebugView(name, kind == shell::kKindCoff); break;
+    case shell::kKindProject:
+      if (const int main = OpenProject(name); main >= 0) d = documents_.GetItem(main);
+      break;
+    case shell::kKindRtf: programs_->StartEditorOn("rudmar", name); break;
+    case shell::kKindFlowChart: programs_->StartEditorOn("strovan", name); break;
+    case shell::kKindForcedHex: d = doopenfile(name, editor::FindFileViewer("file.HEX").create); break;
+    default:
+      if (shell::IsCompareResultFile(name)) d = doopenfile(name);
+      else if (shell::IsBinaryFile(name)) d = doopenreadonly(name, 'H');
+      else d = asText();
+  }
+  ApplyOpenFilesOrder();
+  return d;
+}
+
+// File > Open: every file by the kind its name gives.
+// Open: every chosen file as the kind of the selected filter ("All files":
+// the kind of the first file).
+void Tfteskmain::FileOpenCommand() {
+  kx::FileDialogRequest request{false, "Open", shell::kOpenFilter, FolderOfDocument(GetActiveEditorFile())};
+  std::vector<std::string> files;
+  int filter = shell::kKindAll;
+  if (!kx::AskFileNames(request, files, filter)) return;
+  const int kind = filter == shell::kKindAll ? shell::FilterIndexOfFile(files.front(), shell::kOpenFilter) : filter;
+  for (const std::string& file : files) OpenFileOfKind(file, kind);
+}
+
+void Tfteskmain::OpenWithFilter(const std::string& filter, bool forced, const std::string& forcedExtension) {
+  kx::FileDialogRequest request{false, "Open", filter + "|All files|*.*", FolderOfDocument(GetActiveEditorFile())};
+  std::vector<std::string> files;
+  int first = 1;
+  if (!kx::AskFileNames(request, files, first)) return;
+  bulkOpening_ = true;
+  editor::TeditorfileBase* d = nullptr;
+  for (const std::string& file : files) {
+    int kind = shell::FilterIndexOfFile(file, shell::kOpenFilter);
+    if (forced)
+      kind = plat::LowerCase(forcedExtension) == "*.hex"
+                 ? shell::kKindForcedHex
+                 : shell::FilterIndexOfFile(forcedExtension, shell::kOpenFilter);
+    d = OpenFileOfKind(file, kind);
+  }
+  bulkOpening_ = false;
+  if (d) editor::ActivateEditorFile(*d);
+}
+
+void Tfteskmain::OpenFileAtCursor() {
+  editor::TeditorfileBase* d = GetActiveEditorFile();
+  auto* cursor = dynamic_cast<editor::ICursor*>(d);
+  if (!cursor) return;
+  const shell::CursorFileRequest r = shell::FileAtCursorRequest(cursor->GetFileNameAtCursor(), FolderOfDocument(d));
+  OpenFileByType(r.name, r.search, r.mustExist);
+}
+
+// A view of the project's outputs; without the output the warning.
+void Tfteskmain::ViewProjectOutput(const std::string& extension) {
+  if (!plat::FileExists(project_.BasePath() + extension)) {
+    kx::ShowXMessageBox(kCompileFirstWarning, "Warning", 1);
+    return;
+  }
+  if (extension == ".lst") OpenListFile(project_.BasePath() + extension);
+  else if (extension == ".sym")
+    doopenreadonly(project_.ProjectDir + project_.MainFileName +
+                       (project_.MainFileName != project_.ProjectName ? ".osym" : ".sym"),
+                   'R');
+  else OpenReadOnlyView(project_.BasePath() + extension, false);
+}
+
+// ---- saving
+
+bool Tfteskmain::QuerySaveDocument(editor::TeditorfileBase& document) {
+  if (!document.IsModified()) return true;
+  if (!dynamic_cast<editor::IEditorSave*>(&document)) return true;
+  QApplication::beep();
+  const int answer = kx::ShowXMessageBox("Save changes to " + document.FileName + "?", "Warning", 8 | 4 | 2);
+  if (answer == 1 || answer == 4) return false;  // Cancel, or the box closed
+  return answer != 3 || SaveDocument(document);
+}
+
+bool Tfteskmain::SaveDocument(editor::TeditorfileBase& document) {
+  auto* save = dynamic_cast<editor::IEditorSave*>(&document);
+  if (!save) return true;
+  const bool system = shell::ContainsFolder(document.FullName, kx::GetInstallDir()) &&
+                      (shell::ContainsFolder(document.FullName, kx::GetExamplesDir()) ||
+                       shell::ContainsFolder(document.FullName, kx::GetDriversDir()) ||
+                       shell::ContainsFolder(document.FullName, kx::GetDevicesDir()));
+  if (system && !project_.ProjectDir.empty() &&
+      AskRemembered(shell::SaveSystemFileQuestion(project_.ProjectDir), answers_.saveDriver, "savedriver") ==
+          shell::kSecondButton) {
+    document.SetFileName(plat::JoinPath(project_.ProjectDir, plat::NameOf(document.FullName)));
+    document.UpdateTabCaption();
+  }
+  if (!save->Save()) return false;
+  document.SetModified(false);
+  return true;
+}
+
+void Tfteskmain::SaveAsCommand() {
+  editor::TeditorfileBase* d = GetActiveEditorFile();
+  auto* save = dynamic_cast<editor::IEditorSave*>(d);
+  if (!save) return;
+  kx::FileDialogRequest request{true, "Save As", shell::kSaveFilter, d->FullName};
+  std::string path = d->FullName;
+  if (!kx::AskFileName(request, path)) return;
+  const std::string before = d->FullName;
+  d->SetFileName(plat::FullPath(plat::ToInternalPath(path)));
+  d->UpdateTabCaption();
+  if (save->Save()) d->SetModified(false);
+  else {
+    d->SetFileName(before);  // the document stays with the file it came from
+    d->UpdateTabCaption();
+  }
+  RefreshStatusTexts();
+}
+
+void Tfteskmain::FileNewCommand() {
+  kx::FileDialogRequest request{true, "New", shell::kSaveFilter, ""};
+  std::string path;
+  if (!kx::AskFileName(request, path)) return;
+  path = shell::NewFileName(plat::FullPath(plat::ToInternalPath(path)));
+  if (!std::ofstream(path, std::ios::binary | std::ios::trunc)) {
+    kx::ShowErrorDialog("Cannot create " + path + ": " + std::strerror(errno));
+    return;
+  }
+  doopenfile(path);
+  actions_.SetEnabled(shell::FindAction("ActionFormatFile"), true);
+}
+
+// Copy from File: a file's lines inserted at the editor's cursor.
+void Tfteskmain::CopyFromFileCommand() {
+  kx::FileDialogRequest request{false, "Copy from File", shell::kOpenFilter, ""};
+  std::string path;
+  if (!kx::AskFileName(request, path)) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    kx::ShowErrorDialog("Cannot read " + path + ": " + std::strerror(errno));
+    return;
+  }
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += line + "\r\n";
+  }
+  editor_->Control().InsertText(text);
+}
+
+// Paste to File: the editor's selection written to a file.
+void Tfteskmain::PasteToFileCommand() {
+  kx::FileDialogRequest request{true, "Paste to File", shell::kSaveFilter, ""};
+  std::string path;
+  if (!kx::AskFileName(request, path)) return;
+  path = shell::NewFileName(path);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!(out << editor_->Control().GetSelText()))
+    kx::ShowErrorDialog("Cannot write " + path + ": " + std::strerror(errno));
+}
+
+// ---- closing
+
+void Tfteskmain::CloseDocument(editor::TeditorfileBase* document) {
+  editor::CloseDocument(document, documents_);
+  documents_.ClearActive();
+  RefreshStatusTexts();
+}
+
+void Tfteskmain::CloseCommand() {
+  editor::TeditorfileBase* d = GetActiveEditorFile();
+  if (d && QuerySaveDocument(*d)) CloseDocument(d);
+}
+
+bool Tfteskmain::CloseAll1Click() {
+  SaveOpenedFiles(false);
+  actions_.SetEnabled(shell::FindAction("ActionFormatFile"), false);
+  if (shell::DebuggerEnabled()) {
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+          if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
+        },
+        Qt::QueuedConnection);
+    for (int i = 0; i < documents_.Count(); ++i)
+      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents_.GetItem(i))) marks->ClearBreakpointMarks();
+  }
+  for (int i = 0; i < documents_.Count(); ++i)
+    if (!QuerySaveDocument(*documents_.GetItem(i))) return false;
+  bulkOpening_ = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  while (documents_.Count() > 0) CloseDocument(documents_.GetItem(0));
+  QApplication::restoreOverrideCursor();
+  bulkOpening_ = false;
+  SetProject("");
+  return true;
+}
+
+// Files dropped on the window open by the kind their names give.
+void Tfteskmain::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Tfteskmain::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) {
+      const std::string file = url.toLocalFile().toStdString();
+      OpenFileOfKind(file, shell::FilterIndexOfFile(file, shell::kOpenFilter));
+    }
+  event->acceptProposedAction();
+}
+
+// ---- the file tabs
+
+void Tfteskmain::InstallFileHandlers() {
+  setAcceptDrops(true);
+  answers_ = shell::ReadRememberedAnswers(plat::IniFile(kx::GetSettingsFileName()));
+  shell::ActionSet& a = actions_;
+  a.SetHandler("ActionFileNew", [this] { FileNewCommand(); });
+  a.SetHandler("NewSourceFileAction", [this] { FileNewCommand(); });
+  a.SetHandler("ActionFileOpen", [this] { FileOpenCommand(); });
+  a.SetHandler("OpenFileAct", [this] { FileOpenCommand(); });
+  a.SetHandler("ActionFileSave", [this] {
+    if (editor::TeditorfileBase* d = GetActiveEditorFile()) SaveDocument(*d);
+    RefreshStatusTexts();
+  });
+  a.SetHandler("ActionFileSaveAs", [this] { SaveAsCommand(); });
+  a.SetHandler("ActionFileClose", [this] { CloseCommand(); });
+  a.SetHandler("ActionFileCloseAll", [this] { CloseAll1Click(); });
+  a.SetHandler("encryptaction", OnDocument<editor::IEncryptedSave>([this](auto& e) {
+                 if (editor::TeditorfileBase* d = GetActiveEditorFile()) e.SaveEncrypted(d->FullName + ".encrypted");
+               }));
+  a.SetHandler("OpenFileAtCursorAct", [this] { OpenFileAtCursor(); });
+  a.SetHandler("ActionEditCopyFromFile", [this] { CopyFromFileCommand(); });
+  a.SetHandler("ActionEditPasteToFile", [this] { PasteToFileCommand(); });
+  a.SetHandler("ActionOrderOpenFiles", [this] {
+    const int i = shell::FindAction("ActionOrderOpenFiles");
+    if (!(actions_.Def(i).flags & shell::kAutoCheck)) actions_.SetChecked(i, !actions_.State(i).checked);
+    ApplyOpenFilesOrder();
+  });
+  const std::pair<const char*, std::pair<const char*, const char*>> filters[] = {
+      {"OpenSourcefileAction", {"Source Files|*.c;*.h", ""}},
+      {"OpenlstFileAction", {"List File|*.lst", ""}},
+      {"OpenStaAction", {"Statistics|*.sta", ""}},
+      {"OpenhexFileAction", {"Hex Files|*.hex", "*.hex"}},
+      {"OpenTxtfileAction", {"Text Files|*.txt", "Text Files|*.txt"}}};
+  for (const auto& [name, filter] : filters) {
+    const std::string text = filter.first, forced = filter.second;
+    a.SetHandler(name, [this, text, forced] { OpenWithFilter(text, !forced.empty(), forced); });
+  }
+  a.SetHandler("OpenOutputFileAct",
+               [this] { OpenWithFilter(shell::OutputFileFilter(project_.ProjectName), false, ""); });
+  a.SetHandler("ViewProjAsHex", [this] { doopenfile(project_.BasePath() + ".hex"); });
+  a.SetHandler("ActionViewBinaryFile", [this] {
+    kx::FileDialogRequest request{false, "Binary File", shell::kOpenFilter, ""};
+    std::string path;
+    if (kx::AskFileName(request, path)) doopenreadonly(path, 'H');
+  });
+  a.SetHandler("ViewHexAction", [this] {
+    kx::FileDialogRequest request{false, "Hex Debug File", "HEX files|*.hex", FolderOfDocument(GetActiveEditorFile())};
+    std::string path = request.fileName;
+    if (kx::AskFileName(request, path)) OpenFileByType(path);
+  });
+  for (const auto& [name, ext] : {std::pair{"ActionViewList", ".lst"}, std::pair{"ActionViewMap", ".sym"},
+                                  std::pair{"ActionViewCallTree", ".tre"}, std::pair{"ActionViewStatistics", ".sta"}}) {
+    const std::string extension = ext;
+    a.SetHandler(name, [this, extension] { ViewProjectOutput(extension); });
+  }
+
+  tabMenu_ = new QMenu(this);
+  tabMenu_->setObjectName("TabPopUp");
+  for (const char* name : {"OpenNewWindow", "DockMainWindowAct", "", "ActionFileClose"})
+    if (*name) tabMenu_->addAction(Action(name));
+    else tabMenu_->addSeparator();
+  fileTabs_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(fileTabs_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const int index = fileTabs_->tabAt(at);
+    if (index < 0) return;
+    fileTabs_->setCurrentIndex(index);
+    documents_.ClearActive();
+    UpdateActions();
+    tabMenu_->popup(fileTabs_->mapToGlobal(at));
+  });
+  connect(fileTabs_, &QTabBar::tabMoved, this, [this](int, int) { TabsMoved(); });
+}
+
+// A tab dragged to another place: the bar has moved its document with it;
+// every tab shows its document's image, and the moved tab's document is active.
+void Tfteskmain::TabsMoved() {
+  for (int i = 0; i < fileTabs_->count(); ++i)
+    if (editor::TeditorfileBase* d = tabs_->Tag(i)) tabs_->SetImage(i, d->ImageIndex);
+  if (editor::TeditorfileBase* d = GetActiveEditorFile()) editor::ActivateEditorFile(*d);
+}
+
+void Tfteskmain::ApplyOpenFilesOrder() {
+  const bool order = actions_.State(shell::FindAction("ActionOrderOpenFiles")).checked;
+  fileTabs_->setMovable(!order);
+  if (!order) return;
+  std::vector<std::string> captions;
+  for (int i = 0; i < fileTabs_->count(); ++i) captions.push_back(fileTabs_->tabText(i).toStdString());
+  const std::vector<int> wanted = shell::SortedTabOrder(captions);
+  std::vector<editor::TeditorfileBase*> documents;
+  for (int from : wanted) documents.push_back(tabs_->Tag(from));
+  for (int k = 0; k < int(documents.size()); ++k) {
+    const int at = tabs_->IndexOfTag(documents[size_t(k)]);
+    if (at != k) fileTabs_->moveTab(at, k);
+  }
+  for (int i = 0; i < editor_qt::EditorWindowCount(); ++i) editor::SortTabs(editor_qt::GetEditorWindow(i)->Tabs());
+  if (editor::TeditorfileBase* d = GetActiveEditorFile()) editor::ActivateEditorFile(*d);
+}
+
+}  // namespace shell_qt

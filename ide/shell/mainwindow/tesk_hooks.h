@@ -1,0 +1,65 @@
+#pragma once
+// What later parts of the IDE plug into the shell: the debugger front end,
+// the tool dialogs (editor properties, user tools, project options, Find in
+// Files) and the project-option helpers the build road
+// reads. Until a part is installed its commands stay disabled, the debugger
+// reports that it is not enabled, and the helpers give their defaults.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "tesk_build.h"
+
+namespace plat {
+class IniFile;
+}
+
+namespace shell {
+
+// What the project options dialog is shown on; it may change the project
+// (folder and name) and its include path.
+struct ProjectOptionsRequest {
+  std::string projectDir, projectName, includePath;
+  int page = 0;                // 0 the general page, 1 the include directories
+  bool quistCompiler = false;  // the selected compiler is table entry 4
+  // A new project around `mainFile` (Manual Create): the dialog writes the
+  // project file; `sxCompiler` when the selected compiler is the SX family's.
+  bool create = false, sxCompiler = false;
+  std::string mainFile = {};
+};
+
+struct TBreakSyncItems;
+
+struct ShellHooks {
+  // Debugger front end.
+  std::function<bool()> DebuggerEnabled;  // empty: never enabled
+  std::function<bool()> TargetHalted;     // empty: never halted
+  // Moves the breakpoints of a file to the lines that carry the mark after an edit.
+  std::function<void(const TBreakSyncItems&)> AdjustBreakpointLines;
+  std::function<void()> EnableDebugger;  // empty: the Enable command stays disabled
+  std::function<void()> DisableDebugger;
+  // After a successful build: a debug session reloads the new program when
+  // the debugger's options ask for it.
+  std::function<void()> ReloadAfterCompile;
+  // Tool dialogs: Editor Properties, user tools, Find in Files.
+  std::function<void()> ShowEditorProperties, ShowUserTools, ShowFindInFiles;
+  // The part chooser of Look up Part, offering the parts of the families
+  // whose compilers are installed (bit i: family i); empty when cancelled.
+  std::function<std::string(uint8_t families)> SelectTargetChip;
+  // Project options; true when the dialog changed the request.
+  std::function<bool(ProjectOptionsRequest&)> ShowProjectOptions;
+  // Project-option helpers of the tool dialogs; empty: the defaults of
+  // tesk_build (ReadProjectFileFormats, ReadProjectDefines) and no processor
+  // written.
+  std::function<FileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist)>
+      ReadProjectFileFormats;
+  std::function<std::string(const std::string& projectFile)> ReadProjectDefines;
+  std::function<void(const std::string& projectFile)> WriteProjectProcessor;
+};
+ShellHooks& Hooks();
+bool DebuggerEnabled();
+// The helpers through their hooks, or the defaults.
+FileFormats ProjectFileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist);
+std::string ProjectDefines(const std::string& projectFile);
+
+}  // namespace shell

@@ -1,0 +1,469 @@
+// The 12- and 14-bit chip class through the programming exports, on the
+// simulated unit and virtual time: programs that gpasm and gplink build are
+// downloaded, the simulated memories and the uploads compared with the
+// files by srec_cmp, and the calibration words kept.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "dbg_api.h"
+#include "fixture.h"
+#include "icd_bodies.h"
+#include "icd_getpic.h"
+#include "icd_pic16.h"
+#include "icd_results.h"
+#include "kx_chipr.h"
+#include "options.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace dbgtest {
+namespace {
+
+using debugunit::Fault;
+
+struct Program {
+  const char* part;
+  const char* body;  // gpasm source after the processor line
+  bool forced;       // a 12-bit part: no device id, forced by name
+};
+
+// Small programs with code in two places, configuration and (14-bit) data
+// EEPROM and user IDs.
+const Program kPrograms[] = {
+    {"PIC16F877A",
+     "  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n  addlw 1\n  goto 0x100\n"
+     "  org 0x2000\n  dw 1, 2, 3, 4\n  org 0x2100\n  de 0x11, 0x22, 0x33\n  __config 0x3F72\n",
+     false},
+    {"PIC16F628A",
+     "  org 0\n  clrf 0x20\n  incf 0x20, f\n  goto 1\n  org 0x3F0\n  retlw 0x55\n  org 0x2100\n  de 0xA5\n"
+     "  __config 0x3F10\n",
+     false},
+    {"PIC12F675",
+     "  org 0\n  movlw 7\n  movwf 0x19\n  sleep\n  org 0x2100\n  de 1, 2\n  __config 0x31C4\n", false},
+    {"PIC12F508", "  org 0\n  movwf 5\n  movlw 0x0C\n  tris 6\n  sleep\n  __config 0xFEA\n", true},
+    {"PIC16F505", "  org 0\n  movwf 5\n  clrf 6\n  goto 0x200\n  org 0x200\n  sleep\n  __config 0xFF4\n", true},
+};
+
+class Pic16Test : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+  }
+  void TearDown() override {
+    icd::VerificationResultsInstance().ClearProblems();
+    icd::GetPicInstance().Reset();
+    DriverTest::TearDown();
+  }
+
+  void Start(const Program& p, debugunit::UnitSettings settings = {}) {
+    unit = OpenSession(settings);
+    unit->AttachTarget(debugunit::Target::FromDatabase(p.part));
+    ASSERT_TRUE(unit->GetTarget()) << p.part;
+    if (p.forced) {
+      Err err;
+      uint8_t name[256];
+      icd::WriteText(name, 255, p.part);
+      ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
+    }
+  }
+
+  // gpasm's HEX file (its ';' lines dropped) and gplink's COFF file of
+  // the program, as `name`.hex and `name`.cof.
+  void Build(const Program& p, const std::string& name) {
+    const std::string source = dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" +
+                                                           p.body + "  end\n");
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", source, "-o", dir / (name + ".o")}, ""), 0);
+    ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", dir / (name + ".o"), "-o", dir / (name + ".cof")}, ""),
+              0);
+  }
+
+  // The part on the socket with the program downloaded from its HEX file.
+  void StartProgrammed(const Program& p) {
+    Build(p, "prog");
+    Start(p);
+    Err err;
+    ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  }
+
+  bool Download(const std::string& path, Err& err, TProgressCallback progress = nullptr) {
+    uint8_t name[256], debug = 0;
+    icd::WriteText(name, 255, path);
+    return DBG_DOWNLOAD_TO_TARGET1(name, &debug, progress, err.bytes, err.capacity, 1);
+  }
+
+  bool Upload(const std::string& path, Err& err) {
+    uint8_t name[256];
+    icd::WriteText(name, 255, path);
+    return DBG_UPLOAD_FROM_TARGET(name, nullptr, err.bytes, err.capacity);
+  }
+
+  // srec_cmp: the file's bytes are in `other` at the same addresses
+  // (srec_cmp's account of a difference goes to the test's output).
+  ::testing::AssertionResult Within(const std::string& file, const std::string& other) {
+    const std::string log = dir / "srec_cmp.txt";
+    if (testsupport::RunCaptured(
+            {"srec_cmp", file, "-intel", other, "-intel", "-crop", "-within", file, "-intel", "-verbose"}, log) == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << testsupport::ReadFile(log);
+  }
+
+  std::string TargetHex() {
+    const std::string path = dir / "target.hex";
+    EXPECT_TRUE(debugunit::SaveTargetHex(*unit->GetTarget(), path));
+    return path;
+  }
+
+  uint32_t TargetWord(uint32_t address) {
+    auto it = unit->GetTarget()->Memory().find(address);
+    return it == unit->GetTarget()->Memory().end() ? unit->GetTarget()->ErasedValue() : it->second;
+  }
+
+  testsupport::TempDir dir;
+  std::shared_ptr<debugunit::Unit> unit;
+};
+
+// Each part: the HEX file and then the COFF file written, the simulated
+// memories holding the file, the upload holding it too.
+TEST_F(Pic16Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.part);
+    Build(p, "prog");
+    for (const char* kind : {".hex", ".cof"}) {
+      bench.Reset();
+      icd::GetPicInstance().Reset();
+      icd::Driver().port.reset();
+      Start(p);
+      Err err;
+      ASSERT_TRUE(Download(dir / (std::string("prog") + kind), err)) << kind << ": " << err.Text();
+      EXPECT_FALSE(unit->GetRecord().vppOn) << "programming power off afterwards";
+      EXPECT_TRUE(Within(dir / "prog.hex", TargetHex())) << kind;
+      ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+      EXPECT_TRUE(Within(dir / "prog.hex", dir / "upload.hex")) << kind;
+    }
+  }
+}
+
+// HEX files of the suite's own compiler for the 12-bit parts: written,
+// held by the target, read back.
+TEST_F(Pic16Test, VixcProgramsOfTwelveBitParts) {
+  for (const Program& p : {kPrograms[3], kPrograms[4]}) {
+    SCOPED_TRACE(p.part);
+    const std::string source =
+        dir.Write("main.c", std::string("#device ") + p.part + "\n#fuses NOWDT,NOPROTECT,NOMCLR\n"
+                            "int8 g;\nvoid main() {\n  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
+    ASSERT_EQ(testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
+                                       dir / "vixc.log"),
+              0)
+        << testsupport::ReadFile(dir / "vixc.log");
+    // srec_cmp reads the file without the compiler's ';' lines.
+    std::istringstream lines(testsupport::ReadFile(dir / "main.hex"));
+    std::string plain;
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] != ';') plain += line + "\n";
+    const std::string hex = dir.Write("plain.hex", plain);
+    bench.Reset();
+    icd::GetPicInstance().Reset();
+    icd::Driver().port.reset();
+    Start(p);
+    Err err;
+    ASSERT_TRUE(Download(dir / "main.hex", err)) << err.Text();
+    EXPECT_TRUE(Within(hex, TargetHex()));
+    ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+    EXPECT_TRUE(Within(hex, dir / "upload.hex"));
+  }
+}
+
+// The factory calibration word (12-bit: the last word and its backup after
+// the user IDs) survives a download and each erase mode.
+TEST_F(Pic16Test, CalibrationWordsSurviveDownloadAndErase) {
+  const Program& p = kPrograms[3];  // PIC12F508: last word 0x1FF, backup 0x204
+  Build(p, "prog");
+  Start(p);
+  const uint32_t factory = TargetWord(0x1FF);
+  ASSERT_NE(factory, 0xFFFu);
+  ASSERT_EQ(TargetWord(0x204), factory);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  EXPECT_EQ(TargetWord(0x1FF), factory);
+  EXPECT_EQ(TargetWord(0x204), factory);
+  for (uint8_t mode : {0, 1, 2}) {
+    ASSERT_TRUE(DBG_ERASE_CHIP(mode, err.bytes, err.capacity)) << int(mode) << ": " << err.Text();
+    EXPECT_EQ(TargetWord(0x1FF), factory) << int(mode);
+    EXPECT_EQ(TargetWord(0x204), factory) << int(mode);
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+  }
+}
+
+// The 12F675's band-gap bits (configuration bits 12-13, set at the
+// factory) and its calibration word survive a download and each erase.
+TEST_F(Pic16Test, BandGapBitsSurviveDownloadAndErase) {
+  const Program& p = kPrograms[2];
+  Build(p, "prog");
+  Start(p);
+  unit->GetTarget()->WriteUnit(0x2007, 0x1FFF);  // band-gap bits 01
+  const uint32_t calibration = TargetWord(0x3FF);
+  ASSERT_NE(calibration, 0x3FFFu);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  EXPECT_EQ(TargetWord(0x2007) & 0x3000, 0x1000u);
+  EXPECT_EQ(TargetWord(0x2007) & 0x0FFF, 0x31C4u & 0x0FFF) << "the file's own bits";
+  EXPECT_EQ(TargetWord(0x3FF), calibration);
+  for (uint8_t mode : {0, 1, 2}) {
+    ASSERT_TRUE(DBG_ERASE_CHIP(mode, err.bytes, err.capacity)) << int(mode) << ": " << err.Text();
+    EXPECT_EQ(TargetWord(0x2007) & 0x3000, 0x1000u) << int(mode);
+    EXPECT_EQ(TargetWord(0x3FF), calibration) << int(mode);
+  }
+}
+
+// Verification after a write that did not stick: the report names the word.
+TEST_F(Pic16Test, VerifyReportsTheWordThatDidNotStick) {
+  const Program& p = kPrograms[0];
+  StartProgrammed(p);
+  Err err;
+  uint32_t length = 99;
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  EXPECT_EQ(length, 0u) << "an empty report";
+  unit->GetTarget()->WriteUnit(0x100, 0x0000);  // the word changed behind the driver's back
+  uint8_t name[256];
+  icd::WriteText(name, 255, dir / "prog.hex");
+  ASSERT_TRUE(DBG_VERIFY_HEX_FILE(name, nullptr, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  ASSERT_GT(length, 0u);
+  std::string report(length, '\0');
+  EXPECT_FALSE(DBG_GET_VERIFICATION_RESULTS(report.data(), int32_t(length - 1), &length, err.bytes));
+  EXPECT_EQ(err.Text(), "Internal memory error in function: GetVerificationResultsVIX");
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(report.data(), int32_t(length), &length, err.bytes));
+  EXPECT_NE(report.find("0100"), std::string::npos) << report;
+  EXPECT_NE(report.find("3E01"), std::string::npos) << report;  // addlw 1
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  EXPECT_EQ(length, 0u) << "fetched and cleared";
+}
+
+// Faults during a download: a clear text, or a target that holds the file;
+// never a silent pass. Power is off afterwards in every case.
+TEST_F(Pic16Test, FaultsDuringADownloadNeverPassSilently) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  const std::pair<Fault, int> faults[] = {{Fault::NakFirstFrame, 3}, {Fault::NoReply, 2},    {Fault::FlipBit, 4},
+                                          {Fault::TargetWriteLost, 1}, {Fault::Silence, 1}};
+  for (const auto& [fault, count] : faults) {
+    SCOPED_TRACE(debugunit::FaultName(fault));
+    bench.Reset();
+    icd::GetPicInstance().Reset();
+    icd::Driver().port.reset();
+    Start(p);
+    unit->Arm(fault, count);
+    Err err;
+    bool done = Download(dir / "prog.hex", err);
+    if (done) {
+      EXPECT_TRUE(Within(dir / "prog.hex", TargetHex()));
+    } else {
+      EXPECT_FALSE(err.Text().empty());
+    }
+    if (fault == Fault::TargetWriteLost) {
+      EXPECT_FALSE(done) << "the verify sees the lost write";
+    }
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+    EXPECT_FALSE(DBG_LOCK());
+  }
+}
+
+bool CancelAtOnce(int32_t, bool canCancel, const uint8_t*) { return !canCancel; }
+
+TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Start(p);
+  Err err;
+  EXPECT_FALSE(Download(dir / "prog.hex", err, CancelAtOnce));
+  EXPECT_EQ(err.Text(), "Canceled by the user");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+// The checksum over the simulated memory, summed here.
+TEST_F(Pic16Test, ChecksumEqualsTheSumOverTheTarget) {
+  const Program& p = kPrograms[1];
+  StartProgrammed(p);
+  Err err;
+  uint16_t checksum = 0;
+  ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
+  uint32_t sum = 0;
+  const uint32_t words = 2048;  // the 16F628A's program memory
+  for (uint32_t a = 0; a < words; ++a) sum += TargetWord(a);
+  for (uint32_t a = 0x2000; a < 0x2004; ++a) sum += TargetWord(a);  // the user IDs are program blocks too
+  sum += TargetWord(0x2007);
+  EXPECT_EQ(checksum, uint16_t(sum));
+}
+
+// A download that finds no target names the firmware's missing family
+// when the file is for one the unit does not support.
+TEST_F(Pic16Test, NoTargetForAPic18FileOnFourteenBitFirmware) {
+  const Program pic18{"PIC18F452", "  org 0\n  nop\n  goto 0\n", false};
+  Build(pic18, "p18");
+  for (uint8_t families : {1, 3}) {
+    bench.Reset();
+    icd::GetPicInstance().Reset();
+    icd::Driver().port.reset();
+    debugunit::UnitSettings settings;
+    settings.supportedFamilies = families;
+    unit = OpenSession(settings);  // no target on the socket
+    Err err;
+    EXPECT_FALSE(Download(dir / "p18.cof", err));
+    if (families == 1) {
+      EXPECT_NE(err.Text().find("firmware that supports \n\rPIC18 target chips."), std::string::npos) << err.Text();
+    } else {
+      EXPECT_EQ(err.Text(), "Could not detect the target chip");
+    }
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+  }
+}
+
+// The erase and program mode pairs: refused pairs by algorithm and byte
+// 139, and nothing stored before a target was detected.
+TEST_F(Pic16Test, EraseAndProgramModePairs) {
+  kx::TDeviceFileRecord base;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F877A", base));
+  const std::string mode = "This program mode is not supported for this chip";
+  const std::string erase = "This erase mode cannot be used with the programming mode selected";
+  struct Case {
+    uint8_t algorithm, byte139, eraseMode, programMode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 1, mode},   {10, 0, 0, 1, ""},    {43, 1, 0, 1, mode}, {9, 1, 2, 1, erase}, {28, 1, 2, 1, erase},
+      {29, 1, 2, 1, erase}, {29, 1, 1, 1, ""},    {1, 1, 2, 0, erase}, {10, 1, 0, 0, mode}, {1, 1, 1, 0, ""},
+      {1, 0, 2, 5, ""},
+  };
+  for (const Case& c : cases) {
+    kx::TChipRecord record(base);
+    record.SetU8(kx::chip::kProgramming, c.algorithm);
+    record.SetU8(139, c.byte139);
+    EXPECT_EQ(icd::EraseModeRefusal(record, c.eraseMode, c.programMode), c.expected)
+        << int(c.algorithm) << " " << int(c.byte139) << " " << int(c.eraseMode) << " " << int(c.programMode);
+  }
+  unit = OpenSession();
+  Err err;
+  EXPECT_TRUE(DBG_SET_ERASE_MODE(2, 0, err.bytes, err.capacity)) << "no target yet: nothing refused, nothing kept";
+}
+
+// The configuration read: the bytes as tab-separated hex, the fuse names
+// as DescribeConfigWord gives them with tabs for blanks.
+TEST_F(Pic16Test, ConfigurationReadTexts) {
+  const Program& p = kPrograms[0];
+  StartProgrammed(p);
+  Err err;
+  uint8_t hex[256] = {}, description[256] = {};
+  ASSERT_TRUE(DBG_READ_CONFIGURATION(hex, 255, description, 255, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(Text(hex), "72\t3F");
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord(p.part, record));
+  std::string words = icd::DescribeConfigWord(kx::TChipRecord(record), 1, 0x3F72);
+  std::replace(words.begin(), words.end(), ' ', '\t');
+  while (!words.empty() && words[0] == '\t') words.erase(0, 1);
+  EXPECT_EQ(Text(description), words.substr(0, 255));
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+// The memory exports in programming mode: words and EEPROM bytes read and
+// written on the detected part; the debug variants have no debug-capable
+// chip to work on; a missing buffer is refused before anything is sent.
+TEST_F(Pic16Test, MemoryExportsInProgrammingMode) {
+  const Program& p = kPrograms[1];  // PIC16F628A
+  StartProgrammed(p);
+  Err err;
+  const uint8_t words[4] = {0x34, 0x12, 0x78, 0x06};
+  ASSERT_TRUE(DBG_WRITE_ROM(0, 0x200, 2, words, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(TargetWord(0x200), 0x1234u);
+  EXPECT_EQ(TargetWord(0x201), 0x0678u);
+  uint8_t read[4] = {};
+  ASSERT_TRUE(DBG_READ_ROM(0, 0x200, 2, read, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(read), 4), std::string(reinterpret_cast<const char*>(words), 4));
+  const uint8_t bytes[2] = {0x5A, 0xC3};
+  ASSERT_TRUE(DBG_WRITE_EEPROM(0, 0x10, 2, bytes, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(unit->GetTarget()->Eeprom()[0x10], 0x5A);
+  uint8_t back[2] = {};
+  ASSERT_TRUE(DBG_READ_EEPROM(0, 0x10, 2, back, err.bytes, err.capacity)) << err.Text();
+  EXPECT_EQ(back[1], 0xC3);
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  EXPECT_FALSE(DBG_READ_ROM(1, 0x200, 2, read, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "There is no support for debugging the current target chip. Contact Vix to add this support");
+  const size_t sent = unit->GetRecord().commands.size();
+  EXPECT_FALSE(DBG_READ_ROM(0, 0x200, 2, nullptr, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "Could not read target's ROM: No buffer for the data");
+  EXPECT_FALSE(DBG_WRITE_ROM(0, 0x200, -1, words, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), "Could not write to target's ROM: Invalid count: -1");
+  size_t targetCommands = 0;
+  for (size_t i = sent; i < unit->GetRecord().commands.size(); ++i)
+    targetCommands += unit->GetRecord().commands[i].code >= 0x40;
+  EXPECT_EQ(targetCommands, 0u) << "nothing reached the target";
+}
+
+// Where the blocks of a file go.
+TEST_F(Pic16Test, FilingOfLoadedBlocks) {
+  icd::TFPIC16 chip12, chip14, mcp;
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC12F508", record));
+  chip12.SetChipRecord(record);
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F628A", record));
+  chip14.SetChipRecord(record);
+  chip12.AddMemoryRecord({0x1FFE, "\xEA\x0F", 0});
+  ASSERT_EQ(chip12.configBlocks.size(), 1u);
+  EXPECT_EQ(chip12.configBlocks[0].address, 2u * chip12.ChipRecord().U16(kx::chip::kEditorConfigLocation));
+  chip14.AddMemoryRecord({0x4210, std::string("\x01\x00\x02\x00", 4), 0});
+  ASSERT_EQ(chip14.dataImage.size(), 1u);
+  EXPECT_EQ(chip14.dataImage[0].address, 8u);
+  EXPECT_EQ(chip14.dataImage[0].data, "\x01\x02");
+  chip14.AddMemoryRecord({0x4000, std::string("\x01\x00", 2), 0});
+  ASSERT_EQ(chip14.programImage.size(), 1u);
+  EXPECT_EQ(chip14.programImage[0].address, 0x4000u);
+  EXPECT_FALSE(chip14.AddMemoryRecord({0, "ab", 1})) << "a flagged block is refused";
+  // The MCP250XX (not in the device data: a 14-bit record renamed).
+  record.SetName("MCP250XX");
+  mcp.SetChipRecord(record);
+  uint32_t address = 0x100;
+  mcp.AdjustRecordAddress(address);
+  EXPECT_EQ(address, 0x120u);
+  address = 0x400E;
+  mcp.AdjustRecordAddress(address);
+  EXPECT_EQ(address, 0x400Eu);
+}
+
+// A code-protected 14-bit part is erased even in erase mode 1.
+TEST_F(Pic16Test, ProtectedPartIsErasedInEraseModeOne) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Start(p);
+  unit->GetTarget()->Protect();
+  Err err;
+  ASSERT_TRUE(DBG_SET_ERASE_MODE(1, 1, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+  bool bulk = false;
+  for (const auto& c : unit->GetRecord().commands) bulk |= c.code == 0x43 && c.payload == std::string(1, '\x02');
+  EXPECT_TRUE(bulk);
+  EXPECT_TRUE(Within(dir / "prog.hex", TargetHex()));
+}
+
+// Bad files: a clear text, the target powered off.
+TEST_F(Pic16Test, BadFilesGiveAClearTextWithPowerOff) {
+  const Program& p = kPrograms[0];
+  Start(p);
+  const std::pair<std::string, std::string> files[] = {
+      {dir.Write("prog.txt", ":00000001FF\n"), "Unrecognized file format for file: " + dir / "prog.txt"},
+      {dir.Write("bad.hex", ":0200000012345A\n:00000001FF\n"), "Bad checksum"},
+      {dir.Write("cut.hex", ":020000001234B8\n"), "The file ends before its end record"},
+      {dir.Write("junk.cof", "not a COFF file"), "Error loading the COF file: " + dir / "junk.cof"},
+      {dir.MakeDir("folder.hex"), "Could not open file: " + dir / "folder.hex"},
+  };
+  for (const auto& [path, text] : files) {
+    Err err;
+    EXPECT_FALSE(Download(path, err)) << path;
+    EXPECT_NE(err.Text().find(text), std::string::npos) << err.Text();
+    EXPECT_FALSE(unit->GetRecord().vppOn) << path;
+    EXPECT_FALSE(DBG_LOCK());
+  }
+}
+
+}  // namespace
+}  // namespace dbgtest

@@ -1,0 +1,64 @@
+#pragma once
+// A control program's surroundings for a test: a temporary installation
+// root whose dll folder holds copies of the fake driver, a per-user folder,
+// the fake's script and log, scripted dialogs, recorded windows and the
+// test's clock.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fakedriver/fake_driver_files.h"
+#include "host_hooks.h"
+#include "icdmessages.h"
+#include "scripted_dialogs.h"
+#include "temp_dir.h"
+
+namespace icdtest {
+
+// The windows of the message routines, recorded ("status: ICD: text",
+// "special: ICD Error: text", ...). The warning dialog answers as told.
+class RecordedWindows : public icd::IcdWindows {
+ public:
+  void ShowStatusMessage(const std::string& caption, const std::string& text) override;
+  void HideStatusMessage() override { log.push_back("hide status"); }
+  void ShowSpecialMessage(const std::string& caption, const std::string& text) override;
+  void ShowWarningDialog(icd::TWarningDialog& dialog) override;
+  void ShowSplitFirmwareNotice(icd::TSplitFirmwareNotice& notice) override;
+  void ShowSerialTests(icd::TSerialTests& tests) override;
+  // Presses "Ok" with each entry in turn; without one left, closes.
+  void ShowBurnCode(icd::TBurnCode& prompt) override;
+  void ShowVoltageWarning(icd::TVoltageWarning& warning) override;
+
+  std::vector<std::string> log;
+  std::deque<std::string> burnEntries;
+  bool voltageYes = true;
+  bool voltageDisable = false;
+  bool warningContinues = true;
+  bool warningKeepsShowing = true;
+  bool noticeKeepsShowing = true;
+};
+
+class IcdFixture : public ::testing::Test {
+ protected:
+  IcdFixture();
+  ~IcdFixture() override;
+
+  // Installs the fake as dll/<name>.so (a variant: "without_DBG_NAME").
+  std::string InstallDriver(const std::string& name, const std::string& variant = "");
+  std::string Root() const { return dir / "suite"; }
+  std::string UserFolder() const;
+  std::string ErrorText() const;
+  // The lines of the fake's call log that start with `prefix`.
+  std::vector<std::string> Calls(const std::string& prefix = "") const { return script.Calls(prefix); }
+
+  testsupport::TempDir dir;
+  testsupport::FakeDriverScript script;
+  testsupport::ScriptedDialogs dialogs;
+  icd::TIcdMessageBoxes icdBoxes;
+  RecordedWindows windows;
+  plat::ScopedClock clock{&hostClock};
+};
+
+}  // namespace icdtest

@@ -1,0 +1,245 @@
+// The Debug window offscreen in a main window of its own: its states, the
+// window table and its pages, tabs pulled out and brought back, the layout
+// and visibility of a desktop, and closing it while a session runs.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <QTimer>
+
+#include "fakedriver/fake_driver_files.h"
+#include "main_stub.h"
+#include "session_fixture.h"
+
+namespace {
+
+class DebugWindow : public dbgtest::InstallRoot {
+ protected:
+  void SetUp() override {
+    InstallRoot::SetUp();
+    CopyLibrary("vixwatch.so");
+    CopyLibrary("vixmirelo.so");
+    main.projectFile = dir.Write("project/p.pjt", "");
+    form = new dbgqt::TDbgForm(main, &steps);
+    steps.session = &form->DebugSession();
+    main.main.addDockWidget(Qt::RightDockWidgetArea, form);
+    main.main.show();
+    form->hide();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (form->DebugSession().IsDebuggerEnabled()) form->DebugSession().StopDebugger(true, nullptr);
+    InstallRoot::TearDown();
+  }
+  dbgqt::TDebugDockForm& Window(int index) { return form->GetDebugWindow(index); }
+  QTabWidget& Pages() { return form->PageControl(); }
+  int PageOf(dbgqt::TDebugDockForm& w) { return Pages().indexOf(w.parentWidget()); }
+
+  std::vector<std::string> log;
+  dbgtest::StepsStub steps{log};
+  dbgtest::MainStub main;
+  dbgqt::TDbgForm* form = nullptr;
+};
+
+TEST_F(DebugWindow, TableCaptionsAndPages) {
+  const char* captions[] = {"Debug Configure", "RAM",         "ROM",  "Data EE",   "Breaks",
+                            "Stack",           "Watches",     "Peripherals", "Eval", "Monitor",
+                            "Break Log",       "RTOS Tasks",  "SFR",  "Registers"};
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
+    EXPECT_EQ(Window(i).ClassName(), dbgtest::kWindowClasses[i]);
+    EXPECT_EQ(Window(i).windowTitle(), captions[i]);
+    EXPECT_TRUE(Window(i).IsInPages());
+  }
+  EXPECT_EQ(Pages().count(), 14);
+  EXPECT_EQ(Pages().tabText(0), "Stack") << "the pages in the order the windows are made";
+  EXPECT_EQ(Pages().tabText(10), "Debug Configure");
+  EXPECT_EQ(Pages().property("tag").toInt(), 500);
+  EXPECT_EQ(form->ToolBar1().actions().size(), 8);
+  EXPECT_EQ(form->DebugSession().SessionState(), dbg::dsDisabled);
+  EXPECT_FALSE(main.Action("ActionDebugShowAll")->isEnabled());
+}
+
+TEST_F(DebugWindow, StatesShownAndPictured) {
+  form->DebugSession().EnableDebugger();
+  ASSERT_EQ(form->DebugSession().SessionState(), dbg::dsHalted);
+  EXPECT_FALSE(form->isHidden());
+  EXPECT_EQ(main.log.front(), "show panel of fteskdebug");
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(Window(dbg::kConfigureWindow)));
+  form->ConfigureWindow().Model().LoadOptions();
+  dbg::TDbgSession& session = form->DebugSession();
+  session.pc = 0x3FF;
+  session.w = 0x41;
+  session.clockMhz = 4;
+  struct Row {
+    dbg::TDbgSessionState state;
+    const char *pc, *text, *picture;
+    QColor colour;
+    bool run, halt;
+  } rows[] = {
+      {dbg::dsHalted, "PC=03FF", "Ready MCU at 4.00 MHz", "debug_window_halted.png",
+       form->palette().color(QPalette::Button), true, false},
+      {dbg::dsRunning, "", "Running", "debug_window_running.png", Qt::yellow, false, true},
+      {dbg::dsNotReady, "", "Not Ready", "debug_window_not_ready.png", Qt::red, false, false},
+      {dbg::dsNoCommunication, "", "No Communication", "debug_window_no_communication.png", Qt::red, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    session.SetSessionState(dbg::dsBusy);
+    session.SetSessionState(row.state);
+    QApplication::processEvents();
+    EXPECT_EQ(form->StatusPane(0).text(), row.pc);
+    EXPECT_EQ(form->StatusPane(2).text(), row.text);
+    EXPECT_EQ(form->StatusPane(2).palette().color(QPalette::Window), row.colour);
+    EXPECT_EQ(main.Action("ActionDbgRun")->isVisible(), row.run);
+    EXPECT_EQ(main.Action("ActionDbgHalt")->isVisible(), row.halt);
+    EXPECT_EQ(main.Action("ActionDbgReset")->isEnabled(), row.state != dbg::dsRunning);
+    form->grab().save(dbgtest::ScreenPath(row.picture));
+  }
+  EXPECT_EQ(main.log.back(), "mark -1") << "a run clears the execution marks";
+}
+
+TEST_F(DebugWindow, TabPulledOutFloatsAndResetBringsItBack) {
+  form->show();
+  form->PutWindowsBack();
+  QApplication::processEvents();
+  QTabBar* bar = Pages().tabBar();
+  const QPoint tab = bar->tabRect(1).center();
+  dbgqt::TDebugDockForm* watches = &Window(dbg::kWatchesWindow);
+  ASSERT_EQ(PageOf(*watches), 1);
+  QTest::mousePress(bar, Qt::LeftButton, {}, tab);
+  QTest::mouseMove(bar, tab + QPoint(40, 30));
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, tab + QPoint(40, 30));
+  EXPECT_FALSE(watches->IsInPages());
+  EXPECT_TRUE(watches->isFloating());
+  EXPECT_TRUE(watches->DockSite());
+  EXPECT_EQ(Pages().count(), 13);
+  Window(dbg::kRamWindow).close();
+  EXPECT_FALSE(Pages().isTabVisible(PageOf(Window(dbg::kRamWindow))));
+
+  form->RedockDebugWindows();
+  EXPECT_TRUE(watches->IsInPages());
+  EXPECT_FALSE(watches->DockSite());
+  EXPECT_TRUE(Pages().isTabVisible(PageOf(Window(dbg::kRamWindow))));
+  EXPECT_FALSE(Window(dbg::kRamWindow).isHidden());
+}
+
+TEST_F(DebugWindow, FloatingWindowDroppedOnThePagesBecomesAPage) {
+  form->show();
+  form->PutWindowsBack();
+  QApplication::processEvents();
+  dbgqt::TDebugDockForm& eval = Window(dbg::kEvalWindow);
+  const QPoint tab = Pages().tabBar()->tabRect(PageOf(eval)).center();
+  QTest::mousePress(Pages().tabBar(), Qt::LeftButton, {}, tab);
+  QTest::mouseMove(Pages().tabBar(), tab + QPoint(0, 50));
+  QTest::mouseRelease(Pages().tabBar(), Qt::LeftButton, {}, tab + QPoint(0, 50));
+  ASSERT_TRUE(eval.isFloating());
+  const QPoint over = Pages().mapToGlobal(Pages().rect().center());
+  QCursor::setPos(over);
+  eval.move(over - QPoint(10, 10));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return eval.IsInPages(); }, 5000));
+  EXPECT_FALSE(eval.DockSite());
+}
+
+TEST_F(DebugWindow, DesktopLayoutAndVisibility) {
+  form->show();
+  form->PutWindowsBack();
+  QApplication::processEvents();
+  for (int index : {dbg::kRamWindow, dbg::kStackWindow}) {
+    dbgqt::TDebugDockForm& w = Window(index);
+    w.UndockFromPages(&main.main);
+    main.main.addDockWidget(Qt::RightDockWidgetArea, &w);
+    w.setFloating(true);
+    w.setGeometry(100 + 50 * index, 120, 300, 200);
+    w.show();
+  }
+  Window(dbg::kEvalWindow).close();
+  plat::IniFile desktops(dir / "desktops.ini");
+  form->SaveDebugWindowLayout(desktops, "D");
+  form->DebugSession().SaveDebugWindowVisibility(desktops, "D");
+  EXPECT_EQ(desktops.ReadString("TDebugFormEval-D", "Dock Host", ""), "custom");
+  EXPECT_EQ(desktops.ReadString("TDebugFormEval-D", "Dock Host Tag", ""), "500");
+
+  form->PutWindowsBack();
+  form->RestoreDebugWindowLayout(desktops, "D");
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) EXPECT_TRUE(Window(i).isHidden()) << i;
+  EXPECT_TRUE(Window(dbg::kRamWindow).isFloating() && !Window(dbg::kRamWindow).IsInPages());
+  EXPECT_EQ(Window(dbg::kStackWindow).geometry(), QRect(350, 120, 300, 200));
+  EXPECT_TRUE(Window(dbg::kEvalWindow).IsInPages());
+
+  form->DebugSession().RestoreDebugWindowVisibility(desktops, "D");
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) EXPECT_EQ(Window(i).isHidden(), i == dbg::kEvalWindow) << i;
+  EXPECT_TRUE(Window(dbg::kStackWindow).isFloating());
+}
+
+TEST_F(DebugWindow, DamagedLayoutSectionsDockIntoThePages) {
+  form->show();
+  dbgqt::TDebugDockForm& ram = Window(dbg::kRamWindow);
+  ram.UndockFromPages(&main.main);
+  main.main.addDockWidget(Qt::RightDockWidgetArea, &ram);
+  ram.setFloating(true);
+  plat::IniFile desktops(dir.Write("desktops.ini",
+                                   "[TDebugFormRAM-D]\nDocked=1\nDock Host=custom\nDock Host Tag=2147483648\n"
+                                   "[TDebugFormROM-D]\nDocked=1\nDock Host=custom\nDock Host Tag=7\n"
+                                   "[TDebugFormStack-D]\n\x01\x02garbage\nDocked=yes please\nDock Host=Frobnicator\n"));
+  form->RestoreDebugWindowLayout(desktops, "D");
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
+    EXPECT_TRUE(Window(i).IsInPages()) << Window(i).ClassName();
+    EXPECT_TRUE(Window(i).isHidden()) << Window(i).ClassName();
+  }
+}
+
+TEST_F(DebugWindow, ClosingStopsTheSessionFirst) {
+  form->DebugSession().EnableDebugger();
+  ASSERT_TRUE(form->DebugSession().IsDebuggerEnabled());
+  form->close();
+  EXPECT_FALSE(form->DebugSession().IsDebuggerEnabled()) << "the stop ran at once: no call was nested";
+  EXPECT_TRUE(form->isHidden()) << "and closed the window when it completed";
+  form->show();
+  EXPECT_TRUE(form->close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebugWindow, DisableWhileARunBlocksWaitsForTheRunToReturn) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\nblock = stop\n");
+  testsupport::InstallFakeDriver(dll, "vixmirelo");
+  dbg::TDbgSession& session = form->DebugSession();
+  session.EnableDebugger();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  bool boundAfterFirstTick = false, shownAfterFirstTick = false;
+  QTimer::singleShot(0, form, [&] {
+    session.StopDebugger(true, nullptr);
+    boundAfterFirstTick = session.IsDebuggerEnabled();
+    shownAfterFirstTick = !form->isHidden();
+    session.StopDebugger(true, nullptr);
+  });
+  session.SetSessionState(dbg::dsRunning);
+  int32_t address = 0;
+  uint16_t w = 0;
+  uint8_t hit = 0;
+  std::string err;
+  EXPECT_THROW(session.GetDbgProxy()->Go2(address, w, hit, err, 0), dbg::TRequestUnloadException);
+  EXPECT_TRUE(boundAfterFirstTick && shownAfterFirstTick) << "the first tick stopped the target and freed nothing";
+  EXPECT_EQ(script.Calls("vixmirelo DBG_STOP").size(), 2u) << "Disable's stop and the unload request's; the second "
+                                                              "Disable was ignored";
+  EXPECT_TRUE(session.IsDebuggerEnabled());
+  EXPECT_FALSE(form->isHidden());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !session.IsDebuggerEnabled(); }, 5000));
+  EXPECT_TRUE(form->isHidden()) << "closed once the run call had returned";
+  const auto calls = script.Calls("vixmirelo");
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].substr(0, 24), "vixmirelo DBG_DISCONNECT");
+  EXPECT_EQ(calls.back(), "vixmirelo unload");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The debugger in the IDE offscreen: the Debug window the main window makes,
+// the debug windows in the desktops, the Debug Windows commands, and Enable
+// and Disable with the debugging desktop.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTabWidget>
+
+#include "dbg_form.h"
+#include "debugger_hooks.h"
+#include "fakedriver/fake_driver_files.h"
+#include "platform/ini_file.h"
+#include "tesk_desktops.h"
+#include "tesk_hooks.h"
+#include "window_fixture.h"
+
+namespace {
+
+class DebuggerInTheIde : public shelltest::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    for (const char* name : {"vixwatch.so"})
+      std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/dll/" + name, root + "/dll/" + name);
+    testsupport::InstallFakeDriver(root + "/dll", "vixmirelo");
+    debugger::InstallShellHooks();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    shell::Hooks() = {};
+    shell_qt::DebugHooks() = {};
+  }
+  dbgqt::TDbgForm& Debug() { return dynamic_cast<dbgqt::TDbgForm&>(window->DebugForm()); }
+  dbgqt::TDebugDockForm& Window(int index) { return Debug().GetDebugWindow(index); }
+  std::string Section(int index, const std::string& desktop) {
+    return Window(index).ClassName() + "-" + shell::DesktopPrefix(desktop);
+  }
+
+  testsupport::FakeDriverScript script{dir / "script.txt"};
+};
+
+TEST_F(DebuggerInTheIde, FirstStartKeepsAllFourteenInTheDebuggingDesktopsPages) {
+  Start();
+  plat::IniFile desktops(DesktopsPath());
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
+    EXPECT_EQ(desktops.ReadString(Section(i, "Default Debugging"), "Dock Host", ""), "custom") << i;
+    EXPECT_EQ(desktops.ReadString(Section(i, "Default Debugging"), "Dock Host Tag", ""), "500") << i;
+    EXPECT_EQ(
+        desktops.ReadString("DebugVisibility-" + shell::DesktopPrefix("Default Debugging"), Window(i).ClassName(), ""),
+        "1");
+  }
+  window->LoadDesktop("Default Debugging");
+  EXPECT_FALSE(Debug().isHidden());
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
+    EXPECT_TRUE(Window(i).IsInPages()) << i;
+    EXPECT_FALSE(Window(i).isHidden()) << i;
+  }
+  EXPECT_EQ(Debug().PageControl().count(), 14);
+  Screen("debugging_desktop");
+}
+
+TEST_F(DebuggerInTheIde, DesktopKeepsFloatingAndHiddenWindows) {
+  Start();
+  window->LoadDesktop("Default Debugging");
+  for (int index : {dbg::kWatchesWindow, dbg::kMonitorWindow}) {
+    dbgqt::TDebugDockForm& w = Window(index);
+    w.UndockFromPages(window.get());
+    window->addDockWidget(Qt::RightDockWidgetArea, &w);
+    w.setFloating(true);
+    w.setGeometry(200 + 10 * index, 150, 320, 240);
+    w.show();
+  }
+  Window(dbg::kRamWindow).close();
+  window->SaveDesktop("Mine");
+  window->LoadDesktop("Default Debugging");
+  EXPECT_TRUE(Window(dbg::kWatchesWindow).IsInPages());
+  EXPECT_FALSE(Window(dbg::kRamWindow).isHidden());
+
+  window->LoadDesktop("Mine");
+  for (int index : {dbg::kWatchesWindow, dbg::kMonitorWindow}) {
+    EXPECT_TRUE(Window(index).isFloating()) << index;
+    EXPECT_FALSE(Window(index).isHidden()) << index;
+  }
+  EXPECT_TRUE(Window(dbg::kRamWindow).isHidden());
+  EXPECT_TRUE(Window(dbg::kStackWindow).IsInPages());
+  EXPECT_FALSE(Window(dbg::kStackWindow).isHidden());
+
+  plat::IniFile desktops(DesktopsPath());
+  desktops.EraseSection("DebugVisibility-" + shell::DesktopPrefix("Mine"));
+  window->LoadDesktop("Mine");
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) EXPECT_FALSE(Window(i).isHidden()) << "without a section: all";
+
+  Window(dbg::kRamWindow).close();
+  Debug().RedockDebugWindows();
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) EXPECT_TRUE(Window(i).IsInPages()) << i;
+  EXPECT_FALSE(Window(dbg::kRamWindow).isHidden());
+}
+
+TEST_F(DebuggerInTheIde, WindowCommandsNeedAnEnabledDebugger) {
+  Start();
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionDebugShowAll")->isEnabled());
+  EXPECT_FALSE(window->Action("ActionDebugRAM")->isEnabled());
+  Debug().DebugSession().EnableDebugger();
+  window->UpdateActions();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  EXPECT_TRUE(window->Action("ActionDebugShowAll")->isEnabled());
+  window->Action("ActionDebugHideAll")->trigger();
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i) EXPECT_TRUE(Window(i).isHidden()) << i;
+  window->Action("ActionDebugRAM")->trigger();
+  EXPECT_FALSE(Window(dbg::kRamWindow).isHidden());
+  EXPECT_EQ(Debug().PageControl().currentWidget(), Window(dbg::kRamWindow).parentWidget());
+  window->Action("ActionDebugShowAll")->trigger();
+  for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+    EXPECT_EQ(Window(i).isHidden(), i == dbg::kSfrWindow || i == dbg::kRegistersWindow) << i;
+  EXPECT_EQ(Debug().PageControl().currentWidget(), Window(dbg::kConfigureWindow).parentWidget()) << "the last one";
+  Screen("debug_window_in_the_ide");
+  window->Action("ActionDbgDisable")->trigger();
+  EXPECT_FALSE(shell::DebuggerEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A build through the IDE's build road (the fake compiler installed as the
+// 12-bit family's library) reloads the session when "Compile Reload" says so.
+TEST_F(DebuggerInTheIde, SuccessfulBuildReloadsTheSessionWhenAsked) {
+  std::filesystem::create_symlink(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
+  std::filesystem::copy_file(FAKE_COMPILER_PATH, root + "/dll/lusk.so",
+                             std::filesystem::copy_options::overwrite_existing);
+  setenv("TESK_FAKE_COMPILER_LOG", (dir / "compiler.log").c_str(), 1);
+  setenv("TESK_FAKE_COMPILER_SCRIPT", dir.Write("compiler.script", "").c_str(), 1);
+  Source("main.c");
+  Start();
+  const std::string project = dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n");
+  ASSERT_GE(window->OpenProject(project), 0);
+  dbg::TDbgSession& session = Debug().DebugSession();
+  session.EnableDebugger();
+  dbg::TDebugConfigure& options = Debug().ConfigureWindow().Model();
+  options.LoadOptions();
+  ASSERT_TRUE(options.Ide().reloadAfterCompile);
+  auto compile = [&] {
+    script.ClearLog();
+    window->UpdateActions();
+    window->Action("ActionCompile")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->LastCompileFailed());
+  };
+  compile();
+  EXPECT_EQ(script.Calls("vixmirelo unload").size(), 1u) << "torn down";
+  EXPECT_EQ(script.Calls("vixmirelo load").size(), 1u) << "and bound again";
+  EXPECT_TRUE(session.IsDebuggerEnabled());
+
+  options.ChangeItem(0, "False");
+  options.SaveOptions();
+  compile();
+  EXPECT_TRUE(script.Calls("vixmirelo unload").empty()) << "the session stays on the old program";
+  EXPECT_TRUE(session.IsDebuggerEnabled());
+  unsetenv("TESK_FAKE_COMPILER_LOG");
+  unsetenv("TESK_FAKE_COMPILER_SCRIPT");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheLayoutBack) {
+  Source("main.c");
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  window->OutputForm().setFloating(true);
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("ActionDbgEnable")->isEnabled());
+  window->Action("ActionDbgEnable")->trigger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  EXPECT_FALSE(window->OutputForm().isFloating()) << "the debugging desktop's layout";
+  EXPECT_FALSE(Debug().isHidden());
+  EXPECT_TRUE(Window(dbg::kConfigureWindow).IsInPages());
+  QTabWidget& pages = Debug().PageControl();
+  for (QObject* child : pages.currentWidget()->children())
+    if (auto* shown = dynamic_cast<dbgqt::TDebugDockForm*>(child))
+      EXPECT_EQ(shown->windowTitle(), pages.tabText(pages.currentIndex())) << "the page the tab names";
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionDbgEnable")->isVisible());
+  EXPECT_TRUE(window->Action("ActionDbgDisable")->isVisible());
+  Screen("debugger_enabled");
+
+  window->Action("ActionDbgDisable")->trigger();
+  EXPECT_FALSE(shell::DebuggerEnabled());
+  EXPECT_TRUE(window->OutputForm().isFloating()) << "the layout from before";
+  EXPECT_TRUE(Debug().isHidden());
+  window->UpdateActions();
+  EXPECT_TRUE(window->Action("ActionDbgEnable")->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
+  Start();
+  Debug().DebugSession().EnableDebugger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  EXPECT_TRUE(Close());
+}
+
+}  // namespace

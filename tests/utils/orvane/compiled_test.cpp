@@ -1,0 +1,76 @@
+// The documentation of a commented program as the IDE makes it: the
+// compiler writes the program's extended symbol file, the documentation
+// generator merges it into a template, and unrtf reads every description
+// back in its place.
+#include <gtest/gtest.h>
+
+#include "project_fixture.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+const char* const kProgram =
+    "#device PIC16F54\n"
+    "/**:Overview\n"
+    "   A counter that adds and subtracts.\n"
+    "   Its second line.\n"
+    "*/\n"
+    "#define LIMIT 10   // the largest value\n"
+    "\n"
+    "int8 total;   // running total\n"
+    "\n"
+    "// Adds two numbers\n"
+    "// and returns their sum.\n"
+    "int8 add(int8 a, int8 b) {\n"
+    "   return a + b;\n"
+    "}\n"
+    "\n"
+    "/* Takes b from a. */\n"
+    "int8 sub(int8 a, int8 b) {\n"
+    "   int8 d;\n"
+    "   d = a - b;\n"
+    "   /**Notes sub never goes below zero */\n"
+    "   return d;\n"
+    "}\n"
+    "\n"
+    "// Starts the count.\n"
+    "void main() {\n"
+    "   total = add(1, 2);\n"
+    "   total = sub(total, LIMIT);\n"
+    "}\n";
+
+const char* const kTemplate =
+    "{\\rtf1\\ansi {\\b %PROJECTNAME%}\\par\n"
+    "Overview: %Overview%\\par\n"
+    "%FOR EACH FUNCTION%\\par\n"
+    "%j%. %F:FUNCTION%: %F:DESCRIPTION%\\par\n"
+    "%Notes%\\par\n"
+    "%END FOR%\\par\n"
+    "Define %D:ID% = %D:VALUE% (%D:DESCRIPTION%)\\par\n"
+    "Global %G:ID% %G:TYPE% (%G:DESCRIPTION%)\\par\n"
+    "}\n";
+
+TEST(CompiledProject, EveryDescriptionInItsPlace) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("counter.c", kProgram);
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.out"), 0)
+      << testsupport::ReadFile(dir / "counter.err");
+  const std::string templatePath = dir.Write("template.rtf", kTemplate);
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", SUITE_ROOT_DIR "/Orvane", "1",
+                                      templatePath, dir / "counter.pjt", dir / "counter.rtf"},
+                                     dir / "orvane.out"),
+            0)
+      << testsupport::ReadFile(dir / "orvane.out");
+  const std::string text = orvanetest::UnrtfText(dir / "counter.rtf");
+  for (const char* expected : {"counter\n",
+                               "Overview: \nA counter that adds and subtracts.\nIts second line.\n",
+                               "1. add: Adds two numbers and returns their sum.\n",
+                               "2. sub: Takes b from a.\nsub never goes below zero\n",
+                               "3. MAIN: Starts the count.\n",
+                               "Define LIMIT = 10 (the largest value)\n",
+                               "Global total int8 (running total)\n"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+}
+
+}  // namespace
