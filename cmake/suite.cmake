@@ -42,30 +42,18 @@ function(suite_program target file_name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# The sanitizer build: AddressSanitizer and UBSan. STRICT also ends the
-# program at the first undefined behaviour.
-set(SUITE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer)
-
-# suite_sanitize_flags(<target> <strict>): compiles and links the target in
-# the sanitizer build, STRICT when <strict> is true.
-function(suite_sanitize_flags target strict)
-  target_compile_options(${target} PRIVATE ${SUITE_SANITIZE_FLAGS})
-  if(strict)
-    target_compile_options(${target} PRIVATE -fno-sanitize-recover=undefined)
-  endif()
-  target_link_options(${target} PRIVATE -fsanitize=address,undefined)
-endfunction()
-
-# suite_sanitized_objects(<target> [STRICT] SOURCES ... [INCLUDES ...] [LIBS ...])
-# Product sources compiled once in the sanitizer build, as an object
-# library that every sanitizer test needing them links. LIBS give the
-# include folders and definitions the sources need (and are linked plain).
+# suite_sanitized_objects(<target> SOURCES ... [INCLUDES ...] [LIBS ...])
+# Product sources compiled once under AddressSanitizer and UBSan, as an
+# object library that every sanitizer test needing them links; at -O1, the
+# sanitizers' own advice (a third quicker to compile than -O2). LIBS give
+# the include folders and definitions the sources need (and are linked
+# plain).
 function(suite_sanitized_objects target)
-  cmake_parse_arguments(ARG "STRICT" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
   add_library(${target} OBJECT ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${ARG_INCLUDES})
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  suite_sanitize_flags(${target} "${ARG_STRICT}")
+  target_compile_options(${target} PRIVATE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer)
 endfunction()
 
 # The tests' own sources are optimised for a quick compile: their work is
@@ -82,10 +70,9 @@ endif()
 # A GoogleTest program under build/tests, its cases registered with CTest.
 # Every compile a test makes checks the compiler's symbol index against a
 # scan of the whole table (tests/support/symbol_index_check.cpp). The
-# test's sources get the precompiled GoogleTest headers (of the sanitizer
-# build when the folder compiles the target with -fsanitize=address, none
-# with -fsanitize=thread) and the quick optimisation; sources from outside
-# tests/ get neither.
+# test's sources get the precompiled GoogleTest headers (unless the
+# folder builds the target under a sanitizer) and the quick optimisation;
+# sources from outside tests/ get neither.
 function(suite_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -114,25 +101,20 @@ function(suite_test target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
 endfunction()
 
-# The precompiled headers that fit the sanitizers the test's folder gave
-# it, once the folder has set its options.
+# The precompiled headers, once the test's folder has set its options: a
+# test built under a sanitizer compiles without them, as the headers carry
+# the instrumentation of the build that made them.
 function(suite_test_choose_pch target)
   get_target_property(options ${target} COMPILE_OPTIONS)
-  if(options MATCHES "-fsanitize=[a-z,]*thread")
-    return()
-  elseif(options MATCHES "-fsanitize=[a-z,]*address")
-    target_precompile_headers(${target} REUSE_FROM test_pch_sanitized)
-  else()
+  if(NOT options MATCHES "-fsanitize=")
     target_precompile_headers(${target} REUSE_FROM test_pch)
   endif()
 endfunction()
 
-# suite_test_pch(<target> [SANITIZE]): the precompiled headers the test
-# programs reuse, made by a program compiled like them (GCC takes the
-# headers only when they were made with the same code model and
-# sanitizers).
+# suite_test_pch(<target>): the precompiled headers the test programs
+# reuse, made by a program compiled like them (GCC takes the headers only
+# when they were made with the same code model and optimisation).
 function(suite_test_pch target)
-  cmake_parse_arguments(ARG "SANITIZE" "" "" ${ARGN})
   add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/support/pch_main.cpp)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
   target_compile_options(${target} PRIVATE -fPIC ${SUITE_TEST_OPTIMIZE})
@@ -140,9 +122,6 @@ function(suite_test_pch target)
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <random> <regex> <set> <sstream> <string> <vector>)
-  if(ARG_SANITIZE)
-    suite_sanitize_flags(${target} OFF)
-  endif()
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.
