@@ -116,10 +116,10 @@ endfunction()
 # when they were made with the same code model and optimisation).
 function(suite_test_pch target)
   add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/support/pch_main.cpp)
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE GTest::gtest)
   target_compile_options(${target} PRIVATE -fPIC ${SUITE_TEST_OPTIMIZE})
   target_precompile_headers(${target} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h>
+    <gtest/gtest.h>
     <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
     <map> <memory> <optional> <random> <regex> <set> <sstream> <string> <vector>)
 endfunction()
