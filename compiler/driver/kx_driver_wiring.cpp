@@ -206,7 +206,8 @@ void WireWriters() {
     const std::vector<BUILD_CONTROL_RECORD>& records = BUILD_RECORDS().records;
     if (number == 0 || number > records.size()) return;
     const BUILD_CONTROL_RECORD& r = records[number - 1];
-    const std::string file = InProjectFolder(r.output_file.empty() ? name : r.output_file);
+    // The default name comes from the source path, relative to the caller's folder.
+    const std::string file = r.output_file.empty() ? name : InProjectFolder(r.output_file);
     if (file.empty()) return;
     WRITE_PROGRAM_FILE(file, uint8_t(format), r.lower_bound, r.extra_comment, r.even, r.odd, r.word_offset,
                        r.upper_bound);

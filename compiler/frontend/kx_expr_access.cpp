@@ -608,12 +608,19 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     }
   } else {
     if (r.op_count == 0) return SET_FIRST_ERROR(status, kExpectingIdentifier);
+    // A value read through W ((*p).m, (*pp)[i]): the address in W is kept
+    // as a pointer and the chain goes on through it. A pointer saved to a
+    // temporary keeps its pointed type for the chain ((p + 1)->m).
+    OPERAND_RECORD& value = LAST_OP(r).operand1;
+    const bool indirect = LAST_OP(r).op_code == OP_NOP && value.kind == OK_INDIRECT_W;
+    const TYPE_CODE value_type = indirect ? value.type : DECAYED_TYPE(value);
+    if (indirect) value = OPERAND_W_TYPED(POINTER_TO(value_type));
     VALUE_DESCRIPTOR earlier;
     SAVE_LEFT_OPERAND_AS_IS(r, earlier, status);
     if (status != STATUS_NO_ERROR) return;
     a.base = earlier.operand;
-    TYPE_CODE t = DECAYED_TYPE(a.base);
-    SET_ACCESS_TYPE(a, t);
+    a.through_pointer = indirect;
+    SET_ACCESS_TYPE(a, value_type);
     if (a.base.kind == OK_STR && start_token == kOpLBracket) {
       // A string literal or a part of a constant table: the table's bytes
       // from the operand's offset on.

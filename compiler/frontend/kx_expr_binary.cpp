@@ -592,8 +592,13 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
   MoveOutCallResult(r);
   OPERAND_RECORD& right_value = LAST_OP(r).operand1;
   if (op == OP_SHIFT_RIGHT || op == OP_SHIFT_LEFT) {
+    // A negative constant shifted left by a constant folds as the shift of
+    // its full value ((-5) << 1 is -10, not 0x1F6).
+    const bool folded_left_shift =
+        op == OP_SHIFT_LEFT && IS_CONST_EXPR(r) && left.kind == VD_PLAIN && left.operand.kind == OK_CONST;
     for (OPERAND_RECORD* o : {&left.operand, &right_value})
-      if (IS_SIGNED_TYPE(o->type) && !IS_FLOAT_TYPE(o->type) && !IS_POINTER_TYPE(o->type))
+      if (IS_SIGNED_TYPE(o->type) && !IS_FLOAT_TYPE(o->type) && !IS_POINTER_TYPE(o->type) &&
+          !(folded_left_shift && o == &left.operand))
         o->type = UNSIGNED_TYPE(o->type);
   }
   if (LAST_OP(r).op_code == OP_NOP && right_value.kind == OK_FUNCT) return SET_FIRST_ERROR(status, kExpectingOpenParen);

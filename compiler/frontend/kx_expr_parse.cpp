@@ -185,7 +185,7 @@ bool IsIntegerArm(TYPE_CODE arm) {
 // context.
 TYPE_CODE ArmType(TYPE_CODE arm, TYPE_CODE context) {
   if (!IsIntegerArm(arm)) return context;
-  return arm < TC_BYTE ? TC_BYTE : arm;
+  return arm < TC_BYTE ? TYPE_CODE(TC_BYTE) : arm;
 }
 
 // The type of a run-time ?: : the common type of its integer arms, as in
@@ -354,8 +354,11 @@ void PARSE_SHIFT(EXPR_RECORD& r, uint8_t& status) {
     const bool reserved = r.op_count >= 2 && r.operations[r.op_count - 1].op_code == OP_CGEN;
     GEN_BINARY_OP(r, left, op, status);
     if (status != STATUS_NO_ERROR) return;
+    // A folded left shift keeps the sign of its value ((-5) << 1 is -10).
     OPERAND_RECORD& result = LAST_OP(r).operand1;
-    if (!IS_FLOAT_TYPE(result.type) && !IS_POINTER_TYPE(result.type)) result.type = UNSIGNED_TYPE(result.type);
+    const bool folded_left_shift = op == OP_SHIFT_LEFT && IS_CONST_EXPR(r);
+    if (!IS_FLOAT_TYPE(result.type) && !IS_POINTER_TYPE(result.type) && !folded_left_shift)
+      result.type = UNSIGNED_TYPE(result.type);
     if (reserved && IS_CONST_EXPR(r) && r.op_count >= 2 && r.operations[r.op_count - 1].op_code == OP_CGEN)
       REMOVE_OP(r, r.op_count - 1);
   }

@@ -11,6 +11,7 @@
 #include "icd_build.h"
 #include "icd_detect.h"
 #include "icd_frame.h"
+#include "icd_production.h"
 #include "icd_trace.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
@@ -476,43 +477,75 @@ SUITE_EXPORT bool DBG_CALIBRATE_TARGET(uint16_t*, int32_t, uint8_t* err, int32_t
 
 // ---- Production programmer and hardware tests ----
 
-SUITE_EXPORT bool DBG_TEST_PRODUCTION(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t* err,
-                                      int32_t errCapacity) {
-  return Pending(Frame("DBG_TEST_PRODUCTION", kBPT), ERR);
+SUITE_EXPORT bool DBG_TEST_PRODUCTION(uint8_t test, uint8_t revision, uint8_t* firmwareVersion,
+                                      int32_t firmwareVersionCapacity, uint8_t* currentMa, uint8_t* vdd, uint8_t* vpp,
+                                      uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_TEST_PRODUCTION", kBPT), ERR, [&] {
+    SelfTestArgs args;
+    args.test = test;
+    args.revision = revision;
+    auto in = [](const uint8_t* value) { return value ? *value : uint8_t(0); };
+    args.currentMa = in(currentMa);
+    args.vdd = in(vdd);
+    args.vpp = in(vpp);
+    bool passed = RunHardwareSelfTest(args, ERR);
+    if (!args.firmwareVersion.empty()) WriteText(firmwareVersion, firmwareVersionCapacity, args.firmwareVersion);
+    for (auto [out, value] : {std::pair{currentMa, args.currentMa}, {vdd, args.vdd}, {vpp, args.vpp}})
+      if (out) *out = value;
+    return passed;
+  });
 }
 
-SUITE_EXPORT bool DBG_BREVAN_SET_TARGET(char, uint16_t, uint8_t* err, int32_t errCapacity) {
+SUITE_EXPORT bool DBG_BREVAN_SET_TARGET(char target, uint16_t setting, uint8_t* err, int32_t errCapacity) {
   ERR.Set("");
-  FrameSpec spec = Frame("DBG_BREVAN_SET_TARGET", kBP);
-  return RunFrame(spec, ERR, [&] {
-    if (Driver().icdType == kProductionProgrammer) return NotAvailable(spec);
+  return RunFrame(Frame("DBG_BREVAN_SET_TARGET", kBP), ERR, [&] {
+    if (Driver().icdType == kProductionProgrammer) {
+      BrevanSetTarget(target, setting);
+      return true;
+    }
     ERR.Set(kWrongTypeText);  // kept as true for other units, as callers expect
     return true;
   });
 }
 
-SUITE_EXPORT bool DBG_BREVAN_DEACTIVATE(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_BREVAN_DEACTIVATE", kBPT, kType4), ERR);
+namespace {
+
+// The production programmer's commands: one command each.
+template <typename F>
+bool ProgrammerCommand(const char* name, uint32_t steps, const ErrText& err, F&& command) {
+  return RunFrame(Frame(name, steps, kType4), err, [&] {
+    command();
+    return true;
+  });
 }
 
-SUITE_EXPORT bool DBG_BREVAN_BUTTON_PRESSED(uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_BREVAN_BUTTON_PRESSED", kPT, kType4), ERR);
+}  // namespace
+
+SUITE_EXPORT bool DBG_BREVAN_DEACTIVATE(uint8_t mode, uint8_t* err, int32_t errCapacity) {
+  return ProgrammerCommand("DBG_BREVAN_DEACTIVATE", kBPT, ERR, [&] { BrevanDeactivate(mode); });
 }
 
-SUITE_EXPORT bool DBG_BREVAN_SET_STATUS(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_BREVAN_SET_STATUS", kBPT, kType4), ERR);
+SUITE_EXPORT bool DBG_BREVAN_BUTTON_PRESSED(uint8_t* pressed, uint8_t* err, int32_t errCapacity) {
+  return ProgrammerCommand("DBG_BREVAN_BUTTON_PRESSED", kPT | kClearsBusy, ERR, [&] {
+    uint8_t state = BrevanButtonPressed();
+    if (pressed) *pressed = state;
+  });
+}
+
+SUITE_EXPORT bool DBG_BREVAN_SET_STATUS(uint8_t status, uint8_t* err, int32_t errCapacity) {
+  return ProgrammerCommand("DBG_BREVAN_SET_STATUS", kBPT, ERR, [&] { BrevanSetStatus(status); });
 }
 
 SUITE_EXPORT bool DBG_BREVAN_PRODUCTION(uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_BREVAN_PRODUCTION", kBPT, kType4), ERR);
+  return ProgrammerCommand("DBG_BREVAN_PRODUCTION", kBPT, ERR, [] { BrevanToggleClockData(); });
 }
 
-SUITE_EXPORT bool DBG_BREVAN_BUTTON_CONTROL(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_BREVAN_BUTTON_CONTROL", kBPT, kType4), ERR);
+SUITE_EXPORT bool DBG_BREVAN_BUTTON_CONTROL(uint8_t mode, uint8_t* err, int32_t errCapacity) {
+  return ProgrammerCommand("DBG_BREVAN_BUTTON_CONTROL", kBPT, ERR, [&] { BrevanButtonControl(mode); });
 }
 
 SUITE_EXPORT bool DBG_BREVAN_PRODUCTION_TEST(uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_BREVAN_PRODUCTION_TEST", kBPT, kType4), ERR);
+  return RunFrame(Frame("DBG_BREVAN_PRODUCTION_TEST", kBPT, kType4), ERR, [&] { return BrevanFixtureTest(ERR); });
 }
 
 // ---- Slot and gang programmers (no slot programmer in this build) ----

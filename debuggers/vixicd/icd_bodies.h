@@ -96,8 +96,6 @@ bool LaunchControlProgram(const std::string& folder, TLaunchConnection* connecti
 // Firmware (DBG_UPDATE_FIRMWARE, DBG_UPDATE_SLAVE_FW).
 bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err);
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err);
-// The folder of "booload.hex": the host program's unless set (tests).
-void SetHostFolder(const std::string& folder);
 
 // Programming (icd_programming.cpp). Every body that detected the target
 // switches programming power off on its way out.

@@ -31,14 +31,14 @@ std::string Exchange(uint8_t code, const std::string& payload, uint8_t replyCode
   });
 }
 
-std::string CmdReportFirmwareVersion() {
-  return WithPrefix("Cannot get firmware version: ", [] {
+std::string CmdReportFirmwareVersion(uint64_t timeoutMs) {
+  return WithPrefix("Cannot get firmware version: ", [&] {
     VixPacket command, reply;
     BuildPacket(command, 0x10, "");
     SendPacket(command, 1000);
     CodeSet codes;
     codes.set(0x90).set(0xA1).set(0xA3);
-    ExpectReplyFromSet(codes, 20000, reply);
+    ExpectReplyFromSet(codes, timeoutMs, reply);
     std::string payload = UnpackReply(reply).payload;
     Driver().firmwareMajor = At(payload, 0);
     Driver().firmwareMinor = At(payload, 1);

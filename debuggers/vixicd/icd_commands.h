@@ -35,7 +35,7 @@ struct SplitRules {
 // starts where the one before ended continues it.
 MemoryList SplitMemoryBlocks(const MemoryList& blocks, size_t maxSize, SplitRules rules = {});
 
-std::string CmdReportFirmwareVersion();
+std::string CmdReportFirmwareVersion(uint64_t timeoutMs = 20000);
 // The last version reply's bytes and its major byte as a number.
 void FirmwareVersionBytes(uint8_t& major, uint8_t& minor);
 int FirmwareMajorNumber();

@@ -5,9 +5,11 @@
 #include "fvixicd.h"
 #include "hexfile.h"
 #include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
+#include "icd_host.h"
 #include "icd_link.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
@@ -73,11 +75,7 @@ void StartNewFirmware() {
   }
 }
 
-std::string hostFolder;
-
-std::string BootloaderImagePath() {
-  return plat::JoinPath(hostFolder.empty() ? plat::FolderOf(plat::ExecutablePath()) : hostFolder, kBootloaderImage);
-}
+std::string BootloaderImagePath() { return plat::JoinPath(HostFolder(), kBootloaderImage); }
 
 // A silent unit first gets the bootloader image, then a new session, then
 // the file it was given. The nested exports take the busy flag themselves.
@@ -97,7 +95,12 @@ bool RecoverWithBootloaderImage(const std::string& fileName, TProgressCallback p
   bool result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
   if (result) {
     WriteText(path, 255, Driver().settingsFilePath);
-    nested([&] { return DBG_ESTABLISH_COMMUNICATION(path, err.buffer, err.capacity); });
+    bool session = nested([&] { return DBG_ESTABLISH_COMMUNICATION(path, err.buffer, err.capacity); });
+    // The serial build gives up here with the opening's text; the USB
+    // build tries the file all the same.
+    result = session || !Build().RecoveryNeedsNewSession();
+  }
+  if (result) {
     WriteText(path, 255, fileName);
     result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
   }
@@ -169,8 +172,6 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
     return false;
   }
 }
-
-void SetHostFolder(const std::string& folder) { hostFolder = folder; }
 
 bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err) {
   TSlotLoader* loader = GetSlotLoader();

@@ -169,7 +169,9 @@ bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<boo
       }
       locked = true;
     }
-    result = CheckSteps(spec, err) && body();
+    bool checked = CheckSteps(spec, err);
+    locked = locked || (checked && (spec.steps & kClearsBusy));
+    result = checked && body();
   } catch (const std::exception& e) {
     err.Set(e.what());
     result = false;

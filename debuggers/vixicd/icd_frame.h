@@ -129,7 +129,8 @@ struct ErrText {
 enum FrameStep : uint32_t {
   kBusy = 1,      // BeginDriverCommand under the lock name
   kPort = 2,      // CheckDevicePortOpen
-  kTypeCheck = 4  // the ICD type must be in the allowed set
+  kTypeCheck = 4,  // the ICD type must be in the allowed set
+  kClearsBusy = 8  // ends with ReleaseBusyFlag without having taken the flag
 };
 
 struct FrameSpec {

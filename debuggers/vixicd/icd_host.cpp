@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/paths.h"
+
 namespace icd {
 
 namespace {
@@ -24,6 +26,23 @@ void InstallHostHooks() {
     plat::SetClock(hostClock);
   }
 }
+
+namespace {
+std::string& FolderOverride() {
+  static auto* folder = new std::string;
+  return *folder;
+}
+}  // namespace
+
+std::string HostFolder() {
+  if (!FolderOverride().empty()) return FolderOverride();
+  using FolderFunction = const char* (*)();
+  if (auto function = reinterpret_cast<FolderFunction>(dlsym(RTLD_DEFAULT, "suite_host_folder")))
+    if (const char* folder = function(); folder && *folder) return folder;
+  return plat::FolderOf(plat::ExecutablePath());
+}
+
+void SetHostFolder(const std::string& folder) { FolderOverride() = folder; }
 
 void SetMessagePump(std::function<void()> pump) { Pump() = std::move(pump); }
 

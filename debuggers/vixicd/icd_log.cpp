@@ -42,12 +42,6 @@ std::string LibraryLine() {
   return path + "\t Version: " + version + "   " + date;
 }
 
-std::string HostFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string(".") : exe.parent_path().string();
-}
-
 }  // namespace
 
 TDebugLog::~TDebugLog() {

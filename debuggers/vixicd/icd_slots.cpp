@@ -1,6 +1,7 @@
 #include "icd_slots.h"
 
 #include "icd_build.h"
+#include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_frame.h"
 
@@ -12,6 +13,8 @@ SlotLoaderFactory& Factory() {
   return *factory;
 }
 }  // namespace
+
+std::array<uint8_t, 5> TSlotLoader::ReportSignalStates() { return CmdReportSignalStates(); }
 
 void SetSlotLoaderFactory(SlotLoaderFactory factory) { Factory() = std::move(factory); }
 

@@ -3,6 +3,7 @@
 // bodies see it. The programmers' own loaders register a factory; without
 // one, a slot or gang programmer has no loader and the bodies that need it
 // say so.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace icd {
 
 class TFVixICD;
+struct SelfTestArgs;
 
 class TSlotLoader {
  public:
@@ -27,6 +29,13 @@ class TSlotLoader {
   virtual void StartSlotFirmware(uint64_t timeoutMs) = 0;
   // Slot selection with the host's pointer-sized value; a text either way.
   virtual bool SelectSlot(intptr_t slot, std::string& text) = 0;
+  // The hardware self-test of DBG_TEST_PRODUCTION, when the slot device
+  // runs it whole (the gang programmer): true when it ran, with its outcome
+  // in `passed` and `errorText`. Otherwise the driver's own steps run, and
+  // reach the signal lines and the programming power through the loader.
+  virtual bool RunProductionTest(SelfTestArgs&, std::string& /*errorText*/, bool& /*passed*/) { return false; }
+  virtual std::array<uint8_t, 5> ReportSignalStates();
+  virtual void PowerOffTarget() {}
   // Writes firmware held by `chip` into the slot device, or into one slave.
   virtual void UpdateFirmware(TFVixICD& chip, TProgressCallback progress, bool bootloaderImage) = 0;
   virtual void UpdateSlaveFirmware(uint8_t slot, TFVixICD& chip, TProgressCallback progress) = 0;

@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "com_diagnostics.h"
 #include "d2comm.h"
 #include "icd_build.h"
 #include "icd_frame.h"
+#include "icd_production.h"
 #include "icd_slots.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"
@@ -236,6 +238,38 @@ class TUsbBuild : public TDriverBuild {
   }
 
   bool CarriesSlotLoaders() const override { return true; }
+
+  const SelfTestProfile& SelfTest() const override {
+    static constexpr SelfTestProfile profile{.fixturePort = 1,
+                                             .versionTimeoutMs = 20000,
+                                             .vectorReplyMs = 10000,
+                                             .pumpWhileReading = true,
+                                             .revisionInMismatchText = true,
+                                             .powerOffAfterFailedStep = true,
+                                             .currentPauseMs = 500,
+                                             .currentReplyMs = 500,
+                                             .currentLimitMa = 140,
+                                             .keepsFixturePort = true,
+                                             .forwardsToSlotDevice = true};
+    return profile;
+  }
+
+  const DiagnosticsProfile& Diagnostics() const override {
+    static constexpr uint32_t kRates[] = {9600, 19200, 38400, 57600, 115200, 250000};
+    static constexpr DiagnosticsProfile profile{.sweepRates = kRates,
+                                                .sessionRate = 250000,
+                                                .mayRaiseSpeed = true,
+                                                .rateAfterSweep = 250000,
+                                                .checkRate = 250000,
+                                                .checksAvailability = false,
+                                                .lineEnd = "\n",
+                                                .endsEveryLine = false};
+    return profile;
+  }
+
+  int32_t DiagnosticsPort(int32_t requested) const override { return requested; }
+
+  bool RecoveryNeedsNewSession() const override { return false; }
 };
 
 }  // namespace

@@ -112,6 +112,16 @@ const pic12::Part& PartOf(const Program& p) {
   return *pic12::FindPart(name.substr(0, name.find(' ')));
 }
 
+// The program-memory words of a HEX file for the part.
+pic12::ProgramWords ProgramMemory(const std::string& hex_path, const pic12::Part& part) {
+  pic12::ProgramWords words, program;
+  std::string error;
+  EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(hex_path), words, error)) << hex_path << ": " << error;
+  for (const auto& [address, word] : words)
+    if (address < uint32_t(part.programWords)) program[address] = word;
+  return program;
+}
+
 // Compiles the program; the program-memory words of its HEX file.
 pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route route) {
   const std::string source = dir.Write("prog.c", PicSource(p));
@@ -122,13 +132,7 @@ pic12::ProgramWords Build(testsupport::TempDir& dir, const Program& p, Route rou
     EXPECT_TRUE(library.Open(kLibrary)) << library.Error();
     EXPECT_EQ(CompileWithLibrary(library, source), 186) << testsupport::ReadFile(dir / "prog.err");
   }
-  pic12::ProgramWords words, program;
-  std::string error;
-  EXPECT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "prog.hex"), words, error)) << error;
-  const pic12::Part& part = PartOf(p);
-  for (const auto& [address, word] : words)
-    if (address < uint32_t(part.programWords)) program[address] = word;
-  return program;
+  return ProgramMemory(dir / "prog.hex", PartOf(p));
 }
 
 // Runs until main() ends in SLEEP (the first SLEEP word of the program).
@@ -149,6 +153,15 @@ uint64_t ReadRam(const pic12::RunResult& run, const Result& r) {
   for (int k = r.size - 1; k >= 0; --k)
     value = value << 8 | (r.address + k < int(run.ram.size()) ? run.ram[size_t(r.address + k)] : 0);
   return value;
+}
+
+// Every result of the run against the host's value, cut to its size.
+void ExpectHostResults(const pic12::RunResult& run, const Program& p, const std::vector<uint64_t>& expected) {
+  ASSERT_EQ(expected.size(), p.results.size());
+  for (size_t k = 0; k < p.results.size(); ++k) {
+    const uint64_t mask = p.results[k].size >= 8 ? ~0ull : (1ull << 8 * p.results[k].size) - 1;
+    EXPECT_EQ(ReadRam(run, p.results[k]), expected[k] & mask) << p.results[k].name;
+  }
 }
 
 const std::vector<Program>& Programs() {
@@ -243,10 +256,7 @@ TEST_P(RunsLikeTheHost, ResultsInRamMatchGxx) {
   const pic12::RunResult run = RunToSleep(part, words);
   ASSERT_TRUE(run.ok) << run.error;
   EXPECT_TRUE(run.reachedStop) << "pc " << run.pc;
-  for (size_t k = 0; k < p.results.size(); ++k) {
-    const uint64_t mask = p.results[k].size >= 8 ? ~0ull : (1ull << 8 * p.results[k].size) - 1;
-    EXPECT_EQ(ReadRam(run, p.results[k]), expected[k] & mask) << p.results[k].name;
-  }
+  ExpectHostResults(run, p, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RunsLikeTheHost,
@@ -276,15 +286,32 @@ TEST(CompileEndToEnd, CompilesInOneLibraryDoNotLeakIntoEachOther) {
   EXPECT_EQ(data_records(testsupport::ReadFile(first / "prog.hex")), data_records(hex));
 
   const std::vector<uint64_t> expected = HostResults(second, small);
-  pic12::ProgramWords words, program;
-  std::string error;
-  ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(second / "prog.hex"), words, error)) << error;
-  const pic12::Part& part = PartOf(small);
-  for (const auto& [address, word] : words)
-    if (address < uint32_t(part.programWords)) program[address] = word;
-  const pic12::RunResult run = RunToSleep(part, program);
+  const pic12::RunResult run = RunToSleep(PartOf(small), ProgramMemory(second / "prog.hex", PartOf(small)));
   ASSERT_TRUE(run.ok) << run.error;
-  for (size_t k = 0; k < small.results.size(); ++k) EXPECT_EQ(ReadRam(run, small.results[k]), expected[k]);
+  ExpectHostResults(run, small, expected);
+}
+
+// A source named by a relative path with a folder, from the folder above
+// it: every output lands beside the source, and the program runs like
+// g++'s build.
+TEST(CompileEndToEnd, RelativeSourcePathWithAFolderWritesBesideTheSource) {
+  testsupport::TempDir dir;
+  const Program& p = Programs()[2];
+  const std::vector<uint64_t> expected = HostResults(dir, p);
+  plat::CreateDirectories(dir / "sub");
+  dir.Write("sub/p.c", PicSource(p));
+  for (const char* options : {"+FB", ""}) {
+    const std::string command = "cd '" + dir.path() + "' && exec '" + kCompiler + "' " + options + " sub/p.c";
+    ASSERT_EQ(testsupport::RunCaptured({"sh", "-c", command}, dir / "vixc.txt"), 0)
+        << options << "\n"
+        << testsupport::ReadFile(dir / "sub/p.err");
+    for (const char* extension : {".hex", ".err", ".lst", ".sym"})
+      EXPECT_TRUE(plat::FileExists(dir / ("sub/p" + std::string(extension)))) << options << extension;
+    EXPECT_FALSE(plat::FileExists(dir / "p.lst"));
+    const pic12::RunResult run = RunToSleep(PartOf(p), ProgramMemory(dir / "sub/p.hex", PartOf(p)));
+    ASSERT_TRUE(run.ok) << run.error;
+    ExpectHostResults(run, p, expected);
+  }
 }
 
 struct Progress {

@@ -258,6 +258,51 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g[0] = 0x1111; g[1] = 0x2222; m = 0x6915; d = 0x7FF;\n  p = g;\n"          \
   "  *p++ = ((int32)m) / ((int32)d);\n  *p = ((int32)m) % ((int32)d);\n}\n"
 
+// Members of structures reached through a dereferenced pointer, (*p).m,
+// read, written and updated, from a global pointer and from a parameter.
+#define MEMBERS_THROUGH_DEREFERENCED_POINTER                                                            \
+  "struct node { int8 id; int16 val; int8 flags; };\nstruct node nodes[3];\nstruct node *np;\n"         \
+  "int8 r[8];\nint16 rw[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate rw = 0x38\n#endif\n"            \
+  "int8 sum_of(struct node *q) { (*q).flags = (*q).id + 1; return (*q).id + (*q).flags + q->flags; }\n" \
+  "void main(void) {\n  nodes[0].id = 10; nodes[1].id = 11; nodes[2].id = 12; nodes[1].flags = 0x77;\n" \
+  "  np = &nodes[1];\n  r[0] = (*np).id; r[1] = np->id; r[2] = (*np).flags;\n"                          \
+  "  (*np).id = 0x21; (*np).val = 0x1234; (*np).val += 0x0101; (*np).flags ^= 0x0F;\n"                  \
+  "  r[3] = nodes[1].id; rw[0] = nodes[1].val; r[4] = nodes[1].flags;\n"                                \
+  "  r[5] = sum_of(&nodes[2]); r[6] = nodes[2].flags; rw[1] = (*np).val + (*np).id;\n"                  \
+  "  r[7] = (*np).flags++ + nodes[1].flags;\n}\n"
+
+// Members of the structure a pointer plus or minus an offset points to:
+// constant and run-time offsets, read and written.
+#define MEMBERS_THROUGH_POINTER_PLUS_OFFSET                                                                     \
+  "struct node { int8 id; int16 val; int8 flags; };\nstruct node nodes[4];\n"                                   \
+  "int8 r[6];\nint16 rw[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate rw = 0x36\n#endif\n"                    \
+  "void main(void) {\n  struct node *np;\n  int8 k;\n"                                                          \
+  "  for (k = 0; k < 4; k++) { nodes[k].id = k + 10; nodes[k].val = k * 0x0101; nodes[k].flags = k ^ 0x50; }\n" \
+  "  np = &nodes[1];\n  r[0] = (np - 1)->id; r[1] = (np + 1)->id; r[2] = (np + 2)->flags;\n"                    \
+  "  (np + 1)->flags = 0x33; r[3] = nodes[2].flags;\n"                                                          \
+  "  k = 2; rw[0] = (np + k)->val; (np - 1)->val = 0xBEEF; rw[1] = nodes[0].val;\n"                             \
+  "  r[4] = (*(np + 1)).id; np++; r[5] = (np - 2)->flags;\n}\n"
+
+// Negative constants folded under <<, * and (as unsigned values) >>, into
+// targets wider than the constants: the fold keeps the full value.
+#define NEGATIVE_CONSTANTS_INTO_WIDER_TARGETS                                                            \
+  "int32 r32[4];\nint32 w;\nint16 r16[3];\n"                                                             \
+  "#ifdef __LUSK__\n#locate r32 = 0x30\n#locate w = 0x50\n#locate r16 = 0x54\n#endif\n"                  \
+  "void main(void) {\n  r32[0] = (-5) << 1;\n  r32[1] = (26588 - 48250) << 2;\n  r32[2] = (-200) * 3;\n" \
+  "  r32[3] = ((int32)(-200)) >> 2;\n  w = (-40000) << 3;\n"                                             \
+  "  r16[0] = (-3) << 4;\n  r16[1] = (-3) * 7;\n  r16[2] = ((int16)(-5)) >> 1;\n}\n"
+
+// Shifts by a negative or over-wide constant count: the value is cleared,
+// at run time and when folded (C leaves them undefined: the host takes 0).
+#define SHIFTS_BY_COUNTS_OUT_OF_RANGE                                                                         \
+  "int8 x;\nint16 y;\nint32 z;\nint8 r8[3];\nint16 r16[2];\nint32 r32[3];\n"                                  \
+  "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x13\n#locate r32 = 0x30\n#define OUT_OF_RANGE(e) (e)\n" \
+  "#else\n#define OUT_OF_RANGE(e) 0\n#endif\n"                                                                \
+  "void main(void) {\n  x = 0x5A; y = 0x1234; z = 0x12345678;\n"                                              \
+  "  r8[0] = OUT_OF_RANGE(x << -1);\n  r8[1] = OUT_OF_RANGE(x >> 8);\n  r8[2] = OUT_OF_RANGE(5 << 40);\n"     \
+  "  r16[0] = OUT_OF_RANGE(y << 16);\n  r16[1] = OUT_OF_RANGE(y >> -3);\n"                                    \
+  "  r32[0] = OUT_OF_RANGE(z << 32);\n  r32[1] = OUT_OF_RANGE(z >> 40);\n  r32[2] = OUT_OF_RANGE((-5) << 40);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -361,7 +406,10 @@ const ValueProgram kPrograms[] = {
      "#locate r_bit_byte = 0x14\n#endif\n"
      "void main(void) {\n  int8 x;\n  x = 0;\n"
      "  r_or = (3 || (x >= 0x6F));\n  r_or_right = (x || 0x7FFF);\n  r_and = (5 && (x == 0));\n"
-     "  r_both = (0x1234 || 7);\n  r_bit = (32767 || (x & 1));\n  r_bit_byte = r_bit;\n}\n"},    // A ?: of bytes tested as a truth value: its arms end where the test
+     "  r_both = (0x1234 || 7);\n  r_bit = (32767 || (x & 1));\n  r_bit_byte = r_bit;\n}\n"},  // A ?: of bytes tested
+                                                                                               // as a truth value: its
+                                                                                               // arms end where the
+                                                                                               // test
     // begins.
     {"ConditionalTestedAsTruth", "16F505",
      "int8 r1, r2, r3, r4, r5;\n"
@@ -513,6 +561,12 @@ const ValueProgram kPrograms[] = {
     {"IdentityOfAWiderType", "16F505", IDENTITY_OF_A_WIDER_TYPE},
     {"BitFromACallThatReadsIt", "12F509", BIT_FROM_A_CALL_THAT_READS_IT},
     {"BitFromACallThatReadsIt", "16F57", BIT_FROM_A_CALL_THAT_READS_IT},
+    {"MembersThroughDereferencedPointer", "12F509", MEMBERS_THROUGH_DEREFERENCED_POINTER},
+    {"MembersThroughDereferencedPointer", "16F57", MEMBERS_THROUGH_DEREFERENCED_POINTER},
+    {"MembersThroughPointerPlusOffset", "16F505", MEMBERS_THROUGH_POINTER_PLUS_OFFSET},
+    {"MembersThroughPointerPlusOffset", "16F57", MEMBERS_THROUGH_POINTER_PLUS_OFFSET},
+    {"NegativeConstantsIntoWiderTargets", "16F505", NEGATIVE_CONSTANTS_INTO_WIDER_TARGETS},
+    {"ShiftsByCountsOutOfRange", "16F505", SHIFTS_BY_COUNTS_OUT_OF_RANGE},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

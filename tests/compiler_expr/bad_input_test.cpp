@@ -24,30 +24,34 @@ TEST(BadInput, EachGivesItsDiagnosticAndTheCompileGoesOn) {
   std::string deep_unary;
   for (int i = 0; i < 500; ++i) deep_unary += "- ";
   const Row kRows[] = {
-      {"(a + b", 49},        // unbalanced parentheses
-      {"a + ", 43},          // a missing operand
-      {"a * / b", 43},       // a missing operand between operators
-      {"5 = a", 41},         // assignment to a constant
-      {"ro = 1", 159},       // assignment to a read-only variable
-      {"a[1]", 55},          // subscript of a non-array
-      {"arr[1][2]", 53},     // too many subscripts
-      {"arr[4]", 37},        // subscript out of range
-      {"arr[1", 24},         // missing ]
-      {"a.x", 48},           // member of a non-structure
-      {"p.nothing", 47},     // no such member
-      {"(mystery_t)a", 9},   // cast to an unknown type
-      {"a ? b", 50},         // missing :
-      {"a / 0", 54},         // division by zero
+      {"(a + b", 49},     // unbalanced parentheses
+      {"a + ", 43},       // a missing operand
+      {"a * / b", 43},    // a missing operand between operators
+      {"5 = a", 41},      // assignment to a constant
+      {"ro = 1", 159},    // assignment to a read-only variable
+      {"a[1]", 55},       // subscript of a non-array
+      {"arr[1][2]", 53},  // too many subscripts
+      {"arr[4]", 37},     // subscript out of range
+      {"arr[1", 24},      // missing ]
+      {"a.x", 48},        // member of a non-structure
+      {"p.nothing", 47},  // no such member
+      {"(*a).x", 48},     // member of what a non-pointer points to
+      {"a->x", 55},       // -> on a non-pointer
+      {"ptr->x", 48},     // -> on a pointer to a non-structure
+      {"(ptr + 1)->x", 48},
+      {"(mystery_t)a", 9},  // cast to an unknown type
+      {"a ? b", 50},        // missing :
+      {"a / 0", 54},        // division by zero
       {"5 % 0", 54},
-      {"++5", 41},           // increment of a constant
-      {"&5", 22},            // address of a constant
-      {deep_parens, 99},     // nesting deeper than the parser accepts
+      {"++5", 41},        // increment of a constant
+      {"&5", 22},         // address of a constant
+      {deep_parens, 99},  // nesting deeper than the parser accepts
       {deep_unary + "a", 99},
       {"name = \"abcd\"", 3},  // a literal longer than its array
       {"arr = a", 41},         // an array takes only a string literal
       {"&flags[a]", 73},       // no pointers to bits
       {"m % n", 1},            // no remainder of fixed-point values
-      {"a = 1", 186},        // and the compile goes on
+      {"a = 1", 186},          // and the compile goes on
   };
   Install();
   std::string source = kDeclarations;

@@ -262,8 +262,12 @@ class Evaluator {
     if (op == "&&") return a.bits == 0 ? a : Value{b.bits != 0, 8};
     // A left constant that decides || gives the truth value 1, not itself.
     if (op == "||") return a.bits != 0 ? Value{1, 8} : Value{b.bits != 0, 8};
+    // Shifts take their operands as unsigned, but for a left shift's left
+    // operand: a negative constant shifted left is the shift of its full
+    // value.
     const bool shift = op == "<<" || op == ">>";
-    if (shift) a.type = UnsignedOf(a.type), b.type = UnsignedOf(b.type);
+    if (op == ">>") a.type = UnsignedOf(a.type);
+    if (shift) b.type = UnsignedOf(b.type);
     const bool arithmetic = op == "+" || op == "-" || op == "*" || op == "/";
     const bool compare = op == "<" || op == ">" || op == "<=" || op == ">=" || op == "==" || op == "!=";
     if ((IsFloat(a.type) || IsFloat(b.type)) && (arithmetic || compare)) return FloatBinary(op, a, b);
@@ -294,7 +298,7 @@ class Evaluator {
     const unsigned size = std::max(SizeOf(a.type), SizeOf(b.type));
     uint16_t type = TypeOfResult(result);
     if (SizeOf(type) <= size) type = result < 0 ? SignedOf(UnsignedOfSize(size)) : UnsignedOfSize(size);
-    if (shift) type = UnsignedOf(type);
+    if (op == ">>") type = UnsignedOf(type);
     return {int32_t(uint32_t(r)), type};
   }
 

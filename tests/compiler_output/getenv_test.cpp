@@ -73,8 +73,9 @@ TEST_F(OutputTest, GetenvAgreesWithGputilsForEvery12BitPart) {
     const GputilsPart g = ReadGputils(part);
     EXPECT_EQ(lusk::GETENV_VALUE("PROGRAM_MEMORY"), std::to_string(g.program_words));
     // The serial EEPROM inside the 12CE5xx packages is outside gputils' map.
-    if (part.find("CE") == std::string::npos)
+    if (part.find("CE") == std::string::npos) {
       EXPECT_EQ(lusk::GETENV_VALUE("DATA_EEPROM"), std::to_string(g.data_bytes));
+    }
     // gputils gives some registers a second name: one of the names of
     // each address must find it.
     std::map<long, std::string> found;

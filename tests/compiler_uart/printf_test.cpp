@@ -506,7 +506,9 @@ struct PrintRun {
 PrintRun RunPrinting(const pic12::ProgramWords& words, int stackLevels) {
   pic12::Simulator sim(*pic12::FindPart("16F505"), stackLevels);
   sim.Load(words);
-  sim.Run(pic12::RunOptions{std::nullopt, 300000, {}});
+  pic12::RunOptions options;
+  options.maxCycles = 300000;
+  sim.Run(options);
   const int count = std::min<int>(sim.ReadRegister(0x30), 16);
   PrintRun run{"", sim.deepestCall, sim.stackOverflows};
   for (int k = 0; k < count; ++k) run.text += char(sim.ReadRegister(0x50 + k));

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <fstream>
 
 #include "dbg_api.h"
 #include "debugunit.h"
+#include "fixture_peer.h"
 #include "kx_dirs.h"
 #include "pty_peer.h"
 #include "run_tool.h"
@@ -23,8 +25,10 @@ namespace {
 
 plat::FakeClock hostClock;
 int pumped = 0;
-// A unit behind a pseudo-terminal, moved along with the host's clock.
-debugunit::PtyPeer* peer = nullptr;
+// Units and fixtures behind pseudo-terminals, moved along with the host's clock.
+std::vector<debugunit::PumpedPeer*> peers;
+// The folder the host names as its own; empty: its program's.
+std::string hostFolder;
 
 }  // namespace
 
@@ -33,26 +37,46 @@ extern "C" __attribute__((visibility("default"))) void suite_host_pump() { ++pum
 extern "C" __attribute__((visibility("default"))) uint64_t suite_host_clock(uint32_t sleepMs) {
   for (uint32_t i = 0; i < sleepMs; ++i) {
     hostClock.SleepMs(1);
-    if (peer) peer->Pump();
+    for (debugunit::PumpedPeer* peer : peers) peer->Pump();
   }
   return hostClock.NowMs();
 }
+
+extern "C" __attribute__((visibility("default"))) const char* suite_host_folder() { return hostFolder.c_str(); }
 
 namespace {
 
 std::string Text(const uint8_t* pascal) { return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]); }
 
+// The stand-in bridge library, loaded here with its bench emptied; while it
+// lives, SUITE_D2XX names it to the driver libraries.
+class SimulatedBridge {
+ public:
+  SimulatedBridge() {
+    const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
+    if (!library_.Open(provider)) throw std::runtime_error(library_.Error());
+    bench_ = library_.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
+    bench_->Reset();
+    setenv("SUITE_D2XX", provider.c_str(), 1);
+  }
+  ~SimulatedBridge() {
+    unsetenv("SUITE_D2XX");
+    bench_->Reset();
+  }
+  debugunit::Bench& Bench() { return *bench_; }
+
+ private:
+  plat::DynamicLibrary library_;
+  debugunit::Bench* bench_ = nullptr;
+};
+
 class HostHooks : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HostHooks, SessionThroughTheLibraryOnTheHostsClock) {
   plat::ScopedClock scoped(&hostClock);  // units made here run on it too
-  const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
-  plat::DynamicLibrary bridge;
-  ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
-  debugunit::Bench& bench = *bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
-  bench.Reset();
+  SimulatedBridge bridge;
+  debugunit::Bench& bench = bridge.Bench();
   bench.Attach(std::make_shared<debugunit::Unit>());
-  setenv("SUITE_D2XX", provider.c_str(), 1);
   plat::DynamicLibrary driver;
   ASSERT_TRUE(driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/" + GetParam() + ".so")) << driver.Error();
   auto establish = driver.Bind<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION1");
@@ -81,8 +105,6 @@ TEST_P(HostHooks, SessionThroughTheLibraryOnTheHostsClock) {
   EXPECT_EQ(hostClock.NowMs() - start, 1000u);
   EXPECT_EQ(pumped, 0) << "the disconnect's second is not pumped";
   driver.Close();
-  unsetenv("SUITE_D2XX");
-  bench.Reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, HostHooks, ::testing::Values("vixmirelo"));
@@ -95,17 +117,13 @@ TEST(OlderUnit, TargetDownloadThroughTheLibrary) {
   testsupport::TempDir dir;
   dir.Write("p.asm", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  goto 0\n  end\n");
   ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
-  const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
-  plat::DynamicLibrary bridge;
-  ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
-  debugunit::Bench& bench = *bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
-  bench.Reset();
+  SimulatedBridge bridge;
+  debugunit::Bench& bench = bridge.Bench();
   debugunit::UnitSettings settings;
   settings.personality = debugunit::Personality::OlderIcd;
   auto unit = std::make_shared<debugunit::Unit>(settings);
   unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
   bench.Attach(unit);
-  setenv("SUITE_D2XX", provider.c_str(), 1);
   plat::DynamicLibrary driver;
   ASSERT_TRUE(driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so")) << driver.Error();
   auto establish = driver.Bind<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION1");
@@ -125,8 +143,6 @@ TEST(OlderUnit, TargetDownloadThroughTheLibrary) {
   EXPECT_EQ(unit->GetTarget()->ReadUnit(0, true, 0), 0x3012u);
   EXPECT_EQ(unit->GetTarget()->ReadUnit(1, true, 0), 0x2800u);
   driver.Close();
-  unsetenv("SUITE_D2XX");
-  bench.Reset();
 }
 
 // The serial library finds its unit on the COM port that the user's
@@ -140,7 +156,7 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
   auto unit = std::make_shared<debugunit::Unit>();
   unit->Settings().helloDelayMs = 300;  // a terminal's reset is its reopen, before the reset's purge
   debugunit::PtyPeer unitPeer(unit);
-  peer = &unitPeer;
+  peers = {&unitPeer};
   ASSERT_TRUE(plat::CreateDirectories(plat::FolderOf(settings)));
   std::ofstream(settings) << "[Serial Ports]\nCOM12=" << unitPeer.SlavePath() << "\nCOM13=" << dir / "absent"
                           << "\n[RAZ-AZERID]\nPORT=COM12\nBAUD_RATE=57600\n";
@@ -160,8 +176,83 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
   EXPECT_FALSE(available(13));
   ASSERT_TRUE(establish(path, err, 255)) << Text(err);
   EXPECT_EQ(unit->UnitBaud(), 57600u);
+
+  // The control program's serial check: the report comes back in the error
+  // text, also when the checks fail, and the session keeps its port.
+  auto check = driver.Bind<bool (*)(int32_t, uint8_t*, int32_t)>("DBG_TEST_COMM");
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(check(13, err, 255));
+  EXPECT_EQ(Text(err),
+            "Baud result: Invalid com port number: 13\r\nPort result: Port number: 13 is not avalible\r\n"
+            "Reset result: Invalid com port number: 13\r\nPacket result: Invalid com port number: 13\r\n");
+  EXPECT_TRUE(check(-1, err, 255));
+  EXPECT_EQ(Text(err), "Baud result: ok for all rates\r\nPort result: ok\r\nReset result: ok\r\nPacket result: ok\r\n");
   driver.Close();
-  peer = nullptr;
+  peers.clear();
+  kx::ResetDirs();
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+// The production line through the USB library: a production programmer on
+// the simulated bridge, its test fixture on a pseudo-terminal that the
+// user's COM table names, TESK.INI in the folder the host names.
+TEST(ProductionLibrary, SelfTestPinTestAndSocketThroughTheLibrary) {
+  plat::ScopedClock scoped(&hostClock);
+  testsupport::TempDir dir;
+  setenv("XDG_CONFIG_HOME", dir.MakeDir("config").c_str(), 1);
+  kx::ResetDirs();
+  hostFolder = dir.MakeDir("host");
+  dir.Write("host/Tesk.ini", "[Production Tests]\nPort=3\n[BREVAN Production Tests]\nPort=3\n");
+  SimulatedBridge bridge;
+  debugunit::Bench& bench = bridge.Bench();
+  debugunit::UnitSettings settings;
+  settings.personality = debugunit::Personality::ProgrammerBootloader;
+  settings.hardwareRevision = 4;
+  auto unit = std::make_shared<debugunit::Unit>(settings);
+  debugunit::VirtualDevice device;
+  device.productId = 0xF9D2;
+  device.description = "Vix BREVAN";
+  bench.Attach(unit, device);
+  debugunit::FixturePeer fixture(unit);
+  peers = {&fixture};
+  const std::string userSettings = kx::GetSettingsFileName();
+  ASSERT_TRUE(plat::CreateDirectories(plat::FolderOf(userSettings)));
+  std::ofstream(userSettings) << "[Serial Ports]\nCOM3=" << fixture.SlavePath() << "\n";
+
+  plat::DynamicLibrary driver;
+  ASSERT_TRUE(driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so")) << driver.Error();
+  auto establish = driver.Bind<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION1");
+  auto selfTest = driver.Bind<bool (*)(uint8_t, uint8_t, uint8_t*, int32_t, uint8_t*, uint8_t*, uint8_t*, uint8_t*,
+                                       int32_t)>("DBG_TEST_PRODUCTION");
+  auto pinTest = driver.Bind<bool (*)(uint8_t*, int32_t)>("DBG_BREVAN_PRODUCTION_TEST");
+  auto setTarget = driver.Bind<bool (*)(char, uint16_t, uint8_t*, int32_t)>("DBG_BREVAN_SET_TARGET");
+  ASSERT_TRUE(establish && selfTest && pinTest && setTarget);
+  uint8_t path[256], err[256] = {}, version[256] = {}, current = 0, vdd = 0, vpp = 0;
+  std::string sessionSettings = dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=250000\n");
+  path[0] = uint8_t(sessionSettings.size());
+  sessionSettings.copy(reinterpret_cast<char*>(path + 1), sessionSettings.size());
+  ASSERT_TRUE(establish(path, err, 255)) << Text(err);
+
+  EXPECT_TRUE(selfTest(5, 0x67, version, 255, &current, &vdd, &vpp, err, 255)) << Text(err);
+  EXPECT_EQ(fixture.Received(), std::string(4, char(0x60)));
+  EXPECT_EQ(vdd, 191);
+  EXPECT_EQ(vpp, 130);
+  fixture.script.currentReading = "230";
+  EXPECT_FALSE(selfTest(8, 0x67, version, 255, &current, &vdd, &vpp, err, 255));
+  EXPECT_EQ(Text(err), "The current(C=230 251 ma) is not in range");
+  EXPECT_EQ(current, 251);
+  EXPECT_TRUE(pinTest(err, 255)) << Text(err);
+  EXPECT_EQ(fixture.Received().substr(5, 3), "ETA");
+  EXPECT_EQ(fixture.Received().substr(fixture.Received().size() - 2), "TR") << "18 groups on revision 4";
+  EXPECT_FALSE(fixture.HeldOpen());
+  EXPECT_TRUE(setTarget('c', 0x1234, err, 255)) << Text(err);
+  EXPECT_EQ(unit->GetRecord().programmer.vppSelect, 3);
+  EXPECT_EQ(unit->GetRecord().programmer.pinout, 2);
+  EXPECT_EQ(unit->GetRecord().programmer.supply, 0x1234);
+
+  driver.Close();
+  peers.clear();
+  hostFolder.clear();
   kx::ResetDirs();
   unsetenv("XDG_CONFIG_HOME");
 }

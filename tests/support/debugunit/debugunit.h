@@ -94,6 +94,25 @@ struct UnitSettings {
   // The older unit's answer to "U" (0: none); its firmware word is
   // major * 256 + minor.
   char olderBaudAnswer = 'u';
+  // The reply code of the firmware-version command (0x10); 0: the
+  // personality's own (0x90, or 0xA1 for the production programmer).
+  uint8_t versionReplyCode = 0;
+  // Byte 4 of the signal report while programming power is on.
+  uint8_t vppReading = 130;
+  // Signal pins that no longer follow (a broken line driver): B4 reads
+  // this level whatever RTS does, CTS stays in this state; -1: working.
+  int stuckB4 = -1;
+  int stuckCts = -1;
+  // The production programmer's supply readings (command 0x24) by source;
+  // a source not listed reads 500.
+  std::map<uint8_t, uint16_t> programmerVdd;
+  // Button reports (0xA0 with the status byte) the production programmer
+  // sends on its own, in milliseconds from the unit's creation.
+  struct ButtonPress {
+    uint64_t atMs;
+    uint8_t status;
+  };
+  std::vector<ButtonPress> buttonPresses;
 };
 
 // What the unit saw and did.
@@ -122,6 +141,19 @@ struct Record {
   int naksReceived = 0;
   int resends = 0;
   bool vppOn = false;
+  // The signal-state packet of the last 0x14 (port A, B, C directions and
+  // data), the production programmer's settings as its commands left them.
+  Bytes signalStates;
+  struct Programmer {
+    uint8_t pinout = 0;
+    uint16_t supply = 0;
+    uint8_t vppSelect = 0;
+    uint8_t socket = 0;
+    uint8_t leds = 0;
+    uint8_t buttonMode = 0;
+    int clockDataToggles = 0;
+    int pinoutsConfigured = 0;
+  } programmer;
 };
 
 class Unit {
@@ -143,7 +175,9 @@ class Unit {
   // The line went dead (its terminal closed): bytes in transit both ways
   // and a frame half read are lost.
   void DropLine();
-  uint32_t ModemStatus() const { return 0x10 | 0x20; }
+  // The bridge's modem status: CTS (0x10) driven by the inverted port B
+  // bit 5, DSR (0x20) always on.
+  uint32_t ModemStatus() const;
 
   // ---- the test's side ----
   // Faults add up: each kind keeps its own count. Fault::None disarms all.
@@ -188,6 +222,11 @@ class Unit {
   bool ExecuteTarget(uint8_t code, const Bytes& payload);
   void ReplyStatus();
   bool ExecuteRom(uint8_t code, const Bytes& payload);
+  // The signal lines and the production programmer (programmer_unit.cpp).
+  bool ExecuteProgrammer(uint8_t code, const Bytes& payload);
+  void ReplySignals();
+  uint64_t NextButtonPressUs() const;
+  void SendButtonPresses();
   void Hello();
   void RunTimers();
   // The older unit's text link (older_unit.cpp).
@@ -232,6 +271,8 @@ class Unit {
   std::vector<uint8_t> rom_;
   std::unique_ptr<Target> target_;
   uint8_t accessMode_ = 255;
+  uint64_t createdUs_ = 0;
+  size_t buttonPressesSent_ = 0;
   Bytes olderLine_;               // a text command being received
   bool olderDataWriting_ = false;
   bool olderIcdWriting_ = false;

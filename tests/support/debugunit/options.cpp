@@ -26,6 +26,10 @@ const char kHelp[] =
     "  --max-packet N       the unit's largest packet payload, 0: unknown (default 256)\n"
     "  --families N         the target families the firmware supports, a bit each (default 7)\n"
     "  --serial TEXT        the USB serial number the bridge lists (default MI000001)\n"
+    "  --button MS:STATUS   the production programmer reports its button (0xA0 with\n"
+    "                       STATUS) MS milliseconds after it started; repeatable\n"
+    "  --stuck-b4 LEVEL     pin B4 reads LEVEL (0 or 1) whatever RTS does\n"
+    "  --stuck-cts STATE    the host's CTS stays STATE (0 or 1) whatever B5 does\n"
     "\n"
     "The target on its socket:\n"
     "  --part NAME          the part, as the device database names it (PIC16F877A)\n"
@@ -131,6 +135,16 @@ UnitOptions ParseUnitOptions(const std::vector<std::string>& args) {
       o.settings.maxPacketSize = uint16_t(Number(option, value()));
     } else if (option == "--families") {
       o.settings.supportedFamilies = uint8_t(Number(option, value()));
+    } else if (option == "--button") {
+      const std::string& text = value();
+      size_t colon = text.find(':');
+      if (colon == std::string::npos) throw std::invalid_argument("--button: expected MS:STATUS: " + text);
+      o.settings.buttonPresses.push_back(
+          {uint64_t(Number(option, text.substr(0, colon))), uint8_t(Number(option, text.substr(colon + 1)))});
+    } else if (option == "--stuck-b4") {
+      o.settings.stuckB4 = Number(option, value()) ? 1 : 0;
+    } else if (option == "--stuck-cts") {
+      o.settings.stuckCts = Number(option, value()) ? 1 : 0;
     } else if (option == "--serial") {
       o.device.serial = value();
     } else if (option == "--part") {

@@ -42,40 +42,43 @@ int ListenForLineRequests(const std::string& terminal) {
 
 }  // namespace
 
-PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-    if (master_ >= 0) close(master_);
-    throw std::runtime_error("no pseudo-terminal for the simulated unit");
-  }
+int OpenPseudoTerminal(std::string& slavePath, uint32_t rate) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   char name[128];
-  if (ptsname_r(master_, name, sizeof name) != 0) {
-    close(master_);
-    throw std::runtime_error("no pseudo-terminal name for the simulated unit");
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+    if (master >= 0) close(master);
+    throw std::runtime_error("no pseudo-terminal for a simulated peer");
   }
-  slavePath_ = name;
+  slavePath = name;
+  SetRawLine(master, rate);
+  return master;
+}
+
+void SetRawLine(int fd, uint32_t rate) {
+  termios2 t{};
+  if (ioctl(fd, TCGETS2, &t) != 0) return;
+  t.c_iflag = 0;
+  t.c_oflag = 0;
+  t.c_lflag = 0;
+  t.c_cflag = CS8 | CREAD | CLOCAL | BOTHER;
+  t.c_ispeed = t.c_ospeed = rate;
+  ioctl(fd, TCSETS2, &t);
+}
+
+PtyPeer::PtyPeer(std::shared_ptr<Unit> unit) : unit_(std::move(unit)) {
+  master_ = OpenPseudoTerminal(slavePath_, 19200);
   watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch_ < 0 || inotify_add_watch(watch_, name, IN_OPEN | IN_CLOSE) < 0) {
+  if (watch_ < 0 || inotify_add_watch(watch_, slavePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
     if (watch_ >= 0) close(watch_);
     close(master_);
     throw std::runtime_error("cannot watch the simulated unit's pseudo-terminal");
   }
-  PresetLine();
   linesSocket_ = ListenForLineRequests(slavePath_);
 }
 
 // A raw line at the rate of a unit after its reset, until the program that
 // opens the terminal sets its own.
-void PtyPeer::PresetLine() {
-  termios2 t{};
-  if (ioctl(master_, TCGETS2, &t) != 0) return;
-  t.c_iflag = 0;
-  t.c_oflag = 0;
-  t.c_lflag = 0;
-  t.c_cflag = CS8 | CREAD | CLOCAL | BOTHER;
-  t.c_ispeed = t.c_ospeed = 19200;
-  ioctl(master_, TCSETS2, &t);
-}
+void PtyPeer::PresetLine() { SetRawLine(master_, 19200); }
 
 PtyPeer::~PtyPeer() {
   Stop();
@@ -98,15 +101,19 @@ void PtyPeer::ServeLineRequests() {
     if (poll(&p, 1, 100) <= 0 || read(client, request, 5) != 5) continue;
     uint32_t bits = 0;
     std::memcpy(&bits, request + 1, 4);
-    switch (request[0]) {
-      case 'S': SetHostLines(bits); break;
-      case 'B': SetHostLines(hostLines_ | bits); break;
-      case 'C': SetHostLines(hostLines_ & ~bits); break;
-    }
-    uint32_t modem = unit_->ModemStatus();
-    uint32_t state = hostLines_ | (modem & 0x10 ? kCts : 0) | (modem & 0x20 ? kDsr : 0);
+    uint32_t state = LineRequest(request[0], bits);
     if (write(client, &state, 4) != 4) continue;
   }
+}
+
+uint32_t PtyPeer::LineRequest(char operation, uint32_t bits) {
+  switch (operation) {
+    case 'S': SetHostLines(bits); break;
+    case 'B': SetHostLines(hostLines_ | bits); break;
+    case 'C': SetHostLines(hostLines_ & ~bits); break;
+  }
+  uint32_t modem = unit_->ModemStatus();
+  return hostLines_ | (modem & 0x10 ? kCts : 0) | (modem & 0x20 ? kDsr : 0);
 }
 
 // The first open raises DTR, the last close drops it, in the order they
@@ -165,7 +172,7 @@ void PtyPeer::Pump() {
 void PtyClock::SleepMs(uint64_t ms) {
   for (uint64_t i = 0; i < ms; ++i) {
     FakeClock::SleepMs(1);
-    for (PtyPeer* peer : peers) peer->Pump();
+    for (PumpedPeer* peer : peers) peer->Pump();
   }
 }
 

@@ -19,7 +19,21 @@
 
 namespace debugunit {
 
-class PtyPeer {
+// A peer on the far side of a pseudo-terminal, moved along by its caller.
+class PumpedPeer {
+ public:
+  virtual ~PumpedPeer() = default;
+  // Moves what is waiting both ways.
+  virtual void Pump() = 0;
+};
+
+// A pseudo-terminal's master side, open without blocking, its line raw at
+// `rate`; `slavePath` gets the terminal's path. Throws std::runtime_error.
+int OpenPseudoTerminal(std::string& slavePath, uint32_t rate);
+// Sets the terminal's line raw (8N1) at `rate`.
+void SetRawLine(int fd, uint32_t rate);
+
+class PtyPeer : public PumpedPeer {
  public:
   // Opens the master side; throws std::runtime_error when it cannot.
   explicit PtyPeer(std::shared_ptr<Unit> unit);
@@ -30,11 +44,14 @@ class PtyPeer {
   // The terminal a program opens as its port.
   const std::string& SlavePath() const { return slavePath_; }
   // Moves what is waiting both ways and follows the rate and open state.
-  void Pump();
+  void Pump() override;
   // Pumps every millisecond on a thread of its own, on the system clock,
   // until Stop: for another process, or another thread, driving the port.
   void StartThread();
   void Stop();
+  // A request of the line library: 'G' get, 'S' set, 'B' set bits, 'C'
+  // clear bits of the TIOCM_* `bits`; the line state after it.
+  uint32_t LineRequest(char operation, uint32_t bits);
 
  private:
   void PresetLine();
@@ -61,7 +78,7 @@ class PtyPeer {
 class PtyClock : public plat::FakeClock {
  public:
   void SleepMs(uint64_t ms) override;
-  std::vector<PtyPeer*> peers;
+  std::vector<PumpedPeer*> peers;
 };
 
 }  // namespace debugunit

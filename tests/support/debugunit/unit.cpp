@@ -25,7 +25,7 @@ uint8_t Xor(const Bytes& bytes) {
 
 Unit::Unit(UnitSettings settings) : settings_(settings), eeprom_(256, 0xFF), rom_(0x20000, 0xFF) {
   eeprom_[0] = settings_.hardwareRevision;
-  nowUs_ = NowUs();
+  nowUs_ = createdUs_ = NowUs();
   listening_ = true;
   firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
                      settings_.personality != Personality::ProgrammerBootloader;
@@ -220,6 +220,7 @@ void Unit::Service() {
     if (rx_ != RxState::Idle) next = std::min(next, frameStartUs_ + uint64_t(settings_.stallMs) * 1000);
     if (!pendingReply_.empty()) next = std::min(next, pendingSinceUs_ + uint64_t(settings_.ackTimeoutMs) * 1000);
     if (baudAfterReply_) next = std::min(next, baudAtUs_);
+    next = std::min(next, NextButtonPressUs());
     if (next > target) break;
     nowUs_ = std::max(nowUs_, next);
     if (!toUnit_.empty() && toUnit_.front().atUs == next) {
@@ -252,6 +253,7 @@ void Unit::RunTimers() {
     record_.baudRates.push_back(unitBaud_);
     baudAfterReply_ = 0;
   }
+  SendButtonPresses();
 }
 
 // ---- the unit's frame reader ----

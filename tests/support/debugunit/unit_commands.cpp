@@ -87,7 +87,7 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
   }
   switch (code) {
     case 0x10:
-      Reply(versionCode, Three(s.major, s.minor, s.extra));
+      Reply(s.versionReplyCode ? s.versionReplyCode : versionCode, Three(s.major, s.minor, s.extra));
       return;
     case 0x11: {
       uint32_t rate = p.empty() ? 0 : RateOfCode(uint8_t(p[0]));
@@ -104,15 +104,6 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
     case 0x12: {
       bool bad = p.size() != 64 || (s.failsAbove && unitBaud_ > s.failsAbove);
       Reply(0x92, Bytes(1, char(bad ? 1 : 0)) + p);
-      return;
-    }
-    case 0x14:
-    case 0x15: {
-      // Port B bit 4 follows the host's RTS, bit 5 drives the host's CTS;
-      // the analogue inputs read VDD (5 V) and VPP.
-      uint8_t portB = uint8_t((rts_ ? 0x10 : 0) | 0x20);
-      uint8_t vdd = settings_.vddReading, vpp = record_.vppOn ? 130 : 0;
-      Reply(0x95, Bytes{char(0), char(portB), char(0), char(vdd), char(vpp)});
       return;
     }
     case 0x17: {
@@ -146,12 +137,7 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
       Reply(0x07, Bytes());
       return;
   }
-  if (ExecuteTarget(code, p)) return;
-  if (programmer && (code == 0x1C || (code >= 0x20 && code <= 0x26))) {
-    if (code == 0x24) Reply(0xA2, Bytes{char(0xF4), char(0x01)});
-    else Reply(0x07, Bytes());
-    return;
-  }
+  if (ExecuteTarget(code, p) || ExecuteProgrammer(code, p)) return;
   Reply(0xFF, Bytes());
 }
 
@@ -210,15 +196,16 @@ void Unit::ReplyStatus() {
 
 // The target commands: memories, resets and the debug commands.
 bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
+  if (code == 0x41) {  // the access mode, also with an empty socket
+    accessMode_ = p.empty() ? 255 : uint8_t(p[0]);
+    Reply(0x07, Bytes());
+    return true;
+  }
   if (!target_) return false;
   Target& t = *target_;
   bool powered = record_.vppOn;
   uint32_t unit = t.UnitBytes();
   switch (code) {
-    case 0x41:
-      accessMode_ = p.empty() ? 255 : uint8_t(p[0]);
-      Reply(0x07, Bytes());
-      return true;
     case 0x42: {
       const uint32_t start = Address(p, 3);
       uint32_t a = start;

@@ -69,7 +69,10 @@ Check CheckSource(const std::string& source, const Setting& setting, const std::
   acceptance::ExpectedRam expected;
   std::string error;
   std::vector<std::string> flags;
-  if (setting.host == HostBuild::Sanitized) flags = {"-fsanitize=undefined,address", "-fno-sanitize-recover=all"};
+  // gcc defines a left shift of a negative value as the two's complement
+  // shift, as the dialect does.
+  if (setting.host == HostBuild::Sanitized)
+    flags = {"-fsanitize=undefined,address", "-fno-sanitize=shift-base", "-fno-sanitize-recover=all"};
   if (!acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source), dir, expected, error, flags))
     return {Verdict::GeneratorFault, error};
   if (!compiled.ok) return {Verdict::CompileError, compiled.error};

@@ -184,6 +184,7 @@ class Generator {
   void SameWidth(Expr& a, Expr& b, int width);
   Expr AsUnsigned(const Expr& e);
   Expr MulDiv(int width, Scope& scope, int depth);
+  Expr NegativeConstant();
   Expr Condition(Scope& scope, int depth);
   Expr Bit(Scope& scope, int depth);
   std::string Index(int length, Scope& scope, int depth);
@@ -203,6 +204,7 @@ class Generator {
   void CallStatement(Scope& scope);
   void SideEffectLogic(Scope& scope);
   void PointerWalk(Scope& scope);
+  void RecordPointerWalk(Scope& scope);
   void Body(Scope& scope, int count);
 
   // Functions and the whole program.
@@ -218,6 +220,9 @@ class Generator {
   int declarationsEnd_ = 0;  // where the current function's declarations end
   int ramLeft_ = 0;
   int mulDivRam_ = 0;  // room set aside for the multiply and divide routines; 0: the program has none
+  bool recordPointerRam_ = false;  // a byte set aside for the first structure pointer
+  // The structure pointers of the current function, by the record they point to.
+  std::vector<std::pair<const Record*, std::string>> recordPointers_;
   int statementsLeft_ = 0;
   std::vector<std::vector<bool>> used_;  // per bank, per register: taken by a located object
   std::deque<Var> storage_;
@@ -344,7 +349,9 @@ Var* Generator::NewVar(const std::string& prefix, Type type, Storage storage) {
 }
 
 void Generator::MakeRecords() {
-  const int count = TotalRam() > 40 ? Pick(3) : Pick(2);
+  int count = TotalRam() > 40 ? Pick(3) : Pick(2);
+  // Structure pointers need a structure to point to.
+  if (options_.features.recordPointers && count == 0 && TotalRam() > 16 && Chance(70)) count = 1;
   for (int r = 0; r < count; ++r) {
     records_.push_back({});
     Record& record = records_.back();
@@ -383,8 +390,11 @@ void Generator::MakeGlobals() {
       if (v->type.width == 32 && ram <= 41) v->type.width = 8;
       // An array lies within one bank (16 registers in the upper banks).
       while (v->Bytes() > 16) v->dim1--;
-    } else if (kind < 5 && !records_.empty()) {
+    } else if (kind < (options_.features.recordPointers ? 6 : 5) && !records_.empty()) {
       v->record = &records_[Pick(static_cast<int>(records_.size()))];
+      // An array of structures, for a structure pointer to walk.
+      if (options_.features.recordPointers && ram > 40 && Chance(50)) v->dim1 = Between(2, 3);
+      while (v->dim1 && v->Bytes() > 16) v->dim1 = v->dim1 > 2 ? v->dim1 - 1 : 0;
     }
     const bool canLocate = v->type.width != 1 && v->Bytes() <= 16;
     if (canLocate && Chance(options_.target.banks.size() > 1 ? 50 : 25)) {
@@ -478,6 +488,7 @@ Expr Generator::Any(int width, Scope& scope, int depth) {
   }
   if (form < 55) return Shift(width, scope, depth);
   if (form < 62 && options_.features.subtractAcrossWidths && width < 32) return SubtractAcrossWidths(width, scope, depth);
+  if (form < 66 && options_.features.negativeConstants) return NegativeConstant();
   if (form < 70) {
     Expr operand = Any(width, scope, depth - 1);
     operand = Widen(width, operand);
@@ -579,6 +590,37 @@ Expr Generator::MulDiv(int width, Scope& scope, int depth) {
   result.cUnsigned = a.cUnsigned || b.cUnsigned;
   result.bound = op == 1 ? a.bound : b.bound;
   return result;
+}
+
+// A negative constant under <<, * or, cast to an unsigned type, >>: the
+// dialect folds it to its full value, as C does in int (where it fits), so
+// a target of any width takes the same bits.
+Expr Generator::NegativeConstant() {
+  static const uint32_t kLimits[] = {128, 32768, 0x7FFFFFFF};
+  const uint32_t k = 1 + static_cast<uint32_t>(rng_() % kLimits[Pick(3)]);
+  int bits = 0;
+  while (bits < 32 && (k >> bits) != 0) ++bits;
+  const std::string negative = "(-" + randprog::Constant(k) + ")";
+  Expr e;
+  e.type = {32, true};
+  switch (Pick(3)) {
+    case 0: {
+      const int n = Pick(32 - bits);  // k << n stays below 2^31
+      e.text = "(" + negative + " << " + std::to_string(n) + ")";
+      e.bound = std::ldexp(k, n);
+      return e;
+    }
+    case 1: {
+      const uint32_t m = 1 + static_cast<uint32_t>(rng_() % (0x7FFFFFFFu / k));
+      e.text = "(" + negative + " * " + randprog::Constant(m) + ")";
+      e.bound = double(k) * m;
+      return e;
+    }
+    default: {
+      const Type t = Unsigned(Chance(50) ? 16 : 32);
+      return Leaf("(((" + TypeName(t) + ")" + negative + ") >> " + std::to_string(Pick(t.width)) + ")", t);
+    }
+  }
 }
 
 // (unsigned)(e) << k within the width; or, exact, (unsigned)(e) >> k.
@@ -1018,6 +1060,61 @@ void Generator::PointerWalk(Scope& scope) {
   }
 }
 
+// A pointer to a structure of an array (or to a lone structure): members
+// read and written through (*q).m, q->m, (q + k)->m and (*(q - k)).m, and
+// the pointer stepped, always inside the array.
+void Generator::RecordPointerWalk(Scope& scope) {
+  if (scope.function->pure) return;
+  std::vector<Var*> records;
+  for (Var* v : scope.vars)
+    if (v->record && !v->dim2 && v->pointable) records.push_back(v);
+  std::vector<Var*> targets;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() && v->type.width != 1) targets.push_back(v);
+  if (records.empty() || targets.empty()) return;
+  const Var& array = *OneOf(records);
+  const Record& record = *array.record;
+  // A pointer of the function to this kind of record serves again.
+  std::string name;
+  for (const auto& [pointed, pointer] : recordPointers_)
+    if (pointed == &record) name = pointer;
+  if (name.empty()) {
+    if (!recordPointerRam_ && !Take(1)) return;
+    recordPointerRam_ = false;
+    name = NewVar("q", Unsigned(8), Storage::Local)->name;
+    recordPointers_.push_back({&record, name});
+    Declare(std::string(record.isUnion ? "union " : "struct ") + record.name + " *" + name + ";");
+  }
+  const int length = std::max(array.dim1, 1);
+  int position = Pick(length);
+  const std::string element = "&" + array.name + (array.dim1 ? "[" + std::to_string(position) + "]" : "");
+  Emit(name + " = " + (array.dim1 && position == 0 && Chance(50) ? array.name : element) + ";");
+  for (int s = 0, steps = Between(2, 5); s < steps; ++s) {
+    const int form = Pick(5);
+    if (form == 4 && length > 1) {
+      const bool up = position == 0 || (position + 1 < length && Chance(50));
+      Emit(up ? name + "++;" : "--" + name + ";");
+      position += up ? 1 : -1;
+      continue;
+    }
+    const int offset = Pick(length) - position;
+    const std::string moved = "(" + name + (offset > 0 ? " + " : " - ") + std::to_string(std::abs(offset)) + ")";
+    std::string access = offset == 0 ? (Chance(50) ? "(*" + name + ")." : name + "->")
+                                     : (Chance(70) ? moved + "->" : "(*" + moved + ").");
+    const Field& f = record.fields[Pick(static_cast<int>(record.fields.size()))];
+    access += f.name;
+    if (f.length)
+      access +=
+          "[" + (options_.features.indexedMember ? Index(f.length, scope, 1) : std::to_string(Pick(f.length))) + "]";
+    if (form <= 1) {
+      Emit(OneOf(targets)->name + (Chance(50) ? " = " : " ^= ") + access + ";", true);
+    } else {
+      const std::string op = form == 2 ? " = " : Chance(50) ? " ^= " : " |= ";
+      Emit(access + op + Any(f.type.width, scope, 1).text + ";", true);
+    }
+  }
+}
+
 void Generator::Statement(Scope& scope) {
   const bool nested = scope.nesting < 2;
   const int form = Pick(100);
@@ -1029,7 +1126,8 @@ void Generator::Statement(Scope& scope) {
   else if (form < 73 && nested) Switch(scope);
   else if (form < 83) CallStatement(scope);
   else if (form < 88) SideEffectLogic(scope);
-  else if (form < 96 && scope.nesting == 0) PointerWalk(scope);
+  else if (form < 92 && scope.nesting == 0) PointerWalk(scope);
+  else if (form < 98 && scope.nesting == 0 && options_.features.recordPointers) RecordPointerWalk(scope);
   else Assign(scope);
 }
 
@@ -1068,6 +1166,7 @@ void Generator::Locals(Scope& scope, const std::vector<Var*>& locals, int counte
 }
 
 void Generator::MakeFunction(int level) {
+  recordPointers_.clear();
   functions_.push_back({});
   Function& f = functions_.back();
   f.name = "f" + std::to_string(functions_.size());
@@ -1118,6 +1217,7 @@ void Generator::FoldIntoResults(const Var& v) {
 }
 
 void Generator::MakeMain() {
+  recordPointers_.clear();
   functions_.push_back({});
   Function& f = functions_.back();
   f.name = "main";
@@ -1172,6 +1272,7 @@ Program Generator::Run() {
   results_->pointable = target.pointers8 || resultBank == 0;
 
   MakeRecords();
+  if (options_.features.recordPointers && !records_.empty() && Take(1)) recordPointerRam_ = true;
   MakeGlobals();
   for (const Record& r : records_) {
     Emit(std::string(r.isUnion ? "union " : "struct ") + r.name + " {");
@@ -1229,6 +1330,8 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"callInExpression", &features.callInExpression},
       {"variableShifts", &features.variableShifts},
       {"mulDiv", &features.mulDiv},
+      {"recordPointers", &features.recordPointers},
+      {"negativeConstants", &features.negativeConstants},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

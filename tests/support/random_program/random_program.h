@@ -78,6 +78,13 @@ struct Features {
   // half the programs, which set the routines' RAM aside; off, no
   // multiplication, division or remainder of two values.
   bool mulDiv = true;
+  // Arrays of structures walked by a structure pointer: members read and
+  // written through (*q).m, q->m, (q + k)->m and (q - k)->m; off, no
+  // pointers to structures.
+  bool recordPointers = true;
+  // Negative constants folded under <<, * and (cast to an unsigned type)
+  // >>, into targets of any width; off, constants are never negative.
+  bool negativeConstants = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
