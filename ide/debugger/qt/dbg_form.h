@@ -12,6 +12,8 @@
 #include "dbg_session.h"
 #include "adv_break_form.h"
 #include "breakpoints.h"
+#include "data_ee_image.h"
+#include "registers_image.h"
 #include "run_control.h"
 #include "debug_configure_form.h"
 #include "debug_dock_form.h"
@@ -157,6 +159,8 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TRunControl> run_;
   std::unique_ptr<dbg::TBreakpoints> breaks_;
   std::unique_ptr<dbg::TAdvBreakForm> advanced_;
+  std::unique_ptr<dbg::TDataEeImage> dataEe_;
+  std::unique_ptr<dbg::TRegistersImage> registers_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;
