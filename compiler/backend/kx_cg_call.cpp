@@ -6,7 +6,7 @@
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_internal.h"
 #include "backend/kx_prc_images.h"
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 #include "gen/kx_gen_build.h"
 
 namespace lusk {

@@ -8,7 +8,7 @@
 
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_place_links.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_links.h"
 #include "frontend/kx_read_diag.h"

@@ -6,8 +6,8 @@
 
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_links.h"
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_state.h"
+#include "frontend/kx_builtin_library.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"

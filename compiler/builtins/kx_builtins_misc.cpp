@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_chips.h"

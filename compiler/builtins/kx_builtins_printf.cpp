@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rs232.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"

@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "backend/kx_prc.h"
 #include "builtins/kx_builtins_code.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rtos.h"
-#include "driver/kx_driver_links.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
@@ -207,7 +207,7 @@ void AppendTaskEnd(const RtosTask& t) {
   StoreResume(c, t, EntryLabel(t));
   FarGoto(c, t.back);
   uint8_t status = STATUS_NO_ERROR;
-  DriverHooks().commit_expr(r, 0, status);
+  COMMIT_EXPR(r, 0, status);
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
 }
 
@@ -621,6 +621,8 @@ void RegisterRtosBuiltins() {
 
 }  // namespace
 
+void RTOS_TRACK_FUNCTION(uint16_t function_symbol) { TrackFunction(function_symbol); }
+
 void InstallRtosBuiltins() {
   SET_USE_HANDLER("RTOS", [](const std::string&, const std::string& rest, uint32_t) { UseRtos(rest); });
   RTOS_LINKS& links = RTOS_HOOKS();
@@ -638,7 +640,6 @@ void InstallRtosBuiltins() {
     WRITE_SCHEDULE_BLOCK(out, timings, names, s.minor, s.hyperperiod);
   };
   links.reset = [] { S() = RtosState{}; };
-  DriverHooks().rtos_track_function = TrackFunction;
   ADD_LIBRARY_RESET([] { S() = RtosState{}; });
 }
 

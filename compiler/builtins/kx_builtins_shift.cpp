@@ -3,7 +3,7 @@
 // ROTATE_LEFT and ROTATE_RIGHT (the bit shifted out comes in at the other
 // end). The block is the bytes of a variable whose address is given, or
 // the bytes a pointer value points at, walked through FSR.
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_gen_shape.h"

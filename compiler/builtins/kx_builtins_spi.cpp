@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_delay.h"
 #include "builtins/kx_builtins_frame.h"

@@ -2,7 +2,7 @@
 // SETUP_COUNTERS, SETUP_WDT, RESTART_WDT, GET_RTCC/GET_TIMER0,
 // SET_RTCC/SET_TIMER0 and RESTART_CAUSE, each emitted in line. Their
 // arguments are the option-register values of the device header.
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_chips.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "compiler_api.h"
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 
 namespace lusk {
 

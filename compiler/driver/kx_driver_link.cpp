@@ -5,8 +5,8 @@
 
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_links.h"
-#include "driver/kx_driver_services.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_read_diag.h"
 #include "platform/paths.h"
 

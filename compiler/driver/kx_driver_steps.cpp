@@ -14,7 +14,7 @@
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "driver/kx_driver_links.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 #include "driver/kx_driver_wiring.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"

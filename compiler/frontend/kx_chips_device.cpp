@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_links.h"
 #include "frontend/kx_read.h"

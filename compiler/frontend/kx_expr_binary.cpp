@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"

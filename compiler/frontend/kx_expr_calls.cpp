@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/kx_prc.h"
-#include "builtins/kx_builtins.h"
-#include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_func_links.h"
 #include "frontend/kx_gen_indirect.h"
@@ -219,8 +217,8 @@ uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t&
   StringBufferUse& use = BufferUse();
   const uint16_t id = FIND_ID(false, kStringParameterName);
   if (id == 0 || LOOKUP_SYMBOL(id) == 0) use = StringBufferUse{};  // a new compilation
-  if (use.function != CURRENT_FUNCTION()) {
-    use.function = CURRENT_FUNCTION();
+  if (use.function != CallHooks().current_function()) {
+    use.function = CallHooks().current_function();
     use.base = use.offset = use.high;
   } else if (use.record != &record || record.op_count < use.op_count) {
     use.offset = use.base;
@@ -394,7 +392,7 @@ void ParseLabelArgument(Call& call, uint8_t& status) {
   uint16_t label = 0;
   if (e != 0 && (ENTRY(e).attributes & Attr(kAttrConst)) && ENTRY(e).kind != kKindLabe) {
     const uint16_t table = FIND_ID(false, ConstTableName(e));
-    label = table ? CONST_TABLE_LABEL(table) : 0;
+    label = table ? CallHooks().const_table_label(table) : 0;
     ENTRY(e).attributes |= Attr(kAttrVol);
   } else {
     uint16_t other = 0;
@@ -779,17 +777,6 @@ void EMIT_DEFINED_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine_name, const
   AppendCall(record, function, routine_name, first, second, third);
   NEW_OP(record);
   record.operations[record.op_count].operand1 = OPERAND_W();
-}
-
-std::string STDIO_ROUTINE_ADDRESSES() {
-  uint16_t p = 0, g = 0;
-  const BUILTIN_LIBRARY_STATE& state = LIBRARY_STATE();
-  if (state.putc_routine != -1) {
-    uint16_t size = 0;
-    p = uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.putc_routine), size) + 1);
-    g = state.getc_routine == -1 ? 0 : uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.getc_routine), size) + 1);
-  }
-  return std::string{char(p & 0xFF), char(p >> 8), 0, 0, char(g & 0xFF), char(g >> 8), 0, 0};
 }
 
 }  // namespace lusk

@@ -33,8 +33,5 @@ void EMIT_SYMBOL_CALL_FLAGGED(EXPR_RECORD& record, uint16_t symbol, const OPERAN
                               const OPERAND_RECORD& result, const OPERAND_RECORD& second, bool flag);
 void EMIT_DEFINED_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
                                const OPERAND_RECORD& third, const OPERAND_RECORD& second);
-// Eight bytes for the debug file: the character output and input routine
-// addresses plus 1, low byte first, each followed by two zero bytes.
-std::string STDIO_ROUTINE_ADDRESSES();
 
 }  // namespace lusk

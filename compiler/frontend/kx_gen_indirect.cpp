@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"

@@ -1,6 +1,6 @@
 #include "frontend/kx_gen_shape.h"
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids_func.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_services.h"
+#include "frontend/kx_builtin_library.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_links.h"

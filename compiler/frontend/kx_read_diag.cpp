@@ -4,7 +4,7 @@
 #include <fstream>
 #include <memory>
 
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_links.h"
@@ -18,7 +18,7 @@ namespace {
 
 const std::vector<ERROR_ROW> error_table = {
 #define LUSK_DIAGNOSTIC(name, code, flags, shown, text) {name, flags, shown, text},
-#include "frontend/kx_read_diag_codes.def"
+#include "base/kx_base_diag.def"
 #undef LUSK_DIAGNOSTIC
 };
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_links.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/kx_read_diag.h"
+#include "base/kx_base_diag.h"
 #include "gen/kx_gen_links.h"
 
 namespace lusk {

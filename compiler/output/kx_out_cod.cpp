@@ -9,10 +9,10 @@
 
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc.h"
-#include "driver/kx_driver_services.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
+#include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_records.h"
 #include "frontend/kx_read_files.h"

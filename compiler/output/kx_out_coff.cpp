@@ -13,7 +13,7 @@
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_images.h"
 #include "coff_format.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_ram.h"

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "backend/kx_ins_image.h"
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_services.h"
+#include "frontend/kx_builtin_library.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
 #include "frontend/kx_int.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "kx_lb.h"
 #include "test_support.h"
 

@@ -2,9 +2,9 @@
 // and the exported library.
 #include <gtest/gtest.h>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "compiler_api.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read_directives.h"
 #include "frontend/kx_read_links.h"
 #include "platform/clock.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "device_test_support.h"
 #include "frontend/kx_read_links.h"
 

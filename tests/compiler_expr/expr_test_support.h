@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_expr.h"
@@ -36,8 +37,9 @@ namespace expr_test {
 inline const std::string kDatabase = SUITE_ROOT_DIR "/devices4.dat";
 
 // Leaves multiplications, divisions and float operations as the parser
-// built them, so the dumps show the operations themselves.
-class PlainLibrary : public lusk::BuiltinLibrary {
+// built them, so the dumps show the operations themselves; the rest is the
+// built-in library's own.
+class PlainLibrary : public lusk::BuiltinFrame {
  public:
   void GEN_INT_MULDIV(lusk::EXPR_RECORD&, uint8_t&) override {}
   void GEN_FLOAT_OPERATION(lusk::EXPR_RECORD&, uint8_t&) override {}

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backend/kx_cg_links.h"
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "cg_rig.h"
 #include "frontend/kx_gen_indirect.h"
 #include "func_test_support.h"

@@ -4,7 +4,7 @@
 // the local-RAM assignment.
 #include <vector>
 
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 
 #include "func_test_support.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../compiler_device/device_test_support.h"
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_read_image_other.h"
 
 namespace {

@@ -1,14 +1,16 @@
 #pragma once
 // What the compiler's front end and back end call of the built-in function
 // library (code generators of the built-ins, library routines, #use, #task
-// and the RTOS). The library installs its implementation with
-// SetBuiltinLibrary; until then the built-in frame (kx_builtins_frame.h)
-// serves, with the built-ins the groups have added to its lists.
+// and the RTOS), declared where the parser calls it. The library
+// (builtins/kx_builtins_frame.h) installs its implementation with
+// SetDefaultBuiltinLibrary; until then the defaults below serve: no
+// built-ins, and the code generators and routines raise "not available in
+// this build".
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 
 namespace lusk {
 
@@ -87,5 +89,8 @@ class BuiltinLibrary {
 // The library in use; never null. Passing null restores the default.
 BuiltinLibrary& Builtins();
 void SetBuiltinLibrary(BuiltinLibrary* library);
+// The library the default is: the built-in library installs itself here
+// (and as the library in use); null puts the defaults of the class back.
+void SetDefaultBuiltinLibrary(BuiltinLibrary* library);
 
 }  // namespace lusk

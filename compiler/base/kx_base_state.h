@@ -9,10 +9,6 @@
 #include <utility>
 #include <vector>
 
-namespace plat {
-class IniFile;
-}
-
 namespace lusk {
 
 // The phases of a link, by the letter the driver keeps while each runs
@@ -66,8 +62,5 @@ void RESET_UNIT_LIST(const std::string& first);
 bool ADD_UNIT(const std::string& file_name);
 // The "Units:" block of the symbol files (CR LF lines), empty without units.
 std::string UNITS_BLOCK_TEXT();
-// The [Units] section of the project file at `path`: the count, the linked
-// units relative to the project's folder and whether this is a link compile.
-void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path);
 
 }  // namespace lusk
