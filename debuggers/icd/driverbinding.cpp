@@ -131,7 +131,7 @@ bool TDriverLibraries::GetUsbDeviceList(uint32_t& count, std::vector<TIcdDeviceE
   devices.assign(129, TIcdDeviceEntry{});
   bool result = list(&count, devices.data());
   if (count > devices.size()) count = uint32_t(devices.size());
-  devices.resize(count);
+  devices.resize(count ? count : 1);
   return result;
 }
 

@@ -72,7 +72,9 @@ class TDriverLibraries {
   // The result of the last library called, false when none has it.
   bool SendSwSupportInfo(const TSwSupportInfo& info);
   bool SetSoftwareSupportInfo(bool feature) { return SendSwSupportInfo(MakeSwSupportInfo(feature)); }
-  // DBG_GET_DEVICE_INFO of the USB library only.
+  // DBG_GET_DEVICE_INFO of the USB library only. Without a unit the list
+  // keeps the first entry, where the driver may leave a note ("DLL NOT
+  // LOADED" when the bridge library is missing).
   bool GetUsbDeviceList(uint32_t& count, std::vector<TIcdDeviceEntry>& devices);
   // DBG_IS_PORT_AVALIBLE of the serial library only.
   bool IsComPortAvailable(int port);

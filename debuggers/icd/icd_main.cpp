@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "driverbinding.h"
+#include "icd_mainwindow.h"
 #include "icd_windows.h"
 #include "icdmessages.h"
 #include "icdoptions.h"
+#include "icdprogram.h"
 #include "icdstartup.h"
 #include "qt_services.h"
+#include "targetstate.h"
 #include "teskhelp.h"
 
 SUITE_VERSION_BLOCK(040904E4, "4.0.0.0")
@@ -40,8 +43,24 @@ int main(int argc, char** argv) {
   kx::SetHelpFile("ICD");
   QApplication::setApplicationDisplayName("ICD Interface Program");
 
-  icd::TIcdStartup startup(options, icd::Drivers(), icd::TStartupHooks{});
+  icd::TIcdProgram program(icd::Drivers(), icd::TTargetState::Instance(), options);
+  std::unique_ptr<icdui::ControlWindow> mainWindow;
+  auto showMainWindow = [&] {
+    if (!userPresent) {
+      std::fprintf(stderr, "icd: no display; the main window is not shown\n");
+      return;
+    }
+    mainWindow->show();
+    app.exec();
+  };
+  icd::TStartupHooks hooks = program.StartupHooks(showMainWindow);
+  hooks.createWindows = [&, create = hooks.createWindows] {
+    create();
+    if (userPresent) mainWindow = std::make_unique<icdui::ControlWindow>(program.mainWindow);
+  };
+  icd::TIcdStartup startup(options, icd::Drivers(), hooks);
   const int code = startup.Run();
+  mainWindow.reset();
   icd::SetIcdWindows(nullptr);
   return code;
 }

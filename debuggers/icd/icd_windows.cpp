@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "commdiag.h"
+#include "icd_mainwindow.h"
 
 namespace icdui {
 
@@ -324,6 +325,11 @@ void QtIcdWindows::ShowBurnCode(icd::TBurnCode& prompt) {
 
 void QtIcdWindows::ShowVoltageWarning(icd::TVoltageWarning& warning) {
   VoltageWarningWindow window(warning, QApplication::activeWindow());
+  window.exec();
+}
+
+void QtIcdWindows::ShowTaskDialog(icd::TTaskDialog& dialog) {
+  TaskDialogWindow window(dialog, QApplication::activeWindow());
   window.exec();
 }
 

@@ -141,6 +141,7 @@ class QtIcdWindows : public icd::IcdWindows {
   void ShowSerialTests(icd::TSerialTests& tests) override;
   void ShowBurnCode(icd::TBurnCode& prompt) override;
   void ShowVoltageWarning(icd::TVoltageWarning& warning) override;
+  void ShowTaskDialog(icd::TTaskDialog& dialog) override;
   StatusMessageWindow& StatusWindow() { return *status_; }
 
  private:

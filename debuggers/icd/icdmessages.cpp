@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "targetstate.h"
+#include "taskdialog.h"
 
 namespace icd {
 
@@ -41,6 +42,11 @@ class ConsoleWindows : public IcdWindows {
   }
   void ShowVoltageWarning(TVoltageWarning& warning) override {
     Say(warning.Caption(), warning.Text() + " (no display: No)");
+  }
+  void ShowTaskDialog(TTaskDialog& dialog) override {
+    Say(dialog.title,
+        dialog.instruction + (dialog.content.empty() ? "" : ": " + dialog.content) + " (no display: cancelled)");
+    dialog.Close();
   }
 
  private:

@@ -22,6 +22,8 @@ class TBurnCode;
 class TVoltageWarning;
 class TDriverLibraries;
 class TTargetState;
+class TTaskDialog;
+class TImageConfigure;
 
 // The windows behind the message routines. Each Show... returns when the
 // window closes; the models hold what the user chose.
@@ -39,12 +41,14 @@ class IcdWindows {
   virtual void ShowSerialTests(TSerialTests& tests) = 0;
   virtual void ShowBurnCode(TBurnCode& prompt) = 0;
   virtual void ShowVoltageWarning(TVoltageWarning& warning) = 0;
+  // A task dialog (the connection dialogs, device properties).
+  virtual void ShowTaskDialog(TTaskDialog& dialog) = 0;
 };
 
 // Installs the windows (nullptr: the console stand-in, which writes the
 // messages to stderr, stops at every driver warning, answers No to a
-// voltage warning, abandons the ID prompt and leaves the windows that wait
-// for a user closed at once).
+// voltage warning, abandons the ID prompt, cancels task dialogs and leaves
+// the windows that wait for a user closed at once).
 void SetIcdWindows(IcdWindows* windows);
 IcdWindows& Windows();
 

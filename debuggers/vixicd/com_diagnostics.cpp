@@ -1,5 +1,6 @@
 #include "com_diagnostics.h"
 
+#include "comport.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
 #include "icd_commands.h"
@@ -11,17 +12,19 @@ namespace icd {
 
 namespace {
 
-// A new session port on the device, at `rate`, its receive side purged.
-// False (with the message) when the port could not be opened.
-bool OpenForTest(uint32_t deviceIndex, uint32_t rate, std::string& message) {
-  return Build().OpenTestPort(deviceIndex, rate, message);
+const DiagnosticsProfile& Profile() { return Build().Diagnostics(); }
+
+// A new session port on the unit's port at `rate`, its receive side
+// purged; false (with the message) when it could not be opened.
+bool OpenForTest(uint32_t port, uint32_t rate, std::string& message) {
+  return Build().OpenTestPort(port, rate, message);
 }
 
-// Opens for a test at 250000 baud; false with the failure as the message
-// when opening raised.
-bool OpenOrReport(uint32_t deviceIndex, std::string& message) {
+// Opens for a check; false with the failure as the message when opening
+// raised.
+bool OpenOrReport(uint32_t port, std::string& message) {
   try {
-    OpenForTest(deviceIndex, 250000, message);
+    OpenForTest(port, Profile().checkRate, message);
     return true;
   } catch (const std::exception& e) {
     message = e.what();
@@ -37,40 +40,51 @@ void ResetAndProbe() {
 
 }  // namespace
 
-TComDiagnostics::~TComDiagnostics() {
-  try {
-    Driver().port.reset();
-  } catch (...) {
-  }
+std::string ExceptionClassName(const std::exception& e) {
+  if (auto* driver = dynamic_cast<const EICDException*>(&e)) return driver->ClassName();
+  if (dynamic_cast<const TComException*>(&e)) return TComException::kClassName;
+  return "Exception";
 }
 
-void TComDiagnostics::TakeOverPort() {
-  tookOver_ = static_cast<bool>(Driver().port);
-  if (tookOver_) WaitWithMessages(100);
+void TComDiagnostics::SaveDevicePort() {
+  DriverState& d = Driver();
+  setAside_ = std::move(d.port);
+  if (!setAside_) return;
+  setAside_->Close();
+  WaitWithMessages(100);
 }
 
-void TComDiagnostics::HandBackPort() {
-  tookOver_ = false;
-  if (!Driver().port) return;
+void TComDiagnostics::RestoreDevicePort() {
+  DriverState& d = Driver();
+  d.port.reset();
+  if (!setAside_) return;
+  d.port = std::move(setAside_);
   try {
+    d.port->Reopen();
     ResyncUnit();
-  } catch (const EICDException&) {
+  } catch (const std::exception&) {
     // The report already tells what went wrong; the next operation
     // re-synchronises again.
   }
 }
 
-void TComDiagnostics::OpenTest(uint32_t deviceIndex, std::string& message) {
+void TComDiagnostics::KeepCheckPort() { setAside_.reset(); }
+
+void TComDiagnostics::OpenTest(uint32_t port, std::string& message) {
+  if (Profile().checksAvailability && !IsComPortAvailable(int(port))) {
+    message = "Port number: " + std::to_string(port) + " is not avalible";
+    return;
+  }
   try {
-    OpenForTest(deviceIndex, 250000, message);
+    OpenForTest(port, Profile().checkRate, message);
   } catch (const std::exception& e) {
-    message = "Could not open com port: " + std::to_string(deviceIndex) + " " + e.what();
+    message = "Could not open com port: " + std::to_string(port) + " " + e.what();
   }
 }
 
-void TComDiagnostics::ResetTest(uint32_t deviceIndex, std::string& message) {
+void TComDiagnostics::ResetTest(uint32_t port, std::string& message) {
   Driver().port.reset();
-  if (!OpenOrReport(deviceIndex, message)) return;
+  if (!OpenOrReport(port, message)) return;
   try {
     ResetAndProbe();
   } catch (const EICDException& e) {
@@ -78,12 +92,11 @@ void TComDiagnostics::ResetTest(uint32_t deviceIndex, std::string& message) {
   }
 }
 
-void TComDiagnostics::PacketTest(uint32_t deviceIndex, std::string& message) {
-  if (!OpenOrReport(deviceIndex, message)) return;
+void TComDiagnostics::PacketTest(uint32_t port, std::string& message) {
+  if (!OpenOrReport(port, message)) return;
   try {
     ResetAndProbe();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   try {
     WaitWithMessages(1000);
     DevicePort().PurgeRx();
@@ -101,8 +114,7 @@ void TComDiagnostics::PacketTest(uint32_t deviceIndex, std::string& message) {
       ResetAndProbe();
       WaitWithMessages(1000);
       DevicePort().PurgeRx();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     CodeSet codes;
     codes.set(0x90).set(0xA1).set(0xA3);
     SendPacket(version, 1000);
@@ -114,17 +126,23 @@ void TComDiagnostics::PacketTest(uint32_t deviceIndex, std::string& message) {
   }
 }
 
-void TComDiagnostics::BaudSweep(uint32_t deviceIndex, std::vector<std::string>& failedRates, std::string& message) {
+void TComDiagnostics::BaudSweep(uint32_t port, std::vector<std::string>& failedRates, std::string& message) {
+  const DiagnosticsProfile& profile = Profile();
   try {
-    OpenForTest(deviceIndex, 19200, message);
+    OpenForTest(port, 19200, message);
+  } catch (const std::exception& e) {
+    message = e.what();
+    return;
+  }
+  try {
     PulseUnitReset();
     ProbeUnit();
-    RunSessionStart(SessionKind::Current, 250000, ErrText{}, true);
+    RunSessionStart(SessionKind::Current, profile.sessionRate, ErrText{}, profile.mayRaiseSpeed);
   } catch (const std::exception& e) {
     message = std::string("COMM test failed: ") + e.what();
     return;
   }
-  for (uint32_t rate : {9600u, 19200u, 38400u, 57600u, 115200u, 250000u}) {
+  for (uint32_t rate : profile.sweepRates) {
     try {
       CmdChangeBaudRate(rate, 3500);
       CmdTestRs232Link(1500);
@@ -133,7 +151,7 @@ void TComDiagnostics::BaudSweep(uint32_t deviceIndex, std::vector<std::string>& 
       failedRates.push_back(std::to_string(rate));
     }
   }
-  DevicePort().SetBaud(250000);
+  if (profile.rateAfterSweep) DevicePort().SetBaud(int32_t(profile.rateAfterSweep));
 }
 
 }  // namespace icd

@@ -46,7 +46,11 @@ int OpenExclusive(const std::string& path) {
   return fd;
 }
 
+TLineControl* lineControl = nullptr;
+
 }  // namespace
+
+void SetLineControl(TLineControl* control) { lineControl = control; }
 
 // ---- the tracker ----
 
@@ -95,6 +99,7 @@ int TComPort::GetPortNumber() const {
 
 void TComPort::OpenDevice() {
   std::string path = ComDevicePath(deviceName_);
+  devicePath_ = path;
   fd_ = OpenExclusive(path);
   if (fd_ < 0) {
     std::string reason = errno == EBUSY ? "in use by another program" : SystemError();
@@ -193,6 +198,7 @@ void TComPort::RequireOpen() const {
 bool TComPort::ModemLine(int line, bool on, const char* failure) {
   if (ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) == 0) return true;
   if (errno != ENOTTY && errno != EINVAL) throw TComException(failure);
+  if (lineControl && lineControl->Change(devicePath_, line, on)) return true;
   if (!noModemLinesLogged_) LogLine("COMPORT " + deviceName_ + " has no modem lines: DTR, RTS and CTS stay unchanged");
   noModemLinesLogged_ = true;
   return false;
@@ -214,7 +220,7 @@ bool TComPort::GetCts() {
   RequireOpen();
   int lines = 0;
   if (ioctl(fd_, TIOCMGET, &lines) == 0) return lines & TIOCM_CTS;
-  if (errno == ENOTTY || errno == EINVAL) return false;
+  if (errno == ENOTTY || errno == EINVAL) return lineControl && lineControl->Lines(devicePath_, lines) && (lines & TIOCM_CTS);
   throw TComException("Could not get COM port state");
 }
 

@@ -20,7 +20,22 @@ namespace icd {
 class TComException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  static constexpr const char* kClassName = "TComException";
 };
+
+// The modem lines of devices that have none of their own (a pseudo-
+// terminal in the place of a serial port): when one is installed, a port
+// whose device refuses the line requests asks it instead.
+class TLineControl {
+ public:
+  virtual ~TLineControl() = default;
+  // Sets (`on`) or clears the TIOCM_* bits `lines` of the device at
+  // `devicePath`; false when it does not serve that device.
+  virtual bool Change(const std::string& devicePath, int lines, bool on) = 0;
+  // The device's TIOCM_* line state; false when it does not serve it.
+  virtual bool Lines(const std::string& devicePath, int& lines) = 0;
+};
+void SetLineControl(TLineControl* control);
 
 class TComPort : public TDevicePort {
  public:
@@ -95,6 +110,7 @@ class TComPort : public TDevicePort {
   uint32_t readPos_ = 0;
   uint32_t count_ = 0;
   int fd_ = -1;
+  std::string devicePath_;  // what the open found for the name
   std::string lastError_;
   bool noModemLinesLogged_ = false;
 };

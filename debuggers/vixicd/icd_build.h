@@ -11,6 +11,7 @@
 namespace icd {
 
 struct SelfTestProfile;
+struct DiagnosticsProfile;
 
 class TDriverBuild {
  public:
@@ -35,8 +36,14 @@ class TDriverBuild {
   virtual void ReleasePort() const = 0;
   // Whether slot and gang programmers get a loader in this build.
   virtual bool CarriesSlotLoaders() const = 0;
-  // How this build runs the hardware self-tests.
+  // How this build runs the hardware self-tests and the diagnostics.
   virtual const SelfTestProfile& SelfTest() const = 0;
+  virtual const DiagnosticsProfile& Diagnostics() const = 0;
+  // The port the diagnostics check for the number the caller gave.
+  virtual int32_t DiagnosticsPort(int32_t requested) const = 0;
+  // Whether a silent unit's firmware recovery stops when the session
+  // cannot be set up again after the bootloader image.
+  virtual bool RecoveryNeedsNewSession() const = 0;
 };
 
 const TDriverBuild& UsbBuild();

@@ -5,6 +5,7 @@
 #include "fvixicd.h"
 #include "hexfile.h"
 #include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
@@ -94,7 +95,12 @@ bool RecoverWithBootloaderImage(const std::string& fileName, TProgressCallback p
   bool result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
   if (result) {
     WriteText(path, 255, Driver().settingsFilePath);
-    nested([&] { return DBG_ESTABLISH_COMMUNICATION(path, err.buffer, err.capacity); });
+    bool session = nested([&] { return DBG_ESTABLISH_COMMUNICATION(path, err.buffer, err.capacity); });
+    // The serial build gives up here with the opening's text; the USB
+    // build tries the file all the same.
+    result = session || !Build().RecoveryNeedsNewSession();
+  }
+  if (result) {
     WriteText(path, 255, fileName);
     result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
   }

@@ -1,6 +1,7 @@
 // The serial build (dll/vixicd.so): the unit hangs on a COM port named by
 // the "PORT" setting; the unit is reset by a low pulse of DTR; units that
 // do not speak the packet protocol are tried as the older ICD.
+#include "com_diagnostics.h"
 #include "comport.h"
 #include "icd_build.h"
 #include "icd_frame.h"
@@ -177,11 +178,7 @@ class TSerialBuild : public TDriverBuild {
     }
   }
 
-  bool OpenTestPort(uint32_t number, uint32_t rate, std::string& message) const override {
-    if (!IsComPortAvailable(int(number))) {
-      message = "Port number: " + std::to_string(number) + " is not avalible";
-      return false;
-    }
+  bool OpenTestPort(uint32_t number, uint32_t rate, std::string&) const override {
     DriverState& d = Driver();
     d.port = SessionPort(new TComPort());
     TComPort& port = ComPort();
@@ -218,6 +215,27 @@ class TSerialBuild : public TDriverBuild {
                                              .forwardsToSlotDevice = false};
     return profile;
   }
+
+  const DiagnosticsProfile& Diagnostics() const override {
+    static constexpr uint32_t kRates[] = {9600, 19200, 38400, 57600, 115200};
+    static constexpr DiagnosticsProfile profile{.sweepRates = kRates,
+                                                .sessionRate = 115200,
+                                                .mayRaiseSpeed = false,
+                                                .rateAfterSweep = 0,
+                                                .checkRate = 19200,
+                                                .checksAvailability = true,
+                                                .lineEnd = "\r\n",
+                                                .endsEveryLine = true};
+    return profile;
+  }
+
+  // Port -1 is the session's own.
+  int32_t DiagnosticsPort(int32_t requested) const override {
+    DriverState& d = Driver();
+    return requested == -1 && d.port ? ComPort().GetPortNumber() : requested;
+  }
+
+  bool RecoveryNeedsNewSession() const override { return true; }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "com_diagnostics.h"
 #include "d2comm.h"
 #include "icd_build.h"
 #include "icd_frame.h"
@@ -252,6 +253,23 @@ class TUsbBuild : public TDriverBuild {
                                              .forwardsToSlotDevice = true};
     return profile;
   }
+
+  const DiagnosticsProfile& Diagnostics() const override {
+    static constexpr uint32_t kRates[] = {9600, 19200, 38400, 57600, 115200, 250000};
+    static constexpr DiagnosticsProfile profile{.sweepRates = kRates,
+                                                .sessionRate = 250000,
+                                                .mayRaiseSpeed = true,
+                                                .rateAfterSweep = 250000,
+                                                .checkRate = 250000,
+                                                .checksAvailability = false,
+                                                .lineEnd = "\n",
+                                                .endsEveryLine = false};
+    return profile;
+  }
+
+  int32_t DiagnosticsPort(int32_t requested) const override { return requested; }
+
+  bool RecoveryNeedsNewSession() const override { return false; }
 };
 
 }  // namespace

@@ -263,9 +263,12 @@ std::string ResultLine(const char* name, const std::string& message) {
   return std::string(name) + " result: " + (message.empty() ? "ok" : message);
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+std::string ReportText(const std::vector<std::string>& lines, const DiagnosticsProfile& profile) {
   std::string text;
-  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i];
+    if (profile.endsEveryLine || i + 1 < lines.size()) text += profile.lineEnd;
+  }
   return text;
 }
 
@@ -273,43 +276,46 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
   DriverState& d = Driver();
-  uint32_t index = uint32_t(comPort);
+  const DiagnosticsProfile& profile = Build().Diagnostics();
+  const uint32_t port = uint32_t(Build().DiagnosticsPort(comPort));
   std::vector<std::string> lines;
   TComDiagnostics diagnostics;
-  auto afterTest = [&] {
+  auto afterCheck = [&] {
     d.port.reset();
     WaitWithMessages(100);
   };
   try {
-    diagnostics.TakeOverPort();
-    d.port.reset();
+    diagnostics.SaveDevicePort();
     std::vector<std::string> failed;
     std::string message;
-    diagnostics.BaudSweep(index, failed, message);
+    diagnostics.BaudSweep(port, failed, message);
+    afterCheck();
     if (!failed.empty()) message += "Baud rates that failed:";
     for (const std::string& rate : failed) message += " " + rate;
     lines.push_back(plat::Trim(message).empty() ? "Baud result: ok for all rates" : "Baud result: " + message);
-    afterTest();
-    using Test = void (TComDiagnostics::*)(uint32_t, std::string&);
-    const std::pair<const char*, Test> tests[] = {{"Port", &TComDiagnostics::OpenTest},
-                                                  {"Reset", &TComDiagnostics::ResetTest},
-                                                  {"Packet", &TComDiagnostics::PacketTest}};
-    for (const auto& [name, test] : tests) {
+    using Check = void (TComDiagnostics::*)(uint32_t, std::string&);
+    const std::pair<const char*, Check> checks[] = {{"Port", &TComDiagnostics::OpenTest},
+                                                    {"Reset", &TComDiagnostics::ResetTest},
+                                                    {"Packet", &TComDiagnostics::PacketTest}};
+    for (const auto& [name, check] : checks) {
       message.clear();
-      (diagnostics.*test)(index, message);
+      (diagnostics.*check)(port, message);
       lines.push_back(ResultLine(name, message));
-      afterTest();
+      afterCheck();
     }
     message.clear();
-    diagnostics.OpenTest(index, message);
-    if (!message.empty()) diagnostics.HandBackPort();
-    err.Set(JoinLines(lines));
+    diagnostics.OpenTest(port, message);
+    if (message.empty()) diagnostics.KeepCheckPort();
+    else diagnostics.RestoreDevicePort();
+    err.Set(ReportText(lines, profile));
     return true;
-  } catch (const EICDException& e) {
-    afterTest();
-    diagnostics.HandBackPort();
-    lines.push_back(std::string("Interrupted by exception: ") + e.ClassName());
-    err.Set(JoinLines(lines));
+  } catch (const std::exception& e) {
+    // Also a port that went away mid-check (the port's own exception):
+    // the report so far, and the session's port back in place.
+    afterCheck();
+    diagnostics.RestoreDevicePort();
+    lines.push_back("Interrupted by exception: " + ExceptionClassName(e));
+    err.Set(ReportText(lines, profile));
     return false;
   }
 }

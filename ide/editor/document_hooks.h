@@ -57,6 +57,9 @@ struct DocumentHooks {
   // Opens the "Format Source Code" window over a document's lines without
   // waiting (the tool registers it).
   std::function<void(int tabSize, int firstLine, int lastLine, TAdvMemoStrings& lines)> OpenFormatter;
+  // The family index (0..7) of the compiler chosen in the window, for the
+  // documents whose view depends on it; empty or -1: none chosen.
+  std::function<int()> CompilerFamily;
 };
 
 DocumentHooks& Hooks();

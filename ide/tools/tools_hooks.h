@@ -4,14 +4,15 @@
 
 namespace tools {
 
-// Fills the tool dialogs' hooks: ShowEditorProperties, ShowUserTools,
-// ShowFindInFiles, SelectTargetChip, ShowProjectOptions and the project-option
-// helpers ReadProjectFileFormats, ReadProjectDefines and WriteProjectProcessor
-// of shell::Hooks(), and the dialogs of shell::ToolDialogs() (disassembler,
-// calibration, data sheet, fuses, interrupts, COD dump, Compare Files,
-// support information, the SX wizard, documentation, user tools). Called
-// once by tesk before its main window is made; a hook left empty keeps the
-// shell's own dialog or default, or its command disabled.
+// Fills the tool dialogs' hooks: SelectTargetChip of shell::Hooks(), and
+// ShowDisassemblerDialog, ShowCalibrationDialog, ShowFileToC and DumpCodFile
+// of shell::ToolDialogs(); registers the HEX document for ".HEX" files.
+// The other hooks of both tables (Editor Properties, user tools, Find in
+// Files, Project Options and its helpers, data sheet, fuses, interrupts,
+// Compare Files, support information, the SX wizard, documentation) stay
+// empty until their dialogs are built: the shell then keeps its own dialog
+// or default, or the command disabled. Called once by tesk before its main
+// window is made.
 void InstallShellHooks();
 
 }  // namespace tools

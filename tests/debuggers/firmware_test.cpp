@@ -1,14 +1,11 @@
 // Firmware updates of the simulated units from HEX files that srecord's
 // srec_cat writes; srec_cat's view of the same file is the oracle for the
 // unit's ROM afterwards.
-#include <random>
-#include <sstream>
-
 #include "dbg_api.h"
+#include "firmware_image.h"
 #include "icd_bodies.h"
 #include "icd_host.h"
 #include "icd_errors.h"
-#include "run_tool.h"
 #include "session_fixture.h"
 
 namespace dbgtest {
@@ -18,45 +15,9 @@ using debugunit::Fault;
 using debugunit::Personality;
 using debugunit::UnitSettings;
 
-// A firmware file and srec_cat's bytes of what the unit must hold.
-struct Firmware {
-  std::string path;
-  std::string expected;  // the unit's ROM from byte address 0
-};
-
 class FirmwareTest : public SessionTest {
  protected:
-  // `size` random bytes at 0 plus the configuration (and for the 16-bit
-  // core images a data EEPROM block), ending with the family line.
-  Firmware Make(size_t size, bool pic18, unsigned seed = 1) {
-    std::mt19937 random(seed);
-    std::string data(size, '\0');
-    for (char& c : data) c = char(random());
-    dir.Write("data.bin", data);
-    dir.Write("config.bin", "\x3F\x3F");
-    dir.Write("eeprom.bin", "EEPROM");
-    std::vector<std::string> args = {"srec_cat", dir / "data.bin", "-binary", dir / "config.bin", "-binary",
-                                     "-offset", pic18 ? "0x300000" : "0x400E"};
-    if (!pic18) args.insert(args.end(), {dir / "eeprom.bin", "-binary", "-offset", "0x4200"});
-    args.insert(args.end(), {"-o", dir / "srec.hex", "-intel", "-obs=32"});
-    EXPECT_EQ(testsupport::RunCaptured(args, ""), 0);
-    Firmware f;
-    f.path = dir.Write("firmware.hex", testsupport::ReadFile(dir / "srec.hex") +
-                                           (pic18 ? ";PIC18F4550\r\n" : ";PIC16F877A\r\n"));
-    const char* limit = pic18 ? "0x300000" : "0x4000";
-    EXPECT_EQ(testsupport::RunCaptured({"srec_cat", f.path, "-intel", "-crop", "0", limit, "-o", dir / "rom.bin",
-                                        "-binary"},
-                                       ""),
-              0);
-    f.expected = testsupport::ReadFile(dir / "rom.bin");
-    return f;
-  }
-
-  bool Update(const std::string& path, Err& err, TProgressCallback progress = nullptr) {
-    uint8_t name[256];
-    icd::WriteText(name, 255, path);
-    return DBG_UPDATE_FIRMWARE(name, progress, err.bytes, err.capacity);
-  }
+  Firmware Make(size_t size, bool pic18, unsigned seed = 1) { return MakeFirmware(dir, size, pic18, seed); }
 
   std::shared_ptr<debugunit::Unit> Connect(UnitSettings settings) {
     auto unit = AddUnit("MI1", settings);
@@ -81,12 +42,6 @@ class FirmwareTest : public SessionTest {
     for (uint8_t c : codes)
       if (c >= 0x31 && c <= 0x3A) rom.push_back(c);
     return rom;
-  }
-
-  static void ExpectRom(debugunit::Unit& unit, const Firmware& f, size_t erasedAfter = 256) {
-    std::string rom(unit.Rom().begin(), unit.Rom().begin() + long(f.expected.size() + erasedAfter));
-    EXPECT_EQ(rom.substr(0, f.expected.size()), f.expected);
-    EXPECT_EQ(rom.substr(f.expected.size()), std::string(erasedAfter, '\xFF'));
   }
 
   // The (address, count) of every erase command.

@@ -45,6 +45,12 @@ bool Download(const std::string& path, uint8_t& debug, Err& err) {
   return DBG_DOWNLOAD_TO_TARGET(name, &debug, nullptr, err.bytes, err.capacity);
 }
 
+bool Update(const std::string& path, Err& err, TProgressCallback progress) {
+  uint8_t name[256];
+  icd::WriteText(name, 255, path);
+  return DBG_UPDATE_FIRMWARE(name, progress, err.bytes, err.capacity);
+}
+
 bool OnlySizeSet(const TIcdInfoRecord& info) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
   return info.size == 1656 && std::all_of(bytes + 4, bytes + sizeof info, [](uint8_t b) { return b == 0; });

@@ -39,6 +39,8 @@ std::string Text(const uint8_t* pascal);
 
 // DBG_DOWNLOAD_TO_TARGET of `path` without progress; `debug` goes in as 1.
 bool Download(const std::string& path, uint8_t& debug, Err& err);
+// DBG_UPDATE_FIRMWARE with the file at `path`.
+bool Update(const std::string& path, Err& err, TProgressCallback progress = nullptr);
 
 // True when the unit information record holds its size and nothing else.
 bool OnlySizeSet(const TIcdInfoRecord& info);

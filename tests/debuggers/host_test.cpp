@@ -176,6 +176,17 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
   EXPECT_FALSE(available(13));
   ASSERT_TRUE(establish(path, err, 255)) << Text(err);
   EXPECT_EQ(unit->UnitBaud(), 57600u);
+
+  // The control program's serial check: the report comes back in the error
+  // text, also when the checks fail, and the session keeps its port.
+  auto check = driver.Bind<bool (*)(int32_t, uint8_t*, int32_t)>("DBG_TEST_COMM");
+  ASSERT_TRUE(check);
+  EXPECT_TRUE(check(13, err, 255));
+  EXPECT_EQ(Text(err),
+            "Baud result: Invalid com port number: 13\r\nPort result: Port number: 13 is not avalible\r\n"
+            "Reset result: Invalid com port number: 13\r\nPacket result: Invalid com port number: 13\r\n");
+  EXPECT_TRUE(check(-1, err, 255));
+  EXPECT_EQ(Text(err), "Baud result: ok for all rates\r\nPort result: ok\r\nReset result: ok\r\nPacket result: ok\r\n");
   driver.Close();
   peers.clear();
   kx::ResetDirs();

@@ -1,9 +1,9 @@
 // The older ICD: its text link byte for byte in the simulated unit's
 // record, its firmware reload and target downloads through the exports.
-#include <random>
 #include <sstream>
 
 #include "dbg_api.h"
+#include "firmware_image.h"
 #include "fmcicd.h"
 #include "hexfile.h"
 #include "icd_errors.h"
@@ -20,7 +20,6 @@ namespace {
 using debugunit::Fault;
 using debugunit::Personality;
 using debugunit::UnitSettings;
-using Words = std::vector<uint16_t>;
 
 class OlderTest : public SessionTest {
  protected:
@@ -58,33 +57,9 @@ class OlderTest : public SessionTest {
     }
     return std::string();
   }
-  // 14-bit words from word `at` (8 to a record) after the comment lines,
-  // the file ending with `trailer` (a ";" line) when given.
   std::string WriteImage(const std::string& name, uint32_t at, const Words& words, const std::string& comments,
                          const std::string& trailer = "", const std::vector<icd::memdata>& more = {}) {
-    icd::THEXWriter writer;
-    for (const icd::memdata& block : more) writer.AddRecord(block);
-    for (size_t i = 0; i < words.size(); i += 8) {
-      icd::memdata block;
-      block.address = 2 * (at + uint32_t(i));
-      for (size_t j = i; j < std::min(words.size(), i + 8); ++j)
-        block.data += {char(words[j] & 0xFF), char(words[j] >> 8)};
-      writer.AddRecord(block);
-    }
-    std::string path = dir / name;
-    writer.WriteFile(path, trailer, false);
-    return dir.Write(name, comments + testsupport::ReadFile(path));
-  }
-  static Words RandomWords(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    Words words(count);
-    for (uint16_t& w : words) w = uint16_t(random() & 0x3FFF);
-    return words;
-  }
-  bool Update(const std::string& path, Err& err) {
-    uint8_t name[256];
-    icd::WriteText(name, 255, path);
-    return DBG_UPDATE_FIRMWARE(name, nullptr, err.bytes, err.capacity);
+    return WriteWordImage(dir, name, at, words, comments, trailer, more);
   }
   // The unit's own memory as srec_cat sees the file's program part (the
   // records without the comment lines, which srec_cat does not read).

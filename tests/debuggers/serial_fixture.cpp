@@ -59,6 +59,7 @@ void SerialTest::SetUp() {
 }
 
 void SerialTest::TearDown() {
+  icd::SetLineControl(nullptr);
   icd::SetMessagePump(nullptr);
   icd::ShutdownDriver();
   icd::SelectBuild(icd::UsbBuild());
@@ -88,6 +89,39 @@ std::shared_ptr<debugunit::Unit> SerialTest::AttachUnit(int number, debugunit::U
   clock.peers.push_back(peers.back().get());
   MapCom(number, peers.back()->SlavePath());
   return unit;
+}
+
+namespace {
+
+// The line requests of a port go to the peer of its terminal.
+class PeerLines : public icd::TLineControl {
+ public:
+  explicit PeerLines(const std::vector<std::unique_ptr<debugunit::PtyPeer>>& peers) : peers_(peers) {}
+  bool Change(const std::string& devicePath, int lines, bool on) override {
+    debugunit::PtyPeer* peer = Find(devicePath);
+    if (peer) peer->LineRequest(on ? 'B' : 'C', uint32_t(lines));
+    return peer;
+  }
+  bool Lines(const std::string& devicePath, int& lines) override {
+    debugunit::PtyPeer* peer = Find(devicePath);
+    if (peer) lines = int(peer->LineRequest('G', 0));
+    return peer;
+  }
+
+ private:
+  debugunit::PtyPeer* Find(const std::string& path) const {
+    for (const auto& peer : peers_)
+      if (peer->SlavePath() == path) return peer.get();
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<debugunit::PtyPeer>>& peers_;
+};
+
+}  // namespace
+
+void SerialTest::UseLineControl() {
+  lineControl = std::make_unique<PeerLines>(peers);
+  icd::SetLineControl(lineControl.get());
 }
 
 bool SerialTest::Open(std::string& err, bool current) {

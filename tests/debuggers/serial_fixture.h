@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "comport.h"
 #include "debugunit.h"
 #include "platform/clock.h"
 #include "pty_peer.h"
@@ -52,6 +53,9 @@ class SerialTest : public ::testing::Test {
   // Opens a session through DBG_ESTABLISH_COMMUNICATION1 (current) or
   // DBG_ESTABLISH_COMMUNICATION (older).
   bool Open(std::string& err, bool current = true);
+  // The ports' modem lines reach the units of AttachUnit (DTR, RTS, CTS),
+  // as over a real serial line.
+  void UseLineControl();
 
   debugunit::PtyClock clock;
   std::unique_ptr<plat::ScopedClock> scoped;
@@ -60,6 +64,7 @@ class SerialTest : public ::testing::Test {
   std::map<int, std::string> comPorts;
   std::string driverLines;
   std::vector<std::unique_ptr<debugunit::PtyPeer>> peers;
+  std::unique_ptr<icd::TLineControl> lineControl;
 };
 
 }  // namespace dbgtest

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "comport.h"
+#include "com_diagnostics.h"
 #include "dbg_api.h"
 #include "fixture.h"
 #include "icd_build.h"
@@ -121,7 +122,7 @@ TEST_F(SerialTest, HeldMissingAndWrongDevicesAreRefusedByName) {
   icd::TComPort port;
   EXPECT_EQ(Failure([&] { port.SetPortNumber(6); }), "Invalid com port number: 6");
   std::string message;
-  EXPECT_FALSE(icd::SerialBuild().OpenTestPort(6, 19200, message));
+  icd::TComDiagnostics().OpenTest(6, message);
   EXPECT_EQ(message, "Port number: 6 is not avalible");
   port.SetPortNumber(7);
   port.SetOpen(true);

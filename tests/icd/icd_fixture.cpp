@@ -8,6 +8,7 @@
 #include "icddirs.h"
 #include "kx_dirs.h"
 #include "targetstate.h"
+#include "taskdialog.h"
 
 namespace icdtest {
 
@@ -56,6 +57,29 @@ void RecordedWindows::ShowVoltageWarning(icd::TVoltageWarning& warning) {
   log.push_back("voltage: " + warning.Caption() + ": " + warning.Text());
   if (voltageDisable) warning.SetDisabled(true);
   warning.yes = voltageYes;
+}
+
+void RecordedWindows::ShowTaskDialog(icd::TTaskDialog& dialog) {
+  const std::string prefix = "Device Programmer Connection Dialog #";
+  const std::string summary = dialog.Summary();
+  log.push_back("task " + (summary.rfind(prefix, 0) == 0 ? summary.substr(prefix.size()) : summary));
+  lastDetails = dialog.details;
+  if (taskAnswers.empty()) {
+    dialog.Close();
+    return;
+  }
+  TaskAnswer answer = taskAnswers.front();
+  taskAnswers.pop_front();
+  if (answer.before) answer.before();
+  if (answer.item >= 0) dialog.Choose(answer.item);
+  if (answer.button.empty() || !dialog.Press(answer.button)) dialog.Close();
+}
+
+std::vector<std::string> RecordedWindows::Tasks() const {
+  std::vector<std::string> tasks;
+  for (const std::string& line : log)
+    if (line.rfind("task ", 0) == 0) tasks.push_back(line);
+  return tasks;
 }
 
 IcdFixture::IcdFixture() : script(dir / "fake.txt") {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,18 @@
 
 namespace icdtest {
 
+// An answer to the next task dialog: first `before` runs (a test changes
+// the world while the dialog is open), then the item is chosen and the
+// button pressed; an empty button closes the dialog.
+struct TaskAnswer {
+  std::string button;
+  int item = -1;
+  std::function<void()> before = nullptr;
+};
+
 // The windows of the message routines, recorded ("status: ICD: text",
-// "special: ICD Error: text", ...). The warning dialog answers as told.
+// "special: ICD Error: text", "task 110: Select communications port [COM3,
+// COM5]" ...). The warning dialog and the task dialogs answer as told.
 class RecordedWindows : public icd::IcdWindows {
  public:
   void ShowStatusMessage(const std::string& caption, const std::string& text) override;
@@ -30,8 +41,15 @@ class RecordedWindows : public icd::IcdWindows {
   // Presses "Ok" with each entry in turn; without one left, closes.
   void ShowBurnCode(icd::TBurnCode& prompt) override;
   void ShowVoltageWarning(icd::TVoltageWarning& warning) override;
+  // Takes the next TaskAnswer; without one, closes the dialog.
+  void ShowTaskDialog(icd::TTaskDialog& dialog) override;
+  // The task dialogs' lines of the log.
+  std::vector<std::string> Tasks() const;
 
   std::vector<std::string> log;
+  std::deque<TaskAnswer> taskAnswers;
+  // The last task dialog shown.
+  std::vector<std::string> lastDetails;
   std::deque<std::string> burnEntries;
   bool voltageYes = true;
   bool voltageDisable = false;

@@ -69,9 +69,31 @@ TEST_F(IcdProcess, WithoutADriverLibraryTheRunEndsWithTheLoadingError) {
 
 TEST_F(IcdProcess, APortTextTooLongIsCutWithAWord) {
   InstallDriver("vixicd");
-  EXPECT_EQ(Run({"+S" + std::string(120, '9')}), 1) << "no connection in this build yet";
+  dir.Write("suite/devices4.dat", "database");
+  EXPECT_EQ(Run({"+S" + std::string(120, '9')}), 1) << "COM99 is no port: the search asks, nobody answers";
   EXPECT_TRUE(Said("longer than 99 characters")) << output;
-  EXPECT_EQ(Calls("vixicd DBG_SET_WARNING_CALLBACK").size(), 1u) << "+S still selects the serial driver";
+  EXPECT_TRUE(Said("Device Programmer Connection Dialog #111: Can not open COM99")) << output;
+  ASSERT_FALSE(Calls("vixicd DBG_").empty());
+  EXPECT_EQ(Calls("vixicd DBG_")[0], "vixicd DBG_SET_WARNING_CALLBACK set") << "+S selects the serial driver first";
+}
+
+TEST_F(IcdProcess, AnInteractiveRunConnectsAndShowsNoWindowWithoutAScreen) {
+  InstallDriver("vixicd");
+  InstallDriver("vixmirelo");
+  dir.Write("suite/devices4.dat", "database");
+  script.Set(
+      "[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;Vix 2.50\nline = Baud Rate;I;;19200\n"
+      "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI0001\n");
+  EXPECT_EQ(Run({}), 0) << output;
+  EXPECT_EQ(Calls("vixmirelo DBG_ESTABLISH_COMMUNICATION1").size(), 1u);
+  EXPECT_TRUE(Said("no display; the main window is not shown")) << output;
+  EXPECT_EQ(Calls("vixmirelo DBG_DISCONNECT").size(), 1u);
+
+  // The database missing: the connection dialog names it, and the run ends.
+  std::filesystem::remove(dir / "suite/devices4.dat");
+  EXPECT_EQ(Run({}), 1) << output;
+  EXPECT_TRUE(Said("Software Driver Not Found")) << output;
+  EXPECT_TRUE(Said("ICD: Could not connect")) << output;
 }
 
 }  // namespace

@@ -15,11 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "commdiag.h"
+#include "connection.h"
 #include "driverbinding.h"
+#include "drivertext.h"
 #include "icdmessages.h"
 #include "kx_dirs.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "run_tool.h"
 #include "scripted_dialogs.h"
@@ -84,20 +88,27 @@ class SerialUnit : public ::testing::Test {
     unsetenv("XDG_CONFIG_HOME");
   }
 
+  // Without the line library preloaded, runs the current test again in a
+  // process that has it and returns true: the caller then ends.
+  bool RanWithLines() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    if (preload && std::strstr(preload, "vixsim_lines.so")) return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    setenv("LD_PRELOAD", SUITE_BUILD_DIR "/tests/vixsim_lines.so", 1);
+    const int code = testsupport::RunCaptured(
+        {plat::ExecutablePath(), std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+        dir / "run.txt", 120);
+    unsetenv("LD_PRELOAD");
+    EXPECT_EQ(code, 0) << testsupport::ReadFile(dir / "run.txt");
+    return true;
+  }
+
   testsupport::TempDir dir;
   testsupport::ScriptedDialogs dialogs;
 };
 
 TEST_F(SerialUnit, EveryTestEndsWithItsFinalText) {
-  const char* preload = std::getenv("LD_PRELOAD");
-  if (!preload || !std::strstr(preload, "vixsim_lines.so")) {
-    setenv("LD_PRELOAD", SUITE_BUILD_DIR "/tests/vixsim_lines.so", 1);
-    const int code = testsupport::RunCaptured(
-        {plat::ExecutablePath(), "--gtest_filter=SerialUnit.EveryTestEndsWithItsFinalText"}, dir / "run.txt", 120);
-    unsetenv("LD_PRELOAD");
-    EXPECT_EQ(code, 0) << testsupport::ReadFile(dir / "run.txt");
-    return;
-  }
+  if (RanWithLines()) return;
   UnitProcess unit(dir / "com4");
   ASSERT_TRUE(unit.Ready());
   ASSERT_TRUE(icd::Drivers().LoadDriverLibraries());
@@ -114,6 +125,43 @@ TEST_F(SerialUnit, EveryTestEndsWithItsFinalText) {
   EXPECT_EQ(tests.Memo(), std::vector<std::string>{"Baud rate test finished sucessfully"});
   tests.FormHide();
   EXPECT_EQ(tests.Memo(), std::vector<std::string>{"Troubleshooter closed"});
+}
+
+// After a serial connection the control program leaves port and speed in
+// caldra.ini beside itself, where the driver's configuration launcher
+// (DBG_LAUNCH_CONFIGURATION, which starts <folder>/icd) reads them back.
+TEST_F(SerialUnit, AConnectionLeavesItsChoiceForTheDriversLauncher) {
+  if (RanWithLines()) return;
+  const std::string root = dir.MakeDir("suite");
+  dir.MakeDir("suite/dll");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixicd.so", root + "/dll/vixicd.so");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
+  dir.Write("suite/icd", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(root + "/icd", std::filesystem::perms::owner_all);
+  kx::ResetDirs();
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("Serial Ports", "COM3", dir / "com3");
+  kx::ResetDirs(root + "/icd");
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("Serial Ports", "COM3", dir / "com3");
+  UnitProcess unit(dir / "com3");
+  ASSERT_TRUE(unit.Ready());
+
+  icd::TConnectionSearch search(icd::Drivers());
+  icd::Tconnectioninfo info;
+  search.RunConnection("COM3", info);
+  ASSERT_TRUE(info.Connected) << (dialogs.log.empty() ? "" : dialogs.log.back());
+  EXPECT_EQ(info.PortName, "COM3");
+  const plat::IniFile caldra(root + "/caldra.ini");
+  EXPECT_EQ(caldra.ReadInteger("CONNECTION", "Port", 0), 3);
+  EXPECT_EQ(caldra.ReadInteger("CONNECTION", "Baud", 0), info.Speed);
+  EXPECT_GT(info.Speed, 0);
+
+  TLaunchConnection launched{};
+  icd::PascalText err;
+  ASSERT_TRUE(icd::Drivers().Dbg().DBG_LAUNCH_CONFIGURATION(icd::PascalText(root).in(), &launched, err.out(),
+                                                            icd::PascalText::kCapacity))
+      << err.str();
+  EXPECT_EQ(launched.comPort, 3u);
+  EXPECT_EQ(launched.baudRate, uint32_t(info.Speed));
 }
 
 }  // namespace

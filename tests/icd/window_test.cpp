@@ -18,45 +18,12 @@
 #include "icd_fixture.h"
 #include "icd_windows.h"
 #include "targetstate.h"
+#include "window_fixture.h"
 
 namespace {
 
-// Never destroyed: tearing it down among the other statics at exit crashes
-// once windows have been shown.
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "icd_window_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-void SaveScreen(QWidget& window, const char* name) {
-  const QString folder = SUITE_BUILD_DIR "/screens/icd";
-  QDir().mkpath(folder);
-  EXPECT_TRUE(window.grab().save(folder + "/" + name + ".png"));
-}
-
-class Windows : public icdtest::IcdFixture {
- protected:
-  Windows() { App(); }
-  template <typename W>
-  void Show(W& window) {
-    window.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::processEvents();
-  }
-};
-
-TEST_F(Windows, StatusMessage) {
-  icdui::StatusMessageWindow status;
-  status.ShowMessage("ICD", "Connecting to ICD");
-  EXPECT_TRUE(status.isVisible());
-  EXPECT_EQ(status.windowTitle(), "ICD");
-  EXPECT_EQ(status.label()->text(), "Connecting to ICD");
-  EXPECT_FALSE(status.windowFlags() & Qt::WindowCloseButtonHint);
-  SaveScreen(status, "status_message");
-}
+using icdtest::SaveScreen;
+using Windows = icdtest::WindowFixture;
 
 int diagnostics = 0;
 

@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <filesystem>
 
 #include "editor_events.h"
 #include "floating_window.h"
@@ -27,6 +28,7 @@
 #include "search_commands.h"
 #include "settings_dialogs.h"
 #include "tesk_hooks.h"
+#include "teskhelp.h"
 #include "window_fixture.h"
 
 using namespace shelltest;
@@ -545,4 +547,49 @@ TEST_F(EditorEventsTest, MembersShowAtOnceAfterTheDotAndTheArrow) {
   ASSERT_TRUE(c.CompletionVisible());
   EXPECT_EQ(c.CompletionItems().size(), 1u);
   c.CancelCompletion();
+}
+
+// The ribbon draws a disabled command's text lighter than an enabled one's.
+TEST_F(EditorEventsTest, RibbonDrawsDisabledCommandsApart) {
+  StartWithSource("int a;\n");
+  window->RibbonBar().SetCurrentPage(1);
+  window->UpdateActions();
+  QToolBar& page = window->RibbonBar().Page(1);
+  // The darkest pixel of a button: its text.
+  auto ink = [&](const char* action) {
+    QWidget* button = page.widgetForAction(window->Action(action));
+    if (!button) return -1;
+    const QImage image = button->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, image.pixelColor(x, y).lightness());
+    return darkest;
+  };
+  ASSERT_TRUE(window->Action("ActionEditSelectAll")->isEnabled());
+  ASSERT_FALSE(window->Action("RedoAction")->isEnabled());
+  const int enabled = ink("ActionEditSelectAll"), disabled = ink("RedoAction");
+  ASSERT_GE(enabled, 0);
+  EXPECT_GT(disabled, enabled + 40) << "enabled " << enabled << ", disabled " << disabled;
+  Screen("ribbon_disabled_commands");
+}
+
+// The help commands open the installed pages: Contents (the contents and
+// the first page), Index, the built-in functions, the editor keys.
+TEST_F(EditorEventsTest, HelpCommandsOpenTheInstalledPages) {
+  std::filesystem::copy(SUITE_ROOT_DIR "/help", root + "/help", std::filesystem::copy_options::recursive);
+  struct Pages : kx::HelpBackend {
+    std::vector<std::string> shown;
+    bool Show(const kx::HelpRequest& request) override {
+      const std::string page = kx::HelpPageFile(request);
+      if (!page.empty()) shown.push_back(plat::NameOf(page));
+      return !page.empty();
+    }
+  } pages;
+  kx::SetHelpBackend(&pages);
+  StartWithSource("void main()\n{\n}\n");
+  for (const char* action : {"ActionHelpContents", "ActionHelpIndex", "HelpFunction", "HelpEditor"})
+    RunAction(*window, action);
+  kx::SetHelpBackend(nullptr);
+  EXPECT_EQ(pages.shown, (std::vector<std::string>{"contents.htm", "index.htm", "index.htm",
+                                                   "BuiltInFunctions_Directory.htm", "Editor_Keys.htm"}));
 }

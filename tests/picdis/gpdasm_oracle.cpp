@@ -57,19 +57,10 @@ void WriteIntelHex(const std::string& path, uint32_t firstWord, const std::vecto
   out << ":00000001FF\n";
 }
 
-std::map<uint32_t, GpdasmLine> RunGpdasm(const std::string& processor, uint32_t firstWord,
-                                         const std::vector<uint16_t>& words, std::string& error) {
+std::map<uint32_t, GpdasmLine> RunGpdasmOnHex(const std::string& processor, const std::string& hexPath,
+                                              std::string& error) {
   std::map<uint32_t, GpdasmLine> lines;
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "picdis_gpdasm_XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    error = "cannot create a temporary folder";
-    return lines;
-  }
-  const std::filesystem::path folder = pattern;
-  const std::string hexPath = (folder / "words.hex").string();
-  const std::string listPath = (folder / "words.lst").string();
-  WriteIntelHex(hexPath, firstWord, words);
+  const std::string listPath = hexPath + ".gpdasm";
   const int rc = RunToFile({"gpdasm", "-p", processor, hexPath}, listPath);
   std::ifstream in(listPath);
   std::string line;
@@ -86,9 +77,24 @@ std::map<uint32_t, GpdasmLine> RunGpdasm(const std::string& processor, uint32_t 
     std::getline(fields, operands);
     lines[value] = GpdasmLine{mnemonic, operands};
   }
+  std::remove(listPath.c_str());
+  if (rc != 0) error = "gpdasm failed (exit code " + std::to_string(rc) + ")";
+  return lines;
+}
+
+std::map<uint32_t, GpdasmLine> RunGpdasm(const std::string& processor, uint32_t firstWord,
+                                         const std::vector<uint16_t>& words, std::string& error) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "picdis_gpdasm_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    error = "cannot create a temporary folder";
+    return {};
+  }
+  const std::filesystem::path folder = pattern;
+  const std::string hexPath = (folder / "words.hex").string();
+  WriteIntelHex(hexPath, firstWord, words);
+  std::map<uint32_t, GpdasmLine> lines = RunGpdasmOnHex(processor, hexPath, error);
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
-  if (rc != 0) error = "gpdasm failed (exit code " + std::to_string(rc) + ")";
   return lines;
 }
 

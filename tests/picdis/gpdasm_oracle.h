@@ -22,5 +22,8 @@ void WriteIntelHex(const std::string& path, uint32_t firstWord, const std::vecto
 // address. An empty map and `error` set when gpdasm could not run.
 std::map<uint32_t, GpdasmLine> RunGpdasm(const std::string& processor, uint32_t firstWord,
                                          const std::vector<uint16_t>& words, std::string& error);
+// The same for an Intel HEX file.
+std::map<uint32_t, GpdasmLine> RunGpdasmOnHex(const std::string& processor, const std::string& hexPath,
+                                              std::string& error);
 
 }  // namespace picdis_test

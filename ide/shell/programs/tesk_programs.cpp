@@ -195,7 +195,13 @@ void TeskPrograms::Install(ActionSet& a) {
         doDebugFileOpen(ProjectOutput(base, ".COD"));
     });
   const std::pair<const char*, std::function<std::string()>> outputs[] = {
-      {"ActionToolsDisassembler", h.ShowDisassemblerDialog}, {"ActionToolsExtractCalData", h.ShowCalibrationDialog}};
+      {"ActionToolsDisassembler", h.ShowDisassemblerDialog},
+      {"ActionToolsExtractCalData",
+       h.ShowCalibrationDialog ? std::function<std::string()>([this] {
+         return ToolDialogs().ShowCalibrationDialog(host_.ProjectBase());
+       })
+                               : nullptr},
+      {"BinaryFileToCAct", h.ShowFileToC}};
   for (const auto& [name, show] : outputs)
     if (show)
       a.SetHandler(name, [this, show] {

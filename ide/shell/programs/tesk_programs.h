@@ -54,7 +54,11 @@ struct DocumentationRequest {
 // The tool dialogs these commands show (the tool-dialog subsystem installs
 // them); a command whose dialog is missing stays disabled.
 struct ToolDialogHooks {
-  std::function<std::string()> ShowDisassemblerDialog, ShowCalibrationDialog;  // the output file, or empty
+  // The output file, or empty: the disassembler's listing, the data-to-C
+  // text, the calibration include file (proposed beside the project whose
+  // base path is given).
+  std::function<std::string()> ShowDisassemblerDialog, ShowFileToC;
+  std::function<std::string(const std::string& projectBase)> ShowCalibrationDialog;
   std::function<void(const std::string&projectFile)> ShowDataSheet, ShowValidFuses, ShowValidInterrupts;
   std::function<void(const std::string& cod, const std::string& dump, const std::string& list, bool option)>
       DumpCodFile;

@@ -94,6 +94,9 @@ struct UnitSettings {
   // The older unit's answer to "U" (0: none); its firmware word is
   // major * 256 + minor.
   char olderBaudAnswer = 'u';
+  // The reply code of the firmware-version command (0x10); 0: the
+  // personality's own (0x90, or 0xA1 for the production programmer).
+  uint8_t versionReplyCode = 0;
   // Byte 4 of the signal report while programming power is on.
   uint8_t vppReading = 130;
   // Signal pins that no longer follow (a broken line driver): B4 reads

@@ -101,15 +101,19 @@ void PtyPeer::ServeLineRequests() {
     if (poll(&p, 1, 100) <= 0 || read(client, request, 5) != 5) continue;
     uint32_t bits = 0;
     std::memcpy(&bits, request + 1, 4);
-    switch (request[0]) {
-      case 'S': SetHostLines(bits); break;
-      case 'B': SetHostLines(hostLines_ | bits); break;
-      case 'C': SetHostLines(hostLines_ & ~bits); break;
-    }
-    uint32_t modem = unit_->ModemStatus();
-    uint32_t state = hostLines_ | (modem & 0x10 ? kCts : 0) | (modem & 0x20 ? kDsr : 0);
+    uint32_t state = LineRequest(request[0], bits);
     if (write(client, &state, 4) != 4) continue;
   }
+}
+
+uint32_t PtyPeer::LineRequest(char operation, uint32_t bits) {
+  switch (operation) {
+    case 'S': SetHostLines(bits); break;
+    case 'B': SetHostLines(hostLines_ | bits); break;
+    case 'C': SetHostLines(hostLines_ & ~bits); break;
+  }
+  uint32_t modem = unit_->ModemStatus();
+  return hostLines_ | (modem & 0x10 ? kCts : 0) | (modem & 0x20 ? kDsr : 0);
 }
 
 // The first open raises DTR, the last close drops it, in the order they

@@ -49,6 +49,9 @@ class PtyPeer : public PumpedPeer {
   // until Stop: for another process, or another thread, driving the port.
   void StartThread();
   void Stop();
+  // A request of the line library: 'G' get, 'S' set, 'B' set bits, 'C'
+  // clear bits of the TIOCM_* `bits`; the line state after it.
+  uint32_t LineRequest(char operation, uint32_t bits);
 
  private:
   void PresetLine();

@@ -87,7 +87,7 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
   }
   switch (code) {
     case 0x10:
-      Reply(versionCode, Three(s.major, s.minor, s.extra));
+      Reply(s.versionReplyCode ? s.versionReplyCode : versionCode, Three(s.major, s.minor, s.extra));
       return;
     case 0x11: {
       uint32_t rate = p.empty() ? 0 : RateOfCode(uint8_t(p[0]));

@@ -17,6 +17,7 @@
 
 #include "dock_forms.h"
 #include "document_dialogs.h"
+#include "document_widget.h"
 #include "editor_settings.h"
 #include "file_popup.h"
 #include "file_viewers.h"
@@ -180,15 +181,34 @@ void Tfteskmain::BuildEditorArea() {
   BuildEditorRow(central);
   tabs_ = std::make_unique<editor_qt::TabBarAdapter>(*fileTabs_);
   tabs_->OnChange = [this](int index) { TabChanged(index); };
-  // The editor shows while the file tabs hold a tab.
+  // The editor shows while the file tabs hold a tab whose document has no
+  // widget of its own.
   editor_->hide();
-  connect(fileTabs_, &QTabBar::currentChanged, editor_, [this] { editor_->setVisible(fileTabs_->count() > 0); });
+  connect(fileTabs_, &QTabBar::currentChanged, editor_, [this] { ShowDocumentWidget(); });
   editor_qt::ConfigureLikeTheIde(editor_->Control());
   editor_->Control().SetSyntaxStyles(styler_.get());
 }
 
+// The current document's own widget (a HEX grid) takes the editor's place.
+void Tfteskmain::ShowDocumentWidget() {
+  auto* current = dynamic_cast<editor_qt::IDocumentWidget*>(GetActiveEditorFile());
+  QWidget* shown = current ? current->DocumentWidget() : nullptr;
+  auto* area = static_cast<QVBoxLayout*>(editor_->parentWidget()->layout());
+  for (int i = 0; i < documents_.Count(); ++i)
+    if (auto* own = dynamic_cast<editor_qt::IDocumentWidget*>(documents_.GetItem(i))) {
+      QWidget* widget = own->DocumentWidget();
+      if (widget->parentWidget() != editor_->parentWidget()) area->insertWidget(area->indexOf(editor_) + 1, widget);
+      widget->setVisible(widget == shown);
+    }
+  editor_->setVisible(fileTabs_->count() > 0 && !shown);
+}
+
 void Tfteskmain::InstallDocumentHandlers() {
   editor::Hooks().DebuggerActive = [] { return shell::DebuggerEnabled(); };
+  editor::Hooks().CompilerFamily = [this] {
+    const std::string code = SelectedCompilerCode();
+    return code.empty() ? -1 : int(kx::FamilyIndexOf(code));
+  };
   editor_qt::InstallDocumentHooks(this);
   editor_qt::InstallPreviewPrinter(this);
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();

@@ -299,6 +299,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void FileSyncNow();
   void RestoreFiles();
   void TabChanged(int index);
+  void ShowDocumentWidget();
   shell::ShellState CurrentState();
   void SelectCompilerCode(const std::string& code);
   bool HandleKeyUp(QKeyEvent* event);

@@ -514,8 +514,12 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
   const QColor light{QRgb(c.colour)}, dark{QRgb(c.colourTo)}, text{QRgb(c.text)};
   const QString gradient =
       QString("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(light.name(), dark.name());
-  ribbon_->setStyleSheet(QString("QToolBar { background: %1; border: none; } QToolBar QToolButton { color: %2; }")
-                             .arg(gradient, text.name()));
+  // A disabled command's text half way between the text and the background.
+  const QColor disabled((text.red() + light.red()) / 2, (text.green() + light.green()) / 2,
+                        (text.blue() + light.blue()) / 2);
+  ribbon_->setStyleSheet(QString("QToolBar { background: %1; border: none; } QToolBar QToolButton { color: %2; } "
+                                 "QToolBar QToolButton:disabled { color: %3; }")
+                             .arg(gradient, text.name(), disabled.name()));
   statusBar()->setStyleSheet(QString("QStatusBar { background: %1; }").arg(gradient));
   const QString tabs = QString("QTabBar::tab:selected { background: %1; } QTabBar::tab:!selected { background: %2; }")
                            .arg(light.name(), dark.lighter(115).name());

@@ -153,6 +153,7 @@ editor::TeditorfileBase* Tfteskmain::OpenDocumentAs(const std::string& name, edi
   request.factory = std::move(factory);
   const int before = documents_.Count();
   editor::TeditorfileBase* document = editor::OpenDocument(request);
+  ShowDocumentWidget();  // the first tab was current before it had its document
   if (!document || documents_.Count() == before) return document;
   AddRecentFile(document->FullName);
   if (!project_.IsOpen()) SetProject(document->FullName);

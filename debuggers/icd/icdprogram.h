@@ -1,0 +1,27 @@
+#pragma once
+// The control program's parts, made once and joined: the connection search
+// and the main window's model, and the start-up hooks they provide.
+#include <functional>
+
+#include "connection.h"
+#include "controlwnd.h"
+#include "icdstartup.h"
+
+namespace icd {
+
+class TIcdProgram {
+ public:
+  TIcdProgram(TDriverLibraries& drivers, TTargetState& state, const TStartupOptions& options);
+
+  TConnectionSearch search;
+  TControlWindow mainWindow;
+
+  // The start-up's hooks. `showMainWindow` is the window layer's: it shows
+  // the main window and runs the message loop until it closes.
+  TStartupHooks StartupHooks(std::function<void()> showMainWindow);
+
+ private:
+  TTargetState& state_;
+};
+
+}  // namespace icd

@@ -1,0 +1,70 @@
+// The tools' readers on random and damaged input under AddressSanitizer:
+// HEX texts, COD files, binary and decimal data.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "coddump.h"
+#include "dasm_files.h"
+#include "filetoc.h"
+#include "gcal.h"
+#include "hexedit_model.h"
+
+namespace {
+
+// Random bytes, and random HEX-like lines made of record pieces.
+std::string Noise(std::mt19937& rng, size_t size) {
+  std::string s(size, '\0');
+  for (char& c : s) c = char(rng());
+  return s;
+}
+std::string HexLike(std::mt19937& rng) {
+  static const char kPieces[] = "0123456789ABCDEFabcdef:\r\n;x 04";
+  std::string s;
+  const size_t length = rng() % 400;
+  for (size_t i = 0; i < length; ++i) s += kPieces[rng() % (sizeof kPieces - 1)];
+  return s;
+}
+
+TEST(ToolsFuzz, ReadersNeverReadPastTheirInput) {
+  std::mt19937 rng(7979);
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::string text = trial % 2 ? HexLike(rng) : Noise(rng, rng() % 1200);
+    std::string error;
+    tools::Image14 image;
+    if (tools::LoadImage14(text, true, image, error)) tools::Listing14(image, {});
+    tools::LoadImage14(text, false, image, error);
+    std::map<uint32_t, uint16_t> words16;
+    if (tools::LoadWords16(text, words16, error) && words16.size() < 4096) tools::Listing16(words16);
+    std::map<uint32_t, uint32_t> words24;
+    if (tools::LoadWords24(text, words24, error) && words24.size() < 4096) tools::Listing24(words24);
+    for (int family : {-1, 1, 3, 6}) {
+      tools::HexDocumentModel m(tools::LayoutOfFamily(family));
+      if (m.Load(text, error)) {
+        for (int r = 0; r <= m.RowCount(); ++r)
+          for (int c = 0; c <= 9; ++c) m.CellText(r, c);
+        m.SaveText(text);
+      }
+    }
+    std::vector<uint32_t> values;
+    for (auto format : {tools::InputFormat::Binary, tools::InputFormat::Hex, tools::InputFormat::Integers,
+                        tools::InputFormat::Floats})
+      tools::ReadInputValues(text, format, tools::ValueSize::Int16, 1, values, error);
+    std::map<uint32_t, uint16_t> calibration;
+    tools::ReadCalibrationWords(text, 0x3F0, 0x3FF, calibration, error);
+  }
+}
+
+TEST(ToolsFuzz, CodFilesOfRandomBlocks) {
+  std::mt19937 rng(1979);
+  for (int trial = 0; trial < 60; ++trial) {
+    std::string cod = Noise(rng, 512 * (1 + rng() % 4) - (trial % 3 ? 0 : rng() % 500));
+    // Tables in the file now and then, so their records are walked.
+    if (cod.size() > 470)
+      for (size_t at : {426u, 430u, 434u, 443u, 447u, 462u})
+        if (rng() % 2) cod[at] = char(rng() % 4), cod[at + 1] = 0, cod[at + 2] = char(rng() % 4), cod[at + 3] = 0;
+    tools::CodDumpText(cod, "", Noise(rng, 300), trial % 2, trial % 4 == 0);
+  }
+}
+
+}  // namespace
