@@ -16,17 +16,17 @@ namespace lusk {
 // steps run in the order A B C D E F G I J K H, then the files L to Q.
 enum LinkPhase : char {
   kLinkNone = 0,
-  kLinkCallTree = 'A',         // call tree and function classes
-  kLinkLocalRam = 'B',         // globals, then each function's locals
-  kLinkOverlays = 'C',         // names placed at other variables, _RETURN_
-  kLinkImportedRam = 'D',      // RAM sections of imported objects
-  kLinkStartup = 'E',          // the start-up routine @cinit
-  kLinkDebugLog = 'F',         // function dump into the debug log
-  kLinkRomAllocation = 'G',    // ROM placement with code generation
-  kLinkImage = 'H',            // the program image
-  kLinkObjectCode = 'I',       // the two object-file steps
+  kLinkCallTree = 'A',       // call tree and function classes
+  kLinkLocalRam = 'B',       // globals, then each function's locals
+  kLinkOverlays = 'C',       // names placed at other variables, _RETURN_
+  kLinkImportedRam = 'D',    // RAM sections of imported objects
+  kLinkStartup = 'E',        // the start-up routine @cinit
+  kLinkDebugLog = 'F',       // function dump into the debug log
+  kLinkRomAllocation = 'G',  // ROM placement with code generation
+  kLinkImage = 'H',          // the program image
+  kLinkObjectCode = 'I',     // the two object-file steps
   kLinkObjectSymbols = 'J',
-  kLinkLabels = 'K',           // label addresses and ROM data words
+  kLinkLabels = 'K',  // label addresses and ROM data words
   kLinkProgramFiles = 'L',
   kLinkSymbolFile = 'M',
   kLinkListFile = 'N',

@@ -7,9 +7,9 @@
 //
 // The routines use scratch bytes 1 and 2 and change the bit number; FSR
 // is loaded last, so that nothing between it and INDF needs a bank.
-#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 
 namespace lusk {
 

@@ -5,9 +5,9 @@
 // character routine once per character.
 #include <string>
 
-#include "frontend/kx_builtin_library.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_gen_indirect.h"
@@ -334,7 +334,7 @@ void BuiltinFrame::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descrip
 }
 
 void BuiltinFrame::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
-                                          uint8_t& status, bool) {
+                                        uint8_t& status, bool) {
   if (status != STATUS_NO_ERROR) return;
   if (text.kind == OK_CONST) {
     status = kExpectingLvalue;

@@ -58,10 +58,10 @@ void RegisterMiscInOrder() {
 
 const std::vector<std::string>& MISC_BUILTIN_ORDER() {
   static const std::vector<std::string> order = {
-      "RESET_CPU",   "ABS",          "SLEEP_ULPWU", "SLEEP",     "DELAY_CYCLES", "READ_BANK",    "WRITE_BANK",
-      "SHIFT_LEFT",  "SHIFT_RIGHT",  "ROTATE_LEFT", "ROTATE_RIGHT", "_MUL",      "MEMSET",       "ISAMOUNG",
-      "ISAMONG",     "BIT_SET",      "BIT_CLEAR",   "BIT_TEST",  "TOUPPER",      "TOLOWER",      "SWAP",
-      "PRINTF",      "FPRINTF",      "SPRINTF",     "MAKE8",     "MAKE16",       "MAKE32",       "LABEL_ADDRESS",
+      "RESET_CPU",    "ABS",         "SLEEP_ULPWU", "SLEEP",        "DELAY_CYCLES", "READ_BANK", "WRITE_BANK",
+      "SHIFT_LEFT",   "SHIFT_RIGHT", "ROTATE_LEFT", "ROTATE_RIGHT", "_MUL",         "MEMSET",    "ISAMOUNG",
+      "ISAMONG",      "BIT_SET",     "BIT_CLEAR",   "BIT_TEST",     "TOUPPER",      "TOLOWER",   "SWAP",
+      "PRINTF",       "FPRINTF",     "SPRINTF",     "MAKE8",        "MAKE16",       "MAKE32",    "LABEL_ADDRESS",
       "GOTO_ADDRESS", "_VA_ARG",     "OFFSETOFBIT"};
   return order;
 }

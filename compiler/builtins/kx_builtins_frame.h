@@ -130,8 +130,8 @@ class BuiltinFrame : public BuiltinLibrary {
   void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) override;
   void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
                              uint8_t variant) override;
-  void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
-                            uint8_t& status, bool flag) override;
+  void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text, uint8_t& status,
+                            bool flag) override;
   void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag) override;
   void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag) override;
   uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) override;

@@ -12,12 +12,12 @@
 #include "backend/kx_prc_images.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rs232.h"
 #include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_links.h"
-#include "base/kx_base_services.h"
-#include "base/kx_base_state.h"
 #include "driver/kx_driver_units.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
@@ -46,15 +46,15 @@
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
 #include "output/kx_out_coff_import.h"
+#include "output/kx_out_debug.h"
 #include "output/kx_out_getenv.h"
 #include "output/kx_out_import.h"
 #include "output/kx_out_install.h"
-#include "output/kx_out_usage.h"
-#include "output/kx_out_tree.h"
-#include "output/kx_out_sym.h"
-#include "output/kx_out_project.h"
 #include "output/kx_out_list.h"
-#include "output/kx_out_debug.h"
+#include "output/kx_out_project.h"
+#include "output/kx_out_sym.h"
+#include "output/kx_out_tree.h"
+#include "output/kx_out_usage.h"
 #include "platform/paths.h"
 
 namespace lusk {
@@ -152,7 +152,8 @@ void WireCalls() {
     value_used = used;
     if (!pointer) return PARSE_CALL(record, name, status);
     const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
-    const uint16_t signature = callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
+    const uint16_t signature =
+        callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
     --record.op_count;
     PARSE_POINTER_CALL(record, callee, signature, status);
   };

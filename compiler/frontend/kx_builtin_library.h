@@ -26,13 +26,16 @@ class BuiltinLibrary {
   virtual void REGISTER_STRING_BUILTINS() {}
   virtual void REGISTER_IO_BUILTINS() {}
   virtual void REGISTER_TIMER_ADC_BUILTINS() {}
-  virtual bool IS_BUILTIN(uint16_t name_id) { (void)name_id; return false; }
+  virtual bool IS_BUILTIN(uint16_t name_id) {
+    (void)name_id;
+    return false;
+  }
   // Parameter-count code and kind letters; status 9 with the number as the
   // error subject when no built-in has the name.
   virtual uint16_t BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status);
   // A name that is not registered does nothing.
-  virtual void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments,
-                            uint8_t value_used, uint8_t argument_count, uint8_t& status) {
+  virtual void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments, uint8_t value_used,
+                            uint8_t argument_count, uint8_t& status) {
     (void)record, (void)name_id, (void)arguments, (void)value_used, (void)argument_count, (void)status;
   }
   // Lowers the newest op of the record when it is an integer MUL, DIV or
@@ -79,8 +82,14 @@ class BuiltinLibrary {
   // With an empty text only forgets that #use rtos was given.
   virtual void USE_RTOS_DIRECTIVE(const std::string& text) { (void)text; }
   virtual void TASK_DIRECTIVE(const std::string& text) { (void)text; }
-  virtual int RTOS_TASK_INDEX(uint16_t function_symbol) { (void)function_symbol; return 0; }
-  virtual uint16_t RTOS_TASK_FUNCTION(int n) { (void)n; return 0; }
+  virtual int RTOS_TASK_INDEX(uint16_t function_symbol) {
+    (void)function_symbol;
+    return 0;
+  }
+  virtual uint16_t RTOS_TASK_FUNCTION(int n) {
+    (void)n;
+    return 0;
+  }
   virtual void WRITE_TASK_SCHEDULE(std::ostream& file) { (void)file; }
   // The oscillator frequency that #use delay set (0 when none).
   virtual uint32_t OscillatorFrequency() { return 0; }

@@ -145,12 +145,10 @@ void RunDeviceDirective() {
   if (text.empty()) Report(kUnknownDevice);
   do {
     const std::string item = TakeItem(text);
-    const bool part = item.find('=') == std::string::npos &&
-                      (item.find("PIC") != std::string::npos || !DEVICE_SELECTED());
-    if (part)
-      SelectPart(item);
-    else
-      ApplyOption(item);
+    const bool part =
+        item.find('=') == std::string::npos && (item.find("PIC") != std::string::npos || !DEVICE_SELECTED());
+    if (part) SelectPart(item);
+    else ApplyOption(item);
   } while (!text.empty());
   if (!ICD_MODE()) return;
   std::string fuses = ICD_FUSE_LIST();

@@ -26,8 +26,8 @@ struct CallLinks {
   std::function<void(EXPR_RECORD& record, uint8_t& status)> expr_to_value = [](EXPR_RECORD&, uint8_t&) {};
   std::function<void(EXPR_RECORD& record, uint8_t& status)> make_addressable = [](EXPR_RECORD&, uint8_t&) {};
   std::function<void(EXPR_RECORD& record, uint8_t& status)> expr_to_condition = [](EXPR_RECORD&, uint8_t&) {};
-  std::function<void(EXPR_RECORD& record, uint16_t type, uint8_t& status)> convert_type =
-      [](EXPR_RECORD&, uint16_t, uint8_t&) {};
+  std::function<void(EXPR_RECORD& record, uint16_t type, uint8_t& status)> convert_type = [](EXPR_RECORD&, uint16_t,
+                                                                                             uint8_t&) {};
   // The dispatch routine of calls through a function pointer (its symbol).
   std::function<uint16_t()> goto_pointer_routine = [] { return uint16_t(0); };
   // Whether the value of the expression being parsed is used (assignment

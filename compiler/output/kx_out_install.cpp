@@ -1,7 +1,7 @@
 #include "output/kx_out_install.h"
 
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_ids_links.h"
+#include "frontend/kx_read_links.h"
 #include "output/kx_out_esym.h"
 #include "output/kx_out_lines.h"
 

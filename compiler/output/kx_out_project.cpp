@@ -31,7 +31,8 @@ void WriteProjectUnits(plat::IniFile& ini, const std::string& path) {
   // The section keeps its place in the file; only its keys are new.
   for (const std::string& key : ini.ReadSection("Units")) ini.DeleteKey("Units", key);
   ini.WriteInteger("Units", "Count", static_cast<long long>(units.size()));
-  for (size_t i = 0; i < units.size(); ++i) ini.WriteString("Units", std::to_string(i + 1), plat::RelativePath(units[i], folder));
+  for (size_t i = 0; i < units.size(); ++i)
+    ini.WriteString("Units", std::to_string(i + 1), plat::RelativePath(units[i], folder));
   ini.WriteBool("Units", "Link", LinkBuild());
 }
 

@@ -55,8 +55,8 @@ class FunctionTest : public ::testing::Test {
   }
 
   // A function body of calls, one statement per call; its record index.
-  static uint16_t Body(uint16_t entry, uint16_t locals, std::initializer_list<uint16_t> callees,
-                       bool is_main = false, uint8_t interrupt = 0) {
+  static uint16_t Body(uint16_t entry, uint16_t locals, std::initializer_list<uint16_t> callees, bool is_main = false,
+                       uint8_t interrupt = 0) {
     uint8_t status = STATUS_NO_ERROR;
     OPEN_FUNCTION_RECORD(entry, locals, 0, status, false, interrupt);
     EXPECT_EQ(status, STATUS_NO_ERROR);

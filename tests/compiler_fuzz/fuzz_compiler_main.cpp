@@ -58,7 +58,8 @@ int CheckFile(uint64_t seed, const std::string& path) {
   const randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
   testsupport::TempDir dir;
   const randprog::Check check = randprog::CheckSource(testsupport::ReadFile(path), setting, dir.path());
-  std::printf("%s on the %s\n%s", randprog::VerdictName(check.verdict), setting.Describe().c_str(), check.detail.c_str());
+  std::printf("%s on the %s\n%s", randprog::VerdictName(check.verdict), setting.Describe().c_str(),
+              check.detail.c_str());
   return check.verdict == randprog::Verdict::Pass ? 0 : 1;
 }
 
@@ -91,7 +92,8 @@ bool FixedSeedFormsWith(const std::string& option, randprog::Features& features)
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--check") return CheckFile(std::stoull(argv[2]), argv[3]);
-  if (argc == 5 && std::string(argv[1]) == "--sources") return WriteSources(std::stoull(argv[2]), std::stoull(argv[3]), argv[4]);
+  if (argc == 5 && std::string(argv[1]) == "--sources")
+    return WriteSources(std::stoull(argv[2]), std::stoull(argv[3]), argv[4]);
   randprog::Features features;
   const bool fixedSeedForms = argc == 5 && std::string(argv[4]).rfind("--fixed-seed-forms", 0) == 0;
   if ((argc != 4 && !fixedSeedForms) || (fixedSeedForms && !FixedSeedFormsWith(argv[4], features))) {

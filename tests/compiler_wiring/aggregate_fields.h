@@ -124,6 +124,7 @@ constexpr size_t FieldCount() {
 #define LUSK_F94 LUSK_F93, f93
 #define LUSK_F95 LUSK_F94, f94
 #define LUSK_F96 LUSK_F95, f95
+// clang-format off
 #define LUSK_TIE(n)                       \
   else if constexpr (N == n) {            \
     auto& [LUSK_F##n] = value;            \
@@ -148,6 +149,7 @@ auto TieFields(T& value) {
   LUSK_TIE(73) LUSK_TIE(74) LUSK_TIE(75) LUSK_TIE(76) LUSK_TIE(77) LUSK_TIE(78) LUSK_TIE(79) LUSK_TIE(80)
   LUSK_TIE(81) LUSK_TIE(82) LUSK_TIE(83) LUSK_TIE(84) LUSK_TIE(85) LUSK_TIE(86) LUSK_TIE(87) LUSK_TIE(88)
   LUSK_TIE(89) LUSK_TIE(90) LUSK_TIE(91) LUSK_TIE(92) LUSK_TIE(93) LUSK_TIE(94) LUSK_TIE(95) LUSK_TIE(96)
+  // clang-format on
 }
 
 // Calls f(a's member, b's member) for each member of two values of T, in
@@ -156,9 +158,8 @@ template <typename T, typename F>
 void ForEachFieldPair(const T& a, const T& b, F&& f) {
   auto fields_a = TieFields(a);
   auto fields_b = TieFields(b);
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (f(std::get<I>(fields_a), std::get<I>(fields_b)), ...);
-  }(std::make_index_sequence<std::tuple_size_v<decltype(fields_a)>>{});
+  [&]<size_t... I>(std::index_sequence<I...>) { (f(std::get<I>(fields_a), std::get<I>(fields_b)), ...); }
+  (std::make_index_sequence<std::tuple_size_v<decltype(fields_a)>>{});
 }
 
 }  // namespace testsupport

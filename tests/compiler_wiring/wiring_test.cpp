@@ -9,6 +9,7 @@
 // function) is an unfilled hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,6 +180,30 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
       declared.insert((*it)[1]);
   }
   EXPECT_EQ(declared, checked);
+}
+
+// The compiler's folders from the bottom up: a file includes from its own
+// folder and the ones below it, never from one above (what a part needs of
+// a part above it comes through a hook table).
+TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
+  const std::vector<std::string> layers = {"ins", "base", "gen", "frontend", "backend", "builtins", "output", "driver"};
+  const auto rank = [&](const std::string& folder) {
+    return std::find(layers.begin(), layers.end(), folder) - layers.begin();
+  };
+  std::vector<std::string> climbing;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(COMPILER_DIR)) {
+    const std::string folder = file.path().parent_path().filename().string();
+    const auto own = rank(folder);
+    if (!file.is_regular_file() || own == long(layers.size())) continue;
+    const std::string text = ReadFile(file.path().string());
+    const std::regex include(R"(#include "(\w+)/)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
+      const auto target = rank((*it)[1]);
+      if (target < long(layers.size()) && target > own)
+        climbing.push_back(folder + "/" + file.path().filename().string() + " -> " + std::string((*it)[1]));
+    }
+  }
+  EXPECT_EQ(climbing, std::vector<std::string>{});
 }
 
 }  // namespace
