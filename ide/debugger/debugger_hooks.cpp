@@ -5,7 +5,11 @@
 #include <memory>
 
 #include "dbg_form.h"
+#include "memo_control.h"
+#include "kx_dirs.h"
+#include "tesk_build.h"
 #include "tesk_hooks.h"
+#include "tesk_project.h"
 #include "tesk_startup.h"
 #include "teskmain.h"
 
@@ -13,10 +17,48 @@ namespace debugger {
 
 namespace {
 
+// The main window's editor documents as run control marks them.
+class EditorDocuments : public dbg::IEditorDocuments {
+ public:
+  explicit EditorDocuments(shell_qt::Tfteskmain& main) : main_(main) {}
+  void ClearExecutionLines() override {
+    editor::TeditorFileList& documents = main_.Documents();
+    for (int i = 0; i < documents.Count(); ++i)
+      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents.GetItem(i))) marks->SetExecutionLine(-1);
+  }
+  bool SetExecutionLine(const std::string& file, int line) override {
+    auto* marks = dynamic_cast<editor::IBreakpointMarks*>(Find(file));
+    if (marks) marks->SetExecutionLine(line);
+    return marks != nullptr;
+  }
+  bool IsOpen(const std::string& file) override { return Find(file) != nullptr; }
+  void Open(const std::string& file) override { main_.OpenFileByType(file); }
+  std::string ActiveFile() override {
+    editor::TeditorfileBase* active = main_.GetActiveEditorFile();
+    return active ? active->FullName : "";
+  }
+  int CursorLine() override {
+    editor::TeditorfileBase* active = main_.GetActiveEditorFile();
+    return active && active->Control ? active->Control->CurY() + 1 : 0;
+  }
+  void Activate(const std::string& file) override {
+    if (editor::TeditorfileBase* document = Find(file)) editor::ActivateEditorFile(*document);
+  }
+
+ private:
+  editor::TeditorfileBase* Find(const std::string& file) {
+    editor::TeditorFileList& documents = main_.Documents();
+    const int index = documents.IndexOfFile(file);
+    editor::TeditorfileBase* document = index >= 0 ? documents.GetItem(index) : nullptr;
+    return document && document->IsOpen() ? document : nullptr;
+  }
+  shell_qt::Tfteskmain& main_;
+};
+
 // The main window as the Debug window sees it.
 class MainWindowServices : public dbgqt::IMainWindowServices {
  public:
-  explicit MainWindowServices(shell_qt::Tfteskmain& main) : main_(main) {}
+  explicit MainWindowServices(shell_qt::Tfteskmain& main) : main_(main), documents_(main) {}
   QMainWindow& MainWindow() override { return main_; }
   QAction* Action(const char* name) override { return main_.Action(name); }
   void SetActionEnabled(const char* name, bool on) override { main_.SetActionEnabled(name, on); }
@@ -33,6 +75,11 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   }
   bool LayoutInProgress() override { return main_.LoadingDesktop(); }
   std::string ProjectFile() override { return main_.Project().IsOpen() ? main_.Project().ProjectFile() : ""; }
+  int ProjectDebugFormat() override {
+    const bool quist = main_.GetSelectedCompiler() == shell::kQuistCompilerIndex;
+    return shell::ReadProjectFileFormats(ProjectFile(), kx::GetSettingsFileName(), quist).debug;
+  }
+  std::string ProjectPartName() override { return shell::GetProjectPartName(ProjectFile()); }
   // Marks go with run control; at a stop the documents' execution lines clear.
   void MarkExecutionLine(int line) override {
     if (line > 0) return;
@@ -43,9 +90,11 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   void HideBreakpointMenuEntries() override { main_.UpdateActions(); }
   // The Monitor window comes with its own part.
   void SetMonitorFontSize(int) override {}
+  dbg::IEditorDocuments& EditorDocuments() override { return documents_; }
 
  private:
   shell_qt::Tfteskmain& main_;
+  class EditorDocuments documents_;
 };
 
 std::unique_ptr<MainWindowServices> services;
@@ -63,11 +112,25 @@ void InstallWindowActions(shell::ActionSet& actions) {
       actions.SetHandler(dbgqt::kDebugWindowActions[i], [i] { form->ShowDebugWindowOf(i); });
 }
 
+// The run commands of the main window.
+void InstallRunActions(shell::ActionSet& actions) {
+  const std::pair<const char*, void (dbg::TRunControl::*)()> commands[] = {
+      {"ActionDbgRun", &dbg::TRunControl::RunTarget},      {"ActionDbgHalt", &dbg::TRunControl::HaltTarget},
+      {"ActionDbgReset", &dbg::TRunControl::ResetOrRestart}, {"ActionDbgStep", &dbg::TRunControl::StepInto},
+      {"ActionDbgStepOver", &dbg::TRunControl::StepOver}, {"ActionDbgRunTo", &dbg::TRunControl::RunToCursor},
+  };
+  for (const auto& [name, command] : commands)
+    actions.SetHandler(name, [command] {
+      if (form) dbgqt::RunHandler([command] { (form->RunControl().*command)(); });
+    });
+}
+
 shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
   InstallWindowActions(main.Actions());
+  InstallRunActions(main.Actions());
   return form;
 }
 

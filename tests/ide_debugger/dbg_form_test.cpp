@@ -45,6 +45,7 @@ class DebugWindow : public dbgtest::InstallRoot {
   std::vector<std::string> log;
   dbgtest::StepsStub steps{log};
   dbgtest::MainStub main;
+  dbgtest::ModalDialogs modals;
   dbgqt::TDbgForm* form = nullptr;
 };
 
@@ -240,6 +241,34 @@ TEST_F(DebugWindow, DisableWhileARunBlocksWaitsForTheRunToReturn) {
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[calls.size() - 2].substr(0, 24), "vixmirelo DBG_DISCONNECT");
   EXPECT_EQ(calls.back(), "vixmirelo unload");
+}
+
+}  // namespace
+
+namespace {
+
+// Halt and Disable arrive while the run call blocks in the driver, through
+// the message pump it runs.
+TEST_F(DebugWindow, HaltOrDisableInsideABlockedRunEndIt) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\nblock = stop\naddress = 0x1F\n");
+  testsupport::InstallFakeDriver(dll, "vixmirelo");
+  dbg::TDbgSession& session = form->DebugSession();
+  session.EnableDebugger();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  bool runningWhileBlocked = false;
+  QTimer::singleShot(0, form, [&] {
+    runningWhileBlocked = session.SessionState() == dbg::dsRunning && form->StatusPane(2).text() == "Running";
+    form->RunControl().HaltTarget();
+  });
+  form->RunControl().RunTarget();
+  EXPECT_TRUE(runningWhileBlocked);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_STOP").size(), 1u);
+  EXPECT_EQ(session.pc, 0x1F);
+  EXPECT_EQ(session.SessionState(), dbg::dsHalted);
+
+  QTimer::singleShot(0, form, [&] { session.StopDebugger(true, nullptr); });
+  form->RunControl().RunTarget();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !session.IsDebuggerEnabled(); }, 5000));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dbg_form.h"
 #include "debugger_hooks.h"
 #include "fakedriver/fake_driver_files.h"
+#include "modal_dialogs.h"
 #include "platform/ini_file.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
@@ -37,6 +38,7 @@ class DebuggerInTheIde : public shelltest::WindowTest {
   }
 
   testsupport::FakeDriverScript script{dir / "script.txt"};
+  dbgtest::ModalDialogs modals;
 };
 
 TEST_F(DebuggerInTheIde, FirstStartKeepsAllFourteenInTheDebuggingDesktopsPages) {
@@ -179,9 +181,11 @@ TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheL
   EXPECT_FALSE(Debug().isHidden());
   EXPECT_TRUE(Window(dbg::kConfigureWindow).IsInPages());
   QTabWidget& pages = Debug().PageControl();
-  for (QObject* child : pages.currentWidget()->children())
-    if (auto* shown = dynamic_cast<dbgqt::TDebugDockForm*>(child))
+  for (QObject* child : pages.currentWidget()->children()) {
+    if (auto* shown = dynamic_cast<dbgqt::TDebugDockForm*>(child)) {
       EXPECT_EQ(shown->windowTitle(), pages.tabText(pages.currentIndex())) << "the page the tab names";
+    }
+  }
   window->UpdateActions();
   EXPECT_FALSE(window->Action("ActionDbgEnable")->isVisible());
   EXPECT_TRUE(window->Action("ActionDbgDisable")->isVisible());
@@ -204,6 +208,37 @@ TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
   Debug().DebugSession().EnableDebugger();
   ASSERT_TRUE(shell::DebuggerEnabled());
   EXPECT_TRUE(Close());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, RunCommandsReachTheDriverWhileHalted) {
+  Source("main.c");
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  window->UpdateActions();
+  window->Action("ActionDbgEnable")->trigger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  // The program was never built: the session is not ready and nothing runs.
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionDbgRun")->isEnabled());
+  Debug().DebugSession().SetSessionState(dbg::dsHalted);
+  window->UpdateActions();
+  const std::pair<const char*, const char*> commands[] = {{"ActionDbgRun", "vixmirelo DBG_GO2"},
+                                                          {"ActionDbgStep", "vixmirelo DBG_STEP2"},
+                                                          {"ActionDbgReset", "vixmirelo DBG_RESET"}};
+  for (const auto& [action, call] : commands) {
+    SCOPED_TRACE(action);
+    script.ClearLog();
+    ASSERT_TRUE(window->Action(action)->isEnabled());
+    window->Action(action)->trigger();
+    EXPECT_EQ(script.Calls(call).size(), 1u);
+    window->UpdateActions();
+  }
+  window->Action("ActionDbgDisable")->trigger();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dbg_form.h"
 #include "platform/ini_file.h"
 #include "tesk_docking.h"
+#include "documents_stub.h"
 #include "window_host.h"
 
 namespace dbgtest {
@@ -68,14 +69,20 @@ class MainStub : private ApplicationFirst, public dbgqt::IMainWindowServices {
     return true;
   }
   std::string ProjectFile() override { return projectFile; }
+  int ProjectDebugFormat() override { return debugFormat; }
+  std::string ProjectPartName() override { return partName; }
   bool LayoutInProgress() override { return false; }
   void MarkExecutionLine(int line) override { log.push_back("mark " + std::to_string(line)); }
   void HideBreakpointMenuEntries() override { log.push_back("hide breakpoint entries"); }
   void SetMonitorFontSize(int points) override { monitorFont = points; }
+  dbg::IEditorDocuments& EditorDocuments() override { return documents; }
 
+  DocumentsStub documents;
   std::map<std::string, QAction*> actions;
   std::vector<std::string> log;
   std::string projectFile;
+  int debugFormat = 4;
+  std::string partName;
   int monitorFont = 0;
   QMainWindow main;  // last made, first gone: its windows may still ask for actions
 };
