@@ -8,6 +8,7 @@
 #include "memo_control.h"
 #include "kx_dirs.h"
 #include "tesk_build.h"
+#include "tesk_editor_events.h"
 #include "tesk_hooks.h"
 #include "tesk_project.h"
 #include "tesk_startup.h"
@@ -43,6 +44,19 @@ class EditorDocuments : public dbg::IEditorDocuments {
   }
   void Activate(const std::string& file) override {
     if (editor::TeditorfileBase* document = Find(file)) editor::ActivateEditorFile(*document);
+  }
+  std::vector<std::string> OpenFiles() override {
+    std::vector<std::string> files;
+    editor::TeditorFileList& documents = main_.Documents();
+    for (int i = 0; i < documents.Count(); ++i)
+      if (documents.GetItem(i)->IsOpen()) files.push_back(documents.GetItem(i)->FullName);
+    return files;
+  }
+  void SetBreakpointMarks(const std::string& file, const std::vector<int>& lines) override {
+    auto* marks = dynamic_cast<editor::IBreakpointMarks*>(Find(file));
+    if (!marks) return;
+    marks->ClearBreakpointMarks();
+    for (int line : lines) marks->SetBreakpointMark(line);
   }
 
  private:
@@ -123,6 +137,23 @@ void InstallRunActions(shell::ActionSet& actions) {
     actions.SetHandler(name, [command] {
       if (form) dbgqt::RunHandler([command] { (form->RunControl().*command)(); });
     });
+  // The editor's Add Breakpoint and Remove Breakpoint, at its cursor.
+  actions.SetHandler("AddBreakAct", [] {
+    if (!form) return;
+    dbgqt::RunHandler([] {
+      dbg::IEditorDocuments& documents = services->EditorDocuments();
+      form->Breakpoints().AddBreakpointAtLine(documents.ActiveFile(), documents.CursorLine());
+    });
+  });
+  actions.SetHandler("RemoveBreakPointAct", [] {
+    if (!form) return;
+    dbgqt::RunHandler([] {
+      dbg::IEditorDocuments& documents = services->EditorDocuments();
+      dbg::TBreakpoints& breaks = form->Breakpoints();
+      const int found = breaks.FindBreakpointAtLine(documents.ActiveFile(), documents.CursorLine());
+      if (found >= 0) breaks.RemoveBreakpoint(found, false);
+    });
+  });
 }
 
 shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
@@ -145,6 +176,9 @@ void InstallShellHooks() {
   };
   hooks.DisableDebugger = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->StopDebugger(true, nullptr); });
+  };
+  hooks.AdjustBreakpointLines = [](const shell::TBreakSyncItems& sync) {
+    if (form) form->Breakpoints().AdjustBreakpointLines({{sync.Lines.begin(), sync.Lines.end()}, sync.FileName});
   };
   hooks.ReloadAfterCompile = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->ReloadAfterCompile(); });

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dbg {
 
@@ -33,6 +34,10 @@ class IEditorDocuments {
   // Its cursor's line from 1, 0 without an editor.
   virtual int CursorLine() = 0;
   virtual void Activate(const std::string& file) = 0;
+  // The open documents' files, and a document's breakpoint marks (lines
+  // from 0) in place of the ones it shows.
+  virtual std::vector<std::string> OpenFiles() = 0;
+  virtual void SetBreakpointMarks(const std::string& file, const std::vector<int>& lines) = 0;
 };
 
 class TRunControl {

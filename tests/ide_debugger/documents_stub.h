@@ -33,7 +33,15 @@ class DocumentsStub : public dbg::IEditorDocuments {
     active = file;
   }
 
+  std::vector<std::string> OpenFiles() override {
+    std::vector<std::string> files;
+    for (const auto& [file, line] : open) files.push_back(file);
+    return files;
+  }
+  void SetBreakpointMarks(const std::string& file, const std::vector<int>& lines) override { marks[file] = lines; }
+
   std::map<std::string, int> open;
+  std::map<std::string, std::vector<int>> marks;
   std::string active;
   int cursorLine = 0;
   std::vector<std::string> log;
