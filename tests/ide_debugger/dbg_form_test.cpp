@@ -27,6 +27,7 @@
 #include "main_stub.h"
 #include "registers_form.h"
 #include "rom_form.h"
+#include "sfr_form.h"
 #include "session_fixture.h"
 
 namespace {
@@ -442,6 +443,41 @@ TEST_F(DebugWindow, RegistersWindowShowsWRegistersOfSixteenBitCores) {
   window.hide();
   window.ActivateDockPage();
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.isHidden(); }, 1000));
+}
+
+TEST_F(DebugWindow, SfrWindowListsTheRegistersWithTheirValues) {
+  std::string values = "data =";
+  for (int a = 0; a < 512; ++a) values += " " + QString("%1").arg(a & 0xFF, 2, 16, QChar('0')).toStdString();
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 0]\n" + values + "\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  SetPart(session, "PIC16F877A");
+  session.Ram().SetRamSize(511);
+  auto& window = dynamic_cast<dbgqt::TDebugFormsfr&>(Window(dbg::kSfrWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  dbg::TSfrTable& table = form->SfrTable();
+  ASSERT_GT(table.Count(), 30);
+  EXPECT_EQ(table.RegisterName(0x03), "STATUS");
+  EXPECT_EQ(table.RegisterName(0x7F), "") << "no register there";
+  window.RefreshDebugView();
+  int status = -1;
+  for (int row = 0; row < table.Count(); ++row)
+    if (table.Address(row) == 0x03) status = row;
+  ASSERT_GE(status, 0);
+  EXPECT_EQ(table.Value(status), 0x03);
+  EXPECT_TRUE(table.Changed(status));
+  QTest::mouseClick(window.refreshbutton(), Qt::LeftButton);
+  for (int row = 0; row < table.Count(); ++row) EXPECT_FALSE(table.Changed(row)) << row;
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("sfr_window.png")));
+
+  // 1FF typed into a register writes FF, and the RAM image reads again.
+  QAbstractItemModel& grid = *window.sfrtable()->model();
+  EXPECT_TRUE(grid.setData(grid.index(status, 3), "1FF"));
+  EXPECT_EQ(script.Calls("vixmirelo DBG_WRITE_RAM").back(), "vixmirelo DBG_WRITE_RAM 3 1 FF");
+  EXPECT_TRUE(session.Ram().IsRamCacheStale());
 }
 
 }  // namespace
