@@ -68,6 +68,7 @@ TEST_F(ViewersWindow, CallTreeOfVixc) {
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->text(0).toStdString() + " " + main->text(1).toStdString() + " " + main->text(2).toStdString(),
             "MAIN 0 22");
+  QApplication::processEvents();
   Screen("viewer_call_tree");
 }
 

@@ -50,8 +50,6 @@ TPartListWindow::TPartListWindow(QWidget* parent, const char* caption, const QSt
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setUniformRowHeights(true);
-  list_->setStyleSheet(
-      "QTreeWidget::item { height: 16px; border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }");
   list_->setContextMenuPolicy(Qt::ActionsContextMenu);
   copy_->setShortcut(QKeySequence::Copy);
   copy_->setShortcutContext(Qt::WidgetWithChildrenShortcut);

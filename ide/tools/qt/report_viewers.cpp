@@ -222,7 +222,7 @@ TstaViewer::TstaViewer(QWidget* parent) : QWidget(parent), scroll_(new QScrollAr
 }
 
 void TstaViewer::FitGrid(QTableWidget& grid) {
-  const int header = grid.horizontalHeader()->isVisible() ? kRowHeight : 0;
+  const int header = grid.horizontalHeader()->isHidden() ? 0 : kRowHeight;
   grid.setFixedHeight(header + grid.rowCount() * kRowHeight + 2 * grid.frameWidth() + 1);
 }
 

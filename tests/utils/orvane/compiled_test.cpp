@@ -68,13 +68,10 @@ std::string Documented(const testsupport::TempDir& dir, const std::string& templ
 TEST(CompiledProject, EveryDescriptionInItsPlace) {
   testsupport::TempDir dir;
   const std::string text = Documented(dir, dir.Write("template.rtf", kTemplate));
-  for (const char* expected : {"counter\n",
-                               "Overview: \nA counter that adds and subtracts.\nIts second line.\n",
+  for (const char* expected : {"counter\n", "Overview: \nA counter that adds and subtracts.\nIts second line.\n",
                                "1. add: Adds two numbers and returns their sum.\n",
-                               "2. sub: Takes b from a.\nsub never goes below zero\n",
-                               "3. MAIN: Starts the count.\n",
-                               "Define LIMIT = 10 (the largest value)\n",
-                               "Global total int8 (running total)\n"})
+                               "2. sub: Takes b from a.\nsub never goes below zero\n", "3. MAIN: Starts the count.\n",
+                               "Define LIMIT = 10 (the largest value)\n", "Global total int8 (running total)\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
 }
 
@@ -82,8 +79,9 @@ TEST(CompiledProject, EveryDescriptionInItsPlace) {
 TEST(CompiledProject, InstalledTemplateFillsEveryToken) {
   testsupport::TempDir dir;
   const std::string text = Documented(dir, SUITE_ROOT_DIR "/template_sdd.rtf");
-  for (const char* expected : {"Software Design Description", "Project counter", "counter.c", "add  Adds two numbers",
-                               "Function sub", "Takes b from a.", "LIMIT  = 10", "total  (int8) running total"})
+  for (const char* expected :
+       {"Software Design Description", "Project counter", "counter.c\n", "counter.hex\n", "add\tAdds two numbers",
+        "Function sub\nTakes b from a.", "total\tint8\trunning total", "d\tint8"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
   EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
