@@ -48,6 +48,26 @@ const char* const kNotInSession =
 
 }  // namespace
 
+bool ParseIntegerText(const std::string& text, long long& value) {
+  std::string digits = plat::Trim(text);
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (negative) digits.erase(0, 1);
+  int base = 10;
+  if (!digits.empty() && digits[0] == '$') {
+    digits.erase(0, 1);
+    base = 16;
+  } else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits.erase(0, 2);
+    base = 16;
+  }
+  long long parsed = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || parsed > UINT32_MAX)
+    return false;
+  value = negative ? -parsed : parsed;
+  return value >= INT32_MIN;
+}
+
 TBreakpoints::TBreakpoints(TDbgSession& session, IEditorDocuments& documents)
     : session_(session), documents_(documents) {}
 
@@ -122,14 +142,8 @@ int TBreakpoints::AddBreakpointAtAddress(int32_t address, uint8_t passCount) {
 int TBreakpoints::AddBreakpointAtText(const std::string& text) {
   const std::string trimmed = plat::Trim(text);
   if (trimmed.empty()) return -1;
-  std::string digits = trimmed;
-  int base = 10;
-  if (digits[0] == '$') digits = digits.substr(1), base = 16;
-  else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2), base = 16;
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > UINT32_MAX ||
-      value < INT32_MIN) {
+  long long value = 0;
+  if (!ParseIntegerText(trimmed, value)) {
     Show("'" + trimmed + "' is not a valid integer value");
     return -1;
   }

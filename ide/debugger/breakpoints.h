@@ -32,6 +32,10 @@ struct TBreakSyncItems {
   std::string FileName;
 };
 
+// A number as an integer edit takes it: decimal, "$" or "0x" hexadecimal,
+// optionally negative; false for anything else or beyond 32 bits.
+bool ParseIntegerText(const std::string& text, long long& value);
+
 class TBreakpoints {
  public:
   enum class Regime { Simple, SixteenBit, Slots };

@@ -3,6 +3,7 @@
 // kept in step with edits, the table, and the project file.
 #include <gtest/gtest.h>
 
+#include "adv_break_form.h"
 #include "breakpoints.h"
 #include "platform/ini_file.h"
 #include "run_fixture.h"
@@ -194,6 +195,101 @@ TEST_F(Breakpoints, RunToCursorPutsTheUsersBreakpointBack) {
   script.ClearLog();
   run->RunToCursor();
   EXPECT_EQ(Calls("DBG_SET_BREAK1").back(), "vixmirelo DBG_SET_BREAK1 18 0 1");
+}
+
+}  // namespace
+
+namespace {
+
+using AdvancedBreakpoint = Breakpoints;
+
+TEST_F(AdvancedBreakpoint, RamBreakModesAndWhatReopeningShows) {
+  struct Row {
+    bool write, valueEquals;
+    const char* value;
+    const char* sent;
+  } rows[] = {
+      {false, false, "0x0", "DBG_SET_RAM_BREAK 64 1 0 1 3"},
+      {false, true, "0", "DBG_SET_RAM_BREAK 64 2 0 1 3"},
+      {true, false, "0x0", "DBG_SET_RAM_BREAK 64 3 0 1 3"},
+      {true, true, "0x5A", "DBG_SET_RAM_BREAK 64 4 90 1 3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.sent);
+    PartOf(kx::kFamilyPic18, 2);
+    dbg::TAdvBreakForm form(*session, *breaks);
+    form.Show(0);
+    form.Choose(dbg::TAdvBreakForm::kRamBreak);
+    form.ramAddress = "$40";
+    form.passCount = "3";
+    form.write = row.write;
+    form.TickValueEquals(row.valueEquals);
+    form.value = row.value;
+    ASSERT_TRUE(form.Apply());
+    EXPECT_EQ(Calls("DBG_SET_RAM_BREAK"), std::vector<std::string>{std::string("vixmirelo ") + row.sent});
+    dbg::TAdvBreakForm reopened(*session, *breaks);
+    reopened.Show(0);
+    EXPECT_EQ(reopened.choice, dbg::TAdvBreakForm::kRamBreak);
+    EXPECT_EQ(reopened.write, row.write);
+    EXPECT_EQ(reopened.valueEquals, row.valueEquals);
+    EXPECT_EQ(reopened.ramAddress, "0x0040");
+    EXPECT_EQ(reopened.value, row.valueEquals ? (row.write ? "0x5A" : "0x00") : "0x0");
+  }
+}
+
+TEST_F(AdvancedBreakpoint, SlotsChangeHands) {
+  PartOf(kx::kFamilyPic18, 2);
+  breaks->AddBreakpointAtLine(Source(0), 10);
+  dbg::TAdvBreakForm form(*session, *breaks);
+  form.Show(0);
+  EXPECT_EQ(form.choice, dbg::TAdvBreakForm::kRomBreak);
+  EXPECT_EQ(form.romAddress, "0x00000010");
+
+  // A bad number changes nothing.
+  form.Choose(dbg::TAdvBreakForm::kRamBreak);
+  form.ramAddress = "zz";
+  EXPECT_FALSE(form.Apply());
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: 'zz' is not a valid integer value"});
+  EXPECT_EQ(breaks->BreakpointCount(), 1);
+
+  // A RAM break in place of the ROM break takes it off the list first.
+  form.ramAddress = "0x40";
+  ASSERT_TRUE(form.Apply());
+  EXPECT_EQ(breaks->BreakpointCount(), 0);
+  EXPECT_EQ(Calls("DBG_CLEAR_BREAK1"), std::vector<std::string>{"vixmirelo DBG_CLEAR_BREAK1 16 1"});
+  EXPECT_EQ(session->Slots().GetAdvBreak(0).Kind, dbg::TAdvBreakSlot::kRam);
+
+  // A ROM break in its place: the RAM break cleared, the list entry made.
+  form.Show(0);
+  form.Choose(dbg::TAdvBreakForm::kRomBreak);
+  form.romAddress = "0x14";
+  form.passCount = "2";
+  ASSERT_TRUE(form.Apply());
+  EXPECT_EQ(Calls("DBG_CLEAR_RAM_BREAK"), std::vector<std::string>{"vixmirelo DBG_CLEAR_RAM_BREAK 64 1"});
+  EXPECT_EQ(Addresses(), std::vector<int32_t>{0x14});
+  EXPECT_EQ(Calls("DBG_SET_BREAK1").back(), "vixmirelo DBG_SET_BREAK1 20 1 2");
+
+  // Disabled again.
+  form.Show(0);
+  form.Choose(dbg::TAdvBreakForm::kBreakDisabled);
+  ASSERT_TRUE(form.Apply());
+  EXPECT_EQ(breaks->BreakpointCount(), 0);
+  EXPECT_EQ(session->Slots().SlotsUsed(), 0);
+}
+
+TEST_F(AdvancedBreakpoint, OneSlotPartsFillNoOtherSlot) {
+  PartOf(kx::kFamilyPic18, 0);
+  dbg::TAdvBreakForm form(*session, *breaks);
+  form.Show(1);
+  EXPECT_EQ(form.choice, dbg::TAdvBreakForm::kBreakDisabled);
+  form.Choose(dbg::TAdvBreakForm::kRamBreak);
+  form.ramAddress = "0x40";
+  EXPECT_TRUE(form.Apply());
+  EXPECT_TRUE(Calls("DBG_SET_RAM_BREAK").empty());
+  EXPECT_EQ(session->Slots().SlotsUsed(), 0);
+  PartOf(kx::kFamilyPic18, 1);
+  form.Show(0);
+  EXPECT_FALSE(form.slotSelectable) << "type 1: one slot, no choice";
 }
 
 }  // namespace

@@ -19,8 +19,11 @@ constexpr int kWidths[dbg::TBreakpoints::kColumns] = {28, 59, 66, 42, 55, 122};
 }  // namespace
 
 TDebugFormBreaks::TDebugFormBreaks(dbg::TBreakpoints& breaks, dbg::IEditorDocuments& documents,
-                                   IDebugWindowHost& host)
-    : TDebugDockForm("Breaks", "TDebugFormBreaks", host), breaks_(breaks), documents_(documents) {
+                                   IDebugWindowHost& host, std::function<void(int slot)> showAdvanced)
+    : TDebugDockForm("Breaks", "TDebugFormBreaks", host),
+      breaks_(breaks),
+      documents_(documents),
+      showAdvanced_(std::move(showAdvanced)) {
   auto* panel = new QWidget(this);
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -41,9 +44,7 @@ TDebugFormBreaks::TDebugFormBreaks(dbg::TBreakpoints& breaks, dbg::IEditorDocume
     RunHandler([this] { breaks_.AddBreakpointAtText(address_->text().toStdString()); });
   });
   clearAll_ = bar->addAction("Clear All", this, [this] { RunHandler([this] { breaks_.ClearAllBreakpoints(); }); });
-  // The Advanced Breakpoint dialog comes with its own part.
-  advanced_ = bar->addAction("Advanced");
-  advanced_->setEnabled(false);
+  advanced_ = bar->addAction("Advanced", this, [this] { showAdvanced_(0); });
   layout->addWidget(bar);
   table_ = new QTableWidget(panel);
   table_->setObjectName("brktable");
@@ -57,6 +58,7 @@ TDebugFormBreaks::TDebugFormBreaks(dbg::TBreakpoints& breaks, dbg::IEditorDocume
   setWidget(panel);
   connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
     if (column == 2 || column == 5) RunHandler([this, row] { ShowEntry(row + 1); });
+    else showAdvanced_(row);
   });
   breaks_.Changed = [this] { RefreshDebugView(); };
   EnableEditing(false);
@@ -100,7 +102,7 @@ void TDebugFormBreaks::EnableEditing(bool on) {
   const dbg::TBreakpoints::Controls controls = breaks_.EnableBreakControls(on);
   add_->setEnabled(controls.add);
   delete_->setEnabled(controls.remove);
-  advanced_->setEnabled(false);
+  advanced_->setEnabled(controls.advanced);
   for (QWidget* widget : {static_cast<QWidget*>(label_), static_cast<QWidget*>(address_)})
     widget->setEnabled(controls.breakAt);
   addAddress_->setEnabled(controls.breakAt);

@@ -2,6 +2,8 @@
 // "Breaks": the session's breakpoints in a table of six columns, with a tool
 // bar to add one at the editor's cursor or at a typed address, delete the
 // selected one or all of them.
+#include <functional>
+
 #include "breakpoints.h"
 #include "debug_dock_form.h"
 
@@ -18,7 +20,9 @@ namespace dbgqt {
 
 class TDebugFormBreaks : public TDebugDockForm {
  public:
-  TDebugFormBreaks(dbg::TBreakpoints& breaks, dbg::IEditorDocuments& documents, IDebugWindowHost& host);
+  // `showAdvanced` opens the Advanced Breakpoint dialog on a slot.
+  TDebugFormBreaks(dbg::TBreakpoints& breaks, dbg::IEditorDocuments& documents, IDebugWindowHost& host,
+                   std::function<void(int slot)> showAdvanced);
   ~TDebugFormBreaks() override;
 
   void RefreshDebugView() override;
@@ -37,6 +41,7 @@ class TDebugFormBreaks : public TDebugDockForm {
 
   dbg::TBreakpoints& breaks_;
   dbg::IEditorDocuments& documents_;
+  std::function<void(int slot)> showAdvanced_;
   QTableWidget* table_;
   QLineEdit* address_;
   QLabel* label_;

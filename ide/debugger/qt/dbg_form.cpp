@@ -16,8 +16,10 @@
 
 #include "advice_dialogs.h"
 #include "platform/ini_file.h"
+#include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "ram_form.h"
+#include "rom_form.h"
 #include "tesk_docking.h"
 
 namespace dbgqt {
@@ -138,6 +140,8 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   run_ = std::make_unique<dbg::TRunControl>(*session_, static_cast<dbg::ITargetSteps&>(*this),
                                             main_.EditorDocuments());
   breaks_ = std::make_unique<dbg::TBreakpoints>(*session_, main_.EditorDocuments());
+  advanced_ = std::make_unique<dbg::TAdvBreakForm>(*session_, *breaks_);
+  breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
     return breaks_->GetBreakpoint(0).Address;
@@ -157,6 +161,12 @@ TDbgForm::~TDbgForm() {
   for (TDebugDockForm* window : windows) delete window;
 }
 
+void TDbgForm::ShowAdvancedBreakpoint(int slot) {
+  TUDbgFrmAdvBreak dialog(*advanced_, this);
+  dialog.ShowForSlot(slot);
+  table_[dbg::kBreaksWindow]->RefreshDebugView();
+}
+
 void TDbgForm::CreateWindows() {
   table_.assign(dbg::kDebugWindowCount, nullptr);
   for (int index : kCreationOrder) {
@@ -164,7 +174,10 @@ void TDbgForm::CreateWindows() {
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
-    else if (index == dbg::kBreaksWindow) window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this);
+    else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
+    else if (index == dbg::kBreaksWindow)
+      window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
+                                    [this](int slot) { ShowAdvancedBreakpoint(slot); });
     else window = new TDebugStandInForm(kind.caption, kind.className, *this);
     window->DockIntoPages();
     window->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbg_session.h"
+#include "adv_break_form.h"
 #include "breakpoints.h"
 #include "run_control.h"
 #include "debug_configure_form.h"
@@ -87,6 +88,8 @@ class TDbgForm : public shell_qt::TDockForm,
   dbg::TDbgSession& DebugSession() { return *session_; }
   dbg::TRunControl& RunControl() { return *run_; }
   dbg::TBreakpoints& Breakpoints() { return *breaks_; }
+  // The Advanced Breakpoint dialog on a slot; the Breaks table repaints.
+  void ShowAdvancedBreakpoint(int slot);
   TDebugDockForm& GetDebugWindow(int index) { return *table_[size_t(index)]; }
   TDebugFormConfigure& ConfigureWindow() { return *configure_; }
   QLabel& StatusPane(int index) { return *panes_[size_t(index)]; }
@@ -153,6 +156,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TTargetSteps> ownSteps_;
   std::unique_ptr<dbg::TRunControl> run_;
   std::unique_ptr<dbg::TBreakpoints> breaks_;
+  std::unique_ptr<dbg::TAdvBreakForm> advanced_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;
