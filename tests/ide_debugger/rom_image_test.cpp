@@ -1,8 +1,11 @@
 // The ROM window's image from HEX files and its rows.
 #include <gtest/gtest.h>
 
+#include "gpdasm_oracle.h"
 #include "kx_chipr.h"
+#include "normalise.h"
 #include "rom_image.h"
+#include "run_tool.h"
 #include "temp_dir.h"
 
 namespace {
@@ -67,6 +70,47 @@ TEST_F(RomImage, ScrollKeepsThePcInView) {
                {60, kx::kFamilyPic18, 0, 20, 21}, {5, kx::kFamily14Bit, 40, 20, 0},
                {19, kx::kFamily14Bit, 0, 20, 10}};
   for (const Row& row : rows) EXPECT_EQ(dbg::TRomImage::ScrollTop(row.pc, row.family, row.top, row.visible), row.expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of a HEX file gpasm wrote agree with gpdasm's listing of it.
+TEST_F(RomImage, RowsAgreeWithGpdasm) {
+  struct Row {
+    const char* processor;
+    uint8_t family;
+    picdis_test::Core core;
+    const char* source;
+  } rows[] = {
+      {"p16f877a", kx::kFamily14Bit, picdis_test::Core::MidRange,
+       " org 0\n movlw 0x12\n movwf 0x20\n bsf 0x03,5\n bcf 0x03,6\n addwf 0x21,1\n decfsz 0x22,0\n goto 0x10\n"
+       " call 0x20\n retlw 0x44\n clrf 0x23\n rlf 0x24,1\n return\n nop\n end\n"},
+      {"p18f452", kx::kFamilyPic18, picdis_test::Core::Pic18,
+       " org 0\n movlw 0x12\n movwf 0x20, 0\n goto 0x1234\n call 0x200, 0\n addwf 0x21, 1, 0\n btfsc 0x22, 3, 0\n"
+       " lfsr 1, 0x123\n movff 0x10, 0x20\n bra $+4\n return 0\n nop\n end\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.processor);
+    const std::string source = dir.Write("prog.asm", row.source), hex = dir / "prog.hex";
+    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-p", row.processor, "-o", hex, source}, dir / "gpasm.out"), 0);
+    std::string error;
+    const auto listing = picdis_test::RunGpdasmOnHex(row.processor, hex, error);
+    ASSERT_FALSE(listing.empty()) << error;
+    Load(testsupport::ReadFile(hex), row.family);
+    int compared = 0;
+    for (const auto& [word, line] : listing) {
+      if (line.mnemonic.empty()) continue;  // the second word of an instruction
+      ASSERT_TRUE(rom.Loaded(int(word)));
+      const std::string text = rom.GetRowText(int(word), row.family);
+      // "0010:  3012   MOVLW  12": the disassembly follows the word.
+      const std::string code = text.size() > 14 ? text.substr(14) : "";
+      EXPECT_EQ(picdis_test::CanonicalFromDecoder(row.core, code), picdis_test::CanonicalFromGpdasm(line)) << text;
+      ++compared;
+    }
+    EXPECT_GE(compared, 11);
+  }
 }
 
 }  // namespace
