@@ -367,8 +367,8 @@ TEST_F(Pic16Test, ConfigurationReadTexts) {
 }
 
 // The memory exports in programming mode: words and EEPROM bytes read and
-// written on the detected part; the debug variants have no debug-capable
-// chip to work on; a missing buffer is refused before anything is sent.
+// written on the detected part; the debug variant reads through the
+// executive; a missing buffer is refused before anything is sent.
 TEST_F(Pic16Test, MemoryExportsInProgrammingMode) {
   const Program& p = kPrograms[1];  // PIC16F628A
   StartProgrammed(p);
@@ -387,8 +387,12 @@ TEST_F(Pic16Test, MemoryExportsInProgrammingMode) {
   ASSERT_TRUE(DBG_READ_EEPROM(0, 0x10, 2, back, err.bytes, err.capacity)) << err.Text();
   EXPECT_EQ(back[1], 0xC3);
   EXPECT_FALSE(unit->GetRecord().vppOn);
-  EXPECT_FALSE(DBG_READ_ROM(1, 0x200, 2, read, err.bytes, err.capacity));
-  EXPECT_EQ(err.Text(), "There is no support for debugging the current target chip. Contact Vix to add this support");
+  const size_t before = unit->GetRecord().commands.size();
+  ASSERT_TRUE(DBG_READ_ROM(1, 0x200, 2, read, err.bytes, err.capacity)) << err.Text();
+  const auto& commands = unit->GetRecord().commands;
+  EXPECT_TRUE(std::any_of(commands.begin() + long(before), commands.end(),
+                          [](const debugunit::Record::Command& c) { return c.code == 0x65; }))
+      << "the debug variant asks the executive";
   const size_t sent = unit->GetRecord().commands.size();
   EXPECT_FALSE(DBG_READ_ROM(0, 0x200, 2, nullptr, err.bytes, err.capacity));
   EXPECT_EQ(err.Text(), "Could not read target's ROM: No buffer for the data");
