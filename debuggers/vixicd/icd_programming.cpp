@@ -38,13 +38,24 @@ constexpr size_t kProgramModeOne = 139;
 // detected the target, also after a failure.
 class PowerOffAtEnd {
  public:
+  // Switches it off now: a slot device checks here where the download
+  // went, and a failure of that check is the operation's.
+  void Now() {
+    done_ = true;
+    if (TSlotLoader* loader = GetSlotLoader()) loader->PowerOffTarget();
+    else CmdProgrammingVoltageOff();
+  }
   ~PowerOffAtEnd() {
+    if (done_) return;
     try {
-      CmdProgrammingVoltageOff();
+      Now();
     } catch (...) {
       // The operation's own outcome stands.
     }
   }
+
+ private:
+  bool done_ = false;
 };
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -155,6 +166,7 @@ bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressC
     if (!VerificationResultsInstance().ReportText().empty())
       Raise<EICDMemoryVerifyFailed>(
           "The target does not hold the file: the verification results list the differences");
+    powerOff.Now();
   } catch (const std::exception& e) {
     err.Set(e.what());
     return false;
