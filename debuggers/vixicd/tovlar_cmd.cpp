@@ -133,7 +133,7 @@ bool TChipCmdInterfaceBase::ParseStatus(std::string bytes) {
   block.replace(4, 3, bytes.substr(1, 3));
   block.resize(kStatusBlockSize, '\0');
   block[7] = char(slaves);
-  block.replace(8, 5 * size_t(slaves), bytes.substr(5, 5 * size_t(slaves)));
+  if (slaves) block.replace(8, 5 * size_t(slaves), bytes.substr(5, 5 * size_t(slaves)));
   block[kStatusValidAt] = 1;
   statusBlock = block;
   statusRead = true;
