@@ -52,6 +52,10 @@ const char kProgram[] =
     "  processor 16F628A\n  org 0\n  clrf 0x20\n  incf 0x20, f\n  goto 1\n  org 0x3F0\n  retlw 0x55\n"
     "  __config 0x3F10\n  end\n";
 
+const char kProgram877[] =
+    "  processor 16F877A\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n  addlw 1\n"
+    "  goto 0x100\n  __config 0x3F72\n  end\n";
+
 class SlotDeviceTest : public SessionTest {
  protected:
   void SetUp() override {
@@ -78,6 +82,11 @@ class SlotDeviceTest : public SessionTest {
     const std::string source = dir.Write("prog.asm", kProgram);
     EXPECT_EQ(testsupport::RunCaptured({"gpasm", "-C", source, "-o", dir / "prog.hex"}, ""), 0);
     return dir / "prog.hex";
+  }
+  std::string ProgramFile877() {
+    const std::string source = dir.Write("prog877.asm", kProgram877);
+    EXPECT_EQ(testsupport::RunCaptured({"gpasm", "-C", source, "-o", dir / "prog877.hex"}, ""), 0);
+    return dir / "prog877.hex";
   }
   bool DownloadFile(const std::string& path, Err& err) {
     uint8_t name[256], debug = 0;
@@ -171,6 +180,84 @@ TEST_F(SlotDeviceTest, BadMemorySlotRecords) {
   EXPECT_EQ(err.Text(), "No memory-slot record was given");
   EXPECT_FALSE(SetSlot(MemorySlot(9, 0), err));
   EXPECT_EQ(err.Text(), "The memory-slot record names slot kind 9; the kinds are 0 to 5");
+}
+
+// ---- the gang programmer ----
+
+using Slave = UnitSettings::Slave;
+
+class GangTest : public SlotDeviceTest {
+ protected:
+  std::shared_ptr<debugunit::Unit> StartGang(std::vector<Slave> slaves, const char* part = "PIC16F877A") {
+    UnitSettings settings = Gang(0);
+    settings.slaves = std::move(slaves);
+    auto unit = Start(settings);
+    for (size_t i = 0; i < settings.slaves.size(); ++i)
+      unit->AttachSlotTarget(int(i), debugunit::Target::FromDatabase(part));
+    return unit;
+  }
+  std::vector<uint8_t> Codes(int32_t mode, bool* result = nullptr) {
+    TSlaveStatusRecord status{};
+    bool ok = DBG_GET_SLAVE_STATUS(&status, &mode);
+    if (result) *result = ok;
+    EXPECT_EQ(status.size, 72u);
+    uint32_t count = 0;
+    std::memcpy(&count, status.status, 4);
+    return std::vector<uint8_t>(status.status + 4, status.status + 4 + count);
+  }
+  icd::TGangLoader& Loader() { return dynamic_cast<icd::TGangLoader&>(*icd::GetSlotLoader()); }
+};
+
+TEST_F(GangTest, SlavesAcknowledgingPowerWithResultZeroShowLampOne) {
+  UnitSettings settings = Gang(3);
+  settings.powerOnMask = 0;
+  auto unit = Start(settings);
+  Err err;
+  ASSERT_TRUE(SetSlot(MemorySlot(5, 0x07), err)) << err.Text();
+  Loader().PowerUp();
+  EXPECT_EQ(unit->GetRecord().slaveLeds, (std::vector<uint8_t>{1, 1, 1}));
+  // One slave that does not acknowledge spoils the master's acknowledgement.
+  bench.Reset();
+  settings.powerOnMask = -1;
+  settings.slaves[1].noAck = true;
+  unit = Start(settings);
+  ASSERT_TRUE(SetSlot(MemorySlot(5, 0x07), err)) << err.Text();
+  try {
+    Loader().PowerUp();
+    ADD_FAILURE() << "power-on passed without every acknowledgement";
+  } catch (const icd::EGangSlaveFailed& e) {
+    EXPECT_EQ(e.Message(), "Device did not ack");
+  }
+}
+
+TEST_F(GangTest, ADownloadThroughTheSlavesGivesEachItsStatus) {
+  Slave good, writeFails, verifyFails, neither, chipFails, absent;
+  writeFails.writeFails = true;
+  verifyFails.verifyFails = true;
+  neither.writeFails = neither.powerFails = true;
+  chipFails.chipFails = true;
+  absent.answers = false;
+  auto unit = StartGang({good, writeFails, verifyFails, neither, chipFails, good, absent});
+  // Outside a production run the record carries the size and the count only.
+  bool result = true;
+  EXPECT_EQ(Codes(0, &result), std::vector<uint8_t>(7, 0));
+  EXPECT_FALSE(result);
+  Err err;
+  ASSERT_TRUE(SetSlot(MemorySlot(5, 0x1F), err)) << err.Text();
+  EXPECT_EQ(Codes(1, &result), (std::vector<uint8_t>{1, 1, 1, 1, 1, 4, 6}));
+  EXPECT_TRUE(result);
+  EXPECT_EQ(Codes(0), (std::vector<uint8_t>{7, 7, 7, 7, 7, 7, 6})) << "no results yet";
+  const std::string file = ProgramFile877();
+  EXPECT_TRUE(DownloadFile(file, err)) << err.Text();
+  EXPECT_EQ(Codes(0), (std::vector<uint8_t>{1, 2, 3, 8, 1, 4, 6})) << err.Text();
+  // The target description goes out for debug-capable parts only, which
+  // the test database lacks: sent here as the chip classes send it.
+  bool acknowledged = false;
+  EXPECT_TRUE(Loader().Cmd().SetTargetChip({0x2006, B({0x20, 0x0E}), B({0xE0, 0x3F})}, acknowledged));
+  EXPECT_TRUE(acknowledged);
+  EXPECT_EQ(Codes(0), (std::vector<uint8_t>{1, 2, 3, 8, 9, 4, 6}));
+  EXPECT_TRUE(Holds(*unit->SlotTarget(0), file));
+  EXPECT_TRUE(unit->SlotTarget(5)->Memory().empty()) << "a slave outside the mask";
 }
 
 }  // namespace
