@@ -159,7 +159,9 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
     // file leaves the session as it was.
     TFPIC* chip = GetPicInstance().GetIcdChip(Driver().icdType);
     std::string loadError = LoadFirmware(chip, fileName);
-    if (!chip || (!loader && !loadError.empty())) {
+    // A file that could not be read must not pass as an update, also not
+    // for a slot device.
+    if (!chip || !loadError.empty()) {
       err.Set(loadError);
       return false;
     }

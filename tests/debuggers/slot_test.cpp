@@ -27,6 +27,7 @@ UnitSettings Slot() {
   s.personality = Personality::SlotProgrammer;
   s.bootMajor = 3;
   s.bootMinor = 14;
+  s.pic18Rom = true;
   return s;
 }
 
@@ -69,7 +70,13 @@ class SlotDeviceTest : public SessionTest {
     SessionTest::TearDown();
     icd::SetSlotLoaderFactory(nullptr);
   }
-  std::shared_ptr<debugunit::Unit> Start(UnitSettings settings) {
+  // A session as a host that speaks the full slot protocol opens it.
+  std::shared_ptr<debugunit::Unit> Start(UnitSettings settings, bool fullProtocol = true) {
+    TSwSupportInfo support{};
+    support.size = sizeof support;
+    support.valid = fullProtocol;
+    support.fullSlotProtocol = fullProtocol;
+    EXPECT_TRUE(DBG_SET_SW_SUPPORT_INFO(&support));
     auto unit = AddUnit("TV1", settings);
     WriteSettings("[VOZ-UZA]\nPORT=Vix Mirelo #TV1\n");
     Err err;
@@ -206,6 +213,7 @@ class GangTest : public SlotDeviceTest {
     return std::vector<uint8_t>(status.status + 4, status.status + 4 + count);
   }
   icd::TGangLoader& Loader() { return dynamic_cast<icd::TGangLoader&>(*icd::GetSlotLoader()); }
+  uint8_t Enabled() { return dynamic_cast<icd::TGangResults&>(Loader().Cmd()).EnabledMask(); }
 };
 
 TEST_F(GangTest, SlavesAcknowledgingPowerWithResultZeroShowLampOne) {
@@ -258,6 +266,60 @@ TEST_F(GangTest, ADownloadThroughTheSlavesGivesEachItsStatus) {
   EXPECT_EQ(Codes(0), (std::vector<uint8_t>{1, 2, 3, 8, 9, 4, 6}));
   EXPECT_TRUE(Holds(*unit->SlotTarget(0), file));
   EXPECT_TRUE(unit->SlotTarget(5)->Memory().empty()) << "a slave outside the mask";
+}
+
+// The unit's own firmware through the master's boot loader, then a slave's
+// through the slave boot loader: each memory holds exactly the image.
+TEST_F(GangTest, FirmwareReloadsOfTheUnitAndOfSlaves) {
+  auto unit = StartGang({Slave{}, Slave{}, Slave{}});
+  Err err;
+  ASSERT_TRUE(SetSlot(MemorySlot(5, 0x01), err)) << err.Text();
+  const Firmware own = MakeFirmware(dir, 700, true, 3, "tovlar.hex");
+  ASSERT_TRUE(Update(own.path, err)) << err.Text();
+  ExpectRom(*unit, own);
+  EXPECT_FALSE(Update(dir / "missing.hex", err));
+  EXPECT_EQ(err.Text(), "Could not open file: " + dir / "missing.hex");
+
+  const Firmware slave = MakeFirmware(dir, 300, false, 4, "slave.hex");
+  TSlaveFirmwareRecord request{};
+  icd::WriteText(&request.fileName.length, 255, slave.path);
+  request.slot = 0x06;
+  TSlaveFirmwareResult result{};
+  ASSERT_TRUE(DBG_UPDATE_SLAVE_FW(&request, &result)) << Text(&result.errorText.length);
+  for (int i : {1, 2}) {
+    const std::vector<uint8_t>& rom = unit->SlaveRom(i);
+    EXPECT_EQ(std::string(rom.begin(), rom.begin() + long(slave.expected.size())), slave.expected) << i;
+  }
+  EXPECT_EQ(unit->SlaveRom(0)[0], 0xFF) << "slave 0 is outside the mask";
+  EXPECT_EQ(Enabled(), 0x01) << "the enabled slaves come back";
+}
+
+TEST_F(GangTest, AFailedSlaveReloadRestoresTheEnabledSlaves) {
+  Slave broken;
+  broken.verifyFails = true;
+  auto unit = StartGang({Slave{}, broken});
+  Err err;
+  ASSERT_TRUE(SetSlot(MemorySlot(5, 0x01), err)) << err.Text();
+  const Firmware slave = MakeFirmware(dir, 200, false, 5, "slave.hex");
+  TSlaveFirmwareRecord request{};
+  icd::WriteText(&request.fileName.length, 255, slave.path);
+  request.slot = 0x02;
+  TSlaveFirmwareResult result{};
+  EXPECT_FALSE(DBG_UPDATE_SLAVE_FW(&request, &result));
+  EXPECT_EQ(Text(&result.errorText.length).rfind("The slave firmware did not verify", 0), 0u)
+      << Text(&result.errorText.length);
+  EXPECT_EQ(Enabled(), 0x01);
+  bool ok = false;
+  EXPECT_EQ(Codes(1, &ok), (std::vector<uint8_t>{1, 4}));
+  EXPECT_TRUE(ok) << "the production run goes on";
+  // Bad requests: no slave of the mask, no record, a missing file.
+  request.slot = 0x08;
+  EXPECT_FALSE(DBG_UPDATE_SLAVE_FW(&request, &result));
+  EXPECT_EQ(Text(&result.errorText.length), "No slave of the mask 08 is present");
+  EXPECT_FALSE(DBG_UPDATE_SLAVE_FW(nullptr, &result));
+  icd::WriteText(&request.fileName.length, 255, dir / "missing.hex");
+  EXPECT_FALSE(DBG_UPDATE_SLAVE_FW(&request, &result));
+  EXPECT_EQ(Text(&result.errorText.length), "Could not open file: " + dir / "missing.hex");
 }
 
 }  // namespace

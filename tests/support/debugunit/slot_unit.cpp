@@ -190,7 +190,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
     if (run) Reply(kResult, Bytes(1, char(mask)));
     else Reply(kDone, Bytes());
   };
-  const uint32_t unit = settings_.pic18Rom ? 1 : 2;
+  const uint32_t unit = 2;  // the slaves' boot loader takes word addresses
   switch (At(p, 0)) {
     case 0x10:
       record_.slotMode = At(p, 1);
