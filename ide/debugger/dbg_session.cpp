@@ -165,7 +165,7 @@ void TDbgSession::SetStateText(const std::string& text) {
 // ---- errors
 
 void TDbgSession::ReportError(const std::string& text) {
-  kx::ShowErrorDialog(text);
+  view_.ShowSpecialMessage("Error", text);
   errorLog_.push_back(TimeOfDay() + "  " + text);
   for (IDebugWindow* window : windows_)
     if (!window->IsInPages()) window->EnableWindow();
@@ -183,6 +183,7 @@ void TDbgSession::EnableDebugger() {
   SetAction("ActionDbgEnable", false);
   SetAction("ActionDbgDisable", true);
   view_.DisplayChanged();
+  slots_.Reset();
   LoadDriver();
 }
 
@@ -206,6 +207,7 @@ void TDbgSession::LoadDriver() {
     std::string path;
     configure_->GetDriverLibraryPath(path);
     driver_ = std::make_unique<TDbgProxy>(path);
+    ++generation_;
   } catch (const std::exception& e) {
     SetSessionState(dsDisabled);
     SetAction("ActionDbgEnable", true);
@@ -227,11 +229,19 @@ void TDbgSession::LoadDriver() {
 
 void TDbgSession::StartSession() {
   if (!driver_) return;
+  const uint32_t generation = generation_;
+  // A step that restarted the session (on another driver, or the same one
+  // bound again) ends this start: the new one has run in its place.
+  const auto restarted = [&] { return generation != generation_ || !driver_; };
   try {
     steps_.ConnectToTarget(true);
+    if (restarted()) return;
     steps_.DownloadProgram(true);
+    if (restarted()) return;
     steps_.ResetTarget(true);
+    if (restarted()) return;
     steps_.LoadDebugSymbols();
+    if (restarted()) return;
     ActivateDebugWindows();
     RefreshVisibleWindows();
   } catch (const TRequestUnloadException&) {
@@ -372,6 +382,13 @@ void TDbgSession::LoadDebugProfile(const std::string& fileName) { WithWindowSett
 // The snapshot settings come with the snapshot dialog.
 void TDbgSession::SaveSnapshotSettings(const std::string&) {}
 void TDbgSession::LoadSnapshotSettings(const std::string&) {}
+
+std::string TDbgSession::ProjectBasePath() const {
+  std::string base = view_.ProjectFile();
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > base.rfind('/')) base.resize(dot);
+  return base;
+}
 
 // ---- source files
 

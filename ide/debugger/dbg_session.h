@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "adv_break_slots.h"
 #include "dbg_proxy.h"
 #include "debug_configure.h"
 #include "debug_session.h"
+#include "kx_chipr.h"
+#include "ram_image.h"
+#include "rom_image.h"
 #include "watch_proxy.h"
 
 namespace plat {
@@ -78,7 +82,14 @@ class ISessionView {
   virtual void MarkExecutionLine(int line) = 0;
   // The project folder + name + ".pjt"; empty without a project.
   virtual std::string ProjectFile() const = 0;
+  // The project's debug file format: 3 the expanded COD, 4 COFF.
+  virtual int ProjectDebugFormat() const = 0;
+  // The part the project names (its symbol file, else its project file).
+  virtual std::string ProjectPartName() const = 0;
   virtual void SetMonitorFontSize(int points) = 0;
+  // Every session error: the modal message with its "Run the full
+  // diagnostic" button.
+  virtual void ShowSpecialMessage(const std::string& caption, const std::string& text) = 0;
 };
 
 enum class PaneColour { ButtonFace, Red, Aqua, Yellow };
@@ -150,17 +161,32 @@ class TDbgSession : public IDebugSession {
   bool WindowSettingsLoaded() const { return windowSettingsLoaded_; }
   bool TargetOptionsInitialised() const { return targetOptionsInitialised_; }
   void SetTargetOptionsInitialised(bool on) { targetOptionsInitialised_ = on; }
+  // Goes up with every driver bound: a session step that restarted the
+  // session sees it change and ends.
+  uint32_t DriverGeneration() const { return generation_; }
+  // The project folder and name without extension.
+  std::string ProjectBasePath() const;
+  int ProjectDebugFormat() const { return view_.ProjectDebugFormat(); }
+  std::string ProjectPartName() const { return view_.ProjectPartName(); }
+
+  // ---- the windows' models the target steps and run control reach
+  TRamImage& Ram() { return ram_; }
+  TRomImage& Rom() { return rom_; }
+  TAdvBreakSlots& Slots() { return slots_; }
 
   // ---- what the target steps and run control keep
   int32_t pc = 0, pcBeforeRun = 0;
   uint16_t w = 0;
   double clockMhz = 0;
   uint8_t family = 0;  // of the part's device record: 6 PIC24/dsPIC
+  kx::TChipRecord chipRecord;
   std::string codeTargetName, detectedTargetName;
   int currentFile = 0, currentLine = 0;
   uint8_t eraseMode = 0, programMode = 1;
   // The IDE was started with "+DEBUGLOG": the driver logs its traffic.
   bool debugLog = false;
+  // The snapshot's marks of the monitor and log lines already written.
+  int snapshotMonitorMark = 1, snapshotLogMark = -1;
   // Finds and marks the program counter's C line after the window start.
   std::function<void(bool openFile)> ShowCurrentLine;
   // Asked by the driver before a risky step (caption "ICD Warning"):
@@ -199,7 +225,11 @@ class TDbgSession : public IDebugSession {
   bool timerRunning_ = false;
   bool targetOptionsInitialised_ = false;
   bool executionMarks_ = false;
+  uint32_t generation_ = 0;
   SessionDisplay display_;
+  TRamImage ram_{*this};
+  TRomImage rom_;
+  TAdvBreakSlots slots_;
   std::unique_ptr<TWatchProxy> watch_;
   std::unique_ptr<TDbgProxy> driver_;
 };

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "dbg_form.h"
+#include "kx_dirs.h"
+#include "tesk_build.h"
 #include "tesk_hooks.h"
+#include "tesk_project.h"
 #include "tesk_startup.h"
 #include "teskmain.h"
 
@@ -33,6 +36,11 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   }
   bool LayoutInProgress() override { return main_.LoadingDesktop(); }
   std::string ProjectFile() override { return main_.Project().IsOpen() ? main_.Project().ProjectFile() : ""; }
+  int ProjectDebugFormat() override {
+    const bool quist = main_.GetSelectedCompiler() == shell::kQuistCompilerIndex;
+    return shell::ReadProjectFileFormats(ProjectFile(), kx::GetSettingsFileName(), quist).debug;
+  }
+  std::string ProjectPartName() override { return shell::GetProjectPartName(ProjectFile()); }
   // Marks go with run control; at a stop the documents' execution lines clear.
   void MarkExecutionLine(int line) override {
     if (line > 0) return;

@@ -104,9 +104,10 @@ TEST(ChipsWindow, DoubleClickHandsTheHeaderToTheOpener) {
   SaveScreen(window, "chips");
 }
 
-// Children of this process that ended and were not reaped.
-int ZombieChildren() {
-  int zombies = 0;
+// The states of this process's children ("Z" for one that ended and was
+// not reaped); empty once every child has ended and been reaped.
+std::string ChildStates() {
+  std::string states;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string line;
@@ -115,26 +116,26 @@ int ZombieChildren() {
     char state = 0;
     int parent = 0;
     rest >> state >> parent;
-    zombies += state == 'Z' && parent == getpid();
+    if (parent == getpid()) states += state;
   }
-  return zombies;
+  return states;
 }
 
 // The desktop's viewer as the chip list starts it: a viewer that ends is
-// reaped, one that fails is reported.
+// reaped, one that fails is reported. The stand-in's exit code follows its
+// argument, so no run depends on when another one ends.
 TEST(ChipsWindow, ViewersAreReapedAndAFailedOneIsReported) {
   App();
   testsupport::TempDir dir;
-  const std::string viewer =
-      dir.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"$0.log\"\nexit $(cat \"$0.code\")\n");
+  const std::string viewer = dir.Write(
+      "bin/xdg-open", "#!/bin/sh\necho \"$1\" >> \"$0.log\"\ncase \"$1\" in *16F877A.h) exit 4;; esac\n");
   ::chmod(viewer.c_str(), 0755);
   const std::string path = getenv("PATH");
   setenv("PATH", (dir / "bin:" + path).c_str(), 1);
   vixc::Tfvixcchips window(kDatabase, kDevices);
   window.show();
   QTreeWidget* list = window.list();
-  auto open = [&](const char* part, const char* code) {
-    dir.Write("bin/xdg-open.code", code);
+  auto open = [&](const char* part) {
     const auto found = list->findItems(part, Qt::MatchExactly, 0);
     ASSERT_EQ(found.size(), 1);
     list->scrollToItem(found[0]);
@@ -142,15 +143,15 @@ TEST(ChipsWindow, ViewersAreReapedAndAFailedOneIsReported) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
   };
-  open("PIC16F54", "0\n");
-  EXPECT_TRUE(WaitFor([&] { return testsupport::ReadFile(viewer + ".log") == kDevices + "/16F54.h\n"; }));
-  EXPECT_TRUE(WaitFor([] { return ZombieChildren() == 0; }));
+  open("PIC16F54");
+  EXPECT_TRUE(WaitFor([] { return ChildStates().empty(); })) << ChildStates();
+  EXPECT_EQ(testsupport::ReadFile(viewer + ".log"), kDevices + "/16F54.h\n");
   EXPECT_EQ(window.lastError(), "");
-  open("PIC16F877A", "4\n");
+  open("PIC16F877A");
   EXPECT_TRUE(WaitFor([&] { return !window.lastError().empty(); }));
   EXPECT_EQ(window.lastError(),
             "The viewer for " + kDevices + "/16F877A.h could not be started (xdg-open ended with code 4).");
-  EXPECT_EQ(ZombieChildren(), 0);
+  EXPECT_TRUE(WaitFor([] { return ChildStates().empty(); })) << ChildStates();
   setenv("PATH", path.c_str(), 1);
 }
 

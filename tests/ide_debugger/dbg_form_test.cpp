@@ -45,6 +45,7 @@ class DebugWindow : public dbgtest::InstallRoot {
   std::vector<std::string> log;
   dbgtest::StepsStub steps{log};
   dbgtest::MainStub main;
+  dbgtest::ModalDialogs modals;
   dbgqt::TDbgForm* form = nullptr;
 };
 

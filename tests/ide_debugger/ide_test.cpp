@@ -9,6 +9,7 @@
 #include "dbg_form.h"
 #include "debugger_hooks.h"
 #include "fakedriver/fake_driver_files.h"
+#include "modal_dialogs.h"
 #include "platform/ini_file.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
@@ -37,6 +38,7 @@ class DebuggerInTheIde : public shelltest::WindowTest {
   }
 
   testsupport::FakeDriverScript script{dir / "script.txt"};
+  dbgtest::ModalDialogs modals;
 };
 
 TEST_F(DebuggerInTheIde, FirstStartKeepsAllFourteenInTheDebuggingDesktopsPages) {
@@ -179,9 +181,11 @@ TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheL
   EXPECT_FALSE(Debug().isHidden());
   EXPECT_TRUE(Window(dbg::kConfigureWindow).IsInPages());
   QTabWidget& pages = Debug().PageControl();
-  for (QObject* child : pages.currentWidget()->children())
-    if (auto* shown = dynamic_cast<dbgqt::TDebugDockForm*>(child))
+  for (QObject* child : pages.currentWidget()->children()) {
+    if (auto* shown = dynamic_cast<dbgqt::TDebugDockForm*>(child)) {
       EXPECT_EQ(shown->windowTitle(), pages.tabText(pages.currentIndex())) << "the page the tab names";
+    }
+  }
   window->UpdateActions();
   EXPECT_FALSE(window->Action("ActionDbgEnable")->isVisible());
   EXPECT_TRUE(window->Action("ActionDbgDisable")->isVisible());

@@ -68,6 +68,8 @@ class MainStub : private ApplicationFirst, public dbgqt::IMainWindowServices {
     return true;
   }
   std::string ProjectFile() override { return projectFile; }
+  int ProjectDebugFormat() override { return debugFormat; }
+  std::string ProjectPartName() override { return partName; }
   bool LayoutInProgress() override { return false; }
   void MarkExecutionLine(int line) override { log.push_back("mark " + std::to_string(line)); }
   void HideBreakpointMenuEntries() override { log.push_back("hide breakpoint entries"); }
@@ -76,6 +78,8 @@ class MainStub : private ApplicationFirst, public dbgqt::IMainWindowServices {
   std::map<std::string, QAction*> actions;
   std::vector<std::string> log;
   std::string projectFile;
+  int debugFormat = 4;
+  std::string partName;
   int monitorFont = 0;
   QMainWindow main;  // last made, first gone: its windows may still ask for actions
 };

@@ -84,8 +84,14 @@ class ViewStub : public dbg::ISessionView {
   void HideBreakpointMenuEntries() override { log_.push_back("hide breakpoint entries"); }
   void MarkExecutionLine(int line) override { log_.push_back("mark " + std::to_string(line)); }
   std::string ProjectFile() const override { return projectFile; }
+  int ProjectDebugFormat() const override { return debugFormat; }
+  std::string ProjectPartName() const override { return partName; }
   void SetMonitorFontSize(int points) override { monitorFont = points; }
+  // The session's error message, as the shared services' error box.
+  void ShowSpecialMessage(const std::string&, const std::string& text) override { kx::ShowErrorDialog(text); }
 
+  int debugFormat = 4;
+  std::string partName;
   bool debugWindowVisible = false, windowActions = false, timer = false, busy = false;
   int displayChanges = 0, monitorFont = 0;
   std::string projectFile;

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "debug_dock_form.h"
+#include "modal_dialogs.h"
 #include "session_stub.h"
 
 namespace dbgtest {

@@ -14,7 +14,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "advice_dialogs.h"
 #include "platform/ini_file.h"
+#include "ram_form.h"
 #include "tesk_docking.h"
 
 namespace dbgqt {
@@ -127,6 +129,14 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   pages_->tabBar()->installEventFilter(this);
 
   session_ = std::make_unique<dbg::TDbgSession>(*this, static_cast<dbg::ITargetSteps&>(*this));
+  targetWindows_ = std::make_unique<TargetWindows>(*session_);
+  if (!steps_) {
+    ownSteps_ = std::make_unique<dbg::TTargetSteps>(*session_, *targetWindows_);
+    steps_ = ownSteps_.get();
+  }
+  dbg::TDbgSession::DriverWarning = [](const std::string& message, const std::string& caption) {
+    return targetdiagqt::ShowDriverWarning(message, caption);
+  };
   CreateWindows();
 }
 
@@ -141,6 +151,7 @@ void TDbgForm::CreateWindows() {
     const WindowKind& kind = kWindows[index];
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
+    else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
     else window = new TDebugStandInForm(kind.caption, kind.className, *this);
     window->DockIntoPages();
     window->installEventFilter(this);
@@ -172,6 +183,10 @@ void TDbgForm::EnableWindowActions(bool on) {
     main_.SetActionEnabled(name, on);
   for (int i = 0; i < dbg::kDebugWindowCount; ++i)
     if (i != dbg::kRegistersWindow && *kDebugWindowActions[i]) main_.SetActionEnabled(kDebugWindowActions[i], on);
+}
+
+void TDbgForm::ShowSpecialMessage(const std::string& caption, const std::string& text) {
+  targetWindows_->ShowSpecialMessage(caption, text);
 }
 
 void TDbgForm::SetStopTimer(bool running) { running ? stopTimer_->start() : stopTimer_->stop(); }

@@ -12,6 +12,8 @@
 #include "dbg_session.h"
 #include "debug_configure_form.h"
 #include "debug_dock_form.h"
+#include "target_steps.h"
+#include "target_windows.h"
 
 class QAction;
 class QLabel;
@@ -45,6 +47,9 @@ class IMainWindowServices {
   virtual void SaveDockPlace(plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) = 0;
   virtual bool LoadDockPlace(const plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) = 0;
   virtual std::string ProjectFile() = 0;
+  // The project's debug file format (3 the expanded COD, 4 COFF) and part.
+  virtual int ProjectDebugFormat() = 0;
+  virtual std::string ProjectPartName() = 0;
   // The main window is applying a desktop: its windows close and open on
   // the way, which is no request of the user's.
   virtual bool LayoutInProgress() = 0;
@@ -71,7 +76,7 @@ class TDbgForm : public shell_qt::TDockForm,
                  private dbg::ITargetSteps {
  public:
   // Creates the fourteen windows; `steps` reach the target (none: the
-  // session stays "Not Ready" after connecting).
+  // debugger's own steps through the driver).
   TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps = nullptr);
   ~TDbgForm() override;
 
@@ -110,7 +115,10 @@ class TDbgForm : public shell_qt::TDockForm,
   void HideBreakpointMenuEntries() override { main_.HideBreakpointMenuEntries(); }
   void MarkExecutionLine(int line) override { main_.MarkExecutionLine(line); }
   std::string ProjectFile() const override { return main_.ProjectFile(); }
+  int ProjectDebugFormat() const override { return main_.ProjectDebugFormat(); }
+  std::string ProjectPartName() const override { return main_.ProjectPartName(); }
   void SetMonitorFontSize(int points) override { main_.SetMonitorFontSize(points); }
+  void ShowSpecialMessage(const std::string& caption, const std::string& text) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -135,6 +143,8 @@ class TDbgForm : public shell_qt::TDockForm,
   IMainWindowServices& main_;
   dbg::ITargetSteps* steps_ = nullptr;
   std::unique_ptr<dbg::TDbgSession> session_;
+  std::unique_ptr<TargetWindows> targetWindows_;
+  std::unique_ptr<dbg::TTargetSteps> ownSteps_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;

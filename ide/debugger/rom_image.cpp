@@ -1,0 +1,78 @@
+#include "rom_image.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "kx_chipr.h"
+
+namespace dbg {
+
+namespace {
+
+// Two hexadecimal digits, either case; -1 when they are none.
+int HexByte(const std::string& line, size_t at) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  if (at + 2 > line.size()) return -1;
+  const int high = digit(line[at]), low = digit(line[at + 1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+}  // namespace
+
+TRomImage::TRomImage() : loaded_(std::make_unique<std::bitset<kWords>>()), words_(kWords, 0) {}
+
+void TRomImage::LoadHexFile(const std::string& fileName, uint8_t family, uint32_t programWords) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot read " + fileName + ".");
+  loaded_->reset();
+  const bool pic24 = family == kx::kFamilyPic24;
+  const bool loads = pic24 || family == kx::kFamily14Bit || family == kx::kFamilyPic18;
+  const uint64_t bound = uint64_t(programWords) * (pic24 ? 4 : 2);
+  uint64_t upper = 0;
+  int64_t highest = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != ':') continue;
+    const int count = HexByte(line, 1), high = HexByte(line, 3), low = HexByte(line, 5), type = HexByte(line, 7);
+    if (count < 0 || high < 0 || low < 0 || type < 0) continue;
+    const uint64_t address = uint64_t(high) * 256 + uint64_t(low) + upper;
+    const int data = 9;
+    if (type == 4) {
+      const int second = HexByte(line, data + 2);
+      if (second >= 0) upper = uint64_t(second) * 65536;
+      continue;
+    }
+    if (type != 0 || !loads || address >= bound) continue;
+    if (pic24) {
+      for (int j = 0; j < count / 4; ++j) {
+        const int lo = HexByte(line, size_t(data + 8 * j)), mid = HexByte(line, size_t(data + 8 * j + 2)),
+                  hi = HexByte(line, size_t(data + 8 * j + 4));
+        if (lo < 0 || mid < 0 || hi < 0) break;
+        const uint64_t index = address / 4 + uint64_t(j);
+        if (index >= kWords) continue;
+        words_[index] = uint32_t(lo + 256 * mid + 65536 * hi);
+        loaded_->set(index);
+        highest = std::max<int64_t>(highest, int64_t(index));
+      }
+      continue;
+    }
+    for (int k = 0; k < count; ++k) {
+      const int byte = HexByte(line, size_t(data + 2 * k));
+      if (byte < 0) break;
+      const uint64_t at = address + uint64_t(k);
+      if (at < 0x80000) highest = std::max<int64_t>(highest, int64_t(at));
+      const uint64_t index = at / 2;
+      if (index >= kWords) continue;
+      words_[index] = k % 2 == 0 ? uint32_t(byte) : (words_[index] & 0xFF) | uint32_t(byte) << 8;
+      loaded_->set(index);
+    }
+  }
+  rows_ = int(pic24 ? highest + 1 : highest / 2 + 1);
+}
+
+}  // namespace dbg
