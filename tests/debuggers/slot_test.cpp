@@ -180,6 +180,45 @@ TEST_F(SlotDeviceTest, ADownloadCarriedIntoTwoSlots) {
   EXPECT_EQ(err.Text(), "The Download carried into more than one slot");
 }
 
+// The serial-number request: slot 0's number as two bytes (first highest),
+// written as RETLW words from program word `address` on.
+struct SerialRequest {
+  uint8_t bytes[932] = {};
+  uint8_t value[2];
+  SerialRequest(uint32_t address, uint16_t number) : value{uint8_t(number >> 8), uint8_t(number)} {
+    std::memcpy(bytes + 4, &address, 4);
+    const uint32_t length = 2;
+    const uint8_t* pointer = value;
+    std::memcpy(bytes + 16, &length, 4);
+    std::memcpy(bytes + 20, &pointer, sizeof pointer);
+    bytes[32 * 28 + 17] = 1;  // the number form
+  }
+};
+
+TEST_F(SlotDeviceTest, SerialNumbersGoIntoTheImageOrToTheUnit) {
+  auto unit = Start(Slot());
+  unit->AttachSlotTarget(1, debugunit::Target::FromDatabase(kPart));
+  Err err;
+  ASSERT_TRUE(SetSlot(MemorySlot(1, 0), err)) << err.Text();
+  const std::string file = ProgramFile();
+  ASSERT_TRUE(DownloadFile(file, err)) << err.Text();
+  // Mode 0: a pending change of the target image, written by the next download.
+  SerialRequest request(0x200, 0x1234);
+  ASSERT_TRUE(DBG_SET_SLAVE_SS(request.bytes, 0));
+  ASSERT_TRUE(DownloadFile(file, err)) << err.Text();
+  const auto& memory = unit->SlotTarget(1)->Memory();
+  ASSERT_TRUE(memory.count(0x200) && memory.count(0x201));
+  EXPECT_EQ(memory.at(0x200), 0x3434u) << "lowest byte first";
+  EXPECT_EQ(memory.at(0x201), 0x3412u);
+  EXPECT_TRUE(unit->GetRecord().serialBurns.empty());
+  // Modes 1-4: the unit burns the converter's number itself.
+  ASSERT_TRUE(DBG_SET_SLAVE_SS(request.bytes, 3));
+  ASSERT_TRUE(DownloadFile(file, err)) << err.Text();
+  ASSERT_EQ(unit->GetRecord().serialBurns.size(), 1u);
+  EXPECT_EQ(unit->GetRecord().serialBurns[0], B({0, 0, 0x34, 0x12, 0, 0, 0x34, 0x12, 0, 0, 3, 0, 0, 0}));
+  EXPECT_FALSE(DBG_SET_SLAVE_SS(nullptr, 3));
+}
+
 TEST_F(SlotDeviceTest, BadMemorySlotRecords) {
   Start(Slot());
   Err err;
@@ -320,6 +359,32 @@ TEST_F(GangTest, AFailedSlaveReloadRestoresTheEnabledSlaves) {
   icd::WriteText(&request.fileName.length, 255, dir / "missing.hex");
   EXPECT_FALSE(DBG_UPDATE_SLAVE_FW(&request, &result));
   EXPECT_EQ(Text(&result.errorText.length), "Could not open file: " + dir / "missing.hex");
+}
+
+// DBG_TEST_EX: test 0 runs the lamps through their sequence, test 1 asks
+// for the slaves' presence; other tests are not the gang's.
+TEST_F(GangTest, LampAndPresenceTests) {
+  Slave silent;
+  silent.answers = false;
+  for (bool allPresent : {true, false}) {
+    bench.Reset();
+    auto unit = StartGang({Slave{}, allPresent ? Slave{} : silent, Slave{}});
+    TTestExRequest request{};
+    TTestExResult result{};
+    const size_t before = unit->GetRecord().commands.size();
+    request.testNumber = 0;
+    EXPECT_TRUE(DBG_TEST_EX(&request, &result)) << Text(&result.resultText.length);
+    size_t lampCommands = 0;
+    for (size_t i = before; i < unit->GetRecord().commands.size(); ++i)
+      lampCommands += unit->GetRecord().commands[i].code == 0xAB && unit->GetRecord().commands[i].payload[0] == 0x11;
+    EXPECT_EQ(lampCommands, 3u + 2u * 3u + 1u);
+    EXPECT_EQ(unit->GetRecord().slaveLeds, (std::vector<uint8_t>{0, 0, 0}));
+    request.testNumber = 1;
+    EXPECT_EQ(DBG_TEST_EX(&request, &result), allPresent);
+    request.testNumber = 2;
+    EXPECT_FALSE(DBG_TEST_EX(&request, &result));
+    EXPECT_EQ(Text(&result.resultText.length), "The device doesn't support this test");
+  }
 }
 
 }  // namespace

@@ -119,6 +119,7 @@ struct UnitSettings {
   // when that is not -1.
   struct Slave {
     bool answers = true;        // its status entry's byte 0 is not 255
+    uint8_t revision = 0;       // its status entry's byte 0 when it answers
     bool firmwareValid = true;  // its firmware version bytes are not 255
     bool noAck = false;         // does not acknowledge programming power
     bool powerFails = false;    // power on and off report it failed

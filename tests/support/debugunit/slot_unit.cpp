@@ -74,7 +74,7 @@ Bytes Unit::StatusPayload() {
   for (size_t i = 0; i < count; ++i) {
     const UnitSettings::Slave slave = i < s.slaves.size() ? s.slaves[i] : UnitSettings::Slave{false};
     char firmware = slave.firmwareValid ? 1 : char(0xFF);
-    status += slave.answers ? Bytes{0, char(s.bootMajor), char(s.bootMinor), firmware, firmware}
+    status += slave.answers ? Bytes{char(slave.revision), char(s.bootMajor), char(s.bootMinor), firmware, firmware}
                             : Bytes(5, char(0xFF));
   }
   if (TakeFault(Fault::ShortStatus)) status.pop_back();
