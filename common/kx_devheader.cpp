@@ -10,8 +10,10 @@
 namespace kx {
 
 std::string DeviceHeaderFileName(std::string_view partName) {
+  // PIC parts drop their letters (PIC16F54 -> 16F54.h); others keep their name (SX28AC.h).
+  const bool pic = partName.starts_with("PIC") || partName.starts_with("DSPIC");
   size_t i = 0;
-  while (i < partName.size() && std::isalpha(static_cast<unsigned char>(partName[i]))) ++i;
+  while (pic && i < partName.size() && std::isalpha(static_cast<unsigned char>(partName[i]))) ++i;
   return std::string(partName.substr(i)) + ".h";
 }
 

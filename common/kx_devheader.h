@@ -11,7 +11,8 @@
 
 namespace kx {
 
-// "PIC16F54" -> "16F54.h": the part name without its leading letters.
+// "PIC16F54" -> "16F54.h": a PIC part's name without its leading letters;
+// other parts keep their whole name ("SX28AC" -> "SX28AC.h").
 std::string DeviceHeaderFileName(std::string_view partName);
 
 // The database's register definitions, whose names the register maps of

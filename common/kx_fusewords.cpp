@@ -23,6 +23,15 @@ const std::vector<FuseWord>& FuseWords() {
       {"HSPLL", "FOSC", -1, "High-speed crystal with PLL"},
       {"FRC", "FOSC", -1, "Fast internal RC oscillator"},
       {"PRIMARY", "FOSC", -1, "Primary oscillator"},
+      // The internal 4 MHz RC oscillator of the SX parts and its divided clocks.
+      {"INT4MHZ", "FOSC", -1, "Internal RC oscillator, 4 MHz"},
+      {"INT2MHZ", "FOSC", -1, "Internal RC oscillator, 2 MHz"},
+      {"INT1MHZ", "FOSC", -1, "Internal RC oscillator, 1 MHz"},
+      {"INT500KHZ", "FOSC", -1, "Internal RC oscillator, 500 kHz"},
+      {"INT250KHZ", "FOSC", -1, "Internal RC oscillator, 250 kHz"},
+      {"INT125KHZ", "FOSC", -1, "Internal RC oscillator, 125 kHz"},
+      {"INT62KHZ", "FOSC", -1, "Internal RC oscillator, 62.5 kHz"},
+      {"INT31KHZ", "FOSC", -1, "Internal RC oscillator, 31.25 kHz"},
       // Watchdog timer.
       {"WDT", "WDTE", 1, "Watchdog timer enabled"},
       {"NOWDT", "WDTE", 0, "Watchdog timer disabled"},

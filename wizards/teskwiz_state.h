@@ -9,6 +9,7 @@
 
 #include "kx_chipr.h"
 #include "teskwiz_pins.h"
+#include "wiz_controls.h"
 #include "twiz_descriptions.h"
 #include "twiz_drivers.h"
 #include "twiz_fuses.h"
@@ -16,28 +17,6 @@
 namespace wiz {
 
 constexpr const char* kWizardCaption = "PIC Wizard";
-
-struct CheckControl {
-  bool checked = false;
-  bool enabled = true;
-  std::string caption;  // only where the program changes it
-  bool visible = true;
-};
-
-// A combo box or a radio group: its items (captions) and the chosen one.
-struct ComboControl {
-  std::vector<std::string> items;
-  int index = -1;  // -1: nothing selected
-  bool enabled = true;
-  bool visible = true;
-  std::string Text() const { return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : ""; }
-};
-
-struct CheckListControl {
-  std::vector<std::string> items;
-  std::vector<int> states;  // check state per item (0 unchecked)
-  bool Checked(size_t i) const { return i < states.size() && states[i] != 0; }
-};
 
 // Page 0 "General".
 struct GeneralPage {

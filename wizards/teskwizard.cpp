@@ -46,23 +46,6 @@ void ShowCheck(QCheckBox* box, const CheckControl& c) {
   if (!c.caption.empty()) box->setText(Q(c.caption));
 }
 
-void ShowCheckList(QListWidget* list, const CheckListControl& c) {
-  list->clear();
-  for (size_t i = 0; i < c.items.size(); ++i) {
-    auto* item = new QListWidgetItem(Q(c.items[i]), list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(c.Checked(i) ? Qt::Checked : Qt::Unchecked);
-  }
-}
-
-void BindCheckList(QListWidget* list, CheckListControl& c) {
-  QObject::connect(list, &QListWidget::itemChanged, [list, &c](QListWidgetItem* item) {
-    size_t row = size_t(list->row(item));
-    c.states.resize(c.items.size(), 0);
-    if (row < c.states.size()) c.states[row] = item->checkState() == Qt::Checked ? 1 : 0;
-  });
-}
-
 }  // namespace
 
 Tfteskwizard::Tfteskwizard(Teskwizard& core, QWidget* parent)
@@ -211,12 +194,10 @@ QWidget* Tfteskwizard::BuildListPage(const char* group, QListWidget*& list) {
   auto* layout = new QVBoxLayout(page);
   auto* box = new QGroupBox(group);
   auto* boxLayout = new QVBoxLayout(box);
-  list = new QListWidget;
   const bool interrupts = std::string(group) == "Interrupts";
-  list->setObjectName(interrupts ? "intchecklist" : "driverlist");
-  boxLayout->addWidget(list);
+  list = binder_.CheckList(boxLayout, interrupts ? "intchecklist" : "driverlist",
+                           interrupts ? core_.State().interrupts.intchecklist : core_.State().drivers.driverlist);
   layout->addWidget(box);
-  BindCheckList(list, interrupts ? core_.State().interrupts.intchecklist : core_.State().drivers.driverlist);
   return page;
 }
 
@@ -343,12 +324,6 @@ void Tfteskwizard::ShowState() {
   ShowCheck(fusesDisplay_, s.general.Fuses_Display);
   functiongenoptions_->button(s.general.functiongenoptions)->setChecked(true);
   ShowFuses();
-  intchecklist_->blockSignals(true);
-  ShowCheckList(intchecklist_, s.interrupts.intchecklist);
-  intchecklist_->blockSignals(false);
-  driverlist_->blockSignals(true);
-  ShowCheckList(driverlist_, s.drivers.driverlist);
-  driverlist_->blockSignals(false);
   ShowPinTable();
   ShowCheck(pullups_, s.iopins.pullups);
   for (size_t i = 0; i < headerBoxes_.size(); ++i) ShowCheck(headerBoxes_[i], s.headers.boxes[i]);

@@ -6,6 +6,7 @@
 #include "icddirs.h"
 #include "icdmessages.h"
 #include "icdstartup.h"
+#include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
@@ -265,6 +266,7 @@ void TConnectionSearch::RunConnection(const std::string& portRequest, Tconnectio
       ConnectionDialog(104, database);
       return;
     }
+    kx::SetDeviceFile(database);
     udevRule_ = FindUdevRule();
     if (request.empty()) {
       if (StartsWith(saved, 'C')) request = ConnectSerial(saved, false);

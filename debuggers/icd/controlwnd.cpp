@@ -9,6 +9,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "progressview.h"
 #include "targetloadsup.h"
 #include "teskhelp.h"
 #include "utility.h"
@@ -22,9 +23,6 @@ const char* const kRecentSection = "ICDMRU";
 const char* const kTargetSection = "TargetSettings";
 const char* const kReloadHint =
     "Current VIX firmware needs reloading. Use Update ICD F/W button to reload the latest firmware";
-const char* const kDiagnosticsQuestion = "Target could not be detected. Would you like to run the hardware diagnostics";
-constexpr uint8_t kYesNo = 8 | 4;
-constexpr int kYes = 3;
 
 std::string ReplaceIgnoringCase(const std::string& text, const std::string& key, const std::string& value) {
   std::string result;
@@ -126,7 +124,67 @@ bool TControlWindow::Connect(bool useCommandLinePort) {
 
 bool TControlWindow::DownloadFile(const std::string& file) {
   if (hooks.downloadFile) return hooks.downloadFile(file);
-  kx::ShowXMessageBox("Downloading a file is not available in this build.", "ICD Error", 1);
+  bool programmed = false;
+  Operation([&] { programmed = Download(file); });
+  return programmed;
+}
+
+bool TControlWindow::Download(const std::string& file) {
+  Tconnectioninfo& info = ConnectionInfo();
+  TTargetLoader loader(drivers_, state_);
+  std::string target;
+  if (!loader.CheckTargetBeforeDownload(file, info.FirmwareState == kMakerFirmware, target)) return false;
+  PascalText err;
+  if (!drivers_.Dbg().DBG_SET_BURN_MODE(state_.BurnMode, err.out(), PascalText::kCapacity)) {
+    ShowSpecialMessage("ICD Error", err.str());
+    state_.SetErrorText(err.str());
+    return false;
+  }
+  info.TargetName = target;
+  ApplyModesForTarget(drivers_, state_, target);
+  recent_.Add(file);
+  TIdBurn burn;
+  if (!loader.PrepareIdCode(file, burn)) return false;
+  SetPanel(Panel::Status, target);
+  if (!loader.CheckTargetVoltage(PanelText(Panel::ICDType), target)) return false;
+
+  uint8_t debug = 0;
+  const bool downloaded = drivers_.Dbg().DBG_DOWNLOAD_TO_TARGET(PascalText(file).in(), &debug, &ReportProgress,
+                                                                err.out(), PascalText::kCapacity);
+  ProgressView().Finish();
+  // The driver reports a download whose verification found differences as
+  // a failure too; with a report the unit was programmed all the same.
+  uint32_t length = 0;
+  uint8_t reportErr[256] = {};
+  const bool reportRead = drivers_.Dbg().DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, reportErr);
+  if (!downloaded && !(reportRead && length > 0)) {
+    kx::ShowXMessageBox(err.str(), "ICD Error", 1);
+    return false;
+  }
+  // The unit holds the serial number now, whatever the verification says.
+  burn.Commit(file);
+  state_.SetRunning(false);
+  if (!reportRead) {
+    ShowSpecialMessage("ICD Error", FromPascal(reportErr));
+    return false;
+  }
+  if (length == 0) {
+    ApplyModesForTarget(drivers_, state_, target);
+    loader.ShowDownloadComplete();
+    return true;
+  }
+  std::vector<char> report(length + 1, '\0');
+  if (!drivers_.Dbg().DBG_GET_VERIFICATION_RESULTS(report.data(), int32_t(length), &length, reportErr)) {
+    ShowSpecialMessage("ICD Error", FromPascal(reportErr));
+    return false;
+  }
+  const std::string text(report.data());
+  if (ErrorsToFile()) {
+    kx::ShowXMessageBox("Verification errors", "ICD Error", 1);
+    kx::ShowXMessageBox(text, "ICD Error", 1);
+  } else {
+    ShowVerificationReport(text);
+  }
   return false;
 }
 
@@ -256,11 +314,7 @@ void TControlWindow::TestTarget(bool reportResult) {
     return;
   }
   if (!reportResult) return;
-  if (err.str().find("Could not detect target") != std::string::npos && !ErrorsToFile()) {
-    if (kx::ShowXMessageBox(kDiagnosticsQuestion, "ICD Warning", kYesNo) == kYes) RunFullDiagnostic();
-  } else if (ErrorsToFile()) {
-    ShowSpecialMessage("ICD Error", err.str());
-  }
+  OfferDiagnostics(err.str());
   SetPanel(Panel::Status, "Not Detected");
 }
 

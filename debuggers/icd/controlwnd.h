@@ -38,6 +38,7 @@ enum class Panel { Status, ProgramMode, EraseMode, ICDType, COMM, Count };
 
 // What other parts of the program provide to the window.
 struct TControlWindowHooks {
+  // In place of the download (tests of the window alone).
   std::function<bool(const std::string& file)> downloadFile;
   std::function<void()> updateFirmware;
   std::function<void()> showAdvanced;
@@ -135,6 +136,7 @@ class TControlWindow : public ITargetStateListener {
  private:
   template <typename F>
   void Operation(F&& work);
+  bool Download(const std::string& file);
   void TestTarget(bool reportResult);
   bool SetJSeries(bool on);
   void Changed();

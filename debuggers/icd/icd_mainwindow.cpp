@@ -26,6 +26,7 @@
 #include <climits>
 
 #include "icd_windows.h"
+#include "icdmessages.h"
 #include "targetstate.h"
 
 namespace icdui {
@@ -48,6 +49,19 @@ QString Lines(const std::vector<std::string>& lines) {
   QStringList list;
   for (const std::string& line : lines) list << Latin1(line);
   return list.join('\n');
+}
+
+// Runs a handler of the model; what it raises (a cancelled ID prompt's
+// "User abort") is shown, as the application shows an exception.
+template <typename F>
+void Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    icd::ShowPlainMessage(e.what());
+  } catch (...) {
+    icd::ShowPlainMessage("Unknown error");
+  }
 }
 
 // The platform's picture formats as an open-dialog filter.
@@ -273,7 +287,7 @@ ControlWindow::ControlWindow(icd::TControlWindow& model, const QString& serverNa
   panel1_->setMinimumSize(480, 200);
   panel1_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* configure = new QAction("&Configure...", panel1_);
-  connect(configure, &QAction::triggered, this, [this] { model_.ConfigureClick(); });
+  connect(configure, &QAction::triggered, this, [this] { Guarded([this] { model_.ConfigureClick(); }); });
   panel1_->addAction(configure);
   image1_->installEventFilter(this);
   panel1_->installEventFilter(this);
@@ -300,7 +314,8 @@ ControlWindow::ControlWindow(icd::TControlWindow& model, const QString& serverNa
   recent->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
   recent->setFixedWidth(28);
   auto handler = [this](Control control, void (icd::TControlWindow::*click)()) {
-    connect(buttons_[size_t(control)], &QPushButton::clicked, this, [this, click] { (model_.*click)(); });
+    connect(buttons_[size_t(control)], &QPushButton::clicked, this,
+            [this, click] { Guarded([this, click] { (model_.*click)(); }); });
   };
   handler(Control::downloadtotarget, &icd::TControlWindow::DownloadToTargetClick);
   handler(Control::downloadnewfirmware, &icd::TControlWindow::DownloadNewFirmwareClick);
@@ -324,7 +339,7 @@ ControlWindow::ControlWindow(icd::TControlWindow& model, const QString& serverNa
     targetTypes_[size_t(i)] = new QRadioButton(kTypes[i], targetGroup);
     targetLayout->addWidget(targetTypes_[size_t(i)]);
     connect(targetTypes_[size_t(i)], &QRadioButton::clicked, this, [this, i] {
-      model_.TargetTypeClick(i);
+      Guarded([this, i] { model_.TargetTypeClick(i); });
       Refresh();
     });
   }
@@ -373,7 +388,7 @@ ControlWindow::ControlWindow(icd::TControlWindow& model, const QString& serverNa
   for (const auto& [action, key] : keys) {
     auto* a = new QAction(this);
     a->setShortcut(key);
-    connect(a, &QAction::triggered, this, [this, action] { model_.RunKeyAction(action); });
+    connect(a, &QAction::triggered, this, [this, action] { Guarded([this, action] { model_.RunKeyAction(action); }); });
     addAction(a);
     keyActions_[size_t(action)] = a;
   }
@@ -467,7 +482,7 @@ void ControlWindow::moveEvent(QMoveEvent* event) {
 
 bool ControlWindow::eventFilter(QObject* watched, QEvent* event) {
   if ((watched == image1_ || watched == panel1_) && event->type() == QEvent::MouseButtonDblClick) {
-    model_.ConfigureClick();
+    Guarded([this] { model_.ConfigureClick(); });
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

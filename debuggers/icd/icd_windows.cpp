@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -289,6 +292,71 @@ VoltageWarningWindow::VoltageWarningWindow(icd::TVoltageWarning& model, QWidget*
   layout->addLayout(buttons);
 }
 
+ProgressWindow::ProgressWindow(icd::TProgressView& model, QWidget* parent)
+    : QDialog(parent),
+      model_(model),
+      label_(new QLabel(this)),
+      bar_(new QProgressBar(this)),
+      cancel_(new QPushButton("Cancel", this)) {
+  setObjectName("progressview");
+  setModal(false);
+  label_->setObjectName("Label1");
+  label_->setAlignment(Qt::AlignCenter);
+  bar_->setObjectName("ProgressBar1");
+  bar_->setRange(0, 100);
+  bar_->setTextVisible(false);
+  cancel_->setObjectName("Button1");
+  connect(cancel_, &QPushButton::clicked, this, [this] { model_.Cancel(); });
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label_);
+  layout->addWidget(bar_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  resize(360, 130);
+  model_.changed = [this] { Refresh(); };
+  Refresh();
+}
+
+ProgressWindow::~ProgressWindow() { model_.changed = nullptr; }
+
+void ProgressWindow::Refresh() {
+  setWindowTitle(Latin1(model_.Caption().empty() ? "Download" : model_.Caption()));
+  label_->setText(Latin1(model_.Label()));
+  bar_->setValue(model_.Position());
+  cancel_->setEnabled(model_.CancelEnabled());
+}
+
+void ProgressWindow::done(int result) {
+  if (model_.CanClose()) QDialog::done(result);
+}
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+  if (model_.CanClose()) QDialog::closeEvent(event);
+  else event->ignore();
+}
+
+VerificationReportWindow::VerificationReportWindow(const std::string& report, QWidget* parent)
+    : QDialog(parent), text_(ReadOnlyMemo(this)) {
+  setObjectName("verificationreport");
+  setWindowTitle("Verification Results");
+  text_->setObjectName("Memo1");
+  text_->setPlainText(Latin1(report).replace("\r\n", "\n"));
+  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  auto* ok = new QPushButton("OK", this);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text_);
+  layout->addLayout(buttons);
+  resize(520, 360);
+}
+
 QtIcdWindows::QtIcdWindows() : status_(std::make_unique<StatusMessageWindow>()) {}
 QtIcdWindows::~QtIcdWindows() = default;
 
@@ -325,6 +393,21 @@ void QtIcdWindows::ShowBurnCode(icd::TBurnCode& prompt) {
 
 void QtIcdWindows::ShowVoltageWarning(icd::TVoltageWarning& warning) {
   VoltageWarningWindow window(warning, QApplication::activeWindow());
+  window.exec();
+}
+
+void QtIcdWindows::ShowProgressWindow(icd::TProgressView& progress) {
+  if (!progress_) progress_ = std::make_unique<ProgressWindow>(progress, QApplication::activeWindow());
+  progress_->Refresh();
+  progress_->show();
+}
+
+void QtIcdWindows::HideProgressWindow(icd::TProgressView&) {
+  if (progress_) progress_->hide();
+}
+
+void QtIcdWindows::ShowVerificationReport(const std::string& report) {
+  VerificationReportWindow window(report, QApplication::activeWindow());
   window.exec();
 }
 

@@ -8,8 +8,10 @@
 
 #include "burncode.h"
 #include "icdmessages.h"
+#include "progressview.h"
 
 class QCheckBox;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -128,6 +130,39 @@ class VoltageWarningWindow : public QDialog {
   QPushButton *yes_, *no_;
 };
 
+// Tprogressview, "Download": modeless; it cannot be closed while an
+// operation reports to it.
+class ProgressWindow : public QDialog {
+ public:
+  explicit ProgressWindow(icd::TProgressView& model, QWidget* parent = nullptr);
+  ~ProgressWindow() override;
+  QLabel* label() const { return label_; }
+  QProgressBar* bar() const { return bar_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  void Refresh();
+  void done(int result) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  icd::TProgressView& model_;
+  QLabel* label_;
+  QProgressBar* bar_;
+  QPushButton* cancel_;
+};
+
+// The verification report as text, until the verification results window
+// is there.
+class VerificationReportWindow : public QDialog {
+ public:
+  explicit VerificationReportWindow(const std::string& report, QWidget* parent = nullptr);
+  QPlainTextEdit* text() const { return text_; }
+
+ private:
+  QPlainTextEdit* text_;
+};
+
 // The windows as the message routines open them.
 class QtIcdWindows : public icd::IcdWindows {
  public:
@@ -142,10 +177,14 @@ class QtIcdWindows : public icd::IcdWindows {
   void ShowBurnCode(icd::TBurnCode& prompt) override;
   void ShowVoltageWarning(icd::TVoltageWarning& warning) override;
   void ShowTaskDialog(icd::TTaskDialog& dialog) override;
+  void ShowProgressWindow(icd::TProgressView& progress) override;
+  void HideProgressWindow(icd::TProgressView& progress) override;
+  void ShowVerificationReport(const std::string& report) override;
   StatusMessageWindow& StatusWindow() { return *status_; }
 
  private:
   std::unique_ptr<StatusMessageWindow> status_;
+  std::unique_ptr<ProgressWindow> progress_;
 };
 
 }  // namespace icdui

@@ -43,6 +43,9 @@ class ConsoleWindows : public IcdWindows {
   void ShowVoltageWarning(TVoltageWarning& warning) override {
     Say(warning.Caption(), warning.Text() + " (no display: No)");
   }
+  void ShowProgressWindow(TProgressView&) override {}
+  void HideProgressWindow(TProgressView&) override {}
+  void ShowVerificationReport(const std::string& report) override { Say("Verification Results", report); }
   void ShowTaskDialog(TTaskDialog& dialog) override {
     Say(dialog.title,
         dialog.instruction + (dialog.content.empty() ? "" : ": " + dialog.content) + " (no display: cancelled)");
@@ -58,6 +61,7 @@ class ConsoleWindows : public IcdWindows {
 ConsoleWindows console;
 IcdWindows* windows = &console;
 void (*fullDiagnostic)() = nullptr;
+void (*verificationDisplay)(const std::string&) = nullptr;
 bool errorsToFile = false;
 
 }  // namespace
@@ -72,6 +76,13 @@ void RunFullDiagnostic() {
     fullDiagnostic();
   else
     kx::ShowXMessageBox("The troubleshooting wizard is not available in this build.", "ICD", 1);
+}
+
+void SetVerificationDisplay(void (*show)(const std::string& report)) { verificationDisplay = show; }
+
+void ShowVerificationReport(const std::string& report) {
+  if (verificationDisplay) verificationDisplay(report);
+  else Windows().ShowVerificationReport(report);
 }
 
 // ---- Error file ----

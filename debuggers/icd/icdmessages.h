@@ -23,7 +23,7 @@ class TVoltageWarning;
 class TDriverLibraries;
 class TTargetState;
 class TTaskDialog;
-class TImageConfigure;
+class TProgressView;
 
 // The windows behind the message routines. Each Show... returns when the
 // window closes; the models hold what the user chose.
@@ -43,6 +43,12 @@ class IcdWindows {
   virtual void ShowVoltageWarning(TVoltageWarning& warning) = 0;
   // A task dialog (the connection dialogs, device properties).
   virtual void ShowTaskDialog(TTaskDialog& dialog) = 0;
+  // The progress window, modeless: shown, then hidden when done.
+  virtual void ShowProgressWindow(TProgressView& progress) = 0;
+  virtual void HideProgressWindow(TProgressView& progress) = 0;
+  // The driver's verification report, read-only (the stand-in of the
+  // verification results window; see SetVerificationDisplay).
+  virtual void ShowVerificationReport(const std::string& report) = 0;
 };
 
 // Installs the windows (nullptr: the console stand-in, which writes the
@@ -56,6 +62,11 @@ IcdWindows& Windows();
 // a message says that it is not available.
 void SetFullDiagnostic(void (*run)());
 void RunFullDiagnostic();
+
+// The verification results window; without one the windows show the
+// report as text.
+void SetVerificationDisplay(void (*show)(const std::string& report));
+void ShowVerificationReport(const std::string& report);
 
 // "error.txt" of the "+L" mode. Each line ends with CR LF and reaches the
 // disk when written. Its folder is made when missing; when the file cannot

@@ -1,7 +1,14 @@
 #pragma once
-// Getting the driver ready for a target: the erase and program modes of the
-// target state sent to the driver, with one fallback pair when it refuses.
+// Getting a download ready: the erase and program modes sent to the driver,
+// the checks before the driver is asked to program (the code's target
+// against the attached one, the HEX header's settings, the serial number of
+// the ";BURNTIME" directive, the voltage and mode warnings) and the
+// completion message.
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "hexcommentinfo.h"
 
 namespace icd {
 
@@ -19,5 +26,63 @@ void ApplyTargetModes(TDriverLibraries& drivers, TTargetState& state);
 // The modes for a target just found: MCP250XX gets fast and no erase in
 // the state (nothing is sent); any other target ApplyTargetModes.
 void ApplyModesForTarget(TDriverLibraries& drivers, TTargetState& state, const std::string& target);
+
+// The header's settings lines applied to the state, key by key; a value
+// that is not one of the known ones (exactly as written) changes nothing.
+void ApplyHexSettings(const kx::THexCommentInfo& header, TTargetState& state);
+// Parts whose device id cannot be read: the list, and every name holding a
+// "C" once its first "PIC" is taken out.
+bool IsUndetectablePart(const std::string& part);
+// The high byte of a RETLW on the part's core: 0x08 on the 12-bit core,
+// else 0x34 (the 14-bit core's).
+uint8_t RetlwHighByte(const std::string& part);
+
+// The ID field's bytes for `value`. Byte-wide fields (PIC18, data EEPROM)
+// take `size` bytes, word-wide ones `size` program words of two bytes, each
+// a RETLW (`retlw` its high byte) of one byte. BINARY: the value's bytes,
+// least significant first, in the first four units. STRING: its characters
+// (a Unicode text two bytes each, low byte first) at the end of a field of
+// "0"s when byte-wide, from the start with zeros after them when word-wide.
+std::vector<uint8_t> BuildIdBytes(const std::string& value, bool numeric, bool unicode, long long size, bool byteWide,
+                                  uint8_t retlw);
+
+// A target detection that failed with `driverText`: without "+L" and when
+// nothing answered, the offer of the hardware diagnostics; otherwise the
+// text as an error (in the error file with "+L"). Always false.
+bool OfferDiagnostics(const std::string& driverText);
+
+// A serial number to count on once the download has programmed it.
+struct TIdBurn {
+  bool active = false;
+  kx::THexCommentInfo header;
+  std::string value;        // what was burnt
+  std::string advanceWith;  // Advance's argument: empty when the stored value was used
+  // Counts the number on and writes the burn log line.
+  void Commit(const std::string& hexFile);
+};
+
+class TTargetLoader {
+ public:
+  TTargetLoader(TDriverLibraries& drivers, TTargetState& state) : drivers_(drivers), state_(state) {}
+
+  // The code's target (from the COFF header or the HEX header, whose
+  // settings and comment take effect here) against the attached target;
+  // `target` receives the name to program for. False ends the download.
+  bool CheckTargetBeforeDownload(const std::string& file, bool detect, std::string& target);
+  // The ID bytes of a HEX file's ";BURNTIME" directive, for the part the
+  // driver detects now, handed to the driver;
+  // `burn` receives what to count on after the download. False ends the
+  // download; a cancelled prompt raises EBurnCodeNotValid.
+  bool PrepareIdCode(const std::string& file, TIdBurn& burn);
+  // The voltage and fast-mode warnings; `icdType` is the main window's model
+  // text. False ends the download.
+  bool CheckTargetVoltage(const std::string& icdType, const std::string& target);
+  void ShowDownloadComplete();
+
+ private:
+  bool AssignDevice(const std::string& codeTarget);
+  TDriverLibraries& drivers_;
+  TTargetState& state_;
+};
 
 }  // namespace icd

@@ -24,14 +24,14 @@ int TAdvBreakSlots::FindFreeSlot() const {
 }
 
 bool TAdvBreakSlots::SetRomSlot(int slot, uint32_t address, uint8_t passCount) {
-  if (used_ >= capacity_ || slot < 0 || slot >= kSlotCount) return false;
+  if (used_ >= capacity_ || slot < 0 || slot >= capacity_ || slot >= kSlotCount) return false;
   ++used_;
   slots_[size_t(slot)] = {TAdvBreakSlot::kRom, address, 0, 1, 0, passCount};
   return true;
 }
 
 bool TAdvBreakSlots::SetRamSlot(int slot, uint16_t address, uint8_t mode, uint8_t value, uint8_t passCount) {
-  if (used_ >= capacity_ || slot < 0 || slot >= kSlotCount) return false;
+  if (used_ >= capacity_ || slot < 0 || slot >= capacity_ || slot >= kSlotCount) return false;
   ++used_;
   slots_[size_t(slot)] = {TAdvBreakSlot::kRam, 0, address, mode, value, passCount};
   return true;

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "dbg_form.h"
+#include "memo_control.h"
 #include "kx_dirs.h"
 #include "tesk_build.h"
+#include "tesk_editor_events.h"
 #include "tesk_hooks.h"
 #include "tesk_project.h"
 #include "tesk_startup.h"
@@ -16,10 +18,61 @@ namespace debugger {
 
 namespace {
 
+// The main window's editor documents as run control marks them.
+class EditorDocuments : public dbg::IEditorDocuments {
+ public:
+  explicit EditorDocuments(shell_qt::Tfteskmain& main) : main_(main) {}
+  void ClearExecutionLines() override {
+    editor::TeditorFileList& documents = main_.Documents();
+    for (int i = 0; i < documents.Count(); ++i)
+      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents.GetItem(i))) marks->SetExecutionLine(-1);
+  }
+  bool SetExecutionLine(const std::string& file, int line) override {
+    auto* marks = dynamic_cast<editor::IBreakpointMarks*>(Find(file));
+    if (marks) marks->SetExecutionLine(line);
+    return marks != nullptr;
+  }
+  bool IsOpen(const std::string& file) override { return Find(file) != nullptr; }
+  void Open(const std::string& file) override { main_.OpenFileByType(file); }
+  std::string ActiveFile() override {
+    editor::TeditorfileBase* active = main_.GetActiveEditorFile();
+    return active ? active->FullName : "";
+  }
+  int CursorLine() override {
+    editor::TeditorfileBase* active = main_.GetActiveEditorFile();
+    return active && active->Control ? active->Control->CurY() + 1 : 0;
+  }
+  void Activate(const std::string& file) override {
+    if (editor::TeditorfileBase* document = Find(file)) editor::ActivateEditorFile(*document);
+  }
+  std::vector<std::string> OpenFiles() override {
+    std::vector<std::string> files;
+    editor::TeditorFileList& documents = main_.Documents();
+    for (int i = 0; i < documents.Count(); ++i)
+      if (documents.GetItem(i)->IsOpen()) files.push_back(documents.GetItem(i)->FullName);
+    return files;
+  }
+  void SetBreakpointMarks(const std::string& file, const std::vector<int>& lines) override {
+    auto* marks = dynamic_cast<editor::IBreakpointMarks*>(Find(file));
+    if (!marks) return;
+    marks->ClearBreakpointMarks();
+    for (int line : lines) marks->SetBreakpointMark(line);
+  }
+
+ private:
+  editor::TeditorfileBase* Find(const std::string& file) {
+    editor::TeditorFileList& documents = main_.Documents();
+    const int index = documents.IndexOfFile(file);
+    editor::TeditorfileBase* document = index >= 0 ? documents.GetItem(index) : nullptr;
+    return document && document->IsOpen() ? document : nullptr;
+  }
+  shell_qt::Tfteskmain& main_;
+};
+
 // The main window as the Debug window sees it.
 class MainWindowServices : public dbgqt::IMainWindowServices {
  public:
-  explicit MainWindowServices(shell_qt::Tfteskmain& main) : main_(main) {}
+  explicit MainWindowServices(shell_qt::Tfteskmain& main) : main_(main), documents_(main) {}
   QMainWindow& MainWindow() override { return main_; }
   QAction* Action(const char* name) override { return main_.Action(name); }
   void SetActionEnabled(const char* name, bool on) override { main_.SetActionEnabled(name, on); }
@@ -51,9 +104,11 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   void HideBreakpointMenuEntries() override { main_.UpdateActions(); }
   // The Monitor window comes with its own part.
   void SetMonitorFontSize(int) override {}
+  dbg::IEditorDocuments& EditorDocuments() override { return documents_; }
 
  private:
   shell_qt::Tfteskmain& main_;
+  class EditorDocuments documents_;
 };
 
 std::unique_ptr<MainWindowServices> services;
@@ -71,11 +126,42 @@ void InstallWindowActions(shell::ActionSet& actions) {
       actions.SetHandler(dbgqt::kDebugWindowActions[i], [i] { form->ShowDebugWindowOf(i); });
 }
 
+// The run commands of the main window.
+void InstallRunActions(shell::ActionSet& actions) {
+  const std::pair<const char*, void (dbg::TRunControl::*)()> commands[] = {
+      {"ActionDbgRun", &dbg::TRunControl::RunTarget},      {"ActionDbgHalt", &dbg::TRunControl::HaltTarget},
+      {"ActionDbgReset", &dbg::TRunControl::ResetOrRestart}, {"ActionDbgStep", &dbg::TRunControl::StepInto},
+      {"ActionDbgStepOver", &dbg::TRunControl::StepOver}, {"ActionDbgRunTo", &dbg::TRunControl::RunToCursor},
+  };
+  for (const auto& [name, command] : commands)
+    actions.SetHandler(name, [command] {
+      if (form) dbgqt::RunHandler([command] { (form->RunControl().*command)(); });
+    });
+  // The editor's Add Breakpoint and Remove Breakpoint, at its cursor.
+  actions.SetHandler("AddBreakAct", [] {
+    if (!form) return;
+    dbgqt::RunHandler([] {
+      dbg::IEditorDocuments& documents = services->EditorDocuments();
+      form->Breakpoints().AddBreakpointAtLine(documents.ActiveFile(), documents.CursorLine());
+    });
+  });
+  actions.SetHandler("RemoveBreakPointAct", [] {
+    if (!form) return;
+    dbgqt::RunHandler([] {
+      dbg::IEditorDocuments& documents = services->EditorDocuments();
+      dbg::TBreakpoints& breaks = form->Breakpoints();
+      const int found = breaks.FindBreakpointAtLine(documents.ActiveFile(), documents.CursorLine());
+      if (found >= 0) breaks.RemoveBreakpoint(found, false);
+    });
+  });
+}
+
 shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
   InstallWindowActions(main.Actions());
+  InstallRunActions(main.Actions());
   return form;
 }
 
@@ -90,6 +176,9 @@ void InstallShellHooks() {
   };
   hooks.DisableDebugger = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->StopDebugger(true, nullptr); });
+  };
+  hooks.AdjustBreakpointLines = [](const shell::TBreakSyncItems& sync) {
+    if (form) form->Breakpoints().AdjustBreakpointLines({{sync.Lines.begin(), sync.Lines.end()}, sync.FileName});
   };
   hooks.ReloadAfterCompile = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->ReloadAfterCompile(); });

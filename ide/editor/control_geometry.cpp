@@ -169,7 +169,18 @@ Rect MemoControl::LineRect(int line) {
   return {0, t.top + row * LineHeight(), width_, t.top + (row + 1) * LineHeight()};
 }
 
-int MemoControl::LineAtRow(int row) { return LineOfRow(RowOfLine(GetFirstVisibleLine()) + row); }
+int MemoControl::LineAtRow(int row) {
+  const int target = RowOfLine(GetFirstVisibleLine()) + row;
+  // Rows below the last one map past the last line, never onto a line a
+  // collapsed region hides.
+  if (const int rows = RowCount(); target >= rows) return ActiveLines().Count() + target - rows;
+  return LineOfRow(target);
+}
+
+int MemoControl::CaretLineAtRow(int row) {
+  const int lastShown = LineOfRow(std::max(0, RowCount() - 1));
+  return std::clamp(LineAtRow(std::max(0, row)), 0, std::max(0, lastShown));
+}
 
 void MemoControl::UpdateScrollBars(bool refreshGutter) {
   for (int pass = 0; pass < 3; ++pass) {

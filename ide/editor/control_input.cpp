@@ -231,7 +231,7 @@ void MemoControl::PlaceCursorAt(int x, int y, MouseButton button, unsigned shift
   if (!GetTextRect().Contains(x, y) || LineHeight() == 0) return;
   const CellPos p = PixelToCell(x, y);
   const int column = std::max(0, p.column);
-  const int line = std::clamp(LineAtRow(std::max(0, p.row)), 0, std::max(0, ActiveLines().Count() - 1));
+  const int line = CaretLineAtRow(p.row);
   if (selecting && HasSelection() && AllowTextDrag) {
     const int offset = PosToOffset(column, line), start = GetSelStart();
     if (start < offset && offset < start + GetSelLength()) {
@@ -323,7 +323,7 @@ void MemoControl::MouseMove(unsigned shift, int x, int y) {
       TimerRunning(ControlTimer::AutoScroll)) {
     StartTimer(ControlTimer::AutoScroll, 150);
   } else {
-    SelectToPoint(p.column, LineAtRow(p.row));
+    SelectToPoint(p.column, CaretLineAtRow(p.row));
     StopTimer(ControlTimer::AutoScroll);
   }
 }
@@ -353,7 +353,7 @@ void MemoControl::AutoScrollTick() {
   const int step = p.row >= rows ? 3 : mouseY_ < GetTextRect().top ? -3 : 0;
   if (step == 0) {
     if (p.column - LeftCol > VisibleColumns() - 5)
-      SelectToPoint(p.column, LineAtRow(p.row));
+      SelectToPoint(p.column, CaretLineAtRow(p.row));
     else
       StopTimer(ControlTimer::AutoScroll);
     AutoScrolling = false;

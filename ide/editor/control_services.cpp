@@ -85,8 +85,7 @@ int MemoControl::DragOver(int x, int y, int effect) {
   else if (hbar_.visible && hbar_.position > 0 && x < GetTextRect().left + 2 * cw) ScrollBy(0, -1);
   if (lh == 0 || cw == 0) return effect;
   const CellPos p = PixelToCell(x, y);
-  const int count = ActiveLines().Count();
-  curY_ = std::clamp(LineAtRow(std::max(0, p.row)), 0, std::max(0, count - 1));
+  curY_ = CaretLineAtRow(p.row);
   curX_ = std::max(0, p.column);
   if (!AutoExpand) curX_ = std::min(curX_, ActiveLines().Length(curY_));
   CursorChanged();

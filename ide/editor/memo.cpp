@@ -183,6 +183,12 @@ void TAdvCustomMemo::LinesChanged() {
 
 void TAdvCustomMemo::EnsureCursorVisible() {
   bool applied = false;
+  // A caret put on a hidden line (by an undo, a search) opens the regions
+  // around it, so that what is typed next is seen.
+  if (LineExists(curY_) && !LineShown(curY_)) {
+    ExpandParents(curY_);
+    applied = true;
+  }
   const int d = IndexToDisplayColumn(curX_, curY_);
   if (LeftCol > d) {
     SetLeftCol(std::max(d - 2, 0));
@@ -548,6 +554,11 @@ int TAdvCustomMemo::RowOfLine(int line) {
 int TAdvCustomMemo::LineOfRow(int row) {
   if (!codeFolding_.Enabled()) return row;
   return rowMap_.LineOfRow(row);
+}
+
+bool TAdvCustomMemo::LineShown(int line) {
+  const int row = RowOfLine(line);
+  return row < RowCount() && LineOfRow(row) == line;
 }
 
 int TAdvCustomMemo::RowCount() {

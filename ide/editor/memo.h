@@ -268,6 +268,8 @@ class TAdvCustomMemo : public UndoTarget {
   int RowOfLine(int line);
   int LineOfRow(int row);
   int RowCount();
+  // False for a line a collapsed region hides.
+  bool LineShown(int line);
   VisibleRowMap& RowMap() { return rowMap_; }
 
   // Highlights of the matched brackets (line -1: none); cleared by every

@@ -327,7 +327,10 @@ class MemoControl : public TAdvMemo {
   void StopTimer(ControlTimer timer);
   void PostCaretUpdate(bool show);
   int RowOfView(int line);
+  // The line shown on a row of the view (past the last line below the text),
+  // and the line the caret takes for a row: the last shown line below it.
   int LineAtRow(int row);
+  int CaretLineAtRow(int row);
   void GrowCellTable();
   void PaintGutter(Canvas& canvas);
   void PaintGutterLine(Canvas& canvas, const Rect& r, int line);

@@ -57,6 +57,10 @@ void TAdvCustomMemo::InsertChar(char c) {
   step->end = {curX_, curY_};
   AddStep(std::move(step));
   updateFlag_ = 1;
+  // The view follows the cursor, as a move of the column makes it.
+  const int left = LeftCol;
+  EnsureCursorVisible();
+  if (LeftCol != left) UpdateScrollBars(false);
   Invalidate();
   CursorChanged();
 }
@@ -241,6 +245,8 @@ void TAdvCustomMemo::DeleteChar(int undoX, int undoY) {
     step->text = lines.Get(curY_).substr(size_t(curX_), 1);
     ReplaceRange({curX_, curY_}, {curX_ + 1, curY_}, "", step.get());
   } else if (LineExists(curY_ + 1)) {
+    // The line joined in must be visible.
+    if (codeFolding_.Enabled() && IsRegionStart(curY_) && !IsRegionExpanded(curY_)) SetRegionExpanded(curY_, true);
     step->text = "\r";
     ReplaceRange({length, curY_}, {0, curY_ + 1}, "", step.get());
     ScanRegions();

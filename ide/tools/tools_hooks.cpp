@@ -11,6 +11,7 @@
 #include "kx_chipr.h"
 #include "platform/paths.h"
 #include "selpart_dialog.h"
+#include "sxwiz_dialog.h"
 #include "tesk_hooks.h"
 #include "tesk_programs.h"
 #include "tesk_settings.h"
@@ -40,6 +41,7 @@ void InstallShellHooks() {
     return tools_qt::ShowCalibrationDialog(InstalledFamilies(), projectBase, QApplication::activeWindow());
   };
   t.ShowFileToC = [] { return tools_qt::ShowFileToC(QApplication::activeWindow()); };
+  t.RunSxProjectWizard = [] { return tools_qt::RunSxProjectWizard(QApplication::activeWindow()); };
   t.DumpCodFile = [](const std::string& cod, const std::string& dump, const std::string& list, bool verbose) {
     std::string error;
     if (!DumpCodFile(cod, dump, list, verbose, error)) kx::ShowErrorDialog(error);

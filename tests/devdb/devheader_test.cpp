@@ -25,11 +25,12 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-TEST(DeviceHeader, FileNameDropsTheLeadingLetters) {
+TEST(DeviceHeader, FileNameDropsThePicLetters) {
   EXPECT_EQ(DeviceHeaderFileName("PIC16F54"), "16F54.h");
   EXPECT_EQ(DeviceHeaderFileName("PIC12CE518"), "12CE518.h");
   EXPECT_EQ(DeviceHeaderFileName("DSPIC30F2010"), "30F2010.h");
   EXPECT_EQ(DeviceHeaderFileName("PIC24FJ64GA002"), "24FJ64GA002.h");
+  EXPECT_EQ(DeviceHeaderFileName("SX28AC"), "SX28AC.h");
 }
 
 // The pins of a header: "PIN_B7" -> 55.

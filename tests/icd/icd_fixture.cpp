@@ -7,6 +7,7 @@
 #include "driverbinding.h"
 #include "icddirs.h"
 #include "kx_dirs.h"
+#include "progressview.h"
 #include "targetstate.h"
 #include "taskdialog.h"
 
@@ -75,6 +76,11 @@ void RecordedWindows::ShowTaskDialog(icd::TTaskDialog& dialog) {
   if (answer.button.empty() || !dialog.Press(answer.button)) dialog.Close();
 }
 
+void RecordedWindows::ShowProgressWindow(icd::TProgressView& progress) {
+  log.push_back("progress: " + progress.Caption());
+  if (onProgressShown) onProgressShown(progress);
+}
+
 std::vector<std::string> RecordedWindows::Tasks() const {
   std::vector<std::string> tasks;
   for (const std::string& line : log)
@@ -88,6 +94,7 @@ IcdFixture::IcdFixture() : script(dir / "fake.txt") {
   kx::ResetDirs(Root() + "/icd");
   icd::SetIcdWindows(&windows);
   icd::TTargetState::Instance() = icd::TTargetState();
+  icd::ProgressView() = icd::TProgressView();
   pumpAction = nullptr;
 }
 

@@ -43,11 +43,16 @@ class RecordedWindows : public icd::IcdWindows {
   void ShowVoltageWarning(icd::TVoltageWarning& warning) override;
   // Takes the next TaskAnswer; without one, closes the dialog.
   void ShowTaskDialog(icd::TTaskDialog& dialog) override;
+  // "progress: caption" when shown, then runs `onProgressShown`.
+  void ShowProgressWindow(icd::TProgressView& progress) override;
+  void HideProgressWindow(icd::TProgressView&) override { log.push_back("progress hidden"); }
+  void ShowVerificationReport(const std::string& report) override { log.push_back("verification: " + report); }
   // The task dialogs' lines of the log.
   std::vector<std::string> Tasks() const;
 
   std::vector<std::string> log;
   std::deque<TaskAnswer> taskAnswers;
+  std::function<void(icd::TProgressView&)> onProgressShown;
   // The last task dialog shown.
   std::vector<std::string> lastDetails;
   std::deque<std::string> burnEntries;

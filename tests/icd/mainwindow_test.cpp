@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,8 +19,10 @@
 #include "controlwnd.h"
 #include "driverbinding.h"
 #include "icd_mainwindow.h"
+#include "icd_windows.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
+#include "progressview.h"
 #include "targetstate.h"
 #include "taskdialog.h"
 #include "window_fixture.h"
@@ -243,6 +247,46 @@ TEST_F(MainWindowScreen, EveryConnectionDialogIsOneWindowOfItsModel) {
   QTest::keyClick(&noPorts, Qt::Key_Escape);
   EXPECT_TRUE(empty.Finished());
   EXPECT_EQ(empty.Answer(), icd::kTaskCancel);
+}
+
+TEST_F(MainWindowScreen, TheProgressWindowAndTheDownloadsQuestions) {
+  icd::TProgressView& progress = icd::ProgressView();
+  icdui::ProgressWindow window(progress);
+  EXPECT_TRUE(progress.Report(0, true, "Write Data: blink.hex"));
+  EXPECT_TRUE(progress.Report(40, true, "Write Data: blink.hex"));
+  Show(window);
+  EXPECT_EQ(window.windowTitle(), "Write Data: blink.hex");
+  EXPECT_EQ(window.label()->text(), "40");
+  EXPECT_EQ(window.bar()->value(), 40);
+  EXPECT_TRUE(window.cancelButton()->isEnabled());
+  SaveScreen(window, "progress");
+  EXPECT_FALSE(window.close()) << "not while the operation reports";
+  QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+  EXPECT_FALSE(progress.Report(60, false, "Write Data: blink.hex"));
+  EXPECT_FALSE(window.cancelButton()->isEnabled());
+  progress.Finish();
+  EXPECT_TRUE(window.close());
+
+  // The questions a download asks, as the message boxes show them.
+  const std::pair<const char*, const char*> questions[] = {
+      {"download_assign_question",
+       "The code's target cannot be automatically detected. Would you like to assign the device?"},
+      {"download_mismatch_question",
+       "The detected target name: PIC16F877A does not match the code's target: "
+       "PIC16F628A. Do you want to continue anyway?"},
+      {"download_diagnostics_question",
+       "Target could not be detected. Would you like to run the hardware diagnostics"}};
+  for (const auto& [name, text] : questions) {
+    QMessageBox box(QMessageBox::NoIcon, "ICD", text, QMessageBox::Yes | QMessageBox::No);
+    Show(box);
+    SaveScreen(box, name);
+  }
+  icdui::VerificationReportWindow report(
+      "Program memory:\r\n  0x0001  file 0x0C25  target 0x3FFF\r\nAdditional verification errors not shown");
+  Show(report);
+  EXPECT_TRUE(report.text()->isReadOnly());
+  EXPECT_EQ(report.text()->toPlainText().count('\n'), 2);
+  SaveScreen(report, "verification_report");
 }
 
 }  // namespace

@@ -96,4 +96,45 @@ TEST_F(IcdProcess, AnInteractiveRunConnectsAndShowsNoWindowWithoutAScreen) {
   EXPECT_TRUE(Said("ICD: Could not connect")) << output;
 }
 
+// "-T" as the IDE starts it, through the USB driver and the simulated unit
+// that d2xxsim builds from VIXSIM: the target holds the file. The unit runs
+// on the system clock inside the icd process, so this takes real seconds
+// (about 4.5: the connection's resets and the programming).
+TEST_F(IcdProcess, ABatchDownloadProgramsTheUnitsTarget) {
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixmirelo.so", Root() + "/dll/vixmirelo.so");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat");
+  const std::string source = dir.Write("work/blink.asm",
+                                       "  processor 16f877a\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n"
+                                       "  org 0x100\n  addlw 1\n  goto 0x100\n  __config 0x3F72\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", source, "-o", dir / "work/plain.hex"}, dir / "gpasm.txt"), 0);
+  const std::string hex = dir.Write(
+      "work/blink.hex", ";$\r\n;BURNMODE=PROGRAM,DATA,CONFIG\r\n" + testsupport::ReadFile(dir / "work/plain.hex"));
+  setenv("SUITE_D2XX", SUITE_BUILD_DIR "/tests/d2xxsim.so", 1);
+  setenv("VIXSIM", ("--part PIC16F877A --save-target " + (dir / "target.hex")).c_str(), 1);
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 0) << output << ErrorText();
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", dir / "work/plain.hex", "-intel", dir / "target.hex", "-intel",
+                                      "-crop", "-within", dir / "work/plain.hex", "-intel"},
+                                     dir / "cmp.txt"),
+            0)
+      << testsupport::ReadFile(dir / "cmp.txt");
+  unsetenv("VIXSIM");
+  unsetenv("SUITE_D2XX");
+}
+
+// A download that fails: exit code 1, the driver's text in error.txt and
+// not on the screen.
+TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
+  InstallDriver("vixmirelo");
+  dir.Write("suite/devices4.dat", "database");
+  script.Set(
+      "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;VIX 2.50\n"
+      "[DBG_GET_TARGET_NAME]\nname = PIC16F877A\n"
+      "[DBG_DOWNLOAD_TO_TARGET]\nresult = 0\nerr = Write failed at 0x0040: the unit stopped answering\n");
+  const std::string hex = dir.Write("work/a.hex", ":00000001FF\r\n;PIC16F877A\r\n");
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 1) << output;
+  EXPECT_EQ(ErrorText(), "Write failed at 0x0040: the unit stopped answering\r\n");
+  EXPECT_FALSE(Said("stopped answering")) << output;
+  EXPECT_TRUE(Calls("vixmirelo DBG_RUN").empty()) << "a failed download is not started";
+}
+
 }  // namespace

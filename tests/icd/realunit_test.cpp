@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "connection.h"
 #include "controlwnd.h"
@@ -16,6 +18,7 @@
 #include "options.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "run_tool.h"
 #include "targetstate.h"
 
 namespace {
@@ -40,6 +43,7 @@ class RealUnit : public icdtest::IcdFixture {
     setenv("SUITE_D2XX", provider.c_str(), 1);
     window.FormCreate();
     state.AddListener(&window);
+    state.BurnMode = icd::kBurnAll;  // what the advanced window's settings give by default
   }
   ~RealUnit() override {
     icd::Drivers().FreeDriverLibraries();
@@ -51,6 +55,34 @@ class RealUnit : public icdtest::IcdFixture {
     auto unit = debugunit::MakeUnit(parsed);
     bench->Attach(unit, parsed.device);
     return unit;
+  }
+
+  // `text` without its ';' lines, for srecord.
+  std::string Records(const std::string& text, const std::string& name) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != ';') out += line + "\n";
+    return dir.Write(name, out);
+  }
+  // srec_cmp: the file's data are in the target at the same addresses.
+  ::testing::AssertionResult Holds(const std::shared_ptr<debugunit::Unit>& unit, const std::string& records) {
+    const std::string target = dir / "target.hex";
+    if (!debugunit::SaveTargetHex(*unit->GetTarget(), target)) return ::testing::AssertionFailure() << "no target";
+    if (testsupport::RunCaptured(
+            {"srec_cmp", records, "-intel", target, "-intel", "-crop", "-within", records, "-intel", "-verbose"},
+            dir / "cmp.txt") == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << testsupport::ReadFile(dir / "cmp.txt");
+  }
+  // gpasm's HEX file of a small 16F877A program.
+  std::string Assemble() {
+    const std::string source =
+        dir.Write("work/blink.asm",
+                  "  processor 16f877a\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n"
+                  "  addlw 1\n  goto 0x100\n  org 0x2100\n  de 0x11, 0x22\n  __config 0x3F72\n  end\n");
+    EXPECT_EQ(testsupport::RunCaptured({"gpasm", source, "-o", dir / "work/gpasm.hex"}, dir / "gpasm.txt"), 0);
+    return testsupport::ReadFile(dir / "work/gpasm.hex");
   }
 
   plat::DynamicLibrary bridge;
@@ -111,6 +143,52 @@ TEST_F(RealUnit, AUnitWithoutFirmwareMustBeReloaded) {
   EXPECT_EQ(dialogs.log.back(),
             "ICD Error: Current VIX firmware needs reloading. Use Update ICD F/W button to "
             "reload the latest firmware");
+}
+
+// A HEX file with a header: the settings taken, the target programmed as
+// srec_cmp sees it; a lost write gives the report and false; a unit that
+// goes away gives its text and the window back.
+TEST_F(RealUnit, ADownloadReachesTheSimulatedTarget) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  ASSERT_TRUE(window.Connect(true));
+  const std::string records = Assemble();
+  const std::string hex = dir.Write(
+      "work/blink.hex", ";Blinks\r\n;$\r\n;ERASEMODE=BULK\r\n;PROGRAMMODE=NORMAL\r\n" + records + ";PIC16F877A\r\n");
+  dialogs.log.clear();
+  EXPECT_TRUE(window.DownloadFile(hex)) << ::testing::PrintToString(windows.log);
+  EXPECT_TRUE(Holds(unit, Records(records, "plain.hex")));
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD: Blinks"});
+  EXPECT_EQ(window.PanelText(Panel::Status), "PIC16F877A");
+  EXPECT_EQ(window.PanelText(Panel::EraseMode), "Bulk");
+
+  unit->Arm(debugunit::Fault::TargetWriteLost);
+  windows.log.clear();
+  EXPECT_FALSE(window.DownloadFile(hex));
+  ASSERT_FALSE(windows.log.empty());
+  EXPECT_EQ(windows.log.back().rfind("verification: ", 0), 0u) << ::testing::PrintToString(dialogs.log);
+
+  unit->Arm(debugunit::Fault::Unplug);
+  windows.log.clear();
+  EXPECT_FALSE(window.DownloadFile(hex));
+  EXPECT_TRUE(window.Idle());
+  ASSERT_FALSE(windows.log.empty());
+  EXPECT_EQ(windows.log.back().rfind("special: ICD Error: ", 0), 0u) << windows.log.back();
+}
+
+// A 12-bit program of the suite's compiler: its part cannot be detected,
+// so the download offers to assign it, and the target then holds it.
+TEST_F(RealUnit, ATwelveBitProgramIsAssignedItsPart) {
+  auto unit = Attach({"--part", "PIC12F509"});
+  ASSERT_TRUE(window.Connect(true));
+  const std::string c = dir.Write("work/count.c",
+                                  "#device PIC12F509\n#fuses NOWDT,NOPROTECT,NOMCLR\nint8 g;\n"
+                                  "void main() {\n  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n"
+                                  "  while (1) ;\n}\n");
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", c}, dir / "vixc.txt"), 0)
+      << testsupport::ReadFile(dir / "vixc.txt");
+  dialogs.Button(3);  // assign the device
+  EXPECT_TRUE(window.DownloadFile(dir / "work/count.hex")) << ::testing::PrintToString(windows.log);
+  EXPECT_TRUE(Holds(unit, Records(testsupport::ReadFile(dir / "work/count.hex"), "plain.hex")));
 }
 
 }  // namespace

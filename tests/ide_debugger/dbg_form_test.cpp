@@ -8,13 +8,19 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
 #include <QTimer>
 
 #include "fakedriver/fake_driver_files.h"
+#include "adv_break_dialog.h"
+#include "breaks_form.h"
 #include "main_stub.h"
 #include "session_fixture.h"
 
@@ -41,6 +47,14 @@ class DebugWindow : public dbgtest::InstallRoot {
   dbgqt::TDebugDockForm& Window(int index) { return form->GetDebugWindow(index); }
   QTabWidget& Pages() { return form->PageControl(); }
   int PageOf(dbgqt::TDebugDockForm& w) { return Pages().indexOf(w.parentWidget()); }
+  // The session halted on the fake driver, which the test's script drives.
+  dbg::TDbgSession& HaltedOnTheFakeDriver() {
+    testsupport::InstallFakeDriver(dll, "vixmirelo");
+    dbg::TDbgSession& session = form->DebugSession();
+    session.EnableDebugger();
+    EXPECT_EQ(session.SessionState(), dbg::dsHalted);
+    return session;
+  }
 
   std::vector<std::string> log;
   dbgtest::StepsStub steps{log};
@@ -207,15 +221,9 @@ TEST_F(DebugWindow, ClosingStopsTheSessionFirst) {
   EXPECT_TRUE(form->close());
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(DebugWindow, DisableWhileARunBlocksWaitsForTheRunToReturn) {
   testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\nblock = stop\n");
-  testsupport::InstallFakeDriver(dll, "vixmirelo");
-  dbg::TDbgSession& session = form->DebugSession();
-  session.EnableDebugger();
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
   ASSERT_EQ(session.SessionState(), dbg::dsHalted);
   bool boundAfterFirstTick = false, shownAfterFirstTick = false;
   QTimer::singleShot(0, form, [&] {
@@ -241,6 +249,88 @@ TEST_F(DebugWindow, DisableWhileARunBlocksWaitsForTheRunToReturn) {
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[calls.size() - 2].substr(0, 24), "vixmirelo DBG_DISCONNECT");
   EXPECT_EQ(calls.back(), "vixmirelo unload");
+}
+
+// Halt and Disable arrive while the run call blocks in the driver, through
+// the message pump it runs.
+TEST_F(DebugWindow, HaltOrDisableInsideABlockedRunEndIt) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\nblock = stop\naddress = 0x1F\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  bool runningWhileBlocked = false;
+  QTimer::singleShot(0, form, [&] {
+    runningWhileBlocked = session.SessionState() == dbg::dsRunning && form->StatusPane(2).text() == "Running";
+    form->RunControl().HaltTarget();
+  });
+  form->RunControl().RunTarget();
+  EXPECT_TRUE(runningWhileBlocked);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_STOP").size(), 1u);
+  EXPECT_EQ(session.pc, 0x1F);
+  EXPECT_EQ(session.SessionState(), dbg::dsHalted);
+
+  QTimer::singleShot(0, form, [&] { session.StopDebugger(true, nullptr); });
+  form->RunControl().RunTarget();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !session.IsDebuggerEnabled(); }, 5000));
+}
+
+TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormBreaks&>(Window(dbg::kBreaksWindow));
+  dbg::TBreakpoints& breaks = form->Breakpoints();
+  EXPECT_TRUE(window.ToolAction("Delete")->isEnabled()) << "halted";
+  EXPECT_TRUE(window.breakAt()->isEnabled());
+  EXPECT_FALSE(window.ToolAction("Advanced")->isEnabled());
+
+  session.family = kx::kFamily14Bit;
+  ASSERT_EQ(breaks.AddBreakpoint("/work/p/main.c", 0, 12, 40, 0x14, 0, false), 0);
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  QApplication::processEvents();
+  QTableWidget& table = *window.brktable();
+  ASSERT_EQ(table.rowCount(), 1);
+  EXPECT_EQ(table.horizontalHeaderItem(5)->text(), "LineInfo");
+  EXPECT_EQ(table.item(0, 2)->text(), "0x0014");
+  EXPECT_EQ(table.item(0, 5)->text(), "main.c at 12");
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("breaks_window.png")));
+
+  // A PIC18 part with three slots: the slot view.
+  session.family = kx::kFamilyPic18;
+  session.Slots().SetSlotCapacity(2);
+  session.Slots().SetRomSlot(0, 0x14, 2);
+  session.Slots().SetRamSlot(1, 0x40, 4, 0x5A, 0);
+  window.RefreshDebugView();
+  ASSERT_EQ(table.rowCount(), 3);
+  EXPECT_EQ(table.item(0, 5)->text(), "main.c at 12");
+  EXPECT_EQ(table.item(1, 1)->text(), "RAM");
+  EXPECT_EQ(table.item(1, 3)->text(), "90");
+  EXPECT_EQ(table.item(2, 1)->text(), "Disabled");
+  session.SetSessionState(dbg::dsBusy);
+  session.SetSessionState(dbg::dsHalted);
+  EXPECT_FALSE(window.breakAt()->isEnabled()) << "PIC18 parts take breakpoints by slots";
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("breaks_window_slots.png")));
+
+  // "Advanced" on slot 1: its ROM break becomes a RAM break on writes of 0x5A.
+  ASSERT_TRUE(window.ToolAction("Advanced")->isEnabled());
+  modals.actions.push_back([](QDialog& dialog) {
+    auto& advanced = dynamic_cast<dbgqt::TUDbgFrmAdvBreak&>(dialog);
+    EXPECT_TRUE(advanced.Choice(1)->isChecked());
+    EXPECT_EQ(advanced.RomAddress()->text(), "0x00000014");
+    advanced.Choice(2)->click();
+    advanced.RamAddress()->setText("0x41");
+    advanced.Write()->setChecked(true);
+    advanced.ValueEquals()->click();
+    advanced.Value()->setText("0x5A");
+    EXPECT_TRUE(dialog.grab().save(dbgtest::ScreenPath("advanced_breakpoint.png")));
+    advanced.Ok();
+    return int(QDialog::Accepted);
+  });
+  window.ToolAction("Advanced")->trigger();
+  EXPECT_EQ(script.Calls("vixmirelo DBG_SET_RAM_BREAK"),
+            std::vector<std::string>{"vixmirelo DBG_SET_RAM_BREAK 65 4 90 1 2"});
+  EXPECT_EQ(breaks.BreakpointCount(), 0);
+  EXPECT_EQ(table.item(0, 1)->text(), "RAM");
 }
 
 }  // namespace

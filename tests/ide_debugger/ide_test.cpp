@@ -211,3 +211,34 @@ TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebuggerInTheIde, RunCommandsReachTheDriverWhileHalted) {
+  Source("main.c");
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  window->UpdateActions();
+  window->Action("ActionDbgEnable")->trigger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  // The program was never built: the session is not ready and nothing runs.
+  window->UpdateActions();
+  EXPECT_FALSE(window->Action("ActionDbgRun")->isEnabled());
+  Debug().DebugSession().SetSessionState(dbg::dsHalted);
+  window->UpdateActions();
+  const std::pair<const char*, const char*> commands[] = {{"ActionDbgRun", "vixmirelo DBG_GO2"},
+                                                          {"ActionDbgStep", "vixmirelo DBG_STEP2"},
+                                                          {"ActionDbgReset", "vixmirelo DBG_RESET"}};
+  for (const auto& [action, call] : commands) {
+    SCOPED_TRACE(action);
+    script.ClearLog();
+    ASSERT_TRUE(window->Action(action)->isEnabled());
+    window->Action(action)->trigger();
+    EXPECT_EQ(script.Calls(call).size(), 1u);
+    window->UpdateActions();
+  }
+  window->Action("ActionDbgDisable")->trigger();
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "dbg_form.h"
 #include "platform/ini_file.h"
 #include "tesk_docking.h"
+#include "documents_stub.h"
 #include "window_host.h"
 
 namespace dbgtest {
@@ -74,7 +75,9 @@ class MainStub : private ApplicationFirst, public dbgqt::IMainWindowServices {
   void MarkExecutionLine(int line) override { log.push_back("mark " + std::to_string(line)); }
   void HideBreakpointMenuEntries() override { log.push_back("hide breakpoint entries"); }
   void SetMonitorFontSize(int points) override { monitorFont = points; }
+  dbg::IEditorDocuments& EditorDocuments() override { return documents; }
 
+  DocumentsStub documents;
   std::map<std::string, QAction*> actions;
   std::vector<std::string> log;
   std::string projectFile;

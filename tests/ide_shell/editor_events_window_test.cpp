@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "editor_events.h"
+#include "fold_document.h"
 #include "floating_window.h"
 #include "memo_widget.h"
 #include "platform/paths.h"
@@ -592,4 +593,78 @@ TEST_F(EditorEventsTest, HelpCommandsOpenTheInstalledPages) {
   kx::SetHelpBackend(nullptr);
   EXPECT_EQ(pages.shown, (std::vector<std::string>{"contents.htm", "index.htm", "index.htm",
                                                    "BuiltInFunctions_Directory.htm", "Editor_Keys.htm"}));
+}
+
+
+// With main collapsed its lines are gone from the gutter, the mouse and the
+// keys: no number beside the empty rows, a click below the text lands on the
+// last shown line, and an undo or a Delete that reaches a hidden line opens
+// the region first, so nothing changes out of sight.
+TEST_F(EditorEventsTest, CollapsedMainHidesItsLinesFromTheGutterTheMouseAndTheKeys) {
+  editor_qt::MemoWidget& editor = StartWithSource("int before;\nvoid main()\n{\n  int a;\n}\n");
+  editor::MemoControl& c = editor.Control();
+  auto* document = dynamic_cast<editor::TcodefoldingEditor*>(window->Documents().GetItem(0));
+  ASSERT_TRUE(document);
+  document->StartFoldScan();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return document->Worker.State() == editor::FoldWorker::kDone; }, 5000));
+  document->ApplyFoldScan();
+  ASSERT_TRUE(c.IsRegionStart(1));
+  c.MoveCursorTo(3, 3);
+  QTest::keyClicks(editor.viewport(), "b");  // "  ibnt a;", to be undone while hidden
+  const auto rowPoint = [&](int column, int row) {
+    return QPoint(c.GetTextRect().left + column * c.CharWidth() + 2, c.GetTextRect().top + row * c.LineHeight() + 3);
+  };
+  QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, QPoint(c.GetFoldRect().left + 5, rowPoint(0, 1).y()));
+  ASSERT_FALSE(c.IsRegionExpanded(1));
+
+  // The gutter beside row 2 is as empty as far below the text.
+  const QImage shot = editor.viewport()->grab().toImage();
+  const int lh = c.LineHeight(), numbers = c.GetFoldRect().left - 4;
+  EXPECT_TRUE(shot.copy(0, c.GetTextRect().top + 2 * lh, numbers, lh) ==
+              shot.copy(0, c.GetTextRect().top + 12 * lh, numbers, lh))
+      << "a number beside an empty row";
+
+  QTest::mouseClick(editor.viewport(), Qt::LeftButton, {}, rowPoint(20, 6));
+  EXPECT_EQ(c.CurY(), 1);
+  QTest::keyClicks(editor.viewport(), "x");
+  EXPECT_EQ(c.ActiveLines().Get(1), "void main()x");
+  EXPECT_EQ(c.ActiveLines().Get(4), "}");
+  ScreenWithPopup(nullptr, "folded_main");
+
+  QTest::keyClick(editor.viewport(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(editor.viewport(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(c.CurY(), 3);
+  EXPECT_EQ(c.ActiveLines().Get(3), "  int a;");
+  EXPECT_TRUE(c.IsRegionExpanded(1)) << "the undo's line is shown";
+
+  c.SetRegionExpanded(1, false);
+  c.MoveCursorTo(0, 1);
+  QTest::keyClick(editor.viewport(), Qt::Key_End);
+  QTest::keyClick(editor.viewport(), Qt::Key_Delete);
+  EXPECT_TRUE(c.IsRegionExpanded(1)) << "the line joined in is shown";
+  EXPECT_EQ(c.ActiveLines().Get(1), "void main(){");
+}
+
+// Typing at the end of a line of a megabyte: the view follows, so the caret
+// and the new text stay on screen.
+TEST_F(EditorEventsTest, TypingAtTheEndOfAMegabyteLineStaysInView) {
+  editor_qt::MemoWidget& editor = StartWithSource(std::string(1000000, 'a') + "\nint b;\n");
+  editor::MemoControl& c = editor.Control();
+  c.MoveCursorTo(0, 0);
+  QTest::keyClick(editor.viewport(), Qt::Key_End);
+  QTest::keyClicks(editor.viewport(), "#####");
+  EXPECT_EQ(c.CurX(), 1000005);
+  editor.FlushCaret();
+  const QRect caret = editor.CaretRect();
+  ASSERT_FALSE(caret.isNull());
+  EXPECT_LE(caret.right(), c.GetTextRect().right);
+  // The typed characters are drawn just left of the caret.
+  const QImage shot = editor.viewport()->grab().toImage();
+  const QRect typed(caret.left() - 5 * c.CharWidth(), caret.top(), 5 * c.CharWidth(), caret.height());
+  ASSERT_TRUE(shot.rect().contains(typed));
+  int ink = 0;
+  for (int y = typed.top(); y <= typed.bottom(); ++y)
+    for (int x = typed.left(); x <= typed.right(); ++x) ink += qGray(shot.pixel(x, y)) < 128;
+  EXPECT_GT(ink, 5 * 4) << "no text left of the caret";
+  ScreenWithPopup(nullptr, "long_line_typed");
 }

@@ -33,57 +33,14 @@
 #include "tesk_hooks.h"
 #include "tesk_programs.h"
 #include "tools_hooks.h"
-#include "window_fixture.h"
+#include "tools_window_fixture.h"
 #include "word_records.h"
 
 namespace {
 
 using testsupport::ReadFile;
 using testsupport::WordRecords;
-
-class ToolsWindow : public shelltest::WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    database = root + "/devices4.dat";
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", database);
-    kx::SetDeviceFile(database);
-    dir.MakeDir("work");
-    tools::InstallShellHooks();
-  }
-  void TearDown() override {
-    WindowTest::TearDown();
-    shell::ToolDialogs() = {};
-    shell::Hooks() = {};
-    editor::ClearFileViewers();
-    kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
-  }
-  // A compiler of the family shown as installed.
-  void Install(const char* code) {
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/lusk.so", root + "/dll/" + plat::LowerCase(code) + ".so");
-  }
-  void Trigger(const char* name) {
-    window->UpdateActions();
-    ASSERT_TRUE(window->Action(name)->isEnabled()) << name;
-    window->Action(name)->trigger();
-    QApplication::processEvents();
-  }
-  // Runs `step` once on the next modal dialog of type D.
-  template <class D>
-  void OnDialog(std::function<void(D&)> step) {
-    auto* poll = new QTimer(window.get());
-    QObject::connect(poll, &QTimer::timeout, [poll, step] {
-      auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      poll->stop();
-      poll->deleteLater();
-      step(*dialog);
-    });
-    poll->start(5);
-  }
-  editor::TeditorfileBase* Active() { return window->GetActiveEditorFile(); }
-  std::string database;
-};
+using toolstest::ToolsWindow;
 
 // 12-bit code in a binary file: GOTO 3, NOP, MOVLW 0x12, CALL 0.
 const std::string kBinary12 = std::string("\x03\x0A\x00\x00\x12\x0C\x00\x09", 8);

@@ -36,7 +36,7 @@ TEST_F(DatabaseTest, ListsAndIcdNameListFromTheDatabase) {
   Open();
   EXPECT_EQ(main_->IcdNameList(), "none|A|B|||E");
   EXPECT_EQ(main_->List(mv::kListInterfaces).items, (std::vector<std::string>{"05 E", "01 A", "02 B"}));
-  EXPECT_EQ(main_->List(mv::kListParts).items.size(), 65u);
+  EXPECT_EQ(main_->List(mv::kListParts).items.size(), 70u);
   EXPECT_EQ(main_->List(mv::kListRegisters).items, main_->List(mv::kListParts).items);
   EXPECT_TRUE(main_->List(mv::kListMemory).items.empty());
   EXPECT_EQ(main_->List(mv::kListParts).itemIndex, 0);

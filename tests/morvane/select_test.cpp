@@ -1,6 +1,7 @@
 // The selection tool: the edge cases of the criteria on parts of the
 // test's own, every criterion on the built database against the test's own
 // filter, the bad date, and the row commands.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,6 +142,12 @@ struct Criterion {
   std::function<bool(const kx::TChipRecord&)> take;
 };
 
+// The selection lists no part of families 2, 4 (SX), 5 and 7.
+bool Listed(const kx::TChipRecord& p) {
+  const uint8_t f = p.FamilyCode();
+  return f != 2 && f != 4 && f != 5 && f != 7;
+}
+
 TEST_F(SelectTest, EveryCriterionOnTheBuiltDatabase) {
   Open();
   std::vector<kx::TChipRecord> parts;
@@ -208,8 +215,7 @@ TEST_F(SelectTest, EveryCriterionOnTheBuiltDatabase) {
     Set(c.index, c.value);
     std::vector<std::string> expected;
     for (const auto& p : parts)
-      if (c.take(p) && p.FamilyCode() != 2 && p.FamilyCode() != 4 && p.FamilyCode() != 5 && p.FamilyCode() != 7)
-        expected.push_back(p.Name());
+      if (c.take(p) && Listed(p)) expected.push_back(p.Name());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Devices(tool_), expected) << tool_.Criteria()[c.index].caption << " " << c.value;
     EXPECT_EQ(tool_.Total(), std::to_string(expected.size()) + " Selected");
@@ -217,7 +223,7 @@ TEST_F(SelectTest, EveryCriterionOnTheBuiltDatabase) {
     Set(c.index, before);
   }
   EXPECT_EQ(covered.size(), 23u);  // all but "Old Rev's", which the edge cases show
-  EXPECT_EQ(tool_.Rows().size(), parts.size());
+  EXPECT_EQ(tool_.Rows().size(), size_t(std::count_if(parts.begin(), parts.end(), Listed)));
 }
 
 TEST_F(SelectTest, RowCommands) {

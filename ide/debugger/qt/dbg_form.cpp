@@ -16,6 +16,8 @@
 
 #include "advice_dialogs.h"
 #include "platform/ini_file.h"
+#include "adv_break_dialog.h"
+#include "breaks_form.h"
 #include "ram_form.h"
 #include "tesk_docking.h"
 
@@ -134,6 +136,14 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     ownSteps_ = std::make_unique<dbg::TTargetSteps>(*session_, *targetWindows_);
     steps_ = ownSteps_.get();
   }
+  run_ = std::make_unique<dbg::TRunControl>(*session_, static_cast<dbg::ITargetSteps&>(*this),
+                                            main_.EditorDocuments());
+  breaks_ = std::make_unique<dbg::TBreakpoints>(*session_, main_.EditorDocuments());
+  advanced_ = std::make_unique<dbg::TAdvBreakForm>(*session_, *breaks_);
+  run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
+    if (breaks_->BreakpointCount() == 0) return std::nullopt;
+    return breaks_->GetBreakpoint(0).Address;
+  };
   dbg::TDbgSession::DriverWarning = [](const std::string& message, const std::string& caption) {
     return targetdiagqt::ShowDriverWarning(message, caption);
   };
@@ -143,6 +153,16 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
 TDbgForm::~TDbgForm() {
   stopTimer_->stop();
   if (busyCursor_) QApplication::restoreOverrideCursor();
+  // The windows go before the models they show.
+  std::vector<TDebugDockForm*> windows;
+  windows.swap(table_);
+  for (TDebugDockForm* window : windows) delete window;
+}
+
+void TDbgForm::ShowAdvancedBreakpoint(int slot) {
+  TUDbgFrmAdvBreak dialog(*advanced_, this);
+  dialog.ShowForSlot(slot);
+  table_[dbg::kBreaksWindow]->RefreshDebugView();
 }
 
 void TDbgForm::CreateWindows() {
@@ -152,6 +172,9 @@ void TDbgForm::CreateWindows() {
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
+    else if (index == dbg::kBreaksWindow)
+      window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
+                                    [this](int slot) { ShowAdvancedBreakpoint(slot); });
     else window = new TDebugStandInForm(kind.caption, kind.className, *this);
     window->DockIntoPages();
     window->installEventFilter(this);

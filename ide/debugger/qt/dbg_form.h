@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "dbg_session.h"
+#include "adv_break_form.h"
+#include "breakpoints.h"
+#include "run_control.h"
 #include "debug_configure_form.h"
 #include "debug_dock_form.h"
 #include "target_steps.h"
@@ -57,6 +60,8 @@ class IMainWindowServices {
   virtual void MarkExecutionLine(int line) = 0;
   virtual void HideBreakpointMenuEntries() = 0;
   virtual void SetMonitorFontSize(int points) = 0;
+  // The editor documents run control marks and opens.
+  virtual dbg::IEditorDocuments& EditorDocuments() = 0;
 };
 
 // A debug window whose own contents come later: its caption in the middle.
@@ -81,6 +86,10 @@ class TDbgForm : public shell_qt::TDockForm,
   ~TDbgForm() override;
 
   dbg::TDbgSession& DebugSession() { return *session_; }
+  dbg::TRunControl& RunControl() { return *run_; }
+  dbg::TBreakpoints& Breakpoints() { return *breaks_; }
+  // The Advanced Breakpoint dialog on a slot; the Breaks table repaints.
+  void ShowAdvancedBreakpoint(int slot);
   TDebugDockForm& GetDebugWindow(int index) { return *table_[size_t(index)]; }
   TDebugFormConfigure& ConfigureWindow() { return *configure_; }
   QLabel& StatusPane(int index) { return *panes_[size_t(index)]; }
@@ -145,6 +154,9 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TDbgSession> session_;
   std::unique_ptr<TargetWindows> targetWindows_;
   std::unique_ptr<dbg::TTargetSteps> ownSteps_;
+  std::unique_ptr<dbg::TRunControl> run_;
+  std::unique_ptr<dbg::TBreakpoints> breaks_;
+  std::unique_ptr<dbg::TAdvBreakForm> advanced_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;

@@ -1,0 +1,331 @@
+#include "run_control.h"
+
+#include <cstdio>
+
+#include "dbg_session.h"
+#include "kx_chipr.h"
+
+namespace dbg {
+
+namespace {
+
+// The watch library's answer for a line lookup.
+struct LinePlace {
+  uint32_t file = 0, line = 0, listLine = 0, address = 0;
+  uint8_t exact = 0;
+};
+
+uint16_t FindLine(TWatchProxy& watch, uint32_t kind, LinePlace& place) {
+  return watch.VIXWATCH_FIND_LINE(kind, &place.file, &place.line, &place.listLine, &place.address, &place.exact);
+}
+
+// The session goes away: the command ends.
+template <typename Body>
+void UntilUnload(Body&& body) {
+  try {
+    body();
+  } catch (const TRequestUnloadException&) {
+  }
+}
+
+}  // namespace
+
+TRunControl::TRunControl(TDbgSession& session, ITargetSteps& steps, IEditorDocuments& documents)
+    : session_(session), steps_(steps), documents_(documents) {
+  session_.ShowCurrentLine = [this](bool openFile) { ShowCurrentLine(openFile); };
+}
+
+TRunControl::~TRunControl() { session_.ShowCurrentLine = nullptr; }
+
+// ---- the commands
+
+void TRunControl::BeginRun() {
+  haltRequested_ = false;
+  session_.SetSessionState(dsRunning);
+  session_.pcBeforeRun = session_.pc;
+}
+
+void TRunControl::MarkStale() {
+  session_.Ram().InvalidateRamCache();
+  if (SfrStale) SfrStale();
+}
+
+uint8_t TRunControl::RunMode() const { return session_.Configure().Ide().userStream ? 1 : 0; }
+
+void TRunControl::RunTarget() {
+  TDbgProxy* proxy = session_.GetDbgProxy();
+  if (!proxy) return;
+  UntilUnload([&] {
+    BeginRun();
+    std::string err;
+    proxy->SendTargetInput(0, err);
+    uint8_t hit = 0;
+    proxy->Go2(session_.pc, session_.w, hit, err, RunMode());
+    MarkStale();
+    // A logging breakpoint writes its entry and the target runs on.
+    while (!haltRequested_ && hit == 1 && IsLoggingBreak && IsLoggingBreak(session_.pc)) {
+      if (WriteLogEntry) WriteLogEntry();
+      if (!proxy->Go2(session_.pc, session_.w, hit, err, RunMode())) {
+        session_.ReportError(err);
+        break;
+      }
+      MarkStale();
+    }
+    AfterTargetHalted(Snapshot(SnapshotAfterBreak));
+  });
+}
+
+void TRunControl::HaltTarget() {
+  TDbgProxy* proxy = session_.GetDbgProxy();
+  if (!proxy) return;
+  haltRequested_ = true;
+  UntilUnload([&] {
+    std::string err;
+    if (!proxy->Stop(err)) session_.ReportError(err);
+  });
+}
+
+void TRunControl::ResetOrRestart() {
+  if (!session_.GetDbgProxy()) return;
+  UntilUnload([&] {
+    const TDbgSessionState state = session_.SessionState();
+    if (state != dsHalted && state != dsHaltedBusy) {
+      if (session_.WindowSettingsLoaded()) session_.SaveWindowSettingsToProject();
+      session_.StartSession();
+      return;
+    }
+    MarkExecutionLine(session_.currentFile, -1, false, -1);
+    steps_.ResetTarget(false);
+    if (session_.SessionState() == dsHalted) AfterTargetHalted(false);
+  });
+}
+
+bool TRunControl::MachineStep() {
+  std::string err;
+  if (session_.GetDbgProxy()->Step2(session_.pc, session_.w, 0, err)) return true;
+  session_.ReportError(err);
+  return false;
+}
+
+void TRunControl::Step(bool into) {
+  if (!session_.GetDbgProxy()) return;
+  UntilUnload([&] {
+    BeginRun();
+    if (!IsListFileActive()) {
+      StepSourceLine(into);
+    } else if (into) {
+      MachineStep();
+    } else {
+      std::string name;
+      FindFunction(session_.pc, name);
+      const bool atEnd = IsAtFunctionEnd();
+      if (MachineStep()) LeaveCalledFunction(atEnd, name, false);
+    }
+    MarkStale();
+    AfterTargetHalted(Snapshot(SnapshotAfterStep));
+  });
+}
+
+uint32_t TRunControl::FindFunction(int32_t address, std::string& name) {
+  name.clear();
+  TWatchProxy* watch = session_.GetWatchProxy();
+  if (!watch) return 0;
+  uint32_t end = 0;
+  char found[256] = {};
+  char info[64] = {};
+  if (watch->VIXWATCH_FIND_FUNCTION(uint32_t(address), &end, found, info) != 1) return 0;
+  found[sizeof found - 1] = 0;
+  name = found;
+  return end;
+}
+
+bool TRunControl::IsAtFunctionEnd() {
+  std::string name;
+  return uint32_t(session_.pc) == FindFunction(session_.pc, name);
+}
+
+bool TRunControl::LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into) {
+  if (beganAtEnd) return false;
+  std::string name;
+  const uint32_t end = FindFunction(session_.pc, name);
+  // Step Over runs through every called function, Step only through the
+  // compiler's own routines, which have no C source.
+  if (end != 0 && name != previousName && (!into || name.rfind('@', 0) == 0))
+    return RunToAddress(int32_t(end), true);
+  return false;
+}
+
+void TRunControl::StepSourceLine(bool into) {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  const uint32_t startFile = uint32_t(session_.currentFile), startLine = uint32_t(session_.currentLine);
+  std::string name;
+  const uint32_t end = FindFunction(session_.pc, name);
+  if (end != 0 && name.rfind('@', 0) == 0 && uint32_t(session_.pc) != end) {
+    RunToAddress(int32_t(end), true);
+    return;
+  }
+  for (;;) {
+    const bool atEnd = uint32_t(session_.pc) == end || end == 0;
+    if (!MachineStep()) return;
+    LeaveCalledFunction(atEnd, name, into);
+    LinePlace place;
+    place.address = uint32_t(session_.pc);
+    if (!watch || FindLine(*watch, 3, place) != 1) return;
+    if (haltRequested_) return;
+    if (place.file != startFile && (atEnd || into)) return;
+    // Step Over in a called function's file, or the same line: on.
+    if (place.file == startFile && place.line != startLine) return;
+  }
+}
+
+bool TRunControl::RunToAddress(int32_t address, bool reraise) {
+  TDbgProxy& proxy = *session_.GetDbgProxy();
+  bool result = true;
+  std::string err;
+  const auto fail = [&] {
+    session_.ReportError(err);
+    result = false;
+  };
+  try {
+    // A slot for the temporary breakpoint.
+    const bool pic18 = session_.family == kx::kFamilyPic18;
+    TAdvBreakSlot taken;
+    if (!pic18) {
+      proxy.ClearBreak1(-1, err, 1);
+    } else if (session_.Slots().SlotsUsed() != 0) {
+      for (int i = 0; i < TAdvBreakSlots::kSlotCount && taken.Kind == TAdvBreakSlot::kDisabled; ++i)
+        taken = session_.Slots().GetAdvBreak(i);
+      if (taken.Kind == TAdvBreakSlot::kRom) proxy.ClearBreak1(int32_t(taken.RomAddress), err, 1);
+      else if (taken.Kind == TAdvBreakSlot::kRam) proxy.ClearRamBreak(taken.RamAddress, err, 1);
+    }
+    if (!proxy.SetBreak1(address, err, 0, 1)) {
+      fail();
+    } else {
+      uint8_t hit = 0;
+      if (!proxy.Go2(session_.pc, session_.w, hit, err, RunMode())) fail();
+      if (!proxy.ClearBreak1(address, err, 1)) fail();
+    }
+    // The user's breakpoint back.
+    const std::optional<int32_t> user = FirstUserBreakpoint ? FirstUserBreakpoint() : std::nullopt;
+    if (user && !session_.Configure().Ide().multipleBreakpoints) {
+      if (!pic18) {
+        if (!proxy.SetBreak1(*user, err, 0, 1)) fail();
+      } else if (taken.Kind == TAdvBreakSlot::kRom) {
+        if (!proxy.SetBreak1(int32_t(taken.RomAddress), err, taken.PassCount, 1)) session_.ReportError(err);
+      } else if (taken.Kind == TAdvBreakSlot::kRam) {
+        if (!proxy.SetRamBreak(taken.RamAddress, taken.Mode, taken.Value, err, 1, taken.PassCount))
+          session_.ReportError(err);
+      }
+    }
+  } catch (const TRequestUnloadException&) {
+    session_.SetSessionState(dsNotReady);
+    if (reraise) throw;
+    return false;
+  }
+  return result;
+}
+
+void TRunControl::RunToCursor() {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  if (!session_.GetDbgProxy() || !watch) return;
+  const std::string file = documents_.ActiveFile();
+  const int line = documents_.CursorLine();
+  if (file.empty() || line < 1) return;
+  LinePlace place;
+  uint16_t status = 0;
+  if (IsListFileActive()) {
+    place.listLine = uint32_t(line);
+    status = FindLine(*watch, 2, place);
+  } else {
+    const int index = session_.FindSourceFileIndex(file);
+    if (index < 0) {
+      session_.ReportError("Error: The file " + file + " does not belong to the debugging session.");
+      return;
+    }
+    place.file = uint32_t(index);
+    place.line = uint32_t(line);
+    status = FindLine(*watch, 1, place);
+  }
+  if (status != 1) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Cannot resolve the address at line %d", line);
+    session_.ReportError(text);
+    return;
+  }
+  UntilUnload([&] {
+    BeginRun();
+    RunToAddress(int32_t(place.address), true);
+    MarkStale();
+    AfterTargetHalted(Snapshot(SnapshotAfterBreak));
+  });
+}
+
+// ---- after a stop
+
+void TRunControl::AfterTargetHalted(bool snapshot) {
+  session_.SetSessionState(dsHaltedBusy);
+  ShowCurrentLine(true);
+  session_.RefreshVisibleWindows();
+  if (snapshot && WriteSnapshot) WriteSnapshot();
+  session_.SetSessionState(dsHalted);
+}
+
+void TRunControl::ShowCurrentLine(bool openFile) {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  if (!watch) return;
+  try {
+    LinePlace place;
+    place.address = uint32_t(session_.pc);
+    if (FindLine(*watch, 3, place) == 1) {
+      session_.currentFile = int(place.file);
+      session_.currentLine = int(place.line);
+      MarkExecutionLine(int(place.file), int(place.line), openFile, int(place.listLine));
+    } else {
+      MarkExecutionLine(session_.currentFile, -1, openFile, -1);
+    }
+  } catch (const std::exception&) {
+    session_.ReportError("VIXWATCH_FIND_LINE Internal Error");
+  }
+}
+
+std::string TRunControl::ListFileName() const { return session_.ProjectBasePath() + ".lst"; }
+
+bool TRunControl::IsListFileActive() {
+  const std::string list = ListFileName();
+  return documents_.IsOpen(list) && documents_.ActiveFile() == list;
+}
+
+void TRunControl::MarkExecutionLine(int fileIndex, int line, bool openFile, int listLine) {
+  documents_.ClearExecutionLines();
+  const std::string list = ListFileName();
+  const bool listOpen = documents_.IsOpen(list);
+  if (listOpen) documents_.SetExecutionLine(list, listLine);
+  std::string source;
+  if (fileIndex >= 0 && fileIndex < session_.SourceFileCount()) source = session_.GetSourceFileName(fileIndex);
+  bool sourceOpen = !source.empty() && documents_.IsOpen(source);
+  if (!source.empty() && !sourceOpen && openFile) {
+    documents_.Open(source);
+    sourceOpen = documents_.IsOpen(source);
+  }
+  if (sourceOpen) documents_.SetExecutionLine(source, line);
+  if (line == -1) return;
+  const std::string active = documents_.ActiveFile();
+  if ((listOpen && active == list) || (sourceOpen && active == source)) return;
+  if (sourceOpen) documents_.Activate(source);
+  else if (listOpen) documents_.Activate(list);
+}
+
+void TRunControl::OpenSourceAtLine(int fileIndex) {
+  if (fileIndex < 0 || fileIndex >= session_.SourceFileCount()) return;
+  const std::string file = session_.GetSourceFileName(fileIndex);
+  if (!documents_.IsOpen(file)) documents_.Open(file);
+}
+
+bool TRunControl::GetEditorPosition(int& fileIndex, int& line) {
+  const std::string file = documents_.ActiveFile();
+  line = documents_.CursorLine();
+  fileIndex = file.empty() ? -1 : session_.FindSourceFileIndex(file);
+  return fileIndex >= 0 && line > 0;
+}
+
+}  // namespace dbg

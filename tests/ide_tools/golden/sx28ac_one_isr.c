@@ -1,0 +1,28 @@
+#include "@HEADER@"
+#use fast_io(A)
+#use fast_io(B)
+#use fast_io(C)
+
+#int_rb
+rb_isr() {
+
+}
+
+
+#int_rtcc
+rtcc_isr() {
+
+}
+
+
+
+void main() {
+
+   set_mode_A(0,0,0,0,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_B(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   set_mode_C(mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN,mTTLIN);
+   setup_counters(RTCC_INTERNAL|INT_RTCC,RTCC_DIV_2);
+   read_comp(COMP_DISABLE);
+   setup_miwu(miwuOFF,miwuOFF,miwuOFF,miwuOFF,miwuH2L,miwuOFF,miwuOFF,miwuL2H);
+
+}
