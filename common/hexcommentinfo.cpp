@@ -202,6 +202,17 @@ bool THexCommentInfo::LoadFromFile(const std::string& fileName) {
   return true;
 }
 
+bool THexCommentInfo::Setting(const std::string& key, std::string& value) const {
+  for (const std::string& line : Settings) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos && plat::EqualsIgnoreCase(line.substr(0, equals), key)) {
+      value = line.substr(equals + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
 void THexCommentInfo::Classify(const std::string& text, bool leading, bool& failed) {
   const std::string upper = UpperCase(text);
   if (upper.starts_with("BURNTIME")) {

@@ -56,6 +56,9 @@ class THexCommentInfo {
   bool LoadFromFile(const std::string& fileName);
   const std::string& GetTarget() const { return Target; }
   const std::string& GetComment() const { return Comment; }
+  // The value of the settings line "KEY=value" (the key in any case); false
+  // when the header has no such line.
+  bool Setting(const std::string& key, std::string& value) const;
 
   // The ID value to burn: the NEXT value, or the first line of the number or
   // list file; false when there is none.

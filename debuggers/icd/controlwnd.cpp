@@ -4,6 +4,7 @@
 #include "driverbinding.h"
 #include "drivertext.h"
 #include "firmwarefinder.h"
+#include "fwarchiveaccess.h"
 #include "icdmessages.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
@@ -120,6 +121,13 @@ bool TControlWindow::Connect(bool useCommandLinePort) {
     // The connection search has said that tesk.ini cannot be written.
   }
   return true;
+}
+
+bool TControlWindow::ConnectOrClose(bool useCommandLinePort) {
+  if (Connect(useCommandLinePort)) return true;
+  busy_ = false;
+  if (hooks.closeWindow) hooks.closeWindow();
+  return false;
 }
 
 bool TControlWindow::DownloadFile(const std::string& file) {
@@ -252,6 +260,7 @@ void TControlWindow::FormClose() {
         "Could not write to the ini file. Make sure " + kx::GetSettingsFileName() + " is not read-only.", "ICD Error",
         1);
   }
+  fw::ArchiveAccess().DeleteTempFiles();
   if (drivers_.Bound()) {
     PascalText err;
     drivers_.Dbg().DBG_DISCONNECT(err.out(), PascalText::kCapacity);
@@ -296,12 +305,7 @@ void TControlWindow::ConfigureSerialPortClick() {
     // Connect reports an unwritable tesk.ini.
   }
   busy_ = true;
-  if (!Connect(false)) {
-    busy_ = false;
-    if (hooks.closeWindow) hooks.closeWindow();
-    return;
-  }
-  EnableControls(true);
+  if (ConnectOrClose(false)) EnableControls(true);
 }
 
 void TControlWindow::TestTarget(bool reportResult) {

@@ -75,6 +75,9 @@ class TControlWindow : public ITargetStateListener {
   // Connects through the connection search (with portSpec, or asking for
   // the kind first) and shows what it found; false when not connected.
   bool Connect(bool useCommandLinePort);
+  // Connect, and when no connection came about the window closes (its busy
+  // flag cleared first so that it may).
+  bool ConnectOrClose(bool useCommandLinePort);
   bool DownloadFile(const std::string& file);
   void DisableControls();
   void EnableControls(bool showReloadHint);

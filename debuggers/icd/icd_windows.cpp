@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "commdiag.h"
+#include "icd_fwwindows.h"
 #include "icd_mainwindow.h"
 
 namespace icdui {
@@ -409,6 +410,18 @@ void QtIcdWindows::HideProgressWindow(icd::TProgressView&) {
 void QtIcdWindows::ShowVerificationReport(const std::string& report) {
   VerificationReportWindow window(report, QApplication::activeWindow());
   window.exec();
+}
+
+bool QtIcdWindows::ShowIcdSelection(icd::TIcdSelection& selection) {
+  return IcdSelectionWindow(selection, QApplication::activeWindow()).exec() == QDialog::Accepted;
+}
+
+bool QtIcdWindows::ShowFirmwareSelection(icd::TFirmwareSelection& selection) {
+  return FirmwareSelectionWindow(selection, QApplication::activeWindow()).exec() == QDialog::Accepted;
+}
+
+bool QtIcdWindows::ShowArchiveSelection(icd::TArchiveSel& selection) {
+  return ArchiveSelWindow(selection, QApplication::activeWindow()).exec() == QDialog::Accepted;
 }
 
 void QtIcdWindows::ShowTaskDialog(icd::TTaskDialog& dialog) {

@@ -180,6 +180,9 @@ class QtIcdWindows : public icd::IcdWindows {
   void ShowProgressWindow(icd::TProgressView& progress) override;
   void HideProgressWindow(icd::TProgressView& progress) override;
   void ShowVerificationReport(const std::string& report) override;
+  bool ShowIcdSelection(icd::TIcdSelection& selection) override;
+  bool ShowFirmwareSelection(icd::TFirmwareSelection& selection) override;
+  bool ShowArchiveSelection(icd::TArchiveSel& selection) override;
   StatusMessageWindow& StatusWindow() { return *status_; }
 
  private:

@@ -24,6 +24,9 @@ class TDriverLibraries;
 class TTargetState;
 class TTaskDialog;
 class TProgressView;
+class TIcdSelection;
+class TFirmwareSelection;
+class TArchiveSel;
 
 // The windows behind the message routines. Each Show... returns when the
 // window closes; the models hold what the user chose.
@@ -49,6 +52,11 @@ class IcdWindows {
   // The driver's verification report, read-only (the stand-in of the
   // verification results window; see SetVerificationDisplay).
   virtual void ShowVerificationReport(const std::string& report) = 0;
+  // The firmware update's windows, modal; true for "Continue"/"Ok" (the
+  // models hold the choice). Without windows they are cancelled.
+  virtual bool ShowIcdSelection(TIcdSelection&) { return false; }
+  virtual bool ShowFirmwareSelection(TFirmwareSelection&) { return false; }
+  virtual bool ShowArchiveSelection(TArchiveSel&) { return false; }
 };
 
 // Installs the windows (nullptr: the console stand-in, which writes the

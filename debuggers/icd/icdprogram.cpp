@@ -1,12 +1,16 @@
 #include "icdprogram.h"
 
+#include "firmwarefinder.h"
+#include "fwarchiveaccess.h"
+#include "fwselection.h"
 #include "targetstate.h"
 
 namespace icd {
 
 TIcdProgram::TIcdProgram(TDriverLibraries& drivers, TTargetState& state, const TStartupOptions& options)
-    : search(drivers), mainWindow(drivers, state, search), state_(state) {
+    : search(drivers), mainWindow(drivers, state, search), firmwareUpdate(drivers, mainWindow, state), state_(state) {
   mainWindow.portSpec = options.portSpec;
+  mainWindow.hooks.updateFirmware = [this] { firmwareUpdate.Interactive(); };
 }
 
 TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
@@ -14,6 +18,7 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
   hooks.createWindows = [this] {
     mainWindow.FormCreate();
     state_.AddListener(&mainWindow);
+    state_.AddListener(&FirmwareSelection());
   };
   hooks.connect = [this](TConnectionSummary& summary) {
     if (!mainWindow.Connect(true)) return false;
@@ -23,6 +28,18 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
     summary.newGeneration = info.NewGeneration;
     summary.firmwareText = info.FirmwareText;
     return true;
+  };
+  hooks.updateFirmwareBatch = [this] { return firmwareUpdate.Batch(); };
+  hooks.firmwareUpdateAvailable = [](uint8_t revision, uint16_t families, const std::string& version) {
+    try {
+      const bool newer = fw::FirmwareFinder().FirmwareUpdateAvailable(revision, families, version);
+      fw::ArchiveAccess().DeleteTempFiles();
+      return newer;
+    } catch (const std::exception&) {
+      // A broken archive in the firmware folder: no recommendation.
+      fw::ArchiveAccess().DeleteTempFiles();
+      return false;
+    }
   };
   hooks.downloadFile = [this](const std::string& file) { return mainWindow.DownloadFile(file); };
   hooks.runProgram = [this] { mainWindow.RunProgramClick(); };

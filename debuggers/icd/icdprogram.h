@@ -5,6 +5,7 @@
 
 #include "connection.h"
 #include "controlwnd.h"
+#include "fwupdate.h"
 #include "icdstartup.h"
 
 namespace icd {
@@ -15,6 +16,7 @@ class TIcdProgram {
 
   TConnectionSearch search;
   TControlWindow mainWindow;
+  TFirmwareUpdate firmwareUpdate;
 
   // The start-up's hooks. `showMainWindow` is the window layer's: it shows
   // the main window and runs the message loop until it closes.

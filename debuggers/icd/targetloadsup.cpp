@@ -26,19 +26,6 @@ bool SetEraseMode(TDriverLibraries& drivers, uint8_t erase, bool normal, PascalT
   return drivers.Dbg().DBG_SET_ERASE_MODE(erase, normal ? 1 : 0, err.out(), PascalText::kCapacity);
 }
 
-// The value of a settings line "KEY=value" (the key in any case); false
-// when the header has no such key.
-bool SettingValue(const std::vector<std::string>& settings, const std::string& key, std::string& value) {
-  for (const std::string& line : settings) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos && plat::EqualsIgnoreCase(line.substr(0, equals), key)) {
-      value = line.substr(equals + 1);
-      return true;
-    }
-  }
-  return false;
-}
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Lines(std::initializer_list<const char*> lines) {
@@ -89,16 +76,16 @@ void ApplyModesForTarget(TDriverLibraries& drivers, TTargetState& state, const s
 
 void ApplyHexSettings(const kx::THexCommentInfo& header, TTargetState& state) {
   std::string v;
-  if (SettingValue(header.Settings, "ERASEMODE", v)) {
+  if (header.Setting("ERASEMODE", v)) {
     if (v == "BULK") state.SetEraseMode(kBulkErase);
     if (v == "NO") state.SetEraseMode(kNoErase);
     if (v == "LIMITED") state.SetEraseMode(kEraseWhenNeeded);
   }
-  if (SettingValue(header.Settings, "PROGRAMMODE", v)) {
+  if (header.Setting("PROGRAMMODE", v)) {
     if (v == "NORMAL") state.SetProgramMode(true);
     if (v == "FAST") state.SetProgramMode(false);
   }
-  if (SettingValue(header.Settings, "BURNMODE", v)) {
+  if (header.Setting("BURNMODE", v)) {
     // Settings lines lose their blanks: "NO EEPROM" arrives as "NOEEPROM".
     if (v == "PROGRAM,DATA,CONFIG") state.BurnMode = kBurnAll;
     if (v == "NOEEPROM") state.BurnMode = kBurnProgram | kBurnConfiguration;
@@ -109,7 +96,7 @@ void ApplyHexSettings(const kx::THexCommentInfo& header, TTargetState& state) {
       {"LOWVOLTWARN", &TTargetState::SetLowVoltageWarning},
       {"SHOWCOMPLETEMESSAGE", &TTargetState::SetShowCompleteMessage}};
   for (const auto& [key, set] : flags) {
-    if (!SettingValue(header.Settings, key, v)) continue;
+    if (!header.Setting(key, v)) continue;
     if (v == "TRUE") (state.*set)(true);
     if (v == "FALSE") (state.*set)(false);
   }

@@ -1,10 +1,12 @@
 #include "rom_image.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
 #include "kx_chipr.h"
+#include "picdis.h"
 
 namespace dbg {
 
@@ -73,6 +75,46 @@ void TRomImage::LoadHexFile(const std::string& fileName, uint8_t family, uint32_
     }
   }
   rows_ = int(pic24 ? highest + 1 : highest / 2 + 1);
+}
+
+int32_t TRomImage::RowAddress(int row, uint8_t family) {
+  return family == kx::kFamilyPic18 || family == kx::kFamilyPic24 ? 2 * row : row;
+}
+
+bool TRomImage::Coloured(uint8_t family) { return family == kx::kFamily14Bit || family == kx::kFamilyPic18; }
+
+std::string TRomImage::GetRowText(int row, uint8_t family) const {
+  char letter = 0;
+  int addressDigits = 4, wordDigits = 4;
+  switch (family) {
+    case kx::kFamily14Bit: letter = picdis::kFamilyMidRange; break;
+    case kx::kFamilyPic18: letter = picdis::kFamilyPic18; break;
+    case kx::kFamilyPic24: letter = picdis::kFamilyPic24, addressDigits = wordDigits = 6; break;
+    default: return "";
+  }
+  char head[32];
+  std::snprintf(head, sizeof head, "%0*X:  ", addressDigits, uint32_t(RowAddress(row, family)));
+  std::string text = head;
+  if (!Loaded(row)) return text;
+  std::snprintf(head, sizeof head, "%0*X   ", wordDigits, Word(row));
+  text += head;
+  std::string code;
+  picdis::DecoderState& state = picdis::SharedDecoderState();
+  picdis::DisassembleOpcode(letter, row, int32_t(Word(row)), code, state);
+  // The first word of a two-word instruction: the next word completes it
+  // (a word past the image reads as 0).
+  if (family != kx::kFamily14Bit) {
+    if (code.empty()) picdis::DisassembleOpcode(letter, row + 1, int32_t(Word(row + 1)), code, state);
+    if (code == "???") code.clear();
+  }
+  text += code;
+  return text.substr(0, 255);
+}
+
+int TRomImage::ScrollTop(int32_t pc, uint8_t family, int topRow, int visibleRows) {
+  const int p = family == kx::kFamilyPic18 ? pc / 2 : pc;
+  if (p >= topRow && p - topRow < visibleRows - 1) return topRow;
+  return std::max(0, p - visibleRows / 2 + 1);
 }
 
 }  // namespace dbg

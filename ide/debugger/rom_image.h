@@ -26,6 +26,19 @@ class TRomImage {
   // The rows the window shows after the last load.
   int RowCount() const { return rows_; }
 
+  // ---- the ROM window's rows for a part of `family`
+  // The address a row stands for: the word index, twice it on PIC18 and
+  // PIC24/dsPIC parts.
+  static int32_t RowAddress(int row, uint8_t family);
+  // "0010:  3012   MOVLW  12": address, word and disassembly, built anew
+  // at every call; families other than 14-bit, PIC18 and PIC24 show nothing.
+  std::string GetRowText(int row, uint8_t family) const;
+  // Families whose rows are coloured for breakpoints and the stop.
+  static bool Coloured(uint8_t family);
+  // The top row that brings `pc` into a view of `visibleRows` rows starting
+  // at `topRow` (unchanged when it is in view already).
+  static int ScrollTop(int32_t pc, uint8_t family, int topRow, int visibleRows);
+
  private:
   std::unique_ptr<std::bitset<kWords>> loaded_;
   std::vector<uint32_t> words_;

@@ -81,6 +81,21 @@ void RecordedWindows::ShowProgressWindow(icd::TProgressView& progress) {
   if (onProgressShown) onProgressShown(progress);
 }
 
+bool RecordedWindows::ShowIcdSelection(icd::TIcdSelection& selection) {
+  log.push_back("icd selection");
+  return onIcdSelection && onIcdSelection(selection);
+}
+
+bool RecordedWindows::ShowFirmwareSelection(icd::TFirmwareSelection& selection) {
+  log.push_back("firmware selection");
+  return onFirmwareSelection && onFirmwareSelection(selection);
+}
+
+bool RecordedWindows::ShowArchiveSelection(icd::TArchiveSel& selection) {
+  log.push_back("archive selection");
+  return onArchiveSelection && onArchiveSelection(selection);
+}
+
 std::vector<std::string> RecordedWindows::Tasks() const {
   std::vector<std::string> tasks;
   for (const std::string& line : log)

@@ -12,6 +12,7 @@
 
 #include "fakedriver/fake_driver_files.h"
 #include "host_hooks.h"
+#include "fwselection.h"
 #include "icdmessages.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
@@ -47,12 +48,20 @@ class RecordedWindows : public icd::IcdWindows {
   void ShowProgressWindow(icd::TProgressView& progress) override;
   void HideProgressWindow(icd::TProgressView&) override { log.push_back("progress hidden"); }
   void ShowVerificationReport(const std::string& report) override { log.push_back("verification: " + report); }
+  // The firmware update's windows: "<window>" in the log, then the answer
+  // (without one, cancelled).
+  bool ShowIcdSelection(icd::TIcdSelection& selection) override;
+  bool ShowFirmwareSelection(icd::TFirmwareSelection& selection) override;
+  bool ShowArchiveSelection(icd::TArchiveSel& selection) override;
   // The task dialogs' lines of the log.
   std::vector<std::string> Tasks() const;
 
   std::vector<std::string> log;
   std::deque<TaskAnswer> taskAnswers;
   std::function<void(icd::TProgressView&)> onProgressShown;
+  std::function<bool(icd::TIcdSelection&)> onIcdSelection;
+  std::function<bool(icd::TFirmwareSelection&)> onFirmwareSelection;
+  std::function<bool(icd::TArchiveSel&)> onArchiveSelection;
   // The last task dialog shown.
   std::vector<std::string> lastDetails;
   std::deque<std::string> burnEntries;

@@ -137,4 +137,27 @@ TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
   EXPECT_TRUE(Calls("vixmirelo DBG_RUN").empty()) << "a failed download is not started";
 }
 
+// "+F" on a unit whose firmware is older than the folder's newest image:
+// the image goes to the unit without a question and the run says so; a
+// unit that refuses it ends the run with exit code 1 and its text.
+TEST_F(IcdProcess, TheBatchFirmwareUpdateEndsWithItsOutcome) {
+  InstallDriver("vixmirelo");
+  dir.Write("suite/devices4.dat", "database");
+  const std::string image = dir.Write("suite/new.hex",
+                                      ";$\n;FIRMWARE_MAJOR=0x02\n;FIRMWARE_MINOR=0x60\n;FIRMWARE_TYPES=C3\n"
+                                      ";TARGET_TYPES=7\n:00000001FF\n");
+  const std::string unit =
+      "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;VIX 2.50\n"
+      "[DBG_READ_REVISION]\nrevision = 0xC3\n";
+  script.Set(unit);
+  EXPECT_EQ(Run({"+F", "+U", "+L"}), 0) << output;
+  EXPECT_EQ(Calls("vixmirelo DBG_UPDATE_FIRMWARE"),
+            std::vector<std::string>{"vixmirelo DBG_UPDATE_FIRMWARE \"" + image + "\""});
+  EXPECT_TRUE(Said("Updated firmware")) << output;
+  script.Set(unit + "[DBG_UPDATE_FIRMWARE]\nresult = 0\nerr = The boot loader did not answer\n");
+  EXPECT_EQ(Run({"+F", "+U", "+L"}), 1) << output;
+  EXPECT_EQ(ErrorText(), "The boot loader did not answer\r\n");
+  EXPECT_FALSE(Said("Updated firmware")) << output;
+}
+
 }  // namespace

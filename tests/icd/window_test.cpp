@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -15,7 +19,9 @@
 #include "burncode.h"
 #include "commdiag.h"
 #include "driverbinding.h"
+#include "fwselection.h"
 #include "icd_fixture.h"
+#include "icd_fwwindows.h"
 #include "icd_windows.h"
 #include "targetstate.h"
 #include "window_fixture.h"
@@ -175,6 +181,69 @@ TEST_F(Windows, VoltageWarningAsksBeforeItIsDisabled) {
   QTest::mouseClick(window.yesButton(), Qt::LeftButton);
   EXPECT_TRUE(model.yes);
   EXPECT_TRUE(model.Disabled());
+}
+
+TEST_F(Windows, TheUnitSelectionNeedsAChoice) {
+  icd::TIcdSelection model;
+  icdui::IcdSelectionWindow window(model);
+  Show(window);
+  SaveScreen(window, "icd_selection");
+  QTest::mouseClick(window.continueButton(), Qt::LeftButton);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD: Either select an ICD type or click Cancel"});
+  EXPECT_TRUE(window.isVisible());
+  QTest::mouseClick(window.types()->button(7), Qt::LeftButton);
+  QTest::mouseClick(window.continueButton(), Qt::LeftButton);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_EQ(model.SelectedKind(), 0x63);
+}
+
+TEST_F(Windows, TheFirmwareSelectionFollowsItsChoices) {
+  icd::TFirmwareSelection model;
+  model.UpdateVIXList({"a.hex", "pack.fw|b.hex", "pack.fw|c.hex"},
+                      {"VIX MIRELO-40 for PIC16, PIC18 targets v02.15", "VIX MIRELO-40 for PIC16 targets v02.16",
+                       "VIX MIRELO-40 for DSPIC targets v0A.00"},
+                      {1, 2});
+  ASSERT_EQ(model.Choose(7, 0x61, true, true, 0), icd::kChoseMaker);  // the window's starting state
+  icdui::FirmwareSelectionWindow window(model);
+  Show(window);
+  SaveScreen(window, "firmware_selection");
+  EXPECT_EQ(window.latest()->currentRow(), 0);
+  EXPECT_TRUE(window.vix()->isChecked());
+  window.other()->click();
+  EXPECT_TRUE(model.OtherChecked());
+  EXPECT_FALSE(window.list()->isEnabled());
+  EXPECT_EQ(model.SelectedFile(), "");
+  const std::string image = dir.Write("mine.hex", ";$\n;FIRMWARE_MAJOR=0x02\n;FIRMWARE_MINOR=0x20\n"
+                                                  ";FIRMWARE_TYPES=61\n;TARGET_TYPES=1\n:00000001FF\n");
+  QTest::keyClicks(window.file(), QString::fromStdString(image));
+  window.Tick();
+  EXPECT_EQ(model.FileDescription(), "VIX MIRELO-40 for PIC16 targets v02.20");
+  SaveScreen(window, "firmware_selection_other");
+  EXPECT_EQ(model.SelectedFile(), image);
+  window.mplab()->click();
+  EXPECT_TRUE(model.MplabChecked());
+  SaveScreen(window, "firmware_selection_mplab");
+  const QRect item = window.latest()->visualItemRect(window.latest()->item(1));
+  QTest::mouseClick(window.latest()->viewport(), Qt::LeftButton, {}, item.center());
+  EXPECT_FALSE(window.vix()->isChecked() || window.mplab()->isChecked() || window.other()->isChecked());
+  EXPECT_EQ(model.SelectedFile(), "pack.fw|c.hex");
+}
+
+TEST_F(Windows, TheMemberSelectionCannotAcceptNothing) {
+  icd::TArchiveSel model;
+  model.References = {"pack.fw|b.hex", "pack.fw|c.hex"};
+  model.Descriptions = {"VIX MIRELO-40 for PIC16 targets v02.16", "VIX MIRELO-40 for DSPIC targets v0A.00"};
+  model.ItemIndex = 0;
+  icdui::ArchiveSelWindow window(model);
+  Show(window);
+  SaveScreen(window, "archive_selection");
+  window.members()->setCurrentIndex(1);
+  EXPECT_EQ(model.ItemIndex, 1);
+  icd::TArchiveSel empty;
+  icdui::ArchiveSelWindow none(empty);
+  auto* ok = none.findChildren<QPushButton*>().front();
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_FALSE(ok->isEnabled());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fakedriver/fake_driver_files.h"
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
+#include "rom_form.h"
 #include "main_stub.h"
 #include "session_fixture.h"
 
@@ -331,6 +332,45 @@ TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
             std::vector<std::string>{"vixmirelo DBG_SET_RAM_BREAK 65 4 90 1 2"});
   EXPECT_EQ(breaks.BreakpointCount(), 0);
   EXPECT_EQ(table.item(0, 1)->text(), "RAM");
+}
+
+TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  std::string hex;
+  for (int word = 0; word < 32; word += 8) {
+    char line[64];
+    std::snprintf(line, sizeof line, ":1000%02X0012300A00831603138A00FF3086000800%02X\n", word * 2, 0);
+    hex += line;
+  }
+  session.family = kx::kFamily14Bit;
+  session.Rom().LoadHexFile(dir.Write("p.hex", hex + ":00000001FF\n"), session.family, 0x2000);
+  session.pc = 3;
+  ASSERT_EQ(form->Breakpoints().AddBreakpoint("/work/p/main.c", 0, 5, 0, 5, 0, false), 0);
+  auto& window = dynamic_cast<dbgqt::TDebugFormROM&>(Window(dbg::kRomWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.RefreshDebugView();
+  QApplication::processEvents();
+  QAbstractItemModel& rows = *window.romtable()->model();
+  ASSERT_EQ(rows.rowCount(), 32);
+  EXPECT_EQ(rows.index(0, 0).data().toString(), "0000:  3012   MOVLW  12");
+  EXPECT_EQ(rows.index(5, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red)) << "a breakpoint";
+  EXPECT_EQ(rows.index(3, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow)) << "the stop";
+  EXPECT_EQ(rows.index(4, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("rom_window.png")));
+
+  // A double click on a row without source information opens nothing.
+  window.OpenRowSource(7);
+  EXPECT_TRUE(main.documents.log.empty());
+
+  // PIC24 rows are never coloured.
+  session.family = kx::kFamilyPic24;
+  session.pc = 10;
+  window.RefreshDebugView();
+  EXPECT_FALSE(rows.index(5, 0).data(Qt::BackgroundRole).isValid());
+  EXPECT_EQ(rows.index(5, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
 }
 
 }  // namespace

@@ -242,3 +242,44 @@ TEST_F(DebuggerInTheIde, RunCommandsReachTheDriverWhileHalted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The watch library's line of an address: line 6 at 0x10, line 8 at 0x12.
+uint16_t LineOf(uint32_t kind, uint32_t* file, uint32_t* line, uint32_t* listLine, uint32_t* address, uint8_t* exact) {
+  const uint32_t lines[][2] = {{0x10, 6}, {0x12, 8}};
+  for (const auto& [at, number] : lines)
+    if ((kind == 3 && *address == at) || (kind == 1 && *line == number)) {
+      *file = 0, *line = number, *listLine = 0, *address = at, *exact = 1;
+      return 1;
+    }
+  return 4;
+}
+
+TEST_F(DebuggerInTheIde, TheEditorShowsTheExecutionLineAndTheBreakpoints) {
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "int line" + std::to_string(i) + ";\n";
+  const std::string source = Source("main.c", text);
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  window->UpdateActions();
+  window->Action("ActionDbgEnable")->trigger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  dbg::TDbgSession& session = Debug().DebugSession();
+  session.sourceFiles = {source};
+  session.GetWatchProxy()->VIXWATCH_FIND_LINE = LineOf;
+  session.SetSessionState(dbg::dsHalted);
+  Debug().Breakpoints().AddBreakpointAtLine(source, 8);
+  session.pc = 0x10;
+  Debug().RunControl().AfterTargetHalted(false);
+  editor::TeditorfileBase* active = window->GetActiveEditorFile();
+  ASSERT_NE(active, nullptr) << "the source opened at the stop";
+  EXPECT_EQ(active->FullName, source);
+  EXPECT_EQ(session.currentLine, 6);
+  EXPECT_EQ(Debug().Breakpoints().BreakpointCount(), 1);
+  Screen("editor_execution_line");
+  window->Action("ActionDbgDisable")->trigger();
+}
+
+}  // namespace

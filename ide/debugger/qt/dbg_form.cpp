@@ -19,6 +19,7 @@
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "ram_form.h"
+#include "rom_form.h"
 #include "tesk_docking.h"
 
 namespace dbgqt {
@@ -140,6 +141,7 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
                                             main_.EditorDocuments());
   breaks_ = std::make_unique<dbg::TBreakpoints>(*session_, main_.EditorDocuments());
   advanced_ = std::make_unique<dbg::TAdvBreakForm>(*session_, *breaks_);
+  breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
     return breaks_->GetBreakpoint(0).Address;
@@ -172,6 +174,7 @@ void TDbgForm::CreateWindows() {
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
+    else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
