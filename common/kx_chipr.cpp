@@ -312,6 +312,25 @@ void TChipRecord::SetFuse(unsigned i, const TFuseEntry& e) {
   SetU8(o + 5, uint8_t(((e.nameIndex >> 8) & 3) << 6 | (e.word & 0x3F)));
 }
 
+TReadRow TIcdRecord::ReadRow(unsigned j) const {
+  TReadRow row;
+  row.address = 0xFFFF;
+  if (j < 1 || j > kReadRowCount) return row;
+  const size_t at = kReadRows + 4 * size_t(j);
+  row.address = U16(at);
+  row.length = U8(at + 2);
+  row.method = U8(at + 3);
+  return row;
+}
+
+void TIcdRecord::SetReadRow(unsigned j, const TReadRow& row) {
+  if (j < 1 || j > kReadRowCount) return;
+  const size_t at = kReadRows + 4 * size_t(j);
+  SetU16(at, row.address);
+  SetU8(at + 2, row.length);
+  SetU8(at + 3, row.method);
+}
+
 uint16_t GetFuseMask(const TDeviceFileRecord& r, unsigned i) { return FuseIndexValid(i) ? r.U16(FuseOffset(i)) : 0; }
 
 uint16_t TFuseEntry_VALUE(const TDeviceFileRecord& r, unsigned i) {

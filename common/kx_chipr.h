@@ -121,16 +121,37 @@ struct TChipRecord : TDeviceFileRecord {
   void SetFuse(unsigned i, const TFuseEntry& e);
 };
 
+// One row of a debugger-interface record's "Read Algorithm" table: how the
+// RAM from `address` on (`length` bytes) is read, `method` a code of the
+// list "None", "Read ICD", "Use adr-80h", "Use adr-100h", "Blackout",
+// "Use PCL", "Use Alias ==>" (whose alias address is the next row's start).
+struct TReadRow {
+  uint16_t address = 0;
+  uint8_t length = 0;
+  uint8_t method = 0;
+};
+
 // A debugger-interface record ('I').
 struct TIcdRecord : TDeviceFileRecord {
   TIcdRecord() = default;
   explicit TIcdRecord(const TDeviceFileRecord& r) : TDeviceFileRecord(r) {}
+  // Row j (1..48) of the read algorithm table is at kReadRows + 4j.
   static constexpr size_t kExecStart = 60, kExecSize = 64, kRamSlots = 66, kRomStart = 266,
-                          kRomEnd = 270, kForcedFuses = 676, kId = 3834;
-  static constexpr unsigned kRamSlotCount = 52, kForcedFuseCount = 20;
+                          kRomEnd = 270, kReadRows = 272, kWAddress = 274, kForcedFuses = 676,
+                          kLoadDate = 756, kLoadCount = 764, kImage = 766, kId = 3834;
+  static constexpr unsigned kRamSlotCount = 52, kForcedFuseCount = 20, kReadRowCount = 48, kImageSize = 3067;
   uint8_t Id() const { return U8(kId); }
   uint16_t RamSlot(unsigned k) const { return k < kRamSlotCount ? U16(kRamSlots + 2 * k) : 0xFFFF; }
   uint16_t ForcedFuse(unsigned k) const { return k < kForcedFuseCount ? U16(kForcedFuses + 2 * k) : 0; }
+  uint16_t WAddress() const { return U16(kWAddress); }
+  // Rows outside 1..48 read as empty (address 0xFFFF).
+  TReadRow ReadRow(unsigned j) const;
+  void SetReadRow(unsigned j, const TReadRow& row);
+  // The date-time of the executive's HEX file and the count of bytes taken from it.
+  double LoadDate() const { return F64(kLoadDate); }
+  uint16_t LoadCount() const { return U16(kLoadCount); }
+  // The debug executive image (kImageSize bytes).
+  const uint8_t* Image() const { return bytes.data() + kImage; }
 };
 
 // ---- fuse entry getters (0 outside 1..150) ----

@@ -19,3 +19,11 @@ uint8_t TByteQueue::Take() {
 }
 
 }  // namespace icd
+
+namespace icd {
+
+void TUserStream::Put(uint8_t b) {
+  if (output_) output_(b);
+}
+
+}  // namespace icd

@@ -12,6 +12,7 @@
 #include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_production.h"
+#include "icd_target_power.h"
 #include "icd_trace.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
@@ -30,15 +31,6 @@ constexpr uint32_t kPT = kPort | kTypeCheck;
 constexpr uint8_t kType1 = TypeBit(kIcd);
 constexpr uint8_t kType4 = TypeBit(kProductionProgrammer);
 constexpr uint8_t kAnyType = 0xFF;
-
-// The body of an operation that this build does not carry yet.
-bool NotAvailable(const FrameSpec& spec) {
-  Raise<EICDException>(std::string(spec.name) + " is not available in this build");
-}
-
-bool Pending(const FrameSpec& spec, const ErrText& err) {
-  return RunFrame(spec, err, [&] { return NotAvailable(spec); });
-}
 
 // Exports without an error text still run under the catch-all.
 template <typename F>
@@ -271,8 +263,8 @@ SUITE_EXPORT bool DBG_SET_BURN_MODE(uint8_t mode, uint8_t* err, int32_t errCapac
   return RunFrame(Frame("DBG_SET_BURN_MODE", kBPT), ERR, [&] { return SetBurnMode(mode); });
 }
 
-SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SET_BREAK_MODE", kBPT), ERR);
+SUITE_EXPORT bool DBG_SET_BREAK_MODE(uint8_t mode, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SET_BREAK_MODE", kBPT), ERR, [&] { return SetBreakModeBody(mode, ERR); });
 }
 
 // ---- Programming ----
@@ -355,125 +347,164 @@ SUITE_EXPORT bool DBG_WRITE_EEPROM(uint8_t debug, uint16_t address, uint16_t cou
                   [&] { return WriteTargetEeprom(debug, address, count, data, ERR); });
 }
 
-SUITE_EXPORT void dbg_test_read_prog_data(int32_t, int32_t, const uint8_t*) {
-  // The program-memory dump needs target detection; without it no file is
-  // written.
+SUITE_EXPORT void dbg_test_read_prog_data(int32_t start, int32_t count, const uint8_t* fileName) {
+  // No lock and no session check: the dump has nobody to tell of a
+  // failure but the communication log.
+  Guarded([&] {
+    DumpProgramMemory(start, count, PascalText(fileName));
+    return true;
+  });
 }
 
 // ---- Debugging ----
 
-SUITE_EXPORT bool DBG_RESET(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_RESET", kBPT), ERR); }
+SUITE_EXPORT bool DBG_RESET(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_RESET", kBPT), ERR, [&] { return ResetTargetIntoDebug(ERR); });
+}
 
-SUITE_EXPORT bool DBG_GO1(int32_t*, uint8_t*, uint8_t*, uint8_t* err, int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_GO1", kBPT), ERR);
+SUITE_EXPORT bool DBG_GO1(int32_t* address, uint8_t* reg, uint8_t* breakHit, uint8_t* err, int32_t errCapacity,
+                          uint8_t mode) {
+  return RunFrame(Frame("DBG_GO1", kBPT), ERR, [&] {
+    uint16_t value = 0;
+    const bool ran = RunTargetToHalt(address, &value, breakHit, mode, ERR);
+    if (ran && reg) *reg = uint8_t(value);
+    return ran;
+  });
 }
 
 SUITE_EXPORT bool DBG_GO(int32_t* address, uint8_t* reg, uint8_t* breakHit, uint8_t* err, int32_t errCapacity) {
   return DBG_GO1(address, reg, breakHit, err, errCapacity, 1);
 }
 
-SUITE_EXPORT bool DBG_GO2(int32_t*, uint16_t*, uint8_t*, uint8_t* err, int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_GO2", kBPT), ERR);
+SUITE_EXPORT bool DBG_GO2(int32_t* address, uint16_t* reg, uint8_t* breakHit, uint8_t* err, int32_t errCapacity,
+                          uint8_t mode) {
+  return RunFrame(Frame("DBG_GO2", kBPT), ERR, [&] { return RunTargetToHalt(address, reg, breakHit, mode, ERR); });
 }
 
-SUITE_EXPORT bool DBG_STEP(int32_t*, uint8_t*, uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_STEP", kBPT), ERR);
+SUITE_EXPORT bool DBG_STEP(int32_t* address, uint8_t* reg, uint8_t, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_STEP", kBPT), ERR, [&] {
+    uint16_t value = 0;
+    const bool stepped = StepTarget(address, &value, ERR);
+    if (stepped && reg) *reg = uint8_t(value);
+    return stepped;
+  });
 }
 
-SUITE_EXPORT bool DBG_STEP2(int32_t*, uint16_t*, uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_STEP2", kBPT), ERR);
+SUITE_EXPORT bool DBG_STEP2(int32_t* address, uint16_t* reg, uint8_t, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_STEP2", kBPT), ERR, [&] { return StepTarget(address, reg, ERR); });
 }
 
-SUITE_EXPORT bool DBG_STOP(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_STOP", kPT), ERR); }
+// The exports below without a busy lock may run from the host's handlers
+// while a run waits; none of them touches the lock.
+SUITE_EXPORT bool DBG_STOP(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_STOP", kPT), ERR, [&] { return StopTargetRun(ERR); });
+}
 
-SUITE_EXPORT bool DBG_SET_BREAK1(int32_t, uint8_t* err, int32_t errCapacity, uint8_t, uint8_t) {
-  return Pending(Frame("DBG_SET_BREAK1", kTypeCheck), ERR);
+SUITE_EXPORT bool DBG_SET_BREAK1(int32_t address, uint8_t* err, int32_t errCapacity, uint8_t option1,
+                                 uint8_t option2) {
+  return RunFrame(Frame("DBG_SET_BREAK1", kTypeCheck), ERR,
+                  [&] { return AddBreakpointBody(address, option1, option2, ERR); });
 }
 
 SUITE_EXPORT bool DBG_SET_BREAK(int32_t address, uint8_t* err, int32_t errCapacity) {
   return DBG_SET_BREAK1(address, err, errCapacity, 1, 0);
 }
 
-SUITE_EXPORT bool DBG_CLEAR_BREAK1(int32_t, uint8_t* err, int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_CLEAR_BREAK1", kTypeCheck), ERR);
+SUITE_EXPORT bool DBG_CLEAR_BREAK1(int32_t address, uint8_t* err, int32_t errCapacity, uint8_t option) {
+  return RunFrame(Frame("DBG_CLEAR_BREAK1", kTypeCheck), ERR,
+                  [&] { return RemoveBreakpointBody(address, option, ERR); });
 }
 
 SUITE_EXPORT bool DBG_CLEAR_BREAK(int32_t address, uint8_t* err, int32_t errCapacity) {
   return DBG_CLEAR_BREAK1(address, err, errCapacity, 1);
 }
 
-SUITE_EXPORT bool DBG_SET_RAM_BREAK(uint16_t, uint8_t, uint8_t, uint8_t* err, int32_t errCapacity, uint8_t, uint8_t) {
-  return Pending(Frame("DBG_SET_RAM_BREAK", kTypeCheck), ERR);
+SUITE_EXPORT bool DBG_SET_RAM_BREAK(uint16_t address, uint8_t option1, uint8_t option2, uint8_t* err,
+                                    int32_t errCapacity, uint8_t option3, uint8_t option4) {
+  const uint8_t options[4] = {option1, option2, option3, option4};
+  return RunFrame(Frame("DBG_SET_RAM_BREAK", kTypeCheck), ERR,
+                  [&] { return AddRamBreakpointBody(address, options, ERR); });
 }
 
-SUITE_EXPORT bool DBG_CLEAR_RAM_BREAK(uint16_t, uint8_t* err, int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_CLEAR_RAM_BREAK", kTypeCheck), ERR);
+SUITE_EXPORT bool DBG_CLEAR_RAM_BREAK(uint16_t address, uint8_t* err, int32_t errCapacity, uint8_t option) {
+  return RunFrame(Frame("DBG_CLEAR_RAM_BREAK", kTypeCheck), ERR,
+                  [&] { return RemoveRamBreakpointBody(address, option, ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_RAM(uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_RAM", kBPT), ERR);
+SUITE_EXPORT bool DBG_READ_RAM(uint16_t address, uint16_t count, uint8_t* buffer, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_RAM", kBPT), ERR, [&] { return ReadTargetRam(address, count, buffer, ERR); });
 }
 
-SUITE_EXPORT bool DBG_WRITE_RAM(uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_WRITE_RAM", kPT), ERR);
+SUITE_EXPORT bool DBG_WRITE_RAM(uint16_t address, uint16_t count, const uint8_t* data, uint8_t* err,
+                                int32_t errCapacity) {
+  return RunFrame(Frame("DBG_WRITE_RAM", kPT), ERR, [&] { return WriteTargetRam(address, count, data, ERR); });
 }
 
-SUITE_EXPORT bool DBG_VALID_RAM(uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_VALID_RAM", kBPT), ERR);
+SUITE_EXPORT bool DBG_VALID_RAM(uint16_t address, uint16_t count, uint8_t* map, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_VALID_RAM", kBPT), ERR, [&] { return GetValidRamMap(address, count, map, ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_STACK(uint16_t*, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_STACK", kPT), ERR);
+SUITE_EXPORT bool DBG_READ_STACK(uint16_t* depth, uint8_t* buffer, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_STACK", kPT), ERR, [&] { return ReadTargetStack(depth, buffer, ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_HSTACK(uint16_t, uint16_t, uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_HSTACK", kBPT), ERR);
+SUITE_EXPORT bool DBG_READ_HSTACK(uint16_t start, uint16_t count, uint8_t* buffer, uint8_t* err,
+                                  int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_HSTACK", kBPT), ERR,
+                  [&] { return ReadHardwareStack(start, count, buffer, ERR); });
 }
 
-SUITE_EXPORT bool DBG_WRITE_HSTACK(uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_WRITE_HSTACK", kBPT, kPacketTypes, "DBG_WRITE_STACK"), ERR);
+SUITE_EXPORT bool DBG_WRITE_HSTACK(uint16_t start, uint16_t count, const uint8_t* data, uint8_t* err,
+                                   int32_t errCapacity) {
+  return RunFrame(Frame("DBG_WRITE_HSTACK", kBPT, kPacketTypes, "DBG_WRITE_STACK"), ERR,
+                  [&] { return WriteHardwareStack(start, count, data, ERR); });
 }
 
-SUITE_EXPORT bool DBG_MODIFY_ROM(int32_t, int32_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_MODIFY_ROM", kBPT), ERR);
+SUITE_EXPORT bool DBG_MODIFY_ROM(int32_t address, int32_t count, const uint8_t* data, uint8_t* err,
+                                 int32_t errCapacity) {
+  return RunFrame(Frame("DBG_MODIFY_ROM", kBPT), ERR, [&] { return ModifyTargetRom(address, count, data, ERR); });
 }
 
-SUITE_EXPORT bool DBG_MODIFY_EEPROM(uint16_t, uint16_t, const uint8_t*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_MODIFY_EEPROM", kBPT), ERR);
+SUITE_EXPORT bool DBG_MODIFY_EEPROM(uint16_t address, uint16_t count, const uint8_t* data, uint8_t* err,
+                                    int32_t errCapacity) {
+  return RunFrame(Frame("DBG_MODIFY_EEPROM", kBPT), ERR,
+                  [&] { return ModifyTargetEeprom(address, count, data, ERR); });
 }
 
 SUITE_EXPORT bool DBG_SET_TARGET_OUTPUT(TTargetOutputCallback callback) {
-  return Guarded([&] {
-    if (!IcdTypeUsesPackets()) return false;
-    Driver().targetOutputCallback = callback;
-    return true;
-  });
+  return Guarded([&] { return SetTargetOutputCallback(callback); });
 }
 
-SUITE_EXPORT bool DBG_SEND_TARGET_INPUT(uint8_t, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_SEND_TARGET_INPUT", kTypeCheck), ERR);
+SUITE_EXPORT bool DBG_SEND_TARGET_INPUT(uint8_t character, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_SEND_TARGET_INPUT", kTypeCheck), ERR, [&] { return SendTargetInput(character, ERR); });
 }
 
 // ---- Target power and measurements ----
 
-SUITE_EXPORT bool DBG_HALT(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_HALT", kBPT), ERR); }
+SUITE_EXPORT bool DBG_HALT(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_HALT", kBPT), ERR, [&] { return HoldTargetInReset(ERR); });
+}
 
-SUITE_EXPORT bool DBG_RUN(uint8_t* err, int32_t errCapacity) { return Pending(Frame("DBG_RUN", kBPT), ERR); }
+SUITE_EXPORT bool DBG_RUN(uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_RUN", kBPT), ERR, [&] { return ReleaseTargetFromReset(ERR); });
+}
 
 SUITE_EXPORT bool DBG_MCLR_VDD(uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_MCLR_VDD", kBPT), ERR);
+  return RunFrame(Frame("DBG_MCLR_VDD", kBPT), ERR, [&] { return PowerAndReleaseTarget(ERR); });
 }
 
-SUITE_EXPORT bool DBG_READ_VDD(uint8_t, double*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_READ_VDD", kPT), ERR);
+SUITE_EXPORT bool DBG_READ_VDD(uint8_t channel, double* volts, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_READ_VDD", kPT), ERR, [&] { return ReadVdd(channel, volts, ERR); });
 }
 
-SUITE_EXPORT bool DBG_GET_CLOCK_SPEED(uint8_t, double*, uint8_t* err, int32_t errCapacity) {
-  return Pending(Frame("DBG_GET_CLOCK_SPEED", kBP), ERR);
+SUITE_EXPORT bool DBG_GET_CLOCK_SPEED(uint8_t measure, double* clock, uint8_t* err, int32_t errCapacity) {
+  return RunFrame(Frame("DBG_GET_CLOCK_SPEED", kBP), ERR, [&] { return GetClockSpeed(measure, clock, ERR); });
 }
 
-SUITE_EXPORT bool DBG_CALIBRATE_TARGET(uint16_t*, int32_t, uint8_t* err, int32_t errCapacity, uint8_t) {
-  return Pending(Frame("DBG_CALIBRATE_TARGET", kBP), ERR);
+SUITE_EXPORT bool DBG_CALIBRATE_TARGET(uint16_t* calibrationWord, int32_t, uint8_t* err, int32_t errCapacity,
+                                       uint8_t skipDownload) {
+  return RunFrame(Frame("DBG_CALIBRATE_TARGET", kBP), ERR,
+                  [&] { return CalibrateTarget(calibrationWord, skipDownload, ERR); });
 }
 
 // ---- Production programmer and hardware tests ----

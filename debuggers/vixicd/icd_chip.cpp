@@ -84,7 +84,6 @@ uint32_t Bytes(const MemoryList& list) {
   for (const StoredMem& b : list) total += uint32_t(b.data.size());
   return total;
 }
-memdata ToBlock(const StoredMem& m) { return {m.address, m.data, 0}; }
 }  // namespace
 
 uint32_t TFPIC::ProgramBytes() const { return Bytes(programImage); }
@@ -179,12 +178,12 @@ bool TFPIC::Report(TProgressCallback progress, int percent, bool canCancel, cons
   return progress(percent, canCancel, text) || !canCancel;
 }
 
-namespace {
-int Scaled(int start, int end, uint64_t done, uint64_t total) {
+int ScaledPercent(int start, int end, uint64_t done, uint64_t total) {
   if (total == 0) return start;
   return start + int(std::lround(double(done) * (end - start) / double(total)));
 }
-}  // namespace
+
+void TFPIC::ResetIntoDebug() { CmdResetIntoDebugger(haltPeripherals, externalOscillator); }
 
 // ---- the program and verify sequences ----
 
@@ -204,7 +203,7 @@ void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCa
   uint64_t total = (ProgramSelected() ? ProgramBytes() : 0) + (DataSelected() ? DataBytes() : 0), done = 0;
   const std::string caption = "Write Data: " + imageName;
   auto report = [&] {
-    if (Report(progress, Scaled(programStart, programEnd, done, total), canCancel, caption)) return;
+    if (Report(progress, ScaledPercent(programStart, programEnd, done, total), canCancel, caption)) return;
     ExitProgramMode();
     Raise<EICDMemoryWriteFailed>("Canceled by the user");
   };
@@ -257,7 +256,7 @@ void TFPIC::Verify(TProgressCallback progress, bool canCancel, int start, int en
       bool same = kind == 1 ? VerifyProgramRecord(expected, read) : VerifyDataRecord(expected, read);
       if (!same) CheckVerifyRead(expected, read, kind);
       done += block.data.size();
-      if (!Report(progress, Scaled(start, end, done, total), canCancel, caption)) return false;
+      if (!Report(progress, ScaledPercent(start, end, done, total), canCancel, caption)) return false;
     }
     return true;
   };

@@ -144,6 +144,8 @@ class TFPIC : public TPicHooks {
   void LoadHexFile(const std::string& fileName, std::string& caption, std::string& errorText);
   void SaveCalibrationWord();
   void RestoreCalibrationWord();
+  // Resets the target into the debug executive (command 0x52).
+  void ResetIntoDebug();
   void BuildConfigRecord();
   uint16_t WordChecksum() const;
 
@@ -200,5 +202,8 @@ class TFPIC : public TPicHooks {
 // The unit's largest packet payload for the block sizes: 0 (64-byte
 // blocks) when the unit does not say or reports one too small to use.
 uint16_t UsablePayload();
+// The percent between `start` and `end` after `done` of `total`.
+int ScaledPercent(int start, int end, uint64_t done, uint64_t total);
+inline memdata ToBlock(const StoredMem& m) { return {m.address, m.data, 0}; }
 
 }  // namespace icd

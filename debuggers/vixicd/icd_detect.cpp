@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "icd_bodies.h"
+#include "icd_chip_bodies.h"
 #include "icd_chip.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
@@ -235,6 +236,11 @@ bool GetSupportedTargetsBody(uint8_t* families, uint8_t* raw, const ErrText& err
 
 bool ReadDeviceIdsBody(uint8_t families, uint8_t* text, int32_t textCapacity, const ErrText& err) {
   DriverState& d = Driver();
+  // The ids cannot be read while a run waits for the target.
+  if (TargetRunning()) {
+    err.Set(kTargetRunningText);
+    return false;
+  }
   try {
     ResyncUnit();
     if (!d.programmerBootloaderFlag && !d.jSeriesEntry) SelectProgrammingSupply(ReadUnitRevisionByte(), false);

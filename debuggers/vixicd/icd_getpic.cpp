@@ -3,6 +3,7 @@
 #include <map>
 
 #include "fmcicd.h"
+#include "icd_debug.h"
 #include "icd_frame.h"
 #include "icd_pic16.h"
 
@@ -78,6 +79,12 @@ TFPIC* TGetPic::Select(const kx::TChipRecord& record, bool byId) {
     current_->SetChipRecord(record);
     kx::TDeviceFileRecord icd;
     if (kx::FindIcdRecord(record.U8(kx::chip::kIcdId), icd)) current_->SetDeviceInfo(icd);
+    // A new chip debugs in the break mode the host chose and passes the
+    // target's output to the host's callback.
+    if (TDebugCapable* debug = AsDebugCapable(current_.get())) {
+      debug->breakMode = debug->breakpoints.breakMode = breakMode_;
+      debug->SetOutputMode(Driver().targetOutputCallback);
+    }
   }
   CopyModes(*current_);
   const std::string name = current_->ChipName();

@@ -271,6 +271,11 @@ void SendUserStreamByte(uint8_t b) {
   DevicePort().Write(bytes);
 }
 
+void SendRawByte(uint8_t b) {
+  LinkEntry entry;
+  SendControl(DevicePort(), b);
+}
+
 void RaiseNoResponse(const std::string& message) {
   std::string text = message;
   if (Driver().port) {

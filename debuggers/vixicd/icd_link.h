@@ -34,6 +34,8 @@ void ExpectReply(uint8_t code, uint64_t timeoutMs, VixPacket& packet);
 void ExpectReplyFromSet(const CodeSet& codes, uint64_t timeoutMs, VixPacket& packet);
 void SendAndExpect(const VixPacket& command, uint8_t code, uint64_t timeoutMs, VixPacket& reply);
 void SendUserStreamByte(uint8_t b);
+// One byte outside any frame (the raw halt of a running target).
+void SendRawByte(uint8_t b);
 
 uint8_t ProbeUnit();
 uint8_t ProbeProgrammerBootloader();

@@ -269,8 +269,101 @@ void TFPIC16::PrepareBlank(const char* name, bool program, bool data) {
   if (ConfigSelected()) configRecord.data.clear();
 }
 
+// ---- debugging ----
+
+namespace {
+// The word a software breakpoint puts in place of the program's.
+const std::string kBreakWord("\x61\x00", 2);
+}  // namespace
+
+void TFPIC16::StartDebug() {
+  ResetIntoDebug();
+  lastStopAddress = 1;
+}
+
+int TFPIC16::MaxBreakpoints() { return breakMode == 1 ? -1 : breakMode == 0 ? 1 : 0; }
+
+std::string TFPIC16::ReplaceBreakpointWord(uint32_t address, const std::string& word) {
+  // The parts that write program memory four words at a time get their
+  // whole group written.
+  const uint8_t algorithm = chipRecord.U8(kx::chip::kProgramming);
+  const uint32_t group = algorithm == 2 || algorithm == 11 || algorithm == 12 ? 4 : 1;
+  const uint32_t start = address - address % group;
+  std::string data(2 * group, '\0');
+  ReadRomDebug(start, 2 * group, reinterpret_cast<uint8_t*>(data.data()));
+  const size_t at = 2 * (address - start);
+  const std::string old = data.substr(at, 2);
+  data.replace(at, 2, word);
+  WriteRomDebug({start, data, 0});
+  return old;
+}
+
+bool TFPIC16::AddBreakpoint(uint32_t address, uint8_t, uint8_t) {
+  if (!breakpoints.Add(address)) return false;
+  if (breakMode != 1) return true;
+  try {
+    const std::string saved = ReplaceBreakpointWord(address, kBreakWord);
+    TBreakPoint& added = *breakpoints.Find(address);
+    added.savedCode = saved;
+    added.breakMode = 1;
+  } catch (...) {
+    breakpoints.Remove(address);  // not written: not set
+    throw;
+  }
+  return true;
+}
+
+bool TFPIC16::RemoveBreakpoint(uint32_t address, uint8_t) {
+  TBreakPoint* found = breakpoints.Find(address);
+  if (!found) return false;
+  if (found->breakMode == 1) ReplaceBreakpointWord(address, found->savedCode);
+  breakpoints.Remove(address);
+  return true;
+}
+
+void TFPIC16::SetBreakMode(uint8_t mode) {
+  if (mode == breakMode) return;
+  breakMode = breakpoints.breakMode = mode;
+  for (size_t i = 0; i < breakpoints.Count(); ++i) {
+    TBreakPoint& b = breakpoints.Item(i);
+    if (mode == 0 && b.breakMode == 1) ReplaceBreakpointWord(b.Address, b.savedCode);
+    if (mode == 1) b.savedCode = ReplaceBreakpointWord(b.Address, kBreakWord);
+    if (mode <= 1) b.breakMode = mode;
+  }
+  ResetIntoDebug();
+}
+
 ChipFactory Pic16Factory() {
   return [] { return std::make_unique<TFPIC16>(); };
+}
+
+// The value of the calibration register that gives 4.0 MHz, by binary
+// search from the side of the current value the clock asks for.
+void TFPIC16::MeasureCalibration(uint16_t& calibrationWord, double& frequency) {
+  const uint8_t reg = chipRecord.U8(kx::chip::kOsccalLocation);
+  if (reg == 0) return TDebugCapable::MeasureCalibration(calibrationWord, frequency);
+  constexpr double kTarget = 4.0;
+  constexpr int kHighest = 252;
+  frequency = MeasureClock();
+  uint8_t current = 0;
+  ReadRam(reg, 1, &current);
+  int low = frequency < kTarget ? current : 0, high = frequency < kTarget ? kHighest : current;
+  // An empty range keeps the current value and its measurement.
+  int middle = current;
+  while (low <= high) {
+    middle = (low + high) / 2;
+    WriteRam({reg, std::string(1, char(middle)), 0});
+    frequency = MeasureClock();
+    if (frequency == kTarget) break;
+    if (frequency > kTarget) {
+      if (middle == 0) break;
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  calibrationWord = uint16_t((middle & 0xFC) | 0x3400);
+  savedCalibrationWord = calibrationWord;
 }
 
 }  // namespace icd

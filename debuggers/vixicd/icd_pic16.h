@@ -3,16 +3,15 @@
 // PIC16 baseline parts) and the 14-bit core (families 1 and 7: mid-range
 // PIC12 and PIC16, and the MCP250XX). It fills in where a file's blocks go,
 // the configuration word, the code-protection-aware erase, the band-gap
-// calibration bits of four parts and the verification report.
-//
-// Debugging these parts (the executive, breakpoints, the calibration
-// search) waits for the debug-capable layer: until it comes, TFPIC16 sits
-// directly on TFPIC and no part is debug-capable.
+// calibration bits of four parts, the verification report, and the debug
+// session's breakpoints: one in hardware (the address a run goes to) or any
+// number of software breakpoints written into program memory.
+#include "icd_debug.h"
 #include "icd_getpic.h"
 
 namespace icd {
 
-class TFPIC16 : public TFPIC {
+class TFPIC16 : public TDebugCapable {
  public:
   TFPIC16();
 
@@ -53,8 +52,19 @@ class TFPIC16 : public TFPIC {
   void DataRecordToFile(const memdata& block, memdata& out) override;
   bool VerifyMaskedWord(const memdata& block, memdata& read, uint16_t mask) override;
 
+  // ---- debugging ----
+  void StartDebug() override;
+  int MaxBreakpoints() override;
+  bool AddBreakpoint(uint32_t address, uint8_t option1, uint8_t option2) override;
+  bool RemoveBreakpoint(uint32_t address, uint8_t option) override;
+  void SetBreakMode(uint8_t mode) override;
+  void MeasureCalibration(uint16_t& calibrationWord, double& frequency) override;
+
   // The word address the target reads its configuration word at.
   uint32_t ConfigWordAddress() const;
+
+ protected:
+  uint32_t NoBreakpointAddress() const override { return ExecutiveStart(); }
 
  private:
   bool Is12Bit() const { return Family() == kx::kFamily12Bit; }
@@ -63,6 +73,10 @@ class TFPIC16 : public TFPIC {
   uint32_t DataFileEnd() const;
   uint16_t ReadTargetConfigWord();
   void PrepareBlank(const char* name, bool program, bool data);
+  // Writes the word (2 bytes) at a breakpoint's address through the
+  // executive, as the whole write group of the part's algorithm; the word
+  // that was there comes back.
+  std::string ReplaceBreakpointWord(uint32_t address, const std::string& word);
 };
 
 // The maker of TFPIC16 objects, registered for the 12- and 14-bit cores.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "icd_bodies.h"
+#include "icd_chip_bodies.h"
 #include "icd_commands.h"
 #include "icd_detect.h"
 #include "icd_errors.h"
@@ -26,37 +27,11 @@ namespace icd {
 namespace {
 
 const char kNoChipText[] = "Could not detect the target chip";
-const char kNoDebugSupportText[] =
-    "There is no support for debugging the current target chip. Contact Vix to add this support";
 
 // Byte 137: zero when a debug request follows the loaded configuration;
 // byte 139: non-zero when program mode 1 is available.
 constexpr size_t kDebugFollowsConfig = 137;
 constexpr size_t kProgramModeOne = 139;
-
-// Programming power goes off on every way out of an operation that
-// detected the target, also after a failure.
-class PowerOffAtEnd {
- public:
-  // Switches it off now: a slot device checks here where the download
-  // went, and a failure of that check is the operation's.
-  void Now() {
-    done_ = true;
-    if (TSlotLoader* loader = GetSlotLoader()) loader->PowerOffTarget();
-    else CmdProgrammingVoltageOff();
-  }
-  ~PowerOffAtEnd() {
-    if (done_) return;
-    try {
-      Now();
-    } catch (...) {
-      // The operation's own outcome stands.
-    }
-  }
-
- private:
-  bool done_ = false;
-};
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -119,18 +94,14 @@ bool WithDetectedChip(const ErrText& err, F&& work) {
   }
 }
 
-// The debug-capable layer is not in this build: no chip can take the debug
-// executive, so a debug download programs the image alone.
-bool DebugCapable(const TFPIC&) { return false; }
-
 }  // namespace
 
-bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressCallback progress, uint8_t mode,
-                         const ErrText& err) {
-  // The older ICD downloads through its text link.
-  if (Driver().icdType == kNoResponse) return McDownloadToTarget(fileName, debug, progress, err);
-  uint8_t debugRequest = debug ? *debug : 0;
-  VerificationResultsInstance().ClearProblems();
+namespace {
+
+// Download steps 2 to 14: the file written (with the executive for a debug
+// session) and programming power off; the chip, or none with the text.
+TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgressCallback progress, uint8_t mode,
+                     const ErrText& err) {
   PowerOffAtEnd powerOff;
   try {
     ResyncUnit();
@@ -138,12 +109,12 @@ bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressC
     TFPIC* chip = DetectTargetChip(true, err);
     if (!chip) {
       err.Set(NoChipReason(fileName));
-      return false;
+      return nullptr;
     }
     std::string loadText = LoadProgramFile(*chip, fileName);
     if (!loadText.empty()) {
       err.Set(loadText);
-      return false;
+      return nullptr;
     }
     const kx::TChipRecord& record = chip->ChipRecord();
     chip->MaskConfigBits();
@@ -151,8 +122,13 @@ bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressC
     if (debugRequest == 1 && record.U8(kDebugFollowsConfig) == 0) debugRequest = chip->CheckConfigBits() ? 1 : 0;
     chip->SaveCalibration();
     chip->SaveCalibrationWord();
-    if (debugRequest != 0 && DebugCapable(*chip)) {
+    TDebugCapable* debugChip = AsDebugCapable(chip);
+    if (debugRequest != 0 && debugChip) {
+      // Nothing is written for a debug session the part cannot have.
+      debugChip->RequireExecutive();
       chip->Program(progress, true, true, 0, 50, 51, 98, true);
+      debugChip->DownloadExecutive(progress, true, true, 99, 100, 99, 100);
+      debugRequest = 1;
     } else {
       chip->ProgramChip(progress, true, mode != 0, true);
       debugRequest = 0;
@@ -167,11 +143,38 @@ bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressC
       Raise<EICDMemoryVerifyFailed>(
           "The target does not hold the file: the verification results list the differences");
     powerOff.Now();
+    return chip;
   } catch (const std::exception& e) {
     err.Set(e.what());
-    return false;
+    return nullptr;
   }
+}
+
+// PIC18 parts debugged through firmware before 2.0 get the peripherals'
+// halt bit (RAM 0xFD4 bit 6) as the settings ask; a failure leaves its
+// text and the download stands.
+void HaltPeripheralsOnOlderFirmware(TFPIC& chip, const ErrText& err) {
+  const DriverState& d = Driver();
+  if (!Has(chip.ChipName(), "PIC18") || d.firmwareMajor >= 2 || (d.icdType != kIcd && d.icdType != kProductionProgrammer))
+    return;
+  uint8_t value = 0;
+  if (!ReadTargetRam(0xFD4, 1, &value, err)) return;
+  value = uint8_t(d.haltPeripherals ? value | 0x40 : value & ~0x40);
+  WriteTargetRam(0xFD4, 1, &value, err);
+}
+
+}  // namespace
+
+bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressCallback progress, uint8_t mode,
+                         const ErrText& err) {
+  // The older ICD downloads through its text link.
+  if (Driver().icdType == kNoResponse) return McDownloadToTarget(fileName, debug, progress, err);
+  uint8_t debugRequest = debug ? *debug : 0;
+  VerificationResultsInstance().ClearProblems();
+  TFPIC* chip = WriteDownload(fileName, debugRequest, progress, mode, err);
+  if (!chip) return false;
   if (debug) *debug = debugRequest;
+  if (debugRequest != 0) HaltPeripheralsOnOlderFirmware(*chip, err);
   return true;
 }
 
@@ -330,73 +333,56 @@ bool SetProgrammingPower(bool on, const ErrText& err) {
   }
 }
 
-namespace {
-
-// The conventions of the target memory bodies: resync, the current chip,
-// the work under the body's failure prefix.
-template <typename F>
-bool OnCurrentChip(uint8_t debug, const char* prefix, const ErrText& err, F&& work) {
-  try {
-    ResyncUnit();
-  } catch (const std::exception& e) {
-    err.Set(std::string("Communication failed ") + e.what());
-    return false;
-  }
-  TFPIC* chip = CurrentTargetChip();
-  if (!chip) {
-    err.Set("Could not detect target chip");
-    return false;
-  }
-  if (debug != 0 && !DebugCapable(*chip)) {
-    err.Set(kNoDebugSupportText);
-    return false;
-  }
-  try {
-    work(*chip);
-    return true;
-  } catch (const std::exception& e) {
-    err.Set(prefix + std::string(e.what()));
-    return false;
-  }
-}
-
-// A count of bytes that the host's buffer must hold; negative counts and
-// missing buffers are refused before anything is sent.
-void CheckBuffer(const void* buffer, int64_t count) {
-  if (count < 0) Raise<EICDException>("Invalid count: " + std::to_string(count));
-  if (count > 0 && !buffer) Raise<EICDException>("No buffer for the data");
-}
-
-}  // namespace
-
 bool ReadTargetRom(uint8_t debug, int32_t address, int32_t count, uint8_t* buffer, const ErrText& err) {
-  return OnCurrentChip(debug, "Could not read target's ROM: ", err, [&](TFPIC& chip) {
+  return OnCurrentChip(debug != 0, "Could not read target's ROM: ", err, [&](TFPIC& chip) {
     CheckBuffer(buffer, count);
+    if (debug != 0) {
+      // Through the running executive, as the host asks.
+      AsDebugCapable(&chip)->ReadRomDebug(uint32_t(address), 2 * uint32_t(count), buffer);
+      return true;
+    }
     chip.ReadRom(uint32_t(address), 2 * uint32_t(count), buffer);
     chip.ExitProgramMode();
+    return true;
   });
 }
 
 bool WriteTargetRom(uint8_t debug, int32_t address, int32_t count, const uint8_t* data, const ErrText& err) {
-  return OnCurrentChip(debug, "Could not write to target's ROM: ", err, [&](TFPIC& chip) {
+  return OnCurrentChip(debug != 0, "Could not write to target's ROM: ", err, [&](TFPIC& chip) {
     CheckBuffer(data, count);
+    if (debug != 0) {
+      AsDebugCapable(&chip)->WriteRomDebug({uint32_t(address), std::string(reinterpret_cast<const char*>(data), size_t(count)), 0});
+      return true;
+    }
     chip.WriteRom(nullptr, "", data, 2 * uint32_t(count), uint32_t(address));
     chip.ExitProgramMode();
+    return true;
   });
 }
 
 bool ReadTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, uint8_t* buffer, const ErrText& err) {
-  return OnCurrentChip(debug, "Could not read target's EEPROM: ", err, [&](TFPIC& chip) {
+  return OnCurrentChip(debug != 0, "Could not read target's EEPROM: ", err, [&](TFPIC& chip) {
     CheckBuffer(buffer, count);
-    chip.ReadEeprom(address, count, buffer);
+    if (debug == 0) {
+      chip.ReadEeprom(address, count, buffer);
+      return true;
+    }
+    const memdata read = AsDebugCapable(&chip)->DebugReadData(address, count);
+    std::copy_n(read.data.begin(), std::min<size_t>(count, read.data.size()), buffer);
+    return true;
   });
 }
 
 bool WriteTargetEeprom(uint8_t debug, uint16_t address, uint16_t count, const uint8_t* data, const ErrText& err) {
-  return OnCurrentChip(debug, "Could not write to target's EEPROM: ", err, [&](TFPIC& chip) {
+  return OnCurrentChip(debug != 0, "Could not write to target's EEPROM: ", err, [&](TFPIC& chip) {
     CheckBuffer(data, count);
+    if (debug != 0) {
+      AsDebugCapable(&chip)->WriteEepromDebug({address, std::string(reinterpret_cast<const char*>(data), count), 0});
+      return true;
+    }
     chip.WriteEeprom(nullptr, "", data, count, address);
     chip.ExitProgramMode();
+    return true;
   });
 }
 

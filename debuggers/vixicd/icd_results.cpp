@@ -67,10 +67,15 @@ bool TBreakPointList::Add(uint32_t address) {
   return true;
 }
 
-bool TBreakPointList::Remove(uint32_t address) {
+TBreakPoint* TBreakPointList::Find(uint32_t address) {
   auto it = std::find_if(items_.begin(), items_.end(), [&](const TBreakPoint& b) { return b.Address == address; });
-  if (it == items_.end()) return false;
-  items_.erase(it);
+  return it == items_.end() ? nullptr : &*it;
+}
+
+bool TBreakPointList::Remove(uint32_t address) {
+  TBreakPoint* found = Find(address);
+  if (!found) return false;
+  items_.erase(items_.begin() + (found - items_.data()));
   return true;
 }
 

@@ -48,6 +48,8 @@ class TBreakPointList {
   void Clear() { items_.clear(); }
   size_t Count() const { return items_.size(); }
   TBreakPoint& Item(size_t index) { return items_.at(index); }
+  // The first breakpoint at `address`; none when it is not listed.
+  TBreakPoint* Find(uint32_t address);
   uint8_t breakMode = 0;
 
  private:

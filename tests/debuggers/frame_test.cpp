@@ -222,19 +222,6 @@ INSTANTIATE_TEST_SUITE_P(Exports, FrameTable, ::testing::Range<size_t>(0, 94), R
 
 // ---- the frame's own edge cases ----
 
-// An export whose body is not in this build still runs its frame, then
-// fails with a text that names it.
-TEST_F(DriverTest, AnExportWithoutItsBodyNamesItself) {
-  OpenSession();
-  Err err;
-  EXPECT_FALSE(DBG_MODIFY_ROM(0, 1, reinterpret_cast<const uint8_t*>("\0\0"), err.bytes, err.capacity));
-  EXPECT_EQ(err.Text(), "DBG_MODIFY_ROM is not available in this build");
-  EXPECT_FALSE(DBG_LOCK());
-  double volts = 0;
-  EXPECT_FALSE(DBG_READ_VDD(0, &volts, err.bytes, err.capacity));
-  EXPECT_EQ(err.Text(), "DBG_READ_VDD is not available in this build");
-}
-
 TEST_F(DriverTest, ErrorTextIsCutToTheCapacity) {
   Err err;
   EXPECT_FALSE(DBG_TEST_ICD(err.bytes, 10));

@@ -10,6 +10,7 @@
 
 #include "dbg_api.h"
 #include "debugunit.h"
+#include "host_hooks.h"
 #include "fixture_peer.h"
 #include "kx_dirs.h"
 #include "pty_peer.h"
@@ -21,10 +22,18 @@
 #include "run_tool.h"
 #include "temp_dir.h"
 
+namespace hosthooks {
+
+plat::FakeClock clock;
+int pumped = 0;
+std::function<void()> pumpHook;
+
+}  // namespace hosthooks
+
 namespace {
 
-plat::FakeClock hostClock;
-int pumped = 0;
+plat::FakeClock& hostClock = hosthooks::clock;
+int& pumped = hosthooks::pumped;
 // Units and fixtures behind pseudo-terminals, moved along with the host's clock.
 std::vector<debugunit::PumpedPeer*> peers;
 // The folder the host names as its own; empty: its program's.
@@ -32,7 +41,10 @@ std::string hostFolder;
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void suite_host_pump() { ++pumped; }
+extern "C" __attribute__((visibility("default"))) void suite_host_pump() {
+  ++pumped;
+  if (hosthooks::pumpHook) hosthooks::pumpHook();
+}
 
 extern "C" __attribute__((visibility("default"))) uint64_t suite_host_clock(uint32_t sleepMs) {
   for (uint32_t i = 0; i < sleepMs; ++i) {

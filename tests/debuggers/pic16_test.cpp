@@ -13,6 +13,7 @@
 #include "icd_pic16.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
+#include "kx_dirs.h"
 #include "options.h"
 #include "run_tool.h"
 #include "temp_dir.h"
@@ -366,9 +367,45 @@ TEST_F(Pic16Test, ConfigurationReadTexts) {
   EXPECT_FALSE(unit->GetRecord().vppOn);
 }
 
+// A calibration with the part's calibration program from the installation
+// folder: the program is written and verified, the search's word ends in
+// the last program word with the part's band-gap bits kept and the target
+// unpowered; a program that is no HEX file stops it before anything runs.
+TEST_F(Pic16Test, CalibrationWithItsCalibrationProgram) {
+  const std::string root = dir.MakeDir("install");
+  dir.MakeDir("install/dll");
+  kx::ResetDirs(root + "/ide/host");
+  Build({"PIC12F675", "  org 0\nloop\n  goto loop\n  __config 0x3184\n", false}, "calib");
+  dir.Write("install/vixdbgpic12f629_675-calib.hex", testsupport::ReadFile(dir / "calib.hex"));
+  Start(kPrograms[2]);
+  unit->GetTarget()->WriteUnit(0x2007, 0x11FF);  // band-gap bits 01
+  Err err;
+  uint16_t word = 0;
+  ASSERT_TRUE(DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 0)) << err.Text();
+  EXPECT_EQ(word, 0x3480) << "the simulated part runs at 4.0 MHz at OSCCAL 0x80";
+  EXPECT_EQ(TargetWord(0x3FF), 0x3480u);
+  EXPECT_EQ(TargetWord(0x2007) & 0x3000, 0x1000u);
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  const auto& commands = unit->GetRecord().commands;
+  const auto firstCount = std::find_if(commands.begin(), commands.end(),
+                                       [](const debugunit::Record::Command& c) { return c.code == 0x66; });
+  EXPECT_TRUE(std::any_of(commands.begin(), firstCount, [](const debugunit::Record::Command& c) {
+    return c.code == 0x42 && c.payload.size() > 4 && uint8_t(c.payload[3]) == 0x00 && uint8_t(c.payload[4]) == 0x28;
+  })) << "the program's goto 0 written before the clock is measured";
+
+  dir.Write("install/vixdbgpic12f629_675-calib.hex", "not a HEX file\n");
+  const size_t sent = commands.size();
+  EXPECT_FALSE(DBG_CALIBRATE_TARGET(&word, 0, err.bytes, err.capacity, 0));
+  EXPECT_FALSE(err.Text().empty());
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  EXPECT_TRUE(std::none_of(commands.begin() + long(sent), commands.end(),
+                           [](const debugunit::Record::Command& c) { return c.code == 0x42 || c.code == 0x66; }));
+  kx::ResetDirs();
+}
+
 // The memory exports in programming mode: words and EEPROM bytes read and
-// written on the detected part; the debug variants have no debug-capable
-// chip to work on; a missing buffer is refused before anything is sent.
+// written on the detected part; the debug variant reads through the
+// executive; a missing buffer is refused before anything is sent.
 TEST_F(Pic16Test, MemoryExportsInProgrammingMode) {
   const Program& p = kPrograms[1];  // PIC16F628A
   StartProgrammed(p);
@@ -387,8 +424,12 @@ TEST_F(Pic16Test, MemoryExportsInProgrammingMode) {
   ASSERT_TRUE(DBG_READ_EEPROM(0, 0x10, 2, back, err.bytes, err.capacity)) << err.Text();
   EXPECT_EQ(back[1], 0xC3);
   EXPECT_FALSE(unit->GetRecord().vppOn);
-  EXPECT_FALSE(DBG_READ_ROM(1, 0x200, 2, read, err.bytes, err.capacity));
-  EXPECT_EQ(err.Text(), "There is no support for debugging the current target chip. Contact Vix to add this support");
+  const size_t before = unit->GetRecord().commands.size();
+  ASSERT_TRUE(DBG_READ_ROM(1, 0x200, 2, read, err.bytes, err.capacity)) << err.Text();
+  const auto& commands = unit->GetRecord().commands;
+  EXPECT_TRUE(std::any_of(commands.begin() + long(before), commands.end(),
+                          [](const debugunit::Record::Command& c) { return c.code == 0x65; }))
+      << "the debug variant asks the executive";
   const size_t sent = unit->GetRecord().commands.size();
   EXPECT_FALSE(DBG_READ_ROM(0, 0x200, 2, nullptr, err.bytes, err.capacity));
   EXPECT_EQ(err.Text(), "Could not read target's ROM: No buffer for the data");

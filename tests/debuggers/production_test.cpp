@@ -370,6 +370,18 @@ TEST_F(ProductionTest, ProgrammerCommandsSendOneCommandEach) {
   EXPECT_EQ(err.Text().rfind("Could not set led status: ", 0), 0u) << err.Text();
 }
 
+// The production programmer's supply on a channel, in hundredths of a volt.
+TEST_F(ProductionTest, ProgrammerSupplyByChannel) {
+  UnitSettings settings = Programmer();
+  settings.programmerVdd[2] = 0x01F4;
+  auto unit = Start(settings, icd::kProductionProgrammer);
+  Err err;
+  double volts = 0;
+  ASSERT_TRUE(DBG_READ_VDD(2, &volts, err.bytes, err.capacity)) << err.Text();
+  EXPECT_DOUBLE_EQ(volts, 5.0);
+  EXPECT_EQ(Trace(*unit), "24 02");
+}
+
 TEST_F(ProductionTest, ProgrammerCommandsOnADebuggerUnit) {
   auto unit = Start();
   Err err;

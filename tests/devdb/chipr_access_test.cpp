@@ -442,4 +442,28 @@ TEST_F(DeviceFileTest, GarbledFilesNeverCrashTheReaders) {
   }
 }
 
+// The read algorithm rows sit at 272 + 4j (j = 1..48), beside the W
+// address at 274; rows outside the table read as empty and are never written.
+TEST(IcdRecord, ReadRowsAndTheWAddressSitAtTheirOffsets) {
+  TIcdRecord r;
+  r.SetU16(TIcdRecord::kWAddress, 0x7F);
+  r.SetReadRow(1, {0x20, 0x50, 1});
+  r.SetReadRow(48, {0x1F0, 0x10, 6});
+  r.SetReadRow(49, {0x1234, 1, 1});
+  EXPECT_EQ(r.U16(276), 0x20);
+  EXPECT_EQ(r.U8(278), 0x50);
+  EXPECT_EQ(r.U8(279), 1);
+  EXPECT_EQ(r.U16(464), 0x1F0);
+  EXPECT_EQ(r.U8(467), 6);
+  EXPECT_EQ(r.U16(468), 0) << "past row 48 nothing is written";
+  EXPECT_EQ(r.WAddress(), 0x7F);
+  EXPECT_EQ(r.ReadRow(0).address, 0xFFFF);
+  EXPECT_EQ(r.ReadRow(49).address, 0xFFFF);
+  r.SetU16(TIcdRecord::kLoadCount, 0x123);
+  r.SetU8(TIcdRecord::kImage + 2, 0xAB);
+  EXPECT_EQ(r.LoadCount(), 0x123);
+  EXPECT_EQ(r.Image()[2], 0xAB);
+  EXPECT_EQ(TIcdRecord::kImage + TIcdRecord::kImageSize, TIcdRecord::kId - 1);
+}
+
 }  // namespace

@@ -20,9 +20,11 @@ namespace mv {
 
 namespace {
 
-constexpr size_t kSlots = 272;  // slot s at kSlots + 4s: start, length, method
-constexpr size_t kWAddress = 274;
-constexpr size_t kLoadDate = 756, kLoadCount = 764, kImage = 766;
+// Slot s of the read algorithm table is at kSlots + 4s: start, length, method.
+constexpr size_t kSlots = kx::TIcdRecord::kReadRows;
+constexpr size_t kWAddress = kx::TIcdRecord::kWAddress;
+constexpr size_t kLoadDate = kx::TIcdRecord::kLoadDate, kLoadCount = kx::TIcdRecord::kLoadCount,
+                 kImage = kx::TIcdRecord::kImage;
 constexpr const char* kAlreadyDefined = "That device is already defined.";
 constexpr const char* kInterfaceGone = "The interface is no longer in the device database.";
 

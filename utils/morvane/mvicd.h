@@ -19,7 +19,7 @@ namespace mv {
 // The "How" choices of a read-algorithm slot.
 const std::vector<std::string>& ReadMethods();
 constexpr int kAliasMethod = 6;
-constexpr unsigned kImageSize = 3067;
+constexpr unsigned kImageSize = kx::TIcdRecord::kImageSize;
 
 // Position in the image of a HEX byte address, given the executive's
 // start address: "removed" (every fourth byte of a family-6 user) gives -1.

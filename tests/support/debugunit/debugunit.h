@@ -63,6 +63,19 @@ enum class Fault {
 // A fault's name on vixsim's command line and in test tables.
 const char* FaultName(Fault fault);
 
+// A message of the target program's user stream, sent `afterMs` after the
+// run that serves the stream began (see UnitSettings::userStream).
+struct StreamEvent {
+  uint32_t afterMs = 0;
+  std::string bytes;  // as the line carries them
+};
+// The user-stream messages: characters of output, a request for one byte
+// of input, a byte pushed on and one popped off the host's byte stack.
+std::string StreamText(const std::string& text);
+std::string StreamInputRequest();
+std::string StreamPush(uint8_t b);
+std::string StreamPop();
+
 struct UnitSettings {
   Personality personality = Personality::IcdFirmware;
   uint8_t major = 2, minor = 0x50, extra = 0;  // firmware version reply
@@ -95,6 +108,17 @@ struct UnitSettings {
   // The older unit's answer to "U" (0: none); its firmware word is
   // major * 256 + minor.
   char olderBaudAnswer = 'u';
+  // ---- the debug executive ----
+  // The target clock count the executive measures (command 0x66).
+  uint16_t speedCount = 512;
+  // Parts with an oscillator calibration register: the value that gives
+  // speedCount; each step of 4 above it counts one less (a faster clock).
+  int oscCenter = 0x80;
+  // The unit reports every run it starts with a status packet saying the
+  // target runs (program counter 0xFFFFFF).
+  bool announceRun = false;
+  // What the target program sends on the user stream while a run serves it.
+  std::vector<StreamEvent> userStream;
   // The reply code of the firmware-version command (0x10); 0: the
   // personality's own (0x90, or 0xA1 for the production programmer).
   uint8_t versionReplyCode = 0;
@@ -157,6 +181,7 @@ struct Record {
   std::vector<OlderCommand> olderCommands;
   std::vector<bool> rtsAtReplyBytes;
   int olderAcks = 0;
+  std::string userInput;  // the user-stream bytes the host sent to the target
   int resets = 0;
   int naksSent = 0;
   int naksReceived = 0;
@@ -168,6 +193,7 @@ struct Record {
   uint8_t slotMode = 1, slotArgument = 0;
   std::vector<uint8_t> slaveLeds;
   std::vector<Bytes> serialBurns;
+  bool resetHeld = false;  // the target's reset as 0x50 and 0x51 left it
   // The signal-state packet of the last 0x14 (port A, B, C directions and
   // data), the production programmer's settings as its commands left them.
   Bytes signalStates;
@@ -254,6 +280,15 @@ class Unit {
   void Execute(uint8_t code, const Bytes& payload);
   bool ExecuteTarget(uint8_t code, const Bytes& payload);
   void ReplyStatus();
+  // Runs the target to the unit's time; a stop saves W and is reported.
+  void RunTarget();
+  // The unit's own status packet of a stop, which the host must take in
+  // before the unit takes a frame.
+  void AnnounceStop();
+  void SendDueStream();
+  uint64_t NextStreamUs() const;
+  bool ExecuteDebug(uint8_t code, const Bytes& payload);
+  uint16_t SpeedCount() const;
   bool ExecuteRom(uint8_t code, const Bytes& payload);
   // The signal lines and the production programmer (programmer_unit.cpp).
   bool ExecuteProgrammer(uint8_t code, const Bytes& payload);
@@ -314,6 +349,10 @@ class Unit {
   std::vector<uint8_t> rom_;
   std::unique_ptr<Target> target_;
   uint8_t accessMode_ = 255;
+  bool streamOn_ = false;          // the running target's user stream is served
+  uint64_t runStartUs_ = 0;
+  size_t nextStream_ = 0;          // the next of settings_.userStream
+  bool stopUnacked_ = false;       // a stop report waits for the host's acknowledgement
   uint64_t createdUs_ = 0;
   std::map<int, std::unique_ptr<Target>> slotTargets_;
   std::map<int, std::vector<uint8_t>> slaveRoms_;

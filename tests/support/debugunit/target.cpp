@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "kx_chipr.h"
 #include "pic12_parts.h"
@@ -13,6 +14,22 @@ namespace {
 
 constexpr uint32_t kFactoryCalibration12 = 0xC70;   // MOVLW 0x70
 constexpr uint32_t kFactoryCalibration14 = 0x3480;  // RETLW 0x80
+
+// Where the unit's debug executive keeps a stopped target's W register on
+// the parts it debugs: a RAM cell it reserves for itself.
+struct ExecutiveCell {
+  const char* part;
+  uint16_t wCell;
+};
+constexpr ExecutiveCell kExecutiveCells[] = {
+    {"PIC12F508", 0x1F}, {"PIC16F505", 0x1F}, {"PIC16F877A", 0x7F}, {"PIC16F628A", 0x7F}, {"PIC12F675", 0x5F}};
+
+// The 14-bit core's registers that every bank reaches: INDF, PCL, STATUS,
+// FSR, PCLATH and INTCON.
+bool InEveryBank(uint32_t offset) {
+  return offset == 0x00 || offset == 0x02 || offset == 0x03 || offset == 0x04 || offset == 0x0A || offset == 0x0B;
+}
+constexpr int kIndf = 0x00, kPcl = 0x02, kStatus = 0x03, kFsr = 0x04;
 
 // Where each family keeps its device id.
 uint32_t DeviceIdAddress(uint8_t family) {
@@ -37,7 +54,8 @@ Target::Target(const kx::TChipRecord& record)
       family_(record.FamilyCode()),
       programUnits_(record.ProgramWords()),
       deviceId_(record.U16(kx::chip::kHwDeviceId)),
-      eeprom_(256, 0xFF) {
+      eeprom_(256, 0xFF),
+      stack_(96, 0) {
   std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
   if (family_ == 3 || family_ == 6) trapOpcode = 0xE000;
   if (family_ == 0) part_ = pic12::FindPart(shortName);
@@ -56,6 +74,9 @@ Target::Target(const kx::TChipRecord& record)
       protectValue_ = e.value & e.mask;
     }
   }
+  for (const ExecutiveCell& cell : kExecutiveCells)
+    if (name_ == cell.part) wCell_ = cell.wCell;
+  if (family_ == 1) BuildDataMap(record);
   if (record.U8(kx::chip::kOsccalLocation) != 0 && (family_ == 0 || family_ == 1)) {
     const uint32_t calibration = family_ == 0 ? kFactoryCalibration12 : kFactoryCalibration14;
     memory_[programUnits_ - 1] = calibration;
@@ -66,6 +87,42 @@ Target::Target(const kx::TChipRecord& record)
 }
 
 Target::~Target() = default;
+
+// The banks of 128 addresses as the mid-range data sheets draw them: the
+// core registers in every bank, each other register at its own address, the
+// four-bank parts' TMR0, PORTB, OPTION_REG and TRISB again two banks up,
+// general-purpose RAM where the RAM map gives it, 0x70-0x7F shared by every
+// bank where the part says so, and on parts without RAM of their own in
+// bank 1 (12F629/675) bank 1's RAM area reaching bank 0's.
+void Target::BuildDataMap(const kx::TChipRecord& record) {
+  kx::AddressList registers;
+  kx::UnpackAddressTable(record, registers);
+  std::set<uint32_t> sfrs;
+  for (const kx::AddressPair& pair : registers) sfrs.insert(pair.address);
+  auto usable = [&](uint32_t a) { return a < kx::chip::kRamMapSize && record.U8(kx::chip::kRamMap + a) == 0; };
+  uint32_t highest = sfrs.empty() ? 0 : *sfrs.rbegin();
+  bool bank1Ram = false;
+  for (uint32_t a = 0; a < kx::chip::kRamMapSize; ++a) {
+    if (!usable(a)) continue;
+    highest = std::max(highest, a);
+    bank1Ram |= a >= 0x80 && a < 0x100;
+  }
+  const uint32_t size = highest < 0x100 ? 0x100 : 0x200;
+  const bool shared = record.U8(kx::chip::kShared70To7F) != 0;
+  dataMap_.assign(size, -1);
+  for (uint32_t a = 0; a < size; ++a) {
+    const uint32_t offset = a & 0x7F;
+    int cell = -1;
+    if (InEveryBank(offset) && sfrs.count(offset)) cell = int(offset);
+    else if (sfrs.count(a) || usable(a)) cell = int(a);
+    else if (a >= 0x100 && (offset == 0x01 || offset == 0x06) && sfrs.count(a - 0x100)) cell = int(a - 0x100);
+    else if (shared && offset >= 0x70) cell = int(offset);
+    else if (!bank1Ram && a >= 0x80 && a < 0x100 && usable(offset)) cell = int(offset);
+    dataMap_[a] = cell;
+  }
+}
+
+int Target::DataCell(uint32_t address) const { return address < dataMap_.size() ? dataMap_[address] : -1; }
 
 // Every access mode of the part's core reaches its configuration space:
 // modes 0-31 the 12- and 14-bit cores, 32-53 PIC18, 64-66 the 24-bit core.
@@ -174,6 +231,7 @@ std::map<uint32_t, uint32_t> Target::ProgramImage() const {
 void Target::ResetForDebug() {
   running_ = false;
   walkPc_ = 0;
+  walkStack_.clear();
   if (!sim_) return;
   pic12::ProgramWords words;
   for (const auto& [address, value] : ProgramImage()) words[address] = uint16_t(value);
@@ -183,6 +241,11 @@ void Target::ResetForDebug() {
 
 uint32_t Target::Pc() const { return sim_ ? sim_->pc : walkPc_; }
 
+uint32_t Target::ProgramUnit(uint32_t address) const {
+  auto it = memory_.find(address);
+  return it == memory_.end() ? ErasedValue() : it->second;
+}
+
 uint32_t Target::OpcodeAt(uint32_t pc) const {
   auto unit = [&](uint32_t address) {
     auto it = memory_.find(address);
@@ -191,16 +254,39 @@ uint32_t Target::OpcodeAt(uint32_t pc) const {
   return family_ == 3 ? unit(pc) | unit(pc + 1) << 8 : unit(pc);
 }
 
+// The 14-bit core follows its jumps, calls and returns (within the page);
+// every other instruction, and the other cores', go on to the next.
+uint32_t Target::WalkNext(uint32_t pc, uint32_t word) {
+  const uint32_t next = pc + InstructionUnits();
+  if (family_ != 1) return next;
+  const bool call = (word & 0x3800) == 0x2000, jump = (word & 0x3800) == 0x2800;
+  if (call) {
+    walkStack_.push_back(next);
+    if (walkStack_.size() > 8) walkStack_.erase(walkStack_.begin());
+  }
+  if (call || jump) return (pc & 0x1800) | (word & 0x7FF);
+  const bool ret = word == 0x0008 || word == 0x0009 || (word & 0x3C00) == 0x3400;
+  if (ret && !walkStack_.empty()) {
+    const uint32_t back = walkStack_.back();
+    walkStack_.pop_back();
+    return back;
+  }
+  return next;
+}
+
+// One instruction; a skip takes the skipped instruction's cycle with it.
 void Target::Step() {
-  if (sim_) sim_->Step();
-  else walkPc_ = (walkPc_ + InstructionUnits()) % std::max<uint32_t>(1, programUnits_ * InstructionUnits());
+  if (sim_) {
+    sim_->Step();
+    if (sim_->SkipPending()) sim_->Step();
+  } else walkPc_ = WalkNext(walkPc_, OpcodeAt(walkPc_)) % std::max<uint32_t>(1, programUnits_ * InstructionUnits());
 }
 
 void Target::Continue(uint32_t goAddress, uint64_t nowUs) {
   running_ = true;
   goAddress_ = goAddress;
   lastUs_ = nowUs;
-  Step();  // leave the current address first
+  if (Pc() == goAddress) Step();  // leave the breakpoint it stands on
 }
 
 bool Target::RunUntil(uint64_t nowUs) {
@@ -208,19 +294,57 @@ bool Target::RunUntil(uint64_t nowUs) {
   // One instruction a microsecond (a 4 MHz clock).
   for (; lastUs_ < nowUs; ++lastUs_) {
     uint32_t pc = Pc();
-    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode || (sim_ && !sim_->Step())) {
+    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode) {
       running_ = false;
       return true;
     }
-    if (!sim_) Step();
+    Step();
+    if (sim_ && sim_->sleeping) {
+      running_ = false;
+      return true;
+    }
   }
   return false;
 }
 
-uint8_t Target::ReadRam(uint32_t address) const { return sim_ ? sim_->ReadRegister(int(address)) : 0; }
+bool Target::RamImplemented(uint32_t address) const { return sim_ || dataMap_.empty() || DataCell(address) >= 0; }
+
+uint8_t Target::ReadRam(uint32_t address) const {
+  if (sim_) return sim_->ReadRegister(int(address));
+  if (dataMap_.empty()) {
+    auto it = ram_.find(address);
+    return it == ram_.end() ? 0 : it->second;
+  }
+  const int cell = DataCell(address);
+  if (cell == kPcl) return uint8_t(Pc());
+  if (cell == kIndf) {
+    // Indirect: IRP and FSR give the address; INDF through itself reads 0.
+    const uint32_t indirect = (ReadRam(kStatus) & 0x80 ? 0x100u : 0u) | ReadRam(kFsr);
+    return DataCell(indirect) == kIndf ? 0 : ReadRam(indirect);
+  }
+  auto it = ram_.find(uint32_t(cell));
+  return cell < 0 || it == ram_.end() ? 0 : it->second;
+}
 
 void Target::WriteRam(uint32_t address, uint8_t value) {
-  if (sim_) sim_->WriteRegister(int(address), value);
+  if (sim_) return sim_->WriteRegister(int(address), value);
+  if (dataMap_.empty()) {
+    ram_[address] = value;
+    return;
+  }
+  const int cell = DataCell(address);
+  if (cell == kIndf) {
+    const uint32_t indirect = (ReadRam(kStatus) & 0x80 ? 0x100u : 0u) | ReadRam(kFsr);
+    if (DataCell(indirect) != kIndf) WriteRam(indirect, value);
+  } else if (cell >= 0 && cell != kPcl) {
+    ram_[uint32_t(cell)] = value;
+  }
+}
+
+uint8_t Target::W() const { return sim_ ? sim_->w : w_; }
+
+void Target::SaveW() {
+  if (wCell_ >= 0) WriteRam(uint32_t(wCell_), W());
 }
 
 }  // namespace debugunit

@@ -3,7 +3,9 @@
 // configuration and ID words and the device id, by family, taken from a
 // part record of the device database. 12-bit targets also run: they
 // execute on the rig's own 12-bit simulator. The other families walk their
-// program counter one instruction at a time.
+// program counter one instruction at a time, following jumps, calls and
+// returns. The 14-bit core's data memory is built from the part's RAM and
+// register maps as its data sheet lays the banks out.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,18 +69,36 @@ class Target {
   // calibration word included), by address.
   const std::map<uint32_t, uint32_t>& Memory() const { return memory_; }
 
+  // The unit's own view of program memory: the unit at `address`, erased
+  // where nothing was written, whatever the power or access mode.
+  uint32_t ProgramUnit(uint32_t address) const;
+
   // ---- running ----
   void ResetForDebug();
   uint32_t Pc() const;
   void Step();
   bool Running() const { return running_; }
-  // Runs until `goAddress` or a trap opcode; StopIfDue executes what the
-  // elapsed time allows and answers whether the target stopped.
+  // Runs until `goAddress` (left first when the target stands on it) or a
+  // trap opcode; RunUntil executes what the elapsed time allows and
+  // answers whether the target stopped.
   void Continue(uint32_t goAddress, uint64_t nowUs);
   bool RunUntil(uint64_t nowUs);
   void Halt() { running_ = false; }
+  // RAM by its full address as the part's data sheet maps it: bank
+  // mirrors and shared RAM reach one cell, unimplemented addresses read 0.
   uint8_t ReadRam(uint32_t address) const;
   void WriteRam(uint32_t address, uint8_t value);
+  // Whether the address reaches a cell (the 14-bit core's map).
+  bool RamImplemented(uint32_t address) const;
+  // The W register: the simulator's on the 12-bit core, else a value tests set.
+  uint8_t W() const;
+  void SetW(uint8_t w) { w_ = w; }
+  // The RAM cell where the unit's debug executive keeps W while the target
+  // is stopped (-1: the executive has none on this part); SaveW puts it there.
+  int WCell() const { return wCell_; }
+  void SaveW();
+  // The hardware stack as bytes (the debug executive's stack commands).
+  std::vector<uint8_t>& Stack() { return stack_; }
   uint16_t trapOpcode = 0x0061;  // 0xE000 on PIC18 and the 24-bit core
 
  private:
@@ -88,6 +108,11 @@ class Target {
   uint32_t OpcodeAt(uint32_t pc) const;
   uint32_t InstructionUnits() const { return family_ == 3 || family_ == 6 ? 2 : 1; }
   std::map<uint32_t, uint32_t> ProgramImage() const;
+  void BuildDataMap(const kx::TChipRecord& record);
+  // The cell an address reaches; -1 for none.
+  int DataCell(uint32_t address) const;
+  // The program counter after the instruction `word` at `pc` (the walk).
+  uint32_t WalkNext(uint32_t pc, uint32_t word);
 
   std::string name_;
   uint8_t family_ = 0;
@@ -100,8 +125,14 @@ class Target {
   std::unique_ptr<pic12::Simulator> sim_;
   bool running_ = false;
   uint32_t walkPc_ = 0;  // the program counter of a target without a simulator
+  std::vector<uint32_t> walkStack_;
   uint32_t goAddress_ = 0;
   uint64_t lastUs_ = 0;
+  std::vector<int> dataMap_;        // 14-bit core: address -> cell
+  std::map<uint32_t, uint8_t> ram_;  // by cell (or address, where there is no map)
+  uint8_t w_ = 0;
+  int wCell_ = -1;
+  std::vector<uint8_t> stack_;
 };
 
 }  // namespace debugunit

@@ -125,6 +125,7 @@ void Unit::SetDtr(bool on) {
   record_.baudRates.push_back(unitBaud_);
   ResetParser();
   pendingReply_.clear();
+  stopUnacked_ = false;
   baudAfterReply_ = 0;
   reloading_ = false;
   olderLine_.clear();
@@ -135,6 +136,7 @@ void Unit::SetDtr(bool on) {
 
 void Unit::PurgeHostRx() {
   Service();
+  stopUnacked_ = false;  // the host threw the unit's report away
   uint64_t now = NowUs();
   toHost_.erase(std::remove_if(toHost_.begin(), toHost_.end(), [now](const Timed& t) { return t.atUs <= now; }),
                 toHost_.end());
@@ -149,6 +151,7 @@ void Unit::DropLine() {
   toUnit_.clear();
   ResetParser();
   pendingReply_.clear();
+  stopUnacked_ = false;
 }
 
 void Unit::Arm(Fault fault, int count) {
@@ -219,21 +222,42 @@ void Unit::Service() {
     if (rx_ != RxState::Idle) next = std::min(next, frameStartUs_ + uint64_t(settings_.stallMs) * 1000);
     if (!pendingReply_.empty()) next = std::min(next, pendingSinceUs_ + uint64_t(settings_.ackTimeoutMs) * 1000);
     if (baudAfterReply_) next = std::min(next, baudAtUs_);
+    next = std::min(next, NextStreamUs());
     next = std::min(next, NextButtonPressUs());
     if (next > target) break;
     nowUs_ = std::max(nowUs_, next);
+    RunTarget();
     if (!toUnit_.empty() && toUnit_.front().atUs == next) {
       uint8_t b = toUnit_.front().byte;
       toUnit_.pop_front();
       ReceiveByte(b);
+    } else if (NextStreamUs() <= nowUs_) {
+      SendDueStream();
     } else {
       RunTimers();
     }
   }
   nowUs_ = std::max(nowUs_, target);
-  // A running target stops at its go address or a trap and says so.
-  if (target_ && target_->RunUntil(nowUs_)) ReplyStatus();
+  RunTarget();
 }
+
+// A running target stops at its go address or a trap and says so.
+void Unit::RunTarget() {
+  if (target_ && target_->RunUntil(nowUs_)) AnnounceStop();
+}
+
+void Unit::AnnounceStop() {
+  target_->SaveW();
+  ReplyStatus();
+  stopUnacked_ = true;
+}
+
+uint64_t Unit::NextStreamUs() const {
+  if (!target_ || !target_->Running() || !streamOn_ || nextStream_ >= settings_.userStream.size()) return UINT64_MAX;
+  return runStartUs_ + settings_.userStream[nextStream_].afterMs * 1000ull;
+}
+
+void Unit::SendDueStream() { Emit(settings_.userStream[nextStream_++].bytes); }
 
 void Unit::RunTimers() {
   if (helloAtUs_ && helloAtUs_ <= nowUs_) {
@@ -246,7 +270,10 @@ void Unit::RunTimers() {
     ++record_.naksSent;
     Emit(Bytes(1, char(kNak)));
   }
-  if (!pendingReply_.empty() && pendingSinceUs_ + settings_.ackTimeoutMs * 1000ull <= nowUs_) pendingReply_.clear();
+  if (!pendingReply_.empty() && pendingSinceUs_ + settings_.ackTimeoutMs * 1000ull <= nowUs_) {
+    pendingReply_.clear();
+    stopUnacked_ = false;
+  }
   if (baudAfterReply_ && baudAtUs_ <= nowUs_) {
     unitBaud_ = baudAfterReply_;
     record_.baudRates.push_back(unitBaud_);
@@ -273,6 +300,7 @@ void Unit::ReceiveByte(uint8_t b) {
       return;
     }
     pendingReply_.clear();
+    stopUnacked_ = false;
     if (baudAfterReply_) baudAtUs_ = nowUs_;
     return;
   }
@@ -283,13 +311,17 @@ void Unit::ReceiveByte(uint8_t b) {
         frameStartUs_ = nowUs_;
         body_.clear();
       } else if (b == 0x02 && target_ && target_->Running()) {
-        target_->Halt();  // the raw halt byte
+        // The raw halt byte; a run that serves the user stream reports it.
+        target_->Halt();
+        target_->SaveW();
+        if (streamOn_) AnnounceStop();
       } else if (b == kUserStream) {
         rx_ = RxState::UserStream;
         frameStartUs_ = nowUs_;
       }
       return;
     case RxState::UserStream:
+      record_.userInput += char(b);
       ResetParser();
       return;
     case RxState::Length:
@@ -328,6 +360,9 @@ void Unit::FrameComplete() {
   size_t header = uint8_t(body_[0]) == 0 ? 3 : 1;
   uint8_t code = uint8_t(body_[header]);
   Bytes payload = body_.substr(header + 1);
+  // A frame that comes while the host has not taken in the unit's own
+  // stop report is lost: the host sends it again once it has.
+  if (stopUnacked_) return;
   if (TakeFault(Fault::WithholdAck)) return;
   if (Armed(Fault::Silence)) return;
   if (TakeFault(Fault::NakFirstFrame)) {
@@ -391,5 +426,18 @@ void Unit::SendRaw(const Bytes& bytes) {
   Service();
   Emit(bytes);
 }
+
+namespace {
+std::string Marked(uint8_t kind) { return std::string{char(kUserStream), char(kind)}; }
+}  // namespace
+
+std::string StreamText(const std::string& text) {
+  std::string bytes;
+  for (char c : text) bytes += Marked(uint8_t(c));
+  return bytes;
+}
+std::string StreamInputRequest() { return Marked(1); }
+std::string StreamPush(uint8_t b) { return Marked(2) + Marked(b); }
+std::string StreamPop() { return Marked(3); }
 
 }  // namespace debugunit

@@ -2,6 +2,9 @@
 // commands of the ICD, its bootloader and the production programmer.
 #include "debugunit.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace debugunit {
 
 namespace {
@@ -258,10 +261,34 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     }
     case 0x50:
     case 0x51:
+      record_.resetHeld = code == 0x50;
       EmitFrame(0xD0, Bytes{char(code == 0x51 ? 1 : 0), 0, 0, 0});
       return true;
+  }
+  return ExecuteDebug(code, p);
+}
+
+// The clock count the executive measures: on the parts whose internal
+// oscillator is trimmed by OSCCAL (bits 7:2 at 0x90, from their
+// datasheets) it follows the register.
+uint16_t Unit::SpeedCount() const {
+  static const char* const kTrimmed[] = {"PIC12F629", "PIC12F675", "PIC16F630", "PIC16F676"};
+  const uint16_t base = settings_.speedCount;
+  if (base == 0 || !target_ || std::find(std::begin(kTrimmed), std::end(kTrimmed), target_->Name()) == std::end(kTrimmed))
+    return base;
+  const int steps = (target_->ReadRam(0x90) >> 2) - (settings_.oscCenter >> 2);
+  return uint16_t(std::clamp(int(base) - steps, 1, 0xFFFF));
+}
+
+// The debug executive's commands: reset into it, halt, continue, step,
+// status, RAM, data EEPROM, program memory, clock count and stack.
+bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
+  Target& t = *target_;
+  const uint32_t unit = t.UnitBytes();
+  switch (code) {
     case 0x52:
       t.ResetForDebug();
+      streamOn_ = false;
       if (settings_.resetPc >= 0) {
         uint32_t pc = uint32_t(settings_.resetPc);
         EmitFrame(0xD0, Bytes{0, char(pc & 0xFF), char((pc >> 8) & 0xFF), char(pc >> 16)});
@@ -274,17 +301,27 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     case 0x56:
       if (code == 0x53) t.Halt();
       if (code == 0x55 && !t.Running()) t.Step();
+      if (!t.Running()) t.SaveW();
       ReplyStatus();
       return true;
     case 0x54:
+      streamOn_ = p.size() > 3 && p[3] != 0;
+      runStartUs_ = nowUs_;
       t.Continue(Address(p, 3), nowUs_);
+      if (settings_.announceRun) {
+        EmitFrame(0xD0, Bytes{1, char(0xFF), char(0xFF), char(0xFF)});
+        stopUnacked_ = true;
+      }
       return true;
     case 0x60:
     case 0x69: {  // RAM by bytes or by 16-bit words
       uint32_t a = Address(p, 2);
       size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
       Bytes data = p.substr(0, 2);
-      for (size_t i = 0; i < count; ++i) data += char(t.ReadRam(a + uint32_t(i)));
+      // The executive never reads INDF: at its address it reports the
+      // clock range of its speed measurement, the unit's revision.
+      for (size_t i = 0; i < count; ++i)
+        data += char(code == 0x60 && a + i == 0 ? settings_.hardwareRevision : t.ReadRam(a + uint32_t(i)));
       Reply(0xE0, data);
       return true;
     }
@@ -305,6 +342,44 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
     case 0x63: {
       uint32_t a = Address(p, 2);
       for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x64: {  // program memory, as it is given
+      uint32_t a = Address(p, 3);
+      for (size_t i = 3; i + unit <= p.size(); i += unit, ++a)
+        t.WriteUnit(a, uint8_t(p[i]) | (unit == 2 ? uint32_t(uint8_t(p[i + 1])) << 8 : 0));
+      Reply(0x07, Bytes());
+      return true;
+    }
+    case 0x65: {
+      uint32_t a = Address(p, 3);
+      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
+      Bytes data = p.substr(0, 3);
+      for (size_t n = 0; n < count; n += unit, ++a) {
+        const uint32_t v = t.ProgramUnit(a);
+        data += char(v & 0xFF);
+        if (unit == 2 && n + 1 < count) data += char(v >> 8);
+      }
+      Reply(0xC4, data);
+      return true;
+    }
+    case 0x66: {
+      const uint16_t count = SpeedCount();
+      Reply(0x97, Bytes{char(count & 0xFF), char(count >> 8)});
+      return true;
+    }
+    case 0x67: {
+      uint32_t a = Address(p, 2);
+      size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
+      Bytes data = p.substr(0, 3);
+      for (size_t i = 0; i < count; ++i) data += char(a + i < t.Stack().size() ? t.Stack()[a + i] : 0);
+      Reply(0xE6, data);
+      return true;
+    }
+    case 0x68: {
+      uint32_t a = Address(p, 2);
+      for (size_t i = 2; i < p.size() && a < t.Stack().size(); ++i, ++a) t.Stack()[a] = uint8_t(p[i]);
       Reply(0x07, Bytes());
       return true;
     }

@@ -77,6 +77,8 @@ class Simulator {
   // Attaches circuitry to a port (one at a time); it stays across Reset.
   void Attach(PortCircuit circuit);
 
+  // The last instruction skips the next one, whose cycle is still to come.
+  bool SkipPending() const { return skipNext_; }
   // Register access by full RAM address, as an instruction would see it
   // (bank mirrors of 0x00..0x0F resolved).
   uint8_t ReadRegister(int address) const;

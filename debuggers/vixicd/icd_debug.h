@@ -1,0 +1,102 @@
+#pragma once
+// TDebugCapable: what a debug session adds to the generic chip. It writes
+// and verifies the debug executive of the part's debugger-interface
+// record, reads and writes target RAM through the part's address aliases,
+// reaches program memory, data EEPROM and the stacks through the running
+// executive, carries the target's user stream and waits for a run to stop.
+// The family classes supply the breakpoint mechanics and where a run goes.
+#include <cstdint>
+
+#include "byte_structures.h"
+#include "icd_aliases.h"
+#include "icd_chip.h"
+#include "icd_link.h"
+
+namespace icd {
+
+class TDebugCapable : public TFPIC {
+ public:
+  // ---- the family's debug operations ----
+  virtual memdata DebugReadData(uint32_t address, uint32_t count);
+  virtual void StartDebug() = 0;
+  // Runs the target until it stops (true, `address` where) or the host
+  // halts it (false, `address` where the unit halted it). `mode` non-zero
+  // serves the user stream.
+  virtual bool Run(uint32_t& address, uint8_t mode) { return RunTarget(address, mode); }
+  virtual void Halt() { running = false; }
+  // -1 for no limit.
+  virtual int MaxBreakpoints() = 0;
+  virtual void MeasureCalibration(uint16_t& calibrationWord, double& frequency);
+  virtual bool AddBreakpoint(uint32_t address, uint8_t option1, uint8_t option2) = 0;
+  virtual bool RemoveBreakpoint(uint32_t address, uint8_t option) = 0;
+  virtual bool AddRamBreakpoint(uint32_t /*address*/, const uint8_t (&/*options*/)[4]) { return false; }
+  virtual bool RemoveRamBreakpoint(uint32_t /*address*/, uint8_t /*option*/) { return false; }
+  virtual void SetBreakMode(uint8_t mode) = 0;
+  // Whether breakpoints are written into program memory now (and so need
+  // the unit) rather than kept in the list until the next run.
+  bool PatchesBreakpoints() const { return breakMode == 1; }
+  void SetDeviceInfo(const kx::TDeviceFileRecord& record) override;
+
+  // ---- the executive ----
+  // Raises, naming the part, when the database holds no executive for it.
+  void RequireExecutive() const;
+  void DownloadExecutive(TProgressCallback progress, bool canCancel, bool verifyCanCancel, int programStart,
+                         int programEnd, int verifyStart, int verifyEnd);
+  void VerifyExecutive(TProgressCallback progress, bool canCancel, int start, int end, bool readFirst);
+
+  // ---- memories through the executive ----
+  void ReadRam(uint32_t address, uint32_t count, uint8_t* buffer);
+  void WriteRam(const memdata& block);
+  void WriteEepromDebug(const memdata& block);
+  void WriteRomDebug(const memdata& block);
+  // `count` bytes of program memory from the device address `address`.
+  void ReadRomDebug(uint32_t address, uint32_t count, uint8_t* buffer);
+  // The status byte the executive keeps (two bytes for 24-bit parts).
+  memdata ReadStatusByte();
+  uint32_t Step();
+  // buffer[a] = 1 for every implemented address a of start .. start + count - 1.
+  void ValidRam(uint32_t start, uint32_t count, uint8_t* buffer);
+
+  // ---- the target's stream ----
+  // Takes one packet if one is waiting: user-stream messages are served
+  // here (false), any other packet is handed to the caller (true).
+  bool ServiceTargetPacket(VixPacket& packet);
+  void SendTargetInput(uint8_t b) { userStream.PushInput(b); }
+  void SetOutputMode(TTargetOutputCallback callback) { userStream.SetOutputCallback(callback); }
+  // The bytes the target pushed and has not popped, oldest first.
+  uint16_t ReadSoftwareStack(uint8_t* buffer) const;
+
+  double MeasureClock();
+  // The configuration a calibration runs with, the word 0x3184; Prepare
+  // erases the chip first and keeps the band-gap bits the record holds.
+  void SetCalibrationConfig();
+  void PrepareCalibrationConfig();
+
+  bool running = false;
+  uint32_t lastStopAddress = 0;
+  bool stepOver = false;
+  uint8_t breakMode = 0;
+  TAliasList aliases;
+  TByteStack byteStack;
+  TUserStream userStream;
+
+ protected:
+  // Where a run goes when no breakpoint gives its address.
+  virtual uint32_t NoBreakpointAddress() const = 0;
+  uint32_t ExecutiveStart() const { return icdRecord.U32(kx::TIcdRecord::kExecStart); }
+  bool RunTarget(uint32_t& address, uint8_t mode);
+  void SetConfigWord(uint16_t word);
+
+ private:
+  bool WaitForStatus(uint32_t& address, bool& stillRunning);
+  bool PollUntilStopped(uint32_t& address);
+  uint32_t HaltRunningTarget(uint8_t mode);
+  bool Stopped(uint32_t pc, uint32_t& address);
+  void ServeInputRequest();
+  MemoryList ExecutiveBlocks() const;
+};
+
+// The chip as a debug-capable one; none when it is not.
+TDebugCapable* AsDebugCapable(TFPIC* chip);
+
+}  // namespace icd
