@@ -1,4 +1,23 @@
 # Helpers shared by every folder of the suite.
+#
+# Test programs: ./test on a fresh two-core machine with an empty compiler
+# cache must stay within 40 minutes, build and tests together
+# (scripts/time-test measures it). So, for a new test or test program:
+# - Put new test sources into an existing test program where they fit; a
+#   new program costs a link and its own process starts.
+# - Make test programs with suite_test: it gives them the precompiled
+#   GoogleTest headers (they need nothing else for it), the quick
+#   optimisation of test sources and the symbol index check, built once.
+# - Link the product libraries; list no product source (compiler/,
+#   common/, ide/, ...) in a test program's SOURCES. A sanitizer test may
+#   compile the one or two product sources it checks; product code that
+#   more than one sanitizer test needs is an object library of
+#   suite_sanitized_objects, compiled once in that mode and linked by each
+#   (the compiler's: lusk_<folder>_asan, in tests/CMakeLists.txt).
+# - A helper that several test programs use (a rig, a fixture) is a static
+#   library of its folder that they link, not a source each one compiles.
+# - A test case over ~5 s needs a reason; many cases of one table that each
+#   start gpsim or a compile belong in one program run where the rig allows.
 
 # suite_library(<target> <file name> SOURCES ... LIBS ...)
 # A shared library of the installation: dll/<file name>.so, exports only
@@ -23,23 +42,86 @@ function(suite_program target file_name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# suite_sanitized_objects(<target> SOURCES ... [INCLUDES ...] [LIBS ...])
+# Product sources compiled once under AddressSanitizer and UBSan, as an
+# object library that every sanitizer test needing them links; at -O1, the
+# sanitizers' own advice (a third quicker to compile than -O2). LIBS give
+# the include folders and definitions the sources need (and are linked
+# plain).
+function(suite_sanitized_objects target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  add_library(${target} OBJECT ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${ARG_INCLUDES})
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer)
+endfunction()
+
+# The tests' own sources are optimised for a quick compile: their work is
+# done in the libraries they call (the simulators and the oracles' rigs are
+# libraries, built like the product). BUILD_TYPE=Debug leaves them as
+# they are.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(SUITE_TEST_OPTIMIZE "")
+else()
+  set(SUITE_TEST_OPTIMIZE -Og)
+endif()
+
 # suite_test(<target> SOURCES ... LIBS ... [ENV k=v ...])
 # A GoogleTest program under build/tests, its cases registered with CTest.
 # Every compile a test makes checks the compiler's symbol index against a
-# scan of the whole table (tests/support/symbol_index_check.cpp).
+# scan of the whole table (tests/support/symbol_index_check.cpp). The
+# test's sources get the precompiled GoogleTest headers (unless the
+# folder builds the target under a sanitizer) and the quick optimisation;
+# sources from outside tests/ get neither.
 function(suite_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/symbol_index_check.cpp)
+  add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_DIR})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE test_symbol_index_check ${ARG_LIBS}
+    GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SUITE_BUILD_DIR="${CMAKE_BINARY_DIR}"
     SUITE_ROOT_DIR="${SUITE_ROOT}")
+  # Qt's targets compile their users with -fPIC; every test program does,
+  # so that all can take the same precompiled headers.
+  target_compile_options(${target} PRIVATE -fPIC)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL suite_test_choose_pch [[${target}]])")
+  foreach(source ${ARG_SOURCES})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(path MATCHES "^${CMAKE_SOURCE_DIR}/tests/")
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${SUITE_TEST_OPTIMIZE}")
+    else()
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+endfunction()
+
+# The precompiled headers, once the test's folder has set its options: a
+# test built under a sanitizer compiles without them, as the headers carry
+# the instrumentation of the build that made them.
+function(suite_test_choose_pch target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(NOT options MATCHES "-fsanitize=")
+    target_precompile_headers(${target} REUSE_FROM test_pch)
+  endif()
+endfunction()
+
+# suite_test_pch(<target>): the precompiled headers the test programs
+# reuse, made by a program compiled like them (GCC takes the headers only
+# when they were made with the same code model and optimisation).
+function(suite_test_pch target)
+  add_executable(${target} ${CMAKE_SOURCE_DIR}/tests/support/pch_main.cpp)
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  target_compile_options(${target} PRIVATE -fPIC ${SUITE_TEST_OPTIMIZE})
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <optional> <random> <regex> <set> <sstream> <string> <vector>)
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

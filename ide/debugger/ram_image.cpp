@@ -25,24 +25,11 @@ void TRamImage::SetRamSize(int32_t lastAddress) {
 }
 
 bool TRamImage::SetWindowWidth(int pixels) {
-  const int wanted = pixels >= kWideWidth ? 16 : 8;
+  const int wanted = CellsPerRowFor(pixels);
   if (wanted == bytesPerRow_) return false;
   bytesPerRow_ = wanted;
   Notify();
   return true;
-}
-
-std::string TRamImage::RowAddressText(int row) const {
-  char text[16];
-  std::snprintf(text, sizeof text, "%03X", unsigned(row * bytesPerRow_) & 0xFFFFF);
-  return text;
-}
-
-std::string TRamImage::ColumnHeading(int column) const {
-  static const char digits[] = "0123456789ABCDEF";
-  if (column < 0 || column >= bytesPerRow_) return "";
-  if (bytesPerRow_ == 16) return std::string(1, digits[column]);
-  return std::string(1, digits[column]) + "/" + digits[column + 8];
 }
 
 int TRamImage::CellAddress(int row, int column) const {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "hex_grid.h"
+
 namespace plat {
 class IniFile;
 }
@@ -21,12 +23,11 @@ namespace dbg {
 
 class IDebugSession;
 
-class TRamImage {
+class TRamImage : public IHexGrid {
  public:
   // Memory planes of RamByte.
   enum Plane : int { kImage = 0, kPrevious = 1, kValid = 2, kWatchState = 3, kWatchCache = 4, kFetched = 5 };
   static constexpr int kChunk = 16;
-  static constexpr int kWideWidth = 435;  // 16 bytes a row from this window width on
 
   explicit TRamImage(IDebugSession& session) : session_(session) {}
 
@@ -38,14 +39,17 @@ class TRamImage {
   int BytesPerRow() const { return bytesPerRow_; }
   // The width switch: true when the row width changed.
   bool SetWindowWidth(int pixels);
-  // Data rows (the grid adds its heading row).
-  int RowCount() const { return (Size() + bytesPerRow_ - 1) / bytesPerRow_; }
-  // "000", "008" ... : a row's first address as at least three digits.
-  std::string RowAddressText(int row) const;
-  // "0/8" ... "7/F" for 8 bytes a row, "0" ... "F" for 16.
-  std::string ColumnHeading(int column) const;
   // The address of a byte cell (row and column from 0), -1 past the end.
   int CellAddress(int row, int column) const;
+
+  // ---- IHexGrid
+  int CellsPerRow() const override { return bytesPerRow_; }
+  int RowCount() const override { return (Size() + bytesPerRow_ - 1) / bytesPerRow_; }
+  int CellIndex(int row, int column) const override { return CellAddress(row, column); }
+  bool CellShown(int cell) const override { return cell >= 0 && Valid(cell); }
+  uint32_t CellValue(int cell) const override { return Byte(cell, kImage); }
+  bool CellChanged(int cell) const override { return Differs(cell); }
+  bool EditCell(int cell, uint32_t value) override { return value <= 0xFF && EditByte(cell, uint8_t(value)); }
 
   // ---- the session
   // Asks the driver which addresses are real memory; false (reported) when
@@ -79,7 +83,7 @@ class TRamImage {
   static bool ReadMemoryForWatch(void* userData, uint16_t address, uint16_t count, uint8_t** data);
 
   // ---- editing
-  bool CanEdit() const;
+  bool CanEdit() const override;
   // A byte typed into the grid: into the image and the watch cache and to
   // the target; false when refused or the driver failed (reported).
   bool EditByte(int address, uint8_t value);

@@ -4,16 +4,23 @@
 
 #include "calibration_dialog.h"
 #include "coddump.h"
+#include "datasheet_dialog.h"
 #include "disassembly_dialog.h"
+#include "document_hooks.h"
 #include "file_viewers.h"
 #include "filetoc_dialog.h"
+#include "fuse_windows.h"
+#include "gendoc_dialog.h"
 #include "hex_document.h"
 #include "kx_chipr.h"
 #include "platform/paths.h"
+#include "report_viewers.h"
 #include "selpart_dialog.h"
+#include "support_dialog.h"
 #include "sxwiz_dialog.h"
 #include "tesk_hooks.h"
 #include "tesk_programs.h"
+#include "tesk_project.h"
 #include "tesk_settings.h"
 #include "teskdll.h"
 #include "text_documents.h"
@@ -32,6 +39,31 @@ kx::DeviceSet InstalledFamilies() {
   return families;
 }
 
+// The caption of the compiler chosen in the main window.
+std::string ChosenCompiler() {
+  const int family = editor::Hooks().CompilerFamily ? editor::Hooks().CompilerFamily() : -1;
+  for (const shell::CompilerChoice& c : shell::AvailableCompilers(
+           [](const std::string& code) { return plat::FileExists(kx::CompilerLibraryPath(code)); }))
+    if (int(kx::FamilyIndexOf(c.code)) == family) return c.caption;
+  return "";
+}
+
+// The project's files and output files as paths, from its symbol map (the
+// files from the project file, and no output files, without one).
+tools_qt::SupportContext SupportContextOf(const std::string& projectBase) {
+  const auto inProject = [projectBase](std::vector<std::string> files) {
+    const std::string folder = projectBase.substr(0, projectBase.rfind('/') + 1);
+    for (std::string& f : files)
+      if (!f.starts_with("/")) f = folder + f;
+    return files;
+  };
+  tools_qt::SupportContext context{ChosenCompiler(), {}, {}};
+  if (projectBase.empty()) return context;
+  context.projectFiles = [=] { return inProject(shell::ReadProjectFileList(projectBase + ".sym", true)); };
+  context.outputFiles = [=] { return inProject(shell::ReadOutputFileList(projectBase + ".sym", true)); };
+  return context;
+}
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -41,6 +73,24 @@ void InstallShellHooks() {
     return tools_qt::ShowCalibrationDialog(InstalledFamilies(), projectBase, QApplication::activeWindow());
   };
   t.ShowFileToC = [] { return tools_qt::ShowFileToC(QApplication::activeWindow()); };
+  t.ShowDataSheet = [](const std::string& projectFile) {
+    tools_qt::ShowDataSheet(shell::GetProjectPartName(projectFile), InstalledFamilies(), QApplication::activeWindow());
+  };
+  t.ShowSupportInfo = [](const std::string& projectBase) {
+    tools_qt::ShowSupportInfo(SupportContextOf(projectBase), QApplication::activeWindow());
+  };
+  t.ShowValidFuses = [](const std::string& projectFile) {
+    tools_qt::ShowValidFuses(shell::GetProjectPartName(projectFile), InstalledFamilies(), QApplication::activeWindow());
+  };
+  t.ShowValidInterrupts = [](const std::string& projectFile) {
+    tools_qt::ShowValidInterrupts(shell::GetProjectPartName(projectFile), InstalledFamilies(),
+                                  QApplication::activeWindow());
+  };
+  t.ShowGenerateDocumentation = [](const std::string& projectFile) {
+    const tools_qt::DocumentationChoice c =
+        tools_qt::ShowGenerateDocumentation(projectFile, QApplication::activeWindow());
+    return shell::DocumentationRequest{c.templateFile, c.outputFile, c.nolist};
+  };
   t.RunSxProjectWizard = [] { return tools_qt::RunSxProjectWizard(QApplication::activeWindow()); };
   t.DumpCodFile = [](const std::string& cod, const std::string& dump, const std::string& list, bool verbose) {
     std::string error;
@@ -49,9 +99,11 @@ void InstallShellHooks() {
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
     return tools_qt::SelectTargetChip(families, QApplication::activeWindow());
   };
-  // The HEX document joins the editor's own kinds, after them.
+  // The HEX, call tree and statistics documents join the editor's own
+  // kinds, after them.
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
   tools_qt::RegisterHexFileViewer();
+  tools_qt::RegisterReportFileViewers();
 }
 
 }  // namespace tools

@@ -1,8 +1,9 @@
 // The random tester's fixed seeds: generated programs compiled for the
 // 12F508, 10F200, 12F509, 16F505 (gpsim) and the 16F57 (the rig's
 // simulator), *=5 and *=8, at optimisation levels 0, 5 and 9, must leave
-// the values gcc computes. The seeds are split into shards that ctest runs
-// side by side.
+// the values gcc computes (gcc builds them without the sanitizers: the long
+// runs of scripts/fuzz-compiler check the generator with them). The seeds
+// are split into shards that ctest runs side by side.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +28,8 @@ TEST_P(FixedSeeds, LeaveTheHostsValues) {
     const uint64_t seed = kFirstSeed + static_cast<uint64_t>(GetParam()) * kSeedsPerShard + i;
     testsupport::TempDir dir;
     randprog::Program program;
-    const randprog::Check check = randprog::CheckSeed(seed, randprog::FixedSeedFeatures(), dir.path(), &program);
+    const randprog::Check check =
+        randprog::CheckSeed(seed, randprog::FixedSeedFeatures(), dir.path(), &program, randprog::HostBuild::Plain);
     if (check.verdict == randprog::Verdict::DoesNotFit) continue;
     ++tested;
     EXPECT_EQ(check.verdict, randprog::Verdict::Pass)

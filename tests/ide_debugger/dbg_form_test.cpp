@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -18,11 +20,14 @@
 
 #include <QTimer>
 
-#include "fakedriver/fake_driver_files.h"
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
-#include "rom_form.h"
+#include "data_ee_form.h"
+#include "fakedriver/fake_driver_files.h"
 #include "main_stub.h"
+#include "registers_form.h"
+#include "rom_form.h"
+#include "sfr_form.h"
 #include "session_fixture.h"
 
 namespace {
@@ -48,6 +53,14 @@ class DebugWindow : public dbgtest::InstallRoot {
   dbgqt::TDebugDockForm& Window(int index) { return form->GetDebugWindow(index); }
   QTabWidget& Pages() { return form->PageControl(); }
   int PageOf(dbgqt::TDebugDockForm& w) { return Pages().indexOf(w.parentWidget()); }
+  // The session's part from the installation's device file.
+  void SetPart(dbg::TDbgSession& session, const char* name) {
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+    kx::TDeviceFileRecord record;
+    ASSERT_TRUE(kx::FindDeviceRecord(name, record));
+    session.chipRecord = kx::TChipRecord(record);
+    session.family = session.chipRecord.FamilyCode();
+  }
   // The session halted on the fake driver, which the test's script drives.
   dbg::TDbgSession& HaltedOnTheFakeDriver() {
     testsupport::InstallFakeDriver(dll, "vixmirelo");
@@ -371,6 +384,100 @@ TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
   window.RefreshDebugView();
   EXPECT_FALSE(rows.index(5, 0).data(Qt::BackgroundRole).isValid());
   EXPECT_EQ(rows.index(5, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+}
+
+TEST_F(DebugWindow, DataEeWindowShowsTheEepromOrANotice) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_EEPROM]\ndata = 01 02 03 04 05 06 07 08 09\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  SetPart(session, "PIC16F877A");
+  auto& window = dynamic_cast<dbgqt::TDebugFormDataEE&>(Window(dbg::kDataEeWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  window.RefreshDebugView();
+  QApplication::processEvents();
+  QAbstractItemModel& grid = *window.eetable()->model();
+  const int perRow = grid.columnCount() - 1;
+  EXPECT_EQ(grid.rowCount(), 256 / perRow);
+  EXPECT_EQ(grid.index(8 / perRow, 8 % perRow + 1).data().toString(), "09");
+  EXPECT_FALSE(window.notice()->isVisible());
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("data_ee_window.png")));
+  script.ClearLog();
+  QTest::mouseClick(window.refreshButton(), Qt::LeftButton);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_READ_EEPROM").size(), 1u);
+
+  session.chipRecord = kx::TChipRecord();
+  window.ActivateSession();
+  QApplication::processEvents();
+  EXPECT_TRUE(window.notice()->isVisible());
+  EXPECT_FALSE(window.eetable()->isVisible());
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("data_ee_window_none.png")));
+}
+
+TEST_F(DebugWindow, RegistersWindowShowsWRegistersOfSixteenBitCores) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 0]\ndata = 34 12 78 56\nblock = 3\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  SetPart(session, "PIC24FJ64GA002");
+  auto& window = dynamic_cast<dbgqt::TDsQuandelRegForm&>(Window(dbg::kRegistersWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  // A refresh that arrives while the read pumps starts no second read.
+  QTimer::singleShot(0, form, [&] { window.RefreshDebugView(); });
+  window.RefreshDebugView();
+  EXPECT_EQ(script.Calls("vixmirelo DBG_READ_RAM").size(), 1u);
+  QTableWidget& grid = *window.Grid();
+  ASSERT_EQ(grid.rowCount(), 16);
+  EXPECT_EQ(grid.item(0, 0)->text(), "W0");
+  EXPECT_EQ(grid.item(0, 1)->text(), "1234");
+  EXPECT_EQ(grid.item(1, 1)->text(), "5678");
+  EXPECT_EQ(session.SessionState(), dbg::dsHalted);
+  QApplication::processEvents();
+  EXPECT_FALSE(window.isHidden());
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("registers_window.png")));
+
+  // On a PIC18 it hides again once shown.
+  SetPart(session, "PIC18F452");
+  form->show();
+  window.hide();
+  window.ActivateDockPage();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isHidden(); }, 1000));
+}
+
+TEST_F(DebugWindow, SfrWindowListsTheRegistersWithTheirValues) {
+  std::string values = "data =";
+  for (int a = 0; a < 512; ++a) values += " " + QString("%1").arg(a & 0xFF, 2, 16, QChar('0')).toStdString();
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 0]\n" + values + "\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  SetPart(session, "PIC16F877A");
+  session.Ram().SetRamSize(511);
+  auto& window = dynamic_cast<dbgqt::TDebugFormsfr&>(Window(dbg::kSfrWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  dbg::TSfrTable& table = form->SfrTable();
+  ASSERT_GT(table.Count(), 30);
+  EXPECT_EQ(table.RegisterName(0x03), "STATUS");
+  EXPECT_EQ(table.RegisterName(0x7F), "") << "no register there";
+  window.RefreshDebugView();
+  int status = -1;
+  for (int row = 0; row < table.Count(); ++row)
+    if (table.Address(row) == 0x03) status = row;
+  ASSERT_GE(status, 0);
+  EXPECT_EQ(table.Value(status), 0x03);
+  EXPECT_TRUE(table.Changed(status));
+  QTest::mouseClick(window.refreshbutton(), Qt::LeftButton);
+  for (int row = 0; row < table.Count(); ++row) EXPECT_FALSE(table.Changed(row)) << row;
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("sfr_window.png")));
+
+  // 1FF typed into a register writes FF, and the RAM image reads again.
+  QAbstractItemModel& grid = *window.sfrtable()->model();
+  EXPECT_TRUE(grid.setData(grid.index(status, 3), "1FF"));
+  EXPECT_EQ(script.Calls("vixmirelo DBG_WRITE_RAM").back(), "vixmirelo DBG_WRITE_RAM 3 1 FF");
+  EXPECT_TRUE(session.Ram().IsRamCacheStale());
 }
 
 }  // namespace

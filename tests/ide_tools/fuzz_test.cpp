@@ -1,10 +1,11 @@
 // The tools' readers on random and damaged input under AddressSanitizer:
-// HEX texts, COD files, binary and decimal data.
+// HEX texts, COD files, binary and decimal data, call trees and statistics.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "coddump.h"
+#include "compiler_reports.h"
 #include "dasm_files.h"
 #include "filetoc.h"
 #include "gcal.h"
@@ -52,6 +53,11 @@ TEST(ToolsFuzz, ReadersNeverReadPastTheirInput) {
       tools::ReadInputValues(text, format, tools::ValueSize::Int16, 1, values, error);
     std::map<uint32_t, uint16_t> calibration;
     tools::ReadCalibrationWords(text, 0x3F0, 0x3FF, calibration, error);
+    // Call trees and statistics, also behind a valid first line.
+    tools::ParseCallTree(text);
+    tools::ParseCallTree("\xC0\xC4" + text);
+    tools::ParseStatistics(text);
+    tools::ParseStatistics("ROM used: 1\n Segment x\n" + text);
   }
 }
 

@@ -18,6 +18,9 @@
 #include "platform/ini_file.h"
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
+#include "data_ee_form.h"
+#include "registers_form.h"
+#include "sfr_form.h"
 #include "ram_form.h"
 #include "rom_form.h"
 #include "tesk_docking.h"
@@ -141,6 +144,9 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
                                             main_.EditorDocuments());
   breaks_ = std::make_unique<dbg::TBreakpoints>(*session_, main_.EditorDocuments());
   advanced_ = std::make_unique<dbg::TAdvBreakForm>(*session_, *breaks_);
+  dataEe_ = std::make_unique<dbg::TDataEeImage>(*session_);
+  registers_ = std::make_unique<dbg::TRegistersImage>(*session_);
+  sfr_ = std::make_unique<dbg::TSfrTable>(*session_);
   breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
@@ -174,6 +180,9 @@ void TDbgForm::CreateWindows() {
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
+    else if (index == dbg::kSfrWindow) window = new TDebugFormsfr(*sfr_, *this);
+    else if (index == dbg::kRegistersWindow) window = new TDsQuandelRegForm(*registers_, *this);
+    else if (index == dbg::kDataEeWindow) window = new TDebugFormDataEE(*dataEe_, *this);
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,

@@ -12,6 +12,9 @@
 #include "dbg_session.h"
 #include "adv_break_form.h"
 #include "breakpoints.h"
+#include "data_ee_image.h"
+#include "registers_image.h"
+#include "sfr_table.h"
 #include "run_control.h"
 #include "debug_configure_form.h"
 #include "debug_dock_form.h"
@@ -88,6 +91,7 @@ class TDbgForm : public shell_qt::TDockForm,
   dbg::TDbgSession& DebugSession() { return *session_; }
   dbg::TRunControl& RunControl() { return *run_; }
   dbg::TBreakpoints& Breakpoints() { return *breaks_; }
+  dbg::TSfrTable& SfrTable() { return *sfr_; }
   // The Advanced Breakpoint dialog on a slot; the Breaks table repaints.
   void ShowAdvancedBreakpoint(int slot);
   TDebugDockForm& GetDebugWindow(int index) { return *table_[size_t(index)]; }
@@ -157,6 +161,9 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TRunControl> run_;
   std::unique_ptr<dbg::TBreakpoints> breaks_;
   std::unique_ptr<dbg::TAdvBreakForm> advanced_;
+  std::unique_ptr<dbg::TDataEeImage> dataEe_;
+  std::unique_ptr<dbg::TRegistersImage> registers_;
+  std::unique_ptr<dbg::TSfrTable> sfr_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;

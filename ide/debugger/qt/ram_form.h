@@ -12,7 +12,7 @@ class QTableView;
 
 namespace dbgqt {
 
-class RamTableModel;
+class HexGridModel;
 
 class TDebugFormRAM : public TDebugDockForm {
  public:
@@ -34,7 +34,7 @@ class TDebugFormRAM : public TDebugDockForm {
 
  private:
   dbg::TRamImage& ram_;
-  RamTableModel* model_;
+  HexGridModel* model_;
   QTableView* table_;
   QCheckBox* autoRead_;
   QPushButton* refresh_;

@@ -209,6 +209,7 @@ void TeskPrograms::Install(ActionSet& a) {
       });
   const std::pair<const char*, std::function<void(const std::string&)>> views[] = {
       {"ActionViewDataSheet", h.ShowDataSheet},
+      {"DataSheetViewAction", h.ShowDataSheet},
       {"ActionViewFuses", h.ShowValidFuses},
       {"ActionViewInterrupts", h.ShowValidInterrupts}};
   for (const auto& [name, show] : views)
@@ -219,7 +220,8 @@ void TeskPrograms::Install(ActionSet& a) {
       if (const int index = file.empty() ? -1 : host_.OpenFile(file); index >= 0) host_.ShowPlain(index);
     });
   if (h.ShowSupportInfo)
-    for (const char* name : {"InternetEmail", "HelpTechSupport"}) a.SetHandler(name, h.ShowSupportInfo);
+    for (const char* name : {"InternetEmail", "HelpTechSupport"})
+      a.SetHandler(name, [this] { ToolDialogs().ShowSupportInfo(host_.ProjectBase()); });
   if (h.RunSxProjectWizard)
     a.SetHandler("sxwizardaction", [this] { OpenHandedBack(ToolDialogs().RunSxProjectWizard()); });
   if (h.RunUserToolForProject)

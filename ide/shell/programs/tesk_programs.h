@@ -64,7 +64,7 @@ struct ToolDialogHooks {
       DumpCodFile;
   // "Compare Files": the comparison file written, empty when cancelled.
   std::function<std::string()> CompareFiles;
-  std::function<void()> ShowSupportInfo;
+  std::function<void(const std::string& projectBase)> ShowSupportInfo;
   // The SX wizard inside the IDE: the main file made, empty when cancelled.
   std::function<std::string()> RunSxProjectWizard;
   std::function<DocumentationRequest(const std::string& projectFile)> ShowGenerateDocumentation;

@@ -47,9 +47,10 @@ Features FixedSeedFeatures() {
   return Features{};
 }
 
-Setting SettingFor(uint64_t seed, const Features& features) {
+Setting SettingFor(uint64_t seed, const Features& features, HostBuild host) {
   std::mt19937_64 rng(seed ^ 0x9E3779B97F4A7C15ull);
   Setting setting;
+  setting.host = host;
   setting.part = pic12::FindPart(kParts[rng() % std::size(kParts)]);
   const bool pointers8 = rng() % 2 == 0;
   setting.options.target = TargetFor(std::string(setting.part->name), pointers8, kOptLevels[rng() % std::size(kOptLevels)]);
@@ -59,22 +60,22 @@ Setting SettingFor(uint64_t seed, const Features& features) {
 }
 
 Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir) {
+  const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, *setting.part, setting.route, dir);
+  if (!compiled.ok && (Contains(compiled.error, "Not enough RAM") || Contains(compiled.error, "Out of ROM")))
+    return {Verdict::DoesNotFit, compiled.error};
   // The host programs allocate nothing: the leak check at their exit only
   // costs time.
   setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
   acceptance::ExpectedRam expected;
   std::string error;
-  if (!acceptance::ComputeOnHost(
-          source, acceptance::LocatedVariables(source), dir, expected, error,
-          // gcc defines a left shift of a negative value as
-          // the two's complement shift, as the dialect does.
-          {"-fsanitize=undefined,address", "-fno-sanitize=shift-base", "-fno-sanitize-recover=all"}))
+  std::vector<std::string> flags;
+  // gcc defines a left shift of a negative value as the two's complement
+  // shift, as the dialect does.
+  if (setting.host == HostBuild::Sanitized)
+    flags = {"-fsanitize=undefined,address", "-fno-sanitize=shift-base", "-fno-sanitize-recover=all"};
+  if (!acceptance::ComputeOnHost(source, acceptance::LocatedVariables(source), dir, expected, error, flags))
     return {Verdict::GeneratorFault, error};
-  const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, *setting.part, setting.route, dir);
-  if (!compiled.ok) {
-    const bool full = Contains(compiled.error, "Not enough RAM") || Contains(compiled.error, "Out of ROM");
-    return {full ? Verdict::DoesNotFit : Verdict::CompileError, compiled.error};
-  }
+  if (!compiled.ok) return {Verdict::CompileError, compiled.error};
   pic12::RunResult run;
   if (!acceptance::RunToEnd(*setting.part, compiled.words, run, error)) return {Verdict::Mismatch, "run failed: " + error};
   const std::string wrong = acceptance::CompareRam(expected, run.ram);
@@ -82,8 +83,8 @@ Check CheckSource(const std::string& source, const Setting& setting, const std::
   return {};
 }
 
-Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program) {
-  Setting setting = SettingFor(seed, features);
+Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program, HostBuild host) {
+  Setting setting = SettingFor(seed, features, host);
   Check check;
   for (int shrink = 0; shrink <= kMaxShrink; ++shrink) {
     setting.options.shrink = shrink;

@@ -30,23 +30,32 @@ struct Check {
 // classes the compiler is still known to get wrong.
 Features FixedSeedFeatures();
 
+// How gcc builds the program that computes the expected values: with the
+// undefined-behaviour and address sanitizers, which also catch a generator
+// that writes undefined C (the long runs), or plain (the fixed seeds, whose
+// programs those runs have checked).
+enum class HostBuild { Sanitized, Plain };
+
 // Where and how a seed's program runs: the part (12F508, 10F200, 12F509,
 // 16F505 or the 16F57), *=5 or *=8, the optimisation level and the route
-// into the compiler, all drawn from the seed.
+// into the compiler, all drawn from the seed; and the host build.
 struct Setting {
   const pic12::Part* part = nullptr;
   Options options;
   acceptance::Route route = acceptance::Route::Vixc;
+  HostBuild host = HostBuild::Sanitized;
   std::string Describe() const;
 };
-Setting SettingFor(uint64_t seed, const Features& features);
+Setting SettingFor(uint64_t seed, const Features& features, HostBuild host = HostBuild::Sanitized);
 
-// Checks one program in `dir`.
+// Checks one program in `dir`: compiled for the part first, so that a
+// program that does not fit costs no host build.
 Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir);
 
 // Generates the seed's program (smaller again while it does not fit the
 // part) and checks it; `program` receives the program checked.
-Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program = nullptr);
+Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program = nullptr,
+                HostBuild host = HostBuild::Sanitized);
 
 // Removes statements while the check keeps failing the same way.
 Program Reduce(const Program& program, const Check& failure, const Setting& setting, const std::string& dir);

@@ -51,26 +51,39 @@ const char* const kTemplate =
     "Global %G:ID% %G:TYPE% (%G:DESCRIPTION%)\\par\n"
     "}\n";
 
-TEST(CompiledProject, EveryDescriptionInItsPlace) {
-  testsupport::TempDir dir;
+// The counter compiled and documented with `templatePath`; the document's
+// text as unrtf reads it.
+std::string Documented(const testsupport::TempDir& dir, const std::string& templatePath) {
   const std::string source = dir.Write("counter.c", kProgram);
-  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.out"), 0)
+  EXPECT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.out"), 0)
       << testsupport::ReadFile(dir / "counter.err");
-  const std::string templatePath = dir.Write("template.rtf", kTemplate);
-  ASSERT_EQ(testsupport::RunCaptured({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", SUITE_ROOT_DIR "/Orvane", "1",
+  EXPECT_EQ(testsupport::RunCaptured({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", SUITE_ROOT_DIR "/Orvane", "1",
                                       templatePath, dir / "counter.pjt", dir / "counter.rtf"},
                                      dir / "orvane.out"),
             0)
       << testsupport::ReadFile(dir / "orvane.out");
-  const std::string text = orvanetest::UnrtfText(dir / "counter.rtf");
-  for (const char* expected : {"counter\n",
-                               "Overview: \nA counter that adds and subtracts.\nIts second line.\n",
+  return orvanetest::UnrtfText(dir / "counter.rtf");
+}
+
+TEST(CompiledProject, EveryDescriptionInItsPlace) {
+  testsupport::TempDir dir;
+  const std::string text = Documented(dir, dir.Write("template.rtf", kTemplate));
+  for (const char* expected : {"counter\n", "Overview: \nA counter that adds and subtracts.\nIts second line.\n",
                                "1. add: Adds two numbers and returns their sum.\n",
-                               "2. sub: Takes b from a.\nsub never goes below zero\n",
-                               "3. MAIN: Starts the count.\n",
-                               "Define LIMIT = 10 (the largest value)\n",
-                               "Global total int8 (running total)\n"})
+                               "2. sub: Takes b from a.\nsub never goes below zero\n", "3. MAIN: Starts the count.\n",
+                               "Define LIMIT = 10 (the largest value)\n", "Global total int8 (running total)\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+}
+
+// The installed template, which the IDE's Generate Documentation offers.
+TEST(CompiledProject, InstalledTemplateFillsEveryToken) {
+  testsupport::TempDir dir;
+  const std::string text = Documented(dir, SUITE_ROOT_DIR "/template_sdd.rtf");
+  for (const char* expected :
+       {"Software Design Description", "Project counter", "counter.c\n", "counter.hex\n", "add\tAdds two numbers",
+        "Function sub\nTakes b from a.", "total\tint8\trunning total", "d\tint8"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
 }
 
 }  // namespace
