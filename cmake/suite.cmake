@@ -95,10 +95,14 @@ function(suite_test target)
       set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
+  # The environment reaches the tests through env as their runner:
+  # gtest_discover_tests hands its PROPERTIES on one element at a time, so
+  # an ENVIRONMENT list would keep its first entry only.
+  set(runner env QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # The precompiled headers, once the test's folder has set its options: a

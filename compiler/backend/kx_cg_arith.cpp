@@ -25,7 +25,9 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
 // the high byte (scratch 3) is formed: in scratch 2, or in scratch 1 where
 // an operand's high byte lies in scratch 2 (a 16-bit call's result).
 uint16_t ParkedLow(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
-  auto highIn = [](const OPERAND_RECORD& o, int reg) { return IS_DIRECT(o) && OPERAND_SIZE(o) >= 2 && o.value + 1 == reg; };
+  auto highIn = [](const OPERAND_RECORD& o, int reg) {
+    return IS_DIRECT(o) && OPERAND_SIZE(o) >= 2 && o.value + 1 == reg;
+  };
   const int place = SCRATCH(2);
   return highIn(a, place) || highIn(b, place) ? SCRATCH(1) : SCRATCH(2);
 }
@@ -65,8 +67,7 @@ void ClearUpperBytes(const OPERAND_RECORD& d, int n, bool signFill, WALK_STATE& 
   }
 }
 
-void ParkWIfNeeded(const OPERAND_RECORD& d, int k, WALK_STATE& walk, const OPERAND_RECORD& a,
-                   const OPERAND_RECORD& b) {
+void ParkWIfNeeded(const OPERAND_RECORD& d, int k, WALK_STATE& walk, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   if (k == 1 && IS_W(d) && OPERAND_SIZE(d) == 2) ParkW(ParkedLow(a, b), walk);
 }
 
@@ -111,18 +112,32 @@ bool ThroughWFirst(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERA
   return IS_INDF(d) && (IS_DIRECT(a) || IS_DIRECT(b));
 }
 
+// Forms d = a op b in W and stores it when ThroughWFirst asks for it; true
+// when that was done.
+bool FormedThroughW(void (*gen)(OPERAND_RECORD, OPERAND_RECORD, OPERAND_RECORD), const OPERAND_RECORD& d,
+                    const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  if (!ThroughWFirst(d, a, b)) return false;
+  gen(W_OPERAND(d.type), a, b);
+  GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
+  return true;
+}
+
+// A bit-field destination is formed in W and stored into the field at the
+// end: moves it to `field`, points d at W and says whether it did.
+bool FormBitFieldInW(OPERAND_RECORD& d, OPERAND_RECORD& field) {
+  if (!IS_BIT_FIELD_TYPE(d.type)) return false;
+  field = d;
+  d = W_OPERAND();
+  return true;
+}
+
 }  // namespace
 
 void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
-  if (ThroughWFirst(d, a, b)) {
-    GEN_ADD(W_OPERAND(d.type), a, b);
-    GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
-    return;
-  }
+  if (FormedThroughW(GEN_ADD, d, a, b)) return;
   WALK_STATE walk;
   OPERAND_RECORD field;
-  const bool toField = IS_BIT_FIELD_TYPE(d.type);
-  if (toField) field = d, d = W_OPERAND();
+  const bool toField = FormBitFieldInW(d, field);
   if (SAME_REGISTER(d, b) || (IS_CONST(a) && (IsReg(b) || IS_W(b))) ||
       (IsReg(a) && IsReg(b) && OPERAND_SIZE(a) < OPERAND_SIZE(b)))
     std::swap(a, b);
@@ -132,7 +147,8 @@ void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
     ParkWIfNeeded(d, k, walk, a, b);
     OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
     const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
-    if (IS_CONST(ak) || (IS_W(ak) && IsReg(bk)) || (IsReg(dk) && SameByte(dk, bk) && !SameByte(dk, ak))) std::swap(ak, bk);
+    if (IS_CONST(ak) || (IS_W(ak) && IsReg(bk)) || (IsReg(dk) && SameByte(dk, bk) && !SameByte(dk, ak)))
+      std::swap(ak, bk);
     const bool last = k == n - 1;
     if (IS_CONST(ak) && IS_CONST(bk)) {
       MOVE_BYTE(dk, CONST_OPERAND((ak.value + bk.value) & 0xFF));
@@ -217,15 +233,10 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 }  // namespace
 
 void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
-  if (ThroughWFirst(d, a, b)) {
-    GEN_SUB(W_OPERAND(d.type), a, b);
-    GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
-    return;
-  }
+  if (FormedThroughW(GEN_SUB, d, a, b)) return;
   WALK_STATE walk;
   OPERAND_RECORD field;
-  const bool toField = IS_BIT_FIELD_TYPE(d.type);
-  if (toField) field = d, d = W_OPERAND();
+  const bool toField = FormBitFieldInW(d, field);
   const int size = OPERAND_SIZE(d);
   if (IS_CONST(a) && a.value == 0 && IsReg(b) && IsReg(d) && OPERAND_SIZE(b) == size && b.value != 0 && d.value != 0) {
     for (int k = 0; k < size; ++k) {
@@ -317,8 +328,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
 void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   WALK_STATE walk;
   OPERAND_RECORD field;
-  const bool toField = IS_BIT_FIELD_TYPE(d.type);
-  if (toField) field = d, d = W_OPERAND();
+  const bool toField = FormBitFieldInW(d, field);
   const INSTRUCTION_CODE withF = op == OP_BIT_AND ? IC_ANDWF_F : op == OP_XOR ? IC_XORWF_F : IC_IORWF_F;
   const INSTRUCTION_CODE withW = static_cast<INSTRUCTION_CODE>(withF + 1);
   const INSTRUCTION_CODE literal = op == OP_BIT_AND ? IC_ANDLW : op == OP_XOR ? IC_XORLW : IC_IORLW;
@@ -331,7 +341,10 @@ void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
     // x: the constant or W side; y: the register, updated in place when it is D.
     if (IS_CONST(y) || (IsReg(x) && IS_W(y)) || (IsReg(dk) && SameByte(dk, x) && !SameByte(dk, y))) std::swap(x, y);
     if (IS_CONST(x) && IS_CONST(y)) {
-      const int r = (op == OP_BIT_AND ? x.value & y.value : op == OP_XOR ? x.value ^ y.value : x.value | y.value) & 0xFF;
+      const int r = (op == OP_BIT_AND ? x.value & y.value
+                     : op == OP_XOR   ? x.value ^ y.value
+                                      : x.value | y.value) &
+                    0xFF;
       MOVE_BYTE(dk, CONST_OPERAND(r));
       continue;
     }

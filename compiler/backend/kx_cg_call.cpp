@@ -6,7 +6,7 @@
 #include "backend/kx_cg.h"
 #include "backend/kx_cg_internal.h"
 #include "backend/kx_prc_images.h"
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 #include "gen/kx_gen_build.h"
 
 namespace lusk {
@@ -74,8 +74,8 @@ void WireReturnJump(uint16_t returnLabel, int32_t& index) {
     READ_ROM_WORD(r, at);
     // Page selects (STATUS bits 5..7) and the bank select (FSR bits 5..7)
     // that may come before the jump.
-    const bool select = IS_BIT_INSTRUCTION(r.code) &&
-                        ((r.operand >= 29 && r.operand <= 31) || (r.operand >= 37 && r.operand <= 39));
+    const bool select =
+        IS_BIT_INSTRUCTION(r.code) && ((r.operand >= 29 && r.operand <= 31) || (r.operand >= 37 && r.operand <= 39));
     if (!select) break;
   }
   if (r.code != IC_GOTO_LABEL_FAR) RAISE_INTERNAL("LABEL SCR=" + std::to_string(CG().sourceReference));
@@ -113,9 +113,11 @@ void MoveArgument(uint16_t function, const OP_RECORD& argument, uint16_t receive
 
 // An inline body: copied with fresh labels and the by-reference
 // parameters replaced, then generated in place.
-void ExpandInline(uint16_t caller, uint16_t callee, const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
+void ExpandInline(uint16_t caller, uint16_t callee,
+                  const std::vector<std::pair<int32_t, OPERAND_RECORD>>& byReference) {
   PR_TYPE body;
-  if (!CodegenHooks().inline_body(callee, body) || body.size() < 2) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
+  if (!CodegenHooks().inline_body(callee, body) || body.size() < 2)
+    RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   if (body.back().op_code == OP_END_FUNC) {
     body.back().op_code = OP_NOP;
     // In debugger mode the expansion ends with a NOP to stop on.
@@ -184,7 +186,8 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   // offset field; its arguments go to the parameters of every function
   // the pointer may reach.
   const bool throughPointer = call.operand3.bit == 1;
-  const uint16_t callee = t.function_of_symbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
+  const uint16_t callee =
+      t.function_of_symbol(throughPointer ? static_cast<uint16_t>(call.operand3.offset) : call.operand3.value);
   if (callee == 0) RAISE_INTERNAL("GENOP SCR=" + std::to_string(call.source_reference));
   const std::vector<uint16_t> receivers =
       throughPointer ? t.pointer_targets(call.operand3.value) : std::vector<uint16_t>{callee};
@@ -194,7 +197,8 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   // parameters of an inline function take the argument operand itself.
   std::vector<std::pair<int32_t, OPERAND_RECORD>> byReference;
   int k = 0;
-  while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 && ops[index].op_code != OP_END_FUNC) {
+  while (++index < static_cast<int32_t>(ops.size()) && index <= CG().lastIndex + 1 &&
+         ops[index].op_code != OP_END_FUNC) {
     const OP_RECORD& argument = ops[index];
     ++k;
     if (inlined && t.parameter_by_reference(callee, k)) {
@@ -258,7 +262,8 @@ void GEN_RETURN(const OPERAND_RECORD& value, const OPERAND_RECORD& endLabel, int
       OPERAND_RECORD address = CONST_OPERAND(value.value, pointerType);
       if (!IS_ADDR(value)) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
       if (value.value == REG_INDF) address = ADDR_OPERAND(REG_FSR, TC_BYTE);
-      if (value.value != SCRATCH(1)) GEN_MOVE(OP_MOVE, ADDR_OPERAND(SCRATCH(1), pointerType), address, OPERAND_RECORD{});
+      if (value.value != SCRATCH(1))
+        GEN_MOVE(OP_MOVE, ADDR_OPERAND(SCRATCH(1), pointerType), address, OPERAND_RECORD{});
     } else if (size >= 3) {
       if (!IS_W(value)) {
         const OPERAND_RECORD to = ADDR_OPERAND(size == 4 ? SCRATCH(0) : SCRATCH(1), value.type);
@@ -380,13 +385,15 @@ void GEN_MACH_CODE(const OPERAND_RECORD& code, const OPERAND_RECORD& operand, in
   if (c == IC_EMPTY) return;
   if (c < 0 || c >= INSTRUCTION_CODE_COUNT) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   const auto pairAt = [&](int32_t i, int want) {
-    return i >= 0 && i < static_cast<int32_t>(ops.size()) && ops[i].op_code == OP_MACH_CODE && ops[i].operand2.value == want;
+    return i >= 0 && i < static_cast<int32_t>(ops.size()) && ops[i].op_code == OP_MACH_CODE &&
+           ops[i].operand2.value == want;
   };
   int32_t low = -1, high = -1;
   if (c == IC_MOVPLW && pairAt(index + 2, IC_MOVPHW)) low = index, high = index + 2;
   if (c == IC_MOVPHW && pairAt(index - 2, IC_MOVPLW)) low = index - 2, high = index;
   if (low >= 0) {
-    const int offset = static_cast<uint16_t>(ops[low].operand3.offset) + 256 * static_cast<uint16_t>(ops[high].operand3.offset);
+    const int offset =
+        static_cast<uint16_t>(ops[low].operand3.offset) + 256 * static_cast<uint16_t>(ops[high].operand3.offset);
     if (offset != 0) {
       const uint16_t label = static_cast<uint16_t>(operand.value);
       const uint32_t line = EMISSION().sourceLine;

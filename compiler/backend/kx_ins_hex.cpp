@@ -7,7 +7,7 @@
 
 #include "backend/kx_ins_image.h"
 #include "backend/kx_place_links.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
 #include "ins/kx_ins.h"
@@ -34,7 +34,6 @@ std::string FromFirstBlank(const std::string& line) {
   const size_t blank = line.find(' ');
   return blank == std::string::npos ? line : line.substr(blank);
 }
-
 
 class HexWriter {
  public:
@@ -145,7 +144,8 @@ int64_t LastProgramWord(bool fill) {
   int64_t last = int64_t(ROM_SIZE()) - 2;
   if (fill) return last;
   INSTRUCTION_RECORD record;
-  while (last >= int64_t(ROM_START()) && !(PlaceHooks().read_rom_word(uint32_t(last), record) && record.code != IC_EMPTY))
+  while (last >= int64_t(ROM_START()) &&
+         !(PlaceHooks().read_rom_word(uint32_t(last), record) && record.code != IC_EMPTY))
     --last;
   return last;
 }
@@ -237,8 +237,8 @@ bool WriteTrailingComments(HexWriter& writer) {
 std::string DATE_TIME_STAMP() {
   const plat::CivilTime t = plat::DecodeDateTime(plat::GetClock().NowDateTime());
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100,
-                t.hour, t.minute);
+  std::snprintf(text, sizeof text, "%02d-%s-%02d %02d:%02d", t.day, plat::MonthShortName(t.month), t.year % 100, t.hour,
+                t.minute);
   return text;
 }
 

@@ -8,7 +8,7 @@
 
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_place_links.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_links.h"
 #include "frontend/kx_read_diag.h"
@@ -447,7 +447,8 @@ void SORT_ROM_DATA() {
   auto start = [&](size_t i) { return list[slot[i] - 1].start; };
   for (size_t gap = count / 2; gap >= 1; gap /= 2)
     for (size_t c = 1; c + gap <= count; ++c)
-      for (size_t j = c; j >= 1 && start(j + gap) < start(j); j = j > gap ? j - gap : 0) std::swap(slot[j], slot[j + gap]);
+      for (size_t j = c; j >= 1 && start(j + gap) < start(j); j = j > gap ? j - gap : 0)
+        std::swap(slot[j], slot[j + gap]);
   for (size_t i = 1; i <= count; ++i) list[i - 1].sort_slot = slot[i];
 }
 
@@ -498,7 +499,8 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   };
   INSTRUCTION_RECORD empty;
   empty.code = IC_EMPTY;
-  for (int64_t w = low; w <= h; ++w) add_word(filled(uint32_t(w)) ? ENCODE_INSTRUCTION(record) : ENCODE_INSTRUCTION(empty));
+  for (int64_t w = low; w <= h; ++w)
+    add_word(filled(uint32_t(w)) ? ENCODE_INSTRUCTION(record) : ENCODE_INSTRUCTION(empty));
   if (h + 1 < int64_t(size) && filled(uint32_t(h + 1))) add_word(ENCODE_INSTRUCTION(record));
   for (const ROM_DATA_ENTRY& entry : PROGRAM_IMAGE().rom_data) {
     if (entry.start / 2 > size) continue;

@@ -4,7 +4,6 @@
 
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_links.h"
-#include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
@@ -39,7 +38,11 @@ uint8_t ParameterBytes(uint16_t function) {
   return uint8_t(std::min<uint32_t>(bytes, 64));
 }
 
+uint32_t generated_function_line = 0;
+
 }  // namespace
+
+void SET_GENERATED_FUNCTION_LINE(uint32_t line) { generated_function_line = line; }
 
 uint16_t DEFINE_GENERATED_FUNCTION(const std::string& text, const EXPR_RECORD& record) {
   std::string name = text;
@@ -49,7 +52,7 @@ uint16_t DEFINE_GENERATED_FUNCTION(const std::string& text, const EXPR_RECORD& r
   const uint16_t entry = DECLARE_INTERNAL_FUNCTION(id, TC_BYTE, 0, TC_BYTE);
   uint8_t status = STATUS_NO_ERROR;
   const uint8_t kind = text.find("goto") != std::string::npos ? kPrivateConstTable : kConstTable;
-  DEFINE_FUNCTION_BODY(id, 0, 0, LIBRARY_STATE().device_line_scr, record, status, kind, 0);
+  DEFINE_FUNCTION_BODY(id, 0, 0, generated_function_line, record, status, kind, 0);
   RaiseOnStatus(status);
   return entry;
 }

@@ -15,6 +15,9 @@ namespace lusk {
 // lower-cased. A text containing "goto" makes a table private to the open
 // function. Returns the function entry.
 uint16_t DEFINE_GENERATED_FUNCTION(const std::string& text, const EXPR_RECORD& record);
+// The source line generated functions are charged to: the line after
+// #device, which the built-in library sets when it registers its built-ins.
+void SET_GENERATED_FUNCTION_LINE(uint32_t line);
 // An empty function of an imported object (attribute Al); its label.
 uint16_t DECLARE_IMPORTED_FUNCTION(const std::string& text);
 
@@ -38,5 +41,13 @@ uint16_t CONST_TABLE_DATA_ADDRESS(uint16_t entry);
 // Installs labels, the function list and function-pointer targets into the
 // declarations', the symbol records' and the call tree's links.
 void InstallFunctionTable();
+
+// Joins the expression parser to the function table (called after the
+// function table is installed): constant-table elements are read from the
+// tables' routines, string literals become "@const" routines.
+void InstallExpressionTables();
+// The routine calls through function pointers jump through: defined once
+// per program (a GOTO to the address the caller leaves for it); its symbol.
+uint16_t DEFINE_GOTOPTR_ROUTINE(uint8_t& status);
 
 }  // namespace lusk

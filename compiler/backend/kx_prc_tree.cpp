@@ -6,8 +6,8 @@
 
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_links.h"
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
@@ -35,7 +35,9 @@ void RaiseHighest(uint32_t top) {
   if (top > Tree().highest_level) Tree().highest_level = uint16_t(std::min<uint32_t>(top, UINT16_MAX));
 }
 
-uint16_t& CompletedWalks(FUNCTION_RECORD& f, uint8_t context) { return context == 2 ? f.calls_interrupt : f.calls_main; }
+uint16_t& CompletedWalks(FUNCTION_RECORD& f, uint8_t context) {
+  return context == 2 ? f.calls_interrupt : f.calls_main;
+}
 uint16_t& StartedWalks(FUNCTION_RECORD& f, uint8_t context) { return context == 2 ? f.walks_interrupt : f.walks_main; }
 
 uint32_t CallCount(const FUNCTION_RECORD& f) { return uint32_t(f.calls_main) + f.calls_interrupt; }
@@ -160,7 +162,8 @@ uint8_t InterruptOptions(uint16_t index) {
 
 void VisitRoots() {
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
-    if (FUNCTION(i).kind == FK_ROOT && !HandlesInterrupt(i)) Visit(FUNCTION(i).symbol, Tree().highest_level, 1, nullptr, 0);
+    if (FUNCTION(i).kind == FK_ROOT && !HandlesInterrupt(i))
+      Visit(FUNCTION(i).symbol, Tree().highest_level, 1, nullptr, 0);
   for (int pass = 0; pass < 2; ++pass) {
     const uint16_t base = Tree().highest_level;
     for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {

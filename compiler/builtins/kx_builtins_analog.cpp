@@ -6,11 +6,11 @@
 #include <bit>
 #include <string>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_delay.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
 #include "frontend/kx_read_diag.h"
@@ -26,9 +26,22 @@ using code::Register;
 using code::Scratch;
 
 // Comparator types of the device model's list.
-enum : uint8_t { kCmpOneUnit = 6, kCmpPortD = 7, kCmpPortF = 8, kCmpPic10 = 10, kCmpTypeI = 11, kCmpTypeJ = 12,
-                 kCmpTypeK = 13, kCmp91x = 14, kCmp506 = 15, kCmp616 = 17, kCmp88x = 18, kCmpPic12 = 19,
-                 kCmpK20 = 20, kCmp87J11 = 21 };
+enum : uint8_t {
+  kCmpOneUnit = 6,
+  kCmpPortD = 7,
+  kCmpPortF = 8,
+  kCmpPic10 = 10,
+  kCmpTypeI = 11,
+  kCmpTypeJ = 12,
+  kCmpTypeK = 13,
+  kCmp91x = 14,
+  kCmp506 = 15,
+  kCmp616 = 17,
+  kCmp88x = 18,
+  kCmpPic12 = 19,
+  kCmpK20 = 20,
+  kCmp87J11 = 21
+};
 // The device without a GO/DONE bit whose converter sits in register 159.
 constexpr uint16_t kAdc14000 = 14000;
 constexpr uint16_t kAdc14000Control = 159;
@@ -193,13 +206,34 @@ void SetupComparatorHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, ui
   const uint8_t type = DEVICE_COMPARATOR();
   const OPERAND_RECORD& v = a[0];
   switch (type) {
-    case kCmp88x: RequireConstant(v); Comparator88x(r, c, v.value); break;
-    case kCmp87J11: RequireConstant(v); Comparator87J11(r, c, v.value); break;
-    case kCmpK20: RequireConstant(v); ComparatorK20(r, c, v.value); break;
-    case kCmpPic12: RequireConstant(v); ComparatorPic12(r, c, v.value); break;
-    case kCmp616: RequireConstant(v); Comparator616(r, c, v.value); break;
-    case kCmp91x: RequireConstant(v); Comparator91x(c, v.value); break;
-    case kCmp506: RequireConstant(v); Comparator506(r, c, v.value); break;
+    case kCmp88x:
+      RequireConstant(v);
+      Comparator88x(r, c, v.value);
+      break;
+    case kCmp87J11:
+      RequireConstant(v);
+      Comparator87J11(r, c, v.value);
+      break;
+    case kCmpK20:
+      RequireConstant(v);
+      ComparatorK20(r, c, v.value);
+      break;
+    case kCmpPic12:
+      RequireConstant(v);
+      ComparatorPic12(r, c, v.value);
+      break;
+    case kCmp616:
+      RequireConstant(v);
+      Comparator616(r, c, v.value);
+      break;
+    case kCmp91x:
+      RequireConstant(v);
+      Comparator91x(c, v.value);
+      break;
+    case kCmp506:
+      RequireConstant(v);
+      Comparator506(r, c, v.value);
+      break;
     default: ComparatorAtCm(r, c, type, v); break;
   }
   Marker(r);
@@ -222,7 +256,8 @@ void SetupVrefHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t
   DEVICE_VREF_TEXT(text);
   const int32_t value = v.kind == OK_CONST ? v.value : 0;
   if (text.find("K20") != std::string::npos || text.find("785") != std::string::npos) {
-    c.Move(Register(uint16_t(reg - 1)), v.kind == OK_CONST ? OPERAND_CONST(ArgumentByte(value, 1)) : code::ByteOf(v, 1));
+    c.Move(Register(uint16_t(reg - 1)),
+           v.kind == OK_CONST ? OPERAND_CONST(ArgumentByte(value, 1)) : code::ByteOf(v, 1));
   } else if (text.find("two") != std::string::npos) {
     const size_t first = text.find(',');
     const size_t second = first == std::string::npos ? first : text.find(',', first + 1);

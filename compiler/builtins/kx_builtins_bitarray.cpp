@@ -7,8 +7,9 @@
 //
 // The routines use scratch bytes 1 and 2 and change the bit number; FSR
 // is loaded last, so that nothing between it and INDF needs a bank.
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
+#include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 
 namespace lusk {
 
@@ -95,9 +96,9 @@ uint16_t Routine(const char* name, bool write, TYPE_CODE index_type) {
 
 }  // namespace
 
-uint16_t BuiltinLibrary::READBITA_ROUTINE() { return Routine("READBITA", false, TC_BYTE); }
-uint16_t BuiltinLibrary::READBBITA_ROUTINE() { return Routine("READBBITA", false, TC_WORD); }
-uint16_t BuiltinLibrary::WRITEBITA_ROUTINE() { return Routine("WRITEBITA", true, TC_BYTE); }
-uint16_t BuiltinLibrary::WRITEBBITA_ROUTINE() { return Routine("WRITEBBITA", true, TC_WORD); }
+uint16_t BuiltinFrame::READBITA_ROUTINE() { return Routine("READBITA", false, TC_BYTE); }
+uint16_t BuiltinFrame::READBBITA_ROUTINE() { return Routine("READBBITA", false, TC_WORD); }
+uint16_t BuiltinFrame::WRITEBITA_ROUTINE() { return Routine("WRITEBITA", true, TC_BYTE); }
+uint16_t BuiltinFrame::WRITEBBITA_ROUTINE() { return Routine("WRITEBBITA", true, TC_WORD); }
 
 }  // namespace lusk

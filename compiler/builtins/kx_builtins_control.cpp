@@ -1,8 +1,8 @@
 // Processor control and addresses: SLEEP, SLEEP_ULPWU, LABEL_ADDRESS,
 // GOTO_ADDRESS, _VA_ARG and OFFSETOFBIT, each emitted in line.
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"

@@ -5,9 +5,9 @@
 // character routine once per character.
 #include <string>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_gen_indirect.h"
@@ -319,7 +319,7 @@ void InstallCopyBuiltins() {
   ADD_BUILTIN(BuiltinGroup::Misc, "MEMSET", MemsetHandler, 3);
 }
 
-void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
+void BuiltinFrame::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
   if (count < 2) throw Ecerror(kBadBuiltinParameters, "");
   const OPERAND_RECORD& destination = descriptor[0];
   const OPERAND_RECORD& source = descriptor[1];
@@ -333,8 +333,8 @@ void BuiltinLibrary::GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descr
   EMIT_RESULT_IN_W(record, TC_BYTE);
 }
 
-void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
-                                          uint8_t& status, bool) {
+void BuiltinFrame::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text,
+                                        uint8_t& status, bool) {
   if (status != STATUS_NO_ERROR) return;
   if (text.kind == OK_CONST) {
     status = kExpectingLvalue;
@@ -345,7 +345,7 @@ void BuiltinLibrary::GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function
   if (status == STATUS_NO_ERROR) EMIT_RESULT_IN_W(record, TC_BYTE);
 }
 
-void BuiltinLibrary::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
+void BuiltinFrame::GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t) {
   if (count < 3) throw Ecerror(kBadBuiltinParameters, "");
   const OPERAND_RECORD& destination = descriptor[0];
   const OPERAND_RECORD& source = descriptor[1];

@@ -3,9 +3,9 @@
 // READ_EEPROM, WRITE_EEPROM and ERASE_EEPROM, emitted in line. A write or
 // an erase first waits for the one still running, which would otherwise
 // ignore the new request.
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_read_diag.h"
 
 namespace lusk {

@@ -13,9 +13,9 @@
 
 #include <string>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_gen_indirect.h"
@@ -689,7 +689,7 @@ void KeepFloat(EXPR_RECORD& r, OPERAND_RECORD& o, uint8_t& status) {
 
 }  // namespace
 
-void BuiltinLibrary::GEN_FLOAT_OPERATION(EXPR_RECORD& r, uint8_t& status) {
+void BuiltinFrame::GEN_FLOAT_OPERATION(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR || r.op_count == 0) return;
   OP_RECORD op = r.operations[r.op_count];
   const OP_CODE code = op.op_code;
@@ -739,7 +739,7 @@ void BuiltinLibrary::GEN_FLOAT_OPERATION(EXPR_RECORD& r, uint8_t& status) {
   }
 }
 
-uint16_t BuiltinLibrary::INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) {
+uint16_t BuiltinFrame::INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) {
   try {
     const bool is_signed = IS_SIGNED_TYPE(integer_type), wide = TYPE_SIZE(integer_type) > 2;
     if (wide && is_signed)
@@ -755,7 +755,7 @@ uint16_t BuiltinLibrary::INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& st
   }
 }
 
-uint16_t BuiltinLibrary::FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) {
+uint16_t BuiltinFrame::FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) {
   try {
     if (TYPE_SIZE(integer_type) > 2) return FloatRoutine("FTOSD", TC_DWORD, 1, TC_FLOAT, BuildFloatToLong);
     return FloatRoutine("SFTOI", TC_WORD, 1, TC_FLOAT, BuildFloatToWord);

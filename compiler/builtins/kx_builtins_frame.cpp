@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_generated.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image_options.h"
@@ -56,10 +58,10 @@ void RegisterMiscInOrder() {
 
 const std::vector<std::string>& MISC_BUILTIN_ORDER() {
   static const std::vector<std::string> order = {
-      "RESET_CPU",   "ABS",          "SLEEP_ULPWU", "SLEEP",     "DELAY_CYCLES", "READ_BANK",    "WRITE_BANK",
-      "SHIFT_LEFT",  "SHIFT_RIGHT",  "ROTATE_LEFT", "ROTATE_RIGHT", "_MUL",      "MEMSET",       "ISAMOUNG",
-      "ISAMONG",     "BIT_SET",      "BIT_CLEAR",   "BIT_TEST",  "TOUPPER",      "TOLOWER",      "SWAP",
-      "PRINTF",      "FPRINTF",      "SPRINTF",     "MAKE8",     "MAKE16",       "MAKE32",       "LABEL_ADDRESS",
+      "RESET_CPU",    "ABS",         "SLEEP_ULPWU", "SLEEP",        "DELAY_CYCLES", "READ_BANK", "WRITE_BANK",
+      "SHIFT_LEFT",   "SHIFT_RIGHT", "ROTATE_LEFT", "ROTATE_RIGHT", "_MUL",         "MEMSET",    "ISAMOUNG",
+      "ISAMONG",      "BIT_SET",     "BIT_CLEAR",   "BIT_TEST",     "TOUPPER",      "TOLOWER",   "SWAP",
+      "PRINTF",       "FPRINTF",     "SPRINTF",     "MAKE8",        "MAKE16",       "MAKE32",    "LABEL_ADDRESS",
       "GOTO_ADDRESS", "_VA_ARG",     "OFFSETOFBIT"};
   return order;
 }
@@ -103,6 +105,7 @@ void BuiltinFrame::REGISTER_MISC_BUILTINS(uint32_t next_running_line) {
   F().state = BUILTIN_LIBRARY_STATE{};
   for (const std::function<void()>& reset : F().resets) reset();
   F().state.device_line_scr = next_running_line;
+  SET_GENERATED_FUNCTION_LINE(next_running_line);
   RESET_BUILTIN_TABLE();
   RegisterMiscInOrder();
   REGISTER_EEPROM_BUILTINS();
@@ -177,5 +180,16 @@ uint16_t BuiltinFrame::RTOS_TASK_FUNCTION(int n) { return F().rtos.task_function
 void BuiltinFrame::WRITE_TASK_SCHEDULE(std::ostream& file) { F().rtos.write_schedule(file); }
 
 uint32_t BuiltinFrame::OscillatorFrequency() { return F().state.clock_frequency; }
+
+std::string STDIO_ROUTINE_ADDRESSES() {
+  uint16_t p = 0, g = 0;
+  const BUILTIN_LIBRARY_STATE& state = LIBRARY_STATE();
+  if (state.putc_routine != -1) {
+    uint16_t size = 0;
+    p = uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.putc_routine), size) + 1);
+    g = state.getc_routine == -1 ? 0 : uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.getc_routine), size) + 1);
+  }
+  return std::string{char(p & 0xFF), char(p >> 8), 0, 0, char(g & 0xFF), char(g >> 8), 0, 0};
+}
 
 }  // namespace lusk

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_builtin_table.h"
 
 namespace lusk {
@@ -57,6 +57,10 @@ struct BUILTIN_LIBRARY_STATE {
 };
 BUILTIN_LIBRARY_STATE& LIBRARY_STATE();
 
+// Eight bytes for the debug file: the character output and input routine
+// addresses plus 1, low byte first, each followed by two zero bytes.
+std::string STDIO_ROUTINE_ADDRESSES();
+
 // Whether the value of the built-in call being compiled is used.
 bool BUILTIN_CALL_FLAG();
 bool IS_BUILTIN_HANDLER(BUILTIN_HANDLER handler);
@@ -74,8 +78,6 @@ std::vector<uint8_t> LCD_SEGMENT_ENABLE_BYTES(uint8_t variant, const std::array<
 // control registers cleared and the segment-enable registers set in the
 // global initialisation code. Registers the part does not name are left out.
 void GEN_LCD_INIT(const std::array<bool, 40>& segments);
-// Makes the compile driver's LCD step GEN_LCD_INIT with the library's flags.
-void InstallLcdInit();
 
 // What the scheduler module answers for the library's RTOS calls; the
 // defaults know no tasks.
@@ -88,6 +90,8 @@ struct RTOS_LINKS {
   std::function<void()> reset = [] {};
 };
 RTOS_LINKS& RTOS_HOOKS();
+// Notes each function the compile opens, for the tasks of #task.
+void RTOS_TRACK_FUNCTION(uint16_t function_symbol);
 
 // The groups of the library: each adds its built-ins to the registration
 // lists and its #use words to the dispatcher. InstallBuiltinLibrary runs
@@ -122,6 +126,20 @@ class BuiltinFrame : public BuiltinLibrary {
   uint16_t BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status) override;
   void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments, uint8_t value_used,
                     uint8_t argument_count, uint8_t& status) override;
+  void GEN_INT_MULDIV(EXPR_RECORD& record, uint8_t& status) override;
+  void GEN_FLOAT_OPERATION(EXPR_RECORD& record, uint8_t& status) override;
+  void GEN_WIDENING_MULTIPLY(EXPR_RECORD& record, const OPERAND_RECORD* arguments, uint8_t count,
+                             uint8_t variant) override;
+  void GEN_PUT_CONST_STRING(EXPR_RECORD& record, uint16_t function_symbol, const OPERAND_RECORD& text, uint8_t& status,
+                            bool flag) override;
+  void GEN_STRCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag) override;
+  void GEN_MEMCPY(EXPR_RECORD& record, const OPERAND_RECORD* descriptor, uint8_t count, uint8_t flag) override;
+  uint16_t INT_TO_FLOAT_ROUTINE(uint16_t integer_type, uint8_t& status) override;
+  uint16_t FLOAT_TO_INT_ROUTINE(uint16_t integer_type, uint8_t& status) override;
+  uint16_t READBITA_ROUTINE() override;
+  uint16_t READBBITA_ROUTINE() override;
+  uint16_t WRITEBITA_ROUTINE() override;
+  uint16_t WRITEBBITA_ROUTINE() override;
   void USE_DIRECTIVE(const std::string& text, uint32_t next_running_line) override;
   void USE_RTOS_DIRECTIVE(const std::string& text) override;
   void TASK_DIRECTIVE(const std::string& text) override;
@@ -130,5 +148,8 @@ class BuiltinFrame : public BuiltinLibrary {
   void WRITE_TASK_SCHEDULE(std::ostream& file) override;
   uint32_t OscillatorFrequency() override;
 };
+
+// The library's frame, which InstallBuiltinLibrary makes the library in use.
+BuiltinFrame& BUILTIN_FRAME();
 
 }  // namespace lusk

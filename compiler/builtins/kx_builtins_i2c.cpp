@@ -10,11 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_delay.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
@@ -561,7 +561,8 @@ void USE_I2C_DIRECTIVE(const std::string& options, uint32_t line) {
 }
 
 void InstallI2cBuiltins() {
-  SET_USE_HANDLER("I2C", [](const std::string&, const std::string& rest, uint32_t line) { USE_I2C_DIRECTIVE(rest, line); });
+  SET_USE_HANDLER("I2C",
+                  [](const std::string&, const std::string& rest, uint32_t line) { USE_I2C_DIRECTIVE(rest, line); });
   ADD_LIBRARY_RESET([] { S() = I2cState{}; });
 }
 

@@ -1,6 +1,5 @@
 // Start-up set-up of the direct LCD driver.
 #include "builtins/kx_builtins_frame.h"
-#include "driver/kx_driver_links.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
 #include "frontend/kx_ids_init.h"
@@ -38,10 +37,6 @@ void GEN_LCD_INIT(const std::array<bool, 40>& segments) {
   const std::vector<uint8_t> bytes = LCD_SEGMENT_ENABLE_BYTES(variant, segments);
   for (unsigned k = 0; k < bytes.size(); ++k)
     if (const uint16_t reg = LCD_REGISTER(kFirstSegmentEnableRegister + k)) EMIT_INIT_BYTE(reg, bytes[k]);
-}
-
-void InstallLcdInit() {
-  DriverHooks().gen_lcd_init = [] { GEN_LCD_INIT(LIBRARY_STATE().lcd_segments_used); };
 }
 
 }  // namespace lusk

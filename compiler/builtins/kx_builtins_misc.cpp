@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_gen_shape.h"
@@ -149,7 +149,8 @@ void Make32Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   int at = 0;
   for (int k = count - 1; k >= 0; --k)
     for (uint32_t j = 0; j < TYPE_SIZE(a[k].type); ++j, ++at)
-      code.Move(ByteOf(t, at), IsConst(a[k]) ? OPERAND_CONST((uint32_t(a[k].value) >> (8 * j)) & 0xFF) : ByteOf(a[k], int(j)));
+      code.Move(ByteOf(t, at),
+                IsConst(a[k]) ? OPERAND_CONST((uint32_t(a[k].value) >> (8 * j)) & 0xFF) : ByteOf(a[k], int(j)));
   for (; at < 4; ++at) code.Move(ByteOf(t, at), OPERAND_CONST(0));
   Value(r, t);
 }

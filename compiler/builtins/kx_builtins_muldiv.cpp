@@ -17,9 +17,9 @@
 
 #include <string>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_gen_shape.h"
@@ -344,7 +344,7 @@ void WidenedMultiplyHandler(EXPR_RECORD& r, OPERAND_RECORD* arguments, uint8_t c
 
 }  // namespace
 
-void BuiltinLibrary::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
+void BuiltinFrame::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR || r.op_count == 0) return;
   const OP_CODE op = r.operations[r.op_count].op_code;
   if (op != OP_MUL && op != OP_DIV && op != OP_MOD) return;
@@ -392,7 +392,7 @@ void BuiltinLibrary::GEN_INT_MULDIV(EXPR_RECORD& r, uint8_t& status) {
     if (o->kind == OK_DYN) FREE_TEMP(r, o->value, o->type);
 }
 
-void BuiltinLibrary::GEN_WIDENING_MULTIPLY(EXPR_RECORD& r, const OPERAND_RECORD* arguments, uint8_t count, uint8_t) {
+void BuiltinFrame::GEN_WIDENING_MULTIPLY(EXPR_RECORD& r, const OPERAND_RECORD* arguments, uint8_t count, uint8_t) {
   if (count < 2) throw Ecerror(kBadBuiltinParameters, "");
   const OPERAND_RECORD a = BaseType(arguments[0]), b = BaseType(arguments[1]);
   if (IS_SIGNED_TYPE(a.type) || IS_SIGNED_TYPE(b.type)) throw Ecerror(kBadConversion, "Must be unsigned");

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rs232.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_expr_calls.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_gen_shape.h"

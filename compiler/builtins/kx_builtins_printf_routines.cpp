@@ -188,46 +188,34 @@ void BuildHex(Code& c, uint16_t routine, uint16_t out) {
 
 constexpr int kZeroFill16 = 3, kNoWidth16 = 4, kStarted16 = 6, kNegative16 = 7;
 
+// FiveDigits's steps before its carry loops: an instruction on one of the
+// value's bytes or the digits (T ten thousands .. O ones), or with a literal.
+enum DigitPlace : uint8_t { kLo, kHi, kT, kH, kU, kN, kO, kLiteral };
+struct DigitStep {
+  INSTRUCTION_CODE op;
+  DigitPlace place;
+  uint8_t literal;
+};
+constexpr DigitStep kNibbleWeights[] = {
+    {IC_SWAPF_W, kHi, 0},       {IC_IORLW, kLiteral, 0xF0}, {IC_MOVWF, kH, 0},       {IC_ADDWF_F, kH, 0},
+    {IC_MOVWF, kU, 0},          {IC_MOVLW, kLiteral, 0xE2}, {IC_ADDWF_F, kU, 0},     {IC_MOVF_W, kU, 0},
+    {IC_MOVWF, kO, 0},          {IC_MOVLW, kLiteral, 0x32}, {IC_ADDWF_F, kO, 0},     {IC_MOVF_W, kHi, 0},
+    {IC_ANDLW, kLiteral, 0x0F}, {IC_ADDWF_F, kU, 0},        {IC_ADDWF_F, kU, 0},     {IC_ADDWF_F, kO, 0},
+    {IC_MOVWF, kN, 0},          {IC_MOVLW, kLiteral, 0xE9}, {IC_ADDWF_F, kN, 0},     {IC_MOVF_W, kN, 0},
+    {IC_ADDWF_F, kN, 0},        {IC_ADDWF_F, kN, 0},        {IC_SWAPF_W, kLo, 0},    {IC_ANDLW, kLiteral, 0x0F},
+    {IC_ADDWF_F, kN, 0},        {IC_ADDWF_F, kO, 0},        {IC_RLF_F, kN, 0},       {IC_RLF_F, kO, 0},
+    {IC_COMF_F, kO, 0},         {IC_RLF_F, kO, 0},          {IC_MOVF_W, kLo, 0},     {IC_ANDLW, kLiteral, 0x0F},
+    {IC_ADDWF_F, kO, 0},        {IC_RLF_F, kH, 0},          {IC_MOVLW, kLiteral, 7}, {IC_MOVWF, kT, 0},
+};
+
 // Binary to five decimal digits by the weights of the value's nibbles,
 // then the carries: T ten thousands .. O ones, each 0 to 9.
 void FiveDigits(Code& c, const OPERAND_RECORD& lo, const OPERAND_RECORD& hi, const OPERAND_RECORD d[5]) {
-  const OPERAND_RECORD &t = d[0], &h = d[1], &u = d[2], &n = d[3], &o = d[4];
-  c.F(IC_SWAPF_W, hi);
-  c.Literal(IC_IORLW, 0xF0);
-  c.F(IC_MOVWF, h);
-  c.F(IC_ADDWF_F, h);
-  c.F(IC_MOVWF, u);
-  c.Literal(IC_MOVLW, 0xE2);
-  c.F(IC_ADDWF_F, u);
-  c.F(IC_MOVF_W, u);
-  c.F(IC_MOVWF, o);
-  c.Literal(IC_MOVLW, 0x32);
-  c.F(IC_ADDWF_F, o);
-  c.F(IC_MOVF_W, hi);
-  c.Literal(IC_ANDLW, 0x0F);
-  c.F(IC_ADDWF_F, u);
-  c.F(IC_ADDWF_F, u);
-  c.F(IC_ADDWF_F, o);
-  c.F(IC_MOVWF, n);
-  c.Literal(IC_MOVLW, 0xE9);
-  c.F(IC_ADDWF_F, n);
-  c.F(IC_MOVF_W, n);
-  c.F(IC_ADDWF_F, n);
-  c.F(IC_ADDWF_F, n);
-  c.F(IC_SWAPF_W, lo);
-  c.Literal(IC_ANDLW, 0x0F);
-  c.F(IC_ADDWF_F, n);
-  c.F(IC_ADDWF_F, o);
-  c.F(IC_RLF_F, n);
-  c.F(IC_RLF_F, o);
-  c.F(IC_COMF_F, o);
-  c.F(IC_RLF_F, o);
-  c.F(IC_MOVF_W, lo);
-  c.Literal(IC_ANDLW, 0x0F);
-  c.F(IC_ADDWF_F, o);
-  c.F(IC_RLF_F, h);
-  c.Literal(IC_MOVLW, 7);
-  c.F(IC_MOVWF, t);
+  const OPERAND_RECORD places[] = {lo, hi, d[0], d[1], d[2], d[3], d[4]};
+  for (const DigitStep& step : kNibbleWeights) {
+    if (step.place == kLiteral) c.Literal(step.op, step.literal);
+    else c.F(step.op, places[step.place]);
+  }
   c.Literal(IC_MOVLW, 10);
   for (int k = 4; k >= 1; --k) {
     const uint16_t loop = NEW_LABEL();

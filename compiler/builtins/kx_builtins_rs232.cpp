@@ -8,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"

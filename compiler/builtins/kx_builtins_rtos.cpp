@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "backend/kx_prc.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rtos.h"
-#include "driver/kx_driver_links.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
@@ -160,13 +160,12 @@ void TaskDirective(const std::string& text) {
   if (!LIBRARY_STATE().rtos_used) OutOfRange("\"#USE RTOS must appear before #TASK\"");
   RtosState& s = S();
   RtosTask t;
-  ReadOptions(text, [&t](const std::string& word, std::string& rest, bool value) {
-    ApplyTaskOption(t, word, rest, value);
-  });
+  ReadOptions(text,
+              [&t](const std::string& word, std::string& rest, bool value) { ApplyTaskOption(t, word, rest, value); });
   const size_t n = s.tasks.size() + 1;
   const uint32_t statistics = s.statistics ? kStatisticsBytes : 0, queue = t.queue != 0 ? uint32_t(t.queue) + 2 : 0;
-  const std::string name = "@TASKINFO" + std::to_string(n) + "_2_2_" + std::to_string(statistics) + "_" +
-                           std::to_string(queue);
+  const std::string name =
+      "@TASKINFO" + std::to_string(n) + "_2_2_" + std::to_string(statistics) + "_" + std::to_string(queue);
   t.info = DECLARE_GLOBAL_BYTE_ARRAY(name, kQueueByte + statistics + queue);
   t.back = NEW_LABEL();
   s.tasks.push_back(t);
@@ -207,7 +206,7 @@ void AppendTaskEnd(const RtosTask& t) {
   StoreResume(c, t, EntryLabel(t));
   FarGoto(c, t.back);
   uint8_t status = STATUS_NO_ERROR;
-  DriverHooks().commit_expr(r, 0, status);
+  COMMIT_EXPR(r, 0, status);
   if (status != STATUS_NO_ERROR) throw Ecerror(status, "");
 }
 
@@ -251,7 +250,6 @@ OPERAND_RECORD QueueByte(const RtosTask& t, int k) {
   return InfoByte(t, kQueueByte + (S().statistics ? kStatisticsBytes : 0) + k);
 }
 
-
 void InitialiseTask(Code& c, const RtosTask& t, int64_t m) {
   const uint32_t every = uint32_t(t.timing.rate / m);
   // The counter reaches the rate in the task's first cycle.
@@ -274,8 +272,7 @@ void InitialiseTask(Code& c, const RtosTask& t, int64_t m) {
 // With statistics, after a run: its Timer0 ticks since `start` join the
 // total and replace the minimum or the maximum they pass.
 void MeasureRun(Code& c, const RtosTask& t, const OPERAND_RECORD& start) {
-  const uint16_t added = NEW_LABEL(), new_minimum = NEW_LABEL(), minimum_kept = NEW_LABEL(),
-                 maximum_kept = NEW_LABEL();
+  const uint16_t added = NEW_LABEL(), new_minimum = NEW_LABEL(), minimum_kept = NEW_LABEL(), maximum_kept = NEW_LABEL();
   const OPERAND_RECORD elapsed = start;
   EMIT_CGEN(c.record(), kVolatileRead, 1);
   c.F(IC_MOVF_W, start);
@@ -600,7 +597,8 @@ void GenRtosStats(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   Code c(r);
   const auto destination = [&a](int k) { return OPERAND_VAR_AT(a[1].value, int16_t(a[1].offset + k), TC_BYTE); };
   for (int k = 0; k < kStatisticsBytes; ++k) c.Move(destination(k), InfoByte(t, kTotalByte + k));
-  for (int k = 0; k < 2; ++k) c.Move(destination(kStatisticsBytes + k), OPERAND_VAR_AT(S().hns_var, int16_t(k), TC_BYTE));
+  for (int k = 0; k < 2; ++k)
+    c.Move(destination(kStatisticsBytes + k), OPERAND_VAR_AT(S().hns_var, int16_t(k), TC_BYTE));
   EMIT_RESULT_IN_W(r, TC_BYTE);
 }
 
@@ -621,6 +619,8 @@ void RegisterRtosBuiltins() {
 
 }  // namespace
 
+void RTOS_TRACK_FUNCTION(uint16_t function_symbol) { TrackFunction(function_symbol); }
+
 void InstallRtosBuiltins() {
   SET_USE_HANDLER("RTOS", [](const std::string&, const std::string& rest, uint32_t) { UseRtos(rest); });
   RTOS_LINKS& links = RTOS_HOOKS();
@@ -638,7 +638,6 @@ void InstallRtosBuiltins() {
     WRITE_SCHEDULE_BLOCK(out, timings, names, s.minor, s.hyperperiod);
   };
   links.reset = [] { S() = RtosState{}; };
-  DriverHooks().rtos_track_function = TrackFunction;
   ADD_LIBRARY_RESET([] { S() = RtosState{}; });
 }
 

@@ -3,9 +3,9 @@
 // ROTATE_LEFT and ROTATE_RIGHT (the bit shifted out comes in at the other
 // end). The block is the bytes of a variable whose address is given, or
 // the bytes a pointer value points at, walked through FSR.
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_gen_shape.h"
 #include "frontend/kx_read_diag.h"
 
@@ -31,10 +31,9 @@ struct Block {
 Block ReadBlock(const OPERAND_RECORD* a, uint8_t count) {
   if (count < 2) throw Ecerror(kBadBuiltinParameters, "");
   const OPERAND_RECORD& address = a[0];
-  const bool place = address.kind == OK_VAR_ADDRESS || address.kind == OK_VAR || address.kind == OK_ADDR ||
-                     address.kind == OK_DYN;
-  if (!place || a[1].kind != OK_CONST || a[1].value < 1 || a[1].value > 255)
-    throw Ecerror(kBadBuiltinParameters, "");
+  const bool place =
+      address.kind == OK_VAR_ADDRESS || address.kind == OK_VAR || address.kind == OK_ADDR || address.kind == OK_DYN;
+  if (!place || a[1].kind != OK_CONST || a[1].value < 1 || a[1].value > 255) throw Ecerror(kBadBuiltinParameters, "");
   return Block{address, int(a[1].value)};
 }
 

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_delay.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
@@ -83,8 +83,7 @@ int32_t Limited(int32_t cycles, const char* why, const std::string& word) {
 }
 
 void ApplyMode(SPI_STREAM_RECORD& r, int32_t mode, const std::string& word) {
-  if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 10 && mode != 11)
-    BadOption("Invalid Mode: ", word);
+  if (mode != 0 && mode != 1 && mode != 2 && mode != 3 && mode != 10 && mode != 11) BadOption("Invalid Mode: ", word);
   r.idle = mode == 0 || mode == 1 ? 0 : 1;
   r.sample_rise = mode == 0 || mode == 3 || mode == 11;
 }
@@ -459,7 +458,8 @@ void USE_SPI_DIRECTIVE(const std::string& options, uint32_t line) {
 }
 
 void InstallSpiBuiltins() {
-  SET_USE_HANDLER("SPI", [](const std::string&, const std::string& rest, uint32_t line) { USE_SPI_DIRECTIVE(rest, line); });
+  SET_USE_HANDLER("SPI",
+                  [](const std::string&, const std::string& rest, uint32_t line) { USE_SPI_DIRECTIVE(rest, line); });
   ADD_LIBRARY_RESET([] { S() = SpiState{}; });
 }
 

@@ -2,9 +2,9 @@
 // SETUP_COUNTERS, SETUP_WDT, RESTART_WDT, GET_RTCC/GET_TIMER0,
 // SET_RTCC/SET_TIMER0 and RESTART_CAUSE, each emitted in line. Their
 // arguments are the option-register values of the device header.
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_diag.h"

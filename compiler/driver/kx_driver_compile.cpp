@@ -4,11 +4,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_link.h"
 #include "driver/kx_driver_links.h"
-#include "driver/kx_driver_services.h"
-#include "driver/kx_driver_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
@@ -108,8 +108,8 @@ void OPEN_COMPILE(const std::string& source_path, const std::string& defines) {
   c.icd_text = (c.option_bits & kOptDebugger) ? " ICD=1" : "";
   c.status = STATUS_NO_ERROR;
   const std::string link_list = LinkMode() ? c.output_spec.substr(1) : std::string();
-  c.status = BEGIN_COMPILE(c.base_path, c.extension, defines, (c.option_bits & kOptStatisticsFile) != 0, c.error_file_arg,
-                           link_list, c.error_file_format, c.icd_text);
+  c.status = BEGIN_COMPILE(c.base_path, c.extension, defines, (c.option_bits & kOptStatisticsFile) != 0,
+                           c.error_file_arg, link_list, c.error_file_format, c.icd_text);
   if (ErrorFilePath().empty() && c.status == STATUS_NO_ERROR) {
     SET_ERROR_DETAIL("  the error file");
     c.status = kCannotWrite;
@@ -182,10 +182,8 @@ void HandBackResults(const CompileArguments& a) {
   FINISH_DIAGNOSTICS(closing);
   DriverHooks().free_coff_imports();
   if (c.symbol_file_written) WRITE_OUTPUT_FILES_BLOCK(c.output_base + c.symbol_kind);
-  SEND_HOST_PROGRESS(1,
-                     closing + ",  Time: " + std::to_string(SECONDS_SINCE_MIDNIGHT() - c.start_seconds + 1) +
-                         " Seconds",
-                     21);
+  SEND_HOST_PROGRESS(
+      1, closing + ",  Time: " + std::to_string(SECONDS_SINCE_MIDNIGHT() - c.start_seconds + 1) + " Seconds", 21);
   SetWord(a.out_part_id, DEVICE_MPLAB_ID());
   std::string message = c.summary, file;
   if (errors) {

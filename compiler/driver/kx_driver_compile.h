@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/kx_base_diag.h"
 #include "compiler_api.h"
-#include "frontend/kx_read_diag_codes.h"
 
 namespace lusk {
 
@@ -46,8 +46,8 @@ enum CompileOption : uint16_t {
 
 // What the driver keeps while one compile runs.
 struct CompileContext {
-  std::string base_path;   // source path without its extension
-  std::string extension;   // "C" when the path has none
+  std::string base_path;  // source path without its extension
+  std::string extension;  // "C" when the path has none
   std::string output_spec;
   std::string error_file_arg;
   std::string icd_text;

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_links.h"
-#include "driver/kx_driver_services.h"
-#include "driver/kx_driver_state.h"
 #include "frontend/kx_read_diag.h"
 #include "platform/paths.h"
 
@@ -70,10 +70,8 @@ void WriteLaterFiles() {
   }
   Driver().link_phase = kLinkDebugFile;
   if (NoError() && (type == 1 || type == 3 || type == 4)) {
-    if (type == 4)
-      SEND_PROGRESS(1, Writing(base_name + ".cof"), 99);
-    else
-      SEND_PROGRESS(1, Writing(base_name + ".cod"), 98);
+    if (type == 4) SEND_PROGRESS(1, Writing(base_name + ".cof"), 99);
+    else SEND_PROGRESS(1, Writing(base_name + ".cod"), 98);
     DriverHooks().write_debug_file(c.output_base, c.extension, type);
   }
   Driver().link_phase = kLinkProjectFile;
@@ -130,8 +128,7 @@ void WRITE_BUILD_OUTPUT() {
         DriverHooks().write_unit_object();
         break;
       case 2: SEND_PROGRESS(1, Writing(SourceFileName(".cof")), 99); throw Ecerror(kLinkerFunctionNotAvailable, "");
-      default:
-        LINK_AND_WRITE();
+      default: LINK_AND_WRITE();
     }
   } catch (const Ecerror& e) {
     SET_ERROR_DETAIL(e.what());

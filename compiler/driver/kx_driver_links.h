@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_read_source.h"
 #include "gen/kx_gen_code.h"
 

@@ -13,8 +13,8 @@
 #include "backend/kx_prc_images.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
+#include "base/kx_base_state.h"
 #include "driver/kx_driver_links.h"
-#include "driver/kx_driver_state.h"
 #include "driver/kx_driver_wiring.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
@@ -69,12 +69,8 @@ void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
 
 void RunLinkStep(LinkPhase phase, uint8_t&) {
   switch (phase) {
-    case kLinkCallTree:
-      FillCodegenDevice();
-      return WALK_CALL_TREE();
-    case kLinkLocalRam:
-      SpaceRanges().clear();
-      return ASSIGN_LOCAL_RAM();
+    case kLinkCallTree: FillCodegenDevice(); return WALK_CALL_TREE();
+    case kLinkLocalRam: SpaceRanges().clear(); return ASSIGN_LOCAL_RAM();
     case kLinkOverlays: return RESOLVE_OVERLAY_LOCATIONS();
     case kLinkImportedRam: return PLACE_IMPORTED_RAM_SECTIONS(false);
     case kLinkStartup: return GENERATE_CINIT(MAIN_START_SCR());
@@ -83,9 +79,7 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
       FillCodegenDevice();
       SET_OPTIMISATION_LEVEL(Driver().optimisation_level);
       return ALLOCATE_ROM();
-    case kLinkLabels:
-      RESOLVE_LABELS();
-      return RESOLVE_ROM_DATA_WORDS();
+    case kLinkLabels: RESOLVE_LABELS(); return RESOLVE_ROM_DATA_WORDS();
     case kLinkImage: return BUILD_ROM_IMAGE();
     // Imported COFF objects (nothing without one); failures are reported.
     case kLinkObjectCode: PLACE_IMPORTED_CODE(); return;

@@ -5,9 +5,9 @@
 
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc.h"
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
 #include "driver/kx_driver_wiring.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"

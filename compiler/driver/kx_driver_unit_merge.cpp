@@ -5,7 +5,7 @@
 #include <map>
 
 #include "backend/kx_prc.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 #include "driver/kx_driver_units.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_init.h"

@@ -1,5 +1,7 @@
 #include "driver/kx_driver_wiring.h"
 
+#include <algorithm>
+
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_ins_image.h"
@@ -10,11 +12,12 @@
 #include "backend/kx_prc_images.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rs232.h"
 #include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_links.h"
-#include "driver/kx_driver_state.h"
 #include "driver/kx_driver_units.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
@@ -43,9 +46,15 @@
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
 #include "output/kx_out_coff_import.h"
+#include "output/kx_out_debug.h"
 #include "output/kx_out_getenv.h"
 #include "output/kx_out_import.h"
 #include "output/kx_out_install.h"
+#include "output/kx_out_list.h"
+#include "output/kx_out_project.h"
+#include "output/kx_out_sym.h"
+#include "output/kx_out_tree.h"
+#include "output/kx_out_usage.h"
 #include "platform/paths.h"
 
 namespace lusk {
@@ -143,7 +152,8 @@ void WireCalls() {
     value_used = used;
     if (!pointer) return PARSE_CALL(record, name, status);
     const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
-    const uint16_t signature = callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
+    const uint16_t signature =
+        callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
     --record.op_count;
     PARSE_POINTER_CALL(record, callee, signature, status);
   };
@@ -236,6 +246,41 @@ void WireWriters() {
 
 }  // namespace
 
+// The writers of the report and debug files and the memory figures of the
+// summary.
+void WireOutputFiles() {
+  DriverLinks& d = DriverHooks();
+  d.write_symbol_file = WRITE_SYMBOL_FILE;
+  d.write_unit_symbol_file = WRITE_UNIT_SYMBOL_FILE;
+  d.write_list_file = [](const std::string& path, const std::string& symbol_path, uint8_t format) {
+    std::string version, family;
+    COMPILER_VERSION(version);
+    FAMILY_NAME(COMPILER_FAMILY(), family);
+    WRITE_LIST_FILE(path, symbol_path, format, version, family);
+  };
+  d.write_debug_file = [](const std::string& base, const std::string& extension, uint8_t type) {
+    WRITE_DEBUG_FILE(base, extension, type);
+  };
+  d.write_project_file = [](const std::string& project, const std::string& extension, uint8_t) {
+    WRITE_PROJECT_FILE(project, extension);
+  };
+  d.write_tree_or_statistics = [](const std::string& requested, uint8_t&) { WRITE_TREE_OR_STATISTICS(requested); };
+  d.rom_usage = [] { return uint8_t(std::min<uint32_t>(ROM_USAGE().percent, 255)); };
+  d.ram_usage = [](uint8_t& main_level, uint8_t& worst_case) {
+    const RamUsage u = RAM_USAGE();
+    main_level = uint8_t(std::min<uint32_t>(u.main_percent, 255));
+    worst_case = uint8_t(std::min<uint32_t>(u.worst_percent, 255));
+  };
+}
+
+// The built-in library's part of a compile: the LCD registers set at the
+// end of the start-up code and the scheduler's record of each function.
+void WireBuiltinSteps() {
+  DriverLinks& d = DriverHooks();
+  d.gen_lcd_init = [] { GEN_LCD_INIT(LIBRARY_STATE().lcd_segments_used); };
+  d.rtos_track_function = RTOS_TRACK_FUNCTION;
+}
+
 void WireCompilerParts() {
   static bool wired = false;
   if (wired) return;
@@ -259,7 +304,6 @@ void WireCompilerParts() {
   InstallProgramImage();
   InstallImageDirectives();
   InstallInitializers();
-  InstallLcdInit();
   InstallBuiltinLibrary();
   // The wiring's own topics: the driver, placement, calls, the code
   // generator's view, the link steps and the program files.
@@ -274,6 +318,8 @@ void WireCompilerParts() {
   WireRomDirectives();
   WireInlineAssembler();
   WireWriters();
+  WireOutputFiles();
+  WireBuiltinSteps();
   InstallOutputFiles();
   wired = true;
 }

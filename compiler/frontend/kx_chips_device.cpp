@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_links.h"
 #include "frontend/kx_read.h"
@@ -145,12 +145,10 @@ void RunDeviceDirective() {
   if (text.empty()) Report(kUnknownDevice);
   do {
     const std::string item = TakeItem(text);
-    const bool part = item.find('=') == std::string::npos &&
-                      (item.find("PIC") != std::string::npos || !DEVICE_SELECTED());
-    if (part)
-      SelectPart(item);
-    else
-      ApplyOption(item);
+    const bool part =
+        item.find('=') == std::string::npos && (item.find("PIC") != std::string::npos || !DEVICE_SELECTED());
+    if (part) SelectPart(item);
+    else ApplyOption(item);
   } while (!text.empty());
   if (!ICD_MODE()) return;
   std::string fuses = ICD_FUSE_LIST();

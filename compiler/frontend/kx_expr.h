@@ -30,12 +30,5 @@ void RESET_EXPRESSION_PARSER();
 // Wires the parser into the symbol table's and the intermediate code's
 // hooks (constant expressions, labels, type sizes).
 void InstallExpressionParser();
-// Joins the parser to the function table (built with it, called after
-// the function table is installed): constant-table elements are read from
-// the tables' routines, string literals become "@const" routines.
-void InstallExpressionTables();
-// The routine calls through function pointers jump through: defined once
-// per program (a GOTO to the address the caller leaves for it); its symbol.
-uint16_t DEFINE_GOTOPTR_ROUTINE(uint8_t& status);
 
 }  // namespace lusk

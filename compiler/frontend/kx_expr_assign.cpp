@@ -2,7 +2,7 @@
 // the right side into the target.
 #include <string>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
@@ -195,7 +195,8 @@ void STORE_STRING_LITERAL(EXPR_RECORD& r, const OPERAND_RECORD& target, uint8_t&
   const OPERAND_RECORD literal = CURRENT_VALUE(r);
   const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
   const uint16_t entry = uint16_t(target.value);
-  const uint32_t room = SYMBOL_BYTES(entry) > uint32_t(target.offset) ? SYMBOL_BYTES(entry) - uint32_t(target.offset) : 0;
+  const uint32_t room =
+      SYMBOL_BYTES(entry) > uint32_t(target.offset) ? SYMBOL_BYTES(entry) - uint32_t(target.offset) : 0;
   const uint32_t length = table ? uint32_t(table->bytes.size()) : 1;
   if (length > room) return SET_FIRST_ERROR(status, kStringTooLong);
   --r.op_count;
@@ -239,8 +240,8 @@ bool StructureAddress(EXPR_RECORD& r, OPERAND_RECORD& address, uint8_t& status) 
 bool STORE_STRUCTURE(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint8_t& status) {
   const uint32_t size = TYPE_SIZE(target.operand.type);
   OP_RECORD& right = LAST_OP(r);
-  const bool structure = right.op_code == OP_NOP && IS_STRUCT_TYPE(right.operand1.type) &&
-                         !IS_POINTER_TYPE(right.operand1.type);
+  const bool structure =
+      right.op_code == OP_NOP && IS_STRUCT_TYPE(right.operand1.type) && !IS_POINTER_TYPE(right.operand1.type);
   if (size <= 4) {
     const TYPE_CODE as_integer = UNSIGNED_TYPE_OF_SIZE(std::max<uint32_t>(1, size));
     target.operand.type = as_integer;
@@ -301,7 +302,8 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
                             IS_SYMBOL_INDEX(uint32_t(target.operand.value)) &&
                             (ENTRY(uint16_t(target.operand.value)).attributes & Attr(kAttrArray));
   if (array_target && target.operand.type == TYPE_CODE(target.operand.value)) {
-    if (right.op_code == OP_NOP && right.operand1.kind == OK_STR) return STORE_STRING_LITERAL(r, target.operand, status);
+    if (right.op_code == OP_NOP && right.operand1.kind == OK_STR)
+      return STORE_STRING_LITERAL(r, target.operand, status);
     return SET_FIRST_ERROR(status, kExpectingLvalue);
   }
   if (IS_STRUCT_TYPE(target.operand.type) && !IS_POINTER_TYPE(target.operand.type)) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
@@ -20,9 +20,16 @@ namespace {
 bool IsComparison(OP_CODE op) { return op >= OP_LESS && op <= OP_NOT_EQUAL; }
 bool IsFloatFoldable(OP_CODE op) {
   switch (op) {
-    case OP_MUL: case OP_ADD: case OP_DIV: case OP_SUB: case OP_LESS: case OP_GREATER: case OP_LESS_EQUAL:
-    case OP_GREATER_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL:
-      return true;
+    case OP_MUL:
+    case OP_ADD:
+    case OP_DIV:
+    case OP_SUB:
+    case OP_LESS:
+    case OP_GREATER:
+    case OP_LESS_EQUAL:
+    case OP_GREATER_EQUAL:
+    case OP_EQUAL:
+    case OP_NOT_EQUAL: return true;
     default: return false;
   }
 }
@@ -142,7 +149,8 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
         o.operand3 = OPERAND_CONST_TYPED(int32_t(LOG2_FLOOR(uint32_t(c))), count_type);
       }
       return;
-    case OP_DIV: case OP_MOD:
+    case OP_DIV:
+    case OP_MOD:
       if (c == 0 && right) return SET_FIRST_ERROR(status, kDivideByZero);
       if (c == 0) return ResultConstant(o, 0);
       if (!right) return;
@@ -176,7 +184,8 @@ void SIMPLIFY_CONSTANT_OPERAND(EXPR_RECORD& r, uint8_t& status) {
       if (c <= min) return ResultConstant(o, 1);
       if (c == max) return make_compare(OP_EQUAL, max);
       break;
-    case OP_EQUAL: case OP_NOT_EQUAL:
+    case OP_EQUAL:
+    case OP_NOT_EQUAL:
       // A constant outside the operand's range decides the test: compared
       // in the operand's width it would be cut to a value it may hold.
       if (c < min || c > max) return ResultConstant(o, op == OP_NOT_EQUAL);
@@ -295,7 +304,8 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
     // hold (an unsigned 0x80000000 beside a signed 32-bit value) keeps its
     // own type, so that its range decides the outcome below.
     if (IsComparison(op) && OutsideRange(*source, result)) continue;
-    if (IS_FLOAT_TYPE(result)) source->value = int32_t(ENCODE_FLOAT_CONST(result, uint32_t(source->value), RealOf(*source)));
+    if (IS_FLOAT_TYPE(result))
+      source->value = int32_t(ENCODE_FLOAT_CONST(result, uint32_t(source->value), RealOf(*source)));
     else if (IS_FLOAT_TYPE(source->type)) source->value = int32_t(IntegerOf(*source));
     source->type = result;
   }
@@ -450,7 +460,8 @@ void FOLD_INT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CO
     case OP_MUL: result = ua * ub; break;
     case OP_ADD: result = ua + ub; break;
     case OP_SUB: result = ua - ub; break;
-    case OP_DIV: case OP_MOD:
+    case OP_DIV:
+    case OP_MOD:
       if (b == 0) return SET_FIRST_ERROR(status, kDivideByZero);
       if (a == std::numeric_limits<int64_t>::min() && b == -1) result = op == OP_DIV ? ua : 0;
       else result = uint64_t(op == OP_DIV ? a / b : a % b);
@@ -566,8 +577,7 @@ namespace {
 void MoveOutCallResult(EXPR_RECORD& r) {
   OP_RECORD& last = LAST_OP(r);
   const OPERAND_RECORD v = last.operand1;
-  if (last.op_code != OP_NOP || v.kind != OK_ADDR || v.value != SCRATCH_ADDRESS_0 + 1 || TYPE_SIZE(v.type) != 2)
-    return;
+  if (last.op_code != OP_NOP || v.kind != OK_ADDR || v.value != SCRATCH_ADDRESS_0 + 1 || TYPE_SIZE(v.type) != 2) return;
   RESET_OP(last);
   last.op_code = OP_MOVE;
   last.operand1 = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3);
@@ -649,8 +659,8 @@ TYPE_CODE DECAYED_TYPE(const OPERAND_RECORD& operand) {
 namespace {
 
 uint32_t ElementSize(const OPERAND_RECORD& operand) {
-  if (operand.kind != OK_CONST && operand.kind != OK_VAR && operand.kind != OK_DYN &&
-      operand.kind != OK_VAR_ADDRESS && operand.kind != OK_W)
+  if (operand.kind != OK_CONST && operand.kind != OK_VAR && operand.kind != OK_DYN && operand.kind != OK_VAR_ADDRESS &&
+      operand.kind != OK_W)
     return 0;
   const TYPE_CODE t = DECAYED_TYPE(operand);
   if (!IS_POINTER_TYPE(t)) return 0;

@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/kx_prc.h"
-#include "builtins/kx_builtins.h"
-#include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_func_links.h"
 #include "frontend/kx_gen_indirect.h"
@@ -93,7 +91,12 @@ bool IsBitType(TYPE_CODE t) { return t < 8 || (t >= 23 && t <= 30); }
 bool IsSimple(const OP_RECORD& op) {
   if (op.op_code != OP_NOP) return false;
   switch (op.operand1.kind) {
-    case OK_CONST: case OK_VAR: case OK_STR: case OK_LAB: case OK_VAR_ADDRESS: case OK_FUNCT: return true;
+    case OK_CONST:
+    case OK_VAR:
+    case OK_STR:
+    case OK_LAB:
+    case OK_VAR_ADDRESS:
+    case OK_FUNCT: return true;
     default: return false;
   }
 }
@@ -219,8 +222,8 @@ uint16_t ReserveStringBytes(const EXPR_RECORD& record, uint32_t bytes, uint32_t&
   StringBufferUse& use = BufferUse();
   const uint16_t id = FIND_ID(false, kStringParameterName);
   if (id == 0 || LOOKUP_SYMBOL(id) == 0) use = StringBufferUse{};  // a new compilation
-  if (use.function != CURRENT_FUNCTION()) {
-    use.function = CURRENT_FUNCTION();
+  if (use.function != CallHooks().current_function()) {
+    use.function = CallHooks().current_function();
     use.base = use.offset = use.high;
   } else if (use.record != &record || record.op_count < use.op_count) {
     use.offset = use.base;
@@ -239,7 +242,8 @@ bool IsRomSpacePointer(uint16_t parameter) {
 // The literal with its 0 into a new block of program memory, one character
 // a word; the argument is the block's address.
 void PassStringInRom(Call& call, const std::string& bytes, uint8_t& status) {
-  const uint32_t address = DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(uint32_t(bytes.size())) : 0;
+  const uint32_t address =
+      DeclarationHooks().allocate_rom_block ? DeclarationHooks().allocate_rom_block(uint32_t(bytes.size())) : 0;
   if (address == 0) return Fail(status, kOutOfRom);
   for (size_t k = 0; k < bytes.size() && status == STATUS_NO_ERROR; ++k) {
     CallHooks().rom_data_put_byte(2 * (address + uint32_t(k)), uint8_t(bytes[k]), status);
@@ -259,8 +263,9 @@ void DropResultInW(EXPR_RECORD& record) {
 void PassStringArgument(EXPR_RECORD& record, Call& call, uint16_t parameter, uint8_t& status) {
   const OPERAND_RECORD literal = LastOp(record).operand1;
   const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(literal.value));
-  const std::string bytes = table ? table->bytes.substr(std::min<size_t>(table->bytes.size(), size_t(std::max<int16_t>(0, literal.offset))))
-                                  : std::string(1, '\0');
+  const std::string bytes =
+      table ? table->bytes.substr(std::min<size_t>(table->bytes.size(), size_t(std::max<int16_t>(0, literal.offset))))
+            : std::string(1, '\0');
   const bool in_rom = IsRomSpacePointer(parameter);
   if (!in_rom && !DEVICE_SETTINGS().strings_in_ram) return Fail(status, kPointerToConstant);
   --record.op_count;
@@ -290,9 +295,9 @@ void PackVariableArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
     ParseArgument(record, 0, status);
     if (status == STATUS_NO_ERROR) CallHooks().expr_to_value(record, status);
     if (status != STATUS_NO_ERROR) return;
-    OPERAND_RECORD value =
-        UsableAsItIs(record) ? TakeOperand(record)
-                             : SaveToTemporary(record, LastOp(record).operand1.type, call.temporaries, status);
+    OPERAND_RECORD value = UsableAsItIs(record)
+                               ? TakeOperand(record)
+                               : SaveToTemporary(record, LastOp(record).operand1.type, call.temporaries, status);
     if (IsBitType(value.type)) value.type = TC_BYTE;
     values.push_back(value);
     more = Next() == kOpComma;
@@ -339,8 +344,7 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
   const char kind = position < call.kinds.size() ? call.kinds[position] : ' ';
   if (parameter && (ENTRY(parameter).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi))))
     ShapeReference(record, parameter, status);
-  else if (kind == 'L')
-    CallHooks().make_addressable(record, status);
+  else if (kind == 'L') CallHooks().make_addressable(record, status);
   if (status != STATUS_NO_ERROR) return;
   if (parameter && LastOp(record).operand1.kind == OK_STR) return PassStringArgument(record, call, parameter, status);
   const TYPE_CODE p = ParameterType(parameter);
@@ -394,7 +398,7 @@ void ParseLabelArgument(Call& call, uint8_t& status) {
   uint16_t label = 0;
   if (e != 0 && (ENTRY(e).attributes & Attr(kAttrConst)) && ENTRY(e).kind != kKindLabe) {
     const uint16_t table = FIND_ID(false, ConstTableName(e));
-    label = table ? CONST_TABLE_LABEL(table) : 0;
+    label = table ? CallHooks().const_table_label(table) : 0;
     ENTRY(e).attributes |= Attr(kAttrVol);
   } else {
     uint16_t other = 0;
@@ -616,7 +620,8 @@ void ResolveOverload(EXPR_RECORD& record, Call& call, uint8_t& status) {
   }
   uint16_t without = 0, total = 0;
   PARAMETER_COUNTS(call.function, without, total);
-  while (call.arguments.size() < total) call.arguments.push_back(DefaultArgument(ParameterEntry(call, call.arguments.size())));
+  while (call.arguments.size() < total)
+    call.arguments.push_back(DefaultArgument(ParameterEntry(call, call.arguments.size())));
 }
 
 bool RecordHadOps(const EXPR_RECORD& record) {
@@ -663,7 +668,8 @@ void FinishCall(EXPR_RECORD& record, Call& call, const OPERAND_RECORD* pointer, 
 }
 
 void ReadArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
-  if (!call.builtin && (ENTRY(call.function).attributes & Attr(kAttrOverLoad))) return ResolveOverload(record, call, status);
+  if (!call.builtin && (ENTRY(call.function).attributes & Attr(kAttrOverLoad)))
+    return ResolveOverload(record, call, status);
   ParseArgumentList(record, call, status);
 }
 
@@ -749,8 +755,8 @@ uint8_t OVERLOAD_SCORE(TYPE_CODE argument, TYPE_CODE parameter) {
   return uint8_t(score);
 }
 
-void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first,
-                      const OPERAND_RECORD& result, const OPERAND_RECORD& second) {
+void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first, const OPERAND_RECORD& result,
+                      const OPERAND_RECORD& second) {
   AppendCall(record, symbol, ENTRY(symbol).name, first, second, OPERAND_NONE());
   if (result.kind == OK_NONE) {
     NEW_OP(record);
@@ -779,17 +785,6 @@ void EMIT_DEFINED_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine_name, const
   AppendCall(record, function, routine_name, first, second, third);
   NEW_OP(record);
   record.operations[record.op_count].operand1 = OPERAND_W();
-}
-
-std::string STDIO_ROUTINE_ADDRESSES() {
-  uint16_t p = 0, g = 0;
-  const BUILTIN_LIBRARY_STATE& state = LIBRARY_STATE();
-  if (state.putc_routine != -1) {
-    uint16_t size = 0;
-    p = uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.putc_routine), size) + 1);
-    g = state.getc_routine == -1 ? 0 : uint16_t(FUNCTION_ADDRESS_BY_IDENT(uint16_t(state.getc_routine), size) + 1);
-  }
-  return std::string{char(p & 0xFF), char(p >> 8), 0, 0, char(g & 0xFF), char(g >> 8), 0, 0};
 }
 
 }  // namespace lusk

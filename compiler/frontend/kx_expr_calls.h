@@ -26,15 +26,12 @@ uint8_t OVERLOAD_SCORE(TYPE_CODE argument, TYPE_CODE parameter);
 // Empty operands (kind 0) are left out.
 void EMIT_FUNCTION_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
                         const OPERAND_RECORD& result, const OPERAND_RECORD& second);
-void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first,
-                      const OPERAND_RECORD& result, const OPERAND_RECORD& second);
+void EMIT_SYMBOL_CALL(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first, const OPERAND_RECORD& result,
+                      const OPERAND_RECORD& second);
 // EMIT_SYMBOL_CALL; the flag is not read.
 void EMIT_SYMBOL_CALL_FLAGGED(EXPR_RECORD& record, uint16_t symbol, const OPERAND_RECORD& first,
                               const OPERAND_RECORD& result, const OPERAND_RECORD& second, bool flag);
 void EMIT_DEFINED_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
                                const OPERAND_RECORD& third, const OPERAND_RECORD& second);
-// Eight bytes for the debug file: the character output and input routine
-// addresses plus 1, low byte first, each followed by two zero bytes.
-std::string STDIO_ROUTINE_ADDRESSES();
 
 }  // namespace lusk

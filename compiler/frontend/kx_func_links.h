@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 
 namespace lusk {
 
@@ -26,8 +26,8 @@ struct CallLinks {
   std::function<void(EXPR_RECORD& record, uint8_t& status)> expr_to_value = [](EXPR_RECORD&, uint8_t&) {};
   std::function<void(EXPR_RECORD& record, uint8_t& status)> make_addressable = [](EXPR_RECORD&, uint8_t&) {};
   std::function<void(EXPR_RECORD& record, uint8_t& status)> expr_to_condition = [](EXPR_RECORD&, uint8_t&) {};
-  std::function<void(EXPR_RECORD& record, uint16_t type, uint8_t& status)> convert_type =
-      [](EXPR_RECORD&, uint16_t, uint8_t&) {};
+  std::function<void(EXPR_RECORD& record, uint16_t type, uint8_t& status)> convert_type = [](EXPR_RECORD&, uint16_t,
+                                                                                             uint8_t&) {};
   // The dispatch routine of calls through a function pointer (its symbol).
   std::function<uint16_t()> goto_pointer_routine = [] { return uint16_t(0); };
   // Whether the value of the expression being parsed is used (assignment
@@ -37,6 +37,10 @@ struct CallLinks {
   // byte address (a string literal passed into program memory).
   std::function<void(uint32_t address, uint8_t byte, uint8_t& status)> rom_data_put_byte =
       [](uint32_t, uint8_t, uint8_t& status) { status = kInternalError; };
+  // The function table: the function being compiled (its record number)
+  // and the label of the constant table named by an identifier.
+  std::function<uint16_t()> current_function = [] { return uint16_t(0); };
+  std::function<uint16_t(uint16_t name_id)> const_table_label = [](uint16_t) { return uint16_t(0); };
 };
 
 CallLinks& CallHooks();

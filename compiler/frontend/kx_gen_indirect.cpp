@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
@@ -206,8 +206,7 @@ void EMIT_BIT_ARRAY_STORE(EXPR_RECORD& record, const OPERAND_RECORD& index, uint
   }
   OPERAND_RECORD address;
   SET_OPERAND(address, OK_VAR_ADDRESS, array, TC_BYTE, 0, 0);
-  const uint16_t routine =
-      SYMBOL_BITS(array) <= 256 ? Builtins().WRITEBITA_ROUTINE() : Builtins().WRITEBBITA_ROUTINE();
+  const uint16_t routine = SYMBOL_BITS(array) <= 256 ? Builtins().WRITEBITA_ROUTINE() : Builtins().WRITEBBITA_ROUTINE();
   EMIT_ROUTINE_CALL(record, routine, {index, value, address}, status);
   if (in_w) FREE_TEMP(record, value.value, value.type);
   NEW_OP(record);
@@ -223,7 +222,8 @@ struct SpacePlace {
 };
 
 SpacePlace PlaceOf(const OP_RECORD& usa) {
-  return SpacePlace{uint8_t((uint32_t(usa.operand2.value) >> 24) & 0x7F), int32_t(uint32_t(usa.operand2.value) & 0xFFFFFF)};
+  return SpacePlace{uint8_t((uint32_t(usa.operand2.value) >> 24) & 0x7F),
+                    int32_t(uint32_t(usa.operand2.value) & 0xFFFFFF)};
 }
 
 }  // namespace
@@ -458,7 +458,8 @@ uint16_t DEFINE_STRING_CONST_TABLE(const std::string& text, uint8_t& status) {
   } else {
     for (unsigned char byte : table->bytes) EMIT_MACH_CODE(table->body, kRetlw, OK_CONST, byte, 0);
   }
-  table->number = TableHook() ? TableHook()(std::string(kConstTablePrefix) + "#", table->body) : uint16_t(Tables().size() + 1);
+  table->number =
+      TableHook() ? TableHook()(std::string(kConstTablePrefix) + "#", table->body) : uint16_t(Tables().size() + 1);
   Tables().push_back(std::move(table));
   return Tables().back()->number;
 }

@@ -1,6 +1,6 @@
 #include "frontend/kx_gen_shape.h"
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids_func.h"
@@ -87,8 +87,11 @@ bool IS_LVALUE_EXPR(const EXPR_RECORD& record) {
   if (op.op_code == OP_MOVE_PART) return op.operand3.value >= 1000;
   if (op.op_code != OP_NOP) return false;
   switch (op.operand1.kind) {
-    case OK_VAR: case OK_INDIRECT_W: case OK_USA: case OK_BITA: case OK_ADDRESSMOD_TARGET:
-      return true;
+    case OK_VAR:
+    case OK_INDIRECT_W:
+    case OK_USA:
+    case OK_BITA:
+    case OK_ADDRESSMOD_TARGET: return true;
     // A scratch byte holds a result (a call's, a table element read at run
     // time): storing there would change nothing the program can see.
     case OK_ADDR: return op.operand1.value < SCRATCH_ADDRESS_0;
@@ -105,7 +108,11 @@ bool IS_SIMPLE_EXPR(const EXPR_RECORD& record) {
   if (record.op_count == 0 || record.operations[record.op_count].op_code != OP_NOP) return false;
   const OPERAND_RECORD& o = record.operations[record.op_count].operand1;
   switch (o.kind) {
-    case OK_CONST: case OK_VAR: case OK_DYN: case OK_STR: case OK_VAR_ADDRESS: return true;
+    case OK_CONST:
+    case OK_VAR:
+    case OK_DYN:
+    case OK_STR:
+    case OK_VAR_ADDRESS: return true;
     case OK_ADDR: return o.value != SCRATCH_ADDRESS_0 + 1;
     default: return false;
   }
@@ -147,13 +154,13 @@ int64_t WIDEN_CONSTANT(const OPERAND_RECORD& constant) {
 void CONDITION_TO_VALUE(EXPR_RECORD& record) {
   OP_RECORD test = record.operations[record.op_count];
   const uint16_t f = uint16_t(test.operand2.value), t = uint16_t(test.operand3.value);
-  const bool after_compare =
-      record.op_count > 1 && ((record.operations[record.op_count - 1].op_code >= OP_LESS &&
-                               record.operations[record.op_count - 1].op_code <= OP_NOT_EQUAL) ||
-                              record.operations[record.op_count - 1].op_code == OP_BIT_COMP);
+  const bool after_compare = record.op_count > 1 && ((record.operations[record.op_count - 1].op_code >= OP_LESS &&
+                                                      record.operations[record.op_count - 1].op_code <= OP_NOT_EQUAL) ||
+                                                     record.operations[record.op_count - 1].op_code == OP_BIT_COMP);
   // Copying the tested operand gives 0 or 1 only for a one-bit operand; a
   // byte tested for non-zero takes the branches too.
-  const bool one_bit = test.operand1.kind != OK_NONE && (test.operand1.type == TC_BIT || test.operand1.bit == BIT_ADDRESS_MARK);
+  const bool one_bit =
+      test.operand1.kind != OK_NONE && (test.operand1.type == TC_BIT || test.operand1.bit == BIT_ADDRESS_MARK);
   if (after_compare || !one_bit || LabelUsedBefore(record, f, record.op_count) ||
       LabelUsedBefore(record, t, record.op_count)) {
     const uint16_t end = NEW_LABEL();
@@ -193,8 +200,14 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
   }
   OPERAND_RECORD& value = op->operand1;
   switch (value.kind) {
-    case OK_CONST: case OK_W: case OK_VAR_ADDRESS: case OK_DYN_ADDRESS: case OK_REGISTER: return;
-    case OK_VAR: case OK_ADDR: case OK_DYN: {
+    case OK_CONST:
+    case OK_W:
+    case OK_VAR_ADDRESS:
+    case OK_DYN_ADDRESS:
+    case OK_REGISTER: return;
+    case OK_VAR:
+    case OK_ADDR:
+    case OK_DYN: {
       const TYPE_CODE t = value.type;
       if (IS_POINTER_TYPE(t) || IS_FIXED_TYPE(t) || ELEMENT_TYPE(t) != 0) return;
       if (t == TC_BIT) {
@@ -407,9 +420,9 @@ void SAVE_LEFT_OPERAND(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD& last = record.operations[record.op_count];
   const OPERAND_RECORD v = last.operand1;
-  const bool in_register = v.kind == OK_W || (v.kind == OK_ADDR && (v.value == ADDR_INDF ||
-                                                                    v.value == SCRATCH_ADDRESS_0 ||
-                                                                    v.value == SCRATCH_ADDRESS_0 + 1));
+  const bool in_register =
+      v.kind == OK_W ||
+      (v.kind == OK_ADDR && (v.value == ADDR_INDF || v.value == SCRATCH_ADDRESS_0 || v.value == SCRATCH_ADDRESS_0 + 1));
   if (last.op_code == OP_NOP && v.kind != OK_INDIRECT_W && !in_register) {
     descriptor.operand = v;
     --record.op_count;
@@ -450,12 +463,14 @@ void EXPR_TO_LVALUE(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_t& 
   OP_RECORD& last = record.operations[record.op_count];
   const OPERAND_RECORD v = last.operand1;
   switch (v.kind) {
-    case OK_VAR: case OK_ADDR:
+    case OK_VAR:
+    case OK_ADDR:
       descriptor.operand = v;
       --record.op_count;
       descriptor.op_index = record.op_count;
       return;
-    case OK_USA: case OK_ADDRESSMOD_TARGET:
+    case OK_USA:
+    case OK_ADDRESSMOD_TARGET:
       descriptor.kind = VD_SPACE;
       descriptor.operand = v;
       --record.op_count;
@@ -506,7 +521,10 @@ void MAKE_ADDRESSABLE(EXPR_RECORD& record, uint8_t& status) {
   OP_RECORD& last = record.operations[record.op_count];
   if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kExpectingLvalue);
   switch (last.operand1.kind) {
-    case OK_VAR: case OK_ADDR: case OK_USA: case OK_BITA: return;
+    case OK_VAR:
+    case OK_ADDR:
+    case OK_USA:
+    case OK_BITA: return;
     case OK_INDIRECT_W: {
       OPERAND_RECORD pointer = last.operand1;
       pointer.kind = OK_W;
@@ -618,8 +636,7 @@ namespace {
 
 void ConvertConstant(OPERAND_RECORD& c, TYPE_CODE t) {
   if (IS_FLOAT_TYPE(t)) {
-    const double x = IS_FLOAT_TYPE(c.type) ? DECODE_FLOAT_CONST(uint32_t(c.value), c.type)
-                                           : double(WIDEN_CONSTANT(c));
+    const double x = IS_FLOAT_TYPE(c.type) ? DECODE_FLOAT_CONST(uint32_t(c.value), c.type) : double(WIDEN_CONSTANT(c));
     c.value = int32_t(ENCODE_FLOAT_CONST(t, uint32_t(c.value), x));
   } else if (IS_FLOAT_TYPE(c.type)) {
     const double x = DECODE_FLOAT_CONST(uint32_t(c.value), c.type);
@@ -653,7 +670,8 @@ void ScaleBy(EXPR_RECORD& record, unsigned n, bool divide, TYPE_CODE base, uint8
   if (last.op_code != OP_NOP) NEW_OP_ON_RESULT(record);
   const OPERAND_RECORD v = CURRENT_VALUE(record);
   --record.op_count;
-  EMIT_OP(record, divide ? OP_DIV : OP_MUL, OPERAND_W_TYPED(base), v, OPERAND_CONST_TYPED(int32_t(scale), CONST_TYPE(scale)));
+  EMIT_OP(record, divide ? OP_DIV : OP_MUL, OPERAND_W_TYPED(base), v,
+          OPERAND_CONST_TYPED(int32_t(scale), CONST_TYPE(scale)));
   Builtins().GEN_INT_MULDIV(record, status);
   NEW_OP_ON_RESULT(record);
 }
@@ -762,8 +780,8 @@ void CONVERT_TYPE(EXPR_RECORD& record, TYPE_CODE t, int32_t value, uint8_t& stat
     // routine; its result arrives in the scratch bytes.
     OPERAND_RECORD argument = v;
     if (argument.kind == OK_W && TYPE_SIZE(argument.type) > 2) argument = OPERAND_ADDR_TYPED(SCRATCH_ADDRESS_0, v.type);
-    const uint16_t routine = to_float ? Builtins().INT_TO_FLOAT_ROUTINE(v.type, status)
-                                      : Builtins().FLOAT_TO_INT_ROUTINE(t, status);
+    const uint16_t routine =
+        to_float ? Builtins().INT_TO_FLOAT_ROUTINE(v.type, status) : Builtins().FLOAT_TO_INT_ROUTINE(t, status);
     if (status != STATUS_NO_ERROR) return;
     --record.op_count;
     EMIT_ROUTINE_CALL(record, routine, {argument}, status);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
@@ -134,8 +134,7 @@ bool GET_SYMBOL_RECORDS(uint16_t entry, IDS_ENTRY& record, IDS_EXTRA_ENTRY& extr
   return true;
 }
 
-uint16_t IMPORT_SYMBOL_RECORDS(const IDS_ENTRY& record, const IDS_EXTRA_ENTRY& extra,
-                               const SOURCE_POSITION& position) {
+uint16_t IMPORT_SYMBOL_RECORDS(const IDS_ENTRY& record, const IDS_EXTRA_ENTRY& extra, const SOURCE_POSITION& position) {
   if (PendingFunction() != 0 && record.parent != PendingFunction()) FINISH_SYMBOL_IMPORT();
   const uint16_t n = AppendEntry(record);
   EXTRA(n) = extra;

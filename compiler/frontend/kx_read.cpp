@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_links.h"
@@ -233,7 +233,8 @@ uint8_t BEGIN_COMPILE(const std::string& source_without_extension, const std::st
 
 void END_OF_SOURCE() {
   try {
-    if (!FrontEndHooks().icd_mode() && !setup.fuses_given && setup.wdt_used && FrontEndHooks().compatibility_mode() > '3')
+    if (!FrontEndHooks().icd_mode() && !setup.fuses_given && setup.wdt_used &&
+        FrontEndHooks().compatibility_mode() > '3')
       FrontEndHooks().apply_fuses("WDT");
     if (FrontEndHooks().fuse_state("XINST") == 2) {
       FrontEndHooks().apply_fuses("NOXINST");
@@ -241,8 +242,7 @@ void END_OF_SOURCE() {
       REPORT_DIAGNOSTIC(kFeatureNotSupported, kPosTokenColumnsOne);
     }
     FrontEndHooks().close_extended_symbols();
-    while (READ_CHAR() != kEndOfFile) {
-    }
+    while (READ_CHAR() != kEndOfFile) {}
     CloseAllFrames(true);
   } catch (...) {
     RestoreCallerDirectory();
@@ -274,9 +274,10 @@ int32_t TEXT_TO_INT(const std::string& text) {
   if (plat::StartsWithIgnoreCase(text, "0X")) {
     const std::string digits = text.substr(2, 8);
     for (char c : digits) {
-      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                    : (c >= 'A' && c <= 'F')   ? c - 'A' + 10
-                                               : -1;
+      const int d = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
       if (d < 0) return 0;
       value = value * 16 + d;
     }

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <memory>
 
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_links.h"
@@ -18,7 +18,7 @@ namespace {
 
 const std::vector<ERROR_ROW> error_table = {
 #define LUSK_DIAGNOSTIC(name, code, flags, shown, text) {name, flags, shown, text},
-#include "frontend/kx_read_diag_codes.def"
+#include "base/kx_base_diag.def"
 #undef LUSK_DIAGNOSTIC
 };
 
@@ -60,12 +60,9 @@ std::string FormatLine(DiagnosticKind kind, const ERROR_ROW& row, const std::str
   const std::string n = std::to_string(row.shown_number);
   const std::string l = std::to_string(line);
   switch (state.format) {
-    case LineFormat::Plain:
-      return "*** \"" + file + "\" Line " + l + ": Error #" + n + ": " + message;
-    case LineFormat::Compact:
-      return "Error[" + n + "]   " + file + " " + l + " : " + message;
-    case LineFormat::Full:
-      break;
+    case LineFormat::Plain: return "*** \"" + file + "\" Line " + l + ": Error #" + n + ": " + message;
+    case LineFormat::Compact: return "Error[" + n + "]   " + file + " " + l + " : " + message;
+    case LineFormat::Full: break;
   }
   const char* lead = kind == DiagnosticKind::Error     ? "*** Error "
                      : kind == DiagnosticKind::Warning ? ">>> Warning "
@@ -142,10 +139,8 @@ uint8_t REPORT_DIAGNOSTIC(uint8_t raise_code, int mode) {
   if (row.flags & 4) position = PREV_TOKEN_POS();
 
   std::string message;
-  if (mode == kPosFormatted || raise_code == kUserError)
-    message = state.detail;
-  else
-    message = std::string(row.text) + "  " + state.detail + " " + state.subject;
+  if (mode == kPosFormatted || raise_code == kUserError) message = state.detail;
+  else message = std::string(row.text) + "  " + state.detail + " " + state.subject;
   message = plat::TrimRight(message);
   while (!message.empty() && message.back() == ' ') message.pop_back();
 
@@ -175,8 +170,7 @@ uint8_t REPORT_DIAGNOSTIC(uint8_t raise_code, int mode) {
     start = end = 1;
   }
 
-  if (state.error_count <= kErrorFileCap)
-    WRITE_ERROR_FILE_LINE(FormatLine(kind, row, file, line, start, end, message));
+  if (state.error_count <= kErrorFileCap) WRITE_ERROR_FILE_LINE(FormatLine(kind, row, file, line, start, end, message));
   if (raise_code == kFileCannotBeOpened) WriteMissingFileTrace(message);
 
   if (kind == DiagnosticKind::Error) ++state.error_count;

@@ -3,20 +3,13 @@
 // through the Ecerror exception, the error file with its three line
 // formats, the counters that stop a compilation and the first error.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 #include "frontend/kx_read_source.h"
 
 namespace lusk {
-
-class Ecerror : public std::runtime_error {
- public:
-  Ecerror(uint8_t code, const std::string& text) : std::runtime_error(text), raise_code(code) {}
-  uint8_t raise_code;
-};
 
 struct ERROR_ROW {
   uint8_t raise_code;

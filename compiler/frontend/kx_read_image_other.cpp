@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
@@ -72,9 +72,13 @@ bool RegisterRange(std::string& text, uint16_t& set, uint8_t& status) {
 
 void ApplyTypeSize(const std::string& name, const std::string& size, uint8_t& status, bool apply) {
   TypeSettings& t = TYPE_SETTINGS();
-  uint8_t* target = name == "INT" ? &t.int_code : name == "LONG" ? &t.long_code : name == "SHORT" ? &t.short_code
-                  : name == "FLOAT" ? &t.float_code : name == "DOUBLE" ? &t.double_code
-                  : name == "CHAR" ? &t.char_code : nullptr;
+  uint8_t* target = name == "INT"      ? &t.int_code
+                    : name == "LONG"   ? &t.long_code
+                    : name == "SHORT"  ? &t.short_code
+                    : name == "FLOAT"  ? &t.float_code
+                    : name == "DOUBLE" ? &t.double_code
+                    : name == "CHAR"   ? &t.char_code
+                                       : nullptr;
   if (!target) {
     status = kUnknownType;
     return;
@@ -86,8 +90,14 @@ void ApplyTypeSize(const std::string& name, const std::string& size, uint8_t& st
   } else if (is_float) {
     code = size == "32" ? 24 : size == "48" ? 25 : size == "64" ? 26 : 0;
   } else {
-    code = size == "1" ? 15 : size == "8" ? 16 : size == "16" ? 17 : size == "24" ? 18 : size == "32" ? 21
-         : size == "48" ? 19 : size == "64" ? 20 : 0;
+    code = size == "1"    ? 15
+           : size == "8"  ? 16
+           : size == "16" ? 17
+           : size == "24" ? 18
+           : size == "32" ? 21
+           : size == "48" ? 19
+           : size == "64" ? 20
+                          : 0;
   }
   if (code == 0) {
     status = kNotConstant;

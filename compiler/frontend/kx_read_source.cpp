@@ -1,12 +1,12 @@
 #include "frontend/kx_read_source.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <vector>
 
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_links.h"
@@ -211,8 +211,7 @@ char NEXT_SOURCE_CHAR() {
     }
     if (byte == uint8_t(kLineEnd) && frame.prev_byte != 13)
       frame.column = 1;  // a line feed alone counts as a carriage return and line feed
-    else if (byte >= 32)
-      frame.column = (frame.column + 1) & 0xFF;
+    else if (byte >= 32) frame.column = (frame.column + 1) & 0xFF;
     rs.current = char(byte);
     break;
   }
@@ -224,10 +223,8 @@ const char* kTrigraphTo = "|^[]~\\{#}";
 
 // Puts a looked-ahead character back, keeping a line end from a file one.
 void PutBack(char c, bool from_pushback) {
-  if (c == kLineEnd && !from_pushback)
-    PushFront(std::string{kMarkLead, kMarkFileLineEnd});
-  else
-    PushFront(std::string(1, c));
+  if (c == kLineEnd && !from_pushback) PushFront(std::string{kMarkLead, kMarkFileLineEnd});
+  else PushFront(std::string(1, c));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/kx_read_diag.h"
+#include "base/kx_base_diag.h"
 #include "gen/kx_gen_links.h"
 
 namespace lusk {
@@ -21,9 +21,7 @@ uint16_t label_counter = 1;
 
 bool IsTempIndex(int temp) { return temp >= 1 && temp <= TEMP_BYTE_COUNT; }
 
-bool HoldsTempIndex(OPERAND_KIND kind) {
-  return kind == OK_DYN || kind == OK_INDIRECT_DYN || kind == OK_DYN_ADDRESS;
-}
+bool HoldsTempIndex(OPERAND_KIND kind) { return kind == OK_DYN || kind == OK_INDIRECT_DYN || kind == OK_DYN_ADDRESS; }
 
 OPERAND_RECORD Make(OPERAND_KIND kind, int32_t value, TYPE_CODE type, int16_t offset = 0) {
   OPERAND_RECORD operand;
@@ -66,10 +64,8 @@ void Init(EXPR_RECORD& record, size_t length) {
 void MarkTemps(EXPR_RECORD& record, int first, int count, bool reserved) {
   for (int t = first; t < first + count; ++t) {
     const uint8_t mask = uint8_t(1u << (t % 8));
-    if (reserved)
-      record.temp_set[t / 8] |= mask;
-    else
-      record.temp_set[t / 8] &= uint8_t(~mask);
+    if (reserved) record.temp_set[t / 8] |= mask;
+    else record.temp_set[t / 8] &= uint8_t(~mask);
   }
 }
 
@@ -171,8 +167,7 @@ void EMIT_RESULT_IN_W(EXPR_RECORD& record, TYPE_CODE type) {
   AppendOp(record, OP_NOP).operand1 = OPERAND_W_TYPED(type);
 }
 
-void EMIT_MACH_CODE(EXPR_RECORD& record, INSTRUCTION_CODE code, OPERAND_KIND kind, int32_t value,
-                    uint16_t offset) {
+void EMIT_MACH_CODE(EXPR_RECORD& record, INSTRUCTION_CODE code, OPERAND_KIND kind, int32_t value, uint16_t offset) {
   CheckInstruction(code);
   OPERAND_RECORD operand = Make(kind, value & 0xFFFF, TC_BYTE, int16_t(offset & 0x7F));
   if (offset >= 128) operand.bit = BIT_ADDRESS_MARK;
@@ -289,8 +284,8 @@ void MarkOperandTemps(EXPR_RECORD& record, const OPERAND_RECORD& o) {
 uint8_t ALLOC_TEMP_LIVE_ACROSS(EXPR_RECORD& record, TYPE_CODE type, uint16_t from, uint8_t& status) {
   const auto in_use = record.temp_set;
   for (uint32_t i = from; i <= record.op_count; ++i)
-    for (const OPERAND_RECORD* o : {&record.operations[i].operand1, &record.operations[i].operand2,
-                                    &record.operations[i].operand3})
+    for (const OPERAND_RECORD* o :
+         {&record.operations[i].operand1, &record.operations[i].operand2, &record.operations[i].operand3})
       MarkOperandTemps(record, *o);
   const uint8_t temp = ALLOC_TEMP(record, type, status);
   record.temp_set = in_use;

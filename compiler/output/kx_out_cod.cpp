@@ -9,10 +9,10 @@
 
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc.h"
-#include "driver/kx_driver_services.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
+#include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_records.h"
 #include "frontend/kx_read_files.h"
@@ -38,9 +38,20 @@ constexpr uint16_t kFirstUserEntry = 33;
 
 // Directory fields.
 enum : size_t {
-  kDirSource = 256, kDirDate = 320, kDirTime = 328, kDirVersion = 330, kDirCompiler = 350, kDirFiles = 430,
-  kDirLines = 434, kDirRange = 439, kDirNext = 441, kDirMap = 443, kDirOne = 451, kDirDevice = 453,
-  kDirSymbols = 462, kDirExt = 466
+  kDirSource = 256,
+  kDirDate = 320,
+  kDirTime = 328,
+  kDirVersion = 330,
+  kDirCompiler = 350,
+  kDirFiles = 430,
+  kDirLines = 434,
+  kDirRange = 439,
+  kDirNext = 441,
+  kDirMap = 443,
+  kDirOne = 451,
+  kDirDevice = 453,
+  kDirSymbols = 462,
+  kDirExt = 466
 };
 
 struct MapRun {
@@ -257,8 +268,10 @@ class CodWriter {
         return type;
       }
       case TC_SBYTE: return 2;
-      case TC_SWORD: case TC_SDWORD: return 3;
-      case TC_WORD: case TC_DWORD: return 5;
+      case TC_SWORD:
+      case TC_SDWORD: return 3;
+      case TC_WORD:
+      case TC_DWORD: return 5;
       case TC_FLOAT: return 255;
       default: return 4;
     }
@@ -360,7 +373,8 @@ class CodWriter {
           buffer[address & 0x1FF] = uint8_t(entry.data[k]);
         }
         if (!entry.data.empty())
-          runs.push_back({entry.start & 0xFFFF, (std::min(entry.start + uint32_t(entry.data.size()), range_end) - 1) & 0xFFFF});
+          runs.push_back(
+              {entry.start & 0xFFFF, (std::min(entry.start + uint32_t(entry.data.size()), range_end) - 1) & 0xFFFF});
       }
       if (chunk >= 0) Append(buffer);
       const uint16_t map_first = NextFree();

@@ -12,8 +12,8 @@
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_images.h"
+#include "base/kx_base_services.h"
 #include "coff_format.h"
-#include "driver/kx_driver_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_ram.h"
@@ -45,9 +45,9 @@ constexpr uint32_t kNoTag = 0xFFFFFFFF;
 struct Section {
   std::string name;
   std::optional<std::array<uint8_t, 8>> name_field;  // an imported section's, as it stands
-  uint32_t address = 0;  // word address
+  uint32_t address = 0;                              // word address
   uint32_t flags = 0;
-  uint32_t size = 0;     // bytes (the RAM section: its size without data)
+  uint32_t size = 0;  // bytes (the RAM section: its size without data)
   std::string data;
   std::vector<coff::LineEntry> lines;
   bool Holds(uint32_t word) const {
@@ -427,7 +427,8 @@ class CoffGenerator {
         }
         dimension(e.entries);
         IDS_ENTRY sub;
-        for (uint16_t k = uint16_t(entry + 1); GET_SYMBOL_FOR_DEBUG(k, sub) && sub.kind == kKindSubs && sub.parent == entry; ++k)
+        for (uint16_t k = uint16_t(entry + 1);
+             GET_SYMBOL_FOR_DEBUG(k, sub) && sub.kind == kKindSubs && sub.parent == entry; ++k)
           dimension(sub.entries);
       }
       if ((attributes & 0x08) || (e.type & TC_POINTER_FLAG)) derive(1);
@@ -469,7 +470,9 @@ class CoffGenerator {
     members([&](uint16_t k, const IDS_ENTRY& m) {
       if (m.kind != kKindElem && m.kind != kKindCons) Tag(k);
     });
-    const uint8_t storage = te.kind == kKindStru ? coff::C_STRTAG : te.kind == kKindUnio ? coff::C_UNTAG : coff::C_ENTAG;
+    const uint8_t storage = te.kind == kKindStru   ? coff::C_STRTAG
+                            : te.kind == kKindUnio ? coff::C_UNTAG
+                                                   : coff::C_ENTAG;
     std::string name = NameOf(te);
     if (Anonymous(name)) name = "." + std::to_string(++anonymous_tags_) + "fake";
     const uint16_t size = uint16_t(SYMBOL_BITS(t) / 8);
@@ -489,7 +492,9 @@ class CoffGenerator {
         AddAux(field);
         return;
       }
-      const uint8_t member = storage == coff::C_STRTAG ? coff::C_MOS : storage == coff::C_UNTAG ? coff::C_MOU : coff::C_MOE;
+      const uint8_t member = storage == coff::C_STRTAG  ? coff::C_MOS
+                             : storage == coff::C_UNTAG ? coff::C_MOU
+                                                        : coff::C_MOE;
       const uint32_t value = member == coff::C_MOS ? m.location / 8u : member == coff::C_MOU ? 0u : m.location;
       const std::optional<Entry> member_aux = type.Aux();
       AddSymbol(NameOf(m), value, member_aux ? 1 : 0, member, type.word, kDebugSection);
@@ -649,8 +654,10 @@ class CoffGenerator {
           break;
         }
         case 'X':
-          AddSymbol(r.mark_number == 0 ? ".nolist" : r.mark_number == 1 ? ".list" : "", r.line, 0, coff::C_LIST, 0,
-                    kDebugSection);
+          AddSymbol(r.mark_number == 0   ? ".nolist"
+                    : r.mark_number == 1 ? ".list"
+                                         : "",
+                    r.line, 0, coff::C_LIST, 0, kDebugSection);
           break;
         default: break;
       }
@@ -686,16 +693,15 @@ class CoffGenerator {
       info.type = type;
       if (type == 1 || type == 2) {
         std::vector<FunctionBlock*> parent = functions_.FindById(FUNCTION(b.flags & 0x0FFF).symbol);
-        if (!parent.empty() && parent[0]->symbol)
-          info.parent = parent[0]->symbol;
-        else
-          info.type = 0;
+        if (!parent.empty() && parent[0]->symbol) info.parent = parent[0]->symbol;
+        else info.type = 0;
       }
       infos.push_back(info);
     }
     for (FnInfo& info : infos) {
       if (info.type != 1 && info.type != 2) continue;
-      const auto first = std::find_if(infos.begin(), infos.end(), [&](const FnInfo& i) { return i.symbol == info.parent; });
+      const auto first =
+          std::find_if(infos.begin(), infos.end(), [&](const FnInfo& i) { return i.symbol == info.parent; });
       if (first == infos.end()) {
         info.type = 0;
         info.parent = 0;
@@ -753,7 +759,8 @@ class CoffGenerator {
     const uint32_t list_name = AddString(LIST_FILE_NAME());
     const uint32_t ext_symbol = SettingSymbols();
     const std::vector<FnInfo> infos = FunctionInformation();
-    uint32_t offset = uint32_t(coff::kFileHeaderSize + coff::kOptHeaderSize + coff::kSectionHeaderSize * sections_.size());
+    uint32_t offset =
+        uint32_t(coff::kFileHeaderSize + coff::kOptHeaderSize + coff::kSectionHeaderSize * sections_.size());
     std::string headers, body;
     for (const Section& s : sections_) {
       uint8_t h[coff::kSectionHeaderSize] = {};
@@ -865,8 +872,8 @@ class CoffGenerator {
   int block_depth_ = 0;
   uint32_t invar_ = 0;
   uint32_t anonymous_tags_ = 0;
-  std::vector<std::pair<uint16_t, uint32_t>> tag_map_;          // compiler entry, tag symbol
-  std::vector<std::pair<uint8_t, uint32_t>> bit_variables_;     // bit number, auxiliary entry
+  std::vector<std::pair<uint16_t, uint32_t>> tag_map_;       // compiler entry, tag symbol
+  std::vector<std::pair<uint8_t, uint32_t>> bit_variables_;  // bit number, auxiliary entry
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "backend/kx_ins_image.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 

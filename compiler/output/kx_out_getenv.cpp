@@ -3,8 +3,8 @@
 #include <array>
 
 #include "backend/kx_ins_image.h"
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_periph.h"
 #include "frontend/kx_int.h"
@@ -61,18 +61,17 @@ bool PrefixedValue(const std::string& key, std::string& result) {
   unsigned digit = 0;
   if (After(key, "FUSE_SET:", rest)) return result = Flag(FUSE_STATE(rest) == 2), true;
   if (After(key, "FUSE_VALID:", rest)) return result = Flag(FUSE_STATE(rest) > 0), true;
-  if (After(key, "INT:", rest)) return result = Flag(INTERRUPTS().FIND_INTERRUPT(rest, DeviceInterruptSet()) != 255), true;
+  if (After(key, "INT:", rest))
+    return result = Flag(INTERRUPTS().FIND_INTERRUPT(rest, DeviceInterruptSet()) != 255), true;
   if ((After(key, "IC", rest) || After(key, "OC", rest)) && OneDigit(rest, '1', '9', digit))
     return result = Flag(IC_OC_PIN(digit, key[0]) != 0), true;
-  if (After(key, "CCP", rest) && OneDigit(rest, '1', '9', digit))
-    return result = Flag(DEVICE_HAS_CCP(digit)), true;
+  if (After(key, "CCP", rest) && OneDigit(rest, '1', '9', digit)) return result = Flag(DEVICE_HAS_CCP(digit)), true;
   if (After(key, "SFR:CCPR", rest) && OneDigit(rest, '0', '9', digit))
     return result = Number(uint32_t(CCP_REGISTER(digit)) - 2), true;
   if (After(key, "SFR:", rest)) return result = SFR_ADDRESS_TEXT(rest.substr(0, 20)), true;
   if (After(key, "BIT:", rest)) return result = SFR_BIT_TEXT(rest.substr(0, 20)), true;
   if (After(key, "PIN:", rest) && rest.size() == 2 && rest[0] >= 'A' && rest[0] <= 'K' && rest[1] >= '0' &&
-      rest[1] <= '7')
-  {
+      rest[1] <= '7') {
     // A letter the part has no port of must not borrow another port's
     // register (parts that name their ports keep the fixed numbers free).
     const uint16_t reg = PORT_REGISTER(rest[0]);
@@ -110,7 +109,8 @@ std::string GETENV_VALUE(const std::string& key) {
   if (key == "IC" || key == "OC") return Number(IC_OC_COUNT(key[0]));
   if (PrefixedValue(key, result)) return result;
   if (key == "TIMER0") return "1";
-  if (key == "TIMER1" || key == "TIMER2" || key == "TIMER3") return Number(DEVICE_HAS_TIMER(unsigned(key[5] - '0')) & 0x7F);
+  if (key == "TIMER1" || key == "TIMER2" || key == "TIMER3")
+    return Number(DEVICE_HAS_TIMER(unsigned(key[5] - '0')) & 0x7F);
   if (key == "ICD") return Flag(ICD_MODE());
   if (key == "ADC_CHANNELS") return Number(DEVICE_ADC_CHANNELS());
   if (key == "ADC_RESOLUTION") return Number(ADC_RESOLUTION());

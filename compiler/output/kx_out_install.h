@@ -1,7 +1,6 @@
 #pragma once
-// Joins the output files and the program-image imports to the compiler:
-// the driver's writer hooks, the #import hook for HEX and RAW files, the
-// extended symbol file and GETENV of the front end.
+// Joins the output files to the front end: the extended symbol file and
+// the source-line records (the driver calls the writers itself).
 namespace lusk {
 
 void InstallOutputFiles();

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "driver/kx_driver_services.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_services.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_diag.h"
@@ -15,12 +15,26 @@
 #include "output/kx_out_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace lusk {
 
 namespace {
 
 constexpr char kFamilyOption[] = "+FB";
+
+// The [Units] section of the project file at `path`: the count, the linked
+// units relative to the project's folder and whether this is a link compile.
+void WriteProjectUnits(plat::IniFile& ini, const std::string& path) {
+  const std::vector<std::string>& units = Driver().unit_files;
+  const std::string folder = plat::FolderOf(path);
+  // The section keeps its place in the file; only its keys are new.
+  for (const std::string& key : ini.ReadSection("Units")) ini.DeleteKey("Units", key);
+  ini.WriteInteger("Units", "Count", static_cast<long long>(units.size()));
+  for (size_t i = 0; i < units.size(); ++i)
+    ini.WriteString("Units", std::to_string(i + 1), plat::RelativePath(units[i], folder));
+  ini.WriteBool("Units", "Link", LinkBuild());
+}
 
 bool ReadOnly(const std::string& path) {
   struct stat info {};
@@ -113,7 +127,7 @@ void WRITE_PROJECT_FILE(const std::string& project, const std::string& extension
     plat::IniFile ini(path);
     if (exists) UpdateExisting(ini, project);
     ini.SetAutoSave(false);
-    WRITE_PROJECT_UNITS(ini, path);
+    WriteProjectUnits(ini, path);
     ini.UpdateFile();
   } catch (const plat::IniFileError&) {
     REPORT_CANNOT_WRITE(path);

@@ -9,8 +9,8 @@
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
-#include "builtins/kx_builtins.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_space.h"
@@ -221,12 +221,18 @@ std::string SCOPE_PREFIX(uint16_t scope) {
 
 uint8_t TYPE_SIZE_BITS(uint8_t token_code) {
   switch (token_code & 0x7F) {
-    case 12: case 16: return 8;
-    case 13: case 17: return 16;
-    case 14: case 15: return 1;
-    case 21: case 24: return 32;
-    case 19: case 25: return 48;
-    case 20: case 26: return 64;
+    case 12:
+    case 16: return 8;
+    case 13:
+    case 17: return 16;
+    case 14:
+    case 15: return 1;
+    case 21:
+    case 24: return 32;
+    case 19:
+    case 25: return 48;
+    case 20:
+    case 26: return 64;
     default: return 0;
   }
 }

@@ -1,5 +1,6 @@
 #include "icdprogram.h"
 
+#include "advancedctrl.h"
 #include "firmwarefinder.h"
 #include "fwarchiveaccess.h"
 #include "fwselection.h"
@@ -8,7 +9,7 @@
 namespace icd {
 
 TIcdProgram::TIcdProgram(TDriverLibraries& drivers, TTargetState& state, const TStartupOptions& options)
-    : search(drivers), mainWindow(drivers, state, search), firmwareUpdate(drivers, mainWindow, state), state_(state) {
+    : search(drivers), mainWindow(drivers, state, search), firmwareUpdate(drivers, mainWindow, state), drivers_(drivers), state_(state) {
   mainWindow.portSpec = options.portSpec;
   mainWindow.hooks.updateFirmware = [this] { firmwareUpdate.Interactive(); };
 }
@@ -41,6 +42,8 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
       return false;
     }
   };
+  hooks.readTargetToFile = [this](const std::string& file) { return ReadTargetToFile(drivers_, file); };
+  hooks.readDataToFile = [this](const std::string& file) { return ReadDataToFile(drivers_, file); };
   hooks.downloadFile = [this](const std::string& file) { return mainWindow.DownloadFile(file); };
   hooks.runProgram = [this] { mainWindow.RunProgramClick(); };
   hooks.runMainWindow = [this, showMainWindow] {

@@ -23,6 +23,7 @@ class TIcdProgram {
   TStartupHooks StartupHooks(std::function<void()> showMainWindow);
 
  private:
+  TDriverLibraries& drivers_;
   TTargetState& state_;
 };
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 #include "kx_lb.h"
 #include "test_support.h"
 
@@ -40,7 +40,8 @@ std::vector<Place> ReplayedCodeLines() {
     const int file = head[head.size() - 7] - 'A';
     const int line = std::stoi(head.substr(head.size() - 6, 5));
     std::string source = head.substr(0, head.size() - 8);
-    source.erase(0, source.find_first_not_of(" \t") == std::string::npos ? source.size() : source.find_first_not_of(" \t"));
+    source.erase(
+        0, source.find_first_not_of(" \t") == std::string::npos ? source.size() : source.find_first_not_of(" \t"));
     std::string name;
     uint16_t lines = 0, statements = 0;
     std::string map;
@@ -84,8 +85,9 @@ TEST(Reader, IncludeChainReplaysInTheOrderOfThePreprocessor) {
   const std::string main = tree.Write("main.c", "int m1;\n#include \"a.h\"\nint m2;\n#include \"a.h\"\nint m3;\n");
   INIT_COMPILER_DIRECTORIES(tree.Path("bin/x"), tree.Path("lib"), "");
   const CompileRun run = RunCompile(main, 2);
-  EXPECT_EQ(run.text, "<12> m1 ; <12> a1 ; <12> b1 ; <12> b2 ; <12> a2 ; <12> a3 ; <12> m2 ; <12> a1 ; <12> b1 ; "
-                      "<12> b2 ; <12> a2 ; <12> a3 ; <12> m3 ;");
+  EXPECT_EQ(run.text,
+            "<12> m1 ; <12> a1 ; <12> b1 ; <12> b2 ; <12> a2 ; <12> a3 ; <12> m2 ; <12> a1 ; <12> b1 ; "
+            "<12> b2 ; <12> a2 ; <12> a3 ; <12> m3 ;");
   EXPECT_EQ(run.summary, "0 Errors,  0 Warnings");
   const std::vector<Place> expected = PreprocessorCodeLines(main, tree.Path("lib"));
   EXPECT_EQ(ReplayedCodeLines(), expected);
@@ -140,8 +142,7 @@ TEST(Reader, InternalErrorsArePlacedAtTheirSourceLine) {
   std::string summary;
   FINISH_DIAGNOSTICS(summary);
   const std::string errors = ReadFile(tree.Path("s.err"));
-  EXPECT_NE(errors.find("inc.h\" Line 2(1,1): Internal Error - Contact VIX  GENOP SCR="), std::string::npos)
-      << errors;
+  EXPECT_NE(errors.find("inc.h\" Line 2(1,1): Internal Error - Contact VIX  GENOP SCR="), std::string::npos) << errors;
   EXPECT_EQ(errors.find("s.c\" Line 4(1,1)"), std::string::npos) << errors;  // the stop row ended it
 }
 
@@ -156,7 +157,18 @@ TEST(Reader, EveryFileEndsWithALineEndAndCarriageReturnsAreBlanks) {
 
 TEST(Reader, Trigraphs) {
   TempTree tree;
-  const CompileRun run = RunCompile(tree.Write("t.c", "?" "?=define T 1\na ?" "?( T ?" "?) ?" "?< ?" "?> ?" "?! ?" "?' ?" "?- b ?" "?x ?\n"), 2);
+  const CompileRun run = RunCompile(tree.Write("t.c",
+                                               "?"
+                                               "?=define T 1\na ?"
+                                               "?( T ?"
+                                               "?) ?"
+                                               "?< ?"
+                                               "?> ?"
+                                               "?! ?"
+                                               "?' ?"
+                                               "?- b ?"
+                                               "?x ?\n"),
+                                    2);
   EXPECT_EQ(run.text, "a [ 1 ] { } | ^ ~ b ? ? x ?");
 }
 
@@ -217,7 +229,8 @@ TEST(Reader, FileTableHoldsTwoHundredAndOneFiles) {
 TEST(Reader, IncludeNestingStopsAtThirtyFiles) {
   TempTree tree;
   for (int i = 0; i < 40; ++i)
-    tree.Write("f" + std::to_string(i) + ".h", "v" + std::to_string(i) + "\n#include \"f" + std::to_string(i + 1) + ".h\"\n");
+    tree.Write("f" + std::to_string(i) + ".h",
+               "v" + std::to_string(i) + "\n#include \"f" + std::to_string(i + 1) + ".h\"\n");
   tree.Write("f40.h", "end\n");
   const CompileRun run = RunCompile(tree.Write("n.c", "#include \"f0.h\"\n"), 0x8002);
   EXPECT_NE(run.errors.find("Too many nested #INCLUDEs"), std::string::npos);
@@ -317,7 +330,10 @@ TEST(Reader, IncludeSearchOrderAndLetterCase) {
 }
 
 TEST(Reader, IncludeLineErrors) {
-  struct Case { const char* line; const char* shown; };
+  struct Case {
+    const char* line;
+    const char* shown;
+  };
   const Case cases[] = {{"#include \"a.h", "19"}, {"#include \"a.h\" x", "104"}, {"#include a.h", "20"}};
   TempTree tree;
   tree.Write("a.h", "a\n");
@@ -365,7 +381,8 @@ TEST(Directives, DispatchAndDirectiveTokens) {
                  "#int_default\n#asm\n#endasm\n#bank1\n#rom\n#fill_rom\n#reserve\n#org\n#line 7 \"x\"\n"
                  "#pragma nothing here\n#nothing\n#elif\nz\n"),
       0xC002);
-  EXPECT_EQ(run.text, "<100> <100> <102> <102> <101> <108> <108> <103> <103> <105> <106> <3> <109> <110> <111> <112> z");
+  EXPECT_EQ(run.text,
+            "<100> <100> <102> <102> <101> <108> <108> <103> <103> <105> <106> <3> <109> <110> <111> <112> z");
   ASSERT_GE(run.tokens.size(), 8u);
   EXPECT_EQ(run.tokens[0].value, 8u);
   EXPECT_EQ(run.tokens[1].value, 3u);

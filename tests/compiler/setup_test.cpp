@@ -2,9 +2,9 @@
 // and the exported library.
 #include <gtest/gtest.h>
 
-#include "builtins/kx_builtins.h"
+#include "base/kx_base_services.h"
 #include "compiler_api.h"
-#include "driver/kx_driver_services.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_read_directives.h"
 #include "frontend/kx_read_links.h"
 #include "platform/clock.h"
@@ -44,12 +44,12 @@ TEST(Setup, LinkBuildFeedsExportAndImportLines) {
     return status;
   };
   EXPECT_EQ(link("out.hex=a.o,b.o"), STATUS_NO_ERROR);
-  EXPECT_EQ(seen, (std::vector<std::string>{"export(file=\"out.hex\",hex)", "import(file=\"a.o\")",
-                                            "import(file=\"b.o\")"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"export(file=\"out.hex\",hex)", "import(file=\"a.o\")", "import(file=\"b.o\")"}));
   EXPECT_TRUE(LinkBuild());
   EXPECT_EQ(link("a.o,b.o,CDEBUG0"), STATUS_NO_ERROR);
-  EXPECT_EQ(seen, (std::vector<std::string>{"export(file=\"a.hex\",hex)", "import(file=\"a.o\")",
-                                            "import(file=\"b.o\")"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"export(file=\"a.hex\",hex)", "import(file=\"a.o\")", "import(file=\"b.o\")"}));
   EXPECT_EQ(link("a.o\"),(file=\"x"), 13);  // an item cannot add options to the lines
   EXPECT_TRUE(seen.empty());
   ClearDirectiveHandlers();
@@ -99,7 +99,8 @@ TEST(Setup, DeviceMacrosAndModuleMarks) {
     READ_DIRECTIVE_LINE(line, "\n", false);
     SET_DEVICE_MACROS(509);
   });
-  SetDirectiveHandler("MODULE", [] { SetModuleMarks(uint16_t(FrontEndHooks().symbol_count() + 1), uint16_t(DefineCount() + 1)); });
+  SetDirectiveHandler(
+      "MODULE", [] { SetModuleMarks(uint16_t(FrontEndHooks().symbol_count() + 1), uint16_t(DefineCount() + 1)); });
   std::vector<uint16_t> hidden;
   FrontEndHooks().hide_globals = [&](uint16_t mark) { hidden.push_back(mark); };
   FrontEndHooks().symbol_count = [] { return uint16_t(41); };
@@ -181,9 +182,11 @@ TEST(DriverServices, OutputFileListAndHelpers) {
   EXPECT_EQ(version, "4.084");
 
   static std::string announced;
-  SetProgressCallback([](int32_t value, const char* text, int32_t code) {
-    if (code == 75 && value == 1) announced = text;
-  }, true);
+  SetProgressCallback(
+      [](int32_t value, const char* text, int32_t code) {
+        if (code == 75 && value == 1) announced = text;
+      },
+      true);
   REPORT_COMPILING_FILE("/some/dir/file.c");
   SetProgressCallback(nullptr, false);
   EXPECT_EQ(announced, "Compiling:  file.c");

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
 #include "device_test_support.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_read_links.h"
 
 using namespace lusk;
@@ -46,8 +46,7 @@ std::vector<std::string> Messages(const std::string& errors) {
   std::vector<std::string> found;
   for (const char* text : {"Can not change device type", "Unknown device type", "More info:", "#DEVICE required",
                            "Extra characters on preprocessor", "does not have ICD", "Try DURN"}) {
-    for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
-      found.push_back(text);
+    for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1)) found.push_back(text);
   }
   return found;
 }

@@ -4,9 +4,11 @@
 // declarations the way the compiler's top-level loop does.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "declaration_rest.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
@@ -97,9 +99,9 @@ inline void SetField(kx::TChipRecord& chip, const char* label, uint32_t value) {
 }
 
 struct CompileResult {
-  std::string errors;   // the error file
+  std::string errors;  // the error file
   std::string summary;
-  std::string dump;     // the symbol table dump
+  std::string dump;  // the symbol table dump
   lusk::FIRST_ERROR first;
 };
 
@@ -144,46 +146,40 @@ inline void LocatedStatement(uint8_t size_kind) {
   if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
 }
 
-// The declarations of a source: storage words, the type and the
-// declarators; every status is reported and the statement skipped.
-inline void ParseDeclarations() {
+// One storage word of the declarations ParseDeclarations reads: adds it to
+// the attributes and says whether it was one.
+inline bool StorageWord(uint32_t& attributes) {
+  using namespace lusk;
+  switch (CURRENT_TOKEN()) {
+    case kTokStatic: attributes |= Attr(kAttrStatic); return true;
+    case kTokExtern: attributes |= Attr(kAttrExtern); return true;
+    case kTokVolatile: attributes |= Attr(kAttrVol); return true;
+    case kTokRegister: attributes |= Attr(kAttrRegister); return true;
+    case kTokAuto: return true;
+    default: return false;
+  }
+}
+
+// The declarations of a source the way the top-level loop reads them:
+// #byte and the like, TYPEDEF, the storage words `storage_word` takes, the
+// type and the declarators; every status is reported and the statement
+// skipped.
+inline void ParseDeclarations(const std::function<bool(uint32_t&)>& storage_word = StorageWord) {
   using namespace lusk;
   while (CURRENT_TOKEN() != kTokEndOfFile) {
-    if (CURRENT_TOKEN() == 108) {
+    if (CURRENT_TOKEN() == kTokLocated) {
       const uint8_t size_kind = uint8_t(CURRENT_TOKEN_VALUE());
       Take();
       LocatedStatement(size_kind);
       continue;
     }
-    uint8_t status = STATUS_NO_ERROR;
     uint32_t attributes = 0;
     bool is_typedef = false;
-    for (bool more = true; more;) {
-      switch (CURRENT_TOKEN()) {
-        case kTokTypedef: is_typedef = true; break;
-        case 8: attributes |= Attr(kAttrStatic); break;
-        case 7: attributes |= Attr(kAttrExtern); break;
-        case 5: attributes |= Attr(kAttrVol); break;
-        case 4: attributes |= Attr(kAttrRegister); break;
-        case 2: break;
-        default: more = false; continue;
-      }
-      Take();
+    for (;; Take()) {
+      if (CURRENT_TOKEN() == kTokTypedef) is_typedef = true;
+      else if (!storage_word(attributes)) break;
     }
-    bool tag_body = false, is_char = false;
-    const TYPE_CODE type = PARSE_TYPE_SPECIFIER(status, is_typedef, tag_body, is_char);
-    if (status == STATUS_NO_ERROR && tag_body && CURRENT_TOKEN() == kOpSemicolon) {
-      Take();
-      continue;
-    }
-    uint32_t offset = 0;
-    if (status == STATUS_NO_ERROR)
-      DECLARE_VARIABLE(attributes | (is_char ? Attr(kAttrChar) : 0), type, status, is_typedef, 0, kNoName, offset,
-                       kCtxVariable);
-    if (status != STATUS_NO_ERROR) {
-      REPORT_DIAGNOSTIC(status, kPosToken);
-      SkipStatement();
-    }
+    decl_test::DeclareAfterStorageWords(attributes, is_typedef, SkipStatement);
   }
 }
 
@@ -205,7 +201,8 @@ inline CompileResult Compile(const std::string& source, const std::string& reque
   TempDir dir;
   const std::string path = dir.Write("t.c", source);
   CompileResult run;
-  const uint8_t status = BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 0xC002, request_options);
+  const uint8_t status =
+      BEGIN_COMPILE(path.substr(0, path.size() - 2), "c", "", false, "LST", "", 0xC002, request_options);
   if (status == STATUS_NO_ERROR) {
     INIT_SYMBOL_TABLE();
     Take();

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "builtins/kx_builtins.h"
+#include "../compiler_device/declaration_rest.h"
+#include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_expr.h"
@@ -36,15 +38,20 @@ namespace expr_test {
 inline const std::string kDatabase = SUITE_ROOT_DIR "/devices4.dat";
 
 // Leaves multiplications, divisions and float operations as the parser
-// built them, so the dumps show the operations themselves.
-class PlainLibrary : public lusk::BuiltinLibrary {
+// built them, so the dumps show the operations themselves; the rest is the
+// built-in library's own.
+class PlainLibrary : public lusk::BuiltinFrame {
  public:
   void GEN_INT_MULDIV(lusk::EXPR_RECORD&, uint8_t&) override {}
   void GEN_FLOAT_OPERATION(lusk::EXPR_RECORD&, uint8_t&) override {}
   // The block copies show as a FUNCTION of routine 3 (string) or 4 (block)
   // with their arguments.
-  void GEN_STRCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 3, a, n); }
-  void GEN_MEMCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override { Copy(r, 4, a, n); }
+  void GEN_STRCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override {
+    Copy(r, 3, a, n);
+  }
+  void GEN_MEMCPY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override {
+    Copy(r, 4, a, n);
+  }
   // The widening multiply shows as routine 5 with its two factors, the
   // product a Word in W.
   void GEN_WIDENING_MULTIPLY(lusk::EXPR_RECORD& r, const lusk::OPERAND_RECORD* a, uint8_t n, uint8_t) override {
@@ -99,7 +106,7 @@ inline void SkipStatement() {
 inline bool DeclarationStarts() {
   using namespace lusk;
   const uint8_t t = CURRENT_TOKEN();
-  if (t >= 2 && t <= 35) return true;
+  if (t >= kTokAuto && t <= kTokTypedef) return true;
   if (t != kTokIdentifier) return false;
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   return IS_TYPEDEF_NAME(name) || ADDRESSMOD_OF_NAME(name, false) != 0;
@@ -107,14 +114,13 @@ inline bool DeclarationStarts() {
 
 inline void Declaration() {
   using namespace lusk;
-  uint8_t status = STATUS_NO_ERROR;
   uint32_t attributes = 0;
   bool is_typedef = false;
   for (bool more = true; more;) {
     switch (CURRENT_TOKEN()) {
       case kTokTypedef: is_typedef = true; break;
-      case 8: attributes |= Attr(kAttrStatic); break;
-      case 10: attributes |= Attr(kAttrReadOnly); break;
+      case kTokStatic: attributes |= Attr(kAttrStatic); break;
+      case kTokReadOnly: attributes |= Attr(kAttrReadOnly); break;
       case kTokIdentifier:
         // A space name in front: the pointer declared points into it.
         if (ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true) == 0) {
@@ -127,20 +133,7 @@ inline void Declaration() {
     }
     Take();
   }
-  bool tag_body = false, is_char = false;
-  const TYPE_CODE type = PARSE_TYPE_SPECIFIER(status, is_typedef, tag_body, is_char);
-  if (status == STATUS_NO_ERROR && tag_body && CURRENT_TOKEN() == kOpSemicolon) {
-    Take();
-    return;
-  }
-  uint32_t offset = 0;
-  if (status == STATUS_NO_ERROR)
-    DECLARE_VARIABLE(attributes | (is_char ? Attr(kAttrChar) : 0), type, status, is_typedef, 0, kNoName, offset,
-                     kCtxVariable);
-  if (status != STATUS_NO_ERROR) {
-    REPORT_DIAGNOSTIC(status, kPosToken);
-    SkipStatement();
-  }
+  decl_test::DeclareAfterStorageWords(attributes, is_typedef, SkipStatement);
 }
 
 // Constant tables as the initialiser module lays them down: element bytes

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/kx_prc.h"
+#include "backend/kx_prc_generated.h"
 #include "expr_test_support.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_func_links.h"

@@ -256,7 +256,9 @@ TEST(FloatRoutines, ConversionsAtTheirEdges) {
     for (int k = 3; k >= 0; --k) l = l << 8 | sim.ReadRegister(at_l + k);
     EXPECT_EQ(i, pic12::FloatToWord(f)) << x;
     EXPECT_EQ(l, pic12::FloatToLong(f)) << x;
-    if (std::fabs(x) < 2147483648.0f || x == -2147483648.0f) EXPECT_EQ(int32_t(l), int32_t(x)) << x;
+    if (std::fabs(x) < 2147483648.0f || x == -2147483648.0f) {
+      EXPECT_EQ(int32_t(l), int32_t(x)) << x;
+    }
     EXPECT_EQ(Get(sim, p.symbols.at("c")), pic12::WordToFloat(i, true)) << x;
     EXPECT_EQ(Get(sim, at_d), pic12::LongToFloat(l, true)) << x;
     EXPECT_EQ(Get(sim, p.symbols.at("e")), pic12::WordToFloat(i, false)) << x;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "backend/kx_cg_links.h"
-#include "builtins/kx_builtins.h"
 #include "cg_rig.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_gen_indirect.h"
 #include "func_test_support.h"
 
@@ -42,12 +42,12 @@ using BlockCopy = FunctionTest;
 
 TEST_F(BlockCopy, CopiesRunLikeAHostCopy) {
   const CopyCase cases[] = {
-      {"ram none", false, false, 0, false},        {"ram 3", false, false, 3, false},
-      {"ram 8 in line", false, false, 8, false},   {"ram 9 loop", false, false, 9, false},
-      {"ram pointer 5", false, true, 5, false},    {"ram pointer 7 loop", false, true, 7, false},
-      {"ram variable 0", false, false, 0, true},   {"ram variable 6", false, true, 6, true},
-      {"text 6 in line", true, false, 6, false},   {"text pointer 5", true, true, 5, false},
-      {"text 10 loop", true, false, 10, false},    {"text pointer variable 4", true, true, 4, true},
+      {"ram none", false, false, 0, false},      {"ram 3", false, false, 3, false},
+      {"ram 8 in line", false, false, 8, false}, {"ram 9 loop", false, false, 9, false},
+      {"ram pointer 5", false, true, 5, false},  {"ram pointer 7 loop", false, true, 7, false},
+      {"ram variable 0", false, false, 0, true}, {"ram variable 6", false, true, 6, true},
+      {"text 6 in line", true, false, 6, false}, {"text pointer 5", true, true, 5, false},
+      {"text 10 loop", true, false, 10, false},  {"text pointer variable 4", true, true, 4, true},
       {"text variable 0", true, false, 0, true},
   };
   for (const char* part_name : {"16F57", "12F509"}) {

@@ -4,7 +4,7 @@
 // the local-RAM assignment.
 #include <vector>
 
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 
 #include "func_test_support.h"
 
@@ -61,7 +61,7 @@ TEST_F(CallTree, FixtureProgramLevelsCountsAndKinds) {
   EXPECT_EQ(HIGHEST_LOCAL_LEVEL(), 7);
   EXPECT_EQ(Callees(1), (std::vector<uint16_t>{2, 3, 4}));
   EXPECT_EQ(Callees(2), (std::vector<uint16_t>{5}));
-  EXPECT_EQ(CALL_DEPTH(2), 1);  // a is expanded, d is called
+  EXPECT_EQ(CALL_DEPTH(2), 1);        // a is expanded, d is called
   EXPECT_EQ(COUNT_REAL_CALLS(1), 3);  // d through a and b, and c
   FUNCTION(1).kind = FK_MAIN;
   uint16_t main_depth = 9, interrupt_depth = 9;
@@ -122,7 +122,7 @@ TEST_F(CallTree, SingleCallsAreInlineExceptDirectLeavesOfMain) {
   WALK_CALL_TREE();
   EXPECT_EQ(FUNCTION(2).kind, FK_SEPARATE);  // depth 0 below stack - 1
   EXPECT_EQ(FUNCTION(3).kind, FK_INLINE);
-  EXPECT_EQ(FUNCTION(4).kind, FK_INLINE);    // declared inline stays
+  EXPECT_EQ(FUNCTION(4).kind, FK_INLINE);  // declared inline stays
   EXPECT_EQ(FUNCTION(4).created_kind, FK_INLINE);
 }
 
@@ -224,7 +224,8 @@ TEST_F(CallTree, IdenticalConstantTablesShareOneCopy) {
     EXPR_RECORD record;
     EXPR_INIT(record);
     EMIT_OP(record, OP_CGEN, OPERAND_CONST(1), OPERAND_NONE(), OPERAND_NONE());
-    for (int v : {int('h'), int('i'), 0}) EMIT_OP(record, OP_MACH_CODE, OPERAND_NONE(), OPERAND_CONST(45), OPERAND_CONST(v));
+    for (int v : {int('h'), int('i'), 0})
+      EMIT_OP(record, OP_MACH_CODE, OPERAND_NONE(), OPERAND_CONST(45), OPERAND_CONST(v));
     uint8_t status = STATUS_NO_ERROR;
     DEFINE_FUNCTION_BODY(SYMBOL_NAME_ID(table), 0, 0, 1, record, status, kConstTable, 0);
   }

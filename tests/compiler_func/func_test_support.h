@@ -13,6 +13,7 @@
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "device_test_support.h"
+#include "frontend/kx_func_links.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read.h"
 #include "gen/kx_gen_build.h"
@@ -32,6 +33,9 @@ class FunctionTest : public ::testing::Test {
     RESET_BACK_END();
     RESET_CALL_TREE();
     CLEAR_ERROR_TEXTS();
+    // The call compiler reads this function table, as in the wired compiler.
+    CallHooks().current_function = CURRENT_FUNCTION;
+    CallHooks().const_table_label = CONST_TABLE_LABEL;
   }
   void TearDown() override { ResetFunctionTableLinks(); }
 
@@ -51,8 +55,8 @@ class FunctionTest : public ::testing::Test {
   }
 
   // A function body of calls, one statement per call; its record index.
-  static uint16_t Body(uint16_t entry, uint16_t locals, std::initializer_list<uint16_t> callees,
-                       bool is_main = false, uint8_t interrupt = 0) {
+  static uint16_t Body(uint16_t entry, uint16_t locals, std::initializer_list<uint16_t> callees, bool is_main = false,
+                       uint8_t interrupt = 0) {
     uint8_t status = STATUS_NO_ERROR;
     OPEN_FUNCTION_RECORD(entry, locals, 0, status, false, interrupt);
     EXPECT_EQ(status, STATUS_NO_ERROR);

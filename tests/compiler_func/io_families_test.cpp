@@ -4,9 +4,9 @@
 // as registers, TRIS reaching only the ports up to C, and I2C pin code
 // that leaves fixed I/O out.
 #include "builtin_ops.h"
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_pins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
 #include "func_test_support.h"

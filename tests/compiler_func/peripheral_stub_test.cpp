@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "builtin_ops.h"
-#include "builtins/kx_builtins.h"
 #include "builtins/kx_builtins_frame.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "func_test_support.h"
 

@@ -2,7 +2,7 @@
 // program addresses, entries appended on import, and imported functions
 // matched against earlier declarations (aliases, duplicates, overloads).
 #include "backend/kx_prc_generated.h"
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_records.h"
 #include "func_test_support.h"

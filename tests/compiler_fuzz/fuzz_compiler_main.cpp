@@ -13,6 +13,12 @@
 //
 // checks the program in FILE (a reproducer, edited by hand) on the seed's
 // part and setting and prints the verdict.
+//
+//   fuzz_compiler --sources FIRST_SEED COUNT OUTPUT_DIR
+//
+// writes the seeds' programs, each with its part's #device line and at the
+// compiler's own optimisation level, as OUTPUT_DIR/seed-N.c (for measuring
+// the code the compiler writes).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -52,8 +58,22 @@ int CheckFile(uint64_t seed, const std::string& path) {
   const randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
   testsupport::TempDir dir;
   const randprog::Check check = randprog::CheckSource(testsupport::ReadFile(path), setting, dir.path());
-  std::printf("%s on the %s\n%s", randprog::VerdictName(check.verdict), setting.Describe().c_str(), check.detail.c_str());
+  std::printf("%s on the %s\n%s", randprog::VerdictName(check.verdict), setting.Describe().c_str(),
+              check.detail.c_str());
   return check.verdict == randprog::Verdict::Pass ? 0 : 1;
+}
+
+int WriteSources(uint64_t first, uint64_t count, const std::string& outDir) {
+  mkdir(outDir.c_str(), 0777);
+  for (uint64_t seed = first; seed < first + count; ++seed) {
+    randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
+    setting.options.target.optLevel = -1;
+    const std::string device = "#ifdef __LUSK__\n#device PIC" + std::string(setting.part->name) +
+                               (setting.part->bankCount > 1 ? " *=8" : "") + "\n#endif\n";
+    WriteFile(outDir + "/seed-" + std::to_string(seed) + ".c",
+              device + randprog::Generate(seed, setting.options).Source());
+  }
+  return 0;
 }
 
 // The forms of --fixed-seed-forms[=SWITCH,...]; false for an unknown switch.
@@ -72,6 +92,8 @@ bool FixedSeedFormsWith(const std::string& option, randprog::Features& features)
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--check") return CheckFile(std::stoull(argv[2]), argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--sources")
+    return WriteSources(std::stoull(argv[2]), std::stoull(argv[3]), argv[4]);
   randprog::Features features;
   const bool fixedSeedForms = argc == 5 && std::string(argv[4]).rfind("--fixed-seed-forms", 0) == 0;
   if ((argc != 4 && !fixedSeedForms) || (fixedSeedForms && !FixedSeedFormsWith(argv[4], features))) {

@@ -42,48 +42,24 @@ inline void InstallAll() {
   InstallInitializers();
 }
 
-// The declarations of a source the way the top-level loop reads them:
-// #byte and the like, TYPEDEF, storage words (STATIC; CONST, which the token
-// stream hands over as the name ROM or _ROM while constants live in program
-// memory), the type and the declarators; every status is reported and the
-// statement skipped.
+// The declarations of a source the way the top-level loop reads them, with
+// the storage words STATIC and CONST (which the token stream hands over as
+// the name ROM or _ROM while constants live in program memory).
 inline void ParseDeclarations() {
-  constexpr uint8_t kLocated = 108, kStatic = 8;
   const uint32_t rom[] = {ADD_ID("ROM"), ADD_ID("_ROM")};
-  while (CURRENT_TOKEN() != kTokEndOfFile) {
-    if (CURRENT_TOKEN() == kLocated) {
-      const uint8_t size_kind = uint8_t(CURRENT_TOKEN_VALUE());
-      device_test::Take();
-      device_test::LocatedStatement(size_kind);
-      continue;
-    }
-    uint8_t status = STATUS_NO_ERROR;
-    uint32_t attributes = 0;
-    bool is_typedef = false;
-    for (;; device_test::Take()) {
-      if (CURRENT_TOKEN() == kTokTypedef) is_typedef = true;
-      else if (CURRENT_TOKEN() == kStatic) attributes |= Attr(kAttrStatic);
-      else if (CURRENT_TOKEN() == kTokIdentifier && (CURRENT_TOKEN_VALUE() == rom[0] || CURRENT_TOKEN_VALUE() == rom[1]))
-        attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
-      else break;
-    }
-    bool tag_body = false, is_char = false;
-    const TYPE_CODE type = PARSE_TYPE_SPECIFIER(status, is_typedef, tag_body, is_char);
-    uint32_t offset = 0;
-    if (status == STATUS_NO_ERROR)
-      DECLARE_VARIABLE(attributes | (is_char ? Attr(kAttrChar) : 0), type, status, is_typedef, 0, kNoName, offset,
-                       kCtxVariable);
-    if (status != STATUS_NO_ERROR) {
-      REPORT_DIAGNOSTIC(status, kPosToken);
-      device_test::SkipStatement();
-    }
-  }
+  device_test::ParseDeclarations([&](uint32_t& attributes) {
+    if (CURRENT_TOKEN() == kTokStatic) attributes |= Attr(kAttrStatic);
+    else if (CURRENT_TOKEN() == kTokIdentifier && (CURRENT_TOKEN_VALUE() == rom[0] || CURRENT_TOKEN_VALUE() == rom[1]))
+      attributes |= Attr(kAttrConst) | Attr(kAttrReadOnly);
+    else return false;
+    return true;
+  });
 }
 
 // Compiles "#device <part>" and the declarations; `after_device` runs once
 // the part is selected, before the first declaration.
 inline CompileRun Compile(const std::string& declarations, const std::function<void()>& after_device = nullptr,
-                   const std::string& part = "PIC16F57") {
+                          const std::string& part = "PIC16F57") {
   InstallAll();
   device_test::TempDir dir;
   const std::string path = dir.Write("t.c", "#device " + part + "\n" + declarations + "\n");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../compiler_device/device_test_support.h"
-#include "builtins/kx_builtins.h"
+#include "frontend/kx_builtin_library.h"
 #include "frontend/kx_read_image_other.h"
 
 namespace {
@@ -39,8 +39,12 @@ TEST_F(OtherDirectives, TypeSettings) {
   struct Case {
     const char* directive;
     int code;
-  } cases[] = {{"#type int=16\n", STATUS_NO_ERROR}, {"#type int=12\n", 21}, {"#type short\n", 38},
-               {"#type foo=8\n", 28}, {"#type arg=W3:W5, recursive\n", STATUS_NO_ERROR}, {"#type arg=3-5\n", 4}};
+  } cases[] = {{"#type int=16\n", STATUS_NO_ERROR},
+               {"#type int=12\n", 21},
+               {"#type short\n", 38},
+               {"#type foo=8\n", 28},
+               {"#type arg=W3:W5, recursive\n", STATUS_NO_ERROR},
+               {"#type arg=3-5\n", 4}};
   for (const Case& c : cases) {
     // No declaration follows: its parser would see the changed type codes.
     const device_test::CompileResult run = device_test::Compile(std::string("#device PIC16F57\n") + c.directive);

@@ -1,14 +1,25 @@
 // After WireCompilerParts, every hook of every hook table has been replaced
-// by the part that serves it, apart from the few listed below. The check
-// compares each hook's callable with the default that Reset...Links puts
-// back: every default is a lambda of its own type (or empty), so the same
-// type (and, for a plain function, the same function) is an unfilled hook.
+// by the part that serves it, apart from the few listed below. The test
+// finds the hooks itself: each table's members are reached through a
+// structured binding (aggregate_fields.h) and named from the table's
+// declaration in its header, so a hook added to a table is checked without
+// a line here. The check compares each hook's callable with the default
+// that Reset...Links puts back: every default is a lambda of its own type
+// (or empty), so the same type (and, for a plain function, the same
+// function) is an unfilled hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "aggregate_fields.h"
 #include "backend/kx_cg_links.h"
 #include "backend/kx_place_links.h"
 #include "backend/kx_prc_links.h"
@@ -65,17 +76,37 @@ const std::set<std::string> kDefaultServes = {
     "FunctionTableLinks::forget_current_bank",
 };
 
-// The wired table and its defaults; the wired table stays in place.
-template <typename Table>
-struct Snapshot {
-  Snapshot(Table& hooks, void (*reset)()) : wired(hooks) {
-    reset();
-    fallback = hooks;
-    hooks = wired;
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The member names of `struct table {...}` in the header, in their order:
+// the body without comments, split at the semicolons outside brackets, each
+// member's name the last word before its initialiser.
+std::vector<std::string> DeclaredMembers(const std::string& header, const std::string& table) {
+  const std::string text = std::regex_replace(ReadFile(COMPILER_DIR "/" + header), std::regex("//[^\n]*"), "");
+  const size_t start = text.find("struct " + table + " {");
+  if (start == std::string::npos) return {};
+  std::vector<std::string> members;
+  std::string member;
+  int depth = 0;
+  for (size_t i = text.find('{', start) + 1; i < text.size() && depth >= 0; ++i) {
+    const char c = text[i];
+    depth += (c == '{' || c == '(' || c == '[') - (c == '}' || c == ')' || c == ']');
+    if (depth == 0 && c == ';') {
+      const std::string declaration = member.substr(0, member.find_first_of("={"));
+      std::smatch name;
+      if (std::regex_search(declaration, name, std::regex(R"((\w+)\s*$)"))) members.push_back(name[1]);
+      member.clear();
+    } else if (depth >= 0) {
+      member += c;
+    }
   }
-  Table wired;
-  Table fallback;
-};
+  return members;
+}
 
 template <typename Result, typename... Args>
 bool SameCallable(const std::function<Result(Args...)>& a, const std::function<Result(Args...)>& b) {
@@ -86,208 +117,93 @@ bool SameCallable(const std::function<Result(Args...)>& a, const std::function<R
   return !plain || *plain == *b.template target<Plain>();
 }
 
-#define HOOK(tables, Table, name) \
-  if (SameCallable(tables.wired.name, tables.fallback.name)) unfilled.insert(#Table "::" #name)
+template <typename T>
+bool SameCallable(const T&, const T&) {
+  return false;  // a setting beside the hooks, not a hook
+}
+
+// Adds every hook of the wired table that still holds its default to
+// `unfilled`, as "Table::hook"; the wired table stays in place.
+template <typename Table>
+void CheckTable(const std::string& table, const std::string& header, Table& hooks, void (*reset)(),
+                std::set<std::string>& unfilled) {
+  const Table wired = hooks;
+  reset();
+  const Table fallback = hooks;
+  hooks = wired;
+  const std::vector<std::string> names = DeclaredMembers(header, table);
+  ASSERT_EQ(names.size(), testsupport::FieldCount<Table>()) << "the members of " << table << " in " << header;
+  size_t index = 0;
+  testsupport::ForEachFieldPair(wired, fallback, [&](const auto& a, const auto& b) {
+    if (SameCallable(a, b)) unfilled.insert(table + "::" + names[index]);
+    ++index;
+  });
+}
+
+#define TABLE(Table, header, Accessor) \
+  CheckTable<Table>(#Table, header, Accessor##Hooks(), Reset##Table, unfilled), checked.insert(#Table)
 
 TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   WireCompilerParts();
-  std::set<std::string> unfilled;
-  const auto front_end = Snapshot(FrontEndHooks(), ResetFrontEndLinks);
-  HOOK(front_end, FrontEndLinks, current_scope);
-  HOOK(front_end, FrontEndLinks, symbol_count);
-  HOOK(front_end, FrontEndLinks, hide_globals);
-  HOOK(front_end, FrontEndLinks, reset_device_state);
-  HOOK(front_end, FrontEndLinks, reset_compiler_settings);
-  HOOK(front_end, FrontEndLinks, reset_build_records);
-  HOOK(front_end, FrontEndLinks, init_interrupt_tables);
-  HOOK(front_end, FrontEndLinks, const_in_program_memory);
-  HOOK(front_end, FrontEndLinks, compatibility_mode);
-  HOOK(front_end, FrontEndLinks, pointer_size_bits);
-  HOOK(front_end, FrontEndLinks, icd_mode);
-  HOOK(front_end, FrontEndLinks, rom_size);
-  HOOK(front_end, FrontEndLinks, fuse_state);
-  HOOK(front_end, FrontEndLinks, apply_fuses);
-  HOOK(front_end, FrontEndLinks, unit_build_output);
-  HOOK(front_end, FrontEndLinks, conditional_depth);
-  HOOK(front_end, FrontEndLinks, reset_conditionals);
-  HOOK(front_end, FrontEndLinks, getenv_text);
-  HOOK(front_end, FrontEndLinks, open_extended_symbols);
-  HOOK(front_end, FrontEndLinks, close_extended_symbols);
-  HOOK(front_end, FrontEndLinks, extended_symbols_token);
-  HOOK(front_end, FrontEndLinks, record_comment_line);
-  HOOK(front_end, FrontEndLinks, comment_ended);
-  HOOK(front_end, FrontEndLinks, record_define);
-  HOOK(front_end, FrontEndLinks, find_asm_mnemonic);
-  HOOK(front_end, FrontEndLinks, set_device_file);
-  HOOK(front_end, FrontEndLinks, delete_line_record_file);
-  const auto device_directive = Snapshot(DeviceDirectiveHooks(), ResetDeviceDirectiveLinks);
-  HOOK(device_directive, DeviceDirectiveLinks, init_rom_segments);
-  HOOK(device_directive, DeviceDirectiveLinks, init_fuses);
-  const auto image_directive = Snapshot(ImageDirectiveHooks(), ResetImageDirectiveLinks);
-  HOOK(image_directive, ImageDirectiveLinks, apply_fuses);
-  HOOK(image_directive, ImageDirectiveLinks, apply_id);
-  HOOK(image_directive, ImageDirectiveLinks, add_hex_comment);
-  HOOK(image_directive, ImageDirectiveLinks, evaluate_constant);
-  HOOK(image_directive, ImageDirectiveLinks, init_rom_segments);
-  const auto other_directive = Snapshot(OtherDirectiveHooks(), ResetOtherDirectiveLinks);
-  HOOK(other_directive, OtherDirectiveLinks, set_optimisation_level);
-  HOOK(other_directive, OtherDirectiveLinks, set_default_address_space);
-  const auto import = Snapshot(ImportHooks(), ResetImportLinks);
-  HOOK(import, ImportLinks, import_file);
-  const auto unit_object = Snapshot(UnitObjectHooks(), ResetUnitObjectLinks);
-  HOOK(unit_object, UnitObjectLinks, stream_count);
-  HOOK(unit_object, UnitObjectLinks, get_stream);
-  HOOK(unit_object, UnitObjectLinks, import_stream);
-  const auto declaration = Snapshot(DeclarationHooks(), ResetDeclarationLinks);
-  HOOK(declaration, DeclarationLinks, new_label);
-  HOOK(declaration, DeclarationLinks, parse_constant_expression);
-  HOOK(declaration, DeclarationLinks, parse_initializer);
-  HOOK(declaration, DeclarationLinks, gen_variable_init);
-  HOOK(declaration, DeclarationLinks, esym_enabled);
-  HOOK(declaration, DeclarationLinks, esym_record);
-  HOOK(declaration, DeclarationLinks, esym_function);
-  HOOK(declaration, DeclarationLinks, addressmod_of_name);
-  HOOK(declaration, DeclarationLinks, default_addressmod);
-  HOOK(declaration, DeclarationLinks, address_space_location);
-  HOOK(declaration, DeclarationLinks, pointer_type_for_space);
-  HOOK(declaration, DeclarationLinks, space_outside_rom_with_read);
-  HOOK(declaration, DeclarationLinks, allocate_in_address_space);
-  HOOK(declaration, DeclarationLinks, allocate_rom_block);
-  HOOK(declaration, DeclarationLinks, find_or_make_type_entry);
-  HOOK(declaration, DeclarationLinks, head_has_bank);
-  HOOK(declaration, DeclarationLinks, function_entries);
-  const auto symbol_record = Snapshot(SymbolRecordHooks(), ResetSymbolRecordLinks);
-  HOOK(symbol_record, SymbolRecordLinks, function_address);
-  HOOK(symbol_record, SymbolRecordLinks, const_table_data_address);
-  const auto ram_allocation = Snapshot(RamAllocationHooks(), ResetRamAllocationLinks);
-  HOOK(ram_allocation, RamAllocationLinks, space_ranges);
-  HOOK(ram_allocation, RamAllocationLinks, place_imported_sections);
-  const auto startup = Snapshot(StartupHooks(), ResetStartupLinks);
-  HOOK(startup, StartupLinks, open_function_record);
-  HOOK(startup, StartupLinks, commit_expr);
-  HOOK(startup, StartupLinks, close_function_record);
-  const auto initializer = Snapshot(InitializerHooks(), ResetInitializerLinks);
-  HOOK(initializer, InitializerLinks, define_generated_function);
-  HOOK(initializer, InitializerLinks, attach_to_open_segment);
-  HOOK(initializer, InitializerLinks, rom_data_put);
-  HOOK(initializer, InitializerLinks, function_address);
-  HOOK(initializer, InitializerLinks, const_table_data_address);
-  HOOK(initializer, InitializerLinks, const_table_element);
-  HOOK(initializer, InitializerLinks, parse_function_pointer_constant);
-  const auto expression = Snapshot(ExpressionHooks(), ResetExpressionLinks);
-  HOOK(expression, ExpressionLinks, parse_call);
-  HOOK(expression, ExpressionLinks, is_builtin);
-  HOOK(expression, ExpressionLinks, const_table_element);
-  HOOK(expression, ExpressionLinks, const_table_element_kind);
-  const auto call = Snapshot(CallHooks(), ResetCallLinks);
-  HOOK(call, CallLinks, parse_argument);
-  HOOK(call, CallLinks, expr_to_value);
-  HOOK(call, CallLinks, make_addressable);
-  HOOK(call, CallLinks, expr_to_condition);
-  HOOK(call, CallLinks, convert_type);
-  HOOK(call, CallLinks, goto_pointer_routine);
-  HOOK(call, CallLinks, value_used);
-  HOOK(call, CallLinks, rom_data_put_byte);
-  const auto generator = Snapshot(GeneratorHooks(), ResetGeneratorLinks);
-  HOOK(generator, GeneratorLinks, type_size);
-  HOOK(generator, GeneratorLinks, source_reference);
-  HOOK(generator, GeneratorLinks, debug_log_on);
-  HOOK(generator, GeneratorLinks, page_label_tables);
-  const auto function_table = Snapshot(FunctionTableHooks(), ResetFunctionTableLinks);
-  HOOK(function_table, FunctionTableLinks, org_default_active);
-  HOOK(function_table, FunctionTableLinks, attach_function_to_segment);
-  HOOK(function_table, FunctionTableLinks, label_address);
-  HOOK(function_table, FunctionTableLinks, rom_word_kind);
-  HOOK(function_table, FunctionTableLinks, function_entry_address);
-  HOOK(function_table, FunctionTableLinks, reset_code_state);
-  HOOK(function_table, FunctionTableLinks, forget_current_bank);
-  HOOK(function_table, FunctionTableLinks, type_settings);
-  HOOK(function_table, FunctionTableLinks, next_pointer_target);
-  HOOK(function_table, FunctionTableLinks, allocate_global_variables);
-  HOOK(function_table, FunctionTableLinks, allocate_function_locals);
-  HOOK(function_table, FunctionTableLinks, allocate_frame_locals);
-  const auto rom_segment = Snapshot(RomSegmentHooks(), ResetRomSegmentLinks);
-  HOOK(rom_segment, RomSegmentLinks, reset_page_images);
-  HOOK(rom_segment, RomSegmentLinks, map_page_image);
-  HOOK(rom_segment, RomSegmentLinks, attach_function);
-  HOOK(rom_segment, RomSegmentLinks, new_label);
-  const auto codegen = Snapshot(CodegenHooks(), ResetCodegenLinks);
-  HOOK(codegen, CodegenLinks, symbol_place);
-  HOOK(codegen, CodegenLinks, is_volatile);
-  HOOK(codegen, CodegenLinks, pin_exists);
-  HOOK(codegen, CodegenLinks, temp_address);
-  HOOK(codegen, CodegenLinks, function_of_symbol);
-  HOOK(codegen, CodegenLinks, function_facts);
-  HOOK(codegen, CodegenLinks, stub_label);
-  HOOK(codegen, CodegenLinks, parameter_place);
-  HOOK(codegen, CodegenLinks, parameter_type);
-  HOOK(codegen, CodegenLinks, inline_body);
-  HOOK(codegen, CodegenLinks, parameter_symbol);
-  HOOK(codegen, CodegenLinks, parameter_by_reference);
-  HOOK(codegen, CodegenLinks, add_code_block);
-  HOOK(codegen, CodegenLinks, set_return_label);
-  HOOK(codegen, CodegenLinks, set_jump_caller);
-  HOOK(codegen, CodegenLinks, set_entry_label);
-  HOOK(codegen, CodegenLinks, pointer_targets);
-  HOOK(codegen, CodegenLinks, composite_size);
-  HOOK(codegen, CodegenLinks, label_of_uncalled_function);
-  HOOK(codegen, CodegenLinks, report_warning);
-  const auto place = Snapshot(PlaceHooks(), ResetPlaceLinks);
-  HOOK(place, PlaceLinks, read_rom_word);
-  HOOK(place, PlaceLinks, write_rom_word);
-  HOOK(place, PlaceLinks, label_address);
-  HOOK(place, PlaceLinks, symbol_location);
-  HOOK(place, PlaceLinks, const_table_range_text);
-  HOOK(place, PlaceLinks, build_memory_start);
-  const auto driver = Snapshot(DriverHooks(), ResetDriverLinks);
-  HOOK(driver, DriverLinks, declare_function_head);
-  HOOK(driver, DriverLinks, declare_function_pointer);
-  HOOK(driver, DriverLinks, commit_main_startup);
-  HOOK(driver, DriverLinks, flush_pending_initializers);
-  HOOK(driver, DriverLinks, parse_constant_expression);
-  HOOK(driver, DriverLinks, set_no_relational_mode);
-  HOOK(driver, DriverLinks, define_addressmod);
-  HOOK(driver, DriverLinks, addressmod_of_name);
-  HOOK(driver, DriverLinks, parse_expression_statement);
-  HOOK(driver, DriverLinks, parse_condition);
-  HOOK(driver, DriverLinks, parse_expression_as_type);
-  HOOK(driver, DriverLinks, is_const_expr);
-  HOOK(driver, DriverLinks, function_return_type);
-  HOOK(driver, DriverLinks, compile_asm_block);
-  HOOK(driver, DriverLinks, commit_expr);
-  HOOK(driver, DriverLinks, replace_label);
-  HOOK(driver, DriverLinks, next_staged_op_index);
-  HOOK(driver, DriverLinks, insert_ops);
-  HOOK(driver, DriverLinks, jump_table_allowed);
-  HOOK(driver, DriverLinks, rom_directive);
-  HOOK(driver, DriverLinks, set_auto_ram);
-  HOOK(driver, DriverLinks, rtos_track_function);
-  HOOK(driver, DriverLinks, gen_lcd_init);
-  HOOK(driver, DriverLinks, reset_back_end);
-  HOOK(driver, DriverLinks, open_function_record);
-  HOOK(driver, DriverLinks, close_function_record);
-  HOOK(driver, DriverLinks, record_function_metrics);
-  HOOK(driver, DriverLinks, attach_function_to_segment);
-  HOOK(driver, DriverLinks, org_segment_active);
-  HOOK(driver, DriverLinks, rom_usage);
-  HOOK(driver, DriverLinks, ram_usage);
-  HOOK(driver, DriverLinks, link_step);
-  HOOK(driver, DriverLinks, write_program_file);
-  HOOK(driver, DriverLinks, write_symbol_file);
-  HOOK(driver, DriverLinks, write_list_file);
-  HOOK(driver, DriverLinks, write_debug_file);
-  HOOK(driver, DriverLinks, write_project_file);
-  HOOK(driver, DriverLinks, write_tree_or_statistics);
-  HOOK(driver, DriverLinks, write_unit_object);
-  HOOK(driver, DriverLinks, write_unit_symbol_file);
-  HOOK(driver, DriverLinks, set_unit_object_output);
-  HOOK(driver, DriverLinks, build_kind);
-  HOOK(driver, DriverLinks, build_record_count);
-  HOOK(driver, DriverLinks, free_coff_imports);
+  std::set<std::string> unfilled, checked;
+  TABLE(FrontEndLinks, "frontend/kx_read_links.h", FrontEnd);
+  TABLE(DeviceDirectiveLinks, "frontend/kx_chips_links.h", DeviceDirective);
+  TABLE(ImageDirectiveLinks, "frontend/kx_read_image.h", ImageDirective);
+  TABLE(OtherDirectiveLinks, "frontend/kx_read_image_other.h", OtherDirective);
+  TABLE(ImportLinks, "frontend/kx_read_image_export.h", Import);
+  TABLE(UnitObjectLinks, "driver/kx_driver_units.h", UnitObject);
+  TABLE(DeclarationLinks, "frontend/kx_ids_links.h", Declaration);
+  TABLE(SymbolRecordLinks, "frontend/kx_ids_records.h", SymbolRecord);
+  TABLE(RamAllocationLinks, "frontend/kx_ids_ram.h", RamAllocation);
+  TABLE(StartupLinks, "frontend/kx_ids_init.h", Startup);
+  TABLE(InitializerLinks, "frontend/kx_ids_inits.h", Initializer);
+  TABLE(ExpressionLinks, "frontend/kx_expr_links.h", Expression);
+  TABLE(CallLinks, "frontend/kx_func_links.h", Call);
+  TABLE(GeneratorLinks, "gen/kx_gen_links.h", Generator);
+  TABLE(FunctionTableLinks, "backend/kx_prc_links.h", FunctionTable);
+  TABLE(RomSegmentLinks, "backend/kx_prc_rom.h", RomSegment);
+  TABLE(CodegenLinks, "backend/kx_cg_links.h", Codegen);
+  TABLE(PlaceLinks, "backend/kx_place_links.h", Place);
+  TABLE(DriverLinks, "driver/kx_driver_links.h", Driver);
 
   std::set<std::string> expected = kFilledLater;
   expected.insert(kDefaultServes.begin(), kDefaultServes.end());
   EXPECT_EQ(unfilled, expected);
+
+  // Every hook table of the compiler is one of those above.
+  std::set<std::string> declared;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(COMPILER_DIR)) {
+    if (file.path().extension() != ".h") continue;
+    const std::string text = ReadFile(file.path().string());
+    const std::regex table(R"(\nstruct (\w+Links) \{)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), table); it != std::sregex_iterator(); ++it)
+      declared.insert((*it)[1]);
+  }
+  EXPECT_EQ(declared, checked);
+}
+
+// The compiler's folders from the bottom up: a file includes from its own
+// folder and the ones below it, never from one above (what a part needs of
+// a part above it comes through a hook table).
+TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
+  const std::vector<std::string> layers = {"ins", "base", "gen", "frontend", "backend", "builtins", "output", "driver"};
+  const auto rank = [&](const std::string& folder) {
+    return std::find(layers.begin(), layers.end(), folder) - layers.begin();
+  };
+  std::vector<std::string> climbing;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(COMPILER_DIR)) {
+    const std::string folder = file.path().parent_path().filename().string();
+    const auto own = rank(folder);
+    if (!file.is_regular_file() || own == long(layers.size())) continue;
+    const std::string text = ReadFile(file.path().string());
+    const std::regex include(R"(#include "(\w+)/)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
+      const auto target = rank((*it)[1]);
+      if (target < long(layers.size()) && target > own)
+        climbing.push_back(folder + "/" + file.path().filename().string() + " -> " + std::string((*it)[1]));
+    }
+  }
+  EXPECT_EQ(climbing, std::vector<std::string>{});
 }
 
 }  // namespace

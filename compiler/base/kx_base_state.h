@@ -9,10 +9,6 @@
 #include <utility>
 #include <vector>
 
-namespace plat {
-class IniFile;
-}
-
 namespace lusk {
 
 // The phases of a link, by the letter the driver keeps while each runs
@@ -20,17 +16,17 @@ namespace lusk {
 // steps run in the order A B C D E F G I J K H, then the files L to Q.
 enum LinkPhase : char {
   kLinkNone = 0,
-  kLinkCallTree = 'A',         // call tree and function classes
-  kLinkLocalRam = 'B',         // globals, then each function's locals
-  kLinkOverlays = 'C',         // names placed at other variables, _RETURN_
-  kLinkImportedRam = 'D',      // RAM sections of imported objects
-  kLinkStartup = 'E',          // the start-up routine @cinit
-  kLinkDebugLog = 'F',         // function dump into the debug log
-  kLinkRomAllocation = 'G',    // ROM placement with code generation
-  kLinkImage = 'H',            // the program image
-  kLinkObjectCode = 'I',       // the two object-file steps
+  kLinkCallTree = 'A',       // call tree and function classes
+  kLinkLocalRam = 'B',       // globals, then each function's locals
+  kLinkOverlays = 'C',       // names placed at other variables, _RETURN_
+  kLinkImportedRam = 'D',    // RAM sections of imported objects
+  kLinkStartup = 'E',        // the start-up routine @cinit
+  kLinkDebugLog = 'F',       // function dump into the debug log
+  kLinkRomAllocation = 'G',  // ROM placement with code generation
+  kLinkImage = 'H',          // the program image
+  kLinkObjectCode = 'I',     // the two object-file steps
   kLinkObjectSymbols = 'J',
-  kLinkLabels = 'K',           // label addresses and ROM data words
+  kLinkLabels = 'K',  // label addresses and ROM data words
   kLinkProgramFiles = 'L',
   kLinkSymbolFile = 'M',
   kLinkListFile = 'N',
@@ -66,8 +62,5 @@ void RESET_UNIT_LIST(const std::string& first);
 bool ADD_UNIT(const std::string& file_name);
 // The "Units:" block of the symbol files (CR LF lines), empty without units.
 std::string UNITS_BLOCK_TEXT();
-// The [Units] section of the project file at `path`: the count, the linked
-// units relative to the project's folder and whether this is a link compile.
-void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path);
 
 }  // namespace lusk

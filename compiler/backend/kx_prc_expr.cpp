@@ -1,8 +1,9 @@
 // The expression parser joined to the function table: the constant tables
 // it reads and the string-literal tables it defines are routines of the
-// function table. Built with the function table's library.
-#include "backend/kx_prc.h"
+// function table.
 #include "backend/kx_prc_generated.h"
+
+#include "backend/kx_prc.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr.h"
 #include "frontend/kx_expr_links.h"
@@ -34,6 +35,8 @@ void InstallExpressionTables() {
     if (status != STATUS_NO_ERROR) throw Ecerror(status, "GOTOPTR");
     return routine;
   };
+  CallHooks().current_function = CURRENT_FUNCTION;
+  CallHooks().const_table_label = CONST_TABLE_LABEL;
   ExpressionHooks().const_table_element = CONST_TABLE_ELEMENT;
   ExpressionHooks().const_table_element_kind = CONST_TABLE_ELEMENT_KIND;
   SetTableDefinitionHook(

@@ -1,9 +1,5 @@
-#include "driver/kx_driver_state.h"
+#include "base/kx_base_state.h"
 
-#include "frontend/kx_read.h"
-#include "frontend/kx_read_diag.h"
-#include "platform/ini_file.h"
-#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace lusk {
@@ -42,16 +38,6 @@ std::string UNITS_BLOCK_TEXT() {
   std::string text = "\r\nUnits:\r\n";
   for (const std::string& unit : Driver().unit_files) text += "    " + unit + "\r\n";
   return text;
-}
-
-void WRITE_PROJECT_UNITS(plat::IniFile& ini, const std::string& path) {
-  const std::vector<std::string>& units = Driver().unit_files;
-  const std::string folder = plat::FolderOf(path);
-  // The section keeps its place in the file; only its keys are new.
-  for (const std::string& key : ini.ReadSection("Units")) ini.DeleteKey("Units", key);
-  ini.WriteInteger("Units", "Count", static_cast<long long>(units.size()));
-  for (size_t i = 0; i < units.size(); ++i) ini.WriteString("Units", std::to_string(i + 1), plat::RelativePath(units[i], folder));
-  ini.WriteBool("Units", "Link", LinkBuild());
 }
 
 }  // namespace lusk

@@ -1,4 +1,4 @@
-#include "driver/kx_driver_services.h"
+#include "base/kx_base_services.h"
 
 #include <fstream>
 #include <vector>

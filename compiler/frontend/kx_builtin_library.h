@@ -1,14 +1,16 @@
 #pragma once
 // What the compiler's front end and back end call of the built-in function
 // library (code generators of the built-ins, library routines, #use, #task
-// and the RTOS). The library installs its implementation with
-// SetBuiltinLibrary; until then the built-in frame (kx_builtins_frame.h)
-// serves, with the built-ins the groups have added to its lists.
+// and the RTOS), declared where the parser calls it. The library
+// (builtins/kx_builtins_frame.h) installs its implementation with
+// SetDefaultBuiltinLibrary; until then the defaults below serve: no
+// built-ins, and the code generators and routines raise "not available in
+// this build".
 #include <cstdint>
 #include <ostream>
 #include <string>
 
-#include "frontend/kx_read_diag_codes.h"
+#include "base/kx_base_diag.h"
 
 namespace lusk {
 
@@ -24,13 +26,16 @@ class BuiltinLibrary {
   virtual void REGISTER_STRING_BUILTINS() {}
   virtual void REGISTER_IO_BUILTINS() {}
   virtual void REGISTER_TIMER_ADC_BUILTINS() {}
-  virtual bool IS_BUILTIN(uint16_t name_id) { (void)name_id; return false; }
+  virtual bool IS_BUILTIN(uint16_t name_id) {
+    (void)name_id;
+    return false;
+  }
   // Parameter-count code and kind letters; status 9 with the number as the
   // error subject when no built-in has the name.
   virtual uint16_t BUILTIN_INFO(uint16_t name_id, std::string& kinds, uint8_t& status);
   // A name that is not registered does nothing.
-  virtual void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments,
-                            uint8_t value_used, uint8_t argument_count, uint8_t& status) {
+  virtual void CALL_BUILTIN(EXPR_RECORD& record, uint16_t name_id, const OPERAND_RECORD* arguments, uint8_t value_used,
+                            uint8_t argument_count, uint8_t& status) {
     (void)record, (void)name_id, (void)arguments, (void)value_used, (void)argument_count, (void)status;
   }
   // Lowers the newest op of the record when it is an integer MUL, DIV or
@@ -77,8 +82,14 @@ class BuiltinLibrary {
   // With an empty text only forgets that #use rtos was given.
   virtual void USE_RTOS_DIRECTIVE(const std::string& text) { (void)text; }
   virtual void TASK_DIRECTIVE(const std::string& text) { (void)text; }
-  virtual int RTOS_TASK_INDEX(uint16_t function_symbol) { (void)function_symbol; return 0; }
-  virtual uint16_t RTOS_TASK_FUNCTION(int n) { (void)n; return 0; }
+  virtual int RTOS_TASK_INDEX(uint16_t function_symbol) {
+    (void)function_symbol;
+    return 0;
+  }
+  virtual uint16_t RTOS_TASK_FUNCTION(int n) {
+    (void)n;
+    return 0;
+  }
   virtual void WRITE_TASK_SCHEDULE(std::ostream& file) { (void)file; }
   // The oscillator frequency that #use delay set (0 when none).
   virtual uint32_t OscillatorFrequency() { return 0; }
@@ -87,5 +98,8 @@ class BuiltinLibrary {
 // The library in use; never null. Passing null restores the default.
 BuiltinLibrary& Builtins();
 void SetBuiltinLibrary(BuiltinLibrary* library);
+// The library the default is: the built-in library installs itself here
+// (and as the library in use); null puts the defaults of the class back.
+void SetDefaultBuiltinLibrary(BuiltinLibrary* library);
 
 }  // namespace lusk
