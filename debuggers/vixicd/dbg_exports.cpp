@@ -16,6 +16,7 @@
 #include "icd_trace.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
+#include "tovlar_loaders.h"
 
 using namespace icd;
 
@@ -579,29 +580,48 @@ SUITE_EXPORT bool DBG_BREVAN_PRODUCTION_TEST(uint8_t* err, int32_t errCapacity) 
   return RunFrame(Frame("DBG_BREVAN_PRODUCTION_TEST", kBPT, kType4), ERR, [&] { return BrevanFixtureTest(ERR); });
 }
 
-// ---- Slot and gang programmers (no slot programmer in this build) ----
+// ---- Slot and gang programmers ----
 
-SUITE_EXPORT bool DBG_SET_SLAVE_SS(void*, int32_t) {
-  return Guarded([] {
+namespace {
+
+// The session's slot loader when it offers service S.
+template <typename S>
+S* SlotService() {
+  return dynamic_cast<S*>(GetSlotLoader());
+}
+
+}  // namespace
+
+SUITE_EXPORT bool DBG_SET_SLAVE_SS(void* settings, int32_t value) {
+  return Guarded([&] {
     Driver().burnSerialPending = true;
     LogLine("burntime from exe");
-    return false;
+    TSerialNumbers* serial = SlotService<TSerialNumbers>();
+    return serial && serial->SetSerialRecord(static_cast<const uint8_t*>(settings), value);
   });
 }
 
-SUITE_EXPORT bool DBG_GET_SLAVE_STATUS(TSlaveStatusRecord* status, int32_t*) {
+SUITE_EXPORT bool DBG_GET_SLAVE_STATUS(TSlaveStatusRecord* status, int32_t* slot) {
   return Guarded([&] {
-    if (status) {
-      std::memset(status, 0, sizeof *status);
-      status->size = sizeof *status;
+    if (!status) return false;
+    std::memset(status, 0, sizeof *status);
+    status->size = sizeof *status;
+    TGangStatus* gang = SlotService<TGangStatus>();
+    return gang && gang->GetSlaveStatus(*status, slot ? *slot : 0);
+  });
+}
+
+SUITE_EXPORT bool DBG_TEST_EX(const TTestExRequest* request, TTestExResult* result) {
+  return Guarded([&] {
+    std::string text = "The device doesn't support this test";
+    bool passed = false;
+    TGangTests* tests = SlotService<TGangTests>();
+    uint32_t test = request ? request->testNumber : 2;
+    if (tests && test <= 1) {
+      text.clear();
+      passed = test == 0 ? tests->TestLeds(text) : tests->TestPresence(text);
     }
-    return false;
-  });
-}
-
-SUITE_EXPORT bool DBG_TEST_EX(const TTestExRequest*, TTestExResult* result) {
-  return Guarded([&] {
-    if (result) WriteText(&result->resultText.length, 255, "The device doesn't support this test");
-    return false;
+    if (result) WriteText(&result->resultText.length, 255, text);
+    return passed;
   });
 }

@@ -4,6 +4,7 @@
 #include "icd_bodies.h"
 #include "icd_build.h"
 #include "icd_frame.h"
+#include "tovlar_loaders.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
@@ -27,6 +28,7 @@ void ChooseDeviceDatabase() {
 __attribute__((constructor)) void LibraryStart() {
   ChooseDeviceDatabase();
   icd::SelectBuild(icd::DRIVER_BUILD());
+  if (icd::Build().CarriesSlotLoaders()) icd::RegisterSlotLoaders();
   icd::Driver();
 }
 __attribute__((destructor)) void LibraryStop() {

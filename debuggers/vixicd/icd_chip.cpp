@@ -267,6 +267,9 @@ void TFPIC::Verify(TProgressCallback progress, bool canCancel, int start, int en
 }
 
 bool TFPIC::VerifyProgramRecord(const memdata& block, memdata& read) {
+  // A gang's slaves compare what they hold; the master reads nothing back.
+  TSlotLoader* loader = GetSlotLoader();
+  if (loader && loader->VerifiesTargets()) return loader->VerifyTargetRecord(block, read, *this);
   ReadProgramBlock(block.address, uint32_t(block.data.size()), read);
   return read.data == block.data;
 }

@@ -21,7 +21,13 @@ extern const char kTargetRunningText[];
 // detected the target, also after a failure.
 class PowerOffAtEnd {
  public:
+  // Switches it off now: a slot device checks here where a download went,
+  // and a failure of that check is the operation's.
+  void Now();
   ~PowerOffAtEnd();
+
+ private:
+  bool done_ = false;
 };
 
 // The current chip's run waits for the target.

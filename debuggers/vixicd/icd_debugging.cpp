@@ -9,6 +9,7 @@
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_getpic.h"
+#include "icd_slots.h"
 #include "icd_target.h"
 #include "icd_trace.h"
 
@@ -45,9 +46,16 @@ std::string Hex8(int64_t address) { return Format("%.8x", unsigned(address)); }
 
 }  // namespace
 
+void PowerOffAtEnd::Now() {
+  done_ = true;
+  if (TSlotLoader* loader = GetSlotLoader()) loader->PowerOffTarget();
+  else CmdProgrammingVoltageOff();
+}
+
 PowerOffAtEnd::~PowerOffAtEnd() {
+  if (done_) return;
   try {
-    CmdProgrammingVoltageOff();
+    Now();
   } catch (...) {
     // The operation's own outcome stands.
   }

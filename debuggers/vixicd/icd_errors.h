@@ -56,6 +56,7 @@ ICD_EXCEPTION(EICDDebugNotHalted, EICDDebuggerException)
 ICD_EXCEPTION(EICDDebugNotReset, EICDDebuggerException)
 ICD_EXCEPTION(EByteStructureException, EICDException)
 ICD_EXCEPTION(EBSStructEmpty, EByteStructureException)
+ICD_EXCEPTION(EGangSlaveFailed, EICDException)
 
 #undef ICD_EXCEPTION
 

@@ -1,5 +1,7 @@
 // Updating the firmware of the attached unit or of one slave of a slot or
 // gang programmer, in any state a session opening can leave the unit in.
+#include <optional>
+
 #include "dbg_api.h"
 #include "fmcicd.h"
 #include "fvixicd.h"
@@ -14,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
+#include "tovlar_boot.h"
 
 namespace icd {
 
@@ -26,16 +29,15 @@ bool IsBootloaderImage(const std::string& fileName) {
   return plat::LowerCase(plat::NameOf(fileName)) == kBootloaderImage;
 }
 
-// Sets the image's PIC18 flag from the file's last line; false when the
-// file cannot be read.
-bool MarkPic18Image(TFVixICD& chip, const std::string& fileName) {
+// Whether the file's last line names a PIC18 part; none when the file
+// cannot be read.
+std::optional<bool> Pic18Image(const std::string& fileName) {
   std::string text, error;
-  if (!plat::ReadWholeFile(fileName, text, error)) return false;
+  if (!plat::ReadWholeFile(fileName, text, error)) return std::nullopt;
   std::string trimmed = plat::Trim(text);
   size_t lastBreak = trimmed.find_last_of("\r\n");
   std::string last = lastBreak == std::string::npos ? trimmed : trimmed.substr(lastBreak + 1);
-  chip.SetPic18Image(!trimmed.empty() && plat::UpperCase(last).find("PIC18") != std::string::npos);
-  return true;
+  return !trimmed.empty() && plat::UpperCase(last).find("PIC18") != std::string::npos;
 }
 
 // Resets the unit into its bootloader: the probe must see the bootloader's
@@ -108,15 +110,22 @@ bool RecoverWithBootloaderImage(const std::string& fileName, TProgressCallback p
   return result;
 }
 
-// Loads the file into the unit's image object; "" or why it could not.
+// Loads the file into a firmware image object; "" or why it could not.
 std::string LoadFirmware(TFPIC* chip, const std::string& fileName) {
   if (!chip) return kNotSupported;
   auto* packetUnit = dynamic_cast<TFVixICD*>(chip);
-  if (packetUnit && !MarkPic18Image(*packetUnit, fileName)) return "Could not open file: " + fileName;
+  auto* slave = dynamic_cast<TicdCmdChip*>(chip);
+  if (packetUnit || slave) {
+    std::optional<bool> pic18 = Pic18Image(fileName);
+    if (!pic18) return "Could not open file: " + fileName;
+    if (packetUnit) packetUnit->SetPic18Image(*pic18);
+    if (slave) slave->SetPic18(*pic18);
+  }
   std::string caption, error;
   chip->LoadHexFile(fileName, caption, error);
   // A file without a byte of firmware would "update" nothing.
-  if (error.empty() && packetUnit && chip->programImage.empty()) error = "The file holds no firmware: " + fileName;
+  if (error.empty() && (packetUnit || slave) && chip->programImage.empty())
+    error = "The file holds no firmware: " + fileName;
   return error;
 }
 
@@ -150,12 +159,14 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
     // file leaves the session as it was.
     TFPIC* chip = GetPicInstance().GetIcdChip(Driver().icdType);
     std::string loadError = LoadFirmware(chip, fileName);
-    if (!chip || (!loader && !loadError.empty())) {
+    // A file that could not be read must not pass as an update, also not
+    // for a slot device.
+    if (!chip || !loadError.empty()) {
       err.Set(loadError);
       return false;
     }
     if (loader) {
-      loader->UpdateFirmware(dynamic_cast<TFVixICD&>(*chip), progress, bootloaderImage);
+      loader->UpdateFirmware(*chip, progress, bootloaderImage);
       return true;
     }
     EnterUnitBootloader();
@@ -181,13 +192,20 @@ bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText&
     return false;
   }
   if (!ResyncBeforeUpdate(err)) return false;
-  TFPIC* chip = GetPicInstance().GetIcdChip(Driver().icdType);
-  std::string loadError = LoadFirmware(chip, fileName);
+  std::unique_ptr<TFPIC> chip = loader->SlaveChip();
+  std::string loadError = LoadFirmware(chip.get(), fileName);
   if (!loadError.empty()) {
     err.Set(loadError);
     return false;
   }
-  loader->UpdateSlaveFirmware(request.slot, dynamic_cast<TFVixICD&>(*chip), request.progress);
+  try {
+    loader->UpdateSlaveFirmware(request.slot, *chip, request.progress);
+  } catch (const ESlaveFirmFirmwareNeedsReloading&) {
+    err.Set("");
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
   return true;
 }
 

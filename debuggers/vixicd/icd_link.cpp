@@ -249,7 +249,11 @@ void SendAndExpect(const VixPacket& command, uint8_t code, uint64_t timeoutMs, V
       last = 0xFF;
       continue;
     }
-    last = UnpackReply(reply).code;
+    UnpackedReply unpacked = UnpackReply(reply);
+    last = unpacked.code;
+    // A slot device may answer for its slaves in a reply of its own.
+    TSlotLoader* loader = last != code ? GetSlotLoader() : nullptr;
+    if (loader && loader->HandleReply(last, unpacked.payload)) return;
     if (last == 0xA0) LogLine(Format("ERROR: Expect %.2X  Got button pressed", code));
     else if (last != code) LogLine(Format("ERROR: Expect %.2X  Got %.2X", code, last));
   }

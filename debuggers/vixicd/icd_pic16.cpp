@@ -136,12 +136,16 @@ void TFPIC16::BeforeConfigWrite() {
 
 void TFPIC16::EnterProgramMode() {
   DriverState& d = Driver();
-  if (TSlotLoader* loader = GetSlotLoader()) {
+  TSlotLoader* loader = GetSlotLoader();
+  if (loader) {
     loader->PowerUpTarget();
   } else if (!d.programmerBootloaderFlag) {
     SelectProgrammingSupply(ReadUnitRevisionByte(), false);
   }
-  if (HasChipRecord()) CmdSetTargetRomAccess(Family(), chipRecord.U8(kx::chip::kProgramming), programMode);
+  if (!HasChipRecord()) return;
+  const uint8_t algorithm = chipRecord.U8(kx::chip::kProgramming);
+  if (loader) loader->SetTargetAlgorithm(Family(), algorithm, programMode);
+  else CmdSetTargetRomAccess(Family(), algorithm, programMode);
 }
 
 void TFPIC16::ExitProgramMode() {

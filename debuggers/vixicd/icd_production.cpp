@@ -270,25 +270,9 @@ int64_t CurrentFromReading(long long reading) {
 }
 
 bool TestCurrent(SelfTestArgs& args, const ErrText& err) {
-  const SelfTestProfile& profile = Profile();
-  std::unique_ptr<TComPort> fixture = OpenFixturePort(kProductionTestsSection, profile.fixturePort);
-  fixture->WriteString("C");
-  SleepPlain(profile.currentPauseMs);
-  std::string reply = ReadFixtureReply(*fixture, 1, profile.currentReplyMs, profile.pumpWhileReading);
-  if (reply.empty()) return Fail(err, "The test fixture did not respond to command \"C\"");
-  while (fixture->HasData()) reply += char(fixture->ReadByte());
-  if (profile.keepsFixturePort) KeepFixturePortNumber(kProductionTestsSection, fixture->GetPortNumber());
-  fixture.reset();
-  // The characters after the number (CR LF) are not part of the reading.
-  std::string number = reply.substr(0, reply.size() - std::min<size_t>(reply.size(), 2));
-  long long reading = 0;
-  if (!plat::ParseInteger(number, reading) || reading < -(1LL << 40) || reading > (1LL << 40))
-    return Fail(err, "The current(C=" + number + ") is not a number");
-  int64_t current = CurrentFromReading(reading);
-  args.currentMa = uint8_t(current);
-  if (current > profile.currentLimitMa)
-    return Fail(err, "The current(C=" + number + " " + std::to_string(current) + " ma) is not in range");
-  return true;
+  std::string text;
+  if (MeasureSupplyCurrent(args, Profile(), text)) return true;
+  return Fail(err, text);
 }
 
 bool RunUnitSelfTest(SelfTestArgs& args, const ErrText& err) {
@@ -314,6 +298,32 @@ bool RunUnitSelfTest(SelfTestArgs& args, const ErrText& err) {
 }
 
 }  // namespace
+
+bool MeasureSupplyCurrent(SelfTestArgs& args, const SelfTestProfile& profile, std::string& text) {
+  std::unique_ptr<TComPort> fixture = OpenFixturePort(kProductionTestsSection, profile.fixturePort);
+  fixture->WriteString("C");
+  SleepPlain(profile.currentPauseMs);
+  std::string reply = ReadFixtureReply(*fixture, 1, profile.currentReplyMs, profile.pumpWhileReading);
+  if (reply.empty()) {
+    text = "The test fixture did not respond to command \"C\"";
+    return false;
+  }
+  while (fixture->HasData()) reply += char(fixture->ReadByte());
+  if (profile.keepsFixturePort) KeepFixturePortNumber(kProductionTestsSection, fixture->GetPortNumber());
+  fixture.reset();
+  // The characters after the number (CR LF) are not part of the reading.
+  std::string number = reply.substr(0, reply.size() - std::min<size_t>(reply.size(), 2));
+  long long reading = 0;
+  if (!plat::ParseInteger(number, reading) || reading < -(1LL << 40) || reading > (1LL << 40)) {
+    text = "The current(C=" + number + ") is not a number";
+    return false;
+  }
+  int64_t current = CurrentFromReading(reading);
+  args.currentMa = uint8_t(current);
+  if (current <= profile.currentLimitMa) return true;
+  text = "The current(C=" + number + " " + std::to_string(current) + " ma) is not in range";
+  return false;
+}
 
 bool RunHardwareSelfTest(SelfTestArgs& args, const ErrText& err) {
   if (TSlotLoader* loader = TestSlotDevice()) {

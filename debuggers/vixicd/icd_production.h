@@ -77,6 +77,9 @@ struct SelfTestProfile {
 // DBG_TEST_PRODUCTION's body: one numbered test; false with the text when
 // it failed.
 bool RunHardwareSelfTest(SelfTestArgs& args, const ErrText& err);
+// Test 8: the supply current from the fixture's reading; false with the
+// text when it is out of range or the fixture did not answer.
+bool MeasureSupplyCurrent(SelfTestArgs& args, const SelfTestProfile& profile, std::string& text);
 
 // The production programmer (ICD type 4).
 bool BrevanFixtureTest(const ErrText& err);

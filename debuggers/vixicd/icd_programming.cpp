@@ -142,6 +142,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     if (!VerificationResultsInstance().ReportText().empty())
       Raise<EICDMemoryVerifyFailed>(
           "The target does not hold the file: the verification results list the differences");
+    powerOff.Now();
     return chip;
   } catch (const std::exception& e) {
     err.Set(e.what());

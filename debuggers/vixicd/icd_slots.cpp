@@ -1,7 +1,9 @@
 #include "icd_slots.h"
 
 #include "icd_build.h"
+#include "icd_chip.h"
 #include "icd_commands.h"
+#include "icd_target.h"
 #include "icd_errors.h"
 #include "icd_frame.h"
 
@@ -15,6 +17,16 @@ SlotLoaderFactory& Factory() {
 }  // namespace
 
 std::array<uint8_t, 5> TSlotLoader::ReportSignalStates() { return CmdReportSignalStates(); }
+
+std::unique_ptr<TFPIC> TSlotLoader::SlaveChip() { return nullptr; }
+
+void TSlotLoader::PowerOffTarget() { CmdProgrammingVoltageOff(); }
+
+void TSlotLoader::SetTargetAlgorithm(uint8_t family, uint8_t algorithm, uint8_t variant) {
+  CmdSetTargetRomAccess(family, algorithm, variant);
+}
+
+bool TSlotLoader::VerifyTargetRecord(const memdata&, memdata&, TFPIC&) { return false; }
 
 void SetSlotLoaderFactory(SlotLoaderFactory factory) { Factory() = std::move(factory); }
 

@@ -13,8 +13,9 @@
 
 namespace icd {
 
-class TFVixICD;
+class TFPIC;
 struct SelfTestArgs;
+struct memdata;
 
 class TSlotLoader {
  public:
@@ -35,16 +36,27 @@ class TSlotLoader {
   // reach the signal lines and the programming power through the loader.
   virtual bool RunProductionTest(SelfTestArgs&, std::string& /*errorText*/, bool& /*passed*/) { return false; }
   virtual std::array<uint8_t, 5> ReportSignalStates();
-  virtual void PowerOffTarget() {}
-  // Writes firmware held by `chip` into the slot device, or into one slave.
-  virtual void UpdateFirmware(TFVixICD& chip, TProgressCallback progress, bool bootloaderImage) = 0;
-  virtual void UpdateSlaveFirmware(uint8_t slot, TFVixICD& chip, TProgressCallback progress) = 0;
+  // Writes firmware held by `chip` into the slot device, or into the slaves
+  // of the mask `slaves`; the slaves' image object comes from SlaveChip.
+  virtual void UpdateFirmware(TFPIC& chip, TProgressCallback progress, bool bootloaderImage) = 0;
+  virtual void UpdateSlaveFirmware(uint8_t slaves, TFPIC& chip, TProgressCallback progress) = 0;
+  virtual std::unique_ptr<TFPIC> SlaveChip();
   // The programming steps a slot programmer takes over: powering the
-  // target for programming mode, preparing its memory slot before a
-  // download and burning the serial numbers after it. Nothing by default.
+  // target for programming mode and off again, the target's algorithm,
+  // preparing its memory slot before a download and burning the serial
+  // numbers after it. The plain commands by default.
   virtual void PowerUpTarget() {}
+  virtual void PowerOffTarget();
+  virtual void SetTargetAlgorithm(uint8_t family, uint8_t algorithm, uint8_t variant);
   virtual void InitMemSlot() {}
   virtual void BurnSerialNumbers() {}
+  // A reply the link's exchange offers the slot device before it checks
+  // the code; true when the device took it as the answer.
+  virtual bool HandleReply(uint8_t /*code*/, const std::string& /*payload*/) { return false; }
+  // Whether the slot device verifies the target's program memory itself
+  // (the gang's slaves compare what they hold), and that verification.
+  virtual bool VerifiesTargets() { return false; }
+  virtual bool VerifyTargetRecord(const memdata& expected, memdata& read, TFPIC& chip);
 };
 
 using SlotLoaderFactory = std::function<std::unique_ptr<TSlotLoader>(uint8_t icdType)>;

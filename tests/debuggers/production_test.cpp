@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "pty_peer.h"
 #include "temp_dir.h"
+#include "tovlar_loaders.h"
 
 namespace dbgtest {
 namespace {
@@ -490,6 +491,53 @@ TEST_F(ProductionTest, PinTestWithoutItsFixture) {
   EXPECT_FALSE(DBG_BREVAN_PRODUCTION_TEST(err.bytes, err.capacity));
   EXPECT_EQ(err.Text().rfind("Could not set up COMM port: ", 0), 0u) << err.Text();
   EXPECT_EQ(fixture->Received(), "");
+}
+
+// ---- the gang programmer ----
+
+// The slave the memory-slot record names gives the revision and the
+// version; the fixture tests run through the gang's loader.
+TEST_F(ProductionTest, TheGangProgrammersFixtureTests) {
+  icd::RegisterSlotLoaders();
+  UnitSettings settings;
+  settings.personality = Personality::GangProgrammer;
+  settings.slaves.resize(2);
+  settings.slaves[1].revision = 0x60;
+  auto unit = Start(settings, icd::kGangProgrammer);
+  icd::GetSlotLoader()->StartSlotFirmware(7000);
+  uint8_t record[40] = {};
+  record[5] = 1;  // the default slot, slave 1
+  Err err;
+  ASSERT_TRUE(DBG_SET_SLOT(reinterpret_cast<intptr_t>(record), err.bytes, err.capacity)) << err.Text();
+
+  Outcome o = SelfTest(1, 0x20);
+  EXPECT_TRUE(o.passed) << o.err;
+  EXPECT_EQ(o.version, "1.1");
+  o = SelfTest(5, 0x20);
+  EXPECT_TRUE(o.passed) << o.err;
+  EXPECT_EQ(fixture->Received(), std::string(4, char(0x60))) << "the slave's revision, not the caller's";
+  EXPECT_EQ(o.vdd, 191);
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  EXPECT_TRUE(SelfTest(6, 0, 95).passed);
+  o = SelfTest(6, 0, 96);
+  EXPECT_FALSE(o.passed);
+  EXPECT_EQ(o.err, "Analog input 0 (96) was not in range");
+  fixture->script.currentReading = "241";
+  o = SelfTest(8);
+  EXPECT_FALSE(o.passed);
+  EXPECT_EQ(o.err, "The current(C=241 145 ma) is not in range");
+  fixture->script.currentReading = "242";
+  EXPECT_TRUE(SelfTest(8).passed);
+  EXPECT_TRUE(SelfTest(9).passed) << "other tests pass";
+  // A fixture answering short: the receive log is in the text.
+  fixture->script.answer = FixtureScript::Answer::Short;
+  o = SelfTest(5);
+  EXPECT_FALSE(o.passed);
+  EXPECT_EQ(o.err,
+            "The test fixture provided an incorrect response: *UUU for test #0 the response should have been *UUUP "
+            "rev96 Data RCV = 0:*UUU\r\n   ");
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  icd::SetSlotLoaderFactory(nullptr);
 }
 
 }  // namespace

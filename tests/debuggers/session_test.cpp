@@ -342,8 +342,8 @@ class FakeSlotLoader : public icd::TSlotLoader {
     text = "slot chosen";
     return true;
   }
-  void UpdateFirmware(icd::TFVixICD&, TProgressCallback, bool) override {}
-  void UpdateSlaveFirmware(uint8_t, icd::TFVixICD&, TProgressCallback) override {}
+  void UpdateFirmware(icd::TFPIC&, TProgressCallback, bool) override {}
+  void UpdateSlaveFirmware(uint8_t, icd::TFPIC&, TProgressCallback) override {}
 };
 
 class SlotTest : public SessionTest {

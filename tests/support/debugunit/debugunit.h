@@ -57,6 +57,7 @@ enum class Fault {
   WrongEcho,            // the next target read echoes its address with the middle byte plus one
   TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
   ShortReply,           // the older unit's next `count` replies are one byte
+  ShortStatus,          // the next status frame of a slot or gang programmer lacks its last byte
 };
 
 // A fault's name on vixsim's command line and in test tables.
@@ -137,6 +138,26 @@ struct UnitSettings {
     uint8_t status;
   };
   std::vector<ButtonPress> buttonPresses;
+  // The gang programmer's slaves (slot_unit.cpp), each with the failures it
+  // is scripted to have; the status frame claims `claimedSlaves` of them
+  // when that is not -1.
+  struct Slave {
+    bool answers = true;        // its status entry's byte 0 is not 255
+    uint8_t revision = 0;       // its status entry's byte 0 when it answers
+    bool firmwareValid = true;  // its firmware version bytes are not 255
+    bool noAck = false;         // does not acknowledge programming power
+    bool powerFails = false;    // power on and off report it failed
+    bool writeFails = false;
+    bool verifyFails = false;
+    bool chipFails = false;     // the target-chip description fails
+  };
+  std::vector<Slave> slaves;
+  int claimedSlaves = -1;
+  // The mask the gang reports after power on; -1: the slaves that worked.
+  int powerOnMask = -1;
+  // The slot bits the slot programmer reports after power off in a memory
+  // slot; -1: the selected slot's.
+  int slotBitsAfterPowerOff = -1;
 };
 
 // What the unit saw and did.
@@ -166,6 +187,12 @@ struct Record {
   int naksReceived = 0;
   int resends = 0;
   bool vppOn = false;
+  // The slot and gang programmers: the slot mode and argument of the last
+  // slot selection, the gang's lamp per slave (0 off, 1, 2) and the serial
+  // number requests (sub-code 0x90 payloads).
+  uint8_t slotMode = 1, slotArgument = 0;
+  std::vector<uint8_t> slaveLeds;
+  std::vector<Bytes> serialBurns;
   bool resetHeld = false;  // the target's reset as 0x50 and 0x51 left it
   // The signal-state packet of the last 0x14 (port A, B, C directions and
   // data), the production programmer's settings as its commands left them.
@@ -227,6 +254,12 @@ class Unit {
   // The chip on the unit's target socket.
   void AttachTarget(std::unique_ptr<Target> target) { target_ = std::move(target); }
   Target* GetTarget() { return target_.get(); }
+  // The slot programmer's memory slots (1 to 4) and the gang's slaves (0 to
+  // 31) each hold a target of their own.
+  void AttachSlotTarget(int slot, std::unique_ptr<Target> target);
+  Target* SlotTarget(int slot);
+  // A gang slave's firmware memory, by byte address.
+  std::vector<uint8_t>& SlaveRom(int slave);
   uint8_t AccessMode() const { return accessMode_; }
 
  private:
@@ -259,6 +292,16 @@ class Unit {
   bool ExecuteRom(uint8_t code, const Bytes& payload);
   // The signal lines and the production programmer (programmer_unit.cpp).
   bool ExecuteProgrammer(uint8_t code, const Bytes& payload);
+  // The slot and gang programmers (slot_unit.cpp).
+  bool IsSlotDevice() const;
+  bool StartsInBootloader() const;
+  uint8_t AckFor(uint8_t code, const Bytes& payload) const;
+  bool ExecuteSlotDevice(uint8_t code, const Bytes& payload);
+  void ExecuteSubCommand(const Bytes& payload);
+  bool ExecuteOnSlaves(uint8_t code, const Bytes& payload);
+  Bytes StatusPayload();
+  uint8_t SelectedSlaves() const;
+  uint8_t SlaveBit(size_t slave) const { return slave < 8 ? uint8_t(1u << slave) : 0; }
   void ReplySignals();
   uint64_t NextButtonPressUs() const;
   void SendButtonPresses();
@@ -311,6 +354,9 @@ class Unit {
   size_t nextStream_ = 0;          // the next of settings_.userStream
   bool stopUnacked_ = false;       // a stop report waits for the host's acknowledgement
   uint64_t createdUs_ = 0;
+  std::map<int, std::unique_ptr<Target>> slotTargets_;
+  std::map<int, std::vector<uint8_t>> slaveRoms_;
+  int muted_ = 0;  // replies are swallowed while the gang runs a command on each slave
   size_t buttonPressesSent_ = 0;
   Bytes olderLine_;               // a text command being received
   bool olderDataWriting_ = false;

@@ -48,7 +48,8 @@ const char kHelp[] =
     "  --fault NAME[:N]     any other fault by name: lose-host-bytes, lose-unit-bytes,\n"
     "                       wrong-code, bad-command, garbage, unsolicited, nak,\n"
     "                       withhold-ack, short-rom-read, rom-write-lost, wrong-echo,\n"
-    "                       target-write-lost, short-reply (the older unit), silence\n"
+    "                       target-write-lost, short-reply (the older unit), silence,\n"
+    "                       short-status (slot and gang programmers)\n"
     "\n"
     "vixsim only:\n"
     "  --link PATH          a symbolic link to the pseudo-terminal (for a COM table)\n"
@@ -80,7 +81,7 @@ long Number(const std::string& option, const std::string& text, int base = 0) {
 }
 
 Fault FaultByName(const std::string& name) {
-  for (int f = int(Fault::None) + 1; f <= int(Fault::ShortReply); ++f)
+  for (int f = int(Fault::None) + 1; f <= int(Fault::ShortStatus); ++f)
     if (name == FaultName(Fault(f))) return Fault(f);
   throw std::invalid_argument("--fault: unknown fault: " + name);
 }

@@ -27,8 +27,7 @@ Unit::Unit(UnitSettings settings) : settings_(settings), eeprom_(256, 0xFF), rom
   eeprom_[0] = settings_.hardwareRevision;
   nowUs_ = createdUs_ = NowUs();
   listening_ = true;
-  firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
-                     settings_.personality != Personality::ProgrammerBootloader;
+  firmwareRunning_ = !StartsInBootloader();
 }
 
 Unit::~Unit() = default;
@@ -131,8 +130,7 @@ void Unit::SetDtr(bool on) {
   reloading_ = false;
   olderLine_.clear();
   olderDataWriting_ = olderIcdWriting_ = false;
-  firmwareRunning_ = settings_.personality != Personality::IcdBootloader &&
-                     settings_.personality != Personality::ProgrammerBootloader;
+  firmwareRunning_ = !StartsInBootloader();
   helloAtUs_ = nowUs_ + settings_.helloDelayMs * 1000ull;
 }
 
@@ -208,6 +206,7 @@ const char* FaultName(Fault fault) {
     case Fault::WrongEcho: return "wrong-echo";
     case Fault::TargetWriteLost: return "target-write-lost";
     case Fault::ShortReply: return "short-reply";
+    case Fault::ShortStatus: return "short-status";
   }
   return "?";
 }
@@ -372,7 +371,7 @@ void Unit::FrameComplete() {
     return;
   }
   if (TakeFault(Fault::UnsolicitedPacket)) EmitFrame(0xA0, Bytes(1, '\0'));
-  Emit(Bytes(1, char(kAck)));
+  Emit(Bytes(1, char(AckFor(code, payload))));
   record_.commands.push_back({code, payload, nowUs_ / 1000});
   if (TakeFault(Fault::NoReply)) return;
   auto busy = settings_.busyMs.find(code);
@@ -399,6 +398,7 @@ void Unit::EmitFrame(uint8_t code, const Bytes& payload) {
 }
 
 void Unit::Reply(uint8_t code, const Bytes& payload) {
+  if (muted_) return;
   if (Armed(Fault::Garbage)) {
     Bytes garbage(size_t(std::max(armed_[Fault::Garbage], 1)), char(0x55));
     armed_.erase(Fault::Garbage);

@@ -72,6 +72,7 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
   const UnitSettings& s = settings_;
   bool programmer = IsProgrammer(s.personality);
   uint8_t versionCode = programmer ? 0xA1 : 0x90;
+  if (ExecuteSlotDevice(code, p)) return;
   if (code == 0xB0) {  // start the firmware
     if (firmwareRunning_ || !s.bootloaderHasFirmware) return;
     firmwareRunning_ = true;
@@ -148,7 +149,9 @@ void Unit::Execute(uint8_t code, const Bytes& p) {
 // through the reload commands of the running firmware: 3-byte addresses in
 // the bootloader, 2-byte ones while the firmware reloads itself.
 bool Unit::ExecuteRom(uint8_t code, const Bytes& p) {
-  size_t addressBytes = firmwareRunning_ || reloading_ ? 2 : 3;
+  // The slot and gang programmers' boot loader takes the firmware as a
+  // running unit's reload does.
+  size_t addressBytes = firmwareRunning_ || reloading_ || IsSlotDevice() ? 2 : 3;
   size_t unit = settings_.pic18Rom ? 1 : 2;
   auto at = [&](size_t bytes) { return size_t(Address(p, bytes)) * unit; };
   switch (code) {
