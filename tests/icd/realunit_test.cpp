@@ -270,4 +270,29 @@ TEST_F(RealUnit, ABatchDownloadLeavesTheTargetRunning) {
             windows.log.end());
 }
 
+// Fast mode with the low-voltage warning on: the driver's supply reading
+// decides. 3.93 V warns, and a No leaves the target unprogrammed; 5.0 V
+// downloads without a word.
+TEST_F(RealUnit, ALowSupplyWarnsBeforeTheDownload) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  unit->Settings().vddReading = 150;  // 3.93 V
+  ASSERT_TRUE(window.Connect(true));
+  state.SetLowVoltageWarning(true);
+  state.SetProgramMode(false);
+  const std::string hex = dir.Write("work/blink.hex", Assemble() + ";PIC16F877A\r\n");
+  windows.voltageYes = false;
+  EXPECT_FALSE(window.DownloadFile(hex));
+  ASSERT_EQ(windows.log.size(), 1u) << ::testing::PrintToString(windows.log);
+  EXPECT_EQ(windows.log[0].rfind("voltage: ICD Warning: ", 0), 0u) << windows.log[0];
+  EXPECT_FALSE(Holds(unit, Records(Assemble(), "plain.hex")));
+
+  unit->Settings().vddReading = 191;  // 5.0 V
+  windows.log.clear();
+  EXPECT_TRUE(window.DownloadFile(hex));
+  EXPECT_TRUE(std::none_of(windows.log.begin(), windows.log.end(),
+                           [](const std::string& line) { return line.rfind("voltage: ", 0) == 0; }))
+      << ::testing::PrintToString(windows.log);
+  EXPECT_TRUE(Holds(unit, Records(Assemble(), "plain.hex")));
+}
+
 }  // namespace
