@@ -14,6 +14,9 @@
 #include "controlwnd.h"
 #include "debugunit.h"
 #include "driverbinding.h"
+#include "fwarchiveaccess.h"
+#include "fwselection.h"
+#include "fwupdate.h"
 #include "hexcommentinfo.h"
 #include "icd_fixture.h"
 #include "icdmessages.h"
@@ -23,6 +26,7 @@
 #include "options.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "progressview.h"
 #include "run_tool.h"
 #include "targetstate.h"
 
@@ -207,7 +211,6 @@ TEST_F(RealUnit, ATwelveBitProgramIsAssignedItsPart) {
   EXPECT_TRUE(Holds(unit, Records(testsupport::ReadFile(dir / "work/count.hex"), "plain.hex")));
 }
 
-
 // The target test finds the part; "Run Program" releases the target's reset
 // and holds it again.
 TEST_F(RealUnit, TheTargetTestAndRunProgramReachTheTarget) {
@@ -234,16 +237,15 @@ TEST_F(RealUnit, TheIdFieldIsProgrammedWithTheFile) {
     std::string burnTime, rom, eeprom, next;
   };
   const Case cases[] = {
-      {"2000,2003 BINARY NEXT=\"100\"", "  org 0x2000\n  retlw 0x64\n  retlw 0\n  retlw 0\n  retlw 0\n",
-       "0x11, 0x22", "101"},
+      {"2000,2003 BINARY NEXT=\"100\"", "  org 0x2000\n  retlw 0x64\n  retlw 0\n  retlw 0\n  retlw 0\n", "0x11, 0x22",
+       "101"},
       {"002,005 STRING EEPROM NEXT=\"1234\"", "", "0x11, 0x22, \"1234\"", "1235"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.burnTime);
     auto unit = Attach({"--part", "PIC16F877A"});
     ASSERT_TRUE(window.Connect(true));
-    const std::string hex =
-        dir.Write("work/id.hex", Assemble() + ";BURNTIME " + c.burnTime + "\r\n;PIC16F877A\r\n");
+    const std::string hex = dir.Write("work/id.hex", Assemble() + ";BURNTIME " + c.burnTime + "\r\n;PIC16F877A\r\n");
     EXPECT_TRUE(window.DownloadFile(hex)) << ::testing::PrintToString(windows.log);
     EXPECT_TRUE(Holds(unit, Records(Assemble(c.rom, c.eeprom), "expected.hex")));
     EXPECT_EQ(NextValue(hex), c.next);
@@ -289,10 +291,65 @@ TEST_F(RealUnit, ALowSupplyWarnsBeforeTheDownload) {
   unit->Settings().vddReading = 191;  // 5.0 V
   windows.log.clear();
   EXPECT_TRUE(window.DownloadFile(hex));
-  EXPECT_TRUE(std::none_of(windows.log.begin(), windows.log.end(),
-                           [](const std::string& line) { return line.rfind("voltage: ", 0) == 0; }))
-      << ::testing::PrintToString(windows.log);
+  EXPECT_TRUE(std::none_of(windows.log.begin(), windows.log.end(), [](const std::string& line) {
+    return line.rfind("voltage: ", 0) == 0;
+  })) << ::testing::PrintToString(windows.log);
   EXPECT_TRUE(Holds(unit, Records(Assemble(), "plain.hex")));
+}
+
+// The interactive update: the member chosen from a ".fw" archive in the
+// firmware folder is what the unit's ROM holds afterwards (srec_cmp over
+// the whole firmware area, erased bytes included); a No leaves the ROM
+// alone; no temporary file is left.
+TEST_F(RealUnit, TheInteractiveUpdateStoresTheChosenMember) {
+  auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
+  dir.MakeDir("tmp");
+  dir.MakeDir("src");
+  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  std::string data(0x300, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 256);
+  dir.Write("data.bin", data);
+  ASSERT_EQ(
+      testsupport::RunCaptured(
+          {"srec_cat", dir / "data.bin", "-binary", "-o", dir / "records.hex", "-intel", "-obs=16"}, dir / "srec.txt"),
+      0);
+  dir.Write("src/new.hex", ";$\n;FIRMWARE_MAJOR=0x03\n;FIRMWARE_MINOR=0x01\n;FIRMWARE_TYPES=60,61\n;TARGET_TYPES=1\n" +
+                               testsupport::ReadFile(dir / "records.hex"));
+  const std::string archive = kx::GetCaldraDir() + "pack.fw";
+  ASSERT_EQ(testsupport::RunCaptured({"tar", "--format=ustar", "-cf", archive, "-C", dir / "src", "new.hex"},
+                                     dir / "tar.txt"),
+            0);
+  ASSERT_TRUE(window.Connect(true));
+  windows.onFirmwareSelection = [](icd::TFirmwareSelection& s) {
+    s.ClickLatest(0);
+    return s.Ok();
+  };
+  icd::TFirmwareUpdate update{icd::Drivers(), window, state};
+  const std::vector<uint8_t> before = unit->Rom();
+  dialogs.Button(2);  // No
+  update.Interactive();
+  EXPECT_EQ(unit->Rom(), before);
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_EQ(dialogs.log.back(), "ICD: Are you sure you want to update your firmware to: " + archive + "?");
+
+  dialogs.Button(3);  // Yes
+  update.Interactive();
+  EXPECT_FALSE(icd::ProgressView().Visible());
+  EXPECT_TRUE(window.Enabled(icd::Control::downloadtotarget)) << ::testing::PrintToString(dialogs.log);
+  const std::string rom = dir / "rom.bin";
+  {
+    std::ofstream out(rom, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(unit->Rom().data()), 0x4000);
+  }
+  const std::string member = Records(testsupport::ReadFile(dir / "src/new.hex"), "member.hex");
+  EXPECT_EQ(
+      testsupport::RunCaptured(
+          {"srec_cmp", member, "-intel", "-fill", "0xFF", "0", "0x4000", rom, "-binary", "-verbose"}, dir / "cmp.txt"),
+      0)
+      << testsupport::ReadFile(dir / "cmp.txt") << ::testing::PrintToString(dialogs.log);
+  fw::ArchiveAccess().DeleteTempFiles();
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+  unsetenv("TMPDIR");
 }
 
 }  // namespace
