@@ -399,7 +399,8 @@ TEST_F(SlotLibrary, ADownloadIntoAMemorySlotReachesThatSlotsTarget) {
   const std::string file = Assemble(kSlotProgram);
   ASSERT_TRUE(Download(file)) << Text(err);
   EXPECT_TRUE(Holds(*unit->SlotTarget(2), file));
-  for (int other : {1, 3, 4}) EXPECT_TRUE(unit->SlotTarget(other)->Memory().empty()) << "slot " << other << " is untouched";
+  for (int other : {1, 3, 4})
+    EXPECT_TRUE(unit->SlotTarget(other)->Memory().empty()) << "slot " << other << " is untouched";
 }
 
 TEST_F(SlotLibrary, AGangDownloadGivesEachSlaveItsStatus) {
