@@ -297,24 +297,48 @@ TEST_F(RealUnit, ALowSupplyWarnsBeforeTheDownload) {
   EXPECT_TRUE(Holds(unit, Records(Assemble(), "plain.hex")));
 }
 
+// A firmware image for the Mirelo40 units (kinds 60 and 61), version 3.`minor`:
+// header lines, then srec_cat's records of 0x300 bytes counting from `seed`.
+// Returns the records alone, for srecord.
+std::string WriteFirmware(const testsupport::TempDir& dir, const std::string& path, const std::string& minor,
+                          int seed) {
+  std::string data(0x300, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(seed + i * 7 + i / 256);
+  dir.Write("data.bin", data);
+  EXPECT_EQ(
+      testsupport::RunCaptured(
+          {"srec_cat", dir / "data.bin", "-binary", "-o", dir / "records.hex", "-intel", "-obs=16"}, dir / "srec.txt"),
+      0);
+  const std::string records = testsupport::ReadFile(dir / "records.hex");
+  dir.Write(path, ";$\n;FIRMWARE_MAJOR=0x03\n;FIRMWARE_MINOR=" + minor + "\n;FIRMWARE_TYPES=60,61\n;TARGET_TYPES=1\n" +
+                      records);
+  return dir.Write("expected-" + std::to_string(seed) + ".hex", records);
+}
+
+// srec_cmp: the unit's firmware area holds `records` and is erased elsewhere.
+::testing::AssertionResult RomHolds(const testsupport::TempDir& dir, debugunit::Unit& unit,
+                                    const std::string& records) {
+  const std::string rom = dir / "rom.bin";
+  {
+    std::ofstream out(rom, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(unit.Rom().data()), 0x4000);
+  }
+  if (testsupport::RunCaptured(
+          {"srec_cmp", records, "-intel", "-fill", "0xFF", "0", "0x4000", rom, "-binary", "-verbose"},
+          dir / "cmp.txt") == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << testsupport::ReadFile(dir / "cmp.txt");
+}
+
 // The interactive update: the member chosen from a ".fw" archive in the
-// firmware folder is what the unit's ROM holds afterwards (srec_cmp over
-// the whole firmware area, erased bytes included); a No leaves the ROM
-// alone; no temporary file is left.
+// firmware folder is what the unit's ROM holds afterwards; a No leaves the
+// ROM alone; no temporary file is left.
 TEST_F(RealUnit, TheInteractiveUpdateStoresTheChosenMember) {
   auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
   dir.MakeDir("tmp");
   dir.MakeDir("src");
   setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-  std::string data(0x300, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 256);
-  dir.Write("data.bin", data);
-  ASSERT_EQ(
-      testsupport::RunCaptured(
-          {"srec_cat", dir / "data.bin", "-binary", "-o", dir / "records.hex", "-intel", "-obs=16"}, dir / "srec.txt"),
-      0);
-  dir.Write("src/new.hex", ";$\n;FIRMWARE_MAJOR=0x03\n;FIRMWARE_MINOR=0x01\n;FIRMWARE_TYPES=60,61\n;TARGET_TYPES=1\n" +
-                               testsupport::ReadFile(dir / "records.hex"));
+  const std::string member = WriteFirmware(dir, "src/new.hex", "0x01", 1);
   const std::string archive = kx::GetCaldraDir() + "pack.fw";
   ASSERT_EQ(testsupport::RunCaptured({"tar", "--format=ustar", "-cf", archive, "-C", dir / "src", "new.hex"},
                                      dir / "tar.txt"),
@@ -336,20 +360,33 @@ TEST_F(RealUnit, TheInteractiveUpdateStoresTheChosenMember) {
   update.Interactive();
   EXPECT_FALSE(icd::ProgressView().Visible());
   EXPECT_TRUE(window.Enabled(icd::Control::downloadtotarget)) << ::testing::PrintToString(dialogs.log);
-  const std::string rom = dir / "rom.bin";
-  {
-    std::ofstream out(rom, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(unit->Rom().data()), 0x4000);
-  }
-  const std::string member = Records(testsupport::ReadFile(dir / "src/new.hex"), "member.hex");
-  EXPECT_EQ(
-      testsupport::RunCaptured(
-          {"srec_cmp", member, "-intel", "-fill", "0xFF", "0", "0x4000", rom, "-binary", "-verbose"}, dir / "cmp.txt"),
-      0)
-      << testsupport::ReadFile(dir / "cmp.txt") << ::testing::PrintToString(dialogs.log);
+  EXPECT_TRUE(RomHolds(dir, *unit, member)) << ::testing::PrintToString(dialogs.log);
   fw::ArchiveAccess().DeleteTempFiles();
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
   unsetenv("TMPDIR");
+}
+
+// "+F +U +L" as the start-up runs it: the newest image of the folder is
+// stored and the run ends with 0; a unit whose ROM writes do not stick
+// ends it with 1 and the driver's text in the error file.
+TEST_F(RealUnit, TheBatchUpdateStoresTheNewestImage) {
+  WriteFirmware(dir, "suite/old.hex", "0x01", 1);
+  const std::string newest = WriteFirmware(dir, "suite/new.hex", "0x02", 2);
+  const std::vector<std::string> arguments = {"+F", "+U", "+L"};
+  for (bool sticks : {true, false}) {
+    SCOPED_TRACE(sticks);
+    auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
+    if (!sticks) unit->Arm(debugunit::Fault::WriteNotStick);
+    icd::TStartupOptions options = icd::ParseCommandLine(arguments);
+    icd::TIcdProgram program(icd::Drivers(), state, options);
+    state.ClearListeners();
+    EXPECT_EQ(icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run(), sticks ? 0 : 1)
+        << ErrorText();
+    EXPECT_EQ(RomHolds(dir, *unit, newest), sticks);
+    EXPECT_EQ(ErrorText().empty(), sticks) << ErrorText();
+    icd::Drivers().FreeDriverLibraries();
+    bench->Reset();
+  }
 }
 
 }  // namespace
