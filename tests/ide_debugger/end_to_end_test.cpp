@@ -20,6 +20,7 @@
 #include "platform/dynlib.h"
 #include "run_fixture.h"
 #include "run_tool.h"
+#include "breakpoints.h"
 #include "sfr_table.h"
 
 namespace {
@@ -88,6 +89,19 @@ class EndToEnd : public dbgtest::RunFixture {
     bench->Attach(unit);
   }
   debugunit::Target& Chip() { return *unit->GetTarget(); }
+  // The unit's commands with `code` so far (0x54 runs the target).
+  size_t Commands(uint8_t code) {
+    size_t n = 0;
+    for (const auto& command : unit->GetRecord().commands) n += command.code == code;
+    return n;
+  }
+  // The list file's text at a line (1 the first).
+  std::string ListLine(int line) {
+    std::istringstream in(testsupport::ReadFile(run->ListFileName()));
+    std::string text;
+    for (int i = 0; i < line && std::getline(in, text);) ++i;
+    return text;
+  }
 
   void Enable() {
     session->EnableDebugger();
@@ -225,6 +239,130 @@ TEST_F(EndToEnd, DownloadFaults) {
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: Could not write to target ROM: No response from the device."});
   EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
   session->StopDebugger(true, nullptr);
+}
+
+// A breakpoint on a C line is set where gpvo's line table puts the line;
+// the run stops there with gpsim's PC and W, the line marked in the source
+// and the list file, the RAM window and the SFR rows holding the chip's
+// registers and gpsim's. Step enters the called function, Step Over runs
+// the call in one go, Run to Cursor stops at the cursor's line.
+TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
+  Compile(4, kPortProgram);
+  const uint32_t bumpBody = GpvoAddress(kBumpBody), call = GpvoAddress(kCallLine), after = GpvoAddress(kAfterCall),
+                 loop = GpvoAddress(kLoopLine);
+  for (int format : {3, 4}) {
+    SCOPED_TRACE(format);
+    Socket("PIC12F508");
+    Compile(format, kPortProgram);
+    Enable();
+    dbg::TBreakpoints breaks(*session, documents);
+    ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kCallLine), 0) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(uint32_t(breaks.GetBreakpoint(0).Address), call);
+    documents.open[Source(0)] = -1;
+    documents.open[run->ListFileName()] = -1;
+    documents.active = Source(0);
+    run->RunTarget();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(uint32_t(session->pc), call);
+    EXPECT_EQ(session->currentLine, kCallLine);
+    EXPECT_EQ(documents.open[Source(0)], kCallLine);
+    EXPECT_EQ(ListLine(documents.open[run->ListFileName()]).substr(0, 5), [&] {
+      char text[8];
+      std::snprintf(text, sizeof text, "%04X:", call);
+      return std::string(text);
+    }());
+
+    const pic12::RunResult gpsim = Gpsim(call);
+    ASSERT_TRUE(gpsim.ok) << gpsim.error;
+    ASSERT_TRUE(gpsim.reachedStop);
+    EXPECT_EQ(uint32_t(session->pc), gpsim.pc);
+    EXPECT_EQ(session->w, gpsim.w);
+    ExpectRamImageIsTheChips();
+    EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), uint8_t(call)) << "PCL";
+    // The program's variables (from 7 on, the executive's W cell aside).
+    const int wCell = debugunit::FindDebugInterface("PIC12F508")->wCell;
+    for (int a = 7; a < 0x20; ++a) {
+      if (a == wCell) continue;
+      EXPECT_EQ(session->Ram().Byte(a, dbg::TRamImage::kImage), gpsim.ram[size_t(a)]) << a;
+    }
+
+    dbg::TSfrTable sfr(*session);
+    sfr.ActivateSession();
+    sfr.ReadSfrValues(true);
+    ASSERT_GT(sfr.Count(), 4);
+    for (int row = 0; row < sfr.Count(); ++row) {
+      const uint16_t a = sfr.Address(row);
+      SCOPED_TRACE(sfr.RegisterName(a));
+      if (a == 0 || a == 2) continue;  // INDF, PCL
+      EXPECT_EQ(sfr.Value(row), Chip().ReadRam(a));
+      // gpsim's STATUS after the reset differs in TO and PD; TMR0 counts
+      // its clock, and its port reads the pins.
+      if (a == 3) {
+        EXPECT_EQ(sfr.Value(row) & 0x67, gpsim.ram[a] & 0x67);
+      } else if (a == 4) {
+        EXPECT_EQ(sfr.Value(row) & 0x1F, gpsim.ram[a] & 0x1F);
+      }
+    }
+    EXPECT_EQ(sfr.Value(6) & 0x37, 0x15) << "the port the program wrote";
+
+    // Step into the called function, out again with one run.
+    run->StepInto();
+    EXPECT_EQ(uint32_t(session->pc), bumpBody);
+    EXPECT_EQ(session->currentLine, kBumpBody);
+    documents.cursorLine = kCallLine;
+    run->RunToCursor();
+    EXPECT_EQ(uint32_t(session->pc), call);
+    const size_t runs = Commands(0x54);
+    run->StepOver();
+    EXPECT_EQ(uint32_t(session->pc), after);
+    EXPECT_EQ(session->currentLine, kAfterCall);
+    EXPECT_EQ(Commands(0x54) - runs, 1u) << "one run to the function's end, not a step per instruction";
+    EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted));
+
+    // Reset when halted: the chip and the session at 0; the for loop's line
+    // is reached again.
+    breaks.FreeBreakpointItems();
+    run->ResetOrRestart();
+    EXPECT_EQ(session->pc, 0);
+    EXPECT_EQ(Chip().Pc(), 0u);
+    documents.cursorLine = kLoopLine;
+    run->RunToCursor();
+    EXPECT_EQ(uint32_t(session->pc), loop);
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// Calls `action` from the pump's `count`-th round.
+void AfterPumps(int count, std::function<void()> action) {
+  QTimer::singleShot(0, [count, action] {
+    if (count <= 1) action();
+    else AfterPumps(count - 1, action);
+  });
+}
+
+// A run the program never ends: Halt from inside the blocked run stops it
+// where the chip stands; Disable from inside it ends the session.
+TEST_F(EndToEnd, HaltAndDisableEndAnEndlessRun) {
+  int argc = 1;
+  char name[] = "ide_debugger_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);  // the driver's pump runs its events
+  Compile(3, kEndless);
+  Enable();
+  AfterPumps(50, [&] { run->HaltTarget(); });
+  run->RunTarget();
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  EXPECT_FALSE(Chip().Running());
+  EXPECT_EQ(uint32_t(session->pc), Chip().Pc());
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+
+  AfterPumps(50, [&] { session->StopDebugger(true, nullptr); });
+  run->RunTarget();
+  EXPECT_TRUE(view.timer) << "the stop waits for the driver's call to return";
+  session->StopDebuggerTimerTick();  // the stop timer's next tick
+  EXPECT_FALSE(session->IsDebuggerEnabled());
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsDisabled));
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
 }
 
 }  // namespace
