@@ -222,6 +222,55 @@ TEST_F(WindowTest, TwoPagesOfOneTabbedHostComeBack) {
             QList<QDockWidget*>{&window->DebugForm()});
 }
 
+// A floating window dropped on the right strip of another makes a
+// side-by-side host of the two; the last desktop keeps it, so after a
+// restart both are docked in it again (the Debug window hidden until it is
+// shown, as always), and one floated out of it leaves the other floating.
+TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
+  Start();
+  shell_qt::TDockForm& output = window->OutputForm();
+  output.setFloating(true);
+  output.setGeometry(100, 100, 400, 200);
+  output.show();
+  window->DebugForm().setFloating(true);
+  window->DebugForm().show();
+  window->DropOnForm(output, window->DebugForm(), QPoint(390, 100));
+  QApplication::processEvents();
+  shell_qt::TConjoinDockHost* host = shell_qt::ConjoinHostOf(output);
+  ASSERT_TRUE(host) << output.isFloating() << " " << output.parentWidget()->metaObject()->className() << " "
+                    << output.parentWidget()->objectName().toStdString();
+  EXPECT_EQ(shell_qt::ConjoinHostOf(window->DebugForm()), host);
+  EXPECT_EQ(host->Number(), 2);
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+  ASSERT_TRUE(Close());
+  plat::IniFile desktops(DesktopsPath());
+  const std::string prefix = shell::DesktopPrefix(shell::kLastDesktop);
+  for (const char* form : {"OutputForm", "fteskdebug"}) {
+    EXPECT_EQ(desktops.ReadString(prefix + form, "Dock Host"), "TConjoinDockHost") << form;
+    EXPECT_EQ(desktops.ReadInteger(prefix + form, "Dock Host Tag", 0), 2) << form;
+  }
+
+  Start();
+  host = shell_qt::ConjoinHostOf(window->OutputForm());
+  ASSERT_TRUE(host);
+  EXPECT_EQ(shell_qt::ConjoinHostOf(window->DebugForm()), host);
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 3) << "the restored number counts";
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+  EXPECT_LT(window->OutputForm().geometry().right(), window->DebugForm().geometry().left()) << "side by side";
+  ScreenOf(*host, "side_by_side_host");
+
+  const QPointer<shell_qt::TConjoinDockHost> gone = host;
+  window->DebugForm().setFloating(true);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(window->OutputForm().isFloating());
+  EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
+}
+
 // The restore-desktop message: code 51 loads the last session's desktop,
 // any other code initialises the desktops (here as on a first run).
 TEST_F(WindowTest, RestoreDesktopMessage) {

@@ -169,6 +169,12 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
   bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
                          const std::string& section);
+  // A dock form dropped on another at a point of it: a side strip of a
+  // floating target makes a side-by-side host of the two, of a docked one
+  // puts the dropped form beside it in its panel.
+  void DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at);
+  // The side-by-side host of a number that holds forms, or none.
+  TConjoinDockHost* ConjoinHost(int number) const;
   // Enables an action whose availability a part of the IDE owns, and shows
   // the change at once.
   void SetActionEnabled(const char* name, bool on);
@@ -293,6 +299,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void EnableDebuggerCommand();
   void DisableDebuggerCommand();
   void RefreshPanelClients();
+  void DissolveLoneHosts();
   void SaveDesktopCommand();
   void DeleteDesktopCommand();
   void DebugDesktopCommand();
