@@ -252,7 +252,8 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
 
   Start();
   host = shell_qt::ConjoinHostOf(window->OutputForm());
-  ASSERT_TRUE(host);
+  ASSERT_TRUE(host) << window->OutputForm().isFloating() << " "
+                    << window->OutputForm().parentWidget()->metaObject()->className();
   EXPECT_EQ(shell_qt::ConjoinHostOf(window->DebugForm()), host);
   EXPECT_TRUE(host->isVisible());
   EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 3) << "the restored number counts";
