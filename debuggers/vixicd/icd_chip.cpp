@@ -7,6 +7,7 @@
 #include "icd_frame.h"
 #include "icd_loaders.h"
 #include "icd_target.h"
+#include "tovlar_loaders.h"
 
 namespace icd {
 
@@ -264,6 +265,11 @@ void TFPIC::Verify(TProgressCallback progress, bool canCancel, int start, int en
   if (readFirst && !dataImage.empty()) BeforeDataRead(dataImage.front().address);
   if (DataSelected() && !pass(dataImage, 0)) return;
   if (ConfigSelected() && verifyConfig) VerifyConfiguration();
+}
+
+bool TFPIC::SlotDeviceAllows() {
+  auto* slot = dynamic_cast<TSlotCommands*>(GetSlotLoader());
+  return !slot || slot->IsDefaultSlot();
 }
 
 bool TFPIC::VerifyProgramRecord(const memdata& block, memdata& read) {

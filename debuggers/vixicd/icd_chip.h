@@ -111,7 +111,9 @@ class TFPIC : public TPicHooks {
   virtual void BeforeConfigVerify() {}
 
   // ---- TVirtualChip's operations with TFPIC's bodies ----
-  bool SlotDeviceAllows() override { return true; }
+  // Whether the chip may read and change the target's configuration
+  // itself: on a slot programmer only in its default slot.
+  bool SlotDeviceAllows() override;
   void ClearAll() override;
   void ClearDataMemory() override { dataImage.clear(); }
   void ClearProgramMemory() override { programImage.clear(); }

@@ -44,6 +44,20 @@ uint32_t ProgramUnits(const TFPIC& chip) {
 
 std::string Hex8(int64_t address) { return Format("%.8x", unsigned(address)); }
 
+// The current chip as a debug-capable one, without resynchronising the unit
+// (a run may be waiting on the link); null with `noDebugText` or the
+// no-chip text in `err`.
+TDebugCapable* CurrentDebugChip(const ErrText& err, const char* noDebugText) {
+  TFPIC* chip = CurrentTargetChip();
+  if (!chip) {
+    err.Set(kNoChipText);
+    return nullptr;
+  }
+  TDebugCapable* d = AsDebugCapable(chip);
+  if (!d) err.Set(noDebugText);
+  return d;
+}
+
 }  // namespace
 
 void PowerOffAtEnd::Now() {
@@ -130,16 +144,8 @@ bool StepTarget(int32_t* address, uint16_t* reg, const ErrText& err) {
 
 // No resynchronisation: a run may be waiting on the link.
 bool StopTargetRun(const ErrText& err) {
-  TFPIC* chip = CurrentTargetChip();
-  if (!chip) {
-    err.Set(kNoChipText);
-    return false;
-  }
-  TDebugCapable* d = AsDebugCapable(chip);
-  if (!d) {
-    err.Set(kNoDebugSupportText);
-    return false;
-  }
+  TDebugCapable* d = CurrentDebugChip(err, kNoDebugSupportText);
+  if (!d) return false;
   try {
     d->Halt();
     return true;
@@ -337,16 +343,8 @@ bool SetTargetOutputCallback(TTargetOutputCallback callback) {
 }
 
 bool SendTargetInput(uint8_t character, const ErrText& err) {
-  TFPIC* chip = CurrentTargetChip();
-  if (!chip) {
-    err.Set(kNoChipText);
-    return false;
-  }
-  TDebugCapable* d = AsDebugCapable(chip);
-  if (!d) {
-    err.Set(kNotDebuggingText);
-    return false;
-  }
+  TDebugCapable* d = CurrentDebugChip(err, kNotDebuggingText);
+  if (!d) return false;
   d->SendTargetInput(character);
   return true;
 }

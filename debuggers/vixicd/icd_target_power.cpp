@@ -12,6 +12,7 @@
 #include "icd_target.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
+#include "tovlar_loaders.h"
 
 namespace icd {
 
@@ -121,6 +122,11 @@ bool ReadVdd(uint8_t channel, double* volts, const ErrText& err) {
   }
   return Prefixed("", err, [&] {
     CheckBuffer(volts, 1);
+    // A slot device measures the supply of its own target.
+    if (auto* slot = dynamic_cast<TSlotDevice*>(GetSlotLoader())) {
+      *volts = slot->ReadVdd();
+      return true;
+    }
     ResyncUnit();
     if (IcdTypeIsProductionProgrammer()) {
       *volts = CmdReadProgrammerVdd(channel) / 100.0;

@@ -78,6 +78,16 @@ void ReadSessionSettings() {
   ReadDebugOptions(ini);
 }
 
+// A slot or gang programmer's link runs no faster than the unit allows,
+// whatever the settings ask for.
+void HoldToSlotDeviceSpeed(TSlotLoader* loader) {
+  DriverState& d = Driver();
+  if (loader && d.linkBaudRate >= 0 && loader->MaxBaud() < d.linkBaudRate) {
+    d.linkBaudRate = loader->MaxBaud();
+    d.linkState.requestedSpeed = loader->MaxBaud();
+  }
+}
+
 TD2Comm& UsbPort() { return static_cast<TD2Comm&>(DevicePort()); }
 
 // The unit the port setting names among the listed units, and the serial
@@ -143,11 +153,7 @@ class TUsbBuild : public TDriverBuild {
     d.icdType = IdentifyUnitType();
     if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUnits, kind, err);
     bool result = StartUnitSession(kind, err, true);
-    TSlotLoader* loader = result || kind == SessionKind::Older ? GetSlotLoader() : nullptr;
-    if (loader && d.linkBaudRate >= 0 && loader->MaxBaud() < d.linkBaudRate) {
-      d.linkBaudRate = loader->MaxBaud();
-      d.linkState.requestedSpeed = loader->MaxBaud();
-    }
+    HoldToSlotDeviceSpeed(result || kind == SessionKind::Older ? GetSlotLoader() : nullptr);
     return result;
   }
 
@@ -162,6 +168,7 @@ class TUsbBuild : public TDriverBuild {
     options.Add("ICD F/W;SR;;" + d.firmwareVersion);
     options.Add("Processor;SR;;" + d.targetName);
     ReadSessionSettings();
+    HoldToSlotDeviceSpeed(GetSlotLoader());
     std::string port = PortLine();
     if (!port.empty()) options.Add(port);
     options.AddCommon(d.linkBaudRate);

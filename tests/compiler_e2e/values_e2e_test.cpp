@@ -567,6 +567,15 @@ const ValueProgram kPrograms[] = {
     {"MembersThroughPointerPlusOffset", "16F57", MEMBERS_THROUGH_POINTER_PLUS_OFFSET},
     {"NegativeConstantsIntoWiderTargets", "16F505", NEGATIVE_CONSTANTS_INTO_WIDER_TARGETS},
     {"ShiftsByCountsOutOfRange", "16F505", SHIFTS_BY_COUNTS_OUT_OF_RANGE},
+    // A comparison with a signed operand is a signed comparison, also when
+    // the other side is an unsigned 32-bit value (C would make the negative
+    // byte a large unsigned number); the host states it with a cast.
+    {"SignedComparisonWhenEitherSideIsSigned", "16F57",
+     "signed int8 g[2];\nint32 a;\nint16 b;\nint8 r[4];\n"
+     "#ifdef __LUSK__\n#locate r = 0x10\n#define SIGNED32(e) (e)\n#else\n#define SIGNED32(e) ((signed int32)(e))\n#endif\n"
+     "void main(void) {\n  g[0] = 0x80; g[1] = 0x7F; g[1]++; a = 1; b = 1;\n"
+     "  r[0] = SIGNED32(a) >= g[0];\n  r[1] = SIGNED32(((int32)(7)) & 1) >= g[1];\n  r[2] = b >= g[0];\n"
+     "  if (SIGNED32(a) >= g[1]) r[3] = 1; else r[3] = 2;\n}\n"},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};

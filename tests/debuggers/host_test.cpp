@@ -4,7 +4,9 @@
 // virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <fstream>
 
@@ -13,6 +15,7 @@
 #include "host_hooks.h"
 #include "fixture_peer.h"
 #include "kx_dirs.h"
+#include "options.h"
 #include "pty_peer.h"
 #include "run_tool.h"
 #include "kx_chipr.h"
@@ -267,6 +270,175 @@ TEST(ProductionLibrary, SelfTestPinTestAndSocketThroughTheLibrary) {
   hostFolder.clear();
   kx::ResetDirs();
   unsetenv("XDG_CONFIG_HOME");
+}
+
+// ---- slot and gang programmers through the USB library ----
+
+// A session on a slot or gang programmer of the simulated bridge, opened
+// through the library's exports as a host that speaks the full slot protocol.
+class SlotLibrary : public ::testing::Test {
+ protected:
+  using Slave = debugunit::UnitSettings::Slave;
+  template <typename F>
+  F Export(const char* name) {
+    F function = driver.Bind<F>(name);
+    if (!function) ADD_FAILURE() << "no export " << name;
+    return function;
+  }
+  std::shared_ptr<debugunit::Unit> Open(debugunit::Personality personality, std::vector<Slave> slaves = {},
+                                        const char* part = "PIC16F877A") {
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+    debugunit::UnitSettings settings;
+    settings.personality = personality;
+    settings.bootMajor = 3;
+    settings.bootMinor = 14;
+    settings.pic18Rom = true;
+    settings.slaves = std::move(slaves);
+    auto unit = std::make_shared<debugunit::Unit>(settings);
+    for (int slot = 0; slot < int(std::max<size_t>(settings.slaves.size(), 5)); ++slot)
+      unit->AttachSlotTarget(slot, debugunit::Target::FromDatabase(part));
+    bridge.Bench().Attach(unit);
+    if (!driver.Open(std::string(SUITE_ROOT_DIR) + "/dll/vixmirelo.so")) {
+      ADD_FAILURE() << driver.Error();
+      return unit;
+    }
+    TSwSupportInfo support{};
+    support.size = sizeof support;
+    support.valid = 1;
+    support.fullSlotProtocol = 1;
+    EXPECT_TRUE(Export<bool (*)(const TSwSupportInfo*)>("DBG_SET_SW_SUPPORT_INFO")(&support));
+    Put(dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=921600\n"));
+    EXPECT_TRUE(Export<bool (*)(const uint8_t*, uint8_t*, int32_t)>("DBG_ESTABLISH_COMMUNICATION1")(path, err, 255))
+        << Text(err);
+    return unit;
+  }
+  // The memory-slot record of DBG_SET_SLOT: byte 4 the kind, byte 5 the argument.
+  bool SetSlot(uint8_t kind, uint8_t argument) {
+    static uint8_t record[40];
+    record[4] = kind;
+    record[5] = argument;
+    return Export<bool (*)(intptr_t, uint8_t*, int32_t)>("DBG_SET_SLOT")(reinterpret_cast<intptr_t>(record), err, 255);
+  }
+  bool Download(const std::string& file) {
+    Put(file);
+    uint8_t debug = 0;
+    return Export<bool (*)(const uint8_t*, uint8_t*, TProgressCallback, uint8_t*, int32_t)>("DBG_DOWNLOAD_TO_TARGET")(
+        path, &debug, nullptr, err, 255);
+  }
+  // The status code of each slave, as DBG_GET_SLAVE_STATUS gives them.
+  std::vector<uint8_t> Codes(int32_t mode) {
+    TSlaveStatusRecord status{};
+    Export<bool (*)(TSlaveStatusRecord*, int32_t*)>("DBG_GET_SLAVE_STATUS")(&status, &mode);
+    uint32_t count = 0;
+    std::memcpy(&count, status.status, 4);
+    return std::vector<uint8_t>(status.status + 4, status.status + 4 + std::min<uint32_t>(count, 64));
+  }
+  std::string Assemble(const char* source) {
+    dir.Write("p.asm", source);
+    EXPECT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
+    return dir / "p.hex";
+  }
+  // srec_cmp: the file's bytes are in the target's memory.
+  ::testing::AssertionResult Holds(const debugunit::Target& target, const std::string& file) {
+    const std::string memory = dir / "target.hex";
+    if (!debugunit::SaveTargetHex(target, memory)) return ::testing::AssertionFailure() << "no target image";
+    if (testsupport::RunCaptured({"srec_cmp", file, "-intel", memory, "-intel", "-crop", "-within", file, "-intel"},
+                                 "") == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "srec_cmp finds a difference";
+  }
+  void Put(const std::string& text) {
+    path[0] = uint8_t(text.size());
+    text.copy(reinterpret_cast<char*>(path + 1), text.size());
+  }
+  void TearDown() override { driver.Close(); }
+
+  plat::ScopedClock scoped{&hostClock};
+  testsupport::TempDir dir;
+  SimulatedBridge bridge;
+  plat::DynamicLibrary driver;
+  uint8_t path[256] = {}, err[256] = {};
+};
+
+const char kSlotProgram[] =
+    "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n"
+    "  addlw 1\n  goto 0x100\n  end\n";
+
+// Each personality names itself from its boot loader's hello and holds the
+// link to its own speed limit, whatever the settings ask for.
+TEST_F(SlotLibrary, EachPersonalityGivesItsVersionAndBaudLimit) {
+  struct Case {
+    debugunit::Personality personality;
+    std::vector<Slave> slaves;
+    const char* baud;
+  } cases[] = {{debugunit::Personality::SlotProgrammer, {}, "921600"},
+               {debugunit::Personality::GangProgrammer, std::vector<Slave>(3), "250000"}};
+  for (const Case& c : cases) {
+    bridge.Bench().Reset();
+    Open(c.personality, c.slaves);
+    TIcdInfoRecord record{};
+    EXPECT_TRUE(Export<bool (*)(TIcdInfoRecord*)>("DBG_GET_ICD_INFO")(&record));
+    EXPECT_EQ(Text(&record.firmwareVersion.length), "Vix TOVLAR 3.14");
+    EXPECT_EQ(record.slotInformation[0] | record.slotInformation[1] << 8, 1292);
+    EXPECT_EQ(record.slotInformation[7], c.slaves.size());
+    TOptionLine lines[16] = {};
+    int32_t count = 16;
+    ASSERT_TRUE(Export<bool (*)(TOptionLine*, int32_t*)>("DBG_GET_OPTIONS")(lines, &count));
+    std::string baud;
+    for (int32_t i = 0; i < count && i < 16; ++i)
+      if (Text(&lines[i].length).rfind("Baud Rate;", 0) == 0) baud = Text(&lines[i].length);
+    EXPECT_EQ(baud.substr(0, baud.find(';', 13)), std::string("Baud Rate;I;;") + c.baud);
+    EXPECT_TRUE(Export<bool (*)(uint8_t*, int32_t)>("DBG_DISCONNECT")(err, 255)) << Text(err);
+    driver.Close();
+  }
+}
+
+TEST_F(SlotLibrary, ADownloadIntoAMemorySlotReachesThatSlotsTarget) {
+  auto unit = Open(debugunit::Personality::SlotProgrammer);
+  ASSERT_TRUE(SetSlot(2, 0)) << Text(err);  // kinds 1-4 name the memory slot
+  const std::string file = Assemble(kSlotProgram);
+  ASSERT_TRUE(Download(file)) << Text(err);
+  EXPECT_TRUE(Holds(*unit->SlotTarget(2), file));
+  for (int other : {1, 3, 4})
+    EXPECT_TRUE(unit->SlotTarget(other)->Memory().empty()) << "slot " << other << " is untouched";
+}
+
+TEST_F(SlotLibrary, AGangDownloadGivesEachSlaveItsStatus) {
+  Slave good, writeFails, verifyFails, neither, absent;
+  writeFails.writeFails = true;
+  verifyFails.verifyFails = true;
+  neither.writeFails = neither.powerFails = true;
+  absent.answers = false;
+  auto unit = Open(debugunit::Personality::GangProgrammer, {good, writeFails, verifyFails, neither, good, absent});
+  EXPECT_EQ(Codes(0), std::vector<uint8_t>(6, 0)) << "outside a production run";
+  ASSERT_TRUE(SetSlot(5, 0x0F)) << Text(err);
+  const std::string file = Assemble(kSlotProgram);
+  EXPECT_TRUE(Download(file)) << Text(err);
+  EXPECT_EQ(Codes(0), (std::vector<uint8_t>{1, 2, 3, 8, 4, 6}));
+  EXPECT_TRUE(Holds(*unit->SlotTarget(0), file));
+  EXPECT_TRUE(unit->SlotTarget(4)->Memory().empty()) << "a slave outside the mask";
+}
+
+// A link that fails under a slot command: false with the layered text, on
+// virtual time.
+TEST_F(SlotLibrary, LinkFaultsUnderASlotCommand) {
+  const struct {
+    debugunit::Fault fault;
+    const char* text;
+  } cases[] = {{debugunit::Fault::WithholdAck, "Cannot start firmware: No response from the ICD"},
+               {debugunit::Fault::WrongCode, "Cannot start firmware: An unexpected response A4, Need A3"}};
+  for (const auto& [fault, text] : cases) {
+    bridge.Bench().Reset();
+    auto unit = Open(debugunit::Personality::SlotProgrammer);
+    ASSERT_TRUE(SetSlot(1, 0)) << Text(err);
+    const std::string file = Assemble(kSlotProgram);
+    unit->Arm(fault, 6);
+    const uint64_t start = hostClock.NowMs();
+    EXPECT_FALSE(Download(file)) << debugunit::FaultName(fault);
+    EXPECT_EQ(Text(err), text);
+    EXPECT_LT(hostClock.NowMs() - start, 60000u) << debugunit::FaultName(fault);
+    driver.Close();
+  }
 }
 
 // ---- the C host, as an outside program runs the driver, under valgrind ----

@@ -8,6 +8,7 @@
 #include "icd_bodies.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
+#include "icd_pic16.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
 #include "options.h"
@@ -178,6 +179,49 @@ TEST_F(SlotDeviceTest, ADownloadCarriedIntoTwoSlots) {
   ASSERT_TRUE(SetSlot(MemorySlot(1, 0), err)) << err.Text();
   EXPECT_FALSE(DownloadFile(ProgramFile(), err));
   EXPECT_EQ(err.Text(), "The Download carried into more than one slot");
+}
+
+// The supply reading of a slot device goes through its own divider
+// (5 V full scale behind 14.7 / 4.7); a plain unit's is 0.026195 V a step.
+TEST_F(SlotDeviceTest, TheSupplyIsReadThroughTheSlotDevice) {
+  struct Case {
+    UnitSettings settings;
+    double volts;
+  } cases[] = {{Slot(), 4.9061}, {Gang(2), 4.9061}, {UnitSettings(), 2.0956}};
+  for (Case& c : cases) {
+    bench.Reset();
+    c.settings.vddReading = 80;
+    Start(c.settings);
+    Err err;
+    double volts = 0;
+    ASSERT_TRUE(DBG_READ_VDD(0, &volts, err.bytes, err.capacity)) << err.Text();
+    EXPECT_NEAR(volts, c.volts, 1e-3) << int(c.settings.personality);
+    DBG_DISCONNECT(err.bytes, err.capacity);
+  }
+}
+
+// The chip reads and changes the target's configuration itself only in a
+// slot device's default slot, and always without a slot device.
+TEST_F(SlotDeviceTest, TheChipOwnsTheConfigurationOnlyInTheDefaultSlot) {
+  struct Case {
+    UnitSettings settings;
+    int kind, argument;  // kind -1: no slot chosen
+    bool allows;
+  } cases[] = {
+      {Slot(), 0, 0, true},  {Slot(), 2, 0, false},  {Slot(), -1, 0, false},
+      {Gang(2), 0, 1, true}, {Gang(2), 5, 1, false}, {UnitSettings(), -1, 0, true},
+  };
+  for (const Case& c : cases) {
+    bench.Reset();
+    Start(c.settings);
+    Err err;
+    if (c.kind >= 0) {
+      ASSERT_TRUE(SetSlot(MemorySlot(uint8_t(c.kind), uint8_t(c.argument)), err)) << err.Text();
+    }
+    icd::TFPIC16 chip;
+    EXPECT_EQ(chip.SlotDeviceAllows(), c.allows) << int(c.settings.personality) << " kind " << c.kind;
+    DBG_DISCONNECT(err.bytes, err.capacity);
+  }
 }
 
 // The serial-number request: slot 0's number as two bytes (first highest),

@@ -47,23 +47,23 @@ TEST_F(Burn, TheLogGetsALinePerBurnAndLosesItSilentlyWhenItCannotBeWritten) {
   plat::ScopedClock scoped(&clock);
   icd::TBurnLog& log = icd::TBurnLog::Instance();
   log.SetFileName(dir / "serials.log");
-  log.Add("101", "/work/blink.hex");
+  log.Add("101", "/home/user/blink.hex");
   clock.Advance(61000);
-  log.Add("102", "/work/blink.hex");
+  log.Add("102", "/home/user/blink.hex");
   EXPECT_EQ(testsupport::ReadFile(dir / "serials.log"),
-            "15-Mar-2023 12:00:00\t/work/blink.hex\tID value: 101\r\n"
-            "15-Mar-2023 12:01:01\t/work/blink.hex\tID value: 102\r\n");
+            "15-Mar-2023 12:00:00\t/home/user/blink.hex\tID value: 101\r\n"
+            "15-Mar-2023 12:01:01\t/home/user/blink.hex\tID value: 102\r\n");
 
   for (std::string unwritable : {dir / "missing/serials.log", dir.MakeDir("folder.log")}) {
     log.SetFileName(unwritable);
-    log.Add("103", "/work/blink.hex");
+    log.Add("103", "/home/user/blink.hex");
   }
   EXPECT_FALSE(plat::PathExists(dir / "missing"));
   if (geteuid() != 0) {
     std::string locked = dir.MakeDir("locked");
     chmod(locked.c_str(), 0555);
     log.SetFileName(locked + "/serials.log");
-    log.Add("104", "/work/blink.hex");
+    log.Add("104", "/home/user/blink.hex");
     EXPECT_FALSE(plat::PathExists(locked + "/serials.log"));
     chmod(locked.c_str(), 0755);
   }

@@ -211,14 +211,14 @@ TEST_F(MainWindow, KeysWaitForIdleAndTheLastFileIsTheDialogsName) {
     downloaded.push_back(file);
     return true;
   };
-  dialogs.Text("/work/a&b.hex");
+  dialogs.Text("/home/user/a&b.hex");
   window.DownloadToTargetClick();
   dialogs.Cancel();
   window.DownloadToTargetClick();
-  EXPECT_EQ(window.LastFile(), "/work/a&b.hex");
+  EXPECT_EQ(window.LastFile(), "/home/user/a&b.hex");
   window.RunKeyAction(icd::KeyAction::DownloadLast);
   window.DownloadRecent("/x/&first.hex");
-  EXPECT_EQ(downloaded, (std::vector<std::string>{"/work/a&b.hex", "/work/a&b.hex", "/x/&first.hex"}));
+  EXPECT_EQ(downloaded, (std::vector<std::string>{"/home/user/a&b.hex", "/home/user/a&b.hex", "/x/&first.hex"}));
   EXPECT_EQ(window.LastFile(), "/x/&first.hex");
 }
 
@@ -231,7 +231,7 @@ TEST_F(MainWindow, SettingsKeepTheWindowThePictureAndTheRecentFiles) {
   window.Moved(300, 200);
   window.TargetTypeClick(1);
   window.hooks.downloadFile = [](const std::string&) { return true; };
-  dialogs.Text("/work/src/blink.hex");
+  dialogs.Text("/home/user/src/blink.hex");
   window.DownloadToTargetClick();
   window.FormClose();
   EXPECT_EQ(Calls("vixmirelo DBG_DISCONNECT").size(), 1u);
@@ -243,12 +243,12 @@ TEST_F(MainWindow, SettingsKeepTheWindowThePictureAndTheRecentFiles) {
   EXPECT_EQ(settings.ReadString("VOZ-UZA", "Target Message Visible", ""), "0");
   EXPECT_EQ(settings.ReadInteger("VOZ-UZA", "Left", 0), 300);
   EXPECT_EQ(settings.ReadString("TargetSettings", "TargetType", ""), "ttJseries");
-  EXPECT_EQ(settings.ReadString("ICD Paths", "Last Path", ""), "/work/src/");
+  EXPECT_EQ(settings.ReadString("ICD Paths", "Last Path", ""), "/home/user/src/");
 
   // Loading: the position always goes back to 215, 30; the J-series choice
   // reaches the driver; a picture that is gone gives the default.
   Settings().WriteString("ICDMRU", "Count", "1");
-  Settings().WriteString("ICDMRU", "Item0", "/work/src/old.hex");
+  Settings().WriteString("ICDMRU", "Item0", "/home/user/src/old.hex");
   state = icd::TTargetState();
   icd::TControlWindow fresh(icd::Drivers(), state, search);
   state.AddListener(&fresh);
@@ -268,7 +268,7 @@ TEST_F(MainWindow, SettingsKeepTheWindowThePictureAndTheRecentFiles) {
   state.LoadSettings(settingsAgain, "VOZ-UZA");
   EXPECT_EQ(state.PictureFile(), kx::GetCaldraDir() + "spbu.bmp");
   fresh.FormClose();
-  EXPECT_EQ(Settings().ReadString("ICDMRU", "Item0", ""), "/work/src/old.hex");
+  EXPECT_EQ(Settings().ReadString("ICDMRU", "Item0", ""), "/home/user/src/old.hex");
   state.ClearListeners();
 }
 

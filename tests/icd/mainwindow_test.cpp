@@ -128,20 +128,20 @@ TEST_F(MainWindowScreen, ClicksKeysAndTheRecentFilesReachTheModel) {
     return true;
   };
   plat::IniFile(kx::GetSettingsFileName()).WriteString("ICDMRU", "Count", "2");
-  plat::IniFile(kx::GetSettingsFileName()).WriteString("ICDMRU", "Item0", "/work/R&D/first.hex");
-  plat::IniFile(kx::GetSettingsFileName()).WriteString("ICDMRU", "Item1", "/work/second.hex");
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("ICDMRU", "Item0", "/home/user/R&D/first.hex");
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("ICDMRU", "Item1", "/home/user/second.hex");
   model.FormCreate();
   window.FillRecentMenu();
   ASSERT_EQ(window.recentMenu()->actions().size(), 2);
   window.recentMenu()->actions()[0]->trigger();
-  EXPECT_EQ(downloaded, std::vector<std::string>{"/work/R&D/first.hex"});
+  EXPECT_EQ(downloaded, std::vector<std::string>{"/home/user/R&D/first.hex"});
   // F9 now downloads that file again; while busy the key does nothing.
   model.DisableControls();
   window.keyAction(icd::KeyAction::DownloadLast)->trigger();
   EXPECT_EQ(downloaded.size(), 1u);
   model.EnableControls(false);
   window.keyAction(icd::KeyAction::DownloadLast)->trigger();
-  EXPECT_EQ(downloaded.back(), "/work/R&D/first.hex");
+  EXPECT_EQ(downloaded.back(), "/home/user/R&D/first.hex");
 
   // Closing is refused while busy, then saves and disconnects.
   const size_t disconnects = Calls("vixmirelo DBG_DISCONNECT").size();

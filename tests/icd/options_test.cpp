@@ -44,8 +44,8 @@ TEST(CommandLine, EachArgumentMatchesTheFirstRuleThatApplies) {
       {{"+NODEBUGLOAD", "what", "+TX", "-T", "/RA"}, {}},
       // The file keeps its case; the next argument is the device argument
       // and is still read as a switch.
-      {{"-T/work/Blink.hex", "+L"}, With([](TStartupOptions& o) {
-         o.downloadFile = "/work/Blink.hex";
+      {{"-T/home/user/Blink.hex", "+L"}, With([](TStartupOptions& o) {
+         o.downloadFile = "/home/user/Blink.hex";
          o.deviceArgument = "+L";
          o.errorsToFile = true;
        })},

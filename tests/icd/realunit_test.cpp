@@ -1,9 +1,11 @@
 // The main window's model on the suite's USB driver (dll/vixmirelo.so)
 // over the stand-in bridge library (build/tests/d2xxsim.so) and a simulated
 // unit, on the test's virtual clock: what a connection shows, the target
-// test and the J-series choice as the driver answers them.
+// test, the target's reset line, the J-series choice and downloads with
+// their ID fields as the driver answers them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,12 +14,19 @@
 #include "controlwnd.h"
 #include "debugunit.h"
 #include "driverbinding.h"
+#include "fwarchiveaccess.h"
+#include "fwselection.h"
+#include "fwupdate.h"
+#include "hexcommentinfo.h"
 #include "icd_fixture.h"
 #include "icdmessages.h"
+#include "icdprogram.h"
+#include "icdstartup.h"
 #include "kx_dirs.h"
 #include "options.h"
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "progressview.h"
 #include "run_tool.h"
 #include "targetstate.h"
 
@@ -75,14 +84,22 @@ class RealUnit : public icdtest::IcdFixture {
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << testsupport::ReadFile(dir / "cmp.txt");
   }
-  // gpasm's HEX file of a small 16F877A program.
-  std::string Assemble() {
+  // gpasm's HEX file of a small 16F877A program, with `extra` lines
+  // before its end and `eeprom` as its data EEPROM's first bytes.
+  std::string Assemble(const std::string& extra = "", const std::string& eeprom = "0x11, 0x22") {
     const std::string source =
         dir.Write("work/blink.asm",
                   "  processor 16f877a\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n"
-                  "  addlw 1\n  goto 0x100\n  org 0x2100\n  de 0x11, 0x22\n  __config 0x3F72\n  end\n");
-    EXPECT_EQ(testsupport::RunCaptured({"gpasm", source, "-o", dir / "work/gpasm.hex"}, dir / "gpasm.txt"), 0);
+                  "  addlw 1\n  goto 0x100\n  org 0x2100\n  de " +
+                      eeprom + "\n  __config 0x3F72\n" + extra + "  end\n");
+    EXPECT_EQ(testsupport::RunCaptured({"gpasm", source, "-o", dir / "work/gpasm.hex"}, dir / "gpasm.txt"), 0)
+        << testsupport::ReadFile(dir / "gpasm.txt");
     return testsupport::ReadFile(dir / "work/gpasm.hex");
+  }
+  std::string NextValue(const std::string& hex) {
+    kx::THexCommentInfo info;
+    EXPECT_TRUE(info.LoadFromFile(hex));
+    return info.NextSpec;
   }
 
   plat::DynamicLibrary bridge;
@@ -95,7 +112,10 @@ class RealUnit : public icdtest::IcdFixture {
 TEST_F(RealUnit, TheConnectionShowsTheUnitAndItsFirmware) {
   Attach({"--revision", "0x65", "--families", "3", "--part", "PIC16F877A"});
   ASSERT_TRUE(window.Connect(true)) << (windows.log.empty() ? "" : windows.log.back());
-  EXPECT_TRUE(windows.Tasks().empty()) << "one unit: connected silently";
+  EXPECT_TRUE(windows.log.empty()) << "one unit, modes accepted: connected silently";
+  EXPECT_TRUE(dialogs.log.empty()) << dialogs.log.front();
+  EXPECT_EQ(window.PanelText(Panel::ProgramMode), "Fast");
+  EXPECT_EQ(window.PanelText(Panel::EraseMode), "Bulk");
   EXPECT_EQ(window.PanelText(Panel::ICDType).rfind("VIX Mirelo40 2.50 Rev #101", 0), 0u)
       << window.PanelText(Panel::ICDType);
   EXPECT_EQ(window.PanelText(Panel::COMM).rfind("USB - ", 0), 0u);
@@ -189,6 +209,184 @@ TEST_F(RealUnit, ATwelveBitProgramIsAssignedItsPart) {
   dialogs.Button(3);  // assign the device
   EXPECT_TRUE(window.DownloadFile(dir / "work/count.hex")) << ::testing::PrintToString(windows.log);
   EXPECT_TRUE(Holds(unit, Records(testsupport::ReadFile(dir / "work/count.hex"), "plain.hex")));
+}
+
+// The target test finds the part; "Run Program" releases the target's reset
+// and holds it again.
+TEST_F(RealUnit, TheTargetTestAndRunProgramReachTheTarget) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  ASSERT_TRUE(window.Connect(true));
+  window.TestTargetClick();
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD Interface Program: Target test passed"});
+  EXPECT_EQ(window.PanelText(Panel::Status), "PIC16F877A");
+
+  window.RunProgramClick();
+  EXPECT_TRUE(state.Running());
+  EXPECT_FALSE(unit->GetRecord().resetHeld);
+  window.RunProgramClick();
+  EXPECT_FALSE(state.Running());
+  EXPECT_TRUE(unit->GetRecord().resetHeld);
+  EXPECT_TRUE(windows.log.empty()) << windows.log.front();
+}
+
+// A ";BURNTIME" field goes into the target with the program, in program
+// memory as return words or in data EEPROM as bytes: gpasm writes what the
+// target must hold and srec_cmp compares. The next value counts on.
+TEST_F(RealUnit, TheIdFieldIsProgrammedWithTheFile) {
+  struct Case {
+    std::string burnTime, rom, eeprom, next;
+  };
+  const Case cases[] = {
+      {"2000,2003 BINARY NEXT=\"100\"", "  org 0x2000\n  retlw 0x64\n  retlw 0\n  retlw 0\n  retlw 0\n", "0x11, 0x22",
+       "101"},
+      {"002,005 STRING EEPROM NEXT=\"1234\"", "", "0x11, 0x22, \"1234\"", "1235"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.burnTime);
+    auto unit = Attach({"--part", "PIC16F877A"});
+    ASSERT_TRUE(window.Connect(true));
+    const std::string hex = dir.Write("work/id.hex", Assemble() + ";BURNTIME " + c.burnTime + "\r\n;PIC16F877A\r\n");
+    EXPECT_TRUE(window.DownloadFile(hex)) << ::testing::PrintToString(windows.log);
+    EXPECT_TRUE(Holds(unit, Records(Assemble(c.rom, c.eeprom), "expected.hex")));
+    EXPECT_EQ(NextValue(hex), c.next);
+    icd::Drivers().FreeDriverLibraries();
+    bench->Reset();
+  }
+}
+
+// "-T" as the IDE starts it: the file with its ID is programmed, the
+// target released to run and the run ends with 0 and nothing to report.
+TEST_F(RealUnit, ABatchDownloadLeavesTheTargetRunning) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  const std::string hex = dir.Write("work/id.hex", Assemble() + ";BURNTIME 2000,2000 BINARY NEXT=\"7\"\r\n");
+  icd::TStartupOptions options = icd::ParseCommandLine({"-T" + hex, "PIC16F877A", "+L"});
+  icd::TIcdProgram program(icd::Drivers(), state, options);
+  state.ClearListeners();
+  EXPECT_EQ(icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run(), 0) << ErrorText();
+  EXPECT_EQ(ErrorText(), "");
+  EXPECT_TRUE(Holds(unit, Records(Assemble("  org 0x2000\n  retlw 7\n"), "expected.hex")));
+  EXPECT_EQ(NextValue(hex), "8");
+  EXPECT_FALSE(unit->GetRecord().resetHeld);
+  EXPECT_EQ(unit->GetRecord().commands.back().code, 0x51) << "released last";
+  EXPECT_NE(std::find(windows.log.begin(), windows.log.end(), "status: ICD: The program should now be running"),
+            windows.log.end());
+}
+
+// Fast mode with the low-voltage warning on: the driver's supply reading
+// decides. 3.93 V warns, and a No leaves the target unprogrammed; 5.0 V
+// downloads without a word.
+TEST_F(RealUnit, ALowSupplyWarnsBeforeTheDownload) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  unit->Settings().vddReading = 150;  // 3.93 V
+  ASSERT_TRUE(window.Connect(true));
+  state.SetLowVoltageWarning(true);
+  state.SetProgramMode(false);
+  const std::string hex = dir.Write("work/blink.hex", Assemble() + ";PIC16F877A\r\n");
+  windows.voltageYes = false;
+  EXPECT_FALSE(window.DownloadFile(hex));
+  ASSERT_EQ(windows.log.size(), 1u) << ::testing::PrintToString(windows.log);
+  EXPECT_EQ(windows.log[0].rfind("voltage: ICD Warning: ", 0), 0u) << windows.log[0];
+  EXPECT_FALSE(Holds(unit, Records(Assemble(), "plain.hex")));
+
+  unit->Settings().vddReading = 191;  // 5.0 V
+  windows.log.clear();
+  EXPECT_TRUE(window.DownloadFile(hex));
+  EXPECT_TRUE(std::none_of(windows.log.begin(), windows.log.end(), [](const std::string& line) {
+    return line.rfind("voltage: ", 0) == 0;
+  })) << ::testing::PrintToString(windows.log);
+  EXPECT_TRUE(Holds(unit, Records(Assemble(), "plain.hex")));
+}
+
+// A firmware image for the Mirelo40 units (kinds 60 and 61), version 3.`minor`:
+// header lines, then srec_cat's records of 0x300 bytes counting from `seed`.
+// Returns the records alone, for srecord.
+std::string WriteFirmware(const testsupport::TempDir& dir, const std::string& path, const std::string& minor,
+                          int seed) {
+  std::string data(0x300, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(seed + i * 7 + i / 256);
+  dir.Write("data.bin", data);
+  EXPECT_EQ(
+      testsupport::RunCaptured(
+          {"srec_cat", dir / "data.bin", "-binary", "-o", dir / "records.hex", "-intel", "-obs=16"}, dir / "srec.txt"),
+      0);
+  const std::string records = testsupport::ReadFile(dir / "records.hex");
+  dir.Write(path, ";$\n;FIRMWARE_MAJOR=0x03\n;FIRMWARE_MINOR=" + minor + "\n;FIRMWARE_TYPES=60,61\n;TARGET_TYPES=1\n" +
+                      records);
+  return dir.Write("expected-" + std::to_string(seed) + ".hex", records);
+}
+
+// srec_cmp: the unit's firmware area holds `records` and is erased elsewhere.
+::testing::AssertionResult RomHolds(const testsupport::TempDir& dir, debugunit::Unit& unit,
+                                    const std::string& records) {
+  const std::string rom = dir / "rom.bin";
+  {
+    std::ofstream out(rom, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(unit.Rom().data()), 0x4000);
+  }
+  if (testsupport::RunCaptured(
+          {"srec_cmp", records, "-intel", "-fill", "0xFF", "0", "0x4000", rom, "-binary", "-verbose"},
+          dir / "cmp.txt") == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << testsupport::ReadFile(dir / "cmp.txt");
+}
+
+// The interactive update: the member chosen from a ".fw" archive in the
+// firmware folder is what the unit's ROM holds afterwards; a No leaves the
+// ROM alone; no temporary file is left.
+TEST_F(RealUnit, TheInteractiveUpdateStoresTheChosenMember) {
+  auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
+  dir.MakeDir("tmp");
+  dir.MakeDir("src");
+  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  const std::string member = WriteFirmware(dir, "src/new.hex", "0x01", 1);
+  const std::string archive = kx::GetCaldraDir() + "pack.fw";
+  ASSERT_EQ(testsupport::RunCaptured({"tar", "--format=ustar", "-cf", archive, "-C", dir / "src", "new.hex"},
+                                     dir / "tar.txt"),
+            0);
+  ASSERT_TRUE(window.Connect(true));
+  windows.onFirmwareSelection = [](icd::TFirmwareSelection& s) {
+    s.ClickLatest(0);
+    return s.Ok();
+  };
+  icd::TFirmwareUpdate update{icd::Drivers(), window, state};
+  const std::vector<uint8_t> before = unit->Rom();
+  dialogs.Button(2);  // No
+  update.Interactive();
+  EXPECT_EQ(unit->Rom(), before);
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_EQ(dialogs.log.back(), "ICD: Are you sure you want to update your firmware to: " + archive + "?");
+
+  dialogs.Button(3);  // Yes
+  update.Interactive();
+  EXPECT_FALSE(icd::ProgressView().Visible());
+  EXPECT_TRUE(window.Enabled(icd::Control::downloadtotarget)) << ::testing::PrintToString(dialogs.log);
+  EXPECT_TRUE(RomHolds(dir, *unit, member)) << ::testing::PrintToString(dialogs.log);
+  fw::ArchiveAccess().DeleteTempFiles();
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+  unsetenv("TMPDIR");
+}
+
+// "+F +U +L" as the start-up runs it: the newest image of the folder is
+// stored and the run ends with 0; a unit whose ROM writes do not stick
+// ends it with 1 and the driver's text in the error file.
+TEST_F(RealUnit, TheBatchUpdateStoresTheNewestImage) {
+  WriteFirmware(dir, "suite/old.hex", "0x01", 1);
+  const std::string newest = WriteFirmware(dir, "suite/new.hex", "0x02", 2);
+  const std::vector<std::string> arguments = {"+F", "+U", "+L"};
+  for (bool sticks : {true, false}) {
+    SCOPED_TRACE(sticks);
+    auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
+    if (!sticks) unit->Arm(debugunit::Fault::WriteNotStick);
+    icd::TStartupOptions options = icd::ParseCommandLine(arguments);
+    icd::TIcdProgram program(icd::Drivers(), state, options);
+    state.ClearListeners();
+    EXPECT_EQ(icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run(), sticks ? 0 : 1)
+        << ErrorText();
+    EXPECT_EQ(RomHolds(dir, *unit, newest), sticks);
+    EXPECT_EQ(ErrorText().empty(), sticks) << ErrorText();
+    icd::Drivers().FreeDriverLibraries();
+    bench->Reset();
+  }
 }
 
 }  // namespace

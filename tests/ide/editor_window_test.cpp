@@ -20,11 +20,11 @@ TEST(EditorWindowRules, GeometryStatusAndEndOfLine) {
   EXPECT_EQ(empty[2], "");
 
   TEditorFileMemoText document;
-  document.SetFileName("/work/blink.c");
+  document.SetFileName("/home/user/blink.c");
   document.SetText("int x;\r\n");
   document.SetModified(true);
   TeditorFileList list;
-  list.ProjectPath = "/work/proj/blink.pjt";
+  list.ProjectPath = "/home/user/proj/blink.pjt";
   list.UnitFile = "blink.c";
   StatusState s{&document, true, 4, 0, &list, true};
   const auto p = StatusPanels(s);

@@ -190,7 +190,7 @@ TEST(MemoPrinter, StreamPrinterPrintsAFileAndAnEmptyTextGivesOneNumberedPage) {
 TEST(MemoPrinter, DocumentsPrintTheirTextTitledWithTheirFileName) {
   testsupport::ScriptedDialogs dialogs;
   TEditorFileMemoText document;
-  document.SetFileName("/work/notes.txt");
+  document.SetFileName("/home/user/notes.txt");
   document.SetText("first\r\nsecond\r\n");
   IPrintDocument* print = document.PrintDocument();
   ASSERT_TRUE(print);
@@ -216,7 +216,7 @@ TEST(MemoPrinter, DocumentsPrintTheirTextTitledWithTheirFileName) {
   EXPECT_TRUE(print->Print({}, true));
   DefaultPrintTarget() = nullptr;
   EXPECT_EQ(finished, "preview");
-  EXPECT_EQ(printed, (std::vector<std::string>{"/work/notes.txt", "first", "second", " 1"}));
+  EXPECT_EQ(printed, (std::vector<std::string>{"/home/user/notes.txt", "first", "second", " 1"}));
 }
 
 }  // namespace

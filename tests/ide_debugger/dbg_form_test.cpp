@@ -298,7 +298,7 @@ TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
   EXPECT_FALSE(window.ToolAction("Advanced")->isEnabled());
 
   session.family = kx::kFamily14Bit;
-  ASSERT_EQ(breaks.AddBreakpoint("/work/p/main.c", 0, 12, 40, 0x14, 0, false), 0);
+  ASSERT_EQ(breaks.AddBreakpoint("/home/user/p/main.c", 0, 12, 40, 0x14, 0, false), 0);
   form->PutWindowsBack();
   Pages().setCurrentIndex(PageOf(window));
   QApplication::processEvents();
@@ -360,7 +360,7 @@ TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
   session.family = kx::kFamily14Bit;
   session.Rom().LoadHexFile(dir.Write("p.hex", hex + ":00000001FF\n"), session.family, 0x2000);
   session.pc = 3;
-  ASSERT_EQ(form->Breakpoints().AddBreakpoint("/work/p/main.c", 0, 5, 0, 5, 0, false), 0);
+  ASSERT_EQ(form->Breakpoints().AddBreakpoint("/home/user/p/main.c", 0, 5, 0, 5, 0, false), 0);
   auto& window = dynamic_cast<dbgqt::TDebugFormROM&>(Window(dbg::kRomWindow));
   form->PutWindowsBack();
   Pages().setCurrentIndex(PageOf(window));

@@ -133,9 +133,9 @@ TEST(RecentMenu, NewestFirstTenAtMostCaseKept) {
   ASSERT_EQ(items.size(), 10u);
   EXPECT_EQ(items.front(), "/Work/File11.c");
   EXPECT_EQ(items.back(), "/Work/File2.c");
-  AddRecentMenuItem(items, "/work/&file5.C");
+  AddRecentMenuItem(items, "/home/user/&file5.C");
   EXPECT_EQ(items.size(), 10u);
-  EXPECT_EQ(items.front(), "/work/file5.C");  // the case of the newest entry
+  EXPECT_EQ(items.front(), "/home/user/file5.C");  // the case of the newest entry
   EXPECT_EQ(items[1], "/Work/File11.c");
 
   std::vector<std::string> menu = {"Fixed item"};

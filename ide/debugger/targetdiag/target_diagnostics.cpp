@@ -129,7 +129,7 @@ void TTargetDiagnostics::ReadVdd() {
     vddMemo = {
         "Target Vdd is too low, please verify with a DMM/oscilliscope that this is the power voltage supplied "
         "to the target PIC.  ",
-        "Make sure it is within the range specified in the programming specification of the chip. ",
+        "Make sure it is within the supply range the chip's data sheet gives for programming. ",
         "Target must be powered at correct voltage for detection, programming and debugging. "};
   Notify();
 }

@@ -115,6 +115,14 @@ Expr Leaf(const std::string& text, Type type) {
   return {text, type, true, type.width == 32 && !type.isSigned, type.Max()};
 }
 
+// The lowest bit of e; C still computes it unsigned when e is an unsigned
+// 32-bit value, which a comparison beside a signed operand must know.
+Expr LowBit(const Expr& e) {
+  Expr bit = Leaf("(" + e.text + " & 1)", Unsigned(8));
+  bit.cUnsigned = e.cUnsigned;
+  return bit;
+}
+
 struct Function {
   std::string name;
   Type result;
@@ -737,11 +745,11 @@ Expr Generator::Condition(Scope& scope, int depth) {
 
 // A value of 0 or 1, fit for a bit.
 Expr Generator::Bit(Scope& scope, int depth) {
-  if (depth <= 0) return Leaf("(" + Any(8, scope, 0).text + " & 1)", Unsigned(8));
+  if (depth <= 0) return LowBit(Any(8, scope, 0));
   switch (Pick(4)) {
     case 0: return Compare(scope, depth);
     case 1: return Leaf("(!" + Condition(scope, depth - 1).text + ")", Unsigned(8));
-    case 2: return Leaf("(" + Any(8, scope, depth - 1).text + " & 1)", Unsigned(8));
+    case 2: return LowBit(Any(8, scope, depth - 1));
     default: {
       const Expr a = Condition(scope, depth - 1), b = Condition(scope, depth - 1);
       return Leaf("(" + a.text + (Chance(50) ? " && " : " || ") + b.text + ")", Unsigned(8));
