@@ -272,6 +272,32 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
 }
 
+// A desktop whose side-by-side host holds one form (its partner names a
+// host kind that does not exist) loads without a host: the lone form floats
+// where the host stood, the other stays where it was, and the host's number
+// still counts as used.
+TEST_F(WindowTest, ADesktopWithALoneSideBySideHostLetsItsFormFloat) {
+  Start();
+  const std::string prefix = shell::DesktopPrefix("Lone");
+  {
+    plat::IniFile desktops(DesktopsPath());
+    desktops.WriteString(prefix + "OutputForm", "Dock Host", "TConjoinDockHost");
+    desktops.WriteInteger(prefix + "OutputForm", "Dock Host Tag", 7);
+    desktops.WriteBool(prefix + "OutputForm", "Dock Host Visible", true);
+    desktops.WriteString(prefix + "fteskdebug", "Dock Host", "TNoSuchHost");
+  }
+  const bool debugFloating = window->DebugForm().isFloating();
+  window->LoadDesktop("Lone");
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window->OutputForm().isFloating());
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
+  EXPECT_EQ(window->DebugForm().isFloating(), debugFloating);
+  EXPECT_TRUE(window->findChildren<shell_qt::TConjoinDockHost*>().isEmpty());
+  EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 8);
+}
+
 // The restore-desktop message: code 51 loads the last session's desktop,
 // any other code initialises the desktops (here as on a first run).
 TEST_F(WindowTest, RestoreDesktopMessage) {

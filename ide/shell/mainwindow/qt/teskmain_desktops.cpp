@@ -181,7 +181,7 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
         host->DockBeside(form, nullptr, shell::kZoneNone);
       } else {
         const QRect first = forms.front()->property("storedPlace").toRect();
-        const int zone = place.left() >= first.right()  ? shell::kZoneRight
+        const int zone = place.left() >= first.right()   ? shell::kZoneRight
                          : place.right() <= first.left() ? shell::kZoneLeft
                          : place.top() >= first.bottom() ? shell::kZoneBottom
                                                          : shell::kZoneTop;
