@@ -272,6 +272,47 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
 }
 
+// The Debug window's title dragged from its panel onto the right strip of
+// the floating Output window: the two become one side-by-side host; dragged
+// out again, the host goes and the Output window floats where it stood.
+TEST_F(WindowTest, DraggingATitleOntoTheSideOfAFloatingWindowMakesAHost) {
+  Start();
+  shell_qt::TDockForm& output = window->OutputForm();
+  shell_qt::TDockForm& debug = window->DebugForm();
+  output.setFloating(true);
+  output.setGeometry(900, 500, 400, 200);
+  output.show();
+  shell_qt::ShowDockForm(debug);
+  QApplication::processEvents();
+  ASSERT_FALSE(debug.isFloating());
+  const auto drag = [](QWidget& form, QPoint to) {
+    QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(30, 6));
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint from = form.mapToGlobal(QPoint(30, 6));
+      QTest::mouseMove(&form, form.mapFromGlobal(from + (to - from) * step / 4));
+    }
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, form.mapFromGlobal(to));
+    QApplication::processEvents();
+  };
+  drag(debug, output.mapToGlobal(QPoint(390, 100)));
+  shell_qt::TConjoinDockHost* host = shell_qt::ConjoinHostOf(output);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(shell_qt::ConjoinHostOf(debug), host);
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+  EXPECT_LT(output.geometry().right(), debug.geometry().left()) << "side by side";
+  ScreenOf(*host, "side_by_side_dragged");
+
+  const QPointer<shell_qt::TConjoinDockHost> gone = host;
+  const QPoint outputPlace = output.mapToGlobal(QPoint(0, 0));
+  drag(debug, outputPlace + QPoint(0, 400));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(debug.isFloating());
+  EXPECT_TRUE(output.isFloating());
+  EXPECT_EQ(output.parentWidget(), window.get());
+  EXPECT_EQ(output.mapToGlobal(QPoint(0, 0)), outputPlace);
+}
+
 // A desktop whose side-by-side host holds one form (its partner names a
 // host kind that does not exist) loads without a host: the lone form floats
 // where the host stood, the other stays where it was, and the host's number

@@ -1,6 +1,7 @@
 #include "dock_forms.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 
 #include "tesk_docking.h"
@@ -32,11 +33,13 @@ void TConjoinDockHost::DockBeside(TDockForm& form, TDockForm* target, int zone) 
       splitDockWidget(target, &form, o);
     }
   }
-  // After the form's own change of state has finished.
+  // After the form's own change of state has finished; a form dragged out
+  // is still moving while the button is down (the drop decides then).
+  disconnect(&form, nullptr, this, nullptr);
   connect(
       &form, &QDockWidget::topLevelChanged, this,
       [this](bool floating) {
-        if (floating) CloseIfAlone();
+        if (floating && QGuiApplication::mouseButtons() == Qt::NoButton) CloseIfAlone();
       },
       Qt::QueuedConnection);
   connect(&form, &QDockWidget::visibilityChanged, this, [this] { UpdateCaption(); });

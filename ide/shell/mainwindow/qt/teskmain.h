@@ -170,8 +170,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
                          const std::string& section);
   // A dock form dropped on another at a point of it: a side strip of a
-  // floating target makes a side-by-side host of the two, of a docked one
-  // puts the dropped form beside it in its panel.
+  // floating target makes a side-by-side host of the two, of one in a host
+  // or a panel puts the dropped form beside it there.
   void DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at);
   // The side-by-side host of a number that holds forms, or none.
   TConjoinDockHost* ConjoinHost(int number) const;
@@ -300,6 +300,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void DisableDebuggerCommand();
   void RefreshPanelClients();
   void DissolveLoneHosts();
+  void NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse);
   void SaveDesktopCommand();
   void DeleteDesktopCommand();
   void DebugDesktopCommand();
@@ -442,6 +443,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* toolbarMenu_ = nullptr;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
+  // The dock form whose mouse button is down, and where it stood then.
+  QPointer<TDockForm> pressedForm_;
+  QPoint pressedFormPlace_;
   Tftesknavigate* navigator_ = nullptr;
   EditorEvents* editorEvents_ = nullptr;
   SearchCommands* search_ = nullptr;

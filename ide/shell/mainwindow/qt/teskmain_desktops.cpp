@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
 
@@ -224,6 +225,11 @@ TConjoinDockHost* Tfteskmain::ConjoinHost(int number) const {
 void Tfteskmain::DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at) {
   const shell::DockZoneResult zone = shell::DockZone(at.x(), at.y(), target.width(), target.height());
   if (zone.code == shell::kZoneNone || zone.code == shell::kZoneCentre) return;
+  if (TConjoinDockHost* host = ConjoinHostOf(target)) {
+    host->DockBeside(dropped, &target, zone.code);
+    dropped.show();
+    return;
+  }
   if (!target.isFloating()) {
     // In a panel the dropped form goes beside the target there.
     addDockWidget(dockWidgetArea(&target), &dropped);
@@ -241,7 +247,39 @@ void Tfteskmain::DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint&
   host->show();
 }
 
-// Hosts left with one form after a desktop was loaded let it float.
+// A dock form let go after a drag of its title moved it: dropped on the
+// form under the mouse (a floating one or one in a host before one in a
+// panel), if any; hosts that a form left with one are dissolved.
+void Tfteskmain::NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse) {
+  auto* form = dynamic_cast<TDockForm*>(watched);
+  if (!form || mouse.button() != Qt::LeftButton) return;
+  const QPoint place = form->mapToGlobal(QPoint(0, 0));
+  if (mouse.type() == QEvent::MouseButtonPress) {
+    pressedForm_ = form;
+    pressedFormPlace_ = place;
+    return;
+  }
+  if (mouse.type() != QEvent::MouseButtonRelease || pressedForm_ != form) return;
+  pressedForm_ = nullptr;
+  if (place == pressedFormPlace_) return;  // a click, not a drag
+  const QPoint at = mouse.globalPosition().toPoint();
+  QPointer<TDockForm> target;
+  for (TDockForm* other : DockForms())
+    if (other != form && other->isVisible() && other->rect().contains(other->mapFromGlobal(at)) &&
+        (!target || other->isFloating() || ConjoinHostOf(*other)))
+      target = other;
+  // After the form's own drag has ended.
+  QMetaObject::invokeMethod(
+      this,
+      [this, target, dropped = QPointer<TDockForm>(form), at] {
+        if (target && dropped) DropOnForm(*target, *dropped, target->mapFromGlobal(at));
+        DissolveLoneHosts();
+      },
+      Qt::QueuedConnection);
+}
+
+// Hosts left with one form (after a desktop was loaded or a form was
+// dragged out) let it float.
 void Tfteskmain::DissolveLoneHosts() {
   for (TConjoinDockHost* host : findChildren<TConjoinDockHost*>(Qt::FindDirectChildrenOnly)) host->CloseIfAlone();
 }
