@@ -174,7 +174,10 @@ void Target::Protect() {
   if (protectMask_) memory_[ConfigAddress()] = (ReadConfig() & ~uint32_t(protectMask_)) | protectValue_;
   else if (family_ == 0) memory_[ConfigAddress()] = ReadConfig() & ~0x008u;
   else if (family_ == 1) memory_[ConfigAddress()] = ReadConfig() & ~0x3000u;
-  else if (family_ == 3) memory_[ConfigAddress()] = ReadConfig() & ~0x0Fu;
+  else if (family_ == 3) {  // CP0-CP3 and CPD
+    memory_[ConfigAddress()] = ReadConfig() & ~0x0Fu;
+    memory_[ConfigAddress() + 1] = ProgramUnit(ConfigAddress() + 1) & ~0x80u;
+  }
 }
 
 uint32_t Target::ReadConfig() const {
