@@ -13,6 +13,8 @@
 #include "end_to_end_fixture.h"
 #include "options.h"
 #include "sfr_table.h"
+#include "target_diagnostics.h"
+#include "target_windows.h"
 
 namespace {
 
@@ -202,6 +204,36 @@ void AfterPumps(int count, std::function<void()> action) {
     if (count <= 1) action();
     else AfterPumps(count - 1, action);
   });
+}
+
+// The wizard's "Read" through the session's driver: the unit's id line and
+// the verdict against the database's id and mask of the chosen part.
+TEST_F(EndToEnd, WizardReadsTheDeviceId) {
+  Compile(3, kPortProgram);
+  struct Row {
+    const char* socket;
+    const char* memo;
+  } rows[] = {{"PIC16F877A", "The device ID read match the device ID for the selected target chip."},
+              {"PIC16F628A", "The device ID read does not match"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.socket);
+    Socket(row.socket);
+    dialogs.Button(kNo);  // not the program's part: no download
+    session->EnableDebugger();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+    dbgqt::SessionTargetDriver driver(*session);
+    targetdiag::TTargetDiagnostics wizard(driver, [](uint8_t) { return std::string("PIC16F877A"); }, nullptr);
+    wizard.Open();
+    wizard.CheckSupport();
+    ASSERT_TRUE(wizard.readEnabled);
+    wizard.ReadDeviceId();
+    char line[16];
+    std::snprintf(line, sizeof line, "PIC16=%04X", Chip().DeviceId());
+    EXPECT_EQ(wizard.readResult, line);
+    ASSERT_FALSE(wizard.idMemo.empty());
+    EXPECT_EQ(wizard.idMemo[0].substr(0, std::strlen(row.memo)), row.memo);
+    session->StopDebugger(true, nullptr);
+  }
 }
 
 // A run the program never ends: Halt from inside the blocked run stops it
