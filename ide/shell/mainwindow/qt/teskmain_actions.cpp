@@ -553,6 +553,8 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
 
 bool Tfteskmain::eventFilter(QObject* watched, QEvent* event) {
   if (HandleTabDrop(watched, event)) return true;
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+    NoteDockFormMouse(watched, *static_cast<QMouseEvent*>(event));
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyRelease) escapeDown_ = false;
