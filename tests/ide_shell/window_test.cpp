@@ -302,6 +302,19 @@ TEST_F(WindowTest, DraggingATitleOntoTheSideOfAFloatingWindowMakesAHost) {
   EXPECT_LT(output.geometry().right(), debug.geometry().left()) << "side by side";
   ScreenOf(*host, "side_by_side_dragged");
 
+  // Closing its windows: the caption follows, the last one hides the host,
+  // showing one shows the host again.
+  output.close();
+  EXPECT_EQ(host->windowTitle(), "Debug");
+  EXPECT_TRUE(host->isVisible());
+  debug.close();
+  EXPECT_FALSE(host->isVisible());
+  window->Action("erroraction")->trigger();
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_TRUE(output.isVisible());
+  EXPECT_EQ(host->windowTitle(), "Output");
+  shell_qt::ShowDockForm(debug);
+
   const QPointer<shell_qt::TConjoinDockHost> gone = host;
   const QPoint outputPlace = output.mapToGlobal(QPoint(0, 0));
   drag(debug, outputPlace + QPoint(0, 400));

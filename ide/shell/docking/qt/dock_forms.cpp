@@ -1,5 +1,7 @@
 #include "dock_forms.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -42,7 +44,12 @@ void TConjoinDockHost::DockBeside(TDockForm& form, TDockForm* target, int zone) 
         if (floating && QGuiApplication::mouseButtons() == Qt::NoButton) CloseIfAlone();
       },
       Qt::QueuedConnection);
-  connect(&form, &QDockWidget::visibilityChanged, this, [this] { UpdateCaption(); });
+  // A form closed in the host: the host goes out of sight with its last one.
+  connect(&form, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    UpdateCaption();
+    const std::vector<TDockForm*> forms = Forms();
+    if (!visible && std::all_of(forms.begin(), forms.end(), [](TDockForm* f) { return f->isHidden(); })) hide();
+  });
   UpdateCaption();
 }
 

@@ -25,8 +25,9 @@ class TDockForm : public QDockWidget {
 
 // A floating frame that holds dock forms side by side (a tool window that
 // stays on top); its number is its Tag in the stored places. Its caption
-// names its visible forms. A form that leaves it floats on its own; when one
-// form is left the host lets it float where it stands and goes.
+// names its visible forms; it hides when its last visible form closes. A
+// form that leaves it floats on its own; when one form is left the host lets
+// it float where it stands and goes.
 class TConjoinDockHost : public QMainWindow {
  public:
   // The host belongs to `owner`, which takes its forms back when it goes.

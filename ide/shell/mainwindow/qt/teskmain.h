@@ -164,6 +164,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void ShowDockPanel(int panel, bool show);
   // Shows the dock panel a docked form sits in.
   void ShowPanelOf(TDockForm& form);
+  // Shows the Output window where it stands: in its host, its panel or
+  // floating.
+  void ShowOutputWindow();
   // A form's place in a desktop section by the docking rules; loading is
   // false when the section holds none it can restore.
   void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);

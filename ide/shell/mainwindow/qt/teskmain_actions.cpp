@@ -350,10 +350,7 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
   a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
   a.SetHandler("DebugDesktopAct", [this] { DebugDesktopCommand(); });
-  a.SetHandler("erroraction", [this] {
-    DockIntoPanel(*output_, shell::kPanelBottom);
-    output_->show();
-  });
+  a.SetHandler("erroraction", [this] { ShowOutputWindow(); });
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
   // The help icon's click: the Help menu at the centre of its lower edge.
   TAniIcon& helpIcon = ribbon_->HelpIcon();

@@ -94,6 +94,11 @@ void Tfteskmain::DockIntoPanel(TDockForm& form, int panel) {
   addDockWidget(AreaOf(panel), &form);
 }
 
+void Tfteskmain::ShowOutputWindow() {
+  ShowDockForm(*output_);
+  ShowPanelOf(*output_);
+}
+
 void Tfteskmain::RefreshPanelClients() {
   for (int p = 0; p < shell::kPanelCount; ++p) {
     int count = 0;
