@@ -91,6 +91,14 @@ TEST_F(AdvancedWindow, ModesChangeOnlyWhenTheDriverTakesThem) {
   EXPECT_TRUE(adv.Checked(AdvControl::emnoerase));
   EXPECT_EQ(windows.log.back(), "special: ICD Error: Mode not supported");
   EXPECT_EQ(state.ErrorText(), "Mode not supported");
+
+  // A mode set while an operation runs shows, and the window stays busy.
+  adv.BeginOperation();
+  state.SetProgramMode(true);
+  EXPECT_TRUE(adv.Checked(AdvControl::pmNormal));
+  EXPECT_TRUE(adv.Busy());
+  EXPECT_FALSE(adv.Enabled(AdvControl::okbutton));
+  adv.EndOperation();
 }
 
 TEST_F(AdvancedWindow, SettingsFallBackWhenTheDriverRefusesTheStoredModes) {
