@@ -466,6 +466,7 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.documentInMainTabs = d != nullptr;
   s.mainEditorCanPaste = editor_->Control().CanPaste();
   s.debuggerEnabled = shell::DebuggerEnabled();
+  s.registersPic24 = shell::Hooks().RegistersPic24 && shell::Hooks().RegistersPic24();
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
   s.toolAssigned = shell::ToolDialogs().IsUserToolAssigned;
