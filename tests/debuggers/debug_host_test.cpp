@@ -430,6 +430,7 @@ TEST_F(DebugSession, AStatusPacketSayingRunningSwitchesToPolling) {
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.breakHit, 1);
   EXPECT_EQ(s.address, int32_t(loop + 1));
+  EXPECT_EQ(s.reg >> 8, 0) << "one byte of register on the 14-bit core";
   EXPECT_GE(SentSince(before, 0x56).size(), 1u);
 }
 
@@ -526,6 +527,117 @@ TEST_F(DebugSession, RamAcrossAllBanksAgreesWithTheTargetsMemory) {
     EXPECT_EQ(target.ReadRam(0x70), 0x5A) << "0x1F0 is 0x70";
     TearDown();
   }
+}
+
+// ---- PIC18 and the 24-bit core ----
+
+// Every address of the rows' ranges reads through the aliases as the
+// simulated RAM holds it.
+void ExpectRamAsTheTargetHolds(const Exports& x, debugunit::Target& target, uint16_t from, uint16_t count) {
+  for (uint32_t a = from; a < uint32_t(from) + count; ++a) target.WriteRam(a, uint8_t(a * 7 + 1));
+  std::vector<uint8_t> ram(count);
+  Err err;
+  ASSERT_TRUE(x.DBG_READ_RAM(from, count, ram.data(), err.bytes, err.capacity)) << err.Text();
+  for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(ram[i], target.ReadRam(from + i)) << std::hex << from + i;
+}
+
+// A PIC18 session: debug download and reset, a run to a hardware
+// breakpoint (its address in the executive's cells as well), RAM through
+// the aliases, a run to a software breakpoint patched into its row, and
+// DBG_STOP from the host's pump ending a run without breakpoints.
+TEST_F(DebugSession, Pic18SessionToBreakpointsAndRam) {
+  StartDebugging("PIC18F452", "  org 0\nloop\n  incf 0x20, f, 0\n  nop\nthere\n  nop\n  nop\n  bra loop\n");
+  debugunit::Target& target = *unit->GetTarget();
+  const uint32_t there = Label("there");
+  Err err;
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(there), err.bytes, err.capacity, 1, 0)) << err.Text();
+  EXPECT_EQ(uint32_t(target.ReadRam(0xFB7) | target.ReadRam(0xFB8) << 8), there / 2);
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, int32_t(there));
+  ExpectRamAsTheTargetHolds(x, target, 0, 0x600);
+  ExpectRamAsTheTargetHolds(x, target, 0xF80, 0x37);  // up to the executive's cells
+
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(int32_t(there), err.bytes, err.capacity, 1)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK_MODE(1, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(there + 2), err.bytes, err.capacity, 1, 0)) << err.Text();
+  EXPECT_EQ(Word(there + 2), 0xE0u);
+  EXPECT_EQ(Word(there + 3), 0x00u);
+  for (int run = 1; run <= 2; ++run) {
+    s = Go(err);
+    ASSERT_TRUE(s.ok) << err.Text();
+    EXPECT_EQ(s.breakHit, 1);
+    EXPECT_EQ(s.address, int32_t(there + 2)) << "run " << run;
+  }
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(int32_t(there + 2), err.bytes, err.capacity, 1)) << err.Text();
+  EXPECT_EQ(Word(there + 2), 0x00u) << "the nop back";
+
+  int pumps = 0;
+  hosthooks::pumpHook = [&] {
+    if (++pumps == 50) {
+      Err e;
+      EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
+    }
+  };
+  s = Go(err);
+  hosthooks::pumpHook = nullptr;
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 0);
+  EXPECT_EQ(uint32_t(s.address), target.Pc());
+}
+
+// A dsPIC30F session on a file srec_cat writes: a run to the hardware
+// breakpoint, DBG_GO2's register in 16 bits from the executive's W cell,
+// RAM through the aliases, a software breakpoint patched into its row, and
+// DBG_STOP from the pump.
+TEST_F(DebugSession, DspicSessionToBreakpointsAndRam) {
+  Start("DSPIC30F2010");
+  std::string code;
+  for (int i = 0; i < 32; ++i) code += {'\0', '\0', '\0', '\0'};  // nop
+  const std::string bin = dir.Write("prog.bin", code);
+  ASSERT_EQ(testsupport::RunCaptured({"srec_cat", bin, "-binary", "-o", dir / "prog.hex", "-intel",
+                                      "-output_block_size=16", "-address-length=4"},
+                                     ""),
+            0);
+  Err err;
+  uint8_t debug = 0;
+  ASSERT_TRUE(DebugDownload(dir / "prog.hex", debug, err)) << err.Text();
+  ASSERT_EQ(debug, 1);
+  ASSERT_TRUE(x.DBG_RESET(err.bytes, err.capacity)) << err.Text();
+  debugunit::Target& target = *unit->GetTarget();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(0x10, err.bytes, err.capacity, 1, 0)) << err.Text();
+  target.SetW(0x34);
+  target.WriteRam(0xBFF, 0x12);
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, 0x10);
+  EXPECT_EQ(s.reg, 0x1234) << "the register in 16 bits";
+  ExpectRamAsTheTargetHolds(x, target, 0x800, 0x3FE);  // below the W cell
+
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(0x10, err.bytes, err.capacity, 1)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK_MODE(1, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(0x18, err.bytes, err.capacity, 1, 0)) << err.Text();
+  EXPECT_EQ(Word(0x18), 0x00E0u);
+  s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, 0x18);
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(0x18, err.bytes, err.capacity, 1)) << err.Text();
+  EXPECT_EQ(Word(0x18), 0u) << "the nop back";
+
+  int pumps = 0;
+  hosthooks::pumpHook = [&] {
+    if (++pumps == 50) {
+      Err e;
+      EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
+    }
+  };
+  s = Go(err);
+  hosthooks::pumpHook = nullptr;
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 0);
 }
 
 // ---- the user stream ----

@@ -24,7 +24,8 @@ struct ExecutiveCell {
   uint16_t wCell;
 };
 constexpr ExecutiveCell kExecutiveCells[] = {
-    {"PIC12F508", 0x1F}, {"PIC16F505", 0x1F}, {"PIC16F877A", 0x7F}, {"PIC16F628A", 0x7F}, {"PIC12F675", 0x5F}};
+    {"PIC12F508", 0x1F}, {"PIC16F505", 0x1F}, {"PIC16F877A", 0x7F}, {"PIC16F628A", 0x7F}, {"PIC12F675", 0x5F},
+    {"PIC18F452", 0x5FF}, {"DSPIC30F2010", 0xBFE}};
 
 // The 14-bit core's registers that every bank reaches: INDF, PCL, STATUS,
 // FSR, PCLATH and INTCON.
@@ -58,10 +59,10 @@ Target::Target(const kx::TChipRecord& record)
       programUnits_(record.FamilyCode() == 3 || record.FamilyCode() == 6 ? 2 * record.ProgramWords()
                                                                           : record.ProgramWords()),
       deviceId_(record.U16(kx::chip::kHwDeviceId)),
-      eeprom_(256, 0xFF),
+      eeprom_(record.FamilyCode() == 6 ? 0x1000 : 256, 0xFF),
       stack_(96, 0) {
   std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
-  if (family_ == 3 || family_ == 6) trapOpcode = 0xE000;
+  if (family_ == 3 || family_ == 6) trapOpcode = 0x00E0;
   if (family_ == 0) part_ = pic12::FindPart(shortName);
   if (part_) sim_ = std::make_unique<pic12::Simulator>(*part_);
   // The factory calibration value: an instruction that loads it, in the
@@ -200,6 +201,41 @@ uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) co
   if (address < programUnits_ && CodeProtected()) return 0;
   auto it = memory_.find(address);
   return it == memory_.end() ? ErasedValue() : it->second;
+}
+
+std::string Target::ReadBytes(uint32_t address, size_t count, bool powered, uint8_t accessMode, bool raw) const {
+  auto unit = [&](uint32_t a) { return raw ? ProgramUnit(a) : ReadUnit(a, powered, accessMode); };
+  std::string bytes;
+  uint32_t a = address;
+  if (family_ == 6) {
+    for (size_t n = 0; n < count; n += 3, a += 2) {
+      const uint32_t low = unit(a), upper = unit(a + 1);
+      bytes += {char(low & 0xFF), char(low >> 8), char(upper & 0xFF)};
+    }
+  } else {
+    for (size_t n = 0; n < count; n += UnitBytes(), ++a) {
+      const uint32_t v = unit(a);
+      bytes += char(v & 0xFF);
+      if (UnitBytes() == 2) bytes += char(v >> 8);
+    }
+  }
+  bytes.resize(count);
+  return bytes;
+}
+
+uint32_t Target::WriteBytes(uint32_t address, const std::string& bytes, uint8_t accessMode) {
+  auto at = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
+  uint32_t a = address;
+  if (family_ == 6) {
+    for (size_t i = 0; i + 3 <= bytes.size(); i += 3, a += 2) {
+      WriteUnit(a, at(i) | at(i + 1) << 8, accessMode);
+      WriteUnit(a + 1, at(i + 2), accessMode);
+    }
+  } else {
+    for (size_t i = 0; i < bytes.size(); i += UnitBytes(), ++a)
+      WriteUnit(a, at(i) | (UnitBytes() == 2 && i + 1 < bytes.size() ? at(i + 1) << 8 : 0), accessMode);
+  }
+  return a - address;
 }
 
 bool Target::ErasesBeforeWriting(uint8_t accessMode) {

@@ -64,6 +64,16 @@ class Target {
   // Turns the part's code protection on (in its configuration word).
   void Protect();
   std::vector<uint8_t>& Eeprom() { return eeprom_; }
+  // The EEPROM cell a data address reaches.
+  uint8_t& EepromAt(uint32_t address) { return eeprom_[address % eeprom_.size()]; }
+  // Program memory as the host's commands carry it: bytes by unit, and on
+  // the 24-bit core 3 bytes an instruction (its low word at the even unit,
+  // its upper byte at the odd one). `count` bytes from `address`, as
+  // ReadUnit gives them or, `raw`, as ProgramUnit does.
+  std::string ReadBytes(uint32_t address, size_t count, bool powered, uint8_t accessMode, bool raw = false) const;
+  // Writes the bytes from `address` (a last odd byte as a unit's low
+  // byte); the number of units they fill.
+  uint32_t WriteBytes(uint32_t address, const std::string& bytes, uint8_t accessMode = 255);
   const std::vector<uint8_t>& Eeprom() const { return eeprom_; }
   // The units written since the last erase (configuration, IDs and the
   // calibration word included), by address.
@@ -99,7 +109,7 @@ class Target {
   void SaveW();
   // The hardware stack as bytes (the debug executive's stack commands).
   std::vector<uint8_t>& Stack() { return stack_; }
-  uint16_t trapOpcode = 0x0061;  // 0xE000 on PIC18 and the 24-bit core
+  uint16_t trapOpcode = 0x0061;  // the bytes E0 00 on PIC18 and the 24-bit core
 
  private:
   // The configuration word that holds the part's code protection.
