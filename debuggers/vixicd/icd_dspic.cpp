@@ -50,8 +50,7 @@ bool Tfdspic::AddMemoryRecord(const memdata& block) {
   } else if (at >= kDataFileStart && at <= kDataFileEnd) {
     // Two data bytes of every three: the third is the word's upper byte.
     if (block.data.size() % 3 != 0)
-      Raise<EBadHexFile>("The data EEPROM record at " + Format("%.6X", unsigned(at)) +
-                         " does not hold whole words");
+      Raise<EBadHexFile>("The data EEPROM record at " + Format("%.6X", unsigned(at)) + " does not hold whole words");
     std::string bytes;
     for (size_t i = 0; i < block.data.size(); ++i)
       if (i % 3 != 2) bytes += block.data[i];

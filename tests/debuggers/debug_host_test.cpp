@@ -157,6 +157,20 @@ class DebugSession : public ::testing::Test {
     return s;
   }
 
+  // A run that DBG_STOP, called from the host's pump, ends.
+  Stop GoUntilTheHostStops(Err& err) {
+    int pumps = 0;
+    hosthooks::pumpHook = [&] {
+      if (++pumps == 50) {
+        Err e;
+        EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
+      }
+    };
+    const Stop s = Go(err);
+    hosthooks::pumpHook = nullptr;
+    return s;
+  }
+
   uint32_t Word(uint32_t address) { return unit->GetTarget()->ProgramUnit(address); }
   size_t Sent() { return unit->GetRecord().commands.size(); }
   // The commands with `code` from the `from`-th on.
@@ -573,15 +587,7 @@ TEST_F(DebugSession, Pic18SessionToBreakpointsAndRam) {
   ASSERT_TRUE(x.DBG_CLEAR_BREAK1(int32_t(there + 2), err.bytes, err.capacity, 1)) << err.Text();
   EXPECT_EQ(Word(there + 2), 0x00u) << "the nop back";
 
-  int pumps = 0;
-  hosthooks::pumpHook = [&] {
-    if (++pumps == 50) {
-      Err e;
-      EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
-    }
-  };
-  s = Go(err);
-  hosthooks::pumpHook = nullptr;
+  s = GoUntilTheHostStops(err);
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.breakHit, 0);
   EXPECT_EQ(uint32_t(s.address), target.Pc());
@@ -595,6 +601,7 @@ TEST_F(DebugSession, DspicSessionToBreakpointsAndRam) {
   Start("DSPIC30F2010");
   std::string code;
   for (int i = 0; i < 32; ++i) code += {'\0', '\0', '\0', '\0'};  // nop
+  code += {'\xFF', '\xFF', '\x37', '\0'};                              // bra $ at 0x40
   const std::string bin = dir.Write("prog.bin", code);
   ASSERT_EQ(testsupport::RunCaptured({"srec_cat", bin, "-binary", "-o", dir / "prog.hex", "-intel",
                                       "-output_block_size=16", "-address-length=4"},
@@ -627,17 +634,10 @@ TEST_F(DebugSession, DspicSessionToBreakpointsAndRam) {
   ASSERT_TRUE(x.DBG_CLEAR_BREAK1(0x18, err.bytes, err.capacity, 1)) << err.Text();
   EXPECT_EQ(Word(0x18), 0u) << "the nop back";
 
-  int pumps = 0;
-  hosthooks::pumpHook = [&] {
-    if (++pumps == 50) {
-      Err e;
-      EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
-    }
-  };
-  s = Go(err);
-  hosthooks::pumpHook = nullptr;
+  s = GoUntilTheHostStops(err);
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.breakHit, 0);
+  EXPECT_EQ(s.address, 0x40) << "halted in the loop";
 }
 
 // ---- the user stream ----

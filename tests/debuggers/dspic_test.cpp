@@ -10,6 +10,7 @@
 #include "family_fixture.h"
 #include "icd_bodies.h"
 #include "icd_dspic.h"
+#include "icd_errors.h"
 #include "icd_getpic.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
@@ -83,8 +84,8 @@ TEST_F(DspicTest, FilesOfSrecCatReachTheTargetAndComeBack) {
     std::vector<std::pair<uint32_t, std::string>> blocks = {
         {0, Instructions({0x040100, 0x000000, 0x2ABCD0, 0x883A00})},
         {0x200, Instructions({0x200120, 0xE80000, 0x37FFFE, 0xFE0000})},
-        {configFile, Instructions(std::initializer_list<uint32_t>{0x00C301, 0x00003F}).substr(
-                         0, 4 * icd::ConfigWordCount(chip))}};
+        {configFile,
+         Instructions(std::initializer_list<uint32_t>{0x00C301, 0x00003F}).substr(0, 4 * icd::ConfigWordCount(chip))}};
     if (p.dataFile) blocks.push_back({p.dataFile, std::string("\x11\x22\0\0\x33\x44\0\0", 8)});
     const std::string file = WriteHex("prog", blocks);
     Start({p.part, "", false});
@@ -94,8 +95,8 @@ TEST_F(DspicTest, FilesOfSrecCatReachTheTargetAndComeBack) {
     EXPECT_TRUE(Within(file, TargetHex()));
     ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
     const std::string program = dir / "program.hex";
-    ASSERT_EQ(testsupport::RunCaptured({"srec_cat", file, "-intel", "-crop", "0", "0xFFE000", "0x1000000",
-                                        "0x4000000", "-o", program, "-intel"},
+    ASSERT_EQ(testsupport::RunCaptured({"srec_cat", file, "-intel", "-crop", "0", "0xFFE000", "0x1000000", "0x4000000",
+                                        "-o", program, "-intel"},
                                        ""),
               0);
     EXPECT_TRUE(Within(program, dir / "upload.hex"));
@@ -126,8 +127,7 @@ TEST_F(DspicTest, FilingOfLoadedBlocks) {
       chip.AddMemoryRecord(bad);
       ADD_FAILURE() << std::hex << bad.address;
     } catch (const icd::EBadHexFile& e) {
-      EXPECT_NE(e.Message().find(bad.address == 0x400000 ? "outside the memories" : "whole words"),
-                std::string::npos)
+      EXPECT_NE(e.Message().find(bad.address == 0x400000 ? "outside the memories" : "whole words"), std::string::npos)
           << e.Message();
     }
   }
@@ -140,7 +140,7 @@ TEST_F(DspicTest, FilingOfLoadedBlocks) {
 // record lengths: refused with a clear text, power off, nothing written.
 TEST_F(DspicTest, BadFilesGiveAClearText) {
   Start({"DSPIC30F2010", "", false});
-  const std::string path = dir.Write("bad.hex", ":0200000400FFFB\n:03E00000112200EA\n:00000001FF\n");
+  const std::string path = dir.Write("bad.hex", ":0200000400FFFB\n:05E00000112200334471\n:00000001FF\n");
   Err err;
   EXPECT_FALSE(Download(path, err));
   EXPECT_NE(err.Text().find("whole words"), std::string::npos) << err.Text();

@@ -312,10 +312,12 @@ uint32_t Target::OpcodeAt(uint32_t pc) const {
   return family_ == 3 ? unit(pc) | unit(pc + 1) << 8 : unit(pc);
 }
 
-// The 14-bit core follows its jumps, calls and returns (within the page);
-// every other instruction, and the other cores', go on to the next.
+// The 14-bit core follows its jumps, calls and returns (within the page),
+// the 24-bit core its BRA; every other instruction goes on to the next.
 uint32_t Target::WalkNext(uint32_t pc, uint32_t word) {
   const uint32_t next = pc + InstructionUnits();
+  if (family_ == 6 && (ProgramUnit(pc + 1) & 0xFF) == 0x37)  // BRA: a signed offset in instructions
+    return next + 2 * uint32_t(int32_t(int16_t(word & 0xFFFF)));
   if (family_ != 1) return next;
   const bool call = (word & 0x3800) == 0x2000, jump = (word & 0x3800) == 0x2800;
   if (call) {

@@ -275,7 +275,6 @@ uint16_t Unit::SpeedCount() const {
 // status, RAM, data EEPROM, program memory, clock count and stack.
 bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
   Target& t = *target_;
-  const uint32_t unit = t.UnitBytes();
   switch (code) {
     case 0x52:
       t.ResetForDebug();
