@@ -16,6 +16,7 @@
 #include "controlwnd.h"
 #include "debugunit.h"
 #include "driverbinding.h"
+#include "fixture_peer.h"
 #include "frames.h"
 #include "fwarchiveaccess.h"
 #include "fwselection.h"
@@ -30,7 +31,9 @@
 #include "platform/dynlib.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "prdtst.h"
 #include "progressview.h"
+#include "pty_peer.h"
 #include "run_tool.h"
 #include "targetstate.h"
 
@@ -529,6 +532,29 @@ TEST_F(RealAdvanced, MclrVoltagesAssignAndSettings) {
   EXPECT_FALSE(state.ProgramModeNormal());
   EXPECT_EQ(state.EraseMode(), icd::kBulkErase);
   EXPECT_EQ(state.BurnMode, icd::kBurnAll);
+}
+
+// The production test window's model on a USB unit whose fixture sits on
+// COM1 of the user's port table, as the production line runs it.
+TEST_F(RealUnit, TheProductionTestRunsAgainstTheFixture) {
+  debugunit::PtyClock ptyClock;
+  plat::ScopedClock onPtyClock(&ptyClock);
+  auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
+  debugunit::FixturePeer fixture(unit);
+  ptyClock.peers.push_back(&fixture);
+  ASSERT_TRUE(window.Connect(true));
+  icdtest::hostFolder = dir.MakeDir("host");
+  // The driver's per-user folder is that of the running program.
+  kx::ResetDirs();
+  std::ofstream(kx::DefaultUserDataDir() + "tesk.ini") << "[Serial Ports]\nCOM1=" << fixture.SlavePath() << "\n";
+  kx::ResetDirs(Root() + "/icd");
+  icd::TprdTst test(icd::Drivers(), window.PanelText(Panel::ICDType), icd::ConnectionInfo().PortName);
+  test.TestClick();
+  icdtest::hostFolder.clear();
+  EXPECT_EQ(test.Memo(), "All tests passed\nFirmware Version: 2.50\nCurrent: 106mA\nVdd: 191\nVpp: 130");
+  EXPECT_FALSE(fixture.Received().empty()) << "the pin tests went through the fixture";
+  EXPECT_FALSE(fixture.HeldOpen());
+  EXPECT_TRUE(test.ControlsEnabled());
 }
 
 }  // namespace

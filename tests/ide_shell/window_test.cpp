@@ -222,7 +222,19 @@ TEST_F(WindowTest, TwoPagesOfOneTabbedHostComeBack) {
             QList<QDockWidget*>{&window->DebugForm()});
 }
 
-// A floating window dropped on the right strip of another makes a
+// Drags a dock form by its title to a point of the screen and lets go.
+static void DragTitle(QWidget& form, QPoint to) {
+  QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(30, 6));
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint from = form.mapToGlobal(QPoint(30, 6));
+    QTest::mouseMove(&form, form.mapFromGlobal(from + (to - from) * step / 4));
+  }
+  QTest::mouseRelease(&form, Qt::LeftButton, {}, form.mapFromGlobal(to));
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window dragged onto the right strip of a floating one makes a
 // side-by-side host of the two; the last desktop keeps it, so after a
 // restart both are docked in it again (the Debug window hidden until it is
 // shown, as always), and one floated out of it leaves the other floating.
@@ -232,10 +244,9 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   output.setFloating(true);
   output.setGeometry(100, 100, 400, 200);
   output.show();
-  window->DebugForm().setFloating(true);
-  window->DebugForm().show();
-  window->DropOnForm(output, window->DebugForm(), QPoint(390, 100));
+  shell_qt::ShowDockForm(window->DebugForm());
   QApplication::processEvents();
+  DragTitle(window->DebugForm(), output.mapToGlobal(QPoint(390, 100)));
   shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(output);
   ASSERT_TRUE(host) << output.isFloating() << " " << output.parentWidget()->metaObject()->className() << " "
                     << output.parentWidget()->objectName().toStdString();
@@ -270,18 +281,6 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   EXPECT_FALSE(gone);
   EXPECT_TRUE(window->OutputForm().isFloating());
   EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
-}
-
-// Drags a dock form by its title to a point of the screen and lets go.
-static void DragTitle(QWidget& form, QPoint to) {
-  QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(30, 6));
-  for (int step = 1; step <= 4; ++step) {
-    const QPoint from = form.mapToGlobal(QPoint(30, 6));
-    QTest::mouseMove(&form, form.mapFromGlobal(from + (to - from) * step / 4));
-  }
-  QTest::mouseRelease(&form, Qt::LeftButton, {}, form.mapFromGlobal(to));
-  QApplication::processEvents();
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The Debug window's title dragged from its panel onto the right strip of
