@@ -113,7 +113,7 @@ class DebugSession : public ::testing::Test {
     DRIVER_EXPORTS(BIND)
 #undef BIND
     Err err;
-    const Pascal settingsFile(dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=115200\n"));
+    const Pascal settingsFile(dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=115200\n" + moreSettings));
     ASSERT_TRUE(x.DBG_ESTABLISH_COMMUNICATION1(settingsFile.bytes, err.bytes, err.capacity)) << err.Text();
     if (!part.empty() && unit->GetTarget()->Family() == 0) {
       ASSERT_TRUE(x.DBG_FORCE_CHIP(Pascal(part).bytes, err.bytes, err.capacity)) << err.Text();
@@ -196,6 +196,7 @@ class DebugSession : public ::testing::Test {
   Exports x;
   std::shared_ptr<debugunit::Unit> unit;
   uint16_t productId = 0xF9D0;  // of the unit's bridge chip
+  std::string moreSettings;     // lines of the driver's settings section
 
  private:
   std::unique_ptr<plat::ScopedClock> scoped_;
@@ -591,6 +592,30 @@ TEST_F(DebugSession, Pic18SessionToBreakpointsAndRam) {
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.breakHit, 0);
   EXPECT_EQ(uint32_t(s.address), target.Pc());
+}
+
+// Firmware before 2.0 cannot halt a PIC18's peripherals itself: the debug
+// download sets bit 6 of 0xFD4 as HALT_PERIPHERALS says (on by default);
+// newer firmware leaves the register alone.
+TEST_F(DebugSession, Pic18PeripheralsHaltOnOlderFirmware) {
+  struct Case {
+    uint8_t major;
+    const char* settings;
+    uint8_t expected;
+  };
+  for (const Case& c : {Case{1, "", 0xC1}, Case{1, "HALT_PERIPHERALS=0\n", 0x81}, Case{2, "", 0x81}}) {
+    SCOPED_TRACE(::testing::Message() << "firmware " << int(c.major) << " " << c.settings);
+    debugunit::UnitSettings settings;
+    settings.major = c.major;
+    moreSettings = c.settings;
+    Start("PIC18F452", settings);
+    unit->GetTarget()->WriteRam(0xFD4, 0x81);
+    Err err;
+    uint8_t debug = 0;
+    ASSERT_TRUE(DebugDownload(Assemble("PIC18F452", "  org 0\nloop\n  bra loop\n"), debug, err)) << err.Text();
+    EXPECT_EQ(unit->GetTarget()->ReadRam(0xFD4), c.expected);
+    TearDown();
+  }
 }
 
 // A dsPIC30F session on a file srec_cat writes: a run to the hardware

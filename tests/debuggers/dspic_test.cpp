@@ -138,15 +138,26 @@ TEST_F(DspicTest, FilingOfLoadedBlocks) {
 
 // A HEX file whose address record jumps into the EEPROM window with odd
 // record lengths: refused with a clear text, power off, nothing written.
+// Configuration words out of order are refused too.
 TEST_F(DspicTest, BadFilesGiveAClearText) {
   Start({"DSPIC30F2010", "", false});
-  const std::string path = dir.Write("bad.hex", ":0200000400FFFB\n:05E00000112200334471\n:00000001FF\n");
-  Err err;
-  EXPECT_FALSE(Download(path, err));
-  EXPECT_NE(err.Text().find("whole words"), std::string::npos) << err.Text();
-  EXPECT_FALSE(unit->GetRecord().vppOn);
-  EXPECT_TRUE(Sent(0x42).empty());
-  EXPECT_TRUE(Sent(0x43).empty());
+  struct Case {
+    const char* hex;
+    const char* text;
+  };
+  const Case cases[] = {
+      {":0200000400FFFB\n:05E00000112200334471\n:00000001FF\n", "whole words"},
+      {":0200000401F009\n:0400040001020300F2\n:040000000A0B0C00DB\n:00000001FF\n", "Bad HEX file config bits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    Err err;
+    EXPECT_FALSE(Download(dir.Write("bad.hex", c.hex), err));
+    EXPECT_NE(err.Text().find(c.text), std::string::npos) << err.Text();
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+    EXPECT_TRUE(Sent(0x42).empty());
+    EXPECT_TRUE(Sent(0x43).empty());
+  }
 }
 
 // The configuration verify ANDs both sides with the verify mask: bits the
