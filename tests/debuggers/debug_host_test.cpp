@@ -572,7 +572,7 @@ TEST_F(DebugSession, Pic18SessionToBreakpointsAndRam) {
   EXPECT_EQ(s.breakHit, 1);
   EXPECT_EQ(s.address, int32_t(there));
   ExpectRamAsTheTargetHolds(x, target, 0, 0x600);
-  ExpectRamAsTheTargetHolds(x, target, 0xF80, 0x37);  // up to the executive's cells
+  ExpectRamAsTheTargetHolds(x, target, 0xF80, 0x2D);  // below the executive's cells
 
   ASSERT_TRUE(x.DBG_CLEAR_BREAK1(int32_t(there), err.bytes, err.capacity, 1)) << err.Text();
   ASSERT_TRUE(x.DBG_SET_BREAK_MODE(1, err.bytes, err.capacity)) << err.Text();
@@ -592,6 +592,25 @@ TEST_F(DebugSession, Pic18SessionToBreakpointsAndRam) {
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.breakHit, 0);
   EXPECT_EQ(uint32_t(s.address), target.Pc());
+}
+
+// Three hardware breakpoints on a PIC18 that has them: the run goes to the
+// first one's address, and the executive also stops at the address in the
+// second set's cells, which comes first.
+TEST_F(DebugSession, Pic18StopsAtEachHardwareBreakpoint) {
+  StartDebugging("PIC18F4520", "  org 0\n  nop\n  nop\nfirst\n  nop\n  nop\nsecond\n  nop\nloop\n  bra loop\n");
+  const uint32_t first = Label("first"), second = Label("second");
+  Err err;
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(second), err.bytes, err.capacity, 1, 0)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(first), err.bytes, err.capacity, 2, 0)) << err.Text();
+  EXPECT_EQ(unit->GetTarget()->ReadRam(0xFB4), 0x10) << "set 2 carries bit 20";
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, int32_t(first));
+  s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.address, int32_t(second));
 }
 
 // Firmware before 2.0 cannot halt a PIC18's peripherals itself: the debug

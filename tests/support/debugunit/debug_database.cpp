@@ -57,8 +57,8 @@ const std::vector<kx::TReadRow> kRows12F675 = {
     {0x80, 1, kBelow80}, {0x81, 1, kReal}, {0x82, 3, kBelow80}, {0x85, 1, kReal}, {0x8A, 2, kBelow80},
     {0x8C, 1, kReal}, {0x8E, 1, kReal}, {0x90, 1, kReal}, {0x95, 2, kReal}, {0x99, 7, kReal}, {0xA0, 0x40, kBelow80}};
 
-// PIC18F452: general-purpose RAM 0x000-0x5FF and the special function
-// registers 0xF80-0xFFF, every address read as it is.
+// PIC18F452 and PIC18F4520: general-purpose RAM 0x000-0x5FF and the
+// special function registers 0xF80-0xFFF, every address read as it is.
 const std::vector<kx::TReadRow> kRows18F452 = {
     {0x000, 0x80, kReal}, {0x080, 0x80, kReal}, {0x100, 0x80, kReal}, {0x180, 0x80, kReal}, {0x200, 0x80, kReal},
     {0x280, 0x80, kReal}, {0x300, 0x80, kReal}, {0x380, 0x80, kReal}, {0x400, 0x80, kReal}, {0x480, 0x80, kReal},
@@ -110,6 +110,7 @@ const std::vector<DebugInterface>& DebugInterfaces() {
       // 24-bit core in address units (its size in file bytes, four an
       // instruction).
       {"PIC18F452", 6, 0x7C00, 0x200, 0x5FF, 0xFFFF, false, kRows18F452},
+      {"PIC18F4520", 8, 0x7C00, 0x200, 0x5FF, 0xFFFF, false, kRows18F452},
       {"DSPIC30F2010", 7, 0x1E00, 0x200, 0xBFE, 0xFFFF, false, kRows30F2010}};
   return interfaces;
 }

@@ -25,7 +25,7 @@ struct ExecutiveCell {
 };
 constexpr ExecutiveCell kExecutiveCells[] = {
     {"PIC12F508", 0x1F}, {"PIC16F505", 0x1F}, {"PIC16F877A", 0x7F}, {"PIC16F628A", 0x7F}, {"PIC12F675", 0x5F},
-    {"PIC18F452", 0x5FF}, {"DSPIC30F2010", 0xBFE}};
+    {"PIC18F452", 0x5FF}, {"PIC18F4520", 0x5FF}, {"DSPIC30F2010", 0xBFE}};
 
 // The 14-bit core's registers that every bank reaches: INDF, PCL, STATUS,
 // FSR, PCLATH and INTCON.
@@ -62,7 +62,7 @@ Target::Target(const kx::TChipRecord& record)
       eeprom_(record.FamilyCode() == 6 ? 0x1000 : 256, 0xFF),
       stack_(96, 0) {
   std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
-  if (family_ == 3 || family_ == 6) trapOpcode = 0x00E0;
+  if (family_ == 3 || family_ == 6) trapOpcode = 0xE000;
   if (family_ == 0) part_ = pic12::FindPart(shortName);
   if (part_) sim_ = std::make_unique<pic12::Simulator>(*part_);
   // The factory calibration value: an instruction that loads it, in the
@@ -342,11 +342,32 @@ void Target::Step() {
   } else walkPc_ = WalkNext(walkPc_, OpcodeAt(walkPc_)) % std::max<uint32_t>(1, programUnits_);
 }
 
+// The software breakpoint the driver patches in on PIC18 and the 24-bit
+// core: the bytes E0 00 where the instruction starts.
+bool Target::AtBreakPatch(uint32_t pc) const { return (family_ == 3 || family_ == 6) && OpcodeAt(pc) == 0x00E0; }
+
+// The breakpoint addresses the debug executive arms: PIC18 keeps three
+// in its RAM cells (instruction address / 2, 20 bits), the 24-bit core one
+// in its debug registers (armed by a non-zero control register 0xFD0004).
+bool Target::AtHardwareBreakpoint(uint32_t pc) const {
+  if (family_ == 3) {
+    for (uint32_t cell : {0xFB7u, 0xFB2u, 0xFAEu}) {
+      const uint32_t value = ReadRam(cell) | ReadRam(cell + 1) << 8 | uint32_t(ReadRam(cell + 2)) << 16;
+      if ((value & 0xFFFFF) != 0 && (value & 0xFFFFF) * 2 == pc) return true;
+    }
+    return false;
+  }
+  if (family_ != 6 || ProgramUnit(0xFD0004) == 0 || ProgramUnit(0xFD0004) == ErasedValue()) return false;
+  const bool newer = name_.find("33F") != std::string::npos || name_.find("PIC24") != std::string::npos;
+  const uint32_t high = newer ? 0xFD000E : 0xFD000C;
+  return (ProgramUnit(high) << 16 | ProgramUnit(high + 2)) == pc;
+}
+
 void Target::Continue(uint32_t goAddress, uint64_t nowUs) {
   running_ = true;
   goAddress_ = goAddress;
   lastUs_ = nowUs;
-  if (Pc() == goAddress) Step();  // leave the breakpoint it stands on
+  if (Pc() == goAddress || AtHardwareBreakpoint(Pc())) Step();  // leave the breakpoint it stands on
 }
 
 bool Target::RunUntil(uint64_t nowUs) {
@@ -354,7 +375,7 @@ bool Target::RunUntil(uint64_t nowUs) {
   // One instruction a microsecond (a 4 MHz clock).
   for (; lastUs_ < nowUs; ++lastUs_) {
     uint32_t pc = Pc();
-    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode) {
+    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode || AtBreakPatch(pc) || AtHardwareBreakpoint(pc)) {
       running_ = false;
       return true;
     }

@@ -88,10 +88,13 @@ class Target {
   uint32_t Pc() const;
   void Step();
   bool Running() const { return running_; }
-  // Runs until `goAddress` (left first when the target stands on it) or a
-  // trap opcode; RunUntil executes what the elapsed time allows and
+  // Runs until `goAddress` (left first when the target stands on it), a
+  // hardware breakpoint, a trap opcode or a patched software breakpoint; RunUntil executes what the elapsed time allows and
   // answers whether the target stopped.
   void Continue(uint32_t goAddress, uint64_t nowUs);
+  // Whether the executive's hardware breakpoint cells or registers hold `pc`.
+  bool AtHardwareBreakpoint(uint32_t pc) const;
+  bool AtBreakPatch(uint32_t pc) const;
   bool RunUntil(uint64_t nowUs);
   void Halt() { running_ = false; }
   // RAM by its full address as the part's data sheet maps it: bank
@@ -109,7 +112,7 @@ class Target {
   void SaveW();
   // The hardware stack as bytes (the debug executive's stack commands).
   std::vector<uint8_t>& Stack() { return stack_; }
-  uint16_t trapOpcode = 0x0061;  // the bytes E0 00 on PIC18 and the 24-bit core
+  uint16_t trapOpcode = 0x0061;  // 0xE000 on PIC18 and the 24-bit core
 
  private:
   // The configuration word that holds the part's code protection.
