@@ -19,6 +19,7 @@
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "data_ee_form.h"
+#include "log_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -149,6 +150,10 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   dataEe_ = std::make_unique<dbg::TDataEeImage>(*session_);
   registers_ = std::make_unique<dbg::TRegistersImage>(*session_);
   sfr_ = std::make_unique<dbg::TSfrTable>(*session_);
+  breakLog_ = std::make_unique<dbg::TBreakLog>(*session_, *breaks_);
+  breaks_->SetLogBreakpointCount = [this](int count) { breakLog_->SetBreakpointCount(count); };
+  run_->IsLoggingBreak = [this](int32_t pc) { return breakLog_->IsLoggingBreak(pc); };
+  run_->WriteLogEntry = [this] { breakLog_->WriteLogEntry(); };
   breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
@@ -188,6 +193,7 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
     else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
+    else if (index == dbg::kLogWindow) window = new TDebugFormLog(*breakLog_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
