@@ -160,6 +160,18 @@ shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
+  // The value hint reads the active editor's line under the mouse.
+  dbgqt::TWatchWindows& watch = form->WatchWindows();
+  watch.ActiveEditorFile = [] { return services->EditorDocuments().ActiveFile(); };
+  watch.EditorTextAtMouse = [&main](std::string& line, int& column) {
+    auto* lines = dynamic_cast<editor::IEditorLines*>(main.GetActiveEditorFile());
+    if (!lines) return false;
+    const editor::TextPoint at = lines->GetTextPosAtMouse();
+    if (at.Y < 0) return false;
+    line = lines->GetLine(at.Y);
+    column = at.X;
+    return true;
+  };
   InstallWindowActions(main.Actions());
   InstallRunActions(main.Actions());
   return form;
@@ -179,6 +191,9 @@ void InstallShellHooks() {
   };
   hooks.AdjustBreakpointLines = [](const shell::TBreakSyncItems& sync) {
     if (form) form->Breakpoints().AdjustBreakpointLines({{sync.Lines.begin(), sync.Lines.end()}, sync.FileName});
+  };
+  hooks.EditorMouseMoved = [](int x, int y) {
+    if (form) form->EditorMouseMoved(x, y);
   };
   hooks.ReloadAfterCompile = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->ReloadAfterCompile(); });
