@@ -1,6 +1,7 @@
 #include "debugger_hooks.h"
 
 #include <QAction>
+#include <climits>
 #include <QPointer>
 #include <memory>
 
@@ -166,10 +167,12 @@ shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   watch.EditorTextAtMouse = [&main](std::string& line, int& column) {
     auto* lines = dynamic_cast<editor::IEditorLines*>(main.GetActiveEditorFile());
     if (!lines) return false;
+    // The document's column is the character's index from 0 (the largest
+    // integer off the text).
     const editor::TextPoint at = lines->GetTextPosAtMouse();
     if (at.Y < 0) return false;
     line = lines->GetLine(at.Y);
-    column = at.X;
+    column = at.X == INT_MAX ? -1 : at.X + 1;
     return true;
   };
   InstallWindowActions(main.Actions());

@@ -19,7 +19,9 @@ TFormEditHint::TFormEditHint(QWidget* parent)
   setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   memo_ = new QPlainTextEdit(this);
+  memo_->setMinimumSize(0, 0);
   memo_->setObjectName("EditHintMemo");
   memo_->setReadOnly(true);
   memo_->setFocusPolicy(Qt::NoFocus);
