@@ -3,17 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "dbg_session.h"
 #include "ram_image.h"
 #include "watch_proxy.h"
 
 namespace dbg {
-
-IDebugSession& TSessionScope::Session() { return session_; }
-TRamImage& TSessionScope::Ram() { return session_.Ram(); }
-TWatchProxy* TSessionScope::Watch() { return session_.GetWatchProxy(); }
-int TSessionScope::CurrentFile() { return session_.currentFile; }
-int TSessionScope::CurrentLine() { return session_.currentLine; }
 
 EvaluationResult EvaluateExpression(IEvaluationScope& scope, const std::string& expression, size_t bufferSize) {
   EvaluationResult result;
