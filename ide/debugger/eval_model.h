@@ -3,6 +3,7 @@
 // its result, and the bytes the evaluation changed written to the target
 // when "Keep side effects" is ticked.
 #include <string>
+#include <vector>
 
 namespace plat {
 class IniFile;
@@ -30,7 +31,8 @@ class TEvalModel {
   void SaveSettings(plat::IniFile& ini) const;
 
  private:
-  bool WriteBackChangedBytes();
+  std::vector<int> CachedBytes() const;
+  bool WriteBackChangedBytes(const std::vector<int>& before);
 
   IEvaluationScope& scope_;
 };

@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "pic12_gpsim.h"
 #include "target_fixture.h"
+#include "watched_program.h"
 #include "value_hint.h"
 #include "watch_list.h"
 
@@ -493,50 +494,6 @@ TEST(HintCloseTimer, ClosesAfterSevenSeconds) {
 
 // ---- end to end: a program compiled by Vixc, stopped in gpsim
 
-namespace e2e {
-
-// The program's data and statements, once for the target (int 8 bits,
-// long 16 bits, as the compiler has them) and once for g++ here.
-#define WATCHED_DATA(INT, LONG)            \
-  struct inner {                           \
-    INT b;                                 \
-  };                                       \
-  struct outer {                           \
-    struct inner a[4];                     \
-    INT n;                                 \
-  } s;                                     \
-  INT buf[4];                              \
-  INT* ptr;                                \
-  LONG wide;
-#define WATCHED_STATEMENTS                 \
-  for (i = 0; i < 4; i++) {                \
-    s.a[i].b = i * 5 + 1;                  \
-    buf[i] = i + 7;                        \
-  }                                        \
-  local = buf[3] * 3;                      \
-  ptr = &buf[2];                           \
-  s.n = s.a[3].b + local;                  \
-  wide = 1234 + s.n;
-#define TEXT_OF(...) #__VA_ARGS__
-#define TEXT(...) TEXT_OF(__VA_ARGS__)
-
-namespace host {
-WATCHED_DATA(uint8_t, uint16_t)
-void Run() {
-  uint8_t i, local;
-  WATCHED_STATEMENTS
-  (void)local;
-}
-uint8_t Local() { return uint8_t(buf[3] * 3); }
-}  // namespace host
-
-// The source; the line of "while" is where the program stops.
-const std::string kSource = std::string("#include <12F509.h>\n") + TEXT(WATCHED_DATA(int, long)) +
-                            "\nvoid main(void) {\n  int i, local;\n  " + TEXT(WATCHED_STATEMENTS) +
-                            "\n  while (1) {\n    local++;\n  }\n}\n";
-constexpr int kStopLine = 6;
-
-}  // namespace e2e
 
 class EndToEnd : public ScopedTarget {
  protected:
@@ -544,7 +501,7 @@ class EndToEnd : public ScopedTarget {
     dbgtest::TargetTest::SetUp();
     const std::string here = plat::CurrentDirectory();
     plat::SetCurrentDirectory(dir / "");
-    built = pic12::CompileWithVixc(dir, e2e::kSource, {pic12::DeviceHeaderOption(), "+DC"}, "p");
+    built = pic12::CompileWithVixc(dir, e2e::Source("12F509"), {pic12::DeviceHeaderOption(), "+DC"}, "p");
     plat::SetCurrentDirectory(here);
     ASSERT_TRUE(built.ok) << built.messages;
     script.Set(dbgtest::Unit("VIX 2.50", "PIC12F509"));
