@@ -16,11 +16,13 @@
 //
 //   fuzz_compiler --sources FIRST_SEED COUNT OUTPUT_DIR
 //
-// writes the seeds' programs, each with its part's #device line and at the
-// compiler's own optimisation level, as OUTPUT_DIR/seed-N.c (for measuring
-// the code the compiler writes).
+// writes the seeds' programs the random tester checks (made smaller, as it
+// does, until they fit their part), each with its part's #device line and
+// at the compiler's own optimisation level, as OUTPUT_DIR/seed-N.c (for
+// measuring the code the compiler writes).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -66,12 +68,17 @@ int CheckFile(uint64_t seed, const std::string& path) {
 int WriteSources(uint64_t first, uint64_t count, const std::string& outDir) {
   mkdir(outDir.c_str(), 0777);
   for (uint64_t seed = first; seed < first + count; ++seed) {
-    randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
-    setting.options.target.optLevel = -1;
+    const randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
+    testsupport::TempDir dir;
+    randprog::Program program = randprog::ProgramChecked(seed, setting.options.features, dir.path());
+    // The compiler's own optimisation level in place of the seed's.
+    const std::string opt = "#opt " + std::to_string(setting.options.target.optLevel);
+    program.lines.erase(std::remove_if(program.lines.begin(), program.lines.end(),
+                                       [&](const randprog::Line& line) { return line.text == opt; }),
+                        program.lines.end());
     const std::string device = "#ifdef __LUSK__\n#device PIC" + std::string(setting.part->name) +
                                (setting.part->bankCount > 1 ? " *=8" : "") + "\n#endif\n";
-    WriteFile(outDir + "/seed-" + std::to_string(seed) + ".c",
-              device + randprog::Generate(seed, setting.options).Source());
+    WriteFile(outDir + "/seed-" + std::to_string(seed) + ".c", device + program.Source());
   }
   return 0;
 }

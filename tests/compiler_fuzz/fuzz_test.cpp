@@ -20,26 +20,52 @@ constexpr int kProgramsPerShard = 16;
 constexpr int kSeedsPerShard = 24;
 constexpr uint64_t kFirstSeed = 1000;
 
+// Checks the seed's program; the verdict, and a failure's detail and
+// program as the test's message.
+randprog::Verdict CheckAndExplain(uint64_t seed, const randprog::Features& features, randprog::HostBuild host) {
+  testsupport::TempDir dir;
+  randprog::Program program;
+  const randprog::Check check = randprog::CheckSeed(seed, features, dir.path(), &program, host);
+  if (check.verdict != randprog::Verdict::Pass && check.verdict != randprog::Verdict::DoesNotFit)
+    ADD_FAILURE() << "seed " << seed << " on the " << randprog::SettingFor(seed, features).Describe() << ": "
+                  << randprog::VerdictName(check.verdict) << "\n"
+                  << check.detail << "\n"
+                  << program.Source();
+  return check.verdict;
+}
+
 class FixedSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(FixedSeeds, LeaveTheHostsValues) {
   int tested = 0;
   for (int i = 0; i < kSeedsPerShard && tested < kProgramsPerShard; ++i) {
     const uint64_t seed = kFirstSeed + static_cast<uint64_t>(GetParam()) * kSeedsPerShard + i;
-    testsupport::TempDir dir;
-    randprog::Program program;
-    const randprog::Check check =
-        randprog::CheckSeed(seed, randprog::FixedSeedFeatures(), dir.path(), &program, randprog::HostBuild::Plain);
-    if (check.verdict == randprog::Verdict::DoesNotFit) continue;
-    ++tested;
-    EXPECT_EQ(check.verdict, randprog::Verdict::Pass)
-        << "seed " << seed << " on the " << randprog::SettingFor(seed, randprog::FixedSeedFeatures()).Describe() << ": "
-        << randprog::VerdictName(check.verdict) << "\n"
-        << check.detail << "\n"
-        << program.Source();
+    if (CheckAndExplain(seed, randprog::FixedSeedFeatures(), randprog::HostBuild::Plain) !=
+        randprog::Verdict::DoesNotFit)
+      ++tested;
   }
   // The generator sizes programs for their part: most fit.
   EXPECT_EQ(tested, kProgramsPerShard);
+}
+
+// Seeds of the long runs whose programs C and the dialect once computed
+// apart (the generator's fault, not the compiler's): 293748426488 compares
+// (int32)(7) & 1, unsigned in C, with a negative signed int8.
+TEST(SeedsOfLongRuns, LeaveTheHostsValues) {
+  for (uint64_t seed : {293748426488ull})
+    EXPECT_EQ(CheckAndExplain(seed, randprog::Features{}, randprog::HostBuild::Sanitized), randprog::Verdict::Pass);
+}
+
+// The programs written for measuring are the ones the tester checks, also
+// where it makes a program smaller to fit its part (seed 1000 does not fit
+// the 10F200 as first generated).
+TEST(ProgramChecked, IsTheProgramTheTesterChecks) {
+  for (uint64_t seed : {1000ull, 1001ull}) {
+    testsupport::TempDir dir;
+    randprog::Program checked;
+    randprog::CheckSeed(seed, randprog::Features{}, dir.path(), &checked);
+    EXPECT_EQ(randprog::ProgramChecked(seed, randprog::Features{}, dir.path()).Source(), checked.Source()) << seed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomPrograms, FixedSeeds, testing::Range(0, kShards));

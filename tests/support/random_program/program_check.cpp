@@ -13,6 +13,11 @@ constexpr int kMaxShrink = 3;
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+// Whether the compiler's messages say the program does not fit its part.
+bool FitsNot(const std::string& messages) {
+  return Contains(messages, "Not enough RAM") || Contains(messages, "Out of ROM");
+}
+
 // The text of the compiler's first error, without its line number.
 std::string FirstError(const std::string& messages) {
   const size_t at = messages.find("Error[");
@@ -61,7 +66,7 @@ Setting SettingFor(uint64_t seed, const Features& features, HostBuild host) {
 
 Check CheckSource(const std::string& source, const Setting& setting, const std::string& dir) {
   const acceptance::CompileOutcome compiled = acceptance::CompileForPart(source, *setting.part, setting.route, dir);
-  if (!compiled.ok && (Contains(compiled.error, "Not enough RAM") || Contains(compiled.error, "Out of ROM")))
+  if (!compiled.ok && FitsNot(compiled.error))
     return {Verdict::DoesNotFit, compiled.error};
   // The host programs allocate nothing: the leak check at their exit only
   // costs time.
@@ -83,17 +88,42 @@ Check CheckSource(const std::string& source, const Setting& setting, const std::
   return {};
 }
 
-Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program, HostBuild host) {
-  Setting setting = SettingFor(seed, features, host);
-  Check check;
+namespace {
+
+// Generates the seed's program, smaller again while `check` finds it does
+// not fit the part; `program` receives the last program generated.
+template <class CheckProgram>
+Check GenerateUntilItFits(uint64_t seed, Setting setting, Program& program, CheckProgram check) {
+  Check result;
   for (int shrink = 0; shrink <= kMaxShrink; ++shrink) {
     setting.options.shrink = shrink;
-    const Program generated = Generate(seed, setting.options);
-    check = CheckSource(generated.Source(), setting, dir);
-    if (program) *program = generated;
-    if (check.verdict != Verdict::DoesNotFit) break;
+    program = Generate(seed, setting.options);
+    result = check(program, setting);
+    if (result.verdict != Verdict::DoesNotFit) break;
   }
+  return result;
+}
+
+}  // namespace
+
+Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program, HostBuild host) {
+  Program generated;
+  const Check check = GenerateUntilItFits(seed, SettingFor(seed, features, host), generated,
+                                          [&](const Program& candidate, const Setting& setting) {
+                                            return CheckSource(candidate.Source(), setting, dir);
+                                          });
+  if (program) *program = generated;
   return check;
+}
+
+Program ProgramChecked(uint64_t seed, const Features& features, const std::string& dir) {
+  Program generated;
+  GenerateUntilItFits(seed, SettingFor(seed, features), generated, [&](const Program& candidate, const Setting& setting) {
+    const acceptance::CompileOutcome compiled =
+        acceptance::CompileForPart(candidate.Source(), *setting.part, setting.route, dir);
+    return compiled.ok || !FitsNot(compiled.error) ? Check{} : Check{Verdict::DoesNotFit, compiled.error};
+  });
+  return generated;
 }
 
 Program Reduce(const Program& program, const Check& failure, const Setting& setting, const std::string& dir) {

@@ -57,6 +57,10 @@ Check CheckSource(const std::string& source, const Setting& setting, const std::
 Check CheckSeed(uint64_t seed, const Features& features, const std::string& dir, Program* program = nullptr,
                 HostBuild host = HostBuild::Sanitized);
 
+// The seed's program that CheckSeed checks (the first of the smaller
+// programs that fits the part, or the smallest), found by compiling alone.
+Program ProgramChecked(uint64_t seed, const Features& features, const std::string& dir);
+
 // Removes statements while the check keeps failing the same way.
 Program Reduce(const Program& program, const Check& failure, const Setting& setting, const std::string& dir);
 

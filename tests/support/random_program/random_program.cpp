@@ -821,8 +821,9 @@ Expr Generator::Read(Scope& scope, int depth, const Type* want) {
     Expr e = Leaf(text, Unsigned(own));
     if (own < t.OperandWidth()) e = CastTo(Unsigned(t.OperandWidth()), e);
     e.bound = t.width == 32 ? kIntMax : t.Max();
-    if (e.type.width == 32) e.cUnsigned = false;
-    if (e.type.width == 32 && value > 0x7FFFFFFFu) e.cUnsigned = true;
+    // C's type: a constant cast to int32 is unsigned, one written in
+    // 32 bits an int up to 0x7FFFFFFF.
+    if (own == 32) e.cUnsigned = value > 0x7FFFFFFFu;
     return e;
   }
   const Var& v = *OneOf(candidates);

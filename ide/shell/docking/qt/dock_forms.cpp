@@ -1,6 +1,12 @@
 #include "dock_forms.h"
 
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
+
+#include "tesk_docking.h"
 
 namespace shell_qt {
 
@@ -9,7 +15,89 @@ TDockForm::TDockForm(const QString& title, const QString& sectionName, QWidget* 
   setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
 }
 
+TConjoinDockHost::TConjoinDockHost(int number, QMainWindow& owner)
+    : QMainWindow(&owner, Qt::Tool | Qt::WindowStaysOnTopHint), number_(number), owner_(owner) {
+  setObjectName(QString("ConjoinDockHost%1").arg(number));
+  setDockNestingEnabled(true);
+}
+
+void TConjoinDockHost::DockBeside(TDockForm& form, TDockForm* target, int zone) {
+  form.setFloating(false);
+  if (!target) {
+    addDockWidget(Qt::LeftDockWidgetArea, &form);
+  } else {
+    const Qt::Orientation o = zone == shell::kZoneTop || zone == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal;
+    addDockWidget(dockWidgetArea(target), &form);
+    if (zone == shell::kZoneLeft || zone == shell::kZoneTop) {
+      // The new form goes first: the target moves after it.
+      splitDockWidget(&form, target, o);
+    } else {
+      splitDockWidget(target, &form, o);
+    }
+  }
+  // After the form's own change of state has finished; a form dragged out
+  // is still moving while the button is down (the drop decides then).
+  disconnect(&form, nullptr, this, nullptr);
+  connect(
+      &form, &QDockWidget::topLevelChanged, this,
+      [this](bool floating) {
+        if (floating && QGuiApplication::mouseButtons() == Qt::NoButton) CloseIfAlone();
+      },
+      Qt::QueuedConnection);
+  // A form closed in the host: the host goes out of sight with its last one.
+  connect(&form, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    UpdateCaption();
+    const std::vector<TDockForm*> forms = Forms();
+    if (!visible && std::all_of(forms.begin(), forms.end(), [](TDockForm* f) { return f->isHidden(); })) hide();
+  });
+  UpdateCaption();
+}
+
+std::vector<TDockForm*> TConjoinDockHost::Forms() const {
+  std::vector<TDockForm*> forms;
+  for (QObject* child : children())
+    if (auto* form = dynamic_cast<TDockForm*>(child); form && !form->isFloating()) forms.push_back(form);
+  return forms;
+}
+
+void TConjoinDockHost::UpdateCaption() {
+  std::vector<std::string> captions;
+  for (TDockForm* form : Forms())
+    if (!form->isHidden()) captions.push_back(form->windowTitle().toStdString());
+  setWindowTitle(QString::fromStdString(shell::HostCaption(captions)));
+}
+
+void TConjoinDockHost::CloseIfAlone() {
+  const std::vector<TDockForm*> forms = Forms();
+  if (forms.size() > 1) return;
+  // Every form, also one that floated out of the host, goes back to the
+  // main window before the host goes.
+  for (QObject* child : children())
+    if (auto* form = dynamic_cast<TDockForm*>(child)) {
+      const QRect place(form->mapToGlobal(QPoint(0, 0)), form->size());
+      disconnect(form, nullptr, this, nullptr);
+      owner_.addDockWidget(Qt::BottomDockWidgetArea, form);
+      form->setFloating(true);
+      form->setGeometry(place);
+    }
+  hide();
+  deleteLater();
+}
+
+void TConjoinDockHost::closeEvent(QCloseEvent* event) {
+  CloseIfAlone();
+  QMainWindow::closeEvent(event);
+}
+
+TConjoinDockHost* ConjoinHostOf(const QDockWidget& form) {
+  return form.isFloating() ? nullptr : dynamic_cast<TConjoinDockHost*>(form.parentWidget());
+}
+
 void ShowDockForm(TDockForm& form) {
+  if (TConjoinDockHost* host = ConjoinHostOf(form)) {
+    host->show();
+    host->UpdateCaption();
+  }
   if (form.ActivateDockPage()) return;
   form.show();
   form.raise();

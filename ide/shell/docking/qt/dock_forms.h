@@ -2,6 +2,8 @@
 // The dockable tool windows of the main window: the Output window and the
 // Debug window (the Output window is in output_form.h).
 #include <QDockWidget>
+#include <QMainWindow>
+#include <vector>
 
 namespace shell_qt {
 
@@ -20,6 +22,36 @@ class TDockForm : public QDockWidget {
     return false;
   }
 };
+
+// A floating frame that holds dock forms side by side (a tool window that
+// stays on top); its number is its Tag in the stored places. Its caption
+// names its visible forms; it hides when its last visible form closes. A
+// form that leaves it floats on its own; when one form is left the host lets
+// it float where it stands and goes.
+class TConjoinDockHost : public QMainWindow {
+ public:
+  // The host belongs to `owner`, which takes its forms back when it goes.
+  TConjoinDockHost(int number, QMainWindow& owner);
+  int Number() const { return number_; }
+  // Docks `form` beside `target` on the side of a zone code (top 1, bottom 2,
+  // left 3, right 4); without a target the form is the host's first.
+  void DockBeside(TDockForm& form, TDockForm* target, int zone);
+  std::vector<TDockForm*> Forms() const;
+  void UpdateCaption();
+  // With one form or none left: the form floats at its place on screen and
+  // the host is deleted later.
+  void CloseIfAlone();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  int number_;
+  QMainWindow& owner_;
+};
+
+// The side-by-side host holding `form`, or none.
+TConjoinDockHost* ConjoinHostOf(const QDockWidget& form);
 
 // Shows a dock form: in its own host when it has one, else where it is.
 void ShowDockForm(TDockForm& form);

@@ -164,11 +164,20 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void ShowDockPanel(int panel, bool show);
   // Shows the dock panel a docked form sits in.
   void ShowPanelOf(TDockForm& form);
+  // Shows the Output window where it stands: in its host, its panel or
+  // floating.
+  void ShowOutputWindow();
   // A form's place in a desktop section by the docking rules; loading is
   // false when the section holds none it can restore.
   void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
   bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
                          const std::string& section);
+  // A dock form dropped on another at a point of it: a side strip of a
+  // floating target makes a side-by-side host of the two, of one in a host
+  // or a panel puts the dropped form beside it there.
+  void DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at);
+  // The side-by-side host of a number that holds forms, or none.
+  TConjoinDockHost* ConjoinHost(int number) const;
   // Enables an action whose availability a part of the IDE owns, and shows
   // the change at once.
   void SetActionEnabled(const char* name, bool on);
@@ -293,6 +302,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void EnableDebuggerCommand();
   void DisableDebuggerCommand();
   void RefreshPanelClients();
+  void DissolveLoneHosts();
+  void NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse);
   void SaveDesktopCommand();
   void DeleteDesktopCommand();
   void DebugDesktopCommand();
@@ -435,6 +446,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* toolbarMenu_ = nullptr;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
+  // The dock form whose mouse button is down, and where it stood then.
+  QPointer<TDockForm> pressedForm_;
+  QPoint pressedFormPlace_;
   Tftesknavigate* navigator_ = nullptr;
   EditorEvents* editorEvents_ = nullptr;
   SearchCommands* search_ = nullptr;

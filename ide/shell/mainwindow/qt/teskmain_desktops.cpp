@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
 
@@ -93,6 +94,11 @@ void Tfteskmain::DockIntoPanel(TDockForm& form, int panel) {
   addDockWidget(AreaOf(panel), &form);
 }
 
+void Tfteskmain::ShowOutputWindow() {
+  ShowDockForm(*output_);
+  ShowPanelOf(*output_);
+}
+
 void Tfteskmain::RefreshPanelClients() {
   for (int p = 0; p < shell::kPanelCount; ++p) {
     int count = 0;
@@ -126,7 +132,12 @@ void Tfteskmain::SaveFormDockState(plat::IniFile& desktops, TDockForm& form, con
   p.bounds = RectOf(form.geometry());
   p.visible = !form.isHidden();
   p.docked = !form.isFloating();
-  if (p.docked) {
+  if (TConjoinDockHost* host = ConjoinHostOf(form)) {
+    p.site = shell::DockSiteKind::ConjoinHost;
+    p.hostTag = host->Number();
+    p.hostBounds = RectOf(host->geometry());
+    p.hostVisible = !host->isHidden();
+  } else if (p.docked) {
     const int panel = PanelOf(dockWidgetArea(&form));
     const QList<QDockWidget*> tabbed = tabifiedDockWidgets(&form);
     if (tabbed.isEmpty()) {
@@ -158,11 +169,34 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
   const bool visible = readVisibility ? p.visible : !form.isHidden();
   switch (p.site) {
     case shell::DockSiteKind::Floating:
-    case shell::DockSiteKind::ConjoinHost:
-      if (p.site == shell::DockSiteKind::ConjoinHost) hosts_.Restored(shell::HostKind::SideBySide, p.hostTag);
       form.setFloating(true);
-      form.setGeometry(QRectOf(p.site == shell::DockSiteKind::Floating ? p.bounds : p.hostBounds));
+      form.setGeometry(QRectOf(p.bounds));
       break;
+    case shell::DockSiteKind::ConjoinHost: {
+      hosts_.Restored(shell::HostKind::SideBySide, p.hostTag);
+      TConjoinDockHost* host = ConjoinHost(p.hostTag);
+      if (!host) {
+        host = new TConjoinDockHost(p.hostTag, *this);
+        host->setGeometry(QRectOf(p.hostBounds));
+      }
+      // Beside the host's first form, on the side its stored place says.
+      const std::vector<TDockForm*> forms = host->Forms();
+      const QRect place = QRectOf(p.bounds);
+      form.setProperty("storedPlace", place);
+      if (forms.empty()) {
+        host->DockBeside(form, nullptr, shell::kZoneNone);
+      } else {
+        const QRect first = forms.front()->property("storedPlace").toRect();
+        const int zone = place.left() >= first.right()   ? shell::kZoneRight
+                         : place.right() <= first.left() ? shell::kZoneLeft
+                         : place.top() >= first.bottom() ? shell::kZoneBottom
+                                                         : shell::kZoneTop;
+        host->DockBeside(form, forms.front(), zone);
+      }
+      form.setVisible(visible);
+      host->setVisible(p.hostVisible);
+      return true;
+    }
     case shell::DockSiteKind::Panel: DockIntoPanel(form, p.hostTag); break;
     case shell::DockSiteKind::TabHost: {
       hosts_.Restored(shell::HostKind::Tabbed, p.hostTag);
@@ -185,6 +219,74 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
   }
   form.setVisible(visible);
   return true;
+}
+
+TConjoinDockHost* Tfteskmain::ConjoinHost(int number) const {
+  for (TConjoinDockHost* host : findChildren<TConjoinDockHost*>(Qt::FindDirectChildrenOnly))
+    if (host->Number() == number && !host->Forms().empty()) return host;
+  return nullptr;
+}
+
+void Tfteskmain::DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at) {
+  const shell::DockZoneResult zone = shell::DockZone(at.x(), at.y(), target.width(), target.height());
+  if (zone.code == shell::kZoneNone || zone.code == shell::kZoneCentre) return;
+  if (TConjoinDockHost* host = ConjoinHostOf(target)) {
+    host->DockBeside(dropped, &target, zone.code);
+    dropped.show();
+    return;
+  }
+  if (!target.isFloating()) {
+    // In a panel the dropped form goes beside the target there.
+    addDockWidget(dockWidgetArea(&target), &dropped);
+    dropped.setFloating(false);
+    splitDockWidget(&target, &dropped,
+                    zone.code == shell::kZoneTop || zone.code == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal);
+    return;
+  }
+  auto* host = new TConjoinDockHost(hosts_.NewHost(shell::HostKind::SideBySide), *this);
+  host->setGeometry(target.geometry());
+  host->DockBeside(target, nullptr, shell::kZoneNone);
+  host->DockBeside(dropped, &target, zone.code);
+  target.show();
+  dropped.show();
+  host->show();
+}
+
+// A dock form let go after a drag of its title moved it: dropped on the
+// form under the mouse (a floating one or one in a host before one in a
+// panel), if any; hosts that a form left with one are dissolved.
+void Tfteskmain::NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse) {
+  auto* form = dynamic_cast<TDockForm*>(watched);
+  if (!form || mouse.button() != Qt::LeftButton) return;
+  const QPoint place = form->mapToGlobal(QPoint(0, 0));
+  if (mouse.type() == QEvent::MouseButtonPress) {
+    pressedForm_ = form;
+    pressedFormPlace_ = place;
+    return;
+  }
+  if (mouse.type() != QEvent::MouseButtonRelease || pressedForm_ != form) return;
+  pressedForm_ = nullptr;
+  if (place == pressedFormPlace_) return;  // a click, not a drag
+  const QPoint at = mouse.globalPosition().toPoint();
+  QPointer<TDockForm> target;
+  for (TDockForm* other : DockForms())
+    if (other != form && other->isVisible() && other->rect().contains(other->mapFromGlobal(at)) &&
+        (!target || other->isFloating() || ConjoinHostOf(*other)))
+      target = other;
+  // After the form's own drag has ended.
+  QMetaObject::invokeMethod(
+      this,
+      [this, target, dropped = QPointer<TDockForm>(form), at] {
+        if (target && dropped) DropOnForm(*target, *dropped, target->mapFromGlobal(at));
+        DissolveLoneHosts();
+      },
+      Qt::QueuedConnection);
+}
+
+// Hosts left with one form (after a desktop was loaded or a form was
+// dragged out) let it float.
+void Tfteskmain::DissolveLoneHosts() {
+  for (TConjoinDockHost* host : findChildren<TConjoinDockHost*>(Qt::FindDirectChildrenOnly)) host->CloseIfAlone();
 }
 
 void Tfteskmain::SaveDockLayout(plat::IniFile& desktops, const std::string& prefix) {
@@ -210,6 +312,7 @@ void Tfteskmain::LoadDockLayout(const plat::IniFile& desktops, const std::string
   }
   if (!LoadFormDockState(desktops, *debug_, false, prefix + "fteskdebug")) DockIntoPanel(*debug_, shell::kPanelRight);
   if (DebugHooks().LoadLayout) DebugHooks().LoadLayout(desktops, prefix);
+  DissolveLoneHosts();
   const shell::DockSites sites = shell::LoadDockSites(desktops, prefix + "Dock Sites");
   if (!sites[shell::kPanelLeft].data.empty())
     restoreState(QByteArray(sites[shell::kPanelLeft].data.data(), qsizetype(sites[shell::kPanelLeft].data.size())));
