@@ -81,7 +81,13 @@ void TAdvancedCtrl::Changed() {
 void TAdvancedCtrl::FormCreate() {
   kx::SetDeviceFile(kx::GetDeviceFileName(true));
   devices_.clear();
-  kx::FillDeviceList(devices_, kx::kAllFamilies, 0);
+  try {
+    kx::FillDeviceList(devices_, kx::kAllFamilies, 0);
+  } catch (const std::exception&) {
+    // Without a readable device database the list stays empty; Assign then
+    // refuses every name.
+    devices_.clear();
+  }
   frameKind_ = FrameKind::None;
   busy_ = false;
 }
@@ -89,6 +95,7 @@ void TAdvancedCtrl::FormCreate() {
 void TAdvancedCtrl::FormShow() {
   visible_ = true;
   redetectbuttonClick();
+  CheckModeButtons();
   checked_[int(AdvControl::runbutton)] = state_.Running();
   checked_[int(AdvControl::haltbutton)] = !state_.Running();
   checked_[int(AdvControl::burn_program)] = state_.BurnMode & kBurnProgram;
@@ -98,7 +105,6 @@ void TAdvancedCtrl::FormShow() {
 }
 
 void TAdvancedCtrl::FormHide() {
-  RemoveFrame();
   visible_ = false;
   if (hooks.hideWriteOne) hooks.hideWriteOne();
   state_.SetErrorText("");

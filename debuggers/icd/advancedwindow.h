@@ -129,6 +129,8 @@ class TAdvancedCtrl : public ITargetStateListener {
   void CalibrateClick(bool icdChip);
   void wonewordbuttonClick();
   void ShowFrame(FrameKind kind);
+  // Frees the shown frame (stopping a signal test it runs).
+  void RemoveFrame();
   void assignbuttonClick();
   void redetectbuttonClick();
   void emBulkEraseClick() { SetEraseModeClick(kBulkErase, "Erase mode is changed to bulk erase"); }
@@ -189,7 +191,6 @@ class TAdvancedCtrl : public ITargetStateListener {
   void CheckModeButtons();
   void SetEraseModeClick(uint8_t mode, const char* status);
   void SetProgramModeClick(bool normal);
-  void RemoveFrame();
   void Changed();
 
   TDriverLibraries& drivers_;

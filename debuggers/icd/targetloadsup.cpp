@@ -179,13 +179,17 @@ bool OfferDiagnostics(const std::string& driverText) {
 
 std::string DatabasePartName(const std::string& typed) {
   std::string part;
-  kx::ForEachDevice(
-      [&](const kx::TChipRecord& record) {
-        if (!plat::EqualsIgnoreCase(record.Name(), typed)) return true;
-        part = record.Name();
-        return false;
-      },
-      kx::kAllFamilies);
+  try {
+    kx::ForEachDevice(
+        [&](const kx::TChipRecord& record) {
+          if (!plat::EqualsIgnoreCase(record.Name(), typed)) return true;
+          part = record.Name();
+          return false;
+        },
+        kx::kAllFamilies);
+  } catch (const std::exception&) {
+    part.clear();  // no readable device database: no part is known
+  }
   return part;
 }
 

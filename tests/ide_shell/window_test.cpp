@@ -222,7 +222,19 @@ TEST_F(WindowTest, TwoPagesOfOneTabbedHostComeBack) {
             QList<QDockWidget*>{&window->DebugForm()});
 }
 
-// A floating window dropped on the right strip of another makes a
+// Drags a dock form by its title to a point of the screen and lets go.
+static void DragTitle(QWidget& form, QPoint to) {
+  QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(30, 6));
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint from = form.mapToGlobal(QPoint(30, 6));
+    QTest::mouseMove(&form, form.mapFromGlobal(from + (to - from) * step / 4));
+  }
+  QTest::mouseRelease(&form, Qt::LeftButton, {}, form.mapFromGlobal(to));
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window dragged onto the right strip of a floating one makes a
 // side-by-side host of the two; the last desktop keeps it, so after a
 // restart both are docked in it again (the Debug window hidden until it is
 // shown, as always), and one floated out of it leaves the other floating.
@@ -232,14 +244,13 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   output.setFloating(true);
   output.setGeometry(100, 100, 400, 200);
   output.show();
-  window->DebugForm().setFloating(true);
-  window->DebugForm().show();
-  window->DropOnForm(output, window->DebugForm(), QPoint(390, 100));
+  shell_qt::ShowDockForm(window->DebugForm());
   QApplication::processEvents();
-  shell_qt::TConjoinDockHost* host = shell_qt::ConjoinHostOf(output);
+  DragTitle(window->DebugForm(), output.mapToGlobal(QPoint(390, 100)));
+  shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(output);
   ASSERT_TRUE(host) << output.isFloating() << " " << output.parentWidget()->metaObject()->className() << " "
                     << output.parentWidget()->objectName().toStdString();
-  EXPECT_EQ(shell_qt::ConjoinHostOf(window->DebugForm()), host);
+  EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), host);
   EXPECT_EQ(host->Number(), 2);
   EXPECT_EQ(host->windowTitle(), "Output, Debug");
   ASSERT_TRUE(Close());
@@ -251,10 +262,10 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   }
 
   Start();
-  host = shell_qt::ConjoinHostOf(window->OutputForm());
+  host = shell_qt::FloatingHostOf(window->OutputForm());
   ASSERT_TRUE(host) << window->OutputForm().isFloating() << " "
                     << window->OutputForm().parentWidget()->metaObject()->className();
-  EXPECT_EQ(shell_qt::ConjoinHostOf(window->DebugForm()), host);
+  EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), host);
   EXPECT_TRUE(host->isVisible());
   EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 3) << "the restored number counts";
   shell_qt::ShowDockForm(window->DebugForm());
@@ -263,7 +274,7 @@ TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
   EXPECT_LT(window->OutputForm().geometry().right(), window->DebugForm().geometry().left()) << "side by side";
   ScreenOf(*host, "side_by_side_host");
 
-  const QPointer<shell_qt::TConjoinDockHost> gone = host;
+  const QPointer<shell_qt::TFloatingDockHost> gone = host;
   window->DebugForm().setFloating(true);
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -285,19 +296,10 @@ TEST_F(WindowTest, DraggingATitleOntoTheSideOfAFloatingWindowMakesAHost) {
   shell_qt::ShowDockForm(debug);
   QApplication::processEvents();
   ASSERT_FALSE(debug.isFloating());
-  const auto drag = [](QWidget& form, QPoint to) {
-    QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(30, 6));
-    for (int step = 1; step <= 4; ++step) {
-      const QPoint from = form.mapToGlobal(QPoint(30, 6));
-      QTest::mouseMove(&form, form.mapFromGlobal(from + (to - from) * step / 4));
-    }
-    QTest::mouseRelease(&form, Qt::LeftButton, {}, form.mapFromGlobal(to));
-    QApplication::processEvents();
-  };
-  drag(debug, output.mapToGlobal(QPoint(390, 100)));
-  shell_qt::TConjoinDockHost* host = shell_qt::ConjoinHostOf(output);
+  DragTitle(debug, output.mapToGlobal(QPoint(390, 100)));
+  shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(output);
   ASSERT_TRUE(host);
-  EXPECT_EQ(shell_qt::ConjoinHostOf(debug), host);
+  EXPECT_EQ(shell_qt::FloatingHostOf(debug), host);
   EXPECT_EQ(host->windowTitle(), "Output, Debug");
   EXPECT_LT(output.geometry().right(), debug.geometry().left()) << "side by side";
   ScreenOf(*host, "side_by_side_dragged");
@@ -315,15 +317,53 @@ TEST_F(WindowTest, DraggingATitleOntoTheSideOfAFloatingWindowMakesAHost) {
   EXPECT_EQ(host->windowTitle(), "Output");
   shell_qt::ShowDockForm(debug);
 
-  const QPointer<shell_qt::TConjoinDockHost> gone = host;
+  const QPointer<shell_qt::TFloatingDockHost> gone = host;
   const QPoint outputPlace = output.mapToGlobal(QPoint(0, 0));
-  drag(debug, outputPlace + QPoint(0, 400));
-  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  DragTitle(debug, outputPlace + QPoint(0, 400));
   EXPECT_FALSE(gone);
   EXPECT_TRUE(debug.isFloating());
   EXPECT_TRUE(output.isFloating());
   EXPECT_EQ(output.parentWidget(), window.get());
   EXPECT_EQ(output.mapToGlobal(QPoint(0, 0)), outputPlace);
+}
+
+// The Debug window's title let go over the middle of the floating Output
+// window: the two become pages of one floating tabbed host, which a restart
+// brings back with both pages.
+TEST_F(WindowTest, DraggingATitleOntoTheMiddleOfAFloatingWindowMakesTabbedPages) {
+  Start();
+  window->OutputForm().setFloating(true);
+  window->OutputForm().setGeometry(900, 500, 400, 200);
+  window->OutputForm().show();
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  DragTitle(window->DebugForm(), window->OutputForm().mapToGlobal(QPoint(200, 100)));
+  const auto pagesOfOneHost = [this] {
+    shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(window->OutputForm());
+    EXPECT_TRUE(host && host->Kind() == shell::HostKind::Tabbed);
+    EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), host);
+    if (host) {
+      EXPECT_EQ(host->tabifiedDockWidgets(&window->OutputForm()), QList<QDockWidget*>{&window->DebugForm()});
+    }
+    return host;
+  };
+  shell_qt::TFloatingDockHost* host = pagesOfOneHost();
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->Number(), 2);
+  ScreenOf(*host, "tabbed_host_dragged");
+  ASSERT_TRUE(Close());
+  plat::IniFile desktops(DesktopsPath());
+  const std::string prefix = shell::DesktopPrefix(shell::kLastDesktop);
+  EXPECT_EQ(desktops.ReadString(prefix + "fteskdebug", "Dock Host"), "TPageControl");
+  EXPECT_EQ(desktops.ReadInteger(prefix + "fteskdebug", "Dock Tab Host Tag", 0), -1);
+
+  Start();
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  host = pagesOfOneHost();
+  ASSERT_TRUE(host);
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
 }
 
 // A desktop whose side-by-side host holds one form (its partner names a
@@ -348,7 +388,7 @@ TEST_F(WindowTest, ADesktopWithALoneSideBySideHostLetsItsFormFloat) {
   EXPECT_TRUE(window->OutputForm().isVisible());
   EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
   EXPECT_EQ(window->DebugForm().isFloating(), debugFloating);
-  EXPECT_TRUE(window->findChildren<shell_qt::TConjoinDockHost*>().isEmpty());
+  EXPECT_TRUE(window->findChildren<shell_qt::TFloatingDockHost*>().isEmpty());
   EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 8);
 }
 

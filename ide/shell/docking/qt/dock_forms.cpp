@@ -6,8 +6,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 
-#include "tesk_docking.h"
-
 namespace shell_qt {
 
 TDockForm::TDockForm(const QString& title, const QString& sectionName, QWidget* parent) : QDockWidget(title, parent) {
@@ -15,17 +13,21 @@ TDockForm::TDockForm(const QString& title, const QString& sectionName, QWidget* 
   setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
 }
 
-TConjoinDockHost::TConjoinDockHost(int number, QMainWindow& owner)
-    : QMainWindow(&owner, Qt::Tool | Qt::WindowStaysOnTopHint), number_(number), owner_(owner) {
-  setObjectName(QString("ConjoinDockHost%1").arg(number));
+TFloatingDockHost::TFloatingDockHost(shell::HostKind kind, int number, QMainWindow& owner)
+    : QMainWindow(&owner, Qt::Tool | Qt::WindowStaysOnTopHint), kind_(kind), number_(number), owner_(owner) {
+  setObjectName(QString(kind == shell::HostKind::Tabbed ? "TabDockHost%1" : "ConjoinDockHost%1").arg(number));
   setDockNestingEnabled(true);
 }
 
-void TConjoinDockHost::DockBeside(TDockForm& form, TDockForm* target, int zone) {
+void TFloatingDockHost::Dock(TDockForm& form, TDockForm* target, int zone) {
   form.setFloating(false);
-  if (!target) {
+  const std::vector<TDockForm*> forms = Forms();
+  if (forms.empty()) {
     addDockWidget(Qt::LeftDockWidgetArea, &form);
+  } else if (kind_ == shell::HostKind::Tabbed) {
+    tabifyDockWidget(target ? target : forms.front(), &form);
   } else {
+    if (!target) target = forms.front();
     const Qt::Orientation o = zone == shell::kZoneTop || zone == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal;
     addDockWidget(dockWidgetArea(target), &form);
     if (zone == shell::kZoneLeft || zone == shell::kZoneTop) {
@@ -53,21 +55,21 @@ void TConjoinDockHost::DockBeside(TDockForm& form, TDockForm* target, int zone) 
   UpdateCaption();
 }
 
-std::vector<TDockForm*> TConjoinDockHost::Forms() const {
+std::vector<TDockForm*> TFloatingDockHost::Forms() const {
   std::vector<TDockForm*> forms;
   for (QObject* child : children())
     if (auto* form = dynamic_cast<TDockForm*>(child); form && !form->isFloating()) forms.push_back(form);
   return forms;
 }
 
-void TConjoinDockHost::UpdateCaption() {
+void TFloatingDockHost::UpdateCaption() {
   std::vector<std::string> captions;
   for (TDockForm* form : Forms())
     if (!form->isHidden()) captions.push_back(form->windowTitle().toStdString());
   setWindowTitle(QString::fromStdString(shell::HostCaption(captions)));
 }
 
-void TConjoinDockHost::CloseIfAlone() {
+void TFloatingDockHost::CloseIfAlone() {
   const std::vector<TDockForm*> forms = Forms();
   if (forms.size() > 1) return;
   // Every form, also one that floated out of the host, goes back to the
@@ -84,17 +86,17 @@ void TConjoinDockHost::CloseIfAlone() {
   deleteLater();
 }
 
-void TConjoinDockHost::closeEvent(QCloseEvent* event) {
+void TFloatingDockHost::closeEvent(QCloseEvent* event) {
   CloseIfAlone();
   QMainWindow::closeEvent(event);
 }
 
-TConjoinDockHost* ConjoinHostOf(const QDockWidget& form) {
-  return form.isFloating() ? nullptr : dynamic_cast<TConjoinDockHost*>(form.parentWidget());
+TFloatingDockHost* FloatingHostOf(const QDockWidget& form) {
+  return form.isFloating() ? nullptr : dynamic_cast<TFloatingDockHost*>(form.parentWidget());
 }
 
 void ShowDockForm(TDockForm& form) {
-  if (TConjoinDockHost* host = ConjoinHostOf(form)) {
+  if (TFloatingDockHost* host = FloatingHostOf(form)) {
     host->show();
     host->UpdateCaption();
   }

@@ -172,12 +172,13 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
   bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
                          const std::string& section);
-  // A dock form dropped on another at a point of it: a side strip of a
-  // floating target makes a side-by-side host of the two, of one in a host
-  // or a panel puts the dropped form beside it there.
+  // A dock form dropped on another at a point of it: on a floating target
+  // the centre makes a tabbed host of the two and a side strip a side-by-side
+  // host; on one in a host or a panel the dropped form goes there, beside it
+  // or (the centre) as a page.
   void DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at);
-  // The side-by-side host of a number that holds forms, or none.
-  TConjoinDockHost* ConjoinHost(int number) const;
+  // The floating host of a kind and number that holds forms, or none.
+  TFloatingDockHost* FloatingHost(shell::HostKind kind, int number) const;
   // Enables an action whose availability a part of the IDE owns, and shows
   // the change at once.
   void SetActionEnabled(const char* name, bool on);
@@ -303,6 +304,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void DisableDebuggerCommand();
   void RefreshPanelClients();
   void DissolveLoneHosts();
+  void RestoreInFloatingHost(TDockForm& form, const shell::FormPlacement& p, shell::HostKind kind, bool visible);
   void NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse);
   void SaveDesktopCommand();
   void DeleteDesktopCommand();

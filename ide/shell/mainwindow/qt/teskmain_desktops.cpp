@@ -132,9 +132,11 @@ void Tfteskmain::SaveFormDockState(plat::IniFile& desktops, TDockForm& form, con
   p.bounds = RectOf(form.geometry());
   p.visible = !form.isHidden();
   p.docked = !form.isFloating();
-  if (TConjoinDockHost* host = ConjoinHostOf(form)) {
-    p.site = shell::DockSiteKind::ConjoinHost;
+  if (TFloatingDockHost* host = FloatingHostOf(form)) {
+    const bool tabbed = host->Kind() == shell::HostKind::Tabbed;
+    p.site = tabbed ? shell::DockSiteKind::TabHost : shell::DockSiteKind::ConjoinHost;
     p.hostTag = host->Number();
+    p.tabHostTag = -1;
     p.hostBounds = RectOf(host->geometry());
     p.hostVisible = !host->isHidden();
   } else if (p.docked) {
@@ -172,33 +174,16 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
       form.setFloating(true);
       form.setGeometry(QRectOf(p.bounds));
       break;
-    case shell::DockSiteKind::ConjoinHost: {
-      hosts_.Restored(shell::HostKind::SideBySide, p.hostTag);
-      TConjoinDockHost* host = ConjoinHost(p.hostTag);
-      if (!host) {
-        host = new TConjoinDockHost(p.hostTag, *this);
-        host->setGeometry(QRectOf(p.hostBounds));
-      }
-      // Beside the host's first form, on the side its stored place says.
-      const std::vector<TDockForm*> forms = host->Forms();
-      const QRect place = QRectOf(p.bounds);
-      form.setProperty("storedPlace", place);
-      if (forms.empty()) {
-        host->DockBeside(form, nullptr, shell::kZoneNone);
-      } else {
-        const QRect first = forms.front()->property("storedPlace").toRect();
-        const int zone = place.left() >= first.right()   ? shell::kZoneRight
-                         : place.right() <= first.left() ? shell::kZoneLeft
-                         : place.top() >= first.bottom() ? shell::kZoneBottom
-                                                         : shell::kZoneTop;
-        host->DockBeside(form, forms.front(), zone);
-      }
-      form.setVisible(visible);
-      host->setVisible(p.hostVisible);
+    case shell::DockSiteKind::ConjoinHost:
+      RestoreInFloatingHost(form, p, shell::HostKind::SideBySide, visible);
       return true;
-    }
     case shell::DockSiteKind::Panel: DockIntoPanel(form, p.hostTag); break;
     case shell::DockSiteKind::TabHost: {
+      if (p.tabHostTag < 0 || p.tabHostTag >= shell::kPanelCount) {
+        tabHostOf_.erase(&form);
+        RestoreInFloatingHost(form, p, shell::HostKind::Tabbed, visible);
+        return true;
+      }
       hosts_.Restored(shell::HostKind::Tabbed, p.hostTag);
       TDockForm* first = nullptr;
       for (const auto& [other, number] : tabHostOf_)
@@ -221,32 +206,70 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
   return true;
 }
 
-TConjoinDockHost* Tfteskmain::ConjoinHost(int number) const {
-  for (TConjoinDockHost* host : findChildren<TConjoinDockHost*>(Qt::FindDirectChildrenOnly))
-    if (host->Number() == number && !host->Forms().empty()) return host;
+TFloatingDockHost* Tfteskmain::FloatingHost(shell::HostKind kind, int number) const {
+  for (TFloatingDockHost* host : findChildren<TFloatingDockHost*>(Qt::FindDirectChildrenOnly))
+    if (host->Kind() == kind && host->Number() == number && !host->Forms().empty()) return host;
   return nullptr;
 }
 
+// A form stored in a floating host: in the open host of its number or a new
+// one at the stored bounds; a side-by-side form goes beside the host's first
+// form on the side its stored place says.
+void Tfteskmain::RestoreInFloatingHost(TDockForm& form, const shell::FormPlacement& p, shell::HostKind kind,
+                                       bool visible) {
+  hosts_.Restored(kind, p.hostTag);
+  TFloatingDockHost* host = FloatingHost(kind, p.hostTag);
+  if (!host) {
+    host = new TFloatingDockHost(kind, p.hostTag, *this);
+    host->setGeometry(QRectOf(p.hostBounds));
+  }
+  const std::vector<TDockForm*> forms = host->Forms();
+  const QRect place = QRectOf(p.bounds);
+  form.setProperty("storedPlace", place);
+  int zone = shell::kZoneCentre;
+  if (!forms.empty() && kind == shell::HostKind::SideBySide) {
+    const QRect first = forms.front()->property("storedPlace").toRect();
+    zone = place.left() >= first.right()   ? shell::kZoneRight
+           : place.right() <= first.left() ? shell::kZoneLeft
+           : place.top() >= first.bottom() ? shell::kZoneBottom
+                                           : shell::kZoneTop;
+  }
+  host->Dock(form, nullptr, zone);
+  form.setVisible(visible);
+  host->setVisible(p.hostVisible);
+}
+
 void Tfteskmain::DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at) {
-  const shell::DockZoneResult zone = shell::DockZone(at.x(), at.y(), target.width(), target.height());
-  if (zone.code == shell::kZoneNone || zone.code == shell::kZoneCentre) return;
-  if (TConjoinDockHost* host = ConjoinHostOf(target)) {
-    host->DockBeside(dropped, &target, zone.code);
+  const int zone = shell::DockZone(at.x(), at.y(), target.width(), target.height()).code;
+  if (zone == shell::kZoneNone) return;
+  if (TFloatingDockHost* host = FloatingHostOf(target)) {
+    // A tabbed host takes the form as a page, a side-by-side one beside the
+    // target.
+    if (host->Kind() == shell::HostKind::SideBySide && zone == shell::kZoneCentre) return;
+    host->Dock(dropped, &target, zone);
     dropped.show();
     return;
   }
   if (!target.isFloating()) {
-    // In a panel the dropped form goes beside the target there.
+    // In a panel the dropped form goes beside the target there, or onto it
+    // as a page.
     addDockWidget(dockWidgetArea(&target), &dropped);
     dropped.setFloating(false);
-    splitDockWidget(&target, &dropped,
-                    zone.code == shell::kZoneTop || zone.code == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal);
+    const Qt::Orientation o = zone == shell::kZoneTop || zone == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal;
+    if (zone == shell::kZoneCentre) {
+      tabifyDockWidget(&target, &dropped);
+    } else {
+      splitDockWidget(&target, &dropped, o);
+    }
     return;
   }
-  auto* host = new TConjoinDockHost(hosts_.NewHost(shell::HostKind::SideBySide), *this);
+  // Two floating forms: the centre makes a tabbed host of them, a side
+  // strip a side-by-side one.
+  const shell::HostKind kind = zone == shell::kZoneCentre ? shell::HostKind::Tabbed : shell::HostKind::SideBySide;
+  auto* host = new TFloatingDockHost(kind, hosts_.NewHost(kind), *this);
   host->setGeometry(target.geometry());
-  host->DockBeside(target, nullptr, shell::kZoneNone);
-  host->DockBeside(dropped, &target, zone.code);
+  host->Dock(target, nullptr, shell::kZoneNone);
+  host->Dock(dropped, &target, zone);
   target.show();
   dropped.show();
   host->show();
@@ -271,7 +294,7 @@ void Tfteskmain::NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse) {
   QPointer<TDockForm> target;
   for (TDockForm* other : DockForms())
     if (other != form && other->isVisible() && other->rect().contains(other->mapFromGlobal(at)) &&
-        (!target || other->isFloating() || ConjoinHostOf(*other)))
+        (!target || other->isFloating() || FloatingHostOf(*other)))
       target = other;
   // After the form's own drag has ended.
   QMetaObject::invokeMethod(
@@ -286,7 +309,7 @@ void Tfteskmain::NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse) {
 // Hosts left with one form (after a desktop was loaded or a form was
 // dragged out) let it float.
 void Tfteskmain::DissolveLoneHosts() {
-  for (TConjoinDockHost* host : findChildren<TConjoinDockHost*>(Qt::FindDirectChildrenOnly)) host->CloseIfAlone();
+  for (TFloatingDockHost* host : findChildren<TFloatingDockHost*>(Qt::FindDirectChildrenOnly)) host->CloseIfAlone();
 }
 
 void Tfteskmain::SaveDockLayout(plat::IniFile& desktops, const std::string& prefix) {
