@@ -495,7 +495,7 @@ TEST(HintCloseTimer, ClosesAfterSevenSeconds) {
 // ---- end to end: a program compiled by Vixc, stopped in gpsim
 
 
-class EndToEnd : public ScopedTarget {
+class WatchesOnGpsimRam : public ScopedTarget {
  protected:
   void SetUp() override {
     dbgtest::TargetTest::SetUp();
@@ -512,7 +512,7 @@ class EndToEnd : public ScopedTarget {
   pic12::CompiledProgram built;
 };
 
-TEST_F(EndToEnd, WatchesEqualGxxAndGpsimAtTheStop) {
+TEST_F(WatchesOnGpsimRam, WatchesEqualGxxAndGpsimAtTheStop) {
   // Where the program stops, as the watch library finds the line.
   uint32_t file = 0, line = e2e::kStopLine, listLine = 0, address = 0;
   uint8_t exact = 0;
