@@ -2,6 +2,9 @@
 // golden text, and its edge cases as one table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "peripherals_parser.h"
 
 namespace {
@@ -84,6 +87,142 @@ TEST(PeripheralsParser, Helpers) {
   EXPECT_EQ(v, 0x1Fu);
   EXPECT_FALSE(dbg::HexTextToInt("0b", v));
   EXPECT_FALSE(dbg::HexTextToInt("", v));
+}
+
+}  // namespace
+
+// ---- the window's sections, tags and section lines
+
+#include "kx_dirs.h"
+#include "peripherals_view.h"
+#include "platform/ini_file.h"
+#include "scripted_dialogs.h"
+#include "temp_dir.h"
+
+namespace {
+
+class Peripherals : public testing::Test {
+ protected:
+  void SetUp() override {
+    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+    dir.MakeDir("dll");
+    kx::ResetDirs(dir / "tesk");  // installed in the folder
+  }
+  void TearDown() override { kx::ResetDirs(); }
+  void Part(const std::string& name) {
+    kx::TDeviceFileRecord record;
+    ASSERT_TRUE(kx::FindDeviceRecord(name, record)) << name;
+    view.SetupForPart(kx::TChipRecord(record));
+  }
+  int Index(const std::string& key) {
+    const auto& keys = view.Keys();
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    return it == keys.end() ? -1 : int(it - keys.begin());
+  }
+  bool HasTag(const std::string& tag) {
+    const auto& tags = view.FeatureTags();
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+  }
+
+  testsupport::TempDir dir;
+  testsupport::ScriptedDialogs dialogs;
+  dbg::TPeripherals view;
+};
+
+TEST_F(Peripherals, PortLinesOfEachCore) {
+  Part("PIC16F877A");
+  ASSERT_TRUE(view.LoadSection(Index("#PORTS")));
+  EXPECT_EQ(view.SectionLines().size(), 10u);
+  EXPECT_EQ(view.SectionLines()[0], ":PORTA,05,3F");
+  EXPECT_EQ(view.SectionLines()[1], ":TRISA,85,3F");
+  Part("PIC18F452");
+  ASSERT_TRUE(view.LoadSection(Index("#PORTS")));
+  ASSERT_EQ(view.SectionLines().size(), 15u);
+  EXPECT_EQ(view.SectionLines()[3], ":PORTB,F81,FF");
+  EXPECT_EQ(view.SectionLines()[4], ":TRISB,F93,FF");
+  EXPECT_EQ(view.SectionLines()[5], ":LATB,F8A,FF");
+  Part("PIC12F508");
+  ASSERT_TRUE(view.LoadSection(Index("#PORTS")));
+  EXPECT_TRUE(view.SectionLines().empty()) << "the 12-bit core has no port lines";
+}
+
+TEST_F(Peripherals, SectionsAndTagsFollowThePart) {
+  Part("PIC16F877A");
+  EXPECT_EQ(view.Captions().front(), "Analog/Digital Conv");
+  EXPECT_TRUE(HasTag("A/DNORM"));
+  EXPECT_TRUE(HasTag("PIC16"));
+  EXPECT_EQ(view.FeatureTags().back(), "PIC16F877A");
+  EXPECT_GE(Index("#EEPROM"), 0);
+  Part("PIC12F508");
+  EXPECT_EQ(Index("#ADC"), -1);
+  EXPECT_FALSE(HasTag("A/DNORM"));
+  EXPECT_FALSE(HasTag("INTS"));
+  EXPECT_EQ(Index("#EEPROM"), -1);
+  EXPECT_EQ(view.Keys(), (std::vector<std::string>{"#PORTS", "#TIMER0", "#OSR", "#IR"}));
+}
+
+TEST_F(Peripherals, SectionsFromTheFile) {
+  Part("PIC16F877A");
+  // No file: the message names it and the text stays.
+  std::vector<std::string> report = {"kept"};
+  view.Select(Index("#TIMER0"));
+  EXPECT_FALSE(view.ShowSection({}, report));
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: Error reading " + kx::GetQuandelDir() + "sfr.txt"});
+  EXPECT_EQ(report, std::vector<std::string>{"kept"});
+
+  dir.Write("sfr.txt", "#TIMER0\r\n:TMR0,01,FF\r\n \r\n!T,TMR0.0\r\n\r\n:LATER,02,FF\r\n#TIMER0\r\n:SECOND,03,FF\r\n#IR\r\n"
+                       ":INTCON,0B,FF\r\n:LAST,0C,FF");
+  ASSERT_TRUE(view.LoadSection(Index("#TIMER0")));
+  EXPECT_EQ(view.SectionLines(), (std::vector<std::string>{":TMR0,01,FF", " ", "!T,TMR0.0"}))
+      << "the first of two, up to the empty line";
+  ASSERT_TRUE(view.LoadSection(Index("#IR")));
+  EXPECT_EQ(view.SectionLines(), (std::vector<std::string>{":INTCON,0B,FF", ":LAST,0C,FF"})) << "up to the end";
+  ASSERT_TRUE(view.LoadSection(Index("#CCP")));
+  EXPECT_TRUE(view.SectionLines().empty()) << "a key the file lacks";
+
+  std::vector<uint8_t> image(0x200, 0);
+  image[1] = 0x81;
+  ASSERT_TRUE(view.ShowSection(image, report));
+  EXPECT_EQ(report[0].substr(0, 35), "TMR0       01    10000001   0x81  ");
+}
+
+// The installed descriptions: every section of each described part gives
+// registers, and every group it shows has bits of those registers.
+TEST_F(Peripherals, TheInstalledDescriptionsDescribeEachPart) {
+  std::filesystem::copy_file(std::string(SUITE_SOURCE_DIR) + "/data/sfr.txt", kx::GetQuandelDir() + "sfr.txt");
+  for (const char* part : {"PIC16F877A", "PIC18F452", "PIC12F508"}) {
+    Part(part);
+    for (size_t i = 0; i < view.Keys().size(); ++i) {
+      SCOPED_TRACE(std::string(part) + " " + view.Keys()[i]);
+      if (view.Keys()[i] == "#PORTS") continue;  // generated
+      view.Select(int(i));
+      std::vector<std::string> report;
+      ASSERT_TRUE(view.ShowSection(std::vector<uint8_t>(0x1000, 0), report));
+      // The 12-bit core has no interrupts.
+      if (view.Keys()[i] == "#IR" && std::string(part) == "PIC12F508") continue;
+      ASSERT_GE(report.size(), 3u);
+      EXPECT_NE(report[0], "") << "registers";
+      const auto blank = std::find(report.begin(), report.end(), "");
+      for (auto line = blank + 2; line < report.end(); ++line)
+        EXPECT_NE(line->substr(11, 15), std::string(15, ' ')) << *line;
+    }
+  }
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+}
+
+TEST_F(Peripherals, TheProjectKeepsTheSection) {
+  Part("PIC16F877A");
+  view.Select(Index("#IR"));
+  plat::IniFile ini(dir / "p.pjt");
+  view.SaveSettings(ini);
+  EXPECT_EQ(ini.ReadString("debugperif", "selected", ""), "Interrupts");
+  Part("PIC16F877A");
+  EXPECT_EQ(view.Selected(), 0);
+  view.LoadSettings(ini);
+  EXPECT_EQ(view.Selected(), Index("#IR"));
+  ini.WriteString("debugperif", "selected", "No such peripheral");
+  view.LoadSettings(ini);
+  EXPECT_EQ(view.Selected(), Index("#IR"));
 }
 
 }  // namespace
