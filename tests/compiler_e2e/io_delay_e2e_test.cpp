@@ -492,6 +492,31 @@ TEST(RestartCause, PowerUp) {
   EXPECT_EQ(run.ram.at(0x10), 0x1B);
 }
 
+// The pull-up switch of the 12-bit core rewrites OPTION from its copy:
+// after SETUP_TIMER_0 (internal clock, no prescaler), switching the pull-ups off and on leaves Timer 0
+// counting each cycle (gpsim counts the timer), and the open pins of port
+// B read high only while the pull-ups are on. A part without pull-ups in
+// its database entry refuses the built-in.
+TEST(Pullups, SwitchKeepsTimer0AndReachesThePins) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#device PIC16F505\n#fuses NOWDT\nint8 r[4];\n#locate r = 0x10\n"
+                              "void main(void) {\n  setup_timer_0(8);\n"
+                              "  port_b_pullups(0);\n  r[0] = input_b();\n  port_b_pullups(1);\n"
+                              "  r[1] = input_b();\n  set_rtcc(0);\n  delay_cycles(100);\n  r[2] = get_rtcc();\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const pic12::RunResult run = pic12::RunInGpsim(part, built.words, pic12::StopAt(EndOfMain(built.words), 100000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  EXPECT_EQ(run.ram.at(0x10), 0x00) << "pull-ups off: open pins low";
+  EXPECT_EQ(run.ram.at(0x11), 0x1B) << "pull-ups on: gpsim's pins with pull-ups high";
+  EXPECT_GE(run.ram.at(0x12), 98);
+  EXPECT_LE(run.ram.at(0x12), 106);
+  const Built none = Compile(dir, "#device PIC16F54\nvoid main(void) {\n  port_b_pullups(1);\n}\n", "none");
+  EXPECT_FALSE(none.ok);
+  EXPECT_NE(none.messages.find("Invalid parameters to built in function"), std::string::npos) << none.messages;
+}
+
 // ---- Bad input -------------------------------------------------------------
 
 struct BadCase {
@@ -535,6 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"#use fast_io(BCD)", "", "\"CD\"", 2},
                     BadCase{"#use standard_io(Q)", "", "Not a valid port: Q", 2},
                     BadCase{"", "input_state(v);", "Expression must evaluate to a constant", 5},
-                    BadCase{"", "output_toggle(v);", "Expression must evaluate to a constant", 5}));
+                    BadCase{"", "output_toggle(v);", "Expression must evaluate to a constant", 5},
+                    BadCase{"", "port_a_pullups(1);", "Invalid parameters to built in function", 5},
+                    BadCase{"", "port_b_pullups(v);", "Expression must evaluate to a constant", 5}));
 
 }  // namespace

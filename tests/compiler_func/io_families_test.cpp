@@ -92,6 +92,23 @@ TEST_F(OtherFamilies, Pic18Part) {
   EXPECT_FALSE(HasShadow('C'));
 }
 
+// The pull-up switch on the parts whose database entry names the port: the
+// enable bit (active low) of OPTION_REG on the 14-bit core, of INTCON2 on
+// PIC18; a refusal for a port the entry does not name.
+TEST_F(OtherFamilies, PullupsOfTheFamilies) {
+  Select("PIC16F877A");
+  EXPECT_EQ(Call("port_b_pullups", {1}), "BCF Addr(129.7):Byte\nNOP W:Byte  \n");
+  EXPECT_EQ(Call("port_b_pullups", {0}), "BSF Addr(129.7):Byte\nNOP W:Byte  \n");
+  EXPECT_THROW(Call("port_a_pullups", {1}), lusk::Ecerror);
+  CLEAR_BUILTIN_REGISTRATIONS();
+  Select("PIC18F452");
+  EXPECT_EQ(Call("port_b_pullups", {1}), "BCF Addr(4081.7):Byte\nNOP W:Byte  \n");
+  CLEAR_BUILTIN_REGISTRATIONS();
+  Select("PIC12F675");
+  EXPECT_EQ(Call("port_a_pullups", {1}), "BCF Addr(129.7):Byte\nNOP W:Byte  \n");
+  EXPECT_THROW(Call("port_b_pullups", {1}), lusk::Ecerror);
+}
+
 // On the 12-bit core nothing is a direction register: TRIS only.
 TEST_F(OtherFamilies, TwelveBitPartsHaveNoDirectionRegisters) {
   Select("PIC16F59");

@@ -46,3 +46,4 @@ port B 0xFF
 port C 0xFF
 field "Xmit #1" 23
 field "Rcv #1" 24
+field "Pullups" B
