@@ -517,6 +517,37 @@ TEST(Pullups, SwitchKeepsTimer0AndReachesThePins) {
   EXPECT_NE(none.messages.find("Invalid parameters to built in function"), std::string::npos) << none.messages;
 }
 
+// RESTART_CAUSE after each reset kind on the 10F200 (whose STATUS carries
+// the wake-up flag), in our simulator, which models the MCLR and watchdog
+// resets: each start records its cause and sleeps, the third on clears the
+// watchdog (TO and PD are read-only but for CLRWDT) and waits in a loop. Power-up, then MCLR and the watchdog in sleep, then the
+// watchdog and MCLR while running: the header's NORMAL_POWER_UP,
+// MCLR_FROM_SLEEP, WDT_FROM_SLEEP, WDT_TIMEOUT, and NORMAL_POWER_UP again
+// (MCLR while running leaves TO and PD as they were).
+TEST(RestartCause, EachResetKind) {
+  const pic12::Part& part = *pic12::FindPart("10F200");
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#device PIC10F200\n#fuses NOWDT\nint8 cause[5];\n#locate cause = 0x18\n"
+                              "int8 n;\n#locate n = 0x1D\nvoid main(void) {\n  cause[n] = restart_cause();\n"
+                              "  n++;\n  if (n >= 3) {\n    restart_wdt();\n    while (1);\n  }\n  sleep();\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::Simulator sim(part);
+  sim.Load(built.words);
+  using Cause = pic12::Simulator::Cause;
+  const pic12::RunOptions guard = pic12::StopAt(0xFFFF, 2000);
+  const std::vector<std::pair<Cause, bool>> resets = {
+      {Cause::Mclr, true}, {Cause::Watchdog, false}, {Cause::Watchdog, false}, {Cause::Mclr, false}};
+  ASSERT_TRUE(sim.Run(guard).sleeping);
+  for (const auto& [cause, asleep] : resets) {
+    sim.Reset(cause);
+    EXPECT_EQ(sim.Run(guard).sleeping, asleep) << "after reset " << int(cause);
+  }
+  const std::vector<uint8_t> expected = {0x1B, 0x13, 0x03, 0x0B, 0x1B};
+  const std::vector<uint8_t> ram = sim.Ram();
+  EXPECT_EQ(std::vector<uint8_t>(ram.begin() + 0x18, ram.begin() + 0x1D), expected);
+}
+
 // ---- Bad input -------------------------------------------------------------
 
 struct BadCase {
