@@ -459,21 +459,22 @@ TEST(Timer0, CountsTheCyclesOfEachPrescaler) {
 
 // SETUP_WDT hands the prescaler over with the timer and the watchdog
 // cleared, then loads the option value; SETUP_COUNTERS of two values
-// that name no watchdog rate keeps them as they are.
+// that name no watchdog rate keeps them as they are. The 16F505 has
+// pull-ups, so the final value goes to the copy of OPTION too.
 INSTANTIATE_TEST_SUITE_P(
     Timer, PinCode,
     testing::Values(IoSequence{"setup_wdt",
                                "",
                                "setup_wdt(0x0E);",
                                {"movlw 0x0e", "movwf S", "clrf 0x01", "movlw 0x0f", "option", "clrwdt", "movf S, 0x0",
-                                "option"}},
+                                "movwf S", "option"}},
                     IoSequence{"setup_counters",
                                "",
                                "setup_counters(0x20, 0x03);",
                                {"movlw 0x23", "movwf S", "clrf 0x01", "movlw 0x0f", "option", "clrwdt", "movf S, 0x0",
-                                "option"}},
+                                "movwf S", "option"}},
                     IoSequence{"restart_wdt", "", "restart_wdt();", {"clrwdt"}},
-                    IoSequence{"setup_timer_0", "", "setup_timer_0(0x05);", {"movlw 0x05", "option"}}),
+                    IoSequence{"setup_timer_0", "", "setup_timer_0(0x05);", {"movlw 0x05", "movwf S", "option"}}),
     [](const testing::TestParamInfo<IoSequence>& info) { return std::string(info.param.name); });
 
 // RESTART_CAUSE after power-up: time-out and power-down bits set, 0x1B, in
