@@ -79,11 +79,18 @@ TEST_F(OtherFamilies, MidRangePart) {
   EXPECT_FALSE(HasShadow('C'));
 }
 
-// A PIC18 part: direction registers at their own addresses, read back
-// from the register; pins without direction code in standard I/O.
+// A PIC18 part: no TRIS instruction; direction registers at their own
+// addresses, written and read back as registers, for ports B and C too;
+// pins without direction code in standard I/O, and in fixed I/O, where
+// only the TRIS instruction would load the fixed value.
 TEST_F(OtherFamilies, Pic18Part) {
   Select("PIC18F452");
   ASSERT_TRUE(IS_14BIT_OR_PIC18());
+  EXPECT_FALSE(DEVICE_HAS_TRIS());
+  EXPECT_EQ(Call("set_tris_b", {0x0F}), "MOVE W:Byte Const(15):Byte \nMOVWF Addr(3987):Byte\n");
+  USE_IO_MODE_DIRECTIVE("C_OUTPUTS=31760)", "FIXED_IO");  // pin C0
+  EXPECT_EQ(Code([](EXPR_RECORD& r) { OUTPUT_LOW_PIN(r, Pin('C', 0)); }), "BCF Addr(3970.0):Byte\n");
+  EXPECT_EQ(PORT_IO_STATE('C').mode, kIoFixed);
   const uint16_t portb = PORT_REGISTER('B');
   EXPECT_EQ(portb, 0xF81);
   EXPECT_EQ(Code([&](EXPR_RECORD& r) { OUTPUT_HIGH_PIN(r, Pin('B', 0)); }), "BSF Addr(3969.0):Byte\n");
