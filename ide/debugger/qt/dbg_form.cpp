@@ -19,6 +19,7 @@
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "data_ee_form.h"
+#include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
 #include "sfr_form.h"
@@ -186,6 +187,7 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kDataEeWindow) window = new TDebugFormDataEE(*dataEe_, *this);
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
+    else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
@@ -195,6 +197,11 @@ void TDbgForm::CreateWindows() {
     table_[size_t(index)] = window;
   }
   session_->SetWindows(std::vector<dbg::IDebugWindow*>(table_.begin(), table_.end()), configure_->Model());
+}
+
+void TDbgForm::SetMonitorFontSize(int points) {
+  if (auto* monitor = dynamic_cast<TDebugFormMonitor*>(table_[dbg::kMonitorWindow])) monitor->SetMonitorFontSize(points);
+  main_.SetMonitorFontSize(points);
 }
 
 // ---- the session's display

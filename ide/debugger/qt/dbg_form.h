@@ -130,7 +130,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::string ProjectFile() const override { return main_.ProjectFile(); }
   int ProjectDebugFormat() const override { return main_.ProjectDebugFormat(); }
   std::string ProjectPartName() const override { return main_.ProjectPartName(); }
-  void SetMonitorFontSize(int points) override { main_.SetMonitorFontSize(points); }
+  void SetMonitorFontSize(int points) override;
   void ShowSpecialMessage(const std::string& caption, const std::string& text) override;
 
  protected:
