@@ -19,6 +19,7 @@
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "data_ee_form.h"
+#include "eval_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -26,6 +27,7 @@
 #include "ram_form.h"
 #include "rom_form.h"
 #include "tesk_docking.h"
+#include "watches_form.h"
 
 namespace dbgqt {
 
@@ -149,6 +151,8 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   dataEe_ = std::make_unique<dbg::TDataEeImage>(*session_);
   registers_ = std::make_unique<dbg::TRegistersImage>(*session_);
   sfr_ = std::make_unique<dbg::TSfrTable>(*session_);
+  watchWindows_ = std::make_unique<TWatchWindows>(*session_, *this);
+  watchWindows_->EditorPosition = [this](int& fileIndex, int& line) { return run_->GetEditorPosition(fileIndex, line); };
   breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
@@ -182,6 +186,8 @@ void TDbgForm::CreateWindows() {
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
+    else if (index == dbg::kWatchesWindow) window = watchWindows_->MakeWatchesWindow();
+    else if (index == dbg::kEvalWindow) window = watchWindows_->MakeEvalWindow();
     else if (index == dbg::kSfrWindow) window = new TDebugFormsfr(*sfr_, *this);
     else if (index == dbg::kRegistersWindow) window = new TDsQuandelRegForm(*registers_, *this);
     else if (index == dbg::kDataEeWindow) window = new TDebugFormDataEE(*dataEe_, *this);
