@@ -128,10 +128,12 @@ TEST_F(ValueHintInTheIde, TheValueUnderThePointerShowsBesideIt) {
   window->Action("OpenNewWindow")->trigger();
   ASSERT_EQ(editor_qt::EditorWindowCount(), 1);
   const auto installed = shell::Hooks().EditorMouseMoved;
-  std::vector<QPoint> moves;
-  shell::Hooks().EditorMouseMoved = [&](int x, int y) { moves.emplace_back(x, y); };
+  std::vector<std::string> moves;
+  shell::Hooks().EditorMouseMoved = [&](const std::string& file, int x, int y) {
+    moves.push_back(file + " " + std::to_string(x) + "," + std::to_string(y));
+  };
   MoveMouse(*editor_qt::GetEditorWindow(0)->Editor().viewport(), QPoint(30, 12));
-  EXPECT_EQ(moves, std::vector<QPoint>{QPoint(30, 12)});
+  EXPECT_EQ(moves, std::vector<std::string>{dir / "work/other.c 30,12"}) << "with the file it shows";
   shell::Hooks().EditorMouseMoved = installed;
   window->Action("ActionDbgDisable")->trigger();
 }
