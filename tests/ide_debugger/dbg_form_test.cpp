@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +29,8 @@
 #include "main_stub.h"
 #include "registers_form.h"
 #include "rom_form.h"
+#include "log_form.h"
+#include "monitor_form.h"
 #include "peripherals_form.h"
 #include "sfr_form.h"
 #include "session_fixture.h"
@@ -98,7 +101,8 @@ TEST_F(DebugWindow, TableCaptionsAndPages) {
 }
 
 TEST_F(DebugWindow, StatesShownAndPictured) {
-  form->DebugSession().EnableDebugger();
+  testsupport::FakeDriverScript script(dir / "script.txt", "");  // a driver that takes the output callback
+  HaltedOnTheFakeDriver();
   ASSERT_EQ(form->DebugSession().SessionState(), dbg::dsHalted);
   EXPECT_FALSE(form->isHidden());
   EXPECT_EQ(main.log.front(), "show panel of fteskdebug");
@@ -511,6 +515,59 @@ TEST_F(DebugWindow, PeripheralsWindowReportsTheChosenSection) {
   plat::IniFile ini(dir / "p.pjt");
   window.SaveWindowSettings(ini);
   EXPECT_EQ(ini.ReadString("debugperif", "selected", ""), "Interrupts");
+}
+
+// The Monitor window: the target's output, keys to the running target.
+TEST_F(DebugWindow, MonitorWindowIsATerminalOnTheUserStream) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormMonitor&>(Window(dbg::kMonitorWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  ASSERT_TRUE(window.ActivateSession());
+  for (char c : std::string("Hello\r\nAB\bC")) window.Monitor().AppendTargetChar(uint8_t(c));
+  auto& editor = dynamic_cast<QPlainTextEdit&>(*window.Editor());
+  EXPECT_EQ(editor.toPlainText(), "Hello\nACB");
+  session.SetSessionState(dbg::dsRunning);
+  script.ClearLog();
+  QTest::keyClick(&editor, Qt::Key_X);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_SEND_TARGET_INPUT"), std::vector<std::string>{"vixmirelo DBG_SEND_TARGET_INPUT 120"});
+  const bool echo = session.Configure().Ide().monitorEcho;
+  EXPECT_EQ(editor.toPlainText(), echo ? "Hello\nACxB" : "Hello\nACB") << "echoed at the output position";
+  session.SetSessionState(dbg::dsHalted);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("monitor_window.png")));
+}
+
+// The Break Log window follows the breakpoint count and shows the lines.
+TEST_F(DebugWindow, BreakLogWindowFollowsTheBreakpoints) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormLog&>(Window(dbg::kLogWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  EXPECT_FALSE(window.lgon()->isEnabled()) << "no breakpoint";
+  session.family = kx::kFamily14Bit;
+  dbg::TBreakpoints& breaks = form->Breakpoints();
+  ASSERT_EQ(breaks.AddBreakpoint("/home/user/p/main.c", 0, 12, 40, 0x14, 0, false), 0);
+  ASSERT_EQ(breaks.AddBreakpoint("/home/user/p/main.c", 0, 14, 42, 0x16, 0, false), 1);
+  EXPECT_TRUE(window.lgon()->isEnabled());
+  EXPECT_EQ(window.lgbreak()->maximum(), 2);
+  window.lgon()->setChecked(true);
+  window.lgbreak()->setValue(2);
+  QTest::keyClicks(window.lgexpr(), "%date;%time");
+  ASSERT_TRUE(form->RunControl().IsLoggingBreak(0x17));
+  EXPECT_FALSE(form->RunControl().IsLoggingBreak(0x15));
+  form->RunControl().WriteLogEntry();
+  const QString text = window.lglistbox()->toPlainText();
+  EXPECT_TRUE(text.startsWith("[Error: unsupported flag]\t")) << text.toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("break_log_window.png")));
+  breaks.ClearAllBreakpoints();
+  EXPECT_FALSE(window.lgon()->isEnabled());
+  EXPECT_FALSE(window.lgon()->isChecked());
 }
 
 }  // namespace
