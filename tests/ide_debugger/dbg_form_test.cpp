@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "registers_form.h"
 #include "rom_form.h"
 #include "log_form.h"
+#include "stack_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "sfr_form.h"
@@ -568,6 +570,26 @@ TEST_F(DebugWindow, BreakLogWindowFollowsTheBreakpoints) {
   breaks.ClearAllBreakpoints();
   EXPECT_FALSE(window.lgon()->isEnabled());
   EXPECT_FALSE(window.lgon()->isChecked());
+}
+
+// The Stack window lists the library's entries.
+TEST_F(DebugWindow, StackWindowListsTheCallChain) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_STACK]\ndepth = 0\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  session.GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = [](uint32_t, uint32_t, const uint32_t*, char* output,
+                                                          uint32_t size, TReadRamCallback, void*) -> uint16_t {
+    std::snprintf(output, size, "bump\nmain");
+    return 1;
+  };
+  auto& window = dynamic_cast<dbgqt::TDebugFormStack&>(Window(dbg::kStackWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.RefreshDebugView();
+  ASSERT_EQ(window.stacklist()->count(), 2);
+  EXPECT_EQ(window.stacklist()->item(1)->text(), "main");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("stack_window.png")));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "data_ee_form.h"
 #include "eval_form.h"
 #include "log_form.h"
+#include "stack_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -200,6 +201,7 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
     else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
     else if (index == dbg::kLogWindow) window = new TDebugFormLog(*breakLog_, *this);
+    else if (index == dbg::kStackWindow) window = new TDebugFormStack(*session_, *run_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
