@@ -4,6 +4,7 @@
 
 #include "calibration_dialog.h"
 #include "coddump.h"
+#include "compare_dialog.h"
 #include "datasheet_dialog.h"
 #include "disassembly_dialog.h"
 #include "document_hooks.h"
@@ -91,6 +92,7 @@ void InstallShellHooks() {
         tools_qt::ShowGenerateDocumentation(projectFile, QApplication::activeWindow());
     return shell::DocumentationRequest{c.templateFile, c.outputFile, c.nolist};
   };
+  t.CompareFiles = [] { return tools_qt::ShowCompareFiles(QApplication::activeWindow()); };
   t.RunSxProjectWizard = [] { return tools_qt::RunSxProjectWizard(QApplication::activeWindow()); };
   t.DumpCodFile = [](const std::string& cod, const std::string& dump, const std::string& list, bool verbose) {
     std::string error;
