@@ -129,6 +129,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
     connect(form, &QDockWidget::visibilityChanged, this, [this] { RefreshPanelClients(); });
     connect(form, &QDockWidget::dockLocationChanged, this, [this] { RefreshPanelClients(); });
   }
+  connect(output_, &QDockWidget::visibilityChanged, this, [this] { SyncOutputAction(); });
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();
@@ -386,8 +387,10 @@ void Tfteskmain::showEvent(QShowEvent* event) {
 
 void Tfteskmain::FormShow() {
   Checkpoint("FS");
+  // The layout stored without a desktop's name, when the file has one: the
+  // defaults of its missing sections would undo the desktop the start loaded.
   plat::IniFile desktops(kx::GetDesktopsFileName());
-  LoadDockLayout(desktops, "");
+  if (desktops.SectionExists("OutputForm") || desktops.SectionExists("fteskdebug")) LoadDockLayout(desktops, "");
   StartUpdateToolWhenDue();
   UpdateActions();
   Checkpoint("Emfs");

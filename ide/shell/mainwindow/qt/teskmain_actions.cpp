@@ -350,9 +350,13 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
   a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
   a.SetHandler("DebugDesktopAct", [this] { DebugDesktopCommand(); });
+  // Output: closes the window when it shows, else shows it.
   a.SetHandler("erroraction", [this] {
-    DockIntoPanel(*output_, shell::kPanelBottom);
-    output_->show();
+    if (IsDockFormShowing(*output_)) {
+      output_->close();
+    } else {
+      ShowOutputWindow();
+    }
   });
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
   // The help icon's click: the Help menu at the centre of its lower edge.
@@ -462,6 +466,7 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.documentInMainTabs = d != nullptr;
   s.mainEditorCanPaste = editor_->Control().CanPaste();
   s.debuggerEnabled = shell::DebuggerEnabled();
+  s.registersPic24 = shell::Hooks().RegistersPic24 && shell::Hooks().RegistersPic24();
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
   s.toolAssigned = shell::ToolDialogs().IsUserToolAssigned;
@@ -483,6 +488,7 @@ void Tfteskmain::UpdateActions() {
   actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);
   UpdateSearchAndUnitActions();
   actions_.UpdateAll(CurrentState());
+  SyncOutputAction();
   for (int i = 0; i < actions_.Count(); ++i) {
     const shell::ActionState& s = actions_.State(i);
     QAction* q = qactions_[size_t(i)];
@@ -553,6 +559,8 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
 
 bool Tfteskmain::eventFilter(QObject* watched, QEvent* event) {
   if (HandleTabDrop(watched, event)) return true;
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+    NoteDockFormMouse(watched, *static_cast<QMouseEvent*>(event));
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyRelease) escapeDown_ = false;

@@ -1,0 +1,264 @@
+// The debugger from Enable to breakpoints on the suite's own USB driver
+// library and a simulated unit with a 12-bit part on its socket, on virtual
+// time: programs compiled by Vixc, the unit's memories compared with the
+// files the compiler wrote (srec_cmp), line addresses with gpvo's table and
+// stops with gpsim running the same program.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <fstream>
+
+#include "breakpoints.h"
+#include "end_to_end_fixture.h"
+#include "options.h"
+#include "sfr_table.h"
+#include "target_diagnostics.h"
+#include "target_windows.h"
+
+namespace {
+
+using dbgtest::EndToEnd;
+using dbgtest::kAfterCall, dbgtest::kBumpBody, dbgtest::kCallLine, dbgtest::kLoopLine, dbgtest::kEndless,
+    dbgtest::kPortProgram;
+using debugunit::Fault;
+constexpr int kNo = 2;
+
+// Files the session reads relative to the project folder.
+std::vector<std::string> WatchFileNames(dbg::TWatchProxy& watch, const std::string& folder) {
+  std::vector<std::string> names;
+  for (uint32_t i = 0;; ++i) {
+    char name[256] = {};
+    if (watch.VIXWATCH_GET_FILENAME(i, name) != 1) break;
+    names.push_back(plat::FullPath(name[0] == '/' ? std::string(name) : folder + "/" + name));
+  }
+  return names;
+}
+
+TEST_F(EndToEnd, EnableReachesHaltedWithTheProgramInTheChip) {
+  for (int format : {3, 4}) {
+    SCOPED_TRACE(format);
+    Socket("PIC12F508");
+    Compile(format, kPortProgram);
+    Enable();
+    EXPECT_EQ(session->Display().pane[2], "Ready MCU at 4.00 MHz");
+    EXPECT_EQ(session->codeTargetName, "PIC12F508");
+    EXPECT_EQ(session->sourceFiles, WatchFileNames(*session->GetWatchProxy(), dir.path()));
+    EXPECT_EQ(session->sourceFiles.size(), 2u);
+
+    // Program memory as the HEX has it, below the debug executive (the
+    // calibration word and the executive are the unit's).
+    const uint32_t executive = debugunit::FindDebugInterface("PIC12F508")->execStart;
+    ASSERT_TRUE(debugunit::SaveTargetHex(Chip(), dir / "chip.hex"));
+    std::ifstream in(Base() + ".hex");
+    std::string hex;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(';', 0) != 0) hex += line + "\n";
+    dir.Write("program.hex", hex);
+    const std::string end = std::to_string(executive * 2);
+    EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", dir / "program.hex", "-intel", "-crop", "0", end,
+                                        dir / "chip.hex", "-intel", "-crop", "0", end},
+                                       dir / "srec_cmp.txt"),
+              0)
+        << testsupport::ReadFile(dir / "srec_cmp.txt");
+    ExpectRamImageIsTheChips();
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// A word that does not stick, another part on the socket and a unit
+// unplugged during the download: the report, the question or the driver's
+// text, a session that can be retried, no hang.
+TEST_F(EndToEnd, DownloadFaults) {
+  Compile(3, kPortProgram);
+
+  unit->Arm(Fault::TargetWriteLost);
+  session->EnableDebugger();
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{}) << "no error box";
+  ASSERT_EQ(windows.log.size(), 1u);
+  // The lost write was the first row: each of its words with the erased
+  // value read and the program's.
+  char row[32];
+  std::snprintf(row, sizeof row, "\n0010\t0FFF\t%04X\t", words.at(0x10));
+  EXPECT_NE(windows.log[0].find(row), std::string::npos) << windows.log[0];
+  session->StopDebugger(true, nullptr);
+
+  Socket("PIC16F628A");
+  dialogs.Button(kNo);
+  dialogs.log.clear();
+  windows.log.clear();
+  session->EnableDebugger();
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD: The detected target name: PIC16F628A does not match the "
+                                                  "code's target: PIC12F508. Do you want to continue anyway?"});
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+  EXPECT_TRUE(Chip().Memory().empty()) << "nothing written";
+  session->StopDebugger(true, nullptr);
+
+  Socket("PIC12F508");
+  dialogs.log.clear();
+  view.onDisplay = [&] {
+    if (session->Display().pane[2].find('%') != std::string::npos) unit->Arm(Fault::Unplug);
+  };
+  session->EnableDebugger();
+  view.onDisplay = nullptr;
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: Could not write to target ROM: No response from the device."});
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+  session->StopDebugger(true, nullptr);
+}
+
+// A breakpoint on a C line is set where gpvo's line table puts the line;
+// the run stops there with gpsim's PC and W, the line marked in the source
+// and the list file, the RAM window and the SFR rows holding the chip's
+// registers and gpsim's. Step enters the called function, Step Over runs
+// the call in one go, Run to Cursor stops at the cursor's line.
+TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
+  Compile(4, kPortProgram);
+  const uint32_t bumpBody = GpvoAddress(kBumpBody), call = GpvoAddress(kCallLine), after = GpvoAddress(kAfterCall),
+                 loop = GpvoAddress(kLoopLine);
+  for (int format : {3, 4}) {
+    SCOPED_TRACE(format);
+    Socket("PIC12F508");
+    Compile(format, kPortProgram);
+    Enable();
+    dbg::TBreakpoints breaks(*session, documents);
+    ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kCallLine), 0) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(uint32_t(breaks.GetBreakpoint(0).Address), call);
+    documents.open[Source(0)] = -1;
+    documents.open[run->ListFileName()] = -1;
+    documents.active = Source(0);
+    run->RunTarget();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(uint32_t(session->pc), call);
+    EXPECT_EQ(session->currentLine, kCallLine);
+    EXPECT_EQ(documents.open[Source(0)], kCallLine);
+    EXPECT_EQ(ListLine(documents.open[run->ListFileName()]).substr(0, 5), [&] {
+      char text[8];
+      std::snprintf(text, sizeof text, "%04X:", call);
+      return std::string(text);
+    }());
+
+    const pic12::RunResult gpsim = Gpsim(call);
+    ASSERT_TRUE(gpsim.ok) << gpsim.error;
+    ASSERT_TRUE(gpsim.reachedStop);
+    EXPECT_EQ(uint32_t(session->pc), gpsim.pc);
+    EXPECT_EQ(session->w, gpsim.w);
+    ExpectRamImageIsTheChips();
+    EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), uint8_t(call)) << "PCL";
+    // The program's variables (from 7 on, the executive's W cell aside).
+    const int wCell = debugunit::FindDebugInterface("PIC12F508")->wCell;
+    for (int a = 7; a < 0x20; ++a) {
+      if (a == wCell) continue;
+      EXPECT_EQ(session->Ram().Byte(a, dbg::TRamImage::kImage), gpsim.ram[size_t(a)]) << a;
+    }
+
+    dbg::TSfrTable sfr(*session);
+    sfr.ActivateSession();
+    sfr.ReadSfrValues(true);
+    ASSERT_GT(sfr.Count(), 4);
+    for (int row = 0; row < sfr.Count(); ++row) {
+      const uint16_t a = sfr.Address(row);
+      SCOPED_TRACE(sfr.RegisterName(a));
+      if (a == 0 || a == 2) continue;  // INDF, PCL
+      EXPECT_EQ(sfr.Value(row), Chip().ReadRam(a));
+      // gpsim's STATUS after the reset differs in TO and PD; TMR0 counts
+      // its clock, and its port reads the pins.
+      if (a == 3) {
+        EXPECT_EQ(sfr.Value(row) & 0x67, gpsim.ram[a] & 0x67);
+      } else if (a == 4) {
+        EXPECT_EQ(sfr.Value(row) & 0x1F, gpsim.ram[a] & 0x1F);
+      }
+    }
+    EXPECT_EQ(sfr.Value(6) & 0x37, 0x15) << "the port the program wrote";
+
+    // Step into the called function, out again with one run.
+    run->StepInto();
+    EXPECT_EQ(uint32_t(session->pc), bumpBody);
+    EXPECT_EQ(session->currentLine, kBumpBody);
+    documents.cursorLine = kCallLine;
+    run->RunToCursor();
+    EXPECT_EQ(uint32_t(session->pc), call);
+    const size_t runs = Commands(0x54);
+    run->StepOver();
+    EXPECT_EQ(uint32_t(session->pc), after);
+    EXPECT_EQ(session->currentLine, kAfterCall);
+    EXPECT_EQ(Commands(0x54) - runs, 1u) << "one run to the function's end, not a step per instruction";
+    EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted));
+
+    // Reset when halted: the chip and the session at 0; the for loop's line
+    // is reached again.
+    breaks.FreeBreakpointItems();
+    run->ResetOrRestart();
+    EXPECT_EQ(session->pc, 0);
+    EXPECT_EQ(Chip().Pc(), 0u);
+    documents.cursorLine = kLoopLine;
+    run->RunToCursor();
+    EXPECT_EQ(uint32_t(session->pc), loop);
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// Calls `action` from the pump's `count`-th round.
+void AfterPumps(int count, std::function<void()> action) {
+  QTimer::singleShot(0, [count, action] {
+    if (count <= 1) action();
+    else AfterPumps(count - 1, action);
+  });
+}
+
+// The wizard's "Read" through the session's driver: the unit's id line and
+// the verdict against the database's id and mask of the chosen part.
+TEST_F(EndToEnd, WizardReadsTheDeviceId) {
+  Compile(3, kPortProgram);
+  struct Row {
+    const char* socket;
+    const char* memo;
+  } rows[] = {{"PIC16F877A", "The device ID read match the device ID for the selected target chip."},
+              {"PIC16F628A", "The device ID read does not match"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.socket);
+    Socket(row.socket);
+    dialogs.Button(kNo);  // not the program's part: no download
+    session->EnableDebugger();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+    dbgqt::SessionTargetDriver driver(*session);
+    targetdiag::TTargetDiagnostics wizard(driver, [](uint8_t) { return std::string("PIC16F877A"); }, nullptr);
+    wizard.Open();
+    wizard.CheckSupport();
+    ASSERT_TRUE(wizard.readEnabled);
+    wizard.ReadDeviceId();
+    char line[16];
+    std::snprintf(line, sizeof line, "PIC16=%04X", Chip().DeviceId());
+    EXPECT_EQ(wizard.readResult, line);
+    ASSERT_FALSE(wizard.idMemo.empty());
+    EXPECT_EQ(wizard.idMemo[0].substr(0, std::strlen(row.memo)), row.memo);
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// A run the program never ends: Halt from inside the blocked run stops it
+// where the chip stands; Disable from inside it ends the session.
+TEST_F(EndToEnd, HaltAndDisableEndAnEndlessRun) {
+  int argc = 1;
+  char name[] = "ide_debugger_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);  // the driver's pump runs its events
+  Compile(3, kEndless);
+  Enable();
+  AfterPumps(50, [&] { run->HaltTarget(); });
+  run->RunTarget();
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  EXPECT_FALSE(Chip().Running());
+  EXPECT_EQ(uint32_t(session->pc), Chip().Pc());
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+
+  AfterPumps(50, [&] { session->StopDebugger(true, nullptr); });
+  run->RunTarget();
+  EXPECT_TRUE(view.timer) << "the stop waits for the driver's call to return";
+  session->StopDebuggerTimerTick();  // the stop timer's next tick
+  EXPECT_FALSE(session->IsDebuggerEnabled());
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsDisabled));
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+}
+
+}  // namespace
