@@ -20,6 +20,8 @@
 #include "breaks_form.h"
 #include "data_ee_form.h"
 #include "eval_form.h"
+#include "log_form.h"
+#include "stack_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -153,6 +155,10 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   sfr_ = std::make_unique<dbg::TSfrTable>(*session_);
   watchWindows_ = std::make_unique<TWatchWindows>(*session_, *this);
   watchWindows_->EditorPosition = [this](int& fileIndex, int& line) { return run_->GetEditorPosition(fileIndex, line); };
+  breakLog_ = std::make_unique<dbg::TBreakLog>(*session_, *breaks_);
+  breaks_->SetLogBreakpointCount = [this](int count) { breakLog_->SetBreakpointCount(count); };
+  run_->IsLoggingBreak = [this](int32_t pc) { return breakLog_->IsLoggingBreak(pc); };
+  run_->WriteLogEntry = [this] { breakLog_->WriteLogEntry(); };
   breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
@@ -194,6 +200,8 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
     else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
+    else if (index == dbg::kLogWindow) window = new TDebugFormLog(*breakLog_, *this);
+    else if (index == dbg::kStackWindow) window = new TDebugFormStack(*session_, *run_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });

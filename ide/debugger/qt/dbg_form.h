@@ -14,6 +14,7 @@
 #include "breakpoints.h"
 #include "data_ee_image.h"
 #include "registers_image.h"
+#include "break_log.h"
 #include "sfr_table.h"
 #include "run_control.h"
 #include "debug_configure_form.h"
@@ -169,6 +170,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TRegistersImage> registers_;
   std::unique_ptr<dbg::TSfrTable> sfr_;
   std::unique_ptr<TWatchWindows> watchWindows_;
+  std::unique_ptr<dbg::TBreakLog> breakLog_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;
