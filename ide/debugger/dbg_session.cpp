@@ -379,9 +379,18 @@ void TDbgSession::WithWindowSettings(const std::string& fileName, bool save) {
 void TDbgSession::SaveWindowSettingsToProject() { WithWindowSettings(view_.ProjectFile(), true); }
 void TDbgSession::SaveDebugProfile(const std::string& fileName) { WithWindowSettings(fileName, true); }
 void TDbgSession::LoadDebugProfile(const std::string& fileName) { WithWindowSettings(fileName, false); }
-// The snapshot settings come with the snapshot dialog.
-void TDbgSession::SaveSnapshotSettings(const std::string&) {}
-void TDbgSession::LoadSnapshotSettings(const std::string&) {}
+void TDbgSession::SaveSnapshotSettings(const std::string& fileName) {
+  try {
+    plat::IniFile ini(fileName);
+    snapshotSettings.Save(ini);
+  } catch (const plat::IniFileError& e) {
+    ReportError(e.what());
+  }
+}
+
+void TDbgSession::LoadSnapshotSettings(const std::string& fileName) {
+  snapshotSettings.Load(plat::IniFile(fileName));
+}
 
 std::string TDbgSession::ProjectBasePath() const {
   std::string base = view_.ProjectFile();
