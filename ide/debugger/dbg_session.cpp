@@ -379,17 +379,26 @@ void TDbgSession::WithWindowSettings(const std::string& fileName, bool save) {
 void TDbgSession::SaveWindowSettingsToProject() { WithWindowSettings(view_.ProjectFile(), true); }
 void TDbgSession::SaveDebugProfile(const std::string& fileName) { WithWindowSettings(fileName, true); }
 void TDbgSession::LoadDebugProfile(const std::string& fileName) { WithWindowSettings(fileName, false); }
+// The snapshot settings come with the snapshot dialog.
 void TDbgSession::SaveSnapshotSettings(const std::string& fileName) {
+  if (fileName.empty()) return;
   try {
     plat::IniFile ini(fileName);
-    snapshotSettings.Save(ini);
+    ini.SetAutoSave(false);
+    snapshot_.Save(ini);
+    ini.UpdateFile();
   } catch (const plat::IniFileError& e) {
-    ReportError(e.what());
+    kx::ShowErrorDialog(std::string("The snapshot settings were not saved: ") + e.what());
   }
 }
 
 void TDbgSession::LoadSnapshotSettings(const std::string& fileName) {
-  snapshotSettings.Load(plat::IniFile(fileName));
+  if (fileName.empty()) return;
+  try {
+    snapshot_.Load(plat::IniFile(fileName));
+  } catch (const plat::IniFileError& e) {
+    kx::ShowErrorDialog(std::string("The snapshot settings were not read: ") + e.what());
+  }
 }
 
 std::string TDbgSession::ProjectBasePath() const {

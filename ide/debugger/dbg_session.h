@@ -18,7 +18,7 @@
 #include "kx_chipr.h"
 #include "ram_image.h"
 #include "rom_image.h"
-#include "snapshot.h"
+#include "snapshot_settings.h"
 #include "watch_proxy.h"
 
 namespace plat {
@@ -173,6 +173,7 @@ class TDbgSession : public IDebugSession {
   // ---- the windows' models the target steps and run control reach
   TRamImage& Ram() { return ram_; }
   TRomImage& Rom() { return rom_; }
+  TSnapshotSettings& SnapshotSettings() { return snapshot_; }
   TAdvBreakSlots& Slots() { return slots_; }
 
   // ---- what the target steps and run control keep
@@ -187,9 +188,8 @@ class TDbgSession : public IDebugSession {
   // The IDE was started with "+DEBUGLOG": the driver logs its traffic.
   bool debugLog = false;
   // The snapshot's marks of the monitor lines (counted from 1) and log
-  // lines (from 0) already written, and the snapshot dialog's choices.
+  // lines (from 0) already written.
   int snapshotMonitorMark = 0, snapshotLogMark = -1;
-  TSnapshotSettings snapshotSettings;
   // Finds and marks the program counter's C line after the window start.
   std::function<void(bool openFile)> ShowCurrentLine;
   // Asked by the driver before a risky step (caption "ICD Warning"):
@@ -232,6 +232,7 @@ class TDbgSession : public IDebugSession {
   SessionDisplay display_;
   TRamImage ram_{*this};
   TRomImage rom_;
+  TSnapshotSettings snapshot_;
   TAdvBreakSlots slots_;
   std::unique_ptr<TWatchProxy> watch_;
   std::unique_ptr<TDbgProxy> driver_;

@@ -10,33 +10,12 @@
 #include "dbg_session.h"
 #include "kx_chipr.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 
 namespace dbg {
 
 namespace {
 
-constexpr const char* kSection = "snapshot";
-
 }  // namespace
-
-const TSnapshotBox kSnapshotBoxes[21] = {
-    {"whenbreak", &TSnapshotSettings::whenBreak}, {"whenstep", &TSnapshotSettings::whenStep},
-    {"status", &TSnapshotSettings::status},       {"watches", &TSnapshotSettings::watches},
-    {"breaks", &TSnapshotSettings::breaks},       {"ram", &TSnapshotSettings::ram},
-    {"rompc", &TSnapshotSettings::romPc},         {"rompcpm6", &TSnapshotSettings::romPcPm6},
-    {"romrange", &TSnapshotSettings::romRange},   {"perifs", &TSnapshotSettings::perifs},
-    {"eeprom", &TSnapshotSettings::eeprom},       {"stack", &TSnapshotSettings::stack},
-    {"eval", &TSnapshotSettings::eval},           {"monitorall", &TSnapshotSettings::monitorAll},
-    {"monitornew", &TSnapshotSettings::monitorNew}, {"logall", &TSnapshotSettings::logAll},
-    {"lognew", &TSnapshotSettings::logNew},       {"config", &TSnapshotSettings::config},
-    {"errors", &TSnapshotSettings::errors},       {"lastc", &TSnapshotSettings::lastC},
-    {"nextc", &TSnapshotSettings::nextC},
-};
-const TSnapshotRange kSnapshotRanges[4] = {{"romstart", &TSnapshotSettings::romStart, 0},
-                               {"romend", &TSnapshotSettings::romEnd, 8191},
-                               {"ramstart", &TSnapshotSettings::ramStart, 0},
-                               {"ramend", &TSnapshotSettings::ramEnd, 255}};
 
 namespace {
 
@@ -68,21 +47,6 @@ std::vector<std::string> Lines(const std::function<std::vector<std::string>()>& 
 }
 
 }  // namespace
-
-void TSnapshotSettings::Load(const plat::IniFile& ini) {
-  for (const TSnapshotBox& k : kSnapshotBoxes) this->*k.member = ini.ReadBool(kSection, k.key, false);
-  for (const TSnapshotRange& k : kSnapshotRanges)
-    this->*k.member = uint16_t(ini.ReadInteger(kSection, k.key, k.profileDefault));
-  where = int(std::clamp<long long>(ini.ReadInteger(kSection, "where", Printer), Printer, OverwriteFile));
-  fileName = ini.ReadString(kSection, "filename", "debuglog.txt");
-}
-
-void TSnapshotSettings::Save(plat::IniFile& ini) const {
-  for (const TSnapshotBox& k : kSnapshotBoxes) ini.WriteBool(kSection, k.key, this->*k.member);
-  for (const TSnapshotRange& k : kSnapshotRanges) ini.WriteInteger(kSection, k.key, this->*k.member);
-  ini.WriteInteger(kSection, "where", where);
-  ini.WriteString(kSection, "filename", fileName);
-}
 
 std::vector<std::string> ListSnapshotProfiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -263,12 +227,12 @@ void TSnapshotWriter::WriteSnapshot() {
   };
   enable(false);
   TSnapshotSettings& s = settings_;
-  if (s.where == TSnapshotSettings::Printer)
+  if (s.where == TSnapshotSettings::kPrinter)
     s.fileName = (std::filesystem::temp_directory_path() / kPrinterFile).string();
-  if (s.where == TSnapshotSettings::UniqueFile)
+  if (s.where == TSnapshotSettings::kUnique)
     for (int guard = 0; std::filesystem::exists(s.fileName) && guard < 100000; ++guard)
       s.fileName = NextNumberedName(s.fileName);
-  const bool append = s.where == TSnapshotSettings::AppendToFile;
+  const bool append = s.where == TSnapshotSettings::kAppend;
   std::ofstream file(s.fileName, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   std::vector<std::string> lines;
   auto flush = [&] {
@@ -280,7 +244,7 @@ void TSnapshotWriter::WriteSnapshot() {
     flush();
     file.close();
     if (!file) throw std::runtime_error("Cannot write the file " + s.fileName);
-    if (s.where == TSnapshotSettings::Printer) {
+    if (s.where == TSnapshotSettings::kPrinter) {
       if (sources_.PrintTextFile) sources_.PrintTextFile(s.fileName);
       std::filesystem::remove(s.fileName);
     }

@@ -9,45 +9,11 @@
 #include <utility>
 #include <vector>
 
-namespace plat {
-class IniFile;
-}
+#include "snapshot_settings.h"
 
 namespace dbg {
 
 class TDbgSession;
-
-// The snapshot dialog's choices; the defaults are the dialog's own.
-struct TSnapshotSettings {
-  enum Where : int { Printer = 0, AppendToFile = 1, UniqueFile = 2, OverwriteFile = 3 };
-  int where = AppendToFile;
-  std::string fileName = "debuglog.txt";
-  bool whenBreak = false, whenStep = false;
-  bool status = true, watches = true, breaks = false, ram = false, romPc = true, romPcPm6 = false,
-       romRange = false, perifs = false, eeprom = false, stack = false, eval = false, monitorAll = false,
-       monitorNew = false, logAll = false, logNew = false, config = false, errors = false, lastC = false,
-       nextC = false;
-  uint16_t ramStart = 0, ramEnd = 255, romStart = 0, romEnd = 8191;
-
-  // Section "snapshot"; a missing key reads as false, 0-8191, 0-255,
-  // "Printer" and "debuglog.txt".
-  void Load(const plat::IniFile& ini);
-  void Save(plat::IniFile& ini) const;
-};
-
-// The check boxes and range fields by their profile keys, in the
-// dialog's order.
-struct TSnapshotBox {
-  const char* key;
-  bool TSnapshotSettings::*member;
-};
-struct TSnapshotRange {
-  const char* key;
-  uint16_t TSnapshotSettings::*member;
-  uint16_t profileDefault;
-};
-extern const TSnapshotBox kSnapshotBoxes[21];
-extern const TSnapshotRange kSnapshotRanges[4];
 
 // The names of the "*.sna" profiles in `folder`, in directory order.
 std::vector<std::string> ListSnapshotProfiles(const std::string& folder);

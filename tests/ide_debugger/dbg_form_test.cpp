@@ -633,7 +633,7 @@ TEST_F(DebugWindow, SnapshotDialogAndItsProfiles) {
   testsupport::FakeDriverScript script(dir / "script.txt", "");
   dbg::TDbgSession& session = HaltedOnTheFakeDriver();
   dbgqt::Tfteskdbgsnap& dialog = form->SnapshotDialog();
-  dbg::TSnapshotSettings& settings = session.snapshotSettings;
+  dbg::TSnapshotSettings& settings = session.SnapshotSettings();
   settings.fileName = dir / "snap.txt";
   settings.lastC = true;
   dialog.ShowSettings();
@@ -663,7 +663,7 @@ TEST_F(DebugWindow, SnapshotDialogAndItsProfiles) {
   dialog.hide();
 
   // "Append comment" and "Now" through the Snapshot command.
-  settings.where = dbg::TSnapshotSettings::AppendToFile;
+  settings.where = dbg::TSnapshotSettings::kAppend;
   settings.fileName = dir / "snap.txt";
   dialog.AskComments = [] { return std::vector<std::string>{"first", "second"}; };
   QTimer::singleShot(0, &dialog, [&] {

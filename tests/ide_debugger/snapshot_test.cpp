@@ -1,6 +1,6 @@
 // Snapshots on the fake driver: every section of a fixed state on a fake
 // clock against a file written by hand, the file choices, the new-lines
-// marks, the printer, the failures, and the profiles' "snapshot" section.
+// marks, the printer and the failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
-#include "platform/ini_file.h"
 #include "run_fixture.h"
 #include "snapshot.h"
 
@@ -85,7 +84,7 @@ class Snapshot : public dbgtest::RunFixture {
 TEST_F(Snapshot, EverySectionInItsOrder) {
   settings = Everything();
   settings.fileName = dir / "all.txt";
-  settings.where = dbg::TSnapshotSettings::OverwriteFile;
+  settings.where = dbg::TSnapshotSettings::kOverwrite;
   Write();
   std::string text = Read(dir / "all.txt");
   const std::string project = session->ProjectBasePath();
@@ -104,7 +103,7 @@ TEST_F(Snapshot, UniqueNames) {
               {"debuglog99.txt", "debuglog199.txt"}, {"log", "log1"}, {"9", "19"}, {"a.c", "a.c1"}, {"", "1"}};
   for (const Row& row : rows) EXPECT_EQ(dbg::NextNumberedName(row.name), row.next) << row.name;
 
-  settings.where = dbg::TSnapshotSettings::UniqueFile;
+  settings.where = dbg::TSnapshotSettings::kUnique;
   settings.status = false;
   std::vector<std::string> names;
   for (int i = 0; i < 11; ++i) {
@@ -127,7 +126,7 @@ TEST_F(Snapshot, AppendAndOverwrite) {
   EXPECT_EQ(Read(dir / "log.txt"), one) << "a missing file is made";
   Write();
   EXPECT_EQ(Read(dir / "log.txt"), one + one);
-  settings.where = dbg::TSnapshotSettings::OverwriteFile;
+  settings.where = dbg::TSnapshotSettings::kOverwrite;
   evalExpression = "  ";
   Write();
   EXPECT_EQ(Read(dir / "log.txt"), "\n\n   Evaluate Expressions:\n   Expression field is empty.\n\n");
@@ -137,7 +136,7 @@ TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
   settings = dbg::TSnapshotSettings();
   settings.status = settings.watches = settings.romPc = false;
   settings.logNew = settings.monitorNew = true;
-  settings.where = dbg::TSnapshotSettings::OverwriteFile;
+  settings.where = dbg::TSnapshotSettings::kOverwrite;
   session->snapshotMonitorMark = 0;
   session->snapshotLogMark = -1;
   Write();
@@ -155,7 +154,7 @@ TEST_F(Snapshot, RamRangeAndErrors) {
   settings = dbg::TSnapshotSettings();
   settings.status = settings.watches = settings.romPc = false;
   settings.ram = settings.errors = true;
-  settings.where = dbg::TSnapshotSettings::OverwriteFile;
+  settings.where = dbg::TSnapshotSettings::kOverwrite;
   settings.ramStart = 0x1C, settings.ramEnd = 0xFFFF;
   Write();
   EXPECT_EQ(Read(settings.fileName), "\n\n   Ram Data:\n   RAM  01C: 1C 1D 1E 1F \n\n"
@@ -167,7 +166,7 @@ TEST_F(Snapshot, RamRangeAndErrors) {
 }
 
 TEST_F(Snapshot, PrinterLeavesNoFile) {
-  settings.where = dbg::TSnapshotSettings::Printer;
+  settings.where = dbg::TSnapshotSettings::kPrinter;
   settings.status = false;
   settings.watches = false;
   Write();
@@ -185,7 +184,7 @@ TEST_F(Snapshot, AFileThatCannotBeWritten) {
 
   // A failure once the file is open ends it with the error line.
   settings.fileName = dir / "debuglog.txt";
-  settings.where = dbg::TSnapshotSettings::OverwriteFile;
+  settings.where = dbg::TSnapshotSettings::kOverwrite;
   sources.Watches = []() -> std::vector<std::pair<std::string, std::string>> {
     throw std::runtime_error("watch library gone");
   };
@@ -202,40 +201,6 @@ TEST_F(Snapshot, SourceLineTexts) {
   EXPECT_EQ(writer.GetSourceLineText(0, 0), "Line number is invalid; probably the source file has changed.");
   EXPECT_EQ(writer.GetSourceLineText(1, 1), "Error loading the source file " + (dir / "src/other.c"));
   EXPECT_EQ(writer.GetSourceLineText(7, 1), "File number is invalid.");
-}
-
-TEST_F(Snapshot, ProfilesKeepEveryKey) {
-  dbg::TSnapshotSettings saved = Everything();
-  saved.where = dbg::TSnapshotSettings::UniqueFile;
-  saved.fileName = "trace.txt";
-  saved.whenBreak = saved.whenStep = true;
-  saved.romStart = 0x123, saved.romEnd = 0xFFFF, saved.ramStart = 7, saved.ramEnd = 0x80;
-  saved.status = false;
-  const std::string file = dir / "p.sna";
-  {
-    plat::IniFile ini(file);
-    saved.Save(ini);
-  }
-  dbg::TSnapshotSettings loaded;
-  loaded.Load(plat::IniFile(file));
-  plat::IniFile again(dir / "q.sna");
-  loaded.Save(again);
-  EXPECT_EQ(again.Text(), plat::IniFile(file).Text());
-  EXPECT_EQ(loaded.where, 2);
-  EXPECT_EQ(loaded.romEnd, 0xFFFF);
-  EXPECT_FALSE(loaded.status);
-
-  // Missing keys and garbage lines read as the defaults.
-  const std::string garbage = dir.Write("g.sna", "[snapshot]\n\x01\x02 nonsense\nwhere\n=5\nromend=abc\n[other]\nx=1\n");
-  dbg::TSnapshotSettings defaults;
-  defaults.Load(plat::IniFile(garbage));
-  EXPECT_EQ(defaults.where, dbg::TSnapshotSettings::Printer);
-  EXPECT_EQ(defaults.fileName, "debuglog.txt");
-  EXPECT_EQ(defaults.romStart, 0);
-  EXPECT_EQ(defaults.romEnd, 8191);
-  EXPECT_EQ(defaults.ramEnd, 255);
-  EXPECT_FALSE(defaults.status);
-  EXPECT_FALSE(defaults.romPc);
 }
 
 }  // namespace

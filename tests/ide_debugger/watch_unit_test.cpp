@@ -249,6 +249,24 @@ TEST_F(EndToEnd, WatchesAndEvalAtTheSessionsStop) {
   ASSERT_TRUE(eval.Evaluate());
   EXPECT_EQ(Chip().ReadRam(uint32_t(n)), 5) << "the chip holds what Eval wrote";
   EXPECT_TRUE(session->Ram().Differs(n));
+
+  // Once round the loop with the RAM window not read again: "local" moved
+  // on the chip. Only the byte the expression assigns is written, not the
+  // one it only read although the window's image of it is stale.
+  ASSERT_TRUE(session->Ram().ReadAllRam(true));
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted));
+  const int local = int(std::stoul(dbg::EvaluateExpression(scope, "&local,h", 64).text, nullptr, 16));
+  const size_t before = unit->GetRecord().commands.size();
+  eval.expression = "s.n = local";
+  ASSERT_TRUE(eval.Evaluate());
+  std::vector<int> written;
+  const auto& commands = unit->GetRecord().commands;
+  for (size_t i = before; i < commands.size(); ++i)
+    if (commands[i].code == 0x61) written.push_back(uint8_t(commands[i].payload[0]) | uint8_t(commands[i].payload[1]) << 8);
+  EXPECT_EQ(written, std::vector<int>{n});
+  EXPECT_EQ(Chip().ReadRam(uint32_t(n)), Chip().ReadRam(uint32_t(local)));
+  EXPECT_EQ(Chip().ReadRam(uint32_t(local)), uint8_t(e2e::host::Local() + 1));
 }
 
 }  // namespace

@@ -215,10 +215,10 @@ void TDbgForm::SetUpSnapshots() {
     if (PrintTextFile) PrintTextFile(file);
   };
   s.EnableSnapshotAction = [this](bool on) { main_.SetActionEnabled("ActionDbgSnapshot", on); };
-  snapshotWriter_ = std::make_unique<dbg::TSnapshotWriter>(*session_, session_->snapshotSettings, s);
-  snapshotDialog_ = new Tfteskdbgsnap(session_->snapshotSettings, this);
-  run_->SnapshotAfterBreak = [this] { return session_->snapshotSettings.whenBreak; };
-  run_->SnapshotAfterStep = [this] { return session_->snapshotSettings.whenStep; };
+  snapshotWriter_ = std::make_unique<dbg::TSnapshotWriter>(*session_, session_->SnapshotSettings(), s);
+  snapshotDialog_ = new Tfteskdbgsnap(session_->SnapshotSettings(), this);
+  run_->SnapshotAfterBreak = [this] { return session_->SnapshotSettings().whenBreak; };
+  run_->SnapshotAfterStep = [this] { return session_->SnapshotSettings().whenStep; };
   run_->WriteSnapshot = [this] { WriteSnapshot(); };
 }
 

@@ -233,7 +233,7 @@ void Tfteskdbgsnap::TakeControls() {
 }
 
 void Tfteskdbgsnap::ShowWhereRules() {
-  const bool file = where_->checkedId() != dbg::TSnapshotSettings::Printer;
+  const bool file = where_->checkedId() != dbg::TSnapshotSettings::kPrinter;
   fileName_->setVisible(file);
   comment_->setVisible(file);
 }
