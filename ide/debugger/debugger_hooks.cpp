@@ -7,6 +7,7 @@
 
 #include "dbg_form.h"
 #include "memo_control.h"
+#include "print_dialog.h"
 #include "registers_image.h"
 #include "kx_dirs.h"
 #include "tesk_build.h"
@@ -116,6 +117,9 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
 std::unique_ptr<MainWindowServices> services;
 QPointer<dbgqt::TDbgForm> form;
 
+// The file of the editor the mouse moved over last.
+std::string hoverFile;
+
 dbg::TDbgSession* Session() { return form ? &form->DebugSession() : nullptr; }
 
 // The Debug Windows commands of the main window.
@@ -139,6 +143,9 @@ void InstallRunActions(shell::ActionSet& actions) {
     actions.SetHandler(name, [command] {
       if (form) dbgqt::RunHandler([command] { (form->RunControl().*command)(); });
     });
+  actions.SetHandler("ActionDbgSnapshot", [] {
+    if (form) dbgqt::RunHandler([] { form->TakeSnapshot(); });
+  });
   // The editor's Add Breakpoint and Remove Breakpoint, at its cursor.
   actions.SetHandler("AddBreakAct", [] {
     if (!form) return;
@@ -161,12 +168,16 @@ void InstallRunActions(shell::ActionSet& actions) {
 shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
+  dbgqt::TDbgForm::PrintTextFile = [](const std::string& file) { editor_qt::PrintTextFile(file); };
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
-  // The value hint reads the active editor's line under the mouse.
+  // The value hint reads the line under the mouse of the editor the mouse
+  // moved over last.
   dbgqt::TWatchWindows& watch = form->WatchWindows();
-  watch.ActiveEditorFile = [] { return services->EditorDocuments().ActiveFile(); };
+  watch.ActiveEditorFile = [] { return hoverFile; };
   watch.EditorTextAtMouse = [&main](std::string& line, int& column) {
-    auto* lines = dynamic_cast<editor::IEditorLines*>(main.GetActiveEditorFile());
+    editor::TeditorFileList& documents = main.Documents();
+    const int index = documents.IndexOfFile(hoverFile);
+    auto* lines = index >= 0 ? dynamic_cast<editor::IEditorLines*>(documents.GetItem(index)) : nullptr;
     if (!lines) return false;
     // The document's column is the character's index from 0 (the largest
     // integer off the text).
@@ -197,7 +208,8 @@ void InstallShellHooks() {
   hooks.AdjustBreakpointLines = [](const shell::TBreakSyncItems& sync) {
     if (form) form->Breakpoints().AdjustBreakpointLines({{sync.Lines.begin(), sync.Lines.end()}, sync.FileName});
   };
-  hooks.EditorMouseMoved = [](int x, int y) {
+  hooks.EditorMouseMoved = [](const std::string& file, int x, int y) {
+    hoverFile = file;
     if (form) form->EditorMouseMoved(x, y);
   };
   hooks.ReloadAfterCompile = [] {

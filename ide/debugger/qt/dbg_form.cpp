@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include "eval_form.h"
 #include "log_form.h"
 #include "stack_form.h"
+#include "tasks_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -44,22 +46,6 @@ const int kShowAllOrder[12] = {dbg::kBreaksWindow,      dbg::kStackWindow, dbg::
                                dbg::kConfigureWindow};
 
 namespace {
-
-struct WindowKind {
-  const char* className;
-  const char* caption;
-};
-
-// The table, in its order.
-const WindowKind kWindows[dbg::kDebugWindowCount] = {
-    {"TDebugFormConfigure", "Debug Configure"}, {"TDebugFormRAM", "RAM"},
-    {"TDebugFormROM", "ROM"},                   {"TDebugFormDataEE", "Data EE"},
-    {"TDebugFormBreaks", "Breaks"},             {"TDebugFormStack", "Stack"},
-    {"TDebugFormWatches", "Watches"},           {"TDebugFormPeripherals", "Peripherals"},
-    {"TDebugFormEval", "Eval"},                 {"TDebugFormMonitor", "Monitor"},
-    {"TDebugFormLog", "Break Log"},             {"TDebugFormTasks", "RTOS Tasks"},
-    {"TDebugFormsfr", "SFR"},                   {"TDsQuandelRegForm", "Registers"},
-};
 
 // The order the windows are made in.
 const int kCreationOrder[dbg::kDebugWindowCount] = {
@@ -87,14 +73,6 @@ TDebugDockForm* FormOfPage(QWidget* page) {
 }
 
 }  // namespace
-
-TDebugStandInForm::TDebugStandInForm(const QString& caption, const QString& className, IDebugWindowHost& host)
-    : TDebugDockForm(caption, className, host) {
-  auto* label = new QLabel(caption, this);
-  label->setAlignment(Qt::AlignCenter);
-  label->setEnabled(false);
-  setWidget(label);
-}
 
 TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     : TDockForm("Debug", "fteskdebug", &main.MainWindow()), main_(main), steps_(steps) {
@@ -168,6 +146,7 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     return targetdiagqt::ShowDriverWarning(message, caption);
   };
   CreateWindows();
+  SetUpSnapshots();
 }
 
 TDbgForm::~TDbgForm() {
@@ -179,6 +158,74 @@ TDbgForm::~TDbgForm() {
   for (TDebugDockForm* window : windows) delete window;
 }
 
+std::function<void(const std::string&)> TDbgForm::PrintTextFile;
+
+namespace {
+
+std::vector<std::string> PlainTextLines(const QPlainTextEdit* text) {
+  std::vector<std::string> lines;
+  if (text && !text->toPlainText().isEmpty())
+    for (const QString& line : text->toPlainText().split('\n')) lines.push_back(line.toStdString());
+  return lines;
+}
+
+}  // namespace
+
+void TDbgForm::SetUpSnapshots() {
+  dbg::TSnapshotSources& s = snapshotSources_;
+  s.StatusText = [this] { return session_->Display().pane[2]; };
+  s.Watches = [this] {
+    std::vector<std::pair<std::string, std::string>> watches;
+    TWatchWindows& w = *watchWindows_;
+    if (w.Watches()) w.Watches()->EvaluateWatches();
+    for (int i = 0; i + 1 < w.List().WatchCount(); ++i)
+      watches.emplace_back(w.List().GetWatchElement(i).Expression, w.List().GetWatchElement(i).ValueText);
+    return watches;
+  };
+  s.EvalResult = [this] {
+    if (watchWindows_->Eval()) watchWindows_->Eval()->Evaluate();
+    return std::make_pair(watchWindows_->EvalModel().expression, watchWindows_->EvalModel().result);
+  };
+  s.BreakTexts = [this] {
+    std::vector<std::string> lines;
+    for (int i = 0; i < breaks_->BreakpointCount(); ++i) lines.push_back(breaks_->BreakItemText(i));
+    return lines;
+  };
+  s.MonitorLines = [this] {
+    return static_cast<TDebugFormMonitor*>(table_[dbg::kMonitorWindow])->Monitor().Lines();
+  };
+  s.LogLines = [this] { return breakLog_->results; };
+  s.PeripheralLines = [this] {
+    return PlainTextLines(static_cast<TDebugFormPeripherals*>(table_[dbg::kPeripheralsWindow])->periphtext());
+  };
+  s.StackLines = [this] {
+    dbg::TStackView& stack = static_cast<TDebugFormStack*>(table_[dbg::kStackWindow])->Stack();
+    stack.Refresh();
+    std::vector<std::string> lines;
+    for (const std::string& entry : stack.Entries()) lines.push_back("   " + entry);
+    return lines;
+  };
+  s.ReadEeprom = [this](std::vector<uint8_t>& bytes) {
+    if (!dataEe_->ReadEeprom(false)) return false;
+    bytes = dataEe_->Bytes();
+    return true;
+  };
+  s.RomLineText = [this](int32_t row) { return session_->Rom().GetRowText(row, session_->family); };
+  s.PrintTextFile = [](const std::string& file) {
+    if (PrintTextFile) PrintTextFile(file);
+  };
+  s.EnableSnapshotAction = [this](bool on) { main_.SetActionEnabled("ActionDbgSnapshot", on); };
+  snapshotWriter_ = std::make_unique<dbg::TSnapshotWriter>(*session_, session_->SnapshotSettings(), s);
+  snapshotDialog_ = new Tfteskdbgsnap(session_->SnapshotSettings(), this);
+  run_->SnapshotAfterBreak = [this] { return session_->SnapshotSettings().whenBreak; };
+  run_->SnapshotAfterStep = [this] { return session_->SnapshotSettings().whenStep; };
+  run_->WriteSnapshot = [this] { WriteSnapshot(); };
+}
+
+void TDbgForm::TakeSnapshot() {
+  if (snapshotDialog_->ShowModal() == Tfteskdbgsnap::kNow) WriteSnapshot();
+}
+
 void TDbgForm::ShowAdvancedBreakpoint(int slot) {
   TUDbgFrmAdvBreak dialog(*advanced_, this);
   dialog.ShowForSlot(slot);
@@ -188,7 +235,6 @@ void TDbgForm::ShowAdvancedBreakpoint(int slot) {
 void TDbgForm::CreateWindows() {
   table_.assign(dbg::kDebugWindowCount, nullptr);
   for (int index : kCreationOrder) {
-    const WindowKind& kind = kWindows[index];
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
@@ -202,10 +248,10 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
     else if (index == dbg::kLogWindow) window = new TDebugFormLog(*breakLog_, *this);
     else if (index == dbg::kStackWindow) window = new TDebugFormStack(*session_, *run_, *this);
-    else if (index == dbg::kBreaksWindow)
+    else if (index == dbg::kTasksWindow) window = new TDebugFormTasks(*session_, *this);
+    else  // the Breaks window
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
-    else window = new TDebugStandInForm(kind.caption, kind.className, *this);
     window->DockIntoPages();
     window->installEventFilter(this);
     table_[size_t(index)] = window;
