@@ -18,6 +18,7 @@
 #include "kx_chipr.h"
 #include "ram_image.h"
 #include "rom_image.h"
+#include "snapshot_settings.h"
 #include "watch_proxy.h"
 
 namespace plat {
@@ -172,6 +173,7 @@ class TDbgSession : public IDebugSession {
   // ---- the windows' models the target steps and run control reach
   TRamImage& Ram() { return ram_; }
   TRomImage& Rom() { return rom_; }
+  TSnapshotSettings& SnapshotSettings() { return snapshot_; }
   TAdvBreakSlots& Slots() { return slots_; }
 
   // ---- what the target steps and run control keep
@@ -229,6 +231,7 @@ class TDbgSession : public IDebugSession {
   SessionDisplay display_;
   TRamImage ram_{*this};
   TRomImage rom_;
+  TSnapshotSettings snapshot_;
   TAdvBreakSlots slots_;
   std::unique_ptr<TWatchProxy> watch_;
   std::unique_ptr<TDbgProxy> driver_;

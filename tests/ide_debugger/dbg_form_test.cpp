@@ -32,6 +32,7 @@
 #include "rom_form.h"
 #include "log_form.h"
 #include "stack_form.h"
+#include "tasks_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "sfr_form.h"
@@ -590,6 +591,37 @@ TEST_F(DebugWindow, StackWindowListsTheCallChain) {
   EXPECT_EQ(window.stacklist()->item(1)->text(), "main");
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("stack_window.png")));
+}
+
+// The RTOS Tasks window of a program without tasks, and with two.
+TEST_F(DebugWindow, TasksWindowListsTheProgramsTasks) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 32]\ndata = 80 01 02 03 04 05 06\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormTasks&>(Window(dbg::kTasksWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  EXPECT_EQ(window.tasktext()->toPlainText(), "No RTOS Tasks\n");
+  EXPECT_TRUE(window.taskselection()->isHidden());
+  dbg::TWatchProxy& watch = *session.GetWatchProxy();
+  watch.VIXWATCH_GET_SYMBOL_LIST = [](uint32_t, uint32_t, uint32_t, char* buffer, uint32_t size) -> uint16_t {
+    std::snprintf(buffer, size, "@TASKINFO_A\r\n@TASKINFO_B\r\n");
+    return 1;
+  };
+  watch.VIXWATCH_EVALUATE2 = [](uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t,
+                                TReadRamCallback, void*) -> uint16_t {
+    std::snprintf(output, size, "%s", std::string(expr) == "(@CURRENT_TASK[0])" ? "1" : "0x20");
+    return 1;
+  };
+  window.ActivateSession();
+  ASSERT_EQ(window.taskselection()->count(), 2);
+  EXPECT_EQ(window.taskselection()->itemText(1), "Task2");
+  window.RefreshDebugView();
+  EXPECT_TRUE(window.tasktext()->toPlainText().startsWith("Process State:Disabled\nLower Minor Cycle Per Run:1\n"));
+  EXPECT_EQ(window.current()->text(), "2");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("rtos_tasks_window.png")));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "eval_form.h"
 #include "log_form.h"
 #include "stack_form.h"
+#include "tasks_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -44,22 +45,6 @@ const int kShowAllOrder[12] = {dbg::kBreaksWindow,      dbg::kStackWindow, dbg::
                                dbg::kConfigureWindow};
 
 namespace {
-
-struct WindowKind {
-  const char* className;
-  const char* caption;
-};
-
-// The table, in its order.
-const WindowKind kWindows[dbg::kDebugWindowCount] = {
-    {"TDebugFormConfigure", "Debug Configure"}, {"TDebugFormRAM", "RAM"},
-    {"TDebugFormROM", "ROM"},                   {"TDebugFormDataEE", "Data EE"},
-    {"TDebugFormBreaks", "Breaks"},             {"TDebugFormStack", "Stack"},
-    {"TDebugFormWatches", "Watches"},           {"TDebugFormPeripherals", "Peripherals"},
-    {"TDebugFormEval", "Eval"},                 {"TDebugFormMonitor", "Monitor"},
-    {"TDebugFormLog", "Break Log"},             {"TDebugFormTasks", "RTOS Tasks"},
-    {"TDebugFormsfr", "SFR"},                   {"TDsQuandelRegForm", "Registers"},
-};
 
 // The order the windows are made in.
 const int kCreationOrder[dbg::kDebugWindowCount] = {
@@ -87,14 +72,6 @@ TDebugDockForm* FormOfPage(QWidget* page) {
 }
 
 }  // namespace
-
-TDebugStandInForm::TDebugStandInForm(const QString& caption, const QString& className, IDebugWindowHost& host)
-    : TDebugDockForm(caption, className, host) {
-  auto* label = new QLabel(caption, this);
-  label->setAlignment(Qt::AlignCenter);
-  label->setEnabled(false);
-  setWidget(label);
-}
 
 TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     : TDockForm("Debug", "fteskdebug", &main.MainWindow()), main_(main), steps_(steps) {
@@ -188,7 +165,6 @@ void TDbgForm::ShowAdvancedBreakpoint(int slot) {
 void TDbgForm::CreateWindows() {
   table_.assign(dbg::kDebugWindowCount, nullptr);
   for (int index : kCreationOrder) {
-    const WindowKind& kind = kWindows[index];
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
@@ -202,10 +178,10 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
     else if (index == dbg::kLogWindow) window = new TDebugFormLog(*breakLog_, *this);
     else if (index == dbg::kStackWindow) window = new TDebugFormStack(*session_, *run_, *this);
-    else if (index == dbg::kBreaksWindow)
+    else if (index == dbg::kTasksWindow) window = new TDebugFormTasks(*session_, *this);
+    else  // the Breaks window
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
-    else window = new TDebugStandInForm(kind.caption, kind.className, *this);
     window->DockIntoPages();
     window->installEventFilter(this);
     table_[size_t(index)] = window;

@@ -69,12 +69,6 @@ class IMainWindowServices {
   virtual dbg::IEditorDocuments& EditorDocuments() = 0;
 };
 
-// A debug window whose own contents come later: its caption in the middle.
-class TDebugStandInForm : public TDebugDockForm {
- public:
-  TDebugStandInForm(const QString& caption, const QString& className, IDebugWindowHost& host);
-};
-
 // The Debug Windows actions in the table's order of their windows, and the
 // twelve that Show All runs, in its order.
 extern const char* const kDebugWindowActions[dbg::kDebugWindowCount];
