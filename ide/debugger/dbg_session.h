@@ -187,8 +187,9 @@ class TDbgSession : public IDebugSession {
   uint8_t eraseMode = 0, programMode = 1;
   // The IDE was started with "+DEBUGLOG": the driver logs its traffic.
   bool debugLog = false;
-  // The snapshot's marks of the monitor and log lines already written.
-  int snapshotMonitorMark = 1, snapshotLogMark = -1;
+  // The snapshot's marks of the monitor lines (counted from 1) and log
+  // lines (from 0) already written.
+  int snapshotMonitorMark = 0, snapshotLogMark = -1;
   // Finds and marks the program counter's C line after the window start.
   std::function<void(bool openFile)> ShowCurrentLine;
   // Asked by the driver before a risky step (caption "ICD Warning"):

@@ -34,4 +34,18 @@ struct TSnapshotSettings {
   void Save(plat::IniFile& ini) const;
 };
 
+// The check boxes and range fields by their profile keys, in the
+// dialog's order.
+struct TSnapshotBox {
+  const char* key;
+  bool TSnapshotSettings::*member;
+};
+struct TSnapshotRange {
+  const char* key;
+  uint16_t TSnapshotSettings::*member;
+  uint16_t profileDefault;
+};
+extern const TSnapshotBox kSnapshotBoxes[21];
+extern const TSnapshotRange kSnapshotRanges[4];
+
 }  // namespace dbg
