@@ -701,4 +701,31 @@ TEST_F(DebugWindow, SnapshotDialogAndItsProfiles) {
   EXPECT_TRUE(notes.memo()->toPlainText().isEmpty());
 }
 
+TEST_F(DebugWindow, SnapshotsAfterEveryBreakAndStep) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\naddress = 0x14\nbreakHit = 1\n"
+                                                            "[DBG_STEP2]\naddress = 0x15\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  dbg::TSnapshotSettings& settings = session.SnapshotSettings();
+  settings = dbg::TSnapshotSettings();
+  settings.fileName = dir / "auto.txt";
+  settings.watches = false;
+  auto count = [&] {
+    std::ifstream in(settings.fileName);
+    std::string line;
+    int snapshots = 0;
+    while (std::getline(in, line)) snapshots += line.rfind("   PC=", 0) == 0;
+    return snapshots;
+  };
+  form->RunControl().RunTarget();
+  form->RunControl().StepInto();
+  EXPECT_EQ(count(), 0) << "both boxes off";
+  settings.whenBreak = true;
+  form->RunControl().RunTarget();
+  EXPECT_EQ(count(), 1);
+  settings.whenStep = true;
+  form->RunControl().StepInto();
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(main.Action("ActionDbgSnapshot")->isEnabled()) << "the command is back after writing";
+}
+
 }  // namespace
