@@ -359,6 +359,21 @@ TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
             std::vector<std::string>{"vixmirelo DBG_SET_RAM_BREAK 65 4 90 1 2"});
   EXPECT_EQ(breaks.BreakpointCount(), 0);
   EXPECT_EQ(table.item(0, 1)->text(), "RAM");
+
+  // Cancel after changing every field changes nothing.
+  script.ClearLog();
+  modals.actions.push_back([](QDialog& dialog) {
+    auto& advanced = dynamic_cast<dbgqt::TUDbgFrmAdvBreak&>(dialog);
+    advanced.Choice(1)->click();
+    advanced.RomAddress()->setText("0x20");
+    advanced.PassCount()->setText("9");
+    return int(QDialog::Rejected);
+  });
+  window.ToolAction("Advanced")->trigger();
+  EXPECT_TRUE(script.Calls("vixmirelo DBG_SET").empty());
+  EXPECT_TRUE(script.Calls("vixmirelo DBG_CLEAR").empty());
+  EXPECT_EQ(session.Slots().GetAdvBreak(0).Kind, dbg::TAdvBreakSlot::kRam);
+  EXPECT_EQ(table.item(0, 1)->text(), "RAM");
 }
 
 TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
