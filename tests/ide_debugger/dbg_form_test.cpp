@@ -359,6 +359,21 @@ TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
             std::vector<std::string>{"vixmirelo DBG_SET_RAM_BREAK 65 4 90 1 2"});
   EXPECT_EQ(breaks.BreakpointCount(), 0);
   EXPECT_EQ(table.item(0, 1)->text(), "RAM");
+
+  // Cancel after changing every field changes nothing.
+  script.ClearLog();
+  modals.actions.push_back([](QDialog& dialog) {
+    auto& advanced = dynamic_cast<dbgqt::TUDbgFrmAdvBreak&>(dialog);
+    advanced.Choice(1)->click();
+    advanced.RomAddress()->setText("0x20");
+    advanced.PassCount()->setText("9");
+    return int(QDialog::Rejected);
+  });
+  window.ToolAction("Advanced")->trigger();
+  EXPECT_TRUE(script.Calls("vixmirelo DBG_SET").empty());
+  EXPECT_TRUE(script.Calls("vixmirelo DBG_CLEAR").empty());
+  EXPECT_EQ(session.Slots().GetAdvBreak(0).Kind, dbg::TAdvBreakSlot::kRam);
+  EXPECT_EQ(table.item(0, 1)->text(), "RAM");
 }
 
 TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
@@ -684,6 +699,33 @@ TEST_F(DebugWindow, SnapshotDialogAndItsProfiles) {
   EXPECT_TRUE(notes.grab().save(dbgtest::ScreenPath("snapshot_comments.png")));
   QTest::mouseClick(notes.clearButton(), Qt::LeftButton);
   EXPECT_TRUE(notes.memo()->toPlainText().isEmpty());
+}
+
+TEST_F(DebugWindow, SnapshotsAfterEveryBreakAndStep) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\naddress = 0x14\nbreakHit = 1\n"
+                                                            "[DBG_STEP2]\naddress = 0x15\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  dbg::TSnapshotSettings& settings = session.SnapshotSettings();
+  settings = dbg::TSnapshotSettings();
+  settings.fileName = dir / "auto.txt";
+  settings.watches = false;
+  auto count = [&] {
+    std::ifstream in(settings.fileName);
+    std::string line;
+    int snapshots = 0;
+    while (std::getline(in, line)) snapshots += line.rfind("   PC=", 0) == 0;
+    return snapshots;
+  };
+  form->RunControl().RunTarget();
+  form->RunControl().StepInto();
+  EXPECT_EQ(count(), 0) << "both boxes off";
+  settings.whenBreak = true;
+  form->RunControl().RunTarget();
+  EXPECT_EQ(count(), 1);
+  settings.whenStep = true;
+  form->RunControl().StepInto();
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(main.Action("ActionDbgSnapshot")->isEnabled()) << "the command is back after writing";
 }
 
 }  // namespace

@@ -3,14 +3,20 @@
 // marks, the printer and the failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "break_log.h"
+#include "breakpoints.h"
+#include "monitor.h"
 #include "run_fixture.h"
 #include "snapshot.h"
+#include "stack_view.h"
 
 namespace {
 
@@ -137,8 +143,6 @@ TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
   settings.status = settings.watches = settings.romPc = false;
   settings.logNew = settings.monitorNew = true;
   settings.where = dbg::TSnapshotSettings::kOverwrite;
-  session->snapshotMonitorMark = 0;
-  session->snapshotLogMark = -1;
   Write();
   EXPECT_EQ(Read(settings.fileName), "\n\n   Monitor Data:\n   Monitor:  Hello\n   Monitor:  world\n\n"
                                      "\n   Log Data:\n   Log:  1\t2\n   Log:  3\t4\n\n");
@@ -201,6 +205,48 @@ TEST_F(Snapshot, SourceLineTexts) {
   EXPECT_EQ(writer.GetSourceLineText(0, 0), "Line number is invalid; probably the source file has changed.");
   EXPECT_EQ(writer.GetSourceLineText(1, 1), "Error loading the source file " + (dir / "src/other.c"));
   EXPECT_EQ(writer.GetSourceLineText(7, 1), "File number is invalid.");
+}
+
+// The debug windows' models on input no program sends: a stack depth of
+// 65,535, a flood of target output, an expression list of 10,000 items.
+TEST_F(Snapshot, DebugWindowsOnBadInput) {
+  std::string bytes;
+  for (int i = 0; i < 65535; ++i) bytes += " 01 00";
+  HaltedAt(0x10, "[DBG_READ_STACK]\ndepth = 65535\ndata =" + bytes + "\n");
+  static uint32_t count = 0;
+  session->GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = [](uint32_t, uint32_t n, const uint32_t*, char* output,
+                                                          uint32_t size, TReadRamCallback, void*) {
+    count = n;
+    std::memset(output, 'x', size);  // no end of its own
+    return uint16_t(1);
+  };
+  dbg::TStackView stack(*session, *run);
+  stack.Refresh();
+  EXPECT_EQ(count, 255u) << "the rest is left out";
+  ASSERT_EQ(stack.Entries().size(), 1u);
+  EXPECT_EQ(stack.Entries()[0].size(), 4097u);
+
+  dbg::TMonitor monitor(*session);
+  size_t lines = 1;
+  for (int i = 0; i < 300000; ++i) {
+    const uint8_t c = uint8_t(i % 11 == 0 ? 8 : i % 97 == 0 ? 13 : 'a' + i % 26);
+    lines += c == 13;
+    monitor.AppendTargetChar(c);
+  }
+  EXPECT_EQ(monitor.Lines().size(), lines);
+
+  dbg::TBreakpoints breaks(*session, documents);
+  dbg::TBreakLog log(*session, breaks);
+  session->GetWatchProxy()->VIXWATCH_EVALUATE2 = [](uint32_t, uint32_t, const char*, char* output, uint32_t size,
+                                                   uint32_t, TReadRamCallback, void*) {
+    std::memset(output, 'v', size);
+    return uint16_t(1);
+  };
+  ASSERT_EQ(breaks.AddBreakpointAtAddress(0x10, 1), 0);
+  for (int i = 0; i < 10000; ++i) log.expressions += "v;";
+  log.WriteLogEntry();
+  ASSERT_EQ(log.results.size(), 1u);
+  EXPECT_EQ(std::count(log.results[0].begin(), log.results[0].end(), '\t'), 9999);
 }
 
 }  // namespace
