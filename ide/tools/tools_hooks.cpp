@@ -10,10 +10,12 @@
 #include "document_hooks.h"
 #include "file_viewers.h"
 #include "filetoc_dialog.h"
+#include "find_dialog.h"
 #include "fuse_windows.h"
 #include "gendoc_dialog.h"
 #include "hex_document.h"
 #include "kx_chipr.h"
+#include "kx_dirs.h"
 #include "platform/paths.h"
 #include "report_viewers.h"
 #include "selpart_dialog.h"
@@ -49,20 +51,52 @@ std::string ChosenCompiler() {
   return "";
 }
 
+// Names from the project's symbol map as paths in the project's folder.
+std::vector<std::string> InProject(const std::string& projectBase, std::vector<std::string> files) {
+  const std::string folder = projectBase.substr(0, projectBase.rfind('/') + 1);
+  for (std::string& f : files)
+    if (!f.starts_with("/")) f = folder + f;
+  return files;
+}
+
 // The project's files and output files as paths, from its symbol map (the
 // files from the project file, and no output files, without one).
 tools_qt::SupportContext SupportContextOf(const std::string& projectBase) {
-  const auto inProject = [projectBase](std::vector<std::string> files) {
-    const std::string folder = projectBase.substr(0, projectBase.rfind('/') + 1);
-    for (std::string& f : files)
-      if (!f.starts_with("/")) f = folder + f;
-    return files;
-  };
+  const auto inProject = [projectBase](std::vector<std::string> files) { return InProject(projectBase, files); };
   tools_qt::SupportContext context{ChosenCompiler(), {}, {}};
   if (projectBase.empty()) return context;
   context.projectFiles = [=] { return inProject(shell::ReadProjectFileList(projectBase + ".sym", true)); };
   context.outputFiles = [=] { return inProject(shell::ReadOutputFileList(projectBase + ".sym", true)); };
   return context;
+}
+
+// Find in Files, made by the main window; its commands show it modally.
+void InstallFindInFiles() {
+  shell::ShellHooks& h = shell::Hooks();
+  h.CreateFindInFiles = [](const shell::FindHost& host) {
+    tools_qt::FindSets sets;
+    sets.projectFiles = [](const std::string& base) {
+      return InProject(base, shell::ReadProjectFileList(base + ".sym", true));
+    };
+    sets.examplesDir = kx::GetExamplesDir();
+    sets.driversDir = kx::GetDriversDir();
+    tools_qt::CreateFindInFiles(host, std::move(sets));
+  };
+  h.ShowFindInFiles = [](const std::string& text) {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) {
+      d->PrepareFindInFiles(text);
+      d->exec();
+    }
+  };
+  h.ShowFindDialog = [](const std::string& text) {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) {
+      d->PrepareFind(text);
+      d->exec();
+    }
+  };
+  h.FindInFilesNow = [](const std::string& text) {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) d->FindInFilesNow(text);
+  };
 }
 
 }  // namespace
@@ -98,6 +132,7 @@ void InstallShellHooks() {
     std::string error;
     if (!DumpCodFile(cod, dump, list, verbose, error)) kx::ShowErrorDialog(error);
   };
+  InstallFindInFiles();
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
     return tools_qt::SelectTargetChip(families, QApplication::activeWindow());
   };
