@@ -11,6 +11,7 @@
 #include "file_viewers.h"
 #include "filetoc_dialog.h"
 #include "find_dialog.h"
+#include "format_dialog.h"
 #include "fuse_windows.h"
 #include "gendoc_dialog.h"
 #include "hex_document.h"
@@ -133,6 +134,9 @@ void InstallShellHooks() {
     if (!DumpCodFile(cod, dump, list, verbose, error)) kx::ShowErrorDialog(error);
   };
   InstallFindInFiles();
+  editor::Hooks().OpenFormatter = [](int, int first, int last, editor::TAdvMemoStrings& lines) {
+    tools_qt::OpenFormatter(lines, first, last, QApplication::activeWindow());
+  };
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
     return tools_qt::SelectTargetChip(families, QApplication::activeWindow());
   };

@@ -15,7 +15,9 @@
 #include "dialog_parts.h"
 #include "editor_file.h"
 #include "find_dialog.h"
+#include "format_dialog.h"
 #include "memo.h"
+#include "memo_document.h"
 #include "memo_widget.h"
 #include "platform/ini_file.h"
 #include "tools_window_fixture.h"
@@ -189,6 +191,29 @@ TEST_F(ToolsWindow, ClosedSearchWindowStopsTheFolderSearch) {
   std::string error;
   EXPECT_TRUE(search.SearchDirectory(dir / "tree", true, &status, error));
   EXPECT_TRUE(found.empty());
+}
+
+// "Format Old" on the active document without a selection: the whole text.
+TEST_F(ToolsWindow, FormatOldFormatsTheActiveDocument) {
+  const std::string file = Source("fmt.c", "void main()\n{\nint a;\n   a=1+2;\n   if(a>1)\n   a--;\n}\n");
+  Start();
+  ASSERT_NE(window->OpenFileByType(file), nullptr);
+  OnDialog<tools_qt::Tfsource>([&](tools_qt::Tfsource& f) {
+    EXPECT_EQ(f.windowTitle(), "Format Source Code");
+    EXPECT_FALSE(f.FormatSelection().isEnabled());
+    EXPECT_FALSE(f.Option("Braces").isEnabled());
+    f.Option("Trail brace at end of line").setChecked(true);
+    EXPECT_TRUE(f.Option("Braces").isEnabled());
+    f.Option("Trail brace at end of line").setChecked(false);
+    f.Option("Key Words in Upper Case").setChecked(false);
+    ScreenOf(f, "format_source");
+    f.Format().click();
+  });
+  Trigger("ActionFormatFile");
+  auto* doc = dynamic_cast<editor::TeditorFileMemo*>(Active());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetText(), "void main()\r\n{\r\n   int a;\r\n   a = 1 + 2;\r\n\r\n   if (a > 1)\r\n      a--;\r\n}\r\n\r\n");
+  Screen("format_result");
 }
 
 }  // namespace
