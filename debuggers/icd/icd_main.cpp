@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "connection.h"
 #include "driverbinding.h"
+#include "icd_advwindows.h"
 #include "icd_mainwindow.h"
 #include "icd_windows.h"
 #include "icdmessages.h"
 #include "icdoptions.h"
 #include "icdprogram.h"
 #include "icdstartup.h"
+#include "prdtst.h"
 #include "qt_services.h"
 #include "targetstate.h"
 #include "teskhelp.h"
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
 
   icd::TIcdProgram program(icd::Drivers(), icd::TTargetState::Instance(), options);
   std::unique_ptr<icdui::ControlWindow> mainWindow;
+  std::unique_ptr<icdui::AdvancedWindow> advancedWindow;
   auto showMainWindow = [&] {
     if (!userPresent) {
       std::fprintf(stderr, "icd: no display; the main window is not shown\n");
@@ -56,10 +60,20 @@ int main(int argc, char** argv) {
   icd::TStartupHooks hooks = program.StartupHooks(showMainWindow);
   hooks.createWindows = [&, create = hooks.createWindows] {
     create();
-    if (userPresent) mainWindow = std::make_unique<icdui::ControlWindow>(program.mainWindow);
+    if (!userPresent) return;
+    mainWindow = std::make_unique<icdui::ControlWindow>(program.mainWindow);
+    advancedWindow = std::make_unique<icdui::AdvancedWindow>(program.advanced, mainWindow.get());
+    program.mainWindow.hooks.showAdvanced = [&] { advancedWindow->exec(); };
+    program.mainWindow.hooks.showProductionTest = [&] {
+      icd::TprdTst test(icd::Drivers(), program.mainWindow.PanelText(icd::Panel::ICDType),
+                        icd::ConnectionInfo().PortName);
+      icdui::ProductionTestWindow window(test, mainWindow.get());
+      window.exec();
+    };
   };
   icd::TIcdStartup startup(options, icd::Drivers(), hooks);
   const int code = startup.Run();
+  advancedWindow.reset();
   mainWindow.reset();
   icd::SetIcdWindows(nullptr);
   return code;

@@ -9,7 +9,12 @@
 namespace icd {
 
 TIcdProgram::TIcdProgram(TDriverLibraries& drivers, TTargetState& state, const TStartupOptions& options)
-    : search(drivers), mainWindow(drivers, state, search), firmwareUpdate(drivers, mainWindow, state), drivers_(drivers), state_(state) {
+    : search(drivers),
+      mainWindow(drivers, state, search),
+      firmwareUpdate(drivers, mainWindow, state),
+      advanced(drivers, state, mainWindow),
+      drivers_(drivers),
+      state_(state) {
   mainWindow.portSpec = options.portSpec;
   mainWindow.hooks.updateFirmware = [this] { firmwareUpdate.Interactive(); };
 }
@@ -19,6 +24,8 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
   hooks.createWindows = [this] {
     mainWindow.FormCreate();
     state_.AddListener(&mainWindow);
+    advanced.FormCreate();
+    state_.AddListener(&advanced);
     state_.AddListener(&FirmwareSelection());
   };
   hooks.connect = [this](TConnectionSummary& summary) {

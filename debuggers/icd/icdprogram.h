@@ -3,6 +3,7 @@
 // and the main window's model, and the start-up hooks they provide.
 #include <functional>
 
+#include "advancedwindow.h"
 #include "connection.h"
 #include "controlwnd.h"
 #include "fwupdate.h"
@@ -17,6 +18,7 @@ class TIcdProgram {
   TConnectionSearch search;
   TControlWindow mainWindow;
   TFirmwareUpdate firmwareUpdate;
+  TAdvancedCtrl advanced;
 
   // The start-up's hooks. `showMainWindow` is the window layer's: it shows
   // the main window and runs the message loop until it closes.

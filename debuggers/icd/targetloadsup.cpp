@@ -45,11 +45,9 @@ std::string BulkEraseWarning(const std::string& how) {
 
 }  // namespace
 
-void ApplyTargetModes(TDriverLibraries& drivers, TTargetState& state) {
-  uint8_t erase = state.EraseMode();
-  bool normal = state.ProgramModeNormal();
+bool SendModesWithFallback(TDriverLibraries& drivers, uint8_t& erase, bool& normal) {
   PascalText err;
-  if (SetEraseMode(drivers, erase, normal, err)) return;
+  if (SetEraseMode(drivers, erase, normal, err)) return true;
   if (erase == kNoErase) {
     erase = kBulkErase;
     normal = false;
@@ -57,10 +55,16 @@ void ApplyTargetModes(TDriverLibraries& drivers, TTargetState& state) {
     normal = !normal;
   }
   PascalText second;
-  if (!SetEraseMode(drivers, erase, normal, second)) {
-    ShowSpecialMessage("ICD Error", second.str());
-    return;
-  }
+  if (SetEraseMode(drivers, erase, normal, second)) return true;
+  ShowSpecialMessage("ICD Error", second.str());
+  return false;
+}
+
+void ApplyTargetModes(TDriverLibraries& drivers, TTargetState& state) {
+  uint8_t erase = state.EraseMode();
+  bool normal = state.ProgramModeNormal();
+  if (!SendModesWithFallback(drivers, erase, normal)) return;
+  if (erase == state.EraseMode() && normal == state.ProgramModeNormal()) return;
   state.SetEraseMode(erase);
   state.SetProgramMode(normal);
 }
@@ -173,18 +177,27 @@ bool OfferDiagnostics(const std::string& driverText) {
   return false;
 }
 
+std::string DatabasePartName(const std::string& typed) {
+  std::string part;
+  try {
+    kx::ForEachDevice(
+        [&](const kx::TChipRecord& record) {
+          if (!plat::EqualsIgnoreCase(record.Name(), typed)) return true;
+          part = record.Name();
+          return false;
+        },
+        kx::kAllFamilies);
+  } catch (const std::exception&) {
+    part.clear();  // no readable device database: no part is known
+  }
+  return part;
+}
+
 bool TTargetLoader::AssignDevice(const std::string& codeTarget) {
   if (kx::ShowXMessageBox("The code's target cannot be automatically detected. Would you like to assign the device?",
                           "ICD", kYesNo) != kYes)
     return true;
-  std::string part;
-  kx::ForEachDevice(
-      [&](const kx::TChipRecord& record) {
-        if (!plat::EqualsIgnoreCase(record.Name(), codeTarget)) return true;
-        part = record.Name();
-        return false;
-      },
-      kx::kAllFamilies);
+  const std::string part = DatabasePartName(codeTarget);
   if (part.empty()) {
     kx::ShowXMessageBox("Code's target not valid", "ICD", 1);
     return true;

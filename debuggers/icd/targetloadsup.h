@@ -23,6 +23,13 @@ extern const char* const kMcp250xx;
 // other pair has its program mode swapped); the state takes the fallback
 // when the driver accepts it, else the second refusal's text is shown.
 void ApplyTargetModes(TDriverLibraries& drivers, TTargetState& state);
+// The same rule for a pair of modes: true when the driver took the pair or
+// its fallback (the pair then holds what it took); after a second refusal
+// its text is shown and the result is false.
+bool SendModesWithFallback(TDriverLibraries& drivers, uint8_t& erase, bool& normal);
+// The device database's name of a part typed in any case; empty when the
+// database has no such part.
+std::string DatabasePartName(const std::string& typed);
 // The modes for a target just found: MCP250XX gets fast and no erase in
 // the state (nothing is sent); any other target ApplyTargetModes.
 void ApplyModesForTarget(TDriverLibraries& drivers, TTargetState& state, const std::string& target);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "icd_bodies.h"
 #include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_frame.h"
 #include "icd_host.h"
+#include "icd_results.h"
+#include "icd_slots.h"
 #include "icd_target.h"
 
 namespace icd {
@@ -340,6 +343,106 @@ double TDebugCapable::MeasureClock() {
   const memdata range = CmdDebugReadRam8(0, 1);
   if (range.data.empty()) Raise<EICDException>("Internal Error");
   return ClockFrequencyFromCount(uint8_t(range.data[0]), CmdReadTargetSpeed());
+}
+
+}  // namespace icd
+
+namespace icd {
+
+// ---- what the families that debug share ----
+
+void TDebugCapable::WriteDataRecord(const memdata& block) { CmdWriteTargetEeprom(block); }
+
+void TDebugCapable::ReadDataBlock(uint32_t address, uint32_t count, memdata& block) {
+  block = CmdReadTargetEeprom(address, uint8_t(std::min<uint32_t>(count, 255)));
+}
+
+void TDebugCapable::ExitProgramMode() {
+  try {
+    CmdProgrammingVoltageOff();
+  } catch (...) {
+    // Leaving programming mode never fails an operation.
+  }
+}
+
+void TDebugCapable::EraseProgramMemory(uint32_t, bool eraseFlag) {
+  if (eraseMode == 1 && eraseFlag && !programImage.empty() && ProgramSelected()) CmdEraseTarget(0);
+}
+
+void TDebugCapable::EraseDataMemory(uint32_t, bool eraseFlag) {
+  if (eraseMode == 1 && eraseFlag && !dataImage.empty() && DataSelected()) CmdEraseTarget(1);
+}
+
+void TDebugCapable::PowerUpTarget() {
+  if (TSlotLoader* loader = GetSlotLoader()) loader->PowerUpTarget();
+  else SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+}
+
+void TDebugCapable::SetRomAccess() {
+  if (!HasChipRecord()) return;
+  const uint8_t algorithm = chipRecord.U8(kx::chip::kProgramming);
+  if (TSlotLoader* loader = GetSlotLoader()) loader->SetTargetAlgorithm(Family(), algorithm, programMode);
+  else CmdSetTargetRomAccess(Family(), algorithm, programMode);
+}
+
+void TDebugCapable::OverlayConfigOnTarget() {
+  if (!SlotDeviceAllows()) {
+    BuildConfigRecord();
+    configBlocks.clear();
+    return;
+  }
+  ReadConfigFromTarget();
+  configRecord.address = ToByteAddress(configRecord.address);
+  for (const StoredMem& block : configBlocks) {
+    const uint32_t start = configRecord.address, end = start + uint32_t(configRecord.data.size());
+    if (block.address < start || block.address >= end) Raise<EICDVixInvalidCheckSum>("Bad HEX file config bits");
+    const size_t offset = block.address - start;
+    const size_t n = std::min(block.data.size(), configRecord.data.size() - offset);
+    configRecord.data.replace(offset, n, block.data.substr(0, n));
+  }
+  configBlocks.clear();
+}
+
+void TDebugCapable::ReportBytes(const memdata& expected, const memdata& read, uint8_t rowKind) {
+  TVerificationResults& results = VerificationResultsInstance();
+  results.SetChipRecord(chipRecord);
+  const std::string& e = expected.data;
+  const std::string& r = read.data;
+  for (size_t i = 0; i < e.size(); ++i)
+    if (i >= r.size() || e[i] != r[i])
+      results.AddProblem(expected.address + uint32_t(i), uint8_t(e[i]), rowKind, i < r.size() ? uint8_t(r[i]) : 0);
+}
+
+void TDebugCapable::ReportPairs(const memdata& expected, const memdata& read) {
+  TVerificationResults& results = VerificationResultsInstance();
+  results.SetChipRecord(chipRecord);
+  const std::string& e = expected.data;
+  const std::string& r = read.data;
+  for (size_t i = 1; i < e.size(); i += 2) {
+    results.AddProblem(expected.address + uint32_t(i) - 1, At(e, i), 3, At(r, i));
+    results.AddProblem(expected.address + uint32_t(i), At(e, i - 1), 3, At(r, i - 1));
+  }
+}
+
+void TDebugCapable::PrepareBlankImage(const char* name, bool program, bool data, uint32_t programBytes,
+                                      const std::string& erased, bool bySelection) {
+  ClearAll();
+  imageName = name;
+  if (program && (ProgramSelected() || !bySelection)) {
+    // 16 file addresses a block: 12 image bytes on the 24-bit core.
+    for (uint32_t at = 0; at < programBytes; at += 16) {
+      std::string bytes;
+      for (uint32_t i = at; !erased.empty() && i < std::min(programBytes, at + 16); i += uint32_t(erased.size()))
+        bytes += erased;
+      if (mode24) bytes.resize(bytes.size() / 4 * 3);
+      AddMemoryRecord({at, bytes, 0});
+    }
+  }
+  if (data && (DataSelected() || !bySelection)) {
+    const uint32_t size = chipRecord.U16(kx::chip::kDataEeSize16) * 16u;
+    for (uint32_t at = 0; at < size; at += 16) dataImage.push_back({at, std::string(std::min(16u, size - at), '\xFF')});
+  }
+  if (ConfigSelected() || !bySelection) configRecord.data.clear();
 }
 
 }  // namespace icd

@@ -72,6 +72,17 @@ class TDebugCapable : public TFPIC {
   void SetCalibrationConfig();
   void PrepareCalibrationConfig();
 
+  // ---- what the families that debug share ----
+  void WriteDataRecord(const memdata& block) override;
+  void ReadDataBlock(uint32_t address, uint32_t count, memdata& block) override;
+  void ReadProgramBlock(uint32_t address, uint32_t count, memdata& block) override {
+    ReadMemory(address, count, block);
+  }
+  void ExitProgramMode() override;
+  // Separate erases, only in erase mode 1 (codes 0 and 1 of 0x43).
+  void EraseProgramMemory(uint32_t address, bool eraseFlag) override;
+  void EraseDataMemory(uint32_t address, bool eraseFlag) override;
+
   bool running = false;
   uint32_t lastStopAddress = 0;
   bool stepOver = false;
@@ -86,6 +97,22 @@ class TDebugCapable : public TFPIC {
   uint32_t ExecutiveStart() const { return icdRecord.U32(kx::TIcdRecord::kExecStart); }
   bool RunTarget(uint32_t& address, uint8_t mode);
   void SetConfigWord(uint16_t word);
+  // The slot programmer's power-up, else programming power for the unit.
+  void PowerUpTarget();
+  // "Set target ROM access" for the part's family and algorithm.
+  void SetRomAccess();
+  // The configuration the target holds with the file's blocks laid over
+  // it ("Bad HEX file config bits" for a block outside it); off the default
+  // slot of a slot programmer the file's blocks alone.
+  void OverlayConfigOnTarget();
+  // Verification rows: one per differing byte (`rowKind`), or the byte
+  // pairs of a configuration word both ways (kind 2).
+  void ReportBytes(const memdata& expected, const memdata& read, uint8_t rowKind);
+  void ReportPairs(const memdata& expected, const memdata& read);
+  // A blank image: `programBytes` of program memory as `erased` repeats,
+  // the data EEPROM as 0xFF; `bySelection` leaves out what is not selected.
+  void PrepareBlankImage(const char* name, bool program, bool data, uint32_t programBytes,
+                         const std::string& erased, bool bySelection);
 
  private:
   bool WaitForStatus(uint32_t& address, bool& stillRunning);

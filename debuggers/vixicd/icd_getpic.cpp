@@ -6,15 +6,17 @@
 #include "icd_debug.h"
 #include "icd_frame.h"
 #include "icd_pic16.h"
+#include "icd_pic18.h"
 
 namespace icd {
 
 namespace {
 
 std::map<ChipClass, ChipFactory>& Factories() {
-  // The 12- and 14-bit cores' class is there from the start; never
-  // destroyed (see Driver()).
-  static auto* factories = new std::map<ChipClass, ChipFactory>{{ChipClass::Pic16, Pic16Factory()}};
+  // The families' classes are there from the start; never destroyed (see
+  // Driver()).
+  static auto* factories = new std::map<ChipClass, ChipFactory>{{ChipClass::Pic16, Pic16Factory()},
+                                                                {ChipClass::Pic18, Pic18Factory()}};
   return *factories;
 }
 

@@ -87,23 +87,7 @@ void TFPIC16::ReadConfigFromTarget() {
   configTranslated = false;
 }
 
-void TFPIC16::LoadFinished() {
-  if (!SlotDeviceAllows()) {
-    BuildConfigRecord();
-    configBlocks.clear();
-    return;
-  }
-  ReadConfigFromTarget();
-  configRecord.address = ToByteAddress(configRecord.address);
-  for (const StoredMem& block : configBlocks) {
-    const uint32_t start = configRecord.address, end = start + uint32_t(configRecord.data.size());
-    if (block.address < start || block.address >= end) Raise<EICDVixInvalidCheckSum>("Bad HEX file config bits");
-    const size_t offset = block.address - start;
-    const size_t n = std::min(block.data.size(), configRecord.data.size() - offset);
-    configRecord.data.replace(offset, n, block.data.substr(0, n));
-  }
-  configBlocks.clear();
-}
+void TFPIC16::LoadFinished() { OverlayConfigOnTarget(); }
 
 bool TFPIC16::CheckConfigBits() {
   uint16_t noDebug = 0;
@@ -135,25 +119,8 @@ void TFPIC16::BeforeConfigWrite() {
 // ---- programming mode, erasing ----
 
 void TFPIC16::EnterProgramMode() {
-  DriverState& d = Driver();
-  TSlotLoader* loader = GetSlotLoader();
-  if (loader) {
-    loader->PowerUpTarget();
-  } else if (!d.programmerBootloaderFlag) {
-    SelectProgrammingSupply(ReadUnitRevisionByte(), false);
-  }
-  if (!HasChipRecord()) return;
-  const uint8_t algorithm = chipRecord.U8(kx::chip::kProgramming);
-  if (loader) loader->SetTargetAlgorithm(Family(), algorithm, programMode);
-  else CmdSetTargetRomAccess(Family(), algorithm, programMode);
-}
-
-void TFPIC16::ExitProgramMode() {
-  try {
-    CmdProgrammingVoltageOff();
-  } catch (...) {
-    // Leaving programming mode never fails an operation.
-  }
+  if (GetSlotLoader() || !Driver().programmerBootloaderFlag) PowerUpTarget();
+  SetRomAccess();
 }
 
 uint16_t TFPIC16::ReadTargetConfigWord() {
@@ -170,21 +137,7 @@ void TFPIC16::EraseChip(bool eraseFlag) {
   if (isProtected || asked) EraseAreas(memorySelection, false);
 }
 
-void TFPIC16::EraseProgramMemory(uint32_t, bool eraseFlag) {
-  if (eraseMode == 1 && eraseFlag && !programImage.empty() && ProgramSelected()) CmdEraseTarget(0);
-}
-
-void TFPIC16::EraseDataMemory(uint32_t, bool eraseFlag) {
-  if (eraseMode == 1 && eraseFlag && !dataImage.empty() && DataSelected()) CmdEraseTarget(1);
-}
-
 // ---- data EEPROM ----
-
-void TFPIC16::WriteDataRecord(const memdata& block) { CmdWriteTargetEeprom(block); }
-
-void TFPIC16::ReadDataBlock(uint32_t address, uint32_t count, memdata& block) {
-  block = CmdReadTargetEeprom(address, uint8_t(std::min<uint32_t>(count, 255)));
-}
 
 void TFPIC16::DataRecordToFile(const memdata& block, memdata& out) {
   out = {(block.address * 2) | kDataFile, std::string(), 0};
@@ -225,48 +178,25 @@ bool TFPIC16::VerifyMaskedWord(const memdata& block, memdata& read, uint16_t mas
 }
 
 void TFPIC16::ReportMismatch(const memdata& expected, const memdata& read, uint8_t kind) {
+  if (kind == 2) return ReportPairs(expected, read);
+  if (kind != 1) return ReportBytes(expected, read, 0);
   TVerificationResults& results = VerificationResultsInstance();
   results.SetChipRecord(chipRecord);
   const std::string& e = expected.data;
   const std::string& r = read.data;
-  if (kind == 1) {
-    for (size_t i = 0; i + 1 < e.size(); i += 2)
-      if (Word(e, i) != Word(r, i)) results.AddProblem(expected.address + uint32_t(i / 2), Word(e, i), 2, Word(r, i));
-  } else if (kind == 2) {
-    auto byte = [](const std::string& d, size_t i) { return i < d.size() ? uint8_t(d[i]) : 0; };
-    for (size_t i = 1; i < e.size(); i += 2) {
-      results.AddProblem(expected.address + uint32_t(i) - 1, byte(e, i), 3, byte(r, i));
-      results.AddProblem(expected.address + uint32_t(i), byte(e, i - 1), 3, byte(r, i - 1));
-    }
-  } else {
-    for (size_t i = 0; i < e.size(); ++i)
-      if (i >= r.size() || e[i] != r[i])
-        results.AddProblem(expected.address + uint32_t(i), uint8_t(e[i]), 0, i < r.size() ? uint8_t(r[i]) : 0);
-  }
+  for (size_t i = 0; i + 1 < e.size(); i += 2)
+    if (Word(e, i) != Word(r, i)) results.AddProblem(expected.address + uint32_t(i / 2), Word(e, i), 2, Word(r, i));
 }
 
 // ---- blank images ----
 
 void TFPIC16::PrepareBlank(const char* name, bool program, bool data) {
-  ClearAll();
-  imageName = name;
-  if (program && ProgramSelected()) {
-    const uint32_t count = HasChipRecord() ? ToByteAddress(chipRecord.ProgramWords()) : 0;
-    const uint8_t family = Family();
-    const bool known = family == kx::kFamily12Bit || family == kx::kFamily14Bit || family == kx::kFamilyMemory;
-    const std::string erased = family == kx::kFamily12Bit ? std::string("\xFF\x0F", 2) : std::string("\xFF\x3F", 2);
-    for (uint32_t at = 0; at < count; at += 16) {
-      std::string bytes;
-      if (known)
-        for (uint32_t i = at; i < std::min(count, at + 16); i += 2) bytes += erased;
-      AddMemoryRecord({at, bytes, 0});
-    }
-  }
-  if (data && DataSelected()) {
-    const uint32_t size = chipRecord.U16(kx::chip::kDataEeSize16) * 16u;
-    for (uint32_t at = 0; at < size; at += 16) dataImage.push_back({at, std::string(std::min(16u, size - at), '\xFF')});
-  }
-  if (ConfigSelected()) configRecord.data.clear();
+  const uint8_t family = Family();
+  const bool known = family == kx::kFamily12Bit || family == kx::kFamily14Bit || family == kx::kFamilyMemory;
+  const std::string erased = !known                      ? std::string()
+                             : family == kx::kFamily12Bit ? std::string("\xFF\x0F", 2)
+                                                          : std::string("\xFF\x3F", 2);
+  PrepareBlankImage(name, program, data, HasChipRecord() ? ToByteAddress(chipRecord.ProgramWords()) : 0, erased, true);
 }
 
 // ---- debugging ----

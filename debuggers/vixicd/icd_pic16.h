@@ -25,15 +25,7 @@ class TFPIC16 : public TDebugCapable {
   void BeforeDataRead(uint32_t) override { EnterProgramMode(); }
   void EraseChip(bool eraseFlag) override;
   bool AddMemoryRecord(const memdata& block) override;
-  void EraseProgramMemory(uint32_t address, bool eraseFlag) override;
-  void EraseDataMemory(uint32_t address, bool eraseFlag) override;
   void WriteProgramRecord(const memdata& block) override { WriteMemory(block, -1); }
-  void WriteDataRecord(const memdata& block) override;
-  void ReadProgramBlock(uint32_t address, uint32_t count, memdata& block) override {
-    ReadMemory(address, count, block);
-  }
-  void ReadDataBlock(uint32_t address, uint32_t count, memdata& block) override;
-  void ExitProgramMode() override;
   void LoadFinished() override;
   void AdjustRecordAddress(uint32_t& address) override;
   void BeforeProgramWrite() override { MergePendingProgram(true); }

@@ -167,11 +167,17 @@ void TRunControl::StepSourceLine(bool into) {
   for (;;) {
     const bool atEnd = uint32_t(session_.pc) == end || end == 0;
     if (!MachineStep()) return;
-    LeaveCalledFunction(atEnd, name, into);
+    // After a run to a called function's end the next step leaves it.
+    const bool ranThrough = LeaveCalledFunction(atEnd, name, into);
+    if (haltRequested_) return;
+    if (ranThrough) continue;
+    // The compiler's call stubs lie outside every function: their line is
+    // none of the program's, so a step goes through them.
+    std::string here;
+    if (end != 0 && FindFunction(session_.pc, here) == 0) continue;
     LinePlace place;
     place.address = uint32_t(session_.pc);
     if (!watch || FindLine(*watch, 3, place) != 1) return;
-    if (haltRequested_) return;
     if (place.file != startFile && (atEnd || into)) return;
     // Step Over in a called function's file, or the same line: on.
     if (place.file == startFile && place.line != startLine) return;

@@ -42,6 +42,11 @@ std::string Fixed2(double value) {
   return std::string(text, result.ptr);
 }
 
+bool HasDeviceId(const std::string& part) {
+  kx::TDeviceFileRecord record;
+  return !kx::FindDeviceRecord(part, record) || kx::TChipRecord(record).U16(kx::chip::kHwMask) != 0;
+}
+
 }  // namespace
 
 template <typename Body>
@@ -110,15 +115,7 @@ void TTargetSteps::Connect(TDbgProxy& proxy) {
   if (!proxy.EstablishCommunication1(kx::GetSettingsFileName(), err) && !RecoverConnection(err)) return;
   // A recovery that restarted the session ended this connect.
   if (generation != session_.DriverGeneration()) return;
-  if (configure.IsSimulator()) {
-    if (!proxy.ForceChip(session_.codeTargetName, err)) {
-      Fail(err, dsNoCommunication);
-      return;
-    }
-    session_.detectedTargetName = session_.codeTargetName;
-  } else if (!DetectTarget(proxy)) {
-    return;
-  }
+  if (configure.IsSimulator() ? !ForceCodeTarget(proxy) : !DetectTarget(proxy)) return;
   if (!configure.IsSimulator() && !configure.IsMplabSelected() && !CheckFirmware(proxy)) return;
   SetUpPart();
   SizeRamWindow();
@@ -191,9 +188,18 @@ bool TTargetSteps::DetectTarget(TDbgProxy& proxy) {
     if (letter && setting && !proxy.BrevanSetTarget(letter, setting, err)) return Fail(err, dsNotReady);
   }
   if (proxy.GetTargetName(session_.detectedTargetName, 1, err)) return true;
+  // A part without a device id cannot be detected: the program names it.
+  if (!HasDeviceId(session_.codeTargetName)) return ForceCodeTarget(proxy);
   OfferDiagnostics(err);
   session_.SetSessionState(dsNoCommunication);
   return false;
+}
+
+bool TTargetSteps::ForceCodeTarget(TDbgProxy& proxy) {
+  std::string err;
+  if (!proxy.ForceChip(session_.codeTargetName, err)) return Fail(err, dsNoCommunication);
+  session_.detectedTargetName = session_.codeTargetName;
+  return true;
 }
 
 void TTargetSteps::OfferDiagnostics(const std::string& err) {
@@ -339,32 +345,40 @@ void TTargetSteps::DownloadProgram(bool reraise) {
     const std::string file = session_.ProjectBasePath() + (session_.ProjectDebugFormat() == 4 ? ".cof" : ".hex");
     uint8_t kernel = 1;
     std::string err;
-    if (!proxy->DownloadToTarget(file, kernel, err, [this](int32_t number, bool, const std::string& text) {
-          return ShowDownloadProgress(number, text);
-        })) {
-      Fail(err, dsNotReady);
-      return;
-    }
-    std::string text = kVerificationErrors;
-    uint32_t length = 0;
-    if (proxy->GetVerificationResults(nullptr, 0, text, length) && length == 0) {
+    const bool downloaded = proxy->DownloadToTarget(file, kernel, err, [this](int32_t number, bool, const std::string& text) {
+      return ShowDownloadProgress(number, text);
+    });
+    // A download whose words did not verify fails with its report: the
+    // report is the message.
+    std::string text = downloaded ? kVerificationErrors : err, report;
+    if (ReadVerificationReport(*proxy, text, report) && downloaded) {
       session_.SetSessionState(dsHalted);
       return;
     }
-    if (length > kLargestReport) {
-      text = "The verification report of the ICD is not readable.";
-    } else if (length != 0) {
+    if (!report.empty()) {
+      dialogs_.ShowVerificationResults(report);
       text.clear();
-      std::vector<char> report(size_t(length) + 1, 0);
-      uint32_t copied = length;
-      if (proxy->GetVerificationResults(report.data(), int32_t(length + 1), text, copied)) {
-        report.back() = 0;
-        dialogs_.ShowVerificationResults(std::string(report.data(), strnlen(report.data(), report.size())));
-      }
     }
     session_.SetSessionState(dsNotReady);
     if (!text.empty()) session_.ReportError(text);
   });
+}
+
+bool TTargetSteps::ReadVerificationReport(TDbgProxy& proxy, std::string& text, std::string& report) {
+  uint32_t length = 0;
+  if (!proxy.GetVerificationResults(nullptr, 0, "", length)) return false;
+  if (length == 0) return true;
+  if (length > kLargestReport) {
+    text = "The verification report of the ICD is not readable.";
+    return false;
+  }
+  std::vector<char> buffer(size_t(length) + 1, 0);
+  uint32_t copied = length;
+  if (proxy.GetVerificationResults(buffer.data(), int32_t(length + 1), "", copied)) {
+    buffer.back() = 0;
+    report = std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  }
+  return false;
 }
 
 // ---- reset

@@ -73,6 +73,12 @@ class TTargetSteps : public ITargetSteps {
   bool RecoverConnection(const std::string& err);
   bool OfferOtherUnit(const std::string& err);
   bool DetectTarget(TDbgProxy& proxy);
+  // Names the program's part to the driver in place of detecting one.
+  bool ForceCodeTarget(TDbgProxy& proxy);
+  // The driver's report of the last download: true when it has none (all
+  // verified); `report` gets a readable one, `text` the message for an
+  // unreadable one.
+  bool ReadVerificationReport(TDbgProxy& proxy, std::string& text, std::string& report);
   bool CheckFirmware(TDbgProxy& proxy);
   void SetUpPart();
   void ReadTargetPart(TDbgProxy& proxy);

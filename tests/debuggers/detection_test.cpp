@@ -8,6 +8,7 @@
 #include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
+#include "icd_pic18.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
 #include "temp_dir.h"
@@ -21,6 +22,12 @@ kx::TChipRecord Part(const std::string& name) {
   return kx::TChipRecord(record);
 }
 
+// The classes the library registers for PIC18 and the 24-bit core.
+void RestoreFamilies() {
+  icd::RegisterChipFamily(icd::ChipClass::Pic18, icd::Pic18Factory());
+  icd::RegisterChipFamily(icd::ChipClass::Dspic, nullptr);
+}
+
 class SelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,7 +36,7 @@ class SelectionTest : public ::testing::Test {
       icd::RegisterChipFamily(c, [] { return std::make_unique<TestChip>(); });
   }
   void TearDown() override {
-    for (auto c : {icd::ChipClass::Pic18, icd::ChipClass::Dspic}) icd::RegisterChipFamily(c, nullptr);
+    RestoreFamilies();
   }
   TestChipFamily family;
   icd::TGetPic getPic;
@@ -262,7 +269,7 @@ class DetectionTest : public ChipTest {
       icd::RegisterChipFamily(c, [] { return std::make_unique<TestChip>(); });
   }
   void TearDown() override {
-    for (auto c : {icd::ChipClass::Pic18, icd::ChipClass::Dspic}) icd::RegisterChipFamily(c, nullptr);
+    RestoreFamilies();
     icd::Driver().forcedChipName.clear();
     ChipTest::TearDown();
   }

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "dbg_api.h"
-#include "fixture.h"
+#include "family_fixture.h"
 #include "icd_bodies.h"
 #include "icd_getpic.h"
 #include "icd_pic16.h"
@@ -22,12 +22,6 @@ namespace dbgtest {
 namespace {
 
 using debugunit::Fault;
-
-struct Program {
-  const char* part;
-  const char* body;  // gpasm source after the processor line
-  bool forced;       // a 12-bit part: no device id, forced by name
-};
 
 // Small programs with code in two places, configuration and (14-bit) data
 // EEPROM and user IDs.
@@ -46,84 +40,7 @@ const Program kPrograms[] = {
     {"PIC16F505", "  org 0\n  movwf 5\n  clrf 6\n  goto 0x200\n  org 0x200\n  sleep\n  __config 0xFF4\n", true},
 };
 
-class Pic16Test : public DriverTest {
- protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
-  }
-  void TearDown() override {
-    icd::VerificationResultsInstance().ClearProblems();
-    icd::GetPicInstance().Reset();
-    DriverTest::TearDown();
-  }
-
-  void Start(const Program& p, debugunit::UnitSettings settings = {}) {
-    unit = OpenSession(settings);
-    unit->AttachTarget(debugunit::Target::FromDatabase(p.part));
-    ASSERT_TRUE(unit->GetTarget()) << p.part;
-    if (p.forced) {
-      Err err;
-      uint8_t name[256];
-      icd::WriteText(name, 255, p.part);
-      ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
-    }
-  }
-
-  // gpasm's HEX file (its ';' lines dropped) and gplink's COFF file of
-  // the program, as `name`.hex and `name`.cof.
-  void Build(const Program& p, const std::string& name) {
-    const std::string source = dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" +
-                                                           p.body + "  end\n");
-    ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", source, "-o", dir / (name + ".o")}, ""), 0);
-    ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", dir / (name + ".o"), "-o", dir / (name + ".cof")}, ""),
-              0);
-  }
-
-  // The part on the socket with the program downloaded from its HEX file.
-  void StartProgrammed(const Program& p) {
-    Build(p, "prog");
-    Start(p);
-    Err err;
-    ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
-  }
-
-  bool Download(const std::string& path, Err& err, TProgressCallback progress = nullptr) {
-    uint8_t name[256], debug = 0;
-    icd::WriteText(name, 255, path);
-    return DBG_DOWNLOAD_TO_TARGET1(name, &debug, progress, err.bytes, err.capacity, 1);
-  }
-
-  bool Upload(const std::string& path, Err& err) {
-    uint8_t name[256];
-    icd::WriteText(name, 255, path);
-    return DBG_UPLOAD_FROM_TARGET(name, nullptr, err.bytes, err.capacity);
-  }
-
-  // srec_cmp: the file's bytes are in `other` at the same addresses
-  // (srec_cmp's account of a difference goes to the test's output).
-  ::testing::AssertionResult Within(const std::string& file, const std::string& other) {
-    const std::string log = dir / "srec_cmp.txt";
-    if (testsupport::RunCaptured(
-            {"srec_cmp", file, "-intel", other, "-intel", "-crop", "-within", file, "-intel", "-verbose"}, log) == 0)
-      return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << testsupport::ReadFile(log);
-  }
-
-  std::string TargetHex() {
-    const std::string path = dir / "target.hex";
-    EXPECT_TRUE(debugunit::SaveTargetHex(*unit->GetTarget(), path));
-    return path;
-  }
-
-  uint32_t TargetWord(uint32_t address) {
-    auto it = unit->GetTarget()->Memory().find(address);
-    return it == unit->GetTarget()->Memory().end() ? unit->GetTarget()->ErasedValue() : it->second;
-  }
-
-  testsupport::TempDir dir;
-  std::shared_ptr<debugunit::Unit> unit;
-};
+class Pic16Test : public FamilyTest {};
 
 // Each part: the HEX file and then the COFF file written, the simulated
 // memories holding the file, the upload holding it too.

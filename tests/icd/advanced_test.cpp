@@ -7,10 +7,8 @@
 #include <filesystem>
 
 #include "advancedctrl.h"
-#include "connection.h"
-#include "controlwnd.h"
+#include "advanced_fixture.h"
 #include "driverbinding.h"
-#include "icd_fixture.h"
 #include "run_tool.h"
 #include "targetstate.h"
 
@@ -39,26 +37,7 @@ TEST(AdvancedTexts, StrictHexNumbersAndFuseLines) {
   EXPECT_EQ(icd::FuseSettingLines("WDT\tOFF\t\tCP"), (std::vector<std::string>{"WDT", "OFF", "", "CP"}));
 }
 
-class Advanced : public icdtest::IcdFixture {
- protected:
-  Advanced() {
-    InstallDriver("vixicd");
-    InstallDriver("vixmirelo");
-    fs::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat");
-    Unit("");
-    EXPECT_TRUE(window.Connect(true));
-  }
-  void Unit(const std::string& extra) {
-    script.Set(extra +
-               "[DBG_GET_OPTIONS]\nline = Baud Rate;I;;19200\nline = ICD F/W;SR;;VIX 2.50\n"
-               "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n[DBG_GET_TARGET_NAME]\nname = PIC16F877A\n");
-    script.ClearLog();
-  }
-
-  icd::TTargetState& state = icd::TTargetState::Instance();
-  icd::TConnectionSearch search{icd::Drivers()};
-  icd::TControlWindow window{icd::Drivers(), state, search};
-};
+using Advanced = icdtest::AdvancedFixture;
 
 TEST_F(Advanced, OneWordIsWrittenAndReadBack) {
   state.SetProgramMode(true);

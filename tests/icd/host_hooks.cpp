@@ -7,6 +7,7 @@ namespace icdtest {
 plat::FakeClock hostClock;
 std::function<void()> pumpAction;
 int pumpCount = 0;
+std::string hostFolder;
 
 }  // namespace icdtest
 
@@ -21,4 +22,10 @@ extern "C" __attribute__((visibility("default"))) uint64_t suite_host_clock(uint
   plat::Clock& clock = plat::GetClock();
   clock.SleepMs(sleepMs);
   return clock.NowMs();
+}
+
+// The folder the driver takes as the program's (its TESK.INI); the test
+// executable's own folder while a test names none.
+extern "C" __attribute__((visibility("default"))) const char* suite_host_folder() {
+  return icdtest::hostFolder.c_str();
 }

@@ -4,6 +4,7 @@
 // `pumpAction`, `suite_host_clock` runs on the test's clock (`hostClock`
 // where the test installed it with plat::ScopedClock).
 #include <functional>
+#include <string>
 
 #include "platform/clock.h"
 
@@ -12,5 +13,7 @@ namespace icdtest {
 extern plat::FakeClock hostClock;
 extern std::function<void()> pumpAction;
 extern int pumpCount;
+// What `suite_host_folder` answers (empty: the driver's own default).
+extern std::string hostFolder;
 
 }  // namespace icdtest

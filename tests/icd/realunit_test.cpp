@@ -10,10 +10,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "advancedctrl.h"
+#include "advancedwindow.h"
 #include "connection.h"
 #include "controlwnd.h"
 #include "debugunit.h"
 #include "driverbinding.h"
+#include "fixture_peer.h"
+#include "frames.h"
 #include "fwarchiveaccess.h"
 #include "fwselection.h"
 #include "fwupdate.h"
@@ -25,8 +29,11 @@
 #include "kx_dirs.h"
 #include "options.h"
 #include "platform/dynlib.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "prdtst.h"
 #include "progressview.h"
+#include "pty_peer.h"
 #include "run_tool.h"
 #include "targetstate.h"
 
@@ -387,6 +394,167 @@ TEST_F(RealUnit, TheBatchUpdateStoresTheNewestImage) {
     icd::Drivers().FreeDriverLibraries();
     bench->Reset();
   }
+}
+
+// The advanced window's model on the real driver: what it reads back is
+// what the download wrote (srec_cmp), and its operations reach the
+// simulated target and its unit.
+class RealAdvanced : public RealUnit {
+ protected:
+  RealAdvanced() {
+    unit = Attach({"--part", "PIC16F877A"});
+    EXPECT_TRUE(window.Connect(true));
+    adv.FormCreate();
+    state.AddListener(&adv);
+    adv.hooks.showFuses = [this](const std::string& raw, const std::string& decoded, bool) {
+      fuseWords = icd::FuseWordLines(raw, false);
+      fuseText = decoded;
+    };
+    adv.FormShow();
+  }
+  // A HEX file of the target, programmed from the assembler's file.
+  std::string Program() {
+    records = Records(Assemble(), "plain.hex");
+    EXPECT_TRUE(window.DownloadFile(records)) << ::testing::PrintToString(windows.log);
+    return records;
+  }
+
+  std::shared_ptr<debugunit::Unit> unit;
+  icd::TAdvancedCtrl adv{icd::Drivers(), state, window};
+  std::string records;
+  std::vector<std::string> fuseWords;
+  std::string fuseText;
+};
+
+TEST_F(RealAdvanced, ReadsGiveBackWhatWasDownloaded) {
+  EXPECT_EQ(adv.CurrentDevice(), "PIC16F877A");
+  Program();
+  const std::string read = dir / "read.hex";
+  dialogs.Text(read);
+  adv.rhexbuttonClick();
+  EXPECT_EQ(state.ErrorText(), "Target device memory was saved at: " + read);
+  EXPECT_EQ(testsupport::RunCaptured(
+                {"srec_cmp", records, "-intel", read, "-intel", "-crop", "-within", records, "-intel", "-verbose"},
+                dir / "cmp.txt"),
+            0)
+      << testsupport::ReadFile(dir / "cmp.txt");
+
+  adv.rdeviceidbuttonClick();
+  const std::string ids = state.ErrorText();
+  EXPECT_EQ(ids.rfind("Pic16 Device ID: ", 0), 0u) << ids;
+  EXPECT_NE(ids.find("\n\rPic18 Device ID: "), std::string::npos) << ids;
+  EXPECT_NE(ids.find("\n\rDSPIC Device ID: "), std::string::npos) << ids;
+  EXPECT_NE(ids.substr(17, 4), "\n\rPi") << "the PIC16 ID is read: " << ids;
+
+  adv.rchecksumbuttonClick();
+  uint16_t checksum = 0;
+  uint8_t err[256] = {};
+  ASSERT_TRUE(icd::Drivers().Dbg().DBG_CALC_CHECKSUM(&checksum, nullptr, err, 255));
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "Checksum = %04X", checksum);
+  EXPECT_EQ(state.ErrorText(), expected);
+  EXPECT_EQ(dialogs.log.back(), std::string("ICD: ") + expected);
+
+  adv.rconfigurationbuttonClick();
+  EXPECT_EQ(state.ErrorText(), "Configuration fuses read");
+  ASSERT_FALSE(fuseWords.empty());
+  EXPECT_EQ(fuseWords.front(), "3F72 ") << "the configuration word the assembler gave";
+  EXPECT_FALSE(fuseText.empty());
+}
+
+TEST_F(RealAdvanced, OneWordIsWrittenToTheTarget) {
+  state.SetProgramMode(true);
+  icd::WriteOneWord(icd::Drivers(), state, "200", "2834");
+  EXPECT_EQ(state.ErrorText(), "2834 was written to address 0200");
+  EXPECT_EQ(unit->GetTarget()->ProgramUnit(0x200), 0x2834u);
+
+  // Fast mode: a programmed word asks first, and No changes nothing.
+  state.SetProgramMode(false);
+  dialogs.Button(2);
+  icd::WriteOneWord(icd::Drivers(), state, "200", "1234");
+  EXPECT_EQ(dialogs.log.back().rfind("ICD Warning: The address is already programmed", 0), 0u);
+  EXPECT_EQ(unit->GetTarget()->ProgramUnit(0x200), 0x2834u);
+  EXPECT_EQ(state.ErrorText(), "2834 was written to address 0200");
+}
+
+TEST_F(RealAdvanced, EraseBlankAndVerify) {
+  Program();
+  adv.ShowFrame(icd::FrameKind::EraseVerify);
+  icd::TFrame& frame = *adv.Frame();
+  frame.Click(icd::Tdelframe::vprogmembut);
+  EXPECT_EQ(state.ErrorText(), "There were verification errors");
+  EXPECT_EQ(windows.log.back().rfind("verification: ", 0), 0u) << windows.log.back();
+  dialogs.Text(records);
+  frame.Click(icd::Tdelframe::SpeedButton1);
+  EXPECT_EQ(state.ErrorText(), "Verification 100% complete");
+  frame.Click(icd::Tdelframe::chiperasebut);
+  EXPECT_EQ(state.ErrorText(), "Chip erase complete");
+  frame.Click(icd::Tdelframe::vblankbutton);
+  EXPECT_EQ(state.ErrorText(), "Verification 100% complete");
+  // Not a HEX or COFF file.
+  dialogs.Text(dir.Write("notes.txt", "not a program\n"));
+  frame.Click(icd::Tdelframe::SpeedButton1);
+  EXPECT_EQ(windows.log.back(), "special: ICD Error: " + state.ErrorText());
+  EXPECT_FALSE(adv.Busy());
+}
+
+TEST_F(RealAdvanced, MclrVoltagesAssignAndSettings) {
+  adv.ShowFrame(icd::FrameKind::Pic16);
+  adv.Frame()->Click(icd::TInterfaceFrame::Vpp);
+  EXPECT_TRUE(unit->GetRecord().vppOn);
+  EXPECT_FALSE(state.Running());
+  adv.Frame()->Click(icd::TInterfaceFrame::Vdd);
+  EXPECT_EQ(unit->GetRecord().commands.back().code, 0x51) << "reset released: Vdd on MCLR";
+  EXPECT_FALSE(unit->GetRecord().resetHeld);
+  EXPECT_TRUE(state.Running());
+  EXPECT_EQ(window.RunProgramCaption(), std::string("Stop Program"));
+  adv.Frame()->Click(icd::TInterfaceFrame::Vss);
+  EXPECT_EQ(unit->GetRecord().commands.back().code, 0x50) << "reset held: Vss on MCLR";
+  EXPECT_TRUE(unit->GetRecord().resetHeld);
+  EXPECT_FALSE(state.Running());
+  EXPECT_EQ(state.ErrorText(), "There should now be Vss on MCLR.");
+
+  adv.SetDeviceText("pic16f877a");
+  adv.assignbuttonClick();
+  EXPECT_EQ(adv.DeviceText(), "PIC16F877A");
+  EXPECT_TRUE(adv.DeviceForced());
+  adv.redetectbuttonClick();
+  EXPECT_FALSE(adv.DeviceForced());
+  EXPECT_EQ(state.ErrorText(), "PIC16F877A detected.");
+
+  plat::IniFile ini(dir / "tesk.ini");
+  ini.WriteString("EraseSettings", "EraseMode", "deNoErase");
+  ini.WriteString("ProgramSettings", "ProgramMode", "pmEraseProgram");
+  state.BurnMode = icd::kBurnAll;
+  ini.WriteString("Burn Settings", "Burn Mode", icd::BurnModeWords(state.BurnMode));
+  state.BurnMode = 0;
+  adv.LoadSettings(ini, "VOZ-UZA");
+  EXPECT_FALSE(state.ProgramModeNormal());
+  EXPECT_EQ(state.EraseMode(), icd::kBulkErase);
+  EXPECT_EQ(state.BurnMode, icd::kBurnAll);
+}
+
+// The production test window's model on a USB unit whose fixture sits on
+// COM1 of the user's port table, as the production line runs it.
+TEST_F(RealUnit, TheProductionTestRunsAgainstTheFixture) {
+  debugunit::PtyClock ptyClock;
+  plat::ScopedClock onPtyClock(&ptyClock);
+  auto unit = Attach({"--revision", "0x61", "--part", "PIC16F877A"});
+  debugunit::FixturePeer fixture(unit);
+  ptyClock.peers.push_back(&fixture);
+  ASSERT_TRUE(window.Connect(true));
+  icdtest::hostFolder = dir.MakeDir("host");
+  // The driver's per-user folder is that of the running program.
+  kx::ResetDirs();
+  std::ofstream(kx::DefaultUserDataDir() + "tesk.ini") << "[Serial Ports]\nCOM1=" << fixture.SlavePath() << "\n";
+  kx::ResetDirs(Root() + "/icd");
+  icd::TprdTst test(icd::Drivers(), window.PanelText(Panel::ICDType), icd::ConnectionInfo().PortName);
+  test.TestClick();
+  icdtest::hostFolder.clear();
+  EXPECT_EQ(test.Memo(), "All tests passed\nFirmware Version: 2.50\nCurrent: 106mA\nVdd: 191\nVpp: 130");
+  EXPECT_FALSE(fixture.Received().empty()) << "the pin tests went through the fixture";
+  EXPECT_FALSE(fixture.HeldOpen());
+  EXPECT_TRUE(test.ControlsEnabled());
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ class WindowStub : public dbg::IDebugWindow {
 class ViewStub : public dbg::ISessionView {
  public:
   explicit ViewStub(std::vector<std::string>& log) : log_(log) {}
-  void DisplayChanged() override { ++displayChanges; }
+  void DisplayChanged() override {
+    ++displayChanges;
+    if (onDisplay) onDisplay();
+  }
   void ShowDebugWindow() override {
     log_.push_back("show Debug window");
     debugWindowVisible = true;
@@ -95,6 +98,7 @@ class ViewStub : public dbg::ISessionView {
   bool debugWindowVisible = false, windowActions = false, timer = false, busy = false;
   int displayChanges = 0, monitorFont = 0;
   std::string projectFile;
+  std::function<void()> onDisplay;  // after each change of the status panes
 
  private:
   std::vector<std::string>& log_;

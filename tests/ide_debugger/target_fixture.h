@@ -102,13 +102,14 @@ class TargetTest : public InstallRoot {
   }
   // The program as the project "p", its debug file in `format` (3 COD, 4 COFF).
   // The compiler runs in the project's folder, as the IDE runs it.
-  void Compile(int format) {
+  void Compile(int format, const char* source = kProgram) {
     const std::string here = plat::CurrentDirectory();
     plat::SetCurrentDirectory(dir / "");
     const pic12::CompiledProgram built =
-        pic12::CompileWithVixc(dir, kProgram, {pic12::DeviceHeaderOption(), format == 4 ? "+DF" : "+DC"}, "p");
+        pic12::CompileWithVixc(dir, source, {pic12::DeviceHeaderOption(), format == 4 ? "+DF" : "+DC"}, "p");
     plat::SetCurrentDirectory(here);
     ASSERT_TRUE(built.ok) << built.messages;
+    words = built.words;
     view.projectFile = dir / "p.pjt";
     view.debugFormat = format;
   }
@@ -131,6 +132,7 @@ class TargetTest : public InstallRoot {
   std::vector<std::string> Calls(const std::string& export_) { return script.Calls("vixmirelo " + export_); }
 
   testsupport::FakeDriverScript script{dir / "script.txt"};
+  pic12::ProgramWords words;  // the program's, as compiled
   std::vector<std::string> log;
   ViewStub view{log};
   StepsForward forward;

@@ -4,6 +4,8 @@
 // report of a download, the reset by family, and loading the symbols.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "target_fixture.h"
@@ -104,6 +106,9 @@ TEST_F(TargetSteps, DetectionAndFirmwareFailuresEndWithoutCommunication) {
        {"VIX ICD Diagnostics"}},
       {dbgtest::Unit("Unknown"), {}, {std::string("error: ") + TTargetSteps::kNoFirmware}, {}},
   };
+  // A program for a part with a device id (a part without one is named to
+  // the driver when it cannot be detected).
+  dir.Write("p.hex", std::regex_replace(testsupport::ReadFile(Base() + ".hex"), std::regex(";PIC12F508"), ";PIC16F877A"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
     script.Set(row.script + dbgtest::kGoodUnit);

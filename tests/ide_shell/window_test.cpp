@@ -222,6 +222,176 @@ TEST_F(WindowTest, TwoPagesOfOneTabbedHostComeBack) {
             QList<QDockWidget*>{&window->DebugForm()});
 }
 
+// Drags a dock form by its title to a point of the screen and lets go.
+static void DragTitle(QWidget& form, QPoint to) {
+  QTest::mousePress(&form, Qt::LeftButton, {}, QPoint(30, 6));
+  for (int step = 1; step <= 4; ++step) {
+    const QPoint from = form.mapToGlobal(QPoint(30, 6));
+    QTest::mouseMove(&form, form.mapFromGlobal(from + (to - from) * step / 4));
+  }
+  QTest::mouseRelease(&form, Qt::LeftButton, {}, form.mapFromGlobal(to));
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A window dragged onto the right strip of a floating one makes a
+// side-by-side host of the two; the last desktop keeps it, so after a
+// restart both are docked in it again (the Debug window hidden until it is
+// shown, as always), and one floated out of it leaves the other floating.
+TEST_F(WindowTest, SideBySideHostComesBackAfterARestart) {
+  Start();
+  shell_qt::TDockForm& output = window->OutputForm();
+  output.setFloating(true);
+  output.setGeometry(100, 100, 400, 200);
+  output.show();
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  DragTitle(window->DebugForm(), output.mapToGlobal(QPoint(390, 100)));
+  shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(output);
+  ASSERT_TRUE(host) << output.isFloating() << " " << output.parentWidget()->metaObject()->className() << " "
+                    << output.parentWidget()->objectName().toStdString();
+  EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), host);
+  EXPECT_EQ(host->Number(), 2);
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+  ASSERT_TRUE(Close());
+  plat::IniFile desktops(DesktopsPath());
+  const std::string prefix = shell::DesktopPrefix(shell::kLastDesktop);
+  for (const char* form : {"OutputForm", "fteskdebug"}) {
+    EXPECT_EQ(desktops.ReadString(prefix + form, "Dock Host"), "TConjoinDockHost") << form;
+    EXPECT_EQ(desktops.ReadInteger(prefix + form, "Dock Host Tag", 0), 2) << form;
+  }
+
+  Start();
+  host = shell_qt::FloatingHostOf(window->OutputForm());
+  ASSERT_TRUE(host) << window->OutputForm().isFloating() << " "
+                    << window->OutputForm().parentWidget()->metaObject()->className();
+  EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), host);
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 3) << "the restored number counts";
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+  EXPECT_LT(window->OutputForm().geometry().right(), window->DebugForm().geometry().left()) << "side by side";
+  ScreenOf(*host, "side_by_side_host");
+
+  const QPointer<shell_qt::TFloatingDockHost> gone = host;
+  window->DebugForm().setFloating(true);
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(window->OutputForm().isFloating());
+  EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
+}
+
+// The Debug window's title dragged from its panel onto the right strip of
+// the floating Output window: the two become one side-by-side host; dragged
+// out again, the host goes and the Output window floats where it stood.
+TEST_F(WindowTest, DraggingATitleOntoTheSideOfAFloatingWindowMakesAHost) {
+  Start();
+  shell_qt::TDockForm& output = window->OutputForm();
+  shell_qt::TDockForm& debug = window->DebugForm();
+  output.setFloating(true);
+  output.setGeometry(900, 500, 400, 200);
+  output.show();
+  shell_qt::ShowDockForm(debug);
+  QApplication::processEvents();
+  ASSERT_FALSE(debug.isFloating());
+  DragTitle(debug, output.mapToGlobal(QPoint(390, 100)));
+  shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(output);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(shell_qt::FloatingHostOf(debug), host);
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+  EXPECT_LT(output.geometry().right(), debug.geometry().left()) << "side by side";
+  ScreenOf(*host, "side_by_side_dragged");
+
+  // Closing its windows: the caption follows, the last one hides the host,
+  // showing one shows the host again.
+  output.close();
+  EXPECT_EQ(host->windowTitle(), "Debug");
+  EXPECT_TRUE(host->isVisible());
+  debug.close();
+  EXPECT_FALSE(host->isVisible());
+  window->Action("erroraction")->trigger();
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_TRUE(output.isVisible());
+  EXPECT_EQ(host->windowTitle(), "Output");
+  shell_qt::ShowDockForm(debug);
+
+  const QPointer<shell_qt::TFloatingDockHost> gone = host;
+  const QPoint outputPlace = output.mapToGlobal(QPoint(0, 0));
+  DragTitle(debug, outputPlace + QPoint(0, 400));
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(debug.isFloating());
+  EXPECT_TRUE(output.isFloating());
+  EXPECT_EQ(output.parentWidget(), window.get());
+  EXPECT_EQ(output.mapToGlobal(QPoint(0, 0)), outputPlace);
+}
+
+// The Debug window's title let go over the middle of the floating Output
+// window: the two become pages of one floating tabbed host, which a restart
+// brings back with both pages.
+TEST_F(WindowTest, DraggingATitleOntoTheMiddleOfAFloatingWindowMakesTabbedPages) {
+  Start();
+  window->OutputForm().setFloating(true);
+  window->OutputForm().setGeometry(900, 500, 400, 200);
+  window->OutputForm().show();
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  DragTitle(window->DebugForm(), window->OutputForm().mapToGlobal(QPoint(200, 100)));
+  const auto pagesOfOneHost = [this] {
+    shell_qt::TFloatingDockHost* host = shell_qt::FloatingHostOf(window->OutputForm());
+    EXPECT_TRUE(host && host->Kind() == shell::HostKind::Tabbed);
+    EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), host);
+    if (host) {
+      EXPECT_EQ(host->tabifiedDockWidgets(&window->OutputForm()), QList<QDockWidget*>{&window->DebugForm()});
+    }
+    return host;
+  };
+  shell_qt::TFloatingDockHost* host = pagesOfOneHost();
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->Number(), 2);
+  ScreenOf(*host, "tabbed_host_dragged");
+  ASSERT_TRUE(Close());
+  plat::IniFile desktops(DesktopsPath());
+  const std::string prefix = shell::DesktopPrefix(shell::kLastDesktop);
+  EXPECT_EQ(desktops.ReadString(prefix + "fteskdebug", "Dock Host"), "TPageControl");
+  EXPECT_EQ(desktops.ReadInteger(prefix + "fteskdebug", "Dock Tab Host Tag", 0), -1);
+
+  Start();
+  shell_qt::ShowDockForm(window->DebugForm());
+  QApplication::processEvents();
+  host = pagesOfOneHost();
+  ASSERT_TRUE(host);
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_EQ(host->windowTitle(), "Output, Debug");
+}
+
+// A desktop whose side-by-side host holds one form (its partner names a
+// host kind that does not exist) loads without a host: the lone form floats
+// where the host stood, the other stays where it was, and the host's number
+// still counts as used.
+TEST_F(WindowTest, ADesktopWithALoneSideBySideHostLetsItsFormFloat) {
+  Start();
+  const std::string prefix = shell::DesktopPrefix("Lone");
+  {
+    plat::IniFile desktops(DesktopsPath());
+    desktops.WriteString(prefix + "OutputForm", "Dock Host", "TConjoinDockHost");
+    desktops.WriteInteger(prefix + "OutputForm", "Dock Host Tag", 7);
+    desktops.WriteBool(prefix + "OutputForm", "Dock Host Visible", true);
+    desktops.WriteString(prefix + "fteskdebug", "Dock Host", "TNoSuchHost");
+  }
+  const bool debugFloating = window->DebugForm().isFloating();
+  window->LoadDesktop("Lone");
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window->OutputForm().isFloating());
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  EXPECT_EQ(window->OutputForm().parentWidget(), window.get());
+  EXPECT_EQ(window->DebugForm().isFloating(), debugFloating);
+  EXPECT_TRUE(window->findChildren<shell_qt::TFloatingDockHost*>().isEmpty());
+  EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 8);
+}
+
 // The restore-desktop message: code 51 loads the last session's desktop,
 // any other code initialises the desktops (here as on a first run).
 TEST_F(WindowTest, RestoreDesktopMessage) {

@@ -58,6 +58,7 @@ enum class Fault {
   TargetWriteLost,      // the next `count` target memory writes are acknowledged but not stored
   ShortReply,           // the older unit's next `count` replies are one byte
   ShortStatus,          // the next status frame of a slot or gang programmer lacks its last byte
+  DebugRomCorrupt,      // the next `count` program writes through the executive store a wrong first byte
 };
 
 // A fault's name on vixsim's command line and in test tables.

@@ -81,7 +81,7 @@ long Number(const std::string& option, const std::string& text, int base = 0) {
 }
 
 Fault FaultByName(const std::string& name) {
-  for (int f = int(Fault::None) + 1; f <= int(Fault::ShortStatus); ++f)
+  for (int f = int(Fault::None) + 1; f <= int(Fault::DebugRomCorrupt); ++f)
     if (name == FaultName(Fault(f))) return Fault(f);
   throw std::invalid_argument("--fault: unknown fault: " + name);
 }

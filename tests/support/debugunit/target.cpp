@@ -12,6 +12,8 @@ namespace debugunit {
 
 namespace {
 
+constexpr uint32_t kConfig18 = 0x300000, kPic18Protection = 0x300008;
+constexpr uint32_t kConfig24 = 0xF80000;
 constexpr uint32_t kFactoryCalibration12 = 0xC70;   // MOVLW 0x70
 constexpr uint32_t kFactoryCalibration14 = 0x3480;  // RETLW 0x80
 
@@ -52,7 +54,9 @@ std::unique_ptr<Target> Target::FromDatabase(const std::string& partName) {
 Target::Target(const kx::TChipRecord& record)
     : name_(record.Name()),
       family_(record.FamilyCode()),
-      programUnits_(record.ProgramWords()),
+      // PIC18 bytes and the 24-bit core's 16-bit units: two to a word.
+      programUnits_(record.FamilyCode() == 3 || record.FamilyCode() == 6 ? 2 * record.ProgramWords()
+                                                                          : record.ProgramWords()),
       deviceId_(record.U16(kx::chip::kHwDeviceId)),
       eeprom_(256, 0xFF),
       stack_(96, 0) {
@@ -143,12 +147,24 @@ uint32_t Target::ErasedValue() const {
   }
 }
 
-uint32_t Target::ConfigAddress() const { return family_ == 0 ? 0xFFF : 0x2007; }
+uint32_t Target::ConfigAddress() const {
+  switch (family_) {
+    case 0: return 0xFFF;
+    case 3: return kPic18Protection;
+    case 6: return kConfig24;
+    default: return 0x2007;
+  }
+}
+
+bool Target::InConfiguration(uint32_t address) const {
+  return (family_ == 3 && address >= kConfig18 && address < kConfig18 + 16) || (family_ == 6 && address >= kConfig24);
+}
 
 bool Target::CodeProtected() const {
   auto config = memory_.find(ConfigAddress());
   if (config == memory_.end()) return false;
   if (protectMask_) return (config->second & protectMask_) == protectValue_;
+  if (family_ == 3) return (config->second & 0x0F) != 0x0F;  // CP0-CP3 of CONFIG5L
   if (family_ == 0) return !(config->second & 0x008);
   if (family_ == 1) return (config->second & 0x3000) != 0x3000;
   return false;
@@ -158,6 +174,10 @@ void Target::Protect() {
   if (protectMask_) memory_[ConfigAddress()] = (ReadConfig() & ~uint32_t(protectMask_)) | protectValue_;
   else if (family_ == 0) memory_[ConfigAddress()] = ReadConfig() & ~0x008u;
   else if (family_ == 1) memory_[ConfigAddress()] = ReadConfig() & ~0x3000u;
+  else if (family_ == 3) {  // CP0-CP3 and CPD
+    memory_[ConfigAddress()] = ReadConfig() & ~0x0Fu;
+    memory_[ConfigAddress() + 1] = ProgramUnit(ConfigAddress() + 1) & ~0x80u;
+  }
 }
 
 uint32_t Target::ReadConfig() const {
@@ -192,7 +212,9 @@ void Target::WriteUnit(uint32_t address, uint32_t value, uint8_t accessMode) {
   if (address < programUnits_ && CodeProtected()) return;  // a protected part keeps its code
   value &= ErasedValue();
   auto it = memory_.find(address);
-  if (accessMode != 255 && !ErasesBeforeWriting(accessMode) && it != memory_.end()) value &= it->second;
+  // Configuration cells take each value as it is written.
+  if (accessMode != 255 && !ErasesBeforeWriting(accessMode) && it != memory_.end() && !InConfiguration(address))
+    value &= it->second;
   memory_[address] = value;
 }
 
@@ -279,7 +301,7 @@ void Target::Step() {
   if (sim_) {
     sim_->Step();
     if (sim_->SkipPending()) sim_->Step();
-  } else walkPc_ = WalkNext(walkPc_, OpcodeAt(walkPc_)) % std::max<uint32_t>(1, programUnits_ * InstructionUnits());
+  } else walkPc_ = WalkNext(walkPc_, OpcodeAt(walkPc_)) % std::max<uint32_t>(1, programUnits_);
 }
 
 void Target::Continue(uint32_t goAddress, uint64_t nowUs) {

@@ -102,7 +102,9 @@ class Target {
   uint16_t trapOpcode = 0x0061;  // 0xE000 on PIC18 and the 24-bit core
 
  private:
+  // The configuration word that holds the part's code protection.
   uint32_t ConfigAddress() const;
+  bool InConfiguration(uint32_t address) const;
   uint32_t ReadConfig() const;
   // The instruction word at `pc` and the address units an instruction takes.
   uint32_t OpcodeAt(uint32_t pc) const;

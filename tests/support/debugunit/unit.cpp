@@ -207,6 +207,7 @@ const char* FaultName(Fault fault) {
     case Fault::TargetWriteLost: return "target-write-lost";
     case Fault::ShortReply: return "short-reply";
     case Fault::ShortStatus: return "short-status";
+    case Fault::DebugRomCorrupt: return "debug-rom-corrupt";
   }
   return "?";
 }

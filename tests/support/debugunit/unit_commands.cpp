@@ -347,8 +347,10 @@ bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
     }
     case 0x64: {  // program memory, as it is given
       uint32_t a = Address(p, 3);
+      const bool corrupt = p.size() > 3 && TakeFault(Fault::DebugRomCorrupt);
       for (size_t i = 3; i + unit <= p.size(); i += unit, ++a)
-        t.WriteUnit(a, uint8_t(p[i]) | (unit == 2 ? uint32_t(uint8_t(p[i + 1])) << 8 : 0));
+        t.WriteUnit(a, (uint8_t(p[i]) ^ (corrupt && i == 3 ? 0xFF : 0)) |
+                           (unit == 2 ? uint32_t(uint8_t(p[i + 1])) << 8 : 0));
       Reply(0x07, Bytes());
       return true;
     }

@@ -2,6 +2,10 @@
 // The dockable tool windows of the main window: the Output window and the
 // Debug window (the Output window is in output_form.h).
 #include <QDockWidget>
+#include <QMainWindow>
+#include <vector>
+
+#include "tesk_docking.h"
 
 namespace shell_qt {
 
@@ -20,6 +24,39 @@ class TDockForm : public QDockWidget {
     return false;
   }
 };
+
+// A floating frame (a tool window that stays on top) that holds dock forms
+// side by side or as tabbed pages; its number is its Tag in the stored
+// places. Its caption names its visible forms; it hides when its last
+// visible form closes. A form that leaves it floats on its own; when one
+// form is left the host lets it float where it stands and goes.
+class TFloatingDockHost : public QMainWindow {
+ public:
+  // The host belongs to `owner`, which takes its forms back when it goes.
+  TFloatingDockHost(shell::HostKind kind, int number, QMainWindow& owner);
+  shell::HostKind Kind() const { return kind_; }
+  int Number() const { return number_; }
+  // Docks `form` into the host: as a page beside `target` (or the first
+  // page), or side by side on the side of a zone code of `target` (top 1,
+  // bottom 2, left 3, right 4; without a target beside the first form).
+  void Dock(TDockForm& form, TDockForm* target, int zone);
+  std::vector<TDockForm*> Forms() const;
+  void UpdateCaption();
+  // With one form or none left: the form floats at its place on screen and
+  // the host is deleted later.
+  void CloseIfAlone();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  shell::HostKind kind_;
+  int number_;
+  QMainWindow& owner_;
+};
+
+// The floating host holding `form`, or none.
+TFloatingDockHost* FloatingHostOf(const QDockWidget& form);
 
 // Shows a dock form: in its own host when it has one, else where it is.
 void ShowDockForm(TDockForm& form);

@@ -386,8 +386,10 @@ void Tfteskmain::showEvent(QShowEvent* event) {
 
 void Tfteskmain::FormShow() {
   Checkpoint("FS");
+  // The layout stored without a desktop's name, when the file has one: the
+  // defaults of its missing sections would undo the desktop the start loaded.
   plat::IniFile desktops(kx::GetDesktopsFileName());
-  LoadDockLayout(desktops, "");
+  if (desktops.SectionExists("OutputForm") || desktops.SectionExists("fteskdebug")) LoadDockLayout(desktops, "");
   StartUpdateToolWhenDue();
   UpdateActions();
   Checkpoint("Emfs");

@@ -165,11 +165,21 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void ShowDockPanel(int panel, bool show);
   // Shows the dock panel a docked form sits in.
   void ShowPanelOf(TDockForm& form);
+  // Shows the Output window where it stands: in its host, its panel or
+  // floating.
+  void ShowOutputWindow();
   // A form's place in a desktop section by the docking rules; loading is
   // false when the section holds none it can restore.
   void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
   bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
                          const std::string& section);
+  // A dock form dropped on another at a point of it: on a floating target
+  // the centre makes a tabbed host of the two and a side strip a side-by-side
+  // host; on one in a host or a panel the dropped form goes there, beside it
+  // or (the centre) as a page.
+  void DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at);
+  // The floating host of a kind and number that holds forms, or none.
+  TFloatingDockHost* FloatingHost(shell::HostKind kind, int number) const;
   // Enables an action whose availability a part of the IDE owns, and shows
   // the change at once.
   void SetActionEnabled(const char* name, bool on);
@@ -296,6 +306,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void EnableDebuggerCommand();
   void DisableDebuggerCommand();
   void RefreshPanelClients();
+  void DissolveLoneHosts();
+  void RestoreInFloatingHost(TDockForm& form, const shell::FormPlacement& p, shell::HostKind kind, bool visible);
+  void NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse);
   void SaveDesktopCommand();
   void DeleteDesktopCommand();
   void DebugDesktopCommand();
@@ -439,6 +452,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* toolbarMenu_ = nullptr;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
+  // The dock form whose mouse button is down, and where it stood then.
+  QPointer<TDockForm> pressedForm_;
+  QPoint pressedFormPlace_;
   Tftesknavigate* navigator_ = nullptr;
   EditorEvents* editorEvents_ = nullptr;
   SearchCommands* search_ = nullptr;

@@ -351,10 +351,7 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
   a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
   a.SetHandler("DebugDesktopAct", [this] { DebugDesktopCommand(); });
-  a.SetHandler("erroraction", [this] {
-    DockIntoPanel(*output_, shell::kPanelBottom);
-    output_->show();
-  });
+  a.SetHandler("erroraction", [this] { ShowOutputWindow(); });
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
   // The help icon's click: the Help menu at the centre of its lower edge.
   TAniIcon& helpIcon = ribbon_->HelpIcon();
@@ -563,6 +560,8 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
 
 bool Tfteskmain::eventFilter(QObject* watched, QEvent* event) {
   if (HandleTabDrop(watched, event)) return true;
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+    NoteDockFormMouse(watched, *static_cast<QMouseEvent*>(event));
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyRelease) escapeDown_ = false;

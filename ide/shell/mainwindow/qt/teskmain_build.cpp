@@ -122,9 +122,7 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
     if (now.find(wanted) == std::string::npos || std::find(tried.begin(), tried.end(), now) != tried.end()) break;
   }
   lastCompileFailed_ = errors.firstError >= 0 || !ran;
-  ShowDockPanel(shell::kPanelBottom, true);
-  DockIntoPanel(*output_, shell::kPanelBottom);
-  output_->show();
+  ShowOutputWindow();
   output_->SelectPage(0);
   if (errors.firstError >= 0) {
     output_->GotoSelectedError();

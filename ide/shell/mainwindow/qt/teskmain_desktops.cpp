@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolBar>
 
@@ -93,6 +94,11 @@ void Tfteskmain::DockIntoPanel(TDockForm& form, int panel) {
   addDockWidget(AreaOf(panel), &form);
 }
 
+void Tfteskmain::ShowOutputWindow() {
+  ShowDockForm(*output_);
+  ShowPanelOf(*output_);
+}
+
 void Tfteskmain::RefreshPanelClients() {
   for (int p = 0; p < shell::kPanelCount; ++p) {
     int count = 0;
@@ -126,7 +132,14 @@ void Tfteskmain::SaveFormDockState(plat::IniFile& desktops, TDockForm& form, con
   p.bounds = RectOf(form.geometry());
   p.visible = !form.isHidden();
   p.docked = !form.isFloating();
-  if (p.docked) {
+  if (TFloatingDockHost* host = FloatingHostOf(form)) {
+    const bool tabbed = host->Kind() == shell::HostKind::Tabbed;
+    p.site = tabbed ? shell::DockSiteKind::TabHost : shell::DockSiteKind::ConjoinHost;
+    p.hostTag = host->Number();
+    p.tabHostTag = -1;
+    p.hostBounds = RectOf(host->geometry());
+    p.hostVisible = !host->isHidden();
+  } else if (p.docked) {
     const int panel = PanelOf(dockWidgetArea(&form));
     const QList<QDockWidget*> tabbed = tabifiedDockWidgets(&form);
     if (tabbed.isEmpty()) {
@@ -158,13 +171,19 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
   const bool visible = readVisibility ? p.visible : !form.isHidden();
   switch (p.site) {
     case shell::DockSiteKind::Floating:
-    case shell::DockSiteKind::ConjoinHost:
-      if (p.site == shell::DockSiteKind::ConjoinHost) hosts_.Restored(shell::HostKind::SideBySide, p.hostTag);
       form.setFloating(true);
-      form.setGeometry(QRectOf(p.site == shell::DockSiteKind::Floating ? p.bounds : p.hostBounds));
+      form.setGeometry(QRectOf(p.bounds));
       break;
+    case shell::DockSiteKind::ConjoinHost:
+      RestoreInFloatingHost(form, p, shell::HostKind::SideBySide, visible);
+      return true;
     case shell::DockSiteKind::Panel: DockIntoPanel(form, p.hostTag); break;
     case shell::DockSiteKind::TabHost: {
+      if (p.tabHostTag < 0 || p.tabHostTag >= shell::kPanelCount) {
+        tabHostOf_.erase(&form);
+        RestoreInFloatingHost(form, p, shell::HostKind::Tabbed, visible);
+        return true;
+      }
       hosts_.Restored(shell::HostKind::Tabbed, p.hostTag);
       TDockForm* first = nullptr;
       for (const auto& [other, number] : tabHostOf_)
@@ -185,6 +204,112 @@ bool Tfteskmain::LoadFormDockState(const plat::IniFile& desktops, TDockForm& for
   }
   form.setVisible(visible);
   return true;
+}
+
+TFloatingDockHost* Tfteskmain::FloatingHost(shell::HostKind kind, int number) const {
+  for (TFloatingDockHost* host : findChildren<TFloatingDockHost*>(Qt::FindDirectChildrenOnly))
+    if (host->Kind() == kind && host->Number() == number && !host->Forms().empty()) return host;
+  return nullptr;
+}
+
+// A form stored in a floating host: in the open host of its number or a new
+// one at the stored bounds; a side-by-side form goes beside the host's first
+// form on the side its stored place says.
+void Tfteskmain::RestoreInFloatingHost(TDockForm& form, const shell::FormPlacement& p, shell::HostKind kind,
+                                       bool visible) {
+  hosts_.Restored(kind, p.hostTag);
+  TFloatingDockHost* host = FloatingHost(kind, p.hostTag);
+  if (!host) {
+    host = new TFloatingDockHost(kind, p.hostTag, *this);
+    host->setGeometry(QRectOf(p.hostBounds));
+  }
+  const std::vector<TDockForm*> forms = host->Forms();
+  const QRect place = QRectOf(p.bounds);
+  form.setProperty("storedPlace", place);
+  int zone = shell::kZoneCentre;
+  if (!forms.empty() && kind == shell::HostKind::SideBySide) {
+    const QRect first = forms.front()->property("storedPlace").toRect();
+    zone = place.left() >= first.right()   ? shell::kZoneRight
+           : place.right() <= first.left() ? shell::kZoneLeft
+           : place.top() >= first.bottom() ? shell::kZoneBottom
+                                           : shell::kZoneTop;
+  }
+  host->Dock(form, nullptr, zone);
+  form.setVisible(visible);
+  host->setVisible(p.hostVisible);
+}
+
+void Tfteskmain::DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at) {
+  const int zone = shell::DockZone(at.x(), at.y(), target.width(), target.height()).code;
+  if (zone == shell::kZoneNone) return;
+  if (TFloatingDockHost* host = FloatingHostOf(target)) {
+    // A tabbed host takes the form as a page, a side-by-side one beside the
+    // target.
+    if (host->Kind() == shell::HostKind::SideBySide && zone == shell::kZoneCentre) return;
+    host->Dock(dropped, &target, zone);
+    dropped.show();
+    return;
+  }
+  if (!target.isFloating()) {
+    // In a panel the dropped form goes beside the target there, or onto it
+    // as a page.
+    addDockWidget(dockWidgetArea(&target), &dropped);
+    dropped.setFloating(false);
+    const Qt::Orientation o = zone == shell::kZoneTop || zone == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal;
+    if (zone == shell::kZoneCentre) {
+      tabifyDockWidget(&target, &dropped);
+    } else {
+      splitDockWidget(&target, &dropped, o);
+    }
+    return;
+  }
+  // Two floating forms: the centre makes a tabbed host of them, a side
+  // strip a side-by-side one.
+  const shell::HostKind kind = zone == shell::kZoneCentre ? shell::HostKind::Tabbed : shell::HostKind::SideBySide;
+  auto* host = new TFloatingDockHost(kind, hosts_.NewHost(kind), *this);
+  host->setGeometry(target.geometry());
+  host->Dock(target, nullptr, shell::kZoneNone);
+  host->Dock(dropped, &target, zone);
+  target.show();
+  dropped.show();
+  host->show();
+}
+
+// A dock form let go after a drag of its title moved it: dropped on the
+// form under the mouse (a floating one or one in a host before one in a
+// panel), if any; hosts that a form left with one are dissolved.
+void Tfteskmain::NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse) {
+  auto* form = dynamic_cast<TDockForm*>(watched);
+  if (!form || mouse.button() != Qt::LeftButton) return;
+  const QPoint place = form->mapToGlobal(QPoint(0, 0));
+  if (mouse.type() == QEvent::MouseButtonPress) {
+    pressedForm_ = form;
+    pressedFormPlace_ = place;
+    return;
+  }
+  if (mouse.type() != QEvent::MouseButtonRelease || pressedForm_ != form) return;
+  pressedForm_ = nullptr;
+  if (place == pressedFormPlace_) return;  // a click, not a drag
+  const QPoint at = mouse.globalPosition().toPoint();
+  QPointer<TDockForm> target;
+  for (TDockForm* other : DockForms())
+    if (other != form && other->isVisible() && other->rect().contains(other->mapFromGlobal(at)) &&
+        (!target || other->isFloating() || FloatingHostOf(*other)))
+      target = other;
+  // After the form's own drag has ended.
+  QMetaObject::invokeMethod(
+      this,
+      [this, target, dropped = QPointer<TDockForm>(form), at] {
+        if (target && dropped) DropOnForm(*target, *dropped, target->mapFromGlobal(at));
+        DissolveLoneHosts();
+      },
+      Qt::QueuedConnection);
+}
+
+// Hosts left with one form (after a desktop was loaded or a form was
+// dragged out) let it float.
+void Tfteskmain::DissolveLoneHosts() {
+  for (TFloatingDockHost* host : findChildren<TFloatingDockHost*>(Qt::FindDirectChildrenOnly)) host->CloseIfAlone();
 }
 
 void Tfteskmain::SaveDockLayout(plat::IniFile& desktops, const std::string& prefix) {
@@ -210,6 +335,7 @@ void Tfteskmain::LoadDockLayout(const plat::IniFile& desktops, const std::string
   }
   if (!LoadFormDockState(desktops, *debug_, false, prefix + "fteskdebug")) DockIntoPanel(*debug_, shell::kPanelRight);
   if (DebugHooks().LoadLayout) DebugHooks().LoadLayout(desktops, prefix);
+  DissolveLoneHosts();
   const shell::DockSites sites = shell::LoadDockSites(desktops, prefix + "Dock Sites");
   if (!sites[shell::kPanelLeft].data.empty())
     restoreState(QByteArray(sites[shell::kPanelLeft].data.data(), qsizetype(sites[shell::kPanelLeft].data.size())));

@@ -1,0 +1,80 @@
+#include "family_fixture.h"
+
+#include "icd_bodies.h"
+#include "icd_getpic.h"
+#include "icd_results.h"
+#include "kx_chipr.h"
+#include "options.h"
+#include "run_tool.h"
+
+namespace dbgtest {
+
+void FamilyTest::SetUp() {
+  DriverTest::SetUp();
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
+}
+
+void FamilyTest::TearDown() {
+  icd::VerificationResultsInstance().ClearProblems();
+  icd::GetPicInstance().Reset();
+  DriverTest::TearDown();
+}
+
+void FamilyTest::Start(const Program& p, debugunit::UnitSettings settings) {
+  unit = OpenSession(settings);
+  unit->AttachTarget(debugunit::Target::FromDatabase(p.part));
+  ASSERT_TRUE(unit->GetTarget()) << p.part;
+  if (p.forced) {
+    Err err;
+    uint8_t name[256];
+    icd::WriteText(name, 255, p.part);
+    ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
+  }
+}
+
+void FamilyTest::Build(const Program& p, const std::string& name) {
+  const std::string source = dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" +
+                                                         p.body + "  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", source, "-o", dir / (name + ".o")}, ""), 0);
+  ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", dir / (name + ".o"), "-o", dir / (name + ".cof")}, ""), 0);
+}
+
+void FamilyTest::StartProgrammed(const Program& p) {
+  Build(p, "prog");
+  Start(p);
+  Err err;
+  ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
+}
+
+bool FamilyTest::Download(const std::string& path, Err& err, TProgressCallback progress) {
+  uint8_t name[256], debug = 0;
+  icd::WriteText(name, 255, path);
+  return DBG_DOWNLOAD_TO_TARGET1(name, &debug, progress, err.bytes, err.capacity, 1);
+}
+
+bool FamilyTest::Upload(const std::string& path, Err& err) {
+  uint8_t name[256];
+  icd::WriteText(name, 255, path);
+  return DBG_UPLOAD_FROM_TARGET(name, nullptr, err.bytes, err.capacity);
+}
+
+::testing::AssertionResult FamilyTest::Within(const std::string& file, const std::string& other) {
+  const std::string log = dir / "srec_cmp.txt";
+  if (testsupport::RunCaptured(
+          {"srec_cmp", file, "-intel", other, "-intel", "-crop", "-within", file, "-intel", "-verbose"}, log) == 0)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << testsupport::ReadFile(log);
+}
+
+std::string FamilyTest::TargetHex() {
+  const std::string path = dir / "target.hex";
+  EXPECT_TRUE(debugunit::SaveTargetHex(*unit->GetTarget(), path));
+  return path;
+}
+
+uint32_t FamilyTest::TargetWord(uint32_t address) {
+  auto it = unit->GetTarget()->Memory().find(address);
+  return it == unit->GetTarget()->Memory().end() ? unit->GetTarget()->ErasedValue() : it->second;
+}
+
+}  // namespace dbgtest

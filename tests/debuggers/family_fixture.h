@@ -1,0 +1,43 @@
+#pragma once
+// A simulated unit with a part on its socket, driven through the driver's
+// exports as a host does: programs built with gpasm and gplink, downloads
+// and uploads, and srec_cmp comparing files with the simulated memories.
+#include <memory>
+#include <string>
+
+#include "dbg_api.h"
+#include "fixture.h"
+#include "temp_dir.h"
+
+namespace dbgtest {
+
+struct Program {
+  const char* part;
+  const char* body;  // gpasm source after the processor line
+  bool forced;       // a 12-bit part: no device id, forced by name
+};
+
+class FamilyTest : public DriverTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void Start(const Program& p, debugunit::UnitSettings settings = {});
+  // gpasm's HEX file (its ';' lines dropped) and gplink's COFF file of
+  // the program, as `name`.hex and `name`.cof.
+  void Build(const Program& p, const std::string& name);
+  // The part on the socket with the program downloaded from its HEX file.
+  void StartProgrammed(const Program& p);
+  bool Download(const std::string& path, Err& err, TProgressCallback progress = nullptr);
+  bool Upload(const std::string& path, Err& err);
+  // srec_cmp: the file's bytes are in `other` at the same addresses
+  // (srec_cmp's account of a difference goes to the test's output).
+  ::testing::AssertionResult Within(const std::string& file, const std::string& other);
+  // The simulated part's memories as a HEX file.
+  std::string TargetHex();
+  uint32_t TargetWord(uint32_t address);
+
+  testsupport::TempDir dir;
+  std::shared_ptr<debugunit::Unit> unit;
+};
+
+}  // namespace dbgtest
