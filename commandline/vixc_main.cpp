@@ -4,7 +4,8 @@
 // standard error stream. A failed compile shows in the exit code only
 // with +CC, with or without a display. The same program shows the About
 // box, a file of the installation, the chip list and runs the installation
-// setup; without a display these print their lines instead. The windows
+// setup; without a display these print their lines instead. BUILD= builds
+// a program of several units, compiling only the units that changed. The windows
 // are a library of their own, loaded only when one is shown, so a batch run
 // loads no window library.
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/paths.h"
 #include "teskdll.h"
 #include "vixc_about.h"
+#include "vixc_build.h"
 #include "vixc_chips.h"
 #include "vixc_compile.h"
 #include "vixc_options.h"
@@ -60,12 +62,18 @@ const vixc::WindowCalls* Windows() {
   return calls;
 }
 
+// One compile, under the status window when there is one.
+kx::CompileOutcome CompileStep(const vixc::WindowCalls* windows, const vixc::OptionState& options, int argc,
+                               char** argv) {
+  const vixc::WindowRun run{&options, kx::GetInstallDir(), {}, argc, argv};
+  return windows ? windows->compile_with_status(run)
+                 : kx::RunCompile(vixc::CompileRequestOf(options, run.install_root));
+}
+
 int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** argv) {
   const vixc::WindowCalls* windows = batch ? nullptr : Windows();
   batch = !windows;
-  const vixc::WindowRun run{&options, kx::GetInstallDir(), {}, argc, argv};
-  const kx::CompileOutcome outcome =
-      batch ? kx::RunCompile(vixc::CompileRequestOf(options, run.install_root)) : windows->compile_with_status(run);
+  const kx::CompileOutcome outcome = CompileStep(windows, options, argc, argv);
   const int failed = options.compile_status_exit ? kExitFailed : 0;
   if (outcome.state != kx::CompileState::Compiled) {
     Say(outcome.diagnostic);
@@ -74,6 +82,16 @@ int CompileOnce(const vixc::OptionState& options, bool batch, int argc, char** a
   if (batch || (options.option_bits & 0x80)) vixc::EchoErrorFile(outcome.errorFile, stderr);
   if (!outcome.diagnostic.empty()) Say(outcome.diagnostic);
   return outcome.failed ? failed : 0;
+}
+
+// BUILD=: the units' compiles and the link, one error file for all.
+int Build(const vixc::OptionState& options, bool batch, int argc, char** argv) {
+  const vixc::WindowCalls* windows = batch ? nullptr : Windows();
+  const vixc::BuildResult result = vixc::BuildFromSpec(
+      options, [&](const vixc::OptionState& step) { return CompileStep(windows, step, argc, argv); });
+  if (!windows && !result.error_file.empty()) vixc::EchoErrorFile(result.error_file, stderr);
+  if (!result.problem.empty()) Say(result.problem);
+  return result.failed && options.compile_status_exit ? kExitFailed : 0;
 }
 
 // About, the chip list and the setup without a display.
@@ -114,11 +132,8 @@ int main(int argc, char** argv) {
     Say("no source file given");
     return kExitNoCompile;
   }
-  if (!options.build_spec.empty()) {
-    Say("BUILD= is not available in this version");
-    return kExitNoCompile;
-  }
-  const int code = CompileOnce(options, batch, argc, argv);
+  const int code =
+      options.build_spec.empty() ? CompileOnce(options, batch, argc, argv) : Build(options, batch, argc, argv);
   kx::UnloadCompilerLibrary();
   return code;
 }

@@ -205,14 +205,29 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   return status;
 }
 
+bool SameFolder(const std::string& a, const std::string& b) {
+  return plat::WithoutTrailingSlash(plat::ToInternalPath(a)) == plat::WithoutTrailingSlash(plat::ToInternalPath(b));
+}
+
+// The include list with the installation's own device headers after every
+// folder the caller named, so <16F505.h> is found without any settings.
+std::string WithInstalledDevices(std::string list) {
+  if (!list.empty() && list.back() != ';') list += ';';
+  const std::string devices = kx::GetDevicesDir();
+  for (size_t start = 0, end; start < list.size(); start = end + 1) {
+    end = list.find(';', start);
+    if (SameFolder(list.substr(start, end - start), devices)) return list;
+  }
+  return list + devices + ';';
+}
+
 }  // namespace
 
 void INIT_COMPILER_DIRECTORIES(const std::string& base_directory, const std::string& include_list,
                                const std::string& default_include_list) {
   const std::string base = plat::ToInternalPath(base_directory);
   setup.compiler_dir = base.substr(0, base.find_last_of('/') + 1);
-  setup.compiler_includes = include_list.empty() ? default_include_list : include_list;
-  if (!setup.compiler_includes.empty() && setup.compiler_includes.back() != ';') setup.compiler_includes += ';';
+  setup.compiler_includes = WithInstalledDevices(include_list.empty() ? default_include_list : include_list);
   FrontEndHooks().set_device_file(kx::GetFamilyDeviceFileName(true, 'B'));
 }
 

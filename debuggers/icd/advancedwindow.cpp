@@ -323,6 +323,12 @@ void TAdvancedCtrl::CheckModeButtons() {
 }
 
 void TAdvancedCtrl::ModeOptionsChanged() {
+  // A change made by a running operation (a download's HEX settings) must
+  // not give the window back before that operation ends.
+  if (busy_) {
+    CheckModeButtons();
+    return Changed();
+  }
   BeginOperation();
   CheckModeButtons();
   EndOperation();

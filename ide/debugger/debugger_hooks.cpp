@@ -6,6 +6,7 @@
 
 #include "dbg_form.h"
 #include "memo_control.h"
+#include "registers_image.h"
 #include "kx_dirs.h"
 #include "tesk_build.h"
 #include "tesk_editor_events.h"
@@ -171,6 +172,7 @@ void InstallShellHooks() {
   shell::ShellHooks& hooks = shell::Hooks();
   hooks.DebuggerEnabled = [] { return Session() && Session()->IsDebuggerEnabled(); };
   hooks.TargetHalted = [] { return Session() && Session()->IsTargetHalted(); };
+  hooks.RegistersPic24 = [] { return Session() && dbg::TRegistersImage(*Session()).IsPic24Core(); };
   hooks.EnableDebugger = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->EnableDebugger(); });
   };

@@ -67,6 +67,19 @@ TEST_F(VixcRun, UnusableSourcesFail) {
   EXPECT_TRUE(Has(testsupport::ReadFile(dir / "dir with blanks \xC3\xA9/n\xC3\xA9 x.err"), "#DEVICE"));
 }
 
+// A new user has no vixc.ini: the installation's device headers are found
+// all the same, after any folder the user names.
+TEST_F(VixcRun, DeviceHeadersOfTheInstallationNeedNoSettings) {
+  const std::string source = dir.Write("prog.c", "#include <16F505.h>\nint8 v;\nvoid main(){v=3;while(1);}\n");
+  VixcResult run = Vixc({"+FB", "+CC", source});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(Has(testsupport::ReadFile(dir / "prog.hex"), ":00000001FF")) << run.output;
+  dir.Write("mine/16F505.h", "#error own header\n");
+  run = Vixc({"+FB", "+CC", "I=\"" + dir / "mine" + "\"", source});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "own header")) << run.output;
+}
+
 TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
   dir.MakeDir("folder.c");
   const VixcResult run = Vixc({"+FB", "+CC", dir / "folder.c"});

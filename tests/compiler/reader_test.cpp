@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "base/kx_base_services.h"
+#include "kx_dirs.h"
 #include "kx_lb.h"
 #include "test_support.h"
 
@@ -248,11 +249,13 @@ TEST(Reader, MissingIncludeReportsThePlacesTried) {
   std::istringstream in(run.errors);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 5u) << run.errors;
+  ASSERT_EQ(lines.size(), 6u) << run.errors;
   EXPECT_EQ(lines[0], "*** Error 18 \"m.c\" Line 1(9,17): File can not be opened");
   EXPECT_EQ(lines[1], "    Not in \"" + tree.Path("inc1") + "/nope.h\"");
   EXPECT_EQ(lines[2], "    Not in \"" + tree.Path("inc2") + "/nope.h\"");
-  EXPECT_EQ(lines[3], "    Not in local \"" + tree.Path("nope.h") + "\"");
+  // The installation's own device headers come after the caller's folders.
+  EXPECT_EQ(lines[3], "    Not in \"" + kx::GetDevicesDir() + "nope.h\"");
+  EXPECT_EQ(lines[4], "    Not in local \"" + tree.Path("nope.h") + "\"");
   EXPECT_EQ(run.text, "x");
   EXPECT_EQ(run.first_error.message, " File can not be opened");
 }

@@ -6,6 +6,7 @@
 // must agree on.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -17,10 +18,12 @@
 #include "driver/kx_driver_unit_file.h"
 #include "pic12_gpsim.h"
 #include "platform/dynlib.h"
-#include "uart_decode.h"
-#include "watch_cod.h"
+#include "platform/paths.h"
+#include "project_build.h"
 #include "run_tool.h"
 #include "temp_dir.h"
+#include "uart_decode.h"
+#include "watch_cod.h"
 
 namespace {
 
@@ -176,6 +179,65 @@ TEST_F(Units, LinkedThroughCompileRunsLikeTheHostAndRepeatsByteForByte) {
   EXPECT_EQ(ReadFile(dir_ / "lib.o"), lib_o);
   ASSERT_TRUE(Ok(Compile(dir_ / "prog.c", "Lprog.o,lib.o")));
   EXPECT_EQ(HexRecords(dir_ / "prog.hex"), hex);
+}
+
+double FileTime(const std::string& path) { return plat::FileModificationTime(path).value_or(0); }
+
+// BUILD= of a project of three linked units: what changed is compiled, then
+// all objects are linked into what the IDE's build links (its steps: each
+// out-of-date unit as an object, the last first, then the link text).
+TEST_F(Units, BuildOfAProjectCompilesWhatChangedAndLinks) {
+  WriteText(dir_ / "prog.pjt", "[Units]\nCount=3\n1=prog.c (main)\n2=lib.c\n3=third.c\nLink=1\n");
+  ASSERT_EQ(Vixc(dir_.path(), {"BUILD=prog.pjt"}, "prog.err"), "");
+  EXPECT_EQ(CompareWithHost({kMainUnit, kLibraryUnit, kThirdUnit}, dir_ / "prog.hex", dir_.path()), "");
+  const std::string built = HexRecords(dir_ / "prog.hex");
+
+  const kx::BuildFileLists lists = kx::GetBuildFileLists(dir_ / "prog.pjt", true);
+  for (size_t i = lists.compile.size(); i-- > 0;) ASSERT_TRUE(Ok(Compile(dir_ / lists.compile[i], "E")));
+  ASSERT_TRUE(Ok(Compile(dir_ / "prog.hex", "L" + kx::LinkText(lists).substr(5))));
+  EXPECT_EQ(HexRecords(dir_ / "prog.hex"), built);
+
+  for (const char* name : {"units.h", "prog.c", "lib.c", "third.c"}) testsupport::SetFileTime(dir_ / name, 1000);
+  for (const char* name : {"prog.o", "prog.osym", "lib.o", "lib.osym", "third.o", "third.osym", "prog.hex"})
+    testsupport::SetFileTime(dir_ / name, 2000);
+  testsupport::SetFileTime(dir_ / "lib.c", 3000);
+  ASSERT_EQ(Vixc(dir_.path(), {"BUILD=prog.pjt"}, "prog.err"), "");
+  EXPECT_EQ(FileTime(dir_ / "prog.o"), 2000);
+  EXPECT_EQ(FileTime(dir_ / "third.o"), 2000);
+  EXPECT_GT(FileTime(dir_ / "lib.o"), 3000);
+  EXPECT_GT(FileTime(dir_ / "prog.hex"), 3000);
+  EXPECT_EQ(HexRecords(dir_ / "prog.hex"), built);
+
+  // A unit that fails stops the build before the link.
+  WriteText(dir_ / "lib.c", Part16F57("int8 broken(\n"));
+  std::filesystem::remove(dir_ / "prog.hex");
+  EXPECT_NE(Vixc(dir_.path(), {"BUILD=prog.pjt"}, "prog.err").find("Error"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "prog.hex"));
+
+  // A build list file: one unit a line, linked into the list's own name.
+  WriteText(dir_ / "lib.c", Part16F57(kLibraryUnit));
+  WriteText(dir_ / "prog.bld", "prog.c\nlib.c\n\nthird.c\n");
+  ASSERT_EQ(Vixc(dir_.path(), {"BUILD=prog.bld"}, "prog.err"), "");
+  EXPECT_EQ(HexRecords(dir_ / "prog.hex"), built);
+}
+
+// Build files that cannot be built: a message naming the file, nothing compiled.
+TEST_F(Units, BadBuildFilesAreRefusedBeforeAnyCompile) {
+  struct Case {
+    const char *spec, *list, *message;
+  };
+  const Case cases[] = {
+      {"absent.bld", nullptr, "the build file cannot be read: "},
+      {"gone.bld", "prog.c\nmissing.c\n", "missing.c named in "},
+      {"twice.bld", "prog.c\nlib.c\nlib.c\n", "the unit lib is named more than once in "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    if (c.list) WriteText(dir_ / c.spec, c.list);
+    const std::string result = Vixc(dir_.path(), {std::string("BUILD=") + c.spec}, "no.err");
+    EXPECT_NE(result.find(c.message + dir_ / c.spec), std::string::npos) << result;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "prog.o"));
+  }
 }
 
 // The link of prog.o and the other units after `lib` (lib.c's text) was

@@ -91,6 +91,14 @@ TEST_F(AdvancedWindow, ModesChangeOnlyWhenTheDriverTakesThem) {
   EXPECT_TRUE(adv.Checked(AdvControl::emnoerase));
   EXPECT_EQ(windows.log.back(), "special: ICD Error: Mode not supported");
   EXPECT_EQ(state.ErrorText(), "Mode not supported");
+
+  // A mode set while an operation runs shows, and the window stays busy.
+  adv.BeginOperation();
+  state.SetProgramMode(true);
+  EXPECT_TRUE(adv.Checked(AdvControl::pmNormal));
+  EXPECT_TRUE(adv.Busy());
+  EXPECT_FALSE(adv.Enabled(AdvControl::okbutton));
+  adv.EndOperation();
 }
 
 TEST_F(AdvancedWindow, SettingsFallBackWhenTheDriverRefusesTheStoredModes) {
@@ -159,6 +167,20 @@ TEST_F(AdvancedWindow, ReadOperationsReportTheirResults) {
   EXPECT_EQ(state.ErrorText(), "Target lost");
   EXPECT_EQ(adv.OpResult(), "Target lost");
   EXPECT_TRUE(adv.Enabled(AdvControl::rchecksumbutton)) << "usable again";
+}
+
+TEST_F(AdvancedWindow, CalibrationReportsTheWordAndTheClock) {
+  Unit("[DBG_CALIBRATE_TARGET]\ncalibrationWord = 0x3480\n[DBG_GET_CLOCK_SPEED]\nclock = 4.0123\n");
+  adv.CalibrateClick(true);
+  EXPECT_EQ(state.ErrorText(), "Calibration value found:final clock:4.012 opcode3480");
+  EXPECT_EQ(dialogs.log.back(), "ICD: Opcode: 3480\n\rFinal Speed: 4.012");
+  adv.CalibrateClick(false);
+  EXPECT_EQ(Calls("vixmirelo DBG_CALIBRATE_TARGET"),
+            (std::vector<std::string>{"vixmirelo DBG_CALIBRATE_TARGET 0 1", "vixmirelo DBG_CALIBRATE_TARGET 0 0"}))
+      << "the ICD chip skips the download";
+  Unit("[DBG_CALIBRATE_TARGET]\nresult = 0\nerr = Calibration value was not written correctly\n");
+  adv.CalibrateClick(false);
+  EXPECT_EQ(windows.log.back(), "special: ICD Error: Calibration value was not written correctly");
 }
 
 TEST_F(AdvancedWindow, RunHaltAndTheMclrButtons) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <filesystem>
 
 #include "advancedwindow.h"
@@ -18,6 +19,8 @@
 #include "frames.h"
 #include "icd_advwindows.h"
 #include "prdtst.h"
+#include "run_tool.h"
+#include "usb_unit_bench.h"
 #include "window_fixture.h"
 
 namespace {
@@ -136,6 +139,70 @@ TEST_F(AdvancedWindows, TheProductionTest) {
       << window.memo()->toPlainText().toStdString();
   EXPECT_TRUE(window.testButton()->isEnabled());
   SaveScreen(window, "productiontest");
+}
+
+// The window as a user drives it on the USB driver (dll/vixmirelo.so) and
+// the simulated unit behind the stand-in bridge library.
+class AdvancedOnTheUnit : public icdtest::WindowFixture {
+ protected:
+  AdvancedOnTheUnit() {
+    mainWindow.FormCreate();
+    state.AddListener(&mainWindow);
+    EXPECT_TRUE(mainWindow.Connect(true));
+    advanced.FormCreate();
+    state.AddListener(&advanced);
+  }
+
+  icdtest::UsbUnitBench usb{Root()};
+  std::shared_ptr<debugunit::Unit> unit = usb.Attach({"--part", "PIC16F877A"});
+  icd::TTargetState& state = icd::TTargetState::Instance();
+  icd::TConnectionSearch search{icd::Drivers()};
+  icd::TControlWindow mainWindow{icd::Drivers(), state, search};
+  icd::TAdvancedCtrl advanced{icd::Drivers(), state, mainWindow};
+};
+
+TEST_F(AdvancedOnTheUnit, ButtonsReachTheTarget) {
+  icdui::AdvancedWindow window(advanced);
+  Show(window);
+  EXPECT_EQ(window.result()->toPlainText(), "PIC16F877A detected.");
+
+  window.button(AdvControl::rdeviceidbutton)->click();
+  EXPECT_TRUE(window.result()->toPlainText().startsWith("Pic16 Device ID: "))
+      << window.result()->toPlainText().toStdString();
+
+  // "Configuration" opens the fuse window with the driver's texts.
+  QString rawShown;
+  QTimer::singleShot(0, &window, [&] {
+    rawShown = window.configFuses().raw()->toPlainText();
+    window.configFuses().accept();
+  });
+  window.button(AdvControl::rconfigurationbutton)->click();
+  EXPECT_EQ(window.result()->toPlainText(), "Configuration fuses read");
+  EXPECT_TRUE(rawShown.startsWith("3FFF ")) << rawShown.toStdString() << " (an erased part)";
+
+  // "To Hexfile": an erased PIC16F877A, as srecord generates it.
+  const std::string read = dir / "read.hex";
+  dialogs.Text(read);
+  window.button(AdvControl::rhexbutton)->click();
+  EXPECT_EQ(window.result()->toPlainText().toStdString(), "Target device memory was saved at: " + read);
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", read, "-intel", "-crop", "0", "0x4000", "-generate", "0", "0x4000",
+                                      "-repeat-data", "0xFF", "0x3F"},
+                                     dir / "cmp.txt"),
+            0)
+      << testsupport::ReadFile(dir / "cmp.txt");
+
+  // Assign turns the box red, Redetect black again.
+  window.devices()->setEditText("pic16f877a");
+  window.button(AdvControl::assignbutton)->click();
+  EXPECT_TRUE(window.devices()->lineEdit()->styleSheet().contains("red"));
+  window.button(AdvControl::redetectbutton)->click();
+  EXPECT_TRUE(window.devices()->lineEdit()->styleSheet().contains("black"));
+
+  window.button(AdvControl::pic16frame)->click();
+  window.frameButtons()[icd::TInterfaceFrame::Vpp]->click();
+  EXPECT_TRUE(unit->GetRecord().vppOn);
+  EXPECT_EQ(window.result()->toPlainText(), "There should now be Vpp on MCLR.");
+  window.button(AdvControl::okbutton)->click();
 }
 
 }  // namespace

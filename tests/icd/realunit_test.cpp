@@ -36,6 +36,7 @@
 #include "pty_peer.h"
 #include "run_tool.h"
 #include "targetstate.h"
+#include "usb_unit_bench.h"
 
 namespace {
 
@@ -44,34 +45,11 @@ using icd::Panel;
 class RealUnit : public icdtest::IcdFixture {
  protected:
   RealUnit() {
-    const std::string provider = SUITE_BUILD_DIR "/tests/d2xxsim.so";
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixmirelo.so", Root() + "/dll/vixmirelo.so");
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat");
-    // The driver finds its installation from the running program (this
-    // test); it takes the device database from its per-user folder.
-    kx::ResetDirs();
-    plat::CreateDirectories(kx::DefaultUserDataDir());
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", kx::DefaultUserDataDir() + "devices4.dat");
-    kx::ResetDirs(Root() + "/icd");
-    if (!bridge.Open(provider)) ADD_FAILURE() << bridge.Error();
-    bench = bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
-    bench->Reset();
-    setenv("SUITE_D2XX", provider.c_str(), 1);
     window.FormCreate();
     state.AddListener(&window);
     state.BurnMode = icd::kBurnAll;  // what the advanced window's settings give by default
   }
-  ~RealUnit() override {
-    icd::Drivers().FreeDriverLibraries();
-    unsetenv("SUITE_D2XX");
-    bench->Reset();
-  }
-  std::shared_ptr<debugunit::Unit> Attach(const std::vector<std::string>& options) {
-    const debugunit::UnitOptions parsed = debugunit::ParseUnitOptions(options);
-    auto unit = debugunit::MakeUnit(parsed);
-    bench->Attach(unit, parsed.device);
-    return unit;
-  }
+  std::shared_ptr<debugunit::Unit> Attach(const std::vector<std::string>& options) { return usb.Attach(options); }
 
   // `text` without its ';' lines, for srecord.
   std::string Records(const std::string& text, const std::string& name) {
@@ -109,8 +87,8 @@ class RealUnit : public icdtest::IcdFixture {
     return info.NextSpec;
   }
 
-  plat::DynamicLibrary bridge;
-  debugunit::Bench* bench = nullptr;
+  icdtest::UsbUnitBench usb{Root()};
+  debugunit::Bench*& bench = usb.bench;
   icd::TTargetState& state = icd::TTargetState::Instance();
   icd::TConnectionSearch search{icd::Drivers()};
   icd::TControlWindow window{icd::Drivers(), state, search};

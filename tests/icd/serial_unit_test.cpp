@@ -16,15 +16,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "commdiag.h"
 #include "connection.h"
+#include "controlwnd.h"
 #include "driverbinding.h"
 #include "drivertext.h"
 #include "icdmessages.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "prdtst.h"
 #include "run_tool.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
@@ -36,7 +40,7 @@ namespace {
 // vixsim with a pipe as its input (closing it stops the unit).
 class UnitProcess {
  public:
-  explicit UnitProcess(const std::string& link) {
+  explicit UnitProcess(const std::string& link, std::vector<std::string> options = {}) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -45,10 +49,11 @@ class UnitProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = SUITE_BUILD_DIR "/tests/vixsim", linkOption = "--link";
-    std::string target = link;
-    char* argv[] = {program.data(), linkOption.data(), target.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+    options.insert(options.begin(), {SUITE_BUILD_DIR "/tests/vixsim", "--link", link});
+    std::vector<char*> argv;
+    for (std::string& option : options) argv.push_back(option.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -162,6 +167,32 @@ TEST_F(SerialUnit, AConnectionLeavesItsChoiceForTheDriversLauncher) {
       << err.str();
   EXPECT_EQ(launched.comPort, 3u);
   EXPECT_EQ(launched.baudRate, uint32_t(info.Speed));
+}
+
+// The production test on a serial unit: the fixture the unit sits on is on
+// COM2, the serial build's fixture port, and the eight tests run through
+// dll/vixicd.so against it.
+TEST_F(SerialUnit, TheProductionTestRunsAgainstTheFixture) {
+  if (RanWithLines()) return;
+  kx::ResetDirs();
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("Serial Ports", "COM2", dir / "com2");
+  kx::ResetDirs(SUITE_ROOT_DIR "/icd");
+  UnitProcess unit(dir / "com4", {"--revision", "0x61", "--part", "PIC16F877A", "--fixture", dir / "com2"});
+  ASSERT_TRUE(unit.Ready());
+  icd::TConnectionSearch search(icd::Drivers());
+  icd::Tconnectioninfo info;
+  search.RunConnection("COM4", info);
+  ASSERT_TRUE(info.Connected) << (dialogs.log.empty() ? "" : dialogs.log.back());
+  // The model text of the main window's panel, as the window hands it over.
+  uint8_t revision = 0;
+  icd::PascalText err;
+  const bool read = icd::Drivers().Dbg().DBG_READ_REVISION(&revision, err.out(), icd::PascalText::kCapacity);
+  const std::string model =
+      icd::IcdTypeText(info.FirmwareText, read, revision, info.ProductionProgrammer, info.Families);
+  icd::TprdTst test(icd::Drivers(), model, info.PortName);
+  test.TestClick();
+  EXPECT_EQ(test.Memo(), "All tests passed\nFirmware Version: 2.50\nCurrent: 106mA\nVdd: 191\nVpp: 130");
+  EXPECT_TRUE(test.ControlsEnabled());
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ class SignalTests : public icdtest::AdvancedFixture {
   // until the worker has reported a driver failure (after which it ends by
   // itself).
   void AwaitDriverFailure() {
+    const size_t before = windows.log.size();
     for (int seen = 0;;) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -94,8 +95,8 @@ class SignalTests : public icdtest::AdvancedFixture {
         seen = posts_;
       }
       adv.DrainWorkerCalls();
-      for (const std::string& line : windows.log)
-        if (line.rfind("special: ", 0) == 0) return;
+      for (size_t i = before; i < windows.log.size(); ++i)
+        if (windows.log[i].rfind("special: ", 0) == 0) return;
     }
   }
   icd::TInterfaceFrame& Frame(icd::FrameKind kind) {

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "main_stub.h"
 #include "registers_form.h"
 #include "rom_form.h"
+#include "peripherals_form.h"
 #include "sfr_form.h"
 #include "session_fixture.h"
 
@@ -478,6 +480,37 @@ TEST_F(DebugWindow, SfrWindowListsTheRegistersWithTheirValues) {
   EXPECT_TRUE(grid.setData(grid.index(status, 3), "1FF"));
   EXPECT_EQ(script.Calls("vixmirelo DBG_WRITE_RAM").back(), "vixmirelo DBG_WRITE_RAM 3 1 FF");
   EXPECT_TRUE(session.Ram().IsRamCacheStale());
+}
+
+// The Peripherals window: the part's sections in the box, the chosen one's
+// report from the RAM image, kept in the project.
+TEST_F(DebugWindow, PeripheralsWindowReportsTheChosenSection) {
+  std::string values = "data =";
+  for (int a = 0; a < 512; ++a) values += " " + QString("%1").arg(a & 0xFF, 2, 16, QChar('0')).toStdString();
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 0]\n" + values + "\n");
+  std::filesystem::copy_file(std::string(SUITE_SOURCE_DIR) + "/data/sfr.txt", kx::GetQuandelDir() + "sfr.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  SetPart(session, "PIC16F877A");
+  session.Ram().SetRamSize(511);
+  auto& window = dynamic_cast<dbgqt::TDebugFormPeripherals&>(Window(dbg::kPeripheralsWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  QComboBox& box = *window.prselection();
+  EXPECT_EQ(box.itemText(0), "Analog/Digital Conv");
+  const int interrupts = box.findText("Interrupts");
+  ASSERT_GE(interrupts, 0);
+  box.setCurrentIndex(interrupts);
+  const QString text = window.periphtext()->toPlainText();
+  EXPECT_TRUE(text.startsWith("INTCON     0B    00001011   0x0B")) << text.toStdString();
+  EXPECT_TRUE(text.contains("GIE        0B.7            0   interrupts disabled")) << text.toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("peripherals_window.png")));
+  plat::IniFile ini(dir / "p.pjt");
+  window.SaveWindowSettings(ini);
+  EXPECT_EQ(ini.ReadString("debugperif", "selected", ""), "Interrupts");
 }
 
 }  // namespace

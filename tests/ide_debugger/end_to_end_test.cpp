@@ -7,156 +7,22 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <cstdlib>
 #include <fstream>
-#include <regex>
-#include <sstream>
 
-#include "debug_database.h"
-#include "debugunit.h"
-#include "options.h"
-#include "pic12_gpsim.h"
-#include "platform/clock.h"
-#include "platform/dynlib.h"
-#include "run_fixture.h"
-#include "run_tool.h"
 #include "breakpoints.h"
+#include "end_to_end_fixture.h"
+#include "options.h"
 #include "sfr_table.h"
+#include "target_diagnostics.h"
+#include "target_windows.h"
 
 namespace {
 
+using dbgtest::EndToEnd;
+using dbgtest::kAfterCall, dbgtest::kBumpBody, dbgtest::kCallLine, dbgtest::kLoopLine, dbgtest::kEndless,
+    dbgtest::kPortProgram;
 using debugunit::Fault;
-constexpr int kYes = 3, kNo = 2;
-
-// Writes a port and the direction register, fills an array, then calls a
-// function forever.
-const char* const kPortProgram =
-    "#include <12F508.h>\n"
-    "int counter;\n"
-    "int values[4];\n"
-    "void bump(int by) {\n"
-    "  counter += by;\n"  // line 5
-    "}\n"
-    "void main(void) {\n"
-    "  int i;\n"
-    "  set_tris_b(0x08);\n"
-    "  output_b(0x15);\n"
-    "  for (i = 0; i < 4; i++) values[i] = i * 3;\n"
-    "  while (1) {\n"
-    "    bump(2);\n"  // line 13
-    "  }\n"
-    "}\n";
-constexpr int kBumpBody = 5, kLoopLine = 11, kCallLine = 13, kAfterCall = 14;
-
-// A program that never stops by itself.
-const char* const kEndless =
-    "#include <12F508.h>\n"
-    "int n;\n"
-    "void main(void) {\n"
-    "  while (1) n++;\n"
-    "}\n";
-
-class EndToEnd : public dbgtest::RunFixture {
- protected:
-  void SetUp() override {
-    RunFixture::SetUp();
-    std::filesystem::remove(dll + "/vixicd.so");
-    CopyLibrary("vixmirelo.so");
-    // The driver finds the database in the user data folder; the IDE is told.
-    const std::string database = debugunit::InstallDebugDatabase(dir / "config");
-    ASSERT_FALSE(database.empty());
-    kx::ResetDirs(root + "/tesk");
-    kx::SetDeviceFile(database);
-    const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
-    ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
-    bench = bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
-    setenv("SUITE_D2XX", provider.c_str(), 1);
-    Socket("PIC12F508");
-    configure->ListDriverLibraries();
-  }
-  void TearDown() override {
-    RunFixture::TearDown();
-    unsetenv("SUITE_D2XX");
-    bench->Reset();
-  }
-  // A fresh unit with `part` on its socket (answering `deviceId` when set).
-  void Socket(const std::string& part, uint16_t deviceId = 0) {
-    bench->Reset();
-    unit = std::make_shared<debugunit::Unit>();
-    unit->AttachTarget(debugunit::Target::FromDatabase(part));
-    ASSERT_TRUE(unit->GetTarget());
-    if (deviceId) unit->GetTarget()->SetDeviceId(deviceId);
-    bench->Attach(unit);
-  }
-  debugunit::Target& Chip() { return *unit->GetTarget(); }
-  // The unit's commands with `code` so far (0x54 runs the target).
-  size_t Commands(uint8_t code) {
-    size_t n = 0;
-    for (const auto& command : unit->GetRecord().commands) n += command.code == code;
-    return n;
-  }
-  // The list file's text at a line (1 the first).
-  std::string ListLine(int line) {
-    std::istringstream in(testsupport::ReadFile(run->ListFileName()));
-    std::string text;
-    for (int i = 0; i < line && std::getline(in, text);) ++i;
-    return text;
-  }
-
-  void Enable() {
-    session->EnableDebugger();
-    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
-  }
-
-  // The first address gpvo's line table gives for a line of the program
-  // (the program compiled with a COFF file).
-  uint32_t GpvoAddress(int line) {
-    testsupport::RunCaptured({"gpvo", Base() + ".cof"}, dir / "gpvo.txt");
-    std::istringstream in(testsupport::ReadFile(dir / "gpvo.txt"));
-    static const std::regex row(R"(^(\d+)\s+(0x[0-9a-fA-F]+|\d+)\s+(\S+))");
-    bool table = false;
-    std::smatch m;
-    for (std::string text; std::getline(in, text);) {
-      if (text.rfind("Line Number Table", 0) == 0) table = true;
-      if (table && std::regex_search(text, m, row) && std::stoi(m[1]) == line &&
-          m[3].str().size() >= 3 && m[3].str().substr(m[3].str().size() - 3) == "p.c")
-        return uint32_t(std::stoul(m[2], nullptr, 0));
-    }
-    ADD_FAILURE() << "gpvo has no line " << line;
-    return 0;
-  }
-
-  // gpsim running the HEX the compiler wrote to `address`.
-  pic12::RunResult Gpsim(uint32_t address) {
-    const pic12::Part& part = *pic12::FindPart("12F508");
-    pic12::ProgramWords words;
-    for (const auto& [a, value] : Chip().Memory())
-      if (a < uint32_t(part.programWords)) words[a] = uint16_t(value);
-    return pic12::RunInGpsim(part, words, pic12::StopAt(uint16_t(address)));
-  }
-
-  // The RAM window's image is the chip's RAM: every cell the driver calls
-  // real but INDF; PCL (the driver's last stop) is left to the caller.
-  void ExpectRamImageIsTheChips() {
-    dbg::TRamImage& ram = session->Ram();
-    ASSERT_TRUE(ram.ActivateSession()) << "as the RAM window does";
-    ASSERT_TRUE(ram.ReadAllRam(true));
-    ASSERT_EQ(ram.LastAddress(), 0x1F);
-    for (int a = 0; a <= ram.LastAddress(); ++a) {
-      SCOPED_TRACE(a);
-      EXPECT_EQ(ram.Valid(a), a != 0) << "INDF is no memory";
-      if (a != 0 && a != 2) {
-        EXPECT_EQ(ram.Byte(a, dbg::TRamImage::kImage), Chip().ReadRam(uint32_t(a)));
-      }
-    }
-  }
-
-  plat::FakeClock clock;
-  plat::ScopedClock scoped{&clock};
-  plat::DynamicLibrary bridge;
-  debugunit::Bench* bench = nullptr;
-  std::shared_ptr<debugunit::Unit> unit;
-};
+constexpr int kNo = 2;
 
 // Files the session reads relative to the project folder.
 std::vector<std::string> WatchFileNames(dbg::TWatchProxy& watch, const std::string& folder) {
@@ -338,6 +204,36 @@ void AfterPumps(int count, std::function<void()> action) {
     if (count <= 1) action();
     else AfterPumps(count - 1, action);
   });
+}
+
+// The wizard's "Read" through the session's driver: the unit's id line and
+// the verdict against the database's id and mask of the chosen part.
+TEST_F(EndToEnd, WizardReadsTheDeviceId) {
+  Compile(3, kPortProgram);
+  struct Row {
+    const char* socket;
+    const char* memo;
+  } rows[] = {{"PIC16F877A", "The device ID read match the device ID for the selected target chip."},
+              {"PIC16F628A", "The device ID read does not match"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.socket);
+    Socket(row.socket);
+    dialogs.Button(kNo);  // not the program's part: no download
+    session->EnableDebugger();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+    dbgqt::SessionTargetDriver driver(*session);
+    targetdiag::TTargetDiagnostics wizard(driver, [](uint8_t) { return std::string("PIC16F877A"); }, nullptr);
+    wizard.Open();
+    wizard.CheckSupport();
+    ASSERT_TRUE(wizard.readEnabled);
+    wizard.ReadDeviceId();
+    char line[16];
+    std::snprintf(line, sizeof line, "PIC16=%04X", Chip().DeviceId());
+    EXPECT_EQ(wizard.readResult, line);
+    ASSERT_FALSE(wizard.idMemo.empty());
+    EXPECT_EQ(wizard.idMemo[0].substr(0, std::strlen(row.memo)), row.memo);
+    session->StopDebugger(true, nullptr);
+  }
 }
 
 // A run the program never ends: Halt from inside the blocked run stops it

@@ -117,6 +117,13 @@ TEST_F(DebuggerInTheIde, WindowCommandsNeedAnEnabledDebugger) {
     EXPECT_EQ(Window(i).isHidden(), i == dbg::kSfrWindow || i == dbg::kRegistersWindow) << i;
   EXPECT_EQ(Debug().PageControl().currentWidget(), Window(dbg::kConfigureWindow).parentWidget()) << "the last one";
   Screen("debug_window_in_the_ide");
+  // Registers follows the target's core.
+  EXPECT_FALSE(window->Action("RegAction")->isEnabled());
+  Debug().DebugSession().chipRecord.SetU8(kx::chip::kFamily, kx::kFamilyPic24);
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("RegAction")->isEnabled());
+  window->Action("RegAction")->trigger();
+  EXPECT_FALSE(Window(dbg::kRegistersWindow).isHidden());
   window->Action("ActionDbgDisable")->trigger();
   EXPECT_FALSE(shell::DebuggerEnabled());
 }

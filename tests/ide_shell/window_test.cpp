@@ -311,10 +311,18 @@ TEST_F(WindowTest, DraggingATitleOntoTheSideOfAFloatingWindowMakesAHost) {
   EXPECT_TRUE(host->isVisible());
   debug.close();
   EXPECT_FALSE(host->isVisible());
-  window->Action("erroraction")->trigger();
+  QAction* outputCommand = window->Action("erroraction");
+  EXPECT_FALSE(outputCommand->isChecked());
+  outputCommand->trigger();
   EXPECT_TRUE(host->isVisible());
   EXPECT_TRUE(output.isVisible());
   EXPECT_EQ(host->windowTitle(), "Output");
+  EXPECT_TRUE(outputCommand->isChecked());
+  outputCommand->trigger();  // checked: closes the window
+  EXPECT_FALSE(output.isVisible());
+  EXPECT_FALSE(outputCommand->isChecked());
+  outputCommand->trigger();
+  EXPECT_TRUE(output.isVisible());
   shell_qt::ShowDockForm(debug);
 
   const QPointer<shell_qt::TFloatingDockHost> gone = host;

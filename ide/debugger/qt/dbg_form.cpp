@@ -19,6 +19,7 @@
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "data_ee_form.h"
+#include "peripherals_form.h"
 #include "registers_form.h"
 #include "sfr_form.h"
 #include "ram_form.h"
@@ -184,6 +185,7 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kRegistersWindow) window = new TDsQuandelRegForm(*registers_, *this);
     else if (index == dbg::kDataEeWindow) window = new TDebugFormDataEE(*dataEe_, *this);
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
+    else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });

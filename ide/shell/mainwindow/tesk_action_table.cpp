@@ -168,7 +168,7 @@ void AddOptionsCompileView(std::vector<ActionDef>& a) {
                      {"ActionViewCOFF", "COFF Debug &File", v},
                      {"ViewHexAction", "Hex Debug File", v},
                      {"ViewProjAsHex", "As Hex File", v},
-                     Ext("erroraction", "Output", v),
+                     Ext("erroraction", "Output", v, "", kAutoCheck),
                      Upd("ViewProjectFiles", "Project Files", v, U::Navigator, 2, kAutoCheck),
                      Upd("ViewProjectListAct", "Project List", v, U::Navigator, 1, kAutoCheck),
                      Upd("ViewID", "Identifier List", v, U::Navigator, 0, kAutoCheck),

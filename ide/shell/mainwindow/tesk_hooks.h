@@ -61,6 +61,8 @@ struct ShellHooks {
   // Debugger front end.
   std::function<bool()> DebuggerEnabled;  // empty: never enabled
   std::function<bool()> TargetHalted;     // empty: never halted
+  // Whether the session's target has a PIC24/dsPIC core (its W registers).
+  std::function<bool()> RegistersPic24;  // empty: never
   // Moves the breakpoints of a file to the lines that carry the mark after an edit.
   std::function<void(const TBreakSyncItems&)> AdjustBreakpointLines;
   std::function<void()> EnableDebugger;  // empty: the Enable command stays disabled

@@ -103,8 +103,6 @@ std::optional<ErrorLocation> ParseFindResult(const std::string& text, const std:
   return place;
 }
 
-bool IsErrorLine(const std::string& line) { return !line.empty() && (line[0] == '*' || line.starts_with("Error")); }
-
 std::optional<int> MessageNumber(const std::string& line) {
   if (line.empty() || !(line[0] == '*' || line[0] == '-' || line[0] == '>')) return std::nullopt;
   const size_t at = line.find("Error");

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "project_build.h"
+
 namespace shell {
 
 struct ErrorLocation {
@@ -22,9 +24,7 @@ std::optional<ErrorLocation> ParseErrorLine(const std::string& line);
 // The place of a Find in Files result: its own text gives line and
 // columns after "\" Line ", the file comes from the parallel list.
 std::optional<ErrorLocation> ParseFindResult(const std::string& text, const std::string& file);
-// Whether an error-file line is the compile's first error: it begins with
-// '*' or with "Error".
-bool IsErrorLine(const std::string& line);
+using kx::IsErrorLine;
 // "Help on this message": the first run of digits after "Error" of a line
 // beginning with '*', '-' or '>'.
 std::optional<int> MessageNumber(const std::string& line);

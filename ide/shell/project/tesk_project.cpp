@@ -177,15 +177,6 @@ std::vector<std::string> ReadOutputFileList(const std::string& file, bool fromSy
 
 std::string StripLinkSuffix(const std::string& entry) { return plat::Trim(entry.substr(0, entry.find(" (link)"))); }
 
-std::vector<std::string> ProjectUnitEntries(const std::string& projectFile) {
-  const kx::TprojectIni ini(projectFile);
-  const int count = int(std::min<long long>(ini.UnitCount(), (long long)ini.ReadSection("Units").size()));
-  std::vector<std::string> units;
-  for (int i = 1; i <= count; ++i)
-    if (std::string unit = ini.GetUnit(i); !unit.empty()) units.push_back(std::move(unit));
-  return units;
-}
-
 std::vector<std::string> ReadProjectFileList(const std::string& file, bool withLinkEntries) {
   const std::string name = plat::LowerCase(plat::NameOf(file));
   const bool sym = name.find(".sym") != std::string::npos || name.find(".c") != std::string::npos;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "project_build.h"
+
 namespace shell {
 
 // The main window's project.
@@ -39,7 +41,7 @@ std::string FamilyFromOptionString(const std::string& options);
 std::string ProjectMainFile(const std::string& projectFile);
 // The [Units] entries 1..Count of a project file as written (empty ones
 // left out); a Count beyond the section's keys reads only those.
-std::vector<std::string> ProjectUnitEntries(const std::string& projectFile);
+using kx::ProjectUnitEntries;
 // The compiler family code of a project file's [Target Data] OptionString.
 std::string ProjectFamily(const std::string& projectFile);
 

@@ -53,6 +53,8 @@ const char kHelp[] =
     "\n"
     "vixsim only:\n"
     "  --link PATH          a symbolic link to the pseudo-terminal (for a COM table)\n"
+    "  --fixture PATH       the production line's test fixture of this unit on a\n"
+    "                       second pseudo-terminal, linked at PATH\n"
     "  --help               this text\n";
 
 struct UnitKind {
@@ -175,6 +177,8 @@ UnitOptions ParseUnitOptions(const std::vector<std::string>& args) {
       o.faults.push_back({FaultByName(text.substr(0, colon)), count});
     } else if (option == "--link") {
       o.link = value();
+    } else if (option == "--fixture") {
+      o.fixtureLink = value();
     } else {
       throw std::invalid_argument("unknown option: " + option);
     }

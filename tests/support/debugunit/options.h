@@ -22,6 +22,7 @@ struct UnitOptions {
   std::vector<std::pair<Fault, int>> faults;
   std::string saveTarget;        // a HEX file of the target's memories
   std::string link;              // vixsim: a symbolic link to the terminal
+  std::string fixtureLink;       // vixsim: the test fixture's terminal, linked here
   bool help = false;
 };
 

@@ -1,16 +1,23 @@
 // vixsim: the simulated debugger unit on a pseudo-terminal, for the serial
 // build, the control program and the IDE. Prints the terminal's path on its
 // first line and serves it until standard input ends or a signal stops it.
-// The options (--help) are those of the bridge library's VIXSIM variable.
+// The options (--help) are those of the bridge library's VIXSIM variable;
+// with --fixture the unit sits on its production test fixture, served on a
+// second terminal by the same thread, since the fixture reads the unit's pins.
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fixture_peer.h"
 #include "options.h"
 #include "pty_peer.h"
 
@@ -31,6 +38,27 @@ void Serve() {
   }
 }
 
+// A symbolic link at `link` (when given) to the terminal at `path`.
+void Link(const std::string& path, const std::string& link) {
+  if (link.empty()) return;
+  unlink(link.c_str());
+  if (symlink(path.c_str(), link.c_str()) != 0) throw std::runtime_error("cannot make the link " + link);
+}
+
+// Pumps `peers` every millisecond on a thread of its own while serving.
+void ServePeers(const std::vector<debugunit::PumpedPeer*>& peers) {
+  std::atomic<bool> stop{false};
+  std::thread pump([&] {
+    while (!stop) {
+      for (debugunit::PumpedPeer* peer : peers) peer->Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  Serve();
+  stop = true;
+  pump.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,16 +70,18 @@ int main(int argc, char** argv) {
     }
     auto unit = debugunit::MakeUnit(options);
     debugunit::PtyPeer peer(unit);
-    if (!options.link.empty()) {
-      unlink(options.link.c_str());
-      if (symlink(peer.SlavePath().c_str(), options.link.c_str()) != 0)
-        throw std::runtime_error("cannot make the link " + options.link);
+    Link(peer.SlavePath(), options.link);
+    std::vector<debugunit::PumpedPeer*> peers{&peer};
+    std::unique_ptr<debugunit::FixturePeer> fixture;
+    if (!options.fixtureLink.empty()) {
+      fixture = std::make_unique<debugunit::FixturePeer>(unit);
+      Link(fixture->SlavePath(), options.fixtureLink);
+      peers.push_back(fixture.get());
     }
     std::cout << peer.SlavePath() << std::endl;
-    peer.StartThread();
-    Serve();
-    peer.Stop();
-    if (!options.link.empty()) unlink(options.link.c_str());
+    ServePeers(peers);
+    for (const std::string& link : {options.link, options.fixtureLink})
+      if (!link.empty()) unlink(link.c_str());
     if (!options.saveTarget.empty() && unit->GetTarget() &&
         !debugunit::SaveTargetHex(*unit->GetTarget(), options.saveTarget))
       throw std::runtime_error("cannot write " + options.saveTarget);

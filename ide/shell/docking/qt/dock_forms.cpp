@@ -105,6 +105,8 @@ void ShowDockForm(TDockForm& form) {
   form.raise();
 }
 
+bool IsDockFormShowing(const TDockForm& form) { return !form.isHidden() && form.window()->isVisible(); }
+
 TDockForm* CreateDebugForm(QWidget* parent) {
   auto* form = new TDockForm("Debug", "fteskdebug", parent);
   auto* label = new QLabel("The debugger is not enabled.", form);

@@ -60,6 +60,8 @@ TFloatingDockHost* FloatingHostOf(const QDockWidget& form);
 
 // Shows a dock form: in its own host when it has one, else where it is.
 void ShowDockForm(TDockForm& form);
+// Whether a dock form is on screen: not closed, in a window that shows.
+bool IsDockFormShowing(const TDockForm& form);
 
 TDockForm* CreateDebugForm(QWidget* parent);
 

@@ -129,6 +129,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
     connect(form, &QDockWidget::visibilityChanged, this, [this] { RefreshPanelClients(); });
     connect(form, &QDockWidget::dockLocationChanged, this, [this] { RefreshPanelClients(); });
   }
+  connect(output_, &QDockWidget::visibilityChanged, this, [this] { SyncOutputAction(); });
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();

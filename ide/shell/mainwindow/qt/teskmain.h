@@ -168,6 +168,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Shows the Output window where it stands: in its host, its panel or
   // floating.
   void ShowOutputWindow();
+  void SyncOutputAction();
   // A form's place in a desktop section by the docking rules; loading is
   // false when the section holds none it can restore.
   void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);

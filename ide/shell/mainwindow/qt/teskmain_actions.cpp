@@ -351,7 +351,14 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
   a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
   a.SetHandler("DebugDesktopAct", [this] { DebugDesktopCommand(); });
-  a.SetHandler("erroraction", [this] { ShowOutputWindow(); });
+  // Output: closes the window when it shows, else shows it.
+  a.SetHandler("erroraction", [this] {
+    if (IsDockFormShowing(*output_)) {
+      output_->close();
+    } else {
+      ShowOutputWindow();
+    }
+  });
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
   // The help icon's click: the Help menu at the centre of its lower edge.
   TAniIcon& helpIcon = ribbon_->HelpIcon();
@@ -469,6 +476,7 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.documentInMainTabs = d != nullptr;
   s.mainEditorCanPaste = editor_->Control().CanPaste();
   s.debuggerEnabled = shell::DebuggerEnabled();
+  s.registersPic24 = shell::Hooks().RegistersPic24 && shell::Hooks().RegistersPic24();
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
   s.toolAssigned = shell::ToolDialogs().IsUserToolAssigned;
@@ -490,6 +498,7 @@ void Tfteskmain::UpdateActions() {
   actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);
   UpdateSearchAndUnitActions();
   actions_.UpdateAll(CurrentState());
+  SyncOutputAction();
   for (int i = 0; i < actions_.Count(); ++i) {
     const shell::ActionState& s = actions_.State(i);
     QAction* q = qactions_[size_t(i)];

@@ -99,6 +99,13 @@ void Tfteskmain::ShowOutputWindow() {
   ShowPanelOf(*output_);
 }
 
+// The Output command is checked while the window shows.
+void Tfteskmain::SyncOutputAction() {
+  const int i = shell::FindAction("erroraction");
+  actions_.SetChecked(i, IsDockFormShowing(*output_));
+  qactions_[size_t(i)]->setChecked(actions_.State(i).checked);
+}
+
 void Tfteskmain::RefreshPanelClients() {
   for (int p = 0; p < shell::kPanelCount; ++p) {
     int count = 0;

@@ -1,0 +1,95 @@
+#include "vixc_build.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "kx_dirs.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "project_build.h"
+
+namespace vixc {
+
+namespace {
+
+std::string WithoutExtension(const std::string& path) { return kx::StripFileExtension(plat::ToInternalPath(path)); }
+
+bool HasErrorLine(const std::string& error_file) {
+  std::ifstream file(error_file, std::ios::binary);
+  for (std::string line; std::getline(file, line);)
+    if (kx::IsErrorLine(plat::TrimRight(line))) return true;
+  return false;
+}
+
+// Why the lists cannot be built: a unit named twice (the build would
+// compile and link it in a circle) or a unit whose source is missing.
+std::string ListProblem(const kx::BuildFileLists& lists, const std::string& folder, const std::string& spec) {
+  std::set<std::string> seen;
+  for (const std::string& unit : lists.units)
+    if (!seen.insert(plat::LowerCase(plat::JoinPath(folder, unit))).second)
+      return "the unit " + unit + " is named more than once in " + spec;
+  for (const std::string& source : lists.compile) {
+    const std::string path = plat::JoinPath(folder, source);
+    if (!plat::FileExists(path)) return "the unit source " + path + " named in " + spec + " does not exist";
+  }
+  return "";
+}
+
+}  // namespace
+
+OptionState PrepareBuildStep(const OptionState& options, char kind, const std::string& name,
+                             const std::string& error_spec) {
+  OptionState step = options;
+  step.output_spec = "hex";
+  step.source_file = name + ".c";
+  if (kind == 'E') {
+    step.option_bits |= 0x04;
+    step.output_spec = "E";
+    step.pause_word = 0x40;
+  } else if (kind == 'L') {
+    step.option_bits |= 0x04;
+    step.output_spec = "L" + name.substr(name.find('=') + 1);
+    step.source_file = WithoutExtension(options.build_spec) + ".c";
+  }
+  step.error_file_arg = error_spec;
+  const std::string own = WithoutExtension(step.source_file) + ".err";
+  const std::string shared = error_spec.starts_with(">>") ? error_spec.substr(2) : error_spec;
+  if (plat::FullPath(own) != plat::FullPath(shared)) std::remove(own.c_str());
+  return step;
+}
+
+BuildResult BuildFromSpec(const OptionState& options, const StepCompiler& compile) {
+  BuildResult result;
+  const std::string spec = plat::FullPath(plat::ToInternalPath(options.build_spec));
+  const std::string folder = plat::FolderOf(spec);
+  if (!plat::FileExists(spec)) {
+    result.failed = true;
+    result.problem = "the build file cannot be read: " + spec;
+    return result;
+  }
+  const bool project = plat::UpperCase(spec).find(".PJT") != std::string::npos;
+  const kx::BuildFileLists lists = project ? kx::GetBuildFileLists(spec, false) : kx::ReadBuildListFile(spec);
+  if (std::string problem = ListProblem(lists, folder, spec); !problem.empty()) {
+    result.failed = true;
+    result.problem = problem;
+    return result;
+  }
+  result.error_file = WithoutExtension(spec) + ".err";
+  std::remove(result.error_file.c_str());
+  const std::string error_spec = ">>" + result.error_file;
+  OptionState build = options;
+  build.build_spec = spec;
+  auto run = [&](char kind, const std::string& name) {
+    const kx::CompileOutcome outcome = compile(PrepareBuildStep(build, kind, name, error_spec));
+    if (outcome.state != kx::CompileState::Compiled) result.problem = outcome.diagnostic;
+    return outcome.state != kx::CompileState::Compiled || !outcome.file.empty() || HasErrorLine(result.error_file);
+  };
+  const char kind = lists.objects.size() == 1 ? 'C' : 'E';
+  for (size_t i = lists.compile.size(); i-- > 0 && !result.failed;)
+    result.failed = run(kind, WithoutExtension(plat::JoinPath(folder, lists.compile[i])));
+  if (!result.failed && lists.objects.size() > 1) result.failed = run('L', kx::LinkText(lists));
+  return result;
+}
+
+}  // namespace vixc

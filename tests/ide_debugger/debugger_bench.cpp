@@ -1,0 +1,121 @@
+// Benchmarks of the debugger (not tests): Step Over across a call whose
+// function loops 10,000 times and C-line stepping through 100 lines, on
+// the suite's USB driver and a simulated unit on virtual time; painting the
+// ROM window's visible rows while scrolling a full 128K-word PIC18 image.
+// Counters: the unit's commands and the virtual milliseconds per operation.
+#include <benchmark/benchmark.h>
+
+#include "end_to_end_fixture.h"
+#include "rom_image.h"
+
+namespace {
+
+// The session fixture outside a test run.
+class Session : public dbgtest::EndToEnd {
+ public:
+  Session() { SetUp(); }
+  ~Session() override { TearDown(); }
+  void TestBody() override {}
+  // Enabled with `source`, halted on `line` of the program.
+  bool HaltAt(const char* source, int line) {
+    Compile(3, source);
+    session->EnableDebugger();
+    documents.open[Source(0)] = -1;
+    documents.active = Source(0);
+    return RunTo(line);
+  }
+  bool RunTo(int line) {
+    documents.cursorLine = line;
+    run->RunToCursor();
+    return session->SessionState() == dbg::dsHalted && session->currentLine == line;
+  }
+  size_t Commands() const { return unit->GetRecord().commands.size(); }
+  uint64_t Now() { return clock.NowMs(); }
+  using EndToEnd::run;
+  using EndToEnd::session;
+};
+
+const char* const kLongCall =
+    "#include <12F508.h>\n"
+    "int counter;\n"
+    "void spin(void) {\n"
+    "  long i;\n"
+    "  for (i = 0; i < 10000; i++) counter++;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  while (1) {\n"
+    "    spin();\n"  // line 9
+    "    counter = 0;\n"
+    "  }\n"
+    "}\n";
+
+void Report(benchmark::State& state, size_t commands, uint64_t virtualMs) {
+  const double n = double(state.iterations());
+  state.counters["unit_commands"] = benchmark::Counter(double(commands) / n);
+  state.counters["virtual_ms"] = benchmark::Counter(double(virtualMs) / n);
+}
+
+void BM_StepOverALongCall(benchmark::State& state) {
+  Session s;
+  if (!s.HaltAt(kLongCall, 9)) state.SkipWithError("not halted on the call");
+  size_t commands = 0;
+  uint64_t ms = 0;
+  for (auto _ : state) {
+    const size_t before = s.Commands();
+    const uint64_t start = s.Now();
+    s.run->StepOver();
+    commands += s.Commands() - before;
+    ms += s.Now() - start;
+    state.PauseTiming();
+    if (s.session->currentLine != 10 || !s.RunTo(9)) state.SkipWithError("the step ended elsewhere");
+    state.ResumeTiming();
+  }
+  Report(state, commands, ms);
+}
+BENCHMARK(BM_StepOverALongCall)->Unit(benchmark::kMillisecond);
+
+void BM_HundredLineSteps(benchmark::State& state) {
+  Session s;
+  if (!s.HaltAt(dbgtest::kPortProgram, dbgtest::kCallLine)) state.SkipWithError("not halted on the call");
+  size_t commands = 0;
+  uint64_t ms = 0;
+  for (auto _ : state) {
+    const size_t before = s.Commands();
+    const uint64_t start = s.Now();
+    for (int i = 0; i < 100; ++i) s.run->StepInto();
+    commands += s.Commands() - before;
+    ms += s.Now() - start;
+  }
+  Report(state, commands, ms);
+}
+BENCHMARK(BM_HundredLineSteps)->Unit(benchmark::kMillisecond);
+
+// One page of rows (40) built for each scroll position, a page at a time
+// through the whole image.
+void BM_RomRowsWhileScrolling(benchmark::State& state) {
+  testsupport::TempDir dir;
+  const std::string hex = dir / "full.hex";
+  if (testsupport::RunCaptured({"srec_cat", "-generate", "0", "0x40000", "-random", "-o", hex, "-intel"},
+                               dir / "srec_cat.txt") != 0)
+    state.SkipWithError("srec_cat failed");
+  dbg::TRomImage rom;
+  rom.LoadHexFile(hex, kx::kFamilyPic18, dbg::TRomImage::kWords);
+  constexpr int kVisible = 40;
+  size_t characters = 0;
+  int64_t rows = 0;
+  for (auto _ : state) {
+    for (int top = 0; top < rom.RowCount(); top += kVisible)
+      for (int row = top; row < top + kVisible && row < rom.RowCount(); ++row) {
+        characters += rom.GetRowText(row, kx::kFamilyPic18).size();
+        ++rows;
+      }
+  }
+  benchmark::DoNotOptimize(characters);
+  state.counters["rows_per_second"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+  state.counters["rows"] = benchmark::Counter(double(rom.RowCount()));
+}
+BENCHMARK(BM_RomRowsWhileScrolling)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,153 @@
+#pragma once
+// A debug session on the suite's own USB driver library and a simulated
+// unit with a 12-bit part on its socket, on virtual time, with the
+// debugger's run control and editor documents that record themselves;
+// programs compiled by Vixc.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "debug_database.h"
+#include "debugunit.h"
+#include "pic12_gpsim.h"
+#include "platform/clock.h"
+#include "platform/dynlib.h"
+#include "run_fixture.h"
+#include "run_tool.h"
+
+namespace dbgtest {
+
+
+// Writes a port and the direction register, fills an array, then calls a
+// function forever.
+inline const char* const kPortProgram =
+    "#include <12F508.h>\n"
+    "int counter;\n"
+    "int values[4];\n"
+    "void bump(int by) {\n"
+    "  counter += by;\n"  // line 5
+    "}\n"
+    "void main(void) {\n"
+    "  int i;\n"
+    "  set_tris_b(0x08);\n"
+    "  output_b(0x15);\n"
+    "  for (i = 0; i < 4; i++) values[i] = i * 3;\n"
+    "  while (1) {\n"
+    "    bump(2);\n"  // line 13
+    "  }\n"
+    "}\n";
+constexpr int kBumpBody = 5, kLoopLine = 11, kCallLine = 13, kAfterCall = 14;
+
+// A program that never stops by itself.
+inline const char* const kEndless =
+    "#include <12F508.h>\n"
+    "int n;\n"
+    "void main(void) {\n"
+    "  while (1) n++;\n"
+    "}\n";
+
+class EndToEnd : public RunFixture {
+ protected:
+  void SetUp() override {
+    RunFixture::SetUp();
+    std::filesystem::remove(dll + "/vixicd.so");
+    CopyLibrary("vixmirelo.so");
+    // The driver finds the database in the user data folder; the IDE is told.
+    const std::string database = debugunit::InstallDebugDatabase(dir / "config");
+    ASSERT_FALSE(database.empty());
+    kx::ResetDirs(root + "/tesk");
+    kx::SetDeviceFile(database);
+    const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
+    ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
+    bench = bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
+    setenv("SUITE_D2XX", provider.c_str(), 1);
+    Socket("PIC12F508");
+    configure->ListDriverLibraries();
+  }
+  void TearDown() override {
+    RunFixture::TearDown();
+    unsetenv("SUITE_D2XX");
+    bench->Reset();
+  }
+  // A fresh unit with `part` on its socket (answering `deviceId` when set).
+  void Socket(const std::string& part, uint16_t deviceId = 0) {
+    bench->Reset();
+    unit = std::make_shared<debugunit::Unit>();
+    unit->AttachTarget(debugunit::Target::FromDatabase(part));
+    ASSERT_TRUE(unit->GetTarget());
+    if (deviceId) unit->GetTarget()->SetDeviceId(deviceId);
+    bench->Attach(unit);
+  }
+  debugunit::Target& Chip() { return *unit->GetTarget(); }
+  // The unit's commands with `code` so far (0x54 runs the target).
+  size_t Commands(uint8_t code) {
+    size_t n = 0;
+    for (const auto& command : unit->GetRecord().commands) n += command.code == code;
+    return n;
+  }
+  // The list file's text at a line (1 the first).
+  std::string ListLine(int line) {
+    std::istringstream in(testsupport::ReadFile(run->ListFileName()));
+    std::string text;
+    for (int i = 0; i < line && std::getline(in, text);) ++i;
+    return text;
+  }
+
+  void Enable() {
+    session->EnableDebugger();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  }
+
+  // The first address gpvo's line table gives for a line of the program
+  // (the program compiled with a COFF file).
+  uint32_t GpvoAddress(int line) {
+    testsupport::RunCaptured({"gpvo", Base() + ".cof"}, dir / "gpvo.txt");
+    std::istringstream in(testsupport::ReadFile(dir / "gpvo.txt"));
+    static const std::regex row(R"(^(\d+)\s+(0x[0-9a-fA-F]+|\d+)\s+(\S+))");
+    bool table = false;
+    std::smatch m;
+    for (std::string text; std::getline(in, text);) {
+      if (text.rfind("Line Number Table", 0) == 0) table = true;
+      if (table && std::regex_search(text, m, row) && std::stoi(m[1]) == line &&
+          m[3].str().size() >= 3 && m[3].str().substr(m[3].str().size() - 3) == "p.c")
+        return uint32_t(std::stoul(m[2], nullptr, 0));
+    }
+    ADD_FAILURE() << "gpvo has no line " << line;
+    return 0;
+  }
+
+  // gpsim running the HEX the compiler wrote to `address`.
+  pic12::RunResult Gpsim(uint32_t address) {
+    const pic12::Part& part = *pic12::FindPart("12F508");
+    pic12::ProgramWords words;
+    for (const auto& [a, value] : Chip().Memory())
+      if (a < uint32_t(part.programWords)) words[a] = uint16_t(value);
+    return pic12::RunInGpsim(part, words, pic12::StopAt(uint16_t(address)));
+  }
+
+  // The RAM window's image is the chip's RAM: every cell the driver calls
+  // real but INDF; PCL (the driver's last stop) is left to the caller.
+  void ExpectRamImageIsTheChips() {
+    dbg::TRamImage& ram = session->Ram();
+    ASSERT_TRUE(ram.ActivateSession()) << "as the RAM window does";
+    ASSERT_TRUE(ram.ReadAllRam(true));
+    ASSERT_EQ(ram.LastAddress(), 0x1F);
+    for (int a = 0; a <= ram.LastAddress(); ++a) {
+      SCOPED_TRACE(a);
+      EXPECT_EQ(ram.Valid(a), a != 0) << "INDF is no memory";
+      if (a != 0 && a != 2) {
+        EXPECT_EQ(ram.Byte(a, dbg::TRamImage::kImage), Chip().ReadRam(uint32_t(a)));
+      }
+    }
+  }
+
+  plat::FakeClock clock;
+  plat::ScopedClock scoped{&clock};
+  plat::DynamicLibrary bridge;
+  debugunit::Bench* bench = nullptr;
+  std::shared_ptr<debugunit::Unit> unit;
+};
+
+}  // namespace dbgtest
