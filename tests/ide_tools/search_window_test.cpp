@@ -16,6 +16,10 @@
 #include "editor_file.h"
 #include "find_dialog.h"
 #include "format_dialog.h"
+#include "kx_dirs.h"
+#include "usertools_dialog.h"
+#include <QTableWidget>
+#include <fstream>
 #include "memo.h"
 #include "memo_document.h"
 #include "memo_widget.h"
@@ -214,6 +218,32 @@ TEST_F(ToolsWindow, FormatOldFormatsTheActiveDocument) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetText(), "void main()\r\n{\r\n   int a;\r\n   a = 1 + 2;\r\n\r\n   if (a > 1)\r\n      a--;\r\n}\r\n\r\n");
   Screen("format_result");
+}
+
+// The defaults count as assigned only where their programs are installed;
+// the dialog stores what the user typed.
+TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
+  std::filesystem::create_directories(kx::GetCaldraDir());
+  std::ofstream(std::filesystem::path(kx::GetCaldraDir()) / "icd") << "";
+  tools::InstallShellHooks();
+  Start();
+  const auto assigned = shell::ToolDialogs().IsUserToolAssigned;
+  EXPECT_TRUE(assigned(1)) << "ICD on the Tools menu";
+  EXPECT_FALSE(assigned(2)) << "BREVAN is not installed";
+  OnDialog<tools_qt::Tfteskprgm>([&](tools_qt::Tfteskprgm& d) {
+    EXPECT_EQ(d.Grid().item(0, 0)->text(), "ICD");
+    d.Grid().item(4, 0)->setText("Lister");
+    d.SetUsage(4, tools::kRightClick);
+    d.Grid().item(4, 2)->setText("/bin/ls \"%F\"");
+    ScreenOf(d, "user_tools");
+    d.Apply().click();
+  });
+  Trigger("OptionsDebug");
+  plat::IniFile ini(SettingsPath());
+  EXPECT_EQ(ini.ReadString("usertools", "title5"), "Lister");
+  EXPECT_EQ(ini.ReadInteger("usertools", "type5", 0), tools::kRightClick);
+  EXPECT_EQ(ini.ReadString("usertools", "command5"), "/bin/ls {%F{");
+  EXPECT_TRUE(assigned(16)) << "the program flags are recomputed after Apply";
 }
 
 }  // namespace

@@ -56,10 +56,9 @@ std::string BasePartNumber(const std::string& hexFile, const std::string& progra
 }  // namespace
 
 std::string ToolProgramPath(const std::string& command) {
-  std::string c = plat::Trim(command);
-  if (c.empty() || c.back() != '"') return c;
-  if (c.front() == '"') c.erase(0, 1);
-  return c.substr(0, c.find('"'));
+  const std::string c = plat::Trim(command);
+  if (c.starts_with('"')) return c.substr(1, c.find('"', 1) - 1);
+  return c.substr(0, ProgramEnd(c));
 }
 
 std::string EncodeToolCommand(const std::string& command) {
@@ -165,16 +164,8 @@ bool UserTools::PlanToolCommand(const std::string& title, const std::string& com
     error = "Unbalanced quotes in the command: " + command;
     return false;
   }
-  std::string program, rest;
-  if (c.starts_with('"')) {
-    const size_t close = c.find('"', 1);
-    program = c.substr(1, close - 1);
-    rest = c.substr(close + 1);
-  } else {
-    const size_t end = ProgramEnd(c);
-    program = c.substr(0, end);
-    rest = c.substr(end);
-  }
+  const std::string program = ToolProgramPath(c);
+  const std::string rest = c.substr(std::min(c.size(), program.size() + (c.starts_with('"') ? 2 : 0)));
   launch.program = Resolve(program);
   if (!FileExists(launch.program)) {
     error = "Cannot find program: " + program;

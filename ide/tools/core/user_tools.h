@@ -77,7 +77,8 @@ class UserTools {
 };
 
 // The path a command's program stands at: the quoted first text, or the
-// whole trimmed command.
+// text up to the first ".exe", ".com" or ".bat" (any case), else up to the
+// first blank.
 std::string ToolProgramPath(const std::string& command);
 // Settings lose enclosing double quotes: each is stored as "{".
 std::string EncodeToolCommand(const std::string& command);
