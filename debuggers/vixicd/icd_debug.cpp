@@ -16,7 +16,7 @@ namespace icd {
 
 namespace {
 
-constexpr uint32_t kPiece = 16;           // bytes per executive read or write
+constexpr uint32_t kPiece = 16;  // bytes per executive read or write
 constexpr uint32_t kStillRunning = 0xFFFFFF;
 constexpr uint8_t kStatusCode = 0xD0;
 constexpr uint8_t kUserStreamMarker = 0x08;
@@ -77,9 +77,9 @@ MemoryList TDebugCapable::ExecutiveBlocks() const {
   if (Family() == kx::kFamily14Bit) {
     blocks.push_back({0x4008, {char(start & 0xFF), char(((start >> 8) & 0x0F) | 0x28)}});
   } else if (pic18 && ChipName().find('J') == std::string::npos) {
-    blocks.push_back({0x200028,
-                      {char((start >> 1) & 0xFF), char(0xEF), char((start >> 9) & 0xFF),
-                       char(0xF0 | ((start >> 17) & 0x0F))}});
+    blocks.push_back(
+        {0x200028,
+         {char((start >> 1) & 0xFF), char(0xEF), char((start >> 9) & 0xFF), char(0xF0 | ((start >> 17) & 0x0F))}});
   }
   return blocks;
 }
@@ -107,8 +107,7 @@ void TDebugCapable::DownloadExecutive(TProgressCallback progress, bool canCancel
   VerifyExecutive(progress, verifyCanCancel, verifyStart, verifyEnd, false);
 }
 
-void TDebugCapable::VerifyExecutive(TProgressCallback progress, bool canCancel, int start, int end,
-                                    bool readFirst) {
+void TDebugCapable::VerifyExecutive(TProgressCallback progress, bool canCancel, int start, int end, bool readFirst) {
   if (readFirst && !executiveImage.empty()) BeforeRead(executiveImage.front().address);
   const std::string caption = "Verify Data: " + imageName;
   uint64_t total = 0, done = 0;

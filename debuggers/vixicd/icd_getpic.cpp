@@ -4,6 +4,7 @@
 
 #include "fmcicd.h"
 #include "icd_debug.h"
+#include "icd_dspic.h"
 #include "icd_frame.h"
 #include "icd_pic16.h"
 #include "icd_pic18.h"
@@ -16,7 +17,8 @@ std::map<ChipClass, ChipFactory>& Factories() {
   // The families' classes are there from the start; never destroyed (see
   // Driver()).
   static auto* factories = new std::map<ChipClass, ChipFactory>{{ChipClass::Pic16, Pic16Factory()},
-                                                                {ChipClass::Pic18, Pic18Factory()}};
+                                                                {ChipClass::Pic18, Pic18Factory()},
+                                                                {ChipClass::Dspic, DspicFactory()}};
   return *factories;
 }
 

@@ -61,9 +61,7 @@ bool TFPIC18::AddMemoryRecord(const memdata& block) {
   return true;
 }
 
-void TFPIC18::DataRecordToFile(const memdata& block, memdata& out) {
-  out = {block.address | kDataFile, block.data, 0};
-}
+void TFPIC18::DataRecordToFile(const memdata& block, memdata& out) { out = {block.address | kDataFile, block.data, 0}; }
 
 // ---- the configuration bytes ----
 

@@ -1,6 +1,7 @@
 #include "debugger_hooks.h"
 
 #include <QAction>
+#include <climits>
 #include <QPointer>
 #include <memory>
 
@@ -161,6 +162,20 @@ shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
+  // The value hint reads the active editor's line under the mouse.
+  dbgqt::TWatchWindows& watch = form->WatchWindows();
+  watch.ActiveEditorFile = [] { return services->EditorDocuments().ActiveFile(); };
+  watch.EditorTextAtMouse = [&main](std::string& line, int& column) {
+    auto* lines = dynamic_cast<editor::IEditorLines*>(main.GetActiveEditorFile());
+    if (!lines) return false;
+    // The document's column is the character's index from 0 (the largest
+    // integer off the text).
+    const editor::TextPoint at = lines->GetTextPosAtMouse();
+    if (at.Y < 0) return false;
+    line = lines->GetLine(at.Y);
+    column = at.X == INT_MAX ? -1 : at.X + 1;
+    return true;
+  };
   InstallWindowActions(main.Actions());
   InstallRunActions(main.Actions());
   return form;
@@ -181,6 +196,9 @@ void InstallShellHooks() {
   };
   hooks.AdjustBreakpointLines = [](const shell::TBreakSyncItems& sync) {
     if (form) form->Breakpoints().AdjustBreakpointLines({{sync.Lines.begin(), sync.Lines.end()}, sync.FileName});
+  };
+  hooks.EditorMouseMoved = [](int x, int y) {
+    if (form) form->EditorMouseMoved(x, y);
   };
   hooks.ReloadAfterCompile = [] {
     if (Session()) dbgqt::RunHandler([] { Session()->ReloadAfterCompile(); });

@@ -57,8 +57,10 @@ void TRunControl::RunTarget() {
   if (!proxy) return;
   UntilUnload([&] {
     BeginRun();
+    // No byte 0 goes to the target's input before the run: the driver
+    // queues every byte for the program, which would read a 0 it was never
+    // sent before the user's keys.
     std::string err;
-    proxy->SendTargetInput(0, err);
     uint8_t hit = 0;
     proxy->Go2(session_.pc, session_.w, hit, err, RunMode());
     MarkStale();

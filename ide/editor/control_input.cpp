@@ -299,6 +299,7 @@ void MemoControl::MouseDown(MouseButton button, unsigned shift, int x, int y) {
 void MemoControl::MouseMove(unsigned shift, int x, int y) {
   mouseX_ = x;
   mouseY_ = y;
+  if (OnMouseMove) OnMouseMove(x, y);
   if (justClicked_) {
     justClicked_ = false;
     return;

@@ -158,6 +158,9 @@ class MemoControl : public TAdvMemo {
   std::function<void(const std::string& word, std::string& newWord)> OnWordComplete;
   std::function<void(const std::string& fileName, bool& defaultHandler)> OnFileDrop;
   std::function<void(int line)> OnGutterClick, OnGutterRightClick, OnGutterDblClick;
+  // Every move of the mouse over the control (with or without a button),
+  // in the control's pixels.
+  std::function<void(int x, int y)> OnMouseMove;
   std::function<void(const std::string& url)> OnURLClick;
   std::function<void(const std::string& prefix, bool& show)> OnBeforeAutoCompletion;
   std::function<void(const std::string& prefix, std::vector<std::string>& list)> OnGetAutoCompletionList;

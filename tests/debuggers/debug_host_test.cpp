@@ -113,7 +113,7 @@ class DebugSession : public ::testing::Test {
     DRIVER_EXPORTS(BIND)
 #undef BIND
     Err err;
-    const Pascal settingsFile(dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=115200\n"));
+    const Pascal settingsFile(dir.Write("tesk.ini", "[VOZ-UZA]\nBAUD_RATE=115200\n" + moreSettings));
     ASSERT_TRUE(x.DBG_ESTABLISH_COMMUNICATION1(settingsFile.bytes, err.bytes, err.capacity)) << err.Text();
     if (!part.empty() && unit->GetTarget()->Family() == 0) {
       ASSERT_TRUE(x.DBG_FORCE_CHIP(Pascal(part).bytes, err.bytes, err.capacity)) << err.Text();
@@ -157,6 +157,20 @@ class DebugSession : public ::testing::Test {
     return s;
   }
 
+  // A run that DBG_STOP, called from the host's pump, ends.
+  Stop GoUntilTheHostStops(Err& err) {
+    int pumps = 0;
+    hosthooks::pumpHook = [&] {
+      if (++pumps == 50) {
+        Err e;
+        EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
+      }
+    };
+    const Stop s = Go(err);
+    hosthooks::pumpHook = nullptr;
+    return s;
+  }
+
   uint32_t Word(uint32_t address) { return unit->GetTarget()->ProgramUnit(address); }
   size_t Sent() { return unit->GetRecord().commands.size(); }
   // The commands with `code` from the `from`-th on.
@@ -182,6 +196,7 @@ class DebugSession : public ::testing::Test {
   Exports x;
   std::shared_ptr<debugunit::Unit> unit;
   uint16_t productId = 0xF9D0;  // of the unit's bridge chip
+  std::string moreSettings;     // lines of the driver's settings section
 
  private:
   std::unique_ptr<plat::ScopedClock> scoped_;
@@ -430,6 +445,7 @@ TEST_F(DebugSession, AStatusPacketSayingRunningSwitchesToPolling) {
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.breakHit, 1);
   EXPECT_EQ(s.address, int32_t(loop + 1));
+  EXPECT_EQ(s.reg >> 8, 0) << "one byte of register on the 14-bit core";
   EXPECT_GE(SentSince(before, 0x56).size(), 1u);
 }
 
@@ -526,6 +542,146 @@ TEST_F(DebugSession, RamAcrossAllBanksAgreesWithTheTargetsMemory) {
     EXPECT_EQ(target.ReadRam(0x70), 0x5A) << "0x1F0 is 0x70";
     TearDown();
   }
+}
+
+// ---- PIC18 and the 24-bit core ----
+
+// Every address of the rows' ranges reads through the aliases as the
+// simulated RAM holds it.
+void ExpectRamAsTheTargetHolds(const Exports& x, debugunit::Target& target, uint16_t from, uint16_t count) {
+  for (uint32_t a = from; a < uint32_t(from) + count; ++a) target.WriteRam(a, uint8_t(a * 7 + 1));
+  std::vector<uint8_t> ram(count);
+  Err err;
+  ASSERT_TRUE(x.DBG_READ_RAM(from, count, ram.data(), err.bytes, err.capacity)) << err.Text();
+  for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(ram[i], target.ReadRam(from + i)) << std::hex << from + i;
+}
+
+// A PIC18 session: debug download and reset, a run to a hardware
+// breakpoint (its address in the executive's cells as well), RAM through
+// the aliases, a run to a software breakpoint patched into its row, and
+// DBG_STOP from the host's pump ending a run without breakpoints.
+TEST_F(DebugSession, Pic18SessionToBreakpointsAndRam) {
+  StartDebugging("PIC18F452", "  org 0\nloop\n  incf 0x20, f, 0\n  nop\nthere\n  nop\n  nop\n  bra loop\n");
+  debugunit::Target& target = *unit->GetTarget();
+  const uint32_t there = Label("there");
+  Err err;
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(there), err.bytes, err.capacity, 1, 0)) << err.Text();
+  EXPECT_EQ(uint32_t(target.ReadRam(0xFB7) | target.ReadRam(0xFB8) << 8), there / 2);
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, int32_t(there));
+  ExpectRamAsTheTargetHolds(x, target, 0, 0x600);
+  ExpectRamAsTheTargetHolds(x, target, 0xF80, 0x2D);  // below the executive's cells
+
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(int32_t(there), err.bytes, err.capacity, 1)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK_MODE(1, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(there + 2), err.bytes, err.capacity, 1, 0)) << err.Text();
+  EXPECT_EQ(Word(there + 2), 0xE0u);
+  EXPECT_EQ(Word(there + 3), 0x00u);
+  for (int run = 1; run <= 2; ++run) {
+    s = Go(err);
+    ASSERT_TRUE(s.ok) << err.Text();
+    EXPECT_EQ(s.breakHit, 1);
+    EXPECT_EQ(s.address, int32_t(there + 2)) << "run " << run;
+  }
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(int32_t(there + 2), err.bytes, err.capacity, 1)) << err.Text();
+  EXPECT_EQ(Word(there + 2), 0x00u) << "the nop back";
+
+  s = GoUntilTheHostStops(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 0);
+  EXPECT_EQ(uint32_t(s.address), target.Pc());
+}
+
+// Three hardware breakpoints on a PIC18 that has them: the run goes to the
+// first one's address, and the executive also stops at the address in the
+// second set's cells, which comes first.
+TEST_F(DebugSession, Pic18StopsAtEachHardwareBreakpoint) {
+  StartDebugging("PIC18F4520", "  org 0\n  nop\n  nop\nfirst\n  nop\n  nop\nsecond\n  nop\nloop\n  bra loop\n");
+  const uint32_t first = Label("first"), second = Label("second");
+  Err err;
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(second), err.bytes, err.capacity, 1, 0)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(int32_t(first), err.bytes, err.capacity, 2, 0)) << err.Text();
+  EXPECT_EQ(unit->GetTarget()->ReadRam(0xFB4), 0x10) << "set 2 carries bit 20";
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, int32_t(first));
+  s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.address, int32_t(second));
+}
+
+// Firmware before 2.0 cannot halt a PIC18's peripherals itself: the debug
+// download sets bit 6 of 0xFD4 as HALT_PERIPHERALS says (on by default);
+// newer firmware leaves the register alone.
+TEST_F(DebugSession, Pic18PeripheralsHaltOnOlderFirmware) {
+  struct Case {
+    uint8_t major;
+    const char* settings;
+    uint8_t expected;
+  };
+  for (const Case& c : {Case{1, "", 0xC1}, Case{1, "HALT_PERIPHERALS=0\n", 0x81}, Case{2, "", 0x81}}) {
+    SCOPED_TRACE(::testing::Message() << "firmware " << int(c.major) << " " << c.settings);
+    debugunit::UnitSettings settings;
+    settings.major = c.major;
+    moreSettings = c.settings;
+    Start("PIC18F452", settings);
+    unit->GetTarget()->WriteRam(0xFD4, 0x81);
+    Err err;
+    uint8_t debug = 0;
+    ASSERT_TRUE(DebugDownload(Assemble("PIC18F452", "  org 0\nloop\n  bra loop\n"), debug, err)) << err.Text();
+    EXPECT_EQ(unit->GetTarget()->ReadRam(0xFD4), c.expected);
+    TearDown();
+  }
+}
+
+// A dsPIC30F session on a file srec_cat writes: a run to the hardware
+// breakpoint, DBG_GO2's register in 16 bits from the executive's W cell,
+// RAM through the aliases, a software breakpoint patched into its row, and
+// DBG_STOP from the pump.
+TEST_F(DebugSession, DspicSessionToBreakpointsAndRam) {
+  Start("DSPIC30F2010");
+  std::string code;
+  for (int i = 0; i < 32; ++i) code += {'\0', '\0', '\0', '\0'};  // nop
+  code += {'\xFF', '\xFF', '\x37', '\0'};                              // bra $ at 0x40
+  const std::string bin = dir.Write("prog.bin", code);
+  ASSERT_EQ(testsupport::RunCaptured({"srec_cat", bin, "-binary", "-o", dir / "prog.hex", "-intel",
+                                      "-output_block_size=16", "-address-length=4"},
+                                     ""),
+            0);
+  Err err;
+  uint8_t debug = 0;
+  ASSERT_TRUE(DebugDownload(dir / "prog.hex", debug, err)) << err.Text();
+  ASSERT_EQ(debug, 1);
+  ASSERT_TRUE(x.DBG_RESET(err.bytes, err.capacity)) << err.Text();
+  debugunit::Target& target = *unit->GetTarget();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(0x10, err.bytes, err.capacity, 1, 0)) << err.Text();
+  target.SetW(0x34);
+  target.WriteRam(0xBFF, 0x12);
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, 0x10);
+  EXPECT_EQ(s.reg, 0x1234) << "the register in 16 bits";
+  ExpectRamAsTheTargetHolds(x, target, 0x800, 0x3FE);  // below the W cell
+
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(0x10, err.bytes, err.capacity, 1)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK_MODE(1, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_BREAK1(0x18, err.bytes, err.capacity, 1, 0)) << err.Text();
+  EXPECT_EQ(Word(0x18), 0x00E0u);
+  s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, 0x18);
+  ASSERT_TRUE(x.DBG_CLEAR_BREAK1(0x18, err.bytes, err.capacity, 1)) << err.Text();
+  EXPECT_EQ(Word(0x18), 0u) << "the nop back";
+
+  s = GoUntilTheHostStops(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 0);
+  EXPECT_EQ(s.address, 0x40) << "halted in the loop";
 }
 
 // ---- the user stream ----

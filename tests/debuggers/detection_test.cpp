@@ -8,6 +8,7 @@
 #include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
+#include "icd_dspic.h"
 #include "icd_pic18.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
@@ -25,7 +26,7 @@ kx::TChipRecord Part(const std::string& name) {
 // The classes the library registers for PIC18 and the 24-bit core.
 void RestoreFamilies() {
   icd::RegisterChipFamily(icd::ChipClass::Pic18, icd::Pic18Factory());
-  icd::RegisterChipFamily(icd::ChipClass::Dspic, nullptr);
+  icd::RegisterChipFamily(icd::ChipClass::Dspic, icd::DspicFactory());
 }
 
 class SelectionTest : public ::testing::Test {

@@ -33,8 +33,8 @@ void FamilyTest::Start(const Program& p, debugunit::UnitSettings settings) {
 }
 
 void FamilyTest::Build(const Program& p, const std::string& name) {
-  const std::string source = dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" +
-                                                         p.body + "  end\n");
+  const std::string source =
+      dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" + p.body + "  end\n");
   ASSERT_EQ(testsupport::RunCaptured({"gpasm", "-C", "-c", source, "-o", dir / (name + ".o")}, ""), 0);
   ASSERT_EQ(testsupport::RunCaptured({"gplink", "-c", dir / (name + ".o"), "-o", dir / (name + ".cof")}, ""), 0);
 }

@@ -502,24 +502,55 @@ TEST_F(CHost, DisconnectFromThePumpWhileAnExportWaitsIsRefused) {
 
 // The whole job as an outside program runs it: list, open, detect,
 // program, verify, read back, close; the target the unit saves and the
-// read-back hold gpasm's file (srec_cmp over the file's own addresses).
+// read-back hold the file (srec_cmp over the file's own addresses): gpasm's
+// for the 14-bit and PIC18 parts, srec_cat's for the 24-bit one (whose
+// read-back has no data EEPROM).
 TEST_F(CHost, WholeJobOnThePacketUnit) {
-  dir.Write("p.asm", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n"
-                     "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n");
-  ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", dir / "p.hex"}, ""), 0);
-  const std::string file = dir / "p.hex", target = dir / "target.hex", upload = dir / "upload.hex";
-  std::string output = Run({"list", Settings(), "detect", "program=" + file, "verify=" + file, "upload=" + upload,
-                            "disconnect"},
-                           "--part PIC16F877A --save-target " + target, false);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_EQ(output.find("failed"), std::string::npos) << output;
-  EXPECT_NE(output.find("list ok: 1 \"Vix Mirelo\""), std::string::npos) << output;
-  EXPECT_NE(output.find("detect ok: PIC16F877A"), std::string::npos) << output;
-  for (const std::string& copy : {target, upload})
-    EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", copy, "-intel", "-crop", "-within", file, "-intel"},
+  struct Case {
+    const char* part;
+    const char* source;  // gpasm's, or none for the 24-bit file
+  };
+  const Case cases[] = {
+      {"PIC16F877A", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n"
+                     "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n"},
+      {"PIC18F452", "  list p=18f452\n  org 0\n  movlw 0x12\n  bra 0\n  org 0x100\n  dw 0x1234\n"
+                    "  org 0xF00000\n  de 7, 8, 9\n  __config 0x300006, 0x81\n  end\n"},
+      {"DSPIC30F2010", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    const std::string file = dir / "p.hex", target = dir / "target.hex", upload = dir / "upload.hex";
+    std::string compared = file;
+    if (c.source) {
+      dir.Write("p.asm", c.source);
+      ASSERT_EQ(testsupport::RunCaptured({"gpasm", dir / "p.asm", "-o", file}, ""), 0);
+    } else {
+      dir.Write("code.bin", std::string("\x01\x02\x04\0\x00\x00\x00\0\x55\x66\x37\0", 12));
+      dir.Write("data.bin", std::string("\x11\x22\0\0\x33\x44\0\0", 8));
+      ASSERT_EQ(testsupport::RunCaptured({"srec_cat", dir / "code.bin", "-binary", dir / "data.bin", "-binary",
+                                          "-offset", "0xFFF800", "-o", file, "-intel", "-output_block_size=16",
+                                          "-address-length=4"},
+                                         ""),
+                0);
+      compared = dir / "code.hex";
+      ASSERT_EQ(testsupport::RunCaptured({"srec_cat", dir / "code.bin", "-binary", "-o", compared, "-intel"}, ""), 0);
+    }
+    std::string output = Run({"list", Settings(), "detect", "program=" + file, "verify=" + file, "upload=" + upload,
+                              "disconnect"},
+                             std::string("--part ") + c.part + " --save-target " + target, false);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("failed"), std::string::npos) << output;
+    EXPECT_NE(output.find("list ok: 1 \"Vix Mirelo\""), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string("detect ok: ") + c.part), std::string::npos) << output;
+    EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", file, "-intel", target, "-intel", "-crop", "-within", file, "-intel"},
                                        ""),
               0)
-        << copy;
+        << "target";
+    EXPECT_EQ(testsupport::RunCaptured(
+                  {"srec_cmp", compared, "-intel", upload, "-intel", "-crop", "-within", compared, "-intel"}, ""),
+              0)
+        << "upload";
+  }
 }
 
 // The older unit as an outside program meets it: the packet opening finds

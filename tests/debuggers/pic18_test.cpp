@@ -77,8 +77,8 @@ class Pic18Test : public FamilyTest {
     const Commands& commands = unit->GetRecord().commands;
     for (size_t i = from; i < commands.size(); ++i)
       if (commands[i].code == 0x61 && commands[i].payload.size() >= 2)
-        writes.push_back({uint8_t(commands[i].payload[0]) | uint8_t(commands[i].payload[1]) << 8,
-                          commands[i].payload.substr(2)});
+        writes.push_back(
+            {uint8_t(commands[i].payload[0]) | uint8_t(commands[i].payload[1]) << 8, commands[i].payload.substr(2)});
     return writes;
   }
 
@@ -88,8 +88,8 @@ class Pic18Test : public FamilyTest {
   std::vector<std::string> WritesAt(uint32_t address) const {
     std::vector<std::string> writes;
     for (const auto& c : unit->GetRecord().commands)
-      if (c.code == 0x42 && c.payload.size() > 3 && (uint8_t(c.payload[0]) | uint8_t(c.payload[1]) << 8 |
-                                                      uint32_t(uint8_t(c.payload[2])) << 16) == address)
+      if (c.code == 0x42 && c.payload.size() > 3 &&
+          (uint8_t(c.payload[0]) | uint8_t(c.payload[1]) << 8 | uint32_t(uint8_t(c.payload[2])) << 16) == address)
         writes.push_back(c.payload.substr(3));
     return writes;
   }
@@ -128,11 +128,8 @@ TEST_F(Pic18Test, ConfigurationWrittenOnceOrTwice) {
     uint8_t firstByte1, firstByte11;
   };
   const Case cases[] = {
-      {3, 0x26, 0, 1, 0x26, 0xFF},
-      {3, 0x22, 0xDF, 2, 0x22, 0xFF},
-      {14, 0x26, 0, 2, 0x2F, 0xFF},
-      {15, 0x2C, 0, 2, 0x2F, 0xFF},
-      {15, 0x2A, 0, 2, 0x2A, 0xFF},
+      {3, 0x26, 0, 1, 0x26, 0xFF},  {3, 0x22, 0xDF, 2, 0x22, 0xFF}, {14, 0x26, 0, 2, 0x2F, 0xFF},
+      {15, 0x2C, 0, 2, 0x2F, 0xFF}, {15, 0x2A, 0, 2, 0x2A, 0xFF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "algorithm " << int(c.algorithm) << " byte 1 " << int(c.byte1));
@@ -209,8 +206,8 @@ TEST_F(Pic18Test, BreakpointsInTheExecutivesCells) {
   ASSERT_TRUE(DBG_SET_BREAK_MODE(0, err.bytes, err.capacity)) << err.Text();
   size_t from = unit->GetRecord().commands.size();
   ASSERT_TRUE(DBG_SET_BREAK1(0x1234, err.bytes, err.capacity, 5, 7)) << err.Text();
-  EXPECT_EQ(RamWrites(from), (std::vector<std::pair<uint32_t, std::string>>{
-                                 {0xFB7, std::string("\x1A\x09\x00", 3)}, {0xFB6, "\x07"}}));
+  EXPECT_EQ(RamWrites(from),
+            (std::vector<std::pair<uint32_t, std::string>>{{0xFB7, std::string("\x1A\x09\x00", 3)}, {0xFB6, "\x07"}}));
   EXPECT_EQ(Ram(0xFB7), 0x1A);
   EXPECT_EQ(Ram(0xFB8), 0x09);
 
@@ -219,13 +216,13 @@ TEST_F(Pic18Test, BreakpointsInTheExecutivesCells) {
   EXPECT_EQ(RamWrites(from), (std::vector<std::pair<uint32_t, std::string>>{{0xFB3, "\xBC\xDA"}}));
   from = unit->GetRecord().commands.size();
   ASSERT_TRUE(DBG_SET_RAM_BREAK(0x0ABC, 4, 2, err.bytes, err.capacity, 3, 0x55)) << err.Text();
-  EXPECT_EQ(RamWrites(from), (std::vector<std::pair<uint32_t, std::string>>{
-                                 {0xFAD, "\x02"}, {0xFAF, "\xBC\xFA"}, {0xFAE, "\x55"}}));
+  EXPECT_EQ(RamWrites(from),
+            (std::vector<std::pair<uint32_t, std::string>>{{0xFAD, "\x02"}, {0xFAF, "\xBC\xFA"}, {0xFAE, "\x55"}}));
 
   from = unit->GetRecord().commands.size();
   ASSERT_TRUE(DBG_CLEAR_BREAK1(0x1234, err.bytes, err.capacity, 5)) << err.Text();
-  EXPECT_EQ(RamWrites(from), (std::vector<std::pair<uint32_t, std::string>>{
-                                 {0xFB7, std::string(3, '\0')}, {0xFB6, std::string(1, '\0')}}));
+  EXPECT_EQ(RamWrites(from), (std::vector<std::pair<uint32_t, std::string>>{{0xFB7, std::string(3, '\0')},
+                                                                            {0xFB6, std::string(1, '\0')}}));
   EXPECT_FALSE(DBG_SET_BREAK1(0x8000, err.bytes, err.capacity, 1, 0)) << "past program memory";
   EXPECT_NE(err.Text().find("outside program memory"), std::string::npos) << err.Text();
 }
@@ -276,9 +273,9 @@ TEST_F(Pic18Test, ProtectionAwareErase) {
     const size_t from = unit->GetRecord().commands.size();
     ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
     const Commands& commands = unit->GetRecord().commands;
-    const bool erased = std::any_of(commands.begin() + long(from), commands.end(), [](const debugunit::Record::Command& k) {
-      return k.code == 0x43 && k.payload == std::string(1, '\x02');
-    });
+    const bool erased = std::any_of(
+        commands.begin() + long(from), commands.end(),
+        [](const debugunit::Record::Command& k) { return k.code == 0x43 && k.payload == std::string(1, '\x02'); });
     EXPECT_EQ(erased, c.erased);
     EXPECT_TRUE(std::any_of(commands.begin() + long(from), commands.end(), [](const debugunit::Record::Command& k) {
       return k.code == 0x44 && k.payload.substr(0, 3) == std::string("\x08\x00\x30", 3);

@@ -28,6 +28,7 @@
 #include "main_stub.h"
 #include "registers_form.h"
 #include "rom_form.h"
+#include "monitor_form.h"
 #include "peripherals_form.h"
 #include "sfr_form.h"
 #include "session_fixture.h"
@@ -98,7 +99,8 @@ TEST_F(DebugWindow, TableCaptionsAndPages) {
 }
 
 TEST_F(DebugWindow, StatesShownAndPictured) {
-  form->DebugSession().EnableDebugger();
+  testsupport::FakeDriverScript script(dir / "script.txt", "");  // a driver that takes the output callback
+  HaltedOnTheFakeDriver();
   ASSERT_EQ(form->DebugSession().SessionState(), dbg::dsHalted);
   EXPECT_FALSE(form->isHidden());
   EXPECT_EQ(main.log.front(), "show panel of fteskdebug");
@@ -511,6 +513,29 @@ TEST_F(DebugWindow, PeripheralsWindowReportsTheChosenSection) {
   plat::IniFile ini(dir / "p.pjt");
   window.SaveWindowSettings(ini);
   EXPECT_EQ(ini.ReadString("debugperif", "selected", ""), "Interrupts");
+}
+
+// The Monitor window: the target's output, keys to the running target.
+TEST_F(DebugWindow, MonitorWindowIsATerminalOnTheUserStream) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormMonitor&>(Window(dbg::kMonitorWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  ASSERT_TRUE(window.ActivateSession());
+  for (char c : std::string("Hello\r\nAB\bC")) window.Monitor().AppendTargetChar(uint8_t(c));
+  auto& editor = dynamic_cast<QPlainTextEdit&>(*window.Editor());
+  EXPECT_EQ(editor.toPlainText(), "Hello\nACB");
+  session.SetSessionState(dbg::dsRunning);
+  script.ClearLog();
+  QTest::keyClick(&editor, Qt::Key_X);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_SEND_TARGET_INPUT"), std::vector<std::string>{"vixmirelo DBG_SEND_TARGET_INPUT 120"});
+  const bool echo = session.Configure().Ide().monitorEcho;
+  EXPECT_EQ(editor.toPlainText(), echo ? "Hello\nACxB" : "Hello\nACB") << "echoed at the output position";
+  session.SetSessionState(dbg::dsHalted);
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("monitor_window.png")));
 }
 
 }  // namespace

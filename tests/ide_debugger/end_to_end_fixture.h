@@ -71,13 +71,12 @@ class EndToEnd : public RunFixture {
     unsetenv("SUITE_D2XX");
     bench->Reset();
   }
-  // A fresh unit with `part` on its socket (answering `deviceId` when set).
-  void Socket(const std::string& part, uint16_t deviceId = 0) {
+  // A fresh unit with `part` on its socket.
+  void Socket(const std::string& part, const debugunit::UnitSettings& settings = {}) {
     bench->Reset();
-    unit = std::make_shared<debugunit::Unit>();
+    unit = std::make_shared<debugunit::Unit>(settings);
     unit->AttachTarget(debugunit::Target::FromDatabase(part));
     ASSERT_TRUE(unit->GetTarget());
-    if (deviceId) unit->GetTarget()->SetDeviceId(deviceId);
     bench->Attach(unit);
   }
   debugunit::Target& Chip() { return *unit->GetTarget(); }

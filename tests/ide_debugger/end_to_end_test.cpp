@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "breakpoints.h"
+#include "monitor.h"
 #include "end_to_end_fixture.h"
 #include "options.h"
 #include "sfr_table.h"
@@ -234,6 +235,48 @@ TEST_F(EndToEnd, WizardReadsTheDeviceId) {
     EXPECT_EQ(wizard.idMemo[0].substr(0, std::strlen(row.memo)), row.memo);
     session->StopDebugger(true, nullptr);
   }
+}
+
+// Calls `step` from every pump round until it answers true (at most
+// 100,000 rounds, then `last`).
+void EachPump(std::function<bool()> step, std::function<void()> last, int left = 100000) {
+  QTimer::singleShot(0, [step, last, left] {
+    if (step()) return;
+    if (left == 0) last();
+    else EachPump(step, last, left - 1);
+  });
+}
+
+// The program's user stream in the Monitor: what the unit sends appears,
+// a key typed while the target runs reaches the unit (and is echoed).
+TEST_F(EndToEnd, MonitorShowsTheUserStream) {
+  int argc = 1;
+  char name[] = "ide_debugger_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  debugunit::UnitSettings settings;
+  settings.userStream = {{5, debugunit::StreamText("Hi?")},
+                         {20, debugunit::StreamInputRequest()},
+                         {30, debugunit::StreamText("!")}};
+  Socket("PIC12F508", settings);
+  Compile(3, kEndless);
+  Enable();
+  SetOption("Userstream enabled", "True");
+  dbg::TMonitor monitor(*session);
+  ASSERT_TRUE(monitor.ActivateSession());
+  bool typed = false;
+  EachPump(
+      [&] {
+        if (!typed && monitor.Text() == "Hi?") typed = monitor.KeyPress('x');
+        if (monitor.Text().find('!') == std::string::npos) return false;
+        run->HaltTarget();
+        return true;
+      },
+      [&] { run->HaltTarget(); });
+  run->RunTarget();
+  EXPECT_EQ(monitor.Text(), "Hi?x!");
+  EXPECT_EQ(unit->GetRecord().userInput, "x");
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted));
 }
 
 // A run the program never ends: Halt from inside the blocked run stops it

@@ -89,7 +89,7 @@ TEST_F(RunControl, RunStopsAndMarksTheLineInTheSourceAndTheListFile) {
   documents.open[run->ListFileName()] = -1;
   documents.active = run->ListFileName();
   run->RunTarget();
-  EXPECT_EQ(Calls("DBG_SEND_TARGET_INPUT"), std::vector<std::string>{"vixmirelo DBG_SEND_TARGET_INPUT 0"});
+  EXPECT_TRUE(Calls("DBG_SEND_TARGET_INPUT").empty()) << "no stale byte for the program's input";
   EXPECT_EQ(session->pc, 0x12);
   EXPECT_EQ(session->w, 0x5A);
   EXPECT_EQ(session->pcBeforeRun, 0x10);

@@ -82,6 +82,14 @@ class RunFixture : public TargetTest {
     dialogs.log.clear();
   }
   std::string Source(int index) const { return session->sourceFiles[size_t(index)]; }
+  // An option of the debugger selection, saved and applied as the
+  // Configure window's Apply does.
+  void SetOption(const std::string& caption, const std::string& value) {
+    for (size_t i = 0; i < configure->Items().size(); ++i)
+      if (configure->Items()[i].caption == caption) configure->ChangeItem(int(i), value);
+    configure->SaveOptions();
+    configure->ApplyIdeOptions();
+  }
 
   dbgtest::DocumentsStub documents;
   std::unique_ptr<dbg::TRunControl> run;

@@ -19,12 +19,15 @@
 #include "adv_break_dialog.h"
 #include "breaks_form.h"
 #include "data_ee_form.h"
+#include "eval_form.h"
+#include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
 #include "sfr_form.h"
 #include "ram_form.h"
 #include "rom_form.h"
 #include "tesk_docking.h"
+#include "watches_form.h"
 
 namespace dbgqt {
 
@@ -148,6 +151,8 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   dataEe_ = std::make_unique<dbg::TDataEeImage>(*session_);
   registers_ = std::make_unique<dbg::TRegistersImage>(*session_);
   sfr_ = std::make_unique<dbg::TSfrTable>(*session_);
+  watchWindows_ = std::make_unique<TWatchWindows>(*session_, *this);
+  watchWindows_->EditorPosition = [this](int& fileIndex, int& line) { return run_->GetEditorPosition(fileIndex, line); };
   breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
@@ -181,11 +186,14 @@ void TDbgForm::CreateWindows() {
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
+    else if (index == dbg::kWatchesWindow) window = watchWindows_->MakeWatchesWindow();
+    else if (index == dbg::kEvalWindow) window = watchWindows_->MakeEvalWindow();
     else if (index == dbg::kSfrWindow) window = new TDebugFormsfr(*sfr_, *this);
     else if (index == dbg::kRegistersWindow) window = new TDsQuandelRegForm(*registers_, *this);
     else if (index == dbg::kDataEeWindow) window = new TDebugFormDataEE(*dataEe_, *this);
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
+    else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
     else if (index == dbg::kBreaksWindow)
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
@@ -195,6 +203,11 @@ void TDbgForm::CreateWindows() {
     table_[size_t(index)] = window;
   }
   session_->SetWindows(std::vector<dbg::IDebugWindow*>(table_.begin(), table_.end()), configure_->Model());
+}
+
+void TDbgForm::SetMonitorFontSize(int points) {
+  if (auto* monitor = dynamic_cast<TDebugFormMonitor*>(table_[dbg::kMonitorWindow])) monitor->SetMonitorFontSize(points);
+  main_.SetMonitorFontSize(points);
 }
 
 // ---- the session's display

@@ -20,6 +20,7 @@
 #include "debug_dock_form.h"
 #include "target_steps.h"
 #include "target_windows.h"
+#include "watch_windows.h"
 
 class QAction;
 class QLabel;
@@ -99,6 +100,9 @@ class TDbgForm : public shell_qt::TDockForm,
   QLabel& StatusPane(int index) { return *panes_[size_t(index)]; }
   QToolBar& ToolBar1() { return *toolbar_; }
   void SetTargetSteps(dbg::ITargetSteps* steps) { steps_ = steps; }
+  // The Watches and Eval windows and the mouse-over hint.
+  TWatchWindows& WatchWindows() { return *watchWindows_; }
+  void EditorMouseMoved(int x, int y) { watchWindows_->EditorMouseMoved(x, y); }
 
   // ---- the Debug Windows commands and the desktops
   void EnableWindowActions(bool on) override;
@@ -130,7 +134,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::string ProjectFile() const override { return main_.ProjectFile(); }
   int ProjectDebugFormat() const override { return main_.ProjectDebugFormat(); }
   std::string ProjectPartName() const override { return main_.ProjectPartName(); }
-  void SetMonitorFontSize(int points) override { main_.SetMonitorFontSize(points); }
+  void SetMonitorFontSize(int points) override;
   void ShowSpecialMessage(const std::string& caption, const std::string& text) override;
 
  protected:
@@ -164,6 +168,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TDataEeImage> dataEe_;
   std::unique_ptr<dbg::TRegistersImage> registers_;
   std::unique_ptr<dbg::TSfrTable> sfr_;
+  std::unique_ptr<TWatchWindows> watchWindows_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;

@@ -74,6 +74,8 @@ MemoWidget::MemoWidget(QWidget* parent) : QAbstractScrollArea(parent), control_(
   setAcceptDrops(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setCursor(Qt::IBeamCursor);
+  // Moves without a button reach the control too (the debugger's value hint).
+  viewport()->setMouseTracking(true);
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -245,7 +247,7 @@ void MemoWidget::mousePressEvent(QMouseEvent* e) {
 void MemoWidget::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   control_.MouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
-  Refresh();
+  if (e->buttons() != Qt::NoButton) Refresh();
 }
 
 void MemoWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -287,6 +289,8 @@ void MemoWidget::ShowContextMenu(int x, int y, const std::vector<editor::MenuIte
   viewport()->setCursor(Qt::ArrowCursor);
   QAction* chosen = menu.exec(viewport()->mapToGlobal(QPoint(x, y)));
   viewport()->setCursor(Qt::IBeamCursor);
+  // Moves without a button reach the control too (the debugger's value hint).
+  viewport()->setMouseTracking(true);
   if (chosen) control_.MenuCommand(chosen->data().toInt());
   Refresh();
 }

@@ -57,6 +57,19 @@ const std::vector<kx::TReadRow> kRows12F675 = {
     {0x80, 1, kBelow80}, {0x81, 1, kReal}, {0x82, 3, kBelow80}, {0x85, 1, kReal}, {0x8A, 2, kBelow80},
     {0x8C, 1, kReal}, {0x8E, 1, kReal}, {0x90, 1, kReal}, {0x95, 2, kReal}, {0x99, 7, kReal}, {0xA0, 0x40, kBelow80}};
 
+// PIC18F452 and PIC18F4520: general-purpose RAM 0x000-0x5FF and the
+// special function registers 0xF80-0xFFF, every address read as it is.
+const std::vector<kx::TReadRow> kRows18F452 = {
+    {0x000, 0x80, kReal}, {0x080, 0x80, kReal}, {0x100, 0x80, kReal}, {0x180, 0x80, kReal}, {0x200, 0x80, kReal},
+    {0x280, 0x80, kReal}, {0x300, 0x80, kReal}, {0x380, 0x80, kReal}, {0x400, 0x80, kReal}, {0x480, 0x80, kReal},
+    {0x500, 0x80, kReal}, {0x580, 0x80, kReal}, {0xF80, 0x80, kReal}};
+
+// dsPIC30F2010: the working registers and the core's registers from 0,
+// and the 1 KB of RAM at 0x800.
+const std::vector<kx::TReadRow> kRows30F2010 = {
+    {0x000, 0x80, kReal}, {0x800, 0x80, kReal}, {0x880, 0x80, kReal}, {0x900, 0x80, kReal}, {0x980, 0x80, kReal},
+    {0xA00, 0x80, kReal}, {0xA80, 0x80, kReal}, {0xB00, 0x80, kReal}, {0xB80, 0x80, kReal}};
+
 // Part byte 137: zero when a debug download asks the file's debug fuse.
 constexpr size_t kDebugFollowsConfig = 137;
 
@@ -92,7 +105,13 @@ const std::vector<DebugInterface>& DebugInterfaces() {
       {"PIC16F505", 2, 0x3E0, 0x1F, 0x1F, 0xFFF, false, kRows16F505},
       {"PIC16F877A", 3, 0x1F00, 0x100, 0x7F, 0x3FFF, true, kRows16F877A},
       {"PIC16F628A", 4, 0x700, 0xFF, 0x7F, 0x3FFF, false, kRows16F628A},
-      {"PIC12F675", 5, 0x300, 0xFF, 0x5F, 0x3FFF, false, kRows12F675}};
+      {"PIC12F675", 5, 0x300, 0xFF, 0x5F, 0x3FFF, false, kRows12F675},
+      // The executives at the top of program memory: PIC18 in bytes, the
+      // 24-bit core in address units (its size in file bytes, four an
+      // instruction).
+      {"PIC18F452", 6, 0x7C00, 0x200, 0x5FF, 0xFFFF, false, kRows18F452},
+      {"PIC18F4520", 8, 0x7C00, 0x200, 0x5FF, 0xFFFF, false, kRows18F452},
+      {"DSPIC30F2010", 7, 0x1E00, 0x200, 0xBFE, 0xFFFF, false, kRows30F2010}};
   return interfaces;
 }
 

@@ -25,7 +25,8 @@ struct DebugInterface {
   std::vector<kx::TReadRow> rows;
 };
 
-// The five parts: PIC12F508, PIC16F505, PIC16F877A, PIC16F628A, PIC12F675.
+// The parts: PIC12F508, PIC16F505, PIC16F877A, PIC16F628A, PIC12F675,
+// PIC18F452, PIC18F4520, DSPIC30F2010.
 const std::vector<DebugInterface>& DebugInterfaces();
 const DebugInterface* FindDebugInterface(const std::string& part);
 // The executive's program words, in order from its start.

@@ -238,7 +238,17 @@ bool SaveTargetHex(const Target& target, const std::string& path) {
   const uint32_t eepromAt = target.Family() == 3 ? 0xF00000 : 0x4200;
   const uint32_t eepromStep = target.Family() == 3 ? 1 : 2;
   const std::vector<uint8_t>& eeprom = target.Eeprom();
-  if (target.Family() != 0) {
+  if (target.Family() == 6) {
+    // Data words from data address 0xF000 at file 0xFFE000, four file
+    // bytes a word, the upper two 0.
+    for (size_t i = 0; i + 1 < eeprom.size(); i += 2) {
+      if (eeprom[i] == 0xFF && eeprom[i + 1] == 0xFF) continue;
+      const uint32_t at = 0xFFE000 + 2 * uint32_t(i);
+      bytes[at] = eeprom[i];
+      bytes[at + 1] = eeprom[i + 1];
+      bytes[at + 2] = bytes[at + 3] = 0;
+    }
+  } else if (target.Family() != 0) {
     for (size_t i = 0; i < eeprom.size(); ++i) {
       if (eeprom[i] == 0xFF) continue;
       bytes[eepromAt + uint32_t(i) * eepromStep] = eeprom[i];

@@ -24,7 +24,8 @@ struct ExecutiveCell {
   uint16_t wCell;
 };
 constexpr ExecutiveCell kExecutiveCells[] = {
-    {"PIC12F508", 0x1F}, {"PIC16F505", 0x1F}, {"PIC16F877A", 0x7F}, {"PIC16F628A", 0x7F}, {"PIC12F675", 0x5F}};
+    {"PIC12F508", 0x1F}, {"PIC16F505", 0x1F}, {"PIC16F877A", 0x7F}, {"PIC16F628A", 0x7F}, {"PIC12F675", 0x5F},
+    {"PIC18F452", 0x5FF}, {"PIC18F4520", 0x5FF}, {"DSPIC30F2010", 0xBFE}};
 
 // The 14-bit core's registers that every bank reaches: INDF, PCL, STATUS,
 // FSR, PCLATH and INTCON.
@@ -58,7 +59,7 @@ Target::Target(const kx::TChipRecord& record)
       programUnits_(record.FamilyCode() == 3 || record.FamilyCode() == 6 ? 2 * record.ProgramWords()
                                                                           : record.ProgramWords()),
       deviceId_(record.U16(kx::chip::kHwDeviceId)),
-      eeprom_(256, 0xFF),
+      eeprom_(record.FamilyCode() == 6 ? 0x1000 : 256, 0xFF),
       stack_(96, 0) {
   std::string shortName = name_.rfind("PIC", 0) == 0 ? name_.substr(3) : name_;
   if (family_ == 3 || family_ == 6) trapOpcode = 0xE000;
@@ -202,6 +203,41 @@ uint32_t Target::ReadUnit(uint32_t address, bool powered, uint8_t accessMode) co
   return it == memory_.end() ? ErasedValue() : it->second;
 }
 
+std::string Target::ReadBytes(uint32_t address, size_t count, bool powered, uint8_t accessMode, bool raw) const {
+  auto unit = [&](uint32_t a) { return raw ? ProgramUnit(a) : ReadUnit(a, powered, accessMode); };
+  std::string bytes;
+  uint32_t a = address;
+  if (family_ == 6) {
+    for (size_t n = 0; n < count; n += 3, a += 2) {
+      const uint32_t low = unit(a), upper = unit(a + 1);
+      bytes += {char(low & 0xFF), char(low >> 8), char(upper & 0xFF)};
+    }
+  } else {
+    for (size_t n = 0; n < count; n += UnitBytes(), ++a) {
+      const uint32_t v = unit(a);
+      bytes += char(v & 0xFF);
+      if (UnitBytes() == 2) bytes += char(v >> 8);
+    }
+  }
+  bytes.resize(count);
+  return bytes;
+}
+
+uint32_t Target::WriteBytes(uint32_t address, const std::string& bytes, uint8_t accessMode) {
+  auto at = [&](size_t i) { return uint32_t(uint8_t(bytes[i])); };
+  uint32_t a = address;
+  if (family_ == 6) {
+    for (size_t i = 0; i + 3 <= bytes.size(); i += 3, a += 2) {
+      WriteUnit(a, at(i) | at(i + 1) << 8, accessMode);
+      WriteUnit(a + 1, at(i + 2), accessMode);
+    }
+  } else {
+    for (size_t i = 0; i < bytes.size(); i += UnitBytes(), ++a)
+      WriteUnit(a, at(i) | (UnitBytes() == 2 && i + 1 < bytes.size() ? at(i + 1) << 8 : 0), accessMode);
+  }
+  return a - address;
+}
+
 bool Target::ErasesBeforeWriting(uint8_t accessMode) {
   // The access modes whose algorithm is "program erase".
   static const uint8_t kEraseModes[] = {4, 15, 16, 18, 21, 24, 25, 30, 43, 44, 45, 46, 47, 48, 49, 50, 53};
@@ -276,10 +312,12 @@ uint32_t Target::OpcodeAt(uint32_t pc) const {
   return family_ == 3 ? unit(pc) | unit(pc + 1) << 8 : unit(pc);
 }
 
-// The 14-bit core follows its jumps, calls and returns (within the page);
-// every other instruction, and the other cores', go on to the next.
+// The 14-bit core follows its jumps, calls and returns (within the page),
+// the 24-bit core its BRA; every other instruction goes on to the next.
 uint32_t Target::WalkNext(uint32_t pc, uint32_t word) {
   const uint32_t next = pc + InstructionUnits();
+  if (family_ == 6 && (ProgramUnit(pc + 1) & 0xFF) == 0x37)  // BRA: a signed offset in instructions
+    return next + 2 * uint32_t(int32_t(int16_t(word & 0xFFFF)));
   if (family_ != 1) return next;
   const bool call = (word & 0x3800) == 0x2000, jump = (word & 0x3800) == 0x2800;
   if (call) {
@@ -304,11 +342,32 @@ void Target::Step() {
   } else walkPc_ = WalkNext(walkPc_, OpcodeAt(walkPc_)) % std::max<uint32_t>(1, programUnits_);
 }
 
+// The software breakpoint the driver patches in on PIC18 and the 24-bit
+// core: the bytes E0 00 where the instruction starts.
+bool Target::AtBreakPatch(uint32_t pc) const { return (family_ == 3 || family_ == 6) && OpcodeAt(pc) == 0x00E0; }
+
+// The breakpoint addresses the debug executive arms: PIC18 keeps three
+// in its RAM cells (instruction address / 2, 20 bits), the 24-bit core one
+// in its debug registers (armed by a non-zero control register 0xFD0004).
+bool Target::AtHardwareBreakpoint(uint32_t pc) const {
+  if (family_ == 3) {
+    for (uint32_t cell : {0xFB7u, 0xFB2u, 0xFAEu}) {
+      const uint32_t value = ReadRam(cell) | ReadRam(cell + 1) << 8 | uint32_t(ReadRam(cell + 2)) << 16;
+      if ((value & 0xFFFFF) != 0 && (value & 0xFFFFF) * 2 == pc) return true;
+    }
+    return false;
+  }
+  if (family_ != 6 || ProgramUnit(0xFD0004) == 0 || ProgramUnit(0xFD0004) == ErasedValue()) return false;
+  const bool newer = name_.find("33F") != std::string::npos || name_.find("PIC24") != std::string::npos;
+  const uint32_t high = newer ? 0xFD000E : 0xFD000C;
+  return (ProgramUnit(high) << 16 | ProgramUnit(high + 2)) == pc;
+}
+
 void Target::Continue(uint32_t goAddress, uint64_t nowUs) {
   running_ = true;
   goAddress_ = goAddress;
   lastUs_ = nowUs;
-  if (Pc() == goAddress) Step();  // leave the breakpoint it stands on
+  if (Pc() == goAddress || AtHardwareBreakpoint(Pc())) Step();  // leave the breakpoint it stands on
 }
 
 bool Target::RunUntil(uint64_t nowUs) {
@@ -316,7 +375,7 @@ bool Target::RunUntil(uint64_t nowUs) {
   // One instruction a microsecond (a 4 MHz clock).
   for (; lastUs_ < nowUs; ++lastUs_) {
     uint32_t pc = Pc();
-    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode) {
+    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode || AtBreakPatch(pc) || AtHardwareBreakpoint(pc)) {
       running_ = false;
       return true;
     }

@@ -64,6 +64,16 @@ class Target {
   // Turns the part's code protection on (in its configuration word).
   void Protect();
   std::vector<uint8_t>& Eeprom() { return eeprom_; }
+  // The EEPROM cell a data address reaches.
+  uint8_t& EepromAt(uint32_t address) { return eeprom_[address % eeprom_.size()]; }
+  // Program memory as the host's commands carry it: bytes by unit, and on
+  // the 24-bit core 3 bytes an instruction (its low word at the even unit,
+  // its upper byte at the odd one). `count` bytes from `address`, as
+  // ReadUnit gives them or, `raw`, as ProgramUnit does.
+  std::string ReadBytes(uint32_t address, size_t count, bool powered, uint8_t accessMode, bool raw = false) const;
+  // Writes the bytes from `address` (a last odd byte as a unit's low
+  // byte); the number of units they fill.
+  uint32_t WriteBytes(uint32_t address, const std::string& bytes, uint8_t accessMode = 255);
   const std::vector<uint8_t>& Eeprom() const { return eeprom_; }
   // The units written since the last erase (configuration, IDs and the
   // calibration word included), by address.
@@ -78,10 +88,13 @@ class Target {
   uint32_t Pc() const;
   void Step();
   bool Running() const { return running_; }
-  // Runs until `goAddress` (left first when the target stands on it) or a
-  // trap opcode; RunUntil executes what the elapsed time allows and
+  // Runs until `goAddress` (left first when the target stands on it), a
+  // hardware breakpoint, a trap opcode or a patched software breakpoint; RunUntil executes what the elapsed time allows and
   // answers whether the target stopped.
   void Continue(uint32_t goAddress, uint64_t nowUs);
+  // Whether the executive's hardware breakpoint cells or registers hold `pc`.
+  bool AtHardwareBreakpoint(uint32_t pc) const;
+  bool AtBreakPatch(uint32_t pc) const;
   bool RunUntil(uint64_t nowUs);
   void Halt() { running_ = false; }
   // RAM by its full address as the part's data sheet maps it: bank

@@ -214,15 +214,11 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
   switch (code) {
     case 0x42: {
       const uint32_t start = Address(p, 3);
-      uint32_t a = start;
-      size_t end = TakeFault(Fault::TargetWriteLost) ? 3 : p.size();
-      for (size_t i = 3; i < end; i += unit, ++a) {
-        uint32_t value = uint8_t(p[i]);
-        if (unit == 2 && i + 1 < p.size()) value |= uint32_t(uint8_t(p[i + 1])) << 8;
-        t.WriteUnit(a, value, accessMode_);
-      }
+      const Bytes data = p.substr(std::min<size_t>(p.size(), 3));
+      const uint32_t units = t.Family() == 6 ? uint32_t(data.size() / 3 * 2) : uint32_t(data.size() / unit);
+      if (!TakeFault(Fault::TargetWriteLost)) t.WriteBytes(start, data, accessMode_);
       // The reply comes when the chip has written its rows.
-      Busy(t.WriteTimeUs(start, uint32_t((p.size() - std::min<size_t>(p.size(), 3)) / unit), accessMode_));
+      Busy(t.WriteTimeUs(start, units, accessMode_));
       Reply(0x07, Bytes());
       return true;
     }
@@ -236,17 +232,12 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
       size_t count = p.size() >= 5 ? Address(p.substr(3), 2) : (p.size() > 3 ? uint8_t(p[3]) : 0);
       Bytes data = p.substr(0, 3);
       if (data.size() == 3 && TakeFault(Fault::WrongEcho)) data[1] = char(data[1] + 1);
-      for (size_t n = 0; n < count; n += unit, ++a) {
-        uint32_t v = t.ReadUnit(a, powered, accessMode_);
-        data += char(v & 0xFF);
-        if (unit == 2 && n + 1 < count) data += char(v >> 8);
-      }
-      Reply(0xC4, data);
+      Reply(0xC4, data + t.ReadBytes(a, count, powered, accessMode_));
       return true;
     }
     case 0x45: {
       uint32_t a = Address(p, 2);
-      for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.EepromAt(a) = uint8_t(p[i]);
       Busy(4000ull * (p.size() - std::min<size_t>(p.size(), 2)));  // a data EEPROM byte takes 4 ms
       Reply(0x07, Bytes());
       return true;
@@ -255,7 +246,7 @@ bool Unit::ExecuteTarget(uint8_t code, const Bytes& p) {
       uint32_t a = Address(p, 2);
       size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
       Bytes data = p.substr(0, 2);
-      for (size_t i = 0; i < count; ++i) data += char(powered ? t.Eeprom()[(a + i) & 0xFF] : 0);
+      for (size_t i = 0; i < count; ++i) data += char(powered ? t.EepromAt(a + uint32_t(i)) : 0);
       Reply(0xE2, data);
       return true;
     }
@@ -284,7 +275,6 @@ uint16_t Unit::SpeedCount() const {
 // status, RAM, data EEPROM, program memory, clock count and stack.
 bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
   Target& t = *target_;
-  const uint32_t unit = t.UnitBytes();
   switch (code) {
     case 0x52:
       t.ResetForDebug();
@@ -321,7 +311,7 @@ bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
       // The executive never reads INDF: at its address it reports the
       // clock range of its speed measurement, the unit's revision.
       for (size_t i = 0; i < count; ++i)
-        data += char(code == 0x60 && a + i == 0 ? settings_.hardwareRevision : t.ReadRam(a + uint32_t(i)));
+        data += char(code == 0x60 && a + i == 0 && t.Family() <= 1 ? settings_.hardwareRevision : t.ReadRam(a + uint32_t(i)));
       Reply(0xE0, data);
       return true;
     }
@@ -331,39 +321,31 @@ bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
       Reply(0x07, Bytes());
       return true;
     }
-    case 0x62: {  // data EEPROM through the debug executive
+    case 0x62:    // data EEPROM through the debug executive
+    case 0x6A: {  // the 24-bit core's data reads
       uint32_t a = Address(p, 2);
       size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
       Bytes data = p.substr(0, 2);
-      for (size_t i = 0; i < count; ++i) data += char(t.Eeprom()[(a + i) & 0xFF]);
+      for (size_t i = 0; i < count; ++i) data += char(t.EepromAt(a + uint32_t(i)));
       Reply(0xE2, data);
       return true;
     }
     case 0x63: {
       uint32_t a = Address(p, 2);
-      for (size_t i = 2; i < p.size(); ++i, ++a) t.Eeprom()[a & 0xFF] = uint8_t(p[i]);
+      for (size_t i = 2; i < p.size(); ++i, ++a) t.EepromAt(a) = uint8_t(p[i]);
       Reply(0x07, Bytes());
       return true;
     }
     case 0x64: {  // program memory, as it is given
-      uint32_t a = Address(p, 3);
-      const bool corrupt = p.size() > 3 && TakeFault(Fault::DebugRomCorrupt);
-      for (size_t i = 3; i + unit <= p.size(); i += unit, ++a)
-        t.WriteUnit(a, (uint8_t(p[i]) ^ (corrupt && i == 3 ? 0xFF : 0)) |
-                           (unit == 2 ? uint32_t(uint8_t(p[i + 1])) << 8 : 0));
+      Bytes data = p.substr(std::min<size_t>(p.size(), 3));
+      if (!data.empty() && TakeFault(Fault::DebugRomCorrupt)) data[0] = char(~data[0]);
+      t.WriteBytes(Address(p, 3), data);
       Reply(0x07, Bytes());
       return true;
     }
     case 0x65: {
-      uint32_t a = Address(p, 3);
-      size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
-      Bytes data = p.substr(0, 3);
-      for (size_t n = 0; n < count; n += unit, ++a) {
-        const uint32_t v = t.ProgramUnit(a);
-        data += char(v & 0xFF);
-        if (unit == 2 && n + 1 < count) data += char(v >> 8);
-      }
-      Reply(0xC4, data);
+      const size_t count = p.size() > 3 ? uint8_t(p[3]) : 0;
+      Reply(0xC4, p.substr(0, 3) + t.ReadBytes(Address(p, 3), count, true, 255, true));
       return true;
     }
     case 0x66: {

@@ -1,0 +1,80 @@
+#include "eval_model.h"
+
+#include <vector>
+
+#include "dbg_proxy.h"
+#include "debug_session.h"
+#include "expression_eval.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
+#include "ram_image.h"
+
+namespace dbg {
+
+namespace {
+constexpr const char* kEvalSection = "debugexpr";
+}
+
+bool TEvalModel::Evaluate() {
+  const std::string text = plat::Trim(expression);
+  if (text.empty()) return false;
+  TRamImage& ram = scope_.Ram();
+  try {
+    const std::vector<int> before = CachedBytes();
+    ram.BeginWatchReads();
+    const EvaluationResult evaluated = EvaluateExpression(scope_, text, kWatchResultSize);
+    if (evaluated.status != 1) {
+      scope_.Session().ReportError("Error evaluating the expression: " + text);
+      return false;
+    }
+    ram.MergeWatchReads();
+    result = evaluated.text;
+    if (keepSideEffects) WriteBackChangedBytes(before);
+  } catch (const TRequestUnloadException&) {
+    return false;
+  }
+  return true;
+}
+
+// Each byte the watch cache holds before an evaluation, -1 for the bytes it
+// does not hold yet.
+std::vector<int> TEvalModel::CachedBytes() const {
+  TRamImage& ram = scope_.Ram();
+  std::vector<int> bytes(size_t(ram.Size()), -1);
+  for (int a = 0; a < ram.Size(); ++a)
+    if (ram.Byte(a, TRamImage::kWatchState) != 0) bytes[size_t(a)] = ram.Byte(a, TRamImage::kWatchCache);
+  return bytes;
+}
+
+// Only the bytes the evaluation changed: its cached value differs from the
+// one it started from (held before, or fetched for it). A byte that was
+// only read (a flag, a FIFO) is left alone. Written bytes count as fetched.
+bool TEvalModel::WriteBackChangedBytes(const std::vector<int>& before) {
+  TRamImage& ram = scope_.Ram();
+  TDbgProxy* proxy = scope_.Session().GetDbgProxy();
+  for (int address = 0; address < ram.Size(); ++address) {
+    uint8_t* cached = ram.RamByte(address, TRamImage::kWatchCache);
+    uint8_t* fetched = ram.RamByte(address, TRamImage::kFetched);
+    const int start = before[size_t(address)] >= 0 ? before[size_t(address)] : *fetched;
+    if (ram.Byte(address, TRamImage::kWatchState) <= 1 || *cached == start) continue;
+    std::string err;
+    if (!proxy || !proxy->WriteRam(uint16_t(address), 1, cached, err)) {
+      if (proxy) scope_.Session().ReportError(err);
+      return false;
+    }
+    *fetched = *cached;
+  }
+  return true;
+}
+
+void TEvalModel::LoadSettings(const plat::IniFile& ini) {
+  expression = ini.ReadString(kEvalSection, "expr", "");
+  keepSideEffects = ini.ReadBool(kEvalSection, "sideeffects", false);
+}
+
+void TEvalModel::SaveSettings(plat::IniFile& ini) const {
+  ini.WriteString(kEvalSection, "expr", expression);
+  ini.WriteBool(kEvalSection, "sideeffects", keepSideEffects);
+}
+
+}  // namespace dbg
