@@ -66,9 +66,7 @@ std::string ResolveFileName(std::string_view base, std::string_view name) {
   std::string result = plat::HasRootPart(name) ? plat::ToInternalPath(name) : ApplyRelativePath(base, name);
   std::string folder = plat::FolderOf(result);
   if (folder.empty()) return result;
-  std::string full = plat::WithTrailingSlash(plat::FullPath(folder));
-  if (full.size() > 260) full.resize(260);
-  return full + plat::NameOf(plat::ToInternalPath(name));
+  return plat::WithTrailingSlash(plat::FullPath(folder)) + plat::NameOf(plat::ToInternalPath(name));
 }
 
 int RunAndWait(const std::string& program, const std::string& arguments, bool wait) {

@@ -278,6 +278,13 @@ bool MovesUpwards(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   return IS_INDF(d) || IS_INDF(s);
 }
 
+// A register source lying above its register destination and sharing bytes
+// with it (a union's byte widened into the whole union): the bytes move
+// upwards, so that none is overwritten before it is read.
+bool SourceAboveOverlapping(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
+  return IS_DIRECT(d) && IS_DIRECT(s) && s.value > d.value && s.value < d.value + OPERAND_SIZE(d);
+}
+
 }  // namespace
 
 void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra) {
@@ -313,7 +320,7 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
         if (spread && k >= 1 && IS_ADDR(b) && b.value != 0) b.value += 1;
         return b;
       };
-      if (MovesUpwards(d, s)) {
+      if (MovesUpwards(d, s) || SourceAboveOverlapping(d, s)) {
         for (int k = 0; k < size; ++k) {
           const OPERAND_RECORD src = BYTE_OF(s, k, walk);
           if (IS_INDF(s) && IS_INDF(d)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));

@@ -225,6 +225,22 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
   }
 }
 
+// An operation on a temporary, its result read back into W, the temporary
+// read no more: the operation writes W alone. Both forms set Z (and C) from
+// the result alike.
+void ResultStraightToW(int first, int& last, bool endsFunction) {
+  for (int i = first; i <= last - 1; ++i) {
+    INSTRUCTION_RECORD& op = At(i);
+    const INSTRUCTION_RECORD& load = At(i + 1);
+    const bool fileForm = op.code % 2 == 0 && op.code != IC_MOVF_F && SetsZFromFile(op.code);
+    if (!fileForm || load.code != IC_MOVF_W || load.reg != op.reg) continue;
+    if (!(op.flags & (IF_TEMPORARY | IF_SCRATCH)) || ((op.flags & IF_SCRATCH) && endsFunction)) continue;
+    if (!SafeToChange(i + 1) || StillNeeded(op.reg, i + 2, last)) continue;
+    op.code = static_cast<INSTRUCTION_CODE>(op.code + 1);
+    Delete(i + 1, i + 1, last);
+  }
+}
+
 void DecrementAndTest(int first, int& last) {
   for (int i = first; i <= last - 1; ++i) {
     INSTRUCTION_RECORD& r = At(i);
@@ -248,7 +264,10 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
     }
     FsrSteps(first, last);
     BasicRules(first, last, nextLabel);
-    if (level >= 7) TemporaryRules(first, last, endsFunction);
+    if (level >= 7) {
+      TemporaryRules(first, last, endsFunction);
+      ResultStraightToW(first, last, endsFunction);
+    }
   }
   DecrementAndTest(first, last);
 }

@@ -227,6 +227,17 @@ void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint
   }
 }
 
+// Whether the code placed last ends in a jump no path runs past: nothing
+// arrives at the next instruction but by a jump, so that the bank in force
+// there is the one the jumps bring.
+bool NoFallThrough(const EMISSION_STATE& e) {
+  if (e.count < 1 || LABEL_PENDING_AT_NEXT()) return false;
+  const INSTRUCTION_RECORD& last = e.buffer[e.count];
+  const bool jump = last.code == IC_GOTO || last.code == IC_GOTO_LABEL || last.code == IC_GOTO_LABEL_FAR;
+  if (!jump || (last.flags & (IF_JUMP_CALL | IF_CALL_BY_JUMP))) return false;
+  return e.count == 1 || !IS_SKIP_INSTRUCTION(e.buffer[e.count - 1].code);
+}
+
 }  // namespace
 
 EMISSION_STATE& EMISSION() {
@@ -424,7 +435,7 @@ void PLACE_LABEL(uint16_t label) {
       RecordLabelBank(label, uint8_t(labelBank));
     }
   }
-  if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bank_count > 1) {
+  if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bank_count > 1 && !NoFallThrough(e)) {
     uint16_t position = 0;
     for (const auto& entry : e.bankEntries) {
       if (entry.first == labelBank) position = entry.second;

@@ -116,6 +116,9 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
 std::unique_ptr<MainWindowServices> services;
 QPointer<dbgqt::TDbgForm> form;
 
+// The file of the editor the mouse moved over last.
+std::string hoverFile;
+
 dbg::TDbgSession* Session() { return form ? &form->DebugSession() : nullptr; }
 
 // The Debug Windows commands of the main window.
@@ -162,11 +165,14 @@ shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
-  // The value hint reads the active editor's line under the mouse.
+  // The value hint reads the line under the mouse of the editor the mouse
+  // moved over last.
   dbgqt::TWatchWindows& watch = form->WatchWindows();
-  watch.ActiveEditorFile = [] { return services->EditorDocuments().ActiveFile(); };
+  watch.ActiveEditorFile = [] { return hoverFile; };
   watch.EditorTextAtMouse = [&main](std::string& line, int& column) {
-    auto* lines = dynamic_cast<editor::IEditorLines*>(main.GetActiveEditorFile());
+    editor::TeditorFileList& documents = main.Documents();
+    const int index = documents.IndexOfFile(hoverFile);
+    auto* lines = index >= 0 ? dynamic_cast<editor::IEditorLines*>(documents.GetItem(index)) : nullptr;
     if (!lines) return false;
     // The document's column is the character's index from 0 (the largest
     // integer off the text).
@@ -197,7 +203,8 @@ void InstallShellHooks() {
   hooks.AdjustBreakpointLines = [](const shell::TBreakSyncItems& sync) {
     if (form) form->Breakpoints().AdjustBreakpointLines({{sync.Lines.begin(), sync.Lines.end()}, sync.FileName});
   };
-  hooks.EditorMouseMoved = [](int x, int y) {
+  hooks.EditorMouseMoved = [](const std::string& file, int x, int y) {
+    hoverFile = file;
     if (form) form->EditorMouseMoved(x, y);
   };
   hooks.ReloadAfterCompile = [] {

@@ -102,6 +102,47 @@ TEST(Emission, SkipBeforeABankSwitchJumpsAroundIt) {
   }
 }
 
+// A label placed behind a jump that nothing can skip is reached by jumps
+// alone: no bank select goes in front of it. Behind a jump a skip may pass
+// over, the select stays. The first program runs in gpsim for both paths.
+TEST(Emission, NoBankSelectWhereOnlyJumpsArrive) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  Start("16F505", 7);
+  const uint16_t there = NEW_LABEL(), join = NEW_LABEL();
+  EMIT_CODE(IC_BTFSC, 0x10 * 8);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, there);
+  EMIT_CODE(IC_INCF_F, 0x31);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, join);
+  PLACE_LABEL(there);
+  EMIT_CODE(IC_INCF_F, 0x11);
+  EMIT_CODE(IC_INCF_F, 0x31);
+  PLACE_LABEL(join);
+  EXPECT_EQ(Buffer(), (std::vector<Ins>{{IC_BTFSC, 0x10 * 8},
+                                        {IC_GOTO_LABEL, there},
+                                        {IC_BSF, kFsr5},
+                                        {IC_INCF_F, 0x31},
+                                        {IC_GOTO_LABEL, join},
+                                        {IC_INCF_F, 0x11},
+                                        {IC_BSF, kFsr5},
+                                        {IC_INCF_F, 0x31}}));
+  const Built built = PlaceEmission();
+  for (const uint8_t x : {0x00, 0x01}) {
+    const pic12::RunResult r = RunGpsim(part, built, {{0x10, x}, {0x31, 7}, {0x11, 1}});
+    ASSERT_TRUE(r.reachedStop) << r.error << built.listing;
+    EXPECT_EQ(r.ram[0x31], 8) << built.listing;
+    EXPECT_EQ(r.ram[0x11], x ? 2 : 1) << built.listing;
+  }
+
+  Start("16F505", 7);
+  const uint16_t inBankZero = NEW_LABEL();
+  RECORD_LABEL_BANK(inBankZero, 0);
+  EMIT_CODE(IC_INCF_F, 0x31);
+  EMIT_CODE(IC_BTFSC, 0x31 * 8);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, join);
+  PLACE_LABEL(inBankZero);
+  EXPECT_EQ(Buffer().back(), (Ins{IC_BCF, kFsr5}));
+}
+
 TEST(Images, WordsAndUsedLength) {
   UseTarget(*pic12::FindPart("16F57"));
   INIT_PAGE_IMAGES(0, 3);

@@ -200,6 +200,37 @@ TEST(Peephole, TemporariesAtLevelSeven) {
   }, {IC_MOVF_W, IC_MOVWF, IC_MOVWF});
 }
 
+// op t,F; MOVF t,W on a temporary read no more: op t,W. Not while the
+// temporary is read again, nor behind a skip.
+TEST(Peephole, ResultOfATemporaryStraightToW) {
+  auto temp = [](INSTRUCTION_CODE code, uint16_t reg) {
+    EMIT_INSTRUCTION(code, reg, EMISSION().sourceLine, IF_TEMPORARY, 0, reg);
+  };
+  auto statement = [&](const std::function<void()>& middle) {
+    return [&, middle] {
+      E(IC_MOVLW, 0x0F);
+      temp(IC_MOVWF, 0x1C);
+      E(IC_MOVF_W, 0x10);
+      middle();
+      temp(IC_MOVF_W, 0x1C);
+      E(IC_MOVWF, 0x12);
+    };
+  };
+  for (INSTRUCTION_CODE op : {IC_ANDWF_F, IC_ADDWF_F, IC_SUBWF_F, IC_COMF_F, IC_DECF_F}) {
+    ExpectRule(7, statement([&] { temp(op, 0x1C); }),
+               {IC_MOVLW, IC_MOVWF, IC_MOVF_W, static_cast<INSTRUCTION_CODE>(op + 1), IC_MOVWF});
+  }
+  ExpectRule(7, [&] {
+    statement([&] { temp(IC_ANDWF_F, 0x1C); })();
+    temp(IC_INCF_W, 0x1C);
+    E(IC_MOVWF, 0x13);
+  }, {IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_ANDWF_F, IC_MOVF_W, IC_MOVWF, IC_INCF_W, IC_MOVWF});
+  ExpectRule(7, statement([&] {
+    E(IC_BTFSC, 0x11 * 8);
+    temp(IC_ANDWF_F, 0x1C);
+  }), {IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_BTFSC, IC_ANDWF_F, IC_MOVF_W, IC_MOVWF});
+}
+
 TEST(Peephole, ProtectedStatementIsLeftAlone) {
   ExpectRule(5, [] {
     SET_PROTECTED(1);

@@ -80,6 +80,31 @@ TEST_F(VixcRun, DeviceHeadersOfTheInstallationNeedNoSettings) {
   EXPECT_TRUE(Has(run.output, "own header")) << run.output;
 }
 
+// "Variable never used" (+EW shows warnings) names the variables no
+// statement, pointer, #asm block or #locate reaches, each at its declaration.
+TEST_F(VixcRun, NeverUsedWarningNamesOnlyUnreachedVariables) {
+  const std::string source = dir.Write("prog.c",
+                                       "#device PIC16F57\n"
+                                       "int8 unused_g;\n"
+                                       "int8 via_ptr, via_asm, located, r;\n"
+                                       "#locate located = 0x10\n"
+                                       "int8 *p;\n"
+                                       "void main() {\n"
+                                       "  int8 unused_l;\n"
+                                       "  p = &via_ptr;\n"
+                                       "  r = *p;\n"
+                                       "#asm\n"
+                                       "  movf via_asm,w\n"
+                                       "#endasm\n"
+                                       "}\n");
+  const VixcResult run = Vixc({"+FB", "+CC", "+EW", source});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
+  EXPECT_TRUE(Has(errors, "Warning 202 \"prog.c\" Line 2(6,14): Variable never used:   unused_g")) << errors;
+  EXPECT_TRUE(Has(errors, "Warning 202 \"prog.c\" Line 7(8,16): Variable never used:   unused_l")) << errors;
+  EXPECT_TRUE(Has(errors, "0 Errors,  2 Warnings.")) << errors;
+}
+
 TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {
   dir.MakeDir("folder.c");
   const VixcResult run = Vixc({"+FB", "+CC", dir / "folder.c"});

@@ -28,6 +28,10 @@ TEST(Utility, ApplyRelativePathAndResolveFileName) {
   EXPECT_EQ(ResolveFileName(dir / "p/inc", "../../p/./h.h"), dir.path() + "/p/h.h");
   EXPECT_EQ(ResolveFileName(dir / "p", "./h.h"), dir.path() + "/p/h.h");
   EXPECT_EQ(ResolveFileName("/elsewhere", "C:\\abs\\h.h"), "/abs/h.h") << "a rooted name is taken as it is";
+  // A folder beyond 260 characters keeps its whole path.
+  const std::string deep = "p/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(40, 'c');
+  dir.MakeDir(deep);
+  EXPECT_EQ(ResolveFileName(dir / deep, "./h.h"), dir / deep + "/h.h");
 }
 
 TEST(Utility, SplitCommandLineFollowsWindowsQuoting) {

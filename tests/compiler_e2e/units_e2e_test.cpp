@@ -240,6 +240,30 @@ TEST_F(Units, BadBuildFilesAreRefusedBeforeAnyCompile) {
   }
 }
 
+// The IDE compiles many programs in one process: each compile leaves
+// nothing behind that changes the next one. Two different programs compiled
+// in turn, and the first once more, give the bytes of separate processes.
+TEST_F(Units, CompilesInOneProcessEqualSeparateProcesses) {
+  const std::string first = "#include <16F505.h>\n#use delay(clock=4000000)\nint16 a, b;\nfloat f;\n"
+                            "int8 scale(int8 v) { return v * 3; }\n"
+                            "void main() { a = 300; b = a * 7 / 3; f = b; f = f * 1.5; delay_ms(2); a = scale(b); }\n";
+  const std::string second = Part16F57(kThirdUnit) + "const int8 table[3] = {1, 2, 3};\nint32 big;\n"
+                             "void main() { int8 i; for (i = 0; i < 3; i++) big = big * 10 + third(table[i]); }\n";
+  WriteText(dir_ / "one.c", first);
+  WriteText(dir_ / "two.c", second);
+  ASSERT_EQ(Vixc(dir_.path(), {"one.c"}, "one.err"), "");
+  ASSERT_EQ(Vixc(dir_.path(), {"two.c"}, "two.err"), "");
+  const std::string one = HexRecords(dir_ / "one.hex"), two = HexRecords(dir_ / "two.hex");
+  std::vector<std::string> symbols;
+  for (const std::string name : {"one", "two", "one"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Ok(Compile(dir_ / (name + ".c"), "hex"))) << ReadFile(dir_ / (name + ".err"));
+    EXPECT_EQ(HexRecords(dir_ / (name + ".hex")), name == "one" ? one : two);
+    symbols.push_back(ReadFile(dir_ / (name + ".sym")));
+  }
+  EXPECT_EQ(symbols[2], symbols[0]);
+}
+
 // The link of prog.o and the other units after `lib` (lib.c's text) was
 // compiled: "" when it succeeded, else the link's messages.
 std::string LinkWithLibrary(const std::string& dir, const std::string& lib, const std::string& units) {

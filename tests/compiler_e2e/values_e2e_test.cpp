@@ -158,6 +158,18 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g.l = 0x12345616;\n  r16[0] = g.b - g.w;\n  r32[0] = g.w - g.l;\n"              \
   "  g.w = 1814;\n  g.w = g.b - g.w;\n  r16[1] = g.w;\n  r32[1] = g.l - g.w;\n}\n"
 
+// A union's part widened into the whole union (or a wider part above it):
+// the part lies above the destination's first byte and must be read before
+// the bytes it occupies are written.
+#define UNION_PART_WIDENED_INTO_ITSELF                                                            \
+  "union view { int8 b[4]; signed int8 s[4]; int16 w[2]; int32 l; };\nunion view g;\n"             \
+  "int32 r[4];\nint16 r16;\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x18\n#endif\n"       \
+  "void main(void) {\n  g.l = 0xFFFFFFFF;\n  g.l = g.b[1];\n  r[0] = g.l;\n"                         \
+  "  g.l = 0x11223344;\n  g.l = g.w[1];\n  r[1] = g.l;\n"                                          \
+  "  g.l = 0x81828384;\n  g.l = g.s[2];\n  r[2] = g.l;\n"                                          \
+  "  g.l = 0x11223344;\n  g.w[0] = g.b[1];\n  r16 = g.w[0];\n  g.l = 0x11223344;\n  g.l = g.b[3];\n"  \
+  "  r[3] = g.l;\n}\n"
+
 // Each element is computed from itself read through FSR: the destination
 // must not be written before the indexed source is read (a constant
 // minuend once went into the destination first).
@@ -374,6 +386,8 @@ const ValueProgram kPrograms[] = {
      "}\n"},
     // Compound assignments of wide values through a pointer: the sum goes
     // back to the bytes it was read from.
+    {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
+    {"UnionPartWidenedIntoItself", "16F57", UNION_PART_WIDENED_INTO_ITSELF},
     {"WideCompoundThroughPointer", "16F505", kWideThroughPointer},
     {"WideCompoundThroughPointer", "16F57", kWideThroughPointer},
     // A function with one call site is entered by a jump, here made while

@@ -50,9 +50,11 @@ TEST_P(FixedSeeds, LeaveTheHostsValues) {
 
 // Seeds of the long runs whose programs C and the dialect once computed
 // apart (the generator's fault, not the compiler's): 293748426488 compares
-// (int32)(7) & 1, unsigned in C, with a negative signed int8.
+// (int32)(7) & 1, unsigned in C, with a negative signed int8;
+// 295062859993 subtracts (-0x11) << 1, a signed byte in the dialect, from a
+// byte and widens the result.
 TEST(SeedsOfLongRuns, LeaveTheHostsValues) {
-  for (uint64_t seed : {293748426488ull})
+  for (uint64_t seed : {293748426488ull, 295062859993ull})
     EXPECT_EQ(CheckAndExplain(seed, randprog::Features{}, randprog::HostBuild::Sanitized), randprog::Verdict::Pass);
 }
 

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,9 @@
 #include "main_stub.h"
 #include "registers_form.h"
 #include "rom_form.h"
+#include "log_form.h"
+#include "stack_form.h"
+#include "tasks_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "sfr_form.h"
@@ -536,6 +541,87 @@ TEST_F(DebugWindow, MonitorWindowIsATerminalOnTheUserStream) {
   session.SetSessionState(dbg::dsHalted);
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("monitor_window.png")));
+}
+
+// The Break Log window follows the breakpoint count and shows the lines.
+TEST_F(DebugWindow, BreakLogWindowFollowsTheBreakpoints) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormLog&>(Window(dbg::kLogWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  EXPECT_FALSE(window.lgon()->isEnabled()) << "no breakpoint";
+  session.family = kx::kFamily14Bit;
+  dbg::TBreakpoints& breaks = form->Breakpoints();
+  ASSERT_EQ(breaks.AddBreakpoint("/home/user/p/main.c", 0, 12, 40, 0x14, 0, false), 0);
+  ASSERT_EQ(breaks.AddBreakpoint("/home/user/p/main.c", 0, 14, 42, 0x16, 0, false), 1);
+  EXPECT_TRUE(window.lgon()->isEnabled());
+  EXPECT_EQ(window.lgbreak()->maximum(), 2);
+  window.lgon()->setChecked(true);
+  window.lgbreak()->setValue(2);
+  QTest::keyClicks(window.lgexpr(), "%date;%time");
+  ASSERT_TRUE(form->RunControl().IsLoggingBreak(0x17));
+  EXPECT_FALSE(form->RunControl().IsLoggingBreak(0x15));
+  form->RunControl().WriteLogEntry();
+  const QString text = window.lglistbox()->toPlainText();
+  EXPECT_TRUE(text.startsWith("[Error: unsupported flag]\t")) << text.toStdString();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("break_log_window.png")));
+  breaks.ClearAllBreakpoints();
+  EXPECT_FALSE(window.lgon()->isEnabled());
+  EXPECT_FALSE(window.lgon()->isChecked());
+}
+
+// The Stack window lists the library's entries.
+TEST_F(DebugWindow, StackWindowListsTheCallChain) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_STACK]\ndepth = 0\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  session.GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = [](uint32_t, uint32_t, const uint32_t*, char* output,
+                                                          uint32_t size, TReadRamCallback, void*) -> uint16_t {
+    std::snprintf(output, size, "bump\nmain");
+    return 1;
+  };
+  auto& window = dynamic_cast<dbgqt::TDebugFormStack&>(Window(dbg::kStackWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.RefreshDebugView();
+  ASSERT_EQ(window.stacklist()->count(), 2);
+  EXPECT_EQ(window.stacklist()->item(1)->text(), "main");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("stack_window.png")));
+}
+
+// The RTOS Tasks window of a program without tasks, and with two.
+TEST_F(DebugWindow, TasksWindowListsTheProgramsTasks) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_RAM 32]\ndata = 80 01 02 03 04 05 06\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  auto& window = dynamic_cast<dbgqt::TDebugFormTasks&>(Window(dbg::kTasksWindow));
+  form->PutWindowsBack();
+  Pages().setCurrentIndex(PageOf(window));
+  window.ActivateSession();
+  EXPECT_EQ(window.tasktext()->toPlainText(), "No RTOS Tasks\n");
+  EXPECT_TRUE(window.taskselection()->isHidden());
+  dbg::TWatchProxy& watch = *session.GetWatchProxy();
+  watch.VIXWATCH_GET_SYMBOL_LIST = [](uint32_t, uint32_t, uint32_t, char* buffer, uint32_t size) -> uint16_t {
+    std::snprintf(buffer, size, "@TASKINFO_A\r\n@TASKINFO_B\r\n");
+    return 1;
+  };
+  watch.VIXWATCH_EVALUATE2 = [](uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t,
+                                TReadRamCallback, void*) -> uint16_t {
+    std::snprintf(output, size, "%s", std::string(expr) == "(@CURRENT_TASK[0])" ? "1" : "0x20");
+    return 1;
+  };
+  window.ActivateSession();
+  ASSERT_EQ(window.taskselection()->count(), 2);
+  EXPECT_EQ(window.taskselection()->itemText(1), "Task2");
+  window.RefreshDebugView();
+  EXPECT_TRUE(window.tasktext()->toPlainText().startsWith("Process State:Disabled\nLower Minor Cycle Per Run:1\n"));
+  EXPECT_EQ(window.current()->text(), "2");
+  QApplication::processEvents();
+  EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("rtos_tasks_window.png")));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "memo_control.h"
 #include "modal_dialogs.h"
 #include "platform/clock.h"
+#include "qt/floating_window.h"
 #include "qt/memo_widget.h"
 #include "tesk_hooks.h"
 #include "window_fixture.h"
@@ -119,6 +120,21 @@ TEST_F(ValueHintInTheIde, TheValueUnderThePointerShowsBesideIt) {
   EXPECT_TRUE(hint.HintShowing());
   MoveMouse(*editor.viewport(), at + QPoint(3, 0));
   EXPECT_FALSE(hint.HintShowing());
+
+  // A floating editor window tells of its mouse moves too.
+  window->OpenFileByType(Source("other.c"));
+  window->UpdateActions();
+  ASSERT_TRUE(window->Action("OpenNewWindow")->isEnabled());
+  window->Action("OpenNewWindow")->trigger();
+  ASSERT_EQ(editor_qt::EditorWindowCount(), 1);
+  const auto installed = shell::Hooks().EditorMouseMoved;
+  std::vector<std::string> moves;
+  shell::Hooks().EditorMouseMoved = [&](const std::string& file, int x, int y) {
+    moves.push_back(file + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  MoveMouse(*editor_qt::GetEditorWindow(0)->Editor().viewport(), QPoint(30, 12));
+  EXPECT_EQ(moves, std::vector<std::string>{dir / "work/other.c 30,12"}) << "with the file it shows";
+  shell::Hooks().EditorMouseMoved = installed;
   window->Action("ActionDbgDisable")->trigger();
 }
 

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 
+#include "breakpoints.h"
 #include "dbg_proxy.h"
+#include "end_to_end_fixture.h"
 #include "debug_database.h"
 #include "debugunit.h"
 #include "eval_model.h"
@@ -200,6 +202,71 @@ TEST_F(WatchesOnTheUnit, EvalWritesBackOnlyWhenAsked) {
   EXPECT_EQ(TargetByte(n), 5) << "read back through the driver";
   EXPECT_TRUE(ram.Differs(n)) << "shown red";
   EXPECT_EQ(TargetByte(b0), before) << "a byte changed without the box stays unwritten";
+}
+
+}  // namespace
+
+namespace {
+
+using dbgtest::EndToEnd;
+
+// The same through the IDE's own session: Enable, a breakpoint at the line,
+// Run; the watches evaluate at the stop the run control marked.
+TEST_F(EndToEnd, WatchesAndEvalAtTheSessionsStop) {
+  const std::string source = e2e::Source("12F508");
+  Compile(3, source.c_str());
+  Enable();
+  dbg::TBreakpoints breaks(*session, documents);
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), e2e::kStopLine), 0) << testing::PrintToString(dialogs.log);
+  documents.open[Source(0)] = -1;
+  documents.active = Source(0);
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  ASSERT_EQ(session->pc, breaks.GetBreakpoint(0).Address);
+  // The loop's first instruction is its body's line.
+  ASSERT_EQ(session->currentLine, e2e::kStopLine + 1);
+  ASSERT_TRUE(session->Ram().ActivateSession());
+
+  e2e::host::Run();
+  dbg::TSessionScope scope(*session);
+  dbg::TWatchList list;
+  const std::pair<const char*, unsigned> rows[] = {
+      {"s.a[3].b", e2e::host::s.a[3].b}, {"s.n", e2e::host::s.n}, {"buf[2]", e2e::host::buf[2]},
+      {"local", e2e::host::Local()},     {"*ptr", *e2e::host::ptr}, {"wide", e2e::host::wide}};
+  for (const auto& [watch, value] : rows) list.AddWatchText(watch);
+  ASSERT_TRUE(list.EvaluateWatches(scope));
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(list.GetWatchElement(int(i)).ValueText, std::to_string(rows[i].second)) << rows[i].first;
+
+  const pic12::RunResult gpsim = Gpsim(uint32_t(session->pc));
+  ASSERT_TRUE(gpsim.ok && gpsim.reachedStop) << gpsim.error;
+  const int n = int(std::stoul(dbg::EvaluateExpression(scope, "&s.n,h", 64).text, nullptr, 16));
+  EXPECT_EQ(session->Ram().Byte(n, dbg::TRamImage::kImage), gpsim.ram[size_t(n)]);
+
+  dbg::TEvalModel eval(scope);
+  eval.expression = "s.n = 5";
+  eval.keepSideEffects = true;
+  ASSERT_TRUE(eval.Evaluate());
+  EXPECT_EQ(Chip().ReadRam(uint32_t(n)), 5) << "the chip holds what Eval wrote";
+  EXPECT_TRUE(session->Ram().Differs(n));
+
+  // Once round the loop with the RAM window not read again: "local" moved
+  // on the chip. Only the byte the expression assigns is written, not the
+  // one it only read although the window's image of it is stale.
+  ASSERT_TRUE(session->Ram().ReadAllRam(true));
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted));
+  const int local = int(std::stoul(dbg::EvaluateExpression(scope, "&local,h", 64).text, nullptr, 16));
+  const size_t before = unit->GetRecord().commands.size();
+  eval.expression = "s.n = local";
+  ASSERT_TRUE(eval.Evaluate());
+  std::vector<int> written;
+  const auto& commands = unit->GetRecord().commands;
+  for (size_t i = before; i < commands.size(); ++i)
+    if (commands[i].code == 0x61) written.push_back(uint8_t(commands[i].payload[0]) | uint8_t(commands[i].payload[1]) << 8);
+  EXPECT_EQ(written, std::vector<int>{n});
+  EXPECT_EQ(Chip().ReadRam(uint32_t(n)), Chip().ReadRam(uint32_t(local)));
+  EXPECT_EQ(Chip().ReadRam(uint32_t(local)), uint8_t(e2e::host::Local() + 1));
 }
 
 }  // namespace

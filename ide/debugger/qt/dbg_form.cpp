@@ -20,6 +20,9 @@
 #include "breaks_form.h"
 #include "data_ee_form.h"
 #include "eval_form.h"
+#include "log_form.h"
+#include "stack_form.h"
+#include "tasks_form.h"
 #include "monitor_form.h"
 #include "peripherals_form.h"
 #include "registers_form.h"
@@ -42,22 +45,6 @@ const int kShowAllOrder[12] = {dbg::kBreaksWindow,      dbg::kStackWindow, dbg::
                                dbg::kConfigureWindow};
 
 namespace {
-
-struct WindowKind {
-  const char* className;
-  const char* caption;
-};
-
-// The table, in its order.
-const WindowKind kWindows[dbg::kDebugWindowCount] = {
-    {"TDebugFormConfigure", "Debug Configure"}, {"TDebugFormRAM", "RAM"},
-    {"TDebugFormROM", "ROM"},                   {"TDebugFormDataEE", "Data EE"},
-    {"TDebugFormBreaks", "Breaks"},             {"TDebugFormStack", "Stack"},
-    {"TDebugFormWatches", "Watches"},           {"TDebugFormPeripherals", "Peripherals"},
-    {"TDebugFormEval", "Eval"},                 {"TDebugFormMonitor", "Monitor"},
-    {"TDebugFormLog", "Break Log"},             {"TDebugFormTasks", "RTOS Tasks"},
-    {"TDebugFormsfr", "SFR"},                   {"TDsQuandelRegForm", "Registers"},
-};
 
 // The order the windows are made in.
 const int kCreationOrder[dbg::kDebugWindowCount] = {
@@ -85,14 +72,6 @@ TDebugDockForm* FormOfPage(QWidget* page) {
 }
 
 }  // namespace
-
-TDebugStandInForm::TDebugStandInForm(const QString& caption, const QString& className, IDebugWindowHost& host)
-    : TDebugDockForm(caption, className, host) {
-  auto* label = new QLabel(caption, this);
-  label->setAlignment(Qt::AlignCenter);
-  label->setEnabled(false);
-  setWidget(label);
-}
 
 TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     : TDockForm("Debug", "fteskdebug", &main.MainWindow()), main_(main), steps_(steps) {
@@ -153,6 +132,10 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
   sfr_ = std::make_unique<dbg::TSfrTable>(*session_);
   watchWindows_ = std::make_unique<TWatchWindows>(*session_, *this);
   watchWindows_->EditorPosition = [this](int& fileIndex, int& line) { return run_->GetEditorPosition(fileIndex, line); };
+  breakLog_ = std::make_unique<dbg::TBreakLog>(*session_, *breaks_);
+  breaks_->SetLogBreakpointCount = [this](int count) { breakLog_->SetBreakpointCount(count); };
+  run_->IsLoggingBreak = [this](int32_t pc) { return breakLog_->IsLoggingBreak(pc); };
+  run_->WriteLogEntry = [this] { breakLog_->WriteLogEntry(); };
   breaks_->RefreshRom = [this] { table_[dbg::kRomWindow]->RefreshDebugView(); };
   run_->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
     if (breaks_->BreakpointCount() == 0) return std::nullopt;
@@ -182,7 +165,6 @@ void TDbgForm::ShowAdvancedBreakpoint(int slot) {
 void TDbgForm::CreateWindows() {
   table_.assign(dbg::kDebugWindowCount, nullptr);
   for (int index : kCreationOrder) {
-    const WindowKind& kind = kWindows[index];
     TDebugDockForm* window = nullptr;
     if (index == dbg::kConfigureWindow) window = configure_ = new TDebugFormConfigure(*this);
     else if (index == dbg::kRamWindow) window = new TDebugFormRAM(session_->Ram(), *this);
@@ -194,10 +176,12 @@ void TDbgForm::CreateWindows() {
     else if (index == dbg::kRomWindow) window = new TDebugFormROM(*session_, *breaks_, *run_, *this);
     else if (index == dbg::kPeripheralsWindow) window = new TDebugFormPeripherals(*session_, *this);
     else if (index == dbg::kMonitorWindow) window = new TDebugFormMonitor(*session_, *this);
-    else if (index == dbg::kBreaksWindow)
+    else if (index == dbg::kLogWindow) window = new TDebugFormLog(*breakLog_, *this);
+    else if (index == dbg::kStackWindow) window = new TDebugFormStack(*session_, *run_, *this);
+    else if (index == dbg::kTasksWindow) window = new TDebugFormTasks(*session_, *this);
+    else  // the Breaks window
       window = new TDebugFormBreaks(*breaks_, main_.EditorDocuments(), *this,
                                     [this](int slot) { ShowAdvancedBreakpoint(slot); });
-    else window = new TDebugStandInForm(kind.caption, kind.className, *this);
     window->DockIntoPages();
     window->installEventFilter(this);
     table_[size_t(index)] = window;

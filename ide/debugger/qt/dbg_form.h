@@ -14,6 +14,7 @@
 #include "breakpoints.h"
 #include "data_ee_image.h"
 #include "registers_image.h"
+#include "break_log.h"
 #include "sfr_table.h"
 #include "run_control.h"
 #include "debug_configure_form.h"
@@ -66,12 +67,6 @@ class IMainWindowServices {
   virtual void SetMonitorFontSize(int points) = 0;
   // The editor documents run control marks and opens.
   virtual dbg::IEditorDocuments& EditorDocuments() = 0;
-};
-
-// A debug window whose own contents come later: its caption in the middle.
-class TDebugStandInForm : public TDebugDockForm {
- public:
-  TDebugStandInForm(const QString& caption, const QString& className, IDebugWindowHost& host);
 };
 
 // The Debug Windows actions in the table's order of their windows, and the
@@ -169,6 +164,7 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TRegistersImage> registers_;
   std::unique_ptr<dbg::TSfrTable> sfr_;
   std::unique_ptr<TWatchWindows> watchWindows_;
+  std::unique_ptr<dbg::TBreakLog> breakLog_;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;

@@ -71,9 +71,9 @@ struct ShellHooks {
   // the debugger's options ask for it.
   std::function<void()> ReloadAfterCompile;
   // The mouse moved over a source editor (the main one or a floating
-  // window's), in the editor's pixels: the debugger's value hint follows it.
-  // Empty: no value hints.
-  std::function<void(int x, int y)> EditorMouseMoved;
+  // window's) showing `file` (empty without a document), in the editor's
+  // pixels: the debugger's value hint follows it. Empty: no value hints.
+  std::function<void(const std::string& file, int x, int y)> EditorMouseMoved;
   // Tool dialogs: Editor Properties, user tools.
   std::function<void()> ShowEditorProperties, ShowUserTools;
   // Find in Files, made once when the main window is (empty: its commands

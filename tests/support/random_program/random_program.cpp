@@ -466,6 +466,14 @@ Expr Generator::Widen(int width, Expr e) {
   return CastTo({width, e.type.isSigned}, e);
 }
 
+// The width of the dialect's type for a constant: the narrowest that holds
+// its value, signed for a negative one.
+int ConstantWidth(int64_t value) {
+  const uint64_t magnitude = value < 0 ? uint64_t(-value) : uint64_t(value);
+  if (value < 0) return magnitude <= 0x80 ? 8 : magnitude <= 0x8000 ? 16 : 32;
+  return magnitude <= 0xFF ? 8 : magnitude <= 0xFFFF ? 16 : 32;
+}
+
 // True for a constant, also a cast or negated one: no variable in the text.
 bool IsConstant(const Expr& e) {
   static const std::regex kTypes(R"(\b(signed|int1|int8|int16|int32)\b)");
@@ -609,19 +617,24 @@ Expr Generator::NegativeConstant() {
   int bits = 0;
   while (bits < 32 && (k >> bits) != 0) ++bits;
   const std::string negative = "(-" + randprog::Constant(k) + ")";
+  // The dialect folds two constants in the type of the wider one, or of
+  // the narrowest type that holds the result when that is wider: signed
+  // here, the result being negative.
   Expr e;
-  e.type = {32, true};
+  e.type = {ConstantWidth(-int64_t(k)), true};
   switch (Pick(3)) {
     case 0: {
       const int n = Pick(32 - bits);  // k << n stays below 2^31
       e.text = "(" + negative + " << " + std::to_string(n) + ")";
       e.bound = std::ldexp(k, n);
+      e.type.width = std::max(e.type.width, ConstantWidth(-(int64_t(k) << n)));
       return e;
     }
     case 1: {
       const uint32_t m = 1 + static_cast<uint32_t>(rng_() % (0x7FFFFFFFu / k));
       e.text = "(" + negative + " * " + randprog::Constant(m) + ")";
       e.bound = double(k) * m;
+      e.type.width = std::max({e.type.width, ConstantWidth(m), ConstantWidth(-int64_t(k) * m)});
       return e;
     }
     default: {

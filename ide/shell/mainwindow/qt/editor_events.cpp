@@ -132,8 +132,9 @@ void EditorEvents::AttachShared(editor_qt::MemoWidget& editor, const DocumentOf&
   connect(&editor, &QObject::destroyed, this,
           [this, w = &editor] { std::erase_if(attached_, [w](const Attached& a) { return a.widget == w; }); });
   editor::MemoControl& c = editor.Control();
-  c.OnMouseMove = [](int x, int y) {
-    if (const auto& moved = shell::Hooks().EditorMouseMoved) moved(x, y);
+  c.OnMouseMove = [document](int x, int y) {
+    const editor::TeditorfileBase* d = document();
+    if (const auto& moved = shell::Hooks().EditorMouseMoved) moved(d ? d->FullName : "", x, y);
   };
   c.OnGetAutoCompletionList = [this, &c, document](const std::string&, std::vector<std::string>& list) {
     CompletionList(c, document, list);

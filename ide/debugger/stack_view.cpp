@@ -1,0 +1,95 @@
+#include "stack_view.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+
+#include "dbg_proxy.h"
+#include "dbg_session.h"
+#include "run_control.h"
+#include "watch_proxy.h"
+
+namespace dbg {
+
+namespace {
+constexpr const char* kStackError = "Error getting the stack information";
+constexpr uint32_t kOutputSize = 4097;
+}  // namespace
+
+std::vector<std::string> SplitStackLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  char quote = 0;
+  const auto end = [&] {
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) lines.push_back(line.substr(first));
+    line.clear();
+  };
+  for (char c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      line += c;
+    } else if (c == '\r' || c == '\n') {
+      end();
+    } else {
+      if (c == '\'' || c == '"') quote = c;
+      line += c;
+    }
+  }
+  end();
+  return lines;
+}
+
+std::string EntryFunctionName(const std::string& entry) {
+  size_t n = 0;
+  while (n < entry.size() && (std::isalnum(static_cast<unsigned char>(entry[n])) || entry[n] == '@' || entry[n] == '_'))
+    ++n;
+  return entry.substr(0, n);
+}
+
+void TStackView::Refresh() {
+  entries_.clear();
+  TDbgProxy* proxy = session_.GetDbgProxy();
+  TWatchProxy* watch = session_.GetWatchProxy();
+  if (!proxy) return;
+  try {
+    std::string err;
+    uint16_t depth = 0;
+    if (!proxy->ReadStack(depth, nullptr, err)) {
+      session_.ReportError(err);
+      return;
+    }
+    std::vector<uint32_t> stack(depth);
+    if (depth && !proxy->ReadStack(depth, reinterpret_cast<uint8_t*>(stack.data()), err)) {
+      session_.ReportError(err);
+      return;
+    }
+    // The library takes an 8-bit count: a deeper stack is cut at 255.
+    const uint32_t count = std::min<uint32_t>(uint32_t(stack.size()), 255);
+    std::vector<char> output(kOutputSize + 1, 0);
+    const uint16_t status =
+        watch ? watch->VIXWATCH_INTERPRET_STACK2(uint32_t(session_.pc), count, stack.data(), output.data(), kOutputSize,
+                                                 &TRamImage::ReadMemoryForWatch, &session_.Ram())
+              : 0;
+    output.back() = 0;
+    if (status == 1) entries_ = SplitStackLines(output.data());
+    else entries_ = {kStackError};
+  } catch (const TRequestUnloadException&) {
+  }
+}
+
+bool TStackView::OpenEntry(int index) {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  if (!watch || index < 0 || index >= int(entries_.size())) return false;
+  const std::string name = EntryFunctionName(entries_[size_t(index)]);
+  uint32_t address = uint32_t(-1);
+  if (name.empty() || watch->VIXWATCH_GET_FUNCTION_ADDR(name.c_str(), &address) != 1 || address == uint32_t(-1))
+    return false;
+  uint32_t file = 0, line = 0, listLine = 0;
+  uint8_t exact = 0;
+  if (watch->VIXWATCH_FIND_LINE(3, &file, &line, &listLine, &address, &exact) != 1) return false;
+  run_.OpenSourceAtLine(int(file));
+  return true;
+}
+
+}  // namespace dbg
