@@ -254,6 +254,10 @@ void RESOLVE_INSTRUCTION_LABEL(int imageIndex, int slot, uint32_t base) {
         r.operand = target.operand;
       else
         r.operand = static_cast<uint16_t>(offset + base);
+      // CALL holds eight address bits: the word stays as an assembler makes
+      // it, and the program is told where it goes wrong.
+      if (r.operand % 512 >= 256)
+        CodegenHooks().report_warning(kCallToUpperHalf, "SCR=" + std::to_string(r.sourceLine));
       break;
     }
     case IC_MOVPHW:

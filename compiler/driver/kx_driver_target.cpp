@@ -2,6 +2,8 @@
 // banks, pages and scratch area of the current part, the build settings,
 // and where variables and parameters live once RAM has been allocated.
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc.h"
@@ -17,6 +19,18 @@
 namespace lusk {
 
 namespace {
+
+// The code generator names a statement by its running line ("SCR=n"):
+// the user reads the file and line instead.
+std::string WithSourceLine(const std::string& detail) {
+  const size_t at = detail.find("SCR=");
+  if (at == std::string::npos) return detail;
+  const uint32_t running_line = uint32_t(std::strtoul(detail.c_str() + at + 4, nullptr, 10));
+  std::string file;
+  uint16_t line = 0;
+  LOCATE_SOURCE_LINE(running_line, file, line);
+  return detail.substr(0, at) + "in " + file + " line " + std::to_string(line);
+}
 
 // The k-th parameter entry (from 1) of a function symbol; 0 when none.
 uint16_t ParameterEntry(uint16_t function_symbol, int k) {
@@ -84,7 +98,7 @@ void WireCodegenSymbols() {
   };
   t.composite_size = [](TYPE_CODE type) { return uint16_t(std::max<uint32_t>(1, TYPE_SIZE(type))); };
   t.report_warning = [](uint8_t code, const std::string& detail) {
-    SET_ERROR_DETAIL(detail);
+    SET_ERROR_DETAIL(WithSourceLine(detail));
     REPORT_DIAGNOSTIC(code, kPosToken);
   };
 }

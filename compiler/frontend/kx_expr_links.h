@@ -18,8 +18,6 @@ struct ExpressionLinks {
   // current value of the record.
   std::function<void(EXPR_RECORD& record, uint16_t name_id, bool pointer, bool value_used, uint8_t& status)>
       parse_call;
-  // IS_BUILTIN of the built-in table.
-  std::function<bool(uint16_t name_id)> is_builtin = [](uint16_t) { return false; };
   // Constant tables in program memory: each is the routine "@const" + its
   // number, the number being the entry of the routine's symbol.
   // Element n (counted from 0 after the table's ADDWF PCL,F) of table

@@ -294,6 +294,9 @@ bool PlaceCodeGroups() {
       item.segment = gap->segment;
       word += (item.size + 1) / 2;
     }
+    // The segment's used words count the imported code (ROM used, the free fragments).
+    SEGMENT_RECORD& segment = ROM_SEGMENTS().table[gap->segment];
+    segment.used = uint16_t(segment.used + gap->size);
   }
   Imports()->code = std::move(*groups);
   return true;

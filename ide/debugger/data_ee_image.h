@@ -24,6 +24,7 @@ class TDataEeImage : public IHexGrid {
   int Size() const { return int(image_.size()); }
   int CellWidth() const { return cellWidth_; }
   bool HasEeprom() const { return !image_.empty(); }
+  const std::vector<uint8_t>& Bytes() const { return image_; }
   int32_t StartAddress() const { return start_; }
   bool SetWindowWidth(int pixels);
   // Reads unless read already in this session (or `force`); false when

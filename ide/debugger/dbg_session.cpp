@@ -380,8 +380,26 @@ void TDbgSession::SaveWindowSettingsToProject() { WithWindowSettings(view_.Proje
 void TDbgSession::SaveDebugProfile(const std::string& fileName) { WithWindowSettings(fileName, true); }
 void TDbgSession::LoadDebugProfile(const std::string& fileName) { WithWindowSettings(fileName, false); }
 // The snapshot settings come with the snapshot dialog.
-void TDbgSession::SaveSnapshotSettings(const std::string&) {}
-void TDbgSession::LoadSnapshotSettings(const std::string&) {}
+void TDbgSession::SaveSnapshotSettings(const std::string& fileName) {
+  if (fileName.empty()) return;
+  try {
+    plat::IniFile ini(fileName);
+    ini.SetAutoSave(false);
+    snapshot_.Save(ini);
+    ini.UpdateFile();
+  } catch (const plat::IniFileError& e) {
+    kx::ShowErrorDialog(std::string("The snapshot settings were not saved: ") + e.what());
+  }
+}
+
+void TDbgSession::LoadSnapshotSettings(const std::string& fileName) {
+  if (fileName.empty()) return;
+  try {
+    snapshot_.Load(plat::IniFile(fileName));
+  } catch (const plat::IniFileError& e) {
+    kx::ShowErrorDialog(std::string("The snapshot settings were not read: ") + e.what());
+  }
+}
 
 std::string TDbgSession::ProjectBasePath() const {
   std::string base = view_.ProjectFile();

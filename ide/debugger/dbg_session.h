@@ -18,6 +18,7 @@
 #include "kx_chipr.h"
 #include "ram_image.h"
 #include "rom_image.h"
+#include "snapshot_settings.h"
 #include "watch_proxy.h"
 
 namespace plat {
@@ -172,6 +173,7 @@ class TDbgSession : public IDebugSession {
   // ---- the windows' models the target steps and run control reach
   TRamImage& Ram() { return ram_; }
   TRomImage& Rom() { return rom_; }
+  TSnapshotSettings& SnapshotSettings() { return snapshot_; }
   TAdvBreakSlots& Slots() { return slots_; }
 
   // ---- what the target steps and run control keep
@@ -185,8 +187,9 @@ class TDbgSession : public IDebugSession {
   uint8_t eraseMode = 0, programMode = 1;
   // The IDE was started with "+DEBUGLOG": the driver logs its traffic.
   bool debugLog = false;
-  // The snapshot's marks of the monitor and log lines already written.
-  int snapshotMonitorMark = 1, snapshotLogMark = -1;
+  // The snapshot's marks of the monitor lines (counted from 1) and log
+  // lines (from 0) already written.
+  int snapshotMonitorMark = 0, snapshotLogMark = -1;
   // Finds and marks the program counter's C line after the window start.
   std::function<void(bool openFile)> ShowCurrentLine;
   // Asked by the driver before a risky step (caption "ICD Warning"):
@@ -229,6 +232,7 @@ class TDbgSession : public IDebugSession {
   SessionDisplay display_;
   TRamImage ram_{*this};
   TRomImage rom_;
+  TSnapshotSettings snapshot_;
   TAdvBreakSlots slots_;
   std::unique_ptr<TWatchProxy> watch_;
   std::unique_ptr<TDbgProxy> driver_;

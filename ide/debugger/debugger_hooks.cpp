@@ -7,6 +7,7 @@
 
 #include "dbg_form.h"
 #include "memo_control.h"
+#include "print_dialog.h"
 #include "registers_image.h"
 #include "kx_dirs.h"
 #include "tesk_build.h"
@@ -142,6 +143,9 @@ void InstallRunActions(shell::ActionSet& actions) {
     actions.SetHandler(name, [command] {
       if (form) dbgqt::RunHandler([command] { (form->RunControl().*command)(); });
     });
+  actions.SetHandler("ActionDbgSnapshot", [] {
+    if (form) dbgqt::RunHandler([] { form->TakeSnapshot(); });
+  });
   // The editor's Add Breakpoint and Remove Breakpoint, at its cursor.
   actions.SetHandler("AddBreakAct", [] {
     if (!form) return;
@@ -164,6 +168,7 @@ void InstallRunActions(shell::ActionSet& actions) {
 shell_qt::TDockForm* CreateDebugForm(shell_qt::Tfteskmain& main) {
   services = std::make_unique<MainWindowServices>(main);
   form = new dbgqt::TDbgForm(*services);
+  dbgqt::TDbgForm::PrintTextFile = [](const std::string& file) { editor_qt::PrintTextFile(file); };
   form->DebugSession().debugLog = shell::Trace().IsLevel(shell::StartupDebugLevel::DriverLog);
   // The value hint reads the line under the mouse of the editor the mouse
   // moved over last.

@@ -119,7 +119,7 @@ void TTargetSteps::Connect(TDbgProxy& proxy) {
   if (!configure.IsSimulator() && !configure.IsMplabSelected() && !CheckFirmware(proxy)) return;
   SetUpPart();
   SizeRamWindow();
-  session_.snapshotMonitorMark = 1;
+  session_.snapshotMonitorMark = 0;
   session_.snapshotLogMark = -1;
   ApplyEraseAndProgramMode();
   session_.SetSessionState(dsHalted);

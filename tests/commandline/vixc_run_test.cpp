@@ -3,6 +3,9 @@
 // A failed compile ends with 1 only with +CC, as with a display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -103,6 +106,31 @@ TEST_F(VixcRun, NeverUsedWarningNamesOnlyUnreachedVariables) {
   EXPECT_TRUE(Has(errors, "Warning 202 \"prog.c\" Line 2(6,14): Variable never used:   unused_g")) << errors;
   EXPECT_TRUE(Has(errors, "Warning 202 \"prog.c\" Line 7(8,16): Variable never used:   unused_l")) << errors;
   EXPECT_TRUE(Has(errors, "0 Errors,  2 Warnings.")) << errors;
+}
+
+// An #asm CALL holds eight address bits: to a label in the upper half of
+// a page it keeps the word an assembler makes (gpdasm reads it back) and
+// the warning names the line of the call.
+TEST_F(VixcRun, AsmCallToTheUpperHalfOfAPageWarnsWithItsLine) {
+  std::string source = "#device PIC16F505\nint8 r;\nvoid main() {\n#asm\n  call far_label\n#endasm\n  goto done;\n";
+  for (int i = 0; i < 140; ++i) source += "  r = " + std::to_string(i + 1) + ";\n";
+  source += "far_label:\n  r = 77;\n#asm\n  retlw 0\n#endasm\ndone:\n  while (1) ;\n}\n";
+  const std::string path = dir.Write("prog.c", source);
+  const VixcResult run = Vixc({"+FB", "+CC", "+EW", path});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(Has(testsupport::ReadFile(dir / "prog.err"),
+                  "CALL to the upper half of a page lands 256 words lower  in prog.c line 5"))
+      << testsupport::ReadFile(dir / "prog.err");
+  const std::string sym = testsupport::ReadFile(dir / "prog.sym");
+  const size_t at = sym.find("  far_label");
+  ASSERT_NE(at, std::string::npos) << sym;
+  const unsigned label = unsigned(std::stoul(sym.substr(at - 4, 4), nullptr, 16));
+  ASSERT_GE(label % 512, 256u);
+  const std::string listing = dir / "gpdasm.txt";
+  ASSERT_EQ(testsupport::RunCaptured({"gpdasm", "-p", "16f505", dir / "prog.hex"}, listing, 30), 0);
+  char call[32];
+  std::snprintf(call, sizeof call, "call    0x%03x", label & 0xFF);
+  EXPECT_TRUE(Has(testsupport::ReadFile(listing), call)) << testsupport::ReadFile(listing).substr(0, 300);
 }
 
 TEST_F(VixcRun, FolderAsSourceIsRefusedBeforeCompiling) {

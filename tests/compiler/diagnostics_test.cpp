@@ -32,7 +32,7 @@ class DiagnosticsTest : public ::testing::Test {
 };
 
 TEST(ErrorTable, HoldsEveryRowWithItsTextsAsTheyStand) {
-  EXPECT_EQ(ErrorTable().size(), 185u);
+  EXPECT_EQ(ErrorTable().size(), 186u);
   struct Row { uint8_t code; uint16_t shown; uint16_t flags; const char* text; };
   const Row rows[] = {
       {0, 1, 1, "Illegal C character in input file"},

@@ -237,6 +237,14 @@ TEST_F(CoffImportTest, CallerLinksLikeGplinkAndLeavesTheHostsValues) {
     // The run: out = 2 * (x + y) in 8 bits, as the host computes it.
     const pic12::Part& part = *pic12::FindPart(c.part);
     const pic12::ProgramWords words = HexWords(part);
+    // The list file's "ROM used" counts the imported code: every program
+    // word the HEX file holds, and the reset word kept for the oscillator
+    // calibration.
+    const size_t program_words = (part.hasOscCal ? 1 : 0) + size_t(std::count_if(words.begin(), words.end(), [&](const auto& w) {
+      return w.first < uint32_t(part.programWords);
+    }));
+    EXPECT_NE(Read("prog.lst").find("ROM used: " + std::to_string(program_words) + " words"), std::string::npos)
+        << program_words << "\n" << Read("prog.lst").substr(0, 400);
     pic12::RunResult result;
     std::string error;
     ASSERT_TRUE(acceptance::RunToEnd(part, words, result, error)) << error;

@@ -46,10 +46,7 @@ namespace {
 
 // Hooks that keep their "not available in this build" defaults, each with
 // the part that will fill it. Shrink this list as those parts arrive.
-const std::set<std::string> kFilledLater = {
-    // The built-in function table.
-    "ExpressionLinks::is_builtin",
-};
+const std::set<std::string> kFilledLater = {};
 
 // Hooks whose default is what this build does, and stays.
 const std::set<std::string> kDefaultServes = {

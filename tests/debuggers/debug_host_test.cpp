@@ -29,7 +29,8 @@ using debugunit::Fault;
 #define DRIVER_EXPORTS(X)                                                                                            \
   X(DBG_ESTABLISH_COMMUNICATION1)                                                                                    \
   X(DBG_FORCE_CHIP) X(DBG_DOWNLOAD_TO_TARGET1) X(DBG_RESET) X(DBG_GO1) X(DBG_GO2) X(DBG_STEP) X(DBG_STEP2) X(DBG_STOP) \
-  X(DBG_SET_BREAK1) X(DBG_CLEAR_BREAK1) X(DBG_SET_BREAK_MODE) X(DBG_SET_RAM_BREAK) X(DBG_READ_RAM) X(DBG_WRITE_RAM)   \
+  X(DBG_SET_BREAK1) X(DBG_CLEAR_BREAK1) X(DBG_SET_BREAK_MODE) X(DBG_SET_RAM_BREAK) X(DBG_CLEAR_RAM_BREAK)         \
+  X(DBG_READ_RAM) X(DBG_WRITE_RAM)                                                                                   \
   X(DBG_VALID_RAM) X(DBG_READ_STACK) X(DBG_SET_TARGET_OUTPUT) X(DBG_SEND_TARGET_INPUT) X(DBG_GET_DEVICE_ID)          \
   X(DBG_READ_ROM) X(DBG_WRITE_ROM) X(DBG_READ_EEPROM) X(DBG_WRITE_EEPROM) X(dbg_test_read_prog_data)           \
   X(DBG_HALT) X(DBG_RUN) X(DBG_MCLR_VDD) X(DBG_READ_VDD) X(DBG_GET_CLOCK_SPEED) X(DBG_CALIBRATE_TARGET)
@@ -611,6 +612,27 @@ TEST_F(DebugSession, Pic18StopsAtEachHardwareBreakpoint) {
   s = Go(err);
   ASSERT_TRUE(s.ok) << err.Text();
   EXPECT_EQ(s.address, int32_t(second));
+}
+
+// Data breakpoints on a PIC18: the run stops after the instruction whose
+// access matches a set's control word: kind 2 only when the value written
+// equals the set's value, kind 3 on any access to the address.
+TEST_F(DebugSession, Pic18StopsAfterAMatchingDataAccess) {
+  StartDebugging("PIC18F452", "  org 0\n  nop\nfirst\n  nop\n  nop\nsecond\n  nop\n  nop\nthird\n  nop\n  nop\n");
+  const uint32_t first = Label("first"), second = Label("second"), third = Label("third");
+  debugunit::Target& target = *unit->GetTarget();
+  target.dataAccesses = {{first, {0x123, 0x66}}, {second, {0x123, 0x55}}, {third, {0x2AB, 0x01}}};
+  Err err;
+  ASSERT_TRUE(x.DBG_SET_RAM_BREAK(0x123, 2, 0, err.bytes, err.capacity, 1, 0x55)) << err.Text();
+  Stop s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.breakHit, 1);
+  EXPECT_EQ(s.address, int32_t(second + 2)) << "not after the first write of another value";
+  ASSERT_TRUE(x.DBG_CLEAR_RAM_BREAK(0x123, err.bytes, err.capacity, 1)) << err.Text();
+  ASSERT_TRUE(x.DBG_SET_RAM_BREAK(0x2AB, 3, 0, err.bytes, err.capacity, 2, 0)) << err.Text();
+  s = Go(err);
+  ASSERT_TRUE(s.ok) << err.Text();
+  EXPECT_EQ(s.address, int32_t(third + 2));
 }
 
 // Firmware before 2.0 cannot halt a PIC18's peripherals itself: the debug

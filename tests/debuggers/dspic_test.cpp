@@ -5,6 +5,7 @@
 // registers.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "dbg_api.h"
 #include "family_fixture.h"
@@ -163,14 +164,18 @@ TEST_F(DspicTest, BadFilesGiveAClearText) {
 // The configuration verify ANDs both sides with the verify mask: bits the
 // part keeps fixed (RESERVED) never fail it; others do.
 TEST_F(DspicTest, ConfigurationVerifiesUnderItsMask) {
+  // A copy of the database whose name pool holds the RESERVED entry.
+  std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/devices4.dat", dir / "devices4.dat");
+  kx::SetDeviceFile(dir / "devices4.dat");
+  uint16_t reserved = 0;
+  ASSERT_EQ(kx::SaveDeviceChanges([&] { reserved = kx::AddPoolName("RESERVED"); }), "");
+  ASSERT_NE(reserved, 0);
   icd::Tfdspic chip;
   kx::TDeviceFileRecord record;
   ASSERT_TRUE(kx::FindDeviceRecord("DSPIC30F2010", record));
   kx::TChipRecord part(record);
   unsigned free = 1;
   while (part.Fuse(free).nameIndex) ++free;
-  const uint16_t reserved = kx::FindPoolName("RESERVED");
-  ASSERT_NE(reserved, 0);
   part.SetFuse(free, {0x00F0, 0x0000, reserved, 1});
   chip.SetChipRecord(part);
   std::string target;

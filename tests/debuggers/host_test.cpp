@@ -509,13 +509,17 @@ TEST_F(CHost, WholeJobOnThePacketUnit) {
   struct Case {
     const char* part;
     const char* source;  // gpasm's, or none for the 24-bit file
+    const char* dataFile = nullptr;  // the 24-bit part's data EEPROM in the file
   };
   const Case cases[] = {
       {"PIC16F877A", "  list p=16f877a\n  __config 0x3F72\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0\n"
                      "  org 0x100\n  dw 0x3FFF, 0x1234, 0x0001\n  org 0x2100\n  de 7, 8, 9\n  end\n"},
       {"PIC18F452", "  list p=18f452\n  org 0\n  movlw 0x12\n  bra 0\n  org 0x100\n  dw 0x1234\n"
                     "  org 0xF00000\n  de 7, 8, 9\n  __config 0x300006, 0x81\n  end\n"},
-      {"DSPIC30F2010", nullptr},
+      {"PIC18F4520", "  list p=18f4520\n  org 0\n  movlw 0x12\n  bra 0\n  org 0x100\n  dw 0x1234\n"
+                     "  org 0xF00000\n  de 7, 8, 9\n  __config 0x300006, 0x81\n  end\n"},
+      {"DSPIC30F2010", nullptr, "0xFFF800"},
+      {"PIC24FJ64GA002", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
@@ -527,11 +531,10 @@ TEST_F(CHost, WholeJobOnThePacketUnit) {
     } else {
       dir.Write("code.bin", std::string("\x01\x02\x04\0\x00\x00\x00\0\x55\x66\x37\0", 12));
       dir.Write("data.bin", std::string("\x11\x22\0\0\x33\x44\0\0", 8));
-      ASSERT_EQ(testsupport::RunCaptured({"srec_cat", dir / "code.bin", "-binary", dir / "data.bin", "-binary",
-                                          "-offset", "0xFFF800", "-o", file, "-intel", "-output_block_size=16",
-                                          "-address-length=4"},
-                                         ""),
-                0);
+      std::vector<std::string> args{"srec_cat", dir / "code.bin", "-binary"};
+      if (c.dataFile) args.insert(args.end(), {dir / "data.bin", "-binary", "-offset", c.dataFile});
+      args.insert(args.end(), {"-o", file, "-intel", "-output_block_size=16", "-address-length=4"});
+      ASSERT_EQ(testsupport::RunCaptured(args, ""), 0);
       compared = dir / "code.hex";
       ASSERT_EQ(testsupport::RunCaptured({"srec_cat", dir / "code.bin", "-binary", "-o", compared, "-intel"}, ""), 0);
     }

@@ -118,6 +118,55 @@ TEST_F(Pic18Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
   }
 }
 
+// Where loaded blocks go (configuration bytes anywhere in the words, EEPROM
+// up to its size inclusive, user IDs with the program), the debug fuse a
+// download clears (byte 6 bit 7; byte 0 on J parts), and the breakpoint
+// capacity from the part's resources and the break mode.
+TEST_F(Pic18Test, FilingConfigurationBitsAndCapacity) {
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC18F452", record));
+  icd::TFPIC18 chip;
+  chip.SetChipRecord(record);
+  EXPECT_TRUE(chip.AddMemoryRecord({0x300008, "\x0F\xC0", 0}));
+  EXPECT_TRUE(chip.AddMemoryRecord({0xF00100, "\x5A", 0}));
+  EXPECT_TRUE(chip.AddMemoryRecord({0x200000, "\x01\x02", 0}));
+  EXPECT_FALSE(chip.AddMemoryRecord({0, "ab", 1})) << "a flagged block is refused";
+  ASSERT_EQ(chip.configBlocks.size(), 1u);
+  ASSERT_EQ(chip.dataImage.size(), 1u);
+  EXPECT_EQ(chip.dataImage[0].address, 0x100u);
+  ASSERT_EQ(chip.programImage.size(), 1u);
+  icd::memdata out;
+  chip.DataRecordToFile({0x10, "\x01", 0}, out);
+  EXPECT_EQ(out.address, 0xF00010u);
+
+  chip.configRecord.data = std::string(12, '\0');
+  EXPECT_TRUE(chip.CheckConfigBits());
+  chip.ApplyConfigBits();
+  EXPECT_EQ(uint8_t(chip.configRecord.data[6]), 0x80);
+  EXPECT_FALSE(chip.CheckConfigBits()) << "debugging off";
+  chip.configRecord.data = std::string(4, '\0');
+  EXPECT_FALSE(chip.CheckConfigBits()) << "fewer bytes than the words";
+  kx::TChipRecord j(record);
+  j.SetName("PIC18F45J10");
+  chip.SetChipRecord(j);
+  chip.configRecord.data = std::string(12, '\0');
+  chip.ApplyConfigBits();
+  EXPECT_EQ(uint8_t(chip.configRecord.data[0]), 0x80);
+  EXPECT_EQ(uint8_t(chip.configRecord.data[6]), 0x00);
+
+  struct Case {
+    uint8_t resources, breakMode;
+    int capacity;
+  };
+  for (const Case c : {Case{1, 0, 1}, Case{2, 0, 3}, Case{3, 0, 3}, Case{0, 0, 1}, Case{3, 1, -1}, Case{3, 2, 1}}) {
+    kx::TChipRecord part(record);
+    part.SetU8(1226, c.resources);
+    chip.SetChipRecord(part);
+    chip.breakMode = c.breakMode;
+    EXPECT_EQ(chip.MaxBreakpoints(), c.capacity) << int(c.resources) << " " << int(c.breakMode);
+  }
+}
+
 // Written once; twice for algorithms 14 and 15 (byte 1's oscillator 6 or
 // 12 going in as 0x2F first) and for a file that write-protects the
 // configuration (byte 11 bit 5 clear: first written with the bit set).

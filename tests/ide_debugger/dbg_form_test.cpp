@@ -3,12 +3,17 @@
 // and visibility of a desktop, and closing it while a session runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -354,6 +359,21 @@ TEST_F(DebugWindow, BreaksWindowInItsTwoViews) {
             std::vector<std::string>{"vixmirelo DBG_SET_RAM_BREAK 65 4 90 1 2"});
   EXPECT_EQ(breaks.BreakpointCount(), 0);
   EXPECT_EQ(table.item(0, 1)->text(), "RAM");
+
+  // Cancel after changing every field changes nothing.
+  script.ClearLog();
+  modals.actions.push_back([](QDialog& dialog) {
+    auto& advanced = dynamic_cast<dbgqt::TUDbgFrmAdvBreak&>(dialog);
+    advanced.Choice(1)->click();
+    advanced.RomAddress()->setText("0x20");
+    advanced.PassCount()->setText("9");
+    return int(QDialog::Rejected);
+  });
+  window.ToolAction("Advanced")->trigger();
+  EXPECT_TRUE(script.Calls("vixmirelo DBG_SET").empty());
+  EXPECT_TRUE(script.Calls("vixmirelo DBG_CLEAR").empty());
+  EXPECT_EQ(session.Slots().GetAdvBreak(0).Kind, dbg::TAdvBreakSlot::kRam);
+  EXPECT_EQ(table.item(0, 1)->text(), "RAM");
 }
 
 TEST_F(DebugWindow, RomWindowColoursBreakpointsAndTheStop) {
@@ -622,6 +642,90 @@ TEST_F(DebugWindow, TasksWindowListsTheProgramsTasks) {
   EXPECT_EQ(window.current()->text(), "2");
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("rtos_tasks_window.png")));
+}
+
+TEST_F(DebugWindow, SnapshotDialogAndItsProfiles) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  dbgqt::Tfteskdbgsnap& dialog = form->SnapshotDialog();
+  dbg::TSnapshotSettings& settings = session.SnapshotSettings();
+  settings.fileName = dir / "snap.txt";
+  settings.lastC = true;
+  dialog.ShowSettings();
+  EXPECT_TRUE(dialog.Box("lastc")->isChecked());
+  EXPECT_FALSE(dialog.Box("lastc")->isEnabled()) << "only with After each single step";
+  dialog.Box("whenstep")->setChecked(true);
+  EXPECT_TRUE(dialog.Box("lastc")->isEnabled());
+  dialog.Box("whenstep")->setChecked(false);
+  dialog.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(dbgtest::ScreenPath("snapshot_dialog.png")));
+
+  // A debug profile keeps the choices beside the windows' settings.
+  const std::string profile = dir / "p.dbg";
+  session.SaveDebugProfile(profile);
+  session.SaveSnapshotSettings(profile);
+  settings = dbg::TSnapshotSettings();
+  session.LoadSnapshotSettings(profile);
+  EXPECT_TRUE(settings.lastC) << "kept ticked while disabled";
+  EXPECT_EQ(settings.fileName, dir / "snap.txt");
+  // A profile without "where" chooses the printer and hides the file name.
+  session.LoadSnapshotSettings(dir.Write("none.sna", "[snapshot]\nstatus=1\n"));
+  dialog.ShowSettings();
+  EXPECT_EQ(dialog.where()->checkedId(), 0);
+  EXPECT_FALSE(dialog.snapfilename()->isVisible());
+  EXPECT_EQ(dialog.Range("romend")->text(), "1FFF");
+  dialog.hide();
+
+  // "Append comment" and "Now" through the Snapshot command.
+  settings.where = dbg::TSnapshotSettings::kAppend;
+  settings.fileName = dir / "snap.txt";
+  dialog.AskComments = [] { return std::vector<std::string>{"first", "second"}; };
+  QTimer::singleShot(0, &dialog, [&] {
+    QTest::mouseClick(dialog.combutton(), Qt::LeftButton);
+    QTest::mouseClick(dialog.nowButton(), Qt::LeftButton);
+  });
+  form->TakeSnapshot();
+  std::ifstream in(dir / "snap.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().rfind("\nComments:\n     first\n     second\n\n", 0), 0u) << text.str();
+  EXPECT_NE(text.str().find("   PC="), std::string::npos);
+
+  dbgqt::Tftesknotes notes;
+  notes.memo()->setPlainText("Stopped after the third pass.\nTimer 0 not running.");
+  notes.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(notes.grab().save(dbgtest::ScreenPath("snapshot_comments.png")));
+  QTest::mouseClick(notes.clearButton(), Qt::LeftButton);
+  EXPECT_TRUE(notes.memo()->toPlainText().isEmpty());
+}
+
+TEST_F(DebugWindow, SnapshotsAfterEveryBreakAndStep) {
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_GO2]\naddress = 0x14\nbreakHit = 1\n"
+                                                            "[DBG_STEP2]\naddress = 0x15\n");
+  dbg::TDbgSession& session = HaltedOnTheFakeDriver();
+  dbg::TSnapshotSettings& settings = session.SnapshotSettings();
+  settings = dbg::TSnapshotSettings();
+  settings.fileName = dir / "auto.txt";
+  settings.watches = false;
+  auto count = [&] {
+    std::ifstream in(settings.fileName);
+    std::string line;
+    int snapshots = 0;
+    while (std::getline(in, line)) snapshots += line.rfind("   PC=", 0) == 0;
+    return snapshots;
+  };
+  form->RunControl().RunTarget();
+  form->RunControl().StepInto();
+  EXPECT_EQ(count(), 0) << "both boxes off";
+  settings.whenBreak = true;
+  form->RunControl().RunTarget();
+  EXPECT_EQ(count(), 1);
+  settings.whenStep = true;
+  form->RunControl().StepInto();
+  EXPECT_EQ(count(), 2);
+  EXPECT_TRUE(main.Action("ActionDbgSnapshot")->isEnabled()) << "the command is back after writing";
 }
 
 }  // namespace

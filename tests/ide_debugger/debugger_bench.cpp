@@ -3,9 +3,14 @@
 // the suite's USB driver and a simulated unit on virtual time; painting the
 // ROM window's visible rows while scrolling a full 128K-word PIC18 image.
 // Counters: the unit's commands and the virtual milliseconds per operation.
+// The after-halt refresh of the Debug window with its fourteen windows
+// floating and visible, offscreen, on the simulated unit.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include "end_to_end_fixture.h"
+#include "main_stub.h"
 #include "rom_image.h"
 
 namespace {
@@ -115,6 +120,74 @@ void BM_RomRowsWhileScrolling(benchmark::State& state) {
   state.counters["rows"] = benchmark::Counter(double(rom.RowCount()));
 }
 BENCHMARK(BM_RomRowsWhileScrolling)->Unit(benchmark::kMillisecond);
+
+// The Debug window on the session fixture's unit and program, halted, with
+// every debug window taken out of the pages, floating and shown.
+class FloatingWindows : public dbgtest::EndToEnd {
+ public:
+  FloatingWindows() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetUp();
+    Compile(3, dbgtest::kPortProgram);
+    main = std::make_unique<dbgtest::MainStub>();
+    main->projectFile = dir / "p.pjt";
+    main->debugFormat = 3;
+    form = new dbgqt::TDbgForm(*main, &formSteps);
+    ownSteps = std::make_unique<dbg::TTargetSteps>(form->DebugSession(), windows);
+    formSteps.to = ownSteps.get();
+    main->main.addDockWidget(Qt::RightDockWidgetArea, form);
+    main->main.show();
+    form->DebugSession().EnableDebugger();
+    for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
+      dbgqt::TDebugDockForm& window = form->GetDebugWindow(i);
+      window.UndockFromPages(&main->main);
+      main->main.addDockWidget(Qt::RightDockWidgetArea, &window);
+      window.setFloating(true);
+      window.show();
+    }
+    QApplication::processEvents();
+  }
+  ~FloatingWindows() override {
+    if (form->DebugSession().IsDebuggerEnabled()) form->DebugSession().StopDebugger(true, nullptr);
+    delete form;
+    main.reset();
+    TearDown();
+  }
+  void TestBody() override {}
+  using EndToEnd::clock;
+  using EndToEnd::unit;
+  bool Halted() { return form->DebugSession().SessionState() == dbg::dsHalted; }
+  bool AllShowing() {
+    for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+      if (!form->GetDebugWindow(i).IsWindowShowing() && i != dbg::kRegistersWindow) return false;
+    return true;
+  }
+
+  std::unique_ptr<dbgtest::MainStub> main;
+  dbgtest::StepsForward formSteps;
+  std::unique_ptr<dbg::TTargetSteps> ownSteps;
+  dbgqt::TDbgForm* form = nullptr;
+};
+
+void BM_AfterHaltRefreshAllWindowsFloating(benchmark::State& state) {
+  FloatingWindows s;
+  if (!s.Halted()) state.SkipWithError("the session did not halt");
+  if (!s.AllShowing()) state.SkipWithError("a window is not showing");
+  size_t commands = 0;
+  uint64_t ms = 0;
+  for (auto _ : state) {
+    const size_t before = s.unit->GetRecord().commands.size();
+    const uint64_t start = s.clock.NowMs();
+    // What a run leaves stale, then the refresh that follows its stop.
+    s.form->DebugSession().Ram().InvalidateRamCache();
+    s.form->RunControl().AfterTargetHalted(false);
+    QApplication::processEvents();
+    commands += s.unit->GetRecord().commands.size() - before;
+    ms += s.clock.NowMs() - start;
+  }
+  Report(state, commands, ms);
+}
+BENCHMARK(BM_AfterHaltRefreshAllWindowsFloating)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,8 +3,11 @@
 // and Disable with the debugging desktop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QAction>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "dbg_form.h"
 #include "debugger_hooks.h"
@@ -245,6 +248,14 @@ TEST_F(DebuggerInTheIde, RunCommandsReachTheDriverWhileHalted) {
     EXPECT_EQ(script.Calls(call).size(), 1u);
     window->UpdateActions();
   }
+  // The Snapshot command shows its dialog; "Now" writes the file.
+  dbg::TSnapshotSettings& settings = Debug().DebugSession().SnapshotSettings();
+  settings.where = dbg::TSnapshotSettings::kOverwrite;
+  settings.fileName = dir / "work/snap.txt";
+  ASSERT_TRUE(window->Action("ActionDbgSnapshot")->isEnabled());
+  QTimer::singleShot(0, [this] { Debug().SnapshotDialog().done(dbgqt::Tfteskdbgsnap::kNow); });
+  window->Action("ActionDbgSnapshot")->trigger();
+  EXPECT_TRUE(std::filesystem::exists(settings.fileName));
   window->Action("ActionDbgDisable")->trigger();
 }
 

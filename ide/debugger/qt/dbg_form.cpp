@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -145,6 +146,7 @@ TDbgForm::TDbgForm(IMainWindowServices& main, dbg::ITargetSteps* steps)
     return targetdiagqt::ShowDriverWarning(message, caption);
   };
   CreateWindows();
+  SetUpSnapshots();
 }
 
 TDbgForm::~TDbgForm() {
@@ -154,6 +156,74 @@ TDbgForm::~TDbgForm() {
   std::vector<TDebugDockForm*> windows;
   windows.swap(table_);
   for (TDebugDockForm* window : windows) delete window;
+}
+
+std::function<void(const std::string&)> TDbgForm::PrintTextFile;
+
+namespace {
+
+std::vector<std::string> PlainTextLines(const QPlainTextEdit* text) {
+  std::vector<std::string> lines;
+  if (text && !text->toPlainText().isEmpty())
+    for (const QString& line : text->toPlainText().split('\n')) lines.push_back(line.toStdString());
+  return lines;
+}
+
+}  // namespace
+
+void TDbgForm::SetUpSnapshots() {
+  dbg::TSnapshotSources& s = snapshotSources_;
+  s.StatusText = [this] { return session_->Display().pane[2]; };
+  s.Watches = [this] {
+    std::vector<std::pair<std::string, std::string>> watches;
+    TWatchWindows& w = *watchWindows_;
+    if (w.Watches()) w.Watches()->EvaluateWatches();
+    for (int i = 0; i + 1 < w.List().WatchCount(); ++i)
+      watches.emplace_back(w.List().GetWatchElement(i).Expression, w.List().GetWatchElement(i).ValueText);
+    return watches;
+  };
+  s.EvalResult = [this] {
+    if (watchWindows_->Eval()) watchWindows_->Eval()->Evaluate();
+    return std::make_pair(watchWindows_->EvalModel().expression, watchWindows_->EvalModel().result);
+  };
+  s.BreakTexts = [this] {
+    std::vector<std::string> lines;
+    for (int i = 0; i < breaks_->BreakpointCount(); ++i) lines.push_back(breaks_->BreakItemText(i));
+    return lines;
+  };
+  s.MonitorLines = [this] {
+    return static_cast<TDebugFormMonitor*>(table_[dbg::kMonitorWindow])->Monitor().Lines();
+  };
+  s.LogLines = [this] { return breakLog_->results; };
+  s.PeripheralLines = [this] {
+    return PlainTextLines(static_cast<TDebugFormPeripherals*>(table_[dbg::kPeripheralsWindow])->periphtext());
+  };
+  s.StackLines = [this] {
+    dbg::TStackView& stack = static_cast<TDebugFormStack*>(table_[dbg::kStackWindow])->Stack();
+    stack.Refresh();
+    std::vector<std::string> lines;
+    for (const std::string& entry : stack.Entries()) lines.push_back("   " + entry);
+    return lines;
+  };
+  s.ReadEeprom = [this](std::vector<uint8_t>& bytes) {
+    if (!dataEe_->ReadEeprom(false)) return false;
+    bytes = dataEe_->Bytes();
+    return true;
+  };
+  s.RomLineText = [this](int32_t row) { return session_->Rom().GetRowText(row, session_->family); };
+  s.PrintTextFile = [](const std::string& file) {
+    if (PrintTextFile) PrintTextFile(file);
+  };
+  s.EnableSnapshotAction = [this](bool on) { main_.SetActionEnabled("ActionDbgSnapshot", on); };
+  snapshotWriter_ = std::make_unique<dbg::TSnapshotWriter>(*session_, session_->SnapshotSettings(), s);
+  snapshotDialog_ = new Tfteskdbgsnap(session_->SnapshotSettings(), this);
+  run_->SnapshotAfterBreak = [this] { return session_->SnapshotSettings().whenBreak; };
+  run_->SnapshotAfterStep = [this] { return session_->SnapshotSettings().whenStep; };
+  run_->WriteSnapshot = [this] { WriteSnapshot(); };
+}
+
+void TDbgForm::TakeSnapshot() {
+  if (snapshotDialog_->ShowModal() == Tfteskdbgsnap::kNow) WriteSnapshot();
 }
 
 void TDbgForm::ShowAdvancedBreakpoint(int slot) {

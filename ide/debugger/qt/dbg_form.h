@@ -19,6 +19,7 @@
 #include "run_control.h"
 #include "debug_configure_form.h"
 #include "debug_dock_form.h"
+#include "snapshot_dialog.h"
 #include "target_steps.h"
 #include "target_windows.h"
 #include "watch_windows.h"
@@ -95,6 +96,15 @@ class TDbgForm : public shell_qt::TDockForm,
   QLabel& StatusPane(int index) { return *panes_[size_t(index)]; }
   QToolBar& ToolBar1() { return *toolbar_; }
   void SetTargetSteps(dbg::ITargetSteps* steps) { steps_ = steps; }
+
+  // ---- snapshots
+  // The Snapshot command: the dialog, and a snapshot when it says "Now".
+  void TakeSnapshot();
+  void WriteSnapshot() { snapshotWriter_->WriteSnapshot(); }
+  Tfteskdbgsnap& SnapshotDialog() { return *snapshotDialog_; }
+  dbg::TSnapshotSources& SnapshotSources() { return snapshotSources_; }
+  // Prints a text file (the editor's printing; none: nothing printed).
+  static std::function<void(const std::string& fileName)> PrintTextFile;
   // The Watches and Eval windows and the mouse-over hint.
   TWatchWindows& WatchWindows() { return *watchWindows_; }
   void EditorMouseMoved(int x, int y) { watchWindows_->EditorMouseMoved(x, y); }
@@ -146,6 +156,7 @@ class TDbgForm : public shell_qt::TDockForm,
   void LoadDebugSymbols() override;
 
   void CreateWindows();
+  void SetUpSnapshots();
   void ShowPanes();
   void PageChanged(int index);
   bool TabBarEvent(QEvent* event);
@@ -165,6 +176,9 @@ class TDbgForm : public shell_qt::TDockForm,
   std::unique_ptr<dbg::TSfrTable> sfr_;
   std::unique_ptr<TWatchWindows> watchWindows_;
   std::unique_ptr<dbg::TBreakLog> breakLog_;
+  dbg::TSnapshotSources snapshotSources_;
+  std::unique_ptr<dbg::TSnapshotWriter> snapshotWriter_;
+  Tfteskdbgsnap* snapshotDialog_ = nullptr;
   QToolBar* toolbar_ = nullptr;
   QTabWidget* pages_ = nullptr;
   QStatusBar* status_ = nullptr;

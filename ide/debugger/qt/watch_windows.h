@@ -37,6 +37,9 @@ class TWatchWindows : private dbg::IHintHost {
   TDebugFormEval* Eval() const { return eval_; }
   TFormEditHint& HintWindow() { return *hintWindow_; }
   dbg::TValueHint& ValueHint() { return hint_; }
+  // The models the snapshot reads.
+  const dbg::TWatchList& List() const { return list_; }
+  const dbg::TEvalModel& EvalModel() const { return evalModel_; }
 
   // The editors' mouse-move notification (viewport pixels).
   void EditorMouseMoved(int x, int y);

@@ -29,7 +29,8 @@ void TVixTCString::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   initStyleOption(&o, index);
   const QString text = o.text;
   o.text.clear();
-  o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+  QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
   if (text.isEmpty()) return;
   painter->save();
   painter->setClipRect(option.rect);

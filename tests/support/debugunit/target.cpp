@@ -353,6 +353,7 @@ bool Target::AtHardwareBreakpoint(uint32_t pc) const {
   if (family_ == 3) {
     for (uint32_t cell : {0xFB7u, 0xFB2u, 0xFAEu}) {
       const uint32_t value = ReadRam(cell) | ReadRam(cell + 1) << 8 | uint32_t(ReadRam(cell + 2)) << 16;
+      if (value & 0x800000) continue;  // the set holds a data breakpoint's control word
       if ((value & 0xFFFFF) != 0 && (value & 0xFFFFF) * 2 == pc) return true;
     }
     return false;
@@ -361,6 +362,23 @@ bool Target::AtHardwareBreakpoint(uint32_t pc) const {
   const bool newer = name_.find("33F") != std::string::npos || name_.find("PIC24") != std::string::npos;
   const uint32_t high = newer ? 0xFD000E : 0xFD000C;
   return (ProgramUnit(high) << 16 | ProgramUnit(high + 2)) == pc;
+}
+
+// A PIC18 set holds a data breakpoint when its control word (the cells
+// after the value cell) has bit 15: its low 12 bits are the RAM address;
+// kinds 2 and 4 (0xA000, 0xE000) also compare the value written.
+bool Target::DataBreakpointHit(uint32_t pc) {
+  auto access = dataAccesses.find(pc);
+  if (access == dataAccesses.end()) return false;
+  WriteRam(access->second.address, access->second.value);
+  if (family_ != 3) return false;
+  for (uint32_t value : {0xFB7u, 0xFB2u, 0xFAEu}) {
+    const uint16_t control = uint16_t(ReadRam(value + 1) | ReadRam(value + 2) << 8);
+    if (!(control & 0x8000) || (control & 0xFFF) != (access->second.address & 0xFFF)) continue;
+    const bool comparesValue = (control & 0x2000) != 0;
+    if (!comparesValue || ReadRam(value) == access->second.value) return true;
+  }
+  return false;
 }
 
 void Target::Continue(uint32_t goAddress, uint64_t nowUs) {
@@ -380,6 +398,10 @@ bool Target::RunUntil(uint64_t nowUs) {
       return true;
     }
     Step();
+    if (!sim_ && DataBreakpointHit(pc)) {
+      running_ = false;
+      return true;
+    }
     if (sim_ && sim_->sleeping) {
       running_ = false;
       return true;

@@ -92,9 +92,19 @@ class Target {
   // hardware breakpoint, a trap opcode or a patched software breakpoint; RunUntil executes what the elapsed time allows and
   // answers whether the target stopped.
   void Continue(uint32_t goAddress, uint64_t nowUs);
+  // Data accesses a test scripts into a walked program: the instruction
+  // at the key writes `value` to the RAM `address` when it executes.
+  struct DataAccess {
+    uint32_t address;
+    uint8_t value;
+  };
+  std::map<uint32_t, DataAccess> dataAccesses;
   // Whether the executive's hardware breakpoint cells or registers hold `pc`.
   bool AtHardwareBreakpoint(uint32_t pc) const;
   bool AtBreakPatch(uint32_t pc) const;
+  // Runs the scripted access of the instruction at `pc`, if any; true when
+  // a PIC18 data breakpoint in the executive's cells matches it.
+  bool DataBreakpointHit(uint32_t pc);
   bool RunUntil(uint64_t nowUs);
   void Halt() { running_ = false; }
   // RAM by its full address as the part's data sheet maps it: bank
