@@ -475,7 +475,8 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
     if (!facts.rtosTask) EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, scr, IF_JUMP_CALL, function, 3);
     return;
   }
-  if (facts.kind != CG_FUNCTION_KIND::ConstTable) EMIT_LITERAL(IC_RETLW, 0);
+  // A task ends with its jump back to the scheduler: it never returns.
+  if (facts.kind != CG_FUNCTION_KIND::ConstTable && !facts.rtosTask) EMIT_LITERAL(IC_RETLW, 0);
 }
 
 void GENERATE_MAIN_END(uint16_t function, const PR_TYPE& ops, int32_t last) {
