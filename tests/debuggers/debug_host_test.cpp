@@ -208,9 +208,10 @@ class DebugSession : public ::testing::Test {
 // ---- 12-bit parts against gpsim ----
 
 // A loop with a call, indirect writes through FSR (bank 1 on the 16F505)
-// and a last W of 0x3C; the executive's W cell 0x1F stays unused.
+// and a last W of 0x3C; the executive's W cell 0x1F stays unused. Its
+// CLRF TMR0 has the word of the 14-bit core's breakpoint trap.
 std::string TwelveBitProgram(uint8_t fsr) {
-  return "  org 0\n  movlw 5\n  movwf 0x10\nloop\n  call sub\n  decfsz 0x10, f\n  goto loop\n  movlw " +
+  return "  org 0\n  clrf 1\n  movlw 5\n  movwf 0x10\nloop\n  call sub\n  decfsz 0x10, f\n  goto loop\n  movlw " +
          std::to_string(fsr) +
          "\n  movwf 4\n  movlw 0xAB\n  movwf 0\n  movlw 0x3C\nstop\n  goto stop\nsub\n  incf 0x11, f\n  retlw 7\n";
 }
@@ -335,7 +336,7 @@ TEST_F(DebugSession, DebugDownloadWritesTheExecutiveAndItsVector) {
     if (i.wordMask == 0x3FFF) {
       EXPECT_EQ(Word(0x2004), 0x2800u | (i.execStart & 0x7FF));
     }
-    EXPECT_EQ(Word(0), i.wordMask == 0x3FFF ? 0x3012u : 0xC05u) << "the program is there too";
+    EXPECT_EQ(Word(0), i.wordMask == 0x3FFF ? 0x3012u : 0x061u) << "the program is there too";
     TearDown();
   }
 }
@@ -461,9 +462,9 @@ TEST_F(DebugSession, SoftwareBreakpointsPatchProgramMemory) {
     const char* part;
     uint32_t group;
   };
-  for (const Case c : {Case{"PIC16F628A", 4}, Case{"PIC12F675", 1}}) {
+  for (const Case c : {Case{"PIC16F628A", 4}, Case{"PIC12F675", 1}, Case{"PIC12F508", 1}}) {
     SCOPED_TRACE(c.part);
-    StartDebugging(c.part, "  org 0\n  clrf 0x20\nloop\n  incf 0x20, f\n  goto loop\n");
+    StartDebugging(c.part, "  org 0\n  clrf 1\n  clrf 0x10\nloop\n  incf 0x10, f\n  goto loop\n");
     const uint32_t loop = Label("loop");
     const uint32_t word = Word(loop);
     Err err;
