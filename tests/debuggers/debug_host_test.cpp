@@ -386,6 +386,28 @@ TEST_F(DebugSession, AnExecutiveLargerThanItsImageIsRefused) {
 
 // ---- runs and halts ----
 
+// PCL reads the low byte of where the chip stands: at the reset address
+// right after the debug reset, then where a step leaves it.
+TEST_F(DebugSession, PclFollowsTheChipFromTheDebugReset) {
+  for (const char* part : {"PIC12F508", "PIC16F877A"}) {
+    SCOPED_TRACE(part);
+    StartDebugging(part, std::string(part) == "PIC12F508" ? TwelveBitProgram(0x15) : kLoop877A);
+    const debugunit::Target& target = *unit->GetTarget();
+    Err err;
+    uint8_t pcl = 0xEE;
+    ASSERT_TRUE(x.DBG_READ_RAM(2, 1, &pcl, err.bytes, err.capacity)) << err.Text();
+    EXPECT_EQ(target.Pc(), 0u);
+    EXPECT_EQ(pcl, 0) << "after the debug reset";
+    int32_t pc = -1;
+    uint8_t reg = 0;
+    ASSERT_TRUE(x.DBG_STEP(&pc, &reg, 0, err.bytes, err.capacity)) << err.Text();
+    ASSERT_TRUE(x.DBG_READ_RAM(2, 1, &pcl, err.bytes, err.capacity)) << err.Text();
+    EXPECT_EQ(pcl, uint8_t(target.Pc())) << "after a step";
+    EXPECT_EQ(pcl, 1);
+    TearDown();
+  }
+}
+
 // The host's handler stops a run that has no breakpoint: break-hit 0 and
 // the address where the unit halted the target. While the run waits, the
 // exports without a lock answer from the chip or refuse and send nothing;
