@@ -158,16 +158,17 @@ class DebugSession : public ::testing::Test {
     return s;
   }
 
-  // A run that DBG_STOP, called from the host's pump, ends.
-  Stop GoUntilTheHostStops(Err& err) {
+  // A run that DBG_STOP, called from the host's pump at its `atPump`-th
+  // round, ends.
+  Stop GoUntilTheHostStops(Err& err, int atPump = 50, uint8_t mode = 0) {
     int pumps = 0;
     hosthooks::pumpHook = [&] {
-      if (++pumps == 50) {
+      if (++pumps == atPump) {
         Err e;
         EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
       }
     };
-    const Stop s = Go(err);
+    const Stop s = Go(err, mode);
     hosthooks::pumpHook = nullptr;
     return s;
   }
@@ -453,6 +454,23 @@ TEST_F(DebugSession, StopFromTheHostsHandlerEndsARun) {
     EXPECT_EQ(cell, 0x12);
     TearDown();
   }
+}
+
+// A stop asked for at the first rounds of the host's pump, while the run
+// command is still on its way, ends the run as well.
+TEST_F(DebugSession, AStopRightAfterTheRunCommandEndsTheRun) {
+  for (uint8_t mode : {0, 1})
+    for (int atPump : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", pump " << atPump);
+      StartDebugging("PIC16F877A", kLoop877A);
+      Err err;
+      const Stop s = GoUntilTheHostStops(err, atPump, mode);
+      ASSERT_TRUE(s.ok) << err.Text();
+      EXPECT_EQ(s.breakHit, 0);
+      EXPECT_EQ(uint32_t(s.address), unit->GetTarget()->Pc());
+      EXPECT_FALSE(unit->GetTarget()->Running()) << "the target is halted";
+      TearDown();
+    }
 }
 
 // A unit that reports the run it starts (program counter 0xFFFFFF) is
