@@ -315,6 +315,32 @@ const char kComputedThroughPointers[] =
   "  r16[0] = OUT_OF_RANGE(y << 16);\n  r16[1] = OUT_OF_RANGE(y >> -3);\n"                                    \
   "  r32[0] = OUT_OF_RANGE(z << 32);\n  r32[1] = OUT_OF_RANGE(z >> 40);\n  r32[2] = OUT_OF_RANGE((-5) << 40);\n}\n"
 
+// Arrays of structures inside a structure: constant and run-time
+// subscripts, members after the array, a pointer into the array.
+#define STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE                                                                  \
+  "struct inner { int8 b; int8 c; };\nstruct outer { struct inner a[4]; int8 n; } s;\n"                      \
+  "int8 buf[4];\nint8 *ptr;\nint16 wide;\nint8 r[8];\nint16 rw[1];\n"                                        \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate rw = 0x38\n#endif\n"                                           \
+  "void main(void) {\n  int8 i, local;\n"                                                                    \
+  "  for (i = 0; i < 4; i++) { s.a[i].b = i * 5 + 1; s.a[i].c = 0x40 | i; buf[i] = i + 7; }\n"               \
+  "  local = buf[3] * 3; ptr = &buf[2]; s.n = s.a[3].b + local; wide = 1234 + s.n;\n"                        \
+  "  r[0] = s.a[0].b; r[1] = s.a[3].b; r[2] = s.a[2].c; r[3] = s.n; r[4] = *ptr; r[5] = local;\n"            \
+  "  i = 1; r[6] = s.a[i + 1].c + s.a[i].b; r[7] = s.a[3].c; rw[0] = wide;\n}\n"
+
+// The same with 16-bit members: an array of structures inside each element
+// of an array of structures, a sum member after the array, and a pointer to
+// an element walked by offsets.
+#define WIDE_STRUCTURE_ARRAYS_INSIDE_STRUCTURES                                                              \
+  "struct cell { int16 w; int8 k; };\nstruct row { int8 tag; struct cell c[3]; int16 sum; } t;\n"            \
+  "struct pair { struct { int16 v; } q[2]; } pr[2];\nint16 rw[5];\nint8 r[4];\n"                             \
+  "#ifdef __LUSK__\n#locate rw = 0x50\n#locate r = 0x5A\n#endif\n"                                           \
+  "void main(void) {\n  int8 i, j;\n  struct cell *p;\n  t.tag = 9; t.sum = 0;\n"                            \
+  "  for (i = 0; i < 3; i++) { t.c[i].w = 1000 + i * 0x0101; t.c[i].k = i + 3; t.sum += t.c[i].w; }\n"       \
+  "  for (j = 0; j < 2; j++) for (i = 0; i < 2; i++) pr[j].q[i].v = (j + 1) * 0x1111 + i;\n"                 \
+  "  p = &t.c[1];\n  rw[0] = t.c[2].w; rw[1] = t.sum; rw[2] = p->w + (p + 1)->w;\n"                          \
+  "  rw[3] = pr[1].q[0].v; j = 1; rw[4] = pr[j].q[j].v - pr[0].q[j].v;\n"                                    \
+  "  r[0] = t.c[2].k; r[1] = t.c[i - 2].k; r[2] = p->k; r[3] = t.tag;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -581,6 +607,9 @@ const ValueProgram kPrograms[] = {
     {"MembersThroughPointerPlusOffset", "16F57", MEMBERS_THROUGH_POINTER_PLUS_OFFSET},
     {"NegativeConstantsIntoWiderTargets", "16F505", NEGATIVE_CONSTANTS_INTO_WIDER_TARGETS},
     {"ShiftsByCountsOutOfRange", "16F505", SHIFTS_BY_COUNTS_OUT_OF_RANGE},
+    {"StructureArraysInsideAStructure", "16F57", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
+    {"StructureArraysInsideAStructure", "12F509", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
+    {"WideStructureArraysInsideStructures", "16F57", WIDE_STRUCTURE_ARRAYS_INSIDE_STRUCTURES},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.

@@ -143,8 +143,6 @@ TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
   settings.status = settings.watches = settings.romPc = false;
   settings.logNew = settings.monitorNew = true;
   settings.where = dbg::TSnapshotSettings::kOverwrite;
-  session->snapshotMonitorMark = 0;
-  session->snapshotLogMark = -1;
   Write();
   EXPECT_EQ(Read(settings.fileName), "\n\n   Monitor Data:\n   Monitor:  Hello\n   Monitor:  world\n\n"
                                      "\n   Log Data:\n   Log:  1\t2\n   Log:  3\t4\n\n");
