@@ -149,21 +149,39 @@ class I2cCode {
   // Whether driving a line takes more than one instruction.
   bool DriveIsLong() const { return s_.float_high; }
 
-  // Half a bit time less the code around it: 'H' or 'L'.
-  void BitDelay(char phase) {
+  // A wait that makes the master's clock phase around it last at least
+  // half a bit time, and at least the bus's shortest low phase (4.7 us in
+  // standard mode, 1.3 us in fast mode; the high minimums are shorter), so
+  // that the clock never runs above the asked rate. Every phase of the
+  // master routines holds one; of the phase's own instructions only the
+  // fewest any phase has are counted: the level change that ends it and
+  // at least a DECFSZ and GOTO, or two skip tests, or a CLRF and a test.
+  // 'H' and 'L' name the place in the routines.
+  void BitDelay(char) {
+    constexpr int32_t kFewestPhaseCycles = 4;
+    const double clock = double(LIBRARY_STATE().clock_frequency);
+    const double shortest_low_us = s_.speed > 100000 ? 1.3 : 4.7;
+    const double half = std::max(clock / (double(s_.speed) * 8.0), shortest_low_us * clock / 4e6);
+    WaitAtLeast(int32_t(std::ceil(half - 1e-9)) - kFewestPhaseCycles);
+  }
+
+  // The slave's hold of the clock after a byte: half a bit time less the
+  // code around it.
+  void SlaveHold() {
     const double half = double(LIBRARY_STATE().clock_frequency) / (double(s_.speed) * 8.0);
-    const int32_t c = std::max(int32_t(std::lround(half)) - (phase == 'H' ? 13 : 16), int32_t(1));
+    WaitAtLeast(std::max(int32_t(std::lround(half)) - 13, int32_t(1)));
+  }
+
+  // At least c instruction cycles (with CLRWDT in them under restart_wdt).
+  void WaitAtLeast(int32_t c) {
+    if (c <= 0) return;
     if (!s_.restart_wdt) {
       if (c < 7) return Wait(c);
-      Countdown(c / 3, false);
-    } else {
-      if (c < 7) {
-        EMIT_MACH_CODE(c_.record(), IC_CLRWDT, OK_NONE, 0, 0);
-        if (c >= 2) Wait(c - 1);
-        return;
-      }
-      Countdown(c >> 2, true);
+      return Countdown(std::min((c + 1) / 3, 255), false);  // 3n + 1 cycles
     }
+    if (c >= 7) return Countdown(std::min((c + 2) / 4, 255), true);  // 4n + 1 cycles
+    EMIT_MACH_CODE(c_.record(), IC_CLRWDT, OK_NONE, 0, 0);
+    Wait(c - 1);
   }
 
   // L: BTFSS pin (BTFSC for low); GOTO L - waits for the level.
@@ -320,7 +338,7 @@ class I2cCode {
     c_.F(IC_CLRF, count);
     PinBit(IC_BTFSC, s_.sda);
     c_.Bit(IC_BSF, count, 0);
-    BitDelay('H');
+    SlaveHold();
     DrivePin(s_.scl, false);
     PinBit(IC_BCF, s_.scl);
   }
@@ -346,7 +364,7 @@ class I2cCode {
     DrivePin(s_.sda, false);
     PinBit(IC_BCF, s_.sda);
     WaitFor(s_.scl, true);
-    BitDelay('H');
+    SlaveHold();
     DrivePin(s_.scl, false);
     PinBit(IC_BCF, s_.scl);
   }
@@ -405,6 +423,7 @@ class I2cCode {
     }
     DrivePin(s_.sda, false);
     EMIT_MACH_CODE(c_.record(), IC_NOP, OK_NONE, 0, 0);
+    BitDelay('L');
     DrivePin(s_.scl, true);
     if (s_.stretch) WaitFor(s_.scl, true);
     BitDelay('H');

@@ -24,10 +24,16 @@ constexpr char kFirstLetter = '@', kLastLetter = 'K';
 constexpr uint16_t kDirectionBitRegister = 144;  // pins set their direction on themselves
 constexpr uint16_t kSlewRegister = 3960;
 constexpr uint16_t kScratch1 = 4097;
+// The weak pull-up enable bits (active low): OPTION_REG's on the 14-bit
+// core, INTCON2's on PIC18; on the 12-bit core bit 6 of OPTION.
+constexpr uint16_t kOptionRegister = 0x81, kIntcon2 = 0xFF1;
+constexpr int kPullupBit = 7, kClassicPullupBit = 6;
+constexpr uint8_t kPic18Family = 3;
 
 struct IoState {
   std::array<PORT_IO_ENTRY, kLastLetter - kFirstLetter + 1> ports{};
   uint8_t i2c_pin_mode = 0;
+  int32_t option_shadow = -1;  // symbol entry of "@OPTION", -1 until declared
 };
 
 IoState& S() {
@@ -480,7 +486,64 @@ void RegisterPortFamily(const std::string& prefix, BUILTIN_HANDLER handler, BUIL
   }
 }
 
+// The device database's "Pullups" entry: the ports it names.
+bool HasPullups(char letter) {
+  static const char* const kPorts[] = {"", "A", "B", "AB", "BDE", "BDEJ", "BDEJ", "BDE", "A", "BE"};
+  const uint32_t entry = DEVICE_FIELD("Pullups");
+  return entry < std::size(kPorts) && std::string(kPorts[entry]).find(letter) != std::string::npos;
+}
+
+// The copy of the 12-bit core's write-only OPTION register kept on parts
+// with pull-ups, so that the pull-up switch leaves timer 0's bits alone:
+// at start-up the register's reset value, with timer 0's clock taken off
+// the pin on the 10F20x parts as their start-up code does.
+OPERAND_RECORD OptionShadow() {
+  if (S().option_shadow == -1) {
+    ADD_ID("@OPTION");
+    S().option_shadow = DECLARE_GLOBAL_BYTE_ARRAY("@OPTION", 1);
+    EXPR_RECORD init;
+    EXPR_INIT(init);
+    const uint16_t id = DEVICE_ID();
+    const int start = id >= 200 && id <= 206 ? 0xDF : 0xFF;
+    EMIT_MOVE(init, OPERAND_VAR(uint16_t(S().option_shadow), TC_BYTE), OPERAND_CONST(start));
+    APPEND_INIT_CODE(init);
+  }
+  return OPERAND_VAR(uint16_t(S().option_shadow), TC_BYTE);
+}
+
+bool OptionShadowKept() { return Classic() && (HasPullups('A') || HasPullups('B')); }
+
+// PORT_A_PULLUPS / PORT_B_PULLUPS (TRUE or FALSE).
+void Pullups(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t letter) {
+  if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
+  if (a[0].kind != OK_CONST) throw Ecerror(kNotConstant, "");
+  if (!HasPullups(char(letter)))
+    throw Ecerror(kBadBuiltinParameters, std::string("port ") + char(letter) + " has no pull-ups on this part");
+  const INSTRUCTION_CODE code = a[0].value != 0 ? IC_BCF : IC_BSF;
+  if (Classic()) {
+    const OPERAND_RECORD shadow = OptionShadow();
+    EMIT_MACH_CODE_BIT(r, code, shadow, kClassicPullupBit);
+    EMIT_MOVE(r, OPERAND_W(), shadow);
+    EMIT_MACH_CODE(r, IC_OPTION, OK_NONE, 0, 0);
+  } else {
+    const uint16_t reg = DEVICE_FAMILY() == kPic18Family ? kIntcon2 : kOptionRegister;
+    EMIT_MACH_CODE_BIT(r, code, OPERAND_ADDR(reg), kPullupBit);
+  }
+  ResultMarker(r);
+}
+
+void RegisterPullups() {
+  Register("PORT_A_PULLUPS", Pullups, 1, 'A');
+  Register("PORT_B_PULLUPS", Pullups, 1, 'B');
+}
+
+
 }  // namespace
+
+void LOAD_OPTION(EXPR_RECORD& r) {
+  if (OptionShadowKept()) EMIT_MOVE(r, OptionShadow(), OPERAND_W());
+  EMIT_MACH_CODE(r, IC_OPTION, OK_NONE, 0, 0);
+}
 
 PORT_IO_ENTRY& PORT_IO_STATE(char letter) {
   if (letter < kFirstLetter || letter > kLastLetter) letter = kFirstLetter;
@@ -577,6 +640,7 @@ void InstallIoBuiltins() {
     const char letter = char('A' + k);
     Register(slew[k], SlowSlew, 1, uint16_t(1 << k), [letter] { return DEVICE_SLEW_CONTROL() && PortExists(letter); });
   }
+  RegisterPullups();
   for (const char* word : {"FIXED_IO", "STANDARD_IO", "FAST_IO"})
     SET_USE_HANDLER(word,
                     [](const std::string& w, const std::string& rest, uint32_t) { USE_IO_MODE_DIRECTIVE(rest, w); });

@@ -38,6 +38,10 @@ void SKIP_IF_PIN_FLOATING(EXPR_RECORD& record, uint16_t pin);
 void SET_PORT_TRIS(EXPR_RECORD& record, uint16_t port_register, uint8_t value);
 void MODIFY_PORT_TRIS(EXPR_RECORD& record, uint16_t port_register, uint8_t ior_mask, uint8_t and_mask);
 
+// OPTION from W. On 12-bit parts with pull-ups the value is kept in the
+// register's copy "@OPTION" too, which the pull-up switch rewrites.
+void LOAD_OPTION(EXPR_RECORD& record);
+
 // The handler of #use fixed_io, standard_io and fast_io: the text after
 // "(" and the upper-cased word.
 void USE_IO_MODE_DIRECTIVE(const std::string& options, const std::string& word);

@@ -4,6 +4,7 @@
 // arguments are the option-register values of the device header.
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "builtins/kx_builtins_pins.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read.h"
@@ -47,7 +48,7 @@ void SetTimer0Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t
 void SetupTimer0Handler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t) {
   if (count < 1) throw Ecerror(kBadBuiltinParameters, "");
   EMIT_MOVE(r, OPERAND_W(), LowByte(a[0]));
-  EMIT_MACH_CODE(r, IC_OPTION, OK_NONE, 0, 0);
+  LOAD_OPTION(r);
 }
 
 void RestartWdtHandler(EXPR_RECORD& r, OPERAND_RECORD*, uint8_t, uint16_t) {
@@ -87,7 +88,7 @@ void SetupWdtHandler(EXPR_RECORD& r, OPERAND_RECORD* a, uint8_t count, uint16_t 
   EMIT_MACH_CODE(r, IC_OPTION, OK_NONE, 0, 0);
   EMIT_MACH_CODE(r, IC_CLRWDT, OK_NONE, 0, 0);
   c.F(IC_MOVF_W, Scratch(1));
-  EMIT_MACH_CODE(r, IC_OPTION, OK_NONE, 0, 0);
+  LOAD_OPTION(r);
   Marker(r);
 }
 

@@ -1,6 +1,7 @@
 #include "tools_hooks.h"
 
 #include <QApplication>
+#include <filesystem>
 
 #include "calibration_dialog.h"
 #include "coddump.h"
@@ -8,13 +9,19 @@
 #include "datasheet_dialog.h"
 #include "disassembly_dialog.h"
 #include "document_hooks.h"
+#include "editor_file.h"
 #include "file_viewers.h"
 #include "filetoc_dialog.h"
+#include "find_dialog.h"
+#include "format_dialog.h"
 #include "fuse_windows.h"
 #include "gendoc_dialog.h"
 #include "hex_document.h"
 #include "kx_chipr.h"
+#include "kx_dirs.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "report_viewers.h"
 #include "selpart_dialog.h"
 #include "support_dialog.h"
@@ -23,6 +30,8 @@
 #include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_settings.h"
+#include "user_tools.h"
+#include "usertools_dialog.h"
 #include "teskdll.h"
 #include "text_documents.h"
 #include "utility.h"
@@ -49,20 +58,118 @@ std::string ChosenCompiler() {
   return "";
 }
 
+// Names from the project's symbol map as paths in the project's folder.
+std::vector<std::string> InProject(const std::string& projectBase, std::vector<std::string> files) {
+  const std::string folder = projectBase.substr(0, projectBase.rfind('/') + 1);
+  for (std::string& f : files)
+    if (!f.starts_with("/")) f = folder + f;
+  return files;
+}
+
 // The project's files and output files as paths, from its symbol map (the
 // files from the project file, and no output files, without one).
 tools_qt::SupportContext SupportContextOf(const std::string& projectBase) {
-  const auto inProject = [projectBase](std::vector<std::string> files) {
-    const std::string folder = projectBase.substr(0, projectBase.rfind('/') + 1);
-    for (std::string& f : files)
-      if (!f.starts_with("/")) f = folder + f;
-    return files;
-  };
+  const auto inProject = [projectBase](std::vector<std::string> files) { return InProject(projectBase, files); };
   tools_qt::SupportContext context{ChosenCompiler(), {}, {}};
   if (projectBase.empty()) return context;
   context.projectFiles = [=] { return inProject(shell::ReadProjectFileList(projectBase + ".sym", true)); };
   context.outputFiles = [=] { return inProject(shell::ReadOutputFileList(projectBase + ".sym", true)); };
   return context;
+}
+
+// What the main window lends the tool dialogs (set when it makes Find in Files).
+shell::FindHost& LentHost() {
+  static shell::FindHost host;
+  return host;
+}
+
+// Find in Files, made by the main window; its commands show it modally.
+void InstallFindInFiles() {
+  shell::ShellHooks& h = shell::Hooks();
+  h.CreateFindInFiles = [](const shell::FindHost& host) {
+    tools_qt::FindSets sets;
+    sets.projectFiles = [](const std::string& base) {
+      return InProject(base, shell::ReadProjectFileList(base + ".sym", true));
+    };
+    sets.examplesDir = kx::GetExamplesDir();
+    sets.driversDir = kx::GetDriversDir();
+    tools_qt::CreateFindInFiles(host, std::move(sets));
+    LentHost() = host;
+  };
+  h.ShowFindInFiles = [](const std::string& text) {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) {
+      d->PrepareFindInFiles(text);
+      d->exec();
+    }
+  };
+  h.ShowFindDialog = [](const std::string& text) {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) {
+      d->PrepareFind(text);
+      d->exec();
+    }
+  };
+  h.FindInFilesNow = [](const std::string& text) {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) d->FindInFilesNow(text);
+  };
+}
+
+// A tool's program: the path as written, or, where no such file exists, the
+// suite's program of that name without ".exe", ".com" or ".bat", found
+// ignoring case.
+std::string ResolveToolProgram(const std::string& path) {
+  if (path.empty() || plat::FileExists(path)) return path;
+  const std::filesystem::path p(path);
+  std::string name = p.filename().string();
+  for (const char* ext : {".exe", ".com", ".bat"})
+    if (name.size() > 4 && plat::EqualsIgnoreCase(name.substr(name.size() - 4), ext)) name.resize(name.size() - 4);
+  return shell::ProgramPath(p.parent_path().string(), name);
+}
+
+UserTools& InstalledUserTools() {
+  static UserTools tools(ResolveToolProgram);
+  return tools;
+}
+
+// Runs the tool of a menu slot (1..20) or the tools of an event (21..24)
+// on the open project and the active document, without waiting.
+void RunUserTool(int code) {
+  const shell::FindHost& host = LentHost();
+  ToolContext context;
+  context.projectBase = host.projectBase ? host.projectBase() : "";
+  if (!context.projectBase.empty()) {
+    context.hexFile = context.projectBase + ".hex";
+    context.projectDir = std::filesystem::path(context.projectBase).parent_path().string() + "/";
+  }
+  if (editor::TeditorfileBase* d = host.documents ? host.documents->GetActiveEditor() : nullptr)
+    context.editorFile = d->FullName;
+  static shell::Launcher launcher;
+  for (const TUserTool* tool : InstalledUserTools().ToolsToRun(code)) {
+    ToolLaunch launch;
+    std::string error;
+    if (InstalledUserTools().PlanToolCommand(tool->title, tool->command, context, launch, error))
+      launcher.Start(launch.program, launch.args, false);
+    else
+      kx::ShowErrorDialog(error);
+  }
+}
+
+// The user tools, loaded from the settings once when the hooks are
+// installed; their dialog stores them back.
+void InstallUserTools() {
+  try {
+    plat::IniFile ini(kx::GetSettingsFileName());
+    ini.SetAutoSave(false);
+    InstalledUserTools().LoadUserTools(ini, shell::ProgramPath(kx::GetCaldraDir(), "icd"),
+                                       shell::ProgramPath(kx::GetBrevanDir(), "BREVAN"));
+    ini.UpdateFile();  // the sections of earlier versions are gone
+  } catch (const std::exception& e) {
+    kx::ShowErrorDialog(kx::GetSettingsFileName() + ": " + e.what());
+  }
+  shell::Hooks().ShowUserTools = [] {
+    tools_qt::ShowUserToolsDialog(InstalledUserTools(), kx::GetSettingsFileName(), QApplication::activeWindow());
+  };
+  shell::ToolDialogs().IsUserToolAssigned = [](int slot) { return InstalledUserTools().IsUserToolAssigned(slot); };
+  shell::ToolDialogs().RunUserToolForProject = [](int code) { RunUserTool(code); };
 }
 
 }  // namespace
@@ -97,6 +204,11 @@ void InstallShellHooks() {
   t.DumpCodFile = [](const std::string& cod, const std::string& dump, const std::string& list, bool verbose) {
     std::string error;
     if (!DumpCodFile(cod, dump, list, verbose, error)) kx::ShowErrorDialog(error);
+  };
+  InstallFindInFiles();
+  InstallUserTools();
+  editor::Hooks().OpenFormatter = [](int, int first, int last, editor::TAdvMemoStrings& lines) {
+    tools_qt::OpenFormatter(lines, first, last, QApplication::activeWindow());
   };
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
     return tools_qt::SelectTargetChip(families, QApplication::activeWindow());

@@ -199,7 +199,7 @@ TEST(Pic12Rig, OptionTrisAndSleep) {
   EXPECT_EQ(sim.tris[7], 0x0F);
   EXPECT_EQ(sim.tris[5], 0x11);
   EXPECT_EQ(sim.tris[6], 0xFF);  // untouched since reset
-  EXPECT_EQ(r.ram[3] & 0x18, 0x08);  // SLEEP: TO set, PD clear
+  EXPECT_EQ(r.ram[3] & 0x18, 0x10);  // SLEEP: TO (bit 4) set, PD (bit 3) clear
   EXPECT_EQ(r.cycles, 2u + 7u);  // reset GOTO 0, seven instructions up to SLEEP
 }
 

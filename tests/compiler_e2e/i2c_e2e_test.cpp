@@ -127,10 +127,11 @@ TEST(I2cMaster, InternalEepromOf12CE518) {
 
 constexpr int kScl = 0, kSda = 1;  // PIN_B0 and PIN_B1 of the 16F505
 
-// A 16F505 program at 20 MHz with one stream on B0/B1; it sets `done`
-// (0x1F) last. Its bytes go to `a`, `b`, `c` and `d` (0x10 to 0x13).
-std::string BusProgram(const std::string& use, const std::string& body) {
-  return "#include <16F505.h>\n#fuses NOWDT\n#use delay(clock=20000000)\n#use i2c(" + use +
+// A 16F505 program at 20 MHz (or `clock`) with one stream on B0/B1; it
+// sets `done` (0x1F) last. Its bytes go to `a`, `b`, `c` and `d` (0x10 to
+// 0x13).
+std::string BusProgram(const std::string& use, const std::string& body, int clock = 20000000) {
+  return "#include <16F505.h>\n#fuses NOWDT\n#use delay(clock=" + std::to_string(clock) + ")\n#use i2c(" + use +
          ", SCL=PIN_B0, SDA=PIN_B1)\nint8 a, b, c, d, done;\n#locate a = 0x10\n#locate b = 0x11\n"
          "#locate c = 0x12\n#locate d = 0x13\n#locate done = 0x1F\nvoid main(void) {\n" +
          body + "  done = 1;\n  while (1) ;\n}\n";
@@ -154,8 +155,7 @@ BusRun RunOnBus(const pic12::ProgramWords& words, pic12::I2cBus& bus) {
 // A write, a random read through a repeated start (the word address
 // written, then the device addressed again for reading without a stop) and
 // a missing device; the bus saw each condition and byte, and the clock's
-// phases are no shorter than the routines' half-bit delays: at 20 MHz and
-// 100 kHz, 25 cycles less 13 (high) and 16 (low).
+// phases are no shorter than half a bit: at 20 MHz and 100 kHz, 25 cycles.
 TEST(I2cMaster, RepeatedStartReadOnOurBus) {
   testsupport::TempDir dir;
   const Built built =
@@ -176,11 +176,54 @@ TEST(I2cMaster, RepeatedStartReadOnOurBus) {
   EXPECT_EQ(run.ram.at(0x13), 1);  // no acknowledge from a missing device
   EXPECT_EQ(eeprom.memory.at(5), 0x3C);
   EXPECT_EQ(eeprom.memory.at(6), 0xC5);
-  EXPECT_GE(eeprom.log().minSclHigh, 12u);
-  EXPECT_GE(eeprom.log().minSclLow, 9u);
+  EXPECT_GE(eeprom.log().minSclHigh, 25u);
+  EXPECT_GE(eeprom.log().minSclLow, 25u);
   EXPECT_EQ(eeprom.log().contentions, 0);
   EXPECT_EQ(run.stack_overflows, 0);
 }
+
+struct ClockCase {
+  int clock, speed;
+};
+
+class I2cClock : public testing::TestWithParam<ClockCase> {};
+
+// The master's clock on our bus, at 100 and 400 kHz from 4 and 20 MHz: no
+// bit shorter than the asked rate's period (the shortest high and low
+// phases together), no phase shorter than the bus's minimum (standard
+// mode: high 4.0 us, low 4.7 us; fast mode: 0.6 and 1.3 us), and the
+// transfer intact.
+TEST_P(I2cClock, AtMostTheAskedRate) {
+  const ClockCase& c = GetParam();
+  const bool fast = c.speed > 100000;
+  testsupport::TempDir dir;
+  const Built built = Compile(dir, BusProgram(fast ? "MASTER, FAST" : "MASTER, SLOW",
+                                              "  i2c_start();\n  i2c_write(0xA0);\n  i2c_write(0x05);\n"
+                                              "  i2c_write(0x3C);\n  i2c_stop();\n  i2c_start();\n  i2c_write(0xA0);\n"
+                                              "  i2c_write(0x05);\n  i2c_start();\n  a = i2c_write(0xA1);\n"
+                                              "  b = i2c_read(0);\n  i2c_stop();\n",
+                                              c.clock));
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::I2cEeprom eeprom(kScl, kSda);
+  const BusRun run = RunOnBus(built.words, eeprom);
+  ASSERT_EQ(run.ram.at(0x1F), 1) << eeprom.log().Joined();
+  EXPECT_EQ(eeprom.log().Joined(), "S A0+ 05+ 3C+ P S A0+ 05+ Sr A1+ 3C- P");
+  EXPECT_EQ(run.ram.at(0x11), 0x3C);
+  const double us_per_cycle = 4e6 / c.clock;
+  const double high = double(eeprom.log().minSclHigh) * us_per_cycle;
+  const double low = double(eeprom.log().minSclLow) * us_per_cycle;
+  EXPECT_GE(high + low, 1e6 / c.speed - 1e-9) << "high " << high << " us, low " << low << " us";
+  EXPECT_GE(high, fast ? 0.6 : 4.0);
+  EXPECT_GE(low, fast ? 1.3 : 4.7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, I2cClock,
+                         testing::Values(ClockCase{4000000, 100000}, ClockCase{4000000, 400000},
+                                         ClockCase{20000000, 100000}, ClockCase{20000000, 400000}),
+                         [](const testing::TestParamInfo<ClockCase>& info) {
+                           return std::to_string(info.param.clock / 1000000) + "MHz_" +
+                                  std::to_string(info.param.speed / 1000) + "kHz";
+                         });
 
 // The slave routines against a master that stretches to the slave's pace:
 // the slave waits for the start, reads its address and a byte, takes a

@@ -459,21 +459,22 @@ TEST(Timer0, CountsTheCyclesOfEachPrescaler) {
 
 // SETUP_WDT hands the prescaler over with the timer and the watchdog
 // cleared, then loads the option value; SETUP_COUNTERS of two values
-// that name no watchdog rate keeps them as they are.
+// that name no watchdog rate keeps them as they are. The 16F505 has
+// pull-ups, so the final value goes to the copy of OPTION too.
 INSTANTIATE_TEST_SUITE_P(
     Timer, PinCode,
     testing::Values(IoSequence{"setup_wdt",
                                "",
                                "setup_wdt(0x0E);",
                                {"movlw 0x0e", "movwf S", "clrf 0x01", "movlw 0x0f", "option", "clrwdt", "movf S, 0x0",
-                                "option"}},
+                                "movwf S", "option"}},
                     IoSequence{"setup_counters",
                                "",
                                "setup_counters(0x20, 0x03);",
                                {"movlw 0x23", "movwf S", "clrf 0x01", "movlw 0x0f", "option", "clrwdt", "movf S, 0x0",
-                                "option"}},
+                                "movwf S", "option"}},
                     IoSequence{"restart_wdt", "", "restart_wdt();", {"clrwdt"}},
-                    IoSequence{"setup_timer_0", "", "setup_timer_0(0x05);", {"movlw 0x05", "option"}}),
+                    IoSequence{"setup_timer_0", "", "setup_timer_0(0x05);", {"movlw 0x05", "movwf S", "option"}}),
     [](const testing::TestParamInfo<IoSequence>& info) { return std::string(info.param.name); });
 
 // RESTART_CAUSE after power-up: time-out and power-down bits set, 0x1B, in
@@ -490,6 +491,62 @@ TEST(RestartCause, PowerUp) {
   const pic12::RunResult run = pic12::RunInSimulator(part, built.words, pic12::StopAt(EndOfMain(built.words), 1000));
   ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
   EXPECT_EQ(run.ram.at(0x10), 0x1B);
+}
+
+// The pull-up switch of the 12-bit core rewrites OPTION from its copy:
+// after SETUP_TIMER_0 (internal clock, no prescaler), switching the pull-ups off and on leaves Timer 0
+// counting each cycle (gpsim counts the timer), and the open pins of port
+// B read high only while the pull-ups are on. A part without pull-ups in
+// its database entry refuses the built-in.
+TEST(Pullups, SwitchKeepsTimer0AndReachesThePins) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#device PIC16F505\n#fuses NOWDT\nint8 r[4];\n#locate r = 0x10\n"
+                              "void main(void) {\n  setup_timer_0(8);\n"
+                              "  port_b_pullups(0);\n  r[0] = input_b();\n  port_b_pullups(1);\n"
+                              "  r[1] = input_b();\n  set_rtcc(0);\n  delay_cycles(100);\n  r[2] = get_rtcc();\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  const pic12::RunResult run = pic12::RunInGpsim(part, built.words, pic12::StopAt(EndOfMain(built.words), 100000));
+  ASSERT_TRUE(run.ok && run.reachedStop) << run.error;
+  EXPECT_EQ(run.ram.at(0x10), 0x00) << "pull-ups off: open pins low";
+  EXPECT_EQ(run.ram.at(0x11), 0x1B) << "pull-ups on: gpsim's pins with pull-ups high";
+  EXPECT_GE(run.ram.at(0x12), 98);
+  EXPECT_LE(run.ram.at(0x12), 106);
+  const Built none = Compile(dir, "#device PIC16F54\nvoid main(void) {\n  port_b_pullups(1);\n}\n", "none");
+  EXPECT_FALSE(none.ok);
+  EXPECT_NE(none.messages.find("Invalid parameters to built in function"), std::string::npos) << none.messages;
+}
+
+// RESTART_CAUSE after each reset kind on the 10F200 (whose STATUS carries
+// the wake-up flag), in our simulator, which models the MCLR and watchdog
+// resets: each start records its cause and sleeps, the third on clears the
+// watchdog (TO and PD are read-only but for CLRWDT) and waits in a loop. Power-up, then MCLR and the watchdog in sleep, then the
+// watchdog and MCLR while running: the header's NORMAL_POWER_UP,
+// MCLR_FROM_SLEEP, WDT_FROM_SLEEP, WDT_TIMEOUT, and NORMAL_POWER_UP again
+// (MCLR while running leaves TO and PD as they were).
+TEST(RestartCause, EachResetKind) {
+  const pic12::Part& part = *pic12::FindPart("10F200");
+  testsupport::TempDir dir;
+  const Built built = Compile(dir,
+                              "#device PIC10F200\n#fuses NOWDT\nint8 cause[5];\n#locate cause = 0x18\n"
+                              "int8 n;\n#locate n = 0x1D\nvoid main(void) {\n  cause[n] = restart_cause();\n"
+                              "  n++;\n  if (n >= 3) {\n    restart_wdt();\n    while (1);\n  }\n  sleep();\n}\n");
+  ASSERT_TRUE(built.ok) << built.messages;
+  pic12::Simulator sim(part);
+  sim.Load(built.words);
+  using Cause = pic12::Simulator::Cause;
+  const pic12::RunOptions guard = pic12::StopAt(0xFFFF, 2000);
+  const std::vector<std::pair<Cause, bool>> resets = {
+      {Cause::Mclr, true}, {Cause::Watchdog, false}, {Cause::Watchdog, false}, {Cause::Mclr, false}};
+  ASSERT_TRUE(sim.Run(guard).sleeping);
+  for (const auto& [cause, asleep] : resets) {
+    sim.Reset(cause);
+    EXPECT_EQ(sim.Run(guard).sleeping, asleep) << "after reset " << int(cause);
+  }
+  const std::vector<uint8_t> expected = {0x1B, 0x13, 0x03, 0x0B, 0x1B};
+  const std::vector<uint8_t> ram = sim.Ram();
+  EXPECT_EQ(std::vector<uint8_t>(ram.begin() + 0x18, ram.begin() + 0x1D), expected);
 }
 
 // ---- Bad input -------------------------------------------------------------
@@ -535,6 +592,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"#use fast_io(BCD)", "", "\"CD\"", 2},
                     BadCase{"#use standard_io(Q)", "", "Not a valid port: Q", 2},
                     BadCase{"", "input_state(v);", "Expression must evaluate to a constant", 5},
-                    BadCase{"", "output_toggle(v);", "Expression must evaluate to a constant", 5}));
+                    BadCase{"", "output_toggle(v);", "Expression must evaluate to a constant", 5},
+                    BadCase{"", "port_a_pullups(1);", "Invalid parameters to built in function", 5},
+                    BadCase{"", "port_b_pullups(v);", "Expression must evaluate to a constant", 5}));
 
 }  // namespace

@@ -79,17 +79,41 @@ TEST_F(OtherFamilies, MidRangePart) {
   EXPECT_FALSE(HasShadow('C'));
 }
 
-// A PIC18 part: direction registers at their own addresses, read back
-// from the register; pins without direction code in standard I/O.
+// A PIC18 part: no TRIS instruction; direction registers at their own
+// addresses, written and read back as registers, for ports B and C too;
+// pins without direction code in standard I/O, and in fixed I/O, where
+// only the TRIS instruction would load the fixed value.
 TEST_F(OtherFamilies, Pic18Part) {
   Select("PIC18F452");
   ASSERT_TRUE(IS_14BIT_OR_PIC18());
+  EXPECT_FALSE(DEVICE_HAS_TRIS());
+  EXPECT_EQ(Call("set_tris_b", {0x0F}), "MOVE W:Byte Const(15):Byte \nMOVWF Addr(3987):Byte\n");
+  USE_IO_MODE_DIRECTIVE("C_OUTPUTS=31760)", "FIXED_IO");  // pin C0
+  EXPECT_EQ(Code([](EXPR_RECORD& r) { OUTPUT_LOW_PIN(r, Pin('C', 0)); }), "BCF Addr(3970.0):Byte\n");
+  EXPECT_EQ(PORT_IO_STATE('C').mode, kIoFixed);
   const uint16_t portb = PORT_REGISTER('B');
   EXPECT_EQ(portb, 0xF81);
   EXPECT_EQ(Code([&](EXPR_RECORD& r) { OUTPUT_HIGH_PIN(r, Pin('B', 0)); }), "BSF Addr(3969.0):Byte\n");
   EXPECT_EQ(Call("set_tris_d", {0}), "MOVE W:Byte Const(0):Byte \nMOVWF Addr(3989):Byte\n");
   EXPECT_EQ(Call("get_tris_c"), "MOVE W:Byte Addr(3988):Byte \nNOP W:Byte  \n");
   EXPECT_FALSE(HasShadow('C'));
+}
+
+// The pull-up switch on the parts whose database entry names the port: the
+// enable bit (active low) of OPTION_REG on the 14-bit core, of INTCON2 on
+// PIC18; a refusal for a port the entry does not name.
+TEST_F(OtherFamilies, PullupsOfTheFamilies) {
+  Select("PIC16F877A");
+  EXPECT_EQ(Call("port_b_pullups", {1}), "BCF Addr(129.7):Byte\nNOP W:Byte  \n");
+  EXPECT_EQ(Call("port_b_pullups", {0}), "BSF Addr(129.7):Byte\nNOP W:Byte  \n");
+  EXPECT_THROW(Call("port_a_pullups", {1}), lusk::Ecerror);
+  CLEAR_BUILTIN_REGISTRATIONS();
+  Select("PIC18F452");
+  EXPECT_EQ(Call("port_b_pullups", {1}), "BCF Addr(4081.7):Byte\nNOP W:Byte  \n");
+  CLEAR_BUILTIN_REGISTRATIONS();
+  Select("PIC12F675");
+  EXPECT_EQ(Call("port_a_pullups", {1}), "BCF Addr(129.7):Byte\nNOP W:Byte  \n");
+  EXPECT_THROW(Call("port_b_pullups", {1}), lusk::Ecerror);
 }
 
 // On the 12-bit core nothing is a direction register: TRIS only.

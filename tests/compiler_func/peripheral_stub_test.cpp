@@ -1,5 +1,5 @@
 // The comparator, watchdog and converter set-ups that no 12-bit part has,
-// on stub devices: a mid-range or PIC18 record of the built database given
+// and the port C erratum and slew control, on stub devices: a mid-range or PIC18 record of the built database given
 // the comparator type, watchdog control register, channel layout or device
 // id under test. The ops must be the register writes and direction changes
 // the data sheets' register layouts call for.
@@ -183,4 +183,31 @@ TEST_F(StubDevice, Device14000) {
   EXPECT_EQ(Call("setup_adc", {0x40}),
             "MOVF Addr(159):Byte\nANDLW Const(15):Byte\nIORLW Const(64):Byte\nMOVWF Addr(159):Byte\nNOP W:Byte  \n");
   EXPECT_EQ(Call("read_adc", {}), "NOP W:Word  \n");
+}
+
+// The port C erratum (erratum 1) on a mid-range stub: port C alone goes
+// through a TRIS shadow in standard I/O, reloaded with TRIS, and
+// GET_TRIS_C reads the shadow; without the erratum the direction register
+// is read.
+TEST_F(StubDevice, PortCErratum) {
+  Select("PIC16F877A", {});
+  EXPECT_EQ(Call("get_tris_c", {}), "MOVE W:Byte Addr(135):Byte \nNOP W:Byte  \n");
+  db_.ChangePart("PIC16F877A", [](kx::TChipRecord& chip) { chip.SetBit(kx::chip::kErrata, 1, true); });
+  Select("PIC16F877A", {});
+  ASSERT_TRUE(DEVICE_HAS_ERRATUM(1));
+  EXPECT_EQ(Shadows(Call("set_tris_c", {0x0F})),
+            "MOVE W:Byte Const(15):Byte \nTRIS Const(7):Byte\nMOVE Var(shadow):Byte W:Byte \n");
+  EXPECT_EQ(Shadows(Call("get_tris_c", {})), "MOVE W:Byte Var(shadow):Byte \nNOP W:Byte  \n");
+  EXPECT_EQ(Call("get_tris_b", {}), "MOVE W:Byte Addr(134):Byte \nNOP W:Byte  \n");
+}
+
+// Slew control on a PIC18 stub: SET_SLOW_SLEW_x sets (flag above 0) or
+// clears bit x of register 3960 for the ports the part has; without the
+// field the built-ins are not there.
+TEST_F(StubDevice, SlewControl) {
+  Select("PIC18F452", {});
+  EXPECT_EQ(Call("set_slow_slew_b", {1}), "not registered");
+  Select("PIC18F452", {{"Slew Control", 1}});
+  EXPECT_EQ(Call("set_slow_slew_b", {1}), "BIT OR Addr(3960):Byte Addr(3960):Byte Const(2):Byte\n");
+  EXPECT_EQ(Call("set_slow_slew_e", {0}), "BIT AND Addr(3960):Byte Addr(3960):Byte Const(239):Byte\n");
 }

@@ -6,10 +6,26 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
 #include "compare_dialog.h"
 #include "dialog_parts.h"
 #include "editor_file.h"
+#include "find_dialog.h"
+#include "format_dialog.h"
+#include "kx_dirs.h"
+#include "usertools_dialog.h"
+#include <QTableWidget>
+#include <fstream>
+#include "memo.h"
+#include "memo_document.h"
+#include "memo_widget.h"
+#include "platform/ini_file.h"
 #include "tools_window_fixture.h"
+#include "utility.h"
 
 namespace {
 
@@ -63,6 +79,171 @@ TEST_F(ToolsWindow, FailedCompareOpensNothing) {
   ASSERT_EQ(dialogs.log.size(), 2u);
   EXPECT_NE(dialogs.log[0].find("File not found"), std::string::npos) << dialogs.log[0];
   EXPECT_NE(dialogs.log[1].find("not a compatible list file"), std::string::npos) << dialogs.log[1];
+}
+
+// A compiled project of two files, main.c open with the cursor on "total"
+// and an unsaved edit that adds one more occurrence.
+class FindWindow : public ToolsWindow {
+ protected:
+  void SetUp() override {
+    ToolsWindow::SetUp();
+    dir.Write("work/count.h", "int8 total;\nint8 other;\n");
+    main = dir.Write("work/main.c",
+                     "#device PIC16C54\n#include \"count.h\"\nvoid main(void) {\n  total = 2;\n  TOTAL++;\n}\n");
+    dir.Write("work/main.pjt", "[PROJECT]\nTarget=main.hex\n[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\nLink=0\n");
+  }
+  void OpenCompiled() {
+    Start();
+    ASSERT_GE(window->OpenProject(dir / "work/main.pjt"), 0);
+    window->SelectCompilerByName("LUSK");
+    Trigger("ActionCompile");
+    ASSERT_FALSE(window->LastCompileFailed());
+    ASSERT_TRUE(std::filesystem::exists(dir / "work/main.sym"));
+    ASSERT_NE(window->OpenFileByType(main), nullptr);
+    window->Editor().Control().SetCursorLine(5);
+    window->Editor().Control().InsertText("// total\n");
+    window->Editor().Control().SetCursorLine(3);
+    window->Editor().Control().SetCursorColumn(4);
+  }
+  std::vector<std::string> Results() {
+    std::vector<std::string> lines;
+    const auto list = window->OutputForm().findChildren<QListWidget*>();
+    for (QListWidget* l : list)
+      if (l->count() && l->item(0)->text().startsWith("..."))
+        for (int i = 0; i < l->count(); ++i) lines.push_back(l->item(i)->text().toStdString());
+    return lines;
+  }
+  std::string main;
+};
+
+TEST_F(FindWindow, FindKeywordListsEveryOccurrenceInTheProjectAndOpensTheFirst) {
+  OpenCompiled();
+  window->UpdateActions();
+  EXPECT_EQ(window->Action("FileInFileAct")->text().toStdString(), "Find \"total\"");
+  Trigger("FileInFileAct");
+  const std::vector<std::string> results = Results();
+  ASSERT_EQ(results.size(), 4u) << "main.c three times (one unsaved), count.h once";
+  EXPECT_NE(results[0].find("main.c\" Line 4(3,8):   total = 2;"), std::string::npos) << results[0];
+  EXPECT_NE(results[2].find("Line 6(4,9): // total"), std::string::npos) << "the unsaved text: " << results[2];
+  EXPECT_NE(results[3].find("count.h\" Line 1(6,11): int8 total;"), std::string::npos) << results[3];
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->FullName, main);
+  EXPECT_EQ(window->Editor().Control().CurY(), 3);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(plat::IniFile(SettingsPath()).ReadString("findhistory", "0", ""), "total");
+}
+
+TEST_F(FindWindow, FindInFilesDialogInBothModes) {
+  OpenCompiled();
+  tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog();
+  ASSERT_NE(d, nullptr);
+  OnDialog<tools_qt::Tfteskfif>([&](tools_qt::Tfteskfif& f) {
+    EXPECT_EQ(f.windowTitle(), "Find in files");
+    EXPECT_EQ(f.TextToFind().currentText(), "total");
+    EXPECT_EQ(f.Search().checkedId(), 0) << "the project was compiled";
+    EXPECT_FALSE(f.DirectoryOptions().isEnabled());
+    EXPECT_TRUE(f.Find().isHidden() && f.FindInFiles().isHidden() && f.DirectionBox().isHidden());
+    f.Search().button(1)->click();
+    EXPECT_TRUE(f.DirectoryOptions().isEnabled());
+    f.Mask().setText(QString::fromStdString(dir / "work/"));
+    ScreenOf(f, "find_in_files");
+    f.TextToFind().setEditText("other");
+    f.FindAll().click();
+  });
+  Trigger("ActionProjectFindText");
+  EXPECT_FALSE(d->isVisible());
+  const std::vector<std::string> results = Results();
+  ASSERT_FALSE(results.empty());
+  EXPECT_NE(results[0].find("count.h\" Line 2(6,11): int8 other;"), std::string::npos) << results[0];
+  EXPECT_EQ(Active()->FullName, dir / "work/count.h");
+
+  window->ApplyAppearance(6, shell::MenuScheme::ClassicMenus);
+  ASSERT_NE(window->OpenFileByType(main), nullptr);
+  window->Editor().Control().SetCursorLine(3);
+  window->Editor().Control().SetCursorColumn(4);
+  OnDialog<tools_qt::Tfteskfif>([&](tools_qt::Tfteskfif& f) {
+    EXPECT_EQ(f.windowTitle(), "Find");
+    EXPECT_EQ(f.TextToFind().currentText(), "total");
+    EXPECT_TRUE(f.SearchBox().isHidden());
+    EXPECT_FALSE(f.DirectionBox().isHidden());
+    EXPECT_TRUE(f.Find().isDefault());
+    EXPECT_EQ(f.TextToFind().itemText(0), "other") << "the history";
+    ScreenOf(f, "find_dialog");
+    f.Direction().button(1)->click();
+    f.IgnoreCase().setChecked(false);
+    f.TextToFind().setEditText("TOTAL");
+    f.Find().click();
+  });
+  Trigger("ActionEditFind");
+  EXPECT_FALSE(d->isVisible()) << "found";
+  EXPECT_EQ(window->Editor().Control().CurY(), 4) << "matched case, from the top";
+}
+
+// The "Searching . . ." window the user closed stops a folder search.
+TEST_F(ToolsWindow, ClosedSearchWindowStopsTheFolderSearch) {
+  for (int i = 0; i < 3; ++i) dir.Write("tree/f" + std::to_string(i) + ".c", "needle\n");
+  tools_qt::TFrmSearchStatus status;
+  status.show();
+  EXPECT_TRUE(status.Show("Searching " + dir / "tree/f0.c", 0));
+  EXPECT_EQ(status.Count().text(), "Items found 0");
+  ScreenOf(status, "searching");
+  status.close();
+  std::vector<std::string> found;
+  tools::FileSearch::Hooks hooks;
+  hooks.addResult = [&](const std::string& l, const std::string&) { found.push_back(l); };
+  tools::FileSearch search("needle", true, hooks);
+  std::string error;
+  EXPECT_TRUE(search.SearchDirectory(dir / "tree", true, &status, error));
+  EXPECT_TRUE(found.empty());
+}
+
+// "Format Old" on the active document without a selection: the whole text.
+TEST_F(ToolsWindow, FormatOldFormatsTheActiveDocument) {
+  const std::string file = Source("fmt.c", "void main()\n{\nint a;\n   a=1+2;\n   if(a>1)\n   a--;\n}\n");
+  Start();
+  ASSERT_NE(window->OpenFileByType(file), nullptr);
+  OnDialog<tools_qt::Tfsource>([&](tools_qt::Tfsource& f) {
+    EXPECT_EQ(f.windowTitle(), "Format Source Code");
+    EXPECT_FALSE(f.FormatSelection().isEnabled());
+    EXPECT_FALSE(f.Option("Braces").isEnabled());
+    f.Option("Trail brace at end of line").setChecked(true);
+    EXPECT_TRUE(f.Option("Braces").isEnabled());
+    f.Option("Trail brace at end of line").setChecked(false);
+    f.Option("Key Words in Upper Case").setChecked(false);
+    ScreenOf(f, "format_source");
+    f.Format().click();
+  });
+  Trigger("ActionFormatFile");
+  auto* doc = dynamic_cast<editor::TeditorFileMemo*>(Active());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetText(), "void main()\r\n{\r\n   int a;\r\n   a = 1 + 2;\r\n\r\n   if (a > 1)\r\n      a--;\r\n}\r\n\r\n");
+  Screen("format_result");
+}
+
+// The defaults count as assigned only where their programs are installed;
+// the dialog stores what the user typed.
+TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
+  std::filesystem::create_directories(kx::GetCaldraDir());
+  std::ofstream(std::filesystem::path(kx::GetCaldraDir()) / "icd") << "";
+  tools::InstallShellHooks();
+  Start();
+  const auto assigned = shell::ToolDialogs().IsUserToolAssigned;
+  EXPECT_TRUE(assigned(1)) << "ICD on the Tools menu";
+  EXPECT_FALSE(assigned(2)) << "BREVAN is not installed";
+  OnDialog<tools_qt::Tfteskprgm>([&](tools_qt::Tfteskprgm& d) {
+    EXPECT_EQ(d.Grid().item(0, 0)->text(), "ICD");
+    d.Grid().item(4, 0)->setText("Lister");
+    d.SetUsage(4, tools::kRightClick);
+    d.Grid().item(4, 2)->setText("/bin/ls \"%F\"");
+    ScreenOf(d, "user_tools");
+    d.Apply().click();
+  });
+  Trigger("OptionsDebug");
+  plat::IniFile ini(SettingsPath());
+  EXPECT_EQ(ini.ReadString("usertools", "title5"), "Lister");
+  EXPECT_EQ(ini.ReadInteger("usertools", "type5", 0), tools::kRightClick);
+  EXPECT_EQ(ini.ReadString("usertools", "command5"), "/bin/ls {%F{");
+  EXPECT_TRUE(assigned(16)) << "the program flags are recomputed after Apply";
 }
 
 }  // namespace

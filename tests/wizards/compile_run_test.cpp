@@ -273,9 +273,9 @@ TEST_F(WizardProject, SerialStreamSendsItsFrames) {
 
 // A newcomer's first 12-bit project: the wizard's own RS-232 pins on the
 // 12F509 (transmit B0, receive B1), Timer 0 on the internal clock and a
-// while(TRUE) loop of the program, which sends until the timer has moved.
-// (The wizard's "Enable Pullups" writes port_b_pullups(TRUE), which the
-// compiler does not have yet, so the project is made without it.)
+// while(TRUE) loop of the program, which sends until the timer has moved,
+// and the port's pull-ups on: the receive pin, an input left open, reads
+// high in gpsim, and the pull-up switch keeps Timer 0's bits of OPTION.
 TEST_F(WizardProject, FirstProjectWithSerialTimerAndLoop) {
   const pic12::Part& part = *pic12::FindPart("12F509");
   const Outcome o = Run(std::string(part.name), [](wiz::Teskwizard& w) {
@@ -283,13 +283,17 @@ TEST_F(WizardProject, FirstProjectWithSerialTimerAndLoop) {
     update_communications_page(s);  // shown once: stream RS232#1 with the defaults
     s.timers.t0resbox.index = 7;    // RTCC_DIV_128
     update_timers_page(s);
+    s.iopins.pullups.checked = true;
   }, "   set_rtcc(0);\r\n   while(TRUE) {\r\n      putchar('W');\r\n      if (get_rtcc() != 0) break;\r\n   }");
   ASSERT_EQ(o.error, "");
   EXPECT_NE(o.header.find("#use rs232(baud=9600,parity=N,xmit=PIN_B0,rcv=PIN_B1,bits=8)"), std::string::npos)
       << o.header;
   EXPECT_NE(o.source.find("setup_timer_0(RTCC_INTERNAL|RTCC_DIV_128);"), std::string::npos) << o.source;
-  EXPECT_EQ(o.registers.at(kOption) & 0x3F, 0x06) << "internal clock, prescaler to Timer 0, 1:128";
+  EXPECT_NE(o.source.find("port_b_pullups(TRUE);"), std::string::npos) << o.source;
+  EXPECT_EQ(o.registers.at(kOption) & 0x7F, 0x06) << "pull-ups on; internal clock, prescaler to Timer 0, 1:128";
   EXPECT_EQ(o.registers.at(6) & 3, 2) << "B0 an output, B1 an input";
+  ASSERT_FALSE(o.gpsimRam.empty());
+  EXPECT_EQ(o.gpsimRam.at(6) & 2, 2) << "the open receive pin pulled up";
   pic12::UartFormat format;
   format.bitCycles = 4000000.0 / 4 / 9600;
   const std::vector<pic12::UartFrame> frames =

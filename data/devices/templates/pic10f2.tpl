@@ -9,3 +9,4 @@ field "OSCCAL location" 0x05
 fuse WDTE 0x004
 fuse CP 0x008
 fuse MCLRE 0x010
+field "Pullups" B

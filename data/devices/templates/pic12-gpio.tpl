@@ -11,3 +11,4 @@ fuse FOSC 0x003 LP=0 XT=1 INTRC=2 EXTRC=3
 fuse WDTE 0x004
 fuse CP 0x008
 fuse MCLRE 0x010
+field "Pullups" B

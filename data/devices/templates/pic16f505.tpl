@@ -15,3 +15,4 @@ fuse FOSC 0x007 LP=0 XT=1 HS=2 EC=3 INTRC_IO=4 INTRC=5 EXTRC_IO=6 EXTRC=7
 fuse WDTE 0x008
 fuse CP 0x010
 fuse MCLRE 0x020
+field "Pullups" B

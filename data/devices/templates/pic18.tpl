@@ -1,10 +1,11 @@
 # The PIC18 core: 31-level stack, access bank up to 0x7F, configuration
-# bytes from 0x300000, SFRs in bank 15.
+# bytes from 0x300000, SFRs in bank 15, no TRIS instruction (its direction
+# registers are written as registers).
 family 3
 stack 31
 field "Reset Vector" "At 0"
 field "Last access loc" 0x7F
-field "TRIS" 0
+field "TRIS" 1
 field "Perif Interrupts" 0
 field "ID Location" 0x200000
 config 1 0x300000
@@ -46,3 +47,4 @@ port B 0xFF
 port C 0xFF
 field "Xmit #1" 23
 field "Rcv #1" 24
+field "Pullups" B

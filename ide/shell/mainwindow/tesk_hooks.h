@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tesk_build.h"
 
+class QWidget;
+namespace editor {
+class TeditorFileList;
+}
 namespace plat {
 class IniFile;
 }
@@ -30,6 +35,28 @@ struct ProjectOptionsRequest {
 
 struct TBreakSyncItems;
 
+// What the main window lends the Find in Files dialog, which it has made
+// once at start-up: the open documents, the find history the settings keep,
+// the Output window's find results and the searches of the active document.
+struct FindHost {
+  QWidget* window = nullptr;  // the main window, the dialog's owner
+  editor::TeditorFileList* documents = nullptr;
+  std::vector<std::string>* history = nullptr;
+  std::function<void(const std::string& line, const std::string& file)> addResult;
+  std::function<void()> clearResults;
+  std::function<int()> resultCount;
+  // Shows the Output window on its find results and opens the first one.
+  std::function<void()> showResults;
+  // The search commands on the active document (direction -1 backward, 0
+  // the entire file, 1 forward).
+  std::function<bool(const std::string& text, bool matchCase, int direction)> findTextInEditor;
+  std::function<void(const std::string& text, bool matchCase, int direction)> findAllInEditor;
+  // Sets the find dialog's direction box position (0 backward, 1 the
+  // entire file, 2 forward) and "Ignore Case" the search commands use.
+  std::function<void(int direction, bool ignoreCase)> setDialogSearch;
+  std::function<std::string()> projectBase, includeDirs;  // empty without a project
+};
+
 struct ShellHooks {
   // Debugger front end.
   std::function<bool()> DebuggerEnabled;  // empty: never enabled
@@ -47,8 +74,14 @@ struct ShellHooks {
   // window's) showing `file` (empty without a document), in the editor's
   // pixels: the debugger's value hint follows it. Empty: no value hints.
   std::function<void(const std::string& file, int x, int y)> EditorMouseMoved;
-  // Tool dialogs: Editor Properties, user tools, Find in Files.
-  std::function<void()> ShowEditorProperties, ShowUserTools, ShowFindInFiles;
+  // Tool dialogs: Editor Properties, user tools.
+  std::function<void()> ShowEditorProperties, ShowUserTools;
+  // Find in Files, made once when the main window is (empty: its commands
+  // stay disabled and Find opens the document's own dialog). With the word
+  // at the cursor (empty: the last text): the dialog in Find in Files mode,
+  // the dialog in Find mode, or Find All over the project's files at once.
+  std::function<void(const FindHost&)> CreateFindInFiles;
+  std::function<void(const std::string& text)> ShowFindInFiles, ShowFindDialog, FindInFilesNow;
   // The part chooser of Look up Part, offering the parts of the families
   // whose compilers are installed (bit i: family i); empty when cancelled.
   std::function<std::string(uint8_t families)> SelectTargetChip;

@@ -7,7 +7,7 @@ namespace pic12 {
 namespace {
 
 constexpr int kIndf = 0, kTmr0 = 1, kPcl = 2, kStatus = 3, kFsr = 4;
-constexpr uint8_t kC = 0x01, kDc = 0x02, kZ = 0x04, kTo = 0x08, kPd = 0x10;
+constexpr uint8_t kC = 0x01, kDc = 0x02, kZ = 0x04, kPd = 0x08, kTo = 0x10;
 constexpr uint8_t kArithmeticFlags = kC | kDc | kZ;
 constexpr int kEecon = 0x21, kEedata = 0x25, kEeadr = 0x26;
 constexpr uint8_t kRd = 0x01, kWr = 0x02, kWren = 0x04, kFree = 0x10;
@@ -30,8 +30,13 @@ void Simulator::Load(const ProgramWords& words) {
   Reset();
 }
 
-void Simulator::Reset() {
-  ram_.assign(part_.RamSize(), 0);
+void Simulator::Reset(Cause cause) {
+  const uint8_t flags = status_ & kArithmeticFlags;
+  uint8_t timeOutPowerDown = kTo | kPd;
+  if (cause == Cause::Mclr && sleeping) timeOutPowerDown = kTo;
+  if (cause == Cause::Mclr && !sleeping) timeOutPowerDown = status_ & (kTo | kPd);
+  if (cause == Cause::Watchdog) timeOutPowerDown = sleeping ? 0 : status_ & kPd;
+  if (cause == Cause::PowerUp) ram_.assign(part_.RamSize(), 0);
   w = 0;
   pc = part_.ResetAddress();
   cycles = 0;
@@ -42,7 +47,7 @@ void Simulator::Reset() {
   deepestCall = 0;
   callDepth_ = 0;
   sleeping = false;
-  status_ = kTo | kPd;
+  status_ = cause == Cause::PowerUp ? timeOutPowerDown : uint8_t(flags | timeOutPowerDown);
   fsr_ = 0;
   skipNext_ = false;
   flashWriteEnd_ = 0;

@@ -70,7 +70,15 @@ class Simulator {
   // Loads the program (blank words read 0xFFF) and resets. A program without
   // a word at the reset address gets the part's default reset word.
   void Load(const ProgramWords& words);
-  void Reset();
+  // What starts the core again. Power-up clears RAM and sets TO and PD.
+  // The MCLR pin and a watchdog time-out (also the one that ends a sleep)
+  // keep the general-purpose registers and the arithmetic flags and clear
+  // the page and wake-up bits; TO and PD as the reset tables of the data
+  // sheets have them: MCLR leaves both while running, gives TO 1, PD 0 in
+  // sleep; the watchdog clears TO and leaves PD while running, clears both
+  // in sleep.
+  enum class Cause { PowerUp, Mclr, Watchdog };
+  void Reset(Cause cause = Cause::PowerUp);
   // Executes one instruction; false when the core sleeps.
   bool Step();
   RunResult Run(const RunOptions& options);

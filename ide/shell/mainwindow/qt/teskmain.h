@@ -19,6 +19,7 @@
 #include "tesk_docking.h"
 #include "tesk_errors.h"
 #include "tesk_files.h"
+#include "tesk_hooks.h"
 #include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_ribbon.h"
@@ -266,6 +267,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
 
   // IactiveHelpers
   editor::TeditorfileBase* GetActiveEditorFile() override;
+  // The word at the cursor of the active document, empty without one.
+  std::string WordAtCursor();
   bool KeepActiveEditor() override;
 
  protected:
@@ -362,6 +365,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InstallEditorWindowHandlers();
   void InstallEditorEvents();
   void UpdateSearchAndUnitActions();
+  shell::FindHost FindInFilesHost();
   void EditorPropertiesExecute();
   // The editor settings on the main editor, every floating window and every
   // document (the active line as the debugger state asks).

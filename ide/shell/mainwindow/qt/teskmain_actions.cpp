@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include "ani_icon.h"
 #include "dock_forms.h"
+#include "document_hooks.h"
 #include "editor_events.h"
 #include "file_popup.h"
 #include "kx_dirs.h"
@@ -389,6 +390,15 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("ActionUnindentTab", OnDocument<editor::IIndent>([](auto& i) { i.UnindentSelection(); }));
   a.SetHandler("ToggleCommentsAction", OnDocument<editor::IToggleComment>([](auto& i) { i.ToggleComment(); }));
   a.SetHandler("ActionEditformatSelection", OnDocument<editor::IFormatSource>([](auto& i) { i.FormatSource(); }));
+  // "Format Old": the formatter on the lines the editor control shows.
+  a.SetHandler("ActionFormatFile", [this] {
+    editor::TeditorfileBase* d = GetActiveEditorFile();
+    if (!d || !d->Control || !editor::Hooks().OpenFormatter) return;
+    editor::MemoControl& m = *d->Control;
+    const bool selected = m.HasSelection();
+    editor::Hooks().OpenFormatter(m.TabSize(), selected ? std::min(m.SelStart().y, m.SelEnd().y) : -1,
+                                  selected ? std::max(m.SelStart().y, m.SelEnd().y) : -1, m.ActiveLines());
+  });
   a.SetHandler("SpellCheckQuoteAct", OnDocument<editor::ISpellCheck>([](auto& i) { i.SpellCheckStrings(); }));
   a.SetHandler("SpellCheckCommentsAct", OnDocument<editor::ISpellCheck>([](auto& i) { i.SpellCheckComments(); }));
   for (int i = 0; i < actions_.Count(); ++i) {

@@ -54,9 +54,11 @@ void Tfteskmain::InstallEditorEvents() {
   search.action = [this](const char* name) { return Action(name); };
   search.history = &session_.searchHistory;
   search.postFocusDocument = [this](editor::TeditorfileBase* d) { WMFocusDocument(d, false); };
+  if (shell::Hooks().ShowFindDialog) search.showFindDialog = [](const std::string& w) { shell::Hooks().ShowFindDialog(w); };
   search.recordButton = qobject_cast<QToolButton*>(ribbon_->Page(kMacroPage).widgetForAction(Action("RecordMacroAct")));
   if (search.recordButton) search.recordButton->setObjectName("RecordMarcoButt");
   search_ = new SearchCommands(std::move(search), ribbon_->Page(kSearchPage), this);
+  if (shell::Hooks().CreateFindInFiles) shell::Hooks().CreateFindInFiles(FindInFilesHost());
 
   shell::ActionSet& a = actions_;
   a.SetHandler("ActionEditFind", [this] { search_->Find(); });
@@ -68,6 +70,42 @@ void Tfteskmain::InstallEditorEvents() {
   a.SetHandler("LoadmacAct", [this] { search_->LoadMacro(); });
   a.SetHandler("SaveMacAct", [this] { search_->SaveMacro(); });
   if (!shell::Hooks().ShowEditorProperties) a.SetHandler("EditorProperties", [this] { EditorPropertiesExecute(); });
+}
+
+std::string Tfteskmain::WordAtCursor() {
+  editor::TeditorfileBase* d = GetActiveEditorFile();
+  return d && d->Control ? d->Control->GetWordAtCursor() : std::string();
+}
+
+// What the Find in Files dialog borrows: the results go to the Output
+// window's find page, the history to the settings.
+shell::FindHost Tfteskmain::FindInFilesHost() {
+  shell::FindHost h;
+  h.window = this;
+  h.documents = &documents_;
+  h.history = &session_.findHistory;
+  h.addResult = [this](const std::string& line, const std::string& file) { output_->AddResult(line, file); };
+  h.clearResults = [this] { output_->ClearResults(); };
+  h.resultCount = [this] { return output_->ResultCount(); };
+  h.showResults = [this] {
+    output_->show();
+    output_->raise();
+    output_->SelectPage(1);
+    output_->OpenSelectedResult();
+  };
+  h.findTextInEditor = [this](const std::string& t, bool matchCase, int direction) {
+    return search_->FindTextInEditor(t, matchCase, direction);
+  };
+  h.findAllInEditor = [this](const std::string& t, bool matchCase, int direction) {
+    search_->FindAllInEditor(t, matchCase, direction);
+  };
+  h.setDialogSearch = [this](int direction, bool ignoreCase) {
+    search_->dialogDirection = direction;
+    search_->dialogIgnoreCase = ignoreCase;
+  };
+  h.projectBase = [this] { return project_.ProjectName.empty() ? std::string() : project_.BasePath(); };
+  h.includeDirs = [this] { return project_.IncludePath; };
+  return h;
 }
 
 // The idle update of the search bar's history, the macro commands and the

@@ -239,8 +239,8 @@ void Tfteskmain::InstallNavigator() {
   c.deleteOutputFiles = [this] { CleanProject(); };
   c.openAllSource = [this] { OpenProjectFiles(); };
   c.printAllSource = [this] { PrintProjectFiles(); };
-  c.findInFiles = [] {
-    if (shell::Hooks().ShowFindInFiles) shell::Hooks().ShowFindInFiles();
+  c.findInFiles = [this] {
+    if (shell::Hooks().ShowFindInFiles) shell::Hooks().ShowFindInFiles(WordAtCursor());
   };
   navigator_->LoadProjectList(plat::IniFile(kx::GetSettingsFileName()));
   connect(navigator_, &QDockWidget::visibilityChanged, this, [this](bool shown) {
@@ -328,11 +328,12 @@ void Tfteskmain::InstallToolDialogHandlers() {
     for (const char* name : {"ManualCreateAct", "ProjectManualAction"}) a.SetHandler(name, [this] { Manual1Click(); });
   }
   const std::pair<const char*, std::function<void()>> dialogs[] = {{"OptionsDebug", h.ShowUserTools},
-                                                                   {"EditorProperties", h.ShowEditorProperties},
-                                                                   {"ActionProjectFindText", h.ShowFindInFiles},
-                                                                   {"FileInFileAct", h.ShowFindInFiles}};
+                                                                   {"EditorProperties", h.ShowEditorProperties}};
   for (const auto& [name, show] : dialogs)
     if (show) a.SetHandler(name, show);
+  // The word at the cursor: into the dialog, or searched at once.
+  if (h.ShowFindInFiles) a.SetHandler("ActionProjectFindText", [this] { shell::Hooks().ShowFindInFiles(WordAtCursor()); });
+  if (h.FindInFilesNow) a.SetHandler("FileInFileAct", [this] { shell::Hooks().FindInFilesNow(WordAtCursor()); });
 }
 
 void Tfteskmain::InstallProjectHandlers() {

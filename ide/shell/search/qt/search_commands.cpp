@@ -128,7 +128,12 @@ void SearchCommands::FocusDocument(bool deferred) {
 
 void SearchCommands::Find() {
   if (!host_.searchBarMode()) {
-    if (auto* search = dynamic_cast<editor::IEditorSearch*>(host_.activeDocument())) search->ShowFindDialog();
+    if (host_.showFindDialog) {
+      const editor::MemoControl* control = host_.editorHost ? host_.editorHost() : nullptr;
+      host_.showFindDialog(control ? control->GetWordAtCursor() : std::string());
+    } else if (auto* search = dynamic_cast<editor::IEditorSearch*>(host_.activeDocument())) {
+      search->ShowFindDialog();
+    }
     FocusDocument(true);
     return;
   }

@@ -36,6 +36,8 @@ class SearchCommands : public QObject {
     std::function<QAction*(const char* name)> action;
     // Gives a document the focus once the events already queued are done.
     std::function<void(editor::TeditorfileBase* document)> postFocusDocument;
+    // Find in dialog mode with the word at the cursor (empty: the document's own find dialog).
+    std::function<void(const std::string& word)> showFindDialog;
     std::vector<std::string>* history = nullptr;  // the search bar's list, kept in the settings
     QToolButton* recordButton = nullptr;          // the Macro toolbar's record button
   };

@@ -1,0 +1,313 @@
+#include "formatsourcecode.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/debug_output.h"
+#include "platform/safe_file.h"
+#include "platform/text.h"
+
+namespace tools {
+
+const char* const kFormatterKeywords[50] = {
+    "ADDRESSMOD", "AUTO",     "BREAK",  "CASE",   "CHAR",      "CONST",    "CONTINUE", "DEFAULT", "DO",
+    "DOUBLE",     "DSP",      "ELSE",   "ENTRY",  "ENUM",      "EXTERN",   "_FIXED",   "FLOAT",   "FLOAT48",
+    "FLOAT32",    "FLOAT64",  "FOR",    "GOTO",   "IF",        "INLINE",   "INT",      "INT1",    "INT16",
+    "_INT24",     "INT32",    "INT48",  "INT64",  "INT8",      "LONG",     "_READONLY", "REGISTER", "RETURN",
+    "SEPARATE",   "SHORT",    "SIGNED", "SIZEOF", "STATIC",    "STRUCT",   "SWITCH",   "TYPEDEF", "TYPEMOD",
+    "UNION",      "UNSIGNED", "VOID",   "VOLATILE", "WHILE"};
+
+namespace {
+
+bool IsBlankText(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+int LeadingBlankCount(const std::string& s) {
+  const size_t n = s.find_first_not_of(' ');
+  return int(n == std::string::npos ? s.size() : n);
+}
+
+bool Has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+// True when the first `c` of the text is its last character (or the text
+// is empty).
+bool EndsWithFirst(const std::string& s, char c) { return s.empty() || s.find(c) == s.size() - 1; }
+
+std::string StripLineComment(const std::string& line) { return plat::Trim(line.substr(0, line.find("//"))); }
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+bool IsOperator(char c) { return std::string_view("!%*+-/<>^").find(c) != std::string_view::npos; }
+
+}  // namespace
+
+std::string SourceFormatter::ApplySpacing(std::string s) const {
+  for (size_t i = 1; i < s.size();)
+    if (s[i] == ' ' && s[i - 1] == ' ')
+      s.erase(i, 1);
+    else
+      ++i;
+  const FormatOptions& o = options_;
+  bool firstBrace = true;
+  size_t i = 0;
+  // Blanks before position i and after position j (the token's last
+  // character): ensure one, or remove one.
+  const auto before = [&](bool insert) {
+    if (insert) {
+      if (i > 0 && s[i - 1] != ' ') s.insert(i++, 1, ' ');
+    } else if (i > 0 && s[i - 1] == ' ') {
+      s.erase(--i, 1);
+    }
+  };
+  const auto after = [&](size_t j, bool insert) {
+    if (insert) {
+      if (j + 1 < s.size() && s[j + 1] != ' ') s.insert(j + 1, 1, ' ');
+    } else if (j + 1 < s.size() && s[j + 1] == ' ') {
+      s.erase(j + 1, 1);
+    }
+  };
+  // Inside the first "/*" or "*/" of the text, or right before one.
+  const auto inComment = [&](size_t p) {
+    for (const char* mark : {"/*", "*/"})
+      if (const size_t at = s.find(mark); at != std::string::npos && (p == at || p == at + 1)) return true;
+    return false;
+  };
+  const auto commentAfter = [&](size_t p) {
+    for (const char* mark : {"/*", "*/"})
+      if (const size_t at = s.find(mark); at != std::string::npos && at == p + 1) return true;
+    return false;
+  };
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    switch (c) {
+      case '(':
+        before(o.outParentheses);
+        after(i, o.inParentheses);
+        break;
+      case ')':
+        before(o.inParentheses);
+        after(i, o.outParentheses);
+        break;
+      case ',':
+      case ';':
+        before(false);
+        after(i, c == ',' ? o.comma : o.semicolon);
+        break;
+      case '=':
+        before(o.operators);
+        if (next == '=') ++i;  // "==" as one operator
+        after(i, o.operators);
+        break;
+      case '&':
+      case '|':
+        before(o.andOr && !(i > 0 && s[i - 1] == c));
+        after(i, o.andOr && next != c);
+        break;
+      case '{':
+        if (firstBrace && !IsBlankText(s.substr(0, i))) before(o.braces);
+        firstBrace = false;
+        break;
+      default: {
+        if (!IsOperator(c)) break;
+        if (c == '-' && next == '>') {  // "->" stays whole
+          ++i;
+          break;
+        }
+        if (next == c) {  // a doubled operator ("++", "<<", "//")
+          if (!o.operators) before(false);
+          ++i;
+          if (i + 1 < s.size() && s[i + 1] == '=') {  // "<<=", ">>="
+            ++i;
+            after(i, o.operators);
+          } else if (!o.operators) {
+            after(i, false);
+          }
+          break;
+        }
+        if (inComment(i)) break;
+        const bool doubledBefore = i > 0 && s[i - 1] == c;
+        before(o.operators && !doubledBefore);
+        if (next == '=') {  // a compound operator keeps its "="
+          ++i;
+          after(i, o.operators);
+        } else {
+          after(i, o.operators && !commentAfter(i));
+        }
+      }
+    }
+  }
+  return s;
+}
+
+std::string SourceFormatter::ApplyKeywordCase(std::string line) const {
+  for (const char* keyword : kFormatterKeywords) {
+    for (size_t p = 0; p < line.size();) {
+      if (!IsWordChar(line[p])) {
+        ++p;
+        continue;
+      }
+      size_t end = p;
+      while (end < line.size() && IsWordChar(line[end])) ++end;
+      if (plat::EqualsIgnoreCase(std::string_view(line).substr(p, end - p), keyword)) {
+        const std::string word = options_.upperKeywords ? plat::UpperCase(keyword) : plat::LowerCase(keyword);
+        line.replace(p, end - p, word);
+        break;
+      }
+      p = end;
+    }
+  }
+  return line;
+}
+
+void SourceFormatter::Reset() {
+  indent_ = pending_ = lineCounter_ = 0;
+  braceStack_.clear();
+  output_.clear();
+  current_ = 0;
+}
+
+std::string SourceFormatter::Indented(const std::string& line) const {
+  return indent_ > 0 ? std::string(size_t(indent_), ' ') + plat::Trim(line) : line;
+}
+
+bool SourceFormatter::PrecededByPreprocessorLine() const {
+  for (size_t k = current_; k-- > 0;)
+    if (!plat::Trim(input_[k]).empty()) return !input_[k].empty() && input_[k][0] == '#';
+  return false;
+}
+
+void SourceFormatter::ProcessLine(std::string line) {
+  while (ProcessOnce(line)) {
+  }
+}
+
+bool SourceFormatter::ProcessOnce(std::string& line) {
+  const bool write = !(line.empty() || line == " ");
+  if (const int lead = LeadingBlankCount(line); lead > 0 && size_t(lead) < line.size())
+    line = line.substr(0, size_t(lead)) + ApplySpacing(line.substr(size_t(lead)));
+  line = Indented(line);
+
+  bool blankBefore = false, blankAfter = false;
+  if (lineCounter_ >= 1) {
+    if (PrecededByPreprocessorLine() && !Has(line, '#') && !IsBlankText(line)) blankBefore = options_.blankLines;
+    const std::string cur = StripLineComment(line), prev = StripLineComment(LastOutput());
+    const bool prevCondition = EndsWithFirst(prev, ')') && !IsBlankText(prev);
+    if (prevCondition && !cur.empty() && EndsWithFirst(cur, ')') && cur[0] != '#') {
+      ++pending_;
+      indent_ += 3;
+      line = "   " + line;
+    }
+    if (prevCondition && !EndsWithFirst(prev, ';') && !cur.empty() && EndsWithFirst(cur, ';') && !Has(cur, '{')) {
+      ++pending_;
+      indent_ += 3;
+      line = "   " + line;
+    }
+    const std::string last = LastOutput();
+    if (EndsWithFirst(line, ';') && pending_ > 0 && !IsBlankText(line)) {
+      if (!Has(last, '{')) {
+        blankAfter = options_.blankLines;
+        indent_ -= 3 * pending_;
+      } else {
+        indent_ = LeadingBlankCount(last);
+      }
+      pending_ = 0;
+    }
+    if (!Has(line, ';') && !Has(line, '{') && !Has(line, '}') && !IsBlankText(line) && !Has(last, '{') &&
+        EndsWithFirst(last, ';') && !IsBlankText(last))
+      blankBefore = options_.blankLines;
+  }
+
+  if (options_.splitLongLines) {
+    if (line.size() > 80) {
+      const std::string head = line.substr(0, 79);
+      line = line.substr(79);
+      if (!IsBlankText(head)) ProcessLine(head);
+    }
+    line = Indented(line);
+  }
+  line = ApplyKeywordCase(line);
+
+  const size_t open = line.find('{'), close = line.find('}');
+  if (open != std::string::npos && close == std::string::npos) {
+    braceStack_.push_back(LeadingBlankCount(line));
+    const std::string head = line.substr(0, open), tail = line.substr(open + 1);
+    if (options_.trailBrace) {
+      if (IsBlankText(head) && IsBlankText(tail) && !output_.empty()) {
+        std::string joined = output_.back();
+        output_.pop_back();
+        braceStack_.pop_back();
+        if (const size_t comment = joined.find("//"); comment != std::string::npos)
+          joined.insert(comment, "{  ");
+        else
+          joined += "{";
+        line = joined;
+        return true;
+      }
+    } else {
+      char trace[32];
+      std::snprintf(trace, sizeof trace, "%02X/%02X-%d |", unsigned(braceStack_.size()) & 0xFF,
+                    unsigned(braceStack_.size() - 1) & 0xFF, braceStack_.back());
+      plat::DebugOutput("OPEN BRACE: " + std::string(trace) + line);
+      if (!IsBlankText(tail)) {
+        braceStack_.pop_back();
+        ProcessLine(line.substr(0, open + 1));
+        line = tail;
+        return true;
+      }
+      if (!IsBlankText(head)) ProcessLine(head);
+      line = std::string(size_t(braceStack_.back()), ' ') + "{";
+      blankBefore = false;
+    }
+    indent_ = output_.empty() ? 0 : LeadingBlankCount(output_.back()) + 3;
+  } else if (close != std::string::npos && open == std::string::npos) {
+    const int closeIndent = braceStack_.empty() ? 0 : braceStack_.back();
+    const std::string head = line.substr(0, close);
+    if (!IsBlankText(head)) ProcessLine(head);
+    line = plat::Trim(line.substr(close));
+    if (closeIndent > 0) line = std::string(size_t(closeIndent), ' ') + line;
+    indent_ -= 3;
+    if (!braceStack_.empty()) braceStack_.pop_back();
+    blankAfter = options_.blankLines;
+    if (!output_.empty() && IsBlankText(output_.back())) output_.pop_back();
+  }
+
+  if (blankBefore) writeline("");
+  if (write) writeline(line);
+  if (blankAfter) writeline("");
+  return false;
+}
+
+std::vector<std::string> SourceFormatter::FormatCodeEX(const std::vector<std::string>& lines, int first, int last) {
+  Reset();
+  input_ = lines;
+  const bool selection = first >= 0 && last >= first && size_t(first) < lines.size();
+  if (!selection) {
+    for (current_ = 0; current_ < input_.size(); ++current_) {
+      ProcessLine(input_[current_]);
+      if (lineCounter_ > 0)
+        ++lineCounter_;
+      else if (!plat::Trim(input_[current_]).empty())
+        lineCounter_ = 1;
+    }
+    return output_;
+  }
+  const size_t end = std::min(size_t(last) + 1, lines.size());
+  for (current_ = 0; current_ < size_t(first); ++current_) ProcessLine(input_[current_]);
+  const size_t mark = output_.size();
+  for (; current_ < end; ++current_) ProcessLine(input_[current_]);
+  std::vector<std::string> result(lines.begin(), lines.begin() + first);
+  result.insert(result.end(), output_.begin() + long(mark), output_.end());
+  result.insert(result.end(), lines.begin() + long(end), lines.end());
+  return result;
+}
+
+bool SourceFormatter::FormatCode(const std::string& fileName, const std::vector<std::string>& lines,
+                                 std::string& error) {
+  std::string text;
+  for (const std::string& line : FormatCodeEX(lines)) text += line + "\n";
+  if (plat::WriteFileAtomically(fileName, text, error)) return true;
+  error = fileName + ": " + error;
+  return false;
+}
+
+}  // namespace tools

@@ -1,0 +1,156 @@
+// The C source formatter: the documented examples as golden cases, the
+// spacing and keyword rules, selections and unbalanced input; and our own
+// programs formatted with lower-case keywords compile through Vixc to the
+// same HEX as before (srec_cmp).
+#include <gtest/gtest.h>
+
+#include "formatsourcecode.h"
+#include "run_tool.h"
+#include "temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using tools::FormatOptions;
+using tools::SourceFormatter;
+
+Lines Format(const Lines& in, FormatOptions o = {}, int first = -1, int last = -1) {
+  return SourceFormatter(o).FormatCodeEX(in, first, last);
+}
+
+FormatOptions Options(void (*set)(FormatOptions&)) {
+  FormatOptions o;
+  set(o);
+  return o;
+}
+
+TEST(Formatter, DocumentedExamples) {
+  struct Case {
+    const char* what;
+    Lines in, out;
+    FormatOptions options = {};
+  } cases[] = {
+      {"the statement of a brace-less if",
+       {"void f()", "{", "if (a)", "x = 1;", "y = 2;", "}"},
+       {"VOID f()", "{", "   IF (a)", "      x = 1;", "", "   y = 2;", "}", ""}},
+      {"nested conditions",
+       {"{", "if (a)", "if (b)", "x = 1;", "y = 2;", "}"},
+       {"{", "IF (a)", "   IF (b)", "      x = 1;", "", "y = 2;", "}", ""}},
+      {"a trailing brace, indented, with Braces",
+       {"   while (x)", "   {"},
+       {"   WHILE (x) {"},
+       Options([](FormatOptions& o) { o.trailBrace = o.braces = true; })},
+      {"a trailing brace without Braces",
+       {"   while (x)", "   {"},
+       {"   WHILE (x){"},
+       Options([](FormatOptions& o) { o.trailBrace = true; })},
+      {"a trailing brace in column 1 is not spaced",
+       {"while (x)", "{"},
+       {"WHILE (x){"},
+       Options([](FormatOptions& o) { o.trailBrace = o.braces = true; })},
+      {"a brace and a statement on one line",
+       {"void f()", "{", "   for (;;) { x++;", "}"},
+       {"VOID f()", "{", "   FOR (;;)", "   {", "      x++;", "   }", ""}},
+      {"else between braces", {"void f()", "{", "x = 1;", "} else {", "}"},
+       {"VOID f()", "{", "   x = 1;", "   } ELSE {", "}", ""}},
+      {"a first brace leaves its block in column 1", {"{", "x = 1;"}, {"{", "x = 1;"}},
+      {"column 1 is not spaced", {"#include <stdio.h>", "a=b+c;"}, {"#include <stdio.h>", "", "a=b+c;"}},
+      {"operators", {"   a=b+c;", "   i++;", "   p->x=a<=b;", "   x >>= 1;"},
+       {"   a = b + c;", "   i++;", "   p->x = a <= b;", "   x >>= 1;"}},
+      {"keywords, each at its first whole-word occurrence",
+       {"   return printf(intx, int, int);", "   my_int = 1;"},
+       {"   RETURN printf (intx, INT, int);", "   my_INT = 1;"}},
+      {"keywords in lower case", {"   RETURN x;"}, {"   return x;"},
+       Options([](FormatOptions& o) { o.upperKeywords = false; })},
+      {"without blank lines", {"{", "if (a)", "x = 1;", "y = 2;", "}", "z = 3;"},
+       {"{", "IF (a)", "   x = 1;", "y = 2;", "}", "z = 3;"},
+       Options([](FormatOptions& o) { o.blankLines = false; })},
+      {"empty and one-blank lines dropped, two blanks kept", {"x;", "", " ", "  ", "y;"}, {"x;", "  ", "y;"},
+       Options([](FormatOptions& o) { o.blankLines = false; })},
+      {"a lone brace before any line stays on its own", {"{", "x;"}, {"{", "x;"},
+       Options([](FormatOptions& o) { o.trailBrace = true; })},
+      {"a closing brace too many goes to column 1", {"}", "   x;", "   }"}, {"}", "", "   x;", "}", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Format(c.in, c.options), c.out) << c.what;
+}
+
+TEST(Formatter, SpacingOptions) {
+  struct Case {
+    const char* in;
+    const char* out;
+    void (*set)(FormatOptions&);
+  } cases[] = {
+      {"f( a,b ) ;", "f (a, b);", [](FormatOptions&) {}},
+      {"f(a,b);", "f ( a,b );", [](FormatOptions& o) { o.inParentheses = true, o.comma = false; }},
+      {"if(a&&b) x=1;", "if (a && b) x = 1;", [](FormatOptions& o) { o.andOr = true; }},
+      {"a = b + c ;", "a=b+c;", [](FormatOptions& o) { o.operators = false; }},
+      {"x = y; /* note */", "x = y; /* note */", [](FormatOptions&) {}},
+      {"printf(\"a,b\");", "printf (\"a, b\");", [](FormatOptions&) {}},
+      {"a  <<  b", "a << b", [](FormatOptions&) {}},
+      {"a << b", "a<<b", [](FormatOptions& o) { o.operators = false; }},
+  };
+  for (const Case& c : cases) {
+    FormatOptions o;
+    c.set(o);
+    EXPECT_EQ(SourceFormatter(o).ApplySpacing(c.in), c.out) << c.in;
+  }
+}
+
+TEST(Formatter, LongLinesSplitAndSelectionsKeepTheRest) {
+  FormatOptions split;
+  split.splitLongLines = true;
+  const std::string longLine = "   " + std::string(97, 'x');
+  EXPECT_EQ(Format({longLine}, split), (Lines{longLine.substr(0, 79), std::string(21, 'x')}));
+  EXPECT_EQ(Format({"void f()", "{", "if (a)", "x = 1;", "y = 2;"}, split),
+            (Lines{"VOID f()", "{", "   IF (a)", "   x = 1;", "", "   y = 2;"}))
+      << "the statement back at the indentation of its condition";
+  const Lines doc{"void f()", "{", "x=1;", "y=2;", "}"};
+  EXPECT_EQ(Format(doc, {}, 3, 3), (Lines{"void f()", "{", "x=1;", "   y=2;", "}"}));
+}
+
+TEST(Formatter, UnbalancedHundredThousandLinesFinish) {
+  Lines in;
+  for (int i = 0; i < 10; ++i) in.push_back("void f() { if (a) {");
+  for (int i = 0; i < 100000; ++i) in.push_back(i % 4 == 0 ? "  if (a) { x = 1;" : i % 4 == 1 ? "  y = 2;" : "  }");
+  in.push_back(std::string(1000, '{'));
+  const Lines out = Format(in);
+  EXPECT_GT(out.size(), in.size());
+}
+
+// Programs without commas or operators in strings: formatted with
+// lower-case keywords they compile to the same HEX.
+TEST(Formatter, FormattedProgramsCompileToTheSameHex) {
+  const char* programs[] = {
+      "#device PIC16F57\nint8 a,b;\nint8 twice(int8 v){return v+v;}\n"
+      "void main(){\nint8 i;\nfor(i=0;i<10;i++){a+=twice(i);if(a>100)\nb=a>>1;\nelse {b=a<<1;}}\n"
+      "while(1){if(b!=a) b--; else break;}\n}\n",
+      "#device PIC12F509\n#use delay(clock=4000000)\nint16 total;\nint8 t[4]={1,2,3,4};\n"
+      "void add(int8 n)\n{\nint8 k;\nfor (k=0;k<n;k++)\ntotal+=t[k&3]*2;\n}\n"
+      "void main()\n{\n  total=0;\n  add(4);\n  switch(total){case 20: total=1;break;default:total=2;}\n"
+      "  do { total--; } while(total>0);\n}\n",
+  };
+  testsupport::TempDir dir;
+  FormatOptions lower;
+  lower.upperKeywords = false;
+  int n = 0;
+  for (const char* program : programs) {
+    Lines lines;
+    for (size_t start = 0, end; start < std::string(program).size(); start = end + 1) {
+      end = std::string(program).find('\n', start);
+      lines.push_back(std::string(program).substr(start, end - start));
+    }
+    const std::string name = "p" + std::to_string(n++);
+    const std::string before = dir.Write(name + "a.c", program), after = dir / (name + "b.c");
+    std::string error;
+    ASSERT_TRUE(SourceFormatter(lower).FormatCode(after, lines, error)) << error;
+    for (const std::string& c : {before, after})
+      ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", c}, dir / "vixc.out"), 0)
+          << testsupport::ReadFile(dir / "vixc.out") << testsupport::ReadFile(after);
+    EXPECT_EQ(testsupport::RunCaptured(
+                  {"srec_cmp", dir / (name + "a.hex"), "-intel", dir / (name + "b.hex"), "-intel"}, dir / "cmp.out"),
+              0)
+        << testsupport::ReadFile(after);
+  }
+}
+
+}  // namespace
