@@ -173,7 +173,9 @@ void Evaluator::WriteStruct(const ValueRecord& v) {
   bool first = true;
   for (uint32_t n = structure + 1; n <= symbols_.LastEntry() && !out_.Overflowed(); ++n) {
     const SymbolEntry* m = symbols_.Entry(n);
-    if (m->owner != structure) continue;
+    // A structure or union declared inside this one is owned by it too, but
+    // is a type, not a member.
+    if (m->owner != structure || m->kind == kKindStruct || m->kind == kKindUnion) continue;
     if (!first) {
       out_.Append(", ");
       out_.EndItem();

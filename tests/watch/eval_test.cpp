@@ -162,6 +162,22 @@ TEST_F(EvalTest, FloatsUseTheTargetFormat) {
   EXPECT_EQ(Eval("f"), "2.25");
 }
 
+// A structure declared inside another without a name of its own is an
+// entry owned by the outer structure, as its members are: it is no member.
+TEST_F(EvalTest, AStructureDeclaredInsideAnotherIsNoMember) {
+  const uint32_t outer = Add("outer", {.type = 32, .size = 56, .kind = kKindStruct});
+  Add("n", {.owner = uint16_t(outer), .address = 0});
+  const uint32_t inner = Add("", {.owner = uint16_t(outer), .type = 32, .size = 16, .kind = kKindStruct});
+  Add("b", {.owner = uint16_t(inner), .address = 0});
+  Add("c", {.owner = uint16_t(inner), .address = 8});
+  Add("a", {.owner = uint16_t(outer), .type = uint16_t(inner), .dimension = 3, .address = 8, .size = 48,
+            .flags = kFlagArray});
+  Var("o", {.type = uint16_t(outer), .address = 0x54, .size = 56}, 10);
+  for (int i = 0; i < 6; ++i) image[0x55 + i] = uint8_t(i + 1);
+  EXPECT_EQ(Eval("o"), "(n: 10, a: ((b: 1, c: 2),(b: 3, c: 4),(b: 5, c: 6)))");
+  EXPECT_EQ(Eval("o.a[2].c"), "6");
+}
+
 TEST_F(EvalTest, ObjectsArraysAndStructures) {
   EXPECT_EQ(Eval("a[1][2]"), "7");
   EXPECT_EQ(Eval("a[1]"), "(5,6,7,8)");
