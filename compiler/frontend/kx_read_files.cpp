@@ -54,13 +54,17 @@ class ListingReplay {
     Frame& frame = frames_[depth_];
     ++frame.line;
     std::string text;
-    if (frame.file && !std::getline(*frame.file, text)) text.clear();
+    const bool past_end = frame.file && !std::getline(*frame.file, text);
+    if (past_end) text.clear();
     if (!text.empty() && text.back() == '\r') text.pop_back();
     file = frame.file_number;
     line = frame.line;
-    std::string number = std::to_string(frame.line);
+    // The blank line that closes an included file lies past its end: the
+    // listing files it under the #include line that read the file.
+    const Frame& listed = past_end && depth_ > 0 ? frames_[depth_ - 1] : frame;
+    std::string number = std::to_string(listed.line);
     if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-    std::string result = text + " " + char('A' + frame.file_number) + number + flag_ + ":" + marks_text;
+    std::string result = text + " " + char('A' + listed.file_number) + number + flag_ + ":" + marks_text;
     if (close_after_) {
       frame.file.reset();
       if (depth_ > 0) --depth_;

@@ -239,7 +239,8 @@ bool TDebugCapable::Stopped(uint32_t pc, uint32_t& address) {
 bool TDebugCapable::RunTarget(uint32_t& address, uint8_t mode) {
   const uint32_t noBreakpoint = NoBreakpointAddress() & 0xFFFFFF;
   const uint32_t go = breakpoints.Count() && breakMode != 1 ? breakpoints.Item(0).Address : noBreakpoint;
-  running = true;
+  running = !haltBeforeRun;
+  haltBeforeRun = false;
   try {
     if (stepOver && breakMode == 1) Step();
     stepOver = false;

@@ -23,7 +23,21 @@ class TDebugCapable : public TFPIC {
   // halts it (false, `address` where the unit halted it). `mode` non-zero
   // serves the user stream.
   virtual bool Run(uint32_t& address, uint8_t mode) { return RunTarget(address, mode); }
-  virtual void Halt() { running = false; }
+  // A halt asked for while a run export is on its way in, before the run
+  // is under way, ends that run as soon as it starts.
+  virtual void Halt() {
+    haltBeforeRun = runAsked && !running;
+    running = false;
+  }
+  // Brackets a run export (RunTarget takes a halt asked for before it).
+  void BeginRunRequest() {
+    runAsked = true;
+    haltBeforeRun = false;
+  }
+  void EndRunRequest() {
+    runAsked = false;
+    haltBeforeRun = false;
+  }
   // -1 for no limit.
   virtual int MaxBreakpoints() = 0;
   virtual void MeasureCalibration(uint16_t& calibrationWord, double& frequency);
@@ -84,6 +98,7 @@ class TDebugCapable : public TFPIC {
   void EraseDataMemory(uint32_t address, bool eraseFlag) override;
 
   bool running = false;
+  bool runAsked = false, haltBeforeRun = false;
   uint32_t lastStopAddress = 0;
   bool stepOver = false;
   uint8_t breakMode = 0;

@@ -119,7 +119,11 @@ bool ResetTargetIntoDebug(const ErrText& err) {
 }
 
 bool RunTargetToHalt(int32_t* address, uint16_t* reg, uint8_t* breakHit, uint8_t mode, const ErrText& err) {
-  return OnCurrentChip(true, "Could not run the target: ", err, [&](TFPIC& chip) {
+  // The host may ask for a halt from its messages while the unit is still
+  // being brought in step, before the run is under way.
+  TDebugCapable* asked = AsDebugCapable(CurrentTargetChip());
+  if (asked) asked->BeginRunRequest();
+  const bool done = OnCurrentChip(true, "Could not run the target: ", err, [&](TFPIC& chip) {
     TDebugCapable& d = Debugging(chip);
     uint32_t stop = 0;
     const bool hit = d.Run(stop, mode);
@@ -129,6 +133,8 @@ bool RunTargetToHalt(int32_t* address, uint16_t* reg, uint8_t* breakHit, uint8_t
     if (reg) *reg = value;
     return true;
   });
+  if (asked && asked == AsDebugCapable(CurrentTargetChip())) asked->EndRunRequest();
+  return done;
 }
 
 bool StepTarget(int32_t* address, uint16_t* reg, const ErrText& err) {

@@ -170,7 +170,7 @@ memdata Tfdspic::DebugReadData(uint32_t address, uint32_t count) {
 
 void Tfdspic::StartDebug() {
   ResetIntoDebug();
-  lastStopAddress = 1;
+  lastStopAddress = 0;  // the debug reset leaves the chip at its reset address
 }
 
 bool Tfdspic::Run(uint32_t& address, uint8_t mode) {

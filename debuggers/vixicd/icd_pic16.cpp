@@ -208,7 +208,7 @@ const std::string kBreakWord("\x61\x00", 2);
 
 void TFPIC16::StartDebug() {
   ResetIntoDebug();
-  lastStopAddress = 1;
+  lastStopAddress = 0;  // the debug reset leaves the chip at its reset address
 }
 
 int TFPIC16::MaxBreakpoints() { return breakMode == 1 ? -1 : breakMode == 0 ? 1 : 0; }

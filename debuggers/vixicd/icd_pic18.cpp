@@ -190,7 +190,7 @@ void TFPIC18::PrepareBlank(const char* name, bool program, bool data) {
 
 void TFPIC18::StartDebug() {
   ResetIntoDebug();
-  lastStopAddress = 1;
+  lastStopAddress = 0;  // the debug reset leaves the chip at its reset address
   if (breakpoints.Count() == 1 || (breakMode == 1 && breakpoints.Count() > 0))
     WriteCells(kSets[0].address, Le3((breakpoints.Item(0).Address / 2) & 0xFFFFF));
 }

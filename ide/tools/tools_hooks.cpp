@@ -30,6 +30,7 @@
 #include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_settings.h"
+#include "tool_handoffs.h"
 #include "user_tools.h"
 #include "usertools_dialog.h"
 #include "teskdll.h"
@@ -170,6 +171,11 @@ void InstallUserTools() {
   };
   shell::ToolDialogs().IsUserToolAssigned = [](int slot) { return InstalledUserTools().IsUserToolAssigned(slot); };
   shell::ToolDialogs().RunUserToolForProject = [](int code) { RunUserTool(code); };
+  // After a successful compile: the project's part for outside tools.
+  shell::Hooks().WriteProjectProcessor = [](const std::string& projectFile) {
+    HandOffPart part;
+    if (FindHandOffPart(shell::GetProjectPartName(projectFile), part)) tools::WriteProjectProcessor(projectFile, part);
+  };
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "acceptance_rig.h"
@@ -144,6 +145,44 @@ TEST_F(DebugFileTest, CodFilesAgreeWithGpvc) {
       EXPECT_EQ(messages.find("VIX Inc. 2") != std::string::npos, type == 3) << messages;
     }
   }
+}
+
+// A program that includes the device header and a header of its own: gpvc
+// reads every line entry back from the sources (it stops on a line past a
+// file's end), and each code line names the file and line of its statement.
+TEST_F(DebugFileTest, CodLineEntriesNameTheFileOfEachStatement) {
+  const std::string helper = "int twice(int x) {\n  return x + x;\n}\n";
+  const std::string source =
+      "#include <16F57.h>\n#include \"helper.h\"\nint r;\nvoid bump(void) {\n  r = r + 3;\n}\n"
+      "void main(void) {\n  r = twice(4);\n  bump();\n  while (1) { r++; }\n}\n";
+  dir.Write("helper.h", helper);
+  Options o;
+  o.debug_type = 1;
+  o.list_format = 0;
+  ASSERT_EQ(Compile(source, o), 186) << Read("prog.err");
+  const std::string lines = Tool({"env", "-C", dir.path(), "gpvc", "-l", "prog.cod"}, "lines.txt");
+  const std::map<uint32_t, std::string> listed = ListedSourceOfAddresses(Read("prog.lst"));
+  static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+[0-9a-f]+ (\S{8})\s+(\S+)\s*$)");
+  std::map<std::string, std::vector<std::string>> files;
+  std::set<std::string> statements;
+  for (const std::string& line : Lines(lines)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, row)) continue;
+    const std::string name = m[4];
+    if (!files.count(name)) files[name] = Lines(testsupport::ReadFile(dir / name));
+    const size_t n = std::stoul(m[1]);
+    ASSERT_GE(n, 1u) << line;
+    ASSERT_LE(n, files[name].size()) << line;
+    if (m[3].str().find('N') != std::string::npos) continue;
+    const auto at = listed.find(uint32_t(std::stoul(m[2], nullptr, 16)));
+    if (at == listed.end()) continue;
+    EXPECT_EQ(Trimmed(files[name][n - 1]), at->second) << line;
+    statements.insert(name + ": " + at->second);
+  }
+  EXPECT_EQ(files.size(), 3u) << lines;
+  for (const char* statement : {"helper.h: return x + x;", "prog.c: r = r + 3;", "prog.c: r = twice(4);",
+                                "prog.c: while (1) { r++; }"})
+    EXPECT_EQ(statements.count(statement), 1u) << statement << "\n" << lines;
 }
 
 // gpsim loads the COD file: a breakpoint on main, then each step shows the

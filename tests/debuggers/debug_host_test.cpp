@@ -158,16 +158,17 @@ class DebugSession : public ::testing::Test {
     return s;
   }
 
-  // A run that DBG_STOP, called from the host's pump, ends.
-  Stop GoUntilTheHostStops(Err& err) {
+  // A run that DBG_STOP, called from the host's pump at its `atPump`-th
+  // round, ends.
+  Stop GoUntilTheHostStops(Err& err, int atPump = 50, uint8_t mode = 0) {
     int pumps = 0;
     hosthooks::pumpHook = [&] {
-      if (++pumps == 50) {
+      if (++pumps == atPump) {
         Err e;
         EXPECT_TRUE(x.DBG_STOP(e.bytes, e.capacity)) << e.Text();
       }
     };
-    const Stop s = Go(err);
+    const Stop s = Go(err, mode);
     hosthooks::pumpHook = nullptr;
     return s;
   }
@@ -208,9 +209,10 @@ class DebugSession : public ::testing::Test {
 // ---- 12-bit parts against gpsim ----
 
 // A loop with a call, indirect writes through FSR (bank 1 on the 16F505)
-// and a last W of 0x3C; the executive's W cell 0x1F stays unused.
+// and a last W of 0x3C; the executive's W cell 0x1F stays unused. Its
+// CLRF TMR0 has the word of the 14-bit core's breakpoint trap.
 std::string TwelveBitProgram(uint8_t fsr) {
-  return "  org 0\n  movlw 5\n  movwf 0x10\nloop\n  call sub\n  decfsz 0x10, f\n  goto loop\n  movlw " +
+  return "  org 0\n  clrf 1\n  movlw 5\n  movwf 0x10\nloop\n  call sub\n  decfsz 0x10, f\n  goto loop\n  movlw " +
          std::to_string(fsr) +
          "\n  movwf 4\n  movlw 0xAB\n  movwf 0\n  movlw 0x3C\nstop\n  goto stop\nsub\n  incf 0x11, f\n  retlw 7\n";
 }
@@ -335,7 +337,7 @@ TEST_F(DebugSession, DebugDownloadWritesTheExecutiveAndItsVector) {
     if (i.wordMask == 0x3FFF) {
       EXPECT_EQ(Word(0x2004), 0x2800u | (i.execStart & 0x7FF));
     }
-    EXPECT_EQ(Word(0), i.wordMask == 0x3FFF ? 0x3012u : 0xC05u) << "the program is there too";
+    EXPECT_EQ(Word(0), i.wordMask == 0x3FFF ? 0x3012u : 0x061u) << "the program is there too";
     TearDown();
   }
 }
@@ -385,6 +387,28 @@ TEST_F(DebugSession, AnExecutiveLargerThanItsImageIsRefused) {
 
 // ---- runs and halts ----
 
+// PCL reads the low byte of where the chip stands: at the reset address
+// right after the debug reset, then where a step leaves it.
+TEST_F(DebugSession, PclFollowsTheChipFromTheDebugReset) {
+  for (const char* part : {"PIC12F508", "PIC16F877A"}) {
+    SCOPED_TRACE(part);
+    StartDebugging(part, std::string(part) == "PIC12F508" ? TwelveBitProgram(0x15) : kLoop877A);
+    const debugunit::Target& target = *unit->GetTarget();
+    Err err;
+    uint8_t pcl = 0xEE;
+    ASSERT_TRUE(x.DBG_READ_RAM(2, 1, &pcl, err.bytes, err.capacity)) << err.Text();
+    EXPECT_EQ(target.Pc(), 0u);
+    EXPECT_EQ(pcl, 0) << "after the debug reset";
+    int32_t pc = -1;
+    uint8_t reg = 0;
+    ASSERT_TRUE(x.DBG_STEP(&pc, &reg, 0, err.bytes, err.capacity)) << err.Text();
+    ASSERT_TRUE(x.DBG_READ_RAM(2, 1, &pcl, err.bytes, err.capacity)) << err.Text();
+    EXPECT_EQ(pcl, uint8_t(target.Pc())) << "after a step";
+    EXPECT_EQ(pcl, 1);
+    TearDown();
+  }
+}
+
 // The host's handler stops a run that has no breakpoint: break-hit 0 and
 // the address where the unit halted the target. While the run waits, the
 // exports without a lock answer from the chip or refuse and send nothing;
@@ -432,6 +456,23 @@ TEST_F(DebugSession, StopFromTheHostsHandlerEndsARun) {
   }
 }
 
+// A stop asked for at the first rounds of the host's pump, while the run
+// command is still on its way, ends the run as well.
+TEST_F(DebugSession, AStopRightAfterTheRunCommandEndsTheRun) {
+  for (uint8_t mode : {0, 1})
+    for (int atPump : {1, 2, 3}) {
+      SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", pump " << atPump);
+      StartDebugging("PIC16F877A", kLoop877A);
+      Err err;
+      const Stop s = GoUntilTheHostStops(err, atPump, mode);
+      ASSERT_TRUE(s.ok) << err.Text();
+      EXPECT_EQ(s.breakHit, 0);
+      EXPECT_EQ(uint32_t(s.address), unit->GetTarget()->Pc());
+      EXPECT_FALSE(unit->GetTarget()->Running()) << "the target is halted";
+      TearDown();
+    }
+}
+
 // A unit that reports the run it starts (program counter 0xFFFFFF) is
 // polled until the target stops at the breakpoint.
 TEST_F(DebugSession, AStatusPacketSayingRunningSwitchesToPolling) {
@@ -461,9 +502,9 @@ TEST_F(DebugSession, SoftwareBreakpointsPatchProgramMemory) {
     const char* part;
     uint32_t group;
   };
-  for (const Case c : {Case{"PIC16F628A", 4}, Case{"PIC12F675", 1}}) {
+  for (const Case c : {Case{"PIC16F628A", 4}, Case{"PIC12F675", 1}, Case{"PIC12F508", 1}}) {
     SCOPED_TRACE(c.part);
-    StartDebugging(c.part, "  org 0\n  clrf 0x20\nloop\n  incf 0x20, f\n  goto loop\n");
+    StartDebugging(c.part, "  org 0\n  clrf 1\n  clrf 0x10\nloop\n  incf 0x10, f\n  goto loop\n");
     const uint32_t loop = Label("loop");
     const uint32_t word = Word(loop);
     Err err;

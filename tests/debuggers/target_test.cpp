@@ -99,13 +99,14 @@ TEST_F(TargetTest, TwelveBitTargetRunsToTheGoAddress) {
 TEST_F(TargetTest, TargetsStopAtTheGoAddressOrATrap) {
   struct Case {
     const char* part;
-    std::string trapWrite;  // command 0x42: a trap opcode at 0x08 (bytes on PIC18)
+    std::string trapWrite;  // a trap opcode at 0x08 (bytes on PIC18)
     int step;               // address units an instruction takes
+    uint8_t writeCommand;   // the 12-bit trap word is CLRF TMR0: only the debugger's write makes it a trap
   };
   const Case cases[] = {
-      {"PIC12F508", B({8, 0, 0, 0x61, 0x00}), 1},
-      {"PIC16F628A", B({8, 0, 0, 0x61, 0x00}), 1},
-      {"PIC18F452", B({8, 0, 0, 0x00, 0xE0}), 2},
+      {"PIC12F508", B({8, 0, 0, 0x61, 0x00}), 1, 0x64},
+      {"PIC16F628A", B({8, 0, 0, 0x61, 0x00}), 1, 0x42},
+      {"PIC18F452", B({8, 0, 0, 0x00, 0xE0}), 2, 0x42},
   };
   for (const Case& c : cases) {
     auto unit = WithTarget(c.part);
@@ -119,7 +120,7 @@ TEST_F(TargetTest, TargetsStopAtTheGoAddressOrATrap) {
       ASSERT_TRUE(icd::ReceivePacket(stop, 1000)) << c.part;
       EXPECT_EQ(icd::UnpackReply(stop).payload, B({0, 6, 0, 0})) << c.part << ": at the go address";
     }
-    Command(0x42, c.trapWrite, 0x07);
+    Command(c.writeCommand, c.trapWrite, 0x07);
     Command(0x52, B({0}), 0xD0);
     icd::BuildPacket(go, 0x54, B({0x40, 0, 0, 0}));
     icd::SendPacket(go, 1000);

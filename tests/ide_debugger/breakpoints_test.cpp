@@ -292,4 +292,26 @@ TEST_F(AdvancedBreakpoint, OneSlotPartsFillNoOtherSlot) {
   EXPECT_FALSE(form.slotSelectable) << "type 1: one slot, no choice";
 }
 
+// A reset of a PIC18 clears the slots in use and sets them again in slot
+// order, each with its pass count, so the executive holds them afresh.
+TEST_F(AdvancedBreakpoint, APic18ResetPutsTheSlotsBackInOrder) {
+  PartOf(kx::kFamilyPic18, 2, "[DBG_READ_RAM 4092]\ndata = E1\n");
+  breaks->AddBreakpointAtLine(Source(0), 10);
+  breaks->AddBreakpointAtLine(Source(0), 12);
+  dbg::TAdvBreakForm form(*session, *breaks);
+  form.Show(2);
+  form.Choose(dbg::TAdvBreakForm::kRamBreak);
+  form.ramAddress = "0x40";
+  ASSERT_TRUE(form.Apply());
+  script.ClearLog();
+  run->ResetOrRestart();
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  const std::vector<std::string> cleared{"vixmirelo DBG_CLEAR_BREAK1 16 1", "vixmirelo DBG_CLEAR_BREAK1 20 2"};
+  EXPECT_EQ(Calls("DBG_CLEAR_BREAK1"), cleared);
+  EXPECT_EQ(Calls("DBG_CLEAR_RAM_BREAK"), std::vector<std::string>{"vixmirelo DBG_CLEAR_RAM_BREAK 64 3"});
+  const std::vector<std::string> set{"vixmirelo DBG_SET_BREAK1 16 1 0", "vixmirelo DBG_SET_BREAK1 20 2 0"};
+  EXPECT_EQ(Calls("DBG_SET_BREAK1"), set);
+  EXPECT_EQ(Calls("DBG_SET_RAM_BREAK").size(), 1u);
+}
+
 }  // namespace

@@ -140,6 +140,7 @@ TEST_F(Snapshot, AppendAndOverwrite) {
 
 TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
   settings = dbg::TSnapshotSettings();
+  settings.fileName = dir / "debuglog.txt";  // the default name is in the working folder
   settings.status = settings.watches = settings.romPc = false;
   settings.logNew = settings.monitorNew = true;
   settings.where = dbg::TSnapshotSettings::kOverwrite;
@@ -156,6 +157,7 @@ TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
 
 TEST_F(Snapshot, RamRangeAndErrors) {
   settings = dbg::TSnapshotSettings();
+  settings.fileName = dir / "debuglog.txt";  // the default name is in the working folder
   settings.status = settings.watches = settings.romPc = false;
   settings.ram = settings.errors = true;
   settings.where = dbg::TSnapshotSettings::kOverwrite;

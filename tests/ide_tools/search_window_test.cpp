@@ -99,6 +99,9 @@ class FindWindow : public ToolsWindow {
     Trigger("ActionCompile");
     ASSERT_FALSE(window->LastCompileFailed());
     ASSERT_TRUE(std::filesystem::exists(dir / "work/main.sym"));
+    const plat::IniFile project(dir / "work/main.pjt");
+    EXPECT_EQ(project.ReadString("PROJECT", "Processor_Text"), "PIC16C54") << "written after the compile";
+    EXPECT_EQ(project.ReadString("PROJECT", "Processor").size(), 6u);
     ASSERT_NE(window->OpenFileByType(main), nullptr);
     window->Editor().Control().SetCursorLine(5);
     window->Editor().Control().InsertText("// total\n");

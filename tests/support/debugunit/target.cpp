@@ -238,6 +238,16 @@ uint32_t Target::WriteBytes(uint32_t address, const std::string& bytes, uint8_t 
   return a - address;
 }
 
+void Target::WriteBytesDebug(uint32_t address, const std::string& bytes) {
+  const uint32_t units = WriteBytes(address, bytes);
+  for (uint32_t a = address; a < address + units; ++a)
+    if (ProgramUnit(a) == trapOpcode) debugTraps_.insert(a);
+}
+
+bool Target::AtTrap(uint32_t pc) const {
+  return OpcodeAt(pc) == trapOpcode && (family_ != 0 || debugTraps_.count(pc) != 0);
+}
+
 bool Target::ErasesBeforeWriting(uint8_t accessMode) {
   // The access modes whose algorithm is "program erase".
   static const uint8_t kEraseModes[] = {4, 15, 16, 18, 21, 24, 25, 30, 43, 44, 45, 46, 47, 48, 49, 50, 53};
@@ -246,6 +256,7 @@ bool Target::ErasesBeforeWriting(uint8_t accessMode) {
 
 void Target::WriteUnit(uint32_t address, uint32_t value, uint8_t accessMode) {
   if (address < programUnits_ && CodeProtected()) return;  // a protected part keeps its code
+  debugTraps_.erase(address);
   value &= ErasedValue();
   auto it = memory_.find(address);
   // Configuration cells take each value as it is written.
@@ -393,7 +404,7 @@ bool Target::RunUntil(uint64_t nowUs) {
   // One instruction a microsecond (a 4 MHz clock).
   for (; lastUs_ < nowUs; ++lastUs_) {
     uint32_t pc = Pc();
-    if (pc == goAddress_ || OpcodeAt(pc) == trapOpcode || AtBreakPatch(pc) || AtHardwareBreakpoint(pc)) {
+    if (pc == goAddress_ || AtTrap(pc) || AtBreakPatch(pc) || AtHardwareBreakpoint(pc)) {
       running_ = false;
       return true;
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ class Target {
   // Writes the bytes from `address` (a last odd byte as a unit's low
   // byte); the number of units they fill.
   uint32_t WriteBytes(uint32_t address, const std::string& bytes, uint8_t accessMode = 255);
+  // The debug executive's program memory write (breakpoint patches among
+  // others): as WriteBytes, and a trap word written here is a breakpoint.
+  void WriteBytesDebug(uint32_t address, const std::string& bytes);
   const std::vector<uint8_t>& Eeprom() const { return eeprom_; }
   // The units written since the last erase (configuration, IDs and the
   // calibration word included), by address.
@@ -131,6 +135,8 @@ class Target {
   uint32_t ReadConfig() const;
   // The instruction word at `pc` and the address units an instruction takes.
   uint32_t OpcodeAt(uint32_t pc) const;
+  // Whether the run stops at the trap word at `pc`.
+  bool AtTrap(uint32_t pc) const;
   uint32_t InstructionUnits() const { return family_ == 3 || family_ == 6 ? 2 : 1; }
   std::map<uint32_t, uint32_t> ProgramImage() const;
   void BuildDataMap(const kx::TChipRecord& record);
@@ -151,6 +157,9 @@ class Target {
   bool running_ = false;
   uint32_t walkPc_ = 0;  // the program counter of a target without a simulator
   std::vector<uint32_t> walkStack_;
+  // Where the debugger wrote the trap word: on the 12-bit core the same
+  // word is CLRF TMR0, which a program's own code stops nowhere.
+  std::set<uint32_t> debugTraps_;
   uint32_t goAddress_ = 0;
   uint64_t lastUs_ = 0;
   std::vector<int> dataMap_;        // 14-bit core: address -> cell

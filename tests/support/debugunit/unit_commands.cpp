@@ -339,7 +339,7 @@ bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
     case 0x64: {  // program memory, as it is given
       Bytes data = p.substr(std::min<size_t>(p.size(), 3));
       if (!data.empty() && TakeFault(Fault::DebugRomCorrupt)) data[0] = char(~data[0]);
-      t.WriteBytes(Address(p, 3), data);
+      t.WriteBytesDebug(Address(p, 3), data);
       Reply(0x07, Bytes());
       return true;
     }
