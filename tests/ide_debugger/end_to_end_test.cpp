@@ -108,7 +108,8 @@ TEST_F(EndToEnd, DownloadFaults) {
   session->StopDebugger(true, nullptr);
 }
 
-// A breakpoint on a C line is set where gpvo's line table puts the line;
+// A breakpoint on a C line is set where gpvo's line table (and gpvc's line
+// list of the COD file) puts the line;
 // the run stops there with gpsim's PC and W, the line marked in the source
 // and the list file, the RAM window and the SFR rows holding the chip's
 // registers and gpsim's. Step enters the called function, Step Over runs
@@ -121,6 +122,9 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
     SCOPED_TRACE(format);
     Socket("PIC12F508");
     Compile(format, kPortProgram);
+    if (format == 3) {
+      EXPECT_EQ(GpvcAddress(kCallLine), call) << "gpvc's line list of the COD file";
+    }
     Enable();
     dbg::TBreakpoints breaks(*session, documents);
     ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kCallLine), 0) << testing::PrintToString(dialogs.log);
