@@ -16,6 +16,7 @@
 #include "sfr_table.h"
 #include "target_diagnostics.h"
 #include "target_windows.h"
+#include "tasks_view.h"
 
 namespace {
 
@@ -201,6 +202,79 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
     EXPECT_EQ(uint32_t(session->pc), loop);
     session->StopDebugger(true, nullptr);
   }
+}
+
+// Three tasks of the compiler's scheduler; Task2 does the pin's work at
+// line 9.
+const char* const kRtosProgram =
+    "#include <12F508.h>\n"
+    "#fuses NOWDT\n"
+    "#use delay(clock=4000000)\n"
+    "#use rtos(timer=0, minor_cycle=1ms)\n"
+    "#task(rate=1ms, max=100us)\n"
+    "void one(void) { output_toggle(PIN_B0); }\n"
+    "#task(rate=2ms, max=100us)\n"
+    "void two(void) {\n"
+    "  output_toggle(PIN_B1);\n"  // line 9
+    "}\n"
+    "#task(rate=3ms)\n"
+    "void three(void) { output_toggle(PIN_B2); }\n"
+    "void main(void) {\n"
+    "  set_tris_b(0x08);\n"
+    "  rtos_run();\n"
+    "}\n";
+constexpr int kTaskTwoLine = 9;
+
+// The first address the compiler's symbol file gives a name.
+int SymFileAddress(const std::string& sym, const std::string& name) {
+  std::istringstream in(sym);
+  static const std::regex row(R"(^([0-9A-F]{3})(-[0-9A-F]{3})?\s+(\S+)\s*$)");
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_match(text, m, row) && m[3] == name) return int(std::stoul(m[1], nullptr, 16));
+  ADD_FAILURE() << name << " is not in the symbol file\n" << sym;
+  return -1;
+}
+
+// Stopped at a breakpoint inside a task, the window lists the program's
+// three tasks; each record is the chip's RAM at the address the symbol
+// file gives the task's record, and the current task is the one stopped in.
+TEST_F(EndToEnd, RtosTasksAreTheChipsRecords) {
+  Compile(3, kRtosProgram);
+  Enable();
+  dbg::TBreakpoints breaks(*session, documents);
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kTaskTwoLine), 0) << testing::PrintToString(dialogs.log);
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  ASSERT_EQ(session->currentLine, kTaskTwoLine);
+  EXPECT_EQ(uint32_t(session->pc), Chip().Pc());
+
+  const std::string sym = testsupport::ReadFile(Base() + ".sym");
+  dbg::TTasksView tasks(*session);
+  tasks.BuildTaskList();
+  const std::vector<std::string> names = {"@TASKINFO1_2_2_0_0", "@TASKINFO2_2_2_0_0", "@TASKINFO3_2_2_0_0"};
+  ASSERT_EQ(tasks.TaskSymbols(), names);
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(names[size_t(n)]);
+    const int address = SymFileAddress(sym, names[size_t(n)]);
+    ASSERT_GE(address, 0);
+    uint8_t record[7];
+    for (int k = 0; k < 7; ++k) record[k] = Chip().ReadRam(uint32_t(address + k));
+    tasks.Select(n);
+    tasks.ShowTask();
+    ASSERT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+    std::vector<std::string> expected;
+    if (record[0] == 0) expected.push_back("Process State:Ready");
+    if (record[0] == 128) expected.push_back("Process State:Disabled");
+    const char* const names6[6] = {"Lower Minor Cycle Per Run:", "Upper Minor Cycle Per Run:",
+                                   "Lower Minor Cycle Counter:", "Upper Minor Cycle Counter:", "Lower PC:", "Upper PC:"};
+    for (int k = 0; k < 6; ++k) expected.push_back(names6[k] + std::to_string(record[k + 1]));
+    EXPECT_EQ(tasks.text, expected);
+    EXPECT_EQ(tasks.currentTask, std::to_string(Chip().ReadRam(uint32_t(SymFileAddress(sym, "@CURRENT_TASK"))) + 1));
+  }
+  EXPECT_EQ(tasks.currentTask, "2") << "stopped in Task2";
+  breaks.FreeBreakpointItems();
+  session->StopDebugger(true, nullptr);
 }
 
 // Calls `action` from the pump's `count`-th round.
