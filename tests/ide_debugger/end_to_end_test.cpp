@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "break_log.h"
 #include "breakpoints.h"
 #include "monitor.h"
 #include "end_to_end_fixture.h"
@@ -273,6 +274,85 @@ TEST_F(EndToEnd, RtosTasksAreTheChipsRecords) {
     EXPECT_EQ(tasks.currentTask, std::to_string(Chip().ReadRam(uint32_t(SymFileAddress(sym, "@CURRENT_TASK"))) + 1));
   }
   EXPECT_EQ(tasks.currentTask, "2") << "stopped in Task2";
+  breaks.FreeBreakpointItems();
+  session->StopDebugger(true, nullptr);
+}
+
+// A loop of ten passes over 8-bit values; the line after it ends the run.
+const char* const kLoopProgram =
+    "#include <12F508.h>\n"
+    "int n, sum;\n"
+    "void main(void) {\n"
+    "  sum = 7;\n"
+    "  for (n = 1; n <= 10; n++) {\n"
+    "    sum += n * n;\n"  // line 6
+    "  }\n"
+    "  n = 100;\n"  // line 8
+    "  while (1) ;\n"
+    "}\n";
+constexpr int kLoopBody = 6, kAfterLoop = 8;
+
+// What g++ computes for the loop: "n<TAB>sum" at the start of each pass.
+std::vector<std::string> LoopPassesByGxx(const testsupport::TempDir& dir) {
+  dir.Write("loop.cpp",
+            "#include <cstdint>\n#include <cstdio>\n"
+            "int main() {\n  uint8_t n, sum = 7;\n"
+            "  for (n = 1; n <= 10; n++) {\n    std::printf(\"%u\\t%u\\n\", n, sum);\n"
+            "    sum = uint8_t(sum + n * n);\n  }\n}\n");
+  EXPECT_EQ(testsupport::RunCaptured({"g++", "-o", dir / "loop", dir / "loop.cpp"}, dir / "gxx.txt"), 0)
+      << testsupport::ReadFile(dir / "gxx.txt");
+  testsupport::RunCaptured({dir / "loop"}, dir / "loop.txt");
+  std::vector<std::string> lines;
+  std::istringstream in(testsupport::ReadFile(dir / "loop.txt"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The Break Log on the loop's body, wired to the run as the debug window
+// does. The unit reports a stop at a breakpoint with the breakpoint's own
+// address, where the log matches one or two past it: each pass stops like
+// an ordinary breakpoint and logs nothing by itself. The log's line at each
+// of those stops holds g++'s values; with the part's one breakpoint moved
+// behind the loop the run ends there.
+TEST_F(EndToEnd, BreakLogOnALoopOnTheUnit) {
+  const std::vector<std::string> passes = LoopPassesByGxx(dir);
+  ASSERT_EQ(passes.size(), 10u);
+  Compile(3, kLoopProgram);
+  Enable();
+  dbg::TBreakpoints breaks(*session, documents);
+  dbg::TBreakLog log(*session, breaks);
+  breaks.SetLogBreakpointCount = [&log](int count) { log.SetBreakpointCount(count); };
+  run->IsLoggingBreak = [&log](int32_t pc) { return log.IsLoggingBreak(pc); };
+  run->WriteLogEntry = [&log] { log.WriteLogEntry(); };
+  log.ActivateSession();
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kLoopBody), 0) << testing::PrintToString(dialogs.log);
+  log.logOn = true;
+  log.breakNumber = 1;
+  log.expressions = "n;sum";
+  const int32_t body = breaks.GetBreakpoint(0).Address;
+
+  std::vector<std::string> lines;
+  for (const std::string& pass : passes) {
+    SCOPED_TRACE(pass);
+    run->RunTarget();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    ASSERT_EQ(session->pc, body) << "the breakpoint's own address";
+    EXPECT_FALSE(log.IsLoggingBreak(session->pc));
+    EXPECT_TRUE(log.IsLoggingBreak(session->pc + 1)) << "where the log looks for its stop";
+    EXPECT_EQ(log.results.size(), lines.size()) << "nothing logged by the run";
+    log.WriteLogEntry();
+    ASSERT_FALSE(log.results.empty());
+    lines.push_back(log.results.back());
+  }
+  EXPECT_EQ(lines, passes);
+
+  // The part has one breakpoint: the next one takes its place.
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kAfterLoop), 0) << testing::PrintToString(dialogs.log);
+  ASSERT_EQ(breaks.BreakpointCount(), 1);
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  EXPECT_EQ(session->currentLine, kAfterLoop);
+  EXPECT_EQ(log.results, passes);
   breaks.FreeBreakpointItems();
   session->StopDebugger(true, nullptr);
 }
