@@ -128,6 +128,8 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
       EXPECT_EQ(GpvcAddress(kCallLine), call) << "gpvc's line list of the COD file";
     }
     Enable();
+    ExpectRamImageIsTheChips();
+    EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), 0) << "PCL after the debug reset";
     dbg::TBreakpoints breaks(*session, documents);
     ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kCallLine), 0) << testing::PrintToString(dialogs.log);
     EXPECT_EQ(uint32_t(breaks.GetBreakpoint(0).Address), call);
@@ -198,6 +200,8 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
     run->ResetOrRestart();
     EXPECT_EQ(session->pc, 0);
     EXPECT_EQ(Chip().Pc(), 0u);
+    ExpectRamImageIsTheChips();
+    EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), 0) << "PCL after the reset";
     documents.cursorLine = kLoopLine;
     run->RunToCursor();
     EXPECT_EQ(uint32_t(session->pc), loop);
