@@ -14,6 +14,7 @@
 #include "pic12_gpsim.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
+#include "platform/paths.h"
 #include "run_fixture.h"
 #include "run_tool.h"
 
@@ -114,6 +115,24 @@ class EndToEnd : public RunFixture {
         return uint32_t(std::stoul(m[2], nullptr, 0));
     }
     ADD_FAILURE() << "gpvo has no line " << line;
+    return 0;
+  }
+
+  // The first address of a code entry gpvc's line list gives for a line of
+  // the program (the program compiled with an expanded COD file); gpvc
+  // reads the sources back from the program's folder.
+  uint32_t GpvcAddress(int line) {
+    testsupport::RunCaptured({"env", "-C", plat::FolderOf(Base() + ".cod"), "gpvc", "-l", Base() + ".cod"},
+                             dir / "gpvc.txt");
+    std::istringstream in(testsupport::ReadFile(dir / "gpvc.txt"));
+    static const std::regex row(R"(^\s+\d+\s+(\d+)\s+([0-9a-f]{6})\s+[0-9a-f]+ (\S{8})\s+(\S+)\s*$)");
+    std::smatch m;
+    for (std::string text; std::getline(in, text);) {
+      if (std::regex_match(text, m, row) && std::stoi(m[1]) == line && m[3].str().find('N') == std::string::npos &&
+          m[4].str().size() >= 3 && m[4].str().substr(m[4].str().size() - 3) == "p.c")
+        return uint32_t(std::stoul(m[2], nullptr, 16));
+    }
+    ADD_FAILURE() << "gpvc has no line " << line << "\n" << testsupport::ReadFile(dir / "gpvc.txt");
     return 0;
   }
 
