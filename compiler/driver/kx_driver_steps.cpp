@@ -12,6 +12,7 @@
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
 #include "backend/kx_prc_links.h"
+#include "backend/kx_prc_stack.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
 #include "driver/kx_driver_links.h"
@@ -79,7 +80,10 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
       FillCodegenDevice();
       SET_OPTIMISATION_LEVEL(Driver().optimisation_level);
       return ALLOCATE_ROM();
-    case kLinkLabels: RESOLVE_LABELS(); return RESOLVE_ROM_DATA_WORDS();
+    case kLinkLabels:
+      RESOLVE_LABELS();
+      RESOLVE_ROM_DATA_WORDS();
+      return CHECK_PLACED_CALL_DEPTH();
     case kLinkImage: return BUILD_ROM_IMAGE();
     // Imported COFF objects (nothing without one); failures are reported.
     case kLinkObjectCode: PLACE_IMPORTED_CODE(); return;

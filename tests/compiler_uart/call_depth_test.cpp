@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "float_model.h"
+#include "pic12_compile.h"
 #include "pic12_gpsim.h"
 #include "pic12_sim.h"
 #include "uart_decode.h"
@@ -116,6 +117,47 @@ TEST(CallDepth, SerialBelowMain) {
   format.bitCycles = 104;
   EXPECT_EQ(pic12::FramesText(pic12::DecodeUart(ran.port, 0, format)), "65 111 107 13 10 54 53 42 111 107 13 10 52 50");
   EXPECT_EQ(ran.overflows, 0);
+}
+
+// The CALL words of the placed code, not the call tree, decide the stack
+// warning: main -> f1 -> f2 -> the 16-bit multiply overflows the 2-level
+// stack (the rig's simulator loses a return address) and is reported; the
+// same functions reached by jumps (f1 called once) stay silent and run
+// without an overflow.
+TEST(CallDepth, PlacedCallsDeeperThanTheStackWarn) {
+  const std::string head = "#include <16F57.h>\n#fuses NOWDT\nint16 a, b, r1, r2, r3;\n"
+                           "#separate\nint16 f2(int16 x) { return x * b; }\n"
+                           "#separate\nint16 f1(int16 x) { return f2(x) + 1; }\n";
+  struct Case {
+    const char* body;
+    bool warns;
+    int deepest;
+  };
+  const Case cases[] = {
+      {"void main(void) { a = 3; b = 5; r1 = f1(a); r3 = f1(b); r2 = f2(a) + a * b; for (;;) {} }\n", true, 3},
+      {"void main(void) { a = 3; b = 5; r1 = f1(a); r2 = a * b; for (;;) {} }\n", false, 1},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    const pic12::CompiledProgram built = pic12::CompileWithVixc(dir, head + c.body, {"+EW", pic12::DeviceHeaderOption()});
+    ASSERT_TRUE(built.ok) << built.messages;
+    const bool warned = built.messages.find("Warning 212") != std::string::npos;
+    EXPECT_EQ(warned, c.warns) << built.messages;
+    if (c.warns) {
+      EXPECT_NE(built.messages.find("3 levels, the stack holds 2"), std::string::npos) << built.messages;
+    }
+    pic12::Simulator deep(part, 4);
+    deep.Load(built.words);
+    for (int k = 0; k < 5000 && deep.Step(); ++k) {
+    }
+    EXPECT_EQ(deep.deepestCall, c.deepest) << c.body;
+    pic12::Simulator real(part);
+    real.Load(built.words);
+    for (int k = 0; k < 5000 && real.Step(); ++k) {
+    }
+    EXPECT_EQ(real.stackOverflows > 0, c.warns) << c.body;
+  }
 }
 
 }  // namespace
