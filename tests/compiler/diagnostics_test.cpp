@@ -32,7 +32,7 @@ class DiagnosticsTest : public ::testing::Test {
 };
 
 TEST(ErrorTable, HoldsEveryRowWithItsTextsAsTheyStand) {
-  EXPECT_EQ(ErrorTable().size(), 186u);
+  EXPECT_EQ(ErrorTable().size(), 187u);
   struct Row { uint8_t code; uint16_t shown; uint16_t flags; const char* text; };
   const Row rows[] = {
       {0, 1, 1, "Illegal C character in input file"},
@@ -40,6 +40,7 @@ TEST(ErrorTable, HoldsEveryRowWithItsTextsAsTheyStand) {
       {14, 19, 1, "Filename must terminate with \" or >"},
       {36, 44, 2, "Internal Error - Contact VIX"},
       {41, 49, 1, "Expecting LVALUE such as a variable name  or  * expression"},
+      {106, 212, 1, "Calls nest deeper than the hardware stack:"},
       {110, 225, 1, "Duplicate #define"},
       {116, 131, 1, "Macro is defined recursivly"},
       {150, 300, 0, "More info: "},
@@ -55,7 +56,7 @@ TEST(ErrorTable, HoldsEveryRowWithItsTextsAsTheyStand) {
     EXPECT_EQ(row.flags, r.flags);
     EXPECT_STREQ(row.text, r.text);
   }
-  EXPECT_EQ(FindErrorRow(106).raise_code, 186);  // no row: the "No Errors" row
+  EXPECT_EQ(FindErrorRow(250).raise_code, 186);  // no row: the "No Errors" row
   EXPECT_EQ(FindErrorRow(9).text, std::string(FindErrorRow(153).text));
   EXPECT_EQ(KindOfShownNumber(199), DiagnosticKind::Error);
   EXPECT_EQ(KindOfShownNumber(200), DiagnosticKind::Warning);
