@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "break_log.h"
 #include "breakpoints.h"
 #include "monitor.h"
 #include "end_to_end_fixture.h"
@@ -16,6 +17,7 @@
 #include "sfr_table.h"
 #include "target_diagnostics.h"
 #include "target_windows.h"
+#include "tasks_view.h"
 
 namespace {
 
@@ -126,6 +128,8 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
       EXPECT_EQ(GpvcAddress(kCallLine), call) << "gpvc's line list of the COD file";
     }
     Enable();
+    ExpectRamImageIsTheChips();
+    EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), 0) << "PCL after the debug reset";
     dbg::TBreakpoints breaks(*session, documents);
     ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kCallLine), 0) << testing::PrintToString(dialogs.log);
     EXPECT_EQ(uint32_t(breaks.GetBreakpoint(0).Address), call);
@@ -196,11 +200,165 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
     run->ResetOrRestart();
     EXPECT_EQ(session->pc, 0);
     EXPECT_EQ(Chip().Pc(), 0u);
+    ExpectRamImageIsTheChips();
+    EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), 0) << "PCL after the reset";
     documents.cursorLine = kLoopLine;
     run->RunToCursor();
     EXPECT_EQ(uint32_t(session->pc), loop);
     session->StopDebugger(true, nullptr);
   }
+}
+
+// Three tasks of the compiler's scheduler; Task2 does the pin's work at
+// line 9.
+const char* const kRtosProgram =
+    "#include <12F508.h>\n"
+    "#fuses NOWDT\n"
+    "#use delay(clock=4000000)\n"
+    "#use rtos(timer=0, minor_cycle=1ms)\n"
+    "#task(rate=1ms, max=100us)\n"
+    "void one(void) { output_toggle(PIN_B0); }\n"
+    "#task(rate=2ms, max=100us)\n"
+    "void two(void) {\n"
+    "  output_toggle(PIN_B1);\n"  // line 9
+    "}\n"
+    "#task(rate=3ms)\n"
+    "void three(void) { output_toggle(PIN_B2); }\n"
+    "void main(void) {\n"
+    "  set_tris_b(0x08);\n"
+    "  rtos_run();\n"
+    "}\n";
+constexpr int kTaskTwoLine = 9;
+
+// The first address the compiler's symbol file gives a name.
+int SymFileAddress(const std::string& sym, const std::string& name) {
+  std::istringstream in(sym);
+  static const std::regex row(R"(^([0-9A-F]{3})(-[0-9A-F]{3})?\s+(\S+)\s*$)");
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_match(text, m, row) && m[3] == name) return int(std::stoul(m[1], nullptr, 16));
+  ADD_FAILURE() << name << " is not in the symbol file\n" << sym;
+  return -1;
+}
+
+// Stopped at a breakpoint inside a task, the window lists the program's
+// three tasks; each record is the chip's RAM at the address the symbol
+// file gives the task's record, and the current task is the one stopped in.
+TEST_F(EndToEnd, RtosTasksAreTheChipsRecords) {
+  Compile(3, kRtosProgram);
+  Enable();
+  dbg::TBreakpoints breaks(*session, documents);
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kTaskTwoLine), 0) << testing::PrintToString(dialogs.log);
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  ASSERT_EQ(session->currentLine, kTaskTwoLine);
+  EXPECT_EQ(uint32_t(session->pc), Chip().Pc());
+
+  const std::string sym = testsupport::ReadFile(Base() + ".sym");
+  dbg::TTasksView tasks(*session);
+  tasks.BuildTaskList();
+  const std::vector<std::string> names = {"@TASKINFO1_2_2_0_0", "@TASKINFO2_2_2_0_0", "@TASKINFO3_2_2_0_0"};
+  ASSERT_EQ(tasks.TaskSymbols(), names);
+  for (int n = 0; n < 3; ++n) {
+    SCOPED_TRACE(names[size_t(n)]);
+    const int address = SymFileAddress(sym, names[size_t(n)]);
+    ASSERT_GE(address, 0);
+    uint8_t record[7];
+    for (int k = 0; k < 7; ++k) record[k] = Chip().ReadRam(uint32_t(address + k));
+    tasks.Select(n);
+    tasks.ShowTask();
+    ASSERT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
+    std::vector<std::string> expected;
+    if (record[0] == 0) expected.push_back("Process State:Ready");
+    if (record[0] == 128) expected.push_back("Process State:Disabled");
+    const char* const names6[6] = {"Lower Minor Cycle Per Run:", "Upper Minor Cycle Per Run:",
+                                   "Lower Minor Cycle Counter:", "Upper Minor Cycle Counter:", "Lower PC:", "Upper PC:"};
+    for (int k = 0; k < 6; ++k) expected.push_back(names6[k] + std::to_string(record[k + 1]));
+    EXPECT_EQ(tasks.text, expected);
+    EXPECT_EQ(tasks.currentTask, std::to_string(Chip().ReadRam(uint32_t(SymFileAddress(sym, "@CURRENT_TASK"))) + 1));
+  }
+  EXPECT_EQ(tasks.currentTask, "2") << "stopped in Task2";
+  breaks.FreeBreakpointItems();
+  session->StopDebugger(true, nullptr);
+}
+
+// A loop of ten passes over 8-bit values; the line after it ends the run.
+const char* const kLoopProgram =
+    "#include <12F508.h>\n"
+    "int n, sum;\n"
+    "void main(void) {\n"
+    "  sum = 7;\n"
+    "  for (n = 1; n <= 10; n++) {\n"
+    "    sum += n * n;\n"  // line 6
+    "  }\n"
+    "  n = 100;\n"  // line 8
+    "  while (1) ;\n"
+    "}\n";
+constexpr int kLoopBody = 6, kAfterLoop = 8;
+
+// What g++ computes for the loop: "n<TAB>sum" at the start of each pass.
+std::vector<std::string> LoopPassesByGxx(const testsupport::TempDir& dir) {
+  dir.Write("loop.cpp",
+            "#include <cstdint>\n#include <cstdio>\n"
+            "int main() {\n  uint8_t n, sum = 7;\n"
+            "  for (n = 1; n <= 10; n++) {\n    std::printf(\"%u\\t%u\\n\", n, sum);\n"
+            "    sum = uint8_t(sum + n * n);\n  }\n}\n");
+  EXPECT_EQ(testsupport::RunCaptured({"g++", "-o", dir / "loop", dir / "loop.cpp"}, dir / "gxx.txt"), 0)
+      << testsupport::ReadFile(dir / "gxx.txt");
+  testsupport::RunCaptured({dir / "loop"}, dir / "loop.txt");
+  std::vector<std::string> lines;
+  std::istringstream in(testsupport::ReadFile(dir / "loop.txt"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The Break Log on the loop's body, wired to the run as the debug window
+// does. The unit reports a stop at a breakpoint with the breakpoint's own
+// address, where the log matches one or two past it: each pass stops like
+// an ordinary breakpoint and logs nothing by itself. The log's line at each
+// of those stops holds g++'s values; with the part's one breakpoint moved
+// behind the loop the run ends there.
+TEST_F(EndToEnd, BreakLogOnALoopOnTheUnit) {
+  const std::vector<std::string> passes = LoopPassesByGxx(dir);
+  ASSERT_EQ(passes.size(), 10u);
+  Compile(3, kLoopProgram);
+  Enable();
+  dbg::TBreakpoints breaks(*session, documents);
+  dbg::TBreakLog log(*session, breaks);
+  breaks.SetLogBreakpointCount = [&log](int count) { log.SetBreakpointCount(count); };
+  run->IsLoggingBreak = [&log](int32_t pc) { return log.IsLoggingBreak(pc); };
+  run->WriteLogEntry = [&log] { log.WriteLogEntry(); };
+  log.ActivateSession();
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kLoopBody), 0) << testing::PrintToString(dialogs.log);
+  log.logOn = true;
+  log.breakNumber = 1;
+  log.expressions = "n;sum";
+  const int32_t body = breaks.GetBreakpoint(0).Address;
+
+  std::vector<std::string> lines;
+  for (const std::string& pass : passes) {
+    SCOPED_TRACE(pass);
+    run->RunTarget();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    ASSERT_EQ(session->pc, body) << "the breakpoint's own address";
+    EXPECT_FALSE(log.IsLoggingBreak(session->pc));
+    EXPECT_TRUE(log.IsLoggingBreak(session->pc + 1)) << "where the log looks for its stop";
+    EXPECT_EQ(log.results.size(), lines.size()) << "nothing logged by the run";
+    log.WriteLogEntry();
+    ASSERT_FALSE(log.results.empty());
+    lines.push_back(log.results.back());
+  }
+  EXPECT_EQ(lines, passes);
+
+  // The part has one breakpoint: the next one takes its place.
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kAfterLoop), 0) << testing::PrintToString(dialogs.log);
+  ASSERT_EQ(breaks.BreakpointCount(), 1);
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  EXPECT_EQ(session->currentLine, kAfterLoop);
+  EXPECT_EQ(log.results, passes);
+  breaks.FreeBreakpointItems();
+  session->StopDebugger(true, nullptr);
 }
 
 // Calls `action` from the pump's `count`-th round.
