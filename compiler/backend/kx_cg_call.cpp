@@ -171,7 +171,6 @@ void ExpandInline(uint16_t caller, uint16_t callee,
   CG().function = caller;
   const uint16_t end = NEW_LABEL();
   PLACE_LABEL(end);
-  CodegenHooks().set_entry_label(callee, start);
   const uint16_t callerSymbol = static_cast<uint16_t>(CodegenHooks().function_facts(caller).symbol & 0x7FFF);
   CodegenHooks().add_code_block(callee, static_cast<uint16_t>(callerSymbol | 0x8000), start, end);
 }
@@ -237,7 +236,6 @@ void GEN_CALL(uint16_t function, int32_t& index) {
   const uint16_t stub = t.stub_label(callee);
   if (facts.calledByJump && facts.returnLabel != 0) {
     EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND | IF_CALL_BY_JUMP, stub ? stub : facts.entryLabel);
-    t.set_jump_caller(callee, function);
     WireReturnJump(facts.returnLabel, index);
     return;
   }
@@ -475,7 +473,8 @@ void GENERATE_FUNCTION_END(uint16_t function, const PR_TYPE& ops, int32_t first,
     if (!facts.rtosTask) EMIT_INSTRUCTION(IC_GOTO_LABEL_FAR, 0, scr, IF_JUMP_CALL, function, 3);
     return;
   }
-  if (facts.kind != CG_FUNCTION_KIND::ConstTable) EMIT_LITERAL(IC_RETLW, 0);
+  // A task ends with its jump back to the scheduler: it never returns.
+  if (facts.kind != CG_FUNCTION_KIND::ConstTable && !facts.rtosTask) EMIT_LITERAL(IC_RETLW, 0);
 }
 
 void GENERATE_MAIN_END(uint16_t function, const PR_TYPE& ops, int32_t last) {

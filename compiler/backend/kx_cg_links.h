@@ -92,12 +92,8 @@ struct CodegenLinks {
   std::function<bool(uint16_t function, int k)> parameter_by_reference = [](uint16_t, int) { return false; };
   std::function<void(uint16_t callee, uint16_t flags, uint16_t start, uint16_t end)> add_code_block =
       [](uint16_t, uint16_t, uint16_t, uint16_t) {};
-  // Records the return label of a function called by jump, and the caller
-  // that reaches it by the jump.
+  // Records the return label of a function called by jump.
   std::function<void(uint16_t function, uint16_t label)> set_return_label = [](uint16_t, uint16_t) {};
-  std::function<void(uint16_t function, uint16_t caller)> set_jump_caller = [](uint16_t, uint16_t) {};
-  // An inline function's entry label becomes that of its latest expansion.
-  std::function<void(uint16_t function, uint16_t label)> set_entry_label = [](uint16_t, uint16_t) {};
   // The functions a call through a pointer of the signature (the symbol in
   // the call) may reach: their parameters receive the arguments.
   std::function<std::vector<uint16_t>(int32_t signature)> pointer_targets = [](int32_t) {

@@ -155,7 +155,6 @@ uint16_t CreateRecord(uint16_t symbol, uint16_t locals, uint8_t size_code, uint8
   f.fixed216 = 31;
   f.result_mask = ResultWordMask(symbol);
   t.pending = FunctionTableHooks().type_settings();
-  FunctionTableHooks().forget_current_bank();
   return index;
 }
 

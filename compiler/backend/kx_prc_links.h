@@ -40,9 +40,8 @@ struct FunctionTableLinks {
   // Entry address of a placed function; -1 when not placed.
   std::function<int32_t(uint16_t function)> function_entry_address = [](uint16_t) { return int32_t(-1); };
   // Reset of the code generator, the emission state and the page images
-  // at the start of a compilation; the emission state forgets its bank.
+  // at the start of a compilation.
   std::function<void()> reset_code_state = [] {};
-  std::function<void()> forget_current_bank = [] {};
   // The #type settings of the compile options (RECURSIVE, ARG=, DND=).
   std::function<PendingTypeSettings()> type_settings = [] { return PendingTypeSettings(); };
   // Function-pointer targets: the symbol after `previous` (0 starts) among

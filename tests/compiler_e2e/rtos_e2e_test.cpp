@@ -108,6 +108,9 @@ TEST(Rtos, ThreeTasksRunAtTheirRates) {
                      "     100 us  fast\n       1 ms  slow\n    Sync to next 1 ms\n"),
             std::string::npos)
       << sym;
+  // Nothing in this program returns (each task jumps back to the
+  // scheduler, main never ends): no RETLW stands behind a task's jump.
+  for (const auto& [address, word] : built.words) EXPECT_NE(word & 0xF00, 0x800) << "RETLW at " << address;
   const pic12::RegisterWrites writes = pic12::GpsimRegisterWrites(Part12F508(), built.words, 6, 24500);
   const std::vector<uint64_t> fast = Toggles(writes, 0), middle = Toggles(writes, 1), slow = Toggles(writes, 2);
   // 24 minor cycles and the start of the 25th; "fast" toggles at the start

@@ -64,13 +64,6 @@ const std::set<std::string> kDefaultServes = {
     // function name itself, and #build reads a decimal or 0x number.
     "InitializerLinks::parse_function_pointer_constant",
     "ImageDirectiveLinks::evaluate_constant",
-    // No part fills these yet: an inline function's entry label, the
-    // caller that reaches a function by a jump and the emission state's
-    // forgetting of its bank at the start of a compile keep their no-op
-    // defaults.
-    "CodegenLinks::set_entry_label",
-    "CodegenLinks::set_jump_caller",
-    "FunctionTableLinks::forget_current_bank",
 };
 
 std::string ReadFile(const std::string& path) {
