@@ -25,6 +25,12 @@
 #include "platform/ini_file.h"
 #include "tools_window_fixture.h"
 #include "usertools_dialog.h"
+#include "print_dialog.h"
+#include "preview_printer.h"
+#include "teskchecklist.h"
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include "utility.h"
 
 namespace {
@@ -272,6 +278,53 @@ TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
   window->UpdateActions();
   EXPECT_TRUE(window->Action("tool16")->isVisible() && window->Action("tool16")->isEnabled());
   EXPECT_EQ(window->Action("tool16")->text(), "Lister") << "on the right-click menu";
+}
+
+// Print All offers the project's files in the check list and prints only
+// those left checked: one PDF job per printed file.
+TEST_F(FindWindow, PrintAllPrintsTheFilesLeftChecked) {
+  OpenCompiled();
+  struct PdfNames : kx::MessageBoxProvider {
+    kx::MessageBoxProvider* other = &kx::GetMessageBoxProvider();
+    std::string folder;
+    std::vector<std::string> jobs;
+    int Show(const std::string& m, const std::string& c, kx::MessageButtons b) override { return other->Show(m, c, b); }
+    void ShowError(const std::string& message) override { other->ShowError(message); }
+    bool ChooseFileName(const kx::FileDialogRequest&, std::string& path) override {
+      jobs.push_back(folder + "/job" + std::to_string(jobs.size() + 1) + ".pdf");
+      path = jobs.back();
+      return true;
+    }
+  } pdfs;
+  pdfs.folder = dir.MakeDir("pdf");
+  kx::SetMessageBoxProvider(&pdfs);
+  QPrinter& printer = editor_qt::SessionPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName({});
+  std::vector<std::string> offered;
+  OnDialog<tools_qt::Tfteskchecklist>([&](tools_qt::Tfteskchecklist& d) {
+    for (int row = 0; row < d.List().count(); ++row) {
+      offered.push_back(d.List().item(row)->text().toStdString());
+      if (offered.back() != "main.c") d.List().item(row)->setCheckState(Qt::Unchecked);
+    }
+    ScreenOf(d, "print_all_check_list");
+    OnDialog<editor_qt::PrintFileDialog>(
+        [](editor_qt::PrintFileDialog& p) { p.findChild<QPushButton*>("btnOK")->click(); });
+    d.ContinueButton().click();
+  });
+  Trigger("ActionProjectPrintAll");
+  kx::SetMessageBoxProvider(pdfs.other);
+  EXPECT_EQ(offered.size(), 2u) << "main.c and count.h";
+  ASSERT_EQ(pdfs.jobs.size(), 1u) << "one job: main.c alone";
+  const auto output = [](const char* program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput());
+  };
+  const QString pdf = QString::fromStdString(pdfs.jobs[0]);
+  EXPECT_TRUE(output("pdfinfo", {pdf}).contains(QRegularExpression("Pages: +1\\n")));
+  EXPECT_TRUE(output("pdftotext", {pdf, "-"}).contains("TOTAL++;")) << "main.c's text";
 }
 
 // The tools placed on the IDE's events run at the end of the start, before a
