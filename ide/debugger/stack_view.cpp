@@ -59,11 +59,14 @@ void TStackView::Refresh() {
       session_.ReportError(err);
       return;
     }
-    std::vector<uint32_t> stack(depth);
-    if (depth && !proxy->ReadStack(depth, reinterpret_cast<uint8_t*>(stack.data()), err)) {
+    // The driver copies the byte stack: `depth` bytes, each an entry for the
+    // library. The buffer leaves room for 32-bit entries all the same.
+    std::vector<uint8_t> bytes(size_t(depth) * 4);
+    if (depth && !proxy->ReadStack(depth, bytes.data(), err)) {
       session_.ReportError(err);
       return;
     }
+    const std::vector<uint32_t> stack(bytes.begin(), bytes.begin() + std::min<size_t>(depth, bytes.size()));
     // The library takes an 8-bit count: a deeper stack is cut at 255.
     const uint32_t count = std::min<uint32_t>(uint32_t(stack.size()), 255);
     std::vector<char> output(kOutputSize + 1, 0);

@@ -171,6 +171,12 @@ void InstallUserTools() {
   };
   shell::ToolDialogs().IsUserToolAssigned = [](int slot) { return InstalledUserTools().IsUserToolAssigned(slot); };
   shell::ToolDialogs().RunUserToolForProject = [](int code) { RunUserTool(code); };
+  shell::ToolDialogs().UserToolMenuEntryOf = [](int slot) {
+    UserTools& tools = InstalledUserTools();
+    const int n = tools.SlotTool(slot);
+    if (n == 0) return shell::UserToolMenuEntry{};
+    return shell::UserToolMenuEntry{tools.Tool(n).title, tools.Hint(slot), tools.Tool(n).command};
+  };
   // After a successful compile: the project's part for outside tools.
   shell::Hooks().WriteProjectProcessor = [](const std::string& projectFile) {
     HandOffPart part;

@@ -11,11 +11,13 @@ namespace {
 uint16_t stackStatus = 1;
 std::string stackText;
 uint32_t stackCount = 0, stackFirst = 0;
+std::vector<uint32_t> stackEntries;
 
 uint16_t Interpret(uint32_t pc, uint32_t count, const uint32_t* stack, char* output, uint32_t size, TReadRamCallback,
                    void*) {
   stackCount = count;
   stackFirst = count ? stack[0] : pc;
+  stackEntries.assign(stack, stack + count);
   std::snprintf(output, size, "%s", stackText.c_str());
   return stackStatus;
 }
@@ -62,6 +64,15 @@ TEST_F(StackView, EntriesFromTheLibrary) {
     EXPECT_EQ(stackCount, 1u);
     EXPECT_EQ(stackFirst, 0x12u) << "the return address";
   }
+}
+
+// The driver gives its byte stack, `depth` bytes: each is an entry.
+TEST_F(StackView, EachByteOfTheDriversStackIsAnEntry) {
+  Halted("[DBG_READ_STACK]\ndepth = 3\ndata = 12 34 56\n");
+  stackStatus = 1;
+  stackText = "bump";
+  stack->Refresh();
+  EXPECT_EQ(stackEntries, (std::vector<uint32_t>{0x12, 0x34, 0x56}));
 }
 
 TEST_F(StackView, DepthZeroAndRefusals) {

@@ -11,20 +11,26 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <QTableWidget>
+#include <fstream>
 #include "compare_dialog.h"
 #include "dialog_parts.h"
 #include "editor_file.h"
 #include "find_dialog.h"
 #include "format_dialog.h"
 #include "kx_dirs.h"
-#include "usertools_dialog.h"
-#include <QTableWidget>
-#include <fstream>
 #include "memo.h"
 #include "memo_document.h"
 #include "memo_widget.h"
 #include "platform/ini_file.h"
 #include "tools_window_fixture.h"
+#include "usertools_dialog.h"
+#include "print_dialog.h"
+#include "preview_printer.h"
+#include "teskchecklist.h"
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include "utility.h"
 
 namespace {
@@ -54,7 +60,8 @@ TEST_F(ToolsWindow, CompareFilesOpensTheResultBesideTheFirstFile) {
   });
   Trigger("ActionToolsFileCompare");
   const std::string result = dir / "work/compare.$$$";
-  EXPECT_EQ(ReadFile(result), "Comparing " + one + " and " + two + "\r\n  int x;\r\n  x = 1;\r\nI !> y = 2;\r\n  return;\r\n");
+  EXPECT_EQ(ReadFile(result),
+            "Comparing " + one + " and " + two + "\r\n  int x;\r\n  x = 1;\r\nI !> y = 2;\r\n  return;\r\n");
   ASSERT_NE(Active(), nullptr);
   EXPECT_EQ(Active()->FullName, result);
   Screen("compare_result");
@@ -90,7 +97,8 @@ class FindWindow : public ToolsWindow {
     dir.Write("work/count.h", "int8 total;\nint8 other;\n");
     main = dir.Write("work/main.c",
                      "#device PIC16C54\n#include \"count.h\"\nvoid main(void) {\n  total = 2;\n  TOTAL++;\n}\n");
-    dir.Write("work/main.pjt", "[PROJECT]\nTarget=main.hex\n[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\nLink=0\n");
+    dir.Write("work/main.pjt",
+              "[PROJECT]\nTarget=main.hex\n[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\nLink=0\n");
   }
   void OpenCompiled() {
     Start();
@@ -219,7 +227,8 @@ TEST_F(ToolsWindow, FormatOldFormatsTheActiveDocument) {
   Trigger("ActionFormatFile");
   auto* doc = dynamic_cast<editor::TeditorFileMemo*>(Active());
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(doc->GetText(), "void main()\r\n{\r\n   int a;\r\n   a = 1 + 2;\r\n\r\n   if (a > 1)\r\n      a--;\r\n}\r\n\r\n");
+  EXPECT_EQ(doc->GetText(),
+            "void main()\r\n{\r\n   int a;\r\n   a = 1 + 2;\r\n\r\n   if (a > 1)\r\n      a--;\r\n}\r\n\r\n");
   Screen("format_result");
 }
 
@@ -233,6 +242,25 @@ TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
   const auto assigned = shell::ToolDialogs().IsUserToolAssigned;
   EXPECT_TRUE(assigned(1)) << "ICD on the Tools menu";
   EXPECT_FALSE(assigned(2)) << "BREVAN is not installed";
+  // The defaults on the Tools menu (slots 1, 2) and the Program submenu (6, 7):
+  // shown with their titles, enabled only where the program exists.
+  window->UpdateActions();
+  struct Entry {
+    const char* action;
+    const char* caption;
+    bool enabled;
+  };
+  for (const Entry& e : {Entry{"tool1", "ICD", true}, Entry{"tool2", "BREVAN", false}, Entry{"tool6", "ICD", true},
+                         Entry{"tool7", "BREVAN", false}}) {
+    const QAction* q = window->Action(e.action);
+    EXPECT_TRUE(q->isVisible()) << e.action;
+    EXPECT_EQ(q->text(), e.caption) << e.action;
+    EXPECT_EQ(q->isEnabled(), e.enabled) << e.action;
+  }
+  EXPECT_EQ(window->Action("tool6")->toolTip(), "Program with ICD");
+  EXPECT_FALSE(window->Action("tool1")->icon().isNull()) << "the icon of icd";
+  for (const char* free : {"tool3", "tool8", "tool11", "tool16"})
+    EXPECT_FALSE(window->Action(free)->isVisible()) << free;
   OnDialog<tools_qt::Tfteskprgm>([&](tools_qt::Tfteskprgm& d) {
     EXPECT_EQ(d.Grid().item(0, 0)->text(), "ICD");
     d.Grid().item(4, 0)->setText("Lister");
@@ -247,6 +275,98 @@ TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
   EXPECT_EQ(ini.ReadInteger("usertools", "type5", 0), tools::kRightClick);
   EXPECT_EQ(ini.ReadString("usertools", "command5"), "/bin/ls {%F{");
   EXPECT_TRUE(assigned(16)) << "the program flags are recomputed after Apply";
+  window->UpdateActions();
+  EXPECT_TRUE(window->Action("tool16")->isVisible() && window->Action("tool16")->isEnabled());
+  EXPECT_EQ(window->Action("tool16")->text(), "Lister") << "on the right-click menu";
+}
+
+// Print All offers the project's files in the check list and prints only
+// those left checked: one PDF job per printed file.
+TEST_F(FindWindow, PrintAllPrintsTheFilesLeftChecked) {
+  OpenCompiled();
+  struct PdfNames : kx::MessageBoxProvider {
+    kx::MessageBoxProvider* other = &kx::GetMessageBoxProvider();
+    std::string folder;
+    std::vector<std::string> jobs;
+    int Show(const std::string& m, const std::string& c, kx::MessageButtons b) override { return other->Show(m, c, b); }
+    void ShowError(const std::string& message) override { other->ShowError(message); }
+    bool ChooseFileName(const kx::FileDialogRequest&, std::string& path) override {
+      jobs.push_back(folder + "/job" + std::to_string(jobs.size() + 1) + ".pdf");
+      path = jobs.back();
+      return true;
+    }
+  } pdfs;
+  pdfs.folder = dir.MakeDir("pdf");
+  kx::SetMessageBoxProvider(&pdfs);
+  QPrinter& printer = editor_qt::SessionPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName({});
+  std::vector<std::string> offered;
+  OnDialog<tools_qt::Tfteskchecklist>([&](tools_qt::Tfteskchecklist& d) {
+    for (int row = 0; row < d.List().count(); ++row) {
+      offered.push_back(d.List().item(row)->text().toStdString());
+      if (offered.back() != "main.c") d.List().item(row)->setCheckState(Qt::Unchecked);
+    }
+    ScreenOf(d, "print_all_check_list");
+    OnDialog<editor_qt::PrintFileDialog>(
+        [](editor_qt::PrintFileDialog& p) { p.findChild<QPushButton*>("btnOK")->click(); });
+    d.ContinueButton().click();
+  });
+  Trigger("ActionProjectPrintAll");
+  kx::SetMessageBoxProvider(pdfs.other);
+  EXPECT_EQ(offered.size(), 2u) << "main.c and count.h";
+  ASSERT_EQ(pdfs.jobs.size(), 1u) << "one job: main.c alone";
+  const auto output = [](const char* program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromLatin1(p.readAllStandardOutput());
+  };
+  const QString pdf = QString::fromStdString(pdfs.jobs[0]);
+  EXPECT_TRUE(output("pdfinfo", {pdf}).contains(QRegularExpression("Pages: +1\\n")));
+  EXPECT_TRUE(output("pdftotext", {pdf, "-"}).contains("TOTAL++;")) << "main.c's text";
+}
+
+// The tools placed on the IDE's events run at the end of the start, before a
+// build (no HEX file yet), after it and at exit once the settings are saved.
+// A stand-in program records the HEX file it was given (none at the start:
+// no project is open yet).
+TEST_F(FindWindow, UserToolsRunOnTheIdeEvents) {
+  const std::string hex = dir / "work/main.hex";
+  const std::string tool = dir.Write("tool", "#!/bin/sh\necho \"$1\" > \"$0.$2\"\n");
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  {
+    plat::IniFile ini(SettingsPath());
+    const std::pair<const char*, int> tools[] = {{"start", tools::kIdeStart},
+                                                 {"before", tools::kBeforeBuild},
+                                                 {"after", tools::kAfterBuild},
+                                                 {"exit", tools::kIdeExit}};
+    for (int n = 1; n <= 4; ++n) {
+      const std::string key = std::to_string(n);
+      ini.WriteString("usertools", "title" + key, tools[n - 1].first);
+      ini.WriteInteger("usertools", "type" + key, tools[n - 1].second);
+      ini.WriteString("usertools", "command" + key, tool + " %H " + tools[n - 1].first);
+    }
+  }
+  tools::InstallShellHooks();
+  std::vector<std::string> events;
+  shell::ToolDialogs().RunUserToolForProject = [&events, hex,
+                                                run = shell::ToolDialogs().RunUserToolForProject](int code) {
+    events.push_back(std::to_string(code) + (std::filesystem::exists(hex) ? " with HEX" : ""));
+    run(code);
+  };
+  Start();
+  ASSERT_GE(window->OpenProject(dir / "work/main.pjt"), 0);
+  window->SelectCompilerByName("LUSK");
+  Trigger("BuildAllAct");
+  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(events, (std::vector<std::string>{"21", "23", "24 with HEX", "22 with HEX"}));
+  // "tool." is the start's run without arguments.
+  for (const std::string& name : {tool + ".", tool + ".before", tool + ".after", tool + ".exit"}) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ReadFile(name).empty(); }, 20000)) << name;
+    EXPECT_EQ(ReadFile(name), name == tool + "." ? "\n" : hex + "\n") << name;
+  }
 }
 
 }  // namespace

@@ -109,7 +109,13 @@ void ActionSet::Update(int index, const ShellState& s) {
     case Update::TeskDebug: a.enabled = s.selectedCompiler != 4; break;
     case Update::Registers: a.enabled = s.debuggerEnabled && s.registersPic24; break;
     case Update::MainTabsDocument: a.enabled = s.documentInMainTabs; break;
-    case Update::UserTool: a.enabled = s.toolAssigned && s.toolAssigned(d.tag); break;
+    case Update::UserTool: {
+      const std::string caption = s.toolCaption ? s.toolCaption(d.tag) : "";
+      a.visible = !caption.empty();
+      a.caption = a.visible ? caption : d.caption;
+      a.enabled = a.visible && s.toolAssigned && s.toolAssigned(d.tag);
+      break;
+    }
     case Update::Errata: a.visible = s.deviceEditorFound; break;
   }
   const shell::Update u = d.update;

@@ -110,6 +110,7 @@ struct ShellState {
   bool deviceEditorFound = false;
   bool navigatorShown[3] = {false, false, false};
   std::function<bool(int slot)> toolAssigned;
+  std::function<std::string(int slot)> toolCaption;  // empty: the slot is free
 };
 
 struct ActionState {

@@ -53,6 +53,10 @@ struct DocumentationRequest {
 
 // The tool dialogs these commands show (the tool-dialog subsystem installs
 // them); a command whose dialog is missing stays disabled.
+struct UserToolMenuEntry {
+  std::string caption, hint, command;  // command: the tool's, for its program's icon
+};
+
 struct ToolDialogHooks {
   // The output file, or empty: the disassembler's listing, the data-to-C
   // text, the calibration include file (proposed beside the project whose
@@ -70,6 +74,9 @@ struct ToolDialogHooks {
   std::function<DocumentationRequest(const std::string& projectFile)> ShowGenerateDocumentation;
   std::function<void(int slot)> RunUserToolForProject;
   std::function<bool(int slot)> IsUserToolAssigned;
+  // The menu entry of a user-tool slot 1..20; an empty caption leaves the
+  // slot's command hidden.
+  std::function<UserToolMenuEntry(int slot)> UserToolMenuEntryOf;
 };
 ToolDialogHooks& ToolDialogs();
 

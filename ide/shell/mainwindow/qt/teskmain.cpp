@@ -154,6 +154,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   ribbon_->SetCurrentPage(int(settings.ReadInteger("teskform", "menupage", shell::kDefaultRibbonPage)));
   suppressFileSync_ = false;
   statusBar()->setFixedHeight(24);
+  RunUserTools(kIdeStartTools);
 }
 
 Tfteskmain::~Tfteskmain() {
@@ -451,6 +452,11 @@ void Tfteskmain::resizeEvent(QResizeEvent* event) {
   LayoutStatusBar();
 }
 
+// The user tools placed on an event of the IDE.
+void Tfteskmain::RunUserTools(int event) {
+  if (const auto& run = shell::ToolDialogs().RunUserToolForProject) run(event);
+}
+
 // ---- close
 
 void Tfteskmain::closeEvent(QCloseEvent* event) {
@@ -527,6 +533,7 @@ void Tfteskmain::FormClose() {
     } catch (const std::exception& e) {  // the settings' own write has said why
       plat::DebugOutput(std::string("tesk: ") + e.what());
     }
+    RunUserTools(kIdeExitTools);
   };
   plat::IniFile settings(kx::GetSettingsFileName());
   std::string error;

@@ -281,6 +281,11 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The events user tools can be placed on (their codes beside the slots).
+  enum UserToolEvent { kIdeStartTools = 21, kIdeExitTools, kBeforeBuildTools, kAfterBuildTools };
+  void RunUserTools(int event);
+  // A user tool's hint and icon on its command.
+  void ShowUserToolEntry(QAction* q, int slot);
   void BuildEditorArea();
   void BuildStatusBar();
   void BuildActions();

@@ -480,6 +480,8 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.selectedCompiler = GetSelectedCompiler();
   s.deviceEditorFound = hasDeviceEditor_;
   s.toolAssigned = shell::ToolDialogs().IsUserToolAssigned;
+  if (const auto& entryOf = shell::ToolDialogs().UserToolMenuEntryOf)
+    s.toolCaption = [&entryOf](int slot) { return entryOf(slot).caption; };
   s.projectOpen = project_.IsOpen();
   const int page = navigator_->ShownPage();
   s.navigatorShown[0] = page == Tftesknavigate::kIdentifiersPage;
@@ -511,7 +513,21 @@ void Tfteskmain::UpdateActions() {
     if (q->isEnabled() != s.enabled) q->setEnabled(s.enabled);
     if (q->isVisible() != s.visible) q->setVisible(s.visible);
     if (q->isCheckable() && q->isChecked() != s.checked) q->setChecked(s.checked);
+    if (actions_.Def(i).update == shell::Update::UserTool && s.visible) ShowUserToolEntry(q, actions_.Def(i).tag);
   }
+}
+
+// A user tool's hint and its program's icon, the icon looked up again only
+// when the tool's command changed.
+void Tfteskmain::ShowUserToolEntry(QAction* q, int slot) {
+  const shell::UserToolMenuEntry e = shell::ToolDialogs().UserToolMenuEntryOf(slot);
+  q->setToolTip(QString::fromStdString(e.hint));
+  q->setStatusTip(QString::fromStdString(e.hint));
+  const QString command = QString::fromStdString(e.command);
+  if (q->data().toString() == command) return;
+  q->setData(command);
+  const int icon = icons_.AddProgramIcon(e.command);
+  q->setIcon(icon >= 0 ? icons_.Small()[size_t(icon)] : QIcon());
 }
 
 // The status bar's texts of the active document.

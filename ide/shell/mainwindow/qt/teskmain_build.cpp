@@ -261,6 +261,7 @@ void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
   if (!project_.IsOpen() || buildingAll_) return;
   buildingAll_ = true;
   SaveAll();
+  RunUserTools(kBeforeBuildTools);
   if (!PrepareCompile(true, true, true, project_.BasePath())) {
     buildingAll_ = false;
     return;
@@ -285,6 +286,7 @@ void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
     kx::ShowErrorDialog(e.what());
     failed = true;
   }
+  RunUserTools(kAfterBuildTools);
   FinishCompile(failed);
   buildingAll_ = false;
   navigator_->RefreshProjectTree(project_.BasePath());

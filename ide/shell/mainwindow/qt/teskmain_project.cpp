@@ -19,6 +19,7 @@
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "tesk_recent.h"
+#include "teskchecklist.h"
 #include "teskhelp.h"
 #include "teskmain.h"
 #include "utility.h"
@@ -172,7 +173,8 @@ void Tfteskmain::PrintProjectFiles() {
     return;
   }
   SaveAll();
-  const std::vector<std::string> files = shell::ReadProjectFileList(project_.SymbolFile(), true);
+  std::vector<std::string> files = shell::ReadProjectFileList(project_.SymbolFile(), true);
+  tools_qt::SelectFromCheckList(files, this);  // the user leaves checked what to print
   if (files.empty()) return;
   editor::TPrintFileOptions options;
   if (editor_qt::ExecutePrintDialog(options, false, true, {}, this) != editor::pdPrint) return;
