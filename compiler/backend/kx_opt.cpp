@@ -92,6 +92,17 @@ bool IsPointerLoad(int k) {
   return !(CodegenHooks().pointer_bits == 8 && r.operand == REG_FSR);
 }
 
+// An instruction that takes FSR's value somewhere else (a copy kept to
+// reload FSR from later, a test of its bits) rather than stepping it or
+// setting its bank bits.
+bool ReadsFsr(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  return r.reg == REG_FSR && IS_FILE_INSTRUCTION(r.code) && !WRITES_FILE(r.code);
+}
+
+// A step back is dead when FSR gets a new value before anything uses the
+// pointer: neither INDF nor a copy of FSR (a copy saved around a call is
+// the value FSR is reloaded with later) comes first.
 void FsrSteps(int first, int& last) {
   for (int i = first; i <= last; ++i) {
     if (!Flag(i, IF_FSR_STEP_BACK)) continue;
@@ -99,7 +110,7 @@ void FsrSteps(int first, int& last) {
     while (j + 1 <= last && Flag(j + 1, IF_FSR_STEP_BACK)) ++j;
     bool remove = true;
     for (int k = j + 1; k <= last; ++k) {
-      if (At(k).reg == REG_INDF && IS_FILE_INSTRUCTION(At(k).code)) {
+      if ((At(k).reg == REG_INDF && IS_FILE_INSTRUCTION(At(k).code)) || ReadsFsr(k)) {
         remove = false;
         break;
       }

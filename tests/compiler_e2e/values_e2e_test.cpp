@@ -265,6 +265,26 @@ const char kComputedThroughPointers[] =
   "  r[1] = ((g ? a : a) <= u);\n  r[2] = ((g ? (signed int8)a : a) > u);\n"                           \
   "  r[3] = (u >= (g ? a : 3));\n}\n"
 
+// A compound assignment to an element reached through a run-time index or
+// a pointer: the element is read byte by byte through FSR, a library call
+// on the right may follow (its copy of FSR is saved around it), and the
+// result goes back to the same element, not the bytes after it.
+#define COMPOUND_THROUGH_FSR(statement)                                                         \
+  "struct pair { int16 first; int16 second; };\nint32 g32[2];\nint16 g16[2];\nstruct pair recs[2];\n" \
+  "int32 a, b;\nint16 c, d;\nint8 k, j;\n"                                                       \
+  "#ifdef __LUSK__\n#locate g32 = 0x30\n#locate g16 = 0x38\n#locate recs = 0x50\n#endif\n"         \
+  "void main(void) {\n  int32 *p;\n  int16 *q;\n"                                                 \
+  "  g32[0] = 1; g32[1] = 2;\n  g16[0] = 0x1111; g16[1] = 0x2222;\n"                              \
+  "  recs[0].first = 5; recs[0].second = 6; recs[1].first = 7; recs[1].second = 8;\n"             \
+  "  a = 100; b = 7; c = 1000; d = 33; k = 1; j = 0;\n  " statement "\n}\n"
+
+// The same in bank 0, where the element sits just below the variables the
+// division reads.
+#define COMPOUND_XOR_IN_BANK_ZERO                                                              \
+  "int32 g1[4];\nint32 a, b;\nint8 k;\n#ifdef __LUSK__\n#locate g1 = 0x0E\n#endif\n"             \
+  "void main(void) {\n  g1[0] = 1; g1[1] = 2; g1[2] = 3; g1[3] = 4;\n  a = 100; b = 7; k = 2;\n" \
+  "  g1[k] ^= a / b;\n}\n"
+
 #define WIDE_DIVISION_THROUGH_POINTER                                                             \
   "int16 g[2];\nsigned int16 m, d;\nint16 *p;\n#ifdef __LUSK__\n#locate g = 0x10\n#endif\n"             \
   "void main(void) {\n  g[0] = 0x1111; g[1] = 0x2222; m = 0x6915; d = 0x7FF;\n  p = g;\n"          \
@@ -570,6 +590,16 @@ const ValueProgram kPrograms[] = {
     // ahead of the right operand's code and stays clear of the temporaries
     // that code uses and of the frames of the calls it makes (a library
     // multiply, a function of the program).
+    // Compound assignments through FSR with a call on the right.
+    {"CompoundXorInBankZeroAroundADivision", "16F505", COMPOUND_XOR_IN_BANK_ZERO},
+    {"CompoundXorAroundADivision", "16F505", COMPOUND_THROUGH_FSR("g32[k] ^= a / b;")},
+    {"CompoundXorAroundADivision", "16F57", COMPOUND_THROUGH_FSR("g32[k] ^= a / b;")},
+    {"CompoundAddAroundADivision", "16F505", COMPOUND_THROUGH_FSR("g32[k] += a / b;")},
+    {"CompoundOrAroundADivision", "16F57", COMPOUND_THROUGH_FSR("g32[k] |= a / b;")},
+    {"CompoundAddToWordAroundADivision", "16F505", COMPOUND_THROUGH_FSR("g16[k] += a / b;")},
+    {"CompoundXorToMemberAroundADivision", "16F505", COMPOUND_THROUGH_FSR("recs[k].second ^= a / b;")},
+    {"CompoundAddThroughPointerAroundADivision", "16F505", COMPOUND_THROUGH_FSR("p = &g32[k];\n  *p += a / b;")},
+    {"CompoundOrThroughWordPointerAroundADivision", "16F57", COMPOUND_THROUGH_FSR("q = &g16[k];\n  *q |= a / b;")},
     // A 32-bit division stored through a pointer: the routine uses FSR,
     // which holds the target meanwhile.
     {"WideDivisionThroughPointer", "16F57", WIDE_DIVISION_THROUGH_POINTER},
