@@ -13,6 +13,7 @@
 #include "breakpoints.h"
 #include "monitor.h"
 #include "end_to_end_fixture.h"
+#include "expression_eval.h"
 #include "options.h"
 #include "sfr_table.h"
 #include "target_diagnostics.h"
@@ -205,8 +206,45 @@ TEST_F(EndToEnd, BreakpointsAndStepsFollowGpsim) {
     documents.cursorLine = kLoopLine;
     run->RunToCursor();
     EXPECT_EQ(uint32_t(session->pc), loop);
+
+    // Reset without communication starts the whole session again.
+    session->SetSessionState(dbg::dsNoCommunication);
+    run->ResetOrRestart();
+    EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(session->pc, 0);
+    EXPECT_EQ(Chip().Pc(), 0u);
     session->StopDebugger(true, nullptr);
   }
+}
+
+// Step on a line whose multiply calls a library routine (no source of its
+// own) goes through the routine to the next line, with the product in RAM.
+TEST_F(EndToEnd, StepGoesThroughALibraryRoutine) {
+  const char* const program =
+      "#include <12F508.h>\n"
+      "int a, b, c;\n"
+      "void main(void) {\n"
+      "  a = 7; b = 9;\n"
+      "  c = a * b;\n"  // line 5
+      "  c++;\n"
+      "  while (1);\n"
+      "}\n";
+  Compile(4, program);
+  Enable();
+  dbg::TBreakpoints breaks(*session, documents);
+  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), 5), 0) << testing::PrintToString(dialogs.log);
+  documents.open[Source(0)] = -1;
+  documents.active = Source(0);
+  run->RunTarget();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  ASSERT_EQ(session->currentLine, 5);
+  breaks.FreeBreakpointItems();
+  run->StepInto();
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted));
+  EXPECT_EQ(session->currentLine, 6) << "through the multiply routine to the next line";
+  dbg::TSessionScope scope(*session);
+  EXPECT_EQ(dbg::EvaluateExpression(scope, "c", 64).text, "63");
+  session->StopDebugger(true, nullptr);
 }
 
 // Three tasks of the compiler's scheduler; Task2 does the pin's work at
