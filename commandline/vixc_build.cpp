@@ -24,14 +24,14 @@ bool HasErrorLine(const std::string& error_file) {
 
 // Why the lists cannot be built: a unit named twice (the build would
 // compile and link it in a circle) or a unit whose source is missing.
-std::string ListProblem(const kx::BuildFileLists& lists, const std::string& folder, const std::string& spec) {
+std::string ListProblem(const kx::BuildFileLists& lists, const std::string& folder, const std::string& buildFile) {
   std::set<std::string> seen;
   for (const std::string& unit : lists.units)
     if (!seen.insert(plat::LowerCase(plat::JoinPath(folder, unit))).second)
-      return "the unit " + unit + " is named more than once in " + spec;
+      return "the unit " + unit + " is named more than once in " + buildFile;
   for (const std::string& source : lists.compile) {
     const std::string path = plat::JoinPath(folder, source);
-    if (!plat::FileExists(path)) return "the unit source " + path + " named in " + spec + " does not exist";
+    if (!plat::FileExists(path)) return "the unit source " + path + " named in " + buildFile + " does not exist";
   }
   return "";
 }
@@ -50,7 +50,7 @@ OptionState PrepareBuildStep(const OptionState& options, char kind, const std::s
   } else if (kind == 'L') {
     step.option_bits |= 0x04;
     step.output_spec = "L" + name.substr(name.find('=') + 1);
-    step.source_file = WithoutExtension(options.build_spec) + ".c";
+    step.source_file = WithoutExtension(options.build_file) + ".c";
   }
   step.error_file_arg = error_spec;
   const std::string own = WithoutExtension(step.source_file) + ".err";
@@ -61,25 +61,25 @@ OptionState PrepareBuildStep(const OptionState& options, char kind, const std::s
 
 BuildResult BuildFromSpec(const OptionState& options, const StepCompiler& compile) {
   BuildResult result;
-  const std::string spec = plat::FullPath(plat::ToInternalPath(options.build_spec));
-  const std::string folder = plat::FolderOf(spec);
-  if (!plat::FileExists(spec)) {
+  const std::string buildFile = plat::FullPath(plat::ToInternalPath(options.build_file));
+  const std::string folder = plat::FolderOf(buildFile);
+  if (!plat::FileExists(buildFile)) {
     result.failed = true;
-    result.problem = "the build file cannot be read: " + spec;
+    result.problem = "the build file cannot be read: " + buildFile;
     return result;
   }
-  const bool project = plat::UpperCase(spec).find(".PJT") != std::string::npos;
-  const kx::BuildFileLists lists = project ? kx::GetBuildFileLists(spec, false) : kx::ReadBuildListFile(spec);
-  if (std::string problem = ListProblem(lists, folder, spec); !problem.empty()) {
+  const bool project = plat::UpperCase(buildFile).find(".PJT") != std::string::npos;
+  const kx::BuildFileLists lists = project ? kx::GetBuildFileLists(buildFile, false) : kx::ReadBuildListFile(buildFile);
+  if (std::string problem = ListProblem(lists, folder, buildFile); !problem.empty()) {
     result.failed = true;
     result.problem = problem;
     return result;
   }
-  result.error_file = WithoutExtension(spec) + ".err";
+  result.error_file = WithoutExtension(buildFile) + ".err";
   std::remove(result.error_file.c_str());
   const std::string error_spec = ">>" + result.error_file;
   OptionState build = options;
-  build.build_spec = spec;
+  build.build_file = buildFile;
   auto run = [&](char kind, const std::string& name) {
     const kx::CompileOutcome outcome = compile(PrepareBuildStep(build, kind, name, error_spec));
     if (outcome.state != kx::CompileState::Compiled) result.problem = outcome.diagnostic;

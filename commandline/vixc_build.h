@@ -23,7 +23,7 @@ struct BuildResult {
 BuildResult BuildFromSpec(const OptionState& options, const StepCompiler& compile);
 
 // The option state of one step: kind 'C' a whole program, 'E' a unit
-// object, 'L' the link of `name` ("LINK=hex=o1,o2,...") for the build spec.
+// object, 'L' the link of `name` ("LINK=hex=o1,o2,...") for the build file.
 OptionState PrepareBuildStep(const OptionState& options, char kind, const std::string& name,
                              const std::string& error_spec);
 

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     return kExitNoCompile;
   }
   const int code =
-      options.build_spec.empty() ? CompileOnce(options, batch, argc, argv) : Build(options, batch, argc, argv);
+      options.build_file.empty() ? CompileOnce(options, batch, argc, argv) : Build(options, batch, argc, argv);
   kx::UnloadCompilerLibrary();
   return code;
 }

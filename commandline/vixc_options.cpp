@@ -170,7 +170,7 @@ void ParseAssignment(OptionState& s, const std::string& t) {
     s.option_bits |= 0x04;
     s.output_spec = "E" + t.substr(7);
   } else if (upper.starts_with("BUILD=")) {
-    s.build_spec = Unquote(t.substr(6));
+    s.build_file = Unquote(t.substr(6));
     s.source_file = "build.c";
   } else if (upper.starts_with("LINK=")) {
     const std::string text = Unquote(t.substr(5));

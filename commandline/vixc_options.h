@@ -23,7 +23,7 @@ struct OptionState {
   uint16_t pause_word = 0;
   std::string include_path;
   std::string defines;
-  std::string build_spec;
+  std::string build_file;
   bool setup = false;
   bool about = false;
   bool chip_list = false;
