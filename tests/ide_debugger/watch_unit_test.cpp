@@ -137,23 +137,13 @@ TEST_F(WatchesOnTheUnit, WatchesEqualGxxAndGpsimAtABreakpoint) {
   e2e::host::Run();
   using e2e::host::buf;
   using e2e::host::s;
-  const auto hex = [](unsigned v) {
-    char t[8];
-    snprintf(t, sizeof t, "0x%02X", v);
-    return std::string(t);
-  };
-  const auto bin = [](unsigned v) {
-    std::string t;
-    for (int bit = 7; bit >= 0; --bit) t += char('0' + ((v >> bit) & 1));
-    return t;
-  };
   struct Row {
     std::string watch, expected;
   } rows[] = {
       {"s.a[3].b", std::to_string(s.a[3].b)},   {"s.n", std::to_string(s.n)},
       {"buf[1]", std::to_string(buf[1])},       {"local", std::to_string(e2e::host::Local())},
       {"*ptr", std::to_string(*e2e::host::ptr)}, {"wide", std::to_string(e2e::host::wide)},
-      {"s.a[2].b,h", hex(s.a[2].b)},            {"buf[3],b", bin(buf[3])},
+      {"s.a[2].b,h", e2e::HexText(s.a[2].b)},            {"buf[3],b", e2e::BinaryText(buf[3])},
   };
   dbg::TWatchList list;
   for (const Row& row : rows) list.AddWatchText(row.watch);

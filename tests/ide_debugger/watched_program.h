@@ -3,6 +3,7 @@
 // once for the target (int 8 bits, long 16 bits, as the compiler has them)
 // and once for g++, which computes here what the watches must show.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace e2e {
@@ -49,5 +50,17 @@ inline std::string Source(const std::string& part) {
          TEXT(WATCHED_STATEMENTS) + "\n  while (1) {\n    local++;\n  }\n}\n";
 }
 constexpr int kStopLine = 6;
+
+// A byte as a watch shows it with ",h" and with ",b".
+inline std::string HexText(unsigned v) {
+  char t[8];
+  std::snprintf(t, sizeof t, "0x%02X", v);
+  return t;
+}
+inline std::string BinaryText(unsigned v) {
+  std::string t;
+  for (int bit = 7; bit >= 0; --bit) t += char('0' + ((v >> bit) & 1));
+  return t;
+}
 
 }  // namespace e2e
