@@ -5,8 +5,14 @@
 // against the same program whose variables are volatile (never carried).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <iostream>
 #include <ostream>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "acceptance_rig.h"
 #include "temp_dir.h"
@@ -164,6 +170,102 @@ TEST(KnownValues, LocatedVariablesAreReadBack) {
   const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
   ASSERT_GT(ran.ram.size(), 0x30u);
   EXPECT_EQ(ran.ram[0x30], 18);
+}
+
+// Random straight-line programs over locals of every width and sign:
+// constants stored, values computed from them and stored again, results
+// kept; between them a store through a pointer, a conditional store and a
+// loop. Each leaves what the same program with volatile locals leaves.
+// KNOWN_VALUES_PROGRAMS sets how many (a longer run by hand).
+class StraightLineProgram {
+ public:
+  explicit StraightLineProgram(uint32_t seed) : random_(seed) {}
+
+  std::string Source() {
+    // A byte of each sign, one 16-bit and one 32-bit variable of either
+    // sign: what bank 0 holds beside the temporaries.
+    types_ = {"int8", "signed int8", Pick(2) ? "int16" : "signed int16", Pick(2) ? "int32" : "signed int32"};
+    std::ostringstream out;
+    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nint8 g;\n"
+           "#locate r8 = 0x50\n#locate r16 = 0x30\n#locate r32 = 0x38\n"
+           "void main(void) {\n";
+    for (size_t i = 0; i < types_.size(); ++i) out << "  V " << types_[i] << " " << Name(i) << ";\n";
+    out << "  int8* p;\n  int8 k;\n  g = " << Pick(256) << ";\n";
+    for (size_t i = 0; i < types_.size(); ++i) out << "  " << Name(i) << " = " << Literal() << ";\n";
+    const int statements = 8 + int(Pick(10));
+    for (int n = 0; n < statements; ++n) out << "  " << Statement() << "\n";
+    out << "}\n";
+    return out.str();
+  }
+
+ private:
+  uint32_t Pick(uint32_t n) { return random_() % n; }
+  static std::string Name(size_t i) { return "v" + std::to_string(i); }
+  std::string AnyVariable() { return Name(Pick(uint32_t(types_.size()))); }
+
+  std::string Literal() {
+    switch (Pick(4)) {
+      case 0: return std::to_string(Pick(10));
+      case 1: return std::to_string(Pick(300));
+      case 2: return std::to_string(Pick(70000));
+      default: return "-" + std::to_string(1 + Pick(200));
+    }
+  }
+
+  std::string Expression(int depth) {
+    if (depth == 0 || Pick(3) == 0) return Pick(10) < 7 ? AnyVariable() : "(" + Literal() + ")";
+    static const char* const kOperators[] = {"+", "-", "*", "/", "%", "&", "^", "|"};
+    return "(" + Expression(depth - 1) + " " + kOperators[Pick(8)] + " " + Expression(depth - 1) + ")";
+  }
+
+  std::string Result() {
+    switch (Pick(3)) {
+      case 0: return "r8[" + std::to_string(Pick(4)) + "]";
+      case 1: return "r16[" + std::to_string(Pick(4)) + "]";
+      default: return "r32[" + std::to_string(Pick(2)) + "]";
+    }
+  }
+
+  std::string Statement() {
+    const uint32_t kind = Pick(20);
+    if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
+    if (kind < 13) return Result() + " = " + Expression(2) + ";";
+    if (kind < 17) return AnyVariable() + " = " + Expression(2) + ";";
+    if (kind == 17) return "if (g & " + std::to_string(1 << Pick(8)) + ") " + AnyVariable() + " = " + Literal() + ";";
+    if (kind == 18) return "p = &v0;\n  *p = " + std::to_string(Pick(256)) + ";";
+    const std::string v = AnyVariable();
+    return "for (k = 0; k < 2; k++) " + v + " = " + v + " * 3 + 1;";
+  }
+
+  std::mt19937 random_;
+  std::vector<const char*> types_;
+};
+
+TEST(KnownValues, RandomStraightLineProgramsLeaveWhatVolatileOnesLeave) {
+  const char* count_setting = std::getenv("KNOWN_VALUES_PROGRAMS");
+  const int count = count_setting ? std::atoi(count_setting) : 30;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  int compared = 0, smaller = 0;
+  for (int seed = 1; seed <= count; ++seed) {
+    const std::string body = StraightLineProgram(uint32_t(seed)).Source();
+    testsupport::TempDir folded_dir, kept_dir;
+    const CompileOutcome folded = CompileForPart("#define V\n" + body, part, Route::Vixc, folded_dir.path());
+    const CompileOutcome kept = CompileForPart("#define V volatile\n" + body, part, Route::Vixc, kept_dir.path());
+    if (!kept.ok) continue;  // does not fit the part as written
+    ASSERT_TRUE(folded.ok) << folded.error << body;
+    pic12::RunResult folded_run, kept_run;
+    std::string error;
+    ASSERT_TRUE(RunToEnd(part, folded.words, folded_run, error)) << error << body;
+    ASSERT_TRUE(RunToEnd(part, kept.words, kept_run, error)) << error << body;
+    for (const auto& [first, size] : {std::pair{0x50, 4}, std::pair{0x30, 16}})
+      for (int address = first; address < first + size; ++address)
+        ASSERT_EQ(folded_run.ram.at(address), kept_run.ram.at(address))
+            << "seed " << seed << ", byte 0x" << std::hex << address << "\n" << body;
+    ++compared;
+    if (folded.words.size() < kept.words.size()) ++smaller;
+  }
+  std::cout << "compared " << compared << " of " << count << " programs, " << smaller << " smaller\n";
+  EXPECT_GT(smaller, 0);
 }
 
 }  // namespace
