@@ -28,8 +28,9 @@ bool& InStatement() {
 bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
 // Attributes that make a variable more than a plain byte group of its own:
-// shared with other code or hardware, an alias, a place in program memory.
-constexpr uint32_t kNotPlain = Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
+// shared with other code or hardware, an alias, a place in program memory,
+// a static one (its function may be entered again from an interrupt).
+constexpr uint32_t kNotPlain = Attr(kAttrStatic) | Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
                                Attr(kAttrArray) | Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) |
                                Attr(kAttrGate) | Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) |
                                Attr(kAttrTypeM) | Attr(kAttrSeparate);
@@ -142,9 +143,38 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
 bool IsFoldable(OP_CODE op) {
   switch (op) {
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_BIT_AND: case OP_XOR: case OP_BIT_OR:
+    case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT:
       return true;
     default: return false;
   }
+}
+
+bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
+
+// A move of a constant into W, typed as the constant: W holds that value.
+bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
+  return op.op_code == OP_MOVE && op.label == 0 && op.operand1.kind == OK_W && op.operand1.type == type &&
+         IsPlainConstant(op.operand2) && op.operand2.type == type && op.operand3.kind == OK_NONE;
+}
+
+// The left operand kept in a temporary straight from a constant in W (a
+// value folded before): the index of that constant's move, else 0.
+uint16_t LeftConstantMove(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
+  const uint16_t save = left.op_index;
+  if (left.kind != VD_TEMP || left.operand.kind != OK_DYN || save < 2 || save > r.op_count) return 0;
+  const OP_RECORD& move = r.operations[save];
+  const bool plain_save = move.op_code == OP_MOVE && move.label == 0 && move.operand1.kind == OK_DYN &&
+                          move.operand1.value == left.operand.value && move.operand1.type == left.operand.type &&
+                          move.operand2.kind == OK_W && move.operand2.type == left.operand.type &&
+                          move.operand3.kind == OK_NONE;
+  return plain_save && IsConstantIntoW(r.operations[save - 1], left.operand.type) ? uint16_t(save - 1) : 0;
+}
+
+// The current value is W holding a constant.
+bool RightIsConstantInW(const EXPR_RECORD& r) {
+  const OP_RECORD& last = r.operations[r.op_count];
+  return r.op_count >= 2 && last.op_code == OP_NOP && last.label == 0 && last.operand1.kind == OK_W &&
+         IsConstantIntoW(r.operations[r.op_count - 1], last.operand1.type);
 }
 
 // The type the run-time operation gives its result: a signed operand
@@ -157,16 +187,22 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
   return COMMON_TYPE(left, right) == left ? left : right;
 }
 
-// a op b in the result type; nothing for a division by zero.
-std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type) {
-  a = CUT_CONSTANT(a, type);
-  b = CUT_CONSTANT(b, type);
-  if (!IS_SIGNED_TYPE(type)) {
-    a = int64_t(uint32_t(a)) & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
-    b = int64_t(uint32_t(b)) & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
-  }
+// The value as the type holds it: cut to its size, extended by its sign.
+int64_t AsType(int64_t value, TYPE_CODE type) {
+  const int64_t cut = CUT_CONSTANT(value, type);
+  return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
+}
+
+// a op b in the result type; nothing for a division by zero. A shift
+// count (of its own unsigned type) as wide as the value or wider clears it.
+std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
+  a = AsType(a, type);
+  b = AsType(b, IsShift(op) ? count_type : type);
   const uint64_t ua = uint64_t(a), ub = uint64_t(b);
+  if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
   switch (op) {
+    case OP_SHIFT_LEFT: return CUT_CONSTANT(int64_t(ua << ub), type);
+    case OP_SHIFT_RIGHT: return CUT_CONSTANT(int64_t(ua >> ub), type);
     case OP_ADD: return CUT_CONSTANT(int64_t(ua + ub), type);
     case OP_SUB: return CUT_CONSTANT(int64_t(ua - ub), type);
     case OP_MUL: return CUT_CONSTANT(int64_t(ua * ub), type);
@@ -199,14 +235,34 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
 bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
   const expr::ParseState& state = expr::S();
   if (!InStatement() || state.constant_only || state.preprocessor_mode || state.skipping || !IsFoldable(op)) return false;
-  if (left.kind != VD_PLAIN || r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
-  const OPERAND_RECORD& right = LAST_OP(r).operand1;
-  if (left.operand.kind == OK_CONST && right.kind == OK_CONST) return false;  // the parser's own folding
-  const std::optional<int64_t> a = ValueOf(r, left.operand), b = ValueOf(r, right);
+  if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
+  const OPERAND_RECORD right = LAST_OP(r).operand1;
+  if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
+    return false;  // the parser's own folding
+  const uint16_t left_move = LeftConstantMove(r, left);
+  const bool right_in_w = RightIsConstantInW(r);
+  std::optional<int64_t> a, b;
+  if (left_move != 0) a = WIDEN_CONSTANT(r.operations[left_move].operand2);
+  else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
+  b = right_in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, right);
   if (!a || !b) return false;
-  const TYPE_CODE type = RunTimeResultType(left.operand.type, right.type);
-  const std::optional<int64_t> result = Compute(op, *a, *b, type);
+  // A shift works on unsigned operands (the value's sign is not spread).
+  TYPE_CODE left_type = left.operand.type, right_type = right.type;
+  if (IsShift(op)) {
+    left_type = UNSIGNED_TYPE(left_type);
+    right_type = UNSIGNED_TYPE(right_type);
+    if (TYPE_SIZE(right_type) > TYPE_SIZE(left_type)) return false;
+  }
+  const TYPE_CODE type = RunTimeResultType(left_type, right_type);
+  const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
   if (!result) return false;
+  if (right_in_w) --r.op_count;
+  if (left_move != 0) {
+    // The left constant's move into W and its copy to the temporary go.
+    REMOVE_OP(r, left_move);
+    REMOVE_OP(r, left_move);
+    FREE_TEMP(r, left.operand.value, left.operand.type);
+  }
   OP_RECORD& move = LAST_OP(r);
   RESET_OP(move);
   move.op_code = OP_MOVE;

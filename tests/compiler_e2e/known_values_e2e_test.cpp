@@ -214,8 +214,11 @@ class StraightLineProgram {
 
   std::string Expression(int depth) {
     if (depth == 0 || Pick(3) == 0) return Pick(10) < 7 ? AnyVariable() : "(" + Literal() + ")";
-    static const char* const kOperators[] = {"+", "-", "*", "/", "%", "&", "^", "|"};
-    return "(" + Expression(depth - 1) + " " + kOperators[Pick(8)] + " " + Expression(depth - 1) + ")";
+    static const char* const kOperators[] = {"+", "-", "*", "/", "%", "&", "^", "|", "<<", ">>"};
+    const std::string op = kOperators[Pick(10)];
+    if (op == "<<" || op == ">>")  // by a byte count, as often past the width as not
+      return "(" + Expression(depth - 1) + " " + op + " " + (Pick(2) ? "v0" : std::to_string(Pick(40))) + ")";
+    return "(" + Expression(depth - 1) + " " + op + " " + Expression(depth - 1) + ")";
   }
 
   std::string Result() {
