@@ -270,11 +270,11 @@ TEST_F(ProjectOptionsTest, ControlRules) {
   tools::SetDefaultOutputFiles(f);
   EXPECT_EQ(std::make_tuple(f.forceCoff, f.debug, f.list, f.stayUp, f.scratch), std::make_tuple(false, 4, 0, 3, false));
 
-  const std::vector<std::string> plain = {dir_ / "Devices", dir_ / "Drivers"};
-  EXPECT_EQ(tools::DefaultIncludeDirs(dir_.path()), plain);
+  const std::vector<std::string> plain = {"/s/devices/", "/s/drivers/"};
+  EXPECT_EQ(tools::DefaultIncludeDirs(dir_.path(), plain[0], plain[1]), plain);
   dir_.MakeDir("fe");
   const std::vector<std::string> fe = {dir_ / "fe", dir_ / "fh"};
-  EXPECT_EQ(tools::DefaultIncludeDirs(dir_.path()), fe);
+  EXPECT_EQ(tools::DefaultIncludeDirs(dir_.path(), plain[0], plain[1]), fe);
 }
 
 TEST_F(ProjectOptionsTest, DefineFiles) {
@@ -323,7 +323,7 @@ TEST_F(ProjectOptionsTest, BadFiles) {
   }
 
   std::filesystem::remove(setup_.settingsFile);
-  const std::string before = "[Units]\nCount=1\n1=main.c\n";
+  const std::string before = "[PROJECT]\nProcessor_Text=PIC16C54\n[Units]\nCount=1\n1=main.c\n";
   dir_.Write("main.pjt", before);
   dir_.Write("main.c", "");
   ProjectOptions o = Load();

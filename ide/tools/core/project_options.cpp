@@ -12,6 +12,7 @@
 #include "platform/safe_file.h"
 #include "platform/text.h"
 #include "projectfileu.h"
+#include "tesk_project.h"
 #include "tool_handoffs.h"
 
 namespace tools {
@@ -38,15 +39,10 @@ std::string SourcePath(const std::string& entry, const std::string& projectFolde
   return plat::IsAbsolutePath(p) ? p : plat::JoinPath(projectFolder, p);
 }
 
-// The part chosen at the start: the project's, else PIC16C74 with the
-// 8-bit wizard, else SX28AC.
-std::string StartPart(const ProjectOptionsSetup& setup) {
-  const std::string file = setup.ProjectFile();
-  std::string part;
-  if (plat::FileExists(file)) {
-    const plat::IniFile ini(file);
-    part = ini.ReadString("PROJECT", "Processor_Text");
-  }
+// The part chosen at the start: the project's (from a project file that
+// reads as settings), else PIC16C74 with the 8-bit wizard, else SX28AC.
+std::string StartPart(const ProjectOptionsSetup& setup, bool projectReadable) {
+  std::string part = projectReadable ? shell::GetProjectPartName(setup.ProjectFile()) : "";
   if (part.empty()) part = setup.projectWizard ? "PIC16C74" : "SX28AC";
   return part;
 }
@@ -182,10 +178,11 @@ std::string JoinIncludePath(const std::vector<std::string>& entries) {
   return text;
 }
 
-std::vector<std::string> DefaultIncludeDirs(const std::string& installDir) {
+std::vector<std::string> DefaultIncludeDirs(const std::string& installDir, const std::string& devicesDir,
+                                            const std::string& driversDir) {
   const auto in = [&](const char* name) { return plat::JoinPath(installDir, name); };
   if (plat::DirectoryExists(in("fe"))) return {in("fe"), in("fh")};
-  return {in("Devices"), in("Drivers")};
+  return {devicesDir, driversDir};
 }
 
 void SetErrorFormat(shell::FileFormats& formats, int format) {
@@ -223,7 +220,7 @@ ProjectOptions LoadProjectOptions(const ProjectOptionsSetup& setup, std::string&
     row.value = ini.ReadString(kDefines, Key("V", n));
   }
   o.parts = PartList(setup.families);
-  o.part = StartPart(setup);
+  o.part = StartPart(setup, projectExists && SettingsTextProblem(projectFile).empty());
   if (projectExists) LoadSources(kx::TprojectIni(projectFile), o);
   o.formats = shell::ReadProjectFileFormats(projectFile, setup.settingsFile, setup.sxCompiler);
   if (o.formats.forceCoff) o.formats.debug = 4;

@@ -27,7 +27,7 @@ struct ProjectOptionsSetup {
   std::string includePath;              // the include path in force, ";"-separated
   std::string mainSourceName;           // the IDE's main source without ".c" (may be empty)
   std::string settingsFile;             // tesk.ini
-  std::string installDir, examplesDir;
+  std::string installDir, examplesDir, devicesDir, driversDir;
   kx::DeviceSet families = 0;  // the installed compiler families
   bool sxCompiler = false;     // the SX compiler is the chosen one
   bool pic24 = false;          // the chosen family is PIC24/dsPIC: list features, no list style
@@ -73,8 +73,10 @@ void SetMultipleUnits(ProjectOptions& options, bool on);
 std::vector<std::string> SplitIncludePath(const std::string& text);
 // Every entry followed by ";".
 std::string JoinIncludePath(const std::vector<std::string>& entries);
-// The include page's "Default".
-std::vector<std::string> DefaultIncludeDirs(const std::string& installDir);
+// The include page's "Default": the installation's "fe" and "fh" where
+// "fe" exists, else the suite's device and driver folders.
+std::vector<std::string> DefaultIncludeDirs(const std::string& installDir, const std::string& devicesDir,
+                                            const std::string& driversDir);
 // The "Error File" choice and its two boxes.
 void SetErrorFormat(shell::FileFormats& formats, int format);
 // The output page's "Default" (force COFF is kept).
