@@ -22,10 +22,12 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "project_options_dialog.h"
 #include "report_viewers.h"
 #include "selpart_dialog.h"
 #include "support_dialog.h"
 #include "sxwiz_dialog.h"
+#include "tesk_about.h"
 #include "tesk_hooks.h"
 #include "tesk_programs.h"
 #include "tesk_project.h"
@@ -184,6 +186,33 @@ void InstallUserTools() {
   };
 }
 
+// Project Options on the main window's request; the request receives what
+// "Apply" decided.
+bool ShowProjectOptions(shell::ProjectOptionsRequest& request) {
+  ProjectOptionsSetup setup;
+  setup.projectDir = request.projectDir;
+  setup.projectName = request.projectName;
+  setup.includePath = request.includePath;
+  setup.sourceFile = request.mainFile;
+  if (!request.projectName.empty()) setup.mainSourceName = request.projectDir + request.projectName;
+  setup.settingsFile = kx::GetSettingsFileName();
+  setup.installDir = kx::GetInstallDir();
+  setup.examplesDir = kx::GetExamplesDir();
+  setup.devicesDir = kx::GetDevicesDir();
+  setup.driversDir = kx::GetDriversDir();
+  setup.families = InstalledFamilies();
+  setup.sxCompiler = request.quistCompiler || request.sxCompiler;
+  setup.pic24 = editor::Hooks().CompilerFamily && editor::Hooks().CompilerFamily() == kx::kFamilyPic24;
+  setup.projectWizard = plat::FileExists(shell::WizardPath());
+  ApplyResult result;
+  if (!tools_qt::ShowProjectOptions(setup, request.page, result, QApplication::activeWindow())) return false;
+  request.projectDir = result.projectDir;
+  request.projectName = result.projectName;
+  request.includePath = result.includePath;
+  request.compilerCode = result.compilerCode;
+  return true;
+}
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -222,6 +251,7 @@ void InstallShellHooks() {
   editor::Hooks().OpenFormatter = [](int, int first, int last, editor::TAdvMemoStrings& lines) {
     tools_qt::OpenFormatter(lines, first, last, QApplication::activeWindow());
   };
+  shell::Hooks().ShowProjectOptions = ShowProjectOptions;
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
     return tools_qt::SelectTargetChip(families, QApplication::activeWindow());
   };
