@@ -21,6 +21,7 @@
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "project_options_dialog.h"
 #include "report_viewers.h"
@@ -133,6 +134,19 @@ UserTools& InstalledUserTools() {
   return tools;
 }
 
+// What the hand-offs of a tool run on the project need (nothing without one).
+HandOffSettings HandOffSettingsOf(const std::string& projectBase, const shell::FindHost& host) {
+  HandOffSettings s;
+  if (projectBase.empty()) return s;
+  s.mplabFolder = plat::Registry::ReadString(plat::RegistryRoot::LocalMachine, "\\Software\\VIX, Inc\\TESK", "MPLAB");
+  s.vixcProgram = shell::ProgramPath(kx::GetVixcDir(), "vixc");
+  s.templateFile = plat::FindPathIgnoringCase(kx::GetQuandelDir() + "DEFAULT.MCP").value_or(kx::GetQuandelDir() + "DEFAULT.MCP");
+  s.includePath = host.includeDirs ? host.includeDirs() : "";
+  s.emulatorFile = EmulatorSettingsFile(kx::GetSettingsFileName(), kx::GetUserDataDir());
+  s.part = [projectBase] { return shell::GetProjectPartName(projectBase + ".pjt"); };
+  return s;
+}
+
 // Runs the tool of a menu slot (1..20) or the tools of an event (21..24)
 // on the open project and the active document, without waiting.
 void RunUserTool(int code) {
@@ -149,7 +163,9 @@ void RunUserTool(int code) {
   for (const TUserTool* tool : InstalledUserTools().ToolsToRun(code)) {
     ToolLaunch launch;
     std::string error;
-    if (InstalledUserTools().PlanToolCommand(tool->title, tool->command, context, launch, error))
+    if (RunToolHandOffs(tool->title, tool->command, context.projectBase,
+                        HandOffSettingsOf(context.projectBase, host), error) &&
+        InstalledUserTools().PlanToolCommand(tool->title, tool->command, context, launch, error))
       launcher.Start(launch.program, launch.args, false);
     else
       kx::ShowErrorDialog(error);
