@@ -140,7 +140,8 @@ HandOffSettings HandOffSettingsOf(const std::string& projectBase, const shell::F
   if (projectBase.empty()) return s;
   s.mplabFolder = plat::Registry::ReadString(plat::RegistryRoot::LocalMachine, "\\Software\\VIX, Inc\\TESK", "MPLAB");
   s.vixcProgram = shell::ProgramPath(kx::GetVixcDir(), "vixc");
-  s.templateFile = plat::FindPathIgnoringCase(kx::GetQuandelDir() + "DEFAULT.MCP").value_or(kx::GetQuandelDir() + "DEFAULT.MCP");
+  const std::string templateFile = kx::GetQuandelDir() + "DEFAULT.MCP";
+  s.templateFile = plat::FindPathIgnoringCase(templateFile).value_or(templateFile);
   s.includePath = host.includeDirs ? host.includeDirs() : "";
   s.emulatorFile = EmulatorSettingsFile(kx::GetSettingsFileName(), kx::GetUserDataDir());
   s.part = [projectBase] { return shell::GetProjectPartName(projectBase + ".pjt"); };
