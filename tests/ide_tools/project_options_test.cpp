@@ -270,6 +270,11 @@ TEST_F(ProjectOptionsTest, ControlRules) {
   tools::SetDefaultOutputFiles(f);
   EXPECT_EQ(std::make_tuple(f.forceCoff, f.debug, f.list, f.stayUp, f.scratch), std::make_tuple(false, 4, 0, 3, false));
 
+  setup_.sxCompiler = true;
+  EXPECT_EQ(Load().formats.debug, 1) << "the SX compiler: Standard .COD";
+  dir_.Write("tesk.ini", "[fileformats]\nerror=2\nforcecoff=0\ndebug=0\n");
+  EXPECT_EQ(Load().formats.debug, 0) << "None stays None";
+
   const std::vector<std::string> plain = {"/s/devices/", "/s/drivers/"};
   EXPECT_EQ(tools::DefaultIncludeDirs(dir_.path(), plain[0], plain[1]), plain);
   dir_.MakeDir("fe");
