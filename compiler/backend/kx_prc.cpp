@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "backend/kx_narrow.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "frontend/kx_const_prop.h"
@@ -340,6 +341,7 @@ FUNCTION_KIND CURRENT_FUNCTION_KIND() { return FUNCTION(Table().current).kind; }
 void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   std::vector<OP_RECORD> ops = TrimmedOps(record);
+  NARROW_TO_USED_BYTES(ops);
   FOLLOW_COMMITTED_OPS(ops, t.staged_op_count == 0);
   EnsureRoom(t.staged_ops, t.staged_op_count, uint32_t(ops.size()));
   for (OP_RECORD& op : ops) {

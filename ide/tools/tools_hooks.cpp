@@ -21,11 +21,14 @@
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "platform/text.h"
+#include "project_options_dialog.h"
 #include "report_viewers.h"
 #include "selpart_dialog.h"
 #include "support_dialog.h"
 #include "sxwiz_dialog.h"
+#include "tesk_about.h"
 #include "tesk_hooks.h"
 #include "tesk_programs.h"
 #include "tesk_project.h"
@@ -131,6 +134,20 @@ UserTools& InstalledUserTools() {
   return tools;
 }
 
+// What the hand-offs of a tool run on the project need (nothing without one).
+HandOffSettings HandOffSettingsOf(const std::string& projectBase, const shell::FindHost& host) {
+  HandOffSettings s;
+  if (projectBase.empty()) return s;
+  s.mplabFolder = plat::Registry::ReadString(plat::RegistryRoot::LocalMachine, "\\Software\\VIX, Inc\\TESK", "MPLAB");
+  s.vixcProgram = shell::ProgramPath(kx::GetVixcDir(), "vixc");
+  const std::string templateFile = kx::GetQuandelDir() + "DEFAULT.MCP";
+  s.templateFile = plat::FindPathIgnoringCase(templateFile).value_or(templateFile);
+  s.includePath = host.includeDirs ? host.includeDirs() : "";
+  s.emulatorFile = EmulatorSettingsFile(kx::GetSettingsFileName(), kx::GetUserDataDir());
+  s.part = [projectBase] { return shell::GetProjectPartName(projectBase + ".pjt"); };
+  return s;
+}
+
 // Runs the tool of a menu slot (1..20) or the tools of an event (21..24)
 // on the open project and the active document, without waiting.
 void RunUserTool(int code) {
@@ -147,7 +164,9 @@ void RunUserTool(int code) {
   for (const TUserTool* tool : InstalledUserTools().ToolsToRun(code)) {
     ToolLaunch launch;
     std::string error;
-    if (InstalledUserTools().PlanToolCommand(tool->title, tool->command, context, launch, error))
+    if (RunToolHandOffs(tool->title, tool->command, context.projectBase,
+                        HandOffSettingsOf(context.projectBase, host), error) &&
+        InstalledUserTools().PlanToolCommand(tool->title, tool->command, context, launch, error))
       launcher.Start(launch.program, launch.args, false);
     else
       kx::ShowErrorDialog(error);
@@ -182,6 +201,33 @@ void InstallUserTools() {
     HandOffPart part;
     if (FindHandOffPart(shell::GetProjectPartName(projectFile), part)) tools::WriteProjectProcessor(projectFile, part);
   };
+}
+
+// Project Options on the main window's request; the request receives what
+// "Apply" decided.
+bool ShowProjectOptions(shell::ProjectOptionsRequest& request) {
+  ProjectOptionsSetup setup;
+  setup.projectDir = request.projectDir;
+  setup.projectName = request.projectName;
+  setup.includePath = request.includePath;
+  setup.sourceFile = request.mainFile;
+  if (!request.projectName.empty()) setup.mainSourceName = request.projectDir + request.projectName;
+  setup.settingsFile = kx::GetSettingsFileName();
+  setup.installDir = kx::GetInstallDir();
+  setup.examplesDir = kx::GetExamplesDir();
+  setup.devicesDir = kx::GetDevicesDir();
+  setup.driversDir = kx::GetDriversDir();
+  setup.families = InstalledFamilies();
+  setup.sxCompiler = request.quistCompiler || request.sxCompiler;
+  setup.pic24 = editor::Hooks().CompilerFamily && editor::Hooks().CompilerFamily() == kx::kFamilyPic24;
+  setup.projectWizard = plat::FileExists(shell::WizardPath());
+  ApplyResult result;
+  if (!tools_qt::ShowProjectOptions(setup, request.page, result, QApplication::activeWindow())) return false;
+  request.projectDir = result.projectDir;
+  request.projectName = result.projectName;
+  request.includePath = result.includePath;
+  request.compilerCode = result.compilerCode;
+  return true;
 }
 
 }  // namespace
@@ -222,6 +268,7 @@ void InstallShellHooks() {
   editor::Hooks().OpenFormatter = [](int, int first, int last, editor::TAdvMemoStrings& lines) {
     tools_qt::OpenFormatter(lines, first, last, QApplication::activeWindow());
   };
+  shell::Hooks().ShowProjectOptions = ShowProjectOptions;
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
     return tools_qt::SelectTargetChip(families, QApplication::activeWindow());
   };

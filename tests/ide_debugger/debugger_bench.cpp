@@ -4,14 +4,25 @@
 // ROM window's visible rows while scrolling a full 128K-word PIC18 image.
 // Counters: the unit's commands and the virtual milliseconds per operation.
 // The after-halt refresh of the Debug window with its fourteen windows
-// floating and visible, offscreen, on the simulated unit.
+// floating and visible, offscreen, on the simulated unit. The Watches
+// window with a long list of values that take many lines: scrolling it,
+// resizing its columns and showing the values of another stop.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <cstdio>
+
 #include "end_to_end_fixture.h"
 #include "main_stub.h"
+#include "ram_image.h"
 #include "rom_image.h"
+#include "watch_proxy.h"
+#include "watches_form.h"
+#include "window_host.h"
 
 namespace {
 
@@ -188,6 +199,90 @@ void BM_AfterHaltRefreshAllWindowsFloating(benchmark::State& state) {
   Report(state, commands, ms);
 }
 BENCHMARK(BM_AfterHaltRefreshAllWindowsFloating)->Unit(benchmark::kMillisecond);
+
+// 200 watches, each a 300-character string but every 20th one of 65000
+// characters (the most a value holds), in a Watches window 560 pixels wide.
+class LongWatchList : public dbg::IEvaluationScope {
+ public:
+  LongWatchList() {
+    host.state = dbg::dsHalted;
+    host.driverBound = true;
+    watch.VIXWATCH_EVALUATE2 = Evaluate;
+    window = std::make_unique<dbgqt::TDebugFormWatches>(list, *this, host);
+    window->DockIntoPages();
+    host.main.resizeDocks({host.debugForm}, {560}, Qt::Horizontal);
+    host.main.show();
+    window->show();
+    for (int i = 0; i < 200; ++i) window->AddWatchText(i % 20 == 0 ? "long" : "short");
+    QApplication::processEvents();
+  }
+  QTableWidget& Table() { return *window->watchtable(); }
+  dbgqt::TDebugFormWatches& Window() { return *window; }
+
+ private:
+  static uint16_t Evaluate(uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t,
+                           TReadRamCallback, void*) {
+    const size_t length = std::strcmp(expr, "long") == 0 ? 65000 : 300;
+    const size_t n = std::min<size_t>(length, size - 1);
+    for (size_t i = 0; i < n; ++i) output[i] = char('a' + i % 26);
+    output[n] = 0;
+    return 1;
+  }
+
+ public:
+  dbg::IDebugSession& Session() override { return host; }
+  dbg::TRamImage& Ram() override { return ram; }
+  dbg::TWatchProxy* Watch() override { return &watch; }
+  int CurrentFile() override { return 0; }
+  int CurrentLine() override { return 1; }
+
+ private:
+  int offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0);  // before the application
+  dbgtest::WindowHost host;
+  dbg::TRamImage ram{host};
+  dbg::TWatchProxy watch{std::string(SUITE_ROOT_DIR) + "/dll/" + dbg::kWatchLibraryName};
+  dbg::TWatchList list;
+  std::unique_ptr<dbgqt::TDebugFormWatches> window;
+};
+
+// A page at a time from the top of the list to its end, each page painted.
+void BM_WatchesScrollingALongList(benchmark::State& state) {
+  LongWatchList w;
+  QScrollBar& bar = *w.Table().verticalScrollBar();
+  int64_t pages = 0;
+  for (auto _ : state) {
+    for (int at = 0; at <= bar.maximum(); at += bar.pageStep()) {
+      bar.setValue(at);
+      w.Table().viewport()->repaint();
+      ++pages;
+    }
+  }
+  state.counters["pages_per_second"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WatchesScrollingALongList)->Unit(benchmark::kMillisecond);
+
+// The expression column one pixel wider, then narrower again: every value
+// cut into lines for its new width, the rows fitted.
+void BM_WatchesResizingAColumn(benchmark::State& state) {
+  LongWatchList w;
+  int step = 1;
+  for (auto _ : state) {
+    w.Table().setColumnWidth(1, w.Table().columnWidth(1) + step);
+    QApplication::processEvents();
+    step = -step;
+  }
+}
+BENCHMARK(BM_WatchesResizingAColumn)->Unit(benchmark::kMillisecond);
+
+// Another stop with the same values: every watch evaluated and shown again.
+void BM_WatchesAfterAStop(benchmark::State& state) {
+  LongWatchList w;
+  for (auto _ : state) {
+    w.Window().EvaluateWatches();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_WatchesAfterAStop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

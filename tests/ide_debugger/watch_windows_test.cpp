@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <cstring>
@@ -32,6 +33,7 @@ namespace {
 
 constexpr uint16_t kCounter = 12;
 std::vector<uint32_t> symbolFlags;
+std::string textValue;  // the value of "text,s"
 
 // The watch library's evaluation as far as these windows need it: the byte
 // of "counter" read through the RAM window, an assignment to it, and a long
@@ -49,6 +51,8 @@ uint16_t Evaluate(uint32_t, uint32_t, const char* expr, char* output, uint32_t s
   } else if (e == "message,s") {
     value.clear();
     for (int i = 0; i < 300; ++i) value += char('a' + i % 26);
+  } else if (e == "text,s") {
+    value = textValue;
   }
   std::snprintf(output, size, "%s", value.c_str());
   return 1;
@@ -157,7 +161,7 @@ TEST_F(WatchWindows, WatchesShowTheirValuesAndTakeNewRows) {
   EXPECT_EQ(table.currentRow(), 0);
   host.main.resizeDocks({host.debugForm}, {560}, Qt::Horizontal);
   table.setColumnWidth(1, 110);
-  table.setRowHeight(2, 40);
+  QApplication::processEvents();
   Picture(host.main, "watches.png");
 
   plat::IniFile ini(dir / "p.pjt");
@@ -168,6 +172,76 @@ TEST_F(WatchWindows, WatchesShowTheirValuesAndTakeNewRows) {
   EXPECT_EQ(table.rowCount(), 1);
   ASSERT_TRUE(window->LoadWindowSettings(ini));
   EXPECT_EQ(table.rowCount(), 6);
+}
+
+// Whether the picture has text in the rows [top, bottom] of `cell`.
+bool HasInk(const QImage& picture, const QRect& cell, int top, int bottom) {
+  const QRect area = QRect(QPoint(cell.left(), top), QPoint(cell.right(), bottom)) & cell & picture.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) return true;
+  return false;
+}
+
+TEST_F(WatchWindows, RowsAreAsTallAsTheirValuesNeed) {
+  dbg::TWatchList list;
+  auto window = std::make_unique<dbgqt::TDebugFormWatches>(list, scope, host);
+  window->DockIntoPages();
+  host.main.resizeDocks({host.debugForm}, {560}, Qt::Horizontal);
+  host.main.show();
+  window->show();
+  QApplication::processEvents();
+  QTableWidget& table = *window->watchtable();
+  const QFontMetrics metrics(table.font());
+  const int spacing = metrics.lineSpacing();
+
+  // Two and a half lines of the value cell's text width (the column less
+  // the grid line and the margins).
+  const int width = table.columnWidth(2) - 1 - 4;
+  std::string line;
+  while (metrics.horizontalAdvance(QString::fromStdString(line + "x")) <= width) line += "x";
+  textValue = line + line + line.substr(0, line.size() / 2);
+  window->AddWatchText("counter");
+  window->AddWatchText("text,s");
+  ASSERT_EQ(table.rowCount(), 3);
+  EXPECT_LT(table.rowHeight(0), 2 * spacing) << "a one-line value keeps a one-line row";
+  EXPECT_GE(table.rowHeight(1), 3 * spacing);
+  EXPECT_LT(table.rowHeight(1), 4 * spacing);
+  EXPECT_LT(table.rowHeight(2), 2 * spacing) << "the new-watch row";
+
+  // All three lines are drawn inside the cell.
+  Picture(host.main, "watch_rows.png");
+  const QImage picture = table.viewport()->grab().toImage();
+  const QRect cell = table.visualItemRect(table.item(1, 2));
+  EXPECT_TRUE(HasInk(picture, cell, cell.top() + 2 + 2 * spacing, cell.top() + 2 + 3 * spacing)) << "third line";
+  EXPECT_FALSE(HasInk(picture, cell, cell.top() + 2 + 3 * spacing, cell.bottom())) << "no fourth line";
+
+  // A narrower value column takes more lines; the old width the old height.
+  const int threeLines = table.rowHeight(1);
+  table.setColumnWidth(1, table.columnWidth(1) + width / 2);
+  QApplication::processEvents();
+  EXPECT_GE(table.rowHeight(1), 4 * spacing);
+  table.setColumnWidth(1, table.columnWidth(1) - width / 2);
+  QApplication::processEvents();
+  EXPECT_EQ(table.rowHeight(1), threeLines);
+
+  // A short value shrinks the row back to one line.
+  textValue = "short";
+  window->EvaluateWatches();
+  EXPECT_EQ(table.rowHeight(1), table.rowHeight(0));
+
+  // A value taller than the window scrolls by pixels into its middle, and
+  // the lines in view are drawn from the top of the view to its bottom.
+  textValue = std::string(line.size() * 100, 'x');
+  window->EvaluateWatches();
+  QApplication::processEvents();
+  table.verticalScrollBar()->setValue(table.rowHeight(0) + 30 * spacing + spacing / 2);
+  const QImage middle = table.viewport()->grab().toImage();
+  const QRect tall = table.visualItemRect(table.item(1, 2));
+  ASSERT_LT(tall.top(), -30 * spacing);
+  ASSERT_GT(tall.bottom(), middle.height());
+  EXPECT_TRUE(HasInk(middle, tall, 0, spacing - 1)) << "top of the view";
+  EXPECT_TRUE(HasInk(middle, tall, middle.height() - spacing, middle.height() - 1)) << "bottom of the view";
 }
 
 TEST_F(WatchWindows, WatchEntryAddsAndEditsWithTheFormat) {

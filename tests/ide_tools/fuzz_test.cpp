@@ -1,5 +1,6 @@
 // The tools' readers on random and damaged input under AddressSanitizer:
-// HEX texts, COD files, binary and decimal data, call trees and statistics.
+// HEX texts, COD files, binary and decimal data, call trees and statistics,
+// user tool commands, tool settings and MPLAB templates.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,6 +11,10 @@
 #include "filetoc.h"
 #include "gcal.h"
 #include "hexedit_model.h"
+#include "platform/ini_file.h"
+#include "temp_dir.h"
+#include "tool_handoffs.h"
+#include "user_tools.h"
 
 namespace {
 
@@ -58,6 +63,27 @@ TEST(ToolsFuzz, ReadersNeverReadPastTheirInput) {
     tools::ParseCallTree("\xC0\xC4" + text);
     tools::ParseStatistics(text);
     tools::ParseStatistics("ROM used: 1\n Segment x\n" + text);
+  }
+}
+
+// Commands, settings and templates of garbage: refused or read as far as
+// they go, never past their end.
+TEST(ToolsFuzz, UserToolCommandsSettingsAndTemplates) {
+  std::mt19937 rng(8787);
+  testsupport::TempDir dir;
+  const std::string shell = "/bin/sh";
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::string text = trial % 2 ? HexLike(rng) : Noise(rng, rng() % 300);
+    const std::string hex = dir.Write("p.hex", text);
+    tools::UserTools tools;
+    tools::ToolLaunch launch;
+    std::string error;
+    for (const std::string& command : {text, shell + " " + text, "\"" + shell + "\" %d %P %f" + text})
+      tools.PlanToolCommand(text, command, {hex, dir / "p", text, dir.path()}, launch, error);
+    tools::DecodeToolCommand(tools::EncodeToolCommand(text));
+    tools::ExpandMcpLine(text, text, "c", text, {"PIC16F877A", 0x0ABC, 'M'});
+    plat::IniFile ini(dir.Write("tesk.ini", "[usertools]\ntitle1=" + text + "\n" + text));
+    tools.LoadUserTools(ini, "/none/icd", "/none/BREVAN");
   }
 }
 

@@ -369,4 +369,40 @@ TEST_F(FindWindow, UserToolsRunOnTheIdeEvents) {
   }
 }
 
+// A tool titled MPLAB, with no MPLAB folder recorded, first runs the
+// installation's Vixc "+SETUP" and waits for it; the project file keeps its
+// part. A tool whose command names ICEPIC32 finds the emulator's settings
+// in the file tesk.ini names.
+TEST_F(FindWindow, UserToolsHandOffsBeforeTheyStart) {
+  OpenCompiled();
+  const std::string log = dir / "log";
+  const std::string vixc = kx::GetVixcDir() + "vixc";
+  std::filesystem::remove(vixc);
+  dir.Write("suite/vixc", "#!/bin/sh\nsleep 0.2\necho \"setup $*\" >> \"" + log + "\"\n");
+  const std::string tool = dir.Write("tool", "#!/bin/sh\necho \"tool $*\" >> \"" + log + "\"\n");
+  for (const std::string& program : {vixc, tool})
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  {
+    plat::IniFile ini(SettingsPath());
+    ini.WriteString("usertools", "title1", "MPLAB IDE");
+    ini.WriteInteger("usertools", "type1", tools::kToolsMenu);
+    ini.WriteString("usertools", "command1", tool + " %H");
+    ini.WriteString("usertools", "title2", "Emulator");
+    ini.WriteInteger("usertools", "type2", tools::kToolsMenu);
+    ini.WriteString("usertools", "command2", tool + " icepic32");
+    ini.WriteString("Tools", "EmulatorSettingsFile", dir / "emu/icepic32.ini");
+  }
+  dir.MakeDir("emu");
+  tools::InstallShellHooks();
+  const std::string project = ReadFile(dir / "work/main.pjt");
+  Trigger("tool1");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFile(log).find("tool ") != std::string::npos; }, 20000));
+  EXPECT_EQ(ReadFile(log), "setup +SETUP\ntool " + dir / "work/main.hex\n") << "the setup ended first";
+  EXPECT_EQ(ReadFile(dir / "work/main.pjt"), project);
+  Trigger("tool2");
+  const plat::IniFile emulator(dir / "emu/icepic32.ini");
+  EXPECT_EQ(emulator.ReadString("Main Window", "File"), dir / "work/main.cod");
+  EXPECT_EQ(emulator.ReadString("Recent File List", "File1"), dir / "work/main.c");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "watches_form.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dbg_session.h"
 #include "modal.h"
@@ -24,6 +26,36 @@ enum Column { kNumber = 0, kExpression = 1, kValue = 2 };
 
 // ---- the cell
 
+namespace {
+// How far each drawn line moves the next one down.
+int LineStep(const QFontMetrics& metrics) {
+  return metrics.size(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789@!+-").height();
+}
+}  // namespace
+
+const std::vector<QString>& TVixTCString::Lines(const QFont& font, const QString& text, int width) const {
+  const TWrapKey key{width, text};
+  const QString fontKey = font.key();
+  if (auto kept = wrapped_.find(key); kept != wrapped_.end() && kept->font == fontKey) return kept->lines;
+  if (auto kept = previous_.find(key); kept != previous_.end() && kept->font == fontKey)
+    return wrapped_.insert(key, previous_.take(key)).value().lines;
+  TWrappedText w{fontKey, {}};
+  if (!UseWordBreak) {
+    w.lines.push_back(text);
+  } else {
+    const QFontMetrics metrics(font);
+    const auto measure = [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); };
+    for (const std::string& line : dbg::WordBreakLines(text.toStdString(), width, measure))
+      w.lines.push_back(QString::fromStdString(line));
+  }
+  return wrapped_.insert(key, std::move(w)).value().lines;
+}
+
+void TVixTCString::BeginMeasuring() {
+  previous_ = std::move(wrapped_);
+  wrapped_.clear();
+}
+
 void TVixTCString::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   QStyleOptionViewItem o = option;
   initStyleOption(&o, index);
@@ -35,21 +67,29 @@ void TVixTCString::paint(QPainter* painter, const QStyleOptionViewItem& option, 
   painter->save();
   painter->setClipRect(option.rect);
   painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-  const QFontMetrics metrics(o.font);
-  QRect d = option.rect.adjusted(Margin / 2, Margin / 2, -Margin / 2, -Margin / 2);
+  const QRect d = option.rect.adjusted(Margin / 2, Margin / 2, -Margin / 2, -Margin / 2);
   if (!UseWordBreak) {
     painter->drawText(d, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
   } else {
-    const int step = metrics.size(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789@!+-").height();
-    const auto measure = [&](const std::string& s) { return metrics.horizontalAdvance(QString::fromStdString(s)); };
-    for (const std::string& line : dbg::WordBreakLines(text.toStdString(), d.width(), measure)) {
-      if (d.top() > option.rect.bottom()) break;
-      painter->drawText(d, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(line));
-      d.setTop(d.top() + step);
-      d.setBottom(std::min(d.bottom() + step, option.rect.bottom()));
+    // Only the lines in the view's visible part of a tall cell are drawn.
+    QRect visible = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractScrollArea*>(o.widget)) visible &= view->viewport()->rect();
+    const int step = LineStep(QFontMetrics(o.font));
+    const std::vector<QString>& lines = Lines(o.font, text, d.width());
+    for (size_t i = size_t(std::max(0, (visible.top() - d.top()) / step)); i < lines.size(); ++i) {
+      QRect line = d.translated(0, int(i) * step);
+      if (line.top() > visible.bottom()) break;
+      line.setBottom(std::min(line.bottom(), option.rect.bottom()));
+      painter->drawText(line, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
     }
   }
   painter->restore();
+}
+
+int TVixTCString::TextHeight(const QFont& font, const QString& text, int width) const {
+  const int margins = 2 * (Margin / 2);
+  const size_t lines = std::max<size_t>(1, Lines(font, text, width - margins).size());
+  return margins + int(lines) * LineStep(QFontMetrics(font));
 }
 
 // ---- the window
@@ -78,10 +118,13 @@ TDebugFormWatches::TDebugFormWatches(dbg::TWatchList& list, dbg::IEvaluationScop
   table_->setColumnWidth(kNumber, 45);
   table_->setColumnWidth(kExpression, 70);
   table_->setColumnWidth(kValue, 329);
-  table_->setItemDelegate(new TVixTCString(table_));
+  cell_ = new TVixTCString(table_);
+  table_->setItemDelegate(cell_);
   table_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Rows as tall as their values may be taller than the window.
+  table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setContextMenuPolicy(Qt::CustomContextMenu);
   table_->viewport()->installEventFilter(this);
   layout->addWidget(table_, 1);
@@ -93,10 +136,12 @@ TDebugFormWatches::TDebugFormWatches(dbg::TWatchList& list, dbg::IEvaluationScop
   menu_->addSeparator();
   deleteAction_ = menu_->addAction("Delete Watch", this, [this] { DeleteActiveWatch(); });
   copyExpression_ = menu_->addAction("Copy Watch Expression", this, [this] {
-    if (const int i = ActiveIndex(); i >= 0) QApplication::clipboard()->setText(QString::fromStdString(GetWatchElement(i).Expression));
+    if (const int i = ActiveIndex(); i >= 0)
+      QApplication::clipboard()->setText(QString::fromStdString(GetWatchElement(i).Expression));
   });
   copyValue_ = menu_->addAction("Copy Watch Value", this, [this] {
-    if (const int i = ActiveIndex(); i >= 0) QApplication::clipboard()->setText(QString::fromStdString(GetWatchElement(i).ValueText));
+    if (const int i = ActiveIndex(); i >= 0)
+      QApplication::clipboard()->setText(QString::fromStdString(GetWatchElement(i).ValueText));
   });
   menu_->addSeparator();
   menu_->addAction("Delete All watches", this, [this] { DeleteAllWatches(); });
@@ -104,6 +149,7 @@ TDebugFormWatches::TDebugFormWatches(dbg::TWatchList& list, dbg::IEvaluationScop
   connect(add_, &QPushButton::clicked, this, [this] { RunHandler([this] { AddWatch(); }); });
   connect(delete_, &QPushButton::clicked, this, [this] { DeleteActiveWatch(); });
   connect(table_, &QTableWidget::cellChanged, this, [this](int row, int column) { CellChanged(row, column); });
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitRowHeightsLater(); });
   connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     PrepareMenu(at);
     menu_->popup(table_->viewport()->mapToGlobal(at));
@@ -125,7 +171,35 @@ void TDebugFormWatches::ShowList() {
     }
   }
   filling_ = false;
+  FitRowHeights();
   table_->viewport()->update();
+}
+
+void TDebugFormWatches::FitRowHeights() {
+  fitPending_ = false;
+  cell_->BeginMeasuring();
+  const int grid = table_->showGrid() ? 1 : 0;
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    int height = table_->verticalHeader()->defaultSectionSize();
+    for (int column = 0; column < table_->columnCount(); ++column) {
+      const QTableWidgetItem* item = table_->item(row, column);
+      if (!item || item->text().isEmpty()) continue;
+      height =
+          std::max(height, cell_->TextHeight(table_->font(), item->text(), table_->columnWidth(column) - grid) + grid);
+    }
+    if (table_->rowHeight(row) != height) table_->setRowHeight(row, height);
+  }
+}
+
+void TDebugFormWatches::FitRowHeightsLater() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (fitPending_) FitRowHeights();
+      },
+      Qt::QueuedConnection);
 }
 
 int TDebugFormWatches::ActiveIndex() const {

@@ -31,6 +31,9 @@ struct ProjectOptionsRequest {
   // project file; `sxCompiler` when the selected compiler is the SX family's.
   bool create = false, sxCompiler = false;
   std::string mainFile = {};
+  // Set by the dialog: the compiler family of the project's part ("LUSK",
+  // ...), which the main window then selects; empty: none.
+  std::string compilerCode = {};
 };
 
 struct TBreakSyncItems;

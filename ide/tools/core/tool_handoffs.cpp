@@ -8,7 +8,9 @@
 
 #include "kx_chipr.h"
 #include "platform/ini_file.h"
+#include "platform/process.h"
 #include "platform/safe_file.h"
+#include "platform/text.h"
 
 namespace tools {
 
@@ -70,6 +72,10 @@ bool WriteMplabProjectFromTemplate(std::string name, const std::string& ext, con
   if (std::filesystem::exists(output, ec)) return true;
   std::string bytes, text, readError;
   if (plat::ReadWholeFile(templateFile, bytes, readError)) {
+    if (bytes.find('\0') != std::string::npos) {
+      error = templateFile + ": not a text file, so " + output + " was not made from it";
+      return false;
+    }
     const std::string bare = std::filesystem::path(name).filename().string();
     for (size_t start = 0; start < bytes.size();) {
       const size_t end = std::min(bytes.find('\n', start), bytes.size());
@@ -98,6 +104,59 @@ bool WriteIcePicSettings(const std::string& iniFile, const std::string& projectB
     return false;
   }
   return true;
+}
+
+std::string EmulatorSettingsFile(const std::string& settingsFile, const std::string& userDataDir) {
+  const std::string file = plat::Trim(plat::IniFile(settingsFile).ReadString(kEmulatorSection, kEmulatorKey));
+  return file.empty() ? userDataDir + "icepic32.ini" : file;
+}
+
+namespace {
+
+bool Contains(const std::string& text, const char* what) {
+  return plat::UpperCase(text).find(what) != std::string::npos;
+}
+
+bool FindPartOf(const std::string& projectBase, const HandOffSettings& settings, HandOffPart& part,
+                std::string& error) {
+  const std::string name = settings.part ? settings.part() : "";
+  if (FindHandOffPart(name, part)) return true;
+  error = projectBase + ".pjt: the part \"" + name + "\" is not in the device database";
+  return false;
+}
+
+}  // namespace
+
+bool MplabToolHandOff(const std::string& projectBase, const HandOffSettings& settings, std::string& error) {
+  if (!settings.mplabFolder.empty()) {
+    HandOffPart part;
+    if (!FindPartOf(projectBase, settings, part, error)) return false;
+    WriteProjectProcessor(projectBase + ".pjt", part);
+    return true;
+  }
+  plat::Process setup;
+  if (!setup.Start(settings.vixcProgram, {"+SETUP"})) {
+    error = settings.vixcProgram + ": " + setup.Error();
+    return false;
+  }
+  setup.Wait();
+  return true;
+}
+
+bool MplabCoreHandOff(const std::string& projectBase, const HandOffSettings& settings, std::string& error) {
+  HandOffPart part;
+  return FindPartOf(projectBase, settings, part, error) &&
+         WriteMplabProjectFromTemplate(projectBase, "c", settings.includePath, part, settings.templateFile, error);
+}
+
+bool RunToolHandOffs(const std::string& title, const std::string& command, const std::string& projectBase,
+                     const HandOffSettings& settings, std::string& error) {
+  if (projectBase.empty()) return true;
+  if (Contains(title, "MPLAB")) {
+    const bool core = Contains(command, "DLLS") || Contains(command, "CORE");
+    if (!(core ? MplabCoreHandOff : MplabToolHandOff)(projectBase, settings, error)) return false;
+  }
+  return !Contains(command, "ICEPIC32") || WriteIcePicSettings(settings.emulatorFile, projectBase, error);
 }
 
 }  // namespace tools

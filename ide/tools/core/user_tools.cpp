@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
@@ -51,6 +52,13 @@ std::string BasePartNumber(const std::string& hexFile, const std::string& progra
       plat::StartsWithIgnoreCase(part, "PIC"))
     part.erase(0, 3);
   return part;
+}
+
+// The project file as it exists, its name matched ignoring case (the
+// MPLAB project is written as ".MCP"); empty when there is none.
+std::string ProjectFileOf(const std::string& path) {
+  const std::optional<std::string> found = plat::FindPathIgnoringCase(path);
+  return found && FileExists(*found) ? *found : "";
 }
 
 }  // namespace
@@ -178,7 +186,7 @@ bool UserTools::PlanToolCommand(const std::string& title, const std::string& com
   const std::string projectFile =
       context.projectBase + (mplab && FindIgnoringCase(command, "DLLS") != std::string::npos ? ".mcp" : ".pjt");
   const std::pair<const char*, std::string> macros[] = {
-      {"%P", FileExists(projectFile) ? projectFile : ""},
+      {"%P", ProjectFileOf(projectFile)},
       {"%C", context.projectBase + ".cod"},
       {"%H", context.hexFile},
       {"%F", context.editorFile},

@@ -275,6 +275,7 @@ void Tfteskmain::ShowProjectOptions(int page) {
                                        GetSelectedCompiler() == shell::kQuistCompilerIndex};
   const std::string before = project_.BasePath();
   if (shell::Hooks().ShowProjectOptions(request)) {
+    if (!request.compilerCode.empty()) SelectCompilerByName(request.compilerCode);
     project_.IncludePath = session_.includes = request.includePath;
     if (page == 0 && request.projectDir + request.projectName != before) {
       SetProject(request.projectDir + request.projectName);
@@ -300,6 +301,7 @@ void Tfteskmain::Manual1Click() {
   request.mainFile = path;
   request.sxCompiler = kx::FamilyIndexOf(SelectedCompilerCode()) == kx::kFamilySx;
   if (!shell::Hooks().ShowProjectOptions(request)) return;
+  if (!request.compilerCode.empty()) SelectCompilerByName(request.compilerCode);
   SetProject(request.projectDir + request.projectName);
   if (!CloseAll1Click()) return;
   doopenfile(path);
