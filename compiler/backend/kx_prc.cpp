@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "backend/kx_narrow.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "frontend/kx_ids.h"
@@ -339,6 +340,7 @@ FUNCTION_KIND CURRENT_FUNCTION_KIND() { return FUNCTION(Table().current).kind; }
 void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   std::vector<OP_RECORD> ops = TrimmedOps(record);
+  NARROW_TO_USED_BYTES(ops);
   EnsureRoom(t.staged_ops, t.staged_op_count, uint32_t(ops.size()));
   for (OP_RECORD& op : ops) {
     op.source_reference = source_line;

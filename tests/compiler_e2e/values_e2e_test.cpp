@@ -376,6 +376,32 @@ const char kComputedThroughPointers[] =
   "  r[4] = sizeof(p->p); r[5] = sizeof((*p).w); r[6] = sizeof(grid[2]); r[7] = sizeof one.p[1];\n"          \
   "  r[8] = sum(one.d); r[9] = POINTER_SIZE(one.d + 1); r[10] = sizeof(m); r[11] = sizeof(one.w[1]);\n}\n"
 
+// Results used narrower than they are computed: into a byte or a word,
+// cast down, and byte slices (x >> 8k) of wider values; signed and
+// unsigned operands of 8, 16 and 32 bits.
+#define RESULTS_USED_NARROWER                                                                          \
+  "int8 r8[12];\nint16 r16[6];\n#ifdef __LUSK__\n#locate r8 = 0x30\n#locate r16 = 0x50\n#endif\n"      \
+  "signed int32 sd;\nint32 ud;\nsigned int16 sw;\nint16 uw;\nsigned int8 sb;\nint8 ub;\n"             \
+  "void main(void) {\n  sd = -721229534; ud = 0x89ABCDEF; sw = -1234; uw = 0xBEEF; sb = -7; ub = 0xF3;\n" \
+  "  r8[0] = (3 + sb) | (sb - (signed int32)721229534);\n  r8[1] = (ud + uw) ^ (ub - sd);\n"          \
+  "  r8[2] = ~ud & (sw - 5);\n  r8[3] = -sd + (int32)ub;\n  r8[4] = (ud << 3) ^ (uw << 9);\n"          \
+  "  r8[5] = (ud << 12) + 1;\n  r8[6] = (int8)(ud >> 8);\n  r8[7] = (int8)(sd >> 24);\n"              \
+  "  r8[8] = (signed int8)(sd >> 16) - 1;\n  r8[9] = (int8)(75700 - sw);\n  r8[10] = ~sw;\n"          \
+  "  r8[11] = (ud & 0xF0F0) | (sb + uw);\n  r16[0] = ud - sw;\n  r16[1] = (sd + 0x12345) ^ ~uw;\n"     \
+  "  r16[2] = (int16)(ud >> 16);\n  r16[3] = (int16)(sd >> 8);\n  r16[4] = (ud << 4) - sb;\n"          \
+  "  r16[5] = -(sd & 0xFFFF00) + ub;\n}\n"
+
+// A narrowed result written straight into a part of the variable it is
+// computed from: the parts read must not be overwritten first.
+#define NARROWED_INTO_ITS_OWN_SOURCE                                                                   \
+  "union view { int8 b[4]; int16 w[2]; int32 l; };\nunion view g;\nint32 r[4];\nint32 r_last;\n"       \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate r_last = 0x50\n#endif\n"                                 \
+  "void main(void) {\n  g.l = 0x11223344;\n  g.w[0] = g.l - 1;\n  r[0] = g.l;\n"                      \
+  "  g.l = 0x11223344;\n  g.w[1] = g.l + 0x10000;\n  r[1] = g.l;\n"                                    \
+  "  g.l = 0x11223344;\n  g.b[1] = (g.l >> 8) + 1;\n  r[2] = g.l;\n"                                   \
+  "  g.l = 0x11223344;\n  g.b[0] = g.b[1] - g.l;\n  r[3] = g.l;\n"                                     \
+  "  g.l = 0x81828384;\n  g.w[0] = (int16)(g.l >> 8) ^ g.w[1];\n  r_last = g.l;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -447,6 +473,10 @@ const ValueProgram kPrograms[] = {
      "}\n"},
     // Compound assignments of wide values through a pointer: the sum goes
     // back to the bytes it was read from.
+    {"ResultsUsedNarrower", "16F505", RESULTS_USED_NARROWER},
+    {"ResultsUsedNarrower", "16F57", RESULTS_USED_NARROWER},
+    {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
+    {"NarrowedIntoItsOwnSource", "16F57", NARROWED_INTO_ITS_OWN_SOURCE},
     {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
     {"UnionPartWidenedIntoItself", "16F57", UNION_PART_WIDENED_INTO_ITSELF},
     {"WideCompoundThroughPointer", "16F505", kWideThroughPointer},

@@ -1,0 +1,294 @@
+#include "backend/kx_narrow.h"
+
+#include <algorithm>
+#include <bitset>
+
+namespace lusk {
+namespace {
+
+int Width(TYPE_CODE t) {
+  switch (t) {
+    case TC_BYTE: case TC_SBYTE: return 1;
+    case TC_WORD: case TC_SWORD: return 2;
+    case TC_DWORD: case TC_SDWORD: return 4;
+    default: return 0;
+  }
+}
+
+bool IsSigned(TYPE_CODE t) { return t == TC_SBYTE || t == TC_SWORD || t == TC_SDWORD; }
+
+TYPE_CODE OfWidth(TYPE_CODE t, int n) {
+  const bool s = IsSigned(t);
+  if (n == 1) return s ? TC_SBYTE : TC_BYTE;
+  if (n == 2) return s ? TC_SWORD : TC_WORD;
+  return s ? TC_SDWORD : TC_DWORD;
+}
+
+int RoundedWidth(int bytes) { return bytes <= 1 ? 1 : bytes <= 2 ? 2 : 4; }
+
+constexpr int kScratchBytes = 8;
+constexpr int kTempBytes = TEMP_BYTE_COUNT + 8;
+
+// Where an operand's bytes live within the statement: one byte of W is the
+// W register; three or four bytes of W are the scratch bytes; two bytes of
+// W share the register and the scratch bytes as the code generator sees
+// fit (read: all of them; written: none is known to be overwritten).
+enum class Place { kOther, kRegister, kScratch, kTemp, kWordW };
+
+struct Span {
+  Place place = Place::kOther;
+  int first = 0;
+  int width = 0;
+};
+
+bool IsScratchAddress(const OPERAND_RECORD& o) {
+  return o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0 && o.value < SCRATCH_ADDRESS_0 + kScratchBytes;
+}
+
+Span SpanOf(const OPERAND_RECORD& o) {
+  const int w = Width(o.type);
+  if (o.kind == OK_W && w == 2) return {Place::kWordW, 0, 2};
+  if (o.kind == OK_W) return w == 1 ? Span{Place::kRegister, 0, 1} : Span{Place::kScratch, 0, w};
+  if (IsScratchAddress(o)) return {Place::kScratch, int(o.value - SCRATCH_ADDRESS_0), w};
+  if (o.kind == OK_DYN) return {Place::kTemp, int(o.value), w};
+  return {Place::kOther, 0, w};
+}
+
+bool InScratch(const OPERAND_RECORD& o) {
+  const Place p = SpanOf(o).place;
+  return p == Place::kScratch || p == Place::kRegister || p == Place::kWordW;
+}
+
+struct Live {
+  bool reg = true;
+  std::bitset<kScratchBytes> scratch;
+  std::bitset<kTempBytes> temp;
+
+  Live() {
+    scratch.set();
+    temp.set();
+  }
+  static Live None() {
+    Live l;
+    l.reg = false;
+    l.scratch.reset();
+    l.temp.reset();
+    return l;
+  }
+  // How many low bytes of the span are read later (0: none).
+  int Used(const Span& s) const {
+    int used = 0;
+    for (int k = 0; k < s.width; ++k)
+      if (Test(s, k)) used = k + 1;
+    return used;
+  }
+  bool Test(const Span& s, int k) const {
+    if (s.place == Place::kRegister) return reg;
+    if (s.place == Place::kScratch) return scratch.test(size_t(s.first + k));
+    if (s.place == Place::kTemp) return temp.test(size_t(s.first + k));
+    return false;
+  }
+  void Set(const Span& s, bool on) {
+    if (s.place == Place::kWordW && on) {
+      reg = true;
+      scratch.set();
+    }
+    for (int k = 0; k < s.width; ++k) {
+      if (s.place == Place::kRegister) reg = on;
+      if (s.place == Place::kScratch) scratch.set(size_t(s.first + k), on);
+      if (s.place == Place::kTemp) temp.set(size_t(s.first + k), on);
+    }
+  }
+};
+
+bool KnownOperand(const OPERAND_RECORD& o) {
+  const int w = Width(o.type);
+  switch (o.kind) {
+    case OK_NONE: return true;
+    case OK_CONST: return w > 0;
+    case OK_VAR: return w > 0 && o.bit == 0;
+    case OK_W: return w > 0;
+    case OK_ADDR:
+      return w > 0 && IsScratchAddress(o) && o.offset == 0 && o.bit == 0 &&
+             o.value - SCRATCH_ADDRESS_0 + w <= kScratchBytes;
+    case OK_DYN: return w > 0 && o.offset == 0 && o.bit == 0 && o.value >= 0 && o.value + w <= kTempBytes;
+    default: return false;
+  }
+}
+
+// Operations whose operands are plain integer values and that run
+// straight on (no label, no jump, no call but the arithmetic routines).
+bool KnownOp(const OP_RECORD& op) {
+  if (op.label != 0) return false;
+  switch (op.op_code) {
+    case OP_NOP: return op.operand1.kind == OK_NONE && op.operand2.kind == OK_NONE && op.operand3.kind == OK_NONE;
+    case OP_CGEN: return op.operand2.kind == OK_CONST && op.operand2.value == 2;  // a byte for 32-bit work
+    case OP_MOVE: case OP_MOVE_SE: case OP_ADD: case OP_SUB: case OP_BIT_AND: case OP_BIT_OR: case OP_XOR:
+    case OP_NOT: case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT: case OP_MUL: case OP_DIV: case OP_MOD:
+      return op.operand1.kind != OK_NONE && op.operand2.kind != OK_NONE && KnownOperand(op.operand1) &&
+             KnownOperand(op.operand2) && KnownOperand(op.operand3);
+    default: return false;
+  }
+}
+
+// Operations whose low result bytes depend only on the low bytes of their
+// operands.
+bool Narrowable(const OP_RECORD& op) {
+  switch (op.op_code) {
+    case OP_MOVE: case OP_MOVE_SE: case OP_ADD: case OP_SUB: case OP_BIT_AND: case OP_BIT_OR: case OP_XOR:
+    case OP_NOT: return true;
+    case OP_SHIFT_LEFT: return op.operand3.kind == OK_CONST && op.operand3.value >= 0 && op.operand3.value < 32;
+    default: return false;
+  }
+}
+
+// `x >> 8k` of a variable whose used bytes all come from x itself: a move
+// of the bytes k up.
+bool IsByteSlice(const OP_RECORD& op, int n) {
+  if (op.op_code != OP_SHIFT_RIGHT || op.operand2.kind != OK_VAR || op.operand3.kind != OK_CONST) return false;
+  const int count = op.operand3.value;
+  const int width = Width(op.operand2.type);
+  return Width(op.operand1.type) >= n && count > 0 && count % 8 == 0 && n <= width - count / 8;
+}
+
+void MakeByteSlice(OP_RECORD& op, int n) {
+  op.operand2.offset = int16_t(op.operand2.offset + op.operand3.value / 8);
+  op.operand2.type = OfWidth(op.operand2.type, n);
+  op.operand1.type = OfWidth(op.operand1.type, n);
+  op.operand3 = OPERAND_RECORD{};
+  op.op_code = OP_MOVE;
+}
+
+int32_t Truncated(int32_t value, TYPE_CODE t) {
+  const int n = Width(t);
+  if (n >= 4) return value;
+  const uint32_t mask = (1u << (8 * n)) - 1;
+  const uint32_t low = uint32_t(value) & mask;
+  if (IsSigned(t) && (low >> (8 * n - 1)) != 0) return int32_t(low | ~mask);
+  return int32_t(low);
+}
+
+void NarrowSource(OPERAND_RECORD& s, int n) {
+  if (s.kind == OK_NONE || Width(s.type) <= n) return;
+  s.type = OfWidth(s.type, n);
+  if (s.kind == OK_CONST) s.value = Truncated(s.value, s.type);
+}
+
+// The operation done n bytes wide (the destination as it stands).
+void NarrowOp(OP_RECORD& op, int n) {
+  if (op.op_code == OP_SHIFT_LEFT) {
+    NarrowSource(op.operand2, n);
+    op.operand3.type = OfWidth(op.operand3.type, n);  // the count (below 32) keeps its value
+    return;
+  }
+  NarrowSource(op.operand2, n);
+  NarrowSource(op.operand3, n);
+  if (op.op_code == OP_MOVE_SE && Width(op.operand2.type) >= n) op.op_code = OP_MOVE;
+}
+
+bool AnyScratchLive(const Live& live) { return live.scratch.any(); }
+
+// Can ops[k - 1], writing the scratch bytes, leave its one used byte in
+// the W register for ops[k], which reads it as its last operand?
+bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, const Live& after) {
+  if (k == 0 || AnyScratchLive(after)) return false;
+  const OP_RECORD& op = ops[k];
+  const OP_RECORD& producer = ops[k - 1];
+  if (op.operand3.kind != OK_W || Width(op.operand3.type) < 2 || InScratch(op.operand2)) return false;
+  return producer.operand1.kind == OK_W && Width(producer.operand1.type) >= 2 && Narrowable(producer) &&
+         !InScratch(producer.operand2) && !InScratch(producer.operand3);
+}
+
+int WidestW(const OP_RECORD& op) {
+  int widest = 0;
+  for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+    if (o->kind == OK_W) widest = std::max(widest, Width(o->type));
+  return widest;
+}
+
+bool ReadsWideW(const OP_RECORD& op) {
+  return (op.operand2.kind == OK_W && Width(op.operand2.type) > 1) ||
+         (op.operand3.kind == OK_W && Width(op.operand3.type) > 1);
+}
+
+// Writing `dest` (m bytes) in place of the scratch bytes is safe when the
+// operation reads no other part of that variable: its bytes would be
+// written before they are read.
+bool WritesAfterReading(const OP_RECORD& op, const OPERAND_RECORD& dest, int m) {
+  for (const OPERAND_RECORD* s : {&op.operand2, &op.operand3}) {
+    if (s->kind != OK_VAR || s->value != dest.value) continue;
+    if (s->offset != dest.offset || Width(s->type) < m) return false;
+  }
+  return true;
+}
+
+// `MOVE var, scratch` right behind the operation that filled the scratch
+// bytes: the operation can write the variable itself.
+bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& after) {
+  const OP_RECORD& move = ops[i];
+  if (i == 0 || move.op_code != OP_MOVE || move.operand1.kind != OK_VAR || AnyScratchLive(after)) return false;
+  const Span source = SpanOf(move.operand2);
+  const int m = Width(move.operand1.type);
+  const OP_RECORD& producer = ops[i - 1];
+  if (source.place != Place::kScratch || source.first != 0 || source.width != m) return false;
+  if (producer.operand1.kind != OK_W || Width(producer.operand1.type) < m) return false;
+  if (!Narrowable(producer) && !IsByteSlice(producer, m)) return false;
+  if (!WritesAfterReading(producer, move.operand1, m)) return false;
+  // Narrower, a wide W operand can only come from the register, one byte.
+  if (m == Width(producer.operand1.type) || !ReadsWideW(producer)) return true;
+  return m == 1 && CanHandOverInRegister(ops, i - 1, after);
+}
+
+}  // namespace
+
+void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
+  if (ops.empty() || !std::all_of(ops.begin(), ops.end(), KnownOp)) return;
+  // A statement that ends by storing into a variable leaves nothing in W, the
+  // scratch bytes or its temporaries; otherwise all of them may be read on.
+  Live live;
+  if (ops.back().operand1.kind == OK_VAR) live = Live::None();
+  std::vector<int> forced(ops.size(), 0);
+  for (size_t i = ops.size(); i-- > 0;) {
+    if (ops[i].op_code == OP_NOP || ops[i].op_code == OP_CGEN) continue;
+    if (CanWriteStraight(ops, i, live)) {
+      ops[i - 1].operand1 = ops[i].operand1;
+      forced[i - 1] = Width(ops[i].operand1.type);
+      ops.erase(ops.begin() + long(i));
+      forced.erase(forced.begin() + long(i));
+      continue;
+    }
+    OP_RECORD& op = ops[i];
+    const Span dest = SpanOf(op.operand1);
+    const int full = Width(op.operand1.type);
+    int n = full;
+    if (forced[i] != 0) {
+      n = forced[i];
+    } else if (dest.place == Place::kTemp && (Narrowable(op) || op.op_code == OP_SHIFT_RIGHT)) {
+      const int used = live.Used(dest);
+      if (used > 0) n = std::min(full, RoundedWidth(used));
+    }
+    if (op.op_code == OP_SHIFT_RIGHT) {
+      if (IsByteSlice(op, n)) MakeByteSlice(op, n);
+      else n = full;
+    }
+    const bool forcedHere = forced[i] != 0;
+    if ((forcedHere || n < full) && ReadsWideW(op)) {
+      // W of two or more bytes is read as it is, or its one byte from the register.
+      if (n == 1 && CanHandOverInRegister(ops, i, live)) {
+        forced[i - 1] = 1;
+        op.operand3.type = OfWidth(op.operand3.type, 1);
+      } else {
+        n = std::max(n, std::min(full, WidestW(op)));
+      }
+    }
+    live.Set(dest, false);
+    if (n < full || forcedHere) {
+      if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) op.operand1.type = OfWidth(op.operand1.type, n);
+      NarrowOp(op, n);
+    }
+    live.Set(SpanOf(op.operand2), true);
+    live.Set(SpanOf(op.operand3), true);
+  }
+}
+
+}  // namespace lusk

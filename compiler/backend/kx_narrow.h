@@ -1,0 +1,19 @@
+#pragma once
+// Narrowing of one statement's operations to the bytes that are used: an
+// addition, subtraction, bitwise operation, complement, left shift by a
+// constant or move whose result goes to a temporary or the scratch bytes
+// and whose high bytes nobody reads is done only as wide as the bytes that
+// are read. The low bytes of these operations depend only on the low bytes
+// of their operands, so the value stored stays the same.
+#include <vector>
+
+#include "gen/kx_gen_code.h"
+
+namespace lusk {
+
+// Rewrites the operations of one committed expression record in place
+// (removed operations become NOPs). Records with labels, jumps, calls,
+// pointers or operands this rule does not know stay as they are.
+void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops);
+
+}  // namespace lusk
