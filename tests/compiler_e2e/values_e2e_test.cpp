@@ -402,6 +402,18 @@ const char kComputedThroughPointers[] =
   "  g.l = 0x11223344;\n  g.b[0] = g.b[1] - g.l;\n  r[3] = g.l;\n"                                     \
   "  g.l = 0x81828384;\n  g.w[0] = (int16)(g.l >> 8) ^ g.w[1];\n  r_last = g.l;\n}\n"
 
+// Narrowed results tested, compared, handed on in W through a widening
+// and updated into a byte by compound assignments.
+#define NARROWED_RESULTS_TESTED                                                                        \
+  "int8 r[10];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                          \
+  "int32 d;\nsigned int8 s;\nint8 a, c;\nsigned int16 w;\n"                                           \
+  "void main(void) {\n  d = 0x12345600; s = -1; a = 0x81; c = 3; w = -300;\n"                          \
+  "  r[0] = 0; if ((signed int8)(d | s)) r[0] = 1;\n  r[1] = 0; if ((int8)(d - a) == 0x7F) r[1] = 2;\n" \
+  "  r[2] = 0; if ((signed int8)(w + d) < 0) r[2] = 3;\n  r[3] = 0; if ((int8)(~d) != 0xFF) r[3] = 4;\n" \
+  "  s = ((d + 65534) & (s ^ c));\n  r[4] = s;\n  s = (c - 0x7FFF);\n  r[5] = s;\n"                    \
+  "  r[6] = ((signed int8)((d << 4) ^ w)) > -50;\n  r[7] = 0; if ((int16)(d + w) > 0x5000) r[7] = 1;\n"  \
+  "  a ^= d + 0x10F;\n  r[8] = a;\n  a -= (d >> 3) + w;\n  r[9] = a;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -475,6 +487,8 @@ const ValueProgram kPrograms[] = {
     // back to the bytes it was read from.
     {"ResultsUsedNarrower", "16F505", RESULTS_USED_NARROWER},
     {"ResultsUsedNarrower", "16F57", RESULTS_USED_NARROWER},
+    {"NarrowedResultsTested", "16F505", NARROWED_RESULTS_TESTED},
+    {"NarrowedResultsTested", "16F57", NARROWED_RESULTS_TESTED},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
     {"NarrowedIntoItsOwnSource", "16F57", NARROWED_INTO_ITS_OWN_SOURCE},
     {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
