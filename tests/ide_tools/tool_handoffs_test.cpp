@@ -107,7 +107,7 @@ TEST(ToolHandOffs, ChosenByTitleAndCommand) {
   } cases[] = {
       {"MPLAB IDE", "/opt/mplab/mplab.exe", true, true, false, false},
       {"Mplab sim", "/opt/Dlls/sim %P", true, false, true, false},
-      {"mplab", "/opt/mplab/core/run", true, false, true, false},
+      {"mplab", "/opt/mplab/core/run %p", true, false, true, false},
       {"Emulator", "/opt/IcePic32/emu.exe", true, false, false, true},
       {"MPLAB emulator", "/opt/ICEPIC32/mplab.exe", true, true, false, true},
       {"Programmer", "/opt/dlls/core/prog", true, false, false, false},
@@ -132,7 +132,7 @@ TEST(ToolHandOffs, ChosenByTitleAndCommand) {
       ASSERT_TRUE(tools::UserTools().PlanToolCommand(c.title, std::string("/bin/echo ") + c.command,
                                                      {"", dir / "blink", "", ""}, launch, error));
       const bool dlls = std::string(c.command).find("Dlls") != std::string::npos;
-      if (dlls) EXPECT_EQ(launch.args.back(), dir / "blink.MCP") << "%P names the MPLAB project";
+      EXPECT_EQ(launch.args.back(), dir / (dlls ? "blink.MCP" : "blink.pjt")) << "%P: the MPLAB project with DLLS";
     }
   }
 }
