@@ -361,6 +361,21 @@ const char kComputedThroughPointers[] =
   "  rw[3] = pr[1].q[0].v; j = 1; rw[4] = pr[j].q[j].v - pr[0].q[j].v;\n"                                    \
   "  r[0] = t.c[2].k; r[1] = t.c[i - 2].k; r[2] = p->k; r[3] = t.tag;\n}\n"
 
+// sizeof of an array reached through members, subscripts and pointers
+// (rows of two-dimensional arrays in RAM and ROM included) counts the whole
+// array, as a loop bound over a member array expects; an array parameter
+// stays a pointer (the host states its size).
+#define SIZES_OF_ARRAYS_NOT_NAMED_ALONE                                                                      \
+  "struct pt { int8 x; int8 y; };\nstruct item { int8 c; int16 w[2]; struct pt p[2]; int8 d[5]; } one;\n"      \
+  "int8 m[2][3];\nint16 wm[2][2];\nconst int8 grid[3][4] = {{1,2,3,4},{5,6,7,8},{9,10,11,12}};\nint8 r[12];\n"   \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#define POINTER_SIZE(e) sizeof(e)\n#else\n#define POINTER_SIZE(e) 1\n#endif\n" \
+  "int8 sum(int8 d[]) { int8 i, s; s = POINTER_SIZE(d); for (i = 0; i < sizeof(one.d); i++) s += d[i]; return s; }\n" \
+  "void main(void) {\n  struct item *p;\n  int8 i;\n  p = &one; i = 1;\n"                                      \
+  "  for (i = 0; i < sizeof(one.d); i++) one.d[i] = i + 1;\n"                                                \
+  "  r[0] = sizeof(one.w); r[1] = sizeof(one.p); r[2] = sizeof(m[1]); r[3] = sizeof(wm[i]);\n"              \
+  "  r[4] = sizeof(p->p); r[5] = sizeof((*p).w); r[6] = sizeof(grid[2]); r[7] = sizeof one.p[1];\n"          \
+  "  r[8] = sum(one.d); r[9] = POINTER_SIZE(one.d + 1); r[10] = sizeof(m); r[11] = sizeof(one.w[1]);\n}\n"
+
 // Results used narrower than they are computed: into a byte or a word,
 // cast down, and byte slices (x >> 8k) of wider values; signed and
 // unsigned operands of 8, 16 and 32 bits.
@@ -697,6 +712,7 @@ const ValueProgram kPrograms[] = {
     {"StructureArraysInsideAStructure", "16F57", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
     {"StructureArraysInsideAStructure", "12F509", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
     {"WideStructureArraysInsideStructures", "16F57", WIDE_STRUCTURE_ARRAYS_INSIDE_STRUCTURES},
+    {"SizesOfArraysNotNamedAlone", "16F505", SIZES_OF_ARRAYS_NOT_NAMED_ALONE},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.
