@@ -98,6 +98,26 @@ TEST(MiscBuiltins, SwapOfAnElementReachedAtRunTime) {
   for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
 }
 
+// BIT_TEST with a constant bit above 7 of a value read at run time (an
+// element, a member of an element, a value through a pointer): the bit
+// of the upper byte, not of the lowest.
+TEST(MiscBuiltins, BitTestOfAnUpperByteReadAtRunTime) {
+  const std::string source =
+      std::string(kHostBuiltins) +
+      "struct dev { int8 flags; int16 cfg; };\nstruct dev d[2];\nint16 w[2];\nint32 l[2];\nint8 r[6];\n"
+      "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+      "void main(void) {\n  int8 i;\n  int16 *p;\n"
+      "  d[0].cfg = 0xFEFF; d[1].cfg = 0x0100; w[0] = 0x0001; w[1] = 0x0200; l[1] = 0x00800000; i = 1;\n"
+      "  r[0] = bit_test(d[i].cfg, 9) + 2 * bit_test(d[i].cfg, 8);\n"
+      "  r[1] = bit_test(w[i], 9) + 2 * bit_test(w[i - 1], 8);\n"
+      "  r[2] = bit_test(l[i], 23) + 2 * bit_test(l[i], 15);\n"
+      "  p = &w[1];\n  r[3] = bit_test(*p, 9);\n"
+      "  if (bit_test(w[i - 1], 8)) r[4] = 1; else r[4] = 2;\n"
+      "  r[5] = bit_test(w[i], 9) && !bit_test(d[i].cfg, 9);\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
 // The host's shifts and rotates of a block of bytes, lowest byte first,
 // and the set test of a string.
 const char kHostBlocks[] =
