@@ -295,7 +295,7 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
         value = (address + operand.offset) * 8 + (operand.bit - 128);
         r.bit = MARK_BIT_ADDRESS;
       } else if (operand.type == TC_BIT && operand.bit != BIT_ADDRESS_MARK) {
-        value = address * 8 + (operand.bit & 7);
+        value = (address + operand.offset) * 8 + (operand.bit & 7);
         r.bit = MARK_BIT_ADDRESS;
       } else {
         ref = ADD_VARIABLE_REFERENCE(address, uint8_t(CG_TYPE_SIZE(operand.type)),

@@ -341,7 +341,7 @@ void InstallBitBuiltins() {
   ADD_BUILTIN(BuiltinGroup::Misc, "BIT_TEST", BitTestHandler, 2);
   ADD_BUILTIN(BuiltinGroup::Misc, "TOUPPER", CaseHandler, 1, 1);
   ADD_BUILTIN(BuiltinGroup::Misc, "TOLOWER", CaseHandler, 1, 0);
-  ADD_BUILTIN(BuiltinGroup::Misc, "SWAP", SwapHandler, 1);
+  ADD_BUILTIN(BuiltinGroup::Misc, "SWAP", SwapHandler, 1, 0, "L");
   ADD_BUILTIN(BuiltinGroup::Misc, "MAKE8", Make8Handler, 2);
   ADD_BUILTIN(BuiltinGroup::Misc, "MAKE16", Make16Handler, 2);
   ADD_BUILTIN(BuiltinGroup::Misc, "MAKE32", Make32Handler, 254);

@@ -418,6 +418,14 @@ void ACCESS_SPACE_THROUGH_POINTER(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& stat
   SPACE_ACCESS_AT(r, a.space_pointer, type, a.bit_field ? a.bit : 0, status);
 }
 
+// An access that ends on a whole array or on a row of one is a pointer
+// value; sizeof takes the row's bytes from here. An array parameter of
+// open size stays a pointer.
+void RememberOpenArray(const EXPR_RECORD& r, const ACCESS_STATE& a, uint8_t status) {
+  if (status != STATUS_NO_ERROR || !ArrayOpen(a) || a.layout.dimensions[0] == 0xFFFF || r.op_count == 0) return;
+  S().open_array = {CURRENT_VALUE(r), r.op_count, (ELEMENT_BITS_AT_LEVEL(a.layout, a.subscripts) + 7) / 8};
+}
+
 void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (a.storage == kStorageSpace && !a.through_pointer) return ACCESS_ADDRESS_SPACE(r, a, status);
@@ -652,6 +660,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     else PARSE_MEMBER(r, a, t == kOpArrow, status);
   }
   FINISH_ACCESS(r, a, status);
+  RememberOpenArray(r, a, status);
 }
 
 }  // namespace lusk::expr

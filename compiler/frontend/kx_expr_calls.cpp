@@ -629,6 +629,11 @@ bool RecordHadOps(const EXPR_RECORD& record) {
   return record.op_count > 1;
 }
 
+bool NamesTemporary(const OPERAND_RECORD& operand, uint8_t temp, TYPE_CODE type) {
+  const int first = operand.value + operand.offset;
+  return operand.kind == OK_DYN && first >= temp && first < temp + int(TYPE_SIZE(type));
+}
+
 void CallBuiltin(EXPR_RECORD& record, Call& call, bool had_ops, uint8_t& status) {
   const bool used = CallHooks().value_used() || had_ops;
   const OPERAND_RECORD none;
@@ -636,7 +641,11 @@ void CallBuiltin(EXPR_RECORD& record, Call& call, bool had_ops, uint8_t& status)
                           uint8_t(call.arguments.size()), status);
   // A MOVE PART result still names the argument temporaries.
   if (record.op_count > 0 && LastOp(record).op_code == OP_MOVE_PART) return;
-  for (const auto& [temp, type] : call.temporaries) FREE_TEMP(record, temp, type);
+  // A result that is a part of an argument's temporary (MAKE8 of a value
+  // saved for the call) keeps that temporary for the rest of the expression.
+  const OPERAND_RECORD result = record.op_count > 0 ? LastOp(record).operand1 : OPERAND_NONE();
+  for (const auto& [temp, type] : call.temporaries)
+    if (!NamesTemporary(result, temp, type)) FREE_TEMP(record, temp, type);
 }
 
 // The per-character form: a one-Byte-parameter function and a string.

@@ -26,6 +26,14 @@ struct ParseState {
   int open_arms = 0;  // first arms of ?: being parsed (a name before ':' is no label there)
   uint8_t callee_temp = 0;        // the temporary holding a function-pointer element read at run time
   uint16_t callee_signature = 0;  // and that pointer's signature
+  // The last access that ended on an array not subscripted down to its
+  // elements (a pointer value everywhere but under sizeof): its operand,
+  // the op count after it and the array's bytes.
+  struct OpenArray {
+    OPERAND_RECORD value;
+    uint16_t op_count = 0;
+    uint32_t bytes = 0;
+  } open_array;
 };
 ParseState& S();
 

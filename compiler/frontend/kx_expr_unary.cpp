@@ -417,7 +417,14 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
 
 namespace {
 
-uint32_t SizeOfOperand(const OPERAND_RECORD& v) {
+bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return a.kind == b.kind && a.type == b.type && a.value == b.value && a.offset == b.offset && a.bit == b.bit;
+}
+
+uint32_t SizeOfOperand(const EXPR_RECORD& r) {
+  const OPERAND_RECORD& v = CURRENT_VALUE(r);
+  const ParseState::OpenArray& open = S().open_array;
+  if (open.bytes != 0 && open.op_count == r.op_count && SameOperand(open.value, v)) return open.bytes;
   const uint32_t pointer_bytes = TYPE_SIZE(TC_BYTE_POINTER);
   if (v.kind == OK_STR) {
     const STRING_CONST_TABLE* table = FIND_STRING_CONST_TABLE(uint16_t(v.value));
@@ -436,6 +443,7 @@ uint32_t SizeOfOperand(const OPERAND_RECORD& v) {
 
 void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
   Advance(status);
+  S().open_array = {};
   uint32_t size = 0;
   const uint16_t mark = r.op_count;
   if (Tok() == kOpLParen) {
@@ -450,7 +458,7 @@ void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
       else size = (TYPE_BITS(type) + 7) / 8;
     } else {
       PARSE_COMMA_EXPRESSION(r, status);
-      if (status == STATUS_NO_ERROR && r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));
+      if (status == STATUS_NO_ERROR && r.op_count > mark) size = SizeOfOperand(r);
     }
     if (status != STATUS_NO_ERROR) return;
     if (Tok() != kOpRParen) return SET_FIRST_ERROR(status, kExpectingCloseParen);
@@ -458,7 +466,7 @@ void PARSE_SIZEOF(EXPR_RECORD& r, uint8_t& status) {
   } else {
     PARSE_UNARY(r, status);
     if (status != STATUS_NO_ERROR) return;
-    if (r.op_count > mark) size = SizeOfOperand(CURRENT_VALUE(r));
+    if (r.op_count > mark) size = SizeOfOperand(r);
   }
   TRUNCATE_EXPR(r, mark);
   PUSH_CONST(r, int32_t(size), size > 255 ? TC_WORD : TC_BYTE);

@@ -56,6 +56,68 @@ TEST(MiscBuiltins, FoldedAndAtRunTimeLikeTheHost) {
   for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
 }
 
+// MAKE8 and BIT_TEST of a value the call saves first (a post-increment, a
+// sum, a product, a call's result) beside another operand that needs a
+// temporary of its own: the byte taken stays where it was saved.
+TEST(MiscBuiltins, ByteOfASavedValueBesideAnotherTemporary) {
+  const std::string source =
+      std::string(kHostBuiltins) +
+      "int16 a[2];\nint32 l;\nint8 r[8];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+      "int16 twice(int16 v) { return v + v; }\n"
+      "void main(void) {\n"
+      "  int8 j, b;\n  int16 w;\n"
+      "  a[0] = 0x0203; a[1] = 0x0405; l = 0x89ABCDEF; j = 1; b = 0x40; w = 0x1234;\n"
+      "  r[0] = make8(w++, 0) ^ make8(a[j], 0);\n"
+      "  r[1] = make8(w + 0x0101, 1) + make8(a[j], 1);\n"
+      "  r[2] = make8(a[j]--, 1) - make8(l, 0);\n"
+      "  r[3] = make8(twice(w), 1) ^ make8(a[j - 1], 1);\n"
+      "  r[4] = make8(l * 3, 3) + make8(a[j] * b, 0);\n"
+      "  r[5] = bit_test(w++, 0) + make8(a[j], 0);\n"
+      "  r[6] = make8(w--, 1) + make8(twice(a[j]), 0);\n"
+      "  r[7] = make8(w, 0) + make8(a[0], 1);\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// SWAP of an element reached at run time (an index, a pointer, a pointer
+// parameter) exchanges the nibbles of the element itself, in upper banks,
+// and the bank-0 variable written next is still found.
+TEST(MiscBuiltins, SwapOfAnElementReachedAtRunTime) {
+  const std::string source =
+      std::string(kHostBuiltins) +
+      "int8 c[4];\nint8 d[3];\nint8 z;\nint8 r[6];\n"
+      "#ifdef __LUSK__\n#locate c = 0x50\n#locate d = 0x72\n#locate z = 0x10\n#locate r = 0x30\n#endif\n"
+      "void swapin(int8 *p) { swap(*p); z++; }\n"
+      "void main(void) {\n  int8 i;\n  int8 *p;\n"
+      "  c[0] = 0x12; c[1] = 0x34; c[2] = 0x56; c[3] = 0x78; d[0] = 0x9A; d[1] = 0xBC; d[2] = 0xDE; z = 1; i = 1;\n"
+      "  swap(c[i]); z += 2; r[0] = c[1];\n"
+      "  p = &d[2]; swap(*p); z++; r[1] = d[2];\n"
+      "  swap(c[i + 2]); swapin(&d[i]); swapin(&c[0]);\n"
+      "  r[2] = c[3]; r[3] = d[1]; r[4] = c[0]; r[5] = z;\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
+// BIT_TEST with a constant bit above 7 of a value read at run time (an
+// element, a member of an element, a value through a pointer): the bit
+// of the upper byte, not of the lowest.
+TEST(MiscBuiltins, BitTestOfAnUpperByteReadAtRunTime) {
+  const std::string source =
+      std::string(kHostBuiltins) +
+      "struct dev { int8 flags; int16 cfg; };\nstruct dev d[2];\nint16 w[2];\nint32 l[2];\nint8 r[6];\n"
+      "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+      "void main(void) {\n  int8 i;\n  int16 *p;\n"
+      "  d[0].cfg = 0xFEFF; d[1].cfg = 0x0100; w[0] = 0x0001; w[1] = 0x0200; l[1] = 0x00800000; i = 1;\n"
+      "  r[0] = bit_test(d[i].cfg, 9) + 2 * bit_test(d[i].cfg, 8);\n"
+      "  r[1] = bit_test(w[i], 9) + 2 * bit_test(w[i - 1], 8);\n"
+      "  r[2] = bit_test(l[i], 23) + 2 * bit_test(l[i], 15);\n"
+      "  p = &w[1];\n  r[3] = bit_test(*p, 9);\n"
+      "  if (bit_test(w[i - 1], 8)) r[4] = 1; else r[4] = 2;\n"
+      "  r[5] = bit_test(w[i], 9) && !bit_test(d[i].cfg, 9);\n"
+      "}\n";
+  for (const char* part : {"16F505", "16F57"}) EXPECT_EQ(RunOn(source, part), "") << part;
+}
+
 // The host's shifts and rotates of a block of bytes, lowest byte first,
 // and the set test of a string.
 const char kHostBlocks[] =

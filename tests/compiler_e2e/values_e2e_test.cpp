@@ -361,6 +361,21 @@ const char kComputedThroughPointers[] =
   "  rw[3] = pr[1].q[0].v; j = 1; rw[4] = pr[j].q[j].v - pr[0].q[j].v;\n"                                    \
   "  r[0] = t.c[2].k; r[1] = t.c[i - 2].k; r[2] = p->k; r[3] = t.tag;\n}\n"
 
+// sizeof of an array reached through members, subscripts and pointers
+// (rows of two-dimensional arrays in RAM and ROM included) counts the whole
+// array, as a loop bound over a member array expects; an array parameter
+// stays a pointer (the host states its size).
+#define SIZES_OF_ARRAYS_NOT_NAMED_ALONE                                                                      \
+  "struct pt { int8 x; int8 y; };\nstruct item { int8 c; int16 w[2]; struct pt p[2]; int8 d[5]; } one;\n"      \
+  "int8 m[2][3];\nint16 wm[2][2];\nconst int8 grid[3][4] = {{1,2,3,4},{5,6,7,8},{9,10,11,12}};\nint8 r[12];\n"   \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#define POINTER_SIZE(e) sizeof(e)\n#else\n#define POINTER_SIZE(e) 1\n#endif\n" \
+  "int8 sum(int8 d[]) { int8 i, s; s = POINTER_SIZE(d); for (i = 0; i < sizeof(one.d); i++) s += d[i]; return s; }\n" \
+  "void main(void) {\n  struct item *p;\n  int8 i;\n  p = &one; i = 1;\n"                                      \
+  "  for (i = 0; i < sizeof(one.d); i++) one.d[i] = i + 1;\n"                                                \
+  "  r[0] = sizeof(one.w); r[1] = sizeof(one.p); r[2] = sizeof(m[1]); r[3] = sizeof(wm[i]);\n"              \
+  "  r[4] = sizeof(p->p); r[5] = sizeof((*p).w); r[6] = sizeof(grid[2]); r[7] = sizeof one.p[1];\n"          \
+  "  r[8] = sum(one.d); r[9] = POINTER_SIZE(one.d + 1); r[10] = sizeof(m); r[11] = sizeof(one.w[1]);\n}\n"
+
 // Results used narrower than they are computed: into a byte or a word,
 // cast down, and byte slices (x >> 8k) of wider values; signed and
 // unsigned operands of 8, 16 and 32 bits.
@@ -386,6 +401,29 @@ const char kComputedThroughPointers[] =
   "  g.l = 0x11223344;\n  g.b[1] = (g.l >> 8) + 1;\n  r[2] = g.l;\n"                                   \
   "  g.l = 0x11223344;\n  g.b[0] = g.b[1] - g.l;\n  r[3] = g.l;\n"                                     \
   "  g.l = 0x81828384;\n  g.w[0] = (int16)(g.l >> 8) ^ g.w[1];\n  r_last = g.l;\n}\n"
+
+// Narrowed results tested, compared, handed on in W through a widening
+// and updated into a byte by compound assignments.
+#define NARROWED_RESULTS_TESTED                                                                        \
+  "int8 r[10];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                          \
+  "int32 d;\nsigned int8 s;\nint8 a, c;\nsigned int16 w;\n"                                           \
+  "void main(void) {\n  d = 0x12345600; s = -1; a = 0x81; c = 3; w = -300;\n"                          \
+  "  r[0] = 0; if ((signed int8)(d | s)) r[0] = 1;\n  r[1] = 0; if ((int8)(d - a) == 0x7F) r[1] = 2;\n" \
+  "  r[2] = 0; if ((signed int8)(w + d) < 0) r[2] = 3;\n  r[3] = 0; if ((int8)(~d) != 0xFF) r[3] = 4;\n" \
+  "  s = ((d + 65534) & (s ^ c));\n  r[4] = s;\n  s = (c - 0x7FFF);\n  r[5] = s;\n"                    \
+  "  r[6] = ((signed int8)((d << 4) ^ w)) > -50;\n  r[7] = 0; if ((int16)(d + w) > 0x5000) r[7] = 1;\n"  \
+  "  a ^= d + 0x10F;\n  r[8] = a;\n  a -= (d >> 3) + w;\n  r[9] = a;\n}\n"
+
+// Narrowed results stored and read through an index (FSR), beside bits
+// and wider elements.
+#define NARROWED_THROUGH_AN_INDEX                                                                      \
+  "int8 a[4];\nint16 w[3];\nint8 r[4];\n#ifdef __LUSK__\n#locate a = 0x30\n#locate w = 0x38\n"         \
+  "#locate r = 0x50\n#endif\nint32 d;\nsigned int8 s;\nint8 u, i;\nint1 bit;\n"                        \
+  "void main(void) {\n  d = 0x89ABCDEF; s = -3; u = 0x10; bit = 1; w[0] = 7;\n"                       \
+  "  for (i = 0; i < 4; i++) a[i] = (int8)(d - u * i);\n  i = 1; a[i] = (d + 3) | s;\n"               \
+  "  i = 2; r[0] = (d ^ a[i]) + 1;\n  r[1] = (d - 7) + bit;\n  i = 1; w[i] = d - s;\n"                 \
+  "  i = 2; w[i] = (int16)(d >> 8) + a[i];\n  r[2] = a[i] - (d << 2);\n  i = 3; a[i] ^= d + 5;\n"      \
+  "  r[3] = (int8)(d >> 16) - a[i];\n}\n"
 
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
@@ -460,6 +498,10 @@ const ValueProgram kPrograms[] = {
     // back to the bytes it was read from.
     {"ResultsUsedNarrower", "16F505", RESULTS_USED_NARROWER},
     {"ResultsUsedNarrower", "16F57", RESULTS_USED_NARROWER},
+    {"NarrowedResultsTested", "16F505", NARROWED_RESULTS_TESTED},
+    {"NarrowedResultsTested", "16F57", NARROWED_RESULTS_TESTED},
+    {"NarrowedThroughAnIndex", "16F505", NARROWED_THROUGH_AN_INDEX},
+    {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
     {"NarrowedIntoItsOwnSource", "16F57", NARROWED_INTO_ITS_OWN_SOURCE},
     {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
@@ -670,6 +712,7 @@ const ValueProgram kPrograms[] = {
     {"StructureArraysInsideAStructure", "16F57", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
     {"StructureArraysInsideAStructure", "12F509", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
     {"WideStructureArraysInsideStructures", "16F57", WIDE_STRUCTURE_ARRAYS_INSIDE_STRUCTURES},
+    {"SizesOfArraysNotNamedAlone", "16F505", SIZES_OF_ARRAYS_NOT_NAMED_ALONE},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.
