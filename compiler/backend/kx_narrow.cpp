@@ -32,8 +32,10 @@ constexpr int kTempBytes = TEMP_BYTE_COUNT + 8;
 // Where an operand's bytes live within the statement: one byte of W is the
 // W register; three or four bytes of W are the scratch bytes; two bytes of
 // W share the register and the scratch bytes as the code generator sees
-// fit (read: all of them; written: none is known to be overwritten).
-enum class Place { kOther, kRegister, kScratch, kTemp, kWordW };
+// fit, and so does W or a scratch byte this rule does not know the width of
+// (read: all of them; written: none is known to be overwritten); the same
+// for a temporary of unknown width.
+enum class Place { kOther, kRegister, kScratch, kTemp, kSomeW, kSomeTemp };
 
 struct Span {
   Place place = Place::kOther;
@@ -45,18 +47,44 @@ bool IsScratchAddress(const OPERAND_RECORD& o) {
   return o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0 && o.value < SCRATCH_ADDRESS_0 + kScratchBytes;
 }
 
+// An integer operand of 1, 2 or 4 bytes whose bytes this rule can follow:
+// a constant, a variable, W, a scratch byte, a temporary or a register
+// (INDF, a port) by its address.
+bool PlainOperand(const OPERAND_RECORD& o) {
+  const int w = Width(o.type);
+  switch (o.kind) {
+    case OK_NONE: return true;
+    case OK_CONST: return w > 0;
+    case OK_VAR: return w > 0 && o.bit == 0;
+    case OK_W: return w > 0;
+    case OK_ADDR:
+      if (!IsScratchAddress(o)) return w > 0 && o.bit == 0;
+      return w > 0 && o.offset == 0 && o.bit == 0 && o.value - SCRATCH_ADDRESS_0 + w <= kScratchBytes;
+    case OK_DYN: return w > 0 && o.offset == 0 && o.bit == 0 && o.value >= 0 && o.value + w <= kTempBytes;
+    default: return false;
+  }
+}
+
+bool PlainOp(const OP_RECORD& op) {
+  return PlainOperand(op.operand1) && PlainOperand(op.operand2) && PlainOperand(op.operand3);
+}
+
+// A register read by its address (not a scratch byte).
+bool IsRegister(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && !IsScratchAddress(o); }
+
 Span SpanOf(const OPERAND_RECORD& o) {
   const int w = Width(o.type);
-  if (o.kind == OK_W && w == 2) return {Place::kWordW, 0, 2};
+  const bool plain = PlainOperand(o);
+  if (o.kind == OK_W && (!plain || w == 2)) return {Place::kSomeW, 0, 0};
   if (o.kind == OK_W) return w == 1 ? Span{Place::kRegister, 0, 1} : Span{Place::kScratch, 0, w};
-  if (IsScratchAddress(o)) return {Place::kScratch, int(o.value - SCRATCH_ADDRESS_0), w};
-  if (o.kind == OK_DYN) return {Place::kTemp, int(o.value), w};
+  if (IsScratchAddress(o)) return plain ? Span{Place::kScratch, int(o.value - SCRATCH_ADDRESS_0), w} : Span{Place::kSomeW, 0, 0};
+  if (o.kind == OK_DYN) return plain ? Span{Place::kTemp, int(o.value), w} : Span{Place::kSomeTemp, 0, 0};
   return {Place::kOther, 0, w};
 }
 
 bool InScratch(const OPERAND_RECORD& o) {
   const Place p = SpanOf(o).place;
-  return p == Place::kScratch || p == Place::kRegister || p == Place::kWordW;
+  return p == Place::kScratch || p == Place::kRegister || p == Place::kSomeW;
 }
 
 struct Live {
@@ -89,10 +117,11 @@ struct Live {
     return false;
   }
   void Set(const Span& s, bool on) {
-    if (s.place == Place::kWordW && on) {
+    if (s.place == Place::kSomeW && on) {
       reg = true;
       scratch.set();
     }
+    if (s.place == Place::kSomeTemp && on) temp.set();
     for (int k = 0; k < s.width; ++k) {
       if (s.place == Place::kRegister) reg = on;
       if (s.place == Place::kScratch) scratch.set(size_t(s.first + k), on);
@@ -101,25 +130,17 @@ struct Live {
   }
 };
 
+// Operands the statement may hold for this rule to look at it at all.
 bool KnownOperand(const OPERAND_RECORD& o) {
-  const int w = Width(o.type);
   switch (o.kind) {
-    case OK_NONE: return true;
-    case OK_CONST: return w > 0;
-    case OK_VAR: return w > 0 && o.bit == 0;
-    case OK_W: return w > 0;
-    case OK_ADDR:
-      return w > 0 && IsScratchAddress(o) && o.offset == 0 && o.bit == 0 &&
-             o.value - SCRATCH_ADDRESS_0 + w <= kScratchBytes;
-    case OK_DYN: return w > 0 && o.offset == 0 && o.bit == 0 && o.value >= 0 && o.value + w <= kTempBytes;
+    case OK_NONE: case OK_CONST: case OK_VAR: case OK_W: case OK_ADDR: case OK_DYN: case OK_VAR_ADDRESS: return true;
     default: return false;
   }
 }
 
 bool IsComparison(OP_CODE code) { return code >= OP_LESS && code <= OP_NOT_EQUAL; }
 
-// Operations whose operands are plain integer values and that run
-// straight on (no label, no jump, no call but the arithmetic routines); a
+// Operations that run straight on (no label, no jump, no call but the arithmetic routines); a
 // statement may end in the test of a comparison.
 bool KnownOp(const OP_RECORD& op) {
   if (op.label != 0) return false;
@@ -143,6 +164,7 @@ bool IsBranchOnTest(const OP_RECORD& op) {
 // Operations whose low result bytes depend only on the low bytes of their
 // operands.
 bool Narrowable(const OP_RECORD& op) {
+  if (!PlainOp(op)) return false;
   switch (op.op_code) {
     case OP_MOVE: case OP_MOVE_SE: case OP_ADD: case OP_SUB: case OP_BIT_AND: case OP_BIT_OR: case OP_XOR:
     case OP_NOT: return true;
@@ -154,7 +176,8 @@ bool Narrowable(const OP_RECORD& op) {
 // `x >> 8k` of a variable whose used bytes all come from x itself: a move
 // of the bytes k up.
 bool IsByteSlice(const OP_RECORD& op, int n) {
-  if (op.op_code != OP_SHIFT_RIGHT || op.operand2.kind != OK_VAR || op.operand3.kind != OK_CONST) return false;
+  if (op.op_code != OP_SHIFT_RIGHT || op.operand2.kind != OK_VAR || op.operand3.kind != OK_CONST || !PlainOp(op))
+    return false;
   const int count = op.operand3.value;
   const int width = Width(op.operand2.type);
   return Width(op.operand1.type) >= n && count > 0 && count % 8 == 0 && n <= width - count / 8;
@@ -199,9 +222,17 @@ bool AnyScratchLive(const Live& live) { return live.scratch.any(); }
 
 int RegisterSlot(const OP_RECORD& op);
 
+// Narrowed to n bytes, the operation reads every register it reads as
+// before (a register read through INDF steps FSR byte by byte).
+bool KeepsRegisterReads(const OP_RECORD& op, int n) {
+  for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+    if (IsRegister(*o) && Width(o->type) > n) return false;
+  return true;
+}
+
 // A move of W's one byte into W's wider form.
 bool WidensTheRegister(const OP_RECORD& op) {
-  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && op.operand1.kind == OK_W &&
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && PlainOp(op) && op.operand1.kind == OK_W &&
          op.operand2.kind == OK_W && Width(op.operand2.type) == 1 && op.operand3.kind == OK_NONE;
 }
 
@@ -222,7 +253,7 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
     return false;
   }
   if (WidensTheRegister(producer)) return true;
-  if (!Narrowable(producer) || InScratch(producer.operand2)) return false;
+  if (!Narrowable(producer) || !KeepsRegisterReads(producer, 1) || InScratch(producer.operand2)) return false;
   if (!InScratch(producer.operand3)) return true;
   // The producer's own wide W operand can come from the register in turn.
   return RegisterSlot(producer) == 3 && producer.operand3.kind == OK_W && CanHandOverInRegister(ops, k - 1, 3, after);
@@ -244,6 +275,7 @@ void HandOverInRegister(std::vector<OP_RECORD>& ops, std::vector<int>& forced, s
 // Where an operation takes the register form of W: the last operand of a
 // calculation, the first of a move or comparison.
 int RegisterSlot(const OP_RECORD& op) {
+  if (!PlainOp(op)) return 0;
   if (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE || IsComparison(op.op_code)) return 2;
   if (op.op_code == OP_SHIFT_LEFT || op.op_code == OP_SHIFT_RIGHT || op.op_code == OP_NOT) return 0;
   return Narrowable(op) ? 3 : 0;
@@ -276,14 +308,15 @@ bool WritesAfterReading(const OP_RECORD& op, const OPERAND_RECORD& dest, int m) 
 // bytes: the operation can write the variable itself.
 bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& after) {
   const OP_RECORD& move = ops[i];
-  if (i == 0 || move.op_code != OP_MOVE || move.operand1.kind != OK_VAR || AnyScratchLive(after)) return false;
+  if (i == 0 || move.op_code != OP_MOVE || move.operand1.kind != OK_VAR || !PlainOp(move) || AnyScratchLive(after))
+    return false;
   const Span source = SpanOf(move.operand2);
   const int m = Width(move.operand1.type);
   const OP_RECORD& producer = ops[i - 1];
   if (source.place != Place::kScratch || source.first != 0 || source.width != m) return false;
   if (producer.operand1.kind != OK_W || Width(producer.operand1.type) < m) return false;
   if (!Narrowable(producer) && !IsByteSlice(producer, m)) return false;
-  if (!WritesAfterReading(producer, move.operand1, m)) return false;
+  if (!WritesAfterReading(producer, move.operand1, m) || !KeepsRegisterReads(producer, m)) return false;
   // Narrower, a wide W operand can only come from the register, one byte.
   if (m == Width(producer.operand1.type) || !ReadsWideW(producer)) return true;
   return m == 1 && RegisterSlot(producer) == 3 && CanHandOverInRegister(ops, i - 1, 3, after);
@@ -295,11 +328,12 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   if (ops.empty()) return;
   const bool tested = IsBranchOnTest(ops.back());
   if (!std::all_of(ops.begin(), ops.end() - (tested ? 1 : 0), KnownOp)) return;
-  // A statement that ends by storing into a variable or by branching on a
-  // test leaves nothing in W, the scratch bytes or its temporaries;
+  // A statement that ends by storing into a variable (or through INDF) or
+  // by branching on a test leaves nothing in W, the scratch bytes or its temporaries;
   // otherwise all of them may be read on.
   Live live;
-  if (tested || ops.back().operand1.kind == OK_VAR) live = Live::None();
+  const OPERAND_RECORD& stored = ops.back().operand1;
+  if (tested || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) live = Live::None();
   const std::vector<OP_RECORD> original = ops;
   std::vector<int> forced(ops.size(), 0);
   for (size_t i = ops.size(); i-- > 0;) {
@@ -324,6 +358,7 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
     } else if (dest.place == Place::kTemp && (Narrowable(op) || op.op_code == OP_SHIFT_RIGHT)) {
       const int used = live.Used(dest);
       if (used > 0) n = std::min(full, RoundedWidth(used));
+      if (!KeepsRegisterReads(op, n)) n = full;
     }
     if (op.op_code == OP_SHIFT_RIGHT) {
       if (IsByteSlice(op, n)) MakeByteSlice(op, n);

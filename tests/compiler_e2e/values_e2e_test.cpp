@@ -430,6 +430,17 @@ const char kComputedThroughPointers[] =
   "  s[i].level += 3; r[8] = s[2].level; p->level++; r[9] = lev(p);\n"                                        \
   "  if (s[i].level > 9) r[10] = 1; else r[10] = 2;\n  r[11] = *(int8 *)&s[2];\n}\n"
 
+// Narrowed results stored and read through an index (FSR), beside bits
+// and wider elements.
+#define NARROWED_THROUGH_AN_INDEX                                                                      \
+  "int8 a[4];\nint16 w[3];\nint8 r[4];\n#ifdef __LUSK__\n#locate a = 0x30\n#locate w = 0x38\n"         \
+  "#locate r = 0x50\n#endif\nint32 d;\nsigned int8 s;\nint8 u, i;\nint1 bit;\n"                        \
+  "void main(void) {\n  d = 0x89ABCDEF; s = -3; u = 0x10; bit = 1; w[0] = 7;\n"                       \
+  "  for (i = 0; i < 4; i++) a[i] = (int8)(d - u * i);\n  i = 1; a[i] = (d + 3) | s;\n"               \
+  "  i = 2; r[0] = (d ^ a[i]) + 1;\n  r[1] = (d - 7) + bit;\n  i = 1; w[i] = d - s;\n"                 \
+  "  i = 2; w[i] = (int16)(d >> 8) + a[i];\n  r[2] = a[i] - (d << 2);\n  i = 3; a[i] ^= d + 5;\n"      \
+  "  r[3] = (int8)(d >> 16) - a[i];\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -505,6 +516,8 @@ const ValueProgram kPrograms[] = {
     {"ResultsUsedNarrower", "16F57", RESULTS_USED_NARROWER},
     {"NarrowedResultsTested", "16F505", NARROWED_RESULTS_TESTED},
     {"NarrowedResultsTested", "16F57", NARROWED_RESULTS_TESTED},
+    {"NarrowedThroughAnIndex", "16F505", NARROWED_THROUGH_AN_INDEX},
+    {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
     {"NarrowedIntoItsOwnSource", "16F57", NARROWED_INTO_ITS_OWN_SOURCE},
     {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
