@@ -8,6 +8,7 @@
 #include "backend/kx_narrow.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_diag.h"
@@ -341,6 +342,7 @@ void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   std::vector<OP_RECORD> ops = TrimmedOps(record);
   NARROW_TO_USED_BYTES(ops);
+  FOLLOW_COMMITTED_OPS(ops, t.staged_op_count == 0);
   EnsureRoom(t.staged_ops, t.staged_op_count, uint32_t(ops.size()));
   for (OP_RECORD& op : ops) {
     op.source_reference = source_line;
@@ -352,6 +354,7 @@ void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
 void INSERT_OPS(const EXPR_RECORD& record, uint32_t position, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   const uint32_t top = TopOp(record);
+  FORGET_KNOWN_VALUES();
   position = std::clamp<uint32_t>(position, 1, t.staged_op_count + 1);
   EnsureRoom(t.staged_ops, t.staged_op_count, top);
   for (uint32_t i = t.staged_op_count; i >= position; --i) t.staged_ops[i + top] = t.staged_ops[i];

@@ -25,6 +25,19 @@ struct Context {
 Context context;
 bool code_emitted = false;
 
+// Deepest nesting of statements (blocks, if/else chains, loop bodies)
+// accepted; deeper source gives "Internal compiler limit reached" instead of
+// exhausting the host stack. Far more than fits the largest program memory.
+constexpr int kMaxStatementDepth = 2000;
+int statement_depth = 0;
+
+struct StatementDepth {
+  StatementDepth() { ++statement_depth; }
+  ~StatementDepth() { --statement_depth; }
+  StatementDepth(const StatementDepth&) = delete;
+  StatementDepth& operator=(const StatementDepth&) = delete;
+};
+
 void Take() {
   uint8_t code, status;
   uint32_t value;
@@ -473,6 +486,22 @@ void Resynchronise() {
 
 bool& CODE_EMITTED() { return code_emitted; }
 
+// A statement nested too deeply is reported and skipped up to its ';' or
+// the closing brace of its block, inner blocks included; a '}' that closes
+// an enclosing block stays for it.
+void SkipTooDeepStatement() {
+  REPORT_DIAGNOSTIC(kLimitReached, kPosToken);
+  int open = 0;
+  while (Code() != kTokEndOfFile) {
+    const uint8_t code = Code();
+    if (code == kOpRBrace && open == 0) return;
+    Take();
+    if (code == kOpLBrace) ++open;
+    else if (code == kOpRBrace) --open;
+    if (open == 0 && (code == kOpRBrace || code == kOpSemicolon)) return;
+  }
+}
+
 void TAKE_TOKEN() { Take(); }
 uint8_t TOKEN_CODE() { return Code(); }
 
@@ -483,8 +512,10 @@ void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint
   context.emit = saved.emit && emit;
   if (continue_label) context.continue_label = continue_label;
   if (break_label) context.break_label = break_label;
+  const StatementDepth depth;
   try {
-    Dispatch(status);
+    if (statement_depth > kMaxStatementDepth) SkipTooDeepStatement();
+    else Dispatch(status);
   } catch (const Ecerror& e) {
     SET_ERROR_DETAIL(e.what());
     status = e.raise_code;

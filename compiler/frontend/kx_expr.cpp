@@ -4,6 +4,7 @@
 #include "frontend/kx_expr.h"
 
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
@@ -105,6 +106,7 @@ void PARSE_EXPRESSION_AS_TYPE(EXPR_RECORD& record, TYPE_CODE type, uint8_t& stat
 }
 
 void PARSE_EXPRESSION_STATEMENT(EXPR_RECORD& record, uint8_t& status) {
+  const KnownValuesScope known_values;
   Enter(false, false, false);
   S().effect_seen = false;
   S().constant_only = false;

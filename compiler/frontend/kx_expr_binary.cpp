@@ -7,6 +7,7 @@
 
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
@@ -591,6 +592,7 @@ void MoveOutCallResult(EXPR_RECORD& r) {
 void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (r.op_count == 0) return SET_FIRST_ERROR(status, kExpectingNumeric);
+  if (FOLD_KNOWN_OPERANDS(r, left, op)) return;
   const TYPE_CODE fixed_result = FIXED_POINT_PREPARE(r, left, op, status);
   if (status != STATUS_NO_ERROR) return;
   if (fixed_result != 0) {

@@ -71,7 +71,7 @@ void EMIT_DEREFERENCE(EXPR_RECORD& record, const OPERAND_RECORD& destination, OP
     NARROW_POINTER_IN_W(record);
   }
   record.pending_pointer_op = uint8_t(record.op_count);
-  const OPERAND_RECORD indf = Indf(target_type, pointer.offset, target_type == TC_BIT ? pointer.bit : 0);
+  const OPERAND_RECORD indf = Indf(target_type, pointer.offset, IS_BIT_SIZED_TYPE(target_type) ? pointer.bit : 0);
   if (destination.kind != OK_NONE) {
     EMIT_MOVE(record, destination, indf);
     return;

@@ -414,6 +414,22 @@ const char kComputedThroughPointers[] =
   "  r[6] = ((signed int8)((d << 4) ^ w)) > -50;\n  r[7] = 0; if ((int16)(d + w) > 0x5000) r[7] = 1;\n"  \
   "  a ^= d + 0x10F;\n  r[8] = a;\n  a -= (d >> 3) + w;\n  r[9] = a;\n}\n"
 
+// Bit fields above bit 0 read and written through FSR (an element by a
+// run-time index, a pointer, a pointer parameter): the field's own bits.
+#define BIT_FIELDS_THROUGH_FSR                                                                               \
+  "struct st { int8 mode : 3; int8 on : 1; int8 level : 4; };\nstruct st s[3];\nint8 r[12];\n"              \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                               \
+  "void setlev(struct st *p, int8 v) { p->level = v; p->on = 1; p->mode = v + 1; }\n"                           \
+  "int8 lev(struct st *p) { return p->level; }\n"                                                               \
+  "void main(void) {\n  int8 i, k;\n  struct st *p;\n"                                                          \
+  "  s[0].mode = 7; s[0].on = 1; s[0].level = 15; s[1].mode = 0; s[1].on = 0; s[1].level = 0;\n"              \
+  "  s[2].mode = 2; s[2].on = 0; s[2].level = 6; i = 2; k = 1;\n"                                             \
+  "  r[0] = s[i].level; r[1] = k + s[i].level; r[2] = s[0].on + s[i].level; r[3] = s[i - 2].on;\n"            \
+  "  p = &s[2]; r[4] = p->level * 2 + p->mode; r[5] = (s[i].level == 6) + s[i - 2].on * 2;\n"                \
+  "  setlev(&s[1], 5); r[6] = lev(&s[1]) + s[k].mode * 16; r[7] = s[k].on;\n"                                \
+  "  s[i].level += 3; r[8] = s[2].level; p->level++; r[9] = lev(p);\n"                                        \
+  "  if (s[i].level > 9) r[10] = 1; else r[10] = 2;\n  r[11] = *(int8 *)&s[2];\n}\n"
+
 // Narrowed results stored and read through an index (FSR), beside bits
 // and wider elements.
 #define NARROWED_THROUGH_AN_INDEX                                                                      \
@@ -726,6 +742,8 @@ const ValueProgram kPrograms[] = {
     {"StructureArraysInsideAStructure", "12F509", STRUCTURE_ARRAYS_INSIDE_A_STRUCTURE},
     {"WideStructureArraysInsideStructures", "16F57", WIDE_STRUCTURE_ARRAYS_INSIDE_STRUCTURES},
     {"SizesOfArraysNotNamedAlone", "16F505", SIZES_OF_ARRAYS_NOT_NAMED_ALONE},
+    {"BitFieldsThroughFsr", "16F505", BIT_FIELDS_THROUGH_FSR},
+    {"BitFieldsThroughFsr", "12F509", BIT_FIELDS_THROUGH_FSR},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.

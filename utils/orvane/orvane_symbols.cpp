@@ -136,6 +136,17 @@ void TVIXDocumentationSymbols::Clear() {
   SourceFiles.clear();
   OutputFiles.clear();
   Records.clear();
+  CheckSelections();
+}
+
+void TVIXDocumentationSymbols::CheckSelections() const {
+  if (selectedData_ == Records.data() && selectedSize_ == Records.size()) return;
+  selections_.clear();
+  functions_.clear();
+  selectedData_ = Records.data();
+  selectedSize_ = Records.size();
+  for (const auto& r : Records)
+    if (r.LineType == "F" && r.Scope == "G") functions_.push_back(&r);
 }
 
 bool TVIXDocumentationSymbols::LoadESymFile(const std::string& path) {
@@ -241,16 +252,16 @@ std::string TVIXDocumentationSymbols::ReadCommentText(const TVIXDocumentationSym
 }
 
 const TVIXDocumentationSymbol* TVIXDocumentationSymbols::Function(int n) const {
-  if (n < 1) return nullptr;
-  int seen = 0;
-  for (const auto& r : Records)
-    if (r.LineType == "F" && r.Scope == "G" && ++seen == n) return &r;
-  return nullptr;
+  CheckSelections();
+  return n >= 1 && n <= int(functions_.size()) ? functions_[n - 1] : nullptr;
 }
 
-std::vector<const TVIXDocumentationSymbol*> TVIXDocumentationSymbols::Select(int n, char kind, char scope,
-                                                                            bool documentationOnly) const {
-  std::vector<const TVIXDocumentationSymbol*> out;
+const std::vector<const TVIXDocumentationSymbol*>& TVIXDocumentationSymbols::Select(int n, char kind, char scope,
+                                                                                   bool documentationOnly) const {
+  CheckSelections();
+  const SelectionKey key{n, kind, scope, documentationOnly};
+  if (auto kept = selections_.find(key); kept != selections_.end()) return kept->second;
+  std::vector<const TVIXDocumentationSymbol*>& out = selections_[key];
   auto take = [&](const TVIXDocumentationSymbol& r, char wantedScope) {
     if (r.LineType.size() == 1 && r.LineType[0] == kind && r.Scope.size() == 1 && r.Scope[0] == wantedScope &&
         (!documentationOnly || r.IsDocumentationComment()))
@@ -282,9 +293,8 @@ std::string FieldOf(const std::vector<const TVIXDocumentationSymbol*>& list, int
 }  // namespace
 
 int TVIXDocumentationSymbols::FunctionCount() const {
-  int count = 0;
-  for (const auto& r : Records) count += r.LineType == "F" && r.Scope == "G";
-  return count;
+  CheckSelections();
+  return int(functions_.size());
 }
 std::string TVIXDocumentationSymbols::FunctionName(int n) const {
   const auto* f = Function(n);
@@ -317,7 +327,7 @@ std::string TVIXDocumentationSymbols::CommentName(int k, int n) const {
   return name.substr(marks);
 }
 std::string TVIXDocumentationSymbols::CommentText(int k, int n) const {
-  auto list = Select(n, 'C', 'G', true);
+  const auto& list = Select(n, 'C', 'G', true);
   return k >= 1 && k <= int(list.size()) ? list[k - 1]->Comment : "";
 }
 

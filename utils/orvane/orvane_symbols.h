@@ -3,8 +3,10 @@
 // extended symbol file (".esym"), the source and output files of its symbol
 // map (".sym") and the comment texts read from the sources.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace orvane {
@@ -56,7 +58,9 @@ class TVIXDocumentationSymbols {
   bool LoadESymFile(const std::string& path);
 
   // Queries; out of range gives empty text or 0. n = 0: global records,
-  // n > 0: the records of function n.
+  // n > 0: the records of function n. The selections they make are kept
+  // until Records is loaded, cleared or changes its size, so that a merge
+  // over many records does not scan them again for every row.
   int FunctionCount() const;
   std::string FunctionName(int n) const;
   std::string FunctionComment(int n) const;
@@ -81,9 +85,18 @@ class TVIXDocumentationSymbols {
   void AttachComments();
   // Records of kind/scope among the global ones (n = 0, any position) or
   // among those of function n.
-  std::vector<const TVIXDocumentationSymbol*> Select(int n, char kind, char scope, bool documentationOnly) const;
+  const std::vector<const TVIXDocumentationSymbol*>& Select(int n, char kind, char scope,
+                                                             bool documentationOnly) const;
   const TVIXDocumentationSymbol* Function(int n) const;
+  // Drops the kept selections when Records is not the one they were made of.
+  void CheckSelections() const;
   std::string SourcePath(int fileNo) const;
+
+  using SelectionKey = std::tuple<int, char, char, bool>;
+  mutable std::map<SelectionKey, std::vector<const TVIXDocumentationSymbol*>> selections_;
+  mutable std::vector<const TVIXDocumentationSymbol*> functions_;  // the global functions, in order
+  mutable const TVIXDocumentationSymbol* selectedData_ = nullptr;
+  mutable size_t selectedSize_ = 0;
 };
 
 }  // namespace orvane

@@ -56,6 +56,17 @@ TEST(Symbols, Queries) {
   EXPECT_EQ(s.CommentName(1, 1), "Inner");
   EXPECT_EQ(s.CommentText(1, 1), "documented inside add");
   EXPECT_EQ(s.CommentName(0, 0), "");
+  // The answers follow the records when they change after a query.
+  TVIXDocumentationSymbol added;
+  added.LineType = "V";
+  added.Scope = "G";
+  added.Identifier = "added";
+  s.Records.push_back(added);
+  EXPECT_EQ(s.GlobalCount(), 3);
+  EXPECT_EQ(s.GlobalField(3, SymbolField::Id), "added");
+  EXPECT_FALSE(s.LoadESymFile("/nonexistent/demo.esym"));
+  EXPECT_EQ(s.GlobalCount(), 0);
+  EXPECT_EQ(s.FunctionName(1), "");
 }
 
 TEST(Symbols, CommentTexts) {

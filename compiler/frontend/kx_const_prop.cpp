@@ -1,0 +1,276 @@
+#include "frontend/kx_const_prop.h"
+
+#include <map>
+#include <optional>
+
+#include "frontend/kx_chips.h"
+#include "frontend/kx_expr_parse.h"
+#include "frontend/kx_ids.h"
+#include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
+
+namespace lusk {
+namespace {
+
+// What a plain local variable holds: its value cut to its type.
+using KnownValues = std::map<int32_t, int32_t>;
+
+KnownValues& Known() {
+  static KnownValues known;
+  return known;
+}
+
+bool& InStatement() {
+  static bool in_statement = false;
+  return in_statement;
+}
+
+bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
+
+// Attributes that make a variable more than a plain byte group of its own:
+// shared with other code or hardware, an alias, a place in program memory,
+// a static one (its function may be entered again from an interrupt).
+constexpr uint32_t kNotPlain = Attr(kAttrStatic) | Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
+                               Attr(kAttrArray) | Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) |
+                               Attr(kAttrGate) | Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) |
+                               Attr(kAttrTypeM) | Attr(kAttrSeparate);
+
+// A variable of the function being compiled, not placed by the program
+// (#locate, #byte), of a plain integer type.
+bool IsTrackedVariable(int32_t symbol) {
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  const uint16_t function = CURRENT_SCOPE() & 0x3FFF;
+  return e.kind == kKindVar && IsPlainInteger(e.type) && (e.attributes & kNotPlain) == 0 && function != 0 &&
+         (e.scope & 0x3FFF) == function && e.location == 0xFFFF && EXTRA(uint32_t(symbol)).location_high == 0xFFFF;
+}
+
+// The whole variable, as declared (not a member, a byte or a bit of it).
+bool IsWholeVariable(const OPERAND_RECORD& o) {
+  return o.kind == OK_VAR && o.offset == 0 && o.bit == 0 && IsTrackedVariable(o.value) &&
+         o.type == ENTRY(uint32_t(o.value)).type;
+}
+
+// A constant whose stored value agrees with its type (a byte constant of
+// -1 does not: read as a byte it is 255, its wider bytes say -1).
+bool IsPlainConstant(const OPERAND_RECORD& o) {
+  return o.kind == OK_CONST && IsPlainInteger(o.type) && CUT_CONSTANT(WIDEN_CONSTANT(o), o.type) == o.value;
+}
+
+bool IsScratch(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0; }
+
+// Operations whose only effect is on their first operand.
+bool IsPlainOperation(OP_CODE op) {
+  switch (op) {
+    case OP_NOP: case OP_MOVE: case OP_MOVE_SE: case OP_MOVE_PART: case OP_NOT: case OP_BIT_TEST:
+    case OP_NOT_BIT_TEST: case OP_GOTO: case OP_ADD: case OP_SUB: case OP_SHIFT_RIGHT: case OP_SHIFT_LEFT:
+    case OP_LESS: case OP_GREATER: case OP_LESS_EQUAL: case OP_LESS_SIGNED: case OP_LESS_EQUAL_SIGNED:
+    case OP_GREATER_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: case OP_EQUAL_ZERO: case OP_BIT_AND: case OP_XOR:
+    case OP_BIT_OR: case OP_LOG_OR: case OP_LOG_AND: case OP_BIT_BIT: case OP_BIT_NBIT: case OP_BIT_COMP:
+      return true;
+    default: return false;
+  }
+}
+
+// Where an operation may write: W, a temporary, a scratch byte or a
+// variable named by the operand. Anything else (through a pointer, a fixed
+// register, a space) may reach any variable.
+bool IsPlainDestination(const OPERAND_RECORD& o) {
+  switch (o.kind) {
+    case OK_NONE: case OK_CONST: case OK_W: case OK_DYN: case OK_LAB: case OK_VAR: return true;
+    default: return IsScratch(o);
+  }
+}
+
+// Follows operations over a set of known values. A store of a constant
+// (also through W, as a folded operation leaves it) makes the variable
+// known; every other write forgets what it may touch.
+class Follower {
+ public:
+  explicit Follower(KnownValues& known) : known_(known) {}
+
+  void Follow(const OP_RECORD& op) {
+    if (op.label != 0 || !IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
+    // A NOP only holds a value; every other operation writes its first operand.
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
+        known_.erase(o->value);
+    const std::optional<int64_t> stored = StoredConstant(op);
+    w_.reset();
+    if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
+      w_ = WIDEN_CONSTANT(op.operand2);
+      w_type_ = op.operand2.type;
+    }
+    if (stored && IsWholeVariable(op.operand1)) known_[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
+  }
+
+ private:
+  void ForgetAll() {
+    known_.clear();
+    w_.reset();
+  }
+
+  // The constant a MOVE stores, where its bytes are the constant's own:
+  // the source is no narrower than the destination or no sign is spread.
+  std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
+    if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
+    const OPERAND_RECORD& source = op.operand2;
+    if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
+    if (source.kind == OK_W && w_ && source.type == w_type_ && TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
+      return w_;
+    return std::nullopt;
+  }
+
+  KnownValues& known_;
+  std::optional<int64_t> w_;
+  TYPE_CODE w_type_ = 0;
+};
+
+// The value of an operand the parser holds, when it is known: a constant,
+// or a tracked variable known before the record and not written by the
+// record's operations so far.
+std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
+  if (IsPlainConstant(o)) return WIDEN_CONSTANT(o);
+  if (!IsWholeVariable(o)) return std::nullopt;
+  KnownValues known = Known();
+  Follower follower(known);
+  for (uint16_t i = 1; i <= r.op_count && i < r.operations.size(); ++i) follower.Follow(r.operations[i]);
+  const auto found = known.find(o.value);
+  if (found == known.end()) return std::nullopt;
+  return found->second;
+}
+
+bool IsFoldable(OP_CODE op) {
+  switch (op) {
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_BIT_AND: case OP_XOR: case OP_BIT_OR:
+    case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT:
+      return true;
+    default: return false;
+  }
+}
+
+bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
+
+// A move of a constant into W, typed as the constant: W holds that value.
+bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
+  return op.op_code == OP_MOVE && op.label == 0 && op.operand1.kind == OK_W && op.operand1.type == type &&
+         IsPlainConstant(op.operand2) && op.operand2.type == type && op.operand3.kind == OK_NONE;
+}
+
+// The left operand kept in a temporary straight from a constant in W (a
+// value folded before): the index of that constant's move, else 0.
+uint16_t LeftConstantMove(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
+  const uint16_t save = left.op_index;
+  if (left.kind != VD_TEMP || left.operand.kind != OK_DYN || save < 2 || save > r.op_count) return 0;
+  const OP_RECORD& move = r.operations[save];
+  const bool plain_save = move.op_code == OP_MOVE && move.label == 0 && move.operand1.kind == OK_DYN &&
+                          move.operand1.value == left.operand.value && move.operand1.type == left.operand.type &&
+                          move.operand2.kind == OK_W && move.operand2.type == left.operand.type &&
+                          move.operand3.kind == OK_NONE;
+  return plain_save && IsConstantIntoW(r.operations[save - 1], left.operand.type) ? uint16_t(save - 1) : 0;
+}
+
+// The current value is W holding a constant.
+bool RightIsConstantInW(const EXPR_RECORD& r) {
+  const OP_RECORD& last = r.operations[r.op_count];
+  return r.op_count >= 2 && last.op_code == OP_NOP && last.label == 0 && last.operand1.kind == OK_W &&
+         IsConstantIntoW(r.operations[r.op_count - 1], last.operand1.type);
+}
+
+// The type the run-time operation gives its result: a signed operand
+// narrower than the other is extended to the other's size first, then the
+// common type of the two.
+TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
+  if (IS_SIGNED_TYPE(right) && TYPE_SIZE(right) < TYPE_SIZE(left)) right = SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(left)));
+  if (TYPE_SIZE(left) < TYPE_SIZE(right) && IS_SIGNED_TYPE(left))
+    left = SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(right)));
+  return COMMON_TYPE(left, right) == left ? left : right;
+}
+
+// The value as the type holds it: cut to its size, extended by its sign.
+int64_t AsType(int64_t value, TYPE_CODE type) {
+  const int64_t cut = CUT_CONSTANT(value, type);
+  return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
+}
+
+// a op b in the result type; nothing for a division by zero. A shift
+// count (of its own unsigned type) as wide as the value or wider clears it.
+std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
+  a = AsType(a, type);
+  b = AsType(b, IsShift(op) ? count_type : type);
+  const uint64_t ua = uint64_t(a), ub = uint64_t(b);
+  if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
+  switch (op) {
+    case OP_SHIFT_LEFT: return CUT_CONSTANT(int64_t(ua << ub), type);
+    case OP_SHIFT_RIGHT: return CUT_CONSTANT(int64_t(ua >> ub), type);
+    case OP_ADD: return CUT_CONSTANT(int64_t(ua + ub), type);
+    case OP_SUB: return CUT_CONSTANT(int64_t(ua - ub), type);
+    case OP_MUL: return CUT_CONSTANT(int64_t(ua * ub), type);
+    case OP_BIT_AND: return CUT_CONSTANT(int64_t(ua & ub), type);
+    case OP_XOR: return CUT_CONSTANT(int64_t(ua ^ ub), type);
+    case OP_BIT_OR: return CUT_CONSTANT(int64_t(ua | ub), type);
+    case OP_DIV:
+      if (b == 0) return std::nullopt;
+      return CUT_CONSTANT(a / b, type);
+    case OP_MOD:
+      if (b == 0) return std::nullopt;
+      return CUT_CONSTANT(a % b, type);
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
+KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
+
+void FORGET_KNOWN_VALUES() { Known().clear(); }
+
+void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
+  if (function_start) FORGET_KNOWN_VALUES();
+  Follower follower(Known());
+  for (const OP_RECORD& op : ops) follower.Follow(op);
+}
+
+bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+  const expr::ParseState& state = expr::S();
+  if (!InStatement() || state.constant_only || state.preprocessor_mode || state.skipping || !IsFoldable(op)) return false;
+  if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
+  const OPERAND_RECORD right = LAST_OP(r).operand1;
+  if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
+    return false;  // the parser's own folding
+  const uint16_t left_move = LeftConstantMove(r, left);
+  const bool right_in_w = RightIsConstantInW(r);
+  std::optional<int64_t> a, b;
+  if (left_move != 0) a = WIDEN_CONSTANT(r.operations[left_move].operand2);
+  else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
+  b = right_in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, right);
+  if (!a || !b) return false;
+  // A shift works on unsigned operands (the value's sign is not spread).
+  TYPE_CODE left_type = left.operand.type, right_type = right.type;
+  if (IsShift(op)) {
+    left_type = UNSIGNED_TYPE(left_type);
+    right_type = UNSIGNED_TYPE(right_type);
+    if (TYPE_SIZE(right_type) > TYPE_SIZE(left_type)) return false;
+  }
+  const TYPE_CODE type = RunTimeResultType(left_type, right_type);
+  const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
+  if (!result) return false;
+  if (right_in_w) --r.op_count;
+  if (left_move != 0) {
+    // The left constant's move into W and its copy to the temporary go.
+    REMOVE_OP(r, left_move);
+    REMOVE_OP(r, left_move);
+    FREE_TEMP(r, left.operand.value, left.operand.type);
+  }
+  OP_RECORD& move = LAST_OP(r);
+  RESET_OP(move);
+  move.op_code = OP_MOVE;
+  move.operand1 = OPERAND_W_TYPED(type);
+  move.operand2 = OPERAND_CONST_TYPED(int32_t(*result), type);
+  if (TYPE_SIZE(type) > 1) NEED_EXTRA_SCRATCH();
+  NEW_OP_ON_RESULT(r);
+  return true;
+}
+
+}  // namespace lusk

@@ -1,0 +1,46 @@
+#pragma once
+// Constants carried from one statement to the next in straight-line code.
+//
+// The operations of a function are followed in the order they join it
+// (COMMIT_EXPR): a plain local integer variable stored a constant is known
+// to hold it until it is written again. Everything is forgotten at a label
+// (a jump may arrive there), a call, inline assembly, a store through a
+// pointer or to a fixed address, and any operation not understood here.
+// The parser asks while it builds an expression statement: a binary
+// operation whose two operands are known (or constants) becomes its value,
+// computed the way the run-time operation computes it, in W.
+#include <cstdint>
+#include <vector>
+
+#include "frontend/kx_gen_shape.h"
+#include "gen/kx_gen_code.h"
+
+namespace lusk {
+
+void FORGET_KNOWN_VALUES();
+
+// Operations that join the current function, in program order. A new
+// function (nothing staged yet) starts with nothing known.
+void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start);
+
+// While one lives, the parser reads an expression statement: its record
+// joins the function next, where the statement stands, so what is known
+// there holds for it. Other expressions (a loop's condition, which joins
+// behind the loop's label) are parsed without known values.
+class KnownValuesScope {
+ public:
+  KnownValuesScope();
+  ~KnownValuesScope();
+  KnownValuesScope(const KnownValuesScope&) = delete;
+  KnownValuesScope& operator=(const KnownValuesScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// Folds `left op current value` of the record when both are known: the
+// operation becomes a move of the result into W, typed as the run-time
+// result would be. False (the record untouched) otherwise.
+bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op);
+
+}  // namespace lusk

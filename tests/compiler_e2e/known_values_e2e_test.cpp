@@ -1,0 +1,274 @@
+// Constants carried from one statement to the next: a local variable stored
+// a constant is used as that constant by the operations that follow in
+// straight-line code. Each program runs in gpsim (or the rig's simulator)
+// against gcc's values, or, where the dialect's arithmetic is not C's,
+// against the same program whose variables are volatile (never carried).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace acceptance;
+
+struct KnownValueProgram {
+  const char* title;
+  const char* part;
+  const char* source;  // results placed with #locate inside #ifdef __LUSK__
+};
+
+void PrintTo(const KnownValueProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
+
+// Values folded across statements, of every width and sign, also when a
+// variable is stored again from a folded value.
+const char kFoldedAcrossStatements[] =
+    "int8 r8[6];\nint16 r16[4];\nint32 r32[4];\n"
+    "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x16\n#locate r32 = 0x30\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b;\n  signed int8 s;\n  int16 x;\n  signed int16 z;\n  int32 p;\n"
+    "  a = 23;\n  b = 7;\n  r8[0] = a * b;\n  r8[1] = 250 / b;\n  r8[2] = a % b + a / b;\n"
+    "  s = -100;\n  r8[3] = s / 7;\n  r8[4] = s % 7;\n"
+    "  x = 1234;\n  r16[0] = x * 3;\n  r16[1] = 60000 / x;\n"
+    "  z = -31000;\n  r16[2] = z / 9;\n"
+    "  p = 100000;\n  r32[0] = p * 4321;\n  r32[1] = p % 999 + (x ^ 0x0F0F);\n"
+    "  p = 0xFFFFFFF0;\n  r32[2] = p / 3;\n  r32[3] = p % 7;\n"
+    "  a = a + 1;\n  r8[5] = a * 2;\n  x = x - 1000;\n  r16[3] = x * b;\n"
+    "}\n";
+
+// Whatever may change a variable between its constant store and the next
+// read: a store through a pointer, a call, a jump back (loops, goto), a
+// case label, a write in the same statement, a union's other view.
+const char kThroughPointerAndCall[] =
+    "int8 r[5];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void bump(int8* v) { *v += 10; }\n"
+    "void main(void) {\n"
+    "  int8 a, b, c;\n  int8* p;\n"
+    "  a = 5;\n  p = &a;\n  *p = 9;\n  r[0] = a * 3;\n"
+    "  b = 4;\n  p = &b;\n  b = 6;\n  *p += 1;\n  r[1] = b * 2;\n"
+    "  c = 5;\n  bump(&c);\n  r[2] = c * 3;\n"
+    "  a = 5;\n  r[3] = (a = 2, a * 3);\n"
+    "  c = 5;\n  c += 1;\n  r[4] = c * 2;\n"
+    "}\n";
+
+const char kLoopsAndLabels[] =
+    "int8 r[6];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, d, e, k;\n"
+    "  a = 1;\n  while (a * 2 < 9) a++;\n  r[0] = a;\n"
+    "  b = 1;\n  k = 0;\nagain:\n  r[1] = b * 3;\n  b = 4;\n  if (++k < 2) goto again;\n"
+    "  c = 1;\n  r[2] = 0;\n  for (k = 0; k < 3; k++) {\n    r[2] += c * 2;\n    c = c + 1;\n  }\n"
+    "  d = 3;\n  do {\n    d = d - 1;\n  } while (d * 2 > 1);\n  r[3] = d;\n"
+    "  e = 2;\n  switch (k) {\n    case 3: e = 7;\n    case 4: r[4] = e * 3;\n  }\n"
+    "  e = 1;\n  if (k == 3) e = 5;\n  r[5] = e * 4;\n"
+    "}\n";
+
+const char kUnionsAndMembers[] =
+    "int8 r8[2];\nint16 r16;\n#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x12\n#endif\n"
+    "void main(void) {\n"
+    "  union {\n    int8 b[2];\n    int16 w;\n  } u;\n  struct {\n    int8 m;\n    int8 n;\n  } t;\n"
+    "  u.w = 0x1234;\n  u.b[0] = 0x56;\n  r16 = u.w * 2;\n"
+    "  t.m = 3;\n  t.n = 4;\n  r8[0] = t.m * t.n;\n  t.m = 5;\n  r8[1] = t.m * t.n;\n"
+    "}\n";
+
+// A narrow signed store read in wider operations: the constant is the
+// value the store leaves (cut to the variable, extended by its sign).
+const char kNarrowStoresReadWide[] =
+    "int16 r16[3];\nint32 r32[2];\nint8 r8[2];\n"
+    "#ifdef __LUSK__\n#locate r16 = 0x10\n#locate r32 = 0x16\n#locate r8 = 0x1E\n#endif\n"
+    "void main(void) {\n"
+    "  signed int8 s;\n  int8 u;\n  signed int16 w;\n"
+    "  s = -3;\n  r16[0] = s * 1000;\n"
+    "  s = 0x1FF;\n  r32[0] = s + 70000;\n"
+    "  u = 200;\n  r16[1] = u * 300;\n"
+    "  w = -2;\n  r32[1] = w * 100000;\n  r16[2] = w - 30000;\n"
+    "  s = -7;\n  r8[0] = s % 3;\n  u = 3;\n  r8[1] = s / u;\n"
+    "}\n";
+
+const KnownValueProgram kPrograms[] = {
+    {"FoldedAcrossStatements", "16F505", kFoldedAcrossStatements},
+    {"FoldedAcrossStatements", "16F57", kFoldedAcrossStatements},
+    {"ThroughPointerAndCall", "16F505", kThroughPointerAndCall},
+    {"ThroughPointerAndCall", "12F509", kThroughPointerAndCall},
+    {"LoopsAndLabels", "16F505", kLoopsAndLabels},
+    {"LoopsAndLabels", "16F57", kLoopsAndLabels},
+    {"UnionsAndMembers", "16F505", kUnionsAndMembers},
+    {"NarrowStoresReadWide", "16F505", kNarrowStoresReadWide},
+    {"NarrowStoresReadWide", "16F57", kNarrowStoresReadWide},
+};
+
+class KnownValuesRun : public ::testing::TestWithParam<KnownValueProgram> {};
+
+TEST_P(KnownValuesRun, LeavesTheHostsValuesInRam) {
+  const KnownValueProgram& p = GetParam();
+  const pic12::Part* part = pic12::FindPart(p.part);
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(KnownValues, KnownValuesRun, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+struct Ran {
+  size_t words = 0;
+  std::vector<uint8_t> ram;
+};
+
+Ran CompileAndRun(const std::string& source, const pic12::Part& part) {
+  testsupport::TempDir dir;
+  const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+  EXPECT_TRUE(compiled.ok) << compiled.error << source;
+  pic12::RunResult run;
+  std::string error;
+  EXPECT_TRUE(RunToEnd(part, compiled.words, run, error)) << error << source;
+  return {compiled.words.size(), run.ram};
+}
+
+// The dialect computes in the operands' own widths (no promotion to int),
+// signed when either side is: the folded program leaves what the same
+// program leaves with nothing carried (every variable volatile), in fewer
+// words.
+TEST(KnownValues, FoldLikeTheRunTimeOperations) {
+  const std::string body =
+      "int16 r16[8];\nint32 r32[4];\n#locate r16 = 0x10\n#locate r32 = 0x30\n"
+      "void main(void) {\n"
+      "  V int8 a, b;\n  V signed int8 s;\n  V int16 x;\n  V signed int16 z;\n  V int32 p;\n"
+      "  a = 200;\n  b = 100;\n  r16[0] = a + b;\n  r16[1] = a * b;\n"
+      "  s = -100;\n  r16[2] = s / b;\n  b = 200;\n  r16[3] = s / b;\n  r16[4] = s % b;\n  r16[5] = s - b;\n"
+      "  x = 60000;\n  z = -31000;\n  r32[0] = z + x;\n  r16[6] = z / x;\n  r16[7] = x / 7 - s;\n"
+      "  p = 0xFFFFFFF0;\n  r32[1] = p / s;\n  r32[2] = p * z;\n  r32[3] = (p & a) | (p ^ x);\n"
+      "}\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran folded = CompileAndRun("#define V\n" + body, part);
+  const Ran kept = CompileAndRun("#define V volatile\n" + body, part);
+  ASSERT_GE(folded.ram.size(), 0x40u);
+  ASSERT_GE(kept.ram.size(), 0x40u);
+  for (size_t address = 0x10; address < 0x20; ++address)
+    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r16 byte at 0x" << std::hex << address;
+  for (size_t address = 0x30; address < 0x40; ++address)
+    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r32 byte at 0x" << std::hex << address;
+  EXPECT_LT(folded.words, kept.words);
+}
+
+// Variables the program places itself are never carried: two locals
+// #located on one register are one byte.
+TEST(KnownValues, LocatedVariablesAreReadBack) {
+  const std::string source =
+      "int8 r;\n#locate r = 0x30\n"
+      "void main(void) {\n  int8 b, c;\n#locate b = 0x1A\n#locate c = 0x1A\n"
+      "  b = 5;\n  c = 9;\n  r = b * 2;\n}\n";
+  const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+  ASSERT_GT(ran.ram.size(), 0x30u);
+  EXPECT_EQ(ran.ram[0x30], 18);
+}
+
+// Random straight-line programs over locals of every width and sign:
+// constants stored, values computed from them and stored again, results
+// kept; between them a store through a pointer, a conditional store and a
+// loop. Each leaves what the same program with volatile locals leaves.
+// KNOWN_VALUES_PROGRAMS sets how many (a longer run by hand).
+class StraightLineProgram {
+ public:
+  explicit StraightLineProgram(uint32_t seed) : random_(seed) {}
+
+  std::string Source() {
+    // A byte of each sign, one 16-bit and one 32-bit variable of either
+    // sign: what bank 0 holds beside the temporaries.
+    types_ = {"int8", "signed int8", Pick(2) ? "int16" : "signed int16", Pick(2) ? "int32" : "signed int32"};
+    std::ostringstream out;
+    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nint8 g;\n"
+           "#locate r8 = 0x50\n#locate r16 = 0x30\n#locate r32 = 0x38\n"
+           "void main(void) {\n";
+    for (size_t i = 0; i < types_.size(); ++i) out << "  V " << types_[i] << " " << Name(i) << ";\n";
+    out << "  int8* p;\n  int8 k;\n  g = " << Pick(256) << ";\n";
+    for (size_t i = 0; i < types_.size(); ++i) out << "  " << Name(i) << " = " << Literal() << ";\n";
+    const int statements = 8 + int(Pick(10));
+    for (int n = 0; n < statements; ++n) out << "  " << Statement() << "\n";
+    out << "}\n";
+    return out.str();
+  }
+
+ private:
+  uint32_t Pick(uint32_t n) { return random_() % n; }
+  static std::string Name(size_t i) { return "v" + std::to_string(i); }
+  std::string AnyVariable() { return Name(Pick(uint32_t(types_.size()))); }
+
+  std::string Literal() {
+    switch (Pick(4)) {
+      case 0: return std::to_string(Pick(10));
+      case 1: return std::to_string(Pick(300));
+      case 2: return std::to_string(Pick(70000));
+      default: return "-" + std::to_string(1 + Pick(200));
+    }
+  }
+
+  std::string Expression(int depth) {
+    if (depth == 0 || Pick(3) == 0) return Pick(10) < 7 ? AnyVariable() : "(" + Literal() + ")";
+    static const char* const kOperators[] = {"+", "-", "*", "/", "%", "&", "^", "|", "<<", ">>"};
+    const std::string op = kOperators[Pick(10)];
+    if (op == "<<" || op == ">>")  // by a byte count, as often past the width as not
+      return "(" + Expression(depth - 1) + " " + op + " " + (Pick(2) ? "v0" : std::to_string(Pick(40))) + ")";
+    return "(" + Expression(depth - 1) + " " + op + " " + Expression(depth - 1) + ")";
+  }
+
+  std::string Result() {
+    switch (Pick(3)) {
+      case 0: return "r8[" + std::to_string(Pick(4)) + "]";
+      case 1: return "r16[" + std::to_string(Pick(4)) + "]";
+      default: return "r32[" + std::to_string(Pick(2)) + "]";
+    }
+  }
+
+  std::string Statement() {
+    const uint32_t kind = Pick(20);
+    if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
+    if (kind < 13) return Result() + " = " + Expression(2) + ";";
+    if (kind < 17) return AnyVariable() + " = " + Expression(2) + ";";
+    if (kind == 17) return "if (g & " + std::to_string(1 << Pick(8)) + ") " + AnyVariable() + " = " + Literal() + ";";
+    if (kind == 18) return "p = &v0;\n  *p = " + std::to_string(Pick(256)) + ";";
+    const std::string v = AnyVariable();
+    return "for (k = 0; k < 2; k++) " + v + " = " + v + " * 3 + 1;";
+  }
+
+  std::mt19937 random_;
+  std::vector<const char*> types_;
+};
+
+TEST(KnownValues, RandomStraightLineProgramsLeaveWhatVolatileOnesLeave) {
+  const char* count_setting = std::getenv("KNOWN_VALUES_PROGRAMS");
+  const int count = count_setting ? std::atoi(count_setting) : 30;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  int compared = 0, smaller = 0;
+  for (int seed = 1; seed <= count; ++seed) {
+    const std::string body = StraightLineProgram(uint32_t(seed)).Source();
+    testsupport::TempDir folded_dir, kept_dir;
+    const CompileOutcome folded = CompileForPart("#define V\n" + body, part, Route::Vixc, folded_dir.path());
+    const CompileOutcome kept = CompileForPart("#define V volatile\n" + body, part, Route::Vixc, kept_dir.path());
+    if (!kept.ok) continue;  // does not fit the part as written
+    ASSERT_TRUE(folded.ok) << folded.error << body;
+    pic12::RunResult folded_run, kept_run;
+    std::string error;
+    ASSERT_TRUE(RunToEnd(part, folded.words, folded_run, error)) << error << body;
+    ASSERT_TRUE(RunToEnd(part, kept.words, kept_run, error)) << error << body;
+    for (const auto& [first, size] : {std::pair{0x50, 4}, std::pair{0x30, 16}})
+      for (int address = first; address < first + size; ++address)
+        ASSERT_EQ(folded_run.ram.at(address), kept_run.ram.at(address))
+            << "seed " << seed << ", byte 0x" << std::hex << address << "\n" << body;
+    ++compared;
+    if (folded.words.size() < kept.words.size()) ++smaller;
+  }
+  std::cout << "compared " << compared << " of " << count << " programs, " << smaller << " smaller\n";
+  EXPECT_GT(smaller, 0);
+}
+
+}  // namespace
