@@ -398,7 +398,10 @@ void SAVE_VALUE_TO_TEMP(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, TYPE_
     NEW_OP_ON_RESULT(record);
   }
   OP_RECORD& move = record.operations[record.op_count];
-  source.type = value.kind == OK_INDIRECT_W ? value.type : type;
+  // A bit field moved into a wider temporary is read as its own bits.
+  const bool field = source.type >= TC_BIT && source.type < TC_BYTE;
+  if (value.kind == OK_INDIRECT_W) source.type = value.type;
+  else if (!field) source.type = type;
   move.op_code = OP_MOVE;
   move.operand1 = destination;
   move.operand2 = source;
@@ -431,7 +434,10 @@ void SAVE_LEFT_OPERAND(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_
     return;
   }
   if (in_register || last.op_code != OP_NOP) {
-    SAVE_VALUE_TO_TEMP(record, descriptor, v.type, status);
+    // A bit field kept while the right operand is worked out is kept as the
+    // byte it reads as: the right may need W to form its own bits.
+    const bool field = v.type >= TC_BIT && v.type < TC_BYTE;
+    SAVE_VALUE_TO_TEMP(record, descriptor, field ? TYPE_CODE(TC_BYTE) : v.type, status);
     descriptor.bit_source = bit_source;
     return;
   }

@@ -129,7 +129,13 @@ bool TFirmwareUpdate::Steps(bool unattended) {
   std::string fileName;
   if (choice == kChoseMaker || choice == kChoseOther) fileName = selection.SelectedFile();
   if (choice == kChoseMplab) fileName = fw::FirmwareFinder().MplabFirmwarePath(kind);
-  if (choice == kChoseNothing || fileName.empty()) return false;
+  if (choice == kChoseNothing || fileName.empty()) {
+    // Unattended, nobody saw the empty list: say why nothing was sent.
+    if (unattended && references.empty())
+      kx::ShowXMessageBox("No firmware image for the connected unit was found in " + fw::TFirmwareFinder::FirmwareFolder(),
+                          "ICD Error", 1);
+    return false;
+  }
 
   if (firmwareState == kMakerFirmware && !window_.ConnectOrClose(true)) return false;
   if (!userChoseKind) kind = ReadKind();

@@ -452,6 +452,19 @@ const char kComputedThroughPointers[] =
   "  r[4] = 0; if ((int16)(sd - ub) == 0x7D2F) r[4] = 1;\n  b[0] = (int8)((int32)uw >> 8) ^ ub;\n"         \
   "  b[1] = (int8)(((int32)sw << 4) >> 16);\n  r[5] = (int16)(sd >> 8) - (int16)(ud >> 16);\n}\n"
 
+// Two bit fields (or a field and an int1) through FSR on both sides of an
+// operator: the left one is kept while the right one is formed in W.
+#define BIT_FIELDS_ON_BOTH_SIDES                                                                             \
+  "struct st { int8 mode : 3; int8 on : 1; int8 level : 4; int1 err; };\nstruct st s[3];\nint1 f;\nint8 r[10];\n" \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                               \
+  "void main(void) {\n  int8 i, k;\n"                                                                          \
+  "  s[0].mode = 7; s[0].on = 1; s[0].level = 15; s[0].err = 1; s[1].mode = 5; s[1].on = 1; s[1].level = 9;\n" \
+  "  s[1].err = 0; s[2].mode = 2; s[2].on = 0; s[2].level = 6; s[2].err = 1; f = 1; i = 2; k = 1;\n"          \
+  "  r[0] = s[i].level + s[k].mode; r[1] = s[i].level * s[k].mode; r[2] = s[k].level / s[i].mode;\n"         \
+  "  r[3] = s[i].level ^ s[k].level; r[4] = s[i].mode + f; r[5] = s[i].on + s[k].on;\n"                      \
+  "  r[6] = s[i].err + s[i - 1].err; r[7] = (s[i].level == s[k].mode + 1) + (s[i].on == f) * 2;\n"           \
+  "  r[8] = s[i].mode << s[k].on; if (s[i].err != s[k].err) r[9] = 1; else r[9] = 2;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -744,6 +757,8 @@ const ValueProgram kPrograms[] = {
     {"SizesOfArraysNotNamedAlone", "16F505", SIZES_OF_ARRAYS_NOT_NAMED_ALONE},
     {"BitFieldsThroughFsr", "16F505", BIT_FIELDS_THROUGH_FSR},
     {"BitFieldsThroughFsr", "12F509", BIT_FIELDS_THROUGH_FSR},
+    {"BitFieldsOnBothSides", "16F505", BIT_FIELDS_ON_BOTH_SIDES},
+    {"BitFieldsOnBothSides", "16F57", BIT_FIELDS_ON_BOTH_SIDES},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.

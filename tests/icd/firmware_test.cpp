@@ -477,6 +477,17 @@ TEST_F(FirmwareUpdate, ADriverFailureIsReportedAndTheUnitReconnected) {
   EXPECT_TRUE(fs::exists(Folder() + "a.hex"));
 }
 
+// No image is shipped with the suite: the unattended run names the folder
+// it searched instead of ending without a word.
+TEST_F(FirmwareUpdate, TheBatchRunWithoutAnImageNamesTheFolder) {
+  for (const auto& entry : fs::directory_iterator(Folder()))
+    if (entry.path().extension() == ".hex" || entry.path().extension() == ".fw") fs::remove(entry.path());
+  EXPECT_FALSE(update.Batch());
+  ASSERT_FALSE(dialogs.log.empty());
+  EXPECT_EQ(dialogs.log.back(), "ICD Error: No firmware image for the connected unit was found in " + Folder());
+  EXPECT_TRUE(Calls("vixmirelo DBG_UPDATE_FIRMWARE").empty());
+}
+
 TEST_F(FirmwareUpdate, TheBatchRunTakesTheNewestAndFailsOnDifferences) {
   icd::SetErrorsToFile(true);
   icd::ErrorFile().Open();
