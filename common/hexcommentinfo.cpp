@@ -19,6 +19,9 @@ using plat::UpperCase;
 constexpr std::uintmax_t kLargestHexFile = 32u << 20;
 
 void Say(const std::string& text) { ShowXMessageBox(text, "ICD", 1); }
+// A file that cannot be read as a HEX file at all is an error: under the
+// control program's "+L" it goes to the error file with the other errors.
+void SayReadError(const std::string& text) { ShowXMessageBox(text, "ICD Error", 1); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -138,21 +141,21 @@ void THexCommentInfo::ResetAll() {
 bool THexCommentInfo::ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
   std::error_code ec;
   if (plat::DirectoryExists(fileName)) {
-    Say(fileName + " is a folder, not a HEX file.");
+    SayReadError(fileName + " is a folder, not a HEX file.");
     return false;
   }
   std::ifstream in(fileName, std::ios::binary);
   if (!in || !plat::FileExists(fileName)) {
-    Say("Cannot read the HEX file " + fileName + ".");
+    SayReadError("Cannot read the HEX file " + fileName + ".");
     return false;
   }
   if (std::filesystem::file_size(fileName, ec) > kLargestHexFile) {
-    Say(fileName + " is too large for a HEX file.");
+    SayReadError(fileName + " is too large for a HEX file.");
     return false;
   }
   for (std::string line; std::getline(in, line);) {
     if (line.find('\0') != std::string::npos) {
-      Say(fileName + " is not a HEX file: it holds binary data.");
+      SayReadError(fileName + " is not a HEX file: it holds binary data.");
       return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -241,7 +241,7 @@ TEST_F(HexHeader, FilesThatAreNoHexFileAreRefusedWithAMessage) {
     ASSERT_TRUE(info.LoadFromFile(dir / "work/blink.hex"));
     dialogs.log.clear();
     EXPECT_FALSE(info.LoadFromFile(c.file));
-    EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD: " + c.message});
+    EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD Error: " + c.message});
     EXPECT_EQ(info.GetTarget(), "") << "cleared";
     EXPECT_EQ(info.FileName, c.file);
   }

@@ -135,6 +135,10 @@ TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
   EXPECT_EQ(ErrorText(), "Write failed at 0x0040: the unit stopped answering\r\n");
   EXPECT_FALSE(Said("stopped answering")) << output;
   EXPECT_TRUE(Calls("vixmirelo DBG_RUN").empty()) << "a failed download is not started";
+  // A file that is no HEX file at all is reported in the error file too.
+  const std::string binary = dir.Write("work/b.hex", std::string(64, '\0'));
+  EXPECT_EQ(Run({"-T" + binary, "+L", "+U"}), 1) << output;
+  EXPECT_EQ(ErrorText(), binary + " is not a HEX file: it holds binary data.\r\n");
 }
 
 // "+F" on a unit whose firmware is older than the folder's newest image:
