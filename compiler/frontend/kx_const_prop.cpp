@@ -35,14 +35,24 @@ constexpr uint32_t kNotPlain = Attr(kAttrStatic) | Attr(kAttrExtern) | Attr(kAtt
                                Attr(kAttrGate) | Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) |
                                Attr(kAttrTypeM) | Attr(kAttrSeparate);
 
-// A variable of the function being compiled, not placed by the program
-// (#locate, #byte), of a plain integer type.
+// A variable placed by the program (#locate, #byte, #bit, #word): at an
+// address or on another variable's bytes, so a write to it may change any
+// variable.
+bool IsPlacedVariable(int32_t symbol) {
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return true;
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  return (e.attributes & (Attr(kAttrAl) | Attr(kAttrAll))) != 0 || e.location != 0xFFFF ||
+         EXTRA(uint32_t(symbol)).location_high != 0xFFFF;
+}
+
+// A variable of the function being compiled, not placed by the program,
+// of a plain integer type.
 bool IsTrackedVariable(int32_t symbol) {
   if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
   const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
   const uint16_t function = CURRENT_SCOPE() & 0x3FFF;
   return e.kind == kKindVar && IsPlainInteger(e.type) && (e.attributes & kNotPlain) == 0 && function != 0 &&
-         (e.scope & 0x3FFF) == function && e.location == 0xFFFF && EXTRA(uint32_t(symbol)).location_high == 0xFFFF;
+         (e.scope & 0x3FFF) == function && !IsPlacedVariable(symbol);
 }
 
 // The whole variable, as declared (not a member, a byte or a bit of it).
@@ -91,6 +101,7 @@ class Follower {
 
   void Follow(const OP_RECORD& op) {
     if (op.label != 0 || !IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
+    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && IsPlacedVariable(op.operand1.value)) return ForgetAll();
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)

@@ -160,16 +160,21 @@ TEST(KnownValues, FoldLikeTheRunTimeOperations) {
   EXPECT_LT(folded.words, kept.words);
 }
 
-// Variables the program places itself are never carried: two locals
-// #located on one register are one byte.
-TEST(KnownValues, LocatedVariablesAreReadBack) {
+// Variables the program places itself are never carried, and a store to
+// one forgets what is known: two locals #located on one register are one
+// byte, a #bit or #byte named on a local writes that local.
+TEST(KnownValues, PlacedVariablesAreReadBack) {
   const std::string source =
-      "int8 r;\n#locate r = 0x30\n"
-      "void main(void) {\n  int8 b, c;\n#locate b = 0x1A\n#locate c = 0x1A\n"
-      "  b = 5;\n  c = 9;\n  r = b * 2;\n}\n";
+      "int8 r[3];\n#locate r = 0x30\n"
+      "void main(void) {\n  int8 b, c, a, e;\n#locate b = 0x1A\n#locate c = 0x1A\n#bit flag = a.3\n#byte alias = e\n"
+      "  b = 5;\n  c = 9;\n  r[0] = b * 2;\n"
+      "  a = 0;\n  flag = 1;\n  r[1] = a * 2;\n"
+      "  e = 3;\n  alias = 5;\n  r[2] = e * 2;\n}\n";
   const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
-  ASSERT_GT(ran.ram.size(), 0x30u);
+  ASSERT_GT(ran.ram.size(), 0x32u);
   EXPECT_EQ(ran.ram[0x30], 18);
+  EXPECT_EQ(ran.ram[0x31], 16);
+  EXPECT_EQ(ran.ram[0x32], 10);
 }
 
 // Random straight-line programs over locals of every width and sign:
