@@ -441,6 +441,17 @@ const char kComputedThroughPointers[] =
   "  i = 2; w[i] = (int16)(d >> 8) + a[i];\n  r[2] = a[i] - (d << 2);\n  i = 3; a[i] ^= d + 5;\n"      \
   "  r[3] = (int8)(d >> 16) - a[i];\n}\n"
 
+// Two used bytes of a wider result handed on in W's form of a word: into
+// variables, through an index, compared, and byte slices of temporaries.
+#define WORDS_HANDED_ON                                                                                \
+  "int16 r[6];\nint8 b[2];\nint16 w[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate b = 0x50\n"        \
+  "#locate w = 0x54\n#endif\nsigned int32 sd;\nint32 ud;\nsigned int16 sw;\nint16 uw;\nsigned int8 sb;\n" \
+  "int8 ub, i;\nvoid main(void) {\n  sd = -721229534; ud = 0x89ABCDEF; sw = -1234; uw = 0xBEEF; sb = -7;\n" \
+  "  ub = 0xF3;\n  r[0] = (ud + uw) ^ (ub - sd);\n  r[1] = ud - sw;\n  r[2] = (sd | sb) + (uw - 3);\n"     \
+  "  w[0] = 5; i = 1; w[i] = (ud ^ sb) - 2;\n  r[3] = (int16)((int32)uw >> 8) + 1;\n"                    \
+  "  r[4] = 0; if ((int16)(sd - ub) == 0x7D2F) r[4] = 1;\n  b[0] = (int8)((int32)uw >> 8) ^ ub;\n"         \
+  "  b[1] = (int8)(((int32)sw << 4) >> 16);\n  r[5] = (int16)(sd >> 8) - (int16)(ud >> 16);\n}\n"
+
 // Two bit fields (or a field and an int1) through FSR on both sides of an
 // operator: the left one is kept while the right one is formed in W.
 #define BIT_FIELDS_ON_BOTH_SIDES                                                                             \
@@ -544,6 +555,8 @@ const ValueProgram kPrograms[] = {
     {"NarrowedResultsTested", "16F57", NARROWED_RESULTS_TESTED},
     {"NarrowedThroughAnIndex", "16F505", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
+    {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
+    {"WordsHandedOn", "16F57", WORDS_HANDED_ON},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
     {"NarrowedIntoItsOwnSource", "16F57", NARROWED_INTO_ITS_OWN_SOURCE},
     {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
