@@ -173,18 +173,19 @@ bool Narrowable(const OP_RECORD& op) {
   }
 }
 
-// `x >> 8k` of a variable whose used bytes all come from x itself: a move
-// of the bytes k up.
+// `x >> 8k` of a variable or temporary whose used bytes all come from x
+// itself: a move of the bytes k up.
 bool IsByteSlice(const OP_RECORD& op, int n) {
-  if (op.op_code != OP_SHIFT_RIGHT || op.operand2.kind != OK_VAR || op.operand3.kind != OK_CONST || !PlainOp(op))
-    return false;
+  if (op.op_code != OP_SHIFT_RIGHT || op.operand3.kind != OK_CONST || !PlainOp(op)) return false;
+  if (op.operand2.kind != OK_VAR && op.operand2.kind != OK_DYN) return false;
   const int count = op.operand3.value;
   const int width = Width(op.operand2.type);
   return Width(op.operand1.type) >= n && count > 0 && count % 8 == 0 && n <= width - count / 8;
 }
 
 void MakeByteSlice(OP_RECORD& op, int n) {
-  op.operand2.offset = int16_t(op.operand2.offset + op.operand3.value / 8);
+  if (op.operand2.kind == OK_DYN) op.operand2.value += op.operand3.value / 8;
+  else op.operand2.offset = int16_t(op.operand2.offset + op.operand3.value / 8);
   op.operand2.type = OfWidth(op.operand2.type, n);
   op.operand1.type = OfWidth(op.operand1.type, n);
   op.operand3 = OPERAND_RECORD{};
@@ -236,39 +237,41 @@ bool WidensTheRegister(const OP_RECORD& op) {
          op.operand2.kind == OK_W && Width(op.operand2.type) == 1 && op.operand3.kind == OK_NONE;
 }
 
-// Can ops[k - 1], writing W of two or more bytes, leave the one byte that
-// is used in the W register for ops[k], which reads it as `slot` (wide W,
-// or the first scratch byte behind W of four bytes)?
-bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot, const Live& after) {
-  if (k == 0 || AnyScratchLive(after)) return false;
+// Can ops[k - 1], writing W of two or more bytes, leave only the `bytes`
+// (1 or 2) that are used in W for ops[k], which reads them as `slot` (as
+// wide W, or as the first scratch bytes behind W of four bytes)? One byte
+// is then the register, two bytes W's own form of a word.
+bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot, int bytes, const Live& after) {
+  if (k == 0 || bytes > 2 || AnyScratchLive(after)) return false;
   const OP_RECORD& op = ops[k];
   const OPERAND_RECORD& x = slot == 2 ? op.operand2 : op.operand3;
   if (InScratch(slot == 2 ? op.operand3 : op.operand2)) return false;
   const OP_RECORD& producer = ops[k - 1];
   const int width = Width(producer.operand1.type);
-  if (producer.operand1.kind != OK_W || width < 2) return false;
+  if (producer.operand1.kind != OK_W || width < 2 || width < bytes) return false;
   if (x.kind == OK_W) {
-    if (Width(x.type) < 2) return false;
-  } else if (x.kind != OK_ADDR || x.value != SCRATCH_ADDRESS_0 || Width(x.type) != 1 || width < 3) {
+    if (Width(x.type) < 2 || Width(x.type) < bytes) return false;
+  } else if (x.kind != OK_ADDR || x.value != SCRATCH_ADDRESS_0 || Width(x.type) != bytes || width < 3) {
     return false;
   }
-  if (WidensTheRegister(producer)) return true;
-  if (!Narrowable(producer) || !KeepsRegisterReads(producer, 1) || InScratch(producer.operand2)) return false;
+  if (WidensTheRegister(producer) || IsByteSlice(producer, bytes)) return true;
+  if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes) || InScratch(producer.operand2)) return false;
   if (!InScratch(producer.operand3)) return true;
-  // The producer's own wide W operand can come from the register in turn.
-  return RegisterSlot(producer) == 3 && producer.operand3.kind == OK_W && CanHandOverInRegister(ops, k - 1, 3, after);
+  // The producer's own wide W operand can come the same way in turn.
+  return RegisterSlot(producer) == 3 && producer.operand3.kind == OK_W &&
+         CanHandOverInRegister(ops, k - 1, 3, bytes, after);
 }
 
-// ops[k] reads the byte from the register that ops[k - 1] now leaves there.
-void HandOverInRegister(std::vector<OP_RECORD>& ops, std::vector<int>& forced, size_t k, int slot) {
+// ops[k] reads the bytes in W that ops[k - 1] now leaves there.
+void HandOverInRegister(std::vector<OP_RECORD>& ops, std::vector<int>& forced, size_t k, int slot, int bytes) {
   OPERAND_RECORD& x = slot == 2 ? ops[k].operand2 : ops[k].operand3;
-  x.type = OfWidth(x.type, 1);
+  x.type = OfWidth(x.type, bytes);
   x.kind = OK_W;
   x.value = 0;
-  if (WidensTheRegister(ops[k - 1])) {
+  if (bytes == 1 && WidensTheRegister(ops[k - 1])) {
     ops[k - 1] = OP_RECORD{};  // the byte is in the register already
   } else {
-    forced[k - 1] = 1;
+    forced[k - 1] = bytes;
   }
 }
 
@@ -319,7 +322,7 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
   if (!WritesAfterReading(producer, move.operand1, m) || !KeepsRegisterReads(producer, m)) return false;
   // Narrower, a wide W operand can only come from the register, one byte.
   if (m == Width(producer.operand1.type) || !ReadsWideW(producer)) return true;
-  return m == 1 && RegisterSlot(producer) == 3 && CanHandOverInRegister(ops, i - 1, 3, after);
+  return RegisterSlot(producer) == 3 && CanHandOverInRegister(ops, i - 1, 3, m, after);
 }
 
 }  // namespace
@@ -367,27 +370,30 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
     const bool forcedHere = forced[i] != 0;
     const int slot = RegisterSlot(op);
     const OPERAND_RECORD* x = slot == 2 ? &op.operand2 : slot == 3 ? &op.operand3 : nullptr;
+    int handed = 0;  // bytes the producer right before leaves in W for this operation
     if ((forcedHere || n < full) && ReadsWideW(op)) {
-      // W of two or more bytes is read as it is, or its one byte from the register.
-      if (n == 1 && x != nullptr && x->kind == OK_W && CanHandOverInRegister(ops, i, slot, live)) {
-        HandOverInRegister(ops, forced, i, slot);
+      // W of two or more bytes is read as it is, or handed over narrower.
+      if (x != nullptr && x->kind == OK_W && CanHandOverInRegister(ops, i, slot, n, live)) {
+        handed = n;
       } else if (forcedHere && n < WidestW(op)) {
         ops = original;  // cannot happen: the one who forced the width checked this
         return;
       } else {
         n = std::max(n, std::min(full, WidestW(op)));
       }
-    } else if (x != nullptr && x->kind == OK_ADDR && (n == 1 || IsComparison(op.op_code)) &&
-               CanHandOverInRegister(ops, i, slot, live)) {
-      HandOverInRegister(ops, forced, i, slot);
+    } else if (x != nullptr && x->kind == OK_ADDR && (n == Width(x->type) || IsComparison(op.op_code)) &&
+               CanHandOverInRegister(ops, i, slot, Width(x->type), live)) {
+      handed = Width(x->type);
     }
+    if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);
     live.Set(dest, false);
     if (n < full || forcedHere) {
       if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) op.operand1.type = OfWidth(op.operand1.type, n);
       NarrowOp(op, n);
     }
-    live.Set(SpanOf(op.operand2), true);
-    live.Set(SpanOf(op.operand3), true);
+    // What is handed over is the producer's alone: it reads nothing else of W.
+    if (handed == 0 || slot != 2) live.Set(SpanOf(op.operand2), true);
+    if (handed == 0 || slot != 3) live.Set(SpanOf(op.operand3), true);
   }
 }
 

@@ -441,6 +441,17 @@ const char kComputedThroughPointers[] =
   "  i = 2; w[i] = (int16)(d >> 8) + a[i];\n  r[2] = a[i] - (d << 2);\n  i = 3; a[i] ^= d + 5;\n"      \
   "  r[3] = (int8)(d >> 16) - a[i];\n}\n"
 
+// Two used bytes of a wider result handed on in W's form of a word: into
+// variables, through an index, compared, and byte slices of temporaries.
+#define WORDS_HANDED_ON                                                                                \
+  "int16 r[6];\nint8 b[2];\nint16 w[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate b = 0x50\n"        \
+  "#locate w = 0x54\n#endif\nsigned int32 sd;\nint32 ud;\nsigned int16 sw;\nint16 uw;\nsigned int8 sb;\n" \
+  "int8 ub, i;\nvoid main(void) {\n  sd = -721229534; ud = 0x89ABCDEF; sw = -1234; uw = 0xBEEF; sb = -7;\n" \
+  "  ub = 0xF3;\n  r[0] = (ud + uw) ^ (ub - sd);\n  r[1] = ud - sw;\n  r[2] = (sd | sb) + (uw - 3);\n"     \
+  "  w[0] = 5; i = 1; w[i] = (ud ^ sb) - 2;\n  r[3] = (int16)((int32)uw >> 8) + 1;\n"                    \
+  "  r[4] = 0; if ((int16)(sd - ub) == 0x7D2F) r[4] = 1;\n  b[0] = (int8)((int32)uw >> 8) ^ ub;\n"         \
+  "  b[1] = (int8)(((int32)sw << 4) >> 16);\n  r[5] = (int16)(sd >> 8) - (int16)(ud >> 16);\n}\n"
+
 // Two bit fields (or a field and an int1) through FSR on both sides of an
 // operator: the left one is kept while the right one is formed in W.
 #define BIT_FIELDS_ON_BOTH_SIDES                                                                             \
@@ -453,6 +464,19 @@ const char kComputedThroughPointers[] =
   "  r[3] = s[i].level ^ s[k].level; r[4] = s[i].mode + f; r[5] = s[i].on + s[k].on;\n"                      \
   "  r[6] = s[i].err + s[i - 1].err; r[7] = (s[i].level == s[k].mode + 1) + (s[i].on == f) * 2;\n"           \
   "  r[8] = s[i].mode << s[k].on; if (s[i].err != s[k].err) r[9] = 1; else r[9] = 2;\n}\n"
+
+// Elements of an int1 array read at run time on both sides of an operator
+// (each read by the library routine into the same scratch bit), beside an
+// int1 and a bit field: the left one is kept before the right one is read.
+#define BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES                                                                     \
+  "struct st { int8 mode : 3; int8 on : 1; int8 level : 4; };\nstruct st s[3];\nint1 fl[10];\nint1 f;\nint8 r[12];\n" \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                               \
+  "void main(void) {\n  int8 i, k, j;\n  for (i = 0; i < 10; i++) fl[i] = (i % 3) == 1;\n"                    \
+  "  s[2].mode = 2; s[2].on = 0; s[2].level = 6; f = 1; i = 2; k = 1; j = 4;\n"                                \
+  "  r[0] = fl[k] ^ fl[i]; r[1] = fl[k] + fl[j]; r[2] = fl[k] - fl[i]; r[3] = fl[k] & fl[j];\n"                \
+  "  r[4] = fl[k] | fl[i]; r[5] = fl[k] ^ f; r[6] = fl[j] + s[i].level; r[7] = fl[k] && fl[i];\n"              \
+  "  r[8] = fl[k] + fl[j] + fl[i + 5]; r[9] = fl[k] * 3 + fl[i]; fl[i] = fl[k] ^ fl[j]; r[10] = fl[2];\n"      \
+  "  r[11] = fl[k] - fl[i] + 5;\n}\n"
 
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
@@ -531,6 +555,8 @@ const ValueProgram kPrograms[] = {
     {"NarrowedResultsTested", "16F57", NARROWED_RESULTS_TESTED},
     {"NarrowedThroughAnIndex", "16F505", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
+    {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
+    {"WordsHandedOn", "16F57", WORDS_HANDED_ON},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
     {"NarrowedIntoItsOwnSource", "16F57", NARROWED_INTO_ITS_OWN_SOURCE},
     {"UnionPartWidenedIntoItself", "16F505", UNION_PART_WIDENED_INTO_ITSELF},
@@ -746,6 +772,8 @@ const ValueProgram kPrograms[] = {
     {"BitFieldsThroughFsr", "12F509", BIT_FIELDS_THROUGH_FSR},
     {"BitFieldsOnBothSides", "16F505", BIT_FIELDS_ON_BOTH_SIDES},
     {"BitFieldsOnBothSides", "16F57", BIT_FIELDS_ON_BOTH_SIDES},
+    {"BitArrayElementsOnBothSides", "16F505", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
+    {"BitArrayElementsOnBothSides", "12F509", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.
