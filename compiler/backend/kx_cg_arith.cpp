@@ -122,6 +122,18 @@ bool FormedThroughW(void (*gen)(OPERAND_RECORD, OPERAND_RECORD, OPERAND_RECORD),
   return true;
 }
 
+// A byte waiting in W beside a bit or bit field, which is formed in W when
+// it is read, waits in a scratch byte instead.
+void ParkWBesideField(OPERAND_RECORD& a, OPERAND_RECORD& b) {
+  auto formedInW = [](const OPERAND_RECORD& o) { return IS_BIT_FIELD_TYPE(o.type) && !IS_CONST(o) && !IS_W(o); };
+  OPERAND_RECORD* w = IS_W(a) && OPERAND_SIZE(a) <= 1 && formedInW(b)   ? &a
+                      : IS_W(b) && OPERAND_SIZE(b) <= 1 && formedInW(a) ? &b
+                                                                         : nullptr;
+  if (w == nullptr) return;
+  EMIT_ADDRESS(IC_MOVWF, SCRATCH(2));
+  *w = ADDR_OPERAND(SCRATCH(2), w->type);
+}
+
 // A bit-field destination is formed in W and stored into the field at the
 // end: moves it to `field`, points d at W and says whether it did.
 bool FormBitFieldInW(OPERAND_RECORD& d, OPERAND_RECORD& field) {
@@ -135,6 +147,7 @@ bool FormBitFieldInW(OPERAND_RECORD& d, OPERAND_RECORD& field) {
 
 void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   if (FormedThroughW(GEN_ADD, d, a, b)) return;
+  ParkWBesideField(a, b);
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = FormBitFieldInW(d, field);
@@ -234,6 +247,7 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 
 void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   if (FormedThroughW(GEN_SUB, d, a, b)) return;
+  ParkWBesideField(a, b);
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = FormBitFieldInW(d, field);
@@ -326,6 +340,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
 }
 
 void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  ParkWBesideField(a, b);
   WALK_STATE walk;
   OPERAND_RECORD field;
   const bool toField = FormBitFieldInW(d, field);

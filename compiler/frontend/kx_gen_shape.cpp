@@ -423,9 +423,11 @@ void SAVE_LEFT_OPERAND(EXPR_RECORD& record, VALUE_DESCRIPTOR& descriptor, uint8_
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD& last = record.operations[record.op_count];
   const OPERAND_RECORD v = last.operand1;
-  const bool in_register =
-      v.kind == OK_W ||
-      (v.kind == OK_ADDR && (v.value == ADDR_INDF || v.value == SCRATCH_ADDRESS_0 || v.value == SCRATCH_ADDRESS_0 + 1));
+  // A bit a library routine left in the scratch bytes is one of them too:
+  // the right operand's own routine call writes the same bit.
+  const bool scratch_bit = v.value >= SCRATCH_BIT_ADDRESS_0 && v.value < SCRATCH_BIT_ADDRESS_0 + 32;
+  const bool in_register = v.kind == OK_W || (v.kind == OK_ADDR && (v.value == ADDR_INDF || v.value == SCRATCH_ADDRESS_0 ||
+                                                                     v.value == SCRATCH_ADDRESS_0 + 1 || scratch_bit));
   if (last.op_code == OP_NOP && v.kind != OK_INDIRECT_W && !in_register) {
     descriptor.operand = v;
     --record.op_count;

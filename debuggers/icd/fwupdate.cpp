@@ -131,9 +131,10 @@ bool TFirmwareUpdate::Steps(bool unattended) {
   if (choice == kChoseMplab) fileName = fw::FirmwareFinder().MplabFirmwarePath(kind);
   if (choice == kChoseNothing || fileName.empty()) {
     // Unattended, nobody saw the empty list: say why nothing was sent.
-    if (unattended && references.empty())
-      kx::ShowXMessageBox("No firmware image for the connected unit was found in " + fw::TFirmwareFinder::FirmwareFolder(),
-                          "ICD Error", 1);
+    if (unattended && references.empty()) {
+      const std::string folder = fw::TFirmwareFinder::FirmwareFolder();
+      kx::ShowXMessageBox("No firmware image for the connected unit was found in " + folder, "ICD Error", 1);
+    }
     return false;
   }
 

@@ -54,7 +54,8 @@ TEST_F(VixcRun, UnusableSourcesFail) {
   for (size_t i = 0; i < binary.size(); ++i) binary[i] = char(i * 37);
   // Statements nested far deeper than any program memory holds: refused
   // with a message, not by running out of stack.
-  const std::string deep_blocks = "#device PIC16F505\nvoid main(void) " + std::string(20000, '{') + std::string(20000, '}');
+  const std::string deep_blocks =
+      "#device PIC16F505\nvoid main(void) " + std::string(20000, '{') + std::string(20000, '}');
   std::string else_chain = "#device PIC16F505\nint8 a, b;\nvoid main(void) {\n if (a == 0) b = 0;\n";
   for (int i = 1; i < 20000; ++i) else_chain += " else if (a == " + std::to_string(i % 200) + ") b = 1;\n";
   else_chain += "}\n";
@@ -76,8 +77,8 @@ TEST_F(VixcRun, UnusableSourcesFail) {
     EXPECT_FALSE(Has(run.output, "0 Errors")) << run.output;
   }
   EXPECT_TRUE(Has(testsupport::ReadFile(dir / "dir with blanks \xC3\xA9/n\xC3\xA9 x.err"), "#DEVICE"));
-  const std::string nested = dir.Write("nested.c", "#device PIC16F505\nvoid main(void) " + std::string(1000, '{') +
-                                                       std::string(1000, '}'));
+  const std::string nested =
+      dir.Write("nested.c", "#device PIC16F505\nvoid main(void) " + std::string(1000, '{') + std::string(1000, '}'));
   EXPECT_EQ(Vixc({"+FB", "+CC", nested}).exit_code, 0);
 }
 

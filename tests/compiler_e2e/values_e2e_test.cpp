@@ -465,6 +465,19 @@ const char kComputedThroughPointers[] =
   "  r[6] = s[i].err + s[i - 1].err; r[7] = (s[i].level == s[k].mode + 1) + (s[i].on == f) * 2;\n"           \
   "  r[8] = s[i].mode << s[k].on; if (s[i].err != s[k].err) r[9] = 1; else r[9] = 2;\n}\n"
 
+// Elements of an int1 array read at run time on both sides of an operator
+// (each read by the library routine into the same scratch bit), beside an
+// int1 and a bit field: the left one is kept before the right one is read.
+#define BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES                                                                     \
+  "struct st { int8 mode : 3; int8 on : 1; int8 level : 4; };\nstruct st s[3];\nint1 fl[10];\nint1 f;\nint8 r[12];\n" \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                               \
+  "void main(void) {\n  int8 i, k, j;\n  for (i = 0; i < 10; i++) fl[i] = (i % 3) == 1;\n"                    \
+  "  s[2].mode = 2; s[2].on = 0; s[2].level = 6; f = 1; i = 2; k = 1; j = 4;\n"                                \
+  "  r[0] = fl[k] ^ fl[i]; r[1] = fl[k] + fl[j]; r[2] = fl[k] - fl[i]; r[3] = fl[k] & fl[j];\n"                \
+  "  r[4] = fl[k] | fl[i]; r[5] = fl[k] ^ f; r[6] = fl[j] + s[i].level; r[7] = fl[k] && fl[i];\n"              \
+  "  r[8] = fl[k] + fl[j] + fl[i + 5]; r[9] = fl[k] * 3 + fl[i]; fl[i] = fl[k] ^ fl[j]; r[10] = fl[2];\n"      \
+  "  r[11] = fl[k] - fl[i] + 5;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -759,6 +772,8 @@ const ValueProgram kPrograms[] = {
     {"BitFieldsThroughFsr", "12F509", BIT_FIELDS_THROUGH_FSR},
     {"BitFieldsOnBothSides", "16F505", BIT_FIELDS_ON_BOTH_SIDES},
     {"BitFieldsOnBothSides", "16F57", BIT_FIELDS_ON_BOTH_SIDES},
+    {"BitArrayElementsOnBothSides", "16F505", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
+    {"BitArrayElementsOnBothSides", "12F509", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.

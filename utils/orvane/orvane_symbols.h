@@ -85,8 +85,7 @@ class TVIXDocumentationSymbols {
   void AttachComments();
   // Records of kind/scope among the global ones (n = 0, any position) or
   // among those of function n.
-  const std::vector<const TVIXDocumentationSymbol*>& Select(int n, char kind, char scope,
-                                                             bool documentationOnly) const;
+  const std::vector<const TVIXDocumentationSymbol*>& Select(int n, char kind, char scope, bool documentationOnly) const;
   const TVIXDocumentationSymbol* Function(int n) const;
   // Drops the kept selections when Records is not the one they were made of.
   void CheckSelections() const;
