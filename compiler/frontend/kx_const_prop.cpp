@@ -48,6 +48,26 @@ bool IsPlacedVariable(int32_t symbol) {
          EXTRA(uint32_t(symbol)).location_high != 0xFFFF;
 }
 
+// A store to a placed variable may change an automatic local: one placed
+// on another variable (#bit, #byte, #locate x = y), at a bit, or at
+// registers the allocator may still hand out or that mirror others. One
+// #located on general-purpose RAM of its own (the allocator keeps off
+// those bytes) cannot.
+bool MayWriteLocals(int32_t symbol) {
+  if (!IsPlacedVariable(symbol)) return false;
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT() || (ENTRY(uint32_t(symbol)).attributes & Attr(kAttrAl))) return true;
+  bool single_bit = false;
+  const uint32_t address = SYMBOL_LOCATION(uint32_t(symbol), single_bit);
+  const uint32_t bytes = SYMBOL_BYTES(uint32_t(symbol));
+  if (single_bit || bytes == 0 || address + bytes > kRamMapBytes) return true;
+  RamMap now, initial;
+  COPY_RAM_MAP(now);
+  COPY_INITIAL_RAM_MAP(initial);
+  for (uint32_t a = address; a < address + bytes; ++a)
+    if (initial[a] != 0 || now[a] != 255) return true;
+  return false;
+}
+
 // A variable of the function being compiled, not placed by the program,
 // of a plain integer type.
 bool IsTrackedVariable(int32_t symbol) {
@@ -104,7 +124,7 @@ class Follower {
 
   void Follow(const OP_RECORD& op) {
     if (op.label != 0 || !IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
-    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && IsPlacedVariable(op.operand1.value)) return ForgetAll();
+    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
