@@ -478,6 +478,16 @@ const char kComputedThroughPointers[] =
   "  r[8] = fl[k] + fl[j] + fl[i + 5]; r[9] = fl[k] * 3 + fl[i]; fl[i] = fl[k] ^ fl[j]; r[10] = fl[2];\n"      \
   "  r[11] = fl[k] - fl[i] + 5;\n}\n"
 
+// An int1 array element read at run time compared with a byte, an int1 and
+// another element: equal, unequal and ordered, as values and as conditions.
+#define BIT_ARRAY_ELEMENTS_COMPARED                                                                          \
+  "int1 fl[10];\nint1 f;\nint8 c[3];\nint8 r[10];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"            \
+  "void main(void) {\n  int8 i, k, j, b;\n  for (i = 0; i < 10; i++) fl[i] = (i % 3) == 1;\n"                 \
+  "  c[0] = 0; c[1] = 1; c[2] = 2; f = 1; i = 2; k = 1; j = 4; b = 1;\n"                                       \
+  "  r[0] = b == fl[k]; r[1] = c[k] == fl[k]; r[2] = c[i] != fl[i]; r[3] = fl[k] == fl[j];\n"                  \
+  "  r[4] = fl[k] == fl[i]; r[5] = fl[i] < fl[k]; r[6] = fl[k] == f; r[7] = fl[i] != f;\n"                     \
+  "  if (fl[k] == fl[j]) r[8] = 1; else r[8] = 2;\n  if (b > fl[i]) r[9] = 3; else r[9] = 4;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -774,6 +784,105 @@ const ValueProgram kPrograms[] = {
     {"BitFieldsOnBothSides", "16F57", BIT_FIELDS_ON_BOTH_SIDES},
     {"BitArrayElementsOnBothSides", "16F505", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
     {"BitArrayElementsOnBothSides", "12F509", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
+    {"BitArrayElementsCompared", "16F505", BIT_ARRAY_ELEMENTS_COMPARED},
+    {"BitArrayElementsCompared", "16F57", BIT_ARRAY_ELEMENTS_COMPARED},
+    // A newcomer's program: CRC-16/CCITT of a buffer through a ROM table of 16 words indexed by computed nibbles.
+    {"CrcOfABufferThroughANibbleTable", "16F505",
+     "const int16 crctab[16] = {0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7,\n"
+     "                          0x8108, 0x9129, 0xA14A, 0xB16B, 0xC18C, 0xD1AD, 0xE1CE, 0xF1EF};\n"
+     "int16 r[3];\n"
+     "#ifdef __LUSK__\n"
+     "#locate r = 0x30\n"
+     "#endif\n"
+     "int8 data[6] = {'1', '2', '3', '4', '5', '6'};\n"
+     "int16 crc16(int8 n) {\n"
+     "  int16 crc;\n"
+     "  int8 i, b, idx;\n"
+     "  crc = 0xFFFF;\n"
+     "  for (i = 0; i < n; i++) {\n"
+     "    b = data[i];\n"
+     "    idx = (int8)(crc >> 12) ^ (b >> 4);\n"
+     "    crc = (crc << 4) ^ crctab[idx];\n"
+     "    idx = (int8)(crc >> 12) ^ (b & 0x0F);\n"
+     "    crc = (crc << 4) ^ crctab[idx];\n"
+     "  }\n"
+     "  return crc;\n"
+     "}\n"
+     "void main(void) {\n"
+     "  r[0] = crc16(6);\n"
+     "  r[1] = crc16(1);\n"
+     "  r[2] = crctab[15] ^ crctab[data[0] & 7];\n"
+     "}\n"},
+    // A newcomer's program: a debounce state machine stepped over a ROM table of samples, a switch on an enum with ++ in a condition.
+    {"DebounceStateMachine", "16F505",
+     "enum { IDLE, MAYBE_DOWN, DOWN, MAYBE_UP };\n"
+     "int8 state, stable, presses, releases;\n"
+     "int8 r[6];\n"
+     "#ifdef __LUSK__\n"
+     "#locate r = 0x30\n"
+     "#endif\n"
+     "const int8 samples[24] = {0,1,0,1,1,1,1,1,0,1,1,0,0,0,0,1,1,1,1,0,0,0,0,0};\n"
+     "void step(int1 in) {\n"
+     "  switch (state) {\n"
+     "    case IDLE: if (in) { state = MAYBE_DOWN; stable = 0; } break;\n"
+     "    case MAYBE_DOWN:\n"
+     "      if (!in) state = IDLE;\n"
+     "      else if (++stable >= 3) { state = DOWN; presses++; }\n"
+     "      break;\n"
+     "    case DOWN: if (!in) { state = MAYBE_UP; stable = 0; } break;\n"
+     "    case MAYBE_UP:\n"
+     "      if (in) state = DOWN;\n"
+     "      else if (++stable >= 3) { state = IDLE; releases++; }\n"
+     "      break;\n"
+     "  }\n"
+     "}\n"
+     "void main(void) {\n"
+     "  int8 i, trace;\n"
+     "  state = IDLE; presses = releases = 0; trace = 0;\n"
+     "  for (i = 0; i < 24; i++) {\n"
+     "    step(samples[i] != 0);\n"
+     "    trace = (trace << 1) ^ state;\n"
+     "  }\n"
+     "  r[0] = presses; r[1] = releases; r[2] = state; r[3] = trace; r[4] = stable; r[5] = i;\n"
+     "}\n"},
+    // A newcomer's program: a signed 16-bit value to decimal text through a char pointer and back.
+    {"DecimalTextAndBack", "16F505",
+     "char text[8];\n"
+     "int8 r[12];\n"
+     "#ifdef __LUSK__\n"
+     "#locate r = 0x30\n"
+     "#endif\n"
+     "int8 to_text(signed int16 v, char *out) {\n"
+     "  int8 n, i, t;\n"
+     "  int16 u;\n"
+     "  n = 0;\n"
+     "  if (v < 0) { out[n++] = '-'; u = -v; } else u = v;\n"
+     "  i = n;\n"
+     "  do { out[n++] = '0' + (u % 10); u /= 10; } while (u);\n"
+     "  out[n] = 0;\n"
+     "  for (t = n - 1; i < t; i++, t--) { char c; c = out[i]; out[i] = out[t]; out[t] = c; }\n"
+     "  return n;\n"
+     "}\n"
+     "signed int16 from_text(char *p) {\n"
+     "  signed int16 v;\n"
+     "  int1 neg;\n"
+     "  v = 0; neg = 0;\n"
+     "  if (*p == '-') { neg = 1; p++; }\n"
+     "  while (*p >= '0' && *p <= '9') { v = v * 10 + (*p - '0'); p++; }\n"
+     "  if (neg) v = -v;\n"
+     "  return v;\n"
+     "}\n"
+     "void main(void) {\n"
+     "  signed int16 back;\n"
+     "  r[0] = to_text(-32000, text);\n"
+     "  r[1] = text[0]; r[2] = text[1]; r[3] = text[5];\n"
+     "  back = from_text(text);\n"
+     "  r[4] = (int8)back; r[5] = (int8)(back >> 8);\n"
+     "  r[6] = to_text(0, text); r[7] = text[0];\n"
+     "  r[8] = to_text(907, text); r[9] = text[1];\n"
+     "  back = from_text(text) + 1;\n"
+     "  r[10] = (int8)back; r[11] = (int8)(back >> 8);\n"
+     "}\n"},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.
