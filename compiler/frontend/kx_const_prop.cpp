@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
@@ -12,8 +13,10 @@
 namespace lusk {
 namespace {
 
-// What a plain local variable holds: its value cut to its type.
-using KnownValues = std::map<int32_t, int32_t>;
+struct KnownValues {
+  std::map<int32_t, int32_t> values;  // what a plain local holds: its value cut to its type
+  std::set<int32_t> address_taken;    // locals the function took the address of: never carried
+};
 
 KnownValues& Known() {
   static KnownValues known;
@@ -105,19 +108,22 @@ class Follower {
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
-        known_.erase(o->value);
+        known_.values.erase(o->value);
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_VAR_ADDRESS) known_.address_taken.insert(o->value);
     const std::optional<int64_t> stored = StoredConstant(op);
     w_.reset();
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
       w_ = WIDEN_CONSTANT(op.operand2);
       w_type_ = op.operand2.type;
     }
-    if (stored && IsWholeVariable(op.operand1)) known_[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
+    if (stored && IsWholeVariable(op.operand1) && known_.address_taken.count(op.operand1.value) == 0)
+      known_.values[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
   }
 
  private:
   void ForgetAll() {
-    known_.clear();
+    known_.values.clear();
     w_.reset();
   }
 
@@ -146,8 +152,8 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   KnownValues known = Known();
   Follower follower(known);
   for (uint16_t i = 1; i <= r.op_count && i < r.operations.size(); ++i) follower.Follow(r.operations[i]);
-  const auto found = known.find(o.value);
-  if (found == known.end()) return std::nullopt;
+  const auto found = known.values.find(o.value);
+  if (found == known.values.end()) return std::nullopt;
   return found->second;
 }
 
@@ -235,10 +241,10 @@ std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type,
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
 KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
 
-void FORGET_KNOWN_VALUES() { Known().clear(); }
+void FORGET_KNOWN_VALUES() { Known().values.clear(); }
 
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
-  if (function_start) FORGET_KNOWN_VALUES();
+  if (function_start) Known() = KnownValues{};
   Follower follower(Known());
   for (const OP_RECORD& op : ops) follower.Follow(op);
 }

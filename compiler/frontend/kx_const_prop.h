@@ -3,7 +3,8 @@
 //
 // The operations of a function are followed in the order they join it
 // (COMMIT_EXPR): a plain local integer variable stored a constant is known
-// to hold it until it is written again. Everything is forgotten at a label
+// to hold it until it is written again (never once the function has taken
+// its address: a pointer may reach it at any time). Everything is forgotten at a label
 // (a jump may arrive there), a call, inline assembly, a store through a
 // pointer or to a fixed address, and any operation not understood here.
 // The parser asks while it builds an expression statement: a binary

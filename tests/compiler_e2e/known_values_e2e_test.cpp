@@ -160,6 +160,22 @@ TEST(KnownValues, FoldLikeTheRunTimeOperations) {
   EXPECT_LT(folded.words, kept.words);
 }
 
+// A local whose address the function takes is never carried, also after
+// a new store: the program is the one with the local volatile.
+TEST(KnownValues, AddressTakenLocalsAreNotCarried) {
+  const std::string body =
+      "int8 r[2];\nint8* keep;\n#locate r = 0x30\n"
+      "void main(void) {\n  V int8 a;\n  int8 b;\n"
+      "  keep = &a;\n  a = 5;\n  b = 3;\n  r[0] = a * b;\n  a = 7;\n  r[1] = a * b;\n}\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran carried = CompileAndRun("#define V\n" + body, part);
+  const Ran kept = CompileAndRun("#define V volatile\n" + body, part);
+  ASSERT_GT(carried.ram.size(), 0x31u);
+  EXPECT_EQ(carried.ram[0x30], 15);
+  EXPECT_EQ(carried.ram[0x31], 21);
+  EXPECT_EQ(carried.words, kept.words);
+}
+
 // Variables the program places itself are never carried, and a store to
 // one forgets what is known: two locals #located on one register are one
 // byte, a #bit or #byte named on a local writes that local.
