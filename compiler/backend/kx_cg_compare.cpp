@@ -389,6 +389,20 @@ bool SignDecidesEquality(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD&
 
 int32_t UnequalTarget(Rel rel, const Targets& g) { return rel == REL_EQ ? g.f : g.t; }
 
+// A bit compared with a wider value (a bit-array element a library
+// routine left in a scratch bit) compares as the byte 0 or 1 it is, formed
+// in W; a value already in W waits in scratch 1.
+void BitsBesideBytesAsBytes(OPERAND_RECORD& l, OPERAND_RECORD& r) {
+  for (OPERAND_RECORD* o : {&l, &r}) {
+    OPERAND_RECORD& other = o == &l ? r : l;
+    if (o->type != TC_BIT || IS_CONST(*o) || IS_W(*o) || other.type == TC_BIT) continue;
+    WALK_STATE walk;
+    ParkW(other, walk);
+    GEN_MOVE(OP_MOVE, W_OPERAND(TC_BYTE), *o, OPERAND_RECORD{});
+    *o = W_OPERAND(TC_BYTE);
+  }
+}
+
 void CompareByte(Rel rel, OPERAND_RECORD l, OPERAND_RECORD r, const Targets& g) {
   for (OPERAND_RECORD* o : {&l, &r}) {
     if (IS_CONST(*o) && CG_IS_SIGNED(o->type) && o->value >= 0) o->type = TC_BYTE;
@@ -462,7 +476,10 @@ void GEN_BIT_TEST(OP_CODE op, const OPERAND_RECORD& bit, const OPERAND_RECORD& f
   BranchOnBit(BitAddressOf(bit), LabelOf(falseLabel), LabelOf(trueLabel), index + 1, 0, op == OP_BIT_TEST ? 1 : 0);
 }
 
-void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left, const OPERAND_RECORD& right, int32_t& index) {
+void GEN_COMPARE(OP_CODE op, const OPERAND_RECORD& left_operand, const OPERAND_RECORD& right_operand,
+                 int32_t& index) {
+  OPERAND_RECORD left = left_operand, right = right_operand;
+  BitsBesideBytesAsBytes(left, right);
   const PR_TYPE& ops = *CG().ops;
   if (index + 1 >= static_cast<int32_t>(ops.size())) RAISE_INTERNAL("GENOP SCR=" + std::to_string(CG().sourceReference));
   const OP_RECORD& test = ops[index + 1];

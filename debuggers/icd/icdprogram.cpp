@@ -52,7 +52,10 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
   hooks.readTargetToFile = [this](const std::string& file) { return ReadTargetToFile(drivers_, file); };
   hooks.readDataToFile = [this](const std::string& file) { return ReadDataToFile(drivers_, file); };
   hooks.downloadFile = [this](const std::string& file) { return mainWindow.DownloadFile(file); };
-  hooks.runProgram = [this] { mainWindow.RunProgramClick(); };
+  hooks.runProgram = [this] {
+    mainWindow.RunProgramClick();
+    return TTargetState::Instance().Running();
+  };
   hooks.runMainWindow = [this, showMainWindow] {
     mainWindow.EnableControls(true);
     if (showMainWindow) showMainWindow();

@@ -91,9 +91,9 @@ int TIcdStartup::SerialCheck() {
   if (!SelectSerialDriver()) return 0;
   ShowStatusMessage("Serial test", "Performing serial communication test");
   PascalText err;
-  if (!drivers_.Dbg().DBG_TEST_COMM(options_.serialCheckPort, err.out(), PascalText::kCapacity))
-    ShowSpecialMessage("ICD Error", err.str());
-  return End(0);
+  if (drivers_.Dbg().DBG_TEST_COMM(options_.serialCheckPort, err.out(), PascalText::kCapacity)) return End(0);
+  ShowSpecialMessage("ICD Error", err.str());
+  return End(1);
 }
 
 int TIcdStartup::Connected(const TConnectionSummary& connection) {
@@ -128,7 +128,9 @@ int TIcdStartup::BatchFile() {
     HideStatusMessage();
     if (!hooks_.downloadFile || !hooks_.runProgram) return Missing("Downloading a file");
     if (!hooks_.downloadFile(options_.downloadFile)) return End(1);
-    hooks_.runProgram();
+    // A target that does not start after a good download fails the run: the
+    // driver's message has been shown, and a script must not take it as done.
+    if (!hooks_.runProgram()) return End(1);
     if (TTargetState::Instance().Running()) FlashStatusMessage("ICD", "The program should now be running", 1000);
     return End(0);
   }

@@ -26,7 +26,7 @@ struct TStartupHooks {
   std::function<bool(TConnectionSummary&)> connect;
   std::function<bool()> updateFirmwareBatch;
   std::function<bool(const std::string& file)> downloadFile;
-  std::function<void()> runProgram;
+  std::function<bool()> runProgram;  // true when the target was started
   std::function<bool(const std::string& file)> readTargetToFile;
   std::function<bool(const std::string& file)> readDataToFile;
   // A newer firmware than `version` for the unit of kind `revision`.

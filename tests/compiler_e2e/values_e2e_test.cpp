@@ -488,6 +488,16 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  d = 0x12345678; x = 0x9A; w = 0xFEDC; s = -5;\n"                               \
   "  r[0] = f1(); r[1] = f2(); r16[0] = f3(); r[2] = f4(s); r16[1] = f5(3); r[3] = f1() + f2();\n}\n"
 
+// An int1 array element read at run time compared with a byte, an int1 and
+// another element: equal, unequal and ordered, as values and as conditions.
+#define BIT_ARRAY_ELEMENTS_COMPARED                                                                          \
+  "int1 fl[10];\nint1 f;\nint8 c[3];\nint8 r[10];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"            \
+  "void main(void) {\n  int8 i, k, j, b;\n  for (i = 0; i < 10; i++) fl[i] = (i % 3) == 1;\n"                 \
+  "  c[0] = 0; c[1] = 1; c[2] = 2; f = 1; i = 2; k = 1; j = 4; b = 1;\n"                                       \
+  "  r[0] = b == fl[k]; r[1] = c[k] == fl[k]; r[2] = c[i] != fl[i]; r[3] = fl[k] == fl[j];\n"                  \
+  "  r[4] = fl[k] == fl[i]; r[5] = fl[i] < fl[k]; r[6] = fl[k] == f; r[7] = fl[i] != f;\n"                     \
+  "  if (fl[k] == fl[j]) r[8] = 1; else r[8] = 2;\n  if (b > fl[i]) r[9] = 3; else r[9] = 4;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -786,6 +796,8 @@ const ValueProgram kPrograms[] = {
     {"BitFieldsOnBothSides", "16F57", BIT_FIELDS_ON_BOTH_SIDES},
     {"BitArrayElementsOnBothSides", "16F505", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
     {"BitArrayElementsOnBothSides", "12F509", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
+    {"BitArrayElementsCompared", "16F505", BIT_ARRAY_ELEMENTS_COMPARED},
+    {"BitArrayElementsCompared", "16F57", BIT_ARRAY_ELEMENTS_COMPARED},
     // A comparison with a signed operand is a signed comparison, also when
     // the other side is an unsigned 32-bit value (C would make the negative
     // byte a large unsigned number); the host states it with a cast.

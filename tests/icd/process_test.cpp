@@ -48,10 +48,10 @@ TEST_F(IcdProcess, TheSerialCheckReportsOnlyAFailureAndWithLIntoTheErrorFile) {
   EXPECT_FALSE(Said("ICD Error")) << output;
 
   script.Set("[DBG_TEST_COMM]\nresult = 0\nerr = Port COM3: no reply at any baud rate\n");
-  EXPECT_EQ(Run({"+SERIALCHECK3", "+L"}), 0) << output;
+  EXPECT_EQ(Run({"+SERIALCHECK3", "+L"}), 1) << output;
   EXPECT_EQ(ErrorText(), "Port COM3: no reply at any baud rate\r\n");
   EXPECT_FALSE(Said("no reply")) << output;
-  EXPECT_EQ(Run({"+SERIALCHECK3"}), 0) << output;
+  EXPECT_EQ(Run({"+SERIALCHECK3"}), 1) << output;
   EXPECT_TRUE(Said("ICD Error: Port COM3: no reply at any baud rate")) << output;
 
   script.ClearLog();
@@ -139,6 +139,16 @@ TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
   const std::string binary = dir.Write("work/b.hex", std::string(64, '\0'));
   EXPECT_EQ(Run({"-T" + binary, "+L", "+U"}), 1) << output;
   EXPECT_EQ(ErrorText(), binary + " is not a HEX file: it holds binary data.\r\n");
+  // A good download whose target then does not start fails the run as well.
+  script.Set(
+      "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;VIX 2.50\n"
+      "[DBG_GET_TARGET_NAME]\nname = PIC16F877A\n"
+      "[DBG_RUN]\nresult = 0\nerr = Could not release the target from reset\n");
+  script.ClearLog();
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 1) << output;
+  EXPECT_EQ(Calls("vixmirelo DBG_DOWNLOAD_TO_TARGET").size(), 1u);
+  EXPECT_EQ(ErrorText(), "Could not release the target from reset\r\n");
+  EXPECT_FALSE(Said("should now be running")) << output;
 }
 
 // "+F" on a unit whose firmware is older than the folder's newest image:

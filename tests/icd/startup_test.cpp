@@ -3,6 +3,7 @@
 // later modules provide stubbed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "driverbinding.h"
@@ -82,9 +83,9 @@ TEST_F(Startup, TheSerialCheckShowsOnlyAFailure) {
 
   script.Set("[DBG_TEST_COMM 3]\nresult = 0\nerr = COM3: no answer at 19200 baud\n");
   windows.log.clear();
-  EXPECT_EQ(Run({"+SERIALCHECK3"}), 0);
+  EXPECT_EQ(Run({"+SERIALCHECK3"}), 1) << "a failed check fails the run";
   EXPECT_EQ(windows.log[1], "special: ICD Error: COM3: no answer at 19200 baud");
-  EXPECT_EQ(Run({"+SERIALCHECK3", "+L"}), 0);
+  EXPECT_EQ(Run({"+SERIALCHECK3", "+L"}), 1);
   EXPECT_EQ(ErrorText(), "COM3: no answer at 19200 baud\r\n");
   EXPECT_TRUE(Calls("vixicd DBG_ESTABLISH").empty());
 }
@@ -105,7 +106,7 @@ TEST_F(Startup, AFailingJSeriesCallEndsTheBatchWithExitCodeOne) {
   InstallBoth();
   bool downloaded = false;
   hooks.downloadFile = [&](const std::string&) { return downloaded = true; };
-  hooks.runProgram = [] {};
+  hooks.runProgram = [] { return true; };
   script.Set("[DBG_SET18FJCHIP]\nresult = 0\nerr = Could not set the J-series mode\n");
   EXPECT_EQ(Run({"-Ta.hex", "PIC18F45J10"}), 1);
   EXPECT_FALSE(downloaded);
@@ -127,7 +128,7 @@ TEST_F(Startup, TheDownloadComesFirstAndARunningTargetIsAnnounced) {
   InstallBoth();
   std::vector<std::string> done;
   hooks.downloadFile = [&](const std::string& f) { return done.push_back("download " + f), true; };
-  hooks.runProgram = [&] { icd::TTargetState::Instance().SetRunning(true); };
+  hooks.runProgram = [&] { return icd::TTargetState::Instance().SetRunning(true), true; };
   hooks.readTargetToFile = [&](const std::string& f) { return done.push_back("read " + f), true; };
   hooks.readDataToFile = [&](const std::string& f) { return done.push_back("data " + f), true; };
   EXPECT_EQ(Run({"-Ta.hex", "/RAb.hex", "/RDc.hex"}), 0);
@@ -142,12 +143,18 @@ TEST_F(Startup, TheDownloadComesFirstAndARunningTargetIsAnnounced) {
   EXPECT_EQ(ErrorText(), "") << "a read makes a fresh, empty error file";
   hooks.readTargetToFile = [](const std::string&) { return false; };
   EXPECT_EQ(Run({"/RAb.hex"}), 1);
+
+  hooks.runProgram = [] { return false; };
+  windows.log.clear();
+  EXPECT_EQ(Run({"-Ta.hex"}), 1) << "a target that does not start fails the run";
+  EXPECT_EQ(done.back(), "download a.hex");
+  EXPECT_EQ(std::count(windows.log.begin(), windows.log.end(), "status: ICD: The program should now be running"), 0);
 }
 
 TEST_F(Startup, ACancelledBatchIsReportedAndTheDriversAreFreed) {
   InstallBoth();
   hooks.downloadFile = [](const std::string&) -> bool { throw std::runtime_error("User abort"); };
-  hooks.runProgram = [] {};
+  hooks.runProgram = [] { return true; };
   EXPECT_EQ(Run({"-Ta.hex", "+L"}), 1);
   EXPECT_EQ(ErrorText(), "User abort\r\n");
   EXPECT_EQ(Calls("vixmirelo DBG_DISCONNECT").size(), 1u);
