@@ -78,6 +78,7 @@ void IMPORT_HEX_FILE(const std::string& file_name, uint32_t lower, uint32_t uppe
   const uint32_t first = lower == kBoundNotGiven ? 0 : 2 * lower;
   const uint32_t last = upper == kBoundNotGiven ? 0xFFFFFFFF : 2 * upper + 1;
   uint32_t base = 0, lowest = 0xFFFFFFFF, highest = 0;
+  bool records = false;
   std::string line;
   for (uint32_t number = 1; std::getline(file, line); ++number) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
@@ -86,6 +87,7 @@ void IMPORT_HEX_FILE(const std::string& file_name, uint32_t lower, uint32_t uppe
     const bool known = record.Parse(line) && (record.type <= 5);
     if (!known || ((record.type == 2 || record.type == 4) && record.data.size() != 2))
       throw Ecerror(kImportError, file_name + " line " + std::to_string(number));
+    records = true;
     if (record.type == 1) break;
     if (record.type == 2) base = record.Value16() * 16;
     if (record.type == 4) base = record.Value16() << 16;
@@ -99,6 +101,8 @@ void IMPORT_HEX_FILE(const std::string& file_name, uint32_t lower, uint32_t uppe
     }
   }
   if (file.bad()) throw Ecerror(kImportError, file_name);
+  // Not even an end record: the file is no HEX file (text, binary, empty).
+  if (!records) throw Ecerror(kImportError, file_name + " holds no HEX records");
   const bool stored = lowest <= highest;
   if (!stored && (lower == kBoundNotGiven || upper == kBoundNotGiven)) return;
   const uint32_t low_word = lower == kBoundNotGiven ? lowest / 2 : lower;

@@ -126,6 +126,9 @@ TEST_F(ImportTest, BadImportsAreReportedWithTheirFile) {
   dir.Write("cut.hex", ":0603000012083408AB08EE\n:0603\n:00000001FF\n");
   dir.Write("sum.hex", ":0603000012083408AB08EF\n");
   dir.Write("char.hex", ":06030000120834X8AB08EE\n");
+  dir.Write("notes.hex", "; nothing but a comment\n");
+  dir.Write("empty.hex", "");
+  dir.Write("binary.hex", std::string("\x00\xff\x7f\n\x01\x02", 6));
   struct Case {
     std::string line;
     uint16_t raise;
@@ -135,7 +138,10 @@ TEST_F(ImportTest, BadImportsAreReportedWithTheirFile) {
                         Case{"#import(RAW, FILE=big.bin)", 60, "big.bin needs 1050"},
                         Case{"#import(HEX, FILE=cut.hex)", 123, "cut.hex line 2"},
                         Case{"#import(HEX, FILE=sum.hex)", 123, "sum.hex line 1"},
-                        Case{"#import(HEX, FILE=char.hex)", 123, "char.hex line 1"}}) {
+                        Case{"#import(HEX, FILE=char.hex)", 123, "char.hex line 1"},
+                        Case{"#import(HEX, FILE=notes.hex)", 123, "notes.hex holds no HEX records"},
+                        Case{"#import(HEX, FILE=empty.hex)", 123, "empty.hex holds no HEX records"},
+                        Case{"#import(HEX, FILE=binary.hex)", 123, "binary.hex holds no HEX records"}}) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Compile("#device PIC16F505\n" + c.line + "\n" + kProgram), c.raise);
     EXPECT_NE(Read("prog.err").find(c.shown), std::string::npos) << Read("prog.err");
