@@ -161,6 +161,11 @@ bool IsBranchOnTest(const OP_RECORD& op) {
   return op.op_code == OP_BIT_TEST && op.label == 0 && op.operand2.kind == OK_LAB && op.operand3.kind == OK_LAB;
 }
 
+bool IsReturnOfValue(const OP_RECORD& op) {
+  return op.op_code == OP_RETURN && op.label == 0 && op.operand2.kind == OK_LAB && PlainOperand(op.operand1) &&
+         op.operand1.kind != OK_NONE;
+}
+
 // Operations whose low result bytes depend only on the low bytes of their
 // operands.
 bool Narrowable(const OP_RECORD& op) {
@@ -238,14 +243,14 @@ bool WidensTheRegister(const OP_RECORD& op) {
 }
 
 // Can ops[k - 1], writing W of two or more bytes, leave only the `bytes`
-// (1 or 2) that are used in W for ops[k], which reads them as `slot` (as
+// (1 or 2) that are used in W for ops[k], which reads them as operand `slot` (as
 // wide W, or as the first scratch bytes behind W of four bytes)? One byte
 // is then the register, two bytes W's own form of a word.
 bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot, int bytes, const Live& after) {
   if (k == 0 || bytes > 2 || AnyScratchLive(after)) return false;
   const OP_RECORD& op = ops[k];
-  const OPERAND_RECORD& x = slot == 2 ? op.operand2 : op.operand3;
-  if (InScratch(slot == 2 ? op.operand3 : op.operand2)) return false;
+  const OPERAND_RECORD& x = slot == 1 ? op.operand1 : slot == 2 ? op.operand2 : op.operand3;
+  if (slot != 1 && InScratch(slot == 2 ? op.operand3 : op.operand2)) return false;
   const OP_RECORD& producer = ops[k - 1];
   const int width = Width(producer.operand1.type);
   if (producer.operand1.kind != OK_W || width < 2 || width < bytes) return false;
@@ -264,7 +269,7 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
 
 // ops[k] reads the bytes in W that ops[k - 1] now leaves there.
 void HandOverInRegister(std::vector<OP_RECORD>& ops, std::vector<int>& forced, size_t k, int slot, int bytes) {
-  OPERAND_RECORD& x = slot == 2 ? ops[k].operand2 : ops[k].operand3;
+  OPERAND_RECORD& x = slot == 1 ? ops[k].operand1 : slot == 2 ? ops[k].operand2 : ops[k].operand3;
   x.type = OfWidth(x.type, bytes);
   x.kind = OK_W;
   x.value = 0;
@@ -330,18 +335,29 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
 void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   if (ops.empty()) return;
   const bool tested = IsBranchOnTest(ops.back());
-  if (!std::all_of(ops.begin(), ops.end() - (tested ? 1 : 0), KnownOp)) return;
-  // A statement that ends by storing into a variable (or through INDF) or
-  // by branching on a test leaves nothing in W, the scratch bytes or its temporaries;
+  const bool returned = IsReturnOfValue(ops.back());
+  if (!std::all_of(ops.begin(), ops.end() - (tested || returned ? 1 : 0), KnownOp)) return;
+  // A statement that ends by storing into a variable (or through INDF), by
+  // branching on a test or by returning a value leaves nothing in W, the scratch bytes or its temporaries;
   // otherwise all of them may be read on.
   Live live;
   const OPERAND_RECORD& stored = ops.back().operand1;
-  if (tested || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) live = Live::None();
+  if (tested || returned || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) live = Live::None();
   const std::vector<OP_RECORD> original = ops;
   std::vector<int> forced(ops.size(), 0);
   for (size_t i = ops.size(); i-- > 0;) {
     if (tested && i + 1 == ops.size()) {
       live.reg = true;  // the result of the comparison
+      continue;
+    }
+    if (returned && i + 1 == ops.size()) {
+      // The value returned from the first scratch bytes can be left in W.
+      const OPERAND_RECORD& value = ops[i].operand1;
+      const int bytes = Width(value.type);
+      if (IsScratchAddress(value) && CanHandOverInRegister(ops, i, 1, bytes, live))
+        HandOverInRegister(ops, forced, i, 1, bytes);
+      else
+        live.Set(SpanOf(value), true);
       continue;
     }
     if (ops[i].op_code == OP_NOP || ops[i].op_code == OP_CGEN) continue;

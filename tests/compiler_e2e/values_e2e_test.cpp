@@ -478,6 +478,16 @@ const char kComputedThroughPointers[] =
   "  r[8] = fl[k] + fl[j] + fl[i + 5]; r[9] = fl[k] * 3 + fl[i]; fl[i] = fl[k] ^ fl[j]; r[10] = fl[2];\n"      \
   "  r[11] = fl[k] - fl[i] + 5;\n}\n"
 
+// Narrowed results returned from functions of one and two bytes.
+#define NARROWED_RESULTS_RETURNED                                                                      \
+  "int8 r[4];\nint16 r16[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x38\n#endif\n"          \
+  "int32 d;\nint8 x;\nint16 w;\nsigned int8 s;\n"                                                      \
+  "int8 f1(void) { return (int8)(d - x); }\nint8 f2(void) { return d ^ x; }\n"                         \
+  "int16 f3(void) { return d + w; }\nsigned int8 f4(signed int8 a) { return (d | a) - 1; }\n"          \
+  "int16 f5(int8 k) { return (d >> 8) - k; }\n"                                                        \
+  "void main(void) {\n  d = 0x12345678; x = 0x9A; w = 0xFEDC; s = -5;\n"                               \
+  "  r[0] = f1(); r[1] = f2(); r16[0] = f3(); r[2] = f4(s); r16[1] = f5(3); r[3] = f1() + f2();\n}\n"
+
 // An int1 array element read at run time compared with a byte, an int1 and
 // another element: equal, unequal and ordered, as values and as conditions.
 #define BIT_ARRAY_ELEMENTS_COMPARED                                                                          \
@@ -565,6 +575,8 @@ const ValueProgram kPrograms[] = {
     {"NarrowedResultsTested", "16F57", NARROWED_RESULTS_TESTED},
     {"NarrowedThroughAnIndex", "16F505", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
+    {"NarrowedResultsReturned", "16F505", NARROWED_RESULTS_RETURNED},
+    {"NarrowedResultsReturned", "16F57", NARROWED_RESULTS_RETURNED},
     {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
     {"WordsHandedOn", "16F57", WORDS_HANDED_ON},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
