@@ -322,7 +322,9 @@ void EXPR_TO_CONDITION(EXPR_RECORD& record, uint8_t& status) {
   OPERAND_RECORD value = CURRENT_VALUE(record);
   if (value.kind == OK_CONST) return;
   const uint32_t size = TYPE_SIZE(value.type);
-  if (size == 2) {
+  // Two bytes ORed, each read where it lies; a value reached through FSR has
+  // its high byte one step further on, which the comparison below walks to.
+  if (size == 2 && !IS_INDF_OPERAND(value)) {
     OPERAND_RECORD low = value, high = value;
     low.type = high.type = TC_BYTE;
     if (value.kind == OK_W) high = OPERAND_ADDR(SCRATCH_ADDRESS_0 + 3);

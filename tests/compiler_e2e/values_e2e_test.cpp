@@ -498,6 +498,18 @@ const char kComputedThroughPointers[] =
   "  r[4] = fl[k] == fl[i]; r[5] = fl[i] < fl[k]; r[6] = fl[k] == f; r[7] = fl[i] != f;\n"                     \
   "  if (fl[k] == fl[j]) r[8] = 1; else r[8] = 2;\n  if (b > fl[i]) r[9] = 3; else r[9] = 4;\n}\n"
 
+// A two-byte value reached through FSR (an element or a pointed-to word,
+// cast to its own type) as a condition: its high byte is the next one along,
+// in if, while, !, && and ?:; a low byte of 0 with a high byte that is not.
+#define WORDS_THROUGH_FSR_AS_CONDITIONS                                                                      \
+  "int16 g[3];\nint16* p;\nsigned int16 s[2];\nint8 r[8];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"    \
+  "void main(void) {\n  int8 k, n, z;\n  g[0] = 0; g[1] = 0x0100; g[2] = 0x0001; s[0] = 0; s[1] = -256;\n"   \
+  "  k = 1; z = 0;\n  p = &g[1];\n  if ((int16)g[k]) r[0] = 1; else r[0] = 2;\n"                            \
+  "  if ((int16)g[z]) r[1] = 1; else r[1] = 2;\n  r[2] = !(int16)g[k];\n"                                    \
+  "  r[3] = (int16)*p ? 5 : 6;\n  if ((int16)g[k] && (int16)g[k + 1]) r[4] = 7;\n"                           \
+  "  n = 0; while ((int16)g[k] && n < 3) n++;\n  r[5] = n;\n"                                               \
+  "  if ((signed int16)s[k]) r[6] = 8;\n  r[7] = (signed int16)s[z] ? 9 : 10;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -798,6 +810,8 @@ const ValueProgram kPrograms[] = {
     {"BitArrayElementsOnBothSides", "12F509", BIT_ARRAY_ELEMENTS_ON_BOTH_SIDES},
     {"BitArrayElementsCompared", "16F505", BIT_ARRAY_ELEMENTS_COMPARED},
     {"BitArrayElementsCompared", "16F57", BIT_ARRAY_ELEMENTS_COMPARED},
+    {"WordsThroughFsrAsConditions", "16F505", WORDS_THROUGH_FSR_AS_CONDITIONS},
+    {"WordsThroughFsrAsConditions", "12F509", WORDS_THROUGH_FSR_AS_CONDITIONS},
     // A newcomer's program: CRC-16/CCITT of a buffer through a ROM table of 16 words indexed by computed nibbles.
     {"CrcOfABufferThroughANibbleTable", "16F505",
      "const int16 crctab[16] = {0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7,\n"
