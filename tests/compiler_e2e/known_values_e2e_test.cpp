@@ -134,6 +134,17 @@ Ran CompileAndRun(const std::string& source, const pic12::Part& part) {
   return {compiled.words.size(), run.ram};
 }
 
+// A program whose locals are marked V, run once with V empty (what is known
+// may be carried) and once with V volatile (nothing is), on the 16F57.
+struct Twins {
+  Ran carried, kept;
+};
+
+Twins CompileAndRunBothWays(const std::string& body) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  return {CompileAndRun("#define V\n" + body, part), CompileAndRun("#define V volatile\n" + body, part)};
+}
+
 // The dialect computes in the operands' own widths (no promotion to int),
 // signed when either side is: the folded program leaves what the same
 // program leaves with nothing carried (every variable volatile), in fewer
@@ -148,9 +159,7 @@ TEST(KnownValues, FoldLikeTheRunTimeOperations) {
       "  x = 60000;\n  z = -31000;\n  r32[0] = z + x;\n  r16[6] = z / x;\n  r16[7] = x / 7 - s;\n"
       "  p = 0xFFFFFFF0;\n  r32[1] = p / s;\n  r32[2] = p * z;\n  r32[3] = (p & a) | (p ^ x);\n"
       "}\n";
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const Ran folded = CompileAndRun("#define V\n" + body, part);
-  const Ran kept = CompileAndRun("#define V volatile\n" + body, part);
+  const auto [folded, kept] = CompileAndRunBothWays(body);
   ASSERT_GE(folded.ram.size(), 0x40u);
   ASSERT_GE(kept.ram.size(), 0x40u);
   for (size_t address = 0x10; address < 0x20; ++address)
@@ -167,9 +176,7 @@ TEST(KnownValues, AddressTakenLocalsAreNotCarried) {
       "int8 r[2];\nint8* keep;\n#locate r = 0x30\n"
       "void main(void) {\n  V int8 a;\n  int8 b;\n"
       "  keep = &a;\n  a = 5;\n  b = 3;\n  r[0] = a * b;\n  a = 7;\n  r[1] = a * b;\n}\n";
-  const pic12::Part& part = *pic12::FindPart("16F57");
-  const Ran carried = CompileAndRun("#define V\n" + body, part);
-  const Ran kept = CompileAndRun("#define V volatile\n" + body, part);
+  const auto [carried, kept] = CompileAndRunBothWays(body);
   ASSERT_GT(carried.ram.size(), 0x31u);
   EXPECT_EQ(carried.ram[0x30], 15);
   EXPECT_EQ(carried.ram[0x31], 21);

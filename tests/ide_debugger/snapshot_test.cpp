@@ -41,6 +41,13 @@ dbg::TSnapshotSettings Everything() {
 
 class Snapshot : public dbgtest::RunFixture {
  protected:
+  // Fresh settings, writing into the test's folder (the default name is in
+  // the working folder), with the sections that are on by default off.
+  void NoSectionsYet() {
+    settings = dbg::TSnapshotSettings();
+    settings.fileName = dir / "debuglog.txt";
+    settings.status = settings.watches = settings.romPc = false;
+  }
   void SetUp() override {
     RunFixture::SetUp();
     clock.SetDateTime(plat::EncodeDateTime({2026, 12, 15, 9, 30, 15, 0}));
@@ -123,8 +130,7 @@ TEST_F(Snapshot, UniqueNames) {
 }
 
 TEST_F(Snapshot, AppendAndOverwrite) {
-  settings = dbg::TSnapshotSettings();
-  settings.status = settings.watches = settings.romPc = false;
+  NoSectionsYet();
   settings.eval = true;
   settings.fileName = dir / "log.txt";
   Write();
@@ -139,9 +145,7 @@ TEST_F(Snapshot, AppendAndOverwrite) {
 }
 
 TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
-  settings = dbg::TSnapshotSettings();
-  settings.fileName = dir / "debuglog.txt";  // the default name is in the working folder
-  settings.status = settings.watches = settings.romPc = false;
+  NoSectionsYet();
   settings.logNew = settings.monitorNew = true;
   settings.where = dbg::TSnapshotSettings::kOverwrite;
   Write();
@@ -156,9 +160,7 @@ TEST_F(Snapshot, NewLinesOnlyAreWrittenOnce) {
 }
 
 TEST_F(Snapshot, RamRangeAndErrors) {
-  settings = dbg::TSnapshotSettings();
-  settings.fileName = dir / "debuglog.txt";  // the default name is in the working folder
-  settings.status = settings.watches = settings.romPc = false;
+  NoSectionsYet();
   settings.ram = settings.errors = true;
   settings.where = dbg::TSnapshotSettings::kOverwrite;
   settings.ramStart = 0x1C, settings.ramEnd = 0xFFFF;
