@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 
+#include "frontend/kx_gen_shape.h"
+
 namespace lusk {
 namespace {
 
@@ -197,19 +199,10 @@ void MakeByteSlice(OP_RECORD& op, int n) {
   op.op_code = OP_MOVE;
 }
 
-int32_t Truncated(int32_t value, TYPE_CODE t) {
-  const int n = Width(t);
-  if (n >= 4) return value;
-  const uint32_t mask = (1u << (8 * n)) - 1;
-  const uint32_t low = uint32_t(value) & mask;
-  if (IsSigned(t) && (low >> (8 * n - 1)) != 0) return int32_t(low | ~mask);
-  return int32_t(low);
-}
-
 void NarrowSource(OPERAND_RECORD& s, int n) {
   if (s.kind == OK_NONE || Width(s.type) <= n) return;
   s.type = OfWidth(s.type, n);
-  if (s.kind == OK_CONST) s.value = Truncated(s.value, s.type);
+  if (s.kind == OK_CONST) s.value = CUT_CONSTANT(s.value, s.type);
 }
 
 // The operation done n bytes wide (the destination as it stands).
