@@ -131,7 +131,7 @@ int TIcdStartup::BatchFile() {
     // A target that does not start after a good download fails the run: the
     // driver's message has been shown, and a script must not take it as done.
     if (!hooks_.runProgram()) return End(1);
-    if (TTargetState::Instance().Running()) FlashStatusMessage("ICD", "The program should now be running", 1000);
+    FlashStatusMessage("ICD", "The program should now be running", 1000);
     return End(0);
   }
   ErrorFile().Open();
