@@ -73,11 +73,10 @@ std::vector<std::string> InProject(const std::string& projectBase, std::vector<s
 // The project's files and output files as paths, from its symbol map (the
 // files from the project file, and no output files, without one).
 tools_qt::SupportContext SupportContextOf(const std::string& projectBase) {
-  const auto inProject = [projectBase](std::vector<std::string> files) { return InProject(projectBase, files); };
   tools_qt::SupportContext context{ChosenCompiler(), {}, {}};
   if (projectBase.empty()) return context;
-  context.projectFiles = [=] { return inProject(shell::ReadProjectFileList(projectBase + ".sym", true)); };
-  context.outputFiles = [=] { return inProject(shell::ReadOutputFileList(projectBase + ".sym", true)); };
+  context.projectFiles = [=] { return InProject(projectBase, shell::ReadProjectFileList(projectBase + ".sym", true)); };
+  context.outputFiles = [=] { return InProject(projectBase, shell::ReadOutputFileList(projectBase + ".sym", true)); };
   return context;
 }
 

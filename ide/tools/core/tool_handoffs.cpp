@@ -8,6 +8,7 @@
 
 #include "kx_chipr.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
@@ -31,8 +32,7 @@ bool FindHandOffPart(const std::string& part, HandOffPart& out) {
 }
 
 bool WriteProjectProcessor(const std::string& projectFile, const HandOffPart& part) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(projectFile, ec) || access(projectFile.c_str(), W_OK) != 0) return false;
+  if (!plat::FileExists(projectFile) || access(projectFile.c_str(), W_OK) != 0) return false;
   try {
     plat::IniFile ini(projectFile);
     ini.WriteString("PROJECT", "Processor", "0x" + WordToHex(part.deviceId));

@@ -19,11 +19,6 @@ namespace {
 
 const char* const kOldSections[] = {"prgmer", "prgmer2", "debugger1", "debugger2", "debugger3"};
 
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
 size_t FindIgnoringCase(const std::string& text, const std::string& what) {
   return plat::UpperCase(text).find(plat::UpperCase(what));
 }
@@ -58,7 +53,7 @@ std::string BasePartNumber(const std::string& hexFile, const std::string& progra
 // MPLAB project is written as ".MCP"); empty when there is none.
 std::string ProjectFileOf(const std::string& path) {
   const std::optional<std::string> found = plat::FindPathIgnoringCase(path);
-  return found && FileExists(*found) ? *found : "";
+  return found && plat::FileExists(*found) ? *found : "";
 }
 
 }  // namespace
@@ -81,10 +76,14 @@ UserTools::UserTools(ProgramResolver resolve) : resolve_(std::move(resolve)) {}
 
 std::string UserTools::Resolve(const std::string& path) const { return resolve_ ? resolve_(path) : path; }
 
+bool UserTools::ProgramFound(const std::string& command) const {
+  return plat::FileExists(Resolve(ToolProgramPath(command)));
+}
+
 void UserTools::AddUserTool(const std::string& title, int placement, const std::string& command) {
   for (TUserTool& t : tools_)
     if (t.title.empty()) {
-      t = {title, command, placement, FileExists(Resolve(ToolProgramPath(command)))};
+      t = {title, command, placement, ProgramFound(command)};
       return;
     }
 }
@@ -121,7 +120,7 @@ void UserTools::SaveUserTools(plat::IniFile& ini) {
     ini.WriteString("usertools", "title" + key, t.title);
     ini.WriteInteger("usertools", "type" + key, t.placement);
     ini.WriteString("usertools", "command" + key, EncodeToolCommand(t.command));
-    t.programExists = !t.title.empty() && FileExists(Resolve(ToolProgramPath(t.command)));
+    t.programExists = !t.title.empty() && ProgramFound(t.command);
   }
   for (const char* section : kOldSections)
     if (ini.SectionExists(section)) ini.EraseSection(section);
@@ -175,7 +174,7 @@ bool UserTools::PlanToolCommand(const std::string& title, const std::string& com
   const std::string program = ToolProgramPath(c);
   const std::string rest = c.substr(std::min(c.size(), program.size() + (c.starts_with('"') ? 2 : 0)));
   launch.program = Resolve(program);
-  if (!FileExists(launch.program)) {
+  if (!plat::FileExists(launch.program)) {
     error = "Cannot find program: " + program;
     return false;
   }

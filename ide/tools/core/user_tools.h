@@ -71,6 +71,7 @@ class UserTools {
 
  private:
   std::string Resolve(const std::string& path) const;
+  bool ProgramFound(const std::string& command) const;  // the command's program is a file
   std::array<TUserTool, kToolCount> tools_;
   std::array<int, kSlotCount> slots_{};
   ProgramResolver resolve_;
