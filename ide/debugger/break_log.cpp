@@ -1,13 +1,13 @@
 #include "break_log.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "breakpoints.h"
 #include "dbg_session.h"
 #include "platform/clock.h"
+#include "platform/datetime.h"
 #include "platform/text.h"
 #include "watch_proxy.h"
 
@@ -26,10 +26,9 @@ std::vector<std::string> SplitExpressionList(const std::string& list) {
 }
 
 std::string TimeOfDayText(double dateTime) {
-  const double fraction = dateTime - std::floor(dateTime);
-  const long seconds = std::lround(fraction * 86400.0) % 86400;
+  const plat::CivilTime t = plat::DecodeDateTime(dateTime);
   char text[16];
-  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
   return text;
 }
 

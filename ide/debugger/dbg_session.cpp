@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "break_log.h"
 #include "kx_dirs.h"
 #include "platform/clock.h"
-#include "platform/datetime.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -32,13 +32,6 @@ std::string Fixed2(double value) {
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
   return std::string(text, result.ptr);
-}
-
-std::string TimeOfDay() {
-  const plat::CivilTime t = plat::DecodeDateTime(plat::GetClock().NowDateTime());
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-  return text;
 }
 
 uint8_t WarningThunk(const uint8_t* message, const uint8_t* caption) {
@@ -166,7 +159,7 @@ void TDbgSession::SetStateText(const std::string& text) {
 
 void TDbgSession::ReportError(const std::string& text) {
   view_.ShowSpecialMessage("Error", text);
-  errorLog_.push_back(TimeOfDay() + "  " + text);
+  errorLog_.push_back(TimeOfDayText(plat::GetClock().NowDateTime()) + "  " + text);
   for (IDebugWindow* window : windows_)
     if (!window->IsInPages()) window->EnableWindow();
 }

@@ -15,10 +15,6 @@ namespace dbg {
 
 namespace {
 
-}  // namespace
-
-namespace {
-
 std::string Hex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);

@@ -586,6 +586,13 @@ TEST_F(DebugWindow, BreakLogWindowFollowsTheBreakpoints) {
   form->RunControl().WriteLogEntry();
   const QString text = window.lglistbox()->toPlainText();
   EXPECT_TRUE(text.startsWith("[Error: unsupported flag]\t")) << text.toStdString();
+  form->RunControl().WriteLogEntry();
+  const QString two = window.lglistbox()->toPlainText();
+  EXPECT_TRUE(two.startsWith(text) && two.count('\n') == 2) << "a new entry goes below the shown ones";
+  window.findChild<QPushButton*>("clearbut")->click();
+  EXPECT_TRUE(window.lglistbox()->toPlainText().isEmpty());
+  form->RunControl().WriteLogEntry();
+  EXPECT_EQ(window.lglistbox()->toPlainText().count('\n'), 1) << "a cleared list starts again";
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("break_log_window.png")));
   breaks.ClearAllBreakpoints();

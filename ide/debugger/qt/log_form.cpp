@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextCursor>
 
 namespace dbgqt {
 
@@ -91,9 +92,16 @@ void TDebugFormLog::ShowLog() {
   expressions_->setEnabled(log_.editing && log_.logEnabled);
   clear_->setEnabled(log_.editing);
   save_->setEnabled(log_.editing);
-  QString text;
-  for (const std::string& line : log_.results) text += QString::fromStdString(line) + "\n";
-  results_->setPlainText(text);
+  // A logging breakpoint adds a line at each hit while the target runs on:
+  // only the new lines are added, the list is rebuilt when it was cleared.
+  if (log_.results.size() < shownResults_) {
+    results_->clear();
+    shownResults_ = 0;
+  }
+  QTextCursor end(results_->document());
+  end.movePosition(QTextCursor::End);
+  for (; shownResults_ < log_.results.size(); ++shownResults_)
+    end.insertText(QString::fromStdString(log_.results[shownResults_]) + "\n");
 }
 
 }  // namespace dbgqt

@@ -37,6 +37,7 @@ class TDebugFormLog : public TDebugDockForm {
   QLineEdit* expressions_;
   QPlainTextEdit* results_;
   QPushButton *clear_, *save_;
+  size_t shownResults_ = 0;  // the results already in results_
 };
 
 }  // namespace dbgqt
