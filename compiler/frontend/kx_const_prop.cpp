@@ -290,6 +290,26 @@ std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type,
   }
 }
 
+// Whether the parser may fold known values into the record here: inside
+// an expression statement, at a value of its own (not a condition).
+bool FoldingHere(const EXPR_RECORD& r) {
+  const expr::ParseState& state = expr::S();
+  if (!InStatement() || state.constant_only || state.preprocessor_mode || state.skipping) return false;
+  return r.op_count != 0 && r.operations[r.op_count].op_code == OP_NOP && r.operations[r.op_count].label == 0;
+}
+
+// The current value becomes the constant in W, typed as a run-time result
+// of that type is: what reads it next sees the shape it saw before.
+void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
+  OP_RECORD& move = LAST_OP(r);
+  RESET_OP(move);
+  move.op_code = OP_MOVE;
+  move.operand1 = OPERAND_W_TYPED(type);
+  move.operand2 = OPERAND_CONST_TYPED(int32_t(value), type);
+  if (TYPE_SIZE(type) > 1) NEED_EXTRA_SCRATCH();
+  NEW_OP_ON_RESULT(r);
+}
+
 }  // namespace
 
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
@@ -310,9 +330,7 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
 }
 
 bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
-  const expr::ParseState& state = expr::S();
-  if (!InStatement() || state.constant_only || state.preprocessor_mode || state.skipping || !IsFoldable(op)) return false;
-  if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
+  if (!FoldingHere(r) || !IsFoldable(op)) return false;
   const OPERAND_RECORD right = LAST_OP(r).operand1;
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
     return false;  // the parser's own folding
@@ -340,13 +358,35 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
     REMOVE_OP(r, left_move);
     FREE_TEMP(r, left.operand.value, left.operand.type);
   }
-  OP_RECORD& move = LAST_OP(r);
-  RESET_OP(move);
-  move.op_code = OP_MOVE;
-  move.operand1 = OPERAND_W_TYPED(type);
-  move.operand2 = OPERAND_CONST_TYPED(int32_t(*result), type);
-  if (TYPE_SIZE(type) > 1) NEED_EXTRA_SCRATCH();
-  NEW_OP_ON_RESULT(r);
+  PutValueInW(r, *result, type);
+  return true;
+}
+
+bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op) {
+  if (!FoldingHere(r) || (op != OP_SUB && op != OP_NOT)) return false;
+  const TYPE_CODE type = LAST_OP(r).operand1.type;
+  const bool in_w = RightIsConstantInW(r);
+  const std::optional<int64_t> value =
+      in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
+  if (!value || !IsPlainInteger(type)) return false;
+  const int64_t result = CUT_CONSTANT(op == OP_SUB ? int64_t(0 - uint64_t(*value)) : ~*value, type);
+  if (in_w) --r.op_count;
+  PutValueInW(r, result, type);
+  return true;
+}
+
+bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type) {
+  if (!FoldingHere(r) || !IsPlainInteger(type)) return false;
+  const TYPE_CODE from = LAST_OP(r).operand1.type;
+  const bool in_w = RightIsConstantInW(r);
+  const std::optional<int64_t> value =
+      in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
+  if (!value || !IsPlainInteger(from)) return false;
+  // Widening extends by the sign of the value's own type; narrowing keeps
+  // the low bytes.
+  const int64_t result = CUT_CONSTANT(AsType(*value, from), type);
+  if (in_w) --r.op_count;
+  PutValueInW(r, result, type);
   return true;
 }
 
