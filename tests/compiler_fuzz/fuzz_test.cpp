@@ -53,16 +53,11 @@ TEST_P(FixedSeeds, LeaveTheHostsValues) {
 // (int32)(7) & 1, unsigned in C, with a negative signed int8;
 // 295062859993 subtracts (-0x11) << 1, a signed byte in the dialect, from a
 // byte and widens the result.
-// Both were found before the generator wrote bit fields, int1 arrays,
-// built-in functions, sizeof, wide truth values and known values: their
-// programs come back with those forms off.
+// Both were found before the generator wrote bit fields and the other
+// later forms: their programs come back without those.
 TEST(SeedsOfLongRuns, LeaveTheHostsValues) {
-  randprog::Features features;
-  for (const char* later : {"bitFields", "bitArrays", "builtinsOnElements", "memberSizes", "wideTruthThroughFsr",
-                            "knownValues"})
-    *randprog::FeatureNamed(features, later) = false;
   for (uint64_t seed : {293748426488ull, 295062859993ull})
-    EXPECT_EQ(CheckAndExplain(seed, features, randprog::HostBuild::Sanitized), randprog::Verdict::Pass);
+    EXPECT_EQ(CheckAndExplain(seed, randprog::EarlierForms(), randprog::HostBuild::Sanitized), randprog::Verdict::Pass);
 }
 
 // The programs written for measuring are the ones the tester checks, also

@@ -60,6 +60,14 @@ Features FixedSeedFeatures() {
   return features;
 }
 
+Features EarlierForms() {
+  Features features;
+  for (bool* later : {&features.bitFields, &features.bitArrays, &features.builtinsOnElements, &features.memberSizes,
+                      &features.wideTruthThroughFsr, &features.knownValues})
+    *later = false;
+  return features;
+}
+
 Setting SettingFor(uint64_t seed, const Features& features, HostBuild host) {
   std::mt19937_64 rng(seed ^ 0x9E3779B97F4A7C15ull);
   Setting setting;
