@@ -222,6 +222,19 @@ bool IsFoldable(OP_CODE op) {
 
 bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 
+// A literal right operand that leaves the left one as it is: the code
+// generator writes nothing for it, where a folded value is a new store.
+bool IsRightIdentity(OP_CODE op, const OPERAND_RECORD& right) {
+  if (!IsPlainConstant(right)) return false;
+  const int64_t value = WIDEN_CONSTANT(right);
+  switch (op) {
+    case OP_ADD: case OP_SUB: case OP_BIT_OR: case OP_XOR: case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT:
+      return value == 0;
+    case OP_MUL: case OP_DIV: return value == 1;
+    default: return false;
+  }
+}
+
 // A move of a constant into W, typed as the constant: W holds that value.
 bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
   return op.op_code == OP_MOVE && op.label == 0 && op.operand1.kind == OK_W && op.operand1.type == type &&
@@ -334,6 +347,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   const OPERAND_RECORD right = LAST_OP(r).operand1;
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
     return false;  // the parser's own folding
+  if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
   const uint16_t left_move = LeftConstantMove(r, left);
   const bool right_in_w = RightIsConstantInW(r);
   std::optional<int64_t> a, b;
