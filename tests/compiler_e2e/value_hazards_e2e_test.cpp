@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "acceptance_rig.h"
@@ -21,8 +22,10 @@ using namespace acceptance;
 struct HazardProgram {
   const char* title;
   const char* part;
-  const char* source;  // results from 0x30 on
-  const char* bytes;   // the bytes at 0x30 written as hex, or nullptr: gcc's values
+  const char* source;  // results from 0x30 on (and from 0x50 on)
+  // The bytes from 0x30 on written as hex, a "/" going on at 0x50; or
+  // nullptr: gcc's values.
+  const char* bytes;
 };
 
 void PrintTo(const HazardProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
@@ -547,6 +550,220 @@ void main(void) {
 }
 )";
 
+// A branch that known values never take, entered by a jump from elsewhere; else-if after a storing branch.
+const char kJumpsIntoDecidedBranches[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 gk;
+void main(void) {
+  int8 a, n, k, b;
+  gk = 0; k = gk;
+  a = 2; n = 0;
+  if (a == 3) {
+inside:
+    n = n + 7;
+  }
+  if (n < 10) goto inside;
+  r[0] = n;
+  a = 2;
+  if (k) { a = 3; } else if (a == 3) r[1] = 1; else r[1] = 2;
+  a = 2;
+  r[2] = 0;
+  if (!k) { a = 3; } else if (a == 2) r[2] = 1; else r[2] = 2;
+  r[3] = a;
+  a = 1; b = 0;
+  if (a) {
+    b = 1;
+  } else {
+again:
+    b = b + 10;
+  }
+  if (b < 20) goto again;
+  r[4] = b;
+  a = 0; n = 0;
+  if (a) n = 5;
+  else
+back:
+    n = n + 1;
+  if (n < 3) goto back;
+  r[5] = n;
+  a = 4; b = 1;
+  r[6] = (a == 4) && (b++ > 0);
+  r[7] = b;
+  r[8] = (a == 3) && (b++ > 0);
+  r[9] = b;
+  r[10] = (a < 5) || (b++ > 0);
+  r[11] = b + ((a != 4) || (b++ == 2)) * 16;
+}
+)";
+
+// Globals written under another name, by built-ins, by an inline function, by a function called through a pointer.
+const char kGlobalsWrittenUnderOtherNames[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, c, d, e;
+int16 w;
+int32 l;
+#byte galias = g
+#bit gbit = h.3
+#word walias = w
+void set_c(void) { c = 9; }
+#inline
+void set_d(void) { d = 11; }
+void (*fp)(void);
+void main(void) {
+  g = 5; galias = 7; r[0] = g * 2;
+  h = 0; gbit = 1; r[1] = h + 1;
+  w = 0x100; walias = 0x200; r[2] = (w >> 8) + 1;
+  c = 3; fp = set_c; (*fp)(); r[3] = c * 2;
+  d = 3; set_d(); r[4] = d * 2;
+  e = 0x81; rotate_left(&e, 1); r[5] = e + 1;
+  e = 0x12; swap(e); r[6] = e + 1;
+  e = 0x10; bit_set(e, 0); r[7] = e + 1;
+  l = 0x01020304; shift_left(&l, 4, 1); r[8] = (int8)l + 1;
+  e = 7; e++; r[9] = e * 3;
+  e = 7; e += 2; r[10] = e * 3;
+  g = 3; r[11] = (g = 5) + g * 2;
+  h = 4; c = h++ + h; r[12] = c;
+  e = 200; w = e + 100; r[13] = w >> 8;
+  d = 0x40;
+#asm
+  bcf 3, 0
+  rlf d, f
+#endasm
+  r[14] = d + 1;
+  w = 0x1234; r[15] = make8(w, 1) + 1;
+}
+)";
+
+// Unary operators and casts of known values, at every width and sign.
+const char kUnaryOperatorsAndCasts[] = R"(int8 r[16];
+int8 q[16];
+#locate r = 0x30
+#locate q = 0x50
+void main(void) {
+  int8 a; signed int8 s; int16 w; signed int16 z; int32 l; signed int32 m; int1 b;
+  a = 5; r[0] = -a; r[1] = ~a; r[2] = !a; a = 0; r[3] = !a + ~a;
+  s = -128; r[4] = -s; s = -1; r[5] = (int8)(-s + 1);
+  w = 0x8000; z = -w; r[6] = z >> 8; w = 0x00FF; r[7] = (~w) >> 8;
+  a = 200; z = (signed int8)a; r[8] = z >> 8; z = (signed int16)a; r[9] = z >> 8;
+  w = 0xFFFF; l = (signed int16)w; r[10] = l >> 24; l = w; r[11] = l >> 16;
+  m = -2; w = (int16)m; r[12] = w >> 8; a = (int8)(m >> 1); r[13] = a;
+  w = 0x0100; b = w; r[14] = b; r[15] = (int1)w;
+  a = 3; b = a; q[0] = b + a; b = !a; q[1] = b;
+  s = -3; w = s; q[2] = w >> 8; l = s; q[3] = l >> 24;
+  a = 0x80; s = a; z = s; q[4] = z >> 8;
+  w = 300; a = w; q[5] = a; s = w; q[6] = s;
+  l = 0x12345678; w = l; q[7] = w >> 8; a = l; q[8] = a;
+  z = -300; a = -z >> 8; q[9] = a;
+  m = -70000; l = -m; q[10] = l >> 16;
+  a = 1; q[11] = -a * 3; q[12] = ~a + 2; q[13] = -(a + 1);
+  w = 1; q[14] = (-w) >> 8;
+  a = 7; q[15] = (int8)(signed int8)(-a) / 2;
+}
+)";
+
+// Static locals and initialised locals across calls; globals with initial values.
+const char kStaticAndInitialisedLocals[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g = 7;
+int16 gw = 0x1234;
+int8 counter(void) { static int8 s = 5; s = s + 1; return s * 2; }
+int8 fresh(void) { int8 a = 5; a = a + 1; return a * 2; }
+int8 both(int8 v) { static int8 t = 1; int8 u = 3; t = t + v; u = u + t; return u; }
+int16 wcount(void) { static int16 c = 0x00FF; c = c + 1; return c * 2; }
+void main(void) {
+  r[0] = counter(); r[1] = counter(); r[2] = fresh(); r[3] = fresh();
+  r[4] = both(1); r[5] = both(2);
+  r[6] = g * 2; g = g + 1; r[7] = g * 2;
+  r[8] = (int8)(wcount() >> 8); r[9] = (int8)(wcount() >> 8);
+  r[10] = (int8)(gw >> 4); gw = gw + 0x10; r[11] = (int8)(gw >> 4);
+}
+)";
+
+// Statements whose result is also read on the right, by name, through a pointer or a union.
+const char kResultsReadOnTheRight[] = R"(int8 r[12];
+int16 w[6];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate w = 0x50
+#endif
+int16 x, y;
+int32 l;
+union { int8 b[2]; int16 v; } u;
+struct { int16 a; int16 b; } s;
+void first(void) {
+  int16 *p; int32 *lp; int8 *bp;
+  x = 0x1234; x = (x << 8) | (x >> 8); w[0] = x;
+  x = 0x1234; x = (x << 8) + x; w[1] = x;
+  x = 0x1234; p = &x; x = (*p << 4) | (*p >> 12); w[2] = x;
+  l = 0x12345678; l = (l << 16) | (l >> 16); r[0] = (int8)l; r[1] = (int8)(l >> 24);
+  l = 0x12345678; lp = &l; l = (*lp << 8) + (*lp >> 24); r[2] = (int8)l; r[3] = (int8)(l >> 8);
+}
+void second(void) {
+  int8 *bp;
+  u.v = 0x1234; u.v = u.b[0] * 256 + u.b[1]; w[3] = u.v;
+  u.v = 0xABCD; u.v = (u.v << 8) | u.b[1]; w[4] = u.v;
+  x = 0x00FF; bp = (int8*)&x; x = x + 1 + bp[1]; w[5] = x;
+  y = 0x8001; y = y - (y >> 4); r[4] = (int8)y; r[5] = (int8)(y >> 8);
+  s.a = 0x0102; s.b = 0x0304; s.b = s.a + s.b; s.a = s.b - s.a; r[6] = (int8)s.a; r[7] = (int8)s.b;
+  x = 0x00F0; x = x + x + x; r[8] = (int8)(x >> 8); r[9] = (int8)x;
+  y = 0x0180; y = (y & 0xFF) << 8 | (y >> 8); r[10] = (int8)y; r[11] = (int8)(y >> 8);
+}
+void main(void) {
+  first();
+  second();
+}
+)";
+
+// The selected bank across calls, table reads, switch tables, loop back edges and inline assembly.
+const char kBanksAcrossCallsTablesAndLoops[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 b0, b1, b2, b3;
+#ifdef __LUSK__
+#locate b0 = 0x1D
+#locate b1 = 0x3D
+#locate b2 = 0x5D
+#locate b3 = 0x7D
+#endif
+const int8 tab[6] = {3, 1, 4, 1, 5, 9};
+void in_bank2(void) { b2 = b2 + 1; }
+void in_bank3(void) { b3 = b3 + b2; }
+int8 pick(int8 i) { return tab[i] + b3; }
+void main(void) {
+  int8 i, k, n;
+  b0 = 1; b1 = 2; b2 = 3; b3 = 4;
+  in_bank2(); b1 = b1 + 1; r[0] = b1;
+  in_bank3(); r[1] = b3 + b1;
+  k = 2; r[2] = tab[k] + b1;
+  r[3] = pick(k) + b2;
+  n = 0;
+  for (i = 0; i < 4; i++) {
+    if (i & 1) b1 = b1 + tab[i]; else b3 = b3 + 1;
+    n = n + b0;
+  }
+  r[4] = b1; r[5] = b3; r[6] = n;
+  for (i = 0; i < 5; i++) {
+    switch (i) {
+      case 0: b2 = b2 + 1; break;
+      case 1: b1 = b1 + 1; break;
+      case 2: b3 = b3 + 1;
+      case 3: b0 = b0 + 1; break;
+      default: b2 = b2 + b0;
+    }
+  }
+  r[7] = b0; r[8] = b1; r[9] = b2; r[10] = b3;
+  b1 = 0;
+  i = 0;
+  do { b1 = b1 + tab[i]; b3 = b3 - 1; i++; } while (b1 < 10);
+  r[11] = b1 + b3;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -574,14 +791,29 @@ const HazardProgram kPrograms[] = {
     {"BanksAroundIndirectAccess", "16F57", kBanksAroundIndirectAccess, nullptr},
     {"CallsAsArguments", "12F509", kCallsAsArguments, nullptr},
     {"CallsAsArguments", "16F57", kCallsAsArguments, nullptr},
+    {"JumpsIntoDecidedBranches", "12F509", kJumpsIntoDecidedBranches, nullptr},
+    {"JumpsIntoDecidedBranches", "16F505", kJumpsIntoDecidedBranches, nullptr},
+    {"GlobalsWrittenUnderOtherNames", "16F505", kGlobalsWrittenUnderOtherNames,
+     "0e 09 03 12 16 04 22 12 0a 18 1b 0f 09 00 81 13"},
+    {"GlobalsWrittenUnderOtherNames", "16F57", kGlobalsWrittenUnderOtherNames,
+     "0e 09 03 12 16 04 22 12 0a 18 1b 0f 09 00 81 13"},
+    {"UnaryOperatorsAndCasts", "16F57", kUnaryOperatorsAndCasts,
+     "fb fa 00 00 80 02 80 ff ff 00 ff 00 ff ff 01 00 / 04 00 ff ff ff 2c 2c 56 78 01 01 fd 00 fe ff 7c"},
+    {"StaticAndInitialisedLocals", "12F509", kStaticAndInitialisedLocals, nullptr},
+    {"StaticAndInitialisedLocals", "16F505", kStaticAndInitialisedLocals, nullptr},
+    {"ResultsReadOnTheRight", "16F57", kResultsReadOnTheRight, nullptr},
+    {"BanksAcrossCallsTablesAndLoops", "16F505", kBanksAcrossCallsTablesAndLoops, nullptr},
 };
 
-// The bytes at 0x30 on against the hex text; "" when they agree.
+// The RAM against the hex text; "" when they agree.
 std::string CompareWithBytes(const pic12::RunResult& run, const std::string& bytes) {
   ExpectedRam expected;
   uint16_t address = 0x30;
-  for (size_t at = 0; at + 1 < bytes.size(); at += 3, ++address)
-    expected[address] = {uint8_t(std::stoul(bytes.substr(at, 2), nullptr, 16)), "r+" + std::to_string(at / 3)};
+  std::istringstream words(bytes);
+  for (std::string word; words >> word;) {
+    if (word == "/") address = 0x50;
+    else expected[address++] = {uint8_t(std::stoul(word, nullptr, 16)), "byte"};
+  }
   return CompareRam(expected, run.ram);
 }
 
