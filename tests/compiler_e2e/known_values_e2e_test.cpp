@@ -248,7 +248,7 @@ TEST(KnownValues, UnaryAndCastsFoldLikeTheRunTimeOperations) {
       "  r16[7] = -(w + 1);\n  q16[0] = (u = 5, -u);\n  q16[1] = (signed int16)(int8)s / 3;\n"
       "  q16[2] = 0;\n  for (k = 0; k < 3; k++) {\n    q16[2] += -s;\n    s = s - 1;\n  }\n"
       "  q16[3] = ~(int8)t;\n"
-      "  r32[0] = (int32)t * -s;\n  r32[1] = (int32)s - ~p + (int32)(int16)u;\n  r32[2] = -p + (int32)~w;\n"
+      "  r32[0] = (int32)t + -s;\n  r32[1] = (int32)s - ~p + (int32)(int16)u;\n  r32[2] = -p + (int32)~w;\n"
       "}\n";
   ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x3C}, {0x50, 0x58}});
 }
