@@ -241,17 +241,27 @@ bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
          IsPlainConstant(op.operand2) && op.operand2.type == type && op.operand3.kind == OK_NONE;
 }
 
-// The left operand kept in a temporary straight from a constant in W (a
-// value folded before): the index of that constant's move, else 0.
-uint16_t LeftConstantMove(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
+// The left operand kept in a temporary straight from a constant (a value
+// folded before): stored from W just loaded with it, or stored as the
+// constant itself. Where its moves start and how many there are.
+struct LeftConstant {
+  uint16_t first = 0, count = 0;
+};
+
+LeftConstant LeftConstantMoves(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
   const uint16_t save = left.op_index;
-  if (left.kind != VD_TEMP || left.operand.kind != OK_DYN || save < 2 || save > r.op_count) return 0;
+  if (left.kind != VD_TEMP || left.operand.kind != OK_DYN || save < 1 || save > r.op_count) return {};
   const OP_RECORD& move = r.operations[save];
+  const TYPE_CODE type = left.operand.type;
   const bool plain_save = move.op_code == OP_MOVE && move.label == 0 && move.operand1.kind == OK_DYN &&
-                          move.operand1.value == left.operand.value && move.operand1.type == left.operand.type &&
-                          move.operand2.kind == OK_W && move.operand2.type == left.operand.type &&
+                          move.operand1.value == left.operand.value && move.operand1.type == type &&
                           move.operand3.kind == OK_NONE;
-  return plain_save && IsConstantIntoW(r.operations[save - 1], left.operand.type) ? uint16_t(save - 1) : 0;
+  if (!plain_save) return {};
+  if (IsPlainConstant(move.operand2) && move.operand2.type == type) return {save, 1};
+  if (save >= 2 && move.operand2.kind == OK_W && move.operand2.type == type &&
+      IsConstantIntoW(r.operations[save - 1], type))
+    return {uint16_t(save - 1), 2};
+  return {};
 }
 
 // The current value is W holding a constant.
@@ -348,10 +358,10 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
     return false;  // the parser's own folding
   if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
-  const uint16_t left_move = LeftConstantMove(r, left);
+  const LeftConstant left_moves = LeftConstantMoves(r, left);
   const bool right_in_w = RightIsConstantInW(r);
   std::optional<int64_t> a, b;
-  if (left_move != 0) a = WIDEN_CONSTANT(r.operations[left_move].operand2);
+  if (left_moves.count != 0) a = WIDEN_CONSTANT(r.operations[left_moves.first].operand2);
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   b = right_in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, right);
   if (!a || !b) return false;
@@ -366,10 +376,9 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
   if (!result) return false;
   if (right_in_w) --r.op_count;
-  if (left_move != 0) {
-    // The left constant's move into W and its copy to the temporary go.
-    REMOVE_OP(r, left_move);
-    REMOVE_OP(r, left_move);
+  if (left_moves.count != 0) {
+    // The moves that put the left constant into the temporary go.
+    for (uint16_t n = 0; n < left_moves.count; ++n) REMOVE_OP(r, left_moves.first);
     FREE_TEMP(r, left.operand.value, left.operand.type);
   }
   PutValueInW(r, *result, type);
