@@ -174,6 +174,21 @@ uint16_t LabelBehindBankSelects(uint16_t label, uint8_t labelBank) {
   return behind;
 }
 
+// Whether the last instruction only loads W from a constant or from an
+// unbanked scratch byte, on a path of its own (no label at it or behind it,
+// not skipped, not protected): loading FSR before it instead of after it
+// leaves W, Z and C as they were, so it may move behind the FSR load.
+bool LastLoadsWOnly(const EMISSION_STATE& e, const CodegenLinks& t) {
+  if (e.count < 1 || e.pendingLabelPosition == e.count + 1) return false;
+  const INSTRUCTION_RECORD& last = e.buffer[e.count];
+  if (last.flags & (IF_LABEL_BEFORE | IF_PROTECTED)) return false;
+  if (e.count > 1 && IS_SKIP_INSTRUCTION(e.buffer[e.count - 1].code)) return false;
+  if (last.code == IC_MOVLW || last.code == IC_CLRW) return true;
+  const bool scratch = last.reg >= t.scratch_start && last.reg < t.scratch_start + t.scratch_size;
+  const bool save = last.reg == t.save_byte1 || last.reg == t.save_byte2;
+  return last.code == IC_MOVF_W && last.reg < 16 && (scratch || save);
+}
+
 void ReloadFsrForIndirect() {
   EMISSION_STATE& e = EMISSION();
   const CodegenLinks& t = CodegenHooks();
@@ -183,6 +198,12 @@ void ReloadFsrForIndirect() {
   const bool labelHere = e.pendingLabelPosition == e.count + 1;
   if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.save_byte1 && !e.skippedNext && !labelHere) {
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
+  } else if (LastLoadsWOnly(e, t)) {
+    // W's value is loaded again behind the FSR load rather than kept.
+    const INSTRUCTION_RECORD load = POP_INSTRUCTION();
+    EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
+    EmitRaw(load.code, load.operand, load.sourceLine, load.flags, load.reference, load.reg);
   } else if (t.save_byte1 != t.save_byte2) {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
     // on parts whose unimplemented FSR bits read as 1.
