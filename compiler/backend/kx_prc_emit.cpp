@@ -110,6 +110,7 @@ void SelectBank(uint8_t b) {
     EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
   }
   if (differ != 0 && CodegenHooks().fsr_mirrored) e.fsrMoved = true;
+  if (differ != 0) e.fsrSynced = false;
   e.bank = b;
 }
 
@@ -120,6 +121,7 @@ void PlaceLabelRaw(uint16_t label) {
   e.localLabels.emplace_back(label, uint16_t(e.count + 1));
   e.wContent = 0;
   e.fsrMoved = true;  // a jump may arrive after a bank select
+  e.fsrSynced = false;
   e.lastPattern = 0;
   e.skippedNext = false;
   e.afterSkip = false;
@@ -227,6 +229,7 @@ void ReloadFsrForIndirect() {
   e.bankUnknown = true;
   e.fsrReloadNeeded = false;
   e.fsrMoved = false;
+  e.fsrSynced = true;
 }
 
 // A write to FSR where FSR is mirrored: the instruction, then the same on
@@ -239,6 +242,7 @@ void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint
   const uint16_t end = e.afterSkip ? SkipFixUp() : 0;
   EmitRaw(c, o, s, g, r, REG_FSR);
   EmitRaw(c, IS_BIT_INSTRUCTION(c) ? uint16_t(save * 8 + (o & 7)) : save, s, g & IF_FSR_STEP_BACK, 0, save);
+  e.fsrSynced = false;
   e.bank = 0;
   e.bankUnknown = c != IC_CLRF;
   if (c == IC_MOVWF || c == IC_CLRF) e.fsrMoved = false;
@@ -285,6 +289,7 @@ bool IS_BIT_INSTRUCTION(INSTRUCTION_CODE c) { return c >= IC_BCF && c <= IC_BTFS
 
 void RESET_EMISSION() {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   e.bank = 0;
   e.bankUnknown = false;
   e.lastPattern = 0;
@@ -313,7 +318,7 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (t.page_count > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
     if (t.page_count > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
   }
-  if (LeavesWUnknown(c)) e.fsrMoved = true;  // a called function selects banks
+  if (LeavesWUnknown(c)) e.fsrMoved = true, e.fsrSynced = false;  // a called function selects banks
   const uint16_t registerField = UsesNoRegister(c) ? kNoRegister : a;
   if (!UsesNoRegister(c)) {
     if (registerField >= t.scratch_start && registerField < t.scratch_start + t.scratch_size) g |= IF_SCRATCH;
@@ -336,9 +341,13 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
         e.bank = 0;
         e.bankUnknown = false;
       }
+      // A step of a pointer FSR still holds is made on FSR too: no reload.
+      const bool step = (c == IC_INCF_F || c == IC_DECF_F) && e.fsrSynced && e.bankUnknown && !e.afterSkip &&
+                        !e.fsrReloadNeeded;
+      if (step) EmitRaw(c, REG_FSR, s, g & IF_FSR_STEP_BACK, 0, REG_FSR);
       used = t.save_byte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;
-      e.fsrReloadNeeded = true;
+      if (!step) e.fsrReloadNeeded = true, e.fsrSynced = false;
     }
   }
   if (reloadForIndirect) {
@@ -435,6 +444,7 @@ void EMIT_ON_OPERAND_OFFSET(INSTRUCTION_CODE code, const OPERAND_RECORD& operand
 
 void PLACE_LABEL(uint16_t label) {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   if (e.bankEntriesCount != e.count) e.bankEntries.clear();
   e.lastPattern = 0;
   // A skip over one GOTO whose target lands right behind the instruction
@@ -512,6 +522,7 @@ uint16_t VARIABLE_REFERENCE_SYMBOL(int n) {
 
 void EMIT_CONTROL(uint16_t function, int directive, int value) {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   switch (directive) {
     case 1:
       if (e.bank != value || e.bankUnknown) {
@@ -562,6 +573,7 @@ void SET_PROTECTED(uint8_t flag) { EMISSION().protectedStretch = flag; }
 
 INSTRUCTION_RECORD POP_INSTRUCTION() {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   if (e.count == 0) return INSTRUCTION_RECORD{};
   const INSTRUCTION_RECORD r = e.buffer[e.count];
   --e.count;
@@ -572,6 +584,7 @@ INSTRUCTION_RECORD POP_INSTRUCTION() {
 
 void DELETE_INSTRUCTIONS(uint16_t first, uint16_t last) {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   if (first == 0 || first > last || last > e.count) return;
   const uint16_t n = uint16_t(last - first + 1);
   const bool labelled = (e.buffer[first].flags & IF_LABEL_BEFORE) != 0;

@@ -522,6 +522,20 @@ const char kComputedThroughPointers[] =
   "  a[k + 3] = c == 3 ? 0x44 : 0x55;\n  w[k] = w[j] ^ 0x1234;\n  w[i] = 0x0102;\n}\n"                         \
   "void main(void) {\n  src = 0x5A; c = 2; f = 1;\n  fill(2, 1, 0);\n  c = 3; f = 0;\n  fill(1, 2, 0);\n}\n"
 
+// Elements of two and four bytes in upper banks: FSR steps from byte to
+// byte, with bank selects for the other operands in between, in loops and
+// behind conditions.
+#define WIDE_ELEMENTS_STEP_FSR                                                                                \
+  "int32 l[2];\nint16 w[2];\nint32 far;\nint16 near;\nint8 n;\n"                                              \
+  "#ifdef __LUSK__\n#locate l = 0x30\n#locate w = 0x38\n#locate far = 0x18\n#locate near = 0x1C\n"             \
+  "#locate n = 0x1E\n#endif\n"                                                                                 \
+  "void step(int8 i, int8 k) {\n"                                                                               \
+  "  l[k] = l[i] + far;\n  w[k] += near;\n  if (w[i] > near) w[k] ^= w[i]; else l[i] -= 0x01020304;\n"        \
+  "  far = l[k] | l[i];\n  near = w[i] - w[k];\n}\n"                                                           \
+  "void main(void) {\n  int8 i;\n  far = 0x11223344; near = 0x5566;\n"                                          \
+  "  for (i = 0; i < 2; i++) { l[i] = far + i; w[i] = near - i; }\n"                                           \
+  "  for (n = 0; n < 2; n++) step(n, 1 - n);\n  step(1, 1);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -827,6 +841,8 @@ const ValueProgram kPrograms[] = {
     {"StoresThroughFsrAfterLoads", "16F57", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "16F505", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},
+    {"WideElementsStepFsr", "16F57", WIDE_ELEMENTS_STEP_FSR},
+    {"WideElementsStepFsr", "16F505", WIDE_ELEMENTS_STEP_FSR},
     // A newcomer's program: CRC-16/CCITT of a buffer through a ROM table of 16 words indexed by computed nibbles.
     {"CrcOfABufferThroughANibbleTable", "16F505",
      "const int16 crctab[16] = {0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7,\n"
