@@ -1,6 +1,7 @@
 #include "backend/kx_prc_emit.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "backend/kx_cg_links.h"
 #include "gen/kx_gen_build.h"
@@ -230,6 +231,7 @@ void ReloadFsrForIndirect() {
   e.fsrReloadNeeded = false;
   e.fsrMoved = false;
   e.fsrSynced = true;
+  e.fsrSteps = 0;
 }
 
 // A write to FSR where FSR is mirrored: the instruction, then the same on
@@ -290,6 +292,7 @@ bool IS_BIT_INSTRUCTION(INSTRUCTION_CODE c) { return c >= IC_BCF && c <= IC_BTFS
 void RESET_EMISSION() {
   EMISSION_STATE& e = EMISSION();
   e.fsrSynced = false;
+  e.fsrSteps = 0;
   e.bank = 0;
   e.bankUnknown = false;
   e.lastPattern = 0;
@@ -331,7 +334,8 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     used = t.save_byte1;
   }
   const bool reloadForIndirect =
-      used == REG_INDF && (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!e.bankUnknown || e.fsrReloadNeeded));
+      used == REG_INDF &&
+      (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!e.bankUnknown || e.fsrReloadNeeded || e.fsrSteps != 0));
   if (t.pointer_bits == 8 && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
       // Clearing FSR (the start of main) also clears the real bank bits,
@@ -341,10 +345,10 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
         e.bank = 0;
         e.bankUnknown = false;
       }
-      // A step of a pointer FSR still holds is made on FSR too: no reload.
+      // A step of the pointer FSR still holds: FSR takes it at its next use.
       const bool step = (c == IC_INCF_F || c == IC_DECF_F) && e.fsrSynced && e.bankUnknown && !e.afterSkip &&
                         !e.fsrReloadNeeded;
-      if (step) EmitRaw(c, REG_FSR, s, g & IF_FSR_STEP_BACK, 0, REG_FSR);
+      if (step) e.fsrSteps += c == IC_INCF_F ? 1 : -1;
       used = t.save_byte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;
       if (!step) e.fsrReloadNeeded = true, e.fsrSynced = false;
@@ -362,7 +366,13 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       e.bankUnknown = true;
       return;
     }
-    ReloadFsrForIndirect();
+    if (e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
+      // One or two steps cost less than any reload.
+      for (; e.fsrSteps > 0; --e.fsrSteps) EmitRaw(IC_INCF_F, REG_FSR, s, 0, 0, REG_FSR);
+      for (; e.fsrSteps < 0; ++e.fsrSteps) EmitRaw(IC_DECF_F, REG_FSR, s, 0, 0, REG_FSR);
+    } else {
+      ReloadFsrForIndirect();
+    }
   }
   int b = -1;
   const bool gotoLabel = (c == IC_GOTO_LABEL || (c == IC_GOTO && (g & IF_LABEL_OPERAND))) &&
