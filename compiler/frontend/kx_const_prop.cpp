@@ -405,6 +405,8 @@ bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type) {
   const std::optional<int64_t> value =
       in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
   if (!value || !IsPlainInteger(from)) return false;
+  // A variable read as another type of its size costs nothing as it stands.
+  if (!in_w && TYPE_SIZE(from) == TYPE_SIZE(type)) return false;
   // Widening extends by the sign of the value's own type; narrowing keeps
   // the low bytes.
   const int64_t result = CUT_CONSTANT(AsType(*value, from), type);
