@@ -366,7 +366,7 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       e.bankUnknown = true;
       return;
     }
-    if (e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
+    if (!mirrored && e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
       // One or two steps cost less than any reload.
       for (; e.fsrSteps > 0; --e.fsrSteps) EmitRaw(IC_INCF_F, REG_FSR, s, 0, 0, REG_FSR);
       for (; e.fsrSteps < 0; ++e.fsrSteps) EmitRaw(IC_DECF_F, REG_FSR, s, 0, 0, REG_FSR);
