@@ -510,6 +510,21 @@ const char kComputedThroughPointers[] =
   "  n = 0; while ((int16)g[k] && n < 3) n++;\n  r[5] = n;\n"                                               \
   "  if ((signed int16)s[k]) r[6] = 8;\n  r[7] = (signed int16)s[z] ? 9 : 10;\n}\n"
 
+// The complement of a value stored straight into a bit field of more than
+// one bit: the field takes the low bits, the fields beside it in the byte
+// keep theirs (a complement of a constant, a one-bit field and a field
+// through a pointer took other paths before and stay as they were).
+#define COMPLEMENT_INTO_BIT_FIELDS                                                                           \
+  "struct st { int32 l; int8 on : 1; int8 mode : 4; int8 level : 3; int16 w; } g, h;\nint8 a[3];\n"           \
+  "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                  \
+  "void main(void) {\n  int8 m, i;\n  struct st *q;\n  m = 5; i = 2; a[2] = 0x39; q = &h;\n"                  \
+  "  g.l = 0xD776A890; g.on = 1; g.mode = 2; g.level = 4; g.w = 0xF1F3;\n  h = g;\n"                         \
+  "  g.level = ~m;\n  r[0] = g.on; r[1] = g.mode; r[2] = g.level;\n"                                           \
+  "  g.mode = ~(m + 1);\n  r[3] = g.on; r[4] = g.mode; r[5] = g.level;\n"                                       \
+  "  g.mode = ~g.w; g.level = ~g.l;\n  r[6] = g.mode; r[7] = g.level;\n"                                        \
+  "  g.mode = ~a[i]; g.level = ~g.mode;\n  r[8] = g.mode; r[9] = g.level;\n"                                    \
+  "  q->level = ~m; g.mode = ~9;\n  r[10] = h.level + (h.mode << 4); r[11] = g.mode + (g.on << 4);\n}\n"
+
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
 // scratch byte) is loaded behind FSR; one read from a banked variable, one
@@ -535,6 +550,18 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  int8 i;\n  far = 0x11223344; near = 0x5566;\n"                                          \
   "  for (i = 0; i < 2; i++) { l[i] = far + i; w[i] = near - i; }\n"                                           \
   "  for (n = 0; n < 2; n++) step(n, 1 - n);\n  step(1, 1);\n}\n"
+
+// Reads through FSR after a reload: W may be given up when the access
+// itself loads W, never when the access reads W (a value waiting beside the
+// element) or leaves W alone (a test of the element).
+#define READS_THROUGH_FSR_BESIDE_W                                                                            \
+  "int8 a[4];\nint8 r[6];\nint8 v, m;\n"                                                                       \
+  "#ifdef __LUSK__\n#locate a = 0x30\n#locate r = 0x34\n#locate v = 0x18\n#locate m = 0x19\n#endif\n"        \
+  "void mix(int8 i, int8 j) {\n"                                                                                \
+  "  r[0] = v ^ a[i];\n  r[1] = (m + 3) + a[j];\n  r[2] = a[i] - v;\n  r[3] = a[i] + a[j];\n"                   \
+  "  if (a[j]) r[4] = v | a[i]; else r[4] = 9;\n  r[5] = ~a[j] + a[i];\n  a[i] += v;\n  a[j] = a[j] ^ m;\n}\n"  \
+  "void main(void) {\n  v = 0x5A; m = 0x21;\n  a[0] = 1; a[1] = 2; a[2] = 0x40; a[3] = 0x80;\n"                \
+  "  mix(1, 2);\n  mix(3, 0);\n}\n"
 
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
@@ -838,11 +865,16 @@ const ValueProgram kPrograms[] = {
     {"BitArrayElementsCompared", "16F57", BIT_ARRAY_ELEMENTS_COMPARED},
     {"WordsThroughFsrAsConditions", "16F505", WORDS_THROUGH_FSR_AS_CONDITIONS},
     {"WordsThroughFsrAsConditions", "12F509", WORDS_THROUGH_FSR_AS_CONDITIONS},
+    {"ComplementIntoBitFields", "16F505", COMPLEMENT_INTO_BIT_FIELDS},
+    {"ComplementIntoBitFields", "12F509", COMPLEMENT_INTO_BIT_FIELDS},
     {"StoresThroughFsrAfterLoads", "16F57", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "16F505", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},
     {"WideElementsStepFsr", "16F57", WIDE_ELEMENTS_STEP_FSR},
     {"WideElementsStepFsr", "16F505", WIDE_ELEMENTS_STEP_FSR},
+    {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
+    {"ReadsThroughFsrBesideW", "16F505", READS_THROUGH_FSR_BESIDE_W},
+    {"ReadsThroughFsrBesideW", "12F509", READS_THROUGH_FSR_BESIDE_W},
     // A newcomer's program: CRC-16/CCITT of a buffer through a ROM table of 16 words indexed by computed nibbles.
     {"CrcOfABufferThroughANibbleTable", "16F505",
      "const int16 crctab[16] = {0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7,\n"
