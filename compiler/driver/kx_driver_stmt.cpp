@@ -5,6 +5,7 @@
 
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
@@ -75,7 +76,12 @@ void CompileIf(uint8_t& status) {
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
-  DriverHooks().parse_condition(condition, 0, 0, status);
+  {
+    // The test joins the function here, ahead of any label: what is known
+    // before the `if` holds for its condition.
+    const KnownValuesScope known_values;
+    DriverHooks().parse_condition(condition, 0, 0, status);
+  }
   if (status != STATUS_NO_ERROR) return;
   if (DriverHooks().is_const_expr(condition)) {
     const bool taken = ConstantValue(condition) != 0;

@@ -224,17 +224,12 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
   return COMMON_TYPE(left, right) == left ? left : right;
 }
 
-// The value as the type holds it: cut to its size, extended by its sign.
-int64_t AsType(int64_t value, TYPE_CODE type) {
-  const int64_t cut = CUT_CONSTANT(value, type);
-  return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
-}
 
 // a op b in the result type; nothing for a division by zero. A shift
 // count (of its own unsigned type) as wide as the value or wider clears it.
 std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
-  a = AsType(a, type);
-  b = AsType(b, IsShift(op) ? count_type : type);
+  a = VALUE_AS_TYPE(a, type);
+  b = VALUE_AS_TYPE(b, IsShift(op) ? count_type : type);
   const uint64_t ua = uint64_t(a), ub = uint64_t(b);
   if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
   switch (op) {
@@ -269,9 +264,27 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
   for (const OP_RECORD& op : ops) follower.Follow(op);
 }
 
-bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {
+  const int64_t cut = CUT_CONSTANT(value, type);
+  return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
+}
+
+namespace {
+
+bool UsingKnownValues() {
   const expr::ParseState& state = expr::S();
-  if (!InStatement() || state.constant_only || state.preprocessor_mode || state.skipping || !IsFoldable(op)) return false;
+  return InStatement() && !state.constant_only && !state.preprocessor_mode && !state.skipping;
+}
+
+}  // namespace
+
+std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
+  if (!UsingKnownValues()) return std::nullopt;
+  return ValueOf(r, o);
+}
+
+bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+  if (!UsingKnownValues() || !IsFoldable(op)) return false;
   if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
   const OPERAND_RECORD right = LAST_OP(r).operand1;
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)

@@ -11,6 +11,7 @@
 // operation whose two operands are known (or constants) becomes its value,
 // computed the way the run-time operation computes it, in W.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "frontend/kx_gen_shape.h"
@@ -43,5 +44,14 @@ class KnownValuesScope {
 // operation becomes a move of the result into W, typed as the run-time
 // result would be. False (the record untouched) otherwise.
 bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op);
+
+// The value of an operand of the record when it is known where the record
+// will stand: a plain constant, or a carried local not written by the
+// record so far. Nothing outside a statement that may use known values.
+std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o);
+
+// The value as an integer type holds it: cut to its size, extended by its
+// sign.
+int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type);
 
 }  // namespace lusk

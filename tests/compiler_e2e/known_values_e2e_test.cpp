@@ -94,7 +94,32 @@ const char kNarrowStoresReadWide[] =
     "  s = -7;\n  r8[0] = s % 3;\n  u = 3;\n  r8[1] = s / u;\n"
     "}\n";
 
+// Comparisons and conditions of known values: kept as values, deciding an
+// if (only the branch taken runs, and what it stores is known after it),
+// and the tests that must stay at run time: one whose condition writes a
+// variable, one reached again by a jump back, one after a pointer store,
+// a loop's test.
+const char kConditionsOfKnownValues[] =
+    "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, e;\n  signed int8 s;\n  int16 x;\n  signed int16 w;\n  int8* p;\n"
+    "  a = 5;\n  b = 200;\n  s = -3;\n  x = 300;\n  w = -1000;\n"
+    "  r[0] = (a < b) + (s < a) * 2 + (w < x) * 4 + (x == 300) * 8 + (s >= -3) * 16 + (b != 200) * 32;\n"
+    "  r[1] = (s < -3) + (w <= -1000) * 2 + (x > w) * 4 + !(a >= b) * 8 + (a < b && s > 0) * 16 + (s || 0) * 32;\n"
+    "  c = 1;\n  if (c > 5) c = 9;\n  r[2] = c * 3;\n"
+    "  c = 1;\n  if (c < 5) c = 7;\n  else c = 2;\n  r[3] = c * 3;\n"
+    "  e = 1;\n  if ((e = 4) > 3 && e == 4) r[4] = 1;\n  else r[4] = 2;\n"
+    "  e = 0;\nagain:\n  if (e < 2) {\n    e++;\n    goto again;\n  }\n  r[5] = e;\n"
+    "  e = 1;\n  p = &e;\n  *p = 6;\n  if (e == 1) r[6] = 1;\n  else r[6] = 2;\n"
+    "  c = 1;\n  while (c < 100) c = c * 3;\n  r[7] = c;\n"
+    "  c = 0;\n  if (c) r[8] = 1;\n  else r[8] = 2;\n  x = 256;\n  if (x) r[9] = 3;\n"
+    "  a = 7;\n  if (a == 7) {\n    if (s > a) r[10] = 1;\n    else r[10] = a * 5;\n  }\n"
+    "  r[11] = (w < s) ? 40 : 50;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"ConditionsOfKnownValues", "16F505", kConditionsOfKnownValues},
+    {"ConditionsOfKnownValues", "12F509", kConditionsOfKnownValues},
     {"FoldedAcrossStatements", "16F505", kFoldedAcrossStatements},
     {"FoldedAcrossStatements", "16F57", kFoldedAcrossStatements},
     {"ThroughPointerAndCall", "16F505", kThroughPointerAndCall},
@@ -165,6 +190,41 @@ TEST(KnownValues, FoldLikeTheRunTimeOperations) {
   for (size_t address = 0x10; address < 0x20; ++address)
     EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r16 byte at 0x" << std::hex << address;
   for (size_t address = 0x30; address < 0x40; ++address)
+    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r32 byte at 0x" << std::hex << address;
+  EXPECT_LT(folded.words, kept.words);
+}
+
+// Comparisons of operands that differ in sign and width are decided by
+// value, as the run-time test decides them; a ?: whose condition is known
+// still gives its value the arms' common type. The folded program leaves
+// what the volatile one leaves, in fewer words.
+TEST(KnownValues, ComparisonsDecideLikeTheRunTimeTests) {
+  const std::string body =
+      "int8 r8[8];\nint32 r32[2];\n#locate r8 = 0x10\n#locate r32 = 0x30\n"
+      "#define LOCALS V signed int8 s; V int8 u; V signed int16 w; V int16 x; V signed int32 l; V int32 m; \\\n"
+      "  s = -1; u = 255; w = -1; x = 65535; l = -2; m = 0xFFFFFFFE;\n"
+      "void values(void) {\n  LOCALS\n"
+      "  r8[0] = (s == u) + (s < u) * 2 + (u > s) * 4 + (w == x) * 8 + (w < x) * 16 + (x <= w) * 32;\n"
+      "  r8[1] = (l == m) + (l < m) * 2 + (m > l) * 4 + (u < x) * 8 + (s < w) * 16 + (x > u) * 32;\n"
+      "}\n"
+      "void more_values(void) {\n  LOCALS\n"
+      "  r8[2] = (l < w) + (m == x) * 2 + (l >= -2) * 4 + (s != -1) * 8 + (u == 255) * 16 + (w > -2) * 32;\n"
+      "  r8[3] = (s < 0) + (u < 0) * 2 + (l < 0) * 4 + (m < 0) * 8 + (x < 0) * 16 + (w <= 0) * 32;\n"
+      "}\n"
+      "void conditions(void) {\n  LOCALS\n"
+      "  r32[0] = (u > 3) ? s : x;\n"
+      "  r32[1] = (w < s) ? u : l;\n"
+      "  if (s < u) r8[4] = 1;\n  else r8[4] = 2;\n"
+      "  if (l < m) r8[5] = 1;\n  else r8[5] = 2;\n"
+      "  if (u) r8[6] = 3;\n  s = 0;\n  if (s) r8[7] = 4;\n"
+      "}\n"
+      "void main(void) {\n  values();\n  more_values();\n  conditions();\n}\n";
+  const auto [folded, kept] = CompileAndRunBothWays(body);
+  ASSERT_GE(folded.ram.size(), 0x38u);
+  ASSERT_GE(kept.ram.size(), 0x38u);
+  for (size_t address = 0x10; address < 0x18; ++address)
+    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r8 byte at 0x" << std::hex << address;
+  for (size_t address = 0x30; address < 0x38; ++address)
     EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r32 byte at 0x" << std::hex << address;
   EXPECT_LT(folded.words, kept.words);
 }
@@ -257,8 +317,27 @@ class StraightLineProgram {
     }
   }
 
+  // A comparison of two values of any width and sign, as the run-time test
+  // decides it; either side may be a literal.
+  std::string Comparison() {
+    static const char* const kComparisons[] = {"<", "<=", ">", ">=", "==", "!="};
+    const std::string left = Pick(4) ? AnyVariable() : Expression(1), right = Pick(3) ? AnyVariable() : Literal();
+    return "(" + left + " " + kComparisons[Pick(6)] + " " + right + ")";
+  }
+
+  std::string Condition() {
+    switch (Pick(5)) {
+      case 0: return Comparison() + " && " + Comparison();
+      case 1: return Comparison() + " || " + Comparison();
+      case 2: return "!" + Comparison();
+      case 3: return AnyVariable();
+      default: return Comparison();
+    }
+  }
+
   std::string Statement() {
-    const uint32_t kind = Pick(20);
+    const uint32_t kind = Pick(26);
+    if (kind >= 20) return ConditionStatement(kind - 20);
     if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
     if (kind < 13) return Result() + " = " + Expression(2) + ";";
     if (kind < 17) return AnyVariable() + " = " + Expression(2) + ";";
@@ -266,6 +345,20 @@ class StraightLineProgram {
     if (kind == 18) return "p = &v0;\n  *p = " + std::to_string(Pick(256)) + ";";
     const std::string v = AnyVariable();
     return "for (k = 0; k < 2; k++) " + v + " = " + v + " * 3 + 1;";
+  }
+
+  // Conditions of known values: kept as values, deciding an if (its
+  // branches store, so a dead branch's store must not count), choosing an
+  // arm of ?: whose arms differ in type.
+  std::string ConditionStatement(uint32_t kind) {
+    switch (kind) {
+      case 0: case 1: return Result() + " = " + Condition() + ";";
+      case 2: case 3:
+        return "if (" + Condition() + ") " + AnyVariable() + " = " + Literal() + ";\n  else " + AnyVariable() + " = " +
+               Expression(1) + ";";
+      case 4: return "if (" + Condition() + ") " + Result() + " = " + Expression(1) + ";";
+      default: return Result() + " = " + Condition() + " ? " + AnyVariable() + " : " + AnyVariable() + ";";
+    }
   }
 
   std::mt19937 random_;
