@@ -95,6 +95,8 @@ void CompileIf(uint8_t& status) {
   }
   const uint16_t false_label = uint16_t(Last(condition).operand2.value);
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
+  MARK_JOIN(false_label);
+  MARK_JOIN(true_label);
   Commit(condition, kPreviousLine, status);
   EMIT_LABEL_AT(true_label, 0);
   Nested(status, true, 0, 0);
@@ -102,6 +104,7 @@ void CompileIf(uint8_t& status) {
   if (status == STATUS_NO_ERROR && Code() == kTokElse) {
     Take();
     end = NEW_LABEL();
+    MARK_JOIN(end);
     EMIT_GOTO_AT(end, kPreviousLine);
     EMIT_LABEL_AT(false_label, 0);
     Nested(status, true, 0, 0);
@@ -427,10 +430,12 @@ void CompileBlock(uint8_t& status) {
   COMPILE_DECLARATIONS(status);
   DriverHooks().flush_pending_initializers(PREV_TOKEN_POS(), status);
   const uint16_t opening = NEW_LABEL();
+  MARK_JOIN(opening);
   EMIT_LABEL_AT(opening, 0);
   PUSH_SOURCE_MARK('{', opening);
   while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) Nested(status, true, 0, 0);
   const uint16_t closing = NEW_LABEL();
+  MARK_JOIN(closing);
   EMIT_LABEL_AT(closing, 0);
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR) {

@@ -21,6 +21,12 @@ namespace lusk {
 
 void FORGET_KNOWN_VALUES();
 
+// A label of the current function that only jumps from before it reach,
+// and that the code after it can never jump back to (the end of an
+// if/else, a block's brace): what holds on every way in is kept there.
+// Every other label forgets all.
+void MARK_JOIN(uint16_t label);
+
 // Operations that join the current function, in program order. A new
 // function (nothing staged yet) starts with nothing known.
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start);

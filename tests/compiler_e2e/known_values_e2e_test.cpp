@@ -117,7 +117,27 @@ const char kConditionsOfKnownValues[] =
     "  r[11] = (w < s) ? 40 : 50;\n"
     "}\n";
 
+// Joins: after an if/else what held on every way in is kept (the same
+// store on both ways), and nothing else: a store on one way only, a loop
+// left by a break, a goto's label, a nested if, a loop in a branch.
+const char kJoinsOfBranches[] =
+    "int8 r[7];\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, d, k;\n"
+    "  g = 6;\n"
+    "  a = 1;\n  if (g) a = 5;\n  else a = 5;\n  r[0] = a * 3;\n"
+    "  b = 1;\n  if (g & 1) b = 2;\n  r[1] = b * 3;\n"
+    "  b = 1;\n  if (g & 2) b = 2;\n  r[2] = b * 3;\n"
+    "  c = 4;\n  for (k = 0; k < 3; k++) {\n    if (k == 1) {\n      c = 9;\n      break;\n    }\n    c = 4;\n  }\n"
+    "  r[3] = c * 2;\n"
+    "  d = 3;\n  if (g) {\n    d = 7;\n    goto out;\n  }\n  d = 8;\nout:\n  r[4] = d * 2;\n"
+    "  a = 2;\n  if (g > 3) {\n    if (g > 5) a = 3;\n  }\n  r[5] = a * 5;\n"
+    "  a = 2;\n  if (g) {\n    a = 4;\n  } else {\n    while (a < 9) a++;\n  }\n  r[6] = a * 3;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"JoinsOfBranches", "16F505", kJoinsOfBranches},
+    {"JoinsOfBranches", "16F57", kJoinsOfBranches},
     {"ConditionsOfKnownValues", "16F505", kConditionsOfKnownValues},
     {"ConditionsOfKnownValues", "12F509", kConditionsOfKnownValues},
     {"FoldedAcrossStatements", "16F505", kFoldedAcrossStatements},
@@ -229,6 +249,21 @@ TEST(KnownValues, ComparisonsDecideLikeTheRunTimeTests) {
   EXPECT_LT(folded.words, kept.words);
 }
 
+// An if decided by known values compiles to the branch taken alone, and
+// what that branch stores is known after it.
+TEST(KnownValues, DecidedConditionsCompileOnlyTheBranchTaken) {
+  const std::string head = "int8 r[3];\n#locate r = 0x30\nvoid main(void) {\n  int8 a, b;\n  a = 5;\n  b = 9;\n";
+  const std::string decided =
+      head + "  if (a < b) {\n    a = a * 3;\n  } else {\n    r[1] = b / 3;\n  }\n  if (a == 5 || b < 2) r[2] = 7;\n"
+             "  r[0] = a + 1;\n}\n";
+  const std::string taken = head + "  {\n    a = a * 3;\n  }\n  r[0] = a + 1;\n}\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran with_ifs = CompileAndRun(decided, part), alone = CompileAndRun(taken, part);
+  ASSERT_GT(with_ifs.ram.size(), 0x32u);
+  EXPECT_EQ(with_ifs.ram[0x30], 16);
+  EXPECT_EQ(with_ifs.words, alone.words);
+}
+
 // A local whose address the function takes is never carried, also after
 // a new store: the program is the one with the local volatile.
 TEST(KnownValues, AddressTakenLocalsAreNotCarried) {
@@ -336,7 +371,7 @@ class StraightLineProgram {
   }
 
   std::string Statement() {
-    const uint32_t kind = Pick(26);
+    const uint32_t kind = Pick(28);
     if (kind >= 20) return ConditionStatement(kind - 20);
     if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
     if (kind < 13) return Result() + " = " + Expression(2) + ";";
@@ -349,7 +384,8 @@ class StraightLineProgram {
 
   // Conditions of known values: kept as values, deciding an if (its
   // branches store, so a dead branch's store must not count), choosing an
-  // arm of ?: whose arms differ in type.
+  // arm of ?: whose arms differ in type; joins of if/else where the ways
+  // in agree or not, also one left by a break.
   std::string ConditionStatement(uint32_t kind) {
     switch (kind) {
       case 0: case 1: return Result() + " = " + Condition() + ";";
@@ -357,7 +393,17 @@ class StraightLineProgram {
         return "if (" + Condition() + ") " + AnyVariable() + " = " + Literal() + ";\n  else " + AnyVariable() + " = " +
                Expression(1) + ";";
       case 4: return "if (" + Condition() + ") " + Result() + " = " + Expression(1) + ";";
-      default: return Result() + " = " + Condition() + " ? " + AnyVariable() + " : " + AnyVariable() + ";";
+      case 5: return Result() + " = " + Condition() + " ? " + AnyVariable() + " : " + AnyVariable() + ";";
+      case 6: {  // a join where both ways (or only one) store the same
+        const std::string v = AnyVariable(), value = Literal();
+        return "if (g & " + std::to_string(1 << Pick(8)) + ") {\n    " + v + " = " + value + ";\n  } else {\n    " +
+               (Pick(2) ? v : AnyVariable()) + " = " + (Pick(2) ? value : Literal()) + ";\n  }";
+      }
+      default: {  // a join left by a jump out of a loop
+        const std::string v = AnyVariable();
+        return "for (k = 0; k < 3; k++) {\n    if (k == g % 3) {\n      " + v + " = " + Literal() +
+               ";\n      break;\n    }\n    " + v + " = " + Literal() + ";\n  }";
+      }
     }
   }
 
