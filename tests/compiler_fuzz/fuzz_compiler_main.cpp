@@ -19,7 +19,8 @@
 // writes the seeds' programs the random tester checks (made smaller, as it
 // does, until they fit their part), each with its part's #device line and
 // at the compiler's own optimisation level, as OUTPUT_DIR/seed-N.c (for
-// measuring the code the compiler writes).
+// measuring the code the compiler writes). They keep the forms of the
+// earlier programs, so that a seed's program measures the same over time.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -68,7 +69,7 @@ int CheckFile(uint64_t seed, const std::string& path) {
 int WriteSources(uint64_t first, uint64_t count, const std::string& outDir) {
   mkdir(outDir.c_str(), 0777);
   for (uint64_t seed = first; seed < first + count; ++seed) {
-    const randprog::Setting setting = randprog::SettingFor(seed, randprog::Features{});
+    const randprog::Setting setting = randprog::SettingFor(seed, randprog::EarlierForms());
     testsupport::TempDir dir;
     randprog::Program program = randprog::ProgramChecked(seed, setting.options.features, dir.path());
     // The compiler's own optimisation level in place of the seed's.

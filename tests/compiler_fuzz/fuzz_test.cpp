@@ -53,9 +53,11 @@ TEST_P(FixedSeeds, LeaveTheHostsValues) {
 // (int32)(7) & 1, unsigned in C, with a negative signed int8;
 // 295062859993 subtracts (-0x11) << 1, a signed byte in the dialect, from a
 // byte and widens the result.
+// Both were found before the generator wrote bit fields and the other
+// later forms: their programs come back without those.
 TEST(SeedsOfLongRuns, LeaveTheHostsValues) {
   for (uint64_t seed : {293748426488ull, 295062859993ull})
-    EXPECT_EQ(CheckAndExplain(seed, randprog::Features{}, randprog::HostBuild::Sanitized), randprog::Verdict::Pass);
+    EXPECT_EQ(CheckAndExplain(seed, randprog::EarlierForms(), randprog::HostBuild::Sanitized), randprog::Verdict::Pass);
 }
 
 // The programs written for measuring are the ones the tester checks, also

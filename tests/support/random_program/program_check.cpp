@@ -49,7 +49,23 @@ std::string Setting::Describe() const {
 // Forms the compiler still gets wrong are left out of the fixed seeds by
 // name here; the long runs of scripts/fuzz-compiler keep every form.
 Features FixedSeedFeatures() {
-  return Features{};
+  Features features;
+  // An int1 element read by a run-time index while the address of an
+  // element stored to by a run-time index waits: the read's routine uses
+  // the register the address waits in.
+  features.bitElementsAtRunTime = false;
+  // A bit variable added, or'ed ... into a bit field reached through FSR:
+  // the bit is lost, or the compiler stops with an internal error.
+  features.compoundOnBitFields = false;
+  return features;
+}
+
+Features EarlierForms() {
+  Features features;
+  for (bool* later : {&features.bitFields, &features.bitArrays, &features.builtinsOnElements, &features.memberSizes,
+                      &features.wideTruthThroughFsr, &features.knownValues})
+    *later = false;
+  return features;
 }
 
 Setting SettingFor(uint64_t seed, const Features& features, HostBuild host) {

@@ -30,6 +30,12 @@ struct Check {
 // classes the compiler is still known to get wrong.
 Features FixedSeedFeatures();
 
+// Every form but those added with bit fields (bit fields, int1 arrays,
+// built-ins on elements, sizeof, wide truth values, known values): a seed
+// gives the program it gave before they came, so that seeds kept from
+// earlier runs and the programs measured for code size stay the same.
+Features EarlierForms();
+
 // How gcc builds the program that computes the expected values: with the
 // undefined-behaviour and address sanitizers, which also catch a generator
 // that writes undefined C (the long runs), or plain (the fixed seeds, whose

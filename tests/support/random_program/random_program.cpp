@@ -34,22 +34,24 @@ struct Field {
   std::string name;
   Type type;
   int length = 0;  // > 0: an array of `type`
-  int Bytes() const { return type.Bytes() * std::max(length, 1); }
+  int bits = 0;    // > 0: a bit field of that many bits, declared int8
+  int Bits() const { return bits ? bits : 8 * type.Bytes() * std::max(length, 1); }
 };
 
 struct Record {
   std::string name;
   bool isUnion = false;
   std::vector<Field> fields;
+  // Bit fields come in groups of eight bits: no byte is left partly unused.
   int Bytes() const {
     int total = 0;
-    for (const Field& f : fields) total = isUnion ? std::max(total, f.Bytes()) : total + f.Bytes();
-    return total;
+    for (const Field& f : fields) total = isUnion ? std::max(total, f.Bits()) : total + f.Bits();
+    return total / 8;
   }
   // The member that covers every byte of a union.
   const Field& Widest() const {
     return *std::max_element(fields.begin(), fields.end(),
-                             [](const Field& a, const Field& b) { return a.Bytes() < b.Bytes(); });
+                             [](const Field& a, const Field& b) { return a.Bits() < b.Bits(); });
   }
 };
 
@@ -67,7 +69,9 @@ struct Var {
   bool pointable = true;  // a pointer may hold its address (bank 0 under *=5)
 
   bool IsScalar() const { return dim1 == 0 && !record; }
-  int Bytes() const { return (record ? record->Bytes() : type.Bytes()) * std::max(dim1, 1) * std::max(dim2, 1); }
+  int Count() const { return std::max(dim1, 1) * std::max(dim2, 1); }
+  // An int1 array keeps eight elements in a byte.
+  int Bytes() const { return record ? record->Bytes() * Count() : type.width == 1 ? (Count() + 7) / 8 : type.Bytes() * Count(); }
 };
 
 // The members that hold a record's value: every field of a structure, the
@@ -172,6 +176,7 @@ class Generator {
   // Declarations.
   Var* NewVar(const std::string& prefix, Type type, Storage storage);
   void MakeRecords();
+  void AddBitFields(Record& record);
   void MakeGlobals();
   std::string Declaration(const Var& v) const;
   void InitVar(const Var& v, Scope& scope);
@@ -196,11 +201,17 @@ class Generator {
   Expr Condition(Scope& scope, int depth);
   Expr Bit(Scope& scope, int depth);
   std::string Index(int length, Scope& scope, int depth);
-  std::string Element(const Var& v, Scope& scope, int depth, Type& type);
+  std::string Element(const Var& v, Scope& scope, int depth, Type& type, const Field** field = nullptr);
+  bool PickElement(Scope& scope, bool write, int minWidth, int maxWidth, bool address, std::string& text, Type& type);
+  bool BuiltinValue(Scope& scope, int depth, Expr& e);
+  std::string ByteArgument(Scope& scope, int depth);
+  bool MemberSize(Scope& scope, Expr& e);
+  bool WideTruth(Scope& scope, int depth, Expr& e);
 
   // Statements.
   bool Writable(const Var& v, const Scope& scope) const;
-  bool LValue(Scope& scope, int depth, std::string& text, Type& type, bool scalarOnly = false);
+  bool LValue(Scope& scope, int depth, std::string& text, Type& type, bool scalarOnly = false,
+              const Field** field = nullptr);
   void Statements(Scope& scope, int count);
   void Statement(Scope& scope);
   void Assign(Scope& scope);
@@ -214,12 +225,16 @@ class Generator {
   void PointerWalk(Scope& scope);
   void RecordPointerWalk(Scope& scope);
   void Body(Scope& scope, int count);
+  void BuiltinStatement(Scope& scope);
+  void KnownValue(Scope& scope);
+  void UseKnownValue(Scope& scope, const Var& v);
 
   // Functions and the whole program.
   void MakeFunction(int level);
   void MakeMain();
   void Locals(Scope& scope, const std::vector<Var*>& locals, int counters);
   void FoldIntoResults(const Var& v);
+  void EmitHostBuiltins();
 
   std::mt19937_64 rng_;
   Options options_;
@@ -374,7 +389,22 @@ void Generator::MakeRecords() {
       }
       record.fields.push_back(field);
     }
+    if (options_.features.bitFields && !record.isUnion && Chance(35)) AddBitFields(record);
   }
+}
+
+// A byte of two or three bit fields, among the other members.
+void Generator::AddBitFields(Record& record) {
+  std::vector<Field> group;
+  for (int left = 8; left > 0;) {
+    const int bits = group.size() == 2 ? left : Between(1, left == 8 ? 5 : left);
+    // A one-bit field is a bit: it takes 0 or 1, as an int1 does.
+    group.push_back({"", Unsigned(bits == 1 ? 1 : 8), 0, bits});
+    left -= bits;
+  }
+  record.fields.insert(record.fields.begin() + Pick(static_cast<int>(record.fields.size()) + 1), group.begin(),
+                       group.end());
+  for (size_t f = 0; f < record.fields.size(); ++f) record.fields[f].name = "f" + std::to_string(f);
 }
 
 std::string Generator::Declaration(const Var& v) const {
@@ -391,7 +421,10 @@ void Generator::MakeGlobals() {
   for (int g = 0; g < count; ++g) {
     Var* v = NewVar("g", RandomType(true), Storage::Global);
     const int kind = Pick(10);
-    if (kind < 3 && v->type.width != 1) {
+    if (options_.features.bitArrays && (v->type.width == 1 ? kind < 5 : Chance(8))) {
+      v->type = Unsigned(1);
+      v->dim1 = Between(2, 12);
+    } else if (kind < 3 && v->type.width != 1) {
       v->dim1 = Between(2, ram > 40 ? 6 : 3);
       // Rows of 2 or 4 elements: a variable row index then needs no multiply.
       if (kind == 0 && ram > 40) v->dim2 = Chance(50) ? 2 : 4;
@@ -424,7 +457,7 @@ void Generator::MakeGlobals() {
 // Gives the variable a value: C's zero for globals is not the dialect's.
 void Generator::InitVar(const Var& v, Scope& scope) {
   Var* i = CounterFor(scope);
-  if (!v.dim1 || v.record || !i) {
+  if (!v.dim1 || v.record || v.type.width == 1 || !i) {
     for (const auto& [element, type] : Elements(v)) Emit(element + " = " + Constant(type) + ";");
     return;
   }
@@ -692,6 +725,9 @@ Expr Generator::SubtractAcrossWidths(int width, Scope& scope, int depth) {
 
 Expr Generator::Exact(Scope& scope, int depth) {
   if (depth <= 0) return Read(scope, 0, nullptr);
+  Expr e;
+  if (options_.features.builtinsOnElements && Chance(6) && BuiltinValue(scope, depth, e)) return e;
+  if (options_.features.memberSizes && Chance(3) && MemberSize(scope, e)) return e;
   switch (Pick(8)) {
     case 0:
     case 1: return Read(scope, depth, nullptr);
@@ -751,6 +787,8 @@ Expr Generator::Compare(Scope& scope, int depth) {
 
 // A truth value C and the dialect see alike.
 Expr Generator::Condition(Scope& scope, int depth) {
+  Expr e;
+  if (options_.features.wideTruthThroughFsr && Chance(12) && WideTruth(scope, depth, e)) return e;
   if (depth > 0 && Chance(60)) return Compare(scope, depth);
   if (!options_.features.conditionalAsTruth) return Read(scope, depth, nullptr);
   return Exact(scope, depth);
@@ -802,9 +840,10 @@ std::string Generator::Index(int length, Scope& scope, int depth) {
 }
 
 // An element of v (array, record or both), setting its type.
-std::string Generator::Element(const Var& v, Scope& scope, int depth, Type& type) {
+std::string Generator::Element(const Var& v, Scope& scope, int depth, Type& type, const Field** field) {
   std::string text = v.name;
-  if (v.dim1) text += "[" + Index(v.dim1, scope, depth) + "]";
+  const bool constantIndex = v.type.width == 1 && !v.record && !options_.features.bitElementsAtRunTime;
+  if (v.dim1) text += "[" + (constantIndex ? std::to_string(Pick(v.dim1)) : Index(v.dim1, scope, depth)) + "]";
   if (v.dim2) text += "[" + Index(v.dim2, scope, depth) + "]";
   type = v.type;
   if (v.record) {
@@ -813,8 +852,109 @@ std::string Generator::Element(const Var& v, Scope& scope, int depth, Type& type
     if (f.length && options_.features.indexedMember) text += "[" + Index(f.length, scope, depth) + "]";
     if (f.length && !options_.features.indexedMember) text += "[" + std::to_string(Pick(f.length)) + "]";
     type = f.type;
+    if (field) *field = &f;
   }
   return text;
+}
+
+// An element of an array or a member of a structure (reached by a
+// run-time index where the generator picks one), of minWidth to maxWidth
+// bits and no bit field; writable for `write`, in a register a pointer
+// reaches for `address`. False when there is none.
+bool Generator::PickElement(Scope& scope, bool write, int minWidth, int maxWidth, bool address, std::string& text,
+                            Type& type) {
+  std::vector<Var*> candidates;
+  for (Var* v : scope.vars)
+    if ((v->dim1 || v->record) && (!write || Writable(*v, scope)) && (!address || v->pointable))
+      candidates.push_back(v);
+  if (candidates.empty()) return false;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const Field* field = nullptr;
+    text = Element(*OneOf(candidates), scope, 1, type, &field);
+    if (type.width >= minWidth && type.width <= maxWidth && !(field && field->bits)) return true;
+  }
+  return false;
+}
+
+// A byte for make16 or make32: a byte element, a byte of a wider one, or
+// a value cast to a byte.
+std::string Generator::ByteArgument(Scope& scope, int depth) {
+  std::string text;
+  Type type;
+  if (Chance(70) && PickElement(scope, false, 8, 32, false, text, type))
+    return type.width == 8 ? text : "make8(" + text + ", " + std::to_string(Pick(type.Bytes())) + ")";
+  return CastTo(Unsigned(8), Any(8, scope, depth - 1)).text;
+}
+
+// make8, bit_test, make16 or make32 of elements and members.
+bool Generator::BuiltinValue(Scope& scope, int depth, Expr& e) {
+  std::string text;
+  Type type;
+  switch (Pick(4)) {
+    case 0:
+      if (!PickElement(scope, false, 16, 32, false, text, type)) return false;
+      e = Leaf("make8(" + text + ", " + std::to_string(Pick(type.Bytes())) + ")", Unsigned(8));
+      return true;
+    case 1:
+      // The dialect's bit_test is a bit: it widens as a bit does.
+      if (!PickElement(scope, false, 8, 32, false, text, type)) return false;
+      e = Leaf("bit_test(" + text + ", " + std::to_string(Pick(type.width)) + ")", Unsigned(1));
+      return true;
+    case 2:
+      e = Leaf("make16(" + ByteArgument(scope, depth) + ", " + ByteArgument(scope, depth) + ")", Unsigned(16));
+      return true;
+    default: {
+      std::string bytes;
+      for (int i = 0; i < 4; ++i) bytes += (i ? ", " : "") + ByteArgument(scope, depth);
+      e = Leaf("make32(" + bytes + ")", Unsigned(32));
+      return true;
+    }
+  }
+}
+
+// sizeof of a whole variable, a structure type, an element or row, or a
+// member (also a member array), cast to a byte: C's size_t would make the
+// arithmetic around it unsigned long.
+bool Generator::MemberSize(Scope& scope, Expr& e) {
+  std::vector<Var*> candidates;
+  for (Var* v : scope.vars)
+    if (v->record || (v->dim1 && v->type.width != 1)) candidates.push_back(v);
+  if (candidates.empty()) return false;
+  const Var& v = *OneOf(candidates);
+  std::string text = v.name;
+  const int form = Pick(4);
+  if (form == 0 && v.record) text = std::string(v.record->isUnion ? "union " : "struct ") + v.record->name;
+  if (form >= 1 && v.dim1) text += "[" + Index(v.dim1, scope, 1) + "]";
+  if (form >= 2 && v.dim2 && Chance(50)) text += "[" + Index(v.dim2, scope, 1) + "]";
+  if (form >= 2 && v.record) {
+    std::vector<const Field*> fields;
+    for (const Field& f : v.record->fields)
+      if (!f.bits) fields.push_back(&f);
+    if (fields.empty()) return false;
+    const Field& f = *fields[Pick(static_cast<int>(fields.size()))];
+    text = (form == 3 && !v.dim1 && Chance(50) ? "(&" + text + ")->" : text + ".") + f.name;
+  }
+  e = Leaf("((int8)sizeof(" + text + "))", Unsigned(8));
+  return true;
+}
+
+// A two- or four-byte element (reached by a run-time index where the
+// generator picks one) tested as a truth value.
+bool Generator::WideTruth(Scope& scope, int depth, Expr& e) {
+  std::string text;
+  Type type;
+  if (!PickElement(scope, false, 16, 32, false, text, type)) return false;
+  switch (Pick(4)) {
+    case 0: e = Leaf(text, type); break;
+    case 1: e = Leaf("(!" + text + ")", Unsigned(8)); break;
+    case 2: {
+      const std::string other = Condition(scope, depth - 1).text;
+      e = Leaf(Chance(50) ? "(" + text + " && " + other + ")" : "(" + other + " || " + text + ")", Unsigned(8));
+      break;
+    }
+    default: e = Leaf("(" + text + " ? 1 : 0)", Unsigned(8));
+  }
+  return true;
 }
 
 // A variable, an element or a constant (of type *want when given).
@@ -853,12 +993,12 @@ bool Generator::Writable(const Var& v, const Scope& scope) const {
   return v.storage == Storage::Local || v.storage == Storage::Param;
 }
 
-bool Generator::LValue(Scope& scope, int depth, std::string& text, Type& type, bool scalarOnly) {
+bool Generator::LValue(Scope& scope, int depth, std::string& text, Type& type, bool scalarOnly, const Field** field) {
   std::vector<Var*> candidates;
   for (Var* v : scope.vars)
     if (Writable(*v, scope) && (!scalarOnly || v->IsScalar())) candidates.push_back(v);
   if (candidates.empty()) return false;
-  text = Element(*OneOf(candidates), scope, depth, type);
+  text = Element(*OneOf(candidates), scope, depth, type, field);
   return true;
 }
 
@@ -873,7 +1013,9 @@ void Generator::Assign(Scope& scope) {
 void Generator::Compound(Scope& scope) {
   std::string target;
   Type type;
-  if (!LValue(scope, 1, target, type) || type.width == 1) return;
+  const Field* field = nullptr;
+  if (!LValue(scope, 1, target, type, false, &field) || type.width == 1) return;
+  if (field && field->bits && !options_.features.compoundOnBitFields) return;
   static const char* const kOps[] = {"+=", "-=", "&=", "|=", "^=", "<<=", ">>="};
   std::string op = kOps[Pick(7)];
   const bool shift = op == "<<=" || op == ">>=";
@@ -1128,17 +1270,140 @@ void Generator::RecordPointerWalk(Scope& scope) {
     if (f.length)
       access +=
           "[" + (options_.features.indexedMember ? Index(f.length, scope, 1) : std::to_string(Pick(f.length))) + "]";
-    if (form <= 1) {
+    if (options_.features.wideTruthThroughFsr && f.type.width >= 16 && !f.length && Chance(30)) {
+      const Var& to = *OneOf(targets);
+      Emit("if (" + std::string(Chance(50) ? "!" : "") + access + ") " + to.name + " ^= " + Constant(to.type) + ";",
+           true);
+    } else if (form <= 1) {
       Emit(OneOf(targets)->name + (Chance(50) ? " = " : " ^= ") + access + ";", true);
     } else {
-      const std::string op = form == 2 ? " = " : Chance(50) ? " ^= " : " |= ";
-      Emit(access + op + Any(f.type.width, scope, 1).text + ";", true);
+      const bool assignOnly = form == 2 || (f.bits && !options_.features.compoundOnBitFields);
+      const std::string op = assignOnly ? " = " : Chance(50) ? " ^= " : " |= ";
+      Emit(access + op + (f.type.width == 1 ? Bit(scope, 1) : Any(f.type.width, scope, 1)).text + ";", true);
     }
   }
 }
 
+// bit_set, bit_clear, swap, rotate_left or rotate_right of an element or
+// a member.
+void Generator::BuiltinStatement(Scope& scope) {
+  std::string text;
+  Type type;
+  const int form = Pick(3);
+  if (form == 0 && PickElement(scope, true, 8, 32, false, text, type))
+    Emit(std::string(Chance(50) ? "bit_set(" : "bit_clear(") + text + ", " + std::to_string(Pick(type.width)) + ");",
+         true);
+  else if (form == 1 && PickElement(scope, true, 8, 8, false, text, type))
+    Emit("swap(" + text + ");", true);
+  else if (form == 2 && PickElement(scope, true, 8, 32, true, text, type))
+    Emit(std::string(Chance(50) ? "rotate_left(&" : "rotate_right(&") + text + ", " + std::to_string(type.Bytes()) +
+             ");",
+         true);
+}
+
+// A variable given a constant (or, in an if/else join, a constant on one
+// side), maybe a statement between, then read: the values a constant pass
+// carries, and the places where it must stop.
+void Generator::KnownValue(Scope& scope) {
+  std::vector<Var*> scalars, globals;
+  for (Var* v : scope.vars) {
+    if (!Writable(*v, scope) || !v->IsScalar()) continue;
+    scalars.push_back(v);
+    if (v->storage == Storage::Global) globals.push_back(v);
+  }
+  if (scalars.empty()) return;
+  const Var& v = *OneOf(!globals.empty() && Chance(70) ? globals : scalars);
+  const std::string set = v.name + " = " + Constant(v.type) + ";";
+  const int form = Pick(4);
+  if (form == 0) {
+    // A condition of constants: one branch is dead.
+    static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+    const Type t = RandomType(false);
+    const int first = Open("if (" + Constant(t) + " " + kOps[Pick(6)] + " " + Constant(t) + ") {");
+    Emit(set, true);
+    --indent_;
+    Emit("} else {");
+    ++indent_;
+    Body(scope, 1);
+    Close(first);
+  } else if (form == 1) {
+    const int first = Open("if (" + Condition(scope, 1).text + ") {");
+    Emit(set, true);
+    if (Chance(70)) {
+      --indent_;
+      Emit("} else {");
+      ++indent_;
+      if (Chance(50)) Emit(v.name + " = " + Constant(v.type) + ";", true);
+      else Body(scope, 1);
+    }
+    Close(first);
+  } else {
+    Emit(set, true);
+    if (form == 2 && v.type.width != 1) {
+      static const char* const kOps[] = {"^=", "|=", "&="};
+      Emit(v.name + " " + kOps[Pick(3)] + " " + Constant(v.type) + ";", true);
+    }
+  }
+  if (Chance(40)) Statements(scope, 1);
+  UseKnownValue(scope, v);
+}
+
+// Reads v after KnownValue: tested against a constant or as a truth value,
+// or, negated, complemented or cast, an operand of a value stored.
+void Generator::UseKnownValue(Scope& scope, const Var& v) {
+  std::string target;
+  Type type;
+  const int form = Pick(3);
+  if (form == 2 && LValue(scope, 1, target, type) && type.width != 1) {
+    Expr use = Leaf(v.name, v.type);
+    switch (Pick(5)) {
+      case 0: use = Leaf("(!" + v.name + ")", Unsigned(8)); break;
+      case 1: use = CastTo(RandomType(false), use); break;
+      case 2:
+      case 3: {
+        use = Widen(type.width, use);
+        const bool negate = Pick(2) == 0;
+        if (negate && !use.cUnsigned && use.bound > kIntMax) use = AsUnsigned(use);
+        use.text = std::string(negate ? "(-" : "(~") + use.text + ")";
+        use.exact = false;
+        use.bound += 1;
+        break;
+      }
+      default: break;
+    }
+    Expr other = Any(type.width, scope, 1);
+    static const char* const kOps[] = {"^", "|", "&", "+"};
+    const std::string op = kOps[Pick(4)];
+    if (op == "+" && !use.cUnsigned && !other.cUnsigned && use.bound + other.bound > kIntMax) {
+      Expr& larger = use.bound >= other.bound ? use : other;
+      larger = AsUnsigned(larger);
+    }
+    if (std::max(use.type.OperandWidth(), other.type.OperandWidth()) < type.width) use = Widen(type.width, use);
+    Emit(target + " = (" + use.text + " " + op + " " + other.text + ");", true);
+    return;
+  }
+  std::string test = v.name;
+  if (form == 0 && v.type.width != 1) {
+    static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+    test += std::string(" ") + kOps[Pick(6)] + " " + CastTo(v.type, Leaf(Constant(v.type), v.type)).text;
+  } else if (Chance(50)) {
+    test = "!" + test;
+  }
+  const int first = Open("if (" + test + ") {");
+  Body(scope, 1);
+  if (Chance(50)) {
+    --indent_;
+    Emit("} else {");
+    ++indent_;
+    Body(scope, 1);
+  }
+  Close(first);
+}
+
 void Generator::Statement(Scope& scope) {
   const bool nested = scope.nesting < 2;
+  if (options_.features.knownValues && nested && Chance(7)) return KnownValue(scope);
+  if (options_.features.builtinsOnElements && Chance(5)) return BuiltinStatement(scope);
   const int form = Pick(100);
   if (form < 30) Assign(scope);
   else if (form < 45) Compound(scope);
@@ -1264,6 +1529,33 @@ void Generator::MakeMain() {
   Emit("}");
 }
 
+// The built-in functions on the host: each byte argument taken as a byte,
+// a block rotated as one little-endian number.
+void Generator::EmitHostBuiltins() {
+  static const char* const kLines[] = {
+      "#ifndef __LUSK__",
+      "#define make8(v, i) ((int8)((v) >> (8 * (i))))",
+      "#define make16(h, l) ((int16)((int16)(int8)(h) << 8 | (int8)(l)))",
+      "#define make32(a, b, c, d) ((int32)((int32)(int8)(a) << 24 | (int32)(int8)(b) << 16 | (int32)(int8)(c) << 8 | (int8)(d)))",
+      "#define bit_test(x, b) ((int8)(((x) >> (b)) & 1))",
+      "#define bit_set(x, b) ((x) |= (1ull << (b)))",
+      "#define bit_clear(x, b) ((x) &= ~(1ull << (b)))",
+      "#define swap(x) ((x) = (int8)((int8)(x) << 4 | (int8)(x) >> 4))",
+      "static void rotate_block(int8 *p, int n, int left) {",
+      "  int carry = left ? p[n - 1] >> 7 : p[0] & 1;",
+      "  for (int i = 0; i < n; i++) {",
+      "    int k = left ? i : n - 1 - i, out = left ? p[k] >> 7 : p[k] & 1;",
+      "    p[k] = left ? (int8)(p[k] << 1 | carry) : (int8)(p[k] >> 1 | carry << 7);",
+      "    carry = out;",
+      "  }",
+      "}",
+      "#define rotate_left(p, n) rotate_block((int8 *)(p), n, 1)",
+      "#define rotate_right(p, n) rotate_block((int8 *)(p), n, 0)",
+      "#endif",
+  };
+  for (const char* line : kLines) Emit(line);
+}
+
 Program Generator::Run() {
   const Target& target = options_.target;
   used_.clear();
@@ -1280,6 +1572,7 @@ Program Generator::Run() {
   }
   statementsLeft_ = target.programWords / 40 / (1 + options_.shrink);
 
+  if (options_.features.builtinsOnElements) EmitHostBuiltins();
   Emit("#ifdef __LUSK__");
   if (!target.pointers8 && target.banks.size() > 1) Emit("#device *=5");
   if (target.optLevel >= 0) Emit("#opt " + std::to_string(target.optLevel));
@@ -1299,7 +1592,8 @@ Program Generator::Run() {
   for (const Record& r : records_) {
     Emit(std::string(r.isUnion ? "union " : "struct ") + r.name + " {");
     for (const Field& f : r.fields)
-      Emit("  " + TypeName(f.type) + " " + f.name + (f.length ? "[" + std::to_string(f.length) + "]" : "") + ";");
+      Emit("  " + (f.bits ? "int8" : TypeName(f.type)) + " " + f.name + (f.length ? "[" + std::to_string(f.length) + "]" : "") +
+           (f.bits ? " : " + std::to_string(f.bits) : "") + ";");
     Emit("};");
   }
   for (const Var* v : {results_}) Emit(Declaration(*v) + ";");
@@ -1354,6 +1648,14 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"mulDiv", &features.mulDiv},
       {"recordPointers", &features.recordPointers},
       {"negativeConstants", &features.negativeConstants},
+      {"bitFields", &features.bitFields},
+      {"bitArrays", &features.bitArrays},
+      {"bitElementsAtRunTime", &features.bitElementsAtRunTime},
+      {"compoundOnBitFields", &features.compoundOnBitFields},
+      {"builtinsOnElements", &features.builtinsOnElements},
+      {"memberSizes", &features.memberSizes},
+      {"wideTruthThroughFsr", &features.wideTruthThroughFsr},
+      {"knownValues", &features.knownValues},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

@@ -5,8 +5,9 @@
 // pointers walked with *p++ and *--p, compound assignments, nested
 // subscripts, ?:, && and || with side effects, switch, loops with break and
 // continue, calls with up to four parameters, globals, locals and statics,
-// arrays placed with #locate in every RAM bank, and the results left in a
-// located result array.
+// arrays placed with #locate in every RAM bank, bit fields and int1
+// arrays, the built-in functions on elements, sizeof, values known from
+// earlier statements, and the results left in a located result array.
 //
 // The programs never reach undefined behaviour in C, and every value they
 // store is the same whether it is computed the dialect's way (in the width
@@ -85,6 +86,31 @@ struct Features {
   // Negative constants folded under <<, * and (cast to an unsigned type)
   // >>, into targets of any width; off, constants are never negative.
   bool negativeConstants = true;
+  // Structures with a byte of bit fields, read and written directly, by
+  // index, through a structure pointer, in compound assignments and on
+  // both sides of one expression; off, no bit fields.
+  bool bitFields = true;
+  // Compound assignments (^=, += ...) to bit fields; off, bit fields are
+  // only assigned.
+  bool compoundOnBitFields = true;
+  // int1 arrays, their elements read and written by a run-time index and
+  // compared with bytes; off, int1 values are single variables.
+  bool bitArrays = true;
+  // int1 array elements reached by a run-time index; off, by constants.
+  bool bitElementsAtRunTime = true;
+  // make8, make16, make32, bit_test, bit_set, bit_clear, swap, rotate_left
+  // and rotate_right on array elements and members reached by a run-time
+  // index; off, no built-in functions.
+  bool builtinsOnElements = true;
+  // sizeof of members, member arrays, elements and structures; off, none.
+  bool memberSizes = true;
+  // Two- and four-byte elements reached through FSR (a run-time index, a
+  // structure pointer) tested as truth values; off, only as operands.
+  bool wideTruthThroughFsr = true;
+  // Variables given a constant and read statements later, the if/else
+  // joins where one side stores a constant, and conditions of constants;
+  // off, none of these on purpose.
+  bool knownValues = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
