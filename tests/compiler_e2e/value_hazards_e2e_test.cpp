@@ -1,0 +1,842 @@
+// Programs that try to make the size passes carry, fold or narrow what
+// they must not: values changed behind a statement's back (calls, pointers,
+// aliases, unions, run-time indexes, inline assembly), labels reached from
+// elsewhere, conditions with side effects, wide values used as bytes and
+// handed over in W, variables in every bank. Each runs in gpsim (or the
+// rig's simulator) against gcc's values, or, where the dialect differs from
+// C (a bit cast, #byte and #bit aliases, inline assembly), against the
+// bytes worked out by hand.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace acceptance;
+
+struct HazardProgram {
+  const char* title;
+  const char* part;
+  const char* source;  // results from 0x30 on (and from 0x50 on)
+  // The bytes from 0x30 on written as hex, a "/" going on at 0x50; or
+  // nullptr: gcc's values.
+  const char* bytes;
+};
+
+void PrintTo(const HazardProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
+
+// Conditions of known values, dead branches, joins, loops whose first test is known.
+const char kConditionsJoinsAndLoops[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 gk;
+void main(void) {
+  int8 a, b, c, k, n;
+  int16 w;
+  int32 l;
+  signed int8 s;
+  gk = 1; k = gk;
+  a = 5; if (a > 3) r[0] = 1; else r[0] = 2;
+  a = 1; if (k) a = 1; r[1] = a * 2;
+  a = 1; if (k) a = 2; r[2] = a * 2;
+  a = 1; if (k) goto fwd; a = 2;
+fwd:
+  r[3] = a * 3;
+  a = 0; while (a < 3) { a++; } r[4] = a;
+  a = 0; n = 0; while (a < 9) { a = a + k + 1; n++; } r[5] = n;
+  b = 0; do { b++; } while (0); r[6] = b;
+  a = 2; n = 0;
+  if (k) goto inside;
+  if (a == 3) {
+inside:
+    n = 7;
+  }
+  r[7] = n;
+  a = 0; b = 1; if (a && b++) n = 1; r[8] = b;
+  a = 0; b = 1; if (a || b++) n = 2; r[9] = b + n;
+  a = 5; b = 1; if (a > 3 && b++) n = 3; r[10] = b + n;
+  s = -1; if (s < 0) r[11] = 1; else r[11] = 2;
+  w = 0x100; if (w) r[12] = 1; else r[12] = 2;
+  l = 0x10000; if (l & 0x10000) r[13] = 1; else r[13] = 2;
+  w = 0xFF; if ((int8)(w + 1)) r[14] = 1; else r[14] = 2;
+  a = 1;
+  while (1) { if (k) { a = 2; break; } a = 3; break; }
+  r[15] = a * 2;
+  a = 3; c = (a > 2) ? 10 : 20; q[0] = c;
+  a = 2;
+  switch (a) { case 1: b = 1; case 2: b = 2; case 3: b = b + 3; break; default: b = 9; }
+  q[1] = b;
+  a = 4;
+  switch (a) { case 1: b = 1; break; default: b = 5; case 5: b = b + 1; }
+  q[2] = b;
+  a = 0; if (a = k) q[3] = a + 1; else q[3] = 9;
+  a = 5; if (a++ == 5) q[4] = a; else q[4] = 0;
+  n = 0; for (a = 0; a < 3; a++) n = n + a; q[5] = n;
+  a = 10; n = 0; for (; a; a--) n++; q[6] = n;
+  a = 1; b = 0;
+back:
+  if (a == 1) { b++; a = 2; goto back; }
+  q[7] = b;
+  a = 0; n = 0;
+  while (a == 0) { n++; if (n == 3) a = 1; }
+  q[8] = n;
+  w = 300; if (w > 255) q[9] = 1; else q[9] = 2;
+  s = -5; a = 250; if (a > s) q[10] = 1; else q[10] = 2;
+  l = 0xFFFFFFFF; if (l > 0) q[11] = 1; else q[11] = 2;
+  a = 3; q[12] = !a; q[13] = !(a - 3); q[14] = ~a; q[15] = -a;
+}
+)";
+
+// For increment, while/do conditions with facts from before the loop.
+const char kLoopStepsAndConditions[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+void main(void) {
+  int8 c, k, n, d, e;
+  c = 1;
+  n = 0;
+  for (k = 0; k < 10; k = k + c) { c = 3; n++; }
+  r[0] = n; r[1] = k;
+  d = 2;
+  k = 0;
+  for (e = d * 2; e < 20; e = e + d * 2) { d = 5; k++; }
+  r[2] = k; r[3] = e;
+  d = 1; k = 0;
+  do { k = k + d; d = d + 1; } while (k < d * 4);
+  r[4] = k; r[5] = d;
+  c = 4; k = 0;
+  while (k < c * 3) { k = k + c; c = 1; }
+  r[6] = k; r[7] = c;
+}
+)";
+
+// A label reached by a backward goto; code after a return in a branch.
+const char kBackwardJumpsAndReturns[] = R"(int8 r[6];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 f(int8 x) {
+  int8 a;
+  a = 3;
+  if (x > 2) { a = 9; return a * 2; }
+  return a * 4;
+}
+void main(void) {
+  int8 a, b, k;
+  a = 1; k = 0;
+top:
+  b = a * 5;
+  a = 7;
+  k++;
+  if (k < 2) goto top;
+  r[0] = b;
+  r[1] = f(1); r[2] = f(5);
+  a = 2;
+  if (k) { a = 6; goto out; }
+  a = 3;
+out:
+  r[3] = a * 3;
+  b = 4;
+  switch (k) {
+    case 1: b = 8;
+    case 2: b = b * 2;
+    default: r[4] = b * 3;
+  }
+  r[5] = b;
+}
+)";
+
+// && || with side effects on known values, nested ?: whose arms store.
+const char kShortCircuitsAndStoringArms[] = R"(int8 r[10];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+void main(void) {
+  int8 a, b, c, k;
+  a = 0; b = 5; c = 2;
+  r[0] = (a && (b = 9)) + b * 2;
+  r[1] = b * 3;
+  r[2] = (c || (b = 1)) + b;
+  a = 1;
+  r[3] = (a && (b = 7)), r[4] = b * 2;
+  k = 3;
+  r[5] = k > 2 ? (a = 4) : (a = 6);
+  r[6] = a * 5;
+  r[7] = k > 5 ? (b = 1) : k > 1 ? (b = 2) : (b = 3);
+  r[8] = b * 7;
+  c = 3;
+  r[9] = (c = c * 2) + (k ? c : 0);
+}
+)";
+
+// Globals changed between a constant store and a read: by a called function,
+// through pointers, by an array store with a run-time index, through a union.
+const char kGlobalsChangedElsewhere[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g, h, k;
+int8 arr[4];
+int8 *gp;
+int16 gw;
+union { int8 b[2]; int16 w; } u;
+struct { int8 m; int16 n; } st;
+void setg(void) { g = 9; }
+void viaptr(void) { *gp = 11; }
+int8 bumpg(void) { g++; return 1; }
+void early(int8 v) { arr[v] = 2; }
+void main(void) {
+  g = 5; setg(); r[0] = g * 2;
+  g = 5; gp = &g; *gp = 7; r[1] = g * 2;
+  h = 5; gp = &h; g = 1; viaptr(); r[2] = h * 2;
+  u.w = 0x1234; u.b[0] = 0x56; r[3] = u.w >> 4;
+  u.b[1] = 3; u.w = 0x0102; r[4] = u.b[1] * 3;
+  k = 1; arr[1] = 5; arr[k] = 9; r[5] = arr[1] * 2;
+  g = 5; r[6] = bumpg(); r[7] = g * 2;
+  gw = 0x1234; *((int8*)&gw + 1) = 0; r[8] = gw >> 4;
+  arr[2] = 4; early(2); r[9] = arr[2] * 3;
+  st.m = 1; st.n = 0x300; gp = &st.m; gp[1] = 0x55; r[10] = st.n >> 2;
+  g = 3; h = 0;
+  while (g < 10) { g = g + 2; h++; }
+  r[11] = g + h;
+  g = 4; k = 0;
+  for (h = 0; h < 3; h++) { if (h == 1) g = 6; k = k + g; }
+  r[12] = k;
+  g = 2; h = 3; r[13] = (g = h * 2) + g; 
+  g = 7; k = 2; gp = arr; gp += k; *gp = g; r[14] = arr[2] + g;
+  g = 1; k = (g ? (h = 20) : 0); r[15] = h + k;
+}
+)";
+
+// Globals aliased by #byte/#bit/#locate, written through FSR/INDF or inline assembly.
+const char kAliasesAsmAndBits[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, flags, q;
+int16 gw;
+int1 f0, f1;
+#locate g = 0x1A
+#byte galias = 0x1A
+#bit fb = flags.2
+#byte FSRX = 0x04
+#byte INDFX = 0x00
+#locate q = 0x1B
+#byte qalias = q
+void main(void) {
+  g = 5; galias = 7; r[0] = g * 2;
+  flags = 0; fb = 1; r[1] = flags + 1;
+  fb = 0; flags = 0xFF; r[2] = fb + 1;
+  h = 5; FSRX = &h; INDFX = 9; r[3] = h * 2;
+  h = 5;
+#asm
+  movlw 3
+  movwf h
+#endasm
+  r[4] = h * 2;
+  f0 = 1; f1 = 0; r[5] = f0 + f1;
+  f0 = 0; f1 = 1; r[6] = f0 | f1;
+  q = 6; qalias = 8; r[7] = q + 1;
+  gw = 0x1234; galias = 1; r[8] = (gw >> 8) + 1;
+  f0 = gw; r[9] = f0;
+  gw = 0x100; f1 = gw; r[10] = f1;
+  flags = 4; r[11] = fb ? 10 : 20;
+}
+)";
+
+// Int1 from wider values: a cast takes bit 0, an assignment tests for non-zero.
+const char kBitsFromWiderValues[] = R"(int8 r[12];
+#locate r = 0x30
+int16 gw; int32 gl; signed int8 gs; int1 gb;
+void main(void) {
+  int1 b; int16 w; int8 u; int32 l;
+  gw = 0x100; r[0] = (int1)gw;
+  u = 0x11; r[1] = (int1)u + 1;
+  gl = 0x01000000; b = (int1)(gl >> 1); r[2] = b;
+  w = 0x301; r[3] = (int1)w + (int1)(w >> 8) * 2;
+  gs = -1; r[4] = (int1)gs;
+  l = 0x10000; b = l; r[5] = b + (int1)l;
+  u = 2; gb = u; r[6] = gb + (int1)u;
+  w = 0x8000; gb = (int1)w; r[7] = gb; gb = w; r[8] = gb;
+  u = 3; b = u; u = b + 1; r[9] = u;
+  b = 1; w = b; r[10] = w + 1;
+  b = 1; gs = -b; r[11] = gs;
+}
+)";
+
+// Built-ins and compound steps that write the variable they name, and inline assembly.
+const char kBuiltInsWriteTheirArgument[] = R"(int8 r[16];
+#locate r = 0x30
+void main(void) {
+  int8 a, b, c, d, e;
+  int16 w;
+  a = 0x12; swap(a); r[0] = a * 1 + 0;  r[1] = a + 1;
+  b = 0x10; bit_set(b, 0); r[2] = b + 1;
+  c = 0x11; bit_clear(c, 0); r[3] = c + 1;
+  d = 0x81; rotate_left(&d, 1); r[4] = d + 1;
+  e = 0x81; shift_right(&e, 1, 1); r[5] = e + 1;
+  w = 0x1234; r[6] = make8(w, 1) + 1;
+  a = 3; a++; r[7] = a + 1;
+  b = 3; --b; r[8] = b * 3;
+  c = 7; c <<= 1; r[9] = c + 1;
+  d = 0xF0; d = ~d; r[10] = d + 1;
+  e = 5; e = -e; r[11] = e + 1;
+  a = 4;
+#asm
+  movlw 9
+  movwf a
+#endasm
+  r[12] = a * 2;
+  w = 0x0102; b = 5; r[13] = (b = make8(w, 0)) + b;
+  c = 0x55; r[14] = bit_test(c, 0) + c;
+  d = 0x41; e = d++ + d; r[15] = e;
+}
+)";
+
+// Signed/unsigned compares across widths, int1 from wider values, casts of negative constants.
+const char kMixedWidthsAndSigns[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+void main(void) {
+  int8 u; signed int8 s; int16 w; signed int16 z; int32 l; signed int32 m; int1 b;
+  u = 200; s = -56; w = 200; z = -56; l = 0x10000; m = -1;
+  r[0] = (u == s);
+  r[1] = (s < w);
+  r[2] = (z < u);
+  r[3] = (m < 0);
+  r[4] = (l > w);
+  b = w;          // int1 from 200
+  r[5] = b;
+  b = l;          // int1 from 0x10000
+  r[6] = b;
+  b = u & 0x80;
+  r[7] = b;
+  r[8] = (int8)(-3);
+  w = (int16)(-3);
+  r[9] = w >> 8;
+  l = (int32)(signed int8)(-3);
+  r[10] = l >> 24;
+  w = (int16)(int8)(-3);
+  r[11] = w >> 8;
+  s = -1;
+  w = s;
+  r[12] = w >> 8;
+  u = s;
+  w = u;
+  r[13] = w >> 8;
+  z = -300;
+  r[14] = (signed int8)z;
+  r[15] = (z >> 4);
+}
+)";
+
+// Narrowed values used as conditions, in shifts, compares and wider stores.
+const char kNarrowedValuesInConditions[] = R"(int8 r[12];
+int16 w[6];
+int32 l[3];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate w = 0x50
+#locate l = 0x70
+#endif
+int16 gx, gy;
+int32 gl;
+signed int16 gs;
+void main(void) {
+  int8 a, b; signed int8 s;
+  gx = 0x1F0; gy = 0x0123; gl = 0x12345678; gs = -2; a = 0xF0; b = 0x20; s = -100;
+  r[0] = (int8)((gx + gy) >> 4);
+  r[1] = (int8)((gx + gy) >> 8);
+  r[2] = ((int8)(gx + gy) == 0x13);
+  if ((int8)(gx - 0xF0)) r[3] = 1; else r[3] = 2;
+  if (((int16)a + b) > 0xFF) r[4] = 1; else r[4] = 2;
+  r[5] = ((int16)a + b) >> 1;
+  w[0] = ((int16)a + b) >> 1;
+  w[1] = (int16)a + b;
+  w[2] = (signed int8)(a + b) ;
+  w[3] = ((signed int16)s - 100);
+  l[0] = (signed int16)(gs - 1);
+  l[1] = (gl + 0x100) & 0xFF00;
+  l[2] = (int16)(gl + 0x8000) + 1;
+  r[6] = (gx + gy) / 3;
+  r[7] = (int8)(gl >> 12);
+  r[8] = (int8)((gl + 0x10000) >> 16);
+  r[9] = (gx * 3) >> 8;
+  r[10] = (int8)(gx << 4 >> 8);
+  w[4] = (gx + gy) % 0x100;
+  w[5] = (signed int8)(int8)(gs * 3);
+  r[11] = ((gx ^ 0xFFFF) + 1) > 0xFE00;
+}
+)";
+
+// Values handed over in W: calls, returns, ?:, &&, post-increments.
+const char kValuesHandedOverInW[] = R"(int8 r[12];
+int16 w[6];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate w = 0x50
+#endif
+int16 gx, gy;
+int8 ga[4];
+int8 f8(int8 v) { return v + 1; }
+int16 f16(int16 v) { return v + 0x101; }
+int16 g16(int8 v) { return (int16)v << 4; }
+void main(void) {
+  int8 i, a;
+  gx = 0x1FF; gy = 0x0102; i = 1; ga[0]=1; ga[1]=2; ga[2]=3; ga[3]=4; a = 0xFE;
+  r[0] = f8(gx + gy);
+  w[0] = f16(gx + gy);
+  r[1] = f16(gx) >> 8;
+  r[2] = (int8)f16(gx + 1);
+  w[1] = i ? gx + gy : gy - gx;
+  r[3] = i ? gx + gy : gy - gx;
+  r[4] = (gx + gy > 0x300) && (gx - 1);
+  r[5] = (int8)(gx++ + 1);
+  w[2] = gx++;
+  r[6] = ga[i++] + ga[i];
+  r[7] = i;
+  w[3] = g16(a) + 1;
+  r[8] = g16(a) >> 8;
+  w[4] = (gx + gy) ? gx : 0;
+  r[9] = !(int8)(gx + 0xFD);
+  r[10] = ~(gx + 1) >> 8;
+  w[5] = -(gx + gy);
+  r[11] = (int8)(-(gy - 3));
+}
+)";
+
+// Wide values, unsigned and signed, used as bytes across ?:, &&, ||, calls, returns and steps.
+const char kWideResultsUsedAsBytes[] = R"(int8 r[12];
+int8 q[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int16 gx, gy; int32 gl; signed int16 gs; signed int32 gm;
+int16 arr[3];
+int32 wide(int32 v) { return v + 0x10001; }
+int16 pick(int8 c, int16 a, int16 b) { return c ? a : b; }
+int8 low(int16 v) { return v; }
+signed int16 neg(signed int16 v) { return -v; }
+void unsigned_part(int8 i, int8 c) {
+  r[0] = (int8)((c ? gx : gy) + 0x100);
+  r[1] = (int8)((i ? gx + 1 : gy) >> 8);
+  r[2] = (int8)(wide(gl) >> 16);
+  r[3] = (int8)wide(gl + 1);
+  r[4] = low(gx + gy);
+  r[5] = (int8)(pick(i, gx + 1, gy) + 1);
+  r[6] = (int8)(pick(c, gx, gy + 0xFF) >> 8);
+  r[7] = (int8)(arr[i]++ + 1);
+  r[8] = (int8)(arr[1] >> 8);
+  r[9] = (int8)(gl++ >> 8) + (int8)gl;
+  r[10] = (gx + 1 > 0x1300) || (gy++ & 0x100);
+  r[11] = (int8)gy;
+}
+void signed_part(void) {
+  q[0] = (int8)(neg(gs) >> 8);
+  q[1] = (int8)(gm >> 16);
+  q[2] = (int8)(((signed int32)gs - gm) >> 8);
+  q[3] = (int8)((gm + gs) >> 24);
+  q[4] = (gx - gy) > 0x1000 ? (int8)(gx - gy) : 0;
+  q[5] = (int8)((gl & 0xFF00FF) >> 16) + (int8)(gl >> 24);
+  q[6] = (int8)((int16)(gl >> 4) >> 8);
+  q[7] = (int8)(gs >> 4);
+  q[8] = (int8)((signed int16)(gs - 1) / 256);
+  q[9] = (int8)(++gx >> 8);
+  q[10] = (int8)(gx-- + 0x80);
+  q[11] = (int8)gx;
+}
+void main(void) {
+  gx = 0x12FF; gy = 0x0101; gl = 0x0001FFFF; gs = -300; gm = -70000;
+  arr[0] = 0x100; arr[1] = 0x2FF; arr[2] = 0x3FE;
+  unsigned_part(1, 0);
+  signed_part();
+}
+)";
+
+// Variables in every bank, reached between indirect accesses, calls, loops and jumps.
+const char kBanksAroundIndirectAccess[] = R"(int8 r[12];
+int8 q[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 b0, b1, b2, b3;
+int8 arr[6];
+int16 w1, w3;
+#ifdef __LUSK__
+#locate b0 = 0x1C
+#locate b1 = 0x3C
+#locate b2 = 0x5C
+#locate b3 = 0x7C
+#locate arr = 0x70
+#locate w1 = 0x3E
+#locate w3 = 0x7E
+#endif
+int8 *p;
+int8 touch(int8 v) { b2 = v + 1; return b3 + v; }
+int8 ind(int8 i) { return arr[i]; }
+void main(void) {
+  int8 i, k;
+  b0 = 1; b1 = 2; b2 = 3; b3 = 4; w1 = 0x1234; w3 = 0x5678;
+  for (i = 0; i < 6; i++) arr[i] = i * 3;
+  r[0] = b1 + arr[b0] + b2;
+  p = &b3; *p = 9; r[1] = b1 + b3;
+  k = 2;
+  r[2] = ind(k) + b1;
+  k = touch(b1);
+  r[3] = k + b2 + b0;
+  k = 2;
+  i = 0;
+  while (i < 3) { b1 = b1 + arr[i]; i++; b3 = b3 + 1; }
+  r[4] = b1; r[5] = b3;
+  if (b0) b2 = arr[k + 1]; else b3 = 0;
+  r[6] = b2 + b1;
+  switch (b0) { case 0: b1 = 1; break; case 1: b2 = arr[2]; case 2: b1 = b3 + b2; break; }
+  r[7] = b1; r[8] = b2;
+  w1 = w1 + arr[k]; w3 = w3 - w1;
+  r[9] = (int8)(w1 >> 8); r[10] = (int8)w3; r[11] = (int8)(w3 >> 8);
+  i = 0;
+again:
+  arr[i] = b1 + i;
+  i++;
+  if (i < 4) goto again;
+  q[4] = arr[3] + b1;
+  q[5] = b0 ? arr[1] + b2 : b3;
+  q[6] = (b1 > 5 && arr[2] > 1) ? b2 : b1;
+  q[0] = b0 + b1 + b2 + b3 + arr[0] + arr[5];
+  p = &arr[1];
+  q[1] = *p + b2 + *(p + 1) + b1;
+  q[2] = b3++ + arr[b0];
+  q[3] = b0++ + b3;
+  for (i = 7; i < 12; i++) q[i] = i;
+}
+)";
+
+// Calls as arguments of calls: siblings whose locals may share RAM with the outer call's parameters.
+const char kCallsAsArguments[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 add3(int8 a, int8 b, int8 c) { return a + b * 2 + c * 3; }
+int16 mix(int16 a, int16 b) { return a * 3 + b; }
+int8 sq(int8 v) { int8 t; t = v * v; return t + 1; }
+int8 cube(int8 v) { int8 t, u; t = v * v; u = t * v; return u; }
+int16 wsq(int16 v) { int16 t; t = v + v; return t * 2; }
+int8 deep(int8 v) { return sq(v) + cube(v); }
+int32 lmix(int32 a, int32 b) { return a - b; }
+int32 lsq(int32 v) { int32 t; t = v << 4; return t + v; }
+void main(void) {
+  r[0] = add3(sq(2), cube(3), sq(4));
+  r[1] = (int8)mix(wsq(0x101), wsq(0x202));
+  r[2] = (int8)(mix(wsq(0x101), wsq(0x202)) >> 8);
+  r[3] = add3(deep(2), deep(3), 1);
+  r[4] = sq(sq(3));
+  r[5] = add3(1, sq(cube(2)), cube(sq(1)));
+  r[6] = (int8)lmix(lsq(0x12345), lsq(0x111));
+  r[7] = (int8)(lmix(lsq(0x12345), lsq(0x111)) >> 16);
+  r[8] = sq(2) + cube(2) * sq(3);
+  r[9] = (int8)(mix(sq(5), cube(3)) + wsq(sq(2)));
+  r[10] = add3(add3(1, 2, 3), add3(4, 5, 6), add3(7, 8, 9));
+  r[11] = deep(deep(1));
+}
+)";
+
+// A branch that known values never take, entered by a jump from elsewhere; else-if after a storing branch.
+const char kJumpsIntoDecidedBranches[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 gk;
+void main(void) {
+  int8 a, n, k, b;
+  gk = 0; k = gk;
+  a = 2; n = 0;
+  if (a == 3) {
+inside:
+    n = n + 7;
+  }
+  if (n < 10) goto inside;
+  r[0] = n;
+  a = 2;
+  if (k) { a = 3; } else if (a == 3) r[1] = 1; else r[1] = 2;
+  a = 2;
+  r[2] = 0;
+  if (!k) { a = 3; } else if (a == 2) r[2] = 1; else r[2] = 2;
+  r[3] = a;
+  a = 1; b = 0;
+  if (a) {
+    b = 1;
+  } else {
+again:
+    b = b + 10;
+  }
+  if (b < 20) goto again;
+  r[4] = b;
+  a = 0; n = 0;
+  if (a) n = 5;
+  else
+back:
+    n = n + 1;
+  if (n < 3) goto back;
+  r[5] = n;
+  a = 4; b = 1;
+  r[6] = (a == 4) && (b++ > 0);
+  r[7] = b;
+  r[8] = (a == 3) && (b++ > 0);
+  r[9] = b;
+  r[10] = (a < 5) || (b++ > 0);
+  r[11] = b + ((a != 4) || (b++ == 2)) * 16;
+}
+)";
+
+// Globals written under another name, by built-ins, by an inline function, by a function called through a pointer.
+const char kGlobalsWrittenUnderOtherNames[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, c, d, e;
+int16 w;
+int32 l;
+#byte galias = g
+#bit gbit = h.3
+#word walias = w
+void set_c(void) { c = 9; }
+#inline
+void set_d(void) { d = 11; }
+void (*fp)(void);
+void main(void) {
+  g = 5; galias = 7; r[0] = g * 2;
+  h = 0; gbit = 1; r[1] = h + 1;
+  w = 0x100; walias = 0x200; r[2] = (w >> 8) + 1;
+  c = 3; fp = set_c; (*fp)(); r[3] = c * 2;
+  d = 3; set_d(); r[4] = d * 2;
+  e = 0x81; rotate_left(&e, 1); r[5] = e + 1;
+  e = 0x12; swap(e); r[6] = e + 1;
+  e = 0x10; bit_set(e, 0); r[7] = e + 1;
+  l = 0x01020304; shift_left(&l, 4, 1); r[8] = (int8)l + 1;
+  e = 7; e++; r[9] = e * 3;
+  e = 7; e += 2; r[10] = e * 3;
+  g = 3; r[11] = (g = 5) + g * 2;
+  h = 4; c = h++ + h; r[12] = c;
+  e = 200; w = e + 100; r[13] = w >> 8;
+  d = 0x40;
+#asm
+  bcf 3, 0
+  rlf d, f
+#endasm
+  r[14] = d + 1;
+  w = 0x1234; r[15] = make8(w, 1) + 1;
+}
+)";
+
+// Unary operators and casts of known values, at every width and sign.
+const char kUnaryOperatorsAndCasts[] = R"(int8 r[16];
+int8 q[16];
+#locate r = 0x30
+#locate q = 0x50
+void main(void) {
+  int8 a; signed int8 s; int16 w; signed int16 z; int32 l; signed int32 m; int1 b;
+  a = 5; r[0] = -a; r[1] = ~a; r[2] = !a; a = 0; r[3] = !a + ~a;
+  s = -128; r[4] = -s; s = -1; r[5] = (int8)(-s + 1);
+  w = 0x8000; z = -w; r[6] = z >> 8; w = 0x00FF; r[7] = (~w) >> 8;
+  a = 200; z = (signed int8)a; r[8] = z >> 8; z = (signed int16)a; r[9] = z >> 8;
+  w = 0xFFFF; l = (signed int16)w; r[10] = l >> 24; l = w; r[11] = l >> 16;
+  m = -2; w = (int16)m; r[12] = w >> 8; a = (int8)(m >> 1); r[13] = a;
+  w = 0x0100; b = w; r[14] = b; r[15] = (int1)w;
+  a = 3; b = a; q[0] = b + a; b = !a; q[1] = b;
+  s = -3; w = s; q[2] = w >> 8; l = s; q[3] = l >> 24;
+  a = 0x80; s = a; z = s; q[4] = z >> 8;
+  w = 300; a = w; q[5] = a; s = w; q[6] = s;
+  l = 0x12345678; w = l; q[7] = w >> 8; a = l; q[8] = a;
+  z = -300; a = -z >> 8; q[9] = a;
+  m = -70000; l = -m; q[10] = l >> 16;
+  a = 1; q[11] = -a * 3; q[12] = ~a + 2; q[13] = -(a + 1);
+  w = 1; q[14] = (-w) >> 8;
+  a = 7; q[15] = (int8)(signed int8)(-a) / 2;
+}
+)";
+
+// Static locals and initialised locals across calls; globals with initial values.
+const char kStaticAndInitialisedLocals[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g = 7;
+int16 gw = 0x1234;
+int8 counter(void) { static int8 s = 5; s = s + 1; return s * 2; }
+int8 fresh(void) { int8 a = 5; a = a + 1; return a * 2; }
+int8 both(int8 v) { static int8 t = 1; int8 u = 3; t = t + v; u = u + t; return u; }
+int16 wcount(void) { static int16 c = 0x00FF; c = c + 1; return c * 2; }
+void main(void) {
+  r[0] = counter(); r[1] = counter(); r[2] = fresh(); r[3] = fresh();
+  r[4] = both(1); r[5] = both(2);
+  r[6] = g * 2; g = g + 1; r[7] = g * 2;
+  r[8] = (int8)(wcount() >> 8); r[9] = (int8)(wcount() >> 8);
+  r[10] = (int8)(gw >> 4); gw = gw + 0x10; r[11] = (int8)(gw >> 4);
+}
+)";
+
+// Statements whose result is also read on the right, by name, through a pointer or a union.
+const char kResultsReadOnTheRight[] = R"(int8 r[12];
+int16 w[6];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate w = 0x50
+#endif
+int16 x, y;
+int32 l;
+union { int8 b[2]; int16 v; } u;
+struct { int16 a; int16 b; } s;
+void first(void) {
+  int16 *p; int32 *lp; int8 *bp;
+  x = 0x1234; x = (x << 8) | (x >> 8); w[0] = x;
+  x = 0x1234; x = (x << 8) + x; w[1] = x;
+  x = 0x1234; p = &x; x = (*p << 4) | (*p >> 12); w[2] = x;
+  l = 0x12345678; l = (l << 16) | (l >> 16); r[0] = (int8)l; r[1] = (int8)(l >> 24);
+  l = 0x12345678; lp = &l; l = (*lp << 8) + (*lp >> 24); r[2] = (int8)l; r[3] = (int8)(l >> 8);
+}
+void second(void) {
+  int8 *bp;
+  u.v = 0x1234; u.v = u.b[0] * 256 + u.b[1]; w[3] = u.v;
+  u.v = 0xABCD; u.v = (u.v << 8) | u.b[1]; w[4] = u.v;
+  x = 0x00FF; bp = (int8*)&x; x = x + 1 + bp[1]; w[5] = x;
+  y = 0x8001; y = y - (y >> 4); r[4] = (int8)y; r[5] = (int8)(y >> 8);
+  s.a = 0x0102; s.b = 0x0304; s.b = s.a + s.b; s.a = s.b - s.a; r[6] = (int8)s.a; r[7] = (int8)s.b;
+  x = 0x00F0; x = x + x + x; r[8] = (int8)(x >> 8); r[9] = (int8)x;
+  y = 0x0180; y = (y & 0xFF) << 8 | (y >> 8); r[10] = (int8)y; r[11] = (int8)(y >> 8);
+}
+void main(void) {
+  first();
+  second();
+}
+)";
+
+// The selected bank across calls, table reads, switch tables, loop back edges and inline assembly.
+const char kBanksAcrossCallsTablesAndLoops[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 b0, b1, b2, b3;
+#ifdef __LUSK__
+#locate b0 = 0x1D
+#locate b1 = 0x3D
+#locate b2 = 0x5D
+#locate b3 = 0x7D
+#endif
+const int8 tab[6] = {3, 1, 4, 1, 5, 9};
+void in_bank2(void) { b2 = b2 + 1; }
+void in_bank3(void) { b3 = b3 + b2; }
+int8 pick(int8 i) { return tab[i] + b3; }
+void main(void) {
+  int8 i, k, n;
+  b0 = 1; b1 = 2; b2 = 3; b3 = 4;
+  in_bank2(); b1 = b1 + 1; r[0] = b1;
+  in_bank3(); r[1] = b3 + b1;
+  k = 2; r[2] = tab[k] + b1;
+  r[3] = pick(k) + b2;
+  n = 0;
+  for (i = 0; i < 4; i++) {
+    if (i & 1) b1 = b1 + tab[i]; else b3 = b3 + 1;
+    n = n + b0;
+  }
+  r[4] = b1; r[5] = b3; r[6] = n;
+  for (i = 0; i < 5; i++) {
+    switch (i) {
+      case 0: b2 = b2 + 1; break;
+      case 1: b1 = b1 + 1; break;
+      case 2: b3 = b3 + 1;
+      case 3: b0 = b0 + 1; break;
+      default: b2 = b2 + b0;
+    }
+  }
+  r[7] = b0; r[8] = b1; r[9] = b2; r[10] = b3;
+  b1 = 0;
+  i = 0;
+  do { b1 = b1 + tab[i]; b3 = b3 - 1; i++; } while (b1 < 10);
+  r[11] = b1 + b3;
+}
+)";
+
+const HazardProgram kPrograms[] = {
+    {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
+    {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
+    {"LoopStepsAndConditions", "12F509", kLoopStepsAndConditions, nullptr},
+    {"LoopStepsAndConditions", "16F57", kLoopStepsAndConditions, nullptr},
+    {"BackwardJumpsAndReturns", "12F509", kBackwardJumpsAndReturns, nullptr},
+    {"BackwardJumpsAndReturns", "16F505", kBackwardJumpsAndReturns, nullptr},
+    {"ShortCircuitsAndStoringArms", "12F509", kShortCircuitsAndStoringArms, nullptr},
+    {"ShortCircuitsAndStoringArms", "16F57", kShortCircuitsAndStoringArms, nullptr},
+    {"GlobalsChangedElsewhere", "12F509", kGlobalsChangedElsewhere, nullptr},
+    {"GlobalsChangedElsewhere", "16F505", kGlobalsChangedElsewhere, nullptr},
+    {"AliasesAsmAndBits", "16F505", kAliasesAsmAndBits, "0e 05 02 12 06 01 01 09 13 01 01 0a"},
+    {"AliasesAsmAndBits", "16F57", kAliasesAsmAndBits, "0e 05 02 12 06 01 01 09 13 01 01 0a"},
+    {"BitsFromWiderValues", "16F57", kBitsFromWiderValues, "00 02 00 03 01 01 01 00 01 02 02 ff"},
+    {"BuiltInsWriteTheirArgument", "16F505", kBuiltInsWriteTheirArgument,
+     "21 22 12 11 04 c1 13 05 06 0f 10 fc 12 04 56 83"},
+    {"MixedWidthsAndSigns", "12F509", kMixedWidthsAndSigns, nullptr},
+    {"MixedWidthsAndSigns", "16F57", kMixedWidthsAndSigns, nullptr},
+    {"NarrowedValuesInConditions", "16F505", kNarrowedValuesInConditions, nullptr},
+    {"NarrowedValuesInConditions", "16F57", kNarrowedValuesInConditions, nullptr},
+    {"ValuesHandedOverInW", "16F505", kValuesHandedOverInW, nullptr},
+    {"WideResultsUsedAsBytes", "16F505", kWideResultsUsedAsBytes, nullptr},
+    {"WideResultsUsedAsBytes", "16F57", kWideResultsUsedAsBytes, nullptr},
+    {"BanksAroundIndirectAccess", "16F505", kBanksAroundIndirectAccess, nullptr},
+    {"BanksAroundIndirectAccess", "16F57", kBanksAroundIndirectAccess, nullptr},
+    {"CallsAsArguments", "12F509", kCallsAsArguments, nullptr},
+    {"CallsAsArguments", "16F57", kCallsAsArguments, nullptr},
+    {"JumpsIntoDecidedBranches", "12F509", kJumpsIntoDecidedBranches, nullptr},
+    {"JumpsIntoDecidedBranches", "16F505", kJumpsIntoDecidedBranches, nullptr},
+    {"GlobalsWrittenUnderOtherNames", "16F505", kGlobalsWrittenUnderOtherNames,
+     "0e 09 03 12 16 04 22 12 0a 18 1b 0f 09 00 81 13"},
+    {"GlobalsWrittenUnderOtherNames", "16F57", kGlobalsWrittenUnderOtherNames,
+     "0e 09 03 12 16 04 22 12 0a 18 1b 0f 09 00 81 13"},
+    {"UnaryOperatorsAndCasts", "16F57", kUnaryOperatorsAndCasts,
+     "fb fa 00 00 80 02 80 ff ff 00 ff 00 ff ff 01 00 / 04 00 ff ff ff 2c 2c 56 78 01 01 fd 00 fe ff 7c"},
+    {"StaticAndInitialisedLocals", "12F509", kStaticAndInitialisedLocals, nullptr},
+    {"StaticAndInitialisedLocals", "16F505", kStaticAndInitialisedLocals, nullptr},
+    {"ResultsReadOnTheRight", "16F57", kResultsReadOnTheRight, nullptr},
+    {"BanksAcrossCallsTablesAndLoops", "16F505", kBanksAcrossCallsTablesAndLoops, nullptr},
+};
+
+// The RAM against the hex text; "" when they agree.
+std::string CompareWithBytes(const pic12::RunResult& run, const std::string& bytes) {
+  ExpectedRam expected;
+  uint16_t address = 0x30;
+  std::istringstream words(bytes);
+  for (std::string word; words >> word;) {
+    if (word == "/") address = 0x50;
+    else expected[address++] = {uint8_t(std::stoul(word, nullptr, 16)), "byte"};
+  }
+  return CompareRam(expected, run.ram);
+}
+
+class HazardRun : public ::testing::TestWithParam<HazardProgram> {};
+
+TEST_P(HazardRun, LeavesTheRightValuesInRam) {
+  const HazardProgram& p = GetParam();
+  const pic12::Part* part = pic12::FindPart(p.part);
+  ASSERT_NE(part, nullptr);
+  testsupport::TempDir dir;
+  if (!p.bytes) {
+    EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
+    return;
+  }
+  const CompileOutcome compiled = CompileForPart(p.source, *part, Route::Vixc, dir.path());
+  ASSERT_TRUE(compiled.ok) << compiled.error;
+  pic12::RunResult run;
+  std::string error;
+  ASSERT_TRUE(RunToEnd(*part, compiled.words, run, error)) << error;
+  EXPECT_EQ(CompareWithBytes(run, p.bytes), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hazards, HazardRun, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+}  // namespace
