@@ -1,6 +1,7 @@
 #include "driver/kx_driver_stmt.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "driver/kx_driver_decl.h"
@@ -78,8 +79,10 @@ void CompileIf(uint8_t& status) {
   EXPR_INIT(condition);
   {
     // The test joins the function here, ahead of any label: what is known
-    // before the `if` holds for its condition.
-    const KnownValuesScope known_values;
+    // before the `if` holds for its condition. A branch it decides is not
+    // compiled, so not where a goto could jump into the branch.
+    std::optional<KnownValuesScope> known_values;
+    if (!SOURCE_MAY_JUMP()) known_values.emplace();
     DriverHooks().parse_condition(condition, 0, 0, status);
   }
   if (status != STATUS_NO_ERROR) return;

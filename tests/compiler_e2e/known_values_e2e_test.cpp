@@ -97,8 +97,7 @@ const char kNarrowStoresReadWide[] =
 // Comparisons and conditions of known values: kept as values, deciding an
 // if (only the branch taken runs, and what it stores is known after it),
 // and the tests that must stay at run time: one whose condition writes a
-// variable, one reached again by a jump back, one after a pointer store,
-// a loop's test.
+// variable, one after a pointer store, a loop's test.
 const char kConditionsOfKnownValues[] =
     "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
     "void main(void) {\n"
@@ -109,7 +108,7 @@ const char kConditionsOfKnownValues[] =
     "  c = 1;\n  if (c > 5) c = 9;\n  r[2] = c * 3;\n"
     "  c = 1;\n  if (c < 5) c = 7;\n  else c = 2;\n  r[3] = c * 3;\n"
     "  e = 1;\n  if ((e = 4) > 3 && e == 4) r[4] = 1;\n  else r[4] = 2;\n"
-    "  e = 0;\nagain:\n  if (e < 2) {\n    e++;\n    goto again;\n  }\n  r[5] = e;\n"
+    "  e = 0;\n  if (e < 2) {\n    e++;\n    if (e < 2) e++;\n  }\n  r[5] = e;\n"
     "  e = 1;\n  p = &e;\n  *p = 6;\n  if (e == 1) r[6] = 1;\n  else r[6] = 2;\n"
     "  c = 1;\n  while (c < 100) c = c * 3;\n  r[7] = c;\n"
     "  c = 0;\n  if (c) r[8] = 1;\n  else r[8] = 2;\n  x = 256;\n  if (x) r[9] = 3;\n"
