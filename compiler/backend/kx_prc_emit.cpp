@@ -1,6 +1,7 @@
 #include "backend/kx_prc_emit.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "backend/kx_cg_links.h"
 #include "gen/kx_gen_build.h"
@@ -110,6 +111,7 @@ void SelectBank(uint8_t b) {
     EmitRaw(code, uint16_t(REG_FSR * 8 + 5 + bit), e.sourceLine, 0, 0, REG_FSR);
   }
   if (differ != 0 && CodegenHooks().fsr_mirrored) e.fsrMoved = true;
+  if (differ != 0) e.fsrSynced = false;
   e.bank = b;
 }
 
@@ -120,6 +122,7 @@ void PlaceLabelRaw(uint16_t label) {
   e.localLabels.emplace_back(label, uint16_t(e.count + 1));
   e.wContent = 0;
   e.fsrMoved = true;  // a jump may arrive after a bank select
+  e.fsrSynced = false;
   e.lastPattern = 0;
   e.skippedNext = false;
   e.afterSkip = false;
@@ -174,6 +177,21 @@ uint16_t LabelBehindBankSelects(uint16_t label, uint8_t labelBank) {
   return behind;
 }
 
+// Whether the last instruction only loads W from a constant or from an
+// unbanked scratch byte, on a path of its own (no label at it or behind it,
+// not skipped, not protected): loading FSR before it instead of after it
+// leaves W, Z and C as they were, so it may move behind the FSR load.
+bool LastLoadsWOnly(const EMISSION_STATE& e, const CodegenLinks& t) {
+  if (e.count < 1 || e.pendingLabelPosition == e.count + 1) return false;
+  const INSTRUCTION_RECORD& last = e.buffer[e.count];
+  if (last.flags & (IF_LABEL_BEFORE | IF_PROTECTED)) return false;
+  if (e.count > 1 && IS_SKIP_INSTRUCTION(e.buffer[e.count - 1].code)) return false;
+  if (last.code == IC_MOVLW || last.code == IC_CLRW) return true;
+  const bool scratch = last.reg >= t.scratch_start && last.reg < t.scratch_start + t.scratch_size;
+  const bool save = last.reg == t.save_byte1 || last.reg == t.save_byte2;
+  return last.code == IC_MOVF_W && last.reg < 16 && (scratch || save);
+}
+
 void ReloadFsrForIndirect() {
   EMISSION_STATE& e = EMISSION();
   const CodegenLinks& t = CodegenHooks();
@@ -183,6 +201,12 @@ void ReloadFsrForIndirect() {
   const bool labelHere = e.pendingLabelPosition == e.count + 1;
   if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.save_byte1 && !e.skippedNext && !labelHere) {
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
+  } else if (LastLoadsWOnly(e, t)) {
+    // W's value is loaded again behind the FSR load rather than kept.
+    const INSTRUCTION_RECORD load = POP_INSTRUCTION();
+    EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
+    EmitRaw(load.code, load.operand, load.sourceLine, load.flags, load.reference, load.reg);
   } else if (t.save_byte1 != t.save_byte2) {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
     // on parts whose unimplemented FSR bits read as 1.
@@ -206,6 +230,8 @@ void ReloadFsrForIndirect() {
   e.bankUnknown = true;
   e.fsrReloadNeeded = false;
   e.fsrMoved = false;
+  e.fsrSynced = true;
+  e.fsrSteps = 0;
 }
 
 // A write to FSR where FSR is mirrored: the instruction, then the same on
@@ -218,6 +244,7 @@ void MirrorFsrWrite(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, uint
   const uint16_t end = e.afterSkip ? SkipFixUp() : 0;
   EmitRaw(c, o, s, g, r, REG_FSR);
   EmitRaw(c, IS_BIT_INSTRUCTION(c) ? uint16_t(save * 8 + (o & 7)) : save, s, g & IF_FSR_STEP_BACK, 0, save);
+  e.fsrSynced = false;
   e.bank = 0;
   e.bankUnknown = c != IC_CLRF;
   if (c == IC_MOVWF || c == IC_CLRF) e.fsrMoved = false;
@@ -264,6 +291,8 @@ bool IS_BIT_INSTRUCTION(INSTRUCTION_CODE c) { return c >= IC_BCF && c <= IC_BTFS
 
 void RESET_EMISSION() {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
+  e.fsrSteps = 0;
   e.bank = 0;
   e.bankUnknown = false;
   e.lastPattern = 0;
@@ -292,7 +321,7 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (t.page_count > 1) EMIT_INSTRUCTION(IC_BCF, 29, s, 0, 0, REG_STATUS);
     if (t.page_count > 2) EMIT_INSTRUCTION(IC_BCF, 30, s, 0, 0, REG_STATUS);
   }
-  if (LeavesWUnknown(c)) e.fsrMoved = true;  // a called function selects banks
+  if (LeavesWUnknown(c)) e.fsrMoved = true, e.fsrSynced = false;  // a called function selects banks
   const uint16_t registerField = UsesNoRegister(c) ? kNoRegister : a;
   if (!UsesNoRegister(c)) {
     if (registerField >= t.scratch_start && registerField < t.scratch_start + t.scratch_size) g |= IF_SCRATCH;
@@ -305,7 +334,8 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     used = t.save_byte1;
   }
   const bool reloadForIndirect =
-      used == REG_INDF && (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!e.bankUnknown || e.fsrReloadNeeded));
+      used == REG_INDF &&
+      (mirrored ? e.fsrMoved : t.pointer_bits == 8 && (!e.bankUnknown || e.fsrReloadNeeded || e.fsrSteps != 0));
   if (t.pointer_bits == 8 && IS_FILE_INSTRUCTION(c)) {
     if (used == REG_FSR) {
       // Clearing FSR (the start of main) also clears the real bank bits,
@@ -315,9 +345,13 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
         e.bank = 0;
         e.bankUnknown = false;
       }
+      // A step of the pointer FSR still holds: FSR takes it at its next use.
+      const bool step = (c == IC_INCF_F || c == IC_DECF_F) && e.fsrSynced && e.bankUnknown && !e.afterSkip &&
+                        !e.fsrReloadNeeded;
+      if (step) e.fsrSteps += c == IC_INCF_F ? 1 : -1;
       used = t.save_byte1;
       o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;
-      e.fsrReloadNeeded = true;
+      if (!step) e.fsrReloadNeeded = true, e.fsrSynced = false;
     }
   }
   if (reloadForIndirect) {
@@ -332,7 +366,13 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       e.bankUnknown = true;
       return;
     }
-    ReloadFsrForIndirect();
+    if (e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
+      // One or two steps cost less than any reload.
+      for (; e.fsrSteps > 0; --e.fsrSteps) EmitRaw(IC_INCF_F, REG_FSR, s, 0, 0, REG_FSR);
+      for (; e.fsrSteps < 0; ++e.fsrSteps) EmitRaw(IC_DECF_F, REG_FSR, s, 0, 0, REG_FSR);
+    } else {
+      ReloadFsrForIndirect();
+    }
   }
   int b = -1;
   const bool gotoLabel = (c == IC_GOTO_LABEL || (c == IC_GOTO && (g & IF_LABEL_OPERAND))) &&
@@ -414,6 +454,7 @@ void EMIT_ON_OPERAND_OFFSET(INSTRUCTION_CODE code, const OPERAND_RECORD& operand
 
 void PLACE_LABEL(uint16_t label) {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   if (e.bankEntriesCount != e.count) e.bankEntries.clear();
   e.lastPattern = 0;
   // A skip over one GOTO whose target lands right behind the instruction
@@ -491,6 +532,7 @@ uint16_t VARIABLE_REFERENCE_SYMBOL(int n) {
 
 void EMIT_CONTROL(uint16_t function, int directive, int value) {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   switch (directive) {
     case 1:
       if (e.bank != value || e.bankUnknown) {
@@ -541,6 +583,7 @@ void SET_PROTECTED(uint8_t flag) { EMISSION().protectedStretch = flag; }
 
 INSTRUCTION_RECORD POP_INSTRUCTION() {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   if (e.count == 0) return INSTRUCTION_RECORD{};
   const INSTRUCTION_RECORD r = e.buffer[e.count];
   --e.count;
@@ -551,6 +594,7 @@ INSTRUCTION_RECORD POP_INSTRUCTION() {
 
 void DELETE_INSTRUCTIONS(uint16_t first, uint16_t last) {
   EMISSION_STATE& e = EMISSION();
+  e.fsrSynced = false;
   if (first == 0 || first > last || last > e.count) return;
   const uint16_t n = uint16_t(last - first + 1);
   const bool labelled = (e.buffer[first].flags & IF_LABEL_BEFORE) != 0;

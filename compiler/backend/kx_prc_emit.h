@@ -50,6 +50,11 @@ struct EMISSION_STATE {
   std::vector<VARIABLE_REFERENCE> references;
   uint16_t shiftCounter = 0;  // RAM address reserved by directive 2, 0 none
   bool fsrReloadNeeded = false;  // 8-bit pointers: the save byte changed since FSR was loaded
+  // 8-bit pointers: FSR was loaded from the save byte and nothing that may
+  // move it (a bank select, a label, a call, a write other than a step)
+  // came since; the save byte's steps since then are still owed to FSR.
+  bool fsrSynced = false;
+  int fsrSteps = 0;
   // FSR mirrored in the save byte (CodegenLinks::fsr_mirrored): bank
   // selects (or a jump or call arriving) may have moved FSR since the
   // program last loaded it.

@@ -11,6 +11,7 @@
 #include "driver/kx_driver_links.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read.h"
@@ -168,6 +169,22 @@ void FinishCompile() {
   if (DIAGNOSTIC_COUNT(1) == 0 && !c.unit_build) WRITE_SUMMARY();
 }
 
+// Set-up, then the source from its first line to its end.
+void CompileSource(const CompileArguments& a) {
+  SetUp(a);
+  OPEN_COMPILE(Text(a.source_path), Text(a.defines));
+  CompileContext& c = Compile();
+  if ((c.option_bits & kOptOutputSpec) && StartsWithUpper(c.output_spec, 'E'))
+    DriverHooks().set_unit_object_output(c.output_spec.substr(1));
+  if (c.status == STATUS_NO_ERROR) COMPILE_TOP_LEVEL(c.status);
+}
+
+// Leaves a source part-way: its files closed, the caller's folder back.
+void AbandonSource() {
+  CloseAllFrames(true);
+  RestoreCallerDirectory();
+}
+
 void HandBackResults(const CompileArguments& a) {
   CompileContext& c = Compile();
   FIRST_ERROR first;
@@ -242,12 +259,14 @@ void RUN_COMPILE(const CompileArguments& a) {
     return;
   }
   try {
-    SetUp(a);
-    OPEN_COMPILE(Text(a.source_path), Text(a.defines));
-    CompileContext& c = Compile();
-    if ((c.option_bits & kOptOutputSpec) && StartsWithUpper(c.output_spec, 'E'))
-      DriverHooks().set_unit_object_output(c.output_spec.substr(1));
-    if (c.status == STATUS_NO_ERROR) COMPILE_TOP_LEVEL(c.status);
+    CARRY_GLOBALS(true);
+    try {
+      CompileSource(a);
+    } catch (const RecompileWithoutGlobals&) {
+      AbandonSource();
+      CARRY_GLOBALS(false);
+      CompileSource(a);
+    }
     FinishCompile();
   } catch (const Ecerror& e) {
     SET_ERROR_DETAIL(e.what());

@@ -7,6 +7,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_int.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 
@@ -39,6 +40,18 @@ ValueMap Common(const ValueMap& a, const ValueMap& b) {
 KnownValues& Known() {
   static KnownValues known;
   return known;
+}
+
+// Whether globals and static locals are carried in this compile, and
+// whether a fold has read one of them yet.
+struct GlobalsState {
+  bool carried = true;
+  bool read = false;
+};
+
+GlobalsState& Globals() {
+  static GlobalsState globals;
+  return globals;
 }
 
 bool& InStatement() {
@@ -86,14 +99,34 @@ bool MayWriteLocals(int32_t symbol) {
   return false;
 }
 
+// Globals and static locals keep what they were stored between two
+// statements only where nothing else runs: on a part without interrupts.
+// Calls and stores through pointers forget them like every value, so an
+// address taken anywhere (also in a function compiled later) reaches
+// them only through one of those.
+bool GlobalsCarried() {
+  if (!Globals().carried) return false;
+  const kx::InterruptSet interrupts = DeviceInterruptSet();
+  for (uint8_t byte : interrupts)
+    if (byte != 0) return false;
+  return true;
+}
+
+bool IsGlobalOrStatic(int32_t symbol) {
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  return (e.scope & 0x3FFF) == 0 || (e.attributes & Attr(kAttrStatic)) != 0;
+}
+
 // A variable of the function being compiled, not placed by the program,
 // of a plain integer type.
 bool IsTrackedVariable(int32_t symbol) {
   if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
   const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
   const uint16_t function = CURRENT_SCOPE() & 0x3FFF;
-  return e.kind == kKindVar && IsPlainInteger(e.type) && (e.attributes & kNotPlain) == 0 && function != 0 &&
-         (e.scope & 0x3FFF) == function && !IsPlacedVariable(symbol);
+  if (e.kind != kKindVar || !IsPlainInteger(e.type) || function == 0 || IsPlacedVariable(symbol)) return false;
+  if ((e.attributes & kNotPlain) == 0 && (e.scope & 0x3FFF) == function) return true;
+  const bool global_or_static = (e.scope & 0x3FFF) == 0 || (e.scope & 0x3FFF) == function;
+  return global_or_static && (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) == 0 && GlobalsCarried();
 }
 
 // The whole variable, as declared (not a member, a byte or a bit of it).
@@ -221,6 +254,7 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   for (uint16_t i = 1; i <= r.op_count && i < r.operations.size(); ++i) follower.Follow(r.operations[i]);
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
+  if (IsGlobalOrStatic(o.value)) Globals().read = true;
   return found->second;
 }
 
@@ -234,6 +268,19 @@ bool IsFoldable(OP_CODE op) {
 }
 
 bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
+
+// A literal right operand that leaves the left one as it is: the code
+// generator writes nothing for it, where a folded value is a new store.
+bool IsRightIdentity(OP_CODE op, const OPERAND_RECORD& right) {
+  if (!IsPlainConstant(right)) return false;
+  const int64_t value = WIDEN_CONSTANT(right);
+  switch (op) {
+    case OP_ADD: case OP_SUB: case OP_BIT_OR: case OP_XOR: case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT:
+      return value == 0;
+    case OP_MUL: case OP_DIV: return value == 1;
+    default: return false;
+  }
+}
 
 // A move of a constant into W, typed as the constant: W holds that value.
 bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
@@ -307,6 +354,12 @@ void FORGET_KNOWN_VALUES() { Known().values.clear(); }
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 
+void CARRY_GLOBALS(bool carried) { Globals() = GlobalsState{carried, false}; }
+
+void NOTE_LATE_PLACEMENT() {
+  if (Globals().read) throw RecompileWithoutGlobals();
+}
+
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
   if (function_start) Known() = KnownValues{};
   Follower follower(Known());
@@ -338,6 +391,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   const OPERAND_RECORD right = LAST_OP(r).operand1;
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
     return false;  // the parser's own folding
+  if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
   const uint16_t left_move = LeftConstantMove(r, left);
   const bool right_in_w = RightIsConstantInW(r);
   std::optional<int64_t> a, b;

@@ -2,7 +2,8 @@
 // Constants carried from one statement to the next in straight-line code.
 //
 // The operations of a function are followed in the order they join it
-// (COMMIT_EXPR): a plain local integer variable stored a constant is known
+// (COMMIT_EXPR): a plain integer variable (a local; a global or static
+// local too on a part without interrupts) stored a constant is known
 // to hold it until it is written again (never once the function has taken
 // its address: a pointer may reach it at any time). Everything is forgotten at a label
 // (a jump may arrive there), a call, inline assembly, a store through a
@@ -26,6 +27,17 @@ void FORGET_KNOWN_VALUES();
 // if/else, a block's brace): what holds on every way in is kept there.
 // Every other label forgets all.
 void MARK_JOIN(uint16_t label);
+
+// Globals and static locals are carried too (on parts without interrupts)
+// unless switched off; each compile starts with its choice.
+void CARRY_GLOBALS(bool carried);
+
+// A variable that exists already is placed (#locate, #byte, #bit, #word):
+// code compiled before may have read a global across a store that the
+// placement turns into a store to that global. When a fold has read a
+// global, the compile starts again without them.
+struct RecompileWithoutGlobals {};
+void NOTE_LATE_PLACEMENT();
 
 // Operations that join the current function, in program order. A new
 // function (nothing staged yet) starts with nothing known.

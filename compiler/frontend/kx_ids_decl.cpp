@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
@@ -318,6 +319,7 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
     }
   }
   uint16_t e = LOOKUP_SYMBOL(name);
+  if (e != 0 && (ENTRY(e).attributes & (Attr(kAttrAll) | Attr(kAttrAl))) == 0) NOTE_LATE_PLACEMENT();
   if (target == 0 && e != 0) {
     SET_LOCATION(e, address);
     ENTRY(e).attributes |= Attr(kAttrAll);

@@ -134,11 +134,55 @@ const char kJoinsOfBranches[] =
     "  a = 2;\n  if (g) {\n    a = 4;\n  } else {\n    while (a < 9) a++;\n  }\n  r[6] = a * 3;\n"
     "}\n";
 
+// Globals and static locals are carried like locals (no part of this
+// compiler has interrupts), of every width and sign.
+const char kGlobalsAcrossStatements[] =
+    "int8 r8[5];\nint16 r16[2];\nint32 r32[1];\n"
+    "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x16\n#locate r32 = 0x1A\n#endif\n"
+    "int8 ga;\nsigned int8 gs;\nint16 gx;\nint32 gp;\nstatic int8 gt;\n"
+    "int8 next(void) {\n  static int8 n;\n  n = n + 1;\n  gt = 6;\n  return n * gt;\n}\n"
+    "void main(void) {\n"
+    "  ga = 23;\n  gs = -100;\n  gx = 1234;\n  gp = 100000;\n"
+    "  r8[0] = ga * 7;\n  r8[1] = gs / 7;\n  r16[0] = gx * 3;\n  r32[0] = gp * 4321;\n"
+    "  gx = gx - ga;\n  r16[1] = gx * 2;\n"
+    "  r8[2] = next();\n  r8[3] = next();\n  r8[4] = gt * ga;\n"
+    "}\n";
+
+// Whatever may change a global between its constant store and the next
+// read: functions compiled later that write it or take its address, a
+// store through a pointer, a write in the same statement, a loop, the
+// other view of a union, an element or member.
+const char kGlobalsChangedElsewhere[] =
+    "int8 r[10];\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x1A\n#endif\n"
+    "int8 g, h, k;\nint8* gp;\nint8 ga[2];\n"
+    "union {\n  int8 b[2];\n  int16 w;\n} gu;\nstruct {\n  int8 m;\n  int8 n;\n} gs;\n"
+    "void take(void);\nvoid poke(void);\nvoid bump(void);\n"
+    "void main(void) {\n"
+    "  take();\n"
+    "  g = 3;\n  *gp = 7;\n  r[0] = g * 2;\n"
+    "  g = 3;\n  poke();\n  r[1] = g * 2;\n"
+    "  h = 4;\n  bump();\n  r[2] = h * 3;\n"
+    "  g = 5;\n  r[3] = (g = 2, g * 3);\n"
+    "  g = 1;\n  while (g * 2 < 9) g++;\n  r[4] = g;\n"
+    "  h = 1;\n  r[5] = 0;\n  for (k = 0; k < 3; k++) {\n    r[5] += h * 2;\n    h = h + 1;\n  }\n"
+    "  gu.w = 0x1234;\n  gu.b[0] = 0x56;\n  w = gu.w * 2;\n"
+    "  ga[1] = 3;\n  ga[0] = 4;\n  r[6] = ga[1] * 5;\n"
+    "  gs.m = 3;\n  gs.n = 4;\n  gs.m = 5;\n  r[7] = gs.m * gs.n;\n"
+    "  g = 6;\n  g += 1;\n  r[8] = g * 2;\n"
+    "  g = 2;\n  gp = &g;\n  *gp = 9;\n  r[9] = g * 3;\n"
+    "}\n"
+    "void take(void) { gp = &g; }\nvoid poke(void) { *gp += 10; }\nvoid bump(void) { h = h + 1; }\n";
+
 const KnownValueProgram kPrograms[] = {
     {"JoinsOfBranches", "16F505", kJoinsOfBranches},
     {"JoinsOfBranches", "16F57", kJoinsOfBranches},
     {"ConditionsOfKnownValues", "16F505", kConditionsOfKnownValues},
     {"ConditionsOfKnownValues", "12F509", kConditionsOfKnownValues},
+    {"GlobalsAcrossStatements", "16F505", kGlobalsAcrossStatements},
+    {"GlobalsAcrossStatements", "16F57", kGlobalsAcrossStatements},
+    {"GlobalsAcrossStatements", "12F509", kGlobalsAcrossStatements},
+    {"GlobalsChangedElsewhere", "16F505", kGlobalsChangedElsewhere},
+    {"GlobalsChangedElsewhere", "16F57", kGlobalsChangedElsewhere},
     {"FoldedAcrossStatements", "16F505", kFoldedAcrossStatements},
     {"FoldedAcrossStatements", "16F57", kFoldedAcrossStatements},
     {"ThroughPointerAndCall", "16F505", kThroughPointerAndCall},
@@ -189,6 +233,19 @@ Twins CompileAndRunBothWays(const std::string& body) {
   return {CompileAndRun("#define V\n" + body, part), CompileAndRun("#define V volatile\n" + body, part)};
 }
 
+// The program with V empty leaves in each range [first, end) of RAM what
+// it leaves with V volatile, in fewer words.
+void ExpectSameRamInFewerWords(const std::string& body, std::initializer_list<std::pair<size_t, size_t>> ranges) {
+  const auto [folded, kept] = CompileAndRunBothWays(body);
+  for (const auto& [first, end] : ranges) {
+    ASSERT_GE(folded.ram.size(), end);
+    ASSERT_GE(kept.ram.size(), end);
+    for (size_t address = first; address < end; ++address)
+      EXPECT_EQ(folded.ram[address], kept.ram[address]) << "byte at 0x" << std::hex << address;
+  }
+  EXPECT_LT(folded.words, kept.words);
+}
+
 // The dialect computes in the operands' own widths (no promotion to int),
 // signed when either side is: the folded program leaves what the same
 // program leaves with nothing carried (every variable volatile), in fewer
@@ -203,14 +260,20 @@ TEST(KnownValues, FoldLikeTheRunTimeOperations) {
       "  x = 60000;\n  z = -31000;\n  r32[0] = z + x;\n  r16[6] = z / x;\n  r16[7] = x / 7 - s;\n"
       "  p = 0xFFFFFFF0;\n  r32[1] = p / s;\n  r32[2] = p * z;\n  r32[3] = (p & a) | (p ^ x);\n"
       "}\n";
-  const auto [folded, kept] = CompileAndRunBothWays(body);
-  ASSERT_GE(folded.ram.size(), 0x40u);
-  ASSERT_GE(kept.ram.size(), 0x40u);
-  for (size_t address = 0x10; address < 0x20; ++address)
-    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r16 byte at 0x" << std::hex << address;
-  for (size_t address = 0x30; address < 0x40; ++address)
-    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r32 byte at 0x" << std::hex << address;
-  EXPECT_LT(folded.words, kept.words);
+  ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x40}});
+}
+
+// Globals and static locals are carried as locals are: the same RAM as
+// with them volatile, in fewer words.
+TEST(KnownValues, GlobalsFoldLikeVolatileOnes) {
+  const std::string body =
+      "int16 r16[6];\n#locate r16 = 0x10\nV int16 g2, g3;\nV signed int8 gs;\n"
+      "int16 f(void) {\n  V static int32 t;\n  t = 0x12345;\n  t = t * 3;\n  return t >> 4;\n}\n"
+      "void main(void) {\n"
+      "  g2 = 0x9D55;\n  g3 = 2;\n  g2 = (g2 - g3);\n  r16[0] = g2 * 3;\n  gs = -7;\n  r16[1] = gs * g3;\n"
+      "  r16[2] = g2 / gs;\n  g3 = 300;\n  r16[3] = g3 ^ g2;\n  r16[4] = f();\n  r16[5] = f() + g2;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x1C}});
 }
 
 // Comparisons of operands that differ in sign and width are decided by
@@ -294,6 +357,30 @@ TEST(KnownValues, PlacedVariablesAreReadBack) {
   EXPECT_EQ(ran.ram[0x32], 10);
 }
 
+// Globals the program places are never carried; a store to one placed on
+// another forgets what is known. A variable placed after code that used it
+// (here below main) may turn a store compiled before into a store to a
+// global: the compile then carries no globals at all.
+TEST(KnownValues, PlacedGlobalsAreReadBack) {
+  const std::string head =
+      "int8 r[4];\n#locate r = 0x30\nint8 b, c, a, e, g, h, u;\n#locate b = 0x1A\n#locate c = 0x1A\n"
+      "#bit flag = a.3\n#byte alias = e\n";
+  const std::string body =
+      "void main(void) {\n"
+      "  b = 5;\n  c = 9;\n  r[0] = b * 2;\n"
+      "  a = 0;\n  flag = 1;\n  r[1] = a * 2;\n"
+      "  e = 3;\n  alias = 5;\n  r[2] = e * 2;\n"
+      "  g = 3;\n  h = 9;\n  r[3] = g * 2;\n  u = 4;\n}\n";
+  for (const std::string after : {"", "#byte h = g\n", "#locate h = 0x1B\n#locate g = 0x1B\n"}) {
+    const Ran ran = CompileAndRun(head + body + after, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x33u);
+    EXPECT_EQ(ran.ram[0x30], 18) << after;
+    EXPECT_EQ(ran.ram[0x31], 16) << after;
+    EXPECT_EQ(ran.ram[0x32], 10) << after;
+    EXPECT_EQ(ran.ram[0x33], after.empty() ? 6 : 18) << after;
+  }
+}
+
 // Random straight-line programs over locals of every width and sign:
 // constants stored, values computed from them and stored again, results
 // kept; between them a store through a pointer, a conditional store and a
@@ -308,7 +395,7 @@ class StraightLineProgram {
     // sign: what bank 0 holds beside the temporaries.
     types_ = {"int8", "signed int8", Pick(2) ? "int16" : "signed int16", Pick(2) ? "int32" : "signed int32"};
     std::ostringstream out;
-    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nint8 g;\n"
+    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nvolatile int8 g;\n"
            "#locate r8 = 0x50\n#locate r16 = 0x30\n#locate r32 = 0x38\n"
            "void main(void) {\n";
     for (size_t i = 0; i < types_.size(); ++i) out << "  V " << types_[i] << " " << Name(i) << ";\n";

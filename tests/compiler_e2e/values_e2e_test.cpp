@@ -510,6 +510,32 @@ const char kComputedThroughPointers[] =
   "  n = 0; while ((int16)g[k] && n < 3) n++;\n  r[5] = n;\n"                                               \
   "  if ((signed int16)s[k]) r[6] = 8;\n  r[7] = (signed int16)s[z] ? 9 : 10;\n}\n"
 
+// Stores through FSR on the banked parts, where FSR is loaded from its save
+// byte right before the access: a value that needs no bank (a constant, a
+// scratch byte) is loaded behind FSR; one read from a banked variable, one
+// behind a skip and one at a join stay in front of it.
+#define STORES_THROUGH_FSR_AFTER_LOADS                                                                        \
+  "int8 a[4];\nint16 w[3];\nint8 src, c;\nint1 f;\n"                                                          \
+  "#ifdef __LUSK__\n#locate a = 0x30\n#locate w = 0x34\n#locate src = 0x18\n#locate c = 0x19\n#endif\n"    \
+  "void fill(int8 i, int8 j, int8 k) {\n"                                                                       \
+  "  a[i] = 0x21;\n  w[j] = (int16)src + 1000;\n  a[k] = src;\n  a[j] = src;\n  a[j] = f;\n"                  \
+  "  a[k + 3] = c == 3 ? 0x44 : 0x55;\n  w[k] = w[j] ^ 0x1234;\n  w[i] = 0x0102;\n}\n"                         \
+  "void main(void) {\n  src = 0x5A; c = 2; f = 1;\n  fill(2, 1, 0);\n  c = 3; f = 0;\n  fill(1, 2, 0);\n}\n"
+
+// Elements of two and four bytes in upper banks: FSR steps from byte to
+// byte, with bank selects for the other operands in between, in loops and
+// behind conditions.
+#define WIDE_ELEMENTS_STEP_FSR                                                                                \
+  "int32 l[2];\nint16 w[2];\nint32 far;\nint16 near;\nint8 n;\n"                                              \
+  "#ifdef __LUSK__\n#locate l = 0x30\n#locate w = 0x38\n#locate far = 0x18\n#locate near = 0x1C\n"             \
+  "#locate n = 0x1E\n#endif\n"                                                                                 \
+  "void step(int8 i, int8 k) {\n"                                                                               \
+  "  l[k] = l[i] + far;\n  w[k] += near;\n  if (w[i] > near) w[k] ^= w[i]; else l[i] -= 0x01020304;\n"        \
+  "  far = l[k] | l[i];\n  near = w[i] - w[k];\n}\n"                                                           \
+  "void main(void) {\n  int8 i;\n  far = 0x11223344; near = 0x5566;\n"                                          \
+  "  for (i = 0; i < 2; i++) { l[i] = far + i; w[i] = near - i; }\n"                                           \
+  "  for (n = 0; n < 2; n++) step(n, 1 - n);\n  step(1, 1);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -812,6 +838,11 @@ const ValueProgram kPrograms[] = {
     {"BitArrayElementsCompared", "16F57", BIT_ARRAY_ELEMENTS_COMPARED},
     {"WordsThroughFsrAsConditions", "16F505", WORDS_THROUGH_FSR_AS_CONDITIONS},
     {"WordsThroughFsrAsConditions", "12F509", WORDS_THROUGH_FSR_AS_CONDITIONS},
+    {"StoresThroughFsrAfterLoads", "16F57", STORES_THROUGH_FSR_AFTER_LOADS},
+    {"StoresThroughFsrAfterLoads", "16F505", STORES_THROUGH_FSR_AFTER_LOADS},
+    {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},
+    {"WideElementsStepFsr", "16F57", WIDE_ELEMENTS_STEP_FSR},
+    {"WideElementsStepFsr", "16F505", WIDE_ELEMENTS_STEP_FSR},
     // A newcomer's program: CRC-16/CCITT of a buffer through a ROM table of 16 words indexed by computed nibbles.
     {"CrcOfABufferThroughANibbleTable", "16F505",
      "const int16 crctab[16] = {0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7,\n"

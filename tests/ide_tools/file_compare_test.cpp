@@ -252,13 +252,14 @@ TEST(FileCompare, MovlbLinesDropOnBothSides) {
 
 // One program, built by Vixc before and after a called function was added:
 // with "ROM addresses" the code after the change compares equal although
-// every address and jump target in it moved.
+// every address and jump target in it moved. (x is volatile: the compiler
+// would otherwise fold the known 3 into the line after it.)
 TEST(FileCompare, ListFilesOfTwoBuildsDifferOnlyWhereTheSourceChanged) {
   testsupport::TempDir dir;
   const std::string tail = "  y = x + 4;\n  while (1) { x++; }\n}\n";
-  const std::string before = "#device PIC16F57\nint8 x, y;\nvoid main() {\n  x = 3;\n" + tail;
+  const std::string before = "#device PIC16F57\nvolatile int8 x;\nint8 y;\nvoid main() {\n  x = 3;\n" + tail;
   const std::string after =
-      "#device PIC16F57\nint8 x, y;\nint8 twice(int8 v) {\n  return v + v;\n}\n"
+      "#device PIC16F57\nvolatile int8 x;\nint8 y;\nint8 twice(int8 v) {\n  return v + v;\n}\n"
       "void main() {\n  x = twice(3);\n" + tail;
   for (const auto& [name, text] : {std::pair{"one", before}, std::pair{"two", after}}) {
     const std::string c = dir.Write(std::string(name) + ".c", text);
