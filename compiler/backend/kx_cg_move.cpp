@@ -493,6 +493,10 @@ void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
     GEN_MOVE(OP_MOVE, d, CONST_OPERAND(~s.value, TC_SDWORD), OPERAND_RECORD{});
     return;
   }
+  // A bit field of more than one bit is formed in W and stored into its bits.
+  const OPERAND_RECORD field = d;
+  const bool toField = IS_BIT_FIELD_TYPE(d.type) && d.type != TC_BIT && !IS_W(d);
+  if (toField) d = W_OPERAND();
   // Complement byte by byte, through the same walk as a move.
   WALK_STATE walk;
   const int size = OPERAND_SIZE(d);
@@ -526,6 +530,7 @@ void GEN_NOT(OPERAND_RECORD d, OPERAND_RECORD s, int32_t& index) {
     LOAD_W(srcByte(0));
     EMIT_LITERAL(IC_XORLW, 0xFF);
     RESTORE_FSR(walk, true);
+    if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
     return;
   }
   if (IS_W(ss) && OPERAND_SIZE(ss) <= 2) {

@@ -88,8 +88,7 @@ void ReadRomItems(RomListWriter& writer, uint8_t& status) {
   while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) {
     if (Code() == kTokString) {
       std::string text;
-      GET_STRING_LITERAL(text);
-      Take();
+      TAKE_STRING_LITERAL(text);
       for (char c : text) writer.Character(uint8_t(c), status);
       writer.Character(0, status);
     } else {

@@ -58,9 +58,8 @@ void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
     operand = OPERAND_CONST_TYPED(int32_t(v), CONST_TYPE(v));
   } else if (Next() == kTokString) {
     std::string text;
-    GET_STRING_LITERAL(text);
+    TAKE_STRING_LITERAL(text);
     SET_OPERAND(operand, OK_STR, DEFINE_STRING_CONST_TABLE(text, status), TC_BYTE_POINTER, 0, 0);
-    Take();
   } else if (Next() == kTokIdentifier) {
     const uint16_t name = uint16_t(NextValue());
     const uint16_t e = LOOKUP_SYMBOL(name);
@@ -656,10 +655,9 @@ bool PutConstString(EXPR_RECORD& record, Call& call, uint8_t& status) {
       (ENTRY(call.function + 1).attributes & Attr(kAttrPtr)))
     return false;
   std::string literal;
-  GET_STRING_LITERAL(literal);
+  TAKE_STRING_LITERAL(literal);
   OPERAND_RECORD text;
   SET_OPERAND(text, OK_STR, DEFINE_STRING_CONST_TABLE(literal, status), TC_BYTE_POINTER, 0, 0);
-  Take();
   if (status != STATUS_NO_ERROR) return true;
   Builtins().GEN_PUT_CONST_STRING(record, call.function, text, status, false);
   return true;

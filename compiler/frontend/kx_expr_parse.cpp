@@ -477,12 +477,11 @@ void PARSE_PRIMARY(EXPR_RECORD& r, uint8_t& status) {
     }
     case kTokString: {
       std::string text;
-      GET_STRING_LITERAL(text);
+      TAKE_STRING_LITERAL(text);
       const uint16_t table = DEFINE_STRING_CONST_TABLE(text, status);
       OPERAND_RECORD literal;
       SET_OPERAND(literal, OK_STR, table, TC_BYTE_POINTER, 0, 0);
       r.operations[NEW_OP(r)].operand1 = literal;
-      Advance(status);
       return;
     }
     case kOpLParen: return PARSE_PARENTHESIZED(r, status);

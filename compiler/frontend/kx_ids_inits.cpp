@@ -91,8 +91,7 @@ TYPE_CODE ElementType(const TYPE_DESCRIPTOR& d) {
 
 std::string TakeString() {
   std::string text;
-  GET_STRING_LITERAL(text);
-  Take();
+  TAKE_STRING_LITERAL(text);
   return text;
 }
 

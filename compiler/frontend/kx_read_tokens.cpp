@@ -529,6 +529,12 @@ uint8_t CURRENT_TOKEN() { return ts.code; }
 uint32_t CURRENT_TOKEN_VALUE() { return ts.value; }
 void SetCurrentToken(uint8_t code, uint32_t value) { Token(code, value); }
 void GET_STRING_LITERAL(std::string& text) { text = ts.string_literal; }
+void TAKE_STRING_LITERAL(std::string& text) {
+  uint8_t code, status;
+  uint32_t value;
+  ADVANCE_TOKEN(code, value, status);
+  GET_STRING_LITERAL(text);
+}
 uint32_t GET_CONSTANT_BITS() { return ts.constant_bits; }
 uint32_t GET_FRACTION_DIGITS() { return ts.fraction_digits; }
 uint8_t PREV_TOKEN_CODE() { return ts.prev_code; }

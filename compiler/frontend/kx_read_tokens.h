@@ -24,6 +24,10 @@ uint8_t CURRENT_TOKEN();
 uint32_t CURRENT_TOKEN_VALUE();
 void SetCurrentToken(uint8_t code, uint32_t value);
 void GET_STRING_LITERAL(std::string& text);
+// Consumes the current string literal and gives its text. A literal that
+// follows it (also one a macro brings) is joined to it while the next token
+// is scanned, so the text is read once the literal is consumed.
+void TAKE_STRING_LITERAL(std::string& text);
 uint32_t GET_CONSTANT_BITS();
 uint32_t GET_FRACTION_DIGITS();
 uint8_t PREV_TOKEN_CODE();

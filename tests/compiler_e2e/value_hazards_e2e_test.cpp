@@ -764,6 +764,29 @@ void main(void) {
 }
 )";
 
+// String literals joined with literals that macros bring: copies, formats, initialisers, tables.
+const char kStringsJoinedWithMacros[] = R"(#define VER "1.2"
+#define SEP ","
+#define NUM "%u"
+char a[16];
+char b[16];
+#ifdef __LUSK__
+#locate a = 0x30
+#locate b = 0x50
+#endif
+char init[] = "v" VER "!";
+const char tab[2][6] = {"x" VER, SEP "ok"};
+void main(void) {
+  int8 i;
+  for (i = 0; i < 16; i++) { a[i] = 0; b[i] = 0; }
+  strcpy(a, "ab" VER "cd");
+  sprintf(b, "<" NUM SEP NUM ">", 7, 42);
+  for (i = 0; i < sizeof(init); i++) a[8 + i] = init[i];
+  a[14] = sizeof(init);
+  for (i = 0; i < 6; i++) b[8 + i] = tab[i & 1][i >> 1];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -803,6 +826,8 @@ const HazardProgram kPrograms[] = {
     {"StaticAndInitialisedLocals", "16F505", kStaticAndInitialisedLocals, nullptr},
     {"ResultsReadOnTheRight", "16F57", kResultsReadOnTheRight, nullptr},
     {"BanksAcrossCallsTablesAndLoops", "16F505", kBanksAcrossCallsTablesAndLoops, nullptr},
+    {"StringsJoinedWithMacros", "16F505", kStringsJoinedWithMacros, nullptr},
+    {"StringsJoinedWithMacros", "16F57", kStringsJoinedWithMacros, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -510,6 +510,21 @@ const char kComputedThroughPointers[] =
   "  n = 0; while ((int16)g[k] && n < 3) n++;\n  r[5] = n;\n"                                               \
   "  if ((signed int16)s[k]) r[6] = 8;\n  r[7] = (signed int16)s[z] ? 9 : 10;\n}\n"
 
+// The complement of a value stored straight into a bit field of more than
+// one bit: the field takes the low bits, the fields beside it in the byte
+// keep theirs (a complement of a constant, a one-bit field and a field
+// through a pointer took other paths before and stay as they were).
+#define COMPLEMENT_INTO_BIT_FIELDS                                                                           \
+  "struct st { int32 l; int8 on : 1; int8 mode : 4; int8 level : 3; int16 w; } g, h;\nint8 a[3];\n"           \
+  "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                  \
+  "void main(void) {\n  int8 m, i;\n  struct st *q;\n  m = 5; i = 2; a[2] = 0x39; q = &h;\n"                  \
+  "  g.l = 0xD776A890; g.on = 1; g.mode = 2; g.level = 4; g.w = 0xF1F3;\n  h = g;\n"                         \
+  "  g.level = ~m;\n  r[0] = g.on; r[1] = g.mode; r[2] = g.level;\n"                                           \
+  "  g.mode = ~(m + 1);\n  r[3] = g.on; r[4] = g.mode; r[5] = g.level;\n"                                       \
+  "  g.mode = ~g.w; g.level = ~g.l;\n  r[6] = g.mode; r[7] = g.level;\n"                                        \
+  "  g.mode = ~a[i]; g.level = ~g.mode;\n  r[8] = g.mode; r[9] = g.level;\n"                                    \
+  "  q->level = ~m; g.mode = ~9;\n  r[10] = h.level + (h.mode << 4); r[11] = g.mode + (g.on << 4);\n}\n"
+
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
 // scratch byte) is loaded behind FSR; one read from a banked variable, one
@@ -838,6 +853,8 @@ const ValueProgram kPrograms[] = {
     {"BitArrayElementsCompared", "16F57", BIT_ARRAY_ELEMENTS_COMPARED},
     {"WordsThroughFsrAsConditions", "16F505", WORDS_THROUGH_FSR_AS_CONDITIONS},
     {"WordsThroughFsrAsConditions", "12F509", WORDS_THROUGH_FSR_AS_CONDITIONS},
+    {"ComplementIntoBitFields", "16F505", COMPLEMENT_INTO_BIT_FIELDS},
+    {"ComplementIntoBitFields", "12F509", COMPLEMENT_INTO_BIT_FIELDS},
     {"StoresThroughFsrAfterLoads", "16F57", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "16F505", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},

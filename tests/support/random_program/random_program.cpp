@@ -1189,6 +1189,11 @@ void Generator::PointerWalk(Scope& scope) {
   for (int s = 0; s < steps; ++s) {
     const Var& to = *OneOf(targets);
     const std::string sink = to.name + (Chance(50) ? " = " : " ^= ");
+    if (options_.features.wideTruthThroughFsr && array.type.width >= 16 && position < length && Chance(20)) {
+      Emit("if (" + std::string(Chance(50) ? "!*" : "*") + name + ") " + to.name + " ^= " + Constant(to.type) + ";",
+           true);
+      continue;
+    }
     const int form = Pick(7);
     if (form == 0 && position < length && options_.features.postStepValue) {
       Emit(sink + "*" + name + "++;", true);

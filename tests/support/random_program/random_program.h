@@ -105,7 +105,8 @@ struct Features {
   // sizeof of members, member arrays, elements and structures; off, none.
   bool memberSizes = true;
   // Two- and four-byte elements reached through FSR (a run-time index, a
-  // structure pointer) tested as truth values; off, only as operands.
+  // pointer, a structure pointer) tested as truth values; off, only as
+  // operands.
   bool wideTruthThroughFsr = true;
   // Variables given a constant and read statements later, the if/else
   // joins where one side stores a constant, and conditions of constants;
