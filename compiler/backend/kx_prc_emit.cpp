@@ -192,7 +192,14 @@ bool LastLoadsWOnly(const EMISSION_STATE& e, const CodegenLinks& t) {
   return last.code == IC_MOVF_W && last.reg < 16 && (scratch || save);
 }
 
-void ReloadFsrForIndirect() {
+// Whether the indirect access c gives W a new value without reading it and
+// sets Z itself: what W held before it is not needed.
+bool OverwritesW(INSTRUCTION_CODE c) {
+  return c == IC_MOVF_W || c == IC_INCF_W || c == IC_DECF_W || c == IC_COMF_W;
+}
+
+// Loads FSR from the save byte before the indirect access `access`.
+void ReloadFsrForIndirect(INSTRUCTION_CODE access) {
   EMISSION_STATE& e = EMISSION();
   const CodegenLinks& t = CodegenHooks();
   const INSTRUCTION_RECORD& last = e.buffer[e.count];
@@ -200,6 +207,9 @@ void ReloadFsrForIndirect() {
   // W, unless a label lies between.
   const bool labelHere = e.pendingLabelPosition == e.count + 1;
   if (e.count > 0 && last.code == IC_MOVWF && last.operand == t.save_byte1 && !e.skippedNext && !labelHere) {
+    EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
+  } else if (OverwritesW(access)) {
+    EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
   } else if (LastLoadsWOnly(e, t)) {
     // W's value is loaded again behind the FSR load rather than kept.
@@ -359,19 +369,19 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       // Keep the skip next to its instruction: jump around the reload.
       const uint8_t before = e.bank;
       const uint16_t end = SkipFixUp();
-      ReloadFsrForIndirect();
+      ReloadFsrForIndirect(c);
       EmitRaw(c, o, s, g, r, registerField);
       PlaceLabelRaw(end);
       e.bank = before;
       e.bankUnknown = true;
       return;
     }
-    if (e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
+    if (!mirrored && e.fsrSynced && e.bankUnknown && !e.fsrReloadNeeded && std::abs(e.fsrSteps) <= 2) {
       // One or two steps cost less than any reload.
       for (; e.fsrSteps > 0; --e.fsrSteps) EmitRaw(IC_INCF_F, REG_FSR, s, 0, 0, REG_FSR);
       for (; e.fsrSteps < 0; ++e.fsrSteps) EmitRaw(IC_DECF_F, REG_FSR, s, 0, 0, REG_FSR);
     } else {
-      ReloadFsrForIndirect();
+      ReloadFsrForIndirect(c);
     }
   }
   int b = -1;

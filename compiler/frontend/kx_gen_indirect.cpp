@@ -173,6 +173,8 @@ void EMIT_ROUTINE_CALL(EXPR_RECORD& record, uint16_t routine, const std::vector<
           function ? OPERAND_VAR(function, ENTRY(function).type) : OPERAND_NONE());
   for (const OPERAND_RECORD& argument : arguments) record.operations[NEW_OP(record)].operand1 = argument;
   EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
+  // The routine moves FSR: a pointer loaded into it before no longer holds.
+  record.pending_pointer_op = uint8_t(record.op_count);
 }
 
 void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status) {

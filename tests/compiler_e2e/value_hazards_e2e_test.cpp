@@ -787,6 +787,36 @@ void main(void) {
 }
 )";
 
+// Int1 array elements read at run time and stored through a run-time index or a pointer.
+const char kBitElementsStoredThroughFsr[] = R"(int8 r[8];
+int8 q[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int1 fl[12];
+int8 a[4];
+int16 w[3];
+struct cell { int8 n; int1 on; } cells[2];
+void main(void) {
+  int8 c, k;
+  int8 *p;
+  for (c = 0; c < 8; c++) { r[c] = 0x10; q[c] = 0x20; }
+  for (c = 0; c < 12; c++) fl[c] = (c % 3) == 1;
+  for (c = 0; c < 4; c++) a[c] = c + 5;
+  k = 1;
+  for (c = 0; c < 3; c++) r[c] = fl[k + 3 * c];
+  c = 3; r[c] = fl[k] + 2;
+  c = 4; r[c + k] = fl[k + 9] + fl[k];
+  c = 2; a[c] = fl[k]; r[6] = a[2];
+  p = &q[1]; *p = fl[k + 3]; p[1] = fl[k] + fl[k + 1];
+  c = 1; w[c] = fl[10] + 0x100; q[3] = (int8)(w[1] >> 8); q[4] = (int8)w[1];
+  c = 1; cells[c].n = fl[k] + 4; q[5] = cells[1].n;
+  c = 0; q[c] = a[k] + fl[k];
+  r[7] = 7; q[6] = 6; q[7] = 7;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -828,6 +858,8 @@ const HazardProgram kPrograms[] = {
     {"BanksAcrossCallsTablesAndLoops", "16F505", kBanksAcrossCallsTablesAndLoops, nullptr},
     {"StringsJoinedWithMacros", "16F505", kStringsJoinedWithMacros, nullptr},
     {"StringsJoinedWithMacros", "16F57", kStringsJoinedWithMacros, nullptr},
+    {"BitElementsStoredThroughFsr", "16F505", kBitElementsStoredThroughFsr, nullptr},
+    {"BitElementsStoredThroughFsr", "16F57", kBitElementsStoredThroughFsr, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -551,6 +551,18 @@ const char kComputedThroughPointers[] =
   "  for (i = 0; i < 2; i++) { l[i] = far + i; w[i] = near - i; }\n"                                           \
   "  for (n = 0; n < 2; n++) step(n, 1 - n);\n  step(1, 1);\n}\n"
 
+// Reads through FSR after a reload: W may be given up when the access
+// itself loads W, never when the access reads W (a value waiting beside the
+// element) or leaves W alone (a test of the element).
+#define READS_THROUGH_FSR_BESIDE_W                                                                            \
+  "int8 a[4];\nint8 r[6];\nint8 v, m;\n"                                                                       \
+  "#ifdef __LUSK__\n#locate a = 0x30\n#locate r = 0x34\n#locate v = 0x18\n#locate m = 0x19\n#endif\n"        \
+  "void mix(int8 i, int8 j) {\n"                                                                                \
+  "  r[0] = v ^ a[i];\n  r[1] = (m + 3) + a[j];\n  r[2] = a[i] - v;\n  r[3] = a[i] + a[j];\n"                   \
+  "  if (a[j]) r[4] = v | a[i]; else r[4] = 9;\n  r[5] = ~a[j] + a[i];\n  a[i] += v;\n  a[j] = a[j] ^ m;\n}\n"  \
+  "void main(void) {\n  v = 0x5A; m = 0x21;\n  a[0] = 1; a[1] = 2; a[2] = 0x40; a[3] = 0x80;\n"                \
+  "  mix(1, 2);\n  mix(3, 0);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -860,6 +872,9 @@ const ValueProgram kPrograms[] = {
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},
     {"WideElementsStepFsr", "16F57", WIDE_ELEMENTS_STEP_FSR},
     {"WideElementsStepFsr", "16F505", WIDE_ELEMENTS_STEP_FSR},
+    {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
+    {"ReadsThroughFsrBesideW", "16F505", READS_THROUGH_FSR_BESIDE_W},
+    {"ReadsThroughFsrBesideW", "12F509", READS_THROUGH_FSR_BESIDE_W},
     // A newcomer's program: CRC-16/CCITT of a buffer through a ROM table of 16 words indexed by computed nibbles.
     {"CrcOfABufferThroughANibbleTable", "16F505",
      "const int16 crctab[16] = {0x0000, 0x1021, 0x2042, 0x3063, 0x4084, 0x50A5, 0x60C6, 0x70E7,\n"

@@ -79,7 +79,12 @@ TEST_F(ViewersWindow, StatisticsSectionsCollapseAndExpand) {
   ASSERT_NE(document, nullptr);
   tools_qt::TstaViewer& v = *document->ViewerFrame();
   QApplication::processEvents();
-  EXPECT_EQ(v.MemoryLabel(0).text().toStdString().substr(0, 3), "193");
+  // The ROM figure the compiler wrote into the file heads the first label.
+  const std::string sta = ReadFile(base + ".sta");
+  const size_t rom = sta.find("ROM used: ");
+  ASSERT_NE(rom, std::string::npos);
+  const std::string words = sta.substr(rom + 10, sta.find(' ', rom + 10) - rom - 10);
+  EXPECT_EQ(v.MemoryLabel(0).text().toStdString().substr(0, words.size() + 1), words + " ");
   EXPECT_EQ(v.Grid(tools_qt::TstaViewer::kFunctions).item(0, 6)->text(), "main");
   EXPECT_EQ(v.Grid(tools_qt::TstaViewer::kFiles).item(0, 3)->text(), "stats.c");
   Screen("viewer_statistics");
