@@ -1,10 +1,12 @@
 #include "driver/kx_driver_stmt.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
@@ -75,7 +77,14 @@ void CompileIf(uint8_t& status) {
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
-  DriverHooks().parse_condition(condition, 0, 0, status);
+  {
+    // The test joins the function here, ahead of any label: what is known
+    // before the `if` holds for its condition. A branch it decides is not
+    // compiled, so not where a goto could jump into the branch.
+    std::optional<KnownValuesScope> known_values;
+    if (!SOURCE_MAY_JUMP()) known_values.emplace();
+    DriverHooks().parse_condition(condition, 0, 0, status);
+  }
   if (status != STATUS_NO_ERROR) return;
   if (DriverHooks().is_const_expr(condition)) {
     const bool taken = ConstantValue(condition) != 0;
@@ -89,6 +98,8 @@ void CompileIf(uint8_t& status) {
   }
   const uint16_t false_label = uint16_t(Last(condition).operand2.value);
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
+  MARK_JOIN(false_label);
+  MARK_JOIN(true_label);
   Commit(condition, kPreviousLine, status);
   EMIT_LABEL_AT(true_label, 0);
   Nested(status, true, 0, 0);
@@ -96,6 +107,7 @@ void CompileIf(uint8_t& status) {
   if (status == STATUS_NO_ERROR && Code() == kTokElse) {
     Take();
     end = NEW_LABEL();
+    MARK_JOIN(end);
     EMIT_GOTO_AT(end, kPreviousLine);
     EMIT_LABEL_AT(false_label, 0);
     Nested(status, true, 0, 0);
@@ -421,10 +433,12 @@ void CompileBlock(uint8_t& status) {
   COMPILE_DECLARATIONS(status);
   DriverHooks().flush_pending_initializers(PREV_TOKEN_POS(), status);
   const uint16_t opening = NEW_LABEL();
+  MARK_JOIN(opening);
   EMIT_LABEL_AT(opening, 0);
   PUSH_SOURCE_MARK('{', opening);
   while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) Nested(status, true, 0, 0);
   const uint16_t closing = NEW_LABEL();
+  MARK_JOIN(closing);
   EMIT_LABEL_AT(closing, 0);
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR) {

@@ -14,10 +14,28 @@
 namespace lusk {
 namespace {
 
+using ValueMap = std::map<int32_t, int32_t>;
+
 struct KnownValues {
-  std::map<int32_t, int32_t> values;  // what a plain local holds: its value cut to its type
-  std::set<int32_t> address_taken;    // locals the function took the address of: never carried
+  ValueMap values;                  // what a plain local holds: its value cut to its type
+  std::set<int32_t> address_taken;  // locals the function took the address of: never carried
+  // Labels only jumps from before them reach (joins), what holds on every
+  // jump to one seen so far, and whether the last operation may go on to
+  // the next.
+  std::set<uint16_t> joins;
+  std::map<uint16_t, ValueMap> at_jumps;
+  bool falls_through = true;
 };
+
+// What holds in both.
+ValueMap Common(const ValueMap& a, const ValueMap& b) {
+  ValueMap common;
+  for (const auto& [symbol, value] : a) {
+    const auto found = b.find(symbol);
+    if (found != b.end() && found->second == value) common.emplace(symbol, value);
+  }
+  return common;
+}
 
 KnownValues& Known() {
   static KnownValues known;
@@ -156,7 +174,37 @@ class Follower {
   explicit Follower(KnownValues& known) : known_(known) {}
 
   void Follow(const OP_RECORD& op) {
-    if (op.label != 0 || !IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
+    if (op.label != 0) ArriveAt(op.label);
+    FollowOperation(op);
+    LeaveBy(op);
+  }
+
+ private:
+  // At a join, what held on every way in: each jump seen and the fall
+  // from the operation before. Any other label may be reached from
+  // anywhere: nothing is known there.
+  void ArriveAt(uint16_t label) {
+    w_.reset();
+    const auto jumps = known_.at_jumps.find(label);
+    if (known_.joins.count(label) == 0) known_.values.clear();
+    else if (jumps != known_.at_jumps.end())
+      known_.values = known_.falls_through ? Common(known_.values, jumps->second) : jumps->second;
+    else if (!known_.falls_through) known_.values.clear();
+    if (jumps != known_.at_jumps.end()) known_.at_jumps.erase(jumps);
+  }
+
+  // Jumps to joins take what holds after the operation with them.
+  void LeaveBy(const OP_RECORD& op) {
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      if (o->kind != OK_LAB || known_.joins.count(uint16_t(o->value)) == 0) continue;
+      const auto [jumps, first] = known_.at_jumps.emplace(uint16_t(o->value), known_.values);
+      if (!first) jumps->second = Common(jumps->second, known_.values);
+    }
+    known_.falls_through = op.op_code != OP_GOTO;
+  }
+
+  void FollowOperation(const OP_RECORD& op) {
+    if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
@@ -174,7 +222,6 @@ class Follower {
       known_.values[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
   }
 
- private:
   void ForgetAll() {
     known_.values.clear();
     w_.reset();
@@ -271,17 +318,12 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
   return COMMON_TYPE(left, right) == left ? left : right;
 }
 
-// The value as the type holds it: cut to its size, extended by its sign.
-int64_t AsType(int64_t value, TYPE_CODE type) {
-  const int64_t cut = CUT_CONSTANT(value, type);
-  return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
-}
 
 // a op b in the result type; nothing for a division by zero. A shift
 // count (of its own unsigned type) as wide as the value or wider clears it.
 std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
-  a = AsType(a, type);
-  b = AsType(b, IsShift(op) ? count_type : type);
+  a = VALUE_AS_TYPE(a, type);
+  b = VALUE_AS_TYPE(b, IsShift(op) ? count_type : type);
   const uint64_t ua = uint64_t(a), ub = uint64_t(b);
   if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
   switch (op) {
@@ -310,6 +352,8 @@ KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
 
 void FORGET_KNOWN_VALUES() { Known().values.clear(); }
 
+void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
+
 void CARRY_GLOBALS(bool carried) { Globals() = GlobalsState{carried, false}; }
 
 void NOTE_LATE_PLACEMENT() {
@@ -322,9 +366,27 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
   for (const OP_RECORD& op : ops) follower.Follow(op);
 }
 
-bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {
+  const int64_t cut = CUT_CONSTANT(value, type);
+  return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
+}
+
+namespace {
+
+bool UsingKnownValues() {
   const expr::ParseState& state = expr::S();
-  if (!InStatement() || state.constant_only || state.preprocessor_mode || state.skipping || !IsFoldable(op)) return false;
+  return InStatement() && !state.constant_only && !state.preprocessor_mode && !state.skipping;
+}
+
+}  // namespace
+
+std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
+  if (!UsingKnownValues()) return std::nullopt;
+  return ValueOf(r, o);
+}
+
+bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
+  if (!UsingKnownValues() || !IsFoldable(op)) return false;
   if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
   const OPERAND_RECORD right = LAST_OP(r).operand1;
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)

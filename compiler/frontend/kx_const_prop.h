@@ -12,6 +12,7 @@
 // operation whose two operands are known (or constants) becomes its value,
 // computed the way the run-time operation computes it, in W.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "frontend/kx_gen_shape.h"
@@ -20,6 +21,12 @@
 namespace lusk {
 
 void FORGET_KNOWN_VALUES();
+
+// A label of the current function that only jumps from before it reach,
+// and that the code after it can never jump back to (the end of an
+// if/else, a block's brace): what holds on every way in is kept there.
+// Every other label forgets all.
+void MARK_JOIN(uint16_t label);
 
 // Globals and static locals are carried too (on parts without interrupts)
 // unless switched off; each compile starts with its choice.
@@ -55,5 +62,14 @@ class KnownValuesScope {
 // operation becomes a move of the result into W, typed as the run-time
 // result would be. False (the record untouched) otherwise.
 bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op);
+
+// The value of an operand of the record when it is known where the record
+// will stand: a plain constant, or a carried local not written by the
+// record so far. Nothing outside a statement that may use known values.
+std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o);
+
+// The value as an integer type holds it: cut to its size, extended by its
+// sign.
+int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type);
 
 }  // namespace lusk

@@ -4,6 +4,7 @@
 #include "frontend/kx_expr.h"
 
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_expr_parse.h"
@@ -134,6 +135,7 @@ void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8
   ClearCurrentMacroName();  // only a TRUE of this condition may silence its warning
   Enter(true, false, false);
   EXPR_INIT(record);
+  const uint32_t decided_before = KNOWN_DECISIONS();
   Guarded(status, [&] {
     if (no_parens || Tok() != kOpLParen) {
       PARSE_COMMA_EXPRESSION(record, status);
@@ -146,9 +148,12 @@ void PARSE_CONDITION(EXPR_RECORD& record, bool no_parens, bool allow_true, uint8
       }
     }
     if (status != STATUS_NO_ERROR) return;
+    DECIDE_KNOWN_TRUTH(record);
     EXPR_TO_CONDITION(record, status);
     if (S().assignment_seen) Warn(kAssignmentInCondition, kPosTokenColumnsOne);
-    if (record.op_count == 1 && IS_CONST_EXPR(record)) {
+    // A condition decided by carried values is no slip of the writer's:
+    // only a condition written as a constant is warned of.
+    if (record.op_count == 1 && IS_CONST_EXPR(record) && KNOWN_DECISIONS() == decided_before) {
       if (CURRENT_VALUE(record).value != 0) {
         if (!(allow_true && CurrentMacroName() == "TRUE")) Warn(kConditionAlwaysTrue, kPosTokenColumnsOne);
       } else {

@@ -7,6 +7,7 @@
 
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
@@ -648,7 +649,10 @@ void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& 
     Builtins().GEN_INT_MULDIV(r, status);
   }
   if (status != STATUS_NO_ERROR) return;
-  if (IsComparison(LAST_OP(r).op_code)) return APPEND_CONDITION_TEST(r, status);
+  if (IsComparison(LAST_OP(r).op_code)) {
+    if (FOLD_KNOWN_COMPARISON(r)) return;
+    return APPEND_CONDITION_TEST(r, status);
+  }
   if (LAST_OP(r).op_code != OP_NOP && LAST_OP(r).op_code != OP_BIT_COMP) NEW_OP_ON_RESULT(r);
 }
 
@@ -800,15 +804,13 @@ bool SingleTest(const EXPR_RECORD& r, uint16_t position) {
   return true;
 }
 
-// A constant right operand that must stay a run-time test: its truth value
-// in W, tested, so that its operations run only where the left lets them.
-void ConstantToTest(EXPR_RECORD& r, uint8_t& status) {
+}  // namespace
+
+void CONSTANT_TO_TEST(EXPR_RECORD& r, uint8_t& status) {
   LAST_OP(r).operand1 = OPERAND_CONST(CURRENT_VALUE(r).value != 0 ? 1 : 0);
   LOAD_INTO_W(r);
   EXPR_TO_CONDITION(r, status);
 }
-
-}  // namespace
 
 void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
@@ -826,7 +828,7 @@ void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   if (IS_CONST_EXPR(r) && !left_const &&
       (RightHasOperations(r, left) ||
        ((CURRENT_VALUE(r).value != 0) == is_or && !SingleTest(r, uint16_t(left.position)))))
-    ConstantToTest(r, status);
+    CONSTANT_TO_TEST(r, status);
   if (status != STATUS_NO_ERROR) return;
   const bool right_const = IS_CONST_EXPR(r);
   const int32_t right_value = right_const ? CURRENT_VALUE(r).value : 0;

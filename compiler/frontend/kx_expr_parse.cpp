@@ -2,6 +2,7 @@
 // down to primary expressions.
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
@@ -227,8 +228,14 @@ void PARSE_COMMA_EXPRESSION(EXPR_RECORD& r, uint8_t& status) {
 
 void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
+  const uint32_t decided_before = KNOWN_DECISIONS();
   PARSE_LOGICAL_OR(r, status);
   if (status != STATUS_NO_ERROR || Tok() != kOpQuestion) return;
+  // A condition decided by carried values is tested at run time all the
+  // same: the arms' common type, which the run-time form gives the value,
+  // is not the taken arm's own.
+  if (KNOWN_DECISIONS() != decided_before && IS_CONST_EXPR(r)) CONSTANT_TO_TEST(r, status);
+  if (status != STATUS_NO_ERROR) return;
   if (S().target_type < TC_BYTE) S().target_type = TC_BYTE;
   const TYPE_CODE context = S().target_type;
   VALUE_DESCRIPTOR condition;

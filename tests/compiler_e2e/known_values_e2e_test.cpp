@@ -94,6 +94,46 @@ const char kNarrowStoresReadWide[] =
     "  s = -7;\n  r8[0] = s % 3;\n  u = 3;\n  r8[1] = s / u;\n"
     "}\n";
 
+// Comparisons and conditions of known values: kept as values, deciding an
+// if (only the branch taken runs, and what it stores is known after it),
+// and the tests that must stay at run time: one whose condition writes a
+// variable, one after a pointer store, a loop's test.
+const char kConditionsOfKnownValues[] =
+    "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, e;\n  signed int8 s;\n  int16 x;\n  signed int16 w;\n  int8* p;\n"
+    "  a = 5;\n  b = 200;\n  s = -3;\n  x = 300;\n  w = -1000;\n"
+    "  r[0] = (a < b) + (s < a) * 2 + (w < x) * 4 + (x == 300) * 8 + (s >= -3) * 16 + (b != 200) * 32;\n"
+    "  r[1] = (s < -3) + (w <= -1000) * 2 + (x > w) * 4 + !(a >= b) * 8 + (a < b && s > 0) * 16 + (s || 0) * 32;\n"
+    "  c = 1;\n  if (c > 5) c = 9;\n  r[2] = c * 3;\n"
+    "  c = 1;\n  if (c < 5) c = 7;\n  else c = 2;\n  r[3] = c * 3;\n"
+    "  e = 1;\n  if ((e = 4) > 3 && e == 4) r[4] = 1;\n  else r[4] = 2;\n"
+    "  e = 0;\n  if (e < 2) {\n    e++;\n    if (e < 2) e++;\n  }\n  r[5] = e;\n"
+    "  e = 1;\n  p = &e;\n  *p = 6;\n  if (e == 1) r[6] = 1;\n  else r[6] = 2;\n"
+    "  c = 1;\n  while (c < 100) c = c * 3;\n  r[7] = c;\n"
+    "  c = 0;\n  if (c) r[8] = 1;\n  else r[8] = 2;\n  x = 256;\n  if (x) r[9] = 3;\n"
+    "  a = 7;\n  if (a == 7) {\n    if (s > a) r[10] = 1;\n    else r[10] = a * 5;\n  }\n"
+    "  r[11] = (w < s) ? 40 : 50;\n"
+    "}\n";
+
+// Joins: after an if/else what held on every way in is kept (the same
+// store on both ways), and nothing else: a store on one way only, a loop
+// left by a break, a goto's label, a nested if, a loop in a branch.
+const char kJoinsOfBranches[] =
+    "int8 r[7];\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, d, k;\n"
+    "  g = 6;\n"
+    "  a = 1;\n  if (g) a = 5;\n  else a = 5;\n  r[0] = a * 3;\n"
+    "  b = 1;\n  if (g & 1) b = 2;\n  r[1] = b * 3;\n"
+    "  b = 1;\n  if (g & 2) b = 2;\n  r[2] = b * 3;\n"
+    "  c = 4;\n  for (k = 0; k < 3; k++) {\n    if (k == 1) {\n      c = 9;\n      break;\n    }\n    c = 4;\n  }\n"
+    "  r[3] = c * 2;\n"
+    "  d = 3;\n  if (g) {\n    d = 7;\n    goto out;\n  }\n  d = 8;\nout:\n  r[4] = d * 2;\n"
+    "  a = 2;\n  if (g > 3) {\n    if (g > 5) a = 3;\n  }\n  r[5] = a * 5;\n"
+    "  a = 2;\n  if (g) {\n    a = 4;\n  } else {\n    while (a < 9) a++;\n  }\n  r[6] = a * 3;\n"
+    "}\n";
+
 // Globals and static locals are carried like locals (no part of this
 // compiler has interrupts), of every width and sign.
 const char kGlobalsAcrossStatements[] =
@@ -134,6 +174,10 @@ const char kGlobalsChangedElsewhere[] =
     "void take(void) { gp = &g; }\nvoid poke(void) { *gp += 10; }\nvoid bump(void) { h = h + 1; }\n";
 
 const KnownValueProgram kPrograms[] = {
+    {"JoinsOfBranches", "16F505", kJoinsOfBranches},
+    {"JoinsOfBranches", "16F57", kJoinsOfBranches},
+    {"ConditionsOfKnownValues", "16F505", kConditionsOfKnownValues},
+    {"ConditionsOfKnownValues", "12F509", kConditionsOfKnownValues},
     {"GlobalsAcrossStatements", "16F505", kGlobalsAcrossStatements},
     {"GlobalsAcrossStatements", "16F57", kGlobalsAcrossStatements},
     {"GlobalsAcrossStatements", "12F509", kGlobalsAcrossStatements},
@@ -232,6 +276,56 @@ TEST(KnownValues, GlobalsFoldLikeVolatileOnes) {
   ExpectSameRamInFewerWords(body, {{0x10, 0x1C}});
 }
 
+// Comparisons of operands that differ in sign and width are decided by
+// value, as the run-time test decides them; a ?: whose condition is known
+// still gives its value the arms' common type. The folded program leaves
+// what the volatile one leaves, in fewer words.
+TEST(KnownValues, ComparisonsDecideLikeTheRunTimeTests) {
+  const std::string body =
+      "int8 r8[8];\nint32 r32[2];\n#locate r8 = 0x10\n#locate r32 = 0x30\n"
+      "#define LOCALS V signed int8 s; V int8 u; V signed int16 w; V int16 x; V signed int32 l; V int32 m; \\\n"
+      "  s = -1; u = 255; w = -1; x = 65535; l = -2; m = 0xFFFFFFFE;\n"
+      "void values(void) {\n  LOCALS\n"
+      "  r8[0] = (s == u) + (s < u) * 2 + (u > s) * 4 + (w == x) * 8 + (w < x) * 16 + (x <= w) * 32;\n"
+      "  r8[1] = (l == m) + (l < m) * 2 + (m > l) * 4 + (u < x) * 8 + (s < w) * 16 + (x > u) * 32;\n"
+      "}\n"
+      "void more_values(void) {\n  LOCALS\n"
+      "  r8[2] = (l < w) + (m == x) * 2 + (l >= -2) * 4 + (s != -1) * 8 + (u == 255) * 16 + (w > -2) * 32;\n"
+      "  r8[3] = (s < 0) + (u < 0) * 2 + (l < 0) * 4 + (m < 0) * 8 + (x < 0) * 16 + (w <= 0) * 32;\n"
+      "}\n"
+      "void conditions(void) {\n  LOCALS\n"
+      "  r32[0] = (u > 3) ? s : x;\n"
+      "  r32[1] = (w < s) ? u : l;\n"
+      "  if (s < u) r8[4] = 1;\n  else r8[4] = 2;\n"
+      "  if (l < m) r8[5] = 1;\n  else r8[5] = 2;\n"
+      "  if (u) r8[6] = 3;\n  s = 0;\n  if (s) r8[7] = 4;\n"
+      "}\n"
+      "void main(void) {\n  values();\n  more_values();\n  conditions();\n}\n";
+  const auto [folded, kept] = CompileAndRunBothWays(body);
+  ASSERT_GE(folded.ram.size(), 0x38u);
+  ASSERT_GE(kept.ram.size(), 0x38u);
+  for (size_t address = 0x10; address < 0x18; ++address)
+    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r8 byte at 0x" << std::hex << address;
+  for (size_t address = 0x30; address < 0x38; ++address)
+    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r32 byte at 0x" << std::hex << address;
+  EXPECT_LT(folded.words, kept.words);
+}
+
+// An if decided by known values compiles to the branch taken alone, and
+// what that branch stores is known after it.
+TEST(KnownValues, DecidedConditionsCompileOnlyTheBranchTaken) {
+  const std::string head = "int8 r[3];\n#locate r = 0x30\nvoid main(void) {\n  int8 a, b;\n  a = 5;\n  b = 9;\n";
+  const std::string decided =
+      head + "  if (a < b) {\n    a = a * 3;\n  } else {\n    r[1] = b / 3;\n  }\n  if (a == 5 || b < 2) r[2] = 7;\n"
+             "  r[0] = a + 1;\n}\n";
+  const std::string taken = head + "  {\n    a = a * 3;\n  }\n  r[0] = a + 1;\n}\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran with_ifs = CompileAndRun(decided, part), alone = CompileAndRun(taken, part);
+  ASSERT_GT(with_ifs.ram.size(), 0x32u);
+  EXPECT_EQ(with_ifs.ram[0x30], 16);
+  EXPECT_EQ(with_ifs.words, alone.words);
+}
+
 // A local whose address the function takes is never carried, also after
 // a new store: the program is the one with the local volatile.
 TEST(KnownValues, AddressTakenLocalsAreNotCarried) {
@@ -301,7 +395,7 @@ class StraightLineProgram {
     // sign: what bank 0 holds beside the temporaries.
     types_ = {"int8", "signed int8", Pick(2) ? "int16" : "signed int16", Pick(2) ? "int32" : "signed int32"};
     std::ostringstream out;
-    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nint8 g;\n"
+    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nvolatile int8 g;\n"
            "#locate r8 = 0x50\n#locate r16 = 0x30\n#locate r32 = 0x38\n"
            "void main(void) {\n";
     for (size_t i = 0; i < types_.size(); ++i) out << "  V " << types_[i] << " " << Name(i) << ";\n";
@@ -344,8 +438,27 @@ class StraightLineProgram {
     }
   }
 
+  // A comparison of two values of any width and sign, as the run-time test
+  // decides it; either side may be a literal.
+  std::string Comparison() {
+    static const char* const kComparisons[] = {"<", "<=", ">", ">=", "==", "!="};
+    const std::string left = Pick(4) ? AnyVariable() : Expression(1), right = Pick(3) ? AnyVariable() : Literal();
+    return "(" + left + " " + kComparisons[Pick(6)] + " " + right + ")";
+  }
+
+  std::string Condition() {
+    switch (Pick(5)) {
+      case 0: return Comparison() + " && " + Comparison();
+      case 1: return Comparison() + " || " + Comparison();
+      case 2: return "!" + Comparison();
+      case 3: return AnyVariable();
+      default: return Comparison();
+    }
+  }
+
   std::string Statement() {
-    const uint32_t kind = Pick(20);
+    const uint32_t kind = Pick(28);
+    if (kind >= 20) return ConditionStatement(kind - 20);
     if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
     if (kind < 13) return Result() + " = " + Expression(2) + ";";
     if (kind < 17) return AnyVariable() + " = " + Expression(2) + ";";
@@ -353,6 +466,31 @@ class StraightLineProgram {
     if (kind == 18) return "p = &v0;\n  *p = " + std::to_string(Pick(256)) + ";";
     const std::string v = AnyVariable();
     return "for (k = 0; k < 2; k++) " + v + " = " + v + " * 3 + 1;";
+  }
+
+  // Conditions of known values: kept as values, deciding an if (its
+  // branches store, so a dead branch's store must not count), choosing an
+  // arm of ?: whose arms differ in type; joins of if/else where the ways
+  // in agree or not, also one left by a break.
+  std::string ConditionStatement(uint32_t kind) {
+    switch (kind) {
+      case 0: case 1: return Result() + " = " + Condition() + ";";
+      case 2: case 3:
+        return "if (" + Condition() + ") " + AnyVariable() + " = " + Literal() + ";\n  else " + AnyVariable() + " = " +
+               Expression(1) + ";";
+      case 4: return "if (" + Condition() + ") " + Result() + " = " + Expression(1) + ";";
+      case 5: return Result() + " = " + Condition() + " ? " + AnyVariable() + " : " + AnyVariable() + ";";
+      case 6: {  // a join where both ways (or only one) store the same
+        const std::string v = AnyVariable(), value = Literal();
+        return "if (g & " + std::to_string(1 << Pick(8)) + ") {\n    " + v + " = " + value + ";\n  } else {\n    " +
+               (Pick(2) ? v : AnyVariable()) + " = " + (Pick(2) ? value : Literal()) + ";\n  }";
+      }
+      default: {  // a join left by a jump out of a loop
+        const std::string v = AnyVariable();
+        return "for (k = 0; k < 3; k++) {\n    if (k == g % 3) {\n      " + v + " = " + Literal() +
+               ";\n      break;\n    }\n    " + v + " = " + Literal() + ";\n  }";
+      }
+    }
   }
 
   std::mt19937 random_;

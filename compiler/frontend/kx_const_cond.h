@@ -1,0 +1,29 @@
+#pragma once
+// Conditions decided by the values known where they stand.
+//
+// A comparison of two known values (a carried local or a constant) is
+// decided while the expression is built, the way the run-time comparison
+// would decide it, and becomes the constant 0 or 1: `!`, `&&`, `||` and an
+// `if` take it as they take any constant (an `if` compiles only the branch
+// taken). Where the constant form would change a value's type (the arms of
+// `?:`), the decision goes back to a run-time test.
+#include <cstdint>
+
+#include "gen/kx_gen_code.h"
+
+namespace lusk {
+
+// The record ends with a comparison whose operands are final (before its
+// test is appended): when both are known, it becomes the constant result.
+bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r);
+
+// A record that is only a known local, about to be taken as a condition,
+// becomes the constant of its truth (1 when it is not 0).
+void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r);
+
+// How many conditions known values decided so far: a caller compares the
+// count before and after parsing to tell a decided condition from one
+// written as a constant.
+uint32_t KNOWN_DECISIONS();
+
+}  // namespace lusk
