@@ -261,7 +261,13 @@ void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_ST
     EMIT_FILE(IC_INCF_F, low);
   }
   if (IS_W(d)) {
+    // Two bytes in W keep the high one in scratch byte 3; three or four
+    // are all in the scratch bytes from byte 0 on.
     if (OPERAND_SIZE(d) == 2) EMIT_ADDRESS(IC_CLRF, SCRATCH(3));
+    if (OPERAND_SIZE(d) > 2) {
+      EMIT_ADDRESS(IC_MOVWF, SCRATCH(0));
+      for (int k = 1; k < OPERAND_SIZE(d); ++k) EMIT_ADDRESS(IC_CLRF, SCRATCH(k));
+    }
     return;
   }
   for (int k = 1; k < OPERAND_SIZE(d); ++k) MOVE_BYTE(BYTE_OF(d, k, walk), CONST_OPERAND(0));

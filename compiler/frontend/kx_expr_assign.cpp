@@ -61,13 +61,16 @@ bool CallFrom(const EXPR_RECORD& r, uint16_t first) {
 // the pointer is loaded into FSR by the operation that saved it, the reload
 // of the target becomes no operation and the left operand is INDF itself.
 // Only where nothing between could move FSR: no call on the right side and
-// no operation that becomes a library call.
+// no operation that becomes a library call (an int1 element read at run
+// time becomes one when its value is taken).
 void STORE_UPDATE_VIA_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op) {
   const uint16_t i = target.position;
   if (i == 0 || r.pending_pointer_op != i || i > r.op_count || CURRENT_VALUE(r).kind == OK_INDIRECT_W) return;
   if (op == OP_MUL || op == OP_DIV || op == OP_MOD || left.kind != VD_TEMP) return;
   for (uint16_t k = i; k <= r.op_count; ++k)
-    if (r.operations[k].op_code == OP_FUNCTION || r.operations[k].op_code == OP_MACH_CODE) return;
+    if (r.operations[k].op_code == OP_FUNCTION || r.operations[k].op_code == OP_MACH_CODE ||
+        r.operations[k].operand1.kind == OK_BITA)
+      return;
   OP_RECORD& reload = r.operations[left.op_index];
   if (reload.op_code != OP_MOVE || !IS_INDF_OPERAND(reload.operand2)) return;
   const OPERAND_RECORD indf = reload.operand2;

@@ -817,6 +817,44 @@ void main(void) {
 }
 )";
 
+// Int1 values (array elements, bit fields, plain bits) widened to four bytes in arithmetic.
+const char kBitsWidenedToFourBytes[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int1 fl[8];
+int32 g;
+signed int32 m;
+struct { int8 lo : 1; int8 hi : 7; } s;
+void main(void) {
+  int8 k;
+  int1 b;
+  int32 l;
+  for (k = 0; k < 8; k++) fl[k] = k & 1;
+  k = 5;
+  g = 0xFFFFFFFD;
+  g += ((int32)(fl[k]));
+  r[0] = (int8)g; r[1] = (int8)(g >> 24);
+  l = 0x00FFFFFF;
+  l = l + fl[k];
+  r[2] = (int8)(l >> 24); r[3] = (int8)l;
+  m = 0;
+  m = m - (signed int32)fl[k + 1] - fl[k];
+  r[4] = (int8)m; r[5] = (int8)(m >> 16);
+  b = 1;
+  l = 0x10000;
+  l = l - b;
+  r[6] = (int8)(l >> 8); r[7] = (int8)(l >> 16);
+  s.lo = 1; s.hi = 3;
+  g = 0xFFFF;
+  g += s.lo;
+  r[8] = (int8)(g >> 16); r[9] = (int8)g;
+  l = (int32)fl[k] * 0x01000000;
+  r[10] = (int8)(l >> 24);
+  r[11] = 11; r[12] = 12; r[13] = 13; r[14] = 14; r[15] = 15;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -860,6 +898,8 @@ const HazardProgram kPrograms[] = {
     {"StringsJoinedWithMacros", "16F57", kStringsJoinedWithMacros, nullptr},
     {"BitElementsStoredThroughFsr", "16F505", kBitElementsStoredThroughFsr, nullptr},
     {"BitElementsStoredThroughFsr", "16F57", kBitElementsStoredThroughFsr, nullptr},
+    {"BitsWidenedToFourBytes", "16F505", kBitsWidenedToFourBytes, nullptr},
+    {"BitsWidenedToFourBytes", "16F57", kBitsWidenedToFourBytes, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

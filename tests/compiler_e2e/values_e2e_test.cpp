@@ -563,6 +563,22 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  v = 0x5A; m = 0x21;\n  a[0] = 1; a[1] = 2; a[2] = 0x40; a[3] = 0x80;\n"                \
   "  mix(1, 2);\n  mix(3, 0);\n}\n"
 
+// int1 elements read by a run-time index (through the library routine,
+// which moves FSR) into stores reached through FSR: a plain store by index,
+// compound assignments by index and through a structure pointer, a value
+// with the element inside; beside them stores the routine does not touch
+// (a constant index, a byte value), which must stay where they were.
+#define BIT_ELEMENTS_INTO_STORES_THROUGH_FSR                                                                 \
+  "struct rec { int8 a; int16 w; } e[2];\nint1 fl[8];\nint1 f;\nint8 d[5];\nint8 r[10];\n"                            \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                              \
+  "void main(void) {\n  int8 i, j, m;\n  struct rec *q;\n  for (i = 0; i < 8; i++) fl[i] = i & 1;\n"       \
+  "  for (i = 0; i < 5; i++) d[i] = 0x70 + i;\n  e[0].a = 1; e[0].w = 0x1234; e[1].a = 2; e[1].w = 0x5601;\n" \
+  "  i = 1; j = 3; m = 9; f = 1; q = &e[1];\n"                                                                        \
+  "  d[i] = fl[j];\n  d[i + 2] = fl[i - 1];\n  d[(int8)(d[4] & 3)] = fl[(int8)(f & 7)];\n  d[i + 1] -= fl[j];\n  d[0] ^= fl[i + 4];\n"                    \
+  "  q->w -= fl[j];\n  e[i - 1].w ^= fl[5];\n  d[4] = (fl[j] < m);\n  d[i] += fl[2];\n  e[i].a = m;\n"       \
+  "  r[0] = d[0]; r[1] = d[1]; r[2] = d[2]; r[3] = d[3]; r[4] = d[4];\n  r[5] = fl[1] + fl[3] + fl[5];\n"        \
+  "  r[6] = (int8)e[1].w; r[7] = (int8)(e[1].w >> 8); r[8] = (int8)e[0].w; r[9] = e[1].a;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -867,6 +883,9 @@ const ValueProgram kPrograms[] = {
     {"WordsThroughFsrAsConditions", "12F509", WORDS_THROUGH_FSR_AS_CONDITIONS},
     {"ComplementIntoBitFields", "16F505", COMPLEMENT_INTO_BIT_FIELDS},
     {"ComplementIntoBitFields", "12F509", COMPLEMENT_INTO_BIT_FIELDS},
+    {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
+    {"BitElementsIntoStoresThroughFsr", "12F509", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
+    {"BitElementsIntoStoresThroughFsr", "16F57", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"StoresThroughFsrAfterLoads", "16F57", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "16F505", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},
