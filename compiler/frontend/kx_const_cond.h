@@ -5,8 +5,7 @@
 // decided while the expression is built, the way the run-time comparison
 // would decide it, and becomes the constant 0 or 1: `!`, `&&`, `||` and an
 // `if` take it as they take any constant (an `if` compiles only the branch
-// taken). Where the constant form would change a value's type (the arms of
-// `?:`), the decision goes back to a run-time test.
+// taken, a `?:` only the arm taken, typed as its run-time form types it).
 #include <cstdint>
 
 #include "gen/kx_gen_code.h"

@@ -804,13 +804,15 @@ bool SingleTest(const EXPR_RECORD& r, uint16_t position) {
   return true;
 }
 
-}  // namespace
-
-void CONSTANT_TO_TEST(EXPR_RECORD& r, uint8_t& status) {
+// A constant right operand that must stay a run-time test: its truth value
+// in W, tested, so that its operations run only where the left lets them.
+void ConstantToTest(EXPR_RECORD& r, uint8_t& status) {
   LAST_OP(r).operand1 = OPERAND_CONST(CURRENT_VALUE(r).value != 0 ? 1 : 0);
   LOAD_INTO_W(r);
   EXPR_TO_CONDITION(r, status);
 }
+
+}  // namespace
 
 void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
@@ -828,7 +830,7 @@ void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   if (IS_CONST_EXPR(r) && !left_const &&
       (RightHasOperations(r, left) ||
        ((CURRENT_VALUE(r).value != 0) == is_or && !SingleTest(r, uint16_t(left.position)))))
-    CONSTANT_TO_TEST(r, status);
+    ConstantToTest(r, status);
   if (status != STATUS_NO_ERROR) return;
   const bool right_const = IS_CONST_EXPR(r);
   const int32_t right_value = right_const ? CURRENT_VALUE(r).value : 0;

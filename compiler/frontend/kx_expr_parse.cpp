@@ -202,6 +202,16 @@ TYPE_CODE ArmValueType(EXPR_RECORD& r, uint8_t& status) {
   return CURRENT_VALUE(r).type;
 }
 
+// The arm a decided ?: keeps, converted as the run-time form converts it:
+// the first arm to its own arm type, then to the common type of both.
+void RunTimeArmType(EXPR_RECORD& r, bool first_taken, TYPE_CODE first_value, TYPE_CODE second_value,
+                    TYPE_CODE context, uint8_t& status) {
+  if (status != STATUS_NO_ERROR) return;
+  if (first_taken) CONVERT_TYPE(r, ArmType(first_value, context), 0, status, false);
+  if (status != STATUS_NO_ERROR) return;
+  CONVERT_TYPE(r, ConditionalType(first_value, second_value, context), 0, status, false);
+}
+
 }  // namespace
 
 void KEEP_SHIFT_COUNT(EXPR_RECORD& r, uint8_t& status) {
@@ -231,11 +241,9 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   const uint32_t decided_before = KNOWN_DECISIONS();
   PARSE_LOGICAL_OR(r, status);
   if (status != STATUS_NO_ERROR || Tok() != kOpQuestion) return;
-  // A condition decided by carried values is tested at run time all the
-  // same: the arms' common type, which the run-time form gives the value,
-  // is not the taken arm's own.
-  if (KNOWN_DECISIONS() != decided_before && IS_CONST_EXPR(r)) CONSTANT_TO_TEST(r, status);
-  if (status != STATUS_NO_ERROR) return;
+  // A condition decided by carried values stands for a run-time test: the
+  // arm taken gets the type the run-time form would give it.
+  const bool decided = KNOWN_DECISIONS() != decided_before && IS_CONST_EXPR(r);
   if (S().target_type < TC_BYTE) S().target_type = TC_BYTE;
   const TYPE_CODE context = S().target_type;
   VALUE_DESCRIPTOR condition;
@@ -249,12 +257,15 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (condition.kind == VD_PLAIN) {
     const bool take_first = condition.operand.value != 0;
+    const TYPE_CODE first_value = decided ? ArmValueType(r, status) : TYPE_CODE(0);
     if (!take_first) TRUNCATE_EXPR(r, first_arm - 1);
     const uint16_t second_arm = r.op_count;
     if (Tok() != kOpColon) return SET_FIRST_ERROR(status, kExpectingColon);
     Advance(status);
     PARSE_CONDITIONAL(r, status);
+    const TYPE_CODE second_value = decided ? ArmValueType(r, status) : TYPE_CODE(0);
     if (take_first) TRUNCATE_EXPR(r, second_arm);
+    if (decided) RunTimeArmType(r, take_first, first_value, second_value, context, status);
     return;
   }
   // The arms give the type, not the context: the first arm keeps its own

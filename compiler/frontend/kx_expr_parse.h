@@ -72,8 +72,6 @@ void PARSE_PRIMARY(EXPR_RECORD& r, uint8_t& status);
 void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status);
 void GEN_ADDITIVE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status);
 void COMBINE_LOGICAL(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status);
-// A constant that must stay a run-time test: its truth value in W, tested.
-void CONSTANT_TO_TEST(EXPR_RECORD& r, uint8_t& status);
 void REMOVE_TEST_CHAIN(EXPR_RECORD& r, uint16_t test);
 // Folding of two integer or float constants; the result replaces `right`.
 void FOLD_INT_CONSTANTS(const OPERAND_RECORD& left, OPERAND_RECORD& right, OP_CODE op, uint8_t& status);
