@@ -83,6 +83,57 @@ void STORE_UPDATE_VIA_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_
   left.op_index = uint16_t(i + 1);
 }
 
+bool IsBitField(TYPE_CODE type) { return type >= TC_BIT && type < TC_BYTE; }
+
+// The operation of a compound assignment, once the target's value (left)
+// and the right side are in place.
+void GEN_UPDATE_OP(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op,
+                   uint8_t& status) {
+  if (status == STATUS_NO_ERROR && target.kind == VD_POINTER) STORE_UPDATE_VIA_FSR(r, target, left, op);
+  if (status != STATUS_NO_ERROR) return;
+  if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT) {
+    KEEP_SHIFT_COUNT(r, status);
+    RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);
+  }
+  if (op == OP_ADD || op == OP_SUB) GEN_ADDITIVE_OP(r, left, op, status);
+  else GEN_BINARY_OP(r, left, op, status);
+}
+
+// A compound assignment into a bit field reached through a pointer: the
+// right side is worked out first (it may need W, FSR or routines of its
+// own) and set aside, a computed one in a temporary; then the field is read
+// through FSR and updated. The field takes only the low bits of the result,
+// so for + - & | ^ the right side's low byte is all it needs.
+void UPDATE_FIELD_THROUGH_POINTER(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, OP_CODE op, uint8_t& status) {
+  Advance(status);
+  PARSE_ASSIGNMENT(r, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (IS_TEST_OP(LAST_OP(r).op_code)) EXPR_TO_VALUE(r, status);
+  const TYPE_CODE have = CURRENT_VALUE(r).type;
+  const bool low_byte_enough = target.operand.type != TC_BIT && (op == OP_ADD || op == OP_SUB || op == OP_BIT_AND ||
+                                                                 op == OP_BIT_OR || op == OP_XOR);
+  const TYPE_CODE keep = low_byte_enough || IsBitField(have) ? TYPE_CODE(TC_BYTE) : have;
+  if (have != keep) CONVERT_TYPE(r, keep, 0, status, false);
+  if (status != STATUS_NO_ERROR) return;
+  OPERAND_RECORD right = CURRENT_VALUE(r);
+  const bool plain = LAST_OP(r).op_code == OP_NOP && LAST_OP(r).label == 0 &&
+                     (right.kind == OK_CONST || (right.kind == OK_VAR && !IsBitField(right.type)));
+  if (plain) {
+    --r.op_count;
+  } else {
+    EXPR_TO_VALUE(r, status);
+    VALUE_DESCRIPTOR saved;
+    SAVE_VALUE_TO_TEMP(r, saved, keep, status);
+    right = saved.operand;
+  }
+  if (status != STATUS_NO_ERROR) return;
+  LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
+  VALUE_DESCRIPTOR left;
+  SAVE_LEFT_OPERAND(r, left, status);
+  r.operations[NEW_OP(r)].operand1 = right;
+  GEN_UPDATE_OP(r, target, left, op, status);
+}
+
 void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
   if (IS_CONST_EXPR(r)) {
     const int64_t value = WIDEN_CONSTANT(CURRENT_VALUE(r));
@@ -372,6 +423,8 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
   if (op == OP_MOVE) {
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
+  } else if (target.kind == VD_POINTER && IsBitField(target.operand.type)) {
+    UPDATE_FIELD_THROUGH_POINTER(r, target, op, status);
   } else {
     if (target.kind == VD_POINTER) LOAD_POINTER_TARGET_FOR_UPDATE(r, target, status);
     else if (target.kind == VD_SPACE) PUSH_SPACE_READ(r, target.operand);
@@ -380,15 +433,7 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     SAVE_LEFT_OPERAND(r, left, status);
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
-    if (status == STATUS_NO_ERROR && target.kind == VD_POINTER) STORE_UPDATE_VIA_FSR(r, target, left, op);
-    if (status == STATUS_NO_ERROR) {
-      if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT) {
-        KEEP_SHIFT_COUNT(r, status);
-        RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);
-      }
-      if (op == OP_ADD || op == OP_SUB) GEN_ADDITIVE_OP(r, left, op, status);
-      else GEN_BINARY_OP(r, left, op, status);
-    }
+    GEN_UPDATE_OP(r, target, left, op, status);
   }
   S().target_type = saved_target;
   if (status != STATUS_NO_ERROR) return;

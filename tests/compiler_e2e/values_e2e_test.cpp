@@ -525,6 +525,34 @@ const char kComputedThroughPointers[] =
   "  g.mode = ~a[i]; g.level = ~g.mode;\n  r[8] = g.mode; r[9] = g.level;\n"                                    \
   "  q->level = ~m; g.mode = ~9;\n  r[10] = h.level + (h.mode << 4); r[11] = g.mode + (g.on << 4);\n}\n"
 
+// Compound assignments into bit fields reached through FSR (a structure
+// pointer, a run-time index) whose right side is a bit, an int1 element or a
+// value of two or more bytes; the neighbouring fields keep their values.
+// Beside them the same updates of a field named directly, with a byte on
+// the right, and written out as q->f = q->f ^ v.
+#define FIELDS_THROUGH_FSR_HEAD                                                                              \
+  "struct st { int8 on : 1; int8 mode : 2; int8 level : 5; } s[2], g;\n"                                     \
+  "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                 \
+  "void keep(int8 n) {\n  r[n] = s[0].on; r[n + 1] = s[0].mode; r[n + 2] = s[0].level;\n"                    \
+  "  r[n + 3] = s[1].on; r[n + 4] = s[1].mode; r[n + 5] = s[1].level;\n}\n"                                   \
+  "void main(void) {\n  struct st *q;\n  int8 i, k, m;\n"                                                      \
+  "  s[0].on = 0; s[0].mode = 2; s[0].level = 3; s[1].on = 1; s[1].mode = 0; s[1].level = 12;\n"             \
+  "  g = s[0]; i = 1; k = 1; m = 5; q = &s[0];\n"
+#define BITS_INTO_FIELDS_THROUGH_FSR                                                                         \
+  "int1 b, fl[4];\n" FIELDS_THROUGH_FSR_HEAD                                                                \
+  "  b = 1; fl[0] = 0; fl[1] = 1; fl[2] = 0; fl[3] = 1;\n"                                  \
+  "  q->mode += b;\n  q->level ^= b;\n  s[i].mode |= b;\n  s[i].level -= b;\n  q->on |= fl[i];\n"           \
+  "  s[i].mode ^= fl[i + 2];\n  keep(0);\n"                                                                      \
+  "  g.mode ^= b;\n  g.level += fl[i];\n  q->mode ^= m;\n  s[i].level -= k;\n  q->level = q->level ^ b;\n"   \
+  "  keep(6);\n  r[6] = g.mode + (g.level << 2);\n}\n"
+#define WIDE_VALUES_INTO_FIELDS_THROUGH_FSR                                                                  \
+  "int16 w;\nint32 l;\n" FIELDS_THROUGH_FSR_HEAD                                                             \
+  "  w = 0x7FFE; l = 0x7FFFFFFE;\n"                                                     \
+  "  q->level ^= (k | l);\n  q->mode |= (w + w);\n  s[i].mode ^= (w + 1);\n  s[i].level += (k | w);\n"        \
+  "  keep(0);\n  q->level -= (254 - ((int32)m | 0x3A7468A3));\n  s[i].mode -= l;\n  q->on ^= (w + 2);\n"      \
+  "  g.level ^= (k | l);\n  s[i].level = s[i].level ^ (k | l);\n  q->mode += w;\n"                             \
+  "  keep(6);\n  r[6] = g.mode + (g.level << 2);\n}\n"
+
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
 // scratch byte) is loaded behind FSR; one read from a banked variable, one
@@ -897,6 +925,11 @@ const ValueProgram kPrograms[] = {
     {"WordsThroughFsrAsConditions", "12F509", WORDS_THROUGH_FSR_AS_CONDITIONS},
     {"ComplementIntoBitFields", "16F505", COMPLEMENT_INTO_BIT_FIELDS},
     {"ComplementIntoBitFields", "12F509", COMPLEMENT_INTO_BIT_FIELDS},
+    {"BitsIntoFieldsThroughFsr", "16F505", BITS_INTO_FIELDS_THROUGH_FSR},
+    {"BitsIntoFieldsThroughFsr", "12F509", BITS_INTO_FIELDS_THROUGH_FSR},
+    {"BitsIntoFieldsThroughFsr", "16F57", BITS_INTO_FIELDS_THROUGH_FSR},
+    {"WideValuesIntoFieldsThroughFsr", "16F505", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
+    {"WideValuesIntoFieldsThroughFsr", "16F57", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "12F509", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F57", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},

@@ -48,14 +48,8 @@ std::string Setting::Describe() const {
 
 // Forms the compiler still gets wrong are left out of the fixed seeds by
 // name here; the long runs of scripts/fuzz-compiler keep every form.
-Features FixedSeedFeatures() {
-  Features features;
-  // A bit variable or a value of several bytes added, or'ed ... into a bit
-  // field reached through FSR: a wrong value, or the compiler stops with an
-  // internal error.
-  features.compoundOnBitFields = false;
-  return features;
-}
+// None at present: the fixed seeds take every form.
+Features FixedSeedFeatures() { return Features{}; }
 
 Features EarlierForms() {
   Features features;
