@@ -532,7 +532,7 @@ const char kComputedThroughPointers[] =
 // the right, and written out as q->f = q->f ^ v.
 #define FIELDS_THROUGH_FSR_HEAD                                                                              \
   "struct st { int8 on : 1; int8 mode : 2; int8 level : 5; } s[2], g;\n"                                     \
-  "int8 r[12];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                 \
+  "int8 r[13];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                 \
   "void keep(int8 n) {\n  r[n] = s[0].on; r[n + 1] = s[0].mode; r[n + 2] = s[0].level;\n"                    \
   "  r[n + 3] = s[1].on; r[n + 4] = s[1].mode; r[n + 5] = s[1].level;\n}\n"                                   \
   "void main(void) {\n  struct st *q;\n  int8 i, k, m;\n"                                                      \
@@ -544,14 +544,14 @@ const char kComputedThroughPointers[] =
   "  q->mode += b;\n  q->level ^= b;\n  s[i].mode |= b;\n  s[i].level -= b;\n  q->on |= fl[i];\n"           \
   "  s[i].mode ^= fl[i + 2];\n  keep(0);\n"                                                                      \
   "  g.mode ^= b;\n  g.level += fl[i];\n  q->mode ^= m;\n  s[i].level -= k;\n  q->level = q->level ^ b;\n"   \
-  "  keep(6);\n  r[6] = g.mode + (g.level << 2);\n}\n"
+  "  keep(6);\n  r[12] = g.mode + (g.level << 2);\n}\n"
 #define WIDE_VALUES_INTO_FIELDS_THROUGH_FSR                                                                  \
   "int16 w;\nint32 l;\n" FIELDS_THROUGH_FSR_HEAD                                                             \
   "  w = 0x7FFE; l = 0x7FFFFFFE;\n"                                                     \
   "  q->level ^= (k | l);\n  q->mode |= (w + w);\n  s[i].mode ^= (w + 1);\n  s[i].level += (k | w);\n"        \
-  "  keep(0);\n  q->level -= (254 - ((int32)m | 0x3A7468A3));\n  s[i].mode -= l;\n  q->on ^= (w + 2);\n"      \
+  "  keep(0);\n  q->level -= (254 - ((int32)m | 0x3A7468A3));\n  s[i].mode -= l;\n  q->on ^= (k | w);\n"      \
   "  g.level ^= (k | l);\n  s[i].level = s[i].level ^ (k | l);\n  q->mode += w;\n"                             \
-  "  keep(6);\n  r[6] = g.mode + (g.level << 2);\n}\n"
+  "  keep(6);\n  r[12] = g.mode + (g.level << 2);\n}\n"
 
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
