@@ -553,6 +553,15 @@ const char kComputedThroughPointers[] =
   "  g.level ^= (k | l);\n  s[i].level = s[i].level ^ (k | l);\n  q->mode += w;\n"                             \
   "  keep(6);\n  r[12] = g.mode + (g.level << 2);\n}\n"
 
+// The other operators take the same path (the right side first): shifts,
+// products and quotients keep the right side's whole value.
+#define OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR                                                              \
+  "int16 w;\nint1 b;\n" FIELDS_THROUGH_FSR_HEAD                                                                \
+  "  w = 0x7FFE; b = 1;\n"                                                                                      \
+  "  q->mode <<= (w - 0x7FFD);\n  s[i].level >>= b;\n  q->level /= (k + 1);\n  q->on &= (w + 1);\n"          \
+  "  keep(0);\n  s[i].on *= b;\n  s[i].level <<= k;\n  q->level *= (b + 2);\n  q->mode %= (m - 2);\n"         \
+  "  keep(6);\n  r[12] = g.level;\n}\n"
+
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
 // scratch byte) is loaded behind FSR; one read from a banked variable, one
@@ -944,6 +953,8 @@ const ValueProgram kPrograms[] = {
     {"BitsIntoFieldsThroughFsr", "16F57", BITS_INTO_FIELDS_THROUGH_FSR},
     {"WideValuesIntoFieldsThroughFsr", "16F505", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
     {"WideValuesIntoFieldsThroughFsr", "16F57", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
+    {"OtherOperatorsIntoFieldsThroughFsr", "16F57", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
+    {"OtherOperatorsIntoFieldsThroughFsr", "16F505", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "12F509", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F57", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
