@@ -248,17 +248,21 @@ void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_ST
     EMIT_LITERAL(IC_MOVLW, 0);
     EMIT_BIT(test, bit);
     EMIT_LITERAL(IC_MOVLW, 1);
-  } else if (bit == BIT_Z) {
-    const OPERAND_RECORD low = BYTE_OF(d, 0, walk);
-    EMIT_LITERAL(IC_MOVLW, 0);
-    EMIT_BIT(test, bit);
-    EMIT_LITERAL(IC_XORLW, 1);
-    EMIT_FILE(IC_MOVWF, low);
   } else {
     const OPERAND_RECORD low = BYTE_OF(d, 0, walk);
-    EMIT_FILE(IC_CLRF, low);
-    EMIT_BIT(test, bit);
-    EMIT_FILE(IC_INCF_F, low);
+    // A bit of the destination's own byte (x = bit_test(x, 4)) is tested
+    // before the byte is written.
+    const bool ownByte = IS_ADDR(low) && !IS_INDF(low) && bit / 8 == low.value;
+    if (bit == BIT_Z || ownByte) {
+      EMIT_LITERAL(IC_MOVLW, 0);
+      EMIT_BIT(test, bit);
+      EMIT_LITERAL(bit == BIT_Z ? IC_XORLW : IC_MOVLW, 1);
+      EMIT_FILE(IC_MOVWF, low);
+    } else {
+      EMIT_FILE(IC_CLRF, low);
+      EMIT_BIT(test, bit);
+      EMIT_FILE(IC_INCF_F, low);
+    }
   }
   if (IS_W(d)) {
     // Two bytes in W keep the high one in scratch byte 3; three or four

@@ -599,6 +599,20 @@ const char kComputedThroughPointers[] =
   "  r[0] = d[0]; r[1] = d[1]; r[2] = d[2]; r[3] = d[3]; r[4] = d[4];\n  r[5] = fl[1] + fl[3] + fl[5];\n"        \
   "  r[6] = (int8)e[1].w; r[7] = (int8)(e[1].w >> 8); r[8] = (int8)e[0].w; r[9] = e[1].a;\n}\n"
 
+// A bit of a variable stored into that variable (x = bit_test(x, 4), also
+// negated, a member, the low byte of a word, a bit in its high byte): the
+// bit is tested before the byte is written. Beside them a bit stored into
+// another variable and a comparison stored into its own operand.
+#define BIT_OF_ITS_OWN_TARGET                                                                                \
+  "#ifndef __LUSK__\n#define bit_test(x, b) ((int8)(((x) >> (b)) & 1))\n#endif\n"                             \
+  "struct s { int8 a; int8 f; } g;\nint8 r[8];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"               \
+  "void main(void) {\n  int8 x, y, z, c;\n  int16 w, v;\n"                                                       \
+  "  x = 0xF3; y = 0xF3; z = 0x55; c = 9; g.a = 1; g.f = 0x10; w = 0x0102; v = 0x0200;\n"                       \
+  "  x = bit_test(x, 4);\n  y = !bit_test(y, 4);\n  g.f = bit_test(g.f, 4);\n  w = bit_test(w, 1);\n"          \
+  "  v = bit_test(v, 9);\n  z = bit_test(x, 0);\n  c = (c > 5);\n"                                             \
+  "  r[0] = x; r[1] = y; r[2] = g.f; r[3] = (int8)w; r[4] = (int8)(w >> 8); r[5] = (int8)v;\n"                   \
+  "  r[6] = z; r[7] = c + g.a;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -906,6 +920,9 @@ const ValueProgram kPrograms[] = {
     {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "12F509", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F57", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
+    {"BitOfItsOwnTarget", "16F505", BIT_OF_ITS_OWN_TARGET},
+    {"BitOfItsOwnTarget", "12F509", BIT_OF_ITS_OWN_TARGET},
+    {"BitOfItsOwnTarget", "16F57", BIT_OF_ITS_OWN_TARGET},
     {"StoresThroughFsrAfterLoads", "16F57", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "16F505", STORES_THROUGH_FSR_AFTER_LOADS},
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},

@@ -50,12 +50,9 @@ std::string Setting::Describe() const {
 // name here; the long runs of scripts/fuzz-compiler keep every form.
 Features FixedSeedFeatures() {
   Features features;
-  // An int1 element read by a run-time index while the address of an
-  // element stored to by a run-time index waits: the read's routine uses
-  // the register the address waits in.
-  features.bitElementsAtRunTime = false;
-  // A bit variable added, or'ed ... into a bit field reached through FSR:
-  // the bit is lost, or the compiler stops with an internal error.
+  // A bit variable or a value of several bytes added, or'ed ... into a bit
+  // field reached through FSR: a wrong value, or the compiler stops with an
+  // internal error.
   features.compoundOnBitFields = false;
   return features;
 }
