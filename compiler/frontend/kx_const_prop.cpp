@@ -288,17 +288,27 @@ bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
          IsPlainConstant(op.operand2) && op.operand2.type == type && op.operand3.kind == OK_NONE;
 }
 
-// The left operand kept in a temporary straight from a constant in W (a
-// value folded before): the index of that constant's move, else 0.
-uint16_t LeftConstantMove(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
+// The left operand kept in a temporary straight from a constant (a value
+// folded before): stored from W just loaded with it, or stored as the
+// constant itself. Where its moves start and how many there are.
+struct LeftConstant {
+  uint16_t first = 0, count = 0;
+};
+
+LeftConstant LeftConstantMoves(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
   const uint16_t save = left.op_index;
-  if (left.kind != VD_TEMP || left.operand.kind != OK_DYN || save < 2 || save > r.op_count) return 0;
+  if (left.kind != VD_TEMP || left.operand.kind != OK_DYN || save < 1 || save > r.op_count) return {};
   const OP_RECORD& move = r.operations[save];
+  const TYPE_CODE type = left.operand.type;
   const bool plain_save = move.op_code == OP_MOVE && move.label == 0 && move.operand1.kind == OK_DYN &&
-                          move.operand1.value == left.operand.value && move.operand1.type == left.operand.type &&
-                          move.operand2.kind == OK_W && move.operand2.type == left.operand.type &&
+                          move.operand1.value == left.operand.value && move.operand1.type == type &&
                           move.operand3.kind == OK_NONE;
-  return plain_save && IsConstantIntoW(r.operations[save - 1], left.operand.type) ? uint16_t(save - 1) : 0;
+  if (!plain_save) return {};
+  if (IsPlainConstant(move.operand2) && move.operand2.type == type) return {save, 1};
+  if (save >= 2 && move.operand2.kind == OK_W && move.operand2.type == type &&
+      IsConstantIntoW(r.operations[save - 1], type))
+    return {uint16_t(save - 1), 2};
+  return {};
 }
 
 // The current value is W holding a constant.
@@ -345,6 +355,30 @@ std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type,
   }
 }
 
+bool UsingKnownValues() {
+  const expr::ParseState& state = expr::S();
+  return InStatement() && !state.constant_only && !state.preprocessor_mode && !state.skipping;
+}
+
+// Whether the parser may fold known values into the record here: inside
+// an expression statement, at a value of its own (not a condition).
+bool FoldingHere(const EXPR_RECORD& r) {
+  return UsingKnownValues() && r.op_count != 0 && r.operations[r.op_count].op_code == OP_NOP &&
+         r.operations[r.op_count].label == 0;
+}
+
+// The current value becomes the constant in W, typed as a run-time result
+// of that type is: what reads it next sees the shape it saw before.
+void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
+  OP_RECORD& move = LAST_OP(r);
+  RESET_OP(move);
+  move.op_code = OP_MOVE;
+  move.operand1 = OPERAND_W_TYPED(type);
+  move.operand2 = OPERAND_CONST_TYPED(int32_t(value), type);
+  if (TYPE_SIZE(type) > 1) NEED_EXTRA_SCRATCH();
+  NEW_OP_ON_RESULT(r);
+}
+
 }  // namespace
 
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
@@ -371,31 +405,21 @@ int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {
   return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
 }
 
-namespace {
-
-bool UsingKnownValues() {
-  const expr::ParseState& state = expr::S();
-  return InStatement() && !state.constant_only && !state.preprocessor_mode && !state.skipping;
-}
-
-}  // namespace
-
 std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   if (!UsingKnownValues()) return std::nullopt;
   return ValueOf(r, o);
 }
 
 bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op) {
-  if (!UsingKnownValues() || !IsFoldable(op)) return false;
-  if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
+  if (!FoldingHere(r) || !IsFoldable(op)) return false;
   const OPERAND_RECORD right = LAST_OP(r).operand1;
   if (left.kind == VD_PLAIN && left.operand.kind == OK_CONST && right.kind == OK_CONST)
     return false;  // the parser's own folding
   if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
-  const uint16_t left_move = LeftConstantMove(r, left);
+  const LeftConstant left_moves = LeftConstantMoves(r, left);
   const bool right_in_w = RightIsConstantInW(r);
   std::optional<int64_t> a, b;
-  if (left_move != 0) a = WIDEN_CONSTANT(r.operations[left_move].operand2);
+  if (left_moves.count != 0) a = WIDEN_CONSTANT(r.operations[left_moves.first].operand2);
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   b = right_in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, right);
   if (!a || !b) return false;
@@ -410,19 +434,42 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
   if (!result) return false;
   if (right_in_w) --r.op_count;
-  if (left_move != 0) {
-    // The left constant's move into W and its copy to the temporary go.
-    REMOVE_OP(r, left_move);
-    REMOVE_OP(r, left_move);
+  if (left_moves.count != 0) {
+    // The moves that put the left constant into the temporary go.
+    for (uint16_t n = 0; n < left_moves.count; ++n) REMOVE_OP(r, left_moves.first);
     FREE_TEMP(r, left.operand.value, left.operand.type);
   }
-  OP_RECORD& move = LAST_OP(r);
-  RESET_OP(move);
-  move.op_code = OP_MOVE;
-  move.operand1 = OPERAND_W_TYPED(type);
-  move.operand2 = OPERAND_CONST_TYPED(int32_t(*result), type);
-  if (TYPE_SIZE(type) > 1) NEED_EXTRA_SCRATCH();
-  NEW_OP_ON_RESULT(r);
+  PutValueInW(r, *result, type);
+  return true;
+}
+
+bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op) {
+  if (!FoldingHere(r) || (op != OP_SUB && op != OP_NOT)) return false;
+  const TYPE_CODE type = LAST_OP(r).operand1.type;
+  const bool in_w = RightIsConstantInW(r);
+  const std::optional<int64_t> value =
+      in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
+  if (!value || !IsPlainInteger(type)) return false;
+  const int64_t result = CUT_CONSTANT(op == OP_SUB ? int64_t(0 - uint64_t(*value)) : ~*value, type);
+  if (in_w) --r.op_count;
+  PutValueInW(r, result, type);
+  return true;
+}
+
+bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type) {
+  if (!FoldingHere(r) || !IsPlainInteger(type)) return false;
+  const TYPE_CODE from = LAST_OP(r).operand1.type;
+  const bool in_w = RightIsConstantInW(r);
+  const std::optional<int64_t> value =
+      in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
+  if (!value || !IsPlainInteger(from)) return false;
+  // A variable read as another type of its size costs nothing as it stands.
+  if (!in_w && TYPE_SIZE(from) == TYPE_SIZE(type)) return false;
+  // Widening extends by the sign of the value's own type; narrowing keeps
+  // the low bytes.
+  const int64_t result = CUT_CONSTANT(VALUE_AS_TYPE(*value, from), type);
+  if (in_w) --r.op_count;
+  PutValueInW(r, result, type);
   return true;
 }
 

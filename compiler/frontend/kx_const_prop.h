@@ -63,6 +63,15 @@ class KnownValuesScope {
 // result would be. False (the record untouched) otherwise.
 bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE op);
 
+// Folds a negation (OP_SUB from 0) or a complement (OP_NOT) of the current
+// value of the record when it is known, as the run-time operation does
+// it in the value's type. False (the record untouched) otherwise.
+bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op);
+
+// Folds a cast of the current value to an integer type when the value is
+// known: extended by its own type's sign, or cut. False otherwise.
+bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type);
+
 // The value of an operand of the record when it is known where the record
 // will stand: a plain constant, or a carried local not written by the
 // record so far. Nothing outside a statement that may use known values.

@@ -1,5 +1,6 @@
 // The unary level: prefix operators, ++ and --, parenthesized expressions
 // with casts, and sizeof.
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_gen_indirect.h"
@@ -131,6 +132,7 @@ void Dereference(EXPR_RECORD& r, uint8_t& status) {
 }
 
 void Negate(EXPR_RECORD& r, uint8_t& status) {
+  if (FOLD_KNOWN_UNARY(r, OP_SUB)) return;
   EXPR_TO_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
   const TYPE_CODE t = CURRENT_VALUE(r).type;
@@ -149,6 +151,7 @@ void Negate(EXPR_RECORD& r, uint8_t& status) {
 }
 
 void Complement(EXPR_RECORD& r, uint8_t& status) {
+  if (FOLD_KNOWN_UNARY(r, OP_NOT)) return;
   EXPR_TO_INT_VALUE(r, status);
   if (status != STATUS_NO_ERROR) return;
   const OPERAND_RECORD v = CURRENT_VALUE(r);
@@ -220,6 +223,7 @@ void Cast(EXPR_RECORD& r, TYPE_CODE type, uint8_t& status) {
     c.type = type;
     return;
   }
+  if (FOLD_KNOWN_CAST(r, type)) return;
   if (LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind == OK_VAR_ADDRESS && IS_POINTER_TYPE(type)) {
     LAST_OP(r).operand1.type = type;
     return;

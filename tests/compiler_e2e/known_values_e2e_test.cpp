@@ -276,6 +276,27 @@ TEST(KnownValues, GlobalsFoldLikeVolatileOnes) {
   ExpectSameRamInFewerWords(body, {{0x10, 0x1C}});
 }
 
+// Negation, complement and casts of known values, alone and feeding
+// further folds, computed in the value's own type as the run-time
+// operations are (-u of an unsigned byte is a byte): the same RAM as with
+// the variables volatile, in fewer words. A write in the same statement
+// and a loop are seen.
+TEST(KnownValues, UnaryAndCastsFoldLikeTheRunTimeOperations) {
+  const std::string body =
+      "int16 r16[8], q16[4];\nint32 r32[3];\n#locate r16 = 0x10\n#locate r32 = 0x30\n#locate q16 = 0x50\n"
+      "void main(void) {\n"
+      "  V int8 u, k;\n  V signed int8 s;\n  V int16 w;\n  V signed int16 t;\n  V int32 p;\n"
+      "  u = 0xF0;\n  s = -16;\n  w = 0xABCD;\n  t = -300;\n  p = 0x80000001;\n"
+      "  r16[0] = -u + w;\n  r16[1] = ~u;\n  r16[2] = -s * t;\n  r16[3] = (int16)s + 1;\n"
+      "  r16[4] = (int8)w ^ u;\n  r16[5] = (signed int8)w * 3;\n  r16[6] = ~t - (int16)p;\n"
+      "  r16[7] = -(w + 1);\n  q16[0] = (u = 5, -u);\n  q16[1] = (signed int16)(int8)s / 3;\n"
+      "  q16[2] = 0;\n  for (k = 0; k < 3; k++) {\n    q16[2] += -s;\n    s = s - 1;\n  }\n"
+      "  q16[3] = ~(int8)t;\n"
+      "  r32[0] = (int32)t + -s;\n  r32[1] = (int32)s - ~p + (int32)(int16)u;\n  r32[2] = -p + (int32)~w;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x3C}, {0x50, 0x58}});
+}
+
 // Comparisons of operands that differ in sign and width are decided by
 // value, as the run-time test decides them; a ?: whose condition is known
 // still gives its value the arms' common type. The folded program leaves
@@ -301,14 +322,7 @@ TEST(KnownValues, ComparisonsDecideLikeTheRunTimeTests) {
       "  if (u) r8[6] = 3;\n  s = 0;\n  if (s) r8[7] = 4;\n"
       "}\n"
       "void main(void) {\n  values();\n  more_values();\n  conditions();\n}\n";
-  const auto [folded, kept] = CompileAndRunBothWays(body);
-  ASSERT_GE(folded.ram.size(), 0x38u);
-  ASSERT_GE(kept.ram.size(), 0x38u);
-  for (size_t address = 0x10; address < 0x18; ++address)
-    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r8 byte at 0x" << std::hex << address;
-  for (size_t address = 0x30; address < 0x38; ++address)
-    EXPECT_EQ(folded.ram[address], kept.ram[address]) << "r32 byte at 0x" << std::hex << address;
-  EXPECT_LT(folded.words, kept.words);
+  ExpectSameRamInFewerWords(body, {{0x10, 0x18}, {0x30, 0x38}});
 }
 
 // An if decided by known values compiles to the branch taken alone, and
