@@ -114,7 +114,13 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
     store.op_code = OP_MOVE;
     store.operand1 = indf;
     store.operand2 = source;
-    if (source.kind != OK_W) EMIT_MOVE(record, OPERAND_W_TYPED(source.type), source);
+    if (source.kind != OK_W) {
+      EMIT_MOVE(record, OPERAND_W_TYPED(source.type), source);
+    } else if (TYPE_SIZE(source.type) == 2) {
+      // Storing a two-byte W byte by byte leaves its high byte in the W
+      // register; the low byte is read back from the element.
+      EMIT_MOVE(record, OPERAND_W_TYPED(TC_BYTE), Indf(TC_BYTE, target.operand.offset, 0));
+    }
     EMIT_RESULT_IN_W(record, source.type);
   } else if (value.kind == OK_W || value.kind == OK_INDIRECT_W || IS_INDF_OPERAND(value)) {
     // A value in W or read through FSR waits in a temporary while FSR is

@@ -571,6 +571,20 @@ const char kComputedThroughPointers[] =
   "  i = 1; w[i] += k; a[i] = tab[i]; a[i] += tab[i + 1]; w[i + 2] -= a[i];\n"                                \
   "  l[i] = 0x11223344; l[i] ^= 0x01020304; l[i - 1] = k;\n}\n"
 
+// The value of a store into a wide element reached through FSR, used on:
+// whole, narrowed to a byte, compounded, in a condition.
+#define WIDE_STORES_THROUGH_FSR_USED_ON                                                                       \
+  "int8 q[10];\nint16 w[2];\nint32 l[2];\nint16 u2;\nint32 m;\n"                                                \
+  "#ifdef __LUSK__\n#locate q = 0x30\n#locate w = 0x3A\n#locate l = 0x50\n#endif\n"                           \
+  "void words(int8 k, int8 c) {\n  int8 x;\n  int16 u, v;\n  u = 300; v = 7; w[0] = 0; w[1] = 0;\n"              \
+  "  x = (w[k] = u + v); q[0] = x;\n  q[1] = (int8)(w[k] += v);\n  q[2] = (w[k] = u);\n"                         \
+  "  u2 = (w[k] = v + 0x120);\n  q[c] = (int8)(w[k] = u % v);\n"                                                 \
+  "  if ((w[k - 1] = u + v) == 0x133) q[3] = 1; else q[3] = 2;\n}\n"                                             \
+  "void longs(int8 k, int32 a, int16 u) {\n"                                                                     \
+  "  q[6] = (int8)(l[k] = a + u);\n  m = (l[k - 1] = a ^ u);\n  q[7] = (int8)(l[k] -= a) + 1;\n"               \
+  "  q[8] = (int8)((l[k] = a + u) >> 8);\n  q[9] = (int8)(l[k - 1] += u);\n}\n"                               \
+  "void main(void) {\n  q[4] = 0;\n  words(1, 5);\n  longs(1, 0x12345678, 0x1F0);\n}\n"
+
 // Reads through FSR after a reload: W may be given up when the access
 // itself loads W, never when the access reads W (a value waiting beside the
 // element) or leaves W alone (a test of the element).
@@ -938,6 +952,8 @@ const ValueProgram kPrograms[] = {
      POINTERS_OF_FIVE_BITS WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
     {"WideStoresIntoOtherBanksFewSharedFiveBitPointers", "16F526",
      POINTERS_OF_FIVE_BITS WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"WideStoresThroughFsrUsedOn", "16F57", WIDE_STORES_THROUGH_FSR_USED_ON},
+    {"WideStoresThroughFsrUsedOn", "16F505", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
     {"ReadsThroughFsrBesideW", "16F505", READS_THROUGH_FSR_BESIDE_W},
     {"ReadsThroughFsrBesideW", "12F509", READS_THROUGH_FSR_BESIDE_W},
