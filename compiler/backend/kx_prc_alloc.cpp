@@ -517,18 +517,18 @@ void ALLOCATE_ROM() {
   PlacementState& p = P();
   p = PlacementState{};
   for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) MapPageImage(Seg(s).page);
-  // Scratch bytes and the save bytes at the end of the scratch area.
+  // Scratch bytes and the save bytes: two (FSR's stand-in and W's keeper)
+  // where pointers are 8 bits or the part has port E, the area has room for
+  // both there; else one (FSR's mirror where FSR_MIRRORED). They end the
+  // area, or start it where the end lies in banked RAM.
   const uint16_t scratch = SCRATCH_START();
   const int scratch_size = SCRATCH_SIZE();
-  SET_SCRATCH_ADDRESSES(scratch, scratch_size <= 3 ? 2 : 4);
+  const uint16_t saves = SAVE_BYTE_COUNT();
   CodegenLinks& t = CodegenHooks();
-  const uint16_t last = uint16_t(scratch + scratch_size - 1);
-  // Two save bytes (FSR's stand-in and W's keeper) where pointers are 8
-  // bits or the part has port E; the area has room for both there. Else
-  // one, the last byte (FSR's mirror where FSR_MIRRORED).
-  t.save_byte1 = uint16_t(last - 1);
-  t.save_byte2 = last;
-  if (!DEVICE_HAS_PORT_E() && DEVICE_SETTINGS().pointer_bits != 8) t.save_byte1 = last;
+  const uint16_t firstSave = SAVE_BYTES_LEAD_SCRATCH() ? scratch : uint16_t(scratch + scratch_size - saves);
+  SET_SCRATCH_ADDRESSES(FIRST_SCRATCH_BYTE(), scratch_size <= 3 ? 2 : 4);
+  t.save_byte1 = firstSave;
+  t.save_byte2 = uint16_t(firstSave + saves - 1);
   p.osccal = OSCCAL_LOCATION_IF_NEEDED();
   p.tableEnd.assign(PAGE_IMAGES().size(), 0);
   p.addressTaken.assign(PAGE_IMAGES().size(), 0);

@@ -192,6 +192,10 @@ bool LastLoadsWOnly(const EMISSION_STATE& e, const CodegenLinks& t) {
   return last.code == IC_MOVF_W && last.reg < 16 && (scratch || save);
 }
 
+// Whether a direct access to `reg` reaches the same byte whatever bank FSR
+// selects: the first 16 addresses of every bank are bank 0's.
+bool SharedByEveryBank(uint16_t reg, const CodegenLinks& t) { return t.bank_count <= 1 || reg < 16; }
+
 // Whether the indirect access c gives W a new value without reading it and
 // sets Z itself: what W held before it is not needed.
 bool OverwritesW(INSTRUCTION_CODE c) {
@@ -217,9 +221,10 @@ void ReloadFsrForIndirect(INSTRUCTION_CODE access) {
     EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
     EmitRaw(IC_MOVWF, REG_FSR, e.sourceLine, IF_FSR_RELOAD, 0, REG_FSR);
     EmitRaw(load.code, load.operand, load.sourceLine, load.flags, load.reference, load.reg);
-  } else if (t.save_byte1 != t.save_byte2) {
+  } else if (t.save_byte1 != t.save_byte2 && SharedByEveryBank(t.save_byte2, t)) {
     // W is kept in the second save byte: arithmetic tricks on FSR go wrong
-    // on parts whose unimplemented FSR bits read as 1.
+    // on parts whose unimplemented FSR bits read as 1. The byte is read back
+    // after FSR has changed banks, so it must be one every bank shares.
     if (t.save_byte2 / 32 != 0 || t.save_byte1 / 32 != 0) SelectBank(0);
     EmitRaw(IC_MOVWF, t.save_byte2, e.sourceLine, 0, 0, t.save_byte2);
     EmitRaw(IC_MOVF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
@@ -228,6 +233,7 @@ void ReloadFsrForIndirect(INSTRUCTION_CODE access) {
   } else {
     // One save byte: W and the byte swap places (three XORs), W goes to
     // FSR, and they swap back; Z ends as a MOVF of W's value leaves it.
+    // Also where the second save byte lies in banked RAM (few shared bytes).
     const auto swapWithSave = [&] {
       EmitRaw(IC_XORWF_W, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);
       EmitRaw(IC_XORWF_F, t.save_byte1, e.sourceLine, 0, 0, t.save_byte1);

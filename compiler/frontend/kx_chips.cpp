@@ -269,6 +269,16 @@ uint8_t SCRATCH_SIZE() {
   return uint8_t(2 + 3 * x + (FSR_MIRRORED() ? 1 : 0));
 }
 
+uint8_t SAVE_BYTE_COUNT() { return DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8 ? 2 : 1; }
+
+bool SAVE_BYTES_LEAD_SCRATCH() {
+  const unsigned firstSave = SCRATCH_START() + SCRATCH_SIZE() - SAVE_BYTE_COUNT();
+  const bool used = S().settings.pointer_bits == 8 || FSR_MIRRORED();
+  return used && DEVICE_RAM_BANKS() > 1 && firstSave >= BANKED_RAM_START();
+}
+
+uint8_t FIRST_SCRATCH_BYTE() { return uint8_t(SCRATCH_START() + (SAVE_BYTES_LEAD_SCRATCH() ? SAVE_BYTE_COUNT() : 0)); }
+
 void NEED_EXTRA_SCRATCH() { S().extra_scratch = true; }
 bool EXTRA_SCRATCH_NEEDED() { return S().extra_scratch; }
 

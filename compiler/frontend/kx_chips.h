@@ -59,6 +59,15 @@ uint8_t SCRATCH_START();
 // FSR is mirrored in a save byte that ends the scratch area.
 bool FSR_MIRRORED();
 uint8_t SCRATCH_SIZE();
+// Bytes of the scratch area that keep FSR's value (and W during its reload):
+// two where pointers are 8 bits or the part has port E, else one.
+uint8_t SAVE_BYTE_COUNT();
+// The save bytes end the scratch area, unless that puts the first of them in
+// banked RAM (a part with several banks whose shared bytes are few): there
+// they start it, every bank reaching them, and the scratch bytes follow.
+bool SAVE_BYTES_LEAD_SCRATCH();
+// The first scratch byte proper (behind leading save bytes).
+uint8_t FIRST_SCRATCH_BYTE();
 // RAM banks of the part: the bank holding its highest RAM byte, rounded up
 // to the 1, 2, 4 or 8 banks FSR bits 5..7 select.
 int DEVICE_RAM_BANKS();

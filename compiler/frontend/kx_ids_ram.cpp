@@ -344,7 +344,7 @@ void RESOLVE_OVERLAY_LOCATIONS() {
   uint16_t e = name ? FIND_TAG_IN_SCOPE(name, true) : 0;
   if (!e && (name = FIND_ID(false, "_return_"))) e = FIND_TAG_IN_SCOPE(name, true);
   if (e) {
-    SET_LOCATION(e, uint32_t(SCRATCH_START()) + 1);
+    SET_LOCATION(e, uint32_t(FIRST_SCRATCH_BYTE()) + 1);
     ENTRY(e).attributes = Attr(kAttrAll);
   }
   const uint16_t count = SYMBOL_COUNT();

@@ -588,6 +588,26 @@ const char kComputedThroughPointers[] =
   "  for (i = 0; i < 2; i++) { l[i] = far + i; w[i] = near - i; }\n"                                           \
   "  for (n = 0; n < 2; n++) step(n, 1 - n);\n  step(1, 1);\n}\n"
 
+// Stores through FSR into banks 1..3 on parts whose only bytes shared by
+// every bank are 0x0D-0x0F: W waits for the FSR load in a byte that every
+// bank reaches, never in one of FSR's new bank.
+#define STORES_INTO_OTHER_BANKS_FEW_SHARED                                                                    \
+  "int8 a[8];\nint8 b[4];\nint8 c[4];\nchar init[] = \"v1.2!\";\nint8 tab[4] = {5, 6, 7, 8};\n"              \
+  "#ifdef __LUSK__\n#locate a = 0x30\n#locate b = 0x50\n#locate c = 0x70\n#endif\n"                          \
+  "void main(void) {\n  int8 i;\n  for (i = 0; i < 5; i++) a[i] = init[i];\n"                                  \
+  "  i = 2; a[5] = tab[i];\n  i = 3; a[6] = tab[i] + init[i];\n  a[7] = init[4];\n"                            \
+  "  for (i = 0; i < 4; i++) { b[i] = a[i] + tab[i]; c[3 - i] = b[i] ^ init[i]; }\n"                           \
+  "  i = 1; b[i] += tab[i]; c[i] ^= a[i + 2]; c[i + 1] -= init[i];\n}\n"
+
+// The same with elements of two and four bytes (the scratch area grows
+// past the shared bytes on those parts).
+#define WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED                                                               \
+  "int16 w[4];\nint8 a[4];\nint32 l[2];\nint16 k;\nint8 tab[4] = {5, 6, 7, 8};\n"                             \
+  "#ifdef __LUSK__\n#locate w = 0x30\n#locate a = 0x50\n#locate l = 0x70\n#endif\n"                          \
+  "void main(void) {\n  int8 i;\n  k = 300;\n  for (i = 0; i < 4; i++) { w[i] = k + tab[i]; a[i] = 0; }\n"                \
+  "  i = 1; w[i] += k; a[i] = tab[i]; a[i] += tab[i + 1]; w[i + 2] -= a[i];\n"                                \
+  "  l[i] = 0x11223344; l[i] ^= 0x01020304; l[i - 1] = k;\n}\n"
+
 // The value of a store into a wide element reached through FSR, used on:
 // whole, narrowed to a byte, compounded, in a condition.
 #define WIDE_STORES_THROUGH_FSR_USED_ON                                                                       \
@@ -966,6 +986,16 @@ const ValueProgram kPrograms[] = {
     {"StoresThroughFsrAfterLoads", "12F509", STORES_THROUGH_FSR_AFTER_LOADS},
     {"WideElementsStepFsr", "16F57", WIDE_ELEMENTS_STEP_FSR},
     {"WideElementsStepFsr", "16F505", WIDE_ELEMENTS_STEP_FSR},
+    {"StoresIntoOtherBanksFewShared", "16F506", STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"StoresIntoOtherBanksFewShared", "16F526", STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"StoresIntoOtherBanksFewShared", "16F505", STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"WideStoresIntoOtherBanksFewShared", "16F506", WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"WideStoresIntoOtherBanksFewShared", "16F526", WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"WideStoresIntoOtherBanksFewShared", "16F57", WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"WideStoresIntoOtherBanksFewSharedFiveBitPointers", "16F506",
+     POINTERS_OF_FIVE_BITS WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"WideStoresIntoOtherBanksFewSharedFiveBitPointers", "16F526",
+     POINTERS_OF_FIVE_BITS WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
     {"WideStoresThroughFsrUsedOn", "16F57", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"WideStoresThroughFsrUsedOn", "16F505", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
