@@ -342,6 +342,10 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
           MOVE_BYTE(destByte(k), src);
         }
       }
+    } else if (s.type == TC_BIT && IS_CONST(extra)) {
+      // The complement of a bit (field = !b) is formed in W first.
+      BitToByte(W_OPERAND(), s, true, walk);
+      STORE_BIT_FIELD(d, W_OPERAND(), walk);
     } else {
       STORE_BIT_FIELD(d, s, walk);
     }

@@ -562,6 +562,19 @@ const char kComputedThroughPointers[] =
   "  keep(0);\n  s[i].on *= b;\n  s[i].level <<= k;\n  q->level *= (b + 2);\n  q->mode %= (m - 2);\n"         \
   "  keep(6);\n  r[12] = g.level;\n}\n"
 
+// The complement of a bit stored into a field of several bits; the other
+// field of the byte keeps its value, and a bit not complemented stays as
+// it is.
+#define NOT_OF_A_BIT_INTO_FIELDS                                                                             \
+  "struct st { int8 lo : 4; int8 hi : 4; } g, h, *q;\nint1 b, c, fl[5];\nint8 r[8];\n"                         \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                               \
+  "void main(void) {\n  int8 i;\n  g.lo = 0xD; g.hi = 0xF; h = g; q = &h; i = 2;\n"                           \
+  "  b = 0; c = 1; fl[2] = 0; fl[3] = 1;\n"                                                                      \
+  "  g.lo = !b;\n  r[0] = g.lo; r[1] = g.hi;\n  g.hi = !c;\n  r[2] = g.lo; r[3] = g.hi;\n"                   \
+  "  q->hi = !b;\n  q->lo = !fl[i];\n  r[4] = h.lo + (h.hi << 4);\n"                                           \
+  "  g.lo = !fl[3];\n  g.hi = c;\n  r[5] = g.lo + (g.hi << 4);\n  g.lo = !fl[2];\n  r[6] = g.lo;\n"          \
+  "  r[7] = !b;\n}\n"
+
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
 // scratch byte) is loaded behind FSR; one read from a banked variable, one
@@ -975,6 +988,9 @@ const ValueProgram kPrograms[] = {
     {"WideValuesIntoFieldsThroughFsr", "16F57", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
     {"OtherOperatorsIntoFieldsThroughFsr", "16F57", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
     {"OtherOperatorsIntoFieldsThroughFsr", "16F505", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
+    {"NotOfABitIntoFields", "16F505", NOT_OF_A_BIT_INTO_FIELDS},
+    {"NotOfABitIntoFields", "12F509", NOT_OF_A_BIT_INTO_FIELDS},
+    {"NotOfABitIntoFields", "16F57", NOT_OF_A_BIT_INTO_FIELDS},
     {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "12F509", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F57", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
