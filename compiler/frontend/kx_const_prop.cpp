@@ -318,6 +318,13 @@ bool RightIsConstantInW(const EXPR_RECORD& r) {
          IsConstantIntoW(r.operations[r.op_count - 1], last.operand1.type);
 }
 
+// The current value when it is known: a constant just moved into W (in_w
+// set: that move goes when the value is folded), or a known variable.
+std::optional<int64_t> KnownCurrentValue(const EXPR_RECORD& r, bool& in_w) {
+  in_w = RightIsConstantInW(r);
+  return in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, r.operations[r.op_count].operand1);
+}
+
 // The type the run-time operation gives its result: a signed operand
 // narrower than the other is extended to the other's size first, then the
 // common type of the two.
@@ -417,11 +424,11 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
     return false;  // the parser's own folding
   if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
   const LeftConstant left_moves = LeftConstantMoves(r, left);
-  const bool right_in_w = RightIsConstantInW(r);
-  std::optional<int64_t> a, b;
+  std::optional<int64_t> a;
   if (left_moves.count != 0) a = WIDEN_CONSTANT(r.operations[left_moves.first].operand2);
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
-  b = right_in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, right);
+  bool right_in_w = false;
+  const std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
   if (!a || !b) return false;
   // A shift works on unsigned operands (the value's sign is not spread).
   TYPE_CODE left_type = left.operand.type, right_type = right.type;
@@ -446,9 +453,8 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
 bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op) {
   if (!FoldingHere(r) || (op != OP_SUB && op != OP_NOT)) return false;
   const TYPE_CODE type = LAST_OP(r).operand1.type;
-  const bool in_w = RightIsConstantInW(r);
-  const std::optional<int64_t> value =
-      in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
+  bool in_w = false;
+  const std::optional<int64_t> value = KnownCurrentValue(r, in_w);
   if (!value || !IsPlainInteger(type)) return false;
   const int64_t result = CUT_CONSTANT(op == OP_SUB ? int64_t(0 - uint64_t(*value)) : ~*value, type);
   if (in_w) --r.op_count;
@@ -459,9 +465,8 @@ bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op) {
 bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type) {
   if (!FoldingHere(r) || !IsPlainInteger(type)) return false;
   const TYPE_CODE from = LAST_OP(r).operand1.type;
-  const bool in_w = RightIsConstantInW(r);
-  const std::optional<int64_t> value =
-      in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, LAST_OP(r).operand1);
+  bool in_w = false;
+  const std::optional<int64_t> value = KnownCurrentValue(r, in_w);
   if (!value || !IsPlainInteger(from)) return false;
   // A variable read as another type of its size costs nothing as it stands.
   if (!in_w && TYPE_SIZE(from) == TYPE_SIZE(type)) return false;
