@@ -1,5 +1,6 @@
 #include "frontend/kx_const_prop.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,6 +48,7 @@ KnownValues& Known() {
 struct GlobalsState {
   bool carried = true;
   bool read = false;
+  std::set<int32_t> placed_read;  // placed globals a fold has read
 };
 
 GlobalsState& Globals() {
@@ -79,24 +81,89 @@ bool IsPlacedVariable(int32_t symbol) {
          EXTRA(uint32_t(symbol)).location_high != 0xFFFF;
 }
 
+// RAM bytes [first, first + count).
+struct ByteRange {
+  uint32_t first = 0, count = 0;
+};
+
+bool Overlap(const ByteRange& a, const ByteRange& b) {
+  return a.first < b.first + b.count && b.first < a.first + a.count;
+}
+
+// The bytes a variable placed at an address (#locate, #byte, #word, #bit
+// at a number, a space's variable) covers.
+ByteRange BytesAtAddress(uint32_t symbol) {
+  bool single_bit = false;
+  const uint32_t location = SYMBOL_LOCATION(symbol, single_bit);
+  return single_bit ? ByteRange{location / 8, 1} : ByteRange{location, std::max<uint32_t>(SYMBOL_BYTES(symbol), 1)};
+}
+
+// The bytes a placement covers when they can be told now. An alias
+// (#byte x = y, #bit f = y.3) lies where its variable lies; one inside a
+// variable the allocator places at the end lies on bytes the allocator
+// hands out (an empty range: never bytes kept from it); one reaching past
+// such a variable cannot be told.
+std::optional<ByteRange> PlacedBytes(uint32_t symbol, int depth = 0) {
+  const IDS_ENTRY& e = ENTRY(symbol);
+  if (!(e.attributes & Attr(kAttrAl))) return BytesAtAddress(symbol);
+  const uint32_t target = e.location;
+  // The register a function returns its value in is given a byte of the
+  // scratch area at the end.
+  if (target == 0xFFFF && SYMBOL_NAME_TEXT(uint16_t(symbol)) == "_RETURN_") return ByteRange{};
+  if (depth > 8 || target < kFirstEntry || target > SYMBOL_COUNT()) return std::nullopt;
+  const uint32_t offset = EXTRA(symbol).location_high;
+  const ByteRange own = e.bits == 1 ? ByteRange{offset / 8, 1} : ByteRange{offset, std::max<uint32_t>(SYMBOL_BYTES(symbol), 1)};
+  if (ENTRY(target).attributes & (Attr(kAttrAl) | Attr(kAttrAll))) {
+    const std::optional<ByteRange> base = PlacedBytes(target, depth + 1);
+    if (!base) return std::nullopt;
+    return ByteRange{base->first + own.first, own.count};
+  }
+  if (own.first + own.count <= SYMBOL_BYTES(target)) return ByteRange{};
+  return std::nullopt;
+}
+
+// Bytes that only the program's own placements reach: general-purpose RAM
+// of the part (no special register, no mirror of another byte), kept from
+// the allocator by a #locate, not the debugger's.
+bool KeptFromTheAllocator(const ByteRange& bytes) {
+  if (bytes.count == 0 || bytes.first + bytes.count > kx::chip::kRamMapSize) return false;
+  RamMap now;
+  COPY_RAM_MAP(now);
+  for (uint32_t a = bytes.first; a < bytes.first + bytes.count; ++a)
+    if (CURRENT_DEVICE().U8(kx::chip::kRamMap + a) != 0 || ICD_RESERVED_RAM(a) || now[a] != 255) return false;
+  return true;
+}
+
+// A variable #located on bytes kept from the allocator: a store to it
+// reaches none of the variables the allocator places.
+bool OnKeptBytes(uint32_t symbol) {
+  const IDS_ENTRY& e = ENTRY(symbol);
+  return (e.attributes & Attr(kAttrAll)) && !(e.attributes & Attr(kAttrAl)) && e.bits != 1 &&
+         KeptFromTheAllocator(BytesAtAddress(symbol));
+}
+
+// A variable #located on kept bytes that no other placement of the
+// program so far (variable, #byte, #bit, #word, #locate, special register)
+// shares: only stores to it write them.
+bool HasBytesOfItsOwn(uint32_t symbol) {
+  if (!OnKeptBytes(symbol) || SYMBOL_BYTES(symbol) != TYPE_SIZE(ENTRY(symbol).type)) return false;
+  const ByteRange bytes = BytesAtAddress(symbol);
+  for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n) {
+    if (n == symbol || !(ENTRY(n).attributes & (Attr(kAttrAl) | Attr(kAttrAll)))) continue;
+    const std::optional<ByteRange> other = PlacedBytes(n);
+    if (!other || Overlap(bytes, *other)) return false;
+  }
+  return true;
+}
+
 // A store to a placed variable may change an automatic local: one placed
 // on another variable (#bit, #byte, #locate x = y), at a bit, or at
 // registers the allocator may still hand out or that mirror others. One
-// #located on general-purpose RAM of its own (the allocator keeps off
-// those bytes) cannot.
+// #located on kept bytes cannot.
 bool MayWriteLocals(int32_t symbol) {
   if (!IsPlacedVariable(symbol)) return false;
-  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT() || (ENTRY(uint32_t(symbol)).attributes & Attr(kAttrAl))) return true;
-  bool single_bit = false;
-  const uint32_t address = SYMBOL_LOCATION(uint32_t(symbol), single_bit);
-  const uint32_t bytes = SYMBOL_BYTES(uint32_t(symbol));
-  if (single_bit || bytes == 0 || address + bytes > kRamMapBytes) return true;
-  RamMap now, initial;
-  COPY_RAM_MAP(now);
-  COPY_INITIAL_RAM_MAP(initial);
-  for (uint32_t a = address; a < address + bytes; ++a)
-    if (initial[a] != 0 || now[a] != 255) return true;
-  return false;
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return true;
+  return !OnKeptBytes(uint32_t(symbol));
 }
 
 // Globals and static locals keep what they were stored between two
@@ -117,16 +184,19 @@ bool IsGlobalOrStatic(int32_t symbol) {
   return (e.scope & 0x3FFF) == 0 || (e.attributes & Attr(kAttrStatic)) != 0;
 }
 
-// A variable of the function being compiled, not placed by the program,
-// of a plain integer type.
+// A variable of the function being compiled, of a plain integer type, not
+// placed by the program (a global or static local may be, on bytes of its
+// own).
 bool IsTrackedVariable(int32_t symbol) {
   if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
   const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
   const uint16_t function = CURRENT_SCOPE() & 0x3FFF;
-  if (e.kind != kKindVar || !IsPlainInteger(e.type) || function == 0 || IsPlacedVariable(symbol)) return false;
-  if ((e.attributes & kNotPlain) == 0 && (e.scope & 0x3FFF) == function) return true;
-  const bool global_or_static = (e.scope & 0x3FFF) == 0 || (e.scope & 0x3FFF) == function;
-  return global_or_static && (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) == 0 && GlobalsCarried();
+  if (e.kind != kKindVar || !IsPlainInteger(e.type) || function == 0) return false;
+  const bool placed = IsPlacedVariable(symbol);
+  if (!placed && (e.attributes & kNotPlain) == 0 && (e.scope & 0x3FFF) == function) return true;
+  const bool global_or_static = (e.scope & 0x3FFF) == 0 || ((e.scope & 0x3FFF) == function && (e.attributes & Attr(kAttrStatic)));
+  if (!global_or_static || (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) != 0 || !GlobalsCarried()) return false;
+  return !placed || HasBytesOfItsOwn(uint32_t(symbol));
 }
 
 // The whole variable, as declared (not a member, a byte or a bit of it).
@@ -255,6 +325,7 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
+  if (IsPlacedVariable(o.value)) Globals().placed_read.insert(o.value);
   return found->second;
 }
 
@@ -395,10 +466,19 @@ void FORGET_KNOWN_VALUES() { Known().values.clear(); }
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 
-void CARRY_GLOBALS(bool carried) { Globals() = GlobalsState{carried, false}; }
+void CARRY_GLOBALS(bool carried) { Globals() = GlobalsState{carried, false, {}}; }
 
 void NOTE_LATE_PLACEMENT() {
   if (Globals().read) throw RecompileWithoutGlobals();
+}
+
+void NOTE_PLACEMENT(uint16_t symbol) {
+  const std::set<int32_t>& read = Globals().placed_read;
+  if (read.empty() || symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return;
+  const std::optional<ByteRange> bytes = PlacedBytes(symbol);
+  if (!bytes || read.count(symbol) != 0) throw RecompileWithoutGlobals();
+  for (const int32_t global : read)
+    if (Overlap(*bytes, BytesAtAddress(uint32_t(global)))) throw RecompileWithoutGlobals();
 }
 
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {

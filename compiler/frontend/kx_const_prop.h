@@ -3,7 +3,8 @@
 //
 // The operations of a function are followed in the order they join it
 // (COMMIT_EXPR): a plain integer variable (a local; a global or static
-// local too on a part without interrupts) stored a constant is known
+// local too on a part without interrupts, also one #located on RAM
+// bytes of its own) stored a constant is known
 // to hold it until it is written again (never once the function has taken
 // its address: a pointer may reach it at any time). Everything is forgotten at a label
 // (a jump may arrive there), a call, inline assembly, a store through a
@@ -38,6 +39,11 @@ void CARRY_GLOBALS(bool carried);
 // global, the compile starts again without them.
 struct RecompileWithoutGlobals {};
 void NOTE_LATE_PLACEMENT();
+
+// A placement made (a new variable or one placed again): when it lies on
+// a placed global a fold has read, or cannot be told where it lies, the
+// compile starts again without globals.
+void NOTE_PLACEMENT(uint16_t symbol);
 
 // Operations that join the current function, in program order. A new
 // function (nothing staged yet) starts with nothing known.
