@@ -61,6 +61,11 @@ bool& InStatement() {
   return in_statement;
 }
 
+bool& InPlaceUpdate() {
+  static bool in_place = false;
+  return in_place;
+}
+
 bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
 // Attributes that make a variable more than a plain byte group of its own:
@@ -236,6 +241,51 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
   }
 }
 
+bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
+
+bool IsSingleBit(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// A compound assignment the code generator writes as one instruction on
+// the variable: a bit set or cleared. Its folded store (but a cleared
+// one) takes more.
+bool IsOneInstructionUpdate(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right, int64_t result) {
+  if (!InPlaceUpdate() || left.kind != VD_PLAIN || !IsPlainConstant(right) || result == 0) return false;
+  const TYPE_CODE type = left.operand.type;
+  const uint64_t mask = TYPE_SIZE(type) >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * TYPE_SIZE(type))) - 1;
+  const uint64_t value = uint64_t(WIDEN_CONSTANT(right)) & mask;
+  switch (op) {
+    case OP_BIT_OR: return IsSingleBit(value);
+    case OP_BIT_AND: return IsSingleBit(~value & mask);
+    default: return false;
+  }
+}
+
+// a op b in the result type; nothing for a division by zero. A shift
+// count (of its own unsigned type) as wide as the value or wider clears it.
+std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
+  a = VALUE_AS_TYPE(a, type);
+  b = VALUE_AS_TYPE(b, IsShift(op) ? count_type : type);
+  const uint64_t ua = uint64_t(a), ub = uint64_t(b);
+  if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
+  switch (op) {
+    case OP_SHIFT_LEFT: return CUT_CONSTANT(int64_t(ua << ub), type);
+    case OP_SHIFT_RIGHT: return CUT_CONSTANT(int64_t(ua >> ub), type);
+    case OP_ADD: return CUT_CONSTANT(int64_t(ua + ub), type);
+    case OP_SUB: return CUT_CONSTANT(int64_t(ua - ub), type);
+    case OP_MUL: return CUT_CONSTANT(int64_t(ua * ub), type);
+    case OP_BIT_AND: return CUT_CONSTANT(int64_t(ua & ub), type);
+    case OP_XOR: return CUT_CONSTANT(int64_t(ua ^ ub), type);
+    case OP_BIT_OR: return CUT_CONSTANT(int64_t(ua | ub), type);
+    case OP_DIV:
+      if (b == 0) return std::nullopt;
+      return CUT_CONSTANT(a / b, type);
+    case OP_MOD:
+      if (b == 0) return std::nullopt;
+      return CUT_CONSTANT(a % b, type);
+    default: return std::nullopt;
+  }
+}
+
 // Follows operations over a set of known values. A store of a constant
 // (also through W, as a folded operation leaves it) makes the variable
 // known; every other write forgets what it may touch.
@@ -276,6 +326,7 @@ class Follower {
   void FollowOperation(const OP_RECORD& op) {
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
+    const std::optional<int64_t> updated = UpdatedInPlace(op);
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
@@ -290,6 +341,22 @@ class Follower {
     }
     if (stored && IsWholeVariable(op.operand1) && known_.address_taken.count(op.operand1.value) == 0)
       known_.values[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
+    if (updated) known_.values[op.operand1.value] = *updated;
+  }
+
+  // A known variable updated in place by a constant of its own type
+  // (x |= 4, x += 1): its new value.
+  std::optional<int64_t> UpdatedInPlace(const OP_RECORD& op) const {
+    const OPERAND_RECORD &target = op.operand1, &source = op.operand2, &constant = op.operand3;
+    if (op.op_code != OP_BIT_OR && op.op_code != OP_BIT_AND && op.op_code != OP_XOR && op.op_code != OP_ADD &&
+        op.op_code != OP_SUB)
+      return std::nullopt;
+    if (!IsWholeVariable(target) || source.kind != OK_VAR || source.value != target.value || source.offset != 0 ||
+        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) || constant.type != target.type)
+      return std::nullopt;
+    const auto known = known_.values.find(target.value);
+    if (known == known_.values.end() || known_.address_taken.count(target.value) != 0) return std::nullopt;
+    return Compute(op.op_code, known->second, WIDEN_CONSTANT(constant), target.type, target.type);
   }
 
   void ForgetAll() {
@@ -337,8 +404,6 @@ bool IsFoldable(OP_CODE op) {
     default: return false;
   }
 }
-
-bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 
 // A literal right operand that leaves the left one as it is: the code
 // generator writes nothing for it, where a folded value is a new store.
@@ -407,32 +472,6 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
 }
 
 
-// a op b in the result type; nothing for a division by zero. A shift
-// count (of its own unsigned type) as wide as the value or wider clears it.
-std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
-  a = VALUE_AS_TYPE(a, type);
-  b = VALUE_AS_TYPE(b, IsShift(op) ? count_type : type);
-  const uint64_t ua = uint64_t(a), ub = uint64_t(b);
-  if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
-  switch (op) {
-    case OP_SHIFT_LEFT: return CUT_CONSTANT(int64_t(ua << ub), type);
-    case OP_SHIFT_RIGHT: return CUT_CONSTANT(int64_t(ua >> ub), type);
-    case OP_ADD: return CUT_CONSTANT(int64_t(ua + ub), type);
-    case OP_SUB: return CUT_CONSTANT(int64_t(ua - ub), type);
-    case OP_MUL: return CUT_CONSTANT(int64_t(ua * ub), type);
-    case OP_BIT_AND: return CUT_CONSTANT(int64_t(ua & ub), type);
-    case OP_XOR: return CUT_CONSTANT(int64_t(ua ^ ub), type);
-    case OP_BIT_OR: return CUT_CONSTANT(int64_t(ua | ub), type);
-    case OP_DIV:
-      if (b == 0) return std::nullopt;
-      return CUT_CONSTANT(a / b, type);
-    case OP_MOD:
-      if (b == 0) return std::nullopt;
-      return CUT_CONSTANT(a % b, type);
-    default: return std::nullopt;
-  }
-}
-
 bool UsingKnownValues() {
   const expr::ParseState& state = expr::S();
   return InStatement() && !state.constant_only && !state.preprocessor_mode && !state.skipping;
@@ -461,6 +500,9 @@ void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
 
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
 KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
+
+InPlaceUpdateScope::InPlaceUpdateScope() : saved_(InPlaceUpdate()) { InPlaceUpdate() = true; }
+InPlaceUpdateScope::~InPlaceUpdateScope() { InPlaceUpdate() = saved_; }
 
 void FORGET_KNOWN_VALUES() { Known().values.clear(); }
 
@@ -519,7 +561,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   }
   const TYPE_CODE type = RunTimeResultType(left_type, right_type);
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
-  if (!result) return false;
+  if (!result || IsOneInstructionUpdate(op, left, right, *result)) return false;
   if (right_in_w) --r.op_count;
   if (left_moves.count != 0) {
     // The moves that put the left constant into the temporary go.

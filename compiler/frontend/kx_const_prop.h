@@ -64,6 +64,21 @@ class KnownValuesScope {
   bool saved_;
 };
 
+// While one lives, the parser builds the operation of a compound
+// assignment (x |= 4): the forms the code generator writes as one
+// instruction on the variable itself (a bit set or cleared) are left to
+// it, and the new value is still known after.
+class InPlaceUpdateScope {
+ public:
+  InPlaceUpdateScope();
+  ~InPlaceUpdateScope();
+  InPlaceUpdateScope(const InPlaceUpdateScope&) = delete;
+  InPlaceUpdateScope& operator=(const InPlaceUpdateScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
 // Folds `left op current value` of the record when both are known: the
 // operation becomes a move of the result into W, typed as the run-time
 // result would be. False (the record untouched) otherwise.

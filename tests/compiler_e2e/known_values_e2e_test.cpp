@@ -419,8 +419,9 @@ TEST(KnownValues, PlacedGlobalsAreReadBack) {
   }
 }
 
-// A global or static local #located on bytes of its own is carried: the same RAM as with
-// it volatile, in fewer words.
+// A global or static local #located on bytes of its own is carried (also
+// through a bit set or cleared in place): the same RAM as with it
+// volatile, in fewer words.
 TEST(KnownValues, PlacedGlobalsFoldLikeVolatileOnes) {
   const std::string body =
       "int8 r8[3];\nint16 r16[2];\nV int8 g1;\nV int16 g2;\nV signed int8 g3;\n"
@@ -428,7 +429,8 @@ TEST(KnownValues, PlacedGlobalsFoldLikeVolatileOnes) {
       "int8 f(void) {\n  V static int8 n;\n#locate n = 0x54\n  n = 6;\n  n = n * 7;\n  return n + 1;\n}\n"
       "void main(void) {\n"
       "  g1 = 23;\n  g2 = 1000;\n  g3 = -7;\n  r8[0] = g1 * 7;\n  r8[0] += g1 * 12;\n"
-      "  r16[0] = g2 / g3;\n  g2 = g2 * g1 + g3;\n  r16[1] = g2 >> 3;\n  r8[1] = g3 * g1;\n  r8[2] = g1 % 5 + f();\n"
+      "  r16[0] = g2 / g3;\n  g2 = g2 * g1 + g3;\n  r16[1] = g2 >> 3;\n  r8[1] = g3 * g1;\n"
+      "  g1 |= 0x40;\n  g1 &= 0xFD;\n  g2 |= 0x8000;\n  r8[2] = g1 % 5 + f() + (g2 >> 12);\n"
       "}\n";
   ExpectSameRamInFewerWords(body, {{0x10, 0x18}, {0x30, 0x33}, {0x53, 0x55}});
 }
