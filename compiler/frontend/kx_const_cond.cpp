@@ -41,10 +41,13 @@ bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r) {
   const OPERAND_RECORD& left = o.operand2;
   const OPERAND_RECORD& right = o.operand3;
   if (o.label != 0 || (left.kind == OK_CONST && right.kind == OK_CONST)) return false;
-  if (!IsPlainIntegerType(left.type) || !IsPlainIntegerType(right.type)) return false;
+  // A one-bit operand is compared as the byte (0 or 1) it is read as.
+  const TYPE_CODE left_type = left.type == TC_BIT ? TYPE_CODE(TC_BYTE) : left.type;
+  const TYPE_CODE right_type = right.type == TC_BIT ? TYPE_CODE(TC_BYTE) : right.type;
+  if (!IsPlainIntegerType(left_type) || !IsPlainIntegerType(right_type)) return false;
   const std::optional<int64_t> a = KNOWN_OPERAND_VALUE(r, left), b = KNOWN_OPERAND_VALUE(r, right);
   if (!a || !b) return false;
-  const std::optional<bool> result = Decide(o.op_code, *a, left.type, *b, right.type);
+  const std::optional<bool> result = Decide(o.op_code, *a, left_type, *b, right_type);
   if (!result) return false;
   RESET_OP(o);
   o.operand1 = OPERAND_CONST(*result ? 1 : 0);
@@ -52,9 +55,24 @@ bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r) {
   return true;
 }
 
+bool DECIDE_KNOWN_BIT(EXPR_RECORD& r) {
+  if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
+  const OPERAND_RECORD& value = LAST_OP(r).operand1;
+  if (value.kind != OK_VAR || value.type != TC_BIT) return false;
+  const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, value);
+  if (!known) return false;
+  LAST_OP(r).operand1 = OPERAND_CONST(*known != 0 ? 1 : 0);
+  ++decisions;
+  return true;
+}
+
 void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r) {
   if (r.op_count != 1 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return;
   const OPERAND_RECORD& value = LAST_OP(r).operand1;
+  if (value.type == TC_BIT) {
+    DECIDE_KNOWN_BIT(r);
+    return;
+  }
   if (value.kind != OK_VAR || !IsPlainIntegerType(value.type)) return;
   const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, value);
   if (!known) return;

@@ -25,4 +25,8 @@ void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r);
 // written as a constant.
 uint32_t KNOWN_DECISIONS();
 
+// A one-bit variable about to be tested, whose value is known there,
+// becomes that constant. False when it is not known.
+bool DECIDE_KNOWN_BIT(EXPR_RECORD& r);
+
 }  // namespace lusk

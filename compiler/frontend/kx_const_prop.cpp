@@ -196,7 +196,7 @@ bool IsTrackedVariable(int32_t symbol) {
   if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
   const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
   const uint16_t function = CURRENT_SCOPE() & 0x3FFF;
-  if (e.kind != kKindVar || !IsPlainInteger(e.type) || function == 0) return false;
+  if (e.kind != kKindVar || !(IsPlainInteger(e.type) || e.type == TC_BIT) || function == 0) return false;
   const bool placed = IsPlacedVariable(symbol);
   if (!placed && (e.attributes & kNotPlain) == 0 && (e.scope & 0x3FFF) == function) return true;
   const bool global_or_static = (e.scope & 0x3FFF) == 0 || ((e.scope & 0x3FFF) == function && (e.attributes & Attr(kAttrStatic)));
@@ -326,22 +326,35 @@ class Follower {
   void FollowOperation(const OP_RECORD& op) {
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
-    const std::optional<int64_t> updated = UpdatedInPlace(op);
+    const std::optional<int64_t> updated = UpdatedInPlace(op), stored = StoredConstant(op);
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
         known_.values.erase(o->value);
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if (o->kind == OK_VAR_ADDRESS) known_.address_taken.insert(o->value);
-    const std::optional<int64_t> stored = StoredConstant(op);
     w_.reset();
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
       w_ = WIDEN_CONSTANT(op.operand2);
       w_type_ = op.operand2.type;
     }
     if (stored && IsWholeVariable(op.operand1) && known_.address_taken.count(op.operand1.value) == 0)
-      known_.values[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
+      known_.values[op.operand1.value] = op.operand1.type == TC_BIT ? *stored : CUT_CONSTANT(*stored, op.operand1.type);
     if (updated) known_.values[op.operand1.value] = *updated;
+  }
+
+  // What a one-bit variable is set to: a constant bit, a known bit or its
+  // complement (b = c, b = !c), or its own complement (b++).
+  std::optional<int64_t> StoredBit(const OP_RECORD& op) const {
+    const OPERAND_RECORD& source = op.operand2;
+    if (op.operand3.kind != OK_NONE || source.type != TC_BIT) return std::nullopt;
+    if (op.op_code == OP_MOVE && source.kind == OK_CONST && (source.value == 0 || source.value == 1)) return source.value;
+    if (op.op_code != OP_BIT_BIT && op.op_code != OP_BIT_NBIT && op.op_code != OP_NOT) return std::nullopt;
+    if (op.op_code == OP_NOT && (source.kind != op.operand1.kind || source.value != op.operand1.value)) return std::nullopt;
+    if (!IsWholeVariable(source) || known_.address_taken.count(source.value) != 0) return std::nullopt;
+    const auto known = known_.values.find(source.value);
+    if (known == known_.values.end()) return std::nullopt;
+    return op.op_code == OP_BIT_BIT ? known->second : 1 - known->second;
   }
 
   // A known variable updated in place by a constant of its own type
@@ -367,6 +380,7 @@ class Follower {
   // The constant a MOVE stores, where its bytes are the constant's own:
   // the source is no narrower than the destination or no sign is spread.
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
+    if (op.operand1.type == TC_BIT) return StoredBit(op);
     if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
     const OPERAND_RECORD& source = op.operand2;
     if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
@@ -382,13 +396,14 @@ class Follower {
 
 // The value of an operand the parser holds, when it is known: a constant,
 // or a tracked variable known before the record and not written by the
-// record's operations so far.
-std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
+// record's operations so far (or by its first `before` ones, where the
+// operand is read there).
+std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, uint16_t before = 0xFFFF) {
   if (IsPlainConstant(o)) return WIDEN_CONSTANT(o);
   if (!IsWholeVariable(o)) return std::nullopt;
   KnownValues known = Known();
   Follower follower(known);
-  for (uint16_t i = 1; i <= r.op_count && i < r.operations.size(); ++i) follower.Follow(r.operations[i]);
+  for (uint16_t i = 1; i <= r.op_count && i <= before && i < r.operations.size(); ++i) follower.Follow(r.operations[i]);
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
@@ -429,7 +444,18 @@ bool IsConstantIntoW(const OP_RECORD& op, TYPE_CODE type) {
 // constant itself. Where its moves start and how many there are.
 struct LeftConstant {
   uint16_t first = 0, count = 0;
+  int64_t value = 0;
 };
+
+// A move that reads a known one-bit variable (as a byte, 0 or 1), with the
+// value it reads.
+std::optional<int64_t> KnownBitRead(const EXPR_RECORD& r, uint16_t at) {
+  const OP_RECORD& move = r.operations[at];
+  if (move.op_code != OP_MOVE || move.label != 0 || move.operand2.type != TC_BIT || move.operand3.kind != OK_NONE ||
+      !IsPlainInteger(move.operand1.type))
+    return std::nullopt;
+  return ValueOf(r, move.operand2, uint16_t(at - 1));
+}
 
 LeftConstant LeftConstantMoves(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
   const uint16_t save = left.op_index;
@@ -440,10 +466,14 @@ LeftConstant LeftConstantMoves(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& lef
                           move.operand1.value == left.operand.value && move.operand1.type == type &&
                           move.operand3.kind == OK_NONE;
   if (!plain_save) return {};
-  if (IsPlainConstant(move.operand2) && move.operand2.type == type) return {save, 1};
-  if (save >= 2 && move.operand2.kind == OK_W && move.operand2.type == type &&
-      IsConstantIntoW(r.operations[save - 1], type))
-    return {uint16_t(save - 1), 2};
+  if (IsPlainConstant(move.operand2) && move.operand2.type == type) return {save, 1, WIDEN_CONSTANT(move.operand2)};
+  if (const std::optional<int64_t> bit = KnownBitRead(r, save)) return {save, 1, *bit};
+  if (save < 2 || move.operand2.kind != OK_W) return {};
+  const OP_RECORD& load = r.operations[save - 1];
+  if (move.operand2.type == type && IsConstantIntoW(load, type)) return {uint16_t(save - 1), 2, WIDEN_CONSTANT(load.operand2)};
+  // A bit read into W as a byte, widened into the temporary.
+  if (load.operand1.kind == OK_W && load.operand1.type == move.operand2.type)
+    if (const std::optional<int64_t> bit = KnownBitRead(r, uint16_t(save - 1))) return {uint16_t(save - 1), 2, *bit};
   return {};
 }
 
@@ -460,6 +490,10 @@ std::optional<int64_t> KnownCurrentValue(const EXPR_RECORD& r, bool& in_w) {
   in_w = RightIsConstantInW(r);
   return in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, r.operations[r.op_count].operand1);
 }
+
+// The type a value takes part in an operation as: a one-bit value is read
+// as a byte.
+TYPE_CODE AsReadType(TYPE_CODE type) { return type == TC_BIT ? TYPE_CODE(TC_BYTE) : type; }
 
 // The type the run-time operation gives its result: a signed operand
 // narrower than the other is extended to the other's size first, then the
@@ -547,13 +581,14 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   if (IsRightIdentity(op, right)) return false;  // x ^= 0 costs nothing as it stands
   const LeftConstant left_moves = LeftConstantMoves(r, left);
   std::optional<int64_t> a;
-  if (left_moves.count != 0) a = WIDEN_CONSTANT(r.operations[left_moves.first].operand2);
+  if (left_moves.count != 0) a = left_moves.value;
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   bool right_in_w = false;
   const std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
   if (!a || !b) return false;
-  // A shift works on unsigned operands (the value's sign is not spread).
-  TYPE_CODE left_type = left.operand.type, right_type = right.type;
+  // A one-bit operand takes part as the byte (0 or 1) it is read as; a
+  // shift works on unsigned operands (the value's sign is not spread).
+  TYPE_CODE left_type = AsReadType(left.operand.type), right_type = AsReadType(right.type);
   if (IsShift(op)) {
     left_type = UNSIGNED_TYPE(left_type);
     right_type = UNSIGNED_TYPE(right_type);
@@ -586,12 +621,12 @@ bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op) {
 
 bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type) {
   if (!FoldingHere(r) || !IsPlainInteger(type)) return false;
-  const TYPE_CODE from = LAST_OP(r).operand1.type;
+  const TYPE_CODE from = AsReadType(LAST_OP(r).operand1.type);
   bool in_w = false;
   const std::optional<int64_t> value = KnownCurrentValue(r, in_w);
   if (!value || !IsPlainInteger(from)) return false;
   // A variable read as another type of its size costs nothing as it stands.
-  if (!in_w && TYPE_SIZE(from) == TYPE_SIZE(type)) return false;
+  if (!in_w && LAST_OP(r).operand1.type != TC_BIT && TYPE_SIZE(from) == TYPE_SIZE(type)) return false;
   // Widening extends by the sign of the value's own type; narrowing keeps
   // the low bytes.
   const int64_t result = CUT_CONSTANT(VALUE_AS_TYPE(*value, from), type);

@@ -2,6 +2,7 @@
 // the right side into the target.
 #include <string>
 
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
@@ -137,6 +138,7 @@ void UPDATE_FIELD_THROUGH_POINTER(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, OP_C
 }
 
 void STORE_BIT(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint16_t right_start, uint8_t& status) {
+  DECIDE_KNOWN_BIT(r);
   if (IS_CONST_EXPR(r)) {
     const int64_t value = WIDEN_CONSTANT(CURRENT_VALUE(r));
     if (value != 0 && value != 1) {

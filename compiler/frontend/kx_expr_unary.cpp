@@ -1,5 +1,6 @@
 // The unary level: prefix operators, ++ and --, parenthesized expressions
 // with casts, and sizeof.
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_expr_parse.h"
@@ -267,6 +268,7 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
 }
 
 void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status) {
+  DECIDE_KNOWN_BIT(r);
   EXPR_TO_CONDITION(r, status);
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD& test = LAST_OP(r);

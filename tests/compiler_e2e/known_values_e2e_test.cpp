@@ -194,7 +194,32 @@ const char kPlacedGlobalsAcrossStatements[] =
     "  r16[2] = g4 * g1;\n"
     "}\n";
 
+// One-bit locals and globals known across statements: tested alone, under
+// !, && and || and ?:, copied and complemented; a call, a loop, a join
+// and a store of a run-time value change them. Bit fields and bit-array
+// elements beside them are never carried.
+const char kBitsAcrossStatements[] =
+    "int8 r[8];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int1 gb;\nint1 ga[3];\nstruct {\n  int1 a;\n  int1 b;\n  int8 n;\n} s;\n"
+    "void flip(void) { gb = !gb; }\n"
+    "void main(void) {\n"
+    "  int1 on, off, t;\n  int8 k;\n"
+    "  on = 1;\n  off = 0;\n  gb = 1;\n  r[0] = 0;\n"
+    "  if (on) r[0] |= 1;\n  if (!off) r[0] |= 2;\n  if (on && !off) r[0] |= 4;\n  if (off || on) r[0] |= 8;\n"
+    "  if (off && on) r[0] |= 16;\n  off = on;\n  if (off) r[0] |= 32;\n  on = !on;\n  if (!on) r[0] |= 64;\n"
+    "  t = !off;\n  r[1] = (on ? 7 : 9) + (t ? 16 : 32) + (gb ? 64 : 128);\n"
+    "  flip();\n  r[2] = gb ? 5 : 6;\n"
+    "  on = 0;\n  r[3] = 0;\n  for (k = 0; k < 3; k++) {\n    if (on) r[3] += 10;\n    on = 1;\n  }\n"
+    "  on = 1;\n  on = (r[3] == 0);\n  r[4] = on ? 1 : 2;\n"
+    "  off = 0;\n  if (r[3] == 20) off = 1;\n  r[5] = off ? 3 : 4;\n"
+    "  s.a = 1;\n  s.b = 0;\n  s.n = 0xFF;\n  ga[1] = 1;\n  ga[0] = 0;\n  k = 1;\n  ga[k] = 0;\n"
+    "  r[6] = (s.a && !s.b) + (ga[1] ? 10 : 20);\n"
+    "  gb = 0;\n  on = gb || s.a;\n  r[7] = on + 2;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"BitsAcrossStatements", "16F505", kBitsAcrossStatements},
+    {"BitsAcrossStatements", "12F509", kBitsAcrossStatements},
     {"PlacedGlobalsAcrossStatements", "16F505", kPlacedGlobalsAcrossStatements},
     {"PlacedGlobalsAcrossStatements", "16F57", kPlacedGlobalsAcrossStatements},
     {"PlacedGlobalsAcrossStatements", "12F509", kPlacedGlobalsAcrossStatements},
@@ -474,6 +499,35 @@ TEST(KnownValues, PlacedGlobalsSharingTheirBytesAreReadBack) {
     ASSERT_GT(ran.ram.size(), 0x30u);
     EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
   }
+}
+
+// One-bit variables carried: the same RAM as with them volatile, in fewer
+// words; a bit stepped (which complements it) is followed too.
+TEST(KnownValues, BitsDecideLikeVolatileOnes) {
+  const std::string body =
+      "int8 r[4];\n#locate r = 0x10\nV int1 gb;\n"
+      "void main(void) {\n  V int1 on, off;\n"
+      "  on = 1;\n  off = 0;\n  gb = on;\n  r[0] = 0;\n  if (on && !off) r[0] |= 1;\n  off++;\n  if (off) r[0] |= 2;\n"
+      "  on = ~on;\n  if (!on || off) r[0] |= 4;\n  r[1] = gb ? 3 : 4;\n  gb = !off;\n  r[2] = !gb;\n  r[3] = off && gb;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x14}});
+}
+
+// Known one-bit values read by operations, casts and comparisons as the
+// byte 0 or 1 (the value where it is read, before a write later in the
+// statement): the same RAM as with them volatile, in fewer words.
+TEST(KnownValues, BitsReadLikeVolatileOnes) {
+  const std::string body =
+      "int8 r[8];\nint16 w[4];\nint32 d;\n#locate r = 0x10\n#locate w = 0x18\n#locate d = 0x30\n"
+      "void main(void) {\n  V int1 on, off;\n  V signed int8 s;\n  V int16 x;\n  V signed int16 y;\n"
+      "  on = 1;\n  off = 0;\n  s = -5;\n  x = 0x774F;\n  y = -300;\n"
+      "  r[0] = s - on;\n  r[1] = (on << 3) | (200 >> on);\n  r[2] = (signed int8)on * s + off;\n"
+      "  r[3] = (s < on) + ((on != off) << 1) + ((on > y) << 2) + ((off == 0) << 3) + ((x > on) << 4);\n"
+      "  r[4] = on ^ off;\n  r[5] = (on + off) * 7;\n  r[6] = 100 % (on + 2);\n  \n"
+      "  w[0] = x - on;\n  w[1] = (int16)on + y;\n  w[2] = y - (on << 8);\n  w[3] = (signed int16)off - on;\n"
+      "  d = (int32)on - 2 + (on + x);\n  r[7] = (int8)off - (on + (on = 0, 5));\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x34}});
 }
 
 // Random straight-line programs over locals of every width and sign:
