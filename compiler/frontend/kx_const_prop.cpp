@@ -245,6 +245,13 @@ bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 
 bool IsSingleBit(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+// A compound assignment that leaves a variable wider than a byte as it was
+// (x32 |= b with b known 0): its folded store writes every byte again.
+bool IsUnchangedWideUpdate(const VALUE_DESCRIPTOR& left, int64_t before, int64_t result, TYPE_CODE type) {
+  return InPlaceUpdate() && left.kind == VD_PLAIN && TYPE_SIZE(left.operand.type) > 1 &&
+         VALUE_AS_TYPE(result, type) == VALUE_AS_TYPE(before, type);
+}
+
 // A compound assignment the code generator writes as one instruction on
 // the variable: a bit set or cleared. Its folded store (but a cleared
 // one) takes more.
@@ -596,7 +603,8 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   }
   const TYPE_CODE type = RunTimeResultType(left_type, right_type);
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
-  if (!result || IsOneInstructionUpdate(op, left, right, *result)) return false;
+  if (!result || IsOneInstructionUpdate(op, left, right, *result) || IsUnchangedWideUpdate(left, *a, *result, type))
+    return false;
   if (right_in_w) --r.op_count;
   if (left_moves.count != 0) {
     // The moves that put the left constant into the temporary go.
