@@ -1338,6 +1338,141 @@ void main(void) {
 }
 )";
 
+// Built-ins and pointers that write two placed bytes given the first one's
+// address: shifts and rotations, strcpy, sprintf, memset, memcpy.
+const char kPlacedBytesWrittenByBuiltIns[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a1, a2, b1, b2, c1, c2, c3, d1, d2, e1, e2, f1, f2;
+#locate a1 = 0x50
+#locate a2 = 0x51
+#locate b1 = 0x52
+#locate b2 = 0x53
+#locate c1 = 0x54
+#locate c2 = 0x55
+#locate c3 = 0x56
+#locate d1 = 0x57
+#locate d2 = 0x58
+#locate e1 = 0x59
+#locate e2 = 0x5A
+#locate f1 = 0x5B
+#locate f2 = 0x5C
+struct two { int8 x, y; } sb;
+void main(void) {
+  int8 *p;
+  a1 = 0x81; a2 = 0x40; shift_left(&a1, 2, 1); r[0] = a1 + 1; r[1] = a2 + 1;
+  b1 = 0x01; b2 = 0x80; rotate_right(&b1, 2); r[2] = b1 + 1; r[3] = b2 + 1;
+  c1 = 1; c2 = 2; c3 = 3; strcpy(&c1, "ab"); r[4] = c2 + 1; r[5] = c3 + 1;
+  d1 = 1; d2 = 2; *(&d1 + 1) = 9; r[6] = d2 + 1;
+  sb.x = 7; sb.y = 8;
+  e1 = 1; e2 = 2; memcpy(&e1, &sb, 2); r[7] = e1 + 1; r[8] = e2 + 1;
+  f1 = 1; f2 = 2; p = &f1; p++; *p = 0x0C; r[9] = f2 + 1;
+  f1 = 1; f2 = 2; memset(&f1, 0x0D, 2); r[10] = f2 + 1;
+  a1 = 1; a2 = 2; sprintf(&a1, "%u", 7); r[11] = a1 + a2;
+  r[12] = 0; r[13] = 0; r[14] = 0; r[15] = 0;
+}
+)";
+
+// Locals reached from callees: a pointer kept from a loop's earlier round, a
+// function called through a pointer from a callee, arguments that are calls.
+const char kLocalsReachedFromCallees[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 *gp;
+int8 gv;
+void (*fp)(void);
+void put(void) { *gp = 0x21; }
+void noisy(void) {
+  int8 t1, t2, t3, t4;
+  t1 = gv; t2 = t1 + 1; t3 = t2 + 1; t4 = t3 + 1; gv = t4;
+}
+void viaptr(void) { (*fp)(); }
+int8 add(int8 a, int8 b) { int8 s; s = a + b; return s; }
+int8 deep(int8 v) { return add(v, 1) + add(v, 2); }
+int8 loop(void) {
+  int8 i, x, n;
+  n = 0; x = 1;
+  for (i = 0; i < 3; i++) {
+    if (i == 1) put();
+    n = n + x;
+    gp = &x;
+  }
+  return n;
+}
+int8 f(void) {
+  int8 x, y;
+  x = 5; y = 6;
+  viaptr();
+  return x + y * 2;
+}
+void main(void) {
+  int8 a, b, c, d;
+  gv = 1;
+  a = 3; b = deep(a); r[0] = a + b;
+  c = 7; gp = &c; a = 1; put(); r[1] = c + a;
+  r[2] = loop();
+  fp = noisy;
+  r[3] = f();
+  d = 4; fp = put; gp = &d; viaptr(); r[4] = d + 1;
+  a = 2; b = add(a, add(a, a)); r[5] = a + b;
+  a = 9; b = 3; c = add(a++, b); r[6] = a + c;
+  r[7] = gv;
+}
+)";
+
+// Compiles that start again: a placed global read before its #locate, gotos
+// into a branch and a case that known values leave out, a local whose address
+// a loop takes after a call.
+const char kEveryKindOfRestart[] = R"(int8 r[8];
+#locate r = 0x30
+int8 g;
+int8 *gp;
+void put(void) { *gp = 0x21; }
+int8 early(void) {
+  int8 n;
+  g = 3; n = g + 1;
+  return n;
+}
+int8 jumpy(void) {
+  int8 a, n;
+  a = 1; n = 0;
+  if (a == 2) {
+in1:
+    n = n + 5;
+  }
+  if (n < 9) goto in1;
+  switch (a) {
+    case 3:
+in2:
+      n = n + 100;
+      break;
+    default:
+      n = n + 1;
+  }
+  if (n < 50) goto in2;
+  return n;
+}
+int8 loop(void) {
+  int8 i, x, n;
+  n = 0; x = 1;
+  for (i = 0; i < 3; i++) {
+    if (i == 1) put();
+    n = n + x;
+    gp = &x;
+  }
+  return n;
+}
+#locate g = 0x50
+#byte galias = 0x50
+void main(void) {
+  r[0] = early();
+  g = 4; galias = 9; r[1] = g + 1;
+  r[2] = jumpy();
+  r[3] = loop();
+  r[4] = 0; r[5] = 0; r[6] = 0; r[7] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1391,6 +1526,12 @@ const HazardProgram kPrograms[] = {
      "05 04 22 45 34 01 08 09 0a 0a 0c 08 09 10 32 cd / 02 03 00 01 02 00 07 08 09 09 0d 0c 07 08"},
     {"PlacedWritesOfSeveralBytes", "16F57", kPlacedWritesOfSeveralBytes,
      "05 04 22 45 34 01 08 09 0a 0a 0c 08 09 10 32 cd / 02 03 00 01 02 00 07 08 09 09 0d 0c 07 08"},
+    {"PlacedBytesWrittenByBuiltIns", "16F57", kPlacedBytesWrittenByBuiltIns,
+     "04 82 01 c1 63 01 0a 08 09 0d 0e 37 00 00 00 00 / 37 00 00 c0 61 62 00 01 09 07 08 0d 0d"},
+    {"LocalsReachedFromCallees", "16F505", kLocalsReachedFromCallees, nullptr},
+    {"LocalsReachedFromCallees", "16F57", kLocalsReachedFromCallees, nullptr},
+    {"EveryKindOfRestart", "16F505", kEveryKindOfRestart, "04 0a 6f 43 00 00 00 00 / 09"},
+    {"EveryKindOfRestart", "16F57", kEveryKindOfRestart, "04 0a 6f 43 00 00 00 00 / 09"},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
