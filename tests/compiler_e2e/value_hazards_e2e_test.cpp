@@ -1473,6 +1473,142 @@ void main(void) {
 }
 )";
 
+// Bits under other names: #bit on a placed byte and on its address, the byte
+// written whole, by a call, by built-ins and inline assembly; int1 globals and
+// locals copied, complemented and joined.
+const char kBitsUnderOtherNames[] = R"(int8 r[16];
+#locate r = 0x30
+int8 flags;
+#locate flags = 0x50
+#bit f0 = flags.0
+#bit f5 = flags.5
+#bit f5b = 0x50.5
+int1 b1, b2, b3;
+void setflags(void) { flags = 0x21; }
+void clrb(void) { b2 = 0; }
+void main(void) {
+  int1 l1, l2;
+  int8 k;
+  f0 = 1; flags = 0; r[0] = f0 + 2;
+  f5 = 0; f5b = 1; r[1] = f5 + 2;
+  f0 = 0; setflags(); r[2] = f0 + f5 * 2;
+  b2 = 1; clrb(); r[3] = b2 + 2;
+  b1 = 1; b2 = 0; b3 = b1 ^ b2; r[4] = b3 + b1 * 2 + b2 * 4;
+  l1 = 1; l2 = !l1; r[5] = l1 + l2 * 2;
+  f0 = 1; bit_clear(flags, 0); r[6] = f0 + 2;
+  f5 = 0; flags |= 0x20; r[7] = f5 + 2;
+  k = 2; f0 = 0; flags ^= (k - 1); r[8] = f0 + 2;
+  l1 = 0; if (k) l1 = 1; r[9] = l1 + 2;
+  f0 = 1;
+#asm
+  bcf 0x50, 0
+#endasm
+  r[10] = f0 + 2;
+  flags = 0x10; f0 = 0; swap(flags); r[11] = f0 + 2;
+  flags = 0x80; f0 = 0; rotate_left(&flags, 1); r[12] = f0 + 2;
+  l1 = 1; l2 = l1; l1 = 0; r[13] = l1 + l2 * 2;
+  b1 = 0; b1 = k; r[14] = b1 + 2;
+  flags = 0; f5 = 1; f0 = f5; r[15] = flags;
+}
+)";
+
+// Switch ends reached several ways (no case taken, fall-through, nested, inside
+// loops with continue and break), ?: and && / || whose arms store.
+const char kSwitchEndsAndStoringArms[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g;
+int8 next(void) { g = g + 1; return g; }
+void main(void) {
+  int8 a, b, c, i, n;
+  g = 0;
+  a = 9; b = 1;
+  switch (a) { case 1: b = 2; break; case 2: b = 3; }
+  r[0] = b;
+  a = next(); b = 1;
+  switch (a) { case 1: b = 5; case 2: b = b + 1; }
+  r[1] = b;
+  n = 0;
+  for (i = 0; i < 4; i++) {
+    switch (i) { case 1: continue; case 2: n += 10; break; default: n += 1; }
+    n += 100;
+  }
+  r[2] = n;
+  a = 1; b = 0;
+  c = a ? (b = 7) : (b = 8);
+  r[3] = b + c;
+  a = 0; b = 0;
+  if (a && (b = 5)) b = b + 1;
+  r[4] = b;
+  a = 1; b = 0;
+  if ((b = 1) || (b = 2)) b = b + 10;
+  r[5] = b;
+  a = 0; b = 3; c = 4;
+  n = a ? b++ : c++;
+  r[6] = n + b * 16; r[7] = c;
+  a = 2; b = 0;
+  switch (a) {
+    case 2:
+      switch (b) { case 0: b = 4; break; default: b = 5; }
+      b = b * 2;
+    case 3:
+      b = b + 1;
+      break;
+  }
+  r[8] = b;
+  a = next(); b = 1;
+  while (1) {
+    switch (a) { case 2: b = 20; break; case 3: b = 30; continue; }
+    break;
+  }
+  r[9] = b;
+  a = 5; b = (a > 3) ? ((a < 9) ? 1 : 2) : 3;
+  r[10] = b;
+  n = 0; a = 1;
+  do { switch (a) { case 1: a = 2; n++; break; case 2: a = 3; n += 2; break; default: a = 0; } } while (a);
+  r[11] = n;
+}
+)";
+
+// Element values worked out around FSR with 5-bit pointers on banked parts:
+// arrays in banks 1-3, an index that is a call or an element.
+const char kElementValuesInUpperBanks[] = R"(#ifdef __LUSK__
+#device *=5
+#endif
+int8 r[12];
+int8 a[4], b[4], c[4];
+struct cell { int8 n; int8 m; } cells[2];
+int16 w[2];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate a = 0x50
+#locate b = 0x70
+#locate c = 0x3C
+#locate cells = 0x54
+#locate w = 0x74
+#endif
+int8 gi;
+int8 idx(void) { gi++; return gi; }
+int8 val(int8 k) { return b[k] + 1; }
+void main(void) {
+  int8 i, j, k;
+  for (i = 0; i < 4; i++) { a[i] = i + 1; b[i] = 10 * i; c[i] = 0x40 + i; }
+  i = 1; j = 2; k = 3; gi = 0; cells[0].m = 0; cells[1].n = 0; w[0] = 0;
+  a[i] = b[j];                  r[0] = a[1];
+  b[k] = a[j] + c[i];           r[1] = b[3];
+  c[j] = b[a[0]] + 1;           r[2] = c[2];
+  a[idx()] = val(j);            r[3] = a[1] + gi * 16;
+  cells[i].m = a[k] * 3;        r[4] = cells[1].m;
+  b[i] ^= c[k];                 r[5] = b[1];
+  w[i] = a[j] + 0x1F0;          r[6] = (int8)w[1] + (w[1] >> 8);
+  a[k - 1] = (b[i] = 9) + c[0]; r[7] = a[2] + b[1];
+  cells[0].n = c[a[0] - 1];     r[8] = cells[0].n;
+  c[0] = 0; c[1] = 0; c[3] = 0;
+  r[9] = a[0]; r[10] = b[0]; r[11] = b[2];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1532,6 +1668,12 @@ const HazardProgram kPrograms[] = {
     {"LocalsReachedFromCallees", "16F57", kLocalsReachedFromCallees, nullptr},
     {"EveryKindOfRestart", "16F505", kEveryKindOfRestart, "04 0a 6f 43 00 00 00 00 / 09"},
     {"EveryKindOfRestart", "16F57", kEveryKindOfRestart, "04 0a 6f 43 00 00 00 00 / 09"},
+    {"BitsUnderOtherNames", "16F505", kBitsUnderOtherNames, "02 03 03 02 03 01 02 03 03 03 02 03 03 02 03 21 / 21"},
+    {"BitsUnderOtherNames", "16F57", kBitsUnderOtherNames, "02 03 03 02 03 01 02 03 03 03 02 03 03 02 03 21 / 21"},
+    {"SwitchEndsAndStoringArms", "12F509", kSwitchEndsAndStoringArms, nullptr},
+    {"SwitchEndsAndStoringArms", "16F57", kSwitchEndsAndStoringArms, nullptr},
+    {"ElementValuesInUpperBanks", "16F506", kElementValuesInUpperBanks, nullptr},
+    {"ElementValuesInUpperBanks", "16F57", kElementValuesInUpperBanks, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
