@@ -95,12 +95,19 @@ bool Overlap(const ByteRange& a, const ByteRange& b) {
   return a.first < b.first + b.count && b.first < a.first + a.count;
 }
 
+// The bytes a variable covers: those of its type at least (a #word names
+// two).
+uint32_t BytesOf(uint32_t symbol) {
+  const TYPE_CODE type = ENTRY(symbol).type;
+  return std::max<uint32_t>({SYMBOL_BYTES(symbol), IsPlainInteger(type) ? TYPE_SIZE(type) : 0, 1});
+}
+
 // The bytes a variable placed at an address (#locate, #byte, #word, #bit
 // at a number, a space's variable) covers.
 ByteRange BytesAtAddress(uint32_t symbol) {
   bool single_bit = false;
   const uint32_t location = SYMBOL_LOCATION(symbol, single_bit);
-  return single_bit ? ByteRange{location / 8, 1} : ByteRange{location, std::max<uint32_t>(SYMBOL_BYTES(symbol), 1)};
+  return single_bit ? ByteRange{location / 8, 1} : ByteRange{location, BytesOf(symbol)};
 }
 
 // The bytes a placement covers when they can be told now. An alias
@@ -117,7 +124,7 @@ std::optional<ByteRange> PlacedBytes(uint32_t symbol, int depth = 0) {
   if (target == 0xFFFF && SYMBOL_NAME_TEXT(uint16_t(symbol)) == "_RETURN_") return ByteRange{};
   if (depth > 8 || target < kFirstEntry || target > SYMBOL_COUNT()) return std::nullopt;
   const uint32_t offset = EXTRA(symbol).location_high;
-  const ByteRange own = e.bits == 1 ? ByteRange{offset / 8, 1} : ByteRange{offset, std::max<uint32_t>(SYMBOL_BYTES(symbol), 1)};
+  const ByteRange own = e.bits == 1 ? ByteRange{offset / 8, 1} : ByteRange{offset, BytesOf(symbol)};
   if (ENTRY(target).attributes & (Attr(kAttrAl) | Attr(kAttrAll))) {
     const std::optional<ByteRange> base = PlacedBytes(target, depth + 1);
     if (!base) return std::nullopt;
@@ -151,7 +158,7 @@ bool OnKeptBytes(uint32_t symbol) {
 // program so far (variable, #byte, #bit, #word, #locate, special register)
 // shares: only stores to it write them.
 bool HasBytesOfItsOwn(uint32_t symbol) {
-  if (!OnKeptBytes(symbol) || SYMBOL_BYTES(symbol) != TYPE_SIZE(ENTRY(symbol).type)) return false;
+  if (!OnKeptBytes(symbol) || BytesOf(symbol) != TYPE_SIZE(ENTRY(symbol).type)) return false;
   const ByteRange bytes = BytesAtAddress(symbol);
   for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n) {
     if (n == symbol || !(ENTRY(n).attributes & (Attr(kAttrAl) | Attr(kAttrAll)))) continue;
@@ -293,6 +300,15 @@ std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type,
   }
 }
 
+// A store to a variable's name that reaches bytes after its own (a copy of
+// several bytes from its address): it writes whatever lies there.
+bool WritesPastItsBytes(const OPERAND_RECORD& o) {
+  if (o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return true;
+  const int32_t first = o.type == TC_BIT ? OPERAND_BYTE_OFFSET(o) : o.offset;
+  const uint32_t written = o.type == TC_BIT ? 1 : std::max<uint32_t>(TYPE_SIZE(o.type), 1);
+  return first < 0 || uint32_t(first) + written > std::max<uint32_t>(SYMBOL_BYTES(uint32_t(o.value)), 1);
+}
+
 // Follows operations over a set of known values. A store of a constant
 // (also through W, as a folded operation leaves it) makes the variable
 // known; every other write forgets what it may touch.
@@ -332,7 +348,9 @@ class Follower {
 
   void FollowOperation(const OP_RECORD& op) {
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
-    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
+    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR &&
+        (MayWriteLocals(op.operand1.value) || WritesPastItsBytes(op.operand1)))
+      return ForgetAll();
     const std::optional<int64_t> updated = UpdatedInPlace(op), stored = StoredConstant(op);
     // A NOP only holds a value; every other operation writes its first operand.
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})

@@ -462,9 +462,10 @@ TEST(KnownValues, PlacedGlobalsFoldLikeVolatileOnes) {
 
 // A placed global is read back wherever anything else may write its
 // bytes: another variable #located there, a #byte, #bit or #word on them
-// (by address or on the variable), part of a wider placement, a store to
-// the fixed address, a special register, and a placement written after
-// the code that moves another variable onto it.
+// (by address or on the variable), part of a wider placement, a copy of
+// several bytes to the one before, a store to the fixed address, a mirror
+// of its register, and a placement written after the code that moves
+// another variable onto it.
 TEST(KnownValues, PlacedGlobalsSharingTheirBytesAreReadBack) {
   struct Case {
     const char* title;
@@ -482,6 +483,10 @@ TEST(KnownValues, PlacedGlobalsSharingTheirBytesAreReadBack) {
       {"#bit at its address", "int8 g;\n#locate g = 0x34\n#bit f = 0x34.2\n", "g = 0;\n  f = 1;\n  r = g * 2;", "", 8},
       {"#word over its high byte", "int16 g;\n#locate g = 0x34\n#word h = 0x35\n",
        "g = 0x0102;\n  h = 0x0905;\n  r = g + 1;", "", 3},
+      {"a #word over it and the byte before", "int8 g, h;\n#locate h = 0x34\n#locate g = 0x35\n#word w = 0x34\n",
+       "g = 3;\n  w = 0x0905;\n  r = g * 2;", "", 18},
+      {"two bytes copied to the byte before", "int8 g, h;\nstruct {\n  int8 x, y;\n} t;\n#locate h = 0x34\n#locate g = 0x35\n",
+       "g = 3;\n  t.x = 7;\n  t.y = 9;\n  memcpy(&h, &t, 2);\n  r = g * 2;", "", 18},
       {"an array over it", "int8 g;\nint8 a[4];\n#locate g = 0x36\n#locate a = 0x34\n",
        "g = 3;\n  a[2] = 9;\n  r = g * 2;", "", 18},
       {"a mirror of its byte", "int8 g, h;\n#locate g = 0x2E\n#locate h = 0x0E\n", "g = 3;\n  h = 9;\n  r = g * 2;", "",
