@@ -55,16 +55,27 @@ bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r) {
   return true;
 }
 
-bool DECIDE_KNOWN_BIT(EXPR_RECORD& r) {
+namespace {
+
+// The variable the record ends with becomes the constant 0 or 1 of its
+// truth when it is known there: a one-bit variable, or any integer one
+// where only its truth is asked.
+bool DecideKnownVariable(EXPR_RECORD& r, bool integers) {
   if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
   const OPERAND_RECORD& value = LAST_OP(r).operand1;
-  if (value.kind != OK_VAR || value.type != TC_BIT) return false;
+  if (value.kind != OK_VAR || !(value.type == TC_BIT || (integers && IsPlainIntegerType(value.type)))) return false;
   const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, value);
   if (!known) return false;
   LAST_OP(r).operand1 = OPERAND_CONST(*known != 0 ? 1 : 0);
   ++decisions;
   return true;
 }
+
+}  // namespace
+
+bool DECIDE_KNOWN_BIT(EXPR_RECORD& r) { return DecideKnownVariable(r, false); }
+
+bool DECIDE_KNOWN_TRUTH_OPERAND(EXPR_RECORD& r) { return DecideKnownVariable(r, true); }
 
 void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r) {
   if (r.op_count != 1 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return;

@@ -29,4 +29,8 @@ uint32_t KNOWN_DECISIONS();
 // becomes that constant. False when it is not known.
 bool DECIDE_KNOWN_BIT(EXPR_RECORD& r);
 
+// An operand of !, && or || or the condition of ?: that is a known
+// variable (one bit or wider) becomes the constant of its truth.
+bool DECIDE_KNOWN_TRUTH_OPERAND(EXPR_RECORD& r);
+
 }  // namespace lusk

@@ -213,8 +213,10 @@ bool IsTrackedVariable(int32_t symbol) {
 
 // The whole variable, as declared (not a member, a byte or a bit of it).
 bool IsWholeVariable(const OPERAND_RECORD& o) {
-  return o.kind == OK_VAR && o.offset == 0 && o.bit == 0 && IsTrackedVariable(o.value) &&
-         o.type == ENTRY(uint32_t(o.value)).type;
+  if (o.kind != OK_VAR || o.offset != 0 || o.bit != 0 || !IsTrackedVariable(o.value)) return false;
+  const TYPE_CODE type = ENTRY(uint32_t(o.value)).type;
+  // Read as the other sign of its size ((signed int16)u16): the same bytes.
+  return o.type == type || (IsPlainInteger(o.type) && IsPlainInteger(type) && TYPE_SIZE(o.type) == TYPE_SIZE(type));
 }
 
 // A constant whose stored value agrees with its type (a byte constant of
@@ -253,7 +255,8 @@ bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 bool IsSingleBit(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 // A compound assignment that leaves a variable wider than a byte as it was
-// (x32 |= b with b known 0): its folded store writes every byte again.
+// (x32 |= b with b known 0): its folded store writes every byte again,
+// where the operation reads b alone.
 bool IsUnchangedWideUpdate(const VALUE_DESCRIPTOR& left, int64_t before, int64_t result, TYPE_CODE type) {
   return InPlaceUpdate() && left.kind == VD_PLAIN && TYPE_SIZE(left.operand.type) > 1 &&
          VALUE_AS_TYPE(result, type) == VALUE_AS_TYPE(before, type);
@@ -433,7 +436,7 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
   if (IsPlacedVariable(o.value)) Globals().placed_read.insert(o.value);
-  return found->second;
+  return CUT_CONSTANT(found->second, o.type);
 }
 
 bool IsFoldable(OP_CODE op) {
@@ -472,14 +475,18 @@ struct LeftConstant {
   int64_t value = 0;
 };
 
-// A move that reads a known one-bit variable (as a byte, 0 or 1), with the
-// value it reads.
-std::optional<int64_t> KnownBitRead(const EXPR_RECORD& r, uint16_t at) {
+// A move that copies a known variable, with the value it copies: a
+// one-bit one read as a byte (0 or 1) into any integer, another into one
+// of its size.
+std::optional<int64_t> KnownVariableRead(const EXPR_RECORD& r, uint16_t at) {
   const OP_RECORD& move = r.operations[at];
-  if (move.op_code != OP_MOVE || move.label != 0 || move.operand2.type != TC_BIT || move.operand3.kind != OK_NONE ||
-      !IsPlainInteger(move.operand1.type))
+  const TYPE_CODE to = move.operand1.type, from = move.operand2.type;
+  if (move.op_code != OP_MOVE || move.label != 0 || move.operand3.kind != OK_NONE || !IsPlainInteger(to) ||
+      (from != TC_BIT && !(IsPlainInteger(from) && TYPE_SIZE(from) == TYPE_SIZE(to))))
     return std::nullopt;
-  return ValueOf(r, move.operand2, uint16_t(at - 1));
+  const std::optional<int64_t> value = ValueOf(r, move.operand2, uint16_t(at - 1));
+  if (!value) return std::nullopt;
+  return CUT_CONSTANT(*value, to);
 }
 
 LeftConstant LeftConstantMoves(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& left) {
@@ -492,13 +499,13 @@ LeftConstant LeftConstantMoves(const EXPR_RECORD& r, const VALUE_DESCRIPTOR& lef
                           move.operand3.kind == OK_NONE;
   if (!plain_save) return {};
   if (IsPlainConstant(move.operand2) && move.operand2.type == type) return {save, 1, WIDEN_CONSTANT(move.operand2)};
-  if (const std::optional<int64_t> bit = KnownBitRead(r, save)) return {save, 1, *bit};
+  if (const std::optional<int64_t> bit = KnownVariableRead(r, save)) return {save, 1, *bit};
   if (save < 2 || move.operand2.kind != OK_W) return {};
   const OP_RECORD& load = r.operations[save - 1];
   if (move.operand2.type == type && IsConstantIntoW(load, type)) return {uint16_t(save - 1), 2, WIDEN_CONSTANT(load.operand2)};
   // A bit read into W as a byte, widened into the temporary.
-  if (load.operand1.kind == OK_W && load.operand1.type == move.operand2.type)
-    if (const std::optional<int64_t> bit = KnownBitRead(r, uint16_t(save - 1))) return {uint16_t(save - 1), 2, *bit};
+  if (load.operand1.kind == OK_W && load.operand1.type == move.operand2.type && load.operand2.type == TC_BIT)
+    if (const std::optional<int64_t> bit = KnownVariableRead(r, uint16_t(save - 1))) return {uint16_t(save - 1), 2, *bit};
   return {};
 }
 
@@ -621,7 +628,8 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   }
   const TYPE_CODE type = RunTimeResultType(left_type, right_type);
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
-  if (!result || IsOneInstructionUpdate(op, left, right, *result) || IsUnchangedWideUpdate(left, *a, *result, type))
+  if (!result || IsOneInstructionUpdate(op, left, right, *result) ||
+      (!right_in_w && IsUnchangedWideUpdate(left, *a, *result, type)))
     return false;
   if (right_in_w) --r.op_count;
   if (left_moves.count != 0) {

@@ -535,6 +535,23 @@ TEST(KnownValues, BitsReadLikeVolatileOnes) {
   ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x34}});
 }
 
+// Known variables asked only for their truth (operands of ! && || and
+// the condition of ?:) and read as the other sign of their size (also
+// through the temporary a division keeps its left side in): the same RAM
+// as with them volatile, in fewer words.
+TEST(KnownValues, TruthsAndSameSizeReadsLikeVolatileOnes) {
+  const std::string body =
+      "int8 r[4];\nint16 w[4];\nint32 d[2];\n#locate r = 0x10\n#locate w = 0x18\n#locate d = 0x30\n"
+      "void main(void) {\n  V int8 a, z;\n  V int16 u;\n  V signed int16 m;\n  V int32 p;\n"
+      "  a = 5;\n  z = 0;\n  u = 0xFFFF;\n  m = 6;\n  p = 0x80000000;\n"
+      "  r[0] = (a && !z) + ((z || a) << 1) + (!a << 2) + ((m || z) << 3) + ((p && a) << 4);\n"
+      "  r[1] = a ? 7 : 9;\n  r[2] = (z ? 1 : 2) + (!p ? 16 : 32);\n  r[3] = (signed int8)a - 9;\n"
+      "  w[0] = (signed int16)u / 3;\n  w[1] = (signed int16)u >> 1;\n  w[2] = m & ~((int16)a);\n  w[3] = (int16)m * 3;\n"
+      "  d[0] = (signed int16)u + p;\n  d[1] = (int32)p / 3;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x38}});
+}
+
 // Random straight-line programs over locals of every width and sign:
 // constants stored, values computed from them and stored again, results
 // kept; between them a store through a pointer, a conditional store and a
