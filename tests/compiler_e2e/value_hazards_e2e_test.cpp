@@ -1609,6 +1609,32 @@ void main(void) {
 }
 )";
 
+// Shifts of shifts through a pointer and a run-time index, in a program of
+// bytes (scratch bytes 2 and 3 are FSR's save bytes there).
+const char kNestedShiftsThroughThePointer[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct cell { int8 n; int8 m; } cells[2];
+int8 a[4], b[4];
+void main(void) {
+  int8 i, j, k, c;
+  struct cell *p;
+  int8 *q;
+  for (i = 0; i < 4; i++) { a[i] = i + 0x13; b[i] = 0xF0 - i; }
+  cells[1].n = 0x5B; cells[1].m = 0x21; cells[0].n = 0; cells[0].m = 0;
+  i = 1; j = 2; k = 3; c = 2;
+  p = &cells[1]; q = &a[2];
+  p->m = (int8)(p->n << k) >> c;        r[0] = cells[1].m;
+  a[i] = (int8)(b[j] << k) >> c;        r[1] = a[1];
+  *q = ((*q >> c) << k) >> 1;     r[2] = a[2];
+  p->n = ((b[i] >> c) << k) | (a[j] >> k);  r[3] = cells[1].n;
+  b[k] = (int8)(b[k] << c) >> k << 1;   r[4] = b[3];
+  q[1] <<= (a[0] >> 4);           r[5] = a[3];
+  r[6] = 0; r[7] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1674,6 +1700,8 @@ const HazardProgram kPrograms[] = {
     {"SwitchEndsAndStoringArms", "16F57", kSwitchEndsAndStoringArms, nullptr},
     {"ElementValuesInUpperBanks", "16F506", kElementValuesInUpperBanks, nullptr},
     {"ElementValuesInUpperBanks", "16F57", kElementValuesInUpperBanks, nullptr},
+    {"NestedShiftsThroughThePointer", "12F509", kNestedShiftsThroughThePointer, nullptr},
+    {"NestedShiftsThroughThePointer", "16F506", kNestedShiftsThroughThePointer, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
