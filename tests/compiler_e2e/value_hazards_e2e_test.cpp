@@ -1635,6 +1635,70 @@ void main(void) {
 }
 )";
 
+// Globals written by functions compiled before the caller without naming
+// them: through a pointer, an alias, a function compiled later, a function
+// pointer, a built-in given the address, write_bank, inline assembly.
+const char kGlobalsWrittenByEarlierCallees[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11;
+#byte g2alias = g2
+int8 g12, g13, g14, g15;
+#locate g12 = 0x50
+#locate g13 = 0x51
+#locate g14 = 0x52
+#locate g15 = 0x53
+#byte a13 = 0x51
+int8 *gp;
+void later(void);
+void setp(int8 *p) { *p = 0x22; }
+void w1(void) { *gp = 0x11; }
+void w2(void) { g2alias = 0x12; }
+void w3(void) { later(); }
+void w4(void) { setp(&g4); }
+void w5(void) { memset(&g5, 0x15, 1); }
+void w6(void) {
+#asm
+  movlw 0x16
+  movwf g6
+#endasm
+}
+void (*fp)(void);
+void w7(void) { (*fp)(); }
+void w8(void) { int8 *p; p = &g8; p[0] = 0x18; }
+void w9(void) { w4(); g9 = g9 + 1; }
+void w10(void) { bit_set(g10, 7); }
+void w11(void) { rotate_left(&g11, 1); }
+void later(void) { g3 = 0x13; }
+void w12(void) { write_bank(2, 0, 0x1A); }
+void w13(void) { a13 = 0x1B; }
+void w14(void) { int8 *p; p = 0x52; *p = 0x1C; }
+void w15(void) {
+#asm
+  movlw 0x1D
+  movwf 0x53
+#endasm
+}
+void setg7(void) { g7 = 0x17; }
+void main(void) {
+  g1 = 1; gp = &g1; w1(); r[0] = g1 + 1;
+  g2 = 1; w2(); r[1] = g2 + 1;
+  g3 = 1; w3(); r[2] = g3 + 1;
+  g4 = 1; w4(); r[3] = g4 + 1;
+  g5 = 1; w5(); r[4] = g5 + 1;
+  g6 = 1; w6(); r[5] = g6 + 1;
+  g7 = 1; fp = setg7; w7(); r[6] = g7 + 1;
+  g8 = 1; w8(); r[7] = g8 + 1;
+  g4 = 1; g9 = 1; w9(); r[8] = g4 + g9;
+  g10 = 1; w10(); r[9] = g10 + 1;
+  g11 = 0x81; w11(); r[10] = g11 + 1;
+  g12 = 1; w12(); r[11] = g12 + 1;
+  g13 = 1; w13(); r[12] = g13 + 1;
+  g14 = 1; w14(); r[13] = g14 + 1;
+  g15 = 1; w15(); r[14] = g15 + 1;
+  r[15] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1702,6 +1766,10 @@ const HazardProgram kPrograms[] = {
     {"ElementValuesInUpperBanks", "16F57", kElementValuesInUpperBanks, nullptr},
     {"NestedShiftsThroughThePointer", "12F509", kNestedShiftsThroughThePointer, nullptr},
     {"NestedShiftsThroughThePointer", "16F506", kNestedShiftsThroughThePointer, nullptr},
+    {"GlobalsWrittenByEarlierCallees", "16F505", kGlobalsWrittenByEarlierCallees,
+     "12 13 14 23 16 17 18 19 24 82 04 1b 1c 1d 1e 00 / 1a 1b 1c 1d"},
+    {"GlobalsWrittenByEarlierCallees", "16F57", kGlobalsWrittenByEarlierCallees,
+     "12 13 14 23 16 17 18 19 24 82 04 1b 1c 1d 1e 00 / 1a 1b 1c 1d"},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
