@@ -1699,6 +1699,36 @@ void main(void) {
 }
 )";
 
+// ++ and -- of an element reached through a pointer, stored through another
+// pointer or a run-time index: the step and the store each reach their own
+// element.
+const char kStepsStoredThroughFsr[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 a[4], b[4];
+int16 w[3];
+struct cell { int8 n; int8 m; } cells[3];
+void main(void) {
+  int8 *p, *s, j, k, x;
+  struct cell *cp, *dp;
+  j = 1; k = 2;
+  a[1] = 38; a[2] = 7; b[2] = 5; b[3] = 1;
+  cells[1].n = 20; cells[2].m = 5; w[1] = 0x1FF; w[2] = 0;
+  p = &a[1]; s = &b[2];
+  *s = (*p)++;                 r[0] = a[1]; r[1] = b[2];
+  *s = ++(*p);                 r[2] = a[1]; r[3] = b[2];
+  b[k] = a[j]--;               r[4] = a[1]; r[5] = b[2];
+  cp = &cells[1]; dp = &cells[2];
+  dp->m = cp->n++;             r[6] = cells[1].n; r[7] = cells[2].m;
+  cells[k].n = --cells[j].n;   r[8] = cells[1].n; r[9] = cells[2].n;
+  w[k] = w[j]++;               r[10] = (int8)w[1] + (w[1] >> 8); r[11] = (int8)w[2] + (w[2] >> 8);
+  *s += (*p)++;                r[12] = a[1]; r[13] = b[2];
+  x = (*p)++ + 1; b[k + 1] = x; r[14] = b[3];
+  p = &a[2]; s[1] = ++*p;      r[15] = b[3] + a[2];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1770,6 +1800,9 @@ const HazardProgram kPrograms[] = {
      "12 13 14 23 16 17 18 19 24 82 04 1b 1c 1d 1e 00 / 1a 1b 1c 1d"},
     {"GlobalsWrittenByEarlierCallees", "16F57", kGlobalsWrittenByEarlierCallees,
      "12 13 14 23 16 17 18 19 24 82 04 1b 1c 1d 1e 00 / 1a 1b 1c 1d"},
+    {"StepsStoredThroughFsr", "16F505", kStepsStoredThroughFsr, nullptr},
+    {"StepsStoredThroughFsr", "16F506", kStepsStoredThroughFsr, nullptr},
+    {"StepsStoredThroughFsr", "16F57", kStepsStoredThroughFsr, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
