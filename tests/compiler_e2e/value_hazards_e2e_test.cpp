@@ -1729,6 +1729,41 @@ void main(void) {
 }
 )";
 
+// Int1 variables and #bit aliases changed by a call, inline assembly, compound
+// steps and built-ins on the byte they share.
+const char kBitsChangedElsewhere[] = R"(int8 r[12];
+#locate r = 0x30
+int1 b1, b2, b3, b4, b5, b6;
+int8 flags;
+#locate flags = 0x50
+#bit fa = flags.1
+#bit fb = flags.6
+void setb(void) { b2 = 1; }
+void clrfl(void) { flags = 0; }
+int1 inv(int1 x) { return !x; }
+void main(void) {
+  int1 l1, l2;
+  int8 k;
+  k = 1;
+  b1 = 0; setb(); b1 = b2; r[0] = b1 + 2;
+  fa = 1; fb = 1; clrfl(); r[1] = fa + fb * 2 + 4;
+  l1 = 1; l2 = inv(l1); r[2] = l1 + l2 * 2 + 4;
+  b3 = 1;
+#asm
+  bcf b3
+#endasm
+  r[3] = b3 + 2;
+  b4 = 0; b4 = b4 ^ k; r[4] = b4 + 2;
+  b5 = 1; if (k == 2) b5 = 0; r[5] = b5 + 2;
+  b6 = 0; b6 |= k; b6 &= (k + 1); r[6] = b6 + 2;
+  fa = 0; flags |= 2; l1 = fa; r[7] = l1 + 2;
+  fa = 1; bit_clear(flags, 1); r[8] = fa + 2;
+  l1 = 0; l1++; r[9] = l1 + 2;
+  l2 = 1; l2 = ~l2; r[10] = l2 + 2;
+  r[11] = flags;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1803,6 +1838,8 @@ const HazardProgram kPrograms[] = {
     {"StepsStoredThroughFsr", "16F505", kStepsStoredThroughFsr, nullptr},
     {"StepsStoredThroughFsr", "16F506", kStepsStoredThroughFsr, nullptr},
     {"StepsStoredThroughFsr", "16F57", kStepsStoredThroughFsr, nullptr},
+    {"BitsChangedElsewhere", "16F505", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
+    {"BitsChangedElsewhere", "16F57", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
