@@ -1764,6 +1764,37 @@ void main(void) {
 }
 )";
 
+// Addresses of locals handed to calls in a switch selector, a ?: condition, a
+// loop test and an if, written later through the kept pointer.
+const char kAddressesTakenInConditions[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 *gp;
+int8 keep(int8 *p) { gp = p; return *p; }
+void setg(void) { *gp = 11; }
+int8 bump(int8 *p) { *p += 4; return 1; }
+void main(void) {
+  int8 c, d, e, n;
+  c = 2;
+  switch (keep(&c)) { case 2: n = 1; break; default: n = 2; }
+  c = 1; setg(); r[0] = c + n;
+  d = 3;
+  switch (bump(&d)) { case 1: d = d + 1; break; }
+  r[1] = d;
+  e = 5;
+  n = (keep(&e) == 5) ? 1 : 0;
+  e = 1; setg(); r[2] = e + n;
+  e = 6;
+  while (bump(&e) && e < 12) { }
+  r[3] = e;
+  e = 1;
+  if (keep(&e) && e) setg();
+  r[4] = e;
+  r[5] = 0; r[6] = 0; r[7] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1840,6 +1871,8 @@ const HazardProgram kPrograms[] = {
     {"StepsStoredThroughFsr", "16F57", kStepsStoredThroughFsr, nullptr},
     {"BitsChangedElsewhere", "16F505", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
     {"BitsChangedElsewhere", "16F57", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
+    {"AddressesTakenInConditions", "16F505", kAddressesTakenInConditions, nullptr},
+    {"AddressesTakenInConditions", "16F57", kAddressesTakenInConditions, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
