@@ -25,6 +25,8 @@ struct KnownValues {
   std::set<uint16_t> joins;
   std::map<uint16_t, ValueMap> at_jumps;
   bool falls_through = true;
+  // Locals whose value was kept across a call somewhere in the function.
+  std::set<int32_t> kept_across_calls;
 };
 
 // What holds in both.
@@ -52,6 +54,23 @@ struct GlobalsState {
 GlobalsState& Globals() {
   static GlobalsState globals;
   return globals;
+}
+
+// What the caller's own locals hold is kept across calls unless the
+// compile starts again without it: when a fold read such a value and the
+// function then took that local's address (a pointer kept from a loop's
+// earlier round reaches it inside the callee), or the program placed a
+// function's locals itself (#org AUTO=, #locate AUTO=, which may put a
+// callee's locals on its caller's).
+struct CallsState {
+  bool placed_locals = false;
+  bool read = false;               // a fold read a value kept across a call
+  std::set<int32_t> read_locals;   // ... of these locals of the current function
+};
+
+CallsState& Calls() {
+  static CallsState calls;
+  return calls;
 }
 
 bool& InStatement() {
@@ -129,6 +148,37 @@ bool IsTrackedVariable(int32_t symbol) {
   return global_or_static && (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) == 0 && GlobalsCarried();
 }
 
+// An automatic local of the function being compiled (not static, not
+// placed): only the function itself names its bytes, and the allocator
+// lays the locals of every function it calls (library routines too) on
+// bytes above them.
+bool IsOwnAutomaticLocal(int32_t symbol) {
+  if (!IsTrackedVariable(symbol)) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  return (e.scope & 0x3FFF) == (CURRENT_SCOPE() & 0x3FFF) && (e.attributes & Attr(kAttrStatic)) == 0;
+}
+
+// The parameters of the function a call names, each true when it takes a
+// copy of its argument (not a pointer, reference, array or variable list).
+// Nothing for a call through a pointer or of anything but a function, or
+// when the compile keeps nothing across calls.
+std::optional<std::vector<bool>> CopyingParameters(const OP_RECORD& call) {
+  const OPERAND_RECORD& callee = call.operand3;
+  if (!Globals().carried || Calls().placed_locals) return std::nullopt;
+  if (callee.kind != OK_VAR || callee.bit == 1 || callee.value < kFirstEntry || callee.value > SYMBOL_COUNT() ||
+      ENTRY(uint32_t(callee.value)).kind != kKindProc)
+    return std::nullopt;
+  constexpr uint32_t kNoCopy =
+      Attr(kAttrPtr) | Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrArray) | Attr(kAttrSeparate);
+  std::vector<bool> copying;
+  for (uint32_t e = uint32_t(callee.value) + 1; e <= SYMBOL_COUNT(); ++e) {
+    if (ENTRY(e).kind == kKindSubs) continue;
+    if (ENTRY(e).kind != kKindPara) break;
+    copying.push_back((ENTRY(e).attributes & kNoCopy) == 0);
+  }
+  return copying;
+}
+
 // The whole variable, as declared (not a member, a byte or a bit of it).
 bool IsWholeVariable(const OPERAND_RECORD& o) {
   return o.kind == OK_VAR && o.offset == 0 && o.bit == 0 && IsTrackedVariable(o.value) &&
@@ -204,6 +254,8 @@ class Follower {
   }
 
   void FollowOperation(const OP_RECORD& op) {
+    if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
+    if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
     // A NOP only holds a value; every other operation writes its first operand.
@@ -211,7 +263,7 @@ class Follower {
       if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
         known_.values.erase(o->value);
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if (o->kind == OK_VAR_ADDRESS) known_.address_taken.insert(o->value);
+      if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
     const std::optional<int64_t> stored = StoredConstant(op);
     w_.reset();
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
@@ -225,6 +277,47 @@ class Follower {
   void ForgetAll() {
     known_.values.clear();
     w_.reset();
+  }
+
+  // A call keeps what the caller's own locals hold (a callee reaches
+  // none of them: see IsOwnAutomaticLocal) and forgets the rest: globals
+  // and statics, which the callee may write. A call through a pointer, or
+  // of something else, forgets all.
+  void FollowCall(const OP_RECORD& op) {
+    w_.reset();
+    if (op.op_code == OP_END_FUNC) {
+      const bool kept = call_.has_value();
+      call_.reset();
+      if (!kept) ForgetAll();
+      return;
+    }
+    call_ = CopyingParameters(op);
+    argument_ = 0;
+    if (!call_) return ForgetAll();
+    for (auto known = known_.values.begin(); known != known_.values.end();) {
+      if (!IsOwnAutomaticLocal(known->first)) {
+        known = known_.values.erase(known);
+        continue;
+      }
+      known_.kept_across_calls.insert(known->first);
+      ++known;
+    }
+  }
+
+  // An argument the callee does not take a copy of may be written through
+  // (a reference, or a routine given the variable's place).
+  void FollowArgument(const OPERAND_RECORD& argument) {
+    const bool copied = argument_ < call_->size() && (*call_)[argument_];
+    ++argument_;
+    if (argument.kind == OK_VAR && !copied) known_.values.erase(argument.value);
+  }
+
+  // A pointer to the local may now exist: never carried again in this
+  // function. If a value kept across a call was read, a pointer kept from
+  // an earlier round of a loop may have changed it inside the callee.
+  void TakeAddress(int32_t symbol) {
+    known_.address_taken.insert(symbol);
+    if (Calls().read_locals.count(symbol) != 0) throw RecompileWithoutGlobals();
   }
 
   // The constant a MOVE stores, where its bytes are the constant's own:
@@ -241,6 +334,10 @@ class Follower {
   KnownValues& known_;
   std::optional<int64_t> w_;
   TYPE_CODE w_type_ = 0;
+  // Inside a call kept: which of the callee's parameters take copies,
+  // and the argument reached.
+  std::optional<std::vector<bool>> call_;
+  size_t argument_ = 0;
 };
 
 // The value of an operand the parser holds, when it is known: a constant,
@@ -255,6 +352,10 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
+  if (known.kept_across_calls.count(o.value) != 0) {
+    Calls().read = true;
+    Calls().read_locals.insert(o.value);
+  }
   return found->second;
 }
 
@@ -395,14 +496,25 @@ void FORGET_KNOWN_VALUES() { Known().values.clear(); }
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 
-void CARRY_GLOBALS(bool carried) { Globals() = GlobalsState{carried, false}; }
+void CARRY_GLOBALS(bool carried) {
+  Globals() = GlobalsState{carried, false};
+  Calls() = CallsState{};
+}
 
 void NOTE_LATE_PLACEMENT() {
-  if (Globals().read) throw RecompileWithoutGlobals();
+  if (Globals().read || Calls().read) throw RecompileWithoutGlobals();
+}
+
+void NOTE_PLACED_LOCALS() {
+  Calls().placed_locals = true;
+  if (Calls().read) throw RecompileWithoutGlobals();
 }
 
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
-  if (function_start) Known() = KnownValues{};
+  if (function_start) {
+    Known() = KnownValues{};
+    Calls().read_locals.clear();
+  }
   Follower follower(Known());
   for (const OP_RECORD& op : ops) follower.Follow(op);
 }

@@ -39,6 +39,12 @@ void CARRY_GLOBALS(bool carried);
 struct RecompileWithoutGlobals {};
 void NOTE_LATE_PLACEMENT();
 
+// The program places a function's locals itself (#org AUTO=, #locate
+// AUTO=): they may share bytes with a caller's, so nothing is kept across
+// calls from here on, and a compile that already used a value kept so
+// starts again without globals or values kept across calls.
+void NOTE_PLACED_LOCALS();
+
 // Operations that join the current function, in program order. A new
 // function (nothing staged yet) starts with nothing known.
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start);
