@@ -254,16 +254,14 @@ class Follower {
   }
 
   void FollowOperation(const OP_RECORD& op) {
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
     if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
     if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
     // A NOP only holds a value; every other operation writes its first operand.
-    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
-        known_.values.erase(o->value);
-    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
+    if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
     const std::optional<int64_t> stored = StoredConstant(op);
     w_.reset();
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
@@ -312,10 +310,11 @@ class Follower {
     if (argument.kind == OK_VAR && !copied) known_.values.erase(argument.value);
   }
 
-  // A pointer to the local may now exist: never carried again in this
-  // function. If a value kept across a call was read, a pointer kept from
+  // A pointer to the variable may now exist (whatever the operation):
+  // never carried again in this function. If a value kept across a call was read, a pointer kept from
   // an earlier round of a loop may have changed it inside the callee.
   void TakeAddress(int32_t symbol) {
+    known_.values.erase(symbol);
     known_.address_taken.insert(symbol);
     if (Calls().read_locals.count(symbol) != 0) throw RecompileWithoutGlobals();
   }

@@ -198,6 +198,16 @@ const char kLocalsAcrossCalls[] =
     "  if (h == 7 && leaf(1) > 0) r8[7] = h + s;\n  r16[2] = x - h;\n"
     "}\n";
 
+// A local handed to a callee as an address, then changed by another call
+// through the pointer the first one kept.
+const char kAddressPassedToACall[] =
+    "int8 r[2];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8* keep;\n"
+    "void hold(int8* p) { keep = p; }\n"
+    "void poke(void) { *keep = 9; }\n"
+    "void main(void) {\n  int8 c, e;\n  e = 3;\n"
+    "  hold(&c);\n  c = 1;\n  poke();\n  r[0] = c + 1;\n  r[1] = e * 5;\n}\n";
+
 // A local whose address the function takes after a call that kept it: a
 // pointer kept from the loop's first round changes it inside the callee
 // in the second.
@@ -230,6 +240,8 @@ const KnownValueProgram kPrograms[] = {
     {"NarrowStoresReadWide", "16F57", kNarrowStoresReadWide},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls},
+    {"AddressPassedToACall", "16F505", kAddressPassedToACall},
+    {"AddressPassedToACall", "12F509", kAddressPassedToACall},
     {"AddressTakenAfterACall", "16F505", kAddressTakenAfterACall},
     {"AddressTakenAfterACall", "12F509", kAddressTakenAfterACall},
 };
