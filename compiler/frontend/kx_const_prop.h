@@ -6,8 +6,9 @@
 // local too on a part without interrupts) stored a constant is known
 // to hold it until it is written again (never once the function has taken
 // its address: a pointer may reach it at any time). Everything is forgotten at a label
-// (a jump may arrive there), a call, inline assembly, a store through a
-// pointer or to a fixed address, and any operation not understood here.
+// (a jump may arrive there), inline assembly, a store through a pointer or
+// to a fixed address, and any operation not understood here; at a call,
+// everything but what the caller's own automatic locals hold.
 // The parser asks while it builds an expression statement: a binary
 // operation whose two operands are known (or constants) becomes its value,
 // computed the way the run-time operation computes it, in W.
