@@ -62,10 +62,23 @@ GlobalsState& Globals() {
 // earlier round reaches it inside the callee), or the program placed a
 // function's locals itself (#org AUTO=, #locate AUTO=, which may put a
 // callee's locals on its caller's).
+// What a function compiled so far may write besides its own locals: the
+// variables it stores (also through the functions it calls), or anything
+// (a store through a pointer or to a fixed register, assembly, a call of
+// a function not compiled yet or through a pointer). Complete once the
+// next function starts.
+struct WrittenVariables {
+  bool complete = false;
+  bool anything = false;
+  std::set<int32_t> variables;
+};
+
 struct CallsState {
   bool placed_locals = false;
   bool read = false;               // a fold read a value kept across a call
   std::set<int32_t> read_locals;   // ... of these locals of the current function
+  std::map<int32_t, WrittenVariables> functions;  // by function symbol
+  int32_t current = 0;             // the function being compiled
 };
 
 CallsState& Calls() {
@@ -216,6 +229,37 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
   }
 }
 
+// What the function a call names may write, when it was compiled before
+// the caller; nothing otherwise.
+const WrittenVariables* CompiledCallee(const OP_RECORD& call) {
+  const OPERAND_RECORD& callee = call.operand3;
+  if (callee.kind != OK_VAR || callee.bit == 1) return nullptr;
+  const auto found = Calls().functions.find(callee.value);
+  return found != Calls().functions.end() && found->second.complete ? &found->second : nullptr;
+}
+
+// Adds what one operation of the function being compiled may write.
+void NoteWrites(WrittenVariables& writes, const OP_RECORD& op) {
+  switch (op.op_code) {
+    case OP_NOP: case OP_END_FUNC: case OP_RETURN: case OP_BIT_TEST: case OP_NOT_BIT_TEST: return;
+    case OP_FUNCTION: {
+      const WrittenVariables* callee = CompiledCallee(op);
+      if (!callee || callee->anything) writes.anything = true;
+      else writes.variables.insert(callee->variables.begin(), callee->variables.end());
+      return;
+    }
+    case OP_INC: case OP_DEC: case OP_INC_POST: case OP_DEC_POST: break;
+    default:
+      if (!IsPlainOperation(op.op_code)) {
+        writes.anything = true;
+        return;
+      }
+  }
+  const OPERAND_RECORD& destination = op.operand1;
+  if (destination.kind == OK_VAR && !MayWriteLocals(destination.value)) writes.variables.insert(destination.value);
+  else if (destination.kind == OK_VAR || !IsPlainDestination(destination)) writes.anything = true;
+}
+
 // Follows operations over a set of known values. A store of a constant
 // (also through W, as a folded operation leaves it) makes the variable
 // known; every other write forgets what it may touch.
@@ -278,9 +322,9 @@ class Follower {
   }
 
   // A call keeps what the caller's own locals hold (a callee reaches
-  // none of them: see IsOwnAutomaticLocal) and forgets the rest: globals
-  // and statics, which the callee may write. A call through a pointer, or
-  // of something else, forgets all.
+  // none of them: see IsOwnAutomaticLocal), and the globals and statics
+  // that a callee compiled before never writes; it forgets the rest. A
+  // call through a pointer, or of something else, forgets all.
   void FollowCall(const OP_RECORD& op) {
     w_.reset();
     if (op.op_code == OP_END_FUNC) {
@@ -292,13 +336,16 @@ class Follower {
     call_ = CopyingParameters(op);
     argument_ = 0;
     if (!call_) return ForgetAll();
+    const WrittenVariables* callee = CompiledCallee(op);
     for (auto known = known_.values.begin(); known != known_.values.end();) {
-      if (!IsOwnAutomaticLocal(known->first)) {
+      if (IsOwnAutomaticLocal(known->first)) {
+        known_.kept_across_calls.insert(known->first);
+        ++known;
+      } else if (callee && !callee->anything && callee->variables.count(known->first) == 0) {
+        ++known;
+      } else {
         known = known_.values.erase(known);
-        continue;
       }
-      known_.kept_across_calls.insert(known->first);
-      ++known;
     }
   }
 
@@ -510,12 +557,26 @@ void NOTE_PLACED_LOCALS() {
 }
 
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
+  CallsState& calls = Calls();
   if (function_start) {
     Known() = KnownValues{};
-    Calls().read_locals.clear();
+    calls.read_locals.clear();
+    const int32_t function = CURRENT_SCOPE() & 0x3FFF;
+    if (function != calls.current) {
+      if (calls.current != 0) calls.functions[calls.current].complete = true;
+      calls.current = function;
+      // Operations joining a function its callers have read already: what
+      // it writes can no longer be told.
+      WrittenVariables& writes = calls.functions[function];
+      if (writes.complete) writes.anything = true;
+    }
   }
+  WrittenVariables& writes = calls.functions[calls.current];
   Follower follower(Known());
-  for (const OP_RECORD& op : ops) follower.Follow(op);
+  for (const OP_RECORD& op : ops) {
+    NoteWrites(writes, op);
+    follower.Follow(op);
+  }
 }
 
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {

@@ -219,6 +219,33 @@ const char kAddressTakenAfterACall[] =
     "  armed = 0;\n  for (k = 0; k < 2; k++) {\n    d = 5;\n    poke();\n    r[k] = d * 2;\n    keep = &d;\n"
     "    armed = 1;\n  }\n  r[2] = d;\n}\n";
 
+// Globals and statics kept across a call of a function compiled before
+// that never writes them, also through the functions it calls. Not kept:
+// one a callee writes itself or through a callee, one a callee may reach
+// through a pointer, one written by a function compiled after the
+// caller, one passed by reference.
+const char kGlobalsAcrossCalls[] =
+    "int8 r[9];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+    "int8 g, h, k;\nint8* gp;\n"
+    "void aim(void) { gp = &g; }\n"
+    "int8 reads(void) {\n  int8 t;\n  t = g + h;\n  if (t > 7) t = t - 1;\n  return t;\n}\n"
+    "void writes_h(void) { h = 9; }\n"
+    "void nested(void) { writes_h(); }\n"
+    "void through(void) { *gp = 4; }\n"
+    "void later(void);\n"
+    "#ifdef __LUSK__\nvoid setref(int8 &x) { x = 7; }\n#define SET_BY_REF(v) setref(v)\n"
+    "#else\nvoid setref(int8 *x) { *x = 7; }\n#define SET_BY_REF(v) setref(&v)\n#endif\n"
+    "void main(void) {\n  static int8 s;\n"
+    "  aim();\n  g = 3;\n  h = 5;\n  s = 6;\n"
+    "  r[0] = reads();\n  r[1] = g * h + s;\n"
+    "  nested();\n  r[2] = g * h;\n"
+    "  g = 2;\n  through();\n  r[3] = g * 3;\n"
+    "  g = 6;\n  later();\n  r[4] = g + 1;\n"
+    "  k = 1;\n  SET_BY_REF(k);\n  r[5] = k * 2;\n"
+    "  h = 2;\n  r[6] = reads() + h;\n  r[7] = s * h;\n  r[8] = g;\n"
+    "}\n"
+    "void later(void) { g = 10; }\n";
+
 const KnownValueProgram kPrograms[] = {
     {"JoinsOfBranches", "16F505", kJoinsOfBranches},
     {"JoinsOfBranches", "16F57", kJoinsOfBranches},
@@ -240,6 +267,8 @@ const KnownValueProgram kPrograms[] = {
     {"NarrowStoresReadWide", "16F57", kNarrowStoresReadWide},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls},
+    {"GlobalsAcrossCalls", "16F505", kGlobalsAcrossCalls},
+    {"GlobalsAcrossCalls", "12F509", kGlobalsAcrossCalls},
     {"AddressPassedToACall", "16F505", kAddressPassedToACall},
     {"AddressPassedToACall", "12F509", kAddressPassedToACall},
     {"AddressTakenAfterACall", "16F505", kAddressTakenAfterACall},
@@ -461,6 +490,20 @@ TEST(KnownValues, LocalsKeptAcrossCallsFoldLikeVolatileOnes) {
       "  r16[1] = (p >> 4) + shallow(b);\n  r8[2] = g * s;\n  r8[3] = a * b - s;\n"
       "  r16[2] = x * b + (int16)p;\n  r8[4] = shallow(s) + x / a;\n  r8[5] = (s < a) + (b > x);\n}\n";
   ExpectSameRamInFewerWords(body, {{0x30, 0x36}, {0x50, 0x56}});
+}
+
+// Globals and statics kept across calls of functions compiled before that
+// do not write them: the same RAM as with them volatile, in fewer words.
+TEST(KnownValues, GlobalsKeptAcrossCallsFoldLikeVolatileOnes) {
+  const std::string body =
+      "int8 r8[4];\nint16 r16[2];\n#locate r8 = 0x30\n#locate r16 = 0x50\nV int8 g;\nV int16 x;\nint8 n;\n"
+      "int8 peek(int8 m) {\n  int8 t;\n  t = m + g;\n  n = t;\n  return t * 2;\n}\n"
+      "int16 twice(void) { return x + x; }\n"
+      "void main(void) {\n  V static signed int8 s;\n"
+      "  g = 7;\n  x = 1000;\n  s = -5;\n"
+      "  r8[0] = peek(3);\n  r16[0] = x * g + s;\n  r16[1] = twice() - x / g;\n"
+      "  r8[1] = g * s;\n  r8[2] = peek(g) + n;\n  r8[3] = (s < g) + x / 100;\n}\n";
+  ExpectSameRamInFewerWords(body, {{0x30, 0x34}, {0x50, 0x54}});
 }
 
 // A function whose locals the program places in a memory space of its
