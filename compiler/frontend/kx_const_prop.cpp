@@ -260,6 +260,16 @@ void NoteWrites(WrittenVariables& writes, const OP_RECORD& op) {
   else if (destination.kind == OK_VAR || !IsPlainDestination(destination)) writes.anything = true;
 }
 
+// A pointer to the variable may now exist (whatever the operation takes
+// its address): never carried again in this function. If a value kept
+// across a call was read, a pointer kept from an earlier round of a loop
+// may have changed it inside the callee: the compile starts again.
+void NoteAddressTaken(KnownValues& known, int32_t symbol) {
+  known.values.erase(symbol);
+  known.address_taken.insert(symbol);
+  if (Calls().read_locals.count(symbol) != 0) throw RecompileWithoutGlobals();
+}
+
 // Follows operations over a set of known values. A store of a constant
 // (also through W, as a folded operation leaves it) makes the variable
 // known; every other write forgets what it may touch.
@@ -357,14 +367,7 @@ class Follower {
     if (argument.kind == OK_VAR && !copied) known_.values.erase(argument.value);
   }
 
-  // A pointer to the variable may now exist (whatever the operation):
-  // never carried again in this function. If a value kept across a call was read, a pointer kept from
-  // an earlier round of a loop may have changed it inside the callee.
-  void TakeAddress(int32_t symbol) {
-    known_.values.erase(symbol);
-    known_.address_taken.insert(symbol);
-    if (Calls().read_locals.count(symbol) != 0) throw RecompileWithoutGlobals();
-  }
+  void TakeAddress(int32_t symbol) { NoteAddressTaken(known_, symbol); }
 
   // The constant a MOVE stores, where its bytes are the constant's own:
   // the source is no narrower than the destination or no sign is spread.
@@ -538,7 +541,17 @@ void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
 KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
 
-void FORGET_KNOWN_VALUES() { Known().values.clear(); }
+void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
+  KnownValues& known = Known();
+  known.values.clear();
+  WrittenVariables& writes = Calls().functions[Calls().current];
+  for (uint16_t i = 1; i <= inserted.op_count && i < inserted.operations.size(); ++i) {
+    const OP_RECORD& op = inserted.operations[i];
+    NoteWrites(writes, op);
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_VAR_ADDRESS) NoteAddressTaken(known, o->value);
+  }
+}
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 

@@ -21,7 +21,10 @@
 
 namespace lusk {
 
-void FORGET_KNOWN_VALUES();
+// Operations inserted into the function ahead of ones followed already
+// (a switch's selector): nothing is known after them; the addresses they
+// take and what they write count for the function.
+void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted);
 
 // A label of the current function that only jumps from before it reach,
 // and that the code after it can never jump back to (the end of an

@@ -198,15 +198,17 @@ const char kLocalsAcrossCalls[] =
     "  if (h == 7 && leaf(1) > 0) r8[7] = h + s;\n  r16[2] = x - h;\n"
     "}\n";
 
-// A local handed to a callee as an address, then changed by another call
-// through the pointer the first one kept.
+// A local handed to a callee as an address (also in a switch's selector),
+// then changed by another call through the pointer the first one kept.
 const char kAddressPassedToACall[] =
-    "int8 r[2];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 r[3];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
     "int8* keep;\n"
     "void hold(int8* p) { keep = p; }\n"
+    "int8 held(int8* p) {\n  keep = p;\n  return 1;\n}\n"
     "void poke(void) { *keep = 9; }\n"
-    "void main(void) {\n  int8 c, e;\n  e = 3;\n"
-    "  hold(&c);\n  c = 1;\n  poke();\n  r[0] = c + 1;\n  r[1] = e * 5;\n}\n";
+    "void main(void) {\n  int8 c, e, q;\n  e = 3;\n"
+    "  hold(&c);\n  c = 1;\n  poke();\n  r[0] = c + 1;\n  r[1] = e * 5;\n"
+    "  switch (held(&q)) {\n    case 1: e = 4;\n  }\n  q = 1;\n  poke();\n  r[2] = q + 1;\n}\n";
 
 // A local whose address the function takes after a call that kept it: a
 // pointer kept from the loop's first round changes it inside the callee
@@ -221,12 +223,14 @@ const char kAddressTakenAfterACall[] =
 
 // Globals and statics kept across a call of a function compiled before
 // that never writes them, also through the functions it calls. Not kept:
-// one a callee writes itself or through a callee, one a callee may reach
-// through a pointer, one written by a function compiled after the
-// caller, one passed by reference.
+// one a callee writes itself, through a callee or in a switch's selector,
+// one a callee may reach through a pointer, one written by a function
+// compiled after the caller, one passed by reference.
 const char kGlobalsAcrossCalls[] =
-    "int8 r[9];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
-    "int8 g, h, k;\nint8* gp;\n"
+    "int8 r[10];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+    "int8 g, h, k, m;\nint8* gp;\n"
+    "int8 seth(void) {\n  h = 4;\n  return 2;\n}\n"
+    "void viaswitch(void) {\n  switch (seth()) {\n    case 2: m = 1;\n  }\n}\n"
     "void aim(void) { gp = &g; }\n"
     "int8 reads(void) {\n  int8 t;\n  t = g + h;\n  if (t > 7) t = t - 1;\n  return t;\n}\n"
     "void writes_h(void) { h = 9; }\n"
@@ -243,6 +247,7 @@ const char kGlobalsAcrossCalls[] =
     "  g = 6;\n  later();\n  r[4] = g + 1;\n"
     "  k = 1;\n  SET_BY_REF(k);\n  r[5] = k * 2;\n"
     "  h = 2;\n  r[6] = reads() + h;\n  r[7] = s * h;\n  r[8] = g;\n"
+    "  h = 5;\n  viaswitch();\n  r[9] = h * 3;\n"
     "}\n"
     "void later(void) { g = 10; }\n";
 
