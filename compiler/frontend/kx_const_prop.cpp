@@ -416,6 +416,7 @@ class Follower {
 
   void Follow(const OP_RECORD& op) {
     if (op.label != 0) ArriveAt(op.label);
+    else if (!known_.falls_through) ForgetAll();  // reached only by a jump to a label placed later (?: arms)
     FollowOperation(op);
     LeaveBy(op);
   }

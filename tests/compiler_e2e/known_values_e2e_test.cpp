@@ -272,7 +272,20 @@ const char kGlobalsAcrossCalls[] =
     "}\n"
     "void later(void) { g = 10; }\n";
 
+// A value stored in one arm of ?: is not known in the other arm (its code
+// follows the first arm's jump to the end, reached only by the test's jump).
+const char kAssignmentInOneArm[] =
+    "int8 r[3];\nint16 w;\nvolatile int8 v;\nint8 g;\nint16 h;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x14\n#locate g = 0x30\n#locate h = 0x32\n#endif\n"
+    "void main(void) {\n  int8 c, x;\n"
+    "  v = 0;\n  c = v;\n  g = 0x10;\n  h = 0x7FFF;\n"
+    "  x = c ? (g = 6) : (g ^ 0x40);\n  r[0] = x;\n"
+    "  r[1] = (v >= 1) ? (int8)(h = 0x1234) : (int8)(h ^ 0x00F0);\n  w = h;\n  r[2] = g + c;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"AssignmentInOneArm", "16F505", kAssignmentInOneArm},
+    {"AssignmentInOneArm", "12F509", kAssignmentInOneArm},
     {"PlacedGlobalsAcrossStatements", "16F505", kPlacedGlobalsAcrossStatements},
     {"PlacedGlobalsAcrossStatements", "16F57", kPlacedGlobalsAcrossStatements},
     {"PlacedGlobalsAcrossStatements", "12F509", kPlacedGlobalsAcrossStatements},
