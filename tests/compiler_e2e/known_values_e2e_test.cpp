@@ -207,7 +207,18 @@ const char kConstantSwitches[] =
     "  switch (5) {\n    case 1:\n      r[3] = 1;\n      break;\n    default:\n      r[3] = 3;\n  }\n"
     "}\n";
 
+// A store in one arm of ?: is not known in the other arm, nor after it.
+const char kStoreInOneArm[] =
+    "int8 r[4];\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 b, c;\n"
+    "  g = 1;\n  b = 1;\n  c = !g ? (b = 6) : (b ^ 0x40);\n  r[0] = c;\n  r[1] = b;\n"
+    "  b = 2;\n  c = g ? (b = 5) : (b + 1);\n  r[2] = c + b;\n  r[3] = (g && (b = 7)) ? b : 9;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"StoreInOneArm", "16F505", kStoreInOneArm},
+    {"StoreInOneArm", "16F57", kStoreInOneArm},
     {"ConstantSwitches", "16F505", kConstantSwitches},
     {"ConstantSwitches", "12F509", kConstantSwitches},
     {"JumpsIntoCodeLeftOut", "16F505", kJumpsIntoCodeLeftOut},
