@@ -713,6 +713,23 @@ const char kComputedThroughPointers[] =
   "  for (c = 0; c < 4; c++) res0[c] = ((int16)(c << 3) ^ 44074);\n"                                           \
   "  for (c = 0; c < 2; c++) q[c] = ((int32)(c << 2) ^ 0x12345678) + c;\n}\n"
 
+// Results of two or four bytes cut to a byte on the way to a byte: worked
+// out in a byte where only the low byte counts (sums, differences, logic,
+// left shifts), kept whole where more bytes count (right shifts, products,
+// quotients, a comparison of the word).
+#define WORDS_CUT_TO_A_BYTE                                                                                   \
+  "int8 r[14];\nsigned int8 s;\nsigned int8 g4[2];\n"                                                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                                 \
+  "void cut(int16 w, int16 v, int32 l, int8 b) {\n  signed int8 a3;\n"                                          \
+  "  a3 = b;\n  a3 = (a3 + (((int8)(66)) << 3));\n  r[0] = a3;\n"                                                 \
+  "  r[1] = (int8)(w + 0x1234);\n  r[2] = (int8)((w ^ v) - 3);\n  r[3] = (int8)(w << 3);\n"                      \
+  "  r[4] = (((int16)((2410436848 ^ g4[1]))) << 5);\n  r[5] = (int8)(int16)(l ^ 0x01020304);\n"                   \
+  "  r[6] = (int8)(l + 0x00FF00FF);\n  r[7] = (int8)(w >> 3);\n  r[8] = (int8)(w * 3);\n  r[9] = (int8)(w / 3);\n" \
+  "  if ((int8)(w + 3) == 0x10) r[10] = 1; else r[10] = 2;\n  if (w + 3 == 0x10) r[11] = 1; else r[11] = 2;\n"      \
+  "  s = (signed int8)(w - 200);\n  r[12] = s;\n  r[13] = (int8)((w + v) ^ b);\n}\n"                                 \
+  "void main(void) {\n  g4[1] = -3;\n  cut(0x1234, 0x00FF, 0x8899AABB, 5);\n  r[12] ^= r[0];\n"                    \
+  "  cut(0x000D, 0xFF01, 0x11, 0xF0);\n}\n"
+
 // int1 elements read by a run-time index (through the library routine,
 // which moves FSR) into stores reached through FSR: a plain store by index,
 // compound assignments by index and through a structure pointer, a value
@@ -1087,6 +1104,8 @@ const ValueProgram kPrograms[] = {
     {"ExpressionsOverSeveralLines", "16F505", EXPRESSIONS_OVER_SEVERAL_LINES},
     {"WideElementsByIndex", "16F57", WIDE_ELEMENTS_BY_INDEX},
     {"WideElementsByIndex", "16F505", WIDE_ELEMENTS_BY_INDEX},
+    {"WordsCutToAByte", "16F57", WORDS_CUT_TO_A_BYTE},
+    {"WordsCutToAByte", "16F505", WORDS_CUT_TO_A_BYTE},
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
