@@ -416,7 +416,6 @@ class Follower {
 
   void Follow(const OP_RECORD& op) {
     if (op.label != 0) ArriveAt(op.label);
-    else if (!known_.falls_through) ForgetAll();  // reached only by a jump to a label placed later (?: arms)
     FollowOperation(op);
     LeaveBy(op);
   }
@@ -442,7 +441,10 @@ class Follower {
       const auto [jumps, first] = known_.at_jumps.emplace(uint16_t(o->value), known_.values);
       if (!first) jumps->second = Common(jumps->second, known_.values);
     }
+    // What follows a jump is reached only by jumps to a label there, also
+    // where the label is put later (the second arm of ?: while it is read).
     known_.falls_through = op.op_code != OP_GOTO;
+    if (!known_.falls_through) ForgetAll();
   }
 
   void FollowOperation(const OP_RECORD& op) {
