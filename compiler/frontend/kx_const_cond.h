@@ -33,4 +33,11 @@ bool DECIDE_KNOWN_BIT(EXPR_RECORD& r);
 // variable (one bit or wider) becomes the constant of its truth.
 bool DECIDE_KNOWN_TRUTH_OPERAND(EXPR_RECORD& r);
 
+// Whether this compile decides conditions by known values and leaves out
+// what a constant condition never runs; each compile starts with its choice.
+// A jump to a label in code left out starts the compile again keeping it.
+void DECIDE_CONDITIONS(bool decided);
+bool CONDITIONS_DECIDED();
+struct RecompileKeepingDeadCode {};
+
 }  // namespace lusk
