@@ -73,14 +73,30 @@ TEST(Emission, BankBitsFollowTheRegisters) {
   EXPECT_EQ(Buffer(), expected);
 }
 
-TEST(Emission, AfterAnIndirectAccessEveryBankBitIsSet) {
-  Start("16F57");
-  EMIT_CODE(IC_MOVWF, REG_INDF);
-  const int before = EMISSION().count;
-  EMIT_CODE(IC_MOVWF, 0x10);
-  const std::vector<Ins> buffer = Buffer();
-  const std::vector<Ins> all(buffer.begin() + before, buffer.end());
-  EXPECT_EQ(all, (std::vector<Ins>{{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}, {IC_MOVWF, 0x10}}));
+// After an indirect access the bank is unknown: every bank bit the part
+// implements is set, and only those (FSR's other bits read as 1 whatever
+// is written to them).
+TEST(Emission, AfterAnIndirectAccessEveryImplementedBankBitIsSet) {
+  const struct {
+    const char* part;
+    uint16_t reg;
+    std::vector<Ins> selects;
+  } cases[] = {
+      {"12F509", 0x10, {{IC_BCF, kFsr5}}},
+      {"16F57", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}}},
+      {"16F505", 0x70, {{IC_BSF, kFsr5}, {IC_BSF, kFsr6}}},
+      {"16F59", 0x90, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BSF, kFsr7}}},
+  };
+  for (const auto& c : cases) {
+    Start(c.part);
+    EMIT_CODE(IC_MOVWF, REG_INDF);
+    const int before = EMISSION().count;
+    EMIT_CODE(IC_MOVWF, c.reg);
+    const std::vector<Ins> buffer = Buffer();
+    std::vector<Ins> expected = c.selects;
+    expected.push_back({IC_MOVWF, c.reg});
+    EXPECT_EQ(std::vector<Ins>(buffer.begin() + before, buffer.end()), expected) << c.part;
+  }
 }
 
 // BTFSC x; INCF y with y in another bank: the skip jumps around the bank
