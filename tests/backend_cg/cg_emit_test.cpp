@@ -99,6 +99,42 @@ TEST(Emission, AfterAnIndirectAccessEveryImplementedBankBitIsSet) {
   }
 }
 
+// A label first reached while the bank is unknown (behind an indirect
+// access) takes any bank: the jump to it selects nothing, nor does the
+// label, and FSR is loaded again for the next indirect access, since a
+// path into the label may have switched banks. Run in gpsim for both paths.
+TEST(Emission, LabelFirstReachedWithTheBankUnknownTakesAnyBank) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  Start("16F505", 7);
+  const uint16_t join = NEW_LABEL();
+  EMIT_CODE(IC_MOVF_W, REG_INDF);
+  EMIT_CODE(IC_BTFSC, 0x08 * 8);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, join);
+  EMIT_CODE(IC_INCF_F, 0x70);
+  PLACE_LABEL(join);
+  EMIT_CODE(IC_ADDWF_F, REG_INDF);
+  EXPECT_EQ(Buffer(), (std::vector<Ins>{{IC_MOVF_W, 0x0E},
+                                        {IC_MOVWF, REG_FSR},
+                                        {IC_MOVF_W, REG_INDF},
+                                        {IC_BTFSC, 0x08 * 8},
+                                        {IC_GOTO_LABEL, join},
+                                        {IC_BSF, kFsr5},
+                                        {IC_BSF, kFsr6},
+                                        {IC_INCF_F, 0x70},
+                                        {IC_MOVWF, 0x0F},
+                                        {IC_MOVF_W, 0x0E},
+                                        {IC_MOVWF, REG_FSR},
+                                        {IC_MOVF_W, 0x0F},
+                                        {IC_ADDWF_F, REG_INDF}}));
+  const Built built = PlaceEmission();
+  for (const uint8_t flag : {0x00, 0x01}) {
+    const pic12::RunResult r = RunGpsim(part, built, {{0x08, flag}, {0x0E, 0x31}, {0x31, 5}, {0x70, 7}});
+    ASSERT_TRUE(r.reachedStop) << r.error << built.listing;
+    EXPECT_EQ(r.ram[0x31], 10) << built.listing;
+    EXPECT_EQ(r.ram[0x70], flag ? 7 : 8) << built.listing;
+  }
+}
+
 // BTFSC x; INCF y with y in another bank: the skip jumps around the bank
 // switch. Run for both values of x in gpsim.
 TEST(Emission, SkipBeforeABankSwitchJumpsAroundIt) {
