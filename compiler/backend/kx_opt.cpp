@@ -1,5 +1,8 @@
 #include "backend/kx_opt.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc_emit.h"
 
@@ -175,6 +178,84 @@ void BasicRules(int first, int& last, uint16_t nextLabel) {
   }
 }
 
+// What W is known to hold while the code runs straight on: a literal, and
+// the RAM registers whose value equals W's.
+struct KnownW {
+  int literal = -1;
+  std::vector<uint16_t> copies;
+
+  void Forget() {
+    literal = -1;
+    copies.clear();
+  }
+  bool Copies(uint16_t reg) const { return std::find(copies.begin(), copies.end(), reg) != copies.end(); }
+  void Drop(uint16_t reg) { copies.erase(std::remove(copies.begin(), copies.end(), reg), copies.end()); }
+};
+
+// A general-purpose register whose value only the program's writes change.
+bool IsPlainRam(const INSTRUCTION_RECORD& r) {
+  return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_VARIABLE | IF_SCRATCH)) != 0;
+}
+
+// What W holds after instruction k ran (or was skipped).
+void Follow(KnownW& w, int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  const bool skipped = IsSkip(k - 1);
+  if (r.flags & IF_LABEL_BEFORE) w.Forget();  // jumps arrive with their own W
+  if ((r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
+      r.code == IC_EMPTY || r.code == IC_MOVPHW || r.code == IC_MOVPLW) {
+    w.Forget();
+    return;
+  }
+  if (IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code)) {
+    // INDF may be any register (storing W there keeps it equal to W); a new
+    // FSR changes the bank the operands lie in; PCL jumps.
+    if ((r.reg == REG_INDF && r.code != IC_MOVWF) || r.reg == REG_FSR || r.reg == REG_PCL) {
+      if (r.reg == REG_PCL) w.literal = -1;
+      w.copies.clear();
+    }
+    w.Drop(r.reg);
+    if (r.code == IC_MOVWF && !skipped && IsPlainRam(r)) w.copies.push_back(r.reg);
+    return;
+  }
+  if (r.code == IC_MOVLW && !skipped) {
+    w.literal = r.operand & 0xFF;
+    w.copies.clear();
+  } else if (r.code == IC_MOVF_W && !skipped && IsPlainRam(r)) {
+    w.literal = -1;
+    w.copies.assign(1, r.reg);
+  } else if (r.code == IC_CLRW && !skipped) {
+    w.literal = 0;
+    w.copies.clear();
+  } else if ((r.code < IC_BCF && r.code % 2 == 1) || r.code == IC_ANDLW || r.code == IC_IORLW ||
+             r.code == IC_XORLW || r.code == IC_MOVLW || r.code == IC_MOVF_W || r.code == IC_CLRW) {
+    w.Forget();
+  }
+}
+
+// A load of W with what it already holds goes: MOVLW of the literal W has,
+// MOVF f,W of a register W was stored into or loaded from (unless its Z is
+// tested). What W holds is followed from a few instructions before the
+// statement, through no label, call or jump.
+void LoadsOfWhatWHolds(int first, int& last) {
+  constexpr int kLookBack = 12;
+  KnownW w;
+  for (int k = std::max(1, first - kLookBack); k < first; ++k) Follow(w, k);
+  for (int i = first; i <= last; ++i) {
+    const INSTRUCTION_RECORD& r = At(i);
+    const bool plain = !(r.flags & (IF_LABEL_BEFORE | IF_PROTECTED | IF_RAW_WORD | IF_LABEL_OPERAND)) &&
+                       SafeToChange(i);
+    const bool sameLiteral = r.code == IC_MOVLW && w.literal == (r.operand & 0xFF);
+    const bool sameCopy = r.code == IC_MOVF_W && w.Copies(r.reg) && IsPlainRam(r) && !ZStillTested(i, last);
+    if (plain && (sameLiteral || sameCopy)) {
+      Delete(i, i, last);
+      --i;
+      continue;
+    }
+    Follow(w, i);
+  }
+}
+
 void TemporaryRules(int first, int& last, bool endsFunction) {
   const CodegenLinks& t = CodegenHooks();
   for (int i = first; i <= last - 2; ++i) {
@@ -279,6 +360,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
       TemporaryRules(first, last, endsFunction);
       ResultStraightToW(first, last, endsFunction);
     }
+    if (level >= 6) LoadsOfWhatWHolds(first, last);
   }
   DecrementAndTest(first, last);
 }

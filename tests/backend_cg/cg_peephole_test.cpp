@@ -231,6 +231,50 @@ TEST(Peephole, ResultOfATemporaryStraightToW) {
   }), {IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_BTFSC, IC_ANDWF_F, IC_MOVF_W, IC_MOVWF});
 }
 
+TEST(Peephole, LoadsOfWhatWAlreadyHolds) {
+  auto v = [](INSTRUCTION_CODE code, uint16_t reg) { E(code, reg, IF_VARIABLE); };
+  // A literal and a register W holds, also behind a store through FSR.
+  ExpectRule(6, [&] {
+    E(IC_MOVLW, 0xFF);
+    v(IC_MOVWF, 0x10);
+    E(IC_MOVLW, 0xFF);
+    v(IC_MOVWF, 0x11);
+    E(IC_MOVWF, REG_INDF);
+    v(IC_MOVF_W, 0x11);
+    v(IC_MOVWF, 0x12);
+  }, {IC_MOVLW, IC_MOVWF, IC_MOVWF, IC_MOVWF, IC_MOVWF});
+  // Kept: the register changed in place, by a skip's decrement, through
+  // INDF (FSR points at it), and a load whose Z is tested.
+  for (const INSTRUCTION_CODE change : {IC_INCF_F, IC_DECFSZ_F, IC_SWAPF_F}) {
+    ExpectRule(6, [&] {
+      v(IC_MOVF_W, 0x11);
+      v(IC_MOVWF, 0x10);
+      v(change, 0x10);
+      v(IC_INCF_F, 0x13);
+      v(IC_INCF_F, 0x13);
+      v(IC_MOVF_W, 0x10);
+      v(IC_MOVWF, 0x12);
+    }, {IC_MOVF_W, IC_MOVWF, change, IC_INCF_F, IC_INCF_F, IC_MOVF_W, IC_MOVWF});
+  }
+  ExpectRule(6, [&] {
+    E(IC_MOVLW, 0x10);
+    E(IC_MOVWF, REG_FSR);
+    v(IC_MOVF_W, 0x11);
+    v(IC_MOVWF, 0x10);
+    E(IC_INCF_F, REG_INDF);
+    v(IC_MOVF_W, 0x10);
+    v(IC_MOVWF, 0x12);
+  }, {IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_MOVWF});
+  ExpectRule(6, [&] {
+    v(IC_MOVF_W, 0x11);
+    v(IC_MOVWF, 0x10);
+    v(IC_INCF_F, 0x13);
+    v(IC_MOVF_W, 0x10);
+    E(IC_BTFSC, BIT_Z);
+    v(IC_INCF_F, 0x12);
+  }, {IC_MOVF_W, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_BTFSC, IC_INCF_F});
+}
+
 TEST(Peephole, ProtectedStatementIsLeftAlone) {
   ExpectRule(5, [] {
     SET_PROTECTED(1);

@@ -855,6 +855,760 @@ void main(void) {
 }
 )";
 
+// Globals #located on bytes of their own, written under another name: a #byte,
+// #bit or #word on the same address, an array or a structure placed over them, a
+// local of another function #located on the byte, a pointer made from the
+// address, write_bank, inline assembly; bits sharing a byte.
+const char kPlacedGlobalsOverlapped[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g1, g2, lo, hi, g3, g4, g5, fl, g6, g7;
+int8 arr[3];
+struct { int8 a, b; } sp;
+#locate g1 = 0x50
+#byte g1alias = 0x50
+#locate g2 = 0x51
+#bit g2b = 0x51.2
+#locate lo = 0x52
+#locate hi = 0x53
+#word w52 = 0x52
+#locate arr = 0x54
+#locate g3 = 0x55
+#locate sp = 0x56
+#locate g4 = 0x57
+#locate g5 = 0x58
+#locate fl = 0x59
+#bit f0 = fl.0
+#bit f3 = fl.3
+#locate g6 = 0x5A
+#locate g7 = 0x5B
+int1 b1, b2;
+void other(void) {
+  int8 ov;
+#locate ov = 0x58
+  ov = 0x44;
+}
+void viaword(void) { w52 = 0x1234; }
+void main(void) {
+  int8 k, *p;
+  g1 = 5; g1alias = 7; r[0] = g1 * 2;
+  g2 = 0; g2b = 1; r[1] = g2 + 1;
+  lo = 1; hi = 2; w52 = 0x0506; r[2] = lo + hi * 16;
+  lo = 1; hi = 2; viaword(); r[3] = lo + 1;
+  arr[0] = 0; sp.a = 0; k = 1; g3 = 9; arr[k] = 3; r[4] = g3 * 2;
+  g4 = 1; sp.b = 6; r[5] = g4 + 1;
+  g5 = 1; other(); r[6] = g5 + 1;
+  fl = 0; f3 = 1; r[7] = fl + 1;
+  f0 = 1; fl ^= 2; r[8] = f0 + f3 * 2 + (fl << 2);
+  g6 = 3; p = 0x5A; *p = 8; r[9] = g6 + 1;
+  g7 = 3; write_bank(2, 11, 0x21); r[10] = g7 + 1;
+  g6 = 2;
+#asm
+  movlw 0x0C
+  movwf 0x5A
+#endasm
+  r[11] = g6 + 1;
+  b1 = 1; b2 = 0; b2 = !b1; b1 = b2; r[12] = b1 + b2 * 2 + 4;
+  g7 = 0x81; rotate_left(&g7, 1); r[13] = g7 + 1;
+  g2 = 0x10; bit_set(g2, 0); r[14] = g2 + 1;
+  g1 = 0x12; swap(g1alias); r[15] = g1 + 1;
+}
+)";
+
+// A caller's locals written by the functions it calls: through a pointer handed
+// over, kept in a global, passed on to a third function or through a function
+// pointer; results of callees whose locals share RAM.
+const char kLocalsAcrossCalls[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct pair { int8 a, b; };
+int8 *gp;
+struct pair *gs;
+void setp(int8 *p) { *p = 9; }
+void setg(void) { *gp = 11; }
+void keep(int8 *p) { gp = p; }
+void setarr(int8 *p, int8 i) { p[i] = 4; }
+void setpair(struct pair *s) { s->b = 7; }
+void inner(int8 *p) { *p += 3; }
+void outer(int8 *p) { inner(p); }
+int8 twice(int8 v) { int8 t; t = v * 2; return t; }
+int8 other(int8 v) { int8 u, x; u = v + 1; x = u; return x; }
+void wr16(int16 *w) { *w = 0x1234; }
+void viapair(void) { gs->a = 0x21; }
+void (*fp)(int8 *);
+int8 sub(void) {
+  int8 x, y;
+  x = 5; y = 6;
+  outer(&y);
+  r[11] = x + y;
+  x = twice(x); y = other(x);
+  return x + y;
+}
+void main(void) {
+  int8 a, b, c, d, arr[3];
+  struct pair pr;
+  int16 w;
+  a = 5; setp(&a); r[0] = a + 1;
+  b = 5; gp = &b; setg(); r[1] = b + 1;
+  b = 6; setg(); r[2] = b + 1;
+  arr[1] = 2; setarr(arr, 1); r[3] = arr[1] + 1;
+  pr.b = 1; setpair(&pr); r[4] = pr.b + 1;
+  c = 3; a = twice(c); b = other(a); r[5] = c + a + b;
+  w = 1; wr16(&w); r[6] = (int8)w + 1; r[7] = (w >> 8) + 1;
+  keep(&c); c = 1; setg(); r[8] = c + 1;
+  d = 2; outer(&d); r[9] = d + 1;
+  d = 2; fp = inner; (*fp)(&d); r[10] = d + 1;
+  r[12] = sub();
+  pr.a = 3; gs = &pr; viapair(); r[13] = pr.a + 1;
+  a = 1; b = 2; c = twice(a + b); r[14] = a + b + c;
+  d = 7; fp = setp; (*fp)(&d); r[15] = d + 1;
+}
+)";
+
+// Switches on known values (default in the middle, fall-through, nested, gotos
+// back into the switch), loops whose first test is known or that are entered by a
+// goto, continue in a decided test, ?:, && and || with side effects.
+const char kSwitchesLoopsAndShortCircuits[] = R"(int8 r[16];
+int8 q[4];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 g;
+int8 bump(void) { g++; return g; }
+void main(void) {
+  int8 a, b, c, i, n, s;
+  g = 0;
+  a = 2; b = 0;
+  switch (a) { case 1: b = 1; break; default: b = 9; case 2: b += 2; case 3: b += 3; break; case 4: b = 4; }
+  r[0] = b;
+  a = 7; b = 0;
+  switch (a) { case 1: b = 1; break; default: b = 9; case 2: b += 2; break; case 3: b = 3; }
+  r[1] = b;
+  a = 1; b = 1; c = 0;
+  switch (a) { case 1: switch (b) { case 0: c = 10; break; case 1: c = 11; } c += 5; break; case 2: c = 20; }
+  r[2] = c;
+  a = 3; n = 0;
+again:
+  switch (a) { case 3: n += 1; a = 4; goto again; case 4: n += 10; a = 5; goto again; default: n += 100; }
+  r[3] = n;
+  a = 2; b = 0;
+  if (g) goto incase;
+  switch (a) { case 1: incase: b = 5; break; case 2: b = 6; break; }
+  r[4] = b;
+  a = 1; b = 0;
+  switch (a) { case 1: b = 1; case 2: b = b * 4; }
+  r[5] = b + a;
+  for (i = 5, n = 0; i < 3; i++) n++;
+  r[6] = n + i;
+  n = 0;
+  for (i = 0; i < 4; i++) { if (i == 0) { i = 2; continue; } n += i; }
+  r[7] = n * 16 + i;
+  i = 0; n = 0;
+  while (i < 3) { i++; if (i == 1) continue; n += i; }
+  r[8] = n;
+  i = 9; n = 0;
+  do { n++; if (n > 3) break; } while (i < 3);
+  r[9] = n + i;
+  i = 0; n = 0;
+  goto mid;
+  while (i < 3) {
+    n += 2;
+mid:
+    i++;
+  }
+  r[10] = n * 16 + i;
+  a = 0; b = 5;
+  c = a ? bump() : b;  r[11] = c + g;
+  a = 1; c = (a && bump()) ? g : 7;  r[12] = c + g * 16;
+  a = 0; c = (a || bump() > 5) ? 1 : 2; r[13] = c + g * 16;
+  a = 1; b = 0; c = a ? (b = 3) : (b = 4); r[14] = b + c;
+  s = 0; a = 2;
+  switch (a) { case 2: s = 1; default: s += 2; }
+  if (s == 3) s = s + 10; else s = 0;
+  r[15] = s;
+  a = 3; b = 0;
+  switch (a) { case 1: b = 1; break; case 3: b = 3; break; }
+  switch (b) { case 3: q[0] = 33; break; default: q[0] = 1; }
+  c = 0; b = (a == 3) ? 0 : 1;
+  while (b) { c++; b = 0; }
+  q[1] = c;
+  a = 5; b = a > 3 && a < 9; c = a < 3 || a > 4; q[2] = b + c * 2;
+  n = 0;
+  for (i = 3; i; i--) { if (i == 2) i = 1; n++; }
+  q[3] = n;
+}
+)";
+
+// Labels inside branches, cases and loops that known values drop, reached by a
+// goto from elsewhere (also one built by token pasting); the same label name in
+// two functions.
+const char kJumpsIntoDroppedCasesAndLoops[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+#define JUMP(l) go##to l
+int8 g;
+int8 f1(void) {
+  int8 a, n;
+  a = 1; n = 0;
+  if (a == 2) {
+L:
+    n = n + 3;
+  }
+  if (n < 5) JUMP(L);
+  return n;
+}
+int8 f2(void) {
+  int8 n;
+  n = 1;
+  goto L;
+  n = 50;
+L:
+  return n + 1;
+}
+void main(void) {
+  int8 a, b, i, n;
+  r[0] = f1();
+  r[1] = f2();
+  a = 2; n = 0;
+  switch (a) {
+    case 1:
+dead:
+      n += 4;
+      break;
+    case 2:
+      n += 1;
+      break;
+  }
+  if (n < 9) goto dead;
+  r[2] = n;
+  n = 0;
+  for (i = 5; i < 3; i++) {
+inloop:
+    n++;
+  }
+  if (n < 4) goto inloop;
+  r[3] = n * 16 + i;
+  r[4] = 0;
+  a = 1; b = 0;
+  do { b++; if (b > 5) break; } while (a == 2);
+  r[5] = b;
+  n = 0; a = 3;
+  if (a == 3) goto skip;
+  n = 9;
+skip:
+  if (a != 3) { n = 8; }
+  r[6] = n;
+  g = 1; n = 0;
+  if (g == 1) { n = 1; } else { gl: n = n + 20; }
+  g++;
+  if (g < 3) goto gl;
+  r[7] = n;
+}
+)";
+
+// Element values worked out around FSR: an element copied to another, indexes
+// that are elements, calls that move FSR or change the index, stores through
+// two pointers, assignments used as values.
+const char kElementValuesAndFsr[] = R"(int8 r[16];
+int8 q[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 a[6], b[6];
+int16 w[3];
+struct cell { int8 n; int8 m; } cells[3];
+int8 gi, gc;
+int8 idx(void) { gi++; return gi; }
+int8 val(void) { int8 t; t = a[gi] + 1; return t; }
+int8 viafsr(int8 k) { return b[k] * 2; }
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  int8 i, j, k, *p, *s;
+  struct cell *cp, *dp;
+  i = 1; j = 4; k = 2;
+  a[i] = a[j];                 r[0] = a[1];
+  a[j] = b[i] + b[k];          r[1] = a[4];
+  b[a[0]] = a[b[5] - 33];      r[2] = b[1];
+  gi = 1; a[idx()] = val();    r[3] = a[2] + gi * 16;
+  a[k] = viafsr(j);            r[4] = a[2];
+  b[i] = viafsr(i) + a[i];     r[5] = b[1];
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  int8 i, j, k, *p, *s;
+  struct cell *cp, *dp;
+  i = 1; j = 4; k = 2;
+  cp = &cells[1]; dp = &cells[2];
+  cells[2].m = 9; cells[1].n = 4;
+  cp->n = dp->m;               r[6] = cells[1].n;
+  dp->n = cp->n + dp->m;       r[7] = cells[2].n;
+  cells[k].m = cells[i].n * 3; r[8] = cells[2].m;
+  p = &a[1]; s = &b[2];
+  *p = *s;                     r[9] = a[1];
+  p[1] = s[1] + *p;            r[10] = a[2];
+  *s = (*p) + 1; (*p)++;        r[11] = b[2] + a[1];
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part3(void) {
+  int8 i, j, k, *p, *s;
+  struct cell *cp, *dp;
+  i = 1; j = 4; k = 2;
+  w[i] = w[0] = 0x1234;        r[12] = (int8)w[1] + (w[0] >> 8);
+  w[k] = w[i] + a[j];          r[13] = (int8)w[2];
+  a[i] = a[i] + a[i];          r[14] = a[1];
+  a[i] = (a[j] = 5) + 1;       r[15] = a[1] + a[4] * 16;
+  q[0] = a[k] = b[j] = 7;      q[1] = a[2] + b[4];
+  a[j - 1] = b[a[i] - 5] ^ b[i];  q[2] = a[3];
+  b[k + 1] = a[k] > a[j] ? a[i] : b[j];  q[3] = b[3];
+  a[a[k] - 7] = a[a[k] - 6];  q[4] = a[0];
+  q[5] = 0; q[6] = 0; q[7] = 0;
+}
+void main(void) {
+  int8 i;
+  for (i = 0; i < 6; i++) { a[i] = i * 3 + 1; b[i] = 40 - i; }
+  part1();
+  part2();
+  part3();
+}
+)";
+
+// Shifts and bit fields through a pointer FSR keeps in its save byte, in programs
+// without values wider than a byte (the scratch bytes 2 and 3 are the save
+// bytes there).
+const char kShiftsThroughTheSavedPointer[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct bits { int8 f : 3; int8 h : 5; } g, gs[2];
+struct cell { int8 n; int8 m; } cells[3];
+int8 a[6];
+int8 b[6];
+int1 fl[8];
+int8 i, j, k, c;
+struct cell *p;
+int8 *q;
+struct bits *bp;
+#ifdef __LUSK__
+#separate
+#endif
+void one(void) {
+  p->m <<= fl[k];            r[0] = cells[1].m;
+  p->n >>= (b[j] & 3);       r[1] = cells[1].n;
+  p->m = p->n << a[i - 2];   r[2] = cells[1].m;
+  *q <<= *q & 3;             r[3] = b[2];
+  q[j - 2] >>= q[1] - 15;    r[4] = b[4];
+  a[i] = a[j] >> a[k];       r[5] = a[2];
+}
+#ifdef __LUSK__
+#separate
+#endif
+void two(void) {
+  a[j] = (a[i] << g.f) | (b[i] >> bp->f);  r[6] = a[4];
+  bp->h <<= g.f - 4;         r[7] = gs[1].h;
+  gs[i - 1].h >>= bp->f;     r[8] = gs[1].h;
+  a[a[0] - 2] <<= a[1] - 3;  r[9] = a[1];
+  p->n = (p->m << 1) + (p->n >> k); r[10] = cells[1].n;
+  b[b[5] - 14] ^= b[0] >> b[1] - 18; r[11] = b[1];
+}
+void main(void) {
+  for (i = 0; i < 6; i++) { a[i] = i + 3; b[i] = 20 - i; }
+  for (i = 0; i < 8; i++) fl[i] = i & 1;
+  g.f = 5; g.h = 17; k = 3; c = 7; gs[1].f = 2; gs[1].h = 9; gs[0].h = 30; gs[0].f = 1;
+  i = 2; j = 4;
+  p = &cells[1]; q = &b[2]; bp = &gs[1];
+  cells[1].n = 0x99; cells[1].m = 4;
+  one(); two();
+  r[13] = 0; r[14] = 0; r[15] = 0;
+  r[12] = a[0] + a[1] + a[5] + b[0] + b[1] + b[5] + cells[1].n + gs[0].f;
+}
+)";
+
+// The same into banks 1 and 2, where FSR's bank bits are set while a scratch
+// byte is in use (parts that share only three bytes across banks).
+const char kShiftsIntoUpperBanks[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct cell { int8 n; int8 m; } cells[2];
+int8 a[4];
+int1 fl[4];
+struct bits { int8 f : 3; int8 h : 5; } gs[2];
+#ifdef __LUSK__
+#locate cells = 0x50
+#locate a = 0x54
+#locate gs = 0x58
+#endif
+void main(void) {
+  int8 i, j, k, c;
+  struct cell *p;
+  int8 *q;
+  struct bits *bp;
+  for (i = 0; i < 4; i++) { a[i] = i + 3; fl[i] = i & 1; }
+  k = 3; c = 7; i = 1; j = 2; cells[0].n = 0; cells[0].m = 0;
+  p = &cells[1]; q = &a[1]; bp = &gs[1];
+  cells[1].n = 0x99; cells[1].m = 4; gs[1].f = 2; gs[1].h = 9; gs[0].f = 5; gs[0].h = 1;
+  p->m <<= k;                r[0] = cells[1].m;
+  p->n >>= (a[j] & 3);       r[1] = cells[1].n;
+  *q <<= fl[i];              r[2] = a[1];
+  a[j] = (a[i] << k) + bp->h; r[3] = a[2];
+  bp->h >>= gs[0].f - 4;     r[4] = gs[1].h;
+  a[i] = a[j] + gs[0].f;     r[5] = a[1];
+  q[1] = c + bp->f;          r[6] = a[2];
+  p->n = p->m >> c;          r[7] = cells[1].n;
+  r[8] = 0; r[9] = 0; r[10] = 0; r[11] = 0;
+}
+)";
+
+// Products, quotients and remainders of 16- and 32-bit values into bit fields
+// through a pointer and a run-time index.
+const char kProductsIntoFieldsThroughPointers[] = R"(struct st { int8 on : 1; int8 mode : 2; int8 level : 5; } s[2];
+int16 w;
+int32 l;
+int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+void keep(int8 n) {
+  r[n] = s[0].on; r[n + 1] = s[0].mode; r[n + 2] = s[0].level;
+  r[n + 3] = s[1].on; r[n + 4] = s[1].mode; r[n + 5] = s[1].level;
+}
+void main(void) {
+  struct st *q;
+  int8 i, k;
+  s[0].on = 1; s[0].mode = 2; s[0].level = 3; s[1].on = 1; s[1].mode = 1; s[1].level = 12;
+  i = 1; k = 1; q = &s[0]; w = 0x7FFE; l = 0x10005;
+  q->level *= (k | w);
+  s[i].level %= (w + 3);
+  q->mode *= (l + 2);
+  keep(0);
+  s[i].level /= (w - 0x7FFB);
+  q->level *= (k | l);
+  s[i].mode %= (l - 0x10002);
+  keep(6);
+}
+)";
+
+// Placed globals written by a store of several bytes: an int16 or int32 #located
+// over them, a structure assignment, memset, memcpy, a two-byte store through a
+// pointer, a shift or an increment of the wide value.
+const char kPlacedWritesOfSeveralBytes[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a1, a2, a3, a4, b1, b2, c1, c2, d1, d2, e1, e2;
+int16 wa;
+int32 la;
+struct two { int8 x, y; } sa, sb;
+#locate a1 = 0x50
+#locate a2 = 0x51
+#locate wa = 0x50
+#locate a3 = 0x52
+#locate a4 = 0x53
+#locate la = 0x52
+#locate b1 = 0x56
+#locate b2 = 0x57
+#locate sa = 0x56
+#locate c1 = 0x58
+#locate c2 = 0x59
+#locate d1 = 0x5A
+#locate d2 = 0x5B
+#locate e1 = 0x5C
+#locate e2 = 0x5D
+void clr(void) { la = 0; }
+void main(void) {
+  int8 *p;
+  a1 = 1; a2 = 2; wa = 0x0304; r[0] = a1 + 1; r[1] = a2 + 1;
+  a1 = 1; a2 = 2; wa++; r[2] = a1 + a2 * 16;
+  a3 = 1; a4 = 2; la = 0x11223344; r[3] = a3 + 1; r[4] = a4 + 1;
+  a3 = 5; a4 = 6; clr(); r[5] = a3 + a4 + 1;
+  b1 = 1; b2 = 2; sb.x = 7; sb.y = 8; sa = sb; r[6] = b1 + 1; r[7] = b2 + 1;
+  c1 = 1; c2 = 2; memset(&c1, 9, 2); r[8] = c1 + 1; r[9] = c2 + 1;
+  d1 = 1; d2 = 2; p = &d1; p[1] = 0x0B; r[10] = d2 + 1;
+  e1 = 1; e2 = 2; memcpy(&e1, &sb, 2); r[11] = e1 + 1; r[12] = e2 + 1;
+  a3 = 1; a4 = 2; la <<= 8; r[13] = a3 + a4 * 16;
+  a1 = 1; a2 = 2; wa = wa + 0x101; r[14] = a1 + a2 * 16;
+  d1 = 3; d2 = 4; *(int16 *)&d1 = 0x0C0D; r[15] = d1 + d2 * 16;
+}
+)";
+
+// Built-ins and pointers that write two placed bytes given the first one's
+// address: shifts and rotations, strcpy, sprintf, memset, memcpy.
+const char kPlacedBytesWrittenByBuiltIns[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a1, a2, b1, b2, c1, c2, c3, d1, d2, e1, e2, f1, f2;
+#locate a1 = 0x50
+#locate a2 = 0x51
+#locate b1 = 0x52
+#locate b2 = 0x53
+#locate c1 = 0x54
+#locate c2 = 0x55
+#locate c3 = 0x56
+#locate d1 = 0x57
+#locate d2 = 0x58
+#locate e1 = 0x59
+#locate e2 = 0x5A
+#locate f1 = 0x5B
+#locate f2 = 0x5C
+struct two { int8 x, y; } sb;
+void main(void) {
+  int8 *p;
+  a1 = 0x81; a2 = 0x40; shift_left(&a1, 2, 1); r[0] = a1 + 1; r[1] = a2 + 1;
+  b1 = 0x01; b2 = 0x80; rotate_right(&b1, 2); r[2] = b1 + 1; r[3] = b2 + 1;
+  c1 = 1; c2 = 2; c3 = 3; strcpy(&c1, "ab"); r[4] = c2 + 1; r[5] = c3 + 1;
+  d1 = 1; d2 = 2; *(&d1 + 1) = 9; r[6] = d2 + 1;
+  sb.x = 7; sb.y = 8;
+  e1 = 1; e2 = 2; memcpy(&e1, &sb, 2); r[7] = e1 + 1; r[8] = e2 + 1;
+  f1 = 1; f2 = 2; p = &f1; p++; *p = 0x0C; r[9] = f2 + 1;
+  f1 = 1; f2 = 2; memset(&f1, 0x0D, 2); r[10] = f2 + 1;
+  a1 = 1; a2 = 2; sprintf(&a1, "%u", 7); r[11] = a1 + a2;
+  r[12] = 0; r[13] = 0; r[14] = 0; r[15] = 0;
+}
+)";
+
+// Locals reached from callees: a pointer kept from a loop's earlier round, a
+// function called through a pointer from a callee, arguments that are calls.
+const char kLocalsReachedFromCallees[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 *gp;
+int8 gv;
+void (*fp)(void);
+void put(void) { *gp = 0x21; }
+void noisy(void) {
+  int8 t1, t2, t3, t4;
+  t1 = gv; t2 = t1 + 1; t3 = t2 + 1; t4 = t3 + 1; gv = t4;
+}
+void viaptr(void) { (*fp)(); }
+int8 add(int8 a, int8 b) { int8 s; s = a + b; return s; }
+int8 deep(int8 v) { return add(v, 1) + add(v, 2); }
+int8 loop(void) {
+  int8 i, x, n;
+  n = 0; x = 1;
+  for (i = 0; i < 3; i++) {
+    if (i == 1) put();
+    n = n + x;
+    gp = &x;
+  }
+  return n;
+}
+int8 f(void) {
+  int8 x, y;
+  x = 5; y = 6;
+  viaptr();
+  return x + y * 2;
+}
+void main(void) {
+  int8 a, b, c, d;
+  gv = 1;
+  a = 3; b = deep(a); r[0] = a + b;
+  c = 7; gp = &c; a = 1; put(); r[1] = c + a;
+  r[2] = loop();
+  fp = noisy;
+  r[3] = f();
+  d = 4; fp = put; gp = &d; viaptr(); r[4] = d + 1;
+  a = 2; b = add(a, add(a, a)); r[5] = a + b;
+  a = 9; b = 3; c = add(a++, b); r[6] = a + c;
+  r[7] = gv;
+}
+)";
+
+// Compiles that start again: a placed global read before its #locate, gotos
+// into a branch and a case that known values leave out, a local whose address
+// a loop takes after a call.
+const char kEveryKindOfRestart[] = R"(int8 r[8];
+#locate r = 0x30
+int8 g;
+int8 *gp;
+void put(void) { *gp = 0x21; }
+int8 early(void) {
+  int8 n;
+  g = 3; n = g + 1;
+  return n;
+}
+int8 jumpy(void) {
+  int8 a, n;
+  a = 1; n = 0;
+  if (a == 2) {
+in1:
+    n = n + 5;
+  }
+  if (n < 9) goto in1;
+  switch (a) {
+    case 3:
+in2:
+      n = n + 100;
+      break;
+    default:
+      n = n + 1;
+  }
+  if (n < 50) goto in2;
+  return n;
+}
+int8 loop(void) {
+  int8 i, x, n;
+  n = 0; x = 1;
+  for (i = 0; i < 3; i++) {
+    if (i == 1) put();
+    n = n + x;
+    gp = &x;
+  }
+  return n;
+}
+#locate g = 0x50
+#byte galias = 0x50
+void main(void) {
+  r[0] = early();
+  g = 4; galias = 9; r[1] = g + 1;
+  r[2] = jumpy();
+  r[3] = loop();
+  r[4] = 0; r[5] = 0; r[6] = 0; r[7] = 0;
+}
+)";
+
+// Bits under other names: #bit on a placed byte and on its address, the byte
+// written whole, by a call, by built-ins and inline assembly; int1 globals and
+// locals copied, complemented and joined.
+const char kBitsUnderOtherNames[] = R"(int8 r[16];
+#locate r = 0x30
+int8 flags;
+#locate flags = 0x50
+#bit f0 = flags.0
+#bit f5 = flags.5
+#bit f5b = 0x50.5
+int1 b1, b2, b3;
+void setflags(void) { flags = 0x21; }
+void clrb(void) { b2 = 0; }
+void main(void) {
+  int1 l1, l2;
+  int8 k;
+  f0 = 1; flags = 0; r[0] = f0 + 2;
+  f5 = 0; f5b = 1; r[1] = f5 + 2;
+  f0 = 0; setflags(); r[2] = f0 + f5 * 2;
+  b2 = 1; clrb(); r[3] = b2 + 2;
+  b1 = 1; b2 = 0; b3 = b1 ^ b2; r[4] = b3 + b1 * 2 + b2 * 4;
+  l1 = 1; l2 = !l1; r[5] = l1 + l2 * 2;
+  f0 = 1; bit_clear(flags, 0); r[6] = f0 + 2;
+  f5 = 0; flags |= 0x20; r[7] = f5 + 2;
+  k = 2; f0 = 0; flags ^= (k - 1); r[8] = f0 + 2;
+  l1 = 0; if (k) l1 = 1; r[9] = l1 + 2;
+  f0 = 1;
+#asm
+  bcf 0x50, 0
+#endasm
+  r[10] = f0 + 2;
+  flags = 0x10; f0 = 0; swap(flags); r[11] = f0 + 2;
+  flags = 0x80; f0 = 0; rotate_left(&flags, 1); r[12] = f0 + 2;
+  l1 = 1; l2 = l1; l1 = 0; r[13] = l1 + l2 * 2;
+  b1 = 0; b1 = k; r[14] = b1 + 2;
+  flags = 0; f5 = 1; f0 = f5; r[15] = flags;
+}
+)";
+
+// Switch ends reached several ways (no case taken, fall-through, nested, inside
+// loops with continue and break), ?: and && / || whose arms store.
+const char kSwitchEndsAndStoringArms[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g;
+int8 next(void) { g = g + 1; return g; }
+void main(void) {
+  int8 a, b, c, i, n;
+  g = 0;
+  a = 9; b = 1;
+  switch (a) { case 1: b = 2; break; case 2: b = 3; }
+  r[0] = b;
+  a = next(); b = 1;
+  switch (a) { case 1: b = 5; case 2: b = b + 1; }
+  r[1] = b;
+  n = 0;
+  for (i = 0; i < 4; i++) {
+    switch (i) { case 1: continue; case 2: n += 10; break; default: n += 1; }
+    n += 100;
+  }
+  r[2] = n;
+  a = 1; b = 0;
+  c = a ? (b = 7) : (b = 8);
+  r[3] = b + c;
+  a = 0; b = 0;
+  if (a && (b = 5)) b = b + 1;
+  r[4] = b;
+  a = 1; b = 0;
+  if ((b = 1) || (b = 2)) b = b + 10;
+  r[5] = b;
+  a = 0; b = 3; c = 4;
+  n = a ? b++ : c++;
+  r[6] = n + b * 16; r[7] = c;
+  a = 2; b = 0;
+  switch (a) {
+    case 2:
+      switch (b) { case 0: b = 4; break; default: b = 5; }
+      b = b * 2;
+    case 3:
+      b = b + 1;
+      break;
+  }
+  r[8] = b;
+  a = next(); b = 1;
+  while (1) {
+    switch (a) { case 2: b = 20; break; case 3: b = 30; continue; }
+    break;
+  }
+  r[9] = b;
+  a = 5; b = (a > 3) ? ((a < 9) ? 1 : 2) : 3;
+  r[10] = b;
+  n = 0; a = 1;
+  do { switch (a) { case 1: a = 2; n++; break; case 2: a = 3; n += 2; break; default: a = 0; } } while (a);
+  r[11] = n;
+}
+)";
+
+// Element values worked out around FSR with 5-bit pointers on banked parts:
+// arrays in banks 1-3, an index that is a call or an element.
+const char kElementValuesInUpperBanks[] = R"(#ifdef __LUSK__
+#device *=5
+#endif
+int8 r[12];
+int8 a[4], b[4], c[4];
+struct cell { int8 n; int8 m; } cells[2];
+int16 w[2];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate a = 0x50
+#locate b = 0x70
+#locate c = 0x3C
+#locate cells = 0x54
+#locate w = 0x74
+#endif
+int8 gi;
+int8 idx(void) { gi++; return gi; }
+int8 val(int8 k) { return b[k] + 1; }
+void main(void) {
+  int8 i, j, k;
+  for (i = 0; i < 4; i++) { a[i] = i + 1; b[i] = 10 * i; c[i] = 0x40 + i; }
+  i = 1; j = 2; k = 3; gi = 0; cells[0].m = 0; cells[1].n = 0; w[0] = 0;
+  a[i] = b[j];                  r[0] = a[1];
+  b[k] = a[j] + c[i];           r[1] = b[3];
+  c[j] = b[a[0]] + 1;           r[2] = c[2];
+  a[idx()] = val(j);            r[3] = a[1] + gi * 16;
+  cells[i].m = a[k] * 3;        r[4] = cells[1].m;
+  b[i] ^= c[k];                 r[5] = b[1];
+  w[i] = a[j] + 0x1F0;          r[6] = (int8)w[1] + (w[1] >> 8);
+  a[k - 1] = (b[i] = 9) + c[0]; r[7] = a[2] + b[1];
+  cells[0].n = c[a[0] - 1];     r[8] = cells[0].n;
+  c[0] = 0; c[1] = 0; c[3] = 0;
+  r[9] = a[0]; r[10] = b[0]; r[11] = b[2];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -900,6 +1654,40 @@ const HazardProgram kPrograms[] = {
     {"BitElementsStoredThroughFsr", "16F57", kBitElementsStoredThroughFsr, nullptr},
     {"BitsWidenedToFourBytes", "16F505", kBitsWidenedToFourBytes, nullptr},
     {"BitsWidenedToFourBytes", "16F57", kBitsWidenedToFourBytes, nullptr},
+    {"PlacedGlobalsOverlapped", "16F505", kPlacedGlobalsOverlapped,
+     "0e 05 56 35 06 07 45 09 2f 09 22 0d 04 04 12 22 / 21 11 34 12 00 03 00 06 44 0b 0c 03"},
+    {"PlacedGlobalsOverlapped", "16F57", kPlacedGlobalsOverlapped,
+     "0e 05 56 35 06 07 45 09 2f 09 22 0d 04 04 12 22 / 21 11 34 12 00 03 00 06 44 0b 0c 03"},
+    {"PlacedWritesOfSeveralBytes", "16F505", kPlacedWritesOfSeveralBytes,
+     "05 04 22 45 34 01 08 09 0a 0a 0c 08 09 10 32 cd / 02 03 00 01 02 00 07 08 09 09 0d 0c 07 08"},
+    {"PlacedWritesOfSeveralBytes", "16F57", kPlacedWritesOfSeveralBytes,
+     "05 04 22 45 34 01 08 09 0a 0a 0c 08 09 10 32 cd / 02 03 00 01 02 00 07 08 09 09 0d 0c 07 08"},
+    {"PlacedBytesWrittenByBuiltIns", "16F57", kPlacedBytesWrittenByBuiltIns,
+     "04 82 01 c1 63 01 0a 08 09 0d 0e 37 00 00 00 00 / 37 00 00 c0 61 62 00 01 09 07 08 0d 0d"},
+    {"LocalsReachedFromCallees", "16F505", kLocalsReachedFromCallees, nullptr},
+    {"LocalsReachedFromCallees", "16F57", kLocalsReachedFromCallees, nullptr},
+    {"EveryKindOfRestart", "16F505", kEveryKindOfRestart, "04 0a 6f 43 00 00 00 00 / 09"},
+    {"EveryKindOfRestart", "16F57", kEveryKindOfRestart, "04 0a 6f 43 00 00 00 00 / 09"},
+    {"BitsUnderOtherNames", "16F505", kBitsUnderOtherNames, "02 03 03 02 03 01 02 03 03 03 02 03 03 02 03 21 / 21"},
+    {"BitsUnderOtherNames", "16F57", kBitsUnderOtherNames, "02 03 03 02 03 01 02 03 03 03 02 03 03 02 03 21 / 21"},
+    {"SwitchEndsAndStoringArms", "12F509", kSwitchEndsAndStoringArms, nullptr},
+    {"SwitchEndsAndStoringArms", "16F57", kSwitchEndsAndStoringArms, nullptr},
+    {"ElementValuesInUpperBanks", "16F506", kElementValuesInUpperBanks, nullptr},
+    {"ElementValuesInUpperBanks", "16F57", kElementValuesInUpperBanks, nullptr},
+    {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
+    {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
+    {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
+    {"SwitchesLoopsAndShortCircuits", "16F57", kSwitchesLoopsAndShortCircuits, nullptr},
+    {"JumpsIntoDroppedCasesAndLoops", "16F505", kJumpsIntoDroppedCasesAndLoops, nullptr},
+    {"JumpsIntoDroppedCasesAndLoops", "16F57", kJumpsIntoDroppedCasesAndLoops, nullptr},
+    {"ElementValuesAndFsr", "16F505", kElementValuesAndFsr, nullptr},
+    {"ElementValuesAndFsr", "16F57", kElementValuesAndFsr, nullptr},
+    {"ShiftsThroughTheSavedPointer", "16F505", kShiftsThroughTheSavedPointer, nullptr},
+    {"ShiftsThroughTheSavedPointer", "16F57", kShiftsThroughTheSavedPointer, nullptr},
+    {"ShiftsIntoUpperBanks", "16F506", kShiftsIntoUpperBanks, nullptr},
+    {"ShiftsIntoUpperBanks", "16F57", kShiftsIntoUpperBanks, nullptr},
+    {"ProductsIntoFieldsThroughPointers", "16F506", kProductsIntoFieldsThroughPointers, nullptr},
+    {"ProductsIntoFieldsThroughPointers", "16F57", kProductsIntoFieldsThroughPointers, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -674,6 +674,26 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  v = 0x5A; m = 0x21;\n  a[0] = 1; a[1] = 2; a[2] = 0x40; a[3] = 0x80;\n"                \
   "  mix(1, 2);\n  mix(3, 0);\n}\n"
 
+// Loads of W with what it already holds go (wide constants, copies, across
+// statements, behind a store through FSR); kept where W may hold something
+// else by then: behind a ?: join, a skipped load (an int1 widened), a call,
+// the register changed in between, the same offset in another bank.
+#define LOADS_OF_WHAT_W_HOLDS                                                                                 \
+  "int32 l[2];\nint16 h;\nint8 x, y, hb, r[12];\nint1 f;\n"                                                     \
+  "#ifdef __LUSK__\n#locate x = 0x18\n#locate y = 0x19\n#locate hb = 0x38\n#locate r = 0x30\n#endif\n"         \
+  "void clobber(void) { hb ^= 0x0F; }\n"                                                                         \
+  "void run(int8 p, int8 q) {\n  int8 i, a, b;\n"                                                               \
+  "  l[0] = 0xFFFFFFFF; l[1] = 0xFF00FFFF; h = 0x7F7F;\n"                                                        \
+  "  a = p; b = a; r[0] = b + a;\n"                                                                              \
+  "  x = p ? 0x66 : 0x55; y = 0x55; r[1] = y - x;\n"                                                             \
+  "  f = q; y = 1; h = f; y = 1; r[2] = y + (int8)h;\n"                                                          \
+  "  x = 0x33; clobber(); y = 0x33; r[3] = x + y;\n"                                                              \
+  "  a = p; a++; b = a; r[4] = b;\n"                                                                               \
+  "  hb = q; x = p; y = hb; r[5] = y;\n"                                                                           \
+  "  x = p; y = x; if (y) r[6] = 1; else r[6] = 2;\n"                                                               \
+  "  for (i = 0; i < 3; i++) { r[7 + i] = 0x11; x = 0x11 + i; }\n  r[10] = x;\n}\n"                               \
+  "void main(void) {\n  run(0, 0);\n  r[11] = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4] ^ r[5] ^ r[6];\n  clobber();\n  run(9, 1);\n}\n"
+
 // int1 elements read by a run-time index (through the library routine,
 // which moves FSR) into stores reached through FSR: a plain store by index,
 // compound assignments by index and through a structure pointer, a value
@@ -1049,6 +1069,9 @@ const ValueProgram kPrograms[] = {
     {"JoinsAfterFsr", "12F509", JOINS_AFTER_FSR("0x30", "0x14", "0x38", "0x18", "0x39", "0x3A")},
     {"WideStoresThroughFsrUsedOn", "16F57", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"WideStoresThroughFsrUsedOn", "16F505", WIDE_STORES_THROUGH_FSR_USED_ON},
+    {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
+    {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
+    {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
     {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
     {"ReadsThroughFsrBesideW", "16F505", READS_THROUGH_FSR_BESIDE_W},
     {"ReadsThroughFsrBesideW", "12F509", READS_THROUGH_FSR_BESIDE_W},

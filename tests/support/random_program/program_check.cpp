@@ -48,13 +48,24 @@ std::string Setting::Describe() const {
 
 // Forms the compiler still gets wrong are left out of the fixed seeds by
 // name here; the long runs of scripts/fuzz-compiler keep every form.
-// None at present: the fixed seeds take every form.
-Features FixedSeedFeatures() { return Features{}; }
+// An assignment inside one arm of ?: is read as known in the other arm
+// (`x = c ? (g = 6) : (g ^ 0x40)` with g known to be 1 takes g as 6); a
+// switch on a constant runs a default placed before the matching case
+// when default falls into it.
+Features FixedSeedFeatures() {
+  Features features;
+  features.assignmentInConditionalArm = false;
+  features.defaultAmongCases = false;
+  return features;
+}
 
 Features EarlierForms() {
   Features features;
   for (bool* later : {&features.bitFields, &features.bitArrays, &features.builtinsOnElements, &features.memberSizes,
-                      &features.wideTruthThroughFsr, &features.knownValues})
+                      &features.wideTruthThroughFsr, &features.knownValues, &features.knownAcrossCalls,
+                      &features.knownSwitches, &features.loopsFromKnownStarts, &features.joinsInExpressions,
+                      &features.assignmentInConditionalArm, &features.defaultAmongCases, &features.knownArithmetic,
+                      &features.knownBits})
     *later = false;
   return features;
 }

@@ -31,9 +31,10 @@ struct Check {
 Features FixedSeedFeatures();
 
 // Every form but those added with bit fields (bit fields, int1 arrays,
-// built-ins on elements, sizeof, wide truth values, known values): a seed
-// gives the program it gave before they came, so that seeds kept from
-// earlier runs and the programs measured for code size stay the same.
+// built-ins on elements, sizeof, wide truth values, known values and the
+// forms that come with them): a seed gives the program it gave before they
+// came, so that seeds kept from earlier runs and the programs measured for
+// code size stay the same.
 Features EarlierForms();
 
 // How gcc builds the program that computes the expected values: with the

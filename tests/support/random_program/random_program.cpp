@@ -67,6 +67,7 @@ struct Var {
   int loopCount = 0;      // a counter inside its loop: the values it runs through, 0 outside
   int located = -1;       // #locate address, -1 when the compiler places it
   bool pointable = true;  // a pointer may hold its address (bank 0 under *=5)
+  bool frozen = false;    // a loop's variable: statements inside the loop only read it
 
   bool IsScalar() const { return dim1 == 0 && !record; }
   int Count() const { return std::max(dim1, 1) * std::max(dim2, 1); }
@@ -134,6 +135,8 @@ struct Function {
   std::vector<Var*> params;
   bool pure = false;  // writes nothing but its own locals: callable inside expressions
   int level = 0;      // 0 main, 1 called by main, 2 called by main or level 1
+  std::string pointer;  // a first parameter that points to a variable of the caller, empty for none
+  Type pointee;
 };
 
 // Where statements are being generated.
@@ -228,6 +231,13 @@ class Generator {
   void BuiltinStatement(Scope& scope);
   void KnownValue(Scope& scope);
   void UseKnownValue(Scope& scope, const Var& v);
+  void KnownAcrossCall(Scope& scope);
+  void KnownSwitch(Scope& scope);
+  void LoopFromKnownStart(Scope& scope);
+  void JoinInExpression(Scope& scope);
+  std::vector<Var*> KnownCandidates(const Scope& scope, bool localsOnly) const;
+  std::vector<Var*> AddressesFor(const Scope& scope, Type type) const;
+  std::string UseOfKnownBit(Scope& scope, const Var& v);
 
   // Functions and the whole program.
   void MakeFunction(int level);
@@ -988,7 +998,7 @@ Expr Generator::Read(Scope& scope, int depth, const Type* want) {
 // ---------------------------------------------------------------- statements
 
 bool Generator::Writable(const Var& v, const Scope& scope) const {
-  if (v.counter) return false;
+  if (v.counter || v.frozen) return false;
   if (!scope.function->pure) return true;
   return v.storage == Storage::Local || v.storage == Storage::Param;
 }
@@ -1114,20 +1124,26 @@ void Generator::CallStatement(Scope& scope) {
   std::vector<Function*> callees;
   for (Function& f : functions_) {
     const bool reachable = scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
-    if (reachable && (!scope.function->pure || f.pure)) callees.push_back(&f);
+    const bool addressable = f.pointer.empty() || !AddressesFor(scope, f.pointee).empty();
+    if (reachable && (!scope.function->pure || f.pure) && addressable) callees.push_back(&f);
   }
   if (callees.empty()) return;
   Function& f = *OneOf(callees);
-  std::string args;
+  std::string args, pointed;
+  if (!f.pointer.empty()) {
+    std::vector<Var*> addresses = AddressesFor(scope, f.pointee);
+    pointed = OneOf(addresses)->name;
+    args = "&" + pointed;
+  }
   for (size_t i = 0; i < f.params.size(); ++i) {
     const Type t = f.params[i]->type;
-    args += (i ? ", " : "") + (t.width == 1 ? Bit(scope, 1).text : Any(t.width, scope, 2).text);
+    args += (i || !pointed.empty() ? ", " : "") + (t.width == 1 ? Bit(scope, 1).text : Any(t.width, scope, 2).text);
   }
   std::string target;
   Type type;
   // The result goes to a plain variable: nothing the call changes is read
   // on the left of the assignment.
-  if (f.returns && LValue(scope, 0, target, type, true) && type.width != 1)
+  if (f.returns && LValue(scope, 0, target, type, true) && type.width != 1 && target != pointed)
     Emit(target + " = " + f.name + "(" + args + ");", true);
   else
     Emit(f.name + "(" + args + ");", true);
@@ -1310,14 +1326,25 @@ void Generator::BuiltinStatement(Scope& scope) {
 // side), maybe a statement between, then read: the values a constant pass
 // carries, and the places where it must stop.
 void Generator::KnownValue(Scope& scope) {
-  std::vector<Var*> scalars, globals;
+  const Features& features = options_.features;
+  std::vector<void (Generator::*)(Scope&)> later;
+  if (features.knownAcrossCalls) later.push_back(&Generator::KnownAcrossCall);
+  if (features.knownSwitches) later.push_back(&Generator::KnownSwitch);
+  if (features.loopsFromKnownStarts) later.push_back(&Generator::LoopFromKnownStart);
+  if (features.joinsInExpressions || features.assignmentInConditionalArm)
+    later.push_back(&Generator::JoinInExpression);
+  if (!later.empty() && Chance(60)) return (this->*OneOf(later))(scope);
+  std::vector<Var*> scalars, globals, bits;
   for (Var* v : scope.vars) {
     if (!Writable(*v, scope) || !v->IsScalar()) continue;
     scalars.push_back(v);
     if (v->storage == Storage::Global) globals.push_back(v);
+    if (v->type.width == 1) bits.push_back(v);
   }
   if (scalars.empty()) return;
-  const Var& v = *OneOf(!globals.empty() && Chance(70) ? globals : scalars);
+  if (features.knownBits && !bits.empty() && Chance(30)) scalars = bits;
+  else if (!globals.empty() && Chance(70)) scalars = globals;
+  const Var& v = *OneOf(scalars);
   const std::string set = v.name + " = " + Constant(v.type) + ";";
   const int form = Pick(4);
   if (form == 0) {
@@ -1344,9 +1371,21 @@ void Generator::KnownValue(Scope& scope) {
     Close(first);
   } else {
     Emit(set, true);
-    if (form == 2 && v.type.width != 1) {
+    if (form == 2 && v.type.width != 1 && !features.knownArithmetic) {
       static const char* const kOps[] = {"^=", "|=", "&="};
       Emit(v.name + " " + kOps[Pick(3)] + " " + Constant(v.type) + ";", true);
+    }
+    // Arithmetic C computes alike: no signed overflow (a signed 32-bit
+    // value takes bitwise operations only), shifts of unsigned values.
+    const int steps = form == 2 && v.type.width != 1 && features.knownArithmetic ? Between(1, 2) : 0;
+    for (int i = 0; i < steps; ++i) {
+      static const char* const kOps[] = {"^=", "|=", "&=", "+=", "-=", "<<=", ">>=", "++", "--"};
+      std::string op = kOps[Pick(9)];
+      if (v.type.isSigned && (op[0] == '<' || op[0] == '>' || v.type.width == 32)) op = "^=";
+      const std::string operand = op[0] == '<' || op[0] == '>' ? std::to_string(Pick(v.type.width))
+                                  : op.size() == 2 && op[0] == op[1] ? ""
+                                                                     : Constant(v.type);
+      Emit(operand.empty() ? op + v.name + ";" : v.name + " " + op + " " + operand + ";", true);
     }
   }
   if (Chance(40)) Statements(scope, 1);
@@ -1356,6 +1395,14 @@ void Generator::KnownValue(Scope& scope) {
 // Reads v after KnownValue: tested against a constant or as a truth value,
 // or, negated, complemented or cast, an operand of a value stored.
 void Generator::UseKnownValue(Scope& scope, const Var& v) {
+  if (options_.features.knownBits && v.type.width == 1 && Chance(60)) {
+    const std::string test = UseOfKnownBit(scope, v);
+    if (test.empty()) return;
+    const int first = Open("if " + test + " {");
+    Body(scope, 1);
+    Close(first);
+    return;
+  }
   std::string target;
   Type type;
   const int form = Pick(3);
@@ -1403,6 +1450,176 @@ void Generator::UseKnownValue(Scope& scope, const Var& v) {
     Body(scope, 1);
   }
   Close(first);
+}
+
+// A bit known from earlier statements in a condition with && or ||, or
+// the test of a ?: whose value is stored; the condition to test, or empty
+// when the value was stored.
+std::string Generator::UseOfKnownBit(Scope& scope, const Var& v) {
+  const std::string other = Condition(scope, 1).text;
+  switch (Pick(4)) {
+    case 0: return "(" + v.name + " && " + other + ")";
+    case 1: return "(!" + v.name + " || " + other + ")";
+    case 2: return "(" + other + " && !" + v.name + ")";
+    default: break;
+  }
+  std::string target;
+  Type type;
+  if (!LValue(scope, 1, target, type) || type.width == 1) return "(" + other + " || " + v.name + ")";
+  const Expr a = ExactOfType(type, scope, 1), b = ExactOfType(type, scope, 1);
+  Emit(target + " = (" + v.name + " ? " + a.text + " : " + b.text + ");", true);
+  return "";
+}
+
+// Writable whole variables for a value known from earlier statements: the
+// function's own locals (and parameters) for `localsOnly`, else any.
+std::vector<Var*> Generator::KnownCandidates(const Scope& scope, bool localsOnly) const {
+  std::vector<Var*> candidates;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() &&
+        (!localsOnly || v->storage == Storage::Local || v->storage == Storage::Param))
+      candidates.push_back(v);
+  return candidates;
+}
+
+// Variables of the given type whose address a call may take: the caller's
+// own locals where it has some, else globals.
+std::vector<Var*> Generator::AddressesFor(const Scope& scope, Type type) const {
+  std::vector<Var*> locals, globals;
+  for (Var* v : scope.vars) {
+    if (!Writable(*v, scope) || !v->IsScalar() || !v->pointable || v->type.width != type.width ||
+        v->type.isSigned != type.isSigned)
+      continue;
+    if (v->storage == Storage::Local) locals.push_back(v);
+    if (v->storage == Storage::Global) globals.push_back(v);
+  }
+  return locals.empty() ? globals : locals;
+}
+
+// A local given a constant, one or two calls (which may write globals or,
+// through a pointer, a local of this function), then the local read.
+void Generator::KnownAcrossCall(Scope& scope) {
+  std::vector<Var*> locals = KnownCandidates(scope, true);
+  if (locals.empty()) return;
+  const Var& v = *OneOf(locals);
+  Emit(v.name + " = " + Constant(v.type) + ";", true);
+  for (int i = 0, calls = Between(1, 2); i < calls; ++i) CallStatement(scope);
+  UseKnownValue(scope, v);
+}
+
+// A variable given a constant, then a switch on a constant, on a variable
+// given a constant (maybe the same) or on a run-time value, whose cases
+// set the variable or fall through, default last or among the cases; the
+// variable read after the switch.
+void Generator::KnownSwitch(Scope& scope) {
+  std::vector<Var*> candidates = KnownCandidates(scope, false);
+  if (candidates.empty()) return;
+  const Var& v = *OneOf(candidates);
+  Emit(v.name + " = " + Constant(v.type) + ";", true);
+  std::string selector;
+  const int form = Pick(3);
+  if (form == 0) {
+    selector = std::to_string(Pick(5));
+  } else if (form == 1) {
+    const Var& s = *OneOf(candidates);
+    if (s.type.width == 1) {
+      selector = std::to_string(Pick(5));
+    } else {
+      const std::string value = std::to_string(Pick(5));
+      Emit(s.name + " = " + value + ";", true);
+      selector = !s.type.isSigned && s.type.width <= 16 ? s.name : "(" + s.name + " & 7)";
+    }
+  } else {
+    selector = "(" + Exact(scope, 1).text + " & 3)";
+  }
+  const int first = Open("switch (" + selector + ") {");
+  std::vector<int> labels = {0, 1, 2, 3, 4};
+  std::shuffle(labels.begin(), labels.end(), rng_);
+  const int cases = Between(2, 4);
+  const int defaultAt = !Chance(70) ? -1 : options_.features.defaultAmongCases ? Pick(cases + 1) : cases;
+  for (int k = 0; k <= cases; ++k) {
+    if (k == defaultAt) Emit("default:");
+    else if (k < cases) Emit("case " + std::to_string(labels[k]) + ":");
+    else break;
+    ++indent_;
+    if (Chance(60))
+      Emit(v.name + (v.type.width == 1 || Chance(50) ? " = " : " ^= ") + Constant(v.type) + ";", true);
+    else
+      Body(scope, 1);
+    // The last label ends with a statement.
+    if (Chance(65) || k == (defaultAt == cases ? cases : cases - 1)) Emit("break;");
+    --indent_;
+  }
+  Close(first);
+  UseKnownValue(scope, v);
+}
+
+// A loop whose variable (a local, which no call reaches) starts from a
+// constant, steps once at the top of every pass and maybe once more, and
+// stays within a few passes; the body only reads it. One in five loops is
+// never entered.
+void Generator::LoopFromKnownStart(Scope& scope) {
+  std::vector<Var*> candidates;
+  for (Var* v : KnownCandidates(scope, true))
+    if (v->type.width != 1) candidates.push_back(v);
+  if (candidates.empty() || scope.loopDepth >= 2) return;
+  Var& v = *OneOf(candidates);
+  const bool up = Chance(60);
+  const int passes = Between(1, 4);
+  const int start = up ? Between(0, 20) : Between(6, 20);
+  int limit = up ? start + passes : start - passes;
+  if (Chance(20)) limit = up ? std::max(0, start - Between(0, 2)) : start + Between(0, 2);
+  const std::string name = v.name, test = name + (up ? " < " : " > ") + std::to_string(limit);
+  const std::string step = up ? name + "++" : name + "--";
+  const int form = Pick(3);
+  int first;
+  if (form == 0) {
+    first = Open("for (" + name + " = " + std::to_string(start) + "; " + test + "; " + step + ") {");
+  } else {
+    first = Open(name + " = " + std::to_string(start) + "; " + (form == 1 ? "while (" + test + ") {" : "do {"));
+    Emit(step + ";");
+  }
+  if (Chance(40)) Emit("if (" + Condition(scope, 1).text + ") " + step + ";", true);
+  v.frozen = true;
+  ++scope.loopDepth;
+  if (Chance(30)) Emit("if (" + Condition(scope, 1).text + ") " + (Chance(50) ? "break;" : "continue;"), true);
+  Body(scope, Between(1, 2));
+  --scope.loopDepth;
+  v.frozen = false;
+  Close(first, form == 2 ? "} while (" + test + ");" : "}");
+  UseKnownValue(scope, v);
+}
+
+// A variable given a constant, then assigned inside one arm of ?: (the
+// other arm reads it) or on the right of && or ||, then read: after the
+// expression it holds one of two values.
+void Generator::JoinInExpression(Scope& scope) {
+  std::vector<Var*> candidates = KnownCandidates(scope, false);
+  if (candidates.size() < 2) return;
+  std::shuffle(candidates.begin(), candidates.end(), rng_);
+  const Var& v = *candidates[0];
+  const Var& t = *candidates[1];
+  Emit(v.name + " = " + Constant(v.type) + ";", true);
+  const std::string c = Condition(scope, 1).text, k = Constant(v.type), vt = TypeName(v.type);
+  const std::string assign = "(" + v.name + " = " + k + ")";
+  const Features& features = options_.features;
+  if (features.assignmentInConditionalArm && v.type.width != 1 && t.type.width != 1 &&
+      (!features.joinsInExpressions || Chance(50))) {
+    const std::string other = "(" + vt + ")(" + v.name + " ^ " + Constant(v.type) + ")";
+    const std::string arms = Chance(50) ? assign + " : " + other : other + " : " + assign;
+    Emit(t.name + " = ((" + vt + ")(" + c + " ? " + arms + "));", true);
+  } else {
+    const std::string logic = Chance(50) ? " && " : " || ";
+    const std::string value = "(" + c + logic + assign + ")";
+    if (t.type.width == 1 || Chance(50)) {
+      const int first = Open("if " + value + " {");
+      Body(scope, 1);
+      Close(first);
+    } else {
+      Emit(t.name + " = " + value + ";", true);
+    }
+  }
+  UseKnownValue(scope, v);
 }
 
 void Generator::Statement(Scope& scope) {
@@ -1468,6 +1685,15 @@ void Generator::MakeFunction(int level) {
   if (f.returns) f.result = RandomType(Chance(10));
   Scope scope;
   scope.function = &f;
+  // A function handed the address of a variable of its caller.
+  if (options_.features.knownAcrossCalls && !f.pure && Chance(35) && Take(1)) {
+    // Mostly the type of a global, which every caller can hand over.
+    std::vector<Type> types;
+    for (const Var* g : globals_)
+      if (g->IsScalar() && g->type.width != 1 && g->pointable) types.push_back(g->type);
+    f.pointee = !types.empty() && Chance(60) ? OneOf(types) : RandomType(false);
+    f.pointer = NewVar("ap", f.pointee, Storage::Param)->name;
+  }
   const int params = Between(0, TotalRam() > 25 ? 4 : 2);
   for (int i = 0; i < params; ++i) {
     Var* p = NewVar("a", RandomType(Chance(10)), Storage::Param);
@@ -1477,8 +1703,10 @@ void Generator::MakeFunction(int level) {
   }
   for (Var* g : globals_) scope.vars.push_back(g);
   std::string header = (f.returns ? TypeName(f.result) : std::string("void")) + " " + f.name + "(";
-  for (size_t i = 0; i < f.params.size(); ++i) header += (i ? ", " : "") + TypeName(f.params[i]->type) + " " + f.params[i]->name;
-  Emit(header + (f.params.empty() ? "void" : "") + ") {");
+  if (!f.pointer.empty()) header += TypeName(f.pointee) + " *" + f.pointer;
+  for (size_t i = 0; i < f.params.size(); ++i)
+    header += (i || !f.pointer.empty() ? ", " : "") + TypeName(f.params[i]->type) + " " + f.params[i]->name;
+  Emit(header + (f.params.empty() && f.pointer.empty() ? "void" : "") + ") {");
   ++indent_;
   std::vector<Var*> locals;
   for (int i = 0, count = Between(0, 2); i < count; ++i) {
@@ -1487,8 +1715,11 @@ void Generator::MakeFunction(int level) {
     if (!Take(v->Bytes())) break;
     locals.push_back(v);
   }
+  if (options_.features.knownBits && Chance(40) && Take(1)) locals.push_back(NewVar("l", Unsigned(1), Storage::Local));
   Locals(scope, locals, TotalRam() > 25 ? 2 : 1);
+  if (!f.pointer.empty()) Emit("*" + f.pointer + " ^= " + Any(f.pointee.width, scope, 1).text + ";", true);
   Statements(scope, Between(1, 4));
+  if (!f.pointer.empty() && Chance(50)) Emit("*" + f.pointer + " = " + Constant(f.pointee) + ";", true);
   if (f.returns) {
     const Expr value = f.result.width == 1 ? Bit(scope, 2) : Any(f.result.width, scope, Between(1, 3));
     Emit("return " + value.text + ";");
@@ -1525,6 +1756,7 @@ void Generator::MakeMain() {
     if (!Take(v->Bytes())) break;
     locals.push_back(v);
   }
+  if (options_.features.knownBits && Chance(50) && Take(1)) locals.push_back(NewVar("m", Unsigned(1), Storage::Local));
   Locals(scope, locals, TotalRam() > 25 ? 2 : 1);
   Statements(scope, statementsLeft_);
   for (Var* g : globals_)
@@ -1661,6 +1893,14 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"memberSizes", &features.memberSizes},
       {"wideTruthThroughFsr", &features.wideTruthThroughFsr},
       {"knownValues", &features.knownValues},
+      {"knownAcrossCalls", &features.knownAcrossCalls},
+      {"knownSwitches", &features.knownSwitches},
+      {"defaultAmongCases", &features.defaultAmongCases},
+      {"loopsFromKnownStarts", &features.loopsFromKnownStarts},
+      {"joinsInExpressions", &features.joinsInExpressions},
+      {"assignmentInConditionalArm", &features.assignmentInConditionalArm},
+      {"knownArithmetic", &features.knownArithmetic},
+      {"knownBits", &features.knownBits},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

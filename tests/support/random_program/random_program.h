@@ -112,6 +112,34 @@ struct Features {
   // joins where one side stores a constant, and conditions of constants;
   // off, none of these on purpose.
   bool knownValues = true;
+  // (The forms below come with knownValues.) A local of the function given
+  // a constant, calls between (functions that write globals, functions
+  // handed the address of a local of the caller), then read; off, no call
+  // between on purpose and no function takes an address.
+  bool knownAcrossCalls = true;
+  // Switches on a constant and on a variable given a constant, cases
+  // falling through, a variable the cases set read after the switch; off,
+  // switches are on run-time values.
+  bool knownSwitches = true;
+  // In those switches, default before some of the cases (also falling
+  // into the next one); off, default comes last.
+  bool defaultAmongCases = true;
+  // Loops whose variable starts from a constant (some never entered) and
+  // steps in the body, also twice in one pass; off, loops run counters the
+  // body only reads.
+  bool loopsFromKnownStarts = true;
+  // A variable given a constant, then assigned on the right of && and ||,
+  // then read; off, none.
+  bool joinsInExpressions = true;
+  // A variable given a constant, then assigned inside one arm of ?: while
+  // the other arm reads it, then read; off, none.
+  bool assignmentInConditionalArm = true;
+  // Known values changed by += -= <<= >>= ++ and -- before they are read
+  // (most of them globals, many placed by #locate); off, by ^= |= &= only.
+  bool knownArithmetic = true;
+  // int1 locals given a constant and read in && and || conditions and as
+  // the test of ?:; off, int1 locals only as the random types give them.
+  bool knownBits = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
