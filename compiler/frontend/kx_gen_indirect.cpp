@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "frontend/kx_builtin_library.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
@@ -93,6 +94,56 @@ void INDIRECT_SOURCE_VIA_FSR(EXPR_RECORD& record) {
   record.pending_pointer_op = 0;
 }
 
+namespace {
+
+bool ReadsThroughFsr(const OPERAND_RECORD& o) {
+  return o.kind == OK_INDIRECT_W || (o.kind == OK_ADDR && (o.value == ADDR_INDF || o.value == ADDR_FSR));
+}
+
+// Whether the address worked out by `address` lies in an array placed
+// beyond bank 0 (where loading FSR moves the bank).
+bool InUpperBank(const OP_RECORD& address) {
+  for (const OPERAND_RECORD* o : {&address.operand2, &address.operand3}) {
+    if (o->kind != OK_VAR_ADDRESS || !IS_SYMBOL_INDEX(uint32_t(o->value))) continue;
+    const uint16_t location = ENTRY(uint32_t(o->value)).location;
+    return location == 0xFFFF || location >= 0x20;
+  }
+  return false;
+}
+
+// Whether the operations after `load` (which parks the target's address in
+// the temporary `pointer`) only compute a one-byte value into W from
+// temporaries, variables and constants: no store, call, jump or access
+// through FSR, so that FSR may be loaded after them. Worth it on parts
+// whose FSR carries the bank bits at once (5-bit pointers over several
+// banks) for values worked out in temporaries, which lie in bank 0.
+bool ValueBeforeFsr(const EXPR_RECORD& record, uint16_t load, const OPERAND_RECORD& pointer) {
+  if (DEVICE_SETTINGS().pointer_bits == 8 || DEVICE_RAM_BANKS() < 2 || load < 2) return false;
+  if (!InUpperBank(record.operations[load - 1])) return false;
+  const OPERAND_RECORD value = CURRENT_VALUE(record);
+  if (value.kind != OK_W || TYPE_SIZE(value.type) != 1 || record.operations[record.op_count].op_code != OP_NOP)
+    return false;
+  bool usesTemporary = false;
+  for (uint16_t k = uint16_t(load + 1); k < record.op_count; ++k) {
+    const OP_RECORD& op = record.operations[k];
+    switch (op.op_code) {
+      case OP_MOVE: case OP_MOVE_SE: case OP_MOVE_PART: case OP_NOT: case OP_ADD: case OP_SUB:
+      case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT: case OP_BIT_AND: case OP_XOR: case OP_BIT_OR:
+        break;
+      default:
+        return false;
+    }
+    if (op.label != 0 || (op.operand1.kind != OK_W && op.operand1.kind != OK_DYN)) return false;
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      if (ReadsThroughFsr(*o) || (o->kind == OK_DYN && o->value == pointer.value)) return false;
+      if (o->kind == OK_DYN) usesTemporary = true;
+    }
+  }
+  return usesTemporary;
+}
+
+}  // namespace
+
 void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   uint16_t i = target.position;
@@ -103,7 +154,21 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
   pointer.type = TC_BYTE_POINTER;
   pointer.offset = 0;
   pointer.bit = 0;
-  if (record.pending_pointer_op == i && i != 0 && i <= record.op_count) {
+  const OP_RECORD* parked = i != 0 && i <= record.op_count ? &record.operations[i] : nullptr;
+  if (record.pending_pointer_op == i && parked && target.operand.kind == OK_DYN &&
+      parked->operand1.kind == OK_DYN && parked->operand1.value == target.operand.value &&
+      parked->operand2.kind == OK_W && ValueBeforeFsr(record, i, target.operand)) {
+    // The value is worked out while the address waits in its temporary (FSR
+    // would carry the element's bank bits into the value's operands), then
+    // waits in a scratch byte that every bank reaches while FSR is loaded.
+    const OPERAND_RECORD scratch = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0), TC_BYTE);
+    --record.op_count;
+    EMIT_MOVE(record, scratch, OPERAND_W_TYPED(TC_BYTE));
+    EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER), pointer);
+    EMIT_MOVE(record, indf, scratch);
+    EMIT_MOVE(record, OPERAND_W_TYPED(TC_BYTE), scratch);
+    EMIT_RESULT_IN_W(record, TC_BYTE);
+  } else if (record.pending_pointer_op == i && i != 0 && i <= record.op_count) {
     OP_RECORD& load = record.operations[i];
     load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE);
     load.operand2.type = TC_BYTE_POINTER;

@@ -694,6 +694,26 @@ const char kComputedThroughPointers[] =
   "  for (i = 0; i < 3; i++) { r[7 + i] = 0x11; x = 0x11 + i; }\n  r[10] = x;\n}\n"                               \
   "void main(void) {\n  run(0, 0);\n  r[11] = r[0] ^ r[1] ^ r[2] ^ r[3] ^ r[4] ^ r[5] ^ r[6];\n  clobber();\n  run(9, 1);\n}\n"
 
+// Elements stored by a run-time index on parts whose FSR carries the bank
+// at once: a value worked out in temporaries comes before the FSR load
+// (into upper banks, an unplaced array, bank 0, bit fields and members of
+// structures, the stored value used on); kept behind the FSR load: a value
+// that reads an element (also the element itself: a compound assignment),
+// one with an increment, a value of two bytes.
+#define VALUES_BEFORE_THE_ELEMENT                                                                             \
+  "struct s { int8 lo : 3; int8 hi : 5; int8 b; };\n"                                                           \
+  "int8 up[4], low[4], far[3];\nstruct s rec[2];\nint16 wide[2];\nint8 x, k, r[8];\n"                          \
+  "#ifdef __LUSK__\n#locate up = 0x70\n#locate low = 0x1C\n#locate rec = 0x50\n#locate r = 0x30\n"                \
+  "#locate wide = 0x78\n#endif\n"                                                                              \
+  "void put(int8 i, int8 j) {\n  int8 c;\n"                                                                     \
+  "  for (c = 0; c < 3; c++) up[c] = ((int8)(c << 2) ^ 86);\n"                                                 \
+  "  low[i] = (int8)(j << 3) ^ 0x21;\n  far[i] = (j << 1) + (i << 2);\n"                                         \
+  "  up[i] = up[j] + (j << 1);\n  up[j] = (k++ << 1) | 1;\n  x = (up[3] = (j << 2) - i);\n"                       \
+  "  rec[i].hi = (j << 2) ^ 0x1F;\n  rec[j - 1].b = (int8)(i << 4) | rec[i].lo;\n"                               \
+  "  wide[i] = (int16)(j << 3) + 0x1F0;\n  r[4 + i] = (int8)(j << 5) - far[i];\n  up[j] ^= (int8)(i << 2) - j;\n}\n"                              \
+  "void main(void) {\n  for (x = 0; x < 8; x++) r[x] = 0;\n  for (x = 0; x < 4; x++) low[x] = x;\n"          \
+  "  rec[0].lo = 1; rec[1].lo = 6;\n  k = 5;\n  put(1, 2);\n  r[0] = x; r[2] = k;\n  put(0, 1);\n  r[3] = far[1];\n}\n"
+
 // int1 elements read by a run-time index (through the library routine,
 // which moves FSR) into stores reached through FSR: a plain store by index,
 // compound assignments by index and through a structure pointer, a value
@@ -1069,6 +1089,9 @@ const ValueProgram kPrograms[] = {
     {"JoinsAfterFsr", "12F509", JOINS_AFTER_FSR("0x30", "0x14", "0x38", "0x18", "0x39", "0x3A")},
     {"WideStoresThroughFsrUsedOn", "16F57", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"WideStoresThroughFsrUsedOn", "16F505", WIDE_STORES_THROUGH_FSR_USED_ON},
+    {"ValuesBeforeTheElementFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},
+    {"ValuesBeforeTheElementFiveBitPointers", "16F57", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},
+    {"ValuesBeforeTheElement", "16F505", VALUES_BEFORE_THE_ELEMENT},
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
