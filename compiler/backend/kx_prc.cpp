@@ -354,7 +354,7 @@ void COMMIT_EXPR(const EXPR_RECORD& record, uint32_t source_line, uint8_t&) {
 void INSERT_OPS(const EXPR_RECORD& record, uint32_t position, uint32_t source_line, uint8_t&) {
   FunctionTable& t = Table();
   const uint32_t top = TopOp(record);
-  FORGET_KNOWN_VALUES();
+  FORGET_KNOWN_VALUES(record);
   position = std::clamp<uint32_t>(position, 1, t.staged_op_count + 1);
   EnsureRoom(t.staged_ops, t.staged_op_count, top);
   for (uint32_t i = t.staged_op_count; i >= position; --i) t.staged_ops[i + top] = t.staged_ops[i];

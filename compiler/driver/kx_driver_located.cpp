@@ -6,6 +6,7 @@
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_read_diag.h"
@@ -99,6 +100,7 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
     if (space == 0) return SET_STATUS_HERE(status, kBadAddressmodRange);
     Take();
     DriverHooks().set_auto_ram(space);
+    NOTE_PLACED_LOCALS();
     return;
   }
   if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);

@@ -10,6 +10,7 @@
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_wiring.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_expr.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
@@ -178,6 +179,7 @@ void ORG_DIRECTIVE(uint8_t& status) {
     const uint32_t auto_start = uint32_t(PARSE_CONSTANT_EXPRESSION(status));
     if (status != STATUS_NO_ERROR) return;
     SET_ORG_AUTO(auto_start + 1);
+    NOTE_PLACED_LOCALS();
   }
   if (IdentifierIs("DEFAULT")) {
     Take();

@@ -25,6 +25,8 @@ struct KnownValues {
   std::set<uint16_t> joins;
   std::map<uint16_t, ValueMap> at_jumps;
   bool falls_through = true;
+  // Locals whose value was kept across a call somewhere in the function.
+  std::set<int32_t> kept_across_calls;
 };
 
 // What holds in both.
@@ -52,6 +54,36 @@ struct GlobalsState {
 GlobalsState& Globals() {
   static GlobalsState globals;
   return globals;
+}
+
+// What the caller's own locals hold is kept across calls unless the
+// compile starts again without it: when a fold read such a value and the
+// function then took that local's address (a pointer kept from a loop's
+// earlier round reaches it inside the callee), or the program placed a
+// function's locals itself (#org AUTO=, #locate AUTO=, which may put a
+// callee's locals on its caller's).
+// What a function compiled so far may write besides its own locals: the
+// variables it stores (also through the functions it calls), or anything
+// (a store through a pointer or to a fixed register, assembly, a call of
+// a function not compiled yet or through a pointer). Complete once the
+// next function starts.
+struct WrittenVariables {
+  bool complete = false;
+  bool anything = false;
+  std::set<int32_t> variables;
+};
+
+struct CallsState {
+  bool placed_locals = false;
+  bool read = false;               // a fold read a value kept across a call
+  std::set<int32_t> read_locals;   // ... of these locals of the current function
+  std::map<int32_t, WrittenVariables> functions;  // by function symbol
+  int32_t current = 0;             // the function being compiled
+};
+
+CallsState& Calls() {
+  static CallsState calls;
+  return calls;
 }
 
 bool& InStatement() {
@@ -129,6 +161,37 @@ bool IsTrackedVariable(int32_t symbol) {
   return global_or_static && (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) == 0 && GlobalsCarried();
 }
 
+// An automatic local of the function being compiled (not static, not
+// placed): only the function itself names its bytes, and the allocator
+// lays the locals of every function it calls (library routines too) on
+// bytes above them.
+bool IsOwnAutomaticLocal(int32_t symbol) {
+  if (!IsTrackedVariable(symbol)) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  return (e.scope & 0x3FFF) == (CURRENT_SCOPE() & 0x3FFF) && (e.attributes & Attr(kAttrStatic)) == 0;
+}
+
+// The parameters of the function a call names, each true when it takes a
+// copy of its argument (not a pointer, reference, array or variable list).
+// Nothing for a call through a pointer or of anything but a function, or
+// when the compile keeps nothing across calls.
+std::optional<std::vector<bool>> CopyingParameters(const OP_RECORD& call) {
+  const OPERAND_RECORD& callee = call.operand3;
+  if (!Globals().carried || Calls().placed_locals) return std::nullopt;
+  if (callee.kind != OK_VAR || callee.bit == 1 || callee.value < kFirstEntry || callee.value > SYMBOL_COUNT() ||
+      ENTRY(uint32_t(callee.value)).kind != kKindProc)
+    return std::nullopt;
+  constexpr uint32_t kNoCopy =
+      Attr(kAttrPtr) | Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrArray) | Attr(kAttrSeparate);
+  std::vector<bool> copying;
+  for (uint32_t e = uint32_t(callee.value) + 1; e <= SYMBOL_COUNT(); ++e) {
+    if (ENTRY(e).kind == kKindSubs) continue;
+    if (ENTRY(e).kind != kKindPara) break;
+    copying.push_back((ENTRY(e).attributes & kNoCopy) == 0);
+  }
+  return copying;
+}
+
 // The whole variable, as declared (not a member, a byte or a bit of it).
 bool IsWholeVariable(const OPERAND_RECORD& o) {
   return o.kind == OK_VAR && o.offset == 0 && o.bit == 0 && IsTrackedVariable(o.value) &&
@@ -164,6 +227,47 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
     case OK_NONE: case OK_CONST: case OK_W: case OK_DYN: case OK_LAB: case OK_VAR: return true;
     default: return IsScratch(o);
   }
+}
+
+// What the function a call names may write, when it was compiled before
+// the caller; nothing otherwise.
+const WrittenVariables* CompiledCallee(const OP_RECORD& call) {
+  const OPERAND_RECORD& callee = call.operand3;
+  if (callee.kind != OK_VAR || callee.bit == 1) return nullptr;
+  const auto found = Calls().functions.find(callee.value);
+  return found != Calls().functions.end() && found->second.complete ? &found->second : nullptr;
+}
+
+// Adds what one operation of the function being compiled may write.
+void NoteWrites(WrittenVariables& writes, const OP_RECORD& op) {
+  switch (op.op_code) {
+    case OP_NOP: case OP_END_FUNC: case OP_RETURN: case OP_BIT_TEST: case OP_NOT_BIT_TEST: return;
+    case OP_FUNCTION: {
+      const WrittenVariables* callee = CompiledCallee(op);
+      if (!callee || callee->anything) writes.anything = true;
+      else writes.variables.insert(callee->variables.begin(), callee->variables.end());
+      return;
+    }
+    case OP_INC: case OP_DEC: case OP_INC_POST: case OP_DEC_POST: break;
+    default:
+      if (!IsPlainOperation(op.op_code)) {
+        writes.anything = true;
+        return;
+      }
+  }
+  const OPERAND_RECORD& destination = op.operand1;
+  if (destination.kind == OK_VAR && !MayWriteLocals(destination.value)) writes.variables.insert(destination.value);
+  else if (destination.kind == OK_VAR || !IsPlainDestination(destination)) writes.anything = true;
+}
+
+// A pointer to the variable may now exist (whatever the operation takes
+// its address): never carried again in this function. If a value kept
+// across a call was read, a pointer kept from an earlier round of a loop
+// may have changed it inside the callee: the compile starts again.
+void NoteAddressTaken(KnownValues& known, int32_t symbol) {
+  known.values.erase(symbol);
+  known.address_taken.insert(symbol);
+  if (Calls().read_locals.count(symbol) != 0) throw RecompileWithoutGlobals();
 }
 
 // Follows operations over a set of known values. A store of a constant
@@ -204,14 +308,14 @@ class Follower {
   }
 
   void FollowOperation(const OP_RECORD& op) {
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
+    if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
+    if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
     // A NOP only holds a value; every other operation writes its first operand.
-    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if ((o->kind == OK_VAR && o == &op.operand1 && op.op_code != OP_NOP) || o->kind == OK_VAR_ADDRESS)
-        known_.values.erase(o->value);
-    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if (o->kind == OK_VAR_ADDRESS) known_.address_taken.insert(o->value);
+    if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
     const std::optional<int64_t> stored = StoredConstant(op);
     w_.reset();
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
@@ -227,6 +331,44 @@ class Follower {
     w_.reset();
   }
 
+  // A call keeps what the caller's own locals hold (a callee reaches
+  // none of them: see IsOwnAutomaticLocal), and the globals and statics
+  // that a callee compiled before never writes; it forgets the rest. A
+  // call through a pointer, or of something else, forgets all.
+  void FollowCall(const OP_RECORD& op) {
+    w_.reset();
+    if (op.op_code == OP_END_FUNC) {
+      const bool kept = call_.has_value();
+      call_.reset();
+      if (!kept) ForgetAll();
+      return;
+    }
+    call_ = CopyingParameters(op);
+    argument_ = 0;
+    if (!call_) return ForgetAll();
+    const WrittenVariables* callee = CompiledCallee(op);
+    for (auto known = known_.values.begin(); known != known_.values.end();) {
+      if (IsOwnAutomaticLocal(known->first)) {
+        known_.kept_across_calls.insert(known->first);
+        ++known;
+      } else if (callee && !callee->anything && callee->variables.count(known->first) == 0) {
+        ++known;
+      } else {
+        known = known_.values.erase(known);
+      }
+    }
+  }
+
+  // An argument the callee does not take a copy of may be written through
+  // (a reference, or a routine given the variable's place).
+  void FollowArgument(const OPERAND_RECORD& argument) {
+    const bool copied = argument_ < call_->size() && (*call_)[argument_];
+    ++argument_;
+    if (argument.kind == OK_VAR && !copied) known_.values.erase(argument.value);
+  }
+
+  void TakeAddress(int32_t symbol) { NoteAddressTaken(known_, symbol); }
+
   // The constant a MOVE stores, where its bytes are the constant's own:
   // the source is no narrower than the destination or no sign is spread.
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
@@ -241,6 +383,10 @@ class Follower {
   KnownValues& known_;
   std::optional<int64_t> w_;
   TYPE_CODE w_type_ = 0;
+  // Inside a call kept: which of the callee's parameters take copies,
+  // and the argument reached.
+  std::optional<std::vector<bool>> call_;
+  size_t argument_ = 0;
 };
 
 // The value of an operand the parser holds, when it is known: a constant,
@@ -255,6 +401,10 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
+  if (known.kept_across_calls.count(o.value) != 0) {
+    Calls().read = true;
+    Calls().read_locals.insert(o.value);
+  }
   return found->second;
 }
 
@@ -391,20 +541,55 @@ void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
 KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
 
-void FORGET_KNOWN_VALUES() { Known().values.clear(); }
+void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
+  KnownValues& known = Known();
+  known.values.clear();
+  WrittenVariables& writes = Calls().functions[Calls().current];
+  for (uint16_t i = 1; i <= inserted.op_count && i < inserted.operations.size(); ++i) {
+    const OP_RECORD& op = inserted.operations[i];
+    NoteWrites(writes, op);
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_VAR_ADDRESS) NoteAddressTaken(known, o->value);
+  }
+}
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 
-void CARRY_GLOBALS(bool carried) { Globals() = GlobalsState{carried, false}; }
+void CARRY_GLOBALS(bool carried) {
+  Globals() = GlobalsState{carried, false};
+  Calls() = CallsState{};
+}
 
 void NOTE_LATE_PLACEMENT() {
-  if (Globals().read) throw RecompileWithoutGlobals();
+  if (Globals().read || Calls().read) throw RecompileWithoutGlobals();
+}
+
+void NOTE_PLACED_LOCALS() {
+  Calls().placed_locals = true;
+  if (Calls().read) throw RecompileWithoutGlobals();
 }
 
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
-  if (function_start) Known() = KnownValues{};
+  CallsState& calls = Calls();
+  if (function_start) {
+    Known() = KnownValues{};
+    calls.read_locals.clear();
+    const int32_t function = CURRENT_SCOPE() & 0x3FFF;
+    if (function != calls.current) {
+      if (calls.current != 0) calls.functions[calls.current].complete = true;
+      calls.current = function;
+      // Operations joining a function its callers have read already: what
+      // it writes can no longer be told.
+      WrittenVariables& writes = calls.functions[function];
+      if (writes.complete) writes.anything = true;
+    }
+  }
+  WrittenVariables& writes = calls.functions[calls.current];
   Follower follower(Known());
-  for (const OP_RECORD& op : ops) follower.Follow(op);
+  for (const OP_RECORD& op : ops) {
+    NoteWrites(writes, op);
+    follower.Follow(op);
+  }
 }
 
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {

@@ -6,8 +6,9 @@
 // local too on a part without interrupts) stored a constant is known
 // to hold it until it is written again (never once the function has taken
 // its address: a pointer may reach it at any time). Everything is forgotten at a label
-// (a jump may arrive there), a call, inline assembly, a store through a
-// pointer or to a fixed address, and any operation not understood here.
+// (a jump may arrive there), inline assembly, a store through a pointer or
+// to a fixed address, and any operation not understood here; at a call,
+// everything but what the caller's own automatic locals hold.
 // The parser asks while it builds an expression statement: a binary
 // operation whose two operands are known (or constants) becomes its value,
 // computed the way the run-time operation computes it, in W.
@@ -20,7 +21,10 @@
 
 namespace lusk {
 
-void FORGET_KNOWN_VALUES();
+// Operations inserted into the function ahead of ones followed already
+// (a switch's selector): nothing is known after them; the addresses they
+// take and what they write count for the function.
+void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted);
 
 // A label of the current function that only jumps from before it reach,
 // and that the code after it can never jump back to (the end of an
@@ -38,6 +42,12 @@ void CARRY_GLOBALS(bool carried);
 // global, the compile starts again without them.
 struct RecompileWithoutGlobals {};
 void NOTE_LATE_PLACEMENT();
+
+// The program places a function's locals itself (#org AUTO=, #locate
+// AUTO=): they may share bytes with a caller's, so nothing is kept across
+// calls from here on, and a compile that already used a value kept so
+// starts again without globals or values kept across calls.
+void NOTE_PLACED_LOCALS();
 
 // Operations that join the current function, in program order. A new
 // function (nothing staged yet) starts with nothing known.

@@ -325,6 +325,9 @@ void StepInPlace(EXPR_RECORD& r, bool increment, bool postfix, uint8_t& status) 
     load.op_code = OP_MOVE;
     load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER);
     load.operand2 = OPERAND_W_TYPED(TC_BYTE_POINTER);
+    // FSR now points at the stepped variable, no longer at a target loaded
+    // before (`*s = (*p)++` stores through s again).
+    r.pending_pointer_op = 0;
     NEW_OP(r);
     const OPERAND_RECORD indirect = target;
     target = OPERAND_ADDR_TYPED(ADDR_INDF, indirect.type);

@@ -173,6 +173,84 @@ const char kGlobalsChangedElsewhere[] =
     "}\n"
     "void take(void) { gp = &g; }\nvoid poke(void) { *gp += 10; }\nvoid bump(void) { h = h + 1; }\n";
 
+// A call keeps what the caller's own locals hold: the callees' locals
+// (nested calls, the multiply routine's) lie on other bytes and a callee
+// names none of them. Not kept: a global the callee writes, an argument
+// passed by reference, a local stored the call's result.
+const char kLocalsAcrossCalls[] =
+    "int8 r8[8];\nint16 r16[3];\nint32 r32[1];\n"
+    "#ifdef __LUSK__\n#locate r8 = 0x30\n#locate r16 = 0x50\n#locate r32 = 0x56\n#endif\n"
+    "int8 g, armed;\n"
+    "int8 leaf(int8 v) {\n  int8 t1, t2, t3;\n  t1 = v + 1;\n  t2 = t1 * 3;\n  t3 = t2 ^ 0x5A;\n  return t3 - v;\n}\n"
+    "int16 middle(int16 w, signed int8 v) {\n  int16 m;\n  int8 n;\n  m = w * 7;\n  n = leaf(v);\n  return m + n;\n}\n"
+    "void setg(void) { g = 40; }\n"
+    "#ifdef __LUSK__\nvoid setref(int8 &x) { x = 7; }\n#define SET_BY_REF(v) setref(v)\n"
+    "#else\nvoid setref(int8 *x) { *x = 7; }\n#define SET_BY_REF(v) setref(&v)\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, h;\n  signed int8 s;\n  int16 x;\n  int32 p;\n"
+    "  a = 23;\n  s = -100;\n  x = 1234;\n  p = 100000;\n"
+    "  r8[0] = leaf(a);\n  r16[0] = middle(x, s) + 1;\n  r8[1] = a * 3 + s;\n  r32[0] = p * 7 - x;\n"
+    "  r16[1] = leaf(3) + x * 5;\n"
+    "  g = 3;\n  setg();\n  r8[2] = g * 2;\n"
+    "  b = 5;\n  SET_BY_REF(b);\n  r8[3] = b * 3;\n"
+    "  a = 6;\n  a = leaf(a);\n  r8[4] = a * 2;\n"
+    "  armed = 1;\n  h = 7;\n  r8[5] = g * armed;\n  r8[6] = h * 3;\n"
+    "  if (h == 7 && leaf(1) > 0) r8[7] = h + s;\n  r16[2] = x - h;\n"
+    "}\n";
+
+// A local handed to a callee as an address (also in a switch's selector),
+// then changed by another call through the pointer the first one kept.
+const char kAddressPassedToACall[] =
+    "int8 r[3];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8* keep;\n"
+    "void hold(int8* p) { keep = p; }\n"
+    "int8 held(int8* p) {\n  keep = p;\n  return 1;\n}\n"
+    "void poke(void) { *keep = 9; }\n"
+    "void main(void) {\n  int8 c, e, q;\n  e = 3;\n"
+    "  hold(&c);\n  c = 1;\n  poke();\n  r[0] = c + 1;\n  r[1] = e * 5;\n"
+    "  switch (held(&q)) {\n    case 1: e = 4;\n  }\n  q = 1;\n  poke();\n  r[2] = q + 1;\n}\n";
+
+// A local whose address the function takes after a call that kept it: a
+// pointer kept from the loop's first round changes it inside the callee
+// in the second.
+const char kAddressTakenAfterACall[] =
+    "int8 r[3];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 armed;\nint8* keep;\n"
+    "void poke(void) {\n  if (armed) *keep = 9;\n}\n"
+    "void main(void) {\n  int8 d, k;\n"
+    "  armed = 0;\n  for (k = 0; k < 2; k++) {\n    d = 5;\n    poke();\n    r[k] = d * 2;\n    keep = &d;\n"
+    "    armed = 1;\n  }\n  r[2] = d;\n}\n";
+
+// Globals and statics kept across a call of a function compiled before
+// that never writes them, also through the functions it calls. Not kept:
+// one a callee writes itself, through a callee or in a switch's selector,
+// one a callee may reach through a pointer, one written by a function
+// compiled after the caller, one passed by reference.
+const char kGlobalsAcrossCalls[] =
+    "int8 r[10];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+    "int8 g, h, k, m;\nint8* gp;\n"
+    "int8 seth(void) {\n  h = 4;\n  return 2;\n}\n"
+    "void viaswitch(void) {\n  switch (seth()) {\n    case 2: m = 1;\n  }\n}\n"
+    "void aim(void) { gp = &g; }\n"
+    "int8 reads(void) {\n  int8 t;\n  t = g + h;\n  if (t > 7) t = t - 1;\n  return t;\n}\n"
+    "void writes_h(void) { h = 9; }\n"
+    "void nested(void) { writes_h(); }\n"
+    "void through(void) { *gp = 4; }\n"
+    "void later(void);\n"
+    "#ifdef __LUSK__\nvoid setref(int8 &x) { x = 7; }\n#define SET_BY_REF(v) setref(v)\n"
+    "#else\nvoid setref(int8 *x) { *x = 7; }\n#define SET_BY_REF(v) setref(&v)\n#endif\n"
+    "void main(void) {\n  static int8 s;\n"
+    "  aim();\n  g = 3;\n  h = 5;\n  s = 6;\n"
+    "  r[0] = reads();\n  r[1] = g * h + s;\n"
+    "  nested();\n  r[2] = g * h;\n"
+    "  g = 2;\n  through();\n  r[3] = g * 3;\n"
+    "  g = 6;\n  later();\n  r[4] = g + 1;\n"
+    "  k = 1;\n  SET_BY_REF(k);\n  r[5] = k * 2;\n"
+    "  h = 2;\n  r[6] = reads() + h;\n  r[7] = s * h;\n  r[8] = g;\n"
+    "  h = 5;\n  viaswitch();\n  r[9] = h * 3;\n"
+    "}\n"
+    "void later(void) { g = 10; }\n";
+
 const KnownValueProgram kPrograms[] = {
     {"JoinsOfBranches", "16F505", kJoinsOfBranches},
     {"JoinsOfBranches", "16F57", kJoinsOfBranches},
@@ -192,6 +270,14 @@ const KnownValueProgram kPrograms[] = {
     {"UnionsAndMembers", "16F505", kUnionsAndMembers},
     {"NarrowStoresReadWide", "16F505", kNarrowStoresReadWide},
     {"NarrowStoresReadWide", "16F57", kNarrowStoresReadWide},
+    {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls},
+    {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls},
+    {"GlobalsAcrossCalls", "16F505", kGlobalsAcrossCalls},
+    {"GlobalsAcrossCalls", "12F509", kGlobalsAcrossCalls},
+    {"AddressPassedToACall", "16F505", kAddressPassedToACall},
+    {"AddressPassedToACall", "12F509", kAddressPassedToACall},
+    {"AddressTakenAfterACall", "16F505", kAddressTakenAfterACall},
+    {"AddressTakenAfterACall", "12F509", kAddressTakenAfterACall},
 };
 
 class KnownValuesRun : public ::testing::TestWithParam<KnownValueProgram> {};
@@ -392,6 +478,60 @@ TEST(KnownValues, PlacedGlobalsAreReadBack) {
     EXPECT_EQ(ran.ram[0x31], 16) << after;
     EXPECT_EQ(ran.ram[0x32], 10) << after;
     EXPECT_EQ(ran.ram[0x33], after.empty() ? 6 : 18) << after;
+  }
+}
+
+// Locals kept across calls of functions that have locals of their own,
+// call others and the multiply routine: the same RAM as with the locals
+// volatile (read back after each call), in fewer words.
+TEST(KnownValues, LocalsKeptAcrossCallsFoldLikeVolatileOnes) {
+  const std::string body =
+      "int8 r8[6];\nint16 r16[3];\n#locate r8 = 0x30\n#locate r16 = 0x50\nint8 g;\n"
+      "int8 deep(int8 m) {\n  int8 i1, i2;\n  i1 = m * g;\n  i2 = i1 + 3;\n  return i2 ^ m;\n}\n"
+      "int16 shallow(int16 w) {\n  int16 o1;\n  int8 o2;\n  o1 = w * 3;\n  o2 = deep(o1);\n  return o1 - o2;\n}\n"
+      "void main(void) {\n  V int8 a, b;\n  V signed int8 s;\n  V int16 x;\n  V int32 p;\n"
+      "  g = 5;\n  a = 11;\n  b = 200;\n  s = -7;\n  x = 3000;\n  p = 0x12345;\n"
+      "  r8[0] = deep(a);\n  r16[0] = shallow(x) + a * s;\n  r8[1] = b / a + deep(b);\n"
+      "  r16[1] = (p >> 4) + shallow(b);\n  r8[2] = g * s;\n  r8[3] = a * b - s;\n"
+      "  r16[2] = x * b + (int16)p;\n  r8[4] = shallow(s) + x / a;\n  r8[5] = (s < a) + (b > x);\n}\n";
+  ExpectSameRamInFewerWords(body, {{0x30, 0x36}, {0x50, 0x56}});
+}
+
+// Globals and statics kept across calls of functions compiled before that
+// do not write them: the same RAM as with them volatile, in fewer words.
+TEST(KnownValues, GlobalsKeptAcrossCallsFoldLikeVolatileOnes) {
+  const std::string body =
+      "int8 r8[4];\nint16 r16[2];\n#locate r8 = 0x30\n#locate r16 = 0x50\nV int8 g;\nV int16 x;\nint8 n;\n"
+      "int8 peek(int8 m) {\n  int8 t;\n  t = m + g;\n  n = t;\n  return t * 2;\n}\n"
+      "int16 twice(void) { return x + x; }\n"
+      "void main(void) {\n  V static signed int8 s;\n"
+      "  g = 7;\n  x = 1000;\n  s = -5;\n"
+      "  r8[0] = peek(3);\n  r16[0] = x * g + s;\n  r16[1] = twice() - x / g;\n"
+      "  r8[1] = g * s;\n  r8[2] = peek(g) + n;\n  r8[3] = (s < g) + x / 100;\n}\n";
+  ExpectSameRamInFewerWords(body, {{0x30, 0x34}, {0x50, 0x54}});
+}
+
+// A function whose locals the program places in a memory space of its
+// own (#locate auto=) may share bytes with its caller's: nothing is kept
+// across calls then, also when the placement follows the code that calls
+// it (the compile starts again). The same RAM as with volatile locals.
+TEST(KnownValues, LocalsPlacedByTheProgramAreReadBackAfterCalls) {
+  const std::string space =
+      "int8 seen;\n"
+      "void ext_read(int32 address, int8* data, int8 count) { *data = seen; }\n"
+      "void ext_write(int32 address, int8* data, int8 count) { seen = *data; }\n"
+      "addressmod(ext, ext_read, ext_write, 0x0D, 0x1F);\n";
+  const std::string callee = "int8 clob(int8 m) {\n  int8 t, u;\n  t = m + 1;\n  u = t * 3;\n  return u;\n}\n";
+  const std::string caller =
+      "void main(void) {\n  V int8 d, e;\n  d = 4;\n  e = 9;\n  r[0] = clob(2);\n  r[1] = d * 3 + e;\n}\n";
+  const std::string head = "int8 r[2];\n#locate r = 0x30\n" + space;
+  for (const std::string& body : {head + "#locate auto = ext\n" + callee + caller,
+                                  head + "int8 clob(int8 m);\n" + caller + "#locate auto = ext\n" + callee}) {
+    const auto [carried, kept] = CompileAndRunBothWays(body);
+    ASSERT_GT(carried.ram.size(), 0x31u);
+    ASSERT_GT(kept.ram.size(), 0x31u);
+    EXPECT_EQ(carried.ram[0x30], kept.ram[0x30]) << body;
+    EXPECT_EQ(carried.ram[0x31], kept.ram[0x31]) << body;
   }
 }
 

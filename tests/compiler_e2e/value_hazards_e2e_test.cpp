@@ -1609,6 +1609,126 @@ void main(void) {
 }
 )";
 
+// Shifts of shifts through a pointer and a run-time index, in a program of
+// bytes (scratch bytes 2 and 3 are FSR's save bytes there).
+const char kNestedShiftsThroughThePointer[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+struct cell { int8 n; int8 m; } cells[2];
+int8 a[4], b[4];
+void main(void) {
+  int8 i, j, k, c;
+  struct cell *p;
+  int8 *q;
+  for (i = 0; i < 4; i++) { a[i] = i + 0x13; b[i] = 0xF0 - i; }
+  cells[1].n = 0x5B; cells[1].m = 0x21; cells[0].n = 0; cells[0].m = 0;
+  i = 1; j = 2; k = 3; c = 2;
+  p = &cells[1]; q = &a[2];
+  p->m = (int8)(p->n << k) >> c;        r[0] = cells[1].m;
+  a[i] = (int8)(b[j] << k) >> c;        r[1] = a[1];
+  *q = ((*q >> c) << k) >> 1;     r[2] = a[2];
+  p->n = ((b[i] >> c) << k) | (a[j] >> k);  r[3] = cells[1].n;
+  b[k] = (int8)(b[k] << c) >> k << 1;   r[4] = b[3];
+  q[1] <<= (a[0] >> 4);           r[5] = a[3];
+  r[6] = 0; r[7] = 0;
+}
+)";
+
+// Globals written by functions compiled before the caller without naming
+// them: through a pointer, an alias, a function compiled later, a function
+// pointer, a built-in given the address, write_bank, inline assembly.
+const char kGlobalsWrittenByEarlierCallees[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g1, g2, g3, g4, g5, g6, g7, g8, g9, g10, g11;
+#byte g2alias = g2
+int8 g12, g13, g14, g15;
+#locate g12 = 0x50
+#locate g13 = 0x51
+#locate g14 = 0x52
+#locate g15 = 0x53
+#byte a13 = 0x51
+int8 *gp;
+void later(void);
+void setp(int8 *p) { *p = 0x22; }
+void w1(void) { *gp = 0x11; }
+void w2(void) { g2alias = 0x12; }
+void w3(void) { later(); }
+void w4(void) { setp(&g4); }
+void w5(void) { memset(&g5, 0x15, 1); }
+void w6(void) {
+#asm
+  movlw 0x16
+  movwf g6
+#endasm
+}
+void (*fp)(void);
+void w7(void) { (*fp)(); }
+void w8(void) { int8 *p; p = &g8; p[0] = 0x18; }
+void w9(void) { w4(); g9 = g9 + 1; }
+void w10(void) { bit_set(g10, 7); }
+void w11(void) { rotate_left(&g11, 1); }
+void later(void) { g3 = 0x13; }
+void w12(void) { write_bank(2, 0, 0x1A); }
+void w13(void) { a13 = 0x1B; }
+void w14(void) { int8 *p; p = 0x52; *p = 0x1C; }
+void w15(void) {
+#asm
+  movlw 0x1D
+  movwf 0x53
+#endasm
+}
+void setg7(void) { g7 = 0x17; }
+void main(void) {
+  g1 = 1; gp = &g1; w1(); r[0] = g1 + 1;
+  g2 = 1; w2(); r[1] = g2 + 1;
+  g3 = 1; w3(); r[2] = g3 + 1;
+  g4 = 1; w4(); r[3] = g4 + 1;
+  g5 = 1; w5(); r[4] = g5 + 1;
+  g6 = 1; w6(); r[5] = g6 + 1;
+  g7 = 1; fp = setg7; w7(); r[6] = g7 + 1;
+  g8 = 1; w8(); r[7] = g8 + 1;
+  g4 = 1; g9 = 1; w9(); r[8] = g4 + g9;
+  g10 = 1; w10(); r[9] = g10 + 1;
+  g11 = 0x81; w11(); r[10] = g11 + 1;
+  g12 = 1; w12(); r[11] = g12 + 1;
+  g13 = 1; w13(); r[12] = g13 + 1;
+  g14 = 1; w14(); r[13] = g14 + 1;
+  g15 = 1; w15(); r[14] = g15 + 1;
+  r[15] = 0;
+}
+)";
+
+// ++ and -- of an element reached through a pointer, stored through another
+// pointer or a run-time index: the step and the store each reach their own
+// element.
+const char kStepsStoredThroughFsr[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 a[4], b[4];
+int16 w[3];
+struct cell { int8 n; int8 m; } cells[3];
+void main(void) {
+  int8 *p, *s, j, k, x;
+  struct cell *cp, *dp;
+  j = 1; k = 2;
+  a[1] = 38; a[2] = 7; b[2] = 5; b[3] = 1;
+  cells[1].n = 20; cells[2].m = 5; w[1] = 0x1FF; w[2] = 0;
+  p = &a[1]; s = &b[2];
+  *s = (*p)++;                 r[0] = a[1]; r[1] = b[2];
+  *s = ++(*p);                 r[2] = a[1]; r[3] = b[2];
+  b[k] = a[j]--;               r[4] = a[1]; r[5] = b[2];
+  cp = &cells[1]; dp = &cells[2];
+  dp->m = cp->n++;             r[6] = cells[1].n; r[7] = cells[2].m;
+  cells[k].n = --cells[j].n;   r[8] = cells[1].n; r[9] = cells[2].n;
+  w[k] = w[j]++;               r[10] = (int8)w[1] + (w[1] >> 8); r[11] = (int8)w[2] + (w[2] >> 8);
+  *s += (*p)++;                r[12] = a[1]; r[13] = b[2];
+  x = (*p)++ + 1; b[k + 1] = x; r[14] = b[3];
+  p = &a[2]; s[1] = ++*p;      r[15] = b[3] + a[2];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1674,6 +1794,15 @@ const HazardProgram kPrograms[] = {
     {"SwitchEndsAndStoringArms", "16F57", kSwitchEndsAndStoringArms, nullptr},
     {"ElementValuesInUpperBanks", "16F506", kElementValuesInUpperBanks, nullptr},
     {"ElementValuesInUpperBanks", "16F57", kElementValuesInUpperBanks, nullptr},
+    {"NestedShiftsThroughThePointer", "12F509", kNestedShiftsThroughThePointer, nullptr},
+    {"NestedShiftsThroughThePointer", "16F506", kNestedShiftsThroughThePointer, nullptr},
+    {"GlobalsWrittenByEarlierCallees", "16F505", kGlobalsWrittenByEarlierCallees,
+     "12 13 14 23 16 17 18 19 24 82 04 1b 1c 1d 1e 00 / 1a 1b 1c 1d"},
+    {"GlobalsWrittenByEarlierCallees", "16F57", kGlobalsWrittenByEarlierCallees,
+     "12 13 14 23 16 17 18 19 24 82 04 1b 1c 1d 1e 00 / 1a 1b 1c 1d"},
+    {"StepsStoredThroughFsr", "16F505", kStepsStoredThroughFsr, nullptr},
+    {"StepsStoredThroughFsr", "16F506", kStepsStoredThroughFsr, nullptr},
+    {"StepsStoredThroughFsr", "16F57", kStepsStoredThroughFsr, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},

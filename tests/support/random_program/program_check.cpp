@@ -51,11 +51,13 @@ std::string Setting::Describe() const {
 // An assignment inside one arm of ?: is read as known in the other arm
 // (`x = c ? (g = 6) : (g ^ 0x40)` with g known to be 1 takes g as 6); a
 // switch on a constant runs a default placed before the matching case
-// when default falls into it.
+// when default falls into it; a goto into the branch of `if (0)` stops
+// with an internal error (LABEL).
 Features FixedSeedFeatures() {
   Features features;
   features.assignmentInConditionalArm = false;
   features.defaultAmongCases = false;
+  features.gotoIntoLeftOutBranch = false;
   return features;
 }
 
@@ -65,7 +67,7 @@ Features EarlierForms() {
                       &features.wideTruthThroughFsr, &features.knownValues, &features.knownAcrossCalls,
                       &features.knownSwitches, &features.loopsFromKnownStarts, &features.joinsInExpressions,
                       &features.assignmentInConditionalArm, &features.defaultAmongCases, &features.knownArithmetic,
-                      &features.knownBits})
+                      &features.knownBits, &features.forwardGotos, &features.gotoIntoLeftOutBranch})
     *later = false;
   return features;
 }

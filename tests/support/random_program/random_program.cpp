@@ -235,6 +235,7 @@ class Generator {
   void KnownSwitch(Scope& scope);
   void LoopFromKnownStart(Scope& scope);
   void JoinInExpression(Scope& scope);
+  void ForwardGoto(Scope& scope);
   std::vector<Var*> KnownCandidates(const Scope& scope, bool localsOnly) const;
   std::vector<Var*> AddressesFor(const Scope& scope, Type type) const;
   std::string UseOfKnownBit(Scope& scope, const Var& v);
@@ -1333,6 +1334,7 @@ void Generator::KnownValue(Scope& scope) {
   if (features.loopsFromKnownStarts) later.push_back(&Generator::LoopFromKnownStart);
   if (features.joinsInExpressions || features.assignmentInConditionalArm)
     later.push_back(&Generator::JoinInExpression);
+  if (features.forwardGotos) later.push_back(&Generator::ForwardGoto);
   if (!later.empty() && Chance(60)) return (this->*OneOf(later))(scope);
   std::vector<Var*> scalars, globals, bits;
   for (Var* v : scope.vars) {
@@ -1379,8 +1381,12 @@ void Generator::KnownValue(Scope& scope) {
     // value takes bitwise operations only), shifts of unsigned values.
     const int steps = form == 2 && v.type.width != 1 && features.knownArithmetic ? Between(1, 2) : 0;
     for (int i = 0; i < steps; ++i) {
-      static const char* const kOps[] = {"^=", "|=", "&=", "+=", "-=", "<<=", ">>=", "++", "--"};
-      std::string op = kOps[Pick(9)];
+      static const char* const kOps[] = {"^=", "|=", "&=", "+=", "-=", "<<=", ">>=", "++", "--", "bit_set", "bit_clear"};
+      std::string op = kOps[Pick(features.builtinsOnElements ? 11 : 9)];
+      if (op[0] == 'b') {
+        Emit(op + "(" + v.name + ", " + std::to_string(Pick(v.type.width)) + ");", true);
+        continue;
+      }
       if (v.type.isSigned && (op[0] == '<' || op[0] == '>' || v.type.width == 32)) op = "^=";
       const std::string operand = op[0] == '<' || op[0] == '>' ? std::to_string(Pick(v.type.width))
                                   : op.size() == 2 && op[0] == op[1] ? ""
@@ -1496,12 +1502,13 @@ std::vector<Var*> Generator::AddressesFor(const Scope& scope, Type type) const {
   return locals.empty() ? globals : locals;
 }
 
-// A local given a constant, one or two calls (which may write globals or,
-// through a pointer, a local of this function), then the local read.
+// A variable given a constant (mostly a local of the function), one or two
+// calls (which may write globals or, through a pointer, a local of this
+// function), then the variable read.
 void Generator::KnownAcrossCall(Scope& scope) {
-  std::vector<Var*> locals = KnownCandidates(scope, true);
-  if (locals.empty()) return;
-  const Var& v = *OneOf(locals);
+  std::vector<Var*> candidates = KnownCandidates(scope, Chance(60));
+  if (candidates.empty()) return;
+  const Var& v = *OneOf(candidates);
   Emit(v.name + " = " + Constant(v.type) + ";", true);
   for (int i = 0, calls = Between(1, 2); i < calls; ++i) CallStatement(scope);
   UseKnownValue(scope, v);
@@ -1618,6 +1625,32 @@ void Generator::JoinInExpression(Scope& scope) {
     } else {
       Emit(t.name + " = " + value + ";", true);
     }
+  }
+  UseKnownValue(scope, v);
+}
+
+// A variable given a constant, then a conditional goto forward: over a
+// statement and a new value, or into a branch whose condition is false
+// (the variable compared with the value it holds on the way that falls
+// through, or a literal 0); the variable read after the label.
+void Generator::ForwardGoto(Scope& scope) {
+  std::vector<Var*> candidates = KnownCandidates(scope, false);
+  if (candidates.empty()) return;
+  const Var& v = *OneOf(candidates);
+  const std::string k = Constant(v.type), label = "L" + std::to_string(names_++);
+  Emit(v.name + " = " + k + ";", true);
+  Emit("if (" + Condition(scope, 1).text + ") goto " + label + ";", true);
+  const std::string change = v.name + (v.type.width == 1 || Chance(50) ? " = " : " ^= ") + Constant(v.type) + ";";
+  if (Chance(50)) {
+    Statements(scope, 1);
+    Emit(change, true);
+    Emit(label + ": ;");
+  } else {
+    const bool literal = options_.features.gotoIntoLeftOutBranch && Chance(50);
+    const int first = Open("if (" + (literal ? "0" : v.name + " != " + k) + ") {");
+    Emit(label + ":");
+    Emit(change);
+    Close(first);
   }
   UseKnownValue(scope, v);
 }
@@ -1901,6 +1934,8 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"assignmentInConditionalArm", &features.assignmentInConditionalArm},
       {"knownArithmetic", &features.knownArithmetic},
       {"knownBits", &features.knownBits},
+      {"forwardGotos", &features.forwardGotos},
+      {"gotoIntoLeftOutBranch", &features.gotoIntoLeftOutBranch},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

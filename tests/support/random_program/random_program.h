@@ -112,10 +112,11 @@ struct Features {
   // joins where one side stores a constant, and conditions of constants;
   // off, none of these on purpose.
   bool knownValues = true;
-  // (The forms below come with knownValues.) A local of the function given
-  // a constant, calls between (functions that write globals, functions
-  // handed the address of a local of the caller), then read; off, no call
-  // between on purpose and no function takes an address.
+  // (The forms below come with knownValues.) A variable (mostly a local of
+  // the function) given a constant, calls between (functions that write
+  // globals, functions handed the address of a local of the caller), then
+  // read; off, no call between on purpose and no function takes an
+  // address.
   bool knownAcrossCalls = true;
   // Switches on a constant and on a variable given a constant, cases
   // falling through, a variable the cases set read after the switch; off,
@@ -134,12 +135,19 @@ struct Features {
   // A variable given a constant, then assigned inside one arm of ?: while
   // the other arm reads it, then read; off, none.
   bool assignmentInConditionalArm = true;
-  // Known values changed by += -= <<= >>= ++ and -- before they are read
-  // (most of them globals, many placed by #locate); off, by ^= |= &= only.
+  // Known values changed by += -= <<= >>= ++ -- (and bit_set, bit_clear
+  // with the built-ins) before they are read (most of them globals, many
+  // placed by #locate); off, by ^= |= &= only.
   bool knownArithmetic = true;
   // int1 locals given a constant and read in && and || conditions and as
   // the test of ?:; off, int1 locals only as the random types give them.
   bool knownBits = true;
+  // A variable given a constant, then a conditional goto forward over a
+  // new value or into a branch whose condition is false on the way that
+  // falls through, the variable read after the label; off, no goto.
+  bool forwardGotos = true;
+  // In those, gotos into the branch of `if (0)`; off, none.
+  bool gotoIntoLeftOutBranch = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
