@@ -1729,6 +1729,72 @@ void main(void) {
 }
 )";
 
+// Int1 variables and #bit aliases changed by a call, inline assembly, compound
+// steps and built-ins on the byte they share.
+const char kBitsChangedElsewhere[] = R"(int8 r[12];
+#locate r = 0x30
+int1 b1, b2, b3, b4, b5, b6;
+int8 flags;
+#locate flags = 0x50
+#bit fa = flags.1
+#bit fb = flags.6
+void setb(void) { b2 = 1; }
+void clrfl(void) { flags = 0; }
+int1 inv(int1 x) { return !x; }
+void main(void) {
+  int1 l1, l2;
+  int8 k;
+  k = 1;
+  b1 = 0; setb(); b1 = b2; r[0] = b1 + 2;
+  fa = 1; fb = 1; clrfl(); r[1] = fa + fb * 2 + 4;
+  l1 = 1; l2 = inv(l1); r[2] = l1 + l2 * 2 + 4;
+  b3 = 1;
+#asm
+  bcf b3
+#endasm
+  r[3] = b3 + 2;
+  b4 = 0; b4 = b4 ^ k; r[4] = b4 + 2;
+  b5 = 1; if (k == 2) b5 = 0; r[5] = b5 + 2;
+  b6 = 0; b6 |= k; b6 &= (k + 1); r[6] = b6 + 2;
+  fa = 0; flags |= 2; l1 = fa; r[7] = l1 + 2;
+  fa = 1; bit_clear(flags, 1); r[8] = fa + 2;
+  l1 = 0; l1++; r[9] = l1 + 2;
+  l2 = 1; l2 = ~l2; r[10] = l2 + 2;
+  r[11] = flags;
+}
+)";
+
+// Addresses of locals handed to calls in a switch selector, a ?: condition, a
+// loop test and an if, written later through the kept pointer.
+const char kAddressesTakenInConditions[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 *gp;
+int8 keep(int8 *p) { gp = p; return *p; }
+void setg(void) { *gp = 11; }
+int8 bump(int8 *p) { *p += 4; return 1; }
+void main(void) {
+  int8 c, d, e, n;
+  c = 2;
+  switch (keep(&c)) { case 2: n = 1; break; default: n = 2; }
+  c = 1; setg(); r[0] = c + n;
+  d = 3;
+  switch (bump(&d)) { case 1: d = d + 1; break; }
+  r[1] = d;
+  e = 5;
+  n = (keep(&e) == 5) ? 1 : 0;
+  e = 1; setg(); r[2] = e + n;
+  e = 6;
+  while (bump(&e) && e < 12) { }
+  r[3] = e;
+  e = 1;
+  if (keep(&e) && e) setg();
+  r[4] = e;
+  r[5] = 0; r[6] = 0; r[7] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1803,6 +1869,10 @@ const HazardProgram kPrograms[] = {
     {"StepsStoredThroughFsr", "16F505", kStepsStoredThroughFsr, nullptr},
     {"StepsStoredThroughFsr", "16F506", kStepsStoredThroughFsr, nullptr},
     {"StepsStoredThroughFsr", "16F57", kStepsStoredThroughFsr, nullptr},
+    {"BitsChangedElsewhere", "16F505", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
+    {"BitsChangedElsewhere", "16F57", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
+    {"AddressesTakenInConditions", "16F505", kAddressesTakenInConditions, nullptr},
+    {"AddressesTakenInConditions", "16F57", kAddressesTakenInConditions, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
