@@ -235,21 +235,44 @@ bool WidensTheRegister(const OP_RECORD& op) {
          op.operand2.kind == OK_W && Width(op.operand2.type) == 1 && op.operand3.kind == OK_NONE;
 }
 
-// Can ops[k - 1], writing W of two or more bytes, leave only the `bytes`
-// (1 or 2) that are used in W for ops[k], which reads them as operand `slot` (as
-// wide W, or as the first scratch bytes behind W of four bytes)? One byte
-// is then the register, two bytes W's own form of a word.
+// A place holder naming W as the current value (a cast that needs no code).
+bool MarksW(const OP_RECORD& op) {
+  return op.op_code == OP_NOP && op.operand1.kind == OK_W && op.operand2.kind == OK_NONE &&
+         op.operand3.kind == OK_NONE && op.label == 0;
+}
+
+// The operation before ops[k] that writes what ops[k] reads of W, past
+// place holders of W; k itself when there is none.
+size_t ProducerBefore(const std::vector<OP_RECORD>& ops, size_t k) {
+  size_t p = k;
+  while (p > 0) {
+    --p;
+    if (!MarksW(ops[p])) return p;
+  }
+  return k;
+}
+
+// Can the producer before ops[k] (past place holders of W), writing W of
+// two or more bytes, leave only the `bytes` (1 or 2) that are used in W for
+// ops[k], which reads them as operand `slot` (as wide W, or as the first
+// scratch bytes behind W of four bytes)? One byte is then the register, two
+// bytes W's own form of a word.
 bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot, int bytes, const Live& after) {
-  if (k == 0 || bytes > 2 || AnyScratchLive(after)) return false;
+  const size_t p = ProducerBefore(ops, k);
+  if (p == k || bytes > 2 || AnyScratchLive(after)) return false;
   const OP_RECORD& op = ops[k];
   const OPERAND_RECORD& x = slot == 1 ? op.operand1 : slot == 2 ? op.operand2 : op.operand3;
   if (slot != 1 && InScratch(slot == 2 ? op.operand3 : op.operand2)) return false;
-  const OP_RECORD& producer = ops[k - 1];
+  const OP_RECORD& producer = ops[p];
   const int width = Width(producer.operand1.type);
   if (producer.operand1.kind != OK_W || width < 2 || width < bytes) return false;
+  // A word in W cut to its low byte on the way (the register is that byte);
+  // only such a cut looks past place holders of W.
+  const bool cut = x.kind == OK_W && Width(x.type) == 1 && bytes == 1 && width == 2;
+  if (p + 1 != k && !cut) return false;
   if (x.kind == OK_W) {
-    if (Width(x.type) < 2 || Width(x.type) < bytes) return false;
-  } else if (x.kind != OK_ADDR || x.value != SCRATCH_ADDRESS_0 || Width(x.type) != bytes || width < 3) {
+    if (!cut && (Width(x.type) < 2 || Width(x.type) < bytes)) return false;
+  } else if (x.kind != OK_ADDR || x.value != SCRATCH_ADDRESS_0 || Width(x.type) < bytes || width < 3) {
     return false;
   }
   if (WidensTheRegister(producer) || IsByteSlice(producer, bytes)) return true;
@@ -257,19 +280,20 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
   if (!InScratch(producer.operand3)) return true;
   // The producer's own wide W operand can come the same way in turn.
   return RegisterSlot(producer) == 3 && producer.operand3.kind == OK_W &&
-         CanHandOverInRegister(ops, k - 1, 3, bytes, after);
+         CanHandOverInRegister(ops, p, 3, bytes, after);
 }
 
-// ops[k] reads the bytes in W that ops[k - 1] now leaves there.
+// ops[k] reads the bytes in W that its producer now leaves there.
 void HandOverInRegister(std::vector<OP_RECORD>& ops, std::vector<int>& forced, size_t k, int slot, int bytes) {
   OPERAND_RECORD& x = slot == 1 ? ops[k].operand1 : slot == 2 ? ops[k].operand2 : ops[k].operand3;
   x.type = OfWidth(x.type, bytes);
   x.kind = OK_W;
   x.value = 0;
-  if (bytes == 1 && WidensTheRegister(ops[k - 1])) {
-    ops[k - 1] = OP_RECORD{};  // the byte is in the register already
+  const size_t p = ProducerBefore(ops, k);
+  if (bytes == 1 && WidensTheRegister(ops[p])) {
+    ops[p] = OP_RECORD{};  // the byte is in the register already
   } else {
-    forced[k - 1] = bytes;
+    forced[p] = bytes;
   }
 }
 
@@ -390,9 +414,13 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
       } else {
         n = std::max(n, std::min(full, WidestW(op)));
       }
-    } else if (x != nullptr && x->kind == OK_ADDR && (n == Width(x->type) || IsComparison(op.op_code)) &&
-               CanHandOverInRegister(ops, i, slot, Width(x->type), live)) {
-      handed = Width(x->type);
+    } else if (x != nullptr && x->kind == OK_ADDR) {
+      // The bytes of x the operation reads: a comparison all of them, the
+      // others no more than they keep.
+      const int read = IsComparison(op.op_code) ? Width(x->type) : std::min(n, Width(x->type));
+      if ((n == read || IsComparison(op.op_code)) && CanHandOverInRegister(ops, i, slot, read, live)) handed = read;
+    } else if (x != nullptr && x->kind == OK_W && Width(x->type) == 1 && CanHandOverInRegister(ops, i, slot, 1, live)) {
+      handed = 1;
     }
     if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);
     live.Set(dest, false);

@@ -286,7 +286,7 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
       // A write to FSR changes the bank the register operands lie in.
       if ((r.reg == x || r.reg == REG_FSR) && WRITES_FILE(r.code)) ok = false;
       else if (r.reg == tmp && WRITES_FILE(r.code)) {
-        if (r.code == IC_MOVWF) break;
+        if (r.code == IC_MOVWF && !IsSkip(k - 1)) break;  // a skipped store may leave the copy
         ok = false;
       }
     }
@@ -313,6 +313,30 @@ void TemporaryRules(int first, int& last, bool endsFunction) {
     (void)t;
     if (wWanted || ZStillTested(i, last)) Delete(i + 1, i + 1, last);
     else Delete(i, i + 1, last);
+    --i;
+  }
+}
+
+// Whether t is written again in [from, to] before anything reads it.
+bool OverwrittenUnread(uint16_t t, int from, int to) {
+  for (int k = from; k <= to; ++k) {
+    const INSTRUCTION_RECORD& r = At(k);
+    if (Flag(k, IF_LABEL_BEFORE) || IsControl(r.code) || IsSkip(k - 1)) return false;
+    if (!IS_FILE_INSTRUCTION(r.code) || r.reg != t) continue;
+    return !ReadsFile(r.code) && WRITES_FILE(r.code);
+  }
+  return false;
+}
+
+// A store of W into a temporary or scratch byte that the statement reads no
+// more (left behind where the value went on in W) goes; MOVWF sets no flag.
+void DeadStoresOfTemporaries(int first, int& last, bool endsFunction) {
+  for (int i = first; i <= last; ++i) {
+    const INSTRUCTION_RECORD& r = At(i);
+    if (r.code != IC_MOVWF || !(r.flags & (IF_TEMPORARY | IF_SCRATCH)) || ((r.flags & IF_SCRATCH) && endsFunction))
+      continue;
+    if (!SafeToChange(i) || !OverwrittenUnread(r.reg, i + 1, last)) continue;
+    Delete(i, i, last);
     --i;
   }
 }
@@ -361,6 +385,7 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
       ResultStraightToW(first, last, endsFunction);
     }
     if (level >= 6) LoadsOfWhatWHolds(first, last);
+    if (level >= 7) DeadStoresOfTemporaries(first, last, endsFunction);
   }
   DecrementAndTest(first, last);
 }

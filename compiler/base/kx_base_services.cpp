@@ -12,6 +12,36 @@ namespace {
 
 CompileProgressCallback progress_callback = nullptr;
 bool progress_enabled = false;
+
+// The lines of progress the host has been sent in this compile, and, when
+// the compile starts again, how many of them the new attempt has repeated
+// so far (those are not sent again) while it still repeats them.
+struct ProgressLine {
+  int32_t value;
+  std::string text;
+  int32_t code;
+  bool operator==(const ProgressLine&) const = default;
+};
+std::vector<ProgressLine> progress_sent;
+size_t progress_repeated = 0;
+bool progress_repeating = true;
+
+void Progress(int32_t value, const std::string& text, int32_t code) {
+  if (!progress_callback) return;
+  const ProgressLine line{value, text, code};
+  if (progress_repeating && progress_repeated < progress_sent.size()) {
+    if (progress_sent[progress_repeated] == line) {
+      ++progress_repeated;
+      return;
+    }
+    progress_repeating = false;
+  }
+  if (progress_repeating) {
+    progress_sent.push_back(line);
+    ++progress_repeated;
+  }
+  progress_callback(value, text.c_str(), code);
+}
 std::vector<std::string> output_files;
 std::string output_project_dir;
 
@@ -37,10 +67,19 @@ void SetProgressCallback(CompileProgressCallback callback, bool enabled) {
   progress_enabled = enabled;
 }
 
+void START_PROGRESS() {
+  progress_sent.clear();
+  progress_repeated = 0;
+  progress_repeating = true;
+}
+
+void REPEAT_PROGRESS() {
+  progress_repeated = 0;
+  progress_repeating = true;
+}
+
 void REPORT_COMPILING_FILE(const std::string& path) {
-  if (!progress_enabled || !progress_callback) return;
-  const std::string text = "Compiling:  " + plat::NameOf(path);
-  progress_callback(1, text.c_str(), 75);
+  if (progress_enabled) Progress(1, "Compiling:  " + plat::NameOf(path), 75);
 }
 
 void REPORT_PROGRESS_TICK() {
@@ -85,7 +124,7 @@ void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
 namespace lusk {
 
 void SEND_PROGRESS(int32_t value, const std::string& text, int32_t code) {
-  if (progress_callback) progress_callback(value, text.c_str(), code);
+  Progress(value, text, code);
 }
 
 void SEND_HOST_PROGRESS(int32_t value, const std::string& text, int32_t code) {

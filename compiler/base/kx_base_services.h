@@ -12,6 +12,10 @@ namespace lusk {
 // Progress callback of the running compilation; null or disabled: nothing
 // is reported.
 void SetProgressCallback(CompileProgressCallback callback, bool enabled);
+// A compile starts; it starts again from its first line (what the host was
+// sent already is not sent again while the new attempt repeats it).
+void START_PROGRESS();
+void REPEAT_PROGRESS();
 void REPORT_COMPILING_FILE(const std::string& path);
 void REPORT_PROGRESS_TICK();
 

@@ -46,8 +46,8 @@ void LabelDefinition(uint8_t& status) {
   if (status != kLabelNotPermitted) return SET_STATUS_HERE(status, kExpectingOpcode);
   status = STATUS_NO_ERROR;
   uint16_t label = name, other = 0;
-  LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
-  if (status == STATUS_NO_ERROR) EMIT_LABEL_AT(label, 0);
+  const uint16_t symbol = LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
+  if (status == STATUS_NO_ERROR) PLACE_PROGRAM_LABEL(label, symbol);
 }
 
 // f,b or f.b; a bit variable needs no bit number.

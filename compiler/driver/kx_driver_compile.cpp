@@ -11,6 +11,7 @@
 #include "driver/kx_driver_links.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
@@ -185,6 +186,28 @@ void AbandonSource() {
   RestoreCallerDirectory();
 }
 
+// The source compiled from the top again, with globals no longer carried
+// when a late placement may have changed what a fold read, and with dead
+// code kept when a jump reaches a label in code left out. The host sees
+// each progress line once.
+void CompileSourceUntilItHolds(const CompileArguments& a) {
+  bool globals = true, decided = true;
+  START_PROGRESS();
+  for (;;) {
+    CARRY_GLOBALS(globals);
+    DECIDE_CONDITIONS(decided);
+    try {
+      return CompileSource(a);
+    } catch (const RecompileWithoutGlobals&) {
+      globals = false;
+    } catch (const RecompileKeepingDeadCode&) {
+      decided = false;
+    }
+    AbandonSource();
+    REPEAT_PROGRESS();
+  }
+}
+
 void HandBackResults(const CompileArguments& a) {
   CompileContext& c = Compile();
   FIRST_ERROR first;
@@ -259,14 +282,7 @@ void RUN_COMPILE(const CompileArguments& a) {
     return;
   }
   try {
-    CARRY_GLOBALS(true);
-    try {
-      CompileSource(a);
-    } catch (const RecompileWithoutGlobals&) {
-      AbandonSource();
-      CARRY_GLOBALS(false);
-      CompileSource(a);
-    }
+    CompileSourceUntilItHolds(a);
     FinishCompile();
   } catch (const Ecerror& e) {
     SET_ERROR_DETAIL(e.what());

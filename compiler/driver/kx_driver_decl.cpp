@@ -77,6 +77,7 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   function_state.void_function = !not_void;
   function_state.symbol = symbol;
   function_state.return_label = NEW_LABEL();
+  START_FUNCTION_LABELS();
   COMPILE_DECLARATIONS(status);
   h.open_function_record(symbol, LOCAL_VARIABLES_SIZE(), PARAMETERS_SIZE(), status, interrupt);
   EMIT_LABEL_AT(opening_label, start.running_line);
@@ -94,6 +95,7 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   if (status == STATUS_NO_ERROR && Code() == kOpRBrace) Take();
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
+  if (status == STATUS_NO_ERROR) CHECK_JUMPS_INTO_LEFT_OUT_CODE(status);
   h.rtos_track_function(0);
   h.attach_function_to_segment();
   if (status == STATUS_NO_ERROR && !function_state.void_function && !function_state.value_return_seen) {

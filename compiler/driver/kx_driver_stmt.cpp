@@ -1,11 +1,13 @@
 #include "driver/kx_driver_stmt.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
+#include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
@@ -26,6 +28,19 @@ struct Context {
 };
 Context context;
 bool code_emitted = false;
+
+struct ContextRestore {
+  const Context saved = context;
+  ~ContextRestore() { context = saved; }
+  ContextRestore() = default;
+  ContextRestore(const ContextRestore&) = delete;
+  ContextRestore& operator=(const ContextRestore&) = delete;
+};
+
+// Labels of the program defined where no code is emitted (with their
+// symbols), and the labels code that is emitted refers to.
+std::map<uint16_t, uint16_t> left_out_labels;
+std::set<uint16_t> referred_labels;
 
 // Deepest nesting of statements (blocks, if/else chains, loop bodies)
 // accepted; deeper source gives "Internal compiler limit reached" instead of
@@ -72,6 +87,27 @@ void Nested(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_
   COMPILE_STATEMENT(status, emit, continue_label, break_label);
 }
 
+// A branch never taken is left out, unless this compile keeps dead code:
+// then it is jumped over, its labels there for a goto.
+void CompileDecidedIf(bool taken, EXPR_RECORD& condition, uint8_t& status) {
+  Commit(condition, kPreviousLine, status);
+  const bool keep = !CONDITIONS_DECIDED();
+  const uint16_t skip = keep ? NEW_LABEL() : 0;
+  if (keep && !taken) EMIT_GOTO_AT(skip, kPreviousLine);
+  Nested(status, taken || keep, 0, 0);
+  if (status != STATUS_NO_ERROR || Code() != kTokElse) {
+    if (keep) EMIT_LABEL_AT(skip, 0);
+    return;
+  }
+  Take();
+  if (!keep) return Nested(status, !taken, 0, 0);
+  const uint16_t end = NEW_LABEL();
+  EMIT_GOTO_AT(end, kPreviousLine);
+  EMIT_LABEL_AT(skip, 0);
+  Nested(status, true, 0, 0);
+  EMIT_LABEL_AT(end, 0);
+}
+
 void CompileIf(uint8_t& status) {
   Take();
   if (!ExpectOpenParen(status)) return;
@@ -79,23 +115,13 @@ void CompileIf(uint8_t& status) {
   EXPR_INIT(condition);
   {
     // The test joins the function here, ahead of any label: what is known
-    // before the `if` holds for its condition. A branch it decides is not
-    // compiled, so not where a goto could jump into the branch.
+    // before the `if` holds for its condition.
     std::optional<KnownValuesScope> known_values;
-    if (!SOURCE_MAY_JUMP()) known_values.emplace();
+    if (CONDITIONS_DECIDED()) known_values.emplace();
     DriverHooks().parse_condition(condition, 0, 0, status);
   }
   if (status != STATUS_NO_ERROR) return;
-  if (DriverHooks().is_const_expr(condition)) {
-    const bool taken = ConstantValue(condition) != 0;
-    Commit(condition, kPreviousLine, status);
-    Nested(status, taken, 0, 0);
-    if (status == STATUS_NO_ERROR && Code() == kTokElse) {
-      Take();
-      Nested(status, !taken, 0, 0);
-    }
-    return;
-  }
+  if (DriverHooks().is_const_expr(condition)) return CompileDecidedIf(ConstantValue(condition) != 0, condition, status);
   const uint16_t false_label = uint16_t(Last(condition).operand2.value);
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
   MARK_JOIN(false_label);
@@ -123,14 +149,15 @@ void CompileWhile(uint8_t& status) {
   DriverHooks().parse_condition(condition, 0, 1, status);
   if (status != STATUS_NO_ERROR) return;
   if (DriverHooks().is_const_expr(condition)) {
-    const bool loops = ConstantValue(condition) != 0;
+    // A body never run is left out, or jumped over where dead code is kept.
+    const bool loops = ConstantValue(condition) != 0, keep = !loops && !CONDITIONS_DECIDED();
     const uint16_t top = NEW_LABEL(), exit = NEW_LABEL();
     if (loops) EMIT_LABEL_AT(top, 0);
-    Nested(status, loops, top, exit);
-    if (loops) {
-      EMIT_GOTO_AT(top, kPreviousLine);
-      EMIT_LABEL_AT(exit, 0);
-    }
+    if (keep) EMIT_GOTO_AT(exit, 0);
+    Nested(status, loops || keep, top, exit);
+    if (loops) EMIT_GOTO_AT(top, kPreviousLine);
+    if (keep) EMIT_LABEL_AT(top, 0);
+    if (loops || keep) EMIT_LABEL_AT(exit, 0);
     return;
   }
   const uint16_t top = NEW_LABEL();
@@ -290,11 +317,30 @@ struct SwitchArms {
   bool last_was_break = true;
   bool emitting = false;
   bool equal_case_seen = false;
+  // Constant form: dead arms kept (jumped over); where a default compiled
+  // before any case equal to the selector starts; the label of the arm
+  // taken when a jump to it comes before it.
+  bool keep = false;
+  uint32_t default_start = 0, default_line = 0;
+  uint16_t entry = 0;
   std::set<int32_t> values;
   int32_t smallest = 0, largest = 0;
 };
 
 int32_t CaseValue(uint8_t& status) { return DriverHooks().parse_constant_expression(status); }
+
+// A case equal to the selector after the default, which was compiled as
+// the arm taken: the switch now jumps over the default to this case, and
+// the default's own break (when it ended with one) leaves the switch.
+void JumpOverDefault(SwitchArms& arms) {
+  if (!arms.emitting) EMIT_GOTO_AT(arms.break_label, 0);
+  arms.entry = NEW_LABEL();
+  if (!context.emit) return;
+  EXPR_RECORD jump;
+  EXPR_INIT(jump);
+  EMIT_OP(jump, OP_GOTO, OPERAND_LABEL(arms.entry), OPERAND_NONE(), OPERAND_NONE());
+  DriverHooks().insert_ops(jump, arms.default_start, arms.default_line);
+}
 
 void CompileCase(SwitchArms& arms, uint8_t& status) {
   Take();
@@ -310,8 +356,10 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
   uint16_t label = 0;
   if (arms.constant) {
     if (value == arms.selector) {
+      if (arms.default_start) JumpOverDefault(arms);
       arms.emitting = true;
       arms.equal_case_seen = true;
+      label = arms.entry;
     }
   } else {
     EXPR_RECORD cgen;
@@ -330,8 +378,14 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
   Take();
   if (arms.default_seen) return SET_STATUS_HERE(status, kDuplicateDefault);
   arms.default_seen = true;
-  if (arms.constant && !arms.equal_case_seen) arms.emitting = true;
-  if (!arms.constant) arms.default_label = NEW_LABEL();
+  if (arms.constant && !arms.equal_case_seen) {
+    // Taken unless a case after it equals the selector.
+    uint32_t second = 0;
+    if (!arms.keep) arms.default_start = DriverHooks().next_staged_op_index(second);
+    arms.default_line = GET_TOKEN_SOURCE_LINE();
+    arms.emitting = true;
+  }
+  if (!arms.constant || arms.keep) arms.default_label = NEW_LABEL();
   if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
@@ -349,7 +403,7 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
       SET_STATUS_HERE(status, kExpectingCase);
     } else {
       const bool is_break = Code() == kTokBreak;
-      if (arms.constant) {
+      if (arms.constant && !arms.keep) {
         if (is_break) {
           Take();
           EXPECT_SEMICOLON(status);
@@ -368,6 +422,23 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
   Take();
 }
 
+// Only the arms the selector takes are compiled, unless this compile keeps
+// dead code: then every arm is, and the one taken is jumped to.
+void CompileConstantSwitch(SwitchArms& arms, uint8_t& status) {
+  arms.keep = !CONDITIONS_DECIDED();
+  if (arms.keep) {
+    arms.entry = NEW_LABEL();
+    EMIT_GOTO_AT(arms.entry, 0);
+  }
+  CompileArms(arms, status);
+  if (status != STATUS_NO_ERROR) return;
+  if (arms.keep && !arms.equal_case_seen) {
+    if (arms.default_seen) DriverHooks().replace_label(arms.default_label, arms.entry);
+    else EMIT_LABEL_AT(arms.entry, 0);
+  }
+  EMIT_LABEL_AT(arms.break_label, 0);
+}
+
 void CompileSwitch(uint8_t& status) {
   Take();
   if (!ExpectOpenParen(status)) return;
@@ -384,9 +455,7 @@ void CompileSwitch(uint8_t& status) {
     Commit(selector, 0, status);
     if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
     Take();
-    CompileArms(arms, status);
-    EMIT_LABEL_AT(arms.break_label, 0);
-    return;
+    return CompileConstantSwitch(arms, status);
   }
   if (selector.op_count == 0) APPEND_BLANK_OP(selector);
   OP_RECORD& head = Last(selector);
@@ -456,9 +525,9 @@ void CompileExpressionOrLabel(uint8_t& status, bool emit, uint16_t continue_labe
   if (status == kLabelNotPermitted && name != 0) {
     status = STATUS_NO_ERROR;
     uint16_t label = name, other = 0;
-    LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
+    const uint16_t symbol = LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
     PUSH_SOURCE_MARK('L', label);
-    EMIT_LABEL_AT(label, 0);
+    PLACE_PROGRAM_LABEL(label, symbol);
     return Nested(status, emit, continue_label, break_label);
   }
   if (status != STATUS_NO_ERROR) return;
@@ -522,8 +591,9 @@ uint8_t TOKEN_CODE() { return Code(); }
 void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
   if (status != STATUS_NO_ERROR) return;
   AddStatement();
-  const Context saved = context;
-  context.emit = saved.emit && emit;
+  // Restored also when the compile is abandoned to start again.
+  const ContextRestore restore;
+  context.emit = restore.saved.emit && emit;
   if (continue_label) context.continue_label = continue_label;
   if (break_label) context.break_label = break_label;
   const StatementDepth depth;
@@ -542,11 +612,37 @@ void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint
     status = REPORT_DIAGNOSTIC(status, kPosToken);
     Resynchronise();
   }
-  context = saved;
+}
+
+void PLACE_PROGRAM_LABEL(uint16_t label, uint16_t symbol) {
+  if (!context.emit) left_out_labels.emplace(label, symbol);
+  EMIT_LABEL_AT(label, 0);
+}
+
+void START_FUNCTION_LABELS() {
+  left_out_labels.clear();
+  referred_labels.clear();
+}
+
+void CHECK_JUMPS_INTO_LEFT_OUT_CODE(uint8_t& status) {
+  uint16_t symbol = 0;
+  for (const uint16_t label : referred_labels) {
+    const auto left_out = left_out_labels.find(label);
+    if (left_out != left_out_labels.end()) symbol = left_out->second;
+  }
+  START_FUNCTION_LABELS();
+  if (symbol == 0) return;
+  if (CONDITIONS_DECIDED()) throw RecompileKeepingDeadCode();
+  SET_ERROR_DETAIL("> " + SYMBOL_NAME_TEXT(symbol));
+  SET_STATUS_HERE(status, kUndefinedGotoLabel);
 }
 
 void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& status) {
   if (status != STATUS_NO_ERROR || !context.emit) return;
+  for (uint16_t i = 1; i <= record.op_count; ++i)
+    for (const OPERAND_RECORD* o : {&record.operations[i].operand1, &record.operations[i].operand2,
+                                    &record.operations[i].operand3})
+      if (o->kind == OK_LAB) referred_labels.insert(uint16_t(o->value));
   DriverHooks().commit_expr(record, LineOf(position), status);
   code_emitted = true;
 }

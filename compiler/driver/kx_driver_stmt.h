@@ -23,4 +23,14 @@ void RELABEL(EXPR_RECORD& record, uint16_t from, uint16_t to);
 // Whether code was committed since the flag was last cleared.
 bool& CODE_EMITTED();
 
+// A label the program names (a C label, one in inline assembly), defined
+// here: placed, or only known when its code is left out.
+void PLACE_PROGRAM_LABEL(uint16_t label, uint16_t symbol);
+// A function starts: none of its labels seen yet.
+void START_FUNCTION_LABELS();
+// The function ends: code that runs jumps to a label of code left out. The
+// first time the compile starts again keeping dead code; after that the
+// jump is refused.
+void CHECK_JUMPS_INTO_LEFT_OUT_CODE(uint8_t& status);
+
 }  // namespace lusk

@@ -11,6 +11,7 @@ namespace lusk {
 namespace {
 
 uint32_t decisions = 0;
+bool conditions_decided = true;
 
 bool IsPlainIntegerType(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
@@ -63,5 +64,8 @@ void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r) {
 }
 
 uint32_t KNOWN_DECISIONS() { return decisions; }
+
+void DECIDE_CONDITIONS(bool decided) { conditions_decided = decided; }
+bool CONDITIONS_DECIDED() { return conditions_decided; }
 
 }  // namespace lusk

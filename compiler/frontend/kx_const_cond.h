@@ -25,4 +25,11 @@ void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r);
 // written as a constant.
 uint32_t KNOWN_DECISIONS();
 
+// Whether this compile decides conditions by known values and leaves out
+// what a constant condition never runs; each compile starts with its choice.
+// A jump to a label in code left out starts the compile again keeping it.
+void DECIDE_CONDITIONS(bool decided);
+bool CONDITIONS_DECIDED();
+struct RecompileKeepingDeadCode {};
+
 }  // namespace lusk

@@ -304,7 +304,10 @@ class Follower {
       const auto [jumps, first] = known_.at_jumps.emplace(uint16_t(o->value), known_.values);
       if (!first) jumps->second = Common(jumps->second, known_.values);
     }
+    // What follows a jump is reached only by jumps to a label there, also
+    // where the label is put later (the second arm of ?: while it is read).
     known_.falls_through = op.op_code != OP_GOTO;
+    if (!known_.falls_through) ForgetAll();
   }
 
   void FollowOperation(const OP_RECORD& op) {

@@ -1,7 +1,6 @@
 #include "frontend/kx_read_source.h"
 
 #include <sys/stat.h>
-#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -65,7 +64,6 @@ struct ReaderState {
   bool read_pos_pending = false;
   uint16_t statements = 0;
   uint16_t comments = 0;
-  bool jumps_seen = false;
 };
 
 ReaderState rs;
@@ -93,23 +91,6 @@ bool ReadWholeFile(const std::string& path, std::string& data) {
 }
 
 bool StartsRichText(const std::string& data) { return data.starts_with("{\\rtf"); }
-
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// Whether a source text may hold a jump to a label: the word goto in any
-// case (a C statement, a macro's text, an assembly instruction), or text
-// that cannot be searched here.
-bool MayJump(const Frame& frame) {
-  if (frame.encrypted || frame.rich_text) return true;
-  const std::string& text = frame.data;
-  for (size_t at = 0; at + 4 <= text.size(); ++at) {
-    if ((text[at] | 0x20) != 'g' || (text[at + 1] | 0x20) != 'o' || (text[at + 2] | 0x20) != 't' ||
-        (text[at + 3] | 0x20) != 'o')
-      continue;
-    if ((at == 0 || !IsNameChar(text[at - 1])) && (at + 4 == text.size() || !IsNameChar(text[at + 4]))) return true;
-  }
-  return false;
-}
 
 uint8_t ReadFileByte(int frame_index) {
   Frame& frame = rs.frames[frame_index];
@@ -413,7 +394,6 @@ IncludeOpen OPEN_INCLUDE_FILE(const std::string& path, char) {
   frame.data = std::move(data);
   frame.encrypted = plat::UpperCase(path).ends_with(".ENCRYPTED");
   if (frame.encrypted) kx::StreamCipherInit(rs.depth + 1, kx::CipherKeyByte());
-  rs.jumps_seen = rs.jumps_seen || MayJump(frame);
   rs.statements = rs.comments = 0;
   rs.line_in_file = 1;
   rs.current_file = uint8_t(number);
@@ -433,8 +413,6 @@ void SetIncludePath(const std::string& include_path, const std::string& local_di
 
 const std::string& IncludePath() { return rs.include_path; }
 
-bool SOURCE_MAY_JUMP() { return rs.jumps_seen; }
-
 bool OpenMainSource(const std::string& path, const std::string& table_name) {
   std::string data;
   if (table_name.empty() || !ReadWholeFile(path, data)) return false;
@@ -444,7 +422,6 @@ bool OpenMainSource(const std::string& path, const std::string& table_name) {
   frame.name = table_name;
   frame.rich_text = StartsRichText(data);
   frame.data = std::move(data);
-  rs.jumps_seen = rs.jumps_seen || MayJump(frame);
   REPORT_COMPILING_FILE(table_name);
   PUSH_SOURCE_MARK('1', rs.current_file);
   rs.depth = 1;

@@ -56,9 +56,6 @@ void SetIncludePath(const std::string& include_path, const std::string& local_di
 const std::string& IncludePath();
 // Opens the main source as frame 1; false when it cannot be read.
 bool OpenMainSource(const std::string& path, const std::string& table_name);
-// Whether a source file read so far may jump to a label (holds the word
-// goto in any case, or cannot be searched).
-bool SOURCE_MAY_JUMP();
 // Closes every frame still open; with `hide_modules` the #module marks of
 // the closed frames are honoured first.
 void CloseAllFrames(bool hide_modules);

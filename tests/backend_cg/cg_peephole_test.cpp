@@ -275,6 +275,46 @@ TEST(Peephole, LoadsOfWhatWAlreadyHolds) {
   }, {IC_MOVF_W, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_BTFSC, IC_INCF_F});
 }
 
+TEST(Peephole, StoreIntoATemporaryWrittenAgainUnreadGoes) {
+  auto t = [](INSTRUCTION_CODE code, uint16_t reg) { E(code, reg, IF_TEMPORARY); };
+  auto statement = [&](const std::function<void()>& between) {
+    return [&, between] {
+      E(IC_SWAPF_W, 0x10);
+      t(IC_MOVWF, 0x1C);
+      E(IC_MOVLW, 0x05);
+      between();
+      t(IC_MOVWF, 0x1C);
+      E(IC_INCF_W, 0x1C);
+      E(IC_MOVWF, 0x12);
+    };
+  };
+  ExpectRule(7, statement([] {}), {IC_SWAPF_W, IC_MOVLW, IC_MOVWF, IC_INCF_W, IC_MOVWF});
+  // Kept: the second store may be skipped; the temporary is read or
+  // changed in place first.
+  ExpectRule(7, statement([] { E(IC_BTFSC, 0x11 * 8); }),
+             {IC_SWAPF_W, IC_MOVWF, IC_MOVLW, IC_BTFSC, IC_MOVWF, IC_INCF_W, IC_MOVWF});
+  ExpectRule(7, statement([&] {
+    t(IC_ADDWF_W, 0x1C);
+    E(IC_MOVWF, 0x13);
+  }), {IC_SWAPF_W, IC_MOVWF, IC_MOVLW, IC_ADDWF_W, IC_MOVWF, IC_MOVWF, IC_INCF_W, IC_MOVWF});
+  ExpectRule(7, statement([&] { t(IC_RLF_F, 0x1C); }),
+             {IC_SWAPF_W, IC_MOVWF, IC_MOVLW, IC_RLF_F, IC_MOVWF, IC_INCF_W, IC_MOVWF});
+}
+
+// A copy into a temporary stays when the store that seems to end the
+// temporary's use may be skipped.
+TEST(Peephole, CopyIntoATemporaryKeptBeforeASkippedStore) {
+  ExpectRule(7, [] {
+    E(IC_MOVF_W, 0x10);
+    E(IC_MOVWF, 0x1C, IF_TEMPORARY);
+    E(IC_MOVLW, 0x05);
+    E(IC_BTFSC, 0x11 * 8);
+    E(IC_MOVWF, 0x1C, IF_TEMPORARY);
+    E(IC_INCF_W, 0x1C, IF_TEMPORARY);
+    E(IC_MOVWF, 0x12);
+  }, {IC_MOVF_W, IC_MOVWF, IC_MOVLW, IC_BTFSC, IC_MOVWF, IC_INCF_W, IC_MOVWF});
+}
+
 TEST(Peephole, ProtectedStatementIsLeftAlone) {
   ExpectRule(5, [] {
     SET_PROTECTED(1);

@@ -3,6 +3,7 @@
 // function types of compiler_api.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,23 @@ TEST_F(ExportsTest, InteractiveHostGetsTheFileAndClosingReports) {
   ASSERT_EQ(Codes(), (std::vector<int32_t>{10, 11, 0, 75, 21}));
   EXPECT_EQ(Texts()[3], "Compiling:  prog.c");
   EXPECT_TRUE(Texts()[4].starts_with("1 Errors,  0 Warnings,  Time: ")) << Texts()[4];
+}
+
+// A compile that starts again (a goto into a branch known values left
+// out, a variable placed after a fold read it) sends the host each
+// progress line once, as the same program compiled in one go does.
+TEST_F(ExportsTest, CompileStartedAgainReportsEachLineOnce) {
+  dir.Write("part.h", "#device PIC16F505\n");
+  const std::string body =
+      "#include \"part.h\"\nint8 g, h;\nvoid main(void) {\n  int8 a, n;\n  a = 2;\n  n = 0;\n  g = 3;\n  h = g * 2;\n"
+      "  if (a == CHOSEN) {\ninside:\n    n = n + 7;\n  }\n  if (n < 10) goto inside;\n}\n";
+  const std::string once = dir.Write("once.c", "#define CHOSEN n\n" + body);
+  const std::string again = dir.Write("again.c", "#define CHOSEN 3\n" + body + "#byte h = g\n");
+  EXPECT_TRUE(Compile(once, kInteractiveHostKind).message.starts_with("No errors")) << Compile(once).message;
+  const std::vector<int32_t> codes_once = Codes();
+  EXPECT_TRUE(Compile(again, kInteractiveHostKind).message.starts_with("No errors")) << Compile(again).message;
+  EXPECT_EQ(Codes(), codes_once);
+  EXPECT_EQ(std::count(Texts().begin(), Texts().end(), "Compiling:  part.h"), 1);
 }
 
 TEST_F(ExportsTest, EachCallStartsAfresh) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <ostream>
 #include <random>
@@ -173,6 +174,48 @@ const char kGlobalsChangedElsewhere[] =
     "}\n"
     "void take(void) { gp = &g; }\nvoid poke(void) { *gp += 10; }\nvoid bump(void) { h = h + 1; }\n";
 
+// Jumps to labels in code a constant condition leaves out: a branch known
+// values decide (the goto written through a macro that pastes its word),
+// a literal if's branch with an else, a while (0) body, a constant
+// switch's arm not taken and a default before the case taken. The compile
+// starts again keeping that code.
+const char kJumpsIntoCodeLeftOut[] =
+    "int8 r[7];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n#define JUMP(l) go##to l\n"
+    "void main(void) {\n"
+    "  int8 a, n;\n"
+    "  a = 2;\n  n = 0;\n  if (a == 3) {\ninside:\n    n = n + 7;\n  }\n  if (n < 10) JUMP(inside);\n  r[0] = n;\n"
+    "  if (0) {\nlit:\n    n = n + 1;\n  } else\n    n = 40;\n  if (n < 42) goto lit;\n  r[1] = n;\n"
+    "  while (0) {\nbody:\n    n = n + 100;\n  }\n  if (n < 100) goto body;\n  r[2] = n;\n"
+    "  switch (2) {\n    case 1:\narm:\n      n = n + 1;\n      break;\n    case 2:\n      r[3] = n;\n"
+    "    default:\n      n = n + 3;\n  }\n  if (n < 150) goto arm;\n  r[4] = n;\n"
+    "  switch (3) {\n    default:\n      r[5] = 1;\n      break;\n    case 3:\n      r[5] = 2;\n  }\n"
+    "  switch (4) {\n    default:\n      r[6] = 1;\n    case 3:\n      r[6] += 2;\n  }\n"
+    "}\n";
+
+// Switches on constants compile the arms taken: a default before the case
+// taken is jumped over (also when a goto enters it, its break leaves the
+// switch), fall-through into the following arms, no case taken.
+const char kConstantSwitches[] =
+    "int8 r[4];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a;\n"
+    "  a = 0;\n  r[0] = 0;\n  switch (3) {\n    default:\ndflt:\n      r[0] += 1;\n      break;\n    case 3:\n"
+    "      r[0] += 2;\n  }\n  if (a++ == 0) goto dflt;\n"
+    "  switch (4) {\n    default:\n      r[1] = 1;\n    case 3:\n      r[1] += 2;\n  }\n"
+    "  switch (2) {\n    case 1:\n      r[2] = 1;\n      break;\n    case 2:\n      r[2] = 2;\n    case 3:\n"
+    "      r[2] += 4;\n      break;\n    default:\n      r[2] = 9;\n  }\n"
+    "  switch (5) {\n    case 1:\n      r[3] = 1;\n      break;\n    default:\n      r[3] = 3;\n  }\n"
+    "}\n";
+
+// A store in one arm of ?: is not known in the other arm, nor after it.
+const char kStoreInOneArm[] =
+    "int8 r[4];\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 b, c;\n"
+    "  g = 1;\n  b = 1;\n  c = !g ? (b = 6) : (b ^ 0x40);\n  r[0] = c;\n  r[1] = b;\n"
+    "  b = 2;\n  c = g ? (b = 5) : (b + 1);\n  r[2] = c + b;\n  r[3] = (g && (b = 7)) ? b : 9;\n"
+    "}\n";
+
 // A call keeps what the caller's own locals hold: the callees' locals
 // (nested calls, the multiply routine's) lie on other bytes and a callee
 // names none of them. Not kept: a global the callee writes, an argument
@@ -252,6 +295,12 @@ const char kGlobalsAcrossCalls[] =
     "void later(void) { g = 10; }\n";
 
 const KnownValueProgram kPrograms[] = {
+    {"StoreInOneArm", "16F505", kStoreInOneArm},
+    {"StoreInOneArm", "16F57", kStoreInOneArm},
+    {"ConstantSwitches", "16F505", kConstantSwitches},
+    {"ConstantSwitches", "12F509", kConstantSwitches},
+    {"JumpsIntoCodeLeftOut", "16F505", kJumpsIntoCodeLeftOut},
+    {"JumpsIntoCodeLeftOut", "16F57", kJumpsIntoCodeLeftOut},
     {"JoinsOfBranches", "16F505", kJoinsOfBranches},
     {"JoinsOfBranches", "16F57", kJoinsOfBranches},
     {"ConditionsOfKnownValues", "16F505", kConditionsOfKnownValues},
@@ -292,6 +341,18 @@ TEST_P(KnownValuesRun, LeavesTheHostsValuesInRam) {
 
 INSTANTIATE_TEST_SUITE_P(KnownValues, KnownValuesRun, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+// A goto read from a file included after the if whose branch holds its
+// label: the branch was left out when the goto is met.
+TEST(KnownValues, GotoInALaterIncludeReachesADecidedBranch) {
+  const std::string source =
+      "int8 r[2];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+      "void main(void) {\n  int8 a, n;\n  a = 2;\n  n = 0;\n  if (a == 3) {\ninside:\n    n = n + 7;\n  }\n"
+      "#include \"jump.h\"\n  r[0] = n;\n  r[1] = a;\n}\n";
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() + "/jump.h") << "  if (n < 20) goto inside;\n";
+  EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("16F505"), Route::Vixc, dir.path()), "");
+}
 
 struct Ran {
   size_t words = 0;
@@ -414,7 +475,10 @@ TEST(KnownValues, ComparisonsDecideLikeTheRunTimeTests) {
 // An if decided by known values compiles to the branch taken alone, and
 // what that branch stores is known after it.
 TEST(KnownValues, DecidedConditionsCompileOnlyTheBranchTaken) {
-  const std::string head = "int8 r[3];\n#locate r = 0x30\nvoid main(void) {\n  int8 a, b;\n  a = 5;\n  b = 9;\n";
+  // A goto elsewhere in the function does not stop the decisions.
+  const std::string head =
+      "int8 r[3];\n#locate r = 0x30\nvoid main(void) {\n  int8 a, b, k;\n  k = 0;\nagain:\n"
+      "  if (++k < 3) goto again;\n  a = 5;\n  b = 9;\n";
   const std::string decided =
       head + "  if (a < b) {\n    a = a * 3;\n  } else {\n    r[1] = b / 3;\n  }\n  if (a == 5 || b < 2) r[2] = 7;\n"
              "  r[0] = a + 1;\n}\n";

@@ -714,6 +714,49 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  for (x = 0; x < 8; x++) r[x] = 0;\n  for (x = 0; x < 4; x++) low[x] = x;\n"          \
   "  rec[0].lo = 1; rec[1].lo = 6;\n  k = 5;\n  put(1, 2);\n  r[0] = x; r[2] = k;\n  put(0, 1);\n  r[3] = far[1];\n}\n"
 
+// Expressions written over several lines (the code generator's clean-up
+// works line by line; temporaries live on into the next line), with a store
+// to a temporary left behind where the value goes on in W.
+#define EXPRESSIONS_OVER_SEVERAL_LINES                                                                        \
+  "int16 x, w[2];\nint8 y, z, r[4];\nint32 l;\n"                                                                \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                                 \
+  "void f(int16 a, int16 b, int8 p, int8 q) {\n"                                                                \
+  "  x = (a + b)\n      - (b ^ 0x1234);\n"                                                                       \
+  "  y = (p << 2)\n      + (q << 1);\n"                                                                          \
+  "  z = (int8)((a << 1) ^\n      (b + 3)) + p;\n"                                                               \
+  "  l = ((int32)a\n       * 3)\n       +\n       (b - p);\n"                                                   \
+  "  w[q & 1] = (a\n      | b) - (p\n      << 3);\n"                                                             \
+  "  if ((p << 1)\n      + q\n      > 20) r[0] = y; else r[0] = z;\n"                                            \
+  "  r[1] = (int8)(x >> 8)\n      ^ (int8)(l\n      >> 16);\n"                                                   \
+  "}\n"                                                                                                         \
+  "void main(void) {\n  f(300, 7, 5, 9);\n  r[2] = y + z;\n  r[3] = (int8)w[1];\n  f(0x8001, 0xFFFF, 200, 2);\n}\n"
+
+// Wide elements stored by a run-time index, where the index's copy in a
+// scratch byte is written again before anything reads it.
+#define WIDE_ELEMENTS_BY_INDEX                                                                                \
+  "int16 res0[4];\nint32 q[2];\n"                                                                               \
+  "#ifdef __LUSK__\n#locate res0 = 0x53\n#locate q = 0x30\n#endif\n"                                            \
+  "void main(void) {\n  int8 c;\n"                                                                             \
+  "  for (c = 0; c < 4; c++) res0[c] = ((int16)(c << 3) ^ 44074);\n"                                           \
+  "  for (c = 0; c < 2; c++) q[c] = ((int32)(c << 2) ^ 0x12345678) + c;\n}\n"
+
+// Results of two or four bytes cut to a byte on the way to a byte: worked
+// out in a byte where only the low byte counts (sums, differences, logic,
+// left shifts), kept whole where more bytes count (right shifts, products,
+// quotients, a comparison of the word).
+#define WORDS_CUT_TO_A_BYTE                                                                                   \
+  "int8 r[14];\nsigned int8 s;\nsigned int8 g4[2];\n"                                                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                                 \
+  "void cut(int16 w, int16 v, int32 l, int8 b) {\n  signed int8 a3;\n"                                          \
+  "  a3 = b;\n  a3 = (a3 + (((int8)(66)) << 3));\n  r[0] = a3;\n"                                                 \
+  "  r[1] = (int8)(w + 0x1234);\n  r[2] = (int8)((w ^ v) - 3);\n  r[3] = (int8)(w << 3);\n"                      \
+  "  r[4] = (((int16)((2410436848 ^ g4[1]))) << 5);\n  r[5] = (int8)(int16)(l ^ 0x01020304);\n"                   \
+  "  r[6] = (int8)(l + 0x00FF00FF);\n  r[7] = (int8)(w >> 3);\n  r[8] = (int8)(w * 3);\n  r[9] = (int8)(w / 3);\n" \
+  "  if ((int8)(w + 3) == 0x10) r[10] = 1; else r[10] = 2;\n  if (w + 3 == 0x10) r[11] = 1; else r[11] = 2;\n"      \
+  "  s = (signed int8)(w - 200);\n  r[12] = s;\n  r[13] = (int8)((w + v) ^ b);\n}\n"                                 \
+  "void main(void) {\n  g4[1] = -3;\n  cut(0x1234, 0x00FF, 0x8899AABB, 5);\n  r[12] ^= r[0];\n"                    \
+  "  cut(0x000D, 0xFF01, 0x11, 0xF0);\n}\n"
+
 // int1 elements read by a run-time index (through the library routine,
 // which moves FSR) into stores reached through FSR: a plain store by index,
 // compound assignments by index and through a structure pointer, a value
@@ -1092,6 +1135,12 @@ const ValueProgram kPrograms[] = {
     {"ValuesBeforeTheElementFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},
     {"ValuesBeforeTheElementFiveBitPointers", "16F57", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},
     {"ValuesBeforeTheElement", "16F505", VALUES_BEFORE_THE_ELEMENT},
+    {"ExpressionsOverSeveralLines", "16F57", EXPRESSIONS_OVER_SEVERAL_LINES},
+    {"ExpressionsOverSeveralLines", "16F505", EXPRESSIONS_OVER_SEVERAL_LINES},
+    {"WideElementsByIndex", "16F57", WIDE_ELEMENTS_BY_INDEX},
+    {"WideElementsByIndex", "16F505", WIDE_ELEMENTS_BY_INDEX},
+    {"WordsCutToAByte", "16F57", WORDS_CUT_TO_A_BYTE},
+    {"WordsCutToAByte", "16F505", WORDS_CUT_TO_A_BYTE},
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
