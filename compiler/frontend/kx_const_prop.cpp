@@ -405,7 +405,8 @@ void NoteWrites(WrittenVariables& writes, const OP_RECORD& op) {
   const OPERAND_RECORD& destination = op.operand1;
   if (destination.kind == OK_VAR && !MayWriteLocals(destination.value) && !WritesPastItsBytes(destination))
     writes.variables.insert(destination.value);
-  else if (destination.kind == OK_VAR || !IsPlainDestination(destination)) writes.anything = true;
+  else if (destination.kind == OK_VAR || !IsPlainDestination(destination))
+    writes.anything = true;
 }
 
 // A pointer to the variable may now exist (whatever the operation takes

@@ -745,6 +745,21 @@ TEST(KnownValues, GlobalsKeptAcrossCallsFoldLikeVolatileOnes) {
   ExpectSameRamInFewerWords(body, {{0x30, 0x34}, {0x50, 0x54}});
 }
 
+// A callee that copies two bytes to the address of a one-byte global
+// writes the global after it too (laid there by the allocator, or placed
+// there): that one is not kept across the call.
+TEST(KnownValues, GlobalsWrittenPastAnotherByACalleeAreReadBack) {
+  for (const std::string placed : {"", "#locate e1 = 0x5C\n#locate e2 = 0x5D\n"}) {
+    const std::string source = "int8 r;\n#locate r = 0x30\nint8 e1, e2;\n" + placed +
+                               "int8 sb[2];\n"
+                               "void copy(void) { memcpy(&e1, sb, 2); }\n"
+                               "void main(void) {\n  sb[0] = 3;\n  sb[1] = 8;\n  e2 = 2;\n  copy();\n  r = e2 + 1;\n}\n";
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], 9) << source;
+  }
+}
+
 // A function whose locals the program places in a memory space of its
 // own (#locate auto=) may share bytes with its caller's: nothing is kept
 // across calls then, also when the placement follows the code that calls
@@ -771,8 +786,9 @@ TEST(KnownValues, LocalsPlacedByTheProgramAreReadBackAfterCalls) {
 
 // Random straight-line programs over locals of every width and sign:
 // constants stored, values computed from them and stored again, results
-// kept; between them a store through a pointer, a conditional store and a
-// loop. Each leaves what the same program with volatile locals leaves.
+// kept; between them a store through a pointer, a conditional store, a
+// loop and calls. Each leaves what the same program with volatile locals
+// leaves.
 // KNOWN_VALUES_PROGRAMS sets how many (a longer run by hand).
 class StraightLineProgram {
  public:
@@ -783,8 +799,9 @@ class StraightLineProgram {
     // sign: what bank 0 holds beside the temporaries.
     types_ = {"int8", "signed int8", Pick(2) ? "int16" : "signed int16", Pick(2) ? "int32" : "signed int32"};
     std::ostringstream out;
-    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nvolatile int8 g;\n"
+    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nvolatile int8 g;\nV int8 gw;\n"
            "#locate r8 = 0x50\n#locate r16 = 0x30\n#locate r32 = 0x38\n"
+           "int8 helper(int8 m) {\n  int8 t1, t2;\n  t1 = m * 3;\n  t2 = t1 ^ gw;\n  gw = t2;\n  return t2 + 1;\n}\n"
            "void main(void) {\n";
     for (size_t i = 0; i < types_.size(); ++i) out << "  V " << types_[i] << " " << Name(i) << ";\n";
     out << "  int8* p;\n  int8 k;\n  g = " << Pick(256) << ";\n";
@@ -845,7 +862,8 @@ class StraightLineProgram {
   }
 
   std::string Statement() {
-    const uint32_t kind = Pick(28);
+    const uint32_t kind = Pick(31);
+    if (kind >= 28) return CallStatement(kind - 28);
     if (kind >= 20) return ConditionStatement(kind - 20);
     if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
     if (kind < 13) return Result() + " = " + Expression(2) + ";";
@@ -854,6 +872,18 @@ class StraightLineProgram {
     if (kind == 18) return "p = &v0;\n  *p = " + std::to_string(Pick(256)) + ";";
     const std::string v = AnyVariable();
     return "for (k = 0; k < 2; k++) " + v + " = " + v + " * 3 + 1;";
+  }
+
+  // A call of a function with locals of its own that writes a global:
+  // what the locals hold is kept across it, the global is not.
+  std::string CallStatement(uint32_t kind) {
+    switch (kind) {
+      case 0: return Result() + " = helper(" + AnyVariable() + ") + " + AnyVariable() + ";";
+      case 1:
+        return "gw = " + std::to_string(Pick(256)) + ";\n  helper(" + AnyVariable() + ");\n  " + Result() + " = " +
+               Expression(1) + " + gw;";
+      default: return AnyVariable() + " = helper(" + Literal() + ");";
+    }
   }
 
   // Conditions of known values: kept as values, deciding an if (its
