@@ -94,12 +94,15 @@ std::optional<KnownSelector> TAKE_KNOWN_SELECTOR(EXPR_RECORD& r) {
 }
 
 void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r) {
-  if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return;
-  const OPERAND_RECORD& value = LAST_OP(r).operand1;
-  if (value.kind != OK_VAR || !IsPlainIntegerType(value.type)) return;
-  const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, value);
-  if (!known) return;
-  LAST_OP(r).operand1 = OPERAND_CONST(VALUE_AS_TYPE(*known, value.type) != 0 ? 1 : 0);
+  if (r.op_count == 0 || LAST_OP(r).operand1.kind == OK_CONST) return;  // a written constant stays as it is
+  const TYPE_CODE type = LAST_OP(r).operand1.type;
+  bool in_w = false;
+  const std::optional<int64_t> known = KNOWN_CURRENT_VALUE(r, in_w);
+  if (!known || !IsPlainIntegerType(type)) return;
+  // A value folded into W: the move that put it there goes too.
+  if (in_w) --r.op_count;
+  RESET_OP(LAST_OP(r));
+  LAST_OP(r).operand1 = OPERAND_CONST(VALUE_AS_TYPE(*known, type) != 0 ? 1 : 0);
   ++decisions;
 }
 

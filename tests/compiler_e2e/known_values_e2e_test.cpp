@@ -345,11 +345,12 @@ const char kJoinsInsideExpressions[] =
     "  b = 1;\n  c = !g ? (b = 6) : (b ^ 0x40);\n  r[8] = c;\n  r[9] = b;\n"
     "}\n";
 
-// A known variable as an operand of && or ||, or as the condition of ?:,
-// decides by its truth: the operand a short circuit skips never runs (a
-// call, a store), the one it does not skip still does.
+// A known variable or a value folded from known ones, as an operand of &&
+// or ||, or as the condition of ?: or if, decides by its truth: the
+// operand a short circuit skips never runs (a call, a store), the one it
+// does not skip still does.
 const char kTruthOfKnownValues[] =
-    "int8 r[8];\nint8 calls;\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 r[10];\nint8 calls;\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
     "int8 bump(int8 v) {\n  calls++;\n  return v;\n}\n"
     "void main(void) {\n"
     "  int8 a, b, c;\n  int16 w;\n"
@@ -360,6 +361,7 @@ const char kTruthOfKnownValues[] =
     "  r[7] = (b && (c = 4)) ? c : 6;\n"
     "  r[0] = (a && bump(1)) + (b || bump(1)) * 2 + (b && bump(0)) * 4 + (a || bump(3)) * 8;\n"
     "  r[6] = calls;\n"
+    "  a = 0;\n  b = 5;\n  r[8] = (b - 5) ? 1 : 2;\n  if (a + b - 4) r[9] = 3;\n  else r[9] = 4;\n"
     "}\n";
 
 const KnownValueProgram kPrograms[] = {
