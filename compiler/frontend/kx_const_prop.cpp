@@ -233,6 +233,15 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
   }
 }
 
+// A store to a variable's name that reaches bytes after its own (a copy of
+// several bytes from its address): it writes whatever lies there.
+bool WritesPastItsBytes(const OPERAND_RECORD& o) {
+  if (o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return true;
+  const int32_t first = o.type == TC_BIT ? OPERAND_BYTE_OFFSET(o) : o.offset;
+  const uint32_t written = o.type == TC_BIT ? 1 : std::max<uint32_t>(TYPE_SIZE(o.type), 1);
+  return first < 0 || uint32_t(first) + written > std::max<uint32_t>(SYMBOL_BYTES(uint32_t(o.value)), 1);
+}
+
 // What the function a call names may write, when it was compiled before
 // the caller; nothing otherwise.
 const WrittenVariables* CompiledCallee(const OP_RECORD& call) {
@@ -260,8 +269,10 @@ void NoteWrites(WrittenVariables& writes, const OP_RECORD& op) {
       }
   }
   const OPERAND_RECORD& destination = op.operand1;
-  if (destination.kind == OK_VAR && !MayWriteLocals(destination.value)) writes.variables.insert(destination.value);
-  else if (destination.kind == OK_VAR || !IsPlainDestination(destination)) writes.anything = true;
+  if (destination.kind == OK_VAR && !MayWriteLocals(destination.value) && !WritesPastItsBytes(destination))
+    writes.variables.insert(destination.value);
+  else if (destination.kind == OK_VAR || !IsPlainDestination(destination))
+    writes.anything = true;
 }
 
 // A pointer to the variable may now exist (whatever the operation takes

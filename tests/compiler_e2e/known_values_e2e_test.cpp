@@ -700,6 +700,21 @@ TEST(KnownValues, GlobalsKeptAcrossCallsFoldLikeVolatileOnes) {
   ExpectSameRamInFewerWords(body, {{0x30, 0x34}, {0x50, 0x54}});
 }
 
+// A callee that copies two bytes to the address of a one-byte global
+// writes the global after it too (laid there by the allocator, or placed
+// there): that one is not kept across the call.
+TEST(KnownValues, GlobalsWrittenPastAnotherByACalleeAreReadBack) {
+  for (const std::string placed : {"", "#locate e1 = 0x5C\n#locate e2 = 0x5D\n"}) {
+    const std::string source = "int8 r;\n#locate r = 0x30\nint8 e1, e2;\n" + placed +
+                               "int8 sb[2];\n"
+                               "void copy(void) { memcpy(&e1, sb, 2); }\n"
+                               "void main(void) {\n  sb[0] = 3;\n  sb[1] = 8;\n  e2 = 2;\n  copy();\n  r = e2 + 1;\n}\n";
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], 9) << source;
+  }
+}
+
 // A function whose locals the program places in a memory space of its
 // own (#locate auto=) may share bytes with its caller's: nothing is kept
 // across calls then, also when the placement follows the code that calls

@@ -1906,6 +1906,47 @@ void main(void) {
 }
 )";
 
+// A store in one ?: arm read in the other, with a run-time and a known
+// condition; a switch on a constant with the default before the matching case;
+// labels inside while (0) and if (0) reached by goto.
+const char kArmsDefaultsAndDeadLabels[] = R"(int8 r[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g, h;
+int8 zero(void) { return 0; }
+void main(void) {
+  int8 c, x, y, b, n;
+  g = 1; c = zero();
+  x = c ? (g = 6) : (g ^ 0x40);
+  r[0] = x;
+  g = 1; c = 0;
+  x = c ? (g = 6) : (g ^ 0x40);
+  r[1] = x + g;
+  h = 1; c = 0;
+  y = (c && (h = 6)) ? 5 : h + 2;
+  r[2] = y;
+  b = 0;
+  switch (2) { case 1: b = 1; break; default: b = 9; break; case 2: b = b + 2; }
+  r[3] = b;
+  n = 0;
+  while (0) {
+w0:
+    n += 2;
+  }
+  if (n < 6) goto w0;
+  r[4] = n;
+  n = 0;
+  if (0) {
+z:
+    n += 3;
+  }
+  if (n < 5) goto z;
+  r[5] = n;
+  r[6] = 0; r[7] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -1986,6 +2027,8 @@ const HazardProgram kPrograms[] = {
     {"AddressesTakenInConditions", "16F57", kAddressesTakenInConditions, nullptr},
     {"WordsCutToBytes", "16F505", kWordsCutToBytes, nullptr},
     {"WordsCutToBytes", "16F57", kWordsCutToBytesSwapped, nullptr},
+    {"ArmsDefaultsAndDeadLabels", "12F509", kArmsDefaultsAndDeadLabels, nullptr},
+    {"ArmsDefaultsAndDeadLabels", "16F57", kArmsDefaultsAndDeadLabels, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
