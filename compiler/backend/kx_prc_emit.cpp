@@ -12,6 +12,11 @@ namespace {
 
 constexpr uint16_t kNoRegister = 3;
 
+// The bank recorded for a label first reached while the bank was unknown
+// (behind an indirect access): jumps to it select nothing, and the code
+// behind it takes the bank as unknown.
+constexpr uint8_t kAnyBank = 0xFF;
+
 bool UsesNoRegister(INSTRUCTION_CODE c) { return c == IC_CLRW || c == IC_NOP || c >= IC_ANDLW; }
 
 bool IsJumpOrReturn(INSTRUCTION_CODE c) {
@@ -98,13 +103,23 @@ void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags
   }
 }
 
+// The FSR bank bits the part implements (bit 5 up): one for two banks, two
+// for four, three for eight. The others read as 1 whatever is written to
+// them, so setting or clearing them selects nothing.
+unsigned ImplementedBankBits() {
+  const int banks = CodegenHooks().bank_count;
+  unsigned bits = 0;
+  while (bits < 3 && (1 << bits) < banks) ++bits;
+  return (1u << bits) - 1u;
+}
+
 void SelectBank(uint8_t b) {
   EMISSION_STATE& e = EMISSION();
   if (e.bankUnknown) {
     e.bank = uint8_t(~b);
     e.bankUnknown = false;
   }
-  const unsigned differ = (b ^ e.bank) & 7u;
+  const unsigned differ = (b ^ e.bank) & ImplementedBankBits();
   for (unsigned bit = 0; bit < 3; ++bit) {
     if (!(differ & (1u << bit))) continue;
     const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);
@@ -126,6 +141,14 @@ void PlaceLabelRaw(uint16_t label) {
   e.lastPattern = 0;
   e.skippedNext = false;
   e.afterSkip = false;
+}
+
+// The bank is unknown from here on, as behind an indirect access; FSR may
+// hold anything, so the next indirect access loads it again.
+void ForgetBank() {
+  EMISSION_STATE& e = EMISSION();
+  e.bankUnknown = true;
+  e.fsrReloadNeeded = true;
 }
 
 // A bank switch may not sit between a skip and what it skips: the skip
@@ -397,9 +420,10 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
     if (LabelBankLevel(e) >= 7) {
       const int recorded = LABEL_BANK(o);
       if (recorded < 0) {
-        RecordLabelBank(o, e.bank);
-        b = e.bankUnknown ? 0 : e.bank;
-        if (e.bankUnknown) e.labelBanks.back().second = 0;
+        RecordLabelBank(o, e.bankUnknown ? kAnyBank : e.bank);
+        if (!e.bankUnknown) b = e.bank;
+      } else if (recorded == kAnyBank) {
+        b = -1;
       } else if (const uint16_t behind = LabelBehindBankSelects(o, uint8_t(recorded))) {
         o = behind;
         b = e.bank;
@@ -488,9 +512,14 @@ void PLACE_LABEL(uint16_t label) {
   if (LabelBankLevel(e) >= 7) {
     labelBank = LABEL_BANK(label);
     if (labelBank < 0) {
-      labelBank = e.bankUnknown ? 0 : e.bank;
+      labelBank = e.bankUnknown ? kAnyBank : e.bank;
       RecordLabelBank(label, uint8_t(labelBank));
     }
+  }
+  if (labelBank == kAnyBank) {
+    PlaceLabelRaw(label);
+    ForgetBank();
+    return;
   }
   if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bank_count > 1 && !NoFallThrough(e)) {
     uint16_t position = 0;
@@ -574,6 +603,10 @@ void EMIT_CONTROL(uint16_t function, int directive, int value) {
       e.protectedStretch = uint8_t(value);
       break;
     case 5:
+      if (value == kAnyBank) {
+        ForgetBank();
+        break;
+      }
       e.bank = uint8_t(value);
       e.bankUnknown = false;
       break;

@@ -51,6 +51,7 @@ KnownValues& Known() {
 struct GlobalsState {
   bool carried = true;
   bool read = false;
+  std::set<int32_t> placed_read;  // placed globals a fold has read
 };
 
 GlobalsState& Globals() {
@@ -93,6 +94,11 @@ bool& InStatement() {
   return in_statement;
 }
 
+bool& InPlaceUpdate() {
+  static bool in_place = false;
+  return in_place;
+}
+
 bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
 // Attributes that make a variable more than a plain byte group of its own:
@@ -113,24 +119,96 @@ bool IsPlacedVariable(int32_t symbol) {
          EXTRA(uint32_t(symbol)).location_high != 0xFFFF;
 }
 
+// RAM bytes [first, first + count).
+struct ByteRange {
+  uint32_t first = 0, count = 0;
+};
+
+bool Overlap(const ByteRange& a, const ByteRange& b) {
+  return a.first < b.first + b.count && b.first < a.first + a.count;
+}
+
+// The bytes a variable covers: those of its type at least (a #word names
+// two).
+uint32_t BytesOf(uint32_t symbol) {
+  const TYPE_CODE type = ENTRY(symbol).type;
+  return std::max<uint32_t>({SYMBOL_BYTES(symbol), IsPlainInteger(type) ? TYPE_SIZE(type) : 0, 1});
+}
+
+// The bytes a variable placed at an address (#locate, #byte, #word, #bit
+// at a number, a space's variable) covers.
+ByteRange BytesAtAddress(uint32_t symbol) {
+  bool single_bit = false;
+  const uint32_t location = SYMBOL_LOCATION(symbol, single_bit);
+  return single_bit ? ByteRange{location / 8, 1} : ByteRange{location, BytesOf(symbol)};
+}
+
+// The bytes a placement covers when they can be told now. An alias
+// (#byte x = y, #bit f = y.3) lies where its variable lies; one inside a
+// variable the allocator places at the end lies on bytes the allocator
+// hands out (an empty range: never bytes kept from it); one reaching past
+// such a variable cannot be told.
+std::optional<ByteRange> PlacedBytes(uint32_t symbol, int depth = 0) {
+  const IDS_ENTRY& e = ENTRY(symbol);
+  if (!(e.attributes & Attr(kAttrAl))) return BytesAtAddress(symbol);
+  const uint32_t target = e.location;
+  // The register a function returns its value in is given a byte of the
+  // scratch area at the end.
+  if (target == 0xFFFF && SYMBOL_NAME_TEXT(uint16_t(symbol)) == "_RETURN_") return ByteRange{};
+  if (depth > 8 || target < kFirstEntry || target > SYMBOL_COUNT()) return std::nullopt;
+  const uint32_t offset = EXTRA(symbol).location_high;
+  const ByteRange own = e.bits == 1 ? ByteRange{offset / 8, 1} : ByteRange{offset, BytesOf(symbol)};
+  if (ENTRY(target).attributes & (Attr(kAttrAl) | Attr(kAttrAll))) {
+    const std::optional<ByteRange> base = PlacedBytes(target, depth + 1);
+    if (!base) return std::nullopt;
+    return ByteRange{base->first + own.first, own.count};
+  }
+  if (own.first + own.count <= SYMBOL_BYTES(target)) return ByteRange{};
+  return std::nullopt;
+}
+
+// Bytes that only the program's own placements reach: general-purpose RAM
+// of the part (no special register, no mirror of another byte), kept from
+// the allocator by a #locate, not the debugger's.
+bool KeptFromTheAllocator(const ByteRange& bytes) {
+  if (bytes.count == 0 || bytes.first + bytes.count > kx::chip::kRamMapSize) return false;
+  RamMap now;
+  COPY_RAM_MAP(now);
+  for (uint32_t a = bytes.first; a < bytes.first + bytes.count; ++a)
+    if (CURRENT_DEVICE().U8(kx::chip::kRamMap + a) != 0 || ICD_RESERVED_RAM(a) || now[a] != 255) return false;
+  return true;
+}
+
+// A variable #located on bytes kept from the allocator: a store to it
+// reaches none of the variables the allocator places.
+bool OnKeptBytes(uint32_t symbol) {
+  const IDS_ENTRY& e = ENTRY(symbol);
+  return (e.attributes & Attr(kAttrAll)) && !(e.attributes & Attr(kAttrAl)) && e.bits != 1 &&
+         KeptFromTheAllocator(BytesAtAddress(symbol));
+}
+
+// A variable #located on kept bytes that no other placement of the
+// program so far (variable, #byte, #bit, #word, #locate, special register)
+// shares: only stores to it write them.
+bool HasBytesOfItsOwn(uint32_t symbol) {
+  if (!OnKeptBytes(symbol) || BytesOf(symbol) != TYPE_SIZE(ENTRY(symbol).type)) return false;
+  const ByteRange bytes = BytesAtAddress(symbol);
+  for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n) {
+    if (n == symbol || !(ENTRY(n).attributes & (Attr(kAttrAl) | Attr(kAttrAll)))) continue;
+    const std::optional<ByteRange> other = PlacedBytes(n);
+    if (!other || Overlap(bytes, *other)) return false;
+  }
+  return true;
+}
+
 // A store to a placed variable may change an automatic local: one placed
 // on another variable (#bit, #byte, #locate x = y), at a bit, or at
 // registers the allocator may still hand out or that mirror others. One
-// #located on general-purpose RAM of its own (the allocator keeps off
-// those bytes) cannot.
+// #located on kept bytes cannot.
 bool MayWriteLocals(int32_t symbol) {
   if (!IsPlacedVariable(symbol)) return false;
-  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT() || (ENTRY(uint32_t(symbol)).attributes & Attr(kAttrAl))) return true;
-  bool single_bit = false;
-  const uint32_t address = SYMBOL_LOCATION(uint32_t(symbol), single_bit);
-  const uint32_t bytes = SYMBOL_BYTES(uint32_t(symbol));
-  if (single_bit || bytes == 0 || address + bytes > kRamMapBytes) return true;
-  RamMap now, initial;
-  COPY_RAM_MAP(now);
-  COPY_INITIAL_RAM_MAP(initial);
-  for (uint32_t a = address; a < address + bytes; ++a)
-    if (initial[a] != 0 || now[a] != 255) return true;
-  return false;
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return true;
+  return !OnKeptBytes(uint32_t(symbol));
 }
 
 // Globals and static locals keep what they were stored between two
@@ -151,16 +229,19 @@ bool IsGlobalOrStatic(int32_t symbol) {
   return (e.scope & 0x3FFF) == 0 || (e.attributes & Attr(kAttrStatic)) != 0;
 }
 
-// A variable of the function being compiled, not placed by the program,
-// of a plain integer type.
+// A variable of the function being compiled, of a plain integer type, not
+// placed by the program (a global or static local may be, on bytes of its
+// own).
 bool IsTrackedVariable(int32_t symbol) {
   if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
   const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
   const uint16_t function = CURRENT_SCOPE() & 0x3FFF;
-  if (e.kind != kKindVar || !IsPlainInteger(e.type) || function == 0 || IsPlacedVariable(symbol)) return false;
-  if ((e.attributes & kNotPlain) == 0 && (e.scope & 0x3FFF) == function) return true;
-  const bool global_or_static = (e.scope & 0x3FFF) == 0 || (e.scope & 0x3FFF) == function;
-  return global_or_static && (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) == 0 && GlobalsCarried();
+  if (e.kind != kKindVar || !IsPlainInteger(e.type) || function == 0) return false;
+  const bool placed = IsPlacedVariable(symbol);
+  if (!placed && (e.attributes & kNotPlain) == 0 && (e.scope & 0x3FFF) == function) return true;
+  const bool global_or_static = (e.scope & 0x3FFF) == 0 || ((e.scope & 0x3FFF) == function && (e.attributes & Attr(kAttrStatic)));
+  if (!global_or_static || (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) != 0 || !GlobalsCarried()) return false;
+  return !placed || HasBytesOfItsOwn(uint32_t(symbol));
 }
 
 // An automatic local of the function being compiled (not static, not
@@ -230,6 +311,51 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
   switch (o.kind) {
     case OK_NONE: case OK_CONST: case OK_W: case OK_DYN: case OK_LAB: case OK_VAR: return true;
     default: return IsScratch(o);
+  }
+}
+
+bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
+
+bool IsSingleBit(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// A compound assignment the code generator writes as one instruction on
+// the variable: a bit set or cleared. Its folded store (but a cleared
+// one) takes more.
+bool IsOneInstructionUpdate(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right, int64_t result) {
+  if (!InPlaceUpdate() || left.kind != VD_PLAIN || !IsPlainConstant(right) || result == 0) return false;
+  const TYPE_CODE type = left.operand.type;
+  const uint64_t mask = TYPE_SIZE(type) >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * TYPE_SIZE(type))) - 1;
+  const uint64_t value = uint64_t(WIDEN_CONSTANT(right)) & mask;
+  switch (op) {
+    case OP_BIT_OR: return IsSingleBit(value);
+    case OP_BIT_AND: return IsSingleBit(~value & mask);
+    default: return false;
+  }
+}
+
+// a op b in the result type; nothing for a division by zero. A shift
+// count (of its own unsigned type) as wide as the value or wider clears it.
+std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
+  a = VALUE_AS_TYPE(a, type);
+  b = VALUE_AS_TYPE(b, IsShift(op) ? count_type : type);
+  const uint64_t ua = uint64_t(a), ub = uint64_t(b);
+  if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
+  switch (op) {
+    case OP_SHIFT_LEFT: return CUT_CONSTANT(int64_t(ua << ub), type);
+    case OP_SHIFT_RIGHT: return CUT_CONSTANT(int64_t(ua >> ub), type);
+    case OP_ADD: return CUT_CONSTANT(int64_t(ua + ub), type);
+    case OP_SUB: return CUT_CONSTANT(int64_t(ua - ub), type);
+    case OP_MUL: return CUT_CONSTANT(int64_t(ua * ub), type);
+    case OP_BIT_AND: return CUT_CONSTANT(int64_t(ua & ub), type);
+    case OP_XOR: return CUT_CONSTANT(int64_t(ua ^ ub), type);
+    case OP_BIT_OR: return CUT_CONSTANT(int64_t(ua | ub), type);
+    case OP_DIV:
+      if (b == 0) return std::nullopt;
+      return CUT_CONSTANT(a / b, type);
+    case OP_MOD:
+      if (b == 0) return std::nullopt;
+      return CUT_CONSTANT(a % b, type);
+    default: return std::nullopt;
   }
 }
 
@@ -331,7 +457,10 @@ class Follower {
     if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
     if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
-    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR && MayWriteLocals(op.operand1.value)) return ForgetAll();
+    if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR &&
+        (MayWriteLocals(op.operand1.value) || WritesPastItsBytes(op.operand1)))
+      return ForgetAll();
+    const std::optional<int64_t> updated = UpdatedInPlace(op);
     // A NOP only holds a value; every other operation writes its first operand.
     if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
     const std::optional<int64_t> stored = StoredConstant(op);
@@ -342,6 +471,22 @@ class Follower {
     }
     if (stored && IsWholeVariable(op.operand1) && known_.address_taken.count(op.operand1.value) == 0)
       known_.values[op.operand1.value] = CUT_CONSTANT(*stored, op.operand1.type);
+    if (updated) known_.values[op.operand1.value] = *updated;
+  }
+
+  // A known variable updated in place by a constant of its own type
+  // (x |= 4, x += 1): its new value.
+  std::optional<int64_t> UpdatedInPlace(const OP_RECORD& op) const {
+    const OPERAND_RECORD &target = op.operand1, &source = op.operand2, &constant = op.operand3;
+    if (op.op_code != OP_BIT_OR && op.op_code != OP_BIT_AND && op.op_code != OP_XOR && op.op_code != OP_ADD &&
+        op.op_code != OP_SUB)
+      return std::nullopt;
+    if (!IsWholeVariable(target) || source.kind != OK_VAR || source.value != target.value || source.offset != 0 ||
+        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) || constant.type != target.type)
+      return std::nullopt;
+    const auto known = known_.values.find(target.value);
+    if (known == known_.values.end() || known_.address_taken.count(target.value) != 0) return std::nullopt;
+    return Compute(op.op_code, known->second, WIDEN_CONSTANT(constant), target.type, target.type);
   }
 
   void ForgetAll() {
@@ -440,6 +585,7 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
+  if (IsPlacedVariable(o.value)) Globals().placed_read.insert(o.value);
   if (known.kept_across_calls.count(o.value) != 0) {
     Calls().read = true;
     Calls().read_locals.insert(o.value);
@@ -455,8 +601,6 @@ bool IsFoldable(OP_CODE op) {
     default: return false;
   }
 }
-
-bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 
 // A literal right operand that leaves the left one as it is: the code
 // generator writes nothing for it, where a folded value is a new store.
@@ -525,32 +669,6 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
 }
 
 
-// a op b in the result type; nothing for a division by zero. A shift
-// count (of its own unsigned type) as wide as the value or wider clears it.
-std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
-  a = VALUE_AS_TYPE(a, type);
-  b = VALUE_AS_TYPE(b, IsShift(op) ? count_type : type);
-  const uint64_t ua = uint64_t(a), ub = uint64_t(b);
-  if (IsShift(op) && ub >= 8 * TYPE_SIZE(type)) return 0;
-  switch (op) {
-    case OP_SHIFT_LEFT: return CUT_CONSTANT(int64_t(ua << ub), type);
-    case OP_SHIFT_RIGHT: return CUT_CONSTANT(int64_t(ua >> ub), type);
-    case OP_ADD: return CUT_CONSTANT(int64_t(ua + ub), type);
-    case OP_SUB: return CUT_CONSTANT(int64_t(ua - ub), type);
-    case OP_MUL: return CUT_CONSTANT(int64_t(ua * ub), type);
-    case OP_BIT_AND: return CUT_CONSTANT(int64_t(ua & ub), type);
-    case OP_XOR: return CUT_CONSTANT(int64_t(ua ^ ub), type);
-    case OP_BIT_OR: return CUT_CONSTANT(int64_t(ua | ub), type);
-    case OP_DIV:
-      if (b == 0) return std::nullopt;
-      return CUT_CONSTANT(a / b, type);
-    case OP_MOD:
-      if (b == 0) return std::nullopt;
-      return CUT_CONSTANT(a % b, type);
-    default: return std::nullopt;
-  }
-}
-
 bool UsingKnownValues() {
   const expr::ParseState& state = expr::S();
   return InStatement() && !state.constant_only && !state.preprocessor_mode && !state.skipping;
@@ -580,6 +698,9 @@ void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
 KnownValuesScope::KnownValuesScope() : saved_(InStatement()) { InStatement() = true; }
 KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
 
+InPlaceUpdateScope::InPlaceUpdateScope() : saved_(InPlaceUpdate()) { InPlaceUpdate() = true; }
+InPlaceUpdateScope::~InPlaceUpdateScope() { InPlaceUpdate() = saved_; }
+
 void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
   KnownValues& known = Known();
   known.values.clear();
@@ -595,7 +716,7 @@ void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 
 void CARRY_GLOBALS(bool carried) {
-  Globals() = GlobalsState{carried, false};
+  Globals() = GlobalsState{carried, false, {}};
   Calls() = CallsState{};
 }
 
@@ -606,6 +727,15 @@ void NOTE_LATE_PLACEMENT() {
 void NOTE_PLACED_LOCALS() {
   Calls().placed_locals = true;
   if (Calls().read) throw RecompileWithoutGlobals();
+}
+
+void NOTE_PLACEMENT(uint16_t symbol) {
+  const std::set<int32_t>& read = Globals().placed_read;
+  if (read.empty() || symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return;
+  const std::optional<ByteRange> bytes = PlacedBytes(symbol);
+  if (!bytes || read.count(symbol) != 0) throw RecompileWithoutGlobals();
+  for (const int32_t global : read)
+    if (Overlap(*bytes, BytesAtAddress(uint32_t(global)))) throw RecompileWithoutGlobals();
 }
 
 void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start) {
@@ -672,7 +802,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   }
   const TYPE_CODE type = RunTimeResultType(left_type, right_type);
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
-  if (!result) return false;
+  if (!result || IsOneInstructionUpdate(op, left, right, *result)) return false;
   if (right_in_w) --r.op_count;
   if (left_moves.count != 0) {
     // The moves that put the left constant into the temporary go.

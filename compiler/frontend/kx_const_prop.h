@@ -3,7 +3,8 @@
 //
 // The operations of a function are followed in the order they join it
 // (COMMIT_EXPR): a plain integer variable (a local; a global or static
-// local too on a part without interrupts) stored a constant is known
+// local too on a part without interrupts, also one #located on RAM
+// bytes of its own) stored a constant is known
 // to hold it until it is written again (never once the function has taken
 // its address: a pointer may reach it at any time). Everything is forgotten at a label
 // (a jump may arrive there), inline assembly, a store through a pointer or
@@ -43,6 +44,11 @@ void CARRY_GLOBALS(bool carried);
 struct RecompileWithoutGlobals {};
 void NOTE_LATE_PLACEMENT();
 
+// A placement made (a new variable or one placed again): when it lies on
+// a placed global a fold has read, or cannot be told where it lies, the
+// compile starts again without globals.
+void NOTE_PLACEMENT(uint16_t symbol);
+
 // The program places a function's locals itself (#org AUTO=, #locate
 // AUTO=): they may share bytes with a caller's, so nothing is kept across
 // calls from here on, and a compile that already used a value kept so
@@ -63,6 +69,21 @@ class KnownValuesScope {
   ~KnownValuesScope();
   KnownValuesScope(const KnownValuesScope&) = delete;
   KnownValuesScope& operator=(const KnownValuesScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// While one lives, the parser builds the operation of a compound
+// assignment (x |= 4): the forms the code generator writes as one
+// instruction on the variable itself (a bit set or cleared) are left to
+// it, and the new value is still known after.
+class InPlaceUpdateScope {
+ public:
+  InPlaceUpdateScope();
+  ~InPlaceUpdateScope();
+  InPlaceUpdateScope(const InPlaceUpdateScope&) = delete;
+  InPlaceUpdateScope& operator=(const InPlaceUpdateScope&) = delete;
 
  private:
   bool saved_;

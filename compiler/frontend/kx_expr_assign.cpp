@@ -2,6 +2,7 @@
 // the right side into the target.
 #include <string>
 
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
@@ -95,6 +96,7 @@ void GEN_UPDATE_OP(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIP
     KEEP_SHIFT_COUNT(r, status);
     RESERVE_32BIT_SCRATCH(r, target.operand.type, CURRENT_VALUE(r).type, status);
   }
+  InPlaceUpdateScope in_place;
   if (op == OP_ADD || op == OP_SUB) GEN_ADDITIVE_OP(r, left, op, status);
   else GEN_BINARY_OP(r, left, op, status);
 }

@@ -325,6 +325,7 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
     ENTRY(e).attributes |= Attr(kAttrAll);
     const uint32_t bits = SYMBOL_BITS(e);
     if (bits >= 2 && bits <= 7) SET_SYMBOL_BITS(e, 8);
+    NOTE_PLACEMENT(e);
     return SYMBOL_BYTES(e);
   }
   if (e == 0) {
@@ -344,6 +345,7 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
     ENTRY(e).attributes = Attr(kAttrAll);
     SET_LOCATION(e, address);
   }
+  NOTE_PLACEMENT(e);
   return 1;
 }
 

@@ -73,14 +73,66 @@ TEST(Emission, BankBitsFollowTheRegisters) {
   EXPECT_EQ(Buffer(), expected);
 }
 
-TEST(Emission, AfterAnIndirectAccessEveryBankBitIsSet) {
-  Start("16F57");
-  EMIT_CODE(IC_MOVWF, REG_INDF);
-  const int before = EMISSION().count;
-  EMIT_CODE(IC_MOVWF, 0x10);
-  const std::vector<Ins> buffer = Buffer();
-  const std::vector<Ins> all(buffer.begin() + before, buffer.end());
-  EXPECT_EQ(all, (std::vector<Ins>{{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}, {IC_MOVWF, 0x10}}));
+// After an indirect access the bank is unknown: every bank bit the part
+// implements is set, and only those (FSR's other bits read as 1 whatever
+// is written to them).
+TEST(Emission, AfterAnIndirectAccessEveryImplementedBankBitIsSet) {
+  const struct {
+    const char* part;
+    uint16_t reg;
+    std::vector<Ins> selects;
+  } cases[] = {
+      {"12F509", 0x10, {{IC_BCF, kFsr5}}},
+      {"16F57", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}}},
+      {"16F505", 0x70, {{IC_BSF, kFsr5}, {IC_BSF, kFsr6}}},
+      {"16F59", 0x90, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BSF, kFsr7}}},
+  };
+  for (const auto& c : cases) {
+    Start(c.part);
+    EMIT_CODE(IC_MOVWF, REG_INDF);
+    const int before = EMISSION().count;
+    EMIT_CODE(IC_MOVWF, c.reg);
+    const std::vector<Ins> buffer = Buffer();
+    std::vector<Ins> expected = c.selects;
+    expected.push_back({IC_MOVWF, c.reg});
+    EXPECT_EQ(std::vector<Ins>(buffer.begin() + before, buffer.end()), expected) << c.part;
+  }
+}
+
+// A label first reached while the bank is unknown (behind an indirect
+// access) takes any bank: the jump to it selects nothing, nor does the
+// label, and FSR is loaded again for the next indirect access, since a
+// path into the label may have switched banks. Run in gpsim for both paths.
+TEST(Emission, LabelFirstReachedWithTheBankUnknownTakesAnyBank) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  Start("16F505", 7);
+  const uint16_t join = NEW_LABEL();
+  EMIT_CODE(IC_MOVF_W, REG_INDF);
+  EMIT_CODE(IC_BTFSC, 0x08 * 8);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, join);
+  EMIT_CODE(IC_INCF_F, 0x70);
+  PLACE_LABEL(join);
+  EMIT_CODE(IC_ADDWF_F, REG_INDF);
+  EXPECT_EQ(Buffer(), (std::vector<Ins>{{IC_MOVF_W, 0x0E},
+                                        {IC_MOVWF, REG_FSR},
+                                        {IC_MOVF_W, REG_INDF},
+                                        {IC_BTFSC, 0x08 * 8},
+                                        {IC_GOTO_LABEL, join},
+                                        {IC_BSF, kFsr5},
+                                        {IC_BSF, kFsr6},
+                                        {IC_INCF_F, 0x70},
+                                        {IC_MOVWF, 0x0F},
+                                        {IC_MOVF_W, 0x0E},
+                                        {IC_MOVWF, REG_FSR},
+                                        {IC_MOVF_W, 0x0F},
+                                        {IC_ADDWF_F, REG_INDF}}));
+  const Built built = PlaceEmission();
+  for (const uint8_t flag : {0x00, 0x01}) {
+    const pic12::RunResult r = RunGpsim(part, built, {{0x08, flag}, {0x0E, 0x31}, {0x31, 5}, {0x70, 7}});
+    ASSERT_TRUE(r.reachedStop) << r.error << built.listing;
+    EXPECT_EQ(r.ram[0x31], 10) << built.listing;
+    EXPECT_EQ(r.ram[0x70], flag ? 7 : 8) << built.listing;
+  }
 }
 
 // BTFSC x; INCF y with y in another bank: the skip jumps around the bank

@@ -174,6 +174,27 @@ const char kGlobalsChangedElsewhere[] =
     "}\n"
     "void take(void) { gp = &g; }\nvoid poke(void) { *gp += 10; }\nvoid bump(void) { h = h + 1; }\n";
 
+// Globals #located on bytes of their own (the upper
+// bank, where every part here has general-purpose RAM), of every width and
+// sign, carried across stores to other placed results; a call, a store
+// through a pointer, a write in the same statement and a loop still change
+// them.
+const char kPlacedGlobalsAcrossStatements[] =
+    "int8 r8[6];\nint16 r16[3];\nint32 r32[1];\n"
+    "int8 g1;\nsigned int8 g2;\nint16 g3;\nsigned int16 g4;\nint32 g5;\nint8* gp;\n"
+    "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x16\n#locate r32 = 0x1C\n"
+    "#locate g1 = 0x30\n#locate g2 = 0x31\n#locate g3 = 0x32\n#locate g4 = 0x34\n#locate g5 = 0x36\n#endif\n"
+    "int8 next(void) {\n  static int8 n;\n  n = 4;\n  g1 = g1 + n;\n  return n * 3;\n}\n"
+    "void main(void) {\n"
+    "  g1 = 23;\n  g2 = -100;\n  g3 = 1234;\n  g4 = -3000;\n  g5 = 100000;\n"
+    "  r8[0] = g1 * 7;\n  r8[0] += g1 * 12;\n  r8[1] = g2 / 7;\n  r16[0] = g3 * 3 + g4;\n  r32[0] = g5 * 4321 / 1000;\n"
+    "  g3 = g3 - g1;\n  r16[1] = g3 * 2;\n"
+    "  r8[2] = next();\n  r8[3] = g1 * 2;\n"
+    "  g2 = 5;\n  gp = &g2;\n  *gp = 9;\n  r8[4] = g2 * 3;\n"
+    "  g1 = 1;\n  while (g1 * 2 < 9) g1++;\n  r8[5] = (g4 = 2, g4 * 3) + g1;\n"
+    "  r16[2] = g4 * g1;\n"
+    "}\n";
+
 // Jumps to labels in code a constant condition leaves out: a branch known
 // values decide (the goto written through a macro that pastes its word),
 // a literal if's branch with an else, a while (0) body, a constant
@@ -364,7 +385,23 @@ const char kTruthOfKnownValues[] =
     "  a = 0;\n  b = 5;\n  r[8] = (b - 5) ? 1 : 2;\n  if (a + b - 4) r[9] = 3;\n  else r[9] = 4;\n"
     "}\n";
 
+// A value stored in one arm of ?: is not known in the other arm (its code
+// follows the first arm's jump to the end, reached only by the test's jump).
+const char kAssignmentInOneArm[] =
+    "int8 r[3];\nint16 w;\nvolatile int8 v;\nint8 g;\nint16 h;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate w = 0x14\n#locate g = 0x30\n#locate h = 0x32\n#endif\n"
+    "void main(void) {\n  int8 c, x;\n"
+    "  v = 0;\n  c = v;\n  g = 0x10;\n  h = 0x7FFF;\n"
+    "  x = c ? (g = 6) : (g ^ 0x40);\n  r[0] = x;\n"
+    "  r[1] = (v >= 1) ? (int8)(h = 0x1234) : (int8)(h ^ 0x00F0);\n  w = h;\n  r[2] = g + c;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"AssignmentInOneArm", "16F505", kAssignmentInOneArm},
+    {"AssignmentInOneArm", "12F509", kAssignmentInOneArm},
+    {"PlacedGlobalsAcrossStatements", "16F505", kPlacedGlobalsAcrossStatements},
+    {"PlacedGlobalsAcrossStatements", "16F57", kPlacedGlobalsAcrossStatements},
+    {"PlacedGlobalsAcrossStatements", "12F509", kPlacedGlobalsAcrossStatements},
     {"StoreInOneArm", "16F505", kStoreInOneArm},
     {"StoreInOneArm", "16F57", kStoreInOneArm},
     {"TruthOfKnownValues", "16F505", kTruthOfKnownValues},
@@ -646,8 +683,8 @@ TEST(KnownValues, PlacedVariablesAreReadBack) {
   EXPECT_EQ(ran.ram[0x32], 10);
 }
 
-// Globals the program places are never carried; a store to one placed on
-// another forgets what is known. A variable placed after code that used it
+// Globals the program places on one register are not carried; a store to
+// one placed on another forgets what is known. A variable placed after code that used it
 // (here below main) may turn a store compiled before into a store to a
 // global: the compile then carries no globals at all.
 TEST(KnownValues, PlacedGlobalsAreReadBack) {
@@ -667,6 +704,68 @@ TEST(KnownValues, PlacedGlobalsAreReadBack) {
     EXPECT_EQ(ran.ram[0x31], 16) << after;
     EXPECT_EQ(ran.ram[0x32], 10) << after;
     EXPECT_EQ(ran.ram[0x33], after.empty() ? 6 : 18) << after;
+  }
+}
+
+// A global or static local #located on bytes of its own is carried (also
+// through a bit set or cleared in place): the same RAM as with it
+// volatile, in fewer words.
+TEST(KnownValues, PlacedGlobalsFoldLikeVolatileOnes) {
+  const std::string body =
+      "int8 r8[3];\nint16 r16[2];\nV int8 g1;\nV int16 g2;\nV signed int8 g3;\n"
+      "#locate r8 = 0x10\n#locate r16 = 0x14\n#locate g1 = 0x30\n#locate g2 = 0x31\n#locate g3 = 0x53\n"
+      "int8 f(void) {\n  V static int8 n;\n#locate n = 0x54\n  n = 6;\n  n = n * 7;\n  return n + 1;\n}\n"
+      "void main(void) {\n"
+      "  g1 = 23;\n  g2 = 1000;\n  g3 = -7;\n  r8[0] = g1 * 7;\n  r8[0] += g1 * 12;\n"
+      "  r16[0] = g2 / g3;\n  g2 = g2 * g1 + g3;\n  r16[1] = g2 >> 3;\n  r8[1] = g3 * g1;\n"
+      "  g1 |= 0x40;\n  g1 &= 0xFD;\n  g2 |= 0x8000;\n  r8[2] = g1 % 5 + f() + (g2 >> 12);\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x18}, {0x30, 0x33}, {0x53, 0x55}});
+}
+
+// A placed global is read back wherever anything else may write its
+// bytes: another variable #located there, a #byte, #bit or #word on them
+// (by address or on the variable), part of a wider placement, a copy of
+// several bytes to the one before, a store to the fixed address, a mirror
+// of its register, and a placement written after the code that moves
+// another variable onto it.
+TEST(KnownValues, PlacedGlobalsSharingTheirBytesAreReadBack) {
+  struct Case {
+    const char* title;
+    const char* declarations;
+    const char* statements;  // leave the result in r
+    const char* after;       // below main
+    int expected;
+  };
+  const Case cases[] = {
+      {"two #locates on one byte", "int8 g, h;\n#locate g = 0x34\n#locate h = 0x34\n", "g = 3;\n  h = 9;\n  r = g * 2;",
+       "", 18},
+      {"#byte at its address", "int8 g;\n#locate g = 0x34\n#byte h = 0x34\n", "g = 3;\n  h = 9;\n  r = g * 2;", "", 18},
+      {"#byte on it", "int8 g;\n#locate g = 0x34\n#byte h = g\n", "g = 3;\n  h = 9;\n  r = g * 2;", "", 18},
+      {"#bit on it", "int8 g;\n#locate g = 0x34\n#bit f = g.3\n", "g = 0;\n  f = 1;\n  r = g * 2;", "", 16},
+      {"#bit at its address", "int8 g;\n#locate g = 0x34\n#bit f = 0x34.2\n", "g = 0;\n  f = 1;\n  r = g * 2;", "", 8},
+      {"#word over its high byte", "int16 g;\n#locate g = 0x34\n#word h = 0x35\n",
+       "g = 0x0102;\n  h = 0x0905;\n  r = g + 1;", "", 3},
+      {"a #word over it and the byte before", "int8 g, h;\n#locate h = 0x34\n#locate g = 0x35\n#word w = 0x34\n",
+       "g = 3;\n  w = 0x0905;\n  r = g * 2;", "", 18},
+      {"two bytes copied to the byte before", "int8 g, h;\nstruct {\n  int8 x, y;\n} t;\n#locate h = 0x34\n#locate g = 0x35\n",
+       "g = 3;\n  t.x = 7;\n  t.y = 9;\n  memcpy(&h, &t, 2);\n  r = g * 2;", "", 18},
+      {"an array over it", "int8 g;\nint8 a[4];\n#locate g = 0x36\n#locate a = 0x34\n",
+       "g = 3;\n  a[2] = 9;\n  r = g * 2;", "", 18},
+      {"a mirror of its byte", "int8 g, h;\n#locate g = 0x2E\n#locate h = 0x0E\n", "g = 3;\n  h = 9;\n  r = g * 2;", "",
+       18},
+      {"a fixed address", "int8 g;\n#locate g = 0x34\n", "g = 3;\n  *(int8*)0x34 = 9;\n  r = g * 2;", "", 18},
+      {"placed again below main", "int8 g, h;\n#locate g = 0x34\n#locate h = 0x35\n", "g = 3;\n  h = 9;\n  r = g * 2;",
+       "#locate h = 0x34\n", 18},
+      {"placed below main", "int8 g, h;\n#locate g = 0x34\n", "g = 3;\n  h = 9;\n  r = g * 2;",
+       "#locate h = 0x34\n", 18},
+  };
+  for (const Case& c : cases) {
+    const std::string source = std::string("int8 r;\n#locate r = 0x30\n") + c.declarations +
+                               "void main(void) {\n  " + c.statements + "\n}\n" + c.after;
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
   }
 }
 
@@ -741,8 +840,9 @@ TEST(KnownValues, LocalsPlacedByTheProgramAreReadBackAfterCalls) {
 
 // Random straight-line programs over locals of every width and sign:
 // constants stored, values computed from them and stored again, results
-// kept; between them a store through a pointer, a conditional store and a
-// loop. Each leaves what the same program with volatile locals leaves.
+// kept; between them a store through a pointer, a conditional store, a
+// loop and calls. Each leaves what the same program with volatile locals
+// leaves.
 // KNOWN_VALUES_PROGRAMS sets how many (a longer run by hand).
 class StraightLineProgram {
  public:
@@ -753,8 +853,9 @@ class StraightLineProgram {
     // sign: what bank 0 holds beside the temporaries.
     types_ = {"int8", "signed int8", Pick(2) ? "int16" : "signed int16", Pick(2) ? "int32" : "signed int32"};
     std::ostringstream out;
-    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nvolatile int8 g;\n"
+    out << "int8 r8[4];\nint16 r16[4];\nint32 r32[2];\nvolatile int8 g;\nV int8 gw;\n"
            "#locate r8 = 0x50\n#locate r16 = 0x30\n#locate r32 = 0x38\n"
+           "int8 helper(int8 m) {\n  int8 t1, t2;\n  t1 = m * 3;\n  t2 = t1 ^ gw;\n  gw = t2;\n  return t2 + 1;\n}\n"
            "void main(void) {\n";
     for (size_t i = 0; i < types_.size(); ++i) out << "  V " << types_[i] << " " << Name(i) << ";\n";
     out << "  int8* p;\n  int8 k;\n  g = " << Pick(256) << ";\n";
@@ -817,7 +918,8 @@ class StraightLineProgram {
   }
 
   std::string Statement() {
-    const uint32_t kind = Pick(31);
+    const uint32_t kind = Pick(34);
+    if (kind >= 31) return CallStatement(kind - 31);
     if (kind >= 20) return ConditionStatement(kind - 20);
     if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
     if (kind < 13) return Result() + " = " + Expression(2) + ";";
@@ -826,6 +928,18 @@ class StraightLineProgram {
     if (kind == 18) return "p = &v0;\n  *p = " + std::to_string(Pick(256)) + ";";
     const std::string v = AnyVariable();
     return "for (k = 0; k < 2; k++) " + v + " = " + v + " * 3 + 1;";
+  }
+
+  // A call of a function with locals of its own that writes a global:
+  // what the locals hold is kept across it, the global is not.
+  std::string CallStatement(uint32_t kind) {
+    switch (kind) {
+      case 0: return Result() + " = helper(" + AnyVariable() + ") + " + AnyVariable() + ";";
+      case 1:
+        return "gw = " + std::to_string(Pick(256)) + ";\n  helper(" + AnyVariable() + ");\n  " + Result() + " = " +
+               Expression(1) + " + gw;";
+      default: return AnyVariable() + " = helper(" + Literal() + ");";
+    }
   }
 
   // Conditions of known values: kept as values, deciding an if (its

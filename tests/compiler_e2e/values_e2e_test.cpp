@@ -621,6 +621,33 @@ const char kComputedThroughPointers[] =
   "  i = 1; w[i] += k; a[i] = tab[i]; a[i] += tab[i + 1]; w[i + 2] -= a[i];\n"                                \
   "  l[i] = 0x11223344; l[i] ^= 0x01020304; l[i - 1] = k;\n}\n"
 
+// Direct accesses right behind accesses through FSR (the bank is unknown
+// there, every bank bit of the part is selected) and between banks that
+// differ in one bit only, up to bank 7 on the eight-bank part.
+#define BANK_BITS_AFTER_FSR(A, B, C, D, X, Y, Z)                                                             \
+  "int8 a[4];\nint8 b[4];\nint8 c[4];\nint8 d[4];\nint8 x, y, z;\n"                                          \
+  "#ifdef __LUSK__\n#locate a = " A "\n#locate b = " B "\n#locate c = " C "\n#locate d = " D "\n"              \
+  "#locate x = " X "\n#locate y = " Y "\n#locate z = " Z "\n#endif\n"                                          \
+  "void main(void) {\n  int8 i;\n  x = 1; y = 2; z = 3;\n"                                                     \
+  "  for (i = 0; i < 4; i++) {\n    d[i] = i + x;\n    y += d[i];\n    b[i] = y ^ z;\n    z += b[i];\n"       \
+  "    c[i] = z - x;\n    x ^= c[i];\n    a[i] = x + y;\n    y -= a[i];\n  }\n}\n"
+#define BANK_BITS_AFTER_FSR_EIGHT_BANKS BANK_BITS_AFTER_FSR("0x30", "0x90", "0xD0", "0x70", "0xB8", "0xF8", "0x58")
+#define BANK_BITS_AFTER_FSR_FOUR_BANKS BANK_BITS_AFTER_FSR("0x30", "0x14", "0x50", "0x70", "0x78", "0x1C", "0x58")
+#define BANK_BITS_AFTER_FSR_TWO_BANKS BANK_BITS_AFTER_FSR("0x30", "0x14", "0x34", "0x18", "0x38", "0x1C", "0x3C")
+
+// Joins, loops and ?: right behind accesses through FSR (the bank unknown
+// where the jumps leave), with the arms and bodies in other banks and
+// elements reached through FSR again right behind the labels.
+#define JOINS_AFTER_FSR(A, B, X, Y, Z, R)                                                                     \
+  "int8 a[4];\nint8 b[4];\nint8 x, y, z;\nint8 r[4];\n"                                                      \
+  "#ifdef __LUSK__\n#locate a = " A "\n#locate b = " B "\n#locate x = " X "\n#locate y = " Y "\n"             \
+  "#locate z = " Z "\n#locate r = " R "\n#endif\n"                                                             \
+  "void step(int8 i, int8 j, int8 c) {\n  a[i] = c;\n  if (c & 1) y = b[j];\n  b[i] += y;\n"                    \
+  "  a[j] = (c > 2) ? x : z;\n  while (c--) {\n    b[j] ^= a[i];\n    if (b[j] & 4) break;\n    x++;\n  }\n"  \
+  "  a[i] += (c & 2) ? 2 : x;\n  b[j] = a[i] + ((c & 1) ? 1 : z);\n  r[i] = a[j] + b[i];\n}\n"                                                                                 \
+  "void main(void) {\n  int8 k;\n  x = 5; y = 6; z = 7;\n  for (k = 0; k < 4; k++) { a[k] = k; b[k] = k * 3; }\n" \
+  "  step(0, 1, 3);\n  step(1, 2, 0);\n  step(2, 3, 6);\n  step(3, 0, 1);\n}\n"
+
 // The value of a store into a wide element reached through FSR, used on:
 // whole, narrowed to a byte, compounded, in a condition.
 #define WIDE_STORES_THROUGH_FSR_USED_ON                                                                       \
@@ -1095,6 +1122,14 @@ const ValueProgram kPrograms[] = {
      POINTERS_OF_FIVE_BITS WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
     {"WideStoresIntoOtherBanksFewSharedFiveBitPointers", "16F526",
      POINTERS_OF_FIVE_BITS WIDE_STORES_INTO_OTHER_BANKS_FEW_SHARED},
+    {"BankBitsAfterFsr", "16F59", BANK_BITS_AFTER_FSR_EIGHT_BANKS},
+    {"BankBitsAfterFsr", "16F57", BANK_BITS_AFTER_FSR_FOUR_BANKS},
+    {"BankBitsAfterFsr", "16F505", BANK_BITS_AFTER_FSR_FOUR_BANKS},
+    {"BankBitsAfterFsr", "12F509", BANK_BITS_AFTER_FSR_TWO_BANKS},
+    {"JoinsAfterFsr", "16F59", JOINS_AFTER_FSR("0x90", "0xD0", "0xF0", "0x58", "0xB8", "0x34")},
+    {"JoinsAfterFsr", "16F57", JOINS_AFTER_FSR("0x30", "0x50", "0x70", "0x58", "0x38", "0x74")},
+    {"JoinsAfterFsr", "16F505", JOINS_AFTER_FSR("0x30", "0x50", "0x70", "0x58", "0x38", "0x74")},
+    {"JoinsAfterFsr", "12F509", JOINS_AFTER_FSR("0x30", "0x14", "0x38", "0x18", "0x39", "0x3A")},
     {"WideStoresThroughFsrUsedOn", "16F57", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"WideStoresThroughFsrUsedOn", "16F505", WIDE_STORES_THROUGH_FSR_USED_ON},
     {"ValuesBeforeTheElementFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},

@@ -102,7 +102,7 @@ void Simulator::WriteRegister(int address, uint8_t value) {
     case kTmr0:
       ram_[a] = value;
       prescaler_ = 0;
-      timer0HeldUntil_ = cycles + 2;
+      timer0HeldUntil_ = cycles + 1;
       return;
     case kEecon:
       if (part_.flashData) return WriteFlashControl(value);

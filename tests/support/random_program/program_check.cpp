@@ -48,18 +48,8 @@ std::string Setting::Describe() const {
 
 // Forms the compiler still gets wrong are left out of the fixed seeds by
 // name here; the long runs of scripts/fuzz-compiler keep every form.
-// An assignment inside one arm of ?: is read as known in the other arm
-// (`x = c ? (g = 6) : (g ^ 0x40)` with g known to be 1 takes g as 6); a
-// switch on a constant runs a default placed before the matching case
-// when default falls into it; a goto into the branch of `if (0)` stops
-// with an internal error (LABEL).
-Features FixedSeedFeatures() {
-  Features features;
-  features.assignmentInConditionalArm = false;
-  features.defaultAmongCases = false;
-  features.gotoIntoLeftOutBranch = false;
-  return features;
-}
+// None at present: the fixed seeds take every form.
+Features FixedSeedFeatures() { return Features{}; }
 
 Features EarlierForms() {
   Features features;
