@@ -434,8 +434,10 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
       b = 0;
     }
   } else if (c == IC_CALL || c == IC_CALL_LABEL || c == IC_GOTO || c == IC_GOTO_LABEL || c == IC_RETLW ||
-             c == IC_GOTO_LABEL_FAR || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH) {
-    // Functions are entered and left in bank 0, calls by jump included.
+             c == IC_GOTO_LABEL_FAR || c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH ||
+             (c == IC_MOVWF && o == REG_PCL)) {
+    // Functions are entered and left in bank 0, calls by jump included, and
+    // a call through a pointer, which ends in a write of PCL.
     b = 0;
   } else if (!UsesNoRegister(c)) {
     const bool banked = used >= 16 || (t.data_eeprom && (used == 1 || used == 5 || used == 6));
@@ -517,8 +519,11 @@ void PLACE_LABEL(uint16_t label) {
     }
   }
   if (labelBank == kAnyBank) {
+    // Jumps arrive here in any bank: the banks of other labels at this
+    // spot no longer hold behind it.
     PlaceLabelRaw(label);
     ForgetBank();
+    e.bankEntries.clear();
     return;
   }
   if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bank_count > 1 && !NoFallThrough(e)) {

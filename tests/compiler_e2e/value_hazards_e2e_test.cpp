@@ -1947,6 +1947,29 @@ z:
 }
 )";
 
+// Calls through function pointers that the allocator puts beyond bank 0 (the
+// globals before them fill it): the callee and the caller after it work on
+// bank 0's variables.
+const char kCallsThroughPointersInUpperBanks[] = R"(int8 r[6];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 f0, f1, f2, f3, f4, f5;
+int8 g, h;
+int8 f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17;
+void (*fp)(void);
+int8 (*fq)(int8);
+void setg(void) { g = 0x17; }
+int8 twice(int8 v) { h = v; return v * 2; }
+void main(void) {
+  g = 1; fp = setg; (*fp)(); r[0] = g + 1;
+  r[1] = 0x55;
+  fq = twice; r[2] = (*fq)(9) + h;
+  r[3] = g + h;
+  f0 = 1; f17 = 2; r[4] = f0 + f17; r[5] = 0;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -2029,6 +2052,9 @@ const HazardProgram kPrograms[] = {
     {"WordsCutToBytes", "16F57", kWordsCutToBytesSwapped, nullptr},
     {"ArmsDefaultsAndDeadLabels", "12F509", kArmsDefaultsAndDeadLabels, nullptr},
     {"ArmsDefaultsAndDeadLabels", "16F57", kArmsDefaultsAndDeadLabels, nullptr},
+    {"CallsThroughPointersInUpperBanks", "16F505", kCallsThroughPointersInUpperBanks, nullptr},
+    {"CallsThroughPointersInUpperBanks", "16F506", kCallsThroughPointersInUpperBanks, nullptr},
+    {"CallsThroughPointersInUpperBanks", "16F57", kCallsThroughPointersInUpperBanks, nullptr},
     {"LocalsAcrossCalls", "16F505", kLocalsAcrossCalls, nullptr},
     {"LocalsAcrossCalls", "16F57", kLocalsAcrossCalls, nullptr},
     {"SwitchesLoopsAndShortCircuits", "16F505", kSwitchesLoopsAndShortCircuits, nullptr},
