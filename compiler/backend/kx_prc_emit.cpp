@@ -519,8 +519,11 @@ void PLACE_LABEL(uint16_t label) {
     }
   }
   if (labelBank == kAnyBank) {
+    // Jumps arrive here in any bank: the banks of other labels at this
+    // spot no longer hold behind it.
     PlaceLabelRaw(label);
     ForgetBank();
+    e.bankEntries.clear();
     return;
   }
   if ((labelBank != e.bank || e.bankUnknown) && CodegenHooks().bank_count > 1 && !NoFallThrough(e)) {

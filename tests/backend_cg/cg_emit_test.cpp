@@ -135,6 +135,33 @@ TEST(Emission, LabelFirstReachedWithTheBankUnknownTakesAnyBank) {
   }
 }
 
+// Labels at one spot: one reached with a known bank, one with any bank,
+// then one recorded with bank 0: the last selects bank 0 again, since the
+// jumps to the second may bring any bank. Run in gpsim for every path.
+TEST(Emission, LabelsBehindALabelOfAnyBankSelectTheirBank) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  Start("16F505", 7);
+  const uint16_t first = NEW_LABEL(), second = NEW_LABEL(), any = NEW_LABEL();
+  EMIT_CODE(IC_MOVF_W, 0x10);
+  EMIT_CODE(IC_BTFSC, 0x08 * 8);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, first);
+  EMIT_CODE(IC_BTFSC, 0x08 * 8 + 1);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, second);
+  EMIT_CODE(IC_MOVWF, REG_INDF);
+  EMIT_CODE_FLAGS(IC_GOTO_LABEL, IF_LABEL_OPERAND, any);
+  PLACE_LABEL(second);
+  PLACE_LABEL(any);
+  PLACE_LABEL(first);
+  EMIT_CODE(IC_INCF_F, 0x11);
+  const Built built = PlaceEmission();
+  for (const uint8_t flags : {0x00, 0x01, 0x02}) {
+    const pic12::RunResult r = RunGpsim(part, built, {{0x08, flags}, {0x0E, 0x70}, {0x11, 1}, {0x71, 7}});
+    ASSERT_TRUE(r.reachedStop) << r.error << built.listing;
+    EXPECT_EQ(r.ram[0x11], 2) << int(flags) << built.listing;
+    EXPECT_EQ(r.ram[0x71], 7) << int(flags) << built.listing;
+  }
+}
+
 // BTFSC x; INCF y with y in another bank: the skip jumps around the bank
 // switch. Run for both values of x in gpsim.
 TEST(Emission, SkipBeforeABankSwitchJumpsAroundIt) {
