@@ -59,12 +59,6 @@ GlobalsState& Globals() {
   return globals;
 }
 
-// What the caller's own locals hold is kept across calls unless the
-// compile starts again without it: when a fold read such a value and the
-// function then took that local's address (a pointer kept from a loop's
-// earlier round reaches it inside the callee), or the program placed a
-// function's locals itself (#org AUTO=, #locate AUTO=, which may put a
-// callee's locals on its caller's).
 // What a function compiled so far may write besides its own locals: the
 // variables it stores (also through the functions it calls), or anything
 // (a store through a pointer or to a fixed register, assembly, a call of
@@ -76,6 +70,12 @@ struct WrittenVariables {
   std::set<int32_t> variables;
 };
 
+// What the caller's own locals hold is kept across calls unless the
+// compile starts again without it: when a fold read such a value and the
+// function then took that local's address (a pointer kept from a loop's
+// earlier round reaches it inside the callee), or the program placed a
+// function's locals itself (#org AUTO=, #locate AUTO=, which may put a
+// callee's locals on its caller's).
 struct CallsState {
   bool placed_locals = false;
   bool read = false;               // a fold read a value kept across a call
