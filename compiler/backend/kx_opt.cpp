@@ -192,9 +192,11 @@ struct KnownW {
   void Drop(uint16_t reg) { copies.erase(std::remove(copies.begin(), copies.end(), reg), copies.end()); }
 };
 
-// A general-purpose register whose value only the program's writes change.
+// A register whose value only the program's writes change: the compiler's
+// own temporaries and scratch bytes. A variable may be placed on a special
+// register (#byte), whose read differs from what was written.
 bool IsPlainRam(const INSTRUCTION_RECORD& r) {
-  return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_VARIABLE | IF_SCRATCH)) != 0;
+  return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != 0;
 }
 
 // What W holds after instruction k ran (or was skipped).

@@ -103,23 +103,13 @@ void EmitRaw(INSTRUCTION_CODE c, uint16_t operand, uint32_t line, uint16_t flags
   }
 }
 
-// The FSR bank bits the part implements (bit 5 up): one for two banks, two
-// for four, three for eight. The others read as 1 whatever is written to
-// them, so setting or clearing them selects nothing.
-unsigned ImplementedBankBits() {
-  const int banks = CodegenHooks().bank_count;
-  unsigned bits = 0;
-  while (bits < 3 && (1 << bits) < banks) ++bits;
-  return (1u << bits) - 1u;
-}
-
 void SelectBank(uint8_t b) {
   EMISSION_STATE& e = EMISSION();
   if (e.bankUnknown) {
     e.bank = uint8_t(~b);
     e.bankUnknown = false;
   }
-  const unsigned differ = (b ^ e.bank) & ImplementedBankBits();
+  const unsigned differ = (b ^ e.bank) & 7u;
   for (unsigned bit = 0; bit < 3; ++bit) {
     if (!(differ & (1u << bit))) continue;
     const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);

@@ -141,6 +141,15 @@ void CompileIf(uint8_t& status) {
   EMIT_LABEL_AT(end, 0);
 }
 
+// A loop's first test, when what the loop starts with decides it: passed,
+// the loop is entered at its body and tests at its end; failed, the loop
+// is left out.
+std::optional<bool> FirstTest(const EXPR_RECORD& condition) {
+  if (!CONDITIONS_DECIDED()) return std::nullopt;
+  const KnownValuesScope known_values;
+  return FIRST_TEST_OUTCOME(condition);
+}
+
 void CompileWhile(uint8_t& status) {
   Take();
   if (!ExpectOpenParen(status)) return;
@@ -163,6 +172,16 @@ void CompileWhile(uint8_t& status) {
   const uint16_t top = NEW_LABEL();
   const uint16_t exit = uint16_t(Last(condition).operand2.value);
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
+  const std::optional<bool> first = FirstTest(condition);
+  if (first == false) return Nested(status, false, top, exit);
+  if (first == true) {
+    EMIT_LABEL_AT(true_label, 0);
+    Nested(status, true, top, exit);
+    EMIT_LABEL_AT(top, 0);
+    Commit(condition, kPreviousLine, status);
+    EMIT_LABEL_AT(exit, 0);
+    return;
+  }
   EMIT_LABEL_AT(top, 0);
   Commit(condition, kPreviousLine, status);
   EMIT_LABEL_AT(true_label, 0);
@@ -216,7 +235,6 @@ void CompileFor(uint8_t& status) {
     Commit(init, 0, status);
   }
   EXPECT_SEMICOLON(status);
-  EMIT_LABEL_AT(test, 0);
   if (status != STATUS_NO_ERROR) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
@@ -232,11 +250,17 @@ void CompileFor(uint8_t& status) {
       RELABEL(condition, uint16_t(Last(condition).operand3.value), body);
     }
   }
-  if (!constant)
-    Commit(condition, 0, status);
-  else if (ConstantValue(condition) == 0)
-    EMIT_GOTO_AT(exit, 0);
-  EMIT_LABEL_AT(body, 0);
+  const std::optional<bool> first = constant ? std::nullopt : FirstTest(condition);
+  const bool runs = first != false, tests_first = !first;
+  if (tests_first) {
+    EMIT_LABEL_AT(test, 0);
+    if (!constant)
+      Commit(condition, 0, status);
+    else if (ConstantValue(condition) == 0)
+      EMIT_GOTO_AT(exit, 0);
+  }
+  // Known values end here: the increment runs after the body.
+  if (runs) EMIT_LABEL_AT(body, 0);
   EXPECT_SEMICOLON(status);
   EXPR_RECORD increment;
   EXPR_INIT(increment);
@@ -244,10 +268,16 @@ void CompileFor(uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (Code() != kOpRParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
   Take();
-  Nested(status, true, next, exit);
+  Nested(status, runs, next, exit);
+  if (!runs) return;
   EMIT_LABEL_AT(next, 0);
   Commit(increment, kPreviousLine, status);
-  EMIT_GOTO_AT(test, kPreviousLine);
+  if (tests_first) {
+    EMIT_GOTO_AT(test, kPreviousLine);
+  } else {
+    EMIT_LABEL_AT(test, 0);
+    Commit(condition, kPreviousLine, status);
+  }
   EMIT_LABEL_AT(exit, 0);
 }
 
@@ -309,6 +339,7 @@ void CompileJump(uint16_t label, uint8_t& status) {
 struct SwitchArms {
   bool constant = false;
   int32_t selector = 0;
+  uint32_t selector_mask = 0xFFFFFFFF;  // the bytes a case is compared in
   EXPR_RECORD* record = nullptr;  // Switch and Case ops (dispatching form)
   uint16_t break_label = 0;
   bool default_seen = false;
@@ -355,7 +386,10 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
   arms.largest = arms.values.size() == 1 ? value : std::max(arms.largest, value);
   uint16_t label = 0;
   if (arms.constant) {
-    if (value == arms.selector) {
+    // The first case whose bytes are the selector's, as the run-time
+    // comparison finds it.
+    if (!arms.equal_case_seen &&
+        (uint32_t(value) & arms.selector_mask) == (uint32_t(arms.selector) & arms.selector_mask)) {
       if (arms.default_start) JumpOverDefault(arms);
       arms.emitting = true;
       arms.equal_case_seen = true;
@@ -423,12 +457,18 @@ void CompileArms(SwitchArms& arms, uint8_t& status) {
 }
 
 // Only the arms the selector takes are compiled, unless this compile keeps
-// dead code: then every arm is, and the one taken is jumped to.
+// dead code: then every arm is, and the one taken is jumped to. What holds
+// at every break and at the end of the last arm holds after the switch.
 void CompileConstantSwitch(SwitchArms& arms, uint8_t& status) {
+  if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
+  Take();
+  arms.constant = true;
   arms.keep = !CONDITIONS_DECIDED();
   if (arms.keep) {
     arms.entry = NEW_LABEL();
     EMIT_GOTO_AT(arms.entry, 0);
+  } else {
+    MARK_JOIN(arms.break_label);
   }
   CompileArms(arms, status);
   if (status != STATUS_NO_ERROR) return;
@@ -444,17 +484,27 @@ void CompileSwitch(uint8_t& status) {
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD selector;
   EXPR_INIT(selector);
-  DriverHooks().parse_expression_as_type(selector, 0, false, status);
-  if (status != STATUS_NO_ERROR) return;
-  const uint32_t selector_line = GET_PREV_TOKEN_SOURCE_LINE();
   SwitchArms arms;
+  std::optional<KnownSelector> known;
+  {
+    // The selector runs where the switch stands: what is known there holds.
+    std::optional<KnownValuesScope> known_values;
+    if (CONDITIONS_DECIDED()) known_values.emplace();
+    DriverHooks().parse_expression_as_type(selector, 0, false, status);
+    if (status != STATUS_NO_ERROR) return;
+    if (known_values && !DriverHooks().is_const_expr(selector)) known = TAKE_KNOWN_SELECTOR(selector);
+  }
+  const uint32_t selector_line = GET_PREV_TOKEN_SOURCE_LINE();
   arms.break_label = NEW_LABEL();
+  if (known) {
+    arms.selector = int32_t(known->value);
+    arms.selector_mask = known->size >= 4 ? 0xFFFFFFFF : (1u << (8 * known->size)) - 1;
+    if (selector.op_count != 0) Commit(selector, 0, status);
+    return CompileConstantSwitch(arms, status);
+  }
   if (DriverHooks().is_const_expr(selector)) {
-    arms.constant = true;
     arms.selector = ConstantValue(selector);
     Commit(selector, 0, status);
-    if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
-    Take();
     return CompileConstantSwitch(arms, status);
   }
   if (selector.op_count == 0) APPEND_BLANK_OP(selector);

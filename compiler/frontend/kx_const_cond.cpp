@@ -56,15 +56,50 @@ bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r) {
   return true;
 }
 
-namespace {
+std::optional<bool> FIRST_TEST_OUTCOME(const EXPR_RECORD& r) {
+  if (r.op_count != 2) return std::nullopt;
+  const OP_RECORD &compare = r.operations[1], &test = r.operations[2];
+  if (compare.label != 0 || test.label != 0 || test.op_code != OP_BIT_TEST || test.operand1.kind != OK_NONE)
+    return std::nullopt;
+  const OPERAND_RECORD &left = compare.operand2, &right = compare.operand3;
+  if (!IsPlainIntegerType(left.type) || !IsPlainIntegerType(right.type)) return std::nullopt;
+  // The test as its operation code says: an unsigned or a signed order of
+  // operands of that kind, or an equality of operands of one kind.
+  const bool both_signed = IS_SIGNED_TYPE(left.type) && IS_SIGNED_TYPE(right.type);
+  const bool both_unsigned = !IS_SIGNED_TYPE(left.type) && !IS_SIGNED_TYPE(right.type);
+  OP_CODE op = compare.op_code;
+  switch (op) {
+    case OP_LESS: case OP_LESS_EQUAL:
+      if (!both_unsigned) return std::nullopt;
+      break;
+    case OP_LESS_SIGNED: case OP_LESS_EQUAL_SIGNED:
+      if (!both_signed || TYPE_SIZE(left.type) != TYPE_SIZE(right.type)) return std::nullopt;
+      op = op == OP_LESS_SIGNED ? OP_LESS : OP_LESS_EQUAL;
+      break;
+    case OP_EQUAL: case OP_NOT_EQUAL:
+      if (!both_signed && !both_unsigned) return std::nullopt;
+      break;
+    default: return std::nullopt;
+  }
+  const std::optional<int64_t> a = KNOWN_OPERAND_VALUE(r, left), b = KNOWN_OPERAND_VALUE(r, right);
+  if (!a || !b) return std::nullopt;
+  return Decide(op, *a, left.type, *b, right.type);
+}
 
-// The variable the record ends with becomes the constant 0 or 1 of its
-// truth when it is known there: a one-bit variable, or any integer one
-// where only its truth is asked.
-bool DecideKnownVariable(EXPR_RECORD& r, bool integers) {
+std::optional<KnownSelector> TAKE_KNOWN_SELECTOR(EXPR_RECORD& r) {
+  bool in_w = false;
+  const std::optional<int64_t> known = KNOWN_CURRENT_VALUE(r, in_w);
+  if (!known) return std::nullopt;
+  const TYPE_CODE type = LAST_OP(r).operand1.type;
+  if (!IsPlainIntegerType(type)) return std::nullopt;
+  r.op_count = uint16_t(r.op_count - (in_w ? 2 : 1));
+  return KnownSelector{VALUE_AS_TYPE(*known, type), TYPE_SIZE(type)};
+}
+
+bool DECIDE_KNOWN_BIT(EXPR_RECORD& r) {
   if (r.op_count == 0 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return false;
   const OPERAND_RECORD& value = LAST_OP(r).operand1;
-  if (value.kind != OK_VAR || !(value.type == TC_BIT || (integers && IsPlainIntegerType(value.type)))) return false;
+  if (value.kind != OK_VAR || value.type != TC_BIT) return false;
   const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, value);
   if (!known) return false;
   LAST_OP(r).operand1 = OPERAND_CONST(*known != 0 ? 1 : 0);
@@ -72,23 +107,20 @@ bool DecideKnownVariable(EXPR_RECORD& r, bool integers) {
   return true;
 }
 
-}  // namespace
-
-bool DECIDE_KNOWN_BIT(EXPR_RECORD& r) { return DecideKnownVariable(r, false); }
-
-bool DECIDE_KNOWN_TRUTH_OPERAND(EXPR_RECORD& r) { return DecideKnownVariable(r, true); }
-
 void DECIDE_KNOWN_TRUTH(EXPR_RECORD& r) {
-  if (r.op_count != 1 || LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0) return;
-  const OPERAND_RECORD& value = LAST_OP(r).operand1;
-  if (value.type == TC_BIT) {
+  if (r.op_count == 0 || LAST_OP(r).operand1.kind == OK_CONST) return;  // a written constant stays as it is
+  const TYPE_CODE type = LAST_OP(r).operand1.type;
+  if (type == TC_BIT) {
     DECIDE_KNOWN_BIT(r);
     return;
   }
-  if (value.kind != OK_VAR || !IsPlainIntegerType(value.type)) return;
-  const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, value);
-  if (!known) return;
-  LAST_OP(r).operand1 = OPERAND_CONST(VALUE_AS_TYPE(*known, value.type) != 0 ? 1 : 0);
+  bool in_w = false;
+  const std::optional<int64_t> known = KNOWN_CURRENT_VALUE(r, in_w);
+  if (!known || !IsPlainIntegerType(type)) return;
+  // A value folded into W: the move that put it there goes too.
+  if (in_w) --r.op_count;
+  RESET_OP(LAST_OP(r));
+  LAST_OP(r).operand1 = OPERAND_CONST(VALUE_AS_TYPE(*known, type) != 0 ? 1 : 0);
   ++decisions;
 }
 

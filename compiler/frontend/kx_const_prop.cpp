@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "frontend/kx_chips.h"
 #include "frontend/kx_expr_parse.h"
@@ -58,12 +59,6 @@ GlobalsState& Globals() {
   return globals;
 }
 
-// What the caller's own locals hold is kept across calls unless the
-// compile starts again without it: when a fold read such a value and the
-// function then took that local's address (a pointer kept from a loop's
-// earlier round reaches it inside the callee), or the program placed a
-// function's locals itself (#org AUTO=, #locate AUTO=, which may put a
-// callee's locals on its caller's).
 // What a function compiled so far may write besides its own locals: the
 // variables it stores (also through the functions it calls), or anything
 // (a store through a pointer or to a fixed register, assembly, a call of
@@ -75,6 +70,12 @@ struct WrittenVariables {
   std::set<int32_t> variables;
 };
 
+// What the caller's own locals hold is kept across calls unless the
+// compile starts again without it: when a fold read such a value and the
+// function then took that local's address (a pointer kept from a loop's
+// earlier round reaches it inside the callee), or the program placed a
+// function's locals itself (#org AUTO=, #locate AUTO=, which may put a
+// callee's locals on its caller's).
 struct CallsState {
   bool placed_locals = false;
   bool read = false;               // a fold read a value kept across a call
@@ -291,7 +292,8 @@ bool IsPlainConstant(const OPERAND_RECORD& o) {
 
 bool IsScratch(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0; }
 
-// Operations whose only effect is on their first operand.
+// Operations whose only effect is on their first operand (a step's old
+// value goes to W and the scratch bytes, which carry nothing known).
 bool IsPlainOperation(OP_CODE op) {
   switch (op) {
     case OP_NOP: case OP_MOVE: case OP_MOVE_SE: case OP_MOVE_PART: case OP_NOT: case OP_BIT_TEST:
@@ -299,6 +301,7 @@ bool IsPlainOperation(OP_CODE op) {
     case OP_LESS: case OP_GREATER: case OP_LESS_EQUAL: case OP_LESS_SIGNED: case OP_LESS_EQUAL_SIGNED:
     case OP_GREATER_EQUAL: case OP_EQUAL: case OP_NOT_EQUAL: case OP_EQUAL_ZERO: case OP_BIT_AND: case OP_XOR:
     case OP_BIT_OR: case OP_LOG_OR: case OP_LOG_AND: case OP_BIT_BIT: case OP_BIT_NBIT: case OP_BIT_COMP:
+    case OP_INC: case OP_DEC: case OP_INC_POST: case OP_DEC_POST:
       return true;
     default: return false;
   }
@@ -574,6 +577,25 @@ class Follower {
   size_t argument_ = 0;
 };
 
+// Labels a record places after every jump to them that it holds, and
+// never jumps to again: the joins of an expression (the ends of ?: and of
+// && and || chains). Code after the record never jumps back into it.
+void MarkExpressionJoins(std::span<const OP_RECORD> ops, KnownValues& known) {
+  std::map<uint16_t, size_t> placed;
+  for (size_t i = 0; i < ops.size(); ++i)
+    if (ops[i].label != 0) placed.emplace(ops[i].label, i);
+  std::set<uint16_t> reached, backward;
+  for (size_t i = 0; i < ops.size(); ++i)
+    for (const OPERAND_RECORD* o : {&ops[i].operand1, &ops[i].operand2, &ops[i].operand3}) {
+      if (o->kind != OK_LAB) continue;
+      const auto place = placed.find(uint16_t(o->value));
+      if (place == placed.end()) continue;
+      (place->second > i ? reached : backward).insert(place->first);
+    }
+  for (const uint16_t label : reached)
+    if (backward.count(label) == 0) known.joins.insert(label);
+}
+
 // The value of an operand the parser holds, when it is known: a constant,
 // or a tracked variable known before the record and not written by the
 // record's operations so far (or by its first `before` ones, where the
@@ -582,8 +604,10 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
   if (IsPlainConstant(o)) return WIDEN_CONSTANT(o);
   if (!IsWholeVariable(o)) return std::nullopt;
   KnownValues known = Known();
+  const size_t count = r.operations.empty() ? 0 : std::min<size_t>(r.op_count, r.operations.size() - 1);
+  MarkExpressionJoins(std::span<const OP_RECORD>(r.operations).subspan(1, count), known);
   Follower follower(known);
-  for (uint16_t i = 1; i <= r.op_count && i <= before && i < r.operations.size(); ++i) follower.Follow(r.operations[i]);
+  for (size_t i = 1; i <= count && i <= before; ++i) follower.Follow(r.operations[i]);
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
@@ -779,6 +803,7 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
     }
   }
   WrittenVariables& writes = calls.functions[calls.current];
+  MarkExpressionJoins(ops, Known());
   Follower follower(Known());
   for (const OP_RECORD& op : ops) {
     NoteWrites(writes, op);
@@ -789,6 +814,14 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {
   const int64_t cut = CUT_CONSTANT(value, type);
   return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
+}
+
+std::optional<int64_t> KNOWN_CURRENT_VALUE(const EXPR_RECORD& r, bool& in_w) {
+  in_w = false;
+  if (!UsingKnownValues() || r.op_count == 0) return std::nullopt;
+  const OP_RECORD& last = r.operations[r.op_count];
+  if (last.op_code != OP_NOP || last.label != 0) return std::nullopt;
+  return KnownCurrentValue(r, in_w);
 }
 
 std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o) {

@@ -108,6 +108,11 @@ bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type);
 // record so far. Nothing outside a statement that may use known values.
 std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_RECORD& o);
 
+// The current value of the record when it is known where the record will
+// stand: a constant just moved into W (`in_w` set), or a carried variable.
+// Nothing outside a statement that may use known values.
+std::optional<int64_t> KNOWN_CURRENT_VALUE(const EXPR_RECORD& r, bool& in_w);
+
 // The value as an integer type holds it: cut to its size, extended by its
 // sign.
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type);

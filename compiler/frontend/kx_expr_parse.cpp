@@ -147,7 +147,7 @@ bool ShortCut(EXPR_RECORD& r, OP_CODE op, Level next, uint8_t& status) {
 void Logical(EXPR_RECORD& r, uint8_t& status, uint8_t token, OP_CODE op, Level next) {
   next(r, status);
   while (status == STATUS_NO_ERROR && Tok() == token) {
-    DECIDE_KNOWN_TRUTH_OPERAND(r);
+    DECIDE_KNOWN_TRUTH(r);
     if (ShortCut(r, op, next, status)) continue;
     VALUE_DESCRIPTOR left;
     SAVE_CONDITION_OPERAND(r, left, status);
@@ -156,7 +156,7 @@ void Logical(EXPR_RECORD& r, uint8_t& status, uint8_t token, OP_CODE op, Level n
     Advance(status);
     next(r, status);
     if (status != STATUS_NO_ERROR) return;
-    DECIDE_KNOWN_TRUTH_OPERAND(r);
+    DECIDE_KNOWN_TRUTH(r);
     COMBINE_LOGICAL(r, left, op, status);
   }
 }
@@ -243,7 +243,7 @@ void PARSE_CONDITIONAL(EXPR_RECORD& r, uint8_t& status) {
   const uint32_t decided_before = KNOWN_DECISIONS();
   PARSE_LOGICAL_OR(r, status);
   if (status != STATUS_NO_ERROR || Tok() != kOpQuestion) return;
-  DECIDE_KNOWN_TRUTH_OPERAND(r);
+  DECIDE_KNOWN_TRUTH(r);
   // A condition decided by carried values stands for a run-time test: the
   // arm taken gets the type the run-time form would give it.
   const bool decided = KNOWN_DECISIONS() != decided_before && IS_CONST_EXPR(r);

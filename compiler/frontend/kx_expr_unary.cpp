@@ -268,7 +268,7 @@ void PARSE_UNARY_OPERATOR(EXPR_RECORD& r, uint8_t& status) {
 }
 
 void NEGATE_CONDITION(EXPR_RECORD& r, uint16_t first, uint8_t& status) {
-  DECIDE_KNOWN_TRUTH_OPERAND(r);
+  DECIDE_KNOWN_TRUTH(r);
   EXPR_TO_CONDITION(r, status);
   if (status != STATUS_NO_ERROR) return;
   OP_RECORD& test = LAST_OP(r);

@@ -73,18 +73,17 @@ TEST(Emission, BankBitsFollowTheRegisters) {
   EXPECT_EQ(Buffer(), expected);
 }
 
-// After an indirect access the bank is unknown: every bank bit the part
-// implements is set, and only those (FSR's other bits read as 1 whatever
-// is written to them).
-TEST(Emission, AfterAnIndirectAccessEveryImplementedBankBitIsSet) {
+// After an indirect access the bank is unknown: all three FSR bank bits
+// are written, also those the part does not implement.
+TEST(Emission, AfterAnIndirectAccessEveryBankBitIsSet) {
   const struct {
     const char* part;
     uint16_t reg;
     std::vector<Ins> selects;
   } cases[] = {
-      {"12F509", 0x10, {{IC_BCF, kFsr5}}},
-      {"16F57", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}}},
-      {"16F505", 0x70, {{IC_BSF, kFsr5}, {IC_BSF, kFsr6}}},
+      {"12F509", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}}},
+      {"16F57", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}}},
+      {"16F505", 0x70, {{IC_BSF, kFsr5}, {IC_BSF, kFsr6}, {IC_BCF, kFsr7}}},
       {"16F59", 0x90, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BSF, kFsr7}}},
   };
   for (const auto& c : cases) {
@@ -120,6 +119,7 @@ TEST(Emission, LabelFirstReachedWithTheBankUnknownTakesAnyBank) {
                                         {IC_GOTO_LABEL, join},
                                         {IC_BSF, kFsr5},
                                         {IC_BSF, kFsr6},
+                                        {IC_BCF, kFsr7},
                                         {IC_INCF_F, 0x70},
                                         {IC_MOVWF, 0x0F},
                                         {IC_MOVF_W, 0x0E},

@@ -232,7 +232,7 @@ TEST(Peephole, ResultOfATemporaryStraightToW) {
 }
 
 TEST(Peephole, LoadsOfWhatWAlreadyHolds) {
-  auto v = [](INSTRUCTION_CODE code, uint16_t reg) { E(code, reg, IF_VARIABLE); };
+  auto v = [](INSTRUCTION_CODE code, uint16_t reg) { E(code, reg, IF_TEMPORARY); };
   // A literal and a register W holds, also behind a store through FSR.
   ExpectRule(6, [&] {
     E(IC_MOVLW, 0xFF);
@@ -243,8 +243,17 @@ TEST(Peephole, LoadsOfWhatWAlreadyHolds) {
     v(IC_MOVF_W, 0x11);
     v(IC_MOVWF, 0x12);
   }, {IC_MOVLW, IC_MOVWF, IC_MOVWF, IC_MOVWF, IC_MOVWF});
-  // Kept: the register changed in place, by a skip's decrement, through
-  // INDF (FSR points at it), and a load whose Z is tested.
+  // Kept: a variable read back (it may lie on a special register whose
+  // read differs from what was written), the register changed in place, by
+  // a skip's decrement, through INDF (FSR points at it), and a load whose Z
+  // is tested.
+  ExpectRule(6, [&] {
+    E(IC_MOVLW, 0xFF);
+    E(IC_MOVWF, 0x10, IF_VARIABLE);
+    E(IC_INCF_F, 0x13);
+    E(IC_MOVF_W, 0x10, IF_VARIABLE);
+    E(IC_MOVWF, 0x12);
+  }, {IC_MOVLW, IC_MOVWF, IC_INCF_F, IC_MOVF_W, IC_MOVWF});
   for (const INSTRUCTION_CODE change : {IC_INCF_F, IC_DECFSZ_F, IC_SWAPF_F}) {
     ExpectRule(6, [&] {
       v(IC_MOVF_W, 0x11);

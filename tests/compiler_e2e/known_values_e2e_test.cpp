@@ -338,6 +338,76 @@ const char kGlobalsAcrossCalls[] =
     "}\n"
     "void later(void) { g = 10; }\n";
 
+// Switches on known values compile the arm taken (with what falls through
+// into it), and what holds at every break and at the last arm's end holds
+// after them; loops whose first test is known pass it or are left out,
+// and test again at their end. Kill cases: a break inside an if of the arm
+// taken (its store and the one after it differ), a selector that changes
+// in a loop, a signed loop variable, a selector that stores (read back
+// after a call).
+const char kKnownSwitchesAndLoops[] =
+    "int8 r[15];\nvolatile int8 g;\nint8 gb;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void nothing(void) {}\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, e, k;\n  signed int8 s;\n  int16 w;\n"
+    "  g = 1;\n  a = 6;\n  e = 0;\n"
+    "  switch (a & 3) {\n    case 1:\n      r[0] = 1;\n      break;\n    case 2:\n      r[0] = 2;\n    case 3:\n"
+    "      r[1] = 3;\n      e = 4;\n      break;\n    default:\n      r[0] = 9;\n  }\n  r[2] = e * 3;\n"
+    "  b = 7;\n  switch (b) {\n    case 1:\n      e = 1;\n      break;\n    default:\n      e = 5;\n"
+    "      if (g) {\n        e = 6;\n        break;\n      }\n      e = 7;\n  }\n  r[3] = e * 2;\n"
+    "  s = -2;\n  switch (s) {\n    case -2:\n      r[4] = 1;\n      break;\n    case 3:\n      r[4] = 2;\n  }\n"
+    "  w = 300;\n  switch (w) {\n    case 44:\n      r[5] = 1;\n      break;\n    case 300:\n      r[5] = 2;\n"
+    "      break;\n    default:\n      r[5] = 3;\n  }\n"
+    "  c = 5;\n  switch (c) {\n    default:\n      r[6] = 1;\n      break;\n    case 5:\n      r[6] = 2;\n  }\n"
+    "  k = 0;\n  for (c = 0; c < 3; c++) k += c;\n  r[7] = k;\n"
+    "  for (c = 5; c < 3; c++) k = 99;\n  r[8] = k + c;\n"
+    "  c = 0;\n  while (c < 10) c = c + 4;\n  r[9] = c;\n"
+    "  c = 20;\n  while (c < 10) c = 1;\n  r[10] = c;\n"
+    "  for (s = -3; s < 0; s++) k++;\n  r[11] = k;\n"
+    "  r[12] = 0;\n  for (k = 0; k < 3; k++) {\n    switch (k) {\n      case 0:\n        r[12] += 1;\n        break;\n"
+    "      case 2:\n        r[12] += 10;\n    }\n  }\n"
+    "  e = 3;\n  switch (e) {\n    case 3:\n      if (g) e = 8;\n  }\n  r[13] = e * 2;\n"
+    "  a = 6;\n  switch (gb = a - 3) {\n    case 3:\n      nothing();\n      r[14] = gb;\n  }\n"
+    "}\n";
+
+// What holds on every way through a ?:, && or || holds after it; a store
+// on one way only (an arm, the operand a short circuit skips) does not,
+// nor in the other arm.
+const char kJoinsInsideExpressions[] =
+    "int8 r[10];\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, e;\n"
+    "  g = 1;\n  a = 5;\n  b = 3;\n"
+    "  c = g ? a : b;\n  r[0] = a * b + c;\n"
+    "  e = (g && a == 5) || b;\n  r[1] = a + b + e;\n"
+    "  c = g ? (a = 7) : 2;\n  r[2] = a * 2;\n"
+    "  e = g || (b = 9);\n  r[3] = b * 2;\n"
+    "  e = !g && (b = 4);\n  r[4] = b + 1;\n"
+    "  a = 2;\n  c = g ? (a = 4) : (a = 4);\n  r[5] = a * 3;\n"
+    "  c = (g ? 1 : 2) + (a * b);\n  r[6] = c;\n"
+    "  e = g;\n  c = e ? (e = 0) : 1;\n  r[7] = e + c;\n"
+    "  b = 1;\n  c = !g ? (b = 6) : (b ^ 0x40);\n  r[8] = c;\n  r[9] = b;\n"
+    "}\n";
+
+// A known variable or a value folded from known ones, as an operand of &&
+// or ||, or as the condition of ?: or if, decides by its truth: the
+// operand a short circuit skips never runs (a call, a store), the one it
+// does not skip still does.
+const char kTruthOfKnownValues[] =
+    "int8 r[10];\nint8 calls;\nvolatile int8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "int8 bump(int8 v) {\n  calls++;\n  return v;\n}\n"
+    "void main(void) {\n"
+    "  int8 a, b, c;\n  int16 w;\n"
+    "  calls = 0;\n  g = 0;\n  a = 0;\n  b = 5;\n  c = 1;\n  w = 0x100;\n"
+    "  r[1] = (w && g) + (g || w) * 2 + (a || (c = 9)) * 4 + (w && c) * 8;\n  r[2] = c;\n"
+    "  r[3] = b ? c + 1 : 7;\n  r[4] = a ? 8 : b * 2;\n"
+    "  if (a || g) r[5] = 1;\n  else r[5] = 2;\n"
+    "  r[7] = (b && (c = 4)) ? c : 6;\n"
+    "  r[0] = (a && bump(1)) + (b || bump(1)) * 2 + (b && bump(0)) * 4 + (a || bump(3)) * 8;\n"
+    "  r[6] = calls;\n"
+    "  a = 0;\n  b = 5;\n  r[8] = (b - 5) ? 1 : 2;\n  if (a + b - 4) r[9] = 3;\n  else r[9] = 4;\n"
+    "}\n";
+
 // A value stored in one arm of ?: is not known in the other arm (its code
 // follows the first arm's jump to the end, reached only by the test's jump).
 const char kAssignmentInOneArm[] =
@@ -359,6 +429,12 @@ const KnownValueProgram kPrograms[] = {
     {"PlacedGlobalsAcrossStatements", "12F509", kPlacedGlobalsAcrossStatements},
     {"StoreInOneArm", "16F505", kStoreInOneArm},
     {"StoreInOneArm", "16F57", kStoreInOneArm},
+    {"TruthOfKnownValues", "16F505", kTruthOfKnownValues},
+    {"TruthOfKnownValues", "12F509", kTruthOfKnownValues},
+    {"JoinsInsideExpressions", "16F505", kJoinsInsideExpressions},
+    {"JoinsInsideExpressions", "12F509", kJoinsInsideExpressions},
+    {"KnownSwitchesAndLoops", "16F505", kKnownSwitchesAndLoops},
+    {"KnownSwitchesAndLoops", "16F57", kKnownSwitchesAndLoops},
     {"ConstantSwitches", "16F505", kConstantSwitches},
     {"ConstantSwitches", "12F509", kConstantSwitches},
     {"JumpsIntoCodeLeftOut", "16F505", kJumpsIntoCodeLeftOut},
@@ -534,6 +610,32 @@ TEST(KnownValues, ComparisonsDecideLikeTheRunTimeTests) {
   ExpectSameRamInFewerWords(body, {{0x10, 0x18}, {0x30, 0x38}});
 }
 
+// A switch on a known value takes the arm the run-time comparison takes:
+// the first case whose bytes, as many as the selector has, are the
+// selector's. Loops test their first time as the run-time test does, at
+// every width and sign. The same RAM as with the variables volatile, in
+// fewer words.
+TEST(KnownValues, SwitchesAndLoopsDecideLikeTheRunTimeTests) {
+  const std::string body =
+      "int8 r[12];\n#locate r = 0x30\n"
+      "void main(void) {\n"
+      "  V int8 u, k;\n  V signed int8 s;\n  V int16 w;\n  V signed int16 t;\n  V int32 p;\n"
+      "  u = 5;\n  switch (u) {\n    case 261:\n      r[0] = 1;\n      break;\n    case 5:\n      r[0] = 2;\n  }\n"
+      "  s = -1;\n  switch (s) {\n    case 255:\n      r[1] = 1;\n      break;\n    case -1:\n      r[1] = 2;\n  }\n"
+      "  w = 0xFFFF;\n  switch (w) {\n    case -1:\n      r[2] = 1;\n      break;\n    default:\n      r[2] = 2;\n  }\n"
+      "  p = 0x10005;\n  switch (p) {\n    case 5:\n      r[3] = 1;\n      break;\n    default:\n      r[3] = 2;\n  }\n"
+      "  t = -300;\n  switch (t) {\n    case 65236:\n      r[4] = 1;\n      break;\n    default:\n      r[4] = 2;\n  }\n"
+      "  r[5] = 0;\n  for (s = -2; s < 2; s++) r[5]++;\n"
+      "  r[6] = 0;\n  for (t = -300; t <= -298; t++) r[6]++;\n"
+      "  r[7] = 0;\n  for (w = 65534; w != 1; w++) r[7]++;\n"
+      "  r[8] = 0;\n  for (p = 0xFFFFFFF0; p < 0xFFFFFFF3; p++) r[8]++;\n"
+      "  r[9] = 0;\n  for (u = 200; u < 100; u++) r[9]++;\n"
+      "  k = 0;\n  u = 250;\n  while (u != 4) {\n    u += 2;\n    k++;\n  }\n  r[10] = k;\n"
+      "  k = 1;\n  while (k == 0) k = 9;\n  r[11] = k;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x30, 0x3C}});
+}
+
 // An if decided by known values compiles to the branch taken alone, and
 // what that branch stores is known after it.
 TEST(KnownValues, DecidedConditionsCompileOnlyTheBranchTaken) {
@@ -550,6 +652,29 @@ TEST(KnownValues, DecidedConditionsCompileOnlyTheBranchTaken) {
   ASSERT_GT(with_ifs.ram.size(), 0x32u);
   EXPECT_EQ(with_ifs.ram[0x30], 16);
   EXPECT_EQ(with_ifs.words, alone.words);
+}
+
+// A switch on a known value compiles to the arm taken alone, and what
+// holds at its end and after a ?: or an && (on every way through them) is
+// known after them: each program is as long as the code that runs written
+// alone.
+TEST(KnownValues, KnownSwitchesAndJoinsCompileOnlyWhatRuns) {
+  const std::string head =
+      "int8 r[3];\nvolatile int8 g;\n#locate r = 0x30\nvoid main(void) {\n  int8 a, b, c, k;\n  a = 5;\n  b = 3;\n"
+      "  k = 6;\n";
+  const std::string decided = head +
+                              "  switch (k & 3) {\n    case 1:\n      r[0] = 4;\n      break;\n    case 2:\n"
+                              "      c = 7;\n      break;\n    default:\n      r[0] = 9;\n  }\n  r[0] = c * 2;\n"
+                              "  c = g ? 1 : 2;\n  r[1] = a * b;\n  c = g && c;\n  r[2] = a - b;\n}\n";
+  const std::string alone =
+      head + "  c = 7;\n  r[0] = 14;\n  c = g ? 1 : 2;\n  r[1] = 15;\n  c = g && c;\n  r[2] = 2;\n}\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran with_switch = CompileAndRun(decided, part), written_alone = CompileAndRun(alone, part);
+  ASSERT_GT(with_switch.ram.size(), 0x32u);
+  EXPECT_EQ(with_switch.ram[0x30], 14);
+  EXPECT_EQ(with_switch.ram[0x31], 15);
+  EXPECT_EQ(with_switch.ram[0x32], 2);
+  EXPECT_EQ(with_switch.words, written_alone.words);
 }
 
 // A local whose address the function takes is never carried, also after
@@ -852,18 +977,20 @@ class StraightLineProgram {
   }
 
   std::string Condition() {
-    switch (Pick(5)) {
+    switch (Pick(7)) {
       case 0: return Comparison() + " && " + Comparison();
       case 1: return Comparison() + " || " + Comparison();
       case 2: return "!" + Comparison();
       case 3: return AnyVariable();
+      case 4: return AnyVariable() + " && " + (Pick(2) ? Comparison() : AnyVariable());
+      case 5: return Comparison() + " || " + AnyVariable();
       default: return Comparison();
     }
   }
 
   std::string Statement() {
-    const uint32_t kind = Pick(31);
-    if (kind >= 28) return CallStatement(kind - 28);
+    const uint32_t kind = Pick(34);
+    if (kind >= 31) return CallStatement(kind - 31);
     if (kind >= 20) return ConditionStatement(kind - 20);
     if (kind < 6) return AnyVariable() + " = " + Literal() + ";";
     if (kind < 13) return Result() + " = " + Expression(2) + ";";
@@ -889,7 +1016,9 @@ class StraightLineProgram {
   // Conditions of known values: kept as values, deciding an if (its
   // branches store, so a dead branch's store must not count), choosing an
   // arm of ?: whose arms differ in type; joins of if/else where the ways
-  // in agree or not, also one left by a break.
+  // in agree or not, also one left by a break; switches on any variable
+  // (a default anywhere, arms falling through); loops over a byte of
+  // either sign whose first test passes or fails.
   std::string ConditionStatement(uint32_t kind) {
     switch (kind) {
       case 0: case 1: return Result() + " = " + Condition() + ";";
@@ -903,12 +1032,41 @@ class StraightLineProgram {
         return "if (g & " + std::to_string(1 << Pick(8)) + ") {\n    " + v + " = " + value + ";\n  } else {\n    " +
                (Pick(2) ? v : AnyVariable()) + " = " + (Pick(2) ? value : Literal()) + ";\n  }";
       }
-      default: {  // a join left by a jump out of a loop
+      case 7: {  // a join left by a jump out of a loop
         const std::string v = AnyVariable();
         return "for (k = 0; k < 3; k++) {\n    if (k == g % 3) {\n      " + v + " = " + Literal() +
                ";\n      break;\n    }\n    " + v + " = " + Literal() + ";\n  }";
       }
+      case 8: return Switch();
+      case 9: {
+        const bool is_signed = Pick(2);
+        const std::string i = is_signed ? "v1" : "v0", v = Name(2 + Pick(2));
+        const std::string start = is_signed ? std::to_string(int(Pick(4)) - 2) : std::to_string(Pick(4));
+        return "for (" + i + " = " + start + "; " + i + " < " + std::to_string(Pick(3)) + "; " + i + "++) " + v + " = " +
+               v + " * 3 + 1;";
+      }
+      default: {
+        const std::string v = Name(2 + Pick(2));
+        return "v0 = " + std::to_string(Pick(4)) + ";\n  while (v0 != " + std::to_string(Pick(4)) + ") {\n    " + v +
+               " = " + v + " + 3;\n    v0++;\n  }";
+      }
     }
+  }
+
+  std::string Switch() {
+    std::string text = "switch (" + AnyVariable() + (Pick(3) ? " & 3" : "") + ") {\n";
+    bool default_written = false;
+    for (int arm = 0; arm < 4; ++arm) {
+      if (!default_written && Pick(4) == 0) {
+        text += "    default:\n";
+        default_written = true;
+      } else {
+        text += "    case " + std::to_string(arm) + ":\n";
+      }
+      text += "      " + AnyVariable() + " = " + Literal() + ";\n";
+      if (Pick(3)) text += "      break;\n";
+    }
+    return text + "  }";
   }
 
   std::mt19937 random_;

@@ -1798,7 +1798,7 @@ void main(void) {
 // Words and longs cut to a byte on the way: sums, differences, negation, shifts
 // by a run-time count, products, quotients, comparisons, arguments and returns
 // narrowed, a cut inside an index; each function with both sets of arguments.
-const char kWordsCutToBytes[] = R"(int8 r[16];
+const char kWordsCutToBytesFunctions[] = R"(int8 r[16];
 int8 q[12];
 #ifdef __LUSK__
 #locate r = 0x30
@@ -1845,61 +1845,14 @@ void cut2(int16 w, int16 v, int32 l, int8 b, int8 k, signed int16 sw) {
   q[10] = (int8)((int16)b << 9 | w);
   q[11] = (int8)(l - w - v);
 }
-void main(void) {
+)";
+const std::string kWordsCutToBytes = std::string(kWordsCutToBytesFunctions) + R"(void main(void) {
   a[0] = 9; a[1] = 8; a[2] = 7; a[3] = 6;
   cut1(0x12F4, 0x00FF, 0x8899AABB, 5, 3, -300);
   cut2(0xFF0D, 0x7F01, 0x11, 0xF0, 9, 0x7FF0);
 }
 )";
-
-const char kWordsCutToBytesSwapped[] = R"(int8 r[16];
-int8 q[12];
-#ifdef __LUSK__
-#locate r = 0x30
-#locate q = 0x50
-#endif
-int8 a[4];
-int8 narrow(int8 v) { return v + 1; }
-int8 back(int16 w) { return w + 0x80; }
-#ifdef __LUSK__
-#separate
-#endif
-void cut1(int16 w, int16 v, int32 l, int8 b, int8 k, signed int16 sw) {
-  r[0] = (int8)(w + v);
-  r[1] = (int8)(w - v - 1);
-  r[2] = (int8)(-w);
-  r[3] = (int8)(~w + b);
-  r[4] = (int8)(w >> k);
-  r[5] = (int8)(w << k);
-  r[6] = (int8)(w * v);
-  r[7] = (int8)(w % 7) + (int8)(w / 5);
-  r[8] = (int8)(l >> 12);
-  r[9] = (int8)((int32)b * 300 + l);
-  r[10] = (int8)((int8)(w >> 4) + w);
-  r[11] = b = w + v + 1;
-  r[12] = narrow(w + 0x101);
-  r[13] = back(v - w);
-  r[14] = a[(int8)(w + 1) & 3];
-  b = 3; b += w; r[15] = b;
-}
-#ifdef __LUSK__
-#separate
-#endif
-void cut2(int16 w, int16 v, int32 l, int8 b, int8 k, signed int16 sw) {
-  q[0] = (sw + 0x100) >> 8;
-  q[1] = (int8)((sw - 0x7F00) >> 1);
-  q[2] = (signed int8)(sw + 3) < 0 ? 1 : 2;
-  q[3] = (int8)(w & 0xFF00) + (int8)(v | 0x0F0F);
-  q[4] = (int8)((w + v) > 0x1000) + 4;
-  q[5] = (int8)(l * w);
-  q[6] = (int8)((w + 1) * (v - 1));
-  q[7] = (int8)(k ? w + 2 : v + 3);
-  q[8] = (int8)(w >> 8) + (int8)(v >> 9);
-  q[9] = (int8)(sw >> k);
-  q[10] = (int8)((int16)b << 9 | w);
-  q[11] = (int8)(l - w - v);
-}
-void main(void) {
+const std::string kWordsCutToBytesSwapped = std::string(kWordsCutToBytesFunctions) + R"(void main(void) {
   a[0] = 9; a[1] = 8; a[2] = 7; a[3] = 6;
   cut1(0xFF0D, 0x7F01, 0x11, 0xF0, 9, 0x7FF0);
   cut2(0x12F4, 0x00FF, 0x8899AABB, 5, 3, -300);
@@ -2048,8 +2001,8 @@ const HazardProgram kPrograms[] = {
     {"BitsChangedElsewhere", "16F57", kBitsChangedElsewhere, "03 04 05 02 03 03 02 03 02 03 02 00 / 00"},
     {"AddressesTakenInConditions", "16F505", kAddressesTakenInConditions, nullptr},
     {"AddressesTakenInConditions", "16F57", kAddressesTakenInConditions, nullptr},
-    {"WordsCutToBytes", "16F505", kWordsCutToBytes, nullptr},
-    {"WordsCutToBytes", "16F57", kWordsCutToBytesSwapped, nullptr},
+    {"WordsCutToBytes", "16F505", kWordsCutToBytes.c_str(), nullptr},
+    {"WordsCutToBytes", "16F57", kWordsCutToBytesSwapped.c_str(), nullptr},
     {"ArmsDefaultsAndDeadLabels", "12F509", kArmsDefaultsAndDeadLabels, nullptr},
     {"ArmsDefaultsAndDeadLabels", "16F57", kArmsDefaultsAndDeadLabels, nullptr},
     {"CallsThroughPointersInUpperBanks", "16F505", kCallsThroughPointersInUpperBanks, nullptr},

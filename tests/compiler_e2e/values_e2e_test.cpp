@@ -622,7 +622,7 @@ const char kComputedThroughPointers[] =
   "  l[i] = 0x11223344; l[i] ^= 0x01020304; l[i - 1] = k;\n}\n"
 
 // Direct accesses right behind accesses through FSR (the bank is unknown
-// there, every bank bit of the part is selected) and between banks that
+// there, every bank bit is selected) and between banks that
 // differ in one bit only, up to bank 7 on the eight-bank part.
 #define BANK_BITS_AFTER_FSR(A, B, C, D, X, Y, Z)                                                             \
   "int8 a[4];\nint8 b[4];\nint8 c[4];\nint8 d[4];\nint8 x, y, z;\n"                                          \
