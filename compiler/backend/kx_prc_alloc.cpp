@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/kx_cg.h"
+#include "backend/kx_cg_internal.h"
 #include "backend/kx_cg_links.h"
 #include "backend/kx_opt.h"
 #include "backend/kx_place_links.h"
@@ -580,6 +581,33 @@ std::string ROM_ALLOCATION_TEXT(bool long_format) {
 }
 
 void WRITE_ROM_ALLOCATION(std::ostream& out, bool long_format) { out << ROM_ALLOCATION_TEXT(long_format); }
+
+namespace {
+
+// The last temporary byte an operand reaches from its first one: code
+// addresses a temporary's bytes from the first byte's address.
+int LastTemporaryByte(const OPERAND_RECORD& o) {
+  if (o.kind != OK_DYN || o.bit == MARK_BIT_ADDRESS) return o.value;
+  if (o.bit == BIT_ADDRESS_MARK) return o.value + o.offset / 8;
+  if ((o.bit >= 128 && o.bit <= 159) || o.type == TC_BIT) return o.value + o.offset;
+  return o.value + o.offset + std::max<int>(1, CG_TYPE_SIZE(o.type)) - 1;
+}
+
+}  // namespace
+
+uint64_t JOINED_TEMPORARIES(uint16_t function) {
+  const FUNCTION_RECORD& f = FUNCTION(function);
+  uint64_t joined = 0;
+  for (uint32_t i = 0; i < f.prn; ++i) {
+    const OP_RECORD& op = PROGRAM_OP(f.pr + i);
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+      if (o->kind != OK_DYN) continue;
+      const int last = std::min(LastTemporaryByte(*o), 64);
+      for (int b = std::max<int>(o->value, 1); b < last; ++b) joined |= uint64_t(1) << (b - 1);
+    }
+  }
+  return joined;
+}
 
 void InstallFunctionTargets() {
   CodegenLinks& t = CodegenHooks();

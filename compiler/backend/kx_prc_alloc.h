@@ -23,6 +23,10 @@ std::string ROM_ALLOCATION_TEXT(bool long_format);
 // Sum of (ops + 14) over the constant tables the function owns.
 uint32_t PRIVATE_TABLES_SIZE(uint16_t function);
 
+// Bit k set: the function's code addresses its temporary byte k + 2
+// together with byte k + 1 (both belong to one temporary of several bytes).
+uint64_t JOINED_TEMPORARIES(uint16_t function);
+
 // Installs the function facts the code generator reads (kx_cg_links.h)
 // from the function table and the placement state, and joins the page
 // images to the ROM segments (a page image per program page, functions

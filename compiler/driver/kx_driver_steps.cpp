@@ -97,7 +97,8 @@ void WireAllocation() {
   p.allocate_global_variables = [] { ALLOCATE_GLOBAL_VARIABLES(0, 0); };
   p.allocate_function_locals = [](const LOCALS_REQUEST& r) {
     uint16_t shift = 0;
-    ALLOCATE_FUNCTION_LOCALS(FUNCTION(r.function).symbol, r.mem_at, uint8_t(r.auto_ram), shift, *r.dyn_address, r.dyn);
+    ALLOCATE_FUNCTION_LOCALS(FUNCTION(r.function).symbol, r.mem_at, uint8_t(r.auto_ram), shift, *r.dyn_address, r.dyn,
+                             JOINED_TEMPORARIES(r.function));
     return shift;
   };
   p.allocate_frame_locals = [](const LOCALS_REQUEST& r) {

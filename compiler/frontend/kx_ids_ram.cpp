@@ -248,7 +248,7 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) 
 }
 
 uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uint16_t& shift,
-                                  std::array<uint16_t, 64>& slots, uint16_t temporaries) {
+                                  std::array<uint16_t, 64>& slots, uint16_t temporaries, uint64_t joined) {
   RamAllocationState& r = R();
   shift = 0;
   r.alloc_map = r.globals_map;
@@ -283,10 +283,14 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
     failed |= full;
     for (uint16_t k = 0; k < n; ++k) slots[k] = full ? 0 : uint16_t(run + k);
   } else {
-    for (uint16_t k = 0; k < n; ++k) {
+    // First fit, one temporary at a time: the bytes of a wide one stay together.
+    for (uint16_t k = 0; k < n;) {
+      uint16_t length = 1;
+      while (k + length < n && (joined >> (k + length - 1)) & 1) ++length;
       uint16_t skip = 0;
-      slots[k] = ALLOCATE_BYTES(start, r.highest_ram, 1, false, full, skip);
+      const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, length, false, full, skip);
       failed |= full;
+      for (uint16_t b = 0; b < length; ++b, ++k) slots[k] = full ? 0 : uint16_t(run + b);
     }
   }
   MergeIntoFinal();

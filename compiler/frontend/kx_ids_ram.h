@@ -51,8 +51,10 @@ uint16_t ALLOCATE_BYTES(uint32_t start, uint32_t end, uint32_t length, bool no_m
 
 // Raise 133, 63 or 23 as Ecerror.
 uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes);
+// Bit k of `joined` set: temporary byte k + 2 must sit right after byte
+// k + 1 (they belong to one temporary the code addresses as a block).
 uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t function, uint16_t level, uint8_t space, uint16_t& shift,
-                                  std::array<uint16_t, 64>& slots, uint16_t temporaries);
+                                  std::array<uint16_t, 64>& slots, uint16_t temporaries, uint64_t joined = 0);
 uint16_t ALLOCATE_FRAME_LOCALS(uint16_t function, uint16_t& frame_size, std::array<uint16_t, 64>& slots,
                                uint16_t temporaries);
 void RESOLVE_OVERLAY_LOCATIONS();

@@ -1923,6 +1923,29 @@ void main(void) {
 }
 )";
 
+// Four-byte temporaries of make32, in conditions and in a store, in a program
+// with no wide variable (its temporaries are placed one at a time): a
+// #located array sits in the gap right after the first free bytes, too small
+// for a whole temporary, which must go past it whole.
+const char kWideTemporariesAroundPlacedBytes[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g[2];
+#locate g = 0x0F
+int8 a, b;
+void main(void) {
+  a = 1; b = 2;
+  g[0] = 0x11; g[1] = 0x22;
+  if (make32(a, b, a, b)) r[0] = 5;
+  r[1] = g[0]; r[2] = g[1];
+  g[0] = 0x33; g[1] = 0x44;
+  r[3] = make32(b, a, g[0], g[1]);
+  r[4] = g[0]; r[5] = g[1];
+  g[0] = 0x55; g[1] = 0x66;
+  if (make32(b, a)) r[6] = 7;
+  r[7] = g[0]; r[8] = g[1];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -2022,6 +2045,10 @@ const HazardProgram kPrograms[] = {
     {"ShiftsIntoUpperBanks", "16F57", kShiftsIntoUpperBanks, nullptr},
     {"ProductsIntoFieldsThroughPointers", "16F506", kProductsIntoFieldsThroughPointers, nullptr},
     {"ProductsIntoFieldsThroughPointers", "16F57", kProductsIntoFieldsThroughPointers, nullptr},
+    {"WideTemporariesAroundPlacedBytes", "12F509", kWideTemporariesAroundPlacedBytes,
+     "05 11 22 44 33 44 07 55 66"},
+    {"WideTemporariesAroundPlacedBytes", "16F57", kWideTemporariesAroundPlacedBytes,
+     "05 11 22 44 33 44 07 55 66"},
 };
 
 // The RAM against the hex text; "" when they agree.
