@@ -341,6 +341,7 @@ struct SwitchArms {
   int32_t selector = 0;
   uint32_t selector_mask = 0xFFFFFFFF;  // the bytes a case is compared in
   EXPR_RECORD* record = nullptr;  // Switch and Case ops (dispatching form)
+  const RunTimeSwitchValues* dispatch = nullptr;  // what the dispatch brings to its targets
   uint16_t break_label = 0;
   bool default_seen = false;
   uint16_t default_label = 0;
@@ -401,6 +402,7 @@ void CompileCase(SwitchArms& arms, uint8_t& status) {
     EMIT_OP(cgen, OP_CGEN, OPERAND_W(), OPERAND_CONST(arms.last_was_break ? 5 : 1), OPERAND_CONST(0));
     Commit(cgen, 0, status);
     label = NEW_LABEL();
+    if (arms.dispatch) arms.dispatch->MarkDispatchTarget(label);
     EMIT_OP(*arms.record, OP_CASE, OPERAND_CONST(value), OPERAND_LABEL(label), OPERAND_NONE());
   }
   if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
@@ -420,6 +422,7 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
     arms.emitting = true;
   }
   if (!arms.constant || arms.keep) arms.default_label = NEW_LABEL();
+  if (arms.dispatch) arms.dispatch->MarkDispatchTarget(arms.default_label);
   if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
@@ -508,17 +511,25 @@ void CompileSwitch(uint8_t& status) {
     return CompileConstantSwitch(arms, status);
   }
   if (selector.op_count == 0) APPEND_BLANK_OP(selector);
+  uint32_t second_before = 0;
+  const uint32_t index = DriverHooks().next_staged_op_index(second_before);
+  // The selector runs ahead of the arms, where it is inserted below.
+  std::optional<RunTimeSwitchValues> dispatch;
+  if (context.emit) dispatch.emplace(selector, index == 1);
   OP_RECORD& head = Last(selector);
   const TYPE_CODE selector_type = head.operand1.type;
   head.op_code = OP_SWITCH;
   head.operand2 = head.operand1;
   head.operand1 = OPERAND_NONE();
-  uint32_t second_before = 0;
-  const uint32_t index = DriverHooks().next_staged_op_index(second_before);
   if (Code() != kOpLBrace) return SET_STATUS_HERE(status, kExpectingOpenBrace);
   Take();
   const uint16_t dispatch_end = NEW_LABEL();
   arms.record = &selector;
+  arms.dispatch = dispatch ? &*dispatch : nullptr;
+  // What holds after the last arm and at every break holds after the
+  // switch; nothing jumps to the end of the dispatch.
+  MARK_JOIN(dispatch_end);
+  MARK_JOIN(arms.break_label);
   CompileArms(arms, status);
   if (status != STATUS_NO_ERROR) return;
   EMIT_OP(selector, OP_DEFAULT, OPERAND_NONE(), OPERAND_LABEL(arms.default_seen ? arms.default_label : arms.break_label),
@@ -538,6 +549,7 @@ void CompileSwitch(uint8_t& status) {
     for (uint16_t i = 1; i <= selector.op_count; ++i)
       if (selector.operations[i].op_code == OP_CGEN) selector.operations[i].op_code = OP_NOP;
   }
+  if (!arms.default_seen && arms.dispatch) arms.dispatch->MarkDispatchTarget(arms.break_label);
   EMIT_LABEL_AT(arms.break_label, 0);
   if (!context.emit) return;
   uint32_t second_after = 0;

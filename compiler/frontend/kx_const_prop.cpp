@@ -29,6 +29,9 @@ struct KnownValues {
   bool falls_through = true;
   // Locals whose value was kept across a call somewhere in the function.
   std::set<int32_t> kept_across_calls;
+  // Selectors of run-time switches followed where they run, and what
+  // holds after each (by record).
+  std::map<const EXPR_RECORD*, std::map<int32_t, int32_t>> followed_selectors;
 };
 
 // What holds in both.
@@ -292,6 +295,13 @@ bool IsPlainConstant(const OPERAND_RECORD& o) {
 
 bool IsScratch(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value >= SCRATCH_ADDRESS_0; }
 
+// A directive to the code generator about the bank selected (a switch's
+// arms start with one): it writes no variable, and control goes on.
+bool IsBankDirective(const OP_RECORD& op) {
+  return op.op_code == OP_CGEN && op.label == 0 && op.operand2.kind == OK_CONST &&
+         (op.operand2.value == 1 || op.operand2.value == 5);
+}
+
 // Operations whose only effect is on their first operand (a step's old
 // value goes to W and the scratch bytes, which carry nothing known).
 bool IsPlainOperation(OP_CODE op) {
@@ -430,6 +440,7 @@ class Follower {
   explicit Follower(KnownValues& known) : known_(known) {}
 
   void Follow(const OP_RECORD& op) {
+    if (IsBankDirective(op)) return w_.reset();
     if (op.label != 0) ArriveAt(op.label);
     FollowOperation(op);
     LeaveBy(op);
@@ -474,6 +485,12 @@ class Follower {
     const std::optional<int64_t> updated = UpdatedInPlace(op), stored = StoredConstant(op);
     // A NOP only holds a value; every other operation writes its first operand.
     if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
+    if (IsCastOfW(op)) {
+      // W named as a type no wider than the constant it holds: its low bytes.
+      w_ = CUT_CONSTANT(*w_, op.operand1.type);
+      w_type_ = op.operand1.type;
+      return;
+    }
     w_.reset();
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
       w_ = WIDEN_CONSTANT(op.operand2);
@@ -482,6 +499,13 @@ class Follower {
     if (stored && IsWholeVariable(op.operand1) && known_.address_taken.count(op.operand1.value) == 0)
       known_.values[op.operand1.value] = op.operand1.type == TC_BIT ? *stored : CUT_CONSTANT(*stored, op.operand1.type);
     if (updated) known_.values[op.operand1.value] = *updated;
+  }
+
+  // A place holder naming W as a plain integer type no wider than the
+  // known constant in it (a cast that needs no code).
+  bool IsCastOfW(const OP_RECORD& op) const {
+    return w_ && op.op_code == OP_NOP && op.label == 0 && op.operand1.kind == OK_W && op.operand2.kind == OK_NONE &&
+           IsPlainInteger(op.operand1.type) && TYPE_SIZE(op.operand1.type) <= TYPE_SIZE(w_type_);
   }
 
   // What a one-bit variable is set to: a constant bit, a known bit or its
@@ -752,7 +776,7 @@ InPlaceUpdateScope::~InPlaceUpdateScope() { InPlaceUpdate() = saved_; }
 
 void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
   KnownValues& known = Known();
-  known.values.clear();
+  if (known.followed_selectors.count(&inserted) == 0) known.values.clear();
   WrittenVariables& writes = Calls().functions[Calls().current];
   for (uint16_t i = 1; i <= inserted.op_count && i < inserted.operations.size(); ++i) {
     const OP_RECORD& op = inserted.operations[i];
@@ -763,6 +787,28 @@ void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
 }
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
+
+RunTimeSwitchValues::RunTimeSwitchValues(const EXPR_RECORD& selector, bool function_start) {
+  if (function_start) return;
+  const size_t count = selector.operations.empty() ? 0 : std::min<size_t>(selector.op_count, selector.operations.size() - 1);
+  FOLLOW_COMMITTED_OPS(std::vector<OP_RECORD>(selector.operations.begin() + 1, selector.operations.begin() + 1 + long(count)),
+                       false);
+  selector_ = &selector;
+  Known().followed_selectors[selector_] = Known().values;
+}
+
+RunTimeSwitchValues::~RunTimeSwitchValues() {
+  if (selector_) Known().followed_selectors.erase(selector_);
+}
+
+void RunTimeSwitchValues::MarkDispatchTarget(uint16_t label) const {
+  KnownValues& known = Known();
+  known.joins.insert(label);
+  const auto followed = selector_ ? known.followed_selectors.find(selector_) : known.followed_selectors.end();
+  const ValueMap at_dispatch = followed != known.followed_selectors.end() ? followed->second : ValueMap{};
+  const auto [jumps, first] = known.at_jumps.emplace(label, at_dispatch);
+  if (!first) jumps->second = Common(jumps->second, at_dispatch);
+}
 
 void CARRY_GLOBALS(bool carried) {
   Globals() = GlobalsState{carried, false, {}};

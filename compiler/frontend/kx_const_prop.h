@@ -33,6 +33,27 @@ void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted);
 // Every other label forgets all.
 void MARK_JOIN(uint16_t label);
 
+// A switch on a run-time value: its selector's operations join the
+// function ahead of the arms once these are compiled (inserted there with
+// its dispatch). While one lives they count where they run: followed
+// when it is made (a switch at the start of a function follows nothing),
+// not again when inserted. The dispatch brings what holds after them to
+// the label of every case, of the default, and to the end when there is
+// no default.
+class RunTimeSwitchValues {
+ public:
+  RunTimeSwitchValues(const EXPR_RECORD& selector, bool function_start);
+  ~RunTimeSwitchValues();
+  RunTimeSwitchValues(const RunTimeSwitchValues&) = delete;
+  RunTimeSwitchValues& operator=(const RunTimeSwitchValues&) = delete;
+
+  // A label the dispatch jumps to, before it is placed.
+  void MarkDispatchTarget(uint16_t label) const;
+
+ private:
+  const EXPR_RECORD* selector_ = nullptr;  // followed; null when nothing was
+};
+
 // Globals and static locals are carried too (on parts without interrupts)
 // unless switched off; each compile starts with its choice.
 void CARRY_GLOBALS(bool carried);

@@ -419,7 +419,50 @@ const char kAssignmentInOneArm[] =
     "  r[1] = (v >= 1) ? (int8)(h = 0x1234) : (int8)(h ^ 0x00F0);\n  w = h;\n  r[2] = g + c;\n"
     "}\n";
 
+// A switch on a run-time value: what holds after its selector holds at
+// every case and default its dispatch reaches, and what holds at every
+// break, at the last arm's end and (with no default) after the selector
+// holds after it. Kill cases: a case no arm takes (the value before the
+// switch), a case reached by the dispatch and by the arm before it, the
+// arm taken writing, a selector that stores, a loop's break inside an arm,
+// a call or a pointer store in an arm, a goto out of an arm, a nested
+// switch, an arm writing on a later round of a loop, a continue in an arm,
+// a switch first in its function, an arm leaving the value unwritten.
+const char kRunTimeSwitches[] =
+    "int8 r[16];\nvolatile int8 g;\nint8 gl, gt;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void set_gl(void) { gl = 9; }\n"
+    "int8 pick(int8 v) {\n  switch (v = v + 1) {\n    case 3: return v * 2;\n  }\n  return v;\n}\n"
+    "void main(void) {\n"
+    "  int8 a, b, d, e, k, u;\n  int8* p;\n  int16 w;\n"
+    "  g = 2;\n  a = 1;\n  b = 4;\n"
+    "  switch (g) {\n    case 1: a = 5; break;\n    case 2: a = 5; break;\n    default: a = 5;\n  }\n"
+    "  r[0] = a * 3 + b;\n"
+    "  a = 1;\n  switch (g & 3) {\n    case 0: a = 5; break;\n    case 1: a = 5;\n  }\n  r[1] = a * 3;\n"
+    "  a = 1;\n  switch (g) {\n    case 1: a = 5;\n    case 2: r[2] = a * 3;\n  }\n"
+    "  a = 1;\n  switch (g) {\n    case 2: a = 7; break;\n    case 3: break;\n  }\n  r[3] = a * 3;\n"
+    "  a = 1;\n  switch (a = g + 1) {\n    case 3: r[4] = a * 3; break;\n    case 4: r[4] = 1;\n  }\n"
+    "  r[5] = a * 5;\n"
+    "  a = 1;\n  switch (g) {\n    case 2:\n      for (k = 0; k < 3; k++) {\n        if (k == 1) break;\n        a = 6;\n"
+    "      }\n      a = a + 1;\n    case 5: r[6] = a * 3;\n  }\n"
+    "  gl = 2;\n  switch (g) {\n    case 2: set_gl(); break;\n    case 7: gl = 2;\n  }\n  r[7] = gl * 3;\n"
+    "  gt = 1;\n  p = &gt;\n  switch (g) {\n    case 2: *p = 8; break;\n  }\n  r[8] = gt * 3;\n"
+    "  d = 1;\n  switch (g) {\n    case 2: d = 6; goto out;\n    default: d = 4;\n  }\n  d = d + 1;\nout:\n"
+    "  r[9] = d * 3;\n"
+    "  e = 1;\n  switch (g) {\n    case 2:\n      switch (g + 1) {\n        case 3: e = 9; break;\n"
+    "        default: e = 1;\n      }\n      break;\n    default: e = 1;\n  }\n  r[10] = e * 3;\n"
+    "  e = 1;\n  for (k = 0; k < 3; k++) {\n    switch (k) {\n      case 1: e = 5; break;\n"
+    "      case 2: r[11] = e * 2;\n    }\n  }\n"
+    "  e = 1;\n  for (k = 0; k < 2; k++) {\n    switch (g) {\n      case 2:\n        if (k == 0) continue;\n"
+    "        e = 3;\n        break;\n    }\n  }\n  r[12] = e * 3;\n"
+    "  r[13] = pick(g);\n"
+    "  a = 1;\n  switch (g) {\n    case 1: a = 5; break;\n    case 2: break;\n    default: a = 5;\n  }\n"
+    "  r[14] = a * 3;\n"
+    "  w = 0x1234;\n  u = w + 1;\n  r[15] = u * 3;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"RunTimeSwitches", "16F505", kRunTimeSwitches},
+    {"RunTimeSwitches", "12F509", kRunTimeSwitches},
     {"BitsAcrossStatements", "16F505", kBitsAcrossStatements},
     {"BitsAcrossStatements", "12F509", kBitsAcrossStatements},
     {"AssignmentInOneArm", "16F505", kAssignmentInOneArm},
