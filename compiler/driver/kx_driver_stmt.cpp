@@ -161,11 +161,13 @@ void CompileWhile(uint8_t& status) {
     // A body never run is left out, or jumped over where dead code is kept.
     const bool loops = ConstantValue(condition) != 0, keep = !loops && !CONDITIONS_DECIDED();
     const uint16_t top = NEW_LABEL(), exit = NEW_LABEL();
+    const LoopValues loop;
     if (loops) EMIT_LABEL_AT(top, 0);
     if (keep) EMIT_GOTO_AT(exit, 0);
     Nested(status, loops || keep, top, exit);
     if (loops) EMIT_GOTO_AT(top, kPreviousLine);
     if (keep) EMIT_LABEL_AT(top, 0);
+    if (loops) loop.BeforeExit(exit, nullptr);
     if (loops || keep) EMIT_LABEL_AT(exit, 0);
     return;
   }
@@ -174,11 +176,13 @@ void CompileWhile(uint8_t& status) {
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
   const std::optional<bool> first = FirstTest(condition);
   if (first == false) return Nested(status, false, top, exit);
+  const LoopValues loop;
   if (first == true) {
     EMIT_LABEL_AT(true_label, 0);
     Nested(status, true, top, exit);
     EMIT_LABEL_AT(top, 0);
     Commit(condition, kPreviousLine, status);
+    loop.BeforeExit(exit, nullptr);
     EMIT_LABEL_AT(exit, 0);
     return;
   }
@@ -194,12 +198,14 @@ void CompileWhile(uint8_t& status) {
     DriverHooks().replace_label(top, true_label);
     DriverHooks().replace_label(0xFFEE, top);
   }
+  loop.BeforeExit(exit, nullptr);
   EMIT_LABEL_AT(exit, 0);
 }
 
 void CompileDo(uint8_t& status) {
   Take();
   const uint16_t top = NEW_LABEL(), next = NEW_LABEL(), exit = NEW_LABEL();
+  const LoopValues loop;
   EMIT_LABEL_AT(top, 0);
   Nested(status, true, next, exit);
   EMIT_LABEL_AT(next, 0);
@@ -220,6 +226,7 @@ void CompileDo(uint8_t& status) {
   } else if (ConstantValue(condition) != 0) {
     EMIT_GOTO_AT(top, position);
   }
+  loop.BeforeExit(exit, nullptr);
   EMIT_LABEL_AT(exit, 0);
 }
 
@@ -252,6 +259,7 @@ void CompileFor(uint8_t& status) {
   }
   const std::optional<bool> first = constant ? std::nullopt : FirstTest(condition);
   const bool runs = first != false, tests_first = !first;
+  const LoopValues loop;
   if (tests_first) {
     EMIT_LABEL_AT(test, 0);
     if (!constant)
@@ -271,13 +279,16 @@ void CompileFor(uint8_t& status) {
   Nested(status, runs, next, exit);
   if (!runs) return;
   EMIT_LABEL_AT(next, 0);
+  loop.StepStarts();
   Commit(increment, kPreviousLine, status);
+  loop.StepEnds();
   if (tests_first) {
     EMIT_GOTO_AT(test, kPreviousLine);
   } else {
     EMIT_LABEL_AT(test, 0);
     Commit(condition, kPreviousLine, status);
   }
+  loop.BeforeExit(exit, constant ? nullptr : &condition);
   EMIT_LABEL_AT(exit, 0);
 }
 
@@ -677,6 +688,7 @@ void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint
 }
 
 void PLACE_PROGRAM_LABEL(uint16_t label, uint16_t symbol) {
+  NOTE_PROGRAM_LABEL();
   if (!context.emit) left_out_labels.emplace(label, symbol);
   EMIT_LABEL_AT(label, 0);
 }

@@ -18,6 +18,16 @@ namespace {
 
 using ValueMap = std::map<int32_t, int32_t>;
 
+// A loop being compiled: what held on entry and its operations so far (a
+// labelled NOP marks where operations inserted out of order lie).
+struct OpenLoop {
+  uint32_t id = 0;
+  std::map<int32_t, int32_t> entry;
+  std::vector<OP_RECORD> ops;
+  bool entered_elsewhere = false;
+  size_t step_first = 0, step_end = 0;  // a for loop's step: ops [first, end)
+};
+
 struct KnownValues {
   ValueMap values;                  // what a plain local holds: its value cut to its type
   std::set<int32_t> address_taken;  // locals the function took the address of: never carried
@@ -32,6 +42,10 @@ struct KnownValues {
   // Selectors of run-time switches followed where they run, and what
   // holds after each (by record).
   std::map<const EXPR_RECORD*, std::map<int32_t, int32_t>> followed_selectors;
+  // Loops being compiled (innermost last), and what holds after the loops
+  // compiled, by the label after each.
+  std::vector<OpenLoop> loops;
+  std::map<uint16_t, std::map<int32_t, int32_t>> after_loops;
 };
 
 // What holds in both.
@@ -439,6 +453,12 @@ class Follower {
  public:
   explicit Follower(KnownValues& known) : known_(known) {}
 
+  // What an operation does to the values, reached however control gets
+  // to it (no label, no jump followed).
+  void FollowEffects(const OP_RECORD& op) {
+    if (!IsBankDirective(op)) FollowOperation(op);
+  }
+
   void Follow(const OP_RECORD& op) {
     if (IsBankDirective(op)) return w_.reset();
     if (op.label != 0) ArriveAt(op.label);
@@ -458,6 +478,9 @@ class Follower {
       known_.values = known_.falls_through ? Common(known_.values, jumps->second) : jumps->second;
     else if (!known_.falls_through) known_.values.clear();
     if (jumps != known_.at_jumps.end()) known_.at_jumps.erase(jumps);
+    const auto after_loop = known_.after_loops.find(label);
+    if (after_loop != known_.after_loops.end())
+      for (const auto& [symbol, value] : after_loop->second) known_.values[symbol] = value;
   }
 
   // Jumps to joins take what holds after the operation with them.
@@ -620,6 +643,12 @@ void MarkExpressionJoins(std::span<const OP_RECORD> ops, KnownValues& known) {
     if (backward.count(label) == 0) known.joins.insert(label);
 }
 
+// The operations a record holds (its first, at index 0, is none).
+std::span<const OP_RECORD> RecordOps(const EXPR_RECORD& r) {
+  const size_t count = r.operations.empty() ? 0 : std::min<size_t>(r.op_count, r.operations.size() - 1);
+  return std::span<const OP_RECORD>(r.operations).subspan(count == 0 ? 0 : 1, count);
+}
+
 // The value of an operand the parser holds, when it is known: a constant,
 // or a tracked variable known before the record and not written by the
 // record's operations so far (or by its first `before` ones, where the
@@ -628,10 +657,10 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
   if (IsPlainConstant(o)) return WIDEN_CONSTANT(o);
   if (!IsWholeVariable(o)) return std::nullopt;
   KnownValues known = Known();
-  const size_t count = r.operations.empty() ? 0 : std::min<size_t>(r.op_count, r.operations.size() - 1);
-  MarkExpressionJoins(std::span<const OP_RECORD>(r.operations).subspan(1, count), known);
+  const std::span<const OP_RECORD> ops = RecordOps(r);
+  MarkExpressionJoins(ops, known);
   Follower follower(known);
-  for (size_t i = 1; i <= count && i <= before; ++i) follower.Follow(r.operations[i]);
+  for (size_t i = 0; i < ops.size() && i < before; ++i) follower.Follow(ops[i]);
   const auto found = known.values.find(o.value);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
@@ -774,9 +803,135 @@ KnownValuesScope::~KnownValuesScope() { InStatement() = saved_; }
 InPlaceUpdateScope::InPlaceUpdateScope() : saved_(InPlaceUpdate()) { InPlaceUpdate() = true; }
 InPlaceUpdateScope::~InPlaceUpdateScope() { InPlaceUpdate() = saved_; }
 
+namespace {
+
+OpenLoop* FindLoop(uint32_t id) {
+  for (OpenLoop& loop : Known().loops)
+    if (loop.id == id) return &loop;
+  return nullptr;
+}
+
+// Operations that join the function: the loops around them take them in.
+void AddToOpenLoops(std::span<const OP_RECORD> ops, bool out_of_order) {
+  OP_RECORD marker;
+  marker.label = 0xFFFF;
+  for (OpenLoop& loop : Known().loops) {
+    if (out_of_order) loop.ops.push_back(marker);
+    loop.ops.insert(loop.ops.end(), ops.begin(), ops.end());
+    if (out_of_order) loop.ops.push_back(marker);
+  }
+}
+
+// The values among `candidates` that no operation of the loop changes (the
+// operations [skip_first, skip_end) left aside), when they hold wherever
+// control enters a stretch of straight code in it: followed again until
+// none is dropped (a value dropped may have kept another).
+ValueMap Unchanged(const OpenLoop& loop, ValueMap candidates, size_t skip_first, size_t skip_end) {
+  KnownValues& known = Known();
+  for (bool dropped = true; dropped && !candidates.empty();) {
+    dropped = false;
+    KnownValues shadow;
+    shadow.address_taken = known.address_taken;
+    std::optional<Follower> follower;
+    bool entered = true;
+    for (size_t i = 0; i < loop.ops.size(); ++i) {
+      const OP_RECORD& op = loop.ops[i];
+      if (i >= skip_first && i < skip_end) {
+        entered = true;
+        continue;
+      }
+      if (entered || op.label != 0) {
+        shadow.values = candidates;
+        follower.emplace(shadow);
+      }
+      follower->FollowEffects(op);
+      entered = op.op_code == OP_GOTO;
+      for (auto c = candidates.begin(); c != candidates.end();) {
+        const auto now = shadow.values.find(c->first);
+        if (now != shadow.values.end() && now->second == c->second) {
+          ++c;
+        } else {
+          c = candidates.erase(c);
+          dropped = true;
+        }
+      }
+    }
+    known.kept_across_calls.insert(shadow.kept_across_calls.begin(), shadow.kept_across_calls.end());
+  }
+  return candidates;
+}
+
+bool Names(const OPERAND_RECORD& o, uint16_t label) { return o.kind == OK_LAB && o.value == label; }
+
+// The one operation of a for loop's step, when it adds one to `counter`.
+bool StepsByOne(const OpenLoop& loop, int32_t counter) {
+  int steps = 0;
+  for (size_t i = loop.step_first; i < loop.step_end && i < loop.ops.size(); ++i) {
+    const OP_RECORD& op = loop.ops[i];
+    if (op.op_code == OP_NOP && op.label == 0) continue;
+    const bool on_counter =
+        op.label == 0 && op.operand1.kind == OK_VAR && op.operand1.value == counter && IsWholeVariable(op.operand1);
+    const bool by_one = op.op_code == OP_INC || op.op_code == OP_INC_POST ||
+                        (op.op_code == OP_ADD && op.operand2.kind == OK_VAR && op.operand2.value == counter &&
+                         op.operand2.offset == 0 && op.operand2.type == op.operand1.type &&
+                         IsPlainConstant(op.operand3) && WIDEN_CONSTANT(op.operand3) == 1);
+    if (!on_counter || !by_one) return false;
+    ++steps;
+  }
+  return steps == 1;
+}
+
+// The value the counter of `for (...; c < K; c++)` (also c <= K, c != K)
+// leaves the loop with, when only the test leaves it and nothing but the
+// step writes c: the first value the test fails on.
+std::optional<std::pair<int32_t, int64_t>> CountedExit(const OpenLoop& loop, const EXPR_RECORD& test, uint16_t exit) {
+  if (test.op_count != 2 || test.operations.size() < 3 || loop.step_end <= loop.step_first) return std::nullopt;
+  const OP_RECORD &compare = test.operations[1], &branch = test.operations[2];
+  const OPERAND_RECORD &left = compare.operand2, &right = compare.operand3;
+  if (branch.op_code != OP_BIT_TEST || !Names(branch.operand2, exit) || !IsWholeVariable(left) ||
+      left.type != ENTRY(uint32_t(left.value)).type || !IsPlainInteger(left.type) || !IsPlainConstant(right) ||
+      TYPE_SIZE(right.type) != TYPE_SIZE(left.type) || IS_SIGNED_TYPE(right.type) != IS_SIGNED_TYPE(left.type))
+    return std::nullopt;
+  const int32_t counter = left.value;
+  const auto entry = loop.entry.find(counter);
+  if (entry == loop.entry.end() || !StepsByOne(loop, counter)) return std::nullopt;
+  // Only the test jumps to the exit, and nothing outside the step writes c.
+  int exits = 0;
+  for (size_t i = 0; i < loop.ops.size(); ++i) {
+    const OP_RECORD& op = loop.ops[i];
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) exits += Names(*o, exit);
+    if ((i < loop.step_first || i >= loop.step_end) && op.op_code != OP_NOP && op.operand1.kind == OK_VAR &&
+        op.operand1.value == counter)
+      return std::nullopt;
+  }
+  if (exits != 1 || Unchanged(loop, {{counter, entry->second}}, loop.step_first, loop.step_end).empty())
+    return std::nullopt;
+  const TYPE_CODE type = left.type;
+  const int64_t start = VALUE_AS_TYPE(entry->second, type), limit = VALUE_AS_TYPE(WIDEN_CONSTANT(right), type);
+  const bool is_signed = IS_SIGNED_TYPE(type);
+  if ((compare.op_code == OP_LESS && !is_signed) || (compare.op_code == OP_LESS_SIGNED && is_signed))
+    return std::pair{counter, std::max(start, limit)};
+  if (compare.op_code == OP_NOT_EQUAL) return std::pair{counter, limit};
+  if ((compare.op_code == OP_LESS_EQUAL && !is_signed) || (compare.op_code == OP_LESS_EQUAL_SIGNED && is_signed)) {
+    if (VALUE_AS_TYPE(limit + 1, type) != limit + 1) return std::nullopt;  // the test never fails
+    return std::pair{counter, std::max(start, limit + 1)};
+  }
+  return std::nullopt;
+}
+
+uint32_t& LoopIds() {
+  static uint32_t ids = 0;
+  return ids;
+}
+
+}  // namespace
+
 void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
   KnownValues& known = Known();
-  if (known.followed_selectors.count(&inserted) == 0) known.values.clear();
+  if (known.followed_selectors.count(&inserted) == 0) {
+    known.values.clear();
+    AddToOpenLoops(RecordOps(inserted), true);
+  }
   WrittenVariables& writes = Calls().functions[Calls().current];
   for (uint16_t i = 1; i <= inserted.op_count && i < inserted.operations.size(); ++i) {
     const OP_RECORD& op = inserted.operations[i];
@@ -788,11 +943,43 @@ void FORGET_KNOWN_VALUES(const EXPR_RECORD& inserted) {
 
 void MARK_JOIN(uint16_t label) { Known().joins.insert(label); }
 
+LoopValues::LoopValues() : id_(++LoopIds()) {
+  KnownValues& known = Known();
+  known.loops.push_back(OpenLoop{id_, known.values, {}, false, 0, 0});
+}
+
+LoopValues::~LoopValues() {
+  std::vector<OpenLoop>& loops = Known().loops;
+  loops.erase(std::remove_if(loops.begin(), loops.end(), [this](const OpenLoop& l) { return l.id == id_; }),
+              loops.end());
+}
+
+void LoopValues::StepStarts() const {
+  if (OpenLoop* loop = FindLoop(id_)) loop->step_first = loop->ops.size();
+}
+
+void LoopValues::StepEnds() const {
+  if (OpenLoop* loop = FindLoop(id_)) loop->step_end = loop->ops.size();
+}
+
+void LoopValues::BeforeExit(uint16_t exit, const EXPR_RECORD* test) const {
+  const OpenLoop* loop = FindLoop(id_);
+  if (!loop || loop->entered_elsewhere) return;
+  ValueMap after = Unchanged(*loop, loop->entry, 0, 0);
+  if (test)
+    if (const auto counted = CountedExit(*loop, *test, exit))
+      after[counted->first] = int32_t(CUT_CONSTANT(counted->second, ENTRY(uint32_t(counted->first)).type));
+  if (!after.empty()) Known().after_loops[exit] = after;
+}
+
+void NOTE_PROGRAM_LABEL() {
+  for (OpenLoop& loop : Known().loops) loop.entered_elsewhere = true;
+}
+
 RunTimeSwitchValues::RunTimeSwitchValues(const EXPR_RECORD& selector, bool function_start) {
   if (function_start) return;
-  const size_t count = selector.operations.empty() ? 0 : std::min<size_t>(selector.op_count, selector.operations.size() - 1);
-  FOLLOW_COMMITTED_OPS(std::vector<OP_RECORD>(selector.operations.begin() + 1, selector.operations.begin() + 1 + long(count)),
-                       false);
+  const std::span<const OP_RECORD> ops = RecordOps(selector);
+  FOLLOW_COMMITTED_OPS(std::vector<OP_RECORD>(ops.begin(), ops.end()), false);
   selector_ = &selector;
   Known().followed_selectors[selector_] = Known().values;
 }
@@ -849,6 +1036,7 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
     }
   }
   WrittenVariables& writes = calls.functions[calls.current];
+  AddToOpenLoops(ops, false);
   MarkExpressionJoins(ops, Known());
   Follower follower(Known());
   for (const OP_RECORD& op : ops) {

@@ -54,6 +54,34 @@ class RunTimeSwitchValues {
   const EXPR_RECORD* selector_ = nullptr;  // followed; null when nothing was
 };
 
+// A loop (while, do, for), made before its first operation joins the
+// function. What it never changes (no operation of the loop writes it,
+// or only with the value it had on entry) still holds after it; the
+// variable a for loop counts up by one to a constant holds that constant
+// after it, when only the loop's test leaves it. Nothing is kept when a
+// label of the program lies inside (a goto may enter the loop elsewhere).
+class LoopValues {
+ public:
+  LoopValues();
+  ~LoopValues();
+  LoopValues(const LoopValues&) = delete;
+  LoopValues& operator=(const LoopValues&) = delete;
+
+  // The operations of a for loop's step join between these two calls.
+  void StepStarts() const;
+  void StepEnds() const;
+  // Before the label after the loop is placed; `test` is the loop's
+  // condition as it was committed (none when it has no run-time test).
+  void BeforeExit(uint16_t exit, const EXPR_RECORD* test) const;
+
+ private:
+  uint32_t id_;
+};
+
+// A label of the program (C or assembly) is placed: the loops around it
+// may be entered there.
+void NOTE_PROGRAM_LABEL();
+
 // Globals and static locals are carried too (on parts without interrupts)
 // unless switched off; each compile starts with its choice.
 void CARRY_GLOBALS(bool carried);

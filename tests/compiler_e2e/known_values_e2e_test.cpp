@@ -442,7 +442,8 @@ const char kRunTimeSwitches[] =
     "  a = 1;\n  switch (g) {\n    case 2: a = 7; break;\n    case 3: break;\n  }\n  r[3] = a * 3;\n"
     "  a = 1;\n  switch (a = g + 1) {\n    case 3: r[4] = a * 3; break;\n    case 4: r[4] = 1;\n  }\n"
     "  r[5] = a * 5;\n"
-    "  a = 1;\n  switch (g) {\n    case 2:\n      for (k = 0; k < 3; k++) {\n        if (k == 1) break;\n        a = 6;\n"
+    "  a = 1;\n  switch (g) {\n    case 2:\n      for (k = 0; k < 3; k++) {\n        if (k == 1) break;\n        a = "
+    "6;\n"
     "      }\n      a = a + 1;\n    case 5: r[6] = a * 3;\n  }\n"
     "  gl = 2;\n  switch (g) {\n    case 2: set_gl(); break;\n    case 7: gl = 2;\n  }\n  r[7] = gl * 3;\n"
     "  gt = 1;\n  p = &gt;\n  switch (g) {\n    case 2: *p = 8; break;\n  }\n  r[8] = gt * 3;\n"
@@ -460,7 +461,47 @@ const char kRunTimeSwitches[] =
     "  w = 0x1234;\n  u = w + 1;\n  r[15] = u * 3;\n"
     "}\n";
 
+// What a loop never changes still holds after it, and the counter of a
+// for loop counting up by one to a constant holds the first value its test
+// fails on. Kill cases: a write in the loop's last statement, through a
+// pointer, by a call, on a break or continue path, in a nested loop, in a
+// do-while, in one arm of a switch, a goto into the loop, a bit kept only
+// while another is; counters left by a break, written in the body (also
+// by an update that leaves the value it started with), or stepping by two.
+const char kValuesAfterLoops[] =
+    "int8 r[16], q[4];\nvolatile int8 g;\nint8 gl, gt;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
+    "void set_gl(void) { gl = 9; }\n"
+    "void main(void) {\n"
+    "  int8 a, b, c, k, n;\n  signed int8 s;\n  int8* p;\n  int1 x, y;\n"
+    "  g = 2;\n"
+    "  a = 3;\n  b = 1;\n  while (b < g * 3) b++;\n  r[0] = a * 5 + b;\n"
+    "  a = 3;\n  for (k = 0; k < g; k++) {\n    b = k;\n    a = 4;\n  }\n  r[1] = a * 5;\n"
+    "  a = 3;\n  for (k = 0; k < g; k++) a = 3;\n  r[2] = a * 5;\n"
+    "  gt = 1;\n  p = &gt;\n  for (k = 0; k < g; k++) *p = 8;\n  r[3] = gt * 3;\n"
+    "  gl = 2;\n  for (k = 0; k < g; k++) set_gl();\n  r[4] = gl * 3;\n"
+    "  a = 3;\n  for (k = 0; k < 5; k++) {\n    if (k == g) {\n      a = 6;\n      break;\n    }\n  }\n"
+    "  r[5] = a * 5 + k;\n"
+    "  a = 3;\n  for (k = 0; k < 3; k++) {\n    if (k != g) continue;\n    a = 7;\n  }\n  r[6] = a * 5 + k;\n"
+    "  a = 3;\n  for (k = 0; k < 2; k++) {\n    for (n = 0; n < g; n++) a = n;\n  }\n  r[7] = a * 5 + n;\n"
+    "  a = 3;\n  n = 0;\n  do {\n    n++;\n    if (n == g) a = 9;\n  } while (n < 4);\n  r[8] = a * 5 + n;\n"
+    "  a = 3;\n  for (k = 0; k < 3; k++) {\n    switch (k) {\n      case 1: a = 8; break;\n      default: break;\n"
+    "    }\n  }\n  r[9] = a * 5;\n"
+    "  a = 3;\n  n = 0;\n  for (k = 0; k < 2; k++) {\ninside:\n    n = n + 1;\n  }\n  r[10] = a * 5;\n"
+    "  if (n < 3) {\n    a = 6;\n    goto inside;\n  }\n"
+    "  for (c = 0; c < 3; c++) n = c;\n  r[11] = c * 3;\n"
+    "  for (c = 250; c <= 252; c++) n = c;\n  r[12] = c + 1;\n"
+    "  for (s = -3; s != 2; s++) n = s;\n  r[13] = s * 3;\n"
+    "  for (s = -2; s <= 1; s++) n = s;\n  r[14] = s * 3;\n"
+    "  for (c = 0; c < 6; c++) {\n    if (c == g) c = 9;\n  }\n  r[15] = c * 3;\n"
+    "  for (c = 0; c < 5; c++) {\n    if (c == g) break;\n  }\n  q[0] = c * 3;\n"
+    "  for (c = 0; c < 5; c += 2) n = c;\n  q[1] = c * 3;\n"
+    "  x = 1;\n  y = 1;\n  for (k = 0; k < g; k++) {\n    x = y;\n    y = 0;\n  }\n  q[2] = x + 4;\n"
+    "  for (c = 1; c < 9; c++) c |= 1;\n  q[3] = c * 3;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"ValuesAfterLoops", "16F505", kValuesAfterLoops},
+    {"ValuesAfterLoops", "16F57", kValuesAfterLoops},
     {"RunTimeSwitches", "16F505", kRunTimeSwitches},
     {"RunTimeSwitches", "12F509", kRunTimeSwitches},
     {"BitsAcrossStatements", "16F505", kBitsAcrossStatements},
