@@ -59,7 +59,8 @@ Features EarlierForms() {
                       &features.assignmentInConditionalArm, &features.defaultAmongCases, &features.knownArithmetic,
                       &features.knownBits, &features.forwardGotos, &features.gotoIntoLeftOutBranch,
                       &features.storesOnSomePaths, &features.localAddresses, &features.overwrittenStores,
-                      &features.valuesThroughLoops, &features.rangeEdgeComparisons, &features.selfOperations})
+                      &features.valuesThroughLoops, &features.rangeEdgeComparisons, &features.selfOperations,
+                      &features.selectorInArms})
     *later = false;
   return features;
 }

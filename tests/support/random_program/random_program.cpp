@@ -212,7 +212,7 @@ class Generator {
   bool WideTruth(Scope& scope, int depth, Expr& e);
   Expr SelfOperation(int width, Scope& scope, int depth);
   Expr RangeEdgeCompare(Scope& scope, int depth);
-  std::string EdgeComparison(const std::string& value, Type from, Type to);
+  std::string EdgeComparison(const std::string& value, Type to, int64_t low, int64_t high);
 
   // Statements.
   bool Writable(const Var& v, const Scope& scope) const;
@@ -245,12 +245,14 @@ class Generator {
   bool LaterStatement(Scope& scope);
   std::string ValueFor(Scope& scope, const Var& v);
   std::string StepOf(Scope& scope, const Var& v);
+  std::string ReadOf(const Var& v);
   void Observe(Scope& scope, const std::string& value, const Var* except);
   void StoreOnSomePaths(Scope& scope);
   void LocalAddress(Scope& scope);
   void OverwrittenStore(Scope& scope);
   void LoopCarried(Scope& scope);
   void DecidedInArm(Scope& scope);
+  void SwitchOnVariable(Scope& scope);
 
   // Functions and the whole program.
   void MakeFunction(int level);
@@ -1006,19 +1008,23 @@ Expr Generator::SelfOperation(int width, Scope& scope, int depth) {
   return result;
 }
 
-// `value`, of type `from`, cast to `to` (when they differ) and compared
+// The smallest and the largest value of a type.
+void TypeRange(Type t, int64_t& low, int64_t& high) {
+  low = t.width == 1 || !t.isSigned ? 0 : -(int64_t(1) << (t.width - 1));
+  high = t.width == 1 ? 1 : t.isSigned ? (int64_t(1) << (t.width - 1)) - 1 : (int64_t(1) << t.width) - 1;
+}
+
+// `value`, whose values lie in low..high, of type `to` or cast to it, compared
 // with a constant at an edge of its range (or one step beyond), written so
 // that C and the dialect compare the same numbers; empty when the constant
 // drawn cannot be written so.
-std::string Generator::EdgeComparison(const std::string& value, Type from, Type to) {
+std::string Generator::EdgeComparison(const std::string& value, Type to, int64_t low, int64_t high) {
   auto cast = [&](int64_t x) {
     if (to.width == 1) return x & 1;
     const int64_t range = int64_t(1) << to.width;
     x = ((x % range) + range) % range;
     return to.isSigned && x >= range / 2 ? x - range : x;
   };
-  const int64_t low = from.width == 1 || !from.isSigned ? 0 : -(int64_t(1) << (from.width - 1));
-  const int64_t high = from.width == 1 ? 1 : from.isSigned ? (int64_t(1) << (from.width - 1)) - 1 : (int64_t(1) << from.width) - 1;
   std::vector<int64_t> edges;
   for (int64_t x : {low, high, int64_t(0), int64_t(-1)}) {
     if (x < low) continue;
@@ -1044,27 +1050,47 @@ std::string Generator::EdgeComparison(const std::string& value, Type from, Type 
     if (k > 0xFFFFFFFFll) return "";
     constant = randprog::Constant(static_cast<uint32_t>(k));
   }
-  const bool same = from.width == to.width && from.isSigned == to.isSigned;
-  const std::string operand = same ? value : "((" + TypeName(to) + ")(" + value + "))";
   static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
   const std::string op = kOps[Pick(6)];
-  return Chance(30) ? "(" + constant + " " + op + " " + operand + ")" : "(" + operand + " " + op + " " + constant + ")";
+  return Chance(30) ? "(" + constant + " " + op + " " + value + ")" : "(" + value + " " + op + " " + constant + ")";
 }
 
-// A value of 1, 8, 16 or 32 bits, widened or cut by a cast (or not),
+// A value of 1, 8, 16 or 32 bits (an unsigned one maybe masked, shifted
+// right or or'ed with a constant first), widened or cut by a cast (or not),
 // compared with a constant at an edge of its range.
 Expr Generator::RangeEdgeCompare(Scope& scope, int depth) {
   static const int kWidths[] = {1, 8, 16, 32};
   Type from{kWidths[Pick(4)], Chance(40)};
   if (from.width == 1) from.isSigned = false;
-  const Expr value = from.width == 1 ? Read(scope, depth, &from) : ExactOfType(from, scope, depth - 1);
+  std::string value = (from.width == 1 ? Read(scope, depth, &from) : ExactOfType(from, scope, depth - 1)).text;
+  int64_t low, high;
+  TypeRange(from, low, high);
+  if (from.width != 1 && !from.isSigned && Chance(35)) {
+    const uint32_t k = RandomValue(from);
+    switch (Pick(3)) {
+      case 0:
+        value = "(" + value + " & " + randprog::Constant(k) + ")";
+        high = k;
+        break;
+      case 1: {
+        const int n = Pick(from.width);
+        value = "(" + value + " >> " + std::to_string(n) + ")";
+        high >>= n;
+        break;
+      }
+      default:
+        value = "(" + value + " | " + randprog::Constant(k) + ")";
+        low = k;
+    }
+  }
   Type to = from;
   if (Chance(70)) to = {kWidths[1 + Pick(3)], Chance(40)};
+  if (to.width != from.width || to.isSigned != from.isSigned) value = "((" + TypeName(to) + ")(" + value + "))";
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const std::string comparison = EdgeComparison(value.text, from, to);
+    const std::string comparison = EdgeComparison(value, to, low, high);
     if (!comparison.empty()) return Leaf(comparison, Unsigned(8));
   }
-  return Leaf("(" + value.text + " != 0)", Unsigned(8));
+  return Leaf("(" + value + " != 0)", Unsigned(8));
 }
 
 // A variable, an element or a constant (of type *want when given).
@@ -1785,6 +1811,7 @@ bool Generator::LaterStatement(Scope& scope) {
   if (features.overwrittenStores) forms.push_back(&Generator::OverwrittenStore);
   if (features.valuesThroughLoops) forms.push_back(&Generator::LoopCarried);
   if (features.rangeEdgeComparisons) forms.push_back(&Generator::DecidedInArm);
+  if (features.selectorInArms) forms.push_back(&Generator::SwitchOnVariable);
   if (forms.empty() || !Chance(10)) return false;
   (this->*OneOf(forms))(scope);
   return true;
@@ -1800,6 +1827,15 @@ std::string Generator::ValueFor(Scope& scope, const Var& v) {
 // signed overflow in C).
 std::string Generator::StepOf(Scope& scope, const Var& v) {
   if (v.type.width == 1) return v.name + " = " + (Chance(50) ? "!" + v.name : Bit(scope, 1).text) + ";";
+  // Built-ins that change some bits and keep the others.
+  if (options_.features.builtinsOnElements && Chance(25)) {
+    const std::string bit = std::to_string(Pick(v.type.width));
+    switch (Pick(v.type.width == 8 ? 3 : 2)) {
+      case 0: return "bit_set(" + v.name + ", " + bit + ");";
+      case 1: return "bit_clear(" + v.name + ", " + bit + ");";
+      default: return "swap(" + v.name + ");";
+    }
+  }
   const bool signed32 = v.type.isSigned && v.type.width == 32;
   switch (Pick(3)) {
     case 0: return v.name + " = " + ValueFor(scope, v) + ";";
@@ -1810,6 +1846,13 @@ std::string Generator::StepOf(Scope& scope, const Var& v) {
     }
     default: return signed32 ? v.name + " ^= 1;" : Chance(50) ? v.name + "++;" : "--" + v.name + ";";
   }
+}
+
+// v as a value, or, with the built-ins, a byte or a bit of it.
+std::string Generator::ReadOf(const Var& v) {
+  if (!options_.features.builtinsOnElements || v.type.width == 1 || !Chance(25)) return v.name;
+  if (v.type.width > 8 && Chance(50)) return "make8(" + v.name + ", " + std::to_string(Pick(v.type.Bytes())) + ")";
+  return "bit_test(" + v.name + ", " + std::to_string(Pick(v.type.width)) + ")";
 }
 
 // Folds `value` into a variable the results see: a global where the
@@ -1881,7 +1924,7 @@ void Generator::StoreOnSomePaths(Scope& scope) {
       if (!CallStatement(scope, &v)) Observe(scope, v.name, &v);
       if (Chance(60)) Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
   }
-  Observe(scope, v.name, &v);
+  Observe(scope, ReadOf(v), &v);
 }
 
 // A local whose address a pointer of the function takes (written and
@@ -1909,7 +1952,7 @@ void Generator::LocalAddress(Scope& scope) {
       }
     }
   }
-  Observe(scope, v.name, &v);
+  Observe(scope, ReadOf(v), &v);
 }
 
 // A local (or an element of a local array) written again before it is
@@ -1940,7 +1983,7 @@ void Generator::OverwrittenStore(Scope& scope) {
     Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
   if (Chance(30)) Statements(scope, 1);
   Emit(Chance(70) ? v.name + " = " + ValueFor(scope, v) + ";" : StepOf(scope, v), true);
-  Observe(scope, v.name, &v);
+  Observe(scope, ReadOf(v), &v);
 }
 
 // A variable given a value, then one or two counted loops (for, while or
@@ -1993,7 +2036,7 @@ void Generator::LoopCarried(Scope& scope) {
     counters[level]->loopCount = 0;
     if (level > 0 && Chance(40)) Observe(scope, v.name, &v);
   }
-  Observe(scope, v.name, &v);
+  Observe(scope, ReadOf(v), &v);
 }
 
 // An if on a variable compared with a constant at an edge of its range
@@ -2009,7 +2052,9 @@ void Generator::DecidedInArm(Scope& scope) {
     std::string comparison;
     if (v.type.width != 1 && Chance(30))
       comparison = "(" + v.name + (Chance(50) ? " == " : " != ") + CastTo(v.type, Leaf(Constant(v.type), v.type)).text + ")";
-    for (int attempt = 0; attempt < 4 && comparison.empty(); ++attempt) comparison = EdgeComparison(v.name, v.type, v.type);
+    int64_t low, high;
+    TypeRange(v.type, low, high);
+    for (int attempt = 0; attempt < 4 && comparison.empty(); ++attempt) comparison = EdgeComparison(v.name, v.type, low, high);
     return comparison.empty() ? "(" + v.name + ")" : comparison;
   };
   const int first = Open("if " + test() + " {");
@@ -2028,6 +2073,38 @@ void Generator::DecidedInArm(Scope& scope) {
     Observe(scope, v.name, &v);
   }
   Close(first);
+}
+
+// A switch on a variable (often given a small value first) whose cases
+// read it and may change it before falling into the next case, default
+// anywhere among them; the variable read after the switch.
+void Generator::SwitchOnVariable(Scope& scope) {
+  std::vector<Var*> scalars;
+  for (Var* v : scope.vars)
+    if (v->IsScalar() && v->type.width != 1) scalars.push_back(v);
+  if (scalars.empty()) return;
+  const Var& v = *OneOf(scalars);
+  const bool writable = Writable(v, scope);
+  if (writable && Chance(60)) Emit(v.name + " = (" + Exact(scope, 1).text + " & 7);", true);
+  const bool plain = !v.type.isSigned && v.type.width <= 16;
+  const int first = Open("switch (" + (plain ? v.name : "(" + v.name + " & 7)") + ") {");
+  std::vector<int> labels = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::shuffle(labels.begin(), labels.end(), rng_);
+  const int cases = Between(2, 4);
+  const int defaultAt = Chance(50) ? Pick(cases + 1) : -1;
+  for (int k = 0; k <= cases; ++k) {
+    if (k == defaultAt) Emit("default:");
+    else if (k < cases) Emit("case " + std::to_string(labels[k]) + ":");
+    else break;
+    ++indent_;
+    if (writable && Chance(30)) Emit(StepOf(scope, v), true);
+    Observe(scope, ReadOf(v), &v);
+    // The last label ends with a statement.
+    if (Chance(60) || k == (defaultAt == cases ? cases : cases - 1)) Emit("break;");
+    --indent_;
+  }
+  Close(first);
+  Observe(scope, ReadOf(v), &v);
 }
 
 void Generator::Statement(Scope& scope) {
@@ -2126,9 +2203,17 @@ void Generator::MakeFunction(int level) {
   }
   if (options_.features.knownBits && Chance(40) && Take(1)) locals.push_back(NewVar("l", Unsigned(1), Storage::Local));
   Locals(scope, locals, TotalRam() > 25 ? 2 : 1);
+  // A static local's value from the call before, and the last value of
+  // this call, which only the next call reads.
+  if (options_.features.storesOnSomePaths)
+    for (Var* v : locals)
+      if (v->storage == Storage::Static) Observe(scope, v->name, v);
   if (!f.pointer.empty()) Emit("*" + f.pointer + " ^= " + Any(f.pointee.width, scope, 1).text + ";", true);
   Statements(scope, Between(1, 4));
   if (!f.pointer.empty() && Chance(50)) Emit("*" + f.pointer + " = " + Constant(f.pointee) + ";", true);
+  if (options_.features.storesOnSomePaths)
+    for (Var* v : locals)
+      if (v->storage == Storage::Static && Chance(50)) Emit(v->name + " = " + ValueFor(scope, *v) + ";", true);
   if (f.returns) {
     const Expr value = f.result.width == 1 ? Bit(scope, 2) : Any(f.result.width, scope, Between(1, 3));
     Emit("return " + value.text + ";");
@@ -2318,6 +2403,7 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"valuesThroughLoops", &features.valuesThroughLoops},
       {"rangeEdgeComparisons", &features.rangeEdgeComparisons},
       {"selfOperations", &features.selfOperations},
+      {"selectorInArms", &features.selectorInArms},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

@@ -152,7 +152,8 @@ struct Features {
   bool gotoIntoLeftOutBranch = true;
   // A local of the function given a value read again on some paths only:
   // in one arm of an if, past a conditional goto, by the argument of a
-  // call, before it is written again; off, none on purpose.
+  // call, before it is written again; static locals read at the start of a
+  // function and written at its end; off, none on purpose.
   bool storesOnSomePaths = true;
   // Locals whose address a pointer of the function or a called function
   // takes, written and read through it and directly; off, only the
@@ -167,12 +168,16 @@ struct Features {
   // the path that breaks out, some passes skipping the write; off, none.
   bool valuesThroughLoops = true;
   // Values widened (or cut) by a cast compared with constants at the edges
-  // of their range (signed and unsigned, 8, 16 and 32 bits, bits), and ifs
-  // on such a comparison whose arms test the variable again; off, none.
+  // of their range (signed and unsigned, 8, 16 and 32 bits, bits; also
+  // masked, shifted or or'ed first), and ifs on such a comparison whose
+  // arms test the variable again; off, none.
   bool rangeEdgeComparisons = true;
   // x - x, x ^ x, x & x, x | x, x + x, x == x, x < x, x && x ... of
   // variables, elements and computed values; off, none on purpose.
   bool selfOperations = true;
+  // Switches on a variable whose cases read it and may change it before
+  // falling into the next case; off, none on purpose.
+  bool selectorInArms = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
