@@ -9,11 +9,13 @@
 #include "driver/kx_driver_links.h"
 #include "frontend/kx_const_cond.h"
 #include "frontend/kx_const_prop.h"
+#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_source.h"
 #include "frontend/kx_read_tokens.h"
+#include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 
 namespace lusk {
@@ -493,6 +495,38 @@ void CompileConstantSwitch(SwitchArms& arms, uint8_t& status) {
   EMIT_LABEL_AT(arms.break_label, 0);
 }
 
+// A selector masked by a constant below 256 (`w & 3`) has its high bytes
+// zero: the mask is worked out in a byte and the dispatch compares that
+// byte; a case with a high byte set is never taken and leaves it.
+void DispatchOnMaskedByte(EXPR_RECORD& selector, uint16_t head_index) {
+  if (head_index < 2 || head_index > selector.op_count) return;
+  OP_RECORD &head = selector.operations[head_index], &mask = selector.operations[head_index - 1];
+  const TYPE_CODE type = head.operand2.type;
+  const uint32_t size = TYPE_SIZE(type);
+  if (size < 2 || size > 4 || head.label != 0 || mask.label != 0 || mask.op_code != OP_BIT_AND ||
+      head.operand2.kind != OK_W || mask.operand1.kind != OK_W || mask.operand1.type != type)
+    return;
+  const uint64_t bytes = size >= 4 ? 0xFFFFFFFFu : (uint64_t(1) << (8 * size)) - 1;
+  bool masked = false;
+  for (const OPERAND_RECORD* o : {&mask.operand2, &mask.operand3}) {
+    if (o->kind == OK_CONST) {
+      masked = masked || (uint64_t(WIDEN_CONSTANT(*o)) & bytes) <= 0xFF;
+    } else if ((o->kind != OK_VAR && o->kind != OK_DYN) || o->bit != 0 || o->type == TC_BIT) {
+      return;
+    }
+  }
+  if (!masked) return;
+  for (OPERAND_RECORD* o : {&mask.operand1, &mask.operand2, &mask.operand3}) {
+    if (o->kind == OK_CONST) o->value = int32_t(uint64_t(WIDEN_CONSTANT(*o)) & 0xFF);
+    o->type = TC_BYTE;
+  }
+  head.operand2.type = TC_BYTE;
+  for (uint16_t i = selector.op_count; i > head_index; --i) {
+    const OP_RECORD& arm = selector.operations[i];
+    if (arm.op_code == OP_CASE && (uint64_t(uint32_t(arm.operand1.value)) & bytes) > 0xFF) REMOVE_OP(selector, i);
+  }
+}
+
 void CompileSwitch(uint8_t& status) {
   Take();
   if (!ExpectOpenParen(status)) return;
@@ -527,6 +561,7 @@ void CompileSwitch(uint8_t& status) {
   // The selector runs ahead of the arms, where it is inserted below.
   std::optional<RunTimeSwitchValues> dispatch;
   if (context.emit) dispatch.emplace(selector, index == 1);
+  const uint16_t head_index = selector.op_count;
   OP_RECORD& head = Last(selector);
   const TYPE_CODE selector_type = head.operand1.type;
   head.op_code = OP_SWITCH;
@@ -563,6 +598,7 @@ void CompileSwitch(uint8_t& status) {
   if (!arms.default_seen && arms.dispatch) arms.dispatch->MarkDispatchTarget(arms.break_label);
   EMIT_LABEL_AT(arms.break_label, 0);
   if (!context.emit) return;
+  DispatchOnMaskedByte(selector, head_index);
   uint32_t second_after = 0;
   DriverHooks().next_staged_op_index(second_after);
   DriverHooks().insert_ops(selector, index + (second_after - second_before), selector_line);

@@ -499,7 +499,28 @@ const char kValuesAfterLoops[] =
     "  for (c = 1; c < 9; c++) c |= 1;\n  q[3] = c * 3;\n"
     "}\n";
 
+// A switch on a wide value masked by a constant below 256 compares one
+// byte: cases with a high byte set are never taken (also before the one
+// that is, with the same low byte), a negative value masked, the constant
+// on the left; masks reaching past the low byte (0x1FF, a negative one)
+// keep the whole value.
+const char kMaskedSelectors[] =
+    "int8 r[8];\nvolatile signed int16 w;\nvolatile int32 p;\nvolatile int8 b;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n"
+    "  w = -3;\n  p = 0x12345603;\n  b = 7;\n"
+    "  switch (w & 3) {\n    case -1: r[0] = 9; break;\n    case 1: r[0] = 2; break;\n    default: r[0] = 3;\n  }\n"
+    "  switch (p & 0xFF) {\n    case 259: r[1] = 9; break;\n    case 3: r[1] = 4; break;\n  }\n"
+    "  switch (3 & w) {\n    case 257: r[2] = 9; break;\n    case 1: r[2] = 5;\n  }\n"
+    "  w = 0x103;\n  switch (w & 0x1FF) {\n    case 3: r[3] = 9; break;\n    case 0x103: r[3] = 6; break;\n  }\n"
+    "  switch (w & -4) {\n    case 0: r[4] = 9; break;\n    case 0x100: r[4] = 7; break;\n  }\n"
+    "  switch (b & 3) {\n    case 3: r[5] = 8; break;\n    case 259: r[5] = 9;\n  }\n"
+    "  switch (p & 3) {\n    case 2: r[6] = 9;\n    case 3: r[6] = 10;\n    case 0xFF03: r[7] = 11;\n  }\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"MaskedSelectors", "16F505", kMaskedSelectors},
+    {"MaskedSelectors", "16F57", kMaskedSelectors},
     {"ValuesAfterLoops", "16F505", kValuesAfterLoops},
     {"ValuesAfterLoops", "16F57", kValuesAfterLoops},
     {"RunTimeSwitches", "16F505", kRunTimeSwitches},
