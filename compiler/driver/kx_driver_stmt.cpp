@@ -228,7 +228,7 @@ void CompileDo(uint8_t& status) {
   } else if (ConstantValue(condition) != 0) {
     EMIT_GOTO_AT(top, position);
   }
-  loop.BeforeExit(exit, nullptr);
+  loop.BeforeExit(exit, DriverHooks().is_const_expr(condition) ? nullptr : &condition);
   EMIT_LABEL_AT(exit, 0);
 }
 

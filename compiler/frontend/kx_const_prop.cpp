@@ -864,29 +864,42 @@ ValueMap Unchanged(const OpenLoop& loop, ValueMap candidates, size_t skip_first,
 bool Names(const OPERAND_RECORD& o, uint16_t label) { return o.kind == OK_LAB && o.value == label; }
 
 // The one operation of a for loop's step, when it adds one to `counter`.
-bool StepsByOne(const OpenLoop& loop, int32_t counter) {
+bool StepsByOne(const OpenLoop& loop, int32_t counter, size_t first, size_t end) {
   int steps = 0;
-  for (size_t i = loop.step_first; i < loop.step_end && i < loop.ops.size(); ++i) {
+  for (size_t i = first; i < end && i < loop.ops.size(); ++i) {
     const OP_RECORD& op = loop.ops[i];
     if (op.op_code == OP_NOP && op.label == 0) continue;
     const bool on_counter =
         op.label == 0 && op.operand1.kind == OK_VAR && op.operand1.value == counter && IsWholeVariable(op.operand1);
-    const bool by_one = op.op_code == OP_INC || op.op_code == OP_INC_POST ||
-                        (op.op_code == OP_ADD && op.operand2.kind == OK_VAR && op.operand2.value == counter &&
-                         op.operand2.offset == 0 && op.operand2.type == op.operand1.type &&
-                         IsPlainConstant(op.operand3) && WIDEN_CONSTANT(op.operand3) == 1);
-    if (!on_counter || !by_one) return false;
+    const bool by_one =
+        op.operand3.kind == OK_NONE || (IsPlainConstant(op.operand3) && WIDEN_CONSTANT(op.operand3) == 1);
+    const bool increment = op.op_code == OP_INC || op.op_code == OP_INC_POST ||
+                           (op.op_code == OP_ADD && op.operand2.kind == OK_VAR && op.operand2.value == counter &&
+                            op.operand2.offset == 0 && op.operand2.type == op.operand1.type);
+    if (!on_counter || !increment || !by_one) return false;
     ++steps;
   }
   return steps == 1;
 }
 
-// The value the counter of `for (...; c < K; c++)` (also c <= K, c != K)
-// leaves the loop with, when only the test leaves it and nothing but the
-// step writes c: the first value the test fails on.
+// The value the counter of `for (...; c < K; c++)` or `do ... while (++c <
+// K)` (also <= K, != K) leaves the loop with, when only the test leaves it
+// and nothing but the step writes c: the first value the test fails on.
 std::optional<std::pair<int32_t, int64_t>> CountedExit(const OpenLoop& loop, const EXPR_RECORD& test, uint16_t exit) {
-  if (test.op_count != 2 || test.operations.size() < 3 || loop.step_end <= loop.step_first) return std::nullopt;
-  const OP_RECORD &compare = test.operations[1], &branch = test.operations[2];
+  size_t first = loop.step_first, end = loop.step_end;
+  uint16_t at = 1;   // where the comparison lies in the test
+  int64_t bump = 0;  // what the step adds before the first test
+  if (test.op_count == 3 && end <= first && loop.ops.size() >= 3 && test.operations.size() >= 4) {
+    // The step is the test's own first operation, a pre-increment.
+    first = loop.ops.size() - 3;
+    end = first + 1;
+    at = 2;
+    bump = 1;
+    if (test.operations[1].op_code != OP_INC || loop.ops[first].op_code != OP_INC) return std::nullopt;
+  } else if (test.op_count != 2 || test.operations.size() < 3 || end <= first) {
+    return std::nullopt;
+  }
+  const OP_RECORD &compare = test.operations[at], &branch = test.operations[at + 1];
   const OPERAND_RECORD &left = compare.operand2, &right = compare.operand3;
   if (branch.op_code != OP_BIT_TEST || !Names(branch.operand2, exit) || !IsWholeVariable(left) ||
       left.type != ENTRY(uint32_t(left.value)).type || !IsPlainInteger(left.type) || !IsPlainConstant(right) ||
@@ -894,20 +907,18 @@ std::optional<std::pair<int32_t, int64_t>> CountedExit(const OpenLoop& loop, con
     return std::nullopt;
   const int32_t counter = left.value;
   const auto entry = loop.entry.find(counter);
-  if (entry == loop.entry.end() || !StepsByOne(loop, counter)) return std::nullopt;
+  if (entry == loop.entry.end() || !StepsByOne(loop, counter, first, end)) return std::nullopt;
   // Only the test jumps to the exit, and nothing outside the step writes c.
   int exits = 0;
   for (size_t i = 0; i < loop.ops.size(); ++i) {
     const OP_RECORD& op = loop.ops[i];
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) exits += Names(*o, exit);
-    if ((i < loop.step_first || i >= loop.step_end) && op.op_code != OP_NOP && op.operand1.kind == OK_VAR &&
-        op.operand1.value == counter)
+    if ((i < first || i >= end) && op.op_code != OP_NOP && op.operand1.kind == OK_VAR && op.operand1.value == counter)
       return std::nullopt;
   }
-  if (exits != 1 || Unchanged(loop, {{counter, entry->second}}, loop.step_first, loop.step_end).empty())
-    return std::nullopt;
+  if (exits != 1 || Unchanged(loop, {{counter, entry->second}}, first, end).empty()) return std::nullopt;
   const TYPE_CODE type = left.type;
-  const int64_t start = VALUE_AS_TYPE(entry->second, type), limit = VALUE_AS_TYPE(WIDEN_CONSTANT(right), type);
+  const int64_t start = VALUE_AS_TYPE(entry->second + bump, type), limit = VALUE_AS_TYPE(WIDEN_CONSTANT(right), type);
   const bool is_signed = IS_SIGNED_TYPE(type);
   if ((compare.op_code == OP_LESS && !is_signed) || (compare.op_code == OP_LESS_SIGNED && is_signed))
     return std::pair{counter, std::max(start, limit)};

@@ -462,17 +462,34 @@ const char kRunTimeSwitches[] =
     "}\n";
 
 // What a loop never changes still holds after it, and the counter of a
-// for loop counting up by one to a constant holds the first value its test
-// fails on. Kill cases: a write in the loop's last statement, through a
+// for loop or a do-while (++c in its test) counting up by one to a
+// constant holds the first value its test fails on. Kill cases: a write in the loop's last statement, through a
 // pointer, by a call, on a break or continue path, in a nested loop, in a
 // do-while, in one arm of a switch, a goto into the loop, a bit kept only
 // while another is; counters left by a break, written in the body (also
-// by an update that leaves the value it started with), or stepping by two.
+// by an update that leaves the value it started with), or stepping by two;
+// a do-while's counter past its limit on entry, stepped after its test, or
+// wrapping round.
 const char kValuesAfterLoops[] =
-    "int8 r[16], q[4];\nvolatile int8 g;\nint8 gl, gt;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
+    "int8 r[16], q[8];\nvolatile int8 g;\nint8 gl, gt;\n#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
     "void set_gl(void) { gl = 9; }\n"
+    "void counters(void) {\n"
+    "  int8 c, n;\n  signed int8 s;\n"
+    "  for (c = 0; c < 3; c++) n = c;\n  r[11] = c * 3;\n"
+    "  for (c = 250; c <= 252; c++) n = c;\n  r[12] = c + 1;\n"
+    "  for (s = -3; s != 2; s++) n = s;\n  r[13] = s * 3;\n"
+    "  for (s = -2; s <= 1; s++) n = s;\n  r[14] = s * 3;\n"
+    "  for (c = 0; c < 6; c++) {\n    if (c == g) c = 9;\n  }\n  r[15] = c * 3;\n"
+    "  for (c = 0; c < 5; c++) {\n    if (c == g) break;\n  }\n  q[0] = c * 3;\n"
+    "  for (c = 0; c < 5; c += 2) n = c;\n  q[1] = c * 3;\n"
+    "  for (c = 1; c < 9; c++) c |= 1;\n  q[3] = c * 3;\n"
+    "  c = 0;\n  do {\n    n = c;\n  } while (++c < 3);\n  q[4] = c * 3;\n"
+    "  c = 5;\n  do {\n    n = c;\n  } while (++c < 3);\n  q[5] = c * 3;\n"
+    "  c = 0;\n  do {\n    n = c;\n  } while (c++ < 3);\n  q[6] = c * 3;\n"
+    "  c = 255;\n  do {\n    n = c;\n  } while (++c < 2);\n  q[7] = c * 3;\n"
+    "}\n"
     "void main(void) {\n"
-    "  int8 a, b, c, k, n;\n  signed int8 s;\n  int8* p;\n  int1 x, y;\n"
+    "  int8 a, b, k, n;\n  int8* p;\n  int1 x, y;\n"
     "  g = 2;\n"
     "  a = 3;\n  b = 1;\n  while (b < g * 3) b++;\n  r[0] = a * 5 + b;\n"
     "  a = 3;\n  for (k = 0; k < g; k++) {\n    b = k;\n    a = 4;\n  }\n  r[1] = a * 5;\n"
@@ -488,15 +505,8 @@ const char kValuesAfterLoops[] =
     "    }\n  }\n  r[9] = a * 5;\n"
     "  a = 3;\n  n = 0;\n  for (k = 0; k < 2; k++) {\ninside:\n    n = n + 1;\n  }\n  r[10] = a * 5;\n"
     "  if (n < 3) {\n    a = 6;\n    goto inside;\n  }\n"
-    "  for (c = 0; c < 3; c++) n = c;\n  r[11] = c * 3;\n"
-    "  for (c = 250; c <= 252; c++) n = c;\n  r[12] = c + 1;\n"
-    "  for (s = -3; s != 2; s++) n = s;\n  r[13] = s * 3;\n"
-    "  for (s = -2; s <= 1; s++) n = s;\n  r[14] = s * 3;\n"
-    "  for (c = 0; c < 6; c++) {\n    if (c == g) c = 9;\n  }\n  r[15] = c * 3;\n"
-    "  for (c = 0; c < 5; c++) {\n    if (c == g) break;\n  }\n  q[0] = c * 3;\n"
-    "  for (c = 0; c < 5; c += 2) n = c;\n  q[1] = c * 3;\n"
     "  x = 1;\n  y = 1;\n  for (k = 0; k < g; k++) {\n    x = y;\n    y = 0;\n  }\n  q[2] = x + 4;\n"
-    "  for (c = 1; c < 9; c++) c |= 1;\n  q[3] = c * 3;\n"
+    "  counters();\n  counters();\n"
     "}\n";
 
 // A switch on a wide value masked by a constant below 256 compares one
