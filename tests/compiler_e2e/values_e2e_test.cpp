@@ -633,6 +633,19 @@ const char kComputedThroughPointers[] =
   "  os[0].a = 0; os[0].b = 0x55; os[1].a = 1; os[1].b = 9; fl[0] = 0; fl[1] = 1; g = s[1];\n"                     \
   "  negate(0, 0); g = s[0]; negate(1, 1);\n}\n"
 
+// 0 - x of a bit or bit field (an int1 element at a run-time index, a field
+// through FSR, an int1 variable), into a byte, a local, a field and inside
+// wider sums: the value is formed in W, not complemented in place.
+#define BITS_SUBTRACTED_FROM_ZERO                                                                                  \
+  "struct st { int8 lo : 3; int8 mid : 2; int8 hi : 3; } s[2], g;\nstruct ot { int8 a : 1; int8 b : 7; } os[2];\n" \
+  "int1 fl[3], b;\nint8 r[8];\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                              \
+  "void f(int8 i, int8 n) {\n  int8 m;\n  m = 0 - fl[i];\n  r[n] = m;\n  r[n + 2] = (0 - fl[i]) + w;\n"            \
+  "  r[n + 4] = ((6 & 57) - fl[i]) + w + (0 - s[i].hi) + (0 - os[i].a);\n"                                         \
+  "  g.lo = 0 - fl[i];\n  r[n + 6] = g.lo + (0 - b);\n}\n"                                                         \
+  "void main(void) {\n  s[0].lo = 0; s[0].mid = 3; s[0].hi = 5; s[1].lo = 6; s[1].mid = 0; s[1].hi = 7;\n"         \
+  "  os[0].a = 0; os[0].b = 0x55; os[1].a = 1; os[1].b = 9; fl[0] = 0; fl[1] = 1; fl[2] = 1; b = 1;\n"             \
+  "  w = 0x1234; g = s[0];\n  f(0, 0); f(1, 1);\n}\n"
+
 // Fields through FSR that were read right before and must stay so: a
 // switch on one, one as an argument, in arithmetic, a masked bit of one
 // tested, one beside a word and a constant above a byte, named fields.
@@ -1190,6 +1203,8 @@ const ValueProgram kPrograms[] = {
     {"FieldsThroughFsrNegated", "12F509", FIELDS_THROUGH_FSR_NEGATED},
     {"FieldsThroughFsrNegated", "16F505", FIELDS_THROUGH_FSR_NEGATED},
     {"FieldsThroughFsrNegatedFiveBitPointers", "16F57", POINTERS_OF_FIVE_BITS FIELDS_THROUGH_FSR_NEGATED},
+    {"BitsSubtractedFromZero", "12F509", BITS_SUBTRACTED_FROM_ZERO},
+    {"BitsSubtractedFromZero", "16F57", BITS_SUBTRACTED_FROM_ZERO},
     {"FieldsThroughFsrAlreadyRight", "12F509", FIELDS_THROUGH_FSR_ALREADY_RIGHT},
     {"FieldsThroughFsrAlreadyRight", "16F57", FIELDS_THROUGH_FSR_ALREADY_RIGHT},
     {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
