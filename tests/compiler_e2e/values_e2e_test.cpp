@@ -562,6 +562,20 @@ const char kComputedThroughPointers[] =
   "  keep(0);\n  s[i].on *= b;\n  s[i].level <<= k;\n  q->level *= (b + 2);\n  q->mode %= (m - 2);\n"         \
   "  keep(6);\n  r[12] = g.level;\n}\n"
 
+// A product into a field through FSR takes only the right side's low byte,
+// as + - & | ^ do: a 32-bit product (a signed one too) fits the 12F509's
+// RAM.
+#define WIDE_PRODUCTS_INTO_FIELDS_THROUGH_FSR                                                                \
+  "struct st { int8 on : 1; int8 mode : 2; int8 level : 5; } s[2];\nint8 r[12];\n"                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\nint16 w;\nint32 l;\nsigned int32 n;\n"                         \
+  "void keep(int8 j) {\n  r[j] = s[0].on; r[j + 1] = s[0].mode; r[j + 2] = s[0].level;\n"                    \
+  "  r[j + 3] = s[1].on; r[j + 4] = s[1].mode; r[j + 5] = s[1].level;\n}\n"                                  \
+  "void main(void) {\n  struct st *q;\n  int8 i, k;\n"                                                       \
+  "  s[0].on = 0; s[0].mode = 2; s[0].level = 3; s[1].on = 1; s[1].mode = 3; s[1].level = 12;\n"             \
+  "  i = 1; k = 1; q = &s[0]; w = 0x7FFE; l = 0x10005; n = -3;\n"                                            \
+  "  q->level *= (k | l);\n  s[i].level *= (w + l);\n  q->mode *= n;\n  s[i].mode *= (k | w);\n  keep(0);\n" \
+  "  q->level *= n;\n  s[i].on *= k;\n  s[i].level %= (k + 3);\n  keep(6);\n}\n"
+
 // The complement of a bit stored into a field of several bits; the other
 // field of the byte keeps its value, and a bit not complemented stays as
 // it is.
@@ -1185,6 +1199,8 @@ const ValueProgram kPrograms[] = {
     {"WideValuesIntoFieldsThroughFsr", "16F57", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
     {"OtherOperatorsIntoFieldsThroughFsr", "16F57", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
     {"OtherOperatorsIntoFieldsThroughFsr", "16F505", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
+    {"WideProductsIntoFieldsThroughFsr", "12F509", WIDE_PRODUCTS_INTO_FIELDS_THROUGH_FSR},
+    {"WideProductsIntoFieldsThroughFsr", "16F505", WIDE_PRODUCTS_INTO_FIELDS_THROUGH_FSR},
     {"NotOfABitIntoFields", "16F505", NOT_OF_A_BIT_INTO_FIELDS},
     {"NotOfABitIntoFields", "12F509", NOT_OF_A_BIT_INTO_FIELDS},
     {"NotOfABitIntoFields", "16F57", NOT_OF_A_BIT_INTO_FIELDS},
