@@ -1,5 +1,7 @@
 #include "backend/kx_dead_locals.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -154,16 +156,22 @@ class DeadStores {
       : ops_(ops), count_(count), function_(function), dropped_(count + 1, false) {}
 
   uint32_t Run() {
-    uint32_t total = 0;
+    const bool flow_known = FlowIsKnown();
     for (bool changed = true; changed;) {
       changed = false;
-      for (uint32_t symbol : LocalsNobodyReads())
-        for (uint32_t i = 1; i <= count_; ++i)
-          if (!dropped_[i] && IsDroppableStore(i, symbol)) {
-            Drop(i);
-            changed = true;
-          }
+      FindLocals();
+      if (locals_.empty()) break;
+      if (flow_known) FollowLiveness();
+      for (uint32_t i = 1; i <= count_; ++i) {
+        if (dropped_[i] || !IsStore(ops_[i])) continue;
+        const int n = LocalIndex(ops_[i].operand1.value);
+        if (n < 0 || !IsDroppableStore(i)) continue;
+        if (!never_read_[size_t(n)] && (!flow_known || IsLive(live_out_, i, n))) continue;
+        Drop(i);
+        changed = true;
+      }
     }
+    uint32_t total = 0;
     for (uint32_t i = 1; i <= count_; ++i) {
       if (!dropped_[i]) continue;
       const uint16_t label = ops_[i].label;
@@ -177,9 +185,42 @@ class DeadStores {
   }
 
  private:
-  // The function's private locals that no operation reads, other than one
-  // that only stores into the local itself.
-  std::vector<uint32_t> LocalsNobodyReads() const {
+  // Every way on from each operation can be told: no inline assembly (it
+  // may jump anywhere) and every label jumped to lies in the function.
+  bool FlowIsKnown() {
+    for (uint32_t i = 1; i <= count_; ++i)
+      if (ops_[i].label != 0) at_label_[ops_[i].label] = i;
+    for (uint32_t i = 1; i <= count_; ++i) {
+      const OP_RECORD& op = ops_[i];
+      if (op.op_code == OP_MACH_CODE) return false;
+      for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+        if (o->kind == OK_LAB && !at_label_.count(uint16_t(o->value))) return false;
+    }
+    return true;
+  }
+
+  // The operations control may reach straight after operation `i`: the
+  // next one, unless it is a plain GOTO, and every label it names.
+  std::vector<uint32_t> Successors(uint32_t i) const {
+    const OP_RECORD& op = ops_[i];
+    std::vector<uint32_t> next;
+    const bool only_jumps = op.op_code == OP_GOTO && op.operand1.kind == OK_LAB && op.operand2.kind == OK_NONE &&
+                            op.operand3.kind == OK_NONE;
+    if (!only_jumps && i < count_) next.push_back(i + 1);
+    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+      if (o->kind == OK_LAB) next.push_back(at_label_.at(uint16_t(o->value)));
+    return next;
+  }
+
+  int LocalIndex(int32_t symbol) const {
+    for (size_t n = 0; n < locals_.size(); ++n)
+      if (int32_t(locals_[n]) == symbol) return int(n);
+    return -1;
+  }
+
+  // The function's private locals its operations name, and which of them
+  // no operation reads other than one that stores into the local itself.
+  void FindLocals() {
     std::set<uint32_t> named, read;
     for (uint32_t i = 1; i <= count_; ++i) {
       if (dropped_[i]) continue;
@@ -192,23 +233,81 @@ class DeadStores {
         if (!into_itself) read.insert(uint32_t(o->value));
       }
     }
-    std::vector<uint32_t> locals;
+    locals_.clear();
+    never_read_.clear();
     for (uint32_t symbol : named)
-      if (!read.count(symbol) && IsPrivateLocal(symbol, function_)) locals.push_back(symbol);
-    return locals;
+      if (IsPrivateLocal(symbol, function_)) {
+        locals_.push_back(symbol);
+        never_read_.push_back(!read.count(symbol));
+      }
   }
 
-  bool IsDroppableStore(uint32_t i, uint32_t symbol) const {
+  // Whether the store writes every byte of the local (a part, a bit of a
+  // byte, a MOVE PART leave the rest as it was).
+  bool WritesAllOf(const OP_RECORD& op, uint32_t symbol) const {
+    if (op.op_code == OP_MOVE_PART || op.operand1.offset != 0) return false;
+    if (ENTRY(symbol).type == TC_BIT) return op.operand1.type == TC_BIT;
+    return op.operand1.type >= TC_BYTE && op.operand1.bit == 0 &&
+           uint32_t(SizeOf(op.operand1)) >= std::max<uint32_t>(SYMBOL_BYTES(symbol), TYPE_SIZE(ENTRY(symbol).type));
+  }
+
+  size_t Words() const { return (locals_.size() + 63) / 64; }
+
+  bool IsLive(const std::vector<uint64_t>& sets, uint32_t i, int n) const {
+    return (sets[i * Words() + size_t(n) / 64] & Bit(n)) != 0;
+  }
+
+  // Which locals may be read before they are written again, after each
+  // operation: over every way control can go, loops included.
+  void FollowLiveness() {
+    const size_t words = Words();
+    std::vector<uint64_t> use((count_ + 2) * words, 0), kill((count_ + 2) * words, 0);
+    for (uint32_t i = 1; i <= count_; ++i) {
+      if (dropped_[i]) continue;
+      const OP_RECORD& op = ops_[i];
+      const bool store = IsStore(op);
+      for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+        if (!MayNameSymbol(o->kind)) continue;
+        const int n = LocalIndex(o->value);
+        if (n < 0) continue;
+        if (o == &op.operand1 && store) {
+          if (WritesAllOf(op, uint32_t(o->value))) kill[i * words + size_t(n) / 64] |= Bit(n);
+        } else {
+          use[i * words + size_t(n) / 64] |= Bit(n);
+        }
+      }
+    }
+    std::vector<std::vector<uint32_t>> successors(count_ + 1);
+    for (uint32_t i = 1; i <= count_; ++i) successors[i] = Successors(i);
+    live_in_.assign((count_ + 2) * words, 0);
+    live_out_.assign((count_ + 2) * words, 0);
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (uint32_t i = count_; i >= 1; --i) {
+        for (size_t w = 0; w < words; ++w) {
+          uint64_t out = 0;
+          for (uint32_t k : successors[i]) out |= live_in_[k * words + w];
+          const uint64_t in = use[i * words + w] | (out & ~kill[i * words + w]);
+          live_out_[i * words + w] = out;
+          if (in != live_in_[i * words + w]) {
+            live_in_[i * words + w] = in;
+            changed = true;
+          }
+        }
+      }
+    }
+  }
+
+  static uint64_t Bit(int n) { return uint64_t(1) << (n % 64); }
+
+  bool IsDroppableStore(uint32_t i) const {
     const OP_RECORD& op = ops_[i];
-    if (!IsStore(op) || op.operand1.value != int32_t(symbol)) return false;
     if (!IsQuietSource(op.operand2) || !IsQuietSource(op.operand3)) return false;
-    // A test of what the store left in the flags needs the store.
+    // A test of what the store left in the flags needs the store. W and
+    // the temporaries change only by operations that name them first, so
+    // what follows reads them as before.
     const uint32_t next = NextKept(i);
-    if (next <= count_ && ReadsTheFlags(ops_[next])) return false;
-    // W afterwards is as before when the store only copied W.
-    const bool copies_w = (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE || op.op_code == OP_MOVE_PART) &&
-                          op.operand2.kind == OK_W;
-    return copies_w || !ReadLater(i, Place{true, 0, 0}, 1);
+    return next > count_ || !ReadsTheFlags(ops_[next]);
   }
 
   uint32_t NextKept(uint32_t i) const {
@@ -219,8 +318,8 @@ class DeadStores {
 
   // Whether the value a `size`-byte write left in `place` after operation
   // `from` may be read: following the operations that fall through, until
-  // one writes the whole place again. Any jump, call, test or operation of
-  // another kind counts as a read.
+  // one writes the whole place again or the function ends. Any jump, call,
+  // test or operation of another kind counts as a read.
   bool ReadLater(uint32_t from, const Place& place, int32_t size) const {
     for (uint32_t k = NextKept(from); k <= count_; k = NextKept(k)) {
       const OP_RECORD& op = ops_[k];
@@ -236,7 +335,7 @@ class DeadStores {
       }
       if (Touches(op.operand1, place)) return true;
     }
-    return true;
+    return false;
   }
 
   // The operation before `i` in straight-line code that last wrote a place
@@ -295,6 +394,10 @@ class DeadStores {
   uint32_t count_;
   uint16_t function_;
   std::vector<bool> dropped_;
+  std::map<uint16_t, uint32_t> at_label_;
+  std::vector<uint32_t> locals_;
+  std::vector<bool> never_read_;
+  std::vector<uint64_t> live_in_, live_out_;
 };
 
 }  // namespace
