@@ -218,10 +218,12 @@ class DeadStores {
     return -1;
   }
 
-  // The function's private locals its operations name, and which of them
-  // no operation reads other than one that stores into the local itself.
+  // The function's private locals its operations name only as variables
+  // (whose address no operation takes, so no pointer reaches them), and
+  // which of them no operation reads other than one that stores into the
+  // local itself.
   void FindLocals() {
-    std::set<uint32_t> named, read;
+    std::set<uint32_t> named, read, reached;
     for (uint32_t i = 1; i <= count_; ++i) {
       if (dropped_[i]) continue;
       const OP_RECORD& op = ops_[i];
@@ -229,6 +231,7 @@ class DeadStores {
       for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
         if (!MayNameSymbol(o->kind) || !IsSymbol(o->value)) continue;
         named.insert(uint32_t(o->value));
+        if (o->kind != OK_VAR) reached.insert(uint32_t(o->value));
         const bool into_itself = store && o->kind == OK_VAR && o->value == op.operand1.value;
         if (!into_itself) read.insert(uint32_t(o->value));
       }
@@ -236,7 +239,7 @@ class DeadStores {
     locals_.clear();
     never_read_.clear();
     for (uint32_t symbol : named)
-      if (IsPrivateLocal(symbol, function_)) {
+      if (!reached.count(symbol) && IsPrivateLocal(symbol, function_)) {
         locals_.push_back(symbol);
         never_read_.push_back(!read.count(symbol));
       }
