@@ -807,14 +807,15 @@ const char kComputedThroughPointers[] =
   "  d4 = a; d4++; d4 += b;\n  big = ((int32)a << 8) - b;\n  d5 = (a > b) ? a - b : twice(b);\n"               \
   "  s = 0;\n  r[2] = 0;\n  for (i = 0; i < 3; i++) { r[2] = r[2] * 3 + s; s = a + i; }\n"                       \
   "  t = a;\n  if (b < 200) goto there;\n  t = 99;\nthere:\n  r[3] = t;\n"                                       \
-  "  switch (b & 3) { case 0: u = 1; break; case 3: u = 2; break; default: u = 3; }\n  r[4] = u;\n"             \
+  "  u = a + 2;\n  switch (b & 3) { case 0: u = 1; break; case 3: r[4] = u; u = 2; break; default: u = 3; }\n"   \
+  "  r[4] += u;\n"                                                                                              \
   "  w = a + 1;\n  if (b & 1) r[5] = w;\n"                                                                      \
   "  x = a ^ b;\n  q = &x;\n  x = x + 1;\n  r[6] = deref(q);\n  x = 0;\n"                                            \
   "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
   "  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                                                                \
   "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
   "  return i + t;\n}\n"                                                                                        \
-  "void main(void) {\n  g = 1; h = 2;\n  r[0] = run(7, 3);\n  r[1] = run(200, 202);\n"                          \
+  "void main(void) {\n  g = 1; h = 2;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
 const ValueProgram kPrograms[] = {
