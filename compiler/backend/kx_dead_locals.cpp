@@ -5,7 +5,6 @@
 #include <set>
 #include <vector>
 
-#include "../common/kx_chipr.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_type_helpers.h"
