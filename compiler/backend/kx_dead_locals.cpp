@@ -102,6 +102,8 @@ bool IsStore(const OP_RECORD& op) {
   return op.operand1.kind == OK_VAR && (IsComputation(op.op_code) || IsStepInPlace(op));
 }
 
+bool IsStep(OP_CODE op) { return op == OP_INC || op == OP_DEC || op == OP_INC_POST || op == OP_DEC_POST; }
+
 bool IsScratchOrStatus(const OPERAND_RECORD& o) {
   return o.kind == OK_ADDR && (o.value >= SCRATCH_ADDRESS_0 || o.value == kStatusRegister);
 }
@@ -167,6 +169,7 @@ class DeadStores {
         if (n < 0 || !IsDroppableStore(i)) continue;
         if (!never_read_[size_t(n)] && (!flow_known || IsLive(live_out_, i, n))) continue;
         Drop(i);
+        if (flow_known) DropExpressionBefore(i);
         changed = true;
       }
     }
@@ -329,6 +332,16 @@ class DeadStores {
         if (op.operand1.kind != OK_NONE || op.operand2.kind != OK_NONE || op.operand3.kind != OK_NONE) return true;
         continue;
       }
+      if (op.op_code == OP_FUNCTION) {
+        k = AfterTheCall(k, place);
+        if (k == 0) return true;
+        if (Covers(ops_[k].operand1, place, size)) return false;
+        continue;
+      }
+      if (IsStep(op.op_code) && !place.in_w) {
+        if (Touches(op.operand1, place) || Touches(op.operand2, place) || Touches(op.operand3, place)) return true;
+        continue;
+      }
       if (!IsComputation(op.op_code)) return true;
       if (Touches(op.operand2, place) || Touches(op.operand3, place)) return true;
       if (Covers(op.operand1, place, size)) {
@@ -338,6 +351,22 @@ class DeadStores {
       if (Touches(op.operand1, place)) return true;
     }
     return false;
+  }
+
+  // The END FUNC of the call at `call` when the marks of its arguments
+  // between them do not name `place`; 0 when they do or the call has
+  // another form. The callee leaves its result in W; the temporaries are
+  // the caller's own.
+  uint32_t AfterTheCall(uint32_t call, const Place& place) const {
+    for (uint32_t k = NextKept(call); k <= count_; k = NextKept(k)) {
+      const OP_RECORD& op = ops_[k];
+      if (op.label != 0) return 0;
+      if (op.op_code == OP_END_FUNC) return k;
+      if (op.op_code != OP_NOP) return 0;
+      for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
+        if (Touches(*o, place)) return 0;
+    }
+    return 0;
   }
 
   // The operation before `i` in straight-line code that last wrote a place
@@ -372,6 +401,62 @@ class DeadStores {
       return false;
     }
     return !ReadLater(j, place, SizeOf(op.operand1));
+  }
+
+  // An operation that can be part of an expression: it computes W or a
+  // temporary from quiet sources, tests, jumps or marks where the arms of a
+  // ?: join.
+  static bool IsPartOfAnExpression(const OP_RECORD& op) {
+    switch (op.op_code) {
+      case OP_NOP:
+        return op.operand2.kind == OK_NONE && op.operand3.kind == OK_NONE &&
+               (op.operand1.kind == OK_NONE || op.operand1.kind == OK_W);
+      case OP_GOTO:
+        return op.operand1.kind == OK_LAB && op.operand2.kind == OK_NONE && op.operand3.kind == OK_NONE;
+      case OP_BIT_TEST: case OP_NOT_BIT_TEST:
+        return IsQuietSource(op.operand1) && op.operand2.kind == OK_LAB && op.operand3.kind == OK_LAB;
+      default:
+        return IsComputation(op.op_code) && (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) &&
+               IsQuietSource(op.operand2) && IsQuietSource(op.operand3);
+    }
+  }
+
+  // Operations first..i-1 form an expression whose result only store `i`
+  // took: they do not start with the test of a comparison left before
+  // them, every jump in them goes forward to a label among them or at `i`,
+  // so control leaves them only into `i`, and nothing after `i` reads what
+  // they leave in W or the temporaries.
+  bool IsClosedExpression(uint32_t first, uint32_t i) const {
+    // A test belongs to the comparison before it.
+    while (first < i && dropped_[first]) ++first;
+    if (first < i && (ops_[first].op_code == OP_BIT_TEST || ops_[first].op_code == OP_NOT_BIT_TEST)) return false;
+    int32_t w_size = 0;
+    for (uint32_t k = first; k < i; ++k) {
+      if (dropped_[k]) continue;
+      const OP_RECORD& op = ops_[k];
+      for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+        if (o->kind != OK_LAB) continue;
+        const uint32_t target = at_label_.at(uint16_t(o->value));
+        if (target <= k || target > i) return false;
+      }
+      if (op.operand1.kind == OK_W) w_size = std::max(w_size, SizeOf(op.operand1));
+      if (op.operand1.kind == OK_DYN && ReadLater(i, Place{false, op.operand1.value, SizeOf(op.operand1)}, 0))
+        return false;
+    }
+    return w_size == 0 || !ReadLater(i, Place{true, 0, 0}, w_size);
+  }
+
+  // Drops the expression that fed dropped store `i`, as much of it as
+  // forms a closed expression.
+  void DropExpressionBefore(uint32_t i) {
+    constexpr uint32_t kLongestExpression = 128;
+    uint32_t first = i;
+    while (first > 1 && i - first < kLongestExpression &&
+           (dropped_[first - 1] || IsPartOfAnExpression(ops_[first - 1])))
+      --first;
+    while (first < i && !IsClosedExpression(first, i)) ++first;
+    for (uint32_t k = first; k < i; ++k)
+      if (!dropped_[k]) Drop(k);
   }
 
   void Drop(uint32_t i) {

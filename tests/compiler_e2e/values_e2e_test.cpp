@@ -792,9 +792,9 @@ const char kComputedThroughPointers[] =
 // an assignment inside). Kept: a local read in the loop's next pass,
 // through a label a goto reaches, after a switch, in one arm only, through
 // a pointer, by #asm, passed on as an argument, updated in place and read
-// at the end, placed on another variable's bytes.
+// at the end; a test that jumps past the dropped store stays.
 #define STORES_NOBODY_READS                                                                                    \
-  "int8 g, h, ra, r[11];\nint16 rw;\n"                                                                          \
+  "int8 g, h, ra, r[12];\nint16 rw;\n"                                                                          \
   "#ifdef __LUSK__\n#locate r = 0x30\n#locate ra = 0x18\n#locate rw = 0x1A\n#endif\n"                          \
   "int8 bump(int8 v) { g += v; return g; }\n"                                                                   \
   "int8 twice(int8 v) { return v + v; }\n"                                                                      \
@@ -810,12 +810,13 @@ const char kComputedThroughPointers[] =
   "  u = a + 2;\n  switch (b & 3) { case 0: u = 1; break; case 3: r[4] = u; u = 2; break; default: u = 3; }\n"   \
   "  r[4] += u;\n"                                                                                              \
   "  w = a + 1;\n  if (b & 1) r[5] = w;\n"                                                                      \
+  "  if (a < b) { d1 = (a > 9) ? a : b; r[11] += 1; }\n"                                                        \
   "  x = a ^ b;\n  q = &x;\n  x = x + 1;\n  r[6] = deref(q);\n  x = 0;\n"                                            \
   "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
   "  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                                                                \
   "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
   "  return i + t;\n}\n"                                                                                        \
-  "void main(void) {\n  g = 1; h = 2;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
+  "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
 const ValueProgram kPrograms[] = {
