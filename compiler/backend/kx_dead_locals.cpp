@@ -38,12 +38,13 @@ bool HasAliases(uint32_t symbol) {
   return false;
 }
 
-// An automatic local of the function (not static, placed, volatile, an
-// array or pointer, nor under another name): only the function's own
-// operations name its bytes.
+// An automatic local or a parameter of the function (not static, placed,
+// volatile, an array, pointer or reference, nor under another name): only
+// the function's own operations name its bytes (a caller copies its
+// arguments into the parameters before the call).
 bool IsPrivateLocal(uint32_t symbol, uint16_t function) {
   const IDS_ENTRY& e = ENTRY(symbol);
-  return e.kind == kKindVar && (e.scope & 0x3FFF) == function && IsPlainIntegerOrBit(e.type) &&
+  return (e.kind == kKindVar || e.kind == kKindPara) && (e.scope & 0x3FFF) == function && IsPlainIntegerOrBit(e.type) &&
          (e.attributes & kSharedOrSpecial) == 0 && NotPlacedByTheProgram(symbol) && !HasAliases(symbol);
 }
 

@@ -889,8 +889,8 @@ const char kComputedThroughPointers[] =
   "  r[6] = z; r[7] = c + g.a;\n}\n"
 
 // Stores into locals nothing reads go with the computations that only fed
-// them; what else those computations do stays (a step of a global, a call,
-// an assignment inside). Kept: a local read in the loop's next pass,
+// them (also parameters); what else those computations do stays (a step of
+// a global, a call, an assignment inside). Kept: a local read in the loop's next pass,
 // through a label a goto reaches, after a switch, in one arm only, through
 // a pointer, by #asm, passed on as an argument, updated in place and read
 // at the end; a test that jumps past the dropped store stays.
@@ -904,7 +904,7 @@ const char kComputedThroughPointers[] =
   "#ifdef __LUSK__\n#asm\n  movf y,w\n  movwf ra\n#endasm\n#else\n  ra = y;\n#endif\n}\n"                      \
   "int8 run(int8 a, int8 b) {\n"                                                                                \
   "  int8 i, s, t, u, w, x, z, n, d1, d2, d3, d4, d5;\n  int8* q;\n  int16 lw;\n  int32 big;\n"             \
-  "  d1 = (a ^ b) + (a << 2);\n  d2 = g++ + (h = a - 1);\n  d3 = bump(a) ^ 0x55;\n"                            \
+  "  a = a ^ 1;\n  d1 = (a ^ b) + (a << 2);\n  d2 = g++ + (h = a - 1);\n  d3 = bump(a) ^ 0x55;\n"                            \
   "  d4 = a; d4++; d4 += b;\n  big = ((int32)a << 8) - b;\n  d5 = (a > b) ? a - b : twice(b);\n"               \
   "  s = 0;\n  r[2] = 0;\n  for (i = 0; i < 3; i++) { r[2] = r[2] * 3 + s; s = a + i; }\n"                       \
   "  t = a;\n  if (b < 200) goto there;\n  t = 99;\nthere:\n  r[3] = t;\n"                                       \
@@ -916,7 +916,7 @@ const char kComputedThroughPointers[] =
   "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
   "  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                                                                \
   "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
-  "  return i + t;\n}\n"                                                                                        \
+  "  a = (a << 1) ^ b;\n  b = 0;\n  return i + t;\n}\n"                                                        \
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
