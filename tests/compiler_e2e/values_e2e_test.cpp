@@ -889,8 +889,9 @@ const char kComputedThroughPointers[] =
   "  r[6] = z; r[7] = c + g.a;\n}\n"
 
 // Stores into locals nothing reads go with the computations that only fed
-// them (also parameters); what else those computations do stays (a step of
-// a global, a call, an assignment inside). Kept: a local read in the loop's next pass,
+// them (also parameters, a multiply or divide of the library); what else
+// those computations do stays (a step of a global, a call, an assignment
+// inside). Kept: a local read in the loop's next pass,
 // through a label a goto reaches, after a switch, in one arm only, through
 // a pointer, by #asm, passed on as an argument, updated in place and read
 // at the end; a test that jumps past the dropped store stays.
@@ -914,7 +915,7 @@ const char kComputedThroughPointers[] =
   "  if (a < b) { d1 = (a > 9) ? a : b; r[11] += 1; }\n"                                                        \
   "  x = a ^ b;\n  q = &x;\n  x = x + 1;\n  r[6] = deref(q);\n  x = 0;\n"                                            \
   "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
-  "  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                                                                \
+  "  n = a / 3;\n  lw = (int16)a * b;\n  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                               \
   "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
   "  a = (a << 1) ^ b;\n  b = 0;\n  return i + t;\n}\n"                                                        \
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
