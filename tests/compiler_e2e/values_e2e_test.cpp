@@ -1532,6 +1532,30 @@ TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
 INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
+// A computation into a local that is written again before any read, or
+// read no more, costs no words: the program with it compiles to as many
+// words as the program without it (a ?: with a divide of the library
+// included; the temporaries it would have used keep their RAM).
+TEST(StoresNobodyReads, CostNoWords) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const auto words = [&](const std::string& dead) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 r[2];\n#locate r = 0x10\n"
+        "void f(int8 a, int8 b) {\n  int8 l, m;\n" + dead +
+        "  l = a ^ b;\n  r[0] = l;\n}\n"
+        "void main(void) {\n  f(3, 5);\n  f(9, 2);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
+  EXPECT_EQ(words("  m = a > b ? a / (b | 1) : b + 1;\n"), without);
+  EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
+}
+
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
 // over a reset): main() selects bank 0 before it uses a banked register,
 // whatever the size of pointers.
