@@ -736,6 +736,46 @@ const char kComputedThroughPointers[] =
 #define BANK_BITS_AFTER_FSR_FOUR_BANKS BANK_BITS_AFTER_FSR("0x30", "0x14", "0x50", "0x70", "0x78", "0x1C", "0x58")
 #define BANK_BITS_AFTER_FSR_TWO_BANKS BANK_BITS_AFTER_FSR("0x30", "0x14", "0x34", "0x18", "0x38", "0x1C", "0x3C")
 
+// Elements reached by an index the constant pass knows (a local set just
+// before): stored, read, compounded, the stored value used on, beside ?:
+// and if/else joins, members and bit fields of structure elements, beside
+// indexes it does not know (a loop); the arrays lie in other banks.
+#define KNOWN_INDEXES(A, W, R, MORE_DECLARED, MORE_PLACED, WIDE)                                              \
+  "int8 a[4];\nint16 w[3];\nint8 r[8];\n" MORE_DECLARED                                                     \
+  "#ifdef __LUSK__\n#locate a = " A "\n#locate w = " W "\n#locate r = " R "\n" MORE_PLACED "#endif\n"        \
+  "void wide(int8 c) {\n" WIDE "}\n"                                                                          \
+  "void bytes(int8 c) {\n  int8 k;\n  k = 2; a[k] = c + 5;\n  k = 1; a[k] += a[2];\n"                          \
+  "  k = 2; r[0] = (a[k] += 3);\n  k = 1; a[k] = c ? a[2] : 9;\n  k = 3; r[1] = a[1] + a[2] + a[k];\n"         \
+  "  for (k = 0; k < 3; k++) a[k] ^= k + c;\n  k = 3; a[k] = a[0] + a[1];\n  k = 3; r[2] = a[k] - c;\n}\n"    \
+  "void words(int8 c) {\n  int8 k;\n  k = 1; w[k] = 0x1234;\n  k = 2; w[k] -= w[1] + c;\n"                     \
+  "  k = 2; if (c & 1) w[k] = 7; else w[k] = w[1] >> 4;\n  k = 1; r[3] = (int8)w[k] ^ (int8)(w[2] >> 8);\n}\n" \
+  "void main(void) {\n  int8 i;\n  for (i = 0; i < 4; i++) a[i] = 0;\n  for (i = 0; i < 3; i++) w[i] = 0;\n" \
+  "  bytes(3); words(3);\n  r[4] = a[0] ^ a[2];\n  bytes(4); words(4);\n"                                     \
+  "  r[5] = a[1] + a[3] + (int8)w[0] + (int8)w[2];\n  wide(5);\n}\n"
+#define KNOWN_INDEXES_WIDE(A, W, R, L, S)                                                                      \
+  KNOWN_INDEXES(A, W, R, "int32 l[2];\nstruct s { int8 f; int16 g; int8 b : 3; int8 c : 5; } st[2];\n",         \
+                "#locate l = " L "\n#locate st = " S "\n",                                                        \
+                "  int8 k;\n  for (k = 0; k < 2; k++) { l[k] = 0; st[k].f = 0; st[k].g = 1000; st[k].b = 0; "     \
+                "st[k].c = 0; }\n"                                                                                 \
+                "  k = 1; l[k] = 0x11223344;\n  k = 1; l[k] ^= c;\n  k = 0; l[k] = l[1] + c;\n"                  \
+                "  k = 1; st[k].f = c;\n  k = 1; st[k].g += 500;\n  k = 1; st[k].b = c;\n  k = 1; st[k].c += 7;\n" \
+                "  k = 1; r[6] = (int8)(l[k] >> 8) + (int8)l[0];\n"                                               \
+                "  k = 1; r[7] = st[k].f + (int8)st[1].g + st[1].b + st[1].c;\n")
+
+// The same where the element is read or written around jumps: ?:, if,
+// && and ||, a loop, and stored behind the join of a ?: that read it.
+#define KNOWN_INDEXES_BESIDE_JUMPS(A, W, R)                                                                    \
+  "int8 a[4];\nint16 w[3];\nint8 r[8];\n"                                                                   \
+  "#ifdef __LUSK__\n#locate a = " A "\n#locate w = " W "\n#locate r = " R "\n#endif\n"                      \
+  "void f(int8 c, int8 n) {\n  int8 k;\n"                                                                     \
+  "  k = 1; a[k] = c ? 1 : 2;\n  k = 2; a[k] += c ? 3 : c;\n  k = 1; if (a[k] & 1) r[n] = 1;\n"                \
+  "  k = 2; r[n + 1] = (a[k] > 2) ? a[k] : 7;\n  k = 1; w[k] = c ? 0x1234 : w[0];\n"                           \
+  "  k = 2; w[k] += (c & 1) ? w[1] : 5;\n  k = 1; r[n + 2] = a[k] && c;\n"                                     \
+  "  k = 0; a[k] = (a[k] < c) || (a[2] == c);\n  k = 1; while (a[k]) a[k]--;\n  k = 3; a[k] = a[k] ? 5 : c;\n"    \
+  "  k = 2; w[k] = (w[k] & 1) ? 3 : w[k] + c;\n  r[n + 3] = a[0] + a[2] + a[3] + (int8)w[2];\n}\n"           \
+  "void main(void) {\n  int8 i;\n  for (i = 0; i < 4; i++) a[i] = i;\n  for (i = 0; i < 3; i++) w[i] = i;\n"   \
+  "  for (i = 0; i < 8; i++) r[i] = 0;\n  f(3, 0);\n  f(0, 4);\n}\n"
+
 // Joins, loops and ?: right behind accesses through FSR (the bank unknown
 // where the jumps leave), with the arms and bodies in other banks and
 // elements reached through FSR again right behind the labels.
@@ -887,6 +927,39 @@ const char kComputedThroughPointers[] =
   "  v = bit_test(v, 9);\n  z = bit_test(x, 0);\n  c = (c > 5);\n"                                             \
   "  r[0] = x; r[1] = y; r[2] = g.f; r[3] = (int8)w; r[4] = (int8)(w >> 8); r[5] = (int8)v;\n"                   \
   "  r[6] = z; r[7] = c + g.a;\n}\n"
+
+// Stores into locals nothing reads go with the computations that only fed
+// them (also parameters, a multiply or divide of the library); what else
+// those computations do stays (a step of a global, a call, an assignment
+// inside). Kept: a local read in the loop's next pass,
+// through a label a goto reaches, after a switch, in one arm only, through
+// a pointer, by #asm, passed on as an argument, updated in place and read
+// at the end; a test that jumps past the dropped store stays.
+#define STORES_NOBODY_READS                                                                                    \
+  "int8 g, h, ra, r[12];\nint16 rw;\n"                                                                          \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate ra = 0x18\n#locate rw = 0x1A\n#endif\n"                          \
+  "int8 bump(int8 v) { g += v; return g; }\n"                                                                   \
+  "int8 twice(int8 v) { return v + v; }\n"                                                                      \
+  "int8 deref(int8* p) { return *p + 1; }\n"                                                                    \
+  "void by_asm(int8 a) {\n  int8 y;\n  y = a + 7;\n"                                                             \
+  "#ifdef __LUSK__\n#asm\n  movf y,w\n  movwf ra\n#endasm\n#else\n  ra = y;\n#endif\n}\n"                      \
+  "int8 run(int8 a, int8 b) {\n"                                                                                \
+  "  int8 i, s, t, u, w, x, z, n, d1, d2, d3, d4, d5;\n  int8* q;\n  int16 lw;\n  int32 big;\n"             \
+  "  a = a ^ 1;\n  d1 = (a ^ b) + (a << 2);\n  d2 = g++ + (h = a - 1);\n  d3 = bump(a) ^ 0x55;\n"                            \
+  "  d4 = a; d4++; d4 += b;\n  big = ((int32)a << 8) - b;\n  d5 = (a > b) ? a - b : twice(b);\n"               \
+  "  s = 0;\n  r[2] = 0;\n  for (i = 0; i < 3; i++) { r[2] = r[2] * 3 + s; s = a + i; }\n"                       \
+  "  t = a;\n  if (b < 200) goto there;\n  t = 99;\nthere:\n  r[3] = t;\n"                                       \
+  "  u = a + 2;\n  switch (b & 3) { case 0: u = 1; break; case 3: r[4] = u; u = 2; break; default: u = 3; }\n"   \
+  "  r[4] += u;\n"                                                                                              \
+  "  w = a + 1;\n  if (b & 1) r[5] = w;\n"                                                                      \
+  "  if (a < b) { d1 = (a > 9) ? a : b; r[11] += 1; }\n"                                                        \
+  "  x = a ^ b;\n  q = &x;\n  x = x + 1;\n  r[6] = deref(q);\n  x = 0;\n"                                            \
+  "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
+  "  n = a / 3;\n  lw = (int16)a * b;\n  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                               \
+  "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
+  "  a = (a << 1) ^ b;\n  b = 0;\n  return i + t;\n}\n"                                                        \
+  "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
+  "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
@@ -1248,6 +1321,15 @@ const ValueProgram kPrograms[] = {
     {"BankBitsAfterFsr", "16F57", BANK_BITS_AFTER_FSR_FOUR_BANKS},
     {"BankBitsAfterFsr", "16F505", BANK_BITS_AFTER_FSR_FOUR_BANKS},
     {"BankBitsAfterFsr", "12F509", BANK_BITS_AFTER_FSR_TWO_BANKS},
+    {"KnownIndexes", "16F59", KNOWN_INDEXES_WIDE("0x90", "0xD0", "0x38", "0xB0", "0xF0")},
+    {"KnownIndexes", "16F57", KNOWN_INDEXES_WIDE("0x30", "0x36", "0x10", "0x50", "0x58")},
+    {"KnownIndexes", "16F505", KNOWN_INDEXES_WIDE("0x30", "0x36", "0x10", "0x50", "0x58")},
+    {"KnownIndexesFiveBitPointers", "16F57",
+     POINTERS_OF_FIVE_BITS KNOWN_INDEXES("0x30", "0x50", "0x70", "", "", "  r[6] = c;\n  r[7] = c;\n")},
+    {"KnownIndexes", "12F509", KNOWN_INDEXES("0x30", "0x34", "0x10", "", "", "  r[6] = c;\n  r[7] = c;\n")},
+    {"KnownIndexesBesideJumps", "16F59", KNOWN_INDEXES_BESIDE_JUMPS("0x90", "0xD0", "0x38")},
+    {"KnownIndexesBesideJumps", "16F57", KNOWN_INDEXES_BESIDE_JUMPS("0x30", "0x50", "0x10")},
+    {"KnownIndexesBesideJumps", "16F505", KNOWN_INDEXES_BESIDE_JUMPS("0x30", "0x50", "0x10")},
     {"JoinsAfterFsr", "16F59", JOINS_AFTER_FSR("0x90", "0xD0", "0xF0", "0x58", "0xB8", "0x34")},
     {"JoinsAfterFsr", "16F57", JOINS_AFTER_FSR("0x30", "0x50", "0x70", "0x58", "0x38", "0x74")},
     {"JoinsAfterFsr", "16F505", JOINS_AFTER_FSR("0x30", "0x50", "0x70", "0x58", "0x38", "0x74")},
@@ -1319,6 +1401,8 @@ const ValueProgram kPrograms[] = {
     {"WordsCutToAByte", "16F57", WORDS_CUT_TO_A_BYTE},
     {"WordsCutToAByte", "16F505", WORDS_CUT_TO_A_BYTE},
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
+    {"StoresNobodyReads", "16F57", STORES_NOBODY_READS},
+    {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
     {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
     {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
@@ -1447,6 +1531,30 @@ TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+// A computation into a local that is written again before any read, or
+// read no more, costs no words: the program with it compiles to as many
+// words as the program without it (a ?: with a divide of the library
+// included; the temporaries it would have used keep their RAM).
+TEST(StoresNobodyReads, CostNoWords) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const auto words = [&](const std::string& dead) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 r[2];\n#locate r = 0x10\n"
+        "void f(int8 a, int8 b) {\n  int8 l, m;\n" + dead +
+        "  l = a ^ b;\n  r[0] = l;\n}\n"
+        "void main(void) {\n  f(3, 5);\n  f(9, 2);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
+  EXPECT_EQ(words("  m = a > b ? a / (b | 1) : b + 1;\n"), without);
+  EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
+}
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
 // over a reset): main() selects bank 0 before it uses a banked register,
