@@ -498,15 +498,17 @@ class Follower {
     return op.op_code == OP_BIT_BIT ? known->second : 1 - known->second;
   }
 
-  // A known variable updated in place by a constant of its own type
-  // (x |= 4, x += 1): its new value.
+  // A known variable updated in place by a constant no wider than it
+  // (x |= 4, x32 += 100000): its new value (the constant's missing bytes
+  // are its sign, as the code generator reads them).
   std::optional<int64_t> UpdatedInPlace(const OP_RECORD& op) const {
     const OPERAND_RECORD &target = op.operand1, &source = op.operand2, &constant = op.operand3;
     if (op.op_code != OP_BIT_OR && op.op_code != OP_BIT_AND && op.op_code != OP_XOR && op.op_code != OP_ADD &&
         op.op_code != OP_SUB)
       return std::nullopt;
     if (!IsWholeVariable(target) || source.kind != OK_VAR || source.value != target.value || source.offset != 0 ||
-        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) || constant.type != target.type)
+        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) ||
+        TYPE_SIZE(constant.type) > TYPE_SIZE(target.type))
       return std::nullopt;
     const auto known = known_.values.find(target.value);
     if (known == known_.values.end() || known_.address_taken.count(target.value) != 0) return std::nullopt;
@@ -557,12 +559,18 @@ class Follower {
   void TakeAddress(int32_t symbol) { NoteAddressTaken(known_, symbol); }
 
   // The constant a MOVE stores, where its bytes are the constant's own:
-  // the source is no narrower than the destination or no sign is spread.
+  // the source is no narrower than the destination or no sign is spread;
+  // or the value of a known variable of its size (x = y, x = x).
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
     if (op.operand1.type == TC_BIT) return StoredBit(op);
     if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
     const OPERAND_RECORD& source = op.operand2;
     if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
+    if (IsWholeVariable(source) && TYPE_SIZE(source.type) == TYPE_SIZE(op.operand1.type) &&
+        known_.address_taken.count(source.value) == 0) {
+      const auto known = known_.values.find(source.value);
+      if (known != known_.values.end()) return known->second;
+    }
     if (source.kind == OK_W && w_ && source.type == w_type_ && TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
       return w_;
     return std::nullopt;
@@ -617,6 +625,13 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
     Calls().read_locals.insert(o.value);
   }
   return CUT_CONSTANT(found->second, o.type);
+}
+
+// x - x or x ^ x of a variable whose two reads see one value: 0.
+bool IsSelfCancelling(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right) {
+  const OPERAND_RECORD& l = left.operand;
+  return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && IS_PLAIN_RAM_READ(l) && right.kind == l.kind &&
+         right.value == l.value && right.offset == l.offset && right.bit == l.bit && right.type == l.type;
 }
 
 bool IsFoldable(OP_CODE op) {
@@ -811,6 +826,16 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
   }
 }
 
+bool USING_KNOWN_VALUES() { return UsingKnownValues(); }
+
+bool IS_PLAIN_RAM_READ(const OPERAND_RECORD& o) {
+  if (o.kind != OK_VAR || o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(o.value));
+  constexpr uint32_t kNotRam = kNotPlain & ~(Attr(kAttrStatic) | Attr(kAttrArray) | Attr(kAttrPtr));
+  if ((e.kind != kKindVar && e.kind != kKindPara) || (e.attributes & kNotRam) != 0) return false;
+  return !IsPlacedVariable(o.value) || OnKeptBytes(uint32_t(o.value));
+}
+
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {
   const int64_t cut = CUT_CONSTANT(value, type);
   return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
@@ -840,7 +865,8 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   if (left_moves.count != 0) a = left_moves.value;
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   bool right_in_w = false;
-  const std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
+  std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
+  if ((!a || !b) && IsSelfCancelling(op, left, right)) a = b = 0;
   if (!a || !b) return false;
   // A one-bit operand takes part as the byte (0 or 1) it is read as; a
   // shift works on unsigned operands (the value's sign is not spread).
