@@ -83,13 +83,11 @@ std::optional<Range> WidenedRange(const EXPR_RECORD& r, const OPERAND_RECORD& o)
   const OPERAND_RECORD& from = move->operand2;
   if (from.kind == OK_CONST || !IsPlainIntegerType(from.type) || TYPE_SIZE(from.type) >= TYPE_SIZE(o.type))
     return std::nullopt;
-  // The code generator copies the bytes and fills the rest with 0, or
-  // with the sign where the move spreads it (a signed source moved into a
-  // signed place, or any move that asks for it).
-  const bool spread = move->op_code == OP_MOVE_SE || (IS_SIGNED_TYPE(from.type) && IS_SIGNED_TYPE(o.type));
-  if (!spread) return TypeRange(UNSIGNED_TYPE(from.type));
-  if (IS_SIGNED_TYPE(from.type) && IS_SIGNED_TYPE(o.type)) return TypeRange(from.type);
-  return std::nullopt;
+  // The code generator copies the bytes and fills the rest with 0 (an
+  // unsigned value moved plainly), or with the sign (a signed value moved
+  // into a signed place). Any other widening is left to the run-time test.
+  if (!IS_SIGNED_TYPE(from.type)) return move->op_code == OP_MOVE ? std::optional(TypeRange(from.type)) : std::nullopt;
+  return IS_SIGNED_TYPE(o.type) ? std::optional(TypeRange(from.type)) : std::nullopt;
 }
 
 // The values an operand of a comparison may hold where it is read: a
