@@ -498,17 +498,15 @@ class Follower {
     return op.op_code == OP_BIT_BIT ? known->second : 1 - known->second;
   }
 
-  // A known variable updated in place by a constant no wider than it
-  // (x |= 4, x32 += 100000): its new value (the constant's missing bytes
-  // are its sign, as the code generator reads them).
+  // A known variable updated in place by a constant of its own type
+  // (x |= 4, x += 1): its new value.
   std::optional<int64_t> UpdatedInPlace(const OP_RECORD& op) const {
     const OPERAND_RECORD &target = op.operand1, &source = op.operand2, &constant = op.operand3;
     if (op.op_code != OP_BIT_OR && op.op_code != OP_BIT_AND && op.op_code != OP_XOR && op.op_code != OP_ADD &&
         op.op_code != OP_SUB)
       return std::nullopt;
     if (!IsWholeVariable(target) || source.kind != OK_VAR || source.value != target.value || source.offset != 0 ||
-        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) ||
-        TYPE_SIZE(constant.type) > TYPE_SIZE(target.type))
+        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) || constant.type != target.type)
       return std::nullopt;
     const auto known = known_.values.find(target.value);
     if (known == known_.values.end() || known_.address_taken.count(target.value) != 0) return std::nullopt;

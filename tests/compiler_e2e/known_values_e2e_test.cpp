@@ -978,14 +978,14 @@ TEST(KnownValues, ComparisonsKeepReadsOfVolatileAndSpecialRegisters) {
   EXPECT_EQ(run.ram[0x12], 3);
 }
 
-// A variable stored a known variable of its size (also itself), and one
-// updated in place by a narrower constant, is known after: the same RAM as
-// with the variables volatile, in fewer words.
+// A variable stored a known variable of its size (also itself) is known
+// after, also through compound assignments of narrower constants: the same
+// RAM as with the variables volatile, in fewer words.
 TEST(KnownValues, CopiesAndNarrowUpdatesFoldLikeVolatileOnes) {
   const std::string body =
       "int8 r8[4];\nint16 r16[3];\nsigned int32 g;\n#locate r8 = 0x10\n#locate r16 = 0x14\n#locate g = 0x30\n"
       "void main(void) {\n  V signed int32 p;\n  V int16 w, x;\n  V signed int8 s;\n"
-      "  p = -70000;\n  g = p;\n  g += 100000;\n  g -= 50000;\n"
+      "  p = -70000;\n  g = p;\n  g += 100000;\n  g -= 50000;\n  g += -20000;\n  g -= -300;\n  g ^= -2;\n"
       "  r8[0] = (g > -20001) + (g < 0) * 2 + (p < -69999) * 4;\n  r8[1] = g >> 8;\n"
       "  w = 300;\n  w = w;\n  w += 200;\n  w += -1;\n  x = w;\n  x -= 0x80;\n  r16[0] = x * 3;\n  r16[1] = w;\n"
       "  s = -3;\n  s += 0xFF;\n  r8[2] = s * 5;\n  s = s;\n  s ^= 0x81;\n  r8[3] = s;\n  r16[2] = s * w;\n"
