@@ -64,42 +64,80 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.offset == b.offset && a.bit == b.bit && a.type == b.type;
 }
 
+bool IsPlainMove(const OP_RECORD& op) {
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && op.operand3.kind == OK_NONE &&
+         IsPlainIntegerType(op.operand1.type) && IsPlainIntegerType(op.operand2.type);
+}
+
+// A constant whose stored value agrees with its type.
+bool IsPlainConstant(const OPERAND_RECORD& o) {
+  return o.kind == OK_CONST && IsPlainIntegerType(o.type) && CUT_CONSTANT(WIDEN_CONSTANT(o), o.type) == o.value;
+}
+
 // The operation just before the comparison, when it is a plain move into
 // one of its operands (W or a temporary): the move, else nothing.
 const OP_RECORD* MoveInto(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
   if ((o.kind != OK_W && o.kind != OK_DYN) || o.offset != 0 || r.op_count < 2) return nullptr;
   const OP_RECORD& move = r.operations[r.op_count - 1];
-  if ((move.op_code != OP_MOVE && move.op_code != OP_MOVE_SE) || !SameOperand(move.operand1, o) ||
-      move.operand3.kind != OK_NONE)
-    return nullptr;
-  return &move;
+  return IsPlainMove(move) && SameOperand(move.operand1, o) ? &move : nullptr;
 }
 
-// The operand moved there just before the comparison from a narrower
-// integer: the values the widening gives.
-std::optional<Range> WidenedRange(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
-  const OP_RECORD* move = MoveInto(r, o);
-  if (!move) return std::nullopt;
-  const OPERAND_RECORD& from = move->operand2;
-  if (from.kind == OK_CONST || !IsPlainIntegerType(from.type) || TYPE_SIZE(from.type) >= TYPE_SIZE(o.type))
-    return std::nullopt;
-  // The code generator copies the bytes and fills the rest with 0 (an
-  // unsigned value moved plainly), or with the sign (a signed value moved
-  // into a signed place). Any other widening is left to the run-time test.
-  if (!IS_SIGNED_TYPE(from.type)) return move->op_code == OP_MOVE ? std::optional(TypeRange(from.type)) : std::nullopt;
-  return IS_SIGNED_TYPE(o.type) ? std::optional(TypeRange(from.type)) : std::nullopt;
+// The values a move gives its destination from those of its source. The
+// code generator copies the bytes and fills the rest with 0 (an unsigned
+// value moved plainly) or with the sign (a signed value moved into a
+// signed place); any other widening, and a narrowing, is left to the
+// run-time test.
+std::optional<Range> ThroughMove(OP_CODE op, TYPE_CODE from, const Range& source, TYPE_CODE to) {
+  if (TYPE_SIZE(from) == TYPE_SIZE(to)) {
+    if (source.IsPoint()) return Point(VALUE_AS_TYPE(source.low, to));
+    return IS_SIGNED_TYPE(from) == IS_SIGNED_TYPE(to) ? std::optional(source) : std::nullopt;
+  }
+  if (TYPE_SIZE(from) > TYPE_SIZE(to)) return std::nullopt;
+  if (!IS_SIGNED_TYPE(from)) return op == OP_MOVE ? std::optional(source) : std::nullopt;
+  return IS_SIGNED_TYPE(to) ? std::optional(source) : std::nullopt;
+}
+
+// A constant put in W just before the move at `at` that stores W.
+const OP_RECORD* ConstantIntoW(const EXPR_RECORD& r, uint16_t at) {
+  const OP_RECORD& move = r.operations[at];
+  if (at < 2 || move.op_code != OP_MOVE || move.operand2.kind != OK_W || move.label != 0) return nullptr;
+  const OP_RECORD& load = r.operations[at - 1];
+  return load.op_code == OP_MOVE && load.operand1.kind == OK_W && load.operand1.type == move.operand2.type &&
+                 load.operand3.kind == OK_NONE && IsPlainConstant(load.operand2) &&
+                 TYPE_SIZE(load.operand2.type) == TYPE_SIZE(load.operand1.type)
+             ? &load
+             : nullptr;
+}
+
+// The values the plain move at `at` leaves in its destination: those of a
+// constant, a known variable, a constant put in W just before, or else of
+// the source's type, through the move.
+std::optional<Range> MovedValues(const EXPR_RECORD& r, uint16_t at) {
+  const OP_RECORD& move = r.operations[at];
+  const OPERAND_RECORD& from = move.operand2;
+  Range source = TypeRange(from.type);
+  if (from.kind == OK_CONST) {
+    if (!IsPlainConstant(from)) return std::nullopt;
+    source = Point(WIDEN_CONSTANT(from));
+  } else if (const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, from)) {
+    source = Point(VALUE_AS_TYPE(*known, from.type));
+  } else if (const OP_RECORD* load = ConstantIntoW(r, at)) {
+    source = Point(VALUE_AS_TYPE(WIDEN_CONSTANT(load->operand2), from.type));
+  }
+  return ThroughMove(move.op_code, from.type, source, move.operand1.type);
 }
 
 // The values an operand of a comparison may hold where it is read: a
-// known value, or those of its type (of the narrower type it was widened
-// from). Nothing for an operand whose read may do more than give a value
-// (volatile, a special register), which the test must keep.
+// known value, or those of its type (of what was moved into it just
+// before). Nothing for an operand whose read may do more than give a
+// value (volatile, a special register), which the test must keep.
 std::optional<Range> OperandRange(const EXPR_RECORD& r, const OPERAND_RECORD& o, TYPE_CODE type) {
   if (const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, o)) return Point(VALUE_AS_TYPE(*known, type));
   if (!USING_KNOWN_VALUES()) return std::nullopt;
   if (o.kind == OK_VAR && IS_PLAIN_RAM_READ(o)) return TypeRange(type);
   if (o.kind != OK_W && o.kind != OK_DYN) return std::nullopt;
-  if (const std::optional<Range> widened = WidenedRange(r, o)) return widened;
+  if (MoveInto(r, o))
+    if (const std::optional<Range> moved = MovedValues(r, uint16_t(r.op_count - 1))) return moved;
   return TypeRange(type);
 }
 
@@ -111,16 +149,20 @@ std::optional<bool> CompareWithItself(OP_CODE op, const OPERAND_RECORD& a, const
   return Compare(op, Point(0), Point(0));
 }
 
-// A move just before a decided comparison that reads a plain variable
-// into one of its operands, for it alone: it goes too, and the temporary
-// it filled is free again.
-void DropWideningRead(EXPR_RECORD& r) {
+// The moves just before a decided comparison that fill one of its
+// operands from a constant or a plain variable, for it alone: they go
+// too, and the temporary they filled is free again.
+void DropFeedingMoves(EXPR_RECORD& r) {
   const OP_RECORD compare = LAST_OP(r);
   for (const OPERAND_RECORD* operand : {&compare.operand2, &compare.operand3}) {
     const OP_RECORD* move = MoveInto(r, *operand);
-    if (!move || move->label != 0 || !IS_PLAIN_RAM_READ(move->operand2)) continue;
-    r.operations[r.op_count - 1] = compare;
-    --r.op_count;
+    if (!move || move->label != 0) continue;
+    const OP_RECORD* load = ConstantIntoW(r, uint16_t(r.op_count - 1));
+    uint16_t count = 1;
+    if (load && load->label == 0) count = 2;
+    else if (!IsPlainConstant(move->operand2) && !IS_PLAIN_RAM_READ(move->operand2)) continue;
+    r.op_count = uint16_t(r.op_count - count);
+    r.operations[r.op_count] = compare;
     if (operand->kind == OK_DYN) FREE_TEMP(r, operand->value, operand->type);
     return;
   }
@@ -151,7 +193,7 @@ bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r) {
     result = Compare(o.op_code, *a, *b);
   }
   if (!result) return false;
-  DropWideningRead(r);
+  DropFeedingMoves(r);
   OP_RECORD& decided = LAST_OP(r);
   RESET_OP(decided);
   decided.operand1 = OPERAND_CONST(*result ? 1 : 0);

@@ -978,6 +978,24 @@ TEST(KnownValues, ComparisonsKeepReadsOfVolatileAndSpecialRegisters) {
   EXPECT_EQ(run.ram[0x12], 3);
 }
 
+// Comparisons of values folded before them (kept in W or a temporary for
+// the test), at every width and sign and at the edges of the types: the
+// same RAM as with the variables volatile, in fewer words.
+TEST(KnownValues, ComparisonsOfFoldedValuesDecideLikeTheRunTimeTests) {
+  const std::string body =
+      "int8 r[6];\n#locate r = 0x30\n"
+      "void main(void) {\n  V signed int8 a;\n  V signed int16 x;\n  V signed int32 p;\n  V int8 u;\n  V int16 w;\n"
+      "  a = -50;\n  x = -1000;\n  p = -70000;\n  u = 200;\n  w = 65535;\n"
+      "  r[0] = (-a == 50) + ((-x > 999) << 1) + ((-p == 70000) << 2) + (((u + 100) < 44) << 3);\n"
+      "  r[1] = ((u + 56) == 0) + (((signed int8)(u + 0) < -56) << 1) + (((int16)(a + 0) > 65485) << 2);\n"
+      "  r[2] = (((signed int32)(x - 1) < -1000) << 1) + (((int32)(w + 0) >= 65535) << 2) + ((~u > 55) << 3);\n"
+      "  r[3] = ((-x <= 1000) << 1) + (((int8)(w + 1) != 0) << 2) + (((signed int16)(w + 0) == -1) << 3);\n"
+      "  if ((a - 1) < -51) r[4] = 1;\n  else r[4] = 2;\n"
+      "  if ((int32)(w + 1) == 0) r[5] = 3;\n  else r[5] = 4;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x30, 0x36}});
+}
+
 // A variable stored a known variable of its size (also itself) is known
 // after, also through compound assignments of narrower constants: the same
 // RAM as with the variables volatile, in fewer words.
