@@ -625,11 +625,14 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
   return CUT_CONSTANT(found->second, o.type);
 }
 
-// x - x or x ^ x of a variable whose two reads see one value: 0.
+// x - x or x ^ x of a byte variable whose two reads see one value: 0.
+// (A wider 0 would stand in W, a form whose multiply needs more RAM than
+// the run-time difference.)
 bool IsSelfCancelling(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right) {
   const OPERAND_RECORD& l = left.operand;
-  return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && IS_PLAIN_RAM_READ(l) && right.kind == l.kind &&
-         right.value == l.value && right.offset == l.offset && right.bit == l.bit && right.type == l.type;
+  return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && TYPE_SIZE(l.type) == 1 && IS_PLAIN_RAM_READ(l) &&
+         right.kind == l.kind && right.value == l.value && right.offset == l.offset && right.bit == l.bit &&
+         right.type == l.type;
 }
 
 bool IsFoldable(OP_CODE op) {

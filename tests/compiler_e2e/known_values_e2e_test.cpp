@@ -932,7 +932,7 @@ TEST(KnownValues, ComparisonsDecidedByTypesCompileAsTheirOutcome) {
   const Ran decided = CompileAndRun(head +
                                         "  r[0] = ((signed int32)t > 32767);\n  r[1] = (u < 256);\n"
                                         "  r[2] = ((int32)w <= 65535);\n  r[3] = (u == u) + (p < p) * 2;\n"
-                                        "  r[4] = (w - w) + (u ^ u);\n"
+                                        "  r[4] = (u - u) + (u ^ u);\n"
                                         "  if ((signed int32)t < -32768) r[5] = 5;\n  if ((int32)u != 256) r[5] = 6;\n" +
                                         tail,
                                     part);
