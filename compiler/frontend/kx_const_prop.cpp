@@ -474,7 +474,7 @@ class Follower {
     const std::optional<int64_t> updated = UpdatedInPlace(op), stored = StoredConstant(op);
     // A NOP only holds a value; every other operation writes its first operand.
     if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
-    w_.reset();
+    if (op.op_code != OP_NOP) w_.reset();  // a NOP writes no code: W keeps its bytes
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
       w_ = WIDEN_CONSTANT(op.operand2);
       w_type_ = op.operand2.type;
@@ -499,18 +499,23 @@ class Follower {
   }
 
   // A known variable updated in place by a constant of its own type
-  // (x |= 4, x += 1): its new value.
+  // (x |= 4, x += 1) or stepped (x++): its new value.
   std::optional<int64_t> UpdatedInPlace(const OP_RECORD& op) const {
     const OPERAND_RECORD &target = op.operand1, &source = op.operand2, &constant = op.operand3;
+    // A step (x++, --x) adds or takes its amount, a constant of any size.
+    const bool step = op.op_code >= OP_INC && op.op_code <= OP_DEC_POST;
     if (op.op_code != OP_BIT_OR && op.op_code != OP_BIT_AND && op.op_code != OP_XOR && op.op_code != OP_ADD &&
-        op.op_code != OP_SUB)
+        op.op_code != OP_SUB && !step)
       return std::nullopt;
-    if (!IsWholeVariable(target) || source.kind != OK_VAR || source.value != target.value || source.offset != 0 ||
-        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) || constant.type != target.type)
+    if (!IsWholeVariable(target) || target.type == TC_BIT || source.kind != OK_VAR || source.value != target.value ||
+        source.offset != 0 || source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) ||
+        (!step && constant.type != target.type))
       return std::nullopt;
     const auto known = known_.values.find(target.value);
     if (known == known_.values.end() || known_.address_taken.count(target.value) != 0) return std::nullopt;
-    return Compute(op.op_code, known->second, WIDEN_CONSTANT(constant), target.type, target.type);
+    const bool up = op.op_code == OP_INC || op.op_code == OP_INC_POST;
+    const OP_CODE computed = !step ? op.op_code : up ? OP_CODE(OP_ADD) : OP_CODE(OP_SUB);
+    return Compute(computed, known->second, WIDEN_CONSTANT(constant), target.type, target.type);
   }
 
   void ForgetAll() {
@@ -556,20 +561,33 @@ class Follower {
 
   void TakeAddress(int32_t symbol) { NoteAddressTaken(known_, symbol); }
 
+  // What a read of a known variable gives: the whole of it, or its low
+  // bytes (a narrower type at its start).
+  std::optional<int64_t> KnownRead(const OPERAND_RECORD& o) const {
+    if (o.kind != OK_VAR || o.offset != 0 || o.bit != 0 || known_.address_taken.count(o.value) != 0) return std::nullopt;
+    if (!IsWholeVariable(o)) {
+      if (!IsTrackedVariable(o.value) || !IsPlainInteger(o.type)) return std::nullopt;
+      const TYPE_CODE declared = ENTRY(uint32_t(o.value)).type;
+      if (!IsPlainInteger(declared) || TYPE_SIZE(o.type) > TYPE_SIZE(declared)) return std::nullopt;
+    }
+    const auto known = known_.values.find(o.value);
+    if (known == known_.values.end()) return std::nullopt;
+    return o.type == TC_BIT ? known->second : CUT_CONSTANT(known->second, o.type);
+  }
+
   // The constant a MOVE stores, where its bytes are the constant's own:
   // the source is no narrower than the destination or no sign is spread;
-  // or the value of a known variable of its size (x = y, x = x).
+  // or the value of a known variable no narrower (x = y, x = x, a low
+  // byte).
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
     if (op.operand1.type == TC_BIT) return StoredBit(op);
     if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
     const OPERAND_RECORD& source = op.operand2;
     if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
-    if (IsWholeVariable(source) && TYPE_SIZE(source.type) == TYPE_SIZE(op.operand1.type) &&
-        known_.address_taken.count(source.value) == 0) {
-      const auto known = known_.values.find(source.value);
-      if (known != known_.values.end()) return known->second;
-    }
-    if (source.kind == OK_W && w_ && source.type == w_type_ && TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
+    if (TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
+      if (const std::optional<int64_t> read = KnownRead(source)) return read;
+    if (source.kind == OK_W && w_ && TYPE_SIZE(source.type) == TYPE_SIZE(w_type_) &&
+        TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
       return w_;
     return std::nullopt;
   }

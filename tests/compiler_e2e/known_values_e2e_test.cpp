@@ -996,10 +996,11 @@ TEST(KnownValues, ComparisonsOfFoldedValuesDecideLikeTheRunTimeTests) {
   ExpectSameRamInFewerWords(body, {{0x30, 0x36}});
 }
 
-// A variable stored a known variable of its size (also itself) is known
-// after, also through compound assignments of narrower constants: the same
-// RAM as with the variables volatile, in fewer words.
-TEST(KnownValues, CopiesAndNarrowUpdatesFoldLikeVolatileOnes) {
+// A variable stored a known variable no narrower than it (also itself, a
+// low or a high byte) is known after, as is one stepped by ++ or -- and
+// one stored a value folded in W: the same RAM as with the variables
+// volatile, in fewer words.
+TEST(KnownValues, CopiesAndStepsFoldLikeVolatileOnes) {
   const std::string body =
       "int8 r8[4];\nint16 r16[3];\nsigned int32 g;\n#locate r8 = 0x10\n#locate r16 = 0x14\n#locate g = 0x30\n"
       "void main(void) {\n  V signed int32 p;\n  V int16 w, x;\n  V signed int8 s;\n"
@@ -1009,6 +1010,17 @@ TEST(KnownValues, CopiesAndNarrowUpdatesFoldLikeVolatileOnes) {
       "  s = -3;\n  s += 0xFF;\n  r8[2] = s * 5;\n  s = s;\n  s ^= 0x81;\n  r8[3] = s;\n  r16[2] = s * w;\n"
       "}\n";
   ExpectSameRamInFewerWords(body, {{0x10, 0x1A}, {0x30, 0x34}});
+  const std::string steps =
+      "int8 r8[6];\nint16 r16[3];\nsigned int32 g;\n#locate r8 = 0x30\n#locate r16 = 0x50\n#locate g = 0x38\n"
+      "void main(void) {\n  V int16 w, x;\n  V signed int8 s;\n  V int8 k;\n  V signed int16 t;\n"
+      "  g = -123456;\n  w = 0x774F;\n  k = w;\n  r8[0] = k + 1;\n  k = make8(w, 1);\n  r8[1] = k * 3;\n"
+      "  k = (int8)g;\n  r8[2] = k ^ 0x0F;\n"
+      "  k = 0x7F;\n  k++;\n  r8[3] = k + 1;\n  --k;\n  k--;\n  r8[4] = k * 3;\n  s = -128;\n  s--;\n  r8[5] = s + 1;\n"
+      "  x = 0xFFFF;\n  x++;\n  r16[0] = x + 5;\n  x -= 2;\n  ++x;\n  r16[1] = x * 3;\n"
+      "  x = 0x7FFF;\n  t = 6;\n  x = (t & ((signed int16)x / ((signed int16)((((signed int16)(2871027812)) & 16383) + 1))));\n"
+      "  r16[2] = x + 1;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(steps, {{0x30, 0x3C}, {0x50, 0x56}});
 }
 
 // Locals kept across calls of functions that have locals of their own,
