@@ -1011,16 +1011,18 @@ TEST(KnownValues, CopiesAndStepsFoldLikeVolatileOnes) {
       "}\n";
   ExpectSameRamInFewerWords(body, {{0x10, 0x1A}, {0x30, 0x34}});
   const std::string steps =
-      "int8 r8[6];\nint16 r16[3];\nsigned int32 g;\n#locate r8 = 0x30\n#locate r16 = 0x50\n#locate g = 0x38\n"
+      "int8 r8[8];\nint16 r16[6];\nsigned int32 g;\n#locate r8 = 0x30\n#locate r16 = 0x50\n#locate g = 0x38\n"
       "void main(void) {\n  V int16 w, x;\n  V signed int8 s;\n  V int8 k;\n  V signed int16 t;\n"
       "  g = -123456;\n  w = 0x774F;\n  k = w;\n  r8[0] = k + 1;\n  k = make8(w, 1);\n  r8[1] = k * 3;\n"
       "  k = (int8)g;\n  r8[2] = k ^ 0x0F;\n"
       "  k = 0x7F;\n  k++;\n  r8[3] = k + 1;\n  --k;\n  k--;\n  r8[4] = k * 3;\n  s = -128;\n  s--;\n  r8[5] = s + 1;\n"
+      "  s = k++;\n  r8[6] = s + k;\n  s = k--;\n  r8[7] = s * k;\n  s = -3;\n  w = s;\n  t = s;\n  r16[3] = w + 1;\n  r16[4] = t + 1;\n"
+      "  x = k;\n  r16[5] = x + 7;\n"
       "  x = 0xFFFF;\n  x++;\n  r16[0] = x + 5;\n  x -= 2;\n  ++x;\n  r16[1] = x * 3;\n"
       "  x = 0x7FFF;\n  t = 6;\n  x = (t & ((signed int16)x / ((signed int16)((((signed int16)(2871027812)) & 16383) + 1))));\n"
       "  r16[2] = x + 1;\n"
       "}\n";
-  ExpectSameRamInFewerWords(steps, {{0x30, 0x3C}, {0x50, 0x56}});
+  ExpectSameRamInFewerWords(steps, {{0x30, 0x3C}, {0x50, 0x5C}});
 }
 
 // Locals kept across calls of functions that have locals of their own,
