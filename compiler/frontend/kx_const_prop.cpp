@@ -344,6 +344,60 @@ bool IsOneInstructionUpdate(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPER
   }
 }
 
+// Words of a wide compound assignment of the constant c done in place,
+// as the code generator writes it: per byte, nothing where the byte
+// leaves it as it is, a bit set or cleared, or a literal and the
+// operation; a sum or a difference from its lowest byte that is not 0
+// up, carrying into each byte above.
+uint32_t InPlaceWords(OP_CODE op, uint64_t c, uint32_t size) {
+  uint32_t words = 0;
+  bool carrying = false;
+  for (uint32_t k = 0; k < size; ++k) {
+    const uint8_t b = uint8_t(c >> (8 * k));
+    switch (op) {
+      case OP_BIT_OR: words += b == 0 ? 0 : IsSingleBit(b) ? 1 : 2; break;
+      case OP_XOR: words += b == 0 ? 0 : 2; break;
+      case OP_BIT_AND: words += b == 0xFF ? 0 : (b == 0 || IsSingleBit(uint8_t(~b))) ? 1 : 2; break;
+      case OP_ADD: case OP_SUB:
+        if (carrying) words += op == OP_ADD && b == 0 && k == size - 1 ? 2 : 4;
+        else if (b != 0) words += 2, carrying = true;
+        break;
+      default: return UINT32_MAX;
+    }
+  }
+  return words;
+}
+
+// Words of a store of the constant v, high byte first: a cleared byte,
+// or a literal loaded once for the bytes that repeat it.
+uint32_t StoreWords(uint64_t v, uint32_t size) {
+  uint32_t words = 0;
+  std::optional<uint8_t> w;
+  for (uint32_t k = size; k-- > 0;) {
+    const uint8_t b = uint8_t(v >> (8 * k));
+    if (b == 0 || w == b) {
+      words += 1;
+    } else {
+      words += 2;
+      w = b;
+    }
+  }
+  return words;
+}
+
+// A compound assignment of a constant of its own type to a variable wider
+// than a byte that the code generator writes in fewer words on the
+// variable than a store of the result (x16 += 0x100): left to it; the
+// new value is still known after.
+bool IsCheaperInPlace(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right, int64_t result) {
+  const TYPE_CODE type = left.operand.type;
+  if (!InPlaceUpdate() || left.kind != VD_PLAIN || !IsPlainConstant(right) || right.type != type ||
+      TYPE_SIZE(type) < 2)
+    return false;
+  const uint32_t size = TYPE_SIZE(type);
+  return InPlaceWords(op, uint64_t(WIDEN_CONSTANT(right)), size) < StoreWords(uint64_t(result), size);
+}
+
 // a op b in the result type; nothing for a division by zero. A shift
 // count (of its own unsigned type) as wide as the value or wider clears it.
 std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
@@ -897,7 +951,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   }
   const TYPE_CODE type = RunTimeResultType(left_type, right_type);
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
-  if (!result || IsOneInstructionUpdate(op, left, right, *result) ||
+  if (!result || IsOneInstructionUpdate(op, left, right, *result) || IsCheaperInPlace(op, left, right, *result) ||
       (!right_in_w && IsUnchangedWideUpdate(left, *a, *result, type)))
     return false;
   if (right_in_w) --r.op_count;
