@@ -252,7 +252,10 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   OPERAND_RECORD field;
   const bool toField = FormBitFieldInW(d, field);
   const int size = OPERAND_SIZE(d);
-  if (IS_CONST(a) && a.value == 0 && IsReg(b) && IsReg(d) && OPERAND_SIZE(b) == size && b.value != 0 && d.value != 0) {
+  // 0 - b in place, byte by byte: not for a bit or bit field, whose value is
+  // formed in W when it is read.
+  if (IS_CONST(a) && a.value == 0 && IsReg(b) && !IS_BIT_FIELD_TYPE(b.type) && IsReg(d) && OPERAND_SIZE(b) == size &&
+      b.value != 0 && d.value != 0) {
     for (int k = 0; k < size; ++k) {
       const OPERAND_RECORD bk = BYTE_OF(b, k, walk), dk = BYTE_OF(d, k, walk);
       if (SameByte(bk, dk)) {

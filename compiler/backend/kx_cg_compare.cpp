@@ -390,12 +390,15 @@ bool SignDecidesEquality(Rel rel, const OPERAND_RECORD& l, const OPERAND_RECORD&
 int32_t UnequalTarget(Rel rel, const Targets& g) { return rel == REL_EQ ? g.f : g.t; }
 
 // A bit compared with a wider value (a bit-array element a library
-// routine left in a scratch bit) compares as the byte 0 or 1 it is, formed
-// in W; a value already in W waits in scratch 1.
+// routine left in a scratch bit) compares as the byte 0 or 1 it is, and a
+// bit field (one reached through FSR arrives as INDF with its field type)
+// as the value of its bits: either is formed in W; a value already in W
+// waits in scratch 1.
 void BitsBesideBytesAsBytes(OPERAND_RECORD& l, OPERAND_RECORD& r) {
   for (OPERAND_RECORD* o : {&l, &r}) {
     OPERAND_RECORD& other = o == &l ? r : l;
-    if (o->type != TC_BIT || IS_CONST(*o) || IS_W(*o) || other.type == TC_BIT) continue;
+    if (!IS_BIT_FIELD_TYPE(o->type) || IS_CONST(*o) || IS_W(*o)) continue;
+    if (o->type == TC_BIT && other.type == TC_BIT) continue;
     WALK_STATE walk;
     ParkW(other, walk);
     GEN_MOVE(OP_MOVE, W_OPERAND(TC_BYTE), *o, OPERAND_RECORD{});

@@ -106,15 +106,16 @@ void GEN_UPDATE_OP(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIP
 // right side is worked out first (it may need W, FSR or routines of its
 // own) and set aside, a computed one in a temporary; then the field is read
 // through FSR and updated. The field takes only the low bits of the result,
-// so for + - & | ^ the right side's low byte is all it needs.
+// so for + - * & | ^ the right side's low byte is all it needs (a wide
+// product would call a routine whose bytes the smallest parts lack).
 void UPDATE_FIELD_THROUGH_POINTER(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, OP_CODE op, uint8_t& status) {
   Advance(status);
   PARSE_ASSIGNMENT(r, status);
   if (status != STATUS_NO_ERROR) return;
   if (IS_TEST_OP(LAST_OP(r).op_code)) EXPR_TO_VALUE(r, status);
   const TYPE_CODE have = CURRENT_VALUE(r).type;
-  const bool low_byte_enough = target.operand.type != TC_BIT && (op == OP_ADD || op == OP_SUB || op == OP_BIT_AND ||
-                                                                 op == OP_BIT_OR || op == OP_XOR);
+  const bool low_byte_enough = target.operand.type != TC_BIT && (op == OP_ADD || op == OP_SUB || op == OP_MUL ||
+                                                                 op == OP_BIT_AND || op == OP_BIT_OR || op == OP_XOR);
   const TYPE_CODE keep = low_byte_enough || IsBitField(have) ? TYPE_CODE(TC_BYTE) : have;
   if (have != keep) CONVERT_TYPE(r, keep, 0, status, false);
   if (status != STATUS_NO_ERROR) return;

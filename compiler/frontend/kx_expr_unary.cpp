@@ -132,9 +132,18 @@ void Dereference(EXPR_RECORD& r, uint8_t& status) {
   MAKE_INDIRECT(r, pointed == 0 ? TYPE_CODE(TC_BYTE) : pointed, 0);
 }
 
+// A bit or bit field that EXPR_TO_VALUE leaves where it lies (one reached
+// through FSR, a bit-array element in its scratch bit) is read as the byte
+// it holds, as a named one is, before - or ~ works on it: an operation
+// typed as the field would cut its result to the field's bits.
+void BitsAsByte(EXPR_RECORD& r, uint8_t& status) {
+  if (status == STATUS_NO_ERROR && IsBitType(CURRENT_VALUE(r).type)) CONVERT_TYPE(r, TC_BYTE, 0, status, false);
+}
+
 void Negate(EXPR_RECORD& r, uint8_t& status) {
   if (FOLD_KNOWN_UNARY(r, OP_SUB)) return;
   EXPR_TO_VALUE(r, status);
+  BitsAsByte(r, status);
   if (status != STATUS_NO_ERROR) return;
   const TYPE_CODE t = CURRENT_VALUE(r).type;
   if (IS_FLOAT_TYPE(t)) {
@@ -154,6 +163,7 @@ void Negate(EXPR_RECORD& r, uint8_t& status) {
 void Complement(EXPR_RECORD& r, uint8_t& status) {
   if (FOLD_KNOWN_UNARY(r, OP_NOT)) return;
   EXPR_TO_INT_VALUE(r, status);
+  BitsAsByte(r, status);
   if (status != STATUS_NO_ERROR) return;
   const OPERAND_RECORD v = CURRENT_VALUE(r);
   LOAD_INTO_W(r);

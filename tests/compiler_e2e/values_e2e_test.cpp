@@ -562,6 +562,20 @@ const char kComputedThroughPointers[] =
   "  keep(0);\n  s[i].on *= b;\n  s[i].level <<= k;\n  q->level *= (b + 2);\n  q->mode %= (m - 2);\n"         \
   "  keep(6);\n  r[12] = g.level;\n}\n"
 
+// A product into a field through FSR takes only the right side's low byte,
+// as + - & | ^ do: a 32-bit product (a signed one too) fits the 12F509's
+// RAM.
+#define WIDE_PRODUCTS_INTO_FIELDS_THROUGH_FSR                                                                \
+  "struct st { int8 on : 1; int8 mode : 2; int8 level : 5; } s[2];\nint8 r[12];\n"                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\nint16 w;\nint32 l;\nsigned int32 n;\n"                         \
+  "void keep(int8 j) {\n  r[j] = s[0].on; r[j + 1] = s[0].mode; r[j + 2] = s[0].level;\n"                    \
+  "  r[j + 3] = s[1].on; r[j + 4] = s[1].mode; r[j + 5] = s[1].level;\n}\n"                                  \
+  "void main(void) {\n  struct st *q;\n  int8 i, k;\n"                                                       \
+  "  s[0].on = 0; s[0].mode = 2; s[0].level = 3; s[1].on = 1; s[1].mode = 3; s[1].level = 12;\n"             \
+  "  i = 1; k = 1; q = &s[0]; w = 0x7FFE; l = 0x10005; n = -3;\n"                                            \
+  "  q->level *= (k | l);\n  s[i].level *= (w + l);\n  q->mode *= n;\n  s[i].mode *= (k | w);\n  keep(0);\n" \
+  "  q->level *= n;\n  s[i].on *= k;\n  s[i].level %= (k + 3);\n  keep(6);\n}\n"
+
 // The complement of a bit stored into a field of several bits; the other
 // field of the byte keeps its value, and a bit not complemented stays as
 // it is.
@@ -574,6 +588,93 @@ const char kComputedThroughPointers[] =
   "  q->hi = !b;\n  q->lo = !fl[i];\n  r[4] = h.lo + (h.hi << 4);\n"                                           \
   "  g.lo = !fl[3];\n  g.hi = c;\n  r[5] = g.lo + (g.hi << 4);\n  g.lo = !fl[2];\n  r[6] = g.lo;\n"          \
   "  r[7] = !b;\n}\n"
+
+// A bit field of an element reached through FSR read as a condition or on
+// the right of a comparison (where no temporary took it over): its own
+// bits, not the byte around it. The two programs the random tester met.
+#define FIELD_OF_AN_ELEMENT_AS_CONDITION                                                    \
+  "struct st { int8 f0 : 3; int8 f2 : 5; int8 f3; } g2[2];\nint8 r[2];\n"                   \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                             \
+  "void main(void) {\n  int8 k;\n"                                                          \
+  "  g2[0].f0 = 0; g2[0].f2 = 0; g2[0].f3 = 0; g2[1].f0 = 0; g2[1].f2 = 5; g2[1].f3 = 0;\n" \
+  "  k = 1; r[0] = 7; r[1] = 7;\n  if (g2[k].f0) r[0] = 9;\n  if (g2[1].f0) r[1] = 9;\n}\n"
+#define CONSTANT_AGAINST_A_FIELD_OF_AN_ELEMENT                                         \
+  "struct st { int8 f0; int8 f1 : 1; int8 f2 : 5; int8 f3 : 2; } g4[3];\nint8 r[2];\n" \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                        \
+  "void main(void) {\n  int8 k;\n"                                                     \
+  "  g4[1].f0 = 210; g4[1].f1 = 0; g4[1].f2 = 110; g4[1].f3 = 254;\n"                  \
+  "  k = 1; r[0] = 7; r[1] = 7;\n  if (0x7F >= g4[k].f3) r[0] = 9;\n  if (g4[k].f3 <= 0x7F) r[1] = 9;\n}\n"
+
+// Fields through FSR (by index, through a pointer; at bit 0, in the middle,
+// at the top; one bit and seven) as conditions of if, ?:, !, && and ||,
+// and compared on either side with constants, bytes, words, longs and
+// other fields; a field as a loop's condition.
+#define FIELDS_THROUGH_FSR_AS_CONDITIONS                                                                          \
+  "struct st { int8 lo : 3; int8 mid : 2; int8 hi : 3; } s[3];\nstruct ot { int8 a : 1; int8 b : 7; } os[2];\n"   \
+  "int8 r[9];\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                       \
+  "void truth(int8 i, int8 n) {\n  r[n] = 0;\n  if (s[i].lo) r[n] = 1;\n  r[n] |= s[i].hi ? 2 : 0;\n"             \
+  "  r[n] |= !s[i].mid << 2;\n  if (s[i].lo && n) r[n] |= 8;\n  if (n || s[i].mid) r[n] |= 16;\n"                 \
+  "  if (os[i & 1].a) r[n] |= 32;\n  if (!os[i & 1].b) r[n] |= 64;\n}\n"                                          \
+  "void order(int8 k, int8 n) {\n  r[n] = 0;\n  if (0x7F >= s[k].hi) r[n] = 1;\n  if (5 != s[k].lo) r[n] |= 2;\n" \
+  "  if (1 < s[k].mid) r[n] |= 4;\n  if (s[k].hi <= 4) r[n] |= 8;\n  if (n > s[k].hi) r[n] |= 16;\n"              \
+  "  if (s[k].mid < n) r[n] |= 32;\n  if (os[k & 1].b > 3) r[n] |= 64;\n}\n"                                      \
+  "void pointer(struct st *q, int8 n) {\n  r[n] = 0;\n  if (q->lo) r[n] = 1;\n  if (3 < q->hi) r[n] |= 2;\n"      \
+  "  if (q->mid == 0) r[n] |= 4;\n  if (q->hi != n) r[n] |= 8;\n}\n"                                              \
+  "void main(void) {\n  s[0].lo = 0; s[0].mid = 3; s[0].hi = 5; s[1].lo = 6; s[1].mid = 0; s[1].hi = 0;\n"        \
+  "  s[2].lo = 5; s[2].mid = 1; s[2].hi = 5; os[0].a = 0; os[0].b = 0x55; os[1].a = 1; os[1].b = 0;\n"            \
+  "  truth(0, 0); truth(1, 1); truth(2, 2); order(0, 3); order(1, 4); order(2, 5);\n"                             \
+  "  pointer(&s[0], 6); pointer(&s[1], 7); pointer(&s[2], 8);\n}\n"
+#define FIELDS_THROUGH_FSR_BESIDE_WIDE_VALUES                                                              \
+  "struct st { int8 lo : 3; int8 mid : 2; int8 hi : 3; } s[3];\nint8 r[4];\nint32 l;\nint16 w;\n"          \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                            \
+  "void wide(int8 i, int8 k, int8 n) {\n  r[n] = 0;\n  if ((l + 1) > s[i].hi) r[n] = 1;\n"                 \
+  "  if ((l | 4) == s[i].hi) r[n] |= 2;\n  if (s[i].hi != (w + 1)) r[n] |= 4;\n"                           \
+  "  if (s[i].hi == s[k].lo) r[n] |= 8;\n  if (s[k].mid < s[i].hi) r[n] |= 16;\n"                          \
+  "  r[n] += s[k].lo ? s[i].hi : s[k].mid;\n  while (s[i].mid) { r[n] |= 32; s[i].mid--; }\n}\n"           \
+  "void main(void) {\n  s[0].lo = 0; s[0].mid = 3; s[0].hi = 5; s[1].lo = 6; s[1].mid = 0; s[1].hi = 0;\n" \
+  "  s[2].lo = 5; s[2].mid = 1; s[2].hi = 5;\n"                                                            \
+  "  l = 4; w = 4; wide(0, 2, 0); wide(1, 0, 1); l = 0; w = 0; wide(2, 1, 2); l = 5; wide(0, 0, 3);\n}\n"
+
+// - and ~ of a field or bit reached through FSR (or of an int1 element at
+// a run-time index) work on the byte the field holds, as for a field named
+// directly: the result is not cut to the field's bits.
+#define FIELDS_THROUGH_FSR_NEGATED                                                                                 \
+  "struct st { int8 lo : 3; int8 mid : 2; int8 hi : 3; } s[2], g;\nstruct ot { int8 a : 1; int8 b : 7; } os[2];\n" \
+  "int1 fl[2];\nint8 r[8];\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                 \
+  "void negate(int8 i, int8 n) {\n  r[n] = -s[i].lo + ~s[i].mid;\n  r[n + 2] = 1 + ~s[i].hi + -os[i].b;\n"         \
+  "  r[n + 4] = -os[i].a + -fl[i] + (~s[i].mid + 1);\n  w = -s[i].hi;\n  r[n + 6] = w + -g.lo + ~g.mid;\n}\n"      \
+  "void main(void) {\n  s[0].lo = 0; s[0].mid = 3; s[0].hi = 5; s[1].lo = 6; s[1].mid = 0; s[1].hi = 7;\n"         \
+  "  os[0].a = 0; os[0].b = 0x55; os[1].a = 1; os[1].b = 9; fl[0] = 0; fl[1] = 1; g = s[1];\n"                     \
+  "  negate(0, 0); g = s[0]; negate(1, 1);\n}\n"
+
+// 0 - x of a bit or bit field (an int1 element at a run-time index, a field
+// through FSR, an int1 variable), into a byte, a local, a field and inside
+// wider sums: the value is formed in W, not complemented in place.
+#define BITS_SUBTRACTED_FROM_ZERO                                                                                  \
+  "struct st { int8 lo : 3; int8 mid : 2; int8 hi : 3; } s[2], g;\nstruct ot { int8 a : 1; int8 b : 7; } os[2];\n" \
+  "int1 fl[3], b;\nint8 r[8];\nint16 w;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                              \
+  "void f(int8 i, int8 n) {\n  int8 m;\n  m = 0 - fl[i];\n  r[n] = m;\n  r[n + 2] = (0 - fl[i]) + w;\n"            \
+  "  r[n + 4] = ((6 & 57) - fl[i]) + w + (0 - s[i].hi) + (0 - os[i].a);\n"                                         \
+  "  g.lo = 0 - fl[i];\n  r[n + 6] = g.lo + (0 - b);\n}\n"                                                         \
+  "void main(void) {\n  s[0].lo = 0; s[0].mid = 3; s[0].hi = 5; s[1].lo = 6; s[1].mid = 0; s[1].hi = 7;\n"         \
+  "  os[0].a = 0; os[0].b = 0x55; os[1].a = 1; os[1].b = 9; fl[0] = 0; fl[1] = 1; fl[2] = 1; b = 1;\n"             \
+  "  w = 0x1234; g = s[0];\n  f(0, 0); f(1, 1);\n}\n"
+
+// Fields through FSR that were read right before and must stay so: a
+// switch on one, one as an argument, in arithmetic, a masked bit of one
+// tested, one beside a word and a constant above a byte, named fields.
+#define FIELDS_THROUGH_FSR_ALREADY_RIGHT                                                                          \
+  "struct st { int8 lo : 3; int8 mid : 2; int8 hi : 3; } s[2], g;\nint8 r[6];\nint16 w;\n"                        \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"                                                                   \
+  "int8 twice(int8 v) { return v + v; }\n"                                                                        \
+  "void uses(int8 i, int8 n) {\n"                                                                                 \
+  "  switch (s[i].hi) { case 5: r[n] = 1; break; case 0: r[n] = 2; break; default: r[n] = 3; }\n"                 \
+  "  r[n + 2] = twice(s[i].lo) + (s[i].hi & 5) + (s[i].lo | 8);\n  r[n + 4] = 0;\n"                               \
+  "  if (s[i].hi & 4) r[n + 4] = 1;\n  if (g.hi & 4) r[n + 4] |= 2;\n  if ((s[i].lo & 2) == 2) r[n + 4] |= 4;\n"  \
+  "  if (w > s[i].hi) r[n + 4] |= 8;\n  if (s[i].hi < 300) r[n + 4] |= 16;\n  if (g.hi > g.lo) r[n + 4] |= 32;\n" \
+  "  if (s[i].lo <= 5) r[n + 4] |= 64;\n}\n"                                                                      \
+  "void main(void) {\n  s[0].lo = 0; s[0].mid = 3; s[0].hi = 5; s[1].lo = 6; s[1].mid = 0; s[1].hi = 7;\n"        \
+  "  g = s[1]; w = 6;\n  uses(0, 0); g = s[0]; uses(1, 1);\n}\n"
 
 // Stores through FSR on the banked parts, where FSR is loaded from its save
 // byte right before the access: a value that needs no bank (a constant, a
@@ -1098,9 +1199,30 @@ const ValueProgram kPrograms[] = {
     {"WideValuesIntoFieldsThroughFsr", "16F57", WIDE_VALUES_INTO_FIELDS_THROUGH_FSR},
     {"OtherOperatorsIntoFieldsThroughFsr", "16F57", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
     {"OtherOperatorsIntoFieldsThroughFsr", "16F505", OTHER_OPERATORS_INTO_FIELDS_THROUGH_FSR},
+    {"WideProductsIntoFieldsThroughFsr", "12F509", WIDE_PRODUCTS_INTO_FIELDS_THROUGH_FSR},
+    {"WideProductsIntoFieldsThroughFsr", "16F505", WIDE_PRODUCTS_INTO_FIELDS_THROUGH_FSR},
     {"NotOfABitIntoFields", "16F505", NOT_OF_A_BIT_INTO_FIELDS},
     {"NotOfABitIntoFields", "12F509", NOT_OF_A_BIT_INTO_FIELDS},
     {"NotOfABitIntoFields", "16F57", NOT_OF_A_BIT_INTO_FIELDS},
+    {"FieldOfAnElementAsCondition", "12F509", FIELD_OF_AN_ELEMENT_AS_CONDITION},
+    {"FieldOfAnElementAsCondition", "16F505", FIELD_OF_AN_ELEMENT_AS_CONDITION},
+    {"ConstantAgainstAFieldOfAnElement", "16F505", CONSTANT_AGAINST_A_FIELD_OF_AN_ELEMENT},
+    {"ConstantAgainstAFieldOfAnElement", "12F509", CONSTANT_AGAINST_A_FIELD_OF_AN_ELEMENT},
+    {"FieldsThroughFsrAsConditions", "12F509", FIELDS_THROUGH_FSR_AS_CONDITIONS},
+    {"FieldsThroughFsrAsConditions", "16F505", FIELDS_THROUGH_FSR_AS_CONDITIONS},
+    {"FieldsThroughFsrAsConditions", "16F57", FIELDS_THROUGH_FSR_AS_CONDITIONS},
+    {"FieldsThroughFsrAsConditionsFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS FIELDS_THROUGH_FSR_AS_CONDITIONS},
+    {"FieldsThroughFsrBesideWideValues", "12F509", FIELDS_THROUGH_FSR_BESIDE_WIDE_VALUES},
+    {"FieldsThroughFsrBesideWideValues", "16F57", FIELDS_THROUGH_FSR_BESIDE_WIDE_VALUES},
+    {"FieldsThroughFsrBesideWideValuesFiveBitPointers", "16F57",
+     POINTERS_OF_FIVE_BITS FIELDS_THROUGH_FSR_BESIDE_WIDE_VALUES},
+    {"FieldsThroughFsrNegated", "12F509", FIELDS_THROUGH_FSR_NEGATED},
+    {"FieldsThroughFsrNegated", "16F505", FIELDS_THROUGH_FSR_NEGATED},
+    {"FieldsThroughFsrNegatedFiveBitPointers", "16F57", POINTERS_OF_FIVE_BITS FIELDS_THROUGH_FSR_NEGATED},
+    {"BitsSubtractedFromZero", "12F509", BITS_SUBTRACTED_FROM_ZERO},
+    {"BitsSubtractedFromZero", "16F57", BITS_SUBTRACTED_FROM_ZERO},
+    {"FieldsThroughFsrAlreadyRight", "12F509", FIELDS_THROUGH_FSR_ALREADY_RIGHT},
+    {"FieldsThroughFsrAlreadyRight", "16F57", FIELDS_THROUGH_FSR_ALREADY_RIGHT},
     {"BitElementsIntoStoresThroughFsr", "16F505", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "12F509", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
     {"BitElementsIntoStoresThroughFsr", "16F57", BIT_ELEMENTS_INTO_STORES_THROUGH_FSR},
@@ -1229,7 +1351,8 @@ const ValueProgram kPrograms[] = {
      "  r[1] = crc16(1);\n"
      "  r[2] = crctab[15] ^ crctab[data[0] & 7];\n"
      "}\n"},
-    // A newcomer's program: a debounce state machine stepped over a ROM table of samples, a switch on an enum with ++ in a condition.
+    // A newcomer's program: a debounce state machine stepped over a ROM table of samples, a switch on an enum with ++
+    // in a condition.
     {"DebounceStateMachine", "16F505",
      "enum { IDLE, MAYBE_DOWN, DOWN, MAYBE_UP };\n"
      "int8 state, stable, presses, releases;\n"
@@ -1304,7 +1427,8 @@ const ValueProgram kPrograms[] = {
     // byte a large unsigned number); the host states it with a cast.
     {"SignedComparisonWhenEitherSideIsSigned", "16F57",
      "signed int8 g[2];\nint32 a;\nint16 b;\nint8 r[4];\n"
-     "#ifdef __LUSK__\n#locate r = 0x10\n#define SIGNED32(e) (e)\n#else\n#define SIGNED32(e) ((signed int32)(e))\n#endif\n"
+     "#ifdef __LUSK__\n#locate r = 0x10\n#define SIGNED32(e) (e)\n#else\n#define SIGNED32(e) ((signed "
+     "int32)(e))\n#endif\n"
      "void main(void) {\n  g[0] = 0x80; g[1] = 0x7F; g[1]++; a = 1; b = 1;\n"
      "  r[0] = SIGNED32(a) >= g[0];\n  r[1] = SIGNED32(((int32)(7)) & 1) >= g[1];\n  r[2] = b >= g[0];\n"
      "  if (SIGNED32(a) >= g[1]) r[3] = 1; else r[3] = 2;\n}\n"},

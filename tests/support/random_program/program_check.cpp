@@ -57,7 +57,10 @@ Features EarlierForms() {
                       &features.wideTruthThroughFsr, &features.knownValues, &features.knownAcrossCalls,
                       &features.knownSwitches, &features.loopsFromKnownStarts, &features.joinsInExpressions,
                       &features.assignmentInConditionalArm, &features.defaultAmongCases, &features.knownArithmetic,
-                      &features.knownBits, &features.forwardGotos, &features.gotoIntoLeftOutBranch})
+                      &features.knownBits, &features.forwardGotos, &features.gotoIntoLeftOutBranch,
+                      &features.storesOnSomePaths, &features.localAddresses, &features.overwrittenStores,
+                      &features.valuesThroughLoops, &features.rangeEdgeComparisons, &features.selfOperations,
+                      &features.selectorInArms})
     *later = false;
   return features;
 }

@@ -30,9 +30,10 @@ struct Check {
 // classes the compiler is still known to get wrong.
 Features FixedSeedFeatures();
 
-// Every form but those added with bit fields (bit fields, int1 arrays,
-// built-ins on elements, sizeof, wide truth values, known values and the
-// forms that come with them): a seed gives the program it gave before they
+// Every form but those added with bit fields and after (bit fields, int1
+// arrays, built-ins on elements, sizeof, wide truth values, known values
+// and the forms that come with them, stores read on some paths, values
+// through loops, range edges, x op x): a seed gives the program it gave before they
 // came, so that seeds kept from earlier runs and the programs measured for
 // code size stay the same.
 Features EarlierForms();

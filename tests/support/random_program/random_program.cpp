@@ -210,6 +210,9 @@ class Generator {
   std::string ByteArgument(Scope& scope, int depth);
   bool MemberSize(Scope& scope, Expr& e);
   bool WideTruth(Scope& scope, int depth, Expr& e);
+  Expr SelfOperation(int width, Scope& scope, int depth);
+  Expr RangeEdgeCompare(Scope& scope, int depth);
+  std::string EdgeComparison(const std::string& value, Type to, int64_t low, int64_t high);
 
   // Statements.
   bool Writable(const Var& v, const Scope& scope) const;
@@ -223,7 +226,7 @@ class Generator {
   void If(Scope& scope);
   void Loop(Scope& scope);
   void Switch(Scope& scope);
-  void CallStatement(Scope& scope);
+  bool CallStatement(Scope& scope, const Var* valueArgument = nullptr, const Var* addressArgument = nullptr);
   void SideEffectLogic(Scope& scope);
   void PointerWalk(Scope& scope);
   void RecordPointerWalk(Scope& scope);
@@ -239,6 +242,17 @@ class Generator {
   std::vector<Var*> KnownCandidates(const Scope& scope, bool localsOnly) const;
   std::vector<Var*> AddressesFor(const Scope& scope, Type type) const;
   std::string UseOfKnownBit(Scope& scope, const Var& v);
+  bool LaterStatement(Scope& scope);
+  std::string ValueFor(Scope& scope, const Var& v);
+  std::string StepOf(Scope& scope, const Var& v);
+  std::string ReadOf(const Var& v);
+  void Observe(Scope& scope, const std::string& value, const Var* except);
+  void StoreOnSomePaths(Scope& scope);
+  void LocalAddress(Scope& scope);
+  void OverwrittenStore(Scope& scope);
+  void LoopCarried(Scope& scope);
+  void DecidedInArm(Scope& scope);
+  void SwitchOnVariable(Scope& scope);
 
   // Functions and the whole program.
   void MakeFunction(int level);
@@ -541,6 +555,7 @@ void Generator::SameWidth(Expr& a, Expr& b, int width) {
 
 Expr Generator::Any(int width, Scope& scope, int depth) {
   if (depth <= 0 || Chance(25)) return Read(scope, depth, nullptr);
+  if (options_.features.selfOperations && Chance(5)) return SelfOperation(width, scope, depth);
   const int form = Pick(100);
   if (form < 45) {
     const bool mulDiv = mulDivRam_ > 0 && (!scope.function || scope.function->level < 2);
@@ -783,6 +798,7 @@ Expr Generator::ExactOfType(Type t, Scope& scope, int depth) {
 // signed and an unsigned operand only when both are narrower than 32 bits.
 Expr Generator::Compare(Scope& scope, int depth) {
   static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+  if (options_.features.rangeEdgeComparisons && Chance(20)) return RangeEdgeCompare(scope, depth);
   Expr a = Exact(scope, depth - 1), b = Exact(scope, depth - 1);
   // C compares in unsigned int beside an unsigned 32-bit operand, the
   // dialect a signed operand by value: where one may be negative, the
@@ -968,6 +984,115 @@ bool Generator::WideTruth(Scope& scope, int depth, Expr& e) {
   return true;
 }
 
+// x op x of a variable, an element or a computed value (no side effects,
+// so both readings are equal): 0 for - and ^, x for & and |, 2x for +,
+// decided comparisons, and the truth of x for && and ||.
+Expr Generator::SelfOperation(int width, Scope& scope, int depth) {
+  static const char* const kOps[] = {"-", "^", "&", "|", "+", "==", "!=", "<", "<=", ">", ">=", "&&", "||"};
+  const std::string op = kOps[Pick(13)];
+  const bool truth = op == "&&" || op == "||";
+  // C and the dialect agree on a truth value of an exact operand only.
+  Expr x = truth || Chance(60) ? Read(scope, depth, nullptr) : Any(width, scope, depth - 1);
+  if (op.size() == 2 || op == "<" || op == ">") return Leaf("(" + x.text + " " + op + " " + x.text + ")", Unsigned(8));
+  if (x.type.width == 1 || Chance(30)) x = Widen(width, x);
+  if (op == "+" && !x.cUnsigned && 2 * x.bound > kIntMax) x = AsUnsigned(x);
+  Expr result = x;
+  result.text = "(" + x.text + " " + op + " " + x.text + ")";
+  if (op == "-" || op == "^") {
+    result.exact = true;
+    result.bound = 0;
+  } else if (op == "+") {
+    result.exact = false;
+    result.bound = 2 * x.bound;
+  }
+  return result;
+}
+
+// The smallest and the largest value of a type.
+void TypeRange(Type t, int64_t& low, int64_t& high) {
+  low = t.width == 1 || !t.isSigned ? 0 : -(int64_t(1) << (t.width - 1));
+  high = t.width == 1 ? 1 : t.isSigned ? (int64_t(1) << (t.width - 1)) - 1 : (int64_t(1) << t.width) - 1;
+}
+
+// `value`, whose values lie in low..high, of type `to` or cast to it, compared
+// with a constant at an edge of its range (or one step beyond), written so
+// that C and the dialect compare the same numbers; empty when the constant
+// drawn cannot be written so.
+std::string Generator::EdgeComparison(const std::string& value, Type to, int64_t low, int64_t high) {
+  auto cast = [&](int64_t x) {
+    if (to.width == 1) return x & 1;
+    const int64_t range = int64_t(1) << to.width;
+    x = ((x % range) + range) % range;
+    return to.isSigned && x >= range / 2 ? x - range : x;
+  };
+  std::vector<int64_t> edges;
+  for (int64_t x : {low, high, int64_t(0), int64_t(-1)}) {
+    if (x < low) continue;
+    for (int64_t step : {-1, 0, 1}) edges.push_back(cast(x) + step);
+  }
+  if (to.width != 1) {
+    const int64_t toLow = to.isSigned ? -(int64_t(1) << (to.width - 1)) : 0;
+    const int64_t toHigh = to.isSigned ? -toLow - 1 : (int64_t(1) << to.width) - 1;
+    for (int64_t x : {toLow, toHigh}) edges.push_back(x);
+  }
+  const int64_t k = OneOf(edges);
+  const bool wide = k < -32768 || k > 65535 || to.width == 32;
+  std::string constant;
+  if (k < 0) {
+    // A negative constant beside an unsigned 32-bit value is compared as
+    // unsigned in C.
+    if (k <= -2147483647 - 1 || (wide && !to.isSigned)) return "";
+    constant = "(-" + randprog::Constant(static_cast<uint32_t>(-k)) + ")";
+  } else if (wide && to.isSigned) {
+    if (k > 2147483647) return "";
+    constant = "((signed int32)" + randprog::Constant(static_cast<uint32_t>(k)) + ")";
+  } else {
+    if (k > 0xFFFFFFFFll) return "";
+    constant = randprog::Constant(static_cast<uint32_t>(k));
+  }
+  static const char* const kOps[] = {"==", "!=", "<", "<=", ">", ">="};
+  const std::string op = kOps[Pick(6)];
+  return Chance(30) ? "(" + constant + " " + op + " " + value + ")" : "(" + value + " " + op + " " + constant + ")";
+}
+
+// A value of 1, 8, 16 or 32 bits (an unsigned one maybe masked, shifted
+// right or or'ed with a constant first), widened or cut by a cast (or not),
+// compared with a constant at an edge of its range.
+Expr Generator::RangeEdgeCompare(Scope& scope, int depth) {
+  static const int kWidths[] = {1, 8, 16, 32};
+  Type from{kWidths[Pick(4)], Chance(40)};
+  if (from.width == 1) from.isSigned = false;
+  std::string value = (from.width == 1 ? Read(scope, depth, &from) : ExactOfType(from, scope, depth - 1)).text;
+  int64_t low, high;
+  TypeRange(from, low, high);
+  if (from.width != 1 && !from.isSigned && Chance(35)) {
+    const uint32_t k = RandomValue(from);
+    switch (Pick(3)) {
+      case 0:
+        value = "(" + value + " & " + randprog::Constant(k) + ")";
+        high = k;
+        break;
+      case 1: {
+        const int n = Pick(from.width);
+        value = "(" + value + " >> " + std::to_string(n) + ")";
+        high >>= n;
+        break;
+      }
+      default:
+        value = "(" + value + " | " + randprog::Constant(k) + ")";
+        low = k;
+    }
+  }
+  Type to = from;
+  if (Chance(70)) to = {kWidths[1 + Pick(3)], Chance(40)};
+  if (to.width != from.width || to.isSigned != from.isSigned) value = "((" + TypeName(to) + ")(" + value + "))";
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::string comparison = EdgeComparison(value, to, low, high);
+    if (!comparison.empty()) return Leaf(comparison, Unsigned(8));
+  }
+  return Leaf("(" + value + " != 0)", Unsigned(8));
+}
+
 // A variable, an element or a constant (of type *want when given).
 Expr Generator::Read(Scope& scope, int depth, const Type* want) {
   std::vector<Var*> candidates;
@@ -1121,24 +1246,43 @@ void Generator::Switch(Scope& scope) {
   Close(first);
 }
 
-void Generator::CallStatement(Scope& scope) {
+// A call statement; with `valueArgument`, to a function that takes its
+// value as an argument, with `addressArgument`, to one handed its address.
+// False when no function fits.
+bool Generator::CallStatement(Scope& scope, const Var* valueArgument, const Var* addressArgument) {
+  auto takes = [&](const Function& f) {
+    for (const Var* p : f.params)
+      if (p->type.width == valueArgument->type.width) return true;
+    return false;
+  };
+  auto sameType = [](Type a, Type b) { return a.width == b.width && a.isSigned == b.isSigned; };
   std::vector<Function*> callees;
   for (Function& f : functions_) {
     const bool reachable = scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
-    const bool addressable = f.pointer.empty() || !AddressesFor(scope, f.pointee).empty();
-    if (reachable && (!scope.function->pure || f.pure) && addressable) callees.push_back(&f);
+    const bool addressable = addressArgument ? !f.pointer.empty() && sameType(f.pointee, addressArgument->type)
+                                             : f.pointer.empty() || !AddressesFor(scope, f.pointee).empty();
+    if (reachable && (!scope.function->pure || f.pure) && addressable && (!valueArgument || takes(f)))
+      callees.push_back(&f);
   }
-  if (callees.empty()) return;
+  if (callees.empty()) return false;
   Function& f = *OneOf(callees);
   std::string args, pointed;
   if (!f.pointer.empty()) {
     std::vector<Var*> addresses = AddressesFor(scope, f.pointee);
-    pointed = OneOf(addresses)->name;
+    pointed = addressArgument ? addressArgument->name : OneOf(addresses)->name;
     args = "&" + pointed;
   }
+  bool passed = false;
   for (size_t i = 0; i < f.params.size(); ++i) {
     const Type t = f.params[i]->type;
-    args += (i || !pointed.empty() ? ", " : "") + (t.width == 1 ? Bit(scope, 1).text : Any(t.width, scope, 2).text);
+    std::string arg;
+    if (valueArgument && !passed && t.width == valueArgument->type.width) {
+      arg = valueArgument->name;
+      passed = true;
+    } else {
+      arg = t.width == 1 ? Bit(scope, 1).text : Any(t.width, scope, 2).text;
+    }
+    args += (i || !pointed.empty() ? ", " : "") + arg;
   }
   std::string target;
   Type type;
@@ -1148,6 +1292,7 @@ void Generator::CallStatement(Scope& scope) {
     Emit(target + " = " + f.name + "(" + args + ");", true);
   else
     Emit(f.name + "(" + args + ");", true);
+  return true;
 }
 
 // && and || whose right side runs only when the left allows: each side
@@ -1655,9 +1800,317 @@ void Generator::ForwardGoto(Scope& scope) {
   UseKnownValue(scope, v);
 }
 
+// One of the statements that store where a later read may or may not
+// come, or carry values through loops and decided arms, where their forms
+// are on; false when none was written.
+bool Generator::LaterStatement(Scope& scope) {
+  const Features& features = options_.features;
+  std::vector<void (Generator::*)(Scope&)> forms;
+  if (features.storesOnSomePaths) forms.push_back(&Generator::StoreOnSomePaths);
+  if (features.localAddresses) forms.push_back(&Generator::LocalAddress);
+  if (features.overwrittenStores) forms.push_back(&Generator::OverwrittenStore);
+  if (features.valuesThroughLoops) forms.push_back(&Generator::LoopCarried);
+  if (features.rangeEdgeComparisons) forms.push_back(&Generator::DecidedInArm);
+  if (features.selectorInArms) forms.push_back(&Generator::SwitchOnVariable);
+  if (forms.empty() || !Chance(10)) return false;
+  (this->*OneOf(forms))(scope);
+  return true;
+}
+
+// A value for v: a constant or a computed value of its type.
+std::string Generator::ValueFor(Scope& scope, const Var& v) {
+  if (v.type.width == 1) return Bit(scope, 1).text;
+  return Chance(30) ? Constant(v.type) : Any(v.type.width, scope, Between(1, 2)).text;
+}
+
+// A statement that gives v a new value, from its old one or not (no
+// signed overflow in C).
+std::string Generator::StepOf(Scope& scope, const Var& v) {
+  if (v.type.width == 1) return v.name + " = " + (Chance(50) ? "!" + v.name : Bit(scope, 1).text) + ";";
+  // Built-ins that change some bits and keep the others.
+  if (options_.features.builtinsOnElements && Chance(25)) {
+    const std::string bit = std::to_string(Pick(v.type.width));
+    switch (Pick(v.type.width == 8 ? 3 : 2)) {
+      case 0: return "bit_set(" + v.name + ", " + bit + ");";
+      case 1: return "bit_clear(" + v.name + ", " + bit + ");";
+      default: return "swap(" + v.name + ");";
+    }
+  }
+  const bool signed32 = v.type.isSigned && v.type.width == 32;
+  switch (Pick(3)) {
+    case 0: return v.name + " = " + ValueFor(scope, v) + ";";
+    case 1: {
+      static const char* const kOps[] = {"^=", "|=", "+=", "-="};
+      const std::string op = kOps[Pick(signed32 ? 2 : 4)];
+      return v.name + " " + op + " " + Constant(v.type) + ";";
+    }
+    default: return signed32 ? v.name + " ^= 1;" : Chance(50) ? v.name + "++;" : "--" + v.name + ";";
+  }
+}
+
+// v as a value, or, with the built-ins, a byte or a bit of it.
+std::string Generator::ReadOf(const Var& v) {
+  if (!options_.features.builtinsOnElements || v.type.width == 1 || !Chance(25)) return v.name;
+  if (v.type.width > 8 && Chance(50)) return "make8(" + v.name + ", " + std::to_string(Pick(v.type.Bytes())) + ")";
+  return "bit_test(" + v.name + ", " + std::to_string(Pick(v.type.width)) + ")";
+}
+
+// Folds `value` into a variable the results see: a global where the
+// function may write one, else another variable of the function.
+void Generator::Observe(Scope& scope, const std::string& value, const Var* except) {
+  std::vector<Var*> globals, others;
+  for (Var* g : scope.vars) {
+    if (g == except || !Writable(*g, scope)) continue;
+    (g->storage == Storage::Global ? globals : others).push_back(g);
+  }
+  std::vector<Var*>& sinks = globals.empty() ? others : globals;
+  for (int attempt = 0; attempt < 3 && !sinks.empty(); ++attempt) {
+    Type type;
+    const Field* field = nullptr;
+    const std::string target = Element(*OneOf(sinks), scope, 1, type, &field);
+    if (type.width == 1 || (field && field->bits && !options_.features.compoundOnBitFields)) continue;
+    Emit(target + " ^= " + value + ";", true);
+    return;
+  }
+}
+
+// A local of the function given a value that is read again on some paths
+// only: in one arm of an if (and written again after it), written again in
+// one arm, past a conditional goto over a new value, or as the argument of
+// a call; then read.
+void Generator::StoreOnSomePaths(Scope& scope) {
+  std::vector<Var*> locals = KnownCandidates(scope, true);
+  if (locals.empty()) return;
+  const Var& v = *OneOf(locals);
+  Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+  const std::string condition = Condition(scope, 1).text;
+  switch (Pick(4)) {
+    case 0: {
+      const int first = Open("if (" + condition + ") {");
+      Observe(scope, v.name, &v);
+      if (Chance(40)) {
+        --indent_;
+        Emit("} else {");
+        ++indent_;
+        Body(scope, 1);
+      }
+      Close(first);
+      if (Chance(70)) Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+      break;
+    }
+    case 1: {
+      const int first = Open("if (" + condition + ") {");
+      Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+      if (Chance(60)) {
+        --indent_;
+        Emit("} else {");
+        ++indent_;
+        if (Chance(50)) Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+        else Body(scope, 1);
+      }
+      Close(first);
+      break;
+    }
+    case 2: {
+      const std::string label = "L" + std::to_string(names_++);
+      Emit("if (" + condition + ") goto " + label + ";", true);
+      if (Chance(50)) Observe(scope, v.name, &v);
+      Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+      if (Chance(40)) Statements(scope, 1);
+      Emit(label + ": ;");
+      break;
+    }
+    default:
+      if (!CallStatement(scope, &v)) Observe(scope, v.name, &v);
+      if (Chance(60)) Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+  }
+  Observe(scope, ReadOf(v), &v);
+}
+
+// A local whose address a pointer of the function takes (written and
+// read through the pointer and directly, in any order), or whose address
+// a call takes; then read.
+void Generator::LocalAddress(Scope& scope) {
+  std::vector<Var*> locals;
+  for (Var* v : scope.vars)
+    if (v->storage == Storage::Local && v->IsScalar() && v->type.width != 1 && Writable(*v, scope)) locals.push_back(v);
+  if (locals.empty()) return;
+  const Var& v = *OneOf(locals);
+  Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+  if (Chance(40) && CallStatement(scope, nullptr, &v)) {
+    if (Chance(50)) Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+  } else if (Take(1)) {
+    const std::string p = NewVar("p", v.type, Storage::Local)->name;
+    Declare(TypeName(v.type) + " *" + p + ";");
+    Emit(p + " = &" + v.name + ";");
+    for (int s = 0, steps = Between(2, 4); s < steps; ++s) {
+      switch (Pick(4)) {
+        case 0: Emit(v.name + " = " + ValueFor(scope, v) + ";", true); break;
+        case 1: Emit("*" + p + " = " + ValueFor(scope, v) + ";", true); break;
+        case 2: Observe(scope, "*" + p, &v); break;
+        default: Emit("*" + p + (v.type.isSigned && v.type.width == 32 ? " ^= " : " += ") + Constant(v.type) + ";", true);
+      }
+    }
+  }
+  Observe(scope, ReadOf(v), &v);
+}
+
+// A local (or an element of a local array) written again before it is
+// read: the first value maybe from a step of another variable,
+// maybe a statement between, the second maybe from the first; then read.
+void Generator::OverwrittenStore(Scope& scope) {
+  std::vector<Var*> locals = KnownCandidates(scope, true);
+  for (Var* v : scope.vars)
+    if (v->storage == Storage::Local && v->dim1 && !v->dim2 && !v->record && v->type.width != 1 && Writable(*v, scope))
+      locals.push_back(v);
+  if (locals.empty()) return;
+  const Var& v = *OneOf(locals);
+  if (v.dim1) {
+    const std::string first = v.name + "[" + Index(v.dim1, scope, 1) + "]";
+    const std::string second = v.name + "[" + Index(v.dim1, scope, 1) + "]";
+    Emit(first + " = " + Any(v.type.width, scope, 1).text + ";", true);
+    Emit(second + " = " + Any(v.type.width, scope, 1).text + ";", true);
+    Observe(scope, first, &v);
+    return;
+  }
+  std::vector<Var*> steppable;
+  for (Var* g : scope.vars)
+    if (g != &v && Writable(*g, scope) && g->IsScalar() && g->type.width != 1 && !(g->type.isSigned && g->type.width == 32))
+      steppable.push_back(g);
+  if (v.type.width != 1 && !steppable.empty() && Chance(30))
+    Emit(v.name + " = " + (Chance(50) ? "++" : "--") + OneOf(steppable)->name + ";", true);
+  else
+    Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+  if (Chance(30)) Statements(scope, 1);
+  Emit(Chance(70) ? v.name + " = " + ValueFor(scope, v) + ";" : StepOf(scope, v), true);
+  Observe(scope, ReadOf(v), &v);
+}
+
+// A variable given a value, then one or two counted loops (for, while or
+// do-while, one inside the other) whose innermost body may read it first
+// and writes it only in its last statement or on the path that breaks out,
+// some passes skipping that by continue; then read.
+void Generator::LoopCarried(Scope& scope) {
+  std::vector<Var*> counters;
+  for (Var* c : scope.vars)
+    if (c->counter && c->storage == Storage::Local && c->loopCount == 0) counters.push_back(c);
+  std::vector<Var*> candidates = KnownCandidates(scope, Chance(60));
+  if (counters.empty() || candidates.empty() || scope.loopDepth >= 2) return;
+  const Var& v = *OneOf(candidates);
+  const int levels = counters.size() >= 2 && scope.loopDepth == 0 && Chance(40) ? 2 : 1;
+  Emit(v.name + " = " + (Chance(60) ? Constant(v.type) : ValueFor(scope, v)) + ";", true);
+  std::vector<std::pair<int, std::string>> loops;
+  for (int level = 0; level < levels; ++level) {
+    Var& counter = *counters[level];
+    const std::string& c = counter.name;
+    const int count = Between(1, 3);
+    const std::string n = std::to_string(count);
+    counter.loopCount = count;
+    const int form = Pick(3);
+    if (form == 0) {
+      loops.push_back({Open("for (" + c + " = 0; " + c + " < " + n + "; " + c + "++) {"), "}"});
+    } else if (form == 1) {
+      loops.push_back({Open(c + " = 0; while (" + c + " < " + n + ") {"), "}"});
+      Emit(c + "++;");
+      counter.loopCount = count + 1;
+    } else {
+      loops.push_back({Open(c + " = 0; do {"), "} while (++" + c + " < " + n + ");"});
+    }
+    ++scope.loopDepth;
+    if (level + 1 < levels && Chance(40)) Body(scope, 1);
+  }
+  if (Chance(60)) Observe(scope, v.name, &v);
+  if (Chance(25)) Emit("if (" + Condition(scope, 1).text + ") continue;", true);
+  Body(scope, Between(0, 1));
+  if (Chance(35)) {
+    const int first = Open("if (" + Condition(scope, 1).text + ") {");
+    Emit(v.name + " = " + ValueFor(scope, v) + ";", true);
+    Emit("break;");
+    Close(first);
+  } else {
+    Emit(StepOf(scope, v), true);
+  }
+  for (int level = levels - 1; level >= 0; --level) {
+    Close(loops[level].first, loops[level].second);
+    --scope.loopDepth;
+    counters[level]->loopCount = 0;
+    if (level > 0 && Chance(40)) Observe(scope, v.name, &v);
+  }
+  Observe(scope, ReadOf(v), &v);
+}
+
+// An if on a variable compared with a constant at an edge of its range
+// (or with any constant of its type), whose arm reads the variable, tests
+// it again or changes it first.
+void Generator::DecidedInArm(Scope& scope) {
+  std::vector<Var*> scalars;
+  for (Var* v : scope.vars)
+    if (v->IsScalar()) scalars.push_back(v);
+  if (scalars.empty()) return;
+  const Var& v = *OneOf(scalars);
+  auto test = [&]() {
+    std::string comparison;
+    if (v.type.width != 1 && Chance(30))
+      comparison = "(" + v.name + (Chance(50) ? " == " : " != ") + CastTo(v.type, Leaf(Constant(v.type), v.type)).text + ")";
+    int64_t low, high;
+    TypeRange(v.type, low, high);
+    for (int attempt = 0; attempt < 4 && comparison.empty(); ++attempt) comparison = EdgeComparison(v.name, v.type, low, high);
+    return comparison.empty() ? "(" + v.name + ")" : comparison;
+  };
+  const int first = Open("if " + test() + " {");
+  if (Writable(v, scope) && Chance(30)) Emit(StepOf(scope, v), true);
+  if (Chance(50)) {
+    const int inner = Open("if " + test() + " {");
+    Observe(scope, v.name, &v);
+    Close(inner);
+  } else {
+    Observe(scope, v.name, &v);
+  }
+  if (Chance(40)) {
+    --indent_;
+    Emit("} else {");
+    ++indent_;
+    Observe(scope, v.name, &v);
+  }
+  Close(first);
+}
+
+// A switch on a variable (often given a small value first) whose cases
+// read it and may change it before falling into the next case, default
+// anywhere among them; the variable read after the switch.
+void Generator::SwitchOnVariable(Scope& scope) {
+  std::vector<Var*> scalars;
+  for (Var* v : scope.vars)
+    if (v->IsScalar() && v->type.width != 1) scalars.push_back(v);
+  if (scalars.empty()) return;
+  const Var& v = *OneOf(scalars);
+  const bool writable = Writable(v, scope);
+  if (writable && Chance(60)) Emit(v.name + " = (" + Exact(scope, 1).text + " & 7);", true);
+  const bool plain = !v.type.isSigned && v.type.width <= 16;
+  const int first = Open("switch (" + (plain ? v.name : "(" + v.name + " & 7)") + ") {");
+  std::vector<int> labels = {0, 1, 2, 3, 4, 5, 6, 7};
+  std::shuffle(labels.begin(), labels.end(), rng_);
+  const int cases = Between(2, 4);
+  const int defaultAt = Chance(50) ? Pick(cases + 1) : -1;
+  for (int k = 0; k <= cases; ++k) {
+    if (k == defaultAt) Emit("default:");
+    else if (k < cases) Emit("case " + std::to_string(labels[k]) + ":");
+    else break;
+    ++indent_;
+    if (writable && Chance(30)) Emit(StepOf(scope, v), true);
+    Observe(scope, ReadOf(v), &v);
+    // The last label ends with a statement.
+    if (Chance(60) || k == (defaultAt == cases ? cases : cases - 1)) Emit("break;");
+    --indent_;
+  }
+  Close(first);
+  Observe(scope, ReadOf(v), &v);
+}
+
 void Generator::Statement(Scope& scope) {
   const bool nested = scope.nesting < 2;
   if (options_.features.knownValues && nested && Chance(7)) return KnownValue(scope);
+  if (nested && LaterStatement(scope)) return;
   if (options_.features.builtinsOnElements && Chance(5)) return BuiltinStatement(scope);
   const int form = Pick(100);
   if (form < 30) Assign(scope);
@@ -1750,9 +2203,17 @@ void Generator::MakeFunction(int level) {
   }
   if (options_.features.knownBits && Chance(40) && Take(1)) locals.push_back(NewVar("l", Unsigned(1), Storage::Local));
   Locals(scope, locals, TotalRam() > 25 ? 2 : 1);
+  // A static local's value from the call before, and the last value of
+  // this call, which only the next call reads.
+  if (options_.features.storesOnSomePaths)
+    for (Var* v : locals)
+      if (v->storage == Storage::Static) Observe(scope, v->name, v);
   if (!f.pointer.empty()) Emit("*" + f.pointer + " ^= " + Any(f.pointee.width, scope, 1).text + ";", true);
   Statements(scope, Between(1, 4));
   if (!f.pointer.empty() && Chance(50)) Emit("*" + f.pointer + " = " + Constant(f.pointee) + ";", true);
+  if (options_.features.storesOnSomePaths)
+    for (Var* v : locals)
+      if (v->storage == Storage::Static && Chance(50)) Emit(v->name + " = " + ValueFor(scope, *v) + ";", true);
   if (f.returns) {
     const Expr value = f.result.width == 1 ? Bit(scope, 2) : Any(f.result.width, scope, Between(1, 3));
     Emit("return " + value.text + ";");
@@ -1936,6 +2397,13 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"knownBits", &features.knownBits},
       {"forwardGotos", &features.forwardGotos},
       {"gotoIntoLeftOutBranch", &features.gotoIntoLeftOutBranch},
+      {"storesOnSomePaths", &features.storesOnSomePaths},
+      {"localAddresses", &features.localAddresses},
+      {"overwrittenStores", &features.overwrittenStores},
+      {"valuesThroughLoops", &features.valuesThroughLoops},
+      {"rangeEdgeComparisons", &features.rangeEdgeComparisons},
+      {"selfOperations", &features.selfOperations},
+      {"selectorInArms", &features.selectorInArms},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

@@ -7,7 +7,9 @@
 // continue, calls with up to four parameters, globals, locals and statics,
 // arrays placed with #locate in every RAM bank, bit fields and int1
 // arrays, the built-in functions on elements, sizeof, values known from
-// earlier statements, and the results left in a located result array.
+// earlier statements, stores read on some paths only or never, values
+// carried through loops, comparisons at the edges of a value's range,
+// x op x, and the results left in a located result array.
 //
 // The programs never reach undefined behaviour in C, and every value they
 // store is the same whether it is computed the dialect's way (in the width
@@ -148,6 +150,34 @@ struct Features {
   bool forwardGotos = true;
   // In those, gotos into the branch of `if (0)`; off, none.
   bool gotoIntoLeftOutBranch = true;
+  // A local of the function given a value read again on some paths only:
+  // in one arm of an if, past a conditional goto, by the argument of a
+  // call, before it is written again; static locals read at the start of a
+  // function and written at its end; off, none on purpose.
+  bool storesOnSomePaths = true;
+  // Locals whose address a pointer of the function or a called function
+  // takes, written and read through it and directly; off, only the
+  // addresses of the calls of knownAcrossCalls.
+  bool localAddresses = true;
+  // A local (or an element of a local array) written again before it is
+  // read, also where the first value comes from a call or a step of a
+  // global; off, none on purpose.
+  bool overwrittenStores = true;
+  // Counted loops (for, while, do-while, one inside another) whose body
+  // reads a variable first and writes it only in its last statement or on
+  // the path that breaks out, some passes skipping the write; off, none.
+  bool valuesThroughLoops = true;
+  // Values widened (or cut) by a cast compared with constants at the edges
+  // of their range (signed and unsigned, 8, 16 and 32 bits, bits; also
+  // masked, shifted or or'ed first), and ifs on such a comparison whose
+  // arms test the variable again; off, none.
+  bool rangeEdgeComparisons = true;
+  // x - x, x ^ x, x & x, x | x, x + x, x == x, x < x, x && x ... of
+  // variables, elements and computed values; off, none on purpose.
+  bool selfOperations = true;
+  // Switches on a variable whose cases read it and may change it before
+  // falling into the next case; off, none on purpose.
+  bool selectorInArms = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
