@@ -919,7 +919,7 @@ TEST(KnownValues, TruthsAndSameSizeReadsLikeVolatileOnes) {
       "  w[0] = (signed int16)u / 3;\n  w[1] = (signed int16)u >> 1;\n  w[2] = m & ~((int16)a);\n  w[3] = (int16)m * 3;\n"
       "  d[0] = (signed int16)u + p;\n  d[1] = (int32)p / 3;\n"
       "}\n";
-  ExpectSameRamInFewerWords(body, {{0x10, 0x20}, {0x30, 0x38}});
+  ExpectSameRamInFewerWords(body, {{0x10, 0x14}, {0x18, 0x20}, {0x30, 0x38}});
 }
 
 // A comparison its operands' types decide (a value widened from a

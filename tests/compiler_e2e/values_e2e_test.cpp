@@ -888,6 +888,38 @@ const char kComputedThroughPointers[] =
   "  r[0] = x; r[1] = y; r[2] = g.f; r[3] = (int8)w; r[4] = (int8)(w >> 8); r[5] = (int8)v;\n"                   \
   "  r[6] = z; r[7] = c + g.a;\n}\n"
 
+// Stores into locals nothing reads go with the computations that only fed
+// them; what else those computations do stays (a step of a global, a call,
+// an assignment inside). Kept: a local read in the loop's next pass,
+// through a label a goto reaches, after a switch, in one arm only, through
+// a pointer, by #asm, passed on as an argument, updated in place and read
+// at the end; a test that jumps past the dropped store stays.
+#define STORES_NOBODY_READS                                                                                    \
+  "int8 g, h, ra, r[12];\nint16 rw;\n"                                                                          \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate ra = 0x18\n#locate rw = 0x1A\n#endif\n"                          \
+  "int8 bump(int8 v) { g += v; return g; }\n"                                                                   \
+  "int8 twice(int8 v) { return v + v; }\n"                                                                      \
+  "int8 deref(int8* p) { return *p + 1; }\n"                                                                    \
+  "void by_asm(int8 a) {\n  int8 y;\n  y = a + 7;\n"                                                             \
+  "#ifdef __LUSK__\n#asm\n  movf y,w\n  movwf ra\n#endasm\n#else\n  ra = y;\n#endif\n}\n"                      \
+  "int8 run(int8 a, int8 b) {\n"                                                                                \
+  "  int8 i, s, t, u, w, x, z, n, d1, d2, d3, d4, d5;\n  int8* q;\n  int16 lw;\n  int32 big;\n"             \
+  "  d1 = (a ^ b) + (a << 2);\n  d2 = g++ + (h = a - 1);\n  d3 = bump(a) ^ 0x55;\n"                            \
+  "  d4 = a; d4++; d4 += b;\n  big = ((int32)a << 8) - b;\n  d5 = (a > b) ? a - b : twice(b);\n"               \
+  "  s = 0;\n  r[2] = 0;\n  for (i = 0; i < 3; i++) { r[2] = r[2] * 3 + s; s = a + i; }\n"                       \
+  "  t = a;\n  if (b < 200) goto there;\n  t = 99;\nthere:\n  r[3] = t;\n"                                       \
+  "  u = a + 2;\n  switch (b & 3) { case 0: u = 1; break; case 3: r[4] = u; u = 2; break; default: u = 3; }\n"   \
+  "  r[4] += u;\n"                                                                                              \
+  "  w = a + 1;\n  if (b & 1) r[5] = w;\n"                                                                      \
+  "  if (a < b) { d1 = (a > 9) ? a : b; r[11] += 1; }\n"                                                        \
+  "  x = a ^ b;\n  q = &x;\n  x = x + 1;\n  r[6] = deref(q);\n  x = 0;\n"                                            \
+  "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
+  "  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                                                                \
+  "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
+  "  return i + t;\n}\n"                                                                                        \
+  "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
+  "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1319,6 +1351,8 @@ const ValueProgram kPrograms[] = {
     {"WordsCutToAByte", "16F57", WORDS_CUT_TO_A_BYTE},
     {"WordsCutToAByte", "16F505", WORDS_CUT_TO_A_BYTE},
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
+    {"StoresNobodyReads", "16F57", STORES_NOBODY_READS},
+    {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
     {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
     {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},

@@ -994,7 +994,9 @@ Expr Generator::SelfOperation(int width, Scope& scope, int depth) {
   // C and the dialect agree on a truth value of an exact operand only.
   Expr x = truth || Chance(60) ? Read(scope, depth, nullptr) : Any(width, scope, depth - 1);
   if (op.size() == 2 || op == "<" || op == ">") return Leaf("(" + x.text + " " + op + " " + x.text + ")", Unsigned(8));
-  if (x.type.width == 1 || Chance(30)) x = Widen(width, x);
+  // The dialect adds in the operand's width, C in int: a sum needs all
+  // `width` bits of its operand.
+  if (op == "+" || x.type.width == 1 || Chance(30)) x = Widen(width, x);
   if (op == "+" && !x.cUnsigned && 2 * x.bound > kIntMax) x = AsUnsigned(x);
   Expr result = x;
   result.text = "(" + x.text + " " + op + " " + x.text + ")";

@@ -1,0 +1,19 @@
+#pragma once
+// Stores nobody reads: a function's own automatic locals that no operation
+// of the function reads (other than to update the local itself) lose every
+// store into them, and the computations in W or temporaries that fed only
+// those stores go with them. Side effects stay: calls, stores to other
+// variables, steps, reads of volatile variables, special registers or
+// memory through a pointer are never dropped.
+#include <cstdint>
+
+#include "gen/kx_gen_code.h"
+
+namespace lusk {
+
+// Works on ops[1..count] of the function whose locals have the scope
+// `function`; a dropped operation becomes a NOP that keeps its label.
+// Returns the number of operations dropped.
+uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function);
+
+}  // namespace lusk
