@@ -54,6 +54,10 @@ int FIELD_POSITION(const OPERAND_RECORD& o);
 
 OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand, uint32_t sourceReference);
 
+// Accesses through INDF behind an FSR load of `&variable + constant` become
+// direct accesses to the element (ops first..last of the working list).
+void MAKE_KNOWN_ADDRESSES_DIRECT(PR_TYPE& ops, int32_t first, int32_t last);
+
 // Emission on byte operands.
 void EMIT_FILE(INSTRUCTION_CODE code, const OPERAND_RECORD& byte);
 void EMIT_ADDRESS(INSTRUCTION_CODE code, uint16_t address);

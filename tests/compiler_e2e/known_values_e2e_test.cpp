@@ -1286,3 +1286,25 @@ TEST(KnownValues, RandomStraightLineProgramsLeaveWhatVolatileOnesLeave) {
 }
 
 }  // namespace
+
+// An element reached by an index the constant pass knows is reached as the
+// element named by its literal index: the same RAM in the same words, on
+// parts with two and four banks. Bit fields of elements keep FSR.
+TEST(KnownValues, ElementsAtKnownIndexesCostWhatLiteralIndexesCost) {
+  const std::string body =
+      "int8 a[4];\nint16 w[3];\nint32 l[2];\nint8 r[4];\n"
+      "#locate a = 0x30\n#locate w = 0x34\n#locate l = 0x18\n#locate r = 0x3A\n"
+      "void main(void) {\n  int8 k, c;\n  c = r[3];\n"
+      "  k = 2; a[IX(2)] = c + 5;\n  k = 1; a[IX(1)] += c;\n  k = 1; w[IX(1)] -= c;\n"
+      "  k = 0; l[IX(0)] ^= c;\n  k = 2; r[0] = (a[IX(2)] += 3);\n  k = 1; r[1] = a[IX(1)];\n}\n";
+  for (const char* name : {"16F57", "12F509"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    const Ran known = CompileAndRun("#define IX(n) k\n" + body, part);
+    const Ran literal = CompileAndRun("#define IX(n) n\n" + body, part);
+    ASSERT_GE(known.ram.size(), 0x3Eu);
+    for (size_t address : {0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35,
+                           0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B})
+      EXPECT_EQ(known.ram[address], literal.ram[address]) << name << " byte at 0x" << std::hex << address;
+    EXPECT_EQ(known.words, literal.words) << name;
+  }
+}

@@ -736,6 +736,46 @@ const char kComputedThroughPointers[] =
 #define BANK_BITS_AFTER_FSR_FOUR_BANKS BANK_BITS_AFTER_FSR("0x30", "0x14", "0x50", "0x70", "0x78", "0x1C", "0x58")
 #define BANK_BITS_AFTER_FSR_TWO_BANKS BANK_BITS_AFTER_FSR("0x30", "0x14", "0x34", "0x18", "0x38", "0x1C", "0x3C")
 
+// Elements reached by an index the constant pass knows (a local set just
+// before): stored, read, compounded, the stored value used on, beside ?:
+// and if/else joins, members and bit fields of structure elements, beside
+// indexes it does not know (a loop); the arrays lie in other banks.
+#define KNOWN_INDEXES(A, W, R, MORE_DECLARED, MORE_PLACED, WIDE)                                              \
+  "int8 a[4];\nint16 w[3];\nint8 r[8];\n" MORE_DECLARED                                                     \
+  "#ifdef __LUSK__\n#locate a = " A "\n#locate w = " W "\n#locate r = " R "\n" MORE_PLACED "#endif\n"        \
+  "void wide(int8 c) {\n" WIDE "}\n"                                                                          \
+  "void bytes(int8 c) {\n  int8 k;\n  k = 2; a[k] = c + 5;\n  k = 1; a[k] += a[2];\n"                          \
+  "  k = 2; r[0] = (a[k] += 3);\n  k = 1; a[k] = c ? a[2] : 9;\n  k = 3; r[1] = a[1] + a[2] + a[k];\n"         \
+  "  for (k = 0; k < 3; k++) a[k] ^= k + c;\n  k = 3; a[k] = a[0] + a[1];\n  k = 3; r[2] = a[k] - c;\n}\n"    \
+  "void words(int8 c) {\n  int8 k;\n  k = 1; w[k] = 0x1234;\n  k = 2; w[k] -= w[1] + c;\n"                     \
+  "  k = 2; if (c & 1) w[k] = 7; else w[k] = w[1] >> 4;\n  k = 1; r[3] = (int8)w[k] ^ (int8)(w[2] >> 8);\n}\n" \
+  "void main(void) {\n  int8 i;\n  for (i = 0; i < 4; i++) a[i] = 0;\n  for (i = 0; i < 3; i++) w[i] = 0;\n" \
+  "  bytes(3); words(3);\n  r[4] = a[0] ^ a[2];\n  bytes(4); words(4);\n"                                     \
+  "  r[5] = a[1] + a[3] + (int8)w[0] + (int8)w[2];\n  wide(5);\n}\n"
+#define KNOWN_INDEXES_WIDE(A, W, R, L, S)                                                                      \
+  KNOWN_INDEXES(A, W, R, "int32 l[2];\nstruct s { int8 f; int16 g; int8 b : 3; int8 c : 5; } st[2];\n",         \
+                "#locate l = " L "\n#locate st = " S "\n",                                                        \
+                "  int8 k;\n  for (k = 0; k < 2; k++) { l[k] = 0; st[k].f = 0; st[k].g = 1000; st[k].b = 0; "     \
+                "st[k].c = 0; }\n"                                                                                 \
+                "  k = 1; l[k] = 0x11223344;\n  k = 1; l[k] ^= c;\n  k = 0; l[k] = l[1] + c;\n"                  \
+                "  k = 1; st[k].f = c;\n  k = 1; st[k].g += 500;\n  k = 1; st[k].b = c;\n  k = 1; st[k].c += 7;\n" \
+                "  k = 1; r[6] = (int8)(l[k] >> 8) + (int8)l[0];\n"                                               \
+                "  k = 1; r[7] = st[k].f + (int8)st[1].g + st[1].b + st[1].c;\n")
+
+// The same where the element is read or written around jumps: ?:, if,
+// && and ||, a loop, and stored behind the join of a ?: that read it.
+#define KNOWN_INDEXES_BESIDE_JUMPS(A, W, R)                                                                    \
+  "int8 a[4];\nint16 w[3];\nint8 r[8];\n"                                                                   \
+  "#ifdef __LUSK__\n#locate a = " A "\n#locate w = " W "\n#locate r = " R "\n#endif\n"                      \
+  "void f(int8 c, int8 n) {\n  int8 k;\n"                                                                     \
+  "  k = 1; a[k] = c ? 1 : 2;\n  k = 2; a[k] += c ? 3 : c;\n  k = 1; if (a[k] & 1) r[n] = 1;\n"                \
+  "  k = 2; r[n + 1] = (a[k] > 2) ? a[k] : 7;\n  k = 1; w[k] = c ? 0x1234 : w[0];\n"                           \
+  "  k = 2; w[k] += (c & 1) ? w[1] : 5;\n  k = 1; r[n + 2] = a[k] && c;\n"                                     \
+  "  k = 0; a[k] = (a[k] < c) || (a[2] == c);\n  k = 1; while (a[k]) a[k]--;\n  k = 3; a[k] = a[k] ? 5 : c;\n"    \
+  "  k = 2; w[k] = (w[k] & 1) ? 3 : w[k] + c;\n  r[n + 3] = a[0] + a[2] + a[3] + (int8)w[2];\n}\n"           \
+  "void main(void) {\n  int8 i;\n  for (i = 0; i < 4; i++) a[i] = i;\n  for (i = 0; i < 3; i++) w[i] = i;\n"   \
+  "  for (i = 0; i < 8; i++) r[i] = 0;\n  f(3, 0);\n  f(0, 4);\n}\n"
+
 // Joins, loops and ?: right behind accesses through FSR (the bank unknown
 // where the jumps leave), with the arms and bodies in other banks and
 // elements reached through FSR again right behind the labels.
@@ -1280,6 +1320,15 @@ const ValueProgram kPrograms[] = {
     {"BankBitsAfterFsr", "16F57", BANK_BITS_AFTER_FSR_FOUR_BANKS},
     {"BankBitsAfterFsr", "16F505", BANK_BITS_AFTER_FSR_FOUR_BANKS},
     {"BankBitsAfterFsr", "12F509", BANK_BITS_AFTER_FSR_TWO_BANKS},
+    {"KnownIndexes", "16F59", KNOWN_INDEXES_WIDE("0x90", "0xD0", "0x38", "0xB0", "0xF0")},
+    {"KnownIndexes", "16F57", KNOWN_INDEXES_WIDE("0x30", "0x36", "0x10", "0x50", "0x58")},
+    {"KnownIndexes", "16F505", KNOWN_INDEXES_WIDE("0x30", "0x36", "0x10", "0x50", "0x58")},
+    {"KnownIndexesFiveBitPointers", "16F57",
+     POINTERS_OF_FIVE_BITS KNOWN_INDEXES("0x30", "0x50", "0x70", "", "", "  r[6] = c;\n  r[7] = c;\n")},
+    {"KnownIndexes", "12F509", KNOWN_INDEXES("0x30", "0x34", "0x10", "", "", "  r[6] = c;\n  r[7] = c;\n")},
+    {"KnownIndexesBesideJumps", "16F59", KNOWN_INDEXES_BESIDE_JUMPS("0x90", "0xD0", "0x38")},
+    {"KnownIndexesBesideJumps", "16F57", KNOWN_INDEXES_BESIDE_JUMPS("0x30", "0x50", "0x10")},
+    {"KnownIndexesBesideJumps", "16F505", KNOWN_INDEXES_BESIDE_JUMPS("0x30", "0x50", "0x10")},
     {"JoinsAfterFsr", "16F59", JOINS_AFTER_FSR("0x90", "0xD0", "0xF0", "0x58", "0xB8", "0x34")},
     {"JoinsAfterFsr", "16F57", JOINS_AFTER_FSR("0x30", "0x50", "0x70", "0x58", "0x38", "0x74")},
     {"JoinsAfterFsr", "16F505", JOINS_AFTER_FSR("0x30", "0x50", "0x70", "0x58", "0x38", "0x74")},
