@@ -478,6 +478,23 @@ const char kComputedThroughPointers[] =
   "  r[8] = fl[k] + fl[j] + fl[i + 5]; r[9] = fl[k] * 3 + fl[i]; fl[i] = fl[k] ^ fl[j]; r[10] = fl[2];\n"      \
   "  r[11] = fl[k] - fl[i] + 5;\n}\n"
 
+// Wide results used narrower behind a branch of the same statement (a
+// comparison's value, ?:, && and ||): narrowed after the join; a wide
+// value the join leaves in W is read as it stands.
+#define NARROWED_BEHIND_A_JOIN                                                                         \
+  "int8 r[10];\nint16 r16[3];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x50\n#endif\n"         \
+  "signed int32 sd;\nint32 ud;\nsigned int16 sw;\nint16 uw;\nsigned int8 sb;\nint8 ub, c;\n"           \
+  "int8 f1(int8 k) { return (k ? ud : sd) - 3; }\nint16 f2(void) { return (ub != c) + (ud ^ sw); }\n"     \
+  "void more(void) {\n  r[5] = 0; if ((int8)((sb < c) + ud) == 0xF0) r[5] = 1;\n  r[6] = (c ? ud : 5) + 0x1FF;\n" \
+  "  r[7] = (c ? sb : sw) - (sd + 1);\n  r16[2] = ((ub == 0xF3) ? (int16)ud : uw) - (sd << 8);\n"        \
+  "  c = 0;\n  r[8] = (c ? ud : sd) ^ (ub + sd);\n  r[9] = (c || !ub) - (ud - sw);\n}\n"                \
+  "void main(void) {\n  sd = -721229534; ud = 0x89ABCDEF; sw = -1234; uw = 0xBEEF; sb = -7; ub = 0xF3;\n" \
+  "  c = 1;\n  r[0] = ((ub != ub) - (sb | c)) | (ub - ((int32)sb | 1867858668));\n"                      \
+  "  r[1] = (c ? ud : sd) ^ (uw + 0x155);\n  r[2] = (c && ub) + (sd - uw);\n"                           \
+  "  r[3] = (c > ub) - ((ud << 3) | sb);\n  r[4] = f1(c) + f1(0);\n  r16[0] = f2();\n"                  \
+  "  r16[1] = (ub || sb) + (sd ^ 0x12345) + ((signed int32)sw << 4);\n"                                  \
+  "  more();\n}\n"
+
 // Narrowed results returned from functions of one and two bytes.
 #define NARROWED_RESULTS_RETURNED                                                                      \
   "int8 r[4];\nint16 r16[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x38\n#endif\n"          \
@@ -1039,6 +1056,8 @@ const ValueProgram kPrograms[] = {
     {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedResultsReturned", "16F505", NARROWED_RESULTS_RETURNED},
     {"NarrowedResultsReturned", "16F57", NARROWED_RESULTS_RETURNED},
+    {"NarrowedBehindAJoin", "16F505", NARROWED_BEHIND_A_JOIN},
+    {"NarrowedBehindAJoin", "16F57", NARROWED_BEHIND_A_JOIN},
     {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
     {"WordsHandedOn", "16F57", WORDS_HANDED_ON},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
