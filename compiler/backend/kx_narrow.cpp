@@ -348,8 +348,9 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
 }
 
 // Narrows a run of operations that goes straight on to its end (past a
-// final test or return of a value).
-void NarrowStraightRun(std::vector<OP_RECORD>& ops) {
+// final test or return of a value). With `writeStraight`, an operation
+// whose bytes are only copied into a variable writes the variable itself.
+void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
   const bool tested = IsBranchOnTest(ops.back());
   const bool returned = IsReturnOfValue(ops.back());
   // A statement that ends by storing into a variable (or through INDF), by
@@ -376,7 +377,7 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops) {
       continue;
     }
     if (ops[i].op_code == OP_NOP || ops[i].op_code == OP_CGEN) continue;
-    if (CanWriteStraight(ops, i, live)) {
+    if (writeStraight && CanWriteStraight(ops, i, live)) {
       ops[i - 1].operand1 = ops[i].operand1;
       forced[i - 1] = Width(ops[i].operand1.type);
       ops.erase(ops.begin() + long(i));
@@ -439,13 +440,16 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   // Only the operations behind the last label, jump or unknown operation
   // are narrowed: no jump arrives among them, and what they read of the
   // operations before is read as before or narrower (a wide W stays wide,
-  // as its producer is not among them).
+  // as its producer is not among them). Behind a join the result is still
+  // copied into its variable: written straight, a variable in another bank
+  // than the temporaries costs bank selects at each byte (measured: more
+  // words than the copy saves).
   const bool ends = IsBranchOnTest(ops.back()) || IsReturnOfValue(ops.back());
   const auto last = ops.end() - (ends ? 1 : 0);
   const auto first = std::find_if_not(std::make_reverse_iterator(last), ops.rend(), KnownOp).base();
   if (first == last) return;
   std::vector<OP_RECORD> run(first, ops.end());
-  NarrowStraightRun(run);
+  NarrowStraightRun(run, first == ops.begin());
   ops.erase(first, ops.end());
   ops.insert(ops.end(), run.begin(), run.end());
 }
