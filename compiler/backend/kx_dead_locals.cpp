@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "frontend/kx_chips.h"
@@ -38,12 +39,13 @@ bool HasAliases(uint32_t symbol) {
   return false;
 }
 
-// An automatic local of the function (not static, placed, volatile, an
-// array or pointer, nor under another name): only the function's own
-// operations name its bytes.
+// An automatic local or a parameter of the function (not static, placed,
+// volatile, an array, pointer or reference, nor under another name): only
+// the function's own operations name its bytes (a caller copies its
+// arguments into the parameters before the call).
 bool IsPrivateLocal(uint32_t symbol, uint16_t function) {
   const IDS_ENTRY& e = ENTRY(symbol);
-  return e.kind == kKindVar && (e.scope & 0x3FFF) == function && IsPlainIntegerOrBit(e.type) &&
+  return (e.kind == kKindVar || e.kind == kKindPara) && (e.scope & 0x3FFF) == function && IsPlainIntegerOrBit(e.type) &&
          (e.attributes & kSharedOrSpecial) == 0 && NotPlacedByTheProgram(symbol) && !HasAliases(symbol);
 }
 
@@ -136,12 +138,6 @@ bool Touches(const OPERAND_RECORD& o, const Place& p) {
     case OK_DYN_ADDRESS: return true;
     default: return false;
   }
-}
-
-// The operand writes every byte of the place a value of `size` bytes took.
-bool Covers(const OPERAND_RECORD& o, const Place& p, int32_t size) {
-  if (p.in_w) return o.kind == OK_W && SizeOf(o) >= size;
-  return o.kind == OK_DYN && o.value <= p.first && o.value + SizeOf(o) >= p.first + p.count;
 }
 
 bool ReadsTheFlags(const OP_RECORD& op) {
@@ -326,6 +322,23 @@ class DeadStores {
   // one writes the whole place again or the function ends. Any jump, call,
   // test or operation of another kind counts as a read.
   bool ReadLater(uint32_t from, const Place& place, int32_t size) const {
+    // W written again since, as a value of this many bytes: a read of W
+    // no wider reads that value. The temporary's bytes written again since.
+    int32_t rewritten = 0;
+    uint64_t rewritten_bytes = 0;
+    const uint64_t all_bytes = place.count >= 64 ? ~uint64_t(0) : (uint64_t(1) << place.count) - 1;
+    const auto bytes_of = [&](const OPERAND_RECORD& o) {
+      uint64_t mask = 0;
+      for (int32_t b = o.value; b < o.value + SizeOf(o); ++b)
+        if (b >= place.first && b < place.first + place.count && b - place.first < 64) mask |= uint64_t(1) << (b - place.first);
+      return mask;
+    };
+    const auto reads = [&](const OPERAND_RECORD& o) {
+      if (!Touches(o, place)) return false;
+      if (o.kind == OK_W) return SizeOf(o) > rewritten;
+      if (o.kind == OK_DYN) return (bytes_of(o) & ~rewritten_bytes) != 0;
+      return true;
+    };
     for (uint32_t k = NextKept(from); k <= count_; k = NextKept(k)) {
       const OP_RECORD& op = ops_[k];
       if (op.op_code == OP_NOP) {
@@ -335,20 +348,28 @@ class DeadStores {
       if (op.op_code == OP_FUNCTION) {
         k = AfterTheCall(k, place);
         if (k == 0) return true;
-        if (Covers(ops_[k].operand1, place, size)) return false;
+        if (place.in_w && ops_[k].operand1.kind == OK_W) rewritten = std::max(rewritten, SizeOf(ops_[k].operand1));
+        if (place.in_w && rewritten >= size) return false;
         continue;
       }
-      if (IsStep(op.op_code) && !place.in_w) {
+      // The function ends: nothing but the value returned is read.
+      if (op.op_code == OP_RETURN) return reads(op.operand1) || reads(op.operand2) || reads(op.operand3);
+      // A step in place names what it reads and writes; a post step leaves
+      // the old value in W.
+      const bool post_step = op.op_code == OP_INC_POST || op.op_code == OP_DEC_POST;
+      if (IsStep(op.op_code) && !(post_step && place.in_w)) {
         if (Touches(op.operand1, place) || Touches(op.operand2, place) || Touches(op.operand3, place)) return true;
         continue;
       }
       if (!IsComputation(op.op_code)) return true;
-      if (Touches(op.operand2, place) || Touches(op.operand3, place)) return true;
-      if (Covers(op.operand1, place, size)) {
+      if (reads(op.operand2) || reads(op.operand3)) return true;
+      if (place.in_w && op.operand1.kind == OK_W) rewritten = std::max(rewritten, SizeOf(op.operand1));
+      if (!place.in_w && op.operand1.kind == OK_DYN) rewritten_bytes |= bytes_of(op.operand1);
+      if (place.in_w ? rewritten >= size : rewritten_bytes == all_bytes) {
         const uint32_t after = NextKept(k);
         return place.in_w && after <= count_ && ReadsTheFlags(ops_[after]);
       }
-      if (Touches(op.operand1, place)) return true;
+      if (op.operand1.kind != OK_W && op.operand1.kind != OK_DYN && Touches(op.operand1, place)) return true;
     }
     return false;
   }
@@ -431,9 +452,15 @@ class DeadStores {
     while (first < i && dropped_[first]) ++first;
     if (first < i && (ops_[first].op_code == OP_BIT_TEST || ops_[first].op_code == OP_NOT_BIT_TEST)) return false;
     int32_t w_size = 0;
+    bool in_call = false;
     for (uint32_t k = first; k < i; ++k) {
       if (dropped_[k]) continue;
       const OP_RECORD& op = ops_[k];
+      // A call goes whole or not at all: FUNCTION, the marks, END FUNC.
+      if (op.op_code == OP_FUNCTION) in_call = true;
+      if (op.op_code == OP_END_FUNC && !in_call) return false;
+      if (op.op_code == OP_END_FUNC) in_call = false;
+      if (op.op_code == OP_NOP && !in_call && !IsPartOfAnExpression(op)) return false;
       for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
         if (o->kind != OK_LAB) continue;
         const uint32_t target = at_label_.at(uint16_t(o->value));
@@ -443,7 +470,31 @@ class DeadStores {
       if (op.operand1.kind == OK_DYN && ReadLater(i, Place{false, op.operand1.value, SizeOf(op.operand1)}, 0))
         return false;
     }
-    return w_size == 0 || !ReadLater(i, Place{true, 0, 0}, w_size);
+    return !in_call && (w_size == 0 || !ReadLater(i, Place{true, 0, 0}, w_size));
+  }
+
+  // The FUNCTION operation of a call that ends at END FUNC `end` when it
+  // calls a multiply or divide routine of the library (which only computes
+  // its result) and the marks of its arguments read quietly; 0 otherwise.
+  uint32_t ArithmeticCallEndingAt(uint32_t end) const {
+    if (ops_[end].op_code != OP_END_FUNC || ops_[end].label != 0 || dropped_[end]) return 0;
+    for (uint32_t k = end; k-- > 1;) {
+      const OP_RECORD& op = ops_[k];
+      if (op.op_code == OP_FUNCTION) return CallsArithmeticRoutine(op) ? k : 0;
+      if (dropped_[k] || op.op_code != OP_NOP || op.label != 0 || !IsQuietSource(op.operand1) ||
+          op.operand2.kind != OK_NONE || op.operand3.kind != OK_NONE)
+        return 0;
+    }
+    return 0;
+  }
+
+  static bool CallsArithmeticRoutine(const OP_RECORD& call) {
+    const OPERAND_RECORD& callee = call.operand3;
+    if (callee.kind != OK_VAR || callee.bit == 1 || !IsSymbol(callee.value) ||
+        ENTRY(uint32_t(callee.value)).kind != kKindProc)
+      return false;
+    const std::string name = SYMBOL_NAME_TEXT(uint16_t(callee.value));
+    return name.rfind("@MUL", 0) == 0 || name.rfind("@DIV", 0) == 0;
   }
 
   // Drops the expression that fed dropped store `i`, as much of it as
@@ -451,9 +502,15 @@ class DeadStores {
   void DropExpressionBefore(uint32_t i) {
     constexpr uint32_t kLongestExpression = 128;
     uint32_t first = i;
-    while (first > 1 && i - first < kLongestExpression &&
-           (dropped_[first - 1] || IsPartOfAnExpression(ops_[first - 1])))
-      --first;
+    while (first > 1 && i - first < kLongestExpression) {
+      if (dropped_[first - 1] || IsPartOfAnExpression(ops_[first - 1])) {
+        --first;
+        continue;
+      }
+      const uint32_t call = ArithmeticCallEndingAt(first - 1);
+      if (call == 0) break;
+      first = call;
+    }
     while (first < i && !IsClosedExpression(first, i)) ++first;
     for (uint32_t k = first; k < i; ++k)
       if (!dropped_[k]) Drop(k);

@@ -1,8 +1,8 @@
 #pragma once
-// Stores nobody reads: a function's own automatic locals that no operation
-// of the function reads (other than to update the local itself) lose every
-// store into them, and the computations in W or temporaries that fed only
-// those stores go with them. Side effects stay: calls, stores to other
+// Stores nobody reads: a store into a function's own automatic local or
+// parameter that no operation can read before the local is written again
+// or the function ends goes, and the computations in W or temporaries that
+// fed only such stores go with it. Side effects stay: calls, stores to other
 // variables, steps, reads of volatile variables, special registers or
 // memory through a pointer are never dropped.
 #include <cstdint>

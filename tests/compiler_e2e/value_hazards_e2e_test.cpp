@@ -1946,6 +1946,494 @@ void main(void) {
 }
 )";
 
+// Stores into locals read later on some way only: a switch arm, a loop's next pass, a
+// jump back or ahead, through a pointer taken before or after the store, the other arm.
+const char kLocalsStoredAndReadLater[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 *gp;
+int8 g;
+void keep(int8 *p) { gp = p; }
+void use(void) { g = *gp; }
+int8 tab(int8 k) {
+  int8 x;
+  x = 5;
+  switch (k) { case 0: x = 1; break; case 1: return x + 10; case 2: x = 2; break; case 3: x = x + 3; break; case 4: break; case 5: x = 9; }
+  return x;
+}
+int8 tab2(int8 k) {
+  int8 x, y;
+  x = 5; y = 6;
+  switch (k) { case 1: y = x; case 2: x = y; break; case 3: y = 1; x = 1; }
+  return x;
+}
+int8 addr(void) {
+  int8 a, *p;
+  p = &a;
+  a = 6;
+  return *p;
+}
+int8 addr2(void) {
+  int8 b;
+  keep(&b);
+  b = 7;
+  use();
+  b = 8;
+  return g;
+}
+int8 loopy(int8 n) {
+  int8 t, s;
+  t = 1; s = 0;
+  while (n) { s = s + t; t = 4; n--; }
+  return s;
+}
+int8 loopy2(int8 n) {
+  int8 t, s;
+  s = 0;
+  t = 3;
+  do { if (n == 2) { t = 9; continue; } s = s + t; t = 1; } while (--n);
+  return s;
+}
+int8 jump(int8 n) {
+  int8 t;
+  t = 2;
+  if (n) goto late;
+  t = 3;
+  return t;
+late:
+  return t + 10;
+}
+int8 back(int8 n) {
+  int8 t, s;
+  s = 0; t = 5;
+top:
+  s = s + t;
+  t = 1;
+  if (--n) goto top;
+  return s;
+}
+int8 ifelse(int8 c) {
+  int8 t;
+  t = 4;
+  if (c) t = 6; else { }
+  return t;
+}
+int8 ternary(int8 c) {
+  int8 t, u;
+  t = 4; u = 7;
+  t = c ? u : t;
+  return t;
+}
+int8 shortc(int8 c) {
+  int8 t;
+  t = 4;
+  if (c && (t = 8)) { }
+  return t;
+}
+void main(void) {
+  int8 i;
+  for (i = 0; i < 6; i++) r[i] = tab(i);
+  r[6] = tab2(1) + tab2(2) * 16;
+  r[7] = addr() + addr2() * 16;
+  r[8] = loopy(3);
+  r[9] = loopy2(4);
+  r[10] = jump(0) + jump(1) * 16;
+  r[11] = back(3);
+  r[12] = ifelse(0) + ifelse(1) * 16;
+  r[13] = ternary(0) + ternary(1) * 16;
+  r[14] = shortc(0) + shortc(1) * 16;
+  r[15] = tab2(3);
+}
+)";
+
+// Locals read only by inline assembly (by name and by address), a formatting or
+// memory built-in, a bit test, a switch or a loop's test.
+const char kLocalsReadByAssemblyAndBuiltIns[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, buf[4];
+int16 gw;
+int8 *gp;
+void asmread(void) {
+  int8 a;
+  a = 0x12;
+#asm
+  movf a, w
+  movwf g
+#endasm
+}
+void asmaddr(void) {
+  int8 b;
+  b = 0x77;
+#asm
+  movlw b
+  movwf 4
+  movf 0, w
+  movwf h
+#endasm
+}
+void viaptr(void) {
+  int8 c;
+  c = 0x33;
+  gp = &c;
+  r[2] = *gp;
+}
+void fmt(void) {
+  int8 d;
+  d = 7;
+  sprintf(buf, "%u", d);
+}
+void bt(void) {
+  int8 e;
+  e = 4;
+  r[4] = bit_test(e, 2);
+}
+void mk(void) {
+  int8 f, f2;
+  f = 0x21; f2 = 0x43;
+  gw = make16(f, f2);
+}
+void sw(void) {
+  int8 k;
+  k = 2;
+  switch (k) { case 2: r[6] = 9; break; default: r[6] = 1; }
+}
+void lp(void) {
+  int8 n;
+  n = 3;
+  while (n--) r[7] += 2;
+}
+void mem(void) {
+  int8 m;
+  m = 0x5A;
+  memcpy(&r[8], &m, 1);
+}
+void rot(void) {
+  int8 q;
+  q = 0x81;
+  rotate_left(&q, 1);
+  r[9] = q;
+}
+void sw2(void) {
+  int8 a, b;
+  a = 1;
+  b = 0x3B;
+#asm
+  movf b, w
+  movwf 4
+  movlw 0x44
+  movwf 0
+#endasm
+}
+void main(void) {
+  asmread(); r[0] = g;
+  asmaddr(); r[1] = h;
+  viaptr();
+  fmt(); r[3] = buf[0];
+  bt();
+  mk(); r[5] = (int8)(gw >> 8) + (int8)gw;
+  sw();
+  r[7] = 0; lp();
+  mem();
+  rot();
+  r[10] = 0; sw2();
+}
+)";
+
+// What a loop's counter holds after it: steps over the limit, a break, a start beyond
+// the limit, a counter changed in the body, through a pointer or by a call, a jump into the body.
+const char kLoopCountersAfterTheLoop[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g, lim;
+int8 *gp;
+void bump(void) { g = g + 1; }
+void viap(void) { *gp = *gp + 3; }
+int8 f1(int8 x) { int8 i; for (i = 0; i < 9; i++) { if (i == x) break; } return i; }
+int8 f2(int8 x) { int8 i; for (i = 5; i < x; i++) { } return i; }
+void main(void) {
+  int8 i, j, x, y;
+  signed int8 s;
+  r[0] = f1(3) + f1(20) * 16;
+  for (i = 0; i < 5; i += 2) { }
+  r[1] = i;
+  for (i = 1; i < 100; i = i * 2) { }
+  r[2] = i;
+  r[3] = f2(3) + f2(7) * 16;
+  for (i = 10; i > 3; i--) { }
+  r[4] = i;
+  for (i = 250; i != 4; i++) { }
+  r[5] = i;
+  for (s = -3; s < 2; s++) { }
+  r[6] = (int8)s;
+  j = 0;
+  for (i = 0; i < 4; j++) { i = i + 3; }
+  r[7] = i + j * 16;
+  g = 1;
+  for (i = 0; i < 4 && g; i++) { if (i == 2) g = 0; }
+  r[8] = i;
+  x = 7; gp = &x;
+  for (i = 0; i < 2; i++) viap();
+  r[9] = x + i * 16;
+  g = 2;
+  for (i = 0; i < 3; i++) bump();
+  r[10] = g;
+  x = 1; y = 0;
+  while (x++ < 3) { y++; }
+  r[11] = x + y * 16;
+  x = 4; i = 0;
+  goto inside;
+  for (i = 0; i < 3; i++) {
+    x = 9;
+inside:
+    y = x;
+  }
+  r[12] = y + i * 16;
+  lim = 3;
+  for (i = 0; i < lim; i++) { if (i == 1) lim = 6; }
+  r[13] = i;
+  x = 5;
+  for (i = 0; i < 3; i++) { if (i == 5) x = 1; }
+  r[14] = x;
+  x = 2;
+  for (i = 0; i < 3; i++) { gp = &x; *gp = i; }
+  r[15] = x;
+}
+)";
+
+// Run-time switches: arms falling into the next, default first, continue and break of an
+// enclosing loop, a call in an arm, a jump out of an arm.
+const char kSwitchArmsFallingThrough[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g;
+void bump(void) { g = g + 5; }
+int8 a1(int8 k) {
+  int8 x, y;
+  x = 3; y = 0;
+  switch (k) {
+    case 0: x = 4;
+    case 1: y = x; break;
+    case 2: bump(); y = g; break;
+    case 3: x = 8; goto out;
+    default: y = x + 1;
+  }
+  y = y + x;
+out:
+  return y + x * 16;
+}
+int8 a2(int8 k) {
+  int8 x, n;
+  x = 1; n = 0;
+  while (n < 3) {
+    n++;
+    switch (k) { case 1: x = x + 1; continue; case 2: x = 7; break; }
+    x = x + 2;
+  }
+  return x;
+}
+int8 a3(int8 k) {
+  int8 x;
+  x = 2;
+  switch (k) {
+    default: x = 5;
+    case 4: x = x + 1; break;
+    case 6: break;
+  }
+  return x;
+}
+int8 a4(int8 k) {
+  int8 x, i;
+  x = 1;
+  switch (k) {
+    case 1: for (i = 0; i < 3; i++) { x = x * 2; if (i == 1) break; } break;
+    case 2: x = 9; if (k == 2) break; x = 10;
+  }
+  return x;
+}
+int8 a5(int8 k) {
+  int8 x;
+  x = 0;
+  switch (k & 3) {
+    case 0: x = k;
+    case 1: x = x + k; break;
+    case 3: return k;
+  }
+  return x;
+}
+void main(void) {
+  r[0] = a1(0); r[1] = a1(1); g = 1; r[2] = a1(2); r[3] = a1(3); r[4] = a1(9);
+  r[5] = a2(1) + a2(2) * 16; r[6] = a2(3);
+  r[7] = a3(4) + a3(6) * 16; r[8] = a3(1);
+  r[9] = a4(1) + a4(2) * 16; r[10] = a4(3);
+  r[11] = a5(4); r[12] = a5(5); r[13] = a5(7); r[14] = a5(6);
+  r[15] = 0;
+}
+)";
+
+// Conditions on values widened, narrowed, copied between signed and unsigned and stepped
+// by negative constants, and on a variable compared with itself.
+const char kConditionsOnWidenedValues[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+signed int8 gs;
+int8 gu;
+void main(void) {
+  signed int8 s, s2;
+  int8 u, u2, v;
+  int16 w;
+  signed int16 sw;
+  int32 l;
+  signed int32 sl;
+  s = -1; u = 200;
+  v = 0;
+  if ((int16)s < 256) v |= 1;
+  if ((int16)s == 0xFFFF) v |= 2;
+  if ((signed int16)s < 0) v |= 4;
+  if ((int16)u < 256) v |= 8;
+  if ((signed int16)u > 127) v |= 16;
+  if ((int32)s > 0x10000) v |= 32;
+  if ((signed int32)u >= 0) v |= 64;
+  if ((int16)s > 255) v |= 128;
+  r[0] = v;
+  w = 0x100; w += -1; r[1] = (int8)w; r[2] = (int8)(w >> 8);
+  w = 0x100; w -= -1; r[3] = (int8)w;
+  w = 0x1234; w &= -2; r[4] = (int8)(w >> 8);
+  w = 0x1234; w |= -128; r[5] = (int8)(w >> 8);
+  w = 0x1234; w ^= -1; r[6] = (int8)(w >> 8);
+  l = 5; l += -3; r[7] = (int8)(l >> 24);
+  sw = -2; sw += 200; r[8] = (int8)(sw >> 8);
+  s2 = s; u2 = u;
+  s = u2; u = s2;
+  v = (s < 0) + (u > 128) * 2 + (s == u) * 4 + ((int8)s == u2) * 8;
+  r[9] = v;
+  sl = -5; l = 0xFFFFFFFB;
+  v = (sl < 0) + ((int32)sl == l) * 2;
+  r[10] = v;
+  gs = -128; gu = 128;
+  v = (gs < -127) + (gs == -128) * 2 + ((int8)gs == gu) * 4 + (gu > 127) * 8;
+  r[11] = v;
+  u = 7;
+  v = (u - u) + (u ^ u) + (u < u) + (u <= u) * 2 + (u != u) * 4 + (u >= u) * 8;
+  r[12] = v;
+  sw = -300;
+  v = (sw < -299) + (sw > 0) * 2 + ((int16)sw > 1000) * 4 + ((int8)sw == 0xD4) * 8;
+  r[13] = v;
+  s = 100;
+  v = ((signed int8)(s + s) < 0);
+  r[14] = v;
+  r[15] = 0;
+}
+)";
+
+// Conditions on ?: arms of either sign and on casts between signed and unsigned widths.
+const char kConditionsThroughArmsAndCasts[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 gc;
+int8 t1(int8 c, int8 u, signed int8 s) {
+  int8 v;
+  v = 0;
+  if ((c ? 200 : 5) > 100) v |= 1;
+  if ((signed int16)(c ? -1 : 1) < 0) v |= 2;
+  if ((c ? u : 7) < 8) v |= 4;
+  if ((signed int8)u < 0) v |= 8;
+  if ((int8)s > 127) v |= 16;
+  if ((int16)(c ? u : 3) > 255) v |= 32;
+  if ((signed int16)s < -128) v |= 64;
+  if ((int16)(int8)s == 0xFF) v |= 128;
+  return v;
+}
+int8 t2(int8 u, signed int8 s) {
+  int8 v;
+  int16 w;
+  signed int16 sw;
+  v = 0;
+  w = u; if (w > 255) v |= 1;
+  sw = s; if (sw < -128) v |= 2; if (sw < 0) v |= 4;
+  w = s; if (w > 255) v |= 8;
+  sw = u; if (sw < 0) v |= 16;
+  u = s; if (u > 127) v |= 32;
+  s = u; if (s < 0) v |= 64;
+  if ((int8)(u + 1) < u) v |= 128;
+  return v;
+}
+void main(void) {
+  r[0] = t1(0, 200, -1); r[1] = t1(1, 200, -1); r[2] = t1(1, 3, 5); r[3] = t1(0, 0, -128);
+  r[4] = t2(200, -1); r[5] = t2(255, -128); r[6] = t2(3, 127); r[7] = t2(0, 0);
+  gc = 1;
+  r[8] = ((gc ? 250 : 2) >= 250) + ((gc ? (signed int8)-3 : (signed int8)3) < 0) * 2;
+  r[9] = 0; r[10] = 0; r[11] = 0; r[12] = 0; r[13] = 0; r[14] = 0; r[15] = 0;
+}
+)";
+
+// Elements of arrays in upper banks at indexes known when the code is made: bytes, words
+// and structure members, compound steps, copies between elements, a pointer to one kept by a call.
+const char kElementsAtKnownIndexesInUpperBanks[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[6];
+int16 w[3];
+struct cell { int8 n; int16 v; int8 m; } cells[3];
+#locate cells = 0x70
+int8 b[4];
+#locate a = 0x5A
+#locate w = 0x50
+int8 *gp;
+int8 touch(int8 *p) { gp = p; return *p; }
+void part1(void) {
+  int8 i, j, k, x;
+  signed int8 s;
+  for (x = 0; x < 6; x++) a[x] = x * 3 + 1;
+  w[0] = 0x1FF; w[1] = 0x2FE; w[2] = 0x3FD;
+  cells[0].n = 1; cells[1].n = 2; cells[2].n = 3; cells[0].v = 0x100; cells[1].v = 0x2FF; cells[2].v = 0; cells[2].m = 9; cells[0].m = 4; cells[1].m = 5;
+  b[0] = 0; b[1] = 1; b[2] = 2; b[3] = 3;
+  i = 2; j = 4; k = 1;
+  a[i] = a[j] + a[k];
+  r[0] = a[2];
+  a[i] += 5; a[j]++; --a[k];
+  r[1] = a[2] + a[4] * 2 + a[1];
+  w[k] += 0x101; w[i]--;
+  r[2] = (int8)(w[1] >> 8); r[3] = (int8)w[2];
+  r[4] = 0;
+  cells[i].v += cells[k].v; cells[k].m = cells[i].n;
+  r[5] = (int8)(cells[2].v >> 8) + cells[1].m;
+  x = b[a[0] & 3];
+  r[6] = x + b[k];
+}
+void part2(void) {
+  int8 i, j, k, x;
+  signed int8 s;
+  i = 2; j = 4; k = 1;
+  a[i] = touch(&a[j]);
+  *gp = 40;
+  r[7] = a[2] + a[4];
+  a[k] = a[i]; a[i] = a[j]; a[j] = a[k];
+  r[8] = a[1] + a[2] * 2 + a[4];
+  s = 1;
+  r[9] = a[s + 1];
+  i = 5;
+  w[i - 4] = w[i - 5] ^ w[i - 3];
+  r[10] = (int8)w[1]; r[11] = (int8)(w[1] >> 8);
+  x = 0; i = 3;
+  for (j = 0; j < 2; j++) { x += a[i]; i = j; }
+  r[12] = x;
+  i = 0;
+  if (r[0]) i = 1;
+  r[13] = a[i];
+  i = 2;
+  r[14] = cells[i].m + cells[i - 1].n;
+  r[15] = (a[i] > a[k]) + (w[k] > w[i]) * 2;
+}
+void main(void) {
+  part1();
+  part2();
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -2049,6 +2537,19 @@ const HazardProgram kPrograms[] = {
      "05 11 22 44 33 44 07 55 66"},
     {"WideTemporariesAroundPlacedBytes", "16F57", kWideTemporariesAroundPlacedBytes,
      "05 11 22 44 33 44 07 55 66"},
+    {"LocalsStoredAndReadLater", "12F509", kLocalsStoredAndReadLater, nullptr},
+    {"LocalsStoredAndReadLater", "16F505", kLocalsStoredAndReadLater, nullptr},
+    {"LocalsReadByAssemblyAndBuiltIns", "16F57", kLocalsReadByAssemblyAndBuiltIns, "12 77 33 37 01 64 09 06 5a 03 00 44"},
+    {"LoopCountersAfterTheLoop", "12F509", kLoopCountersAfterTheLoop, nullptr},
+    {"LoopCountersAfterTheLoop", "16F57", kLoopCountersAfterTheLoop, nullptr},
+    {"SwitchArmsFallingThrough", "16F505", kSwitchArmsFallingThrough, nullptr},
+    {"SwitchArmsFallingThrough", "16F57", kSwitchArmsFallingThrough, nullptr},
+    {"ConditionsOnWidenedValues", "16F505", kConditionsOnWidenedValues, nullptr},
+    {"ConditionsOnWidenedValues", "16F57", kConditionsOnWidenedValues, nullptr},
+    {"ConditionsThroughArmsAndCasts", "12F509", kConditionsThroughArmsAndCasts, nullptr},
+    {"ConditionsThroughArmsAndCasts", "16F57", kConditionsThroughArmsAndCasts, nullptr},
+    {"ElementsAtKnownIndexesInUpperBanks", "16F505", kElementsAtKnownIndexesInUpperBanks, nullptr},
+    {"ElementsAtKnownIndexesInUpperBanks", "16F57", kElementsAtKnownIndexesInUpperBanks, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -951,8 +951,9 @@ const char kComputedThroughPointers[] =
   "  r[6] = z; r[7] = c + g.a;\n}\n"
 
 // Stores into locals nothing reads go with the computations that only fed
-// them; what else those computations do stays (a step of a global, a call,
-// an assignment inside). Kept: a local read in the loop's next pass,
+// them (also parameters, a multiply or divide of the library); what else
+// those computations do stays (a step of a global, a call, an assignment
+// inside). Kept: a local read in the loop's next pass,
 // through a label a goto reaches, after a switch, in one arm only, through
 // a pointer, by #asm, passed on as an argument, updated in place and read
 // at the end; a test that jumps past the dropped store stays.
@@ -966,7 +967,7 @@ const char kComputedThroughPointers[] =
   "#ifdef __LUSK__\n#asm\n  movf y,w\n  movwf ra\n#endasm\n#else\n  ra = y;\n#endif\n}\n"                      \
   "int8 run(int8 a, int8 b) {\n"                                                                                \
   "  int8 i, s, t, u, w, x, z, n, d1, d2, d3, d4, d5;\n  int8* q;\n  int16 lw;\n  int32 big;\n"             \
-  "  d1 = (a ^ b) + (a << 2);\n  d2 = g++ + (h = a - 1);\n  d3 = bump(a) ^ 0x55;\n"                            \
+  "  a = a ^ 1;\n  d1 = (a ^ b) + (a << 2);\n  d2 = g++ + (h = a - 1);\n  d3 = bump(a) ^ 0x55;\n"                            \
   "  d4 = a; d4++; d4 += b;\n  big = ((int32)a << 8) - b;\n  d5 = (a > b) ? a - b : twice(b);\n"               \
   "  s = 0;\n  r[2] = 0;\n  for (i = 0; i < 3; i++) { r[2] = r[2] * 3 + s; s = a + i; }\n"                       \
   "  t = a;\n  if (b < 200) goto there;\n  t = 99;\nthere:\n  r[3] = t;\n"                                       \
@@ -976,9 +977,9 @@ const char kComputedThroughPointers[] =
   "  if (a < b) { d1 = (a > 9) ? a : b; r[11] += 1; }\n"                                                        \
   "  x = a ^ b;\n  q = &x;\n  x = x + 1;\n  r[6] = deref(q);\n  x = 0;\n"                                            \
   "  z = a - b;\n  r[7] = twice(z);\n"                                                                          \
-  "  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                                                                \
+  "  n = a / 3;\n  lw = (int16)a * b;\n  n = a; n++; n += b; n ^= 3;\n  r[8] = n;\n"                               \
   "  lw = (int16)a << 4;\n  lw++;\n  rw = lw;\n"                                                                \
-  "  return i + t;\n}\n"                                                                                        \
+  "  a = (a << 1) ^ b;\n  b = 0;\n  return i + t;\n}\n"                                                        \
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
@@ -1554,6 +1555,30 @@ TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
 
 INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
+
+// A computation into a local that is written again before any read, or
+// read no more, costs no words: the program with it compiles to as many
+// words as the program without it (a ?: with a divide of the library
+// included; the temporaries it would have used keep their RAM).
+TEST(StoresNobodyReads, CostNoWords) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const auto words = [&](const std::string& dead) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 r[2];\n#locate r = 0x10\n"
+        "void f(int8 a, int8 b) {\n  int8 l, m;\n" + dead +
+        "  l = a ^ b;\n  r[0] = l;\n}\n"
+        "void main(void) {\n  f(3, 5);\n  f(9, 2);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
+  EXPECT_EQ(words("  m = a > b ? a / (b | 1) : b + 1;\n"), without);
+  EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
+}
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
 // over a reset): main() selects bank 0 before it uses a banked register,
