@@ -15,22 +15,156 @@ bool conditions_decided = true;
 
 bool IsPlainIntegerType(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
+// The values an operand may hold, each as its own type holds it.
+struct Range {
+  int64_t low = 0, high = 0;
+  bool IsPoint() const { return low == high; }
+};
+
+Range Point(int64_t value) { return {value, value}; }
+
+Range TypeRange(TYPE_CODE type) {
+  const int bits = 8 * int(TYPE_SIZE(type));
+  if (IS_SIGNED_TYPE(type)) return {-(int64_t(1) << (bits - 1)), (int64_t(1) << (bits - 1)) - 1};
+  return {0, (int64_t(1) << bits) - 1};
+}
+
 // The comparison as the run-time test makes it: by value, each operand as
 // its own type holds it (a signed operand's sign is tested first, an
-// unsigned one is never negative). A narrower signed operand is widened
-// before the test is built; one that is not is left to the run-time test.
+// unsigned one is never negative). Decided when every value the operands
+// may hold gives one outcome.
+std::optional<bool> Compare(OP_CODE op, const Range& a, const Range& b) {
+  switch (op) {
+    case OP_LESS:
+      if (a.high < b.low) return true;
+      if (a.low >= b.high) return false;
+      return std::nullopt;
+    case OP_LESS_EQUAL:
+      if (a.high <= b.low) return true;
+      if (a.low > b.high) return false;
+      return std::nullopt;
+    case OP_EQUAL: case OP_NOT_EQUAL:
+      if (a.high < b.low || b.high < a.low) return op == OP_NOT_EQUAL;
+      if (a.IsPoint() && b.IsPoint()) return op == OP_EQUAL;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// Two known values compared. A narrower signed operand is widened before
+// the test is built; one that is not is left to the run-time test.
 std::optional<bool> Decide(OP_CODE op, int64_t a, TYPE_CODE a_type, int64_t b, TYPE_CODE b_type) {
   const uint32_t width = std::max(TYPE_SIZE(a_type), TYPE_SIZE(b_type));
   for (const TYPE_CODE t : {a_type, b_type})
     if (IS_SIGNED_TYPE(t) && TYPE_SIZE(t) < width) return std::nullopt;
-  a = VALUE_AS_TYPE(a, a_type);
-  b = VALUE_AS_TYPE(b, b_type);
-  switch (op) {
-    case OP_LESS: return a < b;
-    case OP_LESS_EQUAL: return a <= b;
-    case OP_EQUAL: return a == b;
-    case OP_NOT_EQUAL: return a != b;
-    default: return std::nullopt;
+  return Compare(op, Point(VALUE_AS_TYPE(a, a_type)), Point(VALUE_AS_TYPE(b, b_type)));
+}
+
+bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return a.kind == b.kind && a.value == b.value && a.offset == b.offset && a.bit == b.bit && a.type == b.type;
+}
+
+bool IsPlainMove(const OP_RECORD& op) {
+  return (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE) && op.operand3.kind == OK_NONE &&
+         IsPlainIntegerType(op.operand1.type) && IsPlainIntegerType(op.operand2.type);
+}
+
+// A constant whose stored value agrees with its type.
+bool IsPlainConstant(const OPERAND_RECORD& o) {
+  return o.kind == OK_CONST && IsPlainIntegerType(o.type) && CUT_CONSTANT(WIDEN_CONSTANT(o), o.type) == o.value;
+}
+
+// The operation just before the comparison, when it is a plain move into
+// one of its operands (W or a temporary): the move, else nothing.
+const OP_RECORD* MoveInto(const EXPR_RECORD& r, const OPERAND_RECORD& o) {
+  if ((o.kind != OK_W && o.kind != OK_DYN) || o.offset != 0 || r.op_count < 2) return nullptr;
+  const OP_RECORD& move = r.operations[r.op_count - 1];
+  return IsPlainMove(move) && SameOperand(move.operand1, o) ? &move : nullptr;
+}
+
+// The values a move gives its destination from those of its source. The
+// code generator copies the bytes and fills the rest with 0 (an unsigned
+// value moved plainly) or with the sign (a signed value moved into a
+// signed place); any other widening, and a narrowing, is left to the
+// run-time test.
+std::optional<Range> ThroughMove(OP_CODE op, TYPE_CODE from, const Range& source, TYPE_CODE to) {
+  if (TYPE_SIZE(from) == TYPE_SIZE(to)) {
+    if (source.IsPoint()) return Point(VALUE_AS_TYPE(source.low, to));
+    return IS_SIGNED_TYPE(from) == IS_SIGNED_TYPE(to) ? std::optional(source) : std::nullopt;
+  }
+  if (TYPE_SIZE(from) > TYPE_SIZE(to)) return std::nullopt;
+  if (!IS_SIGNED_TYPE(from)) return op == OP_MOVE ? std::optional(source) : std::nullopt;
+  return IS_SIGNED_TYPE(to) ? std::optional(source) : std::nullopt;
+}
+
+// A constant put in W just before the move at `at` that stores W.
+const OP_RECORD* ConstantIntoW(const EXPR_RECORD& r, uint16_t at) {
+  const OP_RECORD& move = r.operations[at];
+  if (at < 2 || move.op_code != OP_MOVE || move.operand2.kind != OK_W || move.label != 0) return nullptr;
+  const OP_RECORD& load = r.operations[at - 1];
+  return load.op_code == OP_MOVE && load.operand1.kind == OK_W && load.operand1.type == move.operand2.type &&
+                 load.operand3.kind == OK_NONE && IsPlainConstant(load.operand2) &&
+                 TYPE_SIZE(load.operand2.type) == TYPE_SIZE(load.operand1.type)
+             ? &load
+             : nullptr;
+}
+
+// The values the plain move at `at` leaves in its destination: those of a
+// constant, a known variable, a constant put in W just before, or else of
+// the source's type, through the move.
+std::optional<Range> MovedValues(const EXPR_RECORD& r, uint16_t at) {
+  const OP_RECORD& move = r.operations[at];
+  const OPERAND_RECORD& from = move.operand2;
+  Range source = TypeRange(from.type);
+  if (from.kind == OK_CONST) {
+    if (!IsPlainConstant(from)) return std::nullopt;
+    source = Point(WIDEN_CONSTANT(from));
+  } else if (const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, from)) {
+    source = Point(VALUE_AS_TYPE(*known, from.type));
+  } else if (const OP_RECORD* load = ConstantIntoW(r, at)) {
+    source = Point(VALUE_AS_TYPE(WIDEN_CONSTANT(load->operand2), from.type));
+  }
+  return ThroughMove(move.op_code, from.type, source, move.operand1.type);
+}
+
+// The values an operand of a comparison may hold where it is read: a
+// known value, or those of its type (of what was moved into it just
+// before). Nothing for an operand whose read may do more than give a
+// value (volatile, a special register), which the test must keep.
+std::optional<Range> OperandRange(const EXPR_RECORD& r, const OPERAND_RECORD& o, TYPE_CODE type) {
+  if (const std::optional<int64_t> known = KNOWN_OPERAND_VALUE(r, o)) return Point(VALUE_AS_TYPE(*known, type));
+  if (!USING_KNOWN_VALUES()) return std::nullopt;
+  if (o.kind == OK_VAR && IS_PLAIN_RAM_READ(o)) return TypeRange(type);
+  if (o.kind != OK_W && o.kind != OK_DYN) return std::nullopt;
+  if (MoveInto(r, o))
+    if (const std::optional<Range> moved = MovedValues(r, uint16_t(r.op_count - 1))) return moved;
+  return TypeRange(type);
+}
+
+// A variable compared with itself (x < x, x == x): one read gives both.
+std::optional<bool> CompareWithItself(OP_CODE op, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  if (!USING_KNOWN_VALUES() || a.kind != OK_VAR || b.kind != a.kind || a.value != b.value ||
+      a.offset != b.offset || a.bit != b.bit || a.type != b.type || !IS_PLAIN_RAM_READ(a))
+    return std::nullopt;
+  return Compare(op, Point(0), Point(0));
+}
+
+// The moves just before a decided comparison that fill one of its
+// operands from a constant or a plain variable, for it alone: they go
+// too, and the temporary they filled is free again.
+void DropFeedingMoves(EXPR_RECORD& r) {
+  const OP_RECORD compare = LAST_OP(r);
+  for (const OPERAND_RECORD* operand : {&compare.operand2, &compare.operand3}) {
+    const OP_RECORD* move = MoveInto(r, *operand);
+    if (!move || move->label != 0) continue;
+    const OP_RECORD* load = ConstantIntoW(r, uint16_t(r.op_count - 1));
+    uint16_t count = 1;
+    if (load && load->label == 0) count = 2;
+    else if (!IsPlainConstant(move->operand2) && !IS_PLAIN_RAM_READ(move->operand2)) continue;
+    r.op_count = uint16_t(r.op_count - count);
+    r.operations[r.op_count] = compare;
+    if (operand->kind == OK_DYN) FREE_TEMP(r, operand->value, operand->type);
+    return;
   }
 }
 
@@ -46,12 +180,23 @@ bool FOLD_KNOWN_COMPARISON(EXPR_RECORD& r) {
   const TYPE_CODE left_type = left.type == TC_BIT ? TYPE_CODE(TC_BYTE) : left.type;
   const TYPE_CODE right_type = right.type == TC_BIT ? TYPE_CODE(TC_BYTE) : right.type;
   if (!IsPlainIntegerType(left_type) || !IsPlainIntegerType(right_type)) return false;
-  const std::optional<int64_t> a = KNOWN_OPERAND_VALUE(r, left), b = KNOWN_OPERAND_VALUE(r, right);
-  if (!a || !b) return false;
-  const std::optional<bool> result = Decide(o.op_code, *a, left_type, *b, right_type);
+  std::optional<bool> result = CompareWithItself(o.op_code, left, right);
+  if (!result) {
+    // A narrower signed operand is widened before the test is built (a
+    // constant's missing bytes are its sign); one that is not is left to
+    // the run-time test.
+    const uint32_t width = std::max(TYPE_SIZE(left_type), TYPE_SIZE(right_type));
+    for (const OPERAND_RECORD* operand : {&left, &right})
+      if (operand->kind != OK_CONST && IS_SIGNED_TYPE(operand->type) && TYPE_SIZE(operand->type) < width) return false;
+    const std::optional<Range> a = OperandRange(r, left, left_type), b = OperandRange(r, right, right_type);
+    if (!a || !b) return false;
+    result = Compare(o.op_code, *a, *b);
+  }
   if (!result) return false;
-  RESET_OP(o);
-  o.operand1 = OPERAND_CONST(*result ? 1 : 0);
+  DropFeedingMoves(r);
+  OP_RECORD& decided = LAST_OP(r);
+  RESET_OP(decided);
+  decided.operand1 = OPERAND_CONST(*result ? 1 : 0);
   ++decisions;
   return true;
 }

@@ -344,6 +344,60 @@ bool IsOneInstructionUpdate(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPER
   }
 }
 
+// Words of a wide compound assignment of the constant c done in place,
+// as the code generator writes it: per byte, nothing where the byte
+// leaves it as it is, a bit set or cleared, or a literal and the
+// operation; a sum or a difference from its lowest byte that is not 0
+// up, carrying into each byte above.
+uint32_t InPlaceWords(OP_CODE op, uint64_t c, uint32_t size) {
+  uint32_t words = 0;
+  bool carrying = false;
+  for (uint32_t k = 0; k < size; ++k) {
+    const uint8_t b = uint8_t(c >> (8 * k));
+    switch (op) {
+      case OP_BIT_OR: words += b == 0 ? 0 : IsSingleBit(b) ? 1 : 2; break;
+      case OP_XOR: words += b == 0 ? 0 : 2; break;
+      case OP_BIT_AND: words += b == 0xFF ? 0 : (b == 0 || IsSingleBit(uint8_t(~b))) ? 1 : 2; break;
+      case OP_ADD: case OP_SUB:
+        if (carrying) words += op == OP_ADD && b == 0 && k == size - 1 ? 2 : 4;
+        else if (b != 0) words += 2, carrying = true;
+        break;
+      default: return UINT32_MAX;
+    }
+  }
+  return words;
+}
+
+// Words of a store of the constant v, high byte first: a cleared byte,
+// or a literal loaded once for the bytes that repeat it.
+uint32_t StoreWords(uint64_t v, uint32_t size) {
+  uint32_t words = 0;
+  std::optional<uint8_t> w;
+  for (uint32_t k = size; k-- > 0;) {
+    const uint8_t b = uint8_t(v >> (8 * k));
+    if (b == 0 || w == b) {
+      words += 1;
+    } else {
+      words += 2;
+      w = b;
+    }
+  }
+  return words;
+}
+
+// A compound assignment of a constant of its own type to a variable wider
+// than a byte that the code generator writes in fewer words on the
+// variable than a store of the result (x16 += 0x100): left to it; the
+// new value is still known after.
+bool IsCheaperInPlace(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right, int64_t result) {
+  const TYPE_CODE type = left.operand.type;
+  if (!InPlaceUpdate() || left.kind != VD_PLAIN || !IsPlainConstant(right) || right.type != type ||
+      TYPE_SIZE(type) < 2)
+    return false;
+  const uint32_t size = TYPE_SIZE(type);
+  return InPlaceWords(op, uint64_t(WIDEN_CONSTANT(right)), size) < StoreWords(uint64_t(result), size);
+}
+
 // a op b in the result type; nothing for a division by zero. A shift
 // count (of its own unsigned type) as wide as the value or wider clears it.
 std::optional<int64_t> Compute(OP_CODE op, int64_t a, int64_t b, TYPE_CODE type, TYPE_CODE count_type) {
@@ -474,7 +528,7 @@ class Follower {
     const std::optional<int64_t> updated = UpdatedInPlace(op), stored = StoredConstant(op);
     // A NOP only holds a value; every other operation writes its first operand.
     if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
-    w_.reset();
+    if (op.op_code != OP_NOP) w_.reset();  // a NOP writes no code: W keeps its bytes
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
       w_ = WIDEN_CONSTANT(op.operand2);
       w_type_ = op.operand2.type;
@@ -499,18 +553,23 @@ class Follower {
   }
 
   // A known variable updated in place by a constant of its own type
-  // (x |= 4, x += 1): its new value.
+  // (x |= 4, x += 1) or stepped (x++): its new value.
   std::optional<int64_t> UpdatedInPlace(const OP_RECORD& op) const {
     const OPERAND_RECORD &target = op.operand1, &source = op.operand2, &constant = op.operand3;
+    // A step (x++, --x) adds or takes its amount, a constant of any size.
+    const bool step = op.op_code >= OP_INC && op.op_code <= OP_DEC_POST;
     if (op.op_code != OP_BIT_OR && op.op_code != OP_BIT_AND && op.op_code != OP_XOR && op.op_code != OP_ADD &&
-        op.op_code != OP_SUB)
+        op.op_code != OP_SUB && !step)
       return std::nullopt;
-    if (!IsWholeVariable(target) || source.kind != OK_VAR || source.value != target.value || source.offset != 0 ||
-        source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) || constant.type != target.type)
+    if (!IsWholeVariable(target) || target.type == TC_BIT || source.kind != OK_VAR || source.value != target.value ||
+        source.offset != 0 || source.bit != 0 || source.type != target.type || !IsPlainConstant(constant) ||
+        (!step && constant.type != target.type))
       return std::nullopt;
     const auto known = known_.values.find(target.value);
     if (known == known_.values.end() || known_.address_taken.count(target.value) != 0) return std::nullopt;
-    return Compute(op.op_code, known->second, WIDEN_CONSTANT(constant), target.type, target.type);
+    const bool up = op.op_code == OP_INC || op.op_code == OP_INC_POST;
+    const OP_CODE computed = !step ? op.op_code : up ? OP_CODE(OP_ADD) : OP_CODE(OP_SUB);
+    return Compute(computed, known->second, WIDEN_CONSTANT(constant), target.type, target.type);
   }
 
   void ForgetAll() {
@@ -556,14 +615,33 @@ class Follower {
 
   void TakeAddress(int32_t symbol) { NoteAddressTaken(known_, symbol); }
 
+  // What a read of a known variable gives: the whole of it, or its low
+  // bytes (a narrower type at its start).
+  std::optional<int64_t> KnownRead(const OPERAND_RECORD& o) const {
+    if (o.kind != OK_VAR || o.offset != 0 || o.bit != 0 || known_.address_taken.count(o.value) != 0) return std::nullopt;
+    if (!IsWholeVariable(o)) {
+      if (!IsTrackedVariable(o.value) || !IsPlainInteger(o.type)) return std::nullopt;
+      const TYPE_CODE declared = ENTRY(uint32_t(o.value)).type;
+      if (!IsPlainInteger(declared) || TYPE_SIZE(o.type) > TYPE_SIZE(declared)) return std::nullopt;
+    }
+    const auto known = known_.values.find(o.value);
+    if (known == known_.values.end()) return std::nullopt;
+    return o.type == TC_BIT ? known->second : CUT_CONSTANT(known->second, o.type);
+  }
+
   // The constant a MOVE stores, where its bytes are the constant's own:
-  // the source is no narrower than the destination or no sign is spread.
+  // the source is no narrower than the destination or no sign is spread;
+  // or the value of a known variable no narrower (x = y, x = x, a low
+  // byte).
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
     if (op.operand1.type == TC_BIT) return StoredBit(op);
     if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
     const OPERAND_RECORD& source = op.operand2;
     if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
-    if (source.kind == OK_W && w_ && source.type == w_type_ && TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
+    if (TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
+      if (const std::optional<int64_t> read = KnownRead(source)) return read;
+    if (source.kind == OK_W && w_ && TYPE_SIZE(source.type) == TYPE_SIZE(w_type_) &&
+        TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
       return w_;
     return std::nullopt;
   }
@@ -617,6 +695,16 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
     Calls().read_locals.insert(o.value);
   }
   return CUT_CONSTANT(found->second, o.type);
+}
+
+// x - x or x ^ x of a byte variable whose two reads see one value: 0.
+// (A wider 0 would stand in W, a form whose multiply needs more RAM than
+// the run-time difference.)
+bool IsSelfCancelling(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right) {
+  const OPERAND_RECORD& l = left.operand;
+  return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && TYPE_SIZE(l.type) == 1 && IS_PLAIN_RAM_READ(l) &&
+         right.kind == l.kind && right.value == l.value && right.offset == l.offset && right.bit == l.bit &&
+         right.type == l.type;
 }
 
 bool IsFoldable(OP_CODE op) {
@@ -811,6 +899,16 @@ void FOLLOW_COMMITTED_OPS(const std::vector<OP_RECORD>& ops, bool function_start
   }
 }
 
+bool USING_KNOWN_VALUES() { return UsingKnownValues(); }
+
+bool IS_PLAIN_RAM_READ(const OPERAND_RECORD& o) {
+  if (o.kind != OK_VAR || o.value < kFirstEntry || o.value > SYMBOL_COUNT()) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(o.value));
+  constexpr uint32_t kNotRam = kNotPlain & ~(Attr(kAttrStatic) | Attr(kAttrArray) | Attr(kAttrPtr));
+  if ((e.kind != kKindVar && e.kind != kKindPara) || (e.attributes & kNotRam) != 0) return false;
+  return !IsPlacedVariable(o.value) || OnKeptBytes(uint32_t(o.value));
+}
+
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type) {
   const int64_t cut = CUT_CONSTANT(value, type);
   return IS_SIGNED_TYPE(type) ? cut : cut & ((int64_t(1) << (8 * TYPE_SIZE(type))) - 1);
@@ -840,7 +938,8 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   if (left_moves.count != 0) a = left_moves.value;
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   bool right_in_w = false;
-  const std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
+  std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
+  if ((!a || !b) && IsSelfCancelling(op, left, right)) a = b = 0;
   if (!a || !b) return false;
   // A one-bit operand takes part as the byte (0 or 1) it is read as; a
   // shift works on unsigned operands (the value's sign is not spread).
@@ -852,7 +951,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   }
   const TYPE_CODE type = RunTimeResultType(left_type, right_type);
   const std::optional<int64_t> result = Compute(op, *a, *b, type, right_type);
-  if (!result || IsOneInstructionUpdate(op, left, right, *result) ||
+  if (!result || IsOneInstructionUpdate(op, left, right, *result) || IsCheaperInPlace(op, left, right, *result) ||
       (!right_in_w && IsUnchangedWideUpdate(left, *a, *result, type)))
     return false;
   if (right_in_w) --r.op_count;

@@ -113,6 +113,15 @@ std::optional<int64_t> KNOWN_OPERAND_VALUE(const EXPR_RECORD& r, const OPERAND_R
 // Nothing outside a statement that may use known values.
 std::optional<int64_t> KNOWN_CURRENT_VALUE(const EXPR_RECORD& r, bool& in_w);
 
+// Whether this statement may use what is known (an expression statement
+// or a test that joins the function where it stands).
+bool USING_KNOWN_VALUES();
+
+// A variable operand whose bytes are RAM of their own (not volatile, not
+// a special register, an alias or a reference): reading it has no effect,
+// and two reads with no write between see one value.
+bool IS_PLAIN_RAM_READ(const OPERAND_RECORD& o);
+
 // The value as an integer type holds it: cut to its size, extended by its
 // sign.
 int64_t VALUE_AS_TYPE(int64_t value, TYPE_CODE type);

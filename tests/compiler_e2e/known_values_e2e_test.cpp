@@ -419,7 +419,89 @@ const char kAssignmentInOneArm[] =
     "  r[1] = (v >= 1) ? (int8)(h = 0x1234) : (int8)(h ^ 0x00F0);\n  w = h;\n  r[2] = g + c;\n"
     "}\n";
 
+// Comparisons decided by the values their operands' types can hold (a
+// value widened from a narrower type, a constant outside the type's
+// range, a variable against itself), beside the comparisons at the edges
+// of those ranges that only the run-time test decides, called with the
+// edge values of every width and sign.
+const char kConditionsDecidedByTypes[] =
+    "int8 r[16], r32[4];\n"
+    "int8 n;\n"
+    "#ifdef __LUSK__\n"
+    "#locate r = 0x30\n"
+    "#locate r32 = 0x50\n"
+    "#endif\n"
+    "void c8(int8 u, signed int8 s, int1 b) {\n"
+    "  int8 x;\n"
+    "  x = (int32)u > 255;\n"
+    "  x |= (u < 256) << 1;\n"
+    "  x |= (u >= 0) << 2;\n"
+    "  x |= ((signed int16)s >= -128) << 3;\n"
+    "  x |= ((signed int32)s == 128) << 4;\n"
+    "  x |= (u < 255) << 5;\n"
+    "  x |= ((int16)s > 65407) << 6;\n"
+    "  x |= (b == 1) << 7;\n"
+    "  r[n++] = x;\n"
+    "  x = b < 2;\n"
+    "  x |= (u < u) << 1;\n"
+    "  x |= (u == u) << 2;\n"
+    "  x |= ((signed int16)u < 0) << 3;\n"
+    "  x |= ((signed int16)s < -127) << 4;\n"
+    "  x |= ((int32)u != 256) << 5;\n"
+    "  x |= (s - s) << 6;\n"
+    "  x |= ((int16)u == 255) << 7;\n"
+    "  r[n++] = x;\n"
+    "}\n"
+    "void c16(int16 w, signed int16 t) {\n"
+    "  int8 x;\n"
+    "  x = (signed int32)t >= -32768;\n"
+    "  x |= ((signed int32)t > 32767) << 1;\n"
+    "  x |= ((int32)w < 65536) << 2;\n"
+    "  x |= ((signed int32)t > 32766) << 3;\n"
+    "  x |= ((int32)w == 65535) << 4;\n"
+    "  x |= (t < -32767) << 5;\n"
+    "  x |= (w <= w) << 6;\n"
+    "  x |= (t < 32768) << 7;\n"
+    "  r[n++] = x;\n"
+    "  x = w > -1;\n"
+    "  x |= ((signed int32)w > 65534) << 1;\n"
+    "  x |= ((int32)t == 0x80000000) << 2;\n"
+    "  x |= ((signed int32)3766624448 >= t) << 3;\n"
+    "  x |= (w ^ w) << 4;\n"
+    "  r[n++] = x;\n"
+    "  if ((signed int32)t < -32768) r[n - 1] |= 0x40;\n"
+    "  if ((signed int32)t != 32768) r[n - 1] |= 0x80;\n"
+    "}\n"
+    "void c32(int32 p, signed int32 q, int8 i) {\n"
+    "  int8 x;\n"
+    "  x = q >= 0x7FFFFFFF;\n"
+    "  x |= (p >= 0x80000000) << 1;\n"
+    "  x |= (q > 0x7FFFFFFF) << 2;\n"
+    "  x |= (p <= 0xFFFFFFFF) << 3;\n"
+    "  x |= (p != p) << 4;\n"
+    "  x |= (q < -2147483647) << 5;\n"
+    "  x |= (q == q) << 6;\n"
+    "  r32[i] = x;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  n = 0;\n"
+    "  c8(0, 0, 0);\n"
+    "  c8(255, -1, 1);\n"
+    "  c8(128, -128, 1);\n"
+    "  c8(127, 127, 0);\n"
+    "  c16(0, 0);\n"
+    "  c16(65535, -1);\n"
+    "  c16(32768, -32768);\n"
+    "  c16(32767, 32767);\n"
+    "  c32(0, 0, 0);\n"
+    "  c32(0xFFFFFFFF, -1, 1);\n"
+    "  c32(0x80000000, 0x80000000, 2);\n"
+    "  c32(0x7FFFFFFF, 0x7FFFFFFF, 3);\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"ConditionsDecidedByTypes", "16F505", kConditionsDecidedByTypes},
+    {"ConditionsDecidedByTypes", "16F57", kConditionsDecidedByTypes},
     {"BitsAcrossStatements", "16F505", kBitsAcrossStatements},
     {"BitsAcrossStatements", "12F509", kBitsAcrossStatements},
     {"AssignmentInOneArm", "16F505", kAssignmentInOneArm},
@@ -838,6 +920,109 @@ TEST(KnownValues, TruthsAndSameSizeReadsLikeVolatileOnes) {
       "  d[0] = (signed int16)u + p;\n  d[1] = (int32)p / 3;\n"
       "}\n";
   ExpectSameRamInFewerWords(body, {{0x10, 0x14}, {0x18, 0x20}, {0x30, 0x38}});
+}
+
+// A comparison its operands' types decide (a value widened from a
+// narrower type against a constant outside that type's range, a variable
+// against itself) compiles to the code of its constant outcome.
+TEST(KnownValues, ComparisonsDecidedByTypesCompileAsTheirOutcome) {
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const std::string head = "int8 r[6];\n#locate r = 0x30\nvoid f(int8 u, signed int16 t, int16 w, int32 p) {\n";
+  const std::string tail = "}\nvoid main(void) {\n  f(1, 2, 3, 4);\n}\n";
+  const Ran decided = CompileAndRun(head +
+                                        "  r[0] = ((signed int32)t > 32767);\n  r[1] = (u < 256);\n"
+                                        "  r[2] = ((int32)w <= 65535);\n  r[3] = (u == u) + (p < p) * 2;\n"
+                                        "  r[4] = (u - u) + (u ^ u);\n"
+                                        "  if ((signed int32)t < -32768) r[5] = 5;\n  if ((int32)u != 256) r[5] = 6;\n" +
+                                        tail,
+                                    part);
+  const Ran written = CompileAndRun(
+      head + "  r[0] = 0;\n  r[1] = 1;\n  r[2] = 1;\n  r[3] = 1;\n  r[4] = 0;\n  r[5] = 6;\n" + tail, part);
+  EXPECT_EQ(decided.words, written.words);
+  ASSERT_GT(decided.ram.size(), 0x35u);
+  EXPECT_EQ(std::vector<uint8_t>(decided.ram.begin() + 0x30, decided.ram.begin() + 0x36),
+            std::vector<uint8_t>({0, 1, 1, 1, 0, 6}));
+}
+
+// A comparison whose operand is read from a volatile variable or a special
+// register keeps its reads: TMR0 counting every cycle is read twice for
+// TMR0 == TMR0 (and differs), a volatile byte widened against 256 is read.
+TEST(KnownValues, ComparisonsKeepReadsOfVolatileAndSpecialRegisters) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  const CompileOutcome compiled = CompileForPart(
+      "int8 r[3];\nvolatile int8 v;\n#locate r = 0x10\n#locate v = 0x1C\n#byte T0 = 0x01\n"
+      "void main(void) {\n  r[0] = (T0 == T0);\n  r[1] = ((int16)T0 < 256);\n  r[2] = ((int16)v < 256) + (v == v) * 2;\n}\n",
+      part, Route::Vixc, dir.path());
+  ASSERT_TRUE(compiled.ok) << compiled.error;
+  // Byte-oriented instructions that read file register f (not MOVWF, CLRF
+  // or the instructions without a register).
+  const auto reads = [&](uint16_t f) {
+    int count = 0;
+    for (const auto& [address, word] : compiled.words) {
+      const uint16_t group = word >> 5;
+      if ((word >> 10) == 0 && (word & 0x1F) == f && group != 0 && group != 1 && group != 3) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(reads(0x01), 3);
+  EXPECT_EQ(reads(0x1C), 3);
+  pic12::Simulator sim(part);
+  sim.Load(compiled.words);
+  sim.timer0Counts = true;
+  sim.option = 0xDF;  // TMR0 on the instruction clock
+  const pic12::RunResult run = sim.Run(pic12::RunOptions{});
+  ASSERT_GT(run.ram.size(), 0x12u);
+  EXPECT_EQ(run.ram[0x10], 0);
+  EXPECT_EQ(run.ram[0x11], 1);
+  EXPECT_EQ(run.ram[0x12], 3);
+}
+
+// Comparisons of values folded before them (kept in W or a temporary for
+// the test), at every width and sign and at the edges of the types: the
+// same RAM as with the variables volatile, in fewer words.
+TEST(KnownValues, ComparisonsOfFoldedValuesDecideLikeTheRunTimeTests) {
+  const std::string body =
+      "int8 r[6];\n#locate r = 0x30\n"
+      "void main(void) {\n  V signed int8 a;\n  V signed int16 x;\n  V signed int32 p;\n  V int8 u;\n  V int16 w;\n"
+      "  a = -50;\n  x = -1000;\n  p = -70000;\n  u = 200;\n  w = 65535;\n"
+      "  r[0] = (-a == 50) + ((-x > 999) << 1) + ((-p == 70000) << 2) + (((u + 100) < 44) << 3);\n"
+      "  r[1] = ((u + 56) == 0) + (((signed int8)(u + 0) < -56) << 1) + (((int16)(a + 0) > 65485) << 2);\n"
+      "  r[2] = (((signed int32)(x - 1) < -1000) << 1) + (((int32)(w + 0) >= 65535) << 2) + ((~u > 55) << 3);\n"
+      "  r[3] = ((-x <= 1000) << 1) + (((int8)(w + 1) != 0) << 2) + (((signed int16)(w + 0) == -1) << 3);\n"
+      "  if ((a - 1) < -51) r[4] = 1;\n  else r[4] = 2;\n"
+      "  if ((int32)(w + 1) == 0) r[5] = 3;\n  else r[5] = 4;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x30, 0x36}});
+}
+
+// A variable stored a known variable no narrower than it (also itself, a
+// low or a high byte) is known after, as is one stepped by ++ or -- and
+// one stored a value folded in W: the same RAM as with the variables
+// volatile, in fewer words.
+TEST(KnownValues, CopiesAndStepsFoldLikeVolatileOnes) {
+  const std::string body =
+      "int8 r8[4];\nint16 r16[3];\nsigned int32 g;\n#locate r8 = 0x10\n#locate r16 = 0x14\n#locate g = 0x30\n"
+      "void main(void) {\n  V signed int32 p;\n  V int16 w, x;\n  V signed int8 s;\n"
+      "  p = -70000;\n  g = p;\n  g += 100000;\n  g -= 50000;\n  g += -20000;\n  g -= -300;\n  g ^= -2;\n"
+      "  r8[0] = (g > -20001) + (g < 0) * 2 + (p < -69999) * 4;\n  r8[1] = g >> 8;\n"
+      "  w = 300;\n  w = w;\n  w += 200;\n  w += -1;\n  x = w;\n  x -= 0x80;\n  r16[0] = x * 3;\n  r16[1] = w;\n"
+      "  s = -3;\n  s += 0xFF;\n  r8[2] = s * 5;\n  s = s;\n  s ^= 0x81;\n  r8[3] = s;\n  r16[2] = s * w;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(body, {{0x10, 0x1A}, {0x30, 0x34}});
+  const std::string steps =
+      "int8 r8[8];\nint16 r16[6];\nsigned int32 g;\n#locate r8 = 0x30\n#locate r16 = 0x50\n#locate g = 0x38\n"
+      "void main(void) {\n  V int16 w, x;\n  V signed int8 s;\n  V int8 k;\n  V signed int16 t;\n"
+      "  g = -123456;\n  w = 0x774F;\n  k = w;\n  r8[0] = k + 1;\n  k = make8(w, 1);\n  r8[1] = k * 3;\n"
+      "  k = (int8)g;\n  r8[2] = k ^ 0x0F;\n"
+      "  k = 0x7F;\n  k++;\n  r8[3] = k + 1;\n  --k;\n  k--;\n  r8[4] = k * 3;\n  s = -128;\n  s--;\n  r8[5] = s + 1;\n"
+      "  s = k++;\n  r8[6] = s + k;\n  s = k--;\n  r8[7] = s * k;\n  s = -3;\n  w = s;\n  t = s;\n  r16[3] = w + 1;\n  r16[4] = t + 1;\n"
+      "  x = k;\n  r16[5] = x + 7;\n"
+      "  x = 0xFFFF;\n  x++;\n  r16[0] = x + 5;\n  x -= 2;\n  ++x;\n  r16[1] = x * 3;\n"
+      "  x = 0x7FFF;\n  t = 6;\n  x = (t & ((signed int16)x / ((signed int16)((((signed int16)(2871027812)) & 16383) + 1))));\n"
+      "  r16[2] = x + 1;\n"
+      "}\n";
+  ExpectSameRamInFewerWords(steps, {{0x30, 0x3C}, {0x50, 0x5C}});
 }
 
 // Locals kept across calls of functions that have locals of their own,
