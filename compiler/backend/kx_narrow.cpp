@@ -347,13 +347,12 @@ bool CanWriteStraight(const std::vector<OP_RECORD>& ops, size_t i, const Live& a
   return RegisterSlot(producer) == 3 && CanHandOverInRegister(ops, i - 1, 3, m, after);
 }
 
-}  // namespace
-
-void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
-  if (ops.empty()) return;
+// Narrows a run of operations that goes straight on to its end (past a
+// final test or return of a value). With `writeStraight`, an operation
+// whose bytes are only copied into a variable writes the variable itself.
+void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
   const bool tested = IsBranchOnTest(ops.back());
   const bool returned = IsReturnOfValue(ops.back());
-  if (!std::all_of(ops.begin(), ops.end() - (tested || returned ? 1 : 0), KnownOp)) return;
   // A statement that ends by storing into a variable (or through INDF), by
   // branching on a test or by returning a value leaves nothing in W, the scratch bytes or its temporaries;
   // otherwise all of them may be read on.
@@ -378,7 +377,7 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
       continue;
     }
     if (ops[i].op_code == OP_NOP || ops[i].op_code == OP_CGEN) continue;
-    if (CanWriteStraight(ops, i, live)) {
+    if (writeStraight && CanWriteStraight(ops, i, live)) {
       ops[i - 1].operand1 = ops[i].operand1;
       forced[i - 1] = Width(ops[i].operand1.type);
       ops.erase(ops.begin() + long(i));
@@ -432,6 +431,27 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
     if (handed == 0 || slot != 2) live.Set(SpanOf(op.operand2), true);
     if (handed == 0 || slot != 3) live.Set(SpanOf(op.operand3), true);
   }
+}
+
+}  // namespace
+
+void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
+  if (ops.empty()) return;
+  // Only the operations behind the last label, jump or unknown operation
+  // are narrowed: no jump arrives among them, and what they read of the
+  // operations before is read as before or narrower (a wide W stays wide,
+  // as its producer is not among them). Behind a join the result is still
+  // copied into its variable: written straight, a variable in another bank
+  // than the temporaries costs bank selects at each byte (measured: more
+  // words than the copy saves).
+  const bool ends = IsBranchOnTest(ops.back()) || IsReturnOfValue(ops.back());
+  const auto last = ops.end() - (ends ? 1 : 0);
+  const auto first = std::find_if_not(std::make_reverse_iterator(last), ops.rend(), KnownOp).base();
+  if (first == last) return;
+  std::vector<OP_RECORD> run(first, ops.end());
+  NarrowStraightRun(run, first == ops.begin());
+  ops.erase(first, ops.end());
+  ops.insert(ops.end(), run.begin(), run.end());
 }
 
 }  // namespace lusk

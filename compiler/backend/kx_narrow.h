@@ -12,8 +12,9 @@
 namespace lusk {
 
 // Rewrites the operations of one committed expression record in place
-// (removed operations become NOPs). Records with labels, jumps, calls,
-// pointers or operands this rule does not know stay as they are.
+// (removed operations become NOPs). Only the operations behind the
+// record's last label, jump, call or operation with operands this rule
+// does not know are rewritten.
 void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops);
 
 }  // namespace lusk

@@ -478,6 +478,28 @@ const char kComputedThroughPointers[] =
   "  r[8] = fl[k] + fl[j] + fl[i + 5]; r[9] = fl[k] * 3 + fl[i]; fl[i] = fl[k] ^ fl[j]; r[10] = fl[2];\n"      \
   "  r[11] = fl[k] - fl[i] + 5;\n}\n"
 
+// Wide results used narrower behind a branch of the same statement (a
+// comparison's value, ?:, && and ||): narrowed after the join; a wide
+// value the join leaves in W is read as it stands. The values come from
+// calls, so that every branch is taken at run time.
+#define NARROWED_BEHIND_A_JOIN \
+  "int8 r[16];\nint16 r16[4];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x50\n#endif\n" \
+  "signed int32 sd;\nint32 ud;\nsigned int16 sw;\nint16 uw;\nsigned int8 sb;\nint8 ub;\n" \
+  "int8 f1(int8 k) { return (k ? ud : sd) - 3; }\nint16 f2(int8 c) { return (ub != c) + (ud ^ sw); }\n" \
+  "void load(int8 n) {\n  sd = -721229534 - n; ud = 0x89ABCDEF + n; sw = -1234 + n; uw = 0xBEEF - n;\n" \
+  "  sb = -7 + n; ub = 0xF3 + n;\n}\nvoid calc1(int8 c, int8 k) {\n" \
+  "  r[k] = ((ub != c) - (sb | c)) | (ub - ((int32)sb | 1867858668));\n" \
+  "  r[k + 1] = (c ? ud : sd) ^ (uw + 0x155);\n  r[k + 2] = (c && ub) + (sd - uw);\n}\n" \
+  "void calc2(int8 c, int8 k) {\n" \
+  "  r[k + 3] = (c > ub) - ((ud << 3) | sb);\n  r[k + 4] = f1(c) + 1;\n" \
+  "  r[k + 5] = 0; if ((int8)((sb < c) + ud) == 0xF3) r[k + 5] = 1;\n}\n" \
+  "void calc3(int8 c, int8 k) {\n" \
+  "  r[k + 6] = (c ? sb : sw) - (sd + 1);\n  r[k + 7] = (c || !ub) - (ud - sw);\n" \
+  "  r16[c] = ((ub == 0xF3) ? (int16)ud : uw) - (ud << 8);\n" \
+  "  r16[c + 2] = f2(c) + (ub || sb) + (sd ^ 0x12345) + ((int32)uw << 4);\n}\n" \
+  "void main(void) {\n  load(0);\n  calc1(1, 0);\n  calc2(1, 0);\n  calc3(1, 0);\n" \
+  "  load(3);\n  calc1(0, 8);\n  calc2(0, 8);\n  calc3(0, 8);\n}\n"
+
 // Narrowed results returned from functions of one and two bytes.
 #define NARROWED_RESULTS_RETURNED                                                                      \
   "int8 r[4];\nint16 r16[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x38\n#endif\n"          \
@@ -1040,6 +1062,8 @@ const ValueProgram kPrograms[] = {
     {"NarrowedThroughAnIndex", "16F57", NARROWED_THROUGH_AN_INDEX},
     {"NarrowedResultsReturned", "16F505", NARROWED_RESULTS_RETURNED},
     {"NarrowedResultsReturned", "16F57", NARROWED_RESULTS_RETURNED},
+    {"NarrowedBehindAJoin", "16F505", NARROWED_BEHIND_A_JOIN},
+    {"NarrowedBehindAJoin", "16F57", NARROWED_BEHIND_A_JOIN},
     {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
     {"WordsHandedOn", "16F57", WORDS_HANDED_ON},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
