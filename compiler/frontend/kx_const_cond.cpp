@@ -109,9 +109,25 @@ const OP_RECORD* ConstantIntoW(const EXPR_RECORD& r, uint16_t at) {
              : nullptr;
 }
 
+// The value W holds for the move at `at` that stores it, where the step
+// just before it (x++, x--) left there what a known variable held before.
+std::optional<int64_t> OldValueOfStep(const EXPR_RECORD& r, uint16_t at) {
+  const OP_RECORD& move = r.operations[at];
+  if (at < 2 || move.op_code != OP_MOVE || move.operand2.kind != OK_W || move.label != 0) return std::nullopt;
+  const OP_RECORD& step = r.operations[at - 1];
+  if ((step.op_code != OP_INC_POST && step.op_code != OP_DEC_POST) || step.operand1.kind != OK_VAR ||
+      step.operand1.type != move.operand2.type || !IsPlainConstant(step.operand3))
+    return std::nullopt;
+  const std::optional<int64_t> after = KNOWN_OPERAND_VALUE(r, step.operand1);
+  if (!after) return std::nullopt;
+  const int64_t amount = WIDEN_CONSTANT(step.operand3);
+  return VALUE_AS_TYPE(step.op_code == OP_INC_POST ? *after - amount : *after + amount, move.operand2.type);
+}
+
 // The values the plain move at `at` leaves in its destination: those of a
-// constant, a known variable, a constant put in W just before, or else of
-// the source's type, through the move.
+// constant, a known variable, a constant put in W just before, the old
+// value of a known variable stepped just before, or else of the source's
+// type, through the move.
 std::optional<Range> MovedValues(const EXPR_RECORD& r, uint16_t at) {
   const OP_RECORD& move = r.operations[at];
   const OPERAND_RECORD& from = move.operand2;
@@ -123,6 +139,8 @@ std::optional<Range> MovedValues(const EXPR_RECORD& r, uint16_t at) {
     source = Point(VALUE_AS_TYPE(*known, from.type));
   } else if (const OP_RECORD* load = ConstantIntoW(r, at)) {
     source = Point(VALUE_AS_TYPE(WIDEN_CONSTANT(load->operand2), from.type));
+  } else if (const std::optional<int64_t> old_value = OldValueOfStep(r, at)) {
+    source = Point(*old_value);
   }
   return ThroughMove(move.op_code, from.type, source, move.operand1.type);
 }
@@ -150,8 +168,9 @@ std::optional<bool> CompareWithItself(OP_CODE op, const OPERAND_RECORD& a, const
 }
 
 // The moves just before a decided comparison that fill one of its
-// operands from a constant or a plain variable, for it alone: they go
-// too, and the temporary they filled is free again.
+// operands from a constant, a plain variable or the W a step left, for it
+// alone: they go too (the step stays), and the temporary they filled is
+// free again.
 void DropFeedingMoves(EXPR_RECORD& r) {
   const OP_RECORD compare = LAST_OP(r);
   for (const OPERAND_RECORD* operand : {&compare.operand2, &compare.operand3}) {
@@ -159,8 +178,16 @@ void DropFeedingMoves(EXPR_RECORD& r) {
     if (!move || move->label != 0) continue;
     const OP_RECORD* load = ConstantIntoW(r, uint16_t(r.op_count - 1));
     uint16_t count = 1;
-    if (load && load->label == 0) count = 2;
-    else if (!IsPlainConstant(move->operand2) && !IS_PLAIN_RAM_READ(move->operand2)) continue;
+    const uint16_t at = uint16_t(r.op_count - 1);
+    if (load && load->label == 0) {
+      count = 2;
+    } else if (OldValueOfStep(r, at)) {
+      // Nothing reads the old value the step leaves in W any more.
+      OP_RECORD& step = r.operations[at - 1];
+      step.op_code = step.op_code == OP_INC_POST ? OP_CODE(OP_INC) : OP_CODE(OP_DEC);
+    } else if (!IsPlainConstant(move->operand2) && !IS_PLAIN_RAM_READ(move->operand2)) {
+      continue;
+    }
     r.op_count = uint16_t(r.op_count - count);
     r.operations[r.op_count] = compare;
     if (operand->kind == OK_DYN) FREE_TEMP(r, operand->value, operand->type);

@@ -499,7 +499,28 @@ const char kConditionsDecidedByTypes[] =
     "  c32(0x7FFFFFFF, 0x7FFFFFFF, 3);\n"
     "}\n";
 
+// Post steps (x++, x--) inside comparisons: the old value of a known
+// variable decides the comparison and the step still runs; a parameter
+// and a volatile variable are compared at run time.
+const char kStepsInComparisons[] =
+    "int8 r[7];\nint8 g;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void f(int8 a) {\n"
+    "  int8 u, x;\n  signed int8 s;\n  int16 w;\n  int32 p;\n  volatile int8 v;\n"
+    "  u = 255;\n  s = 127;\n  w = 0;\n  p = 0xFFFFFFFF;\n  v = 3;\n"
+    "  x = (u++ == 255);\n  x |= (u-- < 1) << 1;\n  x |= (u++ != 255) << 2;\n  x |= (s++ > 126) << 3;\n"
+    "  x |= (s-- < -127) << 4;\n  r[0] = x;\n"
+    "  x = (w-- == 0);\n  x |= (w++ == 65535) << 1;\n  x |= (p++ > 5) << 2;\n  x |= (p-- == 0) << 3;\n"
+    "  x |= (a++ == 7) << 4;\n  x |= (v-- == 3) << 5;\n  r[1] = x;\n"
+    "  if (u-- == 255) r[2] = u;\n  else r[2] = 1;\n"
+    "  if (w++ != 0) r[3] = 1;\n  else r[3] = (int8)w + 2;\n"
+    "  r[4] = u + s;\n  r[5] = (int8)(w >> 8) + (int8)p + a + v;\n"
+    "  g = (a-- < 8) && (u++ == 254);\n  r[6] = g + u + a;\n"
+    "}\n"
+    "void main(void) {\n  f(7);\n}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"StepsInComparisons", "16F505", kStepsInComparisons},
+    {"StepsInComparisons", "12F509", kStepsInComparisons},
     {"ConditionsDecidedByTypes", "16F505", kConditionsDecidedByTypes},
     {"ConditionsDecidedByTypes", "16F57", kConditionsDecidedByTypes},
     {"BitsAcrossStatements", "16F505", kBitsAcrossStatements},
