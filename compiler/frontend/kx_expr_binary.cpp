@@ -742,12 +742,19 @@ void REMOVE_TEST_CHAIN(EXPR_RECORD& r, uint16_t test) {
   OP_RECORD& t = r.operations[test];
   if (!IS_TEST_OP(t.op_code)) return;
   const int32_t f = t.operand2.value, tr = t.operand3.value;
+  // The operation before goes with the test only when it made what the test
+  // reads: the flags (or STATUS.Z) of a comparison or an OR into W. A test
+  // of a bit of its own follows whatever the operand before it left.
+  const bool reads_flags =
+      t.operand1.kind == OK_NONE || (t.operand1.kind == OK_ADDR && t.operand1.value == ADDR_STATUS);
   // A removed operation keeps its label: jumps from before it (the end of
   // a ?: arm) still land there.
   RESET_OP(t);
-  if (test > 1) {
+  if (test > 1 && reads_flags) {
     OP_RECORD& before = r.operations[test - 1];
-    if (IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR) RESET_OP(before);
+    const bool feeds_test =
+        IsComparison(before.op_code) || before.op_code == OP_BIT_COMP || before.op_code == OP_BIT_OR;
+    if (feeds_test && before.operand1.kind == OK_W) RESET_OP(before);
   }
   for (uint16_t i = 1; i <= r.op_count; ++i) {
     const OP_RECORD& o = r.operations[i];

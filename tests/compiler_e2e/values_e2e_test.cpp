@@ -500,6 +500,27 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  load(0);\n  calc1(1, 0);\n  calc2(1, 0);\n  calc3(1, 0);\n" \
   "  load(3);\n  calc1(0, 8);\n  calc2(0, 8);\n  calc3(0, 8);\n}\n"
 
+// || and && decided by a constant right operand, the left a bit tested at
+// run time, behind an | or ^ of an element read at run time (alone or
+// joined from another || or &&) and a placed global: the bit's test goes,
+// the OR before it stays.
+#define DECIDED_BESIDE_A_JOINED_VALUE \
+  "union u0 { signed int8 f0[2]; int8 f1[2]; };\nunion u0 g1[3];\nint8 g2;\nint8 r[9];\n" \
+  "#ifdef __LUSK__\n#locate g2 = 0x17\n#locate r = 0x30\n#endif\n" \
+  "void main(void) {\n  int1 m8, m7;\n  int8 m9, k;\n" \
+  "  g1[0].f0[0] = 3; g1[0].f0[1] = 0; g1[1].f0[0] = 4; g1[1].f0[1] = 0x7F; g2 = 0x7F;\n" \
+  "  m8 = 0; m7 = 1; m9 = 36; k = 1;\n" \
+  "  m9 = (((g1[(int8)(m9 & 1)].f1[(int8)(m9 & 1)] || g1[(int8)(m9 & 1)].f1[(int8)(m9 & 1)]) | g2) ^\n" \
+  "        (((-0x2B) << 24) - (m8 || 0x7FFFFFFF)));\n  r[0] = m9;\n" \
+  "  r[1] = ((g1[k].f1[k] || g1[k].f1[k]) | g2) ^ (m8 || 0x7F);\n" \
+  "  r[2] = ((g1[k].f1[k] && g1[k].f1[k]) & g2) ^ (m7 && 0);\n" \
+  "  r[3] = ((g1[k].f1[k] && g1[k].f1[k]) | g2) + (m8 && 0);\n" \
+  "  r[4] = ((g1[k].f1[k] || m8) ^ g2) - (m7 || 5);\n" \
+  "  r[5] = ((m8 && m7) | g2) ^ (m8 || 1);\n" \
+  "  r[6] = ((g1[k].f1[k] || g1[k].f1[k]) | g2) ^ (m7 || 1);\n" \
+  "  r[7] = (g1[k].f1[k] | g2) ^ (m8 || 3);\n" \
+  "  g2 = 0x40;\n  r[8] = (g1[k].f1[k] | g2) - (m7 || 3);\n}\n"
+
 // Narrowed results returned from functions of one and two bytes.
 #define NARROWED_RESULTS_RETURNED                                                                      \
   "int8 r[4];\nint16 r16[2];\n#ifdef __LUSK__\n#locate r = 0x30\n#locate r16 = 0x38\n#endif\n"          \
@@ -1081,6 +1102,8 @@ const ValueProgram kPrograms[] = {
     {"NarrowedResultsReturned", "16F57", NARROWED_RESULTS_RETURNED},
     {"NarrowedBehindAJoin", "16F505", NARROWED_BEHIND_A_JOIN},
     {"NarrowedBehindAJoin", "16F57", NARROWED_BEHIND_A_JOIN},
+    {"DecidedBesideAJoinedValue", "16F505", DECIDED_BESIDE_A_JOINED_VALUE},
+    {"DecidedBesideAJoinedValue", "16F57", DECIDED_BESIDE_A_JOINED_VALUE},
     {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
     {"WordsHandedOn", "16F57", WORDS_HANDED_ON},
     {"NarrowedIntoItsOwnSource", "16F505", NARROWED_INTO_ITS_OWN_SOURCE},
