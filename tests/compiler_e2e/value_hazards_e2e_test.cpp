@@ -2434,6 +2434,69 @@ void main(void) {
 }
 )";
 
+// Counters of do-while loops stepped in their test (a break, a start beyond the limit,
+// a wrap, a step in the body), and ++/-- across the edges of each width and sign.
+const char kCountersOfDoWhileAndSteps[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 g;
+int8 dw(int8 start, int8 stop) { int8 i; i = start; do { if (i == stop) break; } while (++i < 5); return i; }
+void main(void) {
+  int8 i, j, x;
+  signed int8 s;
+  int16 w;
+  signed int16 sw;
+  i = 0; do { } while (++i < 5); r[0] = i;
+  i = 0; do { } while (i++ < 5); r[1] = i;
+  i = 7; do { } while (++i < 5); r[2] = i;
+  i = 255; do { } while (++i < 5); r[3] = i;
+  s = 126; do { } while (++s < 5); r[4] = (int8)s;
+  i = 0; do { i++; } while (++i < 5); r[5] = i;
+  r[6] = dw(0, 3) + dw(0, 9) * 16;
+  i = 0; x = 0; do { if (i == 2) { x = 1; continue; } } while (++i < 4); r[7] = i + x * 16;
+  i = 0; do { g = i; } while (++i != 3); r[8] = i + g * 16;
+  i = 2; j = 0; do { j++; } while (--i); r[9] = i + j * 16;
+  x = 255; x++; r[10] = x;
+  x = 0; x--; r[11] = x;
+  s = 127; s++; r[12] = (int8)s + (s < 0) * 0x10;
+  w = 0xFFFF; w++; sw = -1; sw++; r[13] = (int8)w + (int8)(w >> 8) + (sw == 0) * 4;
+  w = 0x1FF; s = (signed int8)w; x = (int8)w; r[14] = (s < 0) + (x == 255) * 2 + (s == -1) * 4;
+  w = 0x2345; i = (int8)(w >> 8); j = (int8)w; x = i; x++; r[15] = x + j;
+}
+)";
+
+// Compound assignments of wide constants to words and longs, signed and unsigned, in
+// every bank, carrying into and borrowing from the upper bytes.
+const char kWideCompoundConstants[] = R"(int8 r[16];
+#locate r = 0x30
+int16 gw;
+int32 gl;
+signed int16 gs;
+int16 hw;
+#locate hw = 0x5E
+int32 ul;
+#locate ul = 0x7A
+void main(void) {
+  int16 w;
+  int32 l;
+  signed int32 sl;
+  w = 0x12FF; w += 0x101; w -= 0x200; w |= 0x8000; w &= 0xF0FF; w ^= 0x0101;
+  r[0] = (int8)w; r[1] = (int8)(w >> 8);
+  l = 0xFFFFFF; l += 1; l -= 0x10000; l += 0x7F000000; l ^= 0x80000001;
+  r[2] = (int8)l; r[3] = (int8)(l >> 8); r[4] = (int8)(l >> 16); r[5] = (int8)(l >> 24);
+  gw = 0xFFFF; gw += 2; gl = 0; gl -= 1; gs = -2; gs += 300; gs -= 1000;
+  r[6] = (int8)gw + (int8)(gw >> 8); r[7] = (int8)(gl >> 24) + (int8)gl; r[8] = (int8)gs; r[9] = (int8)(gs >> 8);
+  hw = 0x00FF; hw += 0x0F01; ul = 0xFFFF; ul += 0x10001; ul &= 0xFF00FF;
+  r[10] = (int8)(hw >> 8) + (int8)hw; r[11] = (int8)(ul >> 16) + (int8)ul + (int8)(ul >> 8);
+  sl = -1; sl += 0x100; sl -= 0x1000000;
+  r[12] = (int8)(sl >> 24); r[13] = (int8)(sl >> 8);
+  w = 5; w += 0x100; w++; w += 0x100;
+  r[14] = (int8)(w >> 8) + (int8)w;
+  l = 0x7FFFFFFF; l += 1; r[15] = (int8)(l >> 24) + (l > 0x7FFFFFFF);
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -2550,6 +2613,10 @@ const HazardProgram kPrograms[] = {
     {"ConditionsThroughArmsAndCasts", "16F57", kConditionsThroughArmsAndCasts, nullptr},
     {"ElementsAtKnownIndexesInUpperBanks", "16F505", kElementsAtKnownIndexesInUpperBanks, nullptr},
     {"ElementsAtKnownIndexesInUpperBanks", "16F57", kElementsAtKnownIndexesInUpperBanks, nullptr},
+    {"CountersOfDoWhileAndSteps", "12F509", kCountersOfDoWhileAndSteps, nullptr},
+    {"CountersOfDoWhileAndSteps", "16F57", kCountersOfDoWhileAndSteps, nullptr},
+    {"WideCompoundConstants", "16F505", kWideCompoundConstants, nullptr},
+    {"WideCompoundConstants", "16F57", kWideCompoundConstants, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
