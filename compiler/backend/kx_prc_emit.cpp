@@ -644,7 +644,10 @@ void DELETE_INSTRUCTIONS(uint16_t first, uint16_t last) {
   const bool labelled = (e.buffer[first].flags & IF_LABEL_BEFORE) != 0;
   std::copy(e.buffer.begin() + last + 1, e.buffer.begin() + e.count + 1, e.buffer.begin() + first);
   e.count = uint16_t(e.count - n);
+  // The label moves to the instruction behind the deleted ones; when none
+  // is emitted yet, to the next one emitted.
   if (labelled && first <= e.count) e.buffer[first].flags |= IF_LABEL_BEFORE;
+  if (labelled && first > e.count) e.pendingLabelPosition = first;
   for (auto& label : e.localLabels) {
     if (label.second >= first && label.second <= last) label.second = first;
     else if (label.second > last) label.second = uint16_t(label.second - n);

@@ -1004,6 +1004,23 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
+// A constant store right behind the join of an if (or if/else) whose arms
+// leave different values in W, where the statement at the join compiles to
+// nothing (a store nobody reads): jumps arrive there with their own W, so
+// the literal is loaded again.
+#define CONSTANT_STORE_AFTER_AN_IF(level)                                                                     \
+  "int16 res[4];\nint8 g;\n#ifdef __LUSK__\n#opt " level "\n#locate res = 0x10\n#endif\n"                      \
+  "void main(void) {\n  int8 c;\n  signed int8 m;\n"                                                          \
+  "  for (c = 0; c < 4; c++) res[c] = ((int16)(c << 1) ^ 0xBABB);\n  g = 0xFF;\n  m = 6;\n"                  \
+  "  if ((signed int8)c <= 0) {\n    m = 126;\n    m = 1;\n  }\n"                                            \
+  "  m += (((int32)(-76)) >> 15);\n  m = 1;\n  res[0] ^= g;\n  res[1] ^= m;\n}\n"
+#define CONSTANT_STORE_AFTER_AN_IF_ELSE(level)                                                                \
+  "int16 res[4];\nint8 g;\n#ifdef __LUSK__\n#opt " level "\n#locate res = 0x10\n#endif\n"                      \
+  "void main(void) {\n  int8 c, d;\n  signed int8 m, n;\n"                                                    \
+  "  for (c = 0; c < 4; c++) res[c] = ((int16)(c << 1) ^ 0xBABB);\n  g = 0xFF;\n  d = c + 1;\n"              \
+  "  if (d > 2) n = 3; else n = 1;\n  n += (((int32)(-76)) >> 15);\n  n = 1;\n  res[2] ^= g;\n  res[3] ^= n;\n" \
+  "  if (d < 2) m = 3; else m = 1;\n  m += (((int32)(-76)) >> 15);\n  m = 3;\n  res[0] ^= g;\n  res[1] ^= m;\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1450,6 +1467,14 @@ const ValueProgram kPrograms[] = {
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"StoresNobodyReads", "16F57", STORES_NOBODY_READS},
     {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
+    {"ConstantStoreAfterAnIfOpt5", "16F57", CONSTANT_STORE_AFTER_AN_IF("5")},
+    {"ConstantStoreAfterAnIfOpt5", "12F509", CONSTANT_STORE_AFTER_AN_IF("5")},
+    {"ConstantStoreAfterAnIfOpt9", "16F57", CONSTANT_STORE_AFTER_AN_IF("9")},
+    {"ConstantStoreAfterAnIfOpt9", "12F509", CONSTANT_STORE_AFTER_AN_IF("9")},
+    {"ConstantStoreAfterAnIfElseOpt5", "16F57", CONSTANT_STORE_AFTER_AN_IF_ELSE("5")},
+    {"ConstantStoreAfterAnIfElseOpt5", "12F509", CONSTANT_STORE_AFTER_AN_IF_ELSE("5")},
+    {"ConstantStoreAfterAnIfElseOpt9", "16F57", CONSTANT_STORE_AFTER_AN_IF_ELSE("9")},
+    {"ConstantStoreAfterAnIfElseOpt9", "12F509", CONSTANT_STORE_AFTER_AN_IF_ELSE("9")},
     {"LoadsOfWhatWHolds", "16F505", LOADS_OF_WHAT_W_HOLDS},
     {"LoadsOfWhatWHolds", "12F509", LOADS_OF_WHAT_W_HOLDS},
     {"ReadsThroughFsrBesideW", "16F57", READS_THROUGH_FSR_BESIDE_W},
