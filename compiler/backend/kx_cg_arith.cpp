@@ -21,6 +21,17 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
   return a.kind == b.kind && a.value == b.value && a.type == b.type && !IS_CONST(a);
 }
 
+// A register whose two reads may give two values: a special register (a
+// timer counts between them) or a volatile variable, whose every read C
+// keeps. x - x of it is worked out, not taken as 0.
+bool ReadsMayDiffer(const OPERAND_RECORD& o) {
+  if (!IsReg(o)) return false;
+  if (o.offset > 0 && CodegenHooks().is_volatile(VARIABLE_REFERENCE_SYMBOL(o.offset))) return true;
+  for (int k = 0; k < OPERAND_SIZE(o); ++k)
+    if (CodegenHooks().special_register(static_cast<uint16_t>(o.value + k))) return true;
+  return false;
+}
+
 // A W destination of two bytes computes byte 0 in W and parks it while
 // the high byte (scratch 3) is formed: in scratch 2, or in scratch 1 where
 // an operand's high byte lies in scratch 2 (a 16-bit call's result).
@@ -277,7 +288,8 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       ParkWIfNeeded(d, k, walk, a, b);
       OPERAND_RECORD ak = BYTE_OF(a, k, walk), bk = BYTE_OF(b, k, walk);
       const OPERAND_RECORD dk = BYTE_OF(d, k, walk);
-      if ((SameOperand(a, b) || SameByte(ak, bk)) && (k == 0 || allZero) && !(IS_W(ak) && !SameOperand(a, b))) {
+      if ((SameOperand(a, b) || SameByte(ak, bk)) && (k == 0 || allZero) && !(IS_W(ak) && !SameOperand(a, b)) &&
+          !ReadsMayDiffer(a) && !ReadsMayDiffer(b)) {
         if (IS_W(dk)) EMIT_CODE(IC_CLRW, 0);
         else EMIT_FILE(IC_CLRF, dk);
         continue;

@@ -65,6 +65,10 @@ struct CodegenLinks {
   // Symbol and function facts.
   std::function<SYMBOL_PLACE(int32_t symbol)> symbol_place = [](int32_t) { return SYMBOL_PLACE{}; };
   std::function<bool(int32_t symbol)> is_volatile = [](int32_t) { return false; };
+  // A register whose reads may differ without a write of the program
+  // between them (a timer, a port, INDF): the part's special registers
+  // and their mirrors.
+  std::function<bool(uint16_t address)> special_register = [](uint16_t address) { return address < 8; };
   std::function<bool(uint16_t bit_address)> pin_exists = [](uint16_t) { return false; };
   // RAM address of temporary n (0..63) of the function.
   std::function<uint16_t(uint16_t function, int temp)> temp_address = [](uint16_t, int t) {

@@ -1114,6 +1114,39 @@ TEST(KnownValues, ComparisonsKeepReadsOfVolatileAndSpecialRegisters) {
   EXPECT_EQ(run.ram[0x12], 3);
 }
 
+// x - x of a timer or a volatile variable reads it twice: the timer counts
+// between the reads, so its difference is not 0; a plain variable's is 0
+// without a read.
+TEST(KnownValues, DifferenceOfATimerOrVolatileWithItselfReadsBoth) {
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  testsupport::TempDir dir;
+  const CompileOutcome compiled = CompileForPart(
+      "int8 r[3];\nvolatile int8 v;\nint8 p;\n#locate r = 0x10\n#locate v = 0x1C\n#locate p = 0x1D\n#byte T0 = 0x01\n"
+      "void main(void) {\n  v = 9;\n  p = 7;\n  r[0] = T0 - T0;\n  r[1] = v - v;\n  r[2] = (p - p) + 5;\n}\n",
+      part, Route::Vixc, dir.path());
+  ASSERT_TRUE(compiled.ok) << compiled.error;
+  const auto reads = [&](uint16_t f) {
+    int count = 0;
+    for (const auto& [address, word] : compiled.words) {
+      const uint16_t group = word >> 5;
+      if ((word >> 10) == 0 && (word & 0x1F) == f && group != 0 && group != 1 && group != 3) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(reads(0x01), 2);
+  EXPECT_EQ(reads(0x1C), 2);
+  EXPECT_EQ(reads(0x1D), 0);
+  pic12::Simulator sim(part);
+  sim.Load(compiled.words);
+  sim.timer0Counts = true;
+  sim.option = 0xDF;  // TMR0 on the instruction clock
+  const pic12::RunResult run = sim.Run(pic12::RunOptions{});
+  ASSERT_GT(run.ram.size(), 0x12u);
+  EXPECT_NE(run.ram[0x10], 0);
+  EXPECT_EQ(run.ram[0x11], 0);
+  EXPECT_EQ(run.ram[0x12], 5);
+}
+
 // Comparisons of values folded before them (kept in W or a temporary for
 // the test), at every width and sign and at the edges of the types: the
 // same RAM as with the variables volatile, in fewer words.
