@@ -1080,6 +1080,26 @@ TEST(KnownValues, ComparisonsDecidedByTypesCompileAsTheirOutcome) {
             std::vector<uint8_t>({0, 1, 1, 1, 0, 6}));
 }
 
+// Byte-oriented instructions of a program that read file register f (not
+// MOVWF, CLRF or the instructions without a register).
+int ReadsOfRegister(const CompileOutcome& compiled, uint16_t f) {
+  int count = 0;
+  for (const auto& [address, word] : compiled.words) {
+    const uint16_t group = word >> 5;
+    if ((word >> 10) == 0 && (word & 0x1F) == f && group != 0 && group != 1 && group != 3) ++count;
+  }
+  return count;
+}
+
+// The program run with TMR0 counting every instruction cycle.
+pic12::RunResult RunWithTimerCounting(const pic12::Part& part, const CompileOutcome& compiled) {
+  pic12::Simulator sim(part);
+  sim.Load(compiled.words);
+  sim.timer0Counts = true;
+  sim.option = 0xDF;  // TMR0 on the instruction clock
+  return sim.Run(pic12::RunOptions{});
+}
+
 // A comparison whose operand is read from a volatile variable or a special
 // register keeps its reads: TMR0 counting every cycle is read twice for
 // TMR0 == TMR0 (and differs), a volatile byte widened against 256 is read.
@@ -1091,23 +1111,9 @@ TEST(KnownValues, ComparisonsKeepReadsOfVolatileAndSpecialRegisters) {
       "void main(void) {\n  r[0] = (T0 == T0);\n  r[1] = ((int16)T0 < 256);\n  r[2] = ((int16)v < 256) + (v == v) * 2;\n}\n",
       part, Route::Vixc, dir.path());
   ASSERT_TRUE(compiled.ok) << compiled.error;
-  // Byte-oriented instructions that read file register f (not MOVWF, CLRF
-  // or the instructions without a register).
-  const auto reads = [&](uint16_t f) {
-    int count = 0;
-    for (const auto& [address, word] : compiled.words) {
-      const uint16_t group = word >> 5;
-      if ((word >> 10) == 0 && (word & 0x1F) == f && group != 0 && group != 1 && group != 3) ++count;
-    }
-    return count;
-  };
-  EXPECT_EQ(reads(0x01), 3);
-  EXPECT_EQ(reads(0x1C), 3);
-  pic12::Simulator sim(part);
-  sim.Load(compiled.words);
-  sim.timer0Counts = true;
-  sim.option = 0xDF;  // TMR0 on the instruction clock
-  const pic12::RunResult run = sim.Run(pic12::RunOptions{});
+  EXPECT_EQ(ReadsOfRegister(compiled, 0x01), 3);
+  EXPECT_EQ(ReadsOfRegister(compiled, 0x1C), 3);
+  const pic12::RunResult run = RunWithTimerCounting(part, compiled);
   ASSERT_GT(run.ram.size(), 0x12u);
   EXPECT_EQ(run.ram[0x10], 0);
   EXPECT_EQ(run.ram[0x11], 1);
@@ -1125,22 +1131,10 @@ TEST(KnownValues, DifferenceOfATimerOrVolatileWithItselfReadsBoth) {
       "void main(void) {\n  v = 9;\n  p = 7;\n  r[0] = T0 - T0;\n  r[1] = v - v;\n  r[2] = (p - p) + 5;\n}\n",
       part, Route::Vixc, dir.path());
   ASSERT_TRUE(compiled.ok) << compiled.error;
-  const auto reads = [&](uint16_t f) {
-    int count = 0;
-    for (const auto& [address, word] : compiled.words) {
-      const uint16_t group = word >> 5;
-      if ((word >> 10) == 0 && (word & 0x1F) == f && group != 0 && group != 1 && group != 3) ++count;
-    }
-    return count;
-  };
-  EXPECT_EQ(reads(0x01), 2);
-  EXPECT_EQ(reads(0x1C), 2);
-  EXPECT_EQ(reads(0x1D), 0);
-  pic12::Simulator sim(part);
-  sim.Load(compiled.words);
-  sim.timer0Counts = true;
-  sim.option = 0xDF;  // TMR0 on the instruction clock
-  const pic12::RunResult run = sim.Run(pic12::RunOptions{});
+  EXPECT_EQ(ReadsOfRegister(compiled, 0x01), 2);
+  EXPECT_EQ(ReadsOfRegister(compiled, 0x1C), 2);
+  EXPECT_EQ(ReadsOfRegister(compiled, 0x1D), 0);
+  const pic12::RunResult run = RunWithTimerCounting(part, compiled);
   ASSERT_GT(run.ram.size(), 0x12u);
   EXPECT_NE(run.ram[0x10], 0);
   EXPECT_EQ(run.ram[0x11], 0);
