@@ -370,7 +370,57 @@ void DecrementAndTest(int first, int& last) {
   }
 }
 
+bool UsesLabel(INSTRUCTION_CODE c) {
+  return c == IC_CALL_LABEL || c == IC_GOTO_LABEL || c == IC_GOTO_LABEL_FAR || c == IC_MOVPHW || c == IC_MOVPLW ||
+         c == IC_RETLW_LABEL_LOW || c == IC_RETLW_LABEL_HIGH;
+}
+
+int UsesOfLabel(uint16_t label) {
+  int uses = 0;
+  for (int k = 1; k <= EMISSION().count; ++k) uses += UsesLabel(At(k).code) && At(k).operand == label;
+  return uses;
+}
+
+// Whether a label other than `own` that some instruction uses sits at position.
+bool OtherLabelUsedAt(uint16_t position, uint16_t own) {
+  for (const auto& l : EMISSION().localLabels) {
+    if (l.second == position && l.first != own && UsesOfLabel(l.first) > 0) return true;
+  }
+  return false;
+}
+
+// BTFSx f,b; GOTO A; MOVLW c0; GOTO B; A: MOVLW c1; B: with A and B
+// reached from nowhere else: MOVLW leaves the flags and the file alone, so
+// MOVLW c1; BTFSy f,b; MOVLW c0 (y the opposite test) leaves W the same.
+bool IsTwoValueChoice(int i) {
+  const int b = i + 5;
+  if (b > EMISSION().count || IsSkip(i - 1)) return false;
+  if (At(i).code != IC_BTFSC && At(i).code != IC_BTFSS) return false;
+  if (At(i + 1).code != IC_GOTO_LABEL || At(i + 2).code != IC_MOVLW || At(i + 3).code != IC_GOTO_LABEL ||
+      At(i + 4).code != IC_MOVLW)
+    return false;
+  const uint16_t a = At(i + 1).operand, end = At(i + 3).operand;
+  if (a == end || !HAS_LOCAL_LABEL(uint16_t(i + 4), a) || !HAS_LOCAL_LABEL(uint16_t(b), end)) return false;
+  for (int k = i + 1; k <= i + 4; ++k) {
+    if (Flag(k, IF_PROTECTED) || OtherLabelUsedAt(uint16_t(k), a)) return false;
+  }
+  return UsesOfLabel(a) == 1 && UsesOfLabel(end) == 1;
+}
+
 }  // namespace
+
+void TWO_VALUE_CHOICES_IN_FUNCTION() {
+  for (int i = 1; i + 5 <= EMISSION().count; ++i) {
+    if (!IsTwoValueChoice(i)) continue;
+    INSTRUCTION_RECORD test = At(i), one = At(i + 4);
+    test.code = test.code == IC_BTFSC ? IC_BTFSS : IC_BTFSC;
+    one.flags = uint16_t((one.flags & ~IF_LABEL_BEFORE) | (test.flags & IF_LABEL_BEFORE));
+    test.flags &= uint16_t(~IF_LABEL_BEFORE);
+    At(i) = one;
+    At(i + 1) = test;
+    DELETE_INSTRUCTIONS(uint16_t(i + 3), uint16_t(i + 4));
+  }
+}
 
 void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFunction, uint16_t nextLabel) {
   int first = firstIndex, last = lastIndex;

@@ -1,11 +1,14 @@
 #pragma once
-// Peephole clean-up of the instructions of one statement, and the pass
-// over a whole function that inverts skips over a single GOTO.
+// Peephole clean-up of the instructions of one statement, and the passes
+// over a whole function that invert skips over a single GOTO and choose
+// between two constants without jumps.
 #include <cstdint>
 
 namespace lusk {
 
 void PEEPHOLE_STATEMENT(uint16_t first, uint16_t last, bool endsFunction, uint16_t nextLabel);
 void INVERT_SKIPS_IN_FUNCTION();
+// A bit's test choosing between two constants for W in three words.
+void TWO_VALUE_CHOICES_IN_FUNCTION();
 
 }  // namespace lusk

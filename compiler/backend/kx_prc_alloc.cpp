@@ -141,7 +141,10 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   // task, and ends like any other function.
   if (FUNCTION(f).kind == FK_MAIN) GENERATE_MAIN_END(f, ops, last);
   else GENERATE_FUNCTION_END(f, ops, 1, last);
-  if (EMISSION().optLevel > 8) INVERT_SKIPS_IN_FUNCTION();
+  if (EMISSION().optLevel > 8) {
+    INVERT_SKIPS_IN_FUNCTION();
+    TWO_VALUE_CHOICES_IN_FUNCTION();
+  }
 }
 
 void MarkNotPlaced(uint16_t f) {

@@ -1021,6 +1021,17 @@ const char kComputedThroughPointers[] =
   "  if (d > 2) n = 3; else n = 1;\n  n += (((int32)(-76)) >> 15);\n  n = 1;\n  res[2] ^= g;\n  res[3] ^= n;\n" \
   "  if (d < 2) m = 3; else m = 1;\n  m += (((int32)(-76)) >> 15);\n  m = 3;\n  res[0] ^= g;\n  res[1] ^= m;\n}\n"
 
+// A bit choosing one of two constants for W: alone, where its labels are
+// also reached from a test before it (|| and &&), nested and added up.
+const char kBitChoosesAConstant[] =
+    "int8 r[16];\nint8 k;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n  int8 x, y, t;\n"
+    "  for (k = 0; k < 4; k++) {\n    x = k;\n    y = k << 1;\n"
+    "    t = (x & 1) ? 5 : 9;\n    r[k] = t;\n"
+    "    t = (x & 1) || (y & 4);\n    r[k + 4] = t;\n"
+    "    t = (x & 1) && (y & 4);\n    r[k + 8] = t;\n"
+    "    t = (x & 1) ? 3 : ((y & 4) ? 7 : 8);\n    t += (y & 4) ? 0x60 : 0x20;\n    r[k + 12] = t;\n  }\n}\n";
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1588,6 +1599,8 @@ const ValueProgram kPrograms[] = {
      "void main(void) {\n  g[0] = 0x80; g[1] = 0x7F; g[1]++; a = 1; b = 1;\n"
      "  r[0] = SIGNED32(a) >= g[0];\n  r[1] = SIGNED32(((int32)(7)) & 1) >= g[1];\n  r[2] = b >= g[0];\n"
      "  if (SIGNED32(a) >= g[1]) r[3] = 1; else r[3] = 2;\n}\n"},
+    {"BitChoosesAConstant", "16F57", kBitChoosesAConstant},
+    {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
