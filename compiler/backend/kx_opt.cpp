@@ -402,8 +402,11 @@ bool IsTwoValueChoice(int i) {
   const uint16_t a = At(i + 1).operand, end = At(i + 3).operand;
   if (a == end || !HAS_LOCAL_LABEL(uint16_t(i + 4), a) || !HAS_LOCAL_LABEL(uint16_t(b), end)) return false;
   for (int k = i + 1; k <= i + 4; ++k) {
-    if (Flag(k, IF_PROTECTED) || OtherLabelUsedAt(uint16_t(k), a)) return false;
+    if (Flag(k, IF_PROTECTED)) return false;
   }
+  // A jump to MOVLW c0 still finds it, one to GOTO B lands on B; one to
+  // GOTO A or to MOVLW c1 would find other words.
+  if (OtherLabelUsedAt(uint16_t(i + 1), a) || OtherLabelUsedAt(uint16_t(i + 4), a)) return false;
   return UsesOfLabel(a) == 1 && UsesOfLabel(end) == 1;
 }
 
