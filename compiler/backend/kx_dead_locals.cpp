@@ -61,9 +61,9 @@ bool ReadHasNoEffect(int32_t symbol) {
   bool single_bit = false;
   const uint32_t first = SYMBOL_LOCATION(uint32_t(symbol), single_bit);
   const uint32_t count = SYMBOL_BYTES(uint32_t(symbol));
-  if (single_bit || count == 0 || first + count > kx::chip::kRamMapSize) return false;
+  if (single_bit || count == 0) return false;
   for (uint32_t a = first; a < first + count; ++a)
-    if (CURRENT_DEVICE().U8(kx::chip::kRamMap + a) != 0) return false;
+    if (!GENERAL_PURPOSE_RAM(a)) return false;
   return true;
 }
 

@@ -88,9 +88,7 @@ void WireCodegenSymbols() {
   CodegenLinks& t = CodegenHooks();
   t.symbol_place = [](int32_t symbol) { return PlaceOf(uint32_t(symbol)); };
   t.is_volatile = [](int32_t symbol) { return symbol >= kFirstEntry && IS_VOLATILE_SYMBOL(uint32_t(symbol)); };
-  t.special_register = [](uint16_t address) {
-    return address >= kx::chip::kRamMapSize || CURRENT_DEVICE().U8(kx::chip::kRamMap + address) != 0;
-  };
+  t.special_register = [](uint16_t address) { return !GENERAL_PURPOSE_RAM(address); };
   t.pin_exists = [](uint16_t bit_address) { return PIN_EXISTS(uint16_t(bit_address / 8), uint8_t(bit_address % 8)); };
   t.parameter_place = [](uint16_t function, int k) { return PlaceOf(ParameterOf(function, k)); };
   t.parameter_type = [](uint16_t function, int k) { return ParameterTypeOf(ParameterOf(function, k)); };

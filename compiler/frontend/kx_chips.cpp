@@ -227,6 +227,10 @@ void INIT_RAM_MAP() {
 
 bool RAM_BYTE_FREE(uint32_t address) { return address < kRamMapBytes && S().ram_map[address] == 0; }
 
+bool GENERAL_PURPOSE_RAM(uint32_t address) {
+  return address < kx::chip::kRamMapSize && S().device.U8(kx::chip::kRamMap + address) == 0;
+}
+
 uint8_t RESERVE_RAM_BYTE(uint32_t address) {
   DeviceState& s = S();
   s.code_started = true;

@@ -48,6 +48,9 @@ uint32_t DEVICE_FIELD(const char* label);
 // RAM.
 void INIT_RAM_MAP();
 bool RAM_BYTE_FREE(uint32_t address);
+// A byte of the part's general-purpose RAM (not a special register, a
+// mirror or a byte the part lacks), as its device record maps it.
+bool GENERAL_PURPOSE_RAM(uint32_t address);
 // 0 reserved, 2 not reservable, 10 the debugger uses the byte.
 uint8_t RESERVE_RAM_BYTE(uint32_t address);
 uint16_t RAM_BYTES_RESERVED();

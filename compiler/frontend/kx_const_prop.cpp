@@ -192,7 +192,7 @@ bool KeptFromTheAllocator(const ByteRange& bytes) {
   RamMap now;
   COPY_RAM_MAP(now);
   for (uint32_t a = bytes.first; a < bytes.first + bytes.count; ++a)
-    if (CURRENT_DEVICE().U8(kx::chip::kRamMap + a) != 0 || ICD_RESERVED_RAM(a) || now[a] != 255) return false;
+    if (!GENERAL_PURPOSE_RAM(a) || ICD_RESERVED_RAM(a) || now[a] != 255) return false;
   return true;
 }
 
