@@ -111,17 +111,26 @@ bool InUpperBank(const OP_RECORD& address) {
   return false;
 }
 
+// Whether a value to be stored through FSR may wait in the scratch bytes
+// while FSR is loaded: a whole integer or pointer of one or two bytes in W
+// or read through FSR (no bit field, no float).
+bool WaitsInScratch(const OPERAND_RECORD& value) {
+  if (value.kind != OK_W && !IS_INDF_OPERAND(value)) return false;
+  const bool integer = value.type >= TC_BYTE && value.type <= TC_SWORD;
+  const bool pointer = IS_POINTER_TYPE(value.type) && TYPE_SIZE(value.type) <= 2;
+  return (integer || pointer) && value.bit == 0;
+}
+
 // Whether the operations after `load` (which parks the target's address in
-// the temporary `pointer`) only compute a one-byte value into W from
-// temporaries, variables and constants: no store, call, jump or access
+// the temporary `pointer`) only compute a value of one or two bytes into W
+// from temporaries, variables and constants: no store, call, jump or access
 // through FSR, so that FSR may be loaded after them. Worth it on parts
-// whose FSR carries the bank bits at once (5-bit pointers over several
-// banks) for values worked out in temporaries, which lie in bank 0.
+// whose FSR carries the bank bits (5-bit pointers over several banks) for
+// values worked out in temporaries, which lie in bank 0.
 bool ValueBeforeFsr(const EXPR_RECORD& record, uint16_t load, const OPERAND_RECORD& pointer) {
-  if (DEVICE_SETTINGS().pointer_bits == 8 || DEVICE_RAM_BANKS() < 2 || load < 2) return false;
-  if (!InUpperBank(record.operations[load - 1])) return false;
+  if (!FSR_MIRRORED() || load < 2 || !InUpperBank(record.operations[load - 1])) return false;
   const OPERAND_RECORD value = CURRENT_VALUE(record);
-  if (value.kind != OK_W || TYPE_SIZE(value.type) != 1 || record.operations[record.op_count].op_code != OP_NOP)
+  if (value.kind != OK_W || !WaitsInScratch(value) || record.operations[record.op_count].op_code != OP_NOP)
     return false;
   bool usesTemporary = false;
   for (uint16_t k = uint16_t(load + 1); k < record.op_count; ++k) {
@@ -142,14 +151,24 @@ bool ValueBeforeFsr(const EXPR_RECORD& record, uint16_t load, const OPERAND_RECO
   return usesTemporary;
 }
 
-// Whether a value to be stored through FSR may wait in the scratch bytes
-// while FSR is loaded: a whole integer or pointer of one or two bytes in W
-// or read through FSR (no bit field, no float).
-bool WaitsInScratch(const OPERAND_RECORD& value) {
-  if (value.kind != OK_W && !IS_INDF_OPERAND(value)) return false;
-  const bool integer = value.type >= TC_BYTE && value.type <= TC_SWORD;
-  const bool pointer = IS_POINTER_TYPE(value.type) && TYPE_SIZE(value.type) <= 2;
-  return (integer || pointer) && value.bit == 0;
+// The store of `value` (the last operation, a place holder) through FSR
+// loaded from `pointer`: the value waits in the scratch bytes while FSR is
+// loaded, which lie below the banked RAM on most parts, so the store needs
+// no bank select behind the FSR load, nor W kept around a reload of FSR.
+// Two bytes take scratch 2 and 3, where W's high byte already is.
+void StoreFromScratch(EXPR_RECORD& record, const OPERAND_RECORD& value, const OPERAND_RECORD& pointer,
+                      const OPERAND_RECORD& indf) {
+  const OPERAND_RECORD scratch =
+      OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + (TYPE_SIZE(value.type) == 2 ? 2 : 0)), value.type);
+  OP_RECORD& last = record.operations[record.op_count];  // keeps a label of the place holder
+  last.op_code = OP_MOVE;
+  last.operand1 = scratch;
+  last.operand2 = value;
+  last.operand3 = OPERAND_NONE();
+  EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER), pointer);
+  EMIT_MOVE(record, indf, scratch);
+  EMIT_MOVE(record, OPERAND_W_TYPED(value.type), scratch);
+  EMIT_RESULT_IN_W(record, value.type);
 }
 
 }  // namespace
@@ -169,15 +188,8 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
       parked->operand1.kind == OK_DYN && parked->operand1.value == target.operand.value &&
       parked->operand2.kind == OK_W && ValueBeforeFsr(record, i, target.operand)) {
     // The value is worked out while the address waits in its temporary (FSR
-    // would carry the element's bank bits into the value's operands), then
-    // waits in a scratch byte that every bank reaches while FSR is loaded.
-    const OPERAND_RECORD scratch = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0), TC_BYTE);
-    --record.op_count;
-    EMIT_MOVE(record, scratch, OPERAND_W_TYPED(TC_BYTE));
-    EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER), pointer);
-    EMIT_MOVE(record, indf, scratch);
-    EMIT_MOVE(record, OPERAND_W_TYPED(TC_BYTE), scratch);
-    EMIT_RESULT_IN_W(record, TC_BYTE);
+    // would carry the element's bank bits into the value's operands).
+    StoreFromScratch(record, value, pointer, indf);
   } else if (record.pending_pointer_op == i && i != 0 && i <= record.op_count) {
     OP_RECORD& load = record.operations[i];
     load.operand1 = OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE);
@@ -198,21 +210,9 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
     }
     EMIT_RESULT_IN_W(record, source.type);
   } else if (WaitsInScratch(value)) {
-    // A value of one or two bytes in W or read through FSR waits in the
-    // scratch bytes, which lie below the banked RAM on most parts: storing
-    // it needs no bank select behind the FSR load, nor W kept around the
-    // reload of FSR. Two bytes take scratch 2 and 3, where W's high byte
-    // already is.
-    const OPERAND_RECORD scratch =
-        OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + (TYPE_SIZE(value.type) == 2 ? 2 : 0)), value.type);
-    OP_RECORD& last = record.operations[record.op_count];
-    last.op_code = OP_MOVE;
-    last.operand1 = scratch;
-    last.operand2 = value;
-    EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER), pointer);
-    EMIT_MOVE(record, indf, scratch);
-    EMIT_MOVE(record, OPERAND_W_TYPED(value.type), scratch);
-    EMIT_RESULT_IN_W(record, value.type);
+    // A value in W or read through FSR (FSR moved since the address was
+    // parked) waits in the scratch bytes rather than a temporary.
+    StoreFromScratch(record, value, pointer, indf);
   } else if (value.kind == OK_W || value.kind == OK_INDIRECT_W || IS_INDF_OPERAND(value)) {
     // A value in W or read through FSR waits in a temporary while FSR is
     // loaded with the target's address.

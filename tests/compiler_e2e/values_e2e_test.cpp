@@ -1671,11 +1671,12 @@ TEST(StoresNobodyReads, CostNoWords) {
   EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
 }
 
-// An element stored by a run-time index with a value read through FSR: the
-// value waits in the scratch bytes while FSR is loaded with the element's
-// address, so no bank select comes behind the FSR load nor does FSR swap
-// W through its save byte. Words of the statement (the program with it less
-// the program without it) on parts with 5-bit and 8-bit pointers.
+// An element stored by a run-time index with a value read through FSR, or
+// worked out in temporaries where FSR carries the bank bits: the value waits
+// in the scratch bytes while FSR is loaded with the element's address, so no
+// bank select comes behind the FSR load nor does FSR swap W through its save
+// byte. Words of the statement (the program with it less the program
+// without it) on parts with 5-bit and 8-bit pointers.
 TEST(StoresThroughFsr, ValueWaitsInScratchWhileFsrIsLoaded) {
   using namespace acceptance;
   struct Case {
@@ -1697,6 +1698,7 @@ TEST(StoresThroughFsr, ValueWaitsInScratchWhileFsrIsLoaded) {
       {"up[i] = low[j];", 20, 20},
       {"wide[i] = wsrc[j] ^ 0x1234;", 48, 44},
       {"up[i] = (int8)(wsrc[j] ^ 0x1234);", 39, 35},
+      {"wide[i] = ((int16)j << 3) ^ 0x1234;", 36, 35},
   };
   for (const Case& c : parts) {
     const pic12::Part& part = *pic12::FindPart(c.part);
