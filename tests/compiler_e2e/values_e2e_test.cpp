@@ -910,7 +910,7 @@ const char kComputedThroughPointers[] =
   "#locate rec = " REC "\n#locate lg = " LONGS "\n#locate r = " R "\n#endif\n"                                       \
   "int8 f(int8 v) { return v + 3; }\n"                                                                               \
   "void bytes(int8 i, int8 j) {\n  int8 *p;\n"                                                                       \
-  "  up[i] = low[j] + 1;\n  r[i] = (up[2] = low[i] ^ low[j]) + 1;\n  up[k++] = low[i];\n"                            \
+  "  up[i] = low[j] + 1;\n  r[i] = (up[3 - i] = low[i] ^ low[j]) + 1;\n  up[k++] = low[i];\n"                        \
   "  r[2 + i] = f(low[j]);\n  up[i] = low[j] > 8 ? low[i] : 7;\n  rec[i].b = low[j] + rec[j & 1].b;\n"               \
   "  rec[j & 1].hi = low[i] + 1;\n  sg[i] = -low[j];\n  p = &up[j];\n  *p = low[i] - 5;\n}\n"                        \
   "void words(int8 i, int8 j) {\n"                                                                                   \
