@@ -341,6 +341,9 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
   }
 }
 
+// A jump on a bit of a register or variable (the test of a condition).
+bool IsBitTest(OP_CODE op) { return op == OP_BIT_TEST || op == OP_NOT_BIT_TEST; }
+
 bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 
 bool IsSingleBit(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
@@ -555,6 +558,7 @@ class Follower {
       if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
     if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
     if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
+    if (IsBitTest(op.op_code)) return;  // reads its bit, writes nothing
     if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR &&
         (MayWriteLocals(op.operand1.value) || WritesPastItsBytes(op.operand1)))
@@ -669,6 +673,7 @@ class Follower {
   // byte).
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
     if (op.operand1.type == TC_BIT) return StoredBit(op);
+    if (op.op_code == OP_MOVE_SE) return SignExtended(op);
     if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
     const OPERAND_RECORD& source = op.operand2;
     if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
@@ -678,6 +683,17 @@ class Follower {
         TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
       return w_;
     return std::nullopt;
+  }
+
+  // A known variable narrower than the destination, widened by the top
+  // bit of its own bytes (x16 = s8).
+  std::optional<int64_t> SignExtended(const OP_RECORD& op) const {
+    const OPERAND_RECORD& source = op.operand2;
+    if (op.operand3.kind != OK_NONE || !IsPlainInteger(source.type) || !IsPlainInteger(op.operand1.type))
+      return std::nullopt;
+    const std::optional<int64_t> read = KnownRead(source);
+    if (!read) return std::nullopt;
+    return CUT_CONSTANT(*read, SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(source.type))));
   }
 
   KnownValues& known_;
@@ -745,6 +761,15 @@ bool IsSelfCancelling(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RE
   return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && TYPE_SIZE(l.type) == 1 && IS_PLAIN_RAM_READ(l) &&
          right.kind == l.kind && right.value == l.value && right.offset == l.offset && right.bit == l.bit &&
          right.type == l.type;
+}
+
+// x & 0 and x * 0 (either way round) where x is a plain variable whose
+// read changes nothing: 0.
+bool IsAbsorbed(OP_CODE op, std::optional<int64_t> a, std::optional<int64_t> b, const VALUE_DESCRIPTOR& left,
+                const OPERAND_RECORD& right, bool right_in_w) {
+  if (op != OP_BIT_AND && op != OP_MUL) return false;
+  if (b == 0) return left.kind == VD_PLAIN && IS_PLAIN_RAM_READ(left.operand);
+  return a == 0 && !right_in_w && IS_PLAIN_RAM_READ(right);
 }
 
 bool IsFoldable(OP_CODE op) {
@@ -1171,7 +1196,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   bool right_in_w = false;
   std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
-  if ((!a || !b) && IsSelfCancelling(op, left, right)) a = b = 0;
+  if ((!a || !b) && (IsSelfCancelling(op, left, right) || IsAbsorbed(op, a, b, left, right, right_in_w))) a = b = 0;
   if (!a || !b) return false;
   // A one-bit operand takes part as the byte (0 or 1) it is read as; a
   // shift works on unsigned operands (the value's sign is not spread).

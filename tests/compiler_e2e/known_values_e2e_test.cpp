@@ -627,7 +627,60 @@ const char kStepsInComparisons[] =
     "}\n"
     "void main(void) {\n  f(7);\n}\n";
 
+// Values held across a run-time && or || and the if or loop it decides:
+// testing a bit writes nothing, so what holds before the test holds at
+// both of its ends. Kill cases: a store or a call writing a global in the
+// operand the short circuit skips (at run time it is skipped), a store in
+// the body of an if not taken, a loop whose condition runs && each round.
+const char kValuesThroughRunTimeConditions[] =
+    "int8 r[12];\nint8 q[4];\nvolatile int8 v0, v1;\nint8 g, calls;\nsigned int16 h;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
+    "int8 touch(int8 x) {\n  calls++;\n  g = x;\n  return x;\n}\n"
+    "void main(void) {\n  int8 a, b, z, e;\n"
+    "  v0 = 0;\n  v1 = 1;\n  calls = 0;\n  a = 5;\n  b = 3;\n  g = 9;\n  z = 0;\n"
+    "  if (v1 && z) r[0] = 1;\n  else r[0] = a * b;\n"
+    "  e = v1 || b;\n  r[1] = a + b + g + e;\n"
+    "  e = v0 && (b = 4);\n  r[2] = b + 1;\n"
+    "  e = v1 || (b = 6);\n  r[3] = b * 2;\n"
+    "  if (v0 && z == 0) a = 7;\n  r[4] = a;\n"
+    "  if (v1 || (a = 8)) a += 1;\n  r[5] = a * 2;\n"
+    "  g = 2;\n  e = v0 && touch(7);\n  r[6] = g + calls;\n"
+    "  e = v1 && touch(7);\n  r[7] = g + calls * 16;\n"
+    "  a = 0;\n  b = 1;\n  while (v1 && a < 3) {\n    a++;\n    b = b * 2;\n  }\n  r[8] = a;\n  r[9] = b;\n"
+    "  z = 0;\n  h = -2;\n  if (h >= (v1 && z)) {\n    --b;\n    h = (z << 6) & 105;\n  }\n  r[10] = b;\n  r[11] = h;\n"
+    "  a = 1;\n  if (!v1 || a) q[0] = a + 1;\n  if (v1 && !a) q[1] = 1;\n  else q[1] = a + 2;\n"
+    "  for (b = 0; v1 && b < 2; b++) a = a * 3;\n  q[2] = a;\n  q[3] = b;\n"
+    "}\n";
+
+// A known signed value widened (x16 = s8, x32 = s16) is its value with
+// the sign spread; an unsigned one is widened with zeros. x & 0 and x * 0
+// of a plain variable are 0. Kill cases: the other operations with a
+// known 0 (|, +, -, ^, <<, >> keep x), 0 & or * an operand that stores
+// or calls (the store and the call still run).
+const char kWidenedAndAbsorbedValues[] =
+    "int8 r[16];\nint8 q[14];\nvolatile int8 v1;\nint8 calls;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
+    "int8 count(int8 x) {\n  calls++;\n  return x;\n}\n"
+    "void main(void) {\n  int8 a, b, z;\n  signed int8 s;\n  int16 w;\n  signed int16 sw;\n"
+    "  int32 p;\n  signed int32 sp;\n"
+    "  v1 = 1;\n  calls = 0;\n"
+    "  s = -3;\n  sw = s;\n  r[0] = sw >> 8;\n  r[1] = sw + 1;\n  w = s;\n  r[2] = w >> 8;\n  r[3] = w >> 4;\n"
+    "  sp = s;\n  r[4] = sp >> 24;\n  p = s;\n  r[5] = (p >> 16) + 1;\n"
+    "  a = 200;\n  sw = a;\n  r[6] = sw >> 8;\n  r[7] = sw - 1;\n  sw = (signed int8)a;\n  r[8] = sw >> 8;\n"
+    "  s = 100;\n  p = s;\n  r[9] = p + 1;\n  sw = -300;\n  sp = sw;\n  r[10] = sp >> 16;\n  r[11] = sp >> 8;\n"
+    "  s = 0x7F;\n  sw = s;\n  r[12] = (sw + 1) >> 8;\n"
+    "  a = v1 + 4;\n  z = 0;\n  r[13] = a & z;\n  r[14] = z * a;\n  p = a;\n  r[15] = (p * z) + 1;\n"
+    "  q[0] = a | z;\n  q[1] = a + z;\n  q[2] = z - a;\n  q[3] = a ^ z;\n  q[4] = a - z;\n"
+    "  q[5] = a << z;\n  q[6] = a >> z;\n  b = 2;\n  q[7] = z & (b = 9);\n  q[8] = b;\n"
+    "  q[9] = z * count(3);\n  q[10] = calls;\n  q[11] = (a & z) + (z & a) + 7;\n"
+    "  sw = a;\n  q[12] = (sw * z) >> 8;\n  q[13] = (a * 0) + (0 & a) + 1;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"ValuesThroughRunTimeConditions", "16F505", kValuesThroughRunTimeConditions},
+    {"ValuesThroughRunTimeConditions", "12F509", kValuesThroughRunTimeConditions},
+    {"WidenedAndAbsorbedValues", "16F505", kWidenedAndAbsorbedValues},
+    {"WidenedAndAbsorbedValues", "16F57", kWidenedAndAbsorbedValues},
     {"MaskedSelectors", "16F505", kMaskedSelectors},
     {"MaskedSelectors", "16F57", kMaskedSelectors},
     {"ValuesAfterLoops", "16F505", kValuesAfterLoops},
