@@ -676,7 +676,48 @@ const char kWidenedAndAbsorbedValues[] =
     "  sw = a;\n  q[12] = (sw * z) >> 8;\n  q[13] = (a * 0) + (0 & a) + 1;\n"
     "}\n";
 
+// Statements after a jump (continue, break, return, goto, also as the
+// branch of an if decided at compile time) up to the end of their block
+// run only through a label among them. Kill cases: a label there reached
+// by a goto from before and from after it, in a nested block too; the
+// statement after an if whose jump is taken only at run time; the arm
+// after a break in a switch; a loop continued at its end.
+const char kStatementsAfterAJump[] =
+    "int8 r[14];\nvolatile int8 v0, v1;\nint8 g;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void setg(int8 x) {\n  g = x;\n  if (x > 5) return;\n  g = x + 1;\n  return;\n  g = 99;\n}\n"
+    "int8 pick(int8 x) {\n  if (x == 1) return 10;\n  return 20;\n  g = 77;\n}\n"
+    "void main(void) {\n  int8 a, b, i, n;\n"
+    "  v0 = 0;\n  v1 = 1;\n  g = 0;\n  a = 1;\n  b = 0;\n"
+    "  for (i = 0; i < 3; i++) {\n    if (0x13BF) continue;\n    a = a * 5;\n    b++;\n  }\n"
+    "  r[0] = a;\n  r[1] = b;\n  r[2] = i;\n"
+    "  n = 0;\n  while (1) {\n    n++;\n    if (n >= 4) break;\n    continue;\n    n = 50;\n  }\n  r[3] = n;\n"
+    "  setg(3);\n  r[4] = g;\n  setg(7);\n  r[5] = g + pick(1) + pick(2);\n"
+    "  a = 2;\n  if (v1) goto inside;\n  goto past;\n  a = 9;\ninside:\n  a = a + 4;\npast:\n  r[6] = a;\n"
+    "  b = 0;\n  if (v0) return;\n  b = 3;\n  r[7] = b;\n"
+    "  a = 0;\n  switch (v1) {\n    case 1: a = a + 1;\n      break;\n      a = 40;\n    case 2: a = a + 2;\n  }\n"
+    "  r[8] = a;\n"
+    "  n = 0;\n  do {\n    n = n + 2;\n    if (1) continue;\n    n = 100;\n  } while (n < 6);\n  r[9] = n;\n"
+    "  b = 0;\n  a = 0;\nagain:\n  if (b == 2) goto done;\n  b++;\n  goto again;\n  a = 8;\n"
+    "done:\n  r[10] = a;\n  r[11] = b;\n"
+    "  a = 3;\n  {\n    if (1) {\n      a++;\n      goto out;\n    }\n    a = 30;\n  }\nout:\n  r[12] = a;\n"
+    "  r[13] = 0x5A;\n  return;\n  r[13] = 0x11;\n"
+    "}\n";
+
+// A goto into a block after a jump, from before and after it: the
+// compile keeps such code (it starts again).
+const char kGotoIntoStatementsAfterAJump[] =
+    "int8 r[4];\nvolatile int8 v1;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n  int8 a, b;\n  v1 = 1;\n  a = 0;\n  b = 0;\n"
+    "  if (v1) goto first;\n  return;\n  {\n    a = 8;\n  first:\n    b = b + 1;\n  }\n"
+    "  if (b == 1) {\n    a = 5;\n    goto deep;\n  }\n  goto done;\n  {\n    a = 9;\n  deep:\n    a = a + 1;\n  }\n"
+    "done:\n  r[0] = a;\n  r[1] = b;\n  r[2] = v1 + 1;\n  r[3] = a * b;\n"
+    "}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"GotoIntoStatementsAfterAJump", "16F505", kGotoIntoStatementsAfterAJump},
+    {"StatementsAfterAJump", "16F505", kStatementsAfterAJump},
+    {"StatementsAfterAJump", "12F509", kStatementsAfterAJump},
     {"ValuesThroughRunTimeConditions", "16F505", kValuesThroughRunTimeConditions},
     {"ValuesThroughRunTimeConditions", "12F509", kValuesThroughRunTimeConditions},
     {"WidenedAndAbsorbedValues", "16F505", kWidenedAndAbsorbedValues},
