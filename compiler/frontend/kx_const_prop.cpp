@@ -673,7 +673,6 @@ class Follower {
   // byte).
   std::optional<int64_t> StoredConstant(const OP_RECORD& op) const {
     if (op.operand1.type == TC_BIT) return StoredBit(op);
-    if (op.op_code == OP_MOVE_SE) return SignExtended(op);
     if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return std::nullopt;
     const OPERAND_RECORD& source = op.operand2;
     if (IsPlainConstant(source)) return WIDEN_CONSTANT(source);
@@ -683,17 +682,6 @@ class Follower {
         TYPE_SIZE(source.type) >= TYPE_SIZE(op.operand1.type))
       return w_;
     return std::nullopt;
-  }
-
-  // A known variable narrower than the destination, widened by the top
-  // bit of its own bytes (x16 = s8).
-  std::optional<int64_t> SignExtended(const OP_RECORD& op) const {
-    const OPERAND_RECORD& source = op.operand2;
-    if (op.operand3.kind != OK_NONE || !IsPlainInteger(source.type) || !IsPlainInteger(op.operand1.type))
-      return std::nullopt;
-    const std::optional<int64_t> read = KnownRead(source);
-    if (!read) return std::nullopt;
-    return CUT_CONSTANT(*read, SIGNED_TYPE(UNSIGNED_TYPE_OF_SIZE(TYPE_SIZE(source.type))));
   }
 
   KnownValues& known_;
