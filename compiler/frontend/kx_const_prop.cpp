@@ -118,13 +118,18 @@ bool& InPlaceUpdate() {
 
 bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
+// Attributes of a variable whose bytes other code, hardware or another
+// name may reach, or that lies in program memory.
+constexpr uint32_t kSharedBytes = Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
+                                  Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) | Attr(kAttrGate) |
+                                  Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) | Attr(kAttrTypeM) |
+                                  Attr(kAttrSeparate) | Attr(kAttrAl);
+
 // Attributes that make a variable more than a plain byte group of its own:
-// shared with other code or hardware, an alias, a place in program memory,
-// a static one (its function may be entered again from an interrupt).
-constexpr uint32_t kNotPlain = Attr(kAttrStatic) | Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
-                               Attr(kAttrArray) | Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) |
-                               Attr(kAttrGate) | Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) |
-                               Attr(kAttrTypeM) | Attr(kAttrSeparate);
+// shared with other code or hardware, a place in program memory, an
+// array, a static one (its function may be entered again from an
+// interrupt).
+constexpr uint32_t kNotPlain = (kSharedBytes & ~Attr(kAttrAl)) | Attr(kAttrStatic) | Attr(kAttrArray);
 
 // A variable placed by the program (#locate, #byte, #bit, #word): at an
 // address or on another variable's bytes, so a write to it may change any
@@ -265,13 +270,6 @@ bool IsTrackedVariable(int32_t symbol) {
   if (!global_or_static || (e.attributes & (kNotPlain & ~Attr(kAttrStatic))) != 0 || !GlobalsCarried()) return false;
   return !placed || HasBytesOfItsOwn(uint32_t(symbol));
 }
-
-// Attributes of a variable whose bytes other code, hardware or another
-// name may reach, or that lies in program memory.
-constexpr uint32_t kSharedBytes = Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
-                                  Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) | Attr(kAttrGate) |
-                                  Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) | Attr(kAttrTypeM) |
-                                  Attr(kAttrSeparate) | Attr(kAttrAl);
 
 // An array or structure of the function being compiled, or a global or
 // static one, whose elements and members are followed as variables are:
