@@ -3274,6 +3274,73 @@ void main(void) {
 }
 )";
 
+// Stores at run-time indexes into an array that a #located byte, a #byte alias and a #located
+// word share: each name sees the store.
+const char kIndexedStoresOverSharedBytes[] = R"(/* indexed stores over bytes that other names share: #locate and #byte overlaps */
+int8 r[8];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int8 x;
+#locate x = 0x52
+#byte a3 = 0x53
+int16 wv;
+#locate wv = 0x51
+void main(void) {
+  int8 i;
+  x = 1; a3 = 2; i = 2; a[i] = 7; r[0] = x; i = 3; a[i] = 9; r[1] = a3;
+  wv = 0x1234; i = 1; a[i] = 0x56; r[2] = wv; r[3] = wv >> 8;
+  x = 5; i = 3; a[i - 1] = 6; r[4] = x;
+  a3 = 1; i = 2; a[i + 1] = 0x21; r[5] = a3 + 1;
+  r[6] = 0; r[7] = 0;
+}
+)";
+
+// A #located global given a value, then written by callees through an array, an index, a word
+// and a structure #located over it, and by an indexed store of the caller.
+const char kPlacedGlobalsWrittenByCalleesUnderOtherNames[] = R"(int8 r[8];
+#locate r = 0x30
+int8 g;
+#locate g = 0x18
+int8 ovl[2];
+#locate ovl = 0x17
+int16 wv;
+#locate wv = 0x18
+struct { int8 lo; int8 hi; } st;
+#locate st = 0x18
+void by_array(void) { ovl[1] = 5; }
+void by_index(int8 k) { ovl[k] = 6; }
+void by_word(void) { wv = 0x0907; }
+void by_member(void) { st.lo = 8; }
+void main(void) {
+  g = 1; by_array(); r[0] = g;
+  g = 2; by_index(1); r[1] = g;
+  g = 3; by_word(); r[2] = g;
+  g = 4; by_member(); r[3] = g;
+  g = 5; ovl[1] = 10; r[4] = g;
+  r[5] = 0; r[6] = 0; r[7] = 0;
+}
+)";
+
+// Code behind a goto whose label only inline assembly jumps to.
+const char kLabelReachedOnlyFromAssembly[] = R"(int8 r[4];
+#locate r = 0x30
+void main(void) {
+  r[0] = 0; r[1] = 0; r[2] = 0; r[3] = 0;
+  goto skip;
+target:
+  r[1] = 0x42;
+  goto after;
+skip:
+#asm
+  goto target
+#endasm
+  r[2] = 0x99;
+after:
+  r[0] = 1;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -3443,6 +3510,12 @@ const HazardProgram kPrograms[] = {
     {"CancellingOperationsBesideSideEffects", "12F509", kCancellingOperationsBesideSideEffects, nullptr},
     {"CancellingOperationsBesideSideEffects", "16F57", kCancellingOperationsBesideSideEffects, nullptr},
     {"ElementsInTheLargestPartsUpperBanks", "16F59", kElementsInTheLargestPartsUpperBanks, nullptr},
+    {"IndexedStoresOverSharedBytes", "16F505", kIndexedStoresOverSharedBytes, "07 09 56 12 06 22 00 00"},
+    {"IndexedStoresOverSharedBytes", "16F57", kIndexedStoresOverSharedBytes, "07 09 56 12 06 22 00 00"},
+    {"PlacedGlobalsWrittenByCalleesUnderOtherNames", "16F505", kPlacedGlobalsWrittenByCalleesUnderOtherNames, "05 06 07 08 0a 00 00 00"},
+    {"PlacedGlobalsWrittenByCalleesUnderOtherNames", "16F57", kPlacedGlobalsWrittenByCalleesUnderOtherNames, "05 06 07 08 0a 00 00 00"},
+    {"LabelReachedOnlyFromAssembly", "16F505", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
+    {"LabelReachedOnlyFromAssembly", "16F57", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
 };
 
 // The RAM against the hex text; "" when they agree.
