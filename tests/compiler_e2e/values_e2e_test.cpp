@@ -1004,6 +1004,43 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
+// Computations into locals nobody reads where the value is formed over the
+// jumps of a ?: and the statement sits in a loop, reading elements by a
+// run-time index; code after a `continue` that nothing reaches. Beside them
+// what must stay: calls and steps in an arm, a value read on the next pass,
+// elements read through a pointer or of a volatile array, a store through
+// FSR around a dropped element read, code reached only by a goto or a case
+// label (and the bank the dispatch leaves there).
+#define DEAD_COMPUTATIONS_IN_LOOPS                                                                        \
+  "int8 g, far, r[16];\nsigned int16 arr[6];\nvolatile int8 va[3];\nint16 rw;\n"                          \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate g = 0x18\n#locate rw = 0x1A\n#locate far = 0x70\n#endif\n"  \
+  "int8 bump(int8 v) { g += v; return g; }\n"                                                             \
+  "int8 pick(int8 c, int8 a) {\n  int8 i;\n  signed int8 l9;\n  int32 l10;\n"                             \
+  "  l10 = ((int32)(c & 1)) & arr[5];\n"                                                                  \
+  "  for (i = 0; i < 3; i++) {\n"                                                                         \
+  "    l9 = ((signed int8)(((l10 > a) ? (1207050480 - arr[i]) : (-((int8)(c))))));\n  }\n"                \
+  "  return i + a;\n}\n"                                                                                  \
+  "int16 spread(signed int8 a14, int16 a15, int32 a16) {\n  int8 c20;\n  int16 l18;\n"                    \
+  "  for (c20 = 0; c20 < 2; c20++) {\n    l18 = ((1420689392 - a14) ^ a16);\n  }\n"                       \
+  "  a15 = ((0x7F ? ((int16)(c20)) : l18) | (a14 - ((int16)(c20))));\n  return (g & 61) + c20;\n}\n"      \
+  "int8 run(int8 a, int8 b) {\n  int8 i, j, d, e, t, u, k;\n  int8* p;\n  t = 0;\n  u = 1;\n"             \
+  "  for (i = 0; i < 4; i++) {\n    d = (a > i) ? arr[i] + b : (a ^ b);\n"                                \
+  "    e = (b & i) ? bump(i) : g++;\n    t = (a > i) ? t + arr[i] : t - 1;\n"                             \
+  "    r[i + 4] += (d = arr[i + 1] + 1, 2);\n    if (i == 2) continue;\n    u = u * 3 + i;\n  }\n"        \
+  "  r[0] = t;\n  r[1] = u;\n  p = &r[9];\n"                                                              \
+  "  for (j = 0; j < 2; j++) {\n    k = *p + j;\n    e = va[j] ^ b;\n  }\n"                               \
+  "  r[2] = (b > 3) ? (d = a + 1) : b;\n"                                                                 \
+  "  for (j = 0; j < 3; j++) {\n    if (1) continue;\n    r[3] = bump(j);\n  }\n"                         \
+  "  for (j = 0; j < 3; j++) {\n    if (j == 1) goto inside;\n    continue;\n"                            \
+  "  inside:\n    r[8] += j + a;\n  }\n"                                                                  \
+  "  switch (b & 3) {\n    case 0: far = b; r[10] = 1; break;\n"                                          \
+  "    case 1: r[10] = 2; break;\n    default: r[10] = 3;\n  }\n"                                         \
+  "  return i + j;\n}\n"                                                                                  \
+  "void main(void) {\n  int8 k;\n  g = 1;\n  far = 0;\n"                                                              \
+  "  for (k = 0; k < 6; k++) arr[k] = k * 7 - 20;\n  for (k = 0; k < 16; k++) r[k] = k;\n"                \
+  "  r[11] = run(3, 5);\n  r[12] = run(1, 2);\n  r[13] = pick(3, 0);\n  rw = spread(-3, 7, 100000);\n"    \
+  "  r[14] = g;\n}\n"
+
 // A constant store right behind the join of an if (or if/else) whose arms
 // leave different values in W, where the statement at the join compiles to
 // nothing (a store nobody reads): jumps arrive there with their own W, so
@@ -1478,6 +1515,8 @@ const ValueProgram kPrograms[] = {
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"StoresNobodyReads", "16F57", STORES_NOBODY_READS},
     {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
+    {"DeadComputationsInLoops", "16F57", DEAD_COMPUTATIONS_IN_LOOPS},
+    {"DeadComputationsInLoops", "16F505", DEAD_COMPUTATIONS_IN_LOOPS},
     {"ConstantStoreAfterAnIfOpt5", "16F57", CONSTANT_STORE_AFTER_AN_IF("5")},
     {"ConstantStoreAfterAnIfOpt5", "12F509", CONSTANT_STORE_AFTER_AN_IF("5")},
     {"ConstantStoreAfterAnIfOpt9", "16F57", CONSTANT_STORE_AFTER_AN_IF("9")},
@@ -1639,6 +1678,30 @@ TEST(StoresNobodyReads, CostNoWords) {
   EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
   EXPECT_EQ(words("  m = a > b ? a / (b | 1) : b + 1;\n"), without);
   EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
+}
+
+// The same inside a loop, for a value formed over the jumps of a ?: that
+// reads an element by the loop's index; an element read through a pointer
+// or of a volatile array stays (a pointer may reach a special register).
+TEST(StoresNobodyReads, InLoopsCostNoWordsUnlessTheyReadThroughAPointer) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& dead) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 r[2], arr[4];\nvolatile int8 va[4];\n#locate r = 0x10\n"
+        "void f(int8 a, int8 b, int8* p) {\n  int8 i, m;\n  int16 l;\n"
+        "  for (i = 0; i < 3; i++) {\n" + dead + "    r[1] += i;\n  }\n}\n"
+        "void main(void) {\n  f(3, 5, &arr[1]);\n  f(9, 2, &r[0]);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("    l = (a > i) ? arr[i] - (int16)b : -a;\n"), without);
+  EXPECT_EQ(words("    m = arr[i + 1] ^ b;\n    m = (m > 7) ? arr[i] : b;\n"), without);
+  EXPECT_GT(words("    m = (a > i) ? p[i] : b;\n"), without);
+  EXPECT_GT(words("    m = (a > i) ? va[i] : b;\n"), without);
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
