@@ -46,6 +46,22 @@ bool HasAliases(uint32_t symbol) {
   return false;
 }
 
+// A variable #located on some of this one's bytes.
+bool SharesBytesWithAnother(uint32_t symbol) {
+  bool single_bit = false;
+  const uint32_t first = SYMBOL_LOCATION(symbol, single_bit);
+  const uint32_t count = SYMBOL_BYTES(symbol);
+  if (NotPlacedByTheProgram(symbol)) return false;
+  for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n) {
+    if (n == symbol || ENTRY(n).kind != kKindVar || NotPlacedByTheProgram(n)) continue;
+    bool bit = false;
+    const uint32_t at = SYMBOL_LOCATION(n, bit);
+    const uint32_t bytes = std::max<uint32_t>(SYMBOL_BYTES(n), 1);
+    if (at < first + count && first < at + bytes) return true;
+  }
+  return false;
+}
+
 // An automatic local or a parameter of the function (not static, placed,
 // volatile, an array, pointer or reference, nor under another name): only
 // the function's own operations name its bytes (a caller copies its
@@ -195,9 +211,12 @@ class DeadStores {
     const bool flow_known = flow_known_;
     if (flow_known && widened_) DropWhatNothingReaches();
     for (bool changed = true; changed;) {
-      changed = false;
+      changed = widened_ && DropGlobalsWrittenAgain();
       FindLocals();
-      if (locals_.empty()) break;
+      if (locals_.empty()) {
+        if (changed) continue;
+        break;
+      }
       if (flow_known) FollowLiveness();
       for (uint32_t i = 1; i <= count_; ++i) {
         if (dropped_[i] || !IsStore(ops_[i])) continue;
@@ -235,6 +254,60 @@ class DeadStores {
         if (o->kind == OK_LAB && !at_label_.count(uint16_t(o->value))) return false;
     }
     return true;
+  }
+
+  // Stores into a plain global that straight code writes whole again
+  // before anything can read it: between them no label, jump, call,
+  // access through FSR or read of the global.
+  bool DropGlobalsWrittenAgain() {
+    bool dropped = false;
+    for (uint32_t i = 1; i <= count_; ++i) {
+      const OP_RECORD& op = ops_[i];
+      if (dropped_[i] || !IsStore(op) || op.operand1.offset != 0 || !IsPlainGlobal(op.operand1.value) ||
+          !IsDroppableStore(i) || !WrittenAgainFirst(i, uint32_t(op.operand1.value)))
+        continue;
+      Drop(i);
+      if (flow_known_) DropExpressionBefore(i);
+      dropped = true;
+    }
+    return dropped;
+  }
+
+  // A global or static variable whose bytes only its own name reaches and
+  // whose read is a read of plain RAM (#located there or placed by the
+  // allocator).
+  bool IsPlainGlobal(int32_t symbol) const {
+    if (!IsSymbol(symbol) || !ReadHasNoEffect(symbol)) return false;
+    const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+    const bool global = (e.scope & 0x3FFF) == 0 || (e.attributes & Attr(kAttrStatic));
+    return e.kind == kKindVar && global && IsPlainIntegerOrBit(e.type) &&
+           (e.attributes & kSharedOrSpecial & ~(Attr(kAttrStatic) | Attr(kAttrAll))) == 0 &&
+           !HasAliases(uint32_t(symbol)) &&
+           !SharesBytesWithAnother(uint32_t(symbol));
+  }
+
+  // Operation `i`'s store into `symbol` is written whole again by a later
+  // operation of the same straight stretch before anything reads it.
+  bool WrittenAgainFirst(uint32_t i, uint32_t symbol) const {
+    const auto names = [&](const OPERAND_RECORD& o) { return MayNameSymbol(o.kind) && o.value == int32_t(symbol); };
+    const auto indirect = [](const OPERAND_RECORD& o) {
+      return IsIndf(o) || IsFsr(o) || o.kind == OK_INDIRECT_W || o.kind == OK_INDIRECT_DYN;
+    };
+    for (uint32_t k = i + 1; k <= count_; ++k) {
+      if (dropped_[k]) continue;
+      const OP_RECORD& op = ops_[k];
+      if (op.label != 0) return false;
+      if (IsDirective(op)) continue;
+      if (op.op_code == OP_NOP && op.operand1.kind == OK_NONE && op.operand2.kind == OK_NONE &&
+          op.operand3.kind == OK_NONE)
+        continue;
+      const bool step = IsStep(op.op_code) && !(op.op_code == OP_INC_POST || op.op_code == OP_DEC_POST);
+      if (!IsComputation(op.op_code) && !step) return false;
+      if (indirect(op.operand1) || indirect(op.operand2) || indirect(op.operand3)) return false;
+      if (names(op.operand2) || names(op.operand3)) return false;
+      if (names(op.operand1)) return !step && IsComputation(op.op_code) && WritesAllOf(op, symbol);
+    }
+    return false;
   }
 
   // Operations no way from the function's start reaches (after a jump,

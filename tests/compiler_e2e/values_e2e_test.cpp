@@ -1041,6 +1041,23 @@ const char kComputedThroughPointers[] =
   "  r[11] = run(3, 5);\n  r[12] = run(1, 2);\n  r[13] = pick(3, 0);\n  rw = spread(-3, 7, 100000);\n"    \
   "  r[14] = g;\n}\n"
 
+// Stores into globals written whole again before anything reads them: of
+// 32 bits, a bit, and a chain into a 16-bit global. What must stay: a
+// store a call between reads, one read between, one a pointer reads
+// between, one a jump passes over, one a loop reads.
+#define GLOBALS_WRITTEN_AGAIN                                                                                   \
+  "int8 g8, h8, r[8];\nint16 g16;\nint32 g32;\nint1 b1;\nint8* gp;\n"                                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate g8 = 0x18\n#locate h8 = 0x19\n#locate g16 = 0x1A\n"               \
+  "#locate g32 = 0x50\n#endif\n"                                                                                \
+  "int8 peek(void) { return g8; }\n"                                                                            \
+  "void main(void) {\n  int8 a, k;\n  for (k = 0; k < 8; k++) r[k] = 0;\n"                                      \
+  "  g32 = 5;\n  g32 = 70000;\n  b1 = 1;\n  b1 = 0;\n  g16 = g32;\n  g16 += 3;\n  g16 = g16 - 1;\n"             \
+  "  g8 = 3;\n  r[0] = peek();\n  g8 = 4;\n"                                                                    \
+  "  g8 = 7;\n  a = g8;\n  g8 = 9;\n  r[1] = a;\n"                                                              \
+  "  h8 = 1;\n  gp = &h8;\n  h8 = 2;\n  r[2] = *gp;\n  h8 = 5;\n  r[3] = *gp;\n  h8 = 6;\n"                     \
+  "  g8 = 11;\n  if (r[1] == 7) goto skip;\n  g8 = 12;\nskip:\n  r[4] = g8;\n"                                  \
+  "  g8 = 13;\n  for (k = 0; k < 2; k++) g8 = g8 + k;\n  r[5] = b1 + 1;\n}\n"
+
 // A constant store right behind the join of an if (or if/else) whose arms
 // leave different values in W, where the statement at the join compiles to
 // nothing (a store nobody reads): jumps arrive there with their own W, so
@@ -1517,6 +1534,8 @@ const ValueProgram kPrograms[] = {
     {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
     {"DeadComputationsInLoops", "16F57", DEAD_COMPUTATIONS_IN_LOOPS},
     {"DeadComputationsInLoops", "16F505", DEAD_COMPUTATIONS_IN_LOOPS},
+    {"GlobalsWrittenAgain", "16F57", GLOBALS_WRITTEN_AGAIN},
+    {"GlobalsWrittenAgain", "16F505", GLOBALS_WRITTEN_AGAIN},
     {"ConstantStoreAfterAnIfOpt5", "16F57", CONSTANT_STORE_AFTER_AN_IF("5")},
     {"ConstantStoreAfterAnIfOpt5", "12F509", CONSTANT_STORE_AFTER_AN_IF("5")},
     {"ConstantStoreAfterAnIfOpt9", "16F57", CONSTANT_STORE_AFTER_AN_IF("9")},
@@ -1702,6 +1721,27 @@ TEST(StoresNobodyReads, InLoopsCostNoWordsUnlessTheyReadThroughAPointer) {
   EXPECT_EQ(words("    m = arr[i + 1] ^ b;\n    m = (m > 7) ? arr[i] : b;\n"), without);
   EXPECT_GT(words("    m = (a > i) ? p[i] : b;\n"), without);
   EXPECT_GT(words("    m = (a > i) ? va[i] : b;\n"), without);
+}
+
+// A store into a global that straight code writes whole again before any
+// read costs no words; a special register or a volatile global keeps
+// every store (each one reaches the pins or a peer).
+TEST(StoresNobodyReads, GlobalsWrittenAgainCostNoWords) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const auto words = [&](const std::string& first) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int32 g;\nint8 port;\nvolatile int8 v;\n#locate g = 0x10\n#locate port = 6\n"
+        "void main(void) {\n" + first + "  g = 70000;\n  port = 2;\n  v = 3;\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("  g = 12345678;\n"), without);
+  EXPECT_GT(words("  g = 5;\n  port = 1;\n"), without);
+  EXPECT_GT(words("  v = 1;\n"), without);
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
