@@ -2497,6 +2497,227 @@ void main(void) {
 }
 )";
 
+// Globals given a value, then written by a callee (through a global pointer, at an index, by a
+// callee's callee, by a function defined after main, through a pointer parameter, inside an
+// expression and a loop's test) or by a static local's function, then read.
+const char kGlobalsWrittenByCallsThenRead[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, *gp;
+int8 ga[4];
+int16 w;
+struct pair { int8 a; int16 b; } s;
+void later(void);
+void put(int8 *p) { *p = 0x66; }
+void via_gp(void) { *gp = 9; }
+void set_idx(int8 k) { ga[k] = 0x44; }
+void inner(void) { g = 0x21; s.b = 0x3456; }
+void outer(void) { inner(); }
+void bump_w(void) { w += 0x101; }
+int8 next(void) { static int8 n = 3; n++; return n; }
+int8 add_h(int8 v) { h = h + v; return h; }
+void main(void) {
+  int8 k, x, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  g = 1; gp = &g; via_gp(); r[0] = g;
+  ga[2] = 5; k = 2; set_idx(k); r[1] = ga[2];
+  g = 2; s.b = 7; outer(); r[2] = g; r[3] = s.b >> 8;
+  h = 3; later(); r[4] = h;
+  r[5] = next(); r[6] = next();
+  w = 0x1FF; bump_w(); r[7] = w; r[8] = w >> 8;
+  g = 4; put(&g); r[9] = g;
+  h = 5; x = add_h(2) + h; r[10] = x;
+  h = 6; if (add_h(1) == 7) r[11] = h + 1;
+  ga[0] = 1; ga[1] = 2; set_idx(0); r[12] = ga[0] + ga[1];
+  g = 8; k = g; outer(); r[13] = k + g;
+  h = 9; for (k = 0; k < 3; k++) { r[14] += h; later(); }
+  g = 10; while (g == 10) outer(); r[15] = g;
+}
+void later(void) { h = 0x55; }
+)";
+
+// Globals stored twice, the first value read between by a callee (or its callee), through a
+// pointer, by a later pass of a loop, at a run-time index or as the bytes of a word.
+const char kGlobalsStoredAgainAfterAReader[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, *gp;
+int8 ga[4];
+int16 w;
+int8 snap;
+int8 show(void) { return g; }
+void copy(void) { snap = g; }
+void copy2(void) { copy(); }
+void later(void);
+void main(void) {
+  int8 i, *p, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  g = 4; r[0] = show(); g = 5;
+  g = 6; copy(); g = 7; r[1] = snap;
+  g = 8; gp = &g; r[2] = *gp; g = 9;
+  g = 10; for (i = 0; i < 3; i++) { r[3] += g; g = i + 20; }
+  g = 11; copy2(); g = 12; r[4] = snap;
+  ga[1] = 13; i = 1; r[5] = ga[i]; ga[1] = 14;
+  h = 15; later(); h = 16;
+  w = 0x1234; p = (int8 *)&w; r[6] = *p; r[7] = p[1]; w = 0x5678;
+  g = 17; if (r[0] == 4) r[8] = g; g = 18;
+  g = 19; i = 0; do { r[9] += g; g = 1; } while (++i < 2);
+  r[10] = g; r[11] = h; r[12] = w; r[13] = ga[1];
+}
+void later(void) { r[14] = h; }
+)";
+
+// Stores into an array at a run-time index between values given earlier and their reads: locals
+// beside a local array, a[i++] = f(..), a[a[1]] = v, the bytes of a union under its words, an
+// array member beside its structure's scalars, a pointer to an element, compound steps.
+const char kIndexedStoresBesideKnownValues[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4], b[4];
+union u { int8 by[4]; int16 wo[2]; } un;
+struct st { int8 x; int8 arr[3]; int8 y; } s;
+int8 f(int8 v) { return v + 3; }
+void main(void) {
+  int8 i, j, x, y, la[3], *p, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  x = 5; y = 6; i = 1; la[0] = 1; la[1] = 2; la[2] = 3;
+  la[i] = 9; r[0] = x + y + la[0] + la[1];
+  a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 0;
+  i = 2; a[i] = a[0] + a[1]; r[1] = a[2] + a[0];
+  i = 0; a[i++] = f(4); r[2] = i; r[3] = a[0];
+  a[a[1]] = 7; r[4] = a[2] + a[1];
+  un.wo[0] = 0x1234; un.wo[1] = 0; j = 1; un.by[j] = 0x56; r[5] = un.wo[0] >> 8; r[6] = un.wo[0];
+  s.x = 1; s.y = 2; j = 2; s.arr[j] = 0x40; r[7] = s.x + s.y + s.arr[2];
+  p = &a[3]; *p = 8; j = 3; a[j] = 11; r[8] = *p;
+  b[0] = 1; b[1] = 2; b[2] = 5; b[3] = 6; j = 1; a[j] = b[j] + b[j - 1]; r[9] = a[1] + b[1];
+  x = 1; a[x] = x; x = 2; r[10] = a[1] + x;
+  i = 3; a[i] = a[i - 1] * 2; r[11] = a[3];
+  i = 1; b[i] += b[i + 1] + i; r[12] = b[1];
+  i = 0; j = 0; a[i] = 0x10; b[j] = a[i] + 1; r[13] = a[0] + b[0];
+}
+)";
+
+// Stores at a run-time index whose value reads elements of the same or another bank's array, calls
+// a function that writes the array, reads bit elements or divides (routines move FSR), or
+// indexes by an element; two-byte elements.
+const char kStoredValuesReadingTheirArray[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int8 b[4];
+#locate b = 0x70
+int16 w[3];
+#locate w = 0x18
+int1 fl[8];
+struct node { int8 id; int16 val; } nodes[2], *np, *nq;
+int8 f(int8 v) { a[0] = v; return v + 1; }
+void main(void) {
+  int8 i, j, k, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  for (z = 0; z < 4; z++) { a[z] = z + 1; b[z] = 0x10 + z; }
+  for (z = 0; z < 8; z++) fl[z] = z & 1;
+  w[0] = 0x1111; w[1] = 0x2222; w[2] = 0x3333;
+  i = 1; j = 2; k = 3;
+  a[i] = a[j] + a[k]; r[0] = a[1];
+  b[j] = a[i] - b[k]; r[1] = b[2];
+  a[i] = f(j); r[2] = a[1]; r[3] = a[0];
+  b[k] = fl[i] + fl[j] + b[0]; r[4] = b[3];
+  a[j] = b[i] / a[k]; r[5] = a[2];
+  a[a[0] & 3] = b[a[3] & 3]; r[6] = a[2];
+  w[i] = w[j] + w[0]; r[7] = w[1]; r[8] = w[1] >> 8;
+  w[j] += w[i] - 0x100; r[9] = w[2] >> 8;
+}
+)";
+
+// Members stored through one structure pointer from another, stores whose value is a ?: of
+// elements, and an element stored from another store's value.
+const char kStoresThroughStructurePointersAndArms[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int8 b[4];
+#locate b = 0x70
+int16 w[3];
+#locate w = 0x18
+int1 fl[8];
+struct node { int8 id; int16 val; } nodes[2], *np, *nq;
+int8 f(int8 v) { a[0] = v; return v + 1; }
+void main(void) {
+  int8 i, j, k, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  for (z = 0; z < 4; z++) { a[z] = z + 1; b[z] = 0x10 + z; }
+  for (z = 0; z < 8; z++) fl[z] = z & 1;
+  w[0] = 0x1111; w[1] = 0x2222; w[2] = 0x3333;
+  i = 1; j = 2; k = 3;
+  nodes[0].id = 1; nodes[1].id = 2; nodes[0].val = 0x0102; nodes[1].val = 0x0304;
+  np = &nodes[0]; nq = &nodes[1];
+  np->val = nq->val + np->id; r[10] = nodes[0].val; r[11] = nodes[0].val >> 8;
+  nq->id = np->id + b[i]; r[12] = nodes[1].id;
+  b[i] = (a[j] > a[k]) ? a[0] : b[j]; r[13] = b[1];
+  a[k] = i ? b[j] : a[j]; r[14] = a[3];
+  k = 0; b[k] = a[k] = 0x5A; r[15] = b[0] + a[0];
+}
+)";
+
+// Two-byte elements through FSR in arrays of several banks: compound steps, sums of elements of
+// other banks.
+const char kWordElementsThroughFsrAcrossBanks[] = R"(int16 r[6];
+#locate r = 0x30
+int16 wa[4];
+#locate wa = 0x50
+int16 wb[3];
+#locate wb = 0x1A
+int16 wc[2];
+#locate wc = 0x7C
+void main(void) {
+  int8 i, j;
+  i = 1; j = 0; r[0] = 0; r[1] = 0; r[2] = 0; r[3] = 0; r[4] = 0; r[5] = 0;
+  wa[0] = 0x0102; wa[1] = 0x0304; wa[2] = 0xFFFF; wa[3] = 0x8000;
+  wb[0] = 0xAAAA; wb[1] = 0x0101; wb[2] = 0x7FFF; wc[0] = 3; wc[1] = 0xFF00;
+  wa[i] += wa[j]; r[0] = wa[1];
+  wb[i] = wa[i] - wb[j]; r[1] = wb[1];
+  wc[j] = wb[i + 1] + wa[i + 2]; r[2] = wc[0];
+  wa[j] ^= wc[i]; r[3] = wa[0];
+}
+)";
+
+// Two-byte elements of arrays in several banks or-ed and compared through FSR.
+const char kWordElementsComparedThroughFsr[] = R"(int16 r[6];
+#locate r = 0x30
+int16 wa[4];
+#locate wa = 0x50
+int16 wb[3];
+#locate wb = 0x1A
+int16 wc[2];
+#locate wc = 0x7C
+void main(void) {
+  int8 i, j;
+  i = 1; j = 0; r[0] = 0; r[1] = 0; r[2] = 0; r[3] = 0; r[4] = 0; r[5] = 0;
+  wa[0] = 0x0102; wa[1] = 0x0304; wa[2] = 0xFFFF; wa[3] = 0x8000;
+  wb[0] = 0xAAAA; wb[1] = 0x0101; wb[2] = 0x7FFF; wc[0] = 3; wc[1] = 0xFF00;
+  r[4] = wb[i] | wc[j];
+  r[5] = 0;
+  if (wa[i] > wb[i]) r[5] += 1;
+  if (wc[i] != 0) r[5] += 2;
+  if (wa[j + 3] < wc[j]) r[5] += 4;
+}
+)";
+
+// Four-byte elements and the members of a structure in the top bank through a pointer.
+const char kLongElementsAndMembersThroughFsr[] = R"(int32 r[3];
+#locate r = 0x30
+int32 la[2];
+#locate la = 0x58
+struct rec { int8 tag; int16 w; int32 d; } rc;
+#locate rc = 0x70
+struct rec *rp;
+void main(void) {
+  int8 i, j;
+  i = 1; j = 0; r[2] = 0;
+  la[0] = 0x11223344; la[1] = 0x55667788;
+  la[i] = la[j] + 0x100; r[0] = la[1];
+  rc.d = 0x01020304; rc.w = 0x7F7F; rc.tag = 9; rp = &rc;
+  rp->d += rp->w; rp->w = rp->tag | 0x8000; r[1] = rp->d ^ rp->w;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -2617,6 +2838,21 @@ const HazardProgram kPrograms[] = {
     {"CountersOfDoWhileAndSteps", "16F57", kCountersOfDoWhileAndSteps, nullptr},
     {"WideCompoundConstants", "16F505", kWideCompoundConstants, nullptr},
     {"WideCompoundConstants", "16F57", kWideCompoundConstants, nullptr},
+    {"GlobalsWrittenByCallsThenRead", "12F509", kGlobalsWrittenByCallsThenRead, nullptr},
+    {"GlobalsWrittenByCallsThenRead", "16F57", kGlobalsWrittenByCallsThenRead, nullptr},
+    {"GlobalsStoredAgainAfterAReader", "16F505", kGlobalsStoredAgainAfterAReader, nullptr},
+    {"GlobalsStoredAgainAfterAReader", "16F57", kGlobalsStoredAgainAfterAReader, nullptr},
+    {"IndexedStoresBesideKnownValues", "16F505", kIndexedStoresBesideKnownValues, nullptr},
+    {"IndexedStoresBesideKnownValues", "16F57", kIndexedStoresBesideKnownValues, nullptr},
+    {"StoredValuesReadingTheirArray", "16F505", kStoredValuesReadingTheirArray, nullptr},
+    {"StoredValuesReadingTheirArray", "16F57", kStoredValuesReadingTheirArray, nullptr},
+    {"StoresThroughStructurePointersAndArms", "16F505", kStoresThroughStructurePointersAndArms, nullptr},
+    {"StoresThroughStructurePointersAndArms", "16F57", kStoresThroughStructurePointersAndArms, nullptr},
+    {"WordElementsThroughFsrAcrossBanks", "16F505", kWordElementsThroughFsrAcrossBanks, nullptr},
+    {"WordElementsThroughFsrAcrossBanks", "16F57", kWordElementsThroughFsrAcrossBanks, nullptr},
+    {"WordElementsComparedThroughFsr", "16F57", kWordElementsComparedThroughFsr, nullptr},
+    {"LongElementsAndMembersThroughFsr", "16F505", kLongElementsAndMembersThroughFsr, nullptr},
+    {"LongElementsAndMembersThroughFsr", "16F57", kLongElementsAndMembersThroughFsr, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

@@ -60,7 +60,8 @@ Features EarlierForms() {
                       &features.knownBits, &features.forwardGotos, &features.gotoIntoLeftOutBranch,
                       &features.storesOnSomePaths, &features.localAddresses, &features.overwrittenStores,
                       &features.valuesThroughLoops, &features.rangeEdgeComparisons, &features.selfOperations,
-                      &features.selectorInArms})
+                      &features.selectorInArms, &features.globalsWrittenByCalls,
+                      &features.indexedStoresBesideValues, &features.globalsWrittenTwice})
     *later = false;
   return features;
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <random>
 #include <regex>
+#include <tuple>
 
 #include "pic12_parts.h"
 
@@ -137,6 +138,11 @@ struct Function {
   int level = 0;      // 0 main, 1 called by main, 2 called by main or level 1
   std::string pointer;  // a first parameter that points to a variable of the caller, empty for none
   Type pointee;
+  // Elements of globals every call writes, and those it reads before it
+  // writes anything.
+  std::vector<std::pair<std::string, Type>> writes, reads;
+  std::string header;           // the declarator, for a prototype
+  int firstLine = 0, endLine = 0;  // where its definition lies in the program
 };
 
 // Where statements are being generated.
@@ -226,7 +232,10 @@ class Generator {
   void If(Scope& scope);
   void Loop(Scope& scope);
   void Switch(Scope& scope);
+  bool Reachable(const Scope& scope, const Function& f) const;
+  std::string Arguments(const Function& f, Scope& scope, int depth);
   bool CallStatement(Scope& scope, const Var* valueArgument = nullptr, const Var* addressArgument = nullptr);
+  void EmitCall(Scope& scope, Function& f, const Var* valueArgument = nullptr, const Var* addressArgument = nullptr);
   void SideEffectLogic(Scope& scope);
   void PointerWalk(Scope& scope);
   void RecordPointerWalk(Scope& scope);
@@ -253,6 +262,14 @@ class Generator {
   void LoopCarried(Scope& scope);
   void DecidedInArm(Scope& scope);
   void SwitchOnVariable(Scope& scope);
+  Var* GlobalElement(Scope& scope, std::string& text, Type& type);
+  void TouchGlobals(Scope& scope, Function& f);
+  std::vector<Function*> Touching(const Scope& scope, bool reading);
+  void ReadAfterStore(Scope& scope, const std::string& target, Type type);
+  void GlobalWrittenByCall(Scope& scope);
+  void IndexedStoreBeside(Scope& scope);
+  void GlobalWrittenTwice(Scope& scope);
+  void BodyAfterMain(const Function& f);
 
   // Functions and the whole program.
   void MakeFunction(int level);
@@ -838,18 +855,25 @@ Expr Generator::Bit(Scope& scope, int depth) {
 // A function call; inside an expression only a pure function may be called.
 Expr Generator::Call(Scope& scope, int depth, bool inExpression) {
   std::vector<Function*> callees;
-  for (Function& f : functions_) {
-    const bool reachable = scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
-    if (reachable && f.returns && (f.pure || !inExpression)) callees.push_back(&f);
-  }
+  for (Function& f : functions_)
+    if (Reachable(scope, f) && f.returns && (f.pure || !inExpression)) callees.push_back(&f);
   if (callees.empty() || depth <= 0) return Read(scope, 0, nullptr);
   const Function& f = *OneOf(callees);
-  std::string text = f.name + "(";
+  return Leaf(f.name + "(" + Arguments(f, scope, depth - 1) + ")", f.result);
+}
+
+bool Generator::Reachable(const Scope& scope, const Function& f) const {
+  return scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
+}
+
+// Values for the parameters of f (not its pointer), of `depth`.
+std::string Generator::Arguments(const Function& f, Scope& scope, int depth) {
+  std::string text;
   for (size_t i = 0; i < f.params.size(); ++i) {
     const Type t = f.params[i]->type;
-    text += (i ? ", " : "") + (t.width == 1 ? Bit(scope, depth - 1).text : Any(t.width, scope, depth - 1).text);
+    text += (i ? ", " : "") + (t.width == 1 ? Bit(scope, depth).text : Any(t.width, scope, depth).text);
   }
-  return Leaf(text + ")", f.result);
+  return text;
 }
 
 std::string Generator::Index(int length, Scope& scope, int depth) {
@@ -1260,14 +1284,20 @@ bool Generator::CallStatement(Scope& scope, const Var* valueArgument, const Var*
   auto sameType = [](Type a, Type b) { return a.width == b.width && a.isSigned == b.isSigned; };
   std::vector<Function*> callees;
   for (Function& f : functions_) {
-    const bool reachable = scope.function->level == 0 ? f.level > 0 : f.level > scope.function->level;
+    const bool reachable = Reachable(scope, f);
     const bool addressable = addressArgument ? !f.pointer.empty() && sameType(f.pointee, addressArgument->type)
                                              : f.pointer.empty() || !AddressesFor(scope, f.pointee).empty();
     if (reachable && (!scope.function->pure || f.pure) && addressable && (!valueArgument || takes(f)))
       callees.push_back(&f);
   }
   if (callees.empty()) return false;
-  Function& f = *OneOf(callees);
+  EmitCall(scope, *OneOf(callees), valueArgument, addressArgument);
+  return true;
+}
+
+// A call of f as a statement, its result (if any) stored in a plain
+// variable.
+void Generator::EmitCall(Scope& scope, Function& f, const Var* valueArgument, const Var* addressArgument) {
   std::string args, pointed;
   if (!f.pointer.empty()) {
     std::vector<Var*> addresses = AddressesFor(scope, f.pointee);
@@ -1294,7 +1324,6 @@ bool Generator::CallStatement(Scope& scope, const Var* valueArgument, const Var*
     Emit(target + " = " + f.name + "(" + args + ");", true);
   else
     Emit(f.name + "(" + args + ");", true);
-  return true;
 }
 
 // && and || whose right side runs only when the left allows: each side
@@ -1814,6 +1843,9 @@ bool Generator::LaterStatement(Scope& scope) {
   if (features.valuesThroughLoops) forms.push_back(&Generator::LoopCarried);
   if (features.rangeEdgeComparisons) forms.push_back(&Generator::DecidedInArm);
   if (features.selectorInArms) forms.push_back(&Generator::SwitchOnVariable);
+  if (features.globalsWrittenByCalls) forms.push_back(&Generator::GlobalWrittenByCall);
+  if (features.indexedStoresBesideValues) forms.push_back(&Generator::IndexedStoreBeside);
+  if (features.globalsWrittenTwice) forms.push_back(&Generator::GlobalWrittenTwice);
   if (forms.empty() || !Chance(10)) return false;
   (this->*OneOf(forms))(scope);
   return true;
@@ -2135,6 +2167,198 @@ void Generator::Statements(Scope& scope, int count) {
   }
 }
 
+// An element of a global the scope may write, named without a run-time
+// index (no bit, no bit field); nullptr when there is none.
+Var* Generator::GlobalElement(Scope& scope, std::string& text, Type& type) {
+  std::vector<Var*> globals;
+  for (Var* g : globals_)
+    if (g->type.width != 1 && Writable(*g, scope)) globals.push_back(g);
+  if (globals.empty()) return nullptr;
+  Var* v = OneOf(globals);
+  const Field* field = nullptr;
+  text = Element(*v, scope, 0, type, &field);
+  return type.width == 1 || (field && field->bits) ? nullptr : v;
+}
+
+// Statements at the top of f that read and write globals on every call:
+// directly, through a pointer, or by calling a function that does.
+void Generator::TouchGlobals(Scope& scope, Function& f) {
+  for (int touches = Between(1, 2); touches > 0; --touches) {
+    const int form = Pick(4);
+    if (form == 3) {
+      std::vector<Function*> writers = Touching(scope, false);
+      if (writers.empty()) continue;
+      Function& callee = *OneOf(writers);
+      EmitCall(scope, callee);
+      f.writes.insert(f.writes.end(), callee.writes.begin(), callee.writes.end());
+      f.reads.insert(f.reads.end(), callee.reads.begin(), callee.reads.end());
+      continue;
+    }
+    std::string target;
+    Type type;
+    const Var* v = GlobalElement(scope, target, type);
+    if (!v) continue;
+    if (Chance(40)) {
+      Observe(scope, target, nullptr);
+      f.reads.push_back({target, type});
+    }
+    if (form == 2 && v->pointable && Take(1)) {
+      const std::string p = NewVar("p", type, Storage::Local)->name;
+      Declare(TypeName(type) + " *" + p + ";");
+      Emit(p + " = &" + target + ";");
+      Emit("*" + p + " = " + Any(type.width, scope, 1).text + ";", true);
+    } else if (form == 1) {
+      Emit(target + (type.isSigned && type.width == 32 ? " ^= " : " += ") + Constant(type) + ";", true);
+    } else {
+      Emit(target + " = " + Any(type.width, scope, 1).text + ";", true);
+    }
+    f.writes.push_back({target, type});
+  }
+}
+
+// The functions the scope may call that write (or read) globals on every
+// call.
+std::vector<Function*> Generator::Touching(const Scope& scope, bool reading) {
+  std::vector<Function*> found;
+  if (scope.function->pure) return found;
+  for (Function& f : functions_)
+    if (Reachable(scope, f) && !(reading ? f.reads : f.writes).empty() &&
+        (f.pointer.empty() || !AddressesFor(scope, f.pointee).empty()))
+      found.push_back(&f);
+  return found;
+}
+
+// A read of target just stored: folded into the results or tested.
+void Generator::ReadAfterStore(Scope& scope, const std::string& target, Type type) {
+  if (Chance(50)) return Observe(scope, target, nullptr);
+  static const char* const kOps[] = {"==", "!=", "<", ">="};
+  const std::string constant = CastTo(type, Leaf(Constant(type), type)).text;
+  const int first = Open("if (" + target + " " + kOps[Pick(4)] + " " + constant + ") {");
+  Body(scope, 1);
+  Close(first);
+}
+
+void Generator::GlobalWrittenByCall(Scope& scope) {
+  std::vector<Function*> writers = Touching(scope, false);
+  if (writers.empty()) return;
+  Function& f = *OneOf(writers);
+  const auto [target, type] = OneOf(f.writes);
+  Emit(target + " = " + Constant(type) + ";", true);
+  EmitCall(scope, f);
+  ReadAfterStore(scope, target, type);
+}
+
+void Generator::IndexedStoreBeside(Scope& scope) {
+  std::vector<Var*> arrays;
+  for (Var* v : scope.vars)
+    if (v->dim1 && !v->dim2 && !v->record && v->type.width != 1 && Writable(*v, scope)) arrays.push_back(v);
+  std::vector<Var*> known = KnownCandidates(scope, Chance(70));
+  if (arrays.empty() || known.empty()) return;
+  const Var& a = *OneOf(arrays);
+  std::vector<const Var*> set;
+  for (int i = 0, count = Between(1, 3); i < count; ++i) {
+    const Var* v = OneOf(known);
+    Emit(v->name + " = " + Constant(v->type) + ";", true);
+    set.push_back(v);
+  }
+  int mask = 1;
+  while (mask * 2 <= a.dim1) mask *= 2;
+  const std::string other = a.name + "[" + Index(a.dim1, scope, 1) + "]";
+  std::vector<Var*> steps;
+  for (Var* v : scope.vars)
+    if (v->storage == Storage::Local && v->IsScalar() && v->type.width == 8 && !v->type.isSigned && Writable(*v, scope))
+      steps.push_back(v);
+  const int form = Pick(4);
+  if (form == 0 && steps.empty() && Take(1)) {
+    steps.push_back(NewVar("i", Unsigned(8), Storage::Local));
+    Declare("int8 " + steps.back()->name + ";");
+  }
+  if (form == 0 && !steps.empty()) {
+    // a[i++] = value, where the value does not read i: another element or
+    // a call of a function that writes nothing, with constant arguments.
+    const Var* i = OneOf(steps);
+    std::string value = a.name + "[" + std::to_string(Pick(a.dim1)) + "] ^ " + Constant(a.type);
+    std::vector<const Function*> pure;
+    for (const Function& f : functions_)
+      if (Reachable(scope, f) && f.pure && f.returns && f.result.width != 1) pure.push_back(&f);
+    if (!pure.empty() && Chance(50)) {
+      const Function& f = *pure[Pick(static_cast<int>(pure.size()))];
+      value = f.name + "(";
+      for (size_t p = 0; p < f.params.size(); ++p)
+        value += (p ? ", " : "") + (f.params[p]->type.width == 1 ? std::string("1") : Constant(f.params[p]->type));
+      value += ")";
+    }
+    Emit(i->name + " = " + std::to_string(Pick(a.dim1 - 1)) + "; " + a.name + "[" + i->name + "++] = " + value + ";",
+         true);
+    set.push_back(i);
+  } else if (form == 1) {
+    // a[a[j]] = value
+    Emit(a.name + "[(int8)(" + other + " & " + std::to_string(mask - 1) + ")] = " + Any(a.type.width, scope, 1).text +
+             ";",
+         true);
+  } else {
+    // a[i] = a[j] op value, a[i] op= a[j]
+    const std::string element = a.name + "[" + Index(a.dim1, scope, 2) + "]";
+    const std::string op = Chance(50) ? "^" : "|";
+    if (form == 2)
+      Emit(element + " = " + other + " " + op + " " + Any(a.type.width, scope, 1).text + ";", true);
+    else
+      Emit(element + " " + op + "= " + other + ";", true);
+  }
+  for (const Var* v : set) ReadAfterStore(scope, ReadOf(*v), v->type);
+  Observe(scope, a.name + "[" + std::to_string(Pick(a.dim1)) + "]", &a);
+}
+
+void Generator::GlobalWrittenTwice(Scope& scope) {
+  std::string target;
+  Type type;
+  std::vector<Function*> readers = Touching(scope, true);
+  auto value = [&] { return Chance(50) ? Constant(type) : Any(type.width, scope, 1).text; };
+  const int form = Pick(3);
+  if (form == 0 && !readers.empty()) {
+    // Read between by a called function (or one it calls).
+    Function& f = *OneOf(readers);
+    std::tie(target, type) = OneOf(f.reads);
+    Emit(target + " = " + value() + ";", true);
+    EmitCall(scope, f);
+  } else {
+    const Var* v = GlobalElement(scope, target, type);
+    if (!v) return;
+    if (form == 1 && v->pointable && Take(1)) {
+      // Read between through a pointer taken before or after the store.
+      const std::string p = NewVar("p", type, Storage::Local)->name;
+      Declare(TypeName(type) + " *" + p + ";");
+      const bool before = Chance(50);
+      if (before) Emit(p + " = &" + target + ";");
+      Emit(target + " = " + value() + ";", true);
+      if (!before) Emit(p + " = &" + target + ";");
+      Observe(scope, "*" + p, nullptr);
+    } else {
+      Emit(target + " = " + value() + ";", true);
+      if (Chance(50)) Statements(scope, 1);
+    }
+  }
+  Emit(target + " = " + value() + ";", true);
+  ReadAfterStore(scope, target, type);
+}
+
+// Moves f's definition behind main and leaves a prototype in its place:
+// its callers call it before its body.
+void Generator::BodyAfterMain(const Function& f) {
+  std::vector<Line>& lines = program_.lines;
+  const int moved = f.endLine - f.firstLine;
+  std::vector<Line> body(lines.begin() + f.firstLine, lines.begin() + f.endLine);
+  lines.erase(lines.begin() + f.firstLine, lines.begin() + f.endLine);
+  lines.insert(lines.begin() + f.firstLine, {f.header + ";", -1});
+  for (Line& line : lines)
+    if (line.removableTo >= f.endLine) line.removableTo -= moved - 1;
+  const int shift = static_cast<int>(lines.size()) - f.firstLine;
+  for (Line& line : body) {
+    if (line.removableTo >= 0) line.removableTo += shift;
+    lines.push_back(line);
+  }
+}
+
 // ----------------------------------------------------- functions and program
 
 // The declarations of a function's loop counters and locals, and their
@@ -2194,7 +2418,9 @@ void Generator::MakeFunction(int level) {
   if (!f.pointer.empty()) header += TypeName(f.pointee) + " *" + f.pointer;
   for (size_t i = 0; i < f.params.size(); ++i)
     header += (i || !f.pointer.empty() ? ", " : "") + TypeName(f.params[i]->type) + " " + f.params[i]->name;
-  Emit(header + (f.params.empty() && f.pointer.empty() ? "void" : "") + ") {");
+  f.header = header + (f.params.empty() && f.pointer.empty() ? "void" : "") + ")";
+  f.firstLine = static_cast<int>(program_.lines.size());
+  Emit(f.header + " {");
   ++indent_;
   std::vector<Var*> locals;
   for (int i = 0, count = Between(0, 2); i < count; ++i) {
@@ -2211,6 +2437,7 @@ void Generator::MakeFunction(int level) {
     for (Var* v : locals)
       if (v->storage == Storage::Static) Observe(scope, v->name, v);
   if (!f.pointer.empty()) Emit("*" + f.pointer + " ^= " + Any(f.pointee.width, scope, 1).text + ";", true);
+  if (options_.features.globalsWrittenByCalls && !f.pure && Chance(60)) TouchGlobals(scope, f);
   Statements(scope, Between(1, 4));
   if (!f.pointer.empty() && Chance(50)) Emit("*" + f.pointer + " = " + Constant(f.pointee) + ";", true);
   if (options_.features.storesOnSomePaths)
@@ -2222,6 +2449,7 @@ void Generator::MakeFunction(int level) {
   }
   --indent_;
   Emit("}");
+  f.endLine = static_cast<int>(program_.lines.size());
 }
 
 // Folds the value of v into the result array, whose slots are compared.
@@ -2342,6 +2570,8 @@ Program Generator::Run() {
   // Statements left for main once the functions have taken theirs.
   statementsLeft_ = std::max(statementsLeft_, 3);
   MakeMain();
+  if (options_.features.globalsWrittenByCalls && functions > 0 && Chance(50))
+    BodyAfterMain(functions_[Pick(functions)]);
   return program_;
 }
 
@@ -2406,6 +2636,9 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"rangeEdgeComparisons", &features.rangeEdgeComparisons},
       {"selfOperations", &features.selfOperations},
       {"selectorInArms", &features.selectorInArms},
+      {"globalsWrittenByCalls", &features.globalsWrittenByCalls},
+      {"indexedStoresBesideValues", &features.indexedStoresBesideValues},
+      {"globalsWrittenTwice", &features.globalsWrittenTwice},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

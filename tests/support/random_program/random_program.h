@@ -178,6 +178,20 @@ struct Features {
   // Switches on a variable whose cases read it and may change it before
   // falling into the next case; off, none on purpose.
   bool selectorInArms = true;
+  // Functions that write globals on every call (directly, at a constant
+  // index, through a pointer, or by calling a function that does; some
+  // called before their body, declared by a prototype), and callers that
+  // give such a global a constant, call the function, then read it; off,
+  // none on purpose.
+  bool globalsWrittenByCalls = true;
+  // Variables given constants, then a store into an array at a run-time
+  // index whose value or index reads other elements of the array (also
+  // a[i++] = ..., a[a[j]] = ...), then the variables read; off, none.
+  bool indexedStoresBesideValues = true;
+  // A global written twice, read between by a called function (or a
+  // function it calls), through a pointer, or not at all; off, none on
+  // purpose.
+  bool globalsWrittenTwice = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
