@@ -737,14 +737,31 @@ std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, ui
   return CUT_CONSTANT(found->second, o.type);
 }
 
-// x - x or x ^ x of a byte variable whose two reads see one value: 0.
-// (A wider 0 would stand in W, a form whose multiply needs more RAM than
-// the run-time difference.)
+// The type a value takes part in an operation as: a one-bit value is read
+// as a byte.
+TYPE_CODE AsReadType(TYPE_CODE type) { return type == TC_BIT ? TYPE_CODE(TC_BYTE) : type; }
+
+// Two integer operands (a bit read as a byte): no float, no pointer.
+bool AreIntegers(const OPERAND_RECORD& left, const OPERAND_RECORD& right) {
+  return IsPlainInteger(AsReadType(left.type)) && IsPlainInteger(AsReadType(right.type));
+}
+
+// x - x or x ^ x of an integer variable whose two reads see one value: 0.
 bool IsSelfCancelling(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right) {
   const OPERAND_RECORD& l = left.operand;
-  return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && TYPE_SIZE(l.type) == 1 && IS_PLAIN_RAM_READ(l) &&
+  return (op == OP_SUB || op == OP_XOR) && left.kind == VD_PLAIN && AreIntegers(l, right) && IS_PLAIN_RAM_READ(l) &&
          right.kind == l.kind && right.value == l.value && right.offset == l.offset && right.bit == l.bit &&
          right.type == l.type;
+}
+
+// x * 0 or x & 0 (either way round) where x is a variable whose read does
+// nothing else: 0, whatever x holds. `a` and `b` are the operands' known
+// values.
+bool IsAnnihilated(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right,
+                   const std::optional<int64_t>& a, const std::optional<int64_t>& b, bool right_in_w) {
+  if ((op != OP_MUL && op != OP_BIT_AND) || !AreIntegers(left.operand, right)) return false;
+  if (b == 0 && left.kind == VD_PLAIN && IS_PLAIN_RAM_READ(left.operand)) return true;
+  return a == 0 && !right_in_w && IS_PLAIN_RAM_READ(right);
 }
 
 bool IsFoldable(OP_CODE op) {
@@ -830,10 +847,6 @@ std::optional<int64_t> KnownCurrentValue(const EXPR_RECORD& r, bool& in_w) {
   in_w = RightIsConstantInW(r);
   return in_w ? WIDEN_CONSTANT(r.operations[r.op_count - 1].operand2) : ValueOf(r, r.operations[r.op_count].operand1);
 }
-
-// The type a value takes part in an operation as: a one-bit value is read
-// as a byte.
-TYPE_CODE AsReadType(TYPE_CODE type) { return type == TC_BIT ? TYPE_CODE(TC_BYTE) : type; }
 
 // The type the run-time operation gives its result: a signed operand
 // narrower than the other is extended to the other's size first, then the
@@ -1171,7 +1184,7 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   else if (left.kind == VD_PLAIN) a = ValueOf(r, left.operand);
   bool right_in_w = false;
   std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
-  if ((!a || !b) && IsSelfCancelling(op, left, right)) a = b = 0;
+  if ((!a || !b) && (IsSelfCancelling(op, left, right) || IsAnnihilated(op, left, right, a, b, right_in_w))) a = b = 0;
   if (!a || !b) return false;
   // A one-bit operand takes part as the byte (0 or 1) it is read as; a
   // shift works on unsigned operands (the value's sign is not spread).
@@ -1221,6 +1234,21 @@ bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type) {
   const int64_t result = CUT_CONSTANT(VALUE_AS_TYPE(*value, from), type);
   if (in_w) --r.op_count;
   PutValueInW(r, result, type);
+  return true;
+}
+
+bool FOLD_KNOWN_STORED_VALUE(EXPR_RECORD& r, TYPE_CODE type) {
+  if (!FoldingHere(r) || !IsPlainInteger(type)) return false;
+  const OPERAND_RECORD value = LAST_OP(r).operand1;
+  if (!IsPlainInteger(value.type)) return false;
+  if (value.kind != OK_VAR) return value.type != type && RightIsConstantInW(r) && FOLD_KNOWN_CAST(r, type);
+  const std::span<const OP_RECORD> ops = RecordOps(r);
+  const bool written = std::any_of(ops.begin(), ops.end(), [&](const OP_RECORD& op) {
+    return op.op_code != OP_NOP && op.operand1.kind == OK_VAR && op.operand1.value == value.value;
+  });
+  const std::optional<int64_t> known = written ? std::nullopt : ValueOf(r, value);
+  if (!known) return false;
+  PutValueInW(r, CUT_CONSTANT(VALUE_AS_TYPE(*known, value.type), type), type);
   return true;
 }
 

@@ -152,6 +152,13 @@ bool FOLD_KNOWN_UNARY(EXPR_RECORD& r, OP_CODE op);
 // known: extended by its own type's sign, or cut. False otherwise.
 bool FOLD_KNOWN_CAST(EXPR_RECORD& r, TYPE_CODE type);
 
+// Folds the value an assignment stores into a variable of `type` when it is
+// known: a variable the statement has not written, read whole, or a
+// constant in W of another type; widened by its own type's sign or cut.
+// The store then writes the constant (no read, no sign test, no copy
+// through the scratch bytes). False otherwise.
+bool FOLD_KNOWN_STORED_VALUE(EXPR_RECORD& r, TYPE_CODE type);
+
 // The value of an operand of the record when it is known where the record
 // will stand: a plain constant, or a carried local not written by the
 // record so far. Nothing outside a statement that may use known values.

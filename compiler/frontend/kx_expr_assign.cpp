@@ -375,8 +375,11 @@ void GEN_ASSIGNMENT(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, uint16_t right_sta
   if ((t >= 2 && t <= 7) || t == 23) want = TC_BYTE;
   else if (t >= 24 && t <= 30) want = TC_WORD;
   if (IS_TEST_OP(LAST_OP(r).op_code)) EXPR_TO_VALUE(r, status);
-  const TYPE_CODE have = CURRENT_VALUE(r).type;
-  if (have != want) CONVERT_TYPE(r, want, 0, status, false);
+  // A variable stored into itself (x = x, x += 0) writes nothing as it stands.
+  const OPERAND_RECORD& value = CURRENT_VALUE(r);
+  const bool itself = value.kind == OK_VAR && value.value == target.operand.value;
+  if (target.kind == VD_PLAIN && target.operand.kind == OK_VAR && !itself) FOLD_KNOWN_STORED_VALUE(r, want);
+  if (CURRENT_VALUE(r).type != want) CONVERT_TYPE(r, want, 0, status, false);
   if (status != STATUS_NO_ERROR) return;
   if (IS_CONST_EXPR(r) && !IS_FLOAT_TYPE(want) && !IS_POINTER_TYPE(want))
     LAST_OP(r).operand1.value = CUT_CONSTANT(WIDEN_CONSTANT(CURRENT_VALUE(r)), want);

@@ -6,6 +6,7 @@
 
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_const_prop.h"
 #include "frontend/kx_func_links.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_gen_shape.h"
@@ -537,6 +538,22 @@ void EmitResult(EXPR_RECORD& record, TYPE_CODE type) {
   op.operand1 = OPERAND_ADDR_TYPED(uint16_t(size >= 4 ? kResultWide : kResultLow), type);
 }
 
+// An argument read from a variable whose value is known where the call
+// reads it (after every argument is worked out), given to a parameter of
+// its size that takes a copy: passed as that constant.
+OPERAND_RECORD KnownArgument(const EXPR_RECORD& record, const Call& call, size_t position,
+                             const OPERAND_RECORD& argument) {
+  if (argument.kind != OK_VAR) return argument;
+  const uint16_t parameter = ParameterEntry(call, position);
+  constexpr uint32_t kNotACopy = Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrPtr) | Attr(kAttrSeparate);
+  if (!parameter || (ENTRY(parameter).attributes & kNotACopy)) return argument;
+  const auto plain = [](TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; };
+  const TYPE_CODE p = ParameterType(parameter);
+  if (!plain(p) || !plain(argument.type) || TYPE_SIZE(p) != TYPE_SIZE(argument.type)) return argument;
+  const std::optional<int64_t> value = KNOWN_OPERAND_VALUE(record, argument);
+  return value ? OPERAND_CONST_TYPED(int32_t(*value), argument.type) : argument;
+}
+
 void EmitFunctionOps(EXPR_RECORD& record, const Call& call, const OPERAND_RECORD* pointer) {
   const TYPE_CODE result = ResultType(call.function);
   OPERAND_RECORD rid;
@@ -551,8 +568,12 @@ void EmitFunctionOps(EXPR_RECORD& record, const Call& call, const OPERAND_RECORD
     callee.offset = int16_t(CallHooks().goto_pointer_routine());
     callee.bit = 1;
   }
+  std::vector<OPERAND_RECORD> arguments = call.arguments;
+  if (!pointer)
+    for (size_t position = 0; position < arguments.size(); ++position)
+      arguments[position] = KnownArgument(record, call, position, arguments[position]);
   EMIT_OP(record, OP_FUNCTION, rid, OPERAND_CONST(extra), callee);
-  for (const OPERAND_RECORD& argument : call.arguments) {
+  for (const OPERAND_RECORD& argument : arguments) {
     NEW_OP(record);
     record.operations[record.op_count].operand1 = argument;
   }

@@ -5,6 +5,7 @@
 // against the same program whose variables are volatile (never carried).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -627,7 +628,48 @@ const char kStepsInComparisons[] =
     "}\n"
     "void main(void) {\n  f(7);\n}\n";
 
+// Known values copied, widened and cut into variables, passed as arguments,
+// and operands whose value does not matter (x - x, x ^ x, x * 0, x & 0) of
+// every width; beside them what must still run: a variable written in the
+// same statement, a step, a call's side effect, a callee that changes the
+// global it was given, a reference parameter, operands of other sizes.
+const char kKnownCopiesAndArguments[] =
+    "int8 r8[8];\nint16 r16[8];\nint32 r32[4];\n"
+    "#ifdef __LUSK__\n#locate r8 = 0x30\n#locate r16 = 0x50\n#locate r32 = 0x70\n#endif\n"
+    "int8 g;\n"
+    "int8 bump(int8 v) {\n  g += v;\n  return g;\n}\n"
+    "signed int16 apart(signed int16 a, signed int16 b) {\n  if (a > b) return a - b;\n  return b - a;\n}\n"
+    "int32 plus(int32 v, signed int8 d) { return v + d; }\n"
+    "int8 side(void) {\n  g = g + 1;\n  return 3;\n}\n"
+    "#ifdef __LUSK__\nvoid addref(int8 &x) { x = x + 7; }\n#define ADD_BY_REF(v) addref(v)\n"
+    "#else\nvoid addref(int8 *x) { *x = *x + 7; }\n#define ADD_BY_REF(v) addref(&v)\n#endif\n"
+    "void copies(void) {\n"
+    "  int8 u, k;\n  signed int8 s;\n  int16 x;\n  signed int16 t;\n"
+    "  u = 0xF0;\n  s = -16;\n  x = 0xABCD;\n"
+    "  t = s;\n  t = t - 300;\n  r16[0] = t + s;\n"
+    "  r32[0] = u;\n  r32[1] = s;\n  r8[0] = x;\n  r16[1] = r32[1];\n  x = u;\n  r16[2] = x + t;\n"
+    "  k = 9;\n  t = (k += 3);\n  x = k++;\n  r16[3] = t * 2 + x + k;\n"
+    "  r16[4] = apart(t, -7) + apart(x, s) + apart(u, s);\n"
+    "  g = 3;\n  r8[1] = bump(g) + bump(g);\n"
+    "  k = 2;\n  ADD_BY_REF(k);\n  r8[2] = k + bump(k);\n"
+    "  r32[2] = plus(r32[0], s) + plus(x, k);\n"
+    "}\n"
+    "void cancelled(int8 u8, signed int8 s8, int16 w, int32 q) {\n"
+    "  int8 k;\n"
+    "  r32[3] = (q - q) + (w ^ w) + r32[2] * (q - q);\n  r32[3] += q * 0 + (q & 0);\n"
+    "  r32[3] += 0 * w + (q ^ q) * 5;\n"
+    "  r8[3] = side() * 0 + (u8 & 0) + (s8 - s8) + 0 * u8;\n"
+    "  k = 4;\n  r8[4] = (k++) * 0 + k;\n"
+    "  r8[5] = g;\n"
+    "  r16[5] = (s8 - s8) * w + w * (u8 - u8) + (w - w) + (w & 0) * (q - q);\n"
+    "  r16[6] = (w - q) + u8;\n  r16[7] = w * 0 + u8;\n"
+    "  r8[6] = (u8 ^ s8) + (q - w);\n"
+    "}\n"
+    "void main(void) {\n  copies();\n  cancelled(0xC5, -3, 0x8421, 0xDEADBEEF);\n  r8[7] = g;\n}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"KnownCopiesAndArguments", "16F505", kKnownCopiesAndArguments},
+    {"KnownCopiesAndArguments", "16F57", kKnownCopiesAndArguments},
     {"MaskedSelectors", "16F505", kMaskedSelectors},
     {"MaskedSelectors", "16F57", kMaskedSelectors},
     {"ValuesAfterLoops", "16F505", kValuesAfterLoops},
@@ -852,6 +894,35 @@ TEST(KnownValues, SwitchesAndLoopsDecideLikeTheRunTimeTests) {
       "  k = 1;\n  while (k == 0) k = 9;\n  r[11] = k;\n"
       "}\n";
   ExpectSameRamInFewerWords(body, {{0x30, 0x3C}});
+}
+
+// Known values widened, copied and passed as arguments, and products and
+// differences whose value does not depend on their variable, compile as
+// the program written with the constants: the same words, the same results.
+TEST(KnownValues, KnownCopiesArgumentsAndCancelledOperandsCompileAsConstants) {
+  const std::string head =
+      "int16 r16[2];\nint32 r32[3];\n#locate r16 = 0x30\n#locate r32 = 0x50\n"
+      "signed int16 apart(signed int16 a, signed int16 b) {\n  if (a > b) return a - b;\n  return b - a;\n}\n"
+      "void f(int32 q, int16 w) {\n";
+  const std::string tail = "}\nvoid main(void) {\n  f(0x12345678, 0x9ABC);\n}\n";
+  const std::string known =
+      "  signed int8 s;\n  signed int16 t, x;\n  int32 p;\n"
+      "  s = -16;\n  t = s;\n  t = t - 300;\n  r16[0] = t + s;\n  r32[0] = s;\n"
+      "  x = -1000;\n  r16[1] = apart(x, t);\n"
+      "  p = 70000;\n  r32[1] = p;\n  r32[2] = q * (w - w) + (q & 0) + (q - q);\n";
+  const std::string constants =
+      "  r16[0] = -332;\n  r32[0] = 0xFFFFFFF0;\n  r16[1] = apart(-1000, -316);\n  r32[1] = 70000;\n  r32[2] = 0;\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran folded = CompileAndRun(head + known + tail, part), written = CompileAndRun(head + constants + tail, part);
+  ASSERT_GT(folded.ram.size(), 0x5Cu);
+  EXPECT_EQ(folded.ram[0x30] | folded.ram[0x31] << 8, 0xFEB4);
+  EXPECT_EQ(folded.ram[0x32] | folded.ram[0x33] << 8, 684);
+  EXPECT_EQ(std::vector<uint8_t>(folded.ram.begin() + 0x50, folded.ram.begin() + 0x5C),
+            (std::vector<uint8_t>{0xF0, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 0, 0, 0, 0}));
+  ASSERT_GT(written.ram.size(), 0x5Cu);
+  EXPECT_TRUE(std::equal(folded.ram.begin() + 0x30, folded.ram.begin() + 0x34, written.ram.begin() + 0x30));
+  EXPECT_TRUE(std::equal(folded.ram.begin() + 0x50, folded.ram.begin() + 0x5C, written.ram.begin() + 0x50));
+  EXPECT_EQ(folded.words, written.words);
 }
 
 // An if decided by known values compiles to the branch taken alone, and

@@ -2718,6 +2718,314 @@ void main(void) {
 }
 )";
 
+// Globals stored twice, the first value read by the second store's own call, a callee's callee
+// defined after main, a branch, a jump, a global pointer or the bytes of a word; a callee that
+// returns between its two stores.
+const char kGlobalsStoredAgainBehindReads[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, *gp;
+int16 w;
+int8 lastg;
+int8 plus(void) { return g + 1; }
+void keep(void) { lastg = g; }
+void later(void);
+void setter(int8 c) { g = 0x11; if (c) return; g = 0x12; }
+void tail(void) { h = 0x21; }
+void main(void) {
+  int8 i, c, *bp;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  gp = &g; c = 1;
+  g = 1; g = plus(); r[0] = g;
+  g = 2; g = g + plus(); r[1] = g;
+  g = 3; later(); g = 4; r[2] = lastg;
+  g = 5; if (c) r[3] = g; g = 6;
+  g = 7; goto skip;
+  g = 8;
+skip:
+  r[4] = g; g = 9;
+  setter(c); r[5] = g; setter(0); r[6] = g;
+  tail(); r[7] = h;
+  g = 10; r[8] = *gp; g = 11;
+  w = 0x1234; bp = (int8 *)&w; *bp = 0x56; r[9] = w >> 8; r[10] = w;
+  w = 0x1111; *bp = 0x22; w = w + 1; r[11] = w;
+  g = 12; for (i = 0; i < 2; i++) { r[12] += g; g = 13; }
+  g = 14; switch (c) { case 1: r[13] = g; case 2: g = 15; break; default: g = 16; }
+  g = 17; c = (r[14] = g) + 1; g = 18; r[15] = c;
+}
+void later(void) { keep(); }
+)";
+
+// Globals stored, then changed by compound steps, built-ins, negation, casts and chained
+// stores that read the value before the next store.
+const char kGlobalsStoredAfterStepsAndOperations[] = R"(#ifndef __LUSK__
+#define bit_set(x, b) ((x) |= (1 << (b)))
+#define bit_clear(x, b) ((x) &= ~(1 << (b)))
+#define swap(x) ((x) = (int8)((int8)(x) << 4 | (int8)(x) >> 4))
+#define make8(v, i) ((int8)((v) >> (8 * (i))))
+#define make16(h, l) ((int16)((int16)(int8)(h) << 8 | (int8)(l)))
+#endif
+int16 r[8];
+int8 q[16];
+#locate r = 0x30
+#locate q = 0x50
+int8 g, h;
+int16 w;
+int32 l;
+signed int8 s;
+int1 b;
+void main(void) {
+  int8 i;
+  r[6] = 0; r[7] = 0; q[7] = 0; q[8] = 0; q[9] = 0; q[10] = 0; q[12] = 0; q[13] = 0;
+  g = 5; g += 2; q[0] = g;
+  g = 5; g -= 1; g <<= 1; q[1] = g;
+  g = 5; g |= 0x10; g ^= 3; q[2] = g;
+  g = 0x12; swap(g); q[3] = g;
+  g = 4; bit_set(g, 0); q[4] = g;
+  g = 6; g = -g; q[5] = g;
+  g = 6; g = ~g; q[6] = g;
+  w = 0x1234; w <<= 4; r[0] = w;
+  w = 0x1234; w = (int8)w; r[1] = w;
+  s = -3; w = 0x1234; w = (int16)s; r[2] = w;
+  w = 0x1234; w = make16(make8(w, 0), 0x56); r[3] = w;
+  g = 1; h = g = 7; q[11] = h + g;
+  l = 0x12345678; l >>= 8; r[4] = l;
+  l = 0x12345678; l = l * 2; r[5] = l >> 16;
+  b = 1; b = !b; q[14] = b;
+  g = 9; i = 3; g = g / i; q[15] = g;
+}
+)";
+
+// Globals stored twice where the first stored value has side effects: steps, calls, pointer
+// walks, assignments inside the value.
+const char kDroppedStoresWithSideEffects[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g, h, a[4], *p;
+int16 w, hw;
+int8 count;
+int8 bump(void) { count++; return count; }
+void main(void) {
+  int8 i, k;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; count = 0; hw = 0;
+  h = 1; g = h++; g = 3; r[0] = h + g;
+  g = bump(); g = 4; r[1] = count + g;
+  i = 0; g = a[i++]; g = 5; r[2] = i + g;
+  p = &a[0]; g = *p++; g = 6; r[3] = *p + g;
+  g = (h = 9); g = 7; r[4] = h + g;
+  g = --h; g = 8; r[5] = h;
+  w = hw++; w = 1; r[6] = hw;
+  w = (hw += 0x100); w = 2; r[7] = hw >> 8;
+  k = 3; g = k-- + bump(); g = 9; r[8] = k + count;
+  g = a[1] = 0x22; g = 1; r[9] = a[1];
+  g = (a[2] ^= 0x30); g = 2; r[10] = a[2];
+  g = bump() + bump(); g = 3; r[11] = count;
+  r[12] = g + h;
+}
+)";
+
+// Elements and members given values, then changed at a run-time index, through pointers, by
+// callees, memset, a union's other member, loops, and an index read from the array itself.
+const char kKnownElementsChangedElsewhere[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4], *p;
+int16 w[2];
+struct cell { int8 n; int8 m; } cells[2], *cp;
+union u { int16 wo; int8 by[2]; } un;
+int8 m2[2][2];
+void put(int8 *q) { q[1] = 0x44; }
+void seta(void) { a[3] = 0x33; }
+void main(void) {
+  int8 i, j, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  a[0] = 1; a[1] = 2; a[2] = 5; a[3] = 0;
+  i = 2; a[i] = 7; r[0] = a[2];
+  p = &a[0]; p[1] = 8; r[1] = a[1];
+  p = a; *(p + 3) = 9; r[2] = a[3];
+  cells[1].n = 5; cp = &cells[1]; cp->n = 6; r[3] = cells[1].n;
+  cells[0].m = 1; i = 0; cells[i].m |= 0x10; r[4] = cells[0].m;
+  a[1] = 3; put(a); r[5] = a[1];
+  a[3] = 4; seta(); r[6] = a[3];
+  a[2] = 5; memset(a, 0x0C, 4); r[7] = a[2];
+  un.wo = 0x1234; un.by[0] = 0x56; r[8] = un.wo;
+  un.by[1] = 5; un.wo = 0x789A; r[9] = un.by[1];
+  w[1] = 0x1234; p = (int8 *)&w[1]; *p = 0; r[10] = w[1] + (w[1] >> 8);
+  a[2] = 1; a[1] = 0; a[a[2]] = 9; r[11] = a[1];
+  m2[1][0] = 3; i = 1; j = 0; m2[i][j] = 4; r[12] = m2[1][0];
+  a[0] = 1; for (i = 0; i < 3; i++) a[i] = i + 10; r[13] = a[0];
+  a[0] = 1; while (a[0] < 5) a[0]++; r[14] = a[0];
+  a[1] = 2; i = 1; a[i]++; a[i] += 2; r[15] = a[1];
+}
+)";
+
+// Elements given values, then changed through a #byte alias, inline assembly, swap, bit_set,
+// memcpy, members of elements at run-time indexes, arms of an if, a switch and a loop.
+const char kKnownElementsUnderOtherNames[] = R"(#ifndef __LUSK__
+#define bit_set(x, b) ((x) |= (1 << (b)))
+#define swap(x) ((x) = (int8)((int8)(x) << 4 | (int8)(x) >> 4))
+#endif
+int8 r[12];
+#locate r = 0x30
+int8 a[4];
+int8 b[4];
+struct cell { int8 n; int16 v; } cs[2];
+#ifdef __LUSK__
+#locate a = 0x50
+#byte a2 = 0x52
+#else
+#define a2 a[2]
+#endif
+void via_asm(void) {
+#ifdef __LUSK__
+#asm
+  MOVLW 0x66
+  MOVWF a2
+#endasm
+#else
+  a[2] = 0x66;
+#endif
+}
+void main(void) {
+  int8 i;
+  a[3] = 0;
+  a[2] = 5; a2 = 7; r[0] = a[2];
+  a[2] = 5; via_asm(); r[1] = a[2];
+  a[1] = 0x12; swap(a[1]); r[2] = a[1];
+  a[0] = 1; bit_set(a[0], 6); r[3] = a[0];
+  b[0] = 1; b[1] = 2; memcpy(b, a, 2); r[4] = b[0]; r[5] = b[1];
+  cs[1].v = 0x0102; i = 1; cs[i].v += 0x0101; r[6] = cs[1].v; r[7] = cs[1].v >> 8;
+  cs[0].n = 3; i = 0; cs[i].v = 0; r[8] = cs[0].n;
+  b[3] = 9; i = 3; if (r[0] == 7) b[i] = 1; r[9] = b[3];
+  b[2] = 4; switch (r[1]) { case 0x66: b[2] = 5; break; default: break; } r[10] = b[2];
+  b[0] = 8; i = 0; do { b[i] = b[i] + 1; } while (b[0] < 10); r[11] = b[0];
+}
+)";
+
+// Statements after a goto, break, continue or return, reached again by a label, a case or a
+// loop's test.
+const char kStatementsAfterJumpsReachedAgain[] = R"(int8 r[16];
+#locate r = 0x30
+int8 g;
+void main(void) {
+  int8 i, n, c, k;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  n = 0; c = 2;
+  goto skip;
+  n = 5;
+back:
+  n = n + 1;
+skip:
+  if (n < 3) goto back;
+  r[0] = n;
+  switch (c) { case 1: n = 1; break; n = 9; case 2: n = 2; break; k = 1; default: n = 3; }
+  r[1] = n;
+  for (i = 0, k = 0; i < 4; i++) { if (i & 1) continue; k++; continue; k = 100; }
+  r[2] = k;
+  i = 0; do { i++; if (i < 3) continue; break; i = 50; } while (i < 10);
+  r[3] = i;
+  k = 0;
+  while (1) { k++; if (k == 4) break; else continue; k = 77; }
+  r[4] = k;
+  n = 0;
+  { goto in2; n = 1; { in2: n = n + 2; } n = n + 4; }
+  r[5] = n;
+  c = 3; n = 0;
+  switch (c) { default: n = 1; break; case 3: n = 2; goto out; n = 9; case 4: n = 3; }
+out:
+  r[6] = n;
+  g = 0;
+  if (c) { g = 1; goto end1; g = 2; end1: g = g + 10; }
+  r[7] = g;
+  k = 0;
+  for (i = 0; i < 3; i++) { switch (i) { case 0: k += 1; continue; case 1: k += 2; break; k = 99; default: k += 4; } k += 8; }
+  r[8] = k;
+}
+)";
+
+// Globals given a value, then changed by a callee through a #byte alias, inline assembly,
+// memset, bit_set, a structure pointer parameter, a loop counter, a function pointer, strcpy
+// and a call inside a comma expression.
+const char kGlobalsChangedByCalleesUnderOtherNames[] = R"(#ifndef __LUSK__
+#define bit_set(x, b) ((x) |= (1 << (b)))
+#define bit_clear(x, b) ((x) &= ~(1 << (b)))
+#endif
+int8 r[16];
+#locate r = 0x30
+int8 g, h, buf[4];
+#ifdef __LUSK__
+#locate g = 0x18
+#byte galias = 0x18
+#else
+#define galias g
+#endif
+int16 w;
+struct pair { int8 a; int8 b; } pr;
+void (*fp)(void);
+void by_alias(void) { galias = 0x31; }
+void by_asm(void) {
+#ifdef __LUSK__
+#asm
+  MOVLW 0x42
+  MOVWF h
+#endasm
+#else
+  h = 0x42;
+#endif
+}
+void by_memset(void) { memset(buf, 7, 4); }
+void by_bits(void) { bit_set(g, 7); bit_clear(h, 0); }
+void by_member(struct pair *s) { s->b = 0x24; }
+void by_word(void) { w = 0x0203; }
+void by_counter(void) { for (h = 0; h < 5; h++) ; }
+void main(void) {
+  int8 z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  g = 1; by_alias(); r[0] = g;
+  h = 2; by_asm(); r[1] = h;
+  buf[1] = 3; by_memset(); r[2] = buf[1];
+  g = 1; h = 3; by_bits(); r[3] = g; r[4] = h;
+  pr.a = 1; pr.b = 2; by_member(&pr); r[5] = pr.b;
+  w = 0x0101; by_word(); r[6] = w; r[7] = w >> 8;
+  h = 9; by_counter(); r[8] = h;
+  g = 4; fp = by_alias; (*fp)(); r[9] = g;
+  h = 6; fp = by_counter; (*fp)(); r[10] = h;
+  g = 2; strcpy(buf, "ab"); r[11] = buf[0] + g;
+  g = 5; if (g == 5) by_alias(); r[12] = g;
+  g = 6; r[13] = g + (by_alias(), g);
+}
+)";
+
+// Stores at run-time indexes over elements given values before: through a pointer to the
+// array, structure members, words, rows of a two-dimensional array, indexes with known parts,
+// compound steps.
+const char kIndexedStoresIntoElementsAndRows[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int8 b[4], *bp;
+struct cell { int8 n; int8 m; } cells[3];
+int16 w[2];
+int8 m2[2][2];
+int8 idx(int8 v) { return v; }
+void main(void) {
+  int8 i, j, k, y, z;
+  for (z = 0; z < 16; z++) r[z] = 0;
+  a[1] = 5; i = 1; a[i] = 6; r[0] = a[1];
+  b[0] = 3; b[2] = 4; bp = &b[0]; i = 2; bp[i] = 8; r[1] = b[2];
+  cells[1].m = 3; y = 4; i = 1; cells[i].n = 9; r[2] = cells[1].m + y; r[3] = cells[1].n;
+  w[0] = 0x1234; i = 1; w[i] = 0x5678; r[4] = w[0] >> 8; i = 0; w[i] = 0x9ABC; r[5] = w[0];
+  m2[1][0] = 2; m2[1][1] = 0; i = 1; j = 1; m2[i][j] = 5; r[6] = m2[1][0] + m2[1][1];
+  a[2] = 1; y = 3; i = 3; a[i - 1] = 4; r[7] = a[2] + y;
+  a[0] = 9; a[1] = 9; k = 0; i = 0; a[i + k] = 1; a[i + 1] = 2; r[8] = a[0] + a[1];
+  a[3] = 7; i = idx(3); a[i] = 8; r[9] = a[3];
+  a[0] = 1; i = 0; a[i]++; r[10] = a[0];
+  a[1] = 1; i = 1; a[i] += 5; r[11] = a[1];
+  b[1] = 2; bp = &b[1]; i = 1; b[i] = 6; r[12] = *bp;
+  a[2] = 3; i = 5; a[i & 3] = 0x11; a[(i - 3) & 3] |= 0x20; r[13] = a[1] + a[2];
+  cells[2].m = 1; i = 2; cells[i].m = cells[i].m + 2; r[14] = cells[2].m;
+  a[0] = 4; i = 0; j = 0; a[i] = a[j] * 2; r[15] = a[0];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -2853,6 +3161,22 @@ const HazardProgram kPrograms[] = {
     {"WordElementsComparedThroughFsr", "16F57", kWordElementsComparedThroughFsr, nullptr},
     {"LongElementsAndMembersThroughFsr", "16F505", kLongElementsAndMembersThroughFsr, nullptr},
     {"LongElementsAndMembersThroughFsr", "16F57", kLongElementsAndMembersThroughFsr, nullptr},
+    {"GlobalsStoredAgainBehindReads", "12F509", kGlobalsStoredAgainBehindReads, nullptr},
+    {"GlobalsStoredAgainBehindReads", "16F57", kGlobalsStoredAgainBehindReads, nullptr},
+    {"GlobalsStoredAfterStepsAndOperations", "16F505", kGlobalsStoredAfterStepsAndOperations, nullptr},
+    {"GlobalsStoredAfterStepsAndOperations", "16F57", kGlobalsStoredAfterStepsAndOperations, nullptr},
+    {"DroppedStoresWithSideEffects", "12F509", kDroppedStoresWithSideEffects, nullptr},
+    {"DroppedStoresWithSideEffects", "16F57", kDroppedStoresWithSideEffects, nullptr},
+    {"KnownElementsChangedElsewhere", "16F505", kKnownElementsChangedElsewhere, nullptr},
+    {"KnownElementsChangedElsewhere", "16F57", kKnownElementsChangedElsewhere, nullptr},
+    {"KnownElementsUnderOtherNames", "16F505", kKnownElementsUnderOtherNames, nullptr},
+    {"KnownElementsUnderOtherNames", "16F57", kKnownElementsUnderOtherNames, nullptr},
+    {"StatementsAfterJumpsReachedAgain", "12F509", kStatementsAfterJumpsReachedAgain, nullptr},
+    {"StatementsAfterJumpsReachedAgain", "16F57", kStatementsAfterJumpsReachedAgain, nullptr},
+    {"GlobalsChangedByCalleesUnderOtherNames", "16F505", kGlobalsChangedByCalleesUnderOtherNames, nullptr},
+    {"GlobalsChangedByCalleesUnderOtherNames", "16F57", kGlobalsChangedByCalleesUnderOtherNames, nullptr},
+    {"IndexedStoresIntoElementsAndRows", "16F505", kIndexedStoresIntoElementsAndRows, nullptr},
+    {"IndexedStoresIntoElementsAndRows", "16F57", kIndexedStoresIntoElementsAndRows, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
