@@ -400,12 +400,16 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
       else n = full;
     }
     const bool forcedHere = forced[i] != 0;
+    // The scratch bytes the operation writes are no longer the producer's
+    // once it has run: a value parked there may come from W's register.
+    Live after = live;
+    if (dest.place == Place::kScratch) after.Set(dest, false);
     const int slot = RegisterSlot(op);
     const OPERAND_RECORD* x = slot == 2 ? &op.operand2 : slot == 3 ? &op.operand3 : nullptr;
     int handed = 0;  // bytes the producer right before leaves in W for this operation
     if ((forcedHere || n < full) && ReadsWideW(op)) {
       // W of two or more bytes is read as it is, or handed over narrower.
-      if (x != nullptr && x->kind == OK_W && CanHandOverInRegister(ops, i, slot, n, live)) {
+      if (x != nullptr && x->kind == OK_W && CanHandOverInRegister(ops, i, slot, n, after)) {
         handed = n;
       } else if (forcedHere && n < WidestW(op)) {
         ops = original;  // cannot happen: the one who forced the width checked this
@@ -417,8 +421,9 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
       // The bytes of x the operation reads: a comparison all of them, the
       // others no more than they keep.
       const int read = IsComparison(op.op_code) ? Width(x->type) : std::min(n, Width(x->type));
-      if ((n == read || IsComparison(op.op_code)) && CanHandOverInRegister(ops, i, slot, read, live)) handed = read;
-    } else if (x != nullptr && x->kind == OK_W && Width(x->type) == 1 && CanHandOverInRegister(ops, i, slot, 1, live)) {
+      if ((n == read || IsComparison(op.op_code)) && CanHandOverInRegister(ops, i, slot, read, after)) handed = read;
+    } else if (x != nullptr && x->kind == OK_W && Width(x->type) == 1 &&
+               CanHandOverInRegister(ops, i, slot, 1, after)) {
       handed = 1;
     }
     if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);

@@ -142,6 +142,16 @@ bool ValueBeforeFsr(const EXPR_RECORD& record, uint16_t load, const OPERAND_RECO
   return usesTemporary;
 }
 
+// Whether a value to be stored through FSR may wait in the scratch bytes
+// while FSR is loaded: a whole integer or pointer of one or two bytes in W
+// or read through FSR (no bit field, no float).
+bool WaitsInScratch(const OPERAND_RECORD& value) {
+  if (value.kind != OK_W && !IS_INDF_OPERAND(value)) return false;
+  const bool integer = value.type >= TC_BYTE && value.type <= TC_SWORD;
+  const bool pointer = IS_POINTER_TYPE(value.type) && TYPE_SIZE(value.type) <= 2;
+  return (integer || pointer) && value.bit == 0;
+}
+
 }  // namespace
 
 void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uint8_t& status) {
@@ -187,6 +197,22 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
       EMIT_MOVE(record, OPERAND_W_TYPED(TC_BYTE), Indf(TC_BYTE, target.operand.offset, 0));
     }
     EMIT_RESULT_IN_W(record, source.type);
+  } else if (WaitsInScratch(value)) {
+    // A value of one or two bytes in W or read through FSR waits in the
+    // scratch bytes, which lie below the banked RAM on most parts: storing
+    // it needs no bank select behind the FSR load, nor W kept around the
+    // reload of FSR. Two bytes take scratch 2 and 3, where W's high byte
+    // already is.
+    const OPERAND_RECORD scratch =
+        OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + (TYPE_SIZE(value.type) == 2 ? 2 : 0)), value.type);
+    OP_RECORD& last = record.operations[record.op_count];
+    last.op_code = OP_MOVE;
+    last.operand1 = scratch;
+    last.operand2 = value;
+    EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER), pointer);
+    EMIT_MOVE(record, indf, scratch);
+    EMIT_MOVE(record, OPERAND_W_TYPED(value.type), scratch);
+    EMIT_RESULT_IN_W(record, value.type);
   } else if (value.kind == OK_W || value.kind == OK_INDIRECT_W || IS_INDF_OPERAND(value)) {
     // A value in W or read through FSR waits in a temporary while FSR is
     // loaded with the target's address.

@@ -898,6 +898,29 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  for (x = 0; x < 8; x++) r[x] = 0;\n  for (x = 0; x < 4; x++) low[x] = x;\n"          \
   "  rec[0].lo = 1; rec[1].lo = 6;\n  k = 5;\n  put(1, 2);\n  r[0] = x; r[2] = k;\n  put(0, 1);\n  r[3] = far[1];\n}\n"
 
+// Elements stored by a run-time index with a value worked out after a read
+// through FSR, which waits in the scratch bytes while FSR is loaded: a byte,
+// a word, a word cut to a byte, the value used on, a ?:, a call, the index's
+// own step, a member, through a pointer variable, a signed value; beside
+// them values that keep their temporary (a bit field, four bytes).
+#define VALUES_WAIT_IN_SCRATCH(UP, LOW, WIDE, REC, LONGS, R)                                                         \
+  "struct s { int8 lo : 3; int8 hi : 5; int8 b; };\n"                                                                \
+  "int8 up[4], low[4], r[10];\nint16 wide[2];\nstruct s rec[2];\nint32 lg[2];\nsigned int8 sg[2];\nint8 k;\n"        \
+  "#ifdef __LUSK__\n#locate up = " UP "\n#locate low = " LOW "\n#locate wide = " WIDE "\n"                           \
+  "#locate rec = " REC "\n#locate lg = " LONGS "\n#locate r = " R "\n#endif\n"                                       \
+  "int8 f(int8 v) { return v + 3; }\n"                                                                               \
+  "void bytes(int8 i, int8 j) {\n  int8 *p;\n"                                                                       \
+  "  up[i] = low[j] + 1;\n  r[i] = (up[2] = low[i] ^ low[j]) + 1;\n  up[k++] = low[i];\n"                            \
+  "  r[2 + i] = f(low[j]);\n  up[i] = low[j] > 8 ? low[i] : 7;\n  rec[i].b = low[j] + rec[j & 1].b;\n"               \
+  "  rec[j & 1].hi = low[i] + 1;\n  sg[i] = -low[j];\n  p = &up[j];\n  *p = low[i] - 5;\n}\n"                        \
+  "void words(int8 i, int8 j) {\n"                                                                                   \
+  "  wide[i] = ((int16)low[j] << 4) ^ 0x1234;\n  up[j] = (int8)(wide[i] ^ 0x0F0F);\n"                                \
+  "  wide[j & 1] = wide[i] + low[i];\n  lg[i] = (int32)low[j] << 9;\n"                                               \
+  "  r[4 + i] = (wide[i] = wide[j & 1]) >> 8;\n  r[6 + i] = sg[i] ^ 0x0F;\n}\n"                                      \
+  "void main(void) {\n  int8 c;\n  for (c = 0; c < 4; c++) low[c] = c * 7 + 2;\n  k = 1;\n"                          \
+  "  rec[0].b = 9;\n  rec[1].b = 4;\n  rec[0].lo = 1;\n  rec[1].lo = 6;\n  rec[0].hi = 3;\n  rec[1].hi = 30;\n"      \
+  "  bytes(1, 2);\n  words(1, 2);\n  bytes(0, 3);\n  words(0, 3);\n  r[8] = k;\n  r[9] = rec[1].hi;\n}\n"
+
 // Expressions written over several lines (the code generator's clean-up
 // works line by line; temporaries live on into the next line), with a store
 // to a temporary left behind where the value goes on in W.
@@ -1523,6 +1546,13 @@ const ValueProgram kPrograms[] = {
     {"ValuesBeforeTheElementFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},
     {"ValuesBeforeTheElementFiveBitPointers", "16F57", POINTERS_OF_FIVE_BITS VALUES_BEFORE_THE_ELEMENT},
     {"ValuesBeforeTheElement", "16F505", VALUES_BEFORE_THE_ELEMENT},
+    {"ValuesWaitInScratch", "16F57", VALUES_WAIT_IN_SCRATCH("0x70", "0x74", "0x50", "0x54", "0x58", "0x30")},
+    {"ValuesWaitInScratchFiveBitPointers", "16F57",
+     POINTERS_OF_FIVE_BITS VALUES_WAIT_IN_SCRATCH("0x70", "0x74", "0x50", "0x54", "0x58", "0x30")},
+    {"ValuesWaitInScratchFiveBitPointers", "16F505",
+     POINTERS_OF_FIVE_BITS VALUES_WAIT_IN_SCRATCH("0x70", "0x74", "0x50", "0x54", "0x58", "0x30")},
+    {"ValuesWaitInScratch", "16F59", VALUES_WAIT_IN_SCRATCH("0xF0", "0x94", "0xD0", "0xB4", "0xB8", "0x30")},
+    {"ValuesWaitInScratch", "16F505", VALUES_WAIT_IN_SCRATCH("0x70", "0x74", "0x50", "0x54", "0x58", "0x30")},
     {"ExpressionsOverSeveralLines", "16F57", EXPRESSIONS_OVER_SEVERAL_LINES},
     {"ExpressionsOverSeveralLines", "16F505", EXPRESSIONS_OVER_SEVERAL_LINES},
     {"WideElementsByIndex", "16F57", WIDE_ELEMENTS_BY_INDEX},
@@ -1742,6 +1772,52 @@ TEST(StoresNobodyReads, GlobalsWrittenAgainCostNoWords) {
   EXPECT_EQ(words("  g = 12345678;\n"), without);
   EXPECT_GT(words("  g = 5;\n  port = 1;\n"), without);
   EXPECT_GT(words("  v = 1;\n"), without);
+}
+
+// An element stored by a run-time index with a value read through FSR: the
+// value waits in the scratch bytes while FSR is loaded with the element's
+// address, so no bank select comes behind the FSR load nor does FSR swap
+// W through its save byte. Words of the statement (the program with it less
+// the program without it) on parts with 5-bit and 8-bit pointers.
+TEST(StoresThroughFsr, ValueWaitsInScratchWhileFsrIsLoaded) {
+  using namespace acceptance;
+  struct Case {
+    const char* part;
+    const char* pointers;
+    const char* placed;
+  };
+  const Case parts[] = {
+      {"16F505", "*=5", "#locate up = 0x70\n#locate low = 0x50\n#locate wide = 0x30\n#locate wsrc = 0x38\n"},
+      {"16F505", "*=8", "#locate up = 0x70\n#locate low = 0x50\n#locate wide = 0x30\n#locate wsrc = 0x38\n"},
+      {"12F509", "*=5", "#locate up = 0x30\n#locate low = 0x34\n#locate wide = 0x38\n#locate wsrc = 0x3C\n"},
+  };
+  struct Statement {
+    const char* text;
+    size_t five_bit_words;
+    size_t eight_bit_words;
+  };
+  const Statement statements[] = {
+      {"up[i] = low[j];", 20, 20},
+      {"wide[i] = wsrc[j] ^ 0x1234;", 48, 44},
+      {"up[i] = (int8)(wsrc[j] ^ 0x1234);", 39, 35},
+  };
+  for (const Case& c : parts) {
+    const pic12::Part& part = *pic12::FindPart(c.part);
+    const auto words = [&](const std::string& statement) {
+      testsupport::TempDir dir;
+      const std::string source = std::string("#device ") + c.pointers +
+                                 "\nint8 up[4], low[4];\nint16 wide[2], wsrc[2];\n" + c.placed +
+                                 "void f(int8 i, int8 j) {\n  " + statement + "\n}\nvoid main(void) { f(1, 2); }\n";
+      const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+      EXPECT_TRUE(compiled.ok) << compiled.error;
+      return compiled.words.size();
+    };
+    const size_t without = words("");
+    for (const Statement& s : statements) {
+      const size_t most = std::string(c.pointers) == "*=5" ? s.five_bit_words : s.eight_bit_words;
+      EXPECT_LE(words(s.text) - without, most) << s.text << " on the " << c.part << " " << c.pointers;
+    }
+  }
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them

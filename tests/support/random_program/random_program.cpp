@@ -2180,6 +2180,11 @@ Var* Generator::GlobalElement(Scope& scope, std::string& text, Type& type) {
   return type.width == 1 || (field && field->bits) ? nullptr : v;
 }
 
+// Whether a pointer of the element's type may hold the address of an
+// element of v: the host packs structures, so a member of more than a
+// byte may lie where its type's pointer cannot.
+bool Pointable(const Var& v) { return v.pointable && !v.record; }
+
 // Statements at the top of f that read and write globals on every call:
 // directly, through a pointer, or by calling a function that does.
 void Generator::TouchGlobals(Scope& scope, Function& f) {
@@ -2202,7 +2207,7 @@ void Generator::TouchGlobals(Scope& scope, Function& f) {
       Observe(scope, target, nullptr);
       f.reads.push_back({target, type});
     }
-    if (form == 2 && v->pointable && Take(1)) {
+    if (form == 2 && Pointable(*v) && Take(1)) {
       const std::string p = NewVar("p", type, Storage::Local)->name;
       Declare(TypeName(type) + " *" + p + ";");
       Emit(p + " = &" + target + ";");
@@ -2324,7 +2329,7 @@ void Generator::GlobalWrittenTwice(Scope& scope) {
   } else {
     const Var* v = GlobalElement(scope, target, type);
     if (!v) return;
-    if (form == 1 && v->pointable && Take(1)) {
+    if (form == 1 && Pointable(*v) && Take(1)) {
       // Read between through a pointer taken before or after the store.
       const std::string p = NewVar("p", type, Storage::Local)->name;
       Declare(TypeName(type) + " *" + p + ";");
