@@ -138,6 +138,7 @@ void GenerateOp(int32_t& index) {
   PR_TYPE& ops = *cg.ops;
   OP_RECORD& op = ops[index];
   cg.sourceReference = op.source_reference;
+  cg.index = index;
   if (op.op_code == OP_NOP || op.op_code == OP_USA || op.op_code == OP_RROM) return;
   if (op.op_code >= OP_CODE_COUNT) RAISE_INTERNAL("GENOP SCR=" + std::to_string(op.source_reference));
   const OPERAND_RECORD d = RESOLVE_OPERAND(cg.function, op.operand1, op.source_reference);

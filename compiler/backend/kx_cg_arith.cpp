@@ -157,6 +157,7 @@ bool FormBitFieldInW(OPERAND_RECORD& d, OPERAND_RECORD& field) {
 }  // namespace
 
 void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  STAGE_INDIRECT_OPERAND(d, a, b) || STAGE_INDIRECT_OPERAND(d, b, a);
   if (FormedThroughW(GEN_ADD, d, a, b)) return;
   ParkWBesideField(a, b);
   WALK_STATE walk;
@@ -257,6 +258,7 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
 }  // namespace
 
 void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  STAGE_INDIRECT_OPERAND(d, a, b);
   if (FormedThroughW(GEN_SUB, d, a, b)) return;
   ParkWBesideField(a, b);
   WALK_STATE walk;
@@ -355,6 +357,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
 }
 
 void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  STAGE_INDIRECT_OPERAND(d, a, b) || STAGE_INDIRECT_OPERAND(d, b, a);
   ParkWBesideField(a, b);
   WALK_STATE walk;
   OPERAND_RECORD field;

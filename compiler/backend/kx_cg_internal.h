@@ -24,6 +24,7 @@ struct CG_STATE {
   bool fsrStillNeeded = false;
   PR_TYPE* ops = nullptr;  // the list being generated (a working copy)
   int32_t lastIndex = 0;
+  int32_t index = 0;  // the op being generated
   uint16_t scratch[4] = {0x18, 0x19, 0x1A, 0x1B};
   bool optimisationSuspended = false;
   bool restorePending = false;
@@ -75,6 +76,11 @@ void STORE_BIT_FIELD(const OPERAND_RECORD& field, const OPERAND_RECORD& source, 
 // caller decides that the value is signed). With an INDF destination the
 // walk of the move that copied the bytes.
 void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* walk = nullptr);
+// d = a op b with d the same register as a, banked, and b of as many
+// bytes through FSR: b's bytes are first copied into the scratch bytes
+// (one run of indirect accesses, no bank select between) and b names
+// them. False, and nothing emitted, where that does not apply.
+bool STAGE_INDIRECT_OPERAND(const OPERAND_RECORD& d, OPERAND_RECORD& a, OPERAND_RECORD& b);
 void RESTORE_FSR(WALK_STATE& walk, bool wBusy);
 void RESTORE_FSR_IF_NEEDED(WALK_STATE& walk);
 void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra);

@@ -1,4 +1,6 @@
 // Data moves and the byte-level operations every generator family uses.
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -295,7 +297,236 @@ bool SourceAboveOverlapping(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
   return IS_DIRECT(d) && IS_DIRECT(s) && s.value > d.value && s.value < d.value + OPERAND_SIZE(d);
 }
 
+// Whether an operand reaches a RAM byte of low..high (a variable or
+// temporary placed there, its address, the scratch named as such).
+bool ReachesRange(const OPERAND_RECORD& o, uint16_t low, uint16_t high) {
+  const CodegenLinks& t = CodegenHooks();
+  int32_t first = -1;
+  switch (o.kind) {
+    case OK_ADDR:
+      if (o.value >= SCRATCH_ADDRESS_0 && o.value < SCRATCH_ADDRESS_0 + 4) return true;
+      if (o.value >= SCRATCH_BIT_ADDRESS_0 && o.value < SCRATCH_BIT_ADDRESS_0 + 32) return true;
+      first = o.bit == MARK_BIT_ADDRESS ? o.value / 8 : o.value;  // else the register (its bit aside)
+      break;
+    case OK_VAR:
+    case OK_VAR_ADDRESS: {
+      const SYMBOL_PLACE place = t.symbol_place(o.value);
+      first = place.bitVariable ? place.address / 8 : place.address;
+      break;
+    }
+    case OK_DYN:
+    case OK_DYN_ADDRESS: first = t.temp_address(CG().function, o.value); break;
+    default: return false;
+  }
+  const int32_t last = first + std::max<int32_t>(0, o.offset) + std::max<int32_t>(1, CG_TYPE_SIZE(o.type));
+  return first <= high && last >= low;
+}
+
+enum class Behind { Read, Dead, Neither };
+
+// Whether the bytes low..high are dead behind op `from`: on every way on
+// from it (fall-through, the labels a jump or a test names; labels may lie
+// between) `look` finds an op that makes them dead, or the function
+// returns, before an op reads them. An op reaching the bytes otherwise and
+// whatever `look` calls a read (a switch, machine code, an op of a kind it
+// does not follow) count as a read.
+bool DeadBehind(int32_t from, uint16_t low, uint16_t high, const std::function<Behind(const OP_RECORD&)>& look) {
+  const PR_TYPE& ops = *CG().ops;
+  const int32_t end = std::min<int32_t>(CG().lastIndex + 1, static_cast<int32_t>(ops.size()));
+  const auto labelAt = [&](const OPERAND_RECORD& o, int32_t next) -> int32_t {
+    if (o.kind != OK_LAB || o.value == 0) return next;
+    for (int32_t i = 1; i < end; ++i) {
+      if (ops[i].label == o.value) return i;
+    }
+    return -1;
+  };
+  std::vector<bool> seen(static_cast<size_t>(std::max<int32_t>(end, 1)), false);
+  std::vector<int32_t> ways{from + 1};
+  while (!ways.empty()) {
+    int32_t i = ways.back();
+    ways.pop_back();
+    for (;; ++i) {
+      if (i < 1) return false;
+      if (i >= end) break;
+      if (seen[static_cast<size_t>(i)]) break;
+      seen[static_cast<size_t>(i)] = true;
+      const OP_RECORD& op = ops[i];
+      if (op.op_code == OP_NOP || op.op_code == OP_CGEN) continue;
+      if (ReachesRange(op.operand2, low, high) || ReachesRange(op.operand3, low, high)) return false;
+      if (op.op_code == OP_RETURN) {
+        if (ReachesRange(op.operand1, low, high) || op.operand1.kind == OK_W) return false;
+        break;
+      }
+      const Behind verdict = look(op);
+      if (verdict == Behind::Read) return false;
+      if (verdict == Behind::Dead) break;
+      if (ReachesRange(op.operand1, low, high)) return false;
+      if (op.op_code == OP_GOTO) {
+        const int32_t to = labelAt(op.operand1, -1);
+        if (to < 0) return false;
+        ways.push_back(to);
+        break;
+      }
+      if (op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST) {
+        const int32_t f = labelAt(op.operand2, i + 1), t = labelAt(op.operand3, i + 1);
+        if (f < 0 || t < 0) return false;
+        ways.push_back(f);
+        ways.push_back(t);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool IsComparison(OP_CODE c) {
+  return c == OP_LESS || c == OP_LESS_EQUAL || c == OP_LESS_SIGNED || c == OP_LESS_EQUAL_SIGNED || c == OP_EQUAL ||
+         c == OP_NOT_EQUAL;
+}
+
+bool IsPlainOp(OP_CODE c) {
+  return c == OP_MOVE || c == OP_MOVE_SE || c == OP_ADD || c == OP_SUB || c == OP_BIT_AND || c == OP_XOR ||
+         c == OP_BIT_OR || c == OP_SHIFT_LEFT || c == OP_SHIFT_RIGHT || c == OP_INC || c == OP_DEC;
+}
+
+bool ReadsW(const OP_RECORD& op) {
+  return op.operand2.kind == OK_W || op.operand3.kind == OK_W ||
+         (op.operand1.kind == OK_W && (op.op_code == OP_INC || op.op_code == OP_DEC));
+}
+
+// The scratch bytes hold W's bytes from the op that forms W to the op that
+// reads it: they are dead once W is written again.
+Behind ScratchBehind(const OP_RECORD& op) {
+  const bool followed = IsPlainOp(op.op_code) || IsComparison(op.op_code) || op.op_code == OP_GOTO ||
+                        op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST;
+  if (!followed || ReadsW(op)) return Behind::Read;
+  if ((op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST) && op.operand1.kind == OK_W) return Behind::Read;
+  if (op.operand1.kind == OK_W && IsPlainOp(op.op_code)) return Behind::Dead;
+  return Behind::Neither;
+}
+
+bool ScratchFreeBehind(uint16_t low, uint16_t high) { return DeadBehind(CG().index, low, high, ScratchBehind); }
+
+// Whether the move or operation being formed is the op being generated,
+// not a step of another op's code (an argument, a return value, a
+// step), which may hold values of its own in the scratch bytes.
+bool GeneratingOpItself() {
+  const CG_STATE& cg = CG();
+  if (cg.ops == nullptr || cg.index < 1 || cg.index >= static_cast<int32_t>(cg.ops->size())) return false;
+  const OP_CODE c = (*cg.ops)[cg.index].op_code;
+  return c == OP_MOVE || c == OP_MOVE_SE || c == OP_ADD || c == OP_SUB || c == OP_BIT_AND || c == OP_XOR ||
+         c == OP_BIT_OR;
+}
+
+// The scratch bytes 0..n-1, when they are n distinct bytes every bank
+// shares, none a save byte; else an empty list.
+std::vector<OPERAND_RECORD> SharedScratchBytes(int n) {
+  const CodegenLinks& t = CodegenHooks();
+  std::vector<OPERAND_RECORD> bytes;
+  for (int k = 0; k < n; ++k) {
+    const uint16_t a = SCRATCH(k);
+    if (a >= 16 || a == t.save_byte1 || a == t.save_byte2) return {};
+    for (const OPERAND_RECORD& b : bytes) {
+      if (b.value == a) return {};
+    }
+    bytes.push_back(ADDR_OPERAND(a));
+  }
+  return bytes;
+}
+
+bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return a.kind == b.kind && a.value == b.value && a.offset == b.offset && a.type == b.type && a.bit == b.bit;
+}
+
+// A temporary is dead where the same temporary is written whole again by
+// an op that does not read it first.
+Behind TemporaryBehind(const OP_RECORD& op, const OPERAND_RECORD& temporary) {
+  if (op.op_code == OP_FUNCTION) return Behind::Neither;
+  const bool followed = IsPlainOp(op.op_code) || IsComparison(op.op_code) || op.op_code == OP_GOTO ||
+                        op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST;
+  if (!followed) return Behind::Read;
+  const bool writes = IsPlainOp(op.op_code) && op.op_code != OP_INC && op.op_code != OP_DEC;
+  if (writes && SameOperand(op.operand1, temporary)) return Behind::Dead;
+  return Behind::Neither;
+}
+
+// `T := W; FSR := p; [FSR] := T` with W of three or four bytes (all in the
+// scratch bytes, which loading FSR leaves alone) and T a temporary nothing
+// reads afterwards: the store through FSR takes W and T is not written.
+bool HandsWOnToStoreThroughFsr(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
+  CG_STATE& cg = CG();
+  PR_TYPE& ops = *cg.ops;
+  const int32_t i = cg.index;
+  const int size = OPERAND_SIZE(s);
+  if (!IS_W(s) || size < 3 || !IS_DIRECT(d) || OPERAND_SIZE(d) != size) return false;
+  if (i + 2 > cg.lastIndex || i + 2 >= static_cast<int32_t>(ops.size())) return false;
+  const OP_RECORD& keep = ops[i];
+  const OP_RECORD& load = ops[i + 1];
+  OP_RECORD& store = ops[i + 2];
+  if (keep.op_code != OP_MOVE || keep.operand1.kind != OK_DYN || keep.operand3.kind != OK_NONE) return false;
+  if (load.op_code != OP_MOVE || load.label != 0 || load.operand1.kind != OK_ADDR ||
+      load.operand1.value != REG_FSR || load.operand1.bit == BIT_ADDRESS_MARK || load.operand3.kind != OK_NONE)
+    return false;
+  const OPERAND_RECORD& pointer = load.operand2;
+  const bool plainPointer = pointer.kind == OK_DYN || pointer.kind == OK_VAR || pointer.kind == OK_CONST;
+  if (!plainPointer || CG_TYPE_SIZE(pointer.type) != 1) return false;
+  if (store.op_code != OP_MOVE || store.label != 0 || store.operand1.kind != OK_ADDR || store.operand1.value != 0 ||
+      store.operand1.bit == BIT_ADDRESS_MARK || CG_TYPE_SIZE(store.operand1.type) != size ||
+      !SameOperand(store.operand2, keep.operand1) || store.operand3.kind != OK_NONE)
+    return false;
+  const std::vector<OPERAND_RECORD> scratch = SharedScratchBytes(size);
+  if (scratch.empty()) return false;
+  const uint16_t low = static_cast<uint16_t>(d.value);
+  const uint16_t high = static_cast<uint16_t>(d.value + size - 1);
+  if (ReachesRange(pointer, low, high) || ReachesRange(pointer, scratch.front().value, scratch.back().value))
+    return false;
+  const OPERAND_RECORD temporary = keep.operand1;
+  if (!DeadBehind(i + 2, low, high, [&](const OP_RECORD& op) { return TemporaryBehind(op, temporary); }))
+    return false;
+  store.operand2 = keep.operand2;
+  return true;
+}
+
+// A value of 2 to 4 bytes between the register FSR points at and a banked
+// register: each access to the register would select its bank, which moves
+// FSR, and FSR would be loaded again for the next byte. The bytes go
+// through the scratch bytes instead (every bank shares them), so that the
+// indirect accesses follow one another and the bank is selected once.
+// Returns the scratch bytes to use, or an empty list.
+std::vector<OPERAND_RECORD> ScratchBetweenIndfAndBank(const OPERAND_RECORD& d, const OPERAND_RECORD& s) {
+  const CodegenLinks& t = CodegenHooks();
+  const int size = OPERAND_SIZE(d);
+  if (!GeneratingOpItself()) return {};
+  if (t.bank_count <= 1 || size < 2 || size > 4 || OPERAND_SIZE(s) != size) return {};
+  const OPERAND_RECORD& other = IS_INDF(d) ? s : d;
+  if (IS_INDF(d) == IS_INDF(s) || !IS_DIRECT(other) || other.value < 16) return {};
+  std::vector<OPERAND_RECORD> bytes = SharedScratchBytes(size);
+  if (bytes.empty()) return {};
+  uint16_t low = 0xFFFF, high = 0;
+  for (const OPERAND_RECORD& b : bytes) {
+    low = std::min<uint16_t>(low, static_cast<uint16_t>(b.value));
+    high = std::max<uint16_t>(high, static_cast<uint16_t>(b.value));
+  }
+  if (!ScratchFreeBehind(low, high)) return {};
+  return bytes;
+}
+
 }  // namespace
+
+bool STAGE_INDIRECT_OPERAND(const OPERAND_RECORD& d, OPERAND_RECORD& a, OPERAND_RECORD& b) {
+  if (!SAME_REGISTER(d, a) || !IS_INDF(b) || IS_BIT_FIELD_TYPE(d.type) || IS_BIT_FIELD_TYPE(b.type)) return false;
+  if (d.type == TC_BIT || b.type == TC_BIT || OPERAND_SIZE(a) != OPERAND_SIZE(d)) return false;
+  const std::vector<OPERAND_RECORD> scratch = ScratchBetweenIndfAndBank(d, b);
+  if (scratch.empty()) return false;
+  for (size_t k = 1; k < scratch.size(); ++k) {
+    if (scratch[k].value != scratch[0].value + static_cast<int32_t>(k)) return false;
+  }
+  WALK_STATE walk;
+  for (size_t k = 0; k < scratch.size(); ++k) MOVE_BYTE(scratch[k], BYTE_OF(b, static_cast<int>(k), walk));
+  RESTORE_FSR(walk, false);
+  b = ADDR_OPERAND(static_cast<uint16_t>(scratch[0].value), b.type);
+  return true;
+}
 
 void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra) {
   WALK_STATE walk;
@@ -312,6 +543,7 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
     extra = OPERAND_RECORD{};
   }
   if (IS_W(d) && IS_W(s) && d.type == s.type && !(IS_CONST(extra) && extra.value == 255)) return;
+  if (op == OP_MOVE && extra.kind == OK_NONE && HandsWOnToStoreThroughFsr(d, s)) return;
   // The same bytes through the same pointer (x[i] += 0 folded to a copy of
   // the element onto itself): nothing to move.
   const bool plainCopy = extra.kind == OK_NONE || (IS_CONST(extra) && extra.value == 1);
@@ -330,7 +562,14 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
         if (spread && k >= 1 && IS_ADDR(b) && b.value != 0) b.value += 1;
         return b;
       };
-      if (MovesUpwards(d, s) || SourceAboveOverlapping(d, s)) {
+      // Two bytes read through FSR cost as many words either way.
+      const bool throughScratch = !spread && !(IS_INDF(s) && size == 2);
+      const std::vector<OPERAND_RECORD> scratch =
+          throughScratch ? ScratchBetweenIndfAndBank(d, s) : std::vector<OPERAND_RECORD>{};
+      if (!scratch.empty()) {
+        for (int k = 0; k < size; ++k) MOVE_BYTE(scratch[k], BYTE_OF(s, k, walk));
+        for (int k = 0; k < size; ++k) MOVE_BYTE(BYTE_OF(d, k, walk), scratch[k]);
+      } else if (MovesUpwards(d, s) || SourceAboveOverlapping(d, s)) {
         for (int k = 0; k < size; ++k) {
           const OPERAND_RECORD src = BYTE_OF(s, k, walk);
           if (IS_INDF(s) && IS_INDF(d)) RAISE_INTERNAL("MOVEBAD TYPE=0  SCR=" + std::to_string(CG().sourceReference));

@@ -500,6 +500,39 @@ void NoteAddressTaken(KnownValues& known, int32_t symbol) {
   if (Calls().read_locals.count(symbol) != 0) throw RecompileWithoutGlobals();
 }
 
+// A named array whose bytes no tracked variable shares: the allocator's
+// own (global, static or a local of the function), or #located on bytes
+// kept from the allocator (a variable placed on them is never tracked, one
+// placed later that a fold has read starts the compile again). Not an
+// alias of another variable's bytes, nor shared with other code or
+// hardware, nor in program memory.
+bool IsSeparateArray(int32_t symbol) {
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  constexpr uint32_t kShared = Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
+                               Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) | Attr(kAttrGate) |
+                               Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) | Attr(kAttrTypeM) |
+                               Attr(kAttrSeparate) | Attr(kAttrAl);
+  if (e.kind != kKindVar || !(e.attributes & Attr(kAttrArray)) || (e.attributes & kShared) != 0 ||
+      ELEMENT_BITS(uint32_t(symbol)) % 8 != 0 || ELEMENT_BITS(uint32_t(symbol)) == 0)
+    return false;
+  return !IsPlacedVariable(symbol) || OnKeptBytes(uint32_t(symbol));
+}
+
+// What W, a temporary byte or FSR holds, as far as indexed stores need
+// it: a value of run-time input (with the largest constant or known value
+// that went into it), a value the compiler can see (a constant or one
+// made of known values only), or the address of a byte of a separate
+// array (with the part of its offset from the array's start that is
+// known: all of it when the index is).
+struct HeldValue {
+  enum Kind : uint8_t { kRunTime, kSeen, kKnown, kInArray } kind = kRunTime;
+  int64_t value = 0;
+  int32_t array = 0;
+};
+
+constexpr int32_t kIndfAddress = 0, kFsrAddress = 4;
+
 // Follows operations over a set of known values. A store of a constant
 // (also through W, as a folded operation leaves it) makes the variable
 // known; every other write forgets what it may touch.
@@ -510,11 +543,15 @@ class Follower {
   // What an operation does to the values, reached however control gets
   // to it (no label, no jump followed).
   void FollowEffects(const OP_RECORD& op) {
-    if (!IsBankDirective(op)) FollowOperation(op);
+    if (IsBankDirective(op)) held_.clear();
+    else FollowOperation(op);
   }
 
   void Follow(const OP_RECORD& op) {
-    if (IsBankDirective(op)) return w_.reset();
+    if (IsBankDirective(op)) {
+      held_.clear();
+      return w_.reset();
+    }
     if (op.label != 0) ArriveAt(op.label);
     FollowOperation(op);
     LeaveBy(op);
@@ -526,6 +563,7 @@ class Follower {
   // anywhere: nothing is known there.
   void ArriveAt(uint16_t label) {
     w_.reset();
+    held_.clear();
     const auto jumps = known_.at_jumps.find(label);
     if (known_.joins.count(label) == 0) known_.values.clear();
     else if (jumps != known_.at_jumps.end())
@@ -555,7 +593,13 @@ class Follower {
       if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
     if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
     if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
-    if (!IsPlainOperation(op.op_code) || !IsPlainDestination(op.operand1)) return ForgetAll();
+    if (!IsPlainOperation(op.op_code)) return ForgetAll();
+    if (!IsPlainDestination(op.operand1)) {
+      if (!WritesOnlyAnArray(op)) return ForgetAll();
+      w_.reset();
+      return;
+    }
+    FollowHeld(op);
     if (op.op_code != OP_NOP && op.operand1.kind == OK_VAR &&
         (MayWriteLocals(op.operand1.value) || WritesPastItsBytes(op.operand1)))
       return ForgetAll();
@@ -609,6 +653,7 @@ class Follower {
   void ForgetAll() {
     known_.values.clear();
     w_.reset();
+    held_.clear();
   }
 
   // A call keeps what the caller's own locals hold (a callee reaches
@@ -617,6 +662,7 @@ class Follower {
   // call through a pointer, or of something else, forgets all.
   void FollowCall(const OP_RECORD& op) {
     w_.reset();
+    held_.clear();
     if (op.op_code == OP_END_FUNC) {
       const bool kept = call_.has_value();
       call_.reset();
@@ -680,7 +726,111 @@ class Follower {
     return std::nullopt;
   }
 
+  // W, FSR and the temporaries' bytes: what each holds (run time when
+  // not listed).
+  static constexpr int32_t kHeldW = -1, kHeldFsr = -2;
+
+  HeldValue Held(const OPERAND_RECORD& o) const {
+    switch (o.kind) {
+      case OK_CONST:
+        if (IsPlainConstant(o)) return {HeldValue::kKnown, WIDEN_CONSTANT(o)};
+        return {HeldValue::kSeen};
+      case OK_VAR:
+        if (const std::optional<int64_t> read = KnownRead(o)) return {HeldValue::kKnown, *read};
+        return {};
+      case OK_VAR_ADDRESS:
+        if (!IsSeparateArray(o.value) || o.offset < 0 || uint32_t(o.offset) >= SYMBOL_BYTES(uint32_t(o.value)))
+          return {HeldValue::kSeen};
+        return {HeldValue::kInArray, o.offset, o.value};
+      case OK_W: case OK_DYN: {
+        const auto held = held_.find(o.kind == OK_W ? kHeldW : o.value);
+        if (held != held_.end()) return held->second;
+        if (o.kind == OK_W && w_) return {HeldValue::kKnown, *w_};
+        return {};
+      }
+      default: return {};
+    }
+  }
+
+  // The address of an array's byte plus an index: still in the array when
+  // the index is a run-time value (C leaves a store outside it undefined)
+  // whose known parts keep it there, or a known value that keeps it there.
+  // An index the compiler sees taking it elsewhere, or one it cannot tell,
+  // makes it no place of an array.
+  static HeldValue Indexed(const HeldValue& place, const HeldValue& index) {
+    if (index.kind != HeldValue::kKnown && index.kind != HeldValue::kRunTime) return {HeldValue::kSeen};
+    const int64_t offset = place.value + index.value;
+    if (index.value < 0 || offset >= int64_t(SYMBOL_BYTES(uint32_t(place.array)))) return {HeldValue::kSeen};
+    return {HeldValue::kInArray, offset, place.array};
+  }
+
+  // What an operation writing W or a temporary leaves there.
+  HeldValue Result(const OP_RECORD& op) const {
+    const HeldValue a = Held(op.operand2);
+    if (op.op_code == OP_MOVE && op.operand3.kind == OK_NONE) return a;
+    const HeldValue b = op.operand3.kind == OK_NONE ? HeldValue{HeldValue::kKnown} : Held(op.operand3);
+    if (op.op_code == OP_ADD && a.kind == HeldValue::kInArray && b.kind != HeldValue::kInArray) return Indexed(a, b);
+    if (op.op_code == OP_ADD && b.kind == HeldValue::kInArray && a.kind != HeldValue::kInArray) return Indexed(b, a);
+    if (a.kind == HeldValue::kInArray || b.kind == HeldValue::kInArray) return {HeldValue::kSeen};
+    if (a.kind != HeldValue::kRunTime && b.kind != HeldValue::kRunTime) return {HeldValue::kSeen};
+    // A negative part counts as one past every array.
+    int64_t largest = 0;
+    for (const HeldValue& part : {a, b})
+      largest = std::max(largest, part.kind == HeldValue::kSeen || part.value < 0 ? INT64_MAX / 2 : part.value);
+    return {HeldValue::kRunTime, largest};
+  }
+
+  // Keeps what W, FSR and the temporaries hold after the operation. An
+  // operation reading through a pointer loads FSR itself; every one but a
+  // NOP may pass through W.
+  void FollowHeld(const OP_RECORD& op) {
+    if (op.op_code == OP_NOP) return;
+    const OPERAND_RECORD& to = op.operand1;
+    const bool followed = to.kind == OK_W || to.kind == OK_DYN;
+    const HeldValue result = followed ? Result(op) : HeldValue{};
+    held_.erase(kHeldW);
+    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+      if (o->kind == OK_INDIRECT_W || o->kind == OK_INDIRECT_DYN || o->kind == OK_DYN_ADDRESS) held_.erase(kHeldFsr);
+    if (!followed) return;
+    const int32_t size = int32_t(std::max<uint32_t>(TYPE_SIZE(to.type), 1));
+    if (to.kind == OK_DYN)
+      for (auto held = held_.lower_bound(0); held != held_.end();)
+        held = held->first >= to.value && held->first < to.value + size ? held_.erase(held) : std::next(held);
+    // An address is a byte: a wider value holding one is not followed.
+    if (result.kind == HeldValue::kRunTime && result.value == 0) return;
+    held_[to.kind == OK_W ? kHeldW : to.value] =
+        result.kind == HeldValue::kInArray && size != 1 ? HeldValue{HeldValue::kSeen} : result;
+  }
+
+  // An operation whose only write is FSR loaded with the address of a
+  // separate array's byte, or a store through FSR so loaded that stays in
+  // the element it points at: no tracked variable changes.
+  bool WritesOnlyAnArray(const OP_RECORD& op) {
+    const OPERAND_RECORD& to = op.operand1;
+    if (to.kind != OK_ADDR || (to.value != kFsrAddress && to.value != kIndfAddress) || to.offset != 0) return false;
+    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+      if (o->kind == OK_INDIRECT_W || o->kind == OK_INDIRECT_DYN || o->kind == OK_DYN_ADDRESS) return false;
+    if (to.value == kFsrAddress) {
+      held_.erase(kHeldFsr);
+      if (op.op_code != OP_MOVE || op.operand3.kind != OK_NONE) return false;
+      const HeldValue loaded = Held(op.operand2);
+      if (loaded.kind != HeldValue::kInArray) return false;
+      held_[kHeldFsr] = loaded;
+      held_.erase(kHeldW);
+      return true;
+    }
+    const auto fsr = held_.find(kHeldFsr);
+    if (fsr == held_.end()) return false;
+    const HeldValue& place = fsr->second;
+    const uint32_t written = to.type == TC_BIT ? 1 : std::max<uint32_t>(TYPE_SIZE(to.type), 1);
+    const uint32_t element = ELEMENT_BITS(uint32_t(place.array)) / 8;
+    if (written > element || place.value + written > SYMBOL_BYTES(uint32_t(place.array))) return false;
+    held_.erase(kHeldW);
+    return true;
+  }
+
   KnownValues& known_;
+  std::map<int32_t, HeldValue> held_;
   std::optional<int64_t> w_;
   TYPE_CODE w_type_ = 0;
   // Inside a call kept: which of the callee's parameters take copies,

@@ -628,6 +628,33 @@ const char kStepsInComparisons[] =
     "}\n"
     "void main(void) {\n  f(7);\n}\n";
 
+// Stores into named arrays by a run-time index write those arrays' bytes
+// only: the loop counter that indexed them and every other variable keep
+// what is known of them (elements of globals, statics and locals, wide
+// ones, members of structures, rows, compound and copying stores), and the
+// arrays hold what was stored. A store through a pointer forgets them.
+const char kIndexedStores[] =
+    "int8 r[8];\nint16 rw[2];\n#ifdef __LUSK__\n#locate r = 0x10\n#locate rw = 0x18\n#endif\n"
+    "int8 buf[4];\nint16 wide[3];\nstruct pair {\n  int8 lo, pad;\n  int16 hi;\n} pairs[2];\nint8 grid[2][4];\n"
+    "int8 g, h;\nint16 gw;\nvolatile int8 v0, v1;\nint8* gp;\n"
+    "void take(void) { gp = &h; }\n"
+    "void main(void) {\n"
+    "  int8 c, i, j, k;\n  int8 loc[3];\n  static int8 sbuf[2];\n"
+    "  take();\n  v0 = 0;\n  v1 = 1;\n  i = v1;\n  j = v1 + 1;\n"
+    "  g = 7;\n  gw = 0x1234;\n"
+    "  for (c = 0; c < 3; c++) buf[c] = c ^ 0x7F;\n"
+    "  r[0] = c * 5 + g;\n  rw[0] = gw - c;\n"
+    "  k = 9;\n"
+    "  buf[i] = k;\n  wide[i] = 0x5555;\n  pairs[i].hi = 300;\n  grid[i][j] = 4;\n  buf[i] += 3;\n"
+    "  buf[j] = buf[i & 3];\n  loc[j] = 1;\n  loc[i] = 2;\n  sbuf[i] = 6;\n"
+    "  r[1] = k * 3 + g;\n  rw[1] = gw + k;\n"
+    "  r[2] = buf[0] + buf[1] + buf[2];\n  r[3] = (int8)wide[1] + (int8)pairs[1].hi + grid[1][2];\n"
+    "  r[4] = loc[2] + loc[1] + sbuf[1];\n"
+    "  h = 3;\n  gp[v0] = 9;\n  r[5] = h * 2;\n"
+    "  g = 4;\n  for (c = 0; c < 2; c++) gp[c & 0] = c + 20;\n  r[6] = g + h;\n"
+    "  gp = buf;\n  g = 5;\n  gp[i] = 30;\n  r[7] = g * 2 + buf[1];\n"
+    "}\n";
+
 // Known values copied, widened and cut into variables, passed as arguments,
 // and operands whose value does not matter (x - x, x ^ x, x * 0, x & 0) of
 // every width; beside them what must still run: a variable written in the
@@ -668,6 +695,8 @@ const char kKnownCopiesAndArguments[] =
     "void main(void) {\n  copies();\n  cancelled(0xC5, -3, 0x8421, 0xDEADBEEF);\n  r8[7] = g;\n}\n";
 
 const KnownValueProgram kPrograms[] = {
+    {"IndexedStores", "16F505", kIndexedStores},
+    {"IndexedStores", "16F57", kIndexedStores},
     {"KnownCopiesAndArguments", "16F505", kKnownCopiesAndArguments},
     {"KnownCopiesAndArguments", "16F57", kKnownCopiesAndArguments},
     {"MaskedSelectors", "16F505", kMaskedSelectors},
@@ -1287,6 +1316,71 @@ TEST(KnownValues, GlobalsKeptAcrossCallsFoldLikeVolatileOnes) {
       "  r8[0] = peek(3);\n  r16[0] = x * g + s;\n  r16[1] = twice() - x / g;\n"
       "  r8[1] = g * s;\n  r8[2] = peek(g) + n;\n  r8[3] = (s < g) + x / 100;\n}\n";
   ExpectSameRamInFewerWords(body, {{0x30, 0x34}, {0x50, 0x54}});
+}
+
+// A loop filling an array by its counter and stores by a run-time index
+// leave the counter at its limit and the other values known: the same RAM
+// as with them volatile, in the words of the results written as constants.
+TEST(KnownValues, IndexedStoresKeepOtherValuesLikeVolatileOnes) {
+  const std::string body =
+      "int8 r[6];\nint8 buf[4];\nint16 wide[2];\n#locate r = 0x10\nV int16 g;\n"
+      "void main(void) {\n  V int8 c, k;\n"
+      "  k = 9;\n  g = 0x1234;\n  for (c = 0; c < 3; c++) buf[c] = c ^ 0x7F;\n"
+      "  wide[buf[1] & 1] = 5;\n  buf[(int8)(buf[0] & 3)] += k;\n"
+      "  r[2] = buf[2];\n  r[3] = (int8)wide[0];\n  r[4] = buf[3];\n";
+  const std::string folded = "  r[0] = c * 5 + k;\n  r[1] = g >> 4;\n  r[5] = g - c;\n}\n";
+  const std::string written = "  r[0] = 24;\n  r[1] = 0x23;\n  r[5] = 0x31;\n}\n";
+  const auto [carried, kept] = CompileAndRunBothWays(body + folded);
+  ASSERT_GE(carried.ram.size(), 0x16u);
+  ASSERT_GE(kept.ram.size(), 0x16u);
+  for (size_t address = 0x10; address < 0x16; ++address)
+    EXPECT_EQ(carried.ram[address], kept.ram[address]) << "byte at 0x" << std::hex << address;
+  EXPECT_EQ(carried.words, CompileAndRun("#define V\n" + body + written, *pic12::FindPart("16F57")).words);
+}
+
+// A store by an index into an array that may lie on a known variable
+// forgets it: an index the compiler sees outside the array, an array on
+// the variable's bytes (an alias, a placement, one made below main, a
+// mirror of its byte), a store wider than an element, a pointer.
+TEST(KnownValues, StoresByIndexReachingOtherVariablesAreReadBack) {
+  struct Case {
+    const char* title;
+    const char* declarations;
+    const char* statements;  // leave the result in r; v is a volatile byte
+    const char* after;       // below main
+    int expected;
+  };
+  const Case cases[] = {
+      {"an index seen past the end", "int8 g;\nint8 a[4];\n#locate a = 0x34\n#locate g = 0x38\n",
+       "i = 4;\n  g = 3;\n  a[i] = 9;\n  r = g * 2;", "", 18},
+      {"an index seen before the start", "int8 g;\nint8 a[4];\n#locate g = 0x33\n#locate a = 0x34\n",
+       "i = 0;\n  g = 3;\n  a[i - 1] = 9;\n  r = g * 2;", "", 18},
+      {"a negative index seen", "int8 g;\nint8 a[4];\n#locate g = 0x33\n#locate a = 0x34\n",
+       "s = -1;\n  g = 3;\n  a[s] = 9;\n  r = g * 2;", "", 18},
+      {"a run-time index with a part seen past the end", "int8 g;\nint8 a[4];\n#locate a = 0x34\n#locate g = 0x38\n",
+       "v = 0;\n  g = 3;\n  a[v + 4] = 9;\n  r = g * 2;", "", 18},
+      {"a column seen past the last row", "int8 g;\nint8 a[2][2];\n#locate a = 0x34\n#locate g = 0x38\n",
+       "v = 0;\n  i = 4;\n  g = 3;\n  a[v][i] = 9;\n  r = g * 2;", "", 18},
+      {"an array on it", "int16 g;\nint8 a[2];\n#locate a = g\n", "v = 0;\n  g = 0x0102;\n  a[v] = 9;\n  r = g + 1;",
+       "", 10},
+      {"an array placed over it", "int8 g;\nint8 a[4];\n#locate g = 0x36\n#locate a = 0x34\n",
+       "v = 2;\n  g = 3;\n  a[v] = 9;\n  r = g * 2;", "", 18},
+      {"an array placed over it below main", "int8 g;\nint8 a[4];\n#locate g = 0x36\n",
+       "v = 2;\n  g = 3;\n  a[v] = 9;\n  r = g * 2;", "#locate a = 0x34\n", 18},
+      {"an array on a mirror of its byte", "int8 g;\nint8 a[4];\n#locate g = 0x0E\n#locate a = 0x2C\n",
+       "v = 2;\n  g = 3;\n  a[v] = 9;\n  r = g * 2;", "", 18},
+      {"two bytes into a byte's element", "int8 g;\nint8 a[4];\n#locate a = 0x34\n#locate g = 0x38\n",
+       "v = 3;\n  g = 3;\n  *(int16*)&a[v] = 0x0909;\n  r = g * 2;", "", 18},
+      {"a pointer to the array", "int8 g;\nint8 a[4];\nint8* p;\n#locate a = 0x34\n#locate g = 0x38\n",
+       "p = a;\n  v = 4;\n  g = 3;\n  p[v] = 9;\n  r = g * 2;", "", 18},
+  };
+  for (const Case& c : cases) {
+    const std::string source = std::string("int8 r;\n#locate r = 0x30\nvolatile int8 v;\n") + c.declarations +
+                               "void main(void) {\n  int8 i;\n  signed int8 s;\n  " + c.statements + "\n}\n" + c.after;
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
+  }
 }
 
 // A callee that copies two bytes to the address of a one-byte global

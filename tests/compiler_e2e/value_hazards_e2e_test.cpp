@@ -3026,6 +3026,321 @@ void main(void) {
 }
 )";
 
+// One-byte values stored through FSR into every bank, the address taken from an element, a
+// pointer array and another store's pointer.
+const char kStoresThroughFsrFromPointerArrays[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int16 w[2];
+#locate w = 0x58
+int8 b[4];
+int8 *pa[2];
+int16 *pw;
+struct cell { int8 n; int16 v; } cl[2], *cp;
+void main(void) {
+  int8 i, j, x, y;
+  int16 t;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  for (i = 0; i < 4; i++) { a[i] = i; b[i] = i + 4; }
+  w[0] = 0x0102; w[1] = 0x0304;
+  i = 1; j = 2; x = 0x11;
+  a[i] = x + 1; r[0] = a[1];
+  a[b[0] & 3] = a[j] + 5; r[1] = a[0];
+  pa[0] = &a[2]; pa[1] = &b[3];
+  *pa[i] = a[i] ^ 0x40; r[2] = b[3];
+  *pa[i - 1] = *pa[i] + 1; r[3] = a[2];
+}
+)";
+
+// Two-byte elements and members stored through FSR whose stored values are used again: chained
+// and nested assignments, a structure pointer, run-time indexes of both sides.
+const char kStoresThroughFsrWhoseValuesAreUsedAgain[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int16 w[2];
+#locate w = 0x58
+int8 b[4];
+int8 *pa[2];
+int16 *pw;
+struct cell { int8 n; int16 v; } cl[2], *cp;
+void main(void) {
+  int8 i, j, x, y;
+  int16 t;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  for (i = 0; i < 4; i++) { a[i] = i; b[i] = i + 4; }
+  w[0] = 0x0102; w[1] = 0x0304;
+  i = 1; j = 2; x = 0x11;
+  w[i] = w[0] + x; r[4] = w[1]; r[5] = w[1] >> 8;
+  pw = &w[0]; *pw = w[i] - 1; r[6] = w[0];
+  t = (w[j - 1] = 0x4567); r[7] = t >> 8; r[8] = t;
+  y = (a[j] = x + 2); r[9] = y + a[2];
+  cp = &cl[1]; cp->v = w[i]; cl[i].n = a[j]; r[10] = cl[1].v; r[11] = cl[1].n;
+  cl[j - 1].v = cp->v + 0x100; r[12] = cl[1].v >> 8;
+  b[i] = (a[i] = 7) + (a[j] = 8); r[13] = b[1] + a[1] + a[2];
+  r[14] = (b[j] = a[i] + a[j]) + 1;
+  r[15] = b[2];
+}
+)";
+
+// Two-byte values formed in W or read through FSR, stored through FSR into arrays of the upper
+// banks.
+const char kWordValuesFormedBeforeFsr[] = R"(int16 r[6];
+#locate r = 0x30
+int16 w[3];
+#locate w = 0x58
+int16 v[2];
+#locate v = 0x74
+int16 x, y;
+int8 bytes[2];
+void setxy(int16 a, int16 b) { x = a; y = b; }
+void main(void) {
+  int8 i, j;
+  setxy(0x1234, 0x0101);
+  i = 1; j = 0;
+  w[0] = 0x1111; w[1] = 0x2222; w[2] = 0x3333; v[0] = 0x4444; v[1] = 0x5555;
+  w[i] = x + y; r[0] = w[1];
+  v[j] = w[i] - y; r[1] = v[0];
+  w[i + 1] = v[j]; r[2] = w[2];
+  v[i] = (w[j] = x ^ y) + 1; r[3] = v[1]; r[4] = w[0];
+  bytes[0] = 0x12; bytes[1] = 0x34;
+  w[j] = bytes[i] + x; r[5] = w[0];
+}
+)";
+
+// Four-byte copies and compound steps between an element reached through FSR and registers of
+// other banks.
+const char kLongMovesBetweenFsrAndOtherBanks[] = R"(int32 r[2];
+#locate r = 0x30
+int32 la[2];
+#locate la = 0x50
+int32 gl;
+#locate gl = 0x70
+int16 gw;
+#locate gw = 0x38
+void main(void) {
+  int8 i;
+  i = 1;
+  la[0] = 0x01020304; la[1] = 0x10203040; gl = 0x0A0B0C0D; gw = 0x1111;
+  gl = la[i]; r[0] = gl;
+  la[i - 1] = gl + 0x01010101; r[1] = la[0];
+  gl += la[i]; la[i] ^= gl; gw = la[i]; la[0] -= gw;
+}
+)";
+
+// Four-byte values left in W (the scratch bytes) while elements are copied and stepped through
+// FSR beside registers of other banks.
+const char kWideValuesInWBesideFsrMoves[] = R"(int32 r[3];
+#locate r = 0x30
+int32 la[2];
+#locate la = 0x50
+int32 gl;
+#locate gl = 0x70
+int32 gm;
+#locate gm = 0x58
+void main(void) {
+  int8 i, j;
+  int32 t;
+  i = 1; j = 0;
+  la[0] = 0x01020304; la[1] = 0x10203040; gl = 0x0A0B0C0D; gm = 0x11111111;
+  t = (gl += la[i]) + 1; r[0] = t;
+  r[1] = (la[j] = gl) + gm;
+  gm = la[i] * 3 + (gl = la[j]);
+  r[2] = gm ^ gl;
+}
+)";
+
+// Elements given values, then changed by a structure copy, callees (through a pointer parameter,
+// a global pointer, an index), a loop over a pointer, rotate_left over two elements, bit_clear,
+// sprintf and pointer steps.
+const char kKnownElementsThroughCopiesAndCallees[] = R"(#ifndef __LUSK__
+static void rotate_block(int8 *p, int n, int left) {
+  int carry = left ? p[n - 1] >> 7 : p[0] & 1;
+  for (int i = 0; i < n; i++) {
+    int k = left ? i : n - 1 - i, out = left ? p[k] >> 7 : p[k] & 1;
+    p[k] = left ? (int8)(p[k] << 1 | carry) : (int8)(p[k] >> 1 | carry << 7);
+    carry = out;
+  }
+}
+#define rotate_left(p, n) rotate_block((int8 *)(p), n, 1)
+#define bit_clear(x, b) ((x) &= ~(1 << (b)))
+#endif
+int8 r[16];
+#locate r = 0x30
+int8 a[4], *gp;
+struct cell { int8 n; int8 m; } cells[2];
+char buf[6];
+void clear2(int8 *p) { p[2] = 0x5A; }
+void via_gp(void) { *gp = 0x3C; }
+void at(int8 k, int8 v) { a[k] = v; }
+void main(void) {
+  int8 i, *p;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4;
+  cells[0].n = 7; cells[0].m = 8; cells[1].n = 1; cells[1].m = 2;
+  cells[1] = cells[0]; r[0] = cells[1].n + cells[1].m;
+  a[2] = 3; clear2(a); r[1] = a[2];
+  a[1] = 2; gp = &a[1]; via_gp(); r[2] = a[1];
+  a[3] = 4; at(3, 0x21); r[3] = a[3];
+  a[0] = 5; for (p = a; p < a + 4; p++) *p = 0x11; r[4] = a[0] + a[3];
+  a[1] = 0x81; a[2] = 0x01; rotate_left(&a[1], 2); r[5] = a[1]; r[6] = a[2];
+  a[0] = 0x0F; i = 0; bit_clear(a[i], 0); r[7] = a[0];
+  buf[1] = 'z'; sprintf(buf, "%u", 42); r[8] = buf[1]; r[9] = buf[0];
+  a[2] = 6; p = &a[0]; p += 2; *p = 9; r[10] = a[2];
+  a[3] = 1; i = 3; while (i) { a[i] = i; i--; } r[11] = a[3] + a[1];
+}
+)";
+
+// Products and masks by a variable known to be 0 whose other operand has side effects, and
+// sign-extending copies of known negative bytes.
+const char kKnownZeroOperandsWithSideEffects[] = R"(int8 r[12];
+#locate r = 0x30
+int8 a[4], n;
+int16 w;
+int8 bump(void) { n++; return n; }
+void main(void) {
+  int8 i, k, x;
+  signed int8 s;
+  int16 t;
+  for (i = 0; i < 12; i++) r[i] = 0;
+  a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; n = 0;
+  k = 0; i = 0; x = a[i++] * k; r[0] = x + i;
+  x = bump() * k; r[1] = x + n;
+  x = (bump() & k) + n; r[2] = x;
+  w = 0x1234; t = w * k; r[3] = t + (w & k);
+  s = -5; t = s; r[4] = t >> 8; r[5] = t;
+  s = -5; if (s < 0) t = s; else t = 1; r[6] = t >> 8;
+  i = 2; x = (a[i] & 1) ? 5 : 6; r[7] = x;
+  k = 0; for (i = 0; i < 3; i++) { x = a[i] * k; k = k + i; r[8] += x; }
+  r[9] = k;
+}
+)";
+
+// x * 0, x & 0, x - x and x ^ x of every width whose operands step, call or change a global.
+const char kCancellingOperationsBesideSideEffects[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4], g, n;
+int16 w;
+int32 l;
+int8 bump(void) { n++; return n; }
+int8 setg(void) { g = 9; return 1; }
+void main(void) {
+  int8 i, x, y;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; n = 0;
+  i = 0; r[0] = a[i++] * 0; r[1] = i;
+  r[2] = bump() * 0 + n;
+  x = 5; r[4] = (x - x) + (x ^ x) + (x & 0);
+  w = 0x1234; r[5] = (w - w) + (w ^ w) + (int8)(w * 0);
+  l = 0x12345678; r[6] = (l - l) + (l * 0);
+  g = 1; x = g; y = setg(); r[7] = x + g + y;
+  x = 7; y = x; x = 8; r[9] = y;
+  w = 0xFF80; x = w; r[10] = x;
+  x = 0x80; w = (signed int8)x; r[11] = w >> 8;
+  g = 4; r[12] = g * 0 + (g & 0) + bump() * 0 + n;
+}
+)";
+
+// Elements in the upper banks of the largest parts stored from and compared with other banks.
+const char kElementsInTheLargestPartsUpperBanks[] = R"(int8 r[12];
+#locate r = 0x30
+#ifdef __PIC16F59__
+#define HI1 0xB0
+#define HI2 0xF4
+#else
+#define HI1 0x50
+#define HI2 0x74
+#endif
+int8 a[4];
+#locate a = HI1
+int16 w[3];
+#locate w = HI2
+int8 b[3];
+void main(void) {
+  int8 i, j, k;
+  for (i = 0; i < 12; i++) r[i] = 0;
+  for (i = 0; i < 4; i++) a[i] = i + 1;
+  w[0] = 0x0101; w[1] = 0x0202; w[2] = 0x0303; b[0] = 5; b[1] = 6; b[2] = 7;
+  i = 1; j = 2; k = 3;
+  a[i] = a[j] + b[i]; r[0] = a[1];
+  w[i] = w[j] + a[k]; r[1] = w[1]; r[2] = w[1] >> 8;
+  b[j] = (int8)w[i] ^ a[i]; r[3] = b[2];
+  w[j] += w[i - 1]; r[4] = w[2] >> 8;
+  a[k] = 9; i = 3; r[5] = a[i] + a[0];
+  a[0] = 1; a[j] = 2; r[6] = a[0] + a[2];
+  w[0] = 0x1234; i = 0; w[i] ^= 0xFF; r[7] = w[0];
+  r[8] = (a[1] > a[2]) + (w[1] < w[2]) * 2;
+}
+)";
+
+// Stores at run-time indexes into an array that a #located byte, a #byte alias and a #located
+// word share: each name sees the store.
+const char kIndexedStoresOverSharedBytes[] = R"(/* indexed stores over bytes that other names share: #locate and #byte overlaps */
+int8 r[8];
+#locate r = 0x30
+int8 a[4];
+#locate a = 0x50
+int8 x;
+#locate x = 0x52
+#byte a3 = 0x53
+int16 wv;
+#locate wv = 0x51
+void main(void) {
+  int8 i;
+  x = 1; a3 = 2; i = 2; a[i] = 7; r[0] = x; i = 3; a[i] = 9; r[1] = a3;
+  wv = 0x1234; i = 1; a[i] = 0x56; r[2] = wv; r[3] = wv >> 8;
+  x = 5; i = 3; a[i - 1] = 6; r[4] = x;
+  a3 = 1; i = 2; a[i + 1] = 0x21; r[5] = a3 + 1;
+  r[6] = 0; r[7] = 0;
+}
+)";
+
+// A #located global given a value, then written by callees through an array, an index, a word
+// and a structure #located over it, and by an indexed store of the caller.
+const char kPlacedGlobalsWrittenByCalleesUnderOtherNames[] = R"(int8 r[8];
+#locate r = 0x30
+int8 g;
+#locate g = 0x18
+int8 ovl[2];
+#locate ovl = 0x17
+int16 wv;
+#locate wv = 0x18
+struct { int8 lo; int8 hi; } st;
+#locate st = 0x18
+void by_array(void) { ovl[1] = 5; }
+void by_index(int8 k) { ovl[k] = 6; }
+void by_word(void) { wv = 0x0907; }
+void by_member(void) { st.lo = 8; }
+void main(void) {
+  g = 1; by_array(); r[0] = g;
+  g = 2; by_index(1); r[1] = g;
+  g = 3; by_word(); r[2] = g;
+  g = 4; by_member(); r[3] = g;
+  g = 5; ovl[1] = 10; r[4] = g;
+  r[5] = 0; r[6] = 0; r[7] = 0;
+}
+)";
+
+// Code behind a goto whose label only inline assembly jumps to.
+const char kLabelReachedOnlyFromAssembly[] = R"(int8 r[4];
+#locate r = 0x30
+void main(void) {
+  r[0] = 0; r[1] = 0; r[2] = 0; r[3] = 0;
+  goto skip;
+target:
+  r[1] = 0x42;
+  goto after;
+skip:
+#asm
+  goto target
+#endasm
+  r[2] = 0x99;
+after:
+  r[0] = 1;
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -3177,6 +3492,30 @@ const HazardProgram kPrograms[] = {
     {"GlobalsChangedByCalleesUnderOtherNames", "16F57", kGlobalsChangedByCalleesUnderOtherNames, nullptr},
     {"IndexedStoresIntoElementsAndRows", "16F505", kIndexedStoresIntoElementsAndRows, nullptr},
     {"IndexedStoresIntoElementsAndRows", "16F57", kIndexedStoresIntoElementsAndRows, nullptr},
+    {"StoresThroughFsrFromPointerArrays", "16F506", kStoresThroughFsrFromPointerArrays, nullptr},
+    {"StoresThroughFsrFromPointerArrays", "16F57", kStoresThroughFsrFromPointerArrays, nullptr},
+    {"StoresThroughFsrWhoseValuesAreUsedAgain", "16F505", kStoresThroughFsrWhoseValuesAreUsedAgain, nullptr},
+    {"StoresThroughFsrWhoseValuesAreUsedAgain", "16F59", kStoresThroughFsrWhoseValuesAreUsedAgain, nullptr},
+    {"WordValuesFormedBeforeFsr", "16F506", kWordValuesFormedBeforeFsr, nullptr},
+    {"WordValuesFormedBeforeFsr", "16F526", kWordValuesFormedBeforeFsr, nullptr},
+    {"WordValuesFormedBeforeFsr", "16F59", kWordValuesFormedBeforeFsr, nullptr},
+    {"LongMovesBetweenFsrAndOtherBanks", "16F506", kLongMovesBetweenFsrAndOtherBanks, nullptr},
+    {"LongMovesBetweenFsrAndOtherBanks", "16F57", kLongMovesBetweenFsrAndOtherBanks, nullptr},
+    {"WideValuesInWBesideFsrMoves", "16F505", kWideValuesInWBesideFsrMoves, nullptr},
+    {"WideValuesInWBesideFsrMoves", "16F57", kWideValuesInWBesideFsrMoves, nullptr},
+    {"KnownElementsThroughCopiesAndCallees", "16F505", kKnownElementsThroughCopiesAndCallees, nullptr},
+    {"KnownElementsThroughCopiesAndCallees", "16F57", kKnownElementsThroughCopiesAndCallees, nullptr},
+    {"KnownZeroOperandsWithSideEffects", "12F509", kKnownZeroOperandsWithSideEffects, nullptr},
+    {"KnownZeroOperandsWithSideEffects", "16F57", kKnownZeroOperandsWithSideEffects, nullptr},
+    {"CancellingOperationsBesideSideEffects", "12F509", kCancellingOperationsBesideSideEffects, nullptr},
+    {"CancellingOperationsBesideSideEffects", "16F57", kCancellingOperationsBesideSideEffects, nullptr},
+    {"ElementsInTheLargestPartsUpperBanks", "16F59", kElementsInTheLargestPartsUpperBanks, nullptr},
+    {"IndexedStoresOverSharedBytes", "16F505", kIndexedStoresOverSharedBytes, "07 09 56 12 06 22 00 00"},
+    {"IndexedStoresOverSharedBytes", "16F57", kIndexedStoresOverSharedBytes, "07 09 56 12 06 22 00 00"},
+    {"PlacedGlobalsWrittenByCalleesUnderOtherNames", "16F505", kPlacedGlobalsWrittenByCalleesUnderOtherNames, "05 06 07 08 0a 00 00 00"},
+    {"PlacedGlobalsWrittenByCalleesUnderOtherNames", "16F57", kPlacedGlobalsWrittenByCalleesUnderOtherNames, "05 06 07 08 0a 00 00 00"},
+    {"LabelReachedOnlyFromAssembly", "16F505", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
+    {"LabelReachedOnlyFromAssembly", "16F57", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
 };
 
 // The RAM against the hex text; "" when they agree.

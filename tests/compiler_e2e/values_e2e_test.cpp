@@ -500,6 +500,29 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  load(0);\n  calc1(1, 0);\n  calc2(1, 0);\n  calc3(1, 0);\n" \
   "  load(3);\n  calc1(0, 8);\n  calc2(0, 8);\n  calc3(0, 8);\n}\n"
 
+// Elements of two and four bytes reached through FSR beside variables of
+// other banks: copied out and in, added, subtracted and combined into
+// locals, a 32-bit element updated from a value worked out in the scratch
+// bytes, a pointer to the local it is added to, an element copied into
+// another element of the same array.
+#define WIDE_ELEMENTS_BESIDE_BANKS                                                                          \
+  "int32 big[3];\nint16 mid[3];\nint32 r32[2];\nint16 r16[2];\nint8 rb[4];\n"                              \
+  "#ifdef __LUSK__\n#locate r32 = 0x10\n#locate r16 = 0x18\n#locate rb = 0x1C\n#endif\n"                   \
+  "int32 total(void) {\n  int8 i;\n  int32 t;\n  t = 0;\n  for (i = 0; i < 3; i++) t += big[i];\n"          \
+  "  return t;\n}\n"                                                                                         \
+  "void fill(void) {\n  int8 i;\n"                                                                           \
+  "  for (i = 0; i < 3; i++) {\n    big[i] = 0x00FFFF00;\n    big[i] += (int32)(i + 0x81) << (i << 3);\n"    \
+  "    mid[i] = 0x1234 * (i + 1);\n    mid[i] -= (int16)(i + 7) << 4;\n  }\n}\n"                            \
+  "void fold(void) {\n  int8 i;\n  int32 u;\n  int16 w;\n  u = 0xF0F0F0F0; w = 0x8001;\n"                   \
+  "  for (i = 0; i < 3; i++) { u ^= big[i]; u -= big[i]; w -= mid[i]; w |= mid[i]; }\n"                     \
+  "  r32[0] = u;\n  r16[0] = w;\n}\n"                                                                        \
+  "void main(void) {\n  int8 j;\n  int32 t;\n  int16 w;\n  int32 *p;\n  fill();\n  fold();\n"                \
+  "  j = 2;\n  t = big[j];\n  r32[0] += t - big[1] + total();\n"                                            \
+  "  p = &t;\n  t += *p;\n  w = r16[0];\n  w &= mid[j];\n  mid[0] = w;\n  big[1] = t;\n  big[0] = big[j];\n" \
+  "  r32[1] = big[1] ^ big[0];\n  r16[0] = mid[0] + w;\n  r16[1] = (int16)big[j] ^ mid[1];\n"             \
+  "  rb[0] = (int8)big[1];\n  rb[1] = (int8)(big[2] >> 24);\n  rb[2] = (int8)(mid[2] >> 8);\n"             \
+  "  rb[3] = j + 1;\n}\n"
+
 // || and && decided by a constant right operand, the left a bit tested at
 // run time, behind an | or ^ of an element read at run time (alone or
 // joined from another || or &&) and a placed global: the bit's test goes,
@@ -1190,6 +1213,9 @@ const ValueProgram kPrograms[] = {
     {"NarrowedResultsReturned", "16F57", NARROWED_RESULTS_RETURNED},
     {"NarrowedBehindAJoin", "16F505", NARROWED_BEHIND_A_JOIN},
     {"NarrowedBehindAJoin", "16F57", NARROWED_BEHIND_A_JOIN},
+    {"WideElementsBesideBanks", "16F57", WIDE_ELEMENTS_BESIDE_BANKS},
+    {"WideElementsBesideBanks", "16F59", WIDE_ELEMENTS_BESIDE_BANKS},
+    {"WideElementsBesideBanks", "16F505", WIDE_ELEMENTS_BESIDE_BANKS},
     {"DecidedBesideAJoinedValue", "16F505", DECIDED_BESIDE_A_JOINED_VALUE},
     {"DecidedBesideAJoinedValue", "16F57", DECIDED_BESIDE_A_JOINED_VALUE},
     {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
@@ -1774,6 +1800,44 @@ TEST(StoresNobodyReads, GlobalsWrittenAgainCostNoWords) {
   EXPECT_GT(words("  v = 1;\n"), without);
 }
 
+// A value of two or four bytes moved, added or combined between an element
+// reached through FSR and a variable of another bank selects that bank once
+// for the statement, not around each byte (a bank select writes up to
+// three bits of FSR). A copy of two bytes out of an element costs as many
+// words either way and keeps its form.
+TEST(WideElementsThroughFsr, SelectTheOtherBankOnce) {
+  using namespace acceptance;
+  const auto bankBitWrites = [](const pic12::ProgramWords& words) {
+    int n = 0;
+    for (const auto& word : words) {
+      const uint16_t w = word.second;
+      const bool fsrBit = (w & 0xE1F) == 0x404 || (w & 0xE1F) == 0x504;  // BCF/BSF 04,b
+      if (fsrBit && ((w >> 5) & 7) >= 5) ++n;
+    }
+    return n;
+  };
+  const auto program = [](const std::string& statement) {
+    return "int32 big[2];\nint16 mid[2];\nint32 t;\nint16 w;\nint8 i, k;\n"
+           "#locate big = 0x50\n#locate mid = 0x58\n#locate t = 0x30\n#locate w = 0x34\n"
+           "#locate i = 0x36\n#locate k = 0x37\n"
+           "void main(void) {\n  k = i + 1;\n" + statement + "\n}\n";
+  };
+  for (const char* name : {"16F57", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    testsupport::TempDir base;
+    const CompileOutcome without = CompileForPart(program(""), part, Route::Vixc, base.path());
+    ASSERT_TRUE(without.ok) << without.error;
+    for (const char* statement : {"  t = big[i];", "  big[i] = t;", "  t += big[i];", "  t -= big[i];",
+                                  "  t ^= big[i];", "  t &= big[i];", "  mid[i] = w;", "  w -= mid[i];",
+                                  "  w |= mid[i];", "  big[i] += (int32)k << 3;"}) {
+      testsupport::TempDir dir;
+      const CompileOutcome with = CompileForPart(program(statement), part, Route::Vixc, dir.path());
+      ASSERT_TRUE(with.ok) << with.error;
+      EXPECT_LE(bankBitWrites(with.words) - bankBitWrites(without.words), 3) << name << ":" << statement;
+    }
+  }
+}
+
 // An element stored by a run-time index with a value read through FSR: the
 // value waits in the scratch bytes while FSR is loaded with the element's
 // address, so no bank select comes behind the FSR load nor does FSR swap
@@ -1818,6 +1882,25 @@ TEST(StoresThroughFsr, ValueWaitsInScratchWhileFsrIsLoaded) {
       EXPECT_LE(words(s.text) - without, most) << s.text << " on the " << c.part << " " << c.pointers;
     }
   }
+}
+
+// A new four-byte value worked out in the scratch bytes and stored through
+// FSR once FSR is loaded again goes from the scratch bytes straight to the
+// element: no copy into a temporary and back (16 words).
+TEST(WideElementsThroughFsr, NewValueGoesStraightFromTheScratchBytes) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    testsupport::TempDir dir;
+    const CompileOutcome compiled = CompileForPart(
+        "int32 big[2];\nint8 small[2];\nint8 i;\nint8 pad0[16];\nint8 pad1[16];\n"
+        "#locate pad0 = 0x10\n#locate pad1 = 0x30\n#locate big = 0x50\n#locate small = 0x58\n#locate i = 0x5A\n"
+        "void main(void) {\n" + statement + "\n}\n",
+        part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return static_cast<int>(compiled.words.size());
+  };
+  EXPECT_LE(words("  big[i] += (int32)small[i] << (i << 3);") - words(""), 109);
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
