@@ -58,6 +58,8 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
 // Accesses through INDF behind an FSR load of `&variable + constant` become
 // direct accesses to the element (ops first..last of the working list).
 void MAKE_KNOWN_ADDRESSES_DIRECT(PR_TYPE& ops, int32_t first, int32_t last);
+// A byte temporary one op forms and the next op alone reads is handed on in W.
+void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
 
 // Emission on byte operands.
 void EMIT_FILE(INSTRUCTION_CODE code, const OPERAND_RECORD& byte);

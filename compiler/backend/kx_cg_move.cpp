@@ -446,7 +446,11 @@ Behind TemporaryBehind(const OP_RECORD& op, const OPERAND_RECORD& temporary) {
                         op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST;
   if (!followed) return Behind::Read;
   const bool writes = IsPlainOp(op.op_code) && op.op_code != OP_INC && op.op_code != OP_DEC;
-  if (writes && SameOperand(op.operand1, temporary)) return Behind::Dead;
+  const OPERAND_RECORD& to = op.operand1;
+  const bool whole = to.kind == OK_DYN && to.value == temporary.value && to.offset == temporary.offset &&
+                     to.bit == temporary.bit && !IS_BIT_FIELD_TYPE(to.type) && to.type != TC_BIT &&
+                     CG_TYPE_SIZE(to.type) >= CG_TYPE_SIZE(temporary.type);
+  if (writes && whole) return Behind::Dead;
   return Behind::Neither;
 }
 
@@ -511,7 +515,52 @@ std::vector<OPERAND_RECORD> ScratchBetweenIndfAndBank(const OPERAND_RECORD& d, c
   return bytes;
 }
 
+bool IsByteTemporary(const OPERAND_RECORD& o) {
+  return o.kind == OK_DYN && CG_TYPE_SIZE(o.type) == 1 && !IS_BIT_FIELD_TYPE(o.type) && o.type != TC_BIT &&
+         o.bit != BIT_ADDRESS_MARK && o.bit != MARK_BIT_ADDRESS && !(o.bit >= 128 && o.bit <= 159);
+}
+
+bool NamesW(const OP_RECORD& op) {
+  return op.operand1.kind == OK_W || op.operand2.kind == OK_W || op.operand3.kind == OK_W;
+}
+
 }  // namespace
+
+void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
+  for (int32_t i = first; i < last && i + 1 < static_cast<int32_t>(ops.size()); ++i) {
+    OP_RECORD& made = ops[i];
+    OP_RECORD& used = ops[i + 1];
+    const OP_CODE m = made.op_code, u = used.op_code;
+    const bool maker = m == OP_MOVE || m == OP_ADD || m == OP_BIT_AND || m == OP_XOR || m == OP_BIT_OR ||
+                       m == OP_SHIFT_LEFT || m == OP_SHIFT_RIGHT;
+    const bool user = u == OP_MOVE || u == OP_ADD || u == OP_BIT_AND || u == OP_XOR || u == OP_BIT_OR;
+    if (!maker || !user || used.label != 0 || !IsByteTemporary(made.operand1) || NamesW(made)) continue;
+    if (used.operand2.kind == OK_W || used.operand3.kind == OK_W) continue;
+    if ((made.operand3.kind == OK_NONE) != (m == OP_MOVE)) continue;
+    const OPERAND_RECORD temporary = made.operand1;
+    if (SameOperand(made.operand2, temporary) || SameOperand(made.operand3, temporary)) continue;
+    if (SameOperand(used.operand1, temporary)) continue;
+    OPERAND_RECORD* read = SameOperand(used.operand2, temporary)   ? &used.operand2
+                           : SameOperand(used.operand3, temporary) ? &used.operand3
+                                                                   : nullptr;
+    if (read == nullptr || (read == &used.operand2 && SameOperand(used.operand3, temporary))) continue;
+    // W beside a byte in RAM: the operation takes it as it stands.
+    const OPERAND_RECORD& other = read == &used.operand2 ? used.operand3 : used.operand2;
+    const bool besideRam = (other.kind == OK_VAR || other.kind == OK_DYN) && CG_TYPE_SIZE(other.type) == 1 &&
+                           !IS_BIT_FIELD_TYPE(other.type) && other.type != TC_BIT && other.bit != BIT_ADDRESS_MARK;
+    if (u != OP_MOVE && !besideRam) continue;
+    const uint16_t at = CodegenHooks().temp_address(CG().function, temporary.value);
+    if (!DeadBehind(i + 1, at, at, [&](const OP_RECORD& op) { return TemporaryBehind(op, temporary); })) continue;
+    // W of more than a byte waiting in the scratch bytes across the two
+    // ops (an op forming W may use them), unless the second op forms W.
+    const uint16_t scratchEnd = static_cast<uint16_t>(SCRATCH(0) + 3);
+    if (used.operand1.kind != OK_W && !DeadBehind(i + 1, SCRATCH(0), scratchEnd, ScratchBehind)) continue;
+    made.operand1 = OPERAND_RECORD{};
+    made.operand1.kind = OK_W;
+    made.operand1.type = temporary.type;
+    *read = made.operand1;
+  }
+}
 
 bool STAGE_INDIRECT_OPERAND(const OPERAND_RECORD& d, OPERAND_RECORD& a, OPERAND_RECORD& b) {
   if (!SAME_REGISTER(d, a) || !IS_INDF(b) || IS_BIT_FIELD_TYPE(d.type) || IS_BIT_FIELD_TYPE(b.type)) return false;

@@ -914,6 +914,15 @@ bool IsAnnihilated(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECOR
   return a == 0 && !right_in_w && IS_PLAIN_RAM_READ(right);
 }
 
+// A known right operand read from a variable, beside an unknown left one:
+// the operation with the constant is no longer and reads the variable no
+// more. Not in a compound assignment, where `x ^= y` in place takes y into
+// W once and a constant costs a load and a store of x.
+bool IsKnownOperandCheaper(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right) {
+  if (op != OP_ADD && op != OP_SUB && op != OP_BIT_AND && op != OP_BIT_OR && op != OP_XOR) return false;
+  return !InPlaceUpdate() && AreIntegers(left.operand, right);
+}
+
 bool IsFoldable(OP_CODE op) {
   switch (op) {
     case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_BIT_AND: case OP_XOR: case OP_BIT_OR:
@@ -1335,6 +1344,10 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   bool right_in_w = false;
   std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
   if ((!a || !b) && (IsSelfCancelling(op, left, right) || IsAnnihilated(op, left, right, a, b, right_in_w))) a = b = 0;
+  if (!a && b && !right_in_w && right.kind == OK_VAR && IsKnownOperandCheaper(op, left, right)) {
+    LAST_OP(r).operand1 = OPERAND_CONST_TYPED(int32_t(CUT_CONSTANT(*b, right.type)), right.type);
+    return false;
+  }
   if (!a || !b) return false;
   // A one-bit operand takes part as the byte (0 or 1) it is read as; a
   // shift works on unsigned operands (the value's sign is not spread).

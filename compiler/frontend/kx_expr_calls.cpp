@@ -539,8 +539,9 @@ void EmitResult(EXPR_RECORD& record, TYPE_CODE type) {
 }
 
 // An argument read from a variable whose value is known where the call
-// reads it (after every argument is worked out), given to a parameter of
-// its size that takes a copy: passed as that constant.
+// reads it (after every argument is worked out), given to a parameter
+// that takes a copy: passed as that constant of the variable's type (the
+// call widens or cuts it as it does the variable).
 OPERAND_RECORD KnownArgument(const EXPR_RECORD& record, const Call& call, size_t position,
                              const OPERAND_RECORD& argument) {
   if (argument.kind != OK_VAR) return argument;
@@ -549,7 +550,7 @@ OPERAND_RECORD KnownArgument(const EXPR_RECORD& record, const Call& call, size_t
   if (!parameter || (ENTRY(parameter).attributes & kNotACopy)) return argument;
   const auto plain = [](TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; };
   const TYPE_CODE p = ParameterType(parameter);
-  if (!plain(p) || !plain(argument.type) || TYPE_SIZE(p) != TYPE_SIZE(argument.type)) return argument;
+  if (!plain(p) || !plain(argument.type)) return argument;
   const std::optional<int64_t> value = KNOWN_OPERAND_VALUE(record, argument);
   return value ? OPERAND_CONST_TYPED(int32_t(*value), argument.type) : argument;
 }

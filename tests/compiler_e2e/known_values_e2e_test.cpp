@@ -694,7 +694,22 @@ const char kKnownCopiesAndArguments[] =
     "}\n"
     "void main(void) {\n  copies();\n  cancelled(0xC5, -3, 0x8421, 0xDEADBEEF);\n  r8[7] = g;\n}\n";
 
+// Known operands beside unknown ones of other widths and signs, taken as
+// their constants; compound updates and operations outside the list
+// (multiply, shift) read the variable as before.
+const char kKnownOperandsBesideUnknownOnes[] =
+    "int16 r16[4];\nint32 r32[2];\n#ifdef __LUSK__\n#locate r16 = 0x30\n#locate r32 = 0x50\n#endif\n"
+    "void operands(int8 u8, signed int8 s8, int16 w, int32 q) {\n"
+    "  int8 k;\n  signed int8 n;\n"
+    "  k = 0x9C;\n  n = -7;\n  r32[0] = q - k;\n  r32[0] -= q + n;\n  r32[1] = (q | n) + (q & k);\n  r32[1] ^= n;\n"
+    "  r16[0] = (w - n) ^ (w | k);\n  r16[1] = (s8 ^ n) + (w + k);\n  r16[1] ^= k;\n  r16[2] = (w * k) + (w * n);\n"
+    "  r16[3] = (w >> (k & 3)) + (u8 & k) + (n - s8);\n"
+    "}\n"
+    "void main(void) {\n  operands(0xC5, -3, 0x8421, 0xDEADBEEF);\n  operands(0x3A, 100, 0x7FFF, 0x80000001);\n}\n";
+
 const KnownValueProgram kPrograms[] = {
+    {"KnownOperandsBesideUnknownOnes", "16F505", kKnownOperandsBesideUnknownOnes},
+    {"KnownOperandsBesideUnknownOnes", "16F57", kKnownOperandsBesideUnknownOnes},
     {"IndexedStores", "16F505", kIndexedStores},
     {"IndexedStores", "16F57", kIndexedStores},
     {"KnownCopiesAndArguments", "16F505", kKnownCopiesAndArguments},
@@ -938,16 +953,17 @@ TEST(KnownValues, KnownCopiesArgumentsAndCancelledOperandsCompileAsConstants) {
       "  signed int8 s;\n  signed int16 t, x;\n  int32 p;\n"
       "  s = -16;\n  t = s;\n  t = t - 300;\n  r16[0] = t + s;\n  r32[0] = s;\n"
       "  x = -1000;\n  r16[1] = apart(x, t);\n"
-      "  p = 70000;\n  r32[1] = p;\n  r32[2] = q * (w - w) + (q & 0) + (q - q);\n";
+      "  p = 70000;\n  r32[1] = p;\n  r32[2] = q * (w - w) + (q & 0) + (q - q);\n  r32[2] += q - s;\n";
   const std::string constants =
-      "  r16[0] = -332;\n  r32[0] = 0xFFFFFFF0;\n  r16[1] = apart(-1000, -316);\n  r32[1] = 70000;\n  r32[2] = 0;\n";
+      "  r16[0] = -332;\n  r32[0] = 0xFFFFFFF0;\n  r16[1] = apart(-1000, -316);\n  r32[1] = 70000;\n  r32[2] = 0;\n"
+      "  r32[2] += q - (signed int8)-16;\n";
   const pic12::Part& part = *pic12::FindPart("16F57");
   const Ran folded = CompileAndRun(head + known + tail, part), written = CompileAndRun(head + constants + tail, part);
   ASSERT_GT(folded.ram.size(), 0x5Cu);
   EXPECT_EQ(folded.ram[0x30] | folded.ram[0x31] << 8, 0xFEB4);
   EXPECT_EQ(folded.ram[0x32] | folded.ram[0x33] << 8, 684);
   EXPECT_EQ(std::vector<uint8_t>(folded.ram.begin() + 0x50, folded.ram.begin() + 0x5C),
-            (std::vector<uint8_t>{0xF0, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 0, 0, 0, 0}));
+            (std::vector<uint8_t>{0xF0, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 0x88, 0x56, 0x34, 0x12}));
   ASSERT_GT(written.ram.size(), 0x5Cu);
   EXPECT_TRUE(std::equal(folded.ram.begin() + 0x30, folded.ram.begin() + 0x34, written.ram.begin() + 0x30));
   EXPECT_TRUE(std::equal(folded.ram.begin() + 0x50, folded.ram.begin() + 0x5C, written.ram.begin() + 0x50));

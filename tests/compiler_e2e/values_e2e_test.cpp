@@ -523,6 +523,20 @@ const char kComputedThroughPointers[] =
   "  rb[0] = (int8)big[1];\n  rb[1] = (int8)(big[2] >> 24);\n  rb[2] = (int8)(mid[2] >> 8);\n"             \
   "  rb[3] = j + 1;\n}\n"
 
+// Bytes worked out and used by the very next operation (a shifted index
+// added to another, a masked value combined with an element), with the
+// loop counters and the working bytes in different banks.
+#define BYTES_HANDED_ON                                                                                       \
+  "int8 grid[3][4];\nint8 rows[3];\nint8 r[8];\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"                 \
+  "void main(void) {\n  int8 i, j, k;\n"                                                                     \
+  "  for (i = 0; i < 3; i++)\n    for (j = 0; j < 4; j++)\n      grid[i][j] = (i << 4) + j + 1;\n"          \
+  "  for (i = 0; i < 3; i++) {\n    rows[i] = 0;\n"                                                          \
+  "    for (j = 0; j < 4; j++) rows[i] += grid[i][j] ^ (j << 1);\n  }\n"                                    \
+  "  k = (rows[2] & 3) + 4;\n  r[0] = rows[0];\n  r[1] = rows[1];\n  r[2] = rows[2];\n"                   \
+  "  r[3] = ((k << 2) | 1) + rows[1];\n  r[4] = (k & 3) ^ grid[2][3];\n  r[5] = (grid[1][2] >> 1) + k;\n"   \
+  "  r[6] = ((rows[2] << 1) + (k >> 1)) ^ ((k + rows[0]) & 0x3C);\n"                                        \
+  "  r[7] = grid[(k - 3) & 1][(k - 2) & 3] + (k ^ 7);\n}\n"
+
 // || and && decided by a constant right operand, the left a bit tested at
 // run time, behind an | or ^ of an element read at run time (alone or
 // joined from another || or &&) and a placed global: the bit's test goes,
@@ -1216,6 +1230,8 @@ const ValueProgram kPrograms[] = {
     {"WideElementsBesideBanks", "16F57", WIDE_ELEMENTS_BESIDE_BANKS},
     {"WideElementsBesideBanks", "16F59", WIDE_ELEMENTS_BESIDE_BANKS},
     {"WideElementsBesideBanks", "16F505", WIDE_ELEMENTS_BESIDE_BANKS},
+    {"BytesHandedOn", "16F57", BYTES_HANDED_ON},
+    {"BytesHandedOn", "16F505", BYTES_HANDED_ON},
     {"DecidedBesideAJoinedValue", "16F505", DECIDED_BESIDE_A_JOINED_VALUE},
     {"DecidedBesideAJoinedValue", "16F57", DECIDED_BESIDE_A_JOINED_VALUE},
     {"WordsHandedOn", "16F505", WORDS_HANDED_ON},
@@ -1901,6 +1917,26 @@ TEST(WideElementsThroughFsr, NewValueGoesStraightFromTheScratchBytes) {
     return static_cast<int>(compiled.words.size());
   };
   EXPECT_LE(words("  big[i] += (int32)small[i] << (i << 3);") - words(""), 109);
+}
+
+// A byte one operation works out and the next alone reads goes on in W,
+// not through a temporary written and read back. Words of the statement
+// (the program with it less the program without it).
+TEST(BytesHandedOn, CostNoTemporary) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    testsupport::TempDir dir;
+    const CompileOutcome compiled = CompileForPart(
+        "int8 grid[3][4];\nint8 pad0[16];\nint8 pad1[16];\nint8 i, j;\n#locate pad0 = 0x10\n#locate pad1 = 0x30\n"
+        "#locate grid = 0x50\n#locate i = 0x5C\n#locate j = 0x5D\nvoid main(void) {\n" + statement + "\n}\n",
+        part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return static_cast<int>(compiled.words.size());
+  };
+  const int without = words("");
+  EXPECT_LE(words("  grid[i][j] = (i << 4) + j + 1;") - without, 24);
+  EXPECT_LE(words("  j = (grid[1][2] >> 1) + i;") - without, 6);
 }
 
 // A reset may leave FSR's bank bits set (the four-bank part keeps them
