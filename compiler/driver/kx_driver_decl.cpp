@@ -85,7 +85,7 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   if (main_function) h.commit_main_startup(start, status);
   h.flush_pending_initializers(start, status);
   while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
-    COMPILE_STATEMENT(status, function_state.emit, 0, 0);
+    COMPILE_NEXT_STATEMENT(status, function_state.emit);
   const uint16_t closing = NEW_LABEL();
   EMIT_LABEL_AT(closing, GET_TOKEN_SOURCE_LINE());
   PUSH_SOURCE_MARK('}', closing);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
@@ -25,11 +26,16 @@ namespace {
 // The context every statement saves and restores.
 struct Context {
   bool emit = true;
+  bool after_jump = false;  // left out only for following a jump: a label brings it back
   uint16_t continue_label = 0;
   uint16_t break_label = 0;
 };
 Context context;
 bool code_emitted = false;
+// The code committed last ends in a jump (goto, break, continue, return):
+// what follows it is reached only through a label placed after it.
+bool jumped_away = false;
+bool next_after_jump = false;  // the statement COMPILE_STATEMENT compiles next
 
 struct ContextRestore {
   const Context saved = context;
@@ -604,6 +610,15 @@ void CompileSwitch(uint8_t& status) {
   DriverHooks().insert_ops(selector, index + (second_after - second_before), selector_line);
 }
 
+// The label at a brace of a block (for the listing): no jump goes there,
+// so the code after it is reached only as the code before it is.
+void EmitBlockMark(uint16_t label) {
+  const bool jumped = jumped_away;
+  MARK_JOIN(label);
+  EMIT_LABEL_AT(label, 0);
+  jumped_away = jumped;
+}
+
 void CompileBlock(uint8_t& status) {
   Take();
   uint16_t mark = 0;
@@ -611,13 +626,12 @@ void CompileBlock(uint8_t& status) {
   COMPILE_DECLARATIONS(status);
   DriverHooks().flush_pending_initializers(PREV_TOKEN_POS(), status);
   const uint16_t opening = NEW_LABEL();
-  MARK_JOIN(opening);
-  EMIT_LABEL_AT(opening, 0);
+  EmitBlockMark(opening);
   PUSH_SOURCE_MARK('{', opening);
-  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile) Nested(status, true, 0, 0);
+  while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
+    COMPILE_NEXT_STATEMENT(status, true);
   const uint16_t closing = NEW_LABEL();
-  MARK_JOIN(closing);
-  EMIT_LABEL_AT(closing, 0);
+  EmitBlockMark(closing);
   PUSH_SOURCE_MARK('}', closing);
   if (status == STATUS_NO_ERROR) {
     if (Code() == kOpRBrace) Take();
@@ -626,7 +640,7 @@ void CompileBlock(uint8_t& status) {
   BLOCK_SCOPE(false, mark);
 }
 
-void CompileExpressionOrLabel(uint8_t& status, bool emit, uint16_t continue_label, uint16_t break_label) {
+void CompileExpressionOrLabel(uint8_t& status, uint16_t continue_label, uint16_t break_label) {
   const uint16_t name = Code() == kTokIdentifier ? uint16_t(CURRENT_TOKEN_VALUE()) : 0;
   EXPR_RECORD record;
   EXPR_INIT(record);
@@ -636,8 +650,9 @@ void CompileExpressionOrLabel(uint8_t& status, bool emit, uint16_t continue_labe
     uint16_t label = name, other = 0;
     const uint16_t symbol = LOOKUP_OR_DEFINE_LABEL(true, label, other, status);
     PUSH_SOURCE_MARK('L', label);
+    if (context.after_jump) context.emit = true;
     PLACE_PROGRAM_LABEL(label, symbol);
-    return Nested(status, emit, continue_label, break_label);
+    return Nested(status, context.emit, continue_label, break_label);
   }
   if (status != STATUS_NO_ERROR) return;
   Commit(record, 0, status);
@@ -665,7 +680,7 @@ void Dispatch(uint8_t& status) {
     case kTokCdebug: return COMPILE_CDEBUG();
     case kTokAsm: return DriverHooks().compile_asm_block(status);
     case kTokEndOfFile: return SET_STATUS_HERE(status, kExpectingCloseBrace);
-    default: return CompileExpressionOrLabel(status, context.emit, context.continue_label, context.break_label);
+    default: return CompileExpressionOrLabel(status, context.continue_label, context.break_label);
   }
 }
 
@@ -677,6 +692,11 @@ void Resynchronise() {
 }  // namespace
 
 bool& CODE_EMITTED() { return code_emitted; }
+
+void COMPILE_NEXT_STATEMENT(uint8_t& status, bool emit) {
+  next_after_jump = emit && context.emit && jumped_away && CONDITIONS_DECIDED();
+  COMPILE_STATEMENT(status, emit && !next_after_jump, 0, 0);
+}
 
 // A statement nested too deeply is reported and skipped up to its ';' or
 // the closing brace of its block, inner blocks included; a '}' that closes
@@ -703,6 +723,7 @@ void COMPILE_STATEMENT(uint8_t& status, bool emit, uint16_t continue_label, uint
   // Restored also when the compile is abandoned to start again.
   const ContextRestore restore;
   context.emit = restore.saved.emit && emit;
+  context.after_jump = std::exchange(next_after_jump, false);
   if (continue_label) context.continue_label = continue_label;
   if (break_label) context.break_label = break_label;
   const StatementDepth depth;
@@ -732,6 +753,7 @@ void PLACE_PROGRAM_LABEL(uint16_t label, uint16_t symbol) {
 void START_FUNCTION_LABELS() {
   left_out_labels.clear();
   referred_labels.clear();
+  jumped_away = false;
 }
 
 void CHECK_JUMPS_INTO_LEFT_OUT_CODE(uint8_t& status) {
@@ -755,6 +777,8 @@ void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& sta
       if (o->kind == OK_LAB) referred_labels.insert(uint16_t(o->value));
   DriverHooks().commit_expr(record, LineOf(position), status);
   code_emitted = true;
+  const OP_CODE last = record.op_count > 0 ? record.operations[record.op_count].op_code : OP_CODE(OP_NOP);
+  jumped_away = last == OP_GOTO || last == OP_RETURN;
 }
 
 void EMIT_LABEL_AT(uint16_t label, uint32_t position) {

@@ -22,6 +22,11 @@ uint8_t TOKEN_CODE();
 void RELABEL(EXPR_RECORD& record, uint16_t from, uint16_t to);
 // Whether code was committed since the flag was last cleared.
 bool& CODE_EMITTED();
+// Compiles the next statement of a block or a function's body. Where the
+// code committed last ends in a jump, the statement runs only if a goto
+// reaches a label in it: it is left out like a branch never taken (unless
+// dead code is kept), and compiled from a label of its own on.
+void COMPILE_NEXT_STATEMENT(uint8_t& status, bool emit);
 
 // A label the program names (a C label, one in inline assembly), defined
 // here: placed, or only known when its code is left out.

@@ -341,6 +341,9 @@ bool IsPlainDestination(const OPERAND_RECORD& o) {
   }
 }
 
+// A jump on a bit of a register or variable (the test of a condition).
+bool IsBitTest(OP_CODE op) { return op == OP_BIT_TEST || op == OP_NOT_BIT_TEST; }
+
 bool IsShift(OP_CODE op) { return op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT; }
 
 bool IsSingleBit(uint64_t value) { return value != 0 && (value & (value - 1)) == 0; }
@@ -593,6 +596,7 @@ class Follower {
       if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
     if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
     if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
+    if (IsBitTest(op.op_code)) return FollowHeld(op);  // reads its bit, writes nothing
     if (!IsPlainOperation(op.op_code)) return ForgetAll();
     if (!IsPlainDestination(op.operand1)) {
       if (!WritesOnlyAnArray(op)) return ForgetAll();

@@ -124,10 +124,9 @@ TEST_F(VixcRun, NeverUsedWarningNamesOnlyUnreachedVariables) {
 // a page it keeps the word an assembler makes (gpdasm reads it back) and
 // the warning names the line of the call.
 TEST_F(VixcRun, AsmCallToTheUpperHalfOfAPageWarnsWithItsLine) {
-  std::string source =
-      "#device PIC16F505\nvolatile int8 r;\nvoid main() {\n#asm\n  call far_label\n#endasm\n  goto done;\n";
+  std::string source = "#device PIC16F505\nvolatile int8 r;\nvoid main() {\n#asm\n  call far_label\n#endasm\n";
   for (int i = 0; i < 140; ++i) source += "  r = " + std::to_string(i + 1) + ";\n";
-  source += "far_label:\n  r = 77;\n#asm\n  retlw 0\n#endasm\ndone:\n  while (1) ;\n}\n";
+  source += "  goto done;\nfar_label:\n  r = 77;\n#asm\n  retlw 0\n#endasm\ndone:\n  while (1) ;\n}\n";
   const std::string path = dir.Write("prog.c", source);
   const VixcResult run = Vixc({"+FB", "+CC", "+EW", path});
   EXPECT_EQ(run.exit_code, 0) << run.output;

@@ -628,6 +628,93 @@ const char kStepsInComparisons[] =
     "}\n"
     "void main(void) {\n  f(7);\n}\n";
 
+// Values held across a run-time && or || and the if or loop it decides:
+// testing a bit writes nothing, so what holds before the test holds at
+// both of its ends. Kill cases: a store or a call writing a global in the
+// operand the short circuit skips (at run time it is skipped), a store in
+// the body of an if not taken, a loop whose condition runs && each round.
+const char kValuesThroughRunTimeConditions[] =
+    "int8 r[12];\nint8 q[4];\nvolatile int8 v0, v1;\nint8 g, calls;\nsigned int16 h;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
+    "int8 touch(int8 x) {\n  calls++;\n  g = x;\n  return x;\n}\n"
+    "void main(void) {\n  int8 a, b, z, e;\n"
+    "  v0 = 0;\n  v1 = 1;\n  calls = 0;\n  a = 5;\n  b = 3;\n  g = 9;\n  z = 0;\n"
+    "  if (v1 && z) r[0] = 1;\n  else r[0] = a * b;\n"
+    "  e = v1 || b;\n  r[1] = a + b + g + e;\n"
+    "  e = v0 && (b = 4);\n  r[2] = b + 1;\n"
+    "  e = v1 || (b = 6);\n  r[3] = b * 2;\n"
+    "  if (v0 && z == 0) a = 7;\n  r[4] = a;\n"
+    "  if (v1 || (a = 8)) a += 1;\n  r[5] = a * 2;\n"
+    "  g = 2;\n  e = v0 && touch(7);\n  r[6] = g + calls;\n"
+    "  e = v1 && touch(7);\n  r[7] = g + calls * 16;\n"
+    "  a = 0;\n  b = 1;\n  while (v1 && a < 3) {\n    a++;\n    b = b * 2;\n  }\n  r[8] = a;\n  r[9] = b;\n"
+    "  z = 0;\n  h = -2;\n  if (h >= (v1 && z)) {\n    --b;\n    h = (z << 6) & 105;\n  }\n  r[10] = b;\n  r[11] = h;\n"
+    "  a = 1;\n  if (!v1 || a) q[0] = a + 1;\n  if (v1 && !a) q[1] = 1;\n  else q[1] = a + 2;\n"
+    "  for (b = 0; v1 && b < 2; b++) a = a * 3;\n  q[2] = a;\n  q[3] = b;\n"
+    "}\n";
+
+// A known signed value widened (x16 = s8, x32 = s16) is its value with
+// the sign spread; an unsigned one is widened with zeros. x & 0 and x * 0
+// of a plain variable are 0. Kill cases: the other operations with a
+// known 0 (|, +, -, ^, <<, >> keep x), 0 & or * an operand that stores
+// or calls (the store and the call still run).
+const char kWidenedAndAbsorbedValues[] =
+    "int8 r[16];\nint8 q[14];\nvolatile int8 v1;\nint8 calls;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#locate q = 0x30\n#endif\n"
+    "int8 count(int8 x) {\n  calls++;\n  return x;\n}\n"
+    "void main(void) {\n  int8 a, b, z;\n  signed int8 s;\n  int16 w;\n  signed int16 sw;\n"
+    "  int32 p;\n  signed int32 sp;\n"
+    "  v1 = 1;\n  calls = 0;\n"
+    "  s = -3;\n  sw = s;\n  r[0] = sw >> 8;\n  r[1] = sw + 1;\n  w = s;\n  r[2] = w >> 8;\n  r[3] = w >> 4;\n"
+    "  sp = s;\n  r[4] = sp >> 24;\n  p = s;\n  r[5] = (p >> 16) + 1;\n"
+    "  a = 200;\n  sw = a;\n  r[6] = sw >> 8;\n  r[7] = sw - 1;\n  sw = (signed int8)a;\n  r[8] = sw >> 8;\n"
+    "  s = 100;\n  p = s;\n  r[9] = p + 1;\n  sw = -300;\n  sp = sw;\n  r[10] = sp >> 16;\n  r[11] = sp >> 8;\n"
+    "  s = 0x7F;\n  sw = s;\n  r[12] = (sw + 1) >> 8;\n"
+    "  a = v1 + 4;\n  z = 0;\n  r[13] = a & z;\n  r[14] = z * a;\n  p = a;\n  r[15] = (p * z) + 1;\n"
+    "  q[0] = a | z;\n  q[1] = a + z;\n  q[2] = z - a;\n  q[3] = a ^ z;\n  q[4] = a - z;\n"
+    "  q[5] = a << z;\n  q[6] = a >> z;\n  b = 2;\n  q[7] = z & (b = 9);\n  q[8] = b;\n"
+    "  q[9] = z * count(3);\n  q[10] = calls;\n  q[11] = (a & z) + (z & a) + 7;\n"
+    "  sw = a;\n  q[12] = (sw * z) >> 8;\n  q[13] = (a * 0) + (0 & a) + 1;\n"
+    "}\n";
+
+// Statements after a jump (continue, break, return, goto, also as the
+// branch of an if decided at compile time) up to the end of their block
+// run only through a label among them. Kill cases: a label there reached
+// by a goto from before and from after it, in a nested block too; the
+// statement after an if whose jump is taken only at run time; the arm
+// after a break in a switch; a loop continued at its end.
+const char kStatementsAfterAJump[] =
+    "int8 r[14];\nvolatile int8 v0, v1;\nint8 g;\n"
+    "#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void setg(int8 x) {\n  g = x;\n  if (x > 5) return;\n  g = x + 1;\n  return;\n  g = 99;\n}\n"
+    "int8 pick(int8 x) {\n  if (x == 1) return 10;\n  return 20;\n  g = 77;\n}\n"
+    "void main(void) {\n  int8 a, b, i, n;\n"
+    "  v0 = 0;\n  v1 = 1;\n  g = 0;\n  a = 1;\n  b = 0;\n"
+    "  for (i = 0; i < 3; i++) {\n    if (0x13BF) continue;\n    a = a * 5;\n    b++;\n  }\n"
+    "  r[0] = a;\n  r[1] = b;\n  r[2] = i;\n"
+    "  n = 0;\n  while (1) {\n    n++;\n    if (n >= 4) break;\n    continue;\n    n = 50;\n  }\n  r[3] = n;\n"
+    "  setg(3);\n  r[4] = g;\n  setg(7);\n  r[5] = g + pick(1) + pick(2);\n"
+    "  a = 2;\n  if (v1) goto inside;\n  goto past;\n  a = 9;\ninside:\n  a = a + 4;\npast:\n  r[6] = a;\n"
+    "  b = 0;\n  if (v0) return;\n  b = 3;\n  r[7] = b;\n"
+    "  a = 0;\n  switch (v1) {\n    case 1: a = a + 1;\n      break;\n      a = 40;\n    case 2: a = a + 2;\n  }\n"
+    "  r[8] = a;\n"
+    "  n = 0;\n  do {\n    n = n + 2;\n    if (1) continue;\n    n = 100;\n  } while (n < 6);\n  r[9] = n;\n"
+    "  b = 0;\n  a = 0;\nagain:\n  if (b == 2) goto done;\n  b++;\n  goto again;\n  a = 8;\n"
+    "done:\n  r[10] = a;\n  r[11] = b;\n"
+    "  a = 3;\n  {\n    if (1) {\n      a++;\n      goto out;\n    }\n    a = 30;\n  }\nout:\n  r[12] = a;\n"
+    "  r[13] = 0x5A;\n  return;\n  r[13] = 0x11;\n"
+    "}\n";
+
+// A goto into a block after a jump, from before and after it: the
+// compile keeps such code (it starts again).
+const char kGotoIntoStatementsAfterAJump[] =
+    "int8 r[4];\nvolatile int8 v1;\n#ifdef __LUSK__\n#locate r = 0x10\n#endif\n"
+    "void main(void) {\n  int8 a, b;\n  v1 = 1;\n  a = 0;\n  b = 0;\n"
+    "  if (v1) goto first;\n  return;\n  {\n    a = 8;\n  first:\n    b = b + 1;\n  }\n"
+    "  if (b == 1) {\n    a = 5;\n    goto deep;\n  }\n  goto done;\n  {\n    a = 9;\n  deep:\n    a = a + 1;\n  }\n"
+    "done:\n  r[0] = a;\n  r[1] = b;\n  r[2] = v1 + 1;\n  r[3] = a * b;\n"
+    "}\n";
+
 // Stores into named arrays by a run-time index write those arrays' bytes
 // only: the loop counter that indexed them and every other variable keep
 // what is known of them (elements of globals, statics and locals, wide
@@ -708,6 +795,13 @@ const char kKnownOperandsBesideUnknownOnes[] =
     "void main(void) {\n  operands(0xC5, -3, 0x8421, 0xDEADBEEF);\n  operands(0x3A, 100, 0x7FFF, 0x80000001);\n}\n";
 
 const KnownValueProgram kPrograms[] = {
+    {"GotoIntoStatementsAfterAJump", "16F505", kGotoIntoStatementsAfterAJump},
+    {"StatementsAfterAJump", "16F505", kStatementsAfterAJump},
+    {"StatementsAfterAJump", "12F509", kStatementsAfterAJump},
+    {"ValuesThroughRunTimeConditions", "16F505", kValuesThroughRunTimeConditions},
+    {"ValuesThroughRunTimeConditions", "12F509", kValuesThroughRunTimeConditions},
+    {"WidenedAndAbsorbedValues", "16F505", kWidenedAndAbsorbedValues},
+    {"WidenedAndAbsorbedValues", "16F57", kWidenedAndAbsorbedValues},
     {"KnownOperandsBesideUnknownOnes", "16F505", kKnownOperandsBesideUnknownOnes},
     {"KnownOperandsBesideUnknownOnes", "16F57", kKnownOperandsBesideUnknownOnes},
     {"IndexedStores", "16F505", kIndexedStores},

@@ -2260,6 +2260,9 @@ void Generator::IndexedStoreBeside(Scope& scope) {
   std::vector<Var*> known = KnownCandidates(scope, Chance(70));
   if (arrays.empty() || known.empty()) return;
   const Var& a = *OneOf(arrays);
+  // An element of the array given a constant too, read after the store.
+  const std::string given = a.name + "[" + std::to_string(Pick(a.dim1)) + "]";
+  if (Chance(60)) Emit(given + " = " + Constant(a.type) + ";", true);
   std::vector<const Var*> set;
   for (int i = 0, count = Between(1, 3); i < count; ++i) {
     const Var* v = OneOf(known);
@@ -2311,7 +2314,7 @@ void Generator::IndexedStoreBeside(Scope& scope) {
       Emit(element + " " + op + "= " + other + ";", true);
   }
   for (const Var* v : set) ReadAfterStore(scope, ReadOf(*v), v->type);
-  Observe(scope, a.name + "[" + std::to_string(Pick(a.dim1)) + "]", &a);
+  Observe(scope, given, &a);
 }
 
 void Generator::GlobalWrittenTwice(Scope& scope) {

@@ -184,9 +184,10 @@ struct Features {
   // give such a global a constant, call the function, then read it; off,
   // none on purpose.
   bool globalsWrittenByCalls = true;
-  // Variables given constants, then a store into an array at a run-time
-  // index whose value or index reads other elements of the array (also
-  // a[i++] = ..., a[a[j]] = ...), then the variables read; off, none.
+  // Variables and an element of an array given constants, then a store
+  // into the array at a run-time index whose value or index reads other
+  // elements of it (also a[i++] = ..., a[a[j]] = ...), then the variables
+  // and the element read; off, none.
   bool indexedStoresBesideValues = true;
   // A global written twice, read between by a called function (or a
   // function it calls), through a pointer, or not at all; off, none on
