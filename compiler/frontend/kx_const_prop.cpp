@@ -118,13 +118,18 @@ bool& InPlaceUpdate() {
 
 bool IsPlainInteger(TYPE_CODE t) { return t >= TC_BYTE && t <= TC_SDWORD; }
 
+// Attributes of a variable whose bytes other code, hardware or another
+// name may reach, or that lies in program memory.
+constexpr uint32_t kSharedBytes = Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
+                                  Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) | Attr(kAttrGate) |
+                                  Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) | Attr(kAttrTypeM) |
+                                  Attr(kAttrSeparate) | Attr(kAttrAl);
+
 // Attributes that make a variable more than a plain byte group of its own:
-// shared with other code or hardware, an alias, a place in program memory,
-// a static one (its function may be entered again from an interrupt).
-constexpr uint32_t kNotPlain = Attr(kAttrStatic) | Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
-                               Attr(kAttrArray) | Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) |
-                               Attr(kAttrGate) | Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) |
-                               Attr(kAttrTypeM) | Attr(kAttrSeparate);
+// shared with other code or hardware, a place in program memory, an
+// array, a static one (its function may be entered again from an
+// interrupt).
+constexpr uint32_t kNotPlain = (kSharedBytes & ~Attr(kAttrAl)) | Attr(kAttrStatic) | Attr(kAttrArray);
 
 // A variable placed by the program (#locate, #byte, #bit, #word): at an
 // address or on another variable's bytes, so a write to it may change any
@@ -207,8 +212,13 @@ bool OnKeptBytes(uint32_t symbol) {
 // A variable #located on kept bytes that no other placement of the
 // program so far (variable, #byte, #bit, #word, #locate, special register)
 // shares: only stores to it write them.
+bool NothingElsePlacedOn(uint32_t symbol);
+
 bool HasBytesOfItsOwn(uint32_t symbol) {
-  if (!OnKeptBytes(symbol) || BytesOf(symbol) != TYPE_SIZE(ENTRY(symbol).type)) return false;
+  return OnKeptBytes(symbol) && BytesOf(symbol) == TYPE_SIZE(ENTRY(symbol).type) && NothingElsePlacedOn(symbol);
+}
+
+bool NothingElsePlacedOn(uint32_t symbol) {
   const ByteRange bytes = BytesAtAddress(symbol);
   for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n) {
     if (n == symbol || !(ENTRY(n).attributes & (Attr(kAttrAl) | Attr(kAttrAll)))) continue;
@@ -261,6 +271,78 @@ bool IsTrackedVariable(int32_t symbol) {
   return !placed || HasBytesOfItsOwn(uint32_t(symbol));
 }
 
+// An array or structure of the function being compiled, or a global or
+// static one, whose elements and members are followed as variables are:
+// bytes of its own (also #located on bytes no other placement shares).
+bool IsTrackedAggregate(int32_t symbol) {
+  if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
+  const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+  const uint16_t function = CURRENT_SCOPE() & 0x3FFF, scope = e.scope & 0x3FFF;
+  if (e.kind != kKindVar || function == 0 || (e.attributes & kSharedBytes) != 0 ||
+      !((e.attributes & Attr(kAttrArray)) || IS_STRUCT_TYPE(e.type)))
+    return false;
+  // Not on a part with interrupts: a pointer kept from the function may
+  // reach its own locals' elements too.
+  if ((scope != function && scope != 0) || !GlobalsCarried()) return false;
+  return !IsPlacedVariable(symbol) || (OnKeptBytes(uint32_t(symbol)) && NothingElsePlacedOn(uint32_t(symbol)));
+}
+
+// Known values of elements and members are kept beside the variables'
+// under keys of their own (negative): the aggregate, the offset of the
+// bytes and how many (1, 2 or 4).
+struct Slot {
+  int32_t symbol = 0, offset = 0;
+  uint32_t size = 0;
+};
+
+constexpr uint32_t kSlotSizes[] = {1, 2, 4};
+
+int32_t SlotKey(const Slot& slot) {
+  const int32_t code = slot.size == 1 ? 0 : slot.size == 2 ? 1 : 2;
+  return -((((slot.symbol << 12) | slot.offset) << 2 | code) + 1);
+}
+
+Slot SlotOfKey(int32_t key) {
+  const int32_t k = -key - 1;
+  return {(k >> 2) >> 12, (k >> 2) & 0xFFF, kSlotSizes[k & 3]};
+}
+
+// The variable a key follows.
+int32_t SymbolOfKey(int32_t key) { return key < 0 ? SlotOfKey(key).symbol : key; }
+
+// The element or member an operand names, when it is followed: integer
+// bytes inside a tracked aggregate.
+std::optional<Slot> SlotOf(const OPERAND_RECORD& o) {
+  if (o.kind != OK_VAR || o.bit != 0 || !IsPlainInteger(o.type) || o.offset < 0 || o.offset >= 0x1000) return std::nullopt;
+  const uint32_t size = TYPE_SIZE(o.type);
+  if ((size != 1 && size != 2 && size != 4) || !IsTrackedAggregate(o.value) ||
+      uint32_t(o.offset) + size > SYMBOL_BYTES(uint32_t(o.value)))
+    return std::nullopt;
+  return Slot{o.value, o.offset, size};
+}
+
+// The key under which what an operand holds is known: the variable's
+// symbol, or its element's or member's.
+std::optional<int32_t> KeyOf(const OPERAND_RECORD& o);
+
+// Forgets what is known of the bytes [first, first + count) of an
+// aggregate (all of them when count is 0).
+void ForgetSlots(ValueMap& values, int32_t symbol, int32_t first = 0, uint32_t count = 0) {
+  for (auto v = values.begin(); v != values.end() && v->first < 0;) {
+    const Slot slot = SlotOfKey(v->first);
+    const bool overlaps = count == 0 || (slot.offset < first + int32_t(count) && first < slot.offset + int32_t(slot.size));
+    v = slot.symbol == symbol && overlaps ? values.erase(v) : std::next(v);
+  }
+}
+
+// Forgets what a write to a variable operand may change of an aggregate's
+// elements and members.
+void ForgetWrittenSlots(ValueMap& values, const OPERAND_RECORD& o) {
+  if (o.kind != OK_VAR || o.value < kFirstEntry) return;
+  if (const std::optional<Slot> slot = SlotOf(o)) return ForgetSlots(values, slot->symbol, slot->offset, slot->size);
+  ForgetSlots(values, o.value);
+}
+
 // An automatic local of the function being compiled (not static, not
 // placed): only the function itself names its bytes, and the allocator
 // lays the locals of every function it calls (library routines too) on
@@ -299,6 +381,12 @@ bool IsWholeVariable(const OPERAND_RECORD& o) {
   const TYPE_CODE type = ENTRY(uint32_t(o.value)).type;
   // Read as the other sign of its size ((signed int16)u16): the same bytes.
   return o.type == type || (IsPlainInteger(o.type) && IsPlainInteger(type) && TYPE_SIZE(o.type) == TYPE_SIZE(type));
+}
+
+std::optional<int32_t> KeyOf(const OPERAND_RECORD& o) {
+  if (IsWholeVariable(o)) return o.value;
+  if (const std::optional<Slot> slot = SlotOf(o)) return SlotKey(*slot);
+  return std::nullopt;
 }
 
 // A constant whose stored value agrees with its type (a byte constant of
@@ -512,11 +600,7 @@ void NoteAddressTaken(KnownValues& known, int32_t symbol) {
 bool IsSeparateArray(int32_t symbol) {
   if (symbol < kFirstEntry || symbol > SYMBOL_COUNT()) return false;
   const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
-  constexpr uint32_t kShared = Attr(kAttrExtern) | Attr(kAttrImport) | Attr(kAttrPtr) | Attr(kAttrConst) |
-                               Attr(kAttrRefs) | Attr(kAttrRefi) | Attr(kAttrVol) | Attr(kAttrGate) |
-                               Attr(kAttrUGate) | Attr(kAttrRegister) | Attr(kAttrReadOnly) | Attr(kAttrTypeM) |
-                               Attr(kAttrSeparate) | Attr(kAttrAl);
-  if (e.kind != kKindVar || !(e.attributes & Attr(kAttrArray)) || (e.attributes & kShared) != 0 ||
+  if (e.kind != kKindVar || !(e.attributes & Attr(kAttrArray)) || (e.attributes & kSharedBytes) != 0 ||
       ELEMENT_BITS(uint32_t(symbol)) % 8 != 0 || ELEMENT_BITS(uint32_t(symbol)) == 0)
     return false;
   return !IsPlacedVariable(symbol) || OnKeptBytes(uint32_t(symbol));
@@ -609,7 +693,10 @@ class Follower {
       return ForgetAll();
     const std::optional<int64_t> updated = UpdatedInPlace(op), stored = StoredConstant(op);
     // A NOP only holds a value; every other operation writes its first operand.
-    if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) known_.values.erase(op.operand1.value);
+    if (op.operand1.kind == OK_VAR && op.op_code != OP_NOP) {
+      known_.values.erase(op.operand1.value);
+      ForgetWrittenSlots(known_.values, op.operand1);
+    }
     if (op.op_code != OP_NOP) w_.reset();  // a NOP writes no code: W keeps its bytes
     if (op.op_code == OP_MOVE && op.operand1.kind == OK_W && IsPlainConstant(op.operand2)) {
       w_ = WIDEN_CONSTANT(op.operand2);
@@ -618,6 +705,8 @@ class Follower {
     if (stored && IsWholeVariable(op.operand1) && known_.address_taken.count(op.operand1.value) == 0)
       known_.values[op.operand1.value] = op.operand1.type == TC_BIT ? *stored : CUT_CONSTANT(*stored, op.operand1.type);
     if (updated) known_.values[op.operand1.value] = *updated;
+    if (const std::optional<Slot> slot = SlotOf(op.operand1); stored && slot && op.op_code != OP_NOP)
+      known_.values[SlotKey(*slot)] = int32_t(CUT_CONSTANT(*stored, op.operand1.type));
   }
 
   // What a one-bit variable is set to: a constant bit, a known bit or its
@@ -681,7 +770,7 @@ class Follower {
       if (IsOwnAutomaticLocal(known->first)) {
         known_.kept_across_calls.insert(known->first);
         ++known;
-      } else if (callee && !callee->anything && callee->variables.count(known->first) == 0) {
+      } else if (callee && !callee->anything && callee->variables.count(SymbolOfKey(known->first)) == 0) {
         ++known;
       } else {
         known = known_.values.erase(known);
@@ -694,7 +783,10 @@ class Follower {
   void FollowArgument(const OPERAND_RECORD& argument) {
     const bool copied = argument_ < call_->size() && (*call_)[argument_];
     ++argument_;
-    if (argument.kind == OK_VAR && !copied) known_.values.erase(argument.value);
+    if (argument.kind == OK_VAR && !copied) {
+      known_.values.erase(argument.value);
+      ForgetSlots(known_.values, argument.value);
+    }
   }
 
   void TakeAddress(int32_t symbol) { NoteAddressTaken(known_, symbol); }
@@ -702,6 +794,11 @@ class Follower {
   // What a read of a known variable gives: the whole of it, or its low
   // bytes (a narrower type at its start).
   std::optional<int64_t> KnownRead(const OPERAND_RECORD& o) const {
+    if (const std::optional<Slot> slot = SlotOf(o)) {
+      const auto known = known_.values.find(SlotKey(*slot));
+      if (known == known_.values.end()) return std::nullopt;
+      return CUT_CONSTANT(known->second, o.type);
+    }
     if (o.kind != OK_VAR || o.offset != 0 || o.bit != 0 || known_.address_taken.count(o.value) != 0) return std::nullopt;
     if (!IsWholeVariable(o)) {
       if (!IsTrackedVariable(o.value) || !IsPlainInteger(o.type)) return std::nullopt;
@@ -776,6 +873,9 @@ class Follower {
     if (op.op_code == OP_ADD && a.kind == HeldValue::kInArray && b.kind != HeldValue::kInArray) return Indexed(a, b);
     if (op.op_code == OP_ADD && b.kind == HeldValue::kInArray && a.kind != HeldValue::kInArray) return Indexed(b, a);
     if (a.kind == HeldValue::kInArray || b.kind == HeldValue::kInArray) return {HeldValue::kSeen};
+    if (a.kind == HeldValue::kKnown && b.kind == HeldValue::kKnown && IsPlainInteger(op.operand1.type))
+      if (const std::optional<int64_t> value = Compute(op.op_code, a.value, b.value, op.operand1.type, op.operand3.type))
+        return {HeldValue::kKnown, *value};
     if (a.kind != HeldValue::kRunTime && b.kind != HeldValue::kRunTime) return {HeldValue::kSeen};
     // A negative part counts as one past every array.
     int64_t largest = 0;
@@ -830,6 +930,7 @@ class Follower {
     const uint32_t element = ELEMENT_BITS(uint32_t(place.array)) / 8;
     if (written > element || place.value + written > SYMBOL_BYTES(uint32_t(place.array))) return false;
     held_.erase(kHeldW);
+    ForgetSlots(known_.values, place.array);
     return true;
   }
 
@@ -874,13 +975,14 @@ std::span<const OP_RECORD> RecordOps(const EXPR_RECORD& r) {
 // operand is read there).
 std::optional<int64_t> ValueOf(const EXPR_RECORD& r, const OPERAND_RECORD& o, uint16_t before = 0xFFFF) {
   if (IsPlainConstant(o)) return WIDEN_CONSTANT(o);
-  if (!IsWholeVariable(o)) return std::nullopt;
+  const std::optional<int32_t> key = KeyOf(o);
+  if (!key) return std::nullopt;
   KnownValues known = Known();
   const std::span<const OP_RECORD> ops = RecordOps(r);
   MarkExpressionJoins(ops, known);
   Follower follower(known);
   for (size_t i = 0; i < ops.size() && i < before; ++i) follower.Follow(ops[i]);
-  const auto found = known.values.find(o.value);
+  const auto found = known.values.find(*key);
   if (found == known.values.end()) return std::nullopt;
   if (IsGlobalOrStatic(o.value)) Globals().read = true;
   if (IsPlacedVariable(o.value)) Globals().placed_read.insert(o.value);

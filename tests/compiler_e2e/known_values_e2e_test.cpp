@@ -781,6 +781,33 @@ const char kKnownCopiesAndArguments[] =
     "}\n"
     "void main(void) {\n  copies();\n  cancelled(0xC5, -3, 0x8421, 0xDEADBEEF);\n  r8[7] = g;\n}\n";
 
+// Elements and members stored constants are known as variables are:
+// known indices reach their elements, wide ones read by their low byte;
+// a store by a run-time index forgets its array's, a store through a
+// pointer, a callee and an overlapping union member forget theirs.
+const char kKnownElementsAndMembers[] =
+    "int8 r[8];\nint16 rw[2];\n#ifdef __LUSK__\n#locate r = 0x10\n#locate rw = 0x18\n#endif\n"
+    "int16 g2[3];\nint8 g1[3];\nstruct pair {\n  int8 lo;\n  int16 hi;\n} gs, ps[2];\n"
+    "union {\n  int8 b[2];\n  int16 w;\n} gu;\nint8 gl[2];\nint8* gp;\nvolatile int8 v;\n"
+    "void aim(void) { gp = &g1[1]; }\nvoid poke(void) { g1[2] = 44; }\n"
+    "void main(void) {\n"
+    "  int8 a[4];\n  int8 i;\n"
+    "  aim();\n  v = 1;\n"
+    "  g2[0] = 5;\n  g2[1] = 3;\n  g2[2] = 0xFFFF;\n  g1[0] = 0xFD;\n  g1[1] = 7;\n  g1[2] = 9;\n"
+    "  g2[(int8)(g2[2] & 1)] = g1[(int8)(g2[0] & 1)] ^ 0x100;\n"
+    "  r[0] = g1[(int8)(g1[1] & 1)] + (int8)g2[1] + (int8)(g2[1] >> 8);\n"
+    "  gs.lo = 4;\n  gs.hi = 1000;\n  ps[1].hi = -2;\n  rw[0] = gs.hi + gs.lo + ps[1].hi;\n"
+    "  gu.w = 0x1234;\n  gu.b[1] = 0x56;\n  rw[1] = gu.w * 2;\n"
+    "  a[0] = 1;\n  a[1] = 2;\n  a[2] = 3;\n  a[3] = 4;\n  i = v;\n  a[i] = 10;\n"
+    "  r[1] = a[0] + a[1] + a[2] * 2;\n"
+    "  g1[1] = 7;\n  *gp = 8;\n  r[2] = g1[1] + g1[0];\n"
+    "  g1[2] = 9;\n  poke();\n  r[3] = g1[2];\n"
+    "  g1[0] = 3;\n  g1[0]++;\n  r[4] = g1[0] * 2;\n"
+    "  g2[1] = 0x0304;\n  r[5] = (int8)g2[1] + g1[1];\n"
+    "  gl[0] = 5;\n  gl[0] |= 2;\n  r[6] = gl[0];\n"
+    "  for (i = 0; i < 2; i++) gl[1] = i + gl[0];\n  r[7] = gl[1] + gl[0];\n"
+    "}\n";
+
 // Known operands beside unknown ones of other widths and signs, taken as
 // their constants; compound updates and operations outside the list
 // (multiply, shift) read the variable as before.
@@ -795,6 +822,8 @@ const char kKnownOperandsBesideUnknownOnes[] =
     "void main(void) {\n  operands(0xC5, -3, 0x8421, 0xDEADBEEF);\n  operands(0x3A, 100, 0x7FFF, 0x80000001);\n}\n";
 
 const KnownValueProgram kPrograms[] = {
+    {"KnownElementsAndMembers", "16F505", kKnownElementsAndMembers},
+    {"KnownElementsAndMembers", "16F57", kKnownElementsAndMembers},
     {"GotoIntoStatementsAfterAJump", "16F505", kGotoIntoStatementsAfterAJump},
     {"StatementsAfterAJump", "16F505", kStatementsAfterAJump},
     {"StatementsAfterAJump", "12F509", kStatementsAfterAJump},
@@ -1487,6 +1516,38 @@ TEST(KnownValues, StoresByIndexReachingOtherVariablesAreReadBack) {
   for (const Case& c : cases) {
     const std::string source = std::string("int8 r;\n#locate r = 0x30\nvolatile int8 v;\n") + c.declarations +
                                "void main(void) {\n  int8 i;\n  signed int8 s;\n  " + c.statements + "\n}\n" + c.after;
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
+  }
+}
+
+// An element or member whose bytes another placement reaches is read back
+// after a store through that placement: a #word over it, an array placed
+// over it, one placed below main, a mirror of its byte, an alias.
+TEST(KnownValues, ElementsSharingTheirBytesAreReadBack) {
+  struct Case {
+    const char* title;
+    const char* declarations;
+    const char* statements;  // leave the result in r
+    const char* after;       // below main
+    int expected;
+  };
+  const Case cases[] = {
+      {"a #word over an element", "int8 a[4];\n#locate a = 0x34\n#word w = 0x35\n",
+       "a[1] = 3;\n  w = 0x0909;\n  r = a[1] * 2;", "", 18},
+      {"an array placed over an element", "int8 a[4];\nint8 b[2];\n#locate a = 0x34\n#locate b = 0x35\n",
+       "a[1] = 3;\n  b[0] = 9;\n  r = a[1] * 2;", "", 18},
+      {"a byte placed over a member below main", "struct {\n  int8 x, y;\n} s;\nint8 h;\n#locate s = 0x34\n",
+       "s.y = 3;\n  h = 9;\n  r = s.y * 2;", "#locate h = 0x35\n", 18},
+      {"a mirror of an element's byte", "int8 a[4];\nint8 h;\n#locate a = 0x0C\n#locate h = 0x2D\n",
+       "a[1] = 3;\n  h = 9;\n  r = a[1] * 2;", "", 18},
+      {"a structure on the array", "int8 a[2];\nstruct {\n  int8 x, y;\n} s;\n#locate s = a\n",
+       "a[1] = 3;\n  s.y = 9;\n  r = a[1] * 2;", "", 18},
+  };
+  for (const Case& c : cases) {
+    const std::string source = std::string("int8 r;\n#locate r = 0x30\n") + c.declarations +
+                               "void main(void) {\n  " + c.statements + "\n}\n" + c.after;
     const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
     ASSERT_GT(ran.ram.size(), 0x30u);
     EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;

@@ -3341,6 +3341,39 @@ after:
 }
 )";
 
+// Elements and members given values, then written by callees through pointers taken before the
+// values were stored, by a pointer walk over the array, and through pointers to a local array.
+const char kKnownElementsWrittenThroughEarlierAddresses[] = R"(int8 r[16];
+#locate r = 0x30
+int8 a[4], *gp;
+int16 w[2], *wp;
+struct cell { int8 n; int8 m; } cells[2], *cp;
+void take(void) { gp = a; wp = &w[1]; cp = &cells[0]; }
+void write_a(void) { gp[1] = 7; }
+void write_w(void) { *wp = 0x0A0B; }
+void write_c(void) { cp->m = 0x33; cp[1].n = 0x44; }
+void setm(struct cell *c) { c->m = 5; }
+void inc_all(int8 *p, int8 n) { while (n--) { *p = *p + 1; p++; } }
+void main(void) {
+  int8 i, la[3], *lp;
+  for (i = 0; i < 16; i++) r[i] = 0;
+  take();
+  a[1] = 2; write_a(); r[0] = a[1];
+  w[1] = 0x0102; write_w(); r[1] = w[1]; r[2] = w[1] >> 8;
+  cells[0].m = 1; cells[1].n = 2; write_c(); r[3] = cells[0].m; r[4] = cells[1].n;
+  cells[1].m = 1; setm(&cells[1]); r[5] = cells[1].m;
+  a[0] = 1; a[2] = 3; inc_all(a, 3); r[6] = a[0] + a[2];
+  lp = &la[1];
+  la[1] = 4; la[2] = 5; *lp = 6; r[7] = la[1];
+  la[2] = 5; lp[1] = 9; r[8] = la[2];
+  la[0] = 1; inc_all(la, 1); r[9] = la[0];
+  w[0] = 0x1111; wp = &w[0]; *wp += 1; r[10] = w[0];
+  a[3] = 0x10; gp = &a[3]; i = 0; gp[i] |= 1; r[11] = a[3];
+  cells[0].n = 3; cp = cells; cp->n++; r[12] = cells[0].n;
+  a[2] = 8; for (i = 0; i < 4; i++) gp = &a[i]; *gp = 0x20; r[13] = a[3] + a[2];
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -3516,6 +3549,8 @@ const HazardProgram kPrograms[] = {
     {"PlacedGlobalsWrittenByCalleesUnderOtherNames", "16F57", kPlacedGlobalsWrittenByCalleesUnderOtherNames, "05 06 07 08 0a 00 00 00"},
     {"LabelReachedOnlyFromAssembly", "16F505", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
     {"LabelReachedOnlyFromAssembly", "16F57", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
+    {"KnownElementsWrittenThroughEarlierAddresses", "16F505", kKnownElementsWrittenThroughEarlierAddresses, nullptr},
+    {"KnownElementsWrittenThroughEarlierAddresses", "16F57", kKnownElementsWrittenThroughEarlierAddresses, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
