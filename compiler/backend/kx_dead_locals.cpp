@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/kx_chips.h"
@@ -14,7 +15,13 @@ namespace lusk {
 
 namespace {
 
+constexpr int32_t kIndfRegister = 0;
 constexpr int32_t kStatusRegister = 3;
+constexpr int32_t kFsrRegister = 4;
+// Code-generation directives (OP_CGEN's second operand).
+constexpr int32_t kBankDirective = 1;
+constexpr int32_t kShiftCounter = 2;
+constexpr int32_t kBankForgotten = 5;
 
 // Attributes that let something other than the function's own operations
 // reach a variable's bytes, or make a read of it more than a read of RAM.
@@ -36,6 +43,22 @@ bool NotPlacedByTheProgram(uint32_t symbol) {
 bool HasAliases(uint32_t symbol) {
   for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n)
     if ((ENTRY(n).attributes & Attr(kAttrAl)) && ENTRY(n).location == symbol) return true;
+  return false;
+}
+
+// A variable #located on some of this one's bytes.
+bool SharesBytesWithAnother(uint32_t symbol) {
+  bool single_bit = false;
+  const uint32_t first = SYMBOL_LOCATION(symbol, single_bit);
+  const uint32_t count = SYMBOL_BYTES(symbol);
+  if (NotPlacedByTheProgram(symbol)) return false;
+  for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n) {
+    if (n == symbol || ENTRY(n).kind != kKindVar || NotPlacedByTheProgram(n)) continue;
+    bool bit = false;
+    const uint32_t at = SYMBOL_LOCATION(n, bit);
+    const uint32_t bytes = std::max<uint32_t>(SYMBOL_BYTES(n), 1);
+    if (at < first + count && first < at + bytes) return true;
+  }
   return false;
 }
 
@@ -104,6 +127,35 @@ bool IsStore(const OP_RECORD& op) {
   return op.operand1.kind == OK_VAR && (IsComputation(op.op_code) || IsStepInPlace(op));
 }
 
+bool IsStatus(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == kStatusRegister; }
+
+// The indirect address register and the register it reaches.
+bool IsFsr(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == kFsrRegister; }
+bool IsIndf(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == kIndfRegister; }
+
+// Computations whose code may leave the flags as they were (a move of a
+// constant, a bit copy).
+bool SetsNoFlags(OP_CODE op) {
+  return op == OP_MOVE || op == OP_MOVE_SE || op == OP_MOVE_PART || op == OP_BIT_BIT || op == OP_BIT_NBIT ||
+         op == OP_BIT_COMP;
+}
+
+bool IsTest(const OP_RECORD& op) { return op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST; }
+
+bool IsPlainGoto(const OP_RECORD& op) {
+  return op.op_code == OP_GOTO && op.operand1.kind == OK_LAB && op.operand2.kind == OK_NONE &&
+         op.operand3.kind == OK_NONE;
+}
+
+// A bank select, or the temporary byte the next shift counts in (the shift
+// writes it before it reads it): code-generation directives that read no
+// value.
+bool IsDirective(const OP_RECORD& op) {
+  return op.op_code == OP_CGEN && op.label == 0 && op.operand2.kind == OK_CONST &&
+         (op.operand2.value == kBankDirective || op.operand2.value == kShiftCounter ||
+          op.operand2.value == kBankForgotten);
+}
+
 bool IsStep(OP_CODE op) { return op == OP_INC || op == OP_DEC || op == OP_INC_POST || op == OP_DEC_POST; }
 
 bool IsScratchOrStatus(const OPERAND_RECORD& o) {
@@ -114,7 +166,7 @@ bool IsScratchOrStatus(const OPERAND_RECORD& o) {
 // bytes, the status flags, a temporary, a variable on plain RAM.
 bool IsQuietSource(const OPERAND_RECORD& o) {
   switch (o.kind) {
-    case OK_NONE: case OK_CONST: case OK_W: case OK_DYN: return true;
+    case OK_NONE: case OK_CONST: case OK_W: case OK_DYN: case OK_VAR_ADDRESS: return true;
     case OK_ADDR: return IsScratchOrStatus(o);
     case OK_VAR: return ReadHasNoEffect(o.value);
     default: return false;
@@ -126,11 +178,13 @@ bool IsQuietSource(const OPERAND_RECORD& o) {
 struct Place {
   bool in_w = false;
   int32_t first = 0, count = 0;  // temporary bytes when not in W
+  bool fsr = false;              // the indirect address register
 };
 
 int32_t SizeOf(const OPERAND_RECORD& o) { return o.type < TC_BYTE ? 1 : int32_t(TYPE_SIZE(o.type)); }
 
 bool Touches(const OPERAND_RECORD& o, const Place& p) {
+  if (p.fsr) return IsFsr(o) || IsIndf(o) || o.kind == OK_INDIRECT_W || o.kind == OK_INDIRECT_DYN;
   if (p.in_w) return o.kind == OK_W || IsScratchOrStatus(o);
   switch (o.kind) {
     case OK_DYN: return o.value < p.first + p.count && p.first < o.value + SizeOf(o);
@@ -149,15 +203,20 @@ bool ReadsTheFlags(const OP_RECORD& op) {
 
 class DeadStores {
  public:
-  DeadStores(PR_TYPE& ops, uint32_t count, uint16_t function)
-      : ops_(ops), count_(count), function_(function), dropped_(count + 1, false) {}
+  DeadStores(PR_TYPE& ops, uint32_t count, uint16_t function, bool widened)
+      : ops_(ops), count_(count), function_(function), widened_(widened), dropped_(count + 1, false) {}
 
   uint32_t Run() {
-    const bool flow_known = FlowIsKnown();
+    flow_known_ = FlowIsKnown();
+    const bool flow_known = flow_known_;
+    if (flow_known && widened_) DropWhatNothingReaches();
     for (bool changed = true; changed;) {
-      changed = false;
+      changed = widened_ && DropGlobalsWrittenAgain();
       FindLocals();
-      if (locals_.empty()) break;
+      if (locals_.empty()) {
+        if (changed) continue;
+        break;
+      }
       if (flow_known) FollowLiveness();
       for (uint32_t i = 1; i <= count_; ++i) {
         if (dropped_[i] || !IsStore(ops_[i])) continue;
@@ -197,14 +256,104 @@ class DeadStores {
     return true;
   }
 
+  // Stores into a plain global that straight code writes whole again
+  // before anything can read it: between them no label, jump, call,
+  // access through FSR or read of the global.
+  bool DropGlobalsWrittenAgain() {
+    bool dropped = false;
+    for (uint32_t i = 1; i <= count_; ++i) {
+      const OP_RECORD& op = ops_[i];
+      if (dropped_[i] || !IsStore(op) || op.operand1.offset != 0 || !IsPlainGlobal(op.operand1.value) ||
+          !IsDroppableStore(i) || !WrittenAgainFirst(i, uint32_t(op.operand1.value)))
+        continue;
+      Drop(i);
+      if (flow_known_) DropExpressionBefore(i);
+      dropped = true;
+    }
+    return dropped;
+  }
+
+  // A global or static variable whose bytes only its own name reaches and
+  // whose read is a read of plain RAM (#located there or placed by the
+  // allocator).
+  bool IsPlainGlobal(int32_t symbol) const {
+    if (!IsSymbol(symbol) || !ReadHasNoEffect(symbol)) return false;
+    const IDS_ENTRY& e = ENTRY(uint32_t(symbol));
+    const bool global = (e.scope & 0x3FFF) == 0 || (e.attributes & Attr(kAttrStatic));
+    return e.kind == kKindVar && global && IsPlainIntegerOrBit(e.type) &&
+           (e.attributes & kSharedOrSpecial & ~(Attr(kAttrStatic) | Attr(kAttrAll))) == 0 &&
+           !HasAliases(uint32_t(symbol)) &&
+           !SharesBytesWithAnother(uint32_t(symbol));
+  }
+
+  // Operation `i`'s store into `symbol` is written whole again by a later
+  // operation of the same straight stretch before anything reads it.
+  bool WrittenAgainFirst(uint32_t i, uint32_t symbol) const {
+    const auto names = [&](const OPERAND_RECORD& o) { return MayNameSymbol(o.kind) && o.value == int32_t(symbol); };
+    const auto indirect = [](const OPERAND_RECORD& o) {
+      return IsIndf(o) || IsFsr(o) || o.kind == OK_INDIRECT_W || o.kind == OK_INDIRECT_DYN;
+    };
+    for (uint32_t k = i + 1; k <= count_; ++k) {
+      if (dropped_[k]) continue;
+      const OP_RECORD& op = ops_[k];
+      if (op.label != 0) return false;
+      if (IsDirective(op)) continue;
+      if (op.op_code == OP_NOP && op.operand1.kind == OK_NONE && op.operand2.kind == OK_NONE &&
+          op.operand3.kind == OK_NONE)
+        continue;
+      const bool step = IsStep(op.op_code) && !(op.op_code == OP_INC_POST || op.op_code == OP_DEC_POST);
+      if (!IsComputation(op.op_code) && !step) return false;
+      if (indirect(op.operand1) || indirect(op.operand2) || indirect(op.operand3)) return false;
+      if (names(op.operand2) || names(op.operand3)) return false;
+      if (names(op.operand1)) return !step && IsComputation(op.op_code) && WritesAllOf(op, symbol);
+    }
+    return false;
+  }
+
+  // Operations no way from the function's start reaches (after a jump,
+  // before a label only they jump to): a stretch of them goes when it
+  // holds only computations, tests, jumps, steps, whole calls and bank
+  // directives. Their labels and the directives stay (a bank forgotten
+  // before a case label tells the code generator what the dispatch
+  // leaves there).
+  void DropWhatNothingReaches() {
+    std::vector<bool> reached(count_ + 2, false);
+    std::vector<uint32_t> to_visit{1};
+    while (!to_visit.empty()) {
+      const uint32_t k = to_visit.back();
+      to_visit.pop_back();
+      if (k > count_ || reached[k]) continue;
+      reached[k] = true;
+      for (uint32_t next : Successors(k)) to_visit.push_back(next);
+    }
+    for (uint32_t first = 1; first <= count_;) {
+      if (reached[first]) {
+        ++first;
+        continue;
+      }
+      uint32_t end = first;
+      int open_calls = 0;
+      bool droppable = true;
+      for (; end <= count_ && !reached[end]; ++end) {
+        const OP_RECORD& op = ops_[end];
+        if (op.op_code == OP_FUNCTION) ++open_calls;
+        if (op.op_code == OP_END_FUNC && --open_calls < 0) droppable = false;
+        if (!IsComputation(op.op_code) && !IsStep(op.op_code) && !IsTest(op) && op.op_code != OP_GOTO &&
+            op.op_code != OP_NOP && op.op_code != OP_FUNCTION && op.op_code != OP_END_FUNC && !IsDirective(op))
+          droppable = false;
+      }
+      if (droppable && open_calls == 0)
+        for (uint32_t k = first; k < end; ++k) dropped_[k] = !IsDirective(ops_[k]);
+      first = end;
+    }
+  }
+
   // The operations control may reach straight after operation `i`: the
   // next one, unless it is a plain GOTO, and every label it names.
   std::vector<uint32_t> Successors(uint32_t i) const {
     const OP_RECORD& op = ops_[i];
     std::vector<uint32_t> next;
-    const bool only_jumps = op.op_code == OP_GOTO && op.operand1.kind == OK_LAB && op.operand2.kind == OK_NONE &&
-                            op.operand3.kind == OK_NONE;
-    if (!only_jumps && i < count_) next.push_back(i + 1);
+    if (!IsPlainGoto(op) && i < count_) next.push_back(i + 1);
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if (o->kind == OK_LAB) next.push_back(at_label_.at(uint16_t(o->value)));
     return next;
@@ -303,7 +452,7 @@ class DeadStores {
 
   bool IsDroppableStore(uint32_t i) const {
     const OP_RECORD& op = ops_[i];
-    if (!IsQuietSource(op.operand2) || !IsQuietSource(op.operand3)) return false;
+    if (!IsQuiet(op.operand2) || !IsQuiet(op.operand3)) return false;
     // A test of what the store left in the flags needs the store. W and
     // the temporaries change only by operations that name them first, so
     // what follows reads them as before.
@@ -318,58 +467,126 @@ class DeadStores {
   }
 
   // Whether the value a `size`-byte write left in `place` after operation
-  // `from` may be read: following the operations that fall through, until
-  // one writes the whole place again or the function ends. Any jump, call,
-  // test or operation of another kind counts as a read.
+  // `from` may be read: following every way control can go on, each way
+  // until an operation writes the whole place again or the function ends.
+  // A call, an operation of another kind, and any jump when the function's
+  // flow is not known count as a read.
   bool ReadLater(uint32_t from, const Place& place, int32_t size) const {
-    // W written again since, as a value of this many bytes: a read of W
-    // no wider reads that value. The temporary's bytes written again since.
-    int32_t rewritten = 0;
-    uint64_t rewritten_bytes = 0;
+    struct Way {
+      uint32_t at;
+      int32_t rewritten;        // W written again since, as a value of this many bytes
+      uint64_t rewritten_bytes;  // the temporary's bytes written again since
+      bool flags_ours;           // the flags may still be the ones `from` left
+      bool operator<(const Way& o) const {
+        return std::tie(at, rewritten, rewritten_bytes, flags_ours) <
+               std::tie(o.at, o.rewritten, o.rewritten_bytes, o.flags_ours);
+      }
+    };
+    constexpr size_t kMostSteps = 20000;
     const uint64_t all_bytes = place.count >= 64 ? ~uint64_t(0) : (uint64_t(1) << place.count) - 1;
     const auto bytes_of = [&](const OPERAND_RECORD& o) {
       uint64_t mask = 0;
       for (int32_t b = o.value; b < o.value + SizeOf(o); ++b)
-        if (b >= place.first && b < place.first + place.count && b - place.first < 64) mask |= uint64_t(1) << (b - place.first);
+        if (b >= place.first && b < place.first + place.count && b - place.first < 64)
+          mask |= uint64_t(1) << (b - place.first);
       return mask;
     };
-    const auto reads = [&](const OPERAND_RECORD& o) {
-      if (!Touches(o, place)) return false;
-      if (o.kind == OK_W) return SizeOf(o) > rewritten;
-      if (o.kind == OK_DYN) return (bytes_of(o) & ~rewritten_bytes) != 0;
-      return true;
+    const bool follow_jumps = flow_known_ && widened_;
+    std::set<Way> seen;
+    std::vector<Way> ways;
+    const auto go_on = [&](const Way& way, uint32_t k) {
+      if (k > count_) return;  // the function ends
+      Way next = way;
+      next.at = k;
+      if (seen.insert(next).second) ways.push_back(next);
     };
-    for (uint32_t k = NextKept(from); k <= count_; k = NextKept(k)) {
+    go_on(Way{0, 0, 0, true}, from + 1);
+    while (!ways.empty()) {
+      if (seen.size() > kMostSteps) return true;
+      Way way = ways.back();
+      ways.pop_back();
+      const auto reads = [&](const OPERAND_RECORD& o) {
+        if (!Touches(o, place)) return false;
+        if (o.kind == OK_W) return SizeOf(o) > way.rewritten;
+        if (o.kind == OK_DYN) return (bytes_of(o) & ~way.rewritten_bytes) != 0;
+        return true;
+      };
+      const uint32_t k = way.at;
+      if (dropped_[k]) {
+        go_on(way, k + 1);
+        continue;
+      }
       const OP_RECORD& op = ops_[k];
       if (op.op_code == OP_NOP) {
-        if (op.operand1.kind != OK_NONE || op.operand2.kind != OK_NONE || op.operand3.kind != OK_NONE) return true;
+        // A place holder of a value (a join of ?: arms, a cast) names it.
+        const bool names_a_value =
+            op.operand1.kind != OK_NONE || op.operand2.kind != OK_NONE || op.operand3.kind != OK_NONE;
+        if (names_a_value && (!widened_ || reads(op.operand1) || reads(op.operand2) || reads(op.operand3)))
+          return true;
+        go_on(way, k + 1);
         continue;
       }
       if (op.op_code == OP_FUNCTION) {
-        k = AfterTheCall(k, place);
-        if (k == 0) return true;
-        if (place.in_w && ops_[k].operand1.kind == OK_W) rewritten = std::max(rewritten, SizeOf(ops_[k].operand1));
-        if (place.in_w && rewritten >= size) return false;
+        // The library's multiply and divide routines never read FSR (a
+        // 32-bit divide leaves an address there).
+        if (place.fsr && !CallsArithmeticRoutine(op)) return true;
+        const uint32_t end = AfterTheCall(k, place);
+        if (end == 0) return true;
+        if (place.in_w && ops_[end].operand1.kind == OK_W)
+          way.rewritten = std::max(way.rewritten, SizeOf(ops_[end].operand1));
+        way.flags_ours = false;
+        if (place.in_w && way.rewritten >= size) continue;
+        go_on(way, end + 1);
         continue;
       }
       // The function ends: nothing but the value returned is read.
-      if (op.op_code == OP_RETURN) return reads(op.operand1) || reads(op.operand2) || reads(op.operand3);
+      if (op.op_code == OP_RETURN) {
+        if (reads(op.operand1) || reads(op.operand2) || reads(op.operand3)) return true;
+        continue;
+      }
+      if (IsDirective(op) && widened_) {
+        go_on(way, k + 1);
+        continue;
+      }
+      if (IsTest(op)) {
+        if (!follow_jumps || (ReadsTheFlags(op) && place.in_w && way.flags_ours)) return true;
+        if (!IsStatus(op.operand1) && reads(op.operand1)) return true;
+        for (uint32_t next : Successors(k)) go_on(way, next);
+        continue;
+      }
+      if (IsPlainGoto(op)) {
+        if (!follow_jumps) return true;
+        go_on(way, at_label_.at(uint16_t(op.operand1.value)));
+        continue;
+      }
       // A step in place names what it reads and writes; a post step leaves
       // the old value in W.
       const bool post_step = op.op_code == OP_INC_POST || op.op_code == OP_DEC_POST;
       if (IsStep(op.op_code) && !(post_step && place.in_w)) {
         if (Touches(op.operand1, place) || Touches(op.operand2, place) || Touches(op.operand3, place)) return true;
+        way.flags_ours = false;
+        go_on(way, k + 1);
         continue;
       }
       if (!IsComputation(op.op_code)) return true;
       if (reads(op.operand2) || reads(op.operand3)) return true;
-      if (place.in_w && op.operand1.kind == OK_W) rewritten = std::max(rewritten, SizeOf(op.operand1));
-      if (!place.in_w && op.operand1.kind == OK_DYN) rewritten_bytes |= bytes_of(op.operand1);
-      if (place.in_w ? rewritten >= size : rewritten_bytes == all_bytes) {
+      if (!SetsNoFlags(op.op_code)) way.flags_ours = false;
+      if (place.fsr) {
+        if (IsFsr(op.operand1) && op.operand1.offset == 0 && (op.op_code == OP_MOVE || op.op_code == OP_MOVE_SE))
+          continue;  // loaded again
+        if (Touches(op.operand1, place)) return true;
+        go_on(way, k + 1);
+        continue;
+      }
+      if (place.in_w && op.operand1.kind == OK_W) way.rewritten = std::max(way.rewritten, SizeOf(op.operand1));
+      if (!place.in_w && op.operand1.kind == OK_DYN) way.rewritten_bytes |= bytes_of(op.operand1);
+      if (place.in_w ? way.rewritten >= size : way.rewritten_bytes == all_bytes) {
         const uint32_t after = NextKept(k);
-        return place.in_w && after <= count_ && ReadsTheFlags(ops_[after]);
+        if (place.in_w && (way.flags_ours || !widened_) && after <= count_ && ReadsTheFlags(ops_[after])) return true;
+        continue;
       }
       if (op.operand1.kind != OK_W && op.operand1.kind != OK_DYN && Touches(op.operand1, place)) return true;
+      go_on(way, k + 1);
     }
     return false;
   }
@@ -411,7 +628,7 @@ class DeadStores {
   // operations read.
   bool IsDeadComputation(uint32_t j) const {
     const OP_RECORD& op = ops_[j];
-    if (!IsComputation(op.op_code) || !IsQuietSource(op.operand2) || !IsQuietSource(op.operand3)) return false;
+    if (!IsComputation(op.op_code) || !IsQuiet(op.operand2) || !IsQuiet(op.operand3)) return false;
     Place place;
     if (op.operand1.kind == OK_W) {
       place.in_w = true;
@@ -427,7 +644,7 @@ class DeadStores {
   // An operation that can be part of an expression: it computes W or a
   // temporary from quiet sources, tests, jumps or marks where the arms of a
   // ?: join.
-  static bool IsPartOfAnExpression(const OP_RECORD& op) {
+  bool IsPartOfAnExpression(const OP_RECORD& op) const {
     switch (op.op_code) {
       case OP_NOP:
         return op.operand2.kind == OK_NONE && op.operand3.kind == OK_NONE &&
@@ -435,11 +652,49 @@ class DeadStores {
       case OP_GOTO:
         return op.operand1.kind == OK_LAB && op.operand2.kind == OK_NONE && op.operand3.kind == OK_NONE;
       case OP_BIT_TEST: case OP_NOT_BIT_TEST:
-        return IsQuietSource(op.operand1) && op.operand2.kind == OK_LAB && op.operand3.kind == OK_LAB;
+        return IsQuiet(op.operand1) && op.operand2.kind == OK_LAB && op.operand3.kind == OK_LAB;
       default:
+        if (IsFsrLoad(op)) return widened_;
         return IsComputation(op.op_code) && (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) &&
-               IsQuietSource(op.operand2) && IsQuietSource(op.operand3);
+               (IsQuiet(op.operand2) || (widened_ && IsIndf(op.operand2))) &&
+               (IsQuiet(op.operand3) || (widened_ && IsIndf(op.operand3)));
     }
+  }
+
+  // A quiet source; an address of a variable only beside index reads.
+  bool IsQuiet(const OPERAND_RECORD& o) const { return IsQuietSource(o) && (widened_ || o.kind != OK_VAR_ADDRESS); }
+
+  // FSR loaded whole from W.
+  static bool IsFsrLoad(const OP_RECORD& op) {
+    return op.op_code == OP_MOVE && IsFsr(op.operand1) && op.operand1.offset == 0 && op.operand2.kind == OK_W;
+  }
+
+  // W set to the address of a variable on plain RAM plus a quiet index: an
+  // element of a named array or structure, never a special register (an
+  // index past the variable's end is undefined in C).
+  bool IsAddressInVariable(const OP_RECORD& op) const {
+    if (op.op_code != OP_ADD || op.operand1.kind != OK_W) return false;
+    for (const auto& [base, index] : {std::pair{&op.operand2, &op.operand3}, std::pair{&op.operand3, &op.operand2}})
+      if (base->kind == OK_VAR_ADDRESS && ReadHasNoEffect(base->value) && index->kind != OK_VAR_ADDRESS &&
+          IsQuietSource(*index))
+        return true;
+    return false;
+  }
+
+  // Operation `k` of the expression from `first` reads INDF where an
+  // earlier one of the same straight stretch loaded FSR with the address
+  // of an element of a variable on plain RAM.
+  bool ReadsAnElement(uint32_t first, uint32_t k) const {
+    for (uint32_t j = k; j-- > first;) {
+      if (ops_[j + 1].label != 0) return false;
+      if (dropped_[j]) continue;
+      const OP_RECORD& op = ops_[j];
+      if (IsFsrLoad(op)) return j > first && !dropped_[j - 1] && IsAddressInVariable(ops_[j - 1]);
+      if (!IsComputation(op.op_code) || IsFsr(op.operand1) || IsIndf(op.operand1) || IsFsr(op.operand2) ||
+          IsFsr(op.operand3))
+        return false;
+    }
+    return false;
   }
 
   // Operations first..i-1 form an expression whose result only store `i`
@@ -452,10 +707,12 @@ class DeadStores {
     while (first < i && dropped_[first]) ++first;
     if (first < i && (ops_[first].op_code == OP_BIT_TEST || ops_[first].op_code == OP_NOT_BIT_TEST)) return false;
     int32_t w_size = 0;
-    bool in_call = false;
+    bool in_call = false, loads_fsr = false;
     for (uint32_t k = first; k < i; ++k) {
       if (dropped_[k]) continue;
       const OP_RECORD& op = ops_[k];
+      if ((IsIndf(op.operand2) || IsIndf(op.operand3)) && !ReadsAnElement(first, k)) return false;
+      loads_fsr = loads_fsr || IsFsrLoad(op);
       // A call goes whole or not at all: FUNCTION, the marks, END FUNC.
       if (op.op_code == OP_FUNCTION) in_call = true;
       if (op.op_code == OP_END_FUNC && !in_call) return false;
@@ -470,7 +727,8 @@ class DeadStores {
       if (op.operand1.kind == OK_DYN && ReadLater(i, Place{false, op.operand1.value, SizeOf(op.operand1)}, 0))
         return false;
     }
-    return !in_call && (w_size == 0 || !ReadLater(i, Place{true, 0, 0}, w_size));
+    return !in_call && (w_size == 0 || !ReadLater(i, Place{true, 0, 0}, w_size)) &&
+           (!loads_fsr || !ReadLater(i, Place{false, 0, 0, true}, 0));
   }
 
   // The FUNCTION operation of a call that ends at END FUNC `end` when it
@@ -481,7 +739,7 @@ class DeadStores {
     for (uint32_t k = end; k-- > 1;) {
       const OP_RECORD& op = ops_[k];
       if (op.op_code == OP_FUNCTION) return CallsArithmeticRoutine(op) ? k : 0;
-      if (dropped_[k] || op.op_code != OP_NOP || op.label != 0 || !IsQuietSource(op.operand1) ||
+      if (dropped_[k] || op.op_code != OP_NOP || op.label != 0 || !IsQuiet(op.operand1) ||
           op.operand2.kind != OK_NONE || op.operand3.kind != OK_NONE)
         return 0;
     }
@@ -537,7 +795,9 @@ class DeadStores {
   PR_TYPE& ops_;
   uint32_t count_;
   uint16_t function_;
+  bool widened_;  // jumps followed, elements read by index, unreachable code
   std::vector<bool> dropped_;
+  bool flow_known_ = false;
   std::map<uint16_t, uint32_t> at_label_;
   std::vector<uint32_t> locals_;
   std::vector<bool> never_read_;
@@ -546,9 +806,9 @@ class DeadStores {
 
 }  // namespace
 
-uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function) {
+uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function, bool for_debugger) {
   if (function == 0 || count + 1 > ops.size()) return 0;
-  return DeadStores(ops, count, function).Run();
+  return DeadStores(ops, count, function, !for_debugger).Run();
 }
 
 }  // namespace lusk

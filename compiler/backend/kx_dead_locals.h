@@ -13,7 +13,10 @@ namespace lusk {
 
 // Works on ops[1..count] of the function whose locals have the scope
 // `function`; a dropped operation becomes a NOP that keeps its label.
+// A program built for the debugger keeps the stores it always kept: only
+// values formed in straight code are followed, no element read by index
+// goes, and code nothing reaches stays.
 // Returns the number of operations dropped.
-uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function);
+uint32_t DROP_STORES_NOBODY_READS(PR_TYPE& ops, uint32_t count, uint16_t function, bool for_debugger);
 
 }  // namespace lusk

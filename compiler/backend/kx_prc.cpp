@@ -10,6 +10,7 @@
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
@@ -397,7 +398,7 @@ void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status) {
   EnsureRoom(t.program_ops, t.program_op_count, t.staged_op_count);
   FUNCTION_RECORD& f = FUNCTION(t.current);
   if (Driver().optimisation_level >= 7 && f.kind != FK_INLINE)
-    DROP_STORES_NOBODY_READS(t.staged_ops, t.staged_op_count, CURRENT_SCOPE() & 0x3FFF);
+    DROP_STORES_NOBODY_READS(t.staged_ops, t.staged_op_count, CURRENT_SCOPE() & 0x3FFF, ICD_MODE());
   f.pr = t.program_op_count + 1;
   f.prn = uint16_t(t.staged_op_count);
   for (uint32_t i = 1; i <= t.staged_op_count; ++i) t.program_ops[t.program_op_count + i] = t.staged_ops[i];

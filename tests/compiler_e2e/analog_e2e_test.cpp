@@ -29,7 +29,7 @@ Built Compile(testsupport::TempDir& dir, const std::string& source) {
 // byte at `got_address`, which the test follows write by write.
 // Registers 6 and 7 are readable as `gpio` and `reg7`.
 std::string Program(const std::string& part, int got_address, const std::string& body) {
-  return "#include <" + part + ".h>\n#fuses NOWDT\n#use delay(clock=4000000)\nint8 got;\n#locate got = " +
+  return "#include <" + part + ".h>\n#fuses NOWDT\n#use delay(clock=4000000)\nvolatile int8 got;\n#locate got = " +
          std::to_string(got_address) + "\n#byte gpio = 6\n#byte reg7 = 7\nvoid main(void) {\n" + body + "  while (1) ;\n}\n";
 }
 

@@ -40,7 +40,7 @@ Writes RunAndLog(const pic12::Part& part, const pic12::ProgramWords& words, int 
 constexpr int kMark = 0x0F;
 
 std::string Program(const std::string& part, const std::string& head, const std::vector<std::string>& waits) {
-  std::string text = "#device PIC" + part + "\n#fuses NOWDT\n" + head + "\nint8 mark;\n#locate mark = 0x0F\n";
+  std::string text = "#device PIC" + part + "\n#fuses NOWDT\n" + head + "\nvolatile int8 mark;\n#locate mark = 0x0F\n";
   text += "int8 b8;\nint16 b16;\nvoid main(void) {\n  b8 = 0; b16 = 0;\n  mark = 1;\n  mark = 2;\n";
   for (size_t k = 0; k < waits.size(); ++k) text += "  " + waits[k] + "\n  mark = " + std::to_string(k + 3) + ";\n";
   return text + "}\n";
@@ -308,7 +308,7 @@ TEST_P(PinCode, ListingHoldsTheSequence) {
   const IoSequence& c = GetParam();
   testsupport::TempDir dir;
   const Built built = Compile(dir, std::string("#device PIC16F505\n#fuses NOWDT\n") + c.head +
-                                       "\nint8 v;\nvoid main(void) {\n" + c.body + "\n}\n");
+                                       "\nvolatile int8 v;\nvoid main(void) {\n" + c.body + "\n}\n");
   ASSERT_TRUE(built.ok) << built.messages;
   const std::vector<std::string> listing = Listing(dir, *pic12::FindPart("16F505"), built.words);
   std::string text;

@@ -1064,6 +1064,60 @@ const char kComputedThroughPointers[] =
   "void main(void) {\n  g = 1; h = 2; r[11] = 0;\n  r[0] = run(200, 202);\n  r[1] = run(7, 3);\n"                          \
   "  r[9] = g; r[10] = h;\n  by_asm(5);\n}\n"
 
+// Computations into locals nobody reads where the value is formed over the
+// jumps of a ?: and the statement sits in a loop, reading elements by a
+// run-time index; code after a `continue` that nothing reaches. Beside them
+// what must stay: calls and steps in an arm, a value read on the next pass,
+// elements read through a pointer or of a volatile array, a store through
+// FSR around a dropped element read, code reached only by a goto or a case
+// label (and the bank the dispatch leaves there).
+#define DEAD_COMPUTATIONS_IN_LOOPS                                                                        \
+  "int8 g, far, r[16];\nsigned int16 arr[6];\nvolatile int8 va[3];\nint16 rw;\n"                          \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate g = 0x18\n#locate rw = 0x1A\n#locate far = 0x70\n#endif\n"  \
+  "int8 bump(int8 v) { g += v; return g; }\n"                                                             \
+  "int8 pick(int8 c, int8 a) {\n  int8 i;\n  signed int8 l9;\n  int32 l10;\n"                             \
+  "  l10 = ((int32)(c & 1)) & arr[5];\n"                                                                  \
+  "  for (i = 0; i < 3; i++) {\n"                                                                         \
+  "    l9 = ((signed int8)(((l10 > a) ? (1207050480 - arr[i]) : (-((int8)(c))))));\n  }\n"                \
+  "  return i + a;\n}\n"                                                                                  \
+  "int16 spread(signed int8 a14, int16 a15, int32 a16) {\n  int8 c20;\n  int16 l18;\n"                    \
+  "  for (c20 = 0; c20 < 2; c20++) {\n    l18 = ((1420689392 - a14) ^ a16);\n  }\n"                       \
+  "  a15 = ((0x7F ? ((int16)(c20)) : l18) | (a14 - ((int16)(c20))));\n  return (g & 61) + c20;\n}\n"      \
+  "int8 run(int8 a, int8 b) {\n  int8 i, j, d, e, t, u, k;\n  int8* p;\n  t = 0;\n  u = 1;\n"             \
+  "  for (i = 0; i < 4; i++) {\n    d = (a > i) ? arr[i] + b : (a ^ b);\n"                                \
+  "    e = (b & i) ? bump(i) : g++;\n    t = (a > i) ? t + arr[i] : t - 1;\n"                             \
+  "    r[i + 4] += (d = arr[i + 1] + 1, 2);\n    if (i == 2) continue;\n    u = u * 3 + i;\n  }\n"        \
+  "  r[0] = t;\n  r[1] = u;\n  p = &r[9];\n"                                                              \
+  "  for (j = 0; j < 2; j++) {\n    k = *p + j;\n    e = va[j] ^ b;\n  }\n"                               \
+  "  r[2] = (b > 3) ? (d = a + 1) : b;\n"                                                                 \
+  "  for (j = 0; j < 3; j++) {\n    if (1) continue;\n    r[3] = bump(j);\n  }\n"                         \
+  "  for (j = 0; j < 3; j++) {\n    if (j == 1) goto inside;\n    continue;\n"                            \
+  "  inside:\n    r[8] += j + a;\n  }\n"                                                                  \
+  "  switch (b & 3) {\n    case 0: far = b; r[10] = 1; break;\n"                                          \
+  "    case 1: r[10] = 2; break;\n    default: r[10] = 3;\n  }\n"                                         \
+  "  return i + j;\n}\n"                                                                                  \
+  "void main(void) {\n  int8 k;\n  g = 1;\n  far = 0;\n"                                                              \
+  "  for (k = 0; k < 6; k++) arr[k] = k * 7 - 20;\n  for (k = 0; k < 16; k++) r[k] = k;\n"                \
+  "  r[11] = run(3, 5);\n  r[12] = run(1, 2);\n  r[13] = pick(3, 0);\n  rw = spread(-3, 7, 100000);\n"    \
+  "  r[14] = g;\n}\n"
+
+// Stores into globals written whole again before anything reads them: of
+// 32 bits, a bit, and a chain into a 16-bit global. What must stay: a
+// store a call between reads, one read between, one a pointer reads
+// between, one a jump passes over, one a loop reads.
+#define GLOBALS_WRITTEN_AGAIN                                                                                   \
+  "int8 g8, h8, r[8];\nint16 g16;\nint32 g32;\nint1 b1;\nint8* gp;\n"                                           \
+  "#ifdef __LUSK__\n#locate r = 0x30\n#locate g8 = 0x18\n#locate h8 = 0x19\n#locate g16 = 0x1A\n"               \
+  "#locate g32 = 0x50\n#endif\n"                                                                                \
+  "int8 peek(void) { return g8; }\n"                                                                            \
+  "void main(void) {\n  int8 a, k;\n  for (k = 0; k < 8; k++) r[k] = 0;\n"                                      \
+  "  g32 = 5;\n  g32 = 70000;\n  b1 = 1;\n  b1 = 0;\n  g16 = g32;\n  g16 += 3;\n  g16 = g16 - 1;\n"             \
+  "  g8 = 3;\n  r[0] = peek();\n  g8 = 4;\n"                                                                    \
+  "  g8 = 7;\n  a = g8;\n  g8 = 9;\n  r[1] = a;\n"                                                              \
+  "  h8 = 1;\n  gp = &h8;\n  h8 = 2;\n  r[2] = *gp;\n  h8 = 5;\n  r[3] = *gp;\n  h8 = 6;\n"                     \
+  "  g8 = 11;\n  if (r[1] == 7) goto skip;\n  g8 = 12;\nskip:\n  r[4] = g8;\n"                                  \
+  "  g8 = 13;\n  for (k = 0; k < 2; k++) g8 = g8 + k;\n  r[5] = b1 + 1;\n}\n"
+
 // A constant store right behind the join of an if (or if/else) whose arms
 // leave different values in W, where the statement at the join compiles to
 // nothing (a store nobody reads): jumps arrive there with their own W, so
@@ -1550,6 +1604,10 @@ const ValueProgram kPrograms[] = {
     {"LoadsOfWhatWHolds", "16F57", LOADS_OF_WHAT_W_HOLDS},
     {"StoresNobodyReads", "16F57", STORES_NOBODY_READS},
     {"StoresNobodyReads", "16F505", STORES_NOBODY_READS},
+    {"DeadComputationsInLoops", "16F57", DEAD_COMPUTATIONS_IN_LOOPS},
+    {"DeadComputationsInLoops", "16F505", DEAD_COMPUTATIONS_IN_LOOPS},
+    {"GlobalsWrittenAgain", "16F57", GLOBALS_WRITTEN_AGAIN},
+    {"GlobalsWrittenAgain", "16F505", GLOBALS_WRITTEN_AGAIN},
     {"ConstantStoreAfterAnIfOpt5", "16F57", CONSTANT_STORE_AFTER_AN_IF("5")},
     {"ConstantStoreAfterAnIfOpt5", "12F509", CONSTANT_STORE_AFTER_AN_IF("5")},
     {"ConstantStoreAfterAnIfOpt9", "16F57", CONSTANT_STORE_AFTER_AN_IF("9")},
@@ -1711,6 +1769,51 @@ TEST(StoresNobodyReads, CostNoWords) {
   EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
   EXPECT_EQ(words("  m = a > b ? a / (b | 1) : b + 1;\n"), without);
   EXPECT_EQ(words("  l = a;\n  m = l + 1;\n  m++;\n"), without);
+}
+
+// The same inside a loop, for a value formed over the jumps of a ?: that
+// reads an element by the loop's index; an element read through a pointer
+// or of a volatile array stays (a pointer may reach a special register).
+TEST(StoresNobodyReads, InLoopsCostNoWordsUnlessTheyReadThroughAPointer) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& dead) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 r[2], arr[4];\nvolatile int8 va[4];\n#locate r = 0x10\n"
+        "void f(int8 a, int8 b, int8* p) {\n  int8 i, m;\n  int16 l;\n"
+        "  for (i = 0; i < 3; i++) {\n" + dead + "    r[1] += i;\n  }\n}\n"
+        "void main(void) {\n  f(3, 5, &arr[1]);\n  f(9, 2, &r[0]);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("    l = (a > i) ? arr[i] - (int16)b : -a;\n"), without);
+  EXPECT_EQ(words("    m = arr[i + 1] ^ b;\n    m = (m > 7) ? arr[i] : b;\n"), without);
+  EXPECT_GT(words("    m = (a > i) ? p[i] : b;\n"), without);
+  EXPECT_GT(words("    m = (a > i) ? va[i] : b;\n"), without);
+}
+
+// A store into a global that straight code writes whole again before any
+// read costs no words; a special register or a volatile global keeps
+// every store (each one reaches the pins or a peer).
+TEST(StoresNobodyReads, GlobalsWrittenAgainCostNoWords) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  const auto words = [&](const std::string& first) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int32 g;\nint8 port;\nvolatile int8 v;\n#locate g = 0x10\n#locate port = 6\n"
+        "void main(void) {\n" + first + "  g = 70000;\n  port = 2;\n  v = 3;\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t without = words("");
+  EXPECT_EQ(words("  g = 12345678;\n"), without);
+  EXPECT_GT(words("  g = 5;\n  port = 1;\n"), without);
+  EXPECT_GT(words("  v = 1;\n"), without);
 }
 
 // A value of two or four bytes moved, added or combined between an element

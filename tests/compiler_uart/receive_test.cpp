@@ -61,8 +61,8 @@ std::vector<int> Written(const std::string& part, const std::string& source, con
 }
 
 std::string Program(const std::string& part, uint32_t clock, const std::string& options, const std::string& body) {
-  return uarttest::Head(part, clock, options) + "int8 got;\n#locate got = 0x0F\nchar line[5];\nvoid main(void) {\n" +
-         body + "  while (1) ;\n}\n";
+  return uarttest::Head(part, clock, options) +
+         "volatile int8 got;\n#locate got = 0x0F\nchar line[5];\nvoid main(void) {\n" + body + "  while (1) ;\n}\n";
 }
 
 struct Rate {
@@ -115,7 +115,7 @@ TEST(Receive, GetchAtFastRates) {
               std::to_string(pin_numbers[n]) + ", stream=" + stream + ", " + streams[n].options + ")\n";
     for (size_t k = 0; k < bytes.size(); ++k) body += "  got = getch(" + stream + ");\n";
   }
-  source += "int8 got;\n#locate got = 0x0F\nvoid main(void) {\n" + body + "  while (1) ;\n}\n";
+  source += "volatile int8 got;\n#locate got = 0x0F\nvoid main(void) {\n" + body + "  while (1) ;\n}\n";
   testsupport::TempDir dir;
   const uarttest::Built built = uarttest::Compile(dir, source);
   ASSERT_TRUE(built.ok) << built.messages;
@@ -229,12 +229,12 @@ TEST(Receive, FrameOptions) {
   for (const FormatCase& c : cases)
     for (double error : c.errors) {
       std::string messages;
-      const std::vector<int> got =
-          Written("12F508",
-                  uarttest::Head("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49, ") + c.options) +
-                      "int8 got;\n#locate got = 0x0F\nint16 w;\nvoid main(void) {\n" + c.body + "  while (1) ;\n}\n",
-                  Frames("gpio1", bit * (1 + error), c.words, c.shape),
-                  uint64_t(kFirstFrame + bit * (c.shape.bits + 5) * (c.words.size() + 1)), messages);
+      const std::vector<int> got = Written(
+          "12F508",
+          uarttest::Head("12F508", 4000000, std::string("baud=9600, xmit=48, rcv=49, ") + c.options) +
+              "volatile int8 got;\n#locate got = 0x0F\nint16 w;\nvoid main(void) {\n" + c.body + "  while (1) ;\n}\n",
+          Frames("gpio1", bit * (1 + error), c.words, c.shape),
+          uint64_t(kFirstFrame + bit * (c.shape.bits + 5) * (c.words.size() + 1)), messages);
       EXPECT_EQ(got, c.want) << c.options << ", rate error " << error << "\n" << messages;
     }
 }
