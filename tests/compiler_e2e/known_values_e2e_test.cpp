@@ -1477,19 +1477,35 @@ TEST(KnownValues, IndexedStoresKeepOtherValuesLikeVolatileOnes) {
   EXPECT_EQ(carried.words, CompileAndRun("#define V\n" + body + written, *pic12::FindPart("16F57")).words);
 }
 
+// A program per case: r placed at 0x30, `globals` and the case's
+// declarations, main with `locals` and the case's statements, then what
+// stands below main; r must end as expected.
+struct StoreCase {
+  const char* title;
+  const char* declarations;
+  const char* statements;  // leave the result in r
+  const char* after;       // below main
+  int expected;
+};
+
+template <size_t N>
+void ExpectStoreCases(const StoreCase (&cases)[N], const std::string& globals, const std::string& locals) {
+  for (const StoreCase& c : cases) {
+    const std::string source = "int8 r;\n#locate r = 0x30\n" + globals + c.declarations + "void main(void) {\n" +
+                               locals + "  " + c.statements + "\n}\n" + c.after;
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
+  }
+}
+
 // A store by an index into an array that may lie on a known variable
 // forgets it: an index the compiler sees outside the array, an array on
 // the variable's bytes (an alias, a placement, one made below main, a
 // mirror of its byte), a store wider than an element, a pointer.
 TEST(KnownValues, StoresByIndexReachingOtherVariablesAreReadBack) {
-  struct Case {
-    const char* title;
-    const char* declarations;
-    const char* statements;  // leave the result in r; v is a volatile byte
-    const char* after;       // below main
-    int expected;
-  };
-  const Case cases[] = {
+  // v is a volatile byte, i and s main's locals
+  const StoreCase cases[] = {
       {"an index seen past the end", "int8 g;\nint8 a[4];\n#locate a = 0x34\n#locate g = 0x38\n",
        "i = 4;\n  g = 3;\n  a[i] = 9;\n  r = g * 2;", "", 18},
       {"an index seen before the start", "int8 g;\nint8 a[4];\n#locate g = 0x33\n#locate a = 0x34\n",
@@ -1513,27 +1529,14 @@ TEST(KnownValues, StoresByIndexReachingOtherVariablesAreReadBack) {
       {"a pointer to the array", "int8 g;\nint8 a[4];\nint8* p;\n#locate a = 0x34\n#locate g = 0x38\n",
        "p = a;\n  v = 4;\n  g = 3;\n  p[v] = 9;\n  r = g * 2;", "", 18},
   };
-  for (const Case& c : cases) {
-    const std::string source = std::string("int8 r;\n#locate r = 0x30\nvolatile int8 v;\n") + c.declarations +
-                               "void main(void) {\n  int8 i;\n  signed int8 s;\n  " + c.statements + "\n}\n" + c.after;
-    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
-    ASSERT_GT(ran.ram.size(), 0x30u);
-    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
-  }
+  ExpectStoreCases(cases, "volatile int8 v;\n", "  int8 i;\n  signed int8 s;\n");
 }
 
 // An element or member whose bytes another placement reaches is read back
 // after a store through that placement: a #word over it, an array placed
 // over it, one placed below main, a mirror of its byte, an alias.
 TEST(KnownValues, ElementsSharingTheirBytesAreReadBack) {
-  struct Case {
-    const char* title;
-    const char* declarations;
-    const char* statements;  // leave the result in r
-    const char* after;       // below main
-    int expected;
-  };
-  const Case cases[] = {
+  const StoreCase cases[] = {
       {"a #word over an element", "int8 a[4];\n#locate a = 0x34\n#word w = 0x35\n",
        "a[1] = 3;\n  w = 0x0909;\n  r = a[1] * 2;", "", 18},
       {"an array placed over an element", "int8 a[4];\nint8 b[2];\n#locate a = 0x34\n#locate b = 0x35\n",
@@ -1545,13 +1548,7 @@ TEST(KnownValues, ElementsSharingTheirBytesAreReadBack) {
       {"a structure on the array", "int8 a[2];\nstruct {\n  int8 x, y;\n} s;\n#locate s = a\n",
        "a[1] = 3;\n  s.y = 9;\n  r = a[1] * 2;", "", 18},
   };
-  for (const Case& c : cases) {
-    const std::string source = std::string("int8 r;\n#locate r = 0x30\n") + c.declarations +
-                               "void main(void) {\n  " + c.statements + "\n}\n" + c.after;
-    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
-    ASSERT_GT(ran.ram.size(), 0x30u);
-    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
-  }
+  ExpectStoreCases(cases, "", "");
 }
 
 // A callee that copies two bytes to the address of a one-byte global
