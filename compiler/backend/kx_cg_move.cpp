@@ -389,6 +389,12 @@ bool IsPlainOp(OP_CODE c) {
          c == OP_BIT_OR || c == OP_SHIFT_LEFT || c == OP_SHIFT_RIGHT || c == OP_INC || c == OP_DEC;
 }
 
+// The ops whose reads and writes the walks behind an op follow: plain
+// moves and arithmetic, comparisons, jumps and bit tests.
+bool IsFollowedOp(OP_CODE c) {
+  return IsPlainOp(c) || IsComparison(c) || c == OP_GOTO || c == OP_BIT_TEST || c == OP_NOT_BIT_TEST;
+}
+
 bool ReadsW(const OP_RECORD& op) {
   return op.operand2.kind == OK_W || op.operand3.kind == OK_W ||
          (op.operand1.kind == OK_W && (op.op_code == OP_INC || op.op_code == OP_DEC));
@@ -397,9 +403,7 @@ bool ReadsW(const OP_RECORD& op) {
 // The scratch bytes hold W's bytes from the op that forms W to the op that
 // reads it: they are dead once W is written again.
 Behind ScratchBehind(const OP_RECORD& op) {
-  const bool followed = IsPlainOp(op.op_code) || IsComparison(op.op_code) || op.op_code == OP_GOTO ||
-                        op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST;
-  if (!followed || ReadsW(op)) return Behind::Read;
+  if (!IsFollowedOp(op.op_code) || ReadsW(op)) return Behind::Read;
   if ((op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST) && op.operand1.kind == OK_W) return Behind::Read;
   if (op.operand1.kind == OK_W && IsPlainOp(op.op_code)) return Behind::Dead;
   return Behind::Neither;
@@ -442,9 +446,7 @@ bool SameOperand(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
 // an op that does not read it first.
 Behind TemporaryBehind(const OP_RECORD& op, const OPERAND_RECORD& temporary) {
   if (op.op_code == OP_FUNCTION) return Behind::Neither;
-  const bool followed = IsPlainOp(op.op_code) || IsComparison(op.op_code) || op.op_code == OP_GOTO ||
-                        op.op_code == OP_BIT_TEST || op.op_code == OP_NOT_BIT_TEST;
-  if (!followed) return Behind::Read;
+  if (!IsFollowedOp(op.op_code)) return Behind::Read;
   const bool writes = IsPlainOp(op.op_code) && op.op_code != OP_INC && op.op_code != OP_DEC;
   const OPERAND_RECORD& to = op.operand1;
   const bool whole = to.kind == OK_DYN && to.value == temporary.value && to.offset == temporary.offset &&
