@@ -445,6 +445,9 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
   if (Code() != kOpColon) return SET_STATUS_HERE(status, kExpectingColon);
   Take();
   if (arms.default_label) EMIT_LABEL_AT(arms.default_label, 0);
+  // The dispatch jumps to the default in whatever bank its comparisons
+  // left: a case right behind is reached by falling through from here.
+  arms.last_was_break = false;
 }
 
 void CompileArms(SwitchArms& arms, uint8_t& status) {

@@ -764,6 +764,56 @@ void main(void) {
 }
 )";
 
+// Switches whose default label stands right before a case: the dispatch
+// leaves the selector's bank selected, and the case label behind the
+// default is reached from both.
+const char kDefaultBeforeACaseInOtherBanks[] = R"(int8 r[12];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int16 w1;
+int8 b0, b2, b3;
+#ifdef __LUSK__
+#locate w1 = 0x3C
+#locate b0 = 0x1D
+#locate b2 = 0x5D
+#locate b3 = 0x7D
+#endif
+signed int8 classify(void) {
+  switch (w1) {
+    default:
+    case 3:
+      break;
+    case 5:
+      b2 = 7;
+      break;
+  }
+  return 1;
+}
+int8 pick(int8 k) {
+  switch (k) {
+    case 1: b0 = b0 + 1; break;
+    default:
+    case 2: b0 = b0 + 10;
+    case 3: b3 = b3 + b0; break;
+  }
+  return b0;
+}
+void main(void) {
+  int8 i;
+  b0 = 1; b2 = 2; b3 = 3;
+  w1 = 0x8379;
+  r[0] = classify() + b0;
+  r[1] = b2;
+  w1 = 5;
+  r[2] = classify() + b0;
+  r[3] = b2;
+  for (i = 0; i < 5; i++) r[4 + i] = pick(i) + b3;
+  r[9] = b0; r[10] = b3;
+  b2 = b0 + b3; r[11] = b2;
+}
+)";
+
 // String literals joined with literals that macros bring: copies, formats, initialisers, tables.
 const char kStringsJoinedWithMacros[] = R"(#define VER "1.2"
 #define SEP ","
@@ -3785,6 +3835,8 @@ const HazardProgram kPrograms[] = {
     {"StaticAndInitialisedLocals", "16F505", kStaticAndInitialisedLocals, nullptr},
     {"ResultsReadOnTheRight", "16F57", kResultsReadOnTheRight, nullptr},
     {"BanksAcrossCallsTablesAndLoops", "16F505", kBanksAcrossCallsTablesAndLoops, nullptr},
+    {"DefaultBeforeACaseInOtherBanks", "16F505", kDefaultBeforeACaseInOtherBanks, nullptr},
+    {"DefaultBeforeACaseInOtherBanks", "16F57", kDefaultBeforeACaseInOtherBanks, nullptr},
     {"StringsJoinedWithMacros", "16F505", kStringsJoinedWithMacros, nullptr},
     {"StringsJoinedWithMacros", "16F57", kStringsJoinedWithMacros, nullptr},
     {"BitElementsStoredThroughFsr", "16F505", kBitElementsStoredThroughFsr, nullptr},
