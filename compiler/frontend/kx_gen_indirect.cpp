@@ -297,8 +297,7 @@ bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& targe
   const bool kept = through_w || value.kind == OK_W || IS_INDF_OPERAND(value) || value.kind == OK_VAR || value.kind == OK_CONST ||
                     value.kind == OK_DYN;
   const TYPE_CODE type = target.operand.type;
-  if (!kept || !IsWholeInteger(type) || !IsWholeInteger(value.type) || TYPE_SIZE(value.type) != TYPE_SIZE(type) ||
-      target.operand.bit != 0 || value.bit != 0)
+  if (!kept || !IsWholeInteger(type) || !IsWholeInteger(value.type) || target.operand.bit != 0 || value.bit != 0)
     return false;
   if (!OnlyWorksOutValue(record, uint16_t(i + 2), target.operand, left.operand)) return false;
   const OPERAND_RECORD indf = read.operand2;
@@ -314,7 +313,7 @@ bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& targe
   }
   OPERAND_RECORD right = value;
   if (value.kind == OK_W || IS_INDF_OPERAND(value)) {
-    right = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + (TYPE_SIZE(type) == 2 ? 2 : 0)), value.type);
+    right = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + (TYPE_SIZE(value.type) == 2 ? 2 : 0)), value.type);
     OP_RECORD& last = record.operations[record.op_count];
     last.op_code = OP_MOVE;
     last.operand1 = right;

@@ -980,16 +980,19 @@ const char kComputedThroughPointers[] =
   "  rec[i].b += low[j];\n  rec[j & 1].hi += low[i];\n  sg[i] -= (signed int8)low[j];\n"                        \
   "  p = &up[j];\n  *p += low[i];\n}\n"                                                                       \
   "void words(int8 i, int8 j) {\n"                                                                              \
-  "  wide[i] += wsrc[j];\n  wide[j] -= wsrc[i] ^ 0x0F0F;\n  wide[i] ^= wide[j];\n  wide[j] += low[i];\n}\n"      \
+  "  wide[i] += wsrc[j];\n  wide[j] -= wsrc[i] ^ 0x0F0F;\n  wide[i] ^= wide[j];\n}\n"                               \
+  "void mixed(int8 i, int8 j) {\n  wide[j] += low[i];\n  wide[i] -= sg[j];\n  sg[i] += wsrc[j];\n"                   \
+  "  up[j] ^= wsrc[i];\n  lg[i] ^= wide[j];\n  lg[j] -= sg[i];\n}\n"                                                \
   "void longs(int8 i, int8 j) {\n"                                                                              \
   "  lg[i] += (int32)low[j] << (i << 3);\n  lg[j] -= (int32)wsrc[i] << 8;\n  lg[i] |= lg[j];\n"                 \
-  "  r[4 + i] = (int8)(lg[j] &= (int32)wsrc[j] + 3);\n}\n"                                                      \
+  "  r[4 + i] = (int8)(lg[j] &= (int32)wsrc[j] + 3);\n}\n"                                                                                                  \
   "void main(void) {\n  int8 c;\n"                                                                             \
   "  for (c = 0; c < 4; c++) { up[c] = c * 9 + 1; low[c] = 0xF0 - c * 5; }\n"                                    \
   "  wide[0] = 0x1234; wide[1] = 0xFEDC; wsrc[0] = 0x8001; wsrc[1] = 0x00FF;\n"                                 \
   "  lg[0] = 0x12345678; lg[1] = 0xFFFF0001;\n  sg[0] = -5; sg[1] = 100;\n  k = 0;\n"                              \
   "  rec[0].b = 9; rec[1].b = 250; rec[0].lo = 1; rec[1].lo = 6; rec[0].hi = 3; rec[1].hi = 30;\n"             \
-  "  bytes(1, 2);\n  words(1, 0);\n  longs(1, 0);\n  bytes(0, 3);\n  words(0, 1);\n  longs(0, 1);\n"             \
+  "  bytes(1, 2);\n  words(1, 0);\n  longs(1, 0);\n  mixed(1, 0);\n"                                              \
+  "  bytes(0, 3);\n  words(0, 1);\n  longs(0, 1);\n  mixed(0, 1);\n"                                               \
   "  r[2] = rec[0].hi; r[3] = rec[1].hi;\n}\n"
 
 // Expressions written over several lines (the code generator's clean-up
