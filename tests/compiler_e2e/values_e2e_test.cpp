@@ -1962,6 +1962,37 @@ TEST(WideElementsThroughFsr, NewValueGoesStraightFromTheScratchBytes) {
   EXPECT_LE(words("  big[i] += (int32)small[i] << (i << 3);") - words(""), 109);
 }
 
+// A compound assignment through FSR whose right side reads another element
+// reads its own element after the right side: no copy of the element into
+// a temporary and no reload of FSR between. Words of the statement (the
+// program with it less the program without it), the element and the value
+// in other banks.
+TEST(CompoundUpdatesThroughFsr, ReadTheElementAfterTheRightSide) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    testsupport::TempDir dir;
+    const CompileOutcome compiled = CompileForPart(
+        "int8 up[4], low[4];\nint16 wide[2], wsrc[2];\nint32 big[2];\n#locate up = 0x70\n#locate low = 0x50\n"
+        "#locate wide = 0x30\n#locate wsrc = 0x38\n#locate big = 0x58\n"
+        "void f(int8 i, int8 j) {\n  " + statement + "\n}\nvoid main(void) { f(1, 0); }\n",
+        part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const struct {
+    const char* text;
+    size_t most;
+  } statements[] = {
+      {"up[i] += low[j];", 21},
+      {"up[i] ^= wsrc[j];", 29},
+      {"wide[i] -= wsrc[j];", 55},
+      {"big[i] += (int32)low[i] << (i << 3);", 90},
+  };
+  const size_t without = words("");
+  for (const auto& s : statements) EXPECT_LE(words(s.text) - without, s.most) << s.text;
+}
+
 // A byte one operation works out and the next alone reads goes on in W,
 // not through a temporary written and read back. Words of the statement
 // (the program with it less the program without it).
