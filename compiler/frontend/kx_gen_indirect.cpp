@@ -277,25 +277,25 @@ bool IsWholeInteger(TYPE_CODE type) { return type >= TC_BYTE && type <= TC_SDWOR
 
 }  // namespace
 
-bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left,
-                                    OP_CODE op, uint8_t& status) {
+bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op,
+                                    uint8_t& status) {
   const uint16_t i = target.position;
   if (status != STATUS_NO_ERROR || i == 0 || i + 2 > record.op_count) return false;
   if (op != OP_ADD && op != OP_SUB && op != OP_BIT_AND && op != OP_BIT_OR && op != OP_XOR) return false;
   if (target.operand.kind != OK_DYN || left.kind != VD_TEMP || left.op_index != i + 1) return false;
   const OP_RECORD& load = record.operations[i];
   const OP_RECORD& read = record.operations[i + 1];
-  if (load.op_code != OP_MOVE || load.label != 0 || load.operand1.kind != OK_ADDR ||
-      load.operand1.value != ADDR_FSR || load.operand2.kind != OK_DYN || load.operand2.value != target.operand.value)
+  if (load.op_code != OP_MOVE || load.label != 0 || load.operand1.kind != OK_ADDR || load.operand1.value != ADDR_FSR ||
+      load.operand2.kind != OK_DYN || load.operand2.value != target.operand.value)
     return false;
-  if (read.op_code != OP_MOVE || read.label != 0 || !IS_INDF_OPERAND(read.operand2) ||
-      read.operand1.kind != OK_DYN || read.operand1.value != left.operand.value)
+  if (read.op_code != OP_MOVE || read.label != 0 || !IS_INDF_OPERAND(read.operand2) || read.operand1.kind != OK_DYN ||
+      read.operand1.value != left.operand.value)
     return false;
   OPERAND_RECORD value = CURRENT_VALUE(record);
   const bool through_w = value.kind == OK_INDIRECT_W;
   if (record.pending_pointer_op == i && !through_w) return false;
-  const bool kept = through_w || value.kind == OK_W || IS_INDF_OPERAND(value) || value.kind == OK_VAR || value.kind == OK_CONST ||
-                    value.kind == OK_DYN;
+  const bool kept = through_w || value.kind == OK_W || IS_INDF_OPERAND(value) || value.kind == OK_VAR ||
+                    value.kind == OK_CONST || value.kind == OK_DYN;
   const TYPE_CODE type = target.operand.type;
   if (!kept || !IsWholeInteger(type) || !IsWholeInteger(value.type) || target.operand.bit != 0 || value.bit != 0)
     return false;
