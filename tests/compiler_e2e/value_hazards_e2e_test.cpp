@@ -3703,6 +3703,49 @@ void main(void) {
 }
 )";
 
+// Compound & | ^ through FSR whose right side widens into the upper bytes: a bit, an unsigned
+// byte or a zero under & clears them, a negative byte under | sets them; masks that keep them.
+const char kCompoundsThroughFsrReachingUpperBytes[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int16 w[2];
+int32 l[2];
+struct cell { int8 n; int16 v; int32 x; } cells[2], *cp;
+int8 n;
+void out(int8 v) { r[n & 15] = v; n++; }
+int8 i, b, z;
+signed int8 s;
+int1 t, f;
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  w[i] = 0x5678; w[i] &= t; out(w[1]); out(w[1] >> 8);
+  w[i] = 0x5678; w[i] &= b; out(w[1] >> 8);
+  w[i] = 0x5678; w[i] ^= t; out(w[1] >> 8);
+  w[i] = 0x5678; w[i] |= f; out(w[1] >> 8);
+  w[i] = 0x5678; w[i] &= 0x00FF; out(w[1] >> 8);
+  w[i] = 0x5678; w[i] |= 0xFF00; out(w[1] >> 8);
+  w[i] = 0x5678; w[i] &= z; out(w[1] >> 8);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  l[i] = 0x12345678; l[i] &= b; out(l[1] >> 24); out(l[1] >> 8);
+  l[i] = 0x12345678; l[i] |= s; out(l[1] >> 16);
+  cp = &cells[1]; cp->v = 0x5678; cp->v &= t; out(cells[1].v >> 8);
+  cp->x = 0x12345678; cp->x &= 0x000000F0; out(cells[1].x >> 16); out(cells[1].x);
+  cp->x = 0x12345678; cp->x ^= b; out(cells[1].x >> 24);
+  while (n < 16) out(0);
+}
+void main(void) {
+  n = 0; i = 1; b = 0x3C; z = 0; s = -5; t = 1; f = 0;
+  part1(); part2();
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -3890,6 +3933,8 @@ const HazardProgram kPrograms[] = {
     {"WideValuesBesideBankOnlyScratch", "16F506", kWideValuesBesideBankOnlyScratch, nullptr},
     {"WideValuesBesideBankOnlyScratch", "16F526", kWideValuesBesideBankOnlyScratch, nullptr},
     {"TemporariesAcrossCallsBesideUpperBanks", "16F59", kTemporariesAcrossCallsBesideUpperBanks, nullptr},
+    {"CompoundsThroughFsrReachingUpperBytes", "16F505", kCompoundsThroughFsrReachingUpperBytes, nullptr},
+    {"CompoundsThroughFsrReachingUpperBytes", "16F57", kCompoundsThroughFsrReachingUpperBytes, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
