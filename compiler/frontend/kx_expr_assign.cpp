@@ -89,9 +89,10 @@ bool IsBitField(TYPE_CODE type) { return type >= TC_BIT && type < TC_BYTE; }
 
 // The operation of a compound assignment, once the target's value (left)
 // and the right side are in place.
-void GEN_UPDATE_OP(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op,
-                   uint8_t& status) {
-  if (status == STATUS_NO_ERROR && target.kind == VD_POINTER) STORE_UPDATE_VIA_FSR(r, target, left, op);
+void GEN_UPDATE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
+  if (status == STATUS_NO_ERROR && target.kind == VD_POINTER &&
+      !UPDATE_TARGET_AFTER_RIGHT_SIDE(r, target, left, op, status))
+    STORE_UPDATE_VIA_FSR(r, target, left, op);
   if (status != STATUS_NO_ERROR) return;
   if (op == OP_SHIFT_LEFT || op == OP_SHIFT_RIGHT) {
     KEEP_SHIFT_COUNT(r, status);

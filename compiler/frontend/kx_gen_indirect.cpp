@@ -243,6 +243,95 @@ void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uin
   if (target.operand.kind == OK_DYN) FREE_TEMP(record, target.operand.value, TC_BYTE_POINTER);
 }
 
+namespace {
+
+// Whether the operations from `first` on only work out a value: moves and
+// the plain arithmetic into W, temporaries other than `pointer` and `left`,
+// FSR or the scratch bytes, reading variables, constants and elements
+// through FSR; no store into a variable or element, call, label, jump or
+// step, which might reach the element or be ordered against its read.
+bool OnlyWorksOutValue(const EXPR_RECORD& record, uint16_t first, const OPERAND_RECORD& pointer,
+                       const OPERAND_RECORD& left) {
+  for (uint16_t k = first; k <= record.op_count; ++k) {
+    const OP_RECORD& op = record.operations[k];
+    switch (op.op_code) {
+      case OP_NOP: case OP_CGEN: case OP_MOVE: case OP_MOVE_SE: case OP_MOVE_PART: case OP_NOT: case OP_ADD:
+      case OP_SUB: case OP_SHIFT_LEFT: case OP_SHIFT_RIGHT: case OP_BIT_AND: case OP_XOR: case OP_BIT_OR:
+        break;
+      default:
+        return false;
+    }
+    if (op.label != 0) return false;
+    const OPERAND_RECORD& to = op.operand1;
+    const bool own = to.kind == OK_W || to.kind == OK_NONE ||
+                     (to.kind == OK_DYN && to.value != pointer.value && to.value != left.value) ||
+                     (to.kind == OK_ADDR && to.value == ADDR_FSR);
+    if (!own && !(op.op_code == OP_NOP && k == record.op_count)) return false;
+    for (const OPERAND_RECORD* o : {&op.operand2, &op.operand3})
+      if (o->kind == OK_DYN && (o->value == pointer.value || o->value == left.value)) return false;
+  }
+  return true;
+}
+
+bool IsWholeInteger(TYPE_CODE type) { return type >= TC_BYTE && type <= TC_SDWORD; }
+
+}  // namespace
+
+bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op,
+                                    uint8_t& status) {
+  const uint16_t i = target.position;
+  if (status != STATUS_NO_ERROR || i == 0 || i + 2 > record.op_count) return false;
+  if (op != OP_ADD && op != OP_SUB && op != OP_BIT_AND && op != OP_BIT_OR && op != OP_XOR) return false;
+  if (target.operand.kind != OK_DYN || left.kind != VD_TEMP || left.op_index != i + 1) return false;
+  const OP_RECORD& load = record.operations[i];
+  const OP_RECORD& read = record.operations[i + 1];
+  if (load.op_code != OP_MOVE || load.label != 0 || load.operand1.kind != OK_ADDR || load.operand1.value != ADDR_FSR ||
+      load.operand2.kind != OK_DYN || load.operand2.value != target.operand.value)
+    return false;
+  if (read.op_code != OP_MOVE || read.label != 0 || !IS_INDF_OPERAND(read.operand2) || read.operand1.kind != OK_DYN ||
+      read.operand1.value != left.operand.value)
+    return false;
+  OPERAND_RECORD value = CURRENT_VALUE(record);
+  const bool through_w = value.kind == OK_INDIRECT_W;
+  if (record.pending_pointer_op == i && !through_w) return false;
+  const bool kept = through_w || value.kind == OK_W || IS_INDF_OPERAND(value) || value.kind == OK_VAR ||
+                    value.kind == OK_CONST || value.kind == OK_DYN;
+  const TYPE_CODE type = target.operand.type;
+  if (!kept || !IsWholeInteger(type) || !IsWholeInteger(value.type) || target.operand.bit != 0 || value.bit != 0)
+    return false;
+  if (!OnlyWorksOutValue(record, uint16_t(i + 2), target.operand, left.operand)) return false;
+  const OPERAND_RECORD indf = read.operand2;
+  const OPERAND_RECORD pointer = load.operand2;
+  FREE_TEMP(record, left.operand.value, left.operand.type);
+  REMOVE_OP(record, uint16_t(i + 1));
+  REMOVE_OP(record, i);
+  if (through_w) {
+    // The right side's element is read through FSR first.
+    --record.op_count;
+    EMIT_DEREFERENCE(record, OPERAND_NONE(), value);
+    value = CURRENT_VALUE(record);
+  }
+  OPERAND_RECORD right = value;
+  if (value.kind == OK_W || IS_INDF_OPERAND(value)) {
+    right = OPERAND_ADDR_TYPED(uint16_t(SCRATCH_ADDRESS_0 + (TYPE_SIZE(value.type) == 2 ? 2 : 0)), value.type);
+    OP_RECORD& last = record.operations[record.op_count];
+    last.op_code = OP_MOVE;
+    last.operand1 = right;
+    last.operand2 = value;
+    last.operand3 = OPERAND_NONE();
+  } else {
+    --record.op_count;
+  }
+  EMIT_MOVE(record, OPERAND_ADDR_TYPED(ADDR_FSR, TC_BYTE_POINTER), pointer);
+  record.pending_pointer_op = uint8_t(record.op_count);
+  target.position = record.op_count;
+  left = VALUE_DESCRIPTOR{};
+  left.operand = indf;
+  left.op_index = record.op_count;
+  record.operations[NEW_OP(record)].operand1 = right;
+  return true;
+}
+
 void LOAD_POINTER_TARGET_FOR_UPDATE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, uint8_t& /*status*/) {
   target.position = uint16_t(record.op_count + 1);
   OPERAND_RECORD pointer = target.operand;

@@ -19,6 +19,15 @@ void INDIRECT_SOURCE_VIA_FSR(EXPR_RECORD& record);
 void NARROW_POINTER_IN_W(EXPR_RECORD& record);
 void EMIT_POINTER_STORE(EXPR_RECORD& record, const VALUE_DESCRIPTOR& target, uint8_t& status);
 void LOAD_POINTER_TARGET_FOR_UPDATE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, uint8_t& status);
+// A compound assignment (+ - & | ^) of integers through a pointer whose
+// right side moves FSR: the target was loaded and its value kept in a
+// temporary before the right side. When the right side only works out a
+// value (no call, step, store or label), the target is read after it
+// instead: the value waits in the scratch bytes (a variable or constant as
+// it is), FSR is loaded again and the left operand becomes the element
+// itself. False when the record stays.
+bool UPDATE_TARGET_AFTER_RIGHT_SIDE(EXPR_RECORD& record, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op,
+                                    uint8_t& status);
 // Bit-array elements through the library's routines, called with (index[,
 // value], address of the array).
 void EMIT_BIT_ARRAY_LOAD(EXPR_RECORD& record, uint8_t& status);

@@ -958,6 +958,43 @@ const char kComputedThroughPointers[] =
   "  rec[0].b = 9;\n  rec[1].b = 4;\n  rec[0].lo = 1;\n  rec[1].lo = 6;\n  rec[0].hi = 3;\n  rec[1].hi = 30;\n"      \
   "  bytes(1, 2);\n  words(1, 2);\n  bytes(0, 3);\n  words(0, 3);\n  r[8] = k;\n  r[9] = rec[1].hi;\n}\n"
 
+// Compound assignments through FSR whose right side reads through FSR too:
+// where the right side only works out a value of the element's size, the
+// element is read after it (+ - ^ | &, bytes, words, four bytes, signed,
+// a member, through a pointer variable, the element itself on the right,
+// the result used on); beside them the forms that keep the element's read
+// first: a call, an increment or a store on the right, a bit field, a
+// right side of another size.
+#define UPDATES_AFTER_THE_RIGHT_SIDE                                                                          \
+  "struct s { int8 lo : 3; int8 hi : 5; int8 b; };\n"                                                           \
+  "int8 up[4], low[4], r[6];\nint16 wide[2], wsrc[2];\nint32 lg[2];\nsigned int8 sg[2];\nstruct s rec[2];\n"    \
+  "int8 k, x;\n"                                                                                                \
+  "#ifdef __LUSK__\n#locate up = 0x70\n#locate low = 0x74\n#locate wide = 0x78\n#locate sg = 0x7C\n"           \
+  "#locate wsrc = 0x50\n#locate lg = 0x54\n#locate r = 0x30\n#locate rec = 0x36\n#locate k = 0x3A\n"            \
+  "#locate x = 0x3B\n#endif\n"                                                                                 \
+  "int8 f(int8 v) { return v + low[k & 3]; }\n"                                                                \
+  "void bytes(int8 i, int8 j) {\n  int8 *p;\n"                                                                  \
+  "  up[i] += low[j];\n  up[j] -= low[i];\n  up[i] ^= up[j];\n  up[i] |= low[j] << 1;\n"                        \
+  "  up[j] &= low[i] + 0x3C;\n  up[i] += up[i];\n  r[i] = (up[j] += low[j]) + 1;\n"                             \
+  "  up[i] += f(low[j]);\n  up[j] += low[k++];\n  up[i] -= (x = low[j]);\n"                                    \
+  "  rec[i].b += low[j];\n  rec[j & 1].hi += low[i];\n  sg[i] -= (signed int8)low[j];\n"                        \
+  "  p = &up[j];\n  *p += low[i];\n}\n"                                                                       \
+  "void words(int8 i, int8 j) {\n"                                                                              \
+  "  wide[i] += wsrc[j];\n  wide[j] -= wsrc[i] ^ 0x0F0F;\n  wide[i] ^= wide[j];\n}\n"                               \
+  "void mixed(int8 i, int8 j) {\n  wide[j] += low[i];\n  wide[i] -= sg[j];\n  sg[i] += wsrc[j];\n"                   \
+  "  up[j] ^= wsrc[i];\n  lg[i] ^= wide[j];\n  lg[j] -= sg[i];\n}\n"                                                \
+  "void longs(int8 i, int8 j) {\n"                                                                              \
+  "  lg[i] += (int32)low[j] << (i << 3);\n  lg[j] -= (int32)wsrc[i] << 8;\n  lg[i] |= lg[j];\n"                 \
+  "  r[4 + i] = (int8)(lg[j] &= (int32)wsrc[j] + 3);\n}\n"                                                                                                  \
+  "void main(void) {\n  int8 c;\n"                                                                             \
+  "  for (c = 0; c < 4; c++) { up[c] = c * 9 + 1; low[c] = 0xF0 - c * 5; }\n"                                    \
+  "  wide[0] = 0x1234; wide[1] = 0xFEDC; wsrc[0] = 0x8001; wsrc[1] = 0x00FF;\n"                                 \
+  "  lg[0] = 0x12345678; lg[1] = 0xFFFF0001;\n  sg[0] = -5; sg[1] = 100;\n  k = 0;\n"                              \
+  "  rec[0].b = 9; rec[1].b = 250; rec[0].lo = 1; rec[1].lo = 6; rec[0].hi = 3; rec[1].hi = 30;\n"             \
+  "  bytes(1, 2);\n  words(1, 0);\n  longs(1, 0);\n  mixed(1, 0);\n"                                              \
+  "  bytes(0, 3);\n  words(0, 1);\n  longs(0, 1);\n  mixed(0, 1);\n"                                               \
+  "  r[2] = rec[0].hi; r[3] = rec[1].hi;\n}\n"
+
 // Expressions written over several lines (the code generator's clean-up
 // works line by line; temporaries live on into the next line), with a store
 // to a temporary left behind where the value goes on in W.
@@ -1595,6 +1632,10 @@ const ValueProgram kPrograms[] = {
      POINTERS_OF_FIVE_BITS VALUES_WAIT_IN_SCRATCH("0x70", "0x74", "0x50", "0x54", "0x58", "0x30")},
     {"ValuesWaitInScratch", "16F59", VALUES_WAIT_IN_SCRATCH("0xF0", "0x94", "0xD0", "0xB4", "0xB8", "0x30")},
     {"ValuesWaitInScratch", "16F505", VALUES_WAIT_IN_SCRATCH("0x70", "0x74", "0x50", "0x54", "0x58", "0x30")},
+    {"UpdatesAfterTheRightSide", "16F57", UPDATES_AFTER_THE_RIGHT_SIDE},
+    {"UpdatesAfterTheRightSideFiveBitPointers", "16F57", POINTERS_OF_FIVE_BITS UPDATES_AFTER_THE_RIGHT_SIDE},
+    {"UpdatesAfterTheRightSide", "16F59", UPDATES_AFTER_THE_RIGHT_SIDE},
+    {"UpdatesAfterTheRightSideFiveBitPointers", "16F59", POINTERS_OF_FIVE_BITS UPDATES_AFTER_THE_RIGHT_SIDE},
     {"ExpressionsOverSeveralLines", "16F57", EXPRESSIONS_OVER_SEVERAL_LINES},
     {"ExpressionsOverSeveralLines", "16F505", EXPRESSIONS_OVER_SEVERAL_LINES},
     {"WideElementsByIndex", "16F57", WIDE_ELEMENTS_BY_INDEX},
@@ -1919,6 +1960,37 @@ TEST(WideElementsThroughFsr, NewValueGoesStraightFromTheScratchBytes) {
     return static_cast<int>(compiled.words.size());
   };
   EXPECT_LE(words("  big[i] += (int32)small[i] << (i << 3);") - words(""), 109);
+}
+
+// A compound assignment through FSR whose right side reads another element
+// reads its own element after the right side: no copy of the element into
+// a temporary and no reload of FSR between. Words of the statement (the
+// program with it less the program without it), the element and the value
+// in other banks.
+TEST(CompoundUpdatesThroughFsr, ReadTheElementAfterTheRightSide) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    testsupport::TempDir dir;
+    const CompileOutcome compiled = CompileForPart(
+        "int8 up[4], low[4];\nint16 wide[2], wsrc[2];\nint32 big[2];\n#locate up = 0x70\n#locate low = 0x50\n"
+        "#locate wide = 0x30\n#locate wsrc = 0x38\n#locate big = 0x58\n"
+        "void f(int8 i, int8 j) {\n  " + statement + "\n}\nvoid main(void) { f(1, 0); }\n",
+        part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const struct {
+    const char* text;
+    size_t most;
+  } statements[] = {
+      {"up[i] += low[j];", 21},
+      {"up[i] ^= wsrc[j];", 29},
+      {"wide[i] -= wsrc[j];", 55},
+      {"big[i] += (int32)low[i] << (i << 3);", 90},
+  };
+  const size_t without = words("");
+  for (const auto& s : statements) EXPECT_LE(words(s.text) - without, s.most) << s.text;
 }
 
 // A byte one operation works out and the next alone reads goes on in W,
