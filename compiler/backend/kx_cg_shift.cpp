@@ -315,6 +315,16 @@ bool ShiftByteIntoW(const OPERAND_RECORD& s, int count, bool left, const NamedBy
   return true;
 }
 
+// The next op stores the W result through INDF. FSR is often loaded again
+// there, which costs least with the result waiting in its scratch home.
+bool StoredThroughIndfNext() {
+  const CG_STATE& cg = CG();
+  const int32_t next = cg.index + 1;
+  if (cg.ops == nullptr || next > cg.lastIndex || next >= static_cast<int32_t>(cg.ops->size())) return false;
+  const OP_RECORD& op = (*cg.ops)[next];
+  return IS_INDF(op.operand1) && IS_W(op.operand2);
+}
+
 }  // namespace
 
 void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD count) {
@@ -346,7 +356,8 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
   }
   // A loop counter of a variable shift of one or two bytes also needs a byte.
   const int counterPreferred = !IS_CONST(count) && size <= 2 ? (size == 1 ? 1 : 0) : -1;
-  if (IS_CONST(count) && IS_W(d) && ds == 1 && size == 1 && ShiftByteIntoW(s, count.value & 0xFF, left, named, walk)) {
+  if (IS_CONST(count) && IS_W(d) && ds == 1 && size == 1 && !StoredThroughIndfNext() &&
+      ShiftByteIntoW(s, count.value & 0xFF, left, named, walk)) {
     RESTORE_FSR(walk, true);
     if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
     return;
