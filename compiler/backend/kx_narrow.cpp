@@ -4,7 +4,6 @@
 #include <bitset>
 
 #include "frontend/kx_gen_shape.h"
-#include "gen/kx_gen_build.h"
 
 namespace lusk {
 namespace {
@@ -85,17 +84,8 @@ Span SpanOf(const OPERAND_RECORD& o) {
   return {Place::kOther, 0, w};
 }
 
-bool ReadsWideW(const OP_RECORD& op);
-bool Narrowable(const OP_RECORD& op);
-
 bool IsRegisterByte(const OPERAND_RECORD& o) { return SpanOf(o).place == Place::kRegister; }
 
-bool StoresThroughIndf(const OP_RECORD& op) { return op.operand1.kind == OK_ADDR && op.operand1.value == 0; }
-
-// A result of three or four bytes in the scratch bytes (W of that width).
-bool IsWideScratchResult(const OP_RECORD& op, const Span& dest) {
-  return dest.place == Place::kScratch && dest.first == 0 && dest.width >= 3 && Narrowable(op) && !ReadsWideW(op);
-}
 
 bool InScratch(const OPERAND_RECORD& o) {
   const Place p = SpanOf(o).place;
@@ -316,9 +306,8 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
   if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes) || InScratch(producer.operand2)) return false;
   if (!InScratch(producer.operand3)) return true;
   // W's one byte (the register) as the last operand is read the same way
-  // by the narrower operation. Not for a store through INDF: FSR is often
-  // loaded again there, which needs W (the result waits in scratch 0).
-  if (IsRegisterByte(producer.operand3)) return !StoresThroughIndf(op);
+  // by the narrower operation.
+  if (IsRegisterByte(producer.operand3)) return true;
   // The producer's own wide W operand can come the same way in turn.
   return RegisterSlot(producer) == 3 && producer.operand3.kind == OK_W &&
          CanHandOverInRegister(ops, p, 3, bytes, after);
@@ -441,10 +430,6 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
       const int used = live.Used(dest);
       if (used > 0) n = std::min(full, RoundedWidth(used));
       if (!KeepsRegisterReads(op, n)) n = full;
-    } else if (IsWideScratchResult(op, dest)) {
-      // Only the low bytes are read: the operation writes those alone.
-      const int used = live.Used(dest);
-      if (used > 0 && used <= 2 && KeepsRegisterReads(op, used)) n = RoundedWidth(used);
     }
     if (op.op_code == OP_SHIFT_RIGHT) {
       if (!IsByteSlice(op, n)) n = full;
@@ -480,13 +465,7 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
     if (handed != 0) HandOverInRegister(ops, forced, i, slot, handed);
     live.Set(dest, false);
     if (n < full || forcedHere) {
-      if (!forcedHere && dest.place == Place::kScratch) {
-        const TYPE_CODE type = op.operand1.type;
-        op.operand1 = OPERAND_ADDR(uint16_t(SCRATCH_ADDRESS_0));
-        op.operand1.type = type;
-      }
-      if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN || IsScratchAddress(op.operand1))
-        op.operand1.type = OfWidth(op.operand1.type, n);
+      if (op.operand1.kind == OK_W || op.operand1.kind == OK_DYN) op.operand1.type = OfWidth(op.operand1.type, n);
       NarrowOp(op, n);
     }
     // What is handed over is the producer's alone: it reads nothing else of W.
