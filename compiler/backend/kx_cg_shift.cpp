@@ -283,6 +283,48 @@ void ShiftConst(const OPERAND_RECORD& work, int n, OPERAND_RECORD s, int count, 
   }
 }
 
+// One byte shifted by 1 to 6 into W: the last step writes W and an ANDLW
+// clears the bits the carry let in; a nibble swap does four of the bits;
+// the steps before work in a free scratch byte. False for other shapes.
+bool ShiftByteIntoW(const OPERAND_RECORD& s, int count, bool left, const NamedBytes& named, WALK_STATE& walk) {
+  if (count < 1 || count > 6 || !IS_DIRECT(s) || IS_BIT_FIELD_TYPE(s.type)) return false;
+  const OPERAND_RECORD source = BYTE_OF(s, 0, walk);
+  const INSTRUCTION_CODE toW = left ? IC_RLF_W : IC_RRF_W, inPlace = left ? IC_RLF_F : IC_RRF_F;
+  const int mask = left ? (0xFF << count) & 0xFF : 0xFF >> count;
+  if (count == 1) {
+    EMIT_BIT(IC_BCF, BIT_C);
+    EMIT_FILE(toW, source);
+    return true;
+  }
+  int steps = count;
+  if (count >= 4) {
+    EMIT_FILE(IC_SWAPF_W, source);
+    steps -= 4;
+  }
+  if (steps > 0) {
+    const OPERAND_RECORD home = ADDR_OPERAND(FreeScratch(1, named));
+    if (count < 4) {
+      EMIT_FILE(toW, source);
+      --steps;
+    }
+    EMIT_FILE(IC_MOVWF, home);
+    for (; steps > 1; --steps) EMIT_FILE(inPlace, home);
+    EMIT_FILE(toW, home);
+  }
+  EMIT_LITERAL(IC_ANDLW, mask);
+  return true;
+}
+
+// The next op stores the W result through INDF. FSR is often loaded again
+// there, which costs least with the result waiting in its scratch home.
+bool StoredThroughIndfNext() {
+  const CG_STATE& cg = CG();
+  const int32_t next = cg.index + 1;
+  if (cg.ops == nullptr || next > cg.lastIndex || next >= static_cast<int32_t>(cg.ops->size())) return false;
+  const OP_RECORD& op = (*cg.ops)[next];
+  return IS_INDF(op.operand1) && IS_W(op.operand2);
+}
+
 }  // namespace
 
 void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD count) {
@@ -314,6 +356,12 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
   }
   // A loop counter of a variable shift of one or two bytes also needs a byte.
   const int counterPreferred = !IS_CONST(count) && size <= 2 ? (size == 1 ? 1 : 0) : -1;
+  if (IS_CONST(count) && IS_W(d) && ds == 1 && size == 1 && !StoredThroughIndfNext() &&
+      ShiftByteIntoW(s, count.value & 0xFF, left, named, walk)) {
+    RESTORE_FSR(walk, true);
+    if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
+    return;
+  }
   ShiftPlace place;
   place.real = d;
   place.work = d;

@@ -84,6 +84,9 @@ Span SpanOf(const OPERAND_RECORD& o) {
   return {Place::kOther, 0, w};
 }
 
+bool IsRegisterByte(const OPERAND_RECORD& o) { return SpanOf(o).place == Place::kRegister; }
+
+
 bool InScratch(const OPERAND_RECORD& o) {
   const Place p = SpanOf(o).place;
   return p == Place::kScratch || p == Place::kRegister || p == Place::kSomeW;
@@ -190,13 +193,37 @@ bool IsByteSlice(const OP_RECORD& op, int n) {
   return Width(op.operand1.type) >= n && count > 0 && count % 8 == 0 && n <= width - count / 8;
 }
 
-void MakeByteSlice(OP_RECORD& op, int n) {
-  if (op.operand2.kind == OK_DYN) op.operand2.value += op.operand3.value / 8;
-  else op.operand2.offset = int16_t(op.operand2.offset + op.operand3.value / 8);
+// The copy into a temporary (or widening of a variable) right before
+// ops[k], past place holders, when bytes [first, first + n) of the
+// temporary are the variable's own bytes; ops.size() when there is none.
+size_t CopyOfVariable(const std::vector<OP_RECORD>& ops, size_t k, const OPERAND_RECORD& temp, int first, int n) {
+  size_t p = k;
+  while (p > 0 && (ops[p - 1].op_code == OP_NOP || ops[p - 1].op_code == OP_CGEN) && ops[p - 1].label == 0) --p;
+  if (p == 0) return ops.size();
+  const OP_RECORD& copy = ops[p - 1];
+  if ((copy.op_code != OP_MOVE && copy.op_code != OP_MOVE_SE) || copy.label != 0 || !PlainOp(copy)) return ops.size();
+  const OPERAND_RECORD& to = copy.operand1;
+  const OPERAND_RECORD& from = copy.operand2;
+  if (to.kind != OK_DYN || to.value != temp.value || from.kind != OK_VAR || copy.operand3.kind != OK_NONE)
+    return ops.size();
+  return first + n <= Width(from.type) && first + n <= Width(to.type) ? p - 1 : ops.size();
+}
+
+// ops[k] becomes a move of the n bytes it keeps. A slice of a temporary
+// copied from a variable right before reads the variable's bytes itself;
+// the copy's index is returned then (ops.size() otherwise).
+size_t MakeByteSlice(std::vector<OP_RECORD>& ops, size_t k, int n) {
+  OP_RECORD& op = ops[k];
+  const int first = op.operand3.value / 8;
+  const size_t copy = op.operand2.kind == OK_DYN ? CopyOfVariable(ops, k, op.operand2, first, n) : ops.size();
+  if (copy < ops.size()) op.operand2 = ops[copy].operand2;
+  if (op.operand2.kind == OK_DYN) op.operand2.value += first;
+  else op.operand2.offset = int16_t(op.operand2.offset + first);
   op.operand2.type = OfWidth(op.operand2.type, n);
   op.operand1.type = OfWidth(op.operand1.type, n);
   op.operand3 = OPERAND_RECORD{};
   op.op_code = OP_MOVE;
+  return copy;
 }
 
 void NarrowSource(OPERAND_RECORD& s, int n) {
@@ -278,6 +305,9 @@ bool CanHandOverInRegister(const std::vector<OP_RECORD>& ops, size_t k, int slot
   if (WidensTheRegister(producer) || IsByteSlice(producer, bytes)) return true;
   if (!Narrowable(producer) || !KeepsRegisterReads(producer, bytes) || InScratch(producer.operand2)) return false;
   if (!InScratch(producer.operand3)) return true;
+  // W's one byte (the register) as the last operand is read the same way
+  // by the narrower operation.
+  if (IsRegisterByte(producer.operand3)) return true;
   // The producer's own wide W operand can come the same way in turn.
   return RegisterSlot(producer) == 3 && producer.operand3.kind == OK_W &&
          CanHandOverInRegister(ops, p, 3, bytes, after);
@@ -361,6 +391,7 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
   if (tested || returned || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) live = Live::None();
   const std::vector<OP_RECORD> original = ops;
   std::vector<int> forced(ops.size(), 0);
+  std::vector<bool> bypassed(ops.size(), false);
   for (size_t i = ops.size(); i-- > 0;) {
     if (tested && i + 1 == ops.size()) {
       live.reg = true;  // the result of the comparison
@@ -382,10 +413,15 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
       forced[i - 1] = Width(ops[i].operand1.type);
       ops.erase(ops.begin() + long(i));
       forced.erase(forced.begin() + long(i));
+      bypassed.erase(bypassed.begin() + long(i));
       continue;
     }
     OP_RECORD& op = ops[i];
     const Span dest = SpanOf(op.operand1);
+    if (bypassed[i] && live.Used(dest) == 0) {
+      op = OP_RECORD{};  // a copy a slice now reads around, read by nothing else
+      continue;
+    }
     const int full = Width(op.operand1.type);
     int n = full;
     if (forced[i] != 0) {
@@ -396,8 +432,8 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
       if (!KeepsRegisterReads(op, n)) n = full;
     }
     if (op.op_code == OP_SHIFT_RIGHT) {
-      if (IsByteSlice(op, n)) MakeByteSlice(op, n);
-      else n = full;
+      if (!IsByteSlice(op, n)) n = full;
+      else if (const size_t copy = MakeByteSlice(ops, i, n); copy < ops.size()) bypassed[copy] = true;
     }
     const bool forcedHere = forced[i] != 0;
     // The scratch bytes the operation writes are no longer the producer's

@@ -1,0 +1,133 @@
+// Shifts and wide operations of which fewer bytes are kept than they form:
+// whole-byte shifts of widened variables cut to a byte or a word, wide
+// results read only in their low bytes (stored through an index or
+// straight), and one-byte shifts by every count into W. Each program runs
+// in gpsim against the values gcc computes from the same source, on a part
+// whose bank bits lie in FSR (16F505) and on the 16F57.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "acceptance_rig.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace acceptance;
+
+// `(wide)x >> 8k` cut to the bytes x has itself, and to bytes that come
+// from the sign or zeros the widening adds.
+const char kSlicesOfWidenedVariables[] =
+    "signed int16 s16;\nint16 u16;\nint32 u32;\nsigned int8 s8;\nint8 u8;\nint8 r[10];\nint16 w[3];\n"
+    "#locate r = 0x30\n#locate w = 0x50\n"
+    "void main(void) {\n"
+    "  s16 = -12000; u16 = 0xBEEF; u32 = 0x89ABCDEF; s8 = -77; u8 = 0xC3; r[9] = 0x11;\n"
+    "  r[0] = (int8)((int32)s16 >> 8);\n"
+    "  r[1] = (int8)((int32)s16 >> 16);\n"
+    "  r[2] = (int8)((signed int32)s16 >> 24);\n"
+    "  r[3] = (int8)((int32)u16 >> 8);\n"
+    "  r[4] = (int8)((int16)s8 >> 8);\n"
+    "  r[5] = (int8)((int16)u8 >> 8);\n"
+    "  r[6] = (int8)((int32)u16 >> 8) ^ (int8)((int32)s16 >> 8);\n"
+    "  r[7] = (int8)((int32)(s16 + 1) >> 8);\n"
+    "  r[8] = (int8)((int32)u32 >> 16);\n"
+    "  r[9] += (int8)((int32)s16 >> 8);\n"
+    "  w[0] = (int16)((int32)s16 >> 8);\n"
+    "  w[1] = (int16)((signed int32)s16 >> 16);\n"
+    "  w[2] = (int16)((int32)u8 >> 8) + (int16)((int32)u16 >> 8);\n"
+    "}\n";
+
+// Results of four bytes beside a byte worked out in W, of which a byte or
+// a word is stored through an index, straight into a variable or added in.
+const char kWideResultsReadInTheirLowBytes[] =
+    "int8 i;\nint8 b;\nint16 h;\nint32 l;\nint8 a[4];\nint16 wa[2];\nint8 r[4];\n"
+    "#locate a = 0x30\n#locate wa = 0x34\n#locate r = 0x50\n#locate l = 0x70\n"
+    "void main(void) {\n"
+    "  l = 0x12345678; b = 0x5B; h = 0xA55A; i = 1; r[3] = 0x21;\n"
+    "  a[i] = l | (int8)(b << 2);\n"
+    "  a[i + 1] = (int32)h + (int8)(b >> 3);\n"
+    "  a[0] = l ^ (int8)(b << 1);\n"
+    "  a[3] = ((0x14B28EC1 == a[2]) + (((int32)b) >> 15)) | ((int8)(a[2] & a[1]) << 2);\n"
+    "  wa[i] = l & (int8)(b << 3);\n"
+    "  wa[0] = (l - 1) | (int8)(b >> 1);\n"
+    "  r[0] = l | (int8)(b << 2);\n"
+    "  r[1] = (int8)(l + (int8)(b << 2));\n"
+    "  r[2] = (h ^ l) | (int8)(b >> 2);\n"
+    "  r[3] += l | (int8)(b << 5);\n"
+    "}\n";
+
+// A byte shifted by every count from 0 to 8 into W, from a variable and
+// from a value worked out in W, and stored through an index.
+std::string ByteShiftsIntoW() {
+  std::string body;
+  for (int k = 0; k <= 8; ++k) {
+    const std::string n = std::to_string(k);
+    body += "  r[" + n + "] = (int8)(x << " + n + ") ^ 0x5A;\n  q[" + n + "] = (int8)(x >> " + n + ") + 3;\n";
+    body += "  p[" + n + "] = (int8)((int8)(x + 1) << " + n + ") | 1;\n  t[i] = (int8)((int8)(x - 1) >> " + n +
+            ");\n  i++;\n";
+  }
+  return "int8 x;\nint8 i;\nint8 r[9];\nint8 q[9];\nint8 p[9];\nint8 t[9];\n"
+         "#locate r = 0x30\n#locate q = 0x50\n#locate p = 0x70\n#locate t = 0x10\n"
+         "void main(void) {\n  x = 0xB7; i = 0;\n" +
+         body + "}\n";
+}
+
+struct ShiftProgram {
+  const char* title;
+  std::string source;
+};
+
+TEST(ShiftsRun, LeaveTheHostsValues) {
+  const ShiftProgram programs[] = {{"slices of widened variables", kSlicesOfWidenedVariables},
+                                   {"wide results read in their low bytes", kWideResultsReadInTheirLowBytes},
+                                   {"byte shifts into W", ByteShiftsIntoW()}};
+  for (const ShiftProgram& program : programs) {
+    for (const char* part : {"16F505", "16F57"}) {
+      testsupport::TempDir dir;
+      EXPECT_EQ(RunLikeTheHost(program.source, *pic12::FindPart(part), Route::Vixc, dir.path()), "")
+          << program.title << " on the " << part;
+    }
+  }
+}
+
+// Words of the program compiled for the part.
+size_t WordsOf(const std::string& source, const char* part) {
+  testsupport::TempDir dir;
+  const CompileOutcome compiled = CompileForPart(source, *pic12::FindPart(part), Route::Vixc, dir.path());
+  EXPECT_TRUE(compiled.ok) << compiled.error << source;
+  return compiled.words.size();
+}
+
+// Twins that must compile to the same words: a whole-byte shift of a
+// widened variable cut to bytes the variable has itself reads those bytes
+// as the same shift of the variable does (no copy of the widened value),
+// and a four-byte result cut to a byte costs what the byte operation costs
+// (stored through an index, straight, or beside a shift into W).
+TEST(ShiftsRun, CutResultsCostWhatTheirNarrowFormsCost) {
+  struct Twins {
+    const char* title;
+    const char* declarations;
+    const char* wide;
+    const char* narrow;
+  };
+  const Twins twins[] = {
+      {"slices of widened variables", "signed int16 s16;\nint32 u32;\nint8 r[3];\nint16 w;\n#locate r = 0x30\n",
+       "  r[0] = (int8)((int32)s16 >> 8);\n  r[1] += (int8)((signed int32)s16 >> 8);\n"
+       "  w = (int16)((int32)u32 >> 16);\n",
+       "  r[0] = (int8)(s16 >> 8);\n  r[1] += (int8)(s16 >> 8);\n  w = (int16)(u32 >> 16);\n"},
+      {"wide results cut to a byte",
+       "int8 i;\nint8 b;\nint32 l;\nint8 a[4];\nint8 r[4];\n#locate a = 0x30\n#locate r = 0x50\n#locate l = 0x70\n",
+       "  a[i] = l | (int8)(b << 2);\n  r[0] = l | (int8)(b << 2);\n  r[1] = l ^ (int8)(b >> 3);\n"
+       "  r[2] += l | (int8)(b << 5);\n",
+       "  a[i] = (int8)l | (int8)(b << 2);\n  r[0] = (int8)l | (int8)(b << 2);\n  r[1] = (int8)l ^ (int8)(b >> 3);\n"
+       "  r[2] += (int8)l | (int8)(b << 5);\n"},
+  };
+  for (const Twins& t : twins) {
+    const std::string head = std::string(t.declarations) + "void main(void) {\n";
+    for (const char* part : {"16F505", "16F57"})
+      EXPECT_EQ(WordsOf(head + t.wide + "}\n", part), WordsOf(head + t.narrow + "}\n", part))
+          << t.title << " on the " << part;
+  }
+}
+
+}  // namespace
