@@ -452,8 +452,8 @@ void FormLogic(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
 // copied into the scratch bytes first. The shortest form is kept.
 using FORM_GENERATOR = std::function<void(OPERAND_RECORD, OPERAND_RECORD, OPERAND_RECORD)>;
 
-void GenerateAcrossBanks(const FORM_GENERATOR& form, bool commutative, const OPERAND_RECORD& d,
-                         const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+void GenerateAcrossBanks(const FORM_GENERATOR& form, bool commutative, const OPERAND_RECORD& d, const OPERAND_RECORD& a,
+                         const OPERAND_RECORD& b) {
   std::vector<std::function<void()>> forms{[&] { form(d, a, b); }};
   if (ACROSS_BANKS(d, a, b) && !FREE_SHARED_SCRATCH(4).empty()) {
     forms.emplace_back([&] {

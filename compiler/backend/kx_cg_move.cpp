@@ -526,8 +526,8 @@ std::vector<OPERAND_RECORD> FREE_SHARED_SCRATCH(int n) {
   for (size_t k = 1; k < bytes.size(); ++k) {
     if (bytes[k].value != bytes[0].value + static_cast<int32_t>(k)) return {};
   }
-  if (bytes.empty() || !ScratchFreeBehind(static_cast<uint16_t>(bytes.front().value),
-                                          static_cast<uint16_t>(bytes.back().value)))
+  if (bytes.empty() ||
+      !ScratchFreeBehind(static_cast<uint16_t>(bytes.front().value), static_cast<uint16_t>(bytes.back().value)))
     return {};
   return bytes;
 }
@@ -640,13 +640,14 @@ bool IN_OTHER_BANK(const OPERAND_RECORD& o, const OPERAND_RECORD& d) {
 }
 
 bool ACROSS_BANKS(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
-  return PlainRegister(d) && OPERAND_SIZE(d) >= 2 && BankOf(d) >= 0 && ApartFromScratch(d) &&
-         ApartFromScratch(a) && ApartFromScratch(b) && (IN_OTHER_BANK(a, d) || IN_OTHER_BANK(b, d));
+  return PlainRegister(d) && OPERAND_SIZE(d) >= 2 && BankOf(d) >= 0 && ApartFromScratch(d) && ApartFromScratch(a) &&
+         ApartFromScratch(b) && (IN_OTHER_BANK(a, d) || IN_OTHER_BANK(b, d));
 }
 
 OPERAND_RECORD COPY_INTO_SCRATCH(const OPERAND_RECORD& o) {
   WALK_STATE walk;
-  for (int k = 0; k < OPERAND_SIZE(o); ++k) MOVE_BYTE(ADDR_OPERAND(static_cast<uint16_t>(SCRATCH(0) + k)), BYTE_OF(o, k, walk));
+  for (int k = 0; k < OPERAND_SIZE(o); ++k)
+    MOVE_BYTE(ADDR_OPERAND(static_cast<uint16_t>(SCRATCH(0) + k)), BYTE_OF(o, k, walk));
   RESTORE_FSR(walk, false);
   return ADDR_OPERAND(SCRATCH(0), o.type);
 }
