@@ -1,5 +1,8 @@
 // Addition, subtraction, bitwise logic, increments and decrements.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "backend/kx_cg_internal.h"
 #include "gen/kx_gen_build.h"
@@ -103,6 +106,14 @@ void LoadWithCarry(const OPERAND_RECORD& bk, bool carry_when_c_set) {
   }
 }
 
+// A byte of a register A_k and a constant B_k below 255 with the pending
+// carry or borrow, stored elsewhere: W := B_k plus the carry (no skip, as
+// B_k + 1 fits a byte), then ADDWF/SUBWF A_k,W and the store, without
+// copying A_k into the destination first.
+bool FormsCarryByteInW(const OPERAND_RECORD& dk, const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
+  return IS_CONST(bk) && (bk.value & 0xFF) != 255 && IsReg(ak) && !SameByte(dk, ak);
+}
+
 // W := B_k plus the pending carry, then ADDWF into the register A_k (in place).
 void AddWithCarry(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   LoadWithCarry(bk, true);
@@ -154,11 +165,9 @@ bool FormBitFieldInW(OPERAND_RECORD& d, OPERAND_RECORD& field) {
   return true;
 }
 
-}  // namespace
-
-void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+void FormAdd(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   STAGE_INDIRECT_OPERAND(d, a, b) || STAGE_INDIRECT_OPERAND(d, b, a);
-  if (FormedThroughW(GEN_ADD, d, a, b)) return;
+  if (FormedThroughW(FormAdd, d, a, b)) return;
   ParkWBesideField(a, b);
   WALK_STATE walk;
   OPERAND_RECORD field;
@@ -197,7 +206,11 @@ void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
       }
       continue;
     }
-    if (carry) {
+    if (carry && FormsCarryByteInW(dk, ak, bk)) {
+      LoadWithCarry(bk, true);
+      EMIT_FILE(IC_ADDWF_W, ak);
+      if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+    } else if (carry) {
       if (!SameByte(dk, ak)) {
         MOVE_BYTE(dk, ak);
         ak = dk;
@@ -219,8 +232,6 @@ void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   if (walk.wMirror != 0xFFFF) EMIT_ADDRESS(IC_MOVF_W, walk.wMirror);
   if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
 }
-
-namespace {
 
 // reg := A - reg for a constant byte A, with C set when nothing was
 // borrowed, as SUBWF leaves it: 255 - reg, plus A + 1. No scratch byte is
@@ -255,11 +266,9 @@ void SubIntoSubtrahend(const OPERAND_RECORD& ak, const OPERAND_RECORD& bk) {
   EMIT_FILE(IC_MOVWF, bk);
 }
 
-}  // namespace
-
-void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+void FormSub(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   STAGE_INDIRECT_OPERAND(d, a, b);
-  if (FormedThroughW(GEN_SUB, d, a, b)) return;
+  if (FormedThroughW(FormSub, d, a, b)) return;
   ParkWBesideField(a, b);
   WALK_STATE walk;
   OPERAND_RECORD field;
@@ -296,11 +305,18 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         else EMIT_FILE(IC_CLRF, dk);
         continue;
       }
-      // Equal bytes below this one borrowed nothing, which the borrow
-      // chain reads from C.
-      if (k > 0 && allZero) EMIT_BIT(IC_BSF, BIT_C);
+      // A zero byte of a constant subtrahend with nothing borrowed below
+      // leaves the minuend's byte as it is and borrows nothing.
+      if (allZero && IS_CONST(bk) && (bk.value & 0xFF) == 0 && !IS_CONST(ak)) {
+        MOVE_BYTE(dk, ak);
+        continue;
+      }
+      // With nothing borrowed below, a register's byte starts the chain as
+      // byte 0 does; otherwise C tells the chain that nothing was borrowed.
+      const bool startsChain = k == 0 || (allZero && IsReg(ak) && !IS_W(bk));
+      if (!startsChain && allZero) EMIT_BIT(IC_BSF, BIT_C);
       allZero = false;
-      if (k == 0) {
+      if (startsChain) {
         if (IS_W(bk)) {
           EMIT_ADDRESS(IC_MOVWF, SCRATCH(1));
           bk = ADDR_OPERAND(SCRATCH(1));
@@ -339,6 +355,12 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
         SubIntoSubtrahend(ak, bk);
         continue;
       }
+      if (FormsCarryByteInW(dk, ak, bk)) {
+        LoadWithCarry(bk, false);
+        EMIT_FILE(IC_SUBWF_W, ak);
+        if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
+        continue;
+      }
       // The minuend in the destination register, then the subtrahend
       // with the borrow is taken from it in place.
       OPERAND_RECORD g = dk;
@@ -356,7 +378,7 @@ void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
 }
 
-void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+void FormLogic(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
   STAGE_INDIRECT_OPERAND(d, a, b) || STAGE_INDIRECT_OPERAND(d, b, a);
   ParkWBesideField(a, b);
   WALK_STATE walk;
@@ -420,6 +442,40 @@ void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
   RESTORE_FSR(walk, IS_W(d) && size < 4);
   if (walk.wMirror != 0xFFFF) EMIT_ADDRESS(IC_MOVF_W, walk.wMirror);
   if (toField) STORE_BIT_FIELD(field, W_OPERAND(), walk);
+}
+
+// A wide operation whose destination and operands lie in different banks
+// selects a bank for every byte, and an add or subtract through a register
+// of another bank jumps around the skip of its carry. Two other forms may
+// be shorter: formed in the scratch bytes (every bank shares them) and then
+// stored, or, updating the destination in place, with the other operand
+// copied into the scratch bytes first. The shortest form is kept.
+using FORM_GENERATOR = std::function<void(OPERAND_RECORD, OPERAND_RECORD, OPERAND_RECORD)>;
+
+void GenerateAcrossBanks(const FORM_GENERATOR& form, bool commutative, const OPERAND_RECORD& d, const OPERAND_RECORD& a,
+                         const OPERAND_RECORD& b) {
+  std::vector<std::function<void()>> forms{[&] { form(d, a, b); }};
+  if (ACROSS_BANKS(d, a, b) && !FREE_SHARED_SCRATCH(4).empty()) {
+    forms.emplace_back([&] {
+      form(W_OPERAND(d.type), a, b);
+      GEN_MOVE(OP_MOVE, d, W_OPERAND(d.type), OPERAND_RECORD{});
+    });
+    if (SAME_REGISTER(d, a) && IN_OTHER_BANK(b, d)) forms.emplace_back([&] { form(d, a, COPY_INTO_SCRATCH(b)); });
+    if (commutative && SAME_REGISTER(d, b) && IN_OTHER_BANK(a, d))
+      forms.emplace_back([&] { form(d, COPY_INTO_SCRATCH(a), b); });
+  }
+  EMIT_SHORTEST(forms);
+}
+
+}  // namespace
+
+void GEN_ADD(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) { GenerateAcrossBanks(FormAdd, true, d, a, b); }
+
+void GEN_SUB(OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) { GenerateAcrossBanks(FormSub, false, d, a, b); }
+
+void GEN_LOGIC(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) {
+  const auto form = [op](OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b) { FormLogic(op, d, a, b); };
+  GenerateAcrossBanks(form, true, d, a, b);
 }
 
 void GEN_INC_DEC(OP_CODE op, const OPERAND_RECORD& target, const OPERAND_RECORD& amountOperand) {

@@ -2,7 +2,9 @@
 // Shared between the code generator's families: the generator state,
 // resolved operands and the byte-level moves every family uses.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "backend/kx_cg_links.h"
 #include "backend/kx_prc_emit.h"
@@ -78,6 +80,21 @@ void STORE_BIT_FIELD(const OPERAND_RECORD& field, const OPERAND_RECORD& source, 
 // caller decides that the value is signed). With an INDF destination the
 // walk of the move that copied the bytes.
 void SIGN_EXTEND(const OPERAND_RECORD& d, const OPERAND_RECORD& s, WALK_STATE* walk = nullptr);
+// The scratch bytes 0..n-1 when the op being generated may take them for
+// its own: consecutive bytes every bank shares and nothing behind the op
+// reads as they stand; else an empty list.
+std::vector<OPERAND_RECORD> FREE_SHARED_SCRATCH(int n);
+// Forms of one operation: each is emitted on trial, and the one of fewest
+// words (the first of equals) is emitted for good.
+void EMIT_SHORTEST(const std::vector<std::function<void()>>& forms);
+// Whether o is a register in a bank, and not in d's.
+bool IN_OTHER_BANK(const OPERAND_RECORD& o, const OPERAND_RECORD& d);
+// Whether d is a register of two or more bytes in a bank, a and b
+// constants, W, registers or no operand (no register among them in the
+// scratch bytes), and one of them a register in another bank.
+bool ACROSS_BANKS(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b);
+// Copies an operand's bytes into the scratch bytes from 0 on and names them.
+OPERAND_RECORD COPY_INTO_SCRATCH(const OPERAND_RECORD& o);
 // d = a op b with d the same register as a, banked, and b of as many
 // bytes through FSR: b's bytes are first copied into the scratch bytes
 // (one run of indirect accesses, no bank select between) and b names

@@ -1,5 +1,6 @@
 // Data moves and the byte-level operations every generator family uses.
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -517,6 +518,22 @@ std::vector<OPERAND_RECORD> ScratchBetweenIndfAndBank(const OPERAND_RECORD& d, c
   return bytes;
 }
 
+}  // namespace
+
+std::vector<OPERAND_RECORD> FREE_SHARED_SCRATCH(int n) {
+  if (CodegenHooks().bank_count <= 1 || !GeneratingOpItself()) return {};
+  std::vector<OPERAND_RECORD> bytes = SharedScratchBytes(n);
+  for (size_t k = 1; k < bytes.size(); ++k) {
+    if (bytes[k].value != bytes[0].value + static_cast<int32_t>(k)) return {};
+  }
+  if (bytes.empty() ||
+      !ScratchFreeBehind(static_cast<uint16_t>(bytes.front().value), static_cast<uint16_t>(bytes.back().value)))
+    return {};
+  return bytes;
+}
+
+namespace {
+
 bool IsByteTemporary(const OPERAND_RECORD& o) {
   return o.kind == OK_DYN && CG_TYPE_SIZE(o.type) == 1 && !IS_BIT_FIELD_TYPE(o.type) && o.type != TC_BIT &&
          o.bit != BIT_ADDRESS_MARK && o.bit != MARK_BIT_ADDRESS && !(o.bit >= 128 && o.bit <= 159);
@@ -564,6 +581,77 @@ void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last) {
   }
 }
 
+namespace {
+
+// What emission and generation change, to go back to after a trial.
+struct EmissionMark {
+  EMISSION_STATE emission;
+  CG_STATE generation;
+  uint16_t nextLabel = 0;
+};
+
+EmissionMark MarkEmission() {
+  const uint16_t nextLabel = NEW_LABEL();
+  SET_NEXT_LABEL(nextLabel);
+  return {EMISSION(), CG(), nextLabel};
+}
+
+void Rewind(const EmissionMark& mark) {
+  EMISSION() = mark.emission;
+  CG() = mark.generation;
+  SET_NEXT_LABEL(mark.nextLabel);
+}
+
+bool PlainRegister(const OPERAND_RECORD& o) {
+  return IS_DIRECT(o) && o.type != TC_BIT && !IS_BIT_FIELD_TYPE(o.type) && OPERAND_SIZE(o) <= 4;
+}
+
+// The bank of a register named directly, -1 for a register every bank shares.
+int BankOf(const OPERAND_RECORD& o) { return o.value % 32 < 16 ? -1 : o.value / 32; }
+
+// No operand, a constant, W (its bytes beyond the first are the scratch
+// bytes, which the operation reads before it forms its own value there), or
+// a register none of whose bytes is a scratch byte.
+bool ApartFromScratch(const OPERAND_RECORD& o) {
+  if (o.kind == OK_NONE || IS_CONST(o) || IS_W(o)) return true;
+  const int first = SCRATCH(0), last = SCRATCH(0) + 3;
+  return PlainRegister(o) && (o.value > last || o.value + OPERAND_SIZE(o) - 1 < first);
+}
+
+}  // namespace
+
+void EMIT_SHORTEST(const std::vector<std::function<void()>>& forms) {
+  size_t best = 0;
+  if (forms.size() > 1) {
+    int bestWords = INT32_MAX;
+    for (size_t i = 0; i < forms.size(); ++i) {
+      const EmissionMark mark = MarkEmission();
+      forms[i]();
+      const int words = static_cast<int>(EMISSION().count) - static_cast<int>(mark.emission.count);
+      Rewind(mark);
+      if (words < bestWords) best = i, bestWords = words;
+    }
+  }
+  forms[best]();
+}
+
+bool IN_OTHER_BANK(const OPERAND_RECORD& o, const OPERAND_RECORD& d) {
+  return PlainRegister(o) && BankOf(o) >= 0 && BankOf(o) != BankOf(d);
+}
+
+bool ACROSS_BANKS(const OPERAND_RECORD& d, const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
+  return PlainRegister(d) && OPERAND_SIZE(d) >= 2 && BankOf(d) >= 0 && ApartFromScratch(d) && ApartFromScratch(a) &&
+         ApartFromScratch(b) && (IN_OTHER_BANK(a, d) || IN_OTHER_BANK(b, d));
+}
+
+OPERAND_RECORD COPY_INTO_SCRATCH(const OPERAND_RECORD& o) {
+  WALK_STATE walk;
+  for (int k = 0; k < OPERAND_SIZE(o); ++k)
+    MOVE_BYTE(ADDR_OPERAND(static_cast<uint16_t>(SCRATCH(0) + k)), BYTE_OF(o, k, walk));
+  RESTORE_FSR(walk, false);
+  return ADDR_OPERAND(SCRATCH(0), o.type);
+}
+
 bool STAGE_INDIRECT_OPERAND(const OPERAND_RECORD& d, OPERAND_RECORD& a, OPERAND_RECORD& b) {
   if (!SAME_REGISTER(d, a) || !IS_INDF(b) || IS_BIT_FIELD_TYPE(d.type) || IS_BIT_FIELD_TYPE(b.type)) return false;
   if (d.type == TC_BIT || b.type == TC_BIT || OPERAND_SIZE(a) != OPERAND_SIZE(d)) return false;
@@ -572,14 +660,13 @@ bool STAGE_INDIRECT_OPERAND(const OPERAND_RECORD& d, OPERAND_RECORD& a, OPERAND_
   for (size_t k = 1; k < scratch.size(); ++k) {
     if (scratch[k].value != scratch[0].value + static_cast<int32_t>(k)) return false;
   }
-  WALK_STATE walk;
-  for (size_t k = 0; k < scratch.size(); ++k) MOVE_BYTE(scratch[k], BYTE_OF(b, static_cast<int>(k), walk));
-  RESTORE_FSR(walk, false);
-  b = ADDR_OPERAND(static_cast<uint16_t>(scratch[0].value), b.type);
+  b = COPY_INTO_SCRATCH(b);
   return true;
 }
 
-void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra) {
+namespace {
+
+void MoveValue(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra) {
   WALK_STATE walk;
   CheckKind(d);
   if (d.kind == OK_LAB || d.kind == OK_CONST) RAISE_INTERNAL("MOVEBAD TYPE=" + std::to_string(d.kind) + "  SCR=" + std::to_string(CG().sourceReference));
@@ -686,6 +773,21 @@ void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD ext
     SIGN_EXTEND(d, s, &walk);
   }
   RESTORE_FSR(walk, IS_W(d) && OPERAND_SIZE(d) < 4);
+}
+
+}  // namespace
+
+// A copy between registers of different banks selects two banks for every
+// byte; through the scratch bytes (every bank shares them) it selects each
+// bank once, which is shorter where the banks differ in more than one bit.
+void GEN_MOVE(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD extra) {
+  const bool acrossBanks = op == OP_MOVE && extra.kind == OK_NONE && OPERAND_SIZE(s) == OPERAND_SIZE(d) &&
+                           ACROSS_BANKS(d, s, OPERAND_RECORD{}) && !FREE_SHARED_SCRATCH(OPERAND_SIZE(s)).empty();
+  if (!acrossBanks) {
+    MoveValue(op, d, s, extra);
+    return;
+  }
+  EMIT_SHORTEST({[&] { MoveValue(op, d, s, extra); }, [&] { MoveValue(op, d, COPY_INTO_SCRATCH(s), extra); }});
 }
 
 namespace {

@@ -523,6 +523,39 @@ const char kComputedThroughPointers[] =
   "  rb[0] = (int8)big[1];\n  rb[1] = (int8)(big[2] >> 24);\n  rb[2] = (int8)(mid[2] >> 8);\n"             \
   "  rb[3] = j + 1;\n}\n"
 
+// 32- and 16-bit copies, sums, differences and bitwise operations whose
+// operands lie in one bank and whose results lie in others (each byte
+// would select two banks): into a third register, in place with the other
+// operand in another bank, beside a value waiting in the scratch bytes, a
+// constant minus a register, constants whose bytes are 0, 255 and others
+// under a pending carry or borrow, and a narrower operand. The operands
+// are set where the computing functions do not see their values. `places`
+// locates the operands and the results.
+#define WIDE_OPERATIONS_ACROSS_BANKS(places)                                                             \
+  "int32 r_add, r_sub, r_or, r_addc, r_subc, r_rsub, r_xor, r_in1, r_in2;\nsigned int32 r_mix;\n"        \
+  "int16 r_w1, r_w2;\nint32 a, b;\nsigned int32 s;\nint16 c, e;\n#ifdef __LUSK__\n" places               \
+  "#endif\n"                                                                                             \
+  "void compute(void) {\n"                                                                               \
+  "  r_add = a + b;\n  r_sub = a - b;\n  r_or = b ^ ~a;\n  r_mix = s + c;\n"                             \
+  "  r_addc = b + 0x01FF00FF;\n  r_subc = b - 0x00FFFF02;\n  r_rsub = 0x12345678 - a;\n"                 \
+  "  r_xor = s;\n  r_xor ^= b;\n}\n"                                                                     \
+  "void in_place(void) {\n  r_w1 = c + e;\n  r_w2 = e - c;\n"                                            \
+  "  r_in1 = 0x7FFFFFFF;\n  r_in1 += a;\n  r_in1 -= b;\n  r_in1 ^= s;\n  r_in1 -= c;\n"                  \
+  "  r_in2 = 5;\n  r_in2 = a - r_in2;\n  r_in2 = b + r_in2;\n  r_in2 -= 0x8000FF00;\n  r_in2 &= s;\n}\n" \
+  "void main(void) {\n  a = 0x00FFFFFF; b = 0xFF00FF01; s = -1000000; c = 0xFF80; e = 0x0081;\n"         \
+  "  compute();\n  in_place();\n}\n"
+#define FOUR_BANK_PLACES                                                                        \
+  "#locate r_add = 0x10\n#locate r_sub = 0x14\n#locate r_or = 0x18\n#locate r_mix = 0x1C\n"     \
+  "#locate r_addc = 0x30\n#locate r_subc = 0x34\n#locate r_rsub = 0x38\n#locate r_xor = 0x3C\n" \
+  "#locate a = 0x50\n#locate b = 0x54\n#locate s = 0x58\n#locate c = 0x5C\n#locate e = 0x5E\n"  \
+  "#locate r_in1 = 0x70\n#locate r_in2 = 0x74\n#locate r_w1 = 0x78\n#locate r_w2 = 0x7A\n"
+// Operands in bank 3, results in banks 4, 5 and 7: selects of all three bits.
+#define EIGHT_BANK_PLACES                                                                       \
+  "#locate r_add = 0x90\n#locate r_sub = 0x94\n#locate r_or = 0x98\n#locate r_mix = 0x9C\n"     \
+  "#locate r_addc = 0xB0\n#locate r_subc = 0xB4\n#locate r_rsub = 0xB8\n#locate r_xor = 0xBC\n" \
+  "#locate a = 0x70\n#locate b = 0x74\n#locate s = 0x78\n#locate c = 0x7C\n#locate e = 0x7E\n"  \
+  "#locate r_in1 = 0xF0\n#locate r_in2 = 0xF4\n#locate r_w1 = 0xF8\n#locate r_w2 = 0xFA\n"
+
 // Bytes worked out and used by the very next operation (a shifted index
 // added to another, a masked value combined with an element), with the
 // loop counters and the working bytes in different banks.
@@ -1267,6 +1300,8 @@ const ValueProgram kPrograms[] = {
     {"WideElementsBesideBanks", "16F57", WIDE_ELEMENTS_BESIDE_BANKS},
     {"WideElementsBesideBanks", "16F59", WIDE_ELEMENTS_BESIDE_BANKS},
     {"WideElementsBesideBanks", "16F505", WIDE_ELEMENTS_BESIDE_BANKS},
+    {"WideOperationsAcrossBanks", "16F57", WIDE_OPERATIONS_ACROSS_BANKS(FOUR_BANK_PLACES)},
+    {"WideOperationsAcrossBanks", "16F59", WIDE_OPERATIONS_ACROSS_BANKS(EIGHT_BANK_PLACES)},
     {"BytesHandedOn", "16F57", BYTES_HANDED_ON},
     {"BytesHandedOn", "16F505", BYTES_HANDED_ON},
     {"DecidedBesideAJoinedValue", "16F505", DECIDED_BESIDE_A_JOINED_VALUE},
