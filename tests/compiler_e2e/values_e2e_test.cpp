@@ -1169,6 +1169,29 @@ const char kMasksOfMasks[] =
     "}\n"
     "void main(void) {\n  f(0x12, 5, 0x0102, 0x10);\n  f(0xB7, -77, 0xA5C3, 0x8123F00F);\n}\n";
 
+// Compound & | ^ of elements and members of two and four bytes reached
+// through FSR, by a constant or a byte that changes the first byte alone,
+// beside forms that change the upper bytes too (a constant reaching byte 1,
+// & with a zero upper byte, a signed byte spread over the upper bytes, a
+// word, an addition), and the assignment's value read whole.
+const char kFirstByteThroughFsr[] =
+    "struct rec { int8 k; int16 m; int32 l; };\n"
+    "struct rec rs[2];\nint16 a[3];\nsigned int16 sa[2];\nint16 r16[2];\nint32 r32;\nint8 u;\n"
+    "#ifdef __LUSK__\n#locate rs = 0x10\n#locate a = 0x30\n#locate sa = 0x36\n#locate r16 = 0x3A\n"
+    "#locate r32 = 0x50\n#locate u = 0x70\n#endif\n"
+    "void f(struct rec* p, int8 i, signed int8 s, int16 w) {\n"
+    "  u = s + 0x41;\n"
+    "  p->m |= 0x04;\n  p->m ^= 0x30;\n  p->m &= 0xFFF7;\n  p->l |= 0x80;\n  p->l &= 0xFFFFFF7E;\n"
+    "  a[i] |= 0x40;\n  a[i] ^= u;\n  a[i + 1] |= u;\n  sa[i] &= -2;\n"
+    "  a[i + 1] |= 0x100;\n  a[i] &= 0x00FF;\n  a[i + 1] ^= s;\n  sa[i] |= w;\n  sa[i + 1] += 4;\n"
+    "  r16[i] = (a[i + 1] |= 0x05);\n  r32 = (p->l ^= 0x11);\n"
+    "}\n"
+    "void main(void) {\n"
+    "  rs[0].k = 1; rs[1].k = 2;\n  rs[0].m = 0x8421; rs[0].l = 0x12345678; rs[1].m = 0xF00F; rs[1].l = 0xFEDCBA98;\n"
+    "  a[0] = 0x1234; a[1] = 0xABCD; a[2] = 0x5A5A; sa[0] = -300; sa[1] = 0x7FFF;\n"
+    "  f(&rs[0], 0, -3, 0x0880);\n  f(&rs[1], 1, 0x21, 0x4001);\n"
+    "}\n";
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1756,6 +1779,8 @@ const ValueProgram kPrograms[] = {
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
     {"MasksOfMasks", "16F57", kMasksOfMasks},
     {"MasksOfMasks", "16F505", kMasksOfMasks},
+    {"FirstByteThroughFsr", "16F57", kFirstByteThroughFsr},
+    {"FirstByteThroughFsr", "16F505", kFirstByteThroughFsr},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -1864,6 +1889,37 @@ TEST(ConstantMasks, JoinIntoOneOperation) {
   EXPECT_EQ(words("(a & 0xF0) & 0x0F", "(a & 0x54) & 3"), cleared);
   EXPECT_EQ(words("((a & 0x7E) & 0x3C) & 0x81", "(0x54 & a) & 3"), cleared);
   EXPECT_GT(words("(vol & 0xF0) & 0x0F", "a & 0"), cleared);
+}
+
+// A compound & | ^ through a pointer that changes the first byte of its
+// target alone costs the words of the same update of a one-byte target:
+// the upper bytes are neither read nor written back.
+TEST(CompoundUpdatesThroughFsr, ChangeTheFirstByteAlone) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& type, const std::string& update) {
+    testsupport::TempDir dir;
+    const std::string source =
+        type + " g[2];\nint8 u;\n#locate u = 0x30\n"
+        "void f(" + type + "* p) {\n  " + update + "\n}\n"
+        "void main(void) {\n  u = 3;\n  f(&g[1]);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  struct Updates {
+    const char* byte;
+    const char* word;
+    const char* long_word;
+  };
+  for (const Updates& u : {Updates{"*p |= 0x04;", "*p |= 0x04;", "*p |= 0x04;"},
+                           Updates{"*p ^= u;", "*p ^= u;", "*p ^= u;"},
+                           Updates{"*p &= 0xF7;", "*p &= 0xFFF7;", "*p &= 0xFFFFFFF7;"}}) {
+    SCOPED_TRACE(u.byte);
+    const size_t byte = words("int8", u.byte);
+    EXPECT_EQ(words("int16", u.word), byte);
+    EXPECT_EQ(words("int32", u.long_word), byte);
+  }
 }
 
 // A value of two or four bytes moved, added or combined between an element
