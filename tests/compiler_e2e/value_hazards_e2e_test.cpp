@@ -3374,6 +3374,335 @@ void main(void) {
 }
 )";
 
+// Upper bytes cut from words and longs by shifts of whole bytes in the expression that steps
+// them (x++, x--, a[i++], x += 1): the slice reads the value before a post-step, after an update.
+const char kSlicesOfSteppedValues[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int16 gw;
+int32 gl;
+int16 wa[2];
+int8 n;
+void out(int8 v) { r[n & 15] = v; n++; }
+void main(void) {
+  int16 w;
+  int32 l;
+  int8 b, i;
+  n = 0;
+  w = 0x00FF; b = w++ >> 8; out(b); out(w >> 8);
+  w = 0x0100; b = w-- >> 8; out(b); out(w >> 8);
+  l = 0x00FFFFFF; b = l++ >> 24; out(b); out(l >> 24);
+  l = 0x01000000; w = l-- >> 16; out(w >> 8); out(l >> 16);
+  gw = 0x12FF; b = (gw++ >> 8) + 1; out(b); out(gw >> 8);
+  gl = 0x10FFFFFF; w = (gl++ >> 8) ^ 0x0101; out(w >> 8); out(gl >> 24);
+  wa[0] = 0x01FF; wa[1] = 0x02FF; i = 0; b = wa[i++] >> 8; out(b); out(i);
+  w = 0x34FF; b = (w += 1) >> 8; out(b);
+  l = 0xABFFFFFF; b = (l += 1) >> 24; out(b);
+  while (n < 16) out(0);
+}
+)";
+
+// Compound assignments to words and longs through FSR (index, structure pointer, pointer) whose
+// right side is narrower (signed and unsigned bytes, a bit) or a constant with whole zero and one
+// bytes: the bytes the narrower value widens into change too.
+const char kCompoundsThroughFsrWithNarrowerValues[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int16 w[3];
+int32 l[2];
+struct cell { int8 n; int16 v; } cells[2], *cp;
+int16 *wp;
+int8 i, b;
+signed int8 s;
+int1 t;
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  w[0] = 0x1234; w[1] = 0x5678; w[2] = 0x9ABC;
+  w[i] |= b; r[0] = w[1]; r[1] = w[1] >> 8;
+  w[i] |= s; r[2] = w[1]; r[3] = w[1] >> 8;
+  w[i] &= b; r[4] = w[1]; r[5] = w[1] >> 8;
+  w[i + 1] ^= s; r[6] = w[2]; r[7] = w[2] >> 8;
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  w[i] = 0x1234; w[i] &= s; r[8] = w[1]; r[9] = w[1] >> 8;
+  w[i] = 0x12FF; w[i] += t; r[10] = w[1]; r[11] = w[1] >> 8;
+  w[i] = 0x1200; w[i] -= t; r[12] = w[1]; r[13] = w[1] >> 8;
+  w[i] = 0x1234; w[i] |= 0x0100; r[14] = w[1]; r[15] = w[1] >> 8;
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part3(void) {
+  l[i] = 0x11223344; l[i] |= s; q[0] = l[1]; q[1] = l[1] >> 8; q[2] = l[1] >> 16; q[3] = l[1] >> 24;
+  l[i] = 0x11223344; l[i] &= 0xFF00FFFF; q[4] = l[1] >> 16; q[5] = l[1] >> 24;
+  l[i] = 0x11223344; l[i] &= w[0]; q[6] = l[1] >> 8; q[7] = l[1] >> 16;
+  l[i] = 0x112233FF; l[i] += 0x100; q[8] = l[1] >> 8; q[9] = l[1];
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part4(void) {
+  cp = &cells[1]; cp->v = 0x00FF; cp->v |= s; q[10] = cells[1].v >> 8;
+  cp->v = 0xFF00; cp->v ^= 0x00FF; q[11] = cells[1].v; q[12] = cells[1].v >> 8;
+  wp = &w[0]; *wp = 0x8001; *wp &= 0x7FFF; q[13] = w[0] >> 8; q[14] = w[0];
+  *wp = 0x00FF; *wp += 1; q[15] = w[0] >> 8;
+}
+void main(void) {
+  i = 1; b = 0x80; s = -2; t = 1;
+  part1(); part2(); part3(); part4();
+}
+)";
+
+// Shifts of words and longs given constants (by constants and by known variables, chained, of
+// casts, cut after) and of globals a call changes between.
+const char kShiftsOfKnownWideValues[] = R"(int8 r[16];
+int8 q[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x50
+#endif
+int8 n;
+void out(int8 v) { if (n < 16) r[n] = v; else q[n - 16] = v; n++; }
+int32 gl;
+int16 gw;
+int8 gb;
+void bump(void) { gl = gl + 0x01010101; gb++; }
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  int32 l;
+  int8 c;
+  l = 0x12345679; l = l << 31; out(l >> 24); out(l);
+  l = 0x80000001; l = (l >> 31) | (l << 16); out(l); out(l >> 16);
+  c = 24; l = 0xFF; l = l << c; out(l >> 24); out(l >> 16);
+  gl = 0x00010000; bump(); l = gl >> 8; out(l >> 16); out(l >> 8); out(l);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  int32 l;
+  int16 w;
+  int8 b;
+  signed int16 sw;
+  w = 0x8001; l = (int32)w << 15; out(l >> 8); out(l >> 16); out(l >> 24);
+  b = 0x81; l = ((int32)b << 24) >> 1; out(l >> 24);
+  l = 0x20000000; l = (signed int32)l << 1; out(l >> 24);
+  sw = 0x4001; l = (int32)(int16)(sw << 1); out(l >> 8); out(l >> 16);
+  l = 0x12345678; out((l >> 28) & 0xF); out((int8)(l >> 8) ^ (l >> 16));
+  w = 0xABCD; out((w >> 12) ^ (int8)(w << 4) ^ ((int16)(w << 8) >> 8));
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part3(void) {
+  int32 l;
+  int16 w;
+  int8 c, b;
+  gl = 0xFFFFFFFF; gl <<= 4; gl >>= 8; out(gl >> 24); out(gl);
+  gb = 3; l = 0x1000; l <<= gb; bump(); l >>= gb; out(l >> 8);
+  c = 31; l = 1; l <<= c; out(l >> 24);
+  c = 0; l = 0x55; l <<= c; out(l);
+  gw = 0x0180; gw >>= 7; out(gw);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part4(void) {
+  int32 l;
+  int16 w;
+  int8 b;
+  l = 0x80; l = l << 8 << 8 << 8; out(l >> 24);
+  b = 0xF0; out((int8)(b << 4) >> 4);
+  b = 0x0F; w = (int16)b << 4; out(w >> 4);
+  gl = 0x87654321; l = gl >> 16 >> 8; out(l ^ (l >> 8));
+  l = (gl << 4) >> 28; out(l);
+  w = gl >> 12; out(w); out(w >> 8);
+  l = (int32)(int16)(gl >> 8) << 16; out(l >> 16); out(l >> 24);
+}
+void main(void) {
+  n = 0;
+  part1(); part2(); part3(); part4();
+  while (n < 32) out(0);
+}
+)";
+
+// Four-byte sums, differences and logic between registers of three banks, the result also one of
+// the operands, through a pointer, then compared, stepped, negated and cut.
+const char kWideOperationsBetweenBanks[] = R"(int8 r[16];
+int8 q[8];
+#ifdef __LUSK__
+#locate r = 0x30
+#locate q = 0x70
+#endif
+int8 n;
+void out(int8 v) { if (n < 16) r[n] = v; else if (n < 24) q[n - 16] = v; n++; }
+void out32(int32 v) { out(v); out(v >> 8); out(v >> 16); out(v >> 24); }
+int32 a, b, c, d;
+int16 e, f;
+#ifdef __LUSK__
+#locate a = 0x50
+#locate b = 0x18
+#locate c = 0x58
+#locate d = 0x14
+#locate e = 0x1C
+#locate f = 0x5C
+#endif
+int32 *p;
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  c = a + b; out32(c);
+  a = b - a; out(a); out(a >> 24);
+  d = d - c + a; out(d ^ (d >> 24));
+  b = (a & d) | (c ^ b); out(b); out(b >> 16);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  int32 t;
+  t = a; a = b; b = t; out(a >> 24); out(b >> 24);
+  c = e + f; out(c); out(c >> 8); out(c >> 16);
+  d = (int32)e * 2 + a; out(d >> 8);
+  p = &a; *p += b; out(a); out(a >> 24);
+  p = &d; c = *p - b; out(c); out(c >> 24);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part3(void) {
+  out((a > b) + (c < d) * 2 + (a == 0x9ABCDEF0) * 4 + (c != b) * 8);
+  a = 0x00FFFFFF; a++; out(a >> 24); a--; out((a >> 16) ^ a);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part4(void) {
+  a = 0x00FFFFFF; c = a; c += 1; out(c >> 24);
+  d = -a; out(d ^ (d >> 24));
+  b = ~c; out(b >> 24);
+  e = a; f = c >> 8; out((e >> 8) ^ (f >> 4));
+}
+void main(void) {
+  n = 0;
+  a = 0x89ABCDEF; b = 0x12345678; c = 0xFFFFFFFF; d = 0x80000000; e = 0x8001; f = 0x00FF;
+  part1(); part2(); part3(); part4();
+  while (n < 24) out(0);
+}
+)";
+
+// Four-byte operations between banks on parts whose last scratch bytes lie in bank 0 only.
+const char kWideValuesBesideBankOnlyScratch[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int32 a, b, c;
+int16 w[2];
+#ifdef __LUSK__
+#locate a = 0x50
+#locate b = 0x70
+#locate c = 0x54
+#locate w = 0x74
+#endif
+int8 n;
+void out(int8 v) { r[n & 15] = v; n++; }
+int32 mix(int32 x, int32 y) { return (x ^ y) + (x >> 8); }
+int32 t;
+#ifdef __LUSK__
+#separate
+#endif
+void part1(void) {
+  int8 i;
+  t = a + b; out(t >> 24); out(t);
+  c = (a ^ b) - c; out(c >> 16); out(c >> 24);
+  a = b - a; b = a + c; out(a >> 8); out(b >> 24);
+  i = 1;
+  t = w[i] + a; out(t >> 16); out(t >> 8);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void part2(void) {
+  int8 i;
+  i = 1;
+  c = mix(a, b) + mix(c, t); out(c); out(c >> 24);
+  w[i] += (int16)(a >> 16); out(w[1] >> 8);
+  t = (a << 8) | (b >> 24); out(t >> 24);
+  b = (c & 0xFFFF0000) | w[0]; out(b >> 16); out(b);
+}
+void main(void) {
+  n = 0;
+  a = 0x12345678; b = 0x87654321; c = 0x00FF00FF; w[0] = 0x1234; w[1] = 0xFEDC;
+  part1(); part2();
+  while (n < 16) out(0);
+}
+)";
+
+// Wide temporaries alive across calls, in expressions over globals of an upper bank, while the
+// callees' own locals and temporaries fill the other banks.
+const char kTemporariesAcrossCallsBesideUpperBanks[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int32 ga, gb;
+int16 gw;
+#ifdef __LUSK__
+#locate ga = 0x70
+#locate gb = 0x74
+#locate gw = 0x78
+#endif
+int8 n;
+void out(int8 v) { r[n & 15] = v; n++; }
+int32 callee(int32 v) {
+  int32 a;
+  int8 k;
+  a = v ^ 0x5A5A5A5A;
+  for (k = 0; k < 3; k++) a = (a << 1) + (int8)(v >> 8);
+  return a;
+}
+int16 inner(int16 w) { int16 u[2]; u[0] = w; u[1] = u[0] ^ (w + 1); return u[1] + gw; }
+int32 middle(int32 v) { int32 t; t = (v ^ gb) + inner(v) + (ga & 0xFF00FF00); return t ^ callee(t); }
+#ifdef __LUSK__
+#separate
+#endif
+void caller1(void) {
+  int32 t, u;
+  t = (ga ^ gb) + callee(ga) - (gb >> 3);
+  out(t); out(t >> 8); out(t >> 16); out(t >> 24);
+  u = (gb + (ga << 2)) ^ (callee(gb) + inner(gw));
+  out(u); out(u >> 16);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void caller2(void) {
+  int32 t;
+  int16 w;
+  t = (ga | gb) - middle(ga + gb) + (gw ^ ga);
+  out(t); out(t >> 8); out(t >> 16); out(t >> 24);
+  w = (gw + (int16)gb) ^ inner(gw + (int16)ga);
+  out(w); out(w >> 8);
+}
+void main(void) {
+  n = 0;
+  ga = 0x12345678; gb = 0x9ABCDEF0; gw = 0x1357;
+  caller1(); caller2();
+  while (n < 16) out(0);
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -3551,6 +3880,16 @@ const HazardProgram kPrograms[] = {
     {"LabelReachedOnlyFromAssembly", "16F57", kLabelReachedOnlyFromAssembly, "01 42 00 00"},
     {"KnownElementsWrittenThroughEarlierAddresses", "16F505", kKnownElementsWrittenThroughEarlierAddresses, nullptr},
     {"KnownElementsWrittenThroughEarlierAddresses", "16F57", kKnownElementsWrittenThroughEarlierAddresses, nullptr},
+    {"SlicesOfSteppedValues", "16F505", kSlicesOfSteppedValues, nullptr},
+    {"SlicesOfSteppedValues", "16F57", kSlicesOfSteppedValues, nullptr},
+    {"CompoundsThroughFsrWithNarrowerValues", "16F57", kCompoundsThroughFsrWithNarrowerValues, nullptr},
+    {"CompoundsThroughFsrWithNarrowerValues", "16F59", kCompoundsThroughFsrWithNarrowerValues, nullptr},
+    {"ShiftsOfKnownWideValues", "16F57", kShiftsOfKnownWideValues, nullptr},
+    {"ShiftsOfKnownWideValues", "16F59", kShiftsOfKnownWideValues, nullptr},
+    {"WideOperationsBetweenBanks", "16F59", kWideOperationsBetweenBanks, nullptr},
+    {"WideValuesBesideBankOnlyScratch", "16F506", kWideValuesBesideBankOnlyScratch, nullptr},
+    {"WideValuesBesideBankOnlyScratch", "16F526", kWideValuesBesideBankOnlyScratch, nullptr},
+    {"TemporariesAcrossCallsBesideUpperBanks", "16F59", kTemporariesAcrossCallsBesideUpperBanks, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.

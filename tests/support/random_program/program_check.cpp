@@ -61,7 +61,8 @@ Features EarlierForms() {
                       &features.storesOnSomePaths, &features.localAddresses, &features.overwrittenStores,
                       &features.valuesThroughLoops, &features.rangeEdgeComparisons, &features.selfOperations,
                       &features.selectorInArms, &features.globalsWrittenByCalls,
-                      &features.indexedStoresBesideValues, &features.globalsWrittenTwice})
+                      &features.indexedStoresBesideValues, &features.globalsWrittenTwice,
+                      &features.compoundThroughFsr, &features.slicesOfSteppedValues})
     *later = false;
   return features;
 }

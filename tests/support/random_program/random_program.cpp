@@ -269,6 +269,9 @@ class Generator {
   void GlobalWrittenByCall(Scope& scope);
   void IndexedStoreBeside(Scope& scope);
   void GlobalWrittenTwice(Scope& scope);
+  std::string ByteMaskConstant(Type t);
+  void CompoundThroughFsr(Scope& scope);
+  void SliceOfSteppedValue(Scope& scope);
   void BodyAfterMain(const Function& f);
 
   // Functions and the whole program.
@@ -1846,6 +1849,8 @@ bool Generator::LaterStatement(Scope& scope) {
   if (features.globalsWrittenByCalls) forms.push_back(&Generator::GlobalWrittenByCall);
   if (features.indexedStoresBesideValues) forms.push_back(&Generator::IndexedStoreBeside);
   if (features.globalsWrittenTwice) forms.push_back(&Generator::GlobalWrittenTwice);
+  if (features.compoundThroughFsr) forms.push_back(&Generator::CompoundThroughFsr);
+  if (features.slicesOfSteppedValues && features.postStepValue) forms.push_back(&Generator::SliceOfSteppedValue);
   if (forms.empty() || !Chance(10)) return false;
   (this->*OneOf(forms))(scope);
   return true;
@@ -2350,6 +2355,89 @@ void Generator::GlobalWrittenTwice(Scope& scope) {
   ReadAfterStore(scope, target, type);
 }
 
+// A constant of t's width whose bytes are 0x00, 0xFF or any value.
+std::string Generator::ByteMaskConstant(Type t) {
+  uint32_t value = 0;
+  for (int b = 0; b < t.Bytes(); ++b) {
+    const int kind = Pick(3);
+    const uint32_t byte = kind == 0 ? 0x00 : kind == 1 ? 0xFF : static_cast<uint32_t>(Between(1, 254));
+    value |= byte << (8 * b);
+  }
+  return randprog::Constant(value);
+}
+
+// element op= value, the element reached through FSR: by a run-time index
+// or through a pointer to it, the value a constant, a narrower value or an
+// element of the same width; then read.
+void Generator::CompoundThroughFsr(Scope& scope) {
+  std::string target;
+  Type type;
+  const bool viaPointer = Chance(40);
+  if (!PickElement(scope, true, 16, 32, viaPointer, target, type)) return;
+  if (viaPointer) {
+    // A member of a structure may lie unaligned on the host (the structures are packed).
+    if (target.find('.') != std::string::npos || !Take(1)) return;
+    const std::string p = NewVar("p", type, Storage::Local)->name;
+    Declare(TypeName(type) + " *" + p + ";");
+    Emit(p + " = &" + target + ";");
+    target = "*" + p;
+  }
+  static const char* const kOps[] = {"|=", "&=", "^=", "+=", "-="};
+  const std::string op = kOps[Pick(5)];
+  std::string value;
+  Type otherType;
+  if (Chance(40)) {
+    value = ByteMaskConstant(type);
+  } else if (Chance(35) && PickElement(scope, false, type.width, type.width, false, value, otherType)) {
+    // Another element through FSR (or the same one): FSR moves between.
+  } else {
+    const Type narrower{type.width == 32 && Chance(50) ? 16 : 8, Chance(50)};
+    value = Read(scope, 0, &narrower).text;
+  }
+  // C adds a 32-bit value in unsigned arithmetic here: no signed overflow.
+  if (type.width == 32 && (op == "+=" || op == "-=")) value = "((int32)(" + value + "))";
+  Emit(target + " " + op + " " + value + ";", true);
+  Observe(scope, target, nullptr);
+}
+
+// A variable given a value next to a byte's carry, then an upper byte (or
+// two) of it taken in the expression that steps it: the slice must see the
+// value before a post-step and after an update.
+void Generator::SliceOfSteppedValue(Scope& scope) {
+  std::vector<Var*> wide;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() && v->type.width >= 16 && !(v->type.isSigned && v->type.width == 32))
+      wide.push_back(v);
+  std::string target;
+  Type type;
+  // A whole variable other than v: an index beside v's step would be unsequenced in C.
+  if (wide.empty() || !LValue(scope, 1, target, type, true) || type.width == 1) return;
+  const Var& v = *OneOf(wide);
+  if (target == v.name) return;
+  const uint32_t ones = v.type.width == 32 ? 0xFFFFFFFFu : 0xFFFFu;
+  static const uint32_t kStarts[] = {0x00FFFFFFu, 0xFFFFFFFFu, 0x0000FFFFu, 0x000000FFu, 0x01000000u, 0x00010000u,
+                                     0x00000100u, 0u};
+  uint32_t start = kStarts[Pick(8)] & ones;
+  if (v.type.isSigned) start &= ones >> 1;
+  Emit(v.name + " = " + randprog::Constant(start) + ";", true);
+  const Type unsignedType = Unsigned(v.type.width);
+  std::string stepped;
+  switch (Pick(5)) {
+    case 0: stepped = v.name + "++"; break;
+    case 1: stepped = v.name + "--"; break;
+    case 2: stepped = "++" + v.name; break;
+    case 3: stepped = v.name + " += " + randprog::Constant(1u << (8 * Pick(v.type.Bytes()))); break;
+    default: stepped = v.name + " -= " + randprog::Constant(1u << (8 * Pick(v.type.Bytes()))); break;
+  }
+  const int shift = 8 * Between(1, v.type.Bytes() - 1);
+  const Type slice = Unsigned(v.type.width - shift >= 16 && Chance(50) ? 16 : 8);
+  Emit(target + " = ((" + TypeName(slice) + ")((" + TypeName(unsignedType) + ")(" + stepped + ") >> " +
+           std::to_string(shift) + "));",
+       true);
+  Observe(scope, target, nullptr);
+  Observe(scope, v.name, &v);
+}
+
 // Moves f's definition behind main and leaves a prototype in its place:
 // its callers call it before its body.
 void Generator::BodyAfterMain(const Function& f) {
@@ -2647,6 +2735,8 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"globalsWrittenByCalls", &features.globalsWrittenByCalls},
       {"indexedStoresBesideValues", &features.indexedStoresBesideValues},
       {"globalsWrittenTwice", &features.globalsWrittenTwice},
+      {"compoundThroughFsr", &features.compoundThroughFsr},
+      {"slicesOfSteppedValues", &features.slicesOfSteppedValues},
   };
   for (const auto& [switchName, value] : switches)
     if (name == switchName) return value;

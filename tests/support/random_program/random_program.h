@@ -193,6 +193,16 @@ struct Features {
   // function it calls), through a pointer, or not at all; off, none on
   // purpose.
   bool globalsWrittenTwice = true;
+  // Compound assignments (|= &= ^= += -=) to two- and four-byte elements
+  // reached through FSR (by a run-time index or a pointer) whose right
+  // side is a constant made of 0x00, 0xFF and other bytes, or a narrower
+  // signed or unsigned value; off, none on purpose.
+  bool compoundThroughFsr = true;
+  // The upper bytes of a 16- or 32-bit value taken by a shift of whole
+  // bytes (x >> 8, >> 16, >> 24) where the same expression steps or
+  // updates x (x++, x--, x += k, a[i++]), from values next to a byte's
+  // carry; off, none on purpose.
+  bool slicesOfSteppedValues = true;
 };
 
 // The switch of `features` called `name` (the member's name), nullptr for
