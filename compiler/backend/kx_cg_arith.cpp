@@ -388,6 +388,9 @@ void FormLogic(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
   const INSTRUCTION_CODE withW = static_cast<INSTRUCTION_CODE>(withF + 1);
   const INSTRUCTION_CODE literal = op == OP_BIT_AND ? IC_ANDLW : op == OP_XOR ? IC_XORLW : IC_IORLW;
   const int identity = op == OP_BIT_AND ? 255 : 0;
+  // A volatile variable or special register is read even where a constant
+  // decides the result (x & 0, x | 0xFF).
+  const bool keepReads = ReadsMayDiffer(a) || ReadsMayDiffer(b);
   const int size = OPERAND_SIZE(d);
   for (int k = 0; k < size; ++k) {
     ParkWIfNeeded(d, k, walk, a, b);
@@ -415,12 +418,12 @@ void FormLogic(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD a, OPERAND_RECORD b)
         EMIT_BIT(IC_BCF, static_cast<uint16_t>(dk.value * 8 + __builtin_ctz(~c & 0xFF)));
         continue;
       }
-      if (op == OP_BIT_AND && c == 0) {
+      if (op == OP_BIT_AND && c == 0 && !keepReads) {
         if (IS_W(dk)) EMIT_LITERAL(IC_ANDLW, 0);
         else EMIT_FILE(IC_CLRF, dk);
         continue;
       }
-      if (op == OP_BIT_OR && c == 255) {
+      if (op == OP_BIT_OR && c == 255 && !keepReads) {
         EMIT_LITERAL(IC_MOVLW, 255);
         if (IsReg(dk)) EMIT_FILE(IC_MOVWF, dk);
         continue;

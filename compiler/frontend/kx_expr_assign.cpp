@@ -87,6 +87,51 @@ void STORE_UPDATE_VIA_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, VALUE_
 
 bool IsBitField(TYPE_CODE type) { return type >= TC_BIT && type < TC_BYTE; }
 
+// The right operand of x & y, x | y or x ^ y leaves every byte of x above
+// the first as it is: a constant whose upper bytes are the operation's
+// identity (0xFF for &, 0 for | and ^), or for | and ^ an unsigned byte
+// (widened by zeros).
+bool KeepsUpperBytes(OP_CODE op, const OPERAND_RECORD& right, uint32_t size) {
+  if (right.kind == OK_VAR) return op != OP_BIT_AND && right.type == TC_BYTE && right.bit == 0;
+  if (right.kind != OK_CONST) return false;
+  const uint32_t upper = uint32_t(WIDEN_CONSTANT(right)) >> 8;
+  const uint32_t identity = op == OP_BIT_AND ? (size == 4 ? 0xFFFFFFu : 0xFFu) : 0u;
+  return (upper & (size == 4 ? 0xFFFFFFu : 0xFFu)) == identity;
+}
+
+// A compound & | ^ whose target is read and written through FSR (the left
+// operand INDF itself) and whose right side changes its first byte alone
+// updates that byte only: the other bytes are neither read nor written
+// back. The assignment's value is the whole target read again through
+// FSR, which still points at it. False (nothing changed) otherwise.
+bool UPDATE_FIRST_BYTE_THROUGH_FSR(EXPR_RECORD& r, const VALUE_DESCRIPTOR& target, uint8_t& status) {
+  const TYPE_CODE type = target.operand.type;
+  if (status != STATUS_NO_ERROR || target.kind != VD_POINTER || type < TC_WORD || type > TC_SDWORD || r.op_count < 2)
+    return false;
+  OP_RECORD& update = r.operations[r.op_count - 1];
+  OP_RECORD& result = LAST_OP(r);
+  const OP_CODE op = update.op_code;
+  if (op != OP_BIT_AND && op != OP_BIT_OR && op != OP_XOR) return false;
+  if (result.op_code != OP_NOP || result.label != 0 || result.operand1.kind != OK_W || update.label != 0 ||
+      update.operand1.kind != OK_W || update.operand1.type != type || !IS_INDF_OPERAND(update.operand2) ||
+      update.operand2.type != type || update.operand2.bit != 0 || !KeepsUpperBytes(op, update.operand3, TYPE_SIZE(type)))
+    return false;
+  const OPERAND_RECORD whole = update.operand2;
+  update.operand1.type = TC_BYTE;
+  update.operand2.type = TC_BYTE;
+  if (update.operand3.kind == OK_CONST) {
+    update.operand3.value = CUT_CONSTANT(WIDEN_CONSTANT(update.operand3), TC_BYTE);
+    update.operand3.type = TC_BYTE;
+  }
+  result.operand1.type = TC_BYTE;
+  VALUE_DESCRIPTOR first_byte = target;
+  first_byte.operand.type = TC_BYTE;
+  EMIT_POINTER_STORE(r, first_byte, status);
+  EMIT_MOVE(r, OPERAND_W_TYPED(type), whole);
+  EMIT_RESULT_IN_W(r, type);
+  return true;
+}
+
 // The operation of a compound assignment, once the target's value (left)
 // and the right side are in place.
 void GEN_UPDATE_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& target, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
@@ -443,6 +488,10 @@ void PARSE_ASSIGNMENT(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     PARSE_ASSIGNMENT(r, status);
     GEN_UPDATE_OP(r, target, left, op, status);
+    if (UPDATE_FIRST_BYTE_THROUGH_FSR(r, target, status)) {
+      S().target_type = saved_target;
+      return;
+    }
   }
   S().target_type = saved_target;
   if (status != STATUS_NO_ERROR) return;

@@ -588,11 +588,45 @@ void MoveOutCallResult(EXPR_RECORD& r) {
   NEW_OP_ON_RESULT(r);
 }
 
+
+// (x & c1) & c2 of an integer variable x: x & (c1 & c2), one operation
+// (likewise | and ^), so that the joined constant is seen as a whole
+// (x & 0 is 0). The inner operation kept its result in a temporary only
+// for this one, and x is read once either way. The left operand becomes x.
+void JoinConstantOperands(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op) {
+  if (op != OP_BIT_AND && op != OP_BIT_OR && op != OP_XOR) return;
+  if (left.kind != VD_TEMP || left.op_index == 0 || left.op_index + 1 != r.op_count) return;
+  if (r.pending_pointer_op >= left.op_index) return;
+  const OP_RECORD& inner = r.operations[left.op_index];
+  const OPERAND_RECORD right = LAST_OP(r).operand1;
+  const TYPE_CODE type = left.operand.type;
+  if (type < TC_BYTE || type > TC_SDWORD) return;
+  if (LAST_OP(r).op_code != OP_NOP || LAST_OP(r).label != 0 || right.kind != OK_CONST || IS_FLOAT_TYPE(right.type) ||
+      OutsideRange(right, type))
+    return;
+  if (inner.op_code != op || inner.label != 0 || inner.operand1.kind != OK_DYN ||
+      inner.operand1.value != left.operand.value || inner.operand1.type != type)
+    return;
+  const bool constant_first = inner.operand2.kind == OK_CONST;
+  const OPERAND_RECORD x = constant_first ? inner.operand3 : inner.operand2;
+  const OPERAND_RECORD c = constant_first ? inner.operand2 : inner.operand3;
+  if (x.kind != OK_VAR || x.bit != 0 || x.type != type || c.kind != OK_CONST || c.type != type) return;
+  const int64_t a = WIDEN_CONSTANT(c), b = WIDEN_CONSTANT(right);
+  const int64_t joined = op == OP_BIT_AND ? (a & b) : op == OP_BIT_OR ? (a | b) : (a ^ b);
+  FREE_TEMP(r, left.operand.value, type);
+  REMOVE_OP(r, left.op_index);
+  LAST_OP(r).operand1 = OPERAND_CONST_TYPED(CUT_CONSTANT(joined, type), type);
+  left = VALUE_DESCRIPTOR{};
+  left.operand = x;
+  left.op_index = uint16_t(r.op_count - 1);
+}
+
 }  // namespace
 
 void GEN_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (r.op_count == 0) return SET_FIRST_ERROR(status, kExpectingNumeric);
+  JoinConstantOperands(r, left, op);
   if (FOLD_KNOWN_OPERANDS(r, left, op)) return;
   const TYPE_CODE fixed_result = FIXED_POINT_PREPARE(r, left, op, status);
   if (status != STATUS_NO_ERROR) return;

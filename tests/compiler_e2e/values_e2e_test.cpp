@@ -1216,6 +1216,52 @@ const char kBitChoosesAConstant[] =
     "    t = (x & 1) && (y & 4);\n    r[k + 8] = t;\n"
     "    t = (x & 1) ? 3 : ((y & 4) ? 7 : 8);\n    t += (y & 4) ? 0x60 : 0x20;\n    r[k + 12] = t;\n  }\n}\n";
 
+// Constant operands of & | ^ on a value already combined with a constant
+// by the same operation, of every width and sign, from parameters (not
+// known at compile time); beside them forms that must keep their own
+// operations: different operations, a wider constant, a widened operand,
+// a read through a pointer and a volatile one.
+const char kMasksOfMasks[] =
+    "int8 r8[10];\nint16 r16[4];\nint32 r32[2];\nsigned int8 rs[2];\nvolatile int8 vol;\n"
+    "struct pair { int8 lo; int16 wide; };\nstruct pair pr;\n"
+    "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x30\n#locate r32 = 0x38\n#locate rs = 0x50\n#endif\n"
+    "void f(int8 a, signed int8 s, int16 w, int32 l) {\n"
+    "  int8* p;\n  p = &a;\n  vol = a + 1;\n  pr.lo = a ^ 0x5A;\n"
+    "  r8[0] = (a & 0x54) & 3;\n  r8[1] = (a | 0x81) | 0x18;\n  r8[2] = (a ^ 0x0F) ^ 0xFF;\n"
+    "  r8[3] = (0xF0 & a) & 0x3C;\n  r8[4] = ((a & 0x7E) & 0x3F) & 0x1F;\n  r8[5] = (a & 0x0F) | 0x30;\n"
+    "  r8[6] = (vol & 0xF0) & 0x3C;\n  r8[7] = (pr.lo ^ 0x55) ^ 0x0F;\n  r8[8] = (*p & 0xF0) & 0x3C;\n"
+    "  switch ((a & 0x54) & 3) {\n    case 0: r8[9] = 1; break;\n    case 1: r8[9] = 2; break;\n"
+    "    default: r8[9] = 3;\n  }\n"
+    "  rs[0] = (s & 0x7F) & 0xF0;\n  rs[1] = (s | 0x40) ^ 0x81;\n"
+    "  r16[0] = (w & 0x0FF0) & 0xF0F0;\n  r16[1] = (w ^ 0x1234) ^ 0x1234;\n"
+    "  r16[2] = ((int16)s & 0x1FF) & 0x0FF;\n  r16[3] = (a | 0x01) | 0x100;\n"
+    "  r32[0] = (l | 0x00F00000) | 0x0000000F;\n  r32[1] = (l & 0xFFFF0000) & 0x00FFFFFF;\n"
+    "}\n"
+    "void main(void) {\n  f(0x12, 5, 0x0102, 0x10);\n  f(0xB7, -77, 0xA5C3, 0x8123F00F);\n}\n";
+
+// Compound & | ^ of elements and members of two and four bytes reached
+// through FSR, by a constant or a byte that changes the first byte alone,
+// beside forms that change the upper bytes too (a constant reaching byte 1,
+// & with a zero upper byte, a signed byte spread over the upper bytes, a
+// word, an addition), and the assignment's value read whole.
+const char kFirstByteThroughFsr[] =
+    "struct rec { int8 k; int16 m; int32 l; };\n"
+    "struct rec rs[2];\nint16 a[3];\nsigned int16 sa[2];\nint16 r16[2];\nint32 r32;\nint8 u;\n"
+    "#ifdef __LUSK__\n#locate rs = 0x10\n#locate a = 0x30\n#locate sa = 0x36\n#locate r16 = 0x3A\n"
+    "#locate r32 = 0x50\n#locate u = 0x70\n#endif\n"
+    "void f(struct rec* p, int8 i, signed int8 s, int16 w) {\n"
+    "  u = s + 0x41;\n"
+    "  p->m |= 0x04;\n  p->m ^= 0x30;\n  p->m &= 0xFFF7;\n  p->l |= 0x80;\n  p->l &= 0xFFFFFF7E;\n"
+    "  a[i] |= 0x40;\n  a[i] ^= u;\n  a[i + 1] |= u;\n  sa[i] &= -2;\n"
+    "  a[i + 1] |= 0x100;\n  a[i] &= 0x00FF;\n  a[i + 1] ^= s;\n  sa[i] |= w;\n  sa[i + 1] += 4;\n"
+    "  r16[i] = (a[i + 1] |= 0x05);\n  r32 = (p->l ^= 0x11);\n"
+    "}\n"
+    "void main(void) {\n"
+    "  rs[0].k = 1; rs[1].k = 2;\n  rs[0].m = 0x8421; rs[0].l = 0x12345678; rs[1].m = 0xF00F; rs[1].l = 0xFEDCBA98;\n"
+    "  a[0] = 0x1234; a[1] = 0xABCD; a[2] = 0x5A5A; sa[0] = -300; sa[1] = 0x7FFF;\n"
+    "  f(&rs[0], 0, -3, 0x0880);\n  f(&rs[1], 1, 0x21, 0x4001);\n"
+    "}\n";
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1807,6 +1853,10 @@ const ValueProgram kPrograms[] = {
      "  if (SIGNED32(a) >= g[1]) r[3] = 1; else r[3] = 2;\n}\n"},
     {"BitChoosesAConstant", "16F57", kBitChoosesAConstant},
     {"BitChoosesAConstant", "12F508", kBitChoosesAConstant},
+    {"MasksOfMasks", "16F57", kMasksOfMasks},
+    {"MasksOfMasks", "16F505", kMasksOfMasks},
+    {"FirstByteThroughFsr", "16F57", kFirstByteThroughFsr},
+    {"FirstByteThroughFsr", "16F505", kFirstByteThroughFsr},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -1890,6 +1940,62 @@ TEST(StoresNobodyReads, GlobalsWrittenAgainCostNoWords) {
   EXPECT_EQ(words("  g = 12345678;\n"), without);
   EXPECT_GT(words("  g = 5;\n  port = 1;\n"), without);
   EXPECT_GT(words("  v = 1;\n"), without);
+}
+
+// A constant & | ^ on a variable's value combined with a constant by the
+// same operation is one operation with the joined constant: (a & 0x54) & 3
+// is a & 0, so a switch on it compiles as a switch on a & 0 does (the arm
+// taken alone), and a value masked to nothing costs as many words as 0.
+// A volatile variable is still read.
+TEST(ConstantMasks, JoinIntoOneOperation) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& value, const std::string& selector) {
+    testsupport::TempDir dir;
+    const std::string source =
+        "int8 r[2];\nvolatile int8 vol;\n#locate r = 0x10\n"
+        "void f(int8 a) {\n  r[0] = " + value + ";\n  switch (" + selector + ") {\n"
+        "    case 0: r[1] = 1; break;\n    case 1: r[1] = a; break;\n    default: r[1] = a + 7;\n  }\n}\n"
+        "void main(void) {\n  f(3);\n  f(9);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  const size_t cleared = words("0", "a & 0");
+  EXPECT_EQ(words("(a & 0xF0) & 0x0F", "(a & 0x54) & 3"), cleared);
+  EXPECT_EQ(words("((a & 0x7E) & 0x3C) & 0x81", "(0x54 & a) & 3"), cleared);
+  EXPECT_GT(words("(vol & 0xF0) & 0x0F", "a & 0"), cleared);
+}
+
+// A compound & | ^ through a pointer that changes the first byte of its
+// target alone costs the words of the same update of a one-byte target:
+// the upper bytes are neither read nor written back.
+TEST(CompoundUpdatesThroughFsr, ChangeTheFirstByteAlone) {
+  using namespace acceptance;
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& type, const std::string& update) {
+    testsupport::TempDir dir;
+    const std::string source =
+        type + " g[2];\nint8 u;\n#locate u = 0x30\n"
+        "void f(" + type + "* p) {\n  " + update + "\n}\n"
+        "void main(void) {\n  u = 3;\n  f(&g[1]);\n}\n";
+    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
+    EXPECT_TRUE(compiled.ok) << compiled.error;
+    return compiled.words.size();
+  };
+  struct Updates {
+    const char* byte;
+    const char* word;
+    const char* long_word;
+  };
+  for (const Updates& u : {Updates{"*p |= 0x04;", "*p |= 0x04;", "*p |= 0x04;"},
+                           Updates{"*p ^= u;", "*p ^= u;", "*p ^= u;"},
+                           Updates{"*p &= 0xF7;", "*p &= 0xFFF7;", "*p &= 0xFFFFFFF7;"}}) {
+    SCOPED_TRACE(u.byte);
+    const size_t byte = words("int8", u.byte);
+    EXPECT_EQ(words("int16", u.word), byte);
+    EXPECT_EQ(words("int32", u.long_word), byte);
+  }
 }
 
 // A value of two or four bytes moved, added or combined between an element
