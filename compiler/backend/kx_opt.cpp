@@ -410,7 +410,162 @@ bool IsTwoValueChoice(int i) {
   return UsesOfLabel(a) == 1 && UsesOfLabel(end) == 1;
 }
 
+// What an instruction does to the scratch bytes and to Z, for the walk
+// that finds stores nobody reads: bit k stands for scratch byte k, kZero
+// for the zero flag.
+constexpr uint32_t kZero = 1u << 31;
+constexpr uint32_t kEverything = ~0u;
+
+struct ScratchUse {
+  uint32_t reads = 0;
+  uint32_t writes = 0;  // set without being read first
+  bool leaves = false;  // control goes where this function cannot see
+};
+
+// The 5-bit register field the instruction encodes.
+uint16_t FileField(const INSTRUCTION_RECORD& r) {
+  return uint16_t((IS_BIT_INSTRUCTION(r.code) ? r.operand >> 3 : r.operand) & 0x1F);
+}
+
+// Whether the instruction hands control (or the scratch bytes) to code of
+// which this function knows nothing: calls, returns, jumps out, computed
+// jumps, and words the compiler does not read as instructions.
+bool LeavesFunction(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if (r.flags & (IF_PROTECTED | IF_RAW_WORD | IF_CALL_BY_JUMP | IF_JUMP_CALL | IF_STUB_LABEL)) return true;
+  if (r.code == IC_GOTO_LABEL) {
+    const uint16_t target = LABEL_POSITION(r.operand);
+    return target == 0 || target > EMISSION().count;
+  }
+  if (IS_FILE_INSTRUCTION(r.code) && WRITES_FILE(r.code) && FileField(r) == REG_PCL) return true;
+  return IsControl(r.code) || r.code == IC_DATA || r.code == IC_EMPTY;
+}
+
+// The scratch byte (its number in the area) that a file instruction surely
+// reaches, -1 for none. The first 16 registers are every bank's; above
+// them the field names a byte of the bank in force, which the full address
+// records (a byte the field may name in another bank is not sure).
+int ScratchByteOf(const INSTRUCTION_RECORD& r) {
+  const CodegenLinks& t = CodegenHooks();
+  const uint16_t f = FileField(r);
+  for (int b = 0; b < t.scratch_size && b < 31; ++b) {
+    const uint16_t byte = uint16_t(t.scratch_start + b);
+    if (byte % 32 == f && (t.bank_count <= 1 || byte < 16 || r.reg == byte)) return b;
+  }
+  return -1;
+}
+
+ScratchUse UseOfScratch(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  const CodegenLinks& t = CodegenHooks();
+  ScratchUse u;
+  if (LeavesFunction(k)) {
+    u.reads = kEverything;
+    u.leaves = true;
+    return u;
+  }
+  if (SetsZ(r.code)) u.writes |= kZero;
+  if (!IS_FILE_INSTRUCTION(r.code)) return u;
+  const uint16_t f = FileField(r);
+  if (f == REG_STATUS) {
+    // A bit test of Z reads it; any other reach of STATUS but a bit's set
+    // or clear may read it too.
+    const bool otherBit = IS_BIT_INSTRUCTION(r.code) && (r.operand & 7) != (BIT_Z & 7);
+    const bool setsBit = r.code == IC_BCF || r.code == IC_BSF;
+    if (!otherBit && !setsBit) u.reads |= kZero;
+    return u;
+  }
+  const bool reads = ReadsFile(r.code);
+  for (int b = 0; b < t.scratch_size && b < 31; ++b) {
+    if ((t.scratch_start + b) % 32 == f && reads) u.reads |= 1u << b;
+  }
+  const int written = ScratchByteOf(r);
+  if (written >= 0 && WRITES_FILE(r.code) && !reads) u.writes |= 1u << written;
+  return u;
+}
+
+// The instructions control may go to after k (none, one, or two behind a
+// skip); 0 stands for the end of the function's code, where whatever
+// follows may read every scratch byte.
+struct Successors {
+  int next[2] = {0, 0};
+  int count = 0;
+};
+
+Successors SuccessorsOf(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  const int end = EMISSION().count;
+  Successors s;
+  if (r.code == IC_SLEEP) return s;  // waking resets the part
+  if (r.code == IC_GOTO_LABEL) {
+    s.next[s.count++] = LABEL_POSITION(r.operand);
+    return s;
+  }
+  s.next[s.count++] = k + 1 <= end ? k + 1 : 0;
+  if (IS_SKIP_INSTRUCTION(r.code)) s.next[s.count++] = k + 2 <= end ? k + 2 : 0;
+  return s;
+}
+
+// The scratch bytes (and Z) some later instruction may read before they
+// are written again, after each instruction of the function.
+std::vector<uint32_t> LiveAfter() {
+  const int end = EMISSION().count;
+  std::vector<ScratchUse> uses(size_t(end) + 1);
+  std::vector<Successors> successors(size_t(end) + 1);
+  for (int k = 1; k <= end; ++k) {
+    uses[size_t(k)] = UseOfScratch(k);
+    if (!uses[size_t(k)].leaves) successors[size_t(k)] = SuccessorsOf(k);
+  }
+  std::vector<uint32_t> before(size_t(end) + 1, 0), after(size_t(end) + 1, 0);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int k = end; k >= 1; --k) {
+      const Successors& s = successors[size_t(k)];
+      uint32_t out = 0;
+      for (int n = 0; n < s.count; ++n) out |= s.next[n] == 0 ? kEverything : before[size_t(s.next[n])];
+      const ScratchUse& u = uses[size_t(k)];
+      const uint32_t in = u.leaves ? kEverything : u.reads | (out & ~u.writes);
+      if (in != before[size_t(k)] || out != after[size_t(k)]) changed = true;
+      before[size_t(k)] = in;
+      after[size_t(k)] = out;
+    }
+  }
+  return after;
+}
+
+// A write of a scratch byte whose only other effect is Z (or none).
+bool WritesOnlyTheByte(INSTRUCTION_CODE c) {
+  switch (c) {
+    case IC_MOVWF: case IC_SWAPF_F: case IC_CLRF: case IC_INCF_F: case IC_DECF_F: case IC_COMF_F:
+    case IC_ANDWF_F: case IC_IORWF_F: case IC_XORWF_F: return true;
+    default: return false;
+  }
+}
+
+// Whether instruction k only changes a scratch byte and Z that nothing
+// reads afterwards.
+bool DeadScratchWrite(int k, const std::vector<uint32_t>& liveAfter) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if (!WritesOnlyTheByte(r.code) || (r.flags & (IF_PROTECTED | IF_RAW_WORD)) || IsSkip(k - 1)) return false;
+  const int b = ScratchByteOf(r);
+  if (b < 0) return false;
+  const uint32_t changed = (1u << b) | (SetsZ(r.code) ? kZero : 0);
+  return (liveAfter[size_t(k)] & changed) == 0;
+}
+
 }  // namespace
+
+void DEAD_SCRATCH_WRITES_IN_FUNCTION() {
+  for (bool deleted = true; deleted;) {
+    deleted = false;
+    const std::vector<uint32_t> liveAfter = LiveAfter();
+    for (int k = EMISSION().count; k >= 1; --k) {
+      if (!DeadScratchWrite(k, liveAfter)) continue;
+      DELETE_INSTRUCTIONS(uint16_t(k), uint16_t(k));
+      deleted = true;
+    }
+  }
+}
 
 void TWO_VALUE_CHOICES_IN_FUNCTION() {
   for (int i = 1; i + 5 <= EMISSION().count; ++i) {

@@ -8,6 +8,10 @@ namespace lusk {
 
 void PEEPHOLE_STATEMENT(uint16_t first, uint16_t last, bool endsFunction, uint16_t nextLabel);
 void INVERT_SKIPS_IN_FUNCTION();
+// Stores into scratch bytes that no instruction of the function (nor
+// anything it calls, returns or jumps to) reads before they are written
+// again.
+void DEAD_SCRATCH_WRITES_IN_FUNCTION();
 // A bit's test choosing between two constants for W in three words.
 void TWO_VALUE_CHOICES_IN_FUNCTION();
 

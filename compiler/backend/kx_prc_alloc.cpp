@@ -141,6 +141,7 @@ void GENERATE_FUNCTION(uint16_t f, uint32_t start) {
   // task, and ends like any other function.
   if (FUNCTION(f).kind == FK_MAIN) GENERATE_MAIN_END(f, ops, last);
   else GENERATE_FUNCTION_END(f, ops, 1, last);
+  if (EMISSION().optLevel >= 7) DEAD_SCRATCH_WRITES_IN_FUNCTION();
   if (EMISSION().optLevel > 8) {
     INVERT_SKIPS_IN_FUNCTION();
     TWO_VALUE_CHOICES_IN_FUNCTION();

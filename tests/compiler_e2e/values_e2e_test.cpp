@@ -1262,6 +1262,40 @@ const char kFirstByteThroughFsr[] =
     "  f(&rs[0], 0, -3, 0x0880);\n  f(&rs[1], 1, 0x21, 0x4001);\n"
     "}\n";
 
+// Scratch bytes that later code reads: an index or FSR's value kept over a
+// call, across the jumps of a ?: and a loop's way back, a result a called
+// function leaves in them (16 and 32 bits, and the library's divide), a
+// value a function returns there, and the loops' own sums and steps.
+const char kScratchReadLater[] =
+    "int8 arr[6];\nint16 wide[3];\nint32 big;\nint8 r8[5];\nint16 r16[3];\nint32 r32;\n"
+    "#ifdef __LUSK__\n#locate r16 = 0x30\n#locate r32 = 0x38\n#locate r8 = 0x50\n#endif\n"
+    "int16 twice(int16 v) { return v + v; }\n"
+    "int32 grow(int32 v, int8 k) { return (v << k) + k; }\n"
+    "int8 pick(int8 i) { return arr[i] ^ i; }\n"
+    "void main(void) {\n  int8 i, k;\n"
+    "  for (i = 0; i < 6; i++) arr[i] = (i << 3) ^ 0x15;\n"
+    "  for (i = 0; i < 3; i++) wide[i] = (int16)arr[i] * 300;\n"
+    "  big = 100000;\n  r16[0] = 0;\n  for (i = 0; i < 3; i++) r16[0] += wide[i];\n"
+    "  k = 2;\n  r8[0] = arr[k] > arr[k + 1] ? arr[k] : arr[k + 1];\n"
+    "  r8[1] = pick(arr[1] & 3) + arr[k];\n  arr[k] = pick(k);\n  r8[2] = arr[k];\n"
+    "  r16[1] = twice(wide[k - 1]) + wide[k];\n  r16[2] = wide[k] / (arr[1] | 1);\n"
+    "  r32 = grow(big, k) + wide[k];\n"
+    "  for (i = 0; i < 2; i++) big += (int32)arr[i] << i;\n"
+    "  r8[3] = (int8)big;\n  r8[4] = (int8)(big >> 8);\n}\n";
+
+// The same on parts with less RAM, also with 5-bit pointers (FSR's value
+// kept in its save byte over bank selects).
+#define SCRATCH_READ_LATER_SMALL                                                                         \
+    "int8 arr[4];\nint16 wide[2];\nint8 r8[3];\nint16 r16[2];\n"                                         \
+    "#ifdef __LUSK__\n#locate r16 = 0x30\n#locate r8 = 0x34\n#endif\n"                                   \
+    "int16 twice(int16 v) { return v + v; }\n"                                                           \
+    "void main(void) {\n  int8 i;\n"                                                                     \
+    "  for (i = 0; i < 4; i++) arr[i] = (i << 3) ^ 0x15;\n"                                              \
+    "  wide[0] = 1000; wide[1] = 40000;\n  r16[0] = 0;\n  for (i = 0; i < 2; i++) r16[0] += wide[i];\n"  \
+    "  i = 1;\n  r8[0] = arr[i] > arr[i + 1] ? arr[i] : arr[i + 1];\n"                                   \
+    "  arr[i] = arr[i + 2] ^ i;\n  r8[1] = arr[i];\n"                                                    \
+    "  r16[1] = twice(wide[i]) + wide[i - 1];\n  r8[2] = (int8)(wide[i] / (arr[0] | 1));\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1857,6 +1891,11 @@ const ValueProgram kPrograms[] = {
     {"MasksOfMasks", "16F505", kMasksOfMasks},
     {"FirstByteThroughFsr", "16F57", kFirstByteThroughFsr},
     {"FirstByteThroughFsr", "16F505", kFirstByteThroughFsr},
+    {"ScratchReadLater", "16F57", kScratchReadLater},
+    {"ScratchReadLater", "16F505", kScratchReadLater},
+    {"ScratchReadLater", "12F509", SCRATCH_READ_LATER_SMALL},
+    {"ScratchReadLaterFiveBitPointers", "12F509", POINTERS_OF_FIVE_BITS SCRATCH_READ_LATER_SMALL},
+    {"ScratchReadLaterFiveBitPointers", "16F505", POINTERS_OF_FIVE_BITS SCRATCH_READ_LATER_SMALL},
 };
 
 class ValuesRun : public ::testing::TestWithParam<ValueProgram> {};
@@ -1995,6 +2034,38 @@ TEST(CompoundUpdatesThroughFsr, ChangeTheFirstByteAlone) {
     const size_t byte = words("int8", u.byte);
     EXPECT_EQ(words("int16", u.word), byte);
     EXPECT_EQ(words("int32", u.long_word), byte);
+  }
+}
+
+// An element read or written by a run-time index leaves no copy of FSR's
+// value, of the index or of a step of the pointer in a scratch byte that
+// nothing reads again. Words of the statement (the program with it less
+// the program without it).
+TEST(StoresNobodyReads, ScratchCopiesOfIndexesCostNoWords) {
+  using namespace acceptance;
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"s += arr[i];", 9},
+      {"w += wide[i];", 21},
+      {"arr[i] = arr[j];", 18},
+  };
+  for (const char* name : {"16F57", "16F505"}) {
+    const pic12::Part& part = *pic12::FindPart(name);
+    const auto words = [&](const std::string& statement) {
+      testsupport::TempDir dir;
+      const CompileOutcome compiled = CompileForPart(
+          "int8 arr[6];\nint16 wide[3];\nint8 s, i, j;\nint16 w;\n#locate arr = 0x10\n#locate wide = 0x30\n"
+          "#locate s = 0x50\n#locate w = 0x52\n#locate i = 0x54\n#locate j = 0x55\n"
+          "void main(void) {\n  " + statement + "\n}\n",
+          part, Route::Vixc, dir.path());
+      EXPECT_TRUE(compiled.ok) << compiled.error;
+      return compiled.words.size();
+    };
+    const size_t without = words("");
+    for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text << " on the " << name;
   }
 }
 
