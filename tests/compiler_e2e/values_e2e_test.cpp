@@ -24,6 +24,16 @@ struct ValueProgram {
 
 void PrintTo(const ValueProgram& p, std::ostream* out) { *out << p.title << " on the " << p.part; }
 
+// Program words of a source compiled for the part through Vixc; a compile
+// that fails fails the test.
+size_t ProgramWords(const std::string& source, const pic12::Part& part) {
+  testsupport::TempDir dir;
+  const acceptance::CompileOutcome compiled =
+      acceptance::CompileForPart(source, part, acceptance::Route::Vixc, dir.path());
+  EXPECT_TRUE(compiled.ok) << compiled.error;
+  return compiled.words.size();
+}
+
 const char kWideThroughPointer[] =
     "struct counter { int8 hits; int16 total; };\n"
     "int16 r_wide, r_next;\nint32 r_long;\nstruct counter r_counter;\n"
@@ -1920,15 +1930,12 @@ TEST(StoresNobodyReads, CostNoWords) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F505");
   const auto words = [&](const std::string& dead) {
-    testsupport::TempDir dir;
     const std::string source =
         "int8 r[2];\n#locate r = 0x10\n"
         "void f(int8 a, int8 b) {\n  int8 l, m;\n" + dead +
         "  l = a ^ b;\n  r[0] = l;\n}\n"
         "void main(void) {\n  f(3, 5);\n  f(9, 2);\n}\n";
-    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return compiled.words.size();
+    return ProgramWords(source, part);
   };
   const size_t without = words("");
   EXPECT_EQ(words("  l = (a << 2) - b;\n"), without);
@@ -1943,15 +1950,12 @@ TEST(StoresNobodyReads, InLoopsCostNoWordsUnlessTheyReadThroughAPointer) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& dead) {
-    testsupport::TempDir dir;
     const std::string source =
         "int8 r[2], arr[4];\nvolatile int8 va[4];\n#locate r = 0x10\n"
         "void f(int8 a, int8 b, int8* p) {\n  int8 i, m;\n  int16 l;\n"
         "  for (i = 0; i < 3; i++) {\n" + dead + "    r[1] += i;\n  }\n}\n"
         "void main(void) {\n  f(3, 5, &arr[1]);\n  f(9, 2, &r[0]);\n}\n";
-    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return compiled.words.size();
+    return ProgramWords(source, part);
   };
   const size_t without = words("");
   EXPECT_EQ(words("    l = (a > i) ? arr[i] - (int16)b : -a;\n"), without);
@@ -1967,13 +1971,10 @@ TEST(StoresNobodyReads, GlobalsWrittenAgainCostNoWords) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F505");
   const auto words = [&](const std::string& first) {
-    testsupport::TempDir dir;
     const std::string source =
         "int32 g;\nint8 port;\nvolatile int8 v;\n#locate g = 0x10\n#locate port = 6\n"
         "void main(void) {\n" + first + "  g = 70000;\n  port = 2;\n  v = 3;\n}\n";
-    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return compiled.words.size();
+    return ProgramWords(source, part);
   };
   const size_t without = words("");
   EXPECT_EQ(words("  g = 12345678;\n"), without);
@@ -1990,15 +1991,12 @@ TEST(ConstantMasks, JoinIntoOneOperation) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& value, const std::string& selector) {
-    testsupport::TempDir dir;
     const std::string source =
         "int8 r[2];\nvolatile int8 vol;\n#locate r = 0x10\n"
         "void f(int8 a) {\n  r[0] = " + value + ";\n  switch (" + selector + ") {\n"
         "    case 0: r[1] = 1; break;\n    case 1: r[1] = a; break;\n    default: r[1] = a + 7;\n  }\n}\n"
         "void main(void) {\n  f(3);\n  f(9);\n}\n";
-    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return compiled.words.size();
+    return ProgramWords(source, part);
   };
   const size_t cleared = words("0", "a & 0");
   EXPECT_EQ(words("(a & 0xF0) & 0x0F", "(a & 0x54) & 3"), cleared);
@@ -2013,14 +2011,11 @@ TEST(CompoundUpdatesThroughFsr, ChangeTheFirstByteAlone) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& type, const std::string& update) {
-    testsupport::TempDir dir;
     const std::string source =
         type + " g[2];\nint8 u;\n#locate u = 0x30\n"
         "void f(" + type + "* p) {\n  " + update + "\n}\n"
         "void main(void) {\n  u = 3;\n  f(&g[1]);\n}\n";
-    const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return compiled.words.size();
+    return ProgramWords(source, part);
   };
   struct Updates {
     const char* byte;
@@ -2055,14 +2050,10 @@ TEST(StoresNobodyReads, ScratchCopiesOfIndexesCostNoWords) {
   for (const char* name : {"16F57", "16F505"}) {
     const pic12::Part& part = *pic12::FindPart(name);
     const auto words = [&](const std::string& statement) {
-      testsupport::TempDir dir;
-      const CompileOutcome compiled = CompileForPart(
+      return ProgramWords(
           "int8 arr[6];\nint16 wide[3];\nint8 s, i, j;\nint16 w;\n#locate arr = 0x10\n#locate wide = 0x30\n"
           "#locate s = 0x50\n#locate w = 0x52\n#locate i = 0x54\n#locate j = 0x55\n"
-          "void main(void) {\n  " + statement + "\n}\n",
-          part, Route::Vixc, dir.path());
-      EXPECT_TRUE(compiled.ok) << compiled.error;
-      return compiled.words.size();
+          "void main(void) {\n  " + statement + "\n}\n", part);
     };
     const size_t without = words("");
     for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text << " on the " << name;
@@ -2139,13 +2130,10 @@ TEST(StoresThroughFsr, ValueWaitsInScratchWhileFsrIsLoaded) {
   for (const Case& c : parts) {
     const pic12::Part& part = *pic12::FindPart(c.part);
     const auto words = [&](const std::string& statement) {
-      testsupport::TempDir dir;
       const std::string source = std::string("#device ") + c.pointers +
                                  "\nint8 up[4], low[4];\nint16 wide[2], wsrc[2];\n" + c.placed +
                                  "void f(int8 i, int8 j) {\n  " + statement + "\n}\nvoid main(void) { f(1, 2); }\n";
-      const CompileOutcome compiled = CompileForPart(source, part, Route::Vixc, dir.path());
-      EXPECT_TRUE(compiled.ok) << compiled.error;
-      return compiled.words.size();
+      return ProgramWords(source, part);
     };
     const size_t without = words("");
     for (const Statement& s : statements) {
@@ -2162,14 +2150,10 @@ TEST(WideElementsThroughFsr, NewValueGoesStraightFromTheScratchBytes) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& statement) {
-    testsupport::TempDir dir;
-    const CompileOutcome compiled = CompileForPart(
+    return static_cast<int>(ProgramWords(
         "int32 big[2];\nint8 small[2];\nint8 i;\nint8 pad0[16];\nint8 pad1[16];\n"
         "#locate pad0 = 0x10\n#locate pad1 = 0x30\n#locate big = 0x50\n#locate small = 0x58\n#locate i = 0x5A\n"
-        "void main(void) {\n" + statement + "\n}\n",
-        part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return static_cast<int>(compiled.words.size());
+        "void main(void) {\n" + statement + "\n}\n", part));
   };
   EXPECT_LE(words("  big[i] += (int32)small[i] << (i << 3);") - words(""), 109);
 }
@@ -2183,14 +2167,10 @@ TEST(CompoundUpdatesThroughFsr, ReadTheElementAfterTheRightSide) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& statement) {
-    testsupport::TempDir dir;
-    const CompileOutcome compiled = CompileForPart(
+    return ProgramWords(
         "int8 up[4], low[4];\nint16 wide[2], wsrc[2];\nint32 big[2];\n#locate up = 0x70\n#locate low = 0x50\n"
         "#locate wide = 0x30\n#locate wsrc = 0x38\n#locate big = 0x58\n"
-        "void f(int8 i, int8 j) {\n  " + statement + "\n}\nvoid main(void) { f(1, 0); }\n",
-        part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return compiled.words.size();
+        "void f(int8 i, int8 j) {\n  " + statement + "\n}\nvoid main(void) { f(1, 0); }\n", part);
   };
   const struct {
     const char* text;
@@ -2212,13 +2192,9 @@ TEST(BytesHandedOn, CostNoTemporary) {
   using namespace acceptance;
   const pic12::Part& part = *pic12::FindPart("16F57");
   const auto words = [&](const std::string& statement) {
-    testsupport::TempDir dir;
-    const CompileOutcome compiled = CompileForPart(
+    return static_cast<int>(ProgramWords(
         "int8 grid[3][4];\nint8 pad0[16];\nint8 pad1[16];\nint8 i, j;\n#locate pad0 = 0x10\n#locate pad1 = 0x30\n"
-        "#locate grid = 0x50\n#locate i = 0x5C\n#locate j = 0x5D\nvoid main(void) {\n" + statement + "\n}\n",
-        part, Route::Vixc, dir.path());
-    EXPECT_TRUE(compiled.ok) << compiled.error;
-    return static_cast<int>(compiled.words.size());
+        "#locate grid = 0x50\n#locate i = 0x5C\n#locate j = 0x5D\nvoid main(void) {\n" + statement + "\n}\n", part));
   };
   const int without = words("");
   EXPECT_LE(words("  grid[i][j] = (i << 4) + j + 1;") - without, 24);
