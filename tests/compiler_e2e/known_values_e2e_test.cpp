@@ -1205,6 +1205,28 @@ TEST(KnownValues, PlacedGlobalsFoldLikeVolatileOnes) {
   ExpectSameRamInFewerWords(body, {{0x10, 0x18}, {0x30, 0x33}, {0x53, 0x55}});
 }
 
+// A program per case: r placed at 0x30, `globals` and the case's
+// declarations, main with `locals` and the case's statements, then what
+// stands below main; r must end as expected.
+struct StoreCase {
+  const char* title;
+  const char* declarations;
+  const char* statements;  // leave the result in r
+  const char* after;       // below main
+  int expected;
+};
+
+template <size_t N>
+void ExpectStoreCases(const StoreCase (&cases)[N], const std::string& globals, const std::string& locals) {
+  for (const StoreCase& c : cases) {
+    const std::string source = "int8 r;\n#locate r = 0x30\n" + globals + c.declarations + "void main(void) {\n" +
+                               locals + "  " + c.statements + "\n}\n" + c.after;
+    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
+    ASSERT_GT(ran.ram.size(), 0x30u);
+    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
+  }
+}
+
 // A placed global is read back wherever anything else may write its
 // bytes: another variable #located there, a #byte, #bit or #word on them
 // (by address or on the variable), part of a wider placement, a copy of
@@ -1212,14 +1234,7 @@ TEST(KnownValues, PlacedGlobalsFoldLikeVolatileOnes) {
 // of its register, and a placement written after the code that moves
 // another variable onto it.
 TEST(KnownValues, PlacedGlobalsSharingTheirBytesAreReadBack) {
-  struct Case {
-    const char* title;
-    const char* declarations;
-    const char* statements;  // leave the result in r
-    const char* after;       // below main
-    int expected;
-  };
-  const Case cases[] = {
+  const StoreCase cases[] = {
       {"two #locates on one byte", "int8 g, h;\n#locate g = 0x34\n#locate h = 0x34\n", "g = 3;\n  h = 9;\n  r = g * 2;",
        "", 18},
       {"#byte at its address", "int8 g;\n#locate g = 0x34\n#byte h = 0x34\n", "g = 3;\n  h = 9;\n  r = g * 2;", "", 18},
@@ -1242,13 +1257,7 @@ TEST(KnownValues, PlacedGlobalsSharingTheirBytesAreReadBack) {
       {"placed below main", "int8 g, h;\n#locate g = 0x34\n", "g = 3;\n  h = 9;\n  r = g * 2;",
        "#locate h = 0x34\n", 18},
   };
-  for (const Case& c : cases) {
-    const std::string source = std::string("int8 r;\n#locate r = 0x30\n") + c.declarations +
-                               "void main(void) {\n  " + c.statements + "\n}\n" + c.after;
-    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
-    ASSERT_GT(ran.ram.size(), 0x30u);
-    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
-  }
+  ExpectStoreCases(cases, "", "");
 }
 
 // One-bit variables carried: the same RAM as with them volatile, in fewer
@@ -1475,28 +1484,6 @@ TEST(KnownValues, IndexedStoresKeepOtherValuesLikeVolatileOnes) {
   for (size_t address = 0x10; address < 0x16; ++address)
     EXPECT_EQ(carried.ram[address], kept.ram[address]) << "byte at 0x" << std::hex << address;
   EXPECT_EQ(carried.words, CompileAndRun("#define V\n" + body + written, *pic12::FindPart("16F57")).words);
-}
-
-// A program per case: r placed at 0x30, `globals` and the case's
-// declarations, main with `locals` and the case's statements, then what
-// stands below main; r must end as expected.
-struct StoreCase {
-  const char* title;
-  const char* declarations;
-  const char* statements;  // leave the result in r
-  const char* after;       // below main
-  int expected;
-};
-
-template <size_t N>
-void ExpectStoreCases(const StoreCase (&cases)[N], const std::string& globals, const std::string& locals) {
-  for (const StoreCase& c : cases) {
-    const std::string source = "int8 r;\n#locate r = 0x30\n" + globals + c.declarations + "void main(void) {\n" +
-                               locals + "  " + c.statements + "\n}\n" + c.after;
-    const Ran ran = CompileAndRun(source, *pic12::FindPart("16F57"));
-    ASSERT_GT(ran.ram.size(), 0x30u);
-    EXPECT_EQ(ran.ram[0x30], c.expected) << c.title;
-  }
 }
 
 // A store by an index into an array that may lie on a known variable
