@@ -404,6 +404,12 @@ bool IsBankDirective(const OP_RECORD& op) {
          (op.operand2.value == 1 || op.operand2.value == 5);
 }
 
+// A directive naming the byte a wide shift counts in: it writes no code
+// and no variable.
+bool IsShiftCounterDirective(const OP_RECORD& op) {
+  return op.op_code == OP_CGEN && op.label == 0 && op.operand2.kind == OK_CONST && op.operand2.value == 2;
+}
+
 // Operations whose only effect is on their first operand (a step's old
 // value goes to W and the scratch bytes, which carry nothing known).
 bool IsPlainOperation(OP_CODE op) {
@@ -678,6 +684,7 @@ class Follower {
   void FollowOperation(const OP_RECORD& op) {
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
       if (o->kind == OK_VAR_ADDRESS) TakeAddress(o->value);
+    if (IsShiftCounterDirective(op)) return;
     if (op.op_code == OP_FUNCTION || op.op_code == OP_END_FUNC) return FollowCall(op);
     if (call_ && op.op_code == OP_NOP) FollowArgument(op.operand1);
     if (IsBitTest(op.op_code)) return FollowHeld(op);  // reads its bit, writes nothing

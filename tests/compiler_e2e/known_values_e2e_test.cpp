@@ -1093,6 +1093,25 @@ TEST(KnownValues, KnownCopiesArgumentsAndCancelledOperandsCompileAsConstants) {
   EXPECT_EQ(folded.words, written.words);
 }
 
+// Shifts of known 32-bit values by constants compile as the constants
+// they give (logical right shifts, also of a signed value), as 16-bit ones
+// do: the same words and results as the program written with them.
+TEST(KnownValues, WideShiftsOfKnownValuesCompileAsConstants) {
+  const std::string head = "int16 r16;\nint32 r32[3];\n#locate r16 = 0x30\n#locate r32 = 0x50\nvoid main(void) {\n";
+  const std::string known =
+      "  signed int32 s;\n  int32 u;\n  int16 w;\n"
+      "  s = -1000000;\n  u = 0x89ABCDEF;\n  w = 0xF00D;\n"
+      "  r32[0] = s >> 4;\n  r32[1] = u << 9;\n  r32[2] = (u >> 17) ^ 0x55;\n  r16 = w >> 3;\n}\n";
+  const std::string constants = "  r32[0] = 0x0FFF0BDC;\n  r32[1] = 0x579BDE00;\n  r32[2] = 0x4480;\n  r16 = 0x1E01;\n}\n";
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const Ran folded = CompileAndRun(head + known, part), written = CompileAndRun(head + constants, part);
+  ASSERT_GT(folded.ram.size(), 0x5Cu);
+  EXPECT_EQ(std::vector<uint8_t>(folded.ram.begin() + 0x50, folded.ram.begin() + 0x5C),
+            (std::vector<uint8_t>{0xDC, 0x0B, 0xFF, 0x0F, 0x00, 0xDE, 0x9B, 0x57, 0x80, 0x44, 0x00, 0x00}));
+  EXPECT_EQ(folded.ram[0x30] | folded.ram[0x31] << 8, 0x1E01);
+  EXPECT_EQ(folded.words, written.words);
+}
+
 // An if decided by known values compiles to the branch taken alone, and
 // what that branch stores is known after it.
 TEST(KnownValues, DecidedConditionsCompileOnlyTheBranchTaken) {
