@@ -1130,6 +1130,40 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
   return COMMON_TYPE(left, right) == left ? left : right;
 }
 
+// Words of a shift of `size` bytes by a constant count, as the code
+// generator forms it (bank selects left out): worked in the value's own
+// register, or with the bytes moved from the source on the first rotate.
+// Five to seven bits may go one byte further and back the other way.
+int ConstantShiftWords(int size, int count, bool in_place) {
+  const int bytes = count / 8, bits = count % 8, kept = size - bytes;
+  if (count >= 8 * size) return size;
+  const int moves = in_place && bytes == 0 ? 0 : 2 * kept + bytes;
+  if (bits == 0) return moves;
+  if (count == 8 * size - 1) return size + 3;
+  if (bits >= 4 && kept == 1) return size + bits;
+  int words = moves + (in_place ? bits : bits - 1) * kept + (bits > 1 ? 2 : 1);
+  if (bits == 7 || (bits >= 5 && !in_place)) words = std::min(words, bytes + 2 * kept + 1 + (7 - bits) * (kept + 3));
+  return words;
+}
+
+// Words of the counted loop a count held in a register takes: the value
+// moved into place, the count into the counter and tested, one rotate per
+// byte and the loop's step.
+int CountedShiftWords(int size, bool in_place) { return (in_place ? 0 : 2 * size) + size + 8; }
+
+// A known count in a variable: the shift by the constant is no longer
+// than the loop over the count (a compound assignment, or a value already
+// in a temporary, may shift in place, where the loop costs least). The
+// bytes shifted are as many as the run-time operation works on; the count
+// keeps its type, and only its low byte counts.
+bool IsKnownCountCheaper(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right, int64_t count) {
+  if (!IsShift(op) || !AreIntegers(left.operand, right)) return false;
+  const int size = int(TYPE_SIZE(RunTimeResultType(AsReadType(left.operand.type), AsReadType(right.type))));
+  if (size < 1 || size > 4) return false;
+  const bool in_place = InPlaceUpdate() || left.kind != VD_PLAIN || left.operand.kind != OK_VAR;
+  return ConstantShiftWords(size, int(count & 0xFF), in_place) <= CountedShiftWords(size, in_place);
+}
+
 
 bool UsingKnownValues() {
   const expr::ParseState& state = expr::S();
@@ -1457,7 +1491,8 @@ bool FOLD_KNOWN_OPERANDS(EXPR_RECORD& r, const VALUE_DESCRIPTOR& left, OP_CODE o
   bool right_in_w = false;
   std::optional<int64_t> b = KnownCurrentValue(r, right_in_w);
   if ((!a || !b) && (IsSelfCancelling(op, left, right) || IsAnnihilated(op, left, right, a, b, right_in_w))) a = b = 0;
-  if (!a && b && !right_in_w && right.kind == OK_VAR && IsKnownOperandCheaper(op, left, right)) {
+  if (!a && b && !right_in_w && right.kind == OK_VAR &&
+      (IsKnownOperandCheaper(op, left, right) || IsKnownCountCheaper(op, left, right, *b))) {
     LAST_OP(r).operand1 = OPERAND_CONST_TYPED(int32_t(CUT_CONSTANT(*b, right.type)), right.type);
     return false;
   }
