@@ -6,6 +6,7 @@
 // whose bank bits lie in FSR (16F505) and on the 16F57.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "acceptance_rig.h"
@@ -72,15 +73,83 @@ std::string ByteShiftsIntoW() {
          body + "}\n";
 }
 
+// A value of `type` shifted by each count from `first` to `last` (one
+// function a count), every result summed into a register of its own: from
+// a register in one bank into another (apart), in place, into W and on to
+// an add, from a value worked out in W, into a narrower destination, and
+// by a count known to be held in a local of one byte, two or four.
+std::string ShiftsByEveryCount(const std::string& type, const std::string& value, const char* op, int first,
+                               int last) {
+  std::string functions, calls;
+  const char* countTypes[] = {"int8", "int16", "int32"};
+  for (int k = first; k <= last; ++k) {
+    const std::string n = std::to_string(k), name = "by" + n;
+    functions += "void " + name + "(void) {\n  " + countTypes[k % 3] + " m;\n" +
+                 "  t = x " + op + " " + n + ";\n  apart += t;\n"
+                 "  t = x;\n  t " + op + "= " + n + ";\n  inplace ^= t;\n"
+                 "  inw += x " + op + " " + n + ";\n"
+                 "  fromw ^= (x + " + n + ") " + op + " " + n + ";\n"
+                 "  narrow += x " + op + " " + n + ";\n"
+                 "  m = " + n + ";\n  known += x " + op + " m;\n}\n";
+    calls += "  " + name + "();\n";
+  }
+  return type + " x, t, apart, inplace, inw, fromw, known;\nint8 narrow;\n"
+         "#locate x = 0x38\n#locate t = 0x58\n#locate apart = 0x10\n#locate inplace = 0x30\n"
+         "#locate inw = 0x50\n#locate fromw = 0x70\n#locate known = 0x14\n#locate narrow = 0x18\n" +
+         functions + "void main(void) {\n  x = " + value + ";\n  t = 0; apart = 0; inplace = 0; inw = 0; fromw = 0;\n"
+         "  known = 0; narrow = 0;\n" + calls + "}\n";
+}
+
+// A byte shifted left by a known count held in two bytes is worked on in
+// two bytes, as the run-time shift by that count is.
+std::string ByteByAWordCount() {
+  std::string body;
+  for (int k = 1; k <= 15; ++k) body += "  m = " + std::to_string(k) + ";\n  r += x << m;\n";
+  return "int8 x;\nint16 r;\n#locate r = 0x10\nvoid main(void) {\n  int16 m;\n  x = 0xB7; r = 0;\n" + body + "}\n";
+}
+
 struct ShiftProgram {
   const char* title;
   std::string source;
 };
 
+// Every count, left and right, of signed and unsigned values of one, two
+// and four bytes (right shifts are logical here: signed values shifted
+// right are not negative).
+TEST(ShiftsRun, EveryCountInEveryShape) {
+  struct Values {
+    const char* type;
+    const char* value;
+    const char* op;
+    int bits;
+  };
+  const Values values[] = {{"int8", "0xB5", "<<", 8},           {"int8", "0xB5", ">>", 8},
+                           {"signed int8", "-75", "<<", 8},      {"signed int8", "0x5B", ">>", 8},
+                           {"int16", "0xB5C3", "<<", 16},        {"int16", "0xB5C3", ">>", 16},
+                           {"signed int16", "-18493", "<<", 16}, {"signed int16", "0x5AC3", ">>", 16},
+                           {"int32", "0xB5C3E1A7", "<<", 32},    {"int32", "0xB5C3E1A7", ">>", 32},
+                           {"signed int32", "-1245249881", "<<", 32}, {"signed int32", "0x5AC3E1A7", ">>", 32}};
+  for (const Values& v : values) {
+    const int last = v.bits == 32 ? 31 : v.bits;
+    for (const char* part : {"16F505", "16F57"}) {
+      // As many counts to a program as fit the part's memory.
+      const bool small = std::string(part) == "16F505";
+      const int group = v.bits == 32 ? (small ? 2 : 4) : v.bits == 16 ? 6 : 9;
+      for (int first = 0; first <= last; first += group) {
+        const std::string source = ShiftsByEveryCount(v.type, v.value, v.op, first, std::min(first + group - 1, last));
+        testsupport::TempDir dir;
+        EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart(part), Route::Vixc, dir.path()), "")
+            << v.type << " " << v.value << " " << v.op << " from " << first << " on the " << part;
+      }
+    }
+  }
+}
+
 TEST(ShiftsRun, LeaveTheHostsValues) {
   const ShiftProgram programs[] = {{"slices of widened variables", kSlicesOfWidenedVariables},
                                    {"wide results read in their low bytes", kWideResultsReadInTheirLowBytes},
-                                   {"byte shifts into W", ByteShiftsIntoW()}};
+                                   {"byte shifts into W", ByteShiftsIntoW()},
+                                   {"a byte by a known two-byte count", ByteByAWordCount()}};
   for (const ShiftProgram& program : programs) {
     for (const char* part : {"16F505", "16F57"}) {
       testsupport::TempDir dir;
@@ -96,6 +165,39 @@ size_t WordsOf(const std::string& source, const char* part) {
   const CompileOutcome compiled = CompileForPart(source, *pic12::FindPart(part), Route::Vixc, dir.path());
   EXPECT_TRUE(compiled.ok) << compiled.error << source;
   return compiled.words.size();
+}
+
+// A count known to be held in a local takes the shift by the constant
+// where that is no longer than the counted loop, and the loop elsewhere
+// (as a volatile count, never followed, keeps it): the program is the
+// shorter of the two. The store of the count goes with the loop.
+TEST(ShiftsRun, AKnownCountTakesTheShorterForm) {
+  struct Case {
+    const char* type;
+    const char* shift;  // a statement of x and the count c
+    int count;
+  };
+  const Case cases[] = {
+      {"int32", "r = x << c;", 7},  {"int32", "r = x >> c;", 6},  {"int32", "x <<= c;", 5},
+      {"int32", "r = x >> c;", 5},  {"int32", "r = x << c;", 13}, {"int32", "r = x >> c;", 40},
+      {"int32", "x <<= c;", 2},     {"int32", "x >>= c;", 7},     {"int32", "x <<= c;", 1},
+      {"int16", "r = x << c;", 5},  {"int16", "x >>= c;", 4},     {"int16", "r = x >> c;", 14},
+      {"int8", "r = x << c;", 3},   {"int8", "x >>= c;", 6},      {"int8", "r = (x + 1) << c;", 2},
+  };
+  for (const Case& c : cases) {
+    const std::string head = std::string(c.type) + " x, r;\nvoid main(void) {\n";
+    const std::string count = std::to_string(c.count);
+    std::string literal = c.shift;
+    literal.replace(literal.find('c'), 1, count);
+    const std::string known = head + "  int8 c;\n  c = " + count + ";\n  " + c.shift + "\n}\n";
+    const std::string kept = head + "  volatile int8 c;\n  c = " + count + ";\n  " + c.shift + "\n}\n";
+    for (const char* part : {"16F505", "16F57"}) {
+      const size_t constant = WordsOf(head + "  " + literal + "\n}\n", part), loop = WordsOf(kept, part);
+      EXPECT_NE(constant, loop) << c.type << " " << c.shift << " by " << c.count << " on the " << part;
+      EXPECT_EQ(WordsOf(known, part), std::min(constant, loop))
+          << c.type << " " << c.shift << " by " << c.count << " on the " << part;
+    }
+  }
 }
 
 // Twins that must compile to the same words: a whole-byte shift of a
