@@ -1152,16 +1152,15 @@ int ConstantShiftWords(int size, int count, bool in_place) {
 int CountedShiftWords(int size, bool in_place) { return (in_place ? 0 : 2 * size) + size + 8; }
 
 // A known count in a variable: the shift by the constant is no longer
-// than the loop over the count (a compound assignment, or a value already
-// in a temporary, may shift in place, where the loop costs least). The
-// bytes shifted are as many as the run-time operation works on; the count
-// keeps its type, and only its low byte counts.
+// than the loop over the count (a compound assignment shifts in place,
+// where the loop costs least). The bytes shifted are as many as the
+// run-time operation works on; the count keeps its type, and only its low
+// byte counts.
 bool IsKnownCountCheaper(OP_CODE op, const VALUE_DESCRIPTOR& left, const OPERAND_RECORD& right, int64_t count) {
   if (!IsShift(op) || !AreIntegers(left.operand, right)) return false;
   const int size = int(TYPE_SIZE(RunTimeResultType(AsReadType(left.operand.type), AsReadType(right.type))));
   if (size < 1 || size > 4) return false;
-  const bool in_place = InPlaceUpdate() || left.kind != VD_PLAIN || left.operand.kind != OK_VAR;
-  return ConstantShiftWords(size, int(count & 0xFF), in_place) <= CountedShiftWords(size, in_place);
+  return ConstantShiftWords(size, int(count & 0xFF), InPlaceUpdate()) <= CountedShiftWords(size, InPlaceUpdate());
 }
 
 
