@@ -100,12 +100,15 @@ std::string ShiftsByEveryCount(const std::string& type, const std::string& value
          "  known = 0; narrow = 0;\n" + calls + "}\n";
 }
 
-// A byte shifted left by a known count held in two bytes is worked on in
-// two bytes, as the run-time shift by that count is.
+// A byte (not known where it is shifted) shifted left by a known count
+// held in two bytes is worked on in two bytes, as the run-time shift by
+// that count is (the high byte of the shift is not lost, whatever the
+// count).
 std::string ByteByAWordCount() {
   std::string body;
-  for (int k = 1; k <= 15; ++k) body += "  m = " + std::to_string(k) + ";\n  r += x << m;\n";
-  return "int8 x;\nint16 r;\n#locate r = 0x10\nvoid main(void) {\n  int16 m;\n  x = 0xB7; r = 0;\n" + body + "}\n";
+  for (const int k : {1, 3, 5, 6, 7, 8, 9, 12, 15}) body += "  m = " + std::to_string(k) + ";\n  r += x << m;\n  h += (x << m) >> 8;\n";
+  return "int8 x, h;\nint16 r;\n#locate r = 0x10\n#locate h = 0x12\nvoid shifts(void) {\n  int16 m;\n" + body +
+         "}\nvoid main(void) {\n  x = 0xB7; r = 0; h = 0;\n  shifts();\n}\n";
 }
 
 struct ShiftProgram {
