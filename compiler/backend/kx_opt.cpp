@@ -444,7 +444,7 @@ bool ZeroByteRule(const KnownZeros& zeros, int i, int& last) {
 void ZeroByteRules(int first, int& last) {
   KnownZeros zeros;
   for (int i = first; i <= last; ++i) {
-    if (Flag(i, IF_LABEL_BEFORE) || IsSkip(i - 1)) zeros.bytes.clear();
+    if (Flag(i, IF_LABEL_BEFORE)) zeros.bytes.clear();  // jumps arrive knowing nothing
     if (ZeroByteRule(zeros, i, last)) {
       --i;
       continue;

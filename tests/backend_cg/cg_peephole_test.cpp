@@ -440,7 +440,8 @@ TEST(Peephole, BytesKnownToHoldZero) {
        {IC_MOVF_W, IC_MOVWF}},
       // Kept: W read after; Z tested after; no Z from the instruction
       // before; the byte changed in place, through INDF, behind a skip,
-      // after a label; W wanted past the statement's end.
+      // after a label; a port; ADD (it sets C); W wanted past the
+      // statement's end.
       {"W read after", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); storeW(); },
        {IC_CLRF, IC_MOVF_W, IC_XORWF_F, IC_MOVWF}},
       {"Z tested after", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); zTest(); newW(); },
@@ -471,6 +472,9 @@ TEST(Peephole, BytesKnownToHoldZero) {
        {IC_CLRF, IC_MOVLW, IC_COMF_F, IC_XORWF_W, IC_MOVWF}},
       {"a port ^= 0", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x06); newW(); },
        {IC_CLRF, IC_MOVF_W, IC_XORWF_F, IC_MOVF_W, IC_MOVWF}},
+      {"0 + x sets C", [&] {
+         E(IC_BSF, BIT_C); temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_ADDWF_W, 0x10); storeW(); E(IC_RLF_F, 0x12); },
+       {IC_BSF, IC_CLRF, IC_MOVF_W, IC_ADDWF_W, IC_MOVWF, IC_RLF_F}},
       {"W past the end", [&] { temp(IC_CLRF, t); newW(); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); },
        {IC_CLRF, IC_MOVF_W, IC_MOVWF, IC_MOVF_W, IC_XORWF_F}},
   };
