@@ -16,6 +16,11 @@ bool IsSkip(int i) { return i >= 1 && IS_SKIP_INSTRUCTION(At(i).code); }
 
 bool SafeToChange(int i) { return !Flag(i, IF_LABEL_BEFORE) && i > 2 && !IsSkip(i - 1) && !IsSkip(i - 2); }
 
+// The 5-bit register field the instruction encodes.
+uint16_t FileField(const INSTRUCTION_RECORD& r) {
+  return uint16_t((IS_BIT_INSTRUCTION(r.code) ? r.operand >> 3 : r.operand) & 0x1F);
+}
+
 bool SetsZFromW(INSTRUCTION_CODE c) {
   switch (c) {
     case 1: case 3: case 7: case 9: case 13: case 17: case 19: case 27: case 31: case 36: case 42: case 48: return true;
@@ -343,6 +348,123 @@ void DeadStoresOfTemporaries(int first, int& last, bool endsFunction) {
   }
 }
 
+// The temporary and scratch bytes known to hold 0 while the code runs
+// straight on from their CLRF. One of the first 16 registers is every
+// bank's and is known by its field, any other by its full address; a write
+// forgets every byte its field may name in any bank.
+struct KnownZeros {
+  std::vector<uint16_t> bytes;
+
+  static uint16_t Key(const INSTRUCTION_RECORD& r) {
+    const uint16_t f = FileField(r);
+    return f < 16 ? f : r.reg;
+  }
+  bool Has(int k) const {
+    const INSTRUCTION_RECORD& r = At(k);
+    return IS_FILE_INSTRUCTION(r.code) && std::find(bytes.begin(), bytes.end(), Key(r)) != bytes.end();
+  }
+  void Follow(int k);
+};
+
+// What is known after instruction k ran (or was skipped).
+void KnownZeros::Follow(int k) {
+  const INSTRUCTION_RECORD& r = At(k);
+  if ((r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
+      r.code == IC_EMPTY || IsSkip(k - 1)) {
+    bytes.clear();
+    return;
+  }
+  if (!IS_FILE_INSTRUCTION(r.code) || !WRITES_FILE(r.code)) return;
+  const uint16_t f = FileField(r);
+  // INDF may be any byte; a new FSR (not a bank bit's set or clear) moves
+  // the bank; PCL jumps.
+  const bool bankSelect = f == REG_FSR && (r.code == IC_BCF || r.code == IC_BSF);
+  if (f == REG_INDF || f == REG_PCL || (f == REG_FSR && !bankSelect)) {
+    bytes.clear();
+    return;
+  }
+  bytes.erase(std::remove_if(bytes.begin(), bytes.end(), [f](uint16_t b) { return b % 32 == f; }), bytes.end());
+  if (r.code == IC_CLRF && IsPlainRam(r)) bytes.push_back(Key(r));
+}
+
+// Whether W's value before instruction `from` may still be read: by an
+// instruction before the next one that surely sets W, or past the
+// statement's end.
+bool WReadLater(int from, int last) {
+  for (int k = from; k <= last; ++k) {
+    const INSTRUCTION_CODE c = At(k).code;
+    if (Flag(k, IF_LABEL_BEFORE) || IsControl(c) || WStillWanted(c)) return true;
+    if (WNoLongerWanted(c) && !IsSkip(k - 1)) return false;
+  }
+  return true;
+}
+
+// A RAM byte whose reads and writes do nothing but hold its value.
+bool IsOrdinaryRam(const INSTRUCTION_RECORD& r) {
+  const CodegenLinks& t = CodegenHooks();
+  return !t.special_register(r.reg) && !((r.flags & IF_VARIABLE) && t.is_volatile(r.reference));
+}
+
+// The rules at i, i + 1 over a byte known to hold 0 (z below); true when
+// the code at i changed and is to be looked at again.
+bool ZeroByteRule(const KnownZeros& zeros, int i, int& last) {
+  if (i + 1 > last || !SafeToChange(i + 1)) return false;
+  INSTRUCTION_RECORD &a = At(i), &b = At(i + 1);
+  if ((a.flags | b.flags) & (IF_RAW_WORD | IF_LABEL_OPERAND)) return false;
+  const bool loadsZero = a.code == IC_MOVF_W && zeros.Has(i);
+  const bool combinesToW = b.code == IC_XORWF_W || b.code == IC_IORWF_W;
+  const bool combinesToFile = b.code == IC_XORWF_F || b.code == IC_IORWF_F;
+  if (loadsZero && combinesToW) {
+    // MOVF z,W; XORWF x,W: W and Z as MOVF x,W leaves them.
+    b.code = IC_MOVF_W;
+    Delete(i, i, last);
+    return true;
+  }
+  if (loadsZero && combinesToFile && IsOrdinaryRam(b) && !WReadLater(i + 2, last) && !ZStillTested(i + 1, last)) {
+    // MOVF z,W; XORWF x,F leaves x as it was.
+    Delete(i, i + 1, last);
+    return true;
+  }
+  KnownZeros afterLoad = zeros;
+  afterLoad.Follow(i);
+  if (combinesToFile && afterLoad.Has(i + 1) && (SetsZFromW(a.code) || !ZStillTested(i + 1, last))) {
+    // XORWF z,F stores W; Z is W's test, which the load before set.
+    b.code = IC_MOVWF;
+    return true;
+  }
+  if (loadsZero && b.code == IC_MOVWF && IsOrdinaryRam(b) && !WReadLater(i + 2, last)) {
+    // MOVF z,W; MOVWF d: CLRF d sets Z as the load of 0 did.
+    b.code = IC_CLRF;
+    Delete(i, i, last);
+    return true;
+  }
+  return false;
+}
+
+void ZeroByteRules(int first, int& last) {
+  KnownZeros zeros;
+  for (int i = first; i <= last; ++i) {
+    if (Flag(i, IF_LABEL_BEFORE)) zeros.bytes.clear();  // jumps arrive knowing nothing
+    if (ZeroByteRule(zeros, i, last)) {
+      --i;
+      continue;
+    }
+    zeros.Follow(i);
+  }
+}
+
+// A CLRF of a temporary that the statement reads no more goes, unless a
+// later test reads the Z it set.
+void DeadClearsOfTemporaries(int first, int& last) {
+  for (int i = first; i <= last; ++i) {
+    const INSTRUCTION_RECORD& r = At(i);
+    if (r.code != IC_CLRF || (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != IF_TEMPORARY || FileField(r) < 16) continue;
+    if (!SafeToChange(i) || StillNeeded(r.reg, i + 1, last) || ZStillTested(i, last)) continue;
+    Delete(i, i, last);
+    --i;
+  }
+}
+
 // An operation on a temporary, its result read back into W, the temporary
 // read no more: the operation writes W alone. Both forms set Z (and C) from
 // the result alike.
@@ -421,11 +543,6 @@ struct ScratchUse {
   uint32_t writes = 0;  // set without being read first
   bool leaves = false;  // control goes where this function cannot see
 };
-
-// The 5-bit register field the instruction encodes.
-uint16_t FileField(const INSTRUCTION_RECORD& r) {
-  return uint16_t((IS_BIT_INSTRUCTION(r.code) ? r.operand >> 3 : r.operand) & 0x1F);
-}
 
 // Whether the instruction hands control (or the scratch bytes) to code of
 // which this function knows nothing: calls, returns, jumps out, computed
@@ -591,11 +708,15 @@ void PEEPHOLE_STATEMENT(uint16_t firstIndex, uint16_t lastIndex, bool endsFuncti
     FsrSteps(first, last);
     BasicRules(first, last, nextLabel);
     if (level >= 7) {
+      ZeroByteRules(first, last);
       TemporaryRules(first, last, endsFunction);
       ResultStraightToW(first, last, endsFunction);
     }
     if (level >= 6) LoadsOfWhatWHolds(first, last);
-    if (level >= 7) DeadStoresOfTemporaries(first, last, endsFunction);
+    if (level >= 7) {
+      DeadStoresOfTemporaries(first, last, endsFunction);
+      DeadClearsOfTemporaries(first, last);
+    }
   }
   DecrementAndTest(first, last);
 }

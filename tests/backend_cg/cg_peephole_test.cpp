@@ -397,3 +397,89 @@ TEST(Peephole, GeneratedCodeRunsTheSameAtEveryLevel) {
   }
   EXPECT_GT(differing, 0);
 }
+
+// A temporary cleared by CLRF and then combined as if it held anything:
+// XOR and OR with it fold while it is known to hold 0, and its clear goes
+// once nothing reads it. Each statement also runs before and after in the
+// simulator; the uses of W and of Z after the fold store into RAM.
+TEST(Peephole, BytesKnownToHoldZero) {
+  constexpr uint16_t t = 0x1C, z = 0x1D;
+  auto temp = [](INSTRUCTION_CODE code, uint16_t reg) { E(code, reg, IF_TEMPORARY); };
+  auto zTest = [] {
+    E(IC_BTFSC, BIT_Z);
+    E(IC_INCF_F, 0x12);
+  };
+  auto storeW = [] { E(IC_MOVWF, 0x13); };
+  auto newW = [] {
+    E(IC_MOVF_W, 0x11);
+    E(IC_MOVWF, 0x12);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> emit;
+    std::vector<INSTRUCTION_CODE> after;
+  };
+  const std::vector<Case> cases = {
+      {"0 ^ x into W is x", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_W, 0x10); zTest(); storeW(); },
+       {IC_MOVF_W, IC_BTFSC, IC_INCF_F, IC_MOVWF}},
+      {"0 | x into W is x", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_IORWF_W, 0x10); zTest(); storeW(); },
+       {IC_MOVF_W, IC_BTFSC, IC_INCF_F, IC_MOVWF}},
+      {"x ^= 0 goes", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); newW(); },
+       {IC_MOVF_W, IC_MOVWF}},
+      {"x |= 0 goes", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_IORWF_F, 0x10); newW(); },
+       {IC_MOVF_W, IC_MOVWF}},
+      {"XOR into a 0 byte stores W, Z from the load",
+       [&] { temp(IC_CLRF, t); E(IC_MOVF_W, 0x10); temp(IC_XORWF_F, t); zTest(); temp(IC_MOVF_W, t); storeW(); },
+       {IC_MOVF_W, IC_BTFSC, IC_INCF_F, IC_MOVF_W, IC_MOVWF}},
+      {"a copy of a 0 byte is a clear",
+       [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_MOVWF, 0x10); zTest(); newW(); },
+       {IC_CLRF, IC_BTFSC, IC_INCF_F, IC_MOVF_W, IC_MOVWF}},
+      {"two 0 bytes, one folded into the other",
+       [&] { temp(IC_CLRF, t); temp(IC_CLRF, z); temp(IC_MOVF_W, t); temp(IC_IORWF_F, z); temp(IC_MOVF_W, z);
+             E(IC_XORWF_F, 0x10); newW(); },
+       {IC_MOVF_W, IC_MOVWF}},
+      // Kept: W read after; Z tested after; no Z from the instruction
+      // before; the byte changed in place, through INDF, behind a skip,
+      // after a label; a port; ADD (it sets C); W wanted past the
+      // statement's end.
+      {"W read after", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); storeW(); },
+       {IC_CLRF, IC_MOVF_W, IC_XORWF_F, IC_MOVWF}},
+      {"Z tested after", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); zTest(); newW(); },
+       {IC_CLRF, IC_MOVF_W, IC_XORWF_F, IC_BTFSC, IC_INCF_F, IC_MOVF_W, IC_MOVWF}},
+      {"Z of a literal's XOR tested",
+       [&] { temp(IC_CLRF, t); E(IC_MOVLW, 0x05); temp(IC_XORWF_F, t); zTest(); temp(IC_MOVF_W, t); storeW(); },
+       {IC_CLRF, IC_MOVLW, IC_XORWF_F, IC_BTFSC, IC_INCF_F, IC_MOVF_W, IC_MOVWF}},
+      {"changed in place",
+       [&] { temp(IC_CLRF, t); temp(IC_BSF, t * 8 + 3); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); newW(); },
+       {IC_CLRF, IC_BSF, IC_MOVF_W, IC_XORWF_F, IC_MOVF_W, IC_MOVWF}},
+      {"written through INDF",
+       [&] { E(IC_MOVLW, t); E(IC_MOVWF, REG_FSR); temp(IC_CLRF, t); E(IC_MOVLW, 0x07); E(IC_MOVWF, REG_INDF);
+             temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); newW(); },
+       {IC_MOVLW, IC_MOVWF, IC_CLRF, IC_MOVLW, IC_MOVWF, IC_MOVF_W, IC_XORWF_F, IC_MOVF_W, IC_MOVWF}},
+      {"cleared behind a skip",
+       [&] { E(IC_BTFSC, 0x11 * 8); temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); newW(); },
+       {IC_BTFSC, IC_CLRF, IC_MOVF_W, IC_XORWF_F, IC_MOVF_W, IC_MOVWF}},
+      {"a label between",
+       [&] { temp(IC_CLRF, t); E(IC_INCF_F, 0x13); PLACE_LABEL(NEW_LABEL()); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10);
+             newW(); },
+       {IC_CLRF, IC_INCF_F, IC_MOVF_W, IC_XORWF_F, IC_MOVF_W, IC_MOVWF}},
+      {"a copy with W read after", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_MOVWF, 0x10); storeW(); },
+       {IC_CLRF, IC_MOVF_W, IC_MOVWF, IC_MOVWF}},
+      {"a clear whose Z is tested", [&] { E(IC_MOVF_W, 0x11); temp(IC_CLRF, t); zTest(); storeW(); },
+       {IC_MOVF_W, IC_CLRF, IC_BTFSC, IC_INCF_F, IC_MOVWF}},
+      {"changed right before the XOR",
+       [&] { temp(IC_CLRF, t); E(IC_MOVLW, 0x05); temp(IC_COMF_F, t); temp(IC_XORWF_F, t); temp(IC_MOVF_W, t); storeW(); },
+       {IC_CLRF, IC_MOVLW, IC_COMF_F, IC_XORWF_W, IC_MOVWF}},
+      {"a port ^= 0", [&] { temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x06); newW(); },
+       {IC_CLRF, IC_MOVF_W, IC_XORWF_F, IC_MOVF_W, IC_MOVWF}},
+      {"0 + x sets C", [&] {
+         E(IC_BSF, BIT_C); temp(IC_CLRF, t); temp(IC_MOVF_W, t); E(IC_ADDWF_W, 0x10); storeW(); E(IC_RLF_F, 0x12); },
+       {IC_BSF, IC_CLRF, IC_MOVF_W, IC_ADDWF_W, IC_MOVWF, IC_RLF_F}},
+      {"W past the end", [&] { temp(IC_CLRF, t); newW(); temp(IC_MOVF_W, t); E(IC_XORWF_F, 0x10); },
+       {IC_CLRF, IC_MOVF_W, IC_MOVWF, IC_MOVF_W, IC_XORWF_F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectRule(7, c.emit, c.after);
+  }
+}

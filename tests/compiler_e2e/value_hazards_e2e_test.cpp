@@ -3796,6 +3796,69 @@ void main(void) {
 }
 )";
 
+// Wide values built from bytes, casts and shifts by whole bytes, whose
+// zero bytes are combined by XOR, OR and AND; operands in bank 0 and 3,
+// results in banks 1 and 2. Beside them what must stay: a zero test of the
+// combination, a value stored through a pointer inside the expression, a
+// result used again in W, a byte chosen by a condition.
+const char kZeroBytesOfWideValues[] = R"(int8 r[16];
+#ifdef __LUSK__
+#locate r = 0x30
+#endif
+int8 n;
+void out(int8 v) { r[n & 15] = v; n++; }
+int8 hi, lo, m;
+int16 w, v, u;
+int32 b, s, t;
+#ifdef __LUSK__
+#locate hi = 0x10
+#locate lo = 0x11
+#locate w = 0x12
+#locate b = 0x14
+#locate m = 0x70
+#locate v = 0x71
+#locate s = 0x73
+#locate t = 0x50
+#locate u = 0x54
+#endif
+#ifdef __LUSK__
+#separate
+#endif
+void words(void) {
+  w = ((int16)hi << 8) | lo; out(w); out(w >> 8);
+  v = ((int16)lo << 8) ^ hi; out(v >> 8);
+  u = ((int16)m << 8) & ((int16)hi | lo); out(u >> 8);
+  w ^= (int16)hi << 8; out(w >> 8);
+  v = (v >> 8) | ((int16)m << 8);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void longs(void) {
+  s ^= (b >> 16) ^ (b << 24);
+  t = ((int32)hi << 24) | lo; out(t >> 24); out(t);
+  t = ((int32)m << 8) ^ b; out(t >> 8); out(t >> 16);
+  t = (b << 16) ^ (b >> 16) ^ (int32)w; out(t >> 8); out(t >> 24);
+  t = ((int32)lo << 16) & (b | 0xFF00); out(t >> 16);
+}
+#ifdef __LUSK__
+#separate
+#endif
+void kept(void) {
+  int8 *p;
+  if ((((int16)hi << 8) ^ w) == 0) out(1); else out(2);
+  if ((((int16)lo << 8) | m) == 0) out(3); else out(4);
+  p = &m; t = ((int32)lo << 16) | (*p = hi); out(t >> 16);
+  w = (int16)lo << 8; v = w | hi; out(v ^ w);
+  u = ((int16)(m ? hi : lo) << 8) | (lo ? m : 0);
+}
+void main(void) {
+  n = 0; hi = 0xA5; lo = 0x3C; m = 0x81;
+  w = 0x8001; v = 0x00FF; b = 0x12345678; s = 0x89ABCDEF;
+  words(); longs(); kept();
+}
+)";
+
 const HazardProgram kPrograms[] = {
     {"ConditionsJoinsAndLoops", "16F505", kConditionsJoinsAndLoops, nullptr},
     {"ConditionsJoinsAndLoops", "16F57", kConditionsJoinsAndLoops, nullptr},
@@ -3987,6 +4050,8 @@ const HazardProgram kPrograms[] = {
     {"TemporariesAcrossCallsBesideUpperBanks", "16F59", kTemporariesAcrossCallsBesideUpperBanks, nullptr},
     {"CompoundsThroughFsrReachingUpperBytes", "16F505", kCompoundsThroughFsrReachingUpperBytes, nullptr},
     {"CompoundsThroughFsrReachingUpperBytes", "16F57", kCompoundsThroughFsrReachingUpperBytes, nullptr},
+    {"ZeroBytesOfWideValues", "16F505", kZeroBytesOfWideValues, nullptr},
+    {"ZeroBytesOfWideValues", "16F57", kZeroBytesOfWideValues, nullptr},
 };
 
 // The RAM against the hex text; "" when they agree.
