@@ -1,6 +1,5 @@
 // Shifts by constant and by variable counts. Right shifts are logical.
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -284,75 +283,6 @@ void ShiftConst(const OPERAND_RECORD& work, int n, OPERAND_RECORD s, int count, 
   }
 }
 
-// Whether a source in RAM shares a byte with the `size` bytes of work.
-bool SharesBytes(const OPERAND_RECORD& work, int size, const OPERAND_RECORD& s) {
-  if (!IS_ADDR(s) || s.bit == MARK_BIT_ADDRESS) return false;
-  if (SAME_REGISTER(work, s)) return true;
-  return s.value != 0 && s.value < work.value + size && work.value < s.value + OPERAND_SIZE(s);
-}
-
-// Whether the opposite rotate can form work := s shifted by `count`: 5 to
-// 7 bits over whole bytes, from a source in RAM. Worked in place, each
-// source byte is read before its byte is written only when one rotate
-// remains (7 bits); a source that overlaps the work otherwise is left to
-// the rotates the other way.
-bool OppositeRotateFits(const OPERAND_RECORD& work, int n, const OPERAND_RECORD& s, int count, int limit) {
-  const int bits = count % 8;
-  if (count >= limit || bits < 5 || !IS_ADDR(s) || s.bit == MARK_BIT_ADDRESS) return false;
-  if (!SharesBytes(work, n, s)) return true;
-  return bits == 7 && SAME_REGISTER(work, s);
-}
-
-// work (n bytes) := s shifted by 8 * bytes + bits with bits 5 to 7, as s
-// moved one byte further and rotated the other way 8 - bits times. The
-// bits coming in at the far end are the low ("<<") or high (">>") bits of
-// the source byte left behind; each rotate takes its one through the
-// carry, so no mask follows.
-void ShiftConstOpposite(const OPERAND_RECORD& work, int n, const OPERAND_RECORD& s, int count, bool left,
-                        WALK_STATE& walk) {
-  const int ss = OPERAND_SIZE(s), bytes = count / 8, rotates = 8 - count % 8;
-  auto dst = [&](int j) { return BYTE_OF(work, j, walk); };
-  // The significant result bytes, and the source byte left behind.
-  const int low = left ? bytes : 0, high = left ? n - 1 : std::min(ss, n) - 1 - bytes;
-  const int behind = left ? n - 1 - bytes : bytes;
-  const INSTRUCTION_CODE toW = left ? IC_RRF_W : IC_RLF_W, rotate = left ? IC_RRF_F : IC_RLF_F;
-  // The carry := bit `bit` of the byte left behind (zero beyond the source).
-  auto carryFromBehind = [&](int bit, bool first) {
-    if (behind >= ss) {
-      EMIT_BIT(IC_BCF, BIT_C);
-    } else if (first) {
-      EMIT_FILE(toW, BYTE_OF(s, behind, walk));
-    } else {
-      EMIT_BIT(IC_BCF, BIT_C);
-      EmitBitOf(IC_BTFSC, BYTE_OF(s, behind, walk), bit);
-      EMIT_BIT(IC_BSF, BIT_C);
-    }
-  };
-  // The first rotate moves the bytes: each result byte from the source byte
-  // one further in, read before the result byte that shares its place.
-  carryFromBehind(left ? 0 : 7, true);
-  for (int i = 0; i < high - low; ++i) {
-    const int k = left ? high - i : low + i, j = left ? k - bytes - 1 : k + bytes + 1;
-    if (j < ss) {
-      EMIT_FILE(toW, BYTE_OF(s, j, walk));
-      EMIT_FILE(IC_MOVWF, dst(k));
-    } else {
-      MOVE_BYTE(dst(k), CONST_OPERAND(0));
-      EMIT_FILE(rotate, dst(k));
-    }
-  }
-  const int last = left ? low : high;
-  MOVE_BYTE(dst(last), CONST_OPERAND(0));
-  EMIT_FILE(rotate, dst(last));
-  for (int k = n - 1; k >= 0; --k) {
-    if (k < low || k > high) MOVE_BYTE(dst(k), CONST_OPERAND(0));
-  }
-  for (int r = 1; r < rotates; ++r) {
-    carryFromBehind(left ? r : 7 - r, false);
-    for (int i = 0; i <= high - low; ++i) EMIT_FILE(rotate, dst(left ? high - i : low + i));
-  }
-}
-
 // One byte shifted by 1 to 6 into W: the last step writes W and an ANDLW
 // clears the bits the carry let in; a nibble swap does four of the bits;
 // the steps before work in a free scratch byte. False for other shapes.
@@ -491,19 +421,7 @@ void GEN_SHIFT(OP_CODE op, OPERAND_RECORD d, OPERAND_RECORD s, OPERAND_RECORD co
     EMIT_GOTO_LABEL(loop);
     PLACE_LABEL(end);
   } else {
-    const int bits = count.value & 0xFF, limit = 8 * (left ? ds : ss);
-    const WALK_STATE start = walk;
-    std::vector<std::function<void()>> forms{[&] {
-      walk = start;
-      ShiftConst(place.work, workSize, s, bits, left, limit, walk);
-    }};
-    if (OppositeRotateFits(place.work, workSize, s, bits, limit)) {
-      forms.emplace_back([&] {
-        walk = start;
-        ShiftConstOpposite(place.work, workSize, s, bits, left, walk);
-      });
-    }
-    EMIT_SHORTEST(forms);
+    ShiftConst(place.work, workSize, s, count.value & 0xFF, left, 8 * (left ? ds : ss), walk);
   }
   Finish(place, workSize, walk);
   RESTORE_FSR(walk, IS_W(d) && ds < 4);

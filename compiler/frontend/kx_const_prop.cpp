@@ -1133,7 +1133,6 @@ TYPE_CODE RunTimeResultType(TYPE_CODE left, TYPE_CODE right) {
 // Words of a shift of `size` bytes by a constant count, as the code
 // generator forms it (bank selects left out): worked in the value's own
 // register, or with the bytes moved from the source on the first rotate.
-// Five to seven bits may go one byte further and back the other way.
 int ConstantShiftWords(int size, int count, bool in_place) {
   const int bytes = count / 8, bits = count % 8, kept = size - bytes;
   if (count >= 8 * size) return size;
@@ -1141,15 +1140,13 @@ int ConstantShiftWords(int size, int count, bool in_place) {
   if (bits == 0) return moves;
   if (count == 8 * size - 1) return size + 3;
   if (bits >= 4 && kept == 1) return size + bits;
-  int words = moves + (in_place ? bits : bits - 1) * kept + (bits > 1 ? 2 : 1);
-  if (bits == 7 || (bits >= 5 && !in_place)) words = std::min(words, bytes + 2 * kept + 1 + (7 - bits) * (kept + 3));
-  return words;
+  return moves + (in_place ? bits : bits - 1) * kept + (bits > 1 ? 2 : 1);
 }
 
 // Words of the counted loop a count held in a register takes: the value
 // moved into place, the count into the counter and tested, one rotate per
 // byte and the loop's step.
-int CountedShiftWords(int size, bool in_place) { return (in_place ? 0 : 2 * size) + size + 8; }
+int CountedShiftWords(int size, bool in_place) { return (in_place ? 0 : 2 * size) + size + 9; }
 
 // A known count in a variable: the shift by the constant is no longer
 // than the loop over the count (a compound assignment shifts in place,

@@ -156,15 +156,7 @@ TEST(ShiftRules, ConstantShiftsTakeTheirShortForms) {
       {"x << 3 on a word", OP_SHIFT_LEFT, TC_WORD, false, 3,
        {IC_RLF_W, IC_MOVWF, IC_RLF_W, IC_MOVWF, IC_RLF_F, IC_RLF_F, IC_RLF_F, IC_RLF_F, IC_MOVLW, IC_ANDWF_F}},
       {"x << 12 on a word", OP_SHIFT_LEFT, TC_WORD, false, 12, {IC_SWAPF_W, IC_MOVWF, IC_CLRF, IC_MOVLW, IC_ANDWF_F}},
-      // 5 to 7 bits: the bytes move one further and rotate back the other
-      // way, the bits from the byte left behind coming in through the carry.
-      {"x << 7 on a dword", OP_SHIFT_LEFT, TC_DWORD, false, 7,
-       {IC_RRF_W, IC_RRF_W, IC_MOVWF, IC_RRF_W, IC_MOVWF, IC_RRF_W, IC_MOVWF, IC_CLRF, IC_RRF_F}},
-      {"x >> 7 on a word in place", OP_SHIFT_RIGHT, TC_WORD, true, 7, {IC_RLF_W, IC_RLF_W, IC_MOVWF, IC_CLRF, IC_RLF_F}},
-      {"x >> 14 on a dword", OP_SHIFT_RIGHT, TC_DWORD, false, 14,
-       {IC_RLF_W, IC_RLF_W, IC_MOVWF, IC_RLF_W, IC_MOVWF, IC_CLRF, IC_RLF_F, IC_CLRF, IC_BCF, IC_BTFSC, IC_BSF,
-        IC_RLF_F, IC_RLF_F, IC_RLF_F}},
-      // Where the other way is not shorter, the rotates and the mask stay.
+      // 5 bits of a word: the rotates and the mask.
       {"x << 5 on a word", OP_SHIFT_LEFT, TC_WORD, false, 5,
        {IC_RLF_W, IC_MOVWF, IC_RLF_W, IC_MOVWF, IC_RLF_F, IC_RLF_F, IC_RLF_F, IC_RLF_F, IC_RLF_F, IC_RLF_F, IC_RLF_F,
         IC_RLF_F, IC_MOVLW, IC_ANDWF_F}},
