@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 
+#include "backend/kx_cg_links.h"
 #include "frontend/kx_gen_shape.h"
 
 namespace lusk {
@@ -474,6 +475,84 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
   }
 }
 
+// A variable the allocator places (not one the program placed on a
+// register or on another variable's bytes) and not volatile: a read of it
+// does nothing but read its RAM bytes, later or sooner alike.
+bool IsQuietVariable(const OPERAND_RECORD& o) {
+  if (o.kind != OK_VAR || o.bit != 0 || !PlainOperand(o)) return false;
+  const CodegenLinks& links = CodegenHooks();
+  return !links.is_volatile(o.value) && links.symbol_place(o.value).address == 0xFFFF;
+}
+
+// Whether the operation reads or writes a byte of the temporary span.
+bool TouchesTemp(const OP_RECORD& op, const Span& temp) {
+  for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
+    const Span s = SpanOf(*o);
+    if (s.place == Place::kSomeTemp) return true;
+    if (s.place == Place::kTemp && s.first < temp.first + temp.width && temp.first < s.first + s.width) return true;
+  }
+  return false;
+}
+
+// Whether the operation may write a byte of variable x: a store into x, or
+// into any register (through INDF, a port, a placed variable).
+bool MayWriteVariable(const OP_RECORD& op, const OPERAND_RECORD& x) {
+  const OPERAND_RECORD& d = op.operand1;
+  if (op.op_code == OP_NOP || op.op_code == OP_CGEN) return false;
+  if (d.kind == OK_VAR) return d.value == x.value;
+  return d.kind == OK_ADDR && !IsScratchAddress(d);
+}
+
+// The operand of `op` (an & | ^) that is the whole temporary t, when it is
+// the only one that touches it; none otherwise.
+OPERAND_RECORD* OnlyReadOfTemp(OP_RECORD& op, const OPERAND_RECORD& t) {
+  if (op.op_code != OP_BIT_AND && op.op_code != OP_BIT_OR && op.op_code != OP_XOR) return nullptr;
+  const Span temp = SpanOf(t);
+  auto whole = [&](const OPERAND_RECORD& o) { return o.kind == OK_DYN && o.value == t.value && o.type == t.type; };
+  auto touches = [&](const OPERAND_RECORD& o) {
+    OP_RECORD alone;
+    alone.operand1 = o;
+    return TouchesTemp(alone, temp);
+  };
+  if (whole(op.operand2) && !touches(op.operand3)) return &op.operand2;
+  if (whole(op.operand3) && !touches(op.operand2)) return &op.operand3;
+  return nullptr;
+}
+
+// `t = x >> 8k` of a quiet variable x into a temporary that one & | ^
+// later in the statement reads and nothing else touches: that operation
+// reads x's own bytes from k up, as an unsigned value of 1 or 2 bytes
+// (above them the shift leaves zeros, which a narrower unsigned operand
+// gives too), and the shift goes. x must not be written in between.
+void ForwardByteSlices(std::vector<OP_RECORD>& ops) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const OP_RECORD& shift = ops[i];
+    if (shift.op_code != OP_SHIFT_RIGHT || shift.label != 0 || !PlainOp(shift) || shift.operand3.kind != OK_CONST)
+      continue;
+    const OPERAND_RECORD t = shift.operand1, x = shift.operand2;
+    const int width = Width(t.type), count = shift.operand3.value, kept = width - count / 8;
+    if (t.kind != OK_DYN || !IsQuietVariable(x) || Width(x.type) != width || count <= 0 || count % 8 != 0 ||
+        (kept != 1 && kept != 2))
+      continue;
+    const Span temp = SpanOf(t);
+    size_t j = i + 1;
+    while (j < ops.size() && !TouchesTemp(ops[j], temp) && !MayWriteVariable(ops[j], x)) ++j;
+    if (j == ops.size() || MayWriteVariable(ops[j], x)) continue;
+    OPERAND_RECORD* read = OnlyReadOfTemp(ops[j], t);
+    if (read == nullptr) continue;
+    const bool rewritten = ops[j].operand1.kind == OK_DYN && ops[j].operand1.value == t.value &&
+                           Width(ops[j].operand1.type) >= width;
+    if (!rewritten && std::any_of(ops.begin() + long(j) + 1, ops.end(),
+                                  [&](const OP_RECORD& op) { return TouchesTemp(op, temp); }))
+      continue;
+    *read = x;
+    read->offset = int16_t(x.offset + count / 8);
+    read->type = kept == 1 ? TC_BYTE : TC_WORD;
+    ops.erase(ops.begin() + long(i));
+    --i;
+  }
+}
+
 }  // namespace
 
 void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
@@ -490,6 +569,8 @@ void NARROW_TO_USED_BYTES(std::vector<OP_RECORD>& ops) {
   const auto first = std::find_if_not(std::make_reverse_iterator(last), ops.rend(), KnownOp).base();
   if (first == last) return;
   std::vector<OP_RECORD> run(first, ops.end());
+  const OPERAND_RECORD& stored = run.back().operand1;
+  if (ends || stored.kind == OK_VAR || (stored.kind == OK_ADDR && stored.value == 0)) ForwardByteSlices(run);
   NarrowStraightRun(run, first == ops.begin());
   ops.erase(first, ops.end());
   ops.insert(ops.end(), run.begin(), run.end());

@@ -57,6 +57,32 @@ const char kWideResultsReadInTheirLowBytes[] =
     "  r[3] += l | (int8)(b << 5);\n"
     "}\n";
 
+// Whole-byte right shifts of variables combined by & | ^ with other
+// values, 32- and 16-bit, straight, in place, through an index and in a
+// comparison; beside them forms read as they stand: a slice of three
+// bytes, a slice added, a volatile variable, a placed one. The values are
+// set by the caller, so that nothing is folded.
+const char kSlicesCombined[] =
+    "int32 b, c;\nint16 h, k;\nvolatile int32 vb;\nint32 pb;\nint8 i;\n"
+    "int32 r32[3];\nint16 r16[3];\nint8 r8[3];\n"
+    "#locate r32 = 0x30\n#locate r8 = 0x3C\n#locate r16 = 0x50\n#locate pb = 0x56\n"
+    "void combine(void) {\n"
+    "  r32[0] = (b >> 16) ^ (b << 24);\n"
+    "  r32[1] = c & (b >> 24);\n"
+    "  r32[2] = ((b >> 8) | c) + ((vb >> 16) ^ c);\n"
+    "  r32[0] ^= b >> 16;\n"
+    "  r16[0] = (h >> 8) ^ k;\n"
+    "  r16[1] = ((pb >> 24) & c) + (b >> 16) + c;\n"
+    "  r16[2] = ((c >> 16) ^ (b >> 16)) | (h >> 8);\n"
+    "  r8[i] = (b >> 24) | (k >> 8);\n"
+    "  r8[0] = ((b >> 16) ^ c) == 0x1357AF47;\n"
+    "  r8[2] = ((h >> 8) & k) != 0;\n"
+    "}\n"
+    "void main(void) {\n"
+    "  b = 0x89ABCDEF; c = 0x13572468; h = 0xBEEF; k = 0x5AA5; vb = 0xF0E1D2C3; pb = 0x0FEDCBA9; i = 1;\n"
+    "  combine();\n"
+    "}\n";
+
 // A byte shifted by every count from 0 to 8 into W, from a variable and
 // from a value worked out in W, and stored through an index.
 std::string ByteShiftsIntoW() {
@@ -152,7 +178,8 @@ TEST(ShiftsRun, LeaveTheHostsValues) {
   const ShiftProgram programs[] = {{"slices of widened variables", kSlicesOfWidenedVariables},
                                    {"wide results read in their low bytes", kWideResultsReadInTheirLowBytes},
                                    {"byte shifts into W", ByteShiftsIntoW()},
-                                   {"a byte by a known two-byte count", ByteByAWordCount()}};
+                                   {"a byte by a known two-byte count", ByteByAWordCount()},
+                                   {"whole-byte slices combined by & | ^", kSlicesCombined}};
   for (const ShiftProgram& program : programs) {
     for (const char* part : {"16F505", "16F57"}) {
       testsupport::TempDir dir;
@@ -234,6 +261,17 @@ TEST(ShiftsRun, CutResultsCostWhatTheirNarrowFormsCost) {
       EXPECT_EQ(WordsOf(head + t.wide + "}\n", part), WordsOf(head + t.narrow + "}\n", part))
           << t.title << " on the " << part;
   }
+}
+
+// Whole-byte slices combined by & | ^ read the variable's bytes where
+// they are combined: fewer words than with the variable volatile, whose
+// slices are copied out first as written.
+TEST(ShiftsRun, SlicesCombinedReadTheVariablesBytes) {
+  const std::string body =
+      "V int32 b;\nint32 c, r;\nV int16 h;\nint16 k, q;\n"
+      "void main(void) {\n  r = (b >> 16) ^ (b << 24);\n  r &= b >> 24;\n  q = (h >> 8) | k;\n}\n";
+  for (const char* part : {"16F505", "16F57"})
+    EXPECT_LT(WordsOf("#define V\n" + body, part), WordsOf("#define V volatile\n" + body, part)) << part;
 }
 
 }  // namespace
