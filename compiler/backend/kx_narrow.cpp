@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bitset>
 
-#include "backend/kx_cg_links.h"
 #include "frontend/kx_gen_shape.h"
+#include "frontend/kx_ids.h"
 
 namespace lusk {
 namespace {
@@ -480,8 +480,10 @@ void NarrowStraightRun(std::vector<OP_RECORD>& ops, bool writeStraight) {
 // does nothing but read its RAM bytes, later or sooner alike.
 bool IsQuietVariable(const OPERAND_RECORD& o) {
   if (o.kind != OK_VAR || o.bit != 0 || !PlainOperand(o)) return false;
-  const CodegenLinks& links = CodegenHooks();
-  return !links.is_volatile(o.value) && links.symbol_place(o.value).address == 0xFFFF;
+  if (o.value < int32_t(kFirstEntry) || o.value > int32_t(SYMBOL_COUNT())) return false;
+  const uint32_t e = uint32_t(o.value);
+  return !IS_VOLATILE_SYMBOL(e) && !(ENTRY(e).attributes & (Attr(kAttrAl) | Attr(kAttrAll))) &&
+         ENTRY(e).location == 0xFFFF && EXTRA(e).location_high == 0xFFFF;
 }
 
 // Whether the operation reads or writes a byte of the temporary span.
