@@ -486,14 +486,17 @@ bool IsQuietVariable(const OPERAND_RECORD& o) {
          ENTRY(e).location == 0xFFFF && EXTRA(e).location_high == 0xFFFF;
 }
 
+// Whether the operand names a byte of the temporary span.
+bool OperandTouchesTemp(const OPERAND_RECORD& o, const Span& temp) {
+  const Span s = SpanOf(o);
+  if (s.place == Place::kSomeTemp) return true;
+  return s.place == Place::kTemp && s.first < temp.first + temp.width && temp.first < s.first + s.width;
+}
+
 // Whether the operation reads or writes a byte of the temporary span.
 bool TouchesTemp(const OP_RECORD& op, const Span& temp) {
-  for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
-    const Span s = SpanOf(*o);
-    if (s.place == Place::kSomeTemp) return true;
-    if (s.place == Place::kTemp && s.first < temp.first + temp.width && temp.first < s.first + s.width) return true;
-  }
-  return false;
+  return OperandTouchesTemp(op.operand1, temp) || OperandTouchesTemp(op.operand2, temp) ||
+         OperandTouchesTemp(op.operand3, temp);
 }
 
 // Whether the operation may write a byte of variable x: a store into x, or
@@ -511,13 +514,8 @@ OPERAND_RECORD* OnlyReadOfTemp(OP_RECORD& op, const OPERAND_RECORD& t) {
   if (op.op_code != OP_BIT_AND && op.op_code != OP_BIT_OR && op.op_code != OP_XOR) return nullptr;
   const Span temp = SpanOf(t);
   auto whole = [&](const OPERAND_RECORD& o) { return o.kind == OK_DYN && o.value == t.value && o.type == t.type; };
-  auto touches = [&](const OPERAND_RECORD& o) {
-    OP_RECORD alone;
-    alone.operand1 = o;
-    return TouchesTemp(alone, temp);
-  };
-  if (whole(op.operand2) && !touches(op.operand3)) return &op.operand2;
-  if (whole(op.operand3) && !touches(op.operand2)) return &op.operand3;
+  if (whole(op.operand2) && !OperandTouchesTemp(op.operand3, temp)) return &op.operand2;
+  if (whole(op.operand3) && !OperandTouchesTemp(op.operand2, temp)) return &op.operand3;
   return nullptr;
 }
 

@@ -204,13 +204,20 @@ bool IsPlainRam(const INSTRUCTION_RECORD& r) {
   return r.reg >= 8 && (r.flags & (IF_TEMPORARY | IF_SCRATCH)) != 0;
 }
 
+// A word the walks through straight code know nothing of: a jump or call,
+// a word the compiler does not read as an instruction, or one naming a
+// label.
+bool UnknownWord(const INSTRUCTION_RECORD& r) {
+  return (r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
+         r.code == IC_EMPTY;
+}
+
 // What W holds after instruction k ran (or was skipped).
 void Follow(KnownW& w, int k) {
   const INSTRUCTION_RECORD& r = At(k);
   const bool skipped = IsSkip(k - 1);
   if (r.flags & IF_LABEL_BEFORE) w.Forget();  // jumps arrive with their own W
-  if ((r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
-      r.code == IC_EMPTY || r.code == IC_MOVPHW || r.code == IC_MOVPLW) {
+  if (UnknownWord(r) || r.code == IC_MOVPHW || r.code == IC_MOVPLW) {
     w.Forget();
     return;
   }
@@ -369,8 +376,7 @@ struct KnownZeros {
 // What is known after instruction k ran (or was skipped).
 void KnownZeros::Follow(int k) {
   const INSTRUCTION_RECORD& r = At(k);
-  if ((r.flags & (IF_RAW_WORD | IF_LABEL_OPERAND | IF_STUB_LABEL)) || IsControl(r.code) || r.code == IC_DATA ||
-      r.code == IC_EMPTY || IsSkip(k - 1)) {
+  if (UnknownWord(r) || IsSkip(k - 1)) {
     bytes.clear();
     return;
   }
