@@ -101,6 +101,9 @@ void PARSE_EXPRESSION_AS_TYPE(EXPR_RECORD& record, TYPE_CODE type, uint8_t& stat
     // chosen at run time) is fetched by EXPR_TO_VALUE even at its own type.
     const OPERAND_RECORD value = CURRENT_VALUE(record);
     if (value.type == type && value.kind != OK_INDIRECT_W && !IS_TEST_OP(LAST_OP(record).op_code)) return;
+    // A function's name returned as a function pointer is its address.
+    if (value.kind == OK_FUNCT && FUNCTION_POINTER_TYPE(type) != 0)
+      return CONVERT_TYPE(record, ROM_ADDRESS_TYPE(), 0, status, false);
     EXPR_TO_VALUE(record, status);
     if (type != 0) CONVERT_TYPE(record, type, 0, status, false);
   });

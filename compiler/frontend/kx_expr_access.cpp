@@ -6,6 +6,7 @@
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
@@ -159,7 +160,7 @@ void PARSE_MEMBER(EXPR_RECORD& r, ACCESS_STATE& a, bool arrow, uint8_t& status) 
     // The members of a structure passed by reference are reached through
     // the address the parameter holds.
     a.through_pointer = true;
-    a.base.type = POINTER_TO(a.type);
+    a.base.type = POINTER_TYPE_TO(a.type);
   } else if (arrow) {
     const bool pointer_value = IS_POINTER_TYPE(a.type) || (ELEMENT_TYPE(a.type) != 0 && !ArrayOpen(a));
     if (!pointer_value) return SET_FIRST_ERROR(status, kExpectingPointer);
@@ -441,7 +442,7 @@ void FINISH_ACCESS(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   OPERAND_RECORD& value = LAST_OP(r).operand1;
   const TYPE_CODE type = value.type;
   const uint8_t bit = value.bit;
-  value.type = POINTER_TO(type);
+  value.type = POINTER_TYPE_TO(type);
   LOAD_INTO_W(r);
   MakeIndirect(r, type, bit);
 }
@@ -458,9 +459,9 @@ void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
     value.offset = int16_t(value.offset + offset);
     if (open && value.kind == OK_VAR) {
       value.kind = OK_VAR_ADDRESS;
-      value.type = POINTER_TO(element_of_open);
+      value.type = POINTER_TYPE_TO(element_of_open);
     } else {
-      value.type = open ? POINTER_TO(element_of_open) : element;
+      value.type = open ? POINTER_TYPE_TO(element_of_open) : element;
       value.bit = bit;
     }
     LAST_OP(r).operand1 = value;
@@ -472,25 +473,18 @@ void FinishRamAccess(EXPR_RECORD& r, ACCESS_STATE& a, uint8_t& status) {
   base.operand = a.base;
   if (!a.through_pointer && base.operand.kind == OK_VAR) {
     base.operand.kind = OK_VAR_ADDRESS;
-    base.operand.type = POINTER_TO(element != 0 ? element : element_of_open);
+    base.operand.type = POINTER_TYPE_TO(element != 0 ? element : element_of_open);
   }
-  if (a.through_pointer) base.operand.type = POINTER_TO(element != 0 ? element : element_of_open);
+  if (a.through_pointer) base.operand.type = POINTER_TYPE_TO(element != 0 ? element : element_of_open);
   GEN_BINARY_OP(r, base, OP_ADD, status);
   if (status != STATUS_NO_ERROR) return;
   if (open) {
     if (LAST_OP(r).op_code == OP_NOP && LAST_OP(r).operand1.kind != OK_W) LOAD_INTO_W(r), NEW_OP_ON_RESULT(r);
-    LAST_OP(r).operand1.type = POINTER_TO(element_of_open);
+    LAST_OP(r).operand1.type = POINTER_TYPE_TO(element_of_open);
     return;
   }
   MakeIndirect(r, element, bit);
-  if (a.signature == 0) return;
-  // A function pointer read at run time: its value goes to a temporary
-  // that keeps it, and the signature, while a call's arguments are worked out.
-  EXPR_TO_VALUE(r, status);
-  if (status == STATUS_NO_ERROR) MOVE_RESULT_TO_TEMP(r, element, status);
-  if (status != STATUS_NO_ERROR) return;
-  S().callee_temp = uint8_t(CURRENT_VALUE(r).value);
-  S().callee_signature = a.signature;
+  if (a.signature != 0) KEEP_FUNCTION_POINTER(r, element, a.signature, status);
 }
 
 // A name that is not a variable: a function name, or in #if an undefined
@@ -622,7 +616,7 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
     OPERAND_RECORD& value = LAST_OP(r).operand1;
     const bool indirect = LAST_OP(r).op_code == OP_NOP && value.kind == OK_INDIRECT_W;
     const TYPE_CODE value_type = indirect ? value.type : DECAYED_TYPE(value);
-    if (indirect) value = OPERAND_W_TYPED(POINTER_TO(value_type));
+    if (indirect) value = OPERAND_W_TYPED(POINTER_TYPE_TO(value_type));
     VALUE_DESCRIPTOR earlier;
     SAVE_LEFT_OPERAND_AS_IS(r, earlier, status);
     if (status != STATUS_NO_ERROR) return;
@@ -668,6 +662,14 @@ void PARSE_VARIABLE_ACCESS(EXPR_RECORD& r, uint8_t start_token, uint16_t name_id
 namespace lusk::expr {
 
 void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit) { MakeIndirect(r, type, bit); }
+
+void KEEP_FUNCTION_POINTER(EXPR_RECORD& r, TYPE_CODE type, uint16_t signature, uint8_t& status) {
+  EXPR_TO_VALUE(r, status);
+  if (status == STATUS_NO_ERROR) MOVE_RESULT_TO_TEMP(r, type, status);
+  if (status != STATUS_NO_ERROR) return;
+  S().callee_temp = uint8_t(CURRENT_VALUE(r).value);
+  S().callee_signature = signature;
+}
 
 uint32_t SPACE_POINTER_LOCATION(uint16_t entry) {
   if (entry == 0 || !(ENTRY(entry).attributes & Attr(kAttrPtr))) return 0;

@@ -162,6 +162,7 @@ void StoreFunctionPointer(EXPR_RECORD& record, Call& call, uint8_t& status) {
     value.type = type;
     call.arguments.push_back(value);
   } else {
+    SET_ERROR_DETAIL("a function-pointer argument is a function's name or a function-pointer variable");
     Fail(status, kExpectingFunctionName);
   }
 }
@@ -734,13 +735,17 @@ void PARSE_CALL(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
     call.count_code = Builtins().BUILTIN_INFO(name, call.kinds, status);
   } else {
     call.function = FIND_FUNCTION_SYMBOL(name, status);
+    // A function pointer named as if it were a function (a function that
+    // returns one is called as any other).
+    const bool pointer = call.function != 0 && ENTRY(call.function).kind != kKindProc &&
+                         FUNCTION_POINTER_TYPE(ENTRY(call.function).type) != 0;
+    if (pointer) SET_ERROR_DETAIL(POINTER_CALL_FORM(IdName(name)));
     if (status != STATUS_NO_ERROR) return;
     if (call.function == 0) {
       SET_ERROR_SUBJECT(IdName(name));
       return Fail(status, kUndefinedIdentifier);
     }
-    if (ENTRY(call.function).kind != kKindProc || FUNCTION_POINTER_TYPE(ENTRY(call.function).type) != 0)
-      return Fail(status, kExpectingFunctionName);
+    if (ENTRY(call.function).kind != kKindProc) return Fail(status, kExpectingFunctionName);
   }
   Take();
   if (!call.builtin && PutConstString(record, call, status)) {
@@ -764,6 +769,10 @@ void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint
   ParseArgumentList(record, call, status);
   if (status != STATUS_NO_ERROR) return;
   FinishCall(record, call, &pointer, true, status);
+}
+
+std::string POINTER_CALL_FORM(const std::string& pointer) {
+  return "a call through a function pointer is written (*" + pointer + ")(...)";
 }
 
 uint8_t OVERLOAD_SCORE(TYPE_CODE argument, TYPE_CODE parameter) {

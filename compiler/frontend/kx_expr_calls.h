@@ -23,6 +23,10 @@ void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint
 
 uint8_t OVERLOAD_SCORE(TYPE_CODE argument, TYPE_CODE parameter);
 
+// The detail of status 44 for a call written straight on a function
+// pointer (`pointer` its text): the form that calls through it.
+std::string POINTER_CALL_FORM(const std::string& pointer);
+
 // Empty operands (kind 0) are left out.
 void EMIT_FUNCTION_CALL(EXPR_RECORD& record, uint16_t routine_name, const OPERAND_RECORD& first,
                         const OPERAND_RECORD& result, const OPERAND_RECORD& second);

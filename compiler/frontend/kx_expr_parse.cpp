@@ -3,6 +3,7 @@
 #include "frontend/kx_expr_parse.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_const_cond.h"
+#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_expr_links.h"
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
@@ -328,6 +329,18 @@ void PARSE_BIT_AND(EXPR_RECORD& r, uint8_t& status) {
   LeftAssociative(r, status, kBitAnd, PARSE_EQUALITY, Check::None, true, false);
 }
 
+namespace {
+
+// A function's name compared with == or != stands for its address, the
+// value a function pointer to it holds.
+void FunctionNameAsAddress(EXPR_RECORD& r, uint8_t& status) {
+  if (status == STATUS_NO_ERROR && r.op_count != 0 && LAST_OP(r).op_code == OP_NOP &&
+      LAST_OP(r).operand1.kind == OK_FUNCT)
+    CONVERT_TYPE(r, ROM_ADDRESS_TYPE(), 0, status, false);
+}
+
+}  // namespace
+
 void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   PARSE_RELATIONAL(r, status);
@@ -341,10 +354,12 @@ void PARSE_EQUALITY(EXPR_RECORD& r, uint8_t& status) {
       Warn(kPrecedenceUnclear, kPosTokenColumnsOne);
       S().bitwise_seen = false;
     }
+    FunctionNameAsAddress(r, status);
     VALUE_DESCRIPTOR left;
     SaveComparedLeft(r, left, status);
     Advance(status);
     PARSE_RELATIONAL(r, status);
+    FunctionNameAsAddress(r, status);
     if (status != STATUS_NO_ERROR) return;
     GEN_BINARY_OP(r, left, op, status);
   }
@@ -426,6 +441,20 @@ void PARSE_UNARY(EXPR_RECORD& r, uint8_t& status) {
   --S().depth;
 }
 
+namespace {
+
+// "(" after a value that is not a call (an element of a table of function
+// pointers, a call's result, a parenthesized value): only a function
+// pointer is called, and only as (*pointer)(...).
+void RefuseCallOfValue(EXPR_RECORD& r, uint8_t& status) {
+  const OP_RECORD& last = LAST_OP(r);
+  const bool pointer = last.op_code == OP_NOP && FUNCTION_POINTER_SIGNATURE(last.operand1) != 0;
+  SET_ERROR_DETAIL(pointer ? POINTER_CALL_FORM("pointer") : "only a function or a function pointer can be called");
+  SET_FIRST_ERROR(status, kExpectingFunctionName);
+}
+
+}  // namespace
+
 void PARSE_POSTFIX(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   PARSE_PRIMARY(r, status);
@@ -438,6 +467,7 @@ void PARSE_POSTFIX(EXPR_RECORD& r, uint8_t& status) {
       PARSE_VARIABLE_ACCESS(r, t, 0, status);
       continue;
     }
+    if (t == kOpLParen && !S().preprocessor_mode && !AsmMode() && r.op_count != 0) RefuseCallOfValue(r, status);
     return;
   }
 }
@@ -457,7 +487,15 @@ void ParseIdentifier(EXPR_RECORD& r, uint8_t& status) {
   Advance(status);
   if (Tok() == kOpLParen && !S().preprocessor_mode) {
     NEW_OP(r);
-    return ParseCall(r, name, false, status);
+    ParseCall(r, name, false, status);
+    // A returned function pointer right before ")" may be called:
+    // (f(x))(...) and (*f(x))(...); f(x)(...) is refused with that form.
+    uint8_t lookup = STATUS_NO_ERROR;
+    const bool callee = Tok() == kOpRParen || Tok() == kOpLParen;
+    const uint16_t function = status == STATUS_NO_ERROR && callee ? FIND_FUNCTION_SYMBOL(name, lookup) : 0;
+    const uint16_t signature = function != 0 && lookup == STATUS_NO_ERROR ? FUNCTION_POINTER_TYPE(ENTRY(function).type) : 0;
+    if (signature != 0) KEEP_FUNCTION_POINTER(r, ROM_ADDRESS_TYPE(), signature, status);
+    return;
   }
   if (Tok() == kOpColon && !S().constant_only && S().open_arms == 0) {
     if (!empty) return SET_FIRST_ERROR(status, kBadLabel);

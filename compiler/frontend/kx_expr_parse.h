@@ -107,6 +107,10 @@ void SPACE_ACCESS_AT(EXPR_RECORD& r, uint32_t location, TYPE_CODE type, uint8_t 
 
 // The value in W read through: *W of the type.
 void MAKE_INDIRECT(EXPR_RECORD& r, TYPE_CODE type, uint8_t bit);
+// A function pointer worked out at run time (a table element, a call's
+// result) goes to a temporary that keeps it, and its signature, while the
+// arguments of the call through it are worked out.
+void KEEP_FUNCTION_POINTER(EXPR_RECORD& r, TYPE_CODE type, uint16_t signature, uint8_t& status);
 
 // A constant operand on a new operation.
 void PUSH_CONST(EXPR_RECORD& r, int32_t value, TYPE_CODE type);

@@ -7,6 +7,7 @@
 #include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_links.h"
@@ -90,13 +91,13 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
   const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
   if (v.kind == OK_VAR) {
     v.kind = OK_VAR_ADDRESS;
-    v.type = POINTER_TO(pointed);
+    v.type = POINTER_TYPE_TO(pointed);
     return;
   }
   if (v.kind == OK_VAR_ADDRESS) return;
   if (v.kind == OK_INDIRECT_W) {
     v.kind = OK_W;
-    v.type = POINTER_TO(pointed);
+    v.type = POINTER_TYPE_TO(pointed);
     return;
   }
   SET_FIRST_ERROR(status, kExpectingIdentifier);
@@ -207,7 +208,8 @@ TYPE_CODE ReadCastType(uint8_t& status, int& stars, uint16_t& space_name) {
     // A pointer into the space.
     type = POINTER_TO(MAKE_SPACE_POINTER_TYPE(space_name, type == 0 ? TYPE_CODE(TC_BYTE) : type));
   } else if (stars > 0) {
-    type = POINTER_TO(type == 0 ? TYPE_CODE(TC_BYTE) : type);
+    type = type == 0 ? TYPE_CODE(TC_BYTE) : type;
+    for (int k = 0; k < stars; ++k) type = POINTER_TYPE_TO(type);
   }
   return type;
 }

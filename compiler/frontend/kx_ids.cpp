@@ -775,7 +775,9 @@ TYPE_CODE RESOLVE_TYPEDEF(TYPE_CODE code) {
   bool first = true;
   for (int guard = 0; IsEntry(code) && guard <= kMaxEntry; ++guard) {
     const IDS_ENTRY& e = T().ids[code];
-    if (e.type == 0 || (e.attributes & Attr(kAttrArray)) || (!first && (e.attributes & Attr(kAttrPtr)))) break;
+    // A pointer to a pointer type keeps that type's entry as what it points to.
+    const bool pointer_to_pointer = (!first || pointer) && (e.attributes & Attr(kAttrPtr));
+    if (e.type == 0 || (e.attributes & Attr(kAttrArray)) || pointer_to_pointer) break;
     if (first) pointer = pointer || (e.attributes & Attr(kAttrPtr));
     first = false;
     code = (e.attributes & Attr(kAttrGate)) ? ROM_ADDRESS_TYPE() : e.type;

@@ -4,6 +4,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_read_macros.h"
 
@@ -134,14 +135,7 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
   // Pointer marks, address-space names and qualifiers in the name's place.
   for (;;) {
     if (name_token == kOpStar) {
-      if (attributes & Attr(kAttrPtr)) {
-        if (type & kPointerFlag) {
-          SET_STATUS_HERE(status, kBadQualifier);
-          return;
-        }
-        type = TYPE_CODE(type | kPointerFlag);
-      }
-      attributes |= Attr(kAttrPtr);
+      ADD_POINTER_LEVEL(type, attributes);
       if ((attributes & Attr(kAttrTypeM)) && CURRENT_ADDRESSMOD() != 0) {
         type = DeclarationHooks().find_or_make_type_entry(type, attributes & ~Attr(kAttrPtr), CURRENT_ADDRESSMOD());
         attributes &= ~Attr(kAttrTypeM);

@@ -38,6 +38,15 @@ void Fail(uint8_t& status, uint8_t code) {
   if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, code);
 }
 
+// A parameter written as a function-pointer declarator, (*name)(...), is
+// refused with the form to write.
+bool FunctionPointerDeclarator(uint8_t& status) {
+  if (Next() != kOpLParen) return false;
+  SET_ERROR_DETAIL("a function-pointer parameter needs a typedef of the pointer type");
+  Fail(status, kExpectingIdentifier);
+  return true;
+}
+
 bool IsParameterEntry(uint32_t e) {
   if (e < kFirstEntry || e > SYMBOL_COUNT()) return false;
   return ENTRY(e).kind == kKindPara || ENTRY(e).kind == kKindSubs;
@@ -82,6 +91,7 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
   bool bit_parameter = false;
   if (Next() == kTokVoid) {
     Take();
+    if (FunctionPointerDeclarator(status)) return false;
     if (Next() != kOpStar) {
       if (count != 0) Fail(status, kExpectingStar);
       return false;
@@ -102,7 +112,7 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
     }
     if (Next() == kOpStar) {
       Take();
-      flags |= Attr(kAttrPtr);
+      ADD_POINTER_LEVEL(type, flags);
     }
     if (type == 0) type = TC_BYTE;
     if (type == TC_BIT || TYPE_BITS(type) == 1) {
@@ -110,6 +120,7 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
       bit_parameter = true;
     }
   }
+  if (FunctionPointerDeclarator(status)) return false;
   if ((flags & Attr(kAttrReadOnlyParameter)) && !(flags & Attr(kAttrPtr))) {
     Fail(status, kExpectingStar);
     return false;
@@ -410,6 +421,32 @@ uint16_t FIND_OR_MAKE_TYPE_ENTRY(TYPE_CODE type, uint32_t attributes, uint8_t sp
   EXTRA(slot).address_space = space;
   EXTRA(slot).location_high = 0;
   return uint16_t(slot);
+}
+
+// The type entry that stands for a pointer to `type`, the pointed type of
+// a pointer to a pointer; it holds whole bytes, as every pointer variable does.
+uint16_t PointerTypeEntry(TYPE_CODE type) {
+  const uint16_t entry = FIND_OR_MAKE_TYPE_ENTRY(type, Attr(kAttrPtr), 0);
+  ENTRY(entry).bits = uint16_t(8 * DEVICE_SETTINGS().pointer_bytes);
+  return entry;
+}
+
+void ADD_POINTER_LEVEL(TYPE_CODE& type, uint32_t& attributes) {
+  if (type & kPointerFlag) type = PointerTypeEntry(TYPE_CODE(type & ~kPointerFlag));
+  if (attributes & Attr(kAttrPtr)) type = PointerTypeEntry(type);
+  attributes |= Attr(kAttrPtr);
+}
+
+TYPE_CODE POINTER_TYPE_TO(TYPE_CODE type) {
+  if (!(type & kPointerFlag)) return TYPE_CODE(type | kPointerFlag);
+  uint16_t entry = PointerTypeEntry(TYPE_CODE(type & ~kPointerFlag));
+  if (entry > SYMBOL_COUNT() && TEMP_ENTRY_COUNT() == 1) {
+    // Made inside an expression: it joins the table at once, so that the
+    // operand can keep its number.
+    COMMIT_TEMPORARY_ENTRIES();
+    entry = uint16_t(SYMBOL_COUNT());
+  }
+  return TYPE_CODE(entry | kPointerFlag);
 }
 
 uint32_t MAKE_DEFAULT_VALUE_ENTRY(TYPE_CODE type, uint32_t value) {

@@ -38,6 +38,12 @@ bool PARAMETER_DEFAULT(uint16_t parameter, uint32_t& value, TYPE_CODE& type);
 
 uint16_t FIND_OR_MAKE_TYPE_ENTRY(TYPE_CODE type, uint32_t attributes, uint8_t space);
 uint32_t MAKE_DEFAULT_VALUE_ENTRY(TYPE_CODE type, uint32_t value);
+// One more `*` in a declarator: the first makes the name a pointer (`Ptr`);
+// each further one makes what it points to a pointer type of its own.
+void ADD_POINTER_LEVEL(TYPE_CODE& type, uint32_t& attributes);
+// The type of a pointer to values of `type` (for a pointer: a pointer to a
+// type entry standing for it).
+TYPE_CODE POINTER_TYPE_TO(TYPE_CODE type);
 
 uint16_t DECLARE_INTERNAL_FUNCTION(uint16_t name, TYPE_CODE result, uint8_t count, TYPE_CODE parameter_type);
 uint16_t DECLARE_INTERNAL_FUNCTION_MIXED(uint16_t name, TYPE_CODE result, uint8_t count1, TYPE_CODE type1,

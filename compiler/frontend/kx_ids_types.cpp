@@ -495,7 +495,11 @@ std::string CodeText(uint32_t code, bool pointer_written, int depth) {
     case kKindCons:
       if (e.name == kNoName) return CodeText(e.type, false, depth + 1) + "=" + std::to_string(e.location);
       return SYMBOL_NAME_TEXT(uint16_t(code));
-    case kKindType: case kKindVar: case kKindElem: case kKindPara:
+    case kKindType:
+      // The unnamed type of what a pointer to a pointer points to.
+      if (e.name == kNoName && (e.attributes & Attr(kAttrPtr))) return "*" + CodeText(e.type, true, depth + 1);
+      return SYMBOL_NAME_TEXT(uint16_t(code));
+    case kKindVar: case kKindElem: case kKindPara:
       return SYMBOL_NAME_TEXT(uint16_t(code));
     case kKindLabe:
       return "label";

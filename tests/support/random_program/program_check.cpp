@@ -62,7 +62,7 @@ Features EarlierForms() {
                       &features.valuesThroughLoops, &features.rangeEdgeComparisons, &features.selfOperations,
                       &features.selectorInArms, &features.globalsWrittenByCalls,
                       &features.indexedStoresBesideValues, &features.globalsWrittenTwice,
-                      &features.compoundThroughFsr, &features.slicesOfSteppedValues})
+                      &features.compoundThroughFsr, &features.slicesOfSteppedValues, &features.pointersToPointers})
     *later = false;
   return features;
 }

@@ -239,6 +239,8 @@ class Generator {
   void SideEffectLogic(Scope& scope);
   void PointerWalk(Scope& scope);
   void RecordPointerWalk(Scope& scope);
+  void PointerToPointer(Scope& scope);
+  std::string ThroughPointerToPointer(Scope& scope, const Var& v, const std::string& pp, int position);
   void Body(Scope& scope, int count);
   void BuiltinStatement(Scope& scope);
   void KnownValue(Scope& scope);
@@ -289,6 +291,7 @@ class Generator {
   int ramLeft_ = 0;
   int mulDivRam_ = 0;  // room set aside for the multiply and divide routines; 0: the program has none
   bool recordPointerRam_ = false;  // a byte set aside for the first structure pointer
+  bool pointerPairRam_ = false;    // two bytes set aside for the first pointer to a pointer
   // The structure pointers of the current function, by the record they point to.
   std::vector<std::pair<const Record*, std::string>> recordPointers_;
   int statementsLeft_ = 0;
@@ -1485,6 +1488,80 @@ void Generator::RecordPointerWalk(Scope& scope) {
   }
 }
 
+// A pointer p to a variable, to an element of an array or to a structure,
+// and a pointer pp to p: the value read, stored and updated through **pp,
+// (*pp)[i] and (*pp)->m, and p moved through *pp, always inside the array.
+void Generator::PointerToPointer(Scope& scope) {
+  std::vector<Var*> pointed;
+  for (Var* v : scope.vars)
+    if (v->pointable && v->type.width != 1 && !v->dim2 && Writable(*v, scope) && (v->record || v->dim1 != 1))
+      pointed.push_back(v);
+  std::vector<Var*> targets;
+  for (Var* v : scope.vars)
+    if (Writable(*v, scope) && v->IsScalar() && v->type.width != 1) targets.push_back(v);
+  if (pointed.empty() || targets.empty() || (!pointerPairRam_ && !Take(2))) return;
+  pointerPairRam_ = false;
+  const Var& v = *OneOf(pointed);
+  const std::string type =
+      v.record ? std::string(v.record->isUnion ? "union " : "struct ") + v.record->name : TypeName(v.type);
+  const std::string p = NewVar("p", Unsigned(8), Storage::Local)->name;
+  const std::string pp = NewVar("pp", Unsigned(8), Storage::Local)->name;
+  Declare(type + " *" + p + ";");
+  Declare(type + " **" + pp + ";");
+  const int length = std::max(v.dim1, 1);
+  int position = Pick(length);
+  const std::string element = "&" + v.name + (v.dim1 ? "[" + std::to_string(position) + "]" : "");
+  Emit(p + " = " + (v.dim1 && position == 0 && Chance(50) ? v.name : element) + ";");
+  Emit(pp + " = &" + p + ";");
+  for (int s = 0, steps = Between(2, 5); s < steps; ++s) {
+    if (length > 1 && Chance(20)) {
+      // p moved through pp.
+      const int to = Pick(length);
+      Emit(to == position + 1 && Chance(50) ? "(*" + pp + ")++;" : "*" + pp + " = &" + v.name + "[" + std::to_string(to) + "];");
+      position = to;
+      continue;
+    }
+    const std::string access = ThroughPointerToPointer(scope, v, pp, position);
+    if (access.empty()) continue;
+    if (Chance(40)) Observe(scope, access, &v);
+    else Emit(OneOf(targets)->name + (Chance(50) ? " = " : " ^= ") + access + ";", true);
+  }
+}
+
+// A read or update of what pp points at (position: the element p points
+// at); returns the value to read afterwards, or "" when the statement
+// wrote it.
+std::string Generator::ThroughPointerToPointer(Scope& scope, const Var& v, const std::string& pp, int position) {
+  std::string access;
+  Type type = v.type;
+  bool bits = false;
+  if (v.record) {
+    const Field& f = v.record->fields[Pick(static_cast<int>(v.record->fields.size()))];
+    access = (Chance(70) ? "(*" + pp + ")->" : "(**" + pp + ").") + f.name;
+    if (f.length) access += "[" + std::to_string(Pick(f.length)) + "]";
+    type = f.type;
+    bits = f.bits != 0;
+  } else if (v.dim1 && Chance(50)) {
+    access = "(*" + pp + ")[" + std::to_string(Pick(v.dim1 - position)) + "]";
+  } else {
+    access = "**" + pp;
+  }
+  if (Chance(50)) return access;
+  const bool assignOnly = (bits && !options_.features.compoundOnBitFields) || Chance(30);
+  std::string value = type.width == 1 ? Bit(scope, 1).text : Any(type.width, scope, 1).text;
+  if (!assignOnly && !options_.features.compoundWiderValue) value = "(" + TypeName(type) + ")(" + value + ")";
+  if (assignOnly) {
+    Emit(access + " = " + value + ";", true);
+  } else if (type.width == 1 || bits || (type.isSigned && type.width == 32)) {
+    Emit(access + (Chance(50) ? " ^= " : " |= ") + value + ";", true);
+  } else {
+    static const char* const kOps[] = {" += ", " -= ", " ^= ", " |= ", " &= "};
+    const int op = Pick(6);
+    Emit(op == 5 ? "++" + access + ";" : access + kOps[op] + (op < 2 ? Constant(type) : value) + ";", true);
+  }
+  return "";
+}
+
 // bit_set, bit_clear, swap, rotate_left or rotate_right of an element or
 // a member.
 void Generator::BuiltinStatement(Scope& scope) {
@@ -2151,6 +2228,7 @@ void Generator::Statement(Scope& scope) {
   if (options_.features.knownValues && nested && Chance(7)) return KnownValue(scope);
   if (nested && LaterStatement(scope)) return;
   if (options_.features.builtinsOnElements && Chance(5)) return BuiltinStatement(scope);
+  if (options_.features.pointersToPointers && scope.nesting == 0 && Chance(15)) return PointerToPointer(scope);
   const int form = Pick(100);
   if (form < 30) Assign(scope);
   else if (form < 45) Compound(scope);
@@ -2645,6 +2723,7 @@ Program Generator::Run() {
 
   MakeRecords();
   if (options_.features.recordPointers && !records_.empty() && Take(1)) recordPointerRam_ = true;
+  if (options_.features.pointersToPointers && Chance(60) && Take(2)) pointerPairRam_ = true;
   MakeGlobals();
   for (const Record& r : records_) {
     Emit(std::string(r.isUnion ? "union " : "struct ") + r.name + " {");
@@ -2706,6 +2785,7 @@ bool* FeatureNamed(Features& features, const std::string& name) {
       {"variableShifts", &features.variableShifts},
       {"mulDiv", &features.mulDiv},
       {"recordPointers", &features.recordPointers},
+      {"pointersToPointers", &features.pointersToPointers},
       {"negativeConstants", &features.negativeConstants},
       {"bitFields", &features.bitFields},
       {"bitArrays", &features.bitArrays},

@@ -85,6 +85,11 @@ struct Features {
   // written through (*q).m, q->m, (q + k)->m and (q - k)->m; off, no
   // pointers to structures.
   bool recordPointers = true;
+  // A pointer to a pointer to a variable of 8, 16 or 32 bits, to an array
+  // or to a structure: reads, stores and compound updates through **pp,
+  // (*pp)[i], (*pp)->m and (**pp).m, and the inner pointer moved through
+  // *pp; off, no pointers to pointers.
+  bool pointersToPointers = true;
   // Negative constants folded under <<, * and (cast to an unsigned type)
   // >>, into targets of any width; off, constants are never negative.
   bool negativeConstants = true;
