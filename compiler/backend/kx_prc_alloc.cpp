@@ -263,16 +263,86 @@ void COMMIT_FUNCTION_CODE(uint16_t f) {
   p.blocks.clear();
 }
 
+// A function called once, not shared and not bound to a segment is
+// entered by a jump and jumps back: it takes no stack level.
+bool CalledByJump(const FUNCTION_RECORD& r) {
+  return r.kind == FK_SEPARATE && r.calls_main + r.calls_interrupt == 1 && !r.shared && r.segment == 0;
+}
+
+// A call of `f` takes no stack level when it is an expansion or a jump.
+bool TakesNoLevel(const FUNCTION_RECORD& r) { return r.kind == FK_INLINE || CalledByJump(r); }
+
+// Whether the calls from main() and the deepest root together stay within
+// the levels the program may use.
+bool CallsFitTheStack() {
+  const uint16_t main = MAIN_FUNCTION();
+  uint16_t roots = 0;
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f)
+    if (FUNCTION(f).kind == FK_ROOT) roots = std::max(roots, CALL_LEVELS(f, TakesNoLevel));
+  const uint16_t from_main = main ? uint16_t(std::max(CALL_LEVELS(main, TakesNoLevel), uint16_t(1)) - 1) : uint16_t(0);
+  return from_main + roots <= HARDWARE_STACK_LEVELS();
+}
+
+// The expansions in the code last generated for the function being
+// placed whose function the call tree made inline (neither #inline nor
+// forced by a reference parameter), largest first.
+std::vector<uint16_t> ExpansionsLargestFirst() {
+  const EMISSION_STATE& e = EMISSION();
+  const auto position = [&e](uint16_t label) {
+    for (const auto& [l, at] : e.localLabels)
+      if (l == label) return int32_t(at);
+    return int32_t(-1);
+  };
+  std::vector<std::pair<int32_t, uint16_t>> sized;  // (words, function)
+  for (const PendingBlock& b : P().blocks) {
+    const FUNCTION_RECORD& r = FUNCTION(b.callee);
+    if (r.kind != FK_INLINE || r.created_kind != FK_UNKNOWN) continue;
+    const int32_t from = position(b.start), to = position(b.end);
+    if (from >= 0 && to >= from) sized.emplace_back(to - from, b.callee);
+  }
+  std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<uint16_t> functions;
+  for (const auto& [words, f] : sized)
+    if (std::find(functions.begin(), functions.end(), f) == functions.end()) functions.push_back(f);
+  return functions;
+}
+
+void PLACE_WITH_CALLEES(uint16_t f);
+
+// After `f` found no room: the largest expansion in it whose function may
+// be called instead, within the stack, becomes a function of its own and
+// is placed. False when there is none.
+bool CallInsteadOfExpanding() {
+  for (const uint16_t callee : ExpansionsLargestFirst()) {
+    FUNCTION(callee).kind = FK_SEPARATE;
+    if (CallsFitTheStack()) {
+      PLACE_WITH_CALLEES(callee);
+      return true;
+    }
+    FUNCTION(callee).kind = FK_INLINE;
+  }
+  return false;
+}
+
+// Places `f`; when in-line expansions make it too large for any segment,
+// their functions are called instead, one at a time, until it fits.
 void PLACE_FUNCTION(uint16_t f) {
   PlacementState& p = P();
-  const int32_t owners_page = OwnersPage(f);
-  if (owners_page >= 0) {
-    p.currentSegment = FIRST_SEGMENT_OF_PAGE(uint32_t(owners_page));
-  } else if (p.currentSegment >= 1 && p.currentSegment <= SEGMENT_COUNT() && Seg(p.currentSegment).owner != 0) {
-    p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
+  for (;;) {
+    const int32_t owners_page = OwnersPage(f);
+    if (owners_page >= 0) {
+      p.currentSegment = FIRST_SEGMENT_OF_PAGE(uint32_t(owners_page));
+    } else if (p.currentSegment >= 1 && p.currentSegment <= SEGMENT_COUNT() && Seg(p.currentSegment).owner != 0) {
+      p.currentSegment = NEXT_SEGMENT_WITH_ROOM(1, 4);
+    }
+    try {
+      CHECK_AND_GENERATE(f);
+      COMMIT_FUNCTION_CODE(f);
+      return;
+    } catch (const Ecerror& error) {
+      if (error.raise_code != kOutOfRom || !CallInsteadOfExpanding()) throw;
+    }
   }
-  CHECK_AND_GENERATE(f);
-  COMMIT_FUNCTION_CODE(f);
 }
 
 void PLACE_PRIVATE_TABLES(int32_t key) {
@@ -440,10 +510,6 @@ void ADD_PLACED_CODE_BLOCKS() {
     if (r.kind == FK_ROOT && f != main) flags |= 0x2000;
     ADD_CODE_BLOCK(f, flags, start, int32_t(start) + r.code_size - 1);
   }
-}
-
-bool CalledByJump(const FUNCTION_RECORD& r) {
-  return r.kind == FK_SEPARATE && r.calls_main + r.calls_interrupt == 1 && !r.shared && r.segment == 0;
 }
 
 // The stub label a call from the function being generated takes to reach

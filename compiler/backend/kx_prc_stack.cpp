@@ -42,20 +42,35 @@ class CallDepthWalk {
     depth_[f] = 0;  // a jump back into a function still being walked adds nothing
     uint16_t deepest = 0;
     const PlacedFunction& r = range_[f];
+    const auto deeper = [&](uint16_t levels, uint32_t a) {
+      if (levels <= deepest) return;
+      deepest = levels;
+      deepestAt_[f] = a;
+    };
     for (uint32_t a = r.start; a <= r.end; ++a) {
       const uint16_t word = PROGRAM_WORD_VALUE(a);
       if ((word & 0xF00) == 0x900) {
         const uint16_t callee = Reached((a & ~0x1FFu) | (word & 0xFF));
-        deepest = std::max<uint16_t>(deepest, uint16_t(1 + (callee ? Depth(callee) : 0)));
+        deeper(uint16_t(1 + (callee ? Depth(callee) : 0)), a);
       } else if ((word & 0xE00) == 0xA00) {
         const uint32_t target = (a & ~0x1FFu) | (word & 0x1FF);
         if (target >= r.start && target <= r.end) continue;
         const uint16_t other = Reached(target);
-        if (other && other != f) deepest = std::max(deepest, Depth(other));
+        if (other && other != f) deeper(Depth(other), a);
       }
     }
     depth_[f] = deepest;
     return deepest;
+  }
+
+  // The running source line of the word of `f` that starts its deepest
+  // chain (a CALL, or a jump into another function); 0 when none.
+  uint32_t DeepestLine(uint16_t f) const {
+    const auto at = deepestAt_.find(f);
+    if (at == deepestAt_.end()) return 0;
+    INSTRUCTION_RECORD r;
+    READ_ROM_WORD(r, at->second);
+    return r.sourceLine == 0x0FFFFFFF ? 0 : r.sourceLine;
   }
 
  private:
@@ -84,25 +99,24 @@ class CallDepthWalk {
   std::map<uint32_t, uint16_t> byStart_;
   std::map<uint16_t, PlacedFunction> range_;
   std::map<uint16_t, uint16_t> depth_;
+  std::map<uint16_t, uint32_t> deepestAt_;
 };
 
 }  // namespace
 
-uint16_t PLACED_CALL_DEPTH() {
-  const uint16_t main = MAIN_FUNCTION();
-  if (main == 0) return 0;
-  CallDepthWalk walk;
-  return walk.Depth(main);
-}
-
+// The deepest chain of CALLs from main() in the placed code against the
+// levels the program may use (a debugger build has one fewer already).
 void CHECK_PLACED_CALL_DEPTH() {
   const uint16_t levels = HARDWARE_STACK_LEVELS();
-  if (levels == 0) return;
-  const uint16_t usable = uint16_t(levels - (ICD_MODE() ? 1 : 0));
-  const uint16_t depth = PLACED_CALL_DEPTH();
-  if (depth <= usable) return;
-  CodegenHooks().report_warning(kCallsTooDeep,
-                                std::to_string(depth) + " levels, the stack holds " + std::to_string(usable));
+  const uint16_t main = MAIN_FUNCTION();
+  if (levels == 0 || main == 0) return;
+  CallDepthWalk walk;
+  const uint16_t depth = walk.Depth(main);
+  if (depth <= levels) return;
+  const uint32_t line = walk.DeepestLine(main);
+  CodegenHooks().report_warning(kCallsTooDeep, std::to_string(depth) + " levels, the stack holds " +
+                                                   std::to_string(levels) +
+                                                   (line ? " SCR=" + std::to_string(line) : std::string()));
 }
 
 }  // namespace lusk

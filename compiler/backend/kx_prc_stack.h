@@ -5,12 +5,10 @@
 
 namespace lusk {
 
-// The deepest chain of CALLs from main() in the placed code: each CALL
-// followed through its stub to the function it reaches, jumps into
-// another function counted at the level they were made from.
-uint16_t PLACED_CALL_DEPTH();
-
-// Warns when that chain is deeper than the stack the program may use.
+// Warns, at the statement that starts it, when the deepest chain of CALLs
+// from main() in the placed code is deeper than the stack the program may
+// use: each CALL followed through its stub to the function it reaches,
+// jumps into another function counted at the level they were made from.
 void CHECK_PLACED_CALL_DEPTH();
 
 }  // namespace lusk

@@ -191,14 +191,16 @@ bool SameTable(const FUNCTION_RECORD& a, const FUNCTION_RECORD& b) {
   return true;
 }
 
-uint16_t CallDepth(uint16_t function, uint32_t guard) {
+uint16_t CallDepth(uint16_t function, uint32_t guard, bool (*takes_no_level)(const FUNCTION_RECORD&)) {
   if (function == 0 || guard > FUNCTION_COUNT()) return 0;
   const FUNCTION_RECORD& f = FUNCTION(function);
   uint16_t deepest = 0;
   for (uint16_t e = f.first_edge; e != 0; e = CALL_EDGE(e).next)
-    deepest = std::max(deepest, CallDepth(CALL_EDGE(e).callee, guard + 1));
-  return uint16_t((f.kind == FK_INLINE ? 0 : 1) + deepest);
+    deepest = std::max(deepest, CallDepth(CALL_EDGE(e).callee, guard + 1, takes_no_level));
+  return uint16_t((takes_no_level(f) ? 0 : 1) + deepest);
 }
+
+bool IsInline(const FUNCTION_RECORD& f) { return f.kind == FK_INLINE; }
 
 // One pass of "each Unknown function (with interrupt calls, when asked)
 // becomes Separate when it fits the stack"; whether anything changed.
@@ -331,7 +333,11 @@ void WALK_CALL_TREE() {
   CLASSIFY_FUNCTIONS();
 }
 
-uint16_t CALL_DEPTH(uint16_t function) { return CallDepth(function, 0); }
+uint16_t CALL_DEPTH(uint16_t function) { return CallDepth(function, 0, IsInline); }
+
+uint16_t CALL_LEVELS(uint16_t function, bool (*takes_no_level)(const FUNCTION_RECORD&)) {
+  return CallDepth(function, 0, takes_no_level);
+}
 
 void STACK_DEPTH(uint16_t& main_depth, uint16_t& interrupt_depth) {
   const uint16_t depth = CALL_DEPTH(MAIN_FUNCTION());

@@ -10,6 +10,8 @@
 
 namespace lusk {
 
+struct FUNCTION_RECORD;
+
 struct CTREE_EDGE {
   uint16_t callee = 0;  // function-table index, 0 none
   uint16_t next = 0;    // the caller's next edge, 0 last
@@ -31,6 +33,9 @@ void WALK_CALL_TREE();
 void ASSIGN_LOCAL_RAM();
 
 uint16_t CALL_DEPTH(uint16_t function);
+// The same with the functions `takes_no_level` names (expansions, those
+// entered by a jump) taking no level of their own.
+uint16_t CALL_LEVELS(uint16_t function, bool (*takes_no_level)(const FUNCTION_RECORD&));
 void STACK_DEPTH(uint16_t& main_depth, uint16_t& interrupt_depth);
 uint16_t COUNT_REAL_CALLS(uint16_t function);
 void ADD_CALL_EDGE(uint16_t caller, uint16_t callee, uint16_t extra);

@@ -21,11 +21,13 @@ namespace lusk {
 namespace {
 
 // The code generator names a statement by its running line ("SCR=n"):
-// the user reads the file and line instead.
-std::string WithSourceLine(const std::string& detail) {
+// the user reads the file and line instead. `running_line` gets n, 0 when
+// the detail names none.
+std::string WithSourceLine(const std::string& detail, uint32_t& running_line) {
   const size_t at = detail.find("SCR=");
+  running_line = 0;
   if (at == std::string::npos) return detail;
-  const uint32_t running_line = uint32_t(std::strtoul(detail.c_str() + at + 4, nullptr, 10));
+  running_line = uint32_t(std::strtoul(detail.c_str() + at + 4, nullptr, 10));
   std::string file;
   uint16_t line = 0;
   LOCATE_SOURCE_LINE(running_line, file, line);
@@ -99,8 +101,10 @@ void WireCodegenSymbols() {
   };
   t.composite_size = [](TYPE_CODE type) { return uint16_t(std::max<uint32_t>(1, TYPE_SIZE(type))); };
   t.report_warning = [](uint8_t code, const std::string& detail) {
-    SET_ERROR_DETAIL(WithSourceLine(detail));
-    REPORT_DIAGNOSTIC(code, kPosToken);
+    uint32_t running_line = 0;
+    SET_ERROR_DETAIL(WithSourceLine(detail, running_line));
+    if (running_line) REPORT_DIAGNOSTIC_AT_LINE(code, running_line);
+    else REPORT_DIAGNOSTIC(code, kPosToken);
   };
 }
 

@@ -88,6 +88,11 @@ void LeftAssociative(EXPR_RECORD& r, uint8_t& status, const BinaryRow (&rows)[N]
     if (bitwise_flag) S().bitwise_seen = true;
     if (shift_flag) S().shift_seen = true;
     next(r, status);
+    // The flag covers this operator's right operand only: an operator met
+    // after it (`a[x & 7] + 1`, `x & 1 || y + 1`) works on the finished
+    // result, which nobody misreads.
+    if (bitwise_flag) S().bitwise_seen = false;
+    if (shift_flag) S().shift_seen = false;
     if (status != STATUS_NO_ERROR) return;
     GEN_BINARY_OP(r, left, row->op, status);
   }
@@ -381,6 +386,7 @@ void PARSE_SHIFT(EXPR_RECORD& r, uint8_t& status) {
     Advance(status);
     S().shift_seen = true;
     PARSE_ADDITIVE(r, status);
+    S().shift_seen = false;
     if (status != STATUS_NO_ERROR) return;
     KEEP_SHIFT_COUNT(r, status);
     if (status != STATUS_NO_ERROR) return;

@@ -41,6 +41,7 @@ struct DiagnosticState {
   std::string missing_file_note;
   bool ignored_warnings[100] = {};
   SOURCE_POSITION saved_position;
+  uint32_t report_running_line = 0;  // the line of kPosRunningLine
   bool include_trace = false;
   std::unique_ptr<std::ofstream> error_file;
   std::string error_file_path;
@@ -153,6 +154,8 @@ uint8_t REPORT_DIAGNOSTIC(uint8_t raise_code, int mode) {
     line = state.saved_position.line;
     start = state.saved_position.start_column;
     end = uint16_t(start + state.saved_position.width);
+  } else if (mode == kPosRunningLine) {
+    LOCATE_SOURCE_LINE(state.report_running_line, file, line);
   } else if (LineInFile() >= 65280) {
     file = SourceFileName(0);
     line = 1;
@@ -187,6 +190,11 @@ uint8_t REPORT_DIAGNOSTIC(uint8_t raise_code, int mode) {
   CLEAR_ERROR_TEXTS();
   if (kind == DiagnosticKind::Warning && !(state.format_word & kAllErrorsBit)) return raise_code;
   return STATUS_NO_ERROR;
+}
+
+uint8_t REPORT_DIAGNOSTIC_AT_LINE(uint8_t raise_code, uint32_t running_line) {
+  state.report_running_line = running_line;
+  return REPORT_DIAGNOSTIC(raise_code, kPosRunningLine);
 }
 
 void REPORT_FORMATTED_DIAGNOSTIC(uint8_t raise_code, const std::vector<std::string>& args) {

@@ -31,9 +31,14 @@ enum PositionMode : int {
   kPosSaved = 2,
   kPosReading = 4,
   kPosFormatted = 32,
+  kPosRunningLine = 64,  // REPORT_DIAGNOSTIC_AT_LINE's
 };
 
 uint8_t REPORT_DIAGNOSTIC(uint8_t raise_code, int mode);
+// The same, placed at the start of the source line a running line names:
+// the link's diagnostics, given when the current token is the end of the
+// source.
+uint8_t REPORT_DIAGNOSTIC_AT_LINE(uint8_t raise_code, uint32_t running_line);
 void REPORT_FORMATTED_DIAGNOSTIC(uint8_t raise_code, const std::vector<std::string>& args);
 void REPORT_SOURCE_ERROR(uint8_t raise_code, int mode);
 void SET_ERROR_DETAIL(const std::string& text);

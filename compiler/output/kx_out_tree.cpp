@@ -183,18 +183,11 @@ void SegmentMap(OutputTextFile& file) {
   file.Line(" Segment     Used  Free");
   file.Line("-----------  ----  ----");
   const std::vector<SEGMENT_RECORD>& table = ROM_SEGMENTS().table;
-  uint32_t page_counter = 0;
   for (size_t s = 1; s < table.size(); ++s) {
     const SEGMENT_RECORD& r = table[s];
-    int32_t free = int32_t(r.end) - r.start - r.used + 1;
-    if (r.page == page_counter) {
-      const int32_t image = PAGE_MAP()[r.page];
-      if (image >= 0 && size_t(image) < PAGE_IMAGES().size()) {
-        const PAGE_IMAGE& p = PAGE_IMAGES()[size_t(image)];
-        free -= p.stubWords ? p.stubWords : p.stubCount * 3;
-      }
-      ++page_counter;
-    }
+    // The used words count the page's entry stubs already, laid in the
+    // segment that holds them.
+    const int32_t free = int32_t(r.end) - r.start - r.used + 1;
     const uint32_t base = uint32_t(r.page) * 512;
     file.Line(HEX_DIGITS(base + r.start, 5) + "-" + HEX_DIGITS(base + r.end, 5) + "  " + Right(r.used, 4) + "  " +
               RIGHT_ALIGNED(std::to_string(free), 4) + "  ");
@@ -218,7 +211,7 @@ void WriteStatistics(OutputTextFile& file) {
   file.Line();
   uint16_t main_depth = 0, root_depth = 0;
   STACK_DEPTH(main_depth, root_depth);
-  const uint32_t levels = HARDWARE_STACK_LEVELS() - (ICD_MODE() && HARDWARE_STACK_LEVELS() ? 1 : 0);
+  const uint32_t levels = HARDWARE_STACK_LEVELS();  // one fewer already in a debugger build
   file.Line("Stack used: " + N(uint32_t(main_depth) + root_depth) + " worst case (out of " + N(levels) +
             " total available)");
   file.Line();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "run_tool.h"
 #include "temp_dir.h"
@@ -42,6 +43,29 @@ TEST_F(VixcRun, ProgramWithErrorsFailsAndEchoesTheErrorFile) {
   const VixcResult plain = Vixc({"+FB", source});
   EXPECT_EQ(plain.exit_code, 0);
   EXPECT_TRUE(Has(plain.output, "1 Errors,  0 Warnings.")) << plain.output;
+}
+
+// The help page's account of the exit codes is what the runs give: a
+// failed compile ends with 0 unless +CC is given, and a run that compiles
+// nothing ends with 11.
+TEST_F(VixcRun, HelpPageTellsTheExitCodesTheRunsGive) {
+  const std::string page = testsupport::ReadFile(SUITE_ROOT_DIR "/help/vixc/Invoking_the_Command_Line_Compiler.htm");
+  ASSERT_FALSE(page.empty());
+  const std::string source = dir.Write("prog.c", "#device PIC16C54\nint ;\n");
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* page_says;
+  } runs[] = {
+      {{"+FB", source}, 0, "The exit code is 0 after a compile or a build, also when the compiler reported errors"},
+      {{"+FB", "+CC", source}, 1, "with <code>+CC</code> it is 1 when the compile reported an error"},
+      {{"+V"}, 11, "It is 11 when the\nrun compiled nothing"},
+  };
+  for (const auto& run : runs) {
+    EXPECT_EQ(Vixc(run.arguments).exit_code, run.exit_code) << run.page_says;
+    EXPECT_TRUE(Has(page, run.page_says)) << page;
+  }
+  EXPECT_FALSE(Has(page, "exit code is 1 when the compile failed")) << page;
 }
 
 TEST_F(VixcRun, UnusableSourcesFail) {

@@ -190,9 +190,26 @@ TEST(Warnings, RangeAndPrecedenceWarnings) {
   EXPECT_EQ(Count(ParseEach("x > 255;\n", parse).errors, "never greater than this constant"), 1u);
   EXPECT_EQ(Count(ParseEach("x >= 0;\nx < 255;\n", parse).errors, ">>> Warning"), 0u);
   const std::string precedence = "Operator precedance rules may not be as intended";
-  EXPECT_EQ(Count(ParseEach("x << 2 + 1;\n", parse).errors, precedence), 1u);
-  EXPECT_EQ(Count(ParseEach("x & 1 == 0;\n", parse).errors, precedence), 1u);
-  EXPECT_EQ(Count(ParseEach("(x & 1) == 0;\n(x << 2) + 1;\n", parse).errors, precedence), 0u);
+  // It fires where a tighter operator sits inside the right operand of
+  // `& ^ | << >>`, once per such operator; an operator after a finished
+  // operand (a subscript, a call's argument, the left side of || or ?:)
+  // is read the same either way round.
+  const struct {
+    const char* source;
+    size_t warnings;
+  } cases[] = {
+      {"x << 2 + 1;\n", 1},
+      {"x & 1 == 0;\n", 1},
+      {"x & y * 2;\n", 1},
+      {"x | y & w + 1;\n", 1},
+      {"(x & 1) == 0;\n(x << 2) + 1;\n", 0},
+      {"buffer[x & 3] + 1;\n", 0},
+      {"y + buffer[x & 3];\n", 0},
+      {"buffer[x >> 1] * 2;\n", 0},
+      {"x & 1 || y + 1;\n", 0},
+      {"x & 1 ? y + 1 : 0;\n", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Count(ParseEach(c.source, parse).errors, precedence), c.warnings) << c.source;
 }
 
 TEST(Warnings, UndefinedNamesInIfAreZeroWithAWarning) {

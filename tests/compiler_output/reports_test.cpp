@@ -2,11 +2,14 @@
 // file of small programs.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "output/kx_out_project.h"
 #include "output/kx_out_tree.h"
 #include "output_fixture.h"
+#include "pic12_parts.h"
 #include "platform/ini_file.h"
 #include "projectfileu.h"
 
@@ -103,6 +106,33 @@ TEST_F(OutputTest, CallTreeAndStatistics) {
   ExpectGolden("prog.tre", "prog.tre");
   ExpectGolden("prog.sta", "prog.sta");
   EXPECT_TRUE(Read("prog.tre").starts_with("\xC0\xC4prog\r\n   \xC0\xC4MAIN"));
+}
+
+// The segment map of the statistics counts as free exactly the words of a
+// segment the HEX file leaves empty, on a four-page part whose pages each
+// carry entry stubs.
+TEST_F(OutputTest, StatisticsFreeWordsAreThoseTheHexLeaves) {
+  Options o;
+  o.option_bits = 0x10 | 0x02;
+  const std::string pages = testsupport::ReadFile(ACCEPTANCE_DIR "/programs/pages.c");
+  ASSERT_EQ(Compile("#device PIC16F57 *=8\n" + pages, o), 186) << Read("prog.err");
+  pic12::ProgramWords words;
+  std::string error;
+  ASSERT_TRUE(pic12::ReadInhx8m(Read("prog.hex"), words, error)) << error;
+  const std::string statistics = Read("prog.sta");
+  std::istringstream lines(statistics.substr(statistics.find(" Segment")));
+  int segments = 0;
+  for (std::string line; std::getline(lines, line);) {
+    unsigned first = 0, last = 0;
+    int used = 0, free = 0;
+    if (std::sscanf(line.c_str(), "%5x-%5x %d %d", &first, &last, &used, &free) != 4) continue;
+    ++segments;
+    int empty = 0;
+    for (unsigned a = first; a <= last; ++a) empty += words.count(a) == 0;
+    EXPECT_EQ(free, empty) << line;
+    EXPECT_EQ(used, int(last - first + 1) - empty) << line;
+  }
+  EXPECT_EQ(segments, 5) << statistics;
 }
 
 // Locals that do not fit stop the link at their function, which the call

@@ -6,9 +6,12 @@
 // pushed out of the stack.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "debug_database.h"
 #include "float_model.h"
 #include "pic12_compile.h"
 #include "pic12_gpsim.h"
@@ -157,6 +160,58 @@ TEST(CallDepth, PlacedCallsDeeperThanTheStackWarn) {
     for (int k = 0; k < 5000 && real.Step(); ++k) {
     }
     EXPECT_EQ(real.stackOverflows > 0, c.warns) << c.body;
+  }
+}
+
+// A debugger build leaves the program one stack level fewer (the debugger
+// takes one): a program whose calls nest one deep fits it and runs without
+// an overflow on a one-level stack, with no warning and the statistics
+// counting one level available; one nesting two deep is warned about at
+// the line of main() that starts the chain, inside the file.
+TEST(CallDepth, DebuggerBuildCountsTheLevelItLeaves) {
+  // Vixc reads the database with the debugger records from its user data
+  // folder: the configuration folder's "suite/", named after the
+  // installation's folder.
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir / "config/suite");
+  ASSERT_EQ(debugunit::WriteDebugDatabase(dir / "config/suite/devices4.dat"), "");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  struct Restore {
+    ~Restore() { unsetenv("XDG_CONFIG_HOME"); }
+  } restore;
+  const std::string head = "#include <16F505.h>\n#device ICD=TRUE\n#fuses NOWDT\nint16 a, b, r;\n#locate r = 0x10\n"
+                           "#separate\nint16 f2(int16 x) { return x + b; }\n"
+                           "#separate\nint16 f1(int16 x) { return f2(x) + f2(b); }\n";  // lines 1-9
+  struct Case {
+    const char* body;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"void main(void) {\n  a = 3; b = 5;\n  r = f2(a);\n  r = f2(r);\n  for (;;) {}\n}\n", ""},
+      {"void main(void) {\n  a = 3; b = 5;\n  r = f1(a);\n  r = f1(r);\n  for (;;) {}\n}\n",
+       "2 levels, the stack holds 1 in prog.c line 12"},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F505");
+  for (const Case& c : cases) {
+    testsupport::TempDir work;
+    const pic12::CompiledProgram built =
+        pic12::CompileWithVixc(work, head + c.body, {"+EW", "+A", pic12::DeviceHeaderOption()});
+    ASSERT_TRUE(built.ok) << built.messages;
+    const bool warned = built.messages.find("Warning 212") != std::string::npos;
+    EXPECT_EQ(warned, *c.warning != 0) << built.messages;
+    if (warned) {
+      EXPECT_NE(built.messages.find(c.warning), std::string::npos) << built.messages;
+      EXPECT_NE(built.messages.find("Line 12("), std::string::npos) << built.messages;
+    }
+    EXPECT_NE(testsupport::ReadFile(work / "prog.sta").find("(out of 1 total available)"), std::string::npos);
+    pic12::Simulator one_level(part, 1);
+    one_level.Load(built.words);
+    for (int k = 0; k < 5000 && one_level.Step(); ++k) {
+    }
+    EXPECT_EQ(one_level.stackOverflows > 0, warned) << c.body;
+    if (!warned) {
+      EXPECT_EQ(one_level.ReadRegister(0x10), 13);
+    }
   }
 }
 
