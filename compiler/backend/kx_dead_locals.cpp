@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -39,13 +40,6 @@ bool NotPlacedByTheProgram(uint32_t symbol) {
   return ENTRY(symbol).location == 0xFFFF && EXTRA(symbol).location_high == 0xFFFF;
 }
 
-// A variable #byte, #bit, #word or #locate puts on this one's bytes.
-bool HasAliases(uint32_t symbol) {
-  for (uint32_t n = kFirstEntry; n <= SYMBOL_COUNT(); ++n)
-    if ((ENTRY(n).attributes & Attr(kAttrAl)) && ENTRY(n).location == symbol) return true;
-  return false;
-}
-
 // A variable #located on some of this one's bytes.
 bool SharesBytesWithAnother(uint32_t symbol) {
   bool single_bit = false;
@@ -63,13 +57,13 @@ bool SharesBytesWithAnother(uint32_t symbol) {
 }
 
 // An automatic local or a parameter of the function (not static, placed,
-// volatile, an array, pointer or reference, nor under another name): only
-// the function's own operations name its bytes (a caller copies its
-// arguments into the parameters before the call).
-bool IsPrivateLocal(uint32_t symbol, uint16_t function) {
+// volatile, an array, pointer or reference; whether it is under another
+// name the caller asks apart): only the function's own operations name its
+// bytes (a caller copies its arguments into the parameters before the call).
+bool IsOwnAutomatic(uint32_t symbol, uint16_t function) {
   const IDS_ENTRY& e = ENTRY(symbol);
   return (e.kind == kKindVar || e.kind == kKindPara) && (e.scope & 0x3FFF) == function && IsPlainIntegerOrBit(e.type) &&
-         (e.attributes & kSharedOrSpecial) == 0 && NotPlacedByTheProgram(symbol) && !HasAliases(symbol);
+         (e.attributes & kSharedOrSpecial) == 0 && NotPlacedByTheProgram(symbol);
 }
 
 // A variable whose read is a read of general-purpose RAM and nothing more:
@@ -286,6 +280,17 @@ class DeadStores {
            !SharesBytesWithAnother(uint32_t(symbol));
   }
 
+  // A variable #byte, #bit, #word or #locate puts on this one's bytes. The
+  // pass changes no symbol, so one look over the table serves all of it.
+  bool HasAliases(uint32_t symbol) const {
+    if (!aliased_) {
+      aliased_.emplace();
+      for (uint16_t n : ENTRIES_WITH_ATTRIBUTES(Attr(kAttrAl))) aliased_->push_back(ENTRY(n).location);
+      std::sort(aliased_->begin(), aliased_->end());
+    }
+    return std::binary_search(aliased_->begin(), aliased_->end(), symbol);
+  }
+
   // Operation `i`'s store into `symbol` is written whole again by a later
   // operation of the same straight stretch before anything reads it.
   bool WrittenAgainFirst(uint32_t i, uint32_t symbol) const {
@@ -386,7 +391,7 @@ class DeadStores {
     locals_.clear();
     never_read_.clear();
     for (uint32_t symbol : named)
-      if (!reached.count(symbol) && IsPrivateLocal(symbol, function_)) {
+      if (!reached.count(symbol) && IsOwnAutomatic(symbol, function_) && !HasAliases(symbol)) {
         locals_.push_back(symbol);
         never_read_.push_back(!read.count(symbol));
       }
@@ -802,6 +807,7 @@ class DeadStores {
   std::vector<uint32_t> locals_;
   std::vector<bool> never_read_;
   std::vector<uint64_t> live_in_, live_out_;
+  mutable std::optional<std::vector<uint32_t>> aliased_;  // locations of the entries that carry Al, sorted
 };
 
 }  // namespace

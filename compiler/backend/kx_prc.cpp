@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iomanip>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "backend/kx_dead_locals.h"
@@ -46,6 +47,7 @@ struct FunctionTable {
   uint16_t main = 0;
   uint16_t pending_auto_ram = 0;
   PendingTypeSettings pending;
+  std::unordered_map<uint16_t, uint16_t> first_of_symbol;  // symbol -> the first record made for it
   FUNCTION_RECORD scratch;
   OP_RECORD scratch_op;
 };
@@ -139,6 +141,7 @@ uint16_t CreateRecord(uint16_t symbol, uint16_t locals, uint8_t size_code, uint8
   FUNCTION_RECORD& f = t.functions[index];
   f = FUNCTION_RECORD{};
   f.symbol = symbol;
+  t.first_of_symbol.try_emplace(symbol, index);
   const std::string name = SYMBOL_NAME_TEXT(symbol);
   f.internal = !name.empty() && name[0] == '@';
   f.entry_label = ENTRY(symbol).location;
@@ -311,6 +314,7 @@ void RESET_BACK_END() {
   t.program_op_count = t.staged_op_count = 0;
   t.pending_auto_ram = 0;
   t.functions[0] = FUNCTION_RECORD{};
+  t.first_of_symbol.clear();
   RESET_CALL_EDGES();
   for (int n = -1; n <= 255; ++n) INTERRUPTS().SET_INTERRUPT_HANDLER(n, 0);
   FunctionTableHooks().reset_code_state();
@@ -462,6 +466,7 @@ uint16_t APPEND_IMPORTED_FUNCTION(const FUNCTION_RECORD& record, const std::vect
   const uint16_t index = ++t.function_count;
   FUNCTION_RECORD& f = t.functions[index];
   f = record;
+  t.first_of_symbol.try_emplace(f.symbol, index);
   EnsureRoom(t.program_ops, t.program_op_count, uint32_t(ops.size()));
   f.pr = t.program_op_count + 1;
   f.prn = uint16_t(ops.size());
@@ -470,10 +475,11 @@ uint16_t APPEND_IMPORTED_FUNCTION(const FUNCTION_RECORD& record, const std::vect
   return index;
 }
 
+// A record's symbol is set when the record is made and never changes.
 uint16_t FIND_FUNCTION_RECORD(uint16_t symbol) {
-  for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i)
-    if (FUNCTION(i).symbol == symbol) return i;
-  return 0;
+  const auto& first = Table().first_of_symbol;
+  const auto found = first.find(symbol);
+  return found == first.end() ? 0 : found->second;
 }
 
 uint16_t FIND_FUNCTION_BY_NAME_ID(uint16_t name_id) {

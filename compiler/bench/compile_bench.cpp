@@ -1,11 +1,14 @@
-// Compile speed: generated programs of about 5,000, 6,000 and 30,000 lines
+// Compile speed: generated programs of about 5,000, 6,600 and 33,000 lines
 // (many functions with arithmetic, loops and switch statements) for a
 // PIC16F57, compiled in-process through dll/lusk.so's COMPILE, reported in
 // source lines per second. main() calls only the first 6, 12 or 16
 // functions, so that the program fits the part's 2048 words: the front end
 // reads and compiles every function, the back end generates and places the
-// called ones (16 of them fill most of the part). The 30,000-line program
-// has about 1,000 functions, which keeps the symbol table large throughout.
+// called ones (16 of them fill most of the part). The 6,600- and
+// 33,000-line programs are made of small functions (600 and 3,000 of
+// them), which keeps the symbol table large throughout: the second has
+// five times the lines of the first and should take about five times as
+// long.
 // Not a test: run by hand (build/compiler/bench/compile_bench).
 #include <benchmark/benchmark.h>
 
@@ -143,8 +146,8 @@ BENCHMARK(BM_CompileGeneratedProgram)
     ->ArgNames({"lines", "called", "small"})
     ->Args({5000, 6, 0})
     ->Args({5000, 16, 0})
-    ->Args({6000, 12, 1})
-    ->Args({30000, 12, 1})
+    ->Args({6600, 12, 1})
+    ->Args({33000, 12, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -579,6 +579,14 @@ bool FIND_UNDEFINED_LABELS() {
 // ---- entry queries ----
 
 uint16_t SYMBOL_COUNT() { return T().count; }
+
+std::vector<uint16_t> ENTRIES_WITH_ATTRIBUTES(uint32_t attributes) {
+  const SymbolTable& t = T();
+  std::vector<uint16_t> found;
+  for (uint32_t n = kFirstEntry; n <= t.count && n < t.ids.size(); ++n)
+    if (t.ids[n].attributes & attributes) found.push_back(uint16_t(n));
+  return found;
+}
 uint16_t SYMBOL_NAME_ID(uint16_t e) { return ENTRY(e).name; }
 
 std::string ConstTableName(uint32_t number) { return kConstTablePrefix + std::to_string(number); }

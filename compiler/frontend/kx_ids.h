@@ -132,6 +132,9 @@ std::string StringArrayName(uint32_t number);
 
 // Entry queries.
 uint16_t SYMBOL_COUNT();
+// The entries in use (32 to the count) that carry any of `attributes`,
+// upward: one pass over the table.
+std::vector<uint16_t> ENTRIES_WITH_ATTRIBUTES(uint32_t attributes);
 uint16_t SYMBOL_NAME_ID(uint16_t e);
 std::string SYMBOL_NAME_TEXT(uint16_t e);
 uint16_t PARAMETER_OWNER_NAME_ID(uint16_t e);

@@ -26,6 +26,7 @@ constexpr size_t kScopeMapBytes = 255;
 std::vector<SourceFileRecord> files;  // records 0..count
 std::string project_dir;
 std::vector<SOURCE_MARK> marks;
+int listing_mark = -1;  // the number of the last '9' of marks, -1 when there is none
 uint32_t line_record = 1;
 std::string line_marks;
 bool link_build = false;
@@ -236,6 +237,7 @@ void GET_SOURCE_TOTALS(int& file_count, uint32_t& running_lines, uint32_t& total
 
 void ResetMarks() {
   marks.clear();
+  listing_mark = -1;
   line_record = 1;
   line_marks.clear();
   link_build = false;
@@ -243,6 +245,7 @@ void ResetMarks() {
 
 void PUSH_SOURCE_MARK(char kind, uint16_t number) {
   line_marks += kind + std::to_string(number);
+  if (kind == '9') listing_mark = number;  // the last '9' of the stack, also when it goes before an 'E'
   if (!marks.empty() && marks.back().kind == 'E' && marks.back().line_record == line_record) {
     const SOURCE_MARK end = marks.back();
     marks.back() = SOURCE_MARK{kind, number, line_record};
@@ -258,7 +261,13 @@ void SetLineRecord(uint32_t record) { line_record = record; }
 void ClearLineMarks() { line_marks.clear(); }
 const std::string& LineMarksText() { return line_marks; }
 const std::vector<SOURCE_MARK>& MarkStack() { return marks; }
-void SetMarkStack(const std::vector<SOURCE_MARK>& stack) { marks = stack; }
+void SetMarkStack(const std::vector<SOURCE_MARK>& stack) {
+  marks = stack;
+  listing_mark = -1;
+  for (const SOURCE_MARK& m : marks)
+    if (m.kind == '9') listing_mark = m.number;
+}
+int LastListingMark() { return listing_mark; }
 void SetLinkBuild(bool on) { link_build = on; }
 
 void RESET_LISTING_SOURCE() { replay = std::make_unique<ListingReplay>(); }

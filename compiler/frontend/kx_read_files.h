@@ -55,6 +55,9 @@ void ClearLineMarks();
 const std::string& LineMarksText();
 const std::vector<SOURCE_MARK>& MarkStack();
 void SetMarkStack(const std::vector<SOURCE_MARK>& marks);
+// The number of the last #list/#nolist mark ('9') on the stack, -1 when
+// there is none.
+int LastListingMark();
 void SetLinkBuild(bool link_build);
 
 // Listing replay.

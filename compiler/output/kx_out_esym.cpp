@@ -44,12 +44,7 @@ EsymState& S() {
 void WriteLine(const std::string& line) { S().file << line << "\r\n"; }
 
 // While #nolist is in force the records start in lower case.
-bool ListingOff() {
-  const std::vector<SOURCE_MARK>& marks = MarkStack();
-  for (auto it = marks.rbegin(); it != marks.rend(); ++it)
-    if (it->kind == '9') return it->number == 0;
-  return false;
-}
+bool ListingOff() { return LastListingMark() == 0; }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -68,6 +69,7 @@ class RamLines {
 
   void Write() {
     const std::vector<uint16_t> order = SortSymbolsByAddress();
+    if (!map_) CollectTemporaries();
     size_t r = 0;
     for (uint32_t a = 0; a <= kFinalPass; ++a) {
       if (a < kFinalPass && !map_ && a >= SCRATCH_START() && a < uint32_t(SCRATCH_START()) + SCRATCH_SIZE())
@@ -110,19 +112,26 @@ class RamLines {
     file_.Line(Padded(address, 8) + full);
   }
 
-  void TemporaryLines(uint32_t a) {
+  // The temporaries at each address, function by function: a function's
+  // temporary k at address a is the last of its temporaries there.
+  void CollectTemporaries() {
     uint16_t symbol = 0, temps = 0;
     std::array<uint16_t, 64> addresses{};
     uint32_t calls = 0;
+    temporaries_.assign(kFinalPass, {});
     for (uint32_t n = 1; GET_FUNCTION_SCRATCH(n, symbol, addresses, temps, calls); ++n) {
       if (temps == 0 || calls == 0) continue;
-      int k = 0;
-      for (int t = 1; t <= std::min<int>(temps, 64); ++t)
-        if (addresses[size_t(t - 1)] == a) k = t;
-      if (k == 0) continue;
+      std::map<uint16_t, int> last;
+      for (int t = 1; t <= std::min<int>(temps, 64); ++t) last[addresses[size_t(t - 1)]] = t;
+      for (const auto& [a, k] : last)
+        if (a < kFinalPass) temporaries_[a].push_back({symbol, k});
+    }
+  }
+
+  void TemporaryLines(uint32_t a) {
+    for (const auto& [symbol, k] : temporaries_[a])
       file_.Line((a == 0 ? std::string(" na") : HEX3(a)) + "     " + SYMBOL_NAME_TEXT(symbol) + ".@SCRATCH" +
                  std::to_string(k));
-    }
   }
 
   OutputTextFile& file_;
@@ -130,6 +139,7 @@ class RamLines {
   bool na_ = false;
   int unnamed_counter_ = 1;
   std::string last_address_, last_name_;
+  std::vector<std::vector<std::pair<uint16_t, int>>> temporaries_;  // by address: function symbol, temporary
 };
 
 void GotoLabels(OutputTextFile& file, bool map_format) {
