@@ -15,6 +15,10 @@ namespace {
 
 std::string WithoutExtension(const std::string& path) { return kx::StripFileExtension(plat::ToInternalPath(path)); }
 
+bool SameFileIgnoringCase(const std::string& a, const std::string& b) {
+  return plat::LowerCase(plat::FullPath(a)) == plat::LowerCase(plat::FullPath(plat::ToInternalPath(b)));
+}
+
 bool HasErrorLine(const std::string& error_file) {
   std::ifstream file(error_file, std::ios::binary);
   for (std::string line; std::getline(file, line);)
@@ -39,6 +43,10 @@ OptionState PrepareBuildStep(const OptionState& options, char kind, const std::s
     step.source_file = WithoutExtension(options.build_file) + ".c";
   }
   step.error_file_arg = error_spec;
+  // The compiler writes the project file of what it compiles: a step whose
+  // project file is the one being built (the link, a unit of the project's
+  // own name) leaves the user's file as it is.
+  if (SameFileIgnoringCase(WithoutExtension(step.source_file) + ".pjt", options.build_file)) step.option_bits |= 0x10;
   const std::string own = WithoutExtension(step.source_file) + ".err";
   const std::string shared = error_spec.starts_with(">>") ? error_spec.substr(2) : error_spec;
   if (plat::FullPath(own) != plat::FullPath(shared)) std::remove(own.c_str());
