@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
-#include <set>
 
 #include "kx_dirs.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "project_build.h"
+#include "unit_build.h"
 
 namespace vixc {
 
@@ -15,25 +15,15 @@ namespace {
 
 std::string WithoutExtension(const std::string& path) { return kx::StripFileExtension(plat::ToInternalPath(path)); }
 
+bool SameFileIgnoringCase(const std::string& a, const std::string& b) {
+  return plat::LowerCase(plat::FullPath(a)) == plat::LowerCase(plat::FullPath(plat::ToInternalPath(b)));
+}
+
 bool HasErrorLine(const std::string& error_file) {
   std::ifstream file(error_file, std::ios::binary);
   for (std::string line; std::getline(file, line);)
     if (kx::IsErrorLine(plat::TrimRight(line))) return true;
   return false;
-}
-
-// Why the lists cannot be built: a unit named twice (the build would
-// compile and link it in a circle) or a unit whose source is missing.
-std::string ListProblem(const kx::BuildFileLists& lists, const std::string& folder, const std::string& buildFile) {
-  std::set<std::string> seen;
-  for (const std::string& unit : lists.units)
-    if (!seen.insert(plat::LowerCase(plat::JoinPath(folder, unit))).second)
-      return "the unit " + unit + " is named more than once in " + buildFile;
-  for (const std::string& source : lists.compile) {
-    const std::string path = plat::JoinPath(folder, source);
-    if (!plat::FileExists(path)) return "the unit source " + path + " named in " + buildFile + " does not exist";
-  }
-  return "";
 }
 
 }  // namespace
@@ -53,6 +43,10 @@ OptionState PrepareBuildStep(const OptionState& options, char kind, const std::s
     step.source_file = WithoutExtension(options.build_file) + ".c";
   }
   step.error_file_arg = error_spec;
+  // The compiler writes the project file of what it compiles: a step whose
+  // project file is the one being built (the link, a unit of the project's
+  // own name) leaves the user's file as it is.
+  if (SameFileIgnoringCase(WithoutExtension(step.source_file) + ".pjt", options.build_file)) step.option_bits |= 0x10;
   const std::string own = WithoutExtension(step.source_file) + ".err";
   const std::string shared = error_spec.starts_with(">>") ? error_spec.substr(2) : error_spec;
   if (plat::FullPath(own) != plat::FullPath(shared)) std::remove(own.c_str());
@@ -70,7 +64,7 @@ BuildResult BuildFromSpec(const OptionState& options, const StepCompiler& compil
   }
   const bool project = plat::UpperCase(buildFile).find(".PJT") != std::string::npos;
   const kx::BuildFileLists lists = project ? kx::GetBuildFileLists(buildFile, false) : kx::ReadBuildListFile(buildFile);
-  if (std::string problem = ListProblem(lists, folder, buildFile); !problem.empty()) {
+  if (std::string problem = kx::UnitListProblem(lists, folder, buildFile); !problem.empty()) {
     result.failed = true;
     result.problem = problem;
     return result;
@@ -85,10 +79,10 @@ BuildResult BuildFromSpec(const OptionState& options, const StepCompiler& compil
     if (outcome.state != kx::CompileState::Compiled) result.problem = outcome.diagnostic;
     return outcome.state != kx::CompileState::Compiled || !outcome.file.empty() || HasErrorLine(result.error_file);
   };
-  const char kind = lists.objects.size() == 1 ? 'C' : 'E';
-  for (size_t i = lists.compile.size(); i-- > 0 && !result.failed;)
-    result.failed = run(kind, WithoutExtension(plat::JoinPath(folder, lists.compile[i])));
-  if (!result.failed && lists.objects.size() > 1) result.failed = run('L', kx::LinkText(lists));
+  const std::vector<kx::UnitBuildStep> steps = kx::UnitBuildSteps(lists, kx::UnitBuildRule::BuildFile);
+  result.failed = kx::RunUnitBuild(steps, [&](const kx::UnitBuildStep& step) {
+    return run(step.kind, step.kind == 'L' ? step.name : WithoutExtension(plat::JoinPath(folder, step.name)));
+  });
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unordered_map>
 
 #include "kx_dirs.h"
 #include "platform/paths.h"
@@ -61,10 +62,15 @@ double NewestProjectFileTime(const std::string& symbolFile) {
 
 std::vector<std::string> ProjectUnitEntries(const std::string& projectFile) {
   const TprojectIni ini(projectFile);
-  const int count = int(std::min<long long>(ini.UnitCount(), (long long)ini.ReadSection("Units").size()));
+  // The section is read once: looking up each numbered key on its own
+  // would be quadratic in the number of units.
+  std::unordered_map<std::string, std::string> entries;
+  for (auto& [key, value] : ini.ReadSectionValues("Units")) entries.emplace(std::move(key), std::move(value));
+  const long long count = std::min<long long>(ini.UnitCount(), (long long)entries.size());
   std::vector<std::string> units;
-  for (int i = 1; i <= count; ++i)
-    if (std::string unit = ini.GetUnit(i); !unit.empty()) units.push_back(std::move(unit));
+  for (long long i = 1; i <= count; ++i)
+    if (const auto entry = entries.find(std::to_string(i)); entry != entries.end() && !entry->second.empty())
+      units.push_back(std::move(entry->second));
   return units;
 }
 

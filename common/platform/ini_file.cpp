@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 
 #include "text.h"
 
@@ -244,12 +245,9 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std:
   Range r;
   if (!FindSection(section, r)) return out;
   std::string k, v;
-  for (size_t i = r.begin; i < r.end; ++i) {
-    if (!SplitKeyLine(lines_[i], k, v)) continue;
-    bool seen = false;
-    for (const auto& e : out) seen = seen || EqualsIgnoreCase(e.first, k);
-    if (!seen) out.emplace_back(k, Unquote(v));
-  }
+  std::unordered_set<std::string> seen;
+  for (size_t i = r.begin; i < r.end; ++i)
+    if (SplitKeyLine(lines_[i], k, v) && seen.insert(UpperCase(k)).second) out.emplace_back(k, Unquote(v));
   return out;
 }
 

@@ -6,7 +6,6 @@
 #include "debug_session.h"
 #include "expression_eval.h"
 #include "platform/clock.h"
-#include "tesk_editor_events.h"
 
 namespace dbg {
 
@@ -37,7 +36,7 @@ std::string BracketGroup(const std::string& line, int p) {
 }
 
 // The dotted access path that ends at `p`, with its index groups.
-std::string AccessPath(const std::string& line, int p) {
+std::string AccessPath(const std::string& line, int p, const WordAtColumn& wordAt) {
   std::string path;
   for (;;) {
     std::string groups;
@@ -48,7 +47,7 @@ std::string AccessPath(const std::string& line, int p) {
       p = SkipBlanksLeft(line, int(open) - 1);
     }
     if (p < 0 || !IsIdentifierChar(line[size_t(p)])) break;
-    const shell::IdentifierAt id = shell::GetIdentifierAt(line, p + 1, false);
+    const HintWord id = wordAt(line, p + 1);
     if (id.identifier.empty()) break;
     path = id.identifier + groups + path;
     p = SkipBlanksLeft(line, id.firstColumn - 2);
@@ -61,7 +60,7 @@ std::string AccessPath(const std::string& line, int p) {
 
 }  // namespace
 
-std::string ExtractHintExpression(const std::string& line, int column) {
+std::string ExtractHintExpression(const std::string& line, int column, const WordAtColumn& wordAt) {
   if (column < 1 || column > int(line.size())) return "";
   const int p = column - 1;
   const char c = line[size_t(p)];
@@ -74,7 +73,7 @@ std::string ExtractHintExpression(const std::string& line, int column) {
     trailing = line.substr(size_t(p), close == std::string::npos ? std::string::npos : close - size_t(p) + 1);
     end = SkipBlanksLeft(line, p - 1);
   }
-  const std::string path = AccessPath(line, end);
+  const std::string path = AccessPath(line, end, wordAt);
   if (path.empty() || path[0] == '.') return "";
   return path + trailing;
 }
@@ -115,7 +114,8 @@ void TValueHint::TimerHintStartingTimer() {
   std::string line;
   int column = 0;
   if (!host_.TextAtMouse(line, column) || column < 1 || column > int(line.size())) return;
-  std::string expression = ExtractHintExpression(line, column);
+  std::string expression =
+      ExtractHintExpression(line, column, [this](const std::string& l, int c) { return host_.IdentifierAt(l, c); });
   if (expression.empty()) return;
   expression += RadixSuffix(host_.MouseOverRadix());
   std::string value;

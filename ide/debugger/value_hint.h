@@ -11,11 +11,19 @@ namespace dbg {
 
 class IEvaluationScope;
 
+// The identifier at a 1-based column as the editor takes it, with the
+// 1-based column of its first character; empty when there is none.
+struct HintWord {
+  std::string identifier;
+  int firstColumn = 0;
+};
+using WordAtColumn = std::function<HintWord(const std::string& line, int column)>;
+
 // The expression around a 1-based column of a line: a bracketed group
 // from its "(" or ")", else the dotted access path with its index groups
-// that ends at the column, and an index group when the column is on its
-// "[". Empty when there is none.
-std::string ExtractHintExpression(const std::string& line, int column);
+// that ends at the column (its names as `wordAt` finds them), and an index
+// group when the column is on its "[". Empty when there is none.
+std::string ExtractHintExpression(const std::string& line, int column, const WordAtColumn& wordAt);
 
 // ",h" for radix 1 (Hexadecimal), ",b" for 2 (Binary), none for Default.
 std::string RadixSuffix(int radix);
@@ -38,6 +46,8 @@ class IHintHost {
   // false when the document offers no lines.
   virtual std::string ActiveFile() = 0;
   virtual bool TextAtMouse(std::string& line, int& column) = 0;
+  // The editor's identifier at a 1-based column of a line.
+  virtual HintWord IdentifierAt(const std::string& line, int column) = 0;
   // The session's index of a source file, -1 when it is not one.
   virtual int FindSourceFileIndex(const std::string& file) = 0;
   // The hint window.

@@ -187,8 +187,13 @@ double FileTime(const std::string& path) { return plat::FileModificationTime(pat
 // all objects are linked into what the IDE's build links (its steps: each
 // out-of-date unit as an object, the last first, then the link text).
 TEST_F(Units, BuildOfAProjectCompilesWhatChangedAndLinks) {
-  WriteText(dir_ / "prog.pjt", "[Units]\nCount=3\n1=prog.c (main)\n2=lib.c\n3=third.c\nLink=1\n");
+  // The user's project file, with what the compiler would write of its own:
+  // the build leaves it as it is.
+  const std::string project = "; the user's note\r\n[PROJECT]\r\nProcessor=0x1234\r\n[Units]\r\nCount=3\r\n"
+                              "1=prog.c (main)\r\n2=lib.c\r\n3=third.c\r\nLink=1\r\n[Opened Files]\r\n1=lib.c\r\n";
+  WriteText(dir_ / "prog.pjt", project);
   ASSERT_EQ(Vixc(dir_.path(), {"BUILD=prog.pjt"}, "prog.err"), "");
+  EXPECT_EQ(ReadFile(dir_ / "prog.pjt"), project);
   EXPECT_EQ(CompareWithHost({kMainUnit, kLibraryUnit, kThirdUnit}, dir_ / "prog.hex", dir_.path()), "");
   const std::string built = HexRecords(dir_ / "prog.hex");
 

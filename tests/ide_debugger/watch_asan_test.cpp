@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "editor_word.h"
 #include "eval_model.h"
 #include "expression_eval.h"
 #include "platform/ini_file.h"
@@ -113,7 +114,8 @@ TEST(WatchTexts, RandomLinesAndTexts) {
   for (int round = 0; round < 400; ++round) {
     std::string text(random() % 40, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
-    for (int column = -1; column <= int(text.size()) + 1; ++column) dbg::ExtractHintExpression(text, column);
+    for (int column = -1; column <= int(text.size()) + 1; ++column)
+      dbg::ExtractHintExpression(text, column, dbgqt::EditorWordAt);
     dbg::JoinWatchText(dbg::SplitWatchText(text));
     dbg::SplitSymbolList(text.data(), text.size());
     dbg::WordBreakLines(text, int(random() % 50) - 5, [](const std::string& s) { return int(s.size()) * 3; });

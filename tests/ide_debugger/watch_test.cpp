@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "editor_word.h"
 #include "eval_model.h"
 #include "expression_eval.h"
 #include "platform/clock.h"
@@ -46,7 +47,8 @@ TEST(HintExpression, BracketsIndexGroupsAndDottedPaths) {
       {"abc", 4, ""},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(dbg::ExtractHintExpression(row.line, row.column), row.expected) << row.line << " @" << row.column;
+    EXPECT_EQ(dbg::ExtractHintExpression(row.line, row.column, dbgqt::EditorWordAt), row.expected)
+        << row.line << " @" << row.column;
 }
 
 TEST(HintPlacement, EdgesAndTheHalfScreenCap) {
@@ -397,6 +399,7 @@ class HintHost : public dbg::IHintHost {
     c = column;
     return true;
   }
+  dbg::HintWord IdentifierAt(const std::string& l, int c) override { return dbgqt::EditorWordAt(l, c); }
   int FindSourceFileIndex(const std::string& f) override { return f == "p.c" ? 0 : -1; }
   bool HintShowing() override { return showing; }
   void CloseHint() override {

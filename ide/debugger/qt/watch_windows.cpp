@@ -5,6 +5,7 @@
 
 #include "dbg_session.h"
 #include "edit_hint_form.h"
+#include "editor_word.h"
 #include "eval_form.h"
 #include "watches_form.h"
 
@@ -40,6 +41,7 @@ bool TWatchWindows::DriverBound() { return session_.IsDebuggerEnabled(); }
 bool TWatchWindows::MouseOverEval() { return session_.Configure().Ide().mouseOverEval; }
 int TWatchWindows::MouseOverRadix() { return session_.Configure().Ide().mouseOverRadix; }
 bool TWatchWindows::HintTimeout() { return session_.Configure().Ide().hintTimeout; }
+dbg::HintWord TWatchWindows::IdentifierAt(const std::string& line, int column) { return EditorWordAt(line, column); }
 int TWatchWindows::FindSourceFileIndex(const std::string& file) { return session_.FindSourceFileIndex(file); }
 bool TWatchWindows::HintShowing() { return hintWindow_->HintShowing(); }
 void TWatchWindows::CloseHint() { hintWindow_->CloseHint(); }

@@ -61,6 +61,7 @@ class TWatchWindows : private dbg::IHintHost {
   bool TextAtMouse(std::string& line, int& column) override {
     return EditorTextAtMouse && EditorTextAtMouse(line, column);
   }
+  dbg::HintWord IdentifierAt(const std::string& line, int column) override;
   int FindSourceFileIndex(const std::string& file) override;
   bool HintShowing() override;
   void CloseHint() override;

@@ -20,6 +20,7 @@
 #include "teskdll.h"
 #include "teskhelp.h"
 #include "teskmain.h"
+#include "unit_build.h"
 #include "utility.h"
 
 namespace shell_qt {
@@ -269,15 +270,17 @@ void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
   bool failed = false;
   try {
     if (projectMode) {
-      const bool link = kx::TprojectIni(project_.ProjectFile()).GetLink();
+      const kx::UnitBuildRule rule = kx::TprojectIni(project_.ProjectFile()).GetLink()
+                                         ? kx::UnitBuildRule::LinkedProject
+                                         : kx::UnitBuildRule::UnlinkedProject;
       const shell::BuildFileLists lists = shell::GetBuildFileLists(project_.ProjectFile(), !incremental);
-      for (size_t i = lists.compile.size(); i-- > 0 && !failed;) {
-        std::string unit = kx::ResolveFileName(project_.ProjectDir, lists.compile[i]);
+      failed = kx::RunUnitBuild(kx::UnitBuildSteps(lists, rule), [this](const kx::UnitBuildStep& step) {
+        if (step.kind == 'L') return CompileUnit('L', step.name);
+        std::string unit = kx::ResolveFileName(project_.ProjectDir, step.name);
         kx::StripKnownExtension(unit);
         PrepareCompile(false, true, false, unit);
-        failed = CompileUnit(i > 0 || link ? 'E' : 'C', unit);
-      }
-      if (!failed && link && lists.objects.size() > 1) failed = CompileUnit('L', shell::LinkText(lists));
+        return CompileUnit(step.kind, unit);
+      });
     } else {
       failed = CompileUnit(project_.ProjectName != project_.MainFileName ? 'E' : '?',
                            project_.ProjectDir + project_.MainFileName);

@@ -1,0 +1,40 @@
+#include "unit_build.h"
+
+#include <unordered_set>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace kx {
+
+std::vector<UnitBuildStep> UnitBuildSteps(const BuildFileLists& lists, UnitBuildRule rule) {
+  std::vector<UnitBuildStep> steps;
+  const bool project = rule != UnitBuildRule::BuildFile;
+  const bool link = rule != UnitBuildRule::UnlinkedProject && lists.objects.size() > 1;
+  for (size_t i = lists.compile.size(); i-- > 0;) {
+    const bool object = project ? i > 0 || rule == UnitBuildRule::LinkedProject : lists.objects.size() != 1;
+    steps.push_back({object ? 'E' : 'C', lists.compile[i]});
+  }
+  if (link) steps.push_back({'L', LinkText(lists)});
+  return steps;
+}
+
+bool RunUnitBuild(const std::vector<UnitBuildStep>& steps, const std::function<bool(const UnitBuildStep&)>& run) {
+  for (const UnitBuildStep& step : steps)
+    if (run(step)) return true;
+  return false;
+}
+
+std::string UnitListProblem(const BuildFileLists& lists, const std::string& folder, const std::string& buildFile) {
+  std::unordered_set<std::string> seen;
+  for (const std::string& unit : lists.units)
+    if (!seen.insert(plat::LowerCase(plat::JoinPath(folder, unit))).second)
+      return "the unit " + unit + " is named more than once in " + buildFile;
+  for (const std::string& source : lists.compile) {
+    const std::string path = plat::JoinPath(folder, source);
+    if (!plat::FileExists(path)) return "the unit source " + path + " named in " + buildFile + " does not exist";
+  }
+  return "";
+}
+
+}  // namespace kx
