@@ -226,6 +226,12 @@ std::vector<std::string> TConnectionSearch::DetailLines(int number, const std::s
 int TConnectionSearch::ConnectionDialog(int number, const std::string& text, const std::vector<std::string>& items,
                                         int* chosen) {
   TTaskDialog dialog = MakeConnectionDialog(number, text, items);
+  if (unattended_) {
+    // A batch run waits for nobody: the question counts as cancelled, and
+    // what it would have said is the failure the run reports.
+    if (errorText_.empty()) errorText_ = dialog.instruction + (dialog.content.empty() ? "" : ": " + dialog.content);
+    return kTaskCancel;
+  }
   dialog.details = DetailLines(number, text);
   const plat::IniFile settings(kx::GetSettingsFileName());
   dialog.footer = settings.ReadString(kSettingsSection, "DownloadPage", "");

@@ -64,6 +64,11 @@ class TConnectionSearch {
  public:
   explicit TConnectionSearch(TDriverLibraries& drivers) : drivers_(drivers) {}
 
+  // A batch run: no dialog is shown, each question counts as cancelled.
+  void SetUnattended(bool on) { unattended_ = on; }
+  // Why the last search found no connection ("" when it did or did not say).
+  const std::string& FailureText() const { return errorText_; }
+
   // RunConnection: `request` is PortSpec, or "?" to ask for the kind first.
   // `info` (and the program's copy) receive the record when a connection
   // came about; otherwise only its Connected field is cleared.
@@ -94,6 +99,7 @@ class TConnectionSearch {
 
   TDriverLibraries& drivers_;
   bool connected_ = false;
+  bool unattended_ = false;
   std::string errorText_;
   std::string activeDebugger_;
   std::string udevRule_;

@@ -137,6 +137,11 @@ bool TControlWindow::DownloadFile(const std::string& file) {
   return programmed;
 }
 
+namespace {
+// The columns of the driver's verification report lines.
+const char kReportColumns[] = "Address\tRead\tExpected";
+}  // namespace
+
 bool TControlWindow::Download(const std::string& file) {
   Tconnectioninfo& info = ConnectionInfo();
   TTargetLoader loader(drivers_, state_);
@@ -178,6 +183,8 @@ bool TControlWindow::Download(const std::string& file) {
   }
   if (length == 0) {
     ApplyModesForTarget(drivers_, state_, target);
+    // Also without the completion message the window says the outcome.
+    SetPanel(Panel::Status, target.empty() ? "Download completed" : target + ": download completed");
     loader.ShowDownloadComplete();
     return true;
   }
@@ -189,7 +196,7 @@ bool TControlWindow::Download(const std::string& file) {
   const std::string text(report.data());
   if (ErrorsToFile()) {
     kx::ShowXMessageBox("Verification errors", "ICD Error", 1);
-    kx::ShowXMessageBox(text, "ICD Error", 1);
+    kx::ShowXMessageBox(std::string(kReportColumns) + "\r\n" + text, "ICD Error", 1);
   } else {
     ShowVerificationReport(text);
   }

@@ -135,6 +135,11 @@ SplitFirmwareWindow::SplitFirmwareWindow(icd::TSplitFirmwareNotice& model, QWidg
   continue_->setObjectName("Button1");
   connect(showOnStartUp_, &QCheckBox::clicked, this, [this](bool checked) { model_.SetShowOnStartUp(checked); });
   connect(continue_, &QPushButton::clicked, this, &QDialog::reject);
+  // The button counts down the reading time it asks for.
+  auto* countdown = new QTimer(this);
+  connect(countdown, &QTimer::timeout, this, [this] { ShowReadingTime(); });
+  countdown->start(250);
+  ShowReadingTime();
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(showOnStartUp_);
   buttons->addStretch();
@@ -143,6 +148,11 @@ SplitFirmwareWindow::SplitFirmwareWindow(icd::TSplitFirmwareNotice& model, QWidg
   layout->addWidget(memo);
   layout->addLayout(buttons);
   resize(500, 330);
+}
+
+void SplitFirmwareWindow::ShowReadingTime() {
+  const int left = model_.SecondsLeft();
+  continue_->setText(left > 0 ? QString("Continue (please read: %1 s)").arg(left) : QString("Continue"));
 }
 
 void SplitFirmwareWindow::done(int result) {

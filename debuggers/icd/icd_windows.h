@@ -69,6 +69,8 @@ class SplitFirmwareWindow : public QDialog {
   void done(int result) override;
 
  private:
+  void ShowReadingTime();
+
   icd::TSplitFirmwareNotice& model_;
   QCheckBox* showOnStartUp_;
   QPushButton* continue_;

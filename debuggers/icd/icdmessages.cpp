@@ -228,6 +228,11 @@ bool TSplitFirmwareNotice::TimerRunning() const {
   return running_ && plat::GetClock().NowMs() - startMs_ < kReadingMs;
 }
 
+int TSplitFirmwareNotice::SecondsLeft() const {
+  if (!TimerRunning()) return 0;
+  return int((kReadingMs - (plat::GetClock().NowMs() - startMs_) + 999) / 1000);
+}
+
 void TSplitFirmwareNotice::SetShowOnStartUp(bool show) {
   showOnStartUp_ = show;
   running_ = false;

@@ -183,6 +183,8 @@ class TSplitFirmwareNotice {
   static constexpr uint64_t kReadingMs = 8000;
   void Start();
   bool TimerRunning() const;
+  // The whole seconds of reading time left (0 once the timer has stopped).
+  int SecondsLeft() const;
   bool ShowOnStartUp() const { return showOnStartUp_; }
   // "Show this message on start up": any click stops the timer.
   void SetShowOnStartUp(bool show);

@@ -16,6 +16,7 @@ TIcdProgram::TIcdProgram(TDriverLibraries& drivers, TTargetState& state, const T
       drivers_(drivers),
       state_(state) {
   mainWindow.portSpec = options.portSpec;
+  search.SetUnattended(options.HasBatchAction());
   mainWindow.hooks.updateFirmware = [this] { firmwareUpdate.Interactive(); };
 }
 
@@ -29,7 +30,10 @@ TStartupHooks TIcdProgram::StartupHooks(std::function<void()> showMainWindow) {
     state_.AddListener(&FirmwareSelection());
   };
   hooks.connect = [this](TConnectionSummary& summary) {
-    if (!mainWindow.Connect(true)) return false;
+    if (!mainWindow.Connect(true)) {
+      summary.failureText = search.FailureText();
+      return false;
+    }
     const Tconnectioninfo& info = ConnectionInfo();
     summary.makerFirmware = info.FirmwareState == kMakerFirmware;
     summary.productionProgrammer = info.ProductionProgrammer;

@@ -66,7 +66,11 @@ int TIcdStartup::Branch() {
   if (!hooks_.connect) return Missing("The connection to the ICD");
   TConnectionSummary connection;
   if (!hooks_.connect(connection) || !drivers_.Bound()) {
-    kx::ShowXMessageBox("Could not connect", "ICD", 1);
+    // A batch run reports it as its error, with the reason (with "+L" in
+    // the error file).
+    const bool batch = options_.HasBatchAction();
+    const std::string reason = batch && !connection.failureText.empty() ? ": " + connection.failureText : "";
+    kx::ShowXMessageBox("Could not connect" + reason, batch ? "ICD Error" : "ICD", 1);
     FinishLogs("ICD");
     return End(1);
   }

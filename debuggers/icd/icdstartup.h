@@ -16,6 +16,7 @@ struct TConnectionSummary {
   bool productionProgrammer = false;
   bool newGeneration = false;         // "Unknownnew" units and their successors
   std::string firmwareText;           // "ICD F/W" of the options
+  std::string failureText;            // why no connection came about
 };
 
 // The parts of the program the start-up calls. A branch whose part is

@@ -26,7 +26,7 @@ bool TProgressView::Report(int percent, bool allowCancel, const std::string& cap
     shown_ = false;
     Hide();
   }
-  label_ = std::to_string(percent);
+  label_ = std::to_string(percent) + "% complete";
   position_ = percent;
   if (changed) changed();
   return !cancelled_;

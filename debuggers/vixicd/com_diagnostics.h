@@ -34,6 +34,8 @@ class TComDiagnostics {
   void RestoreDevicePort();
   // The port of the last check stays the session's; the set-aside one is freed.
   void KeepCheckPort();
+  // Whether a session's port was set aside.
+  bool HadSessionPort() const { return setAside_ != nullptr; }
 
   void BaudSweep(uint32_t port, std::vector<std::string>& failedRates, std::string& message);
   void ResetTest(uint32_t port, std::string& message);

@@ -11,11 +11,13 @@
 #include "icd_build.h"
 #include "icd_detect.h"
 #include "icd_frame.h"
+#include "icd_host.h"
 #include "icd_production.h"
 #include "icd_target_power.h"
 #include "icd_trace.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
+#include "platform/paths.h"
 #include "tovlar_loaders.h"
 
 using namespace icd;
@@ -62,9 +64,9 @@ SUITE_EXPORT bool DBG_SET_SW_SUPPORT_INFO(const TSwSupportInfo* info) {
   });
 }
 
-SUITE_EXPORT bool DBG_SET_DIRECTORY(const uint8_t*) {
-  Guarded([] {
-    kx::SetDeviceFile(kx::GetDeviceFileName(true));
+SUITE_EXPORT bool DBG_SET_DIRECTORY(const uint8_t* directory) {
+  Guarded([&] {
+    ChooseDeviceDatabase(directory ? plat::ToInternalPath(PascalText(directory)) : std::string());
     return true;
   });
   return true;
@@ -153,7 +155,9 @@ SUITE_EXPORT bool DBG_ICD_RESET(uint8_t* err, int32_t errCapacity) {
 }
 
 SUITE_EXPORT bool DBG_TEST_COMM(int32_t comPort, uint8_t* err, int32_t errCapacity) {
-  return RunFrame(Frame("DBG_TEST_COMM", kBP), ERR, [&] {
+  // A port named by its number is checked without a session: the checks
+  // are for a link that may not work yet.
+  return RunFrame(Frame("DBG_TEST_COMM", comPort == -1 ? kBP : kBusy), ERR, [&] {
     RefuseWhileAnotherExportRuns();
     return RunPortDiagnostics(comPort, ERR);
   });

@@ -59,12 +59,14 @@ void TFVixICD::VerifyChunks(TProgressCallback progress, bool canCancel, int star
       Raise<EICDMemoryVerifyFailed>("The ICD did not return the request amount of data");
     if (read != chunk.data && differing++ == 0) firstDifference = chunk.address;
     done += chunk.data.size();
-    if (!Report(progress, Percent(start, step, done), canCancel, "Verify Firmware: " + imageName)) return;
+    if (!Report(progress, Percent(start, step, done), canCancel, "Verify Firmware: " + imageName)) break;
   }
-  // A firmware that did not land as written must not pass as updated.
+  // A firmware that did not land as written must not pass as updated,
+  // nor one whose verify was canceled.
   if (differing)
     RaiseF<EICDMemoryVerifyFailed>("The firmware did not verify: %d blocks differ, the first at %.4X", int(differing),
                                    unsigned(firstDifference));
+  if (done < ProgramBytes()) RaiseVerifyCanceled(done, ProgramBytes());
 }
 
 void TFVixICD::Program(TProgressCallback progress, bool canCancel, bool verifyCanCancel, int programStart,

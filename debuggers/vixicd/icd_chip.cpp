@@ -154,10 +154,19 @@ void TFPIC::MergePendingProgram(bool wordAddressed) {
 
 void TFPIC::BuildConfigRecord() {
   configRecord.data.clear();
+  // Every image byte takes one file address, or three take four.
+  auto fileUnits = [&](size_t bytes) { return uint32_t(mode24 ? bytes / 3 * 4 : bytes); };
   for (size_t i = 0; i < configBlocks.size(); ++i) {
     const StoredMem& block = configBlocks[i];
     if (i == 0) configRecord.address = block.address;
     else if (block.address < configRecord.address) Raise<EICDVixInvalidCheckSum>("Bad HEX file config bits");
+    // Words the file leaves out between two blocks stay erased, so that
+    // each block keeps its own address.
+    const uint32_t end = configRecord.address + fileUnits(configRecord.data.size());
+    if (block.address > end) {
+      const uint32_t gap = block.address - end;
+      configRecord.data.append(mode24 ? gap / 4 * 3 : gap, char(0xFF));
+    }
     configRecord.data += block.data;
   }
 }
@@ -206,7 +215,9 @@ void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCa
   auto report = [&] {
     if (Report(progress, ScaledPercent(programStart, programEnd, done, total), canCancel, caption)) return;
     ExitProgramMode();
-    Raise<EICDMemoryWriteFailed>("Canceled by the user");
+    RaiseF<EICDMemoryWriteFailed>(
+        "Canceled by the user: %llu of %llu bytes were written; the target does not hold the file",
+        static_cast<unsigned long long>(done), static_cast<unsigned long long>(total));
   };
   if (ProgramSelected() && !programImage.empty()) {
     report();
@@ -242,28 +253,42 @@ void TFPIC::CheckVerifyRead(const memdata& block, const memdata& read, uint8_t k
   ReportMismatch(block, read, kind);
 }
 
+void TFPIC::RaiseOutsideMemories(uint32_t address) const {
+  // Writing it would reach no memory of the part, or the wrong one.
+  Raise<EBadHexFile>("The file holds data at " + Format("%.6X", unsigned(address)) + ", outside the memories of " +
+                     ChipName());
+}
+
 void TFPIC::Verify(TProgressCallback progress, bool canCancel, int start, int end, bool verifyConfig,
                    bool readFirst) {
+  // A loaded file is compared in blocks as large as the unit's packets
+  // carry, not record by record (a written image is split already).
+  if (const uint16_t payload = UsablePayload()) SplitMemoryBlocks(ProgramBlockSize(payload));
   TranslateAddresses();
   MaskConfigBits();
   SaveCalibration();
   if (readFirst && !programImage.empty()) BeforeRead(programImage.front().address);
   uint64_t total = (DataSelected() ? DataBytes() : 0) + (ProgramSelected() ? ProgramBytes() : 0), done = 0;
   const std::string caption = "Verify Data: " + imageName;
-  if (!Report(progress, start, canCancel, caption)) return;
+  // A verify the host cancels did not show that the target holds the image.
+  auto report = [&](int percent) {
+    if (Report(progress, percent, canCancel, caption)) return;
+    ExitProgramMode();
+    RaiseVerifyCanceled(done, total);
+  };
+  report(start);
   auto pass = [&](const MemoryList& image, uint8_t kind) {
     for (const StoredMem& block : image) {
       memdata expected = ToBlock(block), read;
       bool same = kind == 1 ? VerifyProgramRecord(expected, read) : VerifyDataRecord(expected, read);
       if (!same) CheckVerifyRead(expected, read, kind);
       done += block.data.size();
-      if (!Report(progress, ScaledPercent(start, end, done, total), canCancel, caption)) return false;
+      report(ScaledPercent(start, end, done, total));
     }
-    return true;
   };
-  if (ProgramSelected() && !pass(programImage, 1)) return;
+  if (ProgramSelected()) pass(programImage, 1);
   if (readFirst && !dataImage.empty()) BeforeDataRead(dataImage.front().address);
-  if (DataSelected() && !pass(dataImage, 0)) return;
+  if (DataSelected()) pass(dataImage, 0);
   if (ConfigSelected() && verifyConfig) VerifyConfiguration();
 }
 

@@ -192,7 +192,11 @@ class TFPIC : public TPicHooks {
   bool Report(TProgressCallback progress, int percent, bool canCancel, const std::string& caption);
   // The program-memory size in image bytes for an upload.
   uint32_t UploadProgramBytes() const;
+  // The file units an upload reads with one request.
+  uint32_t ReadPieceUnits() const;
   void CheckVerifyRead(const memdata& block, const memdata& read, uint8_t kind);
+  // A loaded block at `address` that no memory of the part holds.
+  [[noreturn]] void RaiseOutsideMemories(uint32_t address) const;
   // Program memory or data EEPROM in pieces of at most 16 bytes.
   void ReadInPieces(uint32_t address, uint32_t count, uint8_t* buffer, bool program);
   // Asks the host (which may cancel); a cancel leaves programming mode.

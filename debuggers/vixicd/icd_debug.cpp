@@ -116,7 +116,10 @@ void TDebugCapable::VerifyExecutive(TProgressCallback progress, bool canCancel, 
     memdata expected = ToBlock(block), read;
     if (!VerifyProgramRecord(expected, read)) CheckVerifyRead(expected, read, 1);
     done += block.data.size();
-    if (!Report(progress, ScaledPercent(start, end, done, total), canCancel, caption)) return;
+    if (!Report(progress, ScaledPercent(start, end, done, total), canCancel, caption)) {
+      ExitProgramMode();
+      RaiseVerifyCanceled(done, total);
+    }
   }
 }
 
@@ -396,6 +399,8 @@ void TDebugCapable::OverlayConfigOnTarget() {
   for (const StoredMem& block : configBlocks) {
     const uint32_t start = configRecord.address, end = start + uint32_t(configRecord.data.size());
     if (block.address < start || block.address >= end) Raise<EICDVixInvalidCheckSum>("Bad HEX file config bits");
+    // Bytes past the part's configuration would be lost without a word.
+    if (block.address + block.data.size() > end) RaiseOutsideMemories(end);
     const size_t offset = block.address - start;
     const size_t n = std::min(block.data.size(), configRecord.data.size() - offset);
     configRecord.data.replace(offset, n, block.data.substr(0, n));

@@ -59,8 +59,7 @@ bool Tfdspic::AddMemoryRecord(const memdata& block) {
              (at >= kExecutiveFile && at < kExecutiveFile + kExecutiveFileUnits)) {
     programImage.push_back({at, block.data});
   } else {
-    Raise<EBadHexFile>("The file holds data at " + Format("%.6X", unsigned(at)) + ", outside the memories of " +
-                       ChipName());
+    RaiseOutsideMemories(at);
   }
   return true;
 }

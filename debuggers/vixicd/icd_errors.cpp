@@ -9,3 +9,11 @@ void ReportErrorEvent(const EICDException& e) {
 }
 
 }  // namespace icd
+
+namespace icd {
+
+void RaiseVerifyCanceled(unsigned long long done, unsigned long long total) {
+  RaiseF<EICDVerifyCanceled>("Canceled by the user during the verify: %llu of %llu bytes were compared", done, total);
+}
+
+}  // namespace icd

@@ -49,6 +49,8 @@ ICD_EXCEPTION(EICDCannotChangeBaudRate, EICDException)
 ICD_EXCEPTION(EICDInvalidBaudRate, EICDException)
 ICD_EXCEPTION(EICDnoresponse, EICDException)
 ICD_EXCEPTION(EICDMemoryVerifyFailed, EICDException)
+// The host canceled a verify: what was written is not known to hold.
+ICD_EXCEPTION(EICDVerifyCanceled, EICDMemoryVerifyFailed)
 ICD_EXCEPTION(EICDMemoryWriteFailed, EICDException)
 ICD_EXCEPTION(EICDMemoryReadFailed, EICDException)
 ICD_EXCEPTION(EICDDebuggerException, EICDException)
@@ -84,5 +86,8 @@ template <typename E, typename... Args>
 [[noreturn]] void RaiseF(const char* format, Args... args) {
   Raise<E>(Format(format, args...));
 }
+
+// The host canceled a verify after `done` of `total` bytes were compared.
+[[noreturn]] void RaiseVerifyCanceled(unsigned long long done, unsigned long long total);
 
 }  // namespace icd

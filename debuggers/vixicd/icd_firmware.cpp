@@ -172,12 +172,16 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
     EnterUnitBootloader();
     chip->SplitMemoryBlocks(64);
     chip->TranslateAddresses();
-    chip->ProgramChip(progress, !bootloaderImage, true, true);
+    // The bootloader image is written and verified without a cancel.
+    chip->ProgramChip(progress, !bootloaderImage, !bootloaderImage, true);
     StartNewFirmware();
     return true;
   } catch (const ESlaveFirmFirmwareNeedsReloading&) {
     err.Set("");
     return true;
+  } catch (const EICDVerifyCanceled& e) {
+    err.Set(e.Message() + "; the new firmware was written but not verified: update it again");
+    return false;
   } catch (const EICDException& e) {
     err.Set(e.Message());
     return false;

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "kx_chipr.h"
+#include "kx_dirs.h"
 #include "platform/paths.h"
 
 namespace icd {
@@ -43,6 +45,45 @@ std::string HostFolder() {
 }
 
 void SetHostFolder(const std::string& folder) { FolderOverride() = folder; }
+
+namespace {
+
+// The device database in `folder`: the second database when it is the
+// newer one; "" when the folder holds neither.
+std::string DatabaseIn(const std::string& folder) {
+  const std::string common = plat::JoinPath(folder, "devices4.dat");
+  const std::string update = plat::JoinPath(folder, "devices4p.dat");
+  const bool hasCommon = plat::FileExists(common);
+  if (plat::FileExists(update)) {
+    const auto updated = plat::FileModificationTime(update);
+    const auto written = hasCommon ? plat::FileModificationTime(common) : std::nullopt;
+    if (!written || (updated && *written < *updated)) return update;
+  }
+  return hasCommon ? common : std::string();
+}
+
+// The database of the installation the library belongs to (the folder
+// above dll/).
+std::string LibraryDatabase() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&LibraryDatabase), &info) || !info.dli_fname) return std::string();
+  const std::string dll = plat::FolderOf(info.dli_fname);
+  return plat::FolderOf(dll.substr(0, dll.size() - 1)) + "devices4.dat";
+}
+
+}  // namespace
+
+void ChooseDeviceDatabase(const std::string& folder) {
+  std::string database;
+  if (folder.empty()) {
+    database = kx::GetDeviceFileName(true);
+    if (!plat::FileExists(database)) database.clear();
+  } else {
+    database = DatabaseIn(plat::DirectoryExists(folder) ? folder : plat::FolderOf(folder));
+  }
+  if (database.empty()) database = LibraryDatabase();
+  kx::SetDeviceFile(database);
+}
 
 void SetMessagePump(std::function<void()> pump) { Pump() = std::move(pump); }
 

@@ -33,5 +33,9 @@ inline plat::Clock& DriverClock() { return plat::GetClock(); }
 std::string HostFolder();
 // Puts the host's folder elsewhere; "" gives it back to the host.
 void SetHostFolder(const std::string& folder);
+// Points the device database reader at the database in `folder` (a
+// folder, or a file whose folder is meant; "": the host installation's),
+// else at the one of the library's own installation.
+void ChooseDeviceDatabase(const std::string& folder);
 
 }  // namespace icd

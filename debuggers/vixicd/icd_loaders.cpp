@@ -9,6 +9,12 @@
 
 namespace icd {
 
+namespace {
+
+std::string NoDataText(const std::string& fileName) { return "The file holds no program data: " + fileName; }
+
+}  // namespace
+
 void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
   errorText.clear();
   THEXLoader reader;
@@ -17,17 +23,23 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     return;
   }
   chip.ClearAll();
+  size_t blocks = 0;
   try {
     memdata block;
     while (reader.ReadRecord(chip.mode24, block) && !block.data.empty()) {
       chip.AdjustRecordAddress(block.address);
       chip.AddMemoryRecord(block, reader);
+      ++blocks;
     }
   } catch (const EBadHexFile& e) {
     errorText = e.Message();
     return;
   } catch (const std::exception&) {
     errorText = "Bad file format or checksum";
+    return;
+  }
+  if (blocks == 0) {
+    errorText = NoDataText(GetFileName());
     return;
   }
   chip.imageName = plat::NameOf(GetFileName());
@@ -72,6 +84,7 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     chip.ClearAll();
     const std::vector<uint8_t>& record = file.DeviceRecord();
     uint8_t family = record.size() > 60 ? record[60] : 0xFF;
+    size_t blocks = 0;
     for (size_t i = 0; i < file.SectionCount(); ++i) {
       const coff::tSectionInfo& section = file.Section(int64_t(i));
       if (!(section.header.s_flags & kCodeSection) || section.header.s_size == 0) continue;
@@ -82,8 +95,12 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
       block.address = section.header.s_paddr * (words ? 2 : 1);
       block.data = family == 6 ? DropEveryFourth(section.data) : std::string(section.data.begin(), section.data.end());
       chip.AddMemoryRecord(block);
+      ++blocks;
     }
+    if (blocks == 0) errorText = NoDataText(GetFileName());
     chip.imageName = plat::NameOf(GetFileName());
+  } catch (const EBadHexFile& e) {
+    errorText = e.Message();
   } catch (const std::exception&) {
     errorText = failure;
   }

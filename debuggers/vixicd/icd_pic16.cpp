@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kConfig12File = 0x1FFE;
 constexpr uint32_t kConfig14File = 0x400E;
 constexpr uint32_t kConfig14Word = 0x2007;
-constexpr uint32_t kLastProgramFile = 0x41FF;
+constexpr uint32_t kConfigAreaFile = 0x4000;  // user IDs, device id, configuration
 constexpr uint32_t kDataFile = 0x4200;
 constexpr uint32_t kProgram12FileEnd = 4096;
 
@@ -49,26 +49,39 @@ bool TFPIC16::HasBandGapBits() const {
 
 // ---- filing a loaded block ----
 
+// Whether the block lies wholly in [start, end).
+bool TFPIC16::Within(const memdata& block, uint32_t start, uint32_t end) {
+  return block.address >= start && block.address + block.data.size() <= end;
+}
+
 bool TFPIC16::AddMemoryRecord(const memdata& block) {
   if (block.flag != 0) return false;
   const uint32_t at = block.address;
   const uint8_t family = Family();
+  const uint32_t programEnd = 2 * chipRecord.ProgramWords();
   if (family == kx::kFamily12Bit) {
+    // Program memory, then the user IDs and the calibration backup.
+    const uint32_t idEnd = 2 * std::max(chipRecord.ProgramWords(), chipRecord.U32(kx::chip::kIdLocation)) + 16;
     if (at == kConfig12File) {
       configBlocks.push_back({2u * chipRecord.U16(kx::chip::kEditorConfigLocation), block.data});
-    } else if (at < kProgram12FileEnd) {
-      programImage.push_back({at, block.data});
+    } else if (Within(block, 0, idEnd)) {
+      // The user IDs of the parts with 2K words lie above 4K and stay off.
+      if (at < kProgram12FileEnd) programImage.push_back({at, block.data});
+    } else {
+      RaiseOutsideMemories(at);
     }
   } else if (family == kx::kFamily14Bit || family == kx::kFamilyMemory) {
     if (at == kConfig14File) {
       configBlocks.push_back({at, block.data});
-    } else if (at <= kLastProgramFile) {
+    } else if (Within(block, 0, programEnd) || Within(block, kConfigAreaFile, kDataFile)) {
       programImage.push_back({at, block.data});
-    } else if (at <= DataFileEnd()) {
+    } else if (Within(block, kDataFile, DataFileEnd())) {
       // One byte per word in the file: the first, third, ... byte.
       std::string bytes;
       for (size_t i = 0; i < block.data.size(); i += 2) bytes += block.data[i];
       dataImage.push_back({(at / 2) & 0xFF, bytes});
+    } else {
+      RaiseOutsideMemories(at);
     }
   }
   return true;

@@ -60,6 +60,7 @@ class TFPIC16 : public TDebugCapable {
 
  private:
   bool Is12Bit() const { return Family() == kx::kFamily12Bit; }
+  static bool Within(const memdata& block, uint32_t start, uint32_t end);
   bool HasBandGapBits() const;
   // The part's data EEPROM in the file: 0x4200 up to this address.
   uint32_t DataFileEnd() const;

@@ -54,9 +54,7 @@ bool TFPIC18::AddMemoryRecord(const memdata& block) {
   } else if (at < 2 * chipRecord.ProgramWords() || (at >= kIdFile && at < kIdFile + kIdBytes)) {
     programImage.push_back({at, block.data});
   } else {
-    // Writing it would reach no memory of the part, or the wrong one.
-    Raise<EBadHexFile>("The file holds data at " + Format("%.6X", unsigned(at)) + ", outside the memories of " +
-                       ChipName());
+    RaiseOutsideMemories(at);
   }
   return true;
 }

@@ -73,10 +73,24 @@ std::string NoChipReason(const std::string& fileName) {
          name.substr(0, 5) + " target chips.";
 }
 
+// A file that names a part of another family than the target's would be
+// written as words of the wrong width: "" or the refusal.
+std::string OtherFamilyRefusal(const TFPIC& chip, const std::string& fileName) {
+  bool unreadableCoff = false;
+  const std::string named = plat::UpperCase(plat::Trim(PartNamedByFile(fileName, unreadableCoff)));
+  kx::TDeviceFileRecord record;
+  if (named.empty() || !kx::FindDeviceRecord(named, record) || kx::TChipRecord(record).FamilyCode() == chip.Family())
+    return std::string();
+  return "The file is for a " + named + " and does not fit the " + chip.ChipName() +
+         " on the target: nothing was written";
+}
+
 // Loads the file into the chip: "" or the reason it could not.
 std::string LoadProgramFile(TFPIC& chip, const std::string& fileName) {
   IFileLoader* loader = TGetFileLoader::Instance().GetLoader(fileName);
   if (!loader) return "Unrecognized file format for file: " + fileName;
+  const std::string refusal = OtherFamilyRefusal(chip, fileName);
+  if (!refusal.empty()) return refusal;
   return chip.LoadFile(loader);
 }
 
@@ -144,6 +158,9 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
           "The target does not hold the file: the verification results list the differences");
     powerOff.Now();
     return chip;
+  } catch (const EICDVerifyCanceled& e) {
+    err.Set(e.Message() + "; the memories were written but not verified, the configuration words were not written");
+    return nullptr;
   } catch (const std::exception& e) {
     err.Set(e.what());
     return nullptr;

@@ -46,8 +46,10 @@ std::string TVerificationResults::ReportText() const {
     unsigned word = unsigned(i / 2 + 1);
     lines.push_back(FormatProblemLine(p));
     lines.push_back(FormatProblemLine(q));
-    lines.push_back(TabbedDescription(chip_, word, uint16_t(q.ReadValue * 256 + p.ReadValue)));
-    lines.push_back(TabbedDescription(chip_, word, uint16_t(q.ExpectedValue * 256 + p.ExpectedValue)));
+    // The first entry of a pair carries the word's high byte (the listing
+    // reads as the word): the words decoded are those the part holds.
+    lines.push_back(TabbedDescription(chip_, word, uint16_t(p.ReadValue * 256 + q.ReadValue)));
+    lines.push_back(TabbedDescription(chip_, word, uint16_t(p.ExpectedValue * 256 + q.ExpectedValue)));
   }
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";

@@ -28,6 +28,14 @@ bool Has(const std::string& text, const char* part) { return text.find(part) != 
 
 }  // namespace
 
+uint32_t TFPIC::ReadPieceUnits() const {
+  // A unit that announces its packets is read in packets of that size, a
+  // whole number of 16-unit pieces; the others 16 units at a time.
+  const uint16_t payload = UsablePayload();
+  return payload ? kUploadUnits * std::max<uint32_t>(1, uint32_t(ProgramBlockSize(payload)) / kUploadUnits)
+                 : kUploadUnits;
+}
+
 uint32_t TFPIC::UploadProgramBytes() const {
   if (!chipRecordLoaded || !ProgramSelected()) return 0;
   uint32_t count = ToByteAddress(chipRecord.ProgramWords());
@@ -43,7 +51,7 @@ void TFPIC::UploadProgramRange(uint32_t fileStart, uint32_t units, uint32_t base
       ExitProgramMode();
       Raise<EICDMemoryReadFailed>("Canceled by the user");
     }
-    uint32_t piece = std::min(kUploadUnits, units - at);
+    uint32_t piece = std::min(ReadPieceUnits(), units - at);
     uint32_t bytes = mode24 ? piece / 4 * 3 : piece;
     memdata block;
     ReadProgramBlock(ToDeviceAddress(fileStart + at), bytes, block);

@@ -92,10 +92,12 @@ void TpicSlaveBootLoaderChip::Program(TProgressCallback progress, bool canCancel
     done += chunk.data.size();
     if (!Report(progress, percent(), verifyCanCancel, "Verify Firmware: " + imageName)) break;
   }
-  // A slave whose firmware did not land as written must not pass as updated.
+  // A slave whose firmware did not land as written must not pass as updated,
+  // nor one whose verify was canceled.
   if (differing)
     RaiseF<EICDMemoryVerifyFailed>("The slave firmware did not verify: %d blocks differ, the first at %.4X",
                                    int(differing), unsigned(firstDifference));
+  if (done < ProgramBytes()) RaiseVerifyCanceled(done, ProgramBytes());
 }
 
 }  // namespace icd

@@ -278,7 +278,10 @@ bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
   DriverState& d = Driver();
   const DiagnosticsProfile& profile = Build().Diagnostics();
   const uint32_t port = uint32_t(Build().DiagnosticsPort(comPort));
+  // The session's own port number (-1: none, or one the build does not number).
+  const int32_t sessionPort = Build().DiagnosticsPort(-1);
   std::vector<std::string> lines;
+  bool allPassed = true;
   TComDiagnostics diagnostics;
   auto afterCheck = [&] {
     d.port.reset();
@@ -292,7 +295,8 @@ bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
     afterCheck();
     if (!failed.empty()) message += "Baud rates that failed:";
     for (const std::string& rate : failed) message += " " + rate;
-    lines.push_back(plat::Trim(message).empty() ? "Baud result: ok for all rates" : "Baud result: " + message);
+    allPassed = plat::Trim(message).empty();
+    lines.push_back(allPassed ? "Baud result: ok for all rates" : "Baud result: " + message);
     using Check = void (TComDiagnostics::*)(uint32_t, std::string&);
     const std::pair<const char*, Check> checks[] = {{"Port", &TComDiagnostics::OpenTest},
                                                     {"Reset", &TComDiagnostics::ResetTest},
@@ -300,15 +304,20 @@ bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
     for (const auto& [name, check] : checks) {
       message.clear();
       (diagnostics.*check)(port, message);
+      allPassed = allPassed && message.empty();
       lines.push_back(ResultLine(name, message));
       afterCheck();
     }
     message.clear();
     diagnostics.OpenTest(port, message);
-    if (message.empty()) diagnostics.KeepCheckPort();
+    // The port checked last carries on the session only when it is the
+    // session's own: a check of another port leaves the session as it was.
+    const bool sessionsPort = diagnostics.HadSessionPort() && (sessionPort == -1 || uint32_t(sessionPort) == port);
+    if (message.empty() && sessionsPort) diagnostics.KeepCheckPort();
     else diagnostics.RestoreDevicePort();
     err.Set(ReportText(lines, profile));
-    return true;
+    // The report is the text either way; a failed check is no success.
+    return allPassed;
   } catch (const std::exception& e) {
     // Also a port that went away mid-check (the port's own exception):
     // the report so far, and the session's port back in place.

@@ -161,7 +161,7 @@ TEST_F(SequenceTest, CancelSwitchesPowerOffAndSaysSo) {
     chip.ProgramChip(ProgressLog::Callback, true, true, true);
     FAIL() << "not cancelled";
   } catch (const icd::EICDMemoryWriteFailed& e) {
-    EXPECT_EQ(e.Message(), "Canceled by the user");
+    EXPECT_EQ(e.Message().rfind("Canceled by the user: ", 0), 0u) << e.Message();
   }
   EXPECT_FALSE(unit->GetRecord().vppOn);
   EXPECT_EQ(unit->GetRecord().commands.back().code, 0x47);

@@ -104,12 +104,15 @@ TEST(VerificationReport, LinesAndConfigurationPairs) {
   EXPECT_EQ(results.ReportText(), "");
   results.SetChipRecord(Part("PIC16F628A"));
   results.AddProblem(3, 0x55, 0, 0x54);
-  results.AddProblem(0x2007, 0x3F, 3, 0x1F);  // low byte: FOSC RC, PWRTE set ...
-  results.AddProblem(0x2008, 0x3F, 3, 0x3F);
+  results.AddProblem(0x2007, 0x3F, 3, 0x3F);  // a pair as the chips enter it: the high byte first
+  results.AddProblem(0x2008, 0x3F, 3, 0x1F);
   results.AddProblem(0x2009, 0x00, 3, 0x00);  // an odd last entry is left out
   std::string report = results.ReportText();
   EXPECT_EQ(report.substr(0, 17), "\r\n0003\t54\t55\t\r\n\r\n");
-  EXPECT_NE(report.find("00002007\t1F\t3F\t\r\n00002008\t3F\t3F\t\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("00002007\t3F\t3F\t\r\n00002008\t1F\t3F\t\r\n"), std::string::npos) << report;
+  std::string read = icd::DescribeConfigWord(Part("PIC16F628A"), 1, 0x3F1F);
+  std::replace(read.begin(), read.end(), ' ', '\t');
+  EXPECT_NE(report.find("\r\n" + read.substr(1) + "\r\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("00002009"), std::string::npos);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 7) << report;
 }

@@ -88,6 +88,10 @@ TEST_F(DspicTest, FilesOfSrecCatReachTheTargetAndComeBack) {
         {configFile,
          Instructions(std::initializer_list<uint32_t>{0x00C301, 0x00003F}).substr(0, 4 * icd::ConfigWordCount(chip))}};
     if (p.dataFile) blocks.push_back({p.dataFile, std::string("\x11\x22\0\0\x33\x44\0\0", 8)});
+    // The 30F2010's FBORPOR (F80004) and FGS (F8000A), apart from the first two.
+    if (p.dataFile)
+      blocks.insert(blocks.end(),
+                    {{configFile + 8, Instructions({0x0087B3})}, {configFile + 20, Instructions({0x000005})}});
     const std::string file = WriteHex("prog", blocks);
     Start({p.part, "", false});
     Err err;

@@ -32,6 +32,27 @@ void FamilyTest::Start(const Program& p, debugunit::UnitSettings settings) {
   }
 }
 
+void FamilyTest::Restart(const Program& p) {
+  bench.Reset();
+  icd::GetPicInstance().Reset();
+  icd::Driver().port.reset();
+  Start(p);
+}
+
+void FamilyTest::ExpectBothFilesReachTheTarget(const Program& p) {
+  SCOPED_TRACE(p.part);
+  Build(p, "prog");
+  for (const char* kind : {".hex", ".cof"}) {
+    Restart(p);
+    Err err;
+    ASSERT_TRUE(Download(dir / (std::string("prog") + kind), err)) << kind << ": " << err.Text();
+    EXPECT_FALSE(unit->GetRecord().vppOn) << "programming power off afterwards";
+    EXPECT_TRUE(Within(dir / "prog.hex", TargetHex())) << kind;
+    ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+    EXPECT_TRUE(Within(dir / "prog.hex", dir / "upload.hex")) << kind;
+  }
+}
+
 void FamilyTest::Build(const Program& p, const std::string& name) {
   const std::string source =
       dir.Write(name + ".asm", std::string("  processor ") + (p.part + 3) + "\n" + p.body + "  end\n");

@@ -22,6 +22,11 @@ class FamilyTest : public DriverTest {
   void SetUp() override;
   void TearDown() override;
   void Start(const Program& p, debugunit::UnitSettings settings = {});
+  // Start on a fresh bench, with the driver's port and chip objects gone.
+  void Restart(const Program& p);
+  // The program's HEX file, then its COFF file, each downloaded on a fresh
+  // session: the simulated memories and the upload hold the HEX file.
+  void ExpectBothFilesReachTheTarget(const Program& p);
   // gpasm's HEX file (its ';' lines dropped) and gplink's COFF file of
   // the program, as `name`.hex and `name`.cof.
   void Build(const Program& p, const std::string& name);

@@ -257,17 +257,19 @@ TEST_F(FirmwareTest, FaultsEndInATextOrTheWholeImage) {
     int count;
     uint32_t delayMs;
     uint64_t unplugAfter;
+    bool recovered;  // the link's recovery lands the whole image
   };
   const Case cases[] = {
-      {"drop one reply", Fault::NoReply, 1, 0, 0},
-      {"drop three replies", Fault::NoReply, 3, 0, 0},
-      {"corrupt one reply", Fault::FlipBit, 1, 0, 0},
-      {"corrupt twelve replies", Fault::FlipBit, 12, 0, 0},
-      {"delay every reply 40 ms", Fault::None, 0, 40, 0},
-      {"delay every reply 8 s", Fault::None, 0, 8000, 0},
-      {"unplug half-way", Fault::None, 0, 0, 2500},
-      {"fall silent", Fault::Silence, 1, 0, 0},
-      {"answer garbage", Fault::Garbage, 40, 0, 0},
+      {"drop one reply", Fault::NoReply, 1, 0, 0, true},
+      {"drop three replies", Fault::NoReply, 3, 0, 0, true},
+      {"corrupt one reply", Fault::FlipBit, 1, 0, 0, true},
+      {"corrupt twelve replies", Fault::FlipBit, 12, 0, 0, false},
+      {"NAK three frames", Fault::NakFirstFrame, 3, 0, 0, true},
+      {"delay every reply 40 ms", Fault::None, 0, 40, 0, true},
+      {"delay every reply 8 s", Fault::None, 0, 8000, 0, false},
+      {"unplug half-way", Fault::None, 0, 0, 2500, false},
+      {"fall silent", Fault::Silence, 1, 0, 0, false},
+      {"answer garbage", Fault::Garbage, 40, 0, 0, true},
   };
   for (const Case& c : cases) {
     bench.Reset();
@@ -281,6 +283,7 @@ TEST_F(FirmwareTest, FaultsEndInATextOrTheWholeImage) {
     Err err;
     bool done = Update(f.path, err);
     EXPECT_LT(clock.NowMs() - start, 600000u) << c.name << ": ten virtual minutes";
+    EXPECT_EQ(done, c.recovered) << c.name << ": " << err.Text();
     if (done) {
       ExpectRom(*unit, f);
     } else {
@@ -313,6 +316,26 @@ TEST_F(FirmwareTest, CancelledUpdate) {
   EXPECT_FALSE(Update(Make(1024, false).path, err, CancelAtHalf));
   EXPECT_EQ(err.Text(), "Canceled by the user");
   EXPECT_FALSE(DBG_LOCK());
+}
+
+bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
+  return !(canCancel && Text(caption).rfind("Verify", 0) == 0);
+}
+
+// A cancel while the written firmware is read back is no success, also
+// when the blocks read so far match.
+TEST_F(FirmwareTest, ACancelDuringTheVerifyIsNoSuccess) {
+  for (int lost : {0, 3}) {
+    bench.Reset();
+    icd::Driver().port.reset();
+    auto unit = Connect({});
+    unit->Arm(Fault::WriteNotStick, lost);
+    Err err;
+    EXPECT_FALSE(Update(Make(1024, false).path, err, CancelInTheVerify)) << lost;
+    EXPECT_FALSE(err.Text().empty()) << lost;
+    EXPECT_NE(err.Text().find(lost ? "The firmware did not verify" : "not verified"), std::string::npos) << err.Text();
+    EXPECT_FALSE(DBG_LOCK());
+  }
 }
 
 TEST_F(FirmwareTest, SilentUnitTriesTheBootloaderImageFirst) {

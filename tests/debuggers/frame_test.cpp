@@ -57,7 +57,7 @@ const std::vector<Row>& Rows() {
       {"DBG_LAUNCH_CONFIGURATION", "", ERR(DBG_LAUNCH_CONFIGURATION(S(), reinterpret_cast<TLaunchConnection*>(S() + 300), e, c))},
       {"DBG_SET_SLOT", "", ERR(DBG_SET_SLOT(1, e, c))},
       {"DBG_ICD_RESET", "BP", ERR(DBG_ICD_RESET(e, c))},
-      {"DBG_TEST_COMM", "BP", ERR(DBG_TEST_COMM(1, e, c))},
+      {"DBG_TEST_COMM", "BP", ERR(DBG_TEST_COMM(-1, e, c))},
       {"DBG_TEST_ICD", "BPT", ERR(DBG_TEST_ICD(e, c))},
       {"DBG_TEST_ICD1", "BPT", ERR(DBG_TEST_ICD1(S(), 255, e, c))},
       {"DBG_READ_REVISION", "BPT", ERR(DBG_READ_REVISION(S(), e, c))},

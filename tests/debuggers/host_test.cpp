@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <filesystem>
 #include <fstream>
 
 #include "dbg_api.h"
@@ -196,7 +197,7 @@ TEST(SerialLibrary, SessionOnAMappedPortOnTheHostsClock) {
   // text, also when the checks fail, and the session keeps its port.
   auto check = driver.Bind<bool (*)(int32_t, uint8_t*, int32_t)>("DBG_TEST_COMM");
   ASSERT_TRUE(check);
-  EXPECT_TRUE(check(13, err, 255));
+  EXPECT_FALSE(check(13, err, 255)) << "failed checks are no success";
   EXPECT_EQ(Text(err),
             "Baud result: Invalid com port number: 13\r\nPort result: Port number: 13 is not avalible\r\n"
             "Reset result: Invalid com port number: 13\r\nPacket result: Invalid com port number: 13\r\n");
@@ -498,6 +499,20 @@ TEST_F(CHost, DisconnectFromThePumpWhileAnExportWaitsIsRefused) {
       << output;
   EXPECT_NE(output.find("ids ok: PIC16=0E20"), std::string::npos) << output;
   EXPECT_NE(output.find("disconnect ok"), std::string::npos) << output;
+}
+
+// A host outside the suite's folder names the folder of its device
+// database: the library looks there, then in its own installation; the
+// part is detected whether the folder holds a database or not, and also
+// when the host names none.
+TEST_F(CHost, TheDeviceDatabaseOfTheNamedFolderThenOfTheLibrary) {
+  const std::string own = dir.MakeDir("own");
+  std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/devices4.dat", own + "/devices4.dat");
+  for (const std::string& folder : {dir.MakeDir("empty"), own, own + "/devices4.dat", std::string()}) {
+    std::string output =
+        Run({"directory=" + folder, Settings(), "detect", "disconnect"}, "--part PIC16F877A", false);
+    EXPECT_NE(output.find("detect ok: PIC16F877A"), std::string::npos) << folder << "\n" << output;
+  }
 }
 
 // The whole job as an outside program runs it: list, open, detect,

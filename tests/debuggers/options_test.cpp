@@ -269,7 +269,7 @@ TEST_F(SessionTest, DiagnosticsReportAUnitFailingAt250000) {
   WriteSettings("[VOZ-UZA]\nBAUD_RATE=115200\n");
   Err err;
   ASSERT_TRUE(Open(err));
-  EXPECT_TRUE(DBG_TEST_COMM(0, err.bytes, err.capacity));
+  EXPECT_FALSE(DBG_TEST_COMM(0, err.bytes, err.capacity)) << "a failed rate is no success";
   std::string report = err.Text();
   EXPECT_EQ(report.substr(0, report.find('\n')), "Baud result: Baud rates that failed: 250000");
   const auto& hostRates = unit->GetRecord().hostBaudRates;

@@ -8,6 +8,7 @@
 
 #include "dbg_api.h"
 #include "family_fixture.h"
+#include "hexfile.h"
 #include "icd_bodies.h"
 #include "icd_getpic.h"
 #include "icd_pic16.h"
@@ -45,22 +46,7 @@ class Pic16Test : public FamilyTest {};
 // Each part: the HEX file and then the COFF file written, the simulated
 // memories holding the file, the upload holding it too.
 TEST_F(Pic16Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
-  for (const Program& p : kPrograms) {
-    SCOPED_TRACE(p.part);
-    Build(p, "prog");
-    for (const char* kind : {".hex", ".cof"}) {
-      bench.Reset();
-      icd::GetPicInstance().Reset();
-      icd::Driver().port.reset();
-      Start(p);
-      Err err;
-      ASSERT_TRUE(Download(dir / (std::string("prog") + kind), err)) << kind << ": " << err.Text();
-      EXPECT_FALSE(unit->GetRecord().vppOn) << "programming power off afterwards";
-      EXPECT_TRUE(Within(dir / "prog.hex", TargetHex())) << kind;
-      ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
-      EXPECT_TRUE(Within(dir / "prog.hex", dir / "upload.hex")) << kind;
-    }
-  }
+  for (const Program& p : kPrograms) ExpectBothFilesReachTheTarget(p);
 }
 
 // HEX files of the suite's own compiler for the 12-bit parts: written,
@@ -81,10 +67,7 @@ TEST_F(Pic16Test, VixcProgramsOfTwelveBitParts) {
     for (std::string line; std::getline(lines, line);)
       if (!line.empty() && line[0] != ';') plain += line + "\n";
     const std::string hex = dir.Write("plain.hex", plain);
-    bench.Reset();
-    icd::GetPicInstance().Reset();
-    icd::Driver().port.reset();
-    Start(p);
+    Restart(p);
     Err err;
     ASSERT_TRUE(Download(dir / "main.hex", err)) << err.Text();
     EXPECT_TRUE(Within(hex, TargetHex()));
@@ -159,29 +142,55 @@ TEST_F(Pic16Test, VerifyReportsTheWordThatDidNotStick) {
   EXPECT_EQ(length, 0u) << "fetched and cleared";
 }
 
-// Faults during a download: a clear text, or a target that holds the file;
-// never a silent pass. Power is off afterwards in every case.
+// A configuration word that differs is decoded as the part holds it,
+// the file's word and the target's.
+TEST_F(Pic16Test, VerifyReportDecodesTheConfigurationWords) {
+  const Program& p = kPrograms[0];  // __config 0x3F72
+  StartProgrammed(p);
+  unit->GetTarget()->WriteUnit(0x2007, 0x3F32);
+  Err err;
+  uint8_t name[256];
+  icd::WriteText(name, 255, dir / "prog.hex");
+  ASSERT_TRUE(DBG_VERIFY_HEX_FILE(name, nullptr, err.bytes, err.capacity)) << err.Text();
+  uint32_t length = 0;
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(nullptr, 0, &length, err.bytes));
+  std::string report(length, '\0');
+  ASSERT_TRUE(DBG_GET_VERIFICATION_RESULTS(report.data(), int32_t(length), &length, err.bytes));
+  kx::TDeviceFileRecord record;
+  ASSERT_TRUE(kx::FindDeviceRecord(p.part, record));
+  for (uint16_t word : {0x3F32, 0x3F72}) {
+    std::string text = icd::DescribeConfigWord(kx::TChipRecord(record), 1, word);
+    std::replace(text.begin(), text.end(), ' ', '\t');
+    EXPECT_NE(report.find(text.substr(1) + "\r\n"), std::string::npos) << std::hex << word << "\n" << report;
+  }
+  EXPECT_NE(report.find("NOBROWNOUT"), std::string::npos) << report;
+}
+
+// Faults during a download: the link's recovery (a resend after a NAK or a
+// damaged reply, a request asked again) gives a target that holds the file;
+// what cannot be recovered gives a clear text. Power is off afterwards in
+// every case.
 TEST_F(Pic16Test, FaultsDuringADownloadNeverPassSilently) {
   const Program& p = kPrograms[0];
   Build(p, "prog");
-  const std::pair<Fault, int> faults[] = {{Fault::NakFirstFrame, 3}, {Fault::NoReply, 2},    {Fault::FlipBit, 4},
-                                          {Fault::TargetWriteLost, 1}, {Fault::Silence, 1}};
-  for (const auto& [fault, count] : faults) {
-    SCOPED_TRACE(debugunit::FaultName(fault));
-    bench.Reset();
-    icd::GetPicInstance().Reset();
-    icd::Driver().port.reset();
-    Start(p);
-    unit->Arm(fault, count);
+  struct Case {
+    Fault fault;
+    int count;
+    bool recovered;
+  };
+  const Case cases[] = {{Fault::NakFirstFrame, 3, true},    {Fault::NoReply, 2, true}, {Fault::FlipBit, 4, true},
+                        {Fault::TargetWriteLost, 1, false}, {Fault::Silence, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(debugunit::FaultName(c.fault));
+    Restart(p);
+    unit->Arm(c.fault, c.count);
     Err err;
-    bool done = Download(dir / "prog.hex", err);
+    const bool done = Download(dir / "prog.hex", err);
+    EXPECT_EQ(done, c.recovered) << err.Text();
     if (done) {
       EXPECT_TRUE(Within(dir / "prog.hex", TargetHex()));
     } else {
       EXPECT_FALSE(err.Text().empty());
-    }
-    if (fault == Fault::TargetWriteLost) {
-      EXPECT_FALSE(done) << "the verify sees the lost write";
     }
     EXPECT_FALSE(unit->GetRecord().vppOn);
     EXPECT_FALSE(DBG_LOCK());
@@ -196,8 +205,73 @@ TEST_F(Pic16Test, ACancelledDownloadSaysSoWithPowerOff) {
   Start(p);
   Err err;
   EXPECT_FALSE(Download(dir / "prog.hex", err, CancelAtOnce));
-  EXPECT_EQ(err.Text(), "Canceled by the user");
+  EXPECT_EQ(err.Text().rfind("Canceled by the user: 0 of ", 0), 0u) << err.Text();
+  EXPECT_NE(err.Text().find("the target does not hold the file"), std::string::npos) << err.Text();
   EXPECT_FALSE(unit->GetRecord().vppOn);
+}
+
+bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
+  return !(canCancel && Text(caption).rfind("Verify", 0) == 0);
+}
+
+// A cancel while the written image is compared is no success: writes that
+// did not stick stay unseen, so the download and the stand-alone verify
+// fail and say what was written.
+TEST_F(Pic16Test, ACancelDuringTheVerifyIsNoSuccess) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Start(p);
+  unit->Arm(Fault::TargetWriteLost, 3);
+  Err err;
+  EXPECT_FALSE(Download(dir / "prog.hex", err, CancelInTheVerify));
+  EXPECT_EQ(err.Text().rfind("Canceled by the user during the verify: ", 0), 0u) << err.Text();
+  EXPECT_NE(err.Text().find("written but not verified"), std::string::npos) << err.Text();
+  EXPECT_FALSE(unit->GetRecord().vppOn);
+  uint8_t name[256];
+  icd::WriteText(name, 255, dir / "prog.hex");
+  EXPECT_FALSE(DBG_VERIFY_HEX_FILE(name, CancelInTheVerify, err.bytes, err.capacity));
+  EXPECT_EQ(err.Text().rfind("Canceled by the user during the verify: ", 0), 0u) << err.Text();
+  EXPECT_FALSE(DBG_LOCK());
+}
+
+// Files that do not fit the part on the socket are refused before
+// anything reaches the target, with a text naming what is wrong: a file of
+// another family (its ';' part line), data outside the part's memories, no
+// data at all.
+TEST_F(Pic16Test, FilesThatDoNotFitThePartAreRefusedBeforeAnyWrite) {
+  auto hex = [&](const std::string& name, std::vector<icd::memdata> blocks, const std::string& trailer) {
+    icd::THEXWriter writer;
+    for (const icd::memdata& block : blocks) writer.AddRecord(block);
+    writer.WriteFile(dir / name, trailer, false);
+    return dir / name;
+  };
+  const std::string word = std::string("\x12\x0C", 2);
+  struct Case {
+    const Program& part;
+    std::string file, text;
+  };
+  const Case cases[] = {
+      {kPrograms[0], hex("f57.hex", {{0, word, 0}, {0x1FFE, std::string("\xFA\x0F", 2), 0}}, ";PIC16F57"),
+       "The file is for a PIC16F57 and does not fit the PIC16F877A on the target"},
+      {kPrograms[0], hex("far.hex", {{0x5000, word, 0}}, ""), "at 005000, outside the memories of PIC16F877A"},
+      {kPrograms[0], hex("past.hex", {{0, word, 0}, {0x4400, word, 0}}, ""), "at 004400, outside the memories"},
+      {kPrograms[1], hex("big.hex", {{0x1000, word, 0}}, ""), "at 001000, outside the memories of PIC16F628A"},
+      {kPrograms[3], hex("f14.hex", {{0, word, 0}, {0x400E, word, 0}}, ""), "at 00400E, outside the memories"},
+      {kPrograms[0], hex("none.hex", {}, ""), "The file holds no program data: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Restart(c.part);
+    const size_t sent = unit->GetRecord().commands.size();
+    Err err;
+    EXPECT_FALSE(Download(c.file, err));
+    EXPECT_NE(err.Text().find(c.text), std::string::npos) << err.Text();
+    const auto& commands = unit->GetRecord().commands;
+    EXPECT_TRUE(std::none_of(commands.begin() + long(sent), commands.end(),
+                             [](const debugunit::Record::Command& k) { return k.code == 0x42 || k.code == 0x43; }))
+        << "nothing written or erased";
+    EXPECT_FALSE(unit->GetRecord().vppOn);
+  }
 }
 
 // The checksum over the simulated memory, summed here.

@@ -24,7 +24,7 @@ const char kBody[] =
     "  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n  org 0x100\n  addlw 1\n  bra 0x100\n"
     "  org 0x200000\n  db 1, 2, 3, 4\n  org 0xF00000\n  de 0x11, 0x22, 0x33\n"
     "  __config 0x300001, 0x22\n  __config 0x300002, 0x0F\n  __config 0x300006, 0x81\n"
-    "  __config 0x300008, 0x0F\n";
+    "  __config 0x300008, 0x0F\n  __config 0x30000C, 0x0E\n";
 
 const Program kPic18Programs[] = {{"PIC18F452", kBody, false}, {"PIC18F4520", kBody, false}};
 
@@ -100,22 +100,7 @@ class Pic18Test : public FamilyTest {
 // Each part: HEX and COFF written, the simulated memories (program, IDs,
 // EEPROM, configuration) holding the file, the upload holding it too.
 TEST_F(Pic18Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
-  for (const Program& p : kPic18Programs) {
-    SCOPED_TRACE(p.part);
-    Build(p, "prog");
-    for (const char* kind : {".hex", ".cof"}) {
-      bench.Reset();
-      icd::GetPicInstance().Reset();
-      icd::Driver().port.reset();
-      Start(p);
-      Err err;
-      ASSERT_TRUE(Download(dir / (std::string("prog") + kind), err)) << kind << ": " << err.Text();
-      EXPECT_FALSE(unit->GetRecord().vppOn) << "programming power off afterwards";
-      EXPECT_TRUE(Within(dir / "prog.hex", TargetHex())) << kind;
-      ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
-      EXPECT_TRUE(Within(dir / "prog.hex", dir / "upload.hex")) << kind;
-    }
-  }
+  for (const Program& p : kPic18Programs) ExpectBothFilesReachTheTarget(p);
 }
 
 // Where loaded blocks go (configuration bytes anywhere in the words, EEPROM
@@ -139,7 +124,7 @@ TEST_F(Pic18Test, FilingConfigurationBitsAndCapacity) {
   chip.DataRecordToFile({0x10, "\x01", 0}, out);
   EXPECT_EQ(out.address, 0xF00010u);
 
-  chip.configRecord.data = std::string(12, '\0');
+  chip.configRecord.data = std::string(14, '\0');
   EXPECT_TRUE(chip.CheckConfigBits());
   chip.ApplyConfigBits();
   EXPECT_EQ(uint8_t(chip.configRecord.data[6]), 0x80);
@@ -197,7 +182,7 @@ TEST_F(Pic18Test, ConfigurationWrittenOnceOrTwice) {
     ASSERT_TRUE(Download(dir / "prog.hex", err)) << err.Text();
     const std::vector<std::string> writes = WritesAt(0x300000);
     ASSERT_EQ(writes.size() - before, c.writes);
-    ASSERT_EQ(writes.back().size(), 12u) << "configuration words 1 to 6";
+    ASSERT_EQ(writes.back().size(), 14u) << "configuration words 1 to 7";
     EXPECT_EQ(uint8_t(writes[before][1]), c.firstByte1);
     EXPECT_EQ(uint8_t(writes[before][11]), c.firstByte11);
     EXPECT_EQ(uint8_t(writes.back()[1]), c.byte1) << "the file's own value last";

@@ -139,10 +139,32 @@ void ProgramAndVerifyOverAComPort(benchmark::State& state) {
 
 BENCHMARK(ProgramAndVerifyOverAComPort)->Arg(115200)->Unit(benchmark::kMillisecond);
 
-// The whole download export on the 16F877A's own chip class: detection,
-// erase, program, verify, configuration, power off.
-void DownloadThroughTheExport(benchmark::State& state) {
+// The exports a host calls on the 16F877A's own chip class, each timed
+// whole: the download (detection, erase, program, verify, configuration,
+// power off), and on the programmed target the stand-alone verify, the
+// upload into a file and the checksum.
+enum class Export { Download, Verify, Upload, Checksum };
+
+// Runs the export; false with the driver's text.
+bool RunExport(Export which, const std::string& image, const std::string& upload, std::string& text) {
+  uint8_t name[256], err[256] = {}, debug = 0;
+  icd::WriteText(name, 255, which == Export::Upload ? upload : image);
+  uint16_t checksum = 0;
+  bool done = false;
+  switch (which) {
+    case Export::Download: done = DBG_DOWNLOAD_TO_TARGET1(name, &debug, nullptr, err, 255, 1); break;
+    case Export::Verify: done = DBG_VERIFY_HEX_FILE(name, nullptr, err, 255); break;
+    case Export::Upload: done = DBG_UPLOAD_FROM_TARGET(name, nullptr, err, 255); break;
+    case Export::Checksum: done = DBG_CALC_CHECKSUM(&checksum, nullptr, err, 255); break;
+  }
+  text.assign(reinterpret_cast<char*>(err + 1), err[0]);
+  return done;
+}
+
+// First argument: the rate; second: the export.
+void ThroughTheExports(benchmark::State& state) {
   const uint32_t baud = uint32_t(state.range(0));
+  const auto which = Export(state.range(1));
   kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   testsupport::TempDir dir;
   const std::string image = WriteImage(dir / "image.hex");
@@ -163,16 +185,20 @@ void DownloadThroughTheExport(benchmark::State& state) {
     port->SetBaud(19200);
     d.icdType = icd::kIcd;
     icd::CmdChangeBaudRate(baud, 7500);
-    uint8_t name[256], err[256] = {}, debug = 0;
-    icd::WriteText(name, 255, image);
-    uint64_t start = clock.NowMs();
-    if (!DBG_DOWNLOAD_TO_TARGET1(name, &debug, nullptr, err, 255, 1)) {
-      state.SkipWithError(std::string(reinterpret_cast<char*>(err + 1), err[0]).c_str());
+    std::string text;
+    if (which != Export::Download && !RunExport(Export::Download, image, "", text)) {
+      state.SkipWithError(text.c_str());
+      return;
+    }
+    const uint64_t start = clock.NowMs(), busyBefore = unit->GetRecord().targetBusyUs;
+    if (!RunExport(which, image, dir / "upload.hex", text)) {
+      state.SkipWithError(text.c_str());
       return;
     }
     result.virtualSeconds += double(clock.NowMs() - start) / 1000;
-    result.targetSeconds += double(unit->GetRecord().targetBusyUs) / 1e6;
-    result.bytes += 2.0 * 16384;  // written and read back
+    result.targetSeconds += double(unit->GetRecord().targetBusyUs - busyBefore) / 1e6;
+    // The download writes the image and reads it back; the others read it.
+    result.bytes += (which == Export::Download ? 2.0 : 1.0) * 16384;
     icd::GetPicInstance().Reset();
     icd::ShutdownDriver();
     bench.Reset();
@@ -180,7 +206,11 @@ void DownloadThroughTheExport(benchmark::State& state) {
   result.Report(state, baud);
 }
 
-BENCHMARK(DownloadThroughTheExport)->Arg(250000)->Arg(921600)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThroughTheExports)
+    ->ArgNames({"baud", "export"})
+    ->ArgsProduct({{250000, 921600}, {int(Export::Download), int(Export::Verify), int(Export::Upload),
+                                      int(Export::Checksum)}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

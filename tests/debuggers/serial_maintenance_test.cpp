@@ -82,11 +82,31 @@ TEST_F(SerialMaintenanceTest, DiagnosticsOfAHealthyUnitOnTheSessionsPort) {
   ExpectSessionWorks();
 }
 
+// A port named by number is checked also without a session (the checks
+// are for a link that does not work yet), and no session is left behind.
+TEST_F(SerialMaintenanceTest, DiagnosticsWithoutASession) {
+  AttachUnit(3);
+  EXPECT_EQ(Diagnose(3), kHealthy);
+  EXPECT_FALSE(icd::Driver().port) << "no session was made";
+  Err err;
+  EXPECT_FALSE(DBG_TEST_COMM(-1, err.bytes, err.capacity)) << "port -1 names the session's";
+  EXPECT_EQ(err.Text(), "No communication has been established");
+}
+
+// Checking another unit's port leaves the session on its own unit.
+TEST_F(SerialMaintenanceTest, DiagnosticsOfAnotherPortKeepTheSessionsUnit) {
+  Connect();
+  AttachUnit(4);
+  EXPECT_EQ(Diagnose(4), kHealthy);
+  EXPECT_EQ(static_cast<icd::TComPort&>(icd::DevicePort()).GetPortNumber(), 3);
+  ExpectSessionWorks();
+}
+
 TEST_F(SerialMaintenanceTest, DiagnosticsNameTheRatesThatFailed) {
   UnitSettings settings;
   settings.failsAbove = 38400;
   Connect(settings);
-  std::string report = Diagnose(3);
+  std::string report = Diagnose(3, false);
   EXPECT_EQ(report.substr(0, report.find("\r\n")), "Baud result: Baud rates that failed: 57600 115200");
   EXPECT_EQ(report.substr(report.find("\r\n")), "\r\nPort result: ok\r\nReset result: ok\r\nPacket result: ok\r\n");
 }
@@ -98,7 +118,7 @@ TEST_F(SerialMaintenanceTest, DiagnosticsOfAPortAnotherProgramHolds) {
   int held = open(other.Path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  std::string report = Diagnose(4);
+  std::string report = Diagnose(4, false);
   close(held);
   EXPECT_EQ(report.substr(0, report.find("\r\n")), "Baud result: Invalid com port number: 4");
   EXPECT_NE(report.find("\r\nPort result: Port number: 4 is not avalible\r\n"), std::string::npos) << report;
@@ -109,7 +129,7 @@ TEST_F(SerialMaintenanceTest, DiagnosticsOfAPortAnotherProgramHolds) {
 TEST_F(SerialMaintenanceTest, DiagnosticsOfAUnitAnsweringWithTheStatusCode) {
   auto unit = Connect();
   unit->Settings().versionReplyCode = 0xA3;
-  std::string report = Diagnose(3);
+  std::string report = Diagnose(3, false);
   EXPECT_NE(report.find("\r\nPacket result: Response code was invalid. \r\n"), std::string::npos) << report;
 }
 

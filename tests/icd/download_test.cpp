@@ -146,7 +146,7 @@ TEST_F(Download, TheSerialNumberCountsOnOnlyOnceTheUnitIsProgrammed) {
   EXPECT_EQ(NextValue(hex), "101");
   EXPECT_NE(testsupport::ReadFile(log).find("\tID value: 100\r\n"), std::string::npos);
   EXPECT_EQ(dialogs.log, (std::vector<std::string>{"ICD: Serial numbered", "ICD: Download completed. 100% success."}));
-  EXPECT_EQ(window.PanelText(icd::Panel::Status), "PIC16F877A");
+  EXPECT_EQ(window.PanelText(icd::Panel::Status), "PIC16F877A: download completed");
   EXPECT_EQ(window.RecentFiles().Item(0), hex);
   EXPECT_TRUE(window.Idle());
 
@@ -185,7 +185,7 @@ TEST_F(Download, TheSerialNumberCountsOnOnlyOnceTheUnitIsProgrammed) {
   EXPECT_EQ(NextValue(hex), "102");
   icd::SetErrorsToFile(true);
   EXPECT_FALSE(window.DownloadFile(hex));
-  EXPECT_EQ(ErrorText(), "Verification errors\r\nROM 0001: 0C25 read 3FFF\r\n");
+  EXPECT_EQ(ErrorText(), "Verification errors\r\nAddress\tRead\tExpected\r\nROM 0001: 0C25 read 3FFF\r\n");
 }
 
 TEST_F(Download, TheCodesTargetAgainstTheAttachedOne) {
@@ -227,7 +227,7 @@ TEST_F(Download, TheCodesTargetAgainstTheAttachedOne) {
     EXPECT_EQ(Calls("vixmirelo DBG_FORCE_CHIP"),
               c.forced.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.forced});
     EXPECT_TRUE(Calls("vixmirelo DBG_GET_TARGET_NAME").empty());
-    EXPECT_EQ(window.PanelText(icd::Panel::Status), c.part);
+    EXPECT_EQ(window.PanelText(icd::Panel::Status), std::string(c.part) + ": download completed");
   }
 
   // The fixed-mode target: fast and no erase, nothing sent.
@@ -285,7 +285,7 @@ TEST_F(Download, TheProgressWindowAnswersCancel) {
   windows.onProgressShown = [&](icd::TProgressView& p) { cancelEnabled = p.CancelEnabled(); };
   EXPECT_TRUE(window.DownloadFile(Hex("", ";PIC16F877A\r\n")));
   EXPECT_FALSE(cancelEnabled);
-  EXPECT_EQ(icd::ProgressView().Label(), "100");
+  EXPECT_EQ(icd::ProgressView().Label(), "100% complete");
   EXPECT_FALSE(icd::ProgressView().Visible());
 }
 

@@ -256,7 +256,7 @@ TEST_F(MainWindowScreen, TheProgressWindowAndTheDownloadsQuestions) {
   EXPECT_TRUE(progress.Report(40, true, "Write Data: blink.hex"));
   Show(window);
   EXPECT_EQ(window.windowTitle(), "Write Data: blink.hex");
-  EXPECT_EQ(window.label()->text(), "40");
+  EXPECT_EQ(window.label()->text(), "40% complete");
   EXPECT_EQ(window.bar()->value(), 40);
   EXPECT_TRUE(window.cancelButton()->isEnabled());
   SaveScreen(window, "progress");

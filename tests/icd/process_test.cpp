@@ -151,6 +151,21 @@ TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
   EXPECT_FALSE(Said("should now be running")) << output;
 }
 
+// A batch run whose unit does not answer waits for nobody: no connection
+// dialog, exit code 1 and, with "+L", the reason in error.txt.
+TEST_F(IcdProcess, ABatchRunWithASilentUnitAsksNobody) {
+  InstallDriver("vixmirelo");
+  dir.Write("suite/devices4.dat", "database");
+  script.Set(
+      "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n"
+      "[DBG_ESTABLISH_COMMUNICATION1]\nresult = 0\nerr = No response from icd, check connection and power to icd\n");
+  const std::string hex = dir.Write("work/a.hex", ":00000001FF\r\n;PIC16F877A\r\n");
+  EXPECT_EQ(Run({"-T" + hex, "+L", "+U"}), 1) << output;
+  EXPECT_FALSE(Said("Connection Dialog")) << output;
+  EXPECT_EQ(ErrorText(), "Could not connect: No response from icd, check connection and power to icd\r\n");
+  EXPECT_TRUE(Calls("vixmirelo DBG_DOWNLOAD_TO_TARGET").empty());
+}
+
 // "+F" on a unit whose firmware is older than the folder's newest image:
 // the image goes to the unit without a question and the run says so; a
 // unit that refuses it ends the run with exit code 1 and its text.

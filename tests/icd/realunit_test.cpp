@@ -163,7 +163,7 @@ TEST_F(RealUnit, ADownloadReachesTheSimulatedTarget) {
   EXPECT_TRUE(window.DownloadFile(hex)) << ::testing::PrintToString(windows.log);
   EXPECT_TRUE(Holds(unit, Records(records, "plain.hex")));
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD: Blinks"});
-  EXPECT_EQ(window.PanelText(Panel::Status), "PIC16F877A");
+  EXPECT_EQ(window.PanelText(Panel::Status), "PIC16F877A: download completed");
   EXPECT_EQ(window.PanelText(Panel::EraseMode), "Bulk");
 
   unit->Arm(debugunit::Fault::TargetWriteLost);

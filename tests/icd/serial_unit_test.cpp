@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,20 @@ class UnitProcess {
     if (pid_ > 0) waitpid(pid_, &status, 0);
   }
   bool Ready() const { return ready_; }
+  // Sends the signal with the input still open: true when the unit ends
+  // within two seconds.
+  bool StopsOn(int signal) {
+    kill(pid_, signal);
+    for (int i = 0; i < 200; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      usleep(10000);
+    }
+    return false;
+  }
 
  private:
   pid_t pid_ = -1;
@@ -111,6 +126,16 @@ class SerialUnit : public ::testing::Test {
   testsupport::TempDir dir;
   testsupport::ScriptedDialogs dialogs;
 };
+
+// As its README says: SIGTERM and SIGINT stop the unit, also while its
+// input stays open.
+TEST_F(SerialUnit, TheUnitStopsOnASignal) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    UnitProcess unit(dir / "com4");
+    ASSERT_TRUE(unit.Ready());
+    EXPECT_TRUE(unit.StopsOn(signal)) << strsignal(signal);
+  }
+}
 
 TEST_F(SerialUnit, EveryTestEndsWithItsFinalText) {
   if (RanWithLines()) return;

@@ -82,6 +82,7 @@ TEST_F(Windows, FirmwareNoticeMustBeReadBeforeItCloses) {
   icdui::SplitFirmwareWindow window(notice);
   Show(window);
   SaveScreen(window, "firmware_notice");
+  EXPECT_EQ(window.continueButton()->text(), "Continue (please read: 8 s)") << "the wait is on the screen";
   QTest::mouseClick(window.continueButton(), Qt::LeftButton);
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(dialogs.log.size(), 1u);

@@ -5,6 +5,7 @@
  *   dbghost LIBRARY STEP...
  *
  *   list              the units the bridge lists
+ *   directory=FOLDER  the folder of the device database named to the library
  *   open=SETTINGS     a session with that settings file
  *   detect            the target's name
  *   force=PART        the target part, forced
@@ -104,6 +105,10 @@ static void Run(const char* step) {
   bool ok;
   if (strcmp(step, "list") == 0) {
     List();
+  } else if (strncmp(step, "directory=", 10) == 0) {
+    Pascal(text, value);
+    ok = ((bool (*)(const uint8_t*))Bind("DBG_SET_DIRECTORY"))(text);
+    Report("directory", ok, err);
   } else if (strncmp(step, "open=", 5) == 0) {
     TextStep("open", "DBG_ESTABLISH_COMMUNICATION1", value);
   } else if (strcmp(step, "detect") == 0) {

@@ -4,7 +4,10 @@
 // The options (--help) are those of the bridge library's VIXSIM variable;
 // with --fixture the unit sits on its production test fixture, served on a
 // second terminal by the same thread, since the fixture reads the unit's pins.
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <chrono>
@@ -27,14 +30,20 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
-// Waits until standard input ends or a signal arrives.
+// Waits until standard input ends or a signal arrives. The signal may
+// reach any thread and a read would be restarted after it: the input is
+// polled a few times a second instead.
 void Serve() {
   std::signal(SIGTERM, RequestStop);
   std::signal(SIGINT, RequestStop);
   char buffer[256];
   while (!stopRequested) {
+    pollfd input{0, POLLIN, 0};
+    const int ready = poll(&input, 1, 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     ssize_t n = read(0, buffer, sizeof buffer);
-    if (n == 0 || (n < 0 && !stopRequested && errno != EINTR)) break;
+    if (n == 0 || (n < 0 && errno != EINTR)) break;
   }
 }
 
