@@ -102,7 +102,8 @@ function(suite_test target)
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES FIXTURES_REQUIRED installation_root)
 endfunction()
 
 # The precompiled headers, once the test's folder has set its options: a

@@ -10,7 +10,9 @@
 #include <map>
 #include <set>
 
+#include "kx_chipr.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "teskdll.h"
 
@@ -61,6 +63,38 @@ bool WriteNotInstalledFile(const std::string& errorFile, const std::string& code
   std::ofstream file(errorFile, std::ios::binary | std::ios::trunc);
   file << NotInstalledLine(code) << "\r\n";
   return bool(file);
+}
+
+// The parts of a family code ("DURN": "14 Bit"), as the device table
+// editor names the families.
+std::string FamilyParts(const std::string& code) {
+  static const char* const kParts[] = {"12 Bit", "14 Bit", "YELM", "PIC18", "SX", "AVR", "PIC24/dsPIC"};
+  const unsigned index = FamilyIndexOf(plat::UpperCase(code));
+  return index < std::size(kParts) ? kParts[index] : code;
+}
+
+// A compiler that sends the part to another family ("... -- Try DURN")
+// sends the user to a compiler that may not be installed; then the text
+// says so in place of the hint, naming the family. False when it has no
+// such hint.
+bool ExplainMissingFamily(std::string& text) {
+  const size_t at = text.find("- Try ");
+  if (at == std::string::npos) return false;
+  const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+  const std::string code = plat::Trim(text.substr(at + 6, end - at - 6));
+  if (code.empty() || plat::FileExists(CompilerLibraryPath(code))) return false;
+  size_t from = at;
+  while (from > 0 && (text[from - 1] == '-' || text[from - 1] == ' ')) --from;
+  text.replace(from, end - from,
+               ": the compiler for " + FamilyParts(code) + " parts (" + code + ") is not installed on this PC");
+  return true;
+}
+
+void ExplainMissingFamily(CompileOutcome& outcome) {
+  ExplainMissingFamily(outcome.message);
+  std::string text, error;
+  if (plat::ReadWholeFile(outcome.errorFile, text, error) && ExplainMissingFamily(text))
+    std::ofstream(outcome.errorFile, std::ios::binary | std::ios::trunc) << text;
 }
 
 CompileOutcome CallCompile(const CompileRequest& q, CompileOutcome outcome) {
@@ -135,6 +169,7 @@ CompileOutcome RunCompile(const CompileRequest& q) {
   const FileMarks before = MarkFiles(folders);
   if (q.started) q.started(CompilerTable()[size_t(q.family)].version);
   outcome = CallCompile(q, std::move(outcome));
+  ExplainMissingFamily(outcome);
   outcome.filesWritten = ChangedFiles(before, MarkFiles(folders));
   if (!plat::FileExists(outcome.errorFile)) {
     // No error file is no proof of success (an unwritable folder, a

@@ -121,37 +121,6 @@ RecordPos DeviceRecordCount() {
   return f ? f->Count() : 0;
 }
 
-namespace {
-
-// A part name as the writers store it: 1 to 32 printable characters, not
-// starting with "@".
-bool IsPartName(const std::string& name) {
-  if (name.empty() || name[0] == '@') return false;
-  return std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 127; });
-}
-
-}  // namespace
-
-std::string DeviceDatabaseProblem(const std::string& path) {
-  const std::string file = "The device database \"" + path + "\"";
-  if (!plat::FileExists(path)) return file + " was not found.";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return file + " cannot be read: " + std::strerror(errno) + ".";
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return file + " cannot be read.";
-  const long size = std::ftell(f.get());
-  if (size <= 0) return file + " is empty.";
-  if (size % long(kDeviceRecordSize) != 0)
-    return file + " is cut short: " + std::to_string(size) + " bytes are not a whole number of " +
-           std::to_string(kDeviceRecordSize) + "-byte records.";
-  TDeviceFileRecord r;
-  std::rewind(f.get());
-  while (std::fread(r.bytes.data(), 1, kPayloadOffset, f.get()) == kPayloadOffset) {
-    if (r.Kind() == 'C' && r.bytes[0] < kRecordNameWidth && IsPartName(r.Name())) return "";
-    if (std::fseek(f.get(), long(kDeviceRecordSize - kPayloadOffset), SEEK_CUR) != 0) break;
-  }
-  return file + " holds no part: it is not a device database.";
-}
-
 void LoadNamePool() {
   DeviceFile f(S().path, DeviceFile::Mode::Read);
   S().pool = f.LoadPool();

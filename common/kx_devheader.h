@@ -28,6 +28,10 @@ struct RegisterDefinitions {
 // compiler's fixed numbering (A 5, B 6 ... J 13); 0 when there is none.
 unsigned PortRegisterOf(const TChipRecord& part, const RegisterDefinitions& registers, char letter);
 
+// The entry of a code field's code list that the part's value selects
+// ("1,9B,9C,9D" for the 16F886's "ECCP"); empty past the list's end.
+std::string CodeText(const TChipRecord& part, const char* label);
+
 // The header text. Fuse names come from the loaded name pool, register
 // names from `registers`.
 std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions& registers);

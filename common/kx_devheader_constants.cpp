@@ -46,7 +46,8 @@ unsigned Field(const TChipRecord& part, const char* label) {
   }
 }
 
-// The entry of a code field's list the part's value selects.
+}  // namespace
+
 std::string CodeText(const TChipRecord& part, const char* label) {
   std::string_view list = ChipCodeList(label);
   for (unsigned k = Field(part, label); k > 0 && !list.empty(); --k) {
@@ -55,6 +56,8 @@ std::string CodeText(const TChipRecord& part, const char* label) {
   }
   return std::string(list.substr(0, list.find('|')));
 }
+
+namespace {
 
 // OPTION: T0CS bit 5, T0SE bit 4, PSA bit 3, PS2..PS0. A watchdog rate
 // gives the prescaler to the watchdog (PSA); RTCC_DIV_1 does the same to

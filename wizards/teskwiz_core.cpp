@@ -296,7 +296,10 @@ void Teskwizard::update_iopins_page() {
   const kx::TChipRecord& chip = state_.CurrentChip;
   CheckControl& pullups = state_.iopins.pullups;
   pullups.enabled = true;
-  if (chip.FamilyCode() == kx::kFamily12Bit) {
+  // A 12-bit part starts without pull-ups; the user's choice stays while
+  // the part does.
+  if (chip.FamilyCode() == kx::kFamily12Bit && state_.iopins.pullupsPart != chip.Name()) {
+    state_.iopins.pullupsPart = chip.Name();
     pullups.checked = false;
     pullups.caption = chip.PortMask('B') ? "Enable Pullups on port B" : "Enable Pullups on port A";
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kx_devheader.h"
 #include "teskwiz_pages.h"
 
 namespace wiz {
@@ -26,6 +27,20 @@ int SelectedUnit(const OtherPage& o) {
   return o.ccpx.index >= 0 && o.ccpx.index < int(o.ccpx.items.size()) && o.ccpx.index < OtherPage::kUnits
              ? o.ccpx.index
              : -1;
+}
+
+// Whether CCP unit n (from 1) is an enhanced one. The ECCP byte is a
+// position in the field's code list, whose entry starts with the enhanced
+// units: "1,9B,9C,9D" (unit 1), "1/2/3,F79/F67/F69,..." (units 1 to 3).
+bool IsEnhancedUnit(const kx::TChipRecord& chip, int n) {
+  const std::string entry = kx::CodeText(chip, "ECCP");
+  std::string_view units = std::string_view(entry).substr(0, entry.find(','));
+  while (!units.empty()) {
+    const size_t slash = units.find('/');
+    if (units.substr(0, slash) == std::to_string(n)) return true;
+    units = slash == std::string_view::npos ? std::string_view() : units.substr(slash + 1);
+  }
+  return false;
 }
 
 void SetEccpEnabled(OtherPage& o, bool on) {
@@ -365,8 +380,7 @@ void BuildCcpStatements(WizardState& s) {
     }
     default: {
       tail = "(CCP_PWM);";
-      const int eccp = s.CurrentChip.U8(periph::kEccp);
-      if (eccp == unit + 1) {
+      if (IsEnhancedUnit(s.CurrentChip, unit + 1)) {
         static const char* const kOut[3] = {"_FULL_BRIDGE", "_FULL_BRIDGE_REV", "_HALF_BRIDGE"};
         static const char* const kOff[8] = {"",
                                             "|CCP_SHUTDOWN_ON_COMP1",

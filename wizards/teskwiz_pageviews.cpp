@@ -305,10 +305,10 @@ QWidget* BuildOtherPage(PageBinder& b, WizardState& s) {
   QVBoxLayout* eccp = Group(layout, "ECCP Settings", &eccpBox);
   b.Visible(eccpBox, o.eccpboxVisible);
   QFormLayout* ef = Form(eccp);
-  b.Combo(ef, "eccp_out", "Output Config", o.eccp_out);
-  b.Combo(ef, "eccp_off", "Auto Shutdown", o.eccp_off);
-  b.Combo(ef, "eccp_ac", "", o.eccp_ac);
-  b.Combo(ef, "eccp_bd", "", o.eccp_bd);
+  b.Combo(ef, "eccp_out", "Output Config", o.eccp_out, update);
+  b.Combo(ef, "eccp_off", "Auto Shutdown", o.eccp_off, update);
+  b.Combo(ef, "eccp_ac", "", o.eccp_ac, update);
+  b.Combo(ef, "eccp_bd", "", o.eccp_bd, update);
 
   auto* lower = new QHBoxLayout;
   layout->addLayout(lower);

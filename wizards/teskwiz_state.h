@@ -178,6 +178,7 @@ struct DriversPage {
 struct IoPinsPage {
   PinTable pintable;
   CheckControl pullups{false, true, "Enable Pullups on port B"};
+  std::string pullupsPart;  // the 12-bit part the pull-up choice was made for
 };
 
 // Page 10 "High/Low Voltage".

@@ -46,17 +46,17 @@ bool WriteAll(int fd, const std::string& bytes) {
 bool Sync(int fd) { return !Faulted(FileStep::Flush) && ::fsync(fd) == 0; }
 
 // Writes `bytes` into a new temporary file beside `target` with the given
-// mode, flushed to the disk; returns its name, "" with `error` (naming
-// `target`) set on failure (nothing is left).
+// mode, flushed to the disk when `flushToDisk`; returns its name, "" with
+// `error` (naming `target`) set on failure (nothing is left).
 std::string WriteTemporaryBeside(const std::string& target, const std::string& bytes, mode_t mode,
-                                 std::string& error) {
+                                 std::string& error, bool flushToDisk = true) {
   std::string name = JoinPath(FolderOf(target), "." + NameOf(target) + ".XXXXXX");
   const int fd = Faulted(FileStep::CreateTemporary) ? -1 : ::mkstemp(name.data());
   if (fd < 0) {
     error = Reason("Cannot write", target);
     return "";
   }
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && Sync(fd);
+  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && (!flushToDisk || Sync(fd));
   if (!ok) error = Reason("Cannot write", target);
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -108,8 +108,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, unsigned mode) {
-  const std::string temporary = WriteTemporaryBeside(path, bytes, mode_t(mode), error);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, unsigned mode,
+                         bool flushToDisk) {
+  const std::string temporary = WriteTemporaryBeside(path, bytes, mode_t(mode), error, flushToDisk);
   if (temporary.empty()) return false;
   if (!RenameOver(temporary, path, error)) {
     ::unlink(temporary.c_str());

@@ -11,9 +11,11 @@ namespace plat {
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
 // Replaces (or creates) `path` with `bytes`, the new file with the access
-// `mode`; the old file stays untouched when anything fails.
+// `mode`; the old file stays untouched when anything fails. Without
+// `flushToDisk` the new file is not waited for on the disk before it takes
+// the name (for files a program can write again, such as compile outputs).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
-                         unsigned mode = 0644);
+                         unsigned mode = 0644, bool flushToDisk = true);
 
 // Replaces the existing file `path` by an edited copy: the file is copied to
 // a temporary file beside it (with the file's mode), `edit` changes the copy

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -22,6 +23,10 @@ namespace {
 
 QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
+// Paths are the file system's bytes, not Latin-1 text: "ä" in a name is
+// two bytes in a UTF-8 system.
+QString FromPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 class QtHooks : public kx::UiHooks {
  public:
@@ -71,26 +76,26 @@ class QtMessageBox : public kx::MessageBoxProvider {
     return ok;
   }
   bool ChooseFileName(const kx::FileDialogRequest& request, std::string& path) override {
-    QFileDialog dialog(QApplication::activeWindow(), FromBytes(request.title), FromBytes(request.fileName),
+    QFileDialog dialog(QApplication::activeWindow(), FromBytes(request.title), FromPath(request.fileName),
                        QtFilter(request.filter));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList answer = Run(dialog);
     if (answer.isEmpty()) return false;
-    path = ToBytes(answer.first());
+    path = ToPath(answer.first());
     return true;
   }
   bool ChooseFileNames(const kx::FileDialogRequest& request, std::vector<std::string>& paths,
                        int& filterIndex) override {
     const QStringList filters = QtFilter(request.filter).split(";;");
-    QFileDialog dialog(QApplication::activeWindow(), FromBytes(request.title), FromBytes(request.fileName),
+    QFileDialog dialog(QApplication::activeWindow(), FromBytes(request.title), FromPath(request.fileName),
                        filters.join(";;"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (filterIndex > 0 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
     const QStringList answer = Run(dialog);
     if (answer.isEmpty()) return false;
     paths.clear();
-    for (const QString& file : answer) paths.push_back(ToBytes(file));
+    for (const QString& file : answer) paths.push_back(ToPath(file));
     filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
   }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "backend/kx_ins_image.h"
@@ -37,7 +37,7 @@ std::string FromFirstBlank(const std::string& line) {
 
 class HexWriter {
  public:
-  HexWriter(std::ofstream& out, bool word_format, uint8_t divisor, uint32_t word_offset, bool even)
+  HexWriter(std::ostream& out, bool word_format, uint8_t divisor, uint32_t word_offset, bool even)
       : out_(out), word_format_(word_format), divisor_(divisor), word_offset_(word_offset), even_(even) {}
 
   void WriteLine(const std::string& line) {
@@ -117,7 +117,7 @@ class HexWriter {
     sum_ += b;
   }
 
-  std::ofstream& out_;
+  std::ostream& out_;
   bool word_format_;
   uint8_t divisor_;
   uint32_t word_offset_;
@@ -255,7 +255,7 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
     status = kCannotWrite;
     return;
   }
-  std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
+  std::ostringstream out;
   HexWriter writer(out, word_format, divisor, word_offset, even != 0);
   WriteLeadingComments(writer);
   WriteProgramWords(writer, lower_bound, upper_bound);
@@ -264,11 +264,7 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
   const bool crc_line = WriteTrailingComments(writer);
   writer.WriteLine(";" + DEVICE_NAME());
   if (crc_line) out << ";CRC=" << Hex(writer.crc(), 4) << "  CREATED=\"" << DATE_TIME_STAMP() << "\"\r\n";
-  out.close();
-  if (!out) {
-    // A short write is reported and its remains removed, never taken for a
-    // finished file.
-    RemovePartialFile(file_name);
+  if (!WRITE_OUTPUT_FILE_WHOLE(file_name, out.str())) {
     SET_ERROR_SUBJECT(file_name);
     status = kCannotWrite;
   }

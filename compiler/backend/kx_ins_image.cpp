@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -15,6 +14,7 @@
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_links.h"
 #include "ins/kx_ins.h"
+#include "platform/safe_file.h"
 
 namespace lusk {
 
@@ -476,9 +476,9 @@ void BUILD_ROM_IMAGE() {
   SORT_ROM_DATA();
 }
 
-void RemovePartialFile(const std::string& file_name) {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(file_name, ec)) std::filesystem::remove(file_name, ec);
+bool WRITE_OUTPUT_FILE_WHOLE(const std::string& file_name, const std::string& bytes) {
+  std::string error;
+  return plat::WriteFileAtomically(file_name, bytes, error, 0644, false);
 }
 
 void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
@@ -507,11 +507,7 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
     if (bytes.size() < entry.start) bytes.resize(entry.start, '\0');
     bytes.replace(entry.start, entry.data.size(), entry.data);
   }
-  std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  out.close();
-  if (!out) {
-    RemovePartialFile(file_name);
+  if (!WRITE_OUTPUT_FILE_WHOLE(file_name, bytes)) {
     SET_ERROR_SUBJECT(file_name);
     status = kCannotWrite;
   }

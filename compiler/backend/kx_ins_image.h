@@ -65,8 +65,10 @@ uint16_t CRC16_UPDATE(uint16_t crc, uint8_t byte);
 // The 12-bit value of program word w: its encoded instruction, 4095 when empty.
 uint16_t PROGRAM_WORD_VALUE(uint32_t address);
 
-// Removes what a failed write left of a program file (regular files only).
-void RemovePartialFile(const std::string& file_name);
+// Writes an output file whole: into a temporary file beside it, which then
+// takes its name. False when that fails: the file as it was stays, no
+// temporary file is left.
+bool WRITE_OUTPUT_FILE_WHOLE(const std::string& file_name, const std::string& bytes);
 
 // Program-file format 2.
 void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status);

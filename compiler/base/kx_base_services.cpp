@@ -1,5 +1,7 @@
 #include "base/kx_base_services.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <vector>
 
@@ -45,12 +47,21 @@ void Progress(int32_t value, const std::string& text, int32_t code) {
 std::vector<std::string> output_files;
 std::string output_project_dir;
 
+// Whether a new `path` could take the place of the file there: the file,
+// when there is one, and its folder can be written. Nothing is created or
+// cut: the writers put the new file in place whole.
+bool Replaceable(const std::string& path) {
+  const std::string folder = plat::FolderOf(path);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return false;
+  return ::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0;
+}
+
 bool ListOutputFile(std::string& path, const std::string& kind, std::ios::openmode mode) {
   path = plat::ToInternalPath(path);
   if (path.empty()) return true;
   if (plat::UpperCase(kind) != "PROJECT") {
-    std::ofstream file(path, std::ios::binary | mode);
-    if (!file) return true;
+    const bool usable = mode == std::ios::trunc ? Replaceable(path) : bool(std::ofstream(path, std::ios::binary | mode));
+    if (!usable) return true;
   }
   if (kind.empty()) return false;
   std::string entry = kind + ":";

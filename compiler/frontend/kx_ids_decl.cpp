@@ -248,10 +248,12 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
     const bool in_read_space = (ENTRY(entry).attributes & Attr(kAttrTypeM)) &&
                                DeclarationHooks().space_outside_rom_with_read(EXTRA(entry).address_space);
     if (Next() == kOpAssign && context == kCtxVariable && status == STATUS_NO_ERROR && !is_typedef && !in_read_space) {
+      DeclarationHooks().esym_initializer(true);
       if (DeclarationHooks().parse_initializer)
         DeclarationHooks().parse_initializer(entry, status);
       else
         SkipInitializer();
+      DeclarationHooks().esym_initializer(false);
     } else if (ENTRY(entry).attributes & Attr(kAttrOpenArray)) {
       IDS_ENTRY& e = ENTRY(entry);
       e.attributes = (e.attributes & ~(Attr(kAttrArray) | Attr(kAttrOpenArray))) | Attr(kAttrPtr);

@@ -37,6 +37,9 @@ struct DeclarationLinks {
   // The function whose body starts (empty when it ends): comment blocks
   // before the body belong to it.
   std::function<void(const std::string& name)> esym_function = [](const std::string&) {};
+  // An initialiser starts (true) or has been read (false): the variable's
+  // record waits through it for the comment after the declaration.
+  std::function<void(bool reading)> esym_initializer = [](bool) {};
   // Address spaces (kx_ids_space.h): the space a name denotes (0 = none),
   // the default space, the space a type entry points into, the pointer
   // type of a space, and placing an entry in the current space.

@@ -1,7 +1,6 @@
 #include "output/kx_out_esym.h"
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -26,10 +25,11 @@ struct CommentBlock {
 };
 
 struct EsymState {
-  std::ofstream file;
+  std::string text;  // written whole at the end of the compile
   bool enabled = false;
   std::string pending, trailing;
   int countdown = 0;
+  bool in_initializer = false;
   std::vector<std::string> queue;
   CommentBlock block;
   std::string function;
@@ -41,7 +41,7 @@ EsymState& S() {
   return state;
 }
 
-void WriteLine(const std::string& line) { S().file << line << "\r\n"; }
+void WriteLine(const std::string& line) { S().text += line + "\r\n"; }
 
 // While #nolist is in force the records start in lower case.
 bool ListingOff() { return LastListingMark() == 0; }
@@ -108,9 +108,7 @@ void OPEN_EXTENDED_SYMBOLS(const std::string& source_base) {
   EsymState& s = S();
   s = EsymState();
   s.path = plat::ToInternalPath(source_base) + ".esym";
-  s.file.open(s.path, std::ios::binary | std::ios::trunc);
-  s.enabled = bool(s.file);
-  if (!s.enabled) return;
+  s.enabled = true;
   for (uint16_t n = 1; n <= DefineCount(); ++n) {
     std::string text;
     DEFINE_TEXT(n, text);
@@ -128,12 +126,9 @@ void CLOSE_EXTENDED_SYMBOLS() {
   WRITE_BUILTIN_ESYM_RECORDS(builtins);
   std::istringstream lines(builtins.str());
   for (std::string line; std::getline(lines, line);) WriteLine(line);
-  s.file.close();
   s.enabled = false;
-  if (s.file) return;
-  // A write that failed leaves no half file behind.
-  RemovePartialFile(s.path);
-  REPORT_CANNOT_WRITE(s.path);
+  if (!WRITE_OUTPUT_FILE_WHOLE(s.path, s.text)) REPORT_CANNOT_WRITE(s.path);
+  s.text.clear();
 }
 
 bool ESYM_ENABLED() { return S().enabled; }
@@ -207,8 +202,15 @@ void ESYM_FLUSH() { Flush(false); }
 
 void ESYM_TOKEN() {
   EsymState& s = S();
+  if (s.in_initializer) return;
   if (s.countdown == 1) ESYM_FLUSH();
   else if (s.countdown > 0) --s.countdown;
+}
+
+void ESYM_INITIALIZER(bool reading) {
+  EsymState& s = S();
+  s.in_initializer = reading;
+  if (!reading && !s.pending.empty()) s.countdown = 2;
 }
 
 void ESYM_DEFINE(uint16_t record, const std::string& comment) {

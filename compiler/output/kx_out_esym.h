@@ -23,6 +23,9 @@ void ESYM_SET_FUNCTION_NAME(const std::string& name);
 void ESYM_FLUSH();
 // Each token read: the pending record is written after its countdown.
 void ESYM_TOKEN();
+// While an initialiser is read the countdown stands; after it, the pending
+// record waits as long as after its name.
+void ESYM_INITIALIZER(bool reading);
 // A #define record with the comment of its directive line.
 void ESYM_DEFINE(uint16_t record, const std::string& comment);
 

@@ -10,12 +10,7 @@
 namespace lusk {
 
 OutputTextFile::OutputTextFile(std::string path, const std::string& kind) : path_(std::move(path)) {
-  if (CREATE_OUTPUT_FILE(path_, kind)) {
-    REPORT_CANNOT_WRITE(path_);
-    return;
-  }
-  out_.open(path_, std::ios::binary | std::ios::trunc);
-  open_ = bool(out_);
+  open_ = !CREATE_OUTPUT_FILE(path_, kind);
   if (!open_) REPORT_CANNOT_WRITE(path_);
 }
 
@@ -29,15 +24,13 @@ void OutputTextFile::Line(std::string_view text) {
 }
 
 void OutputTextFile::Text(std::string_view text) {
-  if (open_) out_.write(text.data(), std::streamsize(text.size()));
+  if (open_) text_ += text;
 }
 
 bool OutputTextFile::Finish() {
   if (!open_) return false;
   open_ = false;
-  out_.close();
-  if (out_) return true;
-  RemovePartialFile(path_);
+  if (WRITE_OUTPUT_FILE_WHOLE(path_, text_)) return true;
   REPORT_CANNOT_WRITE(path_);
   return false;
 }

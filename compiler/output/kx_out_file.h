@@ -1,10 +1,11 @@
 #pragma once
 // A text file the compiler writes beside its program: listed in the
 // output-file list under its kind, lines ending in CR LF, bytes written as
-// they are. A file that cannot be created or written is reported (114 with
-// its path), what was written of it is removed and the writer is told.
+// they are. The text is written whole when it is finished, so the file is
+// either the new one or, when it cannot be written, the one that was there
+// before; that failure is reported (114 with its path) and the writer is
+// told.
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,8 @@ namespace lusk {
 
 class OutputTextFile {
  public:
-  // Lists `path` under `kind` and opens it for writing; when it cannot be
-  // created the failure is reported at once and IsOpen() is false.
+  // Lists `path` under `kind`; when it cannot be listed the failure is
+  // reported at once and IsOpen() is false.
   OutputTextFile(std::string path, const std::string& kind);
   ~OutputTextFile();
   OutputTextFile(const OutputTextFile&) = delete;
@@ -26,12 +27,12 @@ class OutputTextFile {
   void Line(std::string_view text = {});
   // Text without a line end.
   void Text(std::string_view text);
-  // Closes the file; false (reported, the file removed) when any write failed.
+  // Writes the file; false (reported, the old file kept) when that failed.
   bool Finish();
 
  private:
   std::string path_;
-  std::ofstream out_;
+  std::string text_;
   bool open_ = false;
 };
 

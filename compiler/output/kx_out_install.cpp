@@ -20,6 +20,7 @@ void InstallOutputFiles() {
   decl.esym_enabled = ESYM_ENABLED;
   decl.esym_record = ESYM_SYMBOL_RECORD;
   decl.esym_function = ESYM_SET_FUNCTION_NAME;
+  decl.esym_initializer = ESYM_INITIALIZER;
 }
 
 }  // namespace lusk

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,46 @@ TEST_F(VixcRun, FamilyWithoutLibrary) {
   run = Vixc({"+FM", "+CC", source});  // a known family whose library is missing
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(Has(run.output, "durn.so not found")) << run.output;
+}
+
+// The files of a folder by name, with their bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename()] = testsupport::ReadFile(entry.path());
+  return files;
+}
+
+// The disk fills up during a compile (a file size limit of 1 KB stands in
+// for it): the compile fails, and every output of the compile before is
+// still there, either as it was or as the new compile wrote it whole; no
+// temporary file is left.
+TEST_F(VixcRun, FullDiskLeavesEveryOutputWhole) {
+  const std::string program = "#device PIC12F509\nint8 a, b;\nvoid main(void) {\n";
+  const std::string source = dir.Write("w/prog.c", program + "   a = 1;\n}\n");
+  ASSERT_EQ(Vixc({"+FB", "+CC", "+DC", source}).exit_code, 0);
+  const auto before = FolderFiles(dir / "w");
+  ASSERT_TRUE(before.count("prog.cod") && before.count("prog.esym"));
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += "   b = a + " + std::to_string(i) + ";\n";
+  dir.Write("w/prog.c", program + body + "}\n");
+  const std::string command = "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"";
+  const int limited = testsupport::RunCaptured(
+      {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.path(), "sh", "-c", command,
+       SUITE_ROOT_DIR "/Vixc", "+FB", "+CC", "+DC", source},
+      dir / "run.log", 60);
+  EXPECT_EQ(limited, 1) << testsupport::ReadFile(dir / "run.log");
+  const auto full = FolderFiles(dir / "w");
+  ASSERT_EQ(Vixc({"+FB", "+CC", "+DC", source}).exit_code, 0);
+  const auto whole = FolderFiles(dir / "w");
+  for (const auto& [name, bytes] : full) EXPECT_TRUE(before.count(name) || whole.count(name)) << name << " left over";
+  for (const auto& [name, bytes] : before) {
+    if (name == "prog.c" || name == "prog.err") continue;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(full.count(name)) << "gone";
+    const std::string& now = full.at(name);
+    EXPECT_TRUE(now == bytes || now.size() == whole.at(name).size()) << "cut short: " << now.size() << " bytes";
+  }
 }
 
 TEST_F(VixcRun, RunsWithoutACompile) {

@@ -105,6 +105,28 @@ TEST_F(CompileRequestTest, ACompileListsTheFilesItWrote) {
   EXPECT_EQ(testsupport::ReadFile(dir / "w/all.err").rfind("first unit\n", 0), 0u);
 }
 
+// A part of a family whose compiler is not installed: the message and the
+// error file name that family instead of sending the user to it.
+TEST_F(CompileRequestTest, APartOfAFamilyWithoutItsCompilerNamesTheFamily) {
+  Install(SUITE_ROOT_DIR "/dll/lusk.so", "lusk");
+  const struct {
+    const char *part, *text;
+  } cases[] = {{"PIC16F877A", "the compiler for 14 Bit parts (DURN) is not installed on this PC"},
+               {"PIC18F452", "the compiler for PIC18 parts (KESH) is not installed on this PC"},
+               {"DSPIC30F2010", "the compiler for PIC24/dsPIC parts (JASK) is not installed on this PC"},
+               {"SX28AC", "the compiler for SX parts (QUIST) is not installed on this PC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part);
+    const std::string source = dir.Write("w/p.c", "#device " + std::string(c.part) + "\nvoid main(void) { }\n");
+    const CompileOutcome o = RunCompile(Request("LUSK", source));
+    EXPECT_TRUE(o.failed);
+    EXPECT_EQ(o.message, "Unknown device type: " + std::string(c.text));
+    const std::string errors = testsupport::ReadFile(o.errorFile);
+    EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Try"), std::string::npos) << errors;
+  }
+}
+
 TEST(CompileRequestNames, ErrorFileOfEachSpec) {
   EXPECT_EQ(ErrorFileOf("LST", "/w/p.c"), "/w/p.err");
   EXPECT_EQ(ErrorFileOf("", "/w.d/p"), "/w.d/p.err");

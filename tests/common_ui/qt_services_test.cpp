@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "kx_dirs.h"
+#include "platform/paths.h"
 #include "platform/places.h"
 #include "temp_dir.h"
 #include "teskhelp.h"
@@ -88,4 +89,23 @@ TEST(QtServices, FileDialogsShowThePlacesOfTheBookmarksFile) {
   for (const std::string& folder : {own, projects, examples})
     EXPECT_TRUE(sidebar.contains(QUrl::fromLocalFile(QString::fromStdString(folder)))) << folder;
   unsetenv("XDG_CONFIG_HOME");
+}
+
+// A name with letters outside ASCII chosen in the suite's file dialog comes
+// back as the file system's bytes, so the file opens.
+TEST(QtServices, FileDialogReturnsNamesOutsideAsciiAsTheirBytes) {
+  App();
+  kxui::InstallQtServices();
+  testsupport::TempDir dir;
+  const std::string file = dir.Write("Gr\xC3\xB6\xC3\x9F" "e \xC3\xA4.dgr", "x");
+  QTimer::singleShot(0, [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      dialog->selectFile(QString::fromUtf8(file.c_str()));
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+  std::string path;
+  ASSERT_TRUE(kx::AskFileName({false, "Open", "Diagrams|*.dgr", ""}, path));
+  EXPECT_EQ(path, file);
+  EXPECT_TRUE(plat::FileExists(path));
 }

@@ -91,6 +91,12 @@ class HostDocuments : public ::testing::Test, public WithApp {
   editor_qt::TestHost host;
 };
 
+// A file name with letters outside ASCII shows as such in its tab.
+TEST_F(HostDocuments, TabShowsANameOutsideAscii) {
+  ASSERT_TRUE(host.OpenFile(dir.Write("Gr\xC3\xB6\xC3\x9F" "e.c", kSource)));
+  EXPECT_EQ(host.Tabs().tabText(0), QString::fromUtf8(" Gr\xC3\xB6\xC3\x9F" "e.c"));
+}
+
 TEST_F(HostDocuments, OpensFilesInTabsAndKeepsEachView) {
   const std::string c = dir.Write("keys.c", kSource), t = dir.Write("notes.txt", "line one\nline two\n");
   ASSERT_TRUE(host.OpenFile(c));

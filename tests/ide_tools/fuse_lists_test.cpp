@@ -14,8 +14,10 @@ namespace {
 
 class FuseListsTest : public ::testing::Test {
  protected:
+  // A copy of the database: the fuse rows add names to its pool.
   void SetUp() override {
-    kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", database);
+    kx::SetDeviceFile(database);
     kx::LoadNamePool();
   }
   void TearDown() override {
@@ -27,6 +29,9 @@ class FuseListsTest : public ::testing::Test {
     EXPECT_TRUE(kx::FindDeviceRecord(name, r)) << name;
     return kx::TChipRecord(r);
   }
+
+  testsupport::TempDir dir;
+  const std::string database = dir / "devices4.dat";
 };
 
 TEST_F(FuseListsTest, FuseRows) {

@@ -1,13 +1,24 @@
 #pragma once
 // The device database in the states a user can hand a program: missing,
-// cut short, random bytes, read-only. Every program that reads it is
+// cut short off and on a record boundary, random bytes, random contents
+// under intact record headers, a fuse name past the name pool, a part with
+// an impossible memory size, read-only. Every program that reads it is
 // tested over this table.
 #include <string>
 #include <vector>
 
 namespace testsupport {
 
-enum class DatabaseState { Missing, CutShort, RandomBytes, ReadOnly };
+enum class DatabaseState {
+  Missing,
+  CutShort,
+  CutOnRecordBoundary,
+  RandomBytes,
+  RandomContents,
+  PoolIndexPastPool,
+  ImpossibleSize,
+  ReadOnly
+};
 
 struct DatabaseCase {
   DatabaseState state;

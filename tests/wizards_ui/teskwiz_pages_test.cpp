@@ -3,6 +3,7 @@
 // page's code view against the model's text.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -276,6 +277,32 @@ TEST(TeskwizPages, OtherCcpComparatorAndReference) {
   c.Choose("ccp1mode", 3);
   EXPECT_TRUE(Has(c.Code(), "   setup_ccp2(CCP_PWM);")) << "no bridge on the PIC18F452";
   c.Picture("_CCP2");
+}
+
+// The 16F886's enhanced unit (ECCP byte 8, "1,9B,9C,9D": unit 1) takes the
+// bridge and shutdown choices the page shows.
+TEST(TeskwizPages, EnhancedCcpChoicesReachTheCode) {
+  PageRun a("PIC16F886");
+  a.Open("Other");
+  a.Get<QComboBox>("ccpx")->setCurrentIndex(0);
+  a.Choose("ccp1mode", 3);
+  EXPECT_TRUE(a.Get<QComboBox>("eccp_out")->isEnabled());
+  a.Get<QComboBox>("eccp_out")->setCurrentIndex(2);
+  a.Get<QComboBox>("eccp_off")->setCurrentIndex(1);
+  a.Get<QComboBox>("eccp_ac")->setCurrentIndex(2);
+  EXPECT_TRUE(Has(a.Code(), "   setup_ccp1(CCP_PWM_HALF_BRIDGE|CCP_SHUTDOWN_ON_COMP1|CCP_SHUTDOWN_AC_F|CCP_SHUTDOWN_BD_L);"))
+      << a.Code();
+}
+
+// A 12-bit part's pull-ups stay on when the I/O Pins page is shown again.
+TEST(TeskwizPages, PullupsStayOnWhenThePageIsShownAgain) {
+  PageRun a("PIC12F509");
+  a.Open("I/O Pins");
+  EXPECT_FALSE(a.Get<QCheckBox>("pullups")->isChecked());
+  a.Click("pullups");
+  a.Reopen();
+  EXPECT_TRUE(a.Get<QCheckBox>("pullups")->isChecked());
+  EXPECT_TRUE(Has(a.Code(), "   port_b_pullups(TRUE);\r\n"));
 }
 
 TEST(TeskwizPages, VoltageDetectAndOscillator) {

@@ -38,7 +38,9 @@ int RunBatch(const std::vector<std::string>& arguments) {
   if (plat::PathExists(outputPath)) return Fail("Output File Already Exists.");
   TVIXDocumentationSymbols symbols;
   symbols.IncludeNOLIST = nolist != 0;
-  symbols.LoadESymFile(ChangeFileExt(projectPath, ".esym"));
+  const std::string esym = ChangeFileExt(projectPath, ".esym");
+  if (!symbols.LoadESymFile(esym))
+    return Fail("Extended Symbol File NOT Found: " + esym + ". Compile the project first.");
   std::vector<std::string> lines;
   if (!MergeTemplate(symbols, templatePath, lines)) return Fail("RTF Template File could not be read.");
   if (!plat::WriteFileAtomically(outputPath, JoinLines(lines), error)) return Fail("Output File not written: " + error);

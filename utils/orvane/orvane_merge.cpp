@@ -1,5 +1,8 @@
 // The merge of a prepared template with the documentation symbols.
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <set>
 #include <string_view>
 
 #include "orvane_template.h"
@@ -35,40 +38,77 @@ class Merger {
  public:
   explicit Merger(const TVIXDocumentationSymbols& symbols) : s_(symbols) {}
 
-  std::vector<std::string> Run(std::vector<std::string> lines) {
-    // Loops start only on the template's own lines, so that the copies the
-    // merge inserts (a loop token in a value, a loop left early) cannot start
-    // loops again and again.
-    std::vector<bool> fromTemplate(lines.size(), true);
-    for (size_t i = 0; i < lines.size();) {
-      if (!inLoop_ && fromTemplate[i]) StartLoop(lines, i);
-      const std::string kept = lines[i];
-      const size_t before = lines.size();
-      if (inLoop_) FillLoopFunction(lines[i]);
-      ReplaceFirst(lines[i], "%PROJECTPATH%", EscapeRtf(s_.ProjectPath));
-      ReplaceFirst(lines[i], "%PROJECTNAME%", EscapeRtf(s_.ProjectName));
-      FillComments(lines[i]);
-      FillRows(lines[i]);
-      if (inLoop_) EndLoopIteration(lines, i);
-      ++i;
-      if (ActiveRows()) lines.insert(lines.begin() + long(i), kept);
-      fromTemplate.insert(fromTemplate.begin() + long(i), lines.size() - before, false);
+  // The template's lines in order, each loop's body once for every
+  // function; the merged lines go to the end of `out`, so the work and the
+  // memory grow with the template and the document, not with their product.
+  void Run(const std::vector<std::string>& lines, std::vector<std::string>& out) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Loop loop = LoopAt(lines, i);
+      if (loop.body.empty()) {
+        Merge(lines[i], out);
+        continue;
+      }
+      // The pieces of the marker lines are lines of their own; an empty one
+      // is left out.
+      const auto mergePiece = [&](const std::string& piece) {
+        if (!piece.empty()) Merge(piece, out);
+      };
+      mergePiece(loop.before);
+      inLoop_ = true;
+      for (f_ = 1; f_ <= std::max(1, s_.FunctionCount()); ++f_)
+        for (const std::string& piece : loop.body) mergePiece(piece);
+      inLoop_ = false;
+      f_ = 0;
+      mergePiece(loop.after);
+      i = loop.endLine;
     }
-    return lines;
   }
 
  private:
+  static constexpr std::string_view kFor = "%FOR EACH FUNCTION%", kEnd = "%END FOR%";
+
+  // A loop: the text before %FOR EACH FUNCTION%, the body from there to
+  // %END FOR% (on the same line or a later one), the text after it.
+  struct Loop {
+    std::string before, after;
+    std::vector<std::string> body;  // empty: no loop starts on the line
+    size_t endLine = 0;
+  };
+
+  static Loop LoopAt(const std::vector<std::string>& lines, size_t i) {
+    Loop loop;
+    const size_t start = lines[i].find(kFor);
+    if (start == std::string::npos) return loop;
+    const size_t from = start + kFor.size();
+    size_t endLine = i, end = lines[i].find(kEnd, from);
+    while (end == std::string::npos && ++endLine < lines.size()) end = lines[endLine].find(kEnd);
+    if (end == std::string::npos) return loop;
+    loop.before = lines[i].substr(0, start);
+    if (endLine == i) {
+      loop.body.push_back(lines[i].substr(from, end - from));
+    } else {
+      loop.body.push_back(lines[i].substr(from));
+      loop.body.insert(loop.body.end(), lines.begin() + long(i) + 1, lines.begin() + long(endLine));
+      loop.body.push_back(lines[endLine].substr(0, end));
+    }
+    loop.after = lines[endLine].substr(end + kEnd.size());
+    loop.endLine = endLine;
+    return loop;
+  }
+
   int LoopFunction() const { return inLoop_ ? f_ : 0; }
 
-  void StartLoop(std::vector<std::string>& lines, size_t i) {
-    if (!Holds(lines[i], "%FOR EACH FUNCTION%")) return;
-    size_t end = i + 1;
-    while (end < lines.size() && !Holds(lines[end], "%END FOR%")) ++end;
-    if (end == lines.size()) return;
-    body_.assign(lines.begin() + long(i) + 1, lines.begin() + long(end) + 1);
-    ReplaceFirst(lines[i], "%FOR EACH FUNCTION%", "");
-    inLoop_ = true;
-    f_ = 1;
+  // One template line, repeated while a row of it has entries left.
+  void Merge(const std::string& kept, std::vector<std::string>& out) {
+    do {
+      std::string line = kept;
+      if (inLoop_) FillLoopFunction(line);
+      ReplaceFirst(line, "%PROJECTPATH%", EscapeRtf(s_.ProjectPath));
+      ReplaceFirst(line, "%PROJECTNAME%", EscapeRtf(s_.ProjectName));
+      FillComments(line);
+      FillRows(line);
+      out.push_back(std::move(line));
+    } while (ActiveRows());
   }
 
   void FillLoopFunction(std::string& line) {
@@ -77,24 +117,26 @@ class Merger {
     ReplaceFirst(line, "%F:DESCRIPTION%", EscapeRtf(s_.FunctionComment(f_)));
   }
 
-  void EndLoopIteration(std::vector<std::string>& lines, size_t i) {
-    if (!ReplaceFirst(lines[i], "%END FOR%", "")) return;
-    if (f_ < s_.FunctionCount()) {
-      ++f_;
-      lines.insert(lines.begin() + long(i) + 1, body_.begin(), body_.end());
-    } else {
-      inLoop_ = false;
-      f_ = 0;
-      body_.clear();
-    }
-  }
-
+  // Inside a loop the function's own documentation comments; a comment
+  // name that another function has and this one lacks becomes empty.
   void FillComments(std::string& line) {
     const int n = LoopFunction();
     for (int c = 1, count = s_.CommentCount(n); c <= count; ++c) {
       const std::string name = s_.CommentName(c, n);
       if (!name.empty()) ReplaceFirst(line, "%" + name + "%", s_.CommentText(c, n));
     }
+    if (n == 0) return;
+    for (const std::string& name : FunctionCommentNames())
+      if (!name.empty()) ReplaceFirst(line, "%" + name + "%", "");
+  }
+
+  const std::set<std::string>& FunctionCommentNames() {
+    if (!functionCommentNames_) {
+      functionCommentNames_.emplace();
+      for (int n = 1; n <= s_.FunctionCount(); ++n)
+        for (int c = 1, count = s_.CommentCount(n); c <= count; ++c) functionCommentNames_->insert(s_.CommentName(c, n));
+    }
+    return *functionCommentNames_;
   }
 
   int Count(int kind) const {
@@ -181,7 +223,7 @@ class Merger {
   const TVIXDocumentationSymbols& s_;
   bool inLoop_ = false;
   int f_ = 0;
-  std::vector<std::string> body_;
+  std::optional<std::set<std::string>> functionCommentNames_;
   std::array<int, kRowKinds> counter_{};
   std::array<bool, kRowKinds> completed_{};
 };
@@ -189,7 +231,9 @@ class Merger {
 }  // namespace
 
 std::vector<std::string> MergeLines(const std::vector<std::string>& prepared, const TVIXDocumentationSymbols& symbols) {
-  return Merger(symbols).Run(prepared);
+  std::vector<std::string> out;
+  Merger(symbols).Run(prepared, out);
+  return out;
 }
 
 bool MergeTemplate(const TVIXDocumentationSymbols& symbols, const std::string& templatePath,

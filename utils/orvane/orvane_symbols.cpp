@@ -85,12 +85,47 @@ std::string ChangeFileExt(const std::string& path, std::string_view ext) {
   return (hasExt ? path.substr(0, dot) : path) + std::string(ext);
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at `text[at]` and its length; 0
+// when no whole, shortest-form sequence of two to four bytes starts there.
+size_t Utf8Sequence(std::string_view text, size_t at, char32_t& code) {
+  const auto byte = [&](size_t k) { return uint8_t(text[at + k]); };
+  const uint8_t lead = byte(0);
+  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || at + length > text.size() || lead >= 0xF5) return 0;
+  code = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    code = code << 6 | (byte(k) & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+// "\uN?" for one UTF-16 code unit, N as a signed 16-bit number.
+std::string RtfUnicode(char32_t unit) { return "\\u" + std::to_string(int16_t(uint16_t(unit))) + "?"; }
+
+}  // namespace
+
 std::string EscapeRtf(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += c;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    char32_t code = 0;
+    const size_t length = uint8_t(c) >= 0x80 ? Utf8Sequence(text, i, code) : 0;
+    if (length == 0) {
+      if (c == '\\' || c == '{' || c == '}') out += '\\';
+      out += c;
+      continue;
+    }
+    if (code >= 0x10000)
+      out += RtfUnicode(0xD800 + ((code - 0x10000) >> 10)) + RtfUnicode(0xDC00 + ((code - 0x10000) & 0x3FF));
+    else
+      out += RtfUnicode(code);
+    i += length - 1;
   }
   return out;
 }

@@ -14,7 +14,8 @@ namespace orvane {
 // `path` with its extension (if any) replaced by `ext` (".sym").
 std::string ChangeFileExt(const std::string& path, std::string_view ext);
 
-// A backslash before every '\', '{' and '}'.
+// A backslash before every '\', '{' and '}'; a UTF-8 character becomes
+// its RTF Unicode form ("\u246?" for U+00F6), other bytes stay as they are.
 std::string EscapeRtf(std::string_view text);
 
 // The comment style of a comment, chosen on its first line.

@@ -13,53 +13,70 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One piece of RTF: a control word (with its parameter and the blank that
 // ends it), a control symbol, a brace, a line break or a text character.
+// The texts are views into the template.
 struct Token {
-  enum Kind { Word, Symbol, Open, Close, Newline, Text } kind;
-  std::string text;
-  std::string word;  // the control word's letters
+  enum Kind { Word, Symbol, Open, Close, Newline, Text, End } kind = End;
+  std::string_view text;
+  std::string_view word;  // the control word's letters
   bool delimited = false;  // a control word ended by its own blank
 };
 
-std::vector<Token> Tokenize(const std::string& rtf) {
-  std::vector<Token> tokens;
-  size_t i = 0;
-  const size_t n = rtf.size();
-  while (i < n) {
-    const char c = rtf[i];
-    if (c == '\\' && i + 1 < n && IsLetter(rtf[i + 1])) {
+// The tokens of a template one at a time, so that a large template is never
+// held as a list of tokens.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view rtf) : rtf_(rtf) {}
+
+  Token Next() {
+    const size_t n = rtf_.size(), i = pos_;
+    if (i >= n) return {};
+    const char c = rtf_[i];
+    if (c == '\\' && i + 1 < n && IsLetter(rtf_[i + 1])) {
       size_t j = i + 1;
-      while (j < n && IsLetter(rtf[j])) ++j;
-      Token t{Token::Word, "", rtf.substr(i + 1, j - i - 1)};
-      if (j < n && rtf[j] == '-' && j + 1 < n && IsDigit(rtf[j + 1])) ++j;
-      while (j < n && IsDigit(rtf[j])) ++j;
-      if (j < n && rtf[j] == ' ') {
+      while (j < n && IsLetter(rtf_[j])) ++j;
+      Token t{Token::Word, {}, rtf_.substr(i + 1, j - i - 1)};
+      if (j < n && rtf_[j] == '-' && j + 1 < n && IsDigit(rtf_[j + 1])) ++j;
+      while (j < n && IsDigit(rtf_[j])) ++j;
+      if (j < n && rtf_[j] == ' ') {
         t.delimited = true;
         ++j;
       }
-      t.text = rtf.substr(i, j - i);
-      tokens.push_back(std::move(t));
-      i = j;
-    } else if (c == '\\' && i + 1 < n) {
-      const size_t len = (rtf[i + 1] == '\'' ? 4 : 2);
-      tokens.push_back({Token::Symbol, rtf.substr(i, std::min(len, n - i)), ""});
-      i += len;
-    } else {
-      const Token::Kind kind = c == '{' ? Token::Open : c == '}' ? Token::Close
-                               : (c == '\r' || c == '\n') ? Token::Newline : Token::Text;
-      tokens.push_back({kind, std::string(1, c), ""});
-      ++i;
+      t.text = rtf_.substr(i, j - i);
+      pos_ = j;
+      return t;
     }
+    if (c == '\\' && i + 1 < n) {
+      const size_t len = std::min<size_t>(rtf_[i + 1] == '\'' ? 4 : 2, n - i);
+      pos_ = i + len;
+      return {Token::Symbol, rtf_.substr(i, len), {}};
+    }
+    pos_ = i + 1;
+    const Token::Kind kind = c == '{' ? Token::Open : c == '}' ? Token::Close
+                             : (c == '\r' || c == '\n') ? Token::Newline : Token::Text;
+    return {kind, rtf_.substr(i, 1), {}};
   }
-  return tokens;
-}
+
+  // Whether the next token after the line breaks ahead is a text character.
+  bool NextIsText() const {
+    size_t i = pos_;
+    while (i < rtf_.size() && (rtf_[i] == '\r' || rtf_[i] == '\n')) ++i;
+    if (i >= rtf_.size()) return false;
+    const char c = rtf_[i];
+    return !(c == '{' || c == '}' || (c == '\\' && i + 1 < rtf_.size()));
+  }
+
+ private:
+  std::string_view rtf_;
+  size_t pos_ = 0;
+};
 
 // The prepared text: line breaks before paragraphs, each table row on one
 // line.
 class Preparer {
  public:
-  std::string Run(const std::vector<Token>& tokens) {
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      const Token& t = tokens[i];
+  std::string Run(std::string_view rtf) {
+    Tokenizer tokens(rtf);
+    for (Token t = tokens.Next(); t.kind != Token::End; t = tokens.Next()) {
       switch (t.kind) {
         case Token::Newline: break;
         case Token::Open:
@@ -71,7 +88,7 @@ class Preparer {
           out_ += t.text;
           if (breakAtClose_) EndRow();
           break;
-        case Token::Word: Word(t, NextIsText(tokens, i)); break;
+        case Token::Word: Word(t, tokens.NextIsText()); break;
         default: out_ += t.text;
       }
     }
@@ -79,11 +96,6 @@ class Preparer {
   }
 
  private:
-  static bool NextIsText(const std::vector<Token>& tokens, size_t i) {
-    while (++i < tokens.size() && tokens[i].kind == Token::Newline) {
-    }
-    return i < tokens.size() && tokens[i].kind == Token::Text;
-  }
   void Break() {
     if (!inRow_) out_ += '\n';
   }
@@ -127,7 +139,7 @@ class Preparer {
 }  // namespace
 
 std::vector<std::string> PrepareTemplate(const std::string& rtf) {
-  const std::string text = Preparer().Run(Tokenize(rtf.substr(0, rtf.find('\0'))));
+  const std::string text = Preparer().Run(std::string_view(rtf).substr(0, rtf.find('\0')));
   std::vector<std::string> lines;
   std::string line;
   bool broken = false;

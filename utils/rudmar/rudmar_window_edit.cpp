@@ -41,14 +41,23 @@ QTextCharFormat LinkFormat(const QString& target) {
   return f;
 }
 
+// Whether the caret stands inside a word: a word character on each side.
+// At a word's start or end a format is meant for what is typed next.
+bool InsideWord(const QTextCursor& c) {
+  const QString text = c.block().text();
+  const int at = c.positionInBlock();
+  auto wordCharacter = [&text](int i) { return i >= 0 && i < text.size() && (text[i].isLetterOrNumber() || text[i] == '_'); };
+  return wordCharacter(at - 1) && wordCharacter(at);
+}
+
 }  // namespace
 
 void TForm3::MergeFormat(const std::function<void(QTextCharFormat&)>& change) {
   QTextCharFormat f;
   change(f);
   QTextCursor c = editor_->textCursor();
-  if (!c.hasSelection()) c.select(QTextCursor::WordUnderCursor);
-  c.mergeCharFormat(f);
+  if (!c.hasSelection() && InsideWord(c)) c.select(QTextCursor::WordUnderCursor);
+  if (c.hasSelection()) c.mergeCharFormat(f);
   editor_->mergeCurrentCharFormat(f);
 }
 

@@ -1,5 +1,6 @@
 #include "tab_bar.h"
 
+#include <QFile>
 #include <QIcon>
 #include <QSignalBlocker>
 
@@ -11,7 +12,9 @@ TabBarAdapter::TabBarAdapter(QTabBar& bar) : bar_(bar) {
   });
 }
 
-int TabBarAdapter::AddTab(const std::string& caption) { return bar_.addTab(QString::fromLatin1(caption.c_str())); }
+// Captions are file names: the file system's bytes ("ä" is two bytes in a
+// UTF-8 system), not Latin-1 text.
+int TabBarAdapter::AddTab(const std::string& caption) { return bar_.addTab(QFile::decodeName(caption.c_str())); }
 
 void TabBarAdapter::RemoveTab(int index) {
   // The document raises the change itself once its tab is gone.
@@ -20,10 +23,10 @@ void TabBarAdapter::RemoveTab(int index) {
   removing_ = false;
 }
 
-std::string TabBarAdapter::Caption(int index) const { return bar_.tabText(index).toLatin1().toStdString(); }
+std::string TabBarAdapter::Caption(int index) const { return QFile::encodeName(bar_.tabText(index)).toStdString(); }
 
 void TabBarAdapter::SetCaption(int index, const std::string& caption) {
-  bar_.setTabText(index, QString::fromLatin1(caption.c_str()));
+  bar_.setTabText(index, QFile::decodeName(caption.c_str()));
 }
 
 void TabBarAdapter::SetImage(int index, int image) {

@@ -46,6 +46,7 @@ TEST_F(Batch, ErrorsAreShownAndEndWithOne) {
     std::string message;
   };
   p.dir.Write("exists.rtf", "keep");
+  const std::string uncompiled = p.dir.Write("uncompiled.pjt", "[Units]\n");
   std::string garbage(3000, '\0');
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = char(i * 131 + 7);
   const std::string notRtf = p.dir.Write("garbage.rtf", garbage);
@@ -54,6 +55,8 @@ TEST_F(Batch, ErrorsAreShownAndEndWithOne) {
       {{"1", p.dir / "none.rtf", projectPath, outputPath}, "RTF Template File NOT Found."},
       {{"1", templatePath, p.dir / "none.pjt", outputPath}, "Project File NOT Found."},
       {{"1", templatePath, projectPath, p.dir / "exists.rtf"}, "Output File Already Exists."},
+      {{"1", templatePath, uncompiled, outputPath},
+       "Extended Symbol File NOT Found: " + p.dir / "uncompiled.esym" + ". Compile the project first."},
       {{"1", templatePath, projectPath}, kUsageText},
       {{"1"}, kUsageText},
       {{"1", templatePath, projectPath, outputPath, "x"}, kUsageText},

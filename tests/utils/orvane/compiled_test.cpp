@@ -19,6 +19,7 @@ const char* const kProgram =
     "#define LIMIT 10   // the largest value\n"
     "\n"
     "int8 total;   // running total\n"
+    "int8 start = 5;   // where the count begins\n"
     "\n"
     "// Adds two numbers\n"
     "// and returns their sum.\n"
@@ -71,8 +72,10 @@ TEST(CompiledProject, EveryDescriptionInItsPlace) {
   for (const char* expected : {"counter\n", "Overview: \nA counter that adds and subtracts.\nIts second line.\n",
                                "1. add: Adds two numbers and returns their sum.\n",
                                "2. sub: Takes b from a.\nsub never goes below zero\n", "3. MAIN: Starts the count.\n",
-                               "Define LIMIT = 10 (the largest value)\n", "Global total int8 (running total)\n"})
+                               "Define LIMIT = 10 (the largest value)\n", "Global total int8 (running total)\n",
+                               "Global start int8 (where the count begins)\n"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+  EXPECT_EQ(text.find('%'), std::string::npos) << "a token left for a function without notes:\n" << text;
 }
 
 // The installed template, which the IDE's Generate Documentation offers.

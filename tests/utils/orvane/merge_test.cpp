@@ -108,6 +108,46 @@ TEST_F(Merge, LoopOverThreeFunctions) {
             "\nFunction 1: add\n\nFunction 2: main\n\nFunction 3: sub\n\nDone\n");
 }
 
+// Every function, whatever lines the loop's markers and rows share.
+TEST_F(Merge, LoopListsEveryFunctionInEveryLayout) {
+  const char* const layouts[] = {
+      "%FOR EACH FUNCTION% [%F:FUNCTION%]\\par %END FOR%\\par Done",
+      "Functions: %FOR EACH FUNCTION% [%F:FUNCTION%] %END FOR%\\par Done",
+      "%FOR EACH FUNCTION%\\par [%F:FUNCTION%] %L:ID% %END FOR%\\par Done",
+      "%FOR EACH FUNCTION%\\par \\trowd\\cellx2000\\cellx4000 [%F:FUNCTION%]\\cell %L:ID%%END FOR%\\cell\\row "
+      "\\pard Done",
+      "%FOR EACH FUNCTION%\\par [%F:FUNCTION%]\\par %D:ID%\\par %END FOR%\\par Done",
+  };
+  for (const char* layout : layouts) {
+    SCOPED_TRACE(layout);
+    const std::string text = Text(layout);
+    size_t at = 0;
+    for (const char* name : {"[add]", "[main]", "[sub]", "Done"}) {
+      at = text.find(name, at);
+      EXPECT_NE(at, std::string::npos) << name << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("%"), std::string::npos) << text;
+  }
+}
+
+// A comment a function lacks leaves its token empty in that function's turn.
+TEST_F(Merge, CommentTokenOfAnotherFunctionIsEmpty) {
+  EXPECT_EQ(Text("%FOR EACH FUNCTION%\\par %F:FUNCTION%: [%Inner%]\\par %END FOR%"),
+            "\nadd: [documented inside add]\n\nmain: []\n\nsub: []\n\n");
+}
+
+// Names and comments in UTF-8 are written as RTF's Unicode characters,
+// which the suite's reader takes back; other bytes stay as they are.
+TEST(EscapeRtf, Utf8TextBecomesUnicodeCharacters) {
+  const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80";
+  EXPECT_EQ(EscapeRtf(utf8 + " \xC3{"), "Gr\\u246?\\u223?e \\u8364? \\u-10179?\\u-8704? \xC3\\{");
+  toolstest::App();
+  QTextDocument doc;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(rtf::ReadRtf("{\\rtf1\\ansi " + EscapeRtf(utf8) + "}", doc, problems));
+  EXPECT_EQ(doc.toPlainText(), QString::fromUtf8(utf8.c_str()));
+}
+
 TEST_F(Merge, LoopOverNoFunctionShowsTheBodyOnce) {
   EXPECT_EQ(Text("%FOR EACH FUNCTION%\\par Function %j%: [%F:FUNCTION%]\\par %END FOR%\\par Done", kNoFunctions),
             "\nFunction 1: []\n\nDone\n");
@@ -122,8 +162,8 @@ TEST_F(Merge, FunctionsLocalsInsideTheLoop) {
                  "\\trowd\\cellx2000\\cellx4000 %L:ID%\\cell %L:TYPE%\\cell\\row "
                  "\\pard %Inner%\\par %END FOR%\\pard End"),
             "\nadd (adds one {\\b not bold} to its argument)\na\tint\tdocumented inside add\n\n"
-            "main ()\n\t\t%Inner%\n\n"
-            "sub ()\nb\tint\t%Inner%\nEnd\n");
+            "main ()\n\t\t\n\n"
+            "sub ()\nb\tint\t\nEnd\n");
 }
 
 TEST_F(Merge, TableRowOverFiveDefines) {

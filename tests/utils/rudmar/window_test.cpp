@@ -152,6 +152,40 @@ TEST_F(RudmarWindow, EditsThroughTheActionsAndSavesRtf) {
   Screenshot(window.get(), "edited");
 }
 
+// Bold, Italic or Underline (Ctrl+B, Ctrl+I, Ctrl+U) at the end of a word
+// stops the format for what is typed next and leaves the word as it is;
+// inside a word it formats the word.
+TEST_F(RudmarWindow, FormatKeyAtAWordsEndAppliesToWhatFollows) {
+  const struct {
+    const char* action;
+    bool (*on)(const QTextCharFormat&);
+  } cases[] = {{"actBold", [](const QTextCharFormat& f) { return f.fontWeight() > QFont::Normal; }},
+               {"actItalic", [](const QTextCharFormat& f) { return f.fontItalic(); }},
+               {"actUnderline", [](const QTextCharFormat& f) { return f.fontUnderline(); }}};
+  for (const auto& c : cases) {
+    auto window = MakeWindow();
+    QTextEdit* editor = window->RichViewEdit1();
+    SCOPED_TRACE(c.action);
+    window->Action(c.action)->trigger();
+    QTest::keyClicks(editor, "AAA BBB");
+    window->Action(c.action)->trigger();
+    QTest::keyClicks(editor, " CCC");
+    const QTextBlock block = editor->document()->begin();
+    ASSERT_EQ(block.text(), "AAA BBB CCC");
+    QTextCursor at(block);
+    for (int i = 1; i <= 11; ++i) {
+      at.setPosition(block.position() + i);
+      EXPECT_EQ(c.on(at.charFormat()), i <= 7) << "character " << i;
+    }
+    // Inside a word the key formats the whole word.
+    at.setPosition(block.position() + 9);
+    editor->setTextCursor(at);
+    window->Action(c.action)->trigger();
+    at.setPosition(block.position() + 11);
+    EXPECT_TRUE(c.on(at.charFormat()));
+  }
+}
+
 TEST_F(RudmarWindow, AboutShowsTheSharedBoxWithTheEditorsTitle) {
   auto window = MakeWindow();
   QString seen;
