@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -61,22 +63,35 @@ Process::Process(Process&& other) noexcept { *this = std::move(other); }
 
 Process& Process::operator=(Process&& other) noexcept {
   std::swap(pid_, other.pid_);
-  std::swap(finished_, other.finished_);
-  std::swap(exitCode_, other.exitCode_);
+  std::swap(end_, other.end_);
   std::swap(outputFd_, other.outputFd_);
   std::swap(error_, other.error_);
   return *this;
 }
 
-Process::~Process() {
-  if (pid_ > 0 && !finished_) Running();
+namespace {
+
+int DecodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }
+
+int WaitForEnd(pid_t pid) {
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, 0);
+  } while (r < 0 && errno == EINTR);
+  return r == pid ? DecodeStatus(status) : -1;
+}
+
+}  // namespace
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& args,
                     const std::string& workingFolder) {
   error_.clear();
-  finished_ = false;
-  exitCode_ = -1;
+  end_.reset();
   pid_ = -1;
   if (program.empty()) {
     error_ = "No program to start";
@@ -104,40 +119,35 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
     return false;
   }
   pid_ = pid;
+  // A thread of its own waits for the program's end, so that it is reaped
+  // also when this object is gone by then.
+  end_ = std::make_shared<EndState>(kRunning);
+  try {
+    std::thread([pid, end = end_] {
+      end->store(WaitForEnd(pid));
+      end->notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    end_->store(WaitForEnd(pid));  // no thread to spare: wait here
+  }
   return true;
 }
 
-static int DecodeStatus(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
-}
-
-bool Process::Running() {
-  if (pid_ <= 0 || finished_) return false;
-  int status = 0;
-  pid_t r = ::waitpid(pid_, &status, WNOHANG);
-  if (r == 0) return true;
-  finished_ = true;
-  exitCode_ = r == pid_ ? DecodeStatus(status) : -1;
-  return false;
-}
+bool Process::Running() { return end_ && end_->load() == kRunning; }
 
 int Process::Wait() {
-  if (pid_ <= 0) return -1;
-  if (finished_) return exitCode_;
-  int status = 0;
-  pid_t r;
-  do {
-    r = ::waitpid(pid_, &status, 0);
-  } while (r < 0 && errno == EINTR);
-  finished_ = true;
-  exitCode_ = r == pid_ ? DecodeStatus(status) : -1;
-  return exitCode_;
+  if (!end_) return -1;
+  end_->wait(kRunning);
+  return end_->load();
+}
+
+int Process::ExitCode() const {
+  const int code = end_ ? end_->load() : -1;
+  return code == kRunning ? -1 : code;
 }
 
 void Process::Kill() {
-  if (pid_ > 0 && !finished_) ::kill(pid_, SIGKILL);
+  if (Running()) ::kill(pid_, SIGKILL);
 }
 
 }  // namespace plat

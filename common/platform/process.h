@@ -2,6 +2,8 @@
 // Starting other programs, always with an argument list (never a shell).
 #include <sys/types.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,9 @@ class Process {
   Process& operator=(const Process&) = delete;
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
-  ~Process();  // does not kill the program; reaps it when it has ended
+  // Does not kill the program; it is reaped when it ends, whether or not
+  // anyone still asks about it (a program left running never stays a zombie).
+  ~Process() = default;
 
   // Starts `program` with `args` (argv[1..]); a program without '/' is
   // looked up in PATH. It runs in `workingFolder` when one is given. False
@@ -32,19 +36,24 @@ class Process {
   void SetOutputFile(int fd) { outputFd_ = fd; }
   const std::string& Error() const { return error_; }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // True while the program runs; once it has ended, ExitCode() holds its
   // exit status (128 + signal when a signal ended it).
   bool Running();
   // Waits for the end and returns the exit code (-1 when never started).
   int Wait();
-  int ExitCode() const { return exitCode_; }
+  int ExitCode() const;
   void Kill();
 
  private:
+  // The exit code once a waiting thread of its own has reaped the program;
+  // kRunning until then.
+  static constexpr int kRunning = -2;
+  using EndState = std::atomic<int>;
+
   pid_t pid_ = -1;
   int outputFd_ = -1;
-  bool finished_ = false;
-  int exitCode_ = -1;
+  std::shared_ptr<EndState> end_;
   std::string error_;
 };
 

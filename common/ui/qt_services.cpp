@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "modal_stacking.h"
 #include "platform/places.h"
 #include "teskhelp.h"
 #include "utility.h"
@@ -156,6 +157,7 @@ void InstallQtServices() {
   kx::SetMessageBoxProvider(&box);
   kx::SetHelpBackend(&help);
   kx::LoadHtmlHelp();
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) KeepModalDialogsInFront(*app);
 }
 
 void CopySelectedRowsToClipboard(QAbstractItemView* list) {

@@ -5,7 +5,8 @@ class QAbstractItemView;
 
 namespace kxui {
 
-// Call once after the QApplication exists.
+// Call once after the QApplication exists; it also keeps modal dialogs in
+// front of the stay-on-top windows (modal_stacking.h).
 void InstallQtServices();
 // Copies the selected rows of a multi-column list to the clipboard.
 void CopySelectedRowsToClipboard(QAbstractItemView* list);

@@ -166,7 +166,7 @@ void MemoControl::PaintGutterLine(Canvas& canvas, const Rect& r, int line) {
   const TLineProp* p = ActiveLines().Prop(line);
   if (p && p->secondMark) canvas.DrawGlyph(Glyph::SecondMark, left + 5, r.top + 8);
   if (p && p->breakpoint) canvas.DrawGlyph(Glyph::Breakpoint, left + 2, r.top + 4);
-  if (line == ActiveLine && ActiveLineSettings.ShowActiveLineIndicator)
+  if (line == HighlightedLine() && ActiveLineSettings.ShowActiveLineIndicator)
     canvas.DrawGlyph(Glyph::ActiveArrow, left, r.top);
 }
 
@@ -238,7 +238,7 @@ void MemoControl::PaintLine(Canvas& canvas, int line, int row, const Rect& rect,
     return;
   }
   ps.text = &lines.Get(line);
-  ps.active = mode == PaintMode::Screen && line == ActiveLine && ActiveLineSettings.ShowActiveLine;
+  ps.active = mode == PaintMode::Screen && line == HighlightedLine() && ActiveLineSettings.ShowActiveLine;
   ps.breakpoint = IsBreakpointLine(line);
   if (mode == PaintMode::Screen && HasSelection() && !(HideSelection && !focused_ && !FindDialogOpen)) {
     TextPos a = SelStart(), b = SelEnd();

@@ -133,6 +133,10 @@ class TAdvCustomMemo : public UndoTarget {
   // The first visible column through the horizontal bar (fires OnTopLeftChanged).
   void SetLeftCol(int column);
   int ActiveLine = -1;
+  // The line drawn as the active line: the cursor's while the active line
+  // follows the cursor (whatever moved it: a key, another document, an
+  // undo), else ActiveLine.
+  int HighlightedLine() const { return ActiveLineAtCursor ? curY_ : ActiveLine; }
   uint8_t UpdateFlag() const { return updateFlag_; }
   int InvalidateCount() const { return invalidateCount_; }
   // View metrics given by the window layer (0 until known).

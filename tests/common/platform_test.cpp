@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "platform/com_ports.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "temp_dir.h"
 
@@ -96,4 +99,23 @@ TEST(ComPorts, WithoutSerialDevicesTheAdaptersStartAtComOne) {
   dir.Write("dev/ttyACM3", "");
   EXPECT_EQ(plat::ComPortDevicePath(1, "", dev), dev + "/ttyACM3");
   EXPECT_EQ(plat::ComPortDevicePath(2, "", dev), dev + "/ttyS1");
+}
+
+// A started program is reaped when it ends, also after its Process object
+// is gone (the IDE lets the programs it starts run on their own): no zombie
+// stays behind (a zombie still answers kill 0). Wait still tells the exit code.
+TEST(Process, ProgramsAreReapedWhenTheyEnd) {
+  pid_t left = -1;
+  {
+    plat::Process process;
+    ASSERT_TRUE(process.Start("sleep", {"0.2"}));
+    left = process.Pid();
+  }
+  plat::Process waited;
+  ASSERT_TRUE(waited.Start("sh", {"-c", "exit 3"}));
+  EXPECT_EQ(waited.Wait(), 3);
+  EXPECT_FALSE(waited.Running());
+  EXPECT_EQ(waited.ExitCode(), 3);
+  for (int i = 0; i < 150 && ::kill(left, 0) == 0; ++i) ::usleep(20000);
+  EXPECT_NE(::kill(left, 0), 0) << "the program that was let go is reaped";
 }

@@ -262,3 +262,34 @@ TEST(DisplayColumns, KeptTabsReachTheirStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// The active line drawn follows the cursor whatever moved it: a document
+// shown in the control with its own place (another tab), a fresh load, an
+// undo that puts the cursor back.
+TEST(CursorEvents, TheHighlightedLineIsTheCursorsLine) {
+  TAdvMemo memo;
+  std::vector<std::string> text(20, "int x;");
+  Load(memo, text);
+  memo.ActiveLineAtCursor = true;
+  memo.SetCursorLine(15);
+  EXPECT_EQ(memo.HighlightedLine(), 15);
+  memo.RestoreViewState({});  // another tab's document, caret at 1:1
+  EXPECT_EQ(memo.CurY(), 0);
+  EXPECT_EQ(memo.HighlightedLine(), 0);
+  memo.SetCursorLine(15);
+  memo.ListLoaded();
+  EXPECT_EQ(memo.HighlightedLine(), 0);
+  memo.MoveCursorTo(0, 3);
+  memo.InsertText("a");
+  memo.SetCursorLine(12);
+  memo.Undo();
+  EXPECT_EQ(memo.CurY(), 3);
+  EXPECT_EQ(memo.HighlightedLine(), 3);
+  memo.ActiveLineAtCursor = false;  // the debugger's execution line
+  memo.ActiveLine = 7;
+  EXPECT_EQ(memo.HighlightedLine(), 7);
+}
+
+}  // namespace

@@ -145,7 +145,9 @@ TEST(Actions, WordAtCursorCaptions) {
   EXPECT_TRUE(r["FileInFileAct"].enabled);
 }
 
-TEST(Actions, CtrlPPrintsElsePreviousTab) {
+// Ctrl+P prints and nothing else; the tabs move with Ctrl+N and
+// Ctrl+Shift+N. No key is carried by two actions.
+TEST(Actions, CtrlPPrintsAndTabsHaveKeysOfTheirOwn) {
   Recorded r;
   FakeDocument printable, plain;
   printable.offers = {Capability::PrintDocument};
@@ -155,13 +157,18 @@ TEST(Actions, CtrlPPrintsElsePreviousTab) {
   s.tabCount = 3;
   EXPECT_EQ(r.set.DispatchShortcut("Ctrl+P", s), Index("ActionFilePrint"));
   s.document = &plain;
-  EXPECT_EQ(r.set.DispatchShortcut("Ctrl+P", s), Index("ActionEditPrevWindow"));
-  s.tabIndex = 0;
   EXPECT_EQ(r.set.DispatchShortcut("Ctrl+P", s), -1);
+  EXPECT_EQ(r.set.DispatchShortcut("Ctrl+Shift+N", s), Index("ActionEditPrevWindow"));
+  s.tabIndex = 0;
+  EXPECT_EQ(r.set.DispatchShortcut("Ctrl+Shift+N", s), -1);  // the first tab: no wrap
   EXPECT_EQ(r.ran, (std::vector<std::string>{"ActionFilePrint", "ActionEditPrevWindow"}));
   EXPECT_EQ(r.set.DispatchShortcut("Ctrl+N", s), Index("ActionEditNextWindow"));
   s.tabIndex = 2;
   EXPECT_EQ(r.set.DispatchShortcut("Ctrl+N", s), -1);  // the last tab: no wrap
+  std::map<std::string, std::string> owner;
+  for (const ActionDef& def : ActionCatalogue())
+    for (const std::string& key : ActionShortcuts(def))
+      EXPECT_TRUE(owner.emplace(key, def.name).second) << key << ": " << owner[key] << " and " << def.name;
 }
 
 TEST(Actions, DebugVisibilityAndCompilerRules) {

@@ -458,9 +458,11 @@ TEST_F(EditorEventsTest, SearchBarTypedTextWithEnterAndFind) {
   shell_qt::SearchCommands& s = window->Search();
   window->RibbonBar().SetCurrentPage(2);
   QLineEdit* box = s.FindNextCombo().lineEdit();
+  // The keys go where the keyboard goes: to the widget with the focus.
+  const auto focused = [] { return QApplication::focusWidget(); };
   QTest::mouseClick(box, Qt::LeftButton);
-  QTest::keyClicks(box, "beta");
-  QTest::keyClick(box, Qt::Key_Return);
+  QTest::keyClicks(focused(), "beta");
+  QTest::keyClick(focused(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_TRUE(c.HasSelection());
   EXPECT_EQ(c.CurY(), 1);
@@ -468,8 +470,8 @@ TEST_F(EditorEventsTest, SearchBarTypedTextWithEnterAndFind) {
   auto* find = window->RibbonBar().Page(2).widgetForAction(window->Action("ActionEditFind"));
   ASSERT_NE(find, nullptr);
   QTest::mouseClick(box, Qt::LeftButton);
-  QTest::keyClick(box, Qt::Key_End);
-  QTest::keyClicks(box, " two");
+  QTest::keyClick(focused(), Qt::Key_End);
+  QTest::keyClicks(focused(), " two");
   window->UpdateActions();
   QTest::mouseClick(find, Qt::LeftButton);
   QApplication::processEvents();

@@ -337,4 +337,42 @@ TEST(SymbolFiles, TheCompilersExtendedSymbolFile) {
   EXPECT_EQ(hint, "Function\r\n\r\nvoid MAIN()");
 }
 
+// Member completion on what the compiler writes for structures: a variable
+// of a structure without a type name carries its members in its type text,
+// a pointer to a typedef is written "*name".
+TEST(SymbolFiles, MembersOfTheCompilersStructures) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("m.c",
+                                       "#device PIC16F54\n"
+                                       "struct pair { int8 a; int16 b; };\n"
+                                       "typedef struct { int8 x; int8 *y; } point;\n"
+                                       "struct pair p;\n"
+                                       "point pt;\n"
+                                       "point *ppt;\n"
+                                       "void main()\n"
+                                       "{\n"
+                                       "  ppt = &pt;\n"
+                                       "  p.a = 1;\n"
+                                       "  ppt->x = p.a;\n"
+                                       "}\n");
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", source}, dir / "vixc.txt"), 0);
+  TesymFileData data;
+  ASSERT_TRUE(data.LoadFromFile(dir / "m.esym"));
+  const auto texts = [&](const std::string& token) {
+    std::vector<std::string> list;
+    for (const CompletionItem& item : data.GetCompletionList(token, 10, 2, 0)) list.push_back(item.text);
+    return list;
+  };
+  const std::vector<std::string> pair = {"Variable a     \tint8", "Variable b     \tint16"};
+  const std::vector<std::string> point = {"Variable x     \tint8", "Variable y     \t*int8",
+                                          "Variable y->     \t*int8"};
+  EXPECT_EQ(texts("p."), pair);
+  EXPECT_EQ(texts("pt."), point);
+  EXPECT_EQ(texts("ppt->"), point);
+  EXPECT_EQ(texts("ppt."), point);
+  std::string hint;
+  EXPECT_TRUE(data.GetHint("p", {0, 10}, hint, 0));
+  EXPECT_EQ(hint, "Variable\r\n\r\np {\r\n  int8  a\r\n  int16  b\r\n}  p");
+}
+
 }  // namespace

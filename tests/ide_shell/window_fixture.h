@@ -52,17 +52,24 @@ class HoldWatch {
   QTimer timer_;
 };
 
+// An installation root with the compiler library in `dir` and a per-user
+// folder beside it, made current; the root.
+inline std::string MakeInstallation(const testsupport::TempDir& dir) {
+  const std::string root = dir.MakeDir("suite");
+  dir.MakeDir("suite/dll");
+  dir.Write("suite/Teskwiz", "");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/lusk.so", root + "/dll/lusk.so");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  kx::UnloadCompilerLibrary();
+  kx::ResetDirs(root + "/tesk");
+  return root;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     App();
-    root = dir.MakeDir("suite");
-    dir.MakeDir("suite/dll");
-    dir.Write("suite/Teskwiz", "");
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/lusk.so", root + "/dll/lusk.so");
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    kx::UnloadCompilerLibrary();
-    kx::ResetDirs(root + "/tesk");
+    root = MakeInstallation(dir);
   }
   void TearDown() override {
     window.reset();

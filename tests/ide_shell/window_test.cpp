@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <set>
 
 #include "ani_icon.h"
 #include "dock_forms.h"
@@ -199,6 +200,31 @@ TEST_F(WindowTest, DesktopCommandsAndPictures) {
   EXPECT_TRUE(window->ClassicMenus().isVisible());
   EXPECT_FALSE(window->RibbonBar().isVisible());
   Screen("classic_menus");
+}
+
+// The classic menus chosen in Editor Properties come back at the next start.
+TEST_F(WindowTest, TheChosenMenuStyleComesBack) {
+  Start();
+  ASSERT_TRUE(Close());
+  plat::IniFile(SettingsPath()).WriteInteger("EditOptions", "MenuStyle", 1);
+  Start();
+  EXPECT_TRUE(window->ClassicMenus().isVisible());
+  EXPECT_FALSE(window->RibbonBar().isVisible());
+}
+
+// Commands without an operation show disabled; the commands that once
+// were left to the classic menus are on the ribbon's pages.
+TEST_F(WindowTest, TheRibbonReachesTheMenuOnlyCommands) {
+  Start();
+  for (const char* dead : {"TileWindows", "ActionToolsProgramChip", "ActionToolbarsGeneral", "ActionToolbarsTools"})
+    EXPECT_FALSE(window->Action(dead)->isEnabled()) << dead;
+  std::set<QAction*> onRibbon;
+  for (int p = 0; p < shell::kRibbonPageCount; ++p)
+    for (QAction* a : window->RibbonBar().Page(p).actions()) onRibbon.insert(a);
+  for (const char* name : {"ActionViewFuses", "ActionViewInterrupts", "ActionViewDataSheet", "DataSheetViewAction",
+                           "ActionToolsExtractCalData", "sxwizardaction", "ManualCreateAct", "ActionProjectPrintAll",
+                           "ActionFormatFile", "FileInFileAct", "InternetEmail", "ActionFilePrinterSetup"})
+    EXPECT_TRUE(onRibbon.count(window->Action(name))) << name;
 }
 
 // Two windows tabbed together are two pages of one numbered host; a desktop

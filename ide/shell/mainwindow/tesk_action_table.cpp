@@ -115,7 +115,7 @@ void AddEdit(std::vector<ActionDef>& a) {
             Doc("ActionUnindentTab", "Unindent Selection", e, "Ctrl+Alt+U", C::Indent),
             Doc("ToggleCommentsAction", "Toggle Comments", e, "", C::ToggleComment),
             {"ActionEditNextWindow", "N&ext Window", e, "Ctrl+N", U::NextWindow},
-            {"ActionEditPrevWindow", "Pre&vious Window", e, "Ctrl+P", U::PrevWindow}});
+            {"ActionEditPrevWindow", "Pre&vious Window", e, "Ctrl+Shift+N", U::PrevWindow}});
 }
 
 void AddBookmarks(std::vector<ActionDef>& a) {

@@ -133,7 +133,7 @@ TaskQuestion OpenExampleQuestion() {
 TaskQuestion ReadOnlyQuestion() {
   return {"Attempt to edit a read only file",
           "File is marked Read Only",
-          "Opening the file read only will prevent any changes from being made.  Alternativly the file mode can be "
+          "Opening the file read only will prevent any changes from being made.  Alternatively the file mode can be "
           "changed to read/write before opening.",
           {"Change to R/W", "Open Read Only"},
           kSecondButton};

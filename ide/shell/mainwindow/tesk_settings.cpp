@@ -69,6 +69,7 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
 
   s.lastProjectDir = ini.ReadString("lastproject", "dir");
   s.toolbarStyle = ReadBounded(ini, "LAST_STYLE", "TOOLBAR_STYLE", kDefaultToolbarStyle, 0, 10);
+  s.classicMenus = ini.ReadInteger("EditOptions", "MenuStyle", 0) == 1;
   LoadMenuItems(s.reopenProjects, "reopen-prj-mru", ini);
 
   s.recallOpenFiles = ini.ReadBool("editoptions", "recall", true);
@@ -83,7 +84,7 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
   s.unitFile = ini.ReadString("openfiles", "unitfile");
   s.currentFile = ini.ReadString("openfiles", "currentfile");
 
-  s.includes = ini.ReadString("default", "includes", installRoot + "devices/;" + installRoot + "drivers/");
+  s.includes = ini.ReadString("default", "includes", installRoot + "Devices/;" + installRoot + "Drivers/");
   s.defaultDir = ini.ReadString("default", "dir", installRoot + "examples/");
   s.findHistory = ReadNumberedKeys(ini, "findhistory", "", kLargestListCount, 0);
   s.searchHistory = ReadNumberedKeys(ini, "SEARCH-MRU", "MRU_Item", ini.ReadInteger("SEARCH-MRU", "MRU_Count", 0), 0);

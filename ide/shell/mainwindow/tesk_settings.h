@@ -48,6 +48,7 @@ struct SessionSettings {
   bool orderOpenFiles = false;
   std::string lastProjectDir;
   int toolbarStyle = kDefaultToolbarStyle;
+  bool classicMenus = false;  // the Editor Properties' menu style (written by that dialog)
   std::string debugDesktop = kDefaultDebugDesktop;
   std::vector<std::string> openFiles;  // f1..fN, as many as count says
   std::string projectFile, unitFile, currentFile;

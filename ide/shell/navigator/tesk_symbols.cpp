@@ -230,6 +230,10 @@ void TesymFileData::AddEntry(std::unique_ptr<TlineData> owned) {
   entries_.push_back(std::move(owned));
   switch (entry.Kind) {
     case kSymVariable:
+      // A variable of a structure without a type name carries the member
+      // list itself ("{int8 a,int16 b}"): it resolves like a type.
+      if (plat::Trim(entry.DataType).rfind('{', 0) == 0) entry.Members.ParseMembers(plat::Trim(entry.DataType));
+      [[fallthrough]];
     case kSymDefine:
       ApplyScope(entry);
       (entry.Kind == kSymVariable ? variables_ : defines_).push_back(&entry);
@@ -327,13 +331,13 @@ bool TesymFileData::Resolve(std::string expression, const TlineData*& entry, std
   const TlineData* found = FindEntry(head, fileNumber, position);
   if (!found || !found->Elements.empty()) return false;
   entry = found;
-  if (found->Kind == kSymVariable) {
-    lastName = head;
+  if (found->Kind == kSymVariable) lastName = head;
+  if (found->Kind == kSymVariable && found->Members.Count == 0) {
     std::string type = found->DataType;
     EraseFirst(type, "*");
     return Resolve(type + "." + rest, entry, memberList, position, fileNumber, lastName, depth + 1);
   }
-  if (found->Kind == kSymType && rest.find('.') != std::string::npos) {
+  if ((found->Kind == kSymType || found->Kind == kSymVariable) && rest.find('.') != std::string::npos) {
     const size_t next = rest.find('.');
     const std::string member = rest.substr(0, next);
     rest.erase(0, next + 1);

@@ -58,7 +58,7 @@ struct TlineData {
   std::string CommentText;
   int32_t FileNo = 0, LineNo = 0, EndLine = 0;
   int32_t OwnerFunction = kNoOwnerFunction;
-  TStructVars Members;
+  TStructVars Members;  // of a type, or of a variable whose type is a member list
   std::vector<const TlineData*> Elements;  // of an enumeration type
 };
 

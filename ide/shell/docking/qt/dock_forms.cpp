@@ -21,13 +21,16 @@ TFloatingDockHost::TFloatingDockHost(shell::HostKind kind, int number, QMainWind
 
 void TFloatingDockHost::Dock(TDockForm& form, TDockForm* target, int zone) {
   form.setFloating(false);
-  const std::vector<TDockForm*> forms = Forms();
-  if (forms.empty()) {
+  // The other forms of the host: a form docked again (a desktop naming the
+  // host it is in) goes beside them, never beside itself.
+  std::vector<TDockForm*> forms = Forms();
+  std::erase(forms, &form);
+  if (std::find(forms.begin(), forms.end(), target) == forms.end()) target = forms.empty() ? nullptr : forms.front();
+  if (!target) {
     addDockWidget(Qt::LeftDockWidgetArea, &form);
   } else if (kind_ == shell::HostKind::Tabbed) {
-    tabifyDockWidget(target ? target : forms.front(), &form);
+    tabifyDockWidget(target, &form);
   } else {
-    if (!target) target = forms.front();
     const Qt::Orientation o = zone == shell::kZoneTop || zone == shell::kZoneBottom ? Qt::Vertical : Qt::Horizontal;
     addDockWidget(dockWidgetArea(target), &form);
     if (zone == shell::kZoneLeft || zone == shell::kZoneTop) {

@@ -298,6 +298,7 @@ void Tfteskmain::loadenv() {
   plat::IniFile settings(kx::GetSettingsFileName());
   if (!settings.LoadError().empty()) kx::ShowErrorDialog(settings.LoadError());
   session_ = shell::ReadSession(settings, screen.width(), screen.height(), kx::GetInstallDir());
+  menuScheme_ = shell::MenuScheme(session_.classicMenus);
   SelectCompilerCode(session_.compiler);
   project_.IncludePath = session_.includes;
   Checkpoint("ME");

@@ -109,19 +109,22 @@ class EditorDocumentProbe : public shell::DocumentProbe {
 const std::vector<std::vector<const char*>>& RibbonContents() {
   static const std::vector<std::vector<const char*>> pages = {
       {"ActionFileNew", "ActionFileOpen", "ActionFileSave", "ActionFileSaveAll", "ActionFileClose", "ActionFilePrint",
-       "ActionProjectOpen", "ActionProjectClose", "wizardaction", "ActionFileExit"},
+       "ActionFilePrinterSetup", "ActionProjectPrintAll", "ActionProjectOpen", "ActionProjectClose", "wizardaction",
+       "sxwizardaction", "ManualCreateAct", "ActionFileExit"},
       {"ActionEditUndo", "RedoAction", "ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionEditSelectAll",
        "ActionEditGotoLine", "ActionTabIndent", "ActionUnindentTab", "ToggleCommentsAction",
-       "ActionEditformatSelection"},
+       "ActionEditformatSelection", "ActionFormatFile"},
       {"ActionEditFind", "ActionEditFindNext", "ActionEditReplace", "FindNextAtCursorAct", "ActionEditMatchBrace",
-       "ActionProjectFindText"},
+       "ActionProjectFindText", "FileInFileAct"},
       {"EditorProperties", "toolbarsaction", "recallopenfilesaction", "ActionOrderOpenFiles", "OptionsDebug",
        "OptionsInclude", "FileAssoAct", "MenuHide"},
       {"ActionCompile", "buildall", "BuildAllAct", "CleanAct", "SelectCompilerFromPart"},
       {"ActionViewList", "ActionViewMap", "ActionViewCallTree", "ActionViewStatistics", "ActionViewCOD", "erroraction",
-       "projecttree", "ViewProjectFiles", "ViewProjectListAct", "ViewID", "DockMainWindowAct"},
+       "projecttree", "ViewProjectFiles", "ViewProjectListAct", "ViewID", "DockMainWindowAct", "ActionViewFuses",
+       "ActionViewInterrupts", "ActionViewDataSheet"},
       {"ActionToolsDeviceEditor", "ActionToolsDeviceSelector", "ActionToolsFileCompare", "ActionToolsNumericConverter",
-       "ActionToolsDisassembler", "RudmarAction", "FlowChartAction", "BinaryFileToCAct"},
+       "ActionToolsDisassembler", "RudmarAction", "FlowChartAction", "BinaryFileToCAct", "ActionToolsExtractCalData",
+       "InternetEmail"},
       {"ActionDbgEnable", "ActionDbgDisable", "ActionDbgReset", "ActionDbgRun", "ActionDbgHalt", "ActionDbgStep",
        "ActionDbgStepOver", "ActionDbgRunTo", "ActionDebugShowAll", "SaveDeskTopAction", "DeleteDesktop",
        "DebugDesktopAct"},
@@ -330,7 +333,6 @@ void Tfteskmain::AddCompilerMenuItems(QMenu& menu) {
 
 void Tfteskmain::InstallHandlers() {
   shell::ActionSet& a = actions_;
-  auto none = [] {};
   a.SetHandler("ActionFileExit", [this] { close(); });
   a.SetHandler("AboutDemoAction", [this] { ShowAbout(); });
   a.SetHandler("MenuHide", [this] {
@@ -343,11 +345,6 @@ void Tfteskmain::InstallHandlers() {
       const int i = shell::FindAction(option);
       if (!(actions_.Def(i).flags & shell::kAutoCheck)) actions_.SetChecked(i, !actions_.State(i).checked);
     });
-  for (const char* name :
-       {"ActionToolbarsGeneral", "ActionToolbarsProject", "ActionToolbarsEdit", "ActionToolbarsCompile",
-        "ActionToolbarsView", "ActionToolbarsDebug", "ActionToolbarsHelp", "ActionToolbarsCompilerSelect",
-        "ActionToolbarsTools", "TileWindows", "ActionToolsProgramChip"})
-    a.SetHandler(name, none);
   a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
   a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
   a.SetHandler("DebugDesktopAct", [this] { DebugDesktopCommand(); });

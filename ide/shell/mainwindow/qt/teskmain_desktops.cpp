@@ -230,7 +230,8 @@ void Tfteskmain::RestoreInFloatingHost(TDockForm& form, const shell::FormPlaceme
     host = new TFloatingDockHost(kind, p.hostTag, *this);
     host->setGeometry(QRectOf(p.hostBounds));
   }
-  const std::vector<TDockForm*> forms = host->Forms();
+  std::vector<TDockForm*> forms = host->Forms();
+  std::erase(forms, &form);
   const QRect place = QRectOf(p.bounds);
   form.setProperty("storedPlace", place);
   int zone = shell::kZoneCentre;
@@ -409,8 +410,7 @@ void Tfteskmain::LoadDesktop(const std::string& name) {
   QAction* disable = Action("ActionDbgDisable");
   const bool disableEnabled = disable->isEnabled();
   disable->setEnabled(false);
-  loadingDesktop_ = true;
-  setUpdatesEnabled(false);
+  loadingDesktop_ = true;  // drawing goes on: a frozen top-level window is never drawn again under X
   output_->hide();
   plat::IniFile desktops(kx::GetDesktopsFileName());
   toolbarForm_->LoadDesktopToolbars(desktops, shell::DesktopPrefix(name));
@@ -421,7 +421,6 @@ void Tfteskmain::LoadDesktop(const std::string& name) {
   loadingDesktop_ = false;
   disable->setEnabled(disableEnabled);
   UpdateActions();
-  setUpdatesEnabled(true);
 }
 
 void Tfteskmain::LoadDesktopList() {

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -22,24 +21,6 @@ namespace shell_qt {
 namespace {
 
 QString Text(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-
-// Enter in the text box runs Find.
-class EnterFilter : public QObject {
- public:
-  EnterFilter(QObject* parent, std::function<void()> enter) : QObject(parent), enter_(std::move(enter)) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    enter_();
-    return true;
-  }
-
- private:
-  std::function<void()> enter_;
-};
 
 // Moves a file, replacing one of the target's name, also across file systems.
 bool MoveReplacing(const std::string& from, const std::string& to, std::string& error) {
@@ -60,7 +41,9 @@ SearchCommands::SearchCommands(Host host, QToolBar& page, QObject* parent) : QOb
   findNext_->setEditable(true);
   findNext_->setInsertPolicy(QComboBox::NoInsert);
   findNext_->setMinimumWidth(180);
-  findNext_->lineEdit()->installEventFilter(new EnterFilter(this, [this] { Find(); }));
+  // Enter in the text box runs Find. The box has the keyboard focus and
+  // hands its keys to its text field, past any filter of the field.
+  connect(findNext_->lineEdit(), &QLineEdit::returnPressed, this, &SearchCommands::Find);
   findNext_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* remove = new QAction("&Remove item from history list", findNext_);
   connect(remove, &QAction::triggered, this, [this] {

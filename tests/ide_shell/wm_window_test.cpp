@@ -1,0 +1,220 @@
+// The main window under a real X server with a window manager: what an
+// offscreen window cannot show (stacking, real pointer input, grabs).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QScreen>
+#include <QInputDialog>
+#include <QAbstractItemView>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "debugger_hooks.h"
+#include "dock_forms.h"
+#include "kx_dirs.h"
+#include "qt_services.h"
+#include "ribbon.h"
+#include "scripted_dialogs.h"
+#include "tesk_ribbon.h"
+#include "temp_dir.h"
+#include "tools_hooks.h"
+#include "teskdll.h"
+#include "teskmain.h"
+#include "window_fixture.h"
+#include "x_session.h"
+
+namespace {
+
+// Qt's warnings of the docking calls, which name a window put nowhere.
+std::vector<std::string>& DockWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+void NoteWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtWarningMsg && text.contains("DockWidget")) DockWarnings().push_back(text.toStdString());
+}
+
+// One server and application for the whole program (each test case runs in
+// a program of its own; the server ends with it); null when the programs
+// are missing.
+QApplication* App(std::string& error) {
+  static testsupport::XSession session;
+  static QApplication* app = nullptr;
+  static std::string failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    if (session.Start()) {
+      static int argc = 1;
+      static char name[] = "tesk";
+      static char* argv[] = {name, nullptr};
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      qInstallMessageHandler(NoteWarning);
+      app = new QApplication(argc, argv);
+      kxui::InstallQtServices();
+      debugger::InstallShellHooks();  // the real Debug window and tool dialogs, as tesk has them
+      tools::InstallShellHooks();
+    } else {
+      failure = session.Error();
+    }
+  }
+  error = failure;
+  return app;
+}
+
+class WmWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (!App(error)) GTEST_SKIP() << error;
+    shelltest::MakeInstallation(dir);
+    StartWindow();
+  }
+  // Starts the IDE's window as tesk does (the first start's notes answered).
+  void StartWindow() {
+    {
+      testsupport::ScriptedDialogs startup;
+      window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
+      window->loadenv();
+      window->ShowAsStored();
+    }
+    kxui::InstallQtServices();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    QTest::qWait(200);
+  }
+  // Closes the window (the layout is kept as the last desktop) and starts it again.
+  void Restart() {
+    ASSERT_TRUE(window->close());
+    window.reset();
+    QTest::qWait(100);
+    StartWindow();
+  }
+  void TearDown() override {
+    window.reset();
+    kx::UnloadCompilerLibrary();
+    kx::ResetDirs();
+  }
+
+  // Real pointer input through the server, at a point of a widget.
+  void Click(QWidget& widget, QPoint at) {
+    const QPoint p = widget.mapToGlobal(at);
+    testsupport::RunXTool({"xdotool", "mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"});
+  }
+  // Where a window stands in the manager's stacking, bottom 0; -1 when not listed.
+  int StackPlace(QWidget& w) {
+    const std::vector<unsigned long> order = testsupport::XStacking();
+    const auto it = std::find(order.begin(), order.end(), static_cast<unsigned long>(w.winId()));
+    return it == order.end() ? -1 : int(it - order.begin());
+  }
+  // A floating side-by-side host with the Output and Debug windows.
+  shell_qt::TFloatingDockHost& SideBySideHost() {
+    auto* host = new shell_qt::TFloatingDockHost(shell::HostKind::SideBySide, 2, *window);
+    host->setGeometry(window->geometry().center().x() - 300, window->geometry().center().y() - 150, 600, 300);
+    host->Dock(window->OutputForm(), nullptr, shell::kZoneNone);
+    host->Dock(window->DebugForm(), nullptr, shell::kZoneRight);
+    window->OutputForm().show();
+    window->DebugForm().show();
+    host->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(host));
+    QTest::qWait(300);
+    return *host;
+  }
+
+  testsupport::TempDir dir;
+  std::unique_ptr<shell_qt::Tfteskmain> window;
+};
+
+// A question opened while a floating host stays on top opens in front of
+// it; once answered, the host stays on top again.
+TEST_F(WmWindowTest, ModalDialogsOpenInFrontOfAFloatingHost) {
+  shell_qt::TFloatingDockHost& host = SideBySideHost();
+  int dialogPlace = -2, hostPlace = -2;
+  bool asked = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || asked) return;
+    asked = true;
+    QTest::qWait(400);  // the manager stacks the new window
+    dialogPlace = StackPlace(*dialog);
+    hostPlace = StackPlace(host);
+    dialog->reject();
+  });
+  watch.start(50);
+  window->Action("SaveDeskTopAction")->trigger();
+  ASSERT_TRUE(asked) << "the desktop name was asked for";
+  EXPECT_GE(hostPlace, 0);
+  EXPECT_GT(dialogPlace, hostPlace) << "the question stands in front of the host";
+  EXPECT_TRUE(host.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+}
+
+// A side-by-side host around the floating Debug window comes back after a
+// restart with both windows, the Debug window too once it shows.
+TEST_F(WmWindowTest, ASideBySideHostComesBackWhole) {
+  shell_qt::TFloatingDockHost& host = SideBySideHost();
+  EXPECT_EQ(host.windowTitle(), "Output, Debug");
+  window->SaveDesktop("Mine");
+  window->LoadDesktop("Mine");  // the host in force is the one the desktop names
+  QTest::qWait(300);
+  ASSERT_EQ(shell_qt::FloatingHostOf(window->OutputForm()), &host);
+  EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), &host);
+  EXPECT_EQ(host.windowTitle(), "Output, Debug");
+  Restart();
+  shell_qt::ShowDockForm(window->DebugForm());
+  QTest::qWait(300);
+  shell_qt::TFloatingDockHost* again = shell_qt::FloatingHostOf(window->OutputForm());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(shell_qt::FloatingHostOf(window->DebugForm()), again);
+  EXPECT_TRUE(window->DebugForm().isVisible());
+  EXPECT_EQ(again->windowTitle(), "Output, Debug");
+  EXPECT_EQ(DockWarnings(), std::vector<std::string>{});
+}
+
+// A desktop chosen in the desktop box by the mouse: the drop-down closes
+// and the window is drawn anew where it stood (the server's picture matches
+// what the window draws), and the window answers the next click.
+TEST_F(WmWindowTest, ChoosingADesktopInTheBoxLeavesTheWindowAnswering) {
+  auto* box = window->findChild<QComboBox*>("DesktopList");
+  ASSERT_TRUE(box);
+  window->RibbonBar().SetCurrentPage(shell::kDebugPage);
+  QTest::qWait(200);
+  ASSERT_TRUE(box->isVisible());
+  const int item = box->findText("Default Debugging");
+  ASSERT_GE(item, 0);
+  Click(*box, box->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 3000));
+  QTest::qWait(300);
+  QAbstractItemView& list = *box->view();
+  const QRect dropDown = list.window()->geometry();
+  Click(*list.viewport(), list.visualRect(box->model()->index(item, 0)).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->currentIndex() == item; }, 3000)) << "the desktop was chosen";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !box->view()->isVisible(); }, 3000)) << "the drop-down closed";
+  testsupport::RunXTool({"xdotool", "mousemove", "5", "600"});
+  QTest::qWait(500);
+  const QImage shown =
+      QGuiApplication::primaryScreen()->grabWindow(0, dropDown.x(), dropDown.y(), dropDown.width(), dropDown.height())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+  const QImage drawn = window->grab(QRect(window->mapFromGlobal(dropDown.topLeft()), dropDown.size()))
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), drawn.size());
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) differing += shown.pixel(x, y) != drawn.pixel(x, y);
+  EXPECT_LT(differing, shown.width() * shown.height() / 10) << "the screen still shows the closed drop-down";
+  Click(*box, box->rect().center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 3000)) << "the window answers a click";
+  box->hidePopup();
+}
+
+}  // namespace
