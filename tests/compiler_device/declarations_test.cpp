@@ -151,8 +151,12 @@ TEST_F(Declarations, ArraysTypedefChainsAndPointers) {
   EXPECT_EQ(TYPE_TEXT(Entry("arr")), "T2[3][4]");
   EXPECT_EQ(TYPE_TEXT(Entry("ps")), "{int8 a,int8 b}[2]");
   EXPECT_EQ(TYPE_TEXT(Entry("pp")), "*P2");
-  EXPECT_EQ(TYPE_TEXT(Entry("q2")), "*int8");
-  EXPECT_EQ(ENTRY(Entry("q2")).type, 0x8008);
+  // A pointer to a pointer points to a type entry of its own, a pointer to int8.
+  EXPECT_EQ(TYPE_TEXT(Entry("q2")), "**int8");
+  const uint16_t pointed = ENTRY(Entry("q2")).type;
+  EXPECT_EQ(ENTRY(pointed).type, 8);
+  EXPECT_TRUE(HAS_ATTRIBUTE(kAttrPtr, pointed));
+  EXPECT_EQ(DECLARED_TYPE_OF(Entry("q2")), TYPE_CODE(pointed | 0x8000));
   EXPECT_EQ(TYPE_TEXT(Entry("s")), "*int8[4]");
   EXPECT_EQ(SYMBOL_BITS(Entry("s")), 32u);
   EXPECT_EQ(ENTRY(Entry("vp")).type, 8);
