@@ -1,5 +1,6 @@
-// Reading and writing a generated document of about 1 MB of RTF: headings,
-// formatted runs, lists, a table every few pages and links.
+// Reading and writing a generated document of 1, 4 and 16 MB of RTF:
+// headings, formatted runs, lists, a table every few pages and links. The
+// time per MB stays the same when the reader is linear in its input.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -9,10 +10,10 @@
 
 namespace {
 
-std::string GeneratedRtf() {
+std::string GeneratedRtf(size_t megabytes) {
   std::string body;
   int n = 0;
-  while (body.size() < 1'000'000) {
+  while (body.size() < megabytes * 1'000'000) {
     ++n;
     body += "\\pard\\sb120\\sa60{\\b\\fs28 Section " + std::to_string(n) + "}\\par\n";
     body += "\\pard\\qj Plain text with {\\i italic}, {\\b bold} and {\\cf1 coloured} words, a caf\\'e9 and "
@@ -32,8 +33,8 @@ std::string GeneratedRtf() {
          body + "}";
 }
 
-void ReadRtf1MB(benchmark::State& state) {
-  std::string rtf = GeneratedRtf();
+void ReadRtf(benchmark::State& state) {
+  std::string rtf = GeneratedRtf(size_t(state.range(0)));
   for (auto _ : state) {
     QTextDocument doc;
     std::vector<std::string> problems;
@@ -42,12 +43,12 @@ void ReadRtf1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
 }
-BENCHMARK(ReadRtf1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadRtf)->ArgName("MB")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
-void WriteRtf1MB(benchmark::State& state) {
+void WriteRtf(benchmark::State& state) {
   QTextDocument doc;
   std::vector<std::string> problems;
-  rtf::ReadRtf(GeneratedRtf(), doc, problems);
+  rtf::ReadRtf(GeneratedRtf(size_t(state.range(0))), doc, problems);
   size_t bytes = 0;
   for (auto _ : state) {
     std::string out = rtf::WriteRtf(doc);
@@ -56,7 +57,7 @@ void WriteRtf1MB(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }
-BENCHMARK(WriteRtf1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteRtf)->ArgName("MB")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
