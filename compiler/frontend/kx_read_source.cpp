@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "base/kx_base_services.h"
@@ -81,7 +81,9 @@ bool ReadWholeFile(const std::string& path, std::string& data) {
     rs.last_io_result = errno ? errno : EACCES;
     return false;
   }
-  data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::ostringstream whole;
+  whole << file.rdbuf();  // an empty file leaves `whole` failed and empty
+  data = whole.str();
   if (file.bad()) {
     rs.last_io_result = EIO;
     return false;
