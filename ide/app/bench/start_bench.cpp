@@ -1,6 +1,6 @@
 // The IDE's start: from starting the program to its main window shown (the
 // trace's "Emfs" checkpoint), offscreen, with no documents and reopening
-// ten. Run by hand: build/ide/shell/tesk_start_bench.
+// ten. Run by hand: build/ide/app/tesk_start_bench.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

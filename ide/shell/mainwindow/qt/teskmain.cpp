@@ -267,6 +267,21 @@ void Tfteskmain::LayoutStatusBar() {
     statusPanels_[size_t(i)]->setFixedWidth(std::max(2, laid[size_t(i)]));
 }
 
+// The status bar's texts of the active document.
+void Tfteskmain::RefreshStatusTexts() {
+  editor::TeditorfileBase* d = GetActiveEditorFile();
+  const editor::MemoControl& c = editor_->Control();
+  const QString texts[] = {d ? QString("%1:%2").arg(c.CurY() + 1).arg(c.CurX() + 1) : QString(),
+                           c.OverwriteMode ? "Overwrite" : "Insert",
+                           shell::CapsLockText(capsLock_),
+                           d && d->IsModified() ? "Modified" : "",
+                           QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),
+                           "",
+                           d ? QString::fromLocal8Bit(d->FullName.c_str()) : QString()};
+  for (int i = 1; i < shell::kStatusPanelCount; ++i)
+    if (statusPanels_[size_t(i)]->text() != texts[i - 1]) statusPanels_[size_t(i)]->setText(texts[i - 1]);
+}
+
 void Tfteskmain::BuildCompilerBox() {
   compilerBox_ = new QComboBox(this);
   compilerBox_->setObjectName("CompilerBox");

@@ -527,21 +527,6 @@ void Tfteskmain::ShowUserToolEntry(QAction* q, int slot) {
   q->setIcon(icon >= 0 ? icons_.Small()[size_t(icon)] : QIcon());
 }
 
-// The status bar's texts of the active document.
-void Tfteskmain::RefreshStatusTexts() {
-  editor::TeditorfileBase* d = GetActiveEditorFile();
-  const editor::MemoControl& c = editor_->Control();
-  const QString texts[] = {d ? QString("%1:%2").arg(c.CurY() + 1).arg(c.CurX() + 1) : QString(),
-                           c.OverwriteMode ? "Overwrite" : "Insert",
-                           shell::CapsLockText(capsLock_),
-                           d && d->IsModified() ? "Modified" : "",
-                           QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),
-                           "",
-                           d ? QString::fromLocal8Bit(d->FullName.c_str()) : QString()};
-  for (int i = 1; i < shell::kStatusPanelCount; ++i)
-    if (statusPanels_[size_t(i)]->text() != texts[i - 1]) statusPanels_[size_t(i)]->setText(texts[i - 1]);
-}
-
 void Tfteskmain::ShowAbout() {
   Tfteskabout about(CurrentAboutContent(), this);
   about.exec();
