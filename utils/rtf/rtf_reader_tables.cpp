@@ -30,11 +30,16 @@ void TableBuilder::EnterCell(QTextCursor& cursor, bool& needBlock) {
     format.setCellPadding(0);
     table_ = cursor.insertTable(1, 1, format);
     row_ = column_ = 0;
+    usedRows_ = 0;
     inCell_ = false;
     rows_.clear();
   }
   if (inCell_) return;
-  if (row_ >= table_->rows()) table_->appendRows(row_ + 1 - table_->rows());
+  // The table grows by as many rows as it has: the text engine lays out
+  // its whole grid again after every change of the rows, so a row at a
+  // time would make reading a long table take the square of its length.
+  if (row_ >= table_->rows()) table_->appendRows(std::max(row_ + 1 - table_->rows(), table_->rows()));
+  usedRows_ = std::max(usedRows_, row_ + 1);
   if (column_ >= kMaxColumns) {
     columnsCut_ = true;
     column_ = kMaxColumns - 1;
@@ -61,6 +66,7 @@ void TableBuilder::EndRow(const RowDef& def) {
 
 void TableBuilder::Close(QTextCursor& cursor, const std::vector<QColor>& colors) {
   if (!table_) return;
+  if (usedRows_ > 0 && table_->rows() > usedRows_) table_->removeRows(usedRows_, table_->rows() - usedRows_);
   QTextTableFormat format = table_->format();
   const RowDef* widest = nullptr;
   for (const RowDef& r : rows_) {

@@ -54,6 +54,7 @@ class TableBuilder {
   void MergeCells();
   QTextTable* table_ = nullptr;
   int row_ = 0;
+  int usedRows_ = 0;  // rows a cell was entered in; the table holds more while it grows
   int column_ = 0;
   bool inCell_ = false;
   bool columnsCut_ = false;
