@@ -91,7 +91,7 @@ TEST(Statistics, ReadsEverySection) {
   EXPECT_EQ(s.linesTotal + "/" + s.statementsTotal, "40/15");
   ASSERT_EQ(s.functions.size(), 2u);
   EXPECT_EQ(s.functions[0], (std::array<std::string, 7>{"0", "191", "99", "5", "405", "14.8", "main"}));
-  EXPECT_EQ(s.functions[1], (std::array<std::string, 7>{"Inline", "2", "helper", "", "", "", ""}));
+  EXPECT_EQ(s.functions[1], (std::array<std::string, 7>{"Inline", "", "", "2", "", "", "helper"}));
   // Metrics: the value column starts after the first line's last blank.
   EXPECT_EQ(s.metrics,
             (std::vector<std::array<std::string, 2>>{{"Functions", "1"}, {"Time to implement (T)", "6 minutes"}}));
@@ -103,6 +103,11 @@ TEST(Statistics, InvalidLinesNameTheirNumber) {
     const char* text;
     const char* error;
   } cases[] = {{"Page ROM  %  RAM   Vol Diff  Functions:\n0 1 2 3 4 5\n", "Error in file at line 2."},
+               // Short and extra columns of a function.
+               {"Page ROM  %  RAM   Vol Diff  Functions:\n0 4 12 1 30 2.0 twice x\n", "Error in file at line 2."},
+               {"Page ROM  %  RAM   Vol Diff  Functions:\n4 12 twice\n", "Error in file at line 2."},
+               {"Page ROM  %  RAM   Vol Diff  Functions:\nInline 3 33 bump\n", "Error in file at line 2."},
+               {"Page ROM  %  RAM   Vol Diff  Functions:\ntwice\n", "Error in file at line 2."},
                {"Lines Stmts  %   Files\n36 14\n", "Error in file at line 2."},
                {"x\n\n Segment     Used  Free\n00000-001FF 192\n", "Error in file at line 4."},
                {"Program metrics:\n    Functions\n", "Error in file at line 2."}};
@@ -136,6 +141,15 @@ TEST(Statistics, PercentBars) {
   }
 }
 
+// The first node of the tree named `name`, depth first.
+const TreNode* FindNode(const std::vector<TreNode>& nodes, const std::string& name) {
+  for (const TreNode& n : nodes) {
+    if (n.columns[0] == name) return &n;
+    if (const TreNode* c = FindNode(n.children, name)) return c;
+  }
+  return nullptr;
+}
+
 // The examples compiled by Vixc with a call tree and statistics: both load
 // without error, and the functions, pages and sizes agree with the
 // compiler's symbol file and with each other.
@@ -164,15 +178,7 @@ TEST(CompilerReports, VixcFilesOfTheExamples) {
     for (const auto& f : sta.functions) {
       if (f[6].empty() || f[0] == "Inline") continue;
       // The function's page and ROM in the tree equal the statistics'.
-      std::function<const TreNode*(const std::vector<TreNode>&)> find =
-          [&](const std::vector<TreNode>& nodes) -> const TreNode* {
-        for (const TreNode& n : nodes) {
-          if (n.columns[0] == f[6]) return &n;
-          if (const TreNode* c = find(n.children)) return c;
-        }
-        return nullptr;
-      };
-      const TreNode* node = find(tree);
+      const TreNode* node = FindNode(tree, f[6]);
       ASSERT_NE(node, nullptr) << f[6];
       EXPECT_EQ(node->columns[1], f[0]) << f[6];
       EXPECT_EQ(node->columns[2], f[1]) << f[6];
@@ -184,6 +190,40 @@ TEST(CompilerReports, VixcFilesOfTheExamples) {
     }
     EXPECT_GT(compared, 0);
   }
+}
+
+// An inline function's row of the compiler's statistics has "Inline" in
+// place of Page ROM %: its RAM is the call tree's, its ROM and % empty.
+TEST(CompilerReports, VixcRowOfAnInlineFunction) {
+  testsupport::TempDir dir;
+  const std::string source = dir.Write("inl.c",
+                                       "#device PIC16F54\n"
+                                       "inline void bump(int8 *p) { *p += 3; }\n"
+                                       "int8 twice(int8 x) { return x * 2; }\n"
+                                       "void main() {\n"
+                                       "  int8 v = 1;\n"
+                                       "  bump(&v);\n"
+                                       "  v = twice(v);\n"
+                                       "  while (1) { bump(&v); }\n"
+                                       "}\n");
+  for (const char* option : {"+T", "+A"})
+    ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", option, source}, dir / "out"), 0);
+  tools::StaFile sta;
+  ASSERT_TRUE(tools::LoadStatistics(dir / "inl.sta", sta));
+  ASSERT_EQ(sta.error, "");
+  const std::vector<TreNode> tree = tools::LoadCallTree(dir / "inl.tre");
+  const TreNode* bumpNode = FindNode(tree, "bump");
+  ASSERT_NE(bumpNode, nullptr);
+  const TreNode& bump = *bumpNode;
+  int inlineRows = 0;
+  for (const auto& f : sta.functions) {
+    if (f[6] != "bump") continue;
+    ++inlineRows;
+    EXPECT_EQ(f[0] + "|" + f[1] + "|" + f[2] + "|" + f[3], "Inline|||" + bump.columns[3]);
+    EXPECT_FALSE(tools::PercentBar(f[2], 0, 64).shown);
+    EXPECT_NE(f[5].find('.'), std::string::npos) << "the difficulty column: " << f[5];
+  }
+  EXPECT_EQ(inlineRows, 1);
 }
 
 }  // namespace

@@ -104,6 +104,17 @@ TEST(SupportMail, MailProgramGetsOneArgumentPerText) {
               "[--subject]\n[TESK Support for X   a \"b\" $(c) `d`; e | f]\n[--body]\n[]\n[--attach]\n"
               "[/t/a b.zip]\n[support@example.com]\n");
   }
+  // xdg-email that finds no mail program to hand the mail to.
+  {
+    const std::string tool = dir.Write("nomail/xdg-email", "#!/bin/sh\nexit 3\n");
+    ::chmod(tool.c_str(), 0755);
+    const std::string path = getenv("PATH");
+    setenv("PATH", (dir / "nomail" + ":" + path).c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(tools::ComposeMail(mail, error));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_NE(error.find("No mail program was found"), std::string::npos) << error;
+  }
   // No mail program at all.
   const std::string path = getenv("PATH");
   setenv("PATH", (dir / "empty").c_str(), 1);

@@ -1,5 +1,6 @@
 #include "compiler_reports.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/safe_file.h"
@@ -183,14 +184,19 @@ class StaReader {
     }
     return true;
   }
+  // Page ROM % RAM [Volume Diff] Function: an inline function has "Inline"
+  // in place of Page ROM %, a function without code nothing there.
   bool Function(const std::string& line) {
-    std::vector<std::string> w = SplitBlankWords(line);
-    if (w.size() == 6) return false;
-    const size_t count = w.size();
-    if (w.size() < 5) w.resize(5);
-    std::array<std::string, 7> row{w[0], w[1], w[2], w[3]};
-    if (count == 5) row[6] = w[4];
-    if (count >= 7) row[4] = w[4], row[5] = w[5], row[6] = w[6];
+    const std::vector<std::string> w = SplitBlankWords(line);
+    const bool isInline = !w.empty() && plat::UpperCase(w[0]) == "INLINE";
+    const size_t lead = isInline ? 1 : (w.size() >= 5 ? 3 : 0);
+    const size_t rest = w.size() - lead;  // RAM [Volume Diff] Function
+    if (rest != 2 && rest != 4) return false;
+    std::array<std::string, 7> row;
+    std::copy(w.begin(), w.begin() + std::ptrdiff_t(lead), row.begin());
+    row[3] = w[lead];
+    if (rest == 4) row[4] = w[lead + 1], row[5] = w[lead + 2];
+    row[6] = w.back();
     sta_.functions.push_back(row);
     return true;
   }

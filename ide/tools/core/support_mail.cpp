@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
-#include "desktop.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
+#include "platform/process.h"
 #include "platform/safe_file.h"
 
 namespace tools {
@@ -168,8 +170,17 @@ std::vector<std::string> MailArguments(const SupportMail& mail) {
 }
 
 bool ComposeMail(const SupportMail& mail, std::string& error) {
-  if (StartDesktopProgram("xdg-email", MailArguments(mail), error)) return true;
-  error = "No mail program could be started (xdg-email). " + error;
+  plat::Process mailer;
+  if (!mailer.Start("xdg-email", MailArguments(mail))) {
+    error = "No mail program could be started (xdg-email). ERROR: " + mailer.Error().substr(0, 100);
+    return false;
+  }
+  // xdg-email ends at once with an error when the desktop names no mail
+  // program; one that opened the mail may keep running.
+  for (int i = 0; i < 60 && mailer.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (mailer.Running() || mailer.ExitCode() == 0) return true;
+  error = "No mail program was found to send the mail (xdg-email ended with code " +
+          std::to_string(mailer.ExitCode()) + ").";
   return false;
 }
 

@@ -40,7 +40,8 @@ struct SupportMail {
 // xdg-email's arguments for the mail: each text is one argument.
 std::vector<std::string> MailArguments(const SupportMail& mail);
 // Opens the mail in the user's mail program for review; false with a
-// message when no mail program could be started.
+// message when xdg-email cannot start or soon ends with an error (no mail
+// program).
 bool ComposeMail(const SupportMail& mail, std::string& error);
 
 }  // namespace tools
