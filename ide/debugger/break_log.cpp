@@ -59,7 +59,9 @@ bool TBreakLog::IsLoggingBreak(int32_t pc) const {
   if (!logEnabled || !logOn) return false;
   for (int i = 0; i < breaks_.BreakpointCount(); ++i) {
     const int32_t address = breaks_.GetBreakpoint(i).Address;
-    if (address + 2 == pc || address + 1 == pc) return i + 1 == breakNumber;
+    // A driver stops on the breakpoint's own address, or one or two units
+    // past it, by the core.
+    if (address == pc || address + 1 == pc || address + 2 == pc) return i + 1 == breakNumber;
   }
   return false;
 }

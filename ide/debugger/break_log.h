@@ -22,7 +22,7 @@ class TBreakLog {
   void DeactivateSession();
   // The Breaks window's count: below 1 logging is switched off.
   void SetBreakpointCount(int count);
-  // Whether the stop at `pc` (one or two units past the breakpoint) is at
+  // Whether the stop at `pc` (the breakpoint, or one or two units past it) is at
   // the chosen logging breakpoint.
   bool IsLoggingBreak(int32_t pc) const;
   void WriteLogEntry();

@@ -205,6 +205,9 @@ int TBreakpoints::AddBreakpoint(const std::string& fileName, int32_t fileIndex, 
     }
     item.FileIndex = int32_t(file), item.SourceLine = int32_t(line), item.ListLine = int32_t(list);
   }
+  // A line listed already (a second entry of a project file, or the same
+  // line added again) keeps its one entry.
+  if (const int listed = FindBreakpointByAddress(address); listed >= 0) return listed;
   try {
     if (!TellDriver(address, passCount)) return -1;
   } catch (const TRequestUnloadException&) {
@@ -267,11 +270,48 @@ void TBreakpoints::RemoveBreakpoint(int n, bool force) {
   }
 }
 
+bool TBreakpoints::ClearDriverBreakpoints(bool report) {
+  TDbgProxy* proxy = session_.GetDbgProxy();
+  if (!proxy) return false;
+  std::string err;
+  try {
+    if (CurrentRegime() != Regime::Slots) {
+      if (proxy->ClearBreak1(kEveryBreakpoint, err, 1)) return true;
+      if (report) session_.ReportError(err);
+      return false;
+    }
+    for (int n = 0; n < TAdvBreakSlots::kSlotCount; ++n) {
+      const TAdvBreakSlot slot = session_.Slots().GetAdvBreak(n);
+      if (slot.Kind != TAdvBreakSlot::kRom) continue;
+      if (!proxy->ClearBreak1(int32_t(slot.RomAddress), err, uint8_t(n + 1)) && report) {
+        session_.ReportError(err);
+        return false;
+      }
+      session_.Slots().ReleaseSlot(n);
+    }
+    return true;
+  } catch (const TRequestUnloadException&) {
+    return false;
+  }
+}
+
 void TBreakpoints::ClearAllBreakpoints() {
-  // The slot regime walks the slots, so that a slot number never removes an
-  // unrelated entry.
-  const int count = CurrentRegime() == Regime::Slots ? TAdvBreakSlots::kSlotCount : BreakpointCount();
-  for (int n = count - 1; n >= 0 && !items_.empty(); --n) RemoveBreakpoint(n, false);
+  if (items_.empty()) return;
+  // One call empties the driver's list, so that an entry the driver does
+  // not hold can never stay listed.
+  if (!ClearDriverBreakpoints(true)) return;
+  items_.clear();
+  AfterChange();
+}
+
+void TBreakpoints::DropAllBreakpoints() {
+  ClearDriverBreakpoints(false);
+  items_.clear();
+  AfterChange();
+}
+
+void TBreakpoints::EndSession() {
+  if (!items_.empty()) DropAllBreakpoints();
 }
 
 void TBreakpoints::FreeBreakpointItems() {
@@ -343,6 +383,7 @@ void TBreakpoints::AdjustBreakpointLines(const TBreakSyncItems& sync) {
     if (at != sync.Lines.end() && !taken[size_t(at - sync.Lines.begin())]) taken[size_t(at - sync.Lines.begin())] = true;
     else if (at == sync.Lines.end() && moved.size() < kMost) moved.push_back(i);
   }
+  session_.NoteSourceEdited();
   std::stable_sort(recorded.begin(), recorded.end(), [](const Recorded& a, const Recorded& b) { return a.line < b.line; });
   size_t j = 0;
   for (int index : moved) {
@@ -460,6 +501,7 @@ void TBreakpoints::DeleteRow(int row) {
 // ---- the project file
 
 void TBreakpoints::SaveWindowSettings(plat::IniFile& ini) {
+  ini.EraseSection(kSection);
   ini.WriteInteger(kSection, "count", BreakpointCount());
   for (int n = 1; n <= BreakpointCount(); ++n) {
     const TBreakItem& item = items_[size_t(n - 1)];
@@ -468,19 +510,26 @@ void TBreakpoints::SaveWindowSettings(plat::IniFile& ini) {
     ini.WriteInteger(kSection, "l" + key, IsListFile(item.FileName) ? item.ListLine : item.SourceLine);
     ini.WriteInteger(kSection, "a." + key, item.Address);
   }
-  ClearAllBreakpoints();
 }
 
 void TBreakpoints::LoadWindowSettings(const plat::IniFile& ini) {
-  ClearAllBreakpoints();
-  if (SetLogBreakpointCount) SetLogBreakpointCount(0);
+  // The driver may hold breakpoints the list no longer names (another
+  // session's, or ones it kept when a removal failed): both start empty.
+  DropAllBreakpoints();
   const long long count = ini.ReadInteger(kSection, "count", -1);
   // An entry that is not there ends the list, whatever the count says.
   for (long long n = 1; n <= count; ++n) {
     const std::string key = std::to_string(n);
     if (!ini.ValueExists(kSection, "f" + key)) break;
-    const long long line = ini.ReadInteger(kSection, "l" + key, 0);
-    AddBreakpointAtLine(ini.ReadString(kSection, "f" + key, ""), line > INT32_MAX || line < 0 ? 0 : int(line));
+    const std::string file = ini.ReadString(kSection, "f" + key, "");
+    const std::string lineText = plat::Trim(ini.ReadString(kSection, "l" + key, ""));
+    long long line = 0;
+    if (file.empty() || !ParseIntegerText(lineText, line) || line < 1) {
+      Show("The breakpoint " + key + " of the project file is not valid (file \"" + file + "\", line \"" + lineText +
+           "\"); it is left out.");
+      continue;
+    }
+    AddBreakpointAtLine(file, int(line));
   }
 }
 

@@ -55,7 +55,10 @@ class TBreakpoints {
                     int32_t address, uint8_t passCount, bool resolve);
   // `n` is a list index, in the slot regime a slot number.
   void RemoveBreakpoint(int n, bool force);
+  // Reports a refusal and then keeps the list.
   void ClearAllBreakpoints();
+  // The session ends: the driver's breakpoints and the list go.
+  void EndSession();
   int FindBreakpointAtLine(const std::string& fileName, int line);
   int FindBreakpointByAddress(int32_t address) const;
   void AdjustBreakpointLines(const TBreakSyncItems& sync);
@@ -96,6 +99,11 @@ class TBreakpoints {
   bool ResolveLine(const std::string& fileName, int line, const char* failure, int32_t& fileIndex,
                    int32_t& listLine, uint32_t& address);
   bool TellDriver(int32_t address, uint8_t passCount);
+  // Every breakpoint the driver holds removed (slots: every ROM slot freed);
+  // false when the driver refused, reported when asked.
+  bool ClearDriverBreakpoints(bool report);
+  // The driver's breakpoints and the list emptied, whatever the driver answers.
+  void DropAllBreakpoints();
   void DeleteBreakItem(int index);
   void AfterChange();
   std::string LineInfo(const TBreakItem& item) const;

@@ -28,6 +28,9 @@ class TRequestUnloadException : public std::exception {
   const char* what() const noexcept override { return ""; }
 };
 
+// The address DBG_CLEAR_BREAK1 takes for all of them.
+constexpr int32_t kEveryBreakpoint = -1;
+
 // The library cannot be loaded or lacks an export; the text says which.
 class TDbgProxyError : public std::runtime_error {
  public:
@@ -96,6 +99,8 @@ class TDbgProxy {
   bool UnloadRequested() const { return unloadRequested_; }
   int NestingCount() const { return nesting_; }
   bool RunCallInProgress() const { return runCall_; }
+  // A driver call has not returned yet: its wait pumps the messages.
+  bool CallInProgress() const { return nesting_ > 0; }
 
   // ---- bracketed wrappers; `err` carries the driver's error text both ways
   std::string GetName();
@@ -112,6 +117,7 @@ class TDbgProxy {
   bool Stop(std::string& err);
   bool Step2(int32_t& address, uint16_t& w, uint8_t unused, std::string& err);
   bool SetBreak1(int32_t address, std::string& err, uint8_t slot, uint8_t passCount);
+  // kEveryBreakpoint removes every breakpoint the driver holds.
   bool ClearBreak1(int32_t address, std::string& err, uint8_t slot);
   bool ReadRam(uint16_t start, uint16_t count, uint8_t* buffer, std::string& err);
   bool ValidRam(uint16_t start, uint16_t count, uint8_t* flags, std::string& err);

@@ -310,6 +310,9 @@ void TDbgSession::StopDebuggerTimerTick() {
   if (!timerRunning_ || !driver_) return;
   if (!stopInProgress_) {
     stopInProgress_ = true;
+    // A window refresh waiting in the message queue must not read the
+    // target while the stop's own driver calls pump messages.
+    if (IsTargetHalted()) SetSessionState(dsBusy);
     if (windowSettingsLoaded_) SaveWindowSettingsToProject();
     DeactivateDebugWindows();
   }
@@ -399,6 +402,28 @@ std::string TDbgSession::ProjectBasePath() const {
   const size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > base.rfind('/')) base.resize(dot);
   return base;
+}
+
+// ---- the program in the chip
+
+namespace {
+std::filesystem::file_time_type WriteTime(const std::string& file) {
+  std::error_code error;
+  const auto time = std::filesystem::last_write_time(file, error);
+  return error ? std::filesystem::file_time_type{} : time;
+}
+}  // namespace
+
+void TDbgSession::NoteProgramDownloaded() {
+  sourceEdited_ = changeTold_ = false;
+  programTime_ = WriteTime(ProjectBasePath() + ".hex");
+}
+
+bool TDbgSession::TakeProgramChangedNotice() {
+  if (changeTold_ || !driver_) return false;
+  if (!sourceEdited_ && WriteTime(ProjectBasePath() + ".hex") == programTime_) return false;
+  changeTold_ = true;
+  return true;
 }
 
 // ---- source files

@@ -5,6 +5,7 @@
 // program's source files, debug profiles, and the fourteen debug windows'
 // visibility.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -190,6 +191,15 @@ class TDbgSession : public IDebugSession {
   // The snapshot's marks of the monitor lines (counted from 1) and log
   // lines (from 0) already written.
   int snapshotMonitorMark = 0, snapshotLogMark = -1;
+  // ---- the program in the chip against the files
+  // Symbols loaded: the chip holds the program the files describe.
+  void NoteProgramDownloaded();
+  // An edit changed the lines of a session file.
+  void NoteSourceEdited() { sourceEdited_ = true; }
+  // The first stop after an edit or a new program file says once that the
+  // marked lines are the downloaded program's; false when it was said.
+  bool TakeProgramChangedNotice();
+
   // Finds and marks the program counter's C line after the window start.
   std::function<void(bool openFile)> ShowCurrentLine;
   // Asked by the driver before a risky step (caption "ICD Warning"):
@@ -229,6 +239,8 @@ class TDbgSession : public IDebugSession {
   bool targetOptionsInitialised_ = false;
   bool executionMarks_ = false;
   uint32_t generation_ = 0;
+  bool sourceEdited_ = false, changeTold_ = false;
+  std::filesystem::file_time_type programTime_{};
   SessionDisplay display_;
   TRamImage ram_{*this};
   TRomImage rom_;

@@ -34,7 +34,7 @@ void TRomImage::LoadHexFile(const std::string& fileName, uint8_t family, uint32_
   if (!in) throw std::runtime_error("Cannot read " + fileName + ".");
   loaded_->reset();
   const bool pic24 = family == kx::kFamilyPic24;
-  const bool loads = pic24 || family == kx::kFamily14Bit || family == kx::kFamilyPic18;
+  const bool loads = pic24 || family == kx::kFamily12Bit || family == kx::kFamily14Bit || family == kx::kFamilyPic18;
   const uint64_t bound = uint64_t(programWords) * (pic24 ? 4 : 2);
   uint64_t upper = 0;
   int64_t highest = 0;
@@ -81,12 +81,26 @@ int32_t TRomImage::RowAddress(int row, uint8_t family) {
   return family == kx::kFamilyPic18 || family == kx::kFamilyPic24 ? 2 * row : row;
 }
 
-bool TRomImage::Coloured(uint8_t family) { return family == kx::kFamily14Bit || family == kx::kFamilyPic18; }
+bool TRomImage::Coloured(uint8_t family) {
+  return family == kx::kFamily12Bit || family == kx::kFamily14Bit || family == kx::kFamilyPic18;
+}
+
+namespace {
+
+// A 12-bit word. The page of a CALL or GOTO is the status register's at
+// run time: the target shows the word's own address bits only.
+std::string BaselineText(uint32_t word) {
+  const uint16_t target = uint16_t(word & ((word & 0xE00) == 0xA00 ? 0x1FF : 0xFF));
+  return picdis::DecodeBaseline(uint16_t(word), target, {});
+}
+
+}  // namespace
 
 std::string TRomImage::GetRowText(int row, uint8_t family) const {
   char letter = 0;
   int addressDigits = 4, wordDigits = 4;
   switch (family) {
+    case kx::kFamily12Bit: break;
     case kx::kFamily14Bit: letter = picdis::kFamilyMidRange; break;
     case kx::kFamilyPic18: letter = picdis::kFamilyPic18; break;
     case kx::kFamilyPic24: letter = picdis::kFamilyPic24, addressDigits = wordDigits = 6; break;
@@ -98,6 +112,7 @@ std::string TRomImage::GetRowText(int row, uint8_t family) const {
   if (!Loaded(row)) return text;
   std::snprintf(head, sizeof head, "%0*X   ", wordDigits, Word(row));
   text += head;
+  if (family == kx::kFamily12Bit) return (text + BaselineText(Word(row))).substr(0, 255);
   std::string code;
   picdis::DecoderState& state = picdis::SharedDecoderState();
   picdis::DisassembleOpcode(letter, row, int32_t(Word(row)), code, state);

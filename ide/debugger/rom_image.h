@@ -1,9 +1,9 @@
 #pragma once
 // The program memory the ROM window lists, taken from the program's Intel
 // HEX file alone: one word per index, with a bit per word that says it came
-// from the file. Families 1 (14-bit) and 3 (PIC18) load their records below
-// twice the part's program words, family 6 (PIC24/dsPIC) below four times;
-// other families load nothing.
+// from the file. Families 0 (12-bit), 1 (14-bit) and 3 (PIC18) load their
+// records below twice the part's program words, family 6 (PIC24/dsPIC)
+// below four times; other families load nothing.
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,8 @@ class TRomImage {
   // PIC24/dsPIC parts.
   static int32_t RowAddress(int row, uint8_t family);
   // "0010:  3012   MOVLW  12": address, word and disassembly, built anew
-  // at every call; families other than 14-bit, PIC18 and PIC24 show nothing.
+  // at every call; families other than 12-bit, 14-bit, PIC18 and PIC24 show
+  // nothing.
   std::string GetRowText(int row, uint8_t family) const;
   // Families whose rows are coloured for breakpoints and the stop.
   static bool Coloured(uint8_t family);

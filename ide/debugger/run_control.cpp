@@ -4,10 +4,16 @@
 
 #include "dbg_session.h"
 #include "kx_chipr.h"
+#include "utility.h"
 
 namespace dbg {
 
 namespace {
+
+const char* const kProgramChangedText =
+    "The source or the program file changed since the program was downloaded: the marked line is where the "
+    "downloaded program stands, in its own line numbers. Compile and enable the debugger again to debug the "
+    "changed program.";
 
 // The watch library's answer for a line lookup.
 struct LinePlace {
@@ -98,6 +104,8 @@ void TRunControl::ResetOrRestart() {
     }
     MarkExecutionLine(session_.currentFile, -1, false, -1);
     steps_.ResetTarget(false);
+    // The reset moved the program counter: PCL and the SFRs are read anew.
+    MarkStale();
     if (session_.SessionState() == dsHalted) AfterTargetHalted(false);
   });
 }
@@ -121,7 +129,8 @@ void TRunControl::Step(bool into) {
       std::string name;
       FindFunction(session_.pc, name);
       const bool atEnd = IsAtFunctionEnd();
-      if (MachineStep()) LeaveCalledFunction(atEnd, name, false);
+      const int32_t from = session_.pc;
+      if (MachineStep()) LeaveCalledFunction(atEnd, name, false, from);
     }
     MarkStale();
     AfterTargetHalted(Snapshot(SnapshotAfterStep));
@@ -146,15 +155,45 @@ bool TRunControl::IsAtFunctionEnd() {
   return uint32_t(session_.pc) == FindFunction(session_.pc, name);
 }
 
-bool TRunControl::LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into) {
+bool TRunControl::LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into,
+                                      int32_t stepFrom) {
   if (beganAtEnd) return false;
   std::string name;
   const uint32_t end = FindFunction(session_.pc, name);
   // Step Over runs through every called function, Step only through the
   // compiler's own routines, which have no C source.
-  if (end != 0 && name != previousName && (!into || name.rfind('@', 0) == 0))
-    return RunToAddress(int32_t(end), true);
-  return false;
+  if (end == 0 || name == previousName || (into && !IsCompilerRoutine(name))) return false;
+  // A routine whose last word jumps back into it leaves by the word after
+  // it, which the last pass of its loop reaches by skipping that jump.
+  return RunToAddress(int32_t(end) + (EndsWithBackJump(end, stepFrom) ? 1 : 0), true);
+}
+
+bool TRunControl::EndsWithBackJump(uint32_t end, int32_t stepFrom) {
+  // The step from its end went back into it.
+  if (stepFrom == int32_t(end)) return true;
+  const TRomImage& rom = session_.Rom();
+  if (!rom.Loaded(int(end))) return false;
+  const uint32_t word = rom.Word(int(end));
+  uint32_t target = 0;
+  switch (session_.family) {
+    case kx::kFamily12Bit:
+      if ((word & 0xE00) != 0xA00) return false;
+      target = (end & ~0x1FFu) | (word & 0x1FF);
+      break;
+    case kx::kFamily14Bit:
+      if ((word & 0x3800) != 0x2800) return false;
+      target = (end & ~0x7FFu) | (word & 0x7FF);
+      break;
+    default: return false;
+  }
+  return target >= uint32_t(session_.pc) && target < end;
+}
+
+bool TRunControl::IsCompilerRoutine(const std::string& name) { return name.rfind('@', 0) == 0; }
+
+void TRunControl::StepOutOfRoutine(const std::string& name) {
+  std::string here = name;
+  while (here == name && !haltRequested_ && MachineStep()) FindFunction(session_.pc, here);
 }
 
 void TRunControl::StepSourceLine(bool into) {
@@ -162,15 +201,18 @@ void TRunControl::StepSourceLine(bool into) {
   const uint32_t startFile = uint32_t(session_.currentFile), startLine = uint32_t(session_.currentLine);
   std::string name;
   const uint32_t end = FindFunction(session_.pc, name);
-  if (end != 0 && name.rfind('@', 0) == 0 && uint32_t(session_.pc) != end) {
-    RunToAddress(int32_t(end), true);
+  // Stopped inside one of the compiler's routines: whether it was called or
+  // expanded in line is not known here, so it is left word by word.
+  if (end != 0 && IsCompilerRoutine(name) && uint32_t(session_.pc) != end) {
+    StepOutOfRoutine(name);
     return;
   }
   for (;;) {
     const bool atEnd = uint32_t(session_.pc) == end || end == 0;
+    const int32_t from = session_.pc;
     if (!MachineStep()) return;
     // After a run to a called function's end the next step leaves it.
-    const bool ranThrough = LeaveCalledFunction(atEnd, name, into);
+    const bool ranThrough = LeaveCalledFunction(atEnd, name, into, from);
     if (haltRequested_) return;
     if (ranThrough) continue;
     // The compiler's call stubs lie outside every function: their line is
@@ -199,7 +241,7 @@ bool TRunControl::RunToAddress(int32_t address, bool reraise) {
     const bool pic18 = session_.family == kx::kFamilyPic18;
     TAdvBreakSlot taken;
     if (!pic18) {
-      proxy.ClearBreak1(-1, err, 1);
+      proxy.ClearBreak1(kEveryBreakpoint, err, 1);
     } else if (session_.Slots().SlotsUsed() != 0) {
       for (int i = 0; i < TAdvBreakSlots::kSlotCount && taken.Kind == TAdvBreakSlot::kDisabled; ++i)
         taken = session_.Slots().GetAdvBreak(i);
@@ -273,6 +315,7 @@ void TRunControl::RunToCursor() {
 void TRunControl::AfterTargetHalted(bool snapshot) {
   session_.SetSessionState(dsHaltedBusy);
   ShowCurrentLine(true);
+  if (session_.TakeProgramChangedNotice()) kx::ShowXMessageBox(kProgramChangedText, "Debugger", 0);
   session_.RefreshVisibleWindows();
   if (snapshot && WriteSnapshot) WriteSnapshot();
   session_.SetSessionState(dsHalted);

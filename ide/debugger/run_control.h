@@ -96,7 +96,14 @@ class TRunControl {
   // The function that holds `address`: its end address (0 when none) and name.
   uint32_t FindFunction(int32_t address, std::string& name);
   bool IsAtFunctionEnd();
-  bool LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into);
+  // After a machine step from `stepFrom` into another function: runs
+  // through it; true when it ran.
+  bool LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into, int32_t stepFrom);
+  // The function entered at the program counter, ending at `end`, ends
+  // with a jump back into itself (the program image or the last step says so).
+  bool EndsWithBackJump(uint32_t end, int32_t stepFrom);
+  static bool IsCompilerRoutine(const std::string& name);
+  void StepOutOfRoutine(const std::string& name);
   void StepSourceLine(bool into);
   bool MachineStep();
 

@@ -484,6 +484,7 @@ void TTargetSteps::LoadDebugSymbols() {
     session_.ReportError(e.what());
   }
   ReadSourceFiles(*watch);
+  session_.NoteProgramDownloaded();
   session_.SetSessionState(dsHalted);
 }
 

@@ -71,7 +71,7 @@ TEST_F(BreakLog, OnlyTheChosenBreakpointLogs) {
   struct Row {
     int32_t pc;
     bool logs;
-  } rows[] = {{0x15, true}, {0x16, true}, {0x14, false}, {0x11, false}, {0x30, false}};
+  } rows[] = {{0x14, true}, {0x15, true}, {0x16, true}, {0x10, false}, {0x11, false}, {0x30, false}};
   for (const Row& row : rows) EXPECT_EQ(log->IsLoggingBreak(row.pc), row.logs) << row.pc;
   log->logOn = false;
   EXPECT_FALSE(log->IsLoggingBreak(0x15));

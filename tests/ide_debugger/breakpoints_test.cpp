@@ -164,8 +164,12 @@ TEST_F(Breakpoints, TheProjectFileKeepsThem) {
   EXPECT_EQ(project.ReadString("debugbreak", "f4", ""), Source(0));
   EXPECT_EQ(project.ReadInteger("debugbreak", "l4", 0), 14);
   EXPECT_EQ(project.ReadInteger("debugbreak", "a.4", 0), 0x16);
-  EXPECT_EQ(breaks->BreakpointCount(), 0) << "saving clears them";
-  EXPECT_EQ(Calls("DBG_CLEAR_BREAK1").size(), 4u);
+  EXPECT_EQ(breaks->BreakpointCount(), 4) << "saving keeps them";
+  EXPECT_TRUE(Calls("DBG_CLEAR_BREAK1").empty());
+  // The session's end empties the driver's list in one call, and the list.
+  breaks->EndSession();
+  EXPECT_EQ(Calls("DBG_CLEAR_BREAK1"), std::vector<std::string>{"vixmirelo DBG_CLEAR_BREAK1 -1 1"});
+  EXPECT_EQ(breaks->BreakpointCount(), 0);
 
   project.WriteString("debugbreak", "f2", "/elsewhere/q.c");
   breaks->LoadWindowSettings(project);

@@ -350,13 +350,25 @@ std::vector<std::string> LoopPassesByGxx(const testsupport::TempDir& dir) {
   return lines;
 }
 
+// Calls `step` from every pump round until it answers true (at most
+// 100,000 rounds, then `last`).
+void EachPump(std::function<bool()> step, std::function<void()> last, int left = 100000) {
+  QTimer::singleShot(0, [step, last, left] {
+    if (step()) return;
+    if (left == 0) last();
+    else EachPump(step, last, left - 1);
+  });
+}
+
 // The Break Log on the loop's body, wired to the run as the debug window
 // does. The unit reports a stop at a breakpoint with the breakpoint's own
-// address, where the log matches one or two past it: each pass stops like
-// an ordinary breakpoint and logs nothing by itself. The log's line at each
-// of those stops holds g++'s values; with the part's one breakpoint moved
-// behind the loop the run ends there.
+// address: each pass logs a line and the run goes on by itself, the lines
+// holding g++'s values; the run is halted once the ten passes are logged.
 TEST_F(EndToEnd, BreakLogOnALoopOnTheUnit) {
+  int argc = 1;
+  char name[] = "ide_debugger_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);  // the driver's pump runs its events
   const std::vector<std::string> passes = LoopPassesByGxx(dir);
   ASSERT_EQ(passes.size(), 10u);
   Compile(3, kLoopProgram);
@@ -371,29 +383,18 @@ TEST_F(EndToEnd, BreakLogOnALoopOnTheUnit) {
   log.logOn = true;
   log.breakNumber = 1;
   log.expressions = "n;sum";
-  const int32_t body = breaks.GetBreakpoint(0).Address;
+  EXPECT_TRUE(log.IsLoggingBreak(breaks.GetBreakpoint(0).Address)) << "the unit's stop";
 
-  std::vector<std::string> lines;
-  for (const std::string& pass : passes) {
-    SCOPED_TRACE(pass);
-    run->RunTarget();
-    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
-    ASSERT_EQ(session->pc, body) << "the breakpoint's own address";
-    EXPECT_FALSE(log.IsLoggingBreak(session->pc));
-    EXPECT_TRUE(log.IsLoggingBreak(session->pc + 1)) << "where the log looks for its stop";
-    EXPECT_EQ(log.results.size(), lines.size()) << "nothing logged by the run";
-    log.WriteLogEntry();
-    ASSERT_FALSE(log.results.empty());
-    lines.push_back(log.results.back());
-  }
-  EXPECT_EQ(lines, passes);
-
-  // The part has one breakpoint: the next one takes its place.
-  ASSERT_EQ(breaks.AddBreakpointAtLine(Source(0), kAfterLoop), 0) << testing::PrintToString(dialogs.log);
-  ASSERT_EQ(breaks.BreakpointCount(), 1);
+  EachPump(
+      [&] {
+        if (log.results.size() < passes.size()) return false;
+        run->HaltTarget();
+        return true;
+      },
+      [&] { run->HaltTarget(); });
   run->RunTarget();
   ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
-  EXPECT_EQ(session->currentLine, kAfterLoop);
+  EXPECT_TRUE(dialogs.log.empty()) << testing::PrintToString(dialogs.log);
   EXPECT_EQ(log.results, passes);
   breaks.FreeBreakpointItems();
   session->StopDebugger(true, nullptr);
@@ -435,16 +436,6 @@ TEST_F(EndToEnd, WizardReadsTheDeviceId) {
     EXPECT_EQ(wizard.idMemo[0].substr(0, std::strlen(row.memo)), row.memo);
     session->StopDebugger(true, nullptr);
   }
-}
-
-// Calls `step` from every pump round until it answers true (at most
-// 100,000 rounds, then `last`).
-void EachPump(std::function<bool()> step, std::function<void()> last, int left = 100000) {
-  QTimer::singleShot(0, [step, last, left] {
-    if (step()) return;
-    if (left == 0) last();
-    else EachPump(step, last, left - 1);
-  });
 }
 
 // The program's user stream in the Monitor: what the unit sends appears,

@@ -30,7 +30,8 @@ TEST_F(RomImage, RowsOfEachFamily) {
       {kx::kFamily14Bit, ":02002000123094\n:00000001FF\n", 0x10, "0010:  3012   MOVLW  12"},
       {kx::kFamilyPic18, ":0400800012EF34F0\n:00000001FF\n", 0x40, "0080:  EF12   GOTO   6824"},
       {kx::kFamilyPic18, ":0400800012EF34F0\n:00000001FF\n", 0x41, "0082:  F034   "},
-      {kx::kFamily12Bit, ":02002000123094\n", 0x10, ""},
+      {kx::kFamily12Bit, ":02002000120CC0\n", 0x10, "0010:  0C12   MOVLW  12"},
+      {kx::kFamilySx, ":02002000120CC0\n", 0x10, ""},
       {kx::kFamily14Bit, "", 0, "0000:  "},
   };
   for (const Row& row : rows) {
@@ -84,6 +85,9 @@ TEST_F(RomImage, RowsAgreeWithGpdasm) {
     picdis_test::Core core;
     const char* source;
   } rows[] = {
+      {"p16f505", kx::kFamily12Bit, picdis_test::Core::Baseline,
+       " org 0\n movlw 0x12\n movwf 0x10\n bsf 0x03,5\n bcf 0x03,6\n addwf 0x11,1\n decfsz 0x12,0\n goto 0x10\n"
+       " call 0x20\n retlw 0x44\n clrf 0x13\n rlf 0x14,1\n nop\n org 0x210\n goto 0x3FF\n call 0x220\n end\n"},
       {"p16f877a", kx::kFamily14Bit, picdis_test::Core::MidRange,
        " org 0\n movlw 0x12\n movwf 0x20\n bsf 0x03,5\n bcf 0x03,6\n addwf 0x21,1\n decfsz 0x22,0\n goto 0x10\n"
        " call 0x20\n retlw 0x44\n clrf 0x23\n rlf 0x24,1\n return\n nop\n end\n"},

@@ -24,7 +24,7 @@ TEST_F(RunControl, StepsByCLines) {
       {"Step enters a called C function", true, 0x11, "0x20", 0, 0x20, 1, 0},
       {"Step Over leaves it with one run", false, 0x11, "0x20 0x12", 0x25, 0x12, 2, 1},
       {"the same line steps on", false, 0x10, "0x11 0x20 0x12", 0x25, 0x12, 3, 1},
-      {"inside a compiler routine: one run to its end", true, 0x31, "", 0x38, 0x38, 0, 1},
+      {"inside a compiler routine: steps until it is left", true, 0x31, "0x32 0x12", 0, 0x12, 2, 0},
       {"from a function's end address by single steps", false, 0x25, "0x12", 0, 0x12, 1, 0},
   };
   for (const Row& row : rows) {
@@ -56,6 +56,18 @@ TEST_F(RunControl, RunToAFunctionsEndSetsAndClearsItsBreakpoint) {
                                              "vixmirelo DBG_CLEAR_BREAK1 37 1", "vixmirelo DBG_STEP2 0"};
   ASSERT_GE(calls.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(expected.size())), expected);
+}
+
+// A routine whose last word jumps back into it (a loop the compiler
+// expanded): once the step from its end went back in, the run goes to the
+// word after the end, which the loop's last pass reaches by skipping it.
+TEST_F(RunControl, ALoopsBackJumpAtARoutinesEndIsLeftByTheNextWord) {
+  HaltedAt(0x11, "[DBG_STEP2]\naddress#1 = 0x30\naddress#2 = 0x32\naddress#3 = 0x12\n"
+                 "[DBG_GO2]\naddress#1 = 0x38\naddress#2 = 0x39\n");
+  run->StepOver();
+  EXPECT_EQ(session->pc, 0x12);
+  EXPECT_EQ(Calls("DBG_SET_BREAK1"),
+            (std::vector<std::string>{"vixmirelo DBG_SET_BREAK1 56 0 1", "vixmirelo DBG_SET_BREAK1 57 0 1"}));
 }
 
 TEST_F(RunControl, AFailedStepIsReportedAndTheSessionStaysHalted) {

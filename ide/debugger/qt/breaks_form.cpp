@@ -88,6 +88,11 @@ bool TDebugFormBreaks::ActivateSession() {
   return TDebugDockForm::ActivateSession();
 }
 
+bool TDebugFormBreaks::DeactivateSession() {
+  breaks_.EndSession();
+  return TDebugDockForm::DeactivateSession();
+}
+
 bool TDebugFormBreaks::LoadWindowSettings(plat::IniFile& ini) {
   breaks_.LoadWindowSettings(ini);
   return true;

@@ -27,6 +27,7 @@ class TDebugFormBreaks : public TDebugDockForm {
 
   void RefreshDebugView() override;
   bool ActivateSession() override;
+  bool DeactivateSession() override;
   bool LoadWindowSettings(plat::IniFile& ini) override;
   bool SaveWindowSettings(plat::IniFile& ini) override;
   void EnableEditing(bool on) override;

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QShowEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -12,6 +13,10 @@
 #include "utility.h"
 
 namespace dbgqt {
+
+namespace {
+constexpr int kRefreshRetryMs = 20;
+}  // namespace
 
 void RunHandler(const std::function<void()>& handler) {
   try {
@@ -40,7 +45,14 @@ void TDebugDockForm::PostRefreshIfHalted() {
 bool TDebugDockForm::event(QEvent* event) {
   if (event->type() != kDebugRefreshEvent) return TDockForm::event(event);
   refreshPosted_ = false;
-  if (host_.Session().IsDebuggerEnabled() && host_.Session().IsTargetHalted()) RunHandler([this] { RefreshDebugView(); });
+  dbg::IDebugSession& session = host_.Session();
+  if (!session.IsDebuggerEnabled() || !session.IsTargetHalted()) return true;
+  // Inside a driver call's wait the link is taken: the refresh comes later.
+  if (const dbg::TDbgProxy* proxy = session.GetDbgProxy(); proxy && proxy->CallInProgress()) {
+    QTimer::singleShot(kRefreshRetryMs, this, [this] { PostRefreshIfHalted(); });
+    return true;
+  }
+  RunHandler([this] { RefreshDebugView(); });
   return true;
 }
 

@@ -1,0 +1,276 @@
+// A debug session's life as a user leads it, on the suite's USB driver and a
+// simulated unit, on virtual time: a breakpoint kept across Disable, Enable,
+// an edit and a Compile Reload, a project file with damaged breakpoint
+// entries, and steps over a line whose library routine the compiler expanded
+// with a loop; each stop compared with gpsim running the same program.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "breakpoints.h"
+#include "end_to_end_fixture.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+// Four globals, an array, a loop, a call two levels deep, and an 8-bit
+// remainder the compiler expands in line with a loop.
+const char* const kProgram =
+    "#include <16F505.h>\n"
+    "int counter;\n"
+    "int total;\n"
+    "int table[5];\n"
+    "int last;\n"
+    "int square(int r) {\n"
+    "  return r * r;\n"  // line 7
+    "}\n"
+    "void account(int v) {\n"
+    "  total += square(v);\n"  // line 10
+    "}\n"
+    "void main(void) {\n"
+    "  counter = 3;\n"
+    "  while (1) {\n"
+    "    table[counter % 5] += 2;\n"  // line 15
+    "    account(counter);\n"         // line 16
+    "    last = counter;\n"           // line 17
+    "    counter++;\n"
+    "  }\n"
+    "}\n";
+constexpr int kTableLine = 15, kAccountLine = 16, kLastLine = 17;
+
+// The program with a line inserted above `line`.
+std::string WithLineInserted(int line) {
+  std::string text = kProgram;
+  size_t at = 0;
+  for (int n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+  return text.insert(at, "    total++;\n");
+}
+
+// The Breaks window as the session drives it.
+class BreaksWindow : public dbgtest::WindowStub {
+ public:
+  BreaksWindow(dbg::TBreakpoints& breaks, std::vector<std::string>& log)
+      : WindowStub("TDebugFormBreaks", log), breaks_(breaks) {}
+  bool DeactivateSession() override {
+    breaks_.EndSession();
+    return WindowStub::DeactivateSession();
+  }
+  bool LoadWindowSettings(plat::IniFile& ini) override {
+    breaks_.LoadWindowSettings(ini);
+    return true;
+  }
+  bool SaveWindowSettings(plat::IniFile& ini) override {
+    breaks_.SaveWindowSettings(ini);
+    return true;
+  }
+
+ private:
+  dbg::TBreakpoints& breaks_;
+};
+
+class SessionLife : public dbgtest::EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    Socket(kPart);
+    breaks = std::make_unique<dbg::TBreakpoints>(*session, documents);
+    window = std::make_unique<BreaksWindow>(*breaks, log);
+    std::vector<dbg::IDebugWindow*> table;
+    for (auto& stub : stubs) table.push_back(stub.get());
+    table[dbg::kBreaksWindow] = window.get();
+    session->SetWindows(table, *configure);
+    // As the Debug window lends it: a run to an address puts it back.
+    run->FirstUserBreakpoint = [this]() -> std::optional<int32_t> {
+      if (breaks->BreakpointCount() == 0) return std::nullopt;
+      return breaks->GetBreakpoint(0).Address;
+    };
+    documents.open[Source(0)] = -1;
+    documents.active = Source(0);
+  }
+  void TearDown() override {
+    if (session->IsDebuggerEnabled()) session->StopDebugger(true, nullptr);
+    EndToEnd::TearDown();
+  }
+  std::string Source(int) const { return plat::FullPath(dir / "p.c"); }
+  long long SavedCount() { return plat::IniFile(dir / "p.pjt").ReadInteger("debugbreak", "count", -1); }
+  std::vector<int32_t> Listed() const {
+    std::vector<int32_t> list;
+    for (int i = 0; i < breaks->BreakpointCount(); ++i) list.push_back(breaks->GetBreakpoint(i).Address);
+    return list;
+  }
+  // Runs to the breakpoint; the stop is gpsim's first arrival there.
+  void RunToBreakpointAsGpsim(uint32_t address, int line) {
+    run->RunTarget();
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(uint32_t(session->pc), address);
+    EXPECT_EQ(session->currentLine, line);
+    ExpectGpsimAt(address);
+  }
+  // PC, W and the program's RAM (bank 0) are gpsim's at its first arrival
+  // at `address`, gpsim running the program the chip holds.
+  void ExpectGpsimAt(uint32_t address) {
+    const pic12::Part& part = *pic12::FindPart("16F505");
+    pic12::ProgramWords words;
+    for (const auto& [a, value] : Chip().Memory())
+      if (a < uint32_t(part.programWords)) words[a] = uint16_t(value);
+    const pic12::RunResult gpsim = pic12::RunInGpsim(part, words, pic12::StopAt(uint16_t(address)));
+    ASSERT_TRUE(gpsim.ok) << gpsim.error;
+    ASSERT_TRUE(gpsim.reachedStop);
+    EXPECT_EQ(uint32_t(session->pc), gpsim.pc);
+    EXPECT_EQ(session->w, gpsim.w);
+    const int wCell = debugunit::FindDebugInterface(kPart)->wCell;
+    for (int a = 8; a < 0x20; ++a)
+      if (a != wCell) EXPECT_EQ(Chip().ReadRam(uint32_t(a)), gpsim.ram[size_t(a)]) << a;
+  }
+  static constexpr const char* kPart = "PIC16F505";
+
+  int argc = 1;
+  char name[32] = "ide_debugger_tests";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};  // the driver's pump runs its events
+  std::unique_ptr<dbg::TBreakpoints> breaks;
+  std::unique_ptr<BreaksWindow> window;
+};
+
+// The unit and the IDE keep the same one breakpoint through three Disable
+// and Enable rounds, an inserted line and a Compile Reload: no message, one
+// entry in the project file, the stop where gpvo's line table puts the line
+// and where gpsim stands. A window refresh waiting in the message queue when
+// Disable comes reads nothing while the stop's driver calls pump messages.
+TEST_F(SessionLife, BreakpointStaysInStepAcrossDisableEnableEditAndReload) {
+  Compile(4, kProgram);
+  const uint32_t last = GpvoAddress(kLastLine);
+  Enable();
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLastLine), 0) << testing::PrintToString(dialogs.log);
+  EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(last)});
+  RunToBreakpointAsGpsim(last, kLastLine);
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    bool readWhileStopping = false;
+    QTimer::singleShot(0, [&] {
+      if (!session->IsTargetHalted()) return;
+      readWhileStopping = true;
+      session->Ram().ReadAllRam(true);
+    });
+    session->StopDebugger(true, nullptr);
+    ASSERT_FALSE(session->IsDebuggerEnabled());
+    EXPECT_FALSE(readWhileStopping);
+    EXPECT_EQ(breaks->BreakpointCount(), 0) << "the list goes with the session";
+    EXPECT_EQ(SavedCount(), 1);
+    Enable();
+    EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+    EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(last)});
+    RunToBreakpointAsGpsim(last, kLastLine);
+  }
+
+  // A line inserted above: the editor moves the mark, the list follows; the
+  // compile writes the new program, and the reload sets the breakpoint at
+  // the line's new address.
+  breaks->AdjustBreakpointLines({{kLastLine + 1}, Source(0)});
+  EXPECT_EQ(breaks->GetBreakpoint(0).SourceLine, kLastLine + 1);
+  // The stops until the reload are the downloaded program's, and the first
+  // one says so.
+  for (int stop = 0; stop < 2; ++stop) {
+    run->RunTarget();
+    EXPECT_EQ(uint32_t(session->pc), last);
+  }
+  ASSERT_EQ(dialogs.log.size(), 1u) << testing::PrintToString(dialogs.log);
+  EXPECT_NE(dialogs.log[0].find("changed since the program was downloaded"), std::string::npos) << dialogs.log[0];
+  dialogs.log.clear();
+  Compile(4, WithLineInserted(kLastLine).c_str());
+  const uint32_t moved = GpvoAddress(kLastLine + 1);
+  ASSERT_NE(moved, last) << "the edit moves the code";
+  SetOption("Compile Reload", "True");
+  session->ReloadAfterCompile();
+  ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+  EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(moved)});
+  EXPECT_EQ(breaks->GetBreakpoint(0).SourceLine, kLastLine + 1);
+  EXPECT_EQ(SavedCount(), 1);
+  RunToBreakpointAsGpsim(moved, kLastLine + 1);
+
+  breaks->ClearAllBreakpoints();
+  EXPECT_EQ(breaks->BreakpointCount(), 0);
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+  session->StopDebugger(true, nullptr);
+  EXPECT_EQ(SavedCount(), 0);
+}
+
+// A project file whose breakpoint entries repeat a line or name no line:
+// one breakpoint, one message naming the damaged entry, the unit stopping
+// at the line.
+TEST_F(SessionLife, DamagedBreakpointEntriesOfTheProjectFile) {
+  Compile(4, kProgram);
+  const uint32_t last = GpvoAddress(kLastLine);
+  {
+    plat::IniFile project(dir / "p.pjt");
+    project.WriteInteger("debugbreak", "count", 3);
+    for (const char* key : {"1", "2", "3"}) project.WriteString("debugbreak", std::string("f") + key, Source(0));
+    project.WriteInteger("debugbreak", "l1", kLastLine);
+    project.WriteInteger("debugbreak", "l2", kLastLine);
+    project.WriteString("debugbreak", "l3", "seventeen");
+  }
+  Enable();
+  EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(last)});
+  ASSERT_EQ(dialogs.log.size(), 1u) << testing::PrintToString(dialogs.log);
+  EXPECT_NE(dialogs.log[0].find("breakpoint 3 of the project file is not valid"), std::string::npos) << dialogs.log[0];
+  dialogs.log.clear();
+  RunToBreakpointAsGpsim(last, kLastLine);
+}
+
+// Step Over and Step on the line whose remainder the compiler expanded with
+// a loop end on the next line, with gpsim's state there, in a few runs.
+TEST_F(SessionLife, StepsThroughAnExpandedLoopRoutine) {
+  Compile(4, kProgram);
+  const uint32_t table = GpvoAddress(kTableLine), account = GpvoAddress(kAccountLine);
+  for (const auto& [format, into] : {std::pair{3, false}, {3, true}, {4, false}, {4, true}}) {
+    SCOPED_TRACE(into ? "Step" : "Step Over");
+    SCOPED_TRACE(format);
+    Compile(format, kProgram);
+    Enable();
+    ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kTableLine), 0) << testing::PrintToString(dialogs.log);
+    RunToBreakpointAsGpsim(table, kTableLine);
+    // A step that never ends is halted after a few runs.
+    const size_t runs = Commands(0x54);
+    bool halted = false;
+    std::function<void()> watchRuns = [&] {
+      if (halted || !session->IsDebuggerEnabled()) return;
+      if (Commands(0x54) - runs > 8) {
+        halted = true;
+        run->HaltTarget();
+        return;
+      }
+      QTimer::singleShot(0, watchRuns);
+    };
+    QTimer::singleShot(0, watchRuns);
+    into ? run->StepInto() : run->StepOver();
+    halted = true;
+    EXPECT_LE(Commands(0x54) - runs, 8u);
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(session->currentLine, kAccountLine);
+    EXPECT_EQ(uint32_t(session->pc), account);
+    ExpectGpsimAt(account);
+    EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(table)}) << "the user's breakpoint stays";
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// Reset while halted: the RAM window's next read without force shows PCL
+// 0, as the chip and the status pane have it.
+TEST_F(SessionLife, ResetRereadsTheRegisters) {
+  Compile(4, kProgram);
+  Enable();
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLastLine), 0) << testing::PrintToString(dialogs.log);
+  RunToBreakpointAsGpsim(GpvoAddress(kLastLine), kLastLine);
+  ASSERT_TRUE(session->Ram().ReadAllRam(false));
+  EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), uint8_t(GpvoAddress(kLastLine)));
+  run->ResetOrRestart();
+  ASSERT_EQ(session->pc, 0);
+  EXPECT_EQ(session->Display().pane[0], "PC=0000");
+  ASSERT_TRUE(session->Ram().ReadAllRam(false));
+  EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), 0) << "PCL after the reset";
+}
+
+}  // namespace
