@@ -158,6 +158,7 @@ TEST(DriverServices, OutputFileListAndHelpers) {
   std::string path = tree.Path("out/../a.err");
   std::filesystem::create_directories(tree.Path("out"));
   EXPECT_FALSE(CREATE_OUTPUT_FILE(path, "Errors"));
+  EXPECT_FALSE(std::filesystem::exists(path));  // listed; its writer puts it in place whole
   std::string project = tree.Path("p.pjt");
   EXPECT_FALSE(CREATE_OUTPUT_FILE(project, "Project"));
   EXPECT_FALSE(std::filesystem::exists(project));  // listed, not created
@@ -172,6 +173,7 @@ TEST(DriverServices, OutputFileListAndHelpers) {
   WRITE_OUTPUT_FILES_BLOCK(sym);
   EXPECT_EQ(ReadFile(sym), "x\n\r\nOutput Files:\r\n    Project:     p.pjt\r\n");
 
+  tree.Write("a.err", "");
   std::string windows = "C:\\" + tree.root().substr(1) + "\\a.err";
   EXPECT_FALSE(INPUT_FILE_MISSING(windows));
   EXPECT_EQ(windows, tree.Path("a.err"));
