@@ -223,6 +223,32 @@ TEST_F(ViewersWindow, DataSheetOfTheProjectsPart) {
   EXPECT_EQ(opener.Args(), "[" + folder + "/C Reference Manual.pdf]\n");
 }
 
+// A part the database names no data sheet for, and a folder that is not
+// there: a warning that says which, and nothing opened.
+TEST_F(ViewersWindow, DataSheetWithoutNameOrFolder) {
+  StartWithProject("stats");
+  toolstest::RecordingTool opener(dir, "xdg-open");
+  const auto view = [&](const std::string& folder) {
+    OnDialog<tools_qt::Tfteskpdf>([&](tools_qt::Tfteskpdf& d) {
+      d.Path().SetFileName(folder);
+      d.ViewPart().click();
+    });
+    dialogs.Button(1);  // Cancel, should a "Not Found" come
+    Trigger("ActionViewDataSheet");
+  };
+  view(root + "/Data Sheets/");
+  kx::TDeviceFileRecord record;
+  kx::RecordPos pos = 0;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F57", record, &pos));
+  record.SetShortString(kx::chip::kDataSheet, 33, "41213D");
+  ASSERT_EQ(kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, "PIC16F57", record.Kind(), record); }), "");
+  view(dir / "missing/");
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"Warning: The device database names no data sheet for PIC16F57.",
+                                                   "Warning: The data sheet folder " + dir / "missing/" +
+                                                       " does not exist."}));
+  EXPECT_FALSE(opener.Ran());
+}
+
 // A support mail with the chosen project files zipped, through the mail
 // program's stand-in; then without any file chosen.
 TEST_F(ViewersWindow, SupportMailWithTheChosenFiles) {
