@@ -103,6 +103,13 @@ TEST_F(ViewersWindow, StatisticsSectionsCollapseAndExpand) {
   EXPECT_EQ(top(tools_qt::TstaViewer::kSegments), segments);
 }
 
+// A window placed over the middle of the main window.
+void ExpectCentredOnMainWindow(const QWidget& w) {
+  ASSERT_NE(w.parentWidget(), nullptr);
+  const QPoint offset = w.geometry().center() - w.parentWidget()->window()->geometry().center();
+  EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();
+}
+
 TEST_F(ViewersWindow, FuseReviewOnTopOnceAndCopies) {
   StartWithProject("stats");
   Trigger("ActionViewFuses");
@@ -111,6 +118,7 @@ TEST_F(ViewersWindow, FuseReviewOnTopOnceAndCopies) {
   EXPECT_TRUE(fuses->isVisible());
   EXPECT_TRUE(fuses->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(fuses->windowTitle(), "Fuse Review");
+  ExpectCentredOnMainWindow(*fuses);
   EXPECT_EQ(fuses->Target().currentText(), "PIC16F57");
   QTreeWidget& list = fuses->ListBox();
   ASSERT_GE(list.topLevelItemCount(), 2);
@@ -143,6 +151,7 @@ TEST_F(ViewersWindow, ValidInterruptsAndAMissingDescriptionFile) {
   tools_qt::Tfteskints* ints = tools_qt::InterruptWindow();
   ASSERT_NE(ints, nullptr);
   EXPECT_EQ(ints->windowTitle(), "Valid #INT_ Keywords");
+  ExpectCentredOnMainWindow(*ints);
   EXPECT_TRUE(ints->windowFlags() & Qt::WindowStaysOnTopHint);
   // Another part; then without ints.txt the rows stay and a message names it.
   ints->Target().setCurrentIndex(ints->Target().findText("PIC16F877A"));
