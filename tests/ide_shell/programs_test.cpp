@@ -235,6 +235,12 @@ TEST_F(Programs, CodViewDumpsBesideTheFileUnderItsName) {
   Run("ActionViewCOD");
   const std::string cod = base + ".COD";
   EXPECT_EQ(log, cod + "|" + cod + ".txt|" + base + ".lst|0;view " + cod + ".txt as main.COD;");
+  // A compile for COFF: the COFF file is shown instead of a missing .COD.
+  dir.Write("p/main.cof", "");
+  log.clear();
+  Run("ActionViewCOD");
+  EXPECT_EQ(log.substr(0, 5), "busy;") << log;
+  EXPECT_EQ(log.find("|"), std::string::npos) << log;
   log.clear();
   base.clear();
   Run("ActionViewCOD");

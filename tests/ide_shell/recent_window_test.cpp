@@ -91,6 +91,12 @@ TEST_F(WindowTest, NewAndOpenMenusAreBoldAndCapsLockShows) {
   EXPECT_EQ(window->StatusPanel(3).text().toStdString(), "");
   QTest::keyClick(editor, Qt::Key_CapsLock);
   EXPECT_EQ(window->StatusPanel(3).text().toStdString(), "CAPS");
+  // "Overwrite", "CAPS" and "Modified" fit their panels whole.
+  for (int i = 2; i <= 4; ++i) {
+    const QLabel& panel = window->StatusPanel(i);
+    EXPECT_GE(panel.contentsRect().width(), panel.fontMetrics().horizontalAdvance(shell::kStatusPanelLongestTexts[i]))
+        << shell::kStatusPanelLongestTexts[i];
+  }
 }
 
 TEST_F(WindowTest, StyleColoursReachTheParts) {

@@ -192,6 +192,17 @@ TEST(CompilerReports, VixcFilesOfTheExamples) {
   }
 }
 
+// The examples are installed where the file dialogs' Examples place points.
+TEST(CompilerReports, ExamplesAreInstalled) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SUITE_SOURCE_DIR "/examples")) {
+    const std::string installed = SUITE_ROOT_DIR "/Examples/" + entry.path().filename().string();
+    EXPECT_EQ(testsupport::ReadFile(installed), testsupport::ReadFile(entry.path().string())) << installed;
+    ++count;
+  }
+  EXPECT_GT(count, 0);
+}
+
 // An inline function's row of the compiler's statistics has "Inline" in
 // place of Page ROM %: its RAM is the call tree's, its ROM and % empty.
 TEST(CompilerReports, VixcRowOfAnInlineFunction) {

@@ -4,6 +4,8 @@
 // same HEX as before (srec_cmp).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "formatsourcecode.h"
 #include "run_tool.h"
 #include "temp_dir.h"
@@ -115,6 +117,26 @@ TEST(Formatter, UnbalancedHundredThousandLinesFinish) {
   in.push_back(std::string(1000, '{'));
   const Lines out = Format(in);
   EXPECT_GT(out.size(), in.size());
+}
+
+// A 1 MB line of operators and commas: the lines come back as they were,
+// at once, with the line named; also for a selection and the file run.
+TEST(Formatter, MegabyteLineIsLeftAsItWas) {
+  std::string huge = "  x";
+  while (huge.size() < (1u << 20)) huge += "=a+b,c;";
+  const Lines doc{"void f()", "{", huge, "}"};
+  SourceFormatter formatter({});
+  EXPECT_EQ(formatter.FormatCodeEX(doc), doc);
+  EXPECT_EQ(formatter.Error(), "Line 3 is longer than 4096 characters: the source is left as it was.");
+  EXPECT_EQ(formatter.FormatCodeEX(doc, 3, 3), doc);
+  EXPECT_FALSE(formatter.Error().empty());
+  EXPECT_EQ(formatter.FormatCodeEX({"x=1;"}), Lines{"x=1;"});
+  EXPECT_EQ(formatter.Error(), "");
+  testsupport::TempDir dir;
+  std::string error;
+  EXPECT_FALSE(formatter.FormatCode(dir / "out.c", doc, error));
+  EXPECT_EQ(error, formatter.Error());
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.c"));
 }
 
 // Programs without commas or operators in strings: formatted with

@@ -44,6 +44,12 @@ TEST(DataSheets, OlderRevisionsAndThePrintCopy) {
   dir.Write("Data Sheets/notes.txt", "");
   EXPECT_EQ(tools::ListOtherDataSheets(folder), std::vector<std::string>{"C Reference Manual"});
   EXPECT_TRUE(tools::ListOtherDataSheets(dir / "missing").empty());
+  // A part without a data sheet name, a folder that is not there.
+  EXPECT_EQ(tools::DataSheetLookupError(folder, "PIC16F54", ""),
+            "The device database names no data sheet for PIC16F54.");
+  EXPECT_EQ(tools::DataSheetLookupError(dir / "missing/", "PIC16F54", "41213D"),
+            "The data sheet folder " + dir / "missing/" + " does not exist.");
+  EXPECT_EQ(tools::DataSheetLookupError(folder, "PIC16F54", "41213D"), "");
 }
 
 TEST(DataSheets, TheHandlerGetsTheFileAsOneArgument) {

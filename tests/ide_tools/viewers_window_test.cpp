@@ -103,6 +103,13 @@ TEST_F(ViewersWindow, StatisticsSectionsCollapseAndExpand) {
   EXPECT_EQ(top(tools_qt::TstaViewer::kSegments), segments);
 }
 
+// A window placed over the middle of the main window.
+void ExpectCentredOnMainWindow(const QWidget& w) {
+  ASSERT_NE(w.parentWidget(), nullptr);
+  const QPoint offset = w.geometry().center() - w.parentWidget()->window()->geometry().center();
+  EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();
+}
+
 TEST_F(ViewersWindow, FuseReviewOnTopOnceAndCopies) {
   StartWithProject("stats");
   Trigger("ActionViewFuses");
@@ -111,6 +118,7 @@ TEST_F(ViewersWindow, FuseReviewOnTopOnceAndCopies) {
   EXPECT_TRUE(fuses->isVisible());
   EXPECT_TRUE(fuses->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(fuses->windowTitle(), "Fuse Review");
+  ExpectCentredOnMainWindow(*fuses);
   EXPECT_EQ(fuses->Target().currentText(), "PIC16F57");
   QTreeWidget& list = fuses->ListBox();
   ASSERT_GE(list.topLevelItemCount(), 2);
@@ -143,6 +151,7 @@ TEST_F(ViewersWindow, ValidInterruptsAndAMissingDescriptionFile) {
   tools_qt::Tfteskints* ints = tools_qt::InterruptWindow();
   ASSERT_NE(ints, nullptr);
   EXPECT_EQ(ints->windowTitle(), "Valid #INT_ Keywords");
+  ExpectCentredOnMainWindow(*ints);
   EXPECT_TRUE(ints->windowFlags() & Qt::WindowStaysOnTopHint);
   // Another part; then without ints.txt the rows stay and a message names it.
   ints->Target().setCurrentIndex(ints->Target().findText("PIC16F877A"));
@@ -221,6 +230,32 @@ TEST_F(ViewersWindow, DataSheetOfTheProjectsPart) {
   });
   Trigger("DataSheetViewAction");
   EXPECT_EQ(opener.Args(), "[" + folder + "/C Reference Manual.pdf]\n");
+}
+
+// A part the database names no data sheet for, and a folder that is not
+// there: a warning that says which, and nothing opened.
+TEST_F(ViewersWindow, DataSheetWithoutNameOrFolder) {
+  StartWithProject("stats");
+  toolstest::RecordingTool opener(dir, "xdg-open");
+  const auto view = [&](const std::string& folder) {
+    OnDialog<tools_qt::Tfteskpdf>([&](tools_qt::Tfteskpdf& d) {
+      d.Path().SetFileName(folder);
+      d.ViewPart().click();
+    });
+    dialogs.Button(1);  // Cancel, should a "Not Found" come
+    Trigger("ActionViewDataSheet");
+  };
+  view(root + "/Data Sheets/");
+  kx::TDeviceFileRecord record;
+  kx::RecordPos pos = 0;
+  ASSERT_TRUE(kx::FindDeviceRecord("PIC16F57", record, &pos));
+  record.SetShortString(kx::chip::kDataSheet, 33, "41213D");
+  ASSERT_EQ(kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, "PIC16F57", record.Kind(), record); }), "");
+  view(dir / "missing/");
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{"Warning: The device database names no data sheet for PIC16F57.",
+                                                   "Warning: The data sheet folder " + dir / "missing/" +
+                                                       " does not exist."}));
+  EXPECT_FALSE(opener.Ran());
 }
 
 // A support mail with the chosen project files zipped, through the mail

@@ -37,6 +37,8 @@ class RibbonState {
 constexpr int kStatusPanelCount = 8;
 extern const std::array<int, kStatusPanelCount> kStatusPanelFormWidths;  // 40, 70, 60, 50, 50, 100, 200, 200
 extern const char* const kStatusPanelHints[kStatusPanelCount];
+// The longest text each panel shows: a panel is at least as wide as it.
+extern const char* const kStatusPanelLongestTexts[kStatusPanelCount];
 using StatusWidths = std::array<int, kStatusPanelCount>;
 // Lays out the panels for a bar `barWidth` wide: the file name takes three
 // units, the project and unit name share two (the unit name only shows in a

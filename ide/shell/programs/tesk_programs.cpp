@@ -191,8 +191,14 @@ void TeskPrograms::Install(ActionSet& a) {
   if (h.ShowGenerateDocumentation) a.SetHandler("GenDocumentationAct", [this] { GenerateDocumentation(); });
   if (h.DumpCodFile)
     a.SetHandler("ActionViewCOD", [this] {
-      if (const std::string base = host_.ProjectBase(); !plat::NameOf(base).empty())
-        doDebugFileOpen(ProjectOutput(base, ".COD"));
+      const std::string base = host_.ProjectBase();
+      if (plat::NameOf(base).empty()) return;
+      // A compile for COFF wrote no .COD: the debug file it wrote instead.
+      const std::string cod = ProjectOutput(base, ".COD"), coff = ProjectOutput(base, ".COF");
+      if (!plat::FileExists(cod) && plat::FileExists(coff))
+        doCoffDebugFileOpen(coff);
+      else
+        doDebugFileOpen(cod);
     });
   const std::pair<const char*, std::function<std::string()>> outputs[] = {
       {"ActionToolsDisassembler", h.ShowDisassemblerDialog},

@@ -69,4 +69,11 @@ DataSheetLookup FindDataSheet(const std::string& folder, const std::string& name
   return result;
 }
 
+std::string DataSheetLookupError(const std::string& folder, const std::string& part, const std::string& name) {
+  if (name.empty()) return "The device database names no data sheet for " + part + ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return "The data sheet folder " + folder + " does not exist.";
+  return "";
+}
+
 }  // namespace tools

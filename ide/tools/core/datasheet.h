@@ -31,5 +31,9 @@ struct DataSheetLookup {
   bool exists = false;
 };
 DataSheetLookup FindDataSheet(const std::string& folder, const std::string& name);
+// Why part `part`'s data sheet `name` cannot be looked for in `folder`:
+// the device database names none, or the folder is missing; empty when it
+// can be.
+std::string DataSheetLookupError(const std::string& folder, const std::string& part, const std::string& name);
 
 }  // namespace tools

@@ -164,6 +164,7 @@ void SourceFormatter::Reset() {
   braceStack_.clear();
   output_.clear();
   current_ = 0;
+  error_.clear();
 }
 
 std::string SourceFormatter::Indented(const std::string& line) const {
@@ -279,6 +280,12 @@ bool SourceFormatter::ProcessOnce(std::string& line) {
 
 std::vector<std::string> SourceFormatter::FormatCodeEX(const std::vector<std::string>& lines, int first, int last) {
   Reset();
+  for (size_t n = 0; n < lines.size(); ++n)
+    if (lines[n].size() > kLongestLine) {
+      error_ = "Line " + std::to_string(n + 1) + " is longer than " + std::to_string(kLongestLine) +
+               " characters: the source is left as it was.";
+      return lines;
+    }
   input_ = lines;
   const bool selection = first >= 0 && last >= first && size_t(first) < lines.size();
   if (!selection) {
@@ -305,6 +312,10 @@ bool SourceFormatter::FormatCode(const std::string& fileName, const std::vector<
                                  std::string& error) {
   std::string text;
   for (const std::string& line : FormatCodeEX(lines)) text += line + "\n";
+  if (!error_.empty()) {
+    error = error_;
+    return false;
+  }
   if (plat::WriteFileAtomically(fileName, text, error)) return true;
   error = fileName + ": " + error;
   return false;

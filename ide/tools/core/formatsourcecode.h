@@ -29,7 +29,12 @@ class SourceFormatter {
   // The document's lines formatted: all of them, or lines first..last
   // (0-based) with the lines before them setting the indentation; -1 and
   // -1 for no selection.
+  // A line longer than kLongestLine leaves the lines as they were, with
+  // Error() saying which.
   std::vector<std::string> FormatCodeEX(const std::vector<std::string>& lines, int first = -1, int last = -1);
+  static constexpr size_t kLongestLine = 4096;
+  // Why the last run left the lines as they were; empty when it formatted.
+  const std::string& Error() const { return error_; }
   // The whole list formatted into the text file `fileName`; false with
   // `error` naming the file when it cannot be written.
   bool FormatCode(const std::string& fileName, const std::vector<std::string>& lines, std::string& error);
@@ -54,6 +59,7 @@ class SourceFormatter {
   std::vector<int> braceStack_;
   std::vector<std::string> input_, output_;
   size_t current_ = 0;  // the input line being processed
+  std::string error_;
 };
 
 // The keywords whose case the formatter sets, in the order it looks for them.

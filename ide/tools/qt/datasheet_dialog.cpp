@@ -41,6 +41,7 @@ void ViewPartDataSheet(const std::string& folder, const std::string& part) {
   kx::TDeviceFileRecord record;
   if (!kx::FindDeviceRecord(part, record)) return;
   const std::string name = record.ShortString(kx::chip::kDataSheet, 33);
+  if (const std::string error = tools::DataSheetLookupError(folder, part, name); !error.empty()) return Warn(error);
   tools::DataSheetLookup found = tools::FindDataSheet(folder, name);
   std::string file = found.file;
   if (!found.exists && !found.older.empty()) {

@@ -8,6 +8,7 @@
 
 #include "caption_button.h"
 #include "memo_lines.h"
+#include "utility.h"
 
 namespace tools_qt {
 
@@ -96,8 +97,12 @@ void Tfsource::FormatClicked() {
   std::vector<std::string> lines;
   for (int i = 0; i < lines_.Count(); ++i) lines.push_back(lines_.Get(i));
   const bool selection = selection_->isEnabled() && selection_->isChecked();
-  lines_.ReplaceAllLines(tools::SourceFormatter(Options()).FormatCodeEX(lines, selection ? first_ : -1,
-                                                                         selection ? last_ : -1));
+  tools::SourceFormatter formatter(Options());
+  lines = formatter.FormatCodeEX(lines, selection ? first_ : -1, selection ? last_ : -1);
+  if (formatter.Error().empty())
+    lines_.ReplaceAllLines(lines);
+  else
+    kx::ShowErrorDialog(formatter.Error());
   accept();
 }
 

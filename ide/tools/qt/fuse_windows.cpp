@@ -132,7 +132,11 @@ namespace {
 template <class W>
 void ShowListWindow(QPointer<W>& window, bool fillWhileHiddenOnly, const std::string& part, kx::DeviceSet families,
                     QWidget* parent) {
-  if (!window) window = new W(parent);
+  if (!window) {
+    window = new W(parent);
+    // Over the middle of the main window, not at the screen's corner.
+    if (parent) window->move(parent->window()->geometry().center() - window->rect().center());
+  }
   if (!fillWhileHiddenOnly || !window->isVisible()) window->FillParts(families);
   window->SelectPart(part);
   window->Refresh();

@@ -114,4 +114,8 @@ QIcon WithEmbossedDisabled(const QIcon& icon, QSize size) {
   return result;
 }
 
+int FramedTextWidth(const QLabel& label, const char* text) {
+  return label.fontMetrics().horizontalAdvance(text) + 2 * label.frameWidth() + 4;
+}
+
 }  // namespace shell_qt

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <functional>
 
@@ -46,5 +47,7 @@ class TMyHtComboPic : public QComboBox {
 QImage EmbossedImage(const QImage& image, QColor highlight, QColor shadow);
 // An icon whose disabled state is the embossed picture of its normal one.
 QIcon WithEmbossedDisabled(const QIcon& icon, QSize size);
+// The width a framed label needs to show `text` whole.
+int FramedTextWidth(const QLabel& label, const char* text);
 
 }  // namespace shell_qt

@@ -34,6 +34,7 @@
 #include "preview_printer.h"
 #include "ribbon.h"
 #include "single_instance.h"
+#include "small_controls.h"
 #include "styler.h"
 #include "tab_bar.h"
 #include "tesk_about.h"
@@ -262,6 +263,8 @@ void Tfteskmain::BuildStatusBar() {
 void Tfteskmain::LayoutStatusBar() {
   shell::StatusWidths widths = shell::kStatusPanelFormWidths;
   widths[0] = statusToolPanel_ ? statusToolPanel_->width() : widths[0];
+  for (size_t i = 1; i < widths.size(); ++i)
+    widths[i] = std::max(widths[i], shell_qt::FramedTextWidth(*statusPanels_[i], shell::kStatusPanelLongestTexts[i]));
   const shell::StatusWidths laid = shell::LayoutStatusBar(width(), widths, project_.ProjectLinked);
   for (int i = 0; i < shell::kStatusPanelCount; ++i)
     statusPanels_[size_t(i)]->setFixedWidth(std::max(2, laid[size_t(i)]));
