@@ -88,6 +88,19 @@ bool RenameOver(const std::string& temporary, const std::string& target, std::st
   return true;
 }
 
+// Writes `bytes` straight into an existing file that is no regular file (a
+// device such as /dev/full, a pipe), which renaming would replace.
+bool WriteIntoDevice(const std::string& path, const std::string& bytes, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  bool ok = fd >= 0 && WriteAll(fd, bytes);
+  if (!ok) error = Reason("Cannot write", path);
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = Reason("Cannot write", path);
+  }
+  return ok;
+}
+
 }  // namespace
 
 void SetFileFaultHook(FileFaultHook hook) { FaultHook() = std::move(hook); }
@@ -110,6 +123,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, unsigned mode,
                          bool flushToDisk) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return WriteIntoDevice(path, bytes, error);
   const std::string temporary = WriteTemporaryBeside(path, bytes, mode_t(mode), error, flushToDisk);
   if (temporary.empty()) return false;
   if (!RenameOver(temporary, path, error)) {

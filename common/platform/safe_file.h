@@ -14,6 +14,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 // `mode`; the old file stays untouched when anything fails. Without
 // `flushToDisk` the new file is not waited for on the disk before it takes
 // the name (for files a program can write again, such as compile outputs).
+// An existing `path` that is no regular file (a device, a pipe) is written
+// into in place, never replaced.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
                          unsigned mode = 0644, bool flushToDisk = true);
 

@@ -1,5 +1,6 @@
 #include "base/kx_base_services.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -47,20 +48,11 @@ void Progress(int32_t value, const std::string& text, int32_t code) {
 std::vector<std::string> output_files;
 std::string output_project_dir;
 
-// Whether a new `path` could take the place of the file there: the file,
-// when there is one, and its folder can be written. Nothing is created or
-// cut: the writers put the new file in place whole.
-bool Replaceable(const std::string& path) {
-  const std::string folder = plat::FolderOf(path);
-  if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return false;
-  return ::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0;
-}
-
 bool ListOutputFile(std::string& path, const std::string& kind, std::ios::openmode mode) {
   path = plat::ToInternalPath(path);
   if (path.empty()) return true;
   if (plat::UpperCase(kind) != "PROJECT") {
-    const bool usable = mode == std::ios::trunc ? Replaceable(path) : bool(std::ofstream(path, std::ios::binary | mode));
+    const bool usable = mode == std::ios::trunc ? OUTPUT_FILE_REPLACEABLE(path) : bool(std::ofstream(path, std::ios::binary | mode));
     if (!usable) return true;
   }
   if (kind.empty()) return false;
@@ -72,6 +64,14 @@ bool ListOutputFile(std::string& path, const std::string& kind, std::ios::openmo
 }
 
 }  // namespace
+
+bool OUTPUT_FILE_REPLACEABLE(const std::string& path) {
+  const std::string folder = plat::FolderOf(path);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return false;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return true;
+  return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+}
 
 void SetProgressCallback(CompileProgressCallback callback, bool enabled) {
   progress_callback = callback;

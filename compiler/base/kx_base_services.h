@@ -30,6 +30,10 @@ void SetOutputProjectDirectory(const std::string& folder);
 // Creates the file empty (unless the kind is "Project") and lists it under
 // the kind; true on failure.
 bool CREATE_OUTPUT_FILE(std::string& path, const std::string& kind);
+// Whether a new file could take the place of `path`: its folder can be
+// written, and so can the file there, when there is one that is no folder.
+// Nothing is created or cut: the writers put the new file in place whole.
+bool OUTPUT_FILE_REPLACEABLE(const std::string& path);
 // The same for a file that is opened for appending.
 bool APPEND_OUTPUT_FILE(std::string& path, const std::string& kind);
 // Without a prefix the list is emptied; with one, matching entries go.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backend/kx_ins_image.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_macros.h"
@@ -108,7 +109,9 @@ void OPEN_EXTENDED_SYMBOLS(const std::string& source_base) {
   EsymState& s = S();
   s = EsymState();
   s.path = plat::ToInternalPath(source_base) + ".esym";
-  s.enabled = true;
+  // A symbol file that cannot take its place leaves the compile alone.
+  s.enabled = OUTPUT_FILE_REPLACEABLE(s.path);
+  if (!s.enabled) return;
   for (uint16_t n = 1; n <= DefineCount(); ++n) {
     std::string text;
     DEFINE_TEXT(n, text);

@@ -196,7 +196,7 @@ TEST(IntelHex, FileThatCannotBeCreated) {
   image.PutAll(0, std::vector<uint16_t>(600, 0x123));
   WRITE_INTEL_HEX("/dev/full", false, status, 0, 0xFFFFFF, 0, 1, 1);
   EXPECT_EQ(status, 114);
-  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 // The image of a program in page 3 that the reset word reaches through

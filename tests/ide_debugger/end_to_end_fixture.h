@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "debug_database.h"
 #include "debugunit.h"
+#include "kx_dirs.h"
 #include "pic12_gpsim.h"
 #include "platform/clock.h"
 #include "platform/dynlib.h"
@@ -55,11 +57,16 @@ class EndToEnd : public RunFixture {
     RunFixture::SetUp();
     std::filesystem::remove(dll + "/vixicd.so");
     CopyLibrary("vixmirelo.so");
-    // The driver finds the database in the user data folder; the IDE is told.
+    // The driver finds the database in its user data folder when it loads;
+    // the IDE finds it in its own and names it to the driver at Enable.
     const std::string database = debugunit::InstallDebugDatabase(dir / "config");
     ASSERT_FALSE(database.empty());
     kx::ResetDirs(root + "/tesk");
-    kx::SetDeviceFile(database);
+    const std::string ideDatabase = kx::GetUserDataDir() + "devices4.dat";
+    std::filesystem::create_directories(kx::GetUserDataDir());
+    std::filesystem::copy_file(database, ideDatabase, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(kx::GetDeviceFileName(true), ideDatabase);
+    kx::SetDeviceFile(ideDatabase);
     const std::string provider = std::string(SUITE_BUILD_DIR) + "/tests/d2xxsim.so";
     ASSERT_TRUE(bridge.Open(provider)) << bridge.Error();
     bench = bridge.Bind<debugunit::Bench* (*)()>("debugunit_bench")();
