@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "kx_chipr.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -174,6 +175,12 @@ int ShowXMessageBox(const std::string& message, const std::string& caption, uint
 }
 
 void ShowErrorDialog(const std::string& message) { provider->ShowError(message); }
+
+bool DeviceDatabaseUsable() {
+  const std::string problem = DeviceDatabaseProblem(DEVICE_DATABASE_PATH());
+  if (!problem.empty()) ShowErrorDialog(problem);
+  return problem.empty();
+}
 
 bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text) {
   std::string answer = text;

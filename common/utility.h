@@ -83,6 +83,10 @@ void SetMessageBoxProvider(MessageBoxProvider* provider);  // nullptr: stderr
 MessageBoxProvider& GetMessageBoxProvider();
 int ShowXMessageBox(const std::string& message, const std::string& caption, uint8_t buttonSet);
 void ShowErrorDialog(const std::string& message);
+// Runs the check of the device database in use before a program lists or
+// looks up its parts; when the file fails it, shows the check's message
+// (naming the file) as an error and returns false.
+bool DeviceDatabaseUsable();
 // `text`/`value`/`path` hold the proposal and receive the answer; false when
 // the user cancelled (they are then unchanged).
 bool InputTextBox(const std::string& prompt, const std::string& caption, std::string& text);

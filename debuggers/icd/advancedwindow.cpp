@@ -82,7 +82,7 @@ void TAdvancedCtrl::FormCreate() {
   kx::SetDeviceFile(kx::GetDeviceFileName(true));
   devices_.clear();
   try {
-    kx::FillDeviceList(devices_, kx::kAllFamilies, 0);
+    if (kx::DeviceDatabaseUsable()) kx::FillDeviceList(devices_, kx::kAllFamilies, 0);
   } catch (const std::exception&) {
     // Without a readable device database the list stays empty; Assign then
     // refuses every name.

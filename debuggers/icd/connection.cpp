@@ -273,6 +273,7 @@ void TConnectionSearch::RunConnection(const std::string& portRequest, Tconnectio
       return;
     }
     kx::SetDeviceFile(database);
+    if (!kx::DeviceDatabaseUsable()) return;
     udevRule_ = FindUdevRule();
     if (request.empty()) {
       if (StartsWith(saved, 'C')) request = ConnectSerial(saved, false);

@@ -2,8 +2,6 @@
 // A control program connected over the fake USB driver to a unit with a
 // PIC16F877A, as the advanced window finds it, with the device database
 // beside the program.
-#include <filesystem>
-
 #include "connection.h"
 #include "controlwnd.h"
 #include "driverbinding.h"
@@ -17,7 +15,7 @@ class AdvancedFixture : public IcdFixture {
   AdvancedFixture() {
     InstallDriver("vixicd");
     InstallDriver("vixmirelo");
-    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat");
+    InstallDatabase();
     Unit("");
     EXPECT_TRUE(window.Connect(true));
   }

@@ -5,6 +5,7 @@
 
 #include "advanced_fixture.h"
 #include "advancedwindow.h"
+#include "bad_database.h"
 #include "frames.h"
 #include "platform/ini_file.h"
 
@@ -55,6 +56,28 @@ TEST_F(AdvancedWindow, AssignForcesTheDatabaseNameAndRedetectReturnsToDetection)
   EXPECT_FALSE(adv.DeviceForced());
   EXPECT_EQ(adv.DeviceText(), "PIC16F877A");
   EXPECT_FALSE(adv.Busy());
+}
+
+// The part list of a window opened on a damaged database is empty, after
+// the check's one message naming the file.
+TEST_F(AdvancedWindow, ADamagedDatabaseListsNoPart) {
+  const std::string database = Root() + "/devices4.dat";
+  for (const testsupport::DatabaseCase& c : testsupport::DatabaseCases()) {
+    SCOPED_TRACE(c.name);
+    testsupport::PlaceDatabase(c.state, database);
+    dialogs.log.clear();
+    icd::TAdvancedCtrl opened{icd::Drivers(), state, window};
+    opened.FormCreate();
+    if (*c.problem) {
+      EXPECT_TRUE(opened.DeviceList().empty());
+      ASSERT_EQ(dialogs.log.size(), 1u);
+      EXPECT_EQ(dialogs.log[0].rfind("error: The device database \"" + database + "\" " + c.problem, 0), 0u)
+          << dialogs.log[0];
+    } else {
+      EXPECT_FALSE(opened.DeviceList().empty());
+      EXPECT_TRUE(dialogs.log.empty());
+    }
+  }
 }
 
 TEST_F(AdvancedWindow, Mcp250xxDisablesFourGroupsAndKeepsItsModesOutOfTheSettings) {

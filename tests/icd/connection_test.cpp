@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "bad_database.h"
 #include "connection.h"
 #include "driverbinding.h"
 #include "icd_fixture.h"
@@ -39,7 +40,7 @@ class Connection : public icdtest::IcdFixture {
   Connection() {
     InstallDriver("vixicd");
     InstallDriver("vixmirelo");
-    dir.Write("suite/devices4.dat", "database");
+    InstallDatabase();
     script.Set(kUnit);
     icd::SetUsbDeviceRoot(dir.MakeDir("sys"));
   }
@@ -286,7 +287,7 @@ TEST_F(Connection, BrokenSurroundingsEndTheSearchWithTheirMessage) {
   EXPECT_FALSE(Run("COM3").Connected);
   EXPECT_EQ(windows.Tasks(), std::vector<std::string>{"task 104: Software Driver Not Found"});
   EXPECT_EQ(windows.lastDetails[0], "The file that could not be loaded is: \"" + database + "\"");
-  dir.Write("suite/devices4.dat", "database");
+  InstallDatabase();
 
   // The USB driver missing: dialog 102 offers RS232.
   icd::Drivers().FreeDriverLibraries();
@@ -316,6 +317,33 @@ TEST_F(Connection, BrokenSurroundingsEndTheSearchWithTheirMessage) {
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD Error: Could not write to the ini file. Make sure " +
                                                   kx::GetSettingsFileName() + " is not read-only."});
   EXPECT_FALSE(icd::ConnectionInfo().Connected);
+}
+
+// A device database that fails the check ends the search before any port
+// is tried, with the check's one message naming the file; a missing one
+// gives dialog 104; a read-only one serves.
+TEST_F(Connection, DamagedDatabasesEndTheSearchWithTheirMessage) {
+  const std::string database = dir / "suite/devices4.dat";
+  for (const testsupport::DatabaseCase& c : testsupport::DatabaseCases()) {
+    SCOPED_TRACE(c.name);
+    testsupport::PlaceDatabase(c.state, database);
+    dialogs.log.clear();
+    windows.log.clear();
+    script.ClearLog();
+    const bool connected = Run("COM3").Connected;
+    if (c.state == testsupport::DatabaseState::Missing) {
+      EXPECT_EQ(windows.Tasks(), std::vector<std::string>{"task 104: Software Driver Not Found"});
+    } else if (*c.problem) {
+      ASSERT_EQ(dialogs.log.size(), 1u);
+      EXPECT_EQ(dialogs.log[0].rfind("error: The device database \"" + database + "\" " + c.problem, 0), 0u)
+          << dialogs.log[0];
+      EXPECT_TRUE(windows.Tasks().empty());
+    }
+    EXPECT_EQ(connected, !*c.problem);
+    if (*c.problem) {
+      EXPECT_TRUE(Calls("vixicd DBG_ESTABLISH").empty());
+    }
+  }
 }
 
 TEST(ProgrammerName, KeepsWhatASavedNameMayHold) {

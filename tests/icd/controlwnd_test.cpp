@@ -39,7 +39,7 @@ class MainWindow : public icdtest::IcdFixture {
   MainWindow() {
     InstallDriver("vixicd");
     InstallDriver("vixmirelo");
-    dir.Write("suite/devices4.dat", "database");
+    InstallDatabase();
     window.FormCreate();
     state.AddListener(&window);
   }

@@ -1,6 +1,7 @@
 #include "icd_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "burncode.h"
 #include "commdiag.h"
@@ -121,6 +122,11 @@ IcdFixture::~IcdFixture() {
   icd::TTargetState::Instance() = icd::TTargetState();
   kx::ResetDirs();
   unsetenv("XDG_CONFIG_HOME");
+}
+
+void IcdFixture::InstallDatabase() const {
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 std::string IcdFixture::InstallDriver(const std::string& name, const std::string& variant) {

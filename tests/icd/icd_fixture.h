@@ -80,6 +80,8 @@ class IcdFixture : public ::testing::Test {
   // Installs the fake as dll/<name>.so (a variant: "without_DBG_NAME").
   std::string InstallDriver(const std::string& name, const std::string& variant = "");
   std::string Root() const { return dir / "suite"; }
+  // A copy of the installed device database beside the program.
+  void InstallDatabase() const;
   std::string UserFolder() const;
   std::string ErrorText() const;
   // The lines of the fake's call log that start with `prefix`.

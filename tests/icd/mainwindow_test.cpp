@@ -46,7 +46,7 @@ class MainWindowScreen : public icdtest::WindowFixture {
   MainWindowScreen() {
     InstallDriver("vixicd");
     InstallDriver("vixmirelo");
-    dir.Write("suite/devices4.dat", "database");
+    InstallDatabase();
     std::filesystem::copy_file(SUITE_ROOT_DIR "/spbu.bmp", Root() + "/spbu.bmp");
     model.FormCreate();
     state.AddListener(&model);

@@ -69,7 +69,7 @@ TEST_F(IcdProcess, WithoutADriverLibraryTheRunEndsWithTheLoadingError) {
 
 TEST_F(IcdProcess, APortTextTooLongIsCutWithAWord) {
   InstallDriver("vixicd");
-  dir.Write("suite/devices4.dat", "database");
+  InstallDatabase();
   EXPECT_EQ(Run({"+S" + std::string(120, '9')}), 1) << "COM99 is no port: the search asks, nobody answers";
   EXPECT_TRUE(Said("longer than 99 characters")) << output;
   EXPECT_TRUE(Said("Device Programmer Connection Dialog #111: Can not open COM99")) << output;
@@ -80,7 +80,7 @@ TEST_F(IcdProcess, APortTextTooLongIsCutWithAWord) {
 TEST_F(IcdProcess, AnInteractiveRunConnectsAndShowsNoWindowWithoutAScreen) {
   InstallDriver("vixicd");
   InstallDriver("vixmirelo");
-  dir.Write("suite/devices4.dat", "database");
+  InstallDatabase();
   script.Set(
       "[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;Vix 2.50\nline = Baud Rate;I;;19200\n"
       "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI0001\n");
@@ -125,7 +125,7 @@ TEST_F(IcdProcess, ABatchDownloadProgramsTheUnitsTarget) {
 // not on the screen.
 TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
   InstallDriver("vixmirelo");
-  dir.Write("suite/devices4.dat", "database");
+  InstallDatabase();
   script.Set(
       "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;VIX 2.50\n"
       "[DBG_GET_TARGET_NAME]\nname = PIC16F877A\n"
@@ -155,7 +155,7 @@ TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
 // dialog, exit code 1 and, with "+L", the reason in error.txt.
 TEST_F(IcdProcess, ABatchRunWithASilentUnitAsksNobody) {
   InstallDriver("vixmirelo");
-  dir.Write("suite/devices4.dat", "database");
+  InstallDatabase();
   script.Set(
       "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n"
       "[DBG_ESTABLISH_COMMUNICATION1]\nresult = 0\nerr = No response from icd, check connection and power to icd\n");
@@ -171,7 +171,7 @@ TEST_F(IcdProcess, ABatchRunWithASilentUnitAsksNobody) {
 // unit that refuses it ends the run with exit code 1 and its text.
 TEST_F(IcdProcess, TheBatchFirmwareUpdateEndsWithItsOutcome) {
   InstallDriver("vixmirelo");
-  dir.Write("suite/devices4.dat", "database");
+  InstallDatabase();
   const std::string image = dir.Write("suite/new.hex",
                                       ";$\n;FIRMWARE_MAJOR=0x02\n;FIRMWARE_MINOR=0x60\n;FIRMWARE_TYPES=C3\n"
                                       ";TARGET_TYPES=7\n:00000001FF\n");

@@ -6,6 +6,7 @@
 #include "hex_records.h"
 #include "kx_float.h"
 #include "platform/safe_file.h"
+#include "utility.h"
 
 namespace tools {
 
@@ -20,6 +21,7 @@ bool Is14000(const std::string& name) { return name.find("14000") != std::string
 
 std::vector<std::string> CalibrationParts(kx::DeviceSet families) {
   std::vector<std::string> parts;
+  if (!kx::DeviceDatabaseUsable()) return parts;
   try {
     kx::ForEachDevice(
         [&parts](const kx::TChipRecord& r) {

@@ -14,6 +14,7 @@
 #include "projectfileu.h"
 #include "tesk_project.h"
 #include "tool_handoffs.h"
+#include "utility.h"
 
 namespace tools {
 
@@ -49,6 +50,7 @@ std::string StartPart(const ProjectOptionsSetup& setup, bool projectReadable) {
 
 std::vector<std::string> PartList(kx::DeviceSet families) {
   std::vector<std::string> parts;
+  if (!kx::DeviceDatabaseUsable()) return parts;
   try {
     kx::FillDeviceList(parts, families, 0);
   } catch (const std::exception&) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utility.h"
+
 namespace tools {
 
 namespace {
@@ -42,6 +44,7 @@ TargetChipInfo TargetChipInfoOf(const std::string& name) {
 
 PartChoice TargetChipList(kx::DeviceSet families) {
   PartChoice choice;
+  if (!kx::DeviceDatabaseUsable()) return choice;
   try {
     kx::FillDeviceList(choice.parts, families, 0);
   } catch (const std::exception&) {

@@ -105,12 +105,13 @@ void SxWizard::FormCreate(const std::string& driversFile) {
   s.NP_DEVICE.items.clear();
   try {
     SxDeviceFile file;
-    kx::ForEachDevice(
-        [this](const kx::TChipRecord& r) {
-          s.NP_DEVICE.items.push_back(r.Name());
-          return true;
-        },
-        kx::FamilyBit(kx::kFamilySx));
+    if (kx::DeviceDatabaseUsable())
+      kx::ForEachDevice(
+          [this](const kx::TChipRecord& r) {
+            s.NP_DEVICE.items.push_back(r.Name());
+            return true;
+          },
+          kx::FamilyBit(kx::kFamilySx));
   } catch (const kx::DeviceFileError& e) {
     kx::ShowXMessageBox(e.what(), kSxWizardCaption, 1);
   }

@@ -91,7 +91,7 @@ void ShowDataSheet(const std::string& part, kx::DeviceSet families, QWidget* par
   Tfteskpdf dialog(parent);
   dialog.Path().SetFileName(settings.directory);
   std::vector<std::string> parts;
-  kx::FillDeviceList(parts, families, 0);
+  if (kx::DeviceDatabaseUsable()) kx::FillDeviceList(parts, families, 0);
   for (const std::string& p : parts) dialog.Target().addItem(Q(p));
   dialog.Target().setCurrentIndex(dialog.Target().findText(Q(part)));
   for (const std::string& other : tools::ListOtherDataSheets(settings.directory)) dialog.OtherList().addItem(Q(other));

@@ -70,7 +70,7 @@ TPartListWindow::TPartListWindow(QWidget* parent, const char* caption, const QSt
 
 void TPartListWindow::FillParts(kx::DeviceSet families) {
   std::vector<std::string> parts;
-  const int position = kx::FillDeviceList(parts, families, 0);
+  const int position = kx::DeviceDatabaseUsable() ? kx::FillDeviceList(parts, families, 0) : -1;
   target_->clear();
   for (const std::string& p : parts) target_->addItem(Q(p));
   target_->setCurrentIndex(position < target_->count() ? position : -1);
