@@ -704,7 +704,7 @@ void Reader::Flush() {
 void Reader::BeginContent(const ParaProps& p) {
   contentPara_ = p;
   if (p.inTable) {
-    tables_.EnterCell(cursor_, needBlock_);
+    tables_.EnterCell(cursor_, needBlock_, rowDef_, colors_);
   } else if (tables_.Open()) {
     CloseTable();
   }

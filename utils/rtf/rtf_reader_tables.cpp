@@ -7,6 +7,7 @@ namespace rtf {
 namespace {
 
 constexpr int kMaxColumns = 63;
+constexpr int kRowsAtOnce = 1024;
 constexpr double kTwipsPerPixel = 15;
 
 QColor ColorAt(const std::vector<QColor>& colors, int index) {
@@ -19,9 +20,16 @@ QBrush BorderBrush(const Border& b, const std::vector<QColor>& colors) {
   return c.isValid() ? QBrush(c) : QBrush();
 }
 
+bool ContinuesVerticalMerge(const RowDef& row) {
+  return std::any_of(row.cells.begin(), row.cells.end(), [](const CellDef& c) { return c.vmergeNext; });
+}
+
 }  // namespace
 
-void TableBuilder::EnterCell(QTextCursor& cursor, bool& needBlock) {
+void TableBuilder::EnterCell(QTextCursor& cursor, bool& needBlock, const RowDef& row,
+                             const std::vector<QColor>& colors) {
+  if (table_ && !inCell_ && column_ == 0 && row_ >= kRowsPerTable && !ContinuesVerticalMerge(row))
+    Close(cursor, colors);
   if (!table_) {
     QTextTableFormat format;
     format.setBorder(0);
@@ -35,10 +43,13 @@ void TableBuilder::EnterCell(QTextCursor& cursor, bool& needBlock) {
     rows_.clear();
   }
   if (inCell_) return;
-  // The table grows by as many rows as it has: the text engine lays out
-  // its whole grid again after every change of the rows, so a row at a
-  // time would make reading a long table take the square of its length.
-  if (row_ >= table_->rows()) table_->appendRows(std::max(row_ + 1 - table_->rows(), table_->rows()));
+  // The table grows by as many rows as it has, up to kRowsAtOnce: the text
+  // engine rebuilds its whole grid after every change of the rows, so a row
+  // at a time would make reading a long table take the square of its
+  // length; and removing the rows left over at the end takes the square of
+  // their number, so there must never be many.
+  if (row_ >= table_->rows())
+    table_->appendRows(std::max(row_ + 1 - table_->rows(), std::min(table_->rows(), kRowsAtOnce)));
   usedRows_ = std::max(usedRows_, row_ + 1);
   if (column_ >= kMaxColumns) {
     columnsCut_ = true;

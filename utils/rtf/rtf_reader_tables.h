@@ -34,13 +34,18 @@ struct RowDef {
   Border table[4];
 };
 
+// A long table becomes consecutive tables of at most kRowsPerTable rows,
+// split only where no cell continues a vertical merge: the text engine lays
+// out a table in one piece, each time a window shows or resizes it.
 class TableBuilder {
  public:
+  static constexpr int kRowsPerTable = 256;
   bool Open() const { return table_ != nullptr; }
   bool InCell() const { return inCell_; }
-  // Puts `cursor` into the current cell (making the table, its rows and
-  // columns as needed); entering a new cell clears `needBlock`.
-  void EnterCell(QTextCursor& cursor, bool& needBlock);
+  // Puts `cursor` into the current cell of the row defined by `row`
+  // (making the table, its rows and columns as needed); entering a new
+  // cell clears `needBlock`.
+  void EnterCell(QTextCursor& cursor, bool& needBlock, const RowDef& row, const std::vector<QColor>& colors);
   void EndCell();
   void EndRow(const RowDef& def);
   // Applies merges, widths, borders and backgrounds and puts `cursor` into

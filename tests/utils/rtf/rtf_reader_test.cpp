@@ -145,6 +145,53 @@ TEST_F(RtfReader, TablesWithMergesBordersAndBackgrounds) {
   EXPECT_EQ(tables[1]->columns(), 3) << "a longer row widens the table";
 }
 
+// A long table keeps every row and cell, in order, with its formatting and
+// a vertical merge across the point where the rows are split into tables;
+// writing it gives the rows one after another as they were read.
+TEST_F(RtfReader, ALongTableKeepsAllItsRowsAndCells) {
+  constexpr int kRows = 1000, kMergeFrom = 250, kMergeTo = 260;
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n";
+  for (int r = 0; r < kRows; ++r) {
+    const char* merge = r == kMergeFrom ? "\\clvmgf" : r > kMergeFrom && r <= kMergeTo ? "\\clvmrg" : "";
+    rtf += "\\trowd" + std::string(merge) + "\\cellx2000\\cellx4000\\cellx6000\n";
+    for (int c = 0; c < 3; ++c)
+      rtf += "\\pard\\intbl " + std::string(c == 1 ? "{\\b " : "{") + "r" + std::to_string(r) + "c" +
+             std::to_string(c) + "}\\cell";
+    rtf += "\\row\n";
+  }
+  rtf += "\\pard After.\\par}";
+  QTextDocument doc;
+  Read(rtf, doc);
+  int row = 0;
+  for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+    auto* t = qobject_cast<QTextTable*>(f);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->columns(), 3);
+    EXPECT_LE(t->rows(), 256 + kMergeTo - kMergeFrom);
+    for (int r = 0; r < t->rows(); ++r, ++row) {
+      for (int c = 0; c < 3; ++c) {
+        const QTextTableCell cell = t->cellAt(r, c);
+        if (c == 0 && row > kMergeFrom && row <= kMergeTo) {
+          EXPECT_EQ(cell.row(), r - (row - kMergeFrom)) << row << " is merged into the row above";
+          continue;
+        }
+        if (row == kMergeFrom && c == 0) {
+          EXPECT_EQ(cell.rowSpan(), kMergeTo - kMergeFrom + 1);
+        }
+        const QString text = cell.firstCursorPosition().block().text();
+        ASSERT_EQ(text.toStdString(), "r" + std::to_string(row) + "c" + std::to_string(c));
+        EXPECT_EQ(cell.firstCursorPosition().block().begin().fragment().charFormat().fontWeight() == QFont::Bold,
+                  c == 1);
+      }
+    }
+  }
+  EXPECT_EQ(row, kRows);
+  EXPECT_EQ(doc.lastBlock().text(), "After.");
+  QTextDocument again;
+  Read(rtf::WriteRtf(doc), again);
+  EXPECT_EQ(Dump(again), Dump(doc));
+}
+
 TEST_F(RtfReader, HyperlinksFromFields) {
   QTextDocument doc;
   Read(Fixture("links.rtf"), doc);

@@ -107,6 +107,33 @@ TEST_F(RudmarWindow, StartsWithAFileNamedEitherWay) {
   EXPECT_EQ(window->FilePath(), rtfPath);
 }
 
+// A long bordered table opens whole; the picture shows the rows where the
+// reader split it into tables.
+TEST_F(RudmarWindow, ALongTableOpensWithAllItsRows) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\n";
+  const std::string border = "\\brdrs\\brdrw15";
+  for (int r = 1; r <= 600; ++r) {
+    rtf += "\\trowd\\trgaph108";
+    for (int c = 1; c <= 3; ++c)
+      rtf += "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border + "\\cellx" +
+             std::to_string(c * 2500);
+    for (int c = 1; c <= 3; ++c)
+      rtf += "\\pard\\intbl row " + std::to_string(r) + " cell " + std::to_string(c) + "\\cell";
+    rtf += "\\row\n";
+  }
+  const std::string path = dir.Write("long.rtf", rtf + "\\pard After the table.\\par}");
+  auto window = MakeWindow();
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  QTextEdit* editor = window->RichViewEdit1();
+  const QString text = editor->toPlainText();
+  for (int r = 1; r <= 600; r += 37) EXPECT_TRUE(text.contains(QString("row %1 cell 3").arg(r))) << r;
+  EXPECT_TRUE(text.endsWith("After the table."));
+  SelectText(editor, "row 262 cell 1");
+  editor->ensureCursorVisible();
+  Screenshot(window.get(), "long-table");
+  EXPECT_TRUE(dialogs.log.empty());
+}
+
 TEST_F(RudmarWindow, EditsThroughTheActionsAndSavesRtf) {
   auto window = MakeWindow();
   QTextEdit* editor = window->RichViewEdit1();
