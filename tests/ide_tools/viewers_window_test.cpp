@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "bad_database.h"
 #include "datasheet_dialog.h"
 #include "dialog_parts.h"
 #include "fuse_windows.h"
@@ -230,6 +231,28 @@ TEST_F(ViewersWindow, DataSheetOfTheProjectsPart) {
   });
   Trigger("DataSheetViewAction");
   EXPECT_EQ(opener.Args(), "[" + folder + "/C Reference Manual.pdf]\n");
+}
+
+// A database with a part of impossible size: the fuse review and the data
+// sheet dialog each show the check's message naming the file and list no
+// part.
+TEST_F(ViewersWindow, ADamagedDatabaseListsNoPart) {
+  StartWithProject("stats");
+  testsupport::PlaceDatabase(testsupport::DatabaseState::ImpossibleSize, database);
+  Trigger("ActionViewFuses");
+  tools_qt::Tfteskfuse* fuses = tools_qt::FuseWindow();
+  ASSERT_NE(fuses, nullptr);
+  EXPECT_EQ(fuses->Target().count(), 0);
+  EXPECT_EQ(fuses->ListBox().topLevelItemCount(), 0);
+  fuses->close();
+  OnDialog<tools_qt::Tfteskpdf>([&](tools_qt::Tfteskpdf& d) {
+    EXPECT_EQ(d.Target().count(), 0);
+    d.reject();
+  });
+  Trigger("ActionViewDataSheet");
+  const std::string message = "error: The device database \"" + database +
+                              "\" is damaged: part PIC12F509 has an impossible memory size of 1073741824.";
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{message, message}));
 }
 
 // A part the database names no data sheet for, and a folder that is not
