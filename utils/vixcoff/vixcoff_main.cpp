@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "coff_dump.h"
+#include "kx_chipr.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -12,6 +14,16 @@ int main(int argc, char** argv) {
   }
   try {
     coff::TCoff file;
+    // The part of the file is looked up in the database: a damaged one is
+    // refused, a missing one leaves the part unnamed.
+    const std::string database = kx::DEVICE_DATABASE_PATH();
+    if (plat::FileExists(database)) {
+      const std::string problem = kx::DeviceDatabaseProblem(database);
+      if (!problem.empty()) {
+        std::cout << problem << "\n";
+        return 1;
+      }
+    }
     file.LoadFile(argv[1]);
     file.DumpHeaders(std::cout);
   } catch (const std::exception& e) {
