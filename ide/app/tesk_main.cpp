@@ -8,6 +8,7 @@
 
 #include "debugger_hooks.h"
 #include "kx_dirs.h"
+#include "programs_feature.h"
 #include "qt_services.h"
 #include "single_instance.h"
 #include "tesk_startup.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   kxui::InstallQtServices();
   debugger::InstallShellHooks();
   tools::InstallShellHooks();
+  shell_qt::InstallPrograms();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);

@@ -4,6 +4,7 @@
 
 #include "temp_dir.h"
 #include "tesk_about.h"
+#include "toolbar_setup.h"
 
 using namespace shell;
 

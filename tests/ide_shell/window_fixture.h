@@ -14,6 +14,7 @@
 
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
+#include "programs_feature.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskdll.h"
@@ -79,6 +80,7 @@ class WindowTest : public ::testing::Test {
 
   // A started window: created, restored and shown in its stored state.
   shell_qt::Tfteskmain& Start(std::vector<std::string> args = {}) {
+    shell_qt::InstallPrograms();
     window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
     window->CompileStatusWindow().msPerSecond = 0;  // timed stays pass at once
     window->loadenv();

@@ -20,6 +20,7 @@
 #include "debugger_hooks.h"
 #include "dock_forms.h"
 #include "kx_dirs.h"
+#include "programs_feature.h"
 #include "qt_services.h"
 #include "ribbon.h"
 #include "scripted_dialogs.h"
@@ -82,6 +83,7 @@ class WmWindowTest : public ::testing::Test {
   void StartWindow() {
     {
       testsupport::ScriptedDialogs startup;
+      shell_qt::InstallPrograms();
       window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
       window->loadenv();
       window->ShowAsStored();

@@ -7,6 +7,11 @@ ShellHooks& Hooks() {
   return hooks;
 }
 
+ToolDialogHooks& ToolDialogs() {
+  static ToolDialogHooks hooks;
+  return hooks;
+}
+
 bool DebuggerEnabled() { return Hooks().DebuggerEnabled && Hooks().DebuggerEnabled(); }
 
 FileFormats ProjectFileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist) {

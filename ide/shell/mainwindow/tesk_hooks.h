@@ -99,6 +99,41 @@ struct ShellHooks {
   std::function<void(const std::string& projectFile)> WriteProjectProcessor;
 };
 ShellHooks& Hooks();
+
+// What the documentation dialog returns; an empty template means Cancel.
+struct DocumentationRequest {
+  std::string templateFile, outputFile;
+  bool nolist = false;  // "Include declarations inside #NOLIST"
+};
+
+// The tool dialogs these commands show (the tool-dialog subsystem installs
+// them); a command whose dialog is missing stays disabled.
+struct UserToolMenuEntry {
+  std::string caption, hint, command;  // command: the tool's, for its program's icon
+};
+
+struct ToolDialogHooks {
+  // The output file, or empty: the disassembler's listing, the data-to-C
+  // text, the calibration include file (proposed beside the project whose
+  // base path is given).
+  std::function<std::string()> ShowDisassemblerDialog, ShowFileToC;
+  std::function<std::string(const std::string& projectBase)> ShowCalibrationDialog;
+  std::function<void(const std::string&projectFile)> ShowDataSheet, ShowValidFuses, ShowValidInterrupts;
+  std::function<void(const std::string& cod, const std::string& dump, const std::string& list, bool option)>
+      DumpCodFile;
+  // "Compare Files": the comparison file written, empty when cancelled.
+  std::function<std::string()> CompareFiles;
+  std::function<void(const std::string& projectBase)> ShowSupportInfo;
+  // The SX wizard inside the IDE: the main file made, empty when cancelled.
+  std::function<std::string()> RunSxProjectWizard;
+  std::function<DocumentationRequest(const std::string& projectFile)> ShowGenerateDocumentation;
+  std::function<void(int slot)> RunUserToolForProject;
+  std::function<bool(int slot)> IsUserToolAssigned;
+  // The menu entry of a user-tool slot 1..20; an empty caption leaves the
+  // slot's command hidden.
+  std::function<UserToolMenuEntry(int slot)> UserToolMenuEntryOf;
+};
+ToolDialogHooks& ToolDialogs();
 bool DebuggerEnabled();
 // The helpers through their hooks, or the defaults.
 FileFormats ProjectFileFormats(const std::string& projectFile, const std::string& settingsFile, bool quist);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ini_file.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 namespace shell {
@@ -255,6 +256,18 @@ void KeyboardPage::Remove() {
   if (keys_.empty()) keys_.push_back("(none)");
   key_ = -1;
   removeEnabled_ = false;
+}
+
+std::string ProgramFileOfCommand(const std::string& command) {
+  const size_t exe = plat::LowerCase(command).find(".exe");
+  std::string program;
+  if (exe != std::string::npos) {
+    program = command.substr(0, exe + 1) + "exe";
+  } else {
+    const std::vector<std::string> args = plat::SplitCommandLine(command);
+    program = args.empty() ? "" : args.front();
+  }
+  return plat::ReplaceAll(program, "\"", "");
 }
 
 }  // namespace shell

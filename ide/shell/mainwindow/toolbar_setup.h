@@ -115,4 +115,9 @@ class KeyboardPage {
   bool assignEnabled_ = false, removeEnabled_ = false;
 };
 
+// The program file of a tool's command: the text up to its first ".exe"
+// (ignoring case) when there is one, else the first argument of the command
+// line; every double quote removed.
+std::string ProgramFileOfCommand(const std::string& command);
+
 }  // namespace shell

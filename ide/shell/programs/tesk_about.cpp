@@ -30,18 +30,6 @@ std::string DownloadToolPath() { return ProgramPath(kx::GetDownloadDir(), "vixDo
 std::string WizardPath() { return ProgramPath(kx::GetWizardDir(), "teskwiz"); }
 std::string Wizard24Path() { return ProgramPath(kx::GetWizardDir(), "jaskwiz"); }
 
-std::string ProgramFileOfCommand(const std::string& command) {
-  const size_t exe = plat::LowerCase(command).find(".exe");
-  std::string program;
-  if (exe != std::string::npos) {
-    program = command.substr(0, exe + 1) + "exe";
-  } else {
-    const std::vector<std::string> args = plat::SplitCommandLine(command);
-    program = args.empty() ? "" : args.front();
-  }
-  return plat::ReplaceAll(program, "\"", "");
-}
-
 std::string GetSystemErrorText(int code) {
   if (code <= 0) return {};
   char buffer[256];

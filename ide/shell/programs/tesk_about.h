@@ -24,10 +24,6 @@ constexpr int kAboutIdeRowTop = 117, kAboutRowStep = 16;
 std::string DownloadToolPath();
 std::string WizardPath();
 std::string Wizard24Path();
-// The program file of a tool's command: the text up to its first ".exe"
-// (ignoring case) when there is one, else the first argument of the command
-// line; every double quote removed.
-std::string ProgramFileOfCommand(const std::string& command);
 // The system's text of an error code, empty when it has none.
 std::string GetSystemErrorText(int code);
 

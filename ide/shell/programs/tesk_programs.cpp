@@ -65,11 +65,6 @@ std::string WizardHandBack(const std::string& settingsFile) {
   return settings.ReadBool("WIZZARD", "LAST-STATUS", false) ? settings.ReadString("WIZZARD", "LAST-FILE") : "";
 }
 
-ToolDialogHooks& ToolDialogs() {
-  static ToolDialogHooks hooks;
-  return hooks;
-}
-
 // ---- handlers
 
 void TeskPrograms::DeviceEditor(const std::string& option) {

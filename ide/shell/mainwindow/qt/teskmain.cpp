@@ -37,14 +37,12 @@
 #include "small_controls.h"
 #include "styler.h"
 #include "tab_bar.h"
-#include "tesk_about.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "tesk_recent.h"
 #include "tesk_ribbon.h"
 #include "teskcomp.h"
 #include "teskdll.h"
-#include "teskfileass.h"
 #include "teskhelp.h"
 #include "test_host.h"
 #include "text_documents.h"
@@ -79,7 +77,25 @@ QSize ScreenSize() {
   return screen ? screen->size() : QSize(1024, 768);
 }
 
+std::vector<std::pair<std::string, FeatureInstaller>>& Installers() {
+  static std::vector<std::pair<std::string, FeatureInstaller>> installers;
+  return installers;
+}
+
+void InstallFeatures(Tfteskmain& main) {
+  for (const auto& [name, install] : Installers()) install(main);
+}
+
 }  // namespace
+
+void AddFeature(const std::string& name, FeatureInstaller install) {
+  for (auto& [known, installer] : Installers())
+    if (known == name) {
+      installer = std::move(install);
+      return;
+    }
+  Installers().emplace_back(name, std::move(install));
+}
 
 Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(commandLine) {
   setObjectName("fteskmain");
@@ -92,12 +108,6 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   }
   hasDeviceEditor_ = ProgramExists(kx::GetUtilDir(), "morvane");
   BuildActions();
-  actions_.SetEnabled(shell::FindAction("SetupDownLoadAct"), plat::FileExists(shell::DownloadToolPath()));
-  actions_.SetEnabled(shell::FindAction("FlowChartAction"), ProgramExists(kx::GetInstallDir(), "strovan"));
-  actions_.SetEnabled(shell::FindAction("RudmarAction"), ProgramExists(kx::GetInstallDir(), "rudmar"));
-  actions_.SetEnabled(shell::FindAction("wizardaction"), plat::FileExists(shell::WizardPath()));
-  if (const int icon = icons_.AddProgramIcon(shell::DownloadToolPath()); icon >= 0)
-    Action("CheckUpdatesAct")->setIcon(icons_.Large()[size_t(icon)]);
 
   auto* top = new QWidget(this);
   auto* topLayout = new QVBoxLayout(top);
@@ -147,7 +157,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   InstallEditorEvents();
   InstallProjectHandlers();
   InstallBuildHandlers();
-  InstallProgramHandlers();
+  InstallFeatures(*this);
   InstallToolbarForm();
   qApp->installEventFilter(this);
 
@@ -321,8 +331,7 @@ void Tfteskmain::loadenv() {
   project_.IncludePath = session_.includes;
   Checkpoint("ME");
   // The IDE's places bar on the desktop while it runs (the user's own alone again at its end).
-  std::string placesError;
-  if (!shell::ApplyStoredPlaces(false, placesError)) plat::DebugOutput("tesk: " + placesError);
+  if (features_.PlacesBar) features_.PlacesBar(false);
   // The stored editor settings (colours, font, active line) before any
   // document shows.
   editor::EditorSettings editorSettings;
@@ -352,10 +361,7 @@ void Tfteskmain::loadenv() {
   SelectCompilerCode(session_.compiler);
   Checkpoint("mru");
   UpdateActions();
-  if (!plat::FileExists(shell::WizardPath()))
-    kx::ShowXMessageBox(
-        "IDE Installation incomplete.  The ORMBELT must be downloaded and installed from the VIX web site.", "Warning",
-        1);
+  if (features_.CheckInstallation) features_.CheckInstallation();
   Checkpoint("Eif");
 }
 
@@ -411,20 +417,9 @@ void Tfteskmain::FormShow() {
   // defaults of its missing sections would undo the desktop the start loaded.
   plat::IniFile desktops(kx::GetDesktopsFileName());
   if (desktops.SectionExists("OutputForm") || desktops.SectionExists("fteskdebug")) LoadDockLayout(desktops, "");
-  StartUpdateToolWhenDue();
+  if (features_.StartUpdateTool) features_.StartUpdateTool();
   UpdateActions();
   Checkpoint("Emfs");
-}
-
-// The update tool, when its schedule says so (it is not part of the suite:
-// without it nothing starts).
-void Tfteskmain::StartUpdateToolWhenDue() {
-  const std::string tool = shell::DownloadToolPath();
-  if (!plat::FileExists(tool)) return;
-  plat::IniFile settings(kx::GetSettingsFileName());
-  if (!shell::UpdateDue(shell::ReadDownloadOptions(settings), plat::GetClock().NowDateTime())) return;
-  plat::Process process;
-  if (!process.Start(tool, {"+QUIET"})) plat::DebugOutput("tesk: " + process.Error());
 }
 
 // ---- files
@@ -485,8 +480,7 @@ void Tfteskmain::closeEvent(QCloseEvent* event) {
     return;
   }
   FormClose();
-  std::string placesError;
-  if (!shell::ApplyStoredPlaces(true, placesError)) plat::DebugOutput("tesk: " + placesError);
+  if (features_.PlacesBar) features_.PlacesBar(true);
   event->accept();
   if (OnClosed) OnClosed();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "editor_file.h"
@@ -20,7 +21,6 @@
 #include "tesk_errors.h"
 #include "tesk_files.h"
 #include "tesk_hooks.h"
-#include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_ribbon.h"
 #include "tesk_settings.h"
@@ -84,6 +84,33 @@ struct DebugWindowHooks {
 };
 DebugWindowHooks& DebugHooks();
 
+// A feature above the main window plugs into it through an installer, which
+// runs once while each main window is made, after the window's own
+// commands, menus and docks exist: it gives the catalogue's commands their
+// handlers, adds its menu items and fills the window's FeatureHooks. The
+// program's wiring file adds the installers before any window is made;
+// adding a feature again replaces its installer.
+using FeatureInstaller = std::function<void(Tfteskmain& main)>;
+void AddFeature(const std::string& name, FeatureInstaller install);
+
+// What the features lend one main window; an empty member leaves the
+// window's own default.
+struct FeatureHooks {
+  // The COD and COFF dumps of a debug file opened as documents (the
+  // document's index, or -1); empty: the file shows as a hex dump.
+  std::function<int(const std::string& file)> OpenCodDump, OpenCoffDump;
+  // Another program's editor started on a file (the RTF editor, the flow
+  // chart editor); empty: nothing opens.
+  std::function<void(const char* program, const std::string& file)> StartEditorOn;
+  // At the start of the session and once the window has closed: the
+  // desktop's places bar (`remove` at the end).
+  std::function<void(bool remove)> PlacesBar;
+  // When the window first shows: the update tool when it is due.
+  std::function<void()> StartUpdateTool;
+  // At the end of the start: a missing part of the installation reported.
+  std::function<void()> CheckInstallation;
+};
+
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
  public:
   // Creates the window (the start's FormCreate): "+CLEAR_SETTINGS" first
@@ -122,6 +149,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::HostNumbers& Hosts() { return hosts_; }
   ProgramIcons& Icons() { return icons_; }
   bool Closing() const { return closing_; }
+  FeatureHooks& Features() { return features_; }
   // The selected compiler's table index, kNoCompilerLibrary without one.
   int GetSelectedCompiler() const;
 
@@ -154,7 +182,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void LoadDesktopList();
   void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
   void ApplyStyleColours(const shell::StyleColours& colours);
-  void ShowAbout();
   // The handed-over command line of a second start.
   void CommandLineReceived(const std::vector<std::string>& lines);
   // Brings the actions up to date (the idle update).
@@ -300,7 +327,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void LayoutStatusBar();
   void RefreshStatusTexts();
   void FormShow();
-  void StartUpdateToolWhenDue();
   bool FormCloseQuery();
   void FormClose();
   void InitDesktops(bool firstRun);
@@ -335,7 +361,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void CompilerChanged();
   void InstallFileHandlers();
   void InstallToolDialogHandlers();
-  void InstallProgramHandlers();
   void InstallToolbarForm();
   void InitToolbars();
   void NameUserToolbar();
@@ -452,7 +477,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool capsLock_ = false;
   bool bulkOpening_ = false;  // files of one dialog, or Close All, in progress
   shell::RememberedAnswers answers_;
-  std::unique_ptr<shell::TeskPrograms> programs_;
+  FeatureHooks features_;
   TFrmToolBar* toolbarForm_ = nullptr;
   QToolBar* standard_ = nullptr;
   QMenu* toolbarMenu_ = nullptr;

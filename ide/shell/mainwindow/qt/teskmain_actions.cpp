@@ -32,7 +32,6 @@
 #include "ribbon.h"
 #include "settings_dialogs.h"
 #include "tesk_hooks.h"
-#include "teskabout.h"
 #include "teskhelp.h"
 #include "teskmain.h"
 
@@ -334,7 +333,6 @@ void Tfteskmain::AddCompilerMenuItems(QMenu& menu) {
 void Tfteskmain::InstallHandlers() {
   shell::ActionSet& a = actions_;
   a.SetHandler("ActionFileExit", [this] { close(); });
-  a.SetHandler("AboutDemoAction", [this] { ShowAbout(); });
   a.SetHandler("MenuHide", [this] {
     ribbon_->State().SetCollapseOption(actions_.State(shell::FindAction("MenuHide")).checked);
     ribbon_->State().CollapseOptionExecuted();
@@ -525,11 +523,6 @@ void Tfteskmain::ShowUserToolEntry(QAction* q, int slot) {
   q->setData(command);
   const int icon = icons_.AddProgramIcon(e.command);
   q->setIcon(icon >= 0 ? icons_.Small()[size_t(icon)] : QIcon());
-}
-
-void Tfteskmain::ShowAbout() {
-  Tfteskabout about(CurrentAboutContent(), this);
-  about.exec();
 }
 
 void Tfteskmain::ApplyAppearance(int styleCode, shell::MenuScheme scheme) {

@@ -182,9 +182,9 @@ editor::TeditorfileBase* Tfteskmain::doopenreadonly(const std::string& name, cha
 // shows as a hex dump.
 editor::TeditorfileBase* Tfteskmain::OpenDebugView(const std::string& name, bool coff) {
   auto item = [this](int index) { return index < 0 ? nullptr : documents_.GetItem(index); };
-  if (coff && actions_.State(shell::FindAction("ActionViewCOFF")).enabled)
-    return item(programs_->doCoffDebugFileOpen(name));
-  if (!coff && shell::ToolDialogs().DumpCodFile) return item(programs_->doDebugFileOpen(name));
+  if (coff && actions_.State(shell::FindAction("ActionViewCOFF")).enabled && features_.OpenCoffDump)
+    return item(features_.OpenCoffDump(name));
+  if (!coff && shell::ToolDialogs().DumpCodFile && features_.OpenCodDump) return item(features_.OpenCodDump(name));
   return doopenreadonly(name, 'H');
 }
 
@@ -243,8 +243,12 @@ editor::TeditorfileBase* Tfteskmain::OpenFileOfKind(const std::string& name, int
     case shell::kKindProject:
       if (const int main = OpenProject(name); main >= 0) d = documents_.GetItem(main);
       break;
-    case shell::kKindRtf: programs_->StartEditorOn("rudmar", name); break;
-    case shell::kKindFlowChart: programs_->StartEditorOn("strovan", name); break;
+    case shell::kKindRtf:
+      if (features_.StartEditorOn) features_.StartEditorOn("rudmar", name);
+      break;
+    case shell::kKindFlowChart:
+      if (features_.StartEditorOn) features_.StartEditorOn("strovan", name);
+      break;
     case shell::kKindForcedHex: d = doopenfile(name, editor::FindFileViewer("file.HEX").create); break;
     default:
       if (shell::IsCompareResultFile(name)) d = doopenfile(name);

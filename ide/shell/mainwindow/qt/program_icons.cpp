@@ -5,7 +5,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "tesk_about.h"
+#include "toolbar_setup.h"
 
 namespace shell_qt {
 
