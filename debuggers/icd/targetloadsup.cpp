@@ -229,6 +229,8 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
     ApplyHexSettings(header, state_);
     if (!header.GetComment().empty()) kx::ShowXMessageBox(header.GetComment(), "ICD", 1);
     codeTarget = header.GetTarget();
+    checkedFile_ = file;
+    checkedHeader_ = header;
   }
   target.clear();
   if (IsUndetectablePart(codeTarget)) {
@@ -240,7 +242,7 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
   PascalText name, err;
   if (!drivers_.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 0, err.out(), PascalText::kCapacity))
     return OfferDiagnostics(err.str());
-  target = name.str();
+  target = detected_ = name.str();
   if (codeTarget.empty() || target.empty() || codeTarget == target) return true;
   return kx::ShowXMessageBox("The detected target name: " + target + " does not match the code's target: " +
                                  codeTarget + ". Do you want to continue anyway?",
@@ -251,12 +253,15 @@ bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
   burn = TIdBurn();
   if (!Contains(plat::LowerCase(file), ".hex")) return true;
   kx::THexCommentInfo& header = burn.header;
-  if (!header.LoadFromFile(file)) return false;
+  const bool checked = checkedHeader_ && checkedFile_ == file;
+  if (checked) header = *checkedHeader_;
+  else if (!header.LoadFromFile(file)) return false;
   if (!header.HasBurnInfo) return true;
   PascalText name, err;
-  if (!drivers_.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 0, err.out(), PascalText::kCapacity))
+  if ((!checked || detected_.empty()) &&
+      !drivers_.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 0, err.out(), PascalText::kCapacity))
     return OfferDiagnostics(err.str());
-  const std::string part = name.str();
+  const std::string part = checked && !detected_.empty() ? detected_ : name.str();
   const bool byteWide = Contains(plat::UpperCase(part), "PIC18") || header.ToEeprom;
 
   header.LoadCurrentValue();

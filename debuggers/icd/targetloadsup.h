@@ -5,6 +5,7 @@
 // the ";BURNTIME" directive, the voltage and mode warnings) and the
 // completion message.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ class TTargetLoader {
   // `target` receives the name to program for. False ends the download.
   bool CheckTargetBeforeDownload(const std::string& file, bool detect, std::string& target);
   // The ID bytes of a HEX file's ";BURNTIME" directive, for the part the
-  // driver detects now, handed to the driver;
+  // driver detects now (the header and the part the check took, when it
+  // checked this file), handed to the driver;
   // `burn` receives what to count on after the download. False ends the
   // download; a cancelled prompt raises EBurnCodeNotValid.
   bool PrepareIdCode(const std::string& file, TIdBurn& burn);
@@ -90,6 +92,11 @@ class TTargetLoader {
   bool AssignDevice(const std::string& codeTarget);
   TDriverLibraries& drivers_;
   TTargetState& state_;
+  // What CheckTargetBeforeDownload read: the file, its HEX header and the
+  // part the driver detected (empty when it did not ask).
+  std::string checkedFile_;
+  std::optional<kx::THexCommentInfo> checkedHeader_;
+  std::string detected_;
 };
 
 }  // namespace icd

@@ -46,14 +46,61 @@ TPicHooks::TPicHooks() {
   externalOscillator = Driver().useExternalOscillator;
 }
 
+namespace {
+uint64_t WriteTimeoutMs(int64_t timeoutMs) { return timeoutMs < 0 ? 5000 : uint64_t(timeoutMs); }
+}  // namespace
+
 void TPicHooks::WriteMemory(const memdata& block, int64_t timeoutMs) {
   if (writeHook) return writeHook(block, timeoutMs);
-  CmdWriteTargetRom(block, timeoutMs < 0 ? 5000 : uint64_t(timeoutMs));
+  CmdWriteTargetRom(block, WriteTimeoutMs(timeoutMs));
 }
 
 void TPicHooks::ReadMemory(uint32_t address, uint32_t count, memdata& block) {
   if (readHook) return readHook(address, count, block);
   block = CmdReadTargetRom(address, uint16_t(count));
+}
+
+namespace {
+// One request at a time, through `read`.
+bool ReadEach(const std::vector<ReadRange>& ranges, const BlockTaker& take,
+              const std::function<void(uint32_t, uint32_t, memdata&)>& read) {
+  for (const ReadRange& range : ranges) {
+    memdata block;
+    read(range.address, range.count, block);
+    if (!take(block)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool TPicHooks::ReadMemoryBlocks(const std::vector<ReadRange>& ranges, const BlockTaker& take) {
+  return readHook ? ReadEach(ranges, take, readHook) : CmdReadTargetRomEach(ranges, take);
+}
+
+bool TVirtualChip::ReadProgramBlocks(const std::vector<ReadRange>& ranges, const BlockTaker& take) {
+  return ReadEach(ranges, take, [this](uint32_t a, uint32_t n, memdata& b) { ReadProgramBlock(a, n, b); });
+}
+
+namespace {
+// One write at a time, through `write`.
+bool WriteEach(const std::vector<memdata>& blocks, const WriteProgress& written,
+               const std::function<void(const memdata&)>& write) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    write(blocks[i]);
+    if (!written(i)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool TPicHooks::WriteMemoryBlocks(const std::vector<memdata>& blocks, int64_t timeoutMs,
+                                  const WriteProgress& written) {
+  if (!writeHook) return CmdWriteTargetRomEach(blocks, WriteTimeoutMs(timeoutMs), written);
+  return WriteEach(blocks, written, [&](const memdata& block) { writeHook(block, timeoutMs); });
+}
+
+bool TVirtualChip::WriteProgramRecords(const std::vector<memdata>& blocks, const WriteProgress& written) {
+  return WriteEach(blocks, written, [this](const memdata& block) { WriteProgramRecord(block); });
 }
 
 // ---- TFPIC: records and image ----
@@ -212,8 +259,11 @@ void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCa
   MergePendingData(PendingDataBlockSize(payload));
   uint64_t total = (ProgramSelected() ? ProgramBytes() : 0) + (DataSelected() ? DataBytes() : 0), done = 0;
   const std::string caption = "Write Data: " + imageName;
+  auto wanted = [&] {
+    return Report(progress, ScaledPercent(programStart, programEnd, done, total), canCancel, caption);
+  };
   auto report = [&] {
-    if (Report(progress, ScaledPercent(programStart, programEnd, done, total), canCancel, caption)) return;
+    if (wanted()) return;
     ExitProgramMode();
     RaiseF<EICDMemoryWriteFailed>(
         "Canceled by the user: %llu of %llu bytes were written; the target does not hold the file",
@@ -222,13 +272,16 @@ void TFPIC::Program(TProgressCallback progress, bool canCancel, bool verifyCanCa
   if (ProgramSelected() && !programImage.empty()) {
     report();
     EraseProgramMemory(programImage.front().address, eraseFlag);
+    std::vector<memdata> records;
     for (const StoredMem& block : programImage) {
-      memdata record = ToBlock(block);
-      if (Family() == kx::kFamilyPic18 && record.data.size() % 2) record.data += char(0xFF);
-      WriteProgramRecord(record);
-      done += block.data.size();
-      report();
+      records.push_back(ToBlock(block));
+      if (Family() == kx::kFamilyPic18 && records.back().data.size() % 2) records.back().data += char(0xFF);
     }
+    const bool whole = WriteProgramRecords(records, [&](size_t i) {
+      done += programImage[i].data.size();
+      return wanted();
+    });
+    if (!whole) report();
   }
   if (DataSelected() && !dataImage.empty()) {
     EraseDataMemory(dataImage.front().address, eraseFlag);
@@ -271,24 +324,30 @@ void TFPIC::Verify(TProgressCallback progress, bool canCancel, int start, int en
   uint64_t total = (DataSelected() ? DataBytes() : 0) + (ProgramSelected() ? ProgramBytes() : 0), done = 0;
   const std::string caption = "Verify Data: " + imageName;
   // A verify the host cancels did not show that the target holds the image.
-  auto report = [&](int percent) {
-    if (Report(progress, percent, canCancel, caption)) return;
+  auto cancel = [&] {
     ExitProgramMode();
     RaiseVerifyCanceled(done, total);
   };
-  report(start);
-  auto pass = [&](const MemoryList& image, uint8_t kind) {
-    for (const StoredMem& block : image) {
-      memdata expected = ToBlock(block), read;
-      bool same = kind == 1 ? VerifyProgramRecord(expected, read) : VerifyDataRecord(expected, read);
-      if (!same) CheckVerifyRead(expected, read, kind);
-      done += block.data.size();
-      report(ScaledPercent(start, end, done, total));
-    }
+  if (!Report(progress, start, canCancel, caption)) cancel();
+  // One compared block: a difference is listed, the progress shown; false
+  // when the host cancels.
+  auto compared = [&](const memdata& expected, const memdata& read, bool same, uint8_t kind) {
+    if (!same) CheckVerifyRead(expected, read, kind);
+    done += expected.data.size();
+    return Report(progress, ScaledPercent(start, end, done, total), canCancel, caption);
   };
-  if (ProgramSelected()) pass(programImage, 1);
+  if (ProgramSelected() &&
+      !VerifyProgramRecords(programImage, [&](const memdata& expected, const memdata& read, bool same) {
+        return compared(expected, read, same, 1);
+      }))
+    cancel();
   if (readFirst && !dataImage.empty()) BeforeDataRead(dataImage.front().address);
-  if (DataSelected()) pass(dataImage, 0);
+  if (DataSelected()) {
+    for (const StoredMem& block : dataImage) {
+      memdata expected = ToBlock(block), read;
+      if (!compared(expected, read, VerifyDataRecord(expected, read), 0)) cancel();
+    }
+  }
   if (ConfigSelected() && verifyConfig) VerifyConfiguration();
 }
 
@@ -303,6 +362,28 @@ bool TFPIC::VerifyProgramRecord(const memdata& block, memdata& read) {
   if (loader && loader->VerifiesTargets()) return loader->VerifyTargetRecord(block, read, *this);
   ReadProgramBlock(block.address, uint32_t(block.data.size()), read);
   return read.data == block.data;
+}
+
+bool TFPIC::VerifyProgramRecords(const MemoryList& image, const VerifyTaker& each) {
+  // A gang's slaves compare what they hold; the master reads nothing back.
+  TSlotLoader* loader = GetSlotLoader();
+  if (loader && loader->VerifiesTargets()) return VerifyProgramRecordsOneByOne(image, each);
+  std::vector<ReadRange> ranges;
+  for (const StoredMem& block : image) ranges.push_back({block.address, uint32_t(block.data.size())});
+  size_t next = 0;
+  return ReadProgramBlocks(ranges, [&](const memdata& read) {
+    const memdata expected = ToBlock(image[next++]);
+    return each(expected, read, read.data == expected.data);
+  });
+}
+
+bool TFPIC::VerifyProgramRecordsOneByOne(const MemoryList& image, const VerifyTaker& each) {
+  for (const StoredMem& block : image) {
+    memdata expected = ToBlock(block), read;
+    const bool same = VerifyProgramRecord(expected, read);
+    if (!each(expected, read, same)) return false;
+  }
+  return true;
 }
 
 bool TFPIC::VerifyDataRecord(const memdata& block, memdata& read) {

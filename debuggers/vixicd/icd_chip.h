@@ -41,9 +41,15 @@ class TVirtualChip {
   virtual void BeforeRead(uint32_t /*address*/) {}
   virtual void BeforeRomWrite(uint32_t /*address*/) {}
   virtual void WriteProgramRecord(const memdata& /*block*/) {}
+  // The blocks in order, `written` told after each until it returns false
+  // (the result is then false).
+  virtual bool WriteProgramRecords(const std::vector<memdata>& blocks, const WriteProgress& written);
   virtual void WriteDataRecord(const memdata& /*block*/) {}
   virtual void ReadProgramBlock(uint32_t /*address*/, uint32_t /*count*/, memdata& /*block*/) {}
   virtual void ReadDataBlock(uint32_t /*address*/, uint32_t /*count*/, memdata& /*block*/) {}
+  // The ranges of program memory in order, each block handed to `take`
+  // until it returns false (the result is then false).
+  virtual bool ReadProgramBlocks(const std::vector<ReadRange>& ranges, const BlockTaker& take);
   virtual void AfterConfigWrite() {}
   virtual void EndDataWrite() {}
   virtual void EndRead() {}
@@ -73,6 +79,12 @@ class TPicHooks : public TVirtualChip {
   // The block through the write hook, else command 0x42; -1 waits 5000 ms.
   virtual void WriteMemory(const memdata& block, int64_t timeoutMs);
   virtual void ReadMemory(uint32_t address, uint32_t count, memdata& block);
+  // The ranges through the read hook one by one, else with the next
+  // command 0x44 on the wire while the unit answers the one before.
+  bool ReadMemoryBlocks(const std::vector<ReadRange>& ranges, const BlockTaker& take);
+  // The blocks through the write hook one by one, else with the next
+  // command 0x42 on the wire while the target writes the one before.
+  bool WriteMemoryBlocks(const std::vector<memdata>& blocks, int64_t timeoutMs, const WriteProgress& written);
 
   WriteHook writeHook;
   ReadHook readHook;
@@ -106,6 +118,14 @@ class TFPIC : public TPicHooks {
   virtual void DataRecordToFile(const memdata& block, memdata& out) { out = block; }
   virtual bool VerifyDataRecord(const memdata& block, memdata& read);
   virtual bool VerifyProgramRecord(const memdata& block, memdata& read);
+  // Compares the program image with the target block by block, in order:
+  // `each` gets the block, what was read and whether they are the same,
+  // and returns false to stop (the result is then false). The target's
+  // memory is read with the next request on the wire.
+  using VerifyTaker = std::function<bool(const memdata& expected, const memdata& read, bool same)>;
+  virtual bool VerifyProgramRecords(const MemoryList& image, const VerifyTaker& each);
+  // The same through VerifyProgramRecord, one block at a time.
+  bool VerifyProgramRecordsOneByOne(const MemoryList& image, const VerifyTaker& each);
   virtual bool VerifyMaskedWord(const memdata& block, memdata& read, uint16_t mask);
   virtual bool VerifyConfigRecord(const memdata& block, memdata& read);
   virtual void BeforeConfigVerify() {}

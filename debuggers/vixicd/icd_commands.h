@@ -3,7 +3,9 @@
 // building its packet, running the exchange and unpacking the reply. A
 // failure passes on with the routine's prefix in front of the link's text.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,16 @@ struct memdata {
   std::string data;
   uint8_t flag = 0;
 };
+
+// A read of `count` bytes from `address`.
+struct ReadRange {
+  uint32_t address = 0;
+  uint32_t count = 0;
+};
+// Takes in one block that was read; false: no more are wanted.
+using BlockTaker = std::function<bool(const memdata& block)>;
+// Told that block `index` is written; false: no more are wanted.
+using WriteProgress = std::function<bool(size_t index)>;
 
 // A block of an image: start address and bytes.
 struct StoredMem {

@@ -92,6 +92,15 @@ class TDebugCapable : public TFPIC {
   void ReadProgramBlock(uint32_t address, uint32_t count, memdata& block) override {
     ReadMemory(address, count, block);
   }
+  bool ReadProgramBlocks(const std::vector<ReadRange>& ranges, const BlockTaker& take) override {
+    return ReadMemoryBlocks(ranges, take);
+  }
+  void WriteProgramRecord(const memdata& block) override { WriteMemory(block, ProgramWriteTimeoutMs()); }
+  bool WriteProgramRecords(const std::vector<memdata>& blocks, const WriteProgress& written) override {
+    return WriteMemoryBlocks(blocks, ProgramWriteTimeoutMs(), written);
+  }
+  // How long a program memory write may take; -1: the command's 5000 ms.
+  virtual int64_t ProgramWriteTimeoutMs() const { return -1; }
   void ExitProgramMode() override;
   // Separate erases, only in erase mode 1 (codes 0 and 1 of 0x43).
   void EraseProgramMemory(uint32_t address, bool eraseFlag) override;

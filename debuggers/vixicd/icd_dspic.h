@@ -25,7 +25,7 @@ class Tfdspic : public TDebugCapable {
   void EraseProgramMemory(uint32_t, bool) override {}
   void EraseDataMemory(uint32_t, bool) override {}
   bool AddMemoryRecord(const memdata& block) override;
-  void WriteProgramRecord(const memdata& block) override { WriteMemory(block, programMode == 1 ? 8000 : 5000); }
+  int64_t ProgramWriteTimeoutMs() const override { return programMode == 1 ? 8000 : 5000; }
   void WriteStackRecord(const memdata& block) override;
   void ReadStackBlock(uint32_t address, uint32_t count, memdata& block) override;
   void LoadFinished() override;

@@ -92,12 +92,11 @@ UnpackedReply UnpackReply(const VixPacket& packet) {
   return reply;
 }
 
-void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs) {
-  LinkEntry entry;
-  TDevicePort& port = DevicePort();
-  const std::string frame = FramePacket(packet);
-  LogSent(frame);
-  port.Write(frame);
+namespace {
+
+// Waits for the unit's acknowledgement of `frame`, already on the wire;
+// a refusal and a packet of the unit's own make the frame go again.
+void AwaitAck(TDevicePort& port, const std::string& frame, uint8_t code, uint64_t ackTimeoutMs) {
   uint64_t start = Now();
   do {
     // The wait for the byte sleeps while nothing came; an acknowledgement
@@ -114,64 +113,80 @@ void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs) {
     }
   } while (Now() - start < ackTimeoutMs);
   LogLine("ERROR: No ACK ");
-  uint8_t code = packet.data.size() > 1 ? uint8_t(packet.data[1]) : 0;
   if (code == 0x10) Raise<EICDVixNoAck>("Check ICD power");
   RaiseF<EICDVixNoAck>("Did not ack message %.2X", code);
+}
+
+uint8_t CommandCode(const VixPacket& packet) { return packet.data.size() > 1 ? uint8_t(packet.data[1]) : 0; }
+
+std::string WriteFrame(TDevicePort& port, const VixPacket& packet) {
+  const std::string frame = FramePacket(packet);
+  LogSent(frame);
+  port.Write(frame);
+  return frame;
+}
+
+enum class FrameRead { Whole, Nothing, NoStart, Damaged };
+
+// One try at a packet from the unit. A whole one is logged and
+// acknowledged; `seen` keeps the bytes of a damaged one.
+FrameRead ReadFrame(TDevicePort& port, uint64_t timeoutMs, VixPacket& packet, std::string& seen) {
+  seen = ReadCountWithTimeout(port, 1, timeoutMs);
+  if (seen.empty()) return FrameRead::Nothing;
+  uint8_t first = uint8_t(seen[0]);
+  if (first == kDone) {
+    LogReceived(seen);
+    packet.data = Byte(0x01) + Byte(kDone);
+    packet.length = 1;
+    packet.checksum = kDone ^ 0x01;
+    return FrameRead::Whole;
+  }
+  if (first != kStart && first != kUnitStart) {
+    packet.data = seen + port.TakeAll();
+    LogReceived(packet.data);
+    return FrameRead::NoStart;
+  }
+  VixPacket candidate;
+  std::string length = ReadCountWithTimeout(port, 1, timeoutMs);
+  seen += length;
+  if (length.empty()) return FrameRead::Damaged;
+  candidate.length = uint8_t(length[0]);
+  if (candidate.length == 0) {
+    std::string longLength = ReadCountWithTimeout(port, 2, timeoutMs);
+    seen += longLength;
+    if (longLength.size() != 2) return FrameRead::Damaged;
+    candidate.length = uint16_t(uint8_t(longLength[0]) | uint8_t(longLength[1]) << 8);
+  }
+  std::string body = ReadCountWithTimeout(port, candidate.length, timeoutMs);
+  seen += body;
+  if (body.size() != candidate.length) return FrameRead::Damaged;
+  std::string checksum = ReadCountWithTimeout(port, 1, timeoutMs);
+  seen += checksum;
+  if (checksum.empty()) return FrameRead::Damaged;
+  candidate.data = length + body;
+  candidate.checksum = uint8_t(checksum[0]);
+  if (PacketChecksum(candidate) != candidate.checksum) return FrameRead::Damaged;
+  LogReceived(seen);
+  SendControl(port, kAck);
+  packet = candidate;
+  return FrameRead::Whole;
+}
+
+}  // namespace
+
+void SendPacket(const VixPacket& packet, uint64_t ackTimeoutMs) {
+  LinkEntry entry;
+  TDevicePort& port = DevicePort();
+  AwaitAck(port, WriteFrame(port, packet), CommandCode(packet), ackTimeoutMs);
 }
 
 bool ReceivePacket(VixPacket& packet, uint64_t timeoutMs) {
   LinkEntry entry;
   TDevicePort& port = DevicePort();
   for (int attempt = 0; attempt < 10; ++attempt) {
-    std::string seen = ReadCountWithTimeout(port, 1, timeoutMs);
-    if (seen.empty()) return false;
-    uint8_t first = uint8_t(seen[0]);
-    if (first == kDone) {
-      LogReceived(seen);
-      packet.data = Byte(0x01) + Byte(kDone);
-      packet.length = 1;
-      packet.checksum = kDone ^ 0x01;
-      return true;
-    }
-    if (first != kStart && first != kUnitStart) {
-      packet.data = seen + port.TakeAll();
-      LogReceived(packet.data);
-      return false;
-    }
-    VixPacket candidate;
-    std::string length = ReadCountWithTimeout(port, 1, timeoutMs);
-    seen += length;
-    bool whole = !length.empty();
-    if (whole) {
-      candidate.length = uint8_t(length[0]);
-      if (candidate.length == 0) {
-        std::string longLength = ReadCountWithTimeout(port, 2, timeoutMs);
-        seen += longLength;
-        whole = longLength.size() == 2;
-        if (whole) candidate.length = uint16_t(uint8_t(longLength[0]) | uint8_t(longLength[1]) << 8);
-      }
-    }
-    std::string body, checksum;
-    if (whole) {
-      body = ReadCountWithTimeout(port, candidate.length, timeoutMs);
-      seen += body;
-      whole = body.size() == candidate.length;
-    }
-    if (whole) {
-      checksum = ReadCountWithTimeout(port, 1, timeoutMs);
-      seen += checksum;
-      whole = !checksum.empty();
-    }
-    if (whole) {
-      candidate.data = length + body;
-      candidate.checksum = uint8_t(checksum[0]);
-      if (PacketChecksum(candidate) == candidate.checksum) {
-        LogReceived(seen);
-        SendControl(port, kAck);
-        packet = candidate;
-        return true;
-      }
-    }
+    std::string seen;
+    FrameRead read = ReadFrame(port, timeoutMs, packet, seen);
+    if (read != FrameRead::Damaged) return read == FrameRead::Whole;
     WaitWithMessages(100);
     LogReceived(seen + port.TakeAll());
     SendControl(port, kNak);
@@ -262,6 +277,63 @@ void SendAndExpect(const VixPacket& command, uint8_t code, uint64_t timeoutMs, V
   if (last == 0xFF) Raise<EICDVixBadCommand>("Unit in wrong mode or command not supported");
   LogLine(Format("ERROR: Expect %.2X  Got %.2X", code, last));
   RaiseF<EICDVixDifferentCommand>("An unexpected response %.2X, Need %.2X", last, code);
+}
+
+namespace {
+
+// Takes in what the unit still sends (the reply to a command that went
+// ahead of one that failed) until the line has been quiet for 100 ms.
+void Drain(TDevicePort& port) {
+  for (int pass = 0; pass < 50; ++pass) {
+    WaitWithMessages(100);
+    std::string held = port.TakeAll();
+    if (held.empty()) return;
+    LogReceived(held);
+  }
+}
+
+}  // namespace
+
+bool SendAndExpectEach(const std::vector<VixPacket>& commands, uint8_t code, uint64_t timeoutMs,
+                       const ReplyCheck& fits, const ReplyCheck& take) {
+  LinkEntry entry;
+  TDevicePort& port = DevicePort();
+  size_t i = 0;
+  bool acknowledged = false;  // command i is on the wire and taken by the unit
+  bool ahead = false;         // command i + 1 is on the wire too
+  try {
+    while (i < commands.size()) {
+      if (!acknowledged) SendPacket(commands[i], 7500);
+      ahead = i + 1 < commands.size();
+      const std::string aheadFrame = ahead ? WriteFrame(port, commands[i + 1]) : std::string();
+      VixPacket reply;
+      std::string seen;
+      const FrameRead read = ReadFrame(port, timeoutMs, reply, seen);
+      // The unit answers a command before it acknowledges the next; anything
+      // else (the next acknowledgement first, a damaged, missing or foreign
+      // reply) leaves unsure which reply is which: the line is left to fall
+      // quiet and this command goes alone, with the link's retries.
+      if (read != FrameRead::Whole || reply.data.size() < 2 || UnpackReply(reply).code != code || !fits(i, reply)) {
+        if (read == FrameRead::Damaged) LogReceived(seen);
+        Drain(port);
+        ahead = false;
+        SendAndExpect(commands[i], code, timeoutMs, reply);
+        acknowledged = false;
+        if (!take(i++, reply)) return false;
+        continue;
+      }
+      if (!take(i++, reply)) {
+        if (ahead) Drain(port);
+        return false;
+      }
+      if (ahead) AwaitAck(port, aheadFrame, CommandCode(commands[i]), 7500);
+      acknowledged = true;
+    }
+  } catch (...) {
+    if (ahead) Drain(port);
+    throw;
+  }
+  return true;
 }
 
 void SendUserStreamByte(uint8_t b) {

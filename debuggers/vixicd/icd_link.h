@@ -4,7 +4,9 @@
 // probe of what answers after a unit reset. Works on the session's port.
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace icd {
 
@@ -33,6 +35,17 @@ bool ReceiveReply(VixPacket& packet, uint8_t& first, uint64_t timeoutMs);
 void ExpectReply(uint8_t code, uint64_t timeoutMs, VixPacket& packet);
 void ExpectReplyFromSet(const CodeSet& codes, uint64_t timeoutMs, VixPacket& packet);
 void SendAndExpect(const VixPacket& command, uint8_t code, uint64_t timeoutMs, VixPacket& reply);
+// Whether a reply belongs to command `index`, or takes it in.
+using ReplyCheck = std::function<bool(size_t index, const VixPacket& reply)>;
+// The commands in order, each answered by a reply of `code`, with the next
+// command on the wire while the unit answers the one before. `fits` must
+// tell a reply from the next command's (by its echo): one that does not
+// fit, is damaged or does not come ends the overlap, and that command goes
+// alone through SendAndExpect. `take` gets every reply in order (also one
+// that SendAndExpect got, which `fits` did not see); false from it stops
+// the exchanges, and the result is false. The link is left in step.
+bool SendAndExpectEach(const std::vector<VixPacket>& commands, uint8_t code, uint64_t timeoutMs,
+                       const ReplyCheck& fits, const ReplyCheck& take);
 void SendUserStreamByte(uint8_t b);
 // One byte outside any frame (the raw halt of a running target).
 void SendRawByte(uint8_t b);

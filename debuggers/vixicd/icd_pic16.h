@@ -25,7 +25,6 @@ class TFPIC16 : public TDebugCapable {
   void BeforeDataRead(uint32_t) override { EnterProgramMode(); }
   void EraseChip(bool eraseFlag) override;
   bool AddMemoryRecord(const memdata& block) override;
-  void WriteProgramRecord(const memdata& block) override { WriteMemory(block, -1); }
   void LoadFinished() override;
   void AdjustRecordAddress(uint32_t& address) override;
   void BeforeProgramWrite() override { MergePendingProgram(true); }

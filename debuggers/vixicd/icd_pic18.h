@@ -24,7 +24,7 @@ class TFPIC18 : public TDebugCapable {
   void BeforeDataRead(uint32_t) override { EnterProgramMode(); }
   void EraseChip(bool eraseFlag) override;
   bool AddMemoryRecord(const memdata& block) override;
-  void WriteProgramRecord(const memdata& block) override { WriteMemory(block, programMode == 1 ? 8000 : 5000); }
+  int64_t ProgramWriteTimeoutMs() const override { return programMode == 1 ? 8000 : 5000; }
   void WriteStackRecord(const memdata& block) override;
   void ReadStackBlock(uint32_t address, uint32_t count, memdata& block) override;
   void LoadFinished() override;

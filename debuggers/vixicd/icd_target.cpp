@@ -71,19 +71,60 @@ void CmdWriteTargetRom(const memdata& block, uint64_t timeoutMs) {
   Exchange(0x42, Address24(block.address) + block.data, 0x07, timeoutMs, kWriteRomPrefix);
 }
 
+namespace {
+
+std::string ReadRomPayload(const ReadRange& range) {
+  // From 255 bytes on the count takes two bytes and the reply the long form.
+  const uint16_t count = uint16_t(range.count);
+  return Address24(range.address) + (count < 255 ? std::string(1, char(count)) : Address16(count));
+}
+
+bool RomReplyFits(const ReadRange& range, const std::string& reply) {
+  return Le(reply, 0, 3) == (range.address & 0xFFFFFF) && reply.size() == size_t(uint16_t(range.count)) + 3;
+}
+
+memdata RomReplyBlock(const ReadRange& range, const std::string& reply) {
+  const uint32_t address = range.address, count = uint16_t(range.count);
+  uint32_t echoed = Le(reply, 0, 3);
+  if (echoed != (address & 0xFFFFFF))
+    RaiseF<EICDException>("The returned address (%.6X) was not the one requested (%.6X)", echoed,
+                          address & 0xFFFFFF);
+  if (reply.size() != size_t(count) + 3)
+    RaiseF<EICDException>("The returned length (%.3X) was not the one requested (%.3X)",
+                          unsigned(reply.size() < 3 ? 0 : reply.size() - 3), unsigned(count));
+  return Block(address, reply, 3);
+}
+
+}  // namespace
+
 memdata CmdReadTargetRom(uint32_t address, uint16_t count) {
   return WithPrefix(kReadRomPrefix, [&] {
-    // From 255 bytes on the count takes two bytes and the reply the long form.
-    std::string countField = count < 255 ? std::string(1, char(count)) : Address16(count);
-    std::string reply = Exchange(0x44, Address24(address) + countField, 0xC4, 1000);
-    uint32_t echoed = Le(reply, 0, 3);
-    if (echoed != (address & 0xFFFFFF))
-      RaiseF<EICDException>("The returned address (%.6X) was not the one requested (%.6X)", echoed,
-                            address & 0xFFFFFF);
-    if (reply.size() != size_t(count) + 3)
-      RaiseF<EICDException>("The returned length (%.3X) was not the one requested (%.3X)",
-                            unsigned(reply.size() < 3 ? 0 : reply.size() - 3), unsigned(count));
-    return Block(address, reply, 3);
+    const ReadRange range{address, count};
+    return RomReplyBlock(range, Exchange(0x44, ReadRomPayload(range), 0xC4, 1000));
+  });
+}
+
+bool CmdWriteTargetRomEach(const std::vector<memdata>& blocks, uint64_t timeoutMs, const WriteProgress& written) {
+  return WithPrefix(kWriteRomPrefix, [&] {
+    std::vector<VixPacket> commands(blocks.size());
+    for (size_t i = 0; i < blocks.size(); ++i)
+      BuildPacket(commands[i], 0x42, Address24(blocks[i].address) + blocks[i].data);
+    // The done byte carries no address: only the order of the bytes tells
+    // which write it answers.
+    return SendAndExpectEach(
+        commands, 0x07, timeoutMs, [](size_t, const VixPacket&) { return true; },
+        [&](size_t i, const VixPacket&) { return written(i); });
+  });
+}
+
+bool CmdReadTargetRomEach(const std::vector<ReadRange>& ranges, const BlockTaker& take) {
+  return WithPrefix(kReadRomPrefix, [&] {
+    std::vector<VixPacket> commands(ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i) BuildPacket(commands[i], 0x44, ReadRomPayload(ranges[i]));
+    return SendAndExpectEach(
+        commands, 0xC4, 1000,
+        [&](size_t i, const VixPacket& reply) { return RomReplyFits(ranges[i], UnpackReply(reply).payload); },
+        [&](size_t i, const VixPacket& reply) { return take(RomReplyBlock(ranges[i], UnpackReply(reply).payload)); });
   });
 }
 

@@ -5,7 +5,9 @@
 // and stack access, clock speed). Each checks its reply and passes a
 // failure on with its prefix.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "icd_commands.h"
 
@@ -19,7 +21,15 @@ void CmdProgrammingVoltageOn(uint8_t kind);  // kind 1: a 3-volt unit
 void CmdProgrammingVoltageOff();
 void CmdSetTargetRomAccess(uint8_t family, uint8_t algorithm, uint8_t programMode);
 void CmdWriteTargetRom(const memdata& block, uint64_t timeoutMs);
+// The blocks written in order, the next on the wire while the target writes
+// the one before; `written` is told of each and returns false to stop (the
+// result is then false).
+bool CmdWriteTargetRomEach(const std::vector<memdata>& blocks, uint64_t timeoutMs, const WriteProgress& written);
 memdata CmdReadTargetRom(uint32_t address, uint16_t count);
+// The ranges read in order, the next request on the wire while the unit
+// answers the one before; `take` gets each block and returns false to stop
+// (the result is then false).
+bool CmdReadTargetRomEach(const std::vector<ReadRange>& ranges, const BlockTaker& take);
 void CmdEraseTarget(uint8_t kind);  // 0 program memory, 1 data EEPROM, 2 bulk
 void CmdWriteTargetEeprom(const memdata& block);
 memdata CmdReadTargetEeprom(uint32_t address, uint8_t count);

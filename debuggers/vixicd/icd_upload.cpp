@@ -36,6 +36,15 @@ uint32_t TFPIC::ReadPieceUnits() const {
                  : kUploadUnits;
 }
 
+namespace {
+// Data EEPROM bytes per read: as many 8-byte records as a short reply (its
+// address and at most 252 bytes) and the unit's packets carry.
+uint32_t DataReadPiece() {
+  const uint16_t payload = UsablePayload();
+  return payload ? std::max<uint32_t>(8, std::min<uint32_t>(252, payload - 3u) / 8 * 8) : 8;
+}
+}  // namespace
+
 uint32_t TFPIC::UploadProgramBytes() const {
   if (!chipRecordLoaded || !ProgramSelected()) return 0;
   uint32_t count = ToByteAddress(chipRecord.ProgramWords());
@@ -46,23 +55,30 @@ uint32_t TFPIC::UploadProgramBytes() const {
 // is subtracted from the file address the blocks keep.
 void TFPIC::UploadProgramRange(uint32_t fileStart, uint32_t units, uint32_t base, TProgressCallback progress,
                                bool canCancel, uint32_t& done, uint32_t total) {
-  for (uint32_t at = 0; at < units;) {
-    if (!Report(progress, total ? int(uint64_t(done) * 100 / total) : 0, canCancel, "Read Data: " + imageName)) {
-      ExitProgramMode();
-      Raise<EICDMemoryReadFailed>("Canceled by the user");
-    }
-    uint32_t piece = std::min(ReadPieceUnits(), units - at);
-    uint32_t bytes = mode24 ? piece / 4 * 3 : piece;
-    memdata block;
-    ReadProgramBlock(ToDeviceAddress(fileStart + at), bytes, block);
-    if (block.data.size() != bytes) Raise<EICDMemoryReadFailed>("The ICD did not return the request amount of data");
-    block.address = fileStart + at - base;
-    if (mode24) block.data = Widen24(block.data);
-    block.flag = 0;
-    AddMemoryRecord(block);
-    at += piece;
-    done += piece;
+  auto wanted = [&] {
+    return Report(progress, total ? int(uint64_t(done) * 100 / total) : 0, canCancel, "Read Data: " + imageName);
+  };
+  const uint32_t pieceUnits = ReadPieceUnits();
+  std::vector<ReadRange> ranges;
+  std::vector<uint32_t> pieces;
+  for (uint32_t at = 0; at < units; at += pieces.back()) {
+    pieces.push_back(std::min(pieceUnits, units - at));
+    ranges.push_back({ToDeviceAddress(fileStart + at), mode24 ? pieces.back() / 4 * 3 : pieces.back()});
   }
+  size_t next = 0;
+  uint32_t at = 0;
+  const bool whole = ranges.empty() || (wanted() && ReadProgramBlocks(ranges, [&](const memdata& read) {
+    if (read.data.size() != ranges[next].count)
+      Raise<EICDMemoryReadFailed>("The ICD did not return the request amount of data");
+    memdata block{fileStart + at - base, mode24 ? Widen24(read.data) : read.data, 0};
+    AddMemoryRecord(block);
+    at += pieces[next];
+    done += pieces[next++];
+    return next == ranges.size() || wanted();
+  }));
+  if (whole) return;
+  ExitProgramMode();
+  Raise<EICDMemoryReadFailed>("Canceled by the user");
 }
 
 void TFPIC::UploadChip(TProgressCallback progress, bool canCancel, bool readData) {
@@ -101,12 +117,15 @@ void TFPIC::UploadChip(TProgressCallback progress, bool canCancel, bool readData
   EndRead();
   if (dataCount && !mode24) {
     BeforeDataRead(0);
+    const uint32_t pieceBytes = DataReadPiece();
     for (uint32_t at = 0; at < dataCount;) {
       memdata block;
-      uint32_t piece = std::min<uint32_t>(8, dataCount - at);
+      uint32_t piece = std::min<uint32_t>(pieceBytes, dataCount - at);
       ReadDataBlock(at, piece, block);
       if (block.data.size() != piece) Raise<EICDMemoryReadFailed>("The ICD did not return the request amount of data");
-      dataImage.push_back({at, block.data});
+      // The image keeps records of 8 bytes.
+      for (uint32_t record = 0; record < piece; record += 8)
+        dataImage.push_back({at + record, block.data.substr(record, 8)});
       at += piece;
     }
     EndDataRead();

@@ -68,6 +68,9 @@ class TpicSlaveBootLoaderChip : public TicdCmdChip {
   uint32_t ToDeviceAddress(uint32_t address) const override { return pic18_ ? address : address / 2; }
   bool VerifyAfterProgram() override { return false; }
   bool VerifyProgramRecord(const memdata& block, memdata& read) override;
+  bool VerifyProgramRecords(const MemoryList& image, const VerifyTaker& each) override {
+    return VerifyProgramRecordsOneByOne(image, each);
+  }
   void Program(TProgressCallback progress, bool canCancel, bool verifyCanCancel, int programStart, int programEnd,
                int verifyStart, int verifyEnd, bool eraseFlag) override;
 

@@ -4,6 +4,7 @@
 // files by srec_cmp, and the calibration words kept.
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "dbg_api.h"
@@ -194,6 +195,96 @@ TEST_F(Pic16Test, FaultsDuringADownloadNeverPassSilently) {
     }
     EXPECT_FALSE(unit->GetRecord().vppOn);
     EXPECT_FALSE(DBG_LOCK());
+  }
+}
+
+// The fault the progress callback arms once a read-back is a third done.
+debugunit::Unit* faultUnit = nullptr;
+Fault pendingFault = Fault::None;
+int pendingCount = 0;
+
+bool ArmAtAThird(int32_t percent, bool, const uint8_t*) {
+  if (percent >= 33 && pendingFault != Fault::None) {
+    faultUnit->Arm(pendingFault, pendingCount);
+    pendingFault = Fault::None;
+  }
+  return true;
+}
+
+// Faults while a whole 8K-word program memory is written and read back with
+// the next request on the wire: a reply damaged, lost, answered for another
+// address or under another code, a request refused, bytes the unit sends on
+// its own. The download lands the image, the upload holds the target's
+// words and the verify lists exactly the one word the target lacks, or the
+// export fails with a text.
+TEST_F(Pic16Test, FaultsWithTheNextRequestOnTheWire) {
+  std::mt19937 random(7);
+  icd::THEXWriter writer;
+  for (uint32_t at = 0; at < 8192; at += 64) {
+    icd::memdata block{2 * at, std::string(), 0};
+    for (int i = 0; i < 64; ++i) {
+      const uint16_t w = uint16_t(random() & 0x3FFF);
+      block.data += {char(w & 0xFF), char(w >> 8)};
+    }
+    writer.AddRecord(block);
+  }
+  writer.WriteFile(dir / "image.hex", "", false);
+  struct Case {
+    Fault fault;
+    int count;
+    bool recovered;  // by the upload
+    bool written;    // by the download
+  };
+  // A lost byte during the writes is an acknowledgement, which the link
+  // never asks for again.
+  const Case cases[] = {{Fault::FlipBit, 3, true, true},           {Fault::NoReply, 1, true, true},
+                        {Fault::WrongEcho, 2, true, true},         {Fault::WrongCode, 2, true, true},
+                        {Fault::BadCommandCode, 1, true, true},    {Fault::NakFirstFrame, 3, true, true},
+                        {Fault::LoseUnitBytes, 1, true, false},    {Fault::Garbage, 20, true, true},
+                        {Fault::UnsolicitedPacket, 1, true, true}, {Fault::WithholdAck, 1, false, false}};
+  const Program p{"PIC16F877A", "", false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(debugunit::FaultName(c.fault));
+    Restart(p);
+    Err err;
+    faultUnit = unit.get();
+    pendingFault = c.fault;
+    pendingCount = c.count;
+    const bool downloaded = Download(dir / "image.hex", err, ArmAtAThird);
+    EXPECT_EQ(downloaded, c.written) << err.Text();
+    if (downloaded) EXPECT_TRUE(Within(dir / "image.hex", TargetHex()));
+    else EXPECT_FALSE(err.Text().empty());
+    unit->Arm(Fault::None, 0);
+    ASSERT_TRUE(Download(dir / "image.hex", err)) << err.Text();
+    unit->GetTarget()->WriteUnit(5000, unit->GetTarget()->ReadUnit(5000, true, 255) ^ 0x0101);
+    for (int run = 0; run < 2; ++run) {
+      pendingFault = c.fault;
+      pendingCount = c.count;
+      uint8_t name[256];
+      bool done;
+      if (run == 0) {
+        icd::WriteText(name, 255, dir / "upload.hex");
+        done = DBG_UPLOAD_FROM_TARGET(name, ArmAtAThird, err.bytes, err.capacity);
+      } else {
+        icd::WriteText(name, 255, dir / "image.hex");
+        done = DBG_VERIFY_HEX_FILE(name, ArmAtAThird, err.bytes, err.capacity);
+      }
+      EXPECT_EQ(pendingFault, Fault::None) << "armed during the read";
+      unit->Arm(Fault::None, 0);
+      if (run == 0 && done) {
+        EXPECT_TRUE(Within(TargetHex(), dir / "upload.hex"));
+      } else if (run == 1 && icd::VerificationResultsInstance().HasProgramProblems()) {
+        const auto problems = icd::VerificationResultsInstance().Problems(2);
+        ASSERT_EQ(problems.size(), 1u) << err.Text();
+        EXPECT_EQ(problems[0].Address, 5000u);
+      } else {
+        EXPECT_FALSE(done) << "the verify passed a target that lacks a word";
+        EXPECT_FALSE(err.Text().empty());
+      }
+      if (run == 0) EXPECT_EQ(done, c.recovered) << err.Text();
+      EXPECT_FALSE(unit->GetRecord().vppOn);
+      EXPECT_FALSE(DBG_LOCK());
+    }
   }
 }
 

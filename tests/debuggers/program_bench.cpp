@@ -42,14 +42,37 @@ std::string WriteImage(const std::string& path) {
 
 struct Throughput {
   double virtualSeconds = 0, bytes = 0, targetSeconds = 0;
+  // The time from the first command that carries image data (a write or
+  // read of 64 bytes or more) to the end, the chip's writing taken out:
+  // what is left when the detection's power-up wait is over.
+  double transferSeconds = 0;
   void Report(benchmark::State& state, uint32_t baud) const {
     state.counters["bytes_per_virtual_s"] = bytes / virtualSeconds;
     state.counters["line_bytes_per_s"] = baud / 10.0;
     state.counters["share_of_line"] = bytes / virtualSeconds / (baud / 10.0);
     // The link alone: the time the chip spent writing its rows taken out.
     state.counters["link_share"] = bytes / (virtualSeconds - targetSeconds) / (baud / 10.0);
+    if (transferSeconds <= 0) return;
+    // With the next write on the wire while the chip writes, the link's
+    // time hides behind the chip's: above 1 the writes cost no link time.
+    state.counters["transfer_share"] = bytes / transferSeconds / (baud / 10.0);
+    // Per run: the transfer's time and the chip's writing time in it.
+    state.counters["transfer_s"] =
+        benchmark::Counter(transferSeconds + targetSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["target_s"] = benchmark::Counter(targetSeconds, benchmark::Counter::kAvgIterations);
   }
 };
+
+// When the first command that carries image data came, in ms.
+uint64_t FirstImageCommandMs(const debugunit::Record& record, uint64_t since) {
+  for (const auto& c : record.commands) {
+    if (c.atMs < since) continue;
+    const size_t count = c.code == 0x44 && c.payload.size() >= 4 ? uint8_t(c.payload[3]) : 0;
+    if ((c.code == 0x42 && c.payload.size() >= 64 + 3) || count >= 64 || (c.code == 0x44 && c.payload.size() == 5))
+      return c.atMs;
+  }
+  return since;
+}
 
 // On a session port to a type-1 unit: the link to `baud`, then the image
 // written and read back on the PIC16F877A, timed on `clock`; the driver
@@ -195,8 +218,11 @@ void ThroughTheExports(benchmark::State& state) {
       state.SkipWithError(text.c_str());
       return;
     }
+    const double targetSeconds = double(unit->GetRecord().targetBusyUs - busyBefore) / 1e6;
     result.virtualSeconds += double(clock.NowMs() - start) / 1000;
-    result.targetSeconds += double(unit->GetRecord().targetBusyUs - busyBefore) / 1e6;
+    result.targetSeconds += targetSeconds;
+    result.transferSeconds += double(clock.NowMs() - FirstImageCommandMs(unit->GetRecord(), start)) / 1000 -
+                              targetSeconds;
     // The download writes the image and reads it back; the others read it.
     result.bytes += (which == Export::Download ? 2.0 : 1.0) * 16384;
     icd::GetPicInstance().Reset();

@@ -138,7 +138,9 @@ TEST_F(Download, TheSerialNumberCountsOnOnlyOnceTheUnitIsProgrammed) {
   const std::string hex = Hex(";Serial numbered\r\n;$\r\n;SHOWCOMPLETEMESSAGE=TRUE\r\n",
                               ";BURNTIME 2000,2003 BINARY NEXT=\"100\" LOG=serials.log\r\n;PIC16F877A\r\n");
   const std::string log = dir / "work/serials.log";
+  script.ClearLog();
   EXPECT_TRUE(window.DownloadFile(hex));
+  EXPECT_EQ(Calls("vixmirelo DBG_GET_TARGET_NAME").size(), 1u) << "the check and the ID share one detection";
   EXPECT_EQ(Calls("vixmirelo DBG_MODIFY_ROM"),
             std::vector<std::string>{"vixmirelo DBG_MODIFY_ROM 8192 8 6434003400340034"});
   EXPECT_EQ(Calls("vixmirelo DBG_DOWNLOAD_TO_TARGET"),

@@ -25,6 +25,7 @@
 #include "controlwnd.h"
 #include "driverbinding.h"
 #include "drivertext.h"
+#include "icddirs.h"
 #include "icdmessages.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
@@ -155,6 +156,44 @@ TEST_F(SerialUnit, EveryTestEndsWithItsFinalText) {
   EXPECT_EQ(tests.Memo(), std::vector<std::string>{"Baud rate test finished sucessfully"});
   tests.FormHide();
   EXPECT_EQ(tests.Memo(), std::vector<std::string>{"Troubleshooter closed"});
+}
+
+// "icd +SERIALCHECK4" as a process: the real serial build checks COM4, which
+// the user's COM table maps to the unit's terminal. A working unit ends the
+// run with 0 and no message; a unit that never answers ends it with 1 and
+// the driver's reason.
+TEST_F(SerialUnit, TheSerialCheckProgramEndsWithTheUnitsOutcome) {
+  const std::string root = dir.MakeDir("suite");
+  dir.MakeDir("suite/dll");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/icd", root + "/icd");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixicd.so", root + "/dll/vixicd.so");
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
+  kx::ResetDirs(root + "/icd");
+  plat::IniFile(kx::GetSettingsFileName()).WriteString("Serial Ports", "COM4", dir / "com4");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string output;
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), root + "/icd");
+    setenv("LD_PRELOAD", SUITE_BUILD_DIR "/tests/vixsim_lines.so", 1);
+    const int code = testsupport::RunCaptured(args, dir / "output.txt", 60);
+    unsetenv("LD_PRELOAD");
+    output = testsupport::ReadFile(dir / "output.txt");
+    return code;
+  };
+  {
+    UnitProcess unit(dir / "com4");
+    ASSERT_TRUE(unit.Ready());
+    EXPECT_EQ(run({"+SERIALCHECK4"}), 0) << output;
+    EXPECT_EQ(output.find("ICD Error"), std::string::npos) << output;
+  }
+  UnitProcess silent(dir / "com4", {"--silent"});
+  ASSERT_TRUE(silent.Ready());
+  EXPECT_EQ(run({"+SERIALCHECK4"}), 1) << output;
+  // The port opens; the unit behind it does not answer.
+  EXPECT_NE(output.find("ICD Error: Baud result: COMM test failed: No response from the device.\r\nPort result: ok\r\n"
+                        "Reset result: No response from the device.\r\n"),
+            std::string::npos)
+      << output;
 }
 
 // After a serial connection the control program leaves port and speed in
