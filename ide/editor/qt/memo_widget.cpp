@@ -474,6 +474,15 @@ void MemoWidget::ShowMessage(const std::string& text) {
   box->open();
 }
 
+void MemoWidget::EditRefused() {
+  const QRect caret = CaretRect().isNull() ? QRect(0, 0, 1, 1) : CaretRect();
+  ShowReadOnlyNotice(*viewport(), caret.bottomLeft());
+}
+
+void ShowReadOnlyNotice(QWidget& widget, QPoint at) {
+  QToolTip::showText(widget.mapToGlobal(at), QString::fromLatin1(editor::kReadOnlyNotice), &widget);
+}
+
 // ---- completion pop-up
 
 namespace {

@@ -175,6 +175,7 @@ editor::TeditorfileBase* Tfteskmain::doopenreadonly(const std::string& name, cha
     document->SetModified(false);
   }
   document->SetReadOnly(true);
+  RefreshStatusTexts();
   return document;
 }
 
