@@ -289,6 +289,8 @@ TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
     d.Grid().item(4, 0)->setText("Lister");
     d.SetUsage(4, tools::kRightClick);
     d.Grid().item(4, 2)->setText("/bin/ls \"%F\"");
+    for (int row = 0; row < d.Grid().rowCount(); ++row)
+      EXPECT_GE(d.Grid().columnWidth(1), d.Grid().cellWidget(row, 1)->sizeHint().width()) << "usage of row " << row;
     ScreenOf(d, "user_tools");
     d.Apply().click();
   });
