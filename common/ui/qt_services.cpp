@@ -5,11 +5,13 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTextBrowser>
+#include <QTreeView>
 #include <QToolTip>
 #include <QUrl>
 
@@ -114,7 +116,20 @@ class QtMessageBox : public kx::MessageBoxProvider {
         if (!sidebar.contains(url)) sidebar.append(url);
       }
     dialog.setSidebarUrls(sidebar);
+    FitColumns(dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+  }
+  // The detail view's columns show their whole texts (name, size, type,
+  // date) in each folder the dialog loads.
+  static void FitColumns(QFileDialog& dialog) {
+    dialog.resize(std::max(dialog.width(), 800), std::max(dialog.height(), 480));
+    auto* view = dialog.findChild<QTreeView*>();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model) return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+      for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column)
+        view->resizeColumnToContents(column);
+    });
   }
   // "Caption|*.a|Other|*.b" -> "Caption (*.a);;Other (*.b)".
   static QString QtFilter(const std::string& filter) {

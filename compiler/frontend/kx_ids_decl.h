@@ -37,6 +37,7 @@ uint32_t ELEMENT_BITS_AT_LEVEL(const TYPE_DESCRIPTOR& descriptor, unsigned level
 uint32_t ELEMENT_BYTES_AT_LEVEL(const TYPE_DESCRIPTOR& descriptor, unsigned level);
 std::string TYPE_TEXT(uint32_t entry);
 void WRITE_ESYM_DECLARATION(uint16_t entry, bool is_typedef);
+void WRITE_ESYM_TAG(uint16_t tag);
 
 // Declarators and variables.
 void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool is_typedef, uint16_t parent,

@@ -260,6 +260,7 @@ uint16_t PARSE_STRUCT_OR_UNION(uint8_t& status, uint8_t which, uint16_t& tag_nam
   SET_SYMBOL_BITS(tag, (largest + 7) / 8 * 8);
   EXTRA(tag).size_high = uint8_t((largest + 7) / 65536);
   if (Next() == kOpRBrace) Take();
+  if (status == STATUS_NO_ERROR && DeclarationHooks().esym_enabled()) WRITE_ESYM_TAG(tag);
   if (kind == kKindStru && status == STATUS_NO_ERROR && Next() == kTokIdentifier &&
       plat::LowerCase(IdName(int(NextValue()))) == "__attribute__") {
     Take();
@@ -543,6 +544,14 @@ void WRITE_ESYM_DECLARATION(uint16_t entry, bool is_typedef) {
   std::string kind = e.kind == kKindProc ? "F G" : (e.scope != 0 ? "V L" : "V G");
   if (is_typedef) kind[0] = 'T';
   DeclarationHooks().esym_record(kind, SYMBOL_NAME_TEXT(entry), TYPE_TEXT(entry));
+}
+
+// A named structure or union is a type of its own: "struct pair *p" names
+// it as "*pair", and the record tells its members.
+void WRITE_ESYM_TAG(uint16_t tag) {
+  const IDS_ENTRY& e = ENTRY(tag);
+  if (e.name == kNoName) return;
+  DeclarationHooks().esym_record(e.scope != 0 ? "T L" : "T G", SYMBOL_NAME_TEXT(tag), MembersText(tag, 0));
 }
 
 }  // namespace lusk

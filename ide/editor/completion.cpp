@@ -16,6 +16,15 @@ std::string_view EntryName(std::string_view entry) {
   return blank == std::string_view::npos ? entry : entry.substr(blank + 1);
 }
 
+EntryColumns EntryColumnsOf(std::string_view entry) {
+  const std::string_view text = EntryName(entry);
+  const size_t tab = text.find('\t');
+  if (tab == std::string_view::npos) return {text, {}};
+  std::string_view name = text.substr(0, tab);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return {name, text.substr(tab + 1)};
+}
+
 EntryKind EntryKindOf(std::string_view entry) {
   const size_t blank = entry.find(' ');
   if (blank == std::string_view::npos) return ekIdentifier;

@@ -54,6 +54,12 @@ enum KindImage { kiVariable, kiProperty, kiEvent, kiProcedure, kiMethod, kKindIm
 int KindImageOf(EntryKind kind);
 // The entry's text after its kind word and blank.
 std::string_view EntryName(std::string_view entry);
+// An entry's name and the type text after its tab, each a column of the
+// list; the blanks before the tab belong to neither.
+struct EntryColumns {
+  std::string_view name, type;
+};
+EntryColumns EntryColumnsOf(std::string_view entry);
 
 // Entries whose upper-cased name begins with the (upper-cased) prefix; all
 // of them for an empty prefix.

@@ -98,7 +98,12 @@ void MemoControl::ExecuteKey(int code, unsigned shift) {
     default:
       break;
   }
-  if (ReadOnly) return;
+  if (ReadOnly) {
+    const bool edit = code == vkBack || code == vkTab || code == vkReturn || code == vkDelete || code == 22 ||
+                      code == 24 || code == 25 || (code == vkInsert && sh);
+    if (edit) host_->EditRefused();
+    return;
+  }
   switch (code) {
     case 1: SelectAll(); break;
     case vkBack:
@@ -160,6 +165,7 @@ void MemoControl::KeyPress(char ch) {
     ExecuteKey(3, 0);
     return;
   }
+  if (ReadOnly && ch != vkEscape) host_->EditRefused();
   if (ReadOnly || !CanEdit() || (AutoCompletion.Active && !completionAllowed_)) return;
   if (ch != vkReturn && CollapsedWithCaption(CurY())) return;
   TypeChar(ch);

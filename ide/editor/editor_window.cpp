@@ -19,11 +19,15 @@ std::array<std::string, 8> StatusPanels(const StatusState& s) {
   p[4] = !s.document ? "   " : s.document->IsModified() ? "Modified" : " ";
   p[7] = s.document ? s.document->FileName : "   ";
   if (s.list) {
-    p[2] = s.overwrite ? "Overwrite" : "Insert";
+    p[2] = EditModeText(s.document, s.overwrite);
     p[5] = "Pjt: " + plat::NameOf(s.list->ProjectPath);
     p[6] = "Unit: " + s.list->UnitFile;
   }
   return p;
+}
+
+const char* EditModeText(const TeditorfileBase* document, bool overwrite) {
+  return document && document->ReadOnly ? "Read Only" : overwrite ? "Overwrite" : "Insert";
 }
 
 void SortTabs(TabSet& tabs) {

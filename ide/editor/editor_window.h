@@ -28,6 +28,8 @@ struct StatusState {
   bool overwrite = false;
 };
 std::array<std::string, 8> StatusPanels(const StatusState& state);
+// The typing mode panel's text: "Read Only" for a read-only document.
+const char* EditModeText(const TeditorfileBase* document, bool overwrite);
 
 // Sorts the tabs by caption ignoring case, moving captions, documents and
 // images together; the current tab stays current.

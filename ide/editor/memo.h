@@ -236,6 +236,9 @@ class TAdvCustomMemo : public UndoTarget {
   // Replaces the selection (or inserts at the cursor) as one undo step; the
   // cursor ends after the new text.
   void ReplaceSelection(std::string_view text);
+  // Replaces the whole text by `texts` as one undo step; the cursor stays
+  // on its line.
+  void ReplaceAllAsEdit(const std::vector<std::string>& texts);
   void IndentLines(int first, int last, int amount);
   std::string GetAutoIndent() const;
   void SetLines(const std::vector<std::string>& lines);

@@ -77,6 +77,9 @@ struct TPrintOptions {
 enum class PaintMode { Screen, Print };
 
 // What the control asks of its window. Every call has a harmless default.
+// What a read-only text says when a key would change it.
+inline constexpr char kReadOnlyNotice[] = "Read Only: this file cannot be changed.";
+
 class ControlHost {
  public:
   virtual ~ControlHost() = default;
@@ -100,6 +103,8 @@ class ControlHost {
   virtual void HintChanged(bool /*visible*/, int /*x*/, int /*y*/) {}
   virtual void TakeFocus() {}
   virtual void ShowMessage(const std::string&) {}
+  // A key would have changed the text of a read-only control.
+  virtual void EditRefused() {}
   // Makes the control visible and raises it; whether it shows on screen.
   virtual void BringToFront() {}
   virtual bool Showing() { return true; }

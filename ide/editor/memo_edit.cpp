@@ -381,6 +381,17 @@ void TAdvCustomMemo::ReplaceSelection(std::string_view text) {
   CursorChanged();
 }
 
+void TAdvCustomMemo::ReplaceAllAsEdit(const std::vector<std::string>& texts) {
+  if (!CanEdit()) return;
+  const TextPos cursor{0, curY_};
+  const auto& lines = ActiveLines();
+  std::string text;
+  for (size_t i = 0; i < texts.size(); ++i) text += (i > 0 ? "\r\n" : "") + texts[i];
+  if (lines.Count() > 0) SetSelection({0, 0}, {lines.Length(lines.Count() - 1), lines.Count() - 1});
+  ReplaceSelection(text);
+  MoveCursorTo(0, std::min(cursor.y, std::max(lines.Count() - 1, 0)));
+}
+
 void TAdvCustomMemo::IndentLines(int first, int last, int amount) {
   if (!CanEdit()) return;
   auto& lines = ActiveLines();

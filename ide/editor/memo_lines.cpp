@@ -204,6 +204,13 @@ void TAdvMemoStrings::ReplaceAllLines(const std::vector<std::string>& lines) {
   Changed();
 }
 
+void TAdvMemoStrings::ReplaceAllAsEdit(const std::vector<std::string>& lines) {
+  if (owner_ && &owner_->ActiveLines() == this)
+    owner_->ReplaceAllAsEdit(lines);
+  else
+    ReplaceAllLines(lines);
+}
+
 void TAdvMemoStrings::SetText(std::string_view text) { Assign(SplitLines(text)); }
 
 std::string TAdvMemoStrings::Text() const {

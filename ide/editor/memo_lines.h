@@ -47,6 +47,10 @@ class TAdvMemoStrings {
   void AddStrings(const std::vector<std::string>& lines);
   // Replaces every line (used by the word-wrap layer).
   void ReplaceAllLines(const std::vector<std::string>& lines);
+  // Replaces every line as an edit in the control that shows the list, one
+  // that marks the text modified and that Undo takes back; a list no
+  // control shows is replaced as it is.
+  void ReplaceAllAsEdit(const std::vector<std::string>& lines);
   void SetText(std::string_view text);
   // Every line followed by CR LF.
   std::string Text() const;

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QTreeView>
+#include <QThread>
+#include <QDir>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -26,6 +29,43 @@ QApplication& App() {
   // crashes once a file dialog has been shown.
   static QApplication* app = new QApplication(argc, argv);
   return *app;
+}
+
+// The detail view of the file dialog shows its columns' whole texts.
+TEST(QtServices, FileDialogColumnsShowTheirWholeTexts) {
+  App();
+  kxui::InstallQtServices();
+  testsupport::TempDir dir;
+  dir.Write("a_rather_long_file_name_of_a_project_source.c", "x");
+  dir.Write("main.c", "x");
+  bool looked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* view = dialog->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    // The folder loads on a thread of its own: its rows, then its end.
+    for (int i = 0; i < 400 && (view->model()->rowCount(view->rootIndex()) < 2 || i < 20); ++i) {
+      QApplication::processEvents();
+      QThread::msleep(5);
+    }
+    looked = true;
+    const QAbstractItemModel& m = *view->model();
+    EXPECT_EQ(m.rowCount(view->rootIndex()), 2);
+    for (int row = 0; row < m.rowCount(view->rootIndex()); ++row)
+      for (int column = 0; column < m.columnCount(view->rootIndex()); ++column) {
+        const QString text = m.index(row, column, view->rootIndex()).data().toString();
+        const int room = view->columnWidth(column) - (column == 0 ? view->iconSize().width() + 8 : 4);
+        EXPECT_GE(room, view->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+      }
+    const QString folder = SUITE_BUILD_DIR "/screens/tesk";
+    QDir().mkpath(folder);
+    dialog->grab().save(folder + "/file_dialog.png");
+    dialog->reject();
+  });
+  std::string path;
+  kx::AskFileName({false, "Open", "C files|*.c", dir / "main.c"}, path);
+  EXPECT_TRUE(looked);
 }
 
 }  // namespace

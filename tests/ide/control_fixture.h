@@ -72,10 +72,12 @@ class FakeHost : public editor::ControlHost {
   void OpenUrl(const std::string& url) override { opened.push_back(url); }
   void StartDrag(const std::string& text) override { dragged.push_back(text); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void EditRefused() override { ++refused; }
 
   std::map<editor::ControlTimer, int> timers;
   std::string clipboard;
   std::vector<std::string> opened, dragged, messages;
+  int refused = 0;  // keys that would have changed a read-only text
 };
 
 // A control showing `cols` x `rows` cells of text.

@@ -124,4 +124,22 @@ TEST(CompletionKinds, FunctionsAndProceduresShareABitmapAndIdentifiersHaveNone) 
   for (const auto& [entry, image] : cases) EXPECT_EQ(KindImageOf(EntryKindOf(entry)), image) << entry;
 }
 
+// The list draws the name and the type in columns of their own, so a long
+// name never runs into its type.
+TEST(CompletionKinds, NameAndTypeColumns) {
+  const struct {
+    const char* entry;
+    const char* name;
+    const char* type;
+  } cases[] = {{"Function delay_us     \tdelay_us(p1)", "delay_us", "delay_us(p1)"},
+               {"Variable y->     \t*int8", "y->", "*int8"},
+               {"Define LIMIT", "LIMIT", ""},
+               {"memset", "memset", ""}};
+  for (const auto& c : cases) {
+    const EntryColumns columns = EntryColumnsOf(c.entry);
+    EXPECT_EQ(columns.name, c.name) << c.entry;
+    EXPECT_EQ(columns.type, c.type) << c.entry;
+  }
+}
+
 }  // namespace

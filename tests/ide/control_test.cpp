@@ -108,6 +108,7 @@ TEST_F(EditorControl, InsertTogglesOverwriteOnlyWhenAllowed) {
   EXPECT_EQ(host.clipboard, "abc");
 }
 
+// Every key that would edit tells the host so; moves and copies do not.
 TEST_F(EditorControl, ReadOnlyGateLetsOnlyMovesAndCopiesThrough) {
   Size(40, 5);
   memo.Lines().Assign({"one two", "three"});
@@ -116,14 +117,18 @@ TEST_F(EditorControl, ReadOnlyGateLetsOnlyMovesAndCopiesThrough) {
   memo.MoveCursorTo(3, 0);
   memo.CollapseSelection();
   for (int key : {int(vkBack), int(vkDelete), int(vkInsert), int(vkTab)}) memo.KeyDown(key, 0);
+  EXPECT_EQ(host.refused, 3) << "Insert only switches the typing mode";
   for (char ch : {'a', '\r', char(22), char(24), char(25), ' '}) memo.KeyPress(ch);
+  EXPECT_EQ(host.refused, 9);
   EXPECT_EQ(Text(), (std::vector<std::string>{"one two", "three"}));
   EXPECT_FALSE(memo.OverwriteMode);
   memo.KeyDown(vkRight, ssShift);
   memo.KeyPress(3);
   EXPECT_EQ(host.clipboard, " ");
   memo.KeyDown(vkEnd, ssCtrl);
+  memo.KeyPress(char(vkEscape));
   EXPECT_EQ(editor_test::Cursor(memo), (TextPos{5, 1}));
+  EXPECT_EQ(host.refused, 9);
 }
 
 TEST_F(EditorControl, AutoCorrectAndWordCompleteReplaceTheWordBeforeTheBlank) {

@@ -42,7 +42,10 @@ const char kEsym[] =
     "V G \"ptr\" 0 2 \"pair*\"\n"
     "V G \"counter\" 0 3 \"int16\" \"Counts the ticks.\"\n"
     "F G \"put\" 0 4 \"int8(char c, int8 times)\" \"Puts a character\ttimes times.\"\n"
-    "D G \"LIMIT\" 0 5 \"10\"\n";
+    "D G \"LIMIT\" 0 5 \"10\"\n"
+    "V G \"delay_counter_of_the_lights\" 0 1 \"int16\"\n"
+    "F B \"delay_us\" 1 0\n"
+    "F B \"delay_ms\" 1 0\n";
 
 // A point inside column `column` of line `line` of an editor.
 QPoint CellPoint(editor_qt::MemoWidget& editor, int column, int line) {
@@ -153,6 +156,19 @@ TEST_F(EditorEventsTest, CompletionListsMembersAndVisibleIdentifiers) {
   EXPECT_EQ(fc.CompletionItems().size(), 1u);
   fc.CancelCompletion();
   floating->close();
+}
+
+// Built-in functions in the list: their signature in the type column.
+TEST_F(EditorEventsTest, CompletionListsBuiltInsWithTheirSignatures) {
+  editor_qt::MemoWidget& editor = StartWithSource("void main()\n{\n  del\n}\n");
+  editor::MemoControl& c = editor.Control();
+  c.MoveCursorTo(5, 2);
+  c.ShowCompletionList();
+  ASSERT_TRUE(c.CompletionVisible());
+  EXPECT_EQ(c.CompletionItems(), (std::vector<std::string>{"Function delay_ms     \tdelay_ms(p1)",
+                                                           "Function delay_us     \tdelay_us(p1)",
+                                                           "Variable delay_counter_of_the_lights     \tint16"}));
+  ScreenWithPopup(editor.Popup(), "completion_builtins");
 }
 
 TEST_F(EditorEventsTest, TokenHintsAndTheirLayout) {

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabBar>
 #include <QTest>
 
@@ -121,6 +124,30 @@ TEST_F(WindowTest, OrderOpenFilesSortsAndKeepsTheSelection) {
   EXPECT_EQ(TabCaptions(*window), (std::vector<std::string>{"A.h", "Aa.c", "b.c", "main.c"}));
   RunAction(*window, "ActionOrderOpenFiles");
   EXPECT_TRUE(window->FileTabs().isMovable());
+}
+
+// The read-only question's box is wide enough for its whole title beside
+// the title bar's buttons.
+TEST_F(WindowTest, TheReadOnlyQuestionShowsItsWholeTitle) {
+  Start();
+  const std::string locked = Source("locked.c");
+  ::chmod(locked.c_str(), 0444);
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    asked = true;
+    QFont title = box->font();
+    title.setBold(true);
+    EXPECT_EQ(box->windowTitle(), "Attempt to edit a read only file");
+    EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 100);
+    ScreenOf(*box, "read_only_question");
+    box->buttons()[1]->click();
+  });
+  editor::TeditorfileBase* d = window->OpenFileByType(locked);
+  EXPECT_TRUE(asked);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->ReadOnly);
 }
 
 TEST_F(WindowTest, ReadOnlyAndExampleQuestions) {

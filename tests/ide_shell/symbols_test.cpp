@@ -349,8 +349,10 @@ TEST(SymbolFiles, MembersOfTheCompilersStructures) {
                                        "struct pair p;\n"
                                        "point pt;\n"
                                        "point *ppt;\n"
+                                       "struct pair *pp;\n"
                                        "void main()\n"
                                        "{\n"
+                                       "  pp = &p;\n"
                                        "  ppt = &pt;\n"
                                        "  p.a = 1;\n"
                                        "  ppt->x = p.a;\n"
@@ -367,6 +369,7 @@ TEST(SymbolFiles, MembersOfTheCompilersStructures) {
   const std::vector<std::string> point = {"Variable x     \tint8", "Variable y     \t*int8",
                                           "Variable y->     \t*int8"};
   EXPECT_EQ(texts("p."), pair);
+  EXPECT_EQ(texts("pp->"), pair) << "a pointer to a structure tag";
   EXPECT_EQ(texts("pt."), point);
   EXPECT_EQ(texts("ppt->"), point);
   EXPECT_EQ(texts("ppt."), point);

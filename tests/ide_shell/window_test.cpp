@@ -426,6 +426,41 @@ TEST_F(WindowTest, ADesktopWithALoneSideBySideHostLetsItsFormFloat) {
   EXPECT_EQ(window->Hosts().NewHost(shell::HostKind::SideBySide), 8);
 }
 
+// Tabbed hosts are numbered by the desktop being loaded, not by the one
+// before: a desktop whose Output page names the number the Debug window's
+// host had before leaves Output in its panel while Debug floats.
+TEST_F(WindowTest, TabbedHostNumbersOfTheLastDesktopDoNotCarryOver) {
+  Start();
+  struct Form {
+    const char* section;
+    int tabHost;  // the panel the tabbed host is docked in, or -1
+  };
+  const auto write = [&](const std::string& name, std::vector<Form> forms) {
+    plat::IniFile desktops(DesktopsPath());
+    for (const Form& f : forms) {
+      const std::string section = shell::DesktopPrefix(name) + f.section;
+      desktops.WriteString(section, "Dock Host", "TPageControl");
+      desktops.WriteInteger(section, "Dock Host Tag", 4);
+      desktops.WriteInteger(section, "Dock Tab Host Tag", f.tabHost);
+      desktops.WriteBool(section, "Dock Host Visible", true);
+      desktops.WriteBool(section, "Visible", true);
+    }
+  };
+  write("Floating Output", {{"OutputForm", -1}, {"fteskdebug", shell::kPanelBottom}});
+  write("Floating Debug", {{"OutputForm", shell::kPanelBottom}, {"fteskdebug", -1}});
+  for (const char* name : {"Floating Output", "Floating Debug"}) {
+    window->DebugForm().show();
+    window->LoadDesktop(name);
+    window->DebugForm().show();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_FALSE(window->OutputForm().isFloating());
+  EXPECT_EQ(window->dockWidgetArea(&window->OutputForm()), Qt::BottomDockWidgetArea);
+  EXPECT_TRUE(window->DebugForm().isFloating());
+  EXPECT_TRUE(window->OutputForm().isVisible() && window->DebugForm().isVisible());
+}
+
 // The restore-desktop message: code 51 loads the last session's desktop,
 // any other code initialises the desktops (here as on a first run).
 TEST_F(WindowTest, RestoreDesktopMessage) {

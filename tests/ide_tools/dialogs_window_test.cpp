@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
+#include <QToolTip>
 #include <filesystem>
 #include <fstream>
 
@@ -321,16 +323,43 @@ TEST_F(ToolsWindow, HexFileEditedAsProgramWordsAndSaved) {
   EXPECT_FALSE(window->Editor().isVisible());
 }
 
-// Opened by its extension a HEX file is shown read-only.
+// Opened by its extension a HEX file is shown read-only, and says so: the
+// status bar's typing mode reads "Read Only" and a key typed into a cell
+// shows a notice beside it. A text file opened read-only says the same.
 TEST_F(ToolsWindow, HexFileOpenedByItsExtensionIsReadOnly) {
   const std::string hex = dir.Write("work/prog.HEX", kHex14);
   Start();
   auto* document = dynamic_cast<tools_qt::TEditorFileHex*>(window->OpenFileByType(hex));
   ASSERT_NE(document, nullptr);
-  QAbstractItemModel& m = *document->Frame()->DataGrid().model();
+  QApplication::processEvents();
+  QTableView& grid = document->Frame()->DataGrid();
+  QAbstractItemModel& m = *grid.model();
   EXPECT_EQ(m.index(0, 1).data().toString(), "2804") << "12-bit family: two-byte cells";
   EXPECT_FALSE(m.flags(m.index(0, 1)) & Qt::ItemIsEditable);
   EXPECT_FALSE(m.setData(m.index(0, 1), "2805"));
+  const QLabel& mode = window->StatusPanel(2);
+  EXPECT_EQ(mode.text(), "Read Only");
+  for (const char* text : {"Read Only", "Overwrite"})
+    EXPECT_GE(mode.contentsRect().width(), mode.fontMetrics().horizontalAdvance(text)) << text;
+  grid.setCurrentIndex(m.index(0, 1));
+  QTest::keyClick(&grid, Qt::Key_5);
+  EXPECT_EQ(QToolTip::text(), editor::kReadOnlyNotice);
+  Screen("hex_read_only");
+  QToolTip::hideText();
+  EXPECT_EQ(ReadFile(hex), kHex14);
+
+  const std::string text = dir.Write("work/notes.txt", "left alone\n");
+  auto* notes = window->doopenreadonly(text, 'R');
+  ASSERT_NE(notes, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(mode.text(), "Read Only");
+  QTest::keyClick(window->Editor().viewport(), Qt::Key_X);
+  EXPECT_EQ(QToolTip::text(), editor::kReadOnlyNotice);
+  EXPECT_FALSE(notes->IsModified());
+  QToolTip::hideText();
+  ASSERT_NE(window->OpenFileByType(Source("main.c")), nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(mode.text(), "Insert") << "a file open for editing";
 }
 
 }  // namespace

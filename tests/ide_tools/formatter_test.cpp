@@ -54,16 +54,23 @@ TEST(Formatter, DocumentedExamples) {
        {"void f()", "{", "   for (;;) { x++;", "}"},
        {"VOID f()", "{", "   FOR (;;)", "   {", "      x++;", "   }", ""}},
       {"else between braces", {"void f()", "{", "x = 1;", "} else {", "}"},
-       {"VOID f()", "{", "   x = 1;", "   } ELSE {", "}", ""}},
+       {"VOID f()", "{", "   x = 1;", "   } ELSE{", "}", ""}},
       {"a first brace leaves its block in column 1", {"{", "x = 1;"}, {"{", "x = 1;"}},
-      {"column 1 is not spaced", {"#include <stdio.h>", "a=b+c;"}, {"#include <stdio.h>", "", "a=b+c;"}},
+      {"column 1 is not spaced outside blocks", {"#include <stdio.h>", "a=b+c;"}, {"#include <stdio.h>", "", "a=b+c;"}},
+      {"a line from column 1 into a block is spaced",
+       {"void f(int a,int b)", "{", "a=b+c;", "}"}, {"VOID f(INT a,INT b)", "{", "   a = b + c;", "}", ""}},
       {"operators", {"   a=b+c;", "   i++;", "   p->x=a<=b;", "   x >>= 1;"},
        {"   a = b + c;", "   i++;", "   p->x = a <= b;", "   x >>= 1;"}},
-      {"keywords, each at its first whole-word occurrence",
-       {"   return printf(intx, int, int);", "   my_int = 1;"},
-       {"   RETURN printf (intx, INT, int);", "   my_INT = 1;"}},
-      {"keywords in lower case", {"   RETURN x;"}, {"   return x;"},
+      {"keywords, every whole-word occurrence",
+       {"   return printf(intx, int, int);", "   my_int = 1;", "struct rec{int8 a;int8 b;}"},
+       {"   RETURN printf (intx, INT, INT);", "   my_INT = 1;", "STRUCT rec{INT8 a;INT8 b;}"}},
+      {"keywords in lower case", {"   RETURN (int) x + (INT)y;"}, {"   return (int) x + (int) y;"},
        Options([](FormatOptions& o) { o.upperKeywords = false; })},
+      {"a block as the statement of brace-less conditions",
+       {"void f() {", "for (a)", "for (b) {", "}", "x;", "}", "int y;"},
+       {"VOID f()", "{", "   FOR (a)", "      FOR (b)", "      {", "      }", "", "   x;", "}", "", "INT y;"}},
+      {"blocks in a block", {"void f()", "{", "{", "x;", "}", "{", "y;", "}", "}"},
+       {"VOID f()", "{", "   {", "      x;", "   }", "", "   {", "      y;", "   }", "}", ""}},
       {"without blank lines", {"{", "if (a)", "x = 1;", "y = 2;", "}", "z = 3;"},
        {"{", "IF (a)", "   x = 1;", "y = 2;", "}", "z = 3;"},
        Options([](FormatOptions& o) { o.blankLines = false; })},
@@ -107,7 +114,7 @@ TEST(Formatter, LongLinesSplitAndSelectionsKeepTheRest) {
             (Lines{"VOID f()", "{", "   IF (a)", "   x = 1;", "", "   y = 2;"}))
       << "the statement back at the indentation of its condition";
   const Lines doc{"void f()", "{", "x=1;", "y=2;", "}"};
-  EXPECT_EQ(Format(doc, {}, 3, 3), (Lines{"void f()", "{", "x=1;", "   y=2;", "}"}));
+  EXPECT_EQ(Format(doc, {}, 3, 3), (Lines{"void f()", "{", "x=1;", "   y = 2;", "}"}));
 }
 
 TEST(Formatter, UnbalancedHundredThousandLinesFinish) {
@@ -139,6 +146,26 @@ TEST(Formatter, MegabyteLineIsLeftAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.c"));
 }
 
+Lines SplitText(const std::string& text) {
+  Lines lines;
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Compiles `before` and the formatted `after` with Vixc; their HEX files
+// must be the same.
+void ExpectSameHex(const testsupport::TempDir& dir, const std::string& before, const std::string& after) {
+  for (const std::string& c : {before, after})
+    ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", c}, dir / "vixc.out"), 0)
+        << testsupport::ReadFile(dir / "vixc.out") << testsupport::ReadFile(after);
+  const auto hex = [](std::string c) { return c.replace(c.size() - 1, 1, "hex"); };
+  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", hex(before), "-intel", hex(after), "-intel"}, dir / "cmp.out"), 0)
+      << testsupport::ReadFile(after);
+}
+
 // Programs without commas or operators in strings: formatted with
 // lower-case keywords they compile to the same HEX.
 TEST(Formatter, FormattedProgramsCompileToTheSameHex) {
@@ -156,22 +183,38 @@ TEST(Formatter, FormattedProgramsCompileToTheSameHex) {
   lower.upperKeywords = false;
   int n = 0;
   for (const char* program : programs) {
-    Lines lines;
-    for (size_t start = 0, end; start < std::string(program).size(); start = end + 1) {
-      end = std::string(program).find('\n', start);
-      lines.push_back(std::string(program).substr(start, end - start));
-    }
     const std::string name = "p" + std::to_string(n++);
     const std::string before = dir.Write(name + "a.c", program), after = dir / (name + "b.c");
     std::string error;
-    ASSERT_TRUE(SourceFormatter(lower).FormatCode(after, lines, error)) << error;
-    for (const std::string& c : {before, after})
-      ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", c}, dir / "vixc.out"), 0)
-          << testsupport::ReadFile(dir / "vixc.out") << testsupport::ReadFile(after);
-    EXPECT_EQ(testsupport::RunCaptured(
-                  {"srec_cmp", dir / (name + "a.hex"), "-intel", dir / (name + "b.hex"), "-intel"}, dir / "cmp.out"),
-              0)
-        << testsupport::ReadFile(after);
+    ASSERT_TRUE(SourceFormatter(lower).FormatCode(after, SplitText(program), error)) << error;
+    ExpectSameHex(dir, before, after);
+  }
+}
+
+// The installed examples with the dialog's defaults (upper-case keywords):
+// every closing brace stands under its opening one, a second run changes
+// nothing, and the compiler makes the same HEX of them.
+TEST(Formatter, ExamplesFormatOnceForAll) {
+  testsupport::TempDir dir;
+  for (const auto& example : std::filesystem::directory_iterator(SUITE_ROOT_DIR "/Examples")) {
+    const std::string name = example.path().filename().string();
+    const Lines once = Format(SplitText(testsupport::ReadFile(example.path().string())));
+    EXPECT_EQ(Format(once), once) << name;
+    std::vector<size_t> open;
+    for (const std::string& line : once) {
+      const size_t at = line.find_first_not_of(' ');
+      if (at == std::string::npos) continue;
+      if (line.substr(at) == "{") open.push_back(at);
+      if (line[at] != '}') continue;
+      ASSERT_FALSE(open.empty()) << name << ": " << line;
+      EXPECT_EQ(at, open.back()) << name << ": " << line;
+      open.pop_back();
+    }
+    EXPECT_TRUE(open.empty()) << name;
+    std::string error;
+    const std::string before = dir.Write(name, testsupport::ReadFile(example.path().string()));
+    ASSERT_TRUE(SourceFormatter({}).FormatCode(dir / ("f_" + name), once, error)) << error;
+    ExpectSameHex(dir, before, dir / ("f_" + name));
   }
 }
 

@@ -232,6 +232,29 @@ TEST_F(ToolsWindow, FormatOldFormatsTheActiveDocument) {
   Screen("format_result");
 }
 
+// Format Source (Ctrl+F8) changes the document as an edit: it is marked
+// modified, Save writes the formatted text and Undo takes it back.
+TEST_F(ToolsWindow, FormatSourceIsAnEditThatSavesAndUndoes) {
+  const std::string text = "void main()\n{\nint a;\n   a=1+2;\n}\n";
+  const std::string file = Source("fmt2.c", text);
+  Start();
+  ASSERT_NE(window->OpenFileByType(file), nullptr);
+  OnDialog<tools_qt::Tfsource>([&](tools_qt::Tfsource& f) {
+    f.Option("Key Words in Upper Case").setChecked(false);
+    f.Format().click();
+  });
+  Trigger("ActionEditformatSelection");
+  auto* doc = dynamic_cast<editor::TeditorFileMemo*>(Active());
+  ASSERT_NE(doc, nullptr);
+  const std::string formatted = "void main()\r\n{\r\n   int a;\r\n   a = 1 + 2;\r\n}\r\n\r\n";
+  EXPECT_EQ(doc->GetText(), formatted);
+  EXPECT_TRUE(doc->IsModified());
+  Trigger("ActionFileSave");
+  EXPECT_EQ(ReadFile(file), formatted);
+  Trigger("ActionEditUndo");
+  EXPECT_EQ(doc->GetText(), "void main()\r\n{\r\nint a;\r\n   a=1+2;\r\n}\r\n");
+}
+
 // The defaults count as assigned only where their programs are installed;
 // the dialog stores what the user typed.
 TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
@@ -266,6 +289,8 @@ TEST_F(ToolsWindow, UserToolsDefaultsAndTheDialog) {
     d.Grid().item(4, 0)->setText("Lister");
     d.SetUsage(4, tools::kRightClick);
     d.Grid().item(4, 2)->setText("/bin/ls \"%F\"");
+    for (int row = 0; row < d.Grid().rowCount(); ++row)
+      EXPECT_GE(d.Grid().columnWidth(1), d.Grid().cellWidget(row, 1)->sizeHint().width()) << "usage of row " << row;
     ScreenOf(d, "user_tools");
     d.Apply().click();
   });

@@ -474,6 +474,15 @@ void MemoWidget::ShowMessage(const std::string& text) {
   box->open();
 }
 
+void MemoWidget::EditRefused() {
+  const QRect caret = CaretRect().isNull() ? QRect(0, 0, 1, 1) : CaretRect();
+  ShowReadOnlyNotice(*viewport(), caret.bottomLeft());
+}
+
+void ShowReadOnlyNotice(QWidget& widget, QPoint at) {
+  QToolTip::showText(widget.mapToGlobal(at), QString::fromLatin1(editor::kReadOnlyNotice), &widget);
+}
+
 // ---- completion pop-up
 
 namespace {
@@ -549,18 +558,23 @@ void CompletionPopup::paintEvent(QPaintEvent*) {
   bold.setBold(true);
   const QFontMetrics metrics(font());
   const bool images = control.AutoCompletion.ShowImages;
-  int kindWidth = 0;
-  for (const std::string& item : items)
-    kindWidth = std::max(kindWidth, metrics.horizontalAdvance(QString::fromLatin1(
-                                        item.substr(0, item.size() - editor::EntryName(item).size()).c_str())));
+  // Columns: the kind, the name, the type; each as wide as its widest text.
+  const QFontMetrics boldMetrics(bold);
+  const auto advance = [](const QFontMetrics& m, std::string_view text) {
+    return m.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
+  };
+  int kindWidth = 0, nameWidth = 0;
+  for (const std::string& item : items) {
+    kindWidth = std::max(kindWidth, advance(metrics, std::string_view(item).substr(0, item.size() - editor::EntryName(item).size())));
+    nameWidth = std::max(nameWidth, advance(boldMetrics, editor::EntryColumnsOf(item).name));
+  }
   for (int i = first; i < int(items.size()) && (i - first) * h < height(); ++i) {
     const QRect row(1, 1 + (i - first) * h, width() - 2, h);
     const bool selected = i == control.CompletionIndex();
     if (selected) p.fillRect(row, palette().color(QPalette::Highlight));
     const std::string& item = items[size_t(i)];
-    const std::string name(editor::EntryName(item));
-    const std::string kind = item.substr(0, item.size() - name.size());
-    const size_t paren = name.find('(');
+    const editor::EntryColumns columns = editor::EntryColumnsOf(item);
+    const std::string kind = item.substr(0, item.size() - editor::EntryName(item).size());
     const QColor color = selected ? palette().color(QPalette::HighlightedText)
                                   : ToQColor(KindColor(control.AutoCompletion, editor::EntryKindOf(item)));
     const int image = editor::KindImageOf(editor::EntryKindOf(item));
@@ -574,10 +588,17 @@ void CompletionPopup::paintEvent(QPaintEvent*) {
       p.drawText(x, row.top(), QFontMetrics(f).horizontalAdvance(s) + 2, h, Qt::AlignVCenter, s);
       x += QFontMetrics(f).horizontalAdvance(s);
     };
+    // A name or type is bold up to its parameter list.
+    const auto drawColumn = [&](std::string_view text) {
+      const size_t paren = text.find('(');
+      draw(std::string(text.substr(0, paren)), bold);
+      if (paren != std::string::npos) draw(std::string(text.substr(paren)), font());
+    };
     draw(kind, font());
     x = nameX;
-    draw(name.substr(0, paren), bold);
-    if (paren != std::string::npos) draw(name.substr(paren), font());
+    drawColumn(columns.name);
+    x = nameX + nameWidth + metrics.horizontalAdvance("    ");
+    drawColumn(columns.type);
   }
 }
 

@@ -20,6 +20,9 @@ namespace editor_qt {
 class CompletionPopup;
 class ParameterHintWindow;
 
+// Says at `at` (in the widget's coordinates) that its text is read-only.
+void ShowReadOnlyNotice(QWidget& widget, QPoint at);
+
 class MemoWidget : public QAbstractScrollArea, private editor::ControlHost {
  public:
   explicit MemoWidget(QWidget* parent = nullptr);
@@ -85,6 +88,7 @@ class MemoWidget : public QAbstractScrollArea, private editor::ControlHost {
   void HintChanged(bool visible, int x, int y) override;
   void TakeFocus() override;
   void ShowMessage(const std::string& text) override;
+  void EditRefused() override;
 
   unsigned ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) const;
   QByteArray DragTag() const;

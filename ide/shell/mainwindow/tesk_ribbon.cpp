@@ -24,7 +24,7 @@ const char* const kStatusPanelHints[kStatusPanelCount] = {
     "Macro",   "Cursor Position", "Insert Mode", "CAPS Lock Indicator", "Modified Indicator",
     "Project", "Unit Name",       "Filename"};
 
-const char* const kStatusPanelLongestTexts[kStatusPanelCount] = {"", "", "Overwrite", "CAPS", "Modified", "", "", ""};
+const char* const kStatusPanelLongestTexts[kStatusPanelCount] = {"", "", "Read Only", "CAPS", "Modified", "", "", ""};
 
 StatusWidths LayoutStatusBar(int barWidth, StatusWidths w, bool multiUnitProject) {
   const int n = kStatusPanelCount;

@@ -140,21 +140,20 @@ std::string SourceFormatter::ApplySpacing(std::string s) const {
 }
 
 std::string SourceFormatter::ApplyKeywordCase(std::string line) const {
-  for (const char* keyword : kFormatterKeywords) {
-    for (size_t p = 0; p < line.size();) {
-      if (!IsWordChar(line[p])) {
-        ++p;
-        continue;
-      }
-      size_t end = p;
-      while (end < line.size() && IsWordChar(line[end])) ++end;
-      if (plat::EqualsIgnoreCase(std::string_view(line).substr(p, end - p), keyword)) {
-        const std::string word = options_.upperKeywords ? plat::UpperCase(keyword) : plat::LowerCase(keyword);
-        line.replace(p, end - p, word);
+  for (size_t p = 0; p < line.size();) {
+    if (!IsWordChar(line[p])) {
+      ++p;
+      continue;
+    }
+    size_t end = p;
+    while (end < line.size() && IsWordChar(line[end])) ++end;
+    const std::string_view word = std::string_view(line).substr(p, end - p);
+    for (const char* keyword : kFormatterKeywords)
+      if (plat::EqualsIgnoreCase(word, keyword)) {
+        line.replace(p, end - p, options_.upperKeywords ? plat::UpperCase(keyword) : plat::LowerCase(keyword));
         break;
       }
-      p = end;
-    }
+    p = end;
   }
   return line;
 }
@@ -184,8 +183,10 @@ void SourceFormatter::ProcessLine(std::string line) {
 
 bool SourceFormatter::ProcessOnce(std::string& line) {
   const bool write = !(line.empty() || line == " ");
-  if (const int lead = LeadingBlankCount(line); lead > 0 && size_t(lead) < line.size())
-    line = line.substr(0, size_t(lead)) + ApplySpacing(line.substr(size_t(lead)));
+  // A line that is indented or that goes into a block is spaced; a line
+  // in column 1 outside blocks, and a preprocessor line there, keep theirs.
+  if (const size_t lead = size_t(LeadingBlankCount(line)); lead < line.size() && (lead > 0 || (indent_ > 0 && line[0] != '#')))
+    line = line.substr(0, lead) + ApplySpacing(line.substr(lead));
   line = Indented(line);
 
   bool blankBefore = false, blankAfter = false;
@@ -230,7 +231,7 @@ bool SourceFormatter::ProcessOnce(std::string& line) {
 
   const size_t open = line.find('{'), close = line.find('}');
   if (open != std::string::npos && close == std::string::npos) {
-    braceStack_.push_back(LeadingBlankCount(line));
+    braceStack_.push_back({LeadingBlankCount(line), 0});
     const std::string head = line.substr(0, open), tail = line.substr(open + 1);
     if (options_.trailBrace) {
       if (IsBlankText(head) && IsBlankText(tail) && !output_.empty()) {
@@ -247,7 +248,7 @@ bool SourceFormatter::ProcessOnce(std::string& line) {
     } else {
       char trace[32];
       std::snprintf(trace, sizeof trace, "%02X/%02X-%d |", unsigned(braceStack_.size()) & 0xFF,
-                    unsigned(braceStack_.size() - 1) & 0xFF, braceStack_.back());
+                    unsigned(braceStack_.size() - 1) & 0xFF, braceStack_.back().indent);
       plat::DebugOutput("OPEN BRACE: " + std::string(trace) + line);
       if (!IsBlankText(tail)) {
         braceStack_.pop_back();
@@ -255,18 +256,33 @@ bool SourceFormatter::ProcessOnce(std::string& line) {
         line = tail;
         return true;
       }
-      if (!IsBlankText(head)) ProcessLine(head);
-      line = std::string(size_t(braceStack_.back()), ' ') + "{";
+      if (!IsBlankText(head)) {
+        // The brace stands under its head as written, which a brace-less
+        // condition before it may have indented.
+        const size_t mark = output_.size();
+        ProcessLine(plat::TrimRight(head));
+        for (size_t k = mark; k < output_.size(); ++k)
+          if (!IsBlankText(output_[k])) {
+            braceStack_.back().indent = LeadingBlankCount(output_[k]);
+            break;
+          }
+      }
+      line = std::string(size_t(braceStack_.back().indent), ' ') + "{";
       blankBefore = false;
     }
-    indent_ = output_.empty() ? 0 : LeadingBlankCount(output_.back()) + 3;
+    // The block is three blanks deeper than its brace; the block is the
+    // statement of the brace-less conditions before it, whose indentation
+    // its closing brace takes back.
+    indent_ = output_.empty() && IsBlankText(head) ? 0 : LeadingBlankCount(line) + 3;
+    braceStack_.back().pending = pending_;
+    pending_ = 0;
   } else if (close != std::string::npos && open == std::string::npos) {
-    const int closeIndent = braceStack_.empty() ? 0 : braceStack_.back();
+    const Brace brace = braceStack_.empty() ? Brace{} : braceStack_.back();
     const std::string head = line.substr(0, close);
-    if (!IsBlankText(head)) ProcessLine(head);
+    if (!IsBlankText(head)) ProcessLine(plat::TrimRight(head));
     line = plat::Trim(line.substr(close));
-    if (closeIndent > 0) line = std::string(size_t(closeIndent), ' ') + line;
-    indent_ -= 3;
+    if (brace.indent > 0) line = std::string(size_t(brace.indent), ' ') + line;
+    indent_ -= 3 * (1 + brace.pending);
     if (!braceStack_.empty()) braceStack_.pop_back();
     blankAfter = options_.blankLines;
     if (!output_.empty() && IsBlankText(output_.back())) output_.pop_back();

@@ -54,9 +54,15 @@ class SourceFormatter {
   std::string Indented(const std::string& line) const;
   bool PrecededByPreprocessorLine() const;
 
+  // An open brace: the indentation of its line, and the brace-less
+  // conditions it is the statement of.
+  struct Brace {
+    int indent = 0, pending = 0;
+  };
+
   FormatOptions options_;
   int indent_ = 0, pending_ = 0, lineCounter_ = 0;
-  std::vector<int> braceStack_;
+  std::vector<Brace> braceStack_;
   std::vector<std::string> input_, output_;
   size_t current_ = 0;  // the input line being processed
   std::string error_;

@@ -100,7 +100,7 @@ void Tfsource::FormatClicked() {
   tools::SourceFormatter formatter(Options());
   lines = formatter.FormatCodeEX(lines, selection ? first_ : -1, selection ? last_ : -1);
   if (formatter.Error().empty())
-    lines_.ReplaceAllLines(lines);
+    lines_.ReplaceAllAsEdit(lines);
   else
     kx::ShowErrorDialog(formatter.Error());
   accept();

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -10,6 +11,7 @@
 
 #include "document_hooks.h"
 #include "file_viewers.h"
+#include "memo_widget.h"
 #include "utility.h"
 
 namespace tools_qt {
@@ -107,6 +109,7 @@ TFrmMemory::TFrmMemory(QWidget* parent)
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setFont(QFont("Monospace"));
+  grid_->installEventFilter(this);
   layout->addWidget(grid_);
 }
 
@@ -127,6 +130,16 @@ bool TFrmMemory::SaveHexFile(const std::string& path, std::string& error) {
 }
 
 void TFrmMemory::SetReadOnly(bool on) { gridModel_->readOnly = on; }
+
+bool TFrmMemory::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != grid_ || event->type() != QEvent::KeyPress || !gridModel_->readOnly) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool typed = !key->text().isEmpty() && key->text()[0].isPrint() && !(key->modifiers() & Qt::ControlModifier);
+  if (!typed && key->key() != Qt::Key_Delete && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_F2)
+    return false;
+  editor_qt::ShowReadOnlyNotice(*grid_->viewport(), grid_->visualRect(grid_->currentIndex()).bottomLeft());
+  return true;
+}
 
 // ---- the document
 

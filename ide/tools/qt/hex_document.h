@@ -31,6 +31,8 @@ class TFrmMemory : public QWidget {
   tools::HexDocumentModel& Model() { return *model_; }
   QTableView& DataGrid() { return *grid_; }
   void SetReadOnly(bool on);
+  // A key that would change a cell of a read-only grid says so.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Called after a cell was changed by an edit.
   std::function<void()> OnEdited;
 

@@ -32,7 +32,7 @@ Tfteskprgm::Tfteskprgm(tools::UserTools& tools, std::string settingsFile, QWidge
   grid_->setHorizontalHeaderLabels({"Name", "Usage", "Command"});
   grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setColumnWidth(kName, 110);
-  grid_->setColumnWidth(kUsage, 170);
+  int usageWidth = 170;
   for (int row = 0; row < tools::kToolCount; ++row) {
     const tools::TUserTool& t = tools_.Tool(row + 1);
     grid_->setItem(row, kName, new QTableWidgetItem(Local(t.title)));
@@ -41,7 +41,9 @@ Tfteskprgm::Tfteskprgm(tools::UserTools& tools, std::string settingsFile, QWidge
     grid_->setCellWidget(row, kUsage, usage);
     SetUsage(row, t.placement == 255 ? 1 : t.placement);
     grid_->setItem(row, kCommand, new QTableWidgetItem(Local(t.command)));
+    usageWidth = std::max(usageWidth, usage->sizeHint().width());  // the longest placement shows whole
   }
+  grid_->setColumnWidth(kUsage, usageWidth);
   layout->addWidget(grid_);
   auto* buttons = new QHBoxLayout;
   browse_ = new QPushButton("Browse...", this);

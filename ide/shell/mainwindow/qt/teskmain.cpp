@@ -19,6 +19,7 @@
 #include "document_dialogs.h"
 #include "document_widget.h"
 #include "editor_settings.h"
+#include "editor_window.h"
 #include "file_popup.h"
 #include "file_viewers.h"
 #include "kx_chipr.h"
@@ -285,7 +286,7 @@ void Tfteskmain::RefreshStatusTexts() {
   editor::TeditorfileBase* d = GetActiveEditorFile();
   const editor::MemoControl& c = editor_->Control();
   const QString texts[] = {d ? QString("%1:%2").arg(c.CurY() + 1).arg(c.CurX() + 1) : QString(),
-                           c.OverwriteMode ? "Overwrite" : "Insert",
+                           editor::EditModeText(d, c.OverwriteMode),
                            shell::CapsLockText(capsLock_),
                            d && d->IsModified() ? "Modified" : "",
                            QString::fromLocal8Bit(shell::ProjectStatusText(project_).c_str()),

@@ -337,6 +337,7 @@ void Tfteskmain::SaveDockLayout(plat::IniFile& desktops, const std::string& pref
 }
 
 void Tfteskmain::LoadDockLayout(const plat::IniFile& desktops, const std::string& prefix) {
+  tabHostOf_.clear();  // the desktop numbers its own tabbed hosts
   if (!LoadFormDockState(desktops, *output_, true, prefix + "OutputForm")) {
     tabHostOf_[output_] = hosts_.NewHost(shell::HostKind::Tabbed);
     DockIntoPanel(*output_, shell::kPanelBottom);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -62,6 +63,12 @@ shell::TaskAnswer AskWithTaskDialog(QWidget* parent, const shell::TaskQuestion& 
   box.setEscapeButton(QMessageBox::NoButton);
   auto* again = new QCheckBox("Do not ask again", &box);
   box.setCheckBox(again);
+  // Wide enough for the whole title beside the title bar's buttons.
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 100, 0),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   box.exec();
   shell::TaskAnswer answer;
   answer.button = box.clickedButton() == first    ? shell::kFirstButton
@@ -175,6 +182,7 @@ editor::TeditorfileBase* Tfteskmain::doopenreadonly(const std::string& name, cha
     document->SetModified(false);
   }
   document->SetReadOnly(true);
+  RefreshStatusTexts();
   return document;
 }
 
