@@ -157,25 +157,28 @@ BENCHMARK(BM_AfterHaltRefreshAllWindowsFloating)->Unit(benchmark::kMillisecond);
 
 // A C-line step and a Run to Cursor with five debug windows floating and
 // shown (ROM, Stack, Watches with two watches, SFR and Peripherals), as a
-// user debugs: the unit's commands, the ones that read the stopped target
-// (RAM, data EEPROM, stack) and the virtual milliseconds per stop.
+// user debugs: the unit's commands, the ones that read the stopped target's
+// data memory and its stack, and the virtual milliseconds per stop.
 void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgtest::FiveWindows&)>& stop) {
   dbgtest::FiveWindows s;
   if (!s.Halted()) state.SkipWithError("the session did not halt");
-  size_t commands = 0, reads = 0;
+  size_t commands = 0, reads = 0, stackReads = 0;
   uint64_t ms = 0;
   for (auto _ : state) {
-    const size_t before = s.unit->GetRecord().commands.size(), readsBefore = s.TargetReads();
+    const size_t before = s.unit->GetRecord().commands.size(), readsBefore = s.RamReads();
+    const size_t stackBefore = s.StackReads();
     const uint64_t start = s.clock.NowMs();
     stop(s);
     QApplication::processEvents();
     commands += s.unit->GetRecord().commands.size() - before;
-    reads += s.TargetReads() - readsBefore;
+    reads += s.RamReads() - readsBefore;
+    stackReads += s.StackReads() - stackBefore;
     ms += s.clock.NowMs() - start;
     if (!s.Halted()) state.SkipWithError("the session did not halt");
   }
   Report(state, commands, ms);
-  state.counters["target_reads"] = benchmark::Counter(double(reads) / double(state.iterations()));
+  state.counters["ram_reads"] = benchmark::Counter(double(reads) / double(state.iterations()));
+  state.counters["stack_reads"] = benchmark::Counter(double(stackReads) / double(state.iterations()));
 }
 
 void BM_StepWithFiveWindows(benchmark::State& state) {

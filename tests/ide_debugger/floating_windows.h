@@ -77,14 +77,17 @@ class FiveWindows : public FloatingWindows {
     main->documents.active = source;
     QApplication::processEvents();
   }
-  // The unit's reads of the target's data memory, data EEPROM and stack
-  // so far, leaving out the one-byte reads of W that end a step or a run.
-  size_t TargetReads() const {
+  // The unit's reads of the target's data memory so far, leaving out the
+  // one-byte reads of W that end a step or a run, and of its stack.
+  size_t RamReads() const {
     size_t n = 0;
-    for (const auto& command : unit->GetRecord().commands) {
-      const bool ram = command.code == 0x60 && command.payload.size() > 2 && uint8_t(command.payload[2]) > 1;
-      n += ram || command.code == 0x62 || command.code == 0x67;
-    }
+    for (const auto& command : unit->GetRecord().commands)
+      n += command.code == 0x60 && command.payload.size() > 2 && uint8_t(command.payload[2]) > 1;
+    return n;
+  }
+  size_t StackReads() const {
+    size_t n = 0;
+    for (const auto& command : unit->GetRecord().commands) n += command.code == 0x67;
     return n;
   }
 };

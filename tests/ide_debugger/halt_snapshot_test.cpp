@@ -1,6 +1,6 @@
 // The stop's one read of the target: with the Stack, Watches, SFR,
 // Peripherals and ROM windows showing, a step and a Run to Cursor read the
-// data memory once, on the suite's USB driver and a simulated unit, and
+// data memory once (and the stack once), on the suite's USB driver and a simulated unit, and
 // every window shows the chip's values of that stop.
 #include <gtest/gtest.h>
 
@@ -24,11 +24,12 @@ TEST(HaltSnapshot, AStopReadsTheTargetOnceForEveryWindow) {
   for (int pass = 0; pass < 3; ++pass)
     for (auto stop : stops) {
       SCOPED_TRACE(++round);
-      const size_t before = s.TargetReads();
+      const size_t before = s.RamReads(), stackBefore = s.StackReads();
       stop(s);
       QApplication::processEvents();
       ASSERT_TRUE(s.Halted());
-      EXPECT_EQ(s.TargetReads() - before, 1u);
+      EXPECT_EQ(s.RamReads() - before, 1u);
+      EXPECT_EQ(s.StackReads() - stackBefore, 1u) << "the Stack window's return addresses";
       // The windows show the chip's memory at the stop.
       for (int a = 8; a <= session.Ram().LastAddress(); ++a)
         EXPECT_EQ(session.Ram().Byte(a, dbg::TRamImage::kImage), s.Chip().ReadRam(uint32_t(a))) << a;
