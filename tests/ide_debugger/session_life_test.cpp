@@ -10,6 +10,7 @@
 
 #include "breakpoints.h"
 #include "stack_view.h"
+#include "watch_list.h"
 #include "end_to_end_fixture.h"
 #include "platform/ini_file.h"
 
@@ -318,6 +319,24 @@ TEST_F(SessionLife, StackWindowListsTheCallChain) {
   stack.Refresh();
   EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"square(3)", "account(3)", "MAIN()"}))
       << testing::PrintToString(dialogs.log);
+}
+
+}  // namespace
+namespace {
+
+// Stopped in square, the Watch entry list offers its local r and the
+// globals, and none of the compiler's unnamed temporaries of its multiply.
+TEST_F(SessionLife, WatchEntryListOffersNamesOnly) {
+  Compile(4, kCallChain);
+  Enable();
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kSquareBody), 0) << testing::PrintToString(dialogs.log);
+  RunToBreakpointAsGpsim(GpvoAddress(kSquareBody), kSquareBody);
+  dbg::TWatchEntry entry;
+  entry.FillSymbolLists(session->GetWatchProxy(), session->currentFile, session->currentLine);
+  const std::vector<std::string>& names = entry.variables;
+  EXPECT_NE(std::find(names.begin(), names.end(), "r (Local to square)"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "counter"), names.end());
+  for (const std::string& name : names) EXPECT_NE(name.rfind("??", 0), 0u) << name;
 }
 
 }  // namespace
