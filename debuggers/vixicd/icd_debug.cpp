@@ -157,6 +157,10 @@ void TDebugCapable::WriteEepromDebug(const memdata& block) { InPieces(block, Cmd
 
 void TDebugCapable::WriteRomDebug(const memdata& block) { CmdDebugWriteRom(block); }
 
+void TDebugCapable::ReadStackBlock(uint32_t address, uint32_t count, memdata& block) {
+  block = CmdDebugReadStack(address, uint8_t(std::min<uint32_t>(count, 255)));
+}
+
 memdata TDebugCapable::DebugReadData(uint32_t address, uint32_t count) {
   memdata result{address, std::string(), 0};
   for (uint32_t done = 0; done < count; done += kPiece)

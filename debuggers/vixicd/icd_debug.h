@@ -18,6 +18,8 @@ class TDebugCapable : public TFPIC {
  public:
   // ---- the family's debug operations ----
   virtual memdata DebugReadData(uint32_t address, uint32_t count);
+  // The hardware stack through the debug executive.
+  void ReadStackBlock(uint32_t address, uint32_t count, memdata& block) override;
   virtual void StartDebug() = 0;
   // Runs the target until it stops (true, `address` where) or the host
   // halts it (false, `address` where the unit halted it). `mode` non-zero

@@ -138,10 +138,6 @@ void Tfdspic::Verify(TProgressCallback progress, bool canCancel, int start, int 
 
 void Tfdspic::WriteStackRecord(const memdata& block) { CmdDebugWriteStack(block); }
 
-void Tfdspic::ReadStackBlock(uint32_t address, uint32_t count, memdata& block) {
-  block = CmdDebugReadStack(address, uint8_t(std::min<uint32_t>(count, 255)));
-}
-
 void Tfdspic::ReportMismatch(const memdata& expected, const memdata& read, uint8_t kind) {
   if (kind == 2) ReportPairs(expected, read);
   else ReportBytes(expected, read, kind == 1 ? 1 : 0);

@@ -27,7 +27,6 @@ class Tfdspic : public TDebugCapable {
   bool AddMemoryRecord(const memdata& block) override;
   int64_t ProgramWriteTimeoutMs() const override { return programMode == 1 ? 8000 : 5000; }
   void WriteStackRecord(const memdata& block) override;
-  void ReadStackBlock(uint32_t address, uint32_t count, memdata& block) override;
   void LoadFinished() override;
   void Verify(TProgressCallback progress, bool canCancel, int start, int end, bool verifyConfig,
               bool readFirst) override;

@@ -168,10 +168,6 @@ void TFPIC18::EraseChip(bool eraseFlag) {
 
 void TFPIC18::WriteStackRecord(const memdata& block) { CmdDebugWriteStack(block); }
 
-void TFPIC18::ReadStackBlock(uint32_t address, uint32_t count, memdata& block) {
-  block = CmdDebugReadStack(address, uint8_t(std::min<uint32_t>(count, 255)));
-}
-
 // ---- verifying, blank images ----
 
 void TFPIC18::ReportMismatch(const memdata& expected, const memdata& read, uint8_t kind) {

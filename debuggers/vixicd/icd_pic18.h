@@ -26,7 +26,6 @@ class TFPIC18 : public TDebugCapable {
   bool AddMemoryRecord(const memdata& block) override;
   int64_t ProgramWriteTimeoutMs() const override { return programMode == 1 ? 8000 : 5000; }
   void WriteStackRecord(const memdata& block) override;
-  void ReadStackBlock(uint32_t address, uint32_t count, memdata& block) override;
   void LoadFinished() override;
   void BeforeProgramWrite() override { MergePendingProgram(false); }
   void EnterProgramMode() override;

@@ -89,6 +89,7 @@ TDbgProxy::TDbgProxy(std::string fileName) : fileName_(std::move(fileName)) {
     DBG_PROXY_EXPORTS(DBG_PROXY_BIND)
 #undef DBG_PROXY_BIND
     if (GetName() == kUsbDriverName) BindExport("DBG_GET_DEVICE_INFO", entries_.DBG_GET_DEVICE_INFO);
+    entries_.DBG_READ_HSTACK = module_.Bind<decltype(entries_.DBG_READ_HSTACK)>("DBG_READ_HSTACK");
   } catch (...) {
     Disconnect();
     module_.Close();
@@ -292,6 +293,12 @@ bool TDbgProxy::WriteEeprom(bool debugMode, uint16_t address, uint16_t count, co
 bool TDbgProxy::ReadStack(uint16_t& depth, uint8_t* buffer, std::string& err) {
   ErrorText e(err);
   return Bracketed([&] { return entries_.DBG_READ_STACK(&depth, buffer, e.data(), kTextCapacity); });
+}
+
+bool TDbgProxy::ReadHardwareStack(uint16_t start, uint16_t count, uint8_t* buffer, std::string& err) {
+  if (!entries_.DBG_READ_HSTACK) return false;
+  ErrorText e(err);
+  return Bracketed([&] { return entries_.DBG_READ_HSTACK(start, count, buffer, e.data(), kTextCapacity); });
 }
 
 bool TDbgProxy::LaunchConfiguration(std::string folder, TLaunchConnection& connection, std::string& err) {

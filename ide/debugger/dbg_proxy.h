@@ -57,7 +57,8 @@ void SetDebugOptionValue(TdebugOptionList& list, int index, std::string_view val
 using TDownloadProgress = std::function<bool(int32_t number, bool value, const std::string& text)>;
 
 // The exports in binding order (58), then DBG_GET_DEVICE_INFO, which only
-// the driver named "VOZ-UZA" must offer.
+// the driver named "VOZ-UZA" must offer, and DBG_READ_HSTACK, which a
+// driver may offer.
 // clang-format off
 #define DBG_PROXY_EXPORTS(X)                                                                                      \
   X(DBG_NAME) X(DBG_DLL_VERSION) X(DBG_GET_OPTIONS) X(DBG_ESTABLISH_COMMUNICATION)                                 \
@@ -126,6 +127,10 @@ class TDbgProxy {
   bool WriteRom(bool debugMode, int32_t address, int32_t count, const uint8_t* data, std::string& err);
   bool WriteEeprom(bool debugMode, uint16_t address, uint16_t count, const uint8_t* data, std::string& err);
   bool ReadStack(uint16_t& depth, uint8_t* buffer, std::string& err);
+  // The return addresses of the target's hardware stack as the driver
+  // gives them; false without the export.
+  bool HasHardwareStack() const { return entries_.DBG_READ_HSTACK != nullptr; }
+  bool ReadHardwareStack(uint16_t start, uint16_t count, uint8_t* buffer, std::string& err);
   bool LaunchConfiguration(std::string folder, TLaunchConnection& connection, std::string& err);
   bool StartLog(std::string& err);
   bool SetDirectory(std::string folder);
@@ -172,6 +177,7 @@ class TDbgProxy {
 #define DBG_PROXY_ENTRY(name) decltype(&::name) name = nullptr;
     DBG_PROXY_EXPORTS(DBG_PROXY_ENTRY)
     DBG_PROXY_ENTRY(DBG_GET_DEVICE_INFO)
+    DBG_PROXY_ENTRY(DBG_READ_HSTACK)
 #undef DBG_PROXY_ENTRY
   } entries_;
 };

@@ -1,5 +1,6 @@
 #include "dbg_session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -265,8 +266,13 @@ void TDbgSession::DeactivateDebugWindows() {
 
 void TDbgSession::RefreshVisibleWindows() {
   if (!IsTargetHalted()) return;
+  std::vector<IDebugWindow*> shown;
   for (IDebugWindow* window : windows_)
-    if (window->IsWindowShowing() && (!window->IsInPages() || window->IsActivePage())) window->RefreshDebugView();
+    if (window->IsWindowShowing() && (!window->IsInPages() || window->IsActivePage())) shown.push_back(window);
+  // The halt snapshot: one read of the data memory that the windows share.
+  if (std::any_of(shown.begin(), shown.end(), [](IDebugWindow* window) { return window->ReadsHaltSnapshot(); }))
+    ram_.ReadAllRam(false);
+  for (IDebugWindow* window : shown) window->RefreshDebugView();
 }
 
 // ---- stopping

@@ -39,6 +39,9 @@ class IDebugWindow {
   virtual bool LoadWindowSettings(plat::IniFile& ini) = 0;
   virtual bool SaveWindowSettings(plat::IniFile& ini) = 0;
   virtual void RefreshDebugView() = 0;
+  // Its refresh after a stop shows the target's data memory: the session
+  // reads it once for every such window before they refresh.
+  virtual bool ReadsHaltSnapshot() const { return false; }
   virtual bool IsWindowShowing() const = 0;
   // Docked in the Debug window's pages; there, the active page.
   virtual bool IsInPages() const = 0;

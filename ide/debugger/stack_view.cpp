@@ -6,6 +6,7 @@
 
 #include "dbg_proxy.h"
 #include "dbg_session.h"
+#include "kx_chipr.h"
 #include "run_control.h"
 #include "watch_proxy.h"
 
@@ -14,6 +15,7 @@ namespace dbg {
 namespace {
 constexpr const char* kStackError = "Error getting the stack information";
 constexpr uint32_t kOutputSize = 4097;
+constexpr int kTwelveBitStackLevels = 2;
 }  // namespace
 
 std::vector<std::string> SplitStackLines(const std::string& text) {
@@ -47,36 +49,79 @@ std::string EntryFunctionName(const std::string& entry) {
   return entry.substr(0, n);
 }
 
+bool TStackView::UsesHardwareStack(TDbgProxy& proxy) const {
+  return session_.family == kx::kFamily12Bit && proxy.HasHardwareStack();
+}
+
+bool TStackView::ReadHardwareStack(TDbgProxy& proxy, std::vector<uint32_t>& returns) {
+  // The 12-bit core's two levels: the latest call first, a level not in
+  // use reads 0xFFFF.
+  uint8_t bytes[2 * kTwelveBitStackLevels] = {};
+  std::string err;
+  if (!proxy.ReadHardwareStack(0, sizeof bytes, bytes, err)) {
+    session_.ReportError(err);
+    return false;
+  }
+  for (int level = 0; level < kTwelveBitStackLevels; ++level) {
+    const uint32_t address = uint32_t(bytes[2 * level] | bytes[2 * level + 1] << 8);
+    if (address == 0xFFFF) break;
+    returns.push_back(address);
+  }
+  return true;
+}
+
+bool TStackView::ReadByteStack(TDbgProxy& proxy, std::vector<uint32_t>& stack) {
+  std::string err;
+  uint16_t depth = 0;
+  if (!proxy.ReadStack(depth, nullptr, err)) {
+    session_.ReportError(err);
+    return false;
+  }
+  // The driver copies the byte stack: `depth` bytes, each an entry for the
+  // library. The buffer leaves room for 32-bit entries all the same.
+  std::vector<uint8_t> bytes(size_t(depth) * 4);
+  if (depth && !proxy.ReadStack(depth, bytes.data(), err)) {
+    session_.ReportError(err);
+    return false;
+  }
+  stack.assign(bytes.begin(), bytes.begin() + std::min<size_t>(depth, bytes.size()));
+  return true;
+}
+
+bool TStackView::Interpret(uint32_t address, const std::vector<uint32_t>& stack) {
+  TWatchProxy* watch = session_.GetWatchProxy();
+  // The library takes an 8-bit count: a deeper stack is cut at 255.
+  const uint32_t count = std::min<uint32_t>(uint32_t(stack.size()), 255);
+  std::vector<char> output(kOutputSize + 1, 0);
+  const uint16_t status = watch ? watch->VIXWATCH_INTERPRET_STACK2(address, count, stack.data(), output.data(),
+                                                                   kOutputSize, &TRamImage::ReadMemoryForWatch,
+                                                                   &session_.Ram())
+                                : 0;
+  output.back() = 0;
+  if (status != 1) {
+    entries_ = {kStackError};
+    return false;
+  }
+  for (std::string& line : SplitStackLines(output.data())) entries_.push_back(std::move(line));
+  return true;
+}
+
 void TStackView::Refresh() {
   entries_.clear();
   TDbgProxy* proxy = session_.GetDbgProxy();
-  TWatchProxy* watch = session_.GetWatchProxy();
   if (!proxy) return;
   try {
-    std::string err;
-    uint16_t depth = 0;
-    if (!proxy->ReadStack(depth, nullptr, err)) {
-      session_.ReportError(err);
+    std::vector<uint32_t> stack;
+    if (!UsesHardwareStack(*proxy)) {
+      if (ReadByteStack(*proxy, stack)) Interpret(uint32_t(session_.pc), stack);
       return;
     }
-    // The driver copies the byte stack: `depth` bytes, each an entry for the
-    // library. The buffer leaves room for 32-bit entries all the same.
-    std::vector<uint8_t> bytes(size_t(depth) * 4);
-    if (depth && !proxy->ReadStack(depth, bytes.data(), err)) {
-      session_.ReportError(err);
-      return;
-    }
-    const std::vector<uint32_t> stack(bytes.begin(), bytes.begin() + std::min<size_t>(depth, bytes.size()));
-    // The library takes an 8-bit count: a deeper stack is cut at 255.
-    const uint32_t count = std::min<uint32_t>(uint32_t(stack.size()), 255);
-    std::vector<char> output(kOutputSize + 1, 0);
-    const uint16_t status =
-        watch ? watch->VIXWATCH_INTERPRET_STACK2(uint32_t(session_.pc), count, stack.data(), output.data(), kOutputSize,
-                                                 &TRamImage::ReadMemoryForWatch, &session_.Ram())
-              : 0;
-    output.back() = 0;
-    if (status == 1) entries_ = SplitStackLines(output.data());
-    else entries_ = {kStackError};
+    // The library writes a function without a parent with no line end
+    // after it: each return address is a text of its own.
+    if (!ReadHardwareStack(*proxy, stack)) return;
+    stack.insert(stack.begin(), uint32_t(session_.pc));
+    for (uint32_t address : stack)
+      if (!Interpret(address, {})) return;
   } catch (const TRequestUnloadException&) {
   }
 }

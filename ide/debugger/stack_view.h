@@ -1,12 +1,15 @@
 #pragma once
 // The Stack window without its list: the call chain of the stopped target,
-// the driver's return stack turned into function names by the watch
-// library, and the double click that opens an entry's function.
+// the driver's return stack (the hardware stack's return addresses on the
+// 12-bit core) turned into function names by the watch library, and the
+// double click that opens an entry's function.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace dbg {
 
+class TDbgProxy;
 class TDbgSession;
 class TRunControl;
 
@@ -21,6 +24,15 @@ class TStackView {
   bool OpenEntry(int index);
 
  private:
+  bool UsesHardwareStack(TDbgProxy& proxy) const;
+  // The return addresses, the latest call first, or the byte stack's
+  // entries; false (reported) when the driver refused.
+  bool ReadHardwareStack(TDbgProxy& proxy, std::vector<uint32_t>& returns);
+  bool ReadByteStack(TDbgProxy& proxy, std::vector<uint32_t>& stack);
+  // Appends the library's text of the function at `address` and of the
+  // `stack` entries; false (the entries say so) when the library failed.
+  bool Interpret(uint32_t address, const std::vector<uint32_t>& stack);
+
   TDbgSession& session_;
   TRunControl& run_;
   std::vector<std::string> entries_;

@@ -123,6 +123,19 @@ void TValueHint::TimerHintStartingTimer() {
   host_.ShowHint(expression + "=" + value, host_.HintTimeout());
 }
 
+void TValueHint::SessionStateChanged(TDbgSessionState state) {
+  if (state == dsRunning) {
+    showAtStop_ = showAtStop_ || host_.HintShowing();
+    host_.CloseHint();
+    timerRunning_ = false;
+  } else if (state == dsHalted && showAtStop_) {
+    showAtStop_ = false;
+    TimerHintStartingTimer();
+  } else if (state != dsHaltedBusy && state != dsReadingRam) {
+    showAtStop_ = false;
+  }
+}
+
 // ---- the hint window
 
 HintRect PlaceHint(int screenWidth, int screenHeight, int x, int y, int textWidth, int lineHeight,

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "debug_session.h"
+
 namespace dbg {
 
 class IEvaluationScope;
@@ -69,12 +71,16 @@ class TValueHint {
   void Poll();
   bool TimerRunning() const { return timerRunning_; }
   void TimerHintStartingTimer();
+  // The session's state changed: a hint showing when the target runs
+  // closes, and shows the value again at the next stop.
+  void SessionStateChanged(TDbgSessionState state);
 
  private:
   IHintHost& host_;
   IEvaluationScope& scope_;
   int lastX_ = -1, lastY_ = -1;
   bool timerRunning_ = false;
+  bool showAtStop_ = false;
   uint64_t startedMs_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "watch_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "debug_session.h"
@@ -27,6 +28,13 @@ long long WatchKeyNumber(const std::string& key) {
 
 // An entry up to its first blank.
 std::string FirstWord(const std::string& entry) { return entry.substr(0, entry.find(' ')); }
+
+bool IsCName(const std::string& name) {
+  const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  if (name.empty() || !letter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&](char c) { return letter(c) || std::isdigit(static_cast<unsigned char>(c)); });
+}
 }  // namespace
 
 // ---- the list
@@ -166,7 +174,9 @@ void TWatchEntry::FillSymbolLists(TWatchProxy* watch, int fileIndex, int line) {
   const auto list = [&](uint32_t file, uint32_t flags, std::vector<std::string>& into) {
     std::fill(buffer.begin(), buffer.end(), '\0');
     watch->VIXWATCH_GET_SYMBOL_LIST(file, uint32_t(line), flags, buffer.data(), uint32_t(kSymbolListSize));
-    for (std::string& entry : SplitSymbolList(buffer.data(), kSymbolListSize)) into.push_back(std::move(entry));
+    // The compiler's unnamed temporaries ("??0") are no name to watch.
+    for (std::string& entry : SplitSymbolList(buffer.data(), kSymbolListSize))
+      if (flags == 8 || IsCName(FirstWord(entry))) into.push_back(std::move(entry));
   };
   list(uint32_t(fileIndex), fileIndex != -1 ? 2 : 4, variables);
   list(uint32_t(fileIndex), 1, variables);

@@ -600,14 +600,16 @@ TEST_F(DebugWindow, BreakLogWindowFollowsTheBreakpoints) {
   EXPECT_FALSE(window.lgon()->isChecked());
 }
 
-// The Stack window lists the library's entries.
+// The Stack window lists the library's entries: on the 12-bit core the
+// function stopped in, then its caller's from the hardware stack.
 TEST_F(DebugWindow, StackWindowListsTheCallChain) {
-  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_STACK]\ndepth = 0\n");
+  testsupport::FakeDriverScript script(dir / "script.txt", "[DBG_READ_HSTACK]\ndata = 05 00 FF FF\n");
   dbg::TDbgSession& session = HaltedOnTheFakeDriver();
   ASSERT_EQ(session.SessionState(), dbg::dsHalted);
-  session.GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = [](uint32_t, uint32_t, const uint32_t*, char* output,
+  session.family = kx::kFamily12Bit;
+  session.GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = [](uint32_t address, uint32_t, const uint32_t*, char* output,
                                                           uint32_t size, TReadRamCallback, void*) -> uint16_t {
-    std::snprintf(output, size, "bump\nmain");
+    std::snprintf(output, size, "%s", address == 0x05 ? "main()" : "bump(2)");
     return 1;
   };
   auto& window = dynamic_cast<dbgqt::TDebugFormStack&>(Window(dbg::kStackWindow));
@@ -615,7 +617,8 @@ TEST_F(DebugWindow, StackWindowListsTheCallChain) {
   Pages().setCurrentIndex(PageOf(window));
   window.RefreshDebugView();
   ASSERT_EQ(window.stacklist()->count(), 2);
-  EXPECT_EQ(window.stacklist()->item(1)->text(), "main");
+  EXPECT_EQ(window.stacklist()->item(0)->text(), "bump(2)");
+  EXPECT_EQ(window.stacklist()->item(1)->text(), "main()");
   QApplication::processEvents();
   EXPECT_TRUE(form->grab().save(dbgtest::ScreenPath("stack_window.png")));
 }

@@ -1,4 +1,5 @@
-// Benchmarks of the debugger (not tests): Step Over across a call whose
+// Benchmarks of the debugger (not tests): a step and a Run to Cursor with
+// five debug windows open, Step Over across a call whose
 // function loops 10,000 times and C-line stepping through 100 lines, on
 // the suite's USB driver and a simulated unit on virtual time; painting the
 // ROM window's visible rows while scrolling a full 128K-word PIC18 image.
@@ -15,9 +16,11 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <cstdio>
+#include <functional>
+#include <set>
 
 #include "end_to_end_fixture.h"
-#include "main_stub.h"
+#include "floating_windows.h"
 #include "ram_image.h"
 #include "rom_image.h"
 #include "watch_proxy.h"
@@ -132,56 +135,8 @@ void BM_RomRowsWhileScrolling(benchmark::State& state) {
 }
 BENCHMARK(BM_RomRowsWhileScrolling)->Unit(benchmark::kMillisecond);
 
-// The Debug window on the session fixture's unit and program, halted, with
-// every debug window taken out of the pages, floating and shown.
-class FloatingWindows : public dbgtest::EndToEnd {
- public:
-  FloatingWindows() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    SetUp();
-    Compile(3, dbgtest::kPortProgram);
-    main = std::make_unique<dbgtest::MainStub>();
-    main->projectFile = dir / "p.pjt";
-    main->debugFormat = 3;
-    form = new dbgqt::TDbgForm(*main, &formSteps);
-    ownSteps = std::make_unique<dbg::TTargetSteps>(form->DebugSession(), windows);
-    formSteps.to = ownSteps.get();
-    main->main.addDockWidget(Qt::RightDockWidgetArea, form);
-    main->main.show();
-    form->DebugSession().EnableDebugger();
-    for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
-      dbgqt::TDebugDockForm& window = form->GetDebugWindow(i);
-      window.UndockFromPages(&main->main);
-      main->main.addDockWidget(Qt::RightDockWidgetArea, &window);
-      window.setFloating(true);
-      window.show();
-    }
-    QApplication::processEvents();
-  }
-  ~FloatingWindows() override {
-    if (form->DebugSession().IsDebuggerEnabled()) form->DebugSession().StopDebugger(true, nullptr);
-    delete form;
-    main.reset();
-    TearDown();
-  }
-  void TestBody() override {}
-  using EndToEnd::clock;
-  using EndToEnd::unit;
-  bool Halted() { return form->DebugSession().SessionState() == dbg::dsHalted; }
-  bool AllShowing() {
-    for (int i = 0; i < dbg::kDebugWindowCount; ++i)
-      if (!form->GetDebugWindow(i).IsWindowShowing() && i != dbg::kRegistersWindow) return false;
-    return true;
-  }
-
-  std::unique_ptr<dbgtest::MainStub> main;
-  dbgtest::StepsForward formSteps;
-  std::unique_ptr<dbg::TTargetSteps> ownSteps;
-  dbgqt::TDbgForm* form = nullptr;
-};
-
 void BM_AfterHaltRefreshAllWindowsFloating(benchmark::State& state) {
-  FloatingWindows s;
+  dbgtest::FloatingWindows s;
   if (!s.Halted()) state.SkipWithError("the session did not halt");
   if (!s.AllShowing()) state.SkipWithError("a window is not showing");
   size_t commands = 0;
@@ -199,6 +154,45 @@ void BM_AfterHaltRefreshAllWindowsFloating(benchmark::State& state) {
   Report(state, commands, ms);
 }
 BENCHMARK(BM_AfterHaltRefreshAllWindowsFloating)->Unit(benchmark::kMillisecond);
+
+// A C-line step and a Run to Cursor with five debug windows floating and
+// shown (ROM, Stack, Watches with two watches, SFR and Peripherals), as a
+// user debugs: the unit's commands, the ones that read the stopped target's
+// data memory and its stack, and the virtual milliseconds per stop.
+void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgtest::FiveWindows&)>& stop) {
+  dbgtest::FiveWindows s;
+  if (!s.Halted()) state.SkipWithError("the session did not halt");
+  size_t commands = 0, reads = 0, stackReads = 0;
+  uint64_t ms = 0;
+  for (auto _ : state) {
+    const size_t before = s.unit->GetRecord().commands.size(), readsBefore = s.RamReads();
+    const size_t stackBefore = s.StackReads();
+    const uint64_t start = s.clock.NowMs();
+    stop(s);
+    QApplication::processEvents();
+    commands += s.unit->GetRecord().commands.size() - before;
+    reads += s.RamReads() - readsBefore;
+    stackReads += s.StackReads() - stackBefore;
+    ms += s.clock.NowMs() - start;
+    if (!s.Halted()) state.SkipWithError("the session did not halt");
+  }
+  Report(state, commands, ms);
+  state.counters["ram_reads"] = benchmark::Counter(double(reads) / double(state.iterations()));
+  state.counters["stack_reads"] = benchmark::Counter(double(stackReads) / double(state.iterations()));
+}
+
+void BM_StepWithFiveWindows(benchmark::State& state) {
+  StopWithFiveWindows(state, [](dbgtest::FiveWindows& s) { s.form->RunControl().StepInto(); });
+}
+BENCHMARK(BM_StepWithFiveWindows)->Unit(benchmark::kMillisecond);
+
+void BM_RunToCursorWithFiveWindows(benchmark::State& state) {
+  StopWithFiveWindows(state, [](dbgtest::FiveWindows& s) {
+    s.main->documents.cursorLine = dbgtest::kCallLine;
+    s.form->RunControl().RunToCursor();
+  });
+}
+BENCHMARK(BM_RunToCursorWithFiveWindows)->Unit(benchmark::kMillisecond);
 
 // 200 watches, each a 300-character string but every 20th one of 65000
 // characters (the most a value holds), in a Watches window 560 pixels wide.

@@ -51,6 +51,17 @@ inline const char* const kEndless =
     "  while (1) n++;\n"
     "}\n";
 
+inline // The first address the compiler's symbol file gives a name.
+int SymFileAddress(const std::string& sym, const std::string& name) {
+  std::istringstream in(sym);
+  static const std::regex row(R"(^([0-9A-F]{3})(-[0-9A-F]{3})?\s+(\S+)\s*$)");
+  std::smatch m;
+  for (std::string text; std::getline(in, text);)
+    if (std::regex_match(text, m, row) && m[3] == name) return int(std::stoul(m[1], nullptr, 16));
+  ADD_FAILURE() << name << " is not in the symbol file\n" << sym;
+  return -1;
+}
+
 class EndToEnd : public RunFixture {
  protected:
   void SetUp() override {

@@ -268,16 +268,6 @@ const char* const kRtosProgram =
     "}\n";
 constexpr int kTaskTwoLine = 9;
 
-// The first address the compiler's symbol file gives a name.
-int SymFileAddress(const std::string& sym, const std::string& name) {
-  std::istringstream in(sym);
-  static const std::regex row(R"(^([0-9A-F]{3})(-[0-9A-F]{3})?\s+(\S+)\s*$)");
-  std::smatch m;
-  for (std::string text; std::getline(in, text);)
-    if (std::regex_match(text, m, row) && m[3] == name) return int(std::stoul(m[1], nullptr, 16));
-  ADD_FAILURE() << name << " is not in the symbol file\n" << sym;
-  return -1;
-}
 
 // Stopped at a breakpoint inside a task, the window lists the program's
 // three tasks; each record is the chip's RAM at the address the symbol
@@ -299,7 +289,7 @@ TEST_F(EndToEnd, RtosTasksAreTheChipsRecords) {
   ASSERT_EQ(tasks.TaskSymbols(), names);
   for (int n = 0; n < 3; ++n) {
     SCOPED_TRACE(names[size_t(n)]);
-    const int address = SymFileAddress(sym, names[size_t(n)]);
+    const int address = dbgtest::SymFileAddress(sym, names[size_t(n)]);
     ASSERT_GE(address, 0);
     uint8_t record[7];
     for (int k = 0; k < 7; ++k) record[k] = Chip().ReadRam(uint32_t(address + k));
@@ -313,7 +303,7 @@ TEST_F(EndToEnd, RtosTasksAreTheChipsRecords) {
                                    "Lower Minor Cycle Counter:", "Upper Minor Cycle Counter:", "Lower PC:", "Upper PC:"};
     for (int k = 0; k < 6; ++k) expected.push_back(names6[k] + std::to_string(record[k + 1]));
     EXPECT_EQ(tasks.text, expected);
-    EXPECT_EQ(tasks.currentTask, std::to_string(Chip().ReadRam(uint32_t(SymFileAddress(sym, "@CURRENT_TASK"))) + 1));
+    EXPECT_EQ(tasks.currentTask, std::to_string(Chip().ReadRam(uint32_t(dbgtest::SymFileAddress(sym, "@CURRENT_TASK"))) + 1));
   }
   EXPECT_EQ(tasks.currentTask, "2") << "stopped in Task2";
   breaks.FreeBreakpointItems();

@@ -23,10 +23,11 @@
 
 namespace {
 
-// The watch library's answer: s.a[3].b is 17.
+// The watch library's answer: s.a[3].b is 17 until the program changes it.
+const char* hintValue = "17";
 uint16_t Evaluate(uint32_t, uint32_t, const char* expr, char* output, uint32_t size, uint32_t, TReadRamCallback,
                   void*) {
-  const char* value = std::strcmp(expr, "s.a[3].b") == 0 ? "17" : "ERROR : unknown";
+  const char* value = std::strcmp(expr, "s.a[3].b") == 0 ? hintValue : "ERROR : unknown";
   std::snprintf(output, size, "%s", value);
   return 1;
 }
@@ -120,6 +121,19 @@ TEST_F(ValueHintInTheIde, TheValueUnderThePointerShowsBesideIt) {
   EXPECT_TRUE(hint.HintShowing());
   MoveMouse(*editor.viewport(), at + QPoint(3, 0));
   EXPECT_FALSE(hint.HintShowing());
+
+  // Shown when a step begins, the hint shows the value of the stop.
+  MoveMouse(*editor.viewport(), at);
+  clock.Advance(300);
+  watch.ValueHint().Poll();
+  ASSERT_TRUE(hint.HintShowing());
+  hintValue = "18";
+  ASSERT_TRUE(window->Action("ActionDbgStep")->isEnabled());
+  window->Action("ActionDbgStep")->trigger();
+  ASSERT_EQ(session.SessionState(), dbg::dsHalted);
+  EXPECT_TRUE(hint.HintShowing());
+  EXPECT_EQ(hint.EditHintMemo()->toPlainText().toStdString(), "s.a[3].b=18");
+  hintValue = "17";
 
   // A floating editor window tells of its mouse moves too.
   window->OpenFileByType(Source("other.c"));

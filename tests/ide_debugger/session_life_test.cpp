@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include "breakpoints.h"
+#include "stack_view.h"
+#include "watch_list.h"
 #include "end_to_end_fixture.h"
 #include "platform/ini_file.h"
 
@@ -120,8 +122,11 @@ class SessionLife : public dbgtest::EndToEnd {
     EXPECT_EQ(uint32_t(session->pc), gpsim.pc);
     EXPECT_EQ(session->w, gpsim.w);
     const int wCell = debugunit::FindDebugInterface(kPart)->wCell;
-    for (int a = 8; a < 0x20; ++a)
-      if (a != wCell) EXPECT_EQ(Chip().ReadRam(uint32_t(a)), gpsim.ram[size_t(a)]) << a;
+    for (int a = 8; a < 0x20; ++a) {
+      if (a != wCell) {
+        EXPECT_EQ(Chip().ReadRam(uint32_t(a)), gpsim.ram[size_t(a)]) << a;
+      }
+    }
   }
   static constexpr const char* kPart = "PIC16F505";
 
@@ -271,6 +276,67 @@ TEST_F(SessionLife, ResetRereadsTheRegisters) {
   EXPECT_EQ(session->Display().pane[0], "PC=0000");
   ASSERT_TRUE(session->Ram().ReadAllRam(false));
   EXPECT_EQ(session->Ram().Byte(2, dbg::TRamImage::kImage), 0) << "PCL after the reset";
+}
+
+}  // namespace
+
+namespace {
+
+// Functions called from two places each, which the compiler reaches with
+// CALL: square is called two levels deep.
+const char* const kCallChain =
+    "#include <16F505.h>\n"
+    "int counter;\n"
+    "int total;\n"
+    "int last;\n"
+    "int square(int r) {\n"
+    "  return r * r;\n"  // line 6
+    "}\n"
+    "void account(int v) {\n"
+    "  total += square(v);\n"
+    "  total += square(last);\n"
+    "}\n"
+    "void main(void) {\n"
+    "  counter = 3;\n"
+    "  while (1) {\n"
+    "    account(counter);\n"
+    "    account(last);\n"
+    "    last = counter;\n"
+    "    counter++;\n"
+    "  }\n"
+    "}\n";
+constexpr int kSquareBody = 6;
+
+// Stopped in square, called two levels deep, the Stack window lists it and
+// its callers from the hardware stack's return addresses, with their
+// arguments, where gpsim stands.
+TEST_F(SessionLife, StackWindowListsTheCallChain) {
+  Compile(4, kCallChain);
+  Enable();
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kSquareBody), 0) << testing::PrintToString(dialogs.log);
+  RunToBreakpointAsGpsim(GpvoAddress(kSquareBody), kSquareBody);
+  dbg::TStackView stack(*session, *run);
+  stack.Refresh();
+  EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"square(3)", "account(3)", "MAIN()"}))
+      << testing::PrintToString(dialogs.log);
+}
+
+}  // namespace
+namespace {
+
+// Stopped in square, the Watch entry list offers its local r and the
+// globals, and none of the compiler's unnamed temporaries of its multiply.
+TEST_F(SessionLife, WatchEntryListOffersNamesOnly) {
+  Compile(4, kCallChain);
+  Enable();
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kSquareBody), 0) << testing::PrintToString(dialogs.log);
+  RunToBreakpointAsGpsim(GpvoAddress(kSquareBody), kSquareBody);
+  dbg::TWatchEntry entry;
+  entry.FillSymbolLists(session->GetWatchProxy(), session->currentFile, session->currentLine);
+  const std::vector<std::string>& names = entry.variables;
+  EXPECT_NE(std::find(names.begin(), names.end(), "r (Local to square)"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "counter"), names.end());
+  for (const std::string& name : names) EXPECT_NE(name.rfind("??", 0), 0u) << name;
 }
 
 }  // namespace

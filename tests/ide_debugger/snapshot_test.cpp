@@ -217,6 +217,7 @@ TEST_F(Snapshot, DebugWindowsOnBadInput) {
   std::string bytes;
   for (int i = 0; i < 65535; ++i) bytes += " 01 00";
   HaltedAt(0x10, "[DBG_READ_STACK]\ndepth = 65535\ndata =" + bytes + "\n");
+  session->family = kx::kFamily14Bit;  // a byte stack
   static uint32_t count = 0;
   session->GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = [](uint32_t, uint32_t n, const uint32_t*, char* output,
                                                           uint32_t size, TReadRamCallback, void*) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "run_fixture.h"
+#include "kx_chipr.h"
 #include "stack_view.h"
 
 namespace {
@@ -11,13 +12,14 @@ namespace {
 uint16_t stackStatus = 1;
 std::string stackText;
 uint32_t stackCount = 0, stackFirst = 0;
-std::vector<uint32_t> stackEntries;
+std::vector<uint32_t> stackEntries, codeAddresses;
 
 uint16_t Interpret(uint32_t pc, uint32_t count, const uint32_t* stack, char* output, uint32_t size, TReadRamCallback,
                    void*) {
   stackCount = count;
   stackFirst = count ? stack[0] : pc;
   stackEntries.assign(stack, stack + count);
+  codeAddresses.push_back(pc);
   std::snprintf(output, size, "%s", stackText.c_str());
   return stackStatus;
 }
@@ -33,8 +35,10 @@ uint16_t FunctionAddress(const char* name, uint32_t* address) {
 
 class StackView : public dbgtest::RunFixture {
  protected:
-  void Halted(const std::string& answers) {
+  // Halted on a part of `family` (the byte stack's unless said).
+  void Halted(const std::string& answers, uint8_t family = kx::kFamily14Bit) {
     HaltedAt(0x21, answers);
+    session->family = family;
     session->GetWatchProxy()->VIXWATCH_INTERPRET_STACK2 = Interpret;
     session->GetWatchProxy()->VIXWATCH_GET_FUNCTION_ADDR = FunctionAddress;
     stack = std::make_unique<dbg::TStackView>(*session, *run);
@@ -73,6 +77,34 @@ TEST_F(StackView, EachByteOfTheDriversStackIsAnEntry) {
   stackText = "bump";
   stack->Refresh();
   EXPECT_EQ(stackEntries, (std::vector<uint32_t>{0x12, 0x34, 0x56}));
+}
+
+// On the 12-bit core the driver gives the hardware stack's two levels, two
+// bytes each, the latest call first; a level not in use reads FFFF. The
+// program counter's function and each return address's are texts of their
+// own, the latest call first.
+TEST_F(StackView, TwelveBitEntriesAreTheHardwareStacksReturnAddresses) {
+  const struct {
+    const char* data;
+    std::vector<uint32_t> addresses;
+  } rows[] = {{"24 00 13 01", {0x21, 0x24, 0x113}}, {"12 00 FF FF", {0x21, 0x12}}, {"FF FF FF FF", {0x21}}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.data);
+    Halted(std::string("[DBG_READ_HSTACK]\ndata = ") + row.data + "\n", kx::kFamily12Bit);
+    stackStatus = 1;
+    stackText = "bump";
+    codeAddresses.clear();
+    stack->Refresh();
+    EXPECT_EQ(codeAddresses, row.addresses);
+    EXPECT_EQ(stack->Entries(), std::vector<std::string>(row.addresses.size(), "bump"));
+    EXPECT_EQ(stackCount, 0u);
+    EXPECT_TRUE(Calls("DBG_READ_STACK").empty());
+    ASSERT_EQ(Calls("DBG_READ_HSTACK").size(), 1u);
+  }
+  Halted("[DBG_READ_HSTACK]\nresult = 0\nerr = Could not read target stack\n", kx::kFamily12Bit);
+  stack->Refresh();
+  EXPECT_TRUE(stack->Entries().empty());
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: Could not read target stack"});
 }
 
 TEST_F(StackView, DepthZeroAndRefusals) {

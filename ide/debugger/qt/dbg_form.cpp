@@ -277,6 +277,7 @@ void TDbgForm::ShowPanes() {
 
 void TDbgForm::DisplayChanged() {
   ShowPanes();
+  if (watchWindows_) watchWindows_->ValueHint().SessionStateChanged(session_->SessionState());
   const dbg::SessionDisplay& d = session_->Display();
   for (const auto& [name, action] : d.actions)
     if (name != "ActionDbgEnable") main_.SetActionEnabled(name.c_str(), action.enabled);

@@ -18,6 +18,7 @@ class TDebugFormPeripherals : public TDebugDockForm {
   TDebugFormPeripherals(dbg::TDbgSession& session, IDebugWindowHost& host);
 
   void RefreshDebugView() override { ShowSection(); }
+  bool ReadsHaltSnapshot() const override { return true; }
   bool ActivateSession() override;
   bool LoadWindowSettings(plat::IniFile& ini) override;
   bool SaveWindowSettings(plat::IniFile& ini) override;

@@ -51,6 +51,8 @@ TDebugFormRAM::~TDebugFormRAM() {
 
 void TDebugFormRAM::RefreshDebugView() { ram_.Refresh(); }
 
+bool TDebugFormRAM::ReadsHaltSnapshot() const { return ram_.autoRead; }
+
 bool TDebugFormRAM::ActivateSession() { return ram_.ActivateSession() && TDebugDockForm::ActivateSession(); }
 
 bool TDebugFormRAM::DeactivateSession() {

@@ -20,6 +20,7 @@ class TDebugFormRAM : public TDebugDockForm {
   ~TDebugFormRAM() override;
 
   void RefreshDebugView() override;
+  bool ReadsHaltSnapshot() const override;
   bool ActivateSession() override;
   bool DeactivateSession() override;
   bool LoadWindowSettings(plat::IniFile& ini) override;

@@ -95,6 +95,8 @@ TDebugFormsfr::~TDebugFormsfr() { table_.Repaint = nullptr; }
 
 void TDebugFormsfr::RefreshDebugView() { table_.Refresh(); }
 
+bool TDebugFormsfr::ReadsHaltSnapshot() const { return table_.autoRead; }
+
 bool TDebugFormsfr::ActivateSession() {
   table_.ActivateSession();
   return TDebugDockForm::ActivateSession();

@@ -18,6 +18,7 @@ class TDebugFormsfr : public TDebugDockForm {
   ~TDebugFormsfr() override;
 
   void RefreshDebugView() override;
+  bool ReadsHaltSnapshot() const override;
   bool ActivateSession() override;
   bool LoadWindowSettings(plat::IniFile& ini) override;
   bool SaveWindowSettings(plat::IniFile& ini) override;

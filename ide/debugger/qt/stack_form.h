@@ -13,6 +13,7 @@ class TDebugFormStack : public TDebugDockForm {
   TDebugFormStack(dbg::TDbgSession& session, dbg::TRunControl& run, IDebugWindowHost& host);
 
   void RefreshDebugView() override;
+  bool ReadsHaltSnapshot() const override { return true; }
   QListWidget* stacklist() const { return list_; }
   dbg::TStackView& Stack() { return stack_; }
 

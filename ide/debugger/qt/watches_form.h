@@ -54,6 +54,7 @@ class TDebugFormWatches : public TDebugDockForm {
   std::function<bool(int& fileIndex, int& line)> EditorPosition;
 
   void RefreshDebugView() override { EvaluateWatches(); }
+  bool ReadsHaltSnapshot() const override { return list_.WatchCount() > 0; }
   bool ActivateSession() override;
   bool DeactivateSession() override;
   bool LoadWindowSettings(plat::IniFile& ini) override;

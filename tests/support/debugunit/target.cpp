@@ -308,6 +308,16 @@ void Target::ResetForDebug() {
   sim_->Step();  // the reset word: the core goes on at 0
 }
 
+std::vector<uint8_t> Target::StackForRead() const {
+  if (!sim_) return stack_;
+  std::vector<uint8_t> bytes(sim_->stack.size() * 2, 0xFF);
+  for (size_t level = 0; level < size_t(sim_->CallDepth()); ++level) {
+    bytes[2 * level] = uint8_t(sim_->stack[level] & 0xFF);
+    bytes[2 * level + 1] = uint8_t(sim_->stack[level] >> 8);
+  }
+  return bytes;
+}
+
 uint32_t Target::Pc() const { return sim_ ? sim_->pc : walkPc_; }
 
 uint32_t Target::ProgramUnit(uint32_t address) const {

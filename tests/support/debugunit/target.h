@@ -126,6 +126,10 @@ class Target {
   void SaveW();
   // The hardware stack as bytes (the debug executive's stack commands).
   std::vector<uint8_t>& Stack() { return stack_; }
+  // What the stack read gives: on a simulated 12-bit core the return
+  // addresses, two bytes each (low first), the latest call first, the levels
+  // not in use 0xFF; else the bytes of Stack().
+  std::vector<uint8_t> StackForRead() const;
   uint16_t trapOpcode = 0x0061;  // 0xE000 on PIC18 and the 24-bit core
 
  private:

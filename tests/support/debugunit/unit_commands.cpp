@@ -357,7 +357,8 @@ bool Unit::ExecuteDebug(uint8_t code, const Bytes& p) {
       uint32_t a = Address(p, 2);
       size_t count = p.size() > 2 ? uint8_t(p[2]) : 0;
       Bytes data = p.substr(0, 3);
-      for (size_t i = 0; i < count; ++i) data += char(a + i < t.Stack().size() ? t.Stack()[a + i] : 0);
+      const std::vector<uint8_t> stack = t.StackForRead();
+      for (size_t i = 0; i < count; ++i) data += char(a + i < stack.size() ? stack[a + i] : 0);
       Reply(0xE6, data);
       return true;
     }

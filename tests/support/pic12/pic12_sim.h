@@ -101,6 +101,8 @@ class Simulator {
   std::array<uint8_t, 10> tris{};     // TRIS registers by port register address
   std::vector<uint16_t> stack;  // the top first
   int stackOverflows = 0;
+  // The return addresses held now (the first ones of `stack`).
+  int CallDepth() const { return callDepth_; }
   int deepestCall = 0;  // the most return addresses held at once
   bool sleeping = false;
   // TMR0 counts instruction cycles while OPTION selects the internal clock

@@ -1,0 +1,95 @@
+#pragma once
+// The Debug window on the session fixture's unit and program, halted, with
+// debug windows taken out of the pages, floating and shown, offscreen.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <set>
+
+#include "end_to_end_fixture.h"
+#include "main_stub.h"
+#include "watches_form.h"
+
+namespace dbgtest {
+
+class FloatingWindows : public dbgtest::EndToEnd {
+ public:
+  FloatingWindows() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    SetUp();
+    Compile(3, dbgtest::kPortProgram);
+    main = std::make_unique<dbgtest::MainStub>();
+    main->projectFile = dir / "p.pjt";
+    main->debugFormat = 3;
+    form = new dbgqt::TDbgForm(*main, &formSteps);
+    ownSteps = std::make_unique<dbg::TTargetSteps>(form->DebugSession(), windows);
+    formSteps.to = ownSteps.get();
+    main->main.addDockWidget(Qt::RightDockWidgetArea, form);
+    main->main.show();
+    form->DebugSession().EnableDebugger();
+    for (int i = 0; i < dbg::kDebugWindowCount; ++i) {
+      dbgqt::TDebugDockForm& window = form->GetDebugWindow(i);
+      window.UndockFromPages(&main->main);
+      main->main.addDockWidget(Qt::RightDockWidgetArea, &window);
+      window.setFloating(true);
+      window.show();
+    }
+    QApplication::processEvents();
+  }
+  ~FloatingWindows() override {
+    if (form->DebugSession().IsDebuggerEnabled()) form->DebugSession().StopDebugger(true, nullptr);
+    delete form;
+    main.reset();
+    TearDown();
+  }
+  void TestBody() override {}
+  using EndToEnd::Base;
+  using EndToEnd::Chip;
+  using EndToEnd::clock;
+  using EndToEnd::unit;
+  bool Halted() { return form->DebugSession().SessionState() == dbg::dsHalted; }
+  bool AllShowing() {
+    for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+      if (!form->GetDebugWindow(i).IsWindowShowing() && i != dbg::kRegistersWindow) return false;
+    return true;
+  }
+
+  std::unique_ptr<dbgtest::MainStub> main;
+  dbgtest::StepsForward formSteps;
+  std::unique_ptr<dbg::TTargetSteps> ownSteps;
+  dbgqt::TDbgForm* form = nullptr;
+};
+
+// Five of them shown (ROM, Stack, Watches with two watches, SFR and
+// Peripherals), the program's source the active document.
+class FiveWindows : public FloatingWindows {
+ public:
+  FiveWindows() {
+    const std::set<int> open = {dbg::kRomWindow, dbg::kStackWindow, dbg::kWatchesWindow, dbg::kSfrWindow,
+                                dbg::kPeripheralsWindow};
+    for (int i = 0; i < dbg::kDebugWindowCount; ++i)
+      if (!open.count(i)) form->GetDebugWindow(i).hide();
+    auto& watches = static_cast<dbgqt::TDebugFormWatches&>(form->GetDebugWindow(dbg::kWatchesWindow));
+    watches.AddWatchText("counter");
+    watches.AddWatchText("values[2]");
+    const std::string source = form->DebugSession().sourceFiles.at(0);
+    main->documents.open[source] = -1;
+    main->documents.active = source;
+    QApplication::processEvents();
+  }
+  // The unit's reads of the target's data memory so far, leaving out the
+  // one-byte reads of W that end a step or a run, and of its stack.
+  size_t RamReads() const {
+    size_t n = 0;
+    for (const auto& command : unit->GetRecord().commands)
+      n += command.code == 0x60 && command.payload.size() > 2 && uint8_t(command.payload[2]) > 1;
+    return n;
+  }
+  size_t StackReads() const {
+    size_t n = 0;
+    for (const auto& command : unit->GetRecord().commands) n += command.code == 0x67;
+    return n;
+  }
+};
+
+}  // namespace dbgtest
