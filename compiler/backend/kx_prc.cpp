@@ -28,7 +28,7 @@ namespace lusk {
 namespace {
 
 constexpr size_t kFunctionGrowth = 500;
-constexpr size_t kProgramOpsInitial = 10000;
+constexpr size_t kProgramOpsInitial = 1000;
 constexpr size_t kStagedOpsInitial = 2400;
 constexpr size_t kOpGrowth = 1000;
 constexpr size_t kCodeBlockGrowth = 1000;
