@@ -8,6 +8,11 @@
 // a program of several units, compiling only the units that changed. The windows
 // are a library of their own, loaded only when one is shown, so a batch run
 // loads no window library.
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -109,9 +114,28 @@ int RunWithoutWindow(const vixc::OptionState& options) {
   return kExitNoCompile;
 }
 
+// A compile's tables live on the heap, and on some machines taking each
+// fresh page costs more than the work done in it. The heap therefore grows
+// in one large step that asks for huge pages (where the system offers
+// them), big tables come from it too, and freed memory stays in the
+// process for the next table instead of going back to the system.
+void PrepareHeap() {
+  constexpr size_t kStep = size_t(32) << 20, kHugePage = size_t(2) << 20;
+  mallopt(M_MMAP_THRESHOLD, int(kStep));
+  mallopt(M_TRIM_THRESHOLD, int(2 * kStep));
+  mallopt(M_TOP_PAD, int(kStep));
+  const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+  void* volatile block = malloc(kStep / 2);  // kept: a malloc freed at once may be left out
+  free(block);
+  const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1), end = after & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareHeap();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   vixc::OptionState options;
   vixc::LoadOptions(options, arguments, kx::DefaultUserDataDir() + "vixc.ini", InstalledFamilies());

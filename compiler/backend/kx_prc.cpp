@@ -6,13 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backend/kx_dead_locals.h"
-#include "backend/kx_narrow.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_diag.h"
@@ -22,13 +19,16 @@
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 #include "ins/kx_ins.h"
+#include "optimize/kx_const_prop.h"
+#include "optimize/kx_dead_locals.h"
+#include "optimize/kx_narrow.h"
 
 namespace lusk {
 
 namespace {
 
 constexpr size_t kFunctionGrowth = 500;
-constexpr size_t kProgramOpsInitial = 10000;
+constexpr size_t kProgramOpsInitial = 1000;
 constexpr size_t kStagedOpsInitial = 2400;
 constexpr size_t kOpGrowth = 1000;
 constexpr size_t kCodeBlockGrowth = 1000;

@@ -4,15 +4,15 @@
 #include "backend/kx_prc_generated.h"
 
 #include "backend/kx_prc.h"
+#include "expr/kx_expr.h"
+#include "expr/kx_expr_links.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr.h"
-#include "frontend/kx_expr_links.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
 #include "gen/kx_gen_build.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk {
 

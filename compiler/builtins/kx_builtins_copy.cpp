@@ -7,15 +7,15 @@
 
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
 #include "ins/kx_ins.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk {
 

@@ -10,9 +10,9 @@
 
 #include "backend/kx_prc.h"
 #include "builtins/kx_builtins_frame.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"

@@ -11,10 +11,10 @@
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_gen_indirect.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
+#include "shape/kx_gen_indirect.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

@@ -19,12 +19,12 @@
 
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

@@ -8,13 +8,13 @@
 
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image_options.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

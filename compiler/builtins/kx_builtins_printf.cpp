@@ -12,14 +12,14 @@
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "builtins/kx_builtins_rs232.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_builtin_library.h"
-#include "frontend/kx_expr_calls.h"
-#include "frontend/kx_gen_indirect.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
+#include "shape/kx_gen_indirect.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

@@ -6,8 +6,8 @@
 #include "builtins/kx_builtins_code.h"
 #include "builtins/kx_builtins_frame.h"
 #include "frontend/kx_builtin_library.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_read_diag.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

@@ -4,7 +4,7 @@
 
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_stmt.h"
-#include "frontend/kx_expr.h"
+#include "expr/kx_expr.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_links.h"

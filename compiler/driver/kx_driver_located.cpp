@@ -6,12 +6,12 @@
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_prop.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_tokens.h"
 #include "kx_float.h"
+#include "optimize/kx_const_prop.h"
 
 namespace lusk {
 

@@ -9,13 +9,13 @@
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_wiring.h"
+#include "expr/kx_expr.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_prop.h"
-#include "frontend/kx_expr.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
+#include "optimize/kx_const_prop.h"
 #include "platform/text.h"
 
 namespace lusk {

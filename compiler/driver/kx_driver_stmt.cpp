@@ -8,9 +8,6 @@
 
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_links.h"
-#include "frontend/kx_const_cond.h"
-#include "frontend/kx_const_prop.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
@@ -18,6 +15,9 @@
 #include "frontend/kx_read_tokens.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
+#include "optimize/kx_const_cond.h"
+#include "optimize/kx_const_prop.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

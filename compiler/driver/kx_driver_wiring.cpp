@@ -19,14 +19,13 @@
 #include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_units.h"
+#include "expr/kx_expr.h"
+#include "expr/kx_expr_calls.h"
+#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
-#include "frontend/kx_expr.h"
-#include "frontend/kx_expr_calls.h"
-#include "frontend/kx_expr_links.h"
-#include "frontend/kx_expr_parse.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
@@ -45,6 +44,7 @@
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
+#include "optimize/kx_const_prop.h"
 #include "output/kx_out_coff_import.h"
 #include "output/kx_out_debug.h"
 #include "output/kx_out_getenv.h"
@@ -56,6 +56,7 @@
 #include "output/kx_out_tree.h"
 #include "output/kx_out_usage.h"
 #include "platform/paths.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 
@@ -290,6 +291,7 @@ void WireCompilerParts() {
   InstallDeviceDirective();
   InstallInterruptTables();
   InstallSymbolTable();
+  InstallKnownValues();
   InstallExpressionParser();
   InstallConditionalCompilation();
   InstallInterruptDirectives();

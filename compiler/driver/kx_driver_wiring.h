@@ -9,21 +9,24 @@
 //   FrontEndLinks         frontend/kx_read_links.h        frontend/kx_chips.cpp, kx_chips_device.cpp,
 //                                                         kx_int.cpp, kx_ids.cpp, kx_read_cond.cpp,
 //                                                         kx_read_image_other.cpp, kx_read_image_export.cpp,
+//                                                         expr/kx_expr.cpp,
 //                                                         backend/kx_ins_image.cpp, driver/kx_driver_asm.cpp
 //   DeviceDirectiveLinks  frontend/kx_chips_links.h       backend/kx_prc_rom.cpp, kx_ins_image.cpp
 //   ImageDirectiveLinks   frontend/kx_read_image.h        backend/kx_prc_rom.cpp, kx_ins_image.cpp
 //   OtherDirectiveLinks   frontend/kx_read_image_other.h  driver/kx_driver_wiring.cpp
 //   ImportLinks           frontend/kx_read_image_export.h driver/kx_driver_wiring.cpp
-//   DeclarationLinks      frontend/kx_ids_links.h         frontend/kx_ids_func.cpp, kx_expr.cpp,
+//   DeclarationLinks      frontend/kx_ids_links.h         frontend/kx_ids_func.cpp, expr/kx_expr.cpp,
+//                                                         optimize/kx_const_prop.cpp,
 //                                                         backend/kx_prc_generated.cpp, kx_place_inits.cpp,
 //                                                         driver/kx_driver_wiring.cpp
 //   SymbolRecordLinks     frontend/kx_ids_records.h       backend/kx_prc_generated.cpp
 //   RamAllocationLinks    frontend/kx_ids_ram.h           driver/kx_driver_steps.cpp
 //   StartupLinks          frontend/kx_ids_init.h          driver/kx_driver_steps.cpp
-//   InitializerLinks      frontend/kx_ids_inits.h         backend/kx_place_inits.cpp
-//   ExpressionLinks       frontend/kx_expr_links.h        frontend/kx_expr_tables.cpp, driver/kx_driver_wiring.cpp
-//   CallLinks             frontend/kx_func_links.h        frontend/kx_expr_tables.cpp, driver/kx_driver_wiring.cpp
-//   GeneratorLinks        gen/kx_gen_links.h              frontend/kx_expr.cpp, driver/kx_driver_wiring.cpp
+//   InitializerLinks      frontend/kx_ids_inits.h         expr/kx_expr.cpp, backend/kx_place_inits.cpp
+//   KnownValueLinks       optimize/kx_const_prop.h        expr/kx_expr.cpp
+//   ExpressionLinks       expr/kx_expr_links.h            backend/kx_prc_expr.cpp, driver/kx_driver_wiring.cpp
+//   CallLinks             frontend/kx_func_links.h        backend/kx_prc_expr.cpp, driver/kx_driver_wiring.cpp
+//   GeneratorLinks        gen/kx_gen_links.h              expr/kx_expr.cpp, driver/kx_driver_wiring.cpp
 //   FunctionTableLinks    backend/kx_prc_links.h          backend/kx_prc_generated.cpp, kx_prc_alloc.cpp,
 //                                                         driver/kx_driver_wiring.cpp, kx_driver_steps.cpp
 //   RomSegmentLinks       backend/kx_prc_rom.h            backend/kx_prc_alloc.cpp, driver/kx_driver_wiring.cpp

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "frontend/kx_const_prop.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
@@ -315,13 +314,13 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
     }
   }
   uint16_t e = LOOKUP_SYMBOL(name);
-  if (e != 0 && (ENTRY(e).attributes & (Attr(kAttrAll) | Attr(kAttrAl))) == 0) NOTE_LATE_PLACEMENT();
+  if (e != 0 && (ENTRY(e).attributes & (Attr(kAttrAll) | Attr(kAttrAl))) == 0) DeclarationHooks().note_late_placement();
   if (target == 0 && e != 0) {
     SET_LOCATION(e, address);
     ENTRY(e).attributes |= Attr(kAttrAll);
     const uint32_t bits = SYMBOL_BITS(e);
     if (bits >= 2 && bits <= 7) SET_SYMBOL_BITS(e, 8);
-    NOTE_PLACEMENT(e);
+    DeclarationHooks().note_placement(e);
     return SYMBOL_BYTES(e);
   }
   if (e == 0) {
@@ -341,7 +340,7 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
     ENTRY(e).attributes = Attr(kAttrAll);
     SET_LOCATION(e, address);
   }
-  NOTE_PLACEMENT(e);
+  DeclarationHooks().note_placement(e);
   return 1;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_parse.h"
@@ -142,7 +141,7 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
   if ((!d.is_float && !fixed) || d.pointer) {
     bool is_address = false;
     uint16_t offset = 0;
-    int64_t value = PARSE_ADDRESS_CONSTANT(is_address, offset, status);
+    int64_t value = InitializerHooks().parse_address_constant(is_address, offset, status);
     if (status != STATUS_NO_ERROR) return;
     if (is_address) {
       const uint16_t entry = uint16_t(value);
@@ -157,12 +156,12 @@ void InitScalar(const TYPE_DESCRIPTOR& d, uint32_t position, unsigned level, uin
     return INIT_IMAGE_PUT_BITS(position, uint32_t(value), bits);
   }
   if (fixed) {
-    const double x = DECODE_FLOAT_CONST(PARSE_FLOAT_CONSTANT(TC_FLOAT, status), TC_FLOAT);
+    const double x = DECODE_FLOAT_CONST(InitializerHooks().parse_float_constant(TC_FLOAT, status), TC_FLOAT);
     const int decimals = (type >> 10) & 0xF;
     if (status == STATUS_NO_ERROR) INIT_IMAGE_PUT_BITS(position, uint32_t(std::llround(x * std::pow(10.0, decimals))), bits);
     return;
   }
-  const uint32_t pattern = PARSE_FLOAT_CONSTANT(type, status);
+  const uint32_t pattern = InitializerHooks().parse_float_constant(type, status);
   if (status == STATUS_NO_ERROR) INIT_IMAGE_PUT_BITS(position, pattern, bits);
 }
 

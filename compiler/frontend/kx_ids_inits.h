@@ -44,6 +44,12 @@ struct InitializerLinks {
   // PARSE_FUNCTION_POINTER_CONSTANT: the code label of the initialiser of
   // a function pointer; empty: 0 or a function name is read here.
   std::function<uint16_t(TYPE_CODE pointer_type, uint8_t& status)> parse_function_pointer_constant;
+  // PARSE_ADDRESS_CONSTANT of the expression parser: an integer constant
+  // or the address of a variable (`is_address`, `offset` set).
+  std::function<int32_t(bool& is_address, uint16_t& offset, uint8_t& status)> parse_address_constant;
+  // PARSE_FLOAT_CONSTANT of the expression parser: a constant expression
+  // as the bit pattern of `float_type`.
+  std::function<uint32_t(TYPE_CODE float_type, uint8_t& status)> parse_float_constant;
 };
 InitializerLinks& InitializerHooks();
 void ResetInitializerLinks();

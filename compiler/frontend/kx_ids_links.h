@@ -63,6 +63,11 @@ struct DeclarationLinks {
   // ALLOCATE_ROM_BLOCK of the ROM segments: the address of a new block of
   // program memory, 0 when none is free.
   std::function<uint32_t(uint32_t bytes)> allocate_rom_block;
+  // What the carrying of known values (optimize/kx_const_prop.h) is told:
+  // a variable that exists already is placed (NOTE_LATE_PLACEMENT), a
+  // placement is made (NOTE_PLACEMENT). Without it nothing is carried.
+  std::function<void()> note_late_placement = [] {};
+  std::function<void(uint16_t symbol)> note_placement = [](uint16_t) {};
   // FIND_OR_MAKE_TYPE_ENTRY of the function heads (kx_ids_func.h).
   std::function<uint16_t(uint16_t type, uint32_t attributes, uint8_t space)> find_or_make_type_entry =
       FIND_OR_MAKE_TYPE_ENTRY;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "frontend/kx_expr.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_directives.h"
 #include "frontend/kx_read_links.h"
@@ -64,7 +63,7 @@ int EvaluateCondition() {
   SetCurrentToken(kTokNothing, 0);
   SCAN_TOKEN();
   uint8_t status = STATUS_NO_ERROR;
-  const int32_t value = PARSE_PREPROCESSOR_EXPRESSION(status);
+  const int32_t value = FrontEndHooks().parse_preprocessor_expression(status);
   while (CURRENT_CHAR() != kEndOfFile) READ_CHAR();
   SetPreprocessorExpressionMode(false);
   MakeLineEndCurrent();

@@ -35,6 +35,10 @@ struct FrontEndLinks {
   // Conditional compilation: open #if levels (for #elif).
   std::function<int()> conditional_depth = [] { return 0; };
   std::function<void()> reset_conditionals = [] {};
+  // PARSE_PREPROCESSOR_EXPRESSION of the expression parser: the value of
+  // an #if or #elif condition; the status byte receives a raise code on
+  // error. Without the parser every condition is false.
+  std::function<int32_t(uint8_t& status)> parse_preprocessor_expression = [](uint8_t&) { return int32_t(0); };
   // GETENV("..."): the text of the parenthesised group (without the outer
   // parentheses) becomes the result text.
   std::function<std::string(const std::string&)> getenv_text = [](const std::string&) {

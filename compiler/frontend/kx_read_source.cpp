@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "base/kx_base_services.h"
@@ -81,9 +80,11 @@ bool ReadWholeFile(const std::string& path, std::string& data) {
     rs.last_io_result = errno ? errno : EACCES;
     return false;
   }
-  std::ostringstream whole;
-  whole << file.rdbuf();  // an empty file leaves `whole` failed and empty
-  data = whole.str();
+  // Read straight into a string of the file's size: no second copy.
+  data.clear();
+  data.reserve(size_t(info.st_size));
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) data.append(buffer, size_t(file.gcount()));
   if (file.bad()) {
     rs.last_io_result = EIO;
     return false;

@@ -114,10 +114,20 @@ const char* ConstWordName() {
   return compat == '4' || compat == 'A' ? "ROM" : "_ROM";
 }
 
+// Whether `text` spells the keyword `word`: in lower case where case counts,
+// in any case where it does not.
+bool SpellsKeyword(std::string_view text, std::string_view word, bool case_sensitive) {
+  if (!case_sensitive) return plat::EqualsIgnoreCase(text, word);
+  if (text.size() != word.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != plat::ToLowerAscii(word[i])) return false;
+  return true;
+}
+
 bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
+  const bool case_sensitive = CaseSensitive();
   for (const KEYWORD_ROW& row : KEYWORD_TABLE) {
-    const bool match = CaseSensitive() ? text == plat::LowerCase(row.word) : plat::EqualsIgnoreCase(text, row.word);
-    if (!match) continue;
+    if (!SpellsKeyword(text, row.word, case_sensitive)) continue;
     uint8_t code = row.code;
     if ((code == 18 || code == 19 || code == 20 || code == 25 || code == 26) && !ts.extended_type_words)
       return false;

@@ -4,6 +4,7 @@
 // with the per-token counters of the statistics file.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_token_codes.h"
@@ -11,7 +12,7 @@
 namespace lusk {
 
 struct KEYWORD_ROW {
-  const char* word;
+  std::string_view word;
   uint8_t code;
 };
 constexpr int kKeywordRows = 50;

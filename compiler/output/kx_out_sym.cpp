@@ -70,9 +70,10 @@ class RamLines {
   void Write() {
     const std::vector<uint16_t> order = SortSymbolsByAddress();
     if (!map_) CollectTemporaries();
+    const uint32_t scratch_start = SCRATCH_START(), scratch_end = scratch_start + SCRATCH_SIZE();
     size_t r = 0;
     for (uint32_t a = 0; a <= kFinalPass; ++a) {
-      if (a < kFinalPass && !map_ && a >= SCRATCH_START() && a < uint32_t(SCRATCH_START()) + SCRATCH_SIZE())
+      if (a < kFinalPass && !map_ && a >= scratch_start && a < scratch_end)
         file_.Line(HEX3(a) + "     @SCRATCH");
       unnamed_counter_ = 1;
       while (r < order.size() && MapKey(order[r]) / 8 == a) VariableLine(order[r++], a);

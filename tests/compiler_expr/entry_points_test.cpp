@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "expr_test_support.h"
-#include "frontend/kx_gen_indirect.h"
-#include "frontend/kx_gen_shape.h"
+#include "shape/kx_gen_indirect.h"
+#include "shape/kx_gen_shape.h"
 
 using namespace lusk;
 using namespace expr_test;

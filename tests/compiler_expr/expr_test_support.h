@@ -13,11 +13,11 @@
 
 #include "../compiler_device/declaration_rest.h"
 #include "builtins/kx_builtins_frame.h"
+#include "expr/kx_expr.h"
+#include "expr/kx_expr_links.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
-#include "frontend/kx_expr.h"
-#include "frontend/kx_expr_links.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_links.h"

@@ -10,8 +10,8 @@
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "expr_test_support.h"
-#include "frontend/kx_gen_indirect.h"
 #include "pic12_parts.h"
+#include "shape/kx_gen_indirect.h"
 
 using namespace lusk;
 using namespace expr_test;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "expr_test_support.h"
-#include "frontend/kx_gen_shape.h"
+#include "shape/kx_gen_shape.h"
 
 using namespace lusk;
 using namespace expr_test;

@@ -5,11 +5,11 @@
 
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_generated.h"
+#include "expr/kx_expr_links.h"
 #include "expr_test_support.h"
-#include "frontend/kx_expr_links.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_gen_indirect.h"
-#include "frontend/kx_gen_shape.h"
+#include "shape/kx_gen_indirect.h"
+#include "shape/kx_gen_shape.h"
 
 using namespace lusk;
 using namespace expr_test;

@@ -6,14 +6,14 @@
 
 #include <map>
 
+#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_parse.h"
 #include "expr_test_support.h"
-#include "frontend/kx_expr_links.h"
-#include "frontend/kx_expr_parse.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_links.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_type_helpers.h"
+#include "shape/kx_gen_indirect.h"
 
 using namespace lusk;
 using namespace expr_test;

@@ -2,8 +2,8 @@
 // diagnostics, never in a crash or an escaping exception.
 #include <random>
 
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
 #include "func_test_support.h"
 
 using namespace func_test;

@@ -8,8 +8,8 @@
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
 #include "frontend/kx_builtin_library.h"
-#include "frontend/kx_gen_indirect.h"
 #include "func_test_support.h"
+#include "shape/kx_gen_indirect.h"
 
 using namespace func_test;
 using namespace cgtest;

@@ -9,12 +9,12 @@
 
 #include "backend/kx_cg_links.h"
 #include "cg_rig.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_type_helpers.h"
 #include "func_test_support.h"
+#include "shape/kx_gen_indirect.h"
 
 using namespace func_test;
 using namespace cgtest;

@@ -7,11 +7,10 @@
 #include <sstream>
 
 #include "builtins/kx_builtins_frame.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_expr_calls.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_links.h"
@@ -20,6 +19,7 @@
 #include "func_test_support.h"
 #include "gen/kx_gen_dump.h"
 #include "gen/kx_gen_links.h"
+#include "shape/kx_gen_indirect.h"
 
 using namespace func_test;
 

@@ -13,7 +13,7 @@
 #include "backend/kx_prc_generated.h"
 #include "backend/kx_prc_rom.h"
 #include "device_test_support.h"
-#include "frontend/kx_expr.h"
+#include "expr/kx_expr.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_inits.h"

@@ -27,8 +27,8 @@
 #include "driver/kx_driver_links.h"
 #include "driver/kx_driver_units.h"
 #include "driver/kx_driver_wiring.h"
+#include "expr/kx_expr_links.h"
 #include "frontend/kx_chips_links.h"
-#include "frontend/kx_expr_links.h"
 #include "frontend/kx_func_links.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_inits.h"
@@ -40,6 +40,7 @@
 #include "frontend/kx_read_image_other.h"
 #include "frontend/kx_read_links.h"
 #include "gen/kx_gen_links.h"
+#include "optimize/kx_const_prop.h"
 
 namespace lusk {
 namespace {
@@ -147,7 +148,8 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   TABLE(RamAllocationLinks, "frontend/kx_ids_ram.h", RamAllocation);
   TABLE(StartupLinks, "frontend/kx_ids_init.h", Startup);
   TABLE(InitializerLinks, "frontend/kx_ids_inits.h", Initializer);
-  TABLE(ExpressionLinks, "frontend/kx_expr_links.h", Expression);
+  TABLE(KnownValueLinks, "optimize/kx_const_prop.h", KnownValue);
+  TABLE(ExpressionLinks, "expr/kx_expr_links.h", Expression);
   TABLE(CallLinks, "frontend/kx_func_links.h", Call);
   TABLE(GeneratorLinks, "gen/kx_gen_links.h", Generator);
   TABLE(FunctionTableLinks, "backend/kx_prc_links.h", FunctionTable);
@@ -176,7 +178,8 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
 // folder and the ones below it, never from one above (what a part needs of
 // a part above it comes through a hook table).
 TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
-  const std::vector<std::string> layers = {"ins", "base", "gen", "frontend", "backend", "builtins", "output", "driver"};
+  const std::vector<std::string> layers = {"ins",  "base",    "gen",      "frontend", "shape", "optimize",
+                                          "expr", "backend", "builtins", "output",   "driver"};
   const auto rank = [&](const std::string& folder) {
     return std::find(layers.begin(), layers.end(), folder) - layers.begin();
   };

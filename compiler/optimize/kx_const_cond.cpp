@@ -1,11 +1,11 @@
-#include "frontend/kx_const_cond.h"
+#include "optimize/kx_const_cond.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "frontend/kx_const_prop.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
+#include "optimize/kx_const_prop.h"
 
 namespace lusk {
 namespace {

@@ -1,15 +1,13 @@
 // The entry points of the expression parser: each resets the parse state,
 // starts at the level its context allows and shapes the result for its
 // caller.
-#include "frontend/kx_expr.h"
+#include "expr/kx_expr.h"
 
+#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_cond.h"
-#include "frontend/kx_const_prop.h"
-#include "frontend/kx_expr_links.h"
-#include "frontend/kx_expr_parse.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids_inits.h"
 #include "frontend/kx_ids_links.h"
 #include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
@@ -17,6 +15,9 @@
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_links.h"
+#include "optimize/kx_const_cond.h"
+#include "optimize/kx_const_prop.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk {
 
@@ -294,6 +295,13 @@ void InstallExpressionParser() {
   GeneratorHooks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
   DeclarationHooks().new_label = [] { return NEW_LABEL(); };
   DeclarationHooks().parse_constant_expression = [](uint8_t& status) { return int64_t(PARSE_CONSTANT_EXPRESSION(status)); };
+  FrontEndHooks().parse_preprocessor_expression = PARSE_PREPROCESSOR_EXPRESSION;
+  InitializerHooks().parse_address_constant = PARSE_ADDRESS_CONSTANT;
+  InitializerHooks().parse_float_constant = PARSE_FLOAT_CONSTANT;
+  KnownValueHooks().parser_without_known_values = [] {
+    const expr::ParseState& state = expr::S();
+    return state.constant_only || state.preprocessor_mode || state.skipping;
+  };
   // Each compile starts with no string tables: their numbers are symbol
   // entries, which the next compile in the process hands out again.
   const auto reset = FrontEndHooks().reset_compiler_settings;

@@ -1,4 +1,4 @@
-#include "backend/kx_dead_locals.h"
+#include "optimize/kx_dead_locals.h"
 
 #include <algorithm>
 #include <map>

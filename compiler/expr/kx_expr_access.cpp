@@ -1,9 +1,8 @@
 // Variable access: a name or an earlier value followed by any chain of
 // subscripts and members becomes one operand (a variable with a byte
 // offset, a constant, an address, or a byte read through a pointer).
-#include "frontend/kx_expr_links.h"
-#include "frontend/kx_expr_parse.h"
-#include "frontend/kx_gen_indirect.h"
+#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
@@ -11,6 +10,7 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_type_helpers.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk::expr {
 

@@ -1,10 +1,10 @@
-#include "backend/kx_narrow.h"
+#include "optimize/kx_narrow.h"
 
 #include <algorithm>
 #include <bitset>
 
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 namespace {

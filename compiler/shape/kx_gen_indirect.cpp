@@ -1,4 +1,4 @@
-#include "frontend/kx_gen_indirect.h"
+#include "shape/kx_gen_indirect.h"
 
 #include <memory>
 

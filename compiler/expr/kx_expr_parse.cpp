@@ -1,15 +1,15 @@
 // The precedence levels of the expression parser, from the comma operator
 // down to primary expressions.
-#include "frontend/kx_expr_parse.h"
+#include "expr/kx_expr_calls.h"
+#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_cond.h"
-#include "frontend/kx_expr_calls.h"
-#include "frontend/kx_expr_links.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_type_helpers.h"
+#include "optimize/kx_const_cond.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk::expr {
 

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <limits>
 
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_cond.h"
-#include "frontend/kx_const_prop.h"
-#include "frontend/kx_expr_parse.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_type_helpers.h"
+#include "optimize/kx_const_cond.h"
+#include "optimize/kx_const_prop.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk::expr {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/kx_gen_shape.h"
 #include "gen/kx_gen_code.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

@@ -1,13 +1,13 @@
-#include "frontend/kx_gen_shape.h"
+#include "shape/kx_gen_shape.h"
 
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_gen_indirect.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_read_tokens.h"
 #include "gen/kx_gen_build.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk::expr {
 

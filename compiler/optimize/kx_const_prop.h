@@ -14,13 +14,27 @@
 // operation whose two operands are known (or constants) becomes its value,
 // computed the way the run-time operation computes it, in W.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
-#include "frontend/kx_gen_shape.h"
 #include "gen/kx_gen_code.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
+
+// What the carrying of known values needs of the expression parser, which
+// installs it: whether the parser reads something no known value may
+// enter now (a constant expression, an #if condition, skipped code).
+struct KnownValueLinks {
+  std::function<bool()> parser_without_known_values = [] { return false; };
+};
+KnownValueLinks& KnownValueHooks();
+void ResetKnownValueLinks();
+
+// Tells the symbol table's declarations about placements (NOTE_PLACEMENT,
+// NOTE_LATE_PLACEMENT).
+void InstallKnownValues();
 
 // Operations inserted into the function ahead of ones followed already
 // (a switch's selector): nothing is known after them; the addresses they

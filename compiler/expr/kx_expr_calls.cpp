@@ -1,4 +1,4 @@
-#include "frontend/kx_expr_calls.h"
+#include "expr/kx_expr_calls.h"
 
 #include <algorithm>
 #include <string>
@@ -6,10 +6,7 @@
 
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
-#include "frontend/kx_const_prop.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_gen_indirect.h"
-#include "frontend/kx_gen_shape.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
@@ -21,6 +18,9 @@
 #include "frontend/kx_read_tokens.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
+#include "optimize/kx_const_prop.h"
+#include "shape/kx_gen_indirect.h"
+#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 

@@ -1,10 +1,7 @@
 // The unary level: prefix operators, ++ and --, parenthesized expressions
 // with casts, and sizeof.
-#include "frontend/kx_const_cond.h"
-#include "frontend/kx_const_prop.h"
-#include "frontend/kx_expr_links.h"
-#include "frontend/kx_expr_parse.h"
-#include "frontend/kx_gen_indirect.h"
+#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
@@ -12,6 +9,9 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_type_helpers.h"
+#include "optimize/kx_const_cond.h"
+#include "optimize/kx_const_prop.h"
+#include "shape/kx_gen_indirect.h"
 
 namespace lusk::expr {
 
