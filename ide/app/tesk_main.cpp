@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "build_feature.h"
 #include "debugger_hooks.h"
 #include "kx_dirs.h"
 #include "programs_feature.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   debugger::InstallShellHooks();
   tools::InstallShellHooks();
   shell_qt::InstallPrograms();
+  shell_qt::InstallBuild();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "build_feature.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "programs_feature.h"
@@ -81,6 +82,7 @@ class WindowTest : public ::testing::Test {
   // A started window: created, restored and shown in its stored state.
   shell_qt::Tfteskmain& Start(std::vector<std::string> args = {}) {
     shell_qt::InstallPrograms();
+    shell_qt::InstallBuild();
     window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
     window->CompileStatusWindow().msPerSecond = 0;  // timed stays pass at once
     window->loadenv();

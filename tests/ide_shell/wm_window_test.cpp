@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "build_feature.h"
 #include "debugger_hooks.h"
 #include "dock_forms.h"
 #include "kx_dirs.h"
@@ -84,6 +85,7 @@ class WmWindowTest : public ::testing::Test {
     {
       testsupport::ScriptedDialogs startup;
       shell_qt::InstallPrograms();
+      shell_qt::InstallBuild();
       window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
       window->loadenv();
       window->ShowAsStored();

@@ -233,12 +233,6 @@ void Tfteskmain::InstallNavigator() {
   c.openFile = [this](const std::string& file, int line) { set_editor_pos(file, line); };
   c.openProject = [this](const std::string& file) { OpenProject(file); };
   c.setMainFile = [this](const std::string& unit) { SetMainFile(unit); };
-  c.build = [this](bool projectMode, bool incremental) { BuildProject(projectMode, incremental); };
-  c.compileUnit = [this](const std::string& unit) {
-    SetMainFile(unit);
-    BuildProject(false, true);
-  };
-  c.deleteOutputFiles = [this] { CleanProject(); };
   c.openAllSource = [this] { OpenProjectFiles(); };
   c.printAllSource = [this] { PrintProjectFiles(); };
   c.findInFiles = [this] {
