@@ -325,13 +325,7 @@ void Tfteskmain::InstallToolDialogHandlers() {
     a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
     for (const char* name : {"ManualCreateAct", "ProjectManualAction"}) a.SetHandler(name, [this] { Manual1Click(); });
   }
-  const std::pair<const char*, std::function<void()>> dialogs[] = {{"OptionsDebug", h.ShowUserTools},
-                                                                   {"EditorProperties", h.ShowEditorProperties}};
-  for (const auto& [name, show] : dialogs)
-    if (show) a.SetHandler(name, show);
-  // The word at the cursor: into the dialog, or searched at once.
-  if (h.ShowFindInFiles) a.SetHandler("ActionProjectFindText", [this] { shell::Hooks().ShowFindInFiles(WordAtCursor()); });
-  if (h.FindInFilesNow) a.SetHandler("FileInFileAct", [this] { shell::Hooks().FindInFilesNow(WordAtCursor()); });
+  if (h.ShowEditorProperties) a.SetHandler("EditorProperties", h.ShowEditorProperties);
 }
 
 void Tfteskmain::InstallProjectHandlers() {
