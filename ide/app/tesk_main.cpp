@@ -10,6 +10,7 @@
 #include "debugger_hooks.h"
 #include "kx_dirs.h"
 #include "programs_feature.h"
+#include "project_feature.h"
 #include "qt_services.h"
 #include "single_instance.h"
 #include "tesk_startup.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   tools::InstallShellHooks();
   shell_qt::InstallPrograms();
   shell_qt::InstallBuild();
+  shell_qt::InstallProject();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);

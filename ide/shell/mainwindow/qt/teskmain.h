@@ -243,14 +243,15 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Recall Open Files is on) and its compiler; the index of the main
   // file's document, or -1.
   int OpenProject(const std::string& projectFile);
-  void CloseProjectFiles();
-  void OpenProjectFiles();
-  // Prints the project's sources with one print dialog.
-  void PrintProjectFiles();
   // Remembers the open documents in the project file (saving them first
   // when `ask`).
   void SaveOpenedFiles(bool ask);
   void SelectCompilerByName(const std::string& code);
+  // Project Options' include path, for the project and the session.
+  void SetIncludePath(const std::string& path);
+  void AddRecentFile(const std::string& fileName);
+  const std::vector<shell::CompilerChoice>& Compilers() const { return compilers_; }
+  editor::TAdvCustomMemoStyler& Styler() { return *styler_; }
   QMenu* ReopenMenu() const { return reopenMenu_; }
   // The File menu's recent files, and the File pop-up.
   QMenu* FileReopenMenu() const { return fileReopenMenu_; }
@@ -359,13 +360,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void set_editor_pos(const std::string& file, int line);
   void CompilerChanged();
   void InstallFileHandlers();
-  void InstallToolDialogHandlers();
   void InstallToolbarForm();
   void InitToolbars();
   void NameUserToolbar();
-  void ShowProjectOptions(int page);
-  void Manual1Click();
-  void SelectCompilerFromPart();
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
   std::string CopyExampleToProjects(const std::string& name);
   editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);
@@ -384,7 +381,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void CloseCommand();
   void TabsMoved();
   void ReopenProjectFiles();
-  void OpenProjectCommand();
   void RefreshReopenMenu();
   void BuildFilePopUp();
   void BuildEditorRow(QWidget* memoPanel);
@@ -402,7 +398,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool HandleTabDrop(QObject* watched, QEvent* event);
   void ToggleEditorPanelDocked();
   void LoadRecentFiles(const plat::IniFile& settings);
-  void AddRecentFile(const std::string& fileName);
   void RefreshFileReopenMenu();
   void OpenExistingRecent(const std::string& path, bool asProject);
   // A command on the active document through one of its interfaces; nothing
