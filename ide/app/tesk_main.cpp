@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include "build_feature.h"
 #include "debugger_hooks.h"
 #include "kx_dirs.h"
 #include "programs_feature.h"
+#include "project_feature.h"
 #include "qt_services.h"
 #include "single_instance.h"
 #include "tesk_startup.h"
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
   debugger::InstallShellHooks();
   tools::InstallShellHooks();
   shell_qt::InstallPrograms();
+  shell_qt::InstallBuild();
+  shell_qt::InstallProject();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);

@@ -33,6 +33,7 @@
 #include "tesk_programs.h"
 #include "tesk_project.h"
 #include "tesk_settings.h"
+#include "teskmain.h"
 #include "tool_handoffs.h"
 #include "user_tools.h"
 #include "usertools_dialog.h"
@@ -111,9 +112,6 @@ void InstallFindInFiles() {
       d->exec();
     }
   };
-  h.FindInFilesNow = [](const std::string& text) {
-    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) d->FindInFilesNow(text);
-  };
 }
 
 // A tool's program: the path as written, or, where no such file exists, the
@@ -184,9 +182,6 @@ void InstallUserTools() {
   } catch (const std::exception& e) {
     kx::ShowErrorDialog(kx::GetSettingsFileName() + ": " + e.what());
   }
-  shell::Hooks().ShowUserTools = [] {
-    tools_qt::ShowUserToolsDialog(InstalledUserTools(), kx::GetSettingsFileName(), QApplication::activeWindow());
-  };
   shell::ToolDialogs().IsUserToolAssigned = [](int slot) { return InstalledUserTools().IsUserToolAssigned(slot); };
   shell::ToolDialogs().RunUserToolForProject = [](int code) { RunUserTool(code); };
   shell::ToolDialogs().UserToolMenuEntryOf = [](int slot) {
@@ -227,6 +222,22 @@ bool ShowProjectOptions(shell::ProjectOptionsRequest& request) {
   request.includePath = result.includePath;
   request.compilerCode = result.compilerCode;
   return true;
+}
+
+// The commands of the tool dialogs that need nothing of the main window but
+// the word at its cursor; a new dialog's command joins them here.
+void InstallCommands(shell_qt::Tfteskmain& main) {
+  shell::ActionSet& a = main.Actions();
+  a.SetHandler("OptionsDebug", [] {
+    tools_qt::ShowUserToolsDialog(InstalledUserTools(), kx::GetSettingsFileName(), QApplication::activeWindow());
+  });
+  // The word at the cursor: into the dialog, or searched at once.
+  a.SetHandler("ActionProjectFindText", [&main] {
+    if (shell::Hooks().ShowFindInFiles) shell::Hooks().ShowFindInFiles(main.WordAtCursor());
+  });
+  a.SetHandler("FileInFileAct", [&main] {
+    if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) d->FindInFilesNow(main.WordAtCursor());
+  });
 }
 
 }  // namespace
@@ -276,6 +287,7 @@ void InstallShellHooks() {
   if (editor::FileViewers().empty()) editor::RegisterEditorFileViewers();
   tools_qt::RegisterHexFileViewer();
   tools_qt::RegisterReportFileViewers();
+  shell_qt::AddFeature("tools", InstallCommands);
 }
 
 }  // namespace tools

@@ -1,6 +1,6 @@
 #pragma once
 // The tool dialogs' side of the shell's hooks (shell::Hooks() and
-// shell::ToolDialogs()).
+// shell::ToolDialogs()) and their commands in the main window.
 
 namespace tools {
 
@@ -9,7 +9,9 @@ namespace tools {
 // RunSxProjectWizard, ShowDataSheet, ShowValidFuses, ShowValidInterrupts,
 // ShowSupportInfo and ShowGenerateDocumentation of shell::ToolDialogs();
 // registers the HEX, call tree and statistics documents for ".HEX", ".TRE"
-// and ".STA" files. The other hooks of both tables (Editor Properties, user
+// and ".STA" files; adds the tool dialogs' installer, which gives every main
+// window made afterwards the commands of the user tools and Find in Files.
+// The other hooks of both tables (Editor Properties, user
 // tools, Find in Files, Project Options and its helpers, Compare Files)
 // stay empty until their dialogs are built: the shell then keeps its own
 // dialog or default, or the command disabled. Called once by tesk before

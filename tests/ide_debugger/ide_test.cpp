@@ -157,7 +157,7 @@ TEST_F(DebuggerInTheIde, SuccessfulBuildReloadsTheSessionWhenAsked) {
     window->UpdateActions();
     window->Action("ActionCompile")->trigger();
     QApplication::processEvents();
-    EXPECT_FALSE(window->LastCompileFailed());
+    EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   };
   compile();
   EXPECT_EQ(script.Calls("vixmirelo unload").size(), 1u) << "torn down";

@@ -98,7 +98,7 @@ TEST_F(BuildWindowTest, F9CompilesAProgramThatRunsLikeTheHostsBuild) {
   window->activateWindow();
   QTest::keyClick(window.get(), Qt::Key_F9);
   QApplication::processEvents();
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   pic12::ProgramWords all, words;
   std::string error;
   ASSERT_TRUE(pic12::ReadInhx8m(testsupport::ReadFile(dir / "work/main.hex"), all, error)) << error;
@@ -132,7 +132,7 @@ TEST_F(BuildWindowTest, CompileAndVixcWriteTheSameFiles) {
   ASSERT_GE(window->OpenProject(project), 0);
   Select("LUSK");
   Trigger("ActionCompile");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   const std::map<std::string, std::string> ide = outputs();
   window.reset();
   for (const auto& [name, text] : ide) std::filesystem::remove(dir / ("work/" + name));
@@ -214,7 +214,7 @@ TEST_F(BuildWindowTest, ModesOptionBitsUnitsAndTheLink) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(calls[size_t(i)][kErrorSpec], ">>" + dir / "work/prog.err");
   EXPECT_EQ(calls[3][kSource], dir / "work/prog.hex");
   EXPECT_EQ(calls[3][kOutputSpec], "Lprog.hex=main.o,u2.o,u3.o");
-  EXPECT_FALSE(window->LastCompileFailed());
+  EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
 
   // The first failure stops the build: no more units, no link.
   Script("@u2.c\nerr *** Error 12 \"" + dir / "work/u2.c" + "\" Line 1(1,3): Undefined identifier\n");
@@ -222,7 +222,7 @@ TEST_F(BuildWindowTest, ModesOptionBitsUnitsAndTheLink) {
   calls = Calls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1][kSource], dir / "work/u2.c");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/u2.c");
 }
 
@@ -249,7 +249,7 @@ TEST_F(BuildWindowTest, QuistWritesCodDebugAndTryAsksForEachFamilyOnce) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0][kLibrary], "durn.so");
   EXPECT_EQ(calls[1][kLibrary], "kesh.so");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
 }
 
 TEST_F(BuildWindowTest, ALibraryThatDoesNotLoadFailsTheCompileOnly) {
@@ -259,7 +259,7 @@ TEST_F(BuildWindowTest, ALibraryThatDoesNotLoadFailsTheCompileOnly) {
   ASSERT_GE(window->OpenProject(ProjectFile("Count=1\n1=main.c\n", false)), 0);
   Select("YELM");
   Trigger("ActionCompile");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   ASSERT_FALSE(dialogs.log.empty());
   EXPECT_EQ(dialogs.log.back().rfind("error: ", 0), 0u) << dialogs.log.back();
   EXPECT_TRUE(window->isVisible());
@@ -282,7 +282,7 @@ TEST_F(BuildWindowTest, EveryOpenOutputIsDetachedAndReloaded) {
   for (int i = 0; i < 130; ++i) dir.Write("work/out" + std::to_string(i) + ".txt", "new\n");
   Select("DURN");
   Trigger("ActionCompile");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   for (int i = 0; i < window->Documents().Count(); ++i) {
     editor::TeditorfileBase* d = window->Documents().GetItem(i);
     if (plat::NameOf(d->FullName) == "main.c") continue;
@@ -307,7 +307,7 @@ TEST_F(BuildWindowTest, CancelReachesTheLibrarysAbort) {
   });
   poll.start(5);
   Trigger("ActionCompile");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   ASSERT_GT(window->OutputForm().ErrorList().count(), 0);
   EXPECT_NE(window->OutputForm().ErrorList().item(0)->text().indexOf("Compile aborted"), -1);
 }
@@ -444,7 +444,7 @@ TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {
   Select("DURN");
   Script("@\nerr *** Error 12 \"" + main + "\" Line 2(1,3): Undefined identifier\n");
   Trigger("ActionCompile");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   EXPECT_EQ(Calls().at(0)[kSource], main);
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, main);
   EXPECT_EQ(window->Editor().Control().CurY(), 1);
@@ -452,7 +452,7 @@ TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {
   // A compile that leaves no error file is no success.
   Script("@\nno-error-file\n");
   Trigger("ActionCompile");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   ASSERT_FALSE(dialogs.log.empty());
   EXPECT_EQ(dialogs.log.back().rfind("error: The compile wrote no error file", 0), 0u) << dialogs.log.back();
 }

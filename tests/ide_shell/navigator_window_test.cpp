@@ -172,7 +172,7 @@ TEST_F(NavigatorWindowTest, CompileUnitRunsTheBuildRoad) {
   shell_qt::Tftesknavigate& nav = OpenWithNavigator(pjt);
   ASSERT_FALSE(plat::FileExists(dir / "work/prog.hex"));
   RunPopupItem(Folder(0)->child(0), "Compile unit");
-  EXPECT_FALSE(window->LastCompileFailed());
+  EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   EXPECT_TRUE(plat::FileExists(dir / "work/prog.hex"));
   // The rebuilt tree lists the outputs, and the identifiers of the compile.
   std::vector<std::string> outputs;

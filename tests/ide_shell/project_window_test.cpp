@@ -58,7 +58,7 @@ TEST_F(ProjectWindowTest, CompileErrorFillsTheListAndJumpsToItsLine) {
   window->OpenFileByType(dir / "work/other.c");  // the active tab when the compile starts
 
   Trigger("ActionCompile");
-  EXPECT_TRUE(window->LastCompileFailed());
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   EXPECT_TRUE(window->OutputForm().isVisible());
   QListWidget& errors = window->OutputForm().ErrorList();
   ASSERT_GT(errors.count(), 0);
@@ -89,7 +89,7 @@ TEST_F(ProjectWindowTest, CleanCompileRemembersTheProjectAndItsFiles) {
   ASSERT_EQ(window->OpenProject(pjt), 0);
   window->OpenFileByType(notes);
   Trigger("ActionCompile");
-  EXPECT_FALSE(window->LastCompileFailed()) << window->OutputForm().ErrorList().item(0)->text().toStdString();
+  EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed()) << window->OutputForm().ErrorList().item(0)->text().toStdString();
   EXPECT_TRUE(plat::FileExists(dir / "work/prog.hex"));
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, notes);  // the tab active at the start
   ASSERT_FALSE(window->ReopenMenu()->actions().isEmpty());
@@ -136,7 +136,7 @@ TEST_F(ProjectWindowTest, BuildAllCompilesBuildOnlyWhatIsOutOfDateCleanDeletesOu
   Start();
   ASSERT_EQ(window->OpenProject(Project("prog.c")), 0);
   Trigger("BuildAllAct");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   const std::string hex = dir / "work/prog.hex";
   ASSERT_TRUE(plat::FileExists(hex));
   // The compiler rewrites the project file; a unit list makes the
@@ -166,7 +166,7 @@ TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
   Start();
   ASSERT_EQ(window->OpenProject(pjt), 0);
   Trigger("ActionCompile");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   Trigger("projecttree");
   shell_qt::Tftesknavigate& nav = window->Navigator();
   EXPECT_TRUE(nav.isVisible());

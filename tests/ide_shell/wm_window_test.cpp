@@ -17,10 +17,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "build_feature.h"
 #include "debugger_hooks.h"
 #include "dock_forms.h"
 #include "kx_dirs.h"
 #include "programs_feature.h"
+#include "project_feature.h"
 #include "qt_services.h"
 #include "ribbon.h"
 #include "scripted_dialogs.h"
@@ -84,6 +86,8 @@ class WmWindowTest : public ::testing::Test {
     {
       testsupport::ScriptedDialogs startup;
       shell_qt::InstallPrograms();
+      shell_qt::InstallBuild();
+      shell_qt::InstallProject();
       window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
       window->loadenv();
       window->ShowAsStored();

@@ -115,7 +115,7 @@ TEST_F(ProjectOptionsWindow, GlobalDefineReachesTheCompiledProgram) {
   Trigger("OptionsInclude");
   EXPECT_EQ(plat::IniFile(dir / "work/main.pjt").ReadString("defines", "D1"), "SPEED");
   Trigger("ActionCompile");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   EXPECT_EQ(RamAfterRun(dir / "work/main.hex", 0x10), 42);
   NoErrorsShown();
 }
@@ -146,7 +146,7 @@ TEST_F(ProjectOptionsWindow, ManualCreateWritesAProjectThatCompiles) {
   EXPECT_EQ(pjt.ReadString("Units", "1"), "blink.c");
   EXPECT_EQ(window->CompilerBox().currentText().left(4), "LUSK");
   Trigger("ActionCompile");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   EXPECT_TRUE(std::filesystem::exists(dir / "work/blink.hex"));
   NoErrorsShown();
 }

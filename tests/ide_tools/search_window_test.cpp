@@ -105,7 +105,7 @@ class FindWindow : public ToolsWindow {
     ASSERT_GE(window->OpenProject(dir / "work/main.pjt"), 0);
     window->SelectCompilerByName("LUSK");
     Trigger("ActionCompile");
-    ASSERT_FALSE(window->LastCompileFailed());
+    ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
     ASSERT_TRUE(std::filesystem::exists(dir / "work/main.sym"));
     const plat::IniFile project(dir / "work/main.pjt");
     EXPECT_EQ(project.ReadString("PROJECT", "Processor_Text"), "PIC16C54") << "written after the compile";
@@ -384,7 +384,7 @@ TEST_F(FindWindow, UserToolsRunOnTheIdeEvents) {
   ASSERT_GE(window->OpenProject(dir / "work/main.pjt"), 0);
   window->SelectCompilerByName("LUSK");
   Trigger("BuildAllAct");
-  ASSERT_FALSE(window->LastCompileFailed());
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   ASSERT_TRUE(Close());
   EXPECT_EQ(events, (std::vector<std::string>{"21", "23", "24 with HEX", "22 with HEX"}));
   // "tool." is the start's run without arguments.

@@ -77,14 +77,14 @@ struct ShellHooks {
   // window's) showing `file` (empty without a document), in the editor's
   // pixels: the debugger's value hint follows it. Empty: no value hints.
   std::function<void(const std::string& file, int x, int y)> EditorMouseMoved;
-  // Tool dialogs: Editor Properties, user tools.
-  std::function<void()> ShowEditorProperties, ShowUserTools;
+  // Tool dialogs: Editor Properties.
+  std::function<void()> ShowEditorProperties;
   // Find in Files, made once when the main window is (empty: its commands
   // stay disabled and Find opens the document's own dialog). With the word
   // at the cursor (empty: the last text): the dialog in Find in Files mode,
-  // the dialog in Find mode, or Find All over the project's files at once.
+  // or in Find mode.
   std::function<void(const FindHost&)> CreateFindInFiles;
-  std::function<void(const std::string& text)> ShowFindInFiles, ShowFindDialog, FindInFilesNow;
+  std::function<void(const std::string& text)> ShowFindInFiles, ShowFindDialog;
   // The part chooser of Look up Part, offering the parts of the families
   // whose compilers are installed (bit i: family i); empty when cancelled.
   std::function<std::string(uint8_t families)> SelectTargetChip;

@@ -157,7 +157,6 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   InstallEditorWindowHandlers();
   InstallEditorEvents();
   InstallProjectHandlers();
-  InstallBuildHandlers();
   InstallFeatures(*this);
   InstallToolbarForm();
   qApp->installEventFilter(this);
@@ -316,6 +315,15 @@ void Tfteskmain::SelectCompilerCode(const std::string& code) {
 int Tfteskmain::GetSelectedCompiler() const {
   const int item = compilerBox_->currentIndex();
   return item < 0 ? kx::kNoCompilerLibrary : compilers_[size_t(item)].tableIndex;
+}
+
+std::string Tfteskmain::SelectedCompilerCode() const {
+  const int index = GetSelectedCompiler();
+  return index >= 0 && index < kx::kCompilerLibraryCount ? kx::CompilerTable()[size_t(index)].code : session_.compiler;
+}
+
+bool Tfteskmain::CheckDebugBuild(bool showError) {
+  return features_.CheckDebugBuild && features_.CheckDebugBuild(showError);
 }
 
 // ---- session restore

@@ -109,6 +109,11 @@ struct FeatureHooks {
   std::function<void()> StartUpdateTool;
   // At the end of the start: a missing part of the installation reported.
   std::function<void()> CheckInstallation;
+  // Enable Debugger: whether the project was built for the debugger (a
+  // recompile offered first); empty: never.
+  std::function<bool(bool showError)> CheckDebugBuild;
+  // Whether a compile, or a build of the project's units, runs; empty: none.
+  std::function<bool()> Compiling, BuildingAll;
 };
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
@@ -238,14 +243,15 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // Recall Open Files is on) and its compiler; the index of the main
   // file's document, or -1.
   int OpenProject(const std::string& projectFile);
-  void CloseProjectFiles();
-  void OpenProjectFiles();
-  // Prints the project's sources with one print dialog.
-  void PrintProjectFiles();
   // Remembers the open documents in the project file (saving them first
   // when `ask`).
   void SaveOpenedFiles(bool ask);
   void SelectCompilerByName(const std::string& code);
+  // Project Options' include path, for the project and the session.
+  void SetIncludePath(const std::string& path);
+  void AddRecentFile(const std::string& fileName);
+  const std::vector<shell::CompilerChoice>& Compilers() const { return compilers_; }
+  editor::TAdvCustomMemoStyler& Styler() { return *styler_; }
   QMenu* ReopenMenu() const { return reopenMenu_; }
   // The File menu's recent files, and the File pop-up.
   QMenu* FileReopenMenu() const { return fileReopenMenu_; }
@@ -272,19 +278,18 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // The floating frame of the editor panel, none while it is docked.
   QWidget* FloatingEditorSite() const;
 
-  // ---- build road
-  void Compile1Click();
-  // Build (incremental) and Build All of a project's units, then the link.
-  void BuildProject(bool projectMode, bool incremental);
-  void CleanProject();
-  // Called by Enable Debugger: true when the project's symbol file shows a
-  // build the debugger can use, or a recompile it offered succeeded.
+  // ---- what the build road asks of the window
+  // Called by Enable Debugger: the build feature's answer (FeatureHooks).
   bool CheckDebugBuild(bool showError);
-  bool LastCompileFailed() const { return lastCompileFailed_; }
-  int LastRaiseCode() const { return lastRaiseCode_; }
-  // Opens a file and puts the cursor on a 1-based line, selecting the
-  // 1-based columns when given.
-  bool GotoFileLineRange(const shell::ErrorLocation& place);
+  // The selected compiler's code (the session's without a library).
+  std::string SelectedCompilerCode() const;
+  bool SaveAll();
+  void UpdateProjectActions();
+  void AddRecentProject(const std::string& projectFile);
+  bool SuppressFileSync() const { return suppressFileSync_; }
+  // The events user tools can be placed on (their codes beside the slots).
+  enum UserToolEvent { kIdeStartTools = 21, kIdeExitTools, kBeforeBuildTools, kAfterBuildTools };
+  void RunUserTools(int event);
 
   // The extended symbol data of the project's last compile.
   shell::TesymFileData FSymbolData;
@@ -308,9 +313,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // The events user tools can be placed on (their codes beside the slots).
-  enum UserToolEvent { kIdeStartTools = 21, kIdeExitTools, kBeforeBuildTools, kAfterBuildTools };
-  void RunUserTools(int event);
   // A user tool's hint and icon on its command.
   void ShowUserToolEntry(QAction* q, int slot);
   void BuildEditorArea();
@@ -353,20 +355,14 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool HandleKeyUp(QKeyEvent* event);
   void NoteCapsLockKey(QObject* receiver, const QKeyEvent& key);
   void InstallProjectHandlers();
-  void InstallBuildHandlers();
   void InstallNavigator();
   // Opens a file and puts the cursor on a 1-based line (0: where it was).
   void set_editor_pos(const std::string& file, int line);
-  void UpdateProjectActions();
   void CompilerChanged();
   void InstallFileHandlers();
-  void InstallToolDialogHandlers();
   void InstallToolbarForm();
   void InitToolbars();
   void NameUserToolbar();
-  void ShowProjectOptions(int page);
-  void Manual1Click();
-  void SelectCompilerFromPart();
   int AskRemembered(const shell::TaskQuestion& question, int& remembered, const char* key);
   std::string CopyExampleToProjects(const std::string& name);
   editor::TeditorfileBase* OpenDocumentAs(const std::string& name, editor::DocumentFactory factory);
@@ -384,10 +380,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void PasteToFileCommand();
   void CloseCommand();
   void TabsMoved();
-  bool SaveAll();
   void ReopenProjectFiles();
-  void OpenProjectCommand();
-  void AddRecentProject(const std::string& projectFile);
   void RefreshReopenMenu();
   void BuildFilePopUp();
   void BuildEditorRow(QWidget* memoPanel);
@@ -405,15 +398,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool HandleTabDrop(QObject* watched, QEvent* event);
   void ToggleEditorPanelDocked();
   void LoadRecentFiles(const plat::IniFile& settings);
-  void AddRecentFile(const std::string& fileName);
   void RefreshFileReopenMenu();
   void OpenExistingRecent(const std::string& path, bool asProject);
-  bool PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base);
-  void LockCompileOutput(const std::string& file);
-  bool CompileUnit(char mode, const std::string& base);
-  bool RunCompiler(const shell::CompilePlan& request, const shell::FileFormats& formats);
-  void FinishCompile(bool failed);
-  std::string SelectedCompilerCode() const;
   // A command on the active document through one of its interfaces; nothing
   // without a document that offers it.
   template <class Interface, class Call>
@@ -489,10 +475,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   Tftesknavigate* navigator_ = nullptr;
   EditorEvents* editorEvents_ = nullptr;
   SearchCommands* search_ = nullptr;
-  std::vector<editor::TeditorfileBase*> lockedOutputs_;
-  std::string compileReturnFile_, errorFileSpec_;
-  bool compiling_ = false, buildingAll_ = false, forceIcd_ = false, lastCompileFailed_ = false;
-  int lastRaiseCode_ = -1;
 };
 
 }  // namespace shell_qt

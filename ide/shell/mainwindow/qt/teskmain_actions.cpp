@@ -452,6 +452,7 @@ void Tfteskmain::InstallHandlers() {
     kx::ShowHelpContents(true);
     kx::ShowHelpTopic("Debugger_Overview", true);
   });
+  if (shell::Hooks().EnableDebugger) a.SetHandler("ActionDbgEnable", [this] { EnableDebuggerCommand(); });
   if (shell::Hooks().DisableDebugger) a.SetHandler("ActionDbgDisable", [this] { DisableDebuggerCommand(); });
   a.SetHandler("TESKAction", [this] {
     if (!ribbon_->isHidden()) ribbon_->SetCurrentPage(shell::kDebugPage);
@@ -482,17 +483,18 @@ shell::ShellState Tfteskmain::CurrentState() {
   s.navigatorShown[0] = page == Tftesknavigate::kIdentifiersPage;
   s.navigatorShown[1] = page == Tftesknavigate::kProjectsPage;
   s.navigatorShown[2] = page == Tftesknavigate::kFilesPage;
-  s.compiling = compiling_;
+  s.compiling = features_.Compiling && features_.Compiling();
   return s;
 }
 
 void Tfteskmain::UpdateActions() {
   if (closed_) return;
   RefreshStatusTexts();
-  const bool canBuild = !compiling_ && !buildingAll_ && documents_.Count() > 0;
+  const bool compiling = features_.Compiling && features_.Compiling();
+  const bool canBuild = !compiling && !(features_.BuildingAll && features_.BuildingAll()) && documents_.Count() > 0;
   actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
   actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
-  actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);
+  actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling);
   UpdateSearchAndUnitActions();
   actions_.UpdateAll(CurrentState());
   SyncOutputAction();

@@ -6,8 +6,6 @@
 #include <QMenu>
 
 #include "file_popup.h"
-#include "file_viewers.h"
-#include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_printer.h"
 #include "output_form.h"
@@ -15,11 +13,8 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "print_dialog.h"
-#include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "tesk_recent.h"
-#include "teskchecklist.h"
 #include "teskhelp.h"
 #include "teskmain.h"
 #include "utility.h"
@@ -27,8 +22,6 @@
 namespace shell_qt {
 
 namespace {
-
-constexpr const char* kCompileFirst = "Project must be compiled first.";
 
 std::string FirstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
 
@@ -124,75 +117,6 @@ int Tfteskmain::OpenProject(const std::string& projectFile) {
   return opened ? documents_.IndexOfFile(opened->FullName) : -1;
 }
 
-void Tfteskmain::OpenProjectCommand() {
-  plat::IniFile settings(kx::GetSettingsFileName());
-  kx::FileDialogRequest request;
-  request.title = "Open Project";
-  request.filter = "Project files|*.pjt";
-  if (settings.ReadBool("teskform", "project_default", false))
-    request.fileName =
-        plat::WithTrailingSlash(settings.ReadString("teskform", "project_dir", kx::GetUserDataDir() + "Projects/"));
-  std::string path = request.fileName;
-  if (!kx::AskFileName(request, path)) return;
-  if (shell::DebuggerEnabled()) {
-    if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
-    for (int i = 0; i < documents_.Count(); ++i)
-      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents_.GetItem(i))) marks->ClearBreakpointMarks();
-    LoadDesktop(shell::kActiveDesktop);
-  }
-  OpenProject(path);
-}
-
-void Tfteskmain::CloseProjectFiles() {
-  if (!plat::FileExists(project_.SymbolFile())) {
-    kx::ShowErrorDialog(kCompileFirst);
-    return;
-  }
-  SaveOpenedFiles(true);
-  for (const std::string& entry : shell::ReadProjectFileList(project_.SymbolFile(), true)) {
-    const int index = documents_.IndexOfFile(kx::ResolveFileName(project_.ProjectDir, entry));
-    if (index >= 0) editor::CloseDocument(documents_.GetItem(index), documents_);
-  }
-  SetProject("");
-}
-
-void Tfteskmain::OpenProjectFiles() {
-  if (!plat::FileExists(project_.SymbolFile())) {
-    kx::ShowErrorDialog(kCompileFirst);
-    return;
-  }
-  editor::TeditorfileBase* active = GetActiveEditorFile();
-  for (const std::string& entry : shell::ReadProjectFileList(project_.SymbolFile(), true))
-    OpenFileByType(kx::ResolveFileName(project_.ProjectDir, entry));
-  if (active) editor::ActivateEditorFile(*active);
-}
-
-void Tfteskmain::PrintProjectFiles() {
-  if (!plat::FileExists(project_.SymbolFile())) {
-    kx::ShowErrorDialog(kCompileFirst);
-    return;
-  }
-  SaveAll();
-  std::vector<std::string> files = shell::ReadProjectFileList(project_.SymbolFile(), true);
-  tools_qt::SelectFromCheckList(files, this);  // the user leaves checked what to print
-  if (files.empty()) return;
-  editor::TPrintFileOptions options;
-  if (editor_qt::ExecutePrintDialog(options, false, true, {}, this) != editor::pdPrint) return;
-  for (const std::string& entry : files) {
-    const std::string file = kx::ResolveFileName(project_.ProjectDir, entry);
-    const editor::ViewerClass viewer = editor::FindFileViewer(file);
-    if (!viewer.create) continue;
-    std::unique_ptr<editor::TeditorfileBase> document(viewer.create({}));
-    document->AttachControls({styler_.get()}, this);
-    std::string error;
-    if (!document->LoadFromFile(file, error)) {
-      kx::ShowErrorDialog(error);
-      continue;
-    }
-    if (editor::IPrintDocument* printer = document->PrintDocument()) printer->Print(options, false);
-  }
-}
-
 void Tfteskmain::AddRecentProject(const std::string& projectFile) {
   shell::AddRecentMenuItem(session_.reopenProjects, projectFile);
   RefreshReopenMenu();
@@ -233,14 +157,6 @@ void Tfteskmain::InstallNavigator() {
   c.openFile = [this](const std::string& file, int line) { set_editor_pos(file, line); };
   c.openProject = [this](const std::string& file) { OpenProject(file); };
   c.setMainFile = [this](const std::string& unit) { SetMainFile(unit); };
-  c.build = [this](bool projectMode, bool incremental) { BuildProject(projectMode, incremental); };
-  c.compileUnit = [this](const std::string& unit) {
-    SetMainFile(unit);
-    BuildProject(false, true);
-  };
-  c.deleteOutputFiles = [this] { CleanProject(); };
-  c.openAllSource = [this] { OpenProjectFiles(); };
-  c.printAllSource = [this] { PrintProjectFiles(); };
   c.findInFiles = [this] {
     if (shell::Hooks().ShowFindInFiles) shell::Hooks().ShowFindInFiles(WordAtCursor());
   };
@@ -268,86 +184,11 @@ void Tfteskmain::InstallNavigator() {
     });
 }
 
-// Project Options (page 0) and Include Dirs (page 1) through the tool
-// dialogs; a project the dialog makes goes into the recent lists.
-void Tfteskmain::ShowProjectOptions(int page) {
-  shell::ProjectOptionsRequest request{project_.ProjectDir, project_.ProjectName, project_.IncludePath, page,
-                                       GetSelectedCompiler() == shell::kQuistCompilerIndex};
-  const std::string before = project_.BasePath();
-  if (shell::Hooks().ShowProjectOptions(request)) {
-    if (!request.compilerCode.empty()) SelectCompilerByName(request.compilerCode);
-    project_.IncludePath = session_.includes = request.includePath;
-    if (page == 0 && request.projectDir + request.projectName != before) {
-      SetProject(request.projectDir + request.projectName);
-      AddRecentFile(project_.ProjectFile());
-      AddRecentProject(project_.ProjectFile());
-    }
-  }
-  if (page == 0 && project_.IsOpen()) navigator_->RefreshProjectTree(project_.BasePath());
-}
-
-// Manual Create: a new project around a chosen main source file, written by
-// the project options dialog; then the project is the main file's alone.
-void Tfteskmain::Manual1Click() {
-  kx::FileDialogRequest dialog{false, "Select main source file", shell::kOpenFilter, ""};
-  std::string path;
-  if (!kx::AskFileName(dialog, path)) return;
-  path = shell::NewFileName(plat::FullPath(plat::ToInternalPath(path)));
-  std::string name = plat::NameOf(path);
-  name = name.substr(0, name.rfind('.'));
-  shell::ProjectOptionsRequest request{plat::FolderOf(path), name, project_.IncludePath, 0,
-                                       GetSelectedCompiler() == shell::kQuistCompilerIndex};
-  request.create = true;
-  request.mainFile = path;
-  request.sxCompiler = kx::FamilyIndexOf(SelectedCompilerCode()) == kx::kFamilySx;
-  if (!shell::Hooks().ShowProjectOptions(request)) return;
-  if (!request.compilerCode.empty()) SelectCompilerByName(request.compilerCode);
-  SetProject(request.projectDir + request.projectName);
-  if (!CloseAll1Click()) return;
-  doopenfile(path);
-  AddRecentFile(project_.ProjectFile());
-  AddRecentProject(project_.ProjectFile());
-}
-
-// Look up Part: the compiler of the chosen part's family.
-void Tfteskmain::SelectCompilerFromPart() {
-  uint8_t families = 0;
-  for (const shell::CompilerChoice& c : compilers_) families |= kx::FamilyBit(kx::FamilyIndexOf(c.code));
-  const std::string part = shell::Hooks().SelectTargetChip(families);
-  kx::TDeviceFileRecord record;
-  if (part.empty() || !kx::FindDeviceRecord(part, record)) return;
-  std::string code;
-  kx::FamilyCodeName(kx::TChipRecord(record).FamilyCode(), code);
-  if (!code.empty()) SelectCompilerByName(code);
-}
-
-// The commands of the tool dialogs, where those are installed.
-void Tfteskmain::InstallToolDialogHandlers() {
-  const shell::ShellHooks& h = shell::Hooks();
-  shell::ActionSet& a = actions_;
-  if (h.SelectTargetChip) a.SetHandler("SelectCompilerFromPart", [this] { SelectCompilerFromPart(); });
-  if (h.ShowProjectOptions) {
-    a.SetHandler("OptionsInclude", [this] { ShowProjectOptions(0); });
-    a.SetHandler("ActionProjectIncludeDirs", [this] { ShowProjectOptions(1); });
-    for (const char* name : {"ManualCreateAct", "ProjectManualAction"}) a.SetHandler(name, [this] { Manual1Click(); });
-  }
-  const std::pair<const char*, std::function<void()>> dialogs[] = {{"OptionsDebug", h.ShowUserTools},
-                                                                   {"EditorProperties", h.ShowEditorProperties}};
-  for (const auto& [name, show] : dialogs)
-    if (show) a.SetHandler(name, show);
-  // The word at the cursor: into the dialog, or searched at once.
-  if (h.ShowFindInFiles) a.SetHandler("ActionProjectFindText", [this] { shell::Hooks().ShowFindInFiles(WordAtCursor()); });
-  if (h.FindInFilesNow) a.SetHandler("FileInFileAct", [this] { shell::Hooks().FindInFilesNow(WordAtCursor()); });
-}
+void Tfteskmain::SetIncludePath(const std::string& path) { project_.IncludePath = session_.includes = path; }
 
 void Tfteskmain::InstallProjectHandlers() {
-  InstallToolDialogHandlers();
   shell::ActionSet& a = actions_;
-  a.SetHandler("ActionProjectOpen", [this] { OpenProjectCommand(); });
-  a.SetHandler("OpenProjectAction", [this] { OpenProjectCommand(); });
-  a.SetHandler("ActionProjectClose", [this] { CloseProjectFiles(); });
-  a.SetHandler("ActionProjectOpenAll", [this] { OpenProjectFiles(); });
-  a.SetHandler("ActionProjectPrintAll", [this] { PrintProjectFiles(); });
+  if (shell::Hooks().ShowEditorProperties) a.SetHandler("EditorProperties", shell::Hooks().ShowEditorProperties);
   a.SetHandler("MakeFilePrjAct", [this] {
     if (editor::TeditorfileBase* d = GetActiveEditorFile()) SetProject(d->FullName);
   });

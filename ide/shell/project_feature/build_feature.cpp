@@ -1,3 +1,5 @@
+#include "build_feature.h"
+
 // The main window's build road: the Compile command through one COMPILE
 // call of the selected compiler library, the error list filled from the
 // error file, the jump to the first error and the reload of the outputs.
@@ -31,9 +33,26 @@ bool SameFile(const std::string& a, const std::string& b) { return plat::FullPat
 
 }  // namespace
 
-void Tfteskmain::Compile1Click() {
+BuildRoad::BuildRoad(Tfteskmain& main)
+    : QObject(&main),
+      main_(main),
+      project_(main.Project()),
+      actions_(main.Actions()),
+      documents_(main.Documents()),
+      output_(&main.OutputForm()),
+      navigator_(&main.Navigator()),
+      compStatus_(&main.CompileStatusWindow()) {
+  setObjectName("BuildRoad");
+  InstallBuildHandlers();
+}
+
+BuildRoad& BuildRoadOf(Tfteskmain& main) { return *main.findChild<BuildRoad*>("BuildRoad", Qt::FindDirectChildrenOnly); }
+
+void InstallBuild() { AddFeature("build", [](Tfteskmain& main) { new BuildRoad(main); }); }
+
+void BuildRoad::Compile1Click() {
   if (!project_.IsOpen()) return;
-  SaveAll();
+  main_.SaveAll();
   const std::string base = project_.ProjectDir + project_.MainFileName;
   if (!PrepareCompile(true, false, project_.MainFileName == project_.ProjectName, base)) return;
   bool failed = true;
@@ -44,11 +63,11 @@ void Tfteskmain::Compile1Click() {
   }
   FinishCompile(failed);
   navigator_->RefreshProjectTree(project_.BasePath());
-  if (!failed) AddRecentProject(project_.ProjectFile());
+  if (!failed) main_.AddRecentProject(project_.ProjectFile());
 }
 
-bool Tfteskmain::PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base) {
-  editor::TeditorfileBase* active = GetActiveEditorFile();
+bool BuildRoad::PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base) {
+  editor::TeditorfileBase* active = main_.GetActiveEditorFile();
   compileReturnFile_ = active ? active->FullName : "";
   if (lockAndSpec) {
     if (append) {
@@ -72,7 +91,7 @@ bool Tfteskmain::PrepareCompile(bool lockAndSpec, bool append, bool projectSymbo
 
 // Takes the tab of every document that shows `file` while the compile
 // rewrites it; the document stays listed and is reloaded afterwards.
-void Tfteskmain::LockCompileOutput(const std::string& file) {
+void BuildRoad::LockCompileOutput(const std::string& file) {
   for (int i = 0; i < documents_.Count(); ++i) {
     editor::TeditorfileBase* d = documents_.GetItem(i);
     if (!SameFile(d->FullName, file) || !d->IsOpen()) continue;
@@ -81,17 +100,17 @@ void Tfteskmain::LockCompileOutput(const std::string& file) {
   }
 }
 
-bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
-  const bool syncBefore = suppressFileSync_;
-  suppressFileSync_ = true;
+bool BuildRoad::CompileUnit(char mode, const std::string& base) {
+  const bool syncBefore = main_.SuppressFileSync();
+  main_.SetSuppressFileSync(true);
   struct Restore {
-    Tfteskmain* w;
+    Tfteskmain& w;
     bool before;
-    ~Restore() { w->suppressFileSync_ = before; }
-  } restore{this, syncBefore};
+    ~Restore() { w.SetSuppressFileSync(before); }
+  } restore{main_, syncBefore};
 
   shell::BuildFlags flags;
-  flags.quistCompiler = GetSelectedCompiler() == shell::kQuistCompilerIndex;
+  flags.quistCompiler = main_.GetSelectedCompiler() == shell::kQuistCompilerIndex;
   flags.debuggerEnabled = shell::DebuggerEnabled() || forceIcd_;
   flags.buildingAll = buildingAll_;
   const shell::FileFormats formats =
@@ -102,7 +121,7 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   bool ran = false;
   for (;;) {
     output_->ClearLines();
-    tried.push_back(SelectedCompilerCode());
+    tried.push_back(main_.SelectedCompilerCode());
     ran = RunCompiler(plan, formats);
     if (ran && !plat::FileExists(plan.errorFile)) {
       // No error file is no proof of success (an unwritable folder, a
@@ -115,15 +134,15 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
     for (const std::string& line : errors.lines) output_->AddLine(line);
     if (errors.firstError >= 0) output_->SelectLine(errors.firstError);
     const std::string wanted = shell::FamilySwitchCode(errors.lines);
-    if (wanted.empty() || SelectedCompilerCode().find(wanted) != std::string::npos) break;
-    SelectCompilerByName(wanted);
+    if (wanted.empty() || main_.SelectedCompilerCode().find(wanted) != std::string::npos) break;
+    main_.SelectCompilerByName(wanted);
     // Each family at most once: a compiler that names a family already
     // tried ends the loop.
-    const std::string now = SelectedCompilerCode();
+    const std::string now = main_.SelectedCompilerCode();
     if (now.find(wanted) == std::string::npos || std::find(tried.begin(), tried.end(), now) != tried.end()) break;
   }
   lastCompileFailed_ = errors.firstError >= 0 || !ran;
-  ShowOutputWindow();
+  main_.ShowOutputWindow();
   output_->SelectPage(0);
   if (errors.firstError >= 0) {
     output_->GotoSelectedError();
@@ -132,16 +151,11 @@ bool Tfteskmain::CompileUnit(char mode, const std::string& base) {
   return lastCompileFailed_;
 }
 
-std::string Tfteskmain::SelectedCompilerCode() const {
-  const int index = GetSelectedCompiler();
-  return index >= 0 && index < kx::kCompilerLibraryCount ? kx::CompilerTable()[size_t(index)].code : session_.compiler;
-}
-
-bool Tfteskmain::RunCompiler(const shell::CompilePlan& plan, const shell::FileFormats& formats) {
-  const std::string code = SelectedCompilerCode();
+bool BuildRoad::RunCompiler(const shell::CompilePlan& plan, const shell::FileFormats& formats) {
+  const std::string code = main_.SelectedCompilerCode();
   kx::CompileStatus status(plan.outputSpec);
   kx::CompileRequest request;
-  request.family = GetSelectedCompiler();
+  request.family = main_.GetSelectedCompiler();
   request.familyCode = code;
   request.source = plan.SourcePath();
   request.installDir = kx::GetInstallDir();
@@ -184,7 +198,7 @@ bool Tfteskmain::RunCompiler(const shell::CompilePlan& plan, const shell::FileFo
   return true;
 }
 
-void Tfteskmain::FinishCompile(bool failed) {
+void BuildRoad::FinishCompile(bool failed) {
   for (editor::TeditorfileBase* d : lockedOutputs_) {
     std::string error;
     d->SetOpen(true);
@@ -195,8 +209,8 @@ void Tfteskmain::FinishCompile(bool failed) {
     navigator_->NoteRecentProject(project_.ProjectFile());
     if (shell::Hooks().WriteProjectProcessor) shell::Hooks().WriteProjectProcessor(project_.ProjectFile());
   }
-  if (!failed && !compileReturnFile_.empty()) OpenFileByType(compileReturnFile_);
-  UpdateProjectActions();
+  if (!failed && !compileReturnFile_.empty()) main_.OpenFileByType(compileReturnFile_);
+  main_.UpdateProjectActions();
   compiling_ = false;
   actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
   if (!failed && shell::Hooks().ReloadAfterCompile) shell::Hooks().ReloadAfterCompile();
@@ -204,7 +218,7 @@ void Tfteskmain::FinishCompile(bool failed) {
 
 // Whether the project was built for the debugger; offers the switches it
 // lacks and compiles again when one is taken.
-bool Tfteskmain::CheckDebugBuild(bool showError) {
+bool BuildRoad::CheckDebugBuild(bool showError) {
   const shell::DebugBuildCheck check = shell::ReadDebugBuildCheck(project_.SymbolFile());
   bool recompile = false, result = true;
   if (!check.symbolFile) {
@@ -243,10 +257,10 @@ bool Tfteskmain::CheckDebugBuild(bool showError) {
   return !lastCompileFailed_;
 }
 
-bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
+bool BuildRoad::GotoFileLineRange(const shell::ErrorLocation& place) {
   std::string file = plat::ToInternalPath(place.file);
   if (!plat::IsAbsolutePath(file)) file = plat::JoinPath(project_.ProjectDir, file);
-  editor::TeditorfileBase* d = OpenFileByType(file);
+  editor::TeditorfileBase* d = main_.OpenFileByType(file);
   if (!d) return false;
   editor::ActivateEditorFile(*d);
   auto* cursor = dynamic_cast<editor::ICursor*>(d);
@@ -258,11 +272,11 @@ bool Tfteskmain::GotoFileLineRange(const shell::ErrorLocation& place) {
   return true;
 }
 
-void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
+void BuildRoad::BuildProject(bool projectMode, bool incremental) {
   if (!project_.IsOpen() || buildingAll_) return;
   buildingAll_ = true;
-  SaveAll();
-  RunUserTools(kBeforeBuildTools);
+  main_.SaveAll();
+  main_.RunUserTools(Tfteskmain::kBeforeBuildTools);
   if (!PrepareCompile(true, true, true, project_.BasePath())) {
     buildingAll_ = false;
     return;
@@ -289,16 +303,16 @@ void Tfteskmain::BuildProject(bool projectMode, bool incremental) {
     kx::ShowErrorDialog(e.what());
     failed = true;
   }
-  RunUserTools(kAfterBuildTools);
+  main_.RunUserTools(Tfteskmain::kAfterBuildTools);
   FinishCompile(failed);
   buildingAll_ = false;
   navigator_->RefreshProjectTree(project_.BasePath());
-  if (!failed) AddRecentProject(project_.ProjectFile());
+  if (!failed) main_.AddRecentProject(project_.ProjectFile());
 }
 
 // Clean: the output files the project's symbol file lists, after a
 // question that names them.
-void Tfteskmain::CleanProject() {
+void BuildRoad::CleanProject() {
   const std::vector<std::string> files = shell::CleanableOutputFiles(project_.ProjectDir, project_.ProjectName);
   if (files.empty()) return;
   std::string list;
@@ -306,20 +320,30 @@ void Tfteskmain::CleanProject() {
   if (kx::ShowXMessageBox("Delete all output files?" + list, "Clean", 8 | 4) != 3) return;
   for (const std::string& file : files)
     if (std::remove(file.c_str()) != 0) plat::DebugOutput("tesk: " + file + " was not deleted");
-  UpdateProjectActions();
+  main_.UpdateProjectActions();
 }
 
-void Tfteskmain::InstallBuildHandlers() {
+void BuildRoad::InstallBuildHandlers() {
   actions_.SetHandler("ActionCompile", [this] { Compile1Click(); });
   actions_.SetHandler("buildall", [this] { BuildProject(true, true); });
   actions_.SetHandler("BuildAllAct", [this] { BuildProject(true, false); });
   actions_.SetHandler("CleanAct", [this] { CleanProject(); });
-  if (shell::Hooks().EnableDebugger) actions_.SetHandler("ActionDbgEnable", [this] { EnableDebuggerCommand(); });
   actions_.SetHandler("HelplastError", [this] {
     if (lastRaiseCode_ >= 0) kx::ShowMessageHelp(uint32_t(lastRaiseCode_ + 1000));
   });
   output_->OpenLocation = [this](const shell::ErrorLocation& place) { return GotoFileLineRange(place); };
   output_->ShowMessageHelp = [](int number) { kx::ShowMessageHelp(uint32_t(number)); };
+  Tftesknavigate::Callbacks& c = navigator_->callbacks;
+  c.build = [this](bool projectMode, bool incremental) { BuildProject(projectMode, incremental); };
+  c.compileUnit = [this](const std::string& unit) {
+    main_.SetMainFile(unit);
+    BuildProject(false, true);
+  };
+  c.deleteOutputFiles = [this] { CleanProject(); };
+  FeatureHooks& hooks = main_.Features();
+  hooks.CheckDebugBuild = [this](bool showError) { return CheckDebugBuild(showError); };
+  hooks.Compiling = [this] { return compiling_; };
+  hooks.BuildingAll = [this] { return buildingAll_; };
 }
 
 }  // namespace shell_qt
