@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "ani_icon.h"
@@ -459,6 +461,37 @@ TEST_F(WindowTest, TabbedHostNumbersOfTheLastDesktopDoNotCarryOver) {
   EXPECT_EQ(window->dockWidgetArea(&window->OutputForm()), Qt::BottomDockWidgetArea);
   EXPECT_TRUE(window->DebugForm().isFloating());
   EXPECT_TRUE(window->OutputForm().isVisible() && window->DebugForm().isVisible());
+}
+
+// A desktops.ini edited by hand that names one window twice (its section
+// written again with another place) and a host whose other page names a
+// window that does not exist: each window comes back once, in one place,
+// shown, and the load ends.
+TEST_F(WindowTest, ADesktopNamingAWindowTwiceRestoresItOnce) {
+  Start();
+  const std::string prefix = shell::DesktopPrefix("Twice");
+  {
+    std::ofstream out(DesktopsPath(), std::ios::app);
+    for (const char* site : {"TPageControl", "TConjoinDockHost"})
+      out << "[" << prefix << "OutputForm]\nDock Host=" << site << "\nDock Host Tag=4\nDock Tab Host Tag=-1\n"
+          << "Dock Host Visible=1\nVisible=1\n";
+    out << "[" << prefix << "fteskdebug]\nDock Host=TPageControl\nDock Host Tag=4\nDock Tab Host Tag=-1\n"
+        << "Dock Host Visible=1\nVisible=1\n";
+    out << "[" << prefix << "NoSuchForm]\nDock Host=TPageControl\nDock Host Tag=4\nVisible=1\n";
+  }
+  window->LoadDesktop("Twice");
+  window->DebugForm().show();  // hidden until shown, as always
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (shell_qt::TDockForm* form : std::initializer_list<shell_qt::TDockForm*>{&window->OutputForm(), &window->DebugForm()}) {
+    EXPECT_TRUE(form->isVisible()) << form->objectName().toStdString();
+    int held = 0;
+    for (auto* host : window->findChildren<shell_qt::TFloatingDockHost*>()) {
+      const std::vector<shell_qt::TDockForm*> forms = host->Forms();
+      held += int(std::count(forms.begin(), forms.end(), form));
+    }
+    EXPECT_LE(held, 1) << form->objectName().toStdString();
+  }
 }
 
 // The restore-desktop message: code 51 loads the last session's desktop,
