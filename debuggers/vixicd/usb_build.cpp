@@ -109,9 +109,11 @@ const TIcdDeviceEntry* CurrentUnit(const std::string& setting, std::string& seri
 std::string PortLine() {
   std::string serialText;
   const TIcdDeviceEntry* unit = CurrentUnit(Driver().portSetting, serialText);
-  if (serialText.empty()) serialText = unit ? plat::Trim(EntrySerial(*unit)) : std::string();
-  else serialText = "#" + serialText;
-  std::string value = plat::Trim((unit ? EntryDescription(*unit) : std::string()) + " " + serialText);
+  // The current unit in the form of its choice, which names it again when
+  // it comes back as the setting.
+  if (serialText.empty() && unit) serialText = plat::Trim(EntrySerial(*unit));
+  std::string value =
+      plat::Trim((unit ? EntryDescription(*unit) : std::string()) + (serialText.empty() ? "" : " #" + serialText));
   if (value.empty()) return std::string();
   std::string choices;
   for (const TIcdDeviceEntry& e : Driver().unitList) choices += EntryDescription(e) + " #" + EntrySerial(e) + ",";

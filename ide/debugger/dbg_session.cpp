@@ -151,6 +151,10 @@ void TDbgSession::UpdateStateDisplay() {
   view_.DisplayChanged();
 }
 
+void TDbgSession::ShowEnableStep(const std::string& step, int percent) {
+  if (enabling_) view_.ShowEnableProgress(step, percent);
+}
+
 void TDbgSession::SetStateText(const std::string& text) {
   display_.pane[2] = text;
   view_.DisplayChanged();
@@ -227,13 +231,26 @@ void TDbgSession::StartSession() {
   // A step that restarted the session (on another driver, or the same one
   // bound again) ends this start: the new one has run in its place.
   const auto restarted = [&] { return generation != generation_ || !driver_; };
+  // The progress window closes however the start ends.
+  struct ProgressWindow {
+    TDbgSession& session;
+    ~ProgressWindow() {
+      session.enabling_ = false;
+      session.view_.CloseEnableProgress();
+    }
+  } progress{*this};
+  enabling_ = true;
   try {
+    ShowEnableStep(kConnectingStep);
     steps_.ConnectToTarget(true);
     if (restarted()) return;
+    ShowEnableStep(kDownloadingStep);
     steps_.DownloadProgram(true);
     if (restarted()) return;
+    ShowEnableStep(kResettingStep);
     steps_.ResetTarget(true);
     if (restarted()) return;
+    ShowEnableStep(kSymbolsStep);
     steps_.LoadDebugSymbols();
     if (restarted()) return;
     ActivateDebugWindows();

@@ -95,6 +95,10 @@ class ISessionView {
   // Every session error: the modal message with its "Run the full
   // diagnostic" button.
   virtual void ShowSpecialMessage(const std::string& caption, const std::string& text) = 0;
+  // The progress window of an Enable: shown with its step and the step's
+  // percent, closed when the Enable ends.
+  virtual void ShowEnableProgress(const std::string& step, int percent) = 0;
+  virtual void CloseEnableProgress() = 0;
 };
 
 enum class PaneColour { ButtonFace, Red, Aqua, Yellow };
@@ -116,6 +120,12 @@ extern const char* const kRunActionNames[7];
 
 class TDbgSession : public IDebugSession {
  public:
+  // The steps of an Enable as its progress window names them.
+  static constexpr const char* kConnectingStep = "Connecting to ICD";
+  static constexpr const char* kDownloadingStep = "Downloading";
+  static constexpr const char* kResettingStep = "Resetting the target";
+  static constexpr const char* kSymbolsStep = "Loading debug symbols";
+
   TDbgSession(ISessionView& view, ITargetSteps& steps);
   ~TDbgSession() override;
 
@@ -140,6 +150,9 @@ class TDbgSession : public IDebugSession {
   void SaveSnapshotSettings(const std::string& fileName) override;
   void LoadSnapshotSettings(const std::string& fileName) override;
   void SetStateText(const std::string& text) override;
+  // The Enable's progress window shows `step` at `percent`; nothing outside
+  // an Enable.
+  void ShowEnableStep(const std::string& step, int percent = 0);
   void SetExecutionMarks() override { executionMarks_ = true; }
   void SetMonitorFontSize(int points) override { view_.SetMonitorFontSize(points); }
 
@@ -242,6 +255,7 @@ class TDbgSession : public IDebugSession {
   bool targetOptionsInitialised_ = false;
   bool executionMarks_ = false;
   uint32_t generation_ = 0;
+  bool enabling_ = false;  // the progress window is up
   bool sourceEdited_ = false, changeTold_ = false;
   std::filesystem::file_time_type programTime_{};
   SessionDisplay display_;

@@ -1,5 +1,6 @@
 #include "target_steps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -319,6 +320,7 @@ bool TTargetSteps::CheckFastModeVoltage() {
 
 bool TTargetSteps::ShowDownloadProgress(int32_t number, const std::string& text) {
   session_.SetStateText(number < 100 ? "Loading " + std::to_string(number) + "%" : text);
+  session_.ShowEnableStep(number < 100 ? TDbgSession::kDownloadingStep : text, std::min(number, 100));
   session_.SetExecutionMarks();
   return true;
 }

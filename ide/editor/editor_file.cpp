@@ -231,7 +231,7 @@ bool CheckFileChangedOnDisk(TeditorfileBase& document) {
   if (kx::ShowXMessageBox(document.FileName + " has been modified. Reload the file?", "Confirm", kButtonsYesNo) ==
       kAnswerYes) {
     std::string error;
-    if (document.LoadFromFile(document.FileName, error)) return true;
+    if (document.Reload(error)) return true;
     kx::ShowXMessageBox(error, "Error", kButtonsOk);
     return false;
   }

@@ -277,6 +277,8 @@ class TeditorfileBase : public virtual IfileHelper {
   bool IsActiveTab() const;
   // Reads the file; false (with `error` naming the file) when it cannot.
   virtual bool LoadFromFile(const std::string& name, std::string& error);
+  // Reads the file again after a change on disk.
+  virtual bool Reload(std::string& error) { return LoadFromFile(FileName, error); }
   void SetFocus() override;
   void UpdateTabCaption() override;
   void RefreshFileStamp() { GetFileStamp(Stamp); }

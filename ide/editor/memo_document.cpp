@@ -127,6 +127,13 @@ void TeditorFileMemo::AttachControls(const TcontrolOptions& controls, IactiveHel
   Printer->Styler = Styler;
 }
 
+bool TeditorFileMemo::Reload(std::string& error) {
+  const int line = GetCurY(), column = GetCurX();
+  if (!LoadFromFile(FileName, error)) return false;
+  SetCursor(line, column);
+  return true;
+}
+
 void TeditorFileMemo::Refresh() {
   if (IsActiveTab()) UpdateGutterWidth();
 }

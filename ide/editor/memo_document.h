@@ -53,6 +53,8 @@ class TeditorFileMemo : public TeditorfileBase,
   void AttachControls(const TcontrolOptions& controls, IactiveHelpers* host) override;
   void Refresh() override;
   bool LoadFromFile(const std::string& name, std::string& error) override;
+  // The caret stays where it was (on the last line when the file got shorter).
+  bool Reload(std::string& error) override;
   bool Shown() const override;
   // Prints the source with the window's control and styler; titled with the file name.
   std::unique_ptr<TmemoPrinter> Printer;

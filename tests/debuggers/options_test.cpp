@@ -49,7 +49,7 @@ TEST_F(SessionTest, OptionLines) {
   Err err;
   ASSERT_TRUE(Open(err));
   const std::string port =
-      "Port;L;Vix Mirelo #MI1,Vix Mirelo #MI2;Vix Mirelo MI1;PC USB communications device to be used for the ICD";
+      "Port;L;Vix Mirelo #MI1,Vix Mirelo #MI2;Vix Mirelo #MI1;PC USB communications device to be used for the ICD";
   EXPECT_EQ(Options(), Golden(port));
   // The second unit chosen by its serial number.
   WriteSettings("[VOZ-UZA]\nPORT=Vix Mirelo #MI2\n");

@@ -139,9 +139,24 @@ TEST_F(DocumentFixture, ChangeOnDiskAsksOnceAndReloadsOnYes) {
   EXPECT_TRUE(CheckFileChangedOnDisk(*doc));
   EXPECT_EQ(doc->Source.Lines().Get(0), "four, longer");
 
+  // A reload after Goto Line keeps the caret where Goto Line put it, and
+  // typing goes there.
+  dir.Write("a.c", "1\n2\n3\n4\n5\n6\n");
+  messages.answers = {kYes};
+  ASSERT_TRUE(CheckFileChangedOnDisk(*doc));
+  memo.SetMemoSource(&doc->Source);
+  doc->GotoLine(4);
+  dir.Write("a.c", "1\n2\n3\nfour\n5\n6\n7\n");
+  messages.answers = {kYes};
+  ASSERT_TRUE(CheckFileChangedOnDisk(*doc));
+  EXPECT_EQ(doc->GetCurY(), 3);
+  memo.InsertTextAtCursor("x");
+  EXPECT_EQ(doc->Source.Lines().Get(3), "xfour");
+  EXPECT_EQ(doc->Source.Lines().Get(0), "1");
+
   fs::remove(path);
   EXPECT_FALSE(CheckFileChangedOnDisk(*doc));
-  EXPECT_EQ(messages.shown.size(), 2u) << "a deleted file asks nothing";
+  EXPECT_EQ(messages.shown.size(), 4u) << "a deleted file asks nothing";
 }
 
 class SaveTest : public DocumentFixture {

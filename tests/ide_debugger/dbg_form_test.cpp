@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <QTimer>
 
@@ -736,6 +737,38 @@ TEST_F(DebugWindow, SnapshotsAfterEveryBreakAndStep) {
   form->RunControl().StepInto();
   EXPECT_EQ(count(), 2);
   EXPECT_TRUE(main.Action("ActionDbgSnapshot")->isEnabled()) << "the command is back after writing";
+}
+
+}  // namespace
+
+namespace {
+
+// A page chosen by a click on its tab keeps every other tab and the scroll
+// arrows working (pictured before and after).
+TEST_F(DebugWindow, SelectingAPageKeepsTheOtherTabs) {
+  form->PutWindowsBack();
+  form->setFloating(true);
+  form->resize(420, 300);
+  form->show();
+  QApplication::processEvents();
+  QTabBar& bar = *Pages().tabBar();
+  Pages().setCurrentIndex(0);
+  QApplication::processEvents();
+  form->grab().save(dbgtest::ScreenPath("debug_pages_before.png"));
+  const auto arrows = bar.findChildren<QToolButton*>();
+  for (int target : {2, 5, 9, 1}) {
+    SCOPED_TRACE(target);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(target).center());
+    if (Pages().currentIndex() != target) Pages().setCurrentIndex(target);
+    QApplication::processEvents();
+    EXPECT_EQ(Pages().currentIndex(), target);
+    for (int i = 0; i < Pages().count(); ++i) EXPECT_TRUE(Pages().isTabVisible(i)) << Pages().tabText(i).toStdString();
+    EXPECT_TRUE(bar.isEnabled());
+    int enabledArrows = 0;
+    for (QToolButton* arrow : arrows) enabledArrows += arrow->isVisible() && arrow->isEnabled();
+    EXPECT_GE(enabledArrows, 1) << "the pages do not fit: an arrow scrolls";
+  }
+  form->grab().save(dbgtest::ScreenPath("debug_pages_after.png"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // stops with gpsim running the same program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <fstream>
@@ -68,6 +70,38 @@ TEST_F(EndToEnd, EnableReachesHaltedWithTheProgramInTheChip) {
     ExpectRamImageIsTheChips();
     session->StopDebugger(true, nullptr);
   }
+}
+
+// The progress window names each step of an Enable and follows the
+// download's percent while it runs; it is gone when the Enable ends, and
+// when it fails.
+TEST_F(EndToEnd, EnableShowsItsProgressWindow) {
+  Compile(3, kPortProgram);
+  std::vector<int> downloading;  // the window's percent at each download report
+  view.onDisplay = [&] {
+    if (session->Display().pane[2].find('%') != std::string::npos)
+      downloading.push_back(view.progressShown ? view.progressPercent : -1);
+  };
+  Enable();
+  view.onDisplay = nullptr;
+  EXPECT_FALSE(view.progressShown);
+  // The verification is named by the driver's own caption.
+  EXPECT_EQ(view.progressSteps,
+            (std::vector<std::string>{dbg::TDbgSession::kConnectingStep, dbg::TDbgSession::kDownloadingStep,
+                                      "Verify Data: Debugger", dbg::TDbgSession::kResettingStep,
+                                      dbg::TDbgSession::kSymbolsStep}));
+  ASSERT_FALSE(downloading.empty());
+  EXPECT_TRUE(std::is_sorted(downloading.begin(), downloading.end()));
+  EXPECT_GE(downloading.front(), 0) << "the window is up during the download";
+  session->StopDebugger(true, nullptr);
+
+  view.progressSteps.clear();
+  unit->Arm(Fault::TargetWriteLost);
+  session->EnableDebugger();
+  EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
+  EXPECT_FALSE(view.progressShown);
+  EXPECT_EQ(view.progressSteps.front(), dbg::TDbgSession::kConnectingStep);
+  session->StopDebugger(true, nullptr);
 }
 
 // A word that does not stick, another part on the socket and a unit

@@ -92,6 +92,14 @@ class ViewStub : public dbg::ISessionView {
   void SetMonitorFontSize(int points) override { monitorFont = points; }
   // The session's error message, as the shared services' error box.
   void ShowSpecialMessage(const std::string&, const std::string& text) override { kx::ShowErrorDialog(text); }
+  // The Enable's progress window: each step as it first shows, and whether
+  // the window is up.
+  void ShowEnableProgress(const std::string& step, int percent) override {
+    if (progressSteps.empty() || progressSteps.back() != step) progressSteps.push_back(step);
+    progressPercent = percent;
+    progressShown = true;
+  }
+  void CloseEnableProgress() override { progressShown = false; }
 
   int debugFormat = 4;
   std::string partName;
@@ -99,6 +107,9 @@ class ViewStub : public dbg::ISessionView {
   int displayChanges = 0, monitorFont = 0;
   std::string projectFile;
   std::function<void()> onDisplay;  // after each change of the status panes
+  std::vector<std::string> progressSteps;
+  int progressPercent = 0;
+  bool progressShown = false;
 
  private:
   std::vector<std::string>& log_;

@@ -5,6 +5,8 @@
 // with a loop; each stop compared with gpsim running the same program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -147,6 +149,11 @@ TEST_F(SessionLife, BreakpointStaysInStepAcrossDisableEnableEditAndReload) {
   Compile(4, kProgram);
   const uint32_t last = GpvoAddress(kLastLine);
   Enable();
+  const auto hasPort = [&] {
+    const auto& items = configure->Items();
+    return std::any_of(items.begin(), items.end(), [](const auto& item) { return item.caption == "Port"; });
+  };
+  ASSERT_TRUE(hasPort()) << "the driver's rows";
   ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLastLine), 0) << testing::PrintToString(dialogs.log);
   EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(last)});
   RunToBreakpointAsGpsim(last, kLastLine);
@@ -191,6 +198,10 @@ TEST_F(SessionLife, BreakpointStaysInStepAcrossDisableEnableEditAndReload) {
   session->ReloadAfterCompile();
   ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
   EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+  // The Configure grid keeps the driver's rows across the reload.
+  EXPECT_TRUE(hasPort());
+  configure->Abort();
+  EXPECT_TRUE(hasPort()) << "after Abort";
   EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(moved)});
   EXPECT_EQ(breaks->GetBreakpoint(0).SourceLine, kLastLine + 1);
   EXPECT_EQ(SavedCount(), 1);

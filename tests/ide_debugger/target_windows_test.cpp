@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -147,6 +148,25 @@ TEST_F(TargetWindows, SpecialMessageOpensTheWizardAndStaysOpen) {
   EXPECT_TRUE(dialog.isVisible());
   QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The Enable's progress window follows its steps, cannot be closed by the
+// user and goes when the Enable closes it.
+TEST_F(TargetWindows, EnableProgressWindowFollowsTheSteps) {
+  dbgqt::TargetWindows windows(host);
+  windows.ShowEnableProgress("Connecting to ICD", 0);
+  dbgqt::EnableProgressWindow* window = windows.EnableProgress();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  windows.ShowEnableProgress("Downloading", 40);
+  EXPECT_EQ(windows.EnableProgress(), window) << "one window for the whole Enable";
+  EXPECT_EQ(window->label()->text(), "Downloading");
+  EXPECT_EQ(window->bar()->value(), 40);
+  EXPECT_TRUE(window->grab().save(dbgtest::ScreenPath("enable_progress.png")));
+  window->close();
+  EXPECT_TRUE(window->isVisible());
+  windows.CloseEnableProgress();
+  EXPECT_EQ(windows.EnableProgress(), nullptr);
 }
 
 TEST_F(TargetWindows, DriverWarningAnswersAndRemembersShowWarnings) {

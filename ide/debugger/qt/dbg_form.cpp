@@ -294,6 +294,12 @@ void TDbgForm::ShowSpecialMessage(const std::string& caption, const std::string&
   targetWindows_->ShowSpecialMessage(caption, text);
 }
 
+void TDbgForm::ShowEnableProgress(const std::string& step, int percent) {
+  targetWindows_->ShowEnableProgress(step, percent);
+}
+
+void TDbgForm::CloseEnableProgress() { targetWindows_->CloseEnableProgress(); }
+
 void TDbgForm::SetStopTimer(bool running) { running ? stopTimer_->start() : stopTimer_->stop(); }
 
 void TDbgForm::SetBusyCursor(bool busy) {

@@ -141,6 +141,9 @@ class TDbgForm : public shell_qt::TDockForm,
   std::string ProjectPartName() const override { return main_.ProjectPartName(); }
   void SetMonitorFontSize(int points) override;
   void ShowSpecialMessage(const std::string& caption, const std::string& text) override;
+  void ShowEnableProgress(const std::string& step, int percent) override;
+  void CloseEnableProgress() override;
+  TargetWindows& GetTargetWindows() { return *targetWindows_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,10 +1,14 @@
 #include "target_windows.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "advice_dialogs.h"
 #include "dbg_proxy.h"
@@ -99,6 +103,39 @@ bool SessionTargetDriver::SetProgrammingVoltage(bool on, std::string& err) {
 bool SessionTargetDriver::Set18FJChip(bool on, std::string& err) { return Proxy(err).Set18FJChip(on, err); }
 bool SessionTargetDriver::GetDeviceId(uint8_t families, std::string& text, std::string& err) {
   return Proxy(err).GetDeviceId(families, text, err);
+}
+
+// ---- the Enable's progress
+
+EnableProgressWindow::EnableProgressWindow(QWidget* parent)
+    : QDialog(parent), label_(new QLabel(this)), bar_(new QProgressBar(this)) {
+  setObjectName("enableprogress");
+  setWindowTitle("Enable");
+  setModal(false);
+  label_->setObjectName("Label1");
+  label_->setAlignment(Qt::AlignCenter);
+  bar_->setObjectName("ProgressBar1");
+  bar_->setRange(0, 100);
+  bar_->setTextVisible(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(label_);
+  layout->addWidget(bar_);
+  resize(360, 100);
+}
+
+void EnableProgressWindow::Show(const std::string& step, int percent) {
+  label_->setText(L1(step));
+  bar_->setValue(percent);
+  if (isHidden()) show();
+  // The Enable blocks the event loop between its steps: paint now.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void EnableProgressWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TargetWindows::ShowEnableProgress(const std::string& step, int percent) {
+  if (!progress_) progress_ = std::make_unique<EnableProgressWindow>(QApplication::activeWindow());
+  progress_->Show(step, percent);
 }
 
 // ---- the target steps' windows

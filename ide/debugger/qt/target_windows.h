@@ -3,12 +3,15 @@
 // results with their advice, the clock review, the driver's warning and the
 // troubleshooting wizard on the session's driver.
 #include <QDialog>
+#include <memory>
 
 #include "connection_choice.h"
 #include "target_diagnostics.h"
 #include "target_steps.h"
 
 class QComboBox;
+class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace dbgqt {
@@ -49,6 +52,23 @@ class SessionTargetDriver : public targetdiag::ITargetDriver {
   dbg::IDebugSession& session_;
 };
 
+// "Enable": the step the Enable is at and its percent, modeless, as a
+// download's progress window; it stays until the Enable ends.
+class EnableProgressWindow : public QDialog {
+ public:
+  explicit EnableProgressWindow(QWidget* parent = nullptr);
+  void Show(const std::string& step, int percent);
+  QLabel* label() const { return label_; }
+  QProgressBar* bar() const { return bar_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QLabel* label_;
+  QProgressBar* bar_;
+};
+
 class TargetWindows : public dbg::ITargetDialogs {
  public:
   explicit TargetWindows(dbg::IDebugSession& session) : session_(session), driver_(session) {}
@@ -59,10 +79,14 @@ class TargetWindows : public dbg::ITargetDialogs {
   uint8_t ShowDriverWarning(const std::string& message, const std::string& caption) override;
   // The session's error message, whose button opens the wizard.
   void ShowSpecialMessage(const std::string& caption, const std::string& text);
+  void ShowEnableProgress(const std::string& step, int percent);
+  void CloseEnableProgress() { progress_.reset(); }
+  EnableProgressWindow* EnableProgress() const { return progress_.get(); }
 
  private:
   dbg::IDebugSession& session_;
   SessionTargetDriver driver_;
+  std::unique_ptr<EnableProgressWindow> progress_;
 };
 
 }  // namespace dbgqt
