@@ -99,7 +99,8 @@ void TTargetSteps::SaveTargetNameToSettings() {
 
 void TTargetSteps::ConnectToTarget(bool reraise) {
   TDbgProxy* proxy = session_.GetDbgProxy();
-  if (!proxy || !ReadCodeTarget()) return;
+  // A damaged device database would name the wrong memories to every window.
+  if (!proxy || !kx::DeviceDatabaseUsable() || !ReadCodeTarget()) return;
   try {
     SaveTargetNameToSettings();
   } catch (const plat::IniFileError& e) {

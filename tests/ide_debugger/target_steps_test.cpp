@@ -4,8 +4,10 @@
 // report of a download, the reset by family, and loading the symbols.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
+#include "bad_database.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "target_fixture.h"
@@ -119,6 +121,32 @@ TEST_F(TargetSteps, DetectionAndFirmwareFailuresEndWithoutCommunication) {
     EXPECT_EQ(dialogs.log, row.asked);
     EXPECT_EQ(windows.log, row.windows);
     EXPECT_EQ(int(session->SessionState()), int(dbg::dsNoCommunication));
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// A damaged device database ends Enable with its one message, before the
+// driver is asked to connect; a usable one connects.
+TEST_F(TargetSteps, ADamagedDatabaseEndsEnableWithItsMessage) {
+  const std::string database = dir / "damaged/devices4.dat";
+  std::filesystem::create_directories(dir / "damaged");
+  kx::SetDeviceFile(database);
+  for (const testsupport::DatabaseCase& c : testsupport::DatabaseCases()) {
+    if (c.state == testsupport::DatabaseState::Missing) continue;
+    SCOPED_TRACE(c.name);
+    testsupport::PlaceDatabase(c.state, database);
+    dialogs.log.clear();
+    script.ClearLog();
+    session->EnableDebugger();
+    if (*c.problem) {
+      ASSERT_EQ(dialogs.log.size(), 1u);
+      EXPECT_EQ(dialogs.log[0].rfind("error: The device database \"" + database + "\" " + c.problem, 0), 0u)
+          << dialogs.log[0];
+      EXPECT_TRUE(Calls("DBG_ESTABLISH").empty());
+      EXPECT_NE(int(session->SessionState()), int(dbg::dsHalted));
+    } else {
+      EXPECT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    }
     session->StopDebugger(true, nullptr);
   }
 }

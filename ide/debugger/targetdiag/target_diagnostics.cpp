@@ -151,7 +151,7 @@ void TTargetDiagnostics::CheckSupport() {
   if (chooser_) memory.partName = chooser_(kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3) | kx::FamilyBit(6));
   else kx::InputTextBox("Part name:", "Select Target Chip", memory.partName);
   memory.record = kx::TChipRecord();
-  if (!memory.partName.empty()) {
+  if (!memory.partName.empty() && kx::DeviceDatabaseUsable()) {
     kx::TDeviceFileRecord record;
     try {
       if (kx::FindDeviceRecord(memory.partName, record)) memory.record = kx::TChipRecord(record);
