@@ -38,7 +38,7 @@ TEST_F(WindowTest, RecentFilesInThePopUpAndTheReopenMenu) {
   for (int i = 0; i < 10; ++i) files.push_back(Source("Unit" + std::to_string(i) + ".c"));
   Start();
   for (const std::string& f : files) window->OpenFileByType(f);
-  shell_qt::TFrmVIXPopUp& popup = window->FilePopUp();
+  shell_qt::TFrmVIXPopUp& popup = Recent().FilePopUp();
   EXPECT_EQ(ShownLines(popup, false).size(), 10u);
   EXPECT_EQ(ShownLines(popup, false).front(), files[9]);
   ASSERT_EQ(window->FileReopenMenu()->actions().size(), 10);
@@ -46,14 +46,14 @@ TEST_F(WindowTest, RecentFilesInThePopUpAndTheReopenMenu) {
 
   // The File button opens the pop-up under it; a second click while it is
   // open does not open it again.
-  window->FileMenuButtonClick();
+  Recent().FileMenuButtonClick();
   ASSERT_TRUE(popup.isVisible());
   EXPECT_EQ(popup.pos(), window->RibbonBar().FileButton().mapToGlobal(
                              QPoint(0, window->RibbonBar().FileButton().height() - 5)));
   const QPixmap picture = popup.grab();
   EXPECT_TRUE(picture.save(SUITE_BUILD_DIR "/screens/tesk/file_popup.png"));
   popup.hide();
-  window->FileMenuButtonClick();
+  Recent().FileMenuButtonClick();
   EXPECT_FALSE(popup.isVisible()) << "hidden a moment ago";
 
   // A line opens its file; a vanished file is reported and stays listed.
@@ -72,14 +72,14 @@ TEST_F(WindowTest, RecentFilesInThePopUpAndTheReopenMenu) {
   // that had dropped out.
   Start({});
   EXPECT_EQ(window->FileReopenMenu()->actions().size(), 10);
-  EXPECT_EQ(ShownLines(window->FilePopUp(), false).size(), 10u);
+  EXPECT_EQ(ShownLines(Recent().FilePopUp(), false).size(), 10u);
 }
 
 TEST_F(WindowTest, NewAndOpenMenusAreBoldAndCapsLockShows) {
   Start();
-  EXPECT_TRUE(window->NewMenu().font().bold());
-  EXPECT_TRUE(window->OpenMenu().font().bold());
-  EXPECT_GE(window->NewMenu().actions().size(), 5);
+  EXPECT_TRUE(Recent().NewMenu().font().bold());
+  EXPECT_TRUE(Recent().OpenMenu().font().bold());
+  EXPECT_GE(Recent().NewMenu().actions().size(), 5);
 
   window->OpenFileByType(Source("caps.c", "\n"));
   QWidget* editor = &window->Editor();

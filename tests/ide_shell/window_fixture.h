@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "programs_feature.h"
 #include "project_feature.h"
+#include "recent_feature.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskdll.h"
@@ -111,6 +112,15 @@ class WindowTest : public ::testing::Test {
     const QString folder = SUITE_BUILD_DIR "/screens/tesk";
     QDir().mkpath(folder);
     EXPECT_TRUE(widget.grab().save(folder + "/" + name + ".png"));
+  }
+
+  // The recent lists and the File pop-up the project installer gave the window.
+  // (no meta-object of their own: found by their object names)
+  shell_qt::RecentFiles& Recent() { return *static_cast<shell_qt::RecentFiles*>(Child("RecentFiles")); }
+  QObject* Child(const char* name) {
+    QObject* child = window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    if (!child) ADD_FAILURE() << "the window has no " << name;
+    return child;
   }
 
   testsupport::TempDir dir;

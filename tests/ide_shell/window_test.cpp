@@ -538,8 +538,8 @@ TEST_F(WindowTest, AnimatedFileButtonAndHelpIcon) {
   EXPECT_TRUE(help->isVisible());
   help->hide();
   QTest::mouseClick(&ribbon.FileButton(), Qt::LeftButton);
-  EXPECT_TRUE(window->FilePopUp().isVisible());
-  window->FilePopUp().hide();
+  EXPECT_TRUE(Recent().FilePopUp().isVisible());
+  Recent().FilePopUp().hide();
 }
 
 TEST_F(WindowTest, AboutBoxListsTheInstalledCompilers) {

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "print_dialog.h"
+#include "recent_feature.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "teskchecklist.h"
@@ -31,7 +32,12 @@ ProjectCommands::ProjectCommands(Tfteskmain& main)
   InstallHandlers();
 }
 
-void InstallProject() { AddFeature("project", [](Tfteskmain& main) { new ProjectCommands(main); }); }
+void InstallProject() {
+  AddFeature("project", [](Tfteskmain& main) {
+    new ProjectCommands(main);
+    new RecentFiles(main);
+  });
+}
 
 void ProjectCommands::OpenProjectCommand() {
   plat::IniFile settings(kx::GetSettingsFileName());

@@ -15,7 +15,8 @@ class Tfteskmain;
 // The project installer: every main window made afterwards gets the
 // project's commands (Open and Close Project, Open and Print All Files,
 // Project Options, Include Dirs, Manual Create, Look up Part) and the
-// navigator's Open and Print All.
+// navigator's Open and Print All, and the recent lists with the File pop-up
+// (recent_feature.h).
 void InstallProject();
 
 // The project's commands of one main window, living as long as it does.

@@ -20,7 +20,6 @@
 #include "document_widget.h"
 #include "editor_settings.h"
 #include "editor_window.h"
-#include "file_popup.h"
 #include "file_viewers.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
@@ -40,7 +39,6 @@
 #include "tab_bar.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
-#include "tesk_recent.h"
 #include "tesk_ribbon.h"
 #include "teskcomp.h"
 #include "teskdll.h"
@@ -148,7 +146,6 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   connect(&ribbon_->Tabs(), &QTabBar::currentChanged, this, [this](int page) {
     if (page == shell::kCompilePage) CompilePageEntered();
   });
-  BuildFilePopUp();
   compStatus_ = new kxui::Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
   InstallDocumentHandlers();
@@ -363,8 +360,7 @@ void Tfteskmain::loadenv() {
   actions_.SetChecked(shell::FindAction("recallopenfilesaction"), session_.recallOpenFiles);
   actions_.SetChecked(shell::FindAction("iniuser"), session_.userIni);
   actions_.SetChecked(shell::FindAction("ActionOrderOpenFiles"), session_.orderOpenFiles);
-  RefreshReopenMenu();
-  LoadRecentFiles(settings);
+  if (features_.LoadRecentLists) features_.LoadRecentLists(settings);
   RestoreFiles();
   if (plat::DirectoryExists(session_.defaultDir)) plat::SetCurrentDirectory(session_.defaultDir);
   SelectCompilerCode(session_.compiler);
@@ -546,7 +542,7 @@ void Tfteskmain::FormClose() {
       entry.saveBookmarks = [marks](plat::IniFile& ini) { marks->SaveBookmarks(ini); };
     parts.documents.push_back(entry);
   }
-  parts.saveReopenFiles = [this](plat::IniFile& ini) { filePopup_->SaveRecentLists(ini, shell::kRecentSection); };
+  parts.saveReopenFiles = features_.SaveRecentLists;
   parts.saveLastDesktop = [this] { SaveDesktop(shell::kLastDesktop); };
   parts.afterClose = [this] {
     try {

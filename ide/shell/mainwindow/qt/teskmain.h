@@ -27,6 +27,7 @@
 #include "tesk_startup.h"
 #include "tesk_symbols.h"
 
+class QColor;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -62,7 +63,6 @@ class InstanceServer;
 class SearchCommands;
 class Ribbon;
 class TFrmToolBar;
-class TFrmVIXPopUp;
 class TFrmfloatingDockSite;
 
 class Tfteskmain;
@@ -114,6 +114,14 @@ struct FeatureHooks {
   std::function<bool(bool showError)> CheckDebugBuild;
   // Whether a compile, or a build of the project's units, runs; empty: none.
   std::function<bool()> Compiling, BuildingAll;
+  // The recent lists (the File pop-up, the Reopen menus) after a file or a
+  // project opened; empty: no lists.
+  std::function<void(const std::string& file)> AddRecentFile, AddRecentProject;
+  // At restore and at the session's end: the recent lists in the settings.
+  std::function<void(const plat::IniFile& settings)> LoadRecentLists;
+  std::function<void(plat::IniFile& settings)> SaveRecentLists;
+  // The style's colours on the File pop-up.
+  std::function<void(const QColor& light, const QColor& dark)> ColourFilePopUp;
 };
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
@@ -252,19 +260,10 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void AddRecentFile(const std::string& fileName);
   const std::vector<shell::CompilerChoice>& Compilers() const { return compilers_; }
   editor::TAdvCustomMemoStyler& Styler() { return *styler_; }
+  // The places of the recent lists: the project Reopen menu (none under
+  // the ribbon) and the File menu's recent files.
   QMenu* ReopenMenu() const { return reopenMenu_; }
-  // The File menu's recent files, and the File pop-up.
   QMenu* FileReopenMenu() const { return fileReopenMenu_; }
-  TFrmVIXPopUp& FilePopUp() { return *filePopup_; }
-  QMenu& NewMenu() { return *newMenu_; }
-  QMenu& OpenMenu() { return *openMenu_; }
-  // Shows the File pop-up under the ribbon's File button.
-  void FileMenuButtonClick();
-  // Opens a recent entry of the File pop-up (a bare name from the project
-  // folder) or of the Reopen menu; a missing file is reported.
-  void OpenRecentEntry(const std::string& name);
-  void MRUFileExecute(const std::string& caption);
-  void MRUProjExecute(const std::string& caption);
   kxui::Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
 
   // ---- floating editor windows
@@ -381,8 +380,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void CloseCommand();
   void TabsMoved();
   void ReopenProjectFiles();
-  void RefreshReopenMenu();
-  void BuildFilePopUp();
   void BuildEditorRow(QWidget* memoPanel);
   void SetDockSiteWidth(int width);
   void InstallEditorWindowHandlers();
@@ -397,9 +394,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void ApplyEditorWindowColours(editor_qt::EditorWindow& window);
   bool HandleTabDrop(QObject* watched, QEvent* event);
   void ToggleEditorPanelDocked();
-  void LoadRecentFiles(const plat::IniFile& settings);
-  void RefreshFileReopenMenu();
-  void OpenExistingRecent(const std::string& path, bool asProject);
   // A command on the active document through one of its interfaces; nothing
   // without a document that offers it.
   template <class Interface, class Call>
@@ -452,9 +446,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   shell::ProjectState project_;
   QMenu* reopenMenu_ = nullptr;
   QMenu* fileReopenMenu_ = nullptr;
-  QMenu *newMenu_ = nullptr, *openMenu_ = nullptr;
-  std::vector<std::string> reopenFiles_;  // the File menu's Reopen, newest first
-  TFrmVIXPopUp* filePopup_ = nullptr;
   kxui::Tfteskcomp* compStatus_ = nullptr;
   QWidget* memoPanel_ = nullptr;  // the file tabs over the editor
   QSplitter* editorRow_ = nullptr;

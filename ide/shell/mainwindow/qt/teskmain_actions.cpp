@@ -21,7 +21,6 @@
 #include "dock_forms.h"
 #include "document_hooks.h"
 #include "editor_events.h"
-#include "file_popup.h"
 #include "kx_dirs.h"
 #include "memo_control.h"
 #include "memo_printer.h"
@@ -557,7 +556,7 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
   gutter.GutterColor = shell::EditorColour(c.colourTo);
   gutter.GutterColorTo = shell::EditorColour(c.colour);
   editor_->viewport()->update();
-  filePopup_->ApplyColours(light, dark.darker(130), QColor(255, 232, 166));
+  if (features_.ColourFilePopUp) features_.ColourFilePopUp(light, dark.darker(130));
 }
 
 bool Tfteskmain::eventFilter(QObject* watched, QEvent* event) {

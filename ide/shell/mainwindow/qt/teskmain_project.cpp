@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QMenu>
 
-#include "file_popup.h"
 #include "kx_dirs.h"
 #include "memo_printer.h"
 #include "output_form.h"
@@ -119,18 +118,11 @@ int Tfteskmain::OpenProject(const std::string& projectFile) {
 
 void Tfteskmain::AddRecentProject(const std::string& projectFile) {
   shell::AddRecentMenuItem(session_.reopenProjects, projectFile);
-  RefreshReopenMenu();
-  filePopup_->AddProject(projectFile, [this](const std::string& name) { OpenRecentEntry(name); });
+  if (features_.AddRecentProject) features_.AddRecentProject(projectFile);
 }
 
-void Tfteskmain::RefreshReopenMenu() {
-  if (!reopenMenu_) return;
-  reopenMenu_->clear();
-  for (const std::string& file : session_.reopenProjects) {
-    QAction* item = reopenMenu_->addAction(QString::fromLocal8Bit(file.c_str()));
-    connect(item, &QAction::triggered, this, [this, file] { MRUProjExecute(file); });
-  }
-  reopenMenu_->setEnabled(!session_.reopenProjects.empty());
+void Tfteskmain::AddRecentFile(const std::string& fileName) {
+  if (features_.AddRecentFile) features_.AddRecentFile(fileName);
 }
 
 void Tfteskmain::set_editor_pos(const std::string& file, int line) {
