@@ -11,6 +11,7 @@
 #include "kx_dirs.h"
 #include "programs_feature.h"
 #include "project_feature.h"
+#include "search_feature.h"
 #include "qt_services.h"
 #include "single_instance.h"
 #include "tesk_startup.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   shell_qt::InstallPrograms();
   shell_qt::InstallBuild();
   shell_qt::InstallProject();
+  shell_qt::InstallSearch();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);

@@ -262,7 +262,7 @@ TEST_F(EditorEventsTest, GutterDoubleClickWithAHaltedTarget) {
 TEST_F(EditorEventsTest, SearchBarDirectionsCaseAndHistory) {
   editor_qt::MemoWidget& editor = StartWithSource("foo one\nabc\nfoo two\nabc\nfoo three\n");
   editor::MemoControl& c = editor.Control();
-  shell_qt::SearchCommands& s = window->Search();
+  shell_qt::SearchCommands& s = Search();
   auto find = [&](const char* text, int direction, bool ignoreCase, int fromLine) {
     c.MoveCursorTo(0, fromLine);
     c.CollapseSelection();
@@ -301,7 +301,7 @@ TEST_F(EditorEventsTest, SearchBarDirectionsCaseAndHistory) {
 TEST_F(EditorEventsTest, DialogModeUsesTheFindDialogsDirection) {
   editor_qt::MemoWidget& editor = StartWithSource("foo one\nabc\nfoo two\n");
   editor::MemoControl& c = editor.Control();
-  shell_qt::SearchCommands& s = window->Search();
+  shell_qt::SearchCommands& s = Search();
   window->RibbonBar().hide();  // the find dialog's settings count now
   s.SearchDir().setCurrentIndex(2);
   s.dialogDirection = 1;  // "Entire File"
@@ -343,7 +343,7 @@ TEST_F(EditorEventsTest, MacroRecordedAndPlayedIntoAnotherDocument) {
   ASSERT_EQ(QApplication::focusWidget(), &editor);
   QTest::keyClicks(&editor, "put(2);");
   RunAction(*window, "StopAct");
-  const std::string macro = window->Search().Recorder().FileName;
+  const std::string macro = Search().Recorder().FileName;
   EXPECT_EQ(plat::NameOf(macro), "currentmacro.mac");
   EXPECT_EQ(macro.rfind(dir / "config", 0), 0u) << "in the per-user folder: " << macro;
   EXPECT_TRUE(plat::FileExists(macro));
@@ -360,7 +360,7 @@ TEST_F(EditorEventsTest, MacroRecordedAndPlayedIntoAnotherDocument) {
   RunAction(*window, "SaveMacAct");
   EXPECT_TRUE(plat::FileExists(dir / "work/saved.mac"));
   EXPECT_FALSE(plat::FileExists(macro));
-  EXPECT_EQ(window->Search().Recorder().FileName, dir / "work/saved.mac");
+  EXPECT_EQ(Search().Recorder().FileName, dir / "work/saved.mac");
 
   // A loaded name without a file: Save has nothing to save.
   dialogs.Text(dir / "work/none.mac");
@@ -404,7 +404,7 @@ TEST_F(EditorEventsTest, EditorPropertiesOrdersOpenFilesWhenNewlyChecked) {
 TEST_F(EditorEventsTest, PostedFocusAndTheEditorPopUpMessage) {
   editor_qt::MemoWidget& editor = StartWithSource("int a;\n");
   editor::TeditorfileBase* d = window->GetActiveEditorFile();
-  QComboBox& box = window->Search().FindNextCombo();
+  QComboBox& box = Search().FindNextCombo();
   window->RibbonBar().SetCurrentPage(2);
   box.setFocus();
   window->WMFocusDocument(d, false);
@@ -471,7 +471,7 @@ TEST_F(EditorEventsTest, GotoLineFromTheKeyTheStatusBarAndTheRibbon) {
 TEST_F(EditorEventsTest, SearchBarTypedTextWithEnterAndFind) {
   editor_qt::MemoWidget& editor = StartWithSource("alpha\nbeta\nalpha two\nbeta two\n");
   editor::MemoControl& c = editor.Control();
-  shell_qt::SearchCommands& s = window->Search();
+  shell_qt::SearchCommands& s = Search();
   window->RibbonBar().SetCurrentPage(2);
   QLineEdit* box = s.FindNextCombo().lineEdit();
   // The keys go where the keyboard goes: to the widget with the focus.

@@ -18,6 +18,8 @@
 #include "programs_feature.h"
 #include "project_feature.h"
 #include "recent_feature.h"
+#include "search_commands.h"
+#include "search_feature.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskdll.h"
@@ -86,6 +88,7 @@ class WindowTest : public ::testing::Test {
     shell_qt::InstallPrograms();
     shell_qt::InstallBuild();
     shell_qt::InstallProject();
+    shell_qt::InstallSearch();
     window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
     window->CompileStatusWindow().msPerSecond = 0;  // timed stays pass at once
     window->loadenv();
@@ -117,6 +120,8 @@ class WindowTest : public ::testing::Test {
   // The recent lists and the File pop-up the project installer gave the window.
   // (no meta-object of their own: found by their object names)
   shell_qt::RecentFiles& Recent() { return *static_cast<shell_qt::RecentFiles*>(Child("RecentFiles")); }
+  // The search commands the search installer gave the window.
+  shell_qt::SearchCommands& Search() { return *static_cast<shell_qt::SearchCommands*>(Child("SearchCommands")); }
   QObject* Child(const char* name) {
     QObject* child = window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
     if (!child) ADD_FAILURE() << "the window has no " << name;

@@ -22,6 +22,7 @@
 #include "dock_forms.h"
 #include "kx_dirs.h"
 #include "programs_feature.h"
+#include "search_feature.h"
 #include "project_feature.h"
 #include "qt_services.h"
 #include "ribbon.h"
@@ -88,6 +89,7 @@ class WmWindowTest : public ::testing::Test {
       shell_qt::InstallPrograms();
       shell_qt::InstallBuild();
       shell_qt::InstallProject();
+      shell_qt::InstallSearch();
       window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
       window->loadenv();
       window->ShowAsStored();

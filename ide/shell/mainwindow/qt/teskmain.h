@@ -60,7 +60,6 @@ namespace shell_qt {
 
 class EditorEvents;
 class InstanceServer;
-class SearchCommands;
 class Ribbon;
 class TFrmToolBar;
 class TFrmfloatingDockSite;
@@ -122,6 +121,8 @@ struct FeatureHooks {
   std::function<void(plat::IniFile& settings)> SaveRecentLists;
   // The style's colours on the File pop-up.
   std::function<void(const QColor& light, const QColor& dark)> ColourFilePopUp;
+  // The idle update of the search bar's history and the macro commands.
+  std::function<void()> UpdateSearchBar;
 };
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
@@ -152,12 +153,14 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   TOutputForm& OutputForm() { return *output_; }
   Tftesknavigate& Navigator() { return *navigator_; }
   EditorEvents& EditorHandlers() { return *editorEvents_; }
-  SearchCommands& Search() { return *search_; }
   TDockForm& DebugForm() { return *debug_; }
   const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
   QComboBox& DesktopBox() { return *desktopBox_; }
   QMenu& DesktopMenu() { return *desktopMenu_; }
   const shell::SessionSettings& Session() const { return session_; }
+  // The session's lists a feature keeps (the search histories).
+  shell::SessionSettings& Session() { return session_; }
+  shell::MenuScheme Scheme() const { return menuScheme_; }
   shell::DockPanels& Panels() { return panels_; }
   shell::HostNumbers& Hosts() { return hosts_; }
   ProgramIcons& Icons() { return icons_; }
@@ -385,7 +388,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void InstallEditorWindowHandlers();
   void InstallEditorEvents();
   void UpdateSearchAndUnitActions();
-  shell::FindHost FindInFilesHost();
   void EditorPropertiesExecute();
   // The editor settings on the main editor, every floating window and every
   // document (the active line as the debugger state asks).
@@ -465,7 +467,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QPoint pressedFormPlace_;
   Tftesknavigate* navigator_ = nullptr;
   EditorEvents* editorEvents_ = nullptr;
-  SearchCommands* search_ = nullptr;
 };
 
 }  // namespace shell_qt
