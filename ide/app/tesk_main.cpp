@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include "build_feature.h"
+#include "debugger_commands.h"
 #include "debugger_hooks.h"
 #include "kx_dirs.h"
 #include "programs_feature.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     return 0;
   kxui::InstallQtServices();
   debugger::InstallShellHooks();
+  debugger::InstallCommands();
   tools::InstallShellHooks();
   shell_qt::InstallPrograms();
   shell_qt::InstallBuild();

@@ -83,14 +83,14 @@ class MainWindowServices : public dbgqt::IMainWindowServices {
   void TriggerAction(const char* name) override {
     if (QAction* action = main_.Action(name); action && action->isEnabled()) action->trigger();
   }
-  void ShowDockPanelOf(shell_qt::TDockForm& form) override { main_.ShowPanelOf(form); }
+  void ShowDockPanelOf(shell_qt::TDockForm& form) override { main_.Layout().ShowPanelOf(form); }
   void SaveDockPlace(plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) override {
-    main_.SaveFormDockState(ini, form, section);
+    main_.Layout().SaveFormDockState(ini, form, section);
   }
   bool LoadDockPlace(const plat::IniFile& ini, shell_qt::TDockForm& form, const std::string& section) override {
-    return main_.LoadFormDockState(ini, form, true, section);
+    return main_.Layout().LoadFormDockState(ini, form, true, section);
   }
-  bool LayoutInProgress() override { return main_.LoadingDesktop(); }
+  bool LayoutInProgress() override { return main_.DesktopSet().Loading(); }
   std::string ProjectFile() override { return main_.Project().IsOpen() ? main_.Project().ProjectFile() : ""; }
   int ProjectDebugFormat() override {
     const bool quist = main_.GetSelectedCompiler() == shell::kQuistCompilerIndex;

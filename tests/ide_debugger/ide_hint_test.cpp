@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dbg_form.h"
+#include "debugger_commands.h"
 #include "debugger_hooks.h"
 #include "edit_hint_form.h"
 #include "fakedriver/fake_driver_files.h"
@@ -39,6 +40,7 @@ class ValueHintInTheIde : public shelltest::WindowTest {
     std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/dll/vixwatch.so", root + "/dll/vixwatch.so");
     testsupport::InstallFakeDriver(root + "/dll", "vixmirelo");
     debugger::InstallShellHooks();
+    debugger::InstallCommands();
   }
   void TearDown() override {
     WindowTest::TearDown();

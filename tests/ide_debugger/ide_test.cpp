@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "dbg_form.h"
+#include "debugger_commands.h"
 #include "debugger_hooks.h"
 #include "fakedriver/fake_driver_files.h"
 #include "modal_dialogs.h"
@@ -28,6 +29,7 @@ class DebuggerInTheIde : public shelltest::WindowTest {
       std::filesystem::copy_file(std::string(SUITE_ROOT_DIR) + "/dll/" + name, root + "/dll/" + name);
     testsupport::InstallFakeDriver(root + "/dll", "vixmirelo");
     debugger::InstallShellHooks();
+    debugger::InstallCommands();
   }
   void TearDown() override {
     WindowTest::TearDown();

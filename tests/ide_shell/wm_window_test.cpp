@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "build_feature.h"
+#include "debugger_commands.h"
 #include "debugger_hooks.h"
 #include "dock_forms.h"
 #include "kx_dirs.h"
@@ -65,6 +66,7 @@ QApplication* App(std::string& error) {
       app = new QApplication(argc, argv);
       kxui::InstallQtServices();
       debugger::InstallShellHooks();  // the real Debug window and tool dialogs, as tesk has them
+      debugger::InstallCommands();
       tools::InstallShellHooks();
     } else {
       failure = session.Error();

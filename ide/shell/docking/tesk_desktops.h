@@ -13,6 +13,7 @@ namespace shell {
 constexpr const char* kLastDesktop = "LAST_DESKTOP_F4380F3D-2D3E-4DD7-9CBB-58BEBB589415-";
 constexpr const char* kActiveDesktop = "ACTIVE_DESKTOP_1D76A8FE-A919-4800-89B0-29DF062679FF";
 constexpr const char* kDefaultDesktop = "Default";
+constexpr const char* kDefaultDebugDesktop = "Default Debugging";
 constexpr const char* kDesktopsVersion = "1.1";
 
 // The section prefix of a desktop: "DESKTOP__NAME__" + name.

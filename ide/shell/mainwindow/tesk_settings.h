@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tesk_desktops.h"
+
 namespace plat {
 class IniFile;
 }
@@ -26,7 +28,6 @@ WindowPlacement DefaultPlacement(int screenWidth, int screenHeight);
 constexpr int kDefaultRibbonPage = 4;  // "Compile "
 constexpr int kDefaultToolbarStyle = 1;
 constexpr const char* kDefaultCompiler = "DURN";
-constexpr const char* kDefaultDebugDesktop = "Default Debugging";
 
 // One open document at close: its file and the bookmark writer, when it keeps
 // bookmarks.

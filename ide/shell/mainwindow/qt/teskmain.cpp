@@ -134,15 +134,17 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   Checkpoint("MG");
   output_ = new TOutputForm(this);
   debug_ = DebugHooks().CreateDebugForm ? DebugHooks().CreateDebugForm(*this) : CreateDebugForm(this);
+  layout_ = std::make_unique<DockLayout>(*this, [this] { return DockForms(); });
   for (TDockForm* form : std::initializer_list<TDockForm*>{output_, debug_}) {
     form->hide();
-    connect(form, &QDockWidget::visibilityChanged, this, [this] { RefreshPanelClients(); });
-    connect(form, &QDockWidget::dockLocationChanged, this, [this] { RefreshPanelClients(); });
+    connect(form, &QDockWidget::visibilityChanged, this, [this] { layout_->RefreshPanelClients(); });
+    connect(form, &QDockWidget::dockLocationChanged, this, [this] { layout_->RefreshPanelClients(); });
   }
   connect(output_, &QDockWidget::visibilityChanged, this, [this] { SyncOutputAction(); });
   setDockNestingEnabled(true);
   BuildMenus();
   BuildRibbonPages();
+  BuildDesktops();
   connect(&ribbon_->Tabs(), &QTabBar::currentChanged, this, [this](int page) {
     if (page == shell::kCompilePage) CompilePageEntered();
   });
@@ -421,7 +423,7 @@ void Tfteskmain::FormShow() {
   // The layout stored without a desktop's name, when the file has one: the
   // defaults of its missing sections would undo the desktop the start loaded.
   plat::IniFile desktops(kx::GetDesktopsFileName());
-  if (desktops.SectionExists("OutputForm") || desktops.SectionExists("fteskdebug")) LoadDockLayout(desktops, "");
+  if (desktops.SectionExists("OutputForm") || desktops.SectionExists("fteskdebug")) desktops_->LoadLayout(desktops, "");
   if (features_.StartUpdateTool) features_.StartUpdateTool();
   UpdateActions();
   Checkpoint("Emfs");
@@ -467,7 +469,7 @@ void Tfteskmain::changeEvent(QEvent* event) {
 
 void Tfteskmain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  panels_.SetMainClientSize(width(), height());
+  if (layout_) layout_->Panels().SetMainClientSize(width(), height());
   LayoutStatusBar();
 }
 

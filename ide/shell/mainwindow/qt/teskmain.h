@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "desktops.h"
 #include "editor_file.h"
 #include "navigator_form.h"
 #include "output_form.h"
@@ -123,6 +124,9 @@ struct FeatureHooks {
   std::function<void(const QColor& light, const QColor& dark)> ColourFilePopUp;
   // The idle update of the search bar's history and the macro commands.
   std::function<void()> UpdateSearchBar;
+  // Close All, before the documents close: what a feature ends with them
+  // (a debugging session); empty: nothing.
+  std::function<void()> ClosingAll;
 };
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
@@ -154,15 +158,18 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   Tftesknavigate& Navigator() { return *navigator_; }
   EditorEvents& EditorHandlers() { return *editorEvents_; }
   TDockForm& DebugForm() { return *debug_; }
-  const std::vector<std::string>& DesktopNames() const { return desktopNames_; }
+  // The dock forms' places and the desktops.
+  DockLayout& Layout() { return *layout_; }
+  Desktops& DesktopSet() { return *desktops_; }
+  const std::vector<std::string>& DesktopNames() const { return desktops_->Names(); }
   QComboBox& DesktopBox() { return *desktopBox_; }
   QMenu& DesktopMenu() { return *desktopMenu_; }
   const shell::SessionSettings& Session() const { return session_; }
   // The session's lists a feature keeps (the search histories).
   shell::SessionSettings& Session() { return session_; }
   shell::MenuScheme Scheme() const { return menuScheme_; }
-  shell::DockPanels& Panels() { return panels_; }
-  shell::HostNumbers& Hosts() { return hosts_; }
+  shell::DockPanels& Panels() { return layout_->Panels(); }
+  shell::HostNumbers& Hosts() { return layout_->Hosts(); }
   ProgramIcons& Icons() { return icons_; }
   bool Closing() const { return closing_; }
   FeatureHooks& Features() { return features_; }
@@ -191,11 +198,8 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu& TabMenu() { return *tabMenu_; }
   // The task dialogs of the three questions (tests answer them).
   std::function<shell::TaskAnswer(const shell::TaskQuestion&)> AskTask;
-  void SaveDesktop(const std::string& name);
-  void LoadDesktop(const std::string& name);
-  // A desktop is being applied (its windows hide, float and dock again).
-  bool LoadingDesktop() const { return loadingDesktop_; }
-  void LoadDesktopList();
+  void SaveDesktop(const std::string& name) { desktops_->Save(name); }
+  void LoadDesktop(const std::string& name) { desktops_->Load(name); }
   void ApplyAppearance(int styleCode, shell::MenuScheme scheme);
   void ApplyStyleColours(const shell::StyleColours& colours);
   // The handed-over command line of a second start.
@@ -204,33 +208,13 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void UpdateActions();
   // Whether a compile runs (file checks on activation wait while it does).
   void SetSuppressFileSync(bool on) { suppressFileSync_ = on; }
-  // Shows or hides a dock panel by the docking rules.
-  void ShowDockPanel(int panel, bool show);
-  // Shows the dock panel a docked form sits in.
-  void ShowPanelOf(TDockForm& form);
   // Shows the Output window where it stands: in its host, its panel or
   // floating.
   void ShowOutputWindow();
   void SyncOutputAction();
-  // A form's place in a desktop section by the docking rules; loading is
-  // false when the section holds none it can restore.
-  void SaveFormDockState(plat::IniFile& desktops, TDockForm& form, const std::string& section);
-  bool LoadFormDockState(const plat::IniFile& desktops, TDockForm& form, bool readVisibility,
-                         const std::string& section);
-  // A dock form dropped on another at a point of it: on a floating target
-  // the centre makes a tabbed host of the two and a side strip a side-by-side
-  // host; on one in a host or a panel the dropped form goes there, beside it
-  // or (the centre) as a page.
-  void DropOnForm(TDockForm& target, TDockForm& dropped, const QPoint& at);
-  // The floating host of a kind and number that holds forms, or none.
-  TFloatingDockHost* FloatingHost(shell::HostKind kind, int number) const;
   // Enables an action whose availability a part of the IDE owns, and shows
   // the change at once.
   void SetActionEnabled(const char* name, bool on);
-  // The active line of the main editor and of the floating editor windows
-  // after the debugger was enabled or disabled (`disabling` switches the
-  // execution-line indicator off).
-  void ApplyActiveLineSettings(bool disabling);
 
   // ---- the window's private messages (posted ones run after the events
   // already queued)
@@ -333,21 +317,12 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void FormShow();
   bool FormCloseQuery();
   void FormClose();
-  void InitDesktops(bool firstRun);
-  void SaveDockLayout(plat::IniFile& desktops, const std::string& prefix);
-  void LoadDockLayout(const plat::IniFile& desktops, const std::string& prefix);
-  void DockIntoPanel(TDockForm& form, int panel);
   // The dock forms the panels hold: Output, Debug and the debug windows.
   std::vector<TDockForm*> DockForms() const;
-  void EnableDebuggerCommand();
-  void DisableDebuggerCommand();
-  void RefreshPanelClients();
-  void DissolveLoneHosts();
-  void RestoreInFloatingHost(TDockForm& form, const shell::FormPlacement& p, shell::HostKind kind, bool visible);
-  void NoteDockFormMouse(QObject* watched, const QMouseEvent& mouse);
-  void SaveDesktopCommand();
-  void DeleteDesktopCommand();
-  void DebugDesktopCommand();
+  // The desktops, once the Output and Debug windows and the desktop list's
+  // box and menu exist.
+  void BuildDesktops();
+  void InitDesktops(bool firstRun);
   void FileSyncNow();
   void RestoreFiles();
   void TabChanged(int index);
@@ -429,19 +404,15 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   editor::TeditorFileList documents_;
   TOutputForm* output_ = nullptr;
   TDockForm* debug_ = nullptr;
-  shell::DockPanels panels_;
-  shell::HostNumbers hosts_;
+  std::unique_ptr<DockLayout> layout_;
+  std::unique_ptr<Desktops> desktops_;
   ProgramIcons icons_;
-  std::map<TDockForm*, int> tabHostOf_;
-  std::vector<std::string> desktopNames_;
   InstanceServer* instance_ = nullptr;
   shell::MenuScheme menuScheme_ = shell::MenuScheme::Ribbon;
   bool closing_ = false;
-  bool loadingDesktop_ = false;
   bool shown_ = false;
   bool closed_ = false;
   bool suppressFileSync_ = true;
-  bool ribbonAutoHide_ = false;
   bool hasDeviceEditor_ = false;
   bool escapeDown_ = false;
   // The project and the build road.
@@ -462,9 +433,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* toolbarMenu_ = nullptr;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
-  // The dock form whose mouse button is down, and where it stood then.
-  QPointer<TDockForm> pressedForm_;
-  QPoint pressedFormPlace_;
   Tftesknavigate* navigator_ = nullptr;
   EditorEvents* editorEvents_ = nullptr;
 };

@@ -342,9 +342,6 @@ void Tfteskmain::InstallHandlers() {
       const int i = shell::FindAction(option);
       if (!(actions_.Def(i).flags & shell::kAutoCheck)) actions_.SetChecked(i, !actions_.State(i).checked);
     });
-  a.SetHandler("SaveDeskTopAction", [this] { SaveDesktopCommand(); });
-  a.SetHandler("DeleteDesktop", [this] { DeleteDesktopCommand(); });
-  a.SetHandler("DebugDesktopAct", [this] { DebugDesktopCommand(); });
   // Output: closes the window when it shows, else shows it.
   a.SetHandler("erroraction", [this] {
     if (IsDockFormShowing(*output_)) {
@@ -451,8 +448,6 @@ void Tfteskmain::InstallHandlers() {
     kx::ShowHelpContents(true);
     kx::ShowHelpTopic("Debugger_Overview", true);
   });
-  if (shell::Hooks().EnableDebugger) a.SetHandler("ActionDbgEnable", [this] { EnableDebuggerCommand(); });
-  if (shell::Hooks().DisableDebugger) a.SetHandler("ActionDbgDisable", [this] { DisableDebuggerCommand(); });
   a.SetHandler("TESKAction", [this] {
     if (!ribbon_->isHidden()) ribbon_->SetCurrentPage(shell::kDebugPage);
     if (actions_.State(shell::FindAction("ActionDbgEnable")).enabled)
@@ -562,7 +557,7 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
 bool Tfteskmain::eventFilter(QObject* watched, QEvent* event) {
   if (HandleTabDrop(watched, event)) return true;
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-    NoteDockFormMouse(watched, *static_cast<QMouseEvent*>(event));
+    layout_->NoteMouse(watched, *static_cast<QMouseEvent*>(event));
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyRelease) escapeDown_ = false;

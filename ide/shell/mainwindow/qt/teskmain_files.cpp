@@ -425,16 +425,7 @@ void Tfteskmain::CloseCommand() {
 bool Tfteskmain::CloseAll1Click() {
   SaveOpenedFiles(false);
   actions_.SetEnabled(shell::FindAction("ActionFormatFile"), false);
-  if (shell::DebuggerEnabled()) {
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-          if (shell::Hooks().DisableDebugger) shell::Hooks().DisableDebugger();
-        },
-        Qt::QueuedConnection);
-    for (int i = 0; i < documents_.Count(); ++i)
-      if (auto* marks = dynamic_cast<editor::IBreakpointMarks*>(documents_.GetItem(i))) marks->ClearBreakpointMarks();
-  }
+  if (features_.ClosingAll) features_.ClosingAll();
   for (int i = 0; i < documents_.Count(); ++i)
     if (!QuerySaveDocument(*documents_.GetItem(i))) return false;
   bulkOpening_ = true;

@@ -1,6 +1,7 @@
 // The main window's toolbars: the "Standard" toolbar, the user toolbar on
 // the "User " ribbon page, the toolbar form that customises them and their
-// context menu.
+// context menu; and the enabling of a command another part owns.
+#include <QAction>
 #include <QMenu>
 #include <QTabBar>
 #include <QToolBar>
@@ -64,6 +65,17 @@ void Tfteskmain::NameUserToolbar() {
   const QString name = QString::fromLatin1(toolbarForm_->UserToolbarName().c_str());
   ribbon_->Page(kUserPage).setWindowTitle(name);
   ribbon_->Tabs().setTabText(kUserPage, name + " ");
+}
+
+void Tfteskmain::SetActionEnabled(const char* name, bool on) {
+  const int index = shell::FindAction(name);
+  if (index < 0) return;
+  actions_.SetEnabled(index, on);
+  if (actions_.Def(index).update == shell::Update::DebugVisible)
+    actions_.SetVisible(index, actions_.State(index).enabled);
+  const shell::ActionState& s = actions_.State(index);
+  qactions_[size_t(index)]->setEnabled(s.enabled);
+  qactions_[size_t(index)]->setVisible(s.visible);
 }
 
 }  // namespace shell_qt
