@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "temp_dir.h"
 #include "tesk_files.h"
 #include "tesk_tabs.h"
@@ -31,6 +32,29 @@ TEST(FileKinds, BinaryAndCompareResults) {
   EXPECT_TRUE(IsCompareResultFile(dir.Write("compare.$$$", "Comparing a.c and b.c\r\n")));
   EXPECT_FALSE(IsCompareResultFile(dir.Write("short.$$$", "Comparing")));  // fewer than 10 bytes
   EXPECT_FALSE(IsCompareResultFile(dir.Write("compare.txt", "Comparing a.c and b.c\r\n")));
+}
+
+TEST(FileKinds, ByExtensionWhenOpenedByType) {
+  const std::pair<const char*, OpenByType> cases[] = {
+      {"/p/main.c", OpenByType::Source},   {"/p/io.H", OpenByType::Source},      {"/p/main.lst", OpenByType::List},
+      {"/p/main.hex", OpenByType::ReadOnly}, {"/p/main.sym", OpenByType::ReadOnly}, {"/p/main.tre", OpenByType::PlainView},
+      {"/p/main.cod", OpenByType::CodDump}, {"/p/main.cof", OpenByType::CoffDump}, {"/p/unit.o", OpenByType::CoffDump},
+      {"/p/blink.PJT", OpenByType::Project}, {"/p/notes.txt", OpenByType::Edit},  {"/p.c/Makefile", OpenByType::Edit},
+  };
+  for (const auto& [name, kind] : cases) EXPECT_EQ(OpenByTypeOf(name), kind) << name;
+}
+
+TEST(FileKinds, ReadOnlyFilesMadeWritableForTheOwner) {
+  testsupport::TempDir dir;
+  const std::string file = dir.Write("locked.c", "int x;\n");
+  ::chmod(file.c_str(), 0444);
+  EXPECT_TRUE(IsReadOnlyFile(file));
+  std::string error;
+  EXPECT_TRUE(MakeOwnerWritable(file, error));
+  EXPECT_FALSE(IsReadOnlyFile(file));
+  EXPECT_FALSE(IsReadOnlyFile(dir / "none.c"));
+  EXPECT_FALSE(MakeOwnerWritable(dir / "none.c", error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(HexDump, FullAndPartialLines) {
@@ -79,6 +103,36 @@ TEST(FileNames, NewOutputFilterAndFileAtCursor) {
   EXPECT_EQ(absolute.name, "/usr/x.h");
   EXPECT_FALSE(absolute.search);
   EXPECT_FALSE(FileAtCursorRequest("a", "/p").mustExist);
+}
+
+TEST(FileNames, CopyFromFileInsertsCrLfLines) {
+  testsupport::TempDir dir;
+  std::string text, error;
+  EXPECT_TRUE(ReadLinesForInsert(dir.Write("mixed.c", "a\r\nb\nc"), text, error));
+  EXPECT_EQ(text, "a\r\nb\r\nc\r\n");
+  EXPECT_TRUE(ReadLinesForInsert(dir.Write("empty.c", ""), text, error));
+  EXPECT_EQ(text, "");
+  EXPECT_FALSE(ReadLinesForInsert(dir / "none.c", text, error));
+  EXPECT_FALSE(error.empty());
+}
+
+// The copy keeps the example's time; the copy the user changed stays; a
+// folder that cannot be made says why.
+TEST(FileCopies, AnExampleIsCopiedOnceIntoTheProjectsFolder) {
+  testsupport::TempDir dir;
+  const std::string example = dir.Write("examples/blink.c", "void main(void) {}\n");
+  testsupport::SetFileTime(example, 1000000000);
+  std::string error;
+  const std::string copy = CopyExample(example, dir / "projects", error);
+  EXPECT_EQ(copy, dir / "projects/blink.c");
+  EXPECT_EQ(testsupport::ReadFile(copy), "void main(void) {}\n");
+  EXPECT_EQ(plat::FileModificationTime(copy), plat::FileModificationTime(example));
+  dir.Write("projects/blink.c", "changed\n");
+  EXPECT_EQ(CopyExample(example, dir / "projects", error), copy);
+  EXPECT_EQ(testsupport::ReadFile(copy), "changed\n");
+  dir.Write("file", "");
+  EXPECT_EQ(CopyExample(example, dir / "file/projects", error), "");
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(FileQuestions, RememberedAnswersAndSystemFolders) {

@@ -1,6 +1,13 @@
 #include "tesk_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include "kx_dirs.h"
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -42,6 +49,30 @@ std::string FileExtUpper(const std::string& name) {
   const std::string file = plat::NameOf(name);
   const size_t dot = file.rfind('.');
   return dot == std::string::npos ? "" : plat::UpperCase(file.substr(dot + 1));
+}
+
+OpenByType OpenByTypeOf(const std::string& name) {
+  const std::string ext = FileExtUpper(name);
+  if (ext == "C" || ext == "H") return OpenByType::Source;
+  if (ext == "LST") return OpenByType::List;
+  if (ext == "HEX" || ext == "SYM") return OpenByType::ReadOnly;
+  if (ext == "TRE") return OpenByType::PlainView;
+  if (ext == "COD") return OpenByType::CodDump;
+  if (ext == "COF" || ext == "O") return OpenByType::CoffDump;
+  if (ext == "PJT") return OpenByType::Project;
+  return OpenByType::Edit;
+}
+
+bool IsReadOnlyFile(const std::string& name) {
+  struct stat info {};
+  return ::stat(name.c_str(), &info) == 0 && (!(info.st_mode & S_IWUSR) || ::access(name.c_str(), W_OK) != 0);
+}
+
+bool MakeOwnerWritable(const std::string& name, std::string& error) {
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0 && ::chmod(name.c_str(), info.st_mode | S_IWUSR) == 0) return true;
+  error = std::strerror(errno);
+  return false;
 }
 
 int FilterIndexOfFile(const std::string& name, const std::string& filterList) {
@@ -116,6 +147,26 @@ bool ContainsFolder(const std::string& file, const std::string& folder) {
          plat::UpperCase(file).find(plat::UpperCase(plat::WithoutTrailingSlash(folder))) != std::string::npos;
 }
 
+bool IsInstalledFile(const std::string& file) {
+  return ContainsFolder(file, kx::GetInstallDir()) &&
+         (ContainsFolder(file, kx::GetExamplesDir()) || ContainsFolder(file, kx::GetDriversDir()) ||
+          ContainsFolder(file, kx::GetDevicesDir()));
+}
+
+std::string CopyExample(const std::string& example, const std::string& folder, std::string& error) {
+  const std::string copy = plat::JoinPath(folder, plat::NameOf(example));
+  if (plat::FileExists(copy)) return copy;
+  std::error_code failed;
+  plat::CreateDirectories(folder);
+  std::filesystem::copy_file(example, copy, failed);
+  if (failed) {
+    error = failed.message();
+    return "";
+  }
+  std::filesystem::last_write_time(copy, std::filesystem::last_write_time(example, failed), failed);
+  return copy;
+}
+
 RememberedAnswers ReadRememberedAnswers(const plat::IniFile& settings) {
   auto read = [&](const char* key) { return int(settings.ReadInteger("nags", key, 0)); };
   return {read("openexample"), read("readonly"), read("savedriver")};
@@ -151,6 +202,20 @@ TaskQuestion SaveSystemFileQuestion(const std::string& projectDir) {
 
 std::string NewFileName(const std::string& name) {
   return plat::NameOf(name).find('.') == std::string::npos ? name + ".c" : name;
+}
+
+bool ReadLinesForInsert(const std::string& name, std::string& text, std::string& error) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    error = std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += line + "\r\n";
+  }
+  return true;
 }
 
 std::string OutputFileFilter(const std::string& projectName) {

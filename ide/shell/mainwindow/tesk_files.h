@@ -1,9 +1,11 @@
 #pragma once
 // Opening and saving files without windows: the kind of a file by the open
-// dialog's filters, binary and compare-result files, the hex dump of a
-// binary file, where an included file is looked for, which files came with
-// the installation, the remembered answers of the three questions, and the
-// names the New, Output file and Open File at Cursor commands work with.
+// dialog's filters and by its extension, binary and compare-result files,
+// read-only files, the hex dump of a binary file, where an included file is
+// looked for, which files came with the installation and the copy of an
+// example, the remembered answers of the three questions, and the names and
+// text the New, Output file, Copy from File and Open File at Cursor
+// commands work with.
 #include <string>
 #include <vector>
 
@@ -41,6 +43,19 @@ int FilterIndexOfFile(const std::string& name, const std::string& filterList);
 // The text after the name's last '.', in capitals; empty without one.
 std::string FileExtUpper(const std::string& name);
 
+// How a file opened by its type shows, by its extension: a source (C, H) for
+// editing, looked for on the include path; a list file (LST) read-only and
+// highlighted; HEX and symbol files (SYM) read-only; a call tree (TRE)
+// read-only without highlighting; the debug files as their dumps (COD; COF
+// and O); a project (PJT) as the project; anything else for editing.
+enum class OpenByType { Source, List, ReadOnly, PlainView, CodDump, CoffDump, Project, Edit };
+OpenByType OpenByTypeOf(const std::string& name);
+
+// The owner may not write the file, or we may not.
+bool IsReadOnlyFile(const std::string& name);
+// Gives the owner write permission; false with the reason in `error`.
+bool MakeOwnerWritable(const std::string& name, std::string& error);
+
 // A 0 byte or one of 128 and above among the first 1024; false for a file
 // that cannot be read.
 bool IsBinaryFile(const std::string& name);
@@ -63,6 +78,13 @@ std::string FindSourceFile(const std::string& name, const std::string& includePa
 // Whether `file` contains `folder` ignoring case (the installation's
 // folders as the questions test them).
 bool ContainsFolder(const std::string& file, const std::string& folder);
+// A file of the installation's examples, drivers or device files.
+bool IsInstalledFile(const std::string& file);
+// An example copied into `folder` (the projects folder): a copy made earlier
+// is kept as it is, so the user's changes are never overwritten; a new copy
+// keeps the example's time. Empty, with the reason in `error`, when no copy
+// can be made.
+std::string CopyExample(const std::string& example, const std::string& folder, std::string& error);
 
 // The answers of the three questions that "Do not ask again" keeps in the
 // settings file's [nags]: 0 ask, 100 and 101 the remembered button.
@@ -88,6 +110,9 @@ TaskQuestion SaveSystemFileQuestion(const std::string& projectDir);
 
 // The New command's file: ".c" added to a name without extension.
 std::string NewFileName(const std::string& name);
+// Copy from File: the file's lines, each ending in CR LF; false with the
+// reason in `error` when it cannot be read.
+bool ReadLinesForInsert(const std::string& name, std::string& text, std::string& error);
 // The Output file command's filter: the outputs of the project named in
 // place of '*' ("Project ..." first and "All ..." after while a project is
 // open).

@@ -1,9 +1,8 @@
-// The main window's files: opening by kind (the example and read-only
-// questions, hex dumps, include search), saving (the system-file question,
-// Save As, New, Encrypt), Close and Close All, the file tabs' menu, moves
-// and order, and the views of the project's outputs.
-#include <sys/stat.h>
-#include <unistd.h>
+// The main window's files in its editor area: the documents opened by kind
+// (the example and read-only questions asked, the rules in tesk_files.h),
+// saved (the system-file question, Save As, New, Encrypt), closed (Close,
+// Close All), the file tabs' menu, moves and order, and the views of the
+// project's outputs.
 #include <cerrno>
 #include <cstring>
 
@@ -18,9 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QUrl>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "editor_window.h"
 #include "file_viewers.h"
@@ -30,6 +27,7 @@
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "tab_bar.h"
 #include "tesk_files.h"
@@ -44,13 +42,6 @@ namespace shell_qt {
 namespace {
 
 constexpr const char* kCompileFirstWarning = "Project must be compiled";
-
-std::string ReadWholeFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The task dialog of a question: two buttons of our own and "Do not ask again".
 shell::TaskAnswer AskWithTaskDialog(QWidget* parent, const shell::TaskQuestion& q) {
@@ -76,12 +67,6 @@ shell::TaskAnswer AskWithTaskDialog(QWidget* parent, const shell::TaskQuestion& 
                                                   : 0;
   answer.doNotAskAgain = again->isChecked();
   return answer;
-}
-
-// The read-only attribute: the owner may not write (or we may not).
-bool IsReadOnlyFile(const std::string& name) {
-  struct stat info {};
-  return ::stat(name.c_str(), &info) == 0 && (!(info.st_mode & S_IWUSR) || ::access(name.c_str(), W_OK) != 0);
 }
 
 std::string FolderOfDocument(editor::TeditorfileBase* d) { return d ? plat::FolderOf(d->FullName) : ""; }
@@ -114,13 +99,12 @@ editor::TeditorfileBase* Tfteskmain::doopenfile(std::string name, editor::Docume
       AskRemembered(shell::OpenExampleQuestion(), answers_.openExample, "openexample") == shell::kSecondButton)
     name = CopyExampleToProjects(name);
   if (!plat::FileExists(name)) return nullptr;
-  if (IsReadOnlyFile(name) && documents_.IndexOfFile(name) < 0) {
+  if (shell::IsReadOnlyFile(name) && documents_.IndexOfFile(name) < 0) {
     if (AskRemembered(shell::ReadOnlyQuestion(), answers_.readOnly, "readonly") != shell::kFirstButton)
       return doopenreadonly(name, 'R');
     // Change to R/W: the owner's write permission only.
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0 || ::chmod(name.c_str(), info.st_mode | S_IWUSR) != 0) {
-      kx::ShowErrorDialog(name + " could not be made writable: " + std::strerror(errno));
+    if (std::string error; !shell::MakeOwnerWritable(name, error)) {
+      kx::ShowErrorDialog(name + " could not be made writable: " + error);
       return doopenreadonly(name, 'R');
     }
   }
@@ -130,22 +114,18 @@ editor::TeditorfileBase* Tfteskmain::doopenfile(std::string name, editor::Docume
   return document;
 }
 
-// An example opened as a copy in the projects folder. A copy made earlier is
-// opened as it is: the user's changes to it are never overwritten.
+// An example opened as a copy in the projects folder; the example itself
+// when no copy can be made.
 std::string Tfteskmain::CopyExampleToProjects(const std::string& name) {
   plat::IniFile settings(kx::GetSettingsFileName());
-  const std::string folder = settings.ReadString("teskform", "project_dir", kx::GetUserDataDir());
-  const std::string copy = plat::JoinPath(plat::ToInternalPath(folder), plat::NameOf(name));
-  if (plat::FileExists(copy)) return copy;
-  std::error_code error;
-  plat::CreateDirectories(plat::FolderOf(copy));
-  std::filesystem::copy_file(name, copy, error);
-  if (error) {
-    kx::ShowErrorDialog("The example could not be copied to " + copy + ": " + error.message());
-    return name;
-  }
-  std::filesystem::last_write_time(copy, std::filesystem::last_write_time(name, error), error);
-  return copy;
+  const std::string folder =
+      plat::ToInternalPath(settings.ReadString("teskform", "project_dir", kx::GetUserDataDir()));
+  std::string error;
+  const std::string copy = shell::CopyExample(name, folder, error);
+  if (copy.empty())
+    kx::ShowErrorDialog("The example could not be copied to " + plat::JoinPath(folder, plat::NameOf(name)) + ": " +
+                        error);
+  return copy.empty() ? name : copy;
 }
 
 // Steps 5 and 6 of opening: an open document is activated; a new one gets
@@ -178,7 +158,9 @@ editor::TeditorfileBase* Tfteskmain::doopenreadonly(const std::string& name, cha
   editor::TeditorfileBase* document = OpenDocumentAs(name, factory);
   if (!document) return nullptr;
   if (mode == 'H') {
-    document->SetText(shell::HexDumpText(ReadWholeFile(name)));
+    std::string bytes, error;  // an unreadable file shows an empty dump
+    plat::ReadWholeFile(name, bytes, error);
+    document->SetText(shell::HexDumpText(bytes));
     document->SetModified(false);
   }
   document->SetReadOnly(true);
@@ -198,16 +180,19 @@ editor::TeditorfileBase* Tfteskmain::OpenDebugView(const std::string& name, bool
 
 editor::TeditorfileBase* Tfteskmain::OpenFileByType(const std::string& fileName, bool search, bool mustExist) {
   if (fileName.empty()) return nullptr;
-  const std::string ext = shell::FileExtUpper(fileName);
-  if (ext == "C" || ext == "H") return OpenSourceFile(fileName, search, mustExist);
-  if (ext == "LST") return OpenListFile(fileName);
-  if (ext == "HEX" || ext == "SYM") return doopenreadonly(fileName, 'R');
-  if (ext == "TRE") return OpenReadOnlyView(fileName, false);
-  if (ext == "COD" || ext == "COF" || ext == "O") return OpenDebugView(fileName, ext != "COD");
-  if (ext == "PJT") {
-    if (!plat::FileExists(fileName)) return nullptr;
-    const int main = OpenProject(fileName);
-    return main >= 0 ? documents_.GetItem(main) : nullptr;
+  switch (shell::OpenByTypeOf(fileName)) {
+    case shell::OpenByType::Source: return OpenSourceFile(fileName, search, mustExist);
+    case shell::OpenByType::List: return OpenListFile(fileName);
+    case shell::OpenByType::ReadOnly: return doopenreadonly(fileName, 'R');
+    case shell::OpenByType::PlainView: return OpenReadOnlyView(fileName, false);
+    case shell::OpenByType::CodDump: return OpenDebugView(fileName, false);
+    case shell::OpenByType::CoffDump: return OpenDebugView(fileName, true);
+    case shell::OpenByType::Project: {
+      if (!plat::FileExists(fileName)) return nullptr;
+      const int main = OpenProject(fileName);
+      return main >= 0 ? documents_.GetItem(main) : nullptr;
+    }
+    case shell::OpenByType::Edit: break;
   }
   return doopenfile(fileName);
 }
@@ -334,11 +319,7 @@ bool Tfteskmain::QuerySaveDocument(editor::TeditorfileBase& document) {
 bool Tfteskmain::SaveDocument(editor::TeditorfileBase& document) {
   auto* save = dynamic_cast<editor::IEditorSave*>(&document);
   if (!save) return true;
-  const bool system = shell::ContainsFolder(document.FullName, kx::GetInstallDir()) &&
-                      (shell::ContainsFolder(document.FullName, kx::GetExamplesDir()) ||
-                       shell::ContainsFolder(document.FullName, kx::GetDriversDir()) ||
-                       shell::ContainsFolder(document.FullName, kx::GetDevicesDir()));
-  if (system && !project_.ProjectDir.empty() &&
+  if (shell::IsInstalledFile(document.FullName) && !project_.ProjectDir.empty() &&
       AskRemembered(shell::SaveSystemFileQuestion(project_.ProjectDir), answers_.saveDriver, "savedriver") ==
           shell::kSecondButton) {
     document.SetFileName(plat::JoinPath(project_.ProjectDir, plat::NameOf(document.FullName)));
@@ -385,15 +366,10 @@ void Tfteskmain::CopyFromFileCommand() {
   kx::FileDialogRequest request{false, "Copy from File", shell::kOpenFilter, ""};
   std::string path;
   if (!kx::AskFileName(request, path)) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    kx::ShowErrorDialog("Cannot read " + path + ": " + std::strerror(errno));
+  std::string text, error;
+  if (!shell::ReadLinesForInsert(path, text, error)) {
+    kx::ShowErrorDialog("Cannot read " + path + ": " + error);
     return;
-  }
-  std::string text, line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    text += line + "\r\n";
   }
   editor_->Control().InsertText(text);
 }
