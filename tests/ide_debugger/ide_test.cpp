@@ -215,6 +215,22 @@ TEST_F(DebuggerInTheIde, EnableSwitchesToTheDebuggingDesktopAndDisableBringsTheL
 
 namespace {
 
+// Close All ends the session, once the documents have closed.
+TEST_F(DebuggerInTheIde, CloseAllStopsTheSessionAfterTheDocuments) {
+  Source("main.c");
+  dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n    Debug/COFF: prog.cof\n");
+  Start();
+  ASSERT_GE(window->OpenProject(dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=main.c\n")), 0);
+  window->UpdateActions();
+  window->Action("ActionDbgEnable")->trigger();
+  ASSERT_TRUE(shell::DebuggerEnabled());
+  ASSERT_TRUE(window->CloseAll1Click());
+  EXPECT_EQ(window->Documents().Count(), 0);
+  EXPECT_TRUE(shell::DebuggerEnabled()) << "not while the documents close";
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(shell::DebuggerEnabled());
+}
+
 TEST_F(DebuggerInTheIde, ClosingTheIdeStopsTheSessionAndCloses) {
   Start();
   Debug().DebugSession().EnableDebugger();
