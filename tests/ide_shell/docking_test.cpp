@@ -28,6 +28,17 @@ TEST(DockZone, FifthsOfTheForm) {
   }
 }
 
+TEST(DockZone, SideOfAStoredPlaceBesideTheFirstForm) {
+  const Rect first{0, 0, 100, 100};
+  const std::pair<Rect, int> cases[] = {
+      {{100, 0, 200, 100}, kZoneRight}, {{99, 0, 199, 100}, kZoneRight},  {{-100, 0, 1, 100}, kZoneLeft},
+      {{0, 100, 100, 200}, kZoneBottom}, {{0, -100, 100, 0}, kZoneTop},  {{10, 10, 50, 50}, kZoneTop},
+      {{98, 99, 198, 199}, kZoneBottom},
+  };
+  for (const auto& [place, side] : cases)
+    EXPECT_EQ(SideOfPlace(place, first), side) << place.left << "," << place.top;
+}
+
 TEST(DockPanels, QuarterAtFirstThenTheRememberedSize) {
   DockPanels panels;
   panels.SetMainClientSize(800, 600);

@@ -14,6 +14,13 @@ bool In(int v, int low, int high) { return v >= low && v < high; }
 constexpr int kLargestSide = 100000;
 }  // namespace
 
+int SideOfPlace(const Rect& place, const Rect& first) {
+  if (place.left >= first.right - 1) return kZoneRight;
+  if (place.right - 1 <= first.left) return kZoneLeft;
+  if (place.top >= first.bottom - 1) return kZoneBottom;
+  return kZoneTop;
+}
+
 DockZoneResult DockZone(int x, int y, int w, int h) {
   const int f = w / 5, g = h / 5;
   if (In(x, 0, f) && In(y, 0, h)) return {kZoneLeft, {0, 0, w / 2, h}};

@@ -25,6 +25,10 @@ struct DockZoneResult {
 };
 // The zone of a drop at (x, y) on a form of client size width × height.
 DockZoneResult DockZone(int x, int y, int width, int height);
+// A form restored into a side-by-side host goes beside the host's first form
+// on the side its stored place lies (the edges are the last pixels inside):
+// right, else left, else below, else above.
+int SideOfPlace(const Rect& place, const Rect& first);
 
 // The panels by their stored number (Tag).
 enum DockPanel { kPanelLeft = 0, kPanelBottom = 1, kPanelRight = 2 };

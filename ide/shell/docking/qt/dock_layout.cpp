@@ -177,13 +177,8 @@ void DockLayout::RestoreInFloatingHost(TDockForm& form, const shell::FormPlaceme
   const QRect place = QRectOf(p.bounds);
   form.setProperty("storedPlace", place);
   int zone = shell::kZoneCentre;
-  if (!forms.empty() && kind == shell::HostKind::SideBySide) {
-    const QRect first = forms.front()->property("storedPlace").toRect();
-    zone = place.left() >= first.right()   ? shell::kZoneRight
-           : place.right() <= first.left() ? shell::kZoneLeft
-           : place.top() >= first.bottom() ? shell::kZoneBottom
-                                           : shell::kZoneTop;
-  }
+  if (!forms.empty() && kind == shell::HostKind::SideBySide)
+    zone = shell::SideOfPlace(p.bounds, RectOf(forms.front()->property("storedPlace").toRect()));
   host->Dock(form, nullptr, zone);
   form.setVisible(visible);
   host->setVisible(p.hostVisible);
