@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "hex_text.h"
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
@@ -14,9 +15,6 @@ namespace {
 
 using plat::Trim;
 using plat::UpperCase;
-
-// HEX files of the parts stay far below this; a larger file is no HEX file.
-constexpr std::uintmax_t kLargestHexFile = 32u << 20;
 
 void Say(const std::string& text) { ShowXMessageBox(text, "ICD", 1); }
 // A file that cannot be read as a HEX file at all is an error: under the
@@ -139,28 +137,13 @@ void THexCommentInfo::ResetAll() {
 }
 
 bool THexCommentInfo::ReadLines(const std::string& fileName, std::vector<std::string>& lines) {
-  std::error_code ec;
-  if (plat::DirectoryExists(fileName)) {
-    SayReadError(fileName + " is a folder, not a HEX file.");
+  THexText hex;
+  std::string error;
+  if (!hex.Read(fileName, error)) {
+    SayReadError(error);
     return false;
   }
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in || !plat::FileExists(fileName)) {
-    SayReadError("Cannot read the HEX file " + fileName + ".");
-    return false;
-  }
-  if (std::filesystem::file_size(fileName, ec) > kLargestHexFile) {
-    SayReadError(fileName + " is too large for a HEX file.");
-    return false;
-  }
-  for (std::string line; std::getline(in, line);) {
-    if (line.find('\0') != std::string::npos) {
-      SayReadError(fileName + " is not a HEX file: it holds binary data.");
-      return false;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  lines = hex.Lines();
   return true;
 }
 

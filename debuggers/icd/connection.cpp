@@ -1,6 +1,6 @@
 #include "connection.h"
 
-#include "debug_configure.h"
+#include "driver_options.h"
 #include "driverbinding.h"
 #include "drivertext.h"
 #include "icddirs.h"
@@ -61,7 +61,7 @@ Tconnectioninfo& ConnectionInfo() {
 
 std::string OptionValue(const std::vector<std::string>& lines, const std::string& name) {
   for (const std::string& line : lines)
-    if (dbg::DescriptorField(line, 1) == name) return dbg::DescriptorField(line, 4);
+    if (kx::DescriptorField(line, 1) == name) return kx::DescriptorField(line, 4);
   return "";
 }
 
@@ -329,7 +329,7 @@ void TConnectionSearch::SaveConnection(const Tconnectioninfo& info) {
   plat::IniFile settings(kx::GetSettingsFileName());
   PascalText name;
   drivers_.Dbg().DBG_NAME(name.out());
-  const std::string section = dbg::DebuggerIniSection(name.str());
+  const std::string section = kx::DebuggerIniSection(name.str());
   settings.WriteString(section, "PORT", info.PortName);
   settings.WriteInteger(section, "BAUD_RATE", info.Speed);
   settings.WriteInteger(kSettingsSection, "ICD-KIND", drivers_.CurrentDriver());

@@ -12,6 +12,7 @@
 #include "connection.h"
 #include "driverbinding.h"
 #include "icd_advwindows.h"
+#include "icd_diagwindows.h"
 #include "icd_mainwindow.h"
 #include "icd_windows.h"
 #include "icdmessages.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   if (userPresent) {
     windows = std::make_unique<icdui::QtIcdWindows>();
     icd::SetIcdWindows(windows.get());
+    icdui::InstallTargetDiagnostics();
   }
 
   std::vector<std::string> warnings;

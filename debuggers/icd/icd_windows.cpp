@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "commdiag.h"
+#include "icd_diagwindows.h"
 #include "icd_fwwindows.h"
 #include "icd_mainwindow.h"
 
@@ -349,25 +349,6 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
   else event->ignore();
 }
 
-VerificationReportWindow::VerificationReportWindow(const std::string& report, QWidget* parent)
-    : QDialog(parent), text_(ReadOnlyMemo(this)) {
-  setObjectName("verificationreport");
-  setWindowTitle("Verification Results");
-  text_->setObjectName("Memo1");
-  text_->setPlainText(Latin1(report).replace("\r\n", "\n"));
-  text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  auto* ok = new QPushButton("OK", this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(text_);
-  layout->addLayout(buttons);
-  resize(520, 360);
-}
-
 QtIcdWindows::QtIcdWindows() : status_(std::make_unique<StatusMessageWindow>()) {}
 QtIcdWindows::~QtIcdWindows() = default;
 
@@ -417,10 +398,7 @@ void QtIcdWindows::HideProgressWindow(icd::TProgressView&) {
   if (progress_) progress_->hide();
 }
 
-void QtIcdWindows::ShowVerificationReport(const std::string& report) {
-  VerificationReportWindow window(report, QApplication::activeWindow());
-  window.exec();
-}
+void QtIcdWindows::ShowVerificationReport(const std::string& report) { ShowVerificationResults(report); }
 
 bool QtIcdWindows::ShowIcdSelection(icd::TIcdSelection& selection) {
   return IcdSelectionWindow(selection, QApplication::activeWindow()).exec() == QDialog::Accepted;

@@ -154,17 +154,6 @@ class ProgressWindow : public QDialog {
   QPushButton* cancel_;
 };
 
-// The verification report as text, until the verification results window
-// is there.
-class VerificationReportWindow : public QDialog {
- public:
-  explicit VerificationReportWindow(const std::string& report, QWidget* parent = nullptr);
-  QPlainTextEdit* text() const { return text_; }
-
- private:
-  QPlainTextEdit* text_;
-};
-
 // The windows as the message routines open them.
 class QtIcdWindows : public icd::IcdWindows {
  public:

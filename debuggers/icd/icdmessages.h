@@ -49,8 +49,8 @@ class IcdWindows {
   // The progress window, modeless: shown, then hidden when done.
   virtual void ShowProgressWindow(TProgressView& progress) = 0;
   virtual void HideProgressWindow(TProgressView& progress) = 0;
-  // The driver's verification report, read-only (the stand-in of the
-  // verification results window; see SetVerificationDisplay).
+  // The driver's verification report (the verification results window, or
+  // its text without a screen; see SetVerificationDisplay).
   virtual void ShowVerificationReport(const std::string& report) = 0;
   // The firmware update's windows, modal; true for "Continue"/"Ok" (the
   // models hold the choice). Without windows they are cancelled.

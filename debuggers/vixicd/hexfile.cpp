@@ -3,8 +3,8 @@
 #include <fstream>
 #include <vector>
 
+#include "hex_text.h"
 #include "icd_errors.h"
-#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace icd {
@@ -34,31 +34,18 @@ std::string Hex(const std::string& bytes) {
   return text;
 }
 
-bool ReadFile(const std::string& fileName, std::string& text) {
-  std::string error;
-  return plat::ReadWholeFile(fileName, text, error);
-}
-
-std::vector<std::string> TrimmedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(plat::Trim(text.substr(start, end - start)));
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return lines;
-}
-
 }  // namespace
 
 bool THEXLoader::Open(const std::string& fileName) {
   fileName_ = fileName;
-  text_.clear();
   position_ = 0;
   overrun_ = false;
-  return ReadFile(fileName, text_);
+  kx::THexText hex;
+  std::string error;
+  const bool read = hex.Read(fileName, error);
+  text_ = hex.Text();
+  familyComment_ = hex.FamilyComment();
+  return read;
 }
 
 char THEXLoader::NextChar() {
@@ -136,16 +123,9 @@ bool THEXLoader::ReadRecord(bool mode24, memdata& block) {
 }
 
 std::string THEXLoader::ReadFamilyComment(const std::string& fileName) {
-  std::string text;
-  if (!ReadFile(fileName, text)) return std::string();
-  std::vector<std::string> lines = TrimmedLines(text);
-  size_t i = 0;
-  while (i < lines.size() && !lines[i].empty() && lines[i][0] == ';') ++i;
-  ++i;  // the first line that is no comment
-  if (i >= lines.size()) return std::string();
-  const std::string& last = lines.back();
-  if (last.empty() || last[0] != ';') return std::string();
-  return plat::Trim(plat::ReplaceAll(last, ";", ""));
+  THEXLoader reader;
+  reader.Open(fileName);
+  return reader.FamilyComment();
 }
 
 namespace {

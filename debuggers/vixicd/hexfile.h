@@ -26,8 +26,11 @@ class THEXLoader {
   uint32_t SwitchCodeStart() const { return switchCodeStart_; }
   uint32_t SwitchCodeLength() const { return switchCodeLength_; }
 
-  // The text of the ";" line that ends a firmware file, without its ";"s;
-  // empty when the file has none or cannot be read.
+  // The text of the ";" line that ends the opened file (the part of a
+  // program, the family of a firmware file), without its ";"s; empty when
+  // the file has none or could not be read.
+  const std::string& FamilyComment() const { return familyComment_; }
+  // The same of a file not opened.
   static std::string ReadFamilyComment(const std::string& fileName);
   static bool HasFamilyComment(const std::string& fileName) { return !ReadFamilyComment(fileName).empty(); }
 
@@ -40,6 +43,7 @@ class THEXLoader {
 
   std::string fileName_;
   std::string text_;
+  std::string familyComment_;
   size_t position_ = 0;
   bool overrun_ = false;  // a record reached past the end of the text
   uint32_t switchCodeStart_ = 0;

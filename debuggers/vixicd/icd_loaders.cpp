@@ -18,7 +18,9 @@ std::string NoDataText(const std::string& fileName) { return "The file holds no 
 void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
   errorText.clear();
   THEXLoader reader;
-  if (!reader.Open(GetFileName())) {
+  const bool opened = reader.Open(GetFileName());
+  SetNamedPart(reader.FamilyComment());
+  if (!opened) {
     errorText = "Could not open file: " + GetFileName();
     return;
   }
@@ -76,6 +78,7 @@ void TCoffFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
     file.LoadFile(GetFileName());
   } catch (const std::exception&) {
   }
+  SetNamedPart(file.Loaded() ? file.DeviceName() : std::string());
   if (!file.Loaded()) {
     errorText = failure;
     return;

@@ -19,9 +19,16 @@ class IFileLoader {
   virtual std::shared_ptr<IFileLoader> NewLoader() const = 0;
   void SetFileName(const std::string& name) { fileName_ = name; }
   const std::string& GetFileName() const { return fileName_; }
+  // The part the file names (a HEX file's closing ";" line, a COFF file's
+  // device), from the read Load made; empty when it names none.
+  const std::string& NamedPart() const { return namedPart_; }
+
+ protected:
+  void SetNamedPart(const std::string& part) { namedPart_ = part; }
 
  private:
   std::string fileName_;
+  std::string namedPart_;
 };
 
 class THexFileLoader : public IFileLoader {

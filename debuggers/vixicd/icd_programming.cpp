@@ -75,9 +75,8 @@ std::string NoChipReason(const std::string& fileName) {
 
 // A file that names a part of another family than the target's would be
 // written as words of the wrong width: "" or the refusal.
-std::string OtherFamilyRefusal(const TFPIC& chip, const std::string& fileName) {
-  bool unreadableCoff = false;
-  const std::string named = plat::UpperCase(plat::Trim(PartNamedByFile(fileName, unreadableCoff)));
+std::string OtherFamilyRefusal(const TFPIC& chip, const std::string& namedPart) {
+  const std::string named = plat::UpperCase(plat::Trim(namedPart));
   kx::TDeviceFileRecord record;
   if (named.empty() || !kx::FindDeviceRecord(named, record) || kx::TChipRecord(record).FamilyCode() == chip.Family())
     return std::string();
@@ -85,13 +84,14 @@ std::string OtherFamilyRefusal(const TFPIC& chip, const std::string& fileName) {
          " on the target: nothing was written";
 }
 
-// Loads the file into the chip: "" or the reason it could not.
+// Loads the file into the chip, from one read of it: "" or the reason it
+// could not. A file for another family is refused whatever else it holds.
 std::string LoadProgramFile(TFPIC& chip, const std::string& fileName) {
   IFileLoader* loader = TGetFileLoader::Instance().GetLoader(fileName);
   if (!loader) return "Unrecognized file format for file: " + fileName;
-  const std::string refusal = OtherFamilyRefusal(chip, fileName);
-  if (!refusal.empty()) return refusal;
-  return chip.LoadFile(loader);
+  const std::string loaded = chip.LoadFile(loader);
+  const std::string refusal = OtherFamilyRefusal(chip, loader->NamedPart());
+  return refusal.empty() ? loaded : refusal;
 }
 
 // Runs `work` on the detected chip; false with the failure's text.

@@ -5,6 +5,7 @@
 
 #include "dbg_proxy.h"
 #include "debug_configure.h"
+#include "driver_options.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
@@ -22,7 +23,7 @@ bool IsComPort(const std::string& port) { return plat::UpperCase(port).find("COM
 
 void TConnectionChoice::ListUnits(TDbgProxy& proxy) {
   ports_.clear();
-  section_ = DebuggerIniSection(proxy.GetName());
+  section_ = kx::DebuggerIniSection(proxy.GetName());
   auto entries = std::make_unique<TIcdDeviceEntry[]>(kMostUnits);
   uint32_t count = 0;
   if (!proxy.GetDeviceInfo(count, entries.get())) return;

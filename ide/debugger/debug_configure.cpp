@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dbg_proxy.h"
+#include "driver_options.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -67,23 +68,6 @@ std::vector<std::string> Choices(const std::string& values) {
 
 }  // namespace
 
-std::string DebuggerIniSection(const std::string& name) {
-  std::string section = name;
-  for (char& c : section) c = c == ' ' ? '_' : plat::ToUpperAscii(c);
-  return section;
-}
-
-std::string DescriptorField(const std::string& descriptor, int field) {
-  std::string rest = descriptor + ";";
-  for (int i = 1; i < field; ++i) {
-    const size_t semicolon = rest.find(';');
-    if (semicolon == std::string::npos) return "";
-    rest.erase(0, semicolon + 1);
-  }
-  const size_t end = rest.find(';');
-  return end == std::string::npos ? rest : rest.substr(0, end);
-}
-
 // ---- the debugger box
 
 void TDebugConfigure::ListDriverLibraries() {
@@ -142,7 +126,7 @@ void TDebugConfigure::DebuggerChanged(int index) {
 
 std::string TDebugConfigure::GetOptionField(int index, int field) const {
   if (index < 0 || index >= int(descriptors_.size())) return "";
-  return DescriptorField(descriptors_[size_t(index)], field);
+  return kx::DescriptorField(descriptors_[size_t(index)], field);
 }
 
 void TDebugConfigure::RewriteValue(int index, const std::string& value) {
@@ -187,7 +171,7 @@ void TDebugConfigure::RebuildOptionGrid() {
 
 void TDebugConfigure::BuildItems(bool rebuild) {
   const plat::IniFile settings(kx::GetSettingsFileName());
-  section_ = DebuggerIniSection(GetDebuggerName());
+  section_ = kx::DebuggerIniSection(GetDebuggerName());
   for (int i = 0; i < int(descriptors_.size()); ++i) {
     const std::string type = GetOptionField(i, 2);
     if (type.empty() || std::string("BISL").find(type[0]) == std::string::npos) continue;
@@ -202,7 +186,7 @@ void TDebugConfigure::BuildItems(bool rebuild) {
       item.value = declared;
     } else {
       const bool ownValue = rebuild && (item.caption == "Userstream enabled" || item.caption == "Targettype");
-      item.value = ownValue ? declared : settings.ReadString(section_, DebuggerIniSection(item.caption), declared);
+      item.value = ownValue ? declared : settings.ReadString(section_, kx::DebuggerIniSection(item.caption), declared);
       if (item.kind == 'B') item.value = BooleanText(item.value);
       RewriteValue(i, item.value);
     }
@@ -215,7 +199,7 @@ void TDebugConfigure::BuildItems(bool rebuild) {
 
 void TDebugConfigure::SetOptionValue(const std::string& name, const std::string& value) {
   const auto it = std::find_if(descriptors_.begin(), descriptors_.end(), [&](const std::string& d) {
-    return plat::EqualsIgnoreCase(DescriptorField(d, 1), name);
+    return plat::EqualsIgnoreCase(kx::DescriptorField(d, 1), name);
   });
   if (it == descriptors_.end()) return;
   if (plat::EqualsIgnoreCase(name, "Processor")) {
@@ -231,7 +215,7 @@ void TDebugConfigure::SetOptionValue(const std::string& name, const std::string&
 
 std::string TDebugConfigure::GetOptionValue(const std::string& name) const {
   for (const std::string& d : descriptors_)
-    if (plat::EqualsIgnoreCase(DescriptorField(d, 1), name)) return DescriptorField(d, 4);
+    if (plat::EqualsIgnoreCase(kx::DescriptorField(d, 1), name)) return kx::DescriptorField(d, 4);
   return " ";
 }
 
@@ -284,7 +268,7 @@ void TDebugConfigure::SaveOptions() {
     plat::IniFile settings(kx::GetSettingsFileName());
     for (const OptionItem& item : items_) {
       if (item.readOnly) continue;
-      settings.WriteString(section_, DebuggerIniSection(item.caption), item.value);
+      settings.WriteString(section_, kx::DebuggerIniSection(item.caption), item.value);
       RewriteValue(item.descriptor, item.value);
     }
   } catch (const plat::IniFileError& e) {

@@ -40,12 +40,6 @@ struct IdeOptions {
   uint8_t targetType = 0;  // 0 Normal PIC, 1 JSeries PIC
 };
 
-// The section (and key) under which a name's values are kept: blanks become
-// "_", ASCII letters upper case.
-std::string DebuggerIniSection(const std::string& name);
-// Field `field` (1-based) of a descriptor; a ";" in the hint ends it.
-std::string DescriptorField(const std::string& descriptor, int field);
-
 extern const char* const kIdeDescriptors[9];
 
 class TDebugConfigure {

@@ -281,12 +281,6 @@ TEST_F(MainWindowScreen, TheProgressWindowAndTheDownloadsQuestions) {
     Show(box);
     SaveScreen(box, name);
   }
-  icdui::VerificationReportWindow report(
-      "Program memory:\r\n  0x0001  file 0x0C25  target 0x3FFF\r\nAdditional verification errors not shown");
-  Show(report);
-  EXPECT_TRUE(report.text()->isReadOnly());
-  EXPECT_EQ(report.text()->toPlainText().count('\n'), 2);
-  SaveScreen(report, "verification_report");
 }
 
 }  // namespace

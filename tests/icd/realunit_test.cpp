@@ -4,6 +4,8 @@
 // test, the target's reset line, the J-series choice and downloads with
 // their ID fields as the driver answers them.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -178,6 +180,39 @@ TEST_F(RealUnit, ADownloadReachesTheSimulatedTarget) {
   EXPECT_TRUE(window.Idle());
   ASSERT_FALSE(windows.log.empty());
   EXPECT_EQ(windows.log.back().rfind("special: ICD Error: ", 0), 0u) << windows.log.back();
+}
+
+// How often a file is opened while the counter lives, as the kernel tells
+// (inotify), whoever opens it. The closes are watched too: the kernel folds
+// events that repeat unread into one.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK)) {
+    EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+  }
+  ~OpenCounter() { close(fd_); }
+  int Count() {
+    alignas(inotify_event) char buffer[4096];
+    int opened = 0;
+    for (ssize_t length; (length = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + length; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+        opened += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+    return opened;
+  }
+
+ private:
+  int fd_;
+};
+
+// One download reads the HEX file once in the program (its comment header)
+// and once in the driver (its records and the closing part line together).
+TEST_F(RealUnit, ADownloadReadsTheHexFileOnceOnEachSide) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  ASSERT_TRUE(window.Connect(true));
+  const std::string hex = dir.Write("work/blink.hex", ";Blinks\r\n;$\r\n" + Assemble() + ";PIC16F877A\r\n");
+  OpenCounter opens(hex);
+  EXPECT_TRUE(window.DownloadFile(hex));
+  EXPECT_EQ(opens.Count(), 2);
 }
 
 // A 12-bit program of the suite's compiler: its part cannot be detected,

@@ -8,6 +8,7 @@
 
 #include "dbg_proxy.h"
 #include "debug_configure.h"
+#include "driver_options.h"
 #include "fakedriver/fake_driver_files.h"
 #include "platform/ini_file.h"
 #include "session_stub.h"
@@ -50,9 +51,9 @@ TEST(DescriptorField, FieldsAndTheirEnds) {
       {"Name", 4, ""},
       {"", 1, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(dbg::DescriptorField(c.descriptor, c.field), c.expected) << c.descriptor;
-  EXPECT_EQ(dbg::DebuggerIniSection("Compile Reload"), "COMPILE_RELOAD");
-  EXPECT_EQ(dbg::DebuggerIniSection("Vix Bench 2"), "VIX_BENCH_2");
+  for (const Case& c : cases) EXPECT_EQ(kx::DescriptorField(c.descriptor, c.field), c.expected) << c.descriptor;
+  EXPECT_EQ(kx::DebuggerIniSection("Compile Reload"), "COMPILE_RELOAD");
+  EXPECT_EQ(kx::DebuggerIniSection("Vix Bench 2"), "VIX_BENCH_2");
 }
 
 TEST_F(Configure, LibrariesAreListedByTheirNames) {

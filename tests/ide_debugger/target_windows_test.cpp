@@ -275,4 +275,22 @@ TEST_F(TargetWindows, WizardPagesAndASignalLoopEndedInsideAPumpedRead) {
   EXPECT_NE(wizard.Button(5, targetdiag::TTargetDiagnostics::kSignalCaption), nullptr);
 }
 
+// Closed from the event loop the driver pumps while the signal loop reads,
+// with the programming voltage on: the loop ends and the voltage goes off.
+TEST_F(TargetWindows, ClosingTheWizardEndsWhatItStarted) {
+  targetdiag::DiagnosticsMemory() = {};
+  dbgqt::SessionTargetDriver driver(host);
+  targetdiagqt::Tftargeterror wizard(driver, [](uint8_t) { return std::string("PIC16F877A"); });
+  wizard.show();
+  QApplication::processEvents();
+  script.Set("[DBG_GET_DEVICE_ID]\nlines = PIC16=0E21\nblock = 3\n");
+  wizard.Button(3, targetdiag::TTargetDiagnostics::kVppCaption)->click();
+  QTimer::singleShot(0, [&] { wizard.reject(); });
+  wizard.Button(5, targetdiag::TTargetDiagnostics::kSignalCaption)->click();
+  EXPECT_FALSE(wizard.isVisible());
+  EXPECT_EQ(script.Calls("vixmirelo DBG_GET_DEVICE_ID").size(), 1u);
+  EXPECT_EQ(script.Calls("vixmirelo DBG_SET_PROGRAMMING_VOLTAGE"),
+            (std::vector<std::string>{"vixmirelo DBG_SET_PROGRAMMING_VOLTAGE 1", "vixmirelo DBG_SET_PROGRAMMING_VOLTAGE 0"}));
+}
+
 }  // namespace

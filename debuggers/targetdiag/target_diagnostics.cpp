@@ -201,6 +201,16 @@ void TTargetDiagnostics::ToggleVpp() {
   Notify();
 }
 
+void TTargetDiagnostics::Close() {
+  DiagnosticsMemory().stopSignals = true;
+  if (vppCaption != kStopCaption) return;
+  std::string err;
+  if (!driver_.SetProgrammingVoltage(false, err))
+    ShowIcdError("The programming voltage could not be turned off: " + err +
+                 "\nDisconnect the target from the ICD before you touch it.");
+  vppCaption = kVppCaption;
+}
+
 // ---- page 4
 
 bool TTargetDiagnostics::ReadTargetDeviceId(std::string& text) {

@@ -120,6 +120,11 @@ void Tftargeterror::showEvent(QShowEvent* event) {
   model_->Open();
 }
 
+void Tftargeterror::done(int result) {
+  Run([this] { model_->Close(); });
+  QDialog::done(result);
+}
+
 void Tftargeterror::ShowModel() {
   const Diag& m = *model_;
   notebook_->setCurrentIndex(m.Page());

@@ -32,6 +32,8 @@ class Tftargeterror : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // However the window closes, the model closes first.
+  void done(int result) override;
 
  private:
   QWidget* Page(int index);

@@ -86,6 +86,11 @@ class TTargetDiagnostics {
   std::string signalCaption = kSignalCaption;
   std::vector<std::string> signalMemo;
 
+  // The wizard closes: a running signal loop stops at its next read and a
+  // programming voltage still on is turned off, so nothing the user started
+  // goes on after the window.
+  void Close();
+
   // Runs after every change the window shows (also inside the signal loop).
   std::function<void()> Changed;
 
