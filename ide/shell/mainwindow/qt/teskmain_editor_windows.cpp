@@ -3,7 +3,6 @@
 // a floating window docks, and "Dock Editor Window", which floats the editor
 // panel in a frame of its own and docks it back.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QSplitter>
@@ -12,26 +11,12 @@
 
 #include "floating_window.h"
 #include "memo_widget.h"
+#include "small_controls.h"
 #include "tesk_docking.h"
 #include "teskmain.h"
 #include "test_host.h"
 
 namespace shell_qt {
-
-// The floating frame of the editor panel: it refuses every close request.
-class TFrmfloatingDockSite : public QWidget {
- public:
-  explicit TFrmfloatingDockSite(QWidget* owner)
-      : QWidget(owner,
-                Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) {
-    setObjectName("FrmfloatingDockSite");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-
- protected:
-  void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
 
 QWidget* Tfteskmain::FloatingEditorSite() const { return floatingSite_; }
 
