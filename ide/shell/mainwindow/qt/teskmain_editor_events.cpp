@@ -101,8 +101,4 @@ void Tfteskmain::WMEditorPopup(editor::TeditorfileBase* document) {
   if (document) editorEvents_->EditorMenu().popup(QCursor::pos());
 }
 
-void Tfteskmain::AttachEditorWindowEvents(editor_qt::EditorWindow& window) {
-  editorEvents_->AttachFloating(window.Editor(), [w = &window] { return w->GetActiveEditorFile(); });
-}
-
 }  // namespace shell_qt

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "editor_events.h"
 #include "floating_window.h"
 #include "memo_widget.h"
 #include "small_controls.h"
@@ -72,6 +73,11 @@ void Tfteskmain::ApplyEditorWindowColours(editor_qt::EditorWindow& window) {
   window.Editor().Control().Gutter.GutterColor = editor_->Control().Gutter.GutterColor;
   window.Editor().Control().Gutter.GutterColorTo = editor_->Control().Gutter.GutterColorTo;
   window.Editor().viewport()->update();
+}
+
+// The editor events on a floating window's editor.
+void Tfteskmain::AttachEditorWindowEvents(editor_qt::EditorWindow& window) {
+  editorEvents_->AttachFloating(window.Editor(), [w = &window] { return w->GetActiveEditorFile(); });
 }
 
 // A document tab dropped on the file tabs comes into the main window.
