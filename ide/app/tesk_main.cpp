@@ -10,6 +10,7 @@
 #include "debugger_commands.h"
 #include "debugger_hooks.h"
 #include "kx_dirs.h"
+#include "navigator_feature.h"
 #include "programs_feature.h"
 #include "project_feature.h"
 #include "search_feature.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   shell_qt::InstallPrograms();
   shell_qt::InstallBuild();
   shell_qt::InstallProject();
+  shell_qt::InstallNavigator();
   shell_qt::InstallSearch();
   int result = 0;
   {

@@ -1,6 +1,7 @@
 #include "tools_hooks.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <filesystem>
 
 #include "calibration_dialog.h"
@@ -19,6 +20,7 @@
 #include "hex_document.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
+#include "memo_control.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -237,6 +239,15 @@ void InstallCommands(shell_qt::Tfteskmain& main) {
   });
   a.SetHandler("FileInFileAct", [&main] {
     if (tools_qt::Tfteskfif* d = tools_qt::FindInFilesDialog()) d->FindInFilesNow(main.WordAtCursor());
+  });
+  // "Format Old": the formatter on the lines the editor control shows.
+  a.SetHandler("ActionFormatFile", [&main] {
+    editor::TeditorfileBase* d = main.GetActiveEditorFile();
+    if (!d || !d->Control || !editor::Hooks().OpenFormatter) return;
+    editor::MemoControl& m = *d->Control;
+    const bool selected = m.HasSelection();
+    editor::Hooks().OpenFormatter(m.TabSize(), selected ? std::min(m.SelStart().y, m.SelEnd().y) : -1,
+                                  selected ? std::max(m.SelStart().y, m.SelEnd().y) : -1, m.ActiveLines());
   });
 }
 

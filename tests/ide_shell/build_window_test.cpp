@@ -301,9 +301,9 @@ TEST_F(BuildWindowTest, CancelReachesTheLibrarysAbort) {
   // Cancel once the library reports its progress (so inside its COMPILE).
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [this, &poll] {
-    if (window->CompileStatusWindow().Line(1).text() != "Compiling") return;
+    if (shell_qt::BuildRoadOf(*window).StatusWindow().Line(1).text() != "Compiling") return;
     poll.stop();
-    QTest::mouseClick(&window->CompileStatusWindow().CancelLabel(), Qt::LeftButton);
+    QTest::mouseClick(&shell_qt::BuildRoadOf(*window).StatusWindow().CancelLabel(), Qt::LeftButton);
   });
   poll.start(5);
   Trigger("ActionCompile");
@@ -366,7 +366,7 @@ TEST_F(BuildWindowTest, HoldUpKeepsTheFirstErrorShownUntilAKey) {
       dir / "work/main.c" +
       "\" Line 1(1,4): Condition always TRUE\n"
       "err       1 Errors,  1 Warnings.\n");
-  kxui::Tfteskcomp& status = window->CompileStatusWindow();
+  kxui::Tfteskcomp& status = shell_qt::BuildRoadOf(*window).StatusWindow();
   HoldWatch watch(status, [&] {
     EXPECT_EQ(status.Line(2).text().toStdString(), "main.c,  Line 2");
     EXPECT_EQ(status.Line(3).text().toStdString(), "Undefined identifier   x");

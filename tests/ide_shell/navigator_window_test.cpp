@@ -37,9 +37,11 @@ class NavigatorWindowTest : public WindowTest {
     window->UpdateActions();
     window->Action("projecttree")->trigger();
     QApplication::processEvents();
-    return window->Navigator();
+    return *shell_qt::NavigatorOf(*window);
   }
-  QTreeWidgetItem* Folder(int index) { return window->Navigator().FilesTree().topLevelItem(0)->child(index); }
+  QTreeWidgetItem* Folder(int index) {
+    return shell_qt::NavigatorOf(*window)->FilesTree().topLevelItem(0)->child(index);
+  }
   // Fills the next "Documentation Description" dialog and presses OK.
   void AnswerDocDialog(const std::string& title, int openWith, const std::string& program, bool screen = false) {
     // Polls until the dialog is up (the pop-up menu runs first).
@@ -62,7 +64,7 @@ class NavigatorWindowTest : public WindowTest {
   }
   // Runs an item of the files tree's pop-up menu on an item.
   void RunPopupItem(QTreeWidgetItem* item, const char* caption) {
-    QTreeWidget& tree = window->Navigator().FilesTree();
+    QTreeWidget& tree = shell_qt::NavigatorOf(*window)->FilesTree();
     tree.setCurrentItem(item);
     bool found = false;
     QTimer::singleShot(0, [&] {

@@ -92,8 +92,8 @@ TEST_F(ProjectWindowTest, CleanCompileRemembersTheProjectAndItsFiles) {
   EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed()) << window->OutputForm().ErrorList().item(0)->text().toStdString();
   EXPECT_TRUE(plat::FileExists(dir / "work/prog.hex"));
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, notes);  // the tab active at the start
-  ASSERT_FALSE(window->ReopenMenu()->actions().isEmpty());
-  EXPECT_EQ(window->ReopenMenu()->actions()[0]->text().toStdString(), pjt);
+  ASSERT_FALSE(Recent().ReopenMenu().actions().isEmpty());
+  EXPECT_EQ(Recent().ReopenMenu().actions()[0]->text().toStdString(), pjt);
   window->UpdateActions();
   EXPECT_TRUE(Act("ActionViewMap").isEnabled());
   EXPECT_TRUE(Act("ActionProjectOpenAll").isEnabled());
@@ -168,7 +168,7 @@ TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
   Trigger("ActionCompile");
   ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   Trigger("projecttree");
-  shell_qt::Tftesknavigate& nav = window->Navigator();
+  shell_qt::Tftesknavigate& nav = *shell_qt::NavigatorOf(*window);
   EXPECT_TRUE(nav.isVisible());
   window->UpdateActions();
   EXPECT_TRUE(Act("ViewProjectFiles").isChecked());
@@ -231,8 +231,8 @@ TEST_F(ProjectWindowTest, NavigatorShowsTheProjectAndOpensItsFiles) {
   EXPECT_EQ(nav.ProjectsList().item(0)->text().toStdString(), "prog");
   ASSERT_TRUE(Close());
   Start();
-  ASSERT_GE(window->Navigator().ProjectsList().count(), 1);
-  EXPECT_EQ(window->Navigator().ProjectsList().item(0)->toolTip().toStdString(), pjt);
+  ASSERT_GE(shell_qt::NavigatorOf(*window)->ProjectsList().count(), 1);
+  EXPECT_EQ(shell_qt::NavigatorOf(*window)->ProjectsList().item(0)->toolTip().toStdString(), pjt);
 }
 
 TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
@@ -241,7 +241,7 @@ TEST_F(ProjectWindowTest, CompileStatusWindowShowsTheResultAndHoldsWhenAsked) {
   std::ofstream(pjt, std::ios::app) << "[fileformats]\nerror=2\nstayupne=8\n";  // "Hold Up"
   Start();
   ASSERT_EQ(window->OpenProject(pjt), 0);
-  kxui::Tfteskcomp& status = window->CompileStatusWindow();
+  kxui::Tfteskcomp& status = shell_qt::BuildRoadOf(*window).StatusWindow();
   // While the window holds after the compile, a key press lets it go.
   HoldWatch watch(status, [&] {
     EXPECT_TRUE(status.isVisible());

@@ -41,8 +41,8 @@ TEST_F(WindowTest, RecentFilesInThePopUpAndTheReopenMenu) {
   shell_qt::TFrmVIXPopUp& popup = Recent().FilePopUp();
   EXPECT_EQ(ShownLines(popup, false).size(), 10u);
   EXPECT_EQ(ShownLines(popup, false).front(), files[9]);
-  ASSERT_EQ(window->FileReopenMenu()->actions().size(), 10);
-  EXPECT_EQ(window->FileReopenMenu()->actions()[0]->text().toStdString(), files[9]) << "the path keeps its case";
+  ASSERT_EQ(Recent().FileReopenMenu().actions().size(), 10);
+  EXPECT_EQ(Recent().FileReopenMenu().actions()[0]->text().toStdString(), files[9]) << "the path keeps its case";
 
   // The File button opens the pop-up under it; a second click while it is
   // open does not open it again.
@@ -71,7 +71,7 @@ TEST_F(WindowTest, RecentFilesInThePopUpAndTheReopenMenu) {
   // The restart reads nine; reopening the session's files adds the one
   // that had dropped out.
   Start({});
-  EXPECT_EQ(window->FileReopenMenu()->actions().size(), 10);
+  EXPECT_EQ(Recent().FileReopenMenu().actions().size(), 10);
   EXPECT_EQ(ShownLines(Recent().FilePopUp(), false).size(), 10u);
 }
 

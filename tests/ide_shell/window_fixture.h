@@ -14,6 +14,8 @@
 
 #include "build_feature.h"
 #include "kx_dirs.h"
+#include "navigator_feature.h"
+#include "navigator_form.h"
 #include "platform/ini_file.h"
 #include "programs_feature.h"
 #include "project_feature.h"
@@ -88,9 +90,10 @@ class WindowTest : public ::testing::Test {
     shell_qt::InstallPrograms();
     shell_qt::InstallBuild();
     shell_qt::InstallProject();
+    shell_qt::InstallNavigator();
     shell_qt::InstallSearch();
     window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
-    window->CompileStatusWindow().msPerSecond = 0;  // timed stays pass at once
+    shell_qt::BuildRoadOf(*window).StatusWindow().msPerSecond = 0;  // timed stays pass at once
     window->loadenv();
     window->ShowAsStored();
     QApplication::setActiveWindow(window.get());

@@ -26,8 +26,8 @@ TEST_F(WindowTest, FirstStartWritesBothFilesWithTheDefaultDesktops) {
   EXPECT_TRUE(window->isMaximized());
   EXPECT_EQ(window->RibbonBar().CurrentPage(), 4);
   EXPECT_EQ(window->CompilerBox().currentText().toStdString(), "LUSK 12-bit core");  // DURN is not installed
-  ASSERT_EQ(window->CompilerMenuItems().size(), 1u);
-  EXPECT_TRUE(window->CompilerMenuItems()[0]->isChecked());
+  ASSERT_EQ(shell_qt::BuildRoadOf(*window).CompilerMenuItems().size(), 1u);
+  EXPECT_TRUE(shell_qt::BuildRoadOf(*window).CompilerMenuItems()[0]->isChecked());
   EXPECT_EQ(window->DesktopNames(), (std::vector<std::string>{"Default", "Default Debugging"}));
   EXPECT_TRUE(window->OutputForm().isVisible());
   EXPECT_FALSE(window->DebugForm().isVisible());

@@ -22,6 +22,7 @@
 #include "debugger_hooks.h"
 #include "dock_forms.h"
 #include "kx_dirs.h"
+#include "navigator_feature.h"
 #include "programs_feature.h"
 #include "search_feature.h"
 #include "project_feature.h"
@@ -91,6 +92,7 @@ class WmWindowTest : public ::testing::Test {
       shell_qt::InstallPrograms();
       shell_qt::InstallBuild();
       shell_qt::InstallProject();
+      shell_qt::InstallNavigator();
       shell_qt::InstallSearch();
       window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
       window->loadenv();

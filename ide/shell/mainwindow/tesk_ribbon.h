@@ -75,4 +75,16 @@ StyleSet StylesFor(int code);
 
 enum class MenuScheme { Ribbon = 0, ClassicMenus = 1 };
 
+// ---- the commands the window shows
+// The pages of the ribbon and the catalogue's actions each shows.
+const std::vector<std::vector<const char*>>& RibbonContents();
+// The classic menus: title and the catalogue's categories they gather.
+struct MenuDef {
+  const char* title;
+  std::vector<const char*> categories;
+};
+const std::vector<MenuDef>& ClassicMenuContents();
+// The theme icon of an action, "" for none.
+const char* ThemeIconOf(const std::string& name);
+
 }  // namespace shell

@@ -3,9 +3,14 @@
 // The main window's build road: the Compile command through one COMPILE
 // call of the selected compiler library, the error list filled from the
 // error file, the jump to the first error and the reload of the outputs.
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <fstream>
 
 #include "compile_request.h"
@@ -14,7 +19,9 @@
 #include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "project_session.h"
 #include "projectfileu.h"
+#include "ribbon.h"
 #include "tesk_build.h"
 #include "tesk_hooks.h"
 #include "tesk_project_build.h"
@@ -40,10 +47,11 @@ BuildRoad::BuildRoad(Tfteskmain& main)
       actions_(main.Actions()),
       documents_(main.Documents()),
       output_(&main.OutputForm()),
-      navigator_(&main.Navigator()),
-      compStatus_(&main.CompileStatusWindow()) {
+      compStatus_(new kxui::Tfteskcomp(&main, kx::GetSettingsFileName())) {
   setObjectName("BuildRoad");
   InstallBuildHandlers();
+  AddDebugFileButton();
+  AddCompilerMenuItems();
 }
 
 BuildRoad& BuildRoadOf(Tfteskmain& main) { return *main.findChild<BuildRoad*>("BuildRoad", Qt::FindDirectChildrenOnly); }
@@ -62,8 +70,8 @@ void BuildRoad::Compile1Click() {
     kx::ShowErrorDialog(e.what());
   }
   FinishCompile(failed);
-  navigator_->RefreshProjectTree(project_.BasePath());
-  if (!failed) main_.AddRecentProject(project_.ProjectFile());
+  RefreshNavigator();
+  if (!failed) AddRecentProject(main_, project_.ProjectFile());
 }
 
 bool BuildRoad::PrepareCompile(bool lockAndSpec, bool append, bool projectSymbols, const std::string& base) {
@@ -206,11 +214,12 @@ void BuildRoad::FinishCompile(bool failed) {
   }
   lockedOutputs_.clear();
   if (!failed) {
-    navigator_->NoteRecentProject(project_.ProjectFile());
+    if (shell::NavigatorView* navigator = main_.Features().Navigator)
+      navigator->NoteRecentProject(project_.ProjectFile());
     if (shell::Hooks().WriteProjectProcessor) shell::Hooks().WriteProjectProcessor(project_.ProjectFile());
   }
   if (!failed && !compileReturnFile_.empty()) main_.OpenFileByType(compileReturnFile_);
-  main_.UpdateProjectActions();
+  UpdateProjectActions(main_);
   compiling_ = false;
   actions_.SetEnabled(shell::FindAction("ActionCompile"), true);
   if (!failed && shell::Hooks().ReloadAfterCompile) shell::Hooks().ReloadAfterCompile();
@@ -306,8 +315,8 @@ void BuildRoad::BuildProject(bool projectMode, bool incremental) {
   main_.RunUserTools(Tfteskmain::kAfterBuildTools);
   FinishCompile(failed);
   buildingAll_ = false;
-  navigator_->RefreshProjectTree(project_.BasePath());
-  if (!failed) main_.AddRecentProject(project_.ProjectFile());
+  RefreshNavigator();
+  if (!failed) AddRecentProject(main_, project_.ProjectFile());
 }
 
 // Clean: the output files the project's symbol file lists, after a
@@ -320,7 +329,7 @@ void BuildRoad::CleanProject() {
   if (kx::ShowXMessageBox("Delete all output files?" + list, "Clean", 8 | 4) != 3) return;
   for (const std::string& file : files)
     if (std::remove(file.c_str()) != 0) plat::DebugOutput("tesk: " + file + " was not deleted");
-  main_.UpdateProjectActions();
+  UpdateProjectActions(main_);
 }
 
 void BuildRoad::InstallBuildHandlers() {
@@ -333,17 +342,77 @@ void BuildRoad::InstallBuildHandlers() {
   });
   output_->OpenLocation = [this](const shell::ErrorLocation& place) { return GotoFileLineRange(place); };
   output_->ShowMessageHelp = [](int number) { kx::ShowMessageHelp(uint32_t(number)); };
-  Tftesknavigate::Callbacks& c = navigator_->callbacks;
-  c.build = [this](bool projectMode, bool incremental) { BuildProject(projectMode, incremental); };
-  c.compileUnit = [this](const std::string& unit) {
-    main_.SetMainFile(unit);
+  FeatureHooks& hooks = main_.Features();
+  hooks.BuildProject = [this](bool projectMode, bool incremental) { BuildProject(projectMode, incremental); };
+  hooks.CompileUnit = [this](const std::string& unit) {
+    if (main_.Features().SetMainFile) main_.Features().SetMainFile(unit);
     BuildProject(false, true);
   };
-  c.deleteOutputFiles = [this] { CleanProject(); };
-  FeatureHooks& hooks = main_.Features();
+  hooks.CleanProject = [this] { CleanProject(); };
   hooks.CheckDebugBuild = [this](bool showError) { return CheckDebugBuild(showError); };
   hooks.Compiling = [this] { return compiling_; };
   hooks.BuildingAll = [this] { return buildingAll_; };
+  hooks.IdleUpdates.push_back([this] { UpdateBuildActions(); });
+}
+
+// The Compile menu's radio item per compiler of the box, kept in step with it.
+void BuildRoad::AddCompilerMenuItems() {
+  QMenu& menu = *main_.MenuPlace("&Compile");
+  QComboBox* box = &main_.CompilerBox();
+  menu.addSeparator();
+  auto* group = new QActionGroup(&menu);
+  for (size_t i = 0; i < main_.Compilers().size(); ++i) {
+    QAction* item = menu.addAction(QString::fromLatin1(main_.Compilers()[i].caption.c_str()));
+    item->setCheckable(true);
+    group->addAction(item);
+    connect(item, &QAction::triggered, box, [box, i] { box->setCurrentIndex(int(i)); });
+    compilerItems_.push_back(item);
+  }
+  auto check = [this](int index) {
+    if (index >= 0 && size_t(index) < compilerItems_.size()) compilerItems_[size_t(index)]->setChecked(true);
+  };
+  connect(box, &QComboBox::currentIndexChanged, this, check);
+  check(box->currentIndex());
+}
+
+void BuildRoad::RefreshNavigator() {
+  if (shell::NavigatorView* navigator = main_.Features().Navigator) navigator->RefreshProjectTree(project_.BasePath());
+}
+
+// Build and Build All wait for a document and for the compile or build that
+// runs; Clean for a project.
+void BuildRoad::UpdateBuildActions() {
+  const bool canBuild = !compiling_ && !buildingAll_ && documents_.Count() > 0;
+  actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
+  actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
+  actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);
+}
+
+// The Compile page's Debug File button views the debug file the project's
+// formats make (COFF or COD); it is bound again each time the page shows.
+void BuildRoad::AddDebugFileButton() {
+  QToolBar& bar = main_.RibbonBar().Page(shell::kCompilePage);
+  debugFileButton_ = new QToolButton(&bar);
+  debugFileButton_->setObjectName("ViewDebugFileButton");
+  debugFileButton_->setToolButtonStyle(bar.toolButtonStyle());
+  bar.addWidget(debugFileButton_);
+  connect(&main_.RibbonBar().Tabs(), &QTabBar::currentChanged, this, [this](int page) {
+    if (page == shell::kCompilePage) BindDebugFileButton();
+  });
+}
+
+void BuildRoad::BindDebugFileButton() {
+  const shell::FileFormats formats = shell::ProjectFileFormats(
+      project_.ProjectFile(), kx::GetSettingsFileName(), main_.GetSelectedCompiler() == shell::kQuistCompilerIndex);
+  QAction* view = main_.Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD");
+  // The button keeps its own caption: it is bound to the action, not its mirror.
+  debugFileButton_->disconnect();
+  for (const char* name : {"ActionViewCOFF", "ActionViewCOD"}) main_.Action(name)->disconnect(debugFileButton_);
+  debugFileButton_->setText("Debug &File");
+  debugFileButton_->setToolTip(view->toolTip());
+  debugFileButton_->setEnabled(view->isEnabled());
+  connect(debugFileButton_, &QToolButton::clicked, view, &QAction::trigger);
+  connect(view, &QAction::changed, debugFileButton_, [this, view] { debugFileButton_->setEnabled(view->isEnabled()); });
 }
 
 }  // namespace shell_qt

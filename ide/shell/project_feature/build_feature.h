@@ -16,6 +16,9 @@ class TeditorFileList;
 class TeditorfileBase;
 }  // namespace editor
 
+class QAction;
+class QToolButton;
+
 namespace kxui {
 class Tfteskcomp;
 }
@@ -28,7 +31,6 @@ namespace shell_qt {
 
 class Tfteskmain;
 class TOutputForm;
-class Tftesknavigate;
 
 // The build installer: every main window made afterwards gets the build
 // road's commands, its Output window's jumps and the debugger's build check.
@@ -50,6 +52,10 @@ class BuildRoad : public QObject {
   bool BuildingAll() const { return buildingAll_; }
   bool LastCompileFailed() const { return lastCompileFailed_; }
   int LastRaiseCode() const { return lastRaiseCode_; }
+  // The Compile menu's items of the compilers, checked as the box selects.
+  const std::vector<QAction*>& CompilerMenuItems() const { return compilerItems_; }
+  // The compile status window, whose Cancel stops the compiler.
+  kxui::Tfteskcomp& StatusWindow() { return *compStatus_; }
   // Opens a file and puts the cursor on a 1-based line, selecting the
   // 1-based columns when given.
   bool GotoFileLineRange(const shell::ErrorLocation& place);
@@ -61,14 +67,20 @@ class BuildRoad : public QObject {
   bool CompileUnit(char mode, const std::string& base);
   bool RunCompiler(const shell::CompilePlan& request, const shell::FileFormats& formats);
   void FinishCompile(bool failed);
+  void RefreshNavigator();
+  void UpdateBuildActions();
+  void AddDebugFileButton();
+  void AddCompilerMenuItems();
+  void BindDebugFileButton();
 
   Tfteskmain& main_;
   const shell::ProjectState& project_;
   shell::ActionSet& actions_;
   editor::TeditorFileList& documents_;
   TOutputForm* output_;
-  Tftesknavigate* navigator_;
   kxui::Tfteskcomp* compStatus_;
+  QToolButton* debugFileButton_ = nullptr;
+  std::vector<QAction*> compilerItems_;
   std::vector<editor::TeditorfileBase*> lockedOutputs_;
   std::string compileReturnFile_, errorFileSpec_;
   bool compiling_ = false, buildingAll_ = false, forceIcd_ = false, lastCompileFailed_ = false;

@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "print_dialog.h"
+#include "project_session.h"
 #include "recent_feature.h"
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
@@ -34,6 +35,7 @@ ProjectCommands::ProjectCommands(Tfteskmain& main)
 
 void InstallProject() {
   AddFeature("project", [](Tfteskmain& main) {
+    new ProjectSession(main);
     new ProjectCommands(main);
     new RecentFiles(main);
   });
@@ -116,14 +118,15 @@ void ProjectCommands::ShowProjectOptions(int page) {
   const std::string before = project_.BasePath();
   if (shell::Hooks().ShowProjectOptions(request)) {
     if (!request.compilerCode.empty()) main_.SelectCompilerByName(request.compilerCode);
-    main_.SetIncludePath(request.includePath);
+    SetIncludePath(main_, request.includePath);
     if (page == 0 && request.projectDir + request.projectName != before) {
       main_.SetProject(request.projectDir + request.projectName);
       main_.AddRecentFile(project_.ProjectFile());
-      main_.AddRecentProject(project_.ProjectFile());
+      AddRecentProject(main_, project_.ProjectFile());
     }
   }
-  if (page == 0 && project_.IsOpen()) main_.Navigator().RefreshProjectTree(project_.BasePath());
+  if (shell::NavigatorView* navigator = main_.Features().Navigator; navigator && page == 0 && project_.IsOpen())
+    navigator->RefreshProjectTree(project_.BasePath());
 }
 
 // Manual Create: a new project around a chosen main source file, written by
@@ -146,7 +149,7 @@ void ProjectCommands::Manual1Click() {
   if (!main_.CloseAll1Click()) return;
   main_.doopenfile(path);
   main_.AddRecentFile(project_.ProjectFile());
-  main_.AddRecentProject(project_.ProjectFile());
+  AddRecentProject(main_, project_.ProjectFile());
 }
 
 // Look up Part: the compiler of the chosen part's family.
@@ -176,9 +179,8 @@ void ProjectCommands::InstallHandlers() {
   a.SetHandler("ActionProjectClose", [this] { CloseProjectFiles(); });
   a.SetHandler("ActionProjectOpenAll", [this] { OpenProjectFiles(); });
   a.SetHandler("ActionProjectPrintAll", [this] { PrintProjectFiles(); });
-  Tftesknavigate::Callbacks& c = main_.Navigator().callbacks;
-  c.openAllSource = [this] { OpenProjectFiles(); };
-  c.printAllSource = [this] { PrintProjectFiles(); };
+  main_.Features().OpenProjectFiles = [this] { OpenProjectFiles(); };
+  main_.Features().PrintProjectFiles = [this] { PrintProjectFiles(); };
 }
 
 }  // namespace shell_qt

@@ -12,11 +12,11 @@ namespace shell_qt {
 
 class Tfteskmain;
 
-// The project installer: every main window made afterwards gets the
-// project's commands (Open and Close Project, Open and Print All Files,
-// Project Options, Include Dirs, Manual Create, Look up Part) and the
-// navigator's Open and Print All, and the recent lists with the File pop-up
-// (recent_feature.h).
+// The project installer: every main window made afterwards gets its project
+// (project_session.h), the project's commands (Open and Close Project, Open
+// and Print All Files, Project Options, Include Dirs, Manual Create, Look up
+// Part), also for the navigator's menus, and the recent lists with the File
+// pop-up (recent_feature.h).
 void InstallProject();
 
 // The project's commands of one main window, living as long as it does.

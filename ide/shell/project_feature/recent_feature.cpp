@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "ani_icon.h"
@@ -38,6 +39,7 @@ void MarkBoldMenuItems(QMenu& menu) {
 RecentFiles::RecentFiles(Tfteskmain& main) : QObject(&main), main_(main) {
   setObjectName("RecentFiles");
   BuildFilePopUp();
+  AddReopenMenus();
   FeatureHooks& f = main_.Features();
   f.AddRecentFile = [this](const std::string& file) { AddRecentFile(file); };
   f.AddRecentProject = [this](const std::string& file) { AddRecentProject(file); };
@@ -46,6 +48,18 @@ RecentFiles::RecentFiles(Tfteskmain& main) : QObject(&main), main_(main) {
   f.ColourFilePopUp = [this](const QColor& light, const QColor& dark) {
     filePopup_->ApplyColours(light, dark, QColor(255, 232, 166));
   };
+}
+
+void RecentFiles::AddReopenMenus() {
+  fileReopenMenu_ = main_.MenuPlace("&File")->addMenu("Reopen");
+  fileReopenMenu_->setObjectName("Reopen");
+  reopenMenu_ = main_.MenuPlace("&Project")->addMenu("Reopen");
+  reopenMenu_->setObjectName("ProjectReopenMenu");
+  auto* open = qobject_cast<QToolButton*>(main_.RibbonBar().Page(0).widgetForAction(main_.Action("ActionProjectOpen")));
+  if (open) {
+    open->setMenu(reopenMenu_);
+    open->setPopupMode(QToolButton::MenuButtonPopup);
+  }
 }
 
 void RecentFiles::BuildFilePopUp() {
@@ -121,12 +135,13 @@ void RecentFiles::AddRecentFile(const std::string& fileName) {
 
 // The session's project list has the project already.
 void RecentFiles::AddRecentProject(const std::string& projectFile) {
+  shell::AddRecentMenuItem(main_.Session().reopenProjects, projectFile);
   RefreshReopenMenu();
   filePopup_->AddProject(projectFile, [this](const std::string& name) { OpenRecentEntry(name); });
 }
 
 void RecentFiles::RefreshFileReopenMenu() {
-  QMenu* menu = main_.FileReopenMenu();
+  QMenu* menu = fileReopenMenu_;
   menu->clear();
   for (const std::string& file : reopenFiles_) {
     const QString caption = QString::fromLocal8Bit(file.c_str());
@@ -136,8 +151,7 @@ void RecentFiles::RefreshFileReopenMenu() {
 }
 
 void RecentFiles::RefreshReopenMenu() {
-  QMenu* menu = main_.ReopenMenu();
-  if (!menu) return;
+  QMenu* menu = reopenMenu_;
   menu->clear();
   const std::vector<std::string>& projects = main_.Session().reopenProjects;
   for (const std::string& file : projects) {

@@ -27,6 +27,10 @@ class RecentFiles : public QObject {
   TFrmVIXPopUp& FilePopUp() { return *filePopup_; }
   QMenu& NewMenu() { return *newMenu_; }
   QMenu& OpenMenu() { return *openMenu_; }
+  // The project menu's Reopen list (the ribbon's Open Project button drops
+  // it down) and the File menu's.
+  QMenu& ReopenMenu() { return *reopenMenu_; }
+  QMenu& FileReopenMenu() { return *fileReopenMenu_; }
   // Shows the File pop-up under the ribbon's File button.
   void FileMenuButtonClick();
   // Opens a recent entry of the File pop-up (a bare name from the project
@@ -37,6 +41,7 @@ class RecentFiles : public QObject {
 
  private:
   void BuildFilePopUp();
+  void AddReopenMenus();
   void LoadRecentFiles(const plat::IniFile& settings);
   void AddRecentFile(const std::string& fileName);
   void AddRecentProject(const std::string& projectFile);
@@ -45,7 +50,7 @@ class RecentFiles : public QObject {
   void OpenExistingRecent(const std::string& path, bool asProject);
 
   Tfteskmain& main_;
-  QMenu *newMenu_ = nullptr, *openMenu_ = nullptr;
+  QMenu *newMenu_ = nullptr, *openMenu_ = nullptr, *reopenMenu_ = nullptr, *fileReopenMenu_ = nullptr;
   std::vector<std::string> reopenFiles_;  // the File menu's Reopen, newest first
   TFrmVIXPopUp* filePopup_ = nullptr;
 };

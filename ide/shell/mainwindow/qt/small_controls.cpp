@@ -3,9 +3,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "part_name_delegate.h"
 
@@ -117,5 +119,15 @@ QIcon WithEmbossedDisabled(const QIcon& icon, QSize size) {
 int FramedTextWidth(const QLabel& label, const char* text) {
   return label.fontMetrics().horizontalAdvance(text) + 2 * label.frameWidth() + 4;
 }
+
+TFrmfloatingDockSite::TFrmfloatingDockSite(QWidget* owner)
+    : QWidget(owner,
+              Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) {
+  setObjectName("FrmfloatingDockSite");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void TFrmfloatingDockSite::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 }  // namespace shell_qt

@@ -2,7 +2,7 @@
 // The IDE's small controls: the numeric edit over shell::TFnpNumericEdit,
 // the part combo box that draws part names by family, and the embossed
 // picture a disabled toolbar button shows when its image list has no
-// disabled twin.
+// disabled twin, and the floating frame of the editor panel.
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
@@ -49,5 +49,14 @@ QImage EmbossedImage(const QImage& image, QColor highlight, QColor shadow);
 QIcon WithEmbossedDisabled(const QIcon& icon, QSize size);
 // The width a framed label needs to show `text` whole.
 int FramedTextWidth(const QLabel& label, const char* text);
+
+// The floating frame of the editor panel: it refuses every close request.
+class TFrmfloatingDockSite : public QWidget {
+ public:
+  explicit TFrmfloatingDockSite(QWidget* owner);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
 
 }  // namespace shell_qt

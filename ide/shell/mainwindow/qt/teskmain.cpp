@@ -40,7 +40,6 @@
 #include "tesk_desktops.h"
 #include "tesk_hooks.h"
 #include "tesk_ribbon.h"
-#include "teskcomp.h"
 #include "teskdll.h"
 #include "teskhelp.h"
 #include "test_host.h"
@@ -145,17 +144,11 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
   BuildMenus();
   BuildRibbonPages();
   BuildDesktops();
-  connect(&ribbon_->Tabs(), &QTabBar::currentChanged, this, [this](int page) {
-    if (page == shell::kCompilePage) CompilePageEntered();
-  });
-  compStatus_ = new kxui::Tfteskcomp(this, kx::GetSettingsFileName());
   InstallHandlers();
   InstallDocumentHandlers();
   InstallFileHandlers();
-  InstallNavigator();
   InstallEditorWindowHandlers();
   InstallEditorEvents();
-  InstallProjectHandlers();
   InstallFeatures(*this);
   InstallToolbarForm();
   qApp->installEventFilter(this);
@@ -169,7 +162,7 @@ Tfteskmain::Tfteskmain(const shell::CommandLine& commandLine) : commandLine_(com
 
 Tfteskmain::~Tfteskmain() {
   qApp->removeEventFilter(this);
-  navigator_->disconnect(this);
+  for (QDockWidget* panel : toolPanels_) panel->disconnect(this);
   for (QObject* form : {static_cast<QObject*>(output_), static_cast<QObject*>(debug_)}) form->disconnect(this);
   if (tabs_) tabs_->OnChange = nullptr;
   while (documents_.Count() > 0) editor::CloseDocument(documents_.GetItem(documents_.Count() - 1), documents_);
@@ -301,7 +294,6 @@ void Tfteskmain::BuildCompilerBox() {
       [](const std::string& code) { return plat::FileExists(kx::CompilerLibraryPath(code)); });
   for (const shell::CompilerChoice& c : compilers_) compilerBox_->addItem(QString::fromLatin1(c.caption.c_str()));
   SelectCompilerCode(shell::kDefaultCompiler);
-  connect(compilerBox_, &QComboBox::currentIndexChanged, this, [this] { CompilerChanged(); });
 }
 
 void Tfteskmain::SelectCompilerCode(const std::string& code) {
@@ -321,8 +313,38 @@ std::string Tfteskmain::SelectedCompilerCode() const {
   return index >= 0 && index < kx::kCompilerLibraryCount ? kx::CompilerTable()[size_t(index)].code : session_.compiler;
 }
 
+void Tfteskmain::SelectCompilerByName(const std::string& code) {
+  for (int i = 0; i < compilerBox_->count(); ++i)
+    if (const std::string text = compilerBox_->itemText(i).toStdString(); text.substr(0, text.find(' ')) == code) {
+      compilerBox_->setCurrentIndex(i);
+      return;
+    }
+}
+
 bool Tfteskmain::CheckDebugBuild(bool showError) {
   return features_.CheckDebugBuild && features_.CheckDebugBuild(showError);
+}
+
+void Tfteskmain::AddToolPanel(QDockWidget& panel) {
+  addDockWidget(Qt::LeftDockWidgetArea, &panel);
+  panel.hide();
+  toolPanels_.push_back(&panel);
+}
+
+void Tfteskmain::ShowProject() {
+  LayoutStatusBar();
+  documents_.ProjectPath = project_.BasePath();
+  documents_.UnitFile = project_.MainFileName;
+  RefreshStatusTexts();
+}
+
+bool Tfteskmain::SaveAll() {
+  bool saved = true;
+  for (int i = 0; i < documents_.Count(); ++i) {
+    editor::TeditorfileBase* d = documents_.GetItem(i);
+    if (d->IsModified()) saved = SaveDocument(*d) && saved;
+  }
+  return saved;
 }
 
 // ---- session restore
@@ -386,7 +408,8 @@ void Tfteskmain::RestoreFiles() {
   };
   if (all && !session_.projectFile.empty() && folderFits(session_.projectFile)) {
     SetProject(session_.projectFile);
-    if (!session_.unitFile.empty() && folderFits(session_.unitFile)) SetMainFile(session_.unitFile);
+    if (!session_.unitFile.empty() && folderFits(session_.unitFile) && features_.SetMainFile)
+      features_.SetMainFile(session_.unitFile);
   }
   int current = 0;
   for (int i = 0; i < fileTabs_->count(); ++i)
@@ -549,7 +572,7 @@ void Tfteskmain::FormClose() {
   parts.afterClose = [this] {
     try {
       plat::IniFile ini(kx::GetSettingsFileName());
-      navigator_->SaveProjectList(ini);
+      if (features_.Navigator) features_.Navigator->SaveProjectList(ini);
     } catch (const std::exception& e) {  // the settings' own write has said why
       plat::DebugOutput(std::string("tesk: ") + e.what());
     }

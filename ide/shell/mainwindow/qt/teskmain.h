@@ -12,16 +12,14 @@
 
 #include "desktops.h"
 #include "editor_file.h"
-#include "navigator_form.h"
 #include "output_form.h"
 #include "program_icons.h"
 #include "tesk_actions.h"
 #include "tesk_appearance.h"
-#include "tesk_build.h"
 #include "tesk_docking.h"
-#include "tesk_errors.h"
 #include "tesk_files.h"
 #include "tesk_hooks.h"
+#include "tesk_navigator_view.h"
 #include "tesk_project.h"
 #include "tesk_ribbon.h"
 #include "tesk_settings.h"
@@ -30,6 +28,7 @@
 
 class QColor;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -52,10 +51,6 @@ class EditorWindow;
 class MemoWidget;
 class TabBarAdapter;
 }  // namespace editor_qt
-
-namespace kxui {
-class Tfteskcomp;
-}
 
 namespace shell_qt {
 
@@ -122,11 +117,25 @@ struct FeatureHooks {
   std::function<void(plat::IniFile& settings)> SaveRecentLists;
   // The style's colours on the File pop-up.
   std::function<void(const QColor& light, const QColor& dark)> ColourFilePopUp;
-  // The idle update of the search bar's history and the macro commands.
-  std::function<void()> UpdateSearchBar;
+  // The idle updates of the features (the search bar's history and the
+  // macro commands, the build commands, the Compile button's unit pop-up).
+  std::vector<std::function<void()>> IdleUpdates;
   // Close All, before the documents close: what a feature ends with them
   // (a debugging session); empty: nothing.
   std::function<void()> ClosingAll;
+  // The project navigator; none: no trees, no file numbers.
+  shell::NavigatorView* Navigator = nullptr;
+  // The project: made current by a file or a project file (empty: none),
+  // its main unit, a project file opened (the index of its main file's
+  // document, or -1), the open documents remembered in the project file
+  // (saved first when `ask`); empty: no project.
+  std::function<void(const std::string& name)> SetProject, SetMainFile;
+  std::function<int(const std::string& projectFile)> OpenProject;
+  std::function<void(bool ask)> SaveOpenedFiles;
+  // The project's commands the navigator's menus run; empty: none.
+  std::function<void(bool projectMode, bool incremental)> BuildProject;
+  std::function<void(const std::string& unit)> CompileUnit;
+  std::function<void()> CleanProject, OpenProjectFiles, PrintProjectFiles;
 };
 
 class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
@@ -148,14 +157,15 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   TFrmToolBar& ToolbarForm() { return *toolbarForm_; }
   QToolBar& StandardToolbar() { return *standard_; }
   QMenuBar& ClassicMenus() { return *menus_; }
+  // A classic menu by its title ("&File", "&Project" ...), where a feature
+  // places its own items; none for an unknown title.
+  QMenu* MenuPlace(const std::string& title) const;
   QComboBox& CompilerBox() { return *compilerBox_; }
-  const std::vector<QAction*>& CompilerMenuItems() const { return compilerItems_; }
   QLabel& StatusPanel(int index) { return *statusPanels_[size_t(index)]; }
   editor::TeditorFileList& Documents() { return documents_; }
   editor_qt::MemoWidget& Editor() { return *editor_; }
   QTabBar& FileTabs() { return *fileTabs_; }
   TOutputForm& OutputForm() { return *output_; }
-  Tftesknavigate& Navigator() { return *navigator_; }
   EditorEvents& EditorHandlers() { return *editorEvents_; }
   TDockForm& DebugForm() { return *debug_; }
   // The dock forms' places and the desktops.
@@ -230,28 +240,30 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   static constexpr int kLastSessionDesktop = 51;
   void WMRestoreDesktop(bool firstRun, int code);
 
-  // ---- project
+  // ---- project: the state the window shows, kept by the project's feature
+  // (FeatureHooks), which the members below call
   const shell::ProjectState& Project() const { return project_; }
-  void SetProject(const std::string& name);
-  void SetMainFile(const std::string& name);
-  // Opens a project file: its main file (the documents it remembers when
-  // Recall Open Files is on) and its compiler; the index of the main
-  // file's document, or -1.
-  int OpenProject(const std::string& projectFile);
-  // Remembers the open documents in the project file (saving them first
-  // when `ask`).
-  void SaveOpenedFiles(bool ask);
+  shell::ProjectState& Project() { return project_; }
+  // The project's state shown: the status bar and the documents' project.
+  void ShowProject();
+  void SetProject(const std::string& name) {
+    if (features_.SetProject) features_.SetProject(name);
+  }
+  int OpenProject(const std::string& projectFile) {
+    return features_.OpenProject ? features_.OpenProject(projectFile) : -1;
+  }
+  void SaveOpenedFiles(bool ask) {
+    if (features_.SaveOpenedFiles) features_.SaveOpenedFiles(ask);
+  }
+  void AddRecentFile(const std::string& fileName) {
+    if (features_.AddRecentFile) features_.AddRecentFile(fileName);
+  }
   void SelectCompilerByName(const std::string& code);
-  // Project Options' include path, for the project and the session.
-  void SetIncludePath(const std::string& path);
-  void AddRecentFile(const std::string& fileName);
+  // A feature's tool panel, docked at the left and hidden; it takes the
+  // style's tab colours.
+  void AddToolPanel(QDockWidget& panel);
   const std::vector<shell::CompilerChoice>& Compilers() const { return compilers_; }
   editor::TAdvCustomMemoStyler& Styler() { return *styler_; }
-  // The places of the recent lists: the project Reopen menu (none under
-  // the ribbon) and the File menu's recent files.
-  QMenu* ReopenMenu() const { return reopenMenu_; }
-  QMenu* FileReopenMenu() const { return fileReopenMenu_; }
-  kxui::Tfteskcomp& CompileStatusWindow() { return *compStatus_; }
 
   // ---- floating editor windows
   // New Edit Window: the document of the selected tab in a new floating window.
@@ -270,8 +282,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   // The selected compiler's code (the session's without a library).
   std::string SelectedCompilerCode() const;
   bool SaveAll();
-  void UpdateProjectActions();
-  void AddRecentProject(const std::string& projectFile);
   bool SuppressFileSync() const { return suppressFileSync_; }
   // The events user tools can be placed on (their codes beside the slots).
   enum UserToolEvent { kIdeStartTools = 21, kIdeExitTools, kBeforeBuildTools, kAfterBuildTools };
@@ -307,9 +317,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void RebuildShortcuts();
   void BuildRibbonPages();
   void BuildMenus();
-  void CompilePageEntered();
   void BuildCompilerBox();
-  void AddCompilerMenuItems(QMenu& menu);
   void InstallHandlers();
   void InstallDocumentHandlers();
   void LayoutStatusBar();
@@ -331,11 +339,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void SelectCompilerCode(const std::string& code);
   bool HandleKeyUp(QKeyEvent* event);
   void NoteCapsLockKey(QObject* receiver, const QKeyEvent& key);
-  void InstallProjectHandlers();
-  void InstallNavigator();
-  // Opens a file and puts the cursor on a 1-based line (0: where it was).
-  void set_editor_pos(const std::string& file, int line);
-  void CompilerChanged();
   void InstallFileHandlers();
   void InstallToolbarForm();
   void InitToolbars();
@@ -357,12 +360,10 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   void PasteToFileCommand();
   void CloseCommand();
   void TabsMoved();
-  void ReopenProjectFiles();
   void BuildEditorRow(QWidget* memoPanel);
   void SetDockSiteWidth(int width);
   void InstallEditorWindowHandlers();
   void InstallEditorEvents();
-  void UpdateSearchAndUnitActions();
   void EditorPropertiesExecute();
   // The editor settings on the main editor, every floating window and every
   // document (the active line as the debugger state asks).
@@ -389,12 +390,9 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   Ribbon* ribbon_ = nullptr;
   QMenuBar* menus_ = nullptr;
   QMenu* desktopMenu_ = nullptr;
-  QMenu* helpMenu_ = nullptr;
   QComboBox* compilerBox_ = nullptr;
-  QToolButton* debugFileButton_ = nullptr;
   QComboBox* desktopBox_ = nullptr;
   std::vector<shell::CompilerChoice> compilers_;
-  std::vector<QAction*> compilerItems_;  // the compiler radio items of the Compile menu
   std::vector<QLabel*> statusPanels_;
   QWidget* statusToolPanel_ = nullptr;
   editor_qt::MemoWidget* editor_ = nullptr;
@@ -417,9 +415,6 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool escapeDown_ = false;
   // The project and the build road.
   shell::ProjectState project_;
-  QMenu* reopenMenu_ = nullptr;
-  QMenu* fileReopenMenu_ = nullptr;
-  kxui::Tfteskcomp* compStatus_ = nullptr;
   QWidget* memoPanel_ = nullptr;  // the file tabs over the editor
   QSplitter* editorRow_ = nullptr;
   QSplitter* dockSite_ = nullptr;
@@ -433,7 +428,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   QMenu* toolbarMenu_ = nullptr;
   QMenu* tabMenu_ = nullptr;
   std::pair<const void*, QPointer<QWidget>> lastKey_{nullptr, nullptr};
-  Tftesknavigate* navigator_ = nullptr;
+  std::vector<QDockWidget*> toolPanels_;
   EditorEvents* editorEvents_ = nullptr;
 };
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <QAbstractEventDispatcher>
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -16,12 +15,9 @@
 #include <QTabBar>
 #include <QToolBar>
 
-#include <QToolButton>
-#include "ani_icon.h"
 #include "dock_forms.h"
 #include "document_hooks.h"
-#include "editor_events.h"
-#include "kx_dirs.h"
+#include "document_probe.h"
 #include "memo_control.h"
 #include "memo_printer.h"
 #include "memo_widget.h"
@@ -31,152 +27,12 @@
 #include "ribbon.h"
 #include "settings_dialogs.h"
 #include "tesk_hooks.h"
-#include "teskhelp.h"
+#include "tesk_ribbon.h"
 #include "teskmain.h"
 
 namespace shell_qt {
 
 namespace {
-
-using shell::Capability;
-using shell::DocTest;
-
-// The help context of a control under a hint: its action's, else its own
-// ("helpContext" property); 0 for none.
-int HelpContextOf(const QWidget* control) {
-  if (!control) return 0;
-  if (const auto* button = qobject_cast<const QToolButton*>(control); button && button->defaultAction())
-    if (const int i = shell::FindAction(button->defaultAction()->objectName().toStdString()); i >= 0)
-      return shell::ActionHelpContext(shell::ActionCatalogue()[size_t(i)]);
-  return control->property("helpContext").toInt();
-}
-
-// The active document's capabilities, asked of the editor's interfaces.
-class EditorDocumentProbe : public shell::DocumentProbe {
- public:
-  explicit EditorDocumentProbe(editor::TeditorfileBase* d) : d_(d) {}
-  bool Offers(Capability c) override {
-    switch (c) {
-      case Capability::EditorSave: return Is<editor::IEditorSave>();
-      case Capability::UndoRedo: return Is<editor::IUndoRedo>();
-      case Capability::EditClipboard: return Is<editor::IEditClipboard>();
-      case Capability::EditorSearch: return Is<editor::IEditorSearch>();
-      case Capability::Bookmarks: return Is<editor::IBookmarks>();
-      case Capability::Cursor: return Is<editor::ICursor>();
-      case Capability::Selection:
-      case Capability::Indent: return Is<editor::IIndent>();
-      case Capability::FormatSource: return Is<editor::IFormatSource>();
-      case Capability::ToggleComment: return Is<editor::IToggleComment>();
-      case Capability::BraceMatch: return Is<editor::IBraceMatch>();
-      case Capability::EncryptedSave: return Is<editor::IEncryptedSave>();
-      case Capability::KeywordHelp: return Is<editor::IKeywordHelp>();
-      case Capability::SpellCheck: return Is<editor::ISpellCheck>();
-      case Capability::BreakpointMarks: return Is<editor::IBreakpointMarks>();
-      case Capability::PrintDocument: return d_->PrintDocument() != nullptr;
-      default: return false;
-    }
-  }
-  bool Test(DocTest t) override {
-    switch (t) {
-      case DocTest::Modified: return d_->IsModified();
-      case DocTest::CanUndo: return As<editor::IUndoRedo>()->CanUndo();
-      case DocTest::CanRedo: return As<editor::IUndoRedo>()->CanRedo();
-      case DocTest::CanCut: return As<editor::IEditClipboard>()->CanCut();
-      case DocTest::CanCopy: return As<editor::IEditClipboard>()->CanCopy();
-      case DocTest::CanPaste: return As<editor::IEditClipboard>()->CanPaste();
-      case DocTest::AtBrace: return As<editor::IBraceMatch>()->IsAtBrace();
-      case DocTest::FileNameAtCursor: return !As<editor::ICursor>()->GetFileNameAtCursor().empty();
-      default: return true;
-    }
-  }
-  bool IsBookmarkSet(int n) override { return As<editor::IBookmarks>()->IsBookmarkSet(n); }
-
- private:
-  template <class I>
-  bool Is() const {
-    return dynamic_cast<I*>(d_) != nullptr;
-  }
-  template <class I>
-  I* As() const {
-    return dynamic_cast<I*>(d_);
-  }
-  editor::TeditorfileBase* d_;
-};
-
-// The pages of the ribbon and the actions each shows.
-const std::vector<std::vector<const char*>>& RibbonContents() {
-  static const std::vector<std::vector<const char*>> pages = {
-      {"ActionFileNew", "ActionFileOpen", "ActionFileSave", "ActionFileSaveAll", "ActionFileClose", "ActionFilePrint",
-       "ActionFilePrinterSetup", "ActionProjectPrintAll", "ActionProjectOpen", "ActionProjectClose", "wizardaction",
-       "sxwizardaction", "ManualCreateAct", "ActionFileExit"},
-      {"ActionEditUndo", "RedoAction", "ActionEditCut", "ActionEditCopy", "ActionEditPaste", "ActionEditSelectAll",
-       "ActionEditGotoLine", "ActionTabIndent", "ActionUnindentTab", "ToggleCommentsAction",
-       "ActionEditformatSelection", "ActionFormatFile"},
-      {"ActionEditFind", "ActionEditFindNext", "ActionEditReplace", "FindNextAtCursorAct", "ActionEditMatchBrace",
-       "ActionProjectFindText", "FileInFileAct"},
-      {"EditorProperties", "toolbarsaction", "recallopenfilesaction", "ActionOrderOpenFiles", "OptionsDebug",
-       "OptionsInclude", "FileAssoAct", "MenuHide"},
-      {"ActionCompile", "buildall", "BuildAllAct", "CleanAct", "SelectCompilerFromPart"},
-      {"ActionViewList", "ActionViewMap", "ActionViewCallTree", "ActionViewStatistics", "ActionViewCOD", "erroraction",
-       "projecttree", "ViewProjectFiles", "ViewProjectListAct", "ViewID", "DockMainWindowAct", "ActionViewFuses",
-       "ActionViewInterrupts", "ActionViewDataSheet"},
-      {"ActionToolsDeviceEditor", "ActionToolsDeviceSelector", "ActionToolsFileCompare", "ActionToolsNumericConverter",
-       "ActionToolsDisassembler", "RudmarAction", "FlowChartAction", "BinaryFileToCAct", "ActionToolsExtractCalData",
-       "InternetEmail"},
-      {"ActionDbgEnable", "ActionDbgDisable", "ActionDbgReset", "ActionDbgRun", "ActionDbgHalt", "ActionDbgStep",
-       "ActionDbgStepOver", "ActionDbgRunTo", "ActionDebugShowAll", "SaveDeskTopAction", "DeleteDesktop",
-       "DebugDesktopAct"},
-      {"SpellCheckQuoteAct", "SpellCheckCommentsAct", "RecordMacroAct", "StopAct", "PlaybackAction",
-       "DataSheetViewAction", "GenDocumentationAct"},
-      {"tool1", "tool2", "tool3"}};
-  return pages;
-}
-
-// The classic menus: title and the categories they gather.
-struct MenuDef {
-  const char* title;
-  std::vector<const char*> categories;
-};
-const std::vector<MenuDef>& ClassicMenuContents() {
-  static const std::vector<MenuDef> menus = {{"&File", {"&File", "New file"}},
-                                             {"&Edit", {"&Edit", "Spell Check", "Macro"}},
-                                             {"&Search", {"Toggle &Bookmark", "&Goto Bookmark"}},
-                                             {"&Project", {"&Project", "&New"}},
-                                             {"&Options", {"&Options", ""}},
-                                             {"&Compile", {"&Compile"}},
-                                             {"&View", {"&View", "TabControl", "Toolbars"}},
-                                             {"&Tools", {"&tools", "Tools"}},
-                                             {"&Debug", {"&Debug", "Debug", "Debug &Windows"}},
-                                             {"In&ternet", {"In&ternet"}},
-                                             {"&Help", {"&Help"}}};
-  return menus;
-}
-
-const char* ThemeIconOf(const std::string& name) {
-  static const std::map<std::string, const char*> icons = {{"ActionFileNew", "document-new"},
-                                                           {"ActionFileOpen", "document-open"},
-                                                           {"ActionFileSave", "document-save"},
-                                                           {"ActionFileSaveAll", "document-save-as"},
-                                                           {"ActionFileClose", "window-close"},
-                                                           {"ActionFilePrint", "document-print"},
-                                                           {"ActionFileExit", "application-exit"},
-                                                           {"ActionEditUndo", "edit-undo"},
-                                                           {"RedoAction", "edit-redo"},
-                                                           {"ActionEditCut", "edit-cut"},
-                                                           {"ActionEditCopy", "edit-copy"},
-                                                           {"ActionEditPaste", "edit-paste"},
-                                                           {"ActionEditFind", "edit-find"},
-                                                           {"ActionEditReplace", "edit-find-replace"},
-                                                           {"ActionCompile", "system-run"},
-                                                           {"AboutDemoAction", "help-about"},
-                                                           {"ActionEditGotoLine", "go-jump"},
-                                                           {"PlaybackAction", "media-playback-start"},
-                                                           {"RecordMacroAct", "media-record"},
-                                                           {"StopAct", "media-playback-stop"},
-                                                           {"ActionHelpContents", "help-contents"}};
-  const auto it = icons.find(name);
-  return it == icons.end() ? "" : it->second;
-}
 
 QString MenuText(const std::vector<std::string>& keys, const std::string& caption) {
   QString text = QString::fromLatin1(caption.c_str());
@@ -205,7 +61,7 @@ void Tfteskmain::BuildActions() {
     action->setObjectName(def.name);
     action->setCheckable((def.flags & shell::kAutoCheck) || def.update == shell::Update::Bookmark ||
                          def.update == shell::Update::Navigator);
-    action->setIcon(QIcon::fromTheme(ThemeIconOf(def.name)));
+    action->setIcon(QIcon::fromTheme(shell::ThemeIconOf(def.name)));
     connect(action, &QAction::triggered, this, [this, i] {
       actions_.Update(i, CurrentState());
       actions_.Execute(i);
@@ -240,17 +96,11 @@ void Tfteskmain::RebuildShortcuts() {
 }
 
 void Tfteskmain::BuildRibbonPages() {
-  const auto& pages = RibbonContents();
+  const auto& pages = shell::RibbonContents();
   for (size_t p = 0; p < pages.size(); ++p) {
     QToolBar& bar = ribbon_->Page(int(p));
     if (int(p) == shell::kCompilePage) bar.addWidget(compilerBox_);
     for (const char* name : pages[p]) bar.addAction(Action(name));
-    if (int(p) == shell::kCompilePage) {
-      debugFileButton_ = new QToolButton(&bar);
-      debugFileButton_->setObjectName("ViewDebugFileButton");
-      debugFileButton_->setToolButtonStyle(bar.toolButtonStyle());
-      bar.addWidget(debugFileButton_);
-    }
     if (int(p) == shell::kDebugPage) {
       desktopBox_ = new QComboBox(&bar);
       desktopBox_->setObjectName("DesktopList");
@@ -261,46 +111,21 @@ void Tfteskmain::BuildRibbonPages() {
       });
     }
   }
-  // The ribbon's Open Project button drops the recent projects down.
-  if (auto* open = qobject_cast<QToolButton*>(ribbon_->Page(0).widgetForAction(Action("ActionProjectOpen")))) {
-    open->setMenu(reopenMenu_);
-    open->setPopupMode(QToolButton::MenuButtonPopup);
-  }
 }
 
-// Entering the Compile page: the debug file button views the debug file the
-// project's formats make (COFF or COD).
-void Tfteskmain::CompilePageEntered() {
-  const shell::FileFormats formats = shell::ProjectFileFormats(project_.ProjectFile(), kx::GetSettingsFileName(),
-                                                               GetSelectedCompiler() == shell::kQuistCompilerIndex);
-  QAction* view = Action(formats.debug == shell::kDebugFileCoff ? "ActionViewCOFF" : "ActionViewCOD");
-  // The button keeps its own caption: it is bound to the action, not its mirror.
-  debugFileButton_->disconnect();
-  for (const char* name : {"ActionViewCOFF", "ActionViewCOD"}) Action(name)->disconnect(debugFileButton_);
-  debugFileButton_->setText("Debug &File");
-  debugFileButton_->setToolTip(view->toolTip());
-  debugFileButton_->setEnabled(view->isEnabled());
-  connect(debugFileButton_, &QToolButton::clicked, view, &QAction::trigger);
-  connect(view, &QAction::changed, debugFileButton_, [this, view] { debugFileButton_->setEnabled(view->isEnabled()); });
+QMenu* Tfteskmain::MenuPlace(const std::string& title) const {
+  for (QAction* menu : menus_->actions())
+    if (menu->menu() && menu->text().toStdString() == title) return menu->menu();
+  return nullptr;
 }
 
 void Tfteskmain::BuildMenus() {
-  for (const MenuDef& m : ClassicMenuContents()) {
+  for (const shell::MenuDef& m : shell::ClassicMenuContents()) {
     QMenu* menu = menus_->addMenu(m.title);
     for (const char* category : m.categories)
       for (int i = 0; i < actions_.Count(); ++i)
         if (actions_.Def(i).list == shell::ActionListId::Manager && std::string(actions_.Def(i).category) == category)
           menu->addAction(qactions_[size_t(i)]);
-    if (std::string(m.title) == "&Help") helpMenu_ = menu;
-    if (std::string(m.title) == "&Compile") AddCompilerMenuItems(*menu);
-    if (std::string(m.title) == "&File") {
-      fileReopenMenu_ = menu->addMenu("Reopen");
-      fileReopenMenu_->setObjectName("Reopen");
-    }
-    if (std::string(m.title) == "&Project") {
-      reopenMenu_ = menu->addMenu("Reopen");
-      reopenMenu_->setObjectName("ProjectReopenMenu");
-    }
     if (std::string(m.title) == "&View") {
       desktopMenu_ = menu->addMenu("Des&ktops");
       desktopMenu_->setObjectName("DesktopMenu");
@@ -309,24 +134,6 @@ void Tfteskmain::BuildMenus() {
   for (const char* name : {"SaveDeskTopAction", "DeleteDesktop", "DebugDesktopAct"})
     desktopMenu_->addAction(Action(name));
   desktopMenu_->addSeparator()->setObjectName("DesktopListTop");
-}
-
-// One radio item per compiler of the box, kept in step with it.
-void Tfteskmain::AddCompilerMenuItems(QMenu& menu) {
-  menu.addSeparator();
-  auto* group = new QActionGroup(&menu);
-  for (size_t i = 0; i < compilers_.size(); ++i) {
-    QAction* item = menu.addAction(QString::fromLatin1(compilers_[i].caption.c_str()));
-    item->setCheckable(true);
-    group->addAction(item);
-    connect(item, &QAction::triggered, this, [this, i] { compilerBox_->setCurrentIndex(int(i)); });
-    compilerItems_.push_back(item);
-  }
-  auto check = [this](int index) {
-    if (index >= 0 && size_t(index) < compilerItems_.size()) compilerItems_[size_t(index)]->setChecked(true);
-  };
-  connect(compilerBox_, &QComboBox::currentIndexChanged, this, check);
-  check(compilerBox_->currentIndex());
 }
 
 void Tfteskmain::InstallHandlers() {
@@ -351,15 +158,8 @@ void Tfteskmain::InstallHandlers() {
     }
   });
   actions_.SetEnabled(shell::FindAction("erroraction"), true);
-  // The help icon's click: the Help menu at the centre of its lower edge.
-  TAniIcon& helpIcon = ribbon_->HelpIcon();
-  helpIcon.OnClick = [this, &helpIcon] {
-    helpMenu_->popup(helpIcon.mapToGlobal(QPoint(helpIcon.width() / 2, helpIcon.height())));
-  };
-  a.SetHandler("Show_HELP_MENU", helpIcon.OnClick);
 
   // Document commands through the active document's interfaces.
-  auto doc = [this] { return GetActiveEditorFile(); };
   a.SetHandler("ActionEditUndo", OnDocument<editor::IUndoRedo>([](auto& i) { i.Undo(); }));
   a.SetHandler("RedoAction", OnDocument<editor::IUndoRedo>([](auto& i) { i.Redo(); }));
   a.SetHandler("ActionEditCut", OnDocument<editor::IEditClipboard>([](auto& i) { i.Cut(); }));
@@ -381,15 +181,6 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("ActionUnindentTab", OnDocument<editor::IIndent>([](auto& i) { i.UnindentSelection(); }));
   a.SetHandler("ToggleCommentsAction", OnDocument<editor::IToggleComment>([](auto& i) { i.ToggleComment(); }));
   a.SetHandler("ActionEditformatSelection", OnDocument<editor::IFormatSource>([](auto& i) { i.FormatSource(); }));
-  // "Format Old": the formatter on the lines the editor control shows.
-  a.SetHandler("ActionFormatFile", [this] {
-    editor::TeditorfileBase* d = GetActiveEditorFile();
-    if (!d || !d->Control || !editor::Hooks().OpenFormatter) return;
-    editor::MemoControl& m = *d->Control;
-    const bool selected = m.HasSelection();
-    editor::Hooks().OpenFormatter(m.TabSize(), selected ? std::min(m.SelStart().y, m.SelEnd().y) : -1,
-                                  selected ? std::max(m.SelStart().y, m.SelEnd().y) : -1, m.ActiveLines());
-  });
   a.SetHandler("SpellCheckQuoteAct", OnDocument<editor::ISpellCheck>([](auto& i) { i.SpellCheckStrings(); }));
   a.SetHandler("SpellCheckCommentsAct", OnDocument<editor::ISpellCheck>([](auto& i) { i.SpellCheckComments(); }));
   for (int i = 0; i < actions_.Count(); ++i) {
@@ -400,8 +191,8 @@ void Tfteskmain::InstallHandlers() {
                           toggle ? b.ToggleBookmark(n) : b.GotoBookmark(n);
                         }));
   }
-  a.SetHandler("ActionFilePrint", [this, doc] {
-    editor::TeditorfileBase* d = doc();
+  a.SetHandler("ActionFilePrint", [this] {
+    editor::TeditorfileBase* d = GetActiveEditorFile();
     editor::IPrintDocument* printer = d ? d->PrintDocument() : nullptr;
     if (!printer) return;
     editor::TPrintFileOptions options;
@@ -412,42 +203,6 @@ void Tfteskmain::InstallHandlers() {
   a.SetHandler("ActionEditNextWindow", [this] { fileTabs_->setCurrentIndex(fileTabs_->currentIndex() + 1); });
   a.SetHandler("ActionEditPrevWindow", [this] { fileTabs_->setCurrentIndex(fileTabs_->currentIndex() - 1); });
 
-  // Help.
-  a.SetHandler("ActionHelpContents", [] { kx::ShowHelpContents(false); });
-  a.SetHandler("ActionHelpIndex", [] { kx::ShowHelpIndex(); });
-  a.SetHandler("HelpEditor", [] { kx::ShowHelpTopic("Editor_Keys", true); });
-  a.SetHandler("HelpData", [] { kx::ShowHelpTopic("Basic_Types", false); });
-  a.SetHandler("Helpopt", [] { kx::ShowHelpTopic("Operators", false); });
-  a.SetHandler("HelpStatement", [] { kx::ShowHelpTopic("Statements", false); });
-  a.SetHandler("HelpFunction", [this] {
-    GetSelectedCompiler() == 5 ? kx::ShowHelpKeyword("BIFJASK", false)
-                               : kx::ShowHelpTopic("BuiltInFunctions_Directory", false);
-  });
-  a.SetHandler("HelpPreprocessor", [this] {
-    GetSelectedCompiler() == 5 ? kx::ShowHelpKeyword("PPJASK", false) : kx::ShowHelpTopic("PreProcessor", false);
-  });
-  a.SetHandler("HelpKeyword", [this, doc] {
-    if (const int context = HelpContextOf(editorEvents_->OtherControlHint())) {
-      kx::ShowMessageHelp(uint32_t(context));
-      return;
-    }
-    if (QApplication::focusWidget() == &output_->ErrorList())
-      if (const auto number = output_->SelectedErrorNumber()) {
-        kx::ShowMessageHelp(uint32_t(*number + 1000));
-        return;
-      }
-    auto* help = dynamic_cast<editor::IKeywordHelp*>(doc());
-    if (!help || !help->ShowHelpForWordAtCursor()) kx::ShowHelpIndex();
-  });
-  // The word's own topic, else the keyword index of the compiler's help.
-  a.SetHandler("HelpOnkeywordAct", [this] {
-    const std::string word = editor_->Control().GetWordAtCursor();
-    if (!word.empty() && !kx::ShowHelpTopic(word, false)) kx::ShowHelpKeyword(word, false);
-  });
-  a.SetHandler("ActionDbgHelp", [] {
-    kx::ShowHelpContents(true);
-    kx::ShowHelpTopic("Debugger_Overview", true);
-  });
   a.SetHandler("TESKAction", [this] {
     if (!ribbon_->isHidden()) ribbon_->SetCurrentPage(shell::kDebugPage);
     if (actions_.State(shell::FindAction("ActionDbgEnable")).enabled)
@@ -473,10 +228,10 @@ shell::ShellState Tfteskmain::CurrentState() {
   if (const auto& entryOf = shell::ToolDialogs().UserToolMenuEntryOf)
     s.toolCaption = [&entryOf](int slot) { return entryOf(slot).caption; };
   s.projectOpen = project_.IsOpen();
-  const int page = navigator_->ShownPage();
-  s.navigatorShown[0] = page == Tftesknavigate::kIdentifiersPage;
-  s.navigatorShown[1] = page == Tftesknavigate::kProjectsPage;
-  s.navigatorShown[2] = page == Tftesknavigate::kFilesPage;
+  const int page = features_.Navigator ? features_.Navigator->ShownPage() : -1;
+  s.navigatorShown[0] = page == shell::NavigatorView::kIdentifiersPage;
+  s.navigatorShown[1] = page == shell::NavigatorView::kProjectsPage;
+  s.navigatorShown[2] = page == shell::NavigatorView::kFilesPage;
   s.compiling = features_.Compiling && features_.Compiling();
   return s;
 }
@@ -484,12 +239,7 @@ shell::ShellState Tfteskmain::CurrentState() {
 void Tfteskmain::UpdateActions() {
   if (closed_) return;
   RefreshStatusTexts();
-  const bool compiling = features_.Compiling && features_.Compiling();
-  const bool canBuild = !compiling && !(features_.BuildingAll && features_.BuildingAll()) && documents_.Count() > 0;
-  actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
-  actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
-  actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling);
-  UpdateSearchAndUnitActions();
+  for (const auto& update : features_.IdleUpdates) update();
   actions_.UpdateAll(CurrentState());
   SyncOutputAction();
   for (int i = 0; i < actions_.Count(); ++i) {
@@ -546,7 +296,8 @@ void Tfteskmain::ApplyStyleColours(const shell::StyleColours& c) {
   statusBar()->setStyleSheet(QString("QStatusBar { background: %1; }").arg(gradient));
   const QString tabs = QString("QTabBar::tab:selected { background: %1; } QTabBar::tab:!selected { background: %2; }")
                            .arg(light.name(), dark.lighter(115).name());
-  for (QDockWidget* dock : std::initializer_list<QDockWidget*>{navigator_, output_}) dock->setStyleSheet(tabs);
+  output_->setStyleSheet(tabs);
+  for (QDockWidget* panel : toolPanels_) panel->setStyleSheet(tabs);
   editor::TAdvGutter& gutter = editor_->Control().Gutter;
   gutter.GutterColor = shell::EditorColour(c.colourTo);
   gutter.GutterColorTo = shell::EditorColour(c.colour);

@@ -2,15 +2,12 @@
 // the editor events.
 #include <QCursor>
 #include <QMenu>
-#include <QToolBar>
-#include <QToolButton>
 
 #include "editor_events.h"
 #include "floating_window.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
 #include "platform/ini_file.h"
-#include "ribbon.h"
 #include "settings_dialogs.h"
 #include "tesk_hooks.h"
 #include "teskmain.h"
@@ -19,7 +16,9 @@ namespace shell_qt {
 
 void Tfteskmain::InstallEditorEvents() {
   EditorEvents::Host host;
-  host.fileNumber = [this](const std::string& file) { return navigator_->FileNumber(file); };
+  host.fileNumber = [this](const std::string& file) {
+    return features_.Navigator ? features_.Navigator->FileNumber(file) : -1;
+  };
   host.symbols = &FSymbolData;
   host.action = [this](const char* name) { return Action(name); };
   host.updateActions = [this] { UpdateActions(); };
@@ -34,26 +33,19 @@ void Tfteskmain::InstallEditorEvents() {
   editorEvents_ = new EditorEvents(std::move(host), this);
   editorEvents_->AttachMain(*editor_, [this] { return GetActiveEditorFile(); });
 
-  if (!shell::Hooks().ShowEditorProperties)
-    actions_.SetHandler("EditorProperties", [this] { EditorPropertiesExecute(); });
+  if (shell::Hooks().ShowEditorProperties) actions_.SetHandler("EditorProperties", shell::Hooks().ShowEditorProperties);
+  else actions_.SetHandler("EditorProperties", [this] { EditorPropertiesExecute(); });
+  // Each read of the symbol data refills the C editor's completion words.
+  FSymbolData.RegisterListener(this, true, [this](shell::TesymFileData& data, uint8_t) {
+    styler_->AutoCompletion.clear();
+    for (const shell::CompletionItem& item : data.GetCompletionList("", -1, -1, -1))
+      styler_->AutoCompletion.push_back(item.text);
+  });
 }
 
 std::string Tfteskmain::WordAtCursor() {
   editor::TeditorfileBase* d = GetActiveEditorFile();
   return d && d->Control ? d->Control->GetWordAtCursor() : std::string();
-}
-
-// The idle update of the search bar's history, the macro commands and the
-// Compile button's unit pop-up (shown with more than one unit).
-void Tfteskmain::UpdateSearchAndUnitActions() {
-  if (features_.UpdateSearchBar) features_.UpdateSearchBar();
-  auto* compile =
-      qobject_cast<QToolButton*>(ribbon_->Page(shell::kCompilePage).widgetForAction(Action("ActionCompile")));
-  QMenu* units = navigator_->UnitMenu().actions().size() > 1 ? &navigator_->UnitMenu() : nullptr;
-  if (compile && compile->menu() != units) {
-    compile->setMenu(units);
-    compile->setPopupMode(units ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
-  }
 }
 
 // Editor Properties: the dialog on the main editor, then its settings for
@@ -107,10 +99,6 @@ void Tfteskmain::WMFocusDocument(editor::TeditorfileBase* document, bool now) {
 
 void Tfteskmain::WMEditorPopup(editor::TeditorfileBase* document) {
   if (document) editorEvents_->EditorMenu().popup(QCursor::pos());
-}
-
-void Tfteskmain::AttachEditorWindowEvents(editor_qt::EditorWindow& window) {
-  editorEvents_->AttachFloating(window.Editor(), [w = &window] { return w->GetActiveEditorFile(); });
 }
 
 }  // namespace shell_qt

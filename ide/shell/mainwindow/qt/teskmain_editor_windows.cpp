@@ -3,35 +3,21 @@
 // a floating window docks, and "Dock Editor Window", which floats the editor
 // panel in a frame of its own and docks it back.
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDragMoveEvent>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "editor_events.h"
 #include "floating_window.h"
 #include "memo_widget.h"
+#include "small_controls.h"
 #include "tesk_docking.h"
 #include "teskmain.h"
 #include "test_host.h"
 
 namespace shell_qt {
-
-// The floating frame of the editor panel: it refuses every close request.
-class TFrmfloatingDockSite : public QWidget {
- public:
-  explicit TFrmfloatingDockSite(QWidget* owner)
-      : QWidget(owner,
-                Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint) {
-    setObjectName("FrmfloatingDockSite");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-
- protected:
-  void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
 
 QWidget* Tfteskmain::FloatingEditorSite() const { return floatingSite_; }
 
@@ -87,6 +73,11 @@ void Tfteskmain::ApplyEditorWindowColours(editor_qt::EditorWindow& window) {
   window.Editor().Control().Gutter.GutterColor = editor_->Control().Gutter.GutterColor;
   window.Editor().Control().Gutter.GutterColorTo = editor_->Control().Gutter.GutterColorTo;
   window.Editor().viewport()->update();
+}
+
+// The editor events on a floating window's editor.
+void Tfteskmain::AttachEditorWindowEvents(editor_qt::EditorWindow& window) {
+  editorEvents_->AttachFloating(window.Editor(), [w = &window] { return w->GetActiveEditorFile(); });
 }
 
 // A document tab dropped on the file tabs comes into the main window.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tesk_navigator.h"
+#include "tesk_navigator_view.h"
 #include "tesk_symbols.h"
 
 class QActionGroup;
@@ -20,9 +21,8 @@ class QToolBar;
 
 namespace shell_qt {
 
-class Tftesknavigate : public QDockWidget {
+class Tftesknavigate : public QDockWidget, public shell::NavigatorView {
  public:
-  enum Page { kFilesPage = 0, kProjectsPage = 1, kIdentifiersPage = 2 };
   explicit Tftesknavigate(QWidget* parent);
 
   // What the main window does for the navigator.
@@ -35,22 +35,19 @@ class Tftesknavigate : public QDockWidget {
     std::function<void(const std::string& unitFile)> compileUnit;
   } callbacks;
 
-  void RefreshProjectTree(const std::string& projectBase);
-  void ClearTrees();
-  void NoteRecentProject(const std::string& projectFile);
-  // Takes a new main unit; the identifiers are read again when it or the
-  // project base changed.
-  void SetMainUnit(const std::string& mainUnit, const std::string& projectBase);
+  void RefreshProjectTree(const std::string& projectBase) override;
+  void ClearTrees() override;
+  void NoteRecentProject(const std::string& projectFile) override;
+  void SetMainUnit(const std::string& mainUnit, const std::string& projectBase) override;
   // The symbol data the identifier tree shows (the main window's).
   void SetSymbolData(shell::TesymFileData* data) { symbols_ = data; }
   void RefreshIdentifierTree(const std::string& projectBase);
   void NavigatorCommand(int code, Page page);
   void LoadProjectList(const plat::IniFile& settings);
-  void SaveProjectList(plat::IniFile& settings) const { projects_.Save(settings); }
+  void SaveProjectList(plat::IniFile& settings) const override { projects_.Save(settings); }
   void ShowPage(Page page);
-  // The page shown, -1 while the navigator is hidden.
-  int ShownPage() const;
-  int FileNumber(const std::string& file) const { return shell::FileNumber(tree_, file); }
+  int ShownPage() const override;
+  int FileNumber(const std::string& file) const override { return shell::FileNumber(tree_, file); }
 
   QTreeWidget& FilesTree() { return *files_; }
   QListWidget& ProjectsList() { return *projectList_; }

@@ -1,14 +1,16 @@
 #include "programs_feature.h"
 
 // The programs in the main window: the project, the documents and the
-// cursor the handlers of shell::TeskPrograms use, the About box, the file
-// associations, and the programs the window's start and end run.
+// cursor the handlers of shell::TeskPrograms use, the About box, the help
+// pages, the file associations, and the programs the window's start and end
+// run.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
 
+#include "help_feature.h"
 #include "kx_dirs.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
@@ -111,12 +113,9 @@ void InstallProgramHandlers(Tfteskmain& main) {
   programs->Install(main.Actions());
   main.Actions().SetHandler("FileAssoAct", [&main] { ShowFileAssociations(&main); });
   // "Compiler news" is a menu item of its own, outside the action catalogue.
-  for (QAction* menu : main.ClassicMenus().actions())
-    if (menu->menu() && menu->text() == "In&ternet") {
-      QAction* news = menu->menu()->addAction("Compiler news");
-      news->setObjectName("Compilernews1");
-      QObject::connect(news, &QAction::triggered, &main, [programs] { programs->CompilerNews(); });
-    }
+  QAction* news = main.MenuPlace("In&ternet")->addAction("Compiler news");
+  news->setObjectName("Compilernews1");
+  QObject::connect(news, &QAction::triggered, &main, [programs] { programs->CompilerNews(); });
   main.Actions().SetEnabled(shell::FindAction("ActionViewCOFF"),
                             plat::FindPathIgnoringCase(plat::JoinPath(kx::GetInstallDir(), "vixcoff")).has_value());
   FeatureHooks& hooks = main.Features();
@@ -133,6 +132,7 @@ void InstallPrograms() {
   AddFeature("programs", [](Tfteskmain& main) {
     InstallStartAndEnd(main);
     InstallProgramHandlers(main);
+    InstallHelpCommands(main);
   });
 }
 

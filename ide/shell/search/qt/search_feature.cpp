@@ -83,10 +83,10 @@ void InstallSearchCommands(Tfteskmain& main) {
   a.SetHandler("PlaybackAction", [search] { search->Playback(); });
   a.SetHandler("LoadmacAct", [search] { search->LoadMacro(); });
   a.SetHandler("SaveMacAct", [search] { search->SaveMacro(); });
-  main.Features().UpdateSearchBar = [search, m] {
+  main.Features().IdleUpdates.push_back([search, m] {
     search->SyncHistory();
     search->UpdateMacroActions([m](const char* name, bool on) { m->Actions().SetEnabled(shell::FindAction(name), on); });
-  };
+  });
 }
 
 }  // namespace
