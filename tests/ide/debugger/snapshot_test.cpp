@@ -103,7 +103,7 @@ TEST_F(Snapshot, EverySectionInItsOrder) {
   const std::string project = session->ProjectBasePath();
   ASSERT_NE(text.find(project), std::string::npos);
   text.replace(text.find(project), project.size(), "<project>");
-  EXPECT_EQ(text, Read(std::string(SUITE_SOURCE_DIR) + "/tests/ide_debugger/data/snapshot_all.txt"));
+  EXPECT_EQ(text, Read(std::string(SUITE_SOURCE_DIR) + "/tests/ide/debugger/data/snapshot_all.txt"));
   EXPECT_EQ(actionStates, (std::vector<bool>{false, true}));
   EXPECT_TRUE(session->ErrorLog().empty()) << "the error log is emptied";
 }
