@@ -129,13 +129,23 @@ function(suite_test_pch target)
     <map> <memory> <optional> <random> <regex> <set> <sstream> <string> <vector>)
 endfunction()
 
-# Adds every subfolder of the current folder that has a CMakeLists.txt.
+# Adds every subfolder of the current folder that has a CMakeLists.txt. A
+# subfolder without one only groups others (tests/compiler, tests/ide): its
+# own subfolders are added the same way.
 function(suite_add_subfolders)
-  file(GLOB subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  suite_add_subfolders_of(${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+function(suite_add_subfolders_of parent)
+  file(GLOB subdirs LIST_DIRECTORIES true ${parent}/*)
   list(SORT subdirs)
   foreach(dir ${subdirs})
-    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+    if(NOT IS_DIRECTORY ${dir})
+      continue()
+    elseif(EXISTS ${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
+    else()
+      suite_add_subfolders_of(${dir})
     endif()
   endforeach()
 endfunction()
