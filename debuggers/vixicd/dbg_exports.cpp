@@ -12,6 +12,7 @@
 #include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_host.h"
+#include "icd_log.h"
 #include "icd_production.h"
 #include "icd_target_power.h"
 #include "icd_trace.h"

@@ -3,6 +3,7 @@
 #include "icd_build.h"
 #include "icd_frame.h"
 #include "icd_host.h"
+#include "icd_log.h"
 #include "tovlar_loaders.h"
 
 namespace {

@@ -17,10 +17,6 @@ class IniFile;
 
 namespace icd {
 
-// Communication log (DBG_STARTLOG, DBG_FINISHLOG).
-bool StartLogBody();
-bool FinishLogBody();
-
 // Unit listing and recognition (DBG_GET_DEVICE_INFO, DBG_MIRELO_CHECK,
 // DBG_BREVAN_CHECK).
 constexpr uint32_t kMaxListedUnits = 129;

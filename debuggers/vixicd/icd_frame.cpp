@@ -12,18 +12,12 @@
 namespace icd {
 
 const char kBusyText[] = "Cannot perform command, the ICD is still executing the last command: ";
-const char kNoSessionText[] = "No communication has been established";
 const char kWrongTypeText[] = "Current ICD type does not support this operation";
 const char kPortInUseText[] = "Cannot perform command, the port is in use by the running command: ";
 
 DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
 
 DriverState::~DriverState() = default;
-
-void SessionPortDeleter::operator()(TDevicePort* port) const {
-  ReleaseSlotLoader();
-  delete port;
-}
 
 namespace {
 // A plain pointer: the library's stop runs after the process has destroyed
@@ -34,6 +28,8 @@ DriverState* instance = nullptr;
 DriverState& Driver() {
   if (!instance) {
     instance = new DriverState;
+    SetPortClosingHook(ReleaseSlotLoader);
+    SetReplyTaker(TakeSlotReply);
     InstallHostHooks();
     BindDefaultD2xx();
   }
@@ -58,6 +54,7 @@ void ShutdownDriver() {
       d.port.reset();
     }
   }
+  ResetLinkSession();
   delete instance;
   instance = nullptr;
 }
@@ -79,34 +76,7 @@ bool IcdTypeIsProgrammer() {
 }
 bool IcdTypeIsProductionProgrammer() { return Driver().icdType == kProductionProgrammer; }
 
-void WaitWithMessages(uint64_t ms) {
-  plat::Clock& clock = DriverClock();
-  uint64_t start = clock.NowMs();
-  for (uint64_t elapsed = 0; elapsed < ms; elapsed = clock.NowMs() - start) {
-    clock.SleepMs(std::min<uint64_t>(ms - elapsed, 10));
-    PumpHostMessages();
-  }
-}
-
-void SleepPlain(uint64_t ms) { DriverClock().SleepMs(ms); }
-
-TDevicePort& DevicePort() {
-  if (!Driver().port) Raise<EICDException>(kNoSessionText);
-  return *Driver().port;
-}
-
-void SetLinkBaud19200() { DevicePort().SetBaud(19200); }
-
 void PulseUnitReset() { Build().ResetUnit(); }
-
-std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs) {
-  if (!port.WaitForBytes(count, timeoutMs)) return std::string();
-  return port.Read(count);
-}
-
-std::string ReadPortCount(size_t count, uint64_t timeoutMs) {
-  return ReadCountWithTimeout(DevicePort(), count, timeoutMs);
-}
 
 std::string PascalText(const uint8_t* text) {
   if (!text) return std::string();

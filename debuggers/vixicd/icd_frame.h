@@ -10,22 +10,10 @@
 #include <vector>
 
 #include "dbg_api.h"
-#include "device_port.h"
 #include "icd_slots.h"
+#include "link_session.h"
 
 namespace icd {
-
-// The kind of the attached unit.
-enum TIcdType : uint8_t {
-  kNoResponse = 0,
-  kIcd = 1,
-  kFirmwareMustReload = 2,
-  kBadResponse = 3,
-  kProductionProgrammer = 4,
-  kBootloaderRunning = 5,
-  kSlotProgrammer = 6,
-  kGangProgrammer = 7,
-};
 
 class TLLProcessor;
 class TGetPic;
@@ -45,8 +33,9 @@ struct DriverState {
   // Exports running now, nested through the host's pump, and the first.
   int frameDepth = 0;
   std::string outerCommand;
-  SessionPort port;
-  uint8_t icdType = kNoResponse;
+  // The link's own (link_session.h).
+  SessionPort& port = Link().port;
+  uint8_t& icdType = Link().icdType;
   TWarningCallback warningCallback = nullptr;
   TTargetErrorCallback targetErrorCallback = nullptr;
   TTargetOutputCallback targetOutputCallback = nullptr;
@@ -72,11 +61,10 @@ struct DriverState {
   // A part name the host forced; detection then reads no device ids.
   std::string forcedChipName;
   bool burnSerialPending = false;
-  // Left by the last probe of the link.
-  bool programmerBootloaderFlag = false;
-  bool icdBootloaderFlag = false;
-  uint8_t helloRevision = 0;
-  std::string slotHelloText;
+  bool& programmerBootloaderFlag = Link().programmerBootloaderFlag;
+  bool& icdBootloaderFlag = Link().icdBootloaderFlag;
+  uint8_t& helloRevision = Link().helloRevision;
+  std::string& slotHelloText = Link().slotHelloText;
   // Kept by the firmware-version command.
   uint8_t firmwareMajor = 0;
   uint8_t firmwareMinor = 0;
@@ -87,6 +75,8 @@ struct DriverState {
 
   DriverState();
   ~DriverState();
+  DriverState(const DriverState&) = delete;
+  DriverState& operator=(const DriverState&) = delete;
 };
 
 // The one driver state, created on first use.
@@ -102,17 +92,8 @@ bool IcdTypeUsesPackets();
 bool IcdTypeIsProgrammer();
 bool IcdTypeIsProductionProgrammer();
 
-// Waits, processing the host's messages; 0 ms returns at once.
-void WaitWithMessages(uint64_t ms);
-// Waits without pumping.
-void SleepPlain(uint64_t ms);
-void SetLinkBaud19200();
 // The build's reset of the unit (a low pulse of DTR).
 void PulseUnitReset();
-std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs);
-std::string ReadPortCount(size_t count, uint64_t timeoutMs);
-// The session's port; "No communication has been established" without one.
-TDevicePort& DevicePort();
 
 // Length-prefixed texts.
 std::string PascalText(const uint8_t* text);
@@ -155,7 +136,6 @@ void RefuseWhileAnotherExportRuns();
 
 extern const char kBusyText[];
 extern const char kPortInUseText[];
-extern const char kNoSessionText[];
 extern const char kWrongTypeText[];
 
 // Runs `body` inside the frame: lock, session and type checks, then the

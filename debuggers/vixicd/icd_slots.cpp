@@ -47,6 +47,11 @@ TSlotLoader& RequireSlotLoader() {
   return *loader;
 }
 
+bool TakeSlotReply(uint8_t code, const std::string& payload) {
+  TSlotLoader* loader = GetSlotLoader();
+  return loader && loader->HandleReply(code, payload);
+}
+
 void ReleaseSlotLoader() {
   if (DriverState* d = ExistingDriver()) d->slotLoader.reset();
 }

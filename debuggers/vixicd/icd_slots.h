@@ -69,5 +69,7 @@ TSlotLoader* GetSlotLoader();
 // driver cannot make.
 TSlotLoader& RequireSlotLoader();
 void ReleaseSlotLoader();
+// Hands a reply the link did not await to the slot loader; true when taken.
+bool TakeSlotReply(uint8_t code, const std::string& payload);
 
 }  // namespace icd

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "icd_bodies.h"
 #include "icd_errors.h"
 #include "icd_host.h"
 #include "kx_dirs.h"

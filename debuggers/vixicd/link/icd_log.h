@@ -40,6 +40,10 @@ std::string DefaultLogPath();
 // One data record after the elapsed time ("Device: PC" or "Device: ICD", a
 // tab and the decoded bytes), without the line break that ends it.
 std::string DecodeRecord(const std::string& bytes, bool sent);
+// The bodies of DBG_STARTLOG and DBG_FINISHLOG.
+bool StartLogBody();
+bool FinishLogBody();
+
 // "nn:ss:zzz" of milliseconds (the minutes modulo 60).
 std::string ElapsedStamp(uint64_t ms);
 // The name of the access mode of command 0x41 ("Unknown access").

@@ -44,10 +44,4 @@ class TDevicePort {
   virtual bool Cts() = 0;
 };
 
-// The session's port: freeing it frees the session's slot loader first.
-struct SessionPortDeleter {
-  void operator()(TDevicePort* port) const;
-};
-using SessionPort = std::unique_ptr<TDevicePort, SessionPortDeleter>;
-
 }  // namespace icd

@@ -1,7 +1,7 @@
 #include "icd_link.h"
 
 #include "icd_errors.h"
-#include "icd_frame.h"
+#include "link_session.h"
 #include "icd_host.h"
 #include "icd_trace.h"
 
@@ -267,8 +267,7 @@ void SendAndExpect(const VixPacket& command, uint8_t code, uint64_t timeoutMs, V
     UnpackedReply unpacked = UnpackReply(reply);
     last = unpacked.code;
     // A slot device may answer for its slaves in a reply of its own.
-    TSlotLoader* loader = last != code ? GetSlotLoader() : nullptr;
-    if (loader && loader->HandleReply(last, unpacked.payload)) return;
+    if (last != code && OfferReply(last, unpacked.payload)) return;
     if (last == 0xA0) LogLine(Format("ERROR: Expect %.2X  Got button pressed", code));
     else if (last != code) LogLine(Format("ERROR: Expect %.2X  Got %.2X", code, last));
   }
@@ -350,9 +349,9 @@ void SendRawByte(uint8_t b) {
 
 void RaiseNoResponse(const std::string& message) {
   std::string text = message;
-  if (Driver().port) {
+  if (Link().port) {
     WaitWithMessages(100);
-    std::string held = Driver().port->TakeAll();
+    std::string held = Link().port->TakeAll();
     if (!held.empty()) {
       std::string dump = HexDump(held.substr(0, 201));
       dump.pop_back();
@@ -382,7 +381,7 @@ uint8_t StartFirmwareAfterHello(bool& flag, uint64_t timeoutMs, uint8_t success)
 }  // namespace
 
 uint8_t ProbeUnit() {
-  DriverState& d = Driver();
+  LinkSession& d = Link();
   d.slotHelloText.clear();
   VixPacket hello;
   if (!ReceivePacket(hello, 4000)) {
