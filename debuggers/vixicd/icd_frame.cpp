@@ -55,6 +55,7 @@ void ShutdownDriver() {
     }
   }
   ResetLinkSession();
+  ResetUnitFacts();
   delete instance;
   instance = nullptr;
 }

@@ -12,6 +12,7 @@
 #include "dbg_api.h"
 #include "icd_slots.h"
 #include "link_session.h"
+#include "unit_state.h"
 
 namespace icd {
 
@@ -65,9 +66,9 @@ struct DriverState {
   bool& icdBootloaderFlag = Link().icdBootloaderFlag;
   uint8_t& helloRevision = Link().helloRevision;
   std::string& slotHelloText = Link().slotHelloText;
-  // Kept by the firmware-version command.
-  uint8_t firmwareMajor = 0;
-  uint8_t firmwareMinor = 0;
+  // The unit layer's (unit_state.h).
+  uint8_t& firmwareMajor = Unit().firmwareMajor;
+  uint8_t& firmwareMinor = Unit().firmwareMinor;
   std::unique_ptr<TSlotLoader> slotLoader;
   std::unique_ptr<TLLProcessor> llProcessor;
   std::unique_ptr<TGetPic> getPic;

@@ -2,8 +2,9 @@
 
 #include "icd_errors.h"
 #include "icd_exchange.h"
-#include "icd_frame.h"
 #include "icd_link.h"
+#include "link_session.h"
+#include "unit_state.h"
 
 namespace icd {
 
@@ -40,18 +41,18 @@ std::string CmdReportFirmwareVersion(uint64_t timeoutMs) {
     codes.set(0x90).set(0xA1).set(0xA3);
     ExpectReplyFromSet(codes, timeoutMs, reply);
     std::string payload = UnpackReply(reply).payload;
-    Driver().firmwareMajor = At(payload, 0);
-    Driver().firmwareMinor = At(payload, 1);
+    Unit().firmwareMajor = At(payload, 0);
+    Unit().firmwareMinor = At(payload, 1);
     return Format("%X.%.2X", At(payload, 0), At(payload, 1));
   });
 }
 
 void FirmwareVersionBytes(uint8_t& major, uint8_t& minor) {
-  major = Driver().firmwareMajor;
-  minor = Driver().firmwareMinor;
+  major = Unit().firmwareMajor;
+  minor = Unit().firmwareMinor;
 }
 
-int FirmwareMajorNumber() { return Driver().firmwareMajor; }
+int FirmwareMajorNumber() { return Unit().firmwareMajor; }
 
 // No slot programmer's loader exists in this build to refuse a change.
 bool BaudChangeAllowed() { return true; }
@@ -63,7 +64,7 @@ void CmdChangeBaudRate(uint32_t rate, uint64_t timeoutMs) {
   try {
     Exchange(0x11, std::string(1, char(code)), 0x91, timeoutMs, "Could not change baud rate: ");
   } catch (const EICDException&) {
-    if (Driver().icdType == kSlotProgrammer) return;
+    if (Link().icdType == kSlotProgrammer) return;
     throw;
   }
   SleepPlain(100);
@@ -117,7 +118,7 @@ memdata CmdReadIcdRom(uint32_t address, uint8_t count) {
   return block;
 }
 
-bool UnitFirmwareRunning() { return !Driver().programmerBootloaderFlag && !Driver().icdBootloaderFlag; }
+bool UnitFirmwareRunning() { return !Link().programmerBootloaderFlag && !Link().icdBootloaderFlag; }
 
 void CmdWriteIcdRom(const memdata& block) {
   std::string address = Address24(block.address);
@@ -140,7 +141,7 @@ void CmdWriteIcdEeprom(const memdata& block) {
 }
 
 void CmdStartFirmwareReload(uint64_t timeoutMs) {
-  uint8_t type = Driver().icdType;
+  uint8_t type = Link().icdType;
   if (type != kFirmwareMustReload && type != kBootloaderRunning)
     WithPrefix("Cannot start firmware reload: ", [] { CmdChangeBaudRate(19200, 1000); });
   Exchange(0x31, "", 0xB1, timeoutMs, "Cannot start firmware reload: ");

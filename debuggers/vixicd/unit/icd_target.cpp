@@ -2,8 +2,8 @@
 
 #include "icd_errors.h"
 #include "icd_exchange.h"
-#include "icd_frame.h"
 #include "icd_link.h"
+#include "link_session.h"
 
 namespace icd {
 

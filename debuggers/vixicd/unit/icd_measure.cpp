@@ -1,6 +1,7 @@
 // The unit readings that detection and the operation bodies share.
+#include "icd_measure.h"
+
 #include "icd_commands.h"
-#include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_target.h"
 
