@@ -87,11 +87,6 @@ bool RunPortDiagnostics(int32_t comPort, const ErrText& err);
 bool ReadUnitRevision(uint8_t* revision, const ErrText& err);
 bool WriteUnitRevision(uint8_t revision, const ErrText& err);
 bool StartUnitBootloader(const ErrText& err);
-bool LaunchControlProgram(const std::string& folder, TLaunchConnection* connection, const ErrText& err);
-
-// Firmware (DBG_UPDATE_FIRMWARE, DBG_UPDATE_SLAVE_FW).
-bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err);
-bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText& err);
 
 // Programming (icd_programming.cpp). Every body that detected the target
 // switches programming power off on its way out.

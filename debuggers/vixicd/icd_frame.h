@@ -1,8 +1,7 @@
 #pragma once
-// The frame every export passes through: the driver-wide state, the busy
-// lock that allows one operation at a time, the session and unit-kind
-// checks, the error-text convention and the waits that keep the host
-// responsive.
+// The driver-wide state below the exports, the unit-kind checks and the
+// error-text convention of the bodies. The exports' own frame (the busy
+// lock and the checks before a body) is exports/export_frame.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,11 +28,6 @@ struct TLinkState {
 };
 
 struct DriverState {
-  bool busy = false;
-  std::string runningCommand;
-  // Exports running now, nested through the host's pump, and the first.
-  int frameDepth = 0;
-  std::string outerCommand;
   // The link's own (link_session.h).
   SessionPort& port = Link().port;
   uint8_t& icdType = Link().icdType;
@@ -87,8 +81,6 @@ DriverState* ExistingDriver();
 // Library stop: frees the port (after which the unit gets 100 ms).
 void ShutdownDriver();
 
-bool TryTakeBusyFlag(const std::string& name);
-void ReleaseBusyFlag();
 bool IcdTypeUsesPackets();
 bool IcdTypeIsProgrammer();
 bool IcdTypeIsProductionProgrammer();
@@ -107,41 +99,10 @@ struct ErrText {
   void Set(const std::string& text) const { WriteText(buffer, capacity, text.substr(0, 255)); }
 };
 
-// The frame steps of one export.
-enum FrameStep : uint32_t {
-  kBusy = 1,      // BeginDriverCommand under the lock name
-  kPort = 2,      // CheckDevicePortOpen
-  kTypeCheck = 4,  // the ICD type must be in the allowed set
-  kClearsBusy = 8  // ends with ReleaseBusyFlag without having taken the flag
-};
-
-struct FrameSpec {
-  const char* name;      // the export
-  const char* lockName;  // the busy-lock name (the export's own unless stated)
-  uint32_t steps;
-  uint8_t allowedTypes;  // bit n: ICD type n
-};
-
 constexpr uint8_t TypeBit(int type) { return uint8_t(1u << type); }
 constexpr uint8_t kPacketTypes = TypeBit(kIcd) | TypeBit(kProductionProgrammer) | TypeBit(kSlotProgrammer) |
                                  TypeBit(kGangProgrammer);
 
-constexpr FrameSpec Frame(const char* name, uint32_t steps, uint8_t types = kPacketTypes,
-                          const char* lockName = nullptr) {
-  return FrameSpec{name, lockName ? lockName : name, steps, types};
-}
-
-// Raises when an export further out is still running: a nested export must
-// not free or replace the port that the outer one waits on.
-void RefuseWhileAnotherExportRuns();
-
-extern const char kBusyText[];
-extern const char kPortInUseText[];
 extern const char kWrongTypeText[];
-
-// Runs `body` inside the frame: lock, session and type checks, then the
-// body; every failure (also one that is no exception of the family) becomes
-// the error text and false, and a taken lock is always released.
-bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body);
 
 }  // namespace icd

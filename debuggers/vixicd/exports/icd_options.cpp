@@ -2,6 +2,8 @@
 #include <atomic>
 #include <thread>
 
+#include "export_bodies.h"
+#include "export_frame.h"
 #include "icd_bodies.h"
 #include "icd_errors.h"
 #include "platform/ini_file.h"

@@ -9,6 +9,8 @@
 #include "icd_errors.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
+#include "export_bodies.h"
+#include "export_frame.h"
 #include "icd_detect.h"
 #include "icd_frame.h"
 #include "icd_host.h"
@@ -54,7 +56,7 @@ SUITE_EXPORT void DBG_NAME(uint8_t* result) { WriteText(result, 255, Build().Nam
 SUITE_EXPORT void DBG_DLL_VERSION(uint8_t* result) { WriteText(result, 255, "0.01"); }
 
 SUITE_EXPORT bool DBG_LOCK() {
-  return Guarded([] { return Driver().busy; });
+  return Guarded([] { return DriverBusy(); });
 }
 
 SUITE_EXPORT bool DBG_SET_SW_SUPPORT_INFO(const TSwSupportInfo* info) {
