@@ -7,7 +7,6 @@
 #include "icd_frame.h"
 #include "icd_loaders.h"
 #include "icd_target.h"
-#include "tovlar_loaders.h"
 
 namespace icd {
 

@@ -9,10 +9,10 @@
 #include "icd_errors.h"
 #include "icd_loaders.h"
 #include "icd_results.h"
+#include "icd_slots.h"
 #include "icd_target.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
-#include "tovlar_loaders.h"
 
 namespace icd {
 

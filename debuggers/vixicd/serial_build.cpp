@@ -6,7 +6,6 @@
 #include "icd_build.h"
 #include "icd_frame.h"
 #include "icd_older.h"
-#include "icd_production.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"

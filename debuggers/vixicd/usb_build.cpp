@@ -9,7 +9,6 @@
 #include "d2comm.h"
 #include "icd_build.h"
 #include "icd_frame.h"
-#include "icd_production.h"
 #include "icd_slots.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"

@@ -18,42 +18,6 @@ namespace icd {
 constexpr size_t kMemorySlotRecordSize = 40;
 constexpr size_t kSerialRequestSize = 932;
 
-class TSlotDevice {
- public:
-  virtual ~TSlotDevice() = default;
-  // The 40-byte memory-slot record: byte 4 the kind (0 default, 1-4 a
-  // memory slot, 5 a single slave), byte 5 its argument.
-  virtual bool SetMemSlot(const uint8_t* record) = 0;
-  virtual void TakeStatusFrame(const std::string& frame) = 0;
-  virtual void PowerUp() = 0;
-  virtual uint8_t SupportedFamily() = 0;
-  virtual TSignalStates* GetSignalInterface() = 0;
-  virtual double ReadVdd() = 0;
-  virtual bool HandleStreamByte(uint8_t code, const std::string& payload) = 0;
-  virtual void ResetUnit(bool sendAck) = 0;
-  virtual uint32_t StartUnitFirmware() = 0;
-  virtual bool InitAndDownload(const std::string& fileName, uint8_t* debug, TProgressCallback progress,
-                               uint8_t mode, const ErrText& err) = 0;
-  virtual memdata ReadRom(uint32_t address, uint32_t count) = 0;
-};
-
-class TSlotCommands {
- public:
-  virtual ~TSlotCommands() = default;
-  virtual void TakeStatusFrame(const std::string& frame) = 0;
-  virtual void InitMemSlot() = 0;
-  virtual uint8_t SlotState() = 0;
-  virtual TSlotDevice* GetSlotDevice() = 0;
-  virtual bool IsDefaultSlot() = 0;
-  virtual void PowerOff() = 0;
-  virtual bool InitAndDownload(const std::string& fileName, uint8_t* debug, TProgressCallback progress,
-                               uint8_t mode, const ErrText& err) = 0;
-  virtual bool InfoValid() = 0;
-  virtual double ClockFactor() = 0;
-  virtual uint32_t MaxBaud() = 0;
-  virtual void SetTargetAlgorithm(uint8_t family, uint8_t algorithm, uint8_t variant) = 0;
-};
-
 class TSerialNumbers {
  public:
   virtual ~TSerialNumbers() = default;

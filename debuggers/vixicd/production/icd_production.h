@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comport.h"
+#include "icd_build.h"
 #include "icd_frame.h"
 
 namespace icd {
@@ -57,21 +58,6 @@ struct SelfTestArgs {
   std::string firmwareVersion;  // out (test 2)
   uint8_t currentMa = 0;        // out (test 8)
   uint8_t vdd = 0, vpp = 0;     // out of test 5, in of tests 6 and 7
-};
-
-// What differs between the builds' self-tests.
-struct SelfTestProfile {
-  int fixturePort;               // "Port" when TESK.INI names none
-  uint64_t versionTimeoutMs;     // test 2
-  uint64_t vectorReplyMs;        // test 5: the wait for each answer
-  bool pumpWhileReading;         // the fixture reads process host messages
-  bool revisionInMismatchText;   // test 5's failure names the revision
-  bool powerOffAfterFailedStep;  // test 5 switches programming power off when a step fails
-  uint64_t currentPauseMs;       // test 8: between "C" and the read
-  uint64_t currentReplyMs;       // test 8: the wait for the first character
-  int64_t currentLimitMa;        // test 8
-  bool keepsFixturePort;         // test 8 writes the port number back
-  bool forwardsToSlotDevice;     // slot and gang programmers run their own steps
 };
 
 // DBG_TEST_PRODUCTION's body: one numbered test; false with the text when
