@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "icd_bodies.h"
-#include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_frame.h"
 #include "icd_host.h"
+#include "icd_measure.h"
 #include "icd_results.h"
 #include "icd_slots.h"
 #include "icd_target.h"

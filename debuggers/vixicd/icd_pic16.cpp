@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "icd_bodies.h"
-#include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_frame.h"
 #include "icd_getpic.h"
+#include "icd_measure.h"
 #include "icd_results.h"
 #include "icd_slots.h"
 #include "icd_target.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "icd_detect.h"
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_frame.h"
+#include "icd_measure.h"
 #include "icd_results.h"
 #include "icd_target.h"
 #include "icd_trace.h"
