@@ -32,6 +32,9 @@ bool UnitCheckBody(const char* enterTrace, const char* leaveTrace, std::initiali
 // DBG_ESTABLISH_COMMUNICATION) are the build's (icd_build.h); what they
 // share is here.
 enum class SessionKind { Current, Older };
+// The name of the part on the target board, empty when none is detected
+// (the detection layer's; the older opening of a type-1 unit asks for it).
+using TargetNamer = std::string (*)();
 void DisconnectBody();
 // The build's name upper-cased, blanks turned into "_".
 std::string DriverSectionName();
@@ -74,8 +77,8 @@ uint8_t IdentifyUnitType();
 // The session start after identification, by the opening's kind: false
 // with the text, the port freed, when it fails. `mayRaiseSpeed` lets the
 // start raise the link to 921600 baud where the unit takes it; the older
-// opening then detects a type-1 unit's target and names it.
-bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed);
+// opening of a type-1 unit then names its target with `nameTarget`.
+bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed, TargetNamer nameTarget = nullptr);
 // Its steps up to the speed change with `requestedRate`, raising on
 // failure; false when the start ended early with the reload request (a
 // slot device whose firmware did not start).

@@ -34,8 +34,10 @@ class TDriverBuild {
   virtual const char* Name() const = 0;
   // DBG_ESTABLISH_COMMUNICATION and DBG_ESTABLISH_COMMUNICATION1 inside
   // the frame: open the port the settings name, identify the unit and start
-  // the session.
-  virtual bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const = 0;
+  // the session; the older opening names a type-1 unit's target with
+  // `nameTarget`.
+  virtual bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
+                         TargetNamer nameTarget) const = 0;
   virtual bool GetOptions(TOptionLine* lines, int32_t* count) const = 0;
   virtual bool GetIcdInfo(TIcdInfoRecord* info) const = 0;
   virtual bool SetSlot(intptr_t slot, const ErrText& err) const = 0;

@@ -126,7 +126,8 @@ class TUsbBuild : public TDriverBuild {
  public:
   const char* Name() const override { return "VOZ-UZA"; }
 
-  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const override {
+  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
+                 TargetNamer nameTarget) const override {
     DriverState& d = Driver();
     d.settingsFilePath = settingsFile.substr(0, 255);
     d.programmerBootloaderFlag = false;
@@ -153,7 +154,7 @@ class TUsbBuild : public TDriverBuild {
     }
     d.icdType = IdentifyUnitType();
     if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUnits, kind, err);
-    bool result = StartUnitSession(kind, err, true);
+    bool result = StartUnitSession(kind, err, true, nameTarget);
     HoldToSlotDeviceSpeed(result || kind == SessionKind::Older ? GetSlotLoader() : nullptr);
     return result;
   }

@@ -118,12 +118,12 @@ SUITE_EXPORT bool DBG_IS_PORT_AVALIBLE(int32_t port) {
 // Both openings take the lock before they touch the session.
 SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION", kBusy), ERR,
-                  [&] { return Build().Establish(SessionKind::Older, PascalText(settingsFile), ERR); });
+                  [&] { return Build().Establish(SessionKind::Older, PascalText(settingsFile), ERR, DetectedTargetName); });
 }
 
 SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_ESTABLISH_COMMUNICATION1", kBusy, kAnyType, "DBG_ESTABLISH_COMMUNICATION"), ERR,
-                  [&] { return Build().Establish(SessionKind::Current, PascalText(settingsFile), ERR); });
+                  [&] { return Build().Establish(SessionKind::Current, PascalText(settingsFile), ERR, nullptr); });
 }
 
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {

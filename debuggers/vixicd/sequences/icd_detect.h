@@ -17,6 +17,9 @@ class TFPIC;
 // off afterwards unless `keepPower`.
 TFPIC* DetectTargetChip(bool keepPower, const ErrText& err);
 TFPIC* CurrentTargetChip();
+// The detected part's name, empty when none is found (programming power
+// off afterwards).
+std::string DetectedTargetName();
 
 bool TestTargetBody(uint8_t* name, int32_t nameCapacity, const ErrText& err);
 bool GetTargetNameBody(uint8_t* name, int32_t nameCapacity, bool keepPower, const ErrText& err);

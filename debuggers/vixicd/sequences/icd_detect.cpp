@@ -160,6 +160,12 @@ TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
 
 TFPIC* CurrentTargetChip() { return GetPicInstance().CurrentChip(); }
 
+std::string DetectedTargetName() {
+  uint8_t ignored[256];
+  TFPIC* chip = DetectTargetChip(false, ErrText{ignored, 255});
+  return chip ? chip->ChipName() : std::string();
+}
+
 bool TestTargetBody(uint8_t* name, int32_t nameCapacity, const ErrText& err) {
   DriverState& d = Driver();
   try {
