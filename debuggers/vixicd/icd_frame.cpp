@@ -1,10 +1,10 @@
 #include "icd_frame.h"
 
+#include <algorithm>
+
 #include "d2xx.h"
-#include "fvixicd.h"
 #include "icd_build.h"
 #include "icd_errors.h"
-#include "icd_getpic.h"
 #include "icd_host.h"
 #include "icd_loading_utils.h"
 #include "llprocessor.h"
@@ -36,6 +36,18 @@ DriverState& Driver() {
 
 DriverState* ExistingDriver() { return instance; }
 
+namespace {
+std::vector<DriverShutdownHook>& ShutdownHooks() {
+  static auto* hooks = new std::vector<DriverShutdownHook>;  // never destroyed (see Driver())
+  return *hooks;
+}
+}  // namespace
+
+void AtDriverShutdown(DriverShutdownHook hook) {
+  auto& hooks = ShutdownHooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 void ShutdownDriver() {
   if (!instance) return;
   DriverState& d = *instance;
@@ -51,6 +63,7 @@ void ShutdownDriver() {
       d.port.reset();
     }
   }
+  for (DriverShutdownHook hook : ShutdownHooks()) hook();
   ResetLinkSession();
   ResetUnitFacts();
   delete instance;

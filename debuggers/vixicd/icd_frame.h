@@ -16,8 +16,6 @@
 namespace icd {
 
 class TLLProcessor;
-class TGetPic;
-class TVerificationResults;
 
 // The link speeds of a session: what runs now, what was asked for and
 // whether the session start raised it.
@@ -65,8 +63,6 @@ struct DriverState {
   uint8_t& firmwareMinor = Unit().firmwareMinor;
   std::unique_ptr<TSlotLoader> slotLoader;
   std::unique_ptr<TLLProcessor> llProcessor;
-  std::unique_ptr<TGetPic> getPic;
-  std::unique_ptr<TVerificationResults> verificationResults;
 
   DriverState();
   ~DriverState();
@@ -78,8 +74,13 @@ struct DriverState {
 DriverState& Driver();
 // The driver state when it exists (none while it is being torn down).
 DriverState* ExistingDriver();
-// Library stop: frees the port (after which the unit gets 100 ms).
+// Library stop: frees the port (after which the unit gets 100 ms), then
+// runs the shutdown hooks and forgets the state.
 void ShutdownDriver();
+// Frees what a layer above keeps for the driver's life; registered on the
+// keeper's first use, run once by each ShutdownDriver (and kept for the next).
+using DriverShutdownHook = void (*)();
+void AtDriverShutdown(DriverShutdownHook hook);
 
 bool IcdTypeUsesPackets();
 bool IcdTypeIsProgrammer();

@@ -39,10 +39,10 @@ class TSlotLoader {
   virtual bool RunProductionTest(SelfTestArgs&, std::string& /*errorText*/, bool& /*passed*/) { return false; }
   virtual std::array<uint8_t, 5> ReportSignalStates();
   // Writes firmware held by `chip` into the slot device, or into the slaves
-  // of the mask `slaves`; the slaves' image object comes from SlaveChip.
+  // of the mask `slaves` (a loader that writes slaves also offers
+  // TSlaveImages, tovlar_loaders.h, for their image object).
   virtual void UpdateFirmware(TFPIC& chip, TProgressCallback progress, bool bootloaderImage) = 0;
   virtual void UpdateSlaveFirmware(uint8_t slaves, TFPIC& chip, TProgressCallback progress) = 0;
-  virtual std::unique_ptr<TFPIC> SlaveChip();
   // The programming steps a slot programmer takes over: powering the
   // target for programming mode and off again, the target's algorithm,
   // preparing its memory slot before a download and burning the serial

@@ -4,7 +4,6 @@
 #include "com_diagnostics.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
-#include "icd_chip.h"
 #include "icd_commands.h"
 #include "icd_frame.h"
 #include "icd_errors.h"

@@ -19,6 +19,7 @@
 #include "platform/safe_file.h"
 #include "platform/text.h"
 #include "tovlar_boot.h"
+#include "tovlar_loaders.h"
 
 namespace icd {
 
@@ -198,7 +199,8 @@ bool UpdateSlaveFirmwareBody(const TSlaveFirmwareRecord& request, const ErrText&
     return false;
   }
   if (!ResyncBeforeUpdate(err)) return false;
-  std::unique_ptr<TFPIC> chip = loader->SlaveChip();
+  auto* images = dynamic_cast<TSlaveImages*>(loader);
+  std::unique_ptr<TFPIC> chip = images ? images->SlaveChip() : nullptr;
   std::string loadError = LoadFirmware(chip.get(), fileName);
   if (!loadError.empty()) {
     err.Set(loadError);

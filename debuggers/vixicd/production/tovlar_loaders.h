@@ -18,6 +18,13 @@ namespace icd {
 constexpr size_t kMemorySlotRecordSize = 40;
 constexpr size_t kSerialRequestSize = 932;
 
+// The image object of a slave's firmware.
+class TSlaveImages {
+ public:
+  virtual ~TSlaveImages() = default;
+  virtual std::unique_ptr<TFPIC> SlaveChip() = 0;
+};
+
 class TSerialNumbers {
  public:
   virtual ~TSerialNumbers() = default;
@@ -53,7 +60,7 @@ class TSlotVerify {
   virtual bool VerifyRecord(uint32_t address, const std::string& data, TFPIC* chip, memdata& block) = 0;
 };
 
-class TmemSlotsDev : public TSlotLoader, public TSlotDevice, public TSlotCommands {
+class TmemSlotsDev : public TSlotLoader, public TSlotDevice, public TSlotCommands, public TSlaveImages {
  public:
   // ---- TSlotLoader ----
   std::string GetDeviceInfo() override;

@@ -141,10 +141,22 @@ void TGetPic::Reset() {
   hasTarget_ = false;
 }
 
+namespace {
+// The selection lives as long as the driver's state: ShutdownDriver frees it.
+std::unique_ptr<TGetPic>& Selection() {
+  static auto* selection = new std::unique_ptr<TGetPic>;  // never destroyed (see Driver())
+  return *selection;
+}
+void FreeSelection() { Selection().reset(); }
+}  // namespace
+
 TGetPic& GetPicInstance() {
-  DriverState& d = Driver();
-  if (!d.getPic) d.getPic = std::make_unique<TGetPic>();
-  return *d.getPic;
+  Driver();
+  if (!Selection()) {
+    Selection() = std::make_unique<TGetPic>();
+    AtDriverShutdown(FreeSelection);
+  }
+  return *Selection();
 }
 
 }  // namespace icd

@@ -56,10 +56,23 @@ std::string TVerificationResults::ReportText() const {
   return text;
 }
 
+namespace {
+// The last verification's results live as long as the driver's state:
+// ShutdownDriver frees them.
+std::unique_ptr<TVerificationResults>& Results() {
+  static auto* results = new std::unique_ptr<TVerificationResults>;  // never destroyed (see Driver())
+  return *results;
+}
+void FreeResults() { Results().reset(); }
+}  // namespace
+
 TVerificationResults& VerificationResultsInstance() {
-  DriverState& d = Driver();
-  if (!d.verificationResults) d.verificationResults = std::make_unique<TVerificationResults>();
-  return *d.verificationResults;
+  Driver();
+  if (!Results()) {
+    Results() = std::make_unique<TVerificationResults>();
+    AtDriverShutdown(FreeResults);
+  }
+  return *Results();
 }
 
 bool TBreakPointList::Add(uint32_t address) {
