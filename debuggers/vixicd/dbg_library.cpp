@@ -1,7 +1,7 @@
 // Library start and stop of the driver's shared library.
+#include "export_frame.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
-#include "export_frame.h"
 #include "icd_frame.h"
 #include "icd_host.h"
 #include "icd_log.h"

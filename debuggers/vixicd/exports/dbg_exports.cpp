@@ -5,13 +5,13 @@
 
 #include "comport.h"
 #include "dbg_api.h"
-#include "fmcicd.h"
-#include "icd_errors.h"
-#include "icd_bodies.h"
-#include "icd_build.h"
 #include "export_bodies.h"
 #include "export_frame.h"
+#include "fmcicd.h"
+#include "icd_bodies.h"
+#include "icd_build.h"
 #include "icd_detect.h"
+#include "icd_errors.h"
 #include "icd_frame.h"
 #include "icd_host.h"
 #include "icd_log.h"
@@ -21,6 +21,7 @@
 #include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
+#include "sequence_bodies.h"
 #include "tovlar_loaders.h"
 
 using namespace icd;

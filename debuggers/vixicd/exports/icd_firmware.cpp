@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "dbg_api.h"
+#include "export_bodies.h"
+#include "export_frame.h"
 #include "fmcicd.h"
 #include "fvixicd.h"
 #include "hexfile.h"
-#include "export_bodies.h"
-#include "export_frame.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
 #include "icd_commands.h"

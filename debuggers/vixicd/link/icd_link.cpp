@@ -1,9 +1,9 @@
 #include "icd_link.h"
 
 #include "icd_errors.h"
-#include "link_session.h"
 #include "icd_host.h"
 #include "icd_trace.h"
+#include "link_session.h"
 
 namespace icd {
 

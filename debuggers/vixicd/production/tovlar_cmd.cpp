@@ -9,6 +9,7 @@
 #include "icd_link.h"
 #include "icd_results.h"
 #include "icd_target.h"
+#include "sequence_bodies.h"
 
 namespace icd {
 

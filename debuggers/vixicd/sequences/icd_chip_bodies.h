@@ -11,6 +11,7 @@
 #include "icd_debug.h"
 #include "icd_detect.h"
 #include "icd_frame.h"
+#include "sequence_bodies.h"
 
 namespace icd {
 

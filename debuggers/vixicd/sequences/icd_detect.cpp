@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "icd_bodies.h"
-#include "icd_chip_bodies.h"
 #include "icd_chip.h"
+#include "icd_chip_bodies.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_getpic.h"
 #include "icd_slots.h"
 #include "icd_target.h"
+#include "sequence_bodies.h"
 
 namespace icd {
 

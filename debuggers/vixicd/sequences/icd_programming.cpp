@@ -21,6 +21,7 @@
 #include "hexfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "sequence_bodies.h"
 
 namespace icd {
 
