@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device_port.h"
+#include "link_session.h"
 
 namespace icd {
 

@@ -1,8 +1,10 @@
 // Library start and stop of the driver's shared library.
+#include "export_frame.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
 #include "icd_frame.h"
 #include "icd_host.h"
+#include "icd_log.h"
 #include "tovlar_loaders.h"
 
 namespace {
@@ -15,7 +17,7 @@ __attribute__((constructor)) void LibraryStart() {
 }
 __attribute__((destructor)) void LibraryStop() {
   icd::FinishLogBody();
-  icd::ShutdownDriver();
+  icd::StopDriver();
 }
 
 }  // namespace

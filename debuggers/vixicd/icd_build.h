@@ -10,7 +10,21 @@
 
 namespace icd {
 
-struct SelfTestProfile;
+// What differs between the builds' self-tests.
+struct SelfTestProfile {
+  int fixturePort;               // "Port" when TESK.INI names none
+  uint64_t versionTimeoutMs;     // test 2
+  uint64_t vectorReplyMs;        // test 5: the wait for each answer
+  bool pumpWhileReading;         // the fixture reads process host messages
+  bool revisionInMismatchText;   // test 5's failure names the revision
+  bool powerOffAfterFailedStep;  // test 5 switches programming power off when a step fails
+  uint64_t currentPauseMs;       // test 8: between "C" and the read
+  uint64_t currentReplyMs;       // test 8: the wait for the first character
+  int64_t currentLimitMa;        // test 8
+  bool keepsFixturePort;         // test 8 writes the port number back
+  bool forwardsToSlotDevice;     // slot and gang programmers run their own steps
+};
+
 struct DiagnosticsProfile;
 
 class TDriverBuild {
@@ -20,8 +34,10 @@ class TDriverBuild {
   virtual const char* Name() const = 0;
   // DBG_ESTABLISH_COMMUNICATION and DBG_ESTABLISH_COMMUNICATION1 inside
   // the frame: open the port the settings name, identify the unit and start
-  // the session.
-  virtual bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const = 0;
+  // the session; the older opening names a type-1 unit's target with
+  // `nameTarget`.
+  virtual bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
+                         TargetNamer nameTarget) const = 0;
   virtual bool GetOptions(TOptionLine* lines, int32_t* count) const = 0;
   virtual bool GetIcdInfo(TIcdInfoRecord* info) const = 0;
   virtual bool SetSlot(intptr_t slot, const ErrText& err) const = 0;

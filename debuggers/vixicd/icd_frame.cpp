@@ -1,29 +1,21 @@
 #include "icd_frame.h"
 
+#include <algorithm>
+
 #include "d2xx.h"
-#include "fvixicd.h"
 #include "icd_build.h"
 #include "icd_errors.h"
-#include "icd_getpic.h"
 #include "icd_host.h"
 #include "icd_loading_utils.h"
 #include "llprocessor.h"
 
 namespace icd {
 
-const char kBusyText[] = "Cannot perform command, the ICD is still executing the last command: ";
-const char kNoSessionText[] = "No communication has been established";
 const char kWrongTypeText[] = "Current ICD type does not support this operation";
-const char kPortInUseText[] = "Cannot perform command, the port is in use by the running command: ";
 
 DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
 
 DriverState::~DriverState() = default;
-
-void SessionPortDeleter::operator()(TDevicePort* port) const {
-  ReleaseSlotLoader();
-  delete port;
-}
 
 namespace {
 // A plain pointer: the library's stop runs after the process has destroyed
@@ -34,6 +26,8 @@ DriverState* instance = nullptr;
 DriverState& Driver() {
   if (!instance) {
     instance = new DriverState;
+    SetPortClosingHook(ReleaseSlotLoader);
+    SetReplyTaker(TakeSlotReply);
     InstallHostHooks();
     BindDefaultD2xx();
   }
@@ -42,10 +36,21 @@ DriverState& Driver() {
 
 DriverState* ExistingDriver() { return instance; }
 
+namespace {
+std::vector<DriverShutdownHook>& ShutdownHooks() {
+  static auto* hooks = new std::vector<DriverShutdownHook>;  // never destroyed (see Driver())
+  return *hooks;
+}
+}  // namespace
+
+void AtDriverShutdown(DriverShutdownHook hook) {
+  auto& hooks = ShutdownHooks();
+  if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 void ShutdownDriver() {
   if (!instance) return;
   DriverState& d = *instance;
-  d.runningCommand.clear();
   // Ports free the slot loader through the driver state: all of them go
   // while it still stands.
   d.llProcessor.reset();
@@ -58,19 +63,12 @@ void ShutdownDriver() {
       d.port.reset();
     }
   }
+  for (DriverShutdownHook hook : ShutdownHooks()) hook();
+  ResetLinkSession();
+  ResetUnitFacts();
   delete instance;
   instance = nullptr;
 }
-
-bool TryTakeBusyFlag(const std::string& name) {
-  DriverState& d = Driver();
-  bool wasClear = !d.busy;
-  if (wasClear) d.runningCommand = name;
-  d.busy = true;
-  return wasClear;
-}
-
-void ReleaseBusyFlag() { Driver().busy = false; }
 
 bool IcdTypeUsesPackets() { return Driver().icdType < 8 && (kPacketTypes & TypeBit(Driver().icdType)); }
 bool IcdTypeIsProgrammer() {
@@ -79,34 +77,7 @@ bool IcdTypeIsProgrammer() {
 }
 bool IcdTypeIsProductionProgrammer() { return Driver().icdType == kProductionProgrammer; }
 
-void WaitWithMessages(uint64_t ms) {
-  plat::Clock& clock = DriverClock();
-  uint64_t start = clock.NowMs();
-  for (uint64_t elapsed = 0; elapsed < ms; elapsed = clock.NowMs() - start) {
-    clock.SleepMs(std::min<uint64_t>(ms - elapsed, 10));
-    PumpHostMessages();
-  }
-}
-
-void SleepPlain(uint64_t ms) { DriverClock().SleepMs(ms); }
-
-TDevicePort& DevicePort() {
-  if (!Driver().port) Raise<EICDException>(kNoSessionText);
-  return *Driver().port;
-}
-
-void SetLinkBaud19200() { DevicePort().SetBaud(19200); }
-
 void PulseUnitReset() { Build().ResetUnit(); }
-
-std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs) {
-  if (!port.WaitForBytes(count, timeoutMs)) return std::string();
-  return port.Read(count);
-}
-
-std::string ReadPortCount(size_t count, uint64_t timeoutMs) {
-  return ReadCountWithTimeout(DevicePort(), count, timeoutMs);
-}
 
 std::string PascalText(const uint8_t* text) {
   if (!text) return std::string();
@@ -119,68 +90,6 @@ void WriteText(uint8_t* buffer, int32_t capacity, const std::string& text) {
   n = std::min<size_t>(n, 255);
   buffer[0] = uint8_t(n);
   std::copy(text.begin(), text.begin() + long(n), buffer + 1);
-}
-
-namespace {
-
-bool CheckSteps(const FrameSpec& spec, const ErrText& err) {
-  DriverState& d = Driver();
-  if ((spec.steps & kPort) && !d.port) {
-    err.Set(kNoSessionText);
-    return false;
-  }
-  if ((spec.steps & kTypeCheck) && !(d.icdType < 8 && (spec.allowedTypes & TypeBit(d.icdType)))) {
-    err.Set(kWrongTypeText);
-    return false;
-  }
-  return true;
-}
-
-// Counts the exports on the stack for RefuseWhileAnotherExportRuns.
-class FrameEntry {
- public:
-  explicit FrameEntry(const char* name) : d_(Driver()) {
-    if (d_.frameDepth++ == 0) d_.outerCommand = name;
-  }
-  ~FrameEntry() { --d_.frameDepth; }
-  FrameEntry(const FrameEntry&) = delete;
-  FrameEntry& operator=(const FrameEntry&) = delete;
-
- private:
-  DriverState& d_;
-};
-
-}  // namespace
-
-void RefuseWhileAnotherExportRuns() {
-  DriverState& d = Driver();
-  if (d.frameDepth > 1) Raise<EICDException>(kPortInUseText + d.outerCommand);
-}
-
-bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body) {
-  bool locked = false;
-  bool result = false;
-  try {
-    FrameEntry entry(spec.name);
-    if (spec.steps & kBusy) {
-      if (!TryTakeBusyFlag(spec.lockName)) {
-        err.Set(kBusyText + Driver().runningCommand);
-        return false;
-      }
-      locked = true;
-    }
-    bool checked = CheckSteps(spec, err);
-    locked = locked || (checked && (spec.steps & kClearsBusy));
-    result = checked && body();
-  } catch (const std::exception& e) {
-    err.Set(e.what());
-    result = false;
-  } catch (...) {
-    err.Set(std::string("Internal error in ") + spec.name);
-    result = false;
-  }
-  if (locked) ReleaseBusyFlag();
-  return result;
 }
 
 }  // namespace icd

@@ -1,8 +1,7 @@
 #pragma once
-// The frame every export passes through: the driver-wide state, the busy
-// lock that allows one operation at a time, the session and unit-kind
-// checks, the error-text convention and the waits that keep the host
-// responsive.
+// The driver-wide state below the exports, the unit-kind checks and the
+// error-text convention of the bodies. The exports' own frame (the busy
+// lock and the checks before a body) is exports/export_frame.h.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,26 +9,13 @@
 #include <vector>
 
 #include "dbg_api.h"
-#include "device_port.h"
 #include "icd_slots.h"
+#include "link_session.h"
+#include "unit_state.h"
 
 namespace icd {
 
-// The kind of the attached unit.
-enum TIcdType : uint8_t {
-  kNoResponse = 0,
-  kIcd = 1,
-  kFirmwareMustReload = 2,
-  kBadResponse = 3,
-  kProductionProgrammer = 4,
-  kBootloaderRunning = 5,
-  kSlotProgrammer = 6,
-  kGangProgrammer = 7,
-};
-
 class TLLProcessor;
-class TGetPic;
-class TVerificationResults;
 
 // The link speeds of a session: what runs now, what was asked for and
 // whether the session start raised it.
@@ -40,13 +26,9 @@ struct TLinkState {
 };
 
 struct DriverState {
-  bool busy = false;
-  std::string runningCommand;
-  // Exports running now, nested through the host's pump, and the first.
-  int frameDepth = 0;
-  std::string outerCommand;
-  SessionPort port;
-  uint8_t icdType = kNoResponse;
+  // The link's own (link_session.h).
+  SessionPort& port = Link().port;
+  uint8_t& icdType = Link().icdType;
   TWarningCallback warningCallback = nullptr;
   TTargetErrorCallback targetErrorCallback = nullptr;
   TTargetOutputCallback targetOutputCallback = nullptr;
@@ -72,47 +54,40 @@ struct DriverState {
   // A part name the host forced; detection then reads no device ids.
   std::string forcedChipName;
   bool burnSerialPending = false;
-  // Left by the last probe of the link.
-  bool programmerBootloaderFlag = false;
-  bool icdBootloaderFlag = false;
-  uint8_t helloRevision = 0;
-  std::string slotHelloText;
-  // Kept by the firmware-version command.
-  uint8_t firmwareMajor = 0;
-  uint8_t firmwareMinor = 0;
+  bool& programmerBootloaderFlag = Link().programmerBootloaderFlag;
+  bool& icdBootloaderFlag = Link().icdBootloaderFlag;
+  uint8_t& helloRevision = Link().helloRevision;
+  std::string& slotHelloText = Link().slotHelloText;
+  // The unit layer's (unit_state.h).
+  uint8_t& firmwareMajor = Unit().firmwareMajor;
+  uint8_t& firmwareMinor = Unit().firmwareMinor;
   std::unique_ptr<TSlotLoader> slotLoader;
   std::unique_ptr<TLLProcessor> llProcessor;
-  std::unique_ptr<TGetPic> getPic;
-  std::unique_ptr<TVerificationResults> verificationResults;
 
   DriverState();
   ~DriverState();
+  DriverState(const DriverState&) = delete;
+  DriverState& operator=(const DriverState&) = delete;
 };
 
 // The one driver state, created on first use.
 DriverState& Driver();
 // The driver state when it exists (none while it is being torn down).
 DriverState* ExistingDriver();
-// Library stop: frees the port (after which the unit gets 100 ms).
+// Library stop: frees the port (after which the unit gets 100 ms), then
+// runs the shutdown hooks and forgets the state.
 void ShutdownDriver();
+// Frees what a layer above keeps for the driver's life; registered on the
+// keeper's first use, run once by each ShutdownDriver (and kept for the next).
+using DriverShutdownHook = void (*)();
+void AtDriverShutdown(DriverShutdownHook hook);
 
-bool TryTakeBusyFlag(const std::string& name);
-void ReleaseBusyFlag();
 bool IcdTypeUsesPackets();
 bool IcdTypeIsProgrammer();
 bool IcdTypeIsProductionProgrammer();
 
-// Waits, processing the host's messages; 0 ms returns at once.
-void WaitWithMessages(uint64_t ms);
-// Waits without pumping.
-void SleepPlain(uint64_t ms);
-void SetLinkBaud19200();
 // The build's reset of the unit (a low pulse of DTR).
 void PulseUnitReset();
-std::string ReadCountWithTimeout(TDevicePort& port, size_t count, uint64_t timeoutMs);
-std::string ReadPortCount(size_t count, uint64_t timeoutMs);
-// The session's port; "No communication has been established" without one.
-TDevicePort& DevicePort();
 
 // Length-prefixed texts.
 std::string PascalText(const uint8_t* text);
@@ -125,42 +100,10 @@ struct ErrText {
   void Set(const std::string& text) const { WriteText(buffer, capacity, text.substr(0, 255)); }
 };
 
-// The frame steps of one export.
-enum FrameStep : uint32_t {
-  kBusy = 1,      // BeginDriverCommand under the lock name
-  kPort = 2,      // CheckDevicePortOpen
-  kTypeCheck = 4,  // the ICD type must be in the allowed set
-  kClearsBusy = 8  // ends with ReleaseBusyFlag without having taken the flag
-};
-
-struct FrameSpec {
-  const char* name;      // the export
-  const char* lockName;  // the busy-lock name (the export's own unless stated)
-  uint32_t steps;
-  uint8_t allowedTypes;  // bit n: ICD type n
-};
-
 constexpr uint8_t TypeBit(int type) { return uint8_t(1u << type); }
 constexpr uint8_t kPacketTypes = TypeBit(kIcd) | TypeBit(kProductionProgrammer) | TypeBit(kSlotProgrammer) |
                                  TypeBit(kGangProgrammer);
 
-constexpr FrameSpec Frame(const char* name, uint32_t steps, uint8_t types = kPacketTypes,
-                          const char* lockName = nullptr) {
-  return FrameSpec{name, lockName ? lockName : name, steps, types};
-}
-
-// Raises when an export further out is still running: a nested export must
-// not free or replace the port that the outer one waits on.
-void RefuseWhileAnotherExportRuns();
-
-extern const char kBusyText[];
-extern const char kPortInUseText[];
-extern const char kNoSessionText[];
 extern const char kWrongTypeText[];
-
-// Runs `body` inside the frame: lock, session and type checks, then the
-// body; every failure (also one that is no exception of the family) becomes
-// the error text and false, and a taken lock is always released.
-bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body);
 
 }  // namespace icd

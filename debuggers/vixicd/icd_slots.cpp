@@ -1,7 +1,6 @@
 #include "icd_slots.h"
 
 #include "icd_build.h"
-#include "icd_chip.h"
 #include "icd_commands.h"
 #include "icd_target.h"
 #include "icd_errors.h"
@@ -17,8 +16,6 @@ SlotLoaderFactory& Factory() {
 }  // namespace
 
 std::array<uint8_t, 5> TSlotLoader::ReportSignalStates() { return CmdReportSignalStates(); }
-
-std::unique_ptr<TFPIC> TSlotLoader::SlaveChip() { return nullptr; }
 
 void TSlotLoader::PowerOffTarget() { CmdProgrammingVoltageOff(); }
 
@@ -45,6 +42,11 @@ TSlotLoader& RequireSlotLoader() {
   TSlotLoader* loader = GetSlotLoader();
   if (!loader) Raise<EICDException>("This driver has no support for slot and gang programmers");
   return *loader;
+}
+
+bool TakeSlotReply(uint8_t code, const std::string& payload) {
+  TSlotLoader* loader = GetSlotLoader();
+  return loader && loader->HandleReply(code, payload);
 }
 
 void ReleaseSlotLoader() {

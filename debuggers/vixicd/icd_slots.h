@@ -14,6 +14,8 @@
 namespace icd {
 
 class TFPIC;
+class TSignalStates;
+struct ErrText;
 struct SelfTestArgs;
 struct memdata;
 
@@ -37,10 +39,10 @@ class TSlotLoader {
   virtual bool RunProductionTest(SelfTestArgs&, std::string& /*errorText*/, bool& /*passed*/) { return false; }
   virtual std::array<uint8_t, 5> ReportSignalStates();
   // Writes firmware held by `chip` into the slot device, or into the slaves
-  // of the mask `slaves`; the slaves' image object comes from SlaveChip.
+  // of the mask `slaves` (a loader that writes slaves also offers
+  // TSlaveImages, tovlar_loaders.h, for their image object).
   virtual void UpdateFirmware(TFPIC& chip, TProgressCallback progress, bool bootloaderImage) = 0;
   virtual void UpdateSlaveFirmware(uint8_t slaves, TFPIC& chip, TProgressCallback progress) = 0;
-  virtual std::unique_ptr<TFPIC> SlaveChip();
   // The programming steps a slot programmer takes over: powering the
   // target for programming mode and off again, the target's algorithm,
   // preparing its memory slot before a download and burning the serial
@@ -59,6 +61,45 @@ class TSlotLoader {
   virtual bool VerifyTargetRecord(const memdata& expected, memdata& read, TFPIC& chip);
 };
 
+// The services of a slot or gang programmer's loader that the chip
+// classes and the power steps ask for with dynamic_cast on the session's
+// loader (the programmers' loaders implement them).
+class TSlotDevice {
+ public:
+  virtual ~TSlotDevice() = default;
+  // The 40-byte memory-slot record: byte 4 the kind (0 default, 1-4 a
+  // memory slot, 5 a single slave), byte 5 its argument.
+  virtual bool SetMemSlot(const uint8_t* record) = 0;
+  virtual void TakeStatusFrame(const std::string& frame) = 0;
+  virtual void PowerUp() = 0;
+  virtual uint8_t SupportedFamily() = 0;
+  virtual TSignalStates* GetSignalInterface() = 0;
+  virtual double ReadVdd() = 0;
+  virtual bool HandleStreamByte(uint8_t code, const std::string& payload) = 0;
+  virtual void ResetUnit(bool sendAck) = 0;
+  virtual uint32_t StartUnitFirmware() = 0;
+  virtual bool InitAndDownload(const std::string& fileName, uint8_t* debug, TProgressCallback progress,
+                               uint8_t mode, const ErrText& err) = 0;
+  virtual memdata ReadRom(uint32_t address, uint32_t count) = 0;
+};
+
+class TSlotCommands {
+ public:
+  virtual ~TSlotCommands() = default;
+  virtual void TakeStatusFrame(const std::string& frame) = 0;
+  virtual void InitMemSlot() = 0;
+  virtual uint8_t SlotState() = 0;
+  virtual TSlotDevice* GetSlotDevice() = 0;
+  virtual bool IsDefaultSlot() = 0;
+  virtual void PowerOff() = 0;
+  virtual bool InitAndDownload(const std::string& fileName, uint8_t* debug, TProgressCallback progress,
+                               uint8_t mode, const ErrText& err) = 0;
+  virtual bool InfoValid() = 0;
+  virtual double ClockFactor() = 0;
+  virtual uint32_t MaxBaud() = 0;
+  virtual void SetTargetAlgorithm(uint8_t family, uint8_t algorithm, uint8_t variant) = 0;
+};
+
 using SlotLoaderFactory = std::function<std::unique_ptr<TSlotLoader>(uint8_t icdType)>;
 void SetSlotLoaderFactory(SlotLoaderFactory factory);
 
@@ -69,5 +110,7 @@ TSlotLoader* GetSlotLoader();
 // driver cannot make.
 TSlotLoader& RequireSlotLoader();
 void ReleaseSlotLoader();
+// Hands a reply the link did not await to the slot loader; true when taken.
+bool TakeSlotReply(uint8_t code, const std::string& payload);
 
 }  // namespace icd

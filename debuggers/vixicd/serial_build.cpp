@@ -6,7 +6,6 @@
 #include "icd_build.h"
 #include "icd_frame.h"
 #include "icd_older.h"
-#include "icd_production.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -99,7 +98,8 @@ class TSerialBuild : public TDriverBuild {
  public:
   const char* Name() const override { return "RAZ-Azerid"; }
 
-  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const override {
+  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
+                 TargetNamer nameTarget) const override {
     DriverState& d = Driver();
     d.settingsFilePath = settingsFile.substr(0, 255);
     d.programmerBootloaderFlag = false;
@@ -113,7 +113,7 @@ class TSerialBuild : public TDriverBuild {
     d.icdType = IdentifyUnitType();
     SleepPlain(1);
     if (d.icdType == kNoResponse) return DetectOlderIcd(err);
-    if (IcdTypeUsesPackets()) return StartUnitSession(kind, err, false);
+    if (IcdTypeUsesPackets()) return StartUnitSession(kind, err, false, nameTarget);
     if (ReportUnusableUnit(kUnusableUnits, kind, err)) return true;
     if (d.icdType != kBadResponse) err.Set(kind == SessionKind::Current ? std::string(kUnsupportedText) + "."
                                                                          : std::string(kUnsupportedText));

@@ -9,7 +9,6 @@
 #include "d2comm.h"
 #include "icd_build.h"
 #include "icd_frame.h"
-#include "icd_production.h"
 #include "icd_slots.h"
 #include "llprocessor.h"
 #include "platform/ini_file.h"
@@ -127,7 +126,8 @@ class TUsbBuild : public TDriverBuild {
  public:
   const char* Name() const override { return "VOZ-UZA"; }
 
-  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err) const override {
+  bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
+                 TargetNamer nameTarget) const override {
     DriverState& d = Driver();
     d.settingsFilePath = settingsFile.substr(0, 255);
     d.programmerBootloaderFlag = false;
@@ -154,7 +154,7 @@ class TUsbBuild : public TDriverBuild {
     }
     d.icdType = IdentifyUnitType();
     if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUnits, kind, err);
-    bool result = StartUnitSession(kind, err, true);
+    bool result = StartUnitSession(kind, err, true, nameTarget);
     HoldToSlotDeviceSpeed(result || kind == SessionKind::Older ? GetSlotLoader() : nullptr);
     return result;
   }

@@ -4,10 +4,9 @@
 #include "com_diagnostics.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
-#include "icd_chip.h"
 #include "icd_commands.h"
-#include "icd_detect.h"
 #include "icd_errors.h"
+#include "icd_frame.h"
 #include "icd_link.h"
 #include "icd_trace.h"
 #include "platform/text.h"
@@ -51,13 +50,6 @@ void RunAfterReset(uint32_t baud, F&& work) {
 }
 
 uint32_t PortBaud() { return uint32_t(DevicePort().Baud()); }
-
-// The older opening names the part on the target board; a target that
-// cannot be detected leaves the name empty.
-void NameDetectedTarget() {
-  uint8_t ignored[256];
-  if (TFPIC* chip = DetectTargetChip(false, ErrText{ignored, 255})) Driver().targetName = chip->ChipName();
-}
 
 std::string VersionText(const char* prefix) { return prefix + CmdReportFirmwareVersion(); }
 
@@ -200,12 +192,12 @@ bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& er
   return true;
 }
 
-bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed) {
+bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed, TargetNamer nameTarget) {
   DriverState& d = Driver();
   try {
     if (RunSessionStart(kind, d.linkState.requestedSpeed, err, mayRaiseSpeed)) {
       d.targetName.clear();
-      if (kind == SessionKind::Older && d.icdType == kIcd) NameDetectedTarget();
+      if (kind == SessionKind::Older && d.icdType == kIcd && nameTarget) d.targetName = nameTarget();
     }
     return true;
   } catch (const std::exception& e) {

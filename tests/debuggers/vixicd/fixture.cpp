@@ -16,7 +16,7 @@ void DriverTest::SetUp() {
 
 void DriverTest::TearDown() {
   icd::SetMessagePump(nullptr);
-  icd::ShutdownDriver();
+  icd::StopDriver();
   bench.Reset();
   scoped.reset();
 }

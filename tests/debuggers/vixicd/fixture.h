@@ -8,6 +8,7 @@
 #include "d2comm.h"
 #include "dbg_api.h"
 #include "debugunit.h"
+#include "export_frame.h"
 #include "icd_frame.h"
 #include "platform/clock.h"
 

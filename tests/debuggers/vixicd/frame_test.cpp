@@ -253,6 +253,25 @@ TEST_F(DriverTest, NoExceptionLeavesAnExportAndTheLockIsReleased) {
   EXPECT_FALSE(DBG_LOCK());
 }
 
+// The lock, the link and the unit facts each live in their own layer: the
+// driver's stop must still leave all of them as a fresh library has them.
+TEST_F(DriverTest, StopLeavesLockLinkAndUnitFactsFresh) {
+  OpenSession({}, icd::kGangProgrammer);
+  icd::Driver().helloRevision = 7;
+  icd::Driver().firmwareMajor = 3;
+  ASSERT_TRUE(icd::TryTakeBusyFlag("DBG_GO2"));
+  icd::StopDriver();
+  EXPECT_FALSE(icd::DriverBusy());
+  EXPECT_FALSE(DBG_LOCK());
+  EXPECT_FALSE(icd::Driver().port);
+  EXPECT_EQ(icd::Driver().icdType, icd::kNoResponse);
+  EXPECT_EQ(icd::Driver().helloRevision, 0);
+  EXPECT_EQ(icd::Driver().firmwareMajor, 0);
+  Err err;
+  EXPECT_FALSE(DBG_TEST_ICD(err.bytes, err.capacity));
+  EXPECT_EQ(err.Text(), kNoSession);
+}
+
 TEST_F(DriverTest, ALongMessageIsCutTo255) {
   Err err;
   icd::RunFrame(icd::Frame("DBG_RUN", 0), {err.bytes, 1000}, []() -> bool {

@@ -18,6 +18,7 @@
 #include "kx_dirs.h"
 #include "options.h"
 #include "run_tool.h"
+#include "sequence_bodies.h"
 #include "temp_dir.h"
 
 namespace dbgtest {

@@ -11,6 +11,7 @@
 
 #include "dbg_api.h"
 #include "icd_build.h"
+#include "export_frame.h"
 #include "icd_frame.h"
 #include "icd_host.h"
 #include "kx_dirs.h"
@@ -48,7 +49,7 @@ uint32_t RawPty::LineRate() const {
 
 void SerialTest::SetUp() {
   scoped = std::make_unique<plat::ScopedClock>(&clock);
-  icd::ShutdownDriver();
+  icd::StopDriver();
   icd::SelectBuild(icd::SerialBuild());
   dir.MakeDir("Suite/dll");
   setenv("XDG_CONFIG_HOME", dir.MakeDir("config").c_str(), 1);
@@ -61,7 +62,7 @@ void SerialTest::SetUp() {
 void SerialTest::TearDown() {
   icd::SetLineControl(nullptr);
   icd::SetMessagePump(nullptr);
-  icd::ShutdownDriver();
+  icd::StopDriver();
   icd::SelectBuild(icd::UsbBuild());
   clock.peers.clear();
   peers.clear();

@@ -12,6 +12,7 @@
 #include "dbg_api.h"
 #include "fixture.h"
 #include "icd_build.h"
+#include "export_frame.h"
 #include "icd_frame.h"
 #include "icd_host.h"
 #include "kx_chipr.h"
@@ -376,7 +377,7 @@ TEST_F(SerialTest, UnitResetAndUnload) {
   };
   EXPECT_TRUE(heldElsewhere());
   uint64_t start = clock.NowMs();
-  icd::ShutdownDriver();
+  icd::StopDriver();
   EXPECT_GE(clock.NowMs() - start, 200u);
   EXPECT_FALSE(heldElsewhere()) << "unloading gives the port back";
 }

@@ -1,0 +1,103 @@
+#include "export_frame.h"
+
+#include "icd_errors.h"
+
+namespace icd {
+
+const char kBusyText[] = "Cannot perform command, the ICD is still executing the last command: ";
+const char kPortInUseText[] = "Cannot perform command, the port is in use by the running command: ";
+
+namespace {
+
+struct ExportLock {
+  bool busy = false;
+  std::string runningCommand;
+  // Exports running now, nested through the host's pump, and the first.
+  int frameDepth = 0;
+  std::string outerCommand;
+};
+
+// Never destroyed: the library's stop runs after the process has destroyed
+// the library's static objects.
+ExportLock& Lock() {
+  static auto* lock = new ExportLock;
+  return *lock;
+}
+
+}  // namespace
+
+bool TryTakeBusyFlag(const std::string& name) {
+  bool wasClear = !Lock().busy;
+  if (wasClear) Lock().runningCommand = name;
+  Lock().busy = true;
+  return wasClear;
+}
+
+void ReleaseBusyFlag() { Lock().busy = false; }
+
+bool DriverBusy() { return Lock().busy; }
+
+namespace {
+
+bool CheckSteps(const FrameSpec& spec, const ErrText& err) {
+  DriverState& d = Driver();
+  if ((spec.steps & kPort) && !d.port) {
+    err.Set(kNoSessionText);
+    return false;
+  }
+  if ((spec.steps & kTypeCheck) && !(d.icdType < 8 && (spec.allowedTypes & TypeBit(d.icdType)))) {
+    err.Set(kWrongTypeText);
+    return false;
+  }
+  return true;
+}
+
+// Counts the exports on the stack for RefuseWhileAnotherExportRuns.
+class FrameEntry {
+ public:
+  explicit FrameEntry(const char* name) {
+    if (Lock().frameDepth++ == 0) Lock().outerCommand = name;
+  }
+  ~FrameEntry() { --Lock().frameDepth; }
+  FrameEntry(const FrameEntry&) = delete;
+  FrameEntry& operator=(const FrameEntry&) = delete;
+};
+
+}  // namespace
+
+void RefuseWhileAnotherExportRuns() {
+  if (Lock().frameDepth > 1) Raise<EICDException>(kPortInUseText + Lock().outerCommand);
+}
+
+bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body) {
+  bool locked = false;
+  bool result = false;
+  try {
+    FrameEntry entry(spec.name);
+    if (spec.steps & kBusy) {
+      if (!TryTakeBusyFlag(spec.lockName)) {
+        err.Set(kBusyText + Lock().runningCommand);
+        return false;
+      }
+      locked = true;
+    }
+    bool checked = CheckSteps(spec, err);
+    locked = locked || (checked && (spec.steps & kClearsBusy));
+    result = checked && body();
+  } catch (const std::exception& e) {
+    err.Set(e.what());
+    result = false;
+  } catch (...) {
+    err.Set(std::string("Internal error in ") + spec.name);
+    result = false;
+  }
+  if (locked) ReleaseBusyFlag();
+  return result;
+}
+
+void StopDriver() {
+  Lock() = ExportLock{};
+  ShutdownDriver();
+}
+
+}  // namespace icd

@@ -1,0 +1,280 @@
+#include "icd_detect.h"
+
+#include <vector>
+
+#include "icd_bodies.h"
+#include "icd_chip.h"
+#include "icd_chip_bodies.h"
+#include "icd_commands.h"
+#include "icd_errors.h"
+#include "icd_exchange.h"
+#include "icd_getpic.h"
+#include "icd_slots.h"
+#include "icd_target.h"
+#include "sequence_bodies.h"
+
+namespace icd {
+
+namespace {
+
+// Families of the device-id lookup: bit n stands for family code n.
+constexpr uint8_t kSet14Bit = 2, kSetEnhanced14 = 128, kSetPic18 = 8, kSet24Bit = 64;
+// Supported-family bits of the unit.
+constexpr uint8_t kUnit14Bit = 1, kUnitPic18 = 2, kUnit24Bit = 4;
+const char kNoSupportText[] =
+    "The currently selected chip does not support ICD programming/debugging. Contact Vix to add this support.";
+
+struct IdRead {
+  uint16_t id = 0;
+  uint8_t second = 0;  // the second byte read (the 24-bit family's revision)
+};
+
+// Selects the access pair and reads a family's id location.
+IdRead ReadId(uint8_t family, uint8_t algorithm, uint32_t address, uint16_t bytes) {
+  CmdSetTargetRomAccess(family, algorithm, 0);
+  std::string data = CmdReadTargetRom(address, bytes).data;
+  IdRead r;
+  r.id = uint16_t(At(data, 0) | At(data, 1) << 8);
+  r.second = At(data, 1);
+  return r;
+}
+
+uint8_t SupportedFamilies() {
+  try {
+    return CmdGetSupportedFamilies();
+  } catch (const EICDException&) {
+    return 3;
+  }
+}
+
+void PowerOn() {
+  if (Driver().programmerBootloaderFlag) return;
+  SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+  WaitWithMessages(1000);
+}
+
+TFPIC* ByName(bool keepPower) {
+  TFPIC* chip = GetPicInstance().SelectByName(Driver().forcedChipName);
+  if (chip && keepPower) chip->BeforeDataRead(0);
+  return chip;
+}
+
+// The ids read by one detection; 0 where nothing was read.
+struct ReadIds {
+  uint16_t pic16 = 0, pic18 = 0, dspic = 0;
+};
+
+TFPIC* JSeriesEntry(uint8_t supported, ReadIds& ids) {
+  TGetPic& getPic = GetPicInstance();
+  if (supported & kUnitPic18) {
+    ids.pic18 = ReadId(3, 36, 0x3FFFFE, 2).id;
+    if (TFPIC* chip = getPic.SelectById(ids.pic18, kSetPic18)) return chip;
+  }
+  if (supported & kUnit24Bit) {
+    for (uint8_t algorithm : {40, 39}) {
+      ids.dspic = ReadId(6, algorithm, 0xFF0000, 3).id;
+      if (TFPIC* chip = getPic.SelectById(ids.dspic, kSet24Bit)) return chip;
+    }
+  }
+  return nullptr;
+}
+
+TFPIC* NormalEntry(uint8_t supported, bool keepPower, ReadIds& ids) {
+  TGetPic& getPic = GetPicInstance();
+  PowerOn();
+  TFPIC* chip = nullptr;
+  if (supported & kUnit14Bit) {
+    ids.pic16 = ReadId(1, 2, 0x2006, 2).id;
+    chip = getPic.SelectById(ids.pic16, kSet14Bit);
+    if (!chip) chip = getPic.SelectById(ids.pic16, kSetEnhanced14);
+  }
+  if (!chip && (supported & kUnitPic18)) {
+    ids.pic18 = ReadId(3, 3, 0x3FFFFE, 2).id;
+    chip = getPic.SelectById(ids.pic18, kSetPic18);
+  }
+  if (!chip && (supported & kUnit24Bit)) {
+    ids.dspic = ReadId(6, 20, 0xFF0000, 3).id;
+    if (!keepPower) CmdProgrammingVoltageOff();
+    chip = getPic.SelectById(ids.dspic, kSet24Bit);
+  }
+  return chip;
+}
+
+std::string Cut(const std::string& text) { return text.substr(0, 255); }
+
+std::string NotFoundText(const ReadIds& ids) {
+  const char* base = "Could not detect target chip";
+  std::string text = base;
+  auto unknown = [&](const char* kind, uint16_t id) {
+    return std::string(base) + ",Unknown " + kind + " device, ID: " + Format("%.4X", id) +
+           " if this is a valid id, then make sure the algorithm inside Morvane is set correctly.";
+  };
+  if (ids.pic16 != 0 && ids.pic16 != 0x3FFF) text = unknown("PIC12/16", ids.pic16);
+  else if (ids.pic18 != 0 && ids.pic18 != 0xFFFF) text = unknown("PIC18", ids.pic18);
+  else if (ids.dspic != 0 && ids.dspic != 0xFFFF) text = unknown("DSPIC", ids.dspic);
+  text = Cut(Cut(text) + "\r\nMake sure you select the correct target type(Normal or Jseries)\n\r");
+  try {
+    if (CmdGetSupportedFamilies() != 7)
+      text = Cut(text + "\r\nMake sure you update the ICD to firmware that supports the target\n\rchip's device family.");
+  } catch (const EICDException&) {
+  }
+  return text;
+}
+
+// Programming power off, unless the caller keeps it; a failure to switch
+// it off must not hide the reason detection ended.
+void PowerOffUnlessKept(bool keepPower) {
+  if (keepPower) return;
+  try {
+    CmdProgrammingVoltageOff();
+  } catch (const EICDException&) {
+  }
+}
+
+}  // namespace
+
+TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
+  DriverState& d = Driver();
+  if (GetSlotLoader() && !d.forcedChipName.empty()) return ByName(keepPower);
+  ReadIds ids;
+  TFPIC* chip = nullptr;
+  try {
+    ResyncUnit();
+    if (!d.forcedChipName.empty()) return ByName(keepPower);
+    uint8_t supported = SupportedFamilies();
+    chip = d.jSeriesEntry ? JSeriesEntry(supported, ids) : NormalEntry(supported, keepPower, ids);
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    PowerOffUnlessKept(keepPower);
+    return nullptr;
+  }
+  if (!d.jSeriesEntry) PowerOffUnlessKept(keepPower);
+  if (chip) return chip;
+  if (d.targetErrorCallback) {
+    err.Set("Could not detect target chip");
+    d.targetErrorCallback(255);
+    return nullptr;
+  }
+  err.Set(NotFoundText(ids));
+  return nullptr;
+}
+
+TFPIC* CurrentTargetChip() { return GetPicInstance().CurrentChip(); }
+
+std::string DetectedTargetName() {
+  uint8_t ignored[256];
+  TFPIC* chip = DetectTargetChip(false, ErrText{ignored, 255});
+  return chip ? chip->ChipName() : std::string();
+}
+
+bool TestTargetBody(uint8_t* name, int32_t nameCapacity, const ErrText& err) {
+  DriverState& d = Driver();
+  try {
+    ResyncUnit();
+    TFPIC* chip = DetectTargetChip(false, err);
+    if (!chip) {
+      if (!d.forcedChipName.empty()) err.Set(kNoSupportText);
+      return false;
+    }
+    std::string part = chip->ChipName();
+    WriteText(name, nameCapacity, part);
+    if (!d.forcedChipName.empty() && d.forcedChipName != part) {
+      err.Set("The ICD's advanced options has selected a different chip thanthe one detected. A " + part +
+              " was detected");
+      return false;
+    }
+    return true;
+  } catch (const EICDException& e) {
+    err.Set("Could not test target: " + e.Message());
+    return false;
+  }
+}
+
+bool GetTargetNameBody(uint8_t* name, int32_t nameCapacity, bool keepPower, const ErrText& err) {
+  WriteText(name, nameCapacity, "");
+  try {
+    ResyncUnit();
+    TFPIC* chip = DetectTargetChip(keepPower, err);
+    if (!chip) {
+      err.Set("Could not detect target chip");
+      return false;
+    }
+    WriteText(name, nameCapacity, chip->ChipName());
+    return true;
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+}
+
+bool ForceTargetChipBody(const std::string& partName, const ErrText& err) {
+  DriverState& d = Driver();
+  std::string old = d.forcedChipName;
+  d.forcedChipName = partName;
+  if (partName.empty() || DetectTargetChip(false, err)) return true;
+  d.forcedChipName = old;
+  err.Set(kNoSupportText);
+  return false;
+}
+
+bool SetJSeriesEntryBody(bool enable) {
+  Driver().jSeriesEntry = enable;
+  return true;
+}
+
+namespace {
+uint8_t ExportFamilies(uint8_t raw) {
+  return uint8_t((raw & kUnit14Bit ? 2 : 0) | (raw & kUnitPic18 ? 4 : 0) | (raw & kUnit24Bit ? 0x10 : 0));
+}
+}  // namespace
+
+bool GetSupportedTargetsBody(uint8_t* families, uint8_t* raw, const ErrText& err) {
+  try {
+    ResyncUnit();
+    uint8_t bits = CmdGetSupportedFamilies();
+    if (raw) *raw = bits;
+    if (families) *families = ExportFamilies(bits);
+    return true;
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+}
+
+bool ReadDeviceIdsBody(uint8_t families, uint8_t* text, int32_t textCapacity, const ErrText& err) {
+  DriverState& d = Driver();
+  // The ids cannot be read while a run waits for the target.
+  if (TargetRunning()) {
+    err.Set(kTargetRunningText);
+    return false;
+  }
+  try {
+    ResyncUnit();
+    if (!d.programmerBootloaderFlag && !d.jSeriesEntry) SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+    WaitWithMessages(1000);
+    std::vector<std::string> lines;
+    try {
+      if (families & 0x02) lines.push_back("PIC16=" + Format("%.4X", ReadId(1, 2, 0x2006, 2).id));
+      if (families & 0x04)
+        lines.push_back("PIC18=" + Format("%.4X", ReadId(3, d.jSeriesEntry ? 36 : 3, 0x3FFFFE, 2).id));
+      if (families & 0x10) {
+        IdRead r = ReadId(6, 20, 0xFF0000, 3);
+        lines.push_back("DSPIC=" + Format("%.4X/%.2X", r.id, r.second));
+        lines.push_back("Revision=" + Format("%.2X", r.second));
+      }
+    } catch (...) {
+      PowerOffUnlessKept(false);
+      throw;
+    }
+    CmdProgrammingVoltageOff();
+    std::string joined;
+    for (const std::string& line : lines) joined += (joined.empty() ? "" : "\r\n") + line;
+    WriteText(text, textCapacity, Cut(joined));
+    return true;
+  } catch (const EICDException& e) {
+    err.Set(e.Message());
+    return false;
+  }
+}
+
+}  // namespace icd

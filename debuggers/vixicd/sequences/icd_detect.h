@@ -1,0 +1,31 @@
+#pragma once
+// Target detection: the chip object of the part on the target board, taken
+// from the part name the host forced or from the device ids of the
+// families the unit's firmware supports; and the bodies of the detection
+// exports.
+#include <cstdint>
+#include <string>
+
+#include "icd_frame.h"
+#include "icd_measure.h"
+
+namespace icd {
+
+class TFPIC;
+
+// The chip found, or none with the reason in `err`. Programming power is
+// off afterwards unless `keepPower`.
+TFPIC* DetectTargetChip(bool keepPower, const ErrText& err);
+TFPIC* CurrentTargetChip();
+// The detected part's name, empty when none is found (programming power
+// off afterwards).
+std::string DetectedTargetName();
+
+bool TestTargetBody(uint8_t* name, int32_t nameCapacity, const ErrText& err);
+bool GetTargetNameBody(uint8_t* name, int32_t nameCapacity, bool keepPower, const ErrText& err);
+bool ForceTargetChipBody(const std::string& partName, const ErrText& err);
+bool SetJSeriesEntryBody(bool enable);
+bool GetSupportedTargetsBody(uint8_t* families, uint8_t* raw, const ErrText& err);
+bool ReadDeviceIdsBody(uint8_t families, uint8_t* text, int32_t textCapacity, const ErrText& err);
+
+}  // namespace icd

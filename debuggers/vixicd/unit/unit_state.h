@@ -1,0 +1,18 @@
+#pragma once
+// What the unit layer learns of the attached unit itself.
+#include <cstdint>
+
+namespace icd {
+
+struct UnitFacts {
+  // Kept by the firmware-version command.
+  uint8_t firmwareMajor = 0;
+  uint8_t firmwareMinor = 0;
+};
+
+// The facts of the attached unit, created on first use and never destroyed.
+UnitFacts& Unit();
+// Forgets them (a new session or the library's stop).
+void ResetUnitFacts();
+
+}  // namespace icd
