@@ -12,7 +12,11 @@
 #include <QListWidget>
 
 #include <QTableWidget>
+#include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include "compare_dialog.h"
 #include "dialog_parts.h"
 #include "editor_file.h"
@@ -34,6 +38,41 @@
 #include "utility.h"
 
 namespace {
+
+// True while this process has a child named `name`, running or ended but
+// not yet reaped.
+bool ChildExists(const std::string& name) {
+  std::error_code error;
+  const std::string parent = " " + std::to_string(::getpid()) + " ";
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const int fd = ::open((entry.path() / "stat").c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    // "pid (name) state ppid ..."
+    const std::string stat(buffer, size_t(n));
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || stat.find("(" + name + ")") == std::string::npos) continue;
+    if (stat.compare(close + 3, parent.size(), parent) == 0) return true;
+  }
+  return false;
+}
+
+// Waits up to 20 s, without handling the window's events, until the tools
+// this process started named `name` have ended and been reaped, and gives
+// the launcher's watcher a moment to note it.
+bool WaitUntilEnded(const std::string& name) {
+  for (int i = 0; i < 2000; ++i) {
+    if (!ChildExists(name)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 using testsupport::ReadFile;
 using toolstest::ToolsWindow;
@@ -375,9 +414,13 @@ TEST_F(FindWindow, UserToolsRunOnTheIdeEvents) {
   }
   tools::InstallShellHooks();
   std::vector<std::string> events;
+  // The launcher ignores a start while the tool it started last still runs
+  // (on a loaded machine the "Before Build" tool can outlive the compile):
+  // each event waits for the tools before it to have ended.
   shell::ToolDialogs().RunUserToolForProject = [&events, hex,
                                                 run = shell::ToolDialogs().RunUserToolForProject](int code) {
     events.push_back(std::to_string(code) + (std::filesystem::exists(hex) ? " with HEX" : ""));
+    EXPECT_TRUE(WaitUntilEnded("tool")) << code;
     run(code);
   };
   Start();
