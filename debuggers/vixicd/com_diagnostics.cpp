@@ -47,20 +47,18 @@ std::string ExceptionClassName(const std::exception& e) {
 }
 
 void TComDiagnostics::SaveDevicePort() {
-  DriverState& d = Driver();
-  setAside_ = std::move(d.port);
+  setAside_ = std::move(Link().port);
   if (!setAside_) return;
   setAside_->Close();
   WaitWithMessages(100);
 }
 
 void TComDiagnostics::RestoreDevicePort() {
-  DriverState& d = Driver();
-  d.port.reset();
+  Link().port.reset();
   if (!setAside_) return;
-  d.port = std::move(setAside_);
+  Link().port = std::move(setAside_);
   try {
-    d.port->Reopen();
+    Link().port->Reopen();
     ResyncUnit();
   } catch (const std::exception&) {
     // The report already tells what went wrong; the next operation
@@ -83,7 +81,7 @@ void TComDiagnostics::OpenTest(uint32_t port, std::string& message) {
 }
 
 void TComDiagnostics::ResetTest(uint32_t port, std::string& message) {
-  Driver().port.reset();
+  Link().port.reset();
   if (!OpenOrReport(port, message)) return;
   try {
     ResetAndProbe();

@@ -13,7 +13,7 @@ __attribute__((constructor)) void LibraryStart() {
   icd::ChooseDeviceDatabase("");
   icd::SelectBuild(icd::DRIVER_BUILD());
   if (icd::Build().CarriesSlotLoaders()) icd::RegisterSlotLoaders();
-  icd::Driver();
+  icd::EnsureDriverStarted();
 }
 __attribute__((destructor)) void LibraryStop() {
   icd::FinishLogBody();

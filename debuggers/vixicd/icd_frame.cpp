@@ -1,44 +1,37 @@
 #include "icd_frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "d2xx.h"
 #include "icd_build.h"
 #include "icd_errors.h"
 #include "icd_host.h"
 #include "icd_loading_utils.h"
+#include "icd_older.h"
 #include "llprocessor.h"
+#include "session_state.h"
 
 namespace icd {
 
 const char kWrongTypeText[] = "Current ICD type does not support this operation";
 
-DriverState::DriverState() { InitSoftwareSupportInfo(swSupport); }
-
-DriverState::~DriverState() = default;
-
 namespace {
-// A plain pointer: the library's stop runs after the process has destroyed
-// the library's static objects (at exit), so the state must not be one.
-DriverState* instance = nullptr;
+bool started = false;
 }  // namespace
 
-DriverState& Driver() {
-  if (!instance) {
-    instance = new DriverState;
-    SetPortClosingHook(ReleaseSlotLoader);
-    SetReplyTaker(TakeSlotReply);
-    InstallHostHooks();
-    BindDefaultD2xx();
-  }
-  return *instance;
+void EnsureDriverStarted() {
+  if (started) return;
+  started = true;
+  SetPortClosingHook(ReleaseSlotLoader);
+  SetReplyTaker(TakeSlotReply);
+  InstallHostHooks();
+  BindDefaultD2xx();
 }
-
-DriverState* ExistingDriver() { return instance; }
 
 namespace {
 std::vector<DriverShutdownHook>& ShutdownHooks() {
-  static auto* hooks = new std::vector<DriverShutdownHook>;  // never destroyed (see Driver())
+  static auto* hooks = new std::vector<DriverShutdownHook>;  // never destroyed (see ShutdownDriver)
   return *hooks;
 }
 }  // namespace
@@ -49,33 +42,33 @@ void AtDriverShutdown(DriverShutdownHook hook) {
 }
 
 void ShutdownDriver() {
-  if (!instance) return;
-  DriverState& d = *instance;
-  // Ports free the slot loader through the driver state: all of them go
-  // while it still stands.
-  d.llProcessor.reset();
-  if (d.port) {
+  // Nothing here is a static object: the library's stop runs after the
+  // process has destroyed those (at exit).
+  ReleaseLLProcessor();
+  if (Link().port) {
     // Not pumped: a host handler must not reach a library on its way out.
     SetMessagePump(nullptr);
     try {
       Build().ReleasePort();
     } catch (...) {
-      d.port.reset();
+      Link().port.reset();
     }
   }
   for (DriverShutdownHook hook : ShutdownHooks()) hook();
   ResetLinkSession();
+  ReleaseSlotLoader();
+  ResetOlderNext();
+  ResetSessionState();
   ResetUnitFacts();
-  delete instance;
-  instance = nullptr;
+  started = false;
 }
 
-bool IcdTypeUsesPackets() { return Driver().icdType < 8 && (kPacketTypes & TypeBit(Driver().icdType)); }
+bool IcdTypeUsesPackets() { return Link().icdType < 8 && (kPacketTypes & TypeBit(Link().icdType)); }
 bool IcdTypeIsProgrammer() {
-  uint8_t t = Driver().icdType;
+  uint8_t t = Link().icdType;
   return t == kProductionProgrammer || t == kSlotProgrammer || t == kGangProgrammer;
 }
-bool IcdTypeIsProductionProgrammer() { return Driver().icdType == kProductionProgrammer; }
+bool IcdTypeIsProductionProgrammer() { return Link().icdType == kProductionProgrammer; }
 
 void PulseUnitReset() { Build().ResetUnit(); }
 

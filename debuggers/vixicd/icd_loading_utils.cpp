@@ -2,8 +2,6 @@
 
 #include <syslog.h>
 
-#include <cstring>
-
 #include "icd_errors.h"
 #include "picdis/picdis.h"
 
@@ -111,12 +109,6 @@ void TCoff2::DumpSectionData(std::ostream& out, uint32_t address, uint32_t wordC
 }
 
 void TraceDebug(const std::string& text) { syslog(LOG_DEBUG, "%s", text.substr(0, 255).c_str()); }
-
-void InitSoftwareSupportInfo(TSwSupportInfo& record) {
-  std::memset(&record, 0, sizeof record);
-  record.size = sizeof record;
-  record.hostVersion = 0x04000000;
-}
 
 bool HasFeatureFlag(const TSwSupportInfo& record) { return record.fullSlotProtocol != 0; }
 

@@ -44,7 +44,6 @@ class TCoff2 : public coff::TCoff {
 // Sends at most 255 characters to the system's debug channel.
 void TraceDebug(const std::string& text);
 
-void InitSoftwareSupportInfo(TSwSupportInfo& record);
 bool HasFeatureFlag(const TSwSupportInfo& record);
 
 }  // namespace icd

@@ -4,8 +4,17 @@
 #include "icd_exchange.h"
 #include "icd_host.h"
 #include "icd_trace.h"
+#include "session_state.h"
 
 namespace icd {
+
+OlderAddresses& OlderNext() {
+  // Never destroyed: the library's stop runs after static destructors.
+  static auto* next = new OlderAddresses;
+  return *next;
+}
+
+void ResetOlderNext() { OlderNext() = OlderAddresses{}; }
 
 void McSendCommand(uint16_t word) {
   TDevicePort& port = DevicePort();
@@ -123,7 +132,7 @@ void McStartTargetReload(const memdata& block) {
     AnyWord(0x7000, 2000);
     Echo(0x7005);
     AnyWord(TargetAddressCommand(block.address));
-    Driver().mcNextProgramAddress = block.address;
+    OlderNext().program = block.address;
   });
 }
 
@@ -134,22 +143,22 @@ void McFinishTargetReload() {
 void McWriteTargetProgram(const memdata& block) {
   WithPrefix("Cannot write to target program memory: ", [&] {
     if (block.data.empty()) return;
-    DriverState& d = Driver();
-    if (block.address != d.mcNextProgramAddress) {
+    OlderAddresses& next = OlderNext();
+    if (block.address != next.program) {
       McFinishTargetReload();
       McStartTargetReload(block);
     }
     ForEachWord(block, [&](uint16_t word, uint8_t) {
       McSendCommand(uint16_t(0x8000 + word));
       McExchange(word, 1000);
-      ++d.mcNextProgramAddress;
+      ++next.program;
     });
   });
 }
 
 void McStartTargetDataWrite(const memdata& block) {
   WithPrefix("Could not start writting to target data memory: ", [&] {
-    Driver().mcNextDataAddress = block.address;
+    OlderNext().data = block.address;
     AnyWord(0x7000);
     Echo(0x7006);
     AnyWord(TargetAddressCommand(block.address));
@@ -162,15 +171,15 @@ void McFinishTargetDataWrite() {
 
 void McWriteTargetData(const memdata& block) {
   WithPrefix("Could not write target data: ", [&] {
-    DriverState& d = Driver();
-    if (block.address != d.mcNextDataAddress) {
+    OlderAddresses& next = OlderNext();
+    if (block.address != next.data) {
       McFinishTargetDataWrite();
       McStartTargetDataWrite(block);
     }
     ForEachWord(block, [&](uint16_t, uint8_t b) {
       McSendCommand(uint16_t(0x8000 + b));
       McExchange(uint16_t(0x3F00 + b), 1000);
-      ++d.mcNextDataAddress;
+      ++next.data;
     });
   });
 }
@@ -180,7 +189,7 @@ void McStartIcdWrite(const memdata& block) {
     AnyWord(uint16_t(0x4000 + (block.address & 0xFFFF)));
     Echo(0x6356);
     Echo(0x6365);
-    Driver().mcNextIcdAddress = block.address;
+    OlderNext().icd = block.address;
   });
 }
 
@@ -190,8 +199,8 @@ void McFinishIcdWrite() {
 
 void McWriteIcdMemory(const memdata& block) {
   WithPrefix("Could not write to ICD memory: ", [&] {
-    DriverState& d = Driver();
-    if (block.address != d.mcNextIcdAddress) {
+    OlderAddresses& next = OlderNext();
+    if (block.address != next.icd) {
       WaitWithMessages(100);
       McFinishIcdWrite();
       WaitWithMessages(100);
@@ -200,7 +209,7 @@ void McWriteIcdMemory(const memdata& block) {
     }
     ForEachWord(block, [&](uint16_t word, uint8_t) {
       Echo(word);
-      ++d.mcNextIcdAddress;
+      ++next.icd;
     });
   });
 }
@@ -208,12 +217,11 @@ void McWriteIcdMemory(const memdata& block) {
 // ---- the serial build's detection ----
 
 bool DetectOlderIcd(const ErrText& err) {
-  DriverState& d = Driver();
-  d.targetName.clear();
+  Setup().targetName.clear();
   try {
     McChangeBaud(19200);
     McInitializeIcd(500);
-    d.firmwareVersion = "MC " + McReadFirmwareVersion(500);
+    Unit().firmwareVersion = "MC " + McReadFirmwareVersion(500);
     return true;
   } catch (const EICDCannotChangeBaudRate&) {
     err.Set("Cannot detect ICD type");

@@ -10,6 +10,18 @@
 
 namespace icd {
 
+// Where the text link writes next: the target's next program word, its
+// next data byte and the unit's next memory word.
+struct OlderAddresses {
+  uint32_t program = 0;
+  uint32_t data = 0;
+  uint32_t icd = 0;
+};
+// The session's next addresses, created on first use and never destroyed.
+OlderAddresses& OlderNext();
+// Forgets them (the library's stop).
+void ResetOlderNext();
+
 // Sets RTS and writes "$" + the word as four upper-case hex digits + CR.
 void McSendCommand(uint16_t word);
 // Exactly `count` bytes within `timeoutMs`, or empty.

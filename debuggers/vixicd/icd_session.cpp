@@ -11,6 +11,7 @@
 #include "icd_frame.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -39,17 +40,15 @@ std::string DriverSectionName() {
 }
 
 void ReadDebugOptions(const plat::IniFile& ini) {
-  DriverState& d = Driver();
-  d.haltPeripherals = SwitchValue(ini, "HALT_PERIPHERALS");
-  d.useExternalOscillator = SwitchValue(ini, "Use_External_Oscillator");
+  Setup().haltPeripherals = SwitchValue(ini, "HALT_PERIPHERALS");
+  Setup().useExternalOscillator = SwitchValue(ini, "Use_External_Oscillator");
 }
 
 bool ReportUnusableUnit(std::span<const UnusableUnit> table, SessionKind kind, const ErrText& err) {
-  DriverState& d = Driver();
   for (const UnusableUnit& u : table) {
-    if (u.type != d.icdType) continue;
-    if (u.type == kFirmwareMustReload) d.firmwareVersion = "Unknown";
-    if (u.type == kBootloaderRunning) d.firmwareVersion = "Unknownnew";
+    if (u.type != Link().icdType) continue;
+    if (u.type == kFirmwareMustReload) Unit().firmwareVersion = "Unknown";
+    if (u.type == kBootloaderRunning) Unit().firmwareVersion = "Unknownnew";
     err.Set(kind == SessionKind::Current ? u.current : u.older);
     return u.result;
   }
@@ -73,17 +72,16 @@ void OptionLines::AddCommon(int64_t baudRate) {
 }
 
 void DisconnectBody() {
-  DriverState& d = Driver();
-  if (d.port->IsOpen()) {
+  if (Link().port->IsOpen()) {
     try {
-      d.port->SetDtr(false);
+      Link().port->SetDtr(false);
     } catch (const std::exception&) {
       // A device that went away is closed all the same.
     }
-    d.port->Close();
+    Link().port->Close();
   }
   SleepPlain(1000);
-  d.port.reset();
+  Link().port.reset();
 }
 
 bool ClearIcdInfo(TIcdInfoRecord* info) {

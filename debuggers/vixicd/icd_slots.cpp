@@ -10,8 +10,14 @@ namespace icd {
 
 namespace {
 SlotLoaderFactory& Factory() {
-  static auto* factory = new SlotLoaderFactory;  // never destroyed (see Driver())
+  static auto* factory = new SlotLoaderFactory;  // never destroyed (see SessionLoader())
   return *factory;
+}
+
+std::unique_ptr<TSlotLoader>& SessionLoader() {
+  // Never destroyed: the library's stop runs after static destructors.
+  static auto* loader = new std::unique_ptr<TSlotLoader>;
+  return *loader;
 }
 }  // namespace
 
@@ -28,14 +34,14 @@ bool TSlotLoader::VerifyTargetRecord(const memdata&, memdata&, TFPIC&) { return 
 void SetSlotLoaderFactory(SlotLoaderFactory factory) { Factory() = std::move(factory); }
 
 TSlotLoader* GetSlotLoader() {
-  DriverState& d = Driver();
-  uint8_t type = d.icdType;
+  std::unique_ptr<TSlotLoader>& loader = SessionLoader();
+  uint8_t type = Link().icdType;
   if (type != kSlotProgrammer && type != kGangProgrammer) {
     bool kept = type == kFirmwareMustReload || type == kBootloaderRunning;
-    return kept ? d.slotLoader.get() : nullptr;
+    return kept ? loader.get() : nullptr;
   }
-  if (!d.slotLoader && Factory() && d.port && Build().CarriesSlotLoaders()) d.slotLoader = Factory()(type);
-  return d.slotLoader.get();
+  if (!loader && Factory() && Link().port && Build().CarriesSlotLoaders()) loader = Factory()(type);
+  return loader.get();
 }
 
 TSlotLoader& RequireSlotLoader() {
@@ -49,8 +55,8 @@ bool TakeSlotReply(uint8_t code, const std::string& payload) {
   return loader && loader->HandleReply(code, payload);
 }
 
-void ReleaseSlotLoader() {
-  if (DriverState* d = ExistingDriver()) d->slotLoader.reset();
-}
+bool HoldsSlotLoader() { return SessionLoader() != nullptr; }
+
+void ReleaseSlotLoader() { SessionLoader().reset(); }
 
 }  // namespace icd

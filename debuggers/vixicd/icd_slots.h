@@ -109,6 +109,9 @@ TSlotLoader* GetSlotLoader();
 // The slot loader, or EICDException when the unit needs one that this
 // driver cannot make.
 TSlotLoader& RequireSlotLoader();
+// Whether the session holds a slot loader now (none is made).
+bool HoldsSlotLoader();
+// Frees the session's slot loader (its port closed, or the library's stop).
 void ReleaseSlotLoader();
 // Hands a reply the link did not await to the slot loader; true when taken.
 bool TakeSlotReply(uint8_t code, const std::string& payload);

@@ -44,8 +44,8 @@ constexpr size_t kMaxResponse = 255;
 
 // The driver's port for a raw operation; `what` names it when there is none.
 TDevicePort& RawPort(const char* what) {
-  if (!Driver().port) Raise<EICDException>(std::string(what) + ": the port was not opened");
-  return *Driver().port;
+  if (!Link().port) Raise<EICDException>(std::string(what) + ": the port was not opened");
+  return *Link().port;
 }
 
 void WriteRaw(TDevicePort& port, const std::string& bytes) {
@@ -55,15 +55,25 @@ void WriteRaw(TDevicePort& port, const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+std::unique_ptr<TLLProcessor>& SessionProcessor() {
+  // Never destroyed: the library's stop runs after static destructors.
+  static auto* processor = new std::unique_ptr<TLLProcessor>;
+  return *processor;
+}
+}  // namespace
+
 TLLProcessor& GetLLProcessor() {
-  DriverState& d = Driver();
-  if (!d.llProcessor) d.llProcessor = std::make_unique<TLLProcessor>();
-  return *d.llProcessor;
+  std::unique_ptr<TLLProcessor>& processor = SessionProcessor();
+  if (!processor) processor = std::make_unique<TLLProcessor>();
+  return *processor;
 }
 
-void TLLProcessor::DetachPort() { keptPort_ = std::move(Driver().port); }
+void ReleaseLLProcessor() { SessionProcessor().reset(); }
 
-void TLLProcessor::RestorePort() { Driver().port = std::move(keptPort_); }
+void TLLProcessor::DetachPort() { keptPort_ = std::move(Link().port); }
+
+void TLLProcessor::RestorePort() { Link().port = std::move(keptPort_); }
 
 void TLLProcessor::SendPacket(const std::string& script, bool readResponse, std::string& response) {
   TDevicePort& port = RawPort("Cannot send");
@@ -97,7 +107,7 @@ bool TLLProcessor::Execute(uint8_t kind, const std::string& script, std::string&
       case 0: DetachPort(); return true;
       case 1: RestorePort(); return true;
       case 2: return Build().SetupPort(script, err);
-      case 3: Driver().port.reset(); return true;
+      case 3: Link().port.reset(); return true;
       case 4:
         RawPort("Cannot reset");
         PulseUnitReset();

@@ -36,5 +36,7 @@ uint64_t ScriptValue(const std::string& script, const char* name, std::optional<
 
 // The one processor, created on first use and freed with the driver.
 TLLProcessor& GetLLProcessor();
+// Forgets the session's processor and the port it holds (the library's stop).
+void ReleaseLLProcessor();
 
 }  // namespace icd

@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -48,13 +49,12 @@ int ComNumber(const std::string& setting) {
 // Reads PORT, BAUD_RATE and the debug switches into the session; false
 // with the text for a setting that cannot be used.
 bool ReadConnectionSettings(int& portNumber, const ErrText& err) {
-  DriverState& d = Driver();
-  plat::IniFile ini(plat::ToInternalPath(d.settingsFilePath));
+  plat::IniFile ini(plat::ToInternalPath(Settings().settingsFilePath));
   std::string section = DriverSectionName();
-  d.portSetting = ini.ReadString(section, "PORT", "Com1").substr(0, 255);
+  Settings().portSetting = ini.ReadString(section, "PORT", "Com1").substr(0, 255);
   std::string baud = plat::Trim(ini.ReadString(section, "BAUD_RATE", "115200"));
   ReadDebugOptions(ini);
-  portNumber = ComNumber(d.portSetting);
+  portNumber = ComNumber(Settings().portSetting);
   if (portNumber < 0) {
     err.Set(kNoPortText);
     return false;
@@ -64,8 +64,8 @@ bool ReadConnectionSettings(int& portNumber, const ErrText& err) {
     err.Set("Invalid baud rate " + baud);
     return false;
   }
-  d.linkBaudRate = rate;
-  d.linkState = TLinkState{0, uint32_t(rate), 0};
+  Settings().linkBaudRate = rate;
+  Settings().linkState = TLinkState{0, uint32_t(rate), 0};
   return true;
 }
 
@@ -79,7 +79,7 @@ bool OpenSessionPort(int portNumber, const ErrText& err) {
     err.Set(kNoPortText);
     return false;
   }
-  Driver().comPortNumber = portNumber;
+  Settings().comPortNumber = portNumber;
   try {
     port.SetOpen(false);
     WaitWithMessages(100);
@@ -100,30 +100,28 @@ class TSerialBuild : public TDriverBuild {
 
   bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
                  TargetNamer nameTarget) const override {
-    DriverState& d = Driver();
-    d.settingsFilePath = settingsFile.substr(0, 255);
-    d.programmerBootloaderFlag = false;
-    d.icdBootloaderFlag = false;
-    if (!d.port) d.port = SessionPort(new TComPort());
+    Settings().settingsFilePath = settingsFile.substr(0, 255);
+    Link().programmerBootloaderFlag = false;
+    Link().icdBootloaderFlag = false;
+    if (!Link().port) Link().port = SessionPort(new TComPort());
     int portNumber = 0;
     if (!ReadConnectionSettings(portNumber, err) || !OpenSessionPort(portNumber, err)) {
-      d.port->Close();
+      Link().port->Close();
       return false;
     }
-    d.icdType = IdentifyUnitType();
+    Link().icdType = IdentifyUnitType();
     SleepPlain(1);
-    if (d.icdType == kNoResponse) return DetectOlderIcd(err);
+    if (Link().icdType == kNoResponse) return DetectOlderIcd(err);
     if (IcdTypeUsesPackets()) return StartUnitSession(kind, err, false, nameTarget);
     if (ReportUnusableUnit(kUnusableUnits, kind, err)) return true;
-    if (d.icdType != kBadResponse) err.Set(kind == SessionKind::Current ? std::string(kUnsupportedText) + "."
-                                                                         : std::string(kUnsupportedText));
+    if (Link().icdType != kBadResponse)
+      err.Set(kind == SessionKind::Current ? std::string(kUnsupportedText) + "." : std::string(kUnsupportedText));
     return false;
   }
 
   bool GetOptions(TOptionLine* lines, int32_t* count) const override {
     OptionLines options(lines, count);
-    DriverState& d = Driver();
-    if (IcdTypeUsesPackets() || d.icdType == kFirmwareMustReload || d.icdType == kBootloaderRunning) {
+    if (IcdTypeUsesPackets() || Link().icdType == kFirmwareMustReload || Link().icdType == kBootloaderRunning) {
       try {
         ResyncUnit();
       } catch (const std::exception&) {
@@ -134,11 +132,11 @@ class TSerialBuild : public TDriverBuild {
     for (int n = 1; n <= 9; ++n)
       if (IsComPortAvailable(n)) choices += ",Com" + std::to_string(n);
     if (!choices.empty()) choices.erase(0, 1);
-    options.Add("ICD F/W;SR;;" + d.firmwareVersion + ";The version of the firmware in the ICD unit");
-    options.Add("Processor;SR;;" + d.targetName + ";The target microcontroller part number");
-    options.Add("Port;L;" + choices + ";Com" + std::to_string(d.comPortNumber) +
+    options.Add("ICD F/W;SR;;" + Unit().firmwareVersion + ";The version of the firmware in the ICD unit");
+    options.Add("Processor;SR;;" + Setup().targetName + ";The target microcontroller part number");
+    options.Add("Port;L;" + choices + ";Com" + std::to_string(Settings().comPortNumber) +
                 ";PC Serial communications port to be used for the ICD");
-    options.AddCommon(d.linkBaudRate);
+    options.AddCommon(Settings().linkBaudRate);
     return true;
   }
 
@@ -164,9 +162,8 @@ class TSerialBuild : public TDriverBuild {
   }
 
   bool SetupPort(const std::string& script, const ErrText& err) const override {
-    DriverState& d = Driver();
     try {
-      if (!d.port) d.port = SessionPort(new TComPort());
+      if (!Link().port) Link().port = SessionPort(new TComPort());
       TComPort& port = ComPort();
       port.SetPortNumber(int(ScriptValue(script, "Port", std::nullopt)));
       port.SetBaudRate(uint32_t(ScriptValue(script, "Baud", std::nullopt)));
@@ -179,8 +176,7 @@ class TSerialBuild : public TDriverBuild {
   }
 
   bool OpenTestPort(uint32_t number, uint32_t rate, std::string&) const override {
-    DriverState& d = Driver();
-    d.port = SessionPort(new TComPort());
+    Link().port = SessionPort(new TComPort());
     TComPort& port = ComPort();
     port.SetPortNumber(int(number));
     port.SetBaudRate(rate);
@@ -191,11 +187,10 @@ class TSerialBuild : public TDriverBuild {
   }
 
   void ReleasePort() const override {
-    DriverState& d = Driver();
-    d.port->Close();
-    for (int i = 0; i < 10 && d.port->IsOpen(); ++i) WaitWithMessages(100);
+    Link().port->Close();
+    for (int i = 0; i < 10 && Link().port->IsOpen(); ++i) WaitWithMessages(100);
     WaitWithMessages(100);
-    d.port.reset();
+    Link().port.reset();
     WaitWithMessages(100);
   }
 
@@ -231,8 +226,7 @@ class TSerialBuild : public TDriverBuild {
 
   // Port -1 is the session's own.
   int32_t DiagnosticsPort(int32_t requested) const override {
-    DriverState& d = Driver();
-    return requested == -1 && d.port ? ComPort().GetPortNumber() : requested;
+    return requested == -1 && Link().port ? ComPort().GetPortNumber() : requested;
   }
 
   bool RecoveryNeedsNewSession() const override { return true; }
@@ -241,7 +235,7 @@ class TSerialBuild : public TDriverBuild {
 }  // namespace
 
 const TDriverBuild& SerialBuild() {
-  static const auto* build = new TSerialBuild;  // never destroyed (see Driver())
+  static const auto* build = new TSerialBuild;  // never destroyed (see ShutdownDriver)
   return *build;
 }
 

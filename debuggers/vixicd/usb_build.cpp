@@ -14,6 +14,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -69,21 +70,19 @@ uint32_t ChooseDeviceIndex(SessionKind kind, const std::string& setting, const s
 
 // Reads PORT, BAUD_RATE and the two switches into the session.
 void ReadSessionSettings() {
-  DriverState& d = Driver();
-  plat::IniFile ini(plat::ToInternalPath(d.settingsFilePath));
+  plat::IniFile ini(plat::ToInternalPath(Settings().settingsFilePath));
   std::string section = DriverSectionName();
-  d.portSetting = ini.ReadString(section, "PORT", kDefaultPort).substr(0, 255);
-  d.linkBaudRate = ini.ReadInteger(section, "BAUD_RATE", 250000);
+  Settings().portSetting = ini.ReadString(section, "PORT", kDefaultPort).substr(0, 255);
+  Settings().linkBaudRate = ini.ReadInteger(section, "BAUD_RATE", 250000);
   ReadDebugOptions(ini);
 }
 
 // A slot or gang programmer's link runs no faster than the unit allows,
 // whatever the settings ask for.
 void HoldToSlotDeviceSpeed(TSlotLoader* loader) {
-  DriverState& d = Driver();
-  if (loader && d.linkBaudRate >= 0 && loader->MaxBaud() < d.linkBaudRate) {
-    d.linkBaudRate = loader->MaxBaud();
-    d.linkState.requestedSpeed = loader->MaxBaud();
+  if (loader && Settings().linkBaudRate >= 0 && loader->MaxBaud() < Settings().linkBaudRate) {
+    Settings().linkBaudRate = loader->MaxBaud();
+    Settings().linkState.requestedSpeed = loader->MaxBaud();
   }
 }
 
@@ -92,7 +91,7 @@ TD2Comm& UsbPort() { return static_cast<TD2Comm&>(DevicePort()); }
 // The unit the port setting names among the listed units, and the serial
 // number text the setting gives; an entry past the list is no unit.
 const TIcdDeviceEntry* CurrentUnit(const std::string& setting, std::string& serialText) {
-  const std::vector<TIcdDeviceEntry>& units = Driver().unitList;
+  const std::vector<TIcdDeviceEntry>& units = Settings().unitList;
   size_t hash = setting.find('#');
   size_t entry = 0;
   serialText.clear();
@@ -107,7 +106,7 @@ const TIcdDeviceEntry* CurrentUnit(const std::string& setting, std::string& seri
 
 std::string PortLine() {
   std::string serialText;
-  const TIcdDeviceEntry* unit = CurrentUnit(Driver().portSetting, serialText);
+  const TIcdDeviceEntry* unit = CurrentUnit(Settings().portSetting, serialText);
   // The current unit in the form of its choice, which names it again when
   // it comes back as the setting.
   if (serialText.empty() && unit) serialText = plat::Trim(EntrySerial(*unit));
@@ -115,7 +114,7 @@ std::string PortLine() {
       plat::Trim((unit ? EntryDescription(*unit) : std::string()) + (serialText.empty() ? "" : " #" + serialText));
   if (value.empty()) return std::string();
   std::string choices;
-  for (const TIcdDeviceEntry& e : Driver().unitList) choices += EntryDescription(e) + " #" + EntrySerial(e) + ",";
+  for (const TIcdDeviceEntry& e : Settings().unitList) choices += EntryDescription(e) + " #" + EntrySerial(e) + ",";
   if (!choices.empty()) choices.pop_back();
   return "Port;L;" + choices + ";" + value + ";PC USB communications device to be used for the ICD";
 }
@@ -128,13 +127,12 @@ class TUsbBuild : public TDriverBuild {
 
   bool Establish(SessionKind kind, const std::string& settingsFile, const ErrText& err,
                  TargetNamer nameTarget) const override {
-    DriverState& d = Driver();
-    d.settingsFilePath = settingsFile.substr(0, 255);
-    d.programmerBootloaderFlag = false;
-    d.icdBootloaderFlag = false;
-    if (!d.port) {
+    Settings().settingsFilePath = settingsFile.substr(0, 255);
+    Link().programmerBootloaderFlag = false;
+    Link().icdBootloaderFlag = false;
+    if (!Link().port) {
       try {
-        d.port = SessionPort(new TD2Comm());
+        Link().port = SessionPort(new TD2Comm());
       } catch (const std::exception& e) {
         err.Set(e.what());
         return false;
@@ -144,15 +142,15 @@ class TUsbBuild : public TDriverBuild {
     ReadSessionSettings();
     TD2Comm& port = UsbPort();
     port.Close();
-    port.SetBaud(int32_t(d.linkBaudRate));
-    d.linkState = TLinkState{0, uint32_t(d.linkBaudRate), 0};
+    port.SetBaud(int32_t(Settings().linkBaudRate));
+    Settings().linkState = TLinkState{0, uint32_t(Settings().linkBaudRate), 0};
     std::vector<TIcdDeviceEntry> units = ListUnits();
-    if (kind == SessionKind::Current) d.unitList = units;
-    if (!port.OpenByIndex(ChooseDeviceIndex(kind, d.portSetting, units))) {
+    if (kind == SessionKind::Current) Settings().unitList = units;
+    if (!port.OpenByIndex(ChooseDeviceIndex(kind, Settings().portSetting, units))) {
       err.Set("Could not open the USB port. " + port.LastErrorText());
       return false;
     }
-    d.icdType = IdentifyUnitType();
+    Link().icdType = IdentifyUnitType();
     if (!IcdTypeUsesPackets()) return ReportUnusableUnit(kUnusableUnits, kind, err);
     bool result = StartUnitSession(kind, err, true, nameTarget);
     HoldToSlotDeviceSpeed(result || kind == SessionKind::Older ? GetSlotLoader() : nullptr);
@@ -166,40 +164,39 @@ class TUsbBuild : public TDriverBuild {
     } catch (const std::exception&) {
       return false;
     }
-    DriverState& d = Driver();
-    options.Add("ICD F/W;SR;;" + d.firmwareVersion);
-    options.Add("Processor;SR;;" + d.targetName);
+    options.Add("ICD F/W;SR;;" + Unit().firmwareVersion);
+    options.Add("Processor;SR;;" + Setup().targetName);
     ReadSessionSettings();
     HoldToSlotDeviceSpeed(GetSlotLoader());
     std::string port = PortLine();
     if (!port.empty()) options.Add(port);
-    options.AddCommon(d.linkBaudRate);
-    options.Add(std::string("Halt Peripherals;B;;") + TrueFalse(d.haltPeripherals) + ";Halt peripherals on reset");
-    options.Add(std::string("Use External Oscillator;B;;") + TrueFalse(d.useExternalOscillator) +
+    options.AddCommon(Settings().linkBaudRate);
+    options.Add(std::string("Halt Peripherals;B;;") + TrueFalse(Setup().haltPeripherals) +
+                ";Halt peripherals on reset");
+    options.Add(std::string("Use External Oscillator;B;;") + TrueFalse(Setup().useExternalOscillator) +
                 ";Only Measure Speed On Reset");
     return true;
   }
 
   bool GetIcdInfo(TIcdInfoRecord* info) const override {
     if (!ClearIcdInfo(info)) return false;
-    DriverState& d = Driver();
-    if (!d.port || !d.port->IsOpen()) return false;
+    if (!Link().port || !Link().port->IsOpen()) return false;
     WriteText(&info->deviceDescription.length, 255, UsbPort().DescriptionText());
-    WriteText(&info->firmwareVersion.length, 32, d.firmwareVersion);
+    WriteText(&info->firmwareVersion.length, 32, Unit().firmwareVersion);
     if (TSlotLoader* loader = GetSlotLoader()) {
       info->slotCount = loader->SlotCount();
       std::string block = loader->GetDeviceInfo();
       std::memcpy(info->slotInformation, block.data(), std::min(block.size(), sizeof info->slotInformation));
       return true;
     }
-    info->unit.firmwareMajor = d.firmwareMajor;
-    info->unit.firmwareMinor = d.firmwareMinor;
-    info->unit.hardwareRevision = d.helloRevision;
+    info->unit.firmwareMajor = Unit().firmwareMajor;
+    info->unit.firmwareMinor = Unit().firmwareMinor;
+    info->unit.hardwareRevision = Link().helloRevision;
     return true;
   }
 
   bool SetSlot(intptr_t slot, const ErrText& err) const override {
-    if (!Driver().port || !Driver().port->IsOpen()) return false;
+    if (!Link().port || !Link().port->IsOpen()) return false;
     TSlotLoader* loader = GetSlotLoader();
     if (!loader) {
       // Slot selection needs a slot programmer.
@@ -229,8 +226,7 @@ class TUsbBuild : public TDriverBuild {
   }
 
   bool OpenTestPort(uint32_t number, uint32_t rate, std::string& message) const override {
-    DriverState& d = Driver();
-    d.port = SessionPort(new TD2Comm());
+    Link().port = SessionPort(new TD2Comm());
     TD2Comm& port = UsbPort();
     port.Close();
     bool opened = port.OpenByIndex(number);
@@ -242,7 +238,7 @@ class TUsbBuild : public TDriverBuild {
   }
 
   void ReleasePort() const override {
-    Driver().port.reset();
+    Link().port.reset();
     WaitWithMessages(100);
   }
 
@@ -284,7 +280,7 @@ class TUsbBuild : public TDriverBuild {
 }  // namespace
 
 const TDriverBuild& UsbBuild() {
-  static const auto* build = new TUsbBuild;  // never destroyed (see Driver())
+  static const auto* build = new TUsbBuild;  // never destroyed (see ShutdownDriver)
   return *build;
 }
 

@@ -10,6 +10,7 @@
 #include "icd_link.h"
 #include "icd_trace.h"
 #include "platform/text.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -58,7 +59,6 @@ std::string VersionText(const char* prefix) { return prefix + CmdReportFirmwareV
 void ResyncUnit() {
   if (resyncRunning) return;
   ResyncScope scope;
-  DriverState& d = Driver();
   if (TSlotLoader* loader = GetSlotLoader()) {
     loader->Resynchronize();
     return;
@@ -68,7 +68,7 @@ void ResyncUnit() {
     AskFirmwareVersion(750);
     return;
   } catch (const EICDVixDifferentCommand&) {
-    d.firmwareVersion = "Unknown";
+    Unit().firmwareVersion = "Unknown";
     return;
   } catch (const EICDException&) {
   }
@@ -77,9 +77,9 @@ void ResyncUnit() {
     ProbeUnit();
     CmdChangeBaudRate(baud, 1000);
   } catch (const EICDVixFirmwareNeedsReloading&) {
-    d.firmwareVersion = "Unknown";
+    Unit().firmwareVersion = "Unknown";
   } catch (const EICDVixNewFirmwareNeedsReloading&) {
-    d.firmwareVersion = "Unknownnew";
+    Unit().firmwareVersion = "Unknownnew";
   }
 }
 
@@ -93,10 +93,9 @@ bool ResetUnitBody() {
 }
 
 uint8_t IdentifyUnitType() {
-  DriverState& d = Driver();
   PulseUnitReset();
   WaitWithMessages(900);
-  if (d.slotLoader) return kSlotProgrammer;
+  if (HoldsSlotLoader()) return kSlotProgrammer;
   try {
     switch (ProbeUnit()) {
       case 0xA1:
@@ -107,7 +106,7 @@ uint8_t IdentifyUnitType() {
         // carries no slot loaders asks for new firmware instead.
         if (!Build().CarriesSlotLoaders()) return kBootloaderRunning;
         GetSlotLoader();
-        return d.icdType;
+        return Link().icdType;
       default:
         return kIcd;
     }
@@ -127,14 +126,11 @@ namespace {
 // Step 2 of the session start; false when a slot device's firmware did not
 // start, which ends the start with the reload request.
 bool ReadSessionVersion(SessionKind kind, const ErrText& err) {
-  DriverState& d = Driver();
   bool older = kind == SessionKind::Older;
-  switch (d.icdType) {
-    case kIcd:
-      d.firmwareVersion = VersionText("Vix ");
-      return true;
+  switch (Link().icdType) {
+    case kIcd: Unit().firmwareVersion = VersionText("Vix "); return true;
     case kProductionProgrammer:
-      if (d.programmerBootloaderFlag) d.firmwareVersion = VersionText("Vix BREVAN ");
+      if (Link().programmerBootloaderFlag) Unit().firmwareVersion = VersionText("Vix BREVAN ");
       return true;
     case kSlotProgrammer:
     case kGangProgrammer:
@@ -143,21 +139,22 @@ bool ReadSessionVersion(SessionKind kind, const ErrText& err) {
       return true;
   }
   if (older) {
-    if (d.icdType == kSlotProgrammer && d.programmerBootloaderFlag) d.firmwareVersion = VersionText("Vix TOVLAR ");
+    if (Link().icdType == kSlotProgrammer && Link().programmerBootloaderFlag)
+      Unit().firmwareVersion = VersionText("Vix TOVLAR ");
     return true;
   }
   TSlotLoader& loader = RequireSlotLoader();
   std::string info = loader.GetDeviceInfo();
   auto byte = [&](size_t i) { return i < info.size() ? int(uint8_t(info[i])) : 0; };
-  d.firmwareVersion = "Vix TOVLAR " + std::to_string(byte(4)) + "." + std::to_string(byte(5));
+  Unit().firmwareVersion = "Vix TOVLAR " + std::to_string(byte(4)) + "." + std::to_string(byte(5));
   SleepPlain(1000);
   try {
     loader.StartSlotFirmware(7000);
   } catch (const EICDException&) {
-    d.icdType = kFirmwareMustReload;
-    d.icdBootloaderFlag = true;
+    Link().icdType = kFirmwareMustReload;
+    Link().icdBootloaderFlag = true;
     err.Set(kReloadText);
-    d.firmwareVersion = "Unknown";
+    Unit().firmwareVersion = "Unknown";
     return false;
   }
   SleepPlain(3500);
@@ -168,10 +165,9 @@ bool ReadSessionVersion(SessionKind kind, const ErrText& err) {
 // Step 3: the fast rate for units whose firmware and hardware take it. The
 // older opening compares the major byte alone with 2.5 and 0.7.
 bool TakesFastRate(SessionKind kind) {
-  DriverState& d = Driver();
-  uint8_t major = d.firmwareMajor, minor = d.firmwareMinor;
+  uint8_t major = Unit().firmwareMajor, minor = Unit().firmwareMinor;
   bool current = kind == SessionKind::Current;
-  if (d.icdType == kIcd) {
+  if (Link().icdType == kIcd) {
     bool firmwareTakesIt = current ? major > 2 || (major == 2 && minor >= 0x50) : major >= 3;
     return firmwareTakesIt && (ReadUnitRevisionByte() & 0xE0) == 0xC0;
   }
@@ -181,35 +177,32 @@ bool TakesFastRate(SessionKind kind) {
 }  // namespace
 
 bool RunSessionStart(SessionKind kind, uint32_t requestedRate, const ErrText& err, bool mayRaiseSpeed) {
-  DriverState& d = Driver();
   DevicePort().PurgeRx();
-  d.jSeriesEntry = false;
+  Setup().jSeriesEntry = false;
   if (!ReadSessionVersion(kind, err)) return false;
   uint32_t rate = mayRaiseSpeed && TakesFastRate(kind) ? kFastRate : requestedRate;
   CmdChangeBaudRate(rate, kind == SessionKind::Current ? 7500 : 1000);
-  d.linkState.currentSpeed = rate;
-  d.linkState.speedRaised = rate != requestedRate;
+  Settings().linkState.currentSpeed = rate;
+  Settings().linkState.speedRaised = rate != requestedRate;
   return true;
 }
 
 bool StartUnitSession(SessionKind kind, const ErrText& err, bool mayRaiseSpeed, TargetNamer nameTarget) {
-  DriverState& d = Driver();
   try {
-    if (RunSessionStart(kind, d.linkState.requestedSpeed, err, mayRaiseSpeed)) {
-      d.targetName.clear();
-      if (kind == SessionKind::Older && d.icdType == kIcd && nameTarget) d.targetName = nameTarget();
+    if (RunSessionStart(kind, Settings().linkState.requestedSpeed, err, mayRaiseSpeed)) {
+      Setup().targetName.clear();
+      if (kind == SessionKind::Older && Link().icdType == kIcd && nameTarget) Setup().targetName = nameTarget();
     }
     return true;
   } catch (const std::exception& e) {
-    d.port.reset();
+    Link().port.reset();
     err.Set(e.what());
     return false;
   }
 }
 
 uint8_t ReadUnitRevisionByte() {
-  DriverState& d = Driver();
-  if (d.programmerBootloaderFlag || d.icdBootloaderFlag) return d.helloRevision;
+  if (Link().programmerBootloaderFlag || Link().icdBootloaderFlag) return Link().helloRevision;
   memdata read = CmdReadIcdEeprom(0, 1);
   if (read.data.empty()) Raise<EICDException>("Invalid packet length returned from the ICD");
   return uint8_t(read.data[0]);
@@ -235,7 +228,7 @@ bool TestIcdIdentity(uint8_t* identity, int32_t identityCapacity, const ErrText&
     } else {
       ResyncUnit();
     }
-    switch (Driver().icdType) {
+    switch (Link().icdType) {
       case kIcd: WriteText(identity, identityCapacity, VersionText("Vix ")); break;
       case kProductionProgrammer: WriteText(identity, identityCapacity, VersionText("Vix BREVAN ")); break;
       case kSlotProgrammer: WriteText(identity, identityCapacity, VersionText("Vix TOVLAR ")); break;
@@ -267,7 +260,6 @@ std::string ReportText(const std::vector<std::string>& lines, const DiagnosticsP
 }  // namespace
 
 bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
-  DriverState& d = Driver();
   const DiagnosticsProfile& profile = Build().Diagnostics();
   const uint32_t port = uint32_t(Build().DiagnosticsPort(comPort));
   // The session's own port number (-1: none, or one the build does not number).
@@ -276,7 +268,7 @@ bool RunPortDiagnostics(int32_t comPort, const ErrText& err) {
   bool allPassed = true;
   TComDiagnostics diagnostics;
   auto afterCheck = [&] {
-    d.port.reset();
+    Link().port.reset();
     WaitWithMessages(100);
   };
   try {

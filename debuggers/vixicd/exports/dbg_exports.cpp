@@ -8,6 +8,7 @@
 #include "export_bodies.h"
 #include "export_frame.h"
 #include "fmcicd.h"
+#include "host_callbacks.h"
 #include "icd_bodies.h"
 #include "icd_build.h"
 #include "icd_detect.h"
@@ -22,6 +23,7 @@
 #include "kx_dirs.h"
 #include "platform/paths.h"
 #include "sequence_bodies.h"
+#include "session_state.h"
 #include "tovlar_loaders.h"
 
 using namespace icd;
@@ -63,7 +65,7 @@ SUITE_EXPORT bool DBG_LOCK() {
 SUITE_EXPORT bool DBG_SET_SW_SUPPORT_INFO(const TSwSupportInfo* info) {
   return Guarded([&] {
     if (!info || info->size != sizeof(TSwSupportInfo)) return false;
-    std::memcpy(&Driver().swSupport, info, sizeof *info);
+    std::memcpy(&SoftwareSupport(), info, sizeof *info);
     return true;
   });
 }
@@ -78,14 +80,14 @@ SUITE_EXPORT bool DBG_SET_DIRECTORY(const uint8_t* directory) {
 
 SUITE_EXPORT bool DBG_SET_WARNING_CALLBACK(TWarningCallback callback, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_SET_WARNING_CALLBACK", kBusy), ERR, [&] {
-    Driver().warningCallback = callback;
+    Callbacks().warning = callback;
     return true;
   });
 }
 
 SUITE_EXPORT bool DBG_SET_TARGET_ERROR_CALLBACK(TTargetErrorCallback callback, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_SET_TARGET_ERROR_CALLBACK", kBusy), ERR, [&] {
-    Driver().targetErrorCallback = callback;
+    Callbacks().targetError = callback;
     return true;
   });
 }
@@ -128,7 +130,7 @@ SUITE_EXPORT bool DBG_ESTABLISH_COMMUNICATION1(const uint8_t* settingsFile, uint
 }
 
 SUITE_EXPORT bool DBG_DISCONNECT(uint8_t* err, int32_t errCapacity) {
-  if (!Driver().port) return true;
+  if (!Link().port) return true;
   return RunFrame(Frame("DBG_DISCONNECT", kBusy), ERR, [] {
     RefuseWhileAnotherExportRuns();
     DisconnectBody();
@@ -180,9 +182,8 @@ SUITE_EXPORT bool DBG_READ_REVISION(uint8_t* revision, uint8_t* err, int32_t err
   constexpr uint8_t kTypes = kAnyType & ~TypeBit(kNoResponse) & ~TypeBit(kBadResponse);
   FrameSpec spec = Frame("DBG_READ_REVISION", kBPT, kTypes);
   return RunFrame(spec, ERR, [&] {
-    DriverState& d = Driver();
-    bool hello = IcdTypeIsProgrammer() ? d.programmerBootloaderFlag : d.icdBootloaderFlag;
-    if (hello && revision) *revision = d.helloRevision;
+    bool hello = IcdTypeIsProgrammer() ? Link().programmerBootloaderFlag : Link().icdBootloaderFlag;
+    if (hello && revision) *revision = Link().helloRevision;
     if (hello || IcdTypeIsProgrammer()) return true;
     return ReadUnitRevision(revision, ERR);
   });
@@ -190,7 +191,7 @@ SUITE_EXPORT bool DBG_READ_REVISION(uint8_t* revision, uint8_t* err, int32_t err
 
 SUITE_EXPORT bool DBG_WRITE_REVISION(uint8_t revision, uint8_t* err, int32_t errCapacity) {
   return RunFrame(Frame("DBG_WRITE_REVISION", kBPT, kType1), ERR, [&] {
-    if (Driver().icdBootloaderFlag || Driver().programmerBootloaderFlag) return true;
+    if (Link().icdBootloaderFlag || Link().programmerBootloaderFlag) return true;
     return WriteUnitRevision(revision, ERR);
   });
 }
@@ -233,7 +234,7 @@ SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8
   FrameSpec spec = Frame("DBG_GET_TARGET_NAME", kBPT, kPacketTypes | TypeBit(kNoResponse));
   return RunFrame(spec, ERR, [&] {
     // The older ICD cannot name its target: an empty name.
-    if (Driver().icdType == kNoResponse) {
+    if (Link().icdType == kNoResponse) {
       WriteText(name, nameCapacity, "");
       return true;
     }
@@ -242,7 +243,7 @@ SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8
 }
 
 SUITE_EXPORT bool DBG_FORCE_CHIP(const uint8_t* partName, uint8_t* err, int32_t errCapacity) {
-  Guarded([] { return Driver().burnSerialPending = false; });
+  Guarded([] { return Setup().burnSerialPending = false; });
   return RunFrame(Frame("DBG_FORCE_CHIP", kBPT, kPacketTypes, "DBG_FORCE_CHIP_ID"), ERR,
                   [&] { return ForceTargetChipBody(PascalText(partName), ERR); });
 }
@@ -539,7 +540,7 @@ SUITE_EXPORT bool DBG_TEST_PRODUCTION(uint8_t test, uint8_t revision, uint8_t* f
 SUITE_EXPORT bool DBG_BREVAN_SET_TARGET(char target, uint16_t setting, uint8_t* err, int32_t errCapacity) {
   ERR.Set("");
   return RunFrame(Frame("DBG_BREVAN_SET_TARGET", kBP), ERR, [&] {
-    if (Driver().icdType == kProductionProgrammer) {
+    if (Link().icdType == kProductionProgrammer) {
       BrevanSetTarget(target, setting);
       return true;
     }
@@ -602,7 +603,7 @@ S* SlotService() {
 
 SUITE_EXPORT bool DBG_SET_SLAVE_SS(void* settings, int32_t value) {
   return Guarded([&] {
-    Driver().burnSerialPending = true;
+    Setup().burnSerialPending = true;
     LogLine("burntime from exe");
     TSerialNumbers* serial = SlotService<TSerialNumbers>();
     return serial && serial->SetSerialRecord(static_cast<const uint8_t*>(settings), value);

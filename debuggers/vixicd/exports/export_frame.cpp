@@ -40,12 +40,12 @@ bool DriverBusy() { return Lock().busy; }
 namespace {
 
 bool CheckSteps(const FrameSpec& spec, const ErrText& err) {
-  DriverState& d = Driver();
-  if ((spec.steps & kPort) && !d.port) {
+  EnsureDriverStarted();
+  if ((spec.steps & kPort) && !Link().port) {
     err.Set(kNoSessionText);
     return false;
   }
-  if ((spec.steps & kTypeCheck) && !(d.icdType < 8 && (spec.allowedTypes & TypeBit(d.icdType)))) {
+  if ((spec.steps & kTypeCheck) && !(Link().icdType < 8 && (spec.allowedTypes & TypeBit(Link().icdType)))) {
     err.Set(kWrongTypeText);
     return false;
   }

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/safe_file.h"
 #include "platform/text.h"
+#include "session_state.h"
 #include "tovlar_boot.h"
 #include "tovlar_loaders.h"
 
@@ -61,20 +62,18 @@ void ResetIntoBootloader(uint8_t (*probe)(), const char* failure) {
 // A unit whose bootloader announced itself at identification is written
 // through the bootloader; one that stays in its bootloader needs no reset.
 void EnterUnitBootloader() {
-  DriverState& d = Driver();
-  if (IcdTypeIsProgrammer() && d.programmerBootloaderFlag)
+  if (IcdTypeIsProgrammer() && Link().programmerBootloaderFlag)
     ResetIntoBootloader(ProbeProgrammerBootloader, "Cannot reset Brevan.");
-  else if (d.icdType == kIcd && d.icdBootloaderFlag)
+  else if (Link().icdType == kIcd && Link().icdBootloaderFlag)
     ResetIntoBootloader(ProbeIcdBootloader, "Cannot reset ICD.");
 }
 
 void StartNewFirmware() {
-  DriverState& d = Driver();
-  bool programmerOrBoot = IcdTypeIsProgrammer() || d.icdType == kBootloaderRunning;
-  if (programmerOrBoot && d.programmerBootloaderFlag) {
+  bool programmerOrBoot = IcdTypeIsProgrammer() || Link().icdType == kBootloaderRunning;
+  if (programmerOrBoot && Link().programmerBootloaderFlag) {
     CmdStartFirmwareProgrammer();
     ResyncUnit();
-  } else if ((d.icdType == kIcd || d.icdType == kBootloaderRunning) && d.icdBootloaderFlag) {
+  } else if ((Link().icdType == kIcd || Link().icdType == kBootloaderRunning) && Link().icdBootloaderFlag) {
     CmdStartFirmwareIcd();
     ResyncUnit();
   }
@@ -99,7 +98,7 @@ bool RecoverWithBootloaderImage(const std::string& fileName, TProgressCallback p
   WriteText(path, 255, BootloaderImagePath());
   bool result = nested([&] { return DBG_UPDATE_FIRMWARE(path, progress, err.buffer, err.capacity); });
   if (result) {
-    WriteText(path, 255, Driver().settingsFilePath);
+    WriteText(path, 255, Settings().settingsFilePath);
     bool session = nested([&] { return DBG_ESTABLISH_COMMUNICATION(path, err.buffer, err.capacity); });
     // The serial build gives up here with the opening's text; the USB
     // build tries the file all the same.
@@ -135,7 +134,7 @@ std::string LoadFirmware(TFPIC* chip, const std::string& fileName) {
 // Step 2 of both updates: a unit that may have lost step is
 // re-synchronised; false with the text when that fails.
 bool ResyncBeforeUpdate(const ErrText& err) {
-  uint8_t type = Driver().icdType;
+  uint8_t type = Link().icdType;
   if (type == kNoResponse || type == kBootloaderRunning) return true;
   try {
     ResyncUnit();
@@ -151,7 +150,7 @@ bool ResyncBeforeUpdate(const ErrText& err) {
 bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress, const ErrText& err) {
   TSlotLoader* loader = GetSlotLoader();
   bool bootloaderImage = IsBootloaderImage(fileName);
-  if (Driver().icdType == kNoResponse) {
+  if (Link().icdType == kNoResponse) {
     McPrepareIcd();
     if (THEXLoader::HasFamilyComment(fileName) && !bootloaderImage && !recovering)
       return RecoverWithBootloaderImage(fileName, progress, err);
@@ -160,7 +159,7 @@ bool UpdateFirmwareBody(const std::string& fileName, TProgressCallback progress,
   try {
     // The file is read before the unit leaves its firmware, so that a bad
     // file leaves the session as it was.
-    TFPIC* chip = GetPicInstance().GetIcdChip(Driver().icdType);
+    TFPIC* chip = GetPicInstance().GetIcdChip(Link().icdType);
     std::string loadError = LoadFirmware(chip, fileName);
     // A file that could not be read must not pass as an update, also not
     // for a slot device.

@@ -48,23 +48,22 @@ class TCaldraLauncher {
 
 bool LaunchControlProgram(const std::string& hostFolder, TLaunchConnection* connection, const ErrText& err) {
   RefuseWhileAnotherExportRuns();  // the port goes to the control program meanwhile
-  DriverState& d = Driver();
   std::string folder = plat::ToInternalPath(hostFolder);
   // A close leaves the rate unset; the reopened port keeps the session's.
-  int32_t baud = d.port ? d.port->Baud() : 0;
-  if (d.port) d.port->Close();
+  int32_t baud = Link().port ? Link().port->Baud() : 0;
+  if (Link().port) Link().port->Close();
   TCaldraLauncher launcher;
   std::string launchError;
   if (!launcher.Run(folder, launchError)) {
     err.Set("Could not run " + plat::JoinPath(folder, "icd") + ": " + launchError);
     return false;
   }
-  if (d.port) {
-    if (!d.port->Reopen()) {
-      err.Set("Error reopening the port: " + d.port->LastErrorText());
+  if (Link().port) {
+    if (!Link().port->Reopen()) {
+      err.Set("Error reopening the port: " + Link().port->LastErrorText());
       return false;
     }
-    d.port->SetBaud(baud);
+    Link().port->SetBaud(baud);
   }
   plat::IniFile ini(plat::JoinPath(folder, "caldra.ini"));
   if (connection) {

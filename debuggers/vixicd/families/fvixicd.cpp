@@ -77,9 +77,8 @@ void TFVixICD::Program(TProgressCallback progress, bool canCancel, bool verifyCa
   const double step = double(programEnd - programStart) / double(ProgramBytes() + DataBytes());
   if (!Report(progress, programStart, canCancel, "Update Firmware"))
     Raise<EICDMemoryWriteFailed>("Canceled by the user");
-  DriverState& d = Driver();
-  bool bootloader = d.icdBootloaderFlag || d.programmerBootloaderFlag;
-  uint8_t type = d.icdType;
+  bool bootloader = Link().icdBootloaderFlag || Link().programmerBootloaderFlag;
+  uint8_t type = Link().icdType;
   bool slotOrReload = type == kFirmwareMustReload || type == kBootloaderRunning || type == kSlotProgrammer ||
                       type == kGangProgrammer;
   if (!bootloader && !slotOrReload) CmdStartFirmwareReload(1000);

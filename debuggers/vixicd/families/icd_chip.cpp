@@ -7,6 +7,7 @@
 #include "icd_frame.h"
 #include "icd_loaders.h"
 #include "icd_target.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -41,8 +42,8 @@ MemoryList SplitMemoryBlocks(const MemoryList& blocks, size_t maxSize, SplitRule
 // ---- TPicHooks ----
 
 TPicHooks::TPicHooks() {
-  haltPeripherals = Driver().haltPeripherals;
-  externalOscillator = Driver().useExternalOscillator;
+  haltPeripherals = Setup().haltPeripherals;
+  externalOscillator = Setup().useExternalOscillator;
 }
 
 namespace {
@@ -160,7 +161,7 @@ size_t TFPIC::RamReadBlockSize(uint16_t p) { return OrDefault(p, long(p) - long(
 
 uint16_t UsablePayload() {
   // The older unit has no packets to ask.
-  if (Driver().icdType == kNoResponse) return 0;
+  if (Link().icdType == kNoResponse) return 0;
   uint16_t payload = CmdGetMaxPacketSize();
   // Below 11 the formulas give blocks of no bytes: such a unit gets the
   // size of a unit that does not say.

@@ -345,8 +345,8 @@ void TDebugCapable::SetConfigWord(uint16_t word) {
 }
 
 double TDebugCapable::MeasureClock() {
-  const DriverState& d = Driver();
-  if (d.icdBootloaderFlag || d.programmerBootloaderFlag) return ClockFrequencyFixedFactor(CmdReadTargetSpeed());
+  if (Link().icdBootloaderFlag || Link().programmerBootloaderFlag)
+    return ClockFrequencyFixedFactor(CmdReadTargetSpeed());
   const memdata range = CmdDebugReadRam8(0, 1);
   if (range.data.empty()) Raise<EICDException>("Internal Error");
   return ClockFrequencyFromCount(uint8_t(range.data[0]), CmdReadTargetSpeed());

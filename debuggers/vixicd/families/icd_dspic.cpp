@@ -120,7 +120,7 @@ bool Tfdspic::VerifyConfigRecord(const memdata& block, memdata& read) {
 // ---- programming mode, erasing, verifying ----
 
 void Tfdspic::EnterProgramMode() {
-  if (GetSlotLoader() || !Driver().programmerBootloaderFlag) PowerUpTarget();
+  if (GetSlotLoader() || !Link().programmerBootloaderFlag) PowerUpTarget();
   if (programMode == 0) SetRomAccess();
 }
 

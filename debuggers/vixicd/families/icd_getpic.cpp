@@ -3,6 +3,7 @@
 #include <map>
 
 #include "fmcicd.h"
+#include "host_callbacks.h"
 #include "icd_debug.h"
 #include "icd_dspic.h"
 #include "icd_frame.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::map<ChipClass, ChipFactory>& Factories() {
   // The families' classes are there from the start; never destroyed (see
-  // Driver()).
+  // ShutdownDriver).
   static auto* factories = new std::map<ChipClass, ChipFactory>{{ChipClass::Pic16, Pic16Factory()},
                                                                 {ChipClass::Pic18, Pic18Factory()},
                                                                 {ChipClass::Dspic, DspicFactory()}};
@@ -87,7 +88,7 @@ TFPIC* TGetPic::Select(const kx::TChipRecord& record, bool byId) {
     // target's output to the host's callback.
     if (TDebugCapable* debug = AsDebugCapable(current_.get())) {
       debug->breakMode = debug->breakpoints.breakMode = breakMode_;
-      debug->SetOutputMode(Driver().targetOutputCallback);
+      debug->SetOutputMode(Callbacks().targetOutput);
     }
   }
   CopyModes(*current_);
@@ -144,19 +145,23 @@ void TGetPic::Reset() {
 namespace {
 // The selection lives as long as the driver's state: ShutdownDriver frees it.
 std::unique_ptr<TGetPic>& Selection() {
-  static auto* selection = new std::unique_ptr<TGetPic>;  // never destroyed (see Driver())
+  static auto* selection = new std::unique_ptr<TGetPic>;  // never destroyed (see ShutdownDriver)
   return *selection;
 }
 void FreeSelection() { Selection().reset(); }
 }  // namespace
 
 TGetPic& GetPicInstance() {
-  Driver();
   if (!Selection()) {
     Selection() = std::make_unique<TGetPic>();
     AtDriverShutdown(FreeSelection);
   }
   return *Selection();
+}
+
+void ForgetSession() {
+  GetPicInstance().Reset();
+  Link().port.reset();
 }
 
 }  // namespace icd

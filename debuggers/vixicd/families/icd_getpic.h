@@ -54,4 +54,8 @@ TGetPic& GetPicInstance();
 // is 0 or no class is registered for its family.
 std::unique_ptr<TFPIC> CreateChipForFamily(const kx::TChipRecord& record);
 
+// Forgets the session at once, its chip and its port, without a word to the
+// unit: the next opening starts from nothing.
+void ForgetSession();
+
 }  // namespace icd

@@ -132,7 +132,7 @@ void TFPIC16::BeforeConfigWrite() {
 // ---- programming mode, erasing ----
 
 void TFPIC16::EnterProgramMode() {
-  if (GetSlotLoader() || !Driver().programmerBootloaderFlag) PowerUpTarget();
+  if (GetSlotLoader() || !Link().programmerBootloaderFlag) PowerUpTarget();
   SetRomAccess();
 }
 

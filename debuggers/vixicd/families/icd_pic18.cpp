@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host_callbacks.h"
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_frame.h"
@@ -125,7 +126,7 @@ void TFPIC18::RestoreConfig() {
 // ---- programming mode, erasing ----
 
 void TFPIC18::EnterProgramMode() {
-  if (!Driver().programmerBootloaderFlag && !IsJPart()) PowerUpTarget();
+  if (!Link().programmerBootloaderFlag && !IsJPart()) PowerUpTarget();
   SetRomAccess();
 }
 
@@ -137,7 +138,7 @@ void TFPIC18::WarnOfProcessorMode() {
   const std::string text = std::string("The file being downloaded is for Microprocessor ") +
                            (mode == 1 ? "Boot Block " : "") + "mode. If you continue it will be switched to " +
                            "Microcontroller mode.";
-  if (TWarningCallback callback = Driver().warningCallback) {
+  if (TWarningCallback callback = Callbacks().warning) {
     uint8_t message[256], caption[256];
     WriteText(message, 255, text);
     WriteText(caption, 255, "ICD Warning");

@@ -60,14 +60,13 @@ namespace {
 // The last verification's results live as long as the driver's state:
 // ShutdownDriver frees them.
 std::unique_ptr<TVerificationResults>& Results() {
-  static auto* results = new std::unique_ptr<TVerificationResults>;  // never destroyed (see Driver())
+  static auto* results = new std::unique_ptr<TVerificationResults>;  // never destroyed (see ShutdownDriver)
   return *results;
 }
 void FreeResults() { Results().reset(); }
 }  // namespace
 
 TVerificationResults& VerificationResultsInstance() {
-  Driver();
   if (!Results()) {
     Results() = std::make_unique<TVerificationResults>();
     AtDriverShutdown(FreeResults);

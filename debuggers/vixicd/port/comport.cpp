@@ -61,7 +61,7 @@ void TPortTracker::Mark(int number, bool open) {
 }
 
 // Never destroyed: the library's stop closes its port after the process
-// destroyed the static objects (see Driver()).
+// destroyed the static objects (see ShutdownDriver).
 TPortTracker& GetPortTracker() {
   static auto* tracker = new TPortTracker;
   return *tracker;

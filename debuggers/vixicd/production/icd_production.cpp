@@ -345,7 +345,7 @@ bool BrevanFixtureTest(const ErrText& err) {
   fixture->WriteString("E");
   std::string echo = ReadFixtureReply(*fixture, 1, 1000, true);
   if (echo != "E") return Fail(err, "Brevan Test Fixture didnot echo properly, expected an E got" + echo);
-  const int groups = Driver().helloRevision < 4 ? 17 : 18;
+  const int groups = Link().helloRevision < 4 ? 17 : 18;
   for (int g = 0; g < groups; ++g) {
     const std::string expected = std::string("T") + char('A' + g) + "00";
     CmdSetPinoutAndVdd(uint8_t(g), 0xF4, 1);

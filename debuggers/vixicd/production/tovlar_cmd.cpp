@@ -10,6 +10,7 @@
 #include "icd_results.h"
 #include "icd_target.h"
 #include "sequence_bodies.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -223,8 +224,8 @@ void TChipCmdInterfaceBase::SetTargetRomAccess(uint8_t family, uint8_t algorithm
       configStart = chip->ChipRecord().U32(kx::chip::kConfigLocation);
       configBytes = uint8_t(2 * ConfigWordCount(chip->ChipRecord()));
     }
-    SendCommand(kSubCommand, Sub(0x91, std::string{char(second), char(first)} + Le32(configStart) +
-                                           char(configBytes) + char(Driver().jSeriesEntry ? 1 : 0)));
+    SendCommand(kSubCommand, Sub(0x91, std::string{char(second), char(first)} + Le32(configStart) + char(configBytes) +
+                                           char(Setup().jSeriesEntry ? 1 : 0)));
     WaitForByte(kDoneByte);
     return;
   }

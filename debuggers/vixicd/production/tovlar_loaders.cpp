@@ -1,4 +1,5 @@
 #include "tovlar_loaders.h"
+#include "session_state.h"
 
 #include <cstring>
 
@@ -16,6 +17,25 @@
 #include "platform/text.h"
 
 namespace icd {
+
+namespace {
+TSwSupportInfo DefaultSoftwareSupport() {
+  TSwSupportInfo record;
+  std::memset(&record, 0, sizeof record);
+  record.size = sizeof record;
+  record.hostVersion = 0x04000000;
+  return record;
+}
+
+void ForgetSoftwareSupport() { SoftwareSupport() = DefaultSoftwareSupport(); }
+}  // namespace
+
+TSwSupportInfo& SoftwareSupport() {
+  // Never destroyed: the library's stop runs after static destructors.
+  static auto* info = new TSwSupportInfo(DefaultSoftwareSupport());
+  AtDriverShutdown(ForgetSoftwareSupport);
+  return *info;
+}
 
 namespace {
 
@@ -65,7 +85,7 @@ bool EnabledIn(uint8_t mask, uint32_t slave) { return slave < 8 && (mask >> slav
 
 TmemSlotsDev::TmemSlotsDev(std::unique_ptr<TChipCmdInterfaceBase> cmd) : cmd_(std::move(cmd)) {
   cmd_->logHook = [this](const std::string& text) { Log(text); };
-  const TSwSupportInfo& info = Driver().swSupport;
+  const TSwSupportInfo& info = SoftwareSupport();
   if (!info.valid || !HasFeatureFlag(info)) {
     cmd_->SetCompatMode(true);
     Log("Maximum Compatability needed: " + plat::NameOf(plat::ExecutablePath()));
@@ -117,7 +137,7 @@ void TmemSlotsDev::TakeStatusFrame(const std::string& frame) {
 }
 
 void TmemSlotsDev::PowerUp() {
-  if (!Driver().jSeriesEntry) cmd_->PowerOn();
+  if (!Setup().jSeriesEntry) cmd_->PowerOn();
 }
 
 bool TmemSlotsDev::InfoValid() { return cmd_->RequestInfo()[kStatusValidAt] != 0; }

@@ -18,6 +18,11 @@ namespace icd {
 constexpr size_t kMemorySlotRecordSize = 40;
 constexpr size_t kSerialRequestSize = 932;
 
+// What the host's software supports, as the host last set it: until then a
+// zeroed record with its size and the host's version. Created on first use;
+// the library's stop forgets it.
+TSwSupportInfo& SoftwareSupport();
+
 // The image object of a slave's firmware.
 class TSlaveImages {
  public:

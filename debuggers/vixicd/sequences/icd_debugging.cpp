@@ -4,6 +4,7 @@
 // target's stream and the program-memory dump of the test aid.
 #include <fstream>
 
+#include "host_callbacks.h"
 #include "icd_chip_bodies.h"
 #include "icd_commands.h"
 #include "icd_errors.h"
@@ -341,7 +342,7 @@ bool ReadTargetStack(uint16_t* depth, uint8_t* buffer, const ErrText& err) {
 bool SetTargetOutputCallback(TTargetOutputCallback callback) {
   if (!IcdTypeUsesPackets()) return false;
   // Chips selected later take it too.
-  Driver().targetOutputCallback = callback;
+  Callbacks().targetOutput = callback;
   TFPIC* chip = CurrentTargetChip();
   if (!chip) return false;
   if (TDebugCapable* d = AsDebugCapable(chip)) d->SetOutputMode(callback);

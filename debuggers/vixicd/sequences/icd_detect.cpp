@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "host_callbacks.h"
 #include "icd_bodies.h"
 #include "icd_chip.h"
 #include "icd_chip_bodies.h"
@@ -12,6 +13,7 @@
 #include "icd_slots.h"
 #include "icd_target.h"
 #include "sequence_bodies.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -48,13 +50,13 @@ uint8_t SupportedFamilies() {
 }
 
 void PowerOn() {
-  if (Driver().programmerBootloaderFlag) return;
+  if (Link().programmerBootloaderFlag) return;
   SelectProgrammingSupply(ReadUnitRevisionByte(), false);
   WaitWithMessages(1000);
 }
 
 TFPIC* ByName(bool keepPower) {
-  TFPIC* chip = GetPicInstance().SelectByName(Driver().forcedChipName);
+  TFPIC* chip = GetPicInstance().SelectByName(Setup().forcedChipName);
   if (chip && keepPower) chip->BeforeDataRead(0);
   return chip;
 }
@@ -134,25 +136,24 @@ void PowerOffUnlessKept(bool keepPower) {
 }  // namespace
 
 TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
-  DriverState& d = Driver();
-  if (GetSlotLoader() && !d.forcedChipName.empty()) return ByName(keepPower);
+  if (GetSlotLoader() && !Setup().forcedChipName.empty()) return ByName(keepPower);
   ReadIds ids;
   TFPIC* chip = nullptr;
   try {
     ResyncUnit();
-    if (!d.forcedChipName.empty()) return ByName(keepPower);
+    if (!Setup().forcedChipName.empty()) return ByName(keepPower);
     uint8_t supported = SupportedFamilies();
-    chip = d.jSeriesEntry ? JSeriesEntry(supported, ids) : NormalEntry(supported, keepPower, ids);
+    chip = Setup().jSeriesEntry ? JSeriesEntry(supported, ids) : NormalEntry(supported, keepPower, ids);
   } catch (const EICDException& e) {
     err.Set(e.Message());
     PowerOffUnlessKept(keepPower);
     return nullptr;
   }
-  if (!d.jSeriesEntry) PowerOffUnlessKept(keepPower);
+  if (!Setup().jSeriesEntry) PowerOffUnlessKept(keepPower);
   if (chip) return chip;
-  if (d.targetErrorCallback) {
+  if (Callbacks().targetError) {
     err.Set("Could not detect target chip");
-    d.targetErrorCallback(255);
+    Callbacks().targetError(255);
     return nullptr;
   }
   err.Set(NotFoundText(ids));
@@ -168,17 +169,16 @@ std::string DetectedTargetName() {
 }
 
 bool TestTargetBody(uint8_t* name, int32_t nameCapacity, const ErrText& err) {
-  DriverState& d = Driver();
   try {
     ResyncUnit();
     TFPIC* chip = DetectTargetChip(false, err);
     if (!chip) {
-      if (!d.forcedChipName.empty()) err.Set(kNoSupportText);
+      if (!Setup().forcedChipName.empty()) err.Set(kNoSupportText);
       return false;
     }
     std::string part = chip->ChipName();
     WriteText(name, nameCapacity, part);
-    if (!d.forcedChipName.empty() && d.forcedChipName != part) {
+    if (!Setup().forcedChipName.empty() && Setup().forcedChipName != part) {
       err.Set("The ICD's advanced options has selected a different chip thanthe one detected. A " + part +
               " was detected");
       return false;
@@ -208,17 +208,16 @@ bool GetTargetNameBody(uint8_t* name, int32_t nameCapacity, bool keepPower, cons
 }
 
 bool ForceTargetChipBody(const std::string& partName, const ErrText& err) {
-  DriverState& d = Driver();
-  std::string old = d.forcedChipName;
-  d.forcedChipName = partName;
+  std::string old = Setup().forcedChipName;
+  Setup().forcedChipName = partName;
   if (partName.empty() || DetectTargetChip(false, err)) return true;
-  d.forcedChipName = old;
+  Setup().forcedChipName = old;
   err.Set(kNoSupportText);
   return false;
 }
 
 bool SetJSeriesEntryBody(bool enable) {
-  Driver().jSeriesEntry = enable;
+  Setup().jSeriesEntry = enable;
   return true;
 }
 
@@ -242,7 +241,6 @@ bool GetSupportedTargetsBody(uint8_t* families, uint8_t* raw, const ErrText& err
 }
 
 bool ReadDeviceIdsBody(uint8_t families, uint8_t* text, int32_t textCapacity, const ErrText& err) {
-  DriverState& d = Driver();
   // The ids cannot be read while a run waits for the target.
   if (TargetRunning()) {
     err.Set(kTargetRunningText);
@@ -250,13 +248,14 @@ bool ReadDeviceIdsBody(uint8_t families, uint8_t* text, int32_t textCapacity, co
   }
   try {
     ResyncUnit();
-    if (!d.programmerBootloaderFlag && !d.jSeriesEntry) SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+    if (!Link().programmerBootloaderFlag && !Setup().jSeriesEntry)
+      SelectProgrammingSupply(ReadUnitRevisionByte(), false);
     WaitWithMessages(1000);
     std::vector<std::string> lines;
     try {
       if (families & 0x02) lines.push_back("PIC16=" + Format("%.4X", ReadId(1, 2, 0x2006, 2).id));
       if (families & 0x04)
-        lines.push_back("PIC18=" + Format("%.4X", ReadId(3, d.jSeriesEntry ? 36 : 3, 0x3FFFFE, 2).id));
+        lines.push_back("PIC18=" + Format("%.4X", ReadId(3, Setup().jSeriesEntry ? 36 : 3, 0x3FFFFE, 2).id));
       if (families & 0x10) {
         IdRead r = ReadId(6, 20, 0xFF0000, 3);
         lines.push_back("DSPIC=" + Format("%.4X/%.2X", r.id, r.second));

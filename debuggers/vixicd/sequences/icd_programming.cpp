@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fmcicd.h"
+#include "hexfile.h"
 #include "icd_bodies.h"
 #include "icd_chip_bodies.h"
 #include "icd_commands.h"
@@ -17,11 +19,10 @@
 #include "icd_results.h"
 #include "icd_slots.h"
 #include "icd_target.h"
-#include "fmcicd.h"
-#include "hexfile.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "sequence_bodies.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -149,7 +150,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
       debugRequest = 0;
     }
     chip->RestoreCalibrationWord();
-    if (Driver().burnSerialPending)
+    if (Setup().burnSerialPending)
       if (TSlotLoader* loader = GetSlotLoader()) loader->BurnSerialNumbers();
     chip->WriteConfiguration();
     // A write that did not stick is a failed download, not a success
@@ -172,12 +173,12 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
 // halt bit (RAM 0xFD4 bit 6) as the settings ask; a failure leaves its
 // text and the download stands.
 void HaltPeripheralsOnOlderFirmware(TFPIC& chip, const ErrText& err) {
-  const DriverState& d = Driver();
-  if (!Has(chip.ChipName(), "PIC18") || d.firmwareMajor >= 2 || (d.icdType != kIcd && d.icdType != kProductionProgrammer))
+  if (!Has(chip.ChipName(), "PIC18") || Unit().firmwareMajor >= 2 ||
+      (Link().icdType != kIcd && Link().icdType != kProductionProgrammer))
     return;
   uint8_t value = 0;
   if (!ReadTargetRam(0xFD4, 1, &value, err)) return;
-  value = uint8_t(d.haltPeripherals ? value | 0x40 : value & ~0x40);
+  value = uint8_t(Setup().haltPeripherals ? value | 0x40 : value & ~0x40);
   WriteTargetRam(0xFD4, 1, &value, err);
 }
 
@@ -186,7 +187,7 @@ void HaltPeripheralsOnOlderFirmware(TFPIC& chip, const ErrText& err) {
 bool DownloadProgramFile(const std::string& fileName, uint8_t* debug, TProgressCallback progress, uint8_t mode,
                          const ErrText& err) {
   // The older ICD downloads through its text link.
-  if (Driver().icdType == kNoResponse) return McDownloadToTarget(fileName, debug, progress, err);
+  if (Link().icdType == kNoResponse) return McDownloadToTarget(fileName, debug, progress, err);
   uint8_t debugRequest = debug ? *debug : 0;
   VerificationResultsInstance().ClearProblems();
   TFPIC* chip = WriteDownload(fileName, debugRequest, progress, mode, err);
@@ -302,7 +303,7 @@ std::string EraseModeRefusal(const kx::TChipRecord& record, uint8_t eraseMode, u
   const char* kEraseModeText = "This erase mode cannot be used with the programming mode selected";
   const uint8_t algorithm = record.U8(kx::chip::kProgramming);
   if (programMode == 1) {
-    if ((record.U8(kProgramModeOne) == 0 && algorithm != 10) || Driver().jSeriesEntry || algorithm == 43)
+    if ((record.U8(kProgramModeOne) == 0 && algorithm != 10) || Setup().jSeriesEntry || algorithm == 43)
       return kProgramModeText;
     if ((algorithm == 9 || algorithm == 28 || algorithm == 29) && eraseMode == 2) return kEraseModeText;
   } else if (programMode == 0) {
@@ -334,13 +335,12 @@ bool SetBurnMode(uint8_t mode) {
 bool SetProgrammingPower(bool on, const ErrText& err) {
   try {
     ResyncUnit();
-    DriverState& d = Driver();
     if (!on) {
       CmdProgrammingVoltageOff();
-    } else if (d.jSeriesEntry) {
+    } else if (Setup().jSeriesEntry) {
       CmdSetTargetRomAccess(3, 36, 0);
     } else {
-      if (!d.programmerBootloaderFlag) SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+      if (!Link().programmerBootloaderFlag) SelectProgrammingSupply(ReadUnitRevisionByte(), false);
       WaitWithMessages(500);
       CmdSetTargetRomAccess(1, 2, 0);
     }

@@ -13,6 +13,7 @@
 #include "icd_target.h"
 #include "kx_dirs.h"
 #include "platform/paths.h"
+#include "session_state.h"
 
 namespace icd {
 
@@ -96,7 +97,7 @@ bool ReleaseTargetFromReset(const ErrText& err) {
     ResyncUnit();
     // Only the detection's outcome matters here, not why it failed.
     if (!DetectTargetChip(false, ErrText{})) Raise<EICDException>("Could not detect target chip");
-    if (Driver().jSeriesEntry) CmdHoldTargetInReset();
+    if (Setup().jSeriesEntry) CmdHoldTargetInReset();
     CmdReleaseTargetFromReset();
     return true;
   });
@@ -105,10 +106,10 @@ bool ReleaseTargetFromReset(const ErrText& err) {
 bool PowerAndReleaseTarget(const ErrText& err) {
   return Prefixed(kReleasePrefix, err, [] {
     ResyncUnit();
-    const DriverState& d = Driver();
-    if (d.jSeriesEntry) CmdSetTargetRomAccess(3, 36, 0);
+    if (Setup().jSeriesEntry) CmdSetTargetRomAccess(3, 36, 0);
     else CmdSetTargetRomAccess(1, 2, 0);
-    if (!d.programmerBootloaderFlag && !d.jSeriesEntry) SelectProgrammingSupply(ReadUnitRevisionByte(), false);
+    if (!Link().programmerBootloaderFlag && !Setup().jSeriesEntry)
+      SelectProgrammingSupply(ReadUnitRevisionByte(), false);
     CmdReleaseTargetFromReset();
     return true;
   });
@@ -132,7 +133,7 @@ bool ReadVdd(uint8_t channel, double* volts, const ErrText& err) {
       *volts = CmdReadProgrammerVdd(channel) / 100.0;
       return true;
     }
-    const auto* usb = dynamic_cast<const TD2Comm*>(Driver().port.get());
+    const auto* usb = dynamic_cast<const TD2Comm*>(Link().port.get());
     const uint8_t reading = CmdReportSignalStates()[3];
     *volts = usb && usb->ProductId() == kHighVoltageProductId ? reading / 255.0 * 5 * 6.2 : reading * 0.026195;
     return true;

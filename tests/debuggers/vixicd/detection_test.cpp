@@ -5,13 +5,15 @@
 
 #include "chip_fixture.h"
 #include "fmcicd.h"
+#include "host_callbacks.h"
 #include "icd_detect.h"
+#include "icd_dspic.h"
 #include "icd_errors.h"
 #include "icd_getpic.h"
-#include "icd_dspic.h"
 #include "icd_pic18.h"
 #include "icd_results.h"
 #include "kx_chipr.h"
+#include "session_state.h"
 #include "temp_dir.h"
 
 namespace dbgtest {
@@ -274,7 +276,7 @@ class DetectionTest : public ChipTest {
   }
   void TearDown() override {
     RestoreFamilies();
-    icd::Driver().forcedChipName.clear();
+    icd::Setup().forcedChipName.clear();
     ChipTest::TearDown();
   }
 };
@@ -323,7 +325,7 @@ void TargetErrorCallback(uint8_t code) { lastCallback = code; }
 
 TEST_F(DetectionTest, TheErrorCallbackGetsTheShortText) {
   Board("PIC16F628A", 7, 0x1234);
-  icd::Driver().targetErrorCallback = TargetErrorCallback;
+  icd::Callbacks().targetError = TargetErrorCallback;
   EXPECT_EQ(Detect(), "Could not detect target chip");
   EXPECT_EQ(lastCallback, 255);
   EXPECT_FALSE(unit->GetRecord().vppOn);
@@ -343,7 +345,7 @@ TEST_F(DetectionTest, ForcedNamesAndIdReads) {
   EXPECT_FALSE(icd::ForceTargetChipBody("PIC99X1", {e.bytes, e.capacity}));
   EXPECT_EQ(e.Text(),
             "The currently selected chip does not support ICD programming/debugging. Contact Vix to add this support.");
-  EXPECT_EQ(icd::Driver().forcedChipName, "PIC18F452") << "the old name stays";
+  EXPECT_EQ(icd::Setup().forcedChipName, "PIC18F452") << "the old name stays";
   uint8_t name[256] = {};
   EXPECT_TRUE(icd::TestTargetBody(name, 255, {e.bytes, e.capacity})) << e.Text();
   EXPECT_EQ(Text(name), "PIC18F452");

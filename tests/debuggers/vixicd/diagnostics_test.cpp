@@ -38,7 +38,7 @@ TEST_F(DriverTest, BaudSweepFindsTheOneFailingRate) {
   debugunit::UnitSettings settings;
   settings.failsAbove = 230400;
   auto unit = Attach(settings);
-  icd::Driver().icdType = icd::kIcd;  // the session's unit
+  icd::Link().icdType = icd::kIcd;  // the session's unit
   icd::TComDiagnostics diagnostics;
   std::vector<std::string> failed;
   std::string message;
@@ -95,7 +95,7 @@ TEST_F(DriverTest, PacketTest) {
   EXPECT_EQ(message, "");
   // A unit that acknowledges 0x10 but answers nothing: the unpacking fails.
   unit->Arm(debugunit::Fault::NoReply, 1);
-  icd::Driver().port.reset();
+  icd::Link().port.reset();
   // The probe after the reset comes first; the fault waits for 0x10.
   diagnostics.PacketTest(0, message);
   EXPECT_EQ(message.find("Response code was invalid. "), std::string::npos) << message;

@@ -76,8 +76,7 @@ TEST_F(DspicTest, FilesOfSrecCatReachTheTargetAndComeBack) {
   for (const Part24& p : kParts) {
     SCOPED_TRACE(p.part);
     bench.Reset();
-    icd::GetPicInstance().Reset();
-    icd::Driver().port.reset();
+    icd::ForgetSession();
     kx::TDeviceFileRecord record;
     ASSERT_TRUE(kx::FindDeviceRecord(p.part, record));
     const kx::TChipRecord chip(record);
@@ -237,9 +236,8 @@ TEST_F(DspicTest, HardwareBreakpointInTheDebugRegisters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.part);
-    icd::GetPicInstance().Reset();
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::ForgetSession();
     Start({c.part, "", false});
     Err err;
     ASSERT_TRUE(Download(WriteHex("prog", {{0, Instructions({0x040100})}}), err)) << err.Text();

@@ -13,6 +13,7 @@
 #include "platform/dynlib.h"
 #include "run_tool.h"
 #include "temp_dir.h"
+#include "tovlar_loaders.h"
 
 namespace dbgtest {
 namespace {
@@ -121,11 +122,11 @@ TEST_F(DriverTest, SupportInfoOfTheWrongSizeIsRefused) {
   info.size = 47;
   info.valid = 1;
   EXPECT_FALSE(DBG_SET_SW_SUPPORT_INFO(&info));
-  EXPECT_EQ(icd::Driver().swSupport.valid, 0);
-  EXPECT_EQ(icd::Driver().swSupport.hostVersion, 0x04000000u);
+  EXPECT_EQ(icd::SoftwareSupport().valid, 0);
+  EXPECT_EQ(icd::SoftwareSupport().hostVersion, 0x04000000u);
   info.size = 48;
   EXPECT_TRUE(DBG_SET_SW_SUPPORT_INFO(&info));
-  EXPECT_EQ(icd::Driver().swSupport.valid, 1);
+  EXPECT_EQ(icd::SoftwareSupport().valid, 1);
 }
 
 TEST_F(DriverTest, IcdInfoWithoutASessionIsEmpty) {
@@ -137,10 +138,10 @@ TEST_F(DriverTest, IcdInfoWithoutASessionIsEmpty) {
 
 TEST_F(DriverTest, IcdInfoOfASession) {
   OpenSession();
-  icd::Driver().firmwareVersion = std::string(40, '7');
-  icd::Driver().firmwareMajor = 2;
-  icd::Driver().firmwareMinor = 0x50;
-  icd::Driver().helloRevision = 0xC3;
+  icd::Unit().firmwareVersion = std::string(40, '7');
+  icd::Unit().firmwareMajor = 2;
+  icd::Unit().firmwareMinor = 0x50;
+  icd::Link().helloRevision = 0xC3;
   TIcdInfoRecord info{};
   EXPECT_TRUE(DBG_GET_ICD_INFO(&info));
   EXPECT_EQ(info.firmwareVersion.length, 32);
@@ -172,14 +173,14 @@ TEST_F(DriverTest, SpecialResultsOfTheExportTable) {
   Err err;
   EXPECT_TRUE(DBG_BREVAN_SET_TARGET('A', 1, err.bytes, err.capacity));
   EXPECT_EQ(err.Text(), "Current ICD type does not support this operation");
-  icd::Driver().icdType = icd::kNoResponse;
+  icd::Link().icdType = icd::kNoResponse;
   uint8_t name[40] = {5, 'x', 'x', 'x', 'x', 'x'};
   EXPECT_TRUE(DBG_GET_TARGET_NAME(name, 32, 0, err.bytes, err.capacity));
   EXPECT_EQ(name[0], 0);
   // A programmer's bootloader hello answers the revision read.
-  icd::Driver().icdType = icd::kProductionProgrammer;
-  icd::Driver().programmerBootloaderFlag = true;
-  icd::Driver().helloRevision = 0x42;
+  icd::Link().icdType = icd::kProductionProgrammer;
+  icd::Link().programmerBootloaderFlag = true;
+  icd::Link().helloRevision = 0x42;
   uint8_t revision = 0;
   EXPECT_TRUE(DBG_READ_REVISION(&revision, err.bytes, err.capacity));
   EXPECT_EQ(revision, 0x42);
@@ -195,7 +196,7 @@ TEST_F(DriverTest, DisconnectClosesWithoutPumping) {
   EXPECT_EQ(clock.NowMs() - start, 1000u);
   EXPECT_EQ(pumped, 0);
   EXPECT_EQ(bench.openHandles, 0);
-  EXPECT_FALSE(icd::Driver().port);
+  EXPECT_FALSE(icd::Link().port);
   EXPECT_TRUE(DBG_DISCONNECT(err.bytes, err.capacity));
 }
 

@@ -34,8 +34,7 @@ void FamilyTest::Start(const Program& p, debugunit::UnitSettings settings) {
 
 void FamilyTest::Restart(const Program& p) {
   bench.Reset();
-  icd::GetPicInstance().Reset();
-  icd::Driver().port.reset();
+  icd::ForgetSession();
   Start(p);
 }
 

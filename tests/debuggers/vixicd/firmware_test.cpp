@@ -64,7 +64,7 @@ TEST_F(FirmwareTest, BootloaderUnitGetsNoResetAndThenItsFirmwareStarted) {
   settings.personality = Personality::IcdBootloader;
   settings.bootloaderHasFirmware = false;
   auto unit = Connect(settings);
-  ASSERT_EQ(icd::Driver().icdType, icd::kBootloaderRunning);
+  ASSERT_EQ(icd::Link().icdType, icd::kBootloaderRunning);
   Firmware f = Make(1000, false);
   Err err;
   ASSERT_TRUE(Update(f.path, err)) << err.Text();
@@ -83,7 +83,7 @@ TEST_F(FirmwareTest, BootloaderUnitGetsNoResetAndThenItsFirmwareStarted) {
 
 TEST_F(FirmwareTest, RunningIcdReloadsThroughItsFirmware) {
   auto unit = Connect({});
-  ASSERT_EQ(icd::Driver().icdType, icd::kIcd);
+  ASSERT_EQ(icd::Link().icdType, icd::kIcd);
   Firmware f = Make(700, false);
   Err err;
   ASSERT_TRUE(Update(f.path, err)) << err.Text();
@@ -101,8 +101,8 @@ TEST_F(FirmwareTest, IcdWithItsBootloaderIsResetIntoIt) {
   UnitSettings settings;
   settings.personality = Personality::IcdBootloader;
   auto unit = Connect(settings);
-  ASSERT_EQ(icd::Driver().icdType, icd::kIcd);
-  ASSERT_TRUE(icd::Driver().icdBootloaderFlag);
+  ASSERT_EQ(icd::Link().icdType, icd::kIcd);
+  ASSERT_TRUE(icd::Link().icdBootloaderFlag);
   Firmware f = Make(640, false);
   Err err;
   ASSERT_TRUE(Update(f.path, err)) << err.Text();
@@ -121,7 +121,7 @@ TEST_F(FirmwareTest, Pic18ImagesEraseInCommandsOf255Chunks) {
   settings.pic18Rom = true;
   for (size_t chunks : {300, 600}) {
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     auto unit = Connect(settings);
     Firmware f = Make(chunks * 64, true, unsigned(chunks));
     Err err;
@@ -170,7 +170,7 @@ TEST_F(FirmwareTest, InjectedFaultsEndInATextOrACorrectRom) {
   settings.bootloaderHasFirmware = false;
   for (const FaultCase& c : cases) {
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     auto unit = Connect(settings);
     Firmware f = Make(500, false);
     unit->Arm(c.fault, c.count);
@@ -273,7 +273,7 @@ TEST_F(FirmwareTest, FaultsEndInATextOrTheWholeImage) {
   };
   for (const Case& c : cases) {
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     auto unit = Connect({});
     Firmware f = Make(4096, false);
     unit->Settings().replyDelayMs = c.delayMs;
@@ -298,7 +298,7 @@ TEST_F(FirmwareTest, UnitThatDoesNotEnterItsBootloader) {
   UnitSettings settings;
   settings.personality = Personality::IcdBootloader;
   auto unit = Connect(settings);
-  ASSERT_TRUE(icd::Driver().icdBootloaderFlag);
+  ASSERT_TRUE(icd::Link().icdBootloaderFlag);
   // From now on the unit comes up in its firmware after a reset.
   unit->Settings().personality = Personality::IcdFirmware;
   Err err;
@@ -327,7 +327,7 @@ bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
 TEST_F(FirmwareTest, ACancelDuringTheVerifyIsNoSuccess) {
   for (int lost : {0, 3}) {
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     auto unit = Connect({});
     unit->Arm(Fault::WriteNotStick, lost);
     Err err;
@@ -342,7 +342,7 @@ TEST_F(FirmwareTest, SilentUnitTriesTheBootloaderImageFirst) {
   UnitSettings settings;
   settings.personality = Personality::Silent;
   Connect(settings);
-  ASSERT_EQ(icd::Driver().icdType, icd::kNoResponse);
+  ASSERT_EQ(icd::Link().icdType, icd::kNoResponse);
   icd::SetHostFolder(dir.path());
   Err err;
   EXPECT_FALSE(Update(Make(64, false).path, err));

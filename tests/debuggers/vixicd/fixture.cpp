@@ -9,7 +9,7 @@ namespace dbgtest {
 
 void DriverTest::SetUp() {
   scoped = std::make_unique<plat::ScopedClock>(&clock);
-  icd::Driver();
+  icd::EnsureDriverStarted();
   bench.Reset();
   icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
 }
@@ -29,12 +29,11 @@ std::shared_ptr<debugunit::Unit> DriverTest::Attach(debugunit::UnitSettings sett
 
 std::shared_ptr<debugunit::Unit> DriverTest::OpenSession(debugunit::UnitSettings settings, uint8_t icdType) {
   auto unit = Attach(settings);
-  icd::DriverState& d = icd::Driver();
   auto port = new icd::TD2Comm();
-  d.port = icd::SessionPort(port);
+  icd::Link().port = icd::SessionPort(port);
   EXPECT_TRUE(port->OpenByIndex(0));
-  d.port->SetBaud(19200);  // the rate of a unit after its reset
-  d.icdType = icdType;
+  icd::Link().port->SetBaud(19200);  // the rate of a unit after its reset
+  icd::Link().icdType = icdType;
   return unit;
 }
 

@@ -6,8 +6,12 @@
 
 #include "dbg_api.h"
 #include "fixture.h"
+#include "host_callbacks.h"
 #include "icd_errors.h"
 #include "icd_host.h"
+#include "icd_older.h"
+#include "session_state.h"
+#include "tovlar_loaders.h"
 
 namespace dbgtest {
 namespace {
@@ -253,20 +257,49 @@ TEST_F(DriverTest, NoExceptionLeavesAnExportAndTheLockIsReleased) {
   EXPECT_FALSE(DBG_LOCK());
 }
 
-// The lock, the link and the unit facts each live in their own layer: the
-// driver's stop must still leave all of them as a fresh library has them.
-TEST_F(DriverTest, StopLeavesLockLinkAndUnitFactsFresh) {
+// Each layer keeps its own part of the driver's state: the driver's stop
+// must still leave every part as a fresh library has it.
+TEST_F(DriverTest, StopLeavesEveryLayersStateFresh) {
   OpenSession({}, icd::kGangProgrammer);
-  icd::Driver().helloRevision = 7;
-  icd::Driver().firmwareMajor = 3;
+  icd::Link().helloRevision = 7;
+  icd::Unit().firmwareMajor = 3;
+  icd::Unit().firmwareVersion = "9.99";
+  icd::SoftwareSupport().valid = 1;
+  icd::Callbacks().warning = [](const uint8_t*, const uint8_t*) -> uint8_t { return 0; };
+  icd::Settings() = {"settings.ini", "USB", 57600, 4, {57600, 57600, 1}, {TIcdDeviceEntry{}}};
+  icd::Setup() = {"PIC18F452", "PIC18F452", true, true, true, true};
+  icd::OlderNext() = {0x40, 0x10, 0x200};
+  icd::RegisterSlotLoaders();
+  const bool madeLoader = icd::GetSlotLoader() != nullptr;
+  icd::SetSlotLoaderFactory(nullptr);
+  ASSERT_TRUE(madeLoader) << "the gang programmer's loader";
   ASSERT_TRUE(icd::TryTakeBusyFlag("DBG_GO2"));
   icd::StopDriver();
   EXPECT_FALSE(icd::DriverBusy());
   EXPECT_FALSE(DBG_LOCK());
-  EXPECT_FALSE(icd::Driver().port);
-  EXPECT_EQ(icd::Driver().icdType, icd::kNoResponse);
-  EXPECT_EQ(icd::Driver().helloRevision, 0);
-  EXPECT_EQ(icd::Driver().firmwareMajor, 0);
+  EXPECT_FALSE(icd::Link().port);
+  EXPECT_EQ(icd::Link().icdType, icd::kNoResponse);
+  EXPECT_EQ(icd::Link().helloRevision, 0);
+  EXPECT_EQ(icd::Unit().firmwareMajor, 0);
+  EXPECT_EQ(icd::Unit().firmwareVersion, "Unknown");
+  EXPECT_EQ(icd::SoftwareSupport().valid, 0);
+  EXPECT_EQ(icd::SoftwareSupport().hostVersion, 0x04000000u);
+  EXPECT_EQ(icd::Callbacks().warning, nullptr);
+  const icd::SessionSettings& settings = icd::Settings();
+  EXPECT_EQ(settings.settingsFilePath, "");
+  EXPECT_EQ(settings.portSetting, "");
+  EXPECT_EQ(settings.linkBaudRate, 115200);
+  EXPECT_EQ(settings.comPortNumber, 1);
+  EXPECT_EQ(settings.linkState.currentSpeed, 0u);
+  EXPECT_TRUE(settings.unitList.empty());
+  const icd::TargetSetup& setup = icd::Setup();
+  EXPECT_EQ(setup.targetName, "Unknown");
+  EXPECT_EQ(setup.forcedChipName, "");
+  EXPECT_FALSE(setup.haltPeripherals || setup.useExternalOscillator || setup.jSeriesEntry || setup.burnSerialPending);
+  EXPECT_EQ(icd::OlderNext().program, 0u);
+  EXPECT_EQ(icd::OlderNext().data, 0u);
+  EXPECT_EQ(icd::OlderNext().icd, 0u);
+  EXPECT_FALSE(icd::HoldsSlotLoader());
   Err err;
   EXPECT_FALSE(DBG_TEST_ICD(err.bytes, err.capacity));
   EXPECT_EQ(err.Text(), kNoSession);
@@ -311,7 +344,7 @@ TEST_F(DriverTest, StoppingTheLibraryWithASessionFreesThePort) {
   icd::ShutdownDriver();
   EXPECT_EQ(bench.openHandles, 0);
   EXPECT_EQ(clock.NowMs() - start, 100u);
-  icd::Driver();
+  icd::EnsureDriverStarted();
   icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
 }
 

@@ -199,7 +199,7 @@ TEST_F(DriverTest, ProbeAfterAReset) {
     debugunit::UnitSettings settings;
     settings.personality = c.personality;
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     OpenSession(settings);
     icd::PulseUnitReset();
     std::string result;
@@ -210,8 +210,8 @@ TEST_F(DriverTest, ProbeAfterAReset) {
     }
     EXPECT_EQ(result, c.expected) << int(c.personality);
   }
-  EXPECT_TRUE(icd::Driver().programmerBootloaderFlag);
-  EXPECT_EQ(icd::Driver().helloRevision, 0xC3);
+  EXPECT_TRUE(icd::Link().programmerBootloaderFlag);
+  EXPECT_EQ(icd::Link().helloRevision, 0xC3);
 }
 
 TEST_F(DriverTest, BootloaderThatDoesNotAcknowledgeTheStart) {
@@ -224,17 +224,17 @@ TEST_F(DriverTest, BootloaderThatDoesNotAcknowledgeTheStart) {
   unit->Arm(Fault::WithholdAck);
   EXPECT_EQ(Failure<icd::EICDVixNewFirmwareNeedsReloading>([] { icd::ProbeUnit(); }),
             "The Vix firmware needs reloading");
-  EXPECT_TRUE(icd::Driver().icdBootloaderFlag);
+  EXPECT_TRUE(icd::Link().icdBootloaderFlag);
   // A bootloader without firmware acknowledges but never starts it.
   bench.Reset();
-  icd::Driver().port.reset();
-  icd::Driver().icdBootloaderFlag = false;
+  icd::Link().port.reset();
+  icd::Link().icdBootloaderFlag = false;
   settings.bootloaderHasFirmware = false;
   OpenSession(settings);
   icd::PulseUnitReset();
   EXPECT_EQ(Failure<icd::EICDVixNewFirmwareNeedsReloading>([] { icd::ProbeUnit(); }),
             "The Vix firmware needs reloading");
-  EXPECT_TRUE(icd::Driver().icdBootloaderFlag);
+  EXPECT_TRUE(icd::Link().icdBootloaderFlag);
 }
 
 TEST_F(DriverTest, BaudChangeOnBothEndsAndItsTiming) {
@@ -270,7 +270,7 @@ TEST_F(DriverTest, SlotProgrammerRefusingARateKeepsThePortsRate) {
   OpenSession(settings, icd::kSlotProgrammer);
   EXPECT_EQ(Failure([] { icd::CmdChangeBaudRate(115200, 1000); }), "(no failure)");
   EXPECT_EQ(icd::DevicePort().Baud(), 19200);
-  icd::Driver().icdType = icd::kIcd;
+  icd::Link().icdType = icd::kIcd;
   EXPECT_NE(Failure([] { icd::CmdChangeBaudRate(115200, 1000); }), "(no failure)") << "an ICD says so";
 }
 
@@ -297,8 +297,8 @@ TEST_F(DriverTest, IcdRomAddressWidthFollowsTheFirmwareState) {
   icd::PulseUnitReset();
   clock.Advance(30);
   unit->HostQueued();
-  icd::Driver().port->PurgeRx();  // its hello
-  icd::Driver().icdBootloaderFlag = true;
+  icd::Link().port->PurgeRx();  // its hello
+  icd::Link().icdBootloaderFlag = true;
   block.address = 0x0200;
   icd::CmdWriteIcdRom(block);
   EXPECT_EQ(unit->GetRecord().commands.back().payload, B({0x00, 0x02, 0x00, 'x', 'y'}));
@@ -372,7 +372,7 @@ TEST_F(DriverTest, PortByIndexAfterALostConnection) {
 // Waiting for bytes that do not come sleeps a millisecond a poll: no spin.
 TEST_F(DriverTest, AnEmptyPollSleepsAMillisecond) {
   OpenSession();
-  icd::TDevicePort& port = *icd::Driver().port;
+  icd::TDevicePort& port = *icd::Link().port;
   int polls = 0;
   icd::SetMessagePump([&] { ++polls; });  // pumped once a poll that found nothing
   uint64_t start = clock.NowMs();

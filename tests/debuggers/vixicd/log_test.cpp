@@ -97,7 +97,7 @@ TEST_F(DriverTest, LogExports) {
   EXPECT_FALSE(log.Active());
   log.StartLog(dir / "a.txt");
   OpenSession();
-  icd::Driver().port->Close();
+  icd::Link().port->Close();
   log.FinishLog();
   EXPECT_NE(testsupport::ReadFile(dir / "a.txt").find("D2COMM "), std::string::npos);
 }

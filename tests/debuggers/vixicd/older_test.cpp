@@ -90,7 +90,7 @@ TEST_F(OlderTest, DataBytesGoAsWordsAndComeBackWith3F) {
   EXPECT_EQ(Commands(), (Words{0x7000, 0x7006, 0x2000, 0x8012, 0x8034}));
   EXPECT_EQ(unit->GetTarget()->Eeprom()[0], 0x12);
   EXPECT_EQ(unit->GetTarget()->Eeprom()[1], 0x34);
-  EXPECT_EQ(icd::Driver().mcNextDataAddress, 2u);
+  EXPECT_EQ(icd::OlderNext().data, 2u);
   for (bool rts : unit->GetRecord().rtsAtReplyBytes) EXPECT_TRUE(rts) << "RTS is set while the unit answers";
   EXPECT_GE(unit->GetRecord().olderAcks, 4) << "every reply read is acknowledged";
 }
@@ -121,7 +121,6 @@ TEST_F(OlderTest, TheLinkSpeedChangesOnlyWhenTheUnitSaysU) {
 }
 
 TEST_F(OlderTest, FaultsNameTheirStepAndKeepTheNextAddress) {
-  icd::DriverState& d = icd::Driver();
   unit->Arm(Fault::ShortReply);
   EXPECT_EQ(Failure([] { icd::McInitializeIcd(500); }),
             "Could not initialize ICD: The ICD did not respond to a MC command 6300")
@@ -132,7 +131,7 @@ TEST_F(OlderTest, FaultsNameTheirStepAndKeepTheNextAddress) {
   unit->Arm(Fault::WrongCode);
   EXPECT_EQ(Failure([] { icd::McWriteTargetProgram({0x41, B({0x02, 0x00, 0x03, 0x00}), 0}); }),
             "Cannot write to target program memory: The response 0003 did not match 0002");
-  EXPECT_EQ(d.mcNextProgramAddress, 0x41u) << "just after the last word echoed";
+  EXPECT_EQ(icd::OlderNext().program, 0x41u) << "just after the last word echoed";
 
   unit->Arm(Fault::Silence);
   EXPECT_EQ(Failure([] { icd::McWriteTargetProgram({0x50, B({0x05, 0x00}), 0}); }),

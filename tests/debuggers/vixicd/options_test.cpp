@@ -9,6 +9,7 @@
 #include "icd_trace.h"
 #include "platform/paths.h"
 #include "session_fixture.h"
+#include "session_state.h"
 
 namespace dbgtest {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(SessionTest, OptionLines) {
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[6], "Halt Peripherals;B;;False;Halt peripherals on reset");
   // No listed unit.
-  icd::Driver().unitList.clear();
+  icd::Settings().unitList.clear();
   WriteSettings("");
   EXPECT_EQ(Options(), Golden(""));
 }
@@ -229,7 +230,7 @@ TEST_F(ScriptTest, TakingThePortAwayAndBack) {
   std::string response;
   Err err;
   EXPECT_TRUE(Run(0, "", response, err));
-  EXPECT_FALSE(icd::Driver().port);
+  EXPECT_FALSE(icd::Link().port);
   EXPECT_FALSE(DBG_TEST_ICD(err.bytes, err.capacity));
   EXPECT_EQ(err.Text(), "No communication has been established");
   const std::pair<uint8_t, const char*> withoutPort[] = {
@@ -245,7 +246,7 @@ TEST_F(ScriptTest, TakingThePortAwayAndBack) {
   EXPECT_TRUE(Run(4, "", response, err)) << err.Text();
   // Kind 1 without a kind 0 before it leaves the driver without a port.
   EXPECT_TRUE(Run(1, "", response, err));
-  EXPECT_FALSE(icd::Driver().port);
+  EXPECT_FALSE(icd::Link().port);
   EXPECT_EQ(bench.openHandles, 0);
 }
 

@@ -388,8 +388,7 @@ TEST_F(Pic16Test, NoTargetForAPic18FileOnFourteenBitFirmware) {
   Build(pic18, "p18");
   for (uint8_t families : {1, 3}) {
     bench.Reset();
-    icd::GetPicInstance().Reset();
-    icd::Driver().port.reset();
+    icd::ForgetSession();
     debugunit::UnitSettings settings;
     settings.supportedFamilies = families;
     unit = OpenSession(settings);  // no target on the socket

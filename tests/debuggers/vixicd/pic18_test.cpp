@@ -168,8 +168,7 @@ TEST_F(Pic18Test, ConfigurationWrittenOnceOrTwice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "algorithm " << int(c.algorithm) << " byte 1 " << int(c.byte1));
     bench.Reset();
-    icd::GetPicInstance().Reset();
-    icd::Driver().port.reset();
+    icd::ForgetSession();
     std::string body = kBody;
     body.replace(body.find("0x300001, 0x22"), 14, "0x300001, " + Hex(c.byte1));
     if (c.byte11) body += "  __config 0x30000B, " + Hex(c.byte11) + "\n";

@@ -433,7 +433,7 @@ struct GroupCase {
 TEST_F(ProductionTest, PinTestRunsTheGroupsOfTheHardwareRevision) {
   for (const GroupCase& c : {GroupCase{3, "ABCDEFGHIJKLMNOPQ"}, GroupCase{4, "ABCDEFGHIJKLMNOPQR"}}) {
     auto unit = Start(Programmer(c.revision), icd::kProductionProgrammer);
-    icd::Driver().helloRevision = c.revision;
+    icd::Link().helloRevision = c.revision;
     Err err;
     EXPECT_TRUE(DBG_BREVAN_PRODUCTION_TEST(err.bytes, err.capacity)) << err.Text();
     std::string asked;

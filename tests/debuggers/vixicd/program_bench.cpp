@@ -79,7 +79,7 @@ uint64_t FirstImageCommandMs(const debugunit::Record& record, uint64_t since) {
 // is shut down afterwards.
 void RunJob(plat::Clock& clock, uint32_t baud, const std::string& image, const debugunit::Unit& unit,
             Throughput& result) {
-  icd::Driver().icdType = icd::kIcd;
+  icd::Link().icdType = icd::kIcd;
   icd::CmdChangeBaudRate(baud, 7500);
   icd::TFPIC* chip = icd::GetPicInstance().SelectByName("PIC16F877A");
   chip->LoadFile(icd::TGetFileLoader::Instance().GetLoader(image));
@@ -105,21 +105,20 @@ void ProgramAndVerify(benchmark::State& state) {
   for (auto _ : state) {
     plat::FakeClock clock;
     plat::ScopedClock scoped(&clock);
-    icd::Driver();
+    icd::EnsureDriverStarted();
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
     auto unit = std::make_shared<debugunit::Unit>(settings);
     bench.Attach(unit);
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
-    icd::DriverState& d = icd::Driver();
     auto port = new icd::TD2Comm();
-    d.port = icd::SessionPort(port);
+    icd::Link().port = icd::SessionPort(port);
     if (!port->OpenByIndex(0)) {
       state.SkipWithError("the simulated unit did not open");
       return;
     }
-    d.port->SetBaud(19200);
+    icd::Link().port->SetBaud(19200);
     RunJob(clock, baud, image, *unit, result);
     bench.Reset();
   }
@@ -147,9 +146,8 @@ void ProgramAndVerifyOverAComPort(benchmark::State& state) {
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
     debugunit::PtyPeer peer(unit);
     clock.peers.push_back(&peer);
-    icd::DriverState& d = icd::Driver();
     auto port = new icd::TComPort();
-    d.port = icd::SessionPort(port);
+    icd::Link().port = icd::SessionPort(port);
     port->SetDevicePath(peer.SlavePath());
     port->SetOpen(true);
     clock.SleepMs(400);  // the opening's reset and the hello
@@ -195,7 +193,6 @@ void ThroughTheExports(benchmark::State& state) {
   for (auto _ : state) {
     plat::FakeClock clock;
     plat::ScopedClock scoped(&clock);
-    icd::DriverState& d = icd::Driver();
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
@@ -203,10 +200,10 @@ void ThroughTheExports(benchmark::State& state) {
     bench.Attach(unit);
     unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
     auto port = new icd::TD2Comm();
-    d.port = icd::SessionPort(port);
+    icd::Link().port = icd::SessionPort(port);
     port->OpenByIndex(0);
     port->SetBaud(19200);
-    d.icdType = icd::kIcd;
+    icd::Link().icdType = icd::kIcd;
     icd::CmdChangeBaudRate(baud, 7500);
     std::string text;
     if (which != Export::Download && !RunExport(Export::Download, image, "", text)) {

@@ -87,7 +87,7 @@ TEST_F(SerialMaintenanceTest, DiagnosticsOfAHealthyUnitOnTheSessionsPort) {
 TEST_F(SerialMaintenanceTest, DiagnosticsWithoutASession) {
   AttachUnit(3);
   EXPECT_EQ(Diagnose(3), kHealthy);
-  EXPECT_FALSE(icd::Driver().port) << "no session was made";
+  EXPECT_FALSE(icd::Link().port) << "no session was made";
   Err err;
   EXPECT_FALSE(DBG_TEST_COMM(-1, err.bytes, err.capacity)) << "port -1 names the session's";
   EXPECT_EQ(err.Text(), "No communication has been established");
@@ -276,7 +276,7 @@ TEST_F(SerialMaintenanceTest, AUnitWaitingInItsBootloaderSkipsTheVersionRefresh)
   settings.personality = Personality::IcdBootloader;
   settings.bootloaderHasFirmware = false;
   auto unit = Connect(settings);
-  ASSERT_EQ(icd::Driver().icdType, icd::kBootloaderRunning);
+  ASSERT_EQ(icd::Link().icdType, icd::kBootloaderRunning);
   size_t opened = unit->GetRecord().commands.size();
   Firmware f = MakeFirmware(dir, 300, false);
   Err err;
@@ -390,7 +390,7 @@ TEST_F(SerialMaintenanceTest, AnOlderUnitGetsTheBootloaderImageAndANewSessionFir
     WriteDriverSettings("PORT=Com3\n");
     std::string text;
     ASSERT_TRUE(Open(text, false)) << text;
-    ASSERT_EQ(icd::Driver().icdType, icd::kNoResponse);
+    ASSERT_EQ(icd::Link().icdType, icd::kNoResponse);
     WriteWordImage(dir, "host/booload.hex", 0, boot, switchCode, ";PIC16F877A");
     std::string file = WriteWordImage(dir, "packet.hex", 0x100, firmware, switchCode, ";PIC16F877A");
     sessionLost = false;

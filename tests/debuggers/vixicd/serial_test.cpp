@@ -7,16 +7,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "comport.h"
 #include "com_diagnostics.h"
+#include "comport.h"
 #include "dbg_api.h"
+#include "export_frame.h"
 #include "fixture.h"
 #include "icd_build.h"
-#include "export_frame.h"
 #include "icd_frame.h"
 #include "icd_host.h"
 #include "kx_chipr.h"
 #include "serial_fixture.h"
+#include "session_state.h"
 #include "test_chip.h"
 
 namespace dbgtest {
@@ -184,8 +185,8 @@ TEST_F(SerialTest, BothOpeningsTakeTheWholePortNumber) {
     int resets = unit->GetRecord().resets;
     EXPECT_TRUE(Open(err, current)) << err;
     EXPECT_GT(unit->GetRecord().resets, resets);
-    EXPECT_EQ(icd::Driver().comPortNumber, 12);
-    EXPECT_EQ(icd::Driver().firmwareVersion, "Vix 2.50");
+    EXPECT_EQ(icd::Settings().comPortNumber, 12);
+    EXPECT_EQ(icd::Unit().firmwareVersion, "Vix 2.50");
     EXPECT_EQ(unit->UnitBaud(), 115200u) << "no BAUD_RATE: 115200, never raised";
     EXPECT_EQ(unit->GetRecord().hostBaudRates.back(), 115200u);
   }
@@ -212,7 +213,7 @@ TEST_F(SerialTest, SettingsThatCannotBeUsedReleaseTheLockAndThePort) {
     EXPECT_FALSE(Open(err)) << c.lines;
     EXPECT_EQ(err, c.text) << c.lines;
     EXPECT_FALSE(DBG_LOCK()) << c.lines;
-    EXPECT_TRUE(!icd::Driver().port || !icd::Driver().port->IsOpen()) << c.lines;
+    EXPECT_TRUE(!icd::Link().port || !icd::Link().port->IsOpen()) << c.lines;
     EXPECT_TRUE(icd::IsComPortAvailable(3)) << c.lines;
   }
 }
@@ -247,11 +248,11 @@ TEST_F(SerialTest, UnitsWithoutASessionGiveTheirTexts) {
     settings.bootloaderHasFirmware = c.hasFirmware;
     AttachUnit(port, settings);
     WriteDriverSettings("PORT=Com" + std::to_string(port++) + "\n");
-    icd::Driver().firmwareVersion = "Unknown";
+    icd::Unit().firmwareVersion = "Unknown";
     std::string err;
     EXPECT_EQ(Open(err, c.current), c.result) << int(c.personality);
     EXPECT_EQ(err, c.text) << int(c.personality);
-    EXPECT_EQ(icd::Driver().firmwareVersion, c.version) << int(c.personality);
+    EXPECT_EQ(icd::Unit().firmwareVersion, c.version) << int(c.personality);
   }
 }
 
@@ -275,9 +276,9 @@ TEST_F(SerialTest, AnOlderUnitIsFoundByItsTextLink) {
     EXPECT_EQ(Open(err), c.result) << err;
     EXPECT_EQ(err, c.text);
     if (c.result) {
-      EXPECT_EQ(icd::Driver().firmwareVersion, "MC 5.12");
+      EXPECT_EQ(icd::Unit().firmwareVersion, "MC 5.12");
     }
-    EXPECT_EQ(icd::Driver().targetName, "");
+    EXPECT_EQ(icd::Setup().targetName, "");
   }
 }
 
@@ -300,7 +301,7 @@ TEST_F(SerialTest, APeerThatHangsUpGivesAClearText) {
   EXPECT_EQ(e.Text(), "Error changing RTS");
   EXPECT_FALSE(DBG_LOCK());
   EXPECT_TRUE(DBG_DISCONNECT(e.bytes, e.capacity)) << e.Text();
-  EXPECT_FALSE(icd::Driver().port) << "the port is closed and freed all the same";
+  EXPECT_FALSE(icd::Link().port) << "the port is closed and freed all the same";
 }
 
 // A slot programmer's hello: this build has no slot loaders, so the unit
@@ -320,7 +321,7 @@ TEST_F(SerialTest, ASlotProgrammerAsksForNewFirmware) {
   std::string err;
   EXPECT_TRUE(Open(err)) << err;
   EXPECT_TRUE(said);
-  EXPECT_EQ(icd::Driver().icdType, icd::kBootloaderRunning);
+  EXPECT_EQ(icd::Link().icdType, icd::kBootloaderRunning);
   EXPECT_EQ(err.rfind("The VIX firmware needs to be reloaded, Use", 0), 0u) << err;
 }
 
@@ -363,11 +364,11 @@ TEST_F(SerialTest, UnitResetAndUnload) {
   std::string err;
   ASSERT_TRUE(Open(err)) << err;
   int resets = unit->GetRecord().resets;
-  const int32_t rate = icd::Driver().port->Baud();
+  const int32_t rate = icd::Link().port->Baud();
   Err e;
   EXPECT_TRUE(DBG_ICD_RESET(e.bytes, e.capacity)) << e.Text();
   EXPECT_EQ(unit->GetRecord().resets, resets + 1) << "the reopen is the reset on a terminal";
-  EXPECT_EQ(icd::Driver().port->Baud(), rate) << "the hello taken, the session's rate back";
+  EXPECT_EQ(icd::Link().port->Baud(), rate) << "the hello taken, the session's rate back";
   EXPECT_EQ(unit->UnitBaud(), uint32_t(rate));
   auto heldElsewhere = [&] {
     int fd = open(peers.back()->SlavePath().c_str(), O_RDWR | O_NOCTTY);
@@ -400,8 +401,8 @@ TEST_F(SerialTest, ScriptsSetUpThePort) {
   EXPECT_FALSE(run("Port=4\nBaud=57600", error));
   EXPECT_EQ(error, "Invalid com port number: 4");
   EXPECT_TRUE(run("Port=3\r\nBaud=57600", error)) << error;
-  ASSERT_TRUE(icd::Driver().port && icd::Driver().port->IsOpen());
-  EXPECT_EQ(icd::Driver().port->Baud(), 57600);
+  ASSERT_TRUE(icd::Link().port && icd::Link().port->IsOpen());
+  EXPECT_EQ(icd::Link().port->Baud(), 57600);
   for (int i = 0; i < 5; ++i) clock.SleepMs(1);
   EXPECT_EQ(unit->GetRecord().hostBaudRates.back(), 57600u);
 }
@@ -414,13 +415,13 @@ TEST_F(SerialTest, TheOlderOpeningNamesTheDetectedTarget) {
   WriteDriverSettings("PORT=Com3\n");
   std::string err;
   ASSERT_TRUE(Open(err, false)) << err;
-  EXPECT_EQ(icd::Driver().targetName, "") << "no part on the socket";
+  EXPECT_EQ(icd::Setup().targetName, "") << "no part on the socket";
   unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
   ASSERT_TRUE(Open(err, false)) << err;
-  EXPECT_EQ(icd::Driver().targetName, "PIC16F877A");
+  EXPECT_EQ(icd::Setup().targetName, "PIC16F877A");
   EXPECT_FALSE(unit->GetRecord().vppOn) << "power is off after the detection";
   ASSERT_TRUE(Open(err, true)) << err;
-  EXPECT_EQ(icd::Driver().targetName, "") << "the current opening detects nothing";
+  EXPECT_EQ(icd::Setup().targetName, "") << "the current opening detects nothing";
 }
 
 }  // namespace

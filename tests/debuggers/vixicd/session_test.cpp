@@ -9,6 +9,7 @@
 #include "icd_host.h"
 #include "kx_chipr.h"
 #include "session_fixture.h"
+#include "session_state.h"
 #include "test_chip.h"
 
 namespace dbgtest {
@@ -68,7 +69,7 @@ TEST_F(SessionTest, TrailingTwoWithTwoUnits) {
   EXPECT_EQ(LastOpened(), 2);
   EXPECT_EQ(err.Text(), "Could not open the USB port. Device Not Found.");
   EXPECT_FALSE(DBG_LOCK());
-  EXPECT_EQ(icd::Driver().unitList.size(), 2u) << "the older opening keeps the list of the last one";
+  EXPECT_EQ(icd::Settings().unitList.size(), 2u) << "the older opening keeps the list of the last one";
 }
 
 TEST_F(SessionTest, SettingsAndTheirDefaults) {
@@ -76,23 +77,22 @@ TEST_F(SessionTest, SettingsAndTheirDefaults) {
   WriteSettings("");
   Err err;
   EXPECT_TRUE(Open(err)) << err.Text();
-  icd::DriverState& d = icd::Driver();
-  EXPECT_EQ(d.portSetting, "Vix Mirelo40");
-  EXPECT_EQ(d.linkBaudRate, 250000);
-  EXPECT_TRUE(d.haltPeripherals);
-  EXPECT_TRUE(d.useExternalOscillator);
+  EXPECT_EQ(icd::Settings().portSetting, "Vix Mirelo40");
+  EXPECT_EQ(icd::Settings().linkBaudRate, 250000);
+  EXPECT_TRUE(icd::Setup().haltPeripherals);
+  EXPECT_TRUE(icd::Setup().useExternalOscillator);
   WriteSettings("[voz-uza]\nHALT_PERIPHERALS=TRUE\nUse_External_Oscillator=yes\n");
   EXPECT_TRUE(Open(err));
-  EXPECT_TRUE(d.haltPeripherals);
-  EXPECT_FALSE(d.useExternalOscillator);
+  EXPECT_TRUE(icd::Setup().haltPeripherals);
+  EXPECT_FALSE(icd::Setup().useExternalOscillator);
   // A settings file that cannot be read is an empty one.
   settingsPath = dir.MakeDir("a folder, not a file");
   EXPECT_TRUE(Open(err)) << err.Text();
-  EXPECT_EQ(d.linkBaudRate, 250000);
+  EXPECT_EQ(icd::Settings().linkBaudRate, 250000);
   // Garbage where a number belongs.
   WriteSettings("[VOZ-UZA]\nBAUD_RATE=fast\n\x01\x02garbage\n");
   EXPECT_TRUE(Open(err)) << err.Text();
-  EXPECT_EQ(d.linkBaudRate, 250000);
+  EXPECT_EQ(icd::Settings().linkBaudRate, 250000);
 }
 
 // ---- the personalities ----
@@ -129,7 +129,7 @@ TEST_F(SessionTest, EachPersonalityOpensWithItsText) {
   };
   for (const PersonalityCase& c : cases) {
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     UnitSettings settings;
     settings.personality = c.personality;
     settings.minor = 0x0A;
@@ -140,9 +140,9 @@ TEST_F(SessionTest, EachPersonalityOpensWithItsText) {
     EXPECT_EQ(Open(err, c.kind), c.result) << int(c.personality);
     EXPECT_EQ(err.Text(), c.text) << int(c.personality);
     if (c.version) {
-      EXPECT_EQ(icd::Driver().firmwareVersion, c.version);
+      EXPECT_EQ(icd::Unit().firmwareVersion, c.version);
     }
-    EXPECT_TRUE(icd::Driver().port && icd::Driver().port->IsOpen()) << "the port stays open";
+    EXPECT_TRUE(icd::Link().port && icd::Link().port->IsOpen()) << "the port stays open";
     EXPECT_FALSE(DBG_LOCK());
   }
 }
@@ -156,13 +156,13 @@ TEST_F(SessionTest, TheOlderOpeningNamesTheDetectedTarget) {
   WriteSettings("");
   Err err;
   ASSERT_TRUE(Open(err, icd::SessionKind::Older)) << err.Text();
-  EXPECT_EQ(icd::Driver().targetName, "") << "no part on the socket";
+  EXPECT_EQ(icd::Setup().targetName, "") << "no part on the socket";
   unit->AttachTarget(debugunit::Target::FromDatabase("PIC16F877A"));
   ASSERT_TRUE(Open(err, icd::SessionKind::Older)) << err.Text();
-  EXPECT_EQ(icd::Driver().targetName, "PIC16F877A");
+  EXPECT_EQ(icd::Setup().targetName, "PIC16F877A");
   EXPECT_FALSE(unit->GetRecord().vppOn) << "power is off after the detection";
   ASSERT_TRUE(Open(err, icd::SessionKind::Current)) << err.Text();
-  EXPECT_EQ(icd::Driver().targetName, "");
+  EXPECT_EQ(icd::Setup().targetName, "");
 }
 
 TEST_F(SessionTest, DisconnectTwiceAndInfoAfterwards) {
@@ -183,7 +183,7 @@ TEST_F(SessionTest, DisconnectTwiceAndInfoAfterwards) {
   EXPECT_EQ(info.size, 1656u);
   EXPECT_TRUE(std::all_of(bytes + 4, bytes + sizeof info, [](uint8_t b) { return b == 0; }));
   // The session's texts survive the end of the session.
-  EXPECT_EQ(icd::Driver().firmwareVersion, "Vix 2.50");
+  EXPECT_EQ(icd::Unit().firmwareVersion, "Vix 2.50");
 }
 
 // ---- the link speed on both ends ----
@@ -204,7 +204,7 @@ TEST_F(SessionTest, LinkSpeedFollowsFirmwareAndRevision) {
   };
   for (const SpeedCase& c : cases) {
     bench.Reset();
-    icd::Driver().port.reset();
+    icd::Link().port.reset();
     UnitSettings settings;
     settings.personality = c.personality;
     settings.major = c.major;
@@ -214,10 +214,10 @@ TEST_F(SessionTest, LinkSpeedFollowsFirmwareAndRevision) {
     WriteSettings("");
     Err err;
     ASSERT_TRUE(Open(err)) << err.Text();
-    EXPECT_EQ(icd::Driver().firmwareVersion, c.version);
+    EXPECT_EQ(icd::Unit().firmwareVersion, c.version);
     EXPECT_EQ(unit->UnitBaud(), c.expected) << c.version;
     EXPECT_EQ(uint32_t(icd::DevicePort().Baud()), c.expected) << c.version;
-    EXPECT_EQ(icd::Driver().linkState.currentSpeed, c.expected);
+    EXPECT_EQ(icd::Settings().linkState.currentSpeed, c.expected);
     EXPECT_TRUE(DBG_TEST_ICD(err.bytes, err.capacity)) << err.Text();
   }
 }
@@ -230,7 +230,7 @@ TEST_F(SessionTest, HardwareRevisionOutsideTheFastRangeKeepsTheRate) {
   Err err;
   ASSERT_TRUE(Open(err));
   EXPECT_EQ(unit->UnitBaud(), 115200u);
-  EXPECT_EQ(icd::Driver().linkState.requestedSpeed, 115200u);
+  EXPECT_EQ(icd::Settings().linkState.requestedSpeed, 115200u);
 }
 
 // ---- unit bodies ----
@@ -294,7 +294,7 @@ TEST_F(SessionTest, ResyncAnsweredWithAnotherCodeIsAccepted) {
   ASSERT_TRUE(Open(err));
   unit->Arm(Fault::WrongCode);
   icd::ResyncUnit();
-  EXPECT_EQ(icd::Driver().firmwareVersion, "Unknown");
+  EXPECT_EQ(icd::Unit().firmwareVersion, "Unknown");
 }
 
 // The reconnect handler is the re-synchronisation: a connection lost while
@@ -382,7 +382,7 @@ TEST_F(SlotTest, SetSlotHandsThePointerSizedValueToTheLoader) {
   EXPECT_EQ(info.slotCount, 4u);
   EXPECT_EQ(info.slotInformation[4], 3);
   // Without a slot programmer the selection has nobody to go to.
-  icd::Driver().icdType = icd::kIcd;
+  icd::Link().icdType = icd::kIcd;
   EXPECT_FALSE(DBG_SET_SLOT(1, err.bytes, err.capacity));
   EXPECT_EQ(err.Text(), "Current ICD type does not support this operation");
 }
@@ -391,17 +391,17 @@ TEST_F(SlotTest, SlotSessionStartAndItsFirmwareFailure) {
   OpenSession({}, icd::kSlotProgrammer);
   Err err;
   uint64_t start = clock.NowMs();
-  icd::Driver().linkState.requestedSpeed = 19200;
+  icd::Settings().linkState.requestedSpeed = 19200;
   EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true)) << err.Text();
-  EXPECT_EQ(icd::Driver().firmwareVersion, "Vix TOVLAR 3.14");
+  EXPECT_EQ(icd::Unit().firmwareVersion, "Vix TOVLAR 3.14");
   EXPECT_GE(clock.NowMs() - start, 7500u) << "1000, 3500 and 3000 ms of plain sleeps";
   firmwareStarts = false;
   icd::ReleaseSlotLoader();
   EXPECT_TRUE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true));
   EXPECT_EQ(err.Text(), kReload);
-  EXPECT_EQ(icd::Driver().icdType, icd::kFirmwareMustReload);
-  EXPECT_EQ(icd::Driver().firmwareVersion, "Unknown");
-  EXPECT_TRUE(icd::Driver().icdBootloaderFlag);
+  EXPECT_EQ(icd::Link().icdType, icd::kFirmwareMustReload);
+  EXPECT_EQ(icd::Unit().firmwareVersion, "Unknown");
+  EXPECT_TRUE(icd::Link().icdBootloaderFlag);
 }
 
 TEST_F(SessionTest, SlotProgrammerWithoutALoaderSaysSo) {
@@ -409,7 +409,7 @@ TEST_F(SessionTest, SlotProgrammerWithoutALoaderSaysSo) {
   Err err;
   EXPECT_FALSE(icd::StartUnitSession(icd::SessionKind::Current, {err.bytes, err.capacity}, true));
   EXPECT_EQ(err.Text(), "This driver has no support for slot and gang programmers");
-  EXPECT_FALSE(icd::Driver().port) << "a failed session start ends the session";
+  EXPECT_FALSE(icd::Link().port) << "a failed session start ends the session";
 }
 
 }  // namespace

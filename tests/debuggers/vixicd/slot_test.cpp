@@ -121,9 +121,9 @@ TEST_F(SlotDeviceTest, ASessionOnEachPersonality) {
   for (const Case& c : cases) {
     bench.Reset();
     Start(c.settings);
-    EXPECT_EQ(icd::Driver().icdType, c.type);
+    EXPECT_EQ(icd::Link().icdType, c.type);
     // The version comes from the boot loader's hello, before the firmware starts.
-    EXPECT_EQ(icd::Driver().firmwareVersion, "Vix TOVLAR 3.14");
+    EXPECT_EQ(icd::Unit().firmwareVersion, "Vix TOVLAR 3.14");
     ASSERT_TRUE(icd::GetSlotLoader());
     EXPECT_EQ(icd::GetSlotLoader()->MaxBaud(), c.maxBaud);
     TIcdInfoRecord info{};
