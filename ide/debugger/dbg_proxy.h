@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "debuggers/vixicd/dbg_api.h"
+#include "dbg_api.h"
 #include "platform/dynlib.h"
 
 namespace dbg {
