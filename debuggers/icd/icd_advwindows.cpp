@@ -101,20 +101,20 @@ void ConfigFusesWindow::Fill(const std::string& rawHex, const std::string& decod
 
 namespace {
 
-struct ControlSpec {
+struct ControlEntry {
   AdvControl control;
   const char* caption;
 };
 
-QGroupBox* ButtonGroup(QWidget* parent, const char* title, std::initializer_list<ControlSpec> specs, int columns,
+QGroupBox* ButtonGroup(QWidget* parent, const char* title, std::initializer_list<ControlEntry> entries, int columns,
                        std::array<QAbstractButton*, size_t(AdvControl::Count)>& buttons,
                        QAbstractButton* (*make)(const char*, QWidget*)) {
   auto* group = new QGroupBox(title, parent);
   auto* grid = new QGridLayout(group);
   int i = 0;
-  for (const ControlSpec& spec : specs) {
-    QAbstractButton* button = make(spec.caption, group);
-    buttons[size_t(spec.control)] = button;
+  for (const ControlEntry& entry : entries) {
+    QAbstractButton* button = make(entry.caption, group);
+    buttons[size_t(entry.control)] = button;
     grid->addWidget(button, i / columns, i % columns);
     ++i;
   }

@@ -94,7 +94,7 @@ TEST_F(CompileRequestTest, ACompileListsTheFilesItWrote) {
   EXPECT_EQ(std::find(written.begin(), written.end(), source), written.end());
 
   // An error: the first error comes back and the compile failed; an error
-  // spec with ">>" appends to a file the host started.
+  // file named with ">>" is appended to, as a file the host started.
   dir.Write("w/p.c", "#device PIC16C54\nint ;\n");
   dir.Write("w/all.err", "first unit\n");
   q.errorSpec = ">>" + dir / "w/all.err";

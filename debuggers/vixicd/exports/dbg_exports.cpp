@@ -180,8 +180,8 @@ SUITE_EXPORT bool DBG_TEST_ICD1(uint8_t* identity, int32_t identityCapacity, uin
 
 SUITE_EXPORT bool DBG_READ_REVISION(uint8_t* revision, uint8_t* err, int32_t errCapacity) {
   constexpr uint8_t kTypes = kAnyType & ~TypeBit(kNoResponse) & ~TypeBit(kBadResponse);
-  FrameSpec spec = Frame("DBG_READ_REVISION", kBPT, kTypes);
-  return RunFrame(spec, ERR, [&] {
+  FrameRules frame = Frame("DBG_READ_REVISION", kBPT, kTypes);
+  return RunFrame(frame, ERR, [&] {
     bool hello = IcdTypeIsProgrammer() ? Link().programmerBootloaderFlag : Link().icdBootloaderFlag;
     if (hello && revision) *revision = Link().helloRevision;
     if (hello || IcdTypeIsProgrammer()) return true;
@@ -231,8 +231,8 @@ SUITE_EXPORT bool DBG_TEST_TARGET(uint8_t* name, int32_t nameCapacity, uint8_t* 
 
 SUITE_EXPORT bool DBG_GET_TARGET_NAME(uint8_t* name, int32_t nameCapacity, uint8_t keepPower, uint8_t* err,
                                       int32_t errCapacity) {
-  FrameSpec spec = Frame("DBG_GET_TARGET_NAME", kBPT, kPacketTypes | TypeBit(kNoResponse));
-  return RunFrame(spec, ERR, [&] {
+  FrameRules frame = Frame("DBG_GET_TARGET_NAME", kBPT, kPacketTypes | TypeBit(kNoResponse));
+  return RunFrame(frame, ERR, [&] {
     // The older ICD cannot name its target: an empty name.
     if (Link().icdType == kNoResponse) {
       WriteText(name, nameCapacity, "");

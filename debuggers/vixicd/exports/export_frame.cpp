@@ -39,13 +39,13 @@ bool DriverBusy() { return Lock().busy; }
 
 namespace {
 
-bool CheckSteps(const FrameSpec& spec, const ErrText& err) {
+bool CheckSteps(const FrameRules& frame, const ErrText& err) {
   EnsureDriverStarted();
-  if ((spec.steps & kPort) && !Link().port) {
+  if ((frame.steps & kPort) && !Link().port) {
     err.Set(kNoSessionText);
     return false;
   }
-  if ((spec.steps & kTypeCheck) && !(Link().icdType < 8 && (spec.allowedTypes & TypeBit(Link().icdType)))) {
+  if ((frame.steps & kTypeCheck) && !(Link().icdType < 8 && (frame.allowedTypes & TypeBit(Link().icdType)))) {
     err.Set(kWrongTypeText);
     return false;
   }
@@ -69,26 +69,26 @@ void RefuseWhileAnotherExportRuns() {
   if (Lock().frameDepth > 1) Raise<EICDException>(kPortInUseText + Lock().outerCommand);
 }
 
-bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body) {
+bool RunFrame(const FrameRules& frame, const ErrText& err, const std::function<bool()>& body) {
   bool locked = false;
   bool result = false;
   try {
-    FrameEntry entry(spec.name);
-    if (spec.steps & kBusy) {
-      if (!TryTakeBusyFlag(spec.lockName)) {
+    FrameEntry entry(frame.name);
+    if (frame.steps & kBusy) {
+      if (!TryTakeBusyFlag(frame.lockName)) {
         err.Set(kBusyText + Lock().runningCommand);
         return false;
       }
       locked = true;
     }
-    bool checked = CheckSteps(spec, err);
-    locked = locked || (checked && (spec.steps & kClearsBusy));
+    bool checked = CheckSteps(frame, err);
+    locked = locked || (checked && (frame.steps & kClearsBusy));
     result = checked && body();
   } catch (const std::exception& e) {
     err.Set(e.what());
     result = false;
   } catch (...) {
-    err.Set(std::string("Internal error in ") + spec.name);
+    err.Set(std::string("Internal error in ") + frame.name);
     result = false;
   }
   if (locked) ReleaseBusyFlag();

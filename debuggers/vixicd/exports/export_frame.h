@@ -24,16 +24,16 @@ enum FrameStep : uint32_t {
   kClearsBusy = 8  // ends with ReleaseBusyFlag without having taken the flag
 };
 
-struct FrameSpec {
+struct FrameRules {
   const char* name;      // the export
   const char* lockName;  // the busy-lock name (the export's own unless stated)
   uint32_t steps;
   uint8_t allowedTypes;  // bit n: ICD type n
 };
 
-constexpr FrameSpec Frame(const char* name, uint32_t steps, uint8_t types = kPacketTypes,
+constexpr FrameRules Frame(const char* name, uint32_t steps, uint8_t types = kPacketTypes,
                           const char* lockName = nullptr) {
-  return FrameSpec{name, lockName ? lockName : name, steps, types};
+  return FrameRules{name, lockName ? lockName : name, steps, types};
 }
 
 // Raises when an export further out is still running: a nested export must
@@ -46,7 +46,7 @@ extern const char kPortInUseText[];
 // Runs `body` inside the frame: lock, session and type checks, then the
 // body; every failure (also one that is no exception of the family) becomes
 // the error text and false, and a taken lock is always released.
-bool RunFrame(const FrameSpec& spec, const ErrText& err, const std::function<bool()>& body);
+bool RunFrame(const FrameRules& frame, const ErrText& err, const std::function<bool()>& body);
 
 // The library's stop, and a test's fresh start: the lock freed and the
 // driver shut down (ShutdownDriver).

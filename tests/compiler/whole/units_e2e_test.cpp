@@ -229,7 +229,7 @@ TEST_F(Units, BuildOfAProjectCompilesWhatChangedAndLinks) {
 // Build files that cannot be built: a message naming the file, nothing compiled.
 TEST_F(Units, BadBuildFilesAreRefusedBeforeAnyCompile) {
   struct Case {
-    const char *spec, *list, *message;
+    const char *buildFile, *list, *message;
   };
   const Case cases[] = {
       {"absent.bld", nullptr, "the build file cannot be read: "},
@@ -237,10 +237,10 @@ TEST_F(Units, BadBuildFilesAreRefusedBeforeAnyCompile) {
       {"twice.bld", "prog.c\nlib.c\nlib.c\n", "the unit lib is named more than once in "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    if (c.list) WriteText(dir_ / c.spec, c.list);
-    const std::string result = Vixc(dir_.path(), {std::string("BUILD=") + c.spec}, "no.err");
-    EXPECT_NE(result.find(c.message + dir_ / c.spec), std::string::npos) << result;
+    SCOPED_TRACE(c.buildFile);
+    if (c.list) WriteText(dir_ / c.buildFile, c.list);
+    const std::string result = Vixc(dir_.path(), {std::string("BUILD=") + c.buildFile}, "no.err");
+    EXPECT_NE(result.find(c.message + dir_ / c.buildFile), std::string::npos) << result;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "prog.o"));
   }
 }

@@ -244,15 +244,15 @@ TEST_F(DriverTest, CapacityZeroAndNegativeGiveAnEmptyText) {
 
 TEST_F(DriverTest, NoExceptionLeavesAnExportAndTheLockIsReleased) {
   OpenSession();
-  icd::FrameSpec spec = icd::Frame("DBG_RUN", icd::kBusy | icd::kPort | icd::kTypeCheck);
+  icd::FrameRules frame = icd::Frame("DBG_RUN", icd::kBusy | icd::kPort | icd::kTypeCheck);
   Err err;
-  EXPECT_FALSE(icd::RunFrame(spec, {err.bytes, 255}, [] () -> bool { throw std::runtime_error("broken"); }));
+  EXPECT_FALSE(icd::RunFrame(frame, {err.bytes, 255}, [] () -> bool { throw std::runtime_error("broken"); }));
   EXPECT_EQ(err.Text(), "broken");
   EXPECT_FALSE(DBG_LOCK());
-  EXPECT_FALSE(icd::RunFrame(spec, {err.bytes, 255}, [] () -> bool { throw 42; }));
+  EXPECT_FALSE(icd::RunFrame(frame, {err.bytes, 255}, [] () -> bool { throw 42; }));
   EXPECT_EQ(err.Text(), "Internal error in DBG_RUN");
   EXPECT_FALSE(DBG_LOCK());
-  EXPECT_FALSE(icd::RunFrame(spec, {err.bytes, 255}, [] () -> bool { icd::Raise<icd::EICDVixNoAck>("Check ICD power"); }));
+  EXPECT_FALSE(icd::RunFrame(frame, {err.bytes, 255}, [] () -> bool { icd::Raise<icd::EICDVixNoAck>("Check ICD power"); }));
   EXPECT_EQ(err.Text(), "Check ICD power");
   EXPECT_FALSE(DBG_LOCK());
 }
