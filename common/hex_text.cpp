@@ -49,15 +49,33 @@ std::vector<std::string> THexText::Lines() const {
   return lines;
 }
 
+bool THexText::IsChecksumLine(const std::string& text) {
+  return plat::Trim(plat::ReplaceAll(plat::Trim(text), ";", "")).rfind("CRC=", 0) == 0;
+}
+
 std::string THexText::FamilyComment() const {
   const std::vector<std::string> lines = Lines();
-  size_t i = 0;
-  while (i < lines.size() && !plat::Trim(lines[i]).empty() && plat::Trim(lines[i])[0] == ';') ++i;
-  ++i;  // the first line that is no comment
-  if (i >= lines.size()) return std::string();
-  const std::string last = plat::Trim(lines.back());
+  size_t first = 0;  // the first line that is no comment
+  while (first < lines.size() && !plat::Trim(lines[first]).empty() && plat::Trim(lines[first])[0] == ';') ++first;
+  size_t end = lines.size();
+  // The compiler closes its files with a checksum line after the part line.
+  if (end > first + 1 && plat::Trim(lines[end - 1]).rfind(';', 0) == 0 && IsChecksumLine(lines[end - 1])) --end;
+  if (end <= first + 1) return std::string();
+  const std::string last = plat::Trim(lines[end - 1]);
   if (last.empty() || last[0] != ';') return std::string();
   return plat::Trim(plat::ReplaceAll(last, ";", ""));
+}
+
+std::vector<std::string> THexText::ClosingComments() const {
+  const std::vector<std::string> lines = Lines();
+  std::vector<std::string> comments;
+  for (size_t i = lines.size(); i > 0; --i) {
+    const std::string line = plat::Trim(lines[i - 1]);
+    if (line.empty()) continue;
+    if (line[0] != ';') return comments;
+    comments.insert(comments.begin(), plat::Trim(plat::ReplaceAll(line, ";", "")));
+  }
+  return std::vector<std::string>();  // comments alone: no records they close
 }
 
 }  // namespace kx

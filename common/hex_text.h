@@ -17,8 +17,15 @@ class THexText {
   // The lines, each without its line end (LF, CR LF or a lone CR).
   std::vector<std::string> Lines() const;
   // The text of the ";" line that ends the file after its records, without
-  // its ";"s and trimmed; empty when the file has none.
+  // its ";"s and trimmed; empty when the file has none. The compiler's
+  // closing checksum line ("CRC=... CREATED=...") is passed over: the part
+  // line before it is the file's family comment.
   std::string FamilyComment() const;
+  // The ";" lines after the file's last record line, in order, each without
+  // its ";"s and trimmed (empty lines left out).
+  std::vector<std::string> ClosingComments() const;
+  // The compiler's closing checksum line.
+  static bool IsChecksumLine(const std::string& text);
 
  private:
   std::string text_;

@@ -41,11 +41,17 @@ bool THEXLoader::Open(const std::string& fileName) {
   position_ = 0;
   overrun_ = false;
   kx::THexText hex;
-  std::string error;
-  const bool read = hex.Read(fileName, error);
+  openError_.clear();
+  const bool read = hex.Read(fileName, openError_);
   text_ = hex.Text();
   familyComment_ = hex.FamilyComment();
+  closingComments_ = hex.ClosingComments();
   return read;
+}
+
+std::string THEXLoader::OpenFailure() const {
+  if (openError_.empty() || openError_.rfind("Cannot read", 0) == 0) return "Could not open file: " + fileName_;
+  return openError_;
 }
 
 char THEXLoader::NextChar() {

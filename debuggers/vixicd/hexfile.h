@@ -30,6 +30,12 @@ class THEXLoader {
   // program, the family of a firmware file), without its ";"s; empty when
   // the file has none or could not be read.
   const std::string& FamilyComment() const { return familyComment_; }
+  // The ";" lines after the opened file's last record, without their ";"s.
+  const std::vector<std::string>& ClosingComments() const { return closingComments_; }
+  // Why the file could not be opened: "Could not open file: " + its name
+  // for a missing or unreadable one, else what it is (a folder, binary
+  // data, too large).
+  std::string OpenFailure() const;
   // The same of a file not opened.
   static std::string ReadFamilyComment(const std::string& fileName);
   static bool HasFamilyComment(const std::string& fileName) { return !ReadFamilyComment(fileName).empty(); }
@@ -44,6 +50,8 @@ class THEXLoader {
   std::string fileName_;
   std::string text_;
   std::string familyComment_;
+  std::vector<std::string> closingComments_;
+  std::string openError_;
   size_t position_ = 0;
   bool overrun_ = false;  // a record reached past the end of the text
   uint32_t switchCodeStart_ = 0;

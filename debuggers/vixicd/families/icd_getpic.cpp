@@ -49,8 +49,7 @@ std::unique_ptr<TFPIC> CreateChipForFamily(const kx::TChipRecord& record) {
   return it == Factories().end() ? nullptr : it->second();
 }
 
-TFPIC* TGetPic::SelectById(uint16_t deviceId, uint8_t familySet) {
-  kx::TChipRecord found;
+bool TGetPic::FindById(uint16_t deviceId, uint8_t familySet, kx::TChipRecord& found) {
   bool matched = false;
   kx::ForEachDevice(
       [&](const kx::TChipRecord& r) {
@@ -62,7 +61,12 @@ TFPIC* TGetPic::SelectById(uint16_t deviceId, uint8_t familySet) {
         return false;
       },
       familySet);
-  return matched ? Select(found, true) : nullptr;
+  return matched;
+}
+
+TFPIC* TGetPic::SelectById(uint16_t deviceId, uint8_t familySet) {
+  kx::TChipRecord found;
+  return FindById(deviceId, familySet, found) ? Select(found, true) : nullptr;
 }
 
 TFPIC* TGetPic::SelectByName(const std::string& partName) {

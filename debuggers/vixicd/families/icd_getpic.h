@@ -22,6 +22,9 @@ void RegisterChipFamily(ChipClass chipClass, ChipFactory factory);
 class TGetPic {
  public:
   TFPIC* SelectById(uint16_t deviceId, uint8_t familySet);
+  // The first part of `familySet` whose device id, under its mask, is
+  // `deviceId`; nothing is selected.
+  static bool FindById(uint16_t deviceId, uint8_t familySet, kx::TChipRecord& found);
   TFPIC* SelectByName(const std::string& partName);
   TFPIC* CurrentChip() const { return hasTarget_ ? current_.get() : nullptr; }
   // The firmware image object for a unit of `icdType`, kept while the kind

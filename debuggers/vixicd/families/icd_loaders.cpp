@@ -19,9 +19,9 @@ void THexFileLoader::Load(TVirtualChip& chip, std::string& errorText) {
   errorText.clear();
   THEXLoader reader;
   const bool opened = reader.Open(GetFileName());
-  SetNamedPart(reader.FamilyComment());
+  SetNamedPart(reader.FamilyComment(), reader.ClosingComments());
   if (!opened) {
-    errorText = "Could not open file: " + GetFileName();
+    errorText = reader.OpenFailure();
     return;
   }
   chip.ClearAll();

@@ -22,13 +22,19 @@ class IFileLoader {
   // The part the file names (a HEX file's closing ";" line, a COFF file's
   // device), from the read Load made; empty when it names none.
   const std::string& NamedPart() const { return namedPart_; }
+  // A HEX file's ";" lines after its records; empty for other files.
+  const std::vector<std::string>& ClosingComments() const { return closingComments_; }
 
  protected:
-  void SetNamedPart(const std::string& part) { namedPart_ = part; }
+  void SetNamedPart(const std::string& part, std::vector<std::string> closingComments = {}) {
+    namedPart_ = part;
+    closingComments_ = std::move(closingComments);
+  }
 
  private:
   std::string fileName_;
   std::string namedPart_;
+  std::vector<std::string> closingComments_;
 };
 
 class THexFileLoader : public IFileLoader {

@@ -162,7 +162,7 @@ void TFPIC::LoadHexFile(const std::string& fileName, std::string& caption, std::
   errorText.clear();
   THEXLoader loader;
   if (!loader.Open(fileName)) {
-    errorText = "Could not open file: " + fileName;
+    errorText = loader.OpenFailure();
     return;
   }
   ClearAll();

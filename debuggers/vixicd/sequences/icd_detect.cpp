@@ -1,5 +1,6 @@
 #include "icd_detect.h"
 
+#include <functional>
 #include <vector>
 
 #include "host_callbacks.h"
@@ -66,40 +67,45 @@ struct ReadIds {
   uint16_t pic16 = 0, pic18 = 0, dspic = 0;
 };
 
-TFPIC* JSeriesEntry(uint8_t supported, ReadIds& ids) {
-  TGetPic& getPic = GetPicInstance();
+// Offered each id read with its lookup family set, in the order detection
+// reads them; true when the id names the part and reading ends.
+using IdHit = std::function<bool(uint16_t id, uint8_t familySet)>;
+
+void JSeriesEntry(uint8_t supported, ReadIds& ids, const IdHit& hit) {
   if (supported & kUnitPic18) {
     ids.pic18 = ReadId(3, 36, 0x3FFFFE, 2).id;
-    if (TFPIC* chip = getPic.SelectById(ids.pic18, kSetPic18)) return chip;
+    if (hit(ids.pic18, kSetPic18)) return;
   }
   if (supported & kUnit24Bit) {
     for (uint8_t algorithm : {40, 39}) {
       ids.dspic = ReadId(6, algorithm, 0xFF0000, 3).id;
-      if (TFPIC* chip = getPic.SelectById(ids.dspic, kSet24Bit)) return chip;
+      if (hit(ids.dspic, kSet24Bit)) return;
     }
   }
-  return nullptr;
 }
 
-TFPIC* NormalEntry(uint8_t supported, bool keepPower, ReadIds& ids) {
-  TGetPic& getPic = GetPicInstance();
+void NormalEntry(uint8_t supported, bool keepPower, ReadIds& ids, const IdHit& hit) {
   PowerOn();
-  TFPIC* chip = nullptr;
   if (supported & kUnit14Bit) {
     ids.pic16 = ReadId(1, 2, 0x2006, 2).id;
-    chip = getPic.SelectById(ids.pic16, kSet14Bit);
-    if (!chip) chip = getPic.SelectById(ids.pic16, kSetEnhanced14);
+    if (hit(ids.pic16, kSet14Bit) || hit(ids.pic16, kSetEnhanced14)) return;
   }
-  if (!chip && (supported & kUnitPic18)) {
+  if (supported & kUnitPic18) {
     ids.pic18 = ReadId(3, 3, 0x3FFFFE, 2).id;
-    chip = getPic.SelectById(ids.pic18, kSetPic18);
+    if (hit(ids.pic18, kSetPic18)) return;
   }
-  if (!chip && (supported & kUnit24Bit)) {
+  if (supported & kUnit24Bit) {
     ids.dspic = ReadId(6, 20, 0xFF0000, 3).id;
     if (!keepPower) CmdProgrammingVoltageOff();
-    chip = getPic.SelectById(ids.dspic, kSet24Bit);
+    hit(ids.dspic, kSet24Bit);
   }
-  return chip;
+}
+
+// Reads the ids as the setting of the J-series entry asks.
+void ReadTargetIds(bool keepPower, ReadIds& ids, const IdHit& hit) {
+  const uint8_t supported = SupportedFamilies();
+  if (Setup().jSeriesEntry) JSeriesEntry(supported, ids, hit);
+  else NormalEntry(supported, keepPower, ids, hit);
 }
 
 std::string Cut(const std::string& text) { return text.substr(0, 255); }
@@ -142,8 +148,10 @@ TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
   try {
     ResyncUnit();
     if (!Setup().forcedChipName.empty()) return ByName(keepPower);
-    uint8_t supported = SupportedFamilies();
-    chip = Setup().jSeriesEntry ? JSeriesEntry(supported, ids) : NormalEntry(supported, keepPower, ids);
+    ReadTargetIds(keepPower, ids, [&chip](uint16_t id, uint8_t familySet) {
+      chip = GetPicInstance().SelectById(id, familySet);
+      return chip != nullptr;
+    });
   } catch (const EICDException& e) {
     err.Set(e.Message());
     PowerOffUnlessKept(keepPower);
@@ -161,6 +169,38 @@ TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
 }
 
 TFPIC* CurrentTargetChip() { return GetPicInstance().CurrentChip(); }
+
+namespace {
+// `forced` has the id of `found`, the part whose id matched under its mask.
+bool SameDeviceId(const kx::TChipRecord& forced, const kx::TChipRecord& found) {
+  const uint16_t mask = found.U16(kx::chip::kHwMask);
+  const uint16_t id = forced.U16(kx::chip::kHwDeviceId) & mask;
+  return id != 0 && id == (found.U16(kx::chip::kHwDeviceId) & mask);
+}
+}  // namespace
+
+std::string ForcedPartRefusal() {
+  const std::string forced = Setup().forcedChipName;
+  kx::TDeviceFileRecord forcedRecord;
+  if (forced.empty() || GetSlotLoader() || !kx::FindDeviceRecord(forced, forcedRecord)) return std::string();
+  ReadIds ids;
+  kx::TChipRecord answering;
+  bool answered = false;
+  try {
+    ReadTargetIds(false, ids, [&](uint16_t id, uint8_t familySet) {
+      answered = TGetPic::FindById(id, familySet, answering);
+      return answered;
+    });
+  } catch (const EICDException&) {
+    PowerOffUnlessKept(false);
+    throw;
+  }
+  PowerOffUnlessKept(false);
+  if (!answered || answering.Name() == forced || SameDeviceId(kx::TChipRecord(forcedRecord), answering))
+    return std::string();
+  return "The part chosen for the target is a " + forced + ", but the chip on the target answers with the device id " +
+         "of a " + answering.Name() + ": nothing was written";
+}
 
 std::string DetectedTargetName() {
   uint8_t ignored[256];

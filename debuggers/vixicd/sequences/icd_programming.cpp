@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fmcicd.h"
+#include "hex_text.h"
 #include "hexfile.h"
 #include "icd_bodies.h"
 #include "icd_chip_bodies.h"
@@ -75,24 +76,47 @@ std::string NoChipReason(const std::string& fileName) {
          name.substr(0, 5) + " target chips.";
 }
 
-// A file that names a part of another family than the target's would be
-// written as words of the wrong width: "" or the refusal.
-std::string OtherFamilyRefusal(const TFPIC& chip, const std::string& namedPart) {
-  const std::string named = plat::UpperCase(plat::Trim(namedPart));
+// The database record of a part a file names, by its exact name.
+bool FindNamedPart(const std::string& name, kx::TDeviceFileRecord& record) {
+  return !name.empty() && name[0] != '@' && name[0] != '#' && kx::FindDeviceRecord(name, record) &&
+         plat::UpperCase(record.Name()) == name;
+}
+
+// A file whose closing lines do not name one part the database knows, or
+// that names a part of another family than the target's (its words would
+// be written in the wrong width): "" or the refusal, naming file and chip.
+std::string WrongPartRefusal(const TFPIC& chip, const IFileLoader& loader) {
+  const std::string fits = " and does not fit the " + chip.ChipName() + " on the target: nothing was written";
+  const std::string file = plat::NameOf(loader.GetFileName());
+  const std::vector<std::string>& closing = loader.ClosingComments();
+  const std::string named = plat::UpperCase(plat::Trim(loader.NamedPart()));
   kx::TDeviceFileRecord record;
-  if (named.empty() || !kx::FindDeviceRecord(named, record) || kx::TChipRecord(record).FamilyCode() == chip.Family())
+  std::vector<std::string> parts;
+  for (const std::string& line : closing)
+    if (FindNamedPart(plat::UpperCase(line), record)) parts.push_back(plat::UpperCase(line));
+  std::sort(parts.begin(), parts.end());
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  if (parts.size() > 1)
+    return "The file " + file + " names two parts, " + parts[0] + " and " + parts[1] + fits;
+  const bool compilerTrailer =
+      std::any_of(closing.begin(), closing.end(), [](const std::string& line) { return kx::THexText::IsChecksumLine(line); });
+  if (named.empty()) {
+    if (compilerTrailer) return "The file " + file + " has lost the part line before its checksum line" + fits;
     return std::string();
-  return "The file is for a " + named + " and does not fit the " + chip.ChipName() +
-         " on the target: nothing was written";
+  }
+  if (!FindNamedPart(named, record))
+    return "The file " + file + " is for a " + named + ", a part unknown to the device database," + fits;
+  if (kx::TChipRecord(record).FamilyCode() == chip.Family()) return std::string();
+  return "The file " + file + " is for a " + named + fits;
 }
 
 // Loads the file into the chip, from one read of it: "" or the reason it
-// could not. A file for another family is refused whatever else it holds.
+// could not. A file for another part is refused whatever else it holds.
 std::string LoadProgramFile(TFPIC& chip, const std::string& fileName) {
   IFileLoader* loader = TGetFileLoader::Instance().GetLoader(fileName);
   if (!loader) return "Unrecognized file format for file: " + fileName;
   const std::string loaded = chip.LoadFile(loader);
-  const std::string refusal = OtherFamilyRefusal(chip, loader->NamedPart());
+  const std::string refusal = WrongPartRefusal(chip, *loader);
   return refusal.empty() ? loaded : refusal;
 }
 
@@ -119,9 +143,16 @@ namespace {
 TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgressCallback progress, uint8_t mode,
                      const ErrText& err) {
   PowerOffAtEnd powerOff;
+  // What a failure leaves on the target, for its text.
+  const char* written = "";
   try {
     ResyncUnit();
     if (TSlotLoader* loader = GetSlotLoader()) loader->InitMemSlot();
+    const std::string forcedRefusal = ForcedPartRefusal();
+    if (!forcedRefusal.empty()) {
+      err.Set(forcedRefusal);
+      return nullptr;
+    }
     TFPIC* chip = DetectTargetChip(true, err);
     if (!chip) {
       err.Set(NoChipReason(fileName));
@@ -139,9 +170,10 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     chip->SaveCalibration();
     chip->SaveCalibrationWord();
     TDebugCapable* debugChip = AsDebugCapable(chip);
+    // Nothing is written for a debug session the part cannot have.
+    if (debugRequest != 0 && debugChip) debugChip->RequireExecutive();
+    written = "; the target was erased and only partly written: download the file again";
     if (debugRequest != 0 && debugChip) {
-      // Nothing is written for a debug session the part cannot have.
-      debugChip->RequireExecutive();
       chip->Program(progress, true, true, 0, 50, 51, 98, true);
       debugChip->DownloadExecutive(progress, true, true, 99, 100, 99, 100);
       debugRequest = 1;
@@ -149,10 +181,12 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
       chip->ProgramChip(progress, true, mode != 0, true);
       debugRequest = 0;
     }
+    written = "; the memories were written, the configuration words not all: download the file again";
     chip->RestoreCalibrationWord();
     if (Setup().burnSerialPending)
       if (TSlotLoader* loader = GetSlotLoader()) loader->BurnSerialNumbers();
     chip->WriteConfiguration();
+    written = "";
     // A write that did not stick is a failed download, not a success
     // with a report on the side.
     if (!VerificationResultsInstance().ReportText().empty())
@@ -164,7 +198,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     err.Set(e.Message() + "; the memories were written but not verified, the configuration words were not written");
     return nullptr;
   } catch (const std::exception& e) {
-    err.Set(e.what());
+    err.Set(e.what() + std::string(written));
     return nullptr;
   }
 }

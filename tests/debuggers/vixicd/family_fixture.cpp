@@ -1,5 +1,8 @@
 #include "family_fixture.h"
 
+#include <map>
+#include <sstream>
+
 #include "icd_bodies.h"
 #include "icd_getpic.h"
 #include "icd_results.h"
@@ -24,12 +27,12 @@ void FamilyTest::Start(const Program& p, debugunit::UnitSettings settings) {
   unit = OpenSession(settings);
   unit->AttachTarget(debugunit::Target::FromDatabase(p.part));
   ASSERT_TRUE(unit->GetTarget()) << p.part;
-  if (p.forced) {
-    Err err;
-    uint8_t name[256];
-    icd::WriteText(name, 255, p.part);
-    ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
-  }
+  // A part without a device id is forced by name; any other is detected by
+  // its id (an empty name ends a forcing of an earlier start).
+  Err err;
+  uint8_t name[256];
+  icd::WriteText(name, 255, p.forced ? p.part : "");
+  ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
 }
 
 void FamilyTest::Restart(const Program& p) {
@@ -95,6 +98,26 @@ std::string FamilyTest::TargetHex() {
 uint32_t FamilyTest::TargetWord(uint32_t address) {
   auto it = unit->GetTarget()->Memory().find(address);
   return it == unit->GetTarget()->Memory().end() ? unit->GetTarget()->ErasedValue() : it->second;
+}
+
+uint16_t FamilyTest::WordSum(const std::string& hexFile, uint32_t skipFrom, uint32_t skipTo) {
+  std::map<uint32_t, uint8_t> bytes;
+  std::istringstream lines(testsupport::ReadFile(hexFile));
+  uint32_t upper = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 11 || line[0] != ':') continue;
+    auto at = [&](size_t i) { return uint32_t(std::stoul(line.substr(i, 2), nullptr, 16)); };
+    const uint32_t count = at(1), address = at(3) << 8 | at(5), type = at(7);
+    if (type == 4) upper = at(9) << 24 | at(11) << 16;
+    if (type != 0) continue;
+    for (uint32_t i = 0; i < count; ++i) bytes[upper + address + i] = uint8_t(at(9 + 2 * i));
+  }
+  uint32_t sum = 0;
+  for (const auto& [address, low] : bytes) {
+    if (address % 2 || (address >= skipFrom && address < skipTo) || !bytes.count(address + 1)) continue;
+    sum += low + 256u * bytes.at(address + 1);
+  }
+  return uint16_t(sum);
 }
 
 }  // namespace dbgtest

@@ -40,6 +40,9 @@ class FamilyTest : public DriverTest {
   // The simulated part's memories as a HEX file.
   std::string TargetHex();
   uint32_t TargetWord(uint32_t address);
+  // The sum, modulo 65536, of the little-endian words at the even byte
+  // addresses of a HEX file, those from `skipFrom` up to `skipTo` left out.
+  static uint16_t WordSum(const std::string& hexFile, uint32_t skipFrom = 0, uint32_t skipTo = 0);
 
   testsupport::TempDir dir;
   std::shared_ptr<debugunit::Unit> unit;

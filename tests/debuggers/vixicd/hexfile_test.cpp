@@ -179,6 +179,14 @@ TEST(HexReader, FamilyComment) {
   EXPECT_FALSE(icd::THEXLoader::HasFamilyComment(dir.Write("c.hex", ":00000001FF\n")));
   EXPECT_FALSE(icd::THEXLoader::HasFamilyComment(dir.Write("d.hex", ":00000001FF\n:00000001FF\n")));
   EXPECT_FALSE(icd::THEXLoader::HasFamilyComment(dir / "missing.hex"));
+  // The compiler's checksum line after the part line is passed over.
+  EXPECT_EQ(icd::THEXLoader::ReadFamilyComment(
+                dir.Write("e.hex", ":00000001FF\r\n;PIC16F57\r\n;CRC=1A2B  CREATED=\"16-Dec-26 12:00\"\r\n")),
+            "PIC16F57");
+  EXPECT_FALSE(icd::THEXLoader::HasFamilyComment(dir.Write("f.hex", ":00000001FF\r\n;CRC=1A2B  CREATED=\"x\"\r\n")));
+  icd::THEXLoader loader;
+  ASSERT_TRUE(loader.Open(dir.Write("g.hex", ";head\n:00000001FF\n;one\n\n; two \n")));
+  EXPECT_EQ(loader.ClosingComments(), (std::vector<std::string>{"one", "two"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // downloaded, the simulated memories and the uploads compared with the
 // files by srec_cmp, and the calibration words kept.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -43,7 +44,34 @@ const Program kPrograms[] = {
     {"PIC16F505", "  org 0\n  movwf 5\n  clrf 6\n  goto 0x200\n  org 0x200\n  sleep\n  __config 0xFF4\n", true},
 };
 
-class Pic16Test : public FamilyTest {};
+class Pic16Test : public FamilyTest {
+ protected:
+  // The suite's compiler's HEX file of a small program for `part`, with the
+  // compiler's closing part and checksum lines; empty when it failed.
+  std::string CompileWithVixc(const std::string& part, const std::string& name,
+                              const std::string& fuses = "NOWDT,NOPROTECT,NOMCLR") {
+    const std::string source =
+        dir.Write(name + ".c", "#device " + part + "\n#fuses " + fuses + "\n"
+                               "int8 g;\nvoid main() {\n  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
+    if (testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
+                                 dir / "vixc.log") != 0 ||
+        !std::filesystem::exists(dir / (name + ".hex"))) {
+      ADD_FAILURE() << testsupport::ReadFile(dir / "vixc.log");
+      return std::string();
+    }
+    return dir / (name + ".hex");
+  }
+  // The unit was sent no write or erase since its `sent`th command, and
+  // programming power is off.
+  ::testing::AssertionResult NothingWrittenSince(size_t sent) {
+    const auto& commands = unit->GetRecord().commands;
+    if (std::any_of(commands.begin() + long(sent), commands.end(),
+                    [](const debugunit::Record::Command& k) { return k.code == 0x42 || k.code == 0x43; }))
+      return ::testing::AssertionFailure() << "a write or erase reached the unit";
+    if (unit->GetRecord().vppOn) return ::testing::AssertionFailure() << "programming power left on";
+    return ::testing::AssertionSuccess();
+  }
+};
 
 // Each part: the HEX file and then the COFF file written, the simulated
 // memories holding the file, the upload holding it too.
@@ -56,26 +84,75 @@ TEST_F(Pic16Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
 TEST_F(Pic16Test, VixcProgramsOfTwelveBitParts) {
   for (const Program& p : {kPrograms[3], kPrograms[4]}) {
     SCOPED_TRACE(p.part);
-    const std::string source =
-        dir.Write("main.c", std::string("#device ") + p.part + "\n#fuses NOWDT,NOPROTECT,NOMCLR\n"
-                            "int8 g;\nvoid main() {\n  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
-    ASSERT_EQ(testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
-                                       dir / "vixc.log"),
-              0)
-        << testsupport::ReadFile(dir / "vixc.log");
+    const std::string compiled = CompileWithVixc(p.part, "main");
+    ASSERT_FALSE(compiled.empty());
     // srec_cmp reads the file without the compiler's ';' lines.
-    std::istringstream lines(testsupport::ReadFile(dir / "main.hex"));
+    std::istringstream lines(testsupport::ReadFile(compiled));
     std::string plain;
     for (std::string line; std::getline(lines, line);)
       if (!line.empty() && line[0] != ';') plain += line + "\n";
     const std::string hex = dir.Write("plain.hex", plain);
     Restart(p);
     Err err;
-    ASSERT_TRUE(Download(dir / "main.hex", err)) << err.Text();
+    ASSERT_TRUE(Download(compiled, err)) << err.Text();
     EXPECT_TRUE(Within(hex, TargetHex()));
     ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
     EXPECT_TRUE(Within(hex, dir / "upload.hex"));
   }
+}
+
+// The compiler's files end with the part line and then its checksum line:
+// a file for another part is refused before anything is written, whether
+// the chip is found by its id or a part is forced over a chip whose id
+// names another; and so is a file whose closing lines do not name one
+// known part.
+TEST_F(Pic16Test, VixcFilesForAnotherPartAreRefusedBeforeAnyWrite) {
+  const std::string f57 = CompileWithVixc("PIC16F57", "f57", "NOWDT,NOPROTECT");
+  ASSERT_FALSE(f57.empty());
+  const std::string text = testsupport::ReadFile(f57);
+  const size_t partLine = text.find(";PIC16F57\r\n");
+  ASSERT_NE(partLine, std::string::npos) << text;
+  ASSERT_NE(text.find(";CRC=", partLine), std::string::npos) << text;
+  auto withPartLine = [&](const std::string& name, const std::string& lines) {
+    return dir.Write(name, text.substr(0, partLine) + lines + text.substr(partLine + 11));
+  };
+  Build(kPrograms[1], "f628a");  // a 14-bit program
+  const Program f877a = kPrograms[0], pic18{"PIC18F452", "", false}, f57forced{"PIC16F57", "", true};
+  struct Case {
+    Program target;
+    const char* forced;
+    std::string file, text;
+  };
+  const Case cases[] = {
+      {f877a, nullptr, f57, "The file f57.hex is for a PIC16F57 and does not fit the PIC16F877A on the target"},
+      {pic18, nullptr, f57, "The file f57.hex is for a PIC16F57 and does not fit the PIC18F452 on the target"},
+      {f877a, "PIC16F57", f57, "a PIC16F57, but the chip on the target answers with the device id of a PIC16F877A"},
+      {f877a, "PIC16F628A", dir / "f628a.hex",
+       "a PIC16F628A, but the chip on the target answers with the device id of a PIC16F877A"},
+      {f57forced, nullptr, withPartLine("nopart.hex", ""), "nopart.hex has lost the part line before its checksum"},
+      {f57forced, nullptr, withPartLine("two.hex", ";PIC16F54\r\n;PIC16F57\r\n"), "names two parts, PIC16F54 and PIC16F57"},
+      {f57forced, nullptr, withPartLine("unknown.hex", ";PIC16F99Q\r\n"), "PIC16F99Q, a part unknown to the device database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " onto " + c.target.part);
+    Restart(c.target);
+    if (c.forced) {
+      Err err;
+      uint8_t name[256];
+      icd::WriteText(name, 255, c.forced);
+      ASSERT_TRUE(DBG_FORCE_CHIP(name, err.bytes, err.capacity)) << err.Text();
+    }
+    const size_t sent = unit->GetRecord().commands.size();
+    Err err;
+    EXPECT_FALSE(Download(c.file, err));
+    EXPECT_NE(err.Text().find(c.text), std::string::npos) << err.Text();
+    EXPECT_NE(err.Text().find("nothing was written"), std::string::npos) << err.Text();
+    EXPECT_TRUE(NothingWrittenSince(sent));
+  }
+  // The right part, forced over a chip that has no id, takes the file.
+  Restart(f57forced);
+  Err err;
+  EXPECT_TRUE(Download(f57, err)) << err.Text();
 }
 
 // The factory calibration word (12-bit: the last word and its backup after
@@ -212,6 +289,23 @@ bool ArmAtAThird(int32_t percent, bool, const uint8_t*) {
   return true;
 }
 
+// A unit that falls silent while the program memory is written: the text
+// says the target holds only part of the file.
+TEST_F(Pic16Test, AUnitLostMidDownloadSaysWhatWasWritten) {
+  const Program& p = kPrograms[0];
+  Build(p, "prog");
+  Restart(p);
+  faultUnit = unit.get();
+  pendingFault = Fault::Silence;
+  pendingCount = 1;
+  Err err;
+  EXPECT_FALSE(Download(dir / "prog.hex", err, ArmAtAThird));
+  EXPECT_EQ(pendingFault, Fault::None) << "armed during the write";
+  EXPECT_NE(err.Text().find("the target was erased and only partly written: download the file again"),
+            std::string::npos)
+      << err.Text();
+}
+
 // Faults while a whole 8K-word program memory is written and read back with
 // the next request on the wire: a reply damaged, lost, answered for another
 // address or under another code, a request refused, bytes the unit sends on
@@ -344,7 +438,7 @@ TEST_F(Pic16Test, FilesThatDoNotFitThePartAreRefusedBeforeAnyWrite) {
   };
   const Case cases[] = {
       {kPrograms[0], hex("f57.hex", {{0, word, 0}, {0x1FFE, std::string("\xFA\x0F", 2), 0}}, ";PIC16F57"),
-       "The file is for a PIC16F57 and does not fit the PIC16F877A on the target"},
+       "is for a PIC16F57 and does not fit the PIC16F877A on the target"},
       {kPrograms[0], hex("far.hex", {{0x5000, word, 0}}, ""), "at 005000, outside the memories of PIC16F877A"},
       {kPrograms[0], hex("past.hex", {{0, word, 0}, {0x4400, word, 0}}, ""), "at 004400, outside the memories"},
       {kPrograms[1], hex("big.hex", {{0x1000, word, 0}}, ""), "at 001000, outside the memories of PIC16F628A"},
@@ -358,11 +452,7 @@ TEST_F(Pic16Test, FilesThatDoNotFitThePartAreRefusedBeforeAnyWrite) {
     Err err;
     EXPECT_FALSE(Download(c.file, err));
     EXPECT_NE(err.Text().find(c.text), std::string::npos) << err.Text();
-    const auto& commands = unit->GetRecord().commands;
-    EXPECT_TRUE(std::none_of(commands.begin() + long(sent), commands.end(),
-                             [](const debugunit::Record::Command& k) { return k.code == 0x42 || k.code == 0x43; }))
-        << "nothing written or erased";
-    EXPECT_FALSE(unit->GetRecord().vppOn);
+    EXPECT_TRUE(NothingWrittenSince(sent));
   }
 }
 
@@ -577,7 +667,9 @@ TEST_F(Pic16Test, BadFilesGiveAClearTextWithPowerOff) {
       {dir.Write("bad.hex", ":0200000012345A\n:00000001FF\n"), "Bad checksum"},
       {dir.Write("cut.hex", ":020000001234B8\n"), "The file ends before its end record"},
       {dir.Write("junk.cof", "not a COFF file"), "Error loading the COF file: " + dir / "junk.cof"},
-      {dir.MakeDir("folder.hex"), "Could not open file: " + dir / "folder.hex"},
+      {dir.MakeDir("folder.hex"), dir / "folder.hex is a folder, not a HEX file."},
+      {dir.Write("binary.hex", std::string("\x7f" "ELF\0\0", 6)), dir / "binary.hex is not a HEX file: it holds binary data."},
+      {dir / "missing.hex", "Could not open file: " + dir / "missing.hex"},
   };
   for (const auto& [path, text] : files) {
     Err err;
