@@ -66,6 +66,7 @@ class TConnectionSearch {
 
   // A batch run: no dialog is shown, each question counts as cancelled.
   void SetUnattended(bool on) { unattended_ = on; }
+  bool Unattended() const { return unattended_; }
   // Why the last search found no connection ("" when it did or did not say).
   const std::string& FailureText() const { return errorText_; }
 

@@ -144,7 +144,7 @@ const char kReportColumns[] = "Address\tRead\tExpected";
 
 bool TControlWindow::Download(const std::string& file) {
   Tconnectioninfo& info = ConnectionInfo();
-  TTargetLoader loader(drivers_, state_);
+  TTargetLoader loader(drivers_, state_, search_.Unattended());
   std::string target;
   if (!loader.CheckTargetBeforeDownload(file, info.FirmwareState == kMakerFirmware, target)) return false;
   PascalText err;

@@ -194,11 +194,18 @@ std::string DatabasePartName(const std::string& typed) {
 }
 
 bool TTargetLoader::AssignDevice(const std::string& codeTarget) {
-  if (kx::ShowXMessageBox("The code's target cannot be automatically detected. Would you like to assign the device?",
+  // A batch run assigns the file's part itself; the driver still refuses a
+  // chip whose device id names another part.
+  if (!unattended_ &&
+      kx::ShowXMessageBox("The code's target cannot be automatically detected. Would you like to assign the device?",
                           "ICD", kYesNo) != kYes)
     return true;
   const std::string part = DatabasePartName(codeTarget);
   if (part.empty()) {
+    if (unattended_) {
+      ShowSpecialMessage("ICD Error", "Code's target not valid: " + codeTarget);
+      return false;
+    }
     kx::ShowXMessageBox("Code's target not valid", "ICD", 1);
     return true;
   }
@@ -206,7 +213,10 @@ bool TTargetLoader::AssignDevice(const std::string& codeTarget) {
   if (!drivers_.Dbg().DBG_FORCE_CHIP(PascalText(part).in(), err.out(), PascalText::kCapacity)) {
     ShowSpecialMessage("ICD Error", err.str());
     state_.SetErrorText(err.str());
+    return !unattended_;
   }
+  if (unattended_)
+    ShowStatusMessage("ICD", "The code's target " + part + " cannot be detected automatically: it is assigned");
   return true;
 }
 
@@ -234,9 +244,8 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
   }
   target.clear();
   if (IsUndetectablePart(codeTarget)) {
-    AssignDevice(codeTarget);
     target = codeTarget;
-    return true;
+    return AssignDevice(codeTarget);
   }
   if (!detect) return true;
   PascalText name, err;

@@ -71,7 +71,9 @@ struct TIdBurn {
 
 class TTargetLoader {
  public:
-  TTargetLoader(TDriverLibraries& drivers, TTargetState& state) : drivers_(drivers), state_(state) {}
+  // `unattended`: a batch run, in which nobody answers a question.
+  TTargetLoader(TDriverLibraries& drivers, TTargetState& state, bool unattended = false)
+      : drivers_(drivers), state_(state), unattended_(unattended) {}
 
   // The code's target (from the COFF header or the HEX header, whose
   // settings and comment take effect here) against the attached target;
@@ -92,6 +94,7 @@ class TTargetLoader {
   bool AssignDevice(const std::string& codeTarget);
   TDriverLibraries& drivers_;
   TTargetState& state_;
+  bool unattended_;
   // What CheckTargetBeforeDownload read: the file, its HEX header and the
   // part the driver detected (empty when it did not ask).
   std::string checkedFile_;

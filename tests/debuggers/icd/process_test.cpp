@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "icd_fixture.h"
 #include "icddirs.h"
@@ -25,6 +26,18 @@ class IcdProcess : public icdtest::IcdFixture {
     return code;
   }
   bool Said(const std::string& text) const { return output.find(text) != std::string::npos; }
+  // The build's USB driver and device database, for runs on the simulated unit.
+  void InstallForTheSimulatedUnit() {
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixmirelo.so", Root() + "/dll/vixmirelo.so");
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat");
+  }
+  // srec_cmp: the bytes of `file` are in `target` at the same addresses.
+  ::testing::AssertionResult Holds(const std::string& target, const std::string& file) {
+    if (testsupport::RunCaptured({"srec_cmp", file, "-intel", target, "-intel", "-crop", "-within", file, "-intel"},
+                                 dir / "cmp.txt") == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << testsupport::ReadFile(dir / "cmp.txt");
+  }
 
   std::string output;
 };
@@ -101,8 +114,7 @@ TEST_F(IcdProcess, AnInteractiveRunConnectsAndShowsNoWindowWithoutAScreen) {
 // on the system clock inside the icd process, so this takes real seconds
 // (about 4.5: the connection's resets and the programming).
 TEST_F(IcdProcess, ABatchDownloadProgramsTheUnitsTarget) {
-  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixmirelo.so", Root() + "/dll/vixmirelo.so");
-  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", Root() + "/devices4.dat");
+  InstallForTheSimulatedUnit();
   const std::string source = dir.Write("work/blink.asm",
                                        "  processor 16f877a\n  org 0\n  movlw 0x12\n  movwf 0x20\n  goto 0x100\n"
                                        "  org 0x100\n  addlw 1\n  goto 0x100\n  __config 0x3F72\n  end\n");
@@ -112,11 +124,50 @@ TEST_F(IcdProcess, ABatchDownloadProgramsTheUnitsTarget) {
   setenv("SUITE_D2XX", SUITE_BUILD_DIR "/tests/d2xxsim.so", 1);
   setenv("VIXSIM", ("--part PIC16F877A --save-target " + (dir / "target.hex")).c_str(), 1);
   EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 0) << output << ErrorText();
-  EXPECT_EQ(testsupport::RunCaptured({"srec_cmp", dir / "work/plain.hex", "-intel", dir / "target.hex", "-intel",
-                                      "-crop", "-within", dir / "work/plain.hex", "-intel"},
-                                     dir / "cmp.txt"),
+  EXPECT_TRUE(Holds(dir / "target.hex", dir / "work/plain.hex"));
+  unsetenv("VIXSIM");
+  unsetenv("SUITE_D2XX");
+}
+
+// The suite's compiler's HEX file for a 12-bit part (no device id) in a
+// batch run: on its own part the run assigns the part itself, says so and
+// programs it; on a 16F877A the driver refuses the chip, whose id names
+// another part, before anything is written. Two runs of real seconds on
+// the unit inside icd (about 4.5 each, as above).
+TEST_F(IcdProcess, ABatchRunAssignsATwelveBitPartAndRefusesAChipOfAnotherId) {
+  InstallForTheSimulatedUnit();
+  const std::string source = dir.Write("work/stats.c",
+                                       "#device PIC16F57\n#fuses NOWDT,NOPROTECT\nint8 g;\nvoid main() {\n"
+                                       "  int8 i;\n  for (i = 0; i < 10; i++) g += i;\n  while (1) ;\n}\n");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "HOME=" + dir.path(), SUITE_ROOT_DIR "/Vixc", "+FB", source},
+                                     dir / "vixc.txt"),
             0)
-      << testsupport::ReadFile(dir / "cmp.txt");
+      << testsupport::ReadFile(dir / "vixc.txt");
+  const std::string hex = dir / "work/stats.hex";
+  // srec_cmp's copy without the compiler's ';' lines.
+  std::string plain;
+  std::istringstream lines(testsupport::ReadFile(hex));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] == ':') plain += line + "\n";
+  const std::string records = dir.Write("work/plain.hex", plain);
+  setenv("SUITE_D2XX", SUITE_BUILD_DIR "/tests/d2xxsim.so", 1);
+
+  setenv("VIXSIM", ("--part PIC16F57 --save-target " + (dir / "f57.hex")).c_str(), 1);
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 0) << output << ErrorText();
+  EXPECT_TRUE(Said("PIC16F57 cannot be detected automatically: it is assigned")) << output;
+  EXPECT_TRUE(Holds(dir / "f57.hex", records));
+
+  setenv("VIXSIM", ("--part PIC16F877A --save-target " + (dir / "f877a.hex")).c_str(), 1);
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F877A", "+L", "+U"}), 1) << output;
+  EXPECT_NE(ErrorText().find("a PIC16F57, but the chip on the target answers with the device id of a PIC16F877A: "
+                             "nothing was written"),
+            std::string::npos)
+      << ErrorText();
+  ASSERT_TRUE(std::filesystem::exists(dir / "f877a.hex"));
+  std::istringstream saved(testsupport::ReadFile(dir / "f877a.hex"));
+  for (std::string line; std::getline(saved, line);)
+    EXPECT_FALSE(line.size() > 9 && line.compare(7, 2, "00") == 0 && std::stoul(line.substr(3, 4), nullptr, 16) < 0x4000)
+        << "program memory written: " << line;
   unsetenv("VIXSIM");
   unsetenv("SUITE_D2XX");
 }
