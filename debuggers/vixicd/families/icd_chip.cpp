@@ -224,7 +224,13 @@ uint16_t TFPIC::WordChecksum() const {
     for (size_t i = 0; i + 1 < data.size(); i += 2) sum += uint8_t(data[i]) + 256u * uint8_t(data[i + 1]);
   };
   for (const StoredMem& block : programImage) add(block.data);
-  add(configRecord.data);
+  // Parts that keep their configuration words at the end of program memory
+  // read them with it: each word counts once.
+  const uint32_t config = ToByteAddress(configRecord.address);
+  const bool read = std::any_of(programImage.begin(), programImage.end(), [&](const StoredMem& block) {
+    return config >= block.address && config + configRecord.data.size() <= block.address + block.data.size();
+  });
+  if (!read) add(configRecord.data);
   return uint16_t(sum);
 }
 

@@ -114,7 +114,8 @@ class TFPIC : public TPicHooks {
   virtual void PrepareBlankAll() {}
   virtual void PrepareBlankProgram() {}
   virtual void PrepareBlankData() {}
-  virtual uint16_t Checksum() { return 0; }
+  // The sum of the image's little-endian words, every family alike.
+  virtual uint16_t Checksum() { return WordChecksum(); }
   virtual void DataRecordToFile(const memdata& block, memdata& out) { out = block; }
   virtual bool VerifyDataRecord(const memdata& block, memdata& read);
   virtual bool VerifyProgramRecord(const memdata& block, memdata& read);

@@ -39,7 +39,6 @@ class TFPIC16 : public TDebugCapable {
   void PrepareBlankAll() override { PrepareBlank("Blank", true, true); }
   void PrepareBlankProgram() override { PrepareBlank("Blank Program", true, false); }
   void PrepareBlankData() override { PrepareBlank("Blank EEPROM", false, true); }
-  uint16_t Checksum() override { return WordChecksum(); }
   void DataRecordToFile(const memdata& block, memdata& out) override;
   bool VerifyMaskedWord(const memdata& block, memdata& read, uint16_t mask) override;
 

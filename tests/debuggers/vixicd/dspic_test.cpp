@@ -107,6 +107,23 @@ TEST_F(DspicTest, FilesOfSrecCatReachTheTargetAndComeBack) {
   }
 }
 
+// The checksum of a programmed PIC24: the sum of the words of the image
+// as an upload reads it, each instruction's three bytes two at a time; the
+// configuration words at the end of program memory count once.
+TEST_F(DspicTest, ChecksumIsTheWordSumOfTheImage) {
+  const std::string file = WriteHex("prog", {{0, Instructions({0x040100, 0x000000, 0x2ABCD0, 0x883A00})},
+                                             {0x200, Instructions({0x200120, 0xE80000, 0x37FFFE, 0xFE0000})}});
+  Start({"PIC24FJ64GA002", "", false});
+  Err err;
+  ASSERT_TRUE(Download(file, err)) << err.Text();
+  uint16_t checksum = 0;
+  ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+  EXPECT_TRUE(Within(file, dir / "upload.hex"));
+  EXPECT_EQ(checksum, WordSum(dir / "upload.hex"));
+  EXPECT_NE(checksum, 0);
+}
+
 // Where loaded blocks go: EEPROM words lose their upper byte and land at
 // (file / 2) & 0xFFFF; configuration from twice the configuration start;
 // anything outside the part's memories, or EEPROM data that is no whole

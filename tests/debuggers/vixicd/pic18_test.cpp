@@ -103,6 +103,19 @@ TEST_F(Pic18Test, DownloadsOfGpasmHexAndGplinkCoffReachTheTarget) {
   for (const Program& p : kPic18Programs) ExpectBothFilesReachTheTarget(p);
 }
 
+// The checksum of a programmed part: the sum of the words of the whole
+// image as an upload reads it (without data EEPROM), summed here.
+TEST_F(Pic18Test, ChecksumIsTheWordSumOfTheImage) {
+  StartProgrammed(kPic18Programs[0]);
+  Err err;
+  uint16_t checksum = 0;
+  ASSERT_TRUE(DBG_CALC_CHECKSUM(&checksum, nullptr, err.bytes, err.capacity)) << err.Text();
+  ASSERT_TRUE(Upload(dir / "upload.hex", err)) << err.Text();
+  EXPECT_TRUE(Within(dir / "prog.hex", dir / "upload.hex"));
+  EXPECT_EQ(checksum, WordSum(dir / "upload.hex", 0xF00000, 0xF00100));
+  EXPECT_NE(checksum, 0);
+}
+
 // Where loaded blocks go (configuration bytes anywhere in the words, EEPROM
 // up to its size inclusive, user IDs with the program), the debug fuse a
 // download clears (byte 6 bit 7; byte 0 on J parts), and the breakpoint

@@ -108,6 +108,9 @@ void ProgramAndVerify(benchmark::State& state) {
     icd::EnsureDriverStarted();
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
+    // Started first, so that the first export does not bind the default
+    // bridge over the simulated one under the open port.
+    icd::EnsureDriverStarted();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
     auto unit = std::make_shared<debugunit::Unit>(settings);
     bench.Attach(unit);
@@ -195,6 +198,9 @@ void ThroughTheExports(benchmark::State& state) {
     plat::ScopedClock scoped(&clock);
     debugunit::Bench& bench = debugunit::TheBench();
     bench.Reset();
+    // Started first, so that the first export does not bind the default
+    // bridge over the simulated one under the open port.
+    icd::EnsureDriverStarted();
     icd::BindD2xx(debugunit::BridgeSymbol, "simulated bridge");
     auto unit = std::make_shared<debugunit::Unit>();
     bench.Attach(unit);
