@@ -63,10 +63,15 @@ void TFVixICD::VerifyChunks(TProgressCallback progress, bool canCancel, int star
   }
   // A firmware that did not land as written must not pass as updated,
   // nor one whose verify was canceled.
-  if (differing)
-    RaiseF<EICDMemoryVerifyFailed>("The firmware did not verify: %d blocks differ, the first at %.4X", int(differing),
-                                   unsigned(firstDifference));
-  if (done < ProgramBytes()) RaiseVerifyCanceled(done, ProgramBytes());
+  const bool canceled = done < ProgramBytes();
+  if (differing == 0 && canceled) RaiseVerifyCanceled(done, ProgramBytes());
+  if (differing == 0) return;
+  const std::string differ = (differing == 1 ? std::string("1 block differs") : Format("%d blocks differ", int(differing))) +
+                             Format(", the first at %.4X", unsigned(firstDifference));
+  if (canceled)
+    RaiseF<EICDVerifyCanceled>("Canceled by the user during the verify: %llu of %llu bytes were compared, %s",
+                               (unsigned long long)done, (unsigned long long)ProgramBytes(), differ.c_str());
+  Raise<EICDMemoryVerifyFailed>("The firmware did not verify: " + differ);
 }
 
 void TFVixICD::Program(TProgressCallback progress, bool canCancel, bool verifyCanCancel, int programStart,

@@ -159,7 +159,7 @@ struct FaultCase {
 TEST_F(FirmwareTest, InjectedFaultsEndInATextOrACorrectRom) {
   const FaultCase cases[] = {
       {Fault::ShortRomRead, 1, "The ICD did not return the request amount of data"},
-      {Fault::WriteNotStick, 1, "The firmware did not verify: 1 blocks differ, the first at 0000"},
+      {Fault::WriteNotStick, 1, "The firmware did not verify: 1 block differs, the first at 0000"},
       {Fault::FlipBit, 1, ""},
       {Fault::LoseHostBytes, 3, ""},
       {Fault::NakFirstFrame, 1, ""},
@@ -323,7 +323,8 @@ bool CancelInTheVerify(int32_t, bool canCancel, const uint8_t* caption) {
 }
 
 // A cancel while the written firmware is read back is no success, also
-// when the blocks read so far match.
+// when the blocks read so far match; the text says it was canceled, and
+// what differed before.
 TEST_F(FirmwareTest, ACancelDuringTheVerifyIsNoSuccess) {
   for (int lost : {0, 3}) {
     bench.Reset();
@@ -333,7 +334,9 @@ TEST_F(FirmwareTest, ACancelDuringTheVerifyIsNoSuccess) {
     Err err;
     EXPECT_FALSE(Update(Make(1024, false).path, err, CancelInTheVerify)) << lost;
     EXPECT_FALSE(err.Text().empty()) << lost;
-    EXPECT_NE(err.Text().find(lost ? "The firmware did not verify" : "not verified"), std::string::npos) << err.Text();
+    EXPECT_EQ(err.Text().rfind("Canceled by the user during the verify: ", 0), 0u) << err.Text();
+    EXPECT_NE(err.Text().find("written but not verified"), std::string::npos) << err.Text();
+    if (lost) EXPECT_NE(err.Text().find("1 block differs, the first at "), std::string::npos) << err.Text();
     EXPECT_FALSE(DBG_LOCK());
   }
 }
