@@ -4,7 +4,7 @@
 
 #include "utility.h"
 
-namespace tools {
+namespace kx {
 
 namespace {
 
@@ -55,4 +55,4 @@ PartChoice TargetChipList(kx::DeviceSet families) {
   return choice;
 }
 
-}  // namespace tools
+}  // namespace kx

@@ -1,14 +1,13 @@
 #pragma once
 // The "Select Target Chip" dialog without its window: the part list of a
 // family set, the part chosen at the start, and what the dialog shows of a
-// part's record. The control program carries the same dialog and links
-// this module too.
+// part's record. The IDE and the control program both show the dialog.
 #include <string>
 #include <vector>
 
 #include "kx_chipr.h"
 
-namespace tools {
+namespace kx {
 
 struct TargetChipInfo {
   std::string compiler;      // the family code ("LUSK", ...)
@@ -34,4 +33,4 @@ struct PartChoice {
 };
 PartChoice TargetChipList(kx::DeviceSet families);
 
-}  // namespace tools
+}  // namespace kx

@@ -15,7 +15,7 @@
 #include "part_name_delegate.h"
 #include "selpart.h"
 
-namespace tools_qt {
+namespace kxui {
 
 namespace {
 
@@ -95,7 +95,7 @@ Tfteskselpart::Tfteskselpart(kx::DeviceSet families, QWidget* parent) : QDialog(
   layout->addWidget(ok, 0, Qt::AlignRight);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  const tools::PartChoice choice = tools::TargetChipList(families);
+  const kx::PartChoice choice = kx::TargetChipList(families);
   for (const std::string& part : choice.parts) target_->addItem(QString::fromStdString(part));
   target_->setCurrentIndex(choice.selected);
   connect(target_, &QComboBox::editTextChanged, this, [this] { ShowPart(); });
@@ -103,7 +103,7 @@ Tfteskselpart::Tfteskselpart(kx::DeviceSet families, QWidget* parent) : QDialog(
 }
 
 void Tfteskselpart::ShowPart() {
-  const tools::TargetChipInfo info = tools::TargetChipInfoOf(target_->currentText().trimmed().toStdString());
+  const kx::TargetChipInfo info = kx::TargetChipInfoOf(target_->currentText().trimmed().toStdString());
   compiler_->setText(QString::fromStdString(info.compiler));
   BetaSupport->setChecked(info.betaSupport);
   SetMarks(*ToolsCheckBx, info.programming);
@@ -120,4 +120,4 @@ std::string SelectTargetChip(kx::DeviceSet families, QWidget* parent) {
   return dialog.Target().currentText().toStdString();
 }
 
-}  // namespace tools_qt
+}  // namespace kxui

@@ -12,7 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 
-namespace tools_qt {
+namespace kxui {
 
 class Tfteskselpart : public QDialog {
  public:
@@ -33,4 +33,4 @@ class Tfteskselpart : public QDialog {
 // closed any other way. The parts offered are those of `families`.
 std::string SelectTargetChip(kx::DeviceSet families, QWidget* parent = nullptr);
 
-}  // namespace tools_qt
+}  // namespace kxui

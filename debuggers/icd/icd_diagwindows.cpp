@@ -1,8 +1,11 @@
 #include "icd_diagwindows.h"
 
+#include <QApplication>
+
 #include "advice_dialogs.h"
 #include "diagnostics_wizard.h"
 #include "icdmessages.h"
+#include "selpart_dialog.h"
 #include "targetdriver.h"
 #include "verification_window.h"
 
@@ -17,8 +20,8 @@ void ShowVerificationResults(const std::string& report) {
 
 void ShowTargetDiagnostics() {
   static icd::TIcdTargetDriver driver(icd::Drivers());
-  // Without a part chooser the wizard asks for the part's name.
-  targetdiagqt::ShowTargetDiagnostics(driver, nullptr);
+  targetdiagqt::ShowTargetDiagnostics(
+      driver, [](uint8_t families) { return kxui::SelectTargetChip(families, QApplication::activeWindow()); });
 }
 
 void InstallTargetDiagnostics() {

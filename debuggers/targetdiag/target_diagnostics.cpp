@@ -99,18 +99,20 @@ void TTargetDiagnostics::Open() {
 }
 
 void TTargetDiagnostics::Next() {
-  if (page_ >= kPageCount - 1) return;
-  if (page_ == 4)
-    signalMemo = {"Generating signal on clk and data. Click the same button to stop.",
-                  "Check the generated clk and data signals with a oscilloscope.",
-                  "Compare the signals to the image provided."};
-  ++page_;
-  Notify();
+  if (page_ < kPageCount - 1) ShowPage(page_ + 1);
 }
 
 void TTargetDiagnostics::Back() {
-  if (page_ == 0) return;
-  --page_;
+  if (page_ > 0) ShowPage(page_ - 1);
+}
+
+void TTargetDiagnostics::ShowPage(int page) {
+  if (page < 0 || page >= kPageCount || page == page_) return;
+  if (page == 5)
+    signalMemo = {"Generating signal on clk and data. Click the same button to stop.",
+                  "Check the generated clk and data signals with a oscilloscope.",
+                  "Compare the signals to the image provided."};
+  page_ = page;
   Notify();
 }
 
@@ -174,7 +176,9 @@ void TTargetDiagnostics::ShowPart() {
   } else {
     expectedIdLabel.clear();
     idMemo.clear();
-    if (!memory.partName.empty()) idMemo = {"This chip has no device id."};
+    // A name the database lacks has no record at all.
+    if (!memory.partName.empty())
+      idMemo = {memory.record.Name().empty() ? memory.partName + ": unknown part" : "This chip has no device id."};
   }
   vppEnabled = !HasJ(memory.partName);
   if (!vppEnabled) vppMemo = {"The J series chips use a different program entry method."};

@@ -62,6 +62,8 @@ class TTargetDiagnostics {
   int Page() const { return page_; }
   void Next();
   void Back();
+  // The page the user chose on the window's tabs (or with Next and Back).
+  void ShowPage(int page);
 
   // ---- page 1 "VDD Check"
   void ReadVdd();

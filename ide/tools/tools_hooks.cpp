@@ -291,7 +291,7 @@ void InstallShellHooks() {
   };
   shell::Hooks().ShowProjectOptions = ShowProjectOptions;
   shell::Hooks().SelectTargetChip = [](uint8_t families) {
-    return tools_qt::SelectTargetChip(families, QApplication::activeWindow());
+    return kxui::SelectTargetChip(families, QApplication::activeWindow());
   };
   // The HEX, call tree and statistics documents join the editor's own
   // kinds, after them.

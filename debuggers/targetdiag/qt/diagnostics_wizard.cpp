@@ -95,6 +95,9 @@ Tftargeterror::Tftargeterror(targetdiag::ITargetDriver& driver, Diag::ChipChoose
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(notebook_);
   model_->Changed = [this] { ShowModel(); };
+  // A tab chosen by hand is the model's page, so that a step's refresh
+  // (the programming voltage switched on) keeps it.
+  connect(notebook_, &QTabWidget::currentChanged, this, [this](int index) { model_->ShowPage(index); });
   resize(600, 420);
 }
 

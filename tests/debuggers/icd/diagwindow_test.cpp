@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -17,6 +20,7 @@
 #include "icd_windows.h"
 #include "icdmessages.h"
 #include "modal.h"
+#include "selpart_dialog.h"
 #include "verification_window.h"
 #include "window_fixture.h"
 
@@ -75,6 +79,28 @@ TEST_F(SharedWindows, RunTheFullDiagnosticOpensTheWizard) {
   QTest::mouseClick(message.diagButton(), Qt::LeftButton);
   EXPECT_EQ(titles, std::vector<std::string>{"VIX ICD Diagnostics"});
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD Error: No ICD driver is loaded."});
+}
+
+// The wizard asks for the part with the part selector the IDE shows; a
+// name the database lacks is called an unknown part.
+TEST_F(SharedWindows, TheWizardAsksForThePartWithThePartSelector) {
+  std::string chooser;
+  actions.push_back([&](QDialog& dialog) {
+    auto* wizard = dynamic_cast<targetdiagqt::Tftargeterror*>(&dialog);
+    ASSERT_NE(wizard, nullptr);
+    QTimer::singleShot(0, [&] {
+      auto* selector = dynamic_cast<kxui::Tfteskselpart*>(QApplication::activeModalWidget());
+      ASSERT_NE(selector, nullptr);
+      chooser = selector->windowTitle().toStdString();
+      SaveScreen(*selector, "diagnostics_part_selector");
+      selector->Target().setEditText("PIC16F99Q");
+      selector->accept();
+    });
+    QTest::mouseClick(wizard->Button(2, "Click to see if the chip is supported"), Qt::LeftButton);
+    EXPECT_EQ(wizard->Memo(4)->toPlainText().toStdString(), "PIC16F99Q: unknown part");
+  });
+  icdui::ShowTargetDiagnostics();
+  EXPECT_EQ(chooser, "Select Target Chip");
 }
 
 // A report of 5,000 lines: each section's first 199 differences and the

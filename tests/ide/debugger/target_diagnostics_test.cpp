@@ -160,6 +160,10 @@ TEST_F(Diagnostics, ThePartDecidesTheReadAndTheProgrammingVoltage) {
   EXPECT_TRUE(wizard.readEnabled);
   EXPECT_EQ(wizard.expectedIdLabel, "Expected value: Device ID = 0x0E20 Mask = 0x3FF0");
 
+  Choose("PIC16F99Q");  // mistyped: no part of the database
+  EXPECT_FALSE(wizard.readEnabled);
+  EXPECT_EQ(wizard.idMemo, std::vector<std::string>{"PIC16F99Q: unknown part"});
+
   Choose("PIC24FJ64GA002");
   EXPECT_FALSE(wizard.vppEnabled) << "a J part";
   EXPECT_EQ(wizard.vppMemo, std::vector<std::string>{"The J series chips use a different program entry method."});

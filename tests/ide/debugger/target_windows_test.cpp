@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -273,6 +274,26 @@ TEST_F(TargetWindows, WizardPagesAndASignalLoopEndedInsideAPumpedRead) {
   QTest::mouseClick(wizard.Button(5, targetdiag::TTargetDiagnostics::kSignalCaption), Qt::LeftButton);
   EXPECT_EQ(script.Calls("vixmirelo DBG_GET_DEVICE_ID").size(), 1u);
   EXPECT_NE(wizard.Button(5, targetdiag::TTargetDiagnostics::kSignalCaption), nullptr);
+}
+
+// A page chosen on its tab stays in front when its step refreshes the
+// window: the programming voltage switched on shows its Stop button.
+TEST_F(TargetWindows, APageChosenOnItsTabStaysWhenTheVoltageGoesOn) {
+  targetdiag::DiagnosticsMemory() = {};
+  dbgqt::SessionTargetDriver driver(host);
+  targetdiagqt::Tftargeterror wizard(driver, [](uint8_t) { return std::string("PIC16F877A"); });
+  wizard.show();
+  QApplication::processEvents();
+  QTabBar* tabs = wizard.notebook()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+  ASSERT_EQ(wizard.notebook()->currentIndex(), 3);
+  QTest::mouseClick(wizard.Button(3, targetdiag::TTargetDiagnostics::kVppCaption), Qt::LeftButton);
+  EXPECT_EQ(wizard.notebook()->currentIndex(), 3);
+  ASSERT_NE(wizard.Button(3, "Stop"), nullptr);
+  EXPECT_TRUE(wizard.Button(3, "Stop")->isVisible());
+  EXPECT_EQ(wizard.Memo(3)->toPlainText().toStdString().rfind("Now generating VPP(>10V)", 0), 0u);
+  Picture(wizard, "diagnostics_3_from_its_tab.png");
+  QTest::mouseClick(wizard.Button(3, "Stop"), Qt::LeftButton);
 }
 
 // Closed from the event loop the driver pumps while the signal loop reads,

@@ -31,7 +31,7 @@ TEST(DamagedDatabase, EveryPartListRefusesItByName) {
   setup.settingsFile = dir / "tesk.ini";
   setup.families = kx::kAllFamilies;
   const std::pair<const char*, std::function<size_t()>> lists[] = {
-      {"part selector", [] { return tools::TargetChipList(kx::kAllFamilies).parts.size(); }},
+      {"part selector", [] { return kx::TargetChipList(kx::kAllFamilies).parts.size(); }},
       {"project options",
        [&] {
          std::string problem;

@@ -111,7 +111,7 @@ TEST_F(ToolsWindow, WideOpcodeTurnsTheOtherChoicesOffForGood) {
 // nothing is chosen at the start.
 TEST_F(ToolsWindow, PartSelectorOfTheInstalledFamilies) {
   Start();
-  OnDialog<tools_qt::Tfteskselpart>([&](tools_qt::Tfteskselpart& d) {
+  OnDialog<kxui::Tfteskselpart>([&](kxui::Tfteskselpart& d) {
     EXPECT_EQ(d.windowTitle(), "Select Target Chip");
     EXPECT_EQ(d.Target().currentIndex(), -1);
     EXPECT_GT(d.Target().count(), 0);
@@ -140,7 +140,7 @@ TEST_F(ToolsWindow, PartSelectorReturnsTheTypedNameAndShowsTheRecord) {
     std::string result;
   } cases[] = {{"", true, "PIC16F877A"}, {"PIC99Z99", true, "PIC99Z99"}, {"PIC12F508", false, ""}};
   for (const auto& c : cases) {
-    OnDialog<tools_qt::Tfteskselpart>([&](tools_qt::Tfteskselpart& d) {
+    OnDialog<kxui::Tfteskselpart>([&](kxui::Tfteskselpart& d) {
       EXPECT_EQ(d.Target().currentText(), "PIC16F877A");
       EXPECT_EQ(d.Compiler().text(), "DURN");
       EXPECT_FALSE(d.NoDevice->isChecked());
@@ -154,7 +154,7 @@ TEST_F(ToolsWindow, PartSelectorReturnsTheTypedNameAndShowsTheRecord) {
   }
   // The unchanged record shows both programming marks.
   ASSERT_EQ(kx::SaveDeviceChanges([&] { kx::RewriteDeviceRecord(pos, "PIC16F877A", 'C', record); }), "");
-  OnDialog<tools_qt::Tfteskselpart>([&](tools_qt::Tfteskselpart& d) {
+  OnDialog<kxui::Tfteskselpart>([&](kxui::Tfteskselpart& d) {
     EXPECT_EQ(d.ToolsCheckBx->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(d.ToolsCheckBx->item(1)->checkState(), Qt::Checked);
     d.reject();

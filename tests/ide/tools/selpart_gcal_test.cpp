@@ -24,10 +24,10 @@ struct Database : ::testing::Test {
 
 TEST_F(Database, PartListOfAFamilySet) {
   const kx::DeviceSet eightBit = kx::FamilyBit(0) | kx::FamilyBit(1) | kx::FamilyBit(3);
-  tools::PartChoice choice = tools::TargetChipList(eightBit);
+  kx::PartChoice choice = kx::TargetChipList(eightBit);
   ASSERT_GE(choice.selected, 0);
   EXPECT_EQ(choice.parts[size_t(choice.selected)], "PIC16F877A");
-  choice = tools::TargetChipList(kx::FamilyBit(kx::kFamily12Bit));
+  choice = kx::TargetChipList(kx::FamilyBit(kx::kFamily12Bit));
   EXPECT_FALSE(choice.parts.empty());
   EXPECT_EQ(choice.selected, -1) << "a family set without the PIC16F877A selects nothing";
 }
@@ -43,7 +43,7 @@ TEST(TargetChip, MarksOfARecord) {
   for (const auto& a : algorithms) {
     kx::TChipRecord r;
     r.SetU8(134, uint8_t(a.algorithm));
-    EXPECT_EQ(tools::TargetChipInfoOf(r).programming, a.programming) << a.algorithm;
+    EXPECT_EQ(kx::TargetChipInfoOf(r).programming, a.programming) << a.algorithm;
   }
   kx::TChipRecord r;
   r.SetU8(kx::chip::kFamily, kx::kFamilyPic18);
@@ -53,22 +53,22 @@ TEST(TargetChip, MarksOfARecord) {
   r.SetU8(137, 1);
   r.SetU8(139, 1);
   r.SetU8(1217, 1);
-  const tools::TargetChipInfo info = tools::TargetChipInfoOf(r);
+  const kx::TargetChipInfo info = kx::TargetChipInfoOf(r);
   EXPECT_EQ(info.compiler, "KESH");
   EXPECT_TRUE(info.debugging && info.icdHeader && info.threeVolt && info.betaSupport);
   EXPECT_FALSE(info.noDevice);
   EXPECT_FALSE(info.icdBeta);
   // An empty record: no device id, a beta debugger support level.
-  const tools::TargetChipInfo empty = tools::TargetChipInfoOf(kx::TChipRecord());
+  const kx::TargetChipInfo empty = kx::TargetChipInfoOf(kx::TChipRecord());
   EXPECT_TRUE(empty.noDevice && empty.icdBeta);
   EXPECT_FALSE(empty.programming || empty.debugging);
 }
 
 TEST_F(Database, UnknownNameShowsAnEmptyRecord) {
-  const tools::TargetChipInfo info = tools::TargetChipInfoOf(std::string("PIC99X99"));
+  const kx::TargetChipInfo info = kx::TargetChipInfoOf(std::string("PIC99X99"));
   EXPECT_TRUE(info.noDevice);
   EXPECT_EQ(info.compiler, "LUSK");
-  EXPECT_FALSE(tools::TargetChipInfoOf(std::string("PIC16F877A")).noDevice);
+  EXPECT_FALSE(kx::TargetChipInfoOf(std::string("PIC16F877A")).noDevice);
 }
 
 using testsupport::WordRecords;
