@@ -19,6 +19,7 @@
 #include "icd_diagwindows.h"
 #include "icd_windows.h"
 #include "icdmessages.h"
+#include "kx_chipr.h"
 #include "modal.h"
 #include "selpart_dialog.h"
 #include "verification_window.h"
@@ -84,6 +85,7 @@ TEST_F(SharedWindows, RunTheFullDiagnosticOpensTheWizard) {
 // The wizard asks for the part with the part selector the IDE shows; a
 // name the database lacks is called an unknown part.
 TEST_F(SharedWindows, TheWizardAsksForThePartWithThePartSelector) {
+  kx::SetDeviceFile(std::string(SUITE_ROOT_DIR) + "/devices4.dat");
   std::string chooser;
   actions.push_back([&](QDialog& dialog) {
     auto* wizard = dynamic_cast<targetdiagqt::Tftargeterror*>(&dialog);
@@ -92,6 +94,7 @@ TEST_F(SharedWindows, TheWizardAsksForThePartWithThePartSelector) {
       auto* selector = dynamic_cast<kxui::Tfteskselpart*>(QApplication::activeModalWidget());
       ASSERT_NE(selector, nullptr);
       chooser = selector->windowTitle().toStdString();
+      EXPECT_EQ(selector->Target().currentText(), "PIC16F877A") << "the database's parts offered";
       SaveScreen(*selector, "diagnostics_part_selector");
       selector->Target().setEditText("PIC16F99Q");
       selector->accept();

@@ -11,6 +11,7 @@
 #include "dbg_proxy.h"
 #include "fakedriver/fake_driver_files.h"
 #include "platform/ini_file.h"
+#include "temp_dir.h"
 #include "scripted_dialogs.h"
 #include "session_stub.h"
 #include "target_diagnostics.h"
@@ -220,6 +221,14 @@ TEST_F(Diagnostics, ProgrammingVoltageTogglesByTheCaption) {
   wizard.ToggleVpp();
   EXPECT_EQ(wizard.vppCaption, TTargetDiagnostics::kVppCaption);
   EXPECT_EQ(dialogs.log.size(), 1u);
+}
+
+// The picture the signal check opens is installed: a bitmap of our own.
+TEST(SignalPicture, IsInstalledBesideThePrograms) {
+  const std::string bitmap = testsupport::ReadFile(SUITE_ROOT_DIR "/ICDSignals.bmp");
+  ASSERT_GT(bitmap.size(), 54u);
+  EXPECT_EQ(bitmap.substr(0, 2), "BM");
+  EXPECT_EQ(uint8_t(bitmap[28]), 24) << "bits a pixel";
 }
 
 TEST_F(Diagnostics, SignalLoopEndsWithTheSecondPressOrTheFirstRefusal) {
