@@ -17,6 +17,7 @@
 #include "platform/ini_file.h"
 #include "targetloadsup.h"
 #include "targetstate.h"
+#include "teskhelp.h"
 
 namespace {
 
@@ -348,6 +349,34 @@ TEST_F(MainWindow, PictureSettingsApplyOrGoBack) {
   configure.Close(true);
   EXPECT_EQ(state.MessageText(), "Changed");
   state.ClearListeners();
+}
+
+// Help and F1 open the program's own pages, installed as the other
+// programs' are; every page the contents name is there.
+TEST_F(MainWindow, HelpAndF1OpenTheProgramsPages) {
+  std::filesystem::create_directories(Root() + "/help");
+  std::filesystem::copy(SUITE_ROOT_DIR "/help/ICD", Root() + "/help/ICD", std::filesystem::copy_options::recursive);
+  struct Recorder : kx::HelpBackend {
+    std::vector<std::string> pages;
+    bool Show(const kx::HelpRequest& request) override {
+      pages.push_back(kx::HelpPageFile(request));
+      return !pages.back().empty();
+    }
+  } recorder;
+  kx::SetHelpBackend(&recorder);
+  kx::SetHelpFile("ICD");
+  window.EnableControls(true);
+  window.HelpClick();
+  window.RunKeyAction(icd::KeyAction::Help);
+  kx::SetHelpBackend(nullptr);
+  ASSERT_EQ(recorder.pages, std::vector<std::string>(2, Root() + "/help/ICD/index.htm"));
+  const std::string contents = testsupport::ReadFile(Root() + "/help/ICD/contents.htm");
+  size_t pages = 0;
+  for (size_t at = contents.find("href=\""); at != std::string::npos; at = contents.find("href=\"", at + 1), ++pages) {
+    const std::string page = contents.substr(at + 6, contents.find('"', at + 6) - at - 6);
+    EXPECT_TRUE(std::filesystem::exists(Root() + "/help/ICD/" + page)) << page;
+  }
+  EXPECT_GE(pages, 6u) << "the main window, download, the Advanced window, firmware and batch runs";
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include "dbg_proxy.h"
 #include "fakedriver/fake_driver_files.h"
 #include "platform/ini_file.h"
-#include "temp_dir.h"
 #include "scripted_dialogs.h"
 #include "session_stub.h"
 #include "target_diagnostics.h"
+#include "temp_dir.h"
 #include "verification_report.h"
 
 namespace {
