@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -36,6 +38,9 @@ using icd::KeyAction;
 using icd::Panel;
 
 namespace {
+
+// The status bar's panels: status, program mode, erase mode, model, port.
+constexpr int kPanelWidths[] = {120, 70, 75, 250, 100};
 
 QStyle::StandardPixmap IconOf(icd::TaskIcon icon) {
   switch (icon) {
@@ -367,15 +372,15 @@ ControlWindow::ControlWindow(icd::TControlWindow& model, const QString& serverNa
   central->setMinimumWidth(700);
   setCentralWidget(central);
 
-  static const int kWidths[] = {120, 70, 75, 250, 100};
   for (size_t i = 0; i < panels_.size(); ++i) {
     panels_[i] = new QLabel;
     panels_[i]->setAlignment(Qt::AlignCenter);
-    panels_[i]->setMinimumWidth(kWidths[i]);
+    panels_[i]->setMinimumWidth(kPanelWidths[i]);
     panels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // The model's text may outgrow its panel: that one takes the room left.
+    // The model's text may outgrow its panel: that one takes the room left;
+    // the status widens to its text (Refresh).
     const bool model = Panel(i) == Panel::ICDType;
-    if (!model) panels_[i]->setMaximumWidth(kWidths[i]);
+    if (!model && Panel(i) != Panel::Status) panels_[i]->setMaximumWidth(kPanelWidths[i]);
     statusBar()->addWidget(panels_[i], model ? 1 : 0);
   }
   statusBar()->setObjectName("StatusBar1");
@@ -448,6 +453,12 @@ void ControlWindow::Refresh() {
   targetTypes_[size_t(model_.TargetTypeItem())]->setChecked(true);
   buttons_[size_t(Control::runprogram)]->setText(model_.RunProgramCaption());
   for (size_t i = 0; i < panels_.size(); ++i) panels_[i]->setText(Latin1(model_.PanelText(Panel(i))));
+  // "PIC16F877A: download completed" is read whole.
+  QLabel* status = panels_[size_t(Panel::Status)];
+  status->setMinimumWidth(std::max(kPanelWidths[size_t(Panel::Status)], status->sizeHint().width()));
+  // The model's panel gives up what the status takes beyond its own width.
+  panels_[size_t(Panel::ICDType)]->setMinimumWidth(kPanelWidths[size_t(Panel::ICDType)] -
+                                                   (status->minimumWidth() - kPanelWidths[size_t(Panel::Status)]));
   const QString picture = Latin1(model_.Picture());
   if (picture != shownPicture_) {
     QPixmap pixmap;

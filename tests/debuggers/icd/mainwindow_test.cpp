@@ -105,6 +105,21 @@ TEST_F(MainWindowScreen, EachFirmwareStateShowsItsControls) {
   SaveScreen(window, "main_firmware_2");
 }
 
+// The status panel shows the whole of a download's outcome.
+TEST_F(MainWindowScreen, TheStatusPanelShowsTheWholeOutcome) {
+  icdui::ControlWindow window(model, ServerName());
+  Connect("Vix 2.50");
+  Show(window);
+  model.SetPanel(Panel::Status, "PIC16F877A: download completed");
+  window.Refresh();
+  QApplication::processEvents();
+  QLabel* status = window.panel(Panel::Status);
+  EXPECT_GE(status->contentsRect().width(), status->fontMetrics().horizontalAdvance(status->text()));
+  EXPECT_LT(window.panel(Panel::ICDType)->geometry().right(), window.panel(Panel::COMM)->geometry().left())
+      << "the panels side by side";
+  SaveScreen(window, "main_download_completed");
+}
+
 TEST_F(MainWindowScreen, ClicksKeysAndTheRecentFilesReachTheModel) {
   icdui::ControlWindow window(model, ServerName());
   Connect("VIX 2.50", "MCP250XX");
