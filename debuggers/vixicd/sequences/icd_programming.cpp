@@ -98,14 +98,17 @@ std::string WrongPartRefusal(const TFPIC& chip, const IFileLoader& loader) {
   parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
   if (parts.size() > 1)
     return "The file " + file + " names two parts, " + parts[0] + " and " + parts[1] + fits;
+  // The compiler closes its files with the part line and a checksum line:
+  // there the part line must name a part. Other writers' closing lines
+  // need not name one.
   const bool compilerTrailer =
       std::any_of(closing.begin(), closing.end(), [](const std::string& line) { return kx::THexText::IsChecksumLine(line); });
-  if (named.empty()) {
-    if (compilerTrailer) return "The file " + file + " has lost the part line before its checksum line" + fits;
-    return std::string();
-  }
-  if (!FindNamedPart(named, record))
+  if (named.empty() && compilerTrailer)
+    return "The file " + file + " has lost the part line before its checksum line" + fits;
+  if (!FindNamedPart(named, record)) {
+    if (!compilerTrailer) return std::string();
     return "The file " + file + " is for a " + named + ", a part unknown to the device database," + fits;
+  }
   if (kx::TChipRecord(record).FamilyCode() == chip.Family()) return std::string();
   return "The file " + file + " is for a " + named + fits;
 }
@@ -137,6 +140,13 @@ bool WithDetectedChip(const ErrText& err, F&& work) {
 }  // namespace
 
 namespace {
+
+// A failure's text and what it left on the target ("" when nothing).
+std::string WithNote(std::string text, const char* note) {
+  if (!*note) return text;
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text + "; " + note;
+}
 
 // Download steps 2 to 14: the file written (with the executive for a debug
 // session) and programming power off; the chip, or none with the text.
@@ -172,7 +182,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     TDebugCapable* debugChip = AsDebugCapable(chip);
     // Nothing is written for a debug session the part cannot have.
     if (debugRequest != 0 && debugChip) debugChip->RequireExecutive();
-    written = "; the target was erased and only partly written: download the file again";
+    written = "the target was erased and only partly written: download the file again";
     if (debugRequest != 0 && debugChip) {
       chip->Program(progress, true, true, 0, 50, 51, 98, true);
       debugChip->DownloadExecutive(progress, true, true, 99, 100, 99, 100);
@@ -181,7 +191,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
       chip->ProgramChip(progress, true, mode != 0, true);
       debugRequest = 0;
     }
-    written = "; the memories were written, the configuration words not all: download the file again";
+    written = "the memories were written, the configuration words not all: download the file again";
     chip->RestoreCalibrationWord();
     if (Setup().burnSerialPending)
       if (TSlotLoader* loader = GetSlotLoader()) loader->BurnSerialNumbers();
@@ -198,7 +208,7 @@ TFPIC* WriteDownload(const std::string& fileName, uint8_t& debugRequest, TProgre
     err.Set(e.Message() + "; the memories were written but not verified, the configuration words were not written");
     return nullptr;
   } catch (const std::exception& e) {
-    err.Set(e.what() + std::string(written));
+    err.Set(WithNote(e.what(), written));
     return nullptr;
   }
 }

@@ -140,7 +140,8 @@ TEST_F(EndToEnd, DownloadFaults) {
   };
   session->EnableDebugger();
   view.onDisplay = nullptr;
-  EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: Could not write to target ROM: No response from the device."});
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"error: Could not write to target ROM: No response from the device; "
+                                                  "the target was erased and only partly written: download the file again"});
   EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
   session->StopDebugger(true, nullptr);
 }
