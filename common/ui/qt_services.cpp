@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QTextBrowser>
 #include <QTreeView>
 #include <QToolTip>
@@ -44,6 +47,22 @@ class QtHooks : public kx::UiHooks {
 
 class QtMessageBox : public kx::MessageBoxProvider {
  public:
+  // A short message would make the box narrower than its title, which the
+  // window manager shows with the program's name ("ICD — ICD Interface
+  // Program") and would cut: the box is kept as wide as that title.
+  static void KeepTitleReadable(QMessageBox& box) {
+    QString title = box.windowTitle();
+    if (const QString program = QGuiApplication::applicationDisplayName(); !program.isEmpty() && program != title)
+      title += QString::fromUtf8(" \u2014 ") + program;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int width = box.fontMetrics().horizontalAdvance(title) + kTitleBarButtons;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
+  // The room a title bar's buttons take beside the title.
+  static constexpr int kTitleBarButtons = 120;
+
   int Show(const std::string& message, const std::string& caption, kx::MessageButtons buttons) override {
     QMessageBox::StandardButtons set = QMessageBox::Ok;
     switch (buttons) {
@@ -53,6 +72,7 @@ class QtMessageBox : public kx::MessageBoxProvider {
       case kx::MessageButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
     }
     QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(message), set, QApplication::activeWindow());
+    KeepTitleReadable(box);
     switch (box.exec()) {
       case QMessageBox::Ok: return 0;
       case QMessageBox::Cancel: return 1;

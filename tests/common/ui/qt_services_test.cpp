@@ -70,6 +70,25 @@ TEST(QtServices, FileDialogColumnsShowTheirWholeTexts) {
 
 }  // namespace
 
+// A message box with a short text is as wide as its title with the
+// program's name, which a window manager shows in its title bar.
+TEST(QtServices, AMessageBoxIsAsWideAsItsTitle) {
+  App();
+  kxui::InstallQtServices();
+  QApplication::setApplicationDisplayName("ICD Interface Program");
+  int width = 0, needed = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    width = box->width();
+    needed = box->fontMetrics().horizontalAdvance(QString::fromUtf8("ICD \u2014 ICD Interface Program"));
+    box->close();
+  });
+  kx::ShowXMessageBox("Checksum = 1A2B", "ICD", 1);
+  QApplication::setApplicationDisplayName(QString());
+  EXPECT_GT(width, needed);
+}
+
 TEST(QtServices, CopiesSelectedRowsOfAListToTheClipboard) {
   App();
   QTableWidget table(3, 2);
