@@ -202,6 +202,20 @@ TEST_F(IcdProcess, AFailedBatchDownloadEndsWithOneAndItsText) {
   EXPECT_FALSE(Said("should now be running")) << output;
 }
 
+// A unit lost while a batch run assigns the file's part: nothing is
+// downloaded, exit code 1 and the driver's text in the error file.
+TEST_F(IcdProcess, ABatchRunWhoseAssignFailsEndsWithOne) {
+  InstallDriver("vixmirelo");
+  InstallDatabase();
+  script.Set(
+      "[DBG_GET_DEVICE_INFO]\ndevice = VIX Mirelo64;MI01\n[DBG_GET_OPTIONS]\nline = ICD F/W;SR;;VIX 2.50\n"
+      "[DBG_FORCE_CHIP]\nresult = 0\nerr = No response from the device.\n");
+  const std::string hex = dir.Write("work/f57.hex", ":00000001FF\r\n;PIC16F57\r\n");
+  EXPECT_EQ(Run({"-T" + hex, "PIC16F57", "+L", "+U"}), 1) << output;
+  EXPECT_EQ(ErrorText(), "No response from the device.\r\n");
+  EXPECT_TRUE(Calls("vixmirelo DBG_DOWNLOAD_TO_TARGET").empty());
+}
+
 // A batch run whose unit does not answer waits for nobody: no connection
 // dialog, exit code 1 and, with "+L", the reason in error.txt.
 TEST_F(IcdProcess, ABatchRunWithASilentUnitAsksNobody) {
