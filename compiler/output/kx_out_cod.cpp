@@ -289,7 +289,7 @@ class CodWriter {
     const std::vector<std::string> paths = DEBUG_SOURCE_PATHS();
     for (size_t n = 0; n < paths.size(); ++n) {
       std::error_code ec;
-      const std::filesystem::path full = std::filesystem::weakly_canonical(paths[n], ec);
+      const std::filesystem::path full = std::filesystem::weakly_canonical(DEBUG_SOURCE_FULL_PATH(paths[n]), ec);
       ExtRecord(uint16_t(256 + n), ec || paths[n].empty() ? paths[n] : full.string());
       std::string name, scopes;
       uint16_t lines = 0, statements = 0;

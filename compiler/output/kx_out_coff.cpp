@@ -4,7 +4,6 @@
 // extension block (list-file lines, function kinds) and its symbol dump.
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <vector>
@@ -259,12 +258,7 @@ class CoffGenerator {
   // --- symbols from the line records
   void FileEntry(uint8_t file, uint16_t line) {
     const std::vector<std::string> paths = DEBUG_SOURCE_PATHS();
-    std::string path = file < paths.size() ? paths[file] : std::string();
-    std::error_code ec;
-    if (!path.empty()) {
-      const std::filesystem::path full = std::filesystem::absolute(path, ec);
-      if (!ec) path = full.string();
-    }
+    const std::string path = DEBUG_SOURCE_FULL_PATH(file < paths.size() ? paths[file] : std::string());
     files_.push_back(AddSymbol(".file", 0, 1, coff::C_FILE, 0, kDebugSection));
     Entry aux{};
     PutU32(&aux[0], AddString(path));

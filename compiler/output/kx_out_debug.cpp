@@ -7,10 +7,12 @@
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_images.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_read_files.h"
 #include "ins/kx_ins.h"
 #include "output/kx_out_binary.h"
 #include "output/kx_out_file.h"
 #include "output/kx_out_list.h"
+#include "platform/paths.h"
 
 namespace lusk {
 
@@ -76,6 +78,11 @@ std::vector<std::string> DEBUG_SOURCE_PATHS() {
   for (SourceFile& f : SOURCE_FILES()) paths.push_back(std::move(f.name));
   if (paths.empty()) paths.emplace_back();
   return paths;
+}
+
+std::string DEBUG_SOURCE_FULL_PATH(const std::string& path) {
+  if (path.empty() || plat::IsAbsolutePath(path)) return path;
+  return plat::JoinPath(ProjectDirectory().empty() ? plat::CurrentDirectory() : ProjectDirectory(), path);
 }
 
 void WRITE_MAP_FILE(const std::string& output_base) {

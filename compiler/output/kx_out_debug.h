@@ -28,5 +28,8 @@ std::vector<std::optional<uint16_t>> DEBUG_PROGRAM_WORDS();
 // The source file paths of the file table, file 0 always (empty when the
 // table has none).
 std::vector<std::string> DEBUG_SOURCE_PATHS();
+// A path of the file table as a full path: names relative to the program's
+// folder are taken there, whatever folder the process works in.
+std::string DEBUG_SOURCE_FULL_PATH(const std::string& path);
 
 }  // namespace lusk

@@ -7,6 +7,7 @@
 #include "dbg_session.h"
 #include "kx_chipr.h"
 #include "platform/ini_file.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "run_control.h"
 #include "utility.h"
@@ -45,6 +46,32 @@ bool FindLine(TDbgSession& session, uint32_t kind, uint32_t& file, uint32_t& lin
 const char* const kNoLineInfo = ". Could not resolve line number infomation. Make sure it belongs to the debuging session";
 const char* const kNotInSession =
     ". Could not resolve line number infomation. Make sure it is in the current debugging session.";
+
+// The text of each line of a file, trimmed; none when it cannot be read.
+std::vector<std::string> TrimmedLines(const std::string& fileName) {
+  std::string bytes, error;
+  std::vector<std::string> lines;
+  if (!plat::ReadWholeFile(fileName, bytes, error)) return lines;
+  for (size_t start = 0; start < bytes.size();) {
+    const size_t end = std::min(bytes.find('\n', start), bytes.size());
+    lines.push_back(plat::Trim(bytes.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Where the statement a breakpoint was kept on stands now: its line when
+// the line still holds that text, else the nearest line that does (lines
+// inserted or deleted above it since), else its line.
+int LineOfStatement(const std::string& fileName, int line, const std::string& text) {
+  if (text.empty()) return line;
+  const std::vector<std::string> lines = TrimmedLines(fileName);
+  const int count = int(lines.size());
+  for (int distance = 0; distance < count; ++distance)
+    for (int at : {line + distance, line - distance})
+      if (at >= 1 && at <= count && lines[size_t(at - 1)] == text) return at;
+  return line;
+}
 
 }  // namespace
 
@@ -402,12 +429,20 @@ void TBreakpoints::MarkBreakpointLines() {
     if (plat::EqualsIgnoreCase(file, list)) {
       for (const TBreakItem& item : items_) lines.push_back(item.ListLine - 1);
     } else {
+      // A list-file breakpoint inside a line's code marks the line only
+      // where the line starts: a mark says the run stops there.
       const int index = session_.FindSourceFileIndex(file);
       for (const TBreakItem& item : items_)
-        if (index >= 0 && item.FileIndex == index) lines.push_back(item.SourceLine - 1);
+        if (index >= 0 && item.FileIndex == index && (!IsListFile(item.FileName) || StartsItsLine(item)))
+          lines.push_back(item.SourceLine - 1);
     }
     documents_.SetBreakpointMarks(file, lines);
   }
+}
+
+bool TBreakpoints::StartsItsLine(const TBreakItem& item) {
+  uint32_t file = uint32_t(item.FileIndex), line = uint32_t(item.SourceLine), list = 0, address = 0;
+  return FindLine(session_, 1, file, line, list, address) && int32_t(address) == item.Address;
 }
 
 // ---- texts and the table
@@ -509,6 +544,13 @@ void TBreakpoints::SaveWindowSettings(plat::IniFile& ini) {
     ini.WriteString(kSection, "f" + key, item.FileName);
     ini.WriteInteger(kSection, "l" + key, IsListFile(item.FileName) ? item.ListLine : item.SourceLine);
     ini.WriteInteger(kSection, "a." + key, item.Address);
+    // The statement's text, so that the breakpoint follows it through
+    // edits made while no session runs.
+    if (!IsListFile(item.FileName)) {
+      const std::vector<std::string> lines = TrimmedLines(item.FileName);
+      if (item.SourceLine >= 1 && item.SourceLine <= int(lines.size()))
+        ini.WriteString(kSection, "t" + key, lines[size_t(item.SourceLine - 1)]);
+    }
   }
 }
 
@@ -529,6 +571,7 @@ void TBreakpoints::LoadWindowSettings(const plat::IniFile& ini) {
            "\"); it is left out.");
       continue;
     }
+    if (!IsListFile(file)) line = LineOfStatement(file, int(line), ini.ReadString(kSection, "t" + key, ""));
     AddBreakpointAtLine(file, int(line));
   }
 }

@@ -107,6 +107,8 @@ class TBreakpoints {
   void DeleteBreakItem(int index);
   void AfterChange();
   std::string LineInfo(const TBreakItem& item) const;
+  // The item's address is the first of its source line's code.
+  bool StartsItsLine(const TBreakItem& item);
 
   TDbgSession& session_;
   IEditorDocuments& documents_;

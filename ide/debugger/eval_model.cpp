@@ -27,9 +27,19 @@ bool TEvalModel::Evaluate() {
       scope_.Session().ReportError("Error evaluating the expression: " + text);
       return false;
     }
-    ram.MergeWatchReads();
     result = evaluated.text;
-    if (keepSideEffects) WriteBackChangedBytes(before);
+    if (!keepSideEffects) {
+      ram.DiscardWatchWrites();
+      ram.MergeWatchReads();
+      return true;
+    }
+    ram.MergeWatchReads();
+    if (WriteBackChangedBytes(before) != 0) {
+      // Mirrors of a written byte, the values computed from it and a byte
+      // the driver refused are the target's to tell.
+      ram.InvalidateRamCache();
+      if (TargetWritten) TargetWritten();
+    }
   } catch (const TRequestUnloadException&) {
     return false;
   }
@@ -49,9 +59,10 @@ std::vector<int> TEvalModel::CachedBytes() const {
 // Only the bytes the evaluation changed: its cached value differs from the
 // one it started from (held before, or fetched for it). A byte that was
 // only read (a flag, a FIFO) is left alone. Written bytes count as fetched.
-bool TEvalModel::WriteBackChangedBytes(const std::vector<int>& before) {
+int TEvalModel::WriteBackChangedBytes(const std::vector<int>& before) {
   TRamImage& ram = scope_.Ram();
   TDbgProxy* proxy = scope_.Session().GetDbgProxy();
+  int written = 0;
   for (int address = 0; address < ram.Size(); ++address) {
     uint8_t* cached = ram.RamByte(address, TRamImage::kWatchCache);
     uint8_t* fetched = ram.RamByte(address, TRamImage::kFetched);
@@ -60,11 +71,12 @@ bool TEvalModel::WriteBackChangedBytes(const std::vector<int>& before) {
     std::string err;
     if (!proxy || !proxy->WriteRam(uint16_t(address), 1, cached, err)) {
       if (proxy) scope_.Session().ReportError(err);
-      return false;
+      return -1;
     }
     *fetched = *cached;
+    ++written;
   }
-  return true;
+  return written;
 }
 
 void TEvalModel::LoadSettings(const plat::IniFile& ini) {

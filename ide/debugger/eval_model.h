@@ -1,7 +1,9 @@
 #pragma once
 // The Eval window without a screen: one expression evaluated on demand,
 // its result, and the bytes the evaluation changed written to the target
-// when "Keep side effects" is ticked.
+// when "Keep side effects" is ticked; unticked, what it changed is dropped,
+// so that no window shows or uses a value the target does not hold.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,18 @@ class TEvalModel {
   // (reported). An unload request ends it quietly.
   bool Evaluate();
 
+  // After a kept side effect reached the target: the windows that show
+  // its memory read it again.
+  std::function<void()> TargetWritten;
+
   // "debugexpr": "expr" and "sideeffects".
   void LoadSettings(const plat::IniFile& ini);
   void SaveSettings(plat::IniFile& ini) const;
 
  private:
   std::vector<int> CachedBytes() const;
-  bool WriteBackChangedBytes(const std::vector<int>& before);
+  // The number of bytes written, -1 when the driver failed (reported).
+  int WriteBackChangedBytes(const std::vector<int>& before);
 
   IEvaluationScope& scope_;
 };

@@ -124,6 +124,11 @@ void TRamImage::MergeWatchReads() {
   if (merged) Notify();
 }
 
+void TRamImage::DiscardWatchWrites() {
+  for (size_t a = 0; a < watchCache_.size(); ++a)
+    if (watchState_[a] != 0) watchCache_[a] = fetched_[a];
+}
+
 bool TRamImage::FetchChunk(int start, int end) {
   std::string err;
   TDbgProxy* proxy = session_.GetDbgProxy();

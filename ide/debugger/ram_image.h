@@ -78,6 +78,9 @@ class TRamImage : public IHexGrid {
   // Bytes handed to an evaluation go into the image, coloured as changed
   // when the evaluation changed them.
   void MergeWatchReads();
+  // An evaluation whose changes are not kept: every cached byte is the
+  // target's again.
+  void DiscardWatchWrites();
   // The watch library's read callback (TReadRamCallback); `userData` is the
   // image.
   static bool ReadMemoryForWatch(void* userData, uint16_t address, uint16_t count, uint8_t** data);

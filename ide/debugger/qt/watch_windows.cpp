@@ -16,6 +16,7 @@ TWatchWindows::TWatchWindows(dbg::TDbgSession& session, IDebugWindowHost& host)
   // The rest is measured on the suite's clock; the timer only looks.
   restTimer_ = new QTimer(hintWindow_.get());
   restTimer_->setInterval(50);
+  evalModel_.TargetWritten = [this] { session_.RefreshVisibleWindows(); };
   QObject::connect(restTimer_, &QTimer::timeout, hintWindow_.get(), [this] {
     RunHandler([this] { hint_.Poll(); });
     if (!hint_.TimerRunning()) restTimer_->stop();

@@ -249,21 +249,31 @@ bool BuildRoad::CheckDebugBuild(bool showError) {
         result = false;
       }
     }
-    if (!check.icd) {
+    if (!check.icd && result) {
       if (kx::ShowXMessageBox("Your code does not have ICD mode enable. To recompile with this mode click YES, "
                               "otherwise you have to add \"#device icd=true\" to your code.",
                               "Tesk", 8 | 4) == 3) {
-        forceIcd_ = true;
         recompile = true;
       } else {
         result = false;
       }
     }
   }
-  if (!recompile) return result;
+  if (!recompile || !result) return result;
+  // Whatever was missing, the compile made here is one for the debugger,
+  // and only what it wrote decides.
+  forceIcd_ = true;
   Compile1Click();
   forceIcd_ = false;
-  return !lastCompileFailed_;
+  if (lastCompileFailed_) return false;
+  const shell::DebugBuildCheck built = shell::ReadDebugBuildCheck(project_.SymbolFile());
+  std::string missing;
+  if (!built.symbolFile) missing = "the compile wrote no symbol file";
+  else if (built.settingsBlock && !built.icd) missing = "the program has no ICD provisions";
+  else if (built.settingsBlock && !built.debugFile) missing = "the compile wrote no Expanded COD or COFF file";
+  if (missing.empty()) return true;
+  kx::ShowErrorDialog("The debugger cannot start: " + missing + " (" + project_.SymbolFile() + ").");
+  return false;
 }
 
 bool BuildRoad::GotoFileLineRange(const shell::ErrorLocation& place) {

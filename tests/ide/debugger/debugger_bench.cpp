@@ -1,5 +1,5 @@
-// Benchmarks of the debugger (not tests): a step and a Run to Cursor with
-// five debug windows open, Step Over across a call whose
+// Benchmarks of the debugger (not tests): a step, a Step Over and a Run to
+// Cursor with five debug windows open, Step Over across a call whose
 // function loops 10,000 times and C-line stepping through 100 lines, on
 // the suite's USB driver and a simulated unit on virtual time; painting the
 // ROM window's visible rows while scrolling a full 128K-word PIC18 image.
@@ -155,9 +155,9 @@ void BM_AfterHaltRefreshAllWindowsFloating(benchmark::State& state) {
 }
 BENCHMARK(BM_AfterHaltRefreshAllWindowsFloating)->Unit(benchmark::kMillisecond);
 
-// A C-line step and a Run to Cursor with five debug windows floating and
-// shown (ROM, Stack, Watches with two watches, SFR and Peripherals), as a
-// user debugs: the unit's commands, the ones that read the stopped target's
+// A C-line step, a Step Over and a Run to Cursor with five debug windows
+// floating and shown (RAM, ROM, Stack, Watches with two watches and SFR),
+// as a user debugs: the unit's commands, the ones that read the stopped target's
 // data memory and its stack, and the virtual milliseconds per stop.
 void StopWithFiveWindows(benchmark::State& state, const std::function<void(dbgtest::FiveWindows&)>& stop) {
   dbgtest::FiveWindows s;
@@ -185,6 +185,11 @@ void BM_StepWithFiveWindows(benchmark::State& state) {
   StopWithFiveWindows(state, [](dbgtest::FiveWindows& s) { s.form->RunControl().StepInto(); });
 }
 BENCHMARK(BM_StepWithFiveWindows)->Unit(benchmark::kMillisecond);
+
+void BM_StepOverWithFiveWindows(benchmark::State& state) {
+  StopWithFiveWindows(state, [](dbgtest::FiveWindows& s) { s.form->RunControl().StepOver(); });
+}
+BENCHMARK(BM_StepOverWithFiveWindows)->Unit(benchmark::kMillisecond);
 
 void BM_RunToCursorWithFiveWindows(benchmark::State& state) {
   StopWithFiveWindows(state, [](dbgtest::FiveWindows& s) {

@@ -60,13 +60,13 @@ class FloatingWindows : public dbgtest::EndToEnd {
   dbgqt::TDbgForm* form = nullptr;
 };
 
-// Five of them shown (ROM, Stack, Watches with two watches, SFR and
-// Peripherals), the program's source the active document.
+// Five of them shown (RAM, ROM, Stack, Watches with two watches and SFR),
+// the program's source the active document.
 class FiveWindows : public FloatingWindows {
  public:
   FiveWindows() {
-    const std::set<int> open = {dbg::kRomWindow, dbg::kStackWindow, dbg::kWatchesWindow, dbg::kSfrWindow,
-                                dbg::kPeripheralsWindow};
+    const std::set<int> open = {dbg::kRamWindow, dbg::kRomWindow, dbg::kStackWindow, dbg::kWatchesWindow,
+                                dbg::kSfrWindow};
     for (int i = 0; i < dbg::kDebugWindowCount; ++i)
       if (!open.count(i)) form->GetDebugWindow(i).hide();
     auto& watches = static_cast<dbgqt::TDebugFormWatches&>(form->GetDebugWindow(dbg::kWatchesWindow));

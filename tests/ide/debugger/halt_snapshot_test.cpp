@@ -1,9 +1,16 @@
-// The stop's one read of the target: with the Stack, Watches, SFR,
-// Peripherals and ROM windows showing, a step and a Run to Cursor read the
+// The stop's one read of the target: with the RAM, Stack, Watches, SFR
+// and ROM windows showing, a step and a Run to Cursor read the
 // data memory once (and the stack once), on the suite's USB driver and a simulated unit, and
-// every window shows the chip's values of that stop.
+// every window shows the chip's values of that stop. An Eval shows and
+// leaves only what the target holds.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "eval_form.h"
 #include "floating_windows.h"
 #include "sfr_table.h"
 
@@ -35,6 +42,51 @@ TEST(HaltSnapshot, AStopReadsTheTargetOnceForEveryWindow) {
         EXPECT_EQ(session.Ram().Byte(a, dbg::TRamImage::kImage), s.Chip().ReadRam(uint32_t(a))) << a;
       EXPECT_EQ(watches.GetWatchElement(0).ValueText, std::to_string(s.Chip().ReadRam(uint32_t(counter))));
     }
+}
+
+// An Eval that assigns, with "Keep side effects" off: the target keeps its
+// value, and neither the RAM window nor a later Eval or watch shows another.
+// With it on: the chip holds the new value and the RAM and Watches windows
+// show it at once, before any stop.
+TEST(HaltSnapshot, EvalShowsOnlyWhatTheTargetHolds) {
+  dbgtest::FloatingWindows s;
+  ASSERT_TRUE(s.Halted());
+  dbg::TDbgSession& session = s.form->DebugSession();
+  auto& watches = static_cast<dbgqt::TDebugFormWatches&>(s.form->GetDebugWindow(dbg::kWatchesWindow));
+  auto& eval = static_cast<dbgqt::TDebugFormEval&>(s.form->GetDebugWindow(dbg::kEvalWindow));
+  watches.AddWatchText("counter");
+  s.main->documents.cursorLine = dbgtest::kCallLine;
+  s.form->RunControl().RunToCursor();
+  QApplication::processEvents();
+  ASSERT_TRUE(s.Halted());
+  const uint32_t counter =
+      uint32_t(dbgtest::SymFileAddress(testsupport::ReadFile(s.Base() + ".sym"), "counter"));
+  const auto evaluate = [&](const char* expression, bool keep) {
+    eval.eexpr()->setText(expression);
+    eval.esideeffects()->setChecked(keep);
+    eval.evalbut()->click();
+    QApplication::processEvents();
+    return eval.evalue()->toPlainText().toStdString();
+  };
+  const auto expectWindowsShowTheChip = [&] {
+    for (int a = 8; a <= session.Ram().LastAddress(); ++a)
+      EXPECT_EQ(session.Ram().Byte(a, dbg::TRamImage::kImage), s.Chip().ReadRam(uint32_t(a))) << a;
+    EXPECT_EQ(watches.GetWatchElement(0).ValueText, std::to_string(s.Chip().ReadRam(counter)));
+  };
+  const uint8_t held = s.Chip().ReadRam(counter);
+  ASSERT_NE(held, 55);
+
+  EXPECT_EQ(evaluate("counter = 55", false), "55");
+  EXPECT_EQ(s.Chip().ReadRam(counter), held);
+  expectWindowsShowTheChip();
+  EXPECT_EQ(evaluate("counter + 0", false), std::to_string(held));
+  watches.EvaluateWatches();
+  expectWindowsShowTheChip();
+
+  EXPECT_EQ(evaluate("counter = 55", true), "55");
+  EXPECT_EQ(s.Chip().ReadRam(counter), 55);
+  expectWindowsShowTheChip();
+  EXPECT_EQ(evaluate("counter + 1", false), "56");
 }
 
 }  // namespace

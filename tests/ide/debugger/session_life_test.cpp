@@ -1,8 +1,10 @@
 // A debug session's life as a user leads it, on the suite's USB driver and a
 // simulated unit, on virtual time: a breakpoint kept across Disable, Enable,
-// an edit and a Compile Reload, a project file with damaged breakpoint
-// entries, and steps over a line whose library routine the compiler expanded
-// with a loop; each stop compared with gpsim running the same program.
+// an edit and a Compile Reload, and across an edit while no session runs, a
+// project file with damaged breakpoint entries, a program compiled from
+// another working folder, a list-file breakpoint taking a C line's place,
+// and steps over a line whose library routine the compiler expanded with a
+// loop; each stop compared with gpsim running the same program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +236,74 @@ TEST_F(SessionLife, DamagedBreakpointEntriesOfTheProjectFile) {
   EXPECT_NE(dialogs.log[0].find("breakpoint 3 of the project file is not valid"), std::string::npos) << dialogs.log[0];
   dialogs.log.clear();
   RunToBreakpointAsGpsim(last, kLastLine);
+}
+
+// A breakpoint kept while no session runs follows its statement through a
+// line inserted above it and a compile: the next Enable sets it on the
+// statement's new line, where gpvo's table and gpsim put it.
+TEST_F(SessionLife, KeptBreakpointFollowsItsStatementThroughAnEdit) {
+  Compile(4, kProgram);
+  Enable();
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLastLine), 0) << testing::PrintToString(dialogs.log);
+  session->StopDebugger(true, nullptr);
+  ASSERT_EQ(SavedCount(), 1);
+  Compile(4, WithLineInserted(kTableLine).c_str());
+  const uint32_t moved = GpvoAddress(kLastLine + 1);
+  Enable();
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+  EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(moved)});
+  ASSERT_EQ(breaks->BreakpointCount(), 1);
+  EXPECT_EQ(breaks->GetBreakpoint(0).SourceLine, kLastLine + 1);
+  RunToBreakpointAsGpsim(moved, kLastLine + 1);
+}
+
+// Compiled from another working folder (as by an IDE that last worked in
+// another project's folder): the debug file names the program's own
+// sources, and the session takes a breakpoint in them and stops there.
+TEST_F(SessionLife, CompiledFromAnotherWorkingFolder) {
+  const std::string elsewhere = dir.MakeDir("elsewhere");
+  Compile(4, kProgram);
+  const uint32_t last = GpvoAddress(kLastLine);
+  for (int format : {3, 4}) {
+    SCOPED_TRACE(format);
+    Compile(format, kProgram, elsewhere);
+    Enable();
+    ASSERT_FALSE(session->sourceFiles.empty());
+    EXPECT_EQ(session->sourceFiles[0], Source(0));
+    for (const std::string& file : session->sourceFiles) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLastLine), 0) << testing::PrintToString(dialogs.log);
+    RunToBreakpointAsGpsim(last, kLastLine);
+    breaks->ClearAllBreakpoints();
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// With Multiple Breakpoints off, a breakpoint on a list-file line inside a
+// C line's code takes the place of the C line's one in the unit and the
+// list: the C line's mark goes (the run does not stop where it starts), the
+// list line carries it, and the run stops at its address where gpsim does.
+TEST_F(SessionLife, ListFileBreakpointTakesTheCLinesPlace) {
+  Compile(4, kProgram);
+  const uint32_t last = GpvoAddress(kLastLine);
+  Enable();
+  ASSERT_FALSE(configure->Ide().multipleBreakpoints);
+  const std::string list = run->ListFileName();
+  documents.open[list] = -1;
+  ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kLastLine), 0) << testing::PrintToString(dialogs.log);
+  EXPECT_EQ(documents.marks[Source(0)], std::vector<int>{kLastLine - 1});
+  // The list line of the C line's second word.
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%04X:", last + 1);
+  std::istringstream lines(testsupport::ReadFile(list));
+  int listLine = 0;
+  for (std::string text; std::getline(lines, text);)
+    if (++listLine, text.rfind(prefix, 0) == 0) break;
+  ASSERT_EQ(ListLine(listLine).substr(0, 5), prefix);
+  ASSERT_EQ(breaks->AddBreakpointAtLine(list, listLine), 0) << testing::PrintToString(dialogs.log);
+  EXPECT_EQ(Listed(), std::vector<int32_t>{int32_t(last + 1)});
+  EXPECT_EQ(documents.marks[Source(0)], std::vector<int>{});
+  EXPECT_EQ(documents.marks[list], std::vector<int>{listLine - 1});
+  RunToBreakpointAsGpsim(last + 1, kLastLine);
 }
 
 // Step Over and Step on the line whose remainder the compiler expanded with

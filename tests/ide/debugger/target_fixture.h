@@ -101,10 +101,11 @@ class TargetTest : public InstallRoot {
     InstallRoot::TearDown();
   }
   // The program as the project "p", its debug file in `format` (3 COD, 4 COFF).
-  // The compiler runs in the project's folder, as the IDE runs it.
-  void Compile(int format, const char* source = kProgram) {
+  // The compiler runs in the project's folder, as the IDE runs it, or in
+  // `workingFolder`.
+  void Compile(int format, const char* source = kProgram, const std::string& workingFolder = "") {
     const std::string here = plat::CurrentDirectory();
-    plat::SetCurrentDirectory(dir / "");
+    plat::SetCurrentDirectory(workingFolder.empty() ? dir / "" : workingFolder);
     const pic12::CompiledProgram built =
         pic12::CompileWithVixc(dir, source, {pic12::DeviceHeaderOption(), format == 4 ? "+DF" : "+DC"}, "p");
     plat::SetCurrentDirectory(here);

@@ -323,15 +323,22 @@ TEST_F(Evaluations, KeepSideEffectsWritesOnlyTheBytesTheEvaluationChanged) {
   const dbg::TRamImage& ram = session->Ram();
   EXPECT_EQ(ram.Byte(counter, dbg::TRamImage::kImage), 9);
   EXPECT_TRUE(ram.Differs(counter)) << "shown red";
+  // The target holds the value now, and the next evaluation reads it there.
+  ServeRam({{counter, 9}, {values + 1, 9}});
   ASSERT_TRUE(eval.Evaluate());
   EXPECT_EQ(Calls("DBG_WRITE_RAM").size(), 1u) << "written once";
 
-  // Without the box the target keeps its value; the window shows the new one.
+  // Without the box the target keeps its value, and so do the window and
+  // the next evaluation.
   eval.keepSideEffects = false;
   eval.expression = "counter = 5";
   ASSERT_TRUE(eval.Evaluate());
+  EXPECT_EQ(eval.result, "5");
   EXPECT_EQ(Calls("DBG_WRITE_RAM").size(), 1u);
-  EXPECT_EQ(ram.Byte(counter, dbg::TRamImage::kImage), 5);
+  EXPECT_EQ(ram.Byte(counter, dbg::TRamImage::kImage), 9);
+  eval.expression = "counter + 0";
+  ASSERT_TRUE(eval.Evaluate());
+  EXPECT_EQ(eval.result, "9");
 
   // A failed write is the driver's text.
   script.Set("[DBG_WRITE_RAM]\nresult = 0\nerr = Target not responding\n");

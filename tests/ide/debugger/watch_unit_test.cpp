@@ -183,7 +183,7 @@ TEST_F(WatchesOnTheUnit, EvalWritesBackOnlyWhenAsked) {
   eval.expression = "buf[0] = 77";
   ASSERT_TRUE(eval.Evaluate());
   EXPECT_EQ(TargetByte(b0), before) << "without the box the target keeps its value";
-  EXPECT_EQ(ram.Byte(b0, dbg::TRamImage::kImage), 77) << "while the RAM window shows the new one";
+  EXPECT_EQ(ram.Byte(b0, dbg::TRamImage::kImage), before) << "and the RAM window shows the target's";
 
   eval.expression = "s.n = 5";
   eval.keepSideEffects = true;

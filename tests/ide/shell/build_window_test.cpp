@@ -329,22 +329,33 @@ TEST_F(BuildWindowTest, CheckDebugBuildOffersTheMissingSwitches) {
   EXPECT_FALSE(window->CheckDebugBuild(true));
   EXPECT_TRUE(Calls().empty());
   // Yes compiles once with the ICD bit; the next compile is plain again.
+  // Only what the compile wrote decides: this compiler leaves the symbol
+  // file as it was, without ICD provisions, and the answer is false.
   dialogs.Button(3);
-  EXPECT_TRUE(window->CheckDebugBuild(true));
+  EXPECT_FALSE(window->CheckDebugBuild(true));
+  EXPECT_EQ(dialogs.log.back(), "error: The debugger cannot start: the program has no ICD provisions (" + sym + ").");
   auto calls = Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0][kOptionBits], "43");
   Trigger("ActionCompile");
   EXPECT_EQ(Calls().at(0)[kOptionBits], "3");
-  // No debug file either: Yes to COFF writes it and compiles.
+  // No debug file either: Yes to COFF writes it and compiles, for the
+  // debugger too.
   dir.Write("work/prog.sym", "Compiler Settings:\n    ICD Provisions: Yes\n");
   dialogs.Button(3);
-  EXPECT_TRUE(window->CheckDebugBuild(true));
-  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_FALSE(window->CheckDebugBuild(true));
+  EXPECT_EQ(dialogs.log.back(),
+            "error: The debugger cannot start: the compile wrote no Expanded COD or COFF file (" + sym + ").");
+  calls = Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0][kOptionBits], "43");
   // Without a symbol file: the message, then the compile.
   std::filesystem::remove(sym);
-  EXPECT_TRUE(window->CheckDebugBuild(true));
-  EXPECT_EQ(dialogs.log.back(), "error: Project must be compiled first.");
+  dialogs.log.clear();
+  EXPECT_FALSE(window->CheckDebugBuild(true));
+  EXPECT_EQ(dialogs.log, (std::vector<std::string>{
+                             "error: Project must be compiled first.",
+                             "error: The debugger cannot start: the compile wrote no symbol file (" + sym + ")."}));
   EXPECT_EQ(Calls().size(), 1u);
 }
 
