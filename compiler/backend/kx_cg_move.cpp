@@ -262,9 +262,19 @@ void BitToByte(const OPERAND_RECORD& d, OPERAND_RECORD s, bool inverted, WALK_ST
       EMIT_LITERAL(bit == BIT_Z ? IC_XORLW : IC_MOVLW, 1);
       EMIT_FILE(IC_MOVWF, low);
     } else {
-      EMIT_FILE(IC_CLRF, low);
-      EMIT_BIT(test, bit);
-      EMIT_FILE(IC_INCF_F, low);
+      // Cleared and stepped in place; where a bank select would come
+      // between the test and the step, formed in W and stored is shorter.
+      EMIT_SHORTEST({[&] {
+                       EMIT_FILE(IC_CLRF, low);
+                       EMIT_BIT(test, bit);
+                       EMIT_FILE(IC_INCF_F, low);
+                     },
+                     [&] {
+                       EMIT_LITERAL(IC_MOVLW, 0);
+                       EMIT_BIT(test, bit);
+                       EMIT_LITERAL(IC_MOVLW, 1);
+                       EMIT_FILE(IC_MOVWF, low);
+                     }});
     }
   }
   if (IS_W(d)) {

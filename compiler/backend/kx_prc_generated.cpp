@@ -61,6 +61,7 @@ uint16_t DECLARE_IMPORTED_FUNCTION(const std::string& text) {
   const uint16_t id = ADD_ID(text);
   const uint16_t entry = DECLARE_INTERNAL_FUNCTION(id, 0, 0, TC_BYTE);
   ENTRY(entry).attributes |= Attr(kAttrAl);
+  NOTE_ALIAS(entry);
   EXPR_RECORD empty;
   EXPR_INIT(empty);
   uint8_t status = STATUS_NO_ERROR;

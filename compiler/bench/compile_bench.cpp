@@ -10,6 +10,9 @@
 // five times the lines of the first and should take about five times as
 // long.
 // Not a test: run by hand (build/compiler/bench/compile_bench).
+// `compile_bench --write-program LINES FILE` writes the program of about
+// LINES lines that the benchmark compiles (small routines, 12 called) to
+// FILE instead, for timing whole processes (scripts/compile-speed-beside-tcc).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -150,6 +153,26 @@ BENCHMARK(BM_CompileGeneratedProgram)
     ->Args({33000, 12, 1})
     ->Unit(benchmark::kMillisecond);
 
+// Writes the program of about `target` lines of small routines to `path`.
+int WriteProgram(const char* target, const char* path) {
+  int lines = 0;
+  std::ofstream out(path);
+  out << GeneratedProgram(std::atoi(target), 12, true, lines);
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--write-program") return WriteProgram(argv[2], argv[3]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

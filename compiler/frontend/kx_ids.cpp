@@ -41,12 +41,17 @@ struct SymbolTable {
   int nesting = 0;
   uint16_t label_counter = 0;
   SymbolIndex index;
+  // Entries that carry or carried the alias attribute (kAttrAl), found by
+  // ALIAS_ENTRIES up to alias_scanned or named by NOTE_ALIAS.
+  std::vector<uint16_t> alias_candidates;
+  uint16_t alias_scanned = 0;
 };
 
-SymbolTable& T() {
-  static SymbolTable table;
-  return table;
-}
+// One table for the library; nothing reaches it while the library loads.
+// A plain object, so that every look-up reaches it without a guard.
+SymbolTable symbol_table;
+
+SymbolTable& T() { return symbol_table; }
 
 void Resize(size_t slots) {
   SymbolTable& t = T();
@@ -210,6 +215,8 @@ void ALLOCATE_SYMBOL_TABLE() {
   if (t.ids.empty()) Resize(kGrowth);
   t.index.Clear();
   t.forward_refs.reserve(100);
+  t.alias_candidates.clear();
+  t.alias_scanned = 0;
   t.count = 32;
   t.scope = 0;
   t.struct_mark = 0;
@@ -357,6 +364,7 @@ void COMMIT_TEMPORARY_ENTRIES() {
 void DROP_NEW_ENTRIES(uint16_t mark) {
   T().count = uint16_t(std::max<int>(31, int(mark) - 1));
   T().temp_count = 0;
+  T().alias_scanned = std::min(T().alias_scanned, T().count);
 }
 
 uint16_t STRUCT_MARK() { return T().struct_mark; }
@@ -587,6 +595,22 @@ std::vector<uint16_t> ENTRIES_WITH_ATTRIBUTES(uint32_t attributes) {
     if (t.ids[n].attributes & attributes) found.push_back(uint16_t(n));
   return found;
 }
+
+std::vector<uint16_t> ALIAS_ENTRIES() {
+  SymbolTable& t = T();
+  for (uint32_t n = std::max<uint32_t>(kFirstEntry, t.alias_scanned + 1u); n <= t.count && n < t.ids.size(); ++n)
+    if (t.ids[n].attributes & Attr(kAttrAl)) t.alias_candidates.push_back(uint16_t(n));
+  t.alias_scanned = t.count;
+  std::sort(t.alias_candidates.begin(), t.alias_candidates.end());
+  t.alias_candidates.erase(std::unique(t.alias_candidates.begin(), t.alias_candidates.end()), t.alias_candidates.end());
+  std::vector<uint16_t> found;
+  for (uint16_t n : t.alias_candidates)
+    if (n <= t.count && n < t.ids.size() && (t.ids[n].attributes & Attr(kAttrAl))) found.push_back(n);
+  return found;
+}
+
+void NOTE_ALIAS(uint16_t e) { T().alias_candidates.push_back(e); }
+
 uint16_t SYMBOL_NAME_ID(uint16_t e) { return ENTRY(e).name; }
 
 std::string ConstTableName(uint32_t number) { return kConstTablePrefix + std::to_string(number); }

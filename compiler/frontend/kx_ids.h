@@ -135,6 +135,11 @@ uint16_t SYMBOL_COUNT();
 // The entries in use (32 to the count) that carry any of `attributes`,
 // upward: one pass over the table.
 std::vector<uint16_t> ENTRIES_WITH_ATTRIBUTES(uint32_t attributes);
+// The same for the alias attribute (kAttrAl) alone, without a pass over the
+// whole table each time: entries made since the last call are looked at,
+// and an older entry that gains the attribute is named by NOTE_ALIAS.
+std::vector<uint16_t> ALIAS_ENTRIES();
+void NOTE_ALIAS(uint16_t e);
 uint16_t SYMBOL_NAME_ID(uint16_t e);
 std::string SYMBOL_NAME_TEXT(uint16_t e);
 uint16_t PARAMETER_OWNER_NAME_ID(uint16_t e);

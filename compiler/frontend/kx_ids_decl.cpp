@@ -332,6 +332,7 @@ uint32_t DECLARE_LOCATED_VARIABLE(uint8_t size_kind, uint16_t name, uint16_t tar
     return 1;
   } else {
     ENTRY(e).attributes |= Attr(kAttrAl);
+    NOTE_ALIAS(e);
   }
   if (target != 0) {
     ENTRY(e).location = target_entry;

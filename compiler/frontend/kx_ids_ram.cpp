@@ -48,6 +48,7 @@ void ResolveExterns() {
         found = o;
     if (!found) throw Ecerror(kExternNotFound, SYMBOL_NAME_TEXT(e));
     ENTRY(e).attributes = (ENTRY(e).attributes | Attr(kAttrAl)) & ~Attr(kAttrExtern);
+    NOTE_ALIAS(e);
     SET_LOCATION(e, found);
   }
 }

@@ -1,5 +1,6 @@
 #include "frontend/kx_read_tokens.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -124,8 +125,22 @@ bool SpellsKeyword(std::string_view text, std::string_view word, bool case_sensi
   return true;
 }
 
+// Whether some keyword has the text's length and, ignoring case, its first
+// letter: the test every identifier passes before the table is searched.
+bool MaySpellKeyword(std::string_view text) {
+  static const std::array<uint64_t, 256> lengths = [] {
+    std::array<uint64_t, 256> by_letter{};
+    for (const KEYWORD_ROW& row : KEYWORD_TABLE)
+      if (!row.word.empty() && row.word.size() < 64)
+        by_letter[uint8_t(plat::ToLowerAscii(row.word[0]))] |= uint64_t(1) << row.word.size();
+    return by_letter;
+  }();
+  return !text.empty() && text.size() < 64 && (lengths[uint8_t(plat::ToLowerAscii(text[0]))] >> text.size()) & 1;
+}
+
 bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
   const bool case_sensitive = CaseSensitive();
+  if (!MaySpellKeyword(text)) return false;
   for (const KEYWORD_ROW& row : KEYWORD_TABLE) {
     if (!SpellsKeyword(text, row.word, case_sensitive)) continue;
     uint8_t code = row.code;

@@ -58,7 +58,11 @@ void Init(EXPR_RECORD& record, size_t length) {
   record.temp_high_water = 0;
   record.pending_pointer_op = 0;
   record.temp_set.fill(0);
-  record.operations.assign(length, OP_RECORD{});
+  // Room for `length` operations without moving them; only the blank
+  // operation 0 is made now, the others as they are added.
+  record.operations.clear();
+  record.operations.reserve(length);
+  record.operations.resize(1);
 }
 
 void MarkTemps(EXPR_RECORD& record, int first, int count, bool reserved) {
@@ -116,8 +120,10 @@ uint16_t NEW_OP(EXPR_RECORD& record) {
   if (record.op_count == UINT16_MAX) throw Ecerror(kLimitReached, "operations");
   const uint16_t index = record.op_count + 1;
   if (index >= record.operations.size()) {
+    // Within the reserved room an operation is added in place; past it the
+    // record grows by kGrowth at once.
     const size_t highest = record.operations.empty() ? 0 : record.operations.size() - 1;
-    record.operations.resize(highest + kGrowth);
+    record.operations.resize(index < record.operations.capacity() ? size_t(index) + 1 : highest + kGrowth);
   }
   record.operations[index] = OP_RECORD{};
   record.op_count = index;

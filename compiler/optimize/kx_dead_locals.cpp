@@ -285,7 +285,7 @@ class DeadStores {
   bool HasAliases(uint32_t symbol) const {
     if (!aliased_) {
       aliased_.emplace();
-      for (uint16_t n : ENTRIES_WITH_ATTRIBUTES(Attr(kAttrAl))) aliased_->push_back(ENTRY(n).location);
+      for (uint16_t n : ALIAS_ENTRIES()) aliased_->push_back(ENTRY(n).location);
       std::sort(aliased_->begin(), aliased_->end());
     }
     return std::binary_search(aliased_->begin(), aliased_->end(), symbol);

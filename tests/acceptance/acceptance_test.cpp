@@ -73,6 +73,13 @@ const Case kCases[] = {
     {"muldiv", "16F57", Route::Library, nullptr},
     {"pointers", "16F57", Route::Vixc, nullptr},
     {"strings", "16F57", Route::Vixc, nullptr},
+    {"choose", "16F57", Route::Vixc, nullptr},
+    {"flags", "16F505", Route::Vixc, nullptr},
+    {"elements", "16F57", Route::Library, nullptr},
+    {"sparse", "16C54", Route::Vixc, nullptr},
+    {"statics", "12F509", Route::Vixc, nullptr},
+    {"overlays", "16F505", Route::Library, nullptr},
+    {"large", "16F57", Route::Vixc, nullptr},
 };
 
 // How a case shows in test listings.

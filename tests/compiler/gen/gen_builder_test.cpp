@@ -198,15 +198,19 @@ TEST_F(GenTest, TemporariesNeverOverlapUnderRandomUse) {
   for (int t = 1; t <= 64; ++t) ASSERT_EQ(TEMP_RESERVED(record, t), model[t]) << t;
 }
 
-TEST_F(GenTest, RecordArrayGrowsByAThousandPastItsHighestIndex) {
-  EXPECT_EQ(record.operations.size(), 150u);
+TEST_F(GenTest, RecordFillsItsReservedRoomInPlaceThenGrowsByAThousand) {
+  EXPECT_EQ(record.operations.size(), 1u);
+  EXPECT_GE(record.operations.capacity(), 150u);
+  const OP_RECORD* first = record.operations.data();
   for (int i = 1; i <= 149; ++i) NEW_OP(record);
   EXPECT_EQ(record.operations.size(), 150u);
+  EXPECT_EQ(record.operations.data(), first);  // no operation moved
   EXPECT_EQ(NEW_OP(record), 150);
   EXPECT_EQ(record.operations.size(), 1149u);
   EXPR_INIT_LARGE(record);
   EXPECT_EQ(record.op_count, 0);
-  EXPECT_EQ(record.operations.size(), 700u);
+  EXPECT_EQ(record.operations.size(), 1u);
+  EXPECT_GE(record.operations.capacity(), 700u);
 }
 
 TEST_F(GenTest, ReinitialisingClearsCountsTemporariesAndPendingPointer) {
