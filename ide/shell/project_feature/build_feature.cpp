@@ -59,6 +59,10 @@ BuildRoad& BuildRoadOf(Tfteskmain& main) { return *main.findChild<BuildRoad*>("B
 void InstallBuild() { AddFeature("build", [](Tfteskmain& main) { new BuildRoad(main); }); }
 
 void BuildRoad::Compile1Click() {
+  // Without a project the active document becomes one, as it does when it
+  // is the first file opened.
+  if (editor::TeditorfileBase* active = main_.GetActiveEditorFile(); !project_.IsOpen() && active)
+    main_.SetProject(active->FullName);
   if (!project_.IsOpen()) return;
   main_.SaveAll();
   const std::string base = project_.ProjectDir + project_.MainFileName;
@@ -272,6 +276,8 @@ bool BuildRoad::GotoFileLineRange(const shell::ErrorLocation& place) {
   editor::TeditorfileBase* d = main_.OpenFileByType(file);
   if (!d) return false;
   editor::ActivateEditorFile(*d);
+  // The keys go to the line shown once the list is done with its click.
+  main_.WMFocusDocument(d, false);
   auto* cursor = dynamic_cast<editor::ICursor*>(d);
   if (!cursor || place.line < 1) return true;
   if (place.firstColumn < 0) cursor->GotoLine(place.line);
@@ -379,10 +385,12 @@ void BuildRoad::RefreshNavigator() {
   if (shell::NavigatorView* navigator = main_.Features().Navigator) navigator->RefreshProjectTree(project_.BasePath());
 }
 
-// Build and Build All wait for a document and for the compile or build that
-// runs; Clean for a project.
+// Compile, Build and Build All wait for a document and for the compile or
+// build that runs; Clean for a project.
 void BuildRoad::UpdateBuildActions() {
   const bool canBuild = !compiling_ && !buildingAll_ && documents_.Count() > 0;
+  actions_.SetEnabled(shell::FindAction("ActionCompile"),
+                      !compiling_ && (project_.IsOpen() || main_.GetActiveEditorFile()));
   actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
   actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
   actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);

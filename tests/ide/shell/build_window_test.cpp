@@ -181,10 +181,39 @@ TEST_F(BuildWindowTest, DoubleClickOnEachLineFormGoesToItsLine) {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(window->Editor().Control().CurY(), line) << row;
   }
+  // The keys go to the line shown, not to the list.
+  QApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_End);
+  QTest::keyClicks(focus, "X");
+  EXPECT_EQ(window->Editor().Control().ActiveLines().Get(5), "fX");
   window->Editor().Control().SetCursorLine(0);
   out.SelectLine(3);  // names no line: opens nothing
   EXPECT_FALSE(out.GotoSelectedError());
   EXPECT_EQ(window->Editor().Control().CurY(), 0);
+}
+
+// F9 after Close Project compiles the active file as a project of its own,
+// as opening it first would have made it.
+TEST_F(BuildWindowTest, F9AfterCloseProjectCompilesTheActiveFile) {
+  Source("main.c", "#device PIC16C54\nvoid main(void) {}\n");
+  const std::string other = Source("other.c", "#device PIC16C54\nint8 x;\nvoid main(void) { x = 1; }\n");
+  Start();
+  ASSERT_GE(window->OpenProject(ProjectFile("Count=1\n1=main.c\n", false)), 0);
+  Select("LUSK");
+  Trigger("ActionCompile");  // Close Project closes the files the compile listed
+  window->OpenFileByType(other);
+  Trigger("ActionProjectClose");
+  ASSERT_FALSE(window->Project().IsOpen());
+  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
+  ASSERT_EQ(window->GetActiveEditorFile()->FullName, other);
+  window->activateWindow();
+  QTest::keyClick(window.get(), Qt::Key_F9);
+  QApplication::processEvents();
+  EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
+  EXPECT_TRUE(plat::FileExists(dir / "work/other.hex"));
+  EXPECT_EQ(window->Project().BasePath(), dir / "work/other");
 }
 
 TEST_F(BuildWindowTest, ModesOptionBitsUnitsAndTheLink) {
