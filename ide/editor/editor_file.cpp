@@ -229,12 +229,12 @@ bool CheckFileChangedOnDisk(TeditorfileBase& document) {
   document.GetFileStamp(now);
   if (now == document.Stamp) return true;
   // With unsaved edits the question names them and keeps them unless the
-  // user says otherwise; a reload takes them away as one step of Undo.
+  // user says otherwise.
   const bool edited = document.IsModified();
   const std::string question =
       edited ? document.FileName +
                    " has been modified by another program, and your changes to it are not saved. Reload the file "
-                   "and put your changes aside? (Edit, Undo brings them back.)"
+                   "and replace your changes?"
              : document.FileName + " has been modified. Reload the file?";
   if (kx::ShowXMessageBox(question, "Confirm", edited ? kButtonsYesNoDefaultNo : kButtonsYesNo) == kAnswerYes) {
     std::string error;

@@ -59,10 +59,6 @@ BuildRoad& BuildRoadOf(Tfteskmain& main) { return *main.findChild<BuildRoad*>("B
 void InstallBuild() { AddFeature("build", [](Tfteskmain& main) { new BuildRoad(main); }); }
 
 void BuildRoad::Compile1Click() {
-  // Without a project the active document becomes one, as it does when it
-  // is the first file opened.
-  if (editor::TeditorfileBase* active = main_.GetActiveEditorFile(); !project_.IsOpen() && active)
-    main_.SetProject(active->FullName);
   if (!project_.IsOpen()) return;
   main_.SaveAll();
   const std::string base = project_.ProjectDir + project_.MainFileName;
@@ -385,12 +381,10 @@ void BuildRoad::RefreshNavigator() {
   if (shell::NavigatorView* navigator = main_.Features().Navigator) navigator->RefreshProjectTree(project_.BasePath());
 }
 
-// Compile, Build and Build All wait for a document and for the compile or
-// build that runs; Clean for a project.
+// Build and Build All wait for a document and for the compile or build that
+// runs; Clean for a project.
 void BuildRoad::UpdateBuildActions() {
   const bool canBuild = !compiling_ && !buildingAll_ && documents_.Count() > 0;
-  actions_.SetEnabled(shell::FindAction("ActionCompile"),
-                      !compiling_ && (project_.IsOpen() || main_.GetActiveEditorFile()));
   actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
   actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
   actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);

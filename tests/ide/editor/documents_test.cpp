@@ -159,6 +159,23 @@ TEST_F(DocumentFixture, ChangeOnDiskAsksOnceAndReloadsOnYes) {
   EXPECT_EQ(messages.shown.size(), 4u) << "a deleted file asks nothing";
 }
 
+// A reload over edits is one step: Undo gives the edited text back.
+TEST_F(DocumentFixture, UndoTakesAReloadBack) {
+  const std::string path = dir.Write("u.c", "one\n");
+  auto* doc = dynamic_cast<TeditorFileMemo*>(Open(path));
+  memo.SetMemoSource(&doc->Source);
+  memo.MoveCursorTo(0, 0);
+  memo.InsertTextAtCursor("x");
+  dir.Write("u.c", "two, longer\n");
+  messages.answers = {kYes};
+  ASSERT_TRUE(CheckFileChangedOnDisk(*doc));
+  EXPECT_EQ(doc->Source.Lines().Get(0), "two, longer");
+  EXPECT_FALSE(doc->IsModified());
+  doc->Undo();
+  EXPECT_EQ(doc->Source.Lines().Get(0), "xone");
+  EXPECT_TRUE(doc->IsModified());
+}
+
 class SaveTest : public DocumentFixture {
  protected:
   TeditorFileMemo* Edited(const std::string& name, const std::string& content) {

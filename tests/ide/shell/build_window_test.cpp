@@ -194,28 +194,6 @@ TEST_F(BuildWindowTest, DoubleClickOnEachLineFormGoesToItsLine) {
   EXPECT_EQ(window->Editor().Control().CurY(), 0);
 }
 
-// F9 after Close Project compiles the active file as a project of its own,
-// as opening it first would have made it.
-TEST_F(BuildWindowTest, F9AfterCloseProjectCompilesTheActiveFile) {
-  Source("main.c", "#device PIC16C54\nvoid main(void) {}\n");
-  const std::string other = Source("other.c", "#device PIC16C54\nint8 x;\nvoid main(void) { x = 1; }\n");
-  Start();
-  ASSERT_GE(window->OpenProject(ProjectFile("Count=1\n1=main.c\n", false)), 0);
-  Select("LUSK");
-  Trigger("ActionCompile");  // Close Project closes the files the compile listed
-  window->OpenFileByType(other);
-  Trigger("ActionProjectClose");
-  ASSERT_FALSE(window->Project().IsOpen());
-  ASSERT_NE(window->GetActiveEditorFile(), nullptr);
-  ASSERT_EQ(window->GetActiveEditorFile()->FullName, other);
-  window->activateWindow();
-  QTest::keyClick(window.get(), Qt::Key_F9);
-  QApplication::processEvents();
-  EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
-  EXPECT_TRUE(plat::FileExists(dir / "work/other.hex"));
-  EXPECT_EQ(window->Project().BasePath(), dir / "work/other");
-}
-
 TEST_F(BuildWindowTest, ModesOptionBitsUnitsAndTheLink) {
   Install("DURN");
   for (const char* unit : {"main.c", "u2.c", "u3.c"}) Source(unit);

@@ -483,16 +483,6 @@ TEST_F(EditorEventsTest, SearchBarTypedTextWithEnterAndFind) {
   EXPECT_TRUE(c.HasSelection());
   EXPECT_EQ(c.CurY(), 1);
   EXPECT_EQ(window->Session().searchHistory, std::vector<std::string>{"beta"});
-  // Enter again finds the next one: the box keeps the keyboard, the found
-  // word stays shown and no key reaches the text.
-  EXPECT_EQ(focused(), box);
-  QTest::keyClick(focused(), Qt::Key_Return);
-  QApplication::processEvents();
-  EXPECT_EQ(c.CurY(), 3);
-  EXPECT_EQ(focused(), box);
-  EXPECT_TRUE(c.FindDialogOpen) << "the selection is drawn while the box has the focus";
-  EXPECT_EQ(window->GetActiveEditorFile()->GetText(), "alpha\r\nbeta\r\nalpha two\r\nbeta two\r\n");
-  c.MoveCursorTo(0, 0);
   auto* find = window->RibbonBar().Page(2).widgetForAction(window->Action("ActionEditFind"));
   ASSERT_NE(find, nullptr);
   QTest::mouseClick(box, Qt::LeftButton);

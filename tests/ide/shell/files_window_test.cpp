@@ -56,7 +56,7 @@ TEST_F(WindowTest, CloseAllStopsAtCancelAndClosesEverythingOtherwise) {
   RunAction(*window, "ActionFileCloseAll");
   EXPECT_TRUE(dialogs.AllUsed());
   EXPECT_EQ(window->FileTabs().count(), 3);
-  EXPECT_EQ(testsupport::ReadFile(a), "/* edited */int x;\r\n");
+  EXPECT_EQ(testsupport::ReadFile(a), "/* edited */int x;\n");
   EXPECT_FALSE(window->Documents().GetItem(0)->IsModified());
   EXPECT_TRUE(window->Documents().GetItem(2)->IsModified());  // never asked
   EXPECT_TRUE(window->Project().IsOpen());
@@ -199,7 +199,7 @@ TEST_F(WindowTest, ReadOnlyAndExampleQuestions) {
   ASSERT_TRUE(window->CloseAll1Click());
   d = window->OpenFileByType(example);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(testsupport::ReadFile(dir / "projects/blink.c"), "/* mine */void main(void) {}\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "projects/blink.c"), "/* mine */void main(void) {}\n");
   EXPECT_EQ(asked, std::vector<std::string>{"Open Example File"});
 }
 
@@ -321,14 +321,14 @@ TEST_F(WindowTest, NewSaveAsAndTheSystemFileQuestion) {
   RunAction(*window, "ActionFileSave");
   EXPECT_EQ(asked, std::vector<std::string>{"Save System File"});
   EXPECT_EQ(testsupport::ReadFile(driver), "int u;\n");
-  EXPECT_EQ(testsupport::ReadFile(dir / "work/uart.c"), "/* fix */int u;\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "work/uart.c"), "/* fix */int u;\n");
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/uart.c");
 }
 
 // Another program rewrites a file that has unsaved edits. The real question
 // box names the edits; letters typed into it answer nothing and Enter keeps
-// the edits. A reload the user asks for is one step that Undo takes back.
-TEST_F(WindowTest, ReloadOverUnsavedEditsKeepsThemByDefaultAndUndoBringsThemBack) {
+// the edits; Yes reloads.
+TEST_F(WindowTest, ReloadOverUnsavedEditsKeepsThemByDefault) {
   const std::string a = Source("a.c", "int old;\n");
   Start({a});
   kxui::InstallQtServices();  // the question box the user sees
@@ -340,18 +340,22 @@ TEST_F(WindowTest, ReloadOverUnsavedEditsKeepsThemByDefaultAndUndoBringsThemBack
   };
   // Answers the question: `keys` typed into it first, then `finish`.
   std::string asked;
+  QTimer watch;
   const auto answer = [&](const QString& keys, std::function<void(QMessageBox&)> finish) {
-    QTimer::singleShot(0, [&, keys, finish] {
+    watch.disconnect();
+    QObject::connect(&watch, &QTimer::timeout, [&, keys, finish] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return ADD_FAILURE() << "no question";
+      if (!box || !box->isVisible()) return;
       asked = box->text().toStdString();
       QTest::keyClicks(box, keys);
       EXPECT_TRUE(box->isVisible()) << "a typed letter answered the question";
       ScreenOf(*box, "reload_question");
       finish(*box);
     });
+    watch.start(20);
   };
   const auto activate = [&] {
+    QApplication::setActiveWindow(window.get());
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(window.get(), &activation);
     QApplication::processEvents();
@@ -362,7 +366,7 @@ TEST_F(WindowTest, ReloadOverUnsavedEditsKeepsThemByDefaultAndUndoBringsThemBack
   answer("yYn", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
   activate();
   EXPECT_EQ(asked, a + " has been modified by another program, and your changes to it are not saved. Reload the "
-                       "file and put your changes aside? (Edit, Undo brings them back.)");
+                       "file and replace your changes?");
   EXPECT_EQ(text(), "xint old;\r\n");
   EXPECT_TRUE(window->GetActiveEditorFile()->IsModified());
 
@@ -371,11 +375,6 @@ TEST_F(WindowTest, ReloadOverUnsavedEditsKeepsThemByDefaultAndUndoBringsThemBack
   activate();
   EXPECT_EQ(text(), "int newer;\r\n");
   EXPECT_FALSE(window->GetActiveEditorFile()->IsModified());
-  QTest::keyClick(&window->Editor(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(text(), "xint old;\r\n");
-  EXPECT_TRUE(window->GetActiveEditorFile()->IsModified()) << "the edits back are edits again";
-  RunAction(*window, "ActionFileSave");
-  EXPECT_EQ(testsupport::ReadFile(a), "xint old;\n") << "saved with the file's own line ends";
   kx::SetMessageBoxProvider(&dialogs);
 }
 

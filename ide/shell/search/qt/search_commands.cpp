@@ -44,15 +44,6 @@ SearchCommands::SearchCommands(Host host, QToolBar& page, QObject* parent) : QOb
   // Enter in the text box runs Find. The box has the keyboard focus and
   // hands its keys to its text field, past any filter of the field.
   connect(findNext_->lineEdit(), &QLineEdit::returnPressed, this, &SearchCommands::Find);
-  // While the text box has the focus, the editor shows what it found.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-    QWidget* box = findNext_->lineEdit();
-    if ((from == box) == (to == box)) return;
-    if (editor::MemoControl* control = host_.editorHost ? host_.editorHost() : nullptr) {
-      control->FindDialogOpen = to == box;
-      control->Invalidate();
-    }
-  });
   findNext_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* remove = new QAction("&Remove item from history list", findNext_);
   connect(remove, &QAction::triggered, this, [this] {
@@ -135,15 +126,12 @@ void SearchCommands::Find() {
     findNext_->setFocus();
     return;
   }
-  // Enter in the text box leaves the focus there, so that the next Enter
-  // finds again instead of typing a line break over the found text.
-  const bool fromBox = findNext_->lineEdit()->hasFocus();
   if (FindTextInEditor(text, !ignoreCase_->isChecked(), direction_->currentIndex())) {
-    if (!fromBox) FocusDocument(true);
+    FocusDocument(true);
   } else {
     QApplication::beep();
     kx::ShowXMessageBox("String not found.", "Warning", 0);
-    if (!fromBox) FocusDocument(false);
+    FocusDocument(false);
   }
   if (host_.history && shell::NoteSearchText(*host_.history, text)) SyncHistory();
 }
