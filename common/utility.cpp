@@ -162,7 +162,7 @@ MessageButtons ButtonsForSet(uint8_t set) {
   if ((set & 3) == 3) return MessageButtons::OkCancel;
   if (set & 1) return MessageButtons::Ok;
   if ((set & 14) == 14) return MessageButtons::YesNoCancel;
-  if ((set & 12) == 12) return MessageButtons::YesNo;
+  if ((set & 12) == 12) return (set & 16) ? MessageButtons::YesNoDefaultNo : MessageButtons::YesNo;
   return MessageButtons::Ok;
 }
 

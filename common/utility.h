@@ -50,9 +50,10 @@ std::string GetExeVersionText();
 // joined by TAB; empty when no row is selected.
 std::string SelectedRowsText(const std::vector<std::vector<std::string>>& rows, const std::vector<bool>& selected);
 
-// Message boxes. Button set: 1 OK, 2 Cancel, 4 No, 8 Yes.
+// Message boxes. Button set: 1 OK, 2 Cancel, 4 No, 8 Yes; 16 added to Yes
+// and No makes No the default button (Enter answers No).
 // Answers: 0 OK, 1 Cancel, 2 No, 3 Yes, 4 anything else.
-enum class MessageButtons { Ok, OkCancel, YesNoCancel, YesNo };
+enum class MessageButtons { Ok, OkCancel, YesNoCancel, YesNo, YesNoDefaultNo };
 MessageButtons ButtonsForSet(uint8_t buttonSet);
 // What a file dialog offers: `filter` is "Caption|*.ext|Caption|*.ext".
 struct FileDialogRequest {

@@ -65,6 +65,7 @@ Process& Process::operator=(Process&& other) noexcept {
   std::swap(pid_, other.pid_);
   std::swap(end_, other.end_);
   std::swap(outputFd_, other.outputFd_);
+  std::swap(errorFd_, other.errorFd_);
   std::swap(error_, other.error_);
   return *this;
 }
@@ -107,8 +108,9 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   if (outputFd_ >= 0) {
     ::posix_spawn_file_actions_adddup2(&actions, outputFd_, STDOUT_FILENO);
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (errorFd_ < 0) ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  if (errorFd_ >= 0) ::posix_spawn_file_actions_adddup2(&actions, errorFd_, STDERR_FILENO);
   pid_t pid;
   int rc = program.find('/') == std::string::npos
                ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)

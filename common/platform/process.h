@@ -34,6 +34,9 @@ class Process {
   // The next Start sends the program's standard output to `fd` (kept open
   // by the caller) and gives it no standard input or error; -1 undoes it.
   void SetOutputFile(int fd) { outputFd_ = fd; }
+  // The next Start sends the program's standard error to `fd` (kept open by
+  // the caller); -1 undoes it.
+  void SetErrorFile(int fd) { errorFd_ = fd; }
   const std::string& Error() const { return error_; }
   bool Started() const { return pid_ > 0; }
   pid_t Pid() const { return pid_; }
@@ -53,6 +56,7 @@ class Process {
 
   pid_t pid_ = -1;
   int outputFd_ = -1;
+  int errorFd_ = -1;
   std::shared_ptr<EndState> end_;
   std::string error_;
 };

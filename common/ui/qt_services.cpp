@@ -10,7 +10,12 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QSplitter>
+#include <QTimer>
+#include <QStringDecoder>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QTextBrowser>
@@ -27,7 +32,7 @@ namespace kxui {
 
 namespace {
 
-QString FromBytes(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+QString FromBytes(const std::string& s) { return TextFromBytes(s); }
 std::string ToBytes(const QString& s) { return s.toLatin1().toStdString(); }
 // Paths are the file system's bytes, not Latin-1 text: "ä" in a name is
 // two bytes in a UTF-8 system.
@@ -43,6 +48,21 @@ class QtHooks : public kx::UiHooks {
   }
   void CancelHint() override { QToolTip::hideText(); }
   void SendMainFormToBack() override {}
+};
+
+// A message box that a letter typed without Alt does not answer: a user
+// typing into the editor when it pops up must not answer it unseen. Alt
+// with the underlined letter still presses a button.
+class QuestionBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool plain = !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+    if (plain && !e->text().isEmpty() && e->text().at(0).isLetterOrNumber()) return;
+    QMessageBox::keyPressEvent(e);
+  }
 };
 
 class QtMessageBox : public kx::MessageBoxProvider {
@@ -69,10 +89,12 @@ class QtMessageBox : public kx::MessageBoxProvider {
       case kx::MessageButtons::Ok: set = QMessageBox::Ok; break;
       case kx::MessageButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
       case kx::MessageButtons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-      case kx::MessageButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+      case kx::MessageButtons::YesNo:
+      case kx::MessageButtons::YesNoDefaultNo: set = QMessageBox::Yes | QMessageBox::No; break;
     }
-    QMessageBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(message), set, QApplication::activeWindow());
+    QuestionBox box(QMessageBox::NoIcon, FromBytes(caption), FromBytes(message), set, QApplication::activeWindow());
     KeepTitleReadable(box);
+    if (buttons == kx::MessageButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
       case QMessageBox::Ok: return 0;
       case QMessageBox::Cancel: return 1;
@@ -85,11 +107,15 @@ class QtMessageBox : public kx::MessageBoxProvider {
     QMessageBox::critical(QApplication::activeWindow(), "Error", FromBytes(message));
   }
   bool InputText(const std::string& prompt, const std::string& caption, std::string& text) override {
-    bool ok = false;
-    QString answer = QInputDialog::getText(QApplication::activeWindow(), FromBytes(caption), FromBytes(prompt),
-                                           QLineEdit::Normal, FromBytes(text), &ok);
-    if (ok) text = ToBytes(answer);
-    return ok;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(FromBytes(caption));
+    dialog.setLabelText(FromBytes(prompt));
+    dialog.setTextValue(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    // Wide enough that the window manager's frame shows the whole title.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3 / 2 + 160);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    text = ToBytes(dialog.textValue());
+    return true;
   }
   bool InputNumber(const std::string& prompt, const std::string& caption, double& value) override {
     bool ok = false;
@@ -143,6 +169,18 @@ class QtMessageBox : public kx::MessageBoxProvider {
   // date) in each folder the dialog loads.
   static void FitColumns(QFileDialog& dialog) {
     dialog.resize(std::max(dialog.width(), 800), std::max(dialog.height(), 480));
+    // The places show their whole names, once the dialog has laid itself out.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      auto* places = dialog.findChild<QListView*>("sidebar");
+      auto* splitter = dialog.findChild<QSplitter*>("splitter");
+      if (!places || !splitter || splitter->count() != 2) return;
+      const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+      QList<int> sizes = splitter->sizes();
+      if (sizes[0] >= wanted) return;
+      sizes[1] -= wanted - sizes[0];
+      sizes[0] = wanted;
+      splitter->setSizes(sizes);
+    });
     auto* view = dialog.findChild<QTreeView*>();
     auto* model = dialog.findChild<QFileSystemModel*>();
     if (!view || !model) return;
@@ -193,6 +231,12 @@ void InstallQtServices() {
   kx::SetHelpBackend(&help);
   kx::LoadHtmlHelp();
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) KeepModalDialogsInFront(*app);
+}
+
+QString TextFromBytes(const std::string& bytes) {
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString text = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  return utf8.hasError() ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size())) : text;
 }
 
 void CopySelectedRowsToClipboard(QAbstractItemView* list) {

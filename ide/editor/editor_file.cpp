@@ -26,7 +26,7 @@ std::recursive_mutex& EditorLock() {
 // Absolute, lexically normal name ('\' and a drive accepted).
 std::string AbsoluteName(const std::string& name) { return plat::FullPath(plat::ToInternalPath(name)); }
 
-constexpr uint8_t kButtonsOk = 1, kButtonsYesNo = 8 | 4;
+constexpr uint8_t kButtonsOk = 1, kButtonsYesNo = 8 | 4, kButtonsYesNoDefaultNo = 8 | 4 | 16;
 constexpr int kAnswerYes = 3;
 
 }  // namespace
@@ -228,8 +228,15 @@ bool CheckFileChangedOnDisk(TeditorfileBase& document) {
   FileStamp now = document.Stamp;
   document.GetFileStamp(now);
   if (now == document.Stamp) return true;
-  if (kx::ShowXMessageBox(document.FileName + " has been modified. Reload the file?", "Confirm", kButtonsYesNo) ==
-      kAnswerYes) {
+  // With unsaved edits the question names them and keeps them unless the
+  // user says otherwise.
+  const bool edited = document.IsModified();
+  const std::string question =
+      edited ? document.FileName +
+                   " has been modified by another program, and your changes to it are not saved. Reload the file "
+                   "and replace your changes?"
+             : document.FileName + " has been modified. Reload the file?";
+  if (kx::ShowXMessageBox(question, "Confirm", edited ? kButtonsYesNoDefaultNo : kButtonsYesNo) == kAnswerYes) {
     std::string error;
     if (document.Reload(error)) return true;
     kx::ShowXMessageBox(error, "Error", kButtonsOk);

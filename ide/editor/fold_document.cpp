@@ -25,6 +25,12 @@ bool TcodefoldingEditor::LoadFromFile(const std::string& name, std::string& erro
   return true;
 }
 
+bool TcodefoldingEditor::Reload(std::string& error) {
+  if (!TBreakpointEditor::Reload(error)) return false;
+  RequestFoldScan();
+  return true;
+}
+
 void TcodefoldingEditor::Cut() {
   TBreakpointEditor::Cut();
   RequestFoldScan();

@@ -20,6 +20,7 @@ class TcodefoldingEditor : public TBreakpointEditor, public ICodeFolding {
   void UpdateFolding() override { RequestFoldScan(); }
   void Activate() override;
   bool LoadFromFile(const std::string& name, std::string& error) override;
+  bool Reload(std::string& error) override;
   void Cut() override;
   void Paste() override;
   void Undo() override;

@@ -129,7 +129,17 @@ void TeditorFileMemo::AttachControls(const TcontrolOptions& controls, IactiveHel
 
 bool TeditorFileMemo::Reload(std::string& error) {
   const int line = GetCurY(), column = GetCurX();
-  if (!LoadFromFile(FileName, error)) return false;
+  if (!Memo || Source.ReadOnly()) {
+    if (!LoadFromFile(FileName, error)) return false;
+  } else {
+    std::vector<std::string> lines;
+    if (!ReadLines(lines, error)) return false;
+    GetFileStamp(Stamp);
+    ShownFor shown(*this);
+    // One edit: Undo brings back the text the file replaced.
+    Source.Lines().ReplaceAllAsEdit(lines);
+    MarkSaved();
+  }
   SetCursor(line, column);
   return true;
 }
@@ -138,12 +148,11 @@ void TeditorFileMemo::Refresh() {
   if (IsActiveTab()) UpdateGutterWidth();
 }
 
-bool TeditorFileMemo::LoadFromFile(const std::string& name, std::string& error) {
-  TeditorfileBase::LoadFromFile(name, error);
-  if (Memo) Memo->TrimTrailingSpaces = false;
+bool TeditorFileMemo::ReadLines(std::vector<std::string>& lines, std::string& error) {
   std::string bytes;
   if (!plat::ReadWholeFile(FullName, bytes, error)) return false;
-  std::vector<std::string> lines = SplitLines(bytes);
+  LineBreak = LineBreakOf(bytes);
+  lines = SplitLines(bytes);
   if (!Memo || !Memo->KeepTabs()) {
     const std::string blanks(size_t(Memo ? Memo->TabSize() : 4), ' ');
     for (std::string& line : lines) {
@@ -151,6 +160,14 @@ bool TeditorFileMemo::LoadFromFile(const std::string& name, std::string& error) 
         line.replace(at, 1, blanks);
     }
   }
+  return true;
+}
+
+bool TeditorFileMemo::LoadFromFile(const std::string& name, std::string& error) {
+  TeditorfileBase::LoadFromFile(name, error);
+  if (Memo) Memo->TrimTrailingSpaces = false;
+  std::vector<std::string> lines;
+  if (!ReadLines(lines, error)) return false;
   Source.Lines().Assign(lines);
   Source.UndoList().Clear();
   Source.SetModified(false);
@@ -318,6 +335,12 @@ void TeditorFileMemo::MatchBrace(bool extend) {
 
 // ---- saving
 
+void TeditorFileMemo::MarkSaved() {
+  Source.SetModified(false);
+  for (int i = 0; i < Source.Lines().Count(); ++i)
+    if (TLineProp* p = Source.Lines().Prop(i)) p->modified = false;
+}
+
 bool TeditorFileMemo::Save() {
   BackupBeforeSave();
   if (!backupError_.empty()) {
@@ -329,7 +352,7 @@ bool TeditorFileMemo::Save() {
     ShownFor shown(*this);
     const bool wrapped = Memo && Memo->WordWrap != TWordWrap::wwNone;
     if (wrapped) Memo->Join();
-    bytes = Source.Lines().Text();
+    bytes = Source.Lines().Text(LineBreak);
     if (wrapped) Memo->Wrap();
   }
   const std::string target = WriteTarget(FullName);
@@ -343,9 +366,7 @@ bool TeditorFileMemo::Save() {
   }
   {
     ShownFor shown(*this);
-    Source.SetModified(false);
-    for (int i = 0; i < Source.Lines().Count(); ++i)
-      if (TLineProp* p = Source.Lines().Prop(i)) p->modified = false;
+    MarkSaved();
   }
   RefreshFileStamp();
   UpdateTabCaption();

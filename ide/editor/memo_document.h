@@ -6,6 +6,7 @@
 // bookmark, help, indent and encrypted-copy interfaces.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document_hooks.h"
 #include "editor_file.h"
@@ -38,6 +39,8 @@ class TeditorFileMemo : public TeditorfileBase,
   std::unique_ptr<Timer> FoldTimer;
   uint32_t LineHexIncrement = 0;
   bool SyntaxOn = false;
+  // The line break the file had when it was loaded; Save writes it.
+  std::string LineBreak = "\r\n";
 
   // ---- base operations
   void SetFileName(const std::string& name) override;
@@ -53,7 +56,9 @@ class TeditorFileMemo : public TeditorfileBase,
   void AttachControls(const TcontrolOptions& controls, IactiveHelpers* host) override;
   void Refresh() override;
   bool LoadFromFile(const std::string& name, std::string& error) override;
-  // The caret stays where it was (on the last line when the file got shorter).
+  // The caret stays where it was (on the last line when the file got
+  // shorter). An editable document takes the file's text as one edit, so
+  // Undo brings back what it held before.
   bool Reload(std::string& error) override;
   bool Shown() const override;
   // Prints the source with the window's control and styler; titled with the file name.
@@ -117,6 +122,11 @@ class TeditorFileMemo : public TeditorfileBase,
   static unsigned& LastSearchOptions();
 
  protected:
+  // The file's lines as the editor holds them (tabs expanded unless the
+  // control keeps them); LineBreak becomes the file's.
+  bool ReadLines(std::vector<std::string>& lines, std::string& error);
+  // The text is the file's: not modified, no line marked changed.
+  void MarkSaved();
   // Shows this document's source in the control for the lifetime of the
   // object and puts the previous source back afterwards.
   class ShownFor {

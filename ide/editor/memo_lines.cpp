@@ -22,6 +22,13 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
+std::string_view LineBreakOf(std::string_view text) {
+  const size_t at = text.find_first_of("\r\n");
+  if (at == std::string_view::npos) return "\r\n";
+  if (text[at] == '\n') return "\n";
+  return at + 1 < text.size() && text[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
 TAdvMemoStrings::TAdvMemoStrings() = default;
 TAdvMemoStrings::~TAdvMemoStrings() = default;
 
@@ -213,11 +220,11 @@ void TAdvMemoStrings::ReplaceAllAsEdit(const std::vector<std::string>& lines) {
 
 void TAdvMemoStrings::SetText(std::string_view text) { Assign(SplitLines(text)); }
 
-std::string TAdvMemoStrings::Text() const {
+std::string TAdvMemoStrings::Text(std::string_view lineBreak) const {
   std::string out;
   for (const auto& line : lines_) {
     out += line.text;
-    out += "\r\n";
+    out += lineBreak;
   }
   return out;
 }

@@ -22,6 +22,9 @@ struct LineSlot {
 
 // Splits a text at CR LF, LF and lone CR; a final line break adds no line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The line break a text uses: its first one (LF, CR LF or CR), CR LF when
+// it has none.
+std::string_view LineBreakOf(std::string_view text);
 
 class TAdvMemoStrings {
  public:
@@ -52,8 +55,8 @@ class TAdvMemoStrings {
   // control shows is replaced as it is.
   void ReplaceAllAsEdit(const std::vector<std::string>& lines);
   void SetText(std::string_view text);
-  // Every line followed by CR LF.
-  std::string Text() const;
+  // Every line followed by `lineBreak`.
+  std::string Text(std::string_view lineBreak = "\r\n") const;
   // Loads a whole file's bytes; with an owner resets cursor, selection and
   // history and expands tabs.
   void LoadFromString(std::string_view data);

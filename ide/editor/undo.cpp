@@ -67,6 +67,7 @@ void TAdvUndoList::Undo() {
   if (auto* sel = dynamic_cast<TDeleteBufUndo*>(&step)) owner_->RestoreSelection(sel->selStart, sel->selEnd);
   ++position_;
   replaying_ = false;
+  modified_ = true;  // the text is no longer the one last saved or loaded
   Notify();
 }
 
@@ -79,6 +80,7 @@ void TAdvUndoList::Redo() {
   step.Redo(*owner_);
   owner_->PlaceCursor(step.end);
   replaying_ = false;
+  modified_ = true;
   Notify();
 }
 

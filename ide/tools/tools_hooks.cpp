@@ -161,6 +161,12 @@ void RunUserTool(int code) {
     context.editorFile = d->FullName;
   static shell::Launcher launcher;
   for (const TUserTool* tool : InstalledUserTools().ToolsToRun(code)) {
+    // One tool runs at a time: the next waits for no one and is skipped.
+    if (launcher.Busy()) {
+      if (host.sayInOutput)
+        host.sayInOutput("User tool " + tool->title + " was not started: the program started before it still runs.");
+      continue;
+    }
     ToolLaunch launch;
     std::string error;
     if (RunToolHandOffs(tool->title, tool->command, context.projectBase,

@@ -115,7 +115,7 @@ TEST(Utility, MessageBoxButtonsAndAnswers) {
   } cases[] = {
       {1 | 2, MessageButtons::OkCancel}, {1, MessageButtons::Ok},          {1 | 8, MessageButtons::Ok},
       {8 | 4 | 2, MessageButtons::YesNoCancel}, {8 | 4, MessageButtons::YesNo}, {8, MessageButtons::Ok},
-      {2, MessageButtons::Ok},           {0, MessageButtons::Ok},
+      {2, MessageButtons::Ok},           {0, MessageButtons::Ok},          {8 | 4 | 16, MessageButtons::YesNoDefaultNo},
   };
   for (const auto& c : cases) EXPECT_EQ(ButtonsForSet(c.set), c.buttons) << int(c.set);
 

@@ -58,6 +58,8 @@ struct FindHost {
   // entire file, 2 forward) and "Ignore Case" the search commands use.
   std::function<void(int direction, bool ignoreCase)> setDialogSearch;
   std::function<std::string()> projectBase, includeDirs;  // empty without a project
+  // Says a line in the Output window's message list and shows the window.
+  std::function<void(const std::string& line)> sayInOutput;
 };
 
 struct ShellHooks {

@@ -85,7 +85,7 @@ SessionSettings ReadSession(const plat::IniFile& ini, int screenWidth, int scree
   s.currentFile = ini.ReadString("openfiles", "currentfile");
 
   s.includes = ini.ReadString("default", "includes", installRoot + "Devices/;" + installRoot + "Drivers/");
-  s.defaultDir = ini.ReadString("default", "dir", installRoot + "examples/");
+  s.defaultDir = ini.ReadString("default", "dir", installRoot + "Examples/");
   s.findHistory = ReadNumberedKeys(ini, "findhistory", "", kLargestListCount, 0);
   s.searchHistory = ReadNumberedKeys(ini, "SEARCH-MRU", "MRU_Item", ini.ReadInteger("SEARCH-MRU", "MRU_Count", 0), 0);
   return s;

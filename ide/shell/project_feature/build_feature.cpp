@@ -282,6 +282,8 @@ bool BuildRoad::GotoFileLineRange(const shell::ErrorLocation& place) {
   editor::TeditorfileBase* d = main_.OpenFileByType(file);
   if (!d) return false;
   editor::ActivateEditorFile(*d);
+  // The keys go to the line shown once the list is done with its click.
+  main_.WMFocusDocument(d, false);
   auto* cursor = dynamic_cast<editor::ICursor*>(d);
   if (!cursor || place.line < 1) return true;
   if (place.firstColumn < 0) cursor->GotoLine(place.line);

@@ -38,9 +38,80 @@ bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 
 bool IsOperator(char c) { return std::string_view("!%*+-/<>^").find(c) != std::string_view::npos; }
 
+// Stands in the code for one comment or literal while the text routines
+// run, so that they neither space nor re-case what is inside.
+constexpr char kKeptMark = '\x01';
+
+// The end of the comment or literal that starts at `at` (a block comment
+// already open when `inComment`): the position after it, or the end of the
+// text.
+size_t KeptEnd(const std::string& s, size_t at, bool inComment) {
+  if (inComment) {
+    const size_t close = s.find("*/", at);
+    return close == std::string::npos ? s.size() : close + 2;
+  }
+  if (s.compare(at, 2, "//") == 0) return s.size();
+  if (s.compare(at, 2, "/*") == 0) return KeptEnd(s, at + 2, true);
+  const char quote = s[at];
+  for (size_t i = at + 1; i < s.size(); ++i) {
+    if (s[i] == '\\') ++i;
+    else if (s[i] == quote) return i + 1;
+  }
+  return s.size();
+}
+
+bool OpensKept(const std::string& s, size_t i) {
+  return s[i] == '"' || s[i] == '\'' || s.compare(i, 2, "//") == 0 || s.compare(i, 2, "/*") == 0;
+}
+
 }  // namespace
 
-std::string SourceFormatter::ApplySpacing(std::string s) const {
+SourceFormatter::Masked SourceFormatter::Mask(const std::string& s, bool inComment) {
+  Masked m;
+  for (size_t i = 0; i < s.size();) {
+    if (!inComment && !OpensKept(s, i)) {
+      m.code += s[i++];
+      continue;
+    }
+    const size_t end = KeptEnd(s, i, inComment);
+    const std::string kept = s.substr(i, end - i);
+    // A block comment (open or opened here) stays open unless this piece
+    // ends with a "*/" of its own.
+    const bool block = inComment || kept.compare(0, 2, "/*") == 0;
+    const size_t opener = inComment ? 0 : 2;
+    inComment = block && !(kept.size() >= opener + 2 && kept.compare(kept.size() - 2, 2, "*/") == 0);
+    m.kept.push_back(kept);
+    m.code += kKeptMark;
+    i = end;
+  }
+  m.endsInComment = inComment;
+  return m;
+}
+
+std::string SourceFormatter::Unmask(const std::string& code, const std::vector<std::string>& kept) {
+  std::string s;
+  size_t next = 0;
+  for (char c : code)
+    if (c == kKeptMark && next < kept.size())
+      s += kept[next++];
+    else
+      s += c;
+  return s;
+}
+
+std::string SourceFormatter::CodeOnly(const std::string& text, std::string (SourceFormatter::*routine)(std::string) const) const {
+  if (text.find(kKeptMark) != std::string::npos) return text;
+  const Masked m = Mask(text, inComment_);
+  return Unmask((this->*routine)(m.code), m.kept);
+}
+
+std::string SourceFormatter::ApplySpacing(std::string s) const { return CodeOnly(s, &SourceFormatter::SpaceCode); }
+
+std::string SourceFormatter::ApplyKeywordCase(std::string line) const {
+  return CodeOnly(line, &SourceFormatter::CaseKeywords);
+}
+
+std::string SourceFormatter::SpaceCode(std::string s) const {
   for (size_t i = 1; i < s.size();)
     if (s[i] == ' ' && s[i - 1] == ' ')
       s.erase(i, 1);
@@ -100,8 +171,9 @@ std::string SourceFormatter::ApplySpacing(std::string s) const {
         break;
       case '&':
       case '|':
-        before(o.andOr && !(i > 0 && s[i - 1] == c));
-        after(i, o.andOr && next != c);
+        if (!o.andOr) break;  // off: the blanks stay as written
+        before(!(i > 0 && s[i - 1] == c));
+        after(i, next != c);
         break;
       case '{':
         if (firstBrace && !IsBlankText(s.substr(0, i))) before(o.braces);
@@ -139,7 +211,7 @@ std::string SourceFormatter::ApplySpacing(std::string s) const {
   return s;
 }
 
-std::string SourceFormatter::ApplyKeywordCase(std::string line) const {
+std::string SourceFormatter::CaseKeywords(std::string line) const {
   for (size_t p = 0; p < line.size();) {
     if (!IsWordChar(line[p])) {
       ++p;
@@ -163,6 +235,7 @@ void SourceFormatter::Reset() {
   braceStack_.clear();
   output_.clear();
   current_ = 0;
+  inComment_ = false;
   error_.clear();
 }
 
@@ -179,6 +252,11 @@ bool SourceFormatter::PrecededByPreprocessorLine() const {
 void SourceFormatter::ProcessLine(std::string line) {
   while (ProcessOnce(line)) {
   }
+}
+
+void SourceFormatter::ProcessInputLine() {
+  ProcessLine(input_[current_]);
+  inComment_ = Mask(input_[current_], inComment_).endsInComment;
 }
 
 bool SourceFormatter::ProcessOnce(std::string& line) {
@@ -306,7 +384,7 @@ std::vector<std::string> SourceFormatter::FormatCodeEX(const std::vector<std::st
   const bool selection = first >= 0 && last >= first && size_t(first) < lines.size();
   if (!selection) {
     for (current_ = 0; current_ < input_.size(); ++current_) {
-      ProcessLine(input_[current_]);
+      ProcessInputLine();
       if (lineCounter_ > 0)
         ++lineCounter_;
       else if (!plat::Trim(input_[current_]).empty())
@@ -315,9 +393,9 @@ std::vector<std::string> SourceFormatter::FormatCodeEX(const std::vector<std::st
     return output_;
   }
   const size_t end = std::min(size_t(last) + 1, lines.size());
-  for (current_ = 0; current_ < size_t(first); ++current_) ProcessLine(input_[current_]);
+  for (current_ = 0; current_ < size_t(first); ++current_) ProcessInputLine();
   const size_t mark = output_.size();
-  for (; current_ < end; ++current_) ProcessLine(input_[current_]);
+  for (; current_ < end; ++current_) ProcessInputLine();
   std::vector<std::string> result(lines.begin(), lines.begin() + first);
   result.insert(result.end(), output_.begin() + long(mark), output_.end());
   result.insert(result.end(), lines.begin() + long(end), lines.end());

@@ -4,7 +4,8 @@
 // places opening braces, adds blank lines between blocks, spaces
 // parentheses, commas, semicolons and operators, splits long lines and
 // writes the C keywords in one case. It works line by line without parsing
-// C: comments and strings are text like any other.
+// C; the text of comments, strings and character constants is never spaced
+// or re-cased.
 #include <string>
 #include <vector>
 
@@ -39,11 +40,27 @@ class SourceFormatter {
   // `error` naming the file when it cannot be written.
   bool FormatCode(const std::string& fileName, const std::vector<std::string>& lines, std::string& error);
 
-  // The text routines.
+  // The text routines; a text that begins inside a block comment is the
+  // one being formatted when it began there.
   std::string ApplySpacing(std::string text) const;
   std::string ApplyKeywordCase(std::string line) const;
 
  private:
+  // A text with each comment and literal replaced by one mark, what they
+  // held, and whether a block comment is still open at its end.
+  struct Masked {
+    std::string code;
+    std::vector<std::string> kept;
+    bool endsInComment = false;
+  };
+  static Masked Mask(const std::string& text, bool inComment);
+  static std::string Unmask(const std::string& code, const std::vector<std::string>& kept);
+  // `routine` run on the code of `text` alone.
+  std::string CodeOnly(const std::string& text, std::string (SourceFormatter::*routine)(std::string) const) const;
+  std::string SpaceCode(std::string text) const;
+  std::string CaseKeywords(std::string line) const;
+  // ProcessLine of input line current_, then the comment state after it.
+  void ProcessInputLine();
   void Reset();
   void ProcessLine(std::string line);
   // One pass of ProcessLine; true when `line` became a further line to
@@ -64,7 +81,8 @@ class SourceFormatter {
   int indent_ = 0, pending_ = 0, lineCounter_ = 0;
   std::vector<Brace> braceStack_;
   std::vector<std::string> input_, output_;
-  size_t current_ = 0;  // the input line being processed
+  size_t current_ = 0;      // the input line being processed
+  bool inComment_ = false;  // a block comment is open where it starts
   std::string error_;
 };
 

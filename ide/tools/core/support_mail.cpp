@@ -4,15 +4,18 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
 #include "platform/safe_file.h"
+#include "utility.h"
 
 namespace tools {
 
@@ -169,18 +172,46 @@ std::vector<std::string> MailArguments(const SupportMail& mail) {
   return args;
 }
 
+std::string BuildSupportBody(const std::string& compiler, const std::string& title,
+                             const std::vector<std::string>& attachedFiles) {
+  std::string body = "Problem: " + title + "\nCompiler: " + compiler + "\nIDE version: " + kx::GetExeVersionText() +
+                     "\nAttached files:";
+  if (attachedFiles.empty()) body += " none";
+  for (const std::string& file : attachedFiles) body += "\n  " + std::filesystem::path(file).filename().string();
+  return body + "\n\nWhat I did, what I expected and what happened:\n\n";
+}
+
+namespace {
+
+// What a program wrote to its standard error (`file`), trimmed to its
+// first line.
+std::string FirstLineOf(FILE* file) {
+  std::string text;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) text += char(c);
+  return text;
+}
+
+}  // namespace
+
 bool ComposeMail(const SupportMail& mail, std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> said(std::tmpfile(), &std::fclose);
   plat::Process mailer;
+  if (said) mailer.SetErrorFile(fileno(said.get()));
   if (!mailer.Start("xdg-email", MailArguments(mail))) {
     error = "No mail program could be started (xdg-email). ERROR: " + mailer.Error().substr(0, 100);
     return false;
   }
-  // xdg-email ends at once with an error when the desktop names no mail
-  // program; one that opened the mail may keep running.
+  // xdg-email ends at once with an error when it refuses the mail or the
+  // desktop names no mail program; one that opened the mail may keep running.
   for (int i = 0; i < 60 && mailer.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (mailer.Running() || mailer.ExitCode() == 0) return true;
-  error = "No mail program was found to send the mail (xdg-email ended with code " +
-          std::to_string(mailer.ExitCode()) + ").";
+  // xdg-email's code 3: no program to hand the mail to.
+  error = mailer.ExitCode() == 3 ? "No mail program was found to send the mail"
+                                 : "The mail program did not take the mail";
+  error += " (xdg-email ended with code " + std::to_string(mailer.ExitCode()) + ")";
+  const std::string words = said ? FirstLineOf(said.get()) : std::string();
+  error += words.empty() ? "." : ": " + words;
   return false;
 }
 

@@ -33,6 +33,11 @@ bool WriteZipArchive(const std::string& archive, const std::vector<std::string>&
 // false with `error` when it cannot be made or is not the user's own.
 bool SupportTempFolder(std::string& folder, std::string& error);
 
+// The mail's text: the problem report the dialog gathered (title,
+// compiler, IDE version, the attached files) and room for the description.
+std::string BuildSupportBody(const std::string& compiler, const std::string& title,
+                             const std::vector<std::string>& attachedFiles);
+
 // The mail handed to the mail program.
 struct SupportMail {
   std::string recipient, subject, body, attachment;  // attachment: a file or empty
@@ -40,8 +45,8 @@ struct SupportMail {
 // xdg-email's arguments for the mail: each text is one argument.
 std::vector<std::string> MailArguments(const SupportMail& mail);
 // Opens the mail in the user's mail program for review; false with a
-// message when xdg-email cannot start or soon ends with an error (no mail
-// program).
+// message when xdg-email cannot start or soon ends with an error (its own
+// words then in the message).
 bool ComposeMail(const SupportMail& mail, std::string& error);
 
 }  // namespace tools

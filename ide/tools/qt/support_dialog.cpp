@@ -103,6 +103,7 @@ void Tftesksupport::NextClicked() {
   tools::SupportMail mail{
       tools::ReadSupportAddresses().mailbox,
       tools::BuildSupportSubject(context_.compiler, respond_->isChecked(), ptitle_->text().toStdString()), "", ""};
+  std::vector<std::string> attached;
   if (zipup_->isChecked()) {
     std::vector<std::string> files =
         tools::AttachmentChoices(context_.projectFiles ? context_.projectFiles() : std::vector<std::string>{},
@@ -116,8 +117,10 @@ void Tftesksupport::NextClicked() {
         return;
       }
       mail.attachment = folder + "/attachment.zip";
+      attached = files;
     }
   }
+  mail.body = tools::BuildSupportBody(context_.compiler, ptitle_->text().toStdString(), attached);
   if (std::string error; !tools::ComposeMail(mail, error)) {
     Report(error);
     return;

@@ -159,6 +159,23 @@ TEST_F(DocumentFixture, ChangeOnDiskAsksOnceAndReloadsOnYes) {
   EXPECT_EQ(messages.shown.size(), 4u) << "a deleted file asks nothing";
 }
 
+// A reload over edits is one step: Undo gives the edited text back.
+TEST_F(DocumentFixture, UndoTakesAReloadBack) {
+  const std::string path = dir.Write("u.c", "one\n");
+  auto* doc = dynamic_cast<TeditorFileMemo*>(Open(path));
+  memo.SetMemoSource(&doc->Source);
+  memo.MoveCursorTo(0, 0);
+  memo.InsertTextAtCursor("x");
+  dir.Write("u.c", "two, longer\n");
+  messages.answers = {kYes};
+  ASSERT_TRUE(CheckFileChangedOnDisk(*doc));
+  EXPECT_EQ(doc->Source.Lines().Get(0), "two, longer");
+  EXPECT_FALSE(doc->IsModified());
+  doc->Undo();
+  EXPECT_EQ(doc->Source.Lines().Get(0), "xone");
+  EXPECT_TRUE(doc->IsModified());
+}
+
 class SaveTest : public DocumentFixture {
  protected:
   TeditorFileMemo* Edited(const std::string& name, const std::string& content) {
@@ -171,14 +188,14 @@ class SaveTest : public DocumentFixture {
   std::string path;
 };
 
-TEST_F(SaveTest, WritesCrLfThroughTheFullNameAndKeepsABackup) {
+TEST_F(SaveTest, WritesTheFilesLineEndsThroughTheFullNameAndKeepsABackup) {
   TeditorFileMemo* doc = Edited("sub/main.c", "a\nb\n");
   dir.Write("sub/main.h", "header\n");
   const std::string cwd = plat::CurrentDirectory();
   plat::SetCurrentDirectory(dir.path());  // the current folder moves after opening
   ASSERT_TRUE(doc->Save());
   plat::SetCurrentDirectory(cwd);
-  EXPECT_EQ(testsupport::ReadFile(path), "new a\r\nb\r\n");
+  EXPECT_EQ(testsupport::ReadFile(path), "new a\nb\n");
   EXPECT_EQ(testsupport::ReadFile(path + ".bak"), "a\nb\n") << "main.c.bak, not main.bak";
   EXPECT_FALSE(doc->IsModified());
   EXPECT_EQ(tabs.Caption(0), " main.c");
@@ -197,7 +214,7 @@ TEST_F(SaveTest, ReadOnlyFileBecomesWritableKeepingItsMode) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(testsupport::ReadFile(path), "new x\r\n");
+  EXPECT_EQ(testsupport::ReadFile(path), "new x\n");
 }
 
 TEST_F(SaveTest, FailedWriteLeavesFileAndBackupAndTheChanges) {
@@ -231,7 +248,7 @@ TEST_F(SaveTest, SymbolicLinkIsWrittenThrough) {
   memo.InsertTextAtCursor("y");
   ASSERT_TRUE(doc->Save());
   EXPECT_TRUE(fs::is_symlink(dir / "link.c"));
-  EXPECT_EQ(testsupport::ReadFile(target), "yx\r\n");
+  EXPECT_EQ(testsupport::ReadFile(target), "yx\n");
 }
 
 }  // namespace

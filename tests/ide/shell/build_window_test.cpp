@@ -181,6 +181,13 @@ TEST_F(BuildWindowTest, DoubleClickOnEachLineFormGoesToItsLine) {
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(window->Editor().Control().CurY(), line) << row;
   }
+  // The keys go to the line shown, not to the list.
+  QApplication::processEvents();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_End);
+  QTest::keyClicks(focus, "X");
+  EXPECT_EQ(window->Editor().Control().ActiveLines().Get(5), "fX");
   window->Editor().Control().SetCursorLine(0);
   out.SelectLine(3);  // names no line: opens nothing
   EXPECT_FALSE(out.GotoSelectedError());

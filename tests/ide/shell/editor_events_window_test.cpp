@@ -616,6 +616,37 @@ TEST_F(EditorEventsTest, HelpCommandsOpenTheInstalledPages) {
                                                    "BuiltInFunctions_Directory.htm", "Editor_Keys.htm"}));
 }
 
+// Every help context a dialog or program of the suite asks for (through its
+// Help button or menu) opens a page of its own, found through the context map.
+TEST_F(EditorEventsTest, EveryHelpContextOpensItsPage) {
+  std::filesystem::copy(SUITE_ROOT_DIR "/help", root + "/help", std::filesystem::copy_options::recursive);
+  HelpPages pages;
+  kx::SetHelpBackend(&pages);
+  StartWithSource("void main()\n{\n}\n");
+  const std::pair<uint32_t, const char*> contexts[] = {
+      {20102, "Print File"},         {20202, "Project Options"},
+      {20322, "Find in Files"},      {20401, "Editor Properties"},
+      {20402, "Editor Properties"},  {20403, "User Defined Tools"},
+      {20404, "Registry Entries"},   {20505, "Part Information"},
+      {20506, "Part Information"},   {20601, "Disassembly"},
+      {20602, "Extract Calibration Data"}, {20603, "File to C"},
+      {20604, "Compare Files"},      {20705, "Snapshot"},
+      {20801, "Technical Support Information"}, {21100, "Documentation Description"},
+      {31100, "Part editors"},       {31200, "Debugger interfaces"},
+      {31300, "Memory parts"},       {31400, "Selection tool"},
+      {31600, "Errata"},             {33000, "Generate Documentation"},
+      {35000, "Numeric Converter"},  {38000, "Flow Chart Editor"},
+      {39000, "RTF Editor"}};
+  for (const auto& [context, title] : contexts) {
+    pages.shown.clear();
+    EXPECT_TRUE(kx::ShowMessageHelp(context)) << context;
+    ASSERT_EQ(pages.shown.size(), 1u) << context;
+    const std::string text = testsupport::ReadFile(root + "/help/tesk/" + pages.shown[0]);
+    EXPECT_NE(text.find(std::string("<title>") + title + "</title>"), std::string::npos) << context;
+  }
+  kx::SetHelpBackend(nullptr);
+}
+
 // F1 while a ribbon button's hint shows opens its command's page; once the
 // editor is clicked F1 helps on the word at the cursor, and so does the
 // editor menu's "Help on" item.

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <functional>
 #include <QTimer>
 #include <QTabBar>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include "memo_widget.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "qt_services.h"
+#include "run_tool.h"
 #include "window_fixture.h"
 
 using namespace shelltest;
@@ -53,7 +56,7 @@ TEST_F(WindowTest, CloseAllStopsAtCancelAndClosesEverythingOtherwise) {
   RunAction(*window, "ActionFileCloseAll");
   EXPECT_TRUE(dialogs.AllUsed());
   EXPECT_EQ(window->FileTabs().count(), 3);
-  EXPECT_EQ(testsupport::ReadFile(a), "/* edited */int x;\r\n");
+  EXPECT_EQ(testsupport::ReadFile(a), "/* edited */int x;\n");
   EXPECT_FALSE(window->Documents().GetItem(0)->IsModified());
   EXPECT_TRUE(window->Documents().GetItem(2)->IsModified());  // never asked
   EXPECT_TRUE(window->Project().IsOpen());
@@ -196,7 +199,7 @@ TEST_F(WindowTest, ReadOnlyAndExampleQuestions) {
   ASSERT_TRUE(window->CloseAll1Click());
   d = window->OpenFileByType(example);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(testsupport::ReadFile(dir / "projects/blink.c"), "/* mine */void main(void) {}\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "projects/blink.c"), "/* mine */void main(void) {}\n");
   EXPECT_EQ(asked, std::vector<std::string>{"Open Example File"});
 }
 
@@ -318,6 +321,71 @@ TEST_F(WindowTest, NewSaveAsAndTheSystemFileQuestion) {
   RunAction(*window, "ActionFileSave");
   EXPECT_EQ(asked, std::vector<std::string>{"Save System File"});
   EXPECT_EQ(testsupport::ReadFile(driver), "int u;\n");
-  EXPECT_EQ(testsupport::ReadFile(dir / "work/uart.c"), "/* fix */int u;\r\n");
+  EXPECT_EQ(testsupport::ReadFile(dir / "work/uart.c"), "/* fix */int u;\n");
   EXPECT_EQ(window->GetActiveEditorFile()->FullName, dir / "work/uart.c");
+}
+
+// Another program rewrites a file that has unsaved edits. The real question
+// box names the edits; letters typed into it answer nothing and Enter keeps
+// the edits; Yes reloads.
+TEST_F(WindowTest, ReloadOverUnsavedEditsKeepsThemByDefault) {
+  const std::string a = Source("a.c", "int old;\n");
+  Start({a});
+  kxui::InstallQtServices();  // the question box the user sees
+  QTest::keyClicks(&window->Editor(), "x");
+  ASSERT_TRUE(window->GetActiveEditorFile()->IsModified());
+  const auto rewrite = [&](const char* text, double time) {
+    ASSERT_EQ(testsupport::RunCaptured({"/bin/sh", "-c", "printf \"$1\" > \"$2\"", "sh", text, a}, dir / "sh.out"), 0);
+    testsupport::SetFileTime(a, time);
+  };
+  // Answers the question: `keys` typed into it first, then `finish`.
+  std::string asked;
+  QTimer watch;
+  const auto answer = [&](const QString& keys, std::function<void(QMessageBox&)> finish) {
+    watch.disconnect();
+    QObject::connect(&watch, &QTimer::timeout, [&, keys, finish] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      asked = box->text().toStdString();
+      QTest::keyClicks(box, keys);
+      EXPECT_TRUE(box->isVisible()) << "a typed letter answered the question";
+      ScreenOf(*box, "reload_question");
+      finish(*box);
+    });
+    watch.start(20);
+  };
+  const auto activate = [&] {
+    QApplication::setActiveWindow(window.get());
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(window.get(), &activation);
+    QApplication::processEvents();
+  };
+  const auto text = [&] { return window->GetActiveEditorFile()->GetText(); };
+
+  rewrite("int new;\\n", 2000);
+  answer("yYn", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+  activate();
+  EXPECT_EQ(asked, a + " has been modified by another program, and your changes to it are not saved. Reload the "
+                       "file and replace your changes?");
+  EXPECT_EQ(text(), "xint old;\r\n");
+  EXPECT_TRUE(window->GetActiveEditorFile()->IsModified());
+
+  rewrite("int newer;\\n", 3000);
+  answer("", [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+  activate();
+  EXPECT_EQ(text(), "int newer;\r\n");
+  EXPECT_FALSE(window->GetActiveEditorFile()->IsModified());
+  kx::SetMessageBoxProvider(&dialogs);
+}
+
+// A file keeps the line ends it had: LF, CR LF.
+TEST_F(WindowTest, SaveKeepsTheFilesLineEnds) {
+  const std::string lf = Source("lf.c", "a\nb\n"), crlf = Source("crlf.c", "a\r\nb\r\n");
+  Start();
+  for (const std::string& file : {lf, crlf}) {
+    Modify(*window, file);
+    RunAction(*window, "ActionFileSave");
+  }
+  EXPECT_EQ(testsupport::ReadFile(lf), "/* edited */a\nb\n");
+  EXPECT_EQ(testsupport::ReadFile(crlf), "/* edited */a\r\nb\r\n");
 }

@@ -30,7 +30,7 @@ TEST(Settings, FirstStartDefaults) {
   EXPECT_TRUE(s.matchCase);
   EXPECT_EQ(s.toolbarStyle, 1);
   EXPECT_EQ(s.includes, "/opt/suite/Devices/;/opt/suite/Drivers/") << "the installed folders";
-  EXPECT_EQ(s.defaultDir, "/opt/suite/examples/");
+  EXPECT_EQ(s.defaultDir, "/opt/suite/Examples/") << "the installed folder, as the installation names it";
 }
 
 TEST(Settings, AbsurdValuesReadAsDefaults) {
@@ -89,7 +89,7 @@ TEST(Settings, CloseWritesTheKeysInOrder) {
             "[lastproject]\ndir=\n[LAST_STYLE]\nTOOLBAR_STYLE=1\n[reopen-prj-mru]\nITEM-COUNT=0\n"
             "[editoptions]\nrecall=1\norderfiles=0\nCollapsMenu=0\n"
             "[openfiles]\ncount=1\nf1=/w/a.c\nprojectfile=\nunitfile=\ncurrentfile=\n"
-            "[default]\nincludes=/r/Devices/;/r/Drivers/\ndir=/r/examples/\n[compiler]\nname=DURN\n"
+            "[default]\nincludes=/r/Devices/;/r/Drivers/\ndir=/r/Examples/\n[compiler]\nname=DURN\n"
             "[findhistory]\n0=alpha\n[SEARCH-MRU]\nMRU_Count=1\nMRU_Item0=beta\n");
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -8,6 +10,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "ani_icon.h"
@@ -584,6 +587,40 @@ TEST_F(WindowTest, UnwritableSettingsGiveAMessage) {
   bool reported = false;
   for (const std::string& line : dialogs.log) reported |= line.find("settings were not saved") != std::string::npos;
   EXPECT_TRUE(reported);
+}
+
+// Each settings file as a folder, a pipe, empty or cut short: the IDE
+// starts and says at its start what is wrong with the file; it closes
+// (saying that the settings were not saved where they cannot be).
+TEST_F(WindowTest, SettingsFilesThatCannotBeReadStillStart) {
+  Start({Source("a.c")});
+  ASSERT_TRUE(Close());
+  for (const std::string& path : {SettingsPath(), DesktopsPath()}) {
+    const std::string text = testsupport::ReadFile(path);
+    const struct {
+      const char* what;
+      std::function<void()> make;
+      bool said;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(path); }, true},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, true},
+        {"empty", [&] { dir.Write(path.substr(dir.path().size() + 1), ""); }, false},
+        {"cut", [&] { dir.Write(path.substr(dir.path().size() + 1), text.substr(0, text.size() / 2)); }, false},
+    };
+    for (const auto& c : cases) {
+      std::filesystem::remove_all(path);
+      c.make();
+      dialogs.log.clear();
+      Start();
+      EXPECT_TRUE(window->isVisible()) << path << " " << c.what;
+      int naming = 0;
+      for (const std::string& line : dialogs.log) naming += line.find(path) != std::string::npos;
+      EXPECT_EQ(naming > 0, c.said) << path << " " << c.what << ": " << testing::PrintToString(dialogs.log);
+      EXPECT_TRUE(Close()) << path << " " << c.what;
+      std::filesystem::remove_all(path);
+      dir.Write(path.substr(dir.path().size() + 1), text);
+    }
+  }
 }
 
 TEST_F(WindowTest, ClearSettingsStartsAfresh) {

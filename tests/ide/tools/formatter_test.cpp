@@ -94,7 +94,11 @@ TEST(Formatter, SpacingOptions) {
       {"if(a&&b) x=1;", "if (a && b) x = 1;", [](FormatOptions& o) { o.andOr = true; }},
       {"a = b + c ;", "a=b+c;", [](FormatOptions& o) { o.operators = false; }},
       {"x = y; /* note */", "x = y; /* note */", [](FormatOptions&) {}},
-      {"printf(\"a,b\");", "printf (\"a, b\");", [](FormatOptions&) {}},
+      {"printf(\"a,b\");", "printf (\"a,b\");", [](FormatOptions&) {}},
+      {"c=',';s=\"x\\\"+y\";", "c = ','; s = \"x\\\"+y\";", [](FormatOptions&) {}},
+      {"x=y; // a-b,c  d", "x = y; // a-b,c  d", [](FormatOptions&) {}},
+      {"x=y; /* a-b */ z=w;", "x = y; /* a-b */ z = w;", [](FormatOptions&) {}},
+      {"if(a && b||c) x=1;", "if (a && b||c) x = 1;", [](FormatOptions&) {}},
       {"a  <<  b", "a << b", [](FormatOptions&) {}},
       {"a << b", "a<<b", [](FormatOptions& o) { o.operators = false; }},
   };
@@ -103,6 +107,14 @@ TEST(Formatter, SpacingOptions) {
     c.set(o);
     EXPECT_EQ(SourceFormatter(o).ApplySpacing(c.in), c.out) << c.in;
   }
+}
+
+// Comments (also across lines) and literals keep their words and blanks.
+TEST(Formatter, CommentsAndStringsStayAsWritten) {
+  const Lines in{"void f()", "{", "x=6; // pin B0: register 6", "/* asks for the", "crossing, if a-b */ y=1;",
+                 "puts(\"int for  a-b\");", "}"};
+  EXPECT_EQ(Format(in), (Lines{"VOID f()", "{", "   x = 6; // pin B0: register 6", "   /* asks for the",
+                               "   crossing, if a-b */ y = 1;", "   puts (\"int for  a-b\");", "}", ""}));
 }
 
 TEST(Formatter, LongLinesSplitAndSelectionsKeepTheRest) {

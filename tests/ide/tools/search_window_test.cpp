@@ -474,3 +474,38 @@ TEST_F(FindWindow, UserToolsHandOffsBeforeTheyStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tool started while the one before it still runs is skipped, and the
+// Output window says so.
+TEST_F(FindWindow, AToolSkippedWhileTheOneBeforeRunsIsSaidInTheOutput) {
+  const std::string slow = dir.Write("slow", "#!/bin/sh\nwhile [ ! -e \"$0.go\" ]; do sleep 0.05; done\n");
+  const std::string quick = dir.Write("quick", "#!/bin/sh\ntouch \"$0.ran\"\n");
+  for (const std::string& program : {slow, quick})
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  {
+    plat::IniFile ini(SettingsPath());
+    ini.WriteString("usertools", "title1", "Slow");
+    ini.WriteInteger("usertools", "type1", tools::kToolsMenu);
+    ini.WriteString("usertools", "command1", slow);
+    ini.WriteString("usertools", "title2", "Quick");
+    ini.WriteInteger("usertools", "type2", tools::kToolsMenu);
+    ini.WriteString("usertools", "command2", quick);
+  }
+  tools::InstallShellHooks();
+  Start();
+  Trigger("tool1");
+  Trigger("tool2");
+  QListWidget& said = window->OutputForm().ErrorList();
+  ASSERT_GT(said.count(), 0);
+  EXPECT_EQ(said.item(said.count() - 1)->text().toStdString(),
+            "User tool Quick was not started: the program started before it still runs.");
+  EXPECT_TRUE(window->OutputForm().isVisible());
+  dir.Write("slow.go", "");
+  EXPECT_TRUE(WaitUntilEnded("slow"));
+  Trigger("tool2");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(quick + ".ran"); }, 20000));
+}
+
+}  // namespace

@@ -119,7 +119,7 @@ TEST(SupportMail, MailProgramGetsOneArgumentPerText) {
     std::string error;
     EXPECT_FALSE(tools::ComposeMail(mail, error));
     setenv("PATH", path.c_str(), 1);
-    EXPECT_NE(error.find("No mail program was found"), std::string::npos) << error;
+    EXPECT_EQ(error, "No mail program was found to send the mail (xdg-email ended with code 3).");
   }
   // No mail program at all.
   const std::string path = getenv("PATH");
@@ -128,6 +128,40 @@ TEST(SupportMail, MailProgramGetsOneArgumentPerText) {
   EXPECT_FALSE(tools::ComposeMail(mail, error));
   setenv("PATH", path.c_str(), 1);
   EXPECT_NE(error.find("No mail program"), std::string::npos) << error;
+}
+
+// The real xdg-email takes the mail the dialog builds and hands it on (to a
+// recording handler through BROWSER, as on a desktop without a mail
+// program); a mail without a body it refuses, in its own words, which the
+// user then reads.
+TEST(SupportMail, RealXdgEmailTakesTheMailOrSaysWhyNot) {
+  if (!std::filesystem::exists("/usr/bin/xdg-email")) GTEST_SKIP() << "no xdg-email";
+  testsupport::TempDir dir;
+  const std::string handler = dir.Write("bin/handler", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.url\"\n");
+  ::chmod(handler.c_str(), 0755);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                           "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID"})
+    unsetenv(name);
+  setenv("BROWSER", (handler + " %s").c_str(), 1);
+  const std::string path = getenv("PATH");
+  setenv("PATH", ("/usr/bin:" + path).c_str(), 1);
+  tools::SupportMail mail{"support@example.com", tools::BuildSupportSubject("PCB", false, "Sum wrong"),
+                          tools::BuildSupportBody("PCB", "Sum wrong", {"/w/main.c", "/w/main.lst"}), ""};
+  EXPECT_EQ(mail.body.find("Problem: Sum wrong\nCompiler: PCB\nIDE version: "), 0u) << mail.body;
+  EXPECT_NE(mail.body.find("\nAttached files:\n  main.c\n  main.lst\n"), std::string::npos) << mail.body;
+  std::string error;
+  EXPECT_TRUE(tools::ComposeMail(mail, error)) << error;
+  for (int i = 0; i < 500 && !std::filesystem::exists(handler + ".url"); ++i) ::usleep(10000);
+  const std::string url = ReadFile(handler + ".url");
+  EXPECT_EQ(url.rfind("mailto:support@example.com?", 0), 0u) << url;
+  EXPECT_NE(url.find("body=Problem%3A%20Sum%20wrong"), std::string::npos) << url;
+
+  mail.body.clear();
+  EXPECT_FALSE(tools::ComposeMail(mail, error));
+  setenv("PATH", path.c_str(), 1);
+  unsetenv("BROWSER");
+  EXPECT_EQ(error, "The mail program did not take the mail (xdg-email ended with code 1): xdg-email: text "
+                   "argument missing for --body option");
 }
 
 TEST(SupportMail, TemporaryFolderMustBeTheUsersOwn) {

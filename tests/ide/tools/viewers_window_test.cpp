@@ -312,10 +312,12 @@ TEST_F(ViewersWindow, SupportMailWithTheChosenFiles) {
   std::string compiler;
   for (int i = 0; i < window->CompilerBox().count(); ++i)
     if (i == window->CompilerBox().currentIndex()) compiler = window->CompilerBox().itemText(i).toStdString();
-  EXPECT_EQ(mailer.Args(), "[--subject]\n[TESK Support for " + compiler +
-                               "{?}   Sum \"wrong\"; $(ls) | x]\n[--body]\n[]\n"
-                               "[--attach]\n[" +
-                               zip + "]\n[support@example.com]\n");
+  const std::string args = mailer.Args();
+  EXPECT_EQ(args.substr(0, args.find("[--body]")),
+            "[--subject]\n[TESK Support for " + compiler + "{?}   Sum \"wrong\"; $(ls) | x]\n");
+  EXPECT_NE(args.find("[--body]\n[Problem: Sum \"wrong\"; $(ls) | x\nCompiler: " + compiler), std::string::npos) << args;
+  EXPECT_NE(args.find("\nAttached files:\n  stats.c\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("]\n[--attach]\n[" + zip + "]\n[support@example.com]\n"), std::string::npos) << args;
   ASSERT_EQ(testsupport::RunCaptured({"unzip", "-l", zip}, dir / "list"), 0);
   const std::string list = ReadFile(dir / "list");
   EXPECT_NE(list.find(" stats.c\n"), std::string::npos) << list;

@@ -479,7 +479,11 @@ bool Tfteskmain::KeepActiveEditor() {
 }
 
 void Tfteskmain::FileSyncNow() {
+  // An activation while a reload question is open asks nothing more.
+  if (fileSyncing_) return;
+  fileSyncing_ = true;
   for (int i = 0; i < documents_.Count(); ++i) editor::CheckFileChangedOnDisk(*documents_.GetItem(i));
+  fileSyncing_ = false;
 }
 
 void Tfteskmain::changeEvent(QEvent* event) {

@@ -411,6 +411,7 @@ class Tfteskmain : public QMainWindow, public editor::IactiveHelpers {
   bool shown_ = false;
   bool closed_ = false;
   bool suppressFileSync_ = true;
+  bool fileSyncing_ = false;  // a check of the files on disk runs (its question may be open)
   bool hasDeviceEditor_ = false;
   bool escapeDown_ = false;
   // The project and the build road.

@@ -93,8 +93,12 @@ void Tfteskmain::WMFocusDocument(editor::TeditorfileBase* document, bool now) {
         this, [this, document] { WMFocusDocument(document, true); }, Qt::QueuedConnection);
     return;
   }
-  for (int i = 0; i < documents_.Count(); ++i)
-    if (documents_.GetItem(i) == document) editor::FocusEditorControl(*document);
+  for (int i = 0; i < documents_.Count(); ++i) {
+    if (documents_.GetItem(i) != document) continue;
+    editor::FocusEditorControl(*document);
+    // From a floating window (the Output window's list) the keys follow.
+    if (document->Control == &editor_->Control() && !isActiveWindow()) activateWindow();
+  }
 }
 
 void Tfteskmain::WMEditorPopup(editor::TeditorfileBase* document) {

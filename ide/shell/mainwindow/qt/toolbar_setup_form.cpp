@@ -387,8 +387,8 @@ void TFrmToolBar::SaveDesktopToolbars(plat::IniFile& desktops, const std::string
   std::vector<shell::ToolbarState> states;
   for (const Registered& r : toolbars_) states.push_back(StateOf(*r.toolbar, r.onRibbon));
   largeIcons_->setChecked(false);
-  shell::SaveToolbarLayout(desktops, layout, states, UserToolbarName());
   try {
+    shell::SaveToolbarLayout(desktops, layout, states, UserToolbarName());
     desktops.UpdateFile();
   } catch (const plat::IniFileError& e) {
     kx::ShowErrorDialog(std::string("The toolbar layout was not saved: ") + e.what());

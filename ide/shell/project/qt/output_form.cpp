@@ -8,11 +8,16 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "qt_services.h"
+
 namespace shell_qt {
 
 namespace {
 
-std::string LineText(const QListWidgetItem* item) { return item ? item->text().toLatin1().toStdString() : ""; }
+// The bytes a row was added with (its text shows them decoded).
+std::string LineText(const QListWidgetItem* item) {
+  return item ? item->data(Qt::UserRole).toByteArray().toStdString() : "";
+}
 
 // The selected row; with none the first row becomes selected (-1: empty).
 int SelectedOrFirst(QListWidget& list) {
@@ -71,7 +76,8 @@ void TOutputForm::SelectPage(int page) {
 int TOutputForm::Page() const { return pages_->currentIndex(); }
 
 void TOutputForm::Append(QListWidget& list, const std::string& text, int& widest, const QString& measured) {
-  list.addItem(QString::fromLatin1(text.c_str()));
+  auto* item = new QListWidgetItem(kxui::TextFromBytes(text), &list);
+  item->setData(Qt::UserRole, QByteArray(text.data(), qsizetype(text.size())));
   widest = std::max(widest, list.fontMetrics().horizontalAdvance(measured));
 }
 
@@ -81,7 +87,7 @@ void TOutputForm::ClearLines() {
 }
 
 void TOutputForm::AddLine(const std::string& line) {
-  Append(*errors_, line, errorsWidest_, QString::fromLatin1(line.c_str()));
+  Append(*errors_, line, errorsWidest_, kxui::TextFromBytes(line));
 }
 
 void TOutputForm::SelectLine(int index) {
@@ -110,7 +116,7 @@ void TOutputForm::HelpOnSelectedMessage() {
 }
 
 void TOutputForm::AddResult(const std::string& text, const std::string& file) {
-  Append(*results_, shell::ExpandFindTabs(text), resultsWidest_, QString::fromLatin1(text.c_str()));
+  Append(*results_, shell::ExpandFindTabs(text), resultsWidest_, kxui::TextFromBytes(text));
   resultFiles_.push_back(file);
 }
 
