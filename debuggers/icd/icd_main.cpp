@@ -12,7 +12,7 @@
 #include "connection.h"
 #include "driverbinding.h"
 #include "icd_advwindows.h"
-#include "icd_diagwindows.h"
+#include "icd_features.h"
 #include "icd_mainwindow.h"
 #include "icd_windows.h"
 #include "icdmessages.h"
@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<icdui::QtIcdWindows> windows;
   if (userPresent) {
     windows = std::make_unique<icdui::QtIcdWindows>();
-    icd::SetIcdWindows(windows.get());
-    icdui::InstallTargetDiagnostics();
+    icdui::InstallFeatures(*windows);
   }
 
   std::vector<std::string> warnings;
@@ -77,6 +76,6 @@ int main(int argc, char** argv) {
   const int code = startup.Run();
   advancedWindow.reset();
   mainWindow.reset();
-  icd::SetIcdWindows(nullptr);
+  icdui::RemoveFeatures();
   return code;
 }

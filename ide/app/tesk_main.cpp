@@ -6,20 +6,12 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include "build_feature.h"
-#include "debugger_commands.h"
-#include "debugger_hooks.h"
 #include "kx_dirs.h"
-#include "navigator_feature.h"
-#include "programs_feature.h"
-#include "project_feature.h"
-#include "search_feature.h"
-#include "qt_services.h"
 #include "single_instance.h"
+#include "tesk_features.h"
 #include "tesk_startup.h"
 #include "teskdll.h"
 #include "teskmain.h"
-#include "tools_hooks.h"
 #include "utility.h"
 
 SUITE_VERSION_BLOCK(040904E4, "1.0.0.0")
@@ -61,15 +53,7 @@ int main(int argc, char** argv) {
   // or deletes anything.
   if (!line.forceNewInstance && shell_qt::HandOverToRunningInstance(shell_qt::InstanceSocketPath(), arguments))
     return 0;
-  kxui::InstallQtServices();
-  debugger::InstallShellHooks();
-  debugger::InstallCommands();
-  tools::InstallShellHooks();
-  shell_qt::InstallPrograms();
-  shell_qt::InstallBuild();
-  shell_qt::InstallProject();
-  shell_qt::InstallNavigator();
-  shell_qt::InstallSearch();
+  tesk::InstallFeatures();
   int result = 0;
   {
     shell_qt::Tfteskmain window(line);

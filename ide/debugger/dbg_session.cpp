@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "break_log.h"
+#include "break_log.h"  // TimeOfDayText
 #include "kx_dirs.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"

@@ -8,6 +8,7 @@
 
 #include "editor_file.h"
 #include "floating_window.h"
+#include "ide_editor_setup.h"
 #include "settings_dialogs.h"
 #include "memo_widget.h"
 #include "tab_bar.h"
@@ -15,9 +16,6 @@
 class QCheckBox;
 
 namespace editor_qt {
-
-// The IDE's settings of its editor control.
-void ConfigureLikeTheIde(editor::MemoControl& control);
 
 // A short C file that shows keywords, numbers, strings and comments.
 std::vector<std::string> SampleSource();

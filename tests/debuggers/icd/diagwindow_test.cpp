@@ -17,6 +17,7 @@
 #include "advice_dialogs.h"
 #include "diagnostics_wizard.h"
 #include "icd_diagwindows.h"
+#include "icd_features.h"
 #include "icd_windows.h"
 #include "icdmessages.h"
 #include "kx_chipr.h"
@@ -29,13 +30,14 @@ namespace {
 
 using icdtest::SaveScreen;
 
-// The program's diagnostics installed, and each modal window shown, logged
+// The program's features installed on the fixture's windows, as icd's main
+// installs them on its own, and each modal window shown, logged
 // by its title and handed to the next action (closed when none is left).
 class SharedWindows : public icdtest::WindowFixture {
  protected:
   using Action = std::function<void(QDialog&)>;
   SharedWindows() {
-    icdui::InstallTargetDiagnostics();
+    icdui::InstallFeatures(windows);
     targetdiagqt::SetModalHook([this](QDialog& dialog) {
       Show(dialog);
       titles.push_back(dialog.windowTitle().toStdString());
@@ -50,8 +52,7 @@ class SharedWindows : public icdtest::WindowFixture {
   }
   ~SharedWindows() override {
     targetdiagqt::SetModalHook(nullptr);
-    icd::SetFullDiagnostic(nullptr);
-    icd::SetVerificationDisplay(nullptr);
+    icdui::RemoveFeatures();
   }
 
   std::vector<std::string> titles;

@@ -24,6 +24,7 @@
 #include "search_feature.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
+#include "tesk_features.h"
 #include "teskdll.h"
 #include "teskcomp.h"
 #include "teskmain.h"
@@ -87,11 +88,7 @@ class WindowTest : public ::testing::Test {
 
   // A started window: created, restored and shown in its stored state.
   shell_qt::Tfteskmain& Start(std::vector<std::string> args = {}) {
-    shell_qt::InstallPrograms();
-    shell_qt::InstallBuild();
-    shell_qt::InstallProject();
-    shell_qt::InstallNavigator();
-    shell_qt::InstallSearch();
+    tesk::InstallShellFeatures();
     window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine(args));
     shell_qt::BuildRoadOf(*window).StatusWindow().msPerSecond = 0;  // timed stays pass at once
     window->loadenv();

@@ -17,21 +17,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "build_feature.h"
-#include "debugger_commands.h"
-#include "debugger_hooks.h"
 #include "dock_forms.h"
 #include "kx_dirs.h"
-#include "navigator_feature.h"
-#include "programs_feature.h"
-#include "search_feature.h"
-#include "project_feature.h"
 #include "qt_services.h"
 #include "ribbon.h"
 #include "scripted_dialogs.h"
 #include "tesk_ribbon.h"
 #include "temp_dir.h"
-#include "tools_hooks.h"
+#include "tesk_features.h"
 #include "teskdll.h"
 #include "teskmain.h"
 #include "window_fixture.h"
@@ -65,10 +58,7 @@ QApplication* App(std::string& error) {
       setenv("QT_QPA_PLATFORM", "xcb", 1);
       qInstallMessageHandler(NoteWarning);
       app = new QApplication(argc, argv);
-      kxui::InstallQtServices();
-      debugger::InstallShellHooks();  // the real Debug window and tool dialogs, as tesk has them
-      debugger::InstallCommands();
-      tools::InstallShellHooks();
+      tesk::InstallFeatures();  // the real Debug window and tool dialogs, as tesk has them
     } else {
       failure = session.Error();
     }
@@ -89,11 +79,6 @@ class WmWindowTest : public ::testing::Test {
   void StartWindow() {
     {
       testsupport::ScriptedDialogs startup;
-      shell_qt::InstallPrograms();
-      shell_qt::InstallBuild();
-      shell_qt::InstallProject();
-      shell_qt::InstallNavigator();
-      shell_qt::InstallSearch();
       window = std::make_unique<shell_qt::Tfteskmain>(shell::ParseCommandLine({}));
       window->loadenv();
       window->ShowAsStored();

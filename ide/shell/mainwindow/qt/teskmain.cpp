@@ -21,6 +21,7 @@
 #include "editor_settings.h"
 #include "editor_window.h"
 #include "file_viewers.h"
+#include "ide_editor_setup.h"
 #include "kx_chipr.h"
 #include "kx_dirs.h"
 #include "memo_widget.h"
@@ -42,7 +43,6 @@
 #include "tesk_ribbon.h"
 #include "teskdll.h"
 #include "teskhelp.h"
-#include "test_host.h"
 #include "text_documents.h"
 #include "utility.h"
 

@@ -11,11 +11,11 @@
 
 #include "editor_events.h"
 #include "floating_window.h"
+#include "ide_editor_setup.h"
 #include "memo_widget.h"
 #include "small_controls.h"
 #include "tesk_docking.h"
 #include "teskmain.h"
-#include "test_host.h"
 
 namespace shell_qt {
 

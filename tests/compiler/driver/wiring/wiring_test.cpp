@@ -176,7 +176,7 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
 
 // The compiler's folders from the bottom up: a file includes from its own
 // folder and the ones below it, never from one above (what a part needs of
-// a part above it comes through a hook table).
+// a part above it comes through a hook table), in either form of include.
 TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
   const std::vector<std::string> layers = {"ins",  "base",    "gen",      "frontend", "shape", "optimize",
                                           "expr", "backend", "builtins", "output",   "driver"};
@@ -189,7 +189,7 @@ TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
     const auto own = rank(folder);
     if (!file.is_regular_file() || own == long(layers.size())) continue;
     const std::string text = ReadFile(file.path().string());
-    const std::regex include(R"(#include "(\w+)/)");
+    const std::regex include(R"(#\s*include\s*[<"](\w+)/)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), include); it != std::sregex_iterator(); ++it) {
       const auto target = rank((*it)[1]);
       if (target < long(layers.size()) && target > own)

@@ -1,0 +1,42 @@
+// The program tesk as a user starts it, under a private X server with a
+// window manager: each feature its main installs answers in the real
+// program, seen by the watcher of tests/support/program_probe.cpp. It takes
+// some ten seconds: the real start, and each dialog a feature opens is
+// left open a moment before it is closed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "probed_run.h"
+#include "temp_dir.h"
+#include "x_session.h"
+
+namespace {
+
+TEST(TeskProgram, EachInstalledFeatureAnswers) {
+  static testsupport::XSession session;
+  if (!session.Start()) GTEST_SKIP() << session.Error();
+  testsupport::TempDir dir;
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  dir.Write("work/main.c", "#device PIC16F505\nvoid main() {}\n");
+  const std::string project = dir.Write("work/main.pjt", "[PROJECT]\nTarget=main.hex\n[Target Data]\nFileList=main.c\n"
+                                                         "OptionString=+FB\n[Units]\nCount=1\n1=main.c\n");
+  const testsupport::ProbedRun run = testsupport::RunProbed(
+      {SUITE_ROOT_DIR "/tesk", project},
+      {"=fteskmain", "projecttree", "AboutDemoAction", "OpenProjectAction", "ActionProjectFindText", "OptionsDebug",
+       "ActionCompile", "ActionDbgEnable"},
+      dir.MakeDir("run"));
+  std::string log;
+  for (const std::string& line : run.events) log += line + "\n";
+  // Each feature's command opens its window: the navigator, the programs'
+  // About box, the project's Open Project, the search's and the tool
+  // dialogs' Find in Files, the tool dialogs' user tools, the build road's
+  // compile status window; the debugger's Enable is a live command.
+  for (const char* shown : {"window ftesknavigate", "window  \"About\"", "window QFileDialog \"Open Project\"",
+                            "window fteskfif", "window fteskprgm", "window fteskcomp", "pressed ActionDbgEnable"})
+    EXPECT_TRUE(run.Has(shown)) << shown << "\n" << log << run.output;
+  EXPECT_TRUE(run.Has("end")) << log << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+}  // namespace
