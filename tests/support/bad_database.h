@@ -2,7 +2,8 @@
 // The device database in the states a user can hand a program: missing,
 // cut short off and on a record boundary, random bytes, random contents
 // under intact record headers, a fuse name past the name pool, a part with
-// an impossible memory size, read-only. Every program that reads it is
+// an impossible memory size, the compiler's scratch RAM off the part's RAM,
+// read-only. Every program that reads it is
 // tested over this table.
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ enum class DatabaseState {
   RandomContents,
   PoolIndexPastPool,
   ImpossibleSize,
+  ScratchOffRam,
   ReadOnly
 };
 
