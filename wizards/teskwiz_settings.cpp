@@ -18,10 +18,10 @@ class ControlWalk {
  public:
   virtual ~ControlWalk() = default;
   virtual void Check(const std::string& name, bool& checked) = 0;
-  // A radio group or a list of `count` items; -1 (nothing chosen) is in
-  // range only when the control stands at -1 when the walk reaches it.
-  virtual void Index(const std::string& name, int& index, size_t count) = 0;
-  void Choice(const std::string& name, ComboControl& combo) { Index(name, combo.index, combo.items.size()); }
+  // A radio group or a list of `count` items; with `noneAllowed`, -1
+  // (nothing chosen) too.
+  virtual void Index(const std::string& name, int& index, size_t count, bool noneAllowed = false) = 0;
+  void Choice(const std::string& name, ComboControl& combo) { Index(name, combo.index, combo.items.size(), true); }
   virtual void List(const std::string& name, CheckListControl& list) = 0;
   virtual void Text(const std::string& name, std::string& text) = 0;
   unsigned visited = 0;
@@ -171,7 +171,7 @@ class SaveWalk : public ControlWalk {
     ini_.WriteBool(kSection, name, checked);
     Visit(name);
   }
-  void Index(const std::string& name, int& index, size_t) override {
+  void Index(const std::string& name, int& index, size_t, bool) override {
     ini_.WriteInteger(kSection, name, index);
     Visit(name);
   }
@@ -198,9 +198,9 @@ class LoadWalk : public ControlWalk {
     long long value = 0;
     if (Read(name, 0, 1, value)) checked = value != 0;
   }
-  void Index(const std::string& name, int& index, size_t count) override {
+  void Index(const std::string& name, int& index, size_t count, bool noneAllowed) override {
     long long value = 0;
-    if (Read(name, index == -1 ? -1 : 0, static_cast<long long>(count) - 1, value)) index = int(value);
+    if (Read(name, noneAllowed ? -1 : 0, static_cast<long long>(count) - 1, value)) index = int(value);
   }
   void Text(const std::string& name, std::string& text) override { text = ini_.ReadString(kSection, name, text); }
   void List(const std::string& name, CheckListControl& list) override {

@@ -267,18 +267,18 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
     for (const auto& [key, value] : plat::IniFile(reference).ReadSectionValues("NOTEBOOK")) {
       if (texts.contains(key)) continue;
       ++keys;
-      for (const std::string bad : {"-1", "-2", "99999", "4294967296", "1x", ""}) {
+      // -1 is "nothing chosen" for a list, but no state of a check box, a
+      // fuse list or the brace style.
+      std::vector<std::string> bads = {"-2", "99999", "4294967296", "1x", ""};
+      if (key == "functiongenoptions" || key == "enableicd" || key == "Fuse_LP") bads.push_back("-1");
+      for (const std::string& bad : bads) {
         SCOPED_TRACE(key + "=" + bad);
         std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
         plat::IniFile(file).WriteString("NOTEBOOK", key, bad);
         const std::string after = loaded();
         EXPECT_EQ(after, saved);
-        if (bad == value) {
-          EXPECT_EQ(message, "");
-        } else {
-          EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
-          EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
-        }
+        EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
+        EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
       }
       SCOPED_TRACE(key + "=0");
       std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
