@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "bad_database.h"
 #include "kx_chipr.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
@@ -50,11 +51,7 @@ TEST(ChipList, FamiliesAndTheirColumns) {
     part.SetName("PIC1" + std::to_string(family) + "F");
     part.SetKind('C');
     part.SetU8(kx::chip::kFamily, uint8_t(family));
-    // What a part of any family can hold: the database check passes it.
-    part.SetU32(kx::chip::kProgramWords, 512);
-    part.SetU8(kx::chip::kStack, 2);
-    for (unsigned a = 0; a < kx::chip::kRamMapSize; ++a) part.SetU8(kx::chip::kRamMap + a, a >= 0x10 && a < 0x20 ? 0 : 0xFF);
-    part.SetU8(kx::chip::kScratchRam, 0x10);
+    testsupport::GiveFittingFields(part);
     kx::AddDeviceRecord(part);
   }
   const std::vector<std::string> expected = {"PIC10F\tLUSK", "PIC11F\tDURN",    "PIC12F\tYELM",

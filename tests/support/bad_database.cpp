@@ -97,4 +97,11 @@ void PlaceDatabase(DatabaseState state, const std::string& path) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+void GiveFittingFields(kx::TChipRecord& part) {
+  part.SetU32(kx::chip::kProgramWords, 512);
+  part.SetU8(kx::chip::kStack, 2);
+  for (unsigned a = 0; a < kx::chip::kRamMapSize; ++a) part.SetU8(kx::chip::kRamMap + a, a >= 0x10 && a < 0x20 ? 0 : 0xFF);
+  part.SetU8(kx::chip::kScratchRam, 0x10);
+}
+
 }  // namespace testsupport

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kx_chipr.h"
+
 namespace testsupport {
 
 enum class DatabaseState {
@@ -32,5 +34,10 @@ const std::vector<DatabaseCase>& DatabaseCases();
 
 // Puts the database of that state at `path`, made from the installed one.
 void PlaceDatabase(DatabaseState state, const std::string& path);
+
+// Gives a made-up part fields that a core of any family can hold (512
+// program words, a stack of 2, RAM and the scratch bytes at 0x10-0x1F), so
+// that the database check passes it.
+void GiveFittingFields(kx::TChipRecord& part);
 
 }  // namespace testsupport

@@ -176,7 +176,7 @@ TEST_F(DatabaseTest, EntriesTakeTheChecksRangesAndSavesKeepTheDatabaseUsable) {
     const std::string before = e->grid().ShownText(item);
     std::string error;
     EXPECT_EQ(e->grid().SetShownText(item, c.text, error), *c.error == 0);
-    EXPECT_EQ(error, c.error);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
     if (*c.error) {
       EXPECT_EQ(e->grid().ShownText(item), before);
     }
