@@ -4,10 +4,11 @@
 // file cut on a record boundary loses the register lists written after the
 // parts; random bytes under intact record headers give impossible fields.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "kx_chipr.h"
+#include "kx_chipr_check.h"
 #include "kx_chipr_io.h"
 #include "platform/paths.h"
 
@@ -91,17 +92,101 @@ std::string ReadListSizes(std::FILE* f, ListSizes& sizes) {
 
 constexpr uint32_t kMostProgramWords = 0x400000, kMostMemoryBytes = 0x10000000;
 constexpr unsigned kMostDataEeUnits = 0x1000;  // 64 KB in units of 16 bytes
+// The compiler's scratch area starts with two bytes at "C Scratch RAM".
+constexpr unsigned kScratchBytes = 2;
 
-std::string CheckPart(const TChipRecord& part, const ListSizes& sizes) {
+// What the core of a family can hold. Zero stack limits: not checked.
+struct PartLimits {
+  uint32_t fewestProgramWords = 0, mostProgramWords = 0;
+  unsigned fewestStackLevels = 0, mostStackLevels = 0;
+  // General-purpose RAM of the RAM map: below ramEnd, in banks of bankBytes
+  // whose first firstRam bytes are registers (in bank 0 firstRamBank0),
+  // with the compiler's scratch bytes in bank 0. ramEnd 0: no RAM map.
+  unsigned ramEnd = 0, bankBytes = 0, firstRamBank0 = 0, firstRam = 0;
+  unsigned mostLastUserRam = 0;  // "Last user RAM" of the enhanced 14-bit parts
+};
+
+PartLimits LimitsOfFamily(unsigned family) {
+  switch (family) {
+    case kFamily12Bit: return {1, 2048, 1, 4, 0x100, 32, 7, 0, 0};
+    case kFamilySx: return {1, 4096, 1, 8, 0x200, 32, 7, 0, 0};
+    case kFamily14Bit: return {1, 8192, 1, 16, 0x200, 128, 12, 12, 0xFFF};
+    case kFamilyPic18: return {0, 0x100000, 1, 31, 0, 0, 0, 0, 0};
+    case kFamilyMemory: return {0, kMostMemoryBytes, 0, 0, 0, 0, 0, 0, 0};
+    default: return {0, kMostProgramWords, 0, 0, 0, 0, 0, 0, 0};
+  }
+}
+
+std::string Hex(unsigned value) {
+  char hex[12];
+  std::snprintf(hex, sizeof hex, "0x%X", value);
+  return hex;
+}
+
+// A RAM map byte marked free that the part cannot hold as general RAM.
+std::string RamMapProblem(const TChipRecord& part, const PartLimits& l) {
+  const std::string name = "part " + part.Name();
+  for (unsigned a = 0; a < chip::kRamMapSize; ++a) {
+    if (part.U8(chip::kRamMap + a) != 0) continue;
+    const unsigned offset = a % l.bankBytes, first = a < l.bankBytes ? l.firstRamBank0 : l.firstRam;
+    if (a >= l.ramEnd || offset < first) {
+      return name + " marks RAM at " + Hex(a) + " as free, which " +
+             (a >= l.ramEnd ? "lies beyond its banks" : "is a register");
+    }
+  }
+  const unsigned scratch = part.U8(chip::kScratchRam);
+  for (unsigned a = scratch; a < scratch + kScratchBytes; ++a)
+    if (a >= l.bankBytes || part.U8(chip::kRamMap + a) != 0)
+      return name + " has its C Scratch RAM at " + Hex(scratch) + ", outside the free RAM of bank 0";
+  return "";
+}
+
+}  // namespace
+
+bool FieldLimits(const TChipRecord& part, std::string_view label, uint32_t& low, uint32_t& high) {
+  const PartLimits l = LimitsOfFamily(part.FamilyCode());
+  const bool enhanced = part.FamilyCode() == kFamily14Bit && part.U8(chip::kEnhanced16);
+  if (label == "Program (words)") {
+    low = l.fewestProgramWords, high = l.mostProgramWords;
+  } else if (label == "Stack" && l.mostStackLevels) {
+    low = l.fewestStackLevels, high = l.mostStackLevels;
+  } else if (label == "C Scratch RAM" && l.ramEnd && !enhanced) {
+    low = l.firstRamBank0, high = l.bankBytes - kScratchBytes;
+  } else if (label == "Last user RAM" && enhanced) {
+    low = 0, high = l.mostLastUserRam;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string PartFieldProblem(const TChipRecord& part) {
   const std::string name = "part " + part.Name();
   const unsigned family = part.FamilyCode();
   if (family > kFamilyMemory) return name + " has the family code " + std::to_string(family) + ", which no family has";
+  const PartLimits l = LimitsOfFamily(family);
   const uint32_t program = part.ProgramWords();
-  if (program > (family == kFamilyMemory ? kMostMemoryBytes : kMostProgramWords))
+  if (program < l.fewestProgramWords || program > l.mostProgramWords)
     return name + " has an impossible memory size of " + std::to_string(program);
+  const unsigned stack = part.U8(chip::kStack);
+  if (l.mostStackLevels != 0 && (stack < l.fewestStackLevels || stack > l.mostStackLevels))
+    return name + " has an impossible stack of " + std::to_string(stack) + " levels";
   if (part.U16(chip::kDataEeSize16) > kMostDataEeUnits)
     return name + " has an impossible data EEPROM size of " + std::to_string(part.U16(chip::kDataEeSize16) * 16ul) +
            " bytes";
+  if (family == kFamily14Bit && part.U8(chip::kEnhanced16)) {
+    const unsigned last = part.U16(chip::kLastUserRam);
+    return last > l.mostLastUserRam ? name + " has its last user RAM at " + Hex(last) + ", beyond its banks" : "";
+  }
+  return l.ramEnd ? RamMapProblem(part, l) : "";
+}
+
+namespace {
+
+std::string CheckPart(const TChipRecord& part, const ListSizes& sizes) {
+  const std::string name = "part " + part.Name();
+  if (std::string problem = PartFieldProblem(part); !problem.empty()) return problem;
+  const unsigned family = part.FamilyCode();
   for (unsigned i = 1; i <= chip::kFuseEntries; ++i) {
     const unsigned index = part.Fuse(i).nameIndex;
     if (index > sizes.poolNames)

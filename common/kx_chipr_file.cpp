@@ -252,6 +252,9 @@ void RewriteDeviceRecord(RecordPos pos, std::string_view storedName, char stored
 std::string SaveDeviceChanges(const std::function<void()>& writes) {
   const std::string path = S().path;
   const std::string pool = S().pool;
+  // A file the check refuses after the writes is not saved, unless it
+  // refused the file for the same reason before them.
+  const std::string problemBefore = DeviceDatabaseProblem(path);
   std::string error;
   const bool saved = plat::EditFileAtomically(
       path,
@@ -259,6 +262,8 @@ std::string SaveDeviceChanges(const std::function<void()>& writes) {
         S().path = copy;
         try {
           writes();
+          const std::string problem = plat::ReplaceAll(DeviceDatabaseProblem(copy), copy, path);
+          if (!problem.empty() && problem != problemBefore) editError = problem;
         } catch (const std::exception& e) {
           editError = plat::ReplaceAll(e.what(), copy, path);
         } catch (...) {

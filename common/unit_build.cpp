@@ -26,6 +26,7 @@ bool RunUnitBuild(const std::vector<UnitBuildStep>& steps, const std::function<b
 }
 
 std::string UnitListProblem(const BuildFileLists& lists, const std::string& folder, const std::string& buildFile) {
+  if (lists.units.empty()) return "no unit is named in " + buildFile;
   std::unordered_set<std::string> seen;
   for (const std::string& unit : lists.units)
     if (!seen.insert(plat::LowerCase(plat::JoinPath(folder, unit))).second)

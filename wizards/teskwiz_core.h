@@ -98,7 +98,10 @@ class Teskwizard {
 
   // Save/Load Settings on a file; false with `error` set on failure.
   bool SaveSettings(const std::string& path, std::string& error);
-  bool LoadSettings(const std::string& path, std::string& error);
+  // Load takes each value within its control's range; the keys it left
+  // out (a value out of range, or not a number) are named in `message`
+  // and the rest is loaded.
+  bool LoadSettings(const std::string& path, std::string& message);
 
  protected:
   // The part list of the families, `part` chosen when listed, the clock.

@@ -1,6 +1,7 @@
 // Save Settings and Load Settings: the page controls keyed by control name
 // in section NOTEBOOK. The part and the clock are not among them.
 #include <cctype>
+#include <limits>
 
 #include "platform/ini_file.h"
 #include "teskwiz_core.h"
@@ -17,7 +18,10 @@ class ControlWalk {
  public:
   virtual ~ControlWalk() = default;
   virtual void Check(const std::string& name, bool& checked) = 0;
-  virtual void Index(const std::string& name, int& index) = 0;
+  // A radio group or a list of `count` items; with `noneAllowed`, -1
+  // (nothing chosen) too.
+  virtual void Index(const std::string& name, int& index, size_t count, bool noneAllowed = false) = 0;
+  void Choice(const std::string& name, ComboControl& combo) { Index(name, combo.index, combo.items.size(), true); }
   virtual void List(const std::string& name, CheckListControl& list) = 0;
   virtual void Text(const std::string& name, std::string& text) = 0;
   unsigned visited = 0;
@@ -36,7 +40,7 @@ void WalkFuseControls(TOtherFusesFrame& frame, ControlWalk& walk) {
     const std::string key = "Fuse_" + c.groupName;
     if (c.isList) {
       int index = c.selected;
-      walk.Index(key, index);
+      walk.Index(key, index, c.items.size());
       if (index != c.selected) frame.SetSelected(i, index);
     } else {
       bool checked = c.checked;
@@ -51,85 +55,85 @@ void WalkNotebook(WizardState& s, ControlWalk& w) {
   w.Check("enable16", s.general.enable16.checked);
   w.Check("delaywdt", s.general.delaywdt.checked);
   w.Check("Fuses_Display", s.general.Fuses_Display.checked);
-  w.Index("functiongenoptions", s.general.functiongenoptions);
+  w.Index("functiongenoptions", s.general.functiongenoptions, 2);
   WalkFuseControls(s.general.OtherFusesFrame1, w);
   CommunicationsPage& c = s.comm;
   w.Check("NP_RS232", c.NP_RS232.checked);
-  w.Index("np_rs232x", c.np_rs232x.index);
+  w.Choice("np_rs232x", c.np_rs232x);
   w.Text("np_rs232_b", c.np_rs232_b);
-  w.Index("NP_rs232_p", c.NP_rs232_p.index);
-  w.Index("np_rs232_x", c.np_rs232_x.index);
-  w.Index("np_rs232_r", c.np_rs232_r.index);
-  w.Index("np_rs232_bit", c.np_rs232_bit.index);
+  w.Choice("NP_rs232_p", c.NP_rs232_p);
+  w.Choice("np_rs232_x", c.np_rs232_x);
+  w.Choice("np_rs232_r", c.np_rs232_r);
+  w.Choice("np_rs232_bit", c.np_rs232_bit);
   w.Text("np_rs232_stream", c.np_rs232_stream);
   w.Check("np_rs232_eblel", c.np_rs232_eblel.checked);
-  w.Index("np_rs232_eble", c.np_rs232_eble.index);
+  w.Choice("np_rs232_eble", c.np_rs232_eble);
   w.Check("np_rs232_wdt", c.np_rs232_wdt.checked);
   w.Check("np_rs232_invert", c.np_rs232_invert.checked);
   w.Check("np_rs232_flt", c.np_rs232_flt.checked);
   w.Check("np_rs232_errors", c.np_rs232_errors.checked);
   w.Check("np_rs232_brgh10k", c.np_rs232_brgh10k.checked);
   w.Check("NP_I2C", c.NP_I2C.checked);
-  w.Index("np_I2C_sda", c.np_I2C_sda.index);
-  w.Index("np_I2C_scl", c.np_I2C_scl.index);
-  w.Index("np_i2c_mode", c.np_i2c_mode.index);
-  w.Index("np_i2c_speed", c.np_i2c_speed.index);
+  w.Choice("np_I2C_sda", c.np_I2C_sda);
+  w.Choice("np_I2C_scl", c.np_I2C_scl);
+  w.Choice("np_i2c_mode", c.np_i2c_mode);
+  w.Choice("np_i2c_speed", c.np_i2c_speed);
   w.Check("np_i2c_wdt", c.np_i2c_wdt.checked);
   w.Check("np_i2c_frchw", c.np_i2c_frchw.checked);
   w.Text("np_i2c_add", c.np_i2c_add);
   w.Check("NP_I2C_Pins", c.NP_I2C_Pins.checked);
   w.Check("NP_PSP", c.NP_PSP.checked);
   SpiLcdPage& p = s.spilcd;
-  w.Index("SPI_Ports", p.SPI_Ports.index);
+  w.Choice("SPI_Ports", p.SPI_Ports);
   for (auto [unit, suffix] : {std::pair{&p.spi1, ""}, std::pair{&p.spi2, "2"}}) {
     const std::string n = suffix;
     w.Check("NP_SPI" + n, unit->NP_SPI.checked);
-    w.Index("SPI_MS" + n, unit->SPI_MS.index);
-    w.Index("SPI_DATA" + n, unit->SPI_DATA.index);
-    w.Index("SPI_CLOCK" + n, unit->SPI_CLOCK.index);
+    w.Choice("SPI_MS" + n, unit->SPI_MS);
+    w.Choice("SPI_DATA" + n, unit->SPI_DATA);
+    w.Choice("SPI_CLOCK" + n, unit->SPI_CLOCK);
     w.Check("spi_ss" + n, unit->spi_ss.checked);
     w.Check("spi_se" + n, unit->spi_se.checked);
   }
   w.Check("spi_pin_assign", p.spi_pin_assign.checked);
   w.Check("NP_LCD", p.NP_LCD.checked);
-  w.Index("lcd_type", p.lcd_type.index);
-  w.Index("lcd_type2", p.lcd_type2.index);
+  w.Choice("lcd_type", p.lcd_type);
+  w.Choice("lcd_type2", p.lcd_type2);
   for (int i = 0; i < SpiLcdPage::kSegmentGroups; ++i) w.Check(SpiLcdPage::kSegmentNames[size_t(i)], p.lcd_seg[size_t(i)].checked);
   TimersPage& t = s.timers;
-  w.Index("t0srcbox", t.t0srcbox.index);
-  w.Index("t0resbox", t.t0resbox.index);
+  w.Choice("t0srcbox", t.t0srcbox);
+  w.Choice("t0resbox", t.t0resbox);
   w.Check("np_rtccoff", t.np_rtccoff.checked);
   w.Check("np_rtcc8bit", t.np_rtcc8bit.checked);
-  w.Index("t1mode", t.t1mode.index);
-  w.Index("t1group", t.t1group.index);
+  w.Choice("t1mode", t.t1mode);
+  w.Choice("t1group", t.t1group);
   w.Check("t1clockout", t.t1clockout.checked);
   w.Check("t1sync", t.t1sync.checked);
   w.Check("t2enabled", t.t2enabled.checked);
-  w.Index("t2resolution", t.t2resolution.index);
+  w.Choice("t2resolution", t.t2resolution);
   w.Check("nowdt", t.nowdt.checked);
-  w.Index("wdtsbox", t.wdtsbox.index);
-  w.Index("wdtconBox", t.wdtconBox.index);
+  w.Choice("wdtsbox", t.wdtsbox);
+  w.Choice("wdtconBox", t.wdtconBox);
   KeshTimersPage& k = s.keshtimers;
-  w.Index("t3_mode", k.t3_mode.index);
-  w.Index("t3_res", k.t3_res.index);
+  w.Choice("t3_mode", k.t3_mode);
+  w.Choice("t3_res", k.t3_res);
   w.Check("t4enabled", k.t4enabled.checked);
-  w.Index("t4resolution", k.t4resolution.index);
+  w.Choice("t4resolution", k.t4resolution);
   AnalogPage& a = s.analog;
   for (auto [combo, name] : {std::pair{&a.adcclock, "adcclock"}, std::pair{&a.adctad, "adctad"},
                              std::pair{&a.adcmode, "adcmode"}, std::pair{&a.adctrigger, "adctrigger"},
                              std::pair{&a.adcinterrupt, "adcinterrupt"}, std::pair{&a.adcrange, "adcrange"},
                              std::pair{&a.adc_pinsrb, "adc_pinsrb"}, std::pair{&a.adcbits, "adcbits"}})
-    w.Index(name, combo->index);
+    w.Choice(name, *combo);
   for (int i = 0; i < AnalogPage::kPinBoxes; ++i) w.Check("CheckBox" + std::to_string(i + 1), a.pinBoxes[size_t(i)].checked);
   OtherPage& o = s.other;
-  w.Index("ccpx", o.ccpx.index);
+  w.Choice("ccpx", o.ccpx);
   for (auto [combo, name] : {std::pair{&o.ccp1mode, "ccp1mode"}, std::pair{&o.ccp1edge, "ccp1edge"},
                              std::pair{&o.ccp1input, "ccp1input"}, std::pair{&o.ccp1match, "ccp1match"},
                              std::pair{&o.eccp_out, "eccp_out"}, std::pair{&o.eccp_off, "eccp_off"},
                              std::pair{&o.eccp_ac, "eccp_ac"}, std::pair{&o.eccp_bd, "eccp_bd"},
                              std::pair{&o.comp_wup, "comp_wup"}, std::pair{&o.comp_tgs, "comp_tgs"},
                              std::pair{&o.vref, "vref"}})
-    w.Index(name, combo->index);
+    w.Choice(name, *combo);
   w.Check("comp_invt", o.comp_invt.checked);
   w.Check("comp_tsc", o.comp_tsc.checked);
   w.Check("vrefra2", o.vrefra2.checked);
@@ -139,10 +143,10 @@ void WalkNotebook(WizardState& s, ControlWalk& w) {
   w.Check("pullups", s.iopins.pullups.checked);
   VoltagePage& v = s.voltage;
   w.Check("hlvd_enable", v.hlvd_enable.checked);
-  w.Index("hlvd_trp", v.hlvd_trp.index);
-  w.Index("hlvd_volt", v.hlvd_volt.index);
+  w.Choice("hlvd_trp", v.hlvd_trp);
+  w.Choice("hlvd_volt", v.hlvd_volt);
   w.Check("lvd_enable", v.lvd_enable.checked);
-  w.Index("lvd_volt", v.lvd_volt.index);
+  w.Choice("lvd_volt", v.lvd_volt);
   OscillatorPage& osc = s.osc;
   w.Check("osc_enable", osc.osc_enable.checked);
   w.Check("osc_idle", osc.osc_idle.checked);
@@ -150,7 +154,7 @@ void WalkNotebook(WizardState& s, ControlWalk& w) {
   for (auto [combo, name] : {std::pair{&osc.osc_mode, "osc_mode"}, std::pair{&osc.osc_mode2, "osc_mode2"},
                              std::pair{&osc.osc_clock1, "osc_clock1"}, std::pair{&osc.osc_clock2, "osc_clock2"},
                              std::pair{&osc.osc_clock3, "osc_clock3"}, std::pair{&osc.osc_lfss, "osc_lfss"}})
-    w.Index(name, combo->index);
+    w.Choice(name, *combo);
   for (int i = 0; i < HeaderFilesPage::kCount; ++i) w.Check(HeaderFilesPage::kNames[size_t(i)], s.headers.boxes[size_t(i)].checked);
 }
 
@@ -167,7 +171,7 @@ class SaveWalk : public ControlWalk {
     ini_.WriteBool(kSection, name, checked);
     Visit(name);
   }
-  void Index(const std::string& name, int& index) override {
+  void Index(const std::string& name, int& index, size_t, bool) override {
     ini_.WriteInteger(kSection, name, index);
     Visit(name);
   }
@@ -185,20 +189,42 @@ class SaveWalk : public ControlWalk {
   plat::IniFile& ini_;
 };
 
+// Every value is checked against its control's range: a value out of it,
+// or not a number, leaves the control as it is and is reported by key.
 class LoadWalk : public ControlWalk {
  public:
-  explicit LoadWalk(const plat::IniFile& ini) : ini_(ini) {}
-  void Check(const std::string& name, bool& checked) override { checked = ini_.ReadBool(kSection, name, checked); }
-  void Index(const std::string& name, int& index) override { index = int(ini_.ReadInteger(kSection, name, index)); }
+  LoadWalk(const plat::IniFile& ini, std::vector<std::string>& refused) : ini_(ini), refused_(refused) {}
+  void Check(const std::string& name, bool& checked) override {
+    long long value = 0;
+    if (Read(name, 0, 1, value)) checked = value != 0;
+  }
+  void Index(const std::string& name, int& index, size_t count, bool noneAllowed) override {
+    long long value = 0;
+    if (Read(name, noneAllowed ? -1 : 0, static_cast<long long>(count) - 1, value)) index = int(value);
+  }
   void Text(const std::string& name, std::string& text) override { text = ini_.ReadString(kSection, name, text); }
   void List(const std::string& name, CheckListControl& list) override {
-    list.states.resize(list.items.size(), 0);
-    for (size_t i = 0; i < list.items.size(); ++i)
-      list.states[i] = int(ini_.ReadInteger(kSection, ItemKey(name, list.items[i]), 0)) & 127;
+    list.states.assign(list.items.size(), 0);
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      long long value = 0;
+      if (Read(ItemKey(name, list.items[i]), 0, 127, value)) list.states[i] = int(value);
+    }
   }
 
  private:
+  // True with `value` set when the key holds a number from low to high.
+  bool Read(const std::string& key, long long low, long long high, long long& value) {
+    if (!ini_.ValueExists(kSection, key)) return false;
+    constexpr long long kNotANumber = std::numeric_limits<long long>::min();
+    value = ini_.ReadInteger(kSection, key, kNotANumber);
+    if (value != kNotANumber && value >= low && value <= high) return true;
+    const std::string range = low > high ? "the list is empty" : "range " + std::to_string(low) + " to " + std::to_string(high);
+    refused_.push_back(key + "=" + ini_.ReadString(kSection, key) + " (" + range + ")");
+    return false;
+  }
+
   const plat::IniFile& ini_;
+  std::vector<std::string>& refused_;
 };
 
 }  // namespace
@@ -224,8 +250,13 @@ bool Teskwizard::LoadSettings(const std::string& path, std::string& error) {
     error = ini.LoadError();
     return false;
   }
-  LoadWalk walk(ini);
+  std::vector<std::string> refused;
+  LoadWalk walk(ini, refused);
   WalkNotebook(state_, walk);
+  if (!refused.empty()) {
+    error = path + ": these settings are outside their controls' range and were left as they were:";
+    for (const std::string& key : refused) error += "\n" + key;
+  }
   return true;
 }
 

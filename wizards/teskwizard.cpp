@@ -1,11 +1,13 @@
 // The dialog of the 8-bit wizard.
 #include "teskwizard.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -311,7 +313,7 @@ void Tfteskwizard::ShowPinTable() {
 void Tfteskwizard::ShowState() {
   const WizardState& s = core_.State();
   updating_ = true;
-  mainName_->setText(Q(s.MAIN_NAME));
+  mainName_->setText(QFile::decodeName(s.MAIN_NAME.c_str()));  // a path: the file system's bytes
   npDevice_->blockSignals(true);
   npDevice_->setCurrentText(Q(s.general.np_device));
   npDevice_->blockSignals(false);
@@ -322,7 +324,7 @@ void Tfteskwizard::ShowState() {
   ShowCheck(enable16_, s.general.enable16);
   ShowCheck(delaywdt_, s.general.delaywdt);
   ShowCheck(fusesDisplay_, s.general.Fuses_Display);
-  functiongenoptions_->button(s.general.functiongenoptions)->setChecked(true);
+  if (QAbstractButton* brace = functiongenoptions_->button(s.general.functiongenoptions)) brace->setChecked(true);
   ShowFuses();
   ShowPinTable();
   ShowCheck(pullups_, s.iopins.pullups);
@@ -415,7 +417,8 @@ void Tfteskwizard::SaveSettings() {
 void Tfteskwizard::LoadSettings() {
   std::string path, error;
   if (!kx::AskFileName({false, "Load Settings", "Settings|*.ini", ""}, path)) return;
-  if (!core_.LoadSettings(path, error)) kx::ShowErrorDialog(error);
+  core_.LoadSettings(path, error);
+  if (!error.empty()) kx::ShowErrorDialog(error);
   BuildNavigationTree();
   ShowState();
 }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "bad_database.h"
 #include "kx_chipr.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
@@ -50,6 +51,7 @@ TEST(ChipList, FamiliesAndTheirColumns) {
     part.SetName("PIC1" + std::to_string(family) + "F");
     part.SetKind('C');
     part.SetU8(kx::chip::kFamily, uint8_t(family));
+    testsupport::GiveFittingFields(part);
     kx::AddDeviceRecord(part);
   }
   const std::vector<std::string> expected = {"PIC10F\tLUSK", "PIC11F\tDURN",    "PIC12F\tYELM",

@@ -76,6 +76,7 @@ TEST(UnitBuild, ListsThatCannotBeBuilt) {
       {{"prog", "lib"}, {"prog.c", "lib.c"}, ""},
       {{"prog", "lib", "LIB"}, {"lib.c"}, "the unit LIB is named more than once in p.pjt"},
       {{"prog", "gone"}, {"gone.c"}, "the unit source " + dir / "gone.c" + " named in p.pjt does not exist"},
+      {{}, {}, "no unit is named in p.pjt"},
   };
   for (const Row& row : rows) {
     kx::BuildFileLists lists;

@@ -22,6 +22,8 @@ const std::vector<DatabaseCase>& DatabaseCases() {
        "is damaged: part PIC12F509 names fuse 1000 in entry 1, but the name pool holds"},
       {DatabaseState::ImpossibleSize, "impossible memory size",
        "is damaged: part PIC12F509 has an impossible memory size of 1073741824."},
+      {DatabaseState::ScratchOffRam, "scratch RAM off the part's RAM",
+       "is damaged: part PIC12F509 has its C Scratch RAM at 0xFF, outside the free RAM of bank 0."},
       {DatabaseState::ReadOnly, "read-only", ""},
   };
   return cases;
@@ -85,11 +87,21 @@ void PlaceDatabase(DatabaseState state, const std::string& path) {
     case DatabaseState::ImpossibleSize:
       bytes = WithPart("PIC12F509", [](kx::TChipRecord& part) { part.SetU32(kx::chip::kProgramWords, 1u << 30); });
       break;
+    case DatabaseState::ScratchOffRam:
+      bytes = WithPart("PIC12F509", [](kx::TChipRecord& part) { part.SetU8(kx::chip::kScratchRam, 255); });
+      break;
     case DatabaseState::ReadOnly: bytes = InstalledDatabase(); break;
   }
   std::ofstream(path, std::ios::binary) << bytes;
   if (state == DatabaseState::ReadOnly)
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+void GiveFittingFields(kx::TChipRecord& part) {
+  part.SetU32(kx::chip::kProgramWords, 512);
+  part.SetU8(kx::chip::kStack, 2);
+  for (unsigned a = 0; a < kx::chip::kRamMapSize; ++a) part.SetU8(kx::chip::kRamMap + a, a >= 0x10 && a < 0x20 ? 0 : 0xFF);
+  part.SetU8(kx::chip::kScratchRam, 0x10);
 }
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "bad_database.h"
 #include "jaskwiz_core.h"
@@ -228,6 +229,68 @@ TEST_F(WizardRun, SettingsRestoreThePageControlsButNotThePartOrTheClock) {
   EXPECT_TRUE(t.headers.boxes[6].checked);
   EXPECT_EQ(t.general.np_device, "PIC16F877A");
   EXPECT_EQ(t.general.np_clock, 4000000);
+}
+
+// Settings files each wizard saved with every page shown, one numeric key
+// then changed: a value outside the key's control is refused by name and
+// the control keeps what it held; a value within it loads. The oracle is
+// the file saved again after the load.
+TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
+  for (bool pic24 : {false, true}) {
+    SCOPED_TRACE(pic24 ? "Jaskwiz" : "Teskwiz");
+    std::unique_ptr<wiz::Teskwizard> w;
+    if (pic24)
+      w = std::make_unique<wiz::Jaskwizard>(Folders());
+    else
+      w = std::make_unique<wiz::Teskwizard>(Folders());
+    w->FormCreate();
+    w->NP_DEVICEChange(pic24 ? "PIC24FJ128GA010" : "PIC16F877A");
+    for (int page = 0; page < wiz::kPageCodeView; ++page) w->NotebookPageChanged(page);
+    const std::string reference = dir / "reference.ini", file = dir / "changed.ini", again = dir / "again.ini";
+    std::string message;
+    std::filesystem::remove(reference);
+    ASSERT_TRUE(w->SaveSettings(reference, message)) << message;
+    const std::string saved = ReadFile(reference);
+    // Loads `file` and saves it again: what the controls then hold.
+    auto loaded = [&] {
+      message.clear();
+      EXPECT_TRUE(w->LoadSettings(reference, message)) << message;
+      EXPECT_EQ(message, "");
+      message.clear();
+      EXPECT_TRUE(w->LoadSettings(file, message));
+      std::filesystem::remove(again);
+      std::string error;
+      EXPECT_TRUE(w->SaveSettings(again, error)) << error;
+      return ReadFile(again);
+    };
+    const std::set<std::string> texts = {"np_rs232_b", "np_rs232_stream", "np_i2c_add"};
+    unsigned keys = 0;
+    for (const auto& [key, value] : plat::IniFile(reference).ReadSectionValues("NOTEBOOK")) {
+      if (texts.contains(key)) continue;
+      ++keys;
+      // -1 is "nothing chosen" for a list, but no state of a check box, a
+      // fuse list or the brace style.
+      std::vector<std::string> bads = {"-2", "99999", "1x"};
+      if (key == "functiongenoptions" || key == "enableicd" || key == "Fuse_LP") bads.push_back("-1");
+      for (const std::string& bad : bads) {
+        SCOPED_TRACE(key + "=" + bad);
+        std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
+        plat::IniFile(file).WriteString("NOTEBOOK", key, bad);
+        const std::string after = loaded();
+        EXPECT_EQ(after, saved);
+        EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
+        EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
+      }
+      if (value == "-1") continue;  // a list that may be empty for this part
+      SCOPED_TRACE(key + "=0");
+      std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
+      plat::IniFile(file).WriteString("NOTEBOOK", key, "0");
+      const std::string after = loaded();
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(plat::IniFile(again).ReadString("NOTEBOOK", key), "0");
+    }
+    EXPECT_GT(keys, 100u);
+  }
 }
 
 TEST_F(WizardRun, PartChangeResetsThePagesAndUnknownPartsChangeNothing) {

@@ -37,7 +37,7 @@ class GridDelegate : public QStyledItemDelegate {
         if (item->kind == GridKind::Text) line->setMaxLength(int(item->maximum));
         else
           line->setValidator(new QRegularExpressionValidator(
-              QRegularExpression(item->kind == GridKind::Hex ? "[0-9A-Fa-f]{0,8}" : "[0-9]{0,10}"), line));
+              QRegularExpression(item->kind == GridKind::Hex ? "-?[0-9A-Fa-f]{0,8}" : "-?[0-9]{0,10}"), line));
         return line;
       }
       default: return nullptr;

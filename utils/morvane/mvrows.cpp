@@ -1,5 +1,6 @@
 #include "mvrows.h"
 
+#include "kx_chipr_check.h"
 #include "platform/text.h"
 
 namespace mv {
@@ -258,18 +259,27 @@ void WriteNumber(kx::TChipRecord& r, const kx::ChipField& f, uint32_t v) {
   }
 }
 
-// A one-byte hexadecimal row takes at most FF.
-int64_t RowMaximum(const PartRow& row, const kx::ChipField& f) {
-  if (f.width == 1 && row.kind == K::Hex) return std::min<int64_t>(row.limit, 0xFF);
-  return row.limit;
+// A number row's range: the database check's range for the field where it
+// sets one, so that no entry makes a database the programs refuse; else
+// the row's own limit, a one-byte hexadecimal row at most FF.
+std::pair<int64_t, int64_t> RowRange(const PartRow& row, const kx::ChipField& f, const kx::TChipRecord& r) {
+  uint32_t low = 0, high = 0;
+  if (kx::FieldLimits(r, f.label, low, high)) return {low, high};
+  if (f.width == 1 && row.kind == K::Hex) return {0, std::min<int64_t>(row.limit, 0xFF)};
+  return {0, row.limit};
+}
+
+int AddNumberRow(Grid& grid, const PartRow& row, const kx::ChipField& f, const kx::TChipRecord& r) {
+  const auto [low, high] = RowRange(row, f, r);
+  return grid.AddGridInteger(row.caption, ReadNumber(r, f), row.kind == K::Hex, high, low);
 }
 
 int AddRow(Grid& grid, const PartRow& row, const kx::ChipField& f, kx::TChipRecord& r, const RowContext& c) {
   switch (row.kind) {
     case K::Logical: return grid.AddGridLogical(row.caption, ReadNumber(r, f) != 0);
     case K::Inverted: return grid.AddGridLogical(row.caption, (ReadNumber(r, f) ^ 1) != 0);
-    case K::Integer: return grid.AddGridInteger(row.caption, ReadNumber(r, f), false, RowMaximum(row, f), 0);
-    case K::Hex: return grid.AddGridInteger(row.caption, ReadNumber(r, f), true, RowMaximum(row, f), 0);
+    case K::Integer:
+    case K::Hex: return AddNumberRow(grid, row, f, r);
     case K::DataEe: return grid.AddGridInteger(row.caption, int64_t(ReadNumber(r, f)) * 16, false, row.limit, 0);
     case K::List:
     case K::PinChoice:

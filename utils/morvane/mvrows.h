@@ -4,6 +4,7 @@
 // bound to its field, so two rows of the same caption stay apart, and only
 // the rows that were shown are read back.
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 

@@ -186,7 +186,9 @@ void TVIXDocumentationSymbols::CheckSelections() const {
 
 bool TVIXDocumentationSymbols::LoadESymFile(const std::string& path) {
   Clear();
-  const std::string internal = plat::ToInternalPath(path);
+  // A relative path is taken from the current folder, so that the project's
+  // folder is known.
+  const std::string internal = plat::FullPath(plat::ToInternalPath(path));
   if (!plat::FileExists(internal)) return false;
   ESymFileName = internal;
   ProjectPath = plat::FolderOf(internal);
@@ -232,6 +234,23 @@ bool TVIXDocumentationSymbols::ReadRecordLine(const std::string& line) {
   return true;
 }
 
+namespace {
+
+// A local comment written under the function's name.
+bool IsCommentOf(const TVIXDocumentationSymbol& c, const TVIXDocumentationSymbol& function) {
+  return c.LineType == "C" && c.Scope == "L" && c.Identifier == function.Identifier;
+}
+
+// A comment just above a function's head: a local one under its name, or
+// a documentation comment, which the compiler writes as a global one
+// without a name.
+bool IsCommentAbove(const TVIXDocumentationSymbol& c, const TVIXDocumentationSymbol& function) {
+  return IsCommentOf(c, function) ||
+         (c.LineType == "C" && c.Scope == "G" && c.Identifier.empty() && c.IsDocumentationComment());
+}
+
+}  // namespace
+
 void TVIXDocumentationSymbols::AttachComments() {
   for (size_t i = 0; i < Records.size(); ++i) {
     TVIXDocumentationSymbol& r = Records[i];
@@ -244,12 +263,8 @@ void TVIXDocumentationSymbols::AttachComments() {
       // next letter cannot join the control word.
       if (r.CommentType == 1 && r.Comment.ends_with("\\par")) r.Comment += ' ';
     } else if (r.LineType == "F") {
-      auto attached = [&](size_t k) {
-        const TVIXDocumentationSymbol& c = Records[k];
-        return c.LineType == "C" && c.Scope == "L" && c.Identifier == r.Identifier;
-      };
       size_t first = i;
-      while (first > 0 && attached(first - 1)) --first;
+      while (first > 0 && IsCommentOf(Records[first - 1], r)) --first;
       std::string comment;
       for (size_t k = first; k < i; ++k)
         if (!Records[k].IsDocumentationComment()) comment += ReadCommentText(Records[k]) + " ";
@@ -308,8 +323,13 @@ const std::vector<const TVIXDocumentationSymbol*>& TVIXDocumentationSymbols::Sel
   }
   const TVIXDocumentationSymbol* function = Function(n);
   if (!function) return out;
-  for (size_t i = size_t(function - Records.data()) + 1; i < Records.size() && Records[i].LineType != "F"; ++i)
-    take(Records[i], 'L');
+  // The function's records: the comments just above its head, then those
+  // after it up to the next function.
+  const size_t at = size_t(function - Records.data());
+  size_t first = at;
+  while (first > 0 && IsCommentAbove(Records[first - 1], *function)) --first;
+  for (size_t i = first; i < at; ++i) take(Records[i], Records[i].Scope[0]);
+  for (size_t i = at + 1; i < Records.size() && Records[i].LineType != "F"; ++i) take(Records[i], 'L');
   return out;
 }
 

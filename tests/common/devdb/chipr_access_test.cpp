@@ -24,6 +24,11 @@ TChipRecord Part(const std::string& name, uint8_t family, uint16_t mplabId) {
   r.SetKind('C');
   r.SetU8(chip::kFamily, family);
   r.SetU16(chip::kMplabId, mplabId);
+  // What a part of either family can hold, so that the database check passes.
+  r.SetU32(chip::kProgramWords, 512);
+  r.SetU8(chip::kStack, 2);
+  for (unsigned a = 0; a < chip::kRamMapSize; ++a) r.SetU8(chip::kRamMap + a, a >= 0x10 && a < 0x20 ? 0 : 0xFF);
+  r.SetU8(chip::kScratchRam, 0x10);
   return r;
 }
 

@@ -235,6 +235,7 @@ TEST_F(Units, BadBuildFilesAreRefusedBeforeAnyCompile) {
       {"absent.bld", nullptr, "the build file cannot be read: "},
       {"gone.bld", "prog.c\nmissing.c\n", "missing.c named in "},
       {"twice.bld", "prog.c\nlib.c\nlib.c\n", "the unit lib is named more than once in "},
+      {"empty.bld", " \n\n", "no unit is named in "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.buildFile);

@@ -101,7 +101,13 @@ class SerialUnit : public ::testing::Test {
     // process does without a program path of its own.
     kx::ResetDirs();
     dir.Write(kx::GetSettingsFileName().substr(dir.path().size() + 1), "[Serial Ports]\nCOM4=" + (dir / "com4") + "\n");
-    kx::ResetDirs(SUITE_ROOT_DIR "/icd");
+    // The control program's side runs from a copy of the installation, so
+    // that what it leaves beside itself (caldra.ini) stays in the test's
+    // folder.
+    dir.MakeDir("suite/dll");
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixicd.so", root + "/dll/vixicd.so");
+    std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
+    kx::ResetDirs(root + "/icd");
   }
   ~SerialUnit() override {
     icd::Drivers().FreeDriverLibraries();
@@ -125,6 +131,7 @@ class SerialUnit : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
+  const std::string root = dir / "suite";
   testsupport::ScriptedDialogs dialogs;
 };
 
@@ -163,12 +170,7 @@ TEST_F(SerialUnit, EveryTestEndsWithItsFinalText) {
 // run with 0 and no message; a unit that never answers ends it with 1 and
 // the driver's reason.
 TEST_F(SerialUnit, TheSerialCheckProgramEndsWithTheUnitsOutcome) {
-  const std::string root = dir.MakeDir("suite");
-  dir.MakeDir("suite/dll");
   std::filesystem::copy_file(SUITE_ROOT_DIR "/icd", root + "/icd");
-  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixicd.so", root + "/dll/vixicd.so");
-  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
-  kx::ResetDirs(root + "/icd");
   plat::IniFile(kx::GetSettingsFileName()).WriteString("Serial Ports", "COM4", dir / "com4");
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::string output;
@@ -201,10 +203,6 @@ TEST_F(SerialUnit, TheSerialCheckProgramEndsWithTheUnitsOutcome) {
 // (DBG_LAUNCH_CONFIGURATION, which starts <folder>/icd) reads them back.
 TEST_F(SerialUnit, AConnectionLeavesItsChoiceForTheDriversLauncher) {
   if (RanWithLines()) return;
-  const std::string root = dir.MakeDir("suite");
-  dir.MakeDir("suite/dll");
-  std::filesystem::copy_file(SUITE_ROOT_DIR "/dll/vixicd.so", root + "/dll/vixicd.so");
-  std::filesystem::copy_file(SUITE_ROOT_DIR "/devices4.dat", root + "/devices4.dat");
   dir.Write("suite/icd", "#!/bin/sh\nexit 0\n");
   std::filesystem::permissions(root + "/icd", std::filesystem::perms::owner_all);
   kx::ResetDirs();
@@ -240,7 +238,7 @@ TEST_F(SerialUnit, TheProductionTestRunsAgainstTheFixture) {
   if (RanWithLines()) return;
   kx::ResetDirs();
   plat::IniFile(kx::GetSettingsFileName()).WriteString("Serial Ports", "COM2", dir / "com2");
-  kx::ResetDirs(SUITE_ROOT_DIR "/icd");
+  kx::ResetDirs(root + "/icd");
   UnitProcess unit(dir / "com4", {"--revision", "0x61", "--part", "PIC16F877A", "--fixture", dir / "com2"});
   ASSERT_TRUE(unit.Ready());
   icd::TConnectionSearch search(icd::Drivers());

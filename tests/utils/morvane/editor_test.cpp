@@ -200,9 +200,9 @@ const Edit kEdits[] = {
      {chip::kInterruptSet}, [](const TChipRecord& r) { EXPECT_TRUE(r.Bit(chip::kInterruptSet, 3) != 0); }},
     {"errata", "PIC16F877A", [](mv::PartEditor& e) { e.Errata()[12] = true; },
      {chip::kErrata + 1}, [](const TChipRecord& r) { EXPECT_TRUE(r.Bit(chip::kErrata, 12)); }},
-    {"family", "PIC12F508",
-     [](mv::PartEditor& e) { static_cast<mv::EditDevice&>(e).CheckButton(1); },
-     {chip::kFamily}, [](const TChipRecord& r) { EXPECT_EQ(r.FamilyCode(), 1); }},
+    {"family", "PIC12F508",  // to the SX core, which holds its program, stack and RAM too
+     [](mv::PartEditor& e) { static_cast<mv::EditDevice&>(e).CheckButton(4); },
+     {chip::kFamily}, [](const TChipRecord& r) { EXPECT_EQ(r.FamilyCode(), 4); }},
     {"port", "PIC24FJ64GA002",
      [](mv::PartEditor& e) {
        std::string error;

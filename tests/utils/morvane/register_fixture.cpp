@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bad_database.h"
 #include "platform/safe_file.h"
 
 namespace morvanetest {
@@ -18,6 +19,7 @@ void RegisterFixture::Write(const std::string& path) const {
     r.SetName(p.name);
     r.SetKind('C');
     r.SetU8(kx::chip::kFamily, p.family);
+    testsupport::GiveFittingFields(r);
     r.SetShortString(kx::chip::kDataSheet, 33, "DS" + p.name);
     kx::PackAddressTable(r, p.map);
     kx::AddDeviceRecord(r);

@@ -150,6 +150,57 @@ TEST_F(DatabaseTest, PartChangedBehindTheEditorIsNotOverwritten) {
   EXPECT_EQ(Bytes(), before);
 }
 
+// The rows the database check bounds take the check's range at entry, and
+// a save that would make a database the check refuses writes nothing.
+TEST_F(DatabaseTest, EntriesTakeTheChecksRangesAndSavesKeepTheDatabaseUsable) {
+  mv::PartEditor* e = OpenPart("PIC10F200");
+  ASSERT_NE(e, nullptr);
+  const struct {
+    const char* row;
+    const char* text;
+    const char* error;  // empty: taken
+  } entries[] = {
+      {"Program (words)", "4194305", "\"Program (words)\" takes a number from 1 to 2048"},
+      {"Program (words)", "0", "from 1 to 2048"},
+      {"Program (words)", "-5", "from 1 to 2048"},
+      {"Program (words)", "512", ""},
+      {"Stack", "255", "\"Stack\" takes a number from 1 to 4"},
+      {"Stack", "0", "from 1 to 4"},
+      {"C Scratch RAM", "FF", "\"C Scratch RAM\" takes a hexadecimal number from 7 to 1E"},
+      {"C Scratch RAM", "-1", "from 7 to 1E"},
+  };
+  for (const auto& c : entries) {
+    SCOPED_TRACE(std::string(c.row) + " " + c.text);
+    const int item = e->grid().Find(c.row);
+    ASSERT_GE(item, 0);
+    const std::string before = e->grid().ShownText(item);
+    std::string error;
+    EXPECT_EQ(e->grid().SetShownText(item, c.text, error), *c.error == 0);
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    if (*c.error) {
+      EXPECT_EQ(e->grid().ShownText(item), before);
+    }
+  }
+  ASSERT_TRUE(e->Save());
+  EXPECT_EQ(kx::DeviceDatabaseProblem(db_), "");
+  EXPECT_EQ(Stored("PIC10F200").ProgramWords(), 512u);
+
+  // Within the row's range but on a register of this part: refused at Save.
+  const std::string before = Bytes();
+  SetRow(*e, "C Scratch RAM", "8");
+  EXPECT_FALSE(e->Save());
+  EXPECT_EQ(Bytes(), before);
+  ASSERT_FALSE(dialogs_.log.empty());
+  EXPECT_NE(dialogs_.log.back().find("Cannot save " + db_ + ": The device database \"" + db_ +
+                                     "\" is damaged: part PIC10F200 has its C Scratch RAM at 0x8"),
+            std::string::npos)
+      << dialogs_.log.back();
+  EXPECT_TRUE(e->Changed());
+  SetRow(*e, "C Scratch RAM", "10");
+  EXPECT_TRUE(e->Save());
+  EXPECT_EQ(kx::DeviceDatabaseProblem(db_), "");
+}
+
 // The database table: an unusable file gives empty lists and one message
 // naming it, and is left as it was; a read-only one is shown and a save
 // into it fails with a message, the file unchanged.

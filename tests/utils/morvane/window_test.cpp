@@ -171,9 +171,12 @@ TEST_F(WindowTest, UnsavedEditAsksOnListClickPageChangeAndClose) {
 
 TEST_F(WindowTest, SaveActionAndRefusedInput) {
   mv::Treviewdev& w = Show({"+CPIC16F877A"});
-  TypeInRow(w.frame8(), "Stack", "300");  // past its 128
+  TypeInRow(w.frame8(), "Stack", "300");  // past the 16 levels a 14-bit core can have
   ASSERT_EQ(dialogs_.log.size(), 1u);
-  EXPECT_EQ(dialogs_.log[0], "error: \"Stack\" takes a number from 0 to 128");
+  EXPECT_EQ(dialogs_.log[0], "error: \"Stack\" takes a number from 1 to 16");
+  TypeInRow(w.frame8(), "Stack", "-5");  // refused, not taken as 5
+  ASSERT_EQ(dialogs_.log.size(), 2u);
+  EXPECT_EQ(dialogs_.log[1], "error: \"Stack\" takes a number from 1 to 16");
   TypeInRow(w.frame8(), "Stack", "16");
   w.frame8()->saveAction()->trigger();
   EXPECT_EQ(Stored("PIC16F877A").U8(kx::chip::kStack), 16);

@@ -78,6 +78,46 @@ TEST(CompiledProject, EveryDescriptionInItsPlace) {
   EXPECT_EQ(text.find('%'), std::string::npos) << "a token left for a function without notes:\n" << text;
 }
 
+// A named documentation comment above a function's head (which the
+// compiler lists as a global comment just before the function) belongs to
+// the function; with the project named by a relative path, run from its
+// folder, the project path is that folder.
+TEST(CompiledProject, NamedCommentAboveAFunctionAndARelativeProjectPath) {
+  testsupport::TempDir dir;
+  dir.Write("tally.c",
+            "#device PIC16F54\n"
+            "int8 total;\n"
+            "void clear(void) {\n"
+            "   total = 0;\n"
+            "}\n"
+            "/**Notes keeps the sum below 100 */\n"
+            "int8 add(int8 a, int8 b) {\n"
+            "   return a + b;\n"
+            "}\n"
+            "void main() {\n"
+            "   clear();\n"
+            "   total = add(1, 2);\n"
+            "}\n");
+  dir.Write("template.rtf",
+            "{\\rtf1\\ansi Folder: %PROJECTPATH%\\par\n"
+            "%FOR EACH FUNCTION%\\par\n"
+            "%F:FUNCTION% notes: %Notes%\\par\n"
+            "%END FOR%\\par\n}\n");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir.path(), SUITE_ROOT_DIR "/Vixc", "+CC", "tally.c"}, dir / "vixc.out"), 0)
+      << testsupport::ReadFile(dir / "tally.err");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir.path(), "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                      SUITE_ROOT_DIR "/Orvane", "1", "template.rtf", "tally.pjt", "tally.rtf"},
+                                     dir / "orvane.out"),
+            0)
+      << testsupport::ReadFile(dir / "orvane.out");
+  const std::string text = orvanetest::UnrtfText(dir / "tally.rtf");
+  EXPECT_NE(text.find("Folder: " + dir.path()), std::string::npos) << text;
+  EXPECT_NE(text.find("add notes: keeps the sum below 100\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("clear notes: \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("MAIN notes: \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find('%'), std::string::npos) << text;
+}
+
 // The installed template, which the IDE's Generate Documentation offers.
 TEST(CompiledProject, InstalledTemplateFillsEveryToken) {
   testsupport::TempDir dir;

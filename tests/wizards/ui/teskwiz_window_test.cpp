@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include "dialog_fixture.h"
+#include "platform/ini_file.h"
 #include "scripted_dialogs.h"
 #include "temp_dir.h"
 #include "teskwiz_run.h"
@@ -87,6 +88,17 @@ TEST(TeskwizDialog, TreeTabsCodeViewAndPictures) {
   EXPECT_TRUE(Picture(dialog, "General_PIC18F452"));
 }
 
+// The project's path as the save dialog gave it, in the file system's
+// UTF-8, shows as the user typed it.
+TEST(TeskwizDialog, ProjectNameShowsANonAsciiPath) {
+  Fixture f;
+  f.core.update_general_page();
+  f.core.State().MAIN_NAME = "/home/user/Pr\xC3\xBC" "fung/\xE6\xB8\xAC.pjt";
+  wiz::Tfteskwizard dialog(f.core);
+  dialog.ShowState();
+  EXPECT_EQ(dialog.findChild<QLineEdit*>("MAIN_NAME")->text(), QString::fromUtf8("/home/user/Prüfung/測.pjt"));
+}
+
 TEST(TeskwizDialog, SaveThenLoadSettingsThroughTheFileMenu) {
   Fixture f;
   f.core.update_general_page();
@@ -104,6 +116,17 @@ TEST(TeskwizDialog, SaveThenLoadSettingsThroughTheFileMenu) {
   EXPECT_TRUE(icd->isChecked());
   EXPECT_TRUE(f.core.State().general.enableicd.checked);
   EXPECT_TRUE(f.dialogs.AllUsed());
+
+  // The file changed: a brace style past the group's two buttons is
+  // refused by name, the rest loads.
+  icd->setChecked(false);
+  plat::IniFile(f.dir / "settings.ini").WriteString("NOTEBOOK", "functiongenoptions", "2");
+  f.dialogs.Text(f.dir / "settings.ini");
+  dialog.loadSettingsAction()->trigger();
+  EXPECT_TRUE(icd->isChecked());
+  EXPECT_EQ(f.core.State().general.functiongenoptions, 0);
+  ASSERT_FALSE(f.dialogs.log.empty());
+  EXPECT_NE(f.dialogs.log.back().find("functiongenoptions=2 (range 0 to 1)"), std::string::npos) << f.dialogs.log.back();
 }
 
 
