@@ -368,25 +368,30 @@ TEST_F(Download, ASerialNumberThatCannotBeCountedOnStopsTheDownload) {
     state.ClearListeners();
     return icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run();
   };
-  auto FailRename = [](int nth) {
-    auto seen = std::make_shared<int>(0);
-    plat::SetFileFaultHook([=](plat::FileStep s) { return s == plat::FileStep::Rename && ++*seen == nth ? EROFS : 0; });
+  // The HEX file's folder is read-only: from the target's detection on,
+  // no file can take its new text.
+  auto ReadOnly = [this] {
+    plat::SetFileFaultHook([this](plat::FileStep s) {
+      return s == plat::FileStep::Rename && !Calls("vixmirelo DBG_GET_TARGET_NAME").empty() ? EROFS : 0;
+    });
   };
 
-  FailRename(1);
+  ReadOnly();
   script.ClearLog();
   EXPECT_FALSE(window.DownloadFile(hex));
   EXPECT_EQ(Calls("vixmirelo DBG_MODIFY_ROM").size() + Downloads(), 0u) << "nothing written to the unit";
-  EXPECT_EQ(dialogs.log.back(), "ICD Error: The serial number 7 cannot be counted on: Cannot replace " + hex +
+  ASSERT_FALSE(windows.log.empty());
+  EXPECT_EQ(windows.log.back(), "special: ICD Error: The serial number 7 cannot be counted on: Cannot replace " + hex +
                                     ": Read-only file system");
   EXPECT_EQ(NextValue(hex), "7");
   EXPECT_FALSE(plat::PathExists(log));
-  FailRename(1);
+  script.ClearLog();
   EXPECT_EQ(Batch(hex), 1);
   EXPECT_EQ(Downloads(), 0u);
+  EXPECT_NE(ErrorText().find("The serial number 7 cannot be counted on"), std::string::npos) << ErrorText();
 
   // Programmed, then the counter cannot be rewritten: said, and exit 1.
-  FailRename(2);
+  plat::SetFileFaultHook([this](plat::FileStep s) { return s == plat::FileStep::Rename && Downloads() > 0 ? EROFS : 0; });
   EXPECT_EQ(Batch(hex), 1);
   EXPECT_EQ(Downloads(), 1u);
   EXPECT_NE(ErrorText().find("The serial number 7 was programmed but could not be counted on: Cannot replace " + hex),
