@@ -60,9 +60,8 @@ std::string SourceProblem(const std::string& path) {
 }
 
 bool WriteNotInstalledFile(const std::string& errorFile, const std::string& code) {
-  std::ofstream file(errorFile, std::ios::binary | std::ios::trunc);
-  file << NotInstalledLine(code) << "\r\n";
-  return bool(file);
+  std::string error;
+  return plat::WriteFileAtomically(errorFile, NotInstalledLine(code) + "\r\n", error, 0644, false);
 }
 
 // The parts of a family code ("DURN": "14 Bit"), as the device table
@@ -94,7 +93,7 @@ void ExplainMissingFamily(CompileOutcome& outcome) {
   ExplainMissingFamily(outcome.message);
   std::string text, error;
   if (plat::ReadWholeFile(outcome.errorFile, text, error) && ExplainMissingFamily(text))
-    std::ofstream(outcome.errorFile, std::ios::binary | std::ios::trunc) << text;
+    plat::WriteFileAtomically(outcome.errorFile, text, error, 0644, false);
 }
 
 CompileOutcome CallCompile(const CompileRequest& q, CompileOutcome outcome) {

@@ -1,5 +1,7 @@
 #include "hexcommentinfo.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -82,16 +84,16 @@ std::string FirstLine(const std::string& bytes, size_t& next) {
   return line;
 }
 
-// Replaces `path` by `bytes` through a temporary file beside it.
-void Rewrite(const std::string& path, const std::string& bytes) {
-  std::string error;
-  plat::EditFileAtomically(
+// Replaces the existing, writable file `path` by `bytes` through a
+// temporary file beside it; false with `error` set when it cannot.
+bool Rewrite(const std::string& path, const std::string& bytes, std::string& error) {
+  return plat::EditFileAtomically(
       path,
       [&](const std::string& copy, std::string& why) {
         std::ofstream out(copy, std::ios::binary | std::ios::trunc);
         out << bytes;
         out.close();
-        if (!out) why = "cannot write " + copy;
+        if (!out) why = std::strerror(errno);
         return bool(out);
       },
       error);
@@ -293,7 +295,11 @@ bool THexCommentInfo::ResolveName(const std::string& name, std::string& path) co
   path = plat::FullPath(plat::IsAbsolutePath(internal) ? internal : plat::JoinPath(folder, internal));
   path = plat::FindPathIgnoringCase(path).value_or(path);
   if (IsInsideFolder(path, folder)) return true;
-  return ShowXMessageBox("The HEX file " + FileName + " names a file outside its folder:\n" + path +
+  // The question shows the file that will be read and written, at the end
+  // of any symbolic links.
+  std::error_code ec;
+  const std::string written = std::filesystem::weakly_canonical(path, ec).string();
+  return ShowXMessageBox("The HEX file " + FileName + " names a file outside its folder:\n" + (ec ? path : written) +
                              "\n\nUse this file?",
                          "ICD", 8 | 4) == 3;
 }
@@ -322,28 +328,35 @@ bool THexCommentInfo::IsValidValue(const std::string& value) const {
   return (long long)value.size() <= size;
 }
 
-void THexCommentInfo::Advance(const std::string& burnt) {
-  if (!HasBurnInfo) return;
-  if (NextKind == kNext) return AdvanceNext(burnt);
-  std::string bytes;
-  if (!ReadRegularFile(NextSpec, bytes)) return;
-  size_t next = 0;
-  const std::string first = FirstLine(bytes, next);
-  if (NextKind == kListFile) return Rewrite(NextSpec, bytes.substr(next));
-  long long number = 0;
-  if (!plat::ParseInteger(Trim(first), number)) return;
-  if (!burnt.empty() && !plat::ParseInteger(burnt, number)) return;
-  const size_t lineEnd = first.size();
-  Rewrite(NextSpec, std::to_string(number + 1) + bytes.substr(lineEnd));
+bool THexCommentInfo::CanAdvance(std::string& error) const {
+  if (!HasBurnInfo) return true;
+  const plat::FileEdit unchanged = [](const std::string&, std::string&) { return true; };
+  if (!plat::EditFileAtomically(CounterFile(), unchanged, error)) return false;
+  return LogFile.empty() || plat::AppendToFile(LogFile, "", error);
 }
 
-void THexCommentInfo::AdvanceNext(const std::string& burnt) {
-  long long number = 0;
-  if (!plat::ParseInteger(NextSpec, number)) return;
-  if (!burnt.empty() && !plat::ParseInteger(burnt, number)) return;
-  NextSpec = std::to_string(number + 1);
+bool THexCommentInfo::Advance(const std::string& burnt, std::string& error) {
+  if (!HasBurnInfo) return true;
+  if (NextKind == kNext) return AdvanceNext(burnt, error);
   std::string bytes;
-  if (!ReadRegularFile(FileName, bytes)) return;
+  if (!plat::ReadWholeFile(NextSpec, bytes, error)) return false;
+  size_t next = 0;
+  const std::string first = FirstLine(bytes, next);
+  if (NextKind == kListFile) return Rewrite(NextSpec, bytes.substr(next), error);
+  long long number = 0;
+  if (!plat::ParseInteger(Trim(first), number)) return true;
+  if (!burnt.empty() && !plat::ParseInteger(burnt, number)) return true;
+  const size_t lineEnd = first.size();
+  return Rewrite(NextSpec, std::to_string(number + 1) + bytes.substr(lineEnd), error);
+}
+
+bool THexCommentInfo::AdvanceNext(const std::string& burnt, std::string& error) {
+  long long number = 0;
+  if (!plat::ParseInteger(NextSpec, number)) return true;
+  if (!burnt.empty() && !plat::ParseInteger(burnt, number)) return true;
+  const std::string next = std::to_string(number + 1);
+  std::string bytes;
+  if (!plat::ReadWholeFile(FileName, bytes, error)) return false;
   bool changed = false;
   for (size_t start = 0; start < bytes.size();) {
     size_t end = bytes.find('\n', start);
@@ -361,14 +374,16 @@ void THexCommentInfo::AdvanceNext(const std::string& burnt) {
       } else {
         while (to < content && !IsBlank(bytes[to])) ++to;
       }
-      bytes.replace(from, to - from, NextSpec);
+      bytes.replace(from, to - from, next);
       changed = true;
       end = bytes.find('\n', start);
       if (end == std::string::npos) end = bytes.size();
     }
     start = end + 1;
   }
-  if (changed) Rewrite(FileName, bytes);
+  if (changed && !Rewrite(FileName, bytes, error)) return false;
+  NextSpec = next;
+  return true;
 }
 
 }  // namespace kx

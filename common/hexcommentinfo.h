@@ -69,8 +69,17 @@ class THexCommentInfo {
   bool IsValidValue(const std::string& value) const;
   // Counts on after a burn of `burnt` (empty: from the stored value): the
   // NEXT value in the HEX file, the number file's first line, or the list
-  // file's first line taken away. Errors leave every file as it was.
-  void Advance(const std::string& burnt);
+  // file's first line taken away. False with `error` (file and cause) when
+  // the file could not be rewritten; it is then left as it was.
+  bool Advance(const std::string& burnt, std::string& error);
+  // Whether Advance and the burn log will be able to write: the file that
+  // holds the next value is rewritten unchanged (beside and renamed, as
+  // Advance does) and the log is opened for adding. False with `error`
+  // naming the file and the cause; nothing is changed.
+  bool CanAdvance(std::string& error) const;
+  // The file that holds the next value: the HEX file for NEXT, else the
+  // number or list file.
+  const std::string& CounterFile() const { return NextKind == kNext ? FileName : NextSpec; }
 
   // The ID field's size in units.
   long long FieldSize() const { return EndAddress - StartAddress + 1; }
@@ -84,7 +93,7 @@ class THexCommentInfo {
   // The file a name of the directive stands for; false (with its message)
   // when the user refuses a path that leads out of the HEX file's folder.
   bool ResolveName(const std::string& name, std::string& path) const;
-  void AdvanceNext(const std::string& burnt);
+  bool AdvanceNext(const std::string& burnt, std::string& error);
   void ResetAll();
 };
 

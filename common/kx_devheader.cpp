@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 
 namespace kx {
 
@@ -89,14 +90,7 @@ std::string DeviceHeaderText(const TChipRecord& part, const RegisterDefinitions&
 bool WriteDeviceHeader(const std::string& folder, const TChipRecord& part, const RegisterDefinitions& registers,
                        std::string& error) {
   const std::string path = plat::JoinPath(folder, DeviceHeaderFileName(part.Name()));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << DeviceHeaderText(part, registers);
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return plat::WriteFileAtomically(path, DeviceHeaderText(part, registers), error);
 }
 
 }  // namespace kx

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "safe_file.h"
 #include "text.h"
 
 namespace plat {
@@ -266,16 +267,13 @@ void IniFile::Changed() {
   if (autoSave_) UpdateFile();
 }
 
+// The file is replaced whole, the new text beside the old and then renamed,
+// so a failed write leaves the old file as it was.
 void IniFile::UpdateFile() {
   if (!dirty_) return;
   if (!loadError_.empty()) throw IniFileError(loadError_);
-  std::string text = Text();
-  std::FILE* f = std::fopen(path_.c_str(), "wb");
-  if (!f) throw IniFileError("Cannot write " + path_ + ": " + std::strerror(errno));
-  size_t n = std::fwrite(text.data(), 1, text.size(), f);
-  bool ok = n == text.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw IniFileError("Cannot write " + path_);
+  std::string error;
+  if (!WriteFileAtomically(path_, Text(), error)) throw IniFileError(error);
   dirty_ = false;
   StatFile(path_, loadedTime_, loadedSize_);
 }

@@ -1,12 +1,16 @@
 #include "safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "paths.h"
 
@@ -45,18 +49,69 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 bool Sync(int fd) { return !Faulted(FileStep::Flush) && ::fsync(fd) == 0; }
 
-// Writes `bytes` into a new temporary file beside `target` with the given
-// mode, flushed to the disk when `flushToDisk`; returns its name, "" with
-// `error` (naming `target`) set on failure (nothing is left).
-std::string WriteTemporaryBeside(const std::string& target, const std::string& bytes, mode_t mode,
+// Temporary files are named ".<name>.<process id>.XXXXXX" beside their
+// target, so that one whose writer has died can be told from one being
+// written.
+std::string TemporaryPrefix(const std::string& target) { return "." + NameOf(target) + "."; }
+
+bool IsDeadWritersTemporary(const std::string& entry, const std::string& prefix) {
+  if (entry.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string rest = entry.substr(prefix.size());
+  const size_t dot = rest.find('.');
+  if (dot == 0 || dot > 9 || rest.size() != dot + 7) return false;
+  for (size_t i = 0; i < dot; ++i)
+    if (rest[i] < '0' || rest[i] > '9') return false;
+  const pid_t pid = pid_t(std::stol(rest.substr(0, dot)));
+  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The mkstemp pattern of a temporary file of `target`.
+std::string TemporaryName(const std::string& target) {
+  return JoinPath(FolderOf(target), TemporaryPrefix(target) + std::to_string(::getpid()) + ".XXXXXX");
+}
+
+// Removes the temporary files of `target` that a killed writer left behind
+// (only regular files of this user).
+void RemoveLeftoverTemporaries(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+  if (!dir) return;
+  const std::string prefix = TemporaryPrefix(target);
+  const int savedErrno = errno;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (!IsDeadWritersTemporary(entry->d_name, prefix)) continue;
+    const std::string path = JoinPath(folder, entry->d_name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+  }
+  errno = savedErrno;
+}
+
+// Access rights and owner that the new file takes over.
+struct Keep {
+  mode_t mode = 0644;
+  uid_t owner = uid_t(-1);
+  gid_t group = gid_t(-1);
+};
+
+// Writes `bytes` into a new temporary file beside `target` with the access
+// of `keep`, flushed to the disk when `flushToDisk`; returns its name, ""
+// with `error` (naming `target`) set on failure (nothing is left).
+std::string WriteTemporaryBeside(const std::string& target, const std::string& bytes, const Keep& keep,
                                  std::string& error, bool flushToDisk = true) {
-  std::string name = JoinPath(FolderOf(target), "." + NameOf(target) + ".XXXXXX");
+  RemoveLeftoverTemporaries(target);
+  std::string name = TemporaryName(target);
   const int fd = Faulted(FileStep::CreateTemporary) ? -1 : ::mkstemp(name.data());
   if (fd < 0) {
     error = Reason("Cannot write", target);
     return "";
   }
-  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && (!flushToDisk || Sync(fd));
+  // The owner is kept where the user may give the file to it (root, or a
+  // group of their own); elsewhere the file becomes the writer's.
+  if (keep.owner != uid_t(-1) && ::fchown(fd, keep.owner, keep.group) != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, uid_t(-1), keep.group);
+  }
+  bool ok = WriteAll(fd, bytes) && ::fchmod(fd, keep.mode) == 0 && (!flushToDisk || Sync(fd));
   if (!ok) error = Reason("Cannot write", target);
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -121,14 +176,36 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
   return ok;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error, unsigned mode,
-                         bool flushToDisk) {
+bool ResolveWriteTarget(const std::string& path, std::string& target, std::string& error) {
+  target = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+    if (n < 0 || size_t(n) >= link.size()) return true;  // changed meanwhile: rename then meets it as it is
+    link.resize(size_t(n));
+    target = IsAbsolutePath(link) ? link : JoinPath(FolderOf(target), link);
+  }
+  errno = ELOOP;
+  error = Reason("Cannot write", path);
+  return false;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         const WriteOptions& options) {
+  std::string target;
+  if (!ResolveWriteTarget(path, target, error)) return false;
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    return WriteIntoDevice(path, bytes, error);
-  const std::string temporary = WriteTemporaryBeside(path, bytes, mode_t(mode), error, flushToDisk);
+  Keep keep;
+  keep.mode = mode_t(options.newFileMode);
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return WriteIntoDevice(target, bytes, error);
+    keep = Keep{mode_t((st.st_mode & 07777) | (options.ownerMayWrite ? S_IWUSR : 0)), st.st_uid, st.st_gid};
+  }
+  const std::string temporary = WriteTemporaryBeside(target, bytes, keep, error, options.flushToDisk);
   if (temporary.empty()) return false;
-  if (!RenameOver(temporary, path, error)) {
+  if (!RenameOver(temporary, target, error)) {
     ::unlink(temporary.c_str());
     return false;
   }
@@ -137,8 +214,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 
 bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::string& error) {
   struct stat st;
-  std::string bytes;
-  if (::stat(path.c_str(), &st) != 0) {
+  std::string bytes, target;
+  if (!ResolveWriteTarget(path, target, error)) return false;
+  if (::stat(target.c_str(), &st) != 0) {
     error = Reason("Cannot read", path);
     return false;
   }
@@ -146,21 +224,88 @@ bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::stri
     error = "Cannot save " + path + (S_ISREG(st.st_mode) ? ": the file is read-only" : ": not a file");
     return false;
   }
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  const std::string temporary = WriteTemporaryBeside(path, bytes, st.st_mode & 07777, error);
+  if (!ReadWholeFile(target, bytes, error)) return false;
+  const std::string temporary =
+      WriteTemporaryBeside(target, bytes, Keep{mode_t(st.st_mode & 07777), st.st_uid, st.st_gid}, error);
   if (temporary.empty()) return false;
   std::string editError;
   bool ok = edit(temporary, editError);
   if (!ok) error = "Cannot save " + path + ": " + editError;
-  ok = ok && SyncFile(temporary, path, error) && RenameOver(temporary, path, error);
+  ok = ok && SyncFile(temporary, path, error) && RenameOver(temporary, target, error);
   if (!ok) ::unlink(temporary.c_str());
   return ok;
+}
+
+bool AppendToFile(const std::string& path, const std::string& bytes, std::string& error, unsigned newFileMode,
+                  bool flushToDisk) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode_t(newFileMode));
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    error = Reason("Cannot write", path);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = "Cannot write " + path + ": not a file";
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes) && (!flushToDisk || Sync(fd));
+  if (!ok) {
+    error = Reason("Cannot write", path);
+    [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = Reason("Cannot write", path);
+  }
+  return ok;
+}
+
+std::string WritePrivateTemporaryFile(const std::string& stem, const std::string& suffix, const std::string& bytes,
+                                      std::string& error) {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = JoinPath(folder && *folder ? folder : "/tmp", stem + "-XXXXXX" + suffix);
+  const int fd = Faulted(FileStep::CreateTemporary) ? -1 : ::mkstemps(name.data(), int(suffix.size()));
+  if (fd < 0) {
+    error = Reason("Cannot create a temporary file in", FolderOf(name));
+    return "";
+  }
+  bool ok = WriteAll(fd, bytes);
+  ok = ::close(fd) == 0 && ok;
+  if (ok) return name;
+  error = Reason("Cannot write", name);
+  ::unlink(name.c_str());
+  return "";
+}
+
+std::string UnusedNameBeside(const std::string& target, std::string& error) {
+  std::string name = TemporaryName(target);
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    error = Reason("Cannot write", target);
+    return "";
+  }
+  ::close(fd);
+  ::unlink(name.c_str());
+  return name;
+}
+
+bool MoveFileOver(const std::string& source, const std::string& target, std::string& error) {
+  std::string resolved;
+  if (!ResolveWriteTarget(target, resolved, error)) return false;
+  struct stat st;
+  if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::chmod(source.c_str(), st.st_mode & 07777) != 0) {
+    error = Reason("Cannot write", target);
+    return false;
+  }
+  return RenameOver(source, resolved, error);
 }
 
 bool CopyFileNoReplace(const std::string& source, const std::string& target, std::string& error) {
   std::string bytes;
   if (!ReadWholeFile(source, bytes, error)) return false;
-  const std::string temporary = WriteTemporaryBeside(target, bytes, 0644, error);
+  const std::string temporary = WriteTemporaryBeside(target, bytes, Keep{}, error);
   if (temporary.empty()) return false;
   // link() refuses an existing name, so a target that appeared meanwhile
   // keeps its content.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace lusk {
@@ -124,10 +125,9 @@ const std::string& OutputFileListEntry(size_t index) { return output_files.at(in
 size_t OutputFileListCount() { return output_files.size(); }
 
 void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
-  std::ofstream file(plat::ToInternalPath(path), std::ios::binary | std::ios::app);
-  if (!file) return;
-  file << "\r\nOutput Files:\r\n";
-  for (const std::string& entry : output_files) file << "    " << entry << "\r\n";
+  std::string block = "\r\nOutput Files:\r\n", error;
+  for (const std::string& entry : output_files) block += "    " + entry + "\r\n";
+  plat::AppendToFile(plat::ToInternalPath(path), block, error, 0644, false);
 }
 
 }  // namespace lusk

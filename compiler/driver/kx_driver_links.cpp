@@ -5,6 +5,7 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_tokens.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 
 namespace lusk {
 
@@ -73,7 +74,8 @@ DriverLinks DefaultLinks() {
   // No symbol map yet: the file starts empty, so the driver's output-file
   // block lands in a fresh file on every compile.
   d.write_symbol_file = [](const std::string& path, bool) {
-    std::ofstream(plat::ToInternalPath(path), std::ios::binary | std::ios::trunc);
+    std::string error;
+    plat::WriteFileAtomically(plat::ToInternalPath(path), "", error, 0644, false);
   };
   d.write_list_file = [](const std::string&, const std::string&, uint8_t) {};
   d.write_debug_file = [](const std::string&, const std::string&, uint8_t) {};

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "base/kx_base_services.h"
@@ -15,6 +14,7 @@
 #include "output/kx_out_file.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace lusk {
@@ -76,14 +76,14 @@ bool WriteFromTemplate(const std::string& path, const std::string& extension) {
       default: return {};
     }
   };
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string text;
   std::ifstream in(TemplatePath(), std::ios::binary);
   for (std::string line; in && std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    out << SUBSTITUTE_TEMPLATE_LINE(line, code) << "\r\n";
+    text += SUBSTITUTE_TEMPLATE_LINE(line, code) + "\r\n";
   }
-  out.close();
-  return bool(out);
+  std::string error;
+  return plat::WriteFileAtomically(path, text, error);
 }
 
 void UpdateExisting(plat::IniFile& ini, const std::string& project) {
@@ -119,10 +119,7 @@ void WRITE_PROJECT_FILE(const std::string& project, const std::string& extension
     return;
   }
   if (exists && ReadOnly(path)) return;
-  if (!exists && !WriteFromTemplate(path, extension)) {
-    std::remove(path.c_str());
-    return REPORT_CANNOT_WRITE(path);
-  }
+  if (!exists && !WriteFromTemplate(path, extension)) return REPORT_CANNOT_WRITE(path);
   try {
     plat::IniFile ini(path);
     if (exists) UpdateExisting(ini, project);

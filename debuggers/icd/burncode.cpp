@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "targetstate.h"
 #include "utility.h"
@@ -49,14 +50,10 @@ std::string TBurnLog::LogTime(double dateTime) {
   return text;
 }
 
-void TBurnLog::Add(const std::string& value, const std::string& hexFile) const {
+bool TBurnLog::Add(const std::string& value, const std::string& hexFile, std::string& error) const {
   const std::string line =
       LogTime(plat::GetClock().NowDateTime()) + "\t" + hexFile + "\tID value: " + value + "\r\n";
-  if (plat::PathExists(fileName_) && !plat::FileExists(fileName_)) return;
-  if (FILE* f = std::fopen(fileName_.c_str(), "ab")) {
-    std::fputs(line.c_str(), f);
-    std::fclose(f);
-  }
+  return plat::AppendToFile(fileName_, line, error);
 }
 
 void TVoltageWarning::Begin(const std::string& text, const std::string& caption) {

@@ -40,15 +40,16 @@ class TBurnCode {
 std::string PromptBurnCode(const std::string& prompt, const std::string& value, bool numbersOnly);
 
 // The log of burnt serial numbers: one line per burn appended to the file
-// named in the HEX header. Errors are swallowed; the burn goes on.
+// named in the HEX header.
 class TBurnLog {
  public:
   static TBurnLog& Instance();
   void SetFileName(const std::string& name) { fileName_ = name; }
   const std::string& FileName() const { return fileName_; }
   // "<date> <time>" TAB hex file TAB "ID value: " value CR LF, the time
-  // from the program's clock.
-  void Add(const std::string& value, const std::string& hexFile) const;
+  // from the program's clock. False with `error` (file and cause) when the
+  // line could not be added; the log then keeps its old text.
+  bool Add(const std::string& value, const std::string& hexFile, std::string& error) const;
   static std::string LogTime(double dateTime);
 
  private:

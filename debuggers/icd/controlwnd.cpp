@@ -175,8 +175,13 @@ bool TControlWindow::Download(const std::string& file) {
     return false;
   }
   // The unit holds the serial number now, whatever the verification says.
-  burn.Commit(file);
+  std::string burnError;
+  const bool committed = burn.Commit(file, burnError);
   state_.SetRunning(false);
+  if (!committed) {
+    ShowSpecialMessage("ICD Error", burnError);
+    return false;
+  }
   if (!reportRead) {
     ShowSpecialMessage("ICD Error", FromPascal(reportErr));
     return false;

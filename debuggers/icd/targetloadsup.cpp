@@ -156,12 +156,16 @@ std::vector<uint8_t> BuildIdBytes(const std::string& value, bool numeric, bool u
   return words;
 }
 
-void TIdBurn::Commit(const std::string& hexFile) {
-  if (!active) return;
-  header.Advance(advanceWith);
-  if (header.LogFile.empty()) return;
+bool TIdBurn::Commit(const std::string& hexFile, std::string& error) {
+  if (!active) return true;
+  const bool counted = header.Advance(advanceWith, error);
+  if (!counted) error = "The serial number " + value + " was programmed but could not be counted on: " + error;
+  if (header.LogFile.empty()) return counted;
   TBurnLog::Instance().SetFileName(header.LogFile);
-  TBurnLog::Instance().Add(value, hexFile);
+  std::string logError;
+  if (TBurnLog::Instance().Add(value, hexFile, logError)) return counted;
+  error += std::string(counted ? "" : "\n") + "The serial number " + value + " is not in the burn log: " + logError;
+  return false;
 }
 
 // ---- The checks ----
@@ -290,6 +294,13 @@ bool TTargetLoader::PrepareIdCode(const std::string& file, TIdBurn& burn) {
     burn.value = burn.advanceWith = entry;
   }
 
+  // A number that could not be counted on afterwards would go into the
+  // next unit too: nothing is programmed unless its files can be written.
+  std::string error;
+  if (!header.CanAdvance(error)) {
+    ShowSpecialMessage("ICD Error", "The serial number " + burn.value + " cannot be counted on: " + error);
+    return false;
+  }
   const std::vector<uint8_t> bytes =
       BuildIdBytes(burn.value, header.Numeric, header.Unicode, header.FieldSize(), byteWide, RetlwHighByte(part));
   const bool written =

@@ -65,8 +65,9 @@ struct TIdBurn {
   kx::THexCommentInfo header;
   std::string value;        // what was burnt
   std::string advanceWith;  // Advance's argument: empty when the stored value was used
-  // Counts the number on and writes the burn log line.
-  void Commit(const std::string& hexFile);
+  // Counts the number on and writes the burn log line; false with `error`
+  // saying what could not be written.
+  bool Commit(const std::string& hexFile, std::string& error);
 };
 
 class TTargetLoader {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "breakpoints.h"
 #include "dbg_session.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "watch_proxy.h"
 
@@ -104,10 +105,9 @@ void TBreakLog::Clear() {
 }
 
 bool TBreakLog::Save(const std::string& fileName) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : results) out << line << "\n";
-  out.close();
-  if (out) return true;
+  std::string text, error;
+  for (const std::string& line : results) text += line + "\n";
+  if (plat::WriteFileAtomically(fileName, text, error)) return true;
   session_.ReportError("Error saving the logging information to " + fileName);
   return false;
 }

@@ -10,6 +10,7 @@
 #include "dbg_session.h"
 #include "kx_chipr.h"
 #include "platform/clock.h"
+#include "platform/safe_file.h"
 
 namespace dbg {
 
@@ -53,13 +54,9 @@ std::vector<std::string> ListSnapshotProfiles(const std::string& folder) {
 }
 
 bool AppendSnapshotComment(const std::string& fileName, const std::vector<std::string>& lines, std::string& error) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::app);
-  out << "\nComments:\n";
-  for (const std::string& line : lines) out << "     " << line << "\n";
-  out.close();
-  if (out) return true;
-  error = "Cannot write the file " + fileName;
-  return false;
+  std::string text = "\nComments:\n";
+  for (const std::string& line : lines) text += "     " + line + "\n";
+  return plat::AppendToFile(fileName, text, error);
 }
 
 std::string NextNumberedName(const std::string& name) {
@@ -217,45 +214,47 @@ void TSnapshotWriter::Sections(std::vector<std::string>& out) {
             session_.Configure().GetOptionValue("Processor")});
 }
 
+bool TSnapshotWriter::Store(const std::string& text, std::string& error) {
+  TSnapshotSettings& s = settings_;
+  switch (s.where) {
+    case TSnapshotSettings::kPrinter: {
+      // A private file of its own, so that no other user can read or
+      // replace what is printed.
+      const std::string file = plat::WritePrivateTemporaryFile("tesk-debug-snapshot", ".txt", text, error);
+      if (file.empty()) return false;
+      if (sources_.PrintTextFile) sources_.PrintTextFile(file);
+      std::remove(file.c_str());
+      return true;
+    }
+    case TSnapshotSettings::kAppend:
+      return plat::AppendToFile(s.fileName, text, error);
+    case TSnapshotSettings::kUnique:
+      for (int guard = 0; std::filesystem::exists(s.fileName) && guard < 100000; ++guard)
+        s.fileName = NextNumberedName(s.fileName);
+      [[fallthrough]];
+    default:
+      return plat::WriteFileAtomically(s.fileName, text, error);
+  }
+}
+
 void TSnapshotWriter::WriteSnapshot() {
   auto enable = [this](bool on) {
     if (sources_.EnableSnapshotAction) sources_.EnableSnapshotAction(on);
   };
   enable(false);
-  TSnapshotSettings& s = settings_;
-  if (s.where == TSnapshotSettings::kPrinter)
-    s.fileName = (std::filesystem::temp_directory_path() / kPrinterFile).string();
-  if (s.where == TSnapshotSettings::kUnique)
-    for (int guard = 0; std::filesystem::exists(s.fileName) && guard < 100000; ++guard)
-      s.fileName = NextNumberedName(s.fileName);
-  const bool append = s.where == TSnapshotSettings::kAppend;
-  std::ofstream file(s.fileName, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
   std::vector<std::string> lines;
-  auto flush = [&] {
-    for (const std::string& line : lines) file << line << "\n";
-  };
   try {
-    if (!file) throw std::runtime_error("Cannot open the file " + s.fileName);
     Sections(lines);
-    flush();
-    file.close();
-    if (!file) throw std::runtime_error("Cannot write the file " + s.fileName);
-    if (s.where == TSnapshotSettings::kPrinter) {
-      if (sources_.PrintTextFile) sources_.PrintTextFile(s.fileName);
-      std::filesystem::remove(s.fileName);
-    }
   } catch (const TRequestUnloadException&) {
     enable(true);
     throw;
   } catch (const std::exception& e) {
-    if (file.is_open()) {
-      flush();
-      file << "**** ERROR while doing the snapshot: " << e.what() << "\n";
-      file.close();
-    } else {
-      session_.ReportError(std::string("Error while doing the snapshot. ") + e.what());
-    }
+    // What was gathered is kept, ended by the error.
+    lines.push_back(std::string("**** ERROR while doing the snapshot: ") + e.what());
   }
+  std::string text, error;
+  for (const std::string& line : lines) text += line + "\n";
+  if (!Store(text, error)) session_.ReportError("Error while doing the snapshot. " + error);
   enable(true);
 }
 

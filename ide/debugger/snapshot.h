@@ -51,9 +51,9 @@ class TSnapshotWriter {
   // A line of a session source file, or the text saying why there is none.
   std::string GetSourceLineText(int fileIndex, int line) const;
 
-  static constexpr const char* kPrinterFile = "tesk-debug-snapshot.txt";
-
  private:
+  // Writes the snapshot's text where the settings say; false with `error`.
+  bool Store(const std::string& text, std::string& error);
   // The text, section by section, into `out`.
   void Sections(std::vector<std::string>& out);
   void Status(std::vector<std::string>& out);

@@ -1,7 +1,5 @@
 #include "memo_document.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -31,15 +29,6 @@ int DecimalDigits(int n) {
   int digits = 1;
   for (; n >= 10; n /= 10) ++digits;
   return digits;
-}
-
-// The file a save writes: a symbolic link is written through, not replaced.
-std::string WriteTarget(const std::string& fullName) {
-  char* real = ::realpath(fullName.c_str(), nullptr);
-  if (!real) return fullName;
-  std::string target(real);
-  std::free(real);
-  return target;
 }
 
 }  // namespace
@@ -355,12 +344,12 @@ bool TeditorFileMemo::Save() {
     bytes = Source.Lines().Text(LineBreak);
     if (wrapped) Memo->Wrap();
   }
-  const std::string target = WriteTarget(FullName);
-  struct stat st {};
-  // The file keeps its access rights; a read-only file becomes writable.
-  const unsigned mode = ::stat(target.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) | S_IWUSR : 0644u;
+  // Through a symbolic link to the file it names; the file keeps its access
+  // rights, and a read-only file becomes writable.
+  plat::WriteOptions options;
+  options.ownerMayWrite = true;
   std::string error;
-  if (!plat::WriteFileAtomically(target, bytes, error, mode)) {
+  if (!plat::WriteFileAtomically(FullName, bytes, error, options)) {
     kx::ShowXMessageBox(FileName + " was not saved: " + error, "Error", kButtonsOk);
     return false;
   }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "memo.h"
+#include "platform/safe_file.h"
 
 namespace editor {
 
@@ -271,24 +272,10 @@ bool TAdvMemoStrings::LoadFromFile(const std::string& path, std::string* error) 
 }
 
 bool TAdvMemoStrings::SaveToFile(const std::string& path, std::string* error) const {
-  const std::string temporary = path + ".tmp~";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    const std::string text = Text();
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      if (error) *error = "Cannot write file \"" + path + "\"";
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    if (error) *error = "Cannot write file \"" + path + "\"";
-    return false;
-  }
-  return true;
+  std::string why;
+  const bool saved = plat::WriteFileAtomically(path, Text(), why);
+  if (!saved && error) *error = why;
+  return saved;
 }
 
 void* TAdvMemoStrings::Objects(int index) const {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini_file.h"
+#include "platform/safe_file.h"
 #include "run_tool.h"
+#include "small_file_system.h"
 #include "temp_dir.h"
 
 namespace {
@@ -236,6 +239,33 @@ TEST_F(VixcRun, FullDiskLeavesEveryOutputWhole) {
     const std::string& now = full.at(name);
     EXPECT_TRUE(now == bytes || now.size() == whole.at(name).size()) << "cut short: " << now.size() << " bytes";
   }
+}
+
+// The project file a compile rewrites, on a real file system that is full:
+// it keeps every entry it had (documentation entries, watches) and the run
+// fails.
+TEST_F(VixcRun, FullDiskKeepsTheProjectFileWhole) {
+  testsupport::SmallFileSystem disk(dir / "disk", 128 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string source = disk.path() + "/blink.c", project = disk.path() + "/blink.pjt";
+  std::string error;
+  ASSERT_TRUE(plat::WriteFileAtomically(source, "#device PIC12F509\nint8 a;\nvoid main(void) { a = 1; }\n", error));
+  ASSERT_EQ(Vixc({"+FB", "+CC", source}).exit_code, 0);
+  {
+    plat::IniFile ini(project);
+    ini.SetAutoSave(false);
+    ini.WriteString("Documentation", "Count", "1");
+    ini.WriteString("Documentation", "1", "readme.txt");
+    ini.WriteString("Documentation", "1T", "Read me first");
+    for (int i = 1; i <= 300; ++i) ini.WriteString("Watches", std::to_string(i), "a + " + std::to_string(i));
+    ini.UpdateFile();
+  }
+  const std::string before = testsupport::ReadFile(project);
+  ASSERT_GT(before.size(), 3000u);
+  disk.Fill();
+  const VixcResult full = Vixc({"+FB", "+CC", source});
+  EXPECT_EQ(full.exit_code, 1) << full.output;
+  EXPECT_EQ(testsupport::ReadFile(project), before);
 }
 
 TEST_F(VixcRun, RunsWithoutACompile) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "rudmar_text.h"
 
 namespace rudmar {
@@ -36,9 +38,9 @@ bool AutoCorrectList::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Parse(DefaultText());
-    std::ofstream out(path, std::ios::binary);
-    out << DefaultText();
-    return static_cast<bool>(out);
+    // Only a missing list is created; one that cannot be read stays.
+    std::string error;
+    return !plat::PathExists(path) && plat::WriteFileAtomically(path, DefaultText(), error);
   }
   std::ostringstream text;
   text << in.rdbuf();

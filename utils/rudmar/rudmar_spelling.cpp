@@ -7,6 +7,8 @@
 #include <cctype>
 #include <fstream>
 
+#include "platform/safe_file.h"
+
 namespace rudmar {
 namespace {
 
@@ -114,9 +116,8 @@ void SpellingSession::IgnoreAll(const std::string& word) { ignored_.insert(word)
 
 bool SpellingSession::Add(const std::string& word) {
   if (checker_) checker_->Add(word);
-  std::ofstream out(wordFile_, std::ios::app);
-  out << word << "\n";
-  return static_cast<bool>(out);
+  std::string error;
+  return plat::AppendToFile(wordFile_, word + "\n", error);
 }
 
 }  // namespace rudmar

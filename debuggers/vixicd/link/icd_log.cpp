@@ -10,6 +10,7 @@
 #include "icd_host.h"
 #include "kx_dirs.h"
 #include "platform/datetime.h"
+#include "platform/safe_file.h"
 #include "utility.h"
 
 namespace icd {
@@ -50,15 +51,16 @@ TDebugLog::~TDebugLog() {
 
 void TDebugLog::StartLog(const std::string& path) {
   FinishLog();
+  // A new log replaces the last one whole; its lines are then added.
+  const std::string head = "******VIXICD.DLL communication log file******\nLog created: " +
+                           DateTimeText(DriverClock().NowDateTime()) + "\n" + LibraryLine() + "\n\n\n";
+  std::string error;
   file_.clear();
-  file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file_) Raise<EICDException>("Cannot create the log file " + path);
+  if (plat::WriteFileAtomically(path, head, error, 0644, false))
+    file_.open(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!file_.is_open()) Raise<EICDException>("Cannot create the log file " + path);
   active_ = true;
   startMs_ = DriverClock().NowMs();
-  file_ << "******VIXICD.DLL communication log file******\n"
-        << "Log created: " << DateTimeText(DriverClock().NowDateTime()) << "\n"
-        << LibraryLine() << "\n\n\n";
-  file_.flush();
 }
 
 void TDebugLog::FinishLog() {

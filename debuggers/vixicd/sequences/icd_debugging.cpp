@@ -2,8 +2,6 @@
 // and steps with the executive's status byte, the stop of a run, program
 // and data breakpoints, target RAM, the stacks, pending memory changes, the
 // target's stream and the program-memory dump of the test aid.
-#include <fstream>
-
 #include "host_callbacks.h"
 #include "icd_chip_bodies.h"
 #include "icd_commands.h"
@@ -13,6 +11,7 @@
 #include "icd_slots.h"
 #include "icd_target.h"
 #include "icd_trace.h"
+#include "platform/safe_file.h"
 
 namespace icd {
 
@@ -362,18 +361,18 @@ namespace {
 
 // A text file whose byte writes come out as two upper-case hex digits and
 // a blank each.
+// The dump's text, written whole once every row is read.
 class ThexTextFile {
  public:
-  explicit ThexTextFile(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {}
-  bool IsOpen() const { return out_.is_open(); }
-  void WriteText(const std::string& text) { out_ << text; }
-  void WriteLineEnd() { out_ << "\r\n"; }
+  void WriteText(const std::string& text) { text_ += text; }
+  void WriteLineEnd() { text_ += "\r\n"; }
   void Write(const std::string& bytes) {
-    for (char b : bytes) out_ << Format("%.2X ", uint8_t(b));
+    for (char b : bytes) text_ += Format("%.2X ", uint8_t(b));
   }
+  bool Save(const std::string& path, std::string& error) const { return plat::WriteFileAtomically(path, text_, error); }
 
  private:
-  std::ofstream out_;
+  std::string text_;
 };
 
 constexpr uint32_t kDumpRow = 32;  // program-memory units a line
@@ -397,8 +396,7 @@ void DumpProgramMemory(int32_t start, int32_t count, const std::string& fileName
     return LogDumpFailure(e.what());
   }
   if (!chip) return;
-  ThexTextFile file(fileName);
-  if (!file.IsOpen()) return LogDumpFailure("cannot create " + fileName);
+  ThexTextFile file;
   // A negative count dumps nothing (as an unsigned end it would be ~4G units away).
   const uint32_t first = uint32_t(start), end = first + uint32_t(std::max(count, 0));
   const uint32_t rowBytes = chip->ToByteAddress(kDumpRow);
@@ -417,6 +415,8 @@ void DumpProgramMemory(int32_t start, int32_t count, const std::string& fileName
     else file.WriteText("******* Read Failed");
     file.WriteLineEnd();
   }
+  std::string error;
+  if (!file.Save(fileName, error)) LogDumpFailure(error);
 }
 
 }  // namespace icd

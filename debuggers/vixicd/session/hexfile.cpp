@@ -1,10 +1,10 @@
 #include "hexfile.h"
 
-#include <fstream>
 #include <vector>
 
 #include "hex_text.h"
 #include "icd_errors.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace icd {
@@ -168,8 +168,10 @@ int THEXWriter::WriteFile(const std::string& fileName, const std::string& traile
   }
   text += ":00000001FF";
   if (!trailer.empty()) text += "\r\n" + trailer;
-  std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-  if (!(file << text) || !file.flush()) Raise<EICDException>("Could not write the file " + fileName);
+  // Written beside and renamed, so a full disk never leaves a fragment that
+  // looks like a whole HEX file, nor loses the file that was there.
+  std::string error;
+  if (!plat::WriteFileAtomically(fileName, text, error)) Raise<EICDException>("Could not write the file " + fileName + " (" + error + ")");
   return 1;
 }
 

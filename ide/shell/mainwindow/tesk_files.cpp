@@ -11,6 +11,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 
 namespace shell {
@@ -156,13 +157,11 @@ bool IsInstalledFile(const std::string& file) {
 std::string CopyExample(const std::string& example, const std::string& folder, std::string& error) {
   const std::string copy = plat::JoinPath(folder, plat::NameOf(example));
   if (plat::FileExists(copy)) return copy;
-  std::error_code failed;
   plat::CreateDirectories(folder);
-  std::filesystem::copy_file(example, copy, failed);
-  if (failed) {
-    error = failed.message();
-    return "";
-  }
+  // Written beside and linked in whole: a failed copy leaves no fragment
+  // that a later open would take for the example.
+  if (!plat::CopyFileNoReplace(example, copy, error)) return "";
+  std::error_code failed;
   std::filesystem::last_write_time(copy, std::filesystem::last_write_time(example, failed), failed);
   return copy;
 }

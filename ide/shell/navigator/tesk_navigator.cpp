@@ -1,5 +1,7 @@
 #include "tesk_navigator.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -108,7 +110,7 @@ ProjectTree BuildProjectTree(std::string base) {
   }
   NavigatorNode docs = Node("", "Documentation", kNavDocFolder);
   for (const TfileObj& entry : ReadDocumentation(base + ".pjt")) {
-    NavigatorNode n = Node(entry.file, entry.title, entry.kind);
+    NavigatorNode n = Node(entry.file, DocumentationText(entry), entry.kind);
     n.obj = entry;
     docs.children.push_back(n);
   }
@@ -174,6 +176,60 @@ void SaveDocumentation(const std::string& projectFile, const std::vector<TfileOb
     ini.WriteString("Documentation", key + "E", entries[i].program);
     ini.WriteInteger("Documentation", key + "W", entries[i].kind);
   }
+}
+
+std::string DocumentationText(const TfileObj& entry) {
+  return entry.kind == kNavDocProgram ? entry.title + "  (opened by " + entry.program + ")" : entry.title;
+}
+
+namespace {
+constexpr const char* kAgreedPrograms = "Documentation Programs";
+}  // namespace
+
+std::string DocumentationProgramPath(const std::string& program, const std::string& projectFolder) {
+  const std::string name = plat::ToInternalPath(program);
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) {
+    const std::string path = plat::FullPath(plat::IsAbsolutePath(name) ? name : plat::JoinPath(projectFolder, name));
+    return plat::FileExists(path) ? path : "";
+  }
+  const std::string folders = plat::GetEnv("PATH").value_or("");
+  for (size_t from = 0; from <= folders.size();) {
+    const size_t end = std::min(folders.find(':', from), folders.size());
+    const std::string folder = folders.substr(from, end - from), path = plat::JoinPath(folder, name);
+    if (plat::IsAbsolutePath(folder) && plat::FileExists(path) && ::access(path.c_str(), X_OK) == 0) return path;
+    from = end + 1;
+  }
+  return "";
+}
+
+bool DocumentationProgramAgreed(const plat::IniFile& settings, const std::string& projectFile,
+                                const std::string& programPath) {
+  for (const long long n : NumberedKeys(settings, kAgreedPrograms)) {
+    const std::string key = std::to_string(n);
+    if (settings.ReadString(kAgreedPrograms, key) == projectFile &&
+        settings.ReadString(kAgreedPrograms, key + "E") == programPath)
+      return true;
+  }
+  return false;
+}
+
+void AgreeToDocumentationProgram(plat::IniFile& settings, const std::string& projectFile,
+                                 const std::string& programPath) {
+  if (DocumentationProgramAgreed(settings, projectFile, programPath)) return;
+  const std::string key = std::to_string(settings.ReadInteger(kAgreedPrograms, "Count", 0) + 1);
+  settings.SetAutoSave(false);
+  settings.WriteString(kAgreedPrograms, "Count", key);
+  settings.WriteString(kAgreedPrograms, key, projectFile);
+  settings.WriteString(kAgreedPrograms, key + "E", programPath);
+  settings.SetAutoSave(true);
+  settings.UpdateFile();
+}
+
+std::string DocumentationProgramQuestion(const std::string& projectFile, const TfileObj& entry,
+                                         const std::string& programPath) {
+  return "The project " + projectFile + " opens its document \"" + entry.title + "\" (" + entry.file +
+         ") with the program\n\n" + programPath + "\n\nRun this program? The answer is kept for this project.";
 }
 
 void ProjectList::Load(const plat::IniFile& settings) {

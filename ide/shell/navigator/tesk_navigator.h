@@ -71,6 +71,25 @@ std::pair<std::string, int> IdentifierLocation(const TlineData& entry, const std
 // [Documentation] of a project file: n, nT, nE, nW.
 std::vector<TfileObj> ReadDocumentation(const std::string& projectFile);
 void SaveDocumentation(const std::string& projectFile, const std::vector<TfileObj>& entries);
+// The tree's text of a documentation entry: its title, and for an entry
+// opened by a program of its own, that program.
+std::string DocumentationText(const TfileObj& entry);
+
+// A program that a project file names for a documentation entry runs only
+// once the user has seen its path and agreed to it for that project. The
+// agreements live in the user's settings ([Documentation Programs]: n the
+// project file, nE the program), never in the project file.
+// The file an entry's program stands for: a name with a '/' taken from the
+// project's folder, one without looked up in the absolute folders of PATH;
+// "" when no such program is found.
+std::string DocumentationProgramPath(const std::string& program, const std::string& projectFolder);
+bool DocumentationProgramAgreed(const plat::IniFile& settings, const std::string& projectFile,
+                                const std::string& programPath);
+void AgreeToDocumentationProgram(plat::IniFile& settings, const std::string& projectFile,
+                                 const std::string& programPath);
+// The question asked before the first run.
+std::string DocumentationProgramQuestion(const std::string& projectFile, const TfileObj& entry,
+                                         const std::string& programPath);
 
 // The recent projects of the Projects page, kept in [ProjectList].
 class ProjectList {

@@ -8,6 +8,7 @@
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "tesk_about.h"
 #include "tesk_actions.h"
@@ -86,11 +87,23 @@ void TeskPrograms::GenerateDocumentation() {
   const std::string base = host_.ProjectBase();
   const DocumentationRequest r = ToolDialogs().ShowGenerateDocumentation(base + ".pjt");
   if (r.templateFile.empty()) return;
-  std::remove(r.outputFile.c_str());
-  launcher_.Start(ProgramPath(kx::GetInstallDir(), "orvane"),
-                  {r.nolist ? "1" : "0", r.templateFile, base + ".esym", r.outputFile}, true);
-  if (plat::FileExists(r.outputFile))
-    launcher_.Start(ProgramPath(kx::GetInstallDir(), "rudmar"), {r.outputFile}, false);
+  // The generator writes a new file beside the document, which replaces the
+  // old one only once it is whole: a generator that cannot start or fails
+  // leaves the user's document as it was.
+  std::string error;
+  const std::string written = plat::UnusedNameBeside(r.outputFile, error);
+  const std::string generator = ProgramPath(kx::GetInstallDir(), "orvane");
+  const auto fail = [this](const std::string& why) { host_.ShowMessage("The documentation was not generated: " + why); };
+  if (written.empty()) return fail(error);
+  const bool busy = launcher_.Busy();
+  if (!launcher_.Start(generator, {r.nolist ? "1" : "0", r.templateFile, base + ".esym", written}, true))
+    return fail(busy ? "a program started from the IDE is still running" : generator + " cannot be started");
+  if (!plat::FileExists(written)) return;  // the generator has said why
+  if (!plat::MoveFileOver(written, r.outputFile, error)) {
+    std::remove(written.c_str());
+    return fail(error);
+  }
+  launcher_.Start(ProgramPath(kx::GetInstallDir(), "rudmar"), {r.outputFile}, false);
 }
 
 int TeskPrograms::doCoffDebugFileOpen(const std::string& coffFile) {
@@ -98,7 +111,9 @@ int TeskPrograms::doCoffDebugFileOpen(const std::string& coffFile) {
   const std::string dump = coffFile + ".txt";
   std::string message;
   int index = -1;
-  const int fd = ::open(dump.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // The viewer's output goes to a new file that replaces the old dump whole.
+  const std::string written = plat::UnusedNameBeside(dump, message);
+  const int fd = written.empty() ? -1 : ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     message = "Cannnot create the file " + dump;
   } else {
@@ -107,9 +122,11 @@ int TeskPrograms::doCoffDebugFileOpen(const std::string& coffFile) {
     process.SetOutputFile(fd);
     const bool started = plat::FileExists(tool) && process.Start(tool, {coffFile});
     if (started) process.Wait();
-    ::close(fd);
-    if (started) index = host_.OpenReadOnly(dump, plat::NameOf(dump));
-    else message = "Cannot start the coff viewer tool: " + tool;
+    const bool closed = ::close(fd) == 0;
+    if (!started) message = "Cannot start the coff viewer tool: " + tool;
+    else if (!closed || !plat::MoveFileOver(written, dump, message)) message = "Cannnot create the file " + dump;
+    else index = host_.OpenReadOnly(dump, plat::NameOf(dump));
+    if (index < 0) std::remove(written.c_str());
   }
   host_.BusyCursor(false);
   if (!message.empty()) host_.ShowMessage(message);

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "burncode.h"
 #include "icd_fixture.h"
 #include "mrulist.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "targetstate.h"
 
 namespace {
@@ -41,32 +44,33 @@ TEST_F(Burn, ANumbersOnlyPromptWantsAnIntegerAndCancelThereAborts) {
   EXPECT_EQ(dialogs.log.size(), 2u);
 }
 
-TEST_F(Burn, TheLogGetsALinePerBurnAndLosesItSilentlyWhenItCannotBeWritten) {
+TEST_F(Burn, TheLogGetsALinePerBurnAndSaysWhenItCannotBeWritten) {
   plat::FakeClock clock;
   clock.SetDateTime(45000.5);
   plat::ScopedClock scoped(&clock);
   icd::TBurnLog& log = icd::TBurnLog::Instance();
   log.SetFileName(dir / "serials.log");
-  log.Add("101", "/home/user/blink.hex");
+  std::string error;
+  EXPECT_TRUE(log.Add("101", "/home/user/blink.hex", error));
   clock.Advance(61000);
-  log.Add("102", "/home/user/blink.hex");
-  EXPECT_EQ(testsupport::ReadFile(dir / "serials.log"),
-            "15-Mar-2023 12:00:00\t/home/user/blink.hex\tID value: 101\r\n"
-            "15-Mar-2023 12:01:01\t/home/user/blink.hex\tID value: 102\r\n");
+  EXPECT_TRUE(log.Add("102", "/home/user/blink.hex", error));
+  const std::string lines = "15-Mar-2023 12:00:00\t/home/user/blink.hex\tID value: 101\r\n"
+                            "15-Mar-2023 12:01:01\t/home/user/blink.hex\tID value: 102\r\n";
+  EXPECT_EQ(testsupport::ReadFile(dir / "serials.log"), lines);
 
   for (std::string unwritable : {dir / "missing/serials.log", dir.MakeDir("folder.log")}) {
     log.SetFileName(unwritable);
-    log.Add("103", "/home/user/blink.hex");
+    error.clear();
+    EXPECT_FALSE(log.Add("103", "/home/user/blink.hex", error));
+    EXPECT_EQ(error.rfind("Cannot write " + unwritable + ": ", 0), 0u) << error;
   }
   EXPECT_FALSE(plat::PathExists(dir / "missing"));
-  if (geteuid() != 0) {
-    std::string locked = dir.MakeDir("locked");
-    chmod(locked.c_str(), 0555);
-    log.SetFileName(locked + "/serials.log");
-    log.Add("104", "/home/user/blink.hex");
-    EXPECT_FALSE(plat::PathExists(locked + "/serials.log"));
-    chmod(locked.c_str(), 0755);
-  }
+  log.SetFileName(dir / "serials.log");
+  plat::SetFileFaultHook([](plat::FileStep step) { return step == plat::FileStep::Write ? ENOSPC : 0; });
+  EXPECT_FALSE(log.Add("104", "/home/user/blink.hex", error));
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(error, "Cannot write " + (dir / "serials.log") + ": No space left on device");
+  EXPECT_EQ(testsupport::ReadFile(dir / "serials.log"), lines);
 }
 
 TEST_F(Burn, TheVoltageWarningAsksBeforeItIsDisabled) {

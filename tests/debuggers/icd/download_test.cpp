@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "connection.h"
@@ -16,7 +17,10 @@
 #include "icdprogram.h"
 #include "kx_chipr.h"
 #include "progressview.h"
+#include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "run_tool.h"
+#include "small_file_system.h"
 #include "targetloadsup.h"
 #include "targetstate.h"
 
@@ -347,6 +351,67 @@ TEST_F(Download, VoltageWarningsByUnitRevisionModeAndSupply) {
   Unit("PIC16F877A", "[DBG_READ_VDD]\nresult = 0\nerr = No target power\n");
   EXPECT_FALSE(loader.CheckTargetVoltage("VIX Mirelo64", "PIC16F877A"));
   EXPECT_EQ(windows.log.back(), "special: ICD Error: No target power");
+}
+
+// A serial number whose counter cannot be rewritten (a read-only or full
+// folder) would go into the next unit too: the download stops before
+// anything is written, says why, and a batch run ends with 1. A counter or
+// log that fails once the unit is programmed is reported the same way.
+TEST_F(Download, ASerialNumberThatCannotBeCountedOnStopsTheDownload) {
+  testsupport::SmallFileSystem disk(dir / "full", 16 * 1024);
+  const std::string header = ";BURNTIME 2000,2001 BINARY NEXT=7 LOG=burn.log\r\n;PIC16F877A\r\n";
+  const std::string hex = Hex("", header);
+  const std::string log = dir / "work/burn.log";
+  auto Batch = [&](const std::string& file) {
+    icd::TStartupOptions options = icd::ParseCommandLine({"-T" + file, "PIC16F877A", "+L"});
+    icd::TIcdProgram program(icd::Drivers(), state, options);
+    state.ClearListeners();
+    return icd::TIcdStartup(options, icd::Drivers(), program.StartupHooks(nullptr)).Run();
+  };
+  // The HEX file's folder is read-only: from the target's detection on,
+  // no file can take its new text.
+  auto ReadOnly = [this] {
+    plat::SetFileFaultHook([this](plat::FileStep s) {
+      return s == plat::FileStep::Rename && !Calls("vixmirelo DBG_GET_TARGET_NAME").empty() ? EROFS : 0;
+    });
+  };
+
+  ReadOnly();
+  script.ClearLog();
+  EXPECT_FALSE(window.DownloadFile(hex));
+  EXPECT_EQ(Calls("vixmirelo DBG_MODIFY_ROM").size() + Downloads(), 0u) << "nothing written to the unit";
+  ASSERT_FALSE(windows.log.empty());
+  EXPECT_EQ(windows.log.back(), "special: ICD Error: The serial number 7 cannot be counted on: Cannot replace " + hex +
+                                    ": Read-only file system");
+  EXPECT_EQ(NextValue(hex), "7");
+  EXPECT_FALSE(plat::PathExists(log));
+  script.ClearLog();
+  EXPECT_EQ(Batch(hex), 1);
+  EXPECT_EQ(Downloads(), 0u);
+  EXPECT_NE(ErrorText().find("The serial number 7 cannot be counted on"), std::string::npos) << ErrorText();
+
+  // Programmed, then the counter cannot be rewritten: said, and exit 1.
+  plat::SetFileFaultHook([this](plat::FileStep s) { return s == plat::FileStep::Rename && Downloads() > 0 ? EROFS : 0; });
+  EXPECT_EQ(Batch(hex), 1);
+  EXPECT_EQ(Downloads(), 1u);
+  EXPECT_NE(ErrorText().find("The serial number 7 was programmed but could not be counted on: Cannot replace " + hex),
+            std::string::npos)
+      << ErrorText();
+  EXPECT_EQ(NextValue(hex), "7");
+  plat::SetFileFaultHook(nullptr);
+
+  // The HEX file on a full disk, run through the real file system.
+  if (!disk.Mounted()) return;
+  const std::string onDisk = disk.path() + "/t.hex";
+  std::string error;
+  ASSERT_TRUE(plat::WriteFileAtomically(onDisk, kRecords + header, error)) << error;
+  disk.Fill();
+  script.ClearLog();
+  EXPECT_EQ(Batch(onDisk), 1);
+  EXPECT_EQ(Batch(onDisk), 1);
+  EXPECT_EQ(Downloads(), 0u) << "no unit gets serial 7 twice";
+  EXPECT_NE(ErrorText().find("No space left on device"), std::string::npos) << ErrorText();
+  EXPECT_EQ(testsupport::ReadFile(onDisk), kRecords + header);
 }
 
 TEST_F(Download, ABatchRunProgramsRunsAndEndsWithTheOutcome) {

@@ -3,12 +3,14 @@
 // srec_cmp), the names the directive gives, and files that are no HEX file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "hexcommentinfo.h"
 #include "icd_fixture.h"
+#include "platform/safe_file.h"
 #include "run_tool.h"
 
 namespace {
@@ -40,6 +42,7 @@ class HexHeader : public icdtest::IcdFixture {
         << testsupport::ReadFile(dir / "cmp.txt");
   }
   THexCommentInfo info;
+  std::string error;
 };
 
 TEST_F(HexHeader, TheBlocksGiveCommentSettingsLinesAndTarget) {
@@ -115,12 +118,12 @@ TEST_F(HexHeader, AQuotedNextValueIsBurntAndCountedOnInTheFile) {
   ASSERT_TRUE(info.LoadCurrentValue());
   EXPECT_EQ(info.CurrentValue, "100");
   EXPECT_TRUE(info.IsValidValue("100"));
-  info.Advance("");
+  EXPECT_TRUE(info.Advance("", error)) << error;
   EXPECT_EQ(info.NextSpec, "101");
   std::string text = testsupport::ReadFile(hex);
   EXPECT_NE(text.find(";BURNTIME 2000,2003 BINARY NEXT=\"101\" PROMPT="), std::string::npos) << text;
   ExpectSameRecords(dir / "before.hex", hex);
-  info.Advance("250");
+  EXPECT_TRUE(info.Advance("250", error)) << error;
   EXPECT_NE(testsupport::ReadFile(hex).find("NEXT=\"251\""), std::string::npos);
   EXPECT_EQ(testsupport::ReadFile(hex).size(), testsupport::ReadFile(dir / "before.hex").size());
 }
@@ -128,7 +131,7 @@ TEST_F(HexHeader, AQuotedNextValueIsBurntAndCountedOnInTheFile) {
 TEST_F(HexHeader, AnUnquotedNextValueIsCountedOnInTheFileToo) {
   const std::string hex = Hex("", ";burntime 0,1 BINARY NEXT=41\n;PIC12F509\n");
   ASSERT_TRUE(info.LoadFromFile(hex));
-  info.Advance("");
+  EXPECT_TRUE(info.Advance("", error)) << error;
   EXPECT_EQ(testsupport::ReadFile(hex), kRecords + ";burntime 0,1 BINARY NEXT=42\n;PIC12F509\n");
   THexCommentInfo again;
   ASSERT_TRUE(again.LoadFromFile(hex));
@@ -144,9 +147,9 @@ TEST_F(HexHeader, ANumberFileCountsOnAndAListFileLosesItsFirstLine) {
   EXPECT_EQ(info.NextSpec, dir / "work/numbers.txt") << "found ignoring case, beside the HEX file";
   ASSERT_TRUE(info.LoadCurrentValue());
   EXPECT_EQ(info.CurrentValue, "41");
-  info.Advance("");
+  EXPECT_TRUE(info.Advance("", error)) << error;
   EXPECT_EQ(testsupport::ReadFile(dir / "work/numbers.txt"), "42\r\nkept\r\n");
-  info.Advance("99");
+  EXPECT_TRUE(info.Advance("99", error)) << error;
   EXPECT_EQ(testsupport::ReadFile(dir / "work/numbers.txt"), "100\r\nkept\r\n");
   EXPECT_EQ(testsupport::ReadFile(hex), testsupport::ReadFile(dir / "before.hex"));
 
@@ -155,9 +158,9 @@ TEST_F(HexHeader, ANumberFileCountsOnAndAListFileLosesItsFirstLine) {
   ASSERT_TRUE(info.LoadFromFile(hex));
   ASSERT_TRUE(info.LoadCurrentValue());
   EXPECT_EQ(info.CurrentValue, "BENCH-1");
-  info.Advance("anything");
+  EXPECT_TRUE(info.Advance("anything", error)) << error;
   EXPECT_EQ(testsupport::ReadFile(dir / "work/names.txt"), "BENCH-2\n");
-  info.Advance("");
+  EXPECT_TRUE(info.Advance("", error)) << error;
   EXPECT_EQ(testsupport::ReadFile(dir / "work/names.txt"), "");
   EXPECT_FALSE(info.LoadCurrentValue()) << "an empty list";
 }
@@ -216,6 +219,40 @@ TEST_F(HexHeader, ANameOutsideTheHexFilesFolderNeedsTheUsersYes) {
   ASSERT_TRUE(info.LoadFromFile(hex));
   EXPECT_EQ(info.NextSpec, dir / "numbers.txt");
   EXPECT_EQ(info.LogFile, "/etc/serials.log");
+}
+
+// The question names the file that will be written: a link inside the
+// folder that leads out of it shows where it leads.
+TEST_F(HexHeader, TheOutsideQuestionShowsTheFileAtTheEndOfALink) {
+  const std::string outside = dir.Write("elsewhere/serials.log", "");
+  dir.MakeDir("work");
+  std::filesystem::create_symlink(outside, dir / "work/serials.log");
+  const std::string hex = Hex("", ";BURNTIME 0,1 BINARY NEXT=1 LOG=serials.log\r\n");
+  dialogs.Button(2);
+  EXPECT_FALSE(info.LoadFromFile(hex));
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"ICD: The HEX file " + hex + " names a file outside its folder:\n" +
+                                                   outside + "\n\nUse this file?"});
+}
+
+// Counting on fails (a read-only or full folder): false with the file and
+// the cause, and the files are as they were.
+TEST_F(HexHeader, ACounterThatCannotBeRewrittenIsAFailure) {
+  const std::string hex = Hex("", ";BURNTIME 0,1 BINARY NEXT=41 LOG=burn.log\n;PIC12F509\n");
+  const std::string before = testsupport::ReadFile(hex);
+  ASSERT_TRUE(info.LoadFromFile(hex));
+  EXPECT_TRUE(info.CanAdvance(error)) << error;
+  EXPECT_EQ(testsupport::ReadFile(hex), before);
+  for (plat::FileStep step : {plat::FileStep::CreateTemporary, plat::FileStep::Write, plat::FileStep::Rename}) {
+    plat::SetFileFaultHook([step](plat::FileStep s) { return s == step ? EROFS : 0; });
+    error.clear();
+    EXPECT_FALSE(info.CanAdvance(error));
+    EXPECT_NE(error.find(hex + ": Read-only file system"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(info.Advance("", error));
+    EXPECT_NE(error.find(hex + ": Read-only file system"), std::string::npos) << error;
+    plat::SetFileFaultHook(nullptr);
+    EXPECT_EQ(testsupport::ReadFile(hex), before);
+  }
 }
 
 TEST_F(HexHeader, FilesThatAreNoHexFileAreRefusedWithAMessage) {
@@ -286,7 +323,7 @@ TEST_F(CompiledHeader, ASerialNumberInProgramMemoryWithPromptAndLog) {
   ASSERT_TRUE(info.LoadCurrentValue());
   EXPECT_TRUE(info.IsValidValue(info.CurrentValue));
   std::filesystem::copy_file(hex, dir / "before.hex");
-  info.Advance("");
+  EXPECT_TRUE(info.Advance("", error)) << error;
   THexCommentInfo again;
   ASSERT_TRUE(again.LoadFromFile(hex));
   EXPECT_EQ(again.NextSpec, "101");

@@ -1,12 +1,15 @@
 // The Intel HEX reader, with srecord's srec_cat as the oracle of what a
 // file holds.
+#include <cerrno>
 #include <map>
 #include <random>
 
 #include "fixture.h"
 #include "hexfile.h"
 #include "icd_errors.h"
+#include "platform/safe_file.h"
 #include "run_tool.h"
+#include "small_file_system.h"
 #include "temp_dir.h"
 
 namespace dbgtest {
@@ -115,6 +118,40 @@ TEST(HexWriter, WritesFilesThatSrecCatReads) {
   ExpectSameImage(written, SrecImage(dir, dir / "b.hex", written.rbegin()->first + 1));
   writer.AddRecord(block);
   EXPECT_THROW(writer.WriteFile(dir.MakeDir("folder.hex"), "", false), icd::EICDException);
+}
+
+// An upload that cannot be written whole (a failing write, a full disk)
+// leaves the file that was there, not a fragment that looks like HEX.
+TEST(HexWriter, AFailedWriteKeepsTheFileThatWasThere) {
+  testsupport::TempDir dir;
+  testsupport::SmallFileSystem disk(dir / "disk", 16 * 1024);
+  const std::string folder = disk.Mounted() ? disk.path() : dir.path();
+  icd::THEXWriter writer;
+  icd::memdata block;
+  block.address = 0;
+  block.data = "\x25\x0C";
+  writer.AddRecord(block);
+  ASSERT_EQ(writer.WriteFile(folder + "/keep.hex", ";PIC16F54", false), 1);
+  const std::string kept = testsupport::ReadFile(folder + "/keep.hex");
+  auto image = [&] {
+    block.data.assign(8192, '\x3F');
+    writer.AddRecord(block);
+  };
+  image();
+  plat::SetFileFaultHook([](plat::FileStep step) { return step == plat::FileStep::Write ? ENOSPC : 0; });
+  EXPECT_THROW(writer.WriteFile(folder + "/keep.hex", ";PIC16F54", false), icd::EICDException);
+  plat::SetFileFaultHook(nullptr);
+  EXPECT_EQ(testsupport::ReadFile(folder + "/keep.hex"), kept);
+  if (!disk.Mounted()) return;
+  disk.Fill();
+  image();
+  try {
+    writer.WriteFile(folder + "/keep.hex", ";PIC16F54", false);
+    ADD_FAILURE() << "a full disk reported as written";
+  } catch (const icd::EICDException& e) {
+    EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testsupport::ReadFile(folder + "/keep.hex"), kept);
 }
 
 TEST(HexReader, EdgeCasesOfTheFormat) {

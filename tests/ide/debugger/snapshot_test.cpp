@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -173,14 +174,30 @@ TEST_F(Snapshot, RamRangeAndErrors) {
   EXPECT_EQ(Read(settings.fileName), "\n\n   Ram Data:\n\n\n   Errors:\n\n") << "only newer errors";
 }
 
+// The printed text goes through a private file of its own in the
+// temporary folder, never through a fixed name another user could have
+// put a link under; nothing is left.
 TEST_F(Snapshot, PrinterLeavesNoFile) {
+  const std::string tmp = dir.MakeDir("tmp");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  std::filesystem::create_symlink(dir / "victim", tmp + "/tesk-debug-snapshot.txt");
+  std::string printedFrom;
+  sources.PrintTextFile = [&](const std::string& file) {
+    printed = Read(file);
+    printedFrom = file;
+  };
   settings.where = dbg::TSnapshotSettings::kPrinter;
   settings.status = false;
   settings.watches = false;
   Write();
+  before ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
   EXPECT_EQ(printed, "\n\n   Rom Data:\n   0012:  row    <<<<<<\n\n");
-  EXPECT_FALSE(std::filesystem::exists(settings.fileName));
-  EXPECT_EQ(std::filesystem::path(settings.fileName).filename(), "tesk-debug-snapshot.txt");
+  EXPECT_EQ(printedFrom.rfind(tmp + "/tesk-debug-snapshot-", 0), 0u) << printedFrom;
+  EXPECT_FALSE(std::filesystem::exists(printedFrom));
+  EXPECT_FALSE(std::filesystem::exists(dir / "victim"));
+  EXPECT_EQ(settings.fileName, dir / "debuglog.txt") << "the file setting stays";
 }
 
 TEST_F(Snapshot, AFileThatCannotBeWritten) {

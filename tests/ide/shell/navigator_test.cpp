@@ -155,3 +155,36 @@ TEST(Navigator, IdentifierTreeAndWhereEntriesLive) {
   EXPECT_EQ(IdentifierLocation(*tree[4].entries[0], base), std::make_pair(dir / "p/prog.c", 0));
   EXPECT_EQ(IdentifierLocation(*tree[1].entries[1], base).first, "") << "file 5 is no file of the project";
 }
+
+// A program a project file names for a documentation entry: the tree shows
+// it, its path is what runs, and an agreement counts for one project and
+// one program only, kept in the user's settings.
+TEST(Navigator, ProgramsOfDocumentationEntries) {
+  testsupport::TempDir dir;
+  const std::string pjt = dir.Write("p/prog.pjt", "[Documentation]\nCount=1\n1=readme.txt\n1T=Read me first\n"
+                                                  "1E=/bin/sh\n1W=2\n");
+  const ProjectTree tree = BuildProjectTree(pjt);
+  ASSERT_EQ(tree.root.children[2].children.size(), 1u);
+  EXPECT_EQ(tree.root.children[2].children[0].text, "Read me first  (opened by /bin/sh)");
+
+  EXPECT_EQ(DocumentationProgramPath("/bin/sh", "/p/"), "/bin/sh");
+  EXPECT_EQ(DocumentationProgramPath("tools/view", dir / "p"), "") << "not there";
+  const std::string tool = dir.Write("p/tools/view", "");
+  EXPECT_EQ(DocumentationProgramPath("tools/view", dir / "p"), tool) << "from the project's folder";
+  const std::string sh = DocumentationProgramPath("sh", dir / "p");
+  EXPECT_TRUE(sh == "/bin/sh" || sh == "/usr/bin/sh") << "from PATH: " << sh;
+  EXPECT_EQ(DocumentationProgramPath("no-such-program-here", dir / "p"), "");
+
+  plat::IniFile settings(dir / "tesk.ini");
+  EXPECT_FALSE(DocumentationProgramAgreed(settings, pjt, "/bin/sh"));
+  AgreeToDocumentationProgram(settings, pjt, "/bin/sh");
+  AgreeToDocumentationProgram(settings, pjt, "/bin/sh");
+  EXPECT_TRUE(DocumentationProgramAgreed(plat::IniFile(dir / "tesk.ini"), pjt, "/bin/sh"));
+  EXPECT_FALSE(DocumentationProgramAgreed(settings, pjt, tool)) << "another program";
+  EXPECT_FALSE(DocumentationProgramAgreed(settings, dir / "q/prog.pjt", "/bin/sh")) << "another project";
+  EXPECT_EQ(settings.ReadInteger("Documentation Programs", "Count", 0), 1);
+  const TfileObj entry{"readme.txt", "Read me first", "sh", kNavDocProgram};
+  const std::string question = DocumentationProgramQuestion(pjt, entry, "/bin/sh");
+  EXPECT_NE(question.find("\n/bin/sh\n"), std::string::npos) << question;
+  EXPECT_NE(question.find(pjt), std::string::npos) << question;
+}

@@ -3,6 +3,8 @@
 // dialog and kept across adds, their information balloons with sizes in K,
 // the pop-up's rules on the files toolbar, and Compile unit from the
 // pop-up running the build road with the suite's compiler library.
+#include <sys/stat.h>
+
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,7 @@
 #include <filesystem>
 
 #include "doc_description.h"
+#include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "ribbon.h"
@@ -182,4 +185,50 @@ TEST_F(NavigatorWindowTest, CompileUnitRunsTheBuildRoad) {
   EXPECT_NE(std::find(outputs.begin(), outputs.end(), "prog.hex"), outputs.end());
   ASSERT_GE(nav.Identifiers().topLevelItem(1)->childCount(), 1);
   EXPECT_EQ(nav.Identifiers().topLevelItem(1)->child(0)->text(0).toStdString(), "counter");
+}
+
+// A project file that names the program opening one of its documents: the
+// tree shows the program, and a double click runs it only after the user
+// has seen its path and said yes, which the user's settings keep for that
+// project; the project file stays as it was.
+TEST_F(NavigatorWindowTest, AProgramNamedByTheProjectRunsOnlyAfterYes) {
+  Source("prog.c", "void main() {}\n");
+  const std::string ran = dir / "work/ran";
+  const std::string program = dir.Write("work/tools/show", "#!/bin/sh\necho \"$1\" >> '" + ran + "'\n");
+  ::chmod(program.c_str(), 0755);
+  dir.Write("work/readme.txt", "read me\n");
+  const std::string pjt = dir.Write("work/prog.pjt", "[PROJECT]\nTarget=prog.hex\n[Units]\nCount=1\n1=prog.c\n"
+                                                     "[Documentation]\nCount=1\n1=readme.txt\n1T=Read me first\n"
+                                                     "1E=tools/show\n1W=2\n");
+  const std::string before = testsupport::ReadFile(pjt);
+  shell_qt::Tftesknavigate& nav = OpenWithNavigator(pjt);
+  QTreeWidget& tree = nav.FilesTree();
+  ASSERT_EQ(Folder(2)->childCount(), 1);
+  EXPECT_EQ(Folder(2)->child(0)->text(0).toStdString(), "Read me first  (opened by tools/show)");
+  auto Open = [&] {
+    tree.setCurrentItem(Folder(2)->child(0));
+    nav.NavigatorCommand(0, shell_qt::Tftesknavigate::kFilesPage);
+  };
+  auto Ran = [&] {
+    for (int i = 0; i < 200 && !plat::FileExists(ran); ++i) QTest::qWait(10);
+    return plat::FileExists(ran) ? testsupport::ReadFile(ran) : "";
+  };
+  dialogs.Button(2);  // No
+  Open();
+  ASSERT_EQ(dialogs.log.size(), 1u);
+  EXPECT_EQ(dialogs.log[0].rfind("Confirm: The project " + pjt, 0), 0u) << dialogs.log[0];
+  EXPECT_NE(dialogs.log[0].find("\n" + program + "\n"), std::string::npos) << "the path that will run";
+  QTest::qWait(100);
+  EXPECT_FALSE(plat::FileExists(ran));
+  dialogs.Button(3);  // Yes
+  Open();
+  EXPECT_EQ(Ran(), "readme.txt\n");
+  std::filesystem::remove(ran);
+  Open();  // agreed for this project: no question
+  EXPECT_EQ(Ran(), "readme.txt\n");
+  EXPECT_EQ(dialogs.log.size(), 2u);
+  EXPECT_EQ(testsupport::ReadFile(pjt), before) << "the agreement is not in the project";
+  const plat::IniFile settings(kx::GetSettingsFileName());
+  EXPECT_EQ(settings.ReadString("Documentation Programs", "1"), pjt);
+  EXPECT_EQ(settings.ReadString("Documentation Programs", "1E"), program);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -157,7 +158,7 @@ TEST_F(Programs, ACancelledWizardChangesNothing) {
 TEST_F(Programs, DocumentationPassesFourArgumentsThenStartsTheRtfEditor) {
   base = dir / "my proj/main";
   const std::string output = dir / "out dir/main doc.rtf";
-  dir.Write("out dir/main doc.rtf", "stale");  // deleted before the generator runs
+  dir.Write("out dir/main doc.rtf", "stale");  // replaced once the new one is whole
   ToolDialogs().ShowGenerateDocumentation = [&](const std::string& projectFile) {
     EXPECT_EQ(projectFile, base + ".pjt");
     return DocumentationRequest{dir / "tmpl dir/my template.rtf", output, true};
@@ -166,11 +167,47 @@ TEST_F(Programs, DocumentationPassesFourArgumentsThenStartsTheRtfEditor) {
   FakeProgram("rudmar");
   MAKE_PROGRAMS();
   Run("GenDocumentationAct");
-  EXPECT_EQ(Args("Orvane"), "[1]\n[" + dir / "tmpl dir/my template.rtf" + "]\n[" + base + ".esym]\n[" + output +
-                                "]\n---\n");
+  // The generator writes a new file beside the document, which it refuses
+  // to replace.
+  const std::string args = Args("Orvane");
+  const std::string fixed = "[1]\n[" + dir / "tmpl dir/my template.rtf" + "]\n[" + base + ".esym]\n[";
+  EXPECT_EQ(args.substr(0, fixed.size()), fixed);
+  EXPECT_EQ(args.substr(fixed.size(), (dir / "out dir/.main doc.rtf.").size()), dir / "out dir/.main doc.rtf.");
   EXPECT_EQ(ReadFile(output), "made\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "out dir"), {}), 1) << "nothing left beside";
   while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Args("rudmar"), "[" + output + "]\n---\n");
+  EXPECT_EQ(log, "");
+}
+
+// The user's edited document stays until a new one is written whole: not
+// when the generator writes nothing (no symbol file), nor when it cannot
+// start because a program started before it still runs (then it says so).
+TEST_F(Programs, TheOldDocumentStaysUntilTheNewOneIsWhole) {
+  base = dir / "p/prog";
+  const std::string output = dir.Write("p/prog.rtf", "{\\rtf1 edited by the user}");
+  ToolDialogs().ShowGenerateDocumentation = [&](const std::string&) {
+    return DocumentationRequest{dir / "t.rtf", output, false};
+  };
+  FakeProgram("orvane");
+  FakeProgram("rudmar");
+  const std::string release = dir / "release";
+  FakeProgram("pelto", "while [ ! -e '" + release + "' ]; do sleep 0.02; done");
+  MAKE_PROGRAMS();
+  Run("GenDocumentationAct");
+  EXPECT_EQ(ReadFile(output), "{\\rtf1 edited by the user}");
+  EXPECT_EQ(Args("rudmar"), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "p"), {}), 1) << "nothing left beside";
+
+  Run("ActionToolsNumericConverter");
+  ASSERT_TRUE(programs.launcher().Busy());
+  Run("GenDocumentationAct");
+  dir.Write("release", "");
+  EXPECT_EQ(ReadFile(output), "{\\rtf1 edited by the user}");
+  EXPECT_EQ(log, "message The documentation was not generated: a program started from the IDE is still running;");
+  const std::string runs = Args("orvane");
+  EXPECT_EQ(runs.find("---"), runs.rfind("---")) << "one run of the generator";
+  while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 TEST_F(Programs, NoRtfEditorWhenTheGeneratorWroteNothing) {
@@ -184,6 +221,7 @@ TEST_F(Programs, NoRtfEditorWhenTheGeneratorWroteNothing) {
   MAKE_PROGRAMS();
   Run("GenDocumentationAct");
   EXPECT_EQ(Args("orvane").substr(0, 4), "[0]\n");
+  const std::string first = Args("orvane");
   EXPECT_EQ(Args("rudmar"), "");
   // The next start does not wait: the flag is set per start.
   Run("FlowChartAction");
@@ -192,7 +230,7 @@ TEST_F(Programs, NoRtfEditorWhenTheGeneratorWroteNothing) {
   ToolDialogs().ShowGenerateDocumentation = [](const std::string&) { return DocumentationRequest{}; };
   while (programs.launcher().Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   Run("GenDocumentationAct");
-  EXPECT_EQ(Args("orvane"), "[0]\n[" + dir / "t.rtf" + "]\n[" + base + ".esym]\n[" + dir / "o.rtf" + "]\n---\n");
+  EXPECT_EQ(Args("orvane"), first);
 }
 
 TEST_F(Programs, ToolDialogCommandsNeedTheirDialog) {

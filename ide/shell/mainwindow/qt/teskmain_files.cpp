@@ -353,8 +353,9 @@ void Tfteskmain::FileNewCommand() {
   std::string path;
   if (!kx::AskFileName(request, path)) return;
   path = shell::NewFileName(plat::FullPath(plat::ToInternalPath(path)));
-  if (!std::ofstream(path, std::ios::binary | std::ios::trunc)) {
-    kx::ShowErrorDialog("Cannot create " + path + ": " + std::strerror(errno));
+  std::string error;
+  if (!plat::WriteFileAtomically(path, "", error)) {
+    kx::ShowErrorDialog(error);
     return;
   }
   doopenfile(path);
@@ -380,9 +381,8 @@ void Tfteskmain::PasteToFileCommand() {
   std::string path;
   if (!kx::AskFileName(request, path)) return;
   path = shell::NewFileName(path);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!(out << editor_->Control().GetSelText()))
-    kx::ShowErrorDialog("Cannot write " + path + ": " + std::strerror(errno));
+  std::string error;
+  if (!plat::WriteFileAtomically(path, editor_->Control().GetSelText(), error)) kx::ShowErrorDialog(error);
 }
 
 // ---- closing

@@ -410,8 +410,7 @@ void Tftesknavigate::FilesCommand(int code) {
       if (n.kind == shell::kNavDocDefault) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(Text(plat::JoinPath(folder, n.file))));
       } else if (n.kind == shell::kNavDocProgram) {
-        plat::Process process;
-        if (!process.Start(n.program, {n.file}, folder)) kx::ShowErrorDialog(process.Error());
+        OpenWithProgram(n);
       } else if (n.kind == shell::kNavUnit) {
         if (callbacks.openFile) callbacks.openFile(n.file + ".c", 0);
       } else if ((n.kind == shell::kNavDocInIde || n.kind == shell::kNavSource || n.kind == shell::kNavOutput) &&
@@ -472,6 +471,22 @@ void Tftesknavigate::FilesCommand(int code) {
   }
 }
 
+void Tftesknavigate::OpenWithProgram(const shell::TfileObj& entry) {
+  const std::string folder = plat::FolderOf(base_), project = base_ + ".pjt";
+  const std::string program = shell::DocumentationProgramPath(entry.program, folder);
+  if (program.empty()) return kx::ShowErrorDialog("The program " + entry.program + " was not found.");
+  plat::IniFile settings(kx::GetSettingsFileName());
+  if (!shell::DocumentationProgramAgreed(settings, project, program)) {
+    constexpr uint8_t kYesNo = 8 | 4;
+    constexpr int kYes = 3;
+    if (kx::ShowXMessageBox(shell::DocumentationProgramQuestion(project, entry, program), "Confirm", kYesNo) != kYes)
+      return;
+    shell::AgreeToDocumentationProgram(settings, project, program);
+  }
+  plat::Process process;
+  if (!process.Start(program, {entry.file}, folder)) kx::ShowErrorDialog(process.Error());
+}
+
 void Tftesknavigate::AddDocumentation() {
   kx::FileDialogRequest request{false, "Add Documentation", "All Files|*", ""};
   std::string path;
@@ -483,6 +498,12 @@ void Tftesknavigate::AddDocumentation() {
   std::vector<shell::TfileObj> docs = shell::ReadDocumentation(base_ + ".pjt");
   docs.push_back({plat::RelativePath(path, folder), title, program, openWith});
   shell::SaveDocumentation(base_ + ".pjt", docs);
+  // The user named the program here: no question when it first runs.
+  const std::string chosen = shell::DocumentationProgramPath(program, folder);
+  if (openWith == shell::kNavDocProgram && !chosen.empty()) {
+    plat::IniFile settings(kx::GetSettingsFileName());
+    shell::AgreeToDocumentationProgram(settings, base_ + ".pjt", chosen);
+  }
   RefreshProjectTree(base_);
 }
 

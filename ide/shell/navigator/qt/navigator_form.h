@@ -75,6 +75,9 @@ class Tftesknavigate : public QDockWidget, public shell::NavigatorView {
   void FilesCommand(int code);
   void ProjectsCommand(int code);
   void AddDocumentation();
+  // Opens a documentation entry with the program it names, once the user
+  // has agreed to that program for this project.
+  void OpenWithProgram(const shell::TfileObj& entry);
   void CollapseTree();
   void RefreshUnitMenu();
   void ApplyPopupRulesToToolbar(int kind);

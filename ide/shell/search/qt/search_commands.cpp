@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 #include <filesystem>
 
 #include "editor_file.h"
 #include "kx_dirs.h"
 #include "memo_control.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "utility.h"
 
 namespace shell_qt {
@@ -22,15 +24,13 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 
-// Moves a file, replacing one of the target's name, also across file systems.
+// Moves a file, replacing one of the target's name (through a link, in
+// one step), also across file systems.
 bool MoveReplacing(const std::string& from, const std::string& to, std::string& error) {
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);
-  if (!ec) return true;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (!ec) std::filesystem::remove(from, ec);
-  if (ec) error = to + ": " + ec.message();
-  return !ec;
+  std::string bytes;
+  if (!plat::ReadWholeFile(from, bytes, error) || !plat::WriteFileAtomically(to, bytes, error)) return false;
+  std::remove(from.c_str());
+  return true;
 }
 
 }  // namespace
