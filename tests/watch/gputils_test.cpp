@@ -288,7 +288,7 @@ TEST(CoffDump, SectionHeadersAgreeWithGpvo) {
   WriteText(dir.File("c.asm"),
             "  list p=18f452\n  include <p18f452.inc>\n  config OSC=HS, WDT=OFF, LVP=OFF\n  code 0\n"
             "start:\n  bra start\n  end\n");
-  ASSERT_EQ(RunTool("gpasm", {"-c", "-o", dir.File("c.o"), dir.File("c.asm")}), 0);
+  ASSERT_EQ(RunTool("gpasm", {"-C", "-c", "-o", dir.File("c.o"), dir.File("c.asm")}), 0);
   ASSERT_EQ(RunTool("gplink", {"-c", "-o", dir.File("c.cof"), dir.File("c.o")}), 0);
   ExpectSectionsAsGpvo(dir, dir.File("c.cof"));
 
