@@ -32,7 +32,6 @@ Tfteskabout::Tfteskabout(const AboutContent& content) {
   }
   rows->setColumnStretch(1, 1);
   layout->addLayout(rows);
-  layout->addStretch();
   auto* panel = new QFrame(this);
   panel->setStyleSheet("QFrame { background: rgb(233, 233, 233); }");
   auto* panel_layout = new QGridLayout(panel);
@@ -43,7 +42,9 @@ Tfteskabout::Tfteskabout(const AboutContent& content) {
   panel_layout->addWidget(ok, 0, 1, int(content.notices.size()), 1, Qt::AlignVCenter);
   layout->addWidget(panel);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  resize(433, 403);
+  // As wide as the box always was, as high as its lines: no empty band.
+  setMinimumWidth(433);
+  resize(433, sizeHint().height());
 }
 
 }  // namespace vixc

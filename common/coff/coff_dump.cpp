@@ -306,8 +306,7 @@ void TCoff::SetName(uint8_t* nameField, const std::string& text) {
   }
 }
 
-std::string TCoff::SymbolName(const SymbolRecord& entry) const {
-  const uint8_t* field = entry.NameField();
+std::string TCoff::FieldName(const uint8_t* field) const {
   if (GetU32(field) != 0) return InlineName(field);
   return StringAt(GetU32(field + 4));
 }
@@ -354,7 +353,7 @@ void TCoff::DumpHeaders(std::ostream& out) const {
   for (const tSectionInfo& s : sections_) {
     const SectionHeader& h = s.header;
     out << "Section Header:\n"
-        << "s_name=" << InlineName(h.s_name.data()) << "\n"
+        << "s_name=" << FieldName(h.s_name.data()) << "\n"
         << "s_paddr=" << FormatHex8(h.s_paddr) << "\n"
         << "s_vaddr=" << FormatHex8(h.s_vaddr) << "\n"
         << "s_size=" << FormatHex8(h.s_size) << "\n"

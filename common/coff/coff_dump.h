@@ -84,7 +84,10 @@ class TCoff : public TCoffBase {
   size_t StringCount() const { return strings_.size(); }
   uint32_t AddString(const std::string& text);
 
-  std::string SymbolName(const SymbolRecord& entry) const;
+  // The text of an 8-byte name field: inline, or through the string table
+  // when its first four bytes are 0.
+  std::string FieldName(const uint8_t* nameField) const;
+  std::string SymbolName(const SymbolRecord& entry) const { return FieldName(entry.NameField()); }
   const SymbolRecord& Symbol(int64_t index) const;
   // A linker moves symbols and patches sections in place; both throw
   // TCoffError for an index out of range, as their read-only forms do.

@@ -319,12 +319,7 @@ void REPORT_LINKER_DIAGNOSTIC(uint8_t code, const std::vector<std::string>& args
   REPORT_DIAGNOSTIC(code, kPosFormatted);
 }
 
-std::string SECTION_NAME(const coff::TCoff& file, const uint8_t* field) {
-  if (coff::GetU32(field) == 0) return file.StringAt(coff::GetU32(field + 4));
-  size_t n = 0;
-  while (n < 8 && field[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(field), n);
-}
+std::string SECTION_NAME(const coff::TCoff& file, const uint8_t* field) { return file.FieldName(field); }
 
 void IMPORT_COFF_FILE(const std::string& path) {
   if (!Imports()) {

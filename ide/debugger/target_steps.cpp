@@ -495,8 +495,12 @@ bool TTargetSteps::LoadSymbolFile(TWatchProxy& watch) {
   const std::string base = session_.ProjectBasePath();
   switch (session_.ProjectDebugFormat()) {
     case 3:
-      if (watch.VIXWATCH_LOAD_COD(2, (base + ".cod").c_str()) == 1) return true;
-      session_.ReportError("Can not read .COD file.");
+      switch (watch.VIXWATCH_LOAD_COD(2, (base + ".cod").c_str())) {
+        case 1: return true;
+        case 2: session_.ReportError("Can not read .COD file: it was not written by this suite's compiler."); break;
+        case 3: session_.ReportError("Can not read .COD file: it was written by an older compiler; compile again."); break;
+        default: session_.ReportError("Can not read .COD file."); break;
+      }
       return false;
     case 4: {
       const std::string file = base + ".cof";

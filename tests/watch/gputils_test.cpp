@@ -8,6 +8,7 @@
 
 #include "fixtures.h"
 #include "programs.h"
+#include "coff_dump.h"
 #include "watch_library.h"
 
 using namespace watchtest;
@@ -224,6 +225,83 @@ TEST_F(GputilsFiles, CoffLineQueriesAgreeWithGpvo) {
   uint32_t stack[1] = {0};
   char out[64];
   EXPECT_EQ(lib.InterpretStack(0, 0, stack, out, sizeof out), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Name, physical address, size, relocations, line numbers and flags of each
+// section, as gpvo prints them and as the COFF dump does.
+using SectionRows = std::vector<std::string>;
+
+SectionRows GpvoSections(const std::string& text) {
+  SectionRows rows;
+  std::istringstream in(text);
+  std::map<std::string, std::string> fields;
+  static const std::regex field(R"(^(Name|Physical address|Size of Section|Number of Relocations|Number of Line Numbers|Flags)\s+(\S+)$)");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, field)) continue;
+    fields[m[1]] = m[2];
+    if (m[1] == "Flags")
+      rows.push_back(fields["Name"] + " " + std::to_string(std::stoul(fields["Physical address"], nullptr, 0)) + " " +
+                     fields["Size of Section"] + " " + fields["Number of Relocations"] + " " +
+                     fields["Number of Line Numbers"] + " " + std::to_string(std::stoul(m[2], nullptr, 0)));
+  }
+  return rows;
+}
+
+SectionRows DumpSections(const std::string& text) {
+  SectionRows rows;
+  std::istringstream in(text);
+  std::map<std::string, std::string> fields;
+  static const std::regex field(R"(^(s_name|s_paddr|s_size|s_nreloc|s_nlnno|s_flags)=(.*)$)");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, field)) continue;
+    fields[m[1]] = m[2];
+    if (m[1] == "s_flags")
+      rows.push_back(fields["s_name"] + " " + std::to_string(std::stoul(fields["s_paddr"], nullptr, 0)) + " " +
+                     std::to_string(std::stoul(fields["s_size"], nullptr, 0)) + " " + fields["s_nreloc"] + " " +
+                     fields["s_nlnno"] + " " + std::to_string(std::stoul(m[2], nullptr, 0)));
+  }
+  return rows;
+}
+
+void ExpectSectionsAsGpvo(const TempDir& dir, const std::string& cof) {
+  ASSERT_EQ(RunTool("gpvo", {cof}, dir.File("gpvo.txt")), 0);
+  coff::TCoff reader;
+  reader.LoadFile(cof);
+  std::ostringstream dump;
+  reader.DumpHeaders(dump);
+  const SectionRows theirs = GpvoSections(ReadText(dir.File("gpvo.txt")));
+  ASSERT_FALSE(theirs.empty());
+  EXPECT_EQ(DumpSections(dump.str()), theirs);
+}
+
+// Section names longer than eight characters live in the string table: a
+// PIC18 program's configuration sections as gplink names them, and the
+// constant tables of a program our compiler wrote.
+TEST(CoffDump, SectionHeadersAgreeWithGpvo) {
+  TempDir dir;
+  WriteText(dir.File("c.asm"),
+            "  list p=18f452\n  include <p18f452.inc>\n  config OSC=HS, WDT=OFF, LVP=OFF\n  code 0\n"
+            "start:\n  bra start\n  end\n");
+  ASSERT_EQ(RunTool("gpasm", {"-C", "-c", "-o", dir.File("c.o"), dir.File("c.asm")}), 0);
+  ASSERT_EQ(RunTool("gplink", {"-c", "-o", dir.File("c.cof"), dir.File("c.o")}), 0);
+  ExpectSectionsAsGpvo(dir, dir.File("c.cof"));
+
+  WriteText(dir.File("t.c"),
+            "#device PIC16F54\nconst int8 table[4] = {3, 1, 4, 1};\nint8 x, i;\n"
+            "void main() { for (i = 0; i < 4; i++) x += table[i]; }\n");
+  ASSERT_EQ(RunTool(SUITE_ROOT_DIR "/Vixc", {"+CC", "+DF", dir.File("t.c")}), 0) << ReadText(dir.File("t.err"));
+  ExpectSectionsAsGpvo(dir, dir.File("t.cof"));
+  std::ostringstream dump;
+  coff::TCoff reader;
+  reader.LoadFile(dir.File("t.cof"));
+  reader.DumpHeaders(dump);
+  EXPECT_NE(dump.str().find("s_name=.romdata1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -123,9 +123,14 @@ int TeskPrograms::doCoffDebugFileOpen(const std::string& coffFile) {
     const bool started = plat::FileExists(tool) && process.Start(tool, {coffFile});
     if (started) process.Wait();
     const bool closed = ::close(fd) == 0;
-    if (!started) message = "Cannot start the coff viewer tool: " + tool;
-    else if (!closed || !plat::MoveFileOver(written, dump, message)) message = "Cannnot create the file " + dump;
-    else index = host_.OpenReadOnly(dump, plat::NameOf(dump));
+    if (!started) {
+      message = "Cannot start the coff viewer tool: " + tool;
+    } else if (!closed || !plat::MoveFileOver(written, dump, message)) {
+      message = "Cannnot create the file " + dump;
+    } else {
+      host_.TakeNewText(dump);
+      index = host_.OpenReadOnly(dump, plat::NameOf(dump));
+    }
     if (index < 0) std::remove(written.c_str());
   }
   host_.BusyCursor(false);
@@ -138,6 +143,7 @@ int TeskPrograms::doDebugFileOpen(const std::string& codFile) {
   const std::string list = (dot == std::string::npos ? codFile : codFile.substr(0, dot)) + ".lst";
   const std::string dump = codFile + ".txt";
   ToolDialogs().DumpCodFile(codFile, dump, list, false);
+  host_.TakeNewText(dump);
   return host_.OpenReadOnly(dump, plat::NameOf(codFile));
 }
 
@@ -235,6 +241,7 @@ void TeskPrograms::Install(ActionSet& a) {
   if (h.CompareFiles)
     a.SetHandler("ActionToolsFileCompare", [this] {
       const std::string file = ToolDialogs().CompareFiles();
+      if (!file.empty()) host_.TakeNewText(file);
       if (const int index = file.empty() ? -1 : host_.OpenFile(file); index >= 0) host_.ShowPlain(index);
     });
   if (h.ShowSupportInfo)

@@ -56,6 +56,9 @@ struct ProgramHost {
   std::function<void(int index)> ShowPlain;
   // Opens a file read-only under a tab caption; the index, or -1.
   std::function<int(const std::string& file, const std::string& caption)> OpenReadOnly;
+  // A file the IDE's own tool has just rewritten: an open document of it
+  // takes the new text without asking.
+  std::function<void(const std::string& file)> TakeNewText;
   std::function<void(bool on)> BusyCursor;
   std::function<void(const std::string& message)> ShowMessage;
 };

@@ -82,7 +82,13 @@ bool ProjectState::SetProject(std::string name) {
   ProjectName = plat::NameOf(full);
   ProjectDir = plat::FolderOf(full);
   kx::SetProjectDir(ProjectDir);
-  DropTail(ProjectName, ".c");
+  // A source, or one of the files a compile writes beside the project (a
+  // statistics or list file opened first): the project is its base name.
+  for (std::string_view tail : {".c", ".sta", ".lst", ".sym", ".esym", ".err", ".tre", ".hex", ".cof", ".cod"})
+    if (EndsWithIgnoreCase(ProjectName, tail)) {
+      DropTail(ProjectName, tail);
+      break;
+    }
   MainFileName = ProjectName;
   ProjectLinked = false;
   if (plat::FileExists(ProjectFile())) {

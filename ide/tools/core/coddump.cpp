@@ -77,6 +77,11 @@ class Dump {
 
  private:
   static uint16_t U16(const Block& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+  // An address of the directory page's 64K range: four hex digits in the
+  // first range, the range's high word in front of them in the others.
+  static std::string Address(const Block& dir, uint16_t low) {
+    return HexText(uint32_t(U16(dir, 439)) << 16 | low, 4);
+  }
   // A short string of at most `width` characters at `at`, inside the block.
   static std::string Str(const Block& b, size_t at, size_t width) {
     const size_t length = std::min<size_t>({b[at], width, kBlock - at - 1});
@@ -138,7 +143,9 @@ class Dump {
     Line("");
     Line("Source path:  " + Str(d, 256, 63));
     const uint16_t time = U16(d, 328);
-    Line("Date/Time:    " + Date(d) + "  " + std::to_string(time / 100) + ":" + std::to_string(time % 100));
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "%u:%02u", unsigned(time / 100), unsigned(time % 100));
+    Line("Date/Time:    " + Date(d) + "  " + clock);
     Line("Compiler:     " + Str(d, 350, 11) + "  " + Str(d, 330, 19) + "  " + Str(d, 362, 63) +
          "  COD type=" + std::to_string(U16(d, 451)));
     Line("Address base: " + HexText(U16(d, 439), 4) + "0000");
@@ -179,7 +186,7 @@ class Dump {
         const uint16_t start = U16(b, 4 * e), end = U16(b, 4 * e + 2);
         if (e > 0 && start == 0 && end == 0) break;
         for (uint32_t a = start; a <= end && end >= start; ++a) mapped_[a] = true;
-        Line(Right(std::to_string(index), 4) + ": " + Right(HexText(start, 4), 8) + Right(HexText(end, 4), 8));
+        Line(Right(std::to_string(index), 4) + ": " + Right(Address(d, start), 8) + Right(Address(d, end), 8));
       }
       index = ((index + 127) / 128) * 128;
     }
@@ -350,7 +357,7 @@ class Dump {
             "DEFINITION ", "INTERRUPT_START ", "FUNCTION_START ", "SOURCE_LINE "};
         for (int bit = 0; bit < 8; ++bit)
           if (flags & (1 << bit)) flagNames += kFlags[bit];
-        Line("Code Address: " + HexText(unsigned(r[4] | r[5] << 8), 4) + " Flags: " + flagNames);
+        Line("Code Address: " + Address(d, uint16_t(r[4] | r[5] << 8)) + " Flags: " + flagNames);
         std::string listColumn = "List File:   " + std::to_string(counter);
         listColumn += std::string(listColumn.size() < 21 ? 21 - listColumn.size() : 1, ' ');
         Line(listColumn + "> " + current);

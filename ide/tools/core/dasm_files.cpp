@@ -68,6 +68,10 @@ long JumpTarget14(const Image14& image, size_t p, bool mode14) {
 
 namespace {
 
+// Configuration, ID and data words lie above the program memory of the
+// family's largest part: they are data, not instructions.
+size_t LastProgramWord(bool mode14) { return mode14 ? 0x1FFF : 0x7FF; }
+
 bool Failed(const std::string& file, const std::string& what, std::string& error) {
   error = "Cannot disassemble " + file + ": " + what;
   return false;
@@ -90,7 +94,7 @@ bool LoadImage14(const std::string& bytes, bool hex, Image14& image, std::string
 
 std::vector<bool> LabelTargets14(const Image14& image, bool mode14) {
   std::vector<bool> marks(2 * kImage14Words, false);
-  for (size_t p = 0; p < image.size(); ++p)
+  for (size_t p = 0; p < image.size() && p <= LastProgramWord(mode14); ++p)
     if (const long t = JumpTarget14(image, p, mode14); t >= 0 && size_t(t) < marks.size()) marks[size_t(t)] = true;
   return marks;
 }
@@ -103,7 +107,7 @@ std::string Listing14(const Image14& image, const Listing14Options& options) {
   for (size_t p = 0; p < image.size(); ++p) {
     const uint16_t word = image[p];
     if (word == 0xFFFF) continue;
-    if (p > 0x1FFF) {
+    if (p > LastProgramWord(options.mode14)) {
       out += HexText(uint32_t(p), 4) + ": " + HexText(word, 4) + "\r\n";
       continue;
     }

@@ -1,5 +1,7 @@
 #include "file_compare.h"
 
+#include <algorithm>
+
 #include <filesystem>
 #include <unordered_map>
 
@@ -228,7 +230,10 @@ bool CFileCompare::Execute(std::string& error) {
   } else {
     BuildIds();
     write("Comparing " + file1_ + " and " + file2_);
-    for (const std::string& line : ResultLines()) write(line);
+    const std::vector<std::string> lines = ResultLines();
+    const bool same = std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("  ", 0) == 0; });
+    if (same) write("Files are identical");
+    for (const std::string& line : lines) write(line);
   }
   std::string writeError;
   if (!plat::WriteFileAtomically(resultFile_, text, writeError)) {

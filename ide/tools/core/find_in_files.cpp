@@ -29,8 +29,12 @@ bool SearchStatus::Show(const std::string& text, int count) {
 
 std::string FindResultLine(const std::string& file, uint32_t line, size_t column, size_t length,
                            const std::string& text) {
+  // A line of a binary file may hold NUL bytes, which would end the row
+  // where it is shown: each becomes a blank, so the columns stay.
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '\0', ' ');
   return "... \"" + file + "\" Line " + std::to_string(line) + "(" + std::to_string(column) + "," +
-         std::to_string(column + length) + "): " + text;
+         std::to_string(column + length) + "): " + shown;
 }
 
 FileSearch::FileSearch(std::string text, bool ignoreCase, Hooks hooks)

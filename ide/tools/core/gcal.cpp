@@ -17,6 +17,11 @@ constexpr uint32_t k14000Table = 0x0FC0;
 
 bool Is14000(const std::string& name) { return name.find("14000") != std::string::npos; }
 
+bool NoCalibration(const std::string& what, std::string& error) {
+  error = "the file holds no calibration " + what + ". Nothing was written.";
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> CalibrationParts(kx::DeviceSet families) {
@@ -55,7 +60,6 @@ bool ReadCalibrationWords(const std::string& hexText, uint32_t first, uint32_t l
         seen.erase(word);
       },
       error);
-  for (uint32_t w = first; w <= last; ++w) words.try_emplace(w, uint16_t(0));
   return read;
 }
 
@@ -82,6 +86,7 @@ bool CalibrationIncludeText(const std::string& partName, const std::string& hexT
   text.clear();
   if (Is14000(partName)) {
     if (!ReadCalibrationWords(hexText, k14000Table, k14000Table + 63, w, error)) return false;
+    if (w.empty()) return NoCalibration("data at 0x0FC0 to 0x0FFF", error);
     static const char* const kNames[4] = {" // Kref=", " // Kbg=", " // Ktherm=", " // Ktc="};
     for (uint32_t k = 0; k < 5; ++k) {
       const uint32_t at = k14000Table + 4 * k;
@@ -98,6 +103,7 @@ bool CalibrationIncludeText(const std::string& partName, const std::string& hexT
   }
   const uint32_t address = (part.ProgramWords() & 0xFFFF) - 1;
   if (!ReadCalibrationWords(hexText, address, address, w, error)) return false;
+  if (w.empty()) return NoCalibration("word at 0x" + HexText(address, 4), error);
   text = "#rom 0x" + HexText(address, 4) + "={0x" + HexText(w[address], 4) + "}\r\n";
   return true;
 }

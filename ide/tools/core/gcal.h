@@ -16,9 +16,9 @@ namespace tools {
 // (its name holds "14000"), in file order.
 std::vector<std::string> CalibrationParts(kx::DeviceSet families);
 
-// The words `first` to `last` of a HEX text, low byte first; a word keeps
-// the first non-zero value the file gives it, 0 when it gives none. False
-// with `error` when the text is no Intel HEX.
+// The words `first` to `last` that a HEX text holds, low byte first; a word
+// keeps the first non-zero value the file gives it; a word the file does not
+// give is not in `words`. False with `error` when the text is no Intel HEX.
 bool ReadCalibrationWords(const std::string& hexText, uint32_t first, uint32_t last,
                           std::map<uint32_t, uint16_t>& words, std::string& error);
 
@@ -29,8 +29,10 @@ std::string CalibrationConstantText(uint32_t pattern);
 
 // The include file for the part: one "#rom" line of the last program word
 // (its calibration word), or for the PIC14000 kind the five lines of its
-// calibration constants at 0x0FC0. False with `error` when the part is not
-// in the database or the HEX text cannot be read.
+// calibration constants at 0x0FC0 (words the image lacks of that table are
+// 0). False with `error` when the part is not in the database, the HEX text
+// cannot be read or it holds no calibration word: a zero word written in
+// its place would erase the part's calibration.
 bool CalibrationIncludeText(const std::string& partName, const std::string& hexText, std::string& text,
                             std::string& error);
 

@@ -10,6 +10,7 @@
 #include "bad_database.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "run_tool.h"
 #include "target_fixture.h"
 
 namespace {
@@ -381,6 +382,17 @@ TEST_F(TargetSteps, SymbolsOfEachFormatAndTheirFailures) {
     EXPECT_EQ(dialogs.log, std::vector<std::string>{row.message});
     EXPECT_EQ(int(session->SessionState()), int(dbg::dsNotReady));
   }
+  // The debug file of another toolchain loads, but its symbols are not ours
+  // to read: the message says so.
+  dir.Write("p.asm", "  list p=12f508\n  org 0\nstart:\n  goto start\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir.path(), "gpasm", "-p", "12f508", "p.asm"}, dir / "gpasm.out"), 0)
+      << testsupport::ReadFile(dir / "gpasm.out");
+  view.debugFormat = 3;
+  dialogs.log.clear();
+  session->SetSessionState(dbg::dsHalted);
+  steps->LoadDebugSymbols();
+  EXPECT_EQ(dialogs.log,
+            std::vector<std::string>{"error: Can not read .COD file: it was not written by this suite's compiler."});
 }
 
 // Each format of the same program: the session reaches dsHalted, the code's

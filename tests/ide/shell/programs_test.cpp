@@ -46,6 +46,7 @@ class Programs : public ::testing::Test {
       log += "view " + f + " as " + caption + ";";
       return 1;
     };
+    host.TakeNewText = [this](const std::string& f) { log += "fresh " + f + ";"; };
     host.BusyCursor = [this](bool on) { log += on ? "busy;" : "idle;"; };
     host.ShowMessage = [this](const std::string& m) { log += "message " + m + ";"; };
   }
@@ -261,7 +262,7 @@ TEST_F(Programs, ToolDialogCommandsNeedTheirDialog) {
   more.Execute(FindAction("ActionViewFuses"));
   more.Execute(FindAction("ActionToolsFileCompare"));
   more.Execute(FindAction("ActionToolsFileCompare"));
-  EXPECT_EQ(log, "open /p/main.dis;close all;open " + dir / "sx/main.c" + ";fuses /p/main.pjt;open /p/compare.$$$;plain 0;");
+  EXPECT_EQ(log, "open /p/main.dis;close all;open " + dir / "sx/main.c" + ";fuses /p/main.pjt;fresh /p/compare.$$$;open /p/compare.$$$;plain 0;");
 }
 
 TEST_F(Programs, CodViewDumpsBesideTheFileUnderItsName) {
@@ -272,7 +273,7 @@ TEST_F(Programs, CodViewDumpsBesideTheFileUnderItsName) {
   MAKE_PROGRAMS();
   Run("ActionViewCOD");
   const std::string cod = base + ".COD";
-  EXPECT_EQ(log, cod + "|" + cod + ".txt|" + base + ".lst|0;view " + cod + ".txt as main.COD;");
+  EXPECT_EQ(log, cod + "|" + cod + ".txt|" + base + ".lst|0;fresh " + cod + ".txt;view " + cod + ".txt as main.COD;");
   // A compile for COFF: the COFF file is shown instead of a missing .COD.
   dir.Write("p/main.cof", "");
   log.clear();
@@ -356,7 +357,7 @@ TEST_F(Programs, CoffViewShowsWhatGpvoShows) {
   MAKE_PROGRAMS();
   Run("ActionViewCOFF");
   const std::string dump = base + ".COF.txt";
-  EXPECT_EQ(log, "busy;view " + dump + " as main.COF.txt;idle;");
+  EXPECT_EQ(log, "busy;fresh " + dump + ";view " + dump + " as main.COF.txt;idle;");
   const std::string text = ReadFile(dump);
   for (const std::string& name : names) EXPECT_NE(text.find(name), std::string::npos) << name;
 }

@@ -96,6 +96,16 @@ TEST_F(ProjectTest, SetProjectAndMainFile) {
   EXPECT_TRUE(p.SetProject(""));
   EXPECT_FALSE(p.IsOpen());
   EXPECT_EQ(ProjectStatusText(p), "");
+  // A file the compile wrote beside the project, opened first: the project
+  // is its base name, not "p6.sta".
+  for (const char* output : {"p/p6.sta", "p/p6.LST", "p/p6.esym"}) {
+    p.SetProject("");
+    EXPECT_TRUE(p.SetProject(dir / output)) << output;
+    EXPECT_EQ(p.ProjectName, "p6") << output;
+    EXPECT_EQ(ProjectStatusText(p), "Pjt: p6") << output;
+  }
+  p.SetProject(dir / "p/notes.txt");
+  EXPECT_EQ(p.ProjectName, "notes.txt") << "other files keep their whole name";
 }
 
 TEST_F(ProjectTest, ActionGroupsFollowTheOutputFiles) {

@@ -61,7 +61,7 @@ CodFacts FromGpvc(const std::string& text, bool byteAddresses) {
     }
     if (section.rfind("Long", 0) == 0 && std::regex_search(line, m, symbol)) f.longSymbols[m[1]] = Hex(m[2]) & 0xFFFF;
     if (section.rfind("Line", 0) == 0 && std::regex_search(line, m, entry))
-      f.lineEntries.push_back(m[1].str() + " " + std::to_string(Hex(m[2]) & 0xFFFF) + " " + std::to_string(Hex(m[3])));
+      f.lineEntries.push_back(m[1].str() + " " + std::to_string(Hex(m[2])) + " " + std::to_string(Hex(m[3])));
   }
   for (auto [first, last] : used) {
     if (!byteAddresses) first *= 2, last = 2 * last + 1;
@@ -74,7 +74,7 @@ CodFacts FromDump(const std::string& text) {
   CodFacts f;
   static const std::regex code(R"(^([0-9A-F]{2})([0-9A-F]{4}): (.*)$)"),
       symbol(R"(^\s*\d+: +\S*\(\d+\) +([0-9A-F]{4}) {6}(\S+)$)"),
-      address(R"(^Code Address: ([0-9A-F]{4}) Flags: ?(.*)$)"), source(R"(^Source file: \d+:(\d+))");
+      address(R"(^Code Address: ([0-9A-F]{4,6}) Flags: ?(.*)$)"), source(R"(^Source file: \d+:(\d+))");
   static const char* const kFlags[8] = {"ASSERT",     "NO_CODE",         "NO_LIST_LINE",   "CONSTANTS_IN_CODE",
                                         "DEFINITION", "INTERRUPT_START", "FUNCTION_START", "SOURCE_LINE"};
   std::string section, entryAddress, entryFlags;
@@ -134,10 +134,9 @@ void CompareWithGpvc(const testsupport::TempDir& dir, const std::string& cod, si
     EXPECT_EQ(o.at("Address base"), g.at("High word of 64k address") + "0000");
     EXPECT_EQ(Collapsed(o.at("Compiler")).rfind(Collapsed(g.at("Compiler") + " " + g.at("Compiler version")), 0), 0u)
         << o.at("Compiler");
-    // gpvc writes the time with two digits each, the dump as numbers.
+    // gpvc writes the hours with two digits, the dump as a number.
     const std::string time = g.at("Time");
-    const std::string expected =
-        std::to_string(std::stoi(time.substr(0, 2))) + ":" + std::to_string(std::stoi(time.substr(3)));
+    const std::string expected = std::to_string(std::stoi(time.substr(0, 2))) + ":" + time.substr(3);
     EXPECT_EQ(Collapsed(o.at("Date/Time")), Collapsed(g.at("Date") + " " + expected));
   }
   EXPECT_FALSE(theirs.words.empty());
@@ -178,6 +177,26 @@ TEST(CodDump, GpasmFileOfTwoPagesAgreesWithGpvc) {
   CompareWithGpvc(dir, dir / "f.cod", 2, true);
 }
 
+// gplink's file of a PIC18 program with configuration words: a second
+// directory page for the range 0x300000, whose rows and line entries keep
+// their high address word.
+TEST(CodDump, LinkersFileWithConfigurationWordsAgreesWithGpvc) {
+  testsupport::TempDir dir;
+  dir.Write("t.asm",
+            "  list p=18f452\n  include <p18f452.inc>\n  config OSC=HS, WDT=OFF, LVP=OFF\n  udata\ncnt res 1\n"
+            "  code 0\nstart:\n  movlw 5\n  movwf cnt, A\nloop:\n  decfsz cnt, f, A\n  bra loop\n  bra start\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir.path(), "gpasm", "-c", "t.asm"}, dir / "gpasm.out"), 0)
+      << ReadFile(dir / "gpasm.out");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir.path(), "gplink", "-o", "t.hex", "t.o"}, dir / "gplink.out"), 0)
+      << ReadFile(dir / "gplink.out");
+  CompareWithGpvc(dir, dir / "t.cod", 2, true);
+  std::string error;
+  ASSERT_TRUE(tools::DumpCodFile(dir / "t.cod", dir / "dump.txt", dir / "t.lst", false, error)) << error;
+  const std::string dump = ReadFile(dir / "dump.txt");
+  EXPECT_NE(dump.find("Code Address: 300001 "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("  300000  300003"), std::string::npos) << "the memory map of the second range";
+}
+
 TEST(CodDump, CompilersFileAgreesWithGpvc) {
   testsupport::TempDir dir;
   const std::string c = dir.Write("prog.c",
@@ -200,7 +219,7 @@ TEST(CodDump, CompilersFileAgreesWithGpvc) {
   CompareWithGpvc(dir, dir / "prog.cod", pages);
 }
 
-// A COD file made for the dump's own rules: the time 905 as 9:5, the words
+// A COD file made for the dump's own rules: the time 905 as 9:05, the words
 // of the code block outside the memory map as "---- ", a first short
 // symbol, the source file found by its bare name beside the COD file, and
 // a directory chain that comes back to its first page.
@@ -229,7 +248,7 @@ TEST(CodDump, RulesOfTheDump) {
   cod[1536 + 13] = 4;
   put16(1536 + 14, 0x20);
   const std::string text = tools::CodDumpText(cod, "/nonexistent", "", false, false);
-  EXPECT_NE(text.find("Date/Time:    01Jan26  9:5\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Date/Time:    01Jan26  9:05\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("000000: 0A05 ---- ---- ---- ---- ---- ---- ---- \r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("   0:   BYTE(4)    0020      x\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("   Block   0 Range: 000000 to 00FFFF\r\n"), std::string::npos);

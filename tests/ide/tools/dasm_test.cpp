@@ -272,6 +272,13 @@ TEST(FileDisassembler, LinesOfTheThreeNumberFormats) {
   tools::Image14 config(tools::kImage14Words, 0xFFFF);
   config[0x2007] = 0x3F72;
   EXPECT_EQ(tools::Listing14(config, options), "2007: 3F72\r\n");
+  // A 12-bit part's configuration word lies above its program memory (at
+  // 0xFFF): data, as gpdasm lists it, not an XORLW.
+  tools::Listing14Options baseline = options;
+  baseline.mode14 = false;
+  tools::Image14 config12(tools::kImage14Words, 0xFFFF);
+  config12[0xFFF] = 0x0FD5;
+  EXPECT_EQ(tools::Listing14(config12, baseline), "0FFF: 0FD5\r\n");
 }
 
 // A program of four pages compiled by Vixc: the label pass's targets, with

@@ -109,6 +109,7 @@ TEST(DifferenceEngine, ShortestScriptOnRandomArrays) {
 struct Outcome {
   std::vector<std::string> lines;  // of the result, without the "Comparing" line
   int deleted = 0, inserted = 0;
+  bool identical = false;  // the result says "Files are identical" after that line
 };
 
 Outcome Compare(const std::string& f1, const std::string& f2, const CompareOptions& options, bool ok = true) {
@@ -122,6 +123,10 @@ Outcome Compare(const std::string& f1, const std::string& f2, const CompareOptio
   while (std::getline(in, line)) {
     EXPECT_EQ(line.back(), '\r');
     line.pop_back();
+    if (line == "Files are identical" && out.lines.empty() && !out.identical) {
+      out.identical = true;
+      continue;
+    }
     out.deleted += line.rfind("D <! ", 0) == 0;
     out.inserted += line.rfind("I !> ", 0) == 0;
     out.lines.push_back(line);
@@ -160,6 +165,7 @@ TEST(FileCompare, CountsAndSidesAgreeWithDiff) {
     const Outcome o = Compare(f1, f2, options);
     ASSERT_EQ(o.deleted, deleted) << round;
     ASSERT_EQ(o.inserted, inserted) << round;
+    EXPECT_EQ(o.identical, deleted + inserted == 0) << round;
     EXPECT_EQ(Side(o, 'D'), t1);
     if (!ignoreCase) {
       EXPECT_EQ(Side(o, 'I'), t2);
@@ -172,12 +178,15 @@ TEST(FileCompare, LinesAreTrimmedAndDistinctTextsNeverMeet) {
   // "ae" and "cd" have one sum of weighted codes: they must still differ.
   Outcome o = Compare(dir.Write("a", "ae\n"), dir.Write("b", "cd\n"), {});
   EXPECT_EQ(o.lines, (std::vector<std::string>{"D <! ae", "I !> cd"}));
+  EXPECT_FALSE(o.identical);
   CompareOptions ignoreCase;
   ignoreCase.ignoreCase = true;
   o = Compare(dir.Write("a", "  Int x;\t\r\nsame\n"), dir.Write("b", "int X;\nsame  \n"), ignoreCase);
   EXPECT_EQ(o.lines, (std::vector<std::string>{"  Int x;", "  same"})) << "file 1's spelling, trimmed";
+  EXPECT_TRUE(o.identical);
   o = Compare(dir.Write("a", ""), dir.Write("b", ""), {});
   EXPECT_TRUE(o.lines.empty());
+  EXPECT_TRUE(o.identical);
   CompareOptions movlw;
   movlw.ignoreMovlw = true;
   o = Compare(dir.Write("a", "MOVLW 1\nx\n"), dir.Write("b", "x\nMOVLW 2\n"), movlw);

@@ -106,6 +106,26 @@ TEST_F(ToolsWindow, CompareFilesOpensTheResultBesideTheFirstFile) {
   Screen("compare_result");
 }
 
+// A second comparison while the first result is open shows the new result
+// at once, without asking whether to reload the IDE's own file; identical
+// files say so.
+TEST_F(ToolsWindow, ASecondCompareReplacesTheOpenResult) {
+  const std::string one = dir.Write("work/one.c", "int x;\n");
+  const std::string two = dir.Write("work/two.c", "int y;\n");
+  Start();
+  for (const std::string& second : {two, one}) {
+    OnDialog<tools_qt::Tfteskfcd>([&](tools_qt::Tfteskfcd& d) {
+      d.File1().SetFileName(one);
+      d.File2().SetFileName(second);
+      d.Compare().click();
+    });
+    Trigger("ActionToolsFileCompare");
+  }
+  ASSERT_NE(Active(), nullptr);
+  EXPECT_EQ(Active()->GetText(), "Comparing " + one + " and " + one + "\r\nFiles are identical\r\n  int x;\r\n");
+  for (const std::string& message : dialogs.log) EXPECT_EQ(message.find("Reload"), std::string::npos) << message;
+}
+
 // A failed comparison answers Cancel: the stale result of an earlier run
 // is not opened.
 TEST_F(ToolsWindow, FailedCompareOpensNothing) {

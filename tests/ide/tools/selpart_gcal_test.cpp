@@ -10,6 +10,8 @@
 #include "gcal.h"
 #include "icdoptions.h"
 #include "kx_float.h"
+#include "platform/paths.h"
+#include "run_tool.h"
 #include "selpart.h"
 #include "temp_dir.h"
 #include "word_records.h"
@@ -84,8 +86,6 @@ TEST_F(Database, IncludeLineOfTheLastWord) {
       {"PIC12F508", WordRecords({{0x1FF, 0x0C24}}), "#rom 0x01FF={0x0C24}\r\n"},
       // The first non-zero value of a word wins.
       {"PIC12F675", WordRecords({{0x3FF, 0x0000}, {0x3FF, 0x3455}, {0x3FF, 0x3480}}), "#rom 0x03FF={0x3455}\r\n"},
-      // A word the image lacks is written as 0.
-      {"PIC12F675", WordRecords({{0x10, 0x2804}}), "#rom 0x03FF={0x0000}\r\n"},
   };
   for (const auto& c : cases) {
     std::string text, error;
@@ -95,6 +95,36 @@ TEST_F(Database, IncludeLineOfTheLastWord) {
   std::string text, error;
   EXPECT_FALSE(tools::CalibrationIncludeText("PIC99X99", WordRecords({}), text, error));
   EXPECT_EQ(error, "The part PIC99X99 is not in the device database.");
+  // An image without the word: a zero in its place would erase the part's
+  // calibration, so there is no text.
+  EXPECT_FALSE(tools::CalibrationIncludeText("PIC12F675", WordRecords({{0x10, 0x2804}}), text, error));
+  EXPECT_EQ(error, "the file holds no calibration word at 0x03FF. Nothing was written.");
+}
+
+// The image as the tools write it: gpasm's image of a 16F505 with its
+// calibration MOVLW gives the include file, and a program Vixc compiles
+// with that file holds the word again; the image of a program Vixc
+// compiled holds no calibration word and gives no file.
+TEST_F(Database, CalibrationRoundTripThroughTheAssemblerAndTheCompiler) {
+  testsupport::TempDir dir;
+  dir.Write("chip.asm", "  list p=16f505\n  org 0\nstart:\n  goto start\n  org 0x3ff\n  movlw 0x24\n  end\n");
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir.path(), "gpasm", "-p", "16f505", "chip.asm"}, dir / "gpasm.out"),
+            0)
+      << ReadFile(dir / "gpasm.out");
+  std::string error;
+  ASSERT_TRUE(tools::CreateCalibrationInclude("PIC16F505", dir / "chip.hex", dir / "prog_cal.h", error)) << error;
+  EXPECT_EQ(ReadFile(dir / "prog_cal.h"), "#rom 0x03FF={0x0C24}\r\n");
+  const std::string c = dir.Write("prog.c", "#device PIC16F505\n#include \"prog_cal.h\"\nint8 x;\nvoid main() { x = 1; }\n");
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", c}, dir / "vixc.out"), 0) << ReadFile(dir / "prog.err");
+  std::map<uint32_t, uint16_t> words;
+  ASSERT_TRUE(tools::ReadCalibrationWords(ReadFile(dir / "prog.hex"), 0x3FF, 0x3FF, words, error)) << error;
+  EXPECT_EQ(words[0x3FF], 0x0C24);
+
+  const std::string plain = dir.Write("plain.c", "#device PIC16F505\nint8 x;\nvoid main() { x = 1; }\n");
+  ASSERT_EQ(testsupport::RunCaptured({SUITE_ROOT_DIR "/Vixc", "+CC", plain}, dir / "vixc.out"), 0);
+  EXPECT_FALSE(tools::CreateCalibrationInclude("PIC16F505", dir / "plain.hex", dir / "plain_cal.h", error));
+  EXPECT_EQ(error, "Cannot read " + dir / "plain.hex" + ": the file holds no calibration word at 0x03FF. Nothing was written.");
+  EXPECT_FALSE(plat::FileExists(dir / "plain_cal.h"));
 }
 
 // The PIC14000 kind keeps a table of constants at 0x0FC0, each word a RETLW

@@ -102,6 +102,11 @@ void InstallProgramHandlers(Tfteskmain& main) {
     if (d->TabIndex() >= 0) d->Tabs->SetCaption(d->TabIndex(), " " + caption);
     return documents.IndexOfFile(d->FullName);
   };
+  host.TakeNewText = [&documents](const std::string& file) {
+    const int open = documents.IndexOfFile(file);
+    std::string error;
+    if (open >= 0 && !documents.GetItem(open)->Reload(error)) kx::ShowXMessageBox(error, "Error", 1);
+  };
   host.BusyCursor = [](bool on) {
     on ? QApplication::setOverrideCursor(Qt::WaitCursor) : QApplication::restoreOverrideCursor();
   };
