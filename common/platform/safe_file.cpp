@@ -126,13 +126,19 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
     return WriteIntoDevice(path, bytes, error);
-  const std::string temporary = WriteTemporaryBeside(path, bytes, mode_t(mode), error, flushToDisk);
-  if (temporary.empty()) return false;
-  if (!RenameOver(temporary, path, error)) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  const std::string temporary = WriteFileBeside(path, bytes, error, mode, flushToDisk);
+  return !temporary.empty() && MoveFileOver(temporary, path, error);
+}
+
+std::string WriteFileBeside(const std::string& path, const std::string& bytes, std::string& error, unsigned mode,
+                            bool flushToDisk) {
+  return WriteTemporaryBeside(path, bytes, mode_t(mode), error, flushToDisk);
+}
+
+bool MoveFileOver(const std::string& temporary, const std::string& path, std::string& error) {
+  if (RenameOver(temporary, path, error)) return true;
+  ::unlink(temporary.c_str());
+  return false;
 }
 
 bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::string& error) {

@@ -19,6 +19,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
                          unsigned mode = 0644, bool flushToDisk = true);
 
+// The two halves of WriteFileAtomically for writers that replace several
+// files together: the new content of `path` goes into a temporary file
+// beside it (its name returned, "" with `error` naming `path` when that
+// failed, leaving nothing), and later takes the name (false with `error`
+// set when it cannot, the temporary file removed).
+std::string WriteFileBeside(const std::string& path, const std::string& bytes, std::string& error,
+                            unsigned mode = 0644, bool flushToDisk = true);
+bool MoveFileOver(const std::string& temporary, const std::string& path, std::string& error);
+
 // Replaces the existing file `path` by an edited copy: the file is copied to
 // a temporary file beside it (with the file's mode), `edit` changes the copy
 // (false with its own `error` text when it fails), then the copy is flushed
