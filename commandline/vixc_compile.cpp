@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 
 namespace vixc {
 
@@ -47,6 +48,13 @@ void EchoErrorFile(const std::string& path, std::FILE* out) {
     std::fprintf(out, "%s\r\n", line.c_str());
   }
   std::fflush(out);
+}
+
+std::string ErrorMissingFromFile(const kx::CompileOutcome& outcome) {
+  if (!outcome.failed || outcome.message.empty()) return "";
+  std::string text, error;
+  if (plat::ReadWholeFile(outcome.errorFile, text, error) && text.find(outcome.message) != std::string::npos) return "";
+  return outcome.message;
 }
 
 }  // namespace vixc

@@ -16,4 +16,9 @@ kx::CompileRequest CompileRequestOf(const OptionState& state, const std::string&
 // The lines of the error file, each written to `out` with CR LF.
 void EchoErrorFile(const std::string& path, std::FILE* out);
 
+// The first error of a failed compile that its error file does not show
+// (a full disk took the error file's lines too): "" when there is none or
+// the file shows it.
+std::string ErrorMissingFromFile(const kx::CompileOutcome& outcome);
+
 }  // namespace vixc

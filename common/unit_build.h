@@ -38,9 +38,10 @@ std::vector<UnitBuildStep> UnitBuildSteps(const BuildFileLists& lists, UnitBuild
 // step); true when one failed.
 bool RunUnitBuild(const std::vector<UnitBuildStep>& steps, const std::function<bool(const UnitBuildStep&)>& run);
 
-// Why a build file's lists cannot be built ("" when they can): no unit at all, a unit named
-// twice (the build would compile and link it in a circle) or a unit whose
-// source is missing in `folder`. `buildFile` names the file in the message.
+// Why a build file's lists cannot be built ("" when they can): no unit at
+// all, a unit named twice (the build would compile and link it in a
+// circle), more unit objects than a link can hold or a unit whose source is
+// missing in `folder`. `buildFile` names the file in the message.
 std::string UnitListProblem(const BuildFileLists& lists, const std::string& folder, const std::string& buildFile);
 
 }  // namespace kx

@@ -212,6 +212,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   return true;
 }
 
+std::string WriteFileBeside(const std::string& path, const std::string& bytes, std::string& error, unsigned mode,
+                            bool flushToDisk) {
+  std::string target;
+  if (!ResolveWriteTarget(path, target, error)) return "";
+  Keep keep;
+  keep.mode = mode_t(mode);
+  return WriteTemporaryBeside(target, bytes, keep, error, flushToDisk);
+}
+
 bool EditFileAtomically(const std::string& path, const FileEdit& edit, std::string& error) {
   struct stat st;
   std::string bytes, target;
@@ -297,9 +306,12 @@ bool MoveFileOver(const std::string& source, const std::string& target, std::str
   struct stat st;
   if (::stat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::chmod(source.c_str(), st.st_mode & 07777) != 0) {
     error = Reason("Cannot write", target);
+    ::unlink(source.c_str());
     return false;
   }
-  return RenameOver(source, resolved, error);
+  if (RenameOver(source, resolved, error)) return true;
+  ::unlink(source.c_str());
+  return false;
 }
 
 bool CopyFileNoReplace(const std::string& source, const std::string& target, std::string& error) {

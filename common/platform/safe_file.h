@@ -38,6 +38,13 @@ inline bool WriteFileAtomically(const std::string& path, const std::string& byte
   return WriteFileAtomically(path, bytes, error, WriteOptions{newFileMode, false, flushToDisk});
 }
 
+// The first half of WriteFileAtomically for writers that replace several
+// files together: the new content of `path` goes into a temporary file
+// beside it (its name returned, "" with `error` naming `path` when that
+// failed, leaving nothing); MoveFileOver below later gives it the name.
+std::string WriteFileBeside(const std::string& path, const std::string& bytes, std::string& error,
+                            unsigned mode = 0644, bool flushToDisk = true);
+
 // Replaces the existing file `path` by an edited copy: the file is copied to
 // a temporary file beside it (with the file's mode), `edit` changes the copy
 // (false with its own `error` text when it fails), then the copy is flushed
@@ -69,7 +76,7 @@ std::string UnusedNameBeside(const std::string& target, std::string& error);
 // Gives the finished file `source` the name `target` in one step, as the
 // writers above do at their end: `source` must be in `target`'s folder; a
 // symbolic link `target` is written through and an existing file keeps its
-// access rights. On failure `target` is untouched.
+// access rights. On failure `target` is untouched and `source` removed.
 bool MoveFileOver(const std::string& source, const std::string& target, std::string& error);
 
 // Copies `source` byte for byte to `target`, which must not exist yet: an

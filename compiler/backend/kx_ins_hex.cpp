@@ -251,7 +251,7 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
                      uint32_t upper_bound, uint32_t word_offset, uint8_t odd, uint8_t even) {
   const uint8_t divisor = (odd != 0) == (even != 0) ? 1 : 2;
   if (CREATE_OUTPUT_FILE(file_name, word_format ? "INHX16" : "INHX8")) {
-    SET_ERROR_SUBJECT(file_name);
+    SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(file_name));
     status = kCannotWrite;
     return;
   }
@@ -265,7 +265,7 @@ void WRITE_INTEL_HEX(std::string file_name, bool word_format, uint8_t& status, u
   writer.WriteLine(";" + DEVICE_NAME());
   if (crc_line) out << ";CRC=" << Hex(writer.crc(), 4) << "  CREATED=\"" << DATE_TIME_STAMP() << "\"\r\n";
   if (!WRITE_OUTPUT_FILE_WHOLE(file_name, out.str())) {
-    SET_ERROR_SUBJECT(file_name);
+    SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(file_name));
     status = kCannotWrite;
   }
 }

@@ -14,7 +14,6 @@
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_links.h"
 #include "ins/kx_ins.h"
-#include "platform/safe_file.h"
 
 namespace lusk {
 
@@ -25,6 +24,10 @@ constexpr uint16_t kChecksumTarget = 584;
 
 void SetStatus(uint8_t& status, uint8_t code) {
   if (status == STATUS_NO_ERROR) status = code;
+}
+
+std::string RomDataLimit() {
+  return "ROM data: a program holds at most " + std::to_string(kMaxRomDataEntries) + " blocks of it";
 }
 
 std::string UpperTrimmed(const std::string& text) {
@@ -347,7 +350,10 @@ void ROM_DATA_PUT(uint32_t address, uint8_t byte, uint8_t& status, char kind) {
       return;
     }
   }
-  if (list.size() >= kMaxRomDataEntries) return SetStatus(status, kLimitReached);
+  if (list.size() >= kMaxRomDataEntries) {
+    SET_ERROR_DETAIL(RomDataLimit());
+    return SetStatus(status, kLimitReached);
+  }
   ROM_DATA_ENTRY entry;
   entry.start = address;
   entry.kind = kind;
@@ -472,18 +478,20 @@ void BUILD_ROM_IMAGE() {
   if (image.id_mode != 4) PutIdWords();
   const size_t wanted = (image.fuses_given && !image.fuses_none ? 1 : 0) + (image.id_mode != 4 ? 1 : 0);
   if (image.rom_data.size() < before + wanted && before + wanted > kMaxRomDataEntries)
+  {
+    SET_ERROR_DETAIL(RomDataLimit());
     REPORT_DIAGNOSTIC(kLimitReached, kPosToken);
+  }
   SORT_ROM_DATA();
 }
 
 bool WRITE_OUTPUT_FILE_WHOLE(const std::string& file_name, const std::string& bytes) {
-  std::string error;
-  return plat::WriteFileAtomically(file_name, bytes, error, 0644, false);
+  return WRITE_OUTPUT_BYTES(file_name, bytes);
 }
 
 void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   if (CREATE_OUTPUT_FILE(file_name, "Binary")) {
-    SET_ERROR_SUBJECT(file_name);
+    SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(file_name));
     status = kCannotWrite;
     return;
   }
@@ -508,7 +516,7 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
     bytes.replace(entry.start, entry.data.size(), entry.data);
   }
   if (!WRITE_OUTPUT_FILE_WHOLE(file_name, bytes)) {
-    SET_ERROR_SUBJECT(file_name);
+    SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(file_name));
     status = kCannotWrite;
   }
 }

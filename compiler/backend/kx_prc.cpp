@@ -395,6 +395,7 @@ void CLOSE_FUNCTION_RECORD(uint16_t locals, bool is_main, uint8_t& status) {
     return;
   }
   if (t.staged_op_count > UINT16_MAX) {  // the record counts its ops in 16 bits
+    SET_ERROR_DETAIL("operations: a function holds at most 65535");
     SetStatus(status, kLimitReached);
     t.current = 0;
     return;

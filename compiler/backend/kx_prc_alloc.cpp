@@ -621,6 +621,10 @@ void ALLOCATE_ROM() {
   }
   for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f)
     if (!FUNCTION(f).placed && FUNCTION(f).kind == FK_MAIN) PLACE_WITH_CALLEES(f);
+  // What is left of the functions whose address is taken: those no call
+  // reaches, placed for an address of their own.
+  for (uint16_t f = 1; f <= FUNCTION_COUNT(); ++f)
+    if (!FUNCTION(f).placed && FUNCTION(f).kind == FK_SEPARATE && AddressTaken(f)) PLACE_WITH_CALLEES(f);
   Image(0).stubs[1].targetImage = FUNCTION(main).page_image;
   FINISH_PAGES(b);
   ADD_PLACED_CODE_BLOCKS();

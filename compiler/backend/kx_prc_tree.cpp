@@ -184,6 +184,22 @@ void VisitOrgRoots() {
   }
 }
 
+// A function whose address is taken but which no call reaches, directly or
+// through a pointer, still needs an address of its own, for a pointer that
+// holds it is compared with others. It is walked as if called once, at
+// level 0: it never runs, so its locals may share anyone's bytes.
+void VisitUncalledAddressTargets() {
+  for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {
+    FUNCTION_RECORD& f = FUNCTION(i);
+    const bool plain = f.kind == FK_UNKNOWN || f.kind == FK_SEPARATE || f.kind == FK_INLINE;
+    if (!plain || CallCount(f) != 0 || i == MAIN_FUNCTION() || !(ENTRY(f.symbol).attributes & Attr(kAttrUGate)))
+      continue;
+    f.kind = FK_SEPARATE;
+    f.shared = 1;
+    Visit(f.symbol, 0, 1, nullptr, 0);
+  }
+}
+
 bool SameTable(const FUNCTION_RECORD& a, const FUNCTION_RECORD& b) {
   if (a.prn != b.prn || a.is_7bit_string != b.is_7bit_string) return false;
   for (uint32_t k = 1; k < a.prn; ++k)
@@ -329,6 +345,7 @@ void WALK_CALL_TREE() {
   VisitRoots();
   Driver().link_phase = kCallTreeFromOrgRoots;
   VisitOrgRoots();
+  VisitUncalledAddressTargets();
   Driver().link_phase = kCallTreeClassify;
   CLASSIFY_FUNCTIONS();
 }

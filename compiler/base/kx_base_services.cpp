@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -49,12 +53,46 @@ void Progress(int32_t value, const std::string& text, int32_t code) {
 std::vector<std::string> output_files;
 std::string output_project_dir;
 
+// The open set of output files: the temporary file of each and the name
+// it takes; whether a file of the set failed; why the last write failed.
+struct OutputSet {
+  bool open = false;
+  bool failed = false;
+  std::vector<std::pair<std::string, std::string>> staged;
+};
+OutputSet output_set;
+std::string last_write_reason;
+
+// The system's reason at the end of a writer's error text ("Cannot write
+// p: No space left on device").
+void KeepReason(const std::string& error) {
+  const size_t colon = error.rfind(": ");
+  last_write_reason = colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+void DropStagedFiles() {
+  for (const auto& [temporary, path] : output_set.staged) std::remove(temporary.c_str());
+  output_set.staged.clear();
+}
+
+// A file that is there and is no regular file (a device, a pipe) is
+// written into, never replaced, and so is not part of a set.
+bool IsSpecialFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 bool ListOutputFile(std::string& path, const std::string& kind, std::ios::openmode mode) {
   path = plat::ToInternalPath(path);
   if (path.empty()) return true;
   if (plat::UpperCase(kind) != "PROJECT") {
+    errno = 0;
     const bool usable = mode == std::ios::trunc ? OUTPUT_FILE_REPLACEABLE(path) : bool(std::ofstream(path, std::ios::binary | mode));
-    if (!usable) return true;
+    if (!usable) {
+      last_write_reason = std::strerror(errno ? errno : EACCES);
+      if (mode == std::ios::trunc && output_set.open) output_set.failed = true;
+      return true;
+    }
   }
   if (kind.empty()) return false;
   std::string entry = kind + ":";
@@ -71,7 +109,76 @@ bool OUTPUT_FILE_REPLACEABLE(const std::string& path) {
   if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) return false;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return true;
-  return !S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK) == 0;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+void BEGIN_OUTPUT_SET() {
+  DropStagedFiles();
+  output_set.open = true;
+  output_set.failed = false;
+  last_write_reason.clear();
+}
+
+bool WRITE_OUTPUT_BYTES(const std::string& path, const std::string& bytes) {
+  std::string error;
+  if (!output_set.open || IsSpecialFile(path)) {
+    if (plat::WriteFileAtomically(path, bytes, error, 0644, false)) return true;
+    KeepReason(error);
+    output_set.failed = output_set.open;
+    return false;
+  }
+  // A file written twice in one compile keeps its last text.
+  for (auto it = output_set.staged.begin(); it != output_set.staged.end(); ++it)
+    if (it->second == path) {
+      std::remove(it->first.c_str());
+      output_set.staged.erase(it);
+      break;
+    }
+  const std::string temporary = plat::WriteFileBeside(path, bytes, error, 0644, false);
+  if (temporary.empty()) {
+    KeepReason(error);
+    output_set.failed = true;
+    return false;
+  }
+  output_set.staged.emplace_back(temporary, path);
+  return true;
+}
+
+bool END_OUTPUT_SET(std::string& failed_path) {
+  output_set.open = false;
+  if (output_set.failed) {
+    DropStagedFiles();
+    return true;
+  }
+  bool moved = true;
+  for (const auto& [temporary, path] : output_set.staged) {
+    std::string error;
+    if (!moved) {
+      std::remove(temporary.c_str());
+    } else if (!plat::MoveFileOver(temporary, path, error)) {
+      KeepReason(error);
+      failed_path = path;
+      moved = false;
+    }
+  }
+  output_set.staged.clear();
+  return moved;
+}
+
+std::string OUTPUT_FILE_BYTES(const std::string& path) {
+  std::string file = path;
+  for (const auto& [temporary, name] : output_set.staged)
+    if (name == path) file = temporary;
+  std::string bytes, error;
+  return plat::ReadWholeFile(file, bytes, error) ? bytes : std::string();
+}
+
+std::string CANNOT_WRITE_SUBJECT(const std::string& path) {
+  return last_write_reason.empty() ? path : path + ": " + last_write_reason;
 }
 
 void SetProgressCallback(CompileProgressCallback callback, bool enabled) {
@@ -125,9 +232,17 @@ const std::string& OutputFileListEntry(size_t index) { return output_files.at(in
 size_t OutputFileListCount() { return output_files.size(); }
 
 void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
+  std::string target = plat::ToInternalPath(path);
+  // In an open set the block goes to the set's new file, or nowhere.
+  if (output_set.open) {
+    const auto staged = std::find_if(output_set.staged.begin(), output_set.staged.end(),
+                                     [&](const auto& entry) { return entry.second == target; });
+    if (staged == output_set.staged.end()) return;
+    target = staged->first;
+  }
   std::string block = "\r\nOutput Files:\r\n", error;
   for (const std::string& entry : output_files) block += "    " + entry + "\r\n";
-  plat::AppendToFile(plat::ToInternalPath(path), block, error, 0644, false);
+  plat::AppendToFile(target, block, error, 0644, false);
 }
 
 }  // namespace lusk

@@ -41,8 +41,29 @@ void FORGET_OUTPUT_FILES();
 void FORGET_OUTPUT_FILES(const std::string& prefix);
 const std::string& OutputFileListEntry(size_t index);
 size_t OutputFileListCount();
-// Appends the "Output Files:" block (CR LF lines) to the file at the path.
+// Appends the "Output Files:" block (CR LF lines) to the file at the path
+// (while a set is open, to the set's new file of that path).
 void WRITE_OUTPUT_FILES_BLOCK(const std::string& path);
+
+// The output files of one compile make one set: while a set is open each
+// new file is written beside its old one, and only when every file of the
+// set was written whole do they all take their names. When one could not
+// be written or listed, the others are dropped and the folder keeps the
+// old set whole.
+void BEGIN_OUTPUT_SET();
+// Writes the whole file (into the open set, else in its place at once);
+// false when it could not be written, the old file kept.
+bool WRITE_OUTPUT_BYTES(const std::string& path, const std::string& bytes);
+// Closes the set; false with `failed_path` set when a file of it could not
+// take its name.
+bool END_OUTPUT_SET(std::string& failed_path);
+// The bytes of an output file as this compile wrote it (the set's new file
+// while the set is open); "" when it cannot be read.
+std::string OUTPUT_FILE_BYTES(const std::string& path);
+// The path of a file that cannot be written with the reason the system
+// gave for the last failed write or listing ("d.lst: No space left on
+// device"), the subject of the message that reports it.
+std::string CANNOT_WRITE_SUBJECT(const std::string& path);
 
 }  // namespace lusk
 

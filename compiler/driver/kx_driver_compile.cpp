@@ -208,6 +208,17 @@ void CompileSourceUntilItHolds(const CompileArguments& a) {
   }
 }
 
+// The symbol file ends with the list of the output files; then the
+// compile's output files take their names together, or none does.
+void PutOutputSetInPlace() {
+  CompileContext& c = Compile();
+  if (c.symbol_file_written) WRITE_OUTPUT_FILES_BLOCK(c.output_base + c.symbol_kind);
+  std::string failed;
+  if (END_OUTPUT_SET(failed)) return;
+  SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(failed));
+  REPORT_DIAGNOSTIC(kCannotWrite, kPosToken);
+}
+
 void HandBackResults(const CompileArguments& a) {
   CompileContext& c = Compile();
   FIRST_ERROR first;
@@ -221,7 +232,6 @@ void HandBackResults(const CompileArguments& a) {
   const bool errors = DIAGNOSTIC_COUNT(1) != 0;
   FINISH_DIAGNOSTICS(closing);
   DriverHooks().free_coff_imports();
-  if (c.symbol_file_written) WRITE_OUTPUT_FILES_BLOCK(c.output_base + c.symbol_kind);
   SEND_HOST_PROGRESS(
       1, closing + ",  Time: " + std::to_string(SECONDS_SINCE_MIDNIGHT() - c.start_seconds + 1) + " Seconds", 21);
   SetWord(a.out_part_id, DEVICE_MPLAB_ID());
@@ -281,6 +291,7 @@ void RUN_COMPILE(const CompileArguments& a) {
     SetWord(a.out_raise_code, 13);
     return;
   }
+  BEGIN_OUTPUT_SET();
   try {
     CompileSourceUntilItHolds(a);
     FinishCompile();
@@ -293,6 +304,7 @@ void RUN_COMPILE(const CompileArguments& a) {
     ReportInternalError("unknown failure");
   }
   try {
+    PutOutputSetInPlace();
     HandBackResults(a);
   } catch (...) {
     SetWord(a.out_raise_code, kInternalError);

@@ -705,6 +705,7 @@ void COMPILE_NEXT_STATEMENT(uint8_t& status, bool emit) {
 // the closing brace of its block, inner blocks included; a '}' that closes
 // an enclosing block stays for it.
 void SkipTooDeepStatement() {
+  SET_ERROR_DETAIL("statements nest at most " + std::to_string(kMaxStatementDepth) + " deep");
   REPORT_DIAGNOSTIC(kLimitReached, kPosToken);
   int open = 0;
   while (Code() != kTokEndOfFile) {

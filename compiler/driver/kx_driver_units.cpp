@@ -275,7 +275,7 @@ void ReadSettings(const UNIT_OBJECT& unit) {
 void ReadNames(const UNIT_OBJECT& unit, ImportMaps& m) {
   for (const UNIT_SOURCE_FILE& f : unit.files) {
     const int n = ADD_SOURCE_FILE(f.path, f.line_count, f.statement_count, 0, f.line_map);
-    if (n < 0) throw Ecerror(kLimitReached, "source files");
+    if (n < 0) throw Ecerror(kLimitReached, kSourceFilesLimit);
     if (m.files.empty()) PUSH_SOURCE_MARK('I', uint16_t(n));
     m.files.push_back(n);
   }
@@ -496,9 +496,10 @@ void ResetUnitObjectLinks() { UnitObjectHooks() = UnitObjectLinks(); }
 void WRITE_UNIT_OBJECT(const std::string& name, uint8_t export_mode, const std::vector<std::string>& export_list) {
   std::string path = WithObjectExtension(name);
   const std::string bytes = ENCODE_UNIT_OBJECT(CollectUnit(ExportRule(export_mode, export_list)));
-  if (CREATE_OUTPUT_FILE(path, "Object")) throw Ecerror(kCannotWrite, "");
-  std::string error;
-  if (!plat::WriteFileAtomically(path, bytes, error)) throw Ecerror(kCannotWrite, "");
+  if (CREATE_OUTPUT_FILE(path, "Object") || !WRITE_OUTPUT_BYTES(path, bytes)) {
+    SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(path));
+    throw Ecerror(kCannotWrite, "");
+  }
 }
 
 void IMPORT_UNIT_OBJECT(const std::string& name, uint8_t export_mode, const std::vector<std::string>& export_list) {

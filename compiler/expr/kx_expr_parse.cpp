@@ -431,7 +431,10 @@ void PARSE_MULTIPLICATIVE(EXPR_RECORD& r, uint8_t& status) {
 
 void PARSE_UNARY(EXPR_RECORD& r, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
-  if (S().depth >= kMaxDepth) return SET_FIRST_ERROR(status, kLimitReached);
+  if (S().depth >= kMaxDepth) {
+    if (status == STATUS_NO_ERROR) SET_ERROR_DETAIL("expressions nest at most " + std::to_string(kMaxDepth) + " deep");
+    return SET_FIRST_ERROR(status, kLimitReached);
+  }
   ++S().depth;
   switch (Tok()) {
     case kTokSizeof: PARSE_SIZEOF(r, status); break;

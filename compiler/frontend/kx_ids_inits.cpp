@@ -8,6 +8,7 @@
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_ids_space.h"
+#include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
 #include "frontend/kx_type_helpers.h"
@@ -177,7 +178,10 @@ void InitTableString(uint8_t& status) {
   if (Next() != kTokString) return Fail(status, kBadExpressionSyntax);
   const size_t index = s.string_count - 1u;
   // The start table has room for 256 strings.
-  if (index >= kMaxTableStrings) return Fail(status, kLimitReached);
+  if (index >= kMaxTableStrings) {
+    SET_ERROR_DETAIL("a table holds at most " + std::to_string(kMaxTableStrings) + " strings");
+    return Fail(status, kLimitReached);
+  }
   s.string_starts[index] = uint16_t(s.running / 8 - 1);
   ++s.string_count;
   const std::string text = TakeString();

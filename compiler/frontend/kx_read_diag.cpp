@@ -81,6 +81,15 @@ bool Dropped(DiagnosticKind kind, const ERROR_ROW& row) {
   return kind == DiagnosticKind::Error && state.error_count == 1 && state.format_word < kWarningsBit;
 }
 
+// A line past the end of a file read to its end (the end of the source,
+// where link errors are reported) is its last line.
+uint16_t WithinFile(int file, uint16_t line) {
+  std::string name;
+  uint16_t lines = 0, statements = 0, comments = 0;
+  GET_SOURCE_FILE_STATS(file, name, lines, statements, comments);
+  return lines != 0 && line > lines ? lines : line;
+}
+
 // Internal errors of the code generator carry "SCR=" and the running line.
 bool InternalErrorLine(const std::string& message, uint32_t& running_line) {
   const size_t at = message.find("SCR=");
@@ -161,7 +170,7 @@ uint8_t REPORT_DIAGNOSTIC(uint8_t raise_code, int mode) {
     line = 1;
   } else {
     file = SourceFileName(CurrentFileNumber());
-    line = position.line;
+    line = WithinFile(CurrentFileNumber(), position.line);
     if (mode != kPosTokenColumnsOne) {
       start = position.start_column;
       end = uint16_t(start + position.width);

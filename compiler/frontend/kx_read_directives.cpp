@@ -94,7 +94,7 @@ void IncludeDirective() {
       REPORT_SOURCE_ERROR(kFileCannotBeOpened, kPosReading);
       return;
     case IncludeOpen::TableFull:
-      SET_ERROR_DETAIL(Depth() >= kMaxIncludeDepth ? "" : "source files");
+      SET_ERROR_DETAIL(Depth() >= kMaxIncludeDepth ? "" : kSourceFilesLimit);
       REPORT_SOURCE_ERROR(Depth() >= kMaxIncludeDepth ? kTooManyNestedIncludes : kLimitReached, kPosReading);
       return;
   }

@@ -11,6 +11,8 @@
 namespace lusk {
 
 constexpr int kMaxSourceFiles = 201;
+// The detail of the limit message when the table is full.
+inline const char kSourceFilesLimit[] = "source files: a program reads at most 201";
 
 // File table.
 void ResetFileTable();

@@ -1,6 +1,8 @@
 #include "frontend/kx_read_source.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <vector>
@@ -118,7 +120,10 @@ void HideModule(const Frame& frame) {
 void PopFrame() {
   Frame& frame = CurrentFrame();
   PUSH_SOURCE_MARK('E', 0);
-  StoreSourceFileCounts(rs.current_file, uint16_t(rs.line_in_file - 1), rs.statements, rs.comments);
+  // An empty file (a main source only: includes open no frame for one) is
+  // counted as one line, the line its messages name.
+  const uint16_t lines = uint16_t(std::max(rs.line_in_file - 1, 1));
+  StoreSourceFileCounts(rs.current_file, lines, rs.statements, rs.comments);
   HideModule(frame);
   frame.open = false;
   frame.data.clear();

@@ -242,6 +242,7 @@ void ScanStringLiteral() {
       text += c == '\\' ? DecodeEscape() : c;
     }
     if (CURRENT_CHAR() == kEndOfFile) {
+      SET_ERROR_DETAIL("the string has no closing \" before the end of the source");
       SourceError(kStringTooLong);
       return;
     }

@@ -47,7 +47,7 @@ std::vector<SourceFile> SOURCE_FILES() {
 }
 
 void REPORT_CANNOT_WRITE(const std::string& path) {
-  SET_ERROR_SUBJECT(path);
+  SET_ERROR_SUBJECT(CANNOT_WRITE_SUBJECT(path));
   REPORT_DIAGNOSTIC(kCannotWrite, kPosToken);
 }
 

@@ -1,13 +1,14 @@
 #include "output/kx_out_list.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_images.h"
 #include "backend/kx_prc_tree.h"
+#include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_files.h"
@@ -273,7 +274,7 @@ void WriteListSymbols(OutputTextFile& file, const std::string& symbol_path) {
   file.Line("SYMBOL TABLE");
   file.Line("  LABEL                             VALUE");
   file.Line();
-  std::ifstream in(plat::ToInternalPath(symbol_path), std::ios::binary);
+  std::istringstream in(OUTPUT_FILE_BYTES(plat::ToInternalPath(symbol_path)));
   std::string line;
   bool past_empty = false;
   while (std::getline(in, line)) {

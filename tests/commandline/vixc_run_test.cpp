@@ -73,6 +73,97 @@ TEST_F(VixcRun, HelpPageTellsTheExitCodesTheRunsGive) {
   EXPECT_FALSE(Has(page, "exit code is 1 when the compile failed")) << page;
 }
 
+// On a full disk (a small file system of the test's own, where the machine
+// lets it mount one) a compile leaves the outputs of the last good compile,
+// every one of them but its program file (a failed compile removes that),
+// and says which file could not be written and why;
+// +CC makes that exit 1. Each file takes a page of 4 KB there: the disk is
+// filled but for one page and the error file's own.
+TEST_F(VixcRun, FullDiskKeepsTheOldOutputsAndSaysWhy) {
+  if (testsupport::RunCaptured({"unshare", "-rm", "mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", dir.MakeDir("probe")},
+                               "") != 0)
+    GTEST_SKIP() << "this machine does not let a test mount a file system of its own";
+  dir.Write("first.c", "#device PIC16F505\nint8 r;\nvoid main(void) {\n  r = 0x5A;\n}\n");
+  dir.Write("second.c", "#device PIC16F505\nint8 r, s;\nvoid main(void) {\n  r = 0x3C;\n  s = r + 1;\n}\n");
+  dir.MakeDir("disk");
+  dir.MakeDir("before");
+  dir.MakeDir("after");
+  const std::string script =
+      "cd \"$1\" && mount -t tmpfs -o size=512k tmpfs disk || exit 90\n"
+      "vixc() { env -u DISPLAY -u WAYLAND_DISPLAY HOME=\"$1\" \"$2\" +FB +CC disk/prog.c; }\n"
+      "cp first.c disk/prog.c && vixc \"$1\" \"$2\" > first.log 2>&1 || exit 91\n"
+      "cp disk/prog.* before/ && cp second.c disk/next.c\n"
+      "dd if=/dev/zero of=disk/slack bs=4k count=1 2>/dev/null\n"
+      "dd if=/dev/zero of=disk/fill bs=4k 2>/dev/null\n"
+      "rm disk/slack && mv disk/next.c disk/prog.c\n"
+      "vixc \"$1\" \"$2\" > second.log 2>&1\n"
+      "echo $? > second.rc\n"
+      "cp disk/prog.* after/\n";
+  ASSERT_EQ(testsupport::RunCaptured({"unshare", "-rm", "sh", "-c", script, "sh", dir.path(), SUITE_ROOT_DIR "/Vixc"},
+                                     dir / "script.log"),
+            0)
+      << testsupport::ReadFile(dir / "script.log") << testsupport::ReadFile(dir / "first.log");
+  const std::string said = testsupport::ReadFile(dir / "second.log");
+  EXPECT_EQ(testsupport::ReadFile(dir / "second.rc"), "1\n") << said;
+  EXPECT_TRUE(Has(said, "disk/prog.")) << said;
+  EXPECT_TRUE(Has(said, ": No space left on device")) << said;
+  size_t outputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "before")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "prog.c" || name == "prog.err" || name == "prog.pjt" || name == "prog.hex") continue;
+    ++outputs;
+    EXPECT_EQ(testsupport::ReadFile(dir / "after/" + name), testsupport::ReadFile(entry.path().string())) << name;
+  }
+  EXPECT_GE(outputs, 3u);
+  // A failed compile leaves no program file that would claim it succeeded.
+  EXPECT_FALSE(std::filesystem::exists(dir / "after/prog.hex"));
+}
+
+// Messages that say what is wrong and where: a string left open, an empty
+// file and a program too large for RAM point at lines the file has; a limit
+// reached says which.
+TEST_F(VixcRun, MessagesNameTheirCauseAndALineOfTheFile) {
+  std::string ram = "#device PIC16F505\n";
+  for (int i = 0; i < 10; ++i) ram += "int8 a" + std::to_string(i) + "[9];\n";
+  ram += "void main(void) { a0[1] = 1; }\n";  // 12 lines
+  const struct {
+    const char* name;
+    std::string content;
+    const char* shows;
+  } cases[] = {
+      {"open string.c", "#device PIC16F505\nvoid main(void) {\n  char c;\n  c = \"abc;\n}\n",
+       "open string.c 4 : String too long  the string has no closing \" before the end of the source"},
+      {"empty.c", "", "empty.c 1 : A #DEVICE required"},
+      {"ram.c", ram, "ram.c 12 : Not enough RAM"},
+      {"parens.c",
+       "#device PIC16F505\nint8 x;\nvoid main(void) {\n  x = " + std::string(250, '(') + "1" + std::string(250, ')') +
+           ";\n}\n",
+       "Internal compiler limit reached  expressions nest at most 200 deep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VixcResult run = Vixc({"+FB", "+CC", dir.Write(c.name, c.content)});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(Has(run.output, c.shows)) << run.output;
+  }
+}
+
+// A build of more unit objects than one program can hold stops before it
+// compiles any of them, and says so.
+TEST_F(VixcRun, BuildOfTooManyUnitsIsRefusedBeforeItCompiles) {
+  std::string list;
+  for (int i = 0; i < 201; ++i) {
+    const std::string unit = "u" + std::to_string(i);
+    dir.Write(unit + ".c", "#device PIC16F505\nint8 v" + std::to_string(i) + ";\n");
+    list += unit + ".c\n";
+  }
+  const VixcResult run = Vixc({"+FB", "+CC", "BUILD=" + dir.Write("many.bld", list)});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(Has(run.output, "links 201 unit objects; a program holds at most 200")) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "u200.o"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "u0.o"));
+}
+
 TEST_F(VixcRun, UnusableSourcesFail) {
   struct Case {
     std::string name;

@@ -84,6 +84,15 @@ TEST(UnitBuild, ListsThatCannotBeBuilt) {
     lists.compile = row.compile;
     EXPECT_EQ(kx::UnitListProblem(lists, dir.path(), "p.pjt"), row.problem);
   }
+  // More objects than a link holds is known before any unit is compiled.
+  kx::BuildFileLists lists;
+  lists.units = {"prog"};
+  lists.compile = {"prog.c"};
+  lists.objects.assign(200, "prog.o");
+  EXPECT_EQ(kx::UnitListProblem(lists, dir.path(), "p.pjt"), "");
+  lists.objects.push_back("lib.o");
+  EXPECT_EQ(kx::UnitListProblem(lists, dir.path(), "p.pjt"),
+            "p.pjt links 201 unit objects; a program holds at most 200 (201 source files with the link's own)");
 }
 
 // A unit named 100,000 times is found in one pass over the project file

@@ -189,7 +189,7 @@ TEST(Warnings, RangeAndPrecedenceWarnings) {
   EXPECT_EQ(Count(ParseEach("x < 0;\n", parse).errors, "Unsigned variable is never less than zero"), 1u);
   EXPECT_EQ(Count(ParseEach("x > 255;\n", parse).errors, "never greater than this constant"), 1u);
   EXPECT_EQ(Count(ParseEach("x >= 0;\nx < 255;\n", parse).errors, ">>> Warning"), 0u);
-  const std::string precedence = "Operator precedance rules may not be as intended";
+  const std::string precedence = "Operator precedence rules may not be as intended";
   // It fires where a tighter operator sits inside the right operand of
   // `& ^ | << >>`, once per such operator; an operator after a finished
   // operand (a subscript, a call's argument, the left side of || or ?:)
