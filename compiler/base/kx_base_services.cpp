@@ -242,6 +242,13 @@ void WRITE_OUTPUT_FILES_BLOCK(const std::string& path) {
   }
   std::string block = "\r\nOutput Files:\r\n", error;
   for (const std::string& entry : output_files) block += "    " + entry + "\r\n";
+  if (output_set.open) {
+    // The set's new file is this compile's own: the block is added to it
+    // as the rest of its text was written.
+    std::ofstream file(target, std::ios::binary | std::ios::app);
+    file << block;
+    return;
+  }
   plat::AppendToFile(target, block, error, 0644, false);
 }
 

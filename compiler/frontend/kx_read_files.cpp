@@ -177,7 +177,7 @@ void RecordSourceScope(int n, uint16_t scope, uint16_t line) {
 void GET_SOURCE_FILE_INFO(int n, std::string& name, uint16_t& line_count, uint16_t& statement_count,
                           std::string& scope_map, bool& from_unit) {
   name.clear();
-  if (n < 0 || n > SourceFileCount()) return;
+  if (n < 0 || n > SourceFileCount() || size_t(n) >= files.size()) return;
   const SourceFileRecord& f = files[n];
   name = plat::IsAbsolutePath(f.name) ? plat::RelativePath(f.name, project_dir) : f.name;
   line_count = f.line_count;
@@ -191,7 +191,7 @@ void GET_SOURCE_FILE_STATS(int n, std::string& name, uint16_t& line_count, uint1
   std::string map;
   bool from_unit = false;
   GET_SOURCE_FILE_INFO(n, name, line_count, statement_count, map, from_unit);
-  if (n >= 0 && n <= SourceFileCount()) comment_count = files[n].comment_count;
+  if (n >= 0 && n <= SourceFileCount() && size_t(n) < files.size()) comment_count = files[n].comment_count;
 }
 
 int ADD_SOURCE_FILE(const std::string& name, uint16_t line_count, uint16_t statement_count,

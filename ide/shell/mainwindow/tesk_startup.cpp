@@ -1,12 +1,13 @@
 #include "tesk_startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
-#include "platform/safe_file.h"
 #include "platform/text.h"
 #include "tesk_hex.h"
 
@@ -52,16 +53,27 @@ std::vector<std::string> ProjectsFirst(const std::vector<std::string>& files) {
   return ordered;
 }
 
+namespace {
+// Opens for writing without following a symbolic link at the last step.
+bool AppendTo(const std::string& path, const std::string& line, bool truncate) {
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+  const int fd = ::open(path.c_str(), flags, 0600);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+  ::close(fd);
+  return ok;
+}
+}  // namespace
+
 void StartupTrace::SetLevel(StartupDebugLevel level, const std::string& path) {
   level_ = level;
   path_ = path;
-  std::string error;
-  if (level == StartupDebugLevel::Trace) plat::WriteFileAtomically(path_, "TESK debug file\n", error, 0600);
+  if (level == StartupDebugLevel::Trace) AppendTo(path_, "TESK debug file", true);
 }
 
 void StartupTrace::Checkpoint(const std::string& text) const {
-  std::string error;
-  if (level_ == StartupDebugLevel::Trace) plat::AppendToFile(path_, text + "\n", error, 0600, false);
+  if (level_ == StartupDebugLevel::Trace) AppendTo(path_, text, false);
 }
 
 StartupTrace& Trace() {
