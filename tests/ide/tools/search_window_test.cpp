@@ -487,6 +487,9 @@ TEST_F(FindWindow, UserToolsHandOffsBeforeTheyStart) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ReadFile(log).find("tool ") != std::string::npos; }, 20000));
   EXPECT_EQ(ReadFile(log), "setup +SETUP\ntool " + dir / "work/main.hex\n") << "the setup ended first";
   EXPECT_EQ(ReadFile(dir / "work/main.pjt"), project);
+  // The launcher ignores a start while its last tool runs: the first one
+  // must have ended.
+  ASSERT_TRUE(WaitUntilEnded("tool"));
   Trigger("tool2");
   const plat::IniFile emulator(dir / "emu/icepic32.ini");
   EXPECT_EQ(emulator.ReadString("Main Window", "File"), dir / "work/main.cod");
