@@ -162,6 +162,7 @@ bool TControlWindow::Download(const std::string& file) {
   if (!loader.CheckTargetVoltage(PanelText(Panel::ICDType), target)) return false;
 
   uint8_t debug = 0;
+  loader.HandPowerToDownload();
   const bool downloaded = drivers_.Dbg().DBG_DOWNLOAD_TO_TARGET(PascalText(file).in(), &debug, &ReportProgress,
                                                                 err.out(), PascalText::kCapacity);
   ProgressView().Finish();

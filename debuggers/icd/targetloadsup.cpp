@@ -224,6 +224,12 @@ bool TTargetLoader::AssignDevice(const std::string& codeTarget) {
   return true;
 }
 
+TTargetLoader::~TTargetLoader() {
+  if (!powerKept_) return;
+  PascalText err;
+  drivers_.Dbg().DBG_SET_PROGRAMMING_VOLTAGE(0, err.out(), PascalText::kCapacity);
+}
+
 bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool detect, std::string& target) {
   std::string codeTarget;
   const std::string lower = plat::LowerCase(file);
@@ -253,7 +259,8 @@ bool TTargetLoader::CheckTargetBeforeDownload(const std::string& file, bool dete
   }
   if (!detect) return true;
   PascalText name, err;
-  if (!drivers_.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 0, err.out(), PascalText::kCapacity))
+  powerKept_ = true;  // also after a failed detection, which leaves it as it was
+  if (!drivers_.Dbg().DBG_GET_TARGET_NAME(name.out(), PascalText::kCapacity, 1, err.out(), PascalText::kCapacity))
     return OfferDiagnostics(err.str());
   target = detected_ = name.str();
   if (codeTarget.empty() || target.empty() || codeTarget == target) return true;

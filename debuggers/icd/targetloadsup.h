@@ -75,11 +75,20 @@ class TTargetLoader {
   // `unattended`: a batch run, in which nobody answers a question.
   TTargetLoader(TDriverLibraries& drivers, TTargetState& state, bool unattended = false)
       : drivers_(drivers), state_(state), unattended_(unattended) {}
+  // Switches programming power off when the check's detection left it on
+  // and no download took the target over.
+  ~TTargetLoader();
+  TTargetLoader(const TTargetLoader&) = delete;
+  TTargetLoader& operator=(const TTargetLoader&) = delete;
 
   // The code's target (from the COFF header or the HEX header, whose
   // settings and comment take effect here) against the attached target;
   // `target` receives the name to program for. False ends the download.
+  // The detection keeps the target powered, so that the driver's download
+  // takes the chip found without detecting it again.
   bool CheckTargetBeforeDownload(const std::string& file, bool detect, std::string& target);
+  // The driver's download is about to start: the target's power is its own.
+  void HandPowerToDownload() { powerKept_ = false; }
   // The ID bytes of a HEX file's ";BURNTIME" directive, for the part the
   // driver detects now (the header and the part the check took, when it
   // checked this file), handed to the driver;
@@ -101,6 +110,7 @@ class TTargetLoader {
   std::string checkedFile_;
   std::optional<kx::THexCommentInfo> checkedHeader_;
   std::string detected_;
+  bool powerKept_ = false;
 };
 
 }  // namespace icd

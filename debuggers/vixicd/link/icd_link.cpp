@@ -120,6 +120,7 @@ void AwaitAck(TDevicePort& port, const std::string& frame, uint8_t code, uint64_
 uint8_t CommandCode(const VixPacket& packet) { return packet.data.size() > 1 ? uint8_t(packet.data[1]) : 0; }
 
 std::string WriteFrame(TDevicePort& port, const VixPacket& packet) {
+  Link().sentCodes.set(CommandCode(packet));
   const std::string frame = FramePacket(packet);
   LogSent(frame);
   port.Write(frame);
@@ -335,8 +336,16 @@ bool SendAndExpectEach(const std::vector<VixPacket>& commands, uint8_t code, uin
   return true;
 }
 
+void MarkSent() {
+  Link().sentCodes.reset();
+  Link().sentOther = false;
+}
+
+bool OnlySentSinceMark(const CodeSet& codes) { return !Link().sentOther && (Link().sentCodes & ~codes).none(); }
+
 void SendUserStreamByte(uint8_t b) {
   LinkEntry entry;
+  Link().sentOther = true;
   std::string bytes = Byte(kUserStream) + Byte(b);
   LogSent(bytes);
   DevicePort().Write(bytes);
@@ -344,6 +353,7 @@ void SendUserStreamByte(uint8_t b) {
 
 void SendRawByte(uint8_t b) {
   LinkEntry entry;
+  Link().sentOther = true;
   SendControl(DevicePort(), b);
 }
 
@@ -382,6 +392,7 @@ uint8_t StartFirmwareAfterHello(bool& flag, uint64_t timeoutMs, uint8_t success)
 
 uint8_t ProbeUnit() {
   LinkSession& d = Link();
+  d.sentOther = true;
   d.slotHelloText.clear();
   VixPacket hello;
   if (!ReceivePacket(hello, 4000)) {
@@ -415,6 +426,7 @@ uint8_t ProbeUnit() {
 namespace {
 
 uint8_t ProbeBootloader(uint8_t code, const char* bad, const char* none) {
+  Link().sentOther = true;
   VixPacket hello;
   if (!ReceivePacket(hello, 1000)) {
     if (!hello.data.empty()) Raise<EICDVixBadRsp>(bad);

@@ -50,6 +50,12 @@ void SendUserStreamByte(uint8_t b);
 // One byte outside any frame (the raw halt of a running target).
 void SendRawByte(uint8_t b);
 
+// What went to the unit since the last MarkSent: true while that was only
+// commands of `codes` (no other command, no byte outside a frame, no probe
+// after a unit reset). False before the first mark.
+void MarkSent();
+bool OnlySentSinceMark(const CodeSet& codes);
+
 uint8_t ProbeUnit();
 uint8_t ProbeProgrammerBootloader();
 uint8_t ProbeIcdBootloader();

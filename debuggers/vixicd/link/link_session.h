@@ -2,6 +2,7 @@
 // The link's own state: the session's port, the kind of unit that answers
 // on it and what the last probe of the link left; and the waits and reads
 // that every exchange on the port uses.
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,10 @@ struct LinkSession {
   bool icdBootloaderFlag = false;
   uint8_t helloRevision = 0;
   std::string slotHelloText;
+  // What went to the unit since the link's MarkSent (icd_link.h): the
+  // command codes, and whether anything went otherwise (true before a mark).
+  std::bitset<256> sentCodes;
+  bool sentOther = true;
 };
 
 // The one link session, created on first use and never destroyed (the

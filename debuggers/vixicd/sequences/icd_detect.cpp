@@ -11,6 +11,7 @@
 #include "icd_errors.h"
 #include "icd_exchange.h"
 #include "icd_getpic.h"
+#include "icd_link.h"
 #include "icd_slots.h"
 #include "icd_target.h"
 #include "sequence_bodies.h"
@@ -56,7 +57,16 @@ void PowerOn() {
   WaitWithMessages(1000);
 }
 
+// A chip found by its id with programming power kept on: as long as only
+// questions to the unit went out since (firmware version, supported
+// families, packet size, signal states, the unit's own memories) and no
+// part was taken by name, the target is that chip, powered as detection
+// left it, and the next detection takes it without powering up and
+// reading the ids again.
+bool detectionHeld = false;
+
 TFPIC* ByName(bool keepPower) {
+  detectionHeld = false;
   TFPIC* chip = GetPicInstance().SelectByName(Setup().forcedChipName);
   if (chip && keepPower) chip->BeforeDataRead(0);
   return chip;
@@ -139,6 +149,23 @@ void PowerOffUnlessKept(bool keepPower) {
   }
 }
 
+CodeSet UnitQueries() {
+  CodeSet queries;
+  for (uint8_t code : {0x10, 0x15, 0x18, 0x1A, 0x1B, 0x34}) queries.set(code);
+  return queries;
+}
+
+TFPIC* HeldChip() {
+  detectionHeld = detectionHeld && Setup().forcedChipName.empty() && !Setup().jSeriesEntry &&
+                  OnlySentSinceMark(UnitQueries());
+  return detectionHeld ? CurrentTargetChip() : nullptr;
+}
+
+void HoldDetection(TFPIC* chip, bool keepPower) {
+  detectionHeld = chip && keepPower && !Setup().jSeriesEntry && !Link().programmerBootloaderFlag;
+  if (detectionHeld) MarkSent();
+}
+
 }  // namespace
 
 TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
@@ -148,6 +175,10 @@ TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
   try {
     ResyncUnit();
     if (!Setup().forcedChipName.empty()) return ByName(keepPower);
+    if (TFPIC* held = HeldChip()) {
+      PowerOffUnlessKept(keepPower);
+      return held;
+    }
     ReadTargetIds(keepPower, ids, [&chip](uint16_t id, uint8_t familySet) {
       chip = GetPicInstance().SelectById(id, familySet);
       return chip != nullptr;
@@ -158,6 +189,7 @@ TFPIC* DetectTargetChip(bool keepPower, const ErrText& err) {
     return nullptr;
   }
   if (!Setup().jSeriesEntry) PowerOffUnlessKept(keepPower);
+  HoldDetection(chip, keepPower);
   if (chip) return chip;
   if (Callbacks().targetError) {
     err.Set("Could not detect target chip");

@@ -49,6 +49,7 @@ TDevicePort& RawPort(const char* what) {
 }
 
 void WriteRaw(TDevicePort& port, const std::string& bytes) {
+  Link().sentOther = true;  // nobody knows what the bytes did to the target
   LogSent(bytes);
   port.Write(bytes);
 }

@@ -215,6 +215,44 @@ TEST_F(RealUnit, ADownloadReadsTheHexFileOnceOnEachSide) {
   EXPECT_EQ(opens.Count(), 2);
 }
 
+// One download detects the target once: the check before it finds the
+// chip and keeps it powered, and the driver's download takes that chip
+// without waiting for the power-up and reading its device id again. A
+// download the check ends leaves the target unpowered.
+TEST_F(RealUnit, ADownloadDetectsTheTargetOnce) {
+  auto unit = Attach({"--part", "PIC16F877A"});
+  ASSERT_TRUE(window.Connect(true));
+  const std::string hex = dir.Write("work/blink.hex", Assemble() + ";PIC16F877A\r\n");
+  const auto& commands = unit->GetRecord().commands;
+  // The reads of the 14-bit device id, and the pauses of detection's
+  // power-up wait (a second between two commands), from command `from` on.
+  const auto idReads = [&commands](size_t from) {
+    return std::count_if(commands.begin() + long(from), commands.end(), [](const debugunit::Record::Command& c) {
+      return c.code == 0x44 && c.payload.rfind(std::string("\x06\x20\x00", 3), 0) == 0;
+    });
+  };
+  const auto powerUpWaits = [&commands](size_t from) {
+    int waits = 0;
+    for (size_t i = from + 1; i < commands.size(); ++i) waits += commands[i].atMs - commands[i - 1].atMs >= 1000;
+    return waits;
+  };
+  size_t start = commands.size();
+  EXPECT_TRUE(window.DownloadFile(hex)) << ::testing::PrintToString(windows.log);
+  EXPECT_EQ(idReads(start), 1);
+  EXPECT_EQ(powerUpWaits(start), 1);
+  EXPECT_TRUE(Holds(unit, Records(testsupport::ReadFile(hex), "plain.hex")));
+
+  // The code's target differs and the user stops: the target's power goes off.
+  const std::string other = dir.Write("work/other.hex", Assemble() + ";PIC16F876A\r\n");
+  start = commands.size();
+  dialogs.Button(2);  // No
+  EXPECT_FALSE(window.DownloadFile(other));
+  EXPECT_EQ(dialogs.log.back().rfind("ICD: The detected target name: PIC16F877A does not match", 0), 0u)
+      << dialogs.log.back();
+  ASSERT_GT(commands.size(), start);
+  EXPECT_EQ(commands.back().code, 0x47) << "programming power off";
+}
+
 // A 12-bit program of the suite's compiler: its part cannot be detected,
 // so the download offers to assign it, and the target then holds it.
 TEST_F(RealUnit, ATwelveBitProgramIsAssignedItsPart) {
