@@ -39,6 +39,7 @@
 #include "run_tool.h"
 #include "targetstate.h"
 #include "usb_unit_bench.h"
+#include "verification_report.h"
 
 namespace {
 
@@ -547,6 +548,39 @@ TEST_F(RealAdvanced, EraseBlankAndVerify) {
   frame.Click(icd::Tdelframe::SpeedButton1);
   EXPECT_EQ(windows.log.back(), "special: ICD Error: " + state.ErrorText());
   EXPECT_FALSE(adv.Busy());
+}
+
+// The report the driver writes after a verify, read as the "Verification
+// Results" window reads it: exactly the words changed behind the driver's
+// back, each with what the target holds and what the file holds, on the
+// page of its memory, and the configuration word's fuses that differ.
+TEST_F(RealAdvanced, TheVerificationWindowReadsTheDifferencesTheTargetHas) {
+  Program();
+  debugunit::Target& target = *unit->GetTarget();
+  target.WriteUnit(0x100, 0x0000);  // was addlw 1 (3E01)
+  target.EepromAt(1) = 0x99;        // was 0x22
+  target.WriteUnit(0x2007, 0x3F32);  // was 3F72: the brown-out reset off
+  adv.ShowFrame(icd::FrameKind::EraseVerify);
+  dialogs.Text(records);
+  adv.Frame()->Click(icd::Tdelframe::SpeedButton1);
+  EXPECT_EQ(state.ErrorText(), "There were verification errors");
+  ASSERT_EQ(windows.log.back().rfind("verification: ", 0), 0u) << windows.log.back();
+  const std::string text = windows.log.back().substr(std::string("verification: ").size());
+  const targetdiag::VerificationReport report = targetdiag::ParseVerificationReport(text);
+  const auto rows = [](const std::vector<targetdiag::ProblemRow>& list) {
+    std::vector<std::string> cells;
+    for (const targetdiag::ProblemRow& r : list) cells.push_back(r.address + " " + r.actual + " " + r.expected);
+    return cells;
+  };
+  EXPECT_EQ(rows(report.program), std::vector<std::string>{"0100 0000 3E01"}) << text;
+  EXPECT_EQ(rows(report.data), std::vector<std::string>{"0001 99 22"}) << text;
+  EXPECT_EQ(report.ActivePage(), targetdiag::VerificationReport::kProgramPage);
+  EXPECT_EQ(report.actualFuses, "3F 32 ");
+  EXPECT_EQ(report.expectedFuses, "3F 72 ");
+  std::vector<std::string> differing;
+  for (const targetdiag::FuseRow& fuse : report.fuses)
+    if (fuse.Differs()) differing.push_back(fuse.actual + "/" + fuse.expected);
+  EXPECT_EQ(differing, std::vector<std::string>{"NOBROWNOUT/BROWNOUT"}) << text;
 }
 
 TEST_F(RealAdvanced, MclrVoltagesAssignAndSettings) {
