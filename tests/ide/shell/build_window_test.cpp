@@ -11,13 +11,16 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "acceptance_rig.h"
 #include "memo_widget.h"
 #include "output_form.h"
+#include "pic12_gpsim.h"
 #include "pic12_parts.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "project_options.h"
 #include "run_tool.h"
 #include "tesk_hooks.h"
 #include "window_fixture.h"
@@ -161,6 +164,69 @@ TEST_F(BuildWindowTest, CompileAndVixcWriteTheSameFiles) {
   const std::map<std::string, std::string> batch = outputs();
   ASSERT_TRUE(ide.contains("main.hex") && ide.contains("main.err"));
   EXPECT_EQ(batch, ide);
+}
+
+// A project as Project Options' Apply writes it (two units linked
+// separately, the part, the output choices) is built alike by `Vixc BUILD=`
+// and by the IDE's Build All, which takes the compiler from the project;
+// the program runs in gpsim to the value its units compute.
+TEST_F(BuildWindowTest, VixcBuildsTheProjectTheIdeWroteAsBuildAllDoes) {
+  Source("main.c",
+         "#device PIC16C54\nint8 total;\n#locate total = 0x10\nint8 twice(int8 v);\n"
+         "void main(void) {\n  total = twice(21) + 1;\n}\n");
+  Source("twice.c", "#device PIC16C54\nint8 twice(int8 v) { return v + v; }\n");
+  tools::ProjectOptionsSetup setup;
+  setup.projectDir = dir / "work/";
+  setup.projectName = "prog";
+  setup.settingsFile = SettingsPath();
+  setup.families = kx::FamilyBit(kx::kFamily12Bit);
+  std::string error;
+  tools::ProjectOptions options = tools::LoadProjectOptions(setup, error);
+  ASSERT_EQ(error, "");
+  options.part = "PIC16C54";
+  options.sources = {"main.c", "twice.c"};
+  tools::SetMultipleUnits(options, true);
+  options.linkSeparately = true;
+  tools::ApplyQuestions no;
+  no.confirm = [](const std::string&) { return false; };
+  no.browseFolder = [](const std::string&, const std::string&, std::string&) { return false; };
+  tools::ApplyResult applied;
+  ASSERT_TRUE(tools::ApplyProjectOptions(options, setup, no, applied, error)) << error;
+  const std::string project = dir / "work/prog.pjt";
+  // The program's records, without the compiler's comment lines.
+  const auto records = [this] {
+    std::istringstream hex(testsupport::ReadFile(dir / "work/prog.hex"));
+    std::string text;
+    for (std::string line; std::getline(hex, line);)
+      if (!line.starts_with(";")) text += line + "\n";
+    return text;
+  };
+
+  ASSERT_EQ(testsupport::RunCaptured({"env", "-C", dir / "work", SUITE_ROOT_DIR "/Vixc", "+CC", "BUILD=prog.pjt"},
+                                     dir / "vixc.log", 60),
+            0)
+      << testsupport::ReadFile(dir / "vixc.log");
+  const std::string batch = records();
+  for (const char* name : {"prog.hex", "main.o", "twice.o"}) std::filesystem::remove(dir / ("work/" + std::string(name)));
+
+  Start();
+  ASSERT_GE(window->OpenProject(project), 0);
+  EXPECT_EQ(window->CompilerBox().currentText().toStdString().substr(0, 4), "LUSK");
+  EXPECT_TRUE(window->Project().ProjectLinked);
+  Trigger("BuildAllAct");
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
+  EXPECT_TRUE(std::filesystem::exists(dir / "work/twice.o"));
+  EXPECT_EQ(records(), batch);
+
+  pic12::ProgramWords words;
+  ASSERT_TRUE(pic12::ReadInhx8m(batch, words, error)) << error;
+  const pic12::Part& part = *pic12::FindPart("16C54");
+  for (auto it = words.begin(); it != words.end();) it = it->first < uint32_t(part.programWords) ? std::next(it) : words.erase(it);
+  pic12::RunOptions run;
+  run.maxCycles = 2000;
+  const pic12::RunResult result = pic12::RunInGpsim(part, words, run);
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.ram.at(0x10), 43);
 }
 
 TEST_F(BuildWindowTest, DoubleClickOnEachLineFormGoesToItsLine) {
