@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <filesystem>
 #include <functional>
 #include <QTimer>
 #include <QTabBar>
@@ -12,6 +13,7 @@
 
 #include "kx_dirs.h"
 #include "memo_widget.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "qt_services.h"
@@ -151,6 +153,36 @@ TEST_F(WindowTest, TheReadOnlyQuestionShowsItsWholeTitle) {
   EXPECT_TRUE(asked);
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->ReadOnly);
+}
+
+// The projects folder the command-line setup (`Vixc +SETUP`) wrote into the
+// user's settings is the IDE's: an example opened without a project is
+// copied there.
+TEST_F(WindowTest, AnExampleIsCopiedIntoTheProjectsFolderTheSetupChose) {
+  // Vixc in the test's installation, so that its setup serves this one.
+  std::filesystem::copy_file(SUITE_ROOT_DIR "/Vixc", root + "/Vixc");
+  const std::vector<std::string> setup = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "HOME=" + dir.MakeDir("home"),
+                                          "XDG_DATA_HOME=" + dir.MakeDir("data"), root + "/Vixc", "+SETUP"};
+  testsupport::RunCaptured(setup, dir / "setup.log", 60);  // no compile: not the exit code of one
+  ASSERT_NE(testsupport::ReadFile(dir / "setup.log").find("Setup utility complete"), std::string::npos)
+      << testsupport::ReadFile(dir / "setup.log");
+  kx::ResetDirs(root + "/tesk");
+  const std::string projects = plat::IniFile(SettingsPath()).ReadString("teskform", "project_dir", "");
+  ASSERT_NE(projects, "") << SettingsPath();
+  EXPECT_TRUE(plat::DirectoryExists(projects));
+
+  Start();
+  std::vector<std::string> asked;
+  window->AskTask = [&asked](const shell::TaskQuestion& q) {
+    asked.push_back(q.title);
+    return shell::TaskAnswer{shell::kSecondButton, false};  // Copy and Open
+  };
+  const std::string example = plat::JoinPath(kx::GetExamplesDir(), "blink.c");
+  dir.Write(example.substr(dir.path().size() + 1), "void main(void) {}\n");
+  editor::TeditorfileBase* d = window->OpenFileByType(example);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->FullName, plat::JoinPath(projects, "blink.c"));
+  EXPECT_EQ(asked, std::vector<std::string>{"Open Example File"});
 }
 
 TEST_F(WindowTest, ReadOnlyAndExampleQuestions) {
