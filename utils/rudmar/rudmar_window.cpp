@@ -422,7 +422,7 @@ void TForm3::InstallDocument(QTextDocument* doc) {
   // The editor deletes the document before, its child like this one.
   doc->setParent(editor_);
   editor_->setDocument(doc);
-  highlighter_ = new SpellHighlighter(doc);
+  highlighter_ = new SpellHighlighter(editor_);
   highlighter_->SetSession(spelling_.get());
   connect(doc, &QTextDocument::modificationChanged, this, [this] { UpdateEditorCaption(); });
   editor_->setFocus();

@@ -293,6 +293,46 @@ TEST_F(RudmarWindow, MisspeltWordsAreMarkedAndIgnoreAllClearsThem) {
   EXPECT_TRUE(editor->toPlainText().startsWith("This wrng"));
 }
 
+// A long document full of unknown words opens without the checker going
+// over it: the paragraphs on screen are marked once the window has drawn,
+// those further down when they are scrolled to; an edit marks its
+// paragraph at once, wherever it is.
+TEST_F(RudmarWindow, SpellingMarksFollowWhatIsOnScreen) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int n = 0; n < 1000; ++n) rtf += "Paragraf " + std::to_string(n) + " wrng qzxv text\\par\n";
+  const std::string path = dir.Write("long.rtf", rtf + "}");
+  auto window = MakeWindow();
+  window->resize(600, 400);
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  QTextEdit* editor = window->RichViewEdit1();
+  QApplication::processEvents();
+  const QStringList first = Marked(editor);
+  ASSERT_GE(first.size(), 9);
+  EXPECT_EQ(first.mid(0, 3), (QStringList{"Paragraf", "wrng", "qzxv"}));
+  EXPECT_LT(first.size(), 3 * 100) << "only what the window shows is checked";
+  QTextBlock last = editor->document()->lastBlock();
+  while (last.text().isEmpty()) last = last.previous();
+  ASSERT_EQ(last.text(), "Paragraf 999 wrng qzxv text");
+  EXPECT_TRUE(last.layout()->formats().isEmpty());
+
+  // Typed far below the screen: marked as typed.
+  QTextBlock middle = editor->document()->findBlockByNumber(700);
+  QTextCursor c(middle);
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.insertText(" blorf");
+  ASSERT_EQ(middle.text(), "Paragraf 700 wrng qzxv text blorf");
+  EXPECT_EQ(middle.layout()->formats().size(), 4);
+  c.movePosition(QTextCursor::StartOfWord, QTextCursor::KeepAnchor);
+  c.insertText("word");
+  EXPECT_EQ(middle.layout()->formats().size(), 3) << "a mended word loses its mark";
+
+  editor->moveCursor(QTextCursor::End);
+  editor->ensureCursorVisible();
+  QApplication::processEvents();
+  EXPECT_EQ(last.layout()->formats().size(), 3) << "marked once shown";
+  Screenshot(window.get(), "spelling-long-document");
+}
+
 TEST_F(RudmarWindow, AutoCorrectAndLinksOnABlank) {
   auto window = MakeWindow();
   QTextEdit* editor = window->RichViewEdit1();
