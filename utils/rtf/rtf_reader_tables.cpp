@@ -147,6 +147,10 @@ void TableBuilder::Close(QTextCursor& cursor, const std::vector<QColor>& colors)
       if (brush.style() != Qt::NoBrush) format.setBorderBrush(brush);
     }
   }
+  // A piece after the first takes up the frame borders of both pieces: its
+  // first row follows the row before as in one table.
+  if (pieceBefore_) format.setTopMargin(-(borderBefore_ + format.border()));
+  borderBefore_ = format.border();
   table_->setFormat(format);
   FormatCells(colors);
   MergeCells();

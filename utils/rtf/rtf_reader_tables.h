@@ -73,6 +73,7 @@ class TableBuilder {
   std::vector<RowDef> rows_;
   // The last row of the piece before, while the table goes on in a new piece.
   std::optional<RowDef> pieceBefore_;
+  double borderBefore_ = 0;  // the frame border of the table closed last
 };
 
 }  // namespace rtf

@@ -166,10 +166,14 @@ TEST_F(RudmarWindow, EditsOfALongTableApplyToTheWholeTable) {
   SelectText(editor, "row 258");
   editor->ensureCursorVisible();
   Screenshot(window.get(), "long-table-seam");
+  QTextTable* first = tables()[0];
   QTextTable* second = tables()[1];
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
-  EXPECT_LT(layout->frameBoundingRect(second).top() - layout->frameBoundingRect(tables()[0]).bottom(), 1)
-      << "no room between the pieces";
+  auto top = [layout](QTextTable* t, int row) {
+    return layout->blockBoundingRect(t->cellAt(row, 0).firstCursorPosition().block()).top();
+  };
+  EXPECT_NEAR(top(second, 0) - top(first, 255), top(first, 255) - top(first, 254), 1)
+      << "the first row of a piece follows the last of the piece before as in one table";
   EXPECT_EQ(second->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0) << "the seam is drawn once";
   EXPECT_EQ(second->cellAt(1, 0).format().toTableCellFormat().topBorder(), 1);
 
