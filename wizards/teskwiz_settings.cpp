@@ -1,5 +1,6 @@
 // Save Settings and Load Settings: the page controls keyed by control name
 // in section NOTEBOOK. The part and the clock are not among them.
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -13,6 +14,32 @@ namespace {
 
 constexpr const char* kSection = "NOTEBOOK";
 
+// What a text control holds: the code generators copy it into a #use line.
+enum class TextForm { BaudRate, StreamName, SlaveAddress };
+
+bool AllOf(const std::string& text, int (*kind)(int)) {
+  return std::all_of(text.begin(), text.end(), [kind](char ch) { return kind(static_cast<unsigned char>(ch)) != 0; });
+}
+
+// True when `text` has the form; otherwise `form` says what it should be.
+bool HasForm(const std::string& text, TextForm form, std::string& what) {
+  switch (form) {
+    case TextForm::BaudRate:
+      what = "a whole number from 1 to 4294967295";
+      return !text.empty() && text.size() <= 10 && AllOf(text, isdigit) && std::stoull(text) >= 1 &&
+             std::stoull(text) <= 4294967295ull;
+    case TextForm::StreamName:
+      what = "a C name, or empty";
+      return text.empty() || ((std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_') &&
+                              std::all_of(text.begin(), text.end(), [](char ch) {
+                                return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_';
+                              }));
+    default:
+      what = "hexadecimal 0 to FF, or empty";
+      return text.size() <= 2 && AllOf(text, isxdigit);
+  }
+}
+
 // Visits the handled controls of the Notebook pages in page order.
 class ControlWalk {
  public:
@@ -22,8 +49,12 @@ class ControlWalk {
   // (nothing chosen) too.
   virtual void Index(const std::string& name, int& index, size_t count, bool noneAllowed = false) = 0;
   void Choice(const std::string& name, ComboControl& combo) { Index(name, combo.index, combo.items.size(), true); }
+  // A list of pins: a pin must be chosen when the part has any.
+  void PinChoice(const std::string& name, ComboControl& combo) {
+    Index(name, combo.index, combo.items.size(), combo.items.empty());
+  }
   virtual void List(const std::string& name, CheckListControl& list) = 0;
-  virtual void Text(const std::string& name, std::string& text) = 0;
+  virtual void Text(const std::string& name, std::string& text, TextForm form) = 0;
   unsigned visited = 0;
   std::string lastName;
 
@@ -60,27 +91,27 @@ void WalkNotebook(WizardState& s, ControlWalk& w) {
   CommunicationsPage& c = s.comm;
   w.Check("NP_RS232", c.NP_RS232.checked);
   w.Choice("np_rs232x", c.np_rs232x);
-  w.Text("np_rs232_b", c.np_rs232_b);
+  w.Text("np_rs232_b", c.np_rs232_b, TextForm::BaudRate);
   w.Choice("NP_rs232_p", c.NP_rs232_p);
-  w.Choice("np_rs232_x", c.np_rs232_x);
-  w.Choice("np_rs232_r", c.np_rs232_r);
+  w.PinChoice("np_rs232_x", c.np_rs232_x);
+  w.PinChoice("np_rs232_r", c.np_rs232_r);
   w.Choice("np_rs232_bit", c.np_rs232_bit);
-  w.Text("np_rs232_stream", c.np_rs232_stream);
+  w.Text("np_rs232_stream", c.np_rs232_stream, TextForm::StreamName);
   w.Check("np_rs232_eblel", c.np_rs232_eblel.checked);
-  w.Choice("np_rs232_eble", c.np_rs232_eble);
+  w.PinChoice("np_rs232_eble", c.np_rs232_eble);
   w.Check("np_rs232_wdt", c.np_rs232_wdt.checked);
   w.Check("np_rs232_invert", c.np_rs232_invert.checked);
   w.Check("np_rs232_flt", c.np_rs232_flt.checked);
   w.Check("np_rs232_errors", c.np_rs232_errors.checked);
   w.Check("np_rs232_brgh10k", c.np_rs232_brgh10k.checked);
   w.Check("NP_I2C", c.NP_I2C.checked);
-  w.Choice("np_I2C_sda", c.np_I2C_sda);
-  w.Choice("np_I2C_scl", c.np_I2C_scl);
+  w.PinChoice("np_I2C_sda", c.np_I2C_sda);
+  w.PinChoice("np_I2C_scl", c.np_I2C_scl);
   w.Choice("np_i2c_mode", c.np_i2c_mode);
   w.Choice("np_i2c_speed", c.np_i2c_speed);
   w.Check("np_i2c_wdt", c.np_i2c_wdt.checked);
   w.Check("np_i2c_frchw", c.np_i2c_frchw.checked);
-  w.Text("np_i2c_add", c.np_i2c_add);
+  w.Text("np_i2c_add", c.np_i2c_add, TextForm::SlaveAddress);
   w.Check("NP_I2C_Pins", c.NP_I2C_Pins.checked);
   w.Check("NP_PSP", c.NP_PSP.checked);
   SpiLcdPage& p = s.spilcd;
@@ -175,7 +206,7 @@ class SaveWalk : public ControlWalk {
     ini_.WriteInteger(kSection, name, index);
     Visit(name);
   }
-  void Text(const std::string& name, std::string& text) override {
+  void Text(const std::string& name, std::string& text, TextForm) override {
     ini_.WriteString(kSection, name, text + " ");
     Visit(name);
   }
@@ -202,7 +233,13 @@ class LoadWalk : public ControlWalk {
     long long value = 0;
     if (Read(name, noneAllowed ? -1 : 0, static_cast<long long>(count) - 1, value)) index = int(value);
   }
-  void Text(const std::string& name, std::string& text) override { text = ini_.ReadString(kSection, name, text); }
+  void Text(const std::string& name, std::string& text, TextForm form) override {
+    if (!ini_.ValueExists(kSection, name)) return;
+    const std::string value = ini_.ReadString(kSection, name);
+    std::string what;
+    if (HasForm(value, form, what)) text = value;
+    else refused_.push_back(name + "=" + value + " (" + what + ")");
+  }
   void List(const std::string& name, CheckListControl& list) override {
     list.states.assign(list.items.size(), 0);
     for (size_t i = 0; i < list.items.size(); ++i) {

@@ -263,24 +263,44 @@ TEST_F(WizardRun, LoadSettingsKeepsEveryKeyWithinItsControlsRange) {
       EXPECT_TRUE(w->SaveSettings(again, error)) << error;
       return ReadFile(again);
     };
-    const std::set<std::string> texts = {"np_rs232_b", "np_rs232_stream", "np_i2c_add"};
+    // A value the controls refuse: loading it changes nothing and names it.
+    auto refused = [&](const std::string& key, const std::string& bad) {
+      SCOPED_TRACE(key + "=" + bad);
+      std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
+      plat::IniFile(file).WriteString("NOTEBOOK", key, bad);
+      const std::string after = loaded();
+      EXPECT_EQ(after, saved);
+      EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
+      EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
+    };
+    const std::set<std::string> pins = {"np_rs232_x", "np_rs232_r", "np_rs232_eble", "np_I2C_sda", "np_I2C_scl"};
+    // The text controls go into #use lines: a baud rate, a C name and a
+    // slave address in hexadecimal; a value of the right form loads.
+    const struct {
+      std::string key;
+      std::vector<std::string> bads;
+      std::string good;
+    } texts[] = {{"np_rs232_b", {"0", "-1", "4294967296", "96OO", "9600,parity=E", "x"}, "99999"},
+                 {"np_rs232_stream", {"1x", "PC,errors", "P C", "-1"}, "_Port2"},
+                 {"np_i2c_add", {"-1", "100", "0xA0", "G0", "A0)"}, "a0"}};
+    for (const auto& text : texts) {
+      for (const std::string& bad : text.bads) refused(text.key, bad);
+      std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
+      plat::IniFile(file).WriteString("NOTEBOOK", text.key, text.good);
+      loaded();
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(plat::IniFile(again).ReadString("NOTEBOOK", text.key), text.good);
+    }
     unsigned keys = 0;
     for (const auto& [key, value] : plat::IniFile(reference).ReadSectionValues("NOTEBOOK")) {
-      if (texts.contains(key)) continue;
+      if (std::any_of(std::begin(texts), std::end(texts), [&](const auto& t) { return t.key == key; })) continue;
       ++keys;
       // -1 is "nothing chosen" for a list, but no state of a check box, a
-      // fuse list or the brace style.
+      // fuse list, the brace style or a list of the part's pins (when it has any).
       std::vector<std::string> bads = {"-2", "99999", "1x"};
-      if (key == "functiongenoptions" || key == "enableicd" || key == "Fuse_LP") bads.push_back("-1");
-      for (const std::string& bad : bads) {
-        SCOPED_TRACE(key + "=" + bad);
-        std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);
-        plat::IniFile(file).WriteString("NOTEBOOK", key, bad);
-        const std::string after = loaded();
-        EXPECT_EQ(after, saved);
-        EXPECT_NE(message.find(file + ": "), std::string::npos) << message;
-        EXPECT_NE(message.find("\n" + key + "=" + bad + " ("), std::string::npos) << message;
-      }
+      if (key == "functiongenoptions" || key == "enableicd" || key == "Fuse_LP" || (pins.contains(key) && value != "-1"))
+        bads.push_back("-1");
+      for (const std::string& bad : bads) refused(key, bad);
       if (value == "-1") continue;  // a list that may be empty for this part
       SCOPED_TRACE(key + "=0");
       std::filesystem::copy_file(reference, file, std::filesystem::copy_options::overwrite_existing);

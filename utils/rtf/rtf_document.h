@@ -14,6 +14,7 @@
 #include <vector>
 
 class QTextDocument;
+class QTextTable;
 
 namespace rtf {
 
@@ -26,5 +27,11 @@ bool ReadRtf(std::string_view bytes, QTextDocument& doc, std::vector<std::string
 // The RTF bytes of `doc`. Writing what was read and reading it again gives
 // the same document; writing that again gives the same bytes.
 std::string WriteRtf(const QTextDocument& doc);
+
+// The reader turns a long table into consecutive tables of a few hundred
+// rows each (the text engine lays out a table in one piece); the table the
+// user sees is all of them. The pieces of the table `table` belongs to, in
+// order ({table} for a table read or made in one piece).
+std::vector<QTextTable*> TablePieces(QTextTable* table);
 
 }  // namespace rtf

@@ -24,19 +24,61 @@ bool ContinuesVerticalMerge(const RowDef& row) {
   return std::any_of(row.cells.begin(), row.cells.end(), [](const CellDef& c) { return c.vmergeNext; });
 }
 
+// Marks a piece of a long table after the first.
+constexpr int kContinuesTable = QTextFormat::UserProperty + 1;
+
+bool Drawn(const Border& b) { return b.set && b.style != QTextFrameFormat::BorderStyle_None && b.width > 0; }
+
 }  // namespace
+
+bool ContinuesTable(const QTextTable& table) {
+  if (!table.format().boolProperty(kContinuesTable) || !table.parentFrame()) return false;
+  const QList<QTextFrame*> frames = table.parentFrame()->childFrames();
+  const qsizetype at = frames.indexOf(const_cast<QTextTable*>(&table));
+  const auto* before = at > 0 ? qobject_cast<const QTextTable*>(frames[at - 1]) : nullptr;
+  // Nothing between the two but the empty paragraph the text engine keeps
+  // between two tables.
+  return before && table.firstPosition() - before->lastPosition() <= 2;
+}
+
+std::vector<QTextTable*> TablePieces(QTextTable* table) {
+  if (!table || !table->parentFrame()) return {table};
+  const QList<QTextFrame*> frames = table->parentFrame()->childFrames();
+  qsizetype first = frames.indexOf(table), last = first;
+  while (first > 0 && ContinuesTable(*static_cast<QTextTable*>(frames[first]))) --first;
+  while (last + 1 < frames.size()) {
+    auto* next = qobject_cast<QTextTable*>(frames[last + 1]);
+    if (!next || !ContinuesTable(*next)) break;
+    ++last;
+  }
+  std::vector<QTextTable*> pieces;
+  for (qsizetype i = first; i <= last; ++i) pieces.push_back(static_cast<QTextTable*>(frames[i]));
+  return pieces;
+}
 
 void TableBuilder::EnterCell(QTextCursor& cursor, bool& needBlock, const RowDef& row,
                              const std::vector<QColor>& colors) {
-  if (table_ && !inCell_ && column_ == 0 && row_ >= kRowsPerTable && !ContinuesVerticalMerge(row))
+  std::optional<RowDef> before;
+  if (table_ && !inCell_ && column_ == 0 && row_ >= kRowsPerTable && !ContinuesVerticalMerge(row)) {
+    before = rows_.back();
     Close(cursor, colors);
+  }
   if (!table_) {
     QTextTableFormat format;
     format.setBorder(0);
     format.setBorderCollapse(true);
     format.setCellSpacing(0);
     format.setCellPadding(0);
+    if (before) format.setProperty(kContinuesTable, true);
+    pieceBefore_ = std::move(before);
     table_ = cursor.insertTable(1, 1, format);
+    if (pieceBefore_) {
+      // The empty paragraph the text engine keeps between two tables takes no room.
+      QTextCursor between(table_->document()->findBlock(table_->firstPosition() - 1));
+      QTextBlockFormat none;
+      none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+      between.setBlockFormat(none);
+    }
     row_ = column_ = 0;
     usedRows_ = 0;
     inCell_ = false;
@@ -105,6 +147,10 @@ void TableBuilder::Close(QTextCursor& cursor, const std::vector<QColor>& colors)
       if (brush.style() != Qt::NoBrush) format.setBorderBrush(brush);
     }
   }
+  // A piece after the first takes up the frame borders of both pieces: its
+  // first row follows the row before as in one table.
+  if (pieceBefore_) format.setTopMargin(-(borderBefore_ + format.border()));
+  borderBefore_ = format.border();
   table_->setFormat(format);
   FormatCells(colors);
   MergeCells();
@@ -123,9 +169,15 @@ void TableBuilder::FormatCells(const std::vector<QColor>& colors) {
       const CellDef& d = defs[c];
       QTextTableCell cell = table_->cellAt(r, c);
       QTextTableCellFormat f = cell.format().toTableCellFormat();
+      // The line where the piece before ends is its bottom border (its
+      // cell's, or its table's): none above the first row here.
+      const bool joined = r == 0 && pieceBefore_ &&
+                          (Drawn(pieceBefore_->table[Top]) || (c < static_cast<int>(pieceBefore_->cells.size()) &&
+                                                               Drawn(pieceBefore_->cells[size_t(c)].sides[Bottom])));
+      if (joined) f.setTopBorder(0), f.setTopBorderStyle(QTextFrameFormat::BorderStyle_None);
       for (int side = Left; side <= Bottom; ++side) {
         const Border& b = d.sides[side];
-        if (!b.set) continue;
+        if (!b.set || (side == Top && joined)) continue;
         double width = b.style == QTextFrameFormat::BorderStyle_None ? 0 : b.width;
         QTextFrameFormat::BorderStyle style = b.style;
         QBrush brush = BorderBrush(b, colors);

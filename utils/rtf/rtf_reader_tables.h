@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QTextCursor>
 #include <QTextFrameFormat>
+#include <optional>
 #include <vector>
 
 class QTextTable;
@@ -34,9 +35,15 @@ struct RowDef {
   Border table[4];
 };
 
+// True for a table that goes on from the table just before it (a piece of
+// a long table after the first).
+bool ContinuesTable(const QTextTable& table);
+
 // A long table becomes consecutive tables of at most kRowsPerTable rows,
 // split only where no cell continues a vertical merge: the text engine lays
-// out a table in one piece, each time a window shows or resizes it.
+// out a table in one piece, each time a window shows or resizes it. Where
+// two pieces meet, the line between them is drawn once, as the bottom
+// border of the first.
 class TableBuilder {
  public:
   static constexpr int kRowsPerTable = 256;
@@ -64,6 +71,9 @@ class TableBuilder {
   bool inCell_ = false;
   bool columnsCut_ = false;
   std::vector<RowDef> rows_;
+  // The last row of the piece before, while the table goes on in a new piece.
+  std::optional<RowDef> pieceBefore_;
+  double borderBefore_ = 0;  // the frame border of the table closed last
 };
 
 }  // namespace rtf

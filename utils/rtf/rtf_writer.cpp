@@ -14,6 +14,7 @@
 
 #include "rtf_codepage.h"
 #include "rtf_document.h"
+#include "rtf_reader_tables.h"
 
 namespace rtf {
 namespace {
@@ -82,6 +83,7 @@ class Writer {
 
  private:
   void WriteFrame(const QTextFrame* frame, bool inTable);
+  static bool BetweenPieces(QTextFrame::iterator it);
   void WriteTable(const QTextTable* table);
   void WriteRowDefinition(const QTextTable* table, int row);
   void WriteCell(const QTextTableCell& cell);
@@ -117,8 +119,17 @@ void Writer::WriteFrame(const QTextFrame* frame, bool inTable) {
     const QTextTable* table = qobject_cast<const QTextTable*>(child);
     if (table && !inTable) WriteTable(table);
     else if (child) WriteFrame(child, inTable);  // tables inside cells become paragraphs
-    else WriteBlock(it.currentBlock(), inTable, false);
+    else if (!BetweenPieces(it)) WriteBlock(it.currentBlock(), inTable, false);
   }
+}
+
+// The empty paragraph between two pieces of one long table: the rows go
+// on in the file.
+bool Writer::BetweenPieces(QTextFrame::iterator it) {
+  if (!it.currentBlock().text().isEmpty()) return false;
+  ++it;
+  const auto* next = qobject_cast<const QTextTable*>(it.currentFrame());
+  return next && ContinuesTable(*next);
 }
 
 void Writer::WriteTable(const QTextTable* table) {
@@ -176,8 +187,11 @@ void Writer::WriteRowDefinition(const QTextTable* table, int row) {
         CellSide(cf, P::TableCellRightBorder, P::TableCellRightBorderStyle, P::TableCellRightBorderBrush),
         CellSide(cf, P::TableCellBottomBorder, P::TableCellBottomBorderStyle, P::TableCellBottomBorderBrush)};
     const char* words[4] = {"\\clbrdrl", "\\clbrdrt", "\\clbrdrr", "\\clbrdrb"};
+    // Where two pieces of a long table meet, the line is the bottom border
+    // of the piece before.
+    const bool joined = row == 0 && ContinuesTable(*table);
     for (int s = 0; s < 4; ++s) {
-      if (!sides[s].set) continue;
+      if (!sides[s].set || (s == 1 && joined)) continue;
       body_ += words[s];
       WriteBorder(sides[s]);
     }

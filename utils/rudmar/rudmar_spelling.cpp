@@ -105,7 +105,12 @@ bool SpellingSession::Misspelt(const std::string& word) {
   for (char c : word) {
     if (c >= '0' && c <= '9') return false;  // numbers and names with digits
   }
-  return !checker_->IsCorrect(word);
+  // No dictionary holds a word this long; the checker is not asked.
+  constexpr size_t kLongestWord = 100;
+  if (word.size() > kLongestWord) return true;
+  auto [answer, added] = answers_.try_emplace(word, false);
+  if (added) answer->second = !checker_->IsCorrect(word);
+  return answer->second;
 }
 
 std::vector<std::string> SpellingSession::Suggestions(const std::string& word) {
@@ -116,6 +121,7 @@ void SpellingSession::IgnoreAll(const std::string& word) { ignored_.insert(word)
 
 bool SpellingSession::Add(const std::string& word) {
   if (checker_) checker_->Add(word);
+  answers_.erase(word);
   std::string error;
   return plat::AppendToFile(wordFile_, word + "\n", error);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rudmar {
@@ -66,6 +67,7 @@ class SpellingSession {
   std::unique_ptr<SpellChecker> checker_;
   std::string wordFile_;
   std::set<std::string> ignored_;
+  std::unordered_map<std::string, bool> answers_;  // the checker's, by word
 };
 
 }  // namespace rudmar

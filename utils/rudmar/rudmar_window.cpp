@@ -26,6 +26,7 @@
 #include "rudmar_icons.h"
 #include "rudmar_ruler.h"
 #include "rudmar_spell_highlighter.h"
+#include "rudmar_tables.h"
 #include "teskhelp.h"
 #include "utility.h"
 
@@ -249,28 +250,29 @@ void TForm3::CreateActions() {
   AddAction("actInsertHyperlink", "&Hyperlink...", "insert-link", [this] { InsertHyperlink(); });
   AddAction("actInsertPageBreak", "Page &Break", nullptr, [this] { InsertPageBreak(); });
 
-  auto tableAction = [this](const char* name, const QString& text, const char* icon,
-                            std::function<void(QTextTable*, int, int)> edit) {
-    AddAction(name, text, icon, [this, edit] { TableEdit(edit); });
+  // Rows go into the piece of a long table they are next to; columns, into all of them.
+  auto tableAction = [this](const char* name, const QString& text,
+                            std::function<void(WholeTable&, const CellRange&)> edit) {
+    AddAction(name, text, nullptr, [this, edit] { TableEdit(edit); });
   };
-  tableAction("actInsertColLeft", "Insert Column &Left", nullptr, [](QTextTable* t, int, int c) { t->insertColumns(c, 1); });
-  tableAction("actInsertColRight", "Insert Column &Right", nullptr,
-              [](QTextTable* t, int, int c) { t->insertColumns(c + 1, 1); });
-  tableAction("actInsertRowAbove", "Insert Row &Above", nullptr, [](QTextTable* t, int r, int) { t->insertRows(r, 1); });
-  tableAction("actInsertRowBelow", "Insert Row &Below", nullptr,
-              [](QTextTable* t, int r, int) { t->insertRows(r + 1, 1); });
-  AddAction("actDeleteRows", "Delete R&ows", nullptr, [this] { DeleteRowsOrColumns(true); });
-  AddAction("actDeleteCols", "Delete Col&umns", nullptr, [this] { DeleteRowsOrColumns(false); });
-  AddAction("actDeleteTable", "&Delete Table", nullptr, [this] {
-    if (QTextTable* t = CurrentTable()) t->removeRows(0, t->rows());
-  });
+  tableAction("actInsertColLeft", "Insert Column &Left",
+              [](WholeTable& t, const CellRange& at) { t.InsertColumns(at.firstColumn, 1); });
+  tableAction("actInsertColRight", "Insert Column &Right",
+              [](WholeTable& t, const CellRange& at) { t.InsertColumns(at.firstColumn + at.numColumns, 1); });
+  tableAction("actInsertRowAbove", "Insert Row &Above",
+              [](WholeTable& t, const CellRange& at) { t.InsertRows(at.firstRow, 1); });
+  tableAction("actInsertRowBelow", "Insert Row &Below",
+              [](WholeTable& t, const CellRange& at) { t.InsertRows(at.firstRow + at.numRows, 1); });
+  tableAction("actDeleteRows", "Delete R&ows",
+              [](WholeTable& t, const CellRange& at) { t.RemoveRows(at.firstRow, at.numRows); });
+  tableAction("actDeleteCols", "Delete Col&umns",
+              [](WholeTable& t, const CellRange& at) { t.RemoveColumns(at.firstColumn, at.numColumns); });
+  tableAction("actDeleteTable", "&Delete Table", [](WholeTable& t, const CellRange&) { t.Remove(); });
   AddAction("actMergeCells", "&Merge Cells", nullptr, [this] {
     if (QTextTable* t = CurrentTable()) t->mergeCells(editor_->textCursor());
   });
-  tableAction("actSplitCells", "&Split Cells", nullptr, [](QTextTable* t, int r, int c) {
-    QTextTableCell cell = t->cellAt(r, c);
-    t->splitCell(cell.row(), cell.column(), 1, 1);
-  });
+  tableAction("actSplitCells", "&Split Cells",
+              [](WholeTable& t, const CellRange& at) { t.SplitCell(at.firstRow, at.firstColumn); });
   AddAction("actSelectTable", "&Table", nullptr, [this] { SelectInTable(0); });
   AddAction("actSelectRows", "&Rows", nullptr, [this] { SelectInTable(1); });
   AddAction("actSelectCols", "&Columns", nullptr, [this] { SelectInTable(2); });
@@ -422,7 +424,7 @@ void TForm3::InstallDocument(QTextDocument* doc) {
   // The editor deletes the document before, its child like this one.
   doc->setParent(editor_);
   editor_->setDocument(doc);
-  highlighter_ = new SpellHighlighter(doc);
+  highlighter_ = new SpellHighlighter(editor_);
   highlighter_->SetSession(spelling_.get());
   connect(doc, &QTextDocument::modificationChanged, this, [this] { UpdateEditorCaption(); });
   editor_->setFocus();

@@ -21,6 +21,7 @@ class QMenu;
 class QTextEdit;
 class QTextCursor;
 class QTextDocument;
+class QTextTableCellFormat;
 class QTextTable;
 class QToolButton;
 class QUrl;
@@ -29,6 +30,8 @@ namespace rudmar {
 
 class Ruler;
 class SpellHighlighter;
+class WholeTable;
+struct CellRange;
 
 struct WindowOptions {
   DictionaryFolders dictionaries;
@@ -111,11 +114,13 @@ class TForm3 : public QMainWindow {
   void InsertPageBreak();
   // Tables.
   QTextTable* CurrentTable() const;
-  void TableEdit(const std::function<void(QTextTable*, int row, int column)>& edit);
+  // Runs `edit` on the table the caret is in, with the selected cells (or
+  // the caret's), as one step to undo.
+  void TableEdit(const std::function<void(WholeTable&, const CellRange&)>& edit);
+  void ForEachSelectedCell(const std::function<void(QTextTableCellFormat&)>& change);
   void SelectInTable(int what);
   void AlignCells(Qt::Alignment align);
   void SetCellBorders(int sides, bool on);
-  void DeleteRowsOrColumns(bool rows);
   // Find.
   void FindText();
   void ReplaceText();

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "rudmar_spell_highlighter.h"
+#include "rudmar_tables.h"
 #include "rudmar_text.h"
 #include "rudmar_window.h"
 #include "utility.h"
@@ -311,79 +312,60 @@ void TForm3::InsertPageBreak() {
 
 QTextTable* TForm3::CurrentTable() const { return editor_->textCursor().currentTable(); }
 
-void TForm3::TableEdit(const std::function<void(QTextTable*, int, int)>& edit) {
+void TForm3::TableEdit(const std::function<void(WholeTable&, const CellRange&)>& edit) {
   QTextTable* t = CurrentTable();
   if (!t) return;
-  QTextTableCell cell = t->cellAt(editor_->textCursor());
-  edit(t, cell.row(), cell.column());
-}
-
-// The selected cells of a table, or the caret's cell.
-struct CellRange {
-  int firstRow, numRows, firstColumn, numColumns;
-};
-static CellRange SelectedCells(const QTextCursor& c, QTextTable* t) {
-  CellRange r;
-  c.selectedTableCells(&r.firstRow, &r.numRows, &r.firstColumn, &r.numColumns);
-  if (r.firstRow < 0) {
-    QTextTableCell cell = t->cellAt(c);
-    r = {cell.row(), 1, cell.column(), 1};
-  }
-  return r;
-}
-
-void TForm3::DeleteRowsOrColumns(bool rows) {
-  QTextTable* t = CurrentTable();
-  if (!t) return;
-  CellRange r = SelectedCells(editor_->textCursor(), t);
-  if (rows) t->removeRows(r.firstRow, r.numRows);
-  else t->removeColumns(r.firstColumn, r.numColumns);
+  WholeTable table(t);
+  const CellRange cells = table.Selected(editor_->textCursor());
+  QTextCursor step = editor_->textCursor();
+  step.beginEditBlock();  // undone as one
+  edit(table, cells);
+  step.endEditBlock();
 }
 
 void TForm3::SelectInTable(int what) {
   QTextTable* t = CurrentTable();
   if (!t) return;
-  QTextTableCell cell = t->cellAt(editor_->textCursor());
-  QTextTableCell from = what == 0 || what == 2 ? t->cellAt(0, what == 0 ? 0 : cell.column()) : t->cellAt(cell.row(), 0);
-  QTextTableCell to = what == 0 ? t->cellAt(t->rows() - 1, t->columns() - 1)
-                      : what == 1 ? t->cellAt(cell.row(), t->columns() - 1)
-                                  : t->cellAt(t->rows() - 1, cell.column());
-  if (what == 3) from = to = cell;
-  QTextCursor c = from.firstCursorPosition();
-  c.setPosition(to.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-  editor_->setTextCursor(c);
+  const WholeTable table(t);
+  QTextCursor caret = editor_->textCursor();
+  caret.clearSelection();
+  const CellRange at = table.Selected(caret);
+  const int lastRow = table.Rows() - 1, lastColumn = table.Columns() - 1;
+  QTextTableCell from = table.CellAt(at.firstRow, at.firstColumn), to = from;
+  if (what == 0) from = table.CellAt(0, 0), to = table.CellAt(lastRow, lastColumn);
+  if (what == 1) from = table.CellAt(at.firstRow, 0), to = table.CellAt(at.firstRow, lastColumn);
+  // A column of the piece of a long table the caret is in: cells are
+  // selected within one piece only.
+  if (what == 2) from = t->cellAt(0, at.firstColumn), to = t->cellAt(t->rows() - 1, at.firstColumn);
+  editor_->setTextCursor(table.Select(from, to));
 }
 
 // Applies `change` to the format of every selected cell (or the caret's).
-static void ForEachSelectedCell(QTextEdit* editor, QTextTable* t,
-                                const std::function<void(QTextTableCellFormat&)>& change) {
-  CellRange range = SelectedCells(editor->textCursor(), t);
-  for (int r = range.firstRow; r < range.firstRow + range.numRows; ++r) {
-    for (int col = range.firstColumn; col < range.firstColumn + range.numColumns; ++col) {
-      QTextTableCell cell = t->cellAt(r, col);
-      QTextTableCellFormat f = cell.format().toTableCellFormat();
-      change(f);
-      cell.setFormat(f);
+void TForm3::ForEachSelectedCell(const std::function<void(QTextTableCellFormat&)>& change) {
+  TableEdit([&change](WholeTable& t, const CellRange& range) {
+    for (int r = range.firstRow; r < range.firstRow + range.numRows; ++r) {
+      for (int col = range.firstColumn; col < range.firstColumn + range.numColumns; ++col) {
+        QTextTableCell cell = t.CellAt(r, col);
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        change(f);
+        cell.setFormat(f);
+      }
     }
-  }
+  });
 }
 
 void TForm3::AlignCells(Qt::Alignment align) {
-  if (QTextTable* t = CurrentTable()) {
-    ForEachSelectedCell(editor_, t, [align](QTextTableCellFormat& f) {
-      f.setVerticalAlignment(align == Qt::AlignTop       ? QTextCharFormat::AlignTop
-                             : align == Qt::AlignBottom ? QTextCharFormat::AlignBottom
-                                                        : QTextCharFormat::AlignMiddle);
-    });
-  }
+  ForEachSelectedCell([align](QTextTableCellFormat& f) {
+    f.setVerticalAlignment(align == Qt::AlignTop       ? QTextCharFormat::AlignTop
+                           : align == Qt::AlignBottom ? QTextCharFormat::AlignBottom
+                                                      : QTextCharFormat::AlignMiddle);
+  });
 }
 
 void TForm3::SetCellBorders(int sides, bool on) {
-  QTextTable* t = CurrentTable();
-  if (!t) return;
   double width = on ? 1 : 0;
   QTextFrameFormat::BorderStyle style = on ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None;
-  ForEachSelectedCell(editor_, t, [&](QTextTableCellFormat& f) {
+  ForEachSelectedCell([&](QTextTableCellFormat& f) {
     if (sides & 1) f.setLeftBorder(width), f.setLeftBorderStyle(style);
     if (sides & 2) f.setTopBorder(width), f.setTopBorderStyle(style);
     if (sides & 4) f.setRightBorder(width), f.setRightBorderStyle(style);

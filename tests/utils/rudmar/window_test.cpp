@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -132,6 +133,76 @@ TEST_F(RudmarWindow, ALongTableOpensWithAllItsRows) {
   editor->ensureCursorVisible();
   Screenshot(window.get(), "long-table");
   EXPECT_TRUE(dialogs.log.empty());
+}
+
+// A long table the editor saved opens again in pieces; the user sees one
+// table: one line where two pieces meet, a column goes into every row, a
+// row deleted across the pieces' seam and the table deleted whole, and
+// saved again it is one table of RTF rows.
+TEST_F(RudmarWindow, EditsOfALongTableApplyToTheWholeTable) {
+  auto window = MakeWindow();
+  QTextEdit* editor = window->RichViewEdit1();
+  dialogs.Text("300 x 3");
+  window->Action("actInsertTable")->trigger();
+  QTextTable* made = editor->textCursor().currentTable();
+  QTextCursor typing = editor->textCursor();
+  typing.beginEditBlock();
+  for (int r = 0; r < made->rows(); ++r) made->cellAt(r, 0).firstCursorPosition().insertText(QString("row %1").arg(r + 1));
+  typing.endEditBlock();
+  window->Action("actSelectTable")->trigger();
+  window->Action("actCellBorderAll")->trigger();
+  const std::string path = dir / "long.rtf";
+  dialogs.Text(path);
+  window->Action("actSaveAs")->trigger();
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  QTextDocument* doc = editor->document();
+  auto tables = [doc] {
+    std::vector<QTextTable*> found;
+    for (QTextFrame* f : doc->rootFrame()->childFrames())
+      if (auto* t = qobject_cast<QTextTable*>(f)) found.push_back(t);
+    return found;
+  };
+  ASSERT_EQ(tables().size(), 2u) << "read in pieces";
+  SelectText(editor, "row 258");
+  editor->ensureCursorVisible();
+  Screenshot(window.get(), "long-table-seam");
+  QTextTable* first = tables()[0];
+  QTextTable* second = tables()[1];
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  auto top = [layout](QTextTable* t, int row) {
+    return layout->blockBoundingRect(t->cellAt(row, 0).firstCursorPosition().block()).top();
+  };
+  EXPECT_NEAR(top(second, 0) - top(first, 255), top(first, 255) - top(first, 254), 1)
+      << "the first row of a piece follows the last of the piece before as in one table";
+  EXPECT_EQ(second->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0) << "the seam is drawn once";
+  EXPECT_EQ(second->cellAt(1, 0).format().toTableCellFormat().topBorder(), 1);
+
+  window->Action("actInsertColRight")->trigger();
+  for (QTextTable* t : tables()) EXPECT_EQ(t->columns(), 4);
+  SelectText(editor, "row 257");
+  window->Action("actDeleteRows")->trigger();
+  window->Action("actSave")->trigger();
+  QTextDocument back;
+  std::vector<std::string> problems;
+  const std::string saved = testsupport::ReadFile(path);
+  ASSERT_TRUE(rtf::ReadRtf(saved, back, problems));
+  EXPECT_EQ(saved.find("\\row\n\\pard\\ql\\par\n\\trowd"), std::string::npos) << "no paragraph between the rows";
+  QStringList rows;
+  for (QTextFrame* f : back.rootFrame()->childFrames()) {
+    auto* t = qobject_cast<QTextTable*>(f);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->columns(), 4);
+    for (int r = 0; r < t->rows(); ++r) rows << t->cellAt(r, 0).firstCursorPosition().block().text();
+  }
+  ASSERT_EQ(rows.size(), 299);
+  EXPECT_EQ(rows[255], "row 256");
+  EXPECT_EQ(rows[256], "row 258");
+
+  SelectText(editor, "row 100");
+  window->Action("actDeleteTable")->trigger();
+  EXPECT_TRUE(tables().empty());
+  window->Action("actUndo")->trigger();
+  EXPECT_EQ(tables().size(), 2u) << "undone in one step";
 }
 
 TEST_F(RudmarWindow, EditsThroughTheActionsAndSavesRtf) {
@@ -291,6 +362,46 @@ TEST_F(RudmarWindow, MisspeltWordsAreMarkedAndIgnoreAllClearsThem) {
   ASSERT_TRUE(suggestion) << "hunspell suggests This for Thsi";
   suggestion->trigger();
   EXPECT_TRUE(editor->toPlainText().startsWith("This wrng"));
+}
+
+// A long document full of unknown words opens without the checker going
+// over it: the paragraphs on screen are marked once the window has drawn,
+// those further down when they are scrolled to; an edit marks its
+// paragraph at once, wherever it is.
+TEST_F(RudmarWindow, SpellingMarksFollowWhatIsOnScreen) {
+  std::string rtf = "{\\rtf1\\ansi ";
+  for (int n = 0; n < 1000; ++n) rtf += "Paragraf " + std::to_string(n) + " wrng qzxv text\\par\n";
+  const std::string path = dir.Write("long.rtf", rtf + "}");
+  auto window = MakeWindow();
+  window->resize(600, 400);
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  QTextEdit* editor = window->RichViewEdit1();
+  QApplication::processEvents();
+  const QStringList first = Marked(editor);
+  ASSERT_GE(first.size(), 9);
+  EXPECT_EQ(first.mid(0, 3), (QStringList{"Paragraf", "wrng", "qzxv"}));
+  EXPECT_LT(first.size(), 3 * 100) << "only what the window shows is checked";
+  QTextBlock last = editor->document()->lastBlock();
+  while (last.text().isEmpty()) last = last.previous();
+  ASSERT_EQ(last.text(), "Paragraf 999 wrng qzxv text");
+  EXPECT_TRUE(last.layout()->formats().isEmpty());
+
+  // Typed far below the screen: marked as typed.
+  QTextBlock middle = editor->document()->findBlockByNumber(700);
+  QTextCursor c(middle);
+  c.movePosition(QTextCursor::EndOfBlock);
+  c.insertText(" blorf");
+  ASSERT_EQ(middle.text(), "Paragraf 700 wrng qzxv text blorf");
+  EXPECT_EQ(middle.layout()->formats().size(), 4);
+  c.movePosition(QTextCursor::StartOfWord, QTextCursor::KeepAnchor);
+  c.insertText("word");
+  EXPECT_EQ(middle.layout()->formats().size(), 3) << "a mended word loses its mark";
+
+  editor->moveCursor(QTextCursor::End);
+  editor->ensureCursorVisible();
+  QApplication::processEvents();
+  EXPECT_EQ(last.layout()->formats().size(), 3) << "marked once shown";
+  Screenshot(window.get(), "spelling-long-document");
 }
 
 TEST_F(RudmarWindow, AutoCorrectAndLinksOnABlank) {

@@ -1,15 +1,22 @@
 // Reading and writing a generated document of 1, 4 and 16 MB of RTF:
 // headings, formatted runs, lists, a table every few pages and links; or
 // one long table. Opening reads the bytes and shows the document in an
-// editor widget as the RTF editor does. The time per MB stays the same
-// when the reader is linear in its input.
+// editor widget as the RTF editor does; opening in Rudmar does it in the
+// RTF editor's window with its spelling checker on, for the mixed document
+// with many unknown words or for one long word. The time per MB stays the
+// same when the reader is linear in its input.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "rtf_document.h"
+#include "rudmar_window.h"
 
 namespace {
 
@@ -81,6 +88,81 @@ void OpenRtf(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
 }
 BENCHMARK(OpenRtf)->ArgNames({"MB", "table"})->ArgsProduct({{1, 4, 16}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The mixed document with a paragraph of words no dictionary knows (each
+// a new one) before every paragraph of plain text.
+std::string MisspeltRtf(size_t megabytes) {
+  const std::string rtf = GeneratedRtf(megabytes), plain = "\\pard\\qj";
+  std::string out;
+  unsigned n = 0;
+  auto word = [&n] {
+    std::string w = "qx";
+    for (unsigned v = ++n; v; v /= 26) w += char('a' + v % 26);
+    return w;
+  };
+  size_t from = 0;
+  for (size_t at = rtf.find(plain); at != std::string::npos; from = at, at = rtf.find(plain, at + 1)) {
+    out.append(rtf, from, at - from);
+    out += "\\pard";
+    for (int k = 0; k < 12; ++k) out += " " + word();
+    out += ".\\par\n";
+  }
+  return out + rtf.substr(from);
+}
+
+// A document of one word of so many MB.
+std::string OneWordRtf(size_t megabytes) {
+  std::string word;
+  while (word.size() < megabytes * 1'000'000) word += "qxlorvandemik";
+  return "{\\rtf1\\ansi " + word + "\\par}";
+}
+
+// Rudmar opening a file, spelling on: the time from the open to the
+// window's first picture, and the time until the marks of what is on screen
+// are drawn as well (marked_ms).
+void OpenInRudmar(benchmark::State& state) {
+  if (rudmar::AvailableLanguages({}).empty()) {
+    state.SkipWithError("no English dictionary and thesaurus installed");
+    return;
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("rudmar_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "document.rtf").string();
+  const size_t megabytes = size_t(state.range(0));
+  const std::string rtf = state.range(1) ? OneWordRtf(megabytes) : MisspeltRtf(megabytes);
+  std::ofstream(path, std::ios::binary) << rtf;
+  rudmar::WindowOptions options;
+  options.userFolder = folder.string();
+  double marked = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = std::make_unique<rudmar::TForm3>(options);
+    window->resize(800, 600);
+    window->show();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    window->OpenFile(path, rudmar::DocumentFormat::Rtf);
+    benchmark::DoNotOptimize(window->grab().width());
+    const auto painted = std::chrono::steady_clock::now();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(window->grab().width());
+    marked += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - painted).count();
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+  state.counters["marked_ms"] = benchmark::Counter(marked / double(state.iterations()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(rtf.size()));
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(OpenInRudmar)
+    ->ArgNames({"MB", "word"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({16, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void WriteRtf(benchmark::State& state) {
   QTextDocument doc;
