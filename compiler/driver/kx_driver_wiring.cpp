@@ -24,7 +24,6 @@
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_links.h"
 #include "frontend/kx_ids_ram.h"
-#include "frontend/kx_ids_space.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
@@ -89,7 +88,6 @@ void WireFunctionTable() {
   DeclarationHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
-  OtherDirectiveHooks().set_default_address_space = SET_DEFAULT_ADDRESSMOD;
 }
 
 // What intermediate code reports and dumps: the statement's source line,
