@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "driver/kx_driver_links.h"
 #include "driver/kx_driver_stmt.h"
 #include "expr/kx_expr.h"
 #include "frontend/kx_ids.h"
@@ -42,7 +41,7 @@ void LabelDefinition(uint8_t& status) {
   const uint16_t name = uint16_t(CURRENT_TOKEN_VALUE());
   EXPR_RECORD record;
   EXPR_INIT(record);
-  DriverHooks().parse_expression_statement(record, status);
+  PARSE_EXPRESSION_STATEMENT(record, status);
   if (status != kLabelNotPermitted) return SET_STATUS_HERE(status, kExpectingOpcode);
   status = STATUS_NO_ERROR;
   uint16_t label = name, other = 0;
@@ -202,7 +201,6 @@ void ASM_BLOCK(uint8_t& status) {
 }
 
 void WireInlineAssembler() {
-  DriverHooks().compile_asm_block = ASM_BLOCK;
   FrontEndHooks().find_asm_mnemonic = FIND_ASM_MNEMONIC;
 }
 

@@ -4,11 +4,12 @@
 #include <atomic>
 #include <cstring>
 
+#include "backend/kx_prc.h"
 #include "base/kx_base_services.h"
 #include "base/kx_base_state.h"
+#include "builtins/kx_builtins_frame.h"
 #include "driver/kx_driver_decl.h"
 #include "driver/kx_driver_link.h"
-#include "driver/kx_driver_links.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
@@ -16,6 +17,7 @@
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
+#include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
 #include "frontend/kx_read_tokens.h"
@@ -23,6 +25,8 @@
 #include "kx_dirs.h"
 #include "optimize/kx_const_cond.h"
 #include "optimize/kx_const_prop.h"
+#include "output/kx_out_coff_import.h"
+#include "output/kx_out_usage.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
 #include "platform/paths.h"
@@ -106,7 +110,7 @@ void OPEN_COMPILE(const std::string& source_path, const std::string& defines) {
   SEND_PROGRESS(1, "  ", 0);
   Driver().debug_log_on = false;
   RESET_LABELS();
-  DriverHooks().reset_back_end();
+  RESET_BACK_END();
   c.icd_text = (c.option_bits & kOptDebugger) ? " ICD=1" : "";
   c.status = STATUS_NO_ERROR;
   const std::string link_list = LinkMode() ? c.output_spec.substr(1) : std::string();
@@ -126,15 +130,19 @@ void OPEN_COMPILE(const std::string& source_path, const std::string& defines) {
   if (c.status != STATUS_NO_ERROR) c.status = REPORT_DIAGNOSTIC(c.status, kPosToken);
 }
 
+// A percentage as the summary shows it, at most 255.
+uint8_t Percent(uint32_t value) { return uint8_t(std::min<uint32_t>(value, 255)); }
+
 void WRITE_SUMMARY() {
   CompileContext& c = Compile();
-  const std::string r = std::to_string(DriverHooks().rom_usage());
-  uint8_t main_level = 0, worst = 0;
-  DriverHooks().ram_usage(main_level, worst);
+  const uint8_t rom = Percent(ROM_USAGE().percent);
+  const std::string r = std::to_string(rom);
+  const RamUsage usage = RAM_USAGE();
+  const uint8_t main_level = Percent(usage.main_percent), worst = Percent(usage.worst_percent);
   const std::string ram = "      RAM=" + std::to_string(main_level) + "%" + " - " + std::to_string(worst) + "%";
   c.summary = "No errors.\r\n\nMemory usage:  \r\n          ROM=" + r + "%\r\n" + ram;
   SEND_PROGRESS(2, "Memory usage:", 100);
-  SEND_PROGRESS(DriverHooks().rom_usage(), "          ROM=" + r + "%", 101);
+  SEND_PROGRESS(rom, "          ROM=" + r + "%", 101);
   SEND_PROGRESS(main_level, ram, 102);
   if (c.error_file_format > 1) WRITE_ERROR_FILE_LINE("   " + std::string("   Memory usage:   ROM=") + r + "%" + ram);
   int files = 0;
@@ -158,10 +166,10 @@ void WRITE_SUMMARY() {
 // summary (steps 9 and 10).
 void FinishCompile() {
   CompileContext& c = Compile();
-  DriverHooks().rtos_track_function(0xEEEE);
-  c.unit_build = DriverHooks().build_kind() != 0;
+  RTOS_TRACK_FUNCTION(0xEEEE);
+  c.unit_build = CURRENT_BUILD_RECORD().kind != 0;
   c.symbol_kind = c.unit_build ? ".osym" : ".sym";
-  if (!c.unit_build && DIAGNOSTIC_COUNT(1) == 0) DriverHooks().gen_lcd_init();
+  if (!c.unit_build && DIAGNOSTIC_COUNT(1) == 0) GEN_LCD_INIT(LIBRARY_STATE().lcd_segments_used);
   END_OF_SOURCE();
   if (DIAGNOSTIC_COUNT(1) == 0) WRITE_BUILD_OUTPUT();
   WRITE_AFTER_OUTPUT();
@@ -176,7 +184,7 @@ void CompileSource(const CompileArguments& a) {
   OPEN_COMPILE(Text(a.source_path), Text(a.defines));
   CompileContext& c = Compile();
   if ((c.option_bits & kOptOutputSpec) && StartsWithUpper(c.output_spec, 'E'))
-    DriverHooks().set_unit_object_output(c.output_spec.substr(1));
+    SET_UNIT_OBJECT_OUTPUT(c.output_spec.substr(1));
   if (c.status == STATUS_NO_ERROR) COMPILE_TOP_LEVEL(c.status);
 }
 
@@ -231,7 +239,7 @@ void HandBackResults(const CompileArguments& a) {
   std::string closing;
   const bool errors = DIAGNOSTIC_COUNT(1) != 0;
   FINISH_DIAGNOSTICS(closing);
-  DriverHooks().free_coff_imports();
+  FREE_COFF_IMPORTS();
   SEND_HOST_PROGRESS(
       1, closing + ",  Time: " + std::to_string(SECONDS_SINCE_MIDNIGHT() - c.start_seconds + 1) + " Seconds", 21);
   SetWord(a.out_part_id, DEVICE_MPLAB_ID());

@@ -1,12 +1,19 @@
 #include "driver/kx_driver_decl.h"
 
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_rom.h"
+#include "builtins/kx_builtins_frame.h"
 #include "driver/kx_driver_compile.h"
-#include "driver/kx_driver_links.h"
+#include "driver/kx_driver_steps.h"
 #include "driver/kx_driver_stmt.h"
+#include "expr/kx_expr.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_links.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_macros.h"
@@ -29,7 +36,7 @@ void Take() {
 uint8_t Code() { return uint8_t(CURRENT_TOKEN() & 0x7F); }
 
 bool IsSpaceName() {
-  return Code() == kTokIdentifier && DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE())) != 0;
+  return Code() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true) != 0;
 }
 
 // With constants in program memory the token stream hands CONST over as a
@@ -70,8 +77,7 @@ void ReadPrefixes(Declaration& d) {
 
 void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, uint8_t& status,
                            const SOURCE_POSITION& start, uint16_t opening_label, bool not_void) {
-  DriverLinks& h = DriverHooks();
-  h.rtos_track_function(symbol);
+  RTOS_TRACK_FUNCTION(symbol);
   MARK_CODE_STARTED();
   function_state = FunctionState();
   function_state.void_function = !not_void;
@@ -79,11 +85,11 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   function_state.return_label = NEW_LABEL();
   START_FUNCTION_LABELS();
   COMPILE_DECLARATIONS(status);
-  h.open_function_record(symbol, LOCAL_VARIABLES_SIZE(), PARAMETERS_SIZE(), status, interrupt);
+  OPEN_FUNCTION_RECORD(symbol, LOCAL_VARIABLES_SIZE(), uint8_t(PARAMETERS_SIZE()), status, false, interrupt);
   EMIT_LABEL_AT(opening_label, start.running_line);
   const bool main_function = name == MAIN_ID();
-  if (main_function) h.commit_main_startup(start, status);
-  h.flush_pending_initializers(start, status);
+  if (main_function) CommitMainStartup(start, status);
+  if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(start.running_line, status);
   while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
     COMPILE_NEXT_STATEMENT(status, function_state.emit);
   const uint16_t closing = NEW_LABEL();
@@ -96,47 +102,46 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   EMIT_LABEL_AT(function_state.return_label, GET_TOKEN_SOURCE_LINE());
   if (status == STATUS_NO_ERROR && FIND_UNDEFINED_LABELS()) SET_STATUS_HERE(status, kUndefinedGotoLabel);
   if (status == STATUS_NO_ERROR) CHECK_JUMPS_INTO_LEFT_OUT_CODE(status);
-  h.rtos_track_function(0);
-  h.attach_function_to_segment();
+  RTOS_TRACK_FUNCTION(0);
+  ATTACH_FUNCTION_TO_SEGMENT(CURRENT_FUNCTION(), false);
   if (status == STATUS_NO_ERROR && !function_state.void_function && !function_state.value_return_seen) {
     POINT_ERROR_AT_SYMBOL(symbol);
     REPORT_DIAGNOSTIC(kMissingReturnValue, kPosSaved);
   }
-  h.close_function_record(LOCAL_VARIABLES_SIZE(), main_function, status);
+  CLOSE_FUNCTION_RECORD(LOCAL_VARIABLES_SIZE(), main_function, status);
 }
 
 void COMPILE_FUNCTION_HEAD(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool storage_class,
                            bool typedef_mode, bool function_pointer, uint8_t interrupt, uint16_t name) {
-  DriverLinks& h = DriverHooks();
   RESET_TOKEN_STATISTICS();
   // The comments before the head are claimed before its record is written.
   DeclarationHooks().esym_function(IdName(name));
   PUSH_SOURCE_MARK('f', name);
-  if (h.org_segment_active()) attributes |= Attr(kAttrSeparate);
+  if (ORG_SEGMENT_ACTIVE()) attributes |= Attr(kAttrSeparate);
   if (Code() != kOpLParen) return SET_STATUS_HERE(status, kExpectingOpenParen);
   if (storage_class) return SET_STATUS_HERE(status, kBadFunctionType);
-  const uint16_t symbol = h.declare_function_head(name, type ? type : 8, attributes, status, typedef_mode);
+  const uint16_t symbol = DECLARE_FUNCTION_HEAD(name, type ? type : 8, attributes, status, typedef_mode);
   if (status != STATUS_NO_ERROR) return;
   const uint8_t next = Code();
   const SOURCE_POSITION start = TOKEN_POS();
   if (function_pointer) {
     if (next != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
     Take();
-    h.rtos_track_function(symbol);
-    h.rtos_track_function(0xFFFF);
+    RTOS_TRACK_FUNCTION(symbol);
+    RTOS_TRACK_FUNCTION(0xFFFF);
     return;
   }
   if (next == kOpSemicolon) {
     Take();
     PUSH_SOURCE_MARK('P', name);
-    h.rtos_track_function(symbol);
-    h.rtos_track_function(0xFFFF);
+    RTOS_TRACK_FUNCTION(symbol);
+    RTOS_TRACK_FUNCTION(0xFFFF);
   } else if (next == kOpLBrace) {
     Take();
     const uint16_t opening = NEW_LABEL();
     PUSH_SOURCE_MARK('{', opening);
     COMPILE_FUNCTION_BODY(name, symbol, interrupt, status, start, opening, !(attributes & Attr(kAttrVoid)));
-    h.record_function_metrics();
+    RECORD_FUNCTION_METRICS();
   } else {
     SET_STATUS_HERE(status, kExpectingSemicolonOrOpenBrace);
   }
@@ -160,7 +165,22 @@ void CompileFunctionPointer(Declaration& d, TYPE_CODE type, uint8_t& status, boo
   }
   Take();
   COMPILE_FUNCTION_HEAD(d.attributes, type, status, d.storage_class, typedef_mode, true, d.interrupt, signature);
-  DriverHooks().declare_function_pointer(name, typedef_mode, status);
+  DECLARE_FUNCTION_POINTER(name, typedef_mode, status);
+}
+
+// The address-space record of ADDRESSMOD: its size word (the access mode,
+// 3 for read and write), read and write functions, then (start, count) per
+// range.
+void DefineAddressSpace(uint16_t name, const std::vector<int32_t>& values, uint8_t& status) {
+  ADDRESSMOD_RECORD record;
+  if (values.size() >= 3) {
+    record.mode = uint8_t(values[0]);
+    record.read_function = uint16_t(values[1]);
+    record.write_function = uint16_t(values[2]);
+  }
+  for (size_t k = 3; k + 1 < values.size() && record.range_count < record.ranges.size(); k += 2)
+    record.ranges[record.range_count++] = ADDRESSMOD_RANGE{uint32_t(values[k]), uint32_t(values[k + 1]), 0};
+  DEFINE_ADDRESSMOD(name, record, status);
 }
 
 }  // namespace
@@ -239,7 +259,6 @@ void COMPILE_TYPEDEF(uint8_t& status) {
 }
 
 void COMPILE_ADDRESSMOD(uint8_t& status) {
-  DriverLinks& h = DriverHooks();
   Take();
   const bool angle = Code() == kOpLess;
   if (Code() != kOpLParen && !angle) return SET_STATUS_HERE(status, kExpectingGreater);
@@ -265,25 +284,25 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
     Take();
     record.push_back(3);
   } else {
-    h.set_no_relational_mode(true);
-    record.push_back(Code() == kOpComma ? 3 : h.parse_constant_expression(status));
+    SET_NO_RELATIONAL_MODE(true);
+    record.push_back(Code() == kOpComma ? 3 : PARSE_CONSTANT_EXPRESSION(status));
   }
   comma();
   if (status == STATUS_NO_ERROR) function_or_empty();
   comma();
   if (status == STATUS_NO_ERROR) function_or_empty();
-  h.set_no_relational_mode(true);
+  SET_NO_RELATIONAL_MODE(true);
   const uint8_t closing = angle ? kOpGreater : kOpRParen;
   while (status == STATUS_NO_ERROR) {
     comma();
-    const int32_t first = h.parse_constant_expression(status);
+    const int32_t first = PARSE_CONSTANT_EXPRESSION(status);
     comma();
-    const int32_t last = h.parse_constant_expression(status);
+    const int32_t last = PARSE_CONSTANT_EXPRESSION(status);
     record.push_back(first);
     record.push_back(last - first + 1);
     if (Code() == closing) break;
   }
-  h.set_no_relational_mode(false);
+  SET_NO_RELATIONAL_MODE(false);
   if (status != STATUS_NO_ERROR) return;
   Take();
   if (angle) {
@@ -291,7 +310,7 @@ void COMPILE_ADDRESSMOD(uint8_t& status) {
     name = uint16_t(CURRENT_TOKEN_VALUE());
     Take();
   }
-  h.define_addressmod(name, record, status);
+  DefineAddressSpace(name, record, status);
   if (status != STATUS_NO_ERROR) return;
   if (Code() != kOpSemicolon) return SET_STATUS_HERE(status, kExpectingSemicolon);
   Take();

@@ -3,11 +3,21 @@
 #include <filesystem>
 #include <string>
 
+#include "backend/kx_ins_hex.h"
 #include "base/kx_base_services.h"
 #include "base/kx_base_state.h"
 #include "driver/kx_driver_compile.h"
-#include "driver/kx_driver_links.h"
+#include "driver/kx_driver_steps.h"
+#include "driver/kx_driver_units.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_files.h"
+#include "frontend/kx_read_image_export.h"
+#include "output/kx_out_debug.h"
+#include "output/kx_out_list.h"
+#include "output/kx_out_project.h"
+#include "output/kx_out_sym.h"
+#include "output/kx_out_tree.h"
 #include "platform/paths.h"
 
 namespace lusk {
@@ -32,8 +42,40 @@ void Step(LinkPhase phase, bool runs) {
   Driver().link_phase = phase;
   if (!runs) return;
   uint8_t status = STATUS_NO_ERROR;
-  DriverHooks().link_step(phase, status);
+  RunLinkStep(phase, status);
   if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+}
+
+// Output names of #export are relative to the project folder, which is no
+// longer the working folder when the files are written.
+std::string InProjectFolder(const std::string& name) {
+  if (name.empty() || plat::IsAbsolutePath(name) || ProjectDirectory().empty()) return name;
+  return plat::JoinPath(ProjectDirectory(), name);
+}
+
+// The program file of build record `number` (from 1); the first record's
+// default name comes from the source path, relative to the caller's folder.
+void WriteProgramFile(uint16_t number, const std::string& name, uint16_t format) {
+  const std::vector<BUILD_CONTROL_RECORD>& records = BUILD_RECORDS().records;
+  if (number == 0 || number > records.size()) return;
+  const BUILD_CONTROL_RECORD& r = records[number - 1];
+  const std::string file = r.output_file.empty() ? name : InProjectFolder(r.output_file);
+  if (file.empty()) return;
+  WRITE_PROGRAM_FILE(file, uint8_t(format), r.lower_bound, r.extra_comment, r.even, r.odd, r.word_offset,
+                     r.upper_bound);
+}
+
+void WriteListFile(const std::string& path, const std::string& symbol_path, uint8_t format) {
+  std::string version, family;
+  COMPILER_VERSION(version);
+  FAMILY_NAME(COMPILER_FAMILY(), family);
+  WRITE_LIST_FILE(path, symbol_path, format, version, family);
+}
+
+void WriteUnitObject() {
+  const BUILD_CONTROL_RECORD& r = CURRENT_BUILD_RECORD();
+  const std::string& file = r.output_file.empty() ? BUILD_RECORDS().records[0].output_file : r.output_file;
+  WRITE_UNIT_OBJECT(InProjectFolder(file), r.selection, r.names);
 }
 
 void WriteSymbolFile() {
@@ -42,7 +84,7 @@ void WriteSymbolFile() {
   const bool wanted = !(c.option_bits & kOptSymbolsOnlyWithCod) || c.debug_file_type == 1 || c.debug_file_type == 3;
   if (!(NoError() || DIAGNOSTIC_COUNT(3) != 0) || !wanted) return;
   SEND_PROGRESS(1, Writing(SourceFileName(".sym")), 90);
-  DriverHooks().write_symbol_file(c.output_base + ".sym", c.debug_file_type == 2);
+  WRITE_SYMBOL_FILE(c.output_base + ".sym", c.debug_file_type == 2);
   c.symbol_file_written = true;
 }
 
@@ -51,9 +93,9 @@ void WriteProgramFiles(const std::string& program_file) {
   Driver().link_phase = kLinkProgramFiles;
   if (!NoError() || c.program_file_format == 255) return;
   SEND_PROGRESS(1, Writing(plat::NameOf(program_file)), 80);
-  const uint16_t records = DriverHooks().build_record_count();
+  const uint16_t records = uint16_t(BUILD_RECORDS().index);
   for (uint16_t r = 1; r <= records; ++r)
-    DriverHooks().write_program_file(r, r == 1 ? program_file : std::string(), c.program_file_format);
+    WriteProgramFile(r, r == 1 ? program_file : std::string(), c.program_file_format);
 }
 
 void WriteLaterFiles() {
@@ -63,26 +105,26 @@ void WriteLaterFiles() {
   const uint8_t type = c.debug_file_type;
   if (NoError() && c.list_format != 255) {
     SEND_PROGRESS(1, Writing(SourceFileName(".lst")), 93);
-    DriverHooks().write_list_file(c.output_base + ".lst", c.output_base + ".sym", uint8_t(c.list_format));
+    WriteListFile(c.output_base + ".lst", c.output_base + ".sym", uint8_t(c.list_format));
   } else if (NoError() && type != 0) {
     // The debug files take their lines from the listing pass, file or not.
-    DriverHooks().write_list_file("", c.output_base + ".sym", 0);
+    WriteListFile("", c.output_base + ".sym", 0);
   }
   Driver().link_phase = kLinkDebugFile;
   if (NoError() && (type == 1 || type == 3 || type == 4)) {
     if (type == 4) SEND_PROGRESS(1, Writing(base_name + ".cof"), 99);
     else SEND_PROGRESS(1, Writing(base_name + ".cod"), 98);
-    DriverHooks().write_debug_file(c.output_base, c.extension, type);
+    WRITE_DEBUG_FILE(c.output_base, c.extension, type);
   }
   Driver().link_phase = kLinkProjectFile;
   if (NoError() && !(c.option_bits & kOptNoProjectFile)) {
     SEND_PROGRESS(1, Writing(SourceFileName(".pjt")), 96);
-    DriverHooks().write_project_file(c.output_base, c.extension, type);
+    WRITE_PROJECT_FILE(c.output_base, c.extension);
   }
   Driver().link_phase = kLinkMapFile;
   if (NoError() && type == 2) {
     SEND_PROGRESS(1, Writing(base_name + ".map"), 97);
-    DriverHooks().write_debug_file(c.output_base, c.extension, 2);
+    WRITE_DEBUG_FILE(c.output_base, c.extension, 2);
   }
 }
 
@@ -122,10 +164,10 @@ void LINK_AND_WRITE() {
 void WRITE_BUILD_OUTPUT() {
   CompileContext& c = Compile();
   try {
-    switch (DriverHooks().build_kind()) {
+    switch (CURRENT_BUILD_RECORD().kind) {
       case 1:
         SEND_PROGRESS(1, Writing(SourceFileName(".o")), 94);
-        DriverHooks().write_unit_object();
+        WriteUnitObject();
         break;
       case 2: SEND_PROGRESS(1, Writing(SourceFileName(".cof")), 99); throw Ecerror(kLinkerFunctionNotAvailable, "");
       default: LINK_AND_WRITE();
@@ -148,7 +190,7 @@ void WRITE_AFTER_OUTPUT() {
   if (c.unit_build) {
     if ((NoError() || DIAGNOSTIC_COUNT(3) != 0) && symbols_wanted) {
       SEND_PROGRESS(1, Writing(c.base_path + ".osym"), 90);
-      DriverHooks().write_unit_symbol_file(c.base_path + ".osym");
+      WRITE_UNIT_SYMBOL_FILE(c.base_path + ".osym");
       c.output_base = c.base_path;
       c.symbol_file_written = true;
     }
@@ -156,11 +198,11 @@ void WRITE_AFTER_OUTPUT() {
   }
   if ((c.option_bits & kOptTreeFile) && (NoError() || DIAGNOSTIC_COUNT(4) != 0)) {
     SEND_PROGRESS(1, Writing(SourceFileName(".TRE")), 91);
-    DriverHooks().write_tree_or_statistics(c.base_path + ".TRE", c.status);
+    WRITE_TREE_OR_STATISTICS(c.base_path + ".TRE");
   }
   if ((c.option_bits & kOptStatisticsFile) && NoError()) {
     SEND_PROGRESS(1, Writing(SourceFileName(".STA")), 92);
-    DriverHooks().write_tree_or_statistics(c.base_path + ".STA", c.status);
+    WRITE_TREE_OR_STATISTICS(c.base_path + ".STA");
   }
 }
 

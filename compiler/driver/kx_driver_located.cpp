@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "backend/kx_prc.h"
 #include "driver/kx_driver_decl.h"
-#include "driver/kx_driver_links.h"
+#include "driver/kx_driver_rom.h"
+#include "expr/kx_expr.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_tokens.h"
 #include "kx_float.h"
@@ -96,10 +99,10 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
     if (Code() != kOpAssign) return SET_STATUS_HERE(status, kExpectingEquals);
     Take();
     if (Code() != kTokIdentifier) return SET_STATUS_HERE(status, kExpectingIdentifier);
-    const uint8_t space = DriverHooks().addressmod_of_name(uint16_t(CURRENT_TOKEN_VALUE()));
+    const uint8_t space = ADDRESSMOD_OF_NAME(uint16_t(CURRENT_TOKEN_VALUE()), true);
     if (space == 0) return SET_STATUS_HERE(status, kBadAddressmodRange);
     Take();
-    DriverHooks().set_auto_ram(space);
+    SET_AUTO_RAM(space);
     NOTE_PLACED_LOCALS();
     return;
   }
@@ -164,13 +167,12 @@ void LOCATE_DIRECTIVE(uint8_t size_kind, uint8_t& status) {
 }
 
 void RESERVE_DIRECTIVE(uint8_t& status) {
-  DriverLinks& h = DriverHooks();
   for (;;) {
-    const uint32_t first = uint16_t(h.parse_constant_expression(status));
+    const uint32_t first = uint16_t(PARSE_CONSTANT_EXPRESSION(status));
     uint32_t last = first;
     if (status == STATUS_NO_ERROR && Code() == kOpColon) {
       Take();
-      last = uint16_t(h.parse_constant_expression(status));
+      last = uint16_t(PARSE_CONSTANT_EXPRESSION(status));
     }
     if (status != STATUS_NO_ERROR) return;
     if (last < first) {
@@ -194,7 +196,7 @@ void COMPILE_PLACEMENT_DIRECTIVE(uint8_t code, uint8_t& status) {
   if (code == kTokLocated) return LOCATE_DIRECTIVE(uint8_t(value), status);
   if (code == kTokReserve) return RESERVE_DIRECTIVE(status);
   if (code == kTokOrg) MARK_CODE_STARTED();
-  DriverHooks().rom_directive(code, value, status);
+  RomDirective(code, value, status);
 }
 
 }  // namespace lusk

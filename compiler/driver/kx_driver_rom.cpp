@@ -1,13 +1,14 @@
 // #ROM, #FILL_ROM and #ORG: data and check words at fixed program
 // addresses, the fill value of unused program memory and the program
 // segments of the functions that follow.
+#include "driver/kx_driver_rom.h"
+
 #include <cstdio>
 #include <string>
 
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc_rom.h"
 #include "driver/kx_driver_decl.h"
-#include "driver/kx_driver_links.h"
 #include "driver/kx_driver_wiring.h"
 #include "expr/kx_expr.h"
 #include "frontend/kx_chips.h"
@@ -193,6 +194,8 @@ void ORG_DIRECTIVE(uint8_t& status) {
   }
 }
 
+}  // namespace
+
 void RomDirective(uint8_t code, uint32_t, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   if (code == kTokRom) return ROM_DIRECTIVE(status);
@@ -203,9 +206,5 @@ void RomDirective(uint8_t code, uint32_t, uint8_t& status) {
   }
   if (code == kTokOrg) return ORG_DIRECTIVE(status);
 }
-
-}  // namespace
-
-void WireRomDirectives() { DriverHooks().rom_directive = RomDirective; }
 
 }  // namespace lusk

@@ -2,6 +2,8 @@
 // build, with what those steps need of each other: the RAM allocation
 // behind the call tree, the start-up routine's function record and the
 // variable addresses in ROM data.
+#include "driver/kx_driver_steps.h"
+
 #include <map>
 #include <vector>
 
@@ -15,7 +17,6 @@
 #include "backend/kx_prc_stack.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
-#include "driver/kx_driver_links.h"
 #include "driver/kx_driver_wiring.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
@@ -49,6 +50,8 @@ std::vector<RamSpaceRange>* RangesOfSpace(uint8_t space) {
     ranges.push_back({record.ranges[k].start, record.ranges[k].size, uint16_t(record.ranges[k].used)});
   return &ranges;
 }
+
+}  // namespace
 
 // Declares @cinit and commits its call at the start of main(): a FUNCTION
 // op naming it, its End Func and a NOP whose value is W.
@@ -91,6 +94,8 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
     default: return;
   }
 }
+
+namespace {
 
 void WireAllocation() {
   FunctionTableLinks& p = FunctionTableHooks();
@@ -145,13 +150,6 @@ void WireSymbolLocations() {
 }  // namespace
 
 void WireLinkSteps() {
-  DriverLinks& d = DriverHooks();
-  d.commit_main_startup = CommitMainStartup;
-  d.flush_pending_initializers = [](const SOURCE_POSITION& start, uint8_t& status) {
-    if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(start.running_line, status);
-  };
-  d.link_step = RunLinkStep;
-  d.free_coff_imports = FREE_COFF_IMPORTS;
   WireAllocation();
   WireStartupRecord();
   WireSymbolLocations();

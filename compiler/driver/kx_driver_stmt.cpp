@@ -6,9 +6,13 @@
 #include <set>
 #include <utility>
 
+#include "backend/kx_prc.h"
+#include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_decl.h"
-#include "driver/kx_driver_links.h"
+#include "expr/kx_expr.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids_init.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_source.h"
@@ -36,6 +40,36 @@ bool code_emitted = false;
 // what follows it is reached only through a label placed after it.
 bool jumped_away = false;
 bool next_after_jump = false;  // the statement COMPILE_STATEMENT compiles next
+
+TYPE_CODE CurrentReturnType() {
+  const uint16_t function = CURRENT_FUNCTION_SYMBOL();
+  TYPE_CODE type = ENTRY(function).type;
+  if (ENTRY(function).attributes & Attr(kAttrPtr)) type = POINTER_TO(type);
+  return type;
+}
+
+bool JumpTableAllowed(TYPE_CODE selector) {
+  const FUNCTION_KIND kind = CURRENT_FUNCTION_KIND();
+  const bool kind_allowed = kind == FK_UNKNOWN || kind == FK_SEPARATE || kind == FK_ROOT || kind == FK_MAIN;
+  return kind_allowed && IS_14BIT_OR_PIC18() && TYPE_SIZE(selector) == 1;
+}
+
+// The index the current function's next staged op takes; `second` as the
+// function table gives it.
+uint32_t NextStagedOpIndex(uint32_t& second) {
+  uint16_t counter = 0;
+  const uint32_t index = NEXT_STAGED_OP_INDEX(counter);
+  second = counter;
+  return index;
+}
+
+// Inserts the record's ops at `index` of the staged ops; a failure is
+// reported at the current token.
+void InsertOps(const EXPR_RECORD& record, uint32_t index, uint32_t line) {
+  uint8_t status = STATUS_NO_ERROR;
+  INSERT_OPS(record, index, line, status);
+  if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+}
 
 struct ContextRestore {
   const Context saved = context;
@@ -126,10 +160,10 @@ void CompileIf(uint8_t& status) {
     // before the `if` holds for its condition.
     std::optional<KnownValuesScope> known_values;
     if (CONDITIONS_DECIDED()) known_values.emplace();
-    DriverHooks().parse_condition(condition, 0, 0, status);
+    PARSE_CONDITION(condition, false, false, status);
   }
   if (status != STATUS_NO_ERROR) return;
-  if (DriverHooks().is_const_expr(condition)) return CompileDecidedIf(ConstantValue(condition) != 0, condition, status);
+  if (IS_CONST_EXPR(condition)) return CompileDecidedIf(ConstantValue(condition) != 0, condition, status);
   const uint16_t false_label = uint16_t(Last(condition).operand2.value);
   const uint16_t true_label = uint16_t(Last(condition).operand3.value);
   MARK_JOIN(false_label);
@@ -163,9 +197,9 @@ void CompileWhile(uint8_t& status) {
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
-  DriverHooks().parse_condition(condition, 0, 1, status);
+  PARSE_CONDITION(condition, false, true, status);
   if (status != STATUS_NO_ERROR) return;
-  if (DriverHooks().is_const_expr(condition)) {
+  if (IS_CONST_EXPR(condition)) {
     // A body never run is left out, or jumped over where dead code is kept.
     const bool loops = ConstantValue(condition) != 0, keep = !loops && !CONDITIONS_DECIDED();
     const uint16_t top = NEW_LABEL(), exit = NEW_LABEL();
@@ -202,9 +236,9 @@ void CompileWhile(uint8_t& status) {
   if (code_emitted) {
     EMIT_GOTO_AT(top, kPreviousLine);
   } else {
-    DriverHooks().replace_label(true_label, 0xFFEE);
-    DriverHooks().replace_label(top, true_label);
-    DriverHooks().replace_label(0xFFEE, top);
+    REPLACE_LABEL(true_label, 0xFFEE);
+    REPLACE_LABEL(top, true_label);
+    REPLACE_LABEL(0xFFEE, top);
   }
   loop.BeforeExit(exit, nullptr);
   EMIT_LABEL_AT(exit, 0);
@@ -223,18 +257,18 @@ void CompileDo(uint8_t& status) {
   if (!ExpectOpenParen(status)) return;
   EXPR_RECORD condition;
   EXPR_INIT(condition);
-  DriverHooks().parse_condition(condition, 0, 1, status);
+  PARSE_CONDITION(condition, false, true, status);
   const uint32_t position = GET_TOKEN_SOURCE_LINE();
   EXPECT_SEMICOLON(status);
   if (status != STATUS_NO_ERROR) return;
-  if (!DriverHooks().is_const_expr(condition)) {
+  if (!IS_CONST_EXPR(condition)) {
     RELABEL(condition, uint16_t(Last(condition).operand2.value), exit);
     RELABEL(condition, uint16_t(Last(condition).operand3.value), top);
     Commit(condition, position, status);
   } else if (ConstantValue(condition) != 0) {
     EMIT_GOTO_AT(top, position);
   }
-  loop.BeforeExit(exit, DriverHooks().is_const_expr(condition) ? nullptr : &condition);
+  loop.BeforeExit(exit, IS_CONST_EXPR(condition) ? nullptr : &condition);
   EMIT_LABEL_AT(exit, 0);
 }
 
@@ -246,7 +280,7 @@ void CompileFor(uint8_t& status) {
   if (Code() != kOpSemicolon) {
     EXPR_RECORD init;
     EXPR_INIT(init);
-    DriverHooks().parse_expression_statement(init, status);
+    PARSE_EXPRESSION_STATEMENT(init, status);
     Commit(init, 0, status);
   }
   EXPECT_SEMICOLON(status);
@@ -257,8 +291,8 @@ void CompileFor(uint8_t& status) {
   if (Code() == kOpSemicolon) {
     SET_CONST_OPERAND(condition, 3, 1, TC_BYTE);
   } else {
-    DriverHooks().parse_condition(condition, 1, 0, status);
-    constant = DriverHooks().is_const_expr(condition);
+    PARSE_CONDITION(condition, true, false, status);
+    constant = IS_CONST_EXPR(condition);
     if (status != STATUS_NO_ERROR) return;
     if (!constant) {
       RELABEL(condition, uint16_t(Last(condition).operand2.value), exit);
@@ -280,7 +314,7 @@ void CompileFor(uint8_t& status) {
   EXPECT_SEMICOLON(status);
   EXPR_RECORD increment;
   EXPR_INIT(increment);
-  if (status == STATUS_NO_ERROR && Code() != kOpRParen) DriverHooks().parse_expression_statement(increment, status);
+  if (status == STATUS_NO_ERROR && Code() != kOpRParen) PARSE_EXPRESSION_STATEMENT(increment, status);
   if (status != STATUS_NO_ERROR) return;
   if (Code() != kOpRParen) return SET_STATUS_HERE(status, kExpectingCloseParen);
   Take();
@@ -326,7 +360,7 @@ void CompileReturn(uint8_t& status) {
   } else if (f.void_function) {
     SET_STATUS_HERE(status, kReturnValueInVoid);
   } else {
-    DriverHooks().parse_expression_as_type(record, DriverHooks().function_return_type(), true, status);
+    PARSE_EXPRESSION_AS_TYPE(record, CurrentReturnType(), status);
     if (status == STATUS_NO_ERROR && record.op_count == 0) APPEND_BLANK_OP(record);
     if (status == STATUS_NO_ERROR && Last(record).op_code == OP_MOVE_PART) {
       const OPERAND_RECORD copy = Last(record).operand1;
@@ -378,7 +412,7 @@ struct SwitchArms {
   int32_t smallest = 0, largest = 0;
 };
 
-int32_t CaseValue(uint8_t& status) { return DriverHooks().parse_constant_expression(status); }
+int32_t CaseValue(uint8_t& status) { return PARSE_CONSTANT_EXPRESSION(status); }
 
 // A case equal to the selector after the default, which was compiled as
 // the arm taken: the switch now jumps over the default to this case, and
@@ -390,7 +424,7 @@ void JumpOverDefault(SwitchArms& arms) {
   EXPR_RECORD jump;
   EXPR_INIT(jump);
   EMIT_OP(jump, OP_GOTO, OPERAND_LABEL(arms.entry), OPERAND_NONE(), OPERAND_NONE());
-  DriverHooks().insert_ops(jump, arms.default_start, arms.default_line);
+  InsertOps(jump, arms.default_start, arms.default_line);
 }
 
 void CompileCase(SwitchArms& arms, uint8_t& status) {
@@ -436,7 +470,7 @@ void CompileDefault(SwitchArms& arms, uint8_t& status) {
   if (arms.constant && !arms.equal_case_seen) {
     // Taken unless a case after it equals the selector.
     uint32_t second = 0;
-    if (!arms.keep) arms.default_start = DriverHooks().next_staged_op_index(second);
+    if (!arms.keep) arms.default_start = NextStagedOpIndex(second);
     arms.default_line = GET_TOKEN_SOURCE_LINE();
     arms.emitting = true;
   }
@@ -498,7 +532,7 @@ void CompileConstantSwitch(SwitchArms& arms, uint8_t& status) {
   CompileArms(arms, status);
   if (status != STATUS_NO_ERROR) return;
   if (arms.keep && !arms.equal_case_seen) {
-    if (arms.default_seen) DriverHooks().replace_label(arms.default_label, arms.entry);
+    if (arms.default_seen) REPLACE_LABEL(arms.default_label, arms.entry);
     else EMIT_LABEL_AT(arms.entry, 0);
   }
   EMIT_LABEL_AT(arms.break_label, 0);
@@ -547,9 +581,11 @@ void CompileSwitch(uint8_t& status) {
     // The selector runs where the switch stands: what is known there holds.
     std::optional<KnownValuesScope> known_values;
     if (CONDITIONS_DECIDED()) known_values.emplace();
-    DriverHooks().parse_expression_as_type(selector, 0, false, status);
+    // Without a conversion the selector keeps its type: it is a value, not
+    // a statement that might have no effect.
+    PARSE_EXPRESSION_AS_TYPE(selector, TYPE_CODE(0), status);
     if (status != STATUS_NO_ERROR) return;
-    if (known_values && !DriverHooks().is_const_expr(selector)) known = TAKE_KNOWN_SELECTOR(selector);
+    if (known_values && !IS_CONST_EXPR(selector)) known = TAKE_KNOWN_SELECTOR(selector);
   }
   const uint32_t selector_line = GET_PREV_TOKEN_SOURCE_LINE();
   arms.break_label = NEW_LABEL();
@@ -559,14 +595,14 @@ void CompileSwitch(uint8_t& status) {
     if (selector.op_count != 0) Commit(selector, 0, status);
     return CompileConstantSwitch(arms, status);
   }
-  if (DriverHooks().is_const_expr(selector)) {
+  if (IS_CONST_EXPR(selector)) {
     arms.selector = ConstantValue(selector);
     Commit(selector, 0, status);
     return CompileConstantSwitch(arms, status);
   }
   if (selector.op_count == 0) APPEND_BLANK_OP(selector);
   uint32_t second_before = 0;
-  const uint32_t index = DriverHooks().next_staged_op_index(second_before);
+  const uint32_t index = NextStagedOpIndex(second_before);
   // The selector runs ahead of the arms, where it is inserted below.
   std::optional<RunTimeSwitchValues> dispatch;
   if (context.emit) dispatch.emplace(selector, index == 1);
@@ -591,7 +627,7 @@ void CompileSwitch(uint8_t& status) {
           OPERAND_NONE());
   const size_t count = arms.values.size();
   const bool table = !arms.default_seen && count > 0 && arms.largest - arms.smallest + 10 < int32_t(4 * count) &&
-                     arms.largest - arms.smallest < 250 && DriverHooks().jump_table_allowed(selector_type);
+                     arms.largest - arms.smallest < 250 && JumpTableAllowed(selector_type);
   EMIT_LABEL_AT(dispatch_end, 0);
   if (table) {
     EXPR_RECORD tail;
@@ -609,8 +645,8 @@ void CompileSwitch(uint8_t& status) {
   if (!context.emit) return;
   DispatchOnMaskedByte(selector, head_index);
   uint32_t second_after = 0;
-  DriverHooks().next_staged_op_index(second_after);
-  DriverHooks().insert_ops(selector, index + (second_after - second_before), selector_line);
+  NextStagedOpIndex(second_after);
+  InsertOps(selector, index + (second_after - second_before), selector_line);
 }
 
 // The label at a brace of a block (for the listing): no jump goes there,
@@ -627,7 +663,7 @@ void CompileBlock(uint8_t& status) {
   uint16_t mark = 0;
   BLOCK_SCOPE(true, mark);
   COMPILE_DECLARATIONS(status);
-  DriverHooks().flush_pending_initializers(PREV_TOKEN_POS(), status);
+  if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(PREV_TOKEN_POS().running_line, status);
   const uint16_t opening = NEW_LABEL();
   EmitBlockMark(opening);
   PUSH_SOURCE_MARK('{', opening);
@@ -647,7 +683,7 @@ void CompileExpressionOrLabel(uint8_t& status, uint16_t continue_label, uint16_t
   const uint16_t name = Code() == kTokIdentifier ? uint16_t(CURRENT_TOKEN_VALUE()) : 0;
   EXPR_RECORD record;
   EXPR_INIT(record);
-  DriverHooks().parse_expression_statement(record, status);
+  PARSE_EXPRESSION_STATEMENT(record, status);
   if (status == kLabelNotPermitted && name != 0) {
     status = STATUS_NO_ERROR;
     uint16_t label = name, other = 0;
@@ -681,7 +717,7 @@ void Dispatch(uint8_t& status) {
     case kOpLBrace: return CompileBlock(status);
     case kOpSemicolon: return Take();
     case kTokCdebug: return COMPILE_CDEBUG();
-    case kTokAsm: return DriverHooks().compile_asm_block(status);
+    case kTokAsm: return ASM_BLOCK(status);
     case kTokEndOfFile: return SET_STATUS_HERE(status, kExpectingCloseBrace);
     default: return CompileExpressionOrLabel(status, context.continue_label, context.break_label);
   }
@@ -779,7 +815,7 @@ void COMMIT_STATEMENT(const EXPR_RECORD& record, uint32_t position, uint8_t& sta
     for (const OPERAND_RECORD* o : {&record.operations[i].operand1, &record.operations[i].operand2,
                                     &record.operations[i].operand3})
       if (o->kind == OK_LAB) referred_labels.insert(uint16_t(o->value));
-  DriverHooks().commit_expr(record, LineOf(position), status);
+  COMMIT_EXPR(record, LineOf(position), status);
   code_emitted = true;
   const OP_CODE last = record.op_count > 0 ? record.operations[record.op_count].op_code : OP_CODE(OP_NOP);
   jumped_away = last == OP_GOTO || last == OP_RETURN;

@@ -8,6 +8,7 @@
 #include "backend/kx_prc_rom.h"
 #include "base/kx_base_services.h"
 #include "base/kx_base_state.h"
+#include "builtins/kx_builtins_rs232.h"
 #include "driver/kx_driver_unit_file.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
@@ -165,8 +166,8 @@ UNIT_OBJECT CollectUnit(const ExportRule& rule) {
   unit.fuses = PROGRAM_IMAGE().fuse_text;
   unit.units = Driver().unit_files;
   RS232_RECORD_BYTES stream;
-  for (uint8_t n = 1; n <= UnitObjectHooks().stream_count(); ++n)
-    if (UnitObjectHooks().get_stream(n, stream)) unit.streams.push_back(stream);
+  for (uint8_t n = 1; n <= RS232_STREAM_COUNT(); ++n)
+    if (GET_RS232_STREAM(n, stream)) unit.streams.push_back(stream);
   return unit;
 }
 
@@ -478,20 +479,13 @@ void ReadUnit(const UNIT_OBJECT& unit, ImportMaps& m, uint8_t export_mode, const
   for (const std::string& name : unit.units)
     if (name.find(kMainSuffix) == std::string::npos) ADD_UNIT(name);
   for (const RS232_RECORD_BYTES& stream : unit.streams)
-    UnitObjectHooks().import_stream(stream, [&m](uint16_t id) { return m.Identifier(id); });
+    IMPORT_RS232_STREAM(stream, [&m](uint16_t id) { return m.Identifier(id); });
   NameConstantTables(m);
   SetLineRecord(CURRENT_LINE_RECORD() + (unit.line_records > 0 ? unit.line_records - 1 : 0));
   SET_NEXT_LABEL(uint16_t(std::max(m.highest_label + 1, m.label_base + 1)));
 }
 
 }  // namespace
-
-UnitObjectLinks& UnitObjectHooks() {
-  static UnitObjectLinks links;
-  return links;
-}
-
-void ResetUnitObjectLinks() { UnitObjectHooks() = UnitObjectLinks(); }
 
 void WRITE_UNIT_OBJECT(const std::string& name, uint8_t export_mode, const std::vector<std::string>& export_list) {
   std::string path = WithObjectExtension(name);

@@ -7,27 +7,10 @@
 // everything read before, merges functions that several units define
 // identically, and links the whole as one program.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "builtins/kx_builtins_rs232_record.h"
-
 namespace lusk {
-
-// The serial streams of a unit, which the RS-232 built-ins keep: their
-// count, a copy of stream n (1..count), and a stream re-created from its
-// record with its routine names mapped to this compile's identifiers.
-struct UnitObjectLinks {
-  std::function<uint8_t()> stream_count = [] { return uint8_t(0); };
-  std::function<bool(uint8_t n, RS232_RECORD_BYTES& record)> get_stream = [](uint8_t, RS232_RECORD_BYTES&) {
-    return false;
-  };
-  std::function<void(const RS232_RECORD_BYTES& record, const std::function<uint16_t(uint16_t)>& translate)>
-      import_stream = [](const RS232_RECORD_BYTES&, const std::function<uint16_t(uint16_t)>&) {};
-};
-UnitObjectLinks& UnitObjectHooks();
-void ResetUnitObjectLinks();
 
 // Export modes of #export and #import.
 enum UnitExportMode : uint8_t { kExportOnly = 0, kExportExcept = 1, kExportAll = 2 };

@@ -33,23 +33,18 @@
 //   CodegenLinks          backend/kx_cg_links.h           driver/kx_driver_target.cpp, backend/kx_prc_alloc.cpp
 //   PlaceLinks            backend/kx_place_links.h        backend/kx_prc_alloc.cpp, kx_ins_image.cpp,
 //                                                         kx_place_inits.cpp, driver/kx_driver_steps.cpp
-//   DriverLinks           driver/kx_driver_links.h        driver/kx_driver_wiring.cpp, kx_driver_steps.cpp,
-//                                                         kx_driver_rom.cpp, kx_driver_asm.cpp,
-//                                                         builtins/kx_builtins_lcd.cpp
 namespace lusk {
 
 void WireCompilerParts();
 
-// The topics of the wiring (kx_driver_target.cpp, kx_driver_steps.cpp, kx_driver_rom.cpp).
+// The topics of the wiring (kx_driver_target.cpp, kx_driver_steps.cpp).
 // The code generator's view of the current part; filled again before the
 // link steps that generate code, when the part and its scratch area are final.
 // The save bytes are the ROM placement's, which sets them per compilation.
 void FillCodegenDevice();
 // Where variables and parameters live, for the code generator.
 void WireCodegenSymbols();
-// The start-up call of main(), the link steps and what they need of each other.
+// What the link steps need of each other.
 void WireLinkSteps();
-// #ROM, #FILL_ROM and #ORG (kx_driver_rom.cpp).
-void WireRomDirectives();
 
 }  // namespace lusk

@@ -8,6 +8,7 @@
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_directives.h"
 #include "frontend/kx_read_files.h"
@@ -124,7 +125,7 @@ void TYPE_DIRECTIVE() {
   if (const size_t at = text.find("DEFAULT="); at != std::string::npos) {
     const std::string name = plat::Trim(text.substr(at + 8));
     const uint16_t id = name.empty() ? 0 : FIND_ID(true, name);
-    if (!OtherDirectiveHooks().set_default_address_space(id) && !name.empty()) Report(kUnknownType);
+    if (!SET_DEFAULT_ADDRESSMOD(id) && !name.empty()) Report(kUnknownType);
     return;
   }
   while (!(text = LeftTrimmed(text)).empty()) {

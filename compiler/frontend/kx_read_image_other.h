@@ -10,8 +10,6 @@ namespace lusk {
 // What these directives set in modules built elsewhere.
 struct OtherDirectiveLinks {
   std::function<void(int level)> set_optimisation_level = [](int) {};
-  // DEFAULT= of #type; false when the name is no address space.
-  std::function<bool(uint16_t name)> set_default_address_space = [](uint16_t) { return false; };
 };
 OtherDirectiveLinks& OtherDirectiveHooks();
 void ResetOtherDirectiveLinks();

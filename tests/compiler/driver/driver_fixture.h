@@ -1,17 +1,14 @@
 #pragma once
-// Runs the compile driver in the test process with hooks that record what
-// the driver asks of the parts built elsewhere.
+// Runs the compile driver in the test process with the compiler's parts
+// joined as the library joins them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/kx_driver_compile.h"
-#include "driver/kx_driver_links.h"
-#include "frontend/kx_chips.h"
-#include "frontend/kx_chips_device.h"
-#include "frontend/kx_ids.h"
-#include "frontend/kx_int.h"
+#include "driver/kx_driver_wiring.h"
 #include "kx_dirs.h"
 #include "temp_dir.h"
 
@@ -49,29 +46,8 @@ class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kx::ResetDirs(SUITE_ROOT_DIR "/Vixc");
-    // The front end the driver reads with; the hooks it asks of the later
-    // parts are the recorders below.
-    lusk::InstallDeviceModel();
-    lusk::InstallDeviceDirective();
-    lusk::InstallInterruptTables();
-    lusk::InstallSymbolTable();
-    lusk::ResetDriverLinks();
-    lusk::DriverLinks& h = lusk::DriverHooks();
-    h.link_step = [this](char letter, uint8_t&) { steps += letter; };
-    h.write_program_file = [this](uint16_t, const std::string& name, uint16_t) { written.push_back(name); };
-    h.write_symbol_file = [this](const std::string& path, bool) { written.push_back(path); };
-    h.write_list_file = [this](const std::string& path, const std::string&, uint8_t) { written.push_back(path); };
-    h.write_debug_file = [this](const std::string& base, const std::string&, uint8_t type) {
-      written.push_back(base + (type == 2 ? ".map" : ".cod"));
-    };
-    h.write_project_file = [this](const std::string& base, const std::string&, uint8_t) {
-      written.push_back(base + ".pjt");
-    };
-    h.write_tree_or_statistics = [this](const std::string& path, uint8_t&) { written.push_back(path); };
-    h.rom_usage = [] { return uint8_t(12); };
-    h.ram_usage = [](uint8_t& a, uint8_t& b) { a = 5, b = 7; };
+    lusk::WireCompilerParts();
   }
-  void TearDown() override { lusk::ResetDriverLinks(); }
 
   Result Run(const std::string& source, const Request& r = Request()) {
     const std::string path = source.empty() && r.source_name.empty() ? std::string() : dir.Write(r.source_name, source);
@@ -80,8 +56,6 @@ class DriverTest : public ::testing::Test {
 
   Result RunPath(const std::string& path, const Request& r) {
     Reports().clear();
-    steps.clear();
-    written.clear();
     Result out;
     char message[1024] = "host", file[1024] = "host";
     out.last_column = r.host_kind;
@@ -119,11 +93,12 @@ class DriverTest : public ::testing::Test {
     return "<none>";
   }
 
+  // Whether the last compile left `name` in the test's folder.
+  bool Wrote(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
   testsupport::TempDir dir;
-  std::string steps;
-  std::vector<std::string> written;
 };
 
-inline const char kCleanProgram[] = "#device PIC16C54\nint x;\nint y = 3;\n";
+inline const char kCleanProgram[] = "#device PIC16C54\nint x;\nint y = 3;\nvoid main(void) { x = y; }\n";
 
 }  // namespace driver_test

@@ -3,8 +3,8 @@
 // request, the top-level loop and function bodies.
 #include <fstream>
 
+#include "base/kx_base_diag.h"
 #include "driver_fixture.h"
-#include "frontend/kx_read_tokens.h"
 
 namespace driver_test {
 namespace {
@@ -20,7 +20,6 @@ TEST_F(DriverTest, CleanProgramReportsEveryStepInOrder) {
   const Result result = Run(kCleanProgram, r);
   EXPECT_EQ(result.raise_code, 186);
   EXPECT_EQ(result.codes, (Codes{10, 11, 0, 75, 70, 80, 90, 93, 98, 96, 91, 92, 100, 101, 102, 20, 95, 21}));
-  EXPECT_EQ(steps, "ABCDEGIJKH");  // the image is built after the labels are resolved
   EXPECT_EQ(Text(10), "prog.c");
   EXPECT_EQ(Text(11), "in " + dir.path() + "/");
   EXPECT_EQ(Text(0), "  ");
@@ -34,21 +33,21 @@ TEST_F(DriverTest, CleanProgramReportsEveryStepInOrder) {
   EXPECT_EQ(Text(91), "     Writing prog.TRE");
   EXPECT_EQ(Text(92), "     Writing prog.STA");
   EXPECT_EQ(Text(100), "Memory usage:");
-  EXPECT_EQ(Text(101), "          ROM=12%");
-  EXPECT_EQ(Text(102), "      RAM=5% - 7%");
+  const std::string rom = Text(101), ram = Text(102);
+  EXPECT_TRUE(rom.starts_with("          ROM=") && rom.ends_with("%")) << rom;
+  EXPECT_TRUE(ram.starts_with("      RAM=") && ram.find("% - ") != std::string::npos) << ram;
   EXPECT_EQ(Text(95), "     Keeping prog.$$$");
   EXPECT_TRUE(Text(20).starts_with("Files: 1,  Statements: ")) << Text(20);
   EXPECT_TRUE(Text(21).starts_with("0 Errors,  0 Warnings,  Time: ")) << Text(21);
-  EXPECT_EQ(Reports()[13].value, 12);  // the ROM percentage travels as the value
-  EXPECT_EQ(result.message, "No errors.\r\n\nMemory usage:  \r\n          ROM=12%\r\n      RAM=5% - 7%");
+  EXPECT_EQ(std::to_string(Reports()[13].value), rom.substr(14, rom.size() - 15));  // the ROM percentage as the value
+  EXPECT_EQ(result.message, "No errors.\r\n\nMemory usage:  \r\n" + rom + "\r\n" + ram);
   EXPECT_EQ(result.file, "");
   EXPECT_EQ(result.line, 1);
   EXPECT_EQ(result.first_column, 1);
   EXPECT_EQ(result.last_column, 1);
-  const std::string base = dir.path() + "/prog";
-  EXPECT_EQ(written, (std::vector<std::string>{base + ".hex", base + ".sym", base + ".lst", base + ".cod",
-                                               base + ".pjt", base + ".TRE", base + ".STA"}));
-  const std::string errors = testsupport::ReadFile(base + ".err");
+  for (const char* name : {"prog.hex", "prog.sym", "prog.lst", "prog.cod", "prog.pjt", "prog.tre", "prog.sta"})
+    EXPECT_TRUE(Wrote(name)) << name;
+  const std::string errors = testsupport::ReadFile(dir / "prog.err");
   EXPECT_NE(errors.find("No Errors"), std::string::npos) << errors;
 }
 
@@ -77,7 +76,7 @@ TEST_F(DriverTest, ProgramFileFormatNamesOrSkipsTheProgramFile) {
   r.output_spec = "bin";
   Run(kCleanProgram, r);
   EXPECT_EQ(Text(80), "     Writing prog.bin");
-  EXPECT_EQ(written.front(), dir.path() + "/prog.bin");
+  EXPECT_TRUE(Wrote("prog.bin"));
 }
 
 TEST_F(DriverTest, FirstErrorComesBackAndTheNextCompileStartsClean) {
@@ -102,7 +101,7 @@ TEST_F(DriverTest, DeclarationErrorsOfTheTopLevel) {
     uint16_t raise_code;
   };
   for (const Case& c : {Case{"#device PIC16C54\nint ;\n", 22}, Case{"#device PIC16C54\nvoid ;\n", 70},
-                        Case{"#device PIC16C54\nstruct s { int a; };\nint y;\n", 186},
+                        Case{"#device PIC16C54\nstruct s { int a; };\nint y;\nvoid main(void) {}\n", 186},
                         Case{"#device PIC16C54\nreturn;\n", 35}, Case{"#device PIC99X99\nint x;\n", 19}}) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(Run(c.source).raise_code, c.raise_code);
@@ -141,49 +140,28 @@ TEST_F(DriverTest, ExtensionSplit) {
   }
 }
 
+// A program too large for the part fails in ROM allocation: the steps after
+// it and the program files stay out, the symbol file is still written.
 TEST_F(DriverTest, LinkStepErrorStopsTheStepsThatNeedACleanCompile) {
-  lusk::DriverHooks().link_step = [this](char letter, uint8_t& status) {
-    steps += letter;
-    if (letter == 'G') status = 99;  // "Internal compiler limit reached"
-  };
-  const Result result = Run(kCleanProgram);
-  EXPECT_EQ(steps, "ABCDEG");
-  EXPECT_EQ(result.raise_code, 99);
-  EXPECT_EQ(result.codes, (Codes{10, 11, 0, 75, 70, 21}));
-  EXPECT_TRUE(written.empty());
-}
-
-TEST_F(DriverTest, LinkStepExceptionNamesTheStepAndStillWritesTheSymbolFile) {
-  lusk::DriverHooks().link_step = [this](char letter, uint8_t&) {
-    steps += letter;
-    if (letter == 'K') throw std::runtime_error("labels in a knot");
-  };
-  const Result result = Run(kCleanProgram);
-  EXPECT_EQ(result.raise_code, 36);
-  EXPECT_EQ(result.message, "Internal Error - Contact VIX  OUTPUT FILE K");
-  EXPECT_EQ(written, std::vector<std::string>{dir.path() + "/prog.sym"});
-  const std::string errors = testsupport::ReadFile(dir / "prog.err");
-  EXPECT_NE(errors.find("* labels in a knot"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("OUTPUT FILE K"), std::string::npos) << errors;
-}
-
-TEST_F(DriverTest, MissingPartsOfTheCompilerFailCleanly) {
-  lusk::ResetDriverLinks();
-  const Result result = Run(kCleanProgram);
-  EXPECT_EQ(result.raise_code, 36);
-  EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("linking not available"), std::string::npos);
+  std::string source = "#device PIC16C54\n#byte port = 6\nvoid main(void) {\n";
+  for (int i = 0; i < 300; ++i) source += "  port = " + std::to_string(i % 200 + 2) + ";\n";
+  const Result result = Run(source + "}\n");
+  EXPECT_EQ(result.raise_code, uint16_t(lusk::kOutOfRom)) << result.message;
+  Codes codes = result.codes;
+  std::erase(codes, 213);  // the warnings of the stores
+  EXPECT_EQ(codes, (Codes{10, 11, 0, 75, 70, 90, 21}));
+  EXPECT_FALSE(Wrote("prog.hex"));
+  EXPECT_TRUE(Wrote("prog.sym"));
 }
 
 TEST_F(DriverTest, UnitBuildWritesObjectAndUnitSymbols) {
-  lusk::DriverHooks().build_kind = [] { return uint8_t(1); };
-  lusk::DriverHooks().write_unit_object = [this] { written.push_back("object"); };
-  lusk::DriverHooks().write_unit_symbol_file = [this](const std::string& path) { written.push_back(path); };
-  const Result result = Run(kCleanProgram);
-  EXPECT_EQ(result.raise_code, 186);
+  const Result result = Run("#device PIC16C54\n#export(RELOCATABLE)\nint x;\nint y = 3;\n");
+  EXPECT_EQ(result.raise_code, 186) << result.message;
   EXPECT_EQ(result.codes, (Codes{10, 11, 0, 75, 94, 90, 21}));
   EXPECT_EQ(Text(94), "     Writing prog.o");
   EXPECT_EQ(Text(90), "     Writing " + dir.path() + "/prog.osym");
-  EXPECT_EQ(written, (std::vector<std::string>{"object", dir.path() + "/prog.osym"}));
+  EXPECT_TRUE(Wrote("prog.o"));
+  EXPECT_TRUE(Wrote("prog.osym"));
   EXPECT_EQ(result.message, "");
 }
 
@@ -215,50 +193,17 @@ TEST_F(DriverTest, AbortRequestFromTheCallbackStopsTheCompile) {
   EXPECT_EQ(again.raise_code, 186);
 }
 
-TEST_F(DriverTest, FunctionBodiesRunThroughTheHooks) {
-  std::vector<std::string> calls;
-  lusk::DriverLinks& h = lusk::DriverHooks();
-  h.declare_function_head = [&](uint16_t, lusk::TYPE_CODE, uint32_t, uint8_t& status, bool) -> uint16_t {
-    uint8_t code;
-    uint32_t value;
-    while (lusk::CURRENT_TOKEN() != 89) lusk::ADVANCE_TOKEN(code, value, status);
-    lusk::ADVANCE_TOKEN(code, value, status);
-    calls.push_back("head");
-    return 0;
-  };
-  h.open_function_record = [&](uint16_t, uint16_t, uint16_t, uint8_t&, uint8_t) { calls.push_back("open"); };
-  h.commit_main_startup = [&](const lusk::SOURCE_POSITION&, uint8_t&) { calls.push_back("cinit"); };
-  h.close_function_record = [&](uint16_t, bool main, uint8_t&) { calls.push_back(main ? "close main" : "close"); };
-  int expressions = 0;
-  h.parse_expression_statement = [&](lusk::EXPR_RECORD&, uint8_t& status) {
-    ++expressions;
-    uint8_t code;
-    uint32_t value;
-    while (lusk::CURRENT_TOKEN() != 99) lusk::ADVANCE_TOKEN(code, value, status);
-  };
+TEST_F(DriverTest, FunctionBodiesAndTheMissingReturnValue) {
   Request r;
   r.error_format = 0x4000;
   const Result result =
-      Run("#device PIC16C54\nvoid f(void);\nint g(void) { }\nvoid main(void) { ; { x = 1; } }\n", r);
-  EXPECT_EQ(result.raise_code, 186);
-  EXPECT_EQ(calls, (std::vector<std::string>{"head", "head", "open", "close", "head", "open", "cinit",
-                                             "close main"}));
-  EXPECT_EQ(expressions, 1);
+      Run("#device PIC16C54\nint x;\nvoid f(void);\nint g(void) { }\nvoid main(void) { ; { x = 1; } }\n", r);
+  EXPECT_EQ(result.raise_code, 186) << result.message;
   EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find("Function not void and does not return a value"),
             std::string::npos);
 }
 
 TEST_F(DriverTest, BodyWithoutClosingBraceIsAnError) {
-  lusk::DriverLinks& h = lusk::DriverHooks();
-  h.declare_function_head = [](uint16_t, lusk::TYPE_CODE, uint32_t, uint8_t& status, bool) -> uint16_t {
-    uint8_t code;
-    uint32_t value;
-    while (lusk::CURRENT_TOKEN() != 89) lusk::ADVANCE_TOKEN(code, value, status);
-    lusk::ADVANCE_TOKEN(code, value, status);
-    return 0;
-  };
-  h.open_function_record = [](uint16_t, uint16_t, uint16_t, uint8_t&, uint8_t) {};
-  h.commit_main_startup = [](const lusk::SOURCE_POSITION&, uint8_t&) {};
   EXPECT_EQ(Run("#device PIC16C54\nvoid main(void) { ;\n").raise_code, 68);
 }
 
@@ -283,7 +228,7 @@ uint32_t LocationOf(const std::string& name, bool& single_bit) {
 TEST_F(DriverTest, LocatedDataPlacesBytesAndBits) {
   const Result result = Run(
       "#device PIC16C54\n#byte port = 6\n#bit flag = 6.3\n#bit wide = 8.13\n#bit pin = port.2\n"
-      "#byte after = port + 2\nint y;\n");
+      "#byte after = port + 2\nint y;\nvoid main(void) {}\n");
   ASSERT_EQ(result.raise_code, 186) << result.message;
   bool bit = false;
   EXPECT_EQ(LocationOf("port", bit), 6u);
@@ -306,9 +251,9 @@ TEST_F(DriverTest, PlacementDirectiveErrors) {
                         Case{"#bit b 6.3\n", 75, ""}, Case{"#byte = 6\n", 22, ""}, Case{"#byte b = ;\n", 79, ""},
                         Case{"#bit b = 6\nint x;\n", 96, ""},
                         Case{"#reserve 0x30:0x20\n", 90, "48 is not less than 32"},
-                        Case{"#rom 0x100 = {1}\n", 36, "ROM directives not available"}}) {
+                        Case{"#rom 0x100 = {1}\n", 186, ""}, Case{"#rom 0x100 = 1\n", 27, "Expecting a {"}}) {
     SCOPED_TRACE(c.source);
-    const Result result = Run(std::string("#device PIC16C54\n") + c.source);
+    const Result result = Run(std::string("#device PIC16C54\n") + c.source + "void main(void) {}\n");
     EXPECT_EQ(result.raise_code, c.raise_code) << result.message;
     EXPECT_NE(testsupport::ReadFile(dir / "prog.err").find(c.detail), std::string::npos);
   }

@@ -24,8 +24,6 @@
 #include "backend/kx_place_links.h"
 #include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
-#include "driver/kx_driver_links.h"
-#include "driver/kx_driver_units.h"
 #include "driver/kx_driver_wiring.h"
 #include "expr/kx_expr_links.h"
 #include "frontend/kx_chips_links.h"
@@ -142,7 +140,6 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   TABLE(ImageDirectiveLinks, "frontend/kx_read_image.h", ImageDirective);
   TABLE(OtherDirectiveLinks, "frontend/kx_read_image_other.h", OtherDirective);
   TABLE(ImportLinks, "frontend/kx_read_image_export.h", Import);
-  TABLE(UnitObjectLinks, "driver/kx_driver_units.h", UnitObject);
   TABLE(DeclarationLinks, "frontend/kx_ids_links.h", Declaration);
   TABLE(SymbolRecordLinks, "frontend/kx_ids_records.h", SymbolRecord);
   TABLE(RamAllocationLinks, "frontend/kx_ids_ram.h", RamAllocation);
@@ -156,7 +153,6 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   TABLE(RomSegmentLinks, "backend/kx_prc_rom.h", RomSegment);
   TABLE(CodegenLinks, "backend/kx_cg_links.h", Codegen);
   TABLE(PlaceLinks, "backend/kx_place_links.h", Place);
-  TABLE(DriverLinks, "driver/kx_driver_links.h", Driver);
 
   std::set<std::string> expected = kFilledLater;
   expected.insert(kDefaultServes.begin(), kDefaultServes.end());

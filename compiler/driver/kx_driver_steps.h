@@ -1,0 +1,16 @@
+#pragma once
+// The start-up call at the top of main() and the link steps of a program
+// build.
+#include <cstdint>
+
+#include "base/kx_base_state.h"
+#include "frontend/kx_read_source.h"
+
+namespace lusk {
+
+// Declares @cinit and commits its call at the start of main().
+void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status);
+// Runs one link step of the linking sequence.
+void RunLinkStep(LinkPhase phase, uint8_t& status);
+
+}  // namespace lusk
