@@ -118,19 +118,17 @@ class SessionLife : public dbgtest::EndToEnd {
   void StepWithinFewRuns(bool into) {
     const size_t runs = Commands(0x54);
     const uint64_t start = clock.NowMs();
-    bool halted = false;
-    std::function<void()> watchRuns = [&] {
-      if (halted || !session->IsDebuggerEnabled()) return;
-      if (Commands(0x54) - runs > 8 || clock.NowMs() - start > 5000) {
-        halted = true;
-        run->HaltTarget();
-        return;
-      }
-      QTimer::singleShot(0, watchRuns);
-    };
-    QTimer::singleShot(0, watchRuns);
+    // The watchdog goes with this call: no check of it is left queued.
+    QTimer watchdog;
+    watchdog.setInterval(0);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      if (!session->IsDebuggerEnabled() || (Commands(0x54) - runs <= 8 && clock.NowMs() - start <= 5000)) return;
+      watchdog.stop();
+      run->HaltTarget();
+    });
+    watchdog.start();
     into ? run->StepInto() : run->StepOver();
-    halted = true;
+    watchdog.stop();
     EXPECT_LE(Commands(0x54) - runs, 8u);
     EXPECT_LE(clock.NowMs() - start, 5000u) << "halted";
   }
