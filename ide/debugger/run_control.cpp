@@ -130,7 +130,7 @@ void TRunControl::Step(bool into) {
       FindFunction(session_.pc, name);
       const bool atEnd = IsAtFunctionEnd();
       const int32_t from = session_.pc;
-      if (MachineStep()) LeaveCalledFunction(atEnd, name, false, from);
+      if (MachineStep()) LeaveCalledFunction(atEnd, name, false, from, false);
     }
     MarkStale();
     AfterTargetHalted(Snapshot(SnapshotAfterStep));
@@ -155,38 +155,45 @@ bool TRunControl::IsAtFunctionEnd() {
   return uint32_t(session_.pc) == FindFunction(session_.pc, name);
 }
 
-bool TRunControl::LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into,
-                                      int32_t stepFrom) {
-  if (beganAtEnd) return false;
+TRunControl::Leaving TRunControl::LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into,
+                                                      int32_t stepFrom, bool throughCopies) {
+  if (beganAtEnd) return Leaving::None;
   std::string name;
   const uint32_t end = FindFunction(session_.pc, name);
   // Step Over runs through every called function, Step only through the
   // compiler's own routines, which have no C source.
-  if (end == 0 || name == previousName || (into && !IsCompilerRoutine(name))) return false;
-  // A routine whose last word jumps back into it leaves by the word after
-  // it, which the last pass of its loop reaches by skipping that jump.
-  return RunToAddress(int32_t(end) + (EndsWithBackJump(end, stepFrom) ? 1 : 0), true);
+  if (end == 0 || name == previousName || (into && !IsCompilerRoutine(name))) return Leaving::None;
+  if (StepWasCall(stepFrom)) return RunToAddress(int32_t(end), true) ? Leaving::RanToEnd : Leaving::None;
+  // Reached without a call: a copy the compiler expanded in line inside the
+  // function the step came from is left by the word after it, however its
+  // own last words branch; anything else (the code a copy returns to, a
+  // jump) is no function entered.
+  if (!throughCopies || !IsCopyEntered(stepFrom, end)) return Leaving::None;
+  return RunToAddress(int32_t(end) + 1, true) ? Leaving::RanPastCopy : Leaving::None;
 }
 
-bool TRunControl::EndsWithBackJump(uint32_t end, int32_t stepFrom) {
-  // The step from its end went back into it.
-  if (stepFrom == int32_t(end)) return true;
+bool TRunControl::StepWasCall(int32_t stepFrom) {
+  std::string name;
+  // The compiler's call stubs lie outside every function.
+  if (FindFunction(stepFrom, name) == 0) return true;
   const TRomImage& rom = session_.Rom();
-  if (!rom.Loaded(int(end))) return false;
-  const uint32_t word = rom.Word(int(end));
-  uint32_t target = 0;
+  // Without the word the step is taken for a call, as every step into
+  // another function was.
+  if (!rom.Loaded(stepFrom)) return true;
+  const uint32_t word = rom.Word(stepFrom);
   switch (session_.family) {
-    case kx::kFamily12Bit:
-      if ((word & 0xE00) != 0xA00) return false;
-      target = (end & ~0x1FFu) | (word & 0x1FF);
-      break;
-    case kx::kFamily14Bit:
-      if ((word & 0x3800) != 0x2800) return false;
-      target = (end & ~0x7FFu) | (word & 0x7FF);
-      break;
-    default: return false;
+    case kx::kFamily12Bit: return (word & 0xF00) == 0x900;
+    case kx::kFamily14Bit: return (word & 0x3800) == 0x2000;
+    default: return true;
   }
-  return target >= uint32_t(session_.pc) && target < end;
+}
+
+bool TRunControl::IsCopyEntered(int32_t stepFrom, uint32_t end) {
+  // The word after the step's or the one after it (a skip), in a function
+  // that ends within the one holding the step's word.
+  const int32_t moved = session_.pc - stepFrom;
+  std::string name;
+  return (moved == 1 || moved == 2) && end <= FindFunction(stepFrom, name);
 }
 
 bool TRunControl::IsCompilerRoutine(const std::string& name) { return name.rfind('@', 0) == 0; }
@@ -211,10 +218,11 @@ void TRunControl::StepSourceLine(bool into) {
     const bool atEnd = uint32_t(session_.pc) == end || end == 0;
     const int32_t from = session_.pc;
     if (!MachineStep()) return;
-    // After a run to a called function's end the next step leaves it.
-    const bool ranThrough = LeaveCalledFunction(atEnd, name, into, from);
+    // After a run to a called function's end the next step leaves it; a
+    // run past a copy stands on the next word already.
+    const Leaving left = LeaveCalledFunction(atEnd, name, into, from, true);
     if (haltRequested_) return;
-    if (ranThrough) continue;
+    if (left == Leaving::RanToEnd) continue;
     // The compiler's call stubs lie outside every function: their line is
     // none of the program's, so a step goes through them.
     std::string here;

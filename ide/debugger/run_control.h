@@ -97,11 +97,17 @@ class TRunControl {
   uint32_t FindFunction(int32_t address, std::string& name);
   bool IsAtFunctionEnd();
   // After a machine step from `stepFrom` into another function: runs
-  // through it; true when it ran.
-  bool LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into, int32_t stepFrom);
-  // The function entered at the program counter, ending at `end`, ends
-  // with a jump back into itself (the program image or the last step says so).
-  bool EndsWithBackJump(uint32_t end, int32_t stepFrom);
+  // through a called one to its end, and (with `throughCopies`) through a
+  // copy the compiler expanded in line to the word after it.
+  enum class Leaving { None, RanToEnd, RanPastCopy };
+  Leaving LeaveCalledFunction(bool beganAtEnd, const std::string& previousName, bool into, int32_t stepFrom,
+                              bool throughCopies);
+  // The word at `stepFrom` is a call (or a call stub's jump); true when the
+  // program image does not say.
+  bool StepWasCall(int32_t stepFrom);
+  // The step from `stepFrom` went on or skipped into a copy, ending at
+  // `end`, that lies inside the function holding `stepFrom`.
+  bool IsCopyEntered(int32_t stepFrom, uint32_t end);
   static bool IsCompilerRoutine(const std::string& name);
   void StepOutOfRoutine(const std::string& name);
   void StepSourceLine(bool into);

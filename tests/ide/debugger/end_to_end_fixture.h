@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "compile_request.h"
 #include "debug_database.h"
 #include "debugunit.h"
 #include "kx_dirs.h"
@@ -19,6 +20,8 @@
 #include "platform/paths.h"
 #include "run_fixture.h"
 #include "run_tool.h"
+#include "tesk_build.h"
+#include "tesk_project.h"
 
 namespace dbgtest {
 
@@ -111,6 +114,36 @@ class EndToEnd : public RunFixture {
     std::string text;
     for (int i = 0; i < line && std::getline(in, text);) ++i;
     return text;
+  }
+
+  // The program compiled as the IDE compiles it with the debugger on: the
+  // build road's plan (the ICD option among its bits) and the shared compile
+  // request, in this process; its debug file in `format` (3 COD, 4 COFF).
+  void CompileForDebugger(int format, const char* source) {
+    dir.Write("p.c", source);
+    if (!std::filesystem::exists(dll + "/lusk.so")) CopyLibrary("lusk.so");
+    shell::ProjectState project;
+    project.ProjectDir = dir / "";
+    project.ProjectName = "p";
+    shell::FileFormats formats;
+    formats.debug = format;
+    shell::BuildFlags flags;
+    flags.debuggerEnabled = true;
+    const shell::CompilePlan plan = shell::DecideCompileMode('C', project.BasePath(), project, formats, flags, "");
+    kx::CompileRequest request;
+    request.family = kx::FamilyIndex("LUSK");
+    request.familyCode = "LUSK";
+    request.source = plan.SourcePath();
+    request.installDir = std::string(SUITE_ROOT_DIR) + "/";
+    request.debugType = plan.debugType;
+    request.errorWord = shell::ErrorFileFlags(formats);
+    request.optionBits = plan.optionBits;
+    request.outputSpec = plan.outputSpec;
+    const kx::CompileOutcome outcome = kx::RunCompile(request);
+    ASSERT_FALSE(outcome.failed) << outcome.message << outcome.diagnostic << testsupport::ReadFile(Base() + ".err");
+    ASSERT_NE(plan.optionBits & shell::kOptionIcd, 0u);
+    view.projectFile = dir / "p.pjt";
+    view.debugFormat = format;
   }
 
   void Enable() {

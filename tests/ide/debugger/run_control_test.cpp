@@ -58,18 +58,6 @@ TEST_F(RunControl, RunToAFunctionsEndSetsAndClearsItsBreakpoint) {
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + long(expected.size())), expected);
 }
 
-// A routine whose last word jumps back into it (a loop the compiler
-// expanded): once the step from its end went back in, the run goes to the
-// word after the end, which the loop's last pass reaches by skipping it.
-TEST_F(RunControl, ALoopsBackJumpAtARoutinesEndIsLeftByTheNextWord) {
-  HaltedAt(0x11, "[DBG_STEP2]\naddress#1 = 0x30\naddress#2 = 0x32\naddress#3 = 0x12\n"
-                 "[DBG_GO2]\naddress#1 = 0x38\naddress#2 = 0x39\n");
-  run->StepOver();
-  EXPECT_EQ(session->pc, 0x12);
-  EXPECT_EQ(Calls("DBG_SET_BREAK1"),
-            (std::vector<std::string>{"vixmirelo DBG_SET_BREAK1 56 0 1", "vixmirelo DBG_SET_BREAK1 57 0 1"}));
-}
-
 TEST_F(RunControl, AFailedStepIsReportedAndTheSessionStaysHalted) {
   HaltedAt(0x10, "[DBG_STEP2]\nresult = 0\nerr = Target lost\n");
   run->StepInto();

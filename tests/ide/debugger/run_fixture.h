@@ -9,6 +9,7 @@
 #include <string>
 
 #include "documents_stub.h"
+#include "pic12_parts.h"
 #include "run_control.h"
 #include "target_fixture.h"
 
@@ -20,6 +21,7 @@ namespace dbgtest {
 //                    line 14: 0x16
 //   bump  0x20-0x25  file 1, line 4: 0x20-0x24; line 5: 0x25
 //   @mul  0x30-0x38  no source
+// The program image holds the call: CALL 0x20 at 0x11, the other words 0.
 struct Function {
   uint32_t start, end;
   const char* name;
@@ -76,6 +78,9 @@ class RunFixture : public TargetTest {
     dbg::TWatchProxy& watch = *session->GetWatchProxy();
     watch.VIXWATCH_FIND_FUNCTION = FindFunction;
     watch.VIXWATCH_FIND_LINE = FindLine;
+    const pic12::Part& part = *pic12::FindPart("12F508");
+    dir.Write("tables.hex", pic12::WriteInhx8m(part, {{0x11, 0x920}}));
+    session->Rom().LoadHexFile(dir / "tables.hex", session->family, part.programWords);
     session->pc = int32_t(pc);
     run->ShowCurrentLine(false);
     script.ClearLog();

@@ -113,10 +113,29 @@ class SessionLife : public dbgtest::EndToEnd {
     EXPECT_EQ(session->currentLine, line);
     ExpectGpsimAt(address);
   }
+  // Step or Step Over; a step that never ends is halted after a few runs
+  // or five seconds on the unit's clock.
+  void StepWithinFewRuns(bool into) {
+    const size_t runs = Commands(0x54);
+    const uint64_t start = clock.NowMs();
+    // The watchdog goes with this call: no check of it is left queued.
+    QTimer watchdog;
+    watchdog.setInterval(0);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      if (!session->IsDebuggerEnabled() || (Commands(0x54) - runs <= 8 && clock.NowMs() - start <= 5000)) return;
+      watchdog.stop();
+      run->HaltTarget();
+    });
+    watchdog.start();
+    into ? run->StepInto() : run->StepOver();
+    watchdog.stop();
+    EXPECT_LE(Commands(0x54) - runs, 8u);
+    EXPECT_LE(clock.NowMs() - start, 5000u) << "halted";
+  }
   // PC, W and the program's RAM (bank 0) are gpsim's at its first arrival
   // at `address`, gpsim running the program the chip holds.
   void ExpectGpsimAt(uint32_t address) {
-    const pic12::Part& part = *pic12::FindPart("16F505");
+    const pic12::Part& part = *pic12::FindPart(socketed.substr(3));
     pic12::ProgramWords words;
     for (const auto& [a, value] : Chip().Memory())
       if (a < uint32_t(part.programWords)) words[a] = uint16_t(value);
@@ -125,7 +144,7 @@ class SessionLife : public dbgtest::EndToEnd {
     ASSERT_TRUE(gpsim.reachedStop);
     EXPECT_EQ(uint32_t(session->pc), gpsim.pc);
     EXPECT_EQ(session->w, gpsim.w);
-    const int wCell = debugunit::FindDebugInterface(kPart)->wCell;
+    const int wCell = debugunit::FindDebugInterface(socketed)->wCell;
     for (int a = 8; a < 0x20; ++a) {
       if (a != wCell) {
         EXPECT_EQ(Chip().ReadRam(uint32_t(a)), gpsim.ram[size_t(a)]) << a;
@@ -133,6 +152,7 @@ class SessionLife : public dbgtest::EndToEnd {
     }
   }
   static constexpr const char* kPart = "PIC16F505";
+  std::string socketed = kPart;  // the part on the unit's socket
 
   int argc = 1;
   char name[32] = "ide_debugger_tests";
@@ -318,22 +338,7 @@ TEST_F(SessionLife, StepsThroughAnExpandedLoopRoutine) {
     Enable();
     ASSERT_EQ(breaks->AddBreakpointAtLine(Source(0), kTableLine), 0) << testing::PrintToString(dialogs.log);
     RunToBreakpointAsGpsim(table, kTableLine);
-    // A step that never ends is halted after a few runs.
-    const size_t runs = Commands(0x54);
-    bool halted = false;
-    std::function<void()> watchRuns = [&] {
-      if (halted || !session->IsDebuggerEnabled()) return;
-      if (Commands(0x54) - runs > 8) {
-        halted = true;
-        run->HaltTarget();
-        return;
-      }
-      QTimer::singleShot(0, watchRuns);
-    };
-    QTimer::singleShot(0, watchRuns);
-    into ? run->StepInto() : run->StepOver();
-    halted = true;
-    EXPECT_LE(Commands(0x54) - runs, 8u);
+    StepWithinFewRuns(into);
     ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
     EXPECT_EQ(session->currentLine, kAccountLine);
     EXPECT_EQ(uint32_t(session->pc), account);
@@ -342,6 +347,68 @@ TEST_F(SessionLife, StepsThroughAnExpandedLoopRoutine) {
     session->StopDebugger(true, nullptr);
   }
 }
+
+// A function expanded in line at two places of main, with a multiply the
+// compiler expands in line in it; the last line's code ends in a skip over
+// its last word, which leaves the copy without passing its end.
+std::string InlineProgram(const std::string& part) {
+  return "#include <" + part + ".h>\n"
+         "int8 total;\n"
+         "int16 big;\n"
+         "int8 counter;\n"
+         "int8 square(int8 r) {\n"
+         "  return r * r;\n"
+         "}\n"
+         "#inline\n"
+         "void account(int8 v) {\n"
+         "  total += square(v);\n"  // line 10
+         "  big += total;\n"        // line 11
+         "}\n"
+         "void main(void) {\n"
+         "  counter = 3;\n"
+         "  while (1) {\n"
+         "    account(counter);\n"  // line 16
+         "    counter++;\n"         // line 17
+         "    account(7);\n"        // line 18
+         "    counter += 2;\n"      // line 19
+         "  }\n"
+         "}\n";
+}
+
+// Compiled for the debugger as the IDE compiles it: Step Over from the
+// last line of the first copy stops on the caller's next line and on a call
+// line runs the whole second copy; Step goes into the second copy, and Step
+// Over from its last line leaves it; every stop where gpsim stands.
+class InlineCopySteps : public SessionLife {
+ protected:
+  enum { kSum = 10, kBig = 11, kAfterFirst = 17, kSecondCall = 18, kAfterSecond = 19 };
+  void StepThrough(const std::string& part, int format, bool intoSecond) {
+    socketed = "PIC" + part;
+    Socket(socketed);
+    CompileForDebugger(format, InlineProgram(part).c_str());
+    Enable();
+    const auto expectStop = [&](int line) {
+      ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+      EXPECT_EQ(session->currentLine, line);
+      ExpectGpsimAt(uint32_t(session->pc));
+    };
+    documents.cursorLine = intoSecond ? kSecondCall : kBig;
+    run->RunToCursor();
+    expectStop(documents.cursorLine);
+    const std::vector<std::pair<bool, int>> steps =
+        intoSecond ? std::vector<std::pair<bool, int>>{{true, kSum}, {false, kBig}, {false, kAfterSecond}}
+                   : std::vector<std::pair<bool, int>>{{false, kAfterFirst}, {false, kSecondCall}, {false, kAfterSecond}};
+    for (const auto& [into, line] : steps) {
+      SCOPED_TRACE(line);
+      StepWithinFewRuns(into);
+      expectStop(line);
+    }
+    EXPECT_EQ(dialogs.log, std::vector<std::string>{});
+  }
+};
+
+TEST_F(InlineCopySteps, FirstCopyOn16F505WithCod) { StepThrough("16F505", 3, false); }
+TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, true); }
 
 // Reset while halted: the RAM window's next read without force shows PCL
 // 0, as the chip and the status pane have it.
