@@ -51,6 +51,7 @@ TDbgSession::TDbgSession(ISessionView& view, ITargetSteps& steps) : view_(view),
   for (const char* name : kRunActionNames) display_.actions[name] = {};
   display_.actions["ActionDbgEnable"] = {true, true};
   display_.actions["ActionDbgDisable"] = {};
+  ram_.ValuesStale = [this] { RefreshVisibleWindows(); };
 }
 
 TDbgSession::~TDbgSession() = default;

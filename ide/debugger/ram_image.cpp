@@ -192,8 +192,11 @@ bool TRamImage::EditByte(int address, uint8_t value) {
   } catch (const TRequestUnloadException&) {
     return false;
   }
-  if (ValuesStale) ValuesStale();
+  // Mirrors of the byte in other banks, and the watches computed from it,
+  // are the target's to tell.
+  InvalidateRamCache();
   Notify();
+  if (ValuesStale) ValuesStale();
   return true;
 }
 

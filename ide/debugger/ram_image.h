@@ -98,7 +98,7 @@ class TRamImage : public IHexGrid {
   std::function<void()> Changed;
   // The hourglass while a full read runs.
   std::function<void(bool busy)> BusyCursor;
-  // The SFR window's values are stale after an edit.
+  // After an edit the windows showing the target's values read it again.
   std::function<void()> ValuesStale;
 
  private:

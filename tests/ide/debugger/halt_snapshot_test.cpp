@@ -87,6 +87,12 @@ TEST(HaltSnapshot, EvalShowsOnlyWhatTheTargetHolds) {
   EXPECT_EQ(s.Chip().ReadRam(counter), 55);
   expectWindowsShowTheChip();
   EXPECT_EQ(evaluate("counter + 1", false), "56");
+
+  // A byte typed into the RAM window's grid: its mirrors in the other banks
+  // and the watch on it follow at once.
+  ASSERT_TRUE(session.Ram().EditByte(int(counter), 77));
+  EXPECT_EQ(s.Chip().ReadRam(counter), 77);
+  expectWindowsShowTheChip();
 }
 
 }  // namespace
