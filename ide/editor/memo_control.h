@@ -145,7 +145,8 @@ class MemoControl : public TAdvMemo {
   TFontSpec EditorFont{"Courier New", 10, clBlack, 0};
   // Whether the selection can be dragged with the mouse.
   bool AllowTextDrag = true;
-  // Set while a find dialog of the control is open (the selection stays shown).
+  // Set while a find dialog of the control is open or the search bar's text
+  // box has the keys (the selection stays shown).
   bool FindDialogOpen = false;
 
   // The checker that Enter, Tab and Space call (none by default); the

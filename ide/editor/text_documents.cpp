@@ -96,6 +96,53 @@ void TlstFileEditor::Activate() {
   };
 }
 
+// The compiler writes the names of files as the file system has them, in
+// UTF-8; the editor shows a character a byte. A list shown read-only shows
+// them as the characters they are where these fit in a byte; an editable
+// one keeps its bytes.
+bool TlstFileEditor::LoadFromFile(const std::string& name, std::string& error) {
+  if (!TBreakpointEditor::LoadFromFile(name, error)) return false;
+  if (ReadOnly) ShowUtf8AsLatin1();
+  return true;
+}
+
+void TlstFileEditor::SetReadOnly(bool on) {
+  TBreakpointEditor::SetReadOnly(on);
+  if (on) ShowUtf8AsLatin1();
+}
+
+void TlstFileEditor::ShowUtf8AsLatin1() {
+  std::vector<std::string> lines;
+  bool changed = false;
+  for (int i = 0; i < Source.Lines().Count(); ++i) {
+    lines.push_back(Source.Lines().Get(i));
+    changed |= Utf8AsLatin1(lines.back());
+  }
+  if (!changed) return;
+  Source.Lines().Assign(lines);
+  Source.UndoList().Clear();
+  Source.SetModified(false);
+}
+
+bool Utf8AsLatin1(std::string& line) {
+  std::string bytes;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c < 0x80) {
+      bytes += char(c);
+      continue;
+    }
+    // U+0080 to U+00FF: C2 or C3 and one continuation byte.
+    const bool fits = (c == 0xC2 || c == 0xC3) && i + 1 < line.size() &&
+                      (static_cast<unsigned char>(line[i + 1]) & 0xC0) == 0x80;
+    if (!fits) return false;
+    bytes += char(((c & 0x03) << 6) | (static_cast<unsigned char>(line[++i]) & 0x3F));
+  }
+  if (bytes.size() == line.size()) return false;
+  line = bytes;
+  return true;
+}
+
 void TlstFileEditor::AttachControls(const TcontrolOptions& controls, IactiveHelpers* host) {
   TBreakpointEditor::AttachControls(controls, host);
   WindowStyler = Styler;

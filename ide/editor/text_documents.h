@@ -62,13 +62,22 @@ class TlstFileEditor : public TBreakpointEditor {
 
   void ApplySettings() override { CopyListColours(); }
   void Activate() override;
+  bool LoadFromFile(const std::string& name, std::string& error) override;
+  void SetReadOnly(bool on) override;
   void SetHighlighting(bool) override { TBreakpointEditor::SetHighlighting(true); }
   void AttachControls(const TcontrolOptions& controls, IactiveHelpers* host) override;
   void CopyListColours();
   // The colours of a painted line; `activeBrush` is the control's active-line colour.
   void ListLineColour(const std::string& text, unsigned& style, TColor& color, TColor& brush, TColor fontColour,
                       TColor background, TColor activeBrush) const;
+
+ private:
+  void ShowUtf8AsLatin1();
 };
+
+// A line of UTF-8 whose characters all fit in one byte, as those bytes; false
+// (and the line as it was) for any other line.
+bool Utf8AsLatin1(std::string& line);
 
 // Registers the kinds of this subsystem with the file viewer registry:
 // "compare.$$$", ".C", ".H", ".lst" and the default text kind; and the

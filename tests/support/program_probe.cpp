@@ -8,6 +8,11 @@
 //   pressed NAME                 a step's button or command pressed
 //   closed "TITLE"               a dialog nobody pressed on, closed
 //   action NAME on|off           at the end: the commands of the windows
+//   open NAME "TITLE"            at the end: the windows shown
+//   tabs NAME COUNT              at the end: the tab rows shown, with their
+//                                 number of tabs
+// PROGRAM_PROBE_SCREEN, when set, names the PNG file that gets a picture of
+// the screen at the end.
 // PROGRAM_PROBE_STEPS lists, separated by ';', the object names (or button
 // captions) to press in turn, each once it shows and is enabled; a step
 // "=NAME" only waits for a window of that object name or title. A modal
@@ -24,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -130,6 +137,12 @@ class Probe : public QObject {
   void Finish() {
     finished_ = true;
     for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) Write("open " + w->objectName() + " \"" + w->windowTitle() + "\"");
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* bar = qobject_cast<QTabBar*>(w); bar && bar->isVisible() && bar->height() > 0 && !bar->objectName().isEmpty())
+        Write("tabs " + bar->objectName() + " " + QString::number(bar->count()));
+    if (!screen_.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(screen_);
+    for (QWidget* w : QApplication::topLevelWidgets())
       for (QAction* action : w->findChildren<QAction*>())
         if (!action->objectName().isEmpty())
           Write("action " + action->objectName() + (action->isEnabled() ? " on" : " off"));
@@ -148,6 +161,7 @@ class Probe : public QObject {
   }
 
   std::FILE* log_;
+  QString screen_ = QString::fromLocal8Bit(std::getenv("PROGRAM_PROBE_SCREEN"));
   QStringList steps_;
   std::set<QWidget*> seen_;
   std::map<QWidget*, QElapsedTimer> shownAt_;
@@ -161,7 +175,8 @@ void StartProbe() {
   const char* steps = std::getenv("PROGRAM_PROBE_STEPS");
   if (!log || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   new Probe(log, steps);
-  for (const char* name : {"LD_PRELOAD", "PROGRAM_PROBE_LOG", "PROGRAM_PROBE_STEPS"}) unsetenv(name);
+  for (const char* name : {"LD_PRELOAD", "PROGRAM_PROBE_LOG", "PROGRAM_PROBE_STEPS", "PROGRAM_PROBE_SCREEN"})
+    unsetenv(name);
 }
 
 }  // namespace

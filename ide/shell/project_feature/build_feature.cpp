@@ -23,6 +23,7 @@
 #include "projectfileu.h"
 #include "ribbon.h"
 #include "tesk_build.h"
+#include "tesk_files.h"
 #include "tesk_hooks.h"
 #include "tesk_project_build.h"
 #include "teskcomp.h"
@@ -58,7 +59,16 @@ BuildRoad& BuildRoadOf(Tfteskmain& main) { return *main.findChild<BuildRoad*>("B
 
 void InstallBuild() { AddFeature("build", [](Tfteskmain& main) { new BuildRoad(main); }); }
 
+// Without a project, the C source on the active tab: F9 compiles it as a
+// project of its own, as Make File Project makes it.
+editor::TeditorfileBase* BuildRoad::FileToCompileAlone() {
+  editor::TeditorfileBase* active = main_.GetActiveEditorFile();
+  const bool source = active && shell::FileExtUpper(active->FullName) == "C";
+  return !project_.IsOpen() && source ? active : nullptr;
+}
+
 void BuildRoad::Compile1Click() {
+  if (editor::TeditorfileBase* alone = FileToCompileAlone()) main_.SetProject(alone->FullName);
   if (!project_.IsOpen()) return;
   main_.SaveAll();
   const std::string base = project_.ProjectDir + project_.MainFileName;
@@ -391,10 +401,12 @@ void BuildRoad::RefreshNavigator() {
   if (shell::NavigatorView* navigator = main_.Features().Navigator) navigator->RefreshProjectTree(project_.BasePath());
 }
 
-// Build and Build All wait for a document and for the compile or build that
-// runs; Clean for a project.
+// Compile waits for a project or a C source to compile alone; Build and
+// Build All for a document; all three for the compile or build that runs;
+// Clean for a project.
 void BuildRoad::UpdateBuildActions() {
   const bool canBuild = !compiling_ && !buildingAll_ && documents_.Count() > 0;
+  actions_.SetEnabled(shell::FindAction("ActionCompile"), !compiling_ && (project_.IsOpen() || FileToCompileAlone()));
   actions_.SetEnabled(shell::FindAction("buildall"), canBuild);
   actions_.SetEnabled(shell::FindAction("BuildAllAct"), canBuild);
   actions_.SetEnabled(shell::FindAction("CleanAct"), project_.IsOpen() && !compiling_);

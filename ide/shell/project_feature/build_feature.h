@@ -69,6 +69,7 @@ class BuildRoad : public QObject {
   void FinishCompile(bool failed);
   void RefreshNavigator();
   void UpdateBuildActions();
+  editor::TeditorfileBase* FileToCompileAlone();
   void AddDebugFileButton();
   void AddCompilerMenuItems();
   void BindDebugFileButton();

@@ -260,6 +260,29 @@ TEST_F(BuildWindowTest, DoubleClickOnEachLineFormGoesToItsLine) {
   EXPECT_EQ(window->Editor().Control().CurY(), 0);
 }
 
+// F9 with no project current compiles the C source on the active tab as a
+// project of its own (open a project, another file, Close Project, F9).
+TEST_F(BuildWindowTest, F9AfterCloseProjectCompilesTheActiveFile) {
+  Source("main.c", "#device PIC16C54\nvoid main(void) {}\n");
+  const std::string other = Source("other.c", "#device PIC16C54\nint8 x;\nvoid main(void) { x = 1; }\n");
+  const std::string project =
+      dir.Write("work/main.pjt", "[PROJECT]\n[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
+  Start();
+  ASSERT_GE(window->OpenProject(project), 0);
+  Select("LUSK");
+  Trigger("ActionCompile");  // Close Project needs the project's symbol file
+  window->OpenFileByType(other);
+  Trigger("ActionProjectClose");
+  ASSERT_FALSE(window->Project().IsOpen());
+  window->UpdateActions();
+  EXPECT_TRUE(window->Action("ActionCompile")->isEnabled());
+  QTest::keyClick(window.get(), Qt::Key_F9);
+  QApplication::processEvents();
+  EXPECT_TRUE(plat::FileExists(dir / "work/other.hex"));
+  EXPECT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
+  EXPECT_EQ(window->Project().BasePath(), dir / "work/other");
+}
+
 TEST_F(BuildWindowTest, ModesOptionBitsUnitsAndTheLink) {
   Install("DURN");
   for (const char* unit : {"main.c", "u2.c", "u3.c"}) Source(unit);
@@ -539,4 +562,27 @@ TEST_F(BuildWindowTest, FoldersWithBlanksAndOddBytesAndAMissingErrorFile) {
   EXPECT_TRUE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
   ASSERT_FALSE(dialogs.log.empty());
   EXPECT_EQ(dialogs.log.back().rfind("error: The compile wrote no error file", 0), 0u) << dialogs.log.back();
+}
+
+// A project in a folder whose name is not ASCII: the list file the compile
+// wrote names it in the file system's UTF-8, and the list view shows the
+// name's characters (a byte each in the editor), not the UTF-8 bytes.
+TEST_F(BuildWindowTest, TheListViewShowsANonAsciiFolderName) {
+  dir.Write("work/caf\xC3\xA9/main.c", "#device PIC16C54\nint8 x;\nvoid main(void) { x = 1; }\n");
+  const std::string project = dir.Write("work/caf\xC3\xA9/main.pjt",
+                                        "[PROJECT]\n[Target Data]\nFileList=main.c\n[Units]\nCount=1\n1=main.c\n");
+  Start();
+  ASSERT_GE(window->OpenProject(project), 0);
+  Select("LUSK");
+  Trigger("ActionCompile");
+  ASSERT_FALSE(shell_qt::BuildRoadOf(*window).LastCompileFailed());
+  ASSERT_NE(testsupport::ReadFile(dir / "work/caf\xC3\xA9/main.lst").find("caf\xC3\xA9/main."), std::string::npos)
+      << "the file keeps the name's bytes";
+  Trigger("ActionViewList");
+  ASSERT_EQ(plat::NameOf(window->GetActiveEditorFile()->FullName), "main.lst");
+  std::string header;
+  const auto& lines = window->Editor().Control().ActiveLines();
+  for (int i = 0; i < lines.Count() && header.empty(); ++i)
+    if (lines.Get(i).find("Filename:") != std::string::npos) header = lines.Get(i);
+  EXPECT_NE(header.find("/work/caf\xE9/main."), std::string::npos) << header;
 }

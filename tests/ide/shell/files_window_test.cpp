@@ -421,3 +421,44 @@ TEST_F(WindowTest, SaveKeepsTheFilesLineEnds) {
   EXPECT_EQ(testsupport::ReadFile(lf), "/* edited */a\nb\n");
   EXPECT_EQ(testsupport::ReadFile(crlf), "/* edited */a\r\nb\r\n");
 }
+
+// Yes to the reload question takes the edits away as one step: Ctrl+Z or
+// Edit > Undo in the window gives them back, for the file on the shown tab
+// and for one behind another tab.
+TEST_F(WindowTest, UndoAfterAReloadGivesTheEditsBack) {
+  const std::string a = Source("a.c", "int a;\n"), b = Source("b.c", "int b;\n");
+  Start({a, b});
+  const auto edit = [&](const std::string& file) {
+    window->OpenFileByType(file);
+    QTest::keyClicks(&window->Editor(), "x");
+  };
+  edit(a);
+  edit(b);
+  window->OpenFileByType(a);  // b's tab is behind a's
+  for (const std::string& file : {a, b}) {  // another program rewrites both
+    ASSERT_EQ(testsupport::RunCaptured({"/bin/sh", "-c", "printf 'int new;\\n' > \"$1\"", "sh", file}, dir / "sh.out"), 0);
+    testsupport::SetFileTime(file, 2000);
+  }
+  dialogs.Button(3);  // a: Yes
+  dialogs.Button(3);  // b: Yes
+  QApplication::setActiveWindow(window.get());
+  QEvent activation(QEvent::ActivationChange);
+  QApplication::sendEvent(window.get(), &activation);
+  QApplication::processEvents();
+  ASSERT_TRUE(dialogs.AllUsed());
+  for (const std::string& file : {a, b}) {
+    window->OpenFileByType(file);
+    ASSERT_EQ(window->Editor().Control().ActiveLines().Get(0), "int new;") << file;
+    // Ctrl+Z in the editor; Edit > Undo of the menus.
+    if (file == a) {
+      QTest::keyClick(&window->Editor(), Qt::Key_Z, Qt::ControlModifier);
+    } else {
+      window->UpdateActions();
+      ASSERT_TRUE(window->Action("ActionEditUndo")->isEnabled());
+      window->Action("ActionEditUndo")->trigger();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(window->Editor().Control().ActiveLines().Get(0), "xint " + plat::NameOf(file).substr(0, 1) + ";") << file;
+    EXPECT_TRUE(window->GetActiveEditorFile()->IsModified()) << file;
+  }
+}

@@ -668,3 +668,24 @@ TEST_F(WindowTest, ProgramIconsOfToolCommands) {
   EXPECT_EQ(icons.Large()[1].availableSizes().front(), QSize(32, 32));
   EXPECT_EQ(icons.Small()[1].availableSizes().front(), QSize(16, 16));
 }
+
+// Ctrl+F, a word and Enter in the search box find it; the next Enter finds
+// the next match: the keys stay in the box and never type over the text
+// found.
+TEST_F(WindowTest, EnterInTheSearchBoxFindsAgainAndNeverEdits) {
+  Start({Source("s.c", "int abc;\nint abc2;\nint abc3;\n")});
+  QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+  QWidget* box = QApplication::focusWidget();
+  ASSERT_TRUE(box && (box->objectName() == "FindNextCombo" || box->parentWidget()->objectName() == "FindNextCombo"));
+  QTest::keyClicks(box, "abc");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(window->Editor().Control().CurY(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(window->Editor().Control().CurY(), 1) << "the second Enter found the next match";
+  EXPECT_EQ(window->Editor().Control().GetSelText(), "abc");
+  EXPECT_EQ(window->GetActiveEditorFile()->GetText(), "int abc;\r\nint abc2;\r\nint abc3;\r\n");
+  EXPECT_FALSE(window->GetActiveEditorFile()->IsModified());
+  EXPECT_TRUE(window->Editor().Control().FindDialogOpen) << "the editor shows what was found";
+}

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QScreen>
 #include <QInputDialog>
@@ -19,6 +20,7 @@
 
 #include "dock_forms.h"
 #include "kx_dirs.h"
+#include "probed_run.h"
 #include "qt_services.h"
 #include "ribbon.h"
 #include "scripted_dialogs.h"
@@ -212,6 +214,35 @@ TEST_F(WmWindowTest, ChoosingADesktopInTheBoxLeavesTheWindowAnswering) {
   Click(*box, box->rect().center());
   EXPECT_TRUE(QTest::qWaitFor([&] { return box->view()->isVisible(); }, 3000)) << "the window answers a click";
   box->hidePopup();
+}
+
+// A session with three files, a side-by-side host (Output and Debug) and a
+// saved desktop, closed; the real tesk started again without arguments on
+// the same settings comes back with the same screen: the tab row with the
+// three files, the host with both windows. Pictures of both screens:
+// build/screens/tesk/restart_before.png and restart_after.png.
+TEST_F(WmWindowTest, ARestartBringsBackTheSameScreen) {
+  for (const char* name : {"one.c", "two.c", "three.c"})
+    window->OpenFileByType(dir.Write(std::string("work/") + name, "int x;\n"));
+  SideBySideHost();
+  window->SaveDesktop("Mine");
+  QTest::qWait(300);
+  const QString screens = SUITE_BUILD_DIR "/screens/tesk";
+  QDir().mkpath(screens);
+  EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(screens + "/restart_before.png"));
+  ASSERT_EQ(window->FileTabs().count(), 3);
+  ASSERT_TRUE(window->close());
+  window.reset();
+  QTest::qWait(200);
+
+  setenv("PROGRAM_PROBE_SCREEN", (screens + "/restart_after.png").toLocal8Bit().constData(), 1);
+  const testsupport::ProbedRun run = testsupport::RunProbed({SUITE_ROOT_DIR "/tesk"}, {"=fteskmain"}, dir.MakeDir("run"));
+  unsetenv("PROGRAM_PROBE_SCREEN");
+  std::string log;
+  for (const std::string& line : run.events) log += line + "\n";
+  EXPECT_TRUE(run.Has("tabs FileTabs 3")) << log;
+  EXPECT_NE(log.find("\nopen ConjoinDockHost2 \"Output, Debug\"\n"), std::string::npos) << log;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ void Desktops::Init(bool firstRun, std::string& debugDesktop) {
   layout_.ShowDockPanel(shell::kPanelBottom, true);
   if (!firstRun) {
     LoadList();
-    Load(shell::kLastDesktop);
+    // The screen of the last session comes back whole: the Debug window too
+    // when it showed (beside the Output window in a host, say).
+    Load(shell::kLastDesktop, true);
     return;
   }
   if (parts_.putDebugWindowsBack) parts_.putDebugWindowsBack();
@@ -106,13 +108,13 @@ void Desktops::SaveLayout(plat::IniFile& desktops, const std::string& prefix) {
   layout_.SavePanels(desktops, prefix);
 }
 
-void Desktops::LoadLayout(const plat::IniFile& desktops, const std::string& prefix) {
+void Desktops::LoadLayout(const plat::IniFile& desktops, const std::string& prefix, bool storedDebugVisibility) {
   layout_.ForgetTabHosts();
   if (!layout_.LoadFormDockState(desktops, *parts_.output, true, prefix + "OutputForm")) {
     layout_.StartTabHost(*parts_.output);
     layout_.DockIntoPanel(*parts_.output, shell::kPanelBottom);
   }
-  if (!layout_.LoadFormDockState(desktops, *parts_.debug, false, prefix + "fteskdebug"))
+  if (!layout_.LoadFormDockState(desktops, *parts_.debug, storedDebugVisibility, prefix + "fteskdebug"))
     layout_.DockIntoPanel(*parts_.debug, shell::kPanelRight);
   if (parts_.loadDebugWindows) parts_.loadDebugWindows(desktops, prefix);
   layout_.LoadPanels(desktops, prefix);
@@ -132,7 +134,7 @@ void Desktops::Save(const std::string& name) {
   WriteOut(desktops);
 }
 
-void Desktops::Load(const std::string& name) {
+void Desktops::Load(const std::string& name, bool storedDebugVisibility) {
   if (parts_.closing && parts_.closing()) return;
   // Hiding the Debug window on the way must not disable the debugger.
   const bool disableEnabled = parts_.disableDebugger && parts_.disableDebugger->isEnabled();
@@ -142,7 +144,7 @@ void Desktops::Load(const std::string& name) {
   plat::IniFile desktops(kx::GetDesktopsFileName());
   const std::string prefix = shell::DesktopPrefix(name);
   if (parts_.loadToolbars) parts_.loadToolbars(desktops, prefix);
-  LoadLayout(desktops, prefix);
+  LoadLayout(desktops, prefix, storedDebugVisibility);
   if (parts_.loadDebugVisibility) parts_.loadDebugVisibility(desktops, prefix);
   loading_ = false;
   if (parts_.disableDebugger) parts_.disableDebugger->setEnabled(disableEnabled);

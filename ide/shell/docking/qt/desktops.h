@@ -55,12 +55,14 @@ class Desktops {
   // `debugDesktop` is the session's debugging desktop.
   void Init(bool firstRun, std::string& debugDesktop);
   void Save(const std::string& name);
-  void Load(const std::string& name);
+  // `storedDebugVisibility`: the Debug window shows as the desktop stored it
+  // (the start's last-session desktop), else it keeps its visibility.
+  void Load(const std::string& name, bool storedDebugVisibility = false);
   // A desktop is being applied (its windows hide, float and dock again).
   bool Loading() const { return loading_; }
   // The forms' places and the panels under a section prefix.
   void SaveLayout(plat::IniFile& desktops, const std::string& prefix);
-  void LoadLayout(const plat::IniFile& desktops, const std::string& prefix);
+  void LoadLayout(const plat::IniFile& desktops, const std::string& prefix, bool storedDebugVisibility = false);
 
   // The list of tesk.ini, read again into the box and the menu.
   void LoadList();

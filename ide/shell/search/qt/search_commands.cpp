@@ -68,6 +68,11 @@ SearchCommands::SearchCommands(Host host, QToolBar& page, QObject* parent) : QOb
   SyncHistory();
 }
 
+// The text box has the keys through the combo box or its text field.
+bool SearchCommands::IsTextBox(const QWidget* widget) const {
+  return widget && (widget == findNext_ || widget == findNext_->lineEdit());
+}
+
 void SearchCommands::SyncHistory() {
   if (!host_.history) return;
   const std::vector<std::string>& h = *host_.history;
@@ -126,12 +131,21 @@ void SearchCommands::Find() {
     findNext_->setFocus();
     return;
   }
+  // A search from the text box leaves the keys there: the next Enter finds
+  // again and never types over the text found.
+  const bool fromBox = IsTextBox(QApplication::focusWidget());
   if (FindTextInEditor(text, !ignoreCase_->isChecked(), direction_->currentIndex())) {
-    FocusDocument(true);
+    if (!fromBox) FocusDocument(true);
   } else {
     QApplication::beep();
     kx::ShowXMessageBox("String not found.", "Warning", 0);
-    FocusDocument(false);
+    if (!fromBox) FocusDocument(false);
+  }
+  if (fromBox) findNext_->setFocus();  // the document's search takes the keys
+  // While the box keeps the keys, the editor still shows what was found.
+  if (editor::MemoControl* control = host_.editorHost ? host_.editorHost() : nullptr) {
+    control->FindDialogOpen = fromBox;
+    control->Invalidate();
   }
   if (host_.history && shell::NoteSearchText(*host_.history, text)) SyncHistory();
 }

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QToolBar;
 class QToolButton;
+class QWidget;
 
 namespace editor {
 class MemoControl;
@@ -76,6 +77,7 @@ class SearchCommands : public QObject {
 
  private:
   void FocusDocument(bool deferred);
+  bool IsTextBox(const QWidget* widget) const;
   void BindRecordButton(const char* action);
 
   Host host_;
