@@ -545,14 +545,14 @@ bool LOOKUP_USER_ID(const std::string& name, NameMode mode, bool add) {
       expand = CURRENT_CHAR() == '(';
     }
     if (expand) {
-      AddOperand("V" + std::to_string(id));
+      AddOperand('V', id);
       EXPAND_MACRO(id, record);
       return false;
     }
     SetCurrentToken(kTokIdentifier, 0);
   }
   if (CURRENT_TOKEN() != kTokError) SetCurrentToken(CURRENT_TOKEN(), id);
-  AddOperand("V" + std::to_string(id));
+  AddOperand('V', id);
   return result;
 }
 
