@@ -619,7 +619,8 @@ void RESET_TOKEN_STATISTICS() {
 
 void GET_HALSTEAD_COUNTS(uint16_t& total_operators, uint16_t& distinct_operators, uint16_t& total_operands,
                          uint16_t& distinct_operands, uint16_t& decisions) {
-  total_operators = distinct_operators = total_operands = distinct_operands = 0;
+  total_operators = distinct_operators = total_operands = distinct_operands = decisions = 0;
+  if (!ts.statistics) return;  // nothing was counted
   auto is_operator = [](int code) { return (code >= 36 && code <= 48) || (code >= 54 && code <= 99); };
   auto is_operand = [](int code) { return (code >= 2 && code <= 35) || (code >= 50 && code <= 53); };
   for (int code = 0; code < kTokenCodes; ++code) {
