@@ -1,7 +1,9 @@
 #include "frontend/kx_read_files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "frontend/kx_read_source.h"
 #include "platform/paths.h"
@@ -43,46 +45,77 @@ class ListingReplay {
     if (!marks.empty() && marks.back().kind == 'E' && !link_build) blank_last_end_ = true;
   }
 
-  // Reads the next line; `file` and `line` tell where it came from.
-  std::string ReadLine(int& file, uint16_t& line) {
-    std::string marks_text;
+  // Reads the next line into `out`; `file` and `line` tell where it came
+  // from.
+  void ReadLine(REPLAYED_LINE& out, int& file, uint16_t& line) {
+    out.marks.clear();
     while (next_mark_ < marks.size() && marks[next_mark_].line_record <= record_) {
       SOURCE_MARK mark = marks[next_mark_];
       if (blank_last_end_ && next_mark_ + 1 == marks.size()) mark.kind = ' ';
       ++next_mark_;
-      TakeMark(mark, marks_text);
+      TakeMark(mark, out.marks);
     }
     Frame& frame = frames_[depth_];
     ++frame.line;
-    std::string text;
-    const bool past_end = frame.file && !std::getline(*frame.file, text);
-    if (past_end) text.clear();
-    if (!text.empty() && text.back() == '\r') text.pop_back();
+    const bool past_end = frame.open && !frame.NextLine(out.text);
+    if (!frame.open) out.text.clear();
+    if (!out.text.empty() && out.text.back() == '\r') out.text.pop_back();
     file = frame.file_number;
     line = frame.line;
     // The blank line that closes an included file lies past its end: the
     // listing files it under the #include line that read the file.
     const Frame& listed = past_end && depth_ > 0 ? frames_[depth_ - 1] : frame;
-    std::string number = std::to_string(listed.line);
-    if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
-    std::string result = text + " " + char('A' + listed.file_number) + number + flag_ + ":" + marks_text;
+    out.file = listed.file_number;
+    out.line = listed.line;
+    out.listed = flag_ != 'N';
     if (close_after_) {
-      frame.file.reset();
+      frame.Close();
       if (depth_ > 0) --depth_;
     }
-    close_after_ = !marks_text.empty() && marks_text.back() == 'E';
+    close_after_ = !out.marks.empty() && out.marks.back() == 'E';
     ++record_;
-    return result;
   }
 
   bool Done() const { return next_mark_ >= marks.size(); }
   void Skip(uint32_t n) { record_ += n; }
 
  private:
+  // An open file of the replay: its bytes, read whole, and the start of
+  // its next line.
   struct Frame {
-    std::unique_ptr<std::ifstream> file;
+    bool open = false;
+    std::string data;
+    size_t next = 0;
     uint16_t line = 0;
     uint8_t file_number = 0;
+
+    // The file's bytes; a file that opens but cannot be read replays as
+    // one past its end.
+    void Open(const std::string& path) {
+      Close();
+      std::ifstream file(path, std::ios::binary);
+      if (!file) return;
+      std::ostringstream bytes;
+      bytes << file.rdbuf();
+      data = std::move(bytes).str();
+      open = true;
+    }
+    void Close() {
+      open = false;
+      data.clear();
+      next = 0;
+    }
+    // The next line without its line feed; false past the end.
+    bool NextLine(std::string& text) {
+      if (next >= data.size()) {
+        text.clear();
+        return false;
+      }
+      const size_t end = std::min(data.find('\n', next), data.size());
+      text.assign(data, next, end - next);
+      next = end + 1;
+      return true;
+    }
   };
 
   void TakeMark(const SOURCE_MARK& mark, std::string& marks_text) {
@@ -94,12 +127,11 @@ class ListingReplay {
         Frame& frame = frames_[++depth_];
         frame.line = 0;
         frame.file_number = uint8_t(mark.number);
-        frame.file.reset();
+        frame.Close();
         // Encrypted sources are not shown: their lines replay empty.
         const std::string path = SourceFileDiskPath(mark.number);
         if (plat::UpperCase(path).ends_with(".ENCRYPTED")) return;
-        frame.file = std::make_unique<std::ifstream>(path, std::ios::binary);
-        if (!*frame.file) frame.file.reset();
+        frame.Open(path);
         return;
       }
       case '9':
@@ -109,7 +141,8 @@ class ListingReplay {
         marks_text += 'E';
         return;
       default:
-        marks_text += mark.kind + std::to_string(mark.number);
+        marks_text += mark.kind;
+        marks_text += std::to_string(mark.number);
     }
   }
 
@@ -274,11 +307,20 @@ void RESET_LISTING_SOURCE() { replay = std::make_unique<ListingReplay>(); }
 
 bool LISTING_SOURCE_DONE() { return !replay || replay->Done(); }
 
-void READ_LISTING_SOURCE_LINE(std::string& text) {
+void READ_LISTING_SOURCE(REPLAYED_LINE& out) {
   if (!replay) RESET_LISTING_SOURCE();
   int file = 0;
   uint16_t line = 0;
-  text = replay->ReadLine(file, line);
+  replay->ReadLine(out, file, line);
+}
+
+void READ_LISTING_SOURCE_LINE(std::string& text) {
+  REPLAYED_LINE replayed;
+  READ_LISTING_SOURCE(replayed);
+  std::string number = std::to_string(replayed.line);
+  if (number.size() < 5) number.insert(0, 5 - number.size(), ' ');
+  text = replayed.text + " " + char('A' + replayed.file) + number + (replayed.listed ? ' ' : 'N') + ":" +
+         replayed.marks;
 }
 
 void SKIP_SOURCE_LINES(uint32_t n) {
@@ -290,10 +332,11 @@ void SKIP_SOURCE_LINES(uint32_t n) {
 
 void LocateReplayedLine(uint32_t record, std::string& file_name, uint16_t& line) {
   ListingReplay private_replay;
+  REPLAYED_LINE replayed;
   int file = 0;
   line = 1;
   for (uint32_t i = 0; i < record && (i < line_record || !private_replay.Done()); ++i)
-    private_replay.ReadLine(file, line);
+    private_replay.ReadLine(replayed, file, line);
   file_name = SourceFileName(file);
 }
 

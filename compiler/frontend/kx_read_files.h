@@ -65,6 +65,19 @@ void SetLinkBuild(bool link_build);
 // Listing replay.
 void RESET_LISTING_SOURCE();
 bool LISTING_SOURCE_DONE();
+// One replayed source line: its text, the file and line the listing files
+// it under, whether it is listed (#list/#nolist) and its marks.
+struct REPLAYED_LINE {
+  std::string text;
+  uint8_t file = 0;
+  uint16_t line = 0;
+  bool listed = true;
+  std::string marks;
+};
+void READ_LISTING_SOURCE(REPLAYED_LINE& line);
+// The same line as one text: the line, a blank, the file's letter ('A' for
+// file 0), the line number in five columns, 'N' when it is not listed (else
+// a blank), ':' and the marks.
 void READ_LISTING_SOURCE_LINE(std::string& text);
 void SKIP_SOURCE_LINES(uint32_t n);
 // File and line of the line record `record`, found by a private replay that

@@ -31,10 +31,25 @@ constexpr size_t kTextHardLimit = 1000000;
 constexpr int kExpansionBudget = 100000;
 constexpr int kRescanDepthLimit = 64;
 
+// Hash and equality of names that ignore case, so that a name is found
+// under its upper-case key without that key being made.
+struct CaselessHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const {
+    size_t hash = 14695981039346656037ull;
+    for (const char c : name) hash = (hash ^ uint8_t(plat::ToUpperAscii(c))) * 1099511628211ull;
+    return hash;
+  }
+};
+struct CaselessEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return plat::EqualsIgnoreCase(a, b); }
+};
+
 struct MacroState {
   std::vector<std::string> names{std::string()};  // identifier 0 is unused
   std::vector<IdKind> kinds{K_C_ID};
-  std::unordered_map<std::string, std::vector<uint16_t>> index;  // upper-case name -> ids
+  std::unordered_map<std::string, std::vector<uint16_t>, CaselessHash, CaselessEqual> index;  // upper-case name -> ids
   std::vector<DefineRecord> defines{DefineRecord()};             // record 0 is unused
   std::unordered_map<uint16_t, std::vector<uint16_t>> define_index;
   std::vector<uint16_t> active;
@@ -60,13 +75,13 @@ void IndexName(uint16_t id) {
 }
 
 void UnindexName(uint16_t id) {
-  auto it = ms.index.find(plat::UpperCase(ms.names[id]));
+  auto it = ms.index.find(std::string_view(ms.names[id]));
   if (it == ms.index.end()) return;
   std::erase(it->second, id);
 }
 
 uint16_t SearchName(const std::string& name) {
-  auto it = ms.index.find(plat::UpperCase(name));
+  auto it = ms.index.find(std::string_view(name));
   if (it == ms.index.end()) return 0;
   for (uint16_t id : it->second)
     if (!ms.case_sensitive || ms.names[id] == name) return id;
@@ -545,14 +560,14 @@ bool LOOKUP_USER_ID(const std::string& name, NameMode mode, bool add) {
       expand = CURRENT_CHAR() == '(';
     }
     if (expand) {
-      AddOperand("V" + std::to_string(id));
+      AddOperand('V', id);
       EXPAND_MACRO(id, record);
       return false;
     }
     SetCurrentToken(kTokIdentifier, 0);
   }
   if (CURRENT_TOKEN() != kTokError) SetCurrentToken(CURRENT_TOKEN(), id);
-  AddOperand("V" + std::to_string(id));
+  AddOperand('V', id);
   return result;
 }
 

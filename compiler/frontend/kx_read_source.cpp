@@ -226,6 +226,29 @@ char NEXT_SOURCE_CHAR() {
   return old;
 }
 
+// The step of NEXT_SOURCE_CHAR for the common case, taken without its
+// checks: the next character is a plain one (no control character, no
+// '?') straight from the current file, with no push-back text in front, no
+// line end behind and nothing pending. Gives the old current character;
+// false when the full step must run.
+bool PlainFileStep(char& old) {
+  if (rs.record_due || !rs.removals.empty() || !rs.pushback_rev.empty() || rs.depth == 0) return false;
+  if (rs.current == kLineEnd || rs.current == kEndOfFile) return false;
+  Frame& frame = CurrentFrame();
+  if (frame.encrypted || frame.consumed >= frame.data.size()) return false;
+  const uint8_t byte = uint8_t(frame.data[frame.consumed]);
+  if (byte < 32 || byte == '?') return false;
+  if (frame.column - 1 > rs.highest_column) rs.highest_column = frame.column - 1;
+  ++frame.consumed;
+  frame.prev_byte = frame.last_byte;
+  frame.last_byte = byte;
+  frame.column = (frame.column + 1) & 0xFF;
+  old = rs.current;
+  rs.current = char(byte);
+  rs.current_from_pushback = false;
+  return true;
+}
+
 const char* kTrigraphFrom = "!'()-/<=>";
 const char* kTrigraphTo = "|^[]~\\{#}";
 
@@ -246,6 +269,8 @@ void ResetReader() {
 }
 
 char READ_CHAR() {
+  char plain;
+  if (PlainFileStep(plain)) return plain;
   const char result = NEXT_SOURCE_CHAR();
   if (rs.current != '?') return result;
   NEXT_SOURCE_CHAR();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_directives.h"
@@ -125,55 +126,57 @@ bool SpellsKeyword(std::string_view text, std::string_view word, bool case_sensi
   return true;
 }
 
-// Whether some keyword has the text's length and, ignoring case, its first
-// letter: the test every identifier passes before the table is searched.
-bool MaySpellKeyword(std::string_view text) {
-  static const std::array<uint64_t, 256> lengths = [] {
-    std::array<uint64_t, 256> by_letter{};
-    for (const KEYWORD_ROW& row : KEYWORD_TABLE)
-      if (!row.word.empty() && row.word.size() < 64)
-        by_letter[uint8_t(plat::ToLowerAscii(row.word[0]))] |= uint64_t(1) << row.word.size();
+// The row of the keyword table that `text` spells, or none. The rows are
+// kept by the first letter of their word, so an identifier is held against
+// the few words that share its first letter (ignoring case).
+const KEYWORD_ROW* FindKeywordRow(std::string_view text, bool case_sensitive) {
+  static const std::array<std::vector<uint8_t>, 256> rows_by_letter = [] {
+    std::array<std::vector<uint8_t>, 256> by_letter;
+    for (int row = 0; row < kKeywordRows; ++row)
+      if (!KEYWORD_TABLE[row].word.empty())
+        by_letter[uint8_t(plat::ToLowerAscii(KEYWORD_TABLE[row].word[0]))].push_back(uint8_t(row));
     return by_letter;
   }();
-  return !text.empty() && text.size() < 64 && (lengths[uint8_t(plat::ToLowerAscii(text[0]))] >> text.size()) & 1;
+  if (text.empty()) return nullptr;
+  for (const uint8_t row : rows_by_letter[uint8_t(plat::ToLowerAscii(text[0]))]) {
+    const KEYWORD_ROW& keyword = KEYWORD_TABLE[row];
+    if (keyword.word.size() == text.size() && SpellsKeyword(text, keyword.word, case_sensitive)) return &keyword;
+  }
+  return nullptr;
 }
 
 bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
-  const bool case_sensitive = CaseSensitive();
-  if (!MaySpellKeyword(text)) return false;
-  for (const KEYWORD_ROW& row : KEYWORD_TABLE) {
-    if (!SpellsKeyword(text, row.word, case_sensitive)) continue;
-    uint8_t code = row.code;
-    if ((code == 18 || code == 19 || code == 20 || code == 25 || code == 26) && !ts.extended_type_words)
-      return false;
-    if (code == 11) {
-      if (!FrontEndHooks().const_in_program_memory()) {
-        Token(10);
-        return true;
-      }
-      LOOKUP_USER_ID(ConstWordName(), mode, add);
+  const KEYWORD_ROW* row = FindKeywordRow(text, CaseSensitive());
+  if (!row) return false;
+  uint8_t code = row->code;
+  if ((code == 18 || code == 19 || code == 20 || code == 25 || code == 26) && !ts.extended_type_words)
+    return false;
+  if (code == 11) {
+    if (!FrontEndHooks().const_in_program_memory()) {
+      Token(10);
       return true;
     }
-    uint32_t value = 0;
-    if (code >= 12 && code <= 27) {
-      value = code;
-      switch (code) {
-        case 12: code = ts.types.int_code; break;
-        case 13: code = ts.types.long_code; break;
-        case 14: code = ts.types.short_code; break;
-        case 23: code = ts.types.float_code; break;
-        case 27: code = ts.types.double_code; break;
-        case 22: code = ts.types.char_code; break;
-        case 15: code = 14; break;
-        case 16: code = 12; break;
-        case 17: code = 13; break;
-        default: break;
-      }
-    }
-    Token(code, value);
+    LOOKUP_USER_ID(ConstWordName(), mode, add);
     return true;
   }
-  return false;
+  uint32_t value = 0;
+  if (code >= 12 && code <= 27) {
+    value = code;
+    switch (code) {
+      case 12: code = ts.types.int_code; break;
+      case 13: code = ts.types.long_code; break;
+      case 14: code = ts.types.short_code; break;
+      case 23: code = ts.types.float_code; break;
+      case 27: code = ts.types.double_code; break;
+      case 22: code = ts.types.char_code; break;
+      case 15: code = 14; break;
+      case 16: code = 12; break;
+      case 17: code = 13; break;
+      default: break;
+    }
+  }
+  Token(code, value);
+  return true;
 }
 
 bool ClassifyAsmWord(const std::string& text) {
@@ -231,7 +234,7 @@ void ScanCharConstant() {
   READ_CHAR();
   Token(kTokInteger, uint8_t(value));
   ts.constant_bits = 8;
-  AddOperand("C" + std::to_string(uint8_t(value)));
+  AddOperand('C', uint8_t(value));
 }
 
 void ScanStringLiteral() {
@@ -251,7 +254,7 @@ void ScanStringLiteral() {
     if (CURRENT_CHAR() != '"') break;
     READ_CHAR();
   }
-  AddOperand("S" + text);
+  AddOperand('S', text);
   if (ts.prev_code == kTokString) {
     ts.string_literal += text;
     Token(kTokNothing);
@@ -340,7 +343,7 @@ void ScanNumber(char first) {
     ts.constant_bits = 0;
     if (!f_suffix && (CURRENT_CHAR() == 'f' || CURRENT_CHAR() == 'F' || CURRENT_CHAR() == 'l' || CURRENT_CHAR() == 'L'))
       READ_CHAR();
-    AddOperand("F" + std::to_string(ts.value));
+    AddOperand('F', ts.value);
     if (!pattern && !overflow) {
       SET_ERROR_DETAIL("Real must be 1.5E-45 to 3.4E38");
       SourceError(kConstantOutOfRange);
@@ -358,7 +361,7 @@ void ScanNumber(char first) {
       }
       if (CURRENT_CHAR() == 'u' || CURRENT_CHAR() == 'U') READ_CHAR();
     }
-    AddOperand("N" + std::to_string(ts.value));
+    AddOperand('N', ts.value);
   }
   if (malformed) SourceError(kExpectingNumeric);
   if (overflow) SourceError(kConstantOutOfRange);
@@ -616,7 +619,8 @@ void RESET_TOKEN_STATISTICS() {
 
 void GET_HALSTEAD_COUNTS(uint16_t& total_operators, uint16_t& distinct_operators, uint16_t& total_operands,
                          uint16_t& distinct_operands, uint16_t& decisions) {
-  total_operators = distinct_operators = total_operands = distinct_operands = 0;
+  total_operators = distinct_operators = total_operands = distinct_operands = decisions = 0;
+  if (!ts.statistics) return;  // nothing was counted
   auto is_operator = [](int code) { return (code >= 36 && code <= 48) || (code >= 54 && code <= 99); };
   auto is_operand = [](int code) { return (code >= 2 && code <= 35) || (code >= 50 && code <= 53); };
   for (int code = 0; code < kTokenCodes; ++code) {
@@ -656,8 +660,12 @@ void TOKEN_NAME(uint8_t code, std::string& text) {
     }
 }
 
-void AddOperand(const std::string& entry) {
-  if (ts.statistics) ts.operand_log.insert(entry);
+void AddOperand(char kind, std::string_view text) {
+  if (ts.statistics) ts.operand_log.insert(kind + std::string(text));
+}
+
+void AddOperand(char kind, uint32_t number) {
+  if (ts.statistics) AddOperand(kind, std::to_string(number));
 }
 
 uint16_t TokenCounter(uint8_t code) { return code < kTokenCodes ? ts.counters[code] : 0; }

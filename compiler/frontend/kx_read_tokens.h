@@ -45,7 +45,10 @@ void RESET_TOKEN_STATISTICS();
 void GET_HALSTEAD_COUNTS(uint16_t& total_operators, uint16_t& distinct_operators, uint16_t& total_operands,
                          uint16_t& distinct_operands, uint16_t& decisions);
 void TOKEN_NAME(uint8_t code, std::string& text);
-void AddOperand(const std::string& entry);
+// Notes an operand for the statistics file: its kind letter and its text
+// or number (nothing is made while the statistics are off).
+void AddOperand(char kind, std::string_view text);
+void AddOperand(char kind, uint32_t number);
 uint16_t TokenCounter(uint8_t code);
 
 // Settings and modes.

@@ -1,6 +1,7 @@
 #include "optimize/kx_dead_locals.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -353,14 +354,23 @@ class DeadStores {
     }
   }
 
+  // The operations control may reach straight after one operation: at most
+  // the next one and a label for each operand.
+  struct NextOps {
+    std::array<uint32_t, 4> at{};
+    uint8_t count = 0;
+    const uint32_t* begin() const { return at.data(); }
+    const uint32_t* end() const { return at.data() + count; }
+  };
+
   // The operations control may reach straight after operation `i`: the
   // next one, unless it is a plain GOTO, and every label it names.
-  std::vector<uint32_t> Successors(uint32_t i) const {
+  NextOps Successors(uint32_t i) const {
     const OP_RECORD& op = ops_[i];
-    std::vector<uint32_t> next;
-    if (!IsPlainGoto(op) && i < count_) next.push_back(i + 1);
+    NextOps next;
+    if (!IsPlainGoto(op) && i < count_) next.at[next.count++] = i + 1;
     for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if (o->kind == OK_LAB) next.push_back(at_label_.at(uint16_t(o->value)));
+      if (o->kind == OK_LAB) next.at[next.count++] = at_label_.at(uint16_t(o->value));
     return next;
   }
 
@@ -375,25 +385,28 @@ class DeadStores {
   // which of them no operation reads other than one that stores into the
   // local itself.
   void FindLocals() {
-    std::set<uint32_t> named, read, reached;
+    std::vector<uint32_t> named, read, reached;
     for (uint32_t i = 1; i <= count_; ++i) {
       if (dropped_[i]) continue;
       const OP_RECORD& op = ops_[i];
       const bool store = IsStore(op);
       for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3}) {
         if (!MayNameSymbol(o->kind) || !IsSymbol(o->value)) continue;
-        named.insert(uint32_t(o->value));
-        if (o->kind != OK_VAR) reached.insert(uint32_t(o->value));
+        named.push_back(uint32_t(o->value));
+        if (o->kind != OK_VAR) reached.push_back(uint32_t(o->value));
         const bool into_itself = store && o->kind == OK_VAR && o->value == op.operand1.value;
-        if (!into_itself) read.insert(uint32_t(o->value));
+        if (!into_itself) read.push_back(uint32_t(o->value));
       }
     }
+    for (std::vector<uint32_t>* symbols : {&named, &read, &reached}) std::sort(symbols->begin(), symbols->end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
     locals_.clear();
     never_read_.clear();
     for (uint32_t symbol : named)
-      if (!reached.count(symbol) && IsOwnAutomatic(symbol, function_) && !HasAliases(symbol)) {
+      if (!std::binary_search(reached.begin(), reached.end(), symbol) && IsOwnAutomatic(symbol, function_) &&
+          !HasAliases(symbol)) {
         locals_.push_back(symbol);
-        never_read_.push_back(!read.count(symbol));
+        never_read_.push_back(!std::binary_search(read.begin(), read.end(), symbol));
       }
   }
 
@@ -432,7 +445,7 @@ class DeadStores {
         }
       }
     }
-    std::vector<std::vector<uint32_t>> successors(count_ + 1);
+    std::vector<NextOps> successors(count_ + 1);
     for (uint32_t i = 1; i <= count_; ++i) successors[i] = Successors(i);
     live_in_.assign((count_ + 2) * words, 0);
     live_out_.assign((count_ + 2) * words, 0);

@@ -42,17 +42,17 @@ EsymState& S() {
   return state;
 }
 
-void WriteLine(const std::string& line) { S().text += line + "\r\n"; }
+void WriteLine(const std::string& line) {
+  std::string& text = S().text;
+  text += line;
+  text += "\r\n";
+}
 
 // While #nolist is in force the records start in lower case.
 bool ListingOff() { return LastListingMark() == 0; }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Position() {
-  const SOURCE_POSITION& p = READ_POS();
-  return std::to_string(p.file_number) + " " + std::to_string(p.line);
-}
 
 std::string CommentRecord(const CommentBlock& b, bool global, const std::string& function) {
   std::string letter = ListingOff() ? "c" : "C";
@@ -140,9 +140,19 @@ void ESYM_SYMBOL_RECORD(const std::string& kind, const std::string& name, const 
   EsymState& s = S();
   if (!s.enabled) return;
   Flush(kind.empty() || std::toupper(static_cast<unsigned char>(kind[0])) != 'F');
-  std::string k = kind;
-  if (ListingOff() && !k.empty()) k[0] = char(std::tolower(static_cast<unsigned char>(k[0])));
-  s.pending = k + " " + Quoted(name) + " " + Position() + " " + Quoted(value);
+  std::string& record = s.pending;
+  record = kind;
+  if (ListingOff() && !record.empty()) record[0] = char(std::tolower(static_cast<unsigned char>(record[0])));
+  const SOURCE_POSITION& position = READ_POS();
+  record += " \"";
+  record += name;
+  record += "\" ";
+  record += std::to_string(position.file_number);
+  record += ' ';
+  record += std::to_string(position.line);
+  record += " \"";
+  record += value;
+  record += '"';
   s.countdown = 2;
 }
 

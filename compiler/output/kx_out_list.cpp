@@ -23,7 +23,9 @@ namespace lusk {
 namespace {
 
 constexpr uint32_t kNoSourceLine = 0x0FFFFFFF;
-constexpr char kFiller[] = ".................... ";
+// The filler in front of a source line; the long one is the last 31
+// characters, the short one its last 21.
+constexpr std::string_view kLongFiller = ".............................. ";
 
 std::vector<LISTING_ENTRY>& Table() {
   static std::vector<LISTING_ENTRY> table;
@@ -61,31 +63,6 @@ LISTING_SYMBOLS SymbolicOperands() {
   return s;
 }
 
-// One line of the listing replay: its text, where it came from, whether it
-// is listed and its marks.
-struct ReplayedLine {
-  std::string text;
-  uint8_t file = 0;
-  uint16_t line = 0;
-  bool listed = true;
-  std::string marks;
-};
-
-void ParseReplayed(const std::string& raw, ReplayedLine& out) {
-  const size_t colon = raw.rfind(':');
-  if (colon == std::string::npos || colon < 8) {
-    out.text = raw;
-    out.marks.clear();
-    return;
-  }
-  out.marks = raw.substr(colon + 1);
-  out.listed = raw[colon - 1] != 'N';
-  const std::string number = raw.substr(colon - 6, 5);
-  if (number.find_first_not_of(' ') != std::string::npos) out.line = uint16_t(std::stoul(number));
-  out.file = uint8_t(raw[colon - 7] - 'A');
-  out.text = raw.substr(0, colon - 8);
-}
-
 // The walk over the replayed source and the sorted table that lays out
 // the list file's body and makes the line records.
 class ListingWalk {
@@ -102,13 +79,11 @@ class ListingWalk {
     std::vector<LISTING_ENTRY>& table = Table();
     RESET_LISTING_SOURCE();
     uint32_t k = 1;
-    ReplayedLine current;
+    REPLAYED_LINE current;
     while (!LISTING_SOURCE_DONE()) {
-      std::string raw;
-      READ_LISTING_SOURCE_LINE(raw);
       const uint8_t previous_file = current.file;
       const uint16_t previous_line = current.line;
-      ParseReplayed(raw, current);
+      READ_LISTING_SOURCE(current);
       records_.SetMarks(current.marks);
       ++k;
       for (; i_ < table.size() && table[i_].line_key < k; ++i_) {
@@ -129,12 +104,18 @@ class ListingWalk {
   }
 
  private:
-  void Put(const std::string& text) {
+  void Put(std::string_view text) {
     if (file_) file_->Line(text);
   }
-  std::string Filler() const { return (long_filler_ ? ".........." : "") + std::string(kFiller); }
+  // A line of a head and a source line's text.
+  void Put(std::string_view head, std::string_view text) {
+    if (!file_) return;
+    file_->Text(head);
+    file_->Line(text);
+  }
+  std::string_view Filler() const { return long_filler_ ? kLongFiller : kLongFiller.substr(10); }
 
-  void CodeLine(const LISTING_ENTRY& entry, const ReplayedLine& source, bool after_source) {
+  void CodeLine(const LISTING_ENTRY& entry, const REPLAYED_LINE& source, bool after_source) {
     const uint32_t a = entry.address;
     INSTRUCTION_RECORD record;
     READ_ROM_WORD(record, a);
@@ -166,14 +147,14 @@ class ListingWalk {
     records_.Write(base);
   }
 
-  void SourceLine(const ReplayedLine& source, uint32_t address) {
+  void SourceLine(const REPLAYED_LINE& source, uint32_t address) {
     if (source.listed) {
       if (opcode_layout_)
-        Put(std::string(16, ' ') + ZERO_PADDED(n_, 5) + " " + Filler() + source.text);
+        Put(std::string(16, ' ') + ZERO_PADDED(n_, 5) + " " + std::string(Filler()), source.text);
       else if (style_ == 2)
-        Put(ZERO_PADDED(n_, 4) + std::string(13, ' ') + Filler() + source.text);
+        Put(ZERO_PADDED(n_, 4) + std::string(13, ' ') + std::string(Filler()), source.text);
       else
-        Put(Filler() + source.text);
+        Put(Filler(), source.text);
     }
     if (opcode_layout_ || style_ == 2) ++n_;
     records_.Write(LINE_RECORD{address, 0, source.file, source.line, 0, uint8_t(source.listed), 0, 0, ' ', 0});

@@ -49,9 +49,12 @@ uint32_t ByteAddress(uint16_t e) {
 // Entries 33.. in address order (equal keys by entry number); the sort
 // slots of the extra records hold the same order.
 std::vector<uint16_t> SortSymbolsByAddress() {
+  std::vector<std::pair<uint32_t, uint16_t>> keyed;  // (key, entry): equal keys stay in entry order
+  for (uint32_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) keyed.emplace_back(MapKey(uint16_t(e)), uint16_t(e));
+  std::sort(keyed.begin(), keyed.end());
   std::vector<uint16_t> order;
-  for (uint32_t e = kFirstEntry; e <= SYMBOL_COUNT(); ++e) order.push_back(uint16_t(e));
-  std::stable_sort(order.begin(), order.end(), [](uint16_t a, uint16_t b) { return MapKey(a) < MapKey(b); });
+  order.reserve(keyed.size());
+  for (const auto& [key, e] : keyed) order.push_back(e);
   for (size_t p = 0; p < order.size(); ++p) EXTRA(uint32_t(kFirstEntry + p)).sort_slot = order[p];
   return order;
 }
