@@ -12,7 +12,6 @@ namespace lusk {
 namespace {
 
 bool IsFsr(const OPERAND_RECORD& o) { return o.kind == OK_ADDR && o.value == REG_FSR && o.bit == 0; }
-bool IsVariableAddress(const OPERAND_RECORD& o) { return o.kind == OK_VAR_ADDRESS && o.bit == 0; }
 bool IsByteConstant(const OPERAND_RECORD& o) {
   return o.kind == OK_CONST && o.value >= 0 && o.value <= 0xFF && OPERAND_SIZE(o) == 1;
 }
@@ -41,8 +40,8 @@ void FoldOffset(PR_TYPE& ops, int32_t i, int32_t last) {
   if (sum.label || sum.op_code != OP_ADD || OPERAND_SIZE(sum.operand1) != 1) return;
   OPERAND_RECORD* base = &sum.operand2;
   OPERAND_RECORD* index = &sum.operand3;
-  if (!IsVariableAddress(*base)) std::swap(base, index);
-  if (!IsVariableAddress(*base) || index->kind != OK_W) return;
+  if (!IS_VARIABLE_ADDRESS(*base)) std::swap(base, index);
+  if (!IS_VARIABLE_ADDRESS(*base) || index->kind != OK_W) return;
   OPERAND_RECORD moved = *base;
   moved.offset = int16_t(moved.offset + constant->value);
   const OPERAND_RECORD x = *other;
@@ -78,7 +77,7 @@ bool ArithmeticStep(OP_CODE c) {
 // A value the computation reads from outside: a constant, an address, a
 // plain byte or word variable, or a temporary made before it.
 bool PlainSource(const OPERAND_RECORD& o) {
-  if (o.kind == OK_NONE || o.kind == OK_CONST || IsVariableAddress(o) || IsTemporary(o)) return true;
+  if (o.kind == OK_NONE || o.kind == OK_CONST || IS_VARIABLE_ADDRESS(o) || IsTemporary(o)) return true;
   return o.kind == OK_VAR && o.bit == 0 && o.type < 32 && !IS_BIT_FIELD_TYPE(o.type) && OPERAND_SIZE(o) <= 2 &&
          !CodegenHooks().is_volatile(o.value);
 }
@@ -150,21 +149,6 @@ bool InnerTemporaryRead(const PR_TYPE& ops, const AddressLoad& load, int32_t fir
       if (ReadsTemporary(ops[size_t(i)], t)) return true;
       if (WritesTemporary(ops[size_t(i)], t)) break;
     }
-  }
-  return false;
-}
-
-// Whether W is read behind op i before it is written again.
-bool WReadBehind(const PR_TYPE& ops, int32_t i, int32_t last) {
-  for (i = NextOp(ops, i, last); i <= last; i = NextOp(ops, i, last)) {
-    const OP_RECORD& op = ops[size_t(i)];
-    if (op.label) return false;
-    for (const OPERAND_RECORD* o : {&op.operand1, &op.operand2, &op.operand3})
-      if (o->kind == OK_INDIRECT_W) return true;
-    if (op.operand2.kind == OK_W || op.operand3.kind == OK_W || op.op_code == OP_RETURN ||
-        op.op_code == OP_FUNCTION || op.op_code == OP_MACH_CODE)
-      return true;
-    if (op.operand1.kind == OK_W) return false;
   }
   return false;
 }
@@ -272,7 +256,7 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
     if (op.op_code == OP_MOVE && IsFsr(op.operand1) && IsTemporary(op.operand2) && OPERAND_SIZE(op.operand1) == 1 &&
         OPERAND_SIZE(op.operand2) == 1 && held.temporaries.count(op.operand2.value)) {
       const Computation& kept = held.temporaries[op.operand2.value];
-      if (held.fsr && SameComputation(*held.fsr, kept) && !WReadBehind(ops, i, last)) {
+      if (held.fsr && SameComputation(*held.fsr, kept) && !W_READ_BEHIND(ops, i, last)) {
         op.op_code = OP_NOP;
       } else {
         held.fsr = kept;
@@ -283,7 +267,7 @@ void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last) {
     if (load && ops[size_t(load->ops.back())].source_reference == statement) {
       const int32_t end = load->ops.back();
       if (IsFsr(load->destination) && held.fsr && SameComputation(*held.fsr, load->value) &&
-          !WReadBehind(ops, end, last) && !InnerTemporaryRead(ops, *load, first, last)) {
+          !W_READ_BEHIND(ops, end, last) && !InnerTemporaryRead(ops, *load, first, last)) {
         for (int32_t k : load->ops) ops[size_t(k)].op_code = OP_NOP;
       } else {
         for (int32_t k : load->ops)
