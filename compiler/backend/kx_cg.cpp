@@ -355,7 +355,9 @@ void GENERATE_FUNCTION_CODE(uint16_t function, const PR_TYPE& source, int32_t& i
   cg.lastIndex = last;
   cg.function = function;
   if (last >= static_cast<int32_t>(work.size())) last = static_cast<int32_t>(work.size()) - 1;
+  FOLD_OFFSETS_INTO_ADDRESSES(work, index, last);
   MAKE_KNOWN_ADDRESSES_DIRECT(work, index, last);
+  DROP_REPEATED_FSR_LOADS(work, index, last);
   KEEP_BYTE_TEMPORARIES_IN_W(work, index, last);
   const int lastIndf = index <= last ? LastIndfOp(work, index, last) : index;
   uint16_t statementStart = static_cast<uint16_t>(EMISSION().count + 1);

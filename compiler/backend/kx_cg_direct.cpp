@@ -78,8 +78,6 @@ struct KnownAddressLoad {
   int32_t behind = 0;                // the first op behind the FSR write
 };
 
-bool IsVariableAddress(const OPERAND_RECORD& o) { return o.kind == OK_VAR_ADDRESS && o.bit == 0; }
-
 bool MatchKnownAddressLoad(const PR_TYPE& ops, int32_t i, int32_t last, KnownAddressLoad& load) {
   const OP_RECORD* op = &ops[size_t(i)];
   int32_t constant = 0;
@@ -100,8 +98,8 @@ bool MatchKnownAddressLoad(const PR_TYPE& ops, int32_t i, int32_t last, KnownAdd
   if (op->op_code != OP_ADD) return false;
   const OPERAND_RECORD* address = &op->operand2;
   const OPERAND_RECORD* index = &op->operand3;
-  if (!IsVariableAddress(*address)) std::swap(address, index);
-  if (!IsVariableAddress(*address)) return false;
+  if (!IS_VARIABLE_ADDRESS(*address)) std::swap(address, index);
+  if (!IS_VARIABLE_ADDRESS(*address)) return false;
   if (constantInW ? index->kind != holder.kind || index->value != holder.value || index->offset != 0
                   : index->kind != OK_CONST)
     return false;
@@ -224,19 +222,6 @@ bool SameElement(const OPERAND_RECORD& a, const OPERAND_RECORD& b) {
          a.bit == b.bit;
 }
 
-// Whether W is read behind op i before it is written again (up to a label).
-bool WReadBehind(const PR_TYPE& ops, int32_t i, int32_t last) {
-  for (i = NextOp(ops, i, last); i <= last; i = NextOp(ops, i, last)) {
-    const OP_RECORD& op = ops[size_t(i)];
-    if (op.label) return false;
-    if (op.operand2.kind == OK_W || op.operand3.kind == OK_W || Mentions(op, IsIndirect) || op.op_code == OP_RETURN ||
-        op.op_code == OP_FUNCTION || op.op_code == OP_MACH_CODE)
-      return true;
-    if (op.operand1.kind == OK_W) return false;
-  }
-  return false;
-}
-
 // `W = element op x; element = W` (the compound assignment's form through
 // INDF) becomes `element = element op x`, its form for an element named
 // directly, where nothing reads that W afterwards.
@@ -254,12 +239,24 @@ void JoinCompoundStore(PR_TYPE& ops, int32_t a, int32_t last) {
   if (commutative && SameElement(op.operand3, store.operand1) && !SameElement(op.operand2, store.operand1))
     std::swap(op.operand2, op.operand3);
   if (!SameElement(op.operand2, store.operand1) || op.operand1.type != store.operand1.type) return;
-  if (WReadBehind(ops, b, last)) return;
+  if (W_READ_BEHIND(ops, b, last)) return;
   op.operand1 = store.operand1;
   store.op_code = OP_NOP;
 }
 
 }  // namespace
+
+bool W_READ_BEHIND(const PR_TYPE& ops, int32_t i, int32_t last) {
+  for (i = NextOp(ops, i, last); i <= last; i = NextOp(ops, i, last)) {
+    const OP_RECORD& op = ops[size_t(i)];
+    if (op.label) return false;
+    if (op.operand2.kind == OK_W || op.operand3.kind == OK_W || Mentions(op, IsIndirect) || op.op_code == OP_RETURN ||
+        op.op_code == OP_FUNCTION || op.op_code == OP_MACH_CODE)
+      return true;
+    if (op.operand1.kind == OK_W) return false;
+  }
+  return false;
+}
 
 void MAKE_KNOWN_ADDRESSES_DIRECT(PR_TYPE& ops, int32_t first, int32_t last) {
   if (last >= int32_t(ops.size())) last = int32_t(ops.size()) - 1;

@@ -60,6 +60,15 @@ OPERAND_RECORD RESOLVE_OPERAND(uint16_t function, const OPERAND_RECORD& operand,
 // Accesses through INDF behind an FSR load of `&variable + constant` become
 // direct accesses to the element (ops first..last of the working list).
 void MAKE_KNOWN_ADDRESSES_DIRECT(PR_TYPE& ops, int32_t first, int32_t last);
+// The address of a variable (not a bit address) as an operand.
+inline bool IS_VARIABLE_ADDRESS(const OPERAND_RECORD& o) { return o.kind == OK_VAR_ADDRESS && o.bit == 0; }
+// Whether W is read behind op i before it is written again (up to a label).
+bool W_READ_BEHIND(const PR_TYPE& ops, int32_t i, int32_t last);
+// `W = x + c; p = &v + W` becomes `p = &(v + c) + x` (one-byte pointers).
+void FOLD_OFFSETS_INTO_ADDRESSES(PR_TYPE& ops, int32_t first, int32_t last);
+// An FSR load of the address FSR already holds (the same computation
+// again in the statement, or a temporary that kept it) is left out.
+void DROP_REPEATED_FSR_LOADS(PR_TYPE& ops, int32_t first, int32_t last);
 // A byte temporary one op forms and the next op alone reads is handed on in W.
 void KEEP_BYTE_TEMPORARIES_IN_W(PR_TYPE& ops, int32_t first, int32_t last);
 

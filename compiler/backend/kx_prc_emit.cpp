@@ -109,7 +109,10 @@ void SelectBank(uint8_t b) {
     e.bank = uint8_t(~b);
     e.bankUnknown = false;
   }
-  const unsigned differ = (b ^ e.bank) & 7u;
+  // Only the bits that select one of the part's banks: the FSR bits above
+  // them are not implemented and address nothing.
+  const unsigned bankBits = unsigned(std::max(1, CodegenHooks().bank_count) - 1) & 7u;
+  const unsigned differ = (b ^ e.bank) & bankBits;
   for (unsigned bit = 0; bit < 3; ++bit) {
     if (!(differ & (1u << bit))) continue;
     const INSTRUCTION_CODE code = ((b >> bit) & 1u) ? INSTRUCTION_CODE(IC_BSF) : INSTRUCTION_CODE(IC_BCF);

@@ -73,17 +73,17 @@ TEST(Emission, BankBitsFollowTheRegisters) {
   EXPECT_EQ(Buffer(), expected);
 }
 
-// After an indirect access the bank is unknown: all three FSR bank bits
-// are written, also those the part does not implement.
-TEST(Emission, AfterAnIndirectAccessEveryBankBitIsSet) {
+// After an indirect access the bank is unknown: every FSR bank bit the
+// part implements is written, and none it does not.
+TEST(Emission, AfterAnIndirectAccessEveryBankBitOfThePartIsSet) {
   const struct {
     const char* part;
     uint16_t reg;
     std::vector<Ins> selects;
   } cases[] = {
-      {"12F509", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}}},
-      {"16F57", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BCF, kFsr7}}},
-      {"16F505", 0x70, {{IC_BSF, kFsr5}, {IC_BSF, kFsr6}, {IC_BCF, kFsr7}}},
+      {"12F509", 0x10, {{IC_BCF, kFsr5}}},
+      {"16F57", 0x10, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}}},
+      {"16F505", 0x70, {{IC_BSF, kFsr5}, {IC_BSF, kFsr6}}},
       {"16F59", 0x90, {{IC_BCF, kFsr5}, {IC_BCF, kFsr6}, {IC_BSF, kFsr7}}},
   };
   for (const auto& c : cases) {
@@ -119,7 +119,6 @@ TEST(Emission, LabelFirstReachedWithTheBankUnknownTakesAnyBank) {
                                         {IC_GOTO_LABEL, join},
                                         {IC_BSF, kFsr5},
                                         {IC_BSF, kFsr6},
-                                        {IC_BCF, kFsr7},
                                         {IC_INCF_F, 0x70},
                                         {IC_MOVWF, 0x0F},
                                         {IC_MOVF_W, 0x0E},

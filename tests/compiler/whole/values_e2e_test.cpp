@@ -1306,6 +1306,27 @@ const char kScratchReadLater[] =
     "  arr[i] = arr[i + 2] ^ i;\n  r8[1] = arr[i];\n"                                                    \
     "  r16[1] = twice(wide[i]) + wide[i - 1];\n  r8[2] = (int8)(wide[i] / (arr[0] | 1));\n}\n"
 
+// An element read several times in one statement (FSR loaded once for
+// it): compound updates, tests joined by &&, members of structures beside
+// one-bit members, an index that is an element of the same array, and an
+// element written between two reads of the same address.
+#define ELEMENTS_READ_AGAIN                                                                            \
+  "struct cell { int1 on; int1 busy; int8 level; };\n"                                                \
+  "int8 a[6];\nstruct cell d[4];\nint8 r8[6];\nint16 w[3];\nint16 r16;\n"                              \
+  "#ifdef __LUSK__\n#locate r8 = 0x10\n#locate r16 = 0x16\n#endif\n"                                  \
+  "void bytes(void) {\n  int8 i, v;\n"                                                                \
+  "  for (i = 0; i < 6; i++) { a[i] = i * 9 + 2; r8[i] = 0; }\n  r16 = 0;\n  v = 200;\n"                \
+  "  for (i = 0; i < 6; i++) v -= (a[i] - (a[i] ^ a[i])) + (a[i] & 3);\n  r8[0] = v;\n"                \
+  "  for (i = 0; i < 6; i++) { a[i] += a[i] >> 1; if (a[i] > 20 && a[i] < 60) r8[1]++; }\n"           \
+  "}\nvoid cells(void) {\n  int8 i;\n"                                                                \
+  "  for (i = 0; i < 4; i++) { d[i].on = i & 1; d[i].busy = i > 1; d[i].level = i * 10 + 1; }\n"      \
+  "  for (i = 0; i < 4; i++) { d[i].on = !d[i].on; d[i].level += d[i].level >> 1; }\n"                \
+  "  for (i = 0; i < 4; i++) r8[2] = (r8[2] << 2) + d[i].on + d[i].busy * 2 + d[i].level;\n"          \
+  "}\nvoid main(void) {\n  int8 i;\n  bytes();\n  cells();\n"                                          \
+  "  a[0] = 2;\n  a[a[0]] = a[a[0]] + a[0] + a[a[0]];\n  r8[3] = a[2] + a[a[0]];\n"                   \
+  "  for (i = 0; i < 3; i++) { w[i] = i * 300 + 7; w[i] -= a[i]; r16 += w[i] + (w[i] >> 2); }\n"       \
+  "  i = 4;\n  r8[4] = a[i] > 40 ? a[i] - 1 : a[i] + 1;\n  r8[5] = a[i + 1] + a[i] + a[i + 1];\n}\n"
+
 const ValueProgram kPrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
@@ -1901,6 +1922,8 @@ const ValueProgram kPrograms[] = {
     {"MasksOfMasks", "16F505", kMasksOfMasks},
     {"FirstByteThroughFsr", "16F57", kFirstByteThroughFsr},
     {"FirstByteThroughFsr", "16F505", kFirstByteThroughFsr},
+    {"ElementsReadAgain", "16F57", ELEMENTS_READ_AGAIN},
+    {"ElementsReadAgain", "16F505", ELEMENTS_READ_AGAIN},
     {"ScratchReadLater", "16F57", kScratchReadLater},
     {"ScratchReadLater", "16F505", kScratchReadLater},
     {"ScratchReadLater", "12F509", SCRATCH_READ_LATER_SMALL},
@@ -2058,6 +2081,33 @@ TEST(StoresNobodyReads, ScratchCopiesOfIndexesCostNoWords) {
     const size_t without = words("");
     for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text << " on the " << name;
   }
+}
+
+// An element read again in the same statement is read through the FSR
+// value already loaded, and a member's place joins the array's address
+// rather than being added at run time. Words of the statement (the
+// program with it less the program without it).
+TEST(ElementsReadAgain, LoadFsrOnce) {
+  using namespace acceptance;
+  struct Statement {
+    const char* text;
+    size_t words;
+  };
+  const Statement statements[] = {
+      {"v -= (a[i] - (a[i] ^ a[i]));", 13},
+      {"a[i] += a[i] >> 1;", 13},
+      {"if (a[i] > 20 && a[i] < 60) v++;", 28},
+      {"d[i].level = 7;", 9},
+  };
+  const pic12::Part& part = *pic12::FindPart("16F57");
+  const auto words = [&](const std::string& statement) {
+    return ProgramWords(
+        "struct cell { int1 on; int1 busy; int8 level; };\nint8 a[6];\nstruct cell d[4];\nint8 i, v;\n"
+        "#locate a = 0x10\n#locate d = 0x18\n#locate i = 0x30\n#locate v = 0x31\n"
+        "void main(void) {\n  " + statement + "\n}\n", part);
+  };
+  const size_t without = words("");
+  for (const Statement& s : statements) EXPECT_LE(words(s.text) - without, s.words) << s.text;
 }
 
 // A value of two or four bytes moved, added or combined between an element
