@@ -270,7 +270,9 @@ uint8_t SCRATCH_SIZE() {
   // Parts with 8-bit pointers keep W in a second save byte while FSR is
   // reloaded, so their area has the same two save bytes as port-E parts.
   if (DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
-  return uint8_t(2 + 3 * x + (FSR_MIRRORED() ? 1 : 0));
+  // With 5-bit pointers the one save byte is FSR's mirror: it takes a byte
+  // of its own only when FSR is mirrored, else the area is the scratch bytes.
+  return uint8_t(2 + 2 * x + (FSR_MIRRORED() ? 1 : 0));
 }
 
 uint8_t SAVE_BYTE_COUNT() { return DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8 ? 2 : 1; }

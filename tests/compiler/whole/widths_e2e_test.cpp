@@ -135,3 +135,32 @@ INSTANTIATE_TEST_SUITE_P(NonCommutative, WidthPairs,
                          testing::Combine(testing::Values("-", "<", ">="), testing::Range(0, 6)));
 
 }  // namespace
+
+// Twenty bytes of 16-bit data on a part of 25 bytes: the scratch area of a
+// program with wide values takes four bytes there, not five, and the rest
+// holds the array and one more byte.
+TEST(WideDataOnFullPart, TwentyBytesAndOneFit) {
+  using namespace acceptance;
+  const char* const sources[] = {
+      "int16 w[10];\nint8 k;\n#ifdef __LUSK__\n#locate w = 0x0B\n#locate k = 0x1F\n#endif\n"
+      "void main(void) {\n"
+      "  w[0] = 1000; w[1] = w[0] + 0x1234; w[2] = w[1] - 7777; w[3] = w[2] ^ 0x5A5A;\n"
+      "  w[4] = w[3] >> 3; w[5] = w[4] << 2; w[6] = -w[5]; w[7] = w[6] | w[1];\n"
+      "  w[8] = w[7] & 0x0FF0; w[9] = w[8] + w[0];\n"
+      "  k = (w[9] > w[2]) + (w[3] == 0x5A5A) * 2;\n"
+      "}\n",
+      "struct rec { int8 a; int16 b; signed int8 c; };\nstruct rec d[5];\nint8 k;\n"
+      "#ifdef __LUSK__\n#locate d = 0x0B\n#locate k = 0x1F\n#endif\n"
+      "void main(void) {\n"
+      "  d[0].a = 7; d[0].b = 0xF00D; d[0].c = -3;\n"
+      "  d[1].a = d[0].a + 1; d[1].b = d[0].b + 0x2345; d[1].c = d[0].c * 2;\n"
+      "  d[2].b = d[1].b - d[0].b; d[2].a = d[2].b >> 8; d[2].c = d[1].c - d[1].a;\n"
+      "  d[3].b = d[2].b << 3; d[3].a = d[3].b; d[3].c = -d[2].c;\n"
+      "  d[4].b = d[3].b ^ d[1].b; d[4].a = d[4].b >> 4; d[4].c = d[3].c + 100;\n"
+      "  k = d[4].b > d[3].b;\n"
+      "}\n"};
+  for (const char* source : sources) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("12F508"), Route::Vixc, dir.path()), "") << source;
+  }
+}
