@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <string>
 
+#include "backend/kx_prc_emit.h"
 #include "base/kx_base_services.h"
 #include "base/kx_base_state.h"
 #include "driver/kx_driver_compile.h"
 #include "driver/kx_driver_links.h"
+#include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
 #include "platform/paths.h"
 
@@ -34,6 +36,22 @@ void Step(LinkPhase phase, bool runs) {
   uint8_t status = STATUS_NO_ERROR;
   DriverHooks().link_step(phase, status);
   if (status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(status, kPosToken);
+}
+
+// The steps up to the placed code. RAM that wide values' extra scratch
+// bytes leave too small, and a narrow area whose save bytes the code has
+// used twice over, ask for a compile with the other area.
+void StepsToPlacedCode() {
+  try {
+    Step(kLinkCallTree, true);
+    for (LinkPhase phase : {kLinkLocalRam, kLinkOverlays, kLinkImportedRam, kLinkStartup}) Step(phase, NoError());
+  } catch (const Ecerror& e) {
+    if (e.raise_code == kNotEnoughRam && NARROW_SCRATCH_MAY_SERVE()) throw RecompileWithOtherScratch{};
+    throw;
+  }
+  Step(kLinkDebugLog, Driver().debug_log_on);
+  Step(kLinkRomAllocation, NoError());
+  if (SCRATCH_TRIAL() == ScratchTrial::Narrow && SAVE_BYTES_SERVED_TWO_USES()) throw RecompileWithOtherScratch{};
 }
 
 void WriteSymbolFile() {
@@ -103,12 +121,11 @@ void LINK_AND_WRITE() {
   if (c.program_file_format != 255) RemoveEarlierProgramFile(program_file);
   SEND_PROGRESS(1, "     Linking", 70);
   try {
-    Step(kLinkCallTree, true);
-    for (LinkPhase phase : {kLinkLocalRam, kLinkOverlays, kLinkImportedRam, kLinkStartup}) Step(phase, NoError());
-    Step(kLinkDebugLog, Driver().debug_log_on);
-    for (LinkPhase phase : {kLinkRomAllocation, kLinkObjectCode, kLinkObjectSymbols, kLinkLabels, kLinkImage})
-      Step(phase, NoError());
+    StepsToPlacedCode();
+    for (LinkPhase phase : {kLinkObjectCode, kLinkObjectSymbols, kLinkLabels, kLinkImage}) Step(phase, NoError());
     WriteProgramFiles(program_file);
+  } catch (const RecompileWithOtherScratch&) {
+    throw;
   } catch (...) {
     const LinkPhase failed_step = Driver().link_phase;
     WriteSymbolFile();

@@ -164,3 +164,40 @@ TEST(WideDataOnFullPart, TwentyBytesAndOneFit) {
     EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("12F508"), Route::Vixc, dir.path()), "") << source;
   }
 }
+
+// The same on the 16F505 with 8-bit pointers, where FSR's two save bytes
+// follow four scratch bytes: an array that needs bank 0 whole (0x0C-0x1F)
+// fits when the program's code keeps FSR in no byte it also uses as
+// scratch; the results lie in bank 1.
+TEST(WideDataOnFullPart, ArrayFillsBankZeroBeside8BitPointers) {
+  using namespace acceptance;
+  const char source[] =
+      "int16 w[10];\nint16 r0, r1, r2;\nint8 k;\n"
+      "#ifdef __LUSK__\n#locate r0 = 0x30\n#locate r1 = 0x32\n#locate r2 = 0x34\n#locate k = 0x36\n#endif\n"
+      "void main(void) {\n"
+      "  w[0] = 1000; w[1] = w[0] + 0x1234; w[2] = w[1] - 7777; w[3] = w[2] ^ 0x5A5A;\n"
+      "  w[4] = w[3] >> 3; w[5] = w[4] << 2; w[6] = -w[5]; w[7] = w[6] | w[1];\n"
+      "  w[8] = w[7] & 0x0FF0; w[9] = w[8] + w[0];\n"
+      "  r0 = w[9]; r1 = w[6] - w[2]; r2 = w[5] + w[3];\n"
+      "  k = (w[9] > w[2]) + (w[3] == 0x5A5A) * 2;\n"
+      "}\n";
+  testsupport::TempDir dir;
+  EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("16F505"), Route::Vixc, dir.path()), "");
+}
+
+// A loop over the array's elements keeps FSR in its save byte while the
+// element's value waits in scratch bytes 2 and 3: the program needs the
+// extra bytes, so it does not fit (rather than sharing them), and the
+// error says what lacks room and by how much.
+TEST(WideDataOnFullPart, CodeThatNeedsTheExtraBytesIsRefused) {
+  using namespace acceptance;
+  const char source[] =
+      "int16 w[10];\nint8 r;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+      "void main(void) {\n  int8 i;\n  for (i = 0; i < 10; i++) w[i] = w[i] + 300;\n  r = w[9] >> 8;\n}\n";
+  testsupport::TempDir dir;
+  const CompileOutcome outcome = CompileForPart(source, *pic12::FindPart("16F505"), Route::Vixc, dir.path());
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.error.find("Not enough RAM for all variables  w: 20 bytes wanted, at most 18 free together (2 short)"),
+            std::string::npos)
+      << outcome.error;
+}
