@@ -40,13 +40,16 @@ void Step(LinkPhase phase, bool runs) {
 
 // The steps up to the placed code. RAM that wide values' extra scratch
 // bytes leave too small, and a narrow area whose save bytes the code has
-// used twice over, ask for a compile with the other area.
+// used twice over, ask for a compile with the other area; so does RAM too
+// small for the narrow area as well, so that the error and the symbol file
+// describe the full one.
 void StepsToPlacedCode() {
   try {
     Step(kLinkCallTree, true);
     for (LinkPhase phase : {kLinkLocalRam, kLinkOverlays, kLinkImportedRam, kLinkStartup}) Step(phase, NoError());
   } catch (const Ecerror& e) {
-    if (e.raise_code == kNotEnoughRam && NARROW_SCRATCH_MAY_SERVE()) throw RecompileWithOtherScratch{};
+    const bool narrow = SCRATCH_TRIAL() == ScratchTrial::Narrow;
+    if (e.raise_code == kNotEnoughRam && (narrow || NARROW_SCRATCH_MAY_SERVE())) throw RecompileWithOtherScratch{};
     throw;
   }
   Step(kLinkDebugLog, Driver().debug_log_on);
