@@ -587,6 +587,7 @@ uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
 void ALLOCATE_ROM() {
   PlacementState& p = P();
   p = PlacementState{};
+  RESET_SAVE_BYTE_USE();
   for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) MapPageImage(Seg(s).page);
   // Scratch bytes and the save bytes: two (FSR's stand-in and W's keeper)
   // where pointers are 8 bits or the part has port E, the area has room for

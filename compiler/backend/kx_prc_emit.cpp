@@ -266,6 +266,24 @@ void ReloadFsrForIndirect(INSTRUCTION_CODE access) {
   e.fsrSteps = 0;
 }
 
+// What the code placed since the last reset did with the save bytes'
+// places: used them as scratch bytes (addressed directly), or kept FSR
+// and W in them (FSR's stand-in and its reloads).
+struct SaveByteUse {
+  bool asScratch = false;
+  bool forFsr = false;
+};
+SaveByteUse& Use() {
+  static SaveByteUse use;
+  return use;
+}
+
+void NoteScratchUse(uint16_t reg, bool fsrWork) {
+  const CodegenLinks& t = CodegenHooks();
+  if (reg % 32 == t.save_byte1 % 32 || reg % 32 == t.save_byte2 % 32) Use().asScratch = true;
+  if (fsrWork) Use().forFsr = true;
+}
+
 // A write to FSR where FSR is mirrored: the instruction, then the same on
 // the save byte (W is unchanged by both). The bank bits follow the new
 // value, so the bank is unknown afterwards; a new value (MOVWF, CLRF) is
@@ -298,6 +316,9 @@ bool NoFallThrough(const EMISSION_STATE& e) {
 }
 
 }  // namespace
+
+void RESET_SAVE_BYTE_USE() { Use() = SaveByteUse{}; }
+bool SAVE_BYTES_SERVED_TWO_USES() { return Use().asScratch && Use().forFsr; }
 
 EMISSION_STATE& EMISSION() {
   static EMISSION_STATE state;
@@ -360,6 +381,8 @@ void EMIT_INSTRUCTION(INSTRUCTION_CODE c, uint16_t o, uint32_t s, uint16_t g, ui
   }
   uint16_t used = e.rawAddresses && !UsesNoRegister(c) ? uint16_t(registerField % 32) : registerField;
   const bool mirrored = t.fsr_mirrored && IS_FILE_INSTRUCTION(c);
+  NoteScratchUse(registerField, (mirrored || (t.pointer_bits == 8 && IS_FILE_INSTRUCTION(c))) &&
+                                    (used == REG_FSR || used == REG_INDF));
   if (mirrored && used == REG_FSR && WRITES_FILE(c)) return MirrorFsrWrite(c, o, s, g, r);
   if (mirrored && used == REG_FSR) {
     o = IS_BIT_INSTRUCTION(c) ? uint16_t(t.save_byte1 * 8 + (o & 7)) : t.save_byte1;  // the program's value

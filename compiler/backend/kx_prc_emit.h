@@ -64,6 +64,12 @@ struct EMISSION_STATE {
 EMISSION_STATE& EMISSION();
 
 void RESET_EMISSION();
+// Whether the code placed since RESET_SAVE_BYTE_USE addressed the bytes
+// of FSR's save bytes directly and also kept FSR in them: where the save
+// bytes are scratch bytes 2 and 3 (a scratch area without its extra
+// bytes), such code is wrong.
+void RESET_SAVE_BYTE_USE();
+bool SAVE_BYTES_SERVED_TWO_USES();
 void EMIT_INSTRUCTION(INSTRUCTION_CODE code, uint16_t operand, uint32_t line, uint16_t flags,
                       uint16_t reference, uint16_t reg);
 void EMIT_CODE(INSTRUCTION_CODE code, uint16_t operand);

@@ -195,21 +195,28 @@ void AbandonSource() {
 }
 
 // The source compiled from the top again, with globals no longer carried
-// when a late placement may have changed what a fold read, and with dead
-// code kept when a jump reaches a label in code left out. The host sees
-// each progress line once.
+// when a late placement may have changed what a fold read, with dead
+// code kept when a jump reaches a label in code left out, and with the
+// other scratch area when the link asks for it. The host sees each
+// progress line once, and the output files of the last compile alone.
 void CompileSourceUntilItHolds(const CompileArguments& a) {
   bool globals = true, decided = true;
+  ScratchTrial scratch = ScratchTrial::Allowed;
   START_PROGRESS();
   for (;;) {
     CARRY_GLOBALS(globals);
     DECIDE_CONDITIONS(decided);
+    SET_SCRATCH_TRIAL(scratch);
     try {
-      return CompileSource(a);
+      CompileSource(a);
+      return FinishCompile();
     } catch (const RecompileWithoutGlobals&) {
       globals = false;
     } catch (const RecompileKeepingDeadCode&) {
       decided = false;
+    } catch (const RecompileWithOtherScratch&) {
+      scratch = scratch == ScratchTrial::Allowed ? ScratchTrial::Narrow : ScratchTrial::Refused;
+      BEGIN_OUTPUT_SET();
     }
     AbandonSource();
     REPEAT_PROGRESS();
@@ -302,7 +309,6 @@ void RUN_COMPILE(const CompileArguments& a) {
   BEGIN_OUTPUT_SET();
   try {
     CompileSourceUntilItHolds(a);
-    FinishCompile();
   } catch (const Ecerror& e) {
     SET_ERROR_DETAIL(e.what());
     REPORT_DIAGNOSTIC(e.raise_code, kPosToken);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backend/kx_ins_hex.h"
+#include "backend/kx_prc_emit.h"
 #include "base/kx_base_services.h"
 #include "base/kx_base_state.h"
 #include "driver/kx_driver_compile.h"
@@ -78,6 +79,25 @@ void WriteUnitObject() {
   WRITE_UNIT_OBJECT(InProjectFolder(file), r.selection, r.names);
 }
 
+// The steps up to the placed code. RAM that wide values' extra scratch
+// bytes leave too small, and a narrow area whose save bytes the code has
+// used twice over, ask for a compile with the other area; so does RAM too
+// small for the narrow area as well, so that the error and the symbol file
+// describe the full one.
+void StepsToPlacedCode() {
+  try {
+    Step(kLinkCallTree, true);
+    for (LinkPhase phase : {kLinkLocalRam, kLinkOverlays, kLinkImportedRam, kLinkStartup}) Step(phase, NoError());
+  } catch (const Ecerror& e) {
+    const bool narrow = SCRATCH_TRIAL() == ScratchTrial::Narrow;
+    if (e.raise_code == kNotEnoughRam && (narrow || NARROW_SCRATCH_MAY_SERVE())) throw RecompileWithOtherScratch{};
+    throw;
+  }
+  Step(kLinkDebugLog, Driver().debug_log_on);
+  Step(kLinkRomAllocation, NoError());
+  if (SCRATCH_TRIAL() == ScratchTrial::Narrow && SAVE_BYTES_SERVED_TWO_USES()) throw RecompileWithOtherScratch{};
+}
+
 void WriteSymbolFile() {
   CompileContext& c = Compile();
   Driver().link_phase = kLinkSymbolFile;
@@ -145,12 +165,11 @@ void LINK_AND_WRITE() {
   if (c.program_file_format != 255) RemoveEarlierProgramFile(program_file);
   SEND_PROGRESS(1, "     Linking", 70);
   try {
-    Step(kLinkCallTree, true);
-    for (LinkPhase phase : {kLinkLocalRam, kLinkOverlays, kLinkImportedRam, kLinkStartup}) Step(phase, NoError());
-    Step(kLinkDebugLog, Driver().debug_log_on);
-    for (LinkPhase phase : {kLinkRomAllocation, kLinkObjectCode, kLinkObjectSymbols, kLinkLabels, kLinkImage})
-      Step(phase, NoError());
+    StepsToPlacedCode();
+    for (LinkPhase phase : {kLinkObjectCode, kLinkObjectSymbols, kLinkLabels, kLinkImage}) Step(phase, NoError());
     WriteProgramFiles(program_file);
+  } catch (const RecompileWithOtherScratch&) {
+    throw;
   } catch (...) {
     const LinkPhase failed_step = Driver().link_phase;
     WriteSymbolFile();

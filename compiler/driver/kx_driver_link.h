@@ -4,6 +4,11 @@
 // file of a unit build, and the call-tree, statistics and unit symbol files.
 namespace lusk {
 
+// Thrown by the link to compile the source again with the other scratch
+// area: the narrow one for a program that wide values alone made too large
+// for its RAM, then the full one if that program's code needs it.
+struct RecompileWithOtherScratch {};
+
 void WRITE_BUILD_OUTPUT();
 void LINK_AND_WRITE();
 // After the output step: the unit symbol file, or the .TRE and .STA files.

@@ -299,7 +299,7 @@ void BUILD_BINARY_OP(EXPR_RECORD& r, VALUE_DESCRIPTOR& left, OP_CODE op, uint8_t
   o.operand1 = OPERAND_W_TYPED(result);
   // A result wider than a byte passes through the scratch bytes past the
   // first two, which a program without wider declarations gives away.
-  if (TYPE_SIZE(result) > 1) NEED_EXTRA_SCRATCH();
+  if (TYPE_SIZE(result) > 1) NEED_SCRATCH_FOR_WIDE_VALUES();
   for (OPERAND_RECORD* source : {&o.operand2, &o.operand3}) {
     if (source->kind != OK_CONST || source->type == result || IS_POINTER_TYPE(source->type)) continue;
     // A comparison is decided by value: a constant the result type cannot

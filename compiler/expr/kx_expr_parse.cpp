@@ -170,7 +170,7 @@ void Logical(EXPR_RECORD& r, uint8_t& status, uint8_t token, OP_CODE op, Level n
 // One arm of a run-time ?: : a value of type t in W, its first operation
 // carrying `label`.
 void ConditionalArm(EXPR_RECORD& r, uint16_t first, TYPE_CODE t, uint16_t label, uint8_t& status) {
-  if (TYPE_SIZE(t) > 1) NEED_EXTRA_SCRATCH();  // the value passes through the scratch bytes
+  if (TYPE_SIZE(t) > 1) NEED_SCRATCH_FOR_WIDE_VALUES();  // the value passes through the scratch bytes
   EXPR_TO_VALUE(r, status);
   CONVERT_TYPE(r, t, 0, status, false);
   if (status != STATUS_NO_ERROR) return;

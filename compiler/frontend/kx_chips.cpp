@@ -16,6 +16,7 @@ struct DeviceState {
   bool selected = false;
   bool code_started = false;
   bool extra_scratch = false;
+  bool wide_values = false;  // values of 16 bits and more, which want the extra bytes too
   bool far_ram_reserved = false;  // a byte placed by the program beyond bank 0
   RamMap ram_map{};
   RamMap initial_map{};
@@ -36,6 +37,9 @@ DeviceState& S() {
   static DeviceState state;
   return state;
 }
+
+// Kept across the compiles of one source, which the device state is not.
+ScratchTrial scratch_trial = ScratchTrial::Allowed;
 
 uint32_t Field(const char* label) {
   static std::unordered_map<std::string, const kx::ChipField*> cache;
@@ -134,7 +138,7 @@ DeviceSettings& DEVICE_SETTINGS() { return S().settings; }
 
 void RESET_DEVICE_STATE() {
   DeviceState& s = S();
-  s.code_started = s.selected = s.extra_scratch = s.far_ram_reserved = false;
+  s.code_started = s.selected = s.extra_scratch = s.wide_values = s.far_ram_reserved = false;
   s.settings.high_interrupts = false;
   s.settings.pointer_bytes = 1;
   s.external_low = s.external_high = 0;
@@ -266,11 +270,13 @@ bool FSR_MIRRORED() {
 }
 
 uint8_t SCRATCH_SIZE() {
-  const unsigned x = S().extra_scratch ? 1 : 0;
+  const unsigned x = EXTRA_SCRATCH_NEEDED() ? 1 : 0;
   // Parts with 8-bit pointers keep W in a second save byte while FSR is
   // reloaded, so their area has the same two save bytes as port-E parts.
   if (DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8) return uint8_t(4 + 2 * x);
-  return uint8_t(2 + 3 * x + (FSR_MIRRORED() ? 1 : 0));
+  // With 5-bit pointers the one save byte is FSR's mirror: it takes a byte
+  // of its own only when FSR is mirrored, else the area is the scratch bytes.
+  return uint8_t(2 + 2 * x + (FSR_MIRRORED() ? 1 : 0));
 }
 
 uint8_t SAVE_BYTE_COUNT() { return DEVICE_HAS_PORT_E() || S().settings.pointer_bits == 8 ? 2 : 1; }
@@ -284,7 +290,21 @@ bool SAVE_BYTES_LEAD_SCRATCH() {
 uint8_t FIRST_SCRATCH_BYTE() { return uint8_t(SCRATCH_START() + (SAVE_BYTES_LEAD_SCRATCH() ? SAVE_BYTE_COUNT() : 0)); }
 
 void NEED_EXTRA_SCRATCH() { S().extra_scratch = true; }
-bool EXTRA_SCRATCH_NEEDED() { return S().extra_scratch; }
+void NEED_SCRATCH_FOR_WIDE_VALUES() { S().wide_values = true; }
+bool EXTRA_SCRATCH_NEEDED() { return S().extra_scratch || (S().wide_values && scratch_trial != ScratchTrial::Narrow); }
+
+void SET_SCRATCH_TRIAL(ScratchTrial trial) { scratch_trial = trial; }
+ScratchTrial SCRATCH_TRIAL() { return scratch_trial; }
+
+bool NARROW_SCRATCH_MAY_SERVE() {
+  const DeviceState& s = S();
+  const bool saves_share_scratch = DEVICE_HAS_PORT_E() || s.settings.pointer_bits == 8;
+  // The narrow area's save bytes are its last two, bytes 2 and 3 of the
+  // scratch bytes, where every bank reaches them.
+  const bool saves_end_area = DEVICE_RAM_BANKS() <= 1 || SCRATCH_START() + 2 < BANKED_RAM_START();
+  return scratch_trial == ScratchTrial::Allowed && s.wide_values && !s.extra_scratch && saves_share_scratch &&
+         saves_end_area;
+}
 
 bool ICD_RESERVED_RAM(uint32_t address) {
   if (!S().settings.icd_mode) return false;

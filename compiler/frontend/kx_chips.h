@@ -75,7 +75,22 @@ uint8_t FIRST_SCRATCH_BYTE();
 // to the 1, 2, 4 or 8 banks FSR bits 5..7 select.
 int DEVICE_RAM_BANKS();
 void NEED_EXTRA_SCRATCH();
+// Values of 16 bits and more want the extra scratch bytes as well; only
+// some of their code uses them, so a program they alone make too large
+// for its RAM is compiled again without them (NARROW_SCRATCH_MAY_SERVE),
+// and kept when its code leaves the bytes alone.
+void NEED_SCRATCH_FOR_WIDE_VALUES();
 bool EXTRA_SCRATCH_NEEDED();
+// The state of that second compile: not tried yet, running, or refused
+// (the code needed the bytes); set by the compile's driver.
+enum class ScratchTrial { Allowed, Narrow, Refused };
+void SET_SCRATCH_TRIAL(ScratchTrial trial);
+ScratchTrial SCRATCH_TRIAL();
+// Whether a program out of RAM may try the narrow area: wide values alone
+// asked for the extra bytes, no try was made, and the part's save bytes
+// share the scratch bytes past the first two (8-bit pointers or port E),
+// so that only a program whose code uses both needs them apart.
+bool NARROW_SCRATCH_MAY_SERVE();
 bool ICD_RESERVED_RAM(uint32_t address);
 constexpr uint16_t BANKED_RAM_START() { return 16; }
 

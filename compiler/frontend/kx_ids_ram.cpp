@@ -1,6 +1,7 @@
 #include "frontend/kx_ids_ram.h"
 
 #include <algorithm>
+#include <string>
 
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
@@ -53,6 +54,52 @@ void ResolveExterns() {
   }
 }
 
+// What the first request without room asked for, in the error's words;
+// empty while every request found room.
+std::string& FirstNoRoom() {
+  static std::string text;
+  return text;
+}
+
+// The most bytes free together from `start` to the last RAM byte (bytes
+// with a bit free, for a bit).
+uint32_t LargestFreeRun(uint32_t start, bool bit) {
+  uint32_t best = 0, run = 0;
+  for (uint32_t a = start; a <= R().highest_ram && a < kRamMapBytes; ++a) {
+    const bool free = bit ? R().alloc_map[a] != 255 : R().alloc_map[a] == 0;
+    run = free ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+void NoteNoRoom(const std::string& what, uint32_t bytes, uint32_t start, bool bit) {
+  if (!FirstNoRoom().empty()) return;
+  if (bit) {
+    FirstNoRoom() = what + ": 1 bit wanted, none free";
+    return;
+  }
+  const uint32_t free = LargestFreeRun(start, false);
+  FirstNoRoom() = what + ": " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " wanted, at most " +
+                  std::to_string(free) + " free together (" + std::to_string(bytes - std::min(bytes, free)) +
+                  " short)";
+}
+
+// The error of a failed allocation, with what its first request lacked.
+[[noreturn]] void ThrowNotEnoughRam() {
+  const std::string detail = FirstNoRoom();
+  FirstNoRoom().clear();
+  throw Ecerror(kNotEnoughRam, detail);
+}
+
+// A variable by name, a local's (or a parameter's) after its function's.
+std::string VariableName(uint16_t e) {
+  const IDS_ENTRY& entry = ENTRY(e);
+  const uint16_t scope = entry.scope & 0x3FFF;
+  const uint16_t owner = IsEntry(scope) ? scope : IsEntry(entry.parent) ? entry.parent : 0;
+  return owner ? SYMBOL_NAME_TEXT(owner) + "." + SYMBOL_NAME_TEXT(e) : SYMBOL_NAME_TEXT(e);
+}
+
 // Places one variable from `start`; false when it found no room.
 bool PlaceVariable(uint16_t e, uint32_t start, bool no_mark, uint16_t& skip) {
   bool full = false;
@@ -63,6 +110,7 @@ bool PlaceVariable(uint16_t e, uint32_t start, bool no_mark, uint16_t& skip) {
     location = ALLOCATE_BYTES(start, R().highest_ram, SYMBOL_BYTES(e), no_mark, full, skip);
   }
   if (full) {
+    NoteNoRoom(VariableName(e), SYMBOL_BYTES(e), start, ENTRY(e).bits == 1);
     ENTRY(e).attributes |= Attr(kAttrNoRoom);
     SET_LOCATION(e, 0);
     return false;
@@ -244,7 +292,8 @@ uint16_t ALLOCATE_GLOBAL_VARIABLES(uint16_t save_bytes, uint16_t reserve_bytes) 
   r.globals_end = r.global_mark;
   r.globals_map = r.alloc_map;
   MergeIntoFinal();
-  if (failed) throw Ecerror(kNotEnoughRam, "");
+  if (failed) ThrowNotEnoughRam();
+  FirstNoRoom().clear();
   return result;
 }
 
@@ -268,8 +317,10 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
   }
   bool failed = false, full = false;
   uint16_t private_skip = 0;
+  const std::string function = SYMBOL_NAME_TEXT(f);
   for (uint16_t k = 0; k < level && !failed; ++k) {
     const uint16_t a = ALLOCATE_BYTES(start, r.highest_ram, 1, false, full, private_skip);
+    if (full) NoteNoRoom("the locals of " + function + " above its callers'", uint32_t(level - k), start, false);
     failed |= full;
     if (!full && k + 1 == level) start = uint32_t(a) + 1;
   }
@@ -281,6 +332,7 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
   const uint16_t n = std::min<uint16_t>(temporaries, uint16_t(slots.size()));
   if (n && EXTRA_SCRATCH_NEEDED()) {
     const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, n, false, full, shift);
+    if (full) NoteNoRoom("the temporaries of " + function, n, start, false);
     failed |= full;
     for (uint16_t k = 0; k < n; ++k) slots[k] = full ? 0 : uint16_t(run + k);
   } else {
@@ -290,12 +342,14 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
       while (k + length < n && (joined >> (k + length - 1)) & 1) ++length;
       uint16_t skip = 0;
       const uint16_t run = ALLOCATE_BYTES(start, r.highest_ram, length, false, full, skip);
+      if (full) NoteNoRoom(function + ".@SCRATCH" + std::to_string(k + 1), length, start, false);
       failed |= full;
       for (uint16_t b = 0; b < length; ++b, ++k) slots[k] = full ? 0 : uint16_t(run + b);
     }
   }
   MergeIntoFinal();
-  if (failed) throw Ecerror(kNotEnoughRam, "");
+  if (failed) ThrowNotEnoughRam();
+  FirstNoRoom().clear();
   CheckDuplicateDefinitions(f);
   if (ranges) {
     for (RamSpaceRange& range : *ranges) {

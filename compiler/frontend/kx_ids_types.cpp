@@ -112,7 +112,7 @@ TYPE_CODE PARSE_TYPE_SPECIFIER(uint8_t& status, bool forward_allowed, bool& tag_
       word = Widen(word);
     }
     sign = WidthSign(word, sign);
-    if (word != kTokWord1) NEED_EXTRA_SCRATCH();
+    if (word != kTokWord1) NEED_SCRATCH_FOR_WIDE_VALUES();
     if (Next() == kTokFixed) fixed = ParseFixed(status);
     if (status == STATUS_NO_ERROR && !Among(Next(), {kTokWord8, kTokIdentifier, kOpStar, kOpRParen, kOpComma, kOpAmp,
                                                      kTokReadOnly, kOpLParen}))

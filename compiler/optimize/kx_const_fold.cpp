@@ -295,7 +295,7 @@ void PutValueInW(EXPR_RECORD& r, int64_t value, TYPE_CODE type) {
   move.op_code = OP_MOVE;
   move.operand1 = OPERAND_W_TYPED(type);
   move.operand2 = OPERAND_CONST_TYPED(int32_t(value), type);
-  if (TYPE_SIZE(type) > 1) NEED_EXTRA_SCRATCH();
+  if (TYPE_SIZE(type) > 1) NEED_SCRATCH_FOR_WIDE_VALUES();
   NEW_OP_ON_RESULT(r);
 }
 

@@ -135,3 +135,69 @@ INSTANTIATE_TEST_SUITE_P(NonCommutative, WidthPairs,
                          testing::Combine(testing::Values("-", "<", ">="), testing::Range(0, 6)));
 
 }  // namespace
+
+// Twenty bytes of 16-bit data on a part of 25 bytes: the scratch area of a
+// program with wide values takes four bytes there, not five, and the rest
+// holds the array and one more byte.
+TEST(WideDataOnFullPart, TwentyBytesAndOneFit) {
+  using namespace acceptance;
+  const char* const sources[] = {
+      "int16 w[10];\nint8 k;\n#ifdef __LUSK__\n#locate w = 0x0B\n#locate k = 0x1F\n#endif\n"
+      "void main(void) {\n"
+      "  w[0] = 1000; w[1] = w[0] + 0x1234; w[2] = w[1] - 7777; w[3] = w[2] ^ 0x5A5A;\n"
+      "  w[4] = w[3] >> 3; w[5] = w[4] << 2; w[6] = -w[5]; w[7] = w[6] | w[1];\n"
+      "  w[8] = w[7] & 0x0FF0; w[9] = w[8] + w[0];\n"
+      "  k = (w[9] > w[2]) + (w[3] == 0x5A5A) * 2;\n"
+      "}\n",
+      "struct rec { int8 a; int16 b; signed int8 c; };\nstruct rec d[5];\nint8 k;\n"
+      "#ifdef __LUSK__\n#locate d = 0x0B\n#locate k = 0x1F\n#endif\n"
+      "void main(void) {\n"
+      "  d[0].a = 7; d[0].b = 0xF00D; d[0].c = -3;\n"
+      "  d[1].a = d[0].a + 1; d[1].b = d[0].b + 0x2345; d[1].c = d[0].c * 2;\n"
+      "  d[2].b = d[1].b - d[0].b; d[2].a = d[2].b >> 8; d[2].c = d[1].c - d[1].a;\n"
+      "  d[3].b = d[2].b << 3; d[3].a = d[3].b; d[3].c = -d[2].c;\n"
+      "  d[4].b = d[3].b ^ d[1].b; d[4].a = d[4].b >> 4; d[4].c = d[3].c + 100;\n"
+      "  k = d[4].b > d[3].b;\n"
+      "}\n"};
+  for (const char* source : sources) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("12F508"), Route::Vixc, dir.path()), "") << source;
+  }
+}
+
+// The same on the 16F505 with 8-bit pointers, where FSR's two save bytes
+// follow four scratch bytes: an array that needs bank 0 whole (0x0C-0x1F)
+// fits when the program's code keeps FSR in no byte it also uses as
+// scratch; the results lie in bank 1.
+TEST(WideDataOnFullPart, ArrayFillsBankZeroBeside8BitPointers) {
+  using namespace acceptance;
+  const char source[] =
+      "int16 w[10];\nint16 r0, r1, r2;\nint8 k;\n"
+      "#ifdef __LUSK__\n#locate r0 = 0x30\n#locate r1 = 0x32\n#locate r2 = 0x34\n#locate k = 0x36\n#endif\n"
+      "void main(void) {\n"
+      "  w[0] = 1000; w[1] = w[0] + 0x1234; w[2] = w[1] - 7777; w[3] = w[2] ^ 0x5A5A;\n"
+      "  w[4] = w[3] >> 3; w[5] = w[4] << 2; w[6] = -w[5]; w[7] = w[6] | w[1];\n"
+      "  w[8] = w[7] & 0x0FF0; w[9] = w[8] + w[0];\n"
+      "  r0 = w[9]; r1 = w[6] - w[2]; r2 = w[5] + w[3];\n"
+      "  k = (w[9] > w[2]) + (w[3] == 0x5A5A) * 2;\n"
+      "}\n";
+  testsupport::TempDir dir;
+  EXPECT_EQ(RunLikeTheHost(source, *pic12::FindPart("16F505"), Route::Vixc, dir.path()), "");
+}
+
+// A loop over the array's elements keeps FSR in its save byte while the
+// element's value waits in scratch bytes 2 and 3: the program needs the
+// extra bytes, so it does not fit (rather than sharing them), and the
+// error says what lacks room and by how much.
+TEST(WideDataOnFullPart, CodeThatNeedsTheExtraBytesIsRefused) {
+  using namespace acceptance;
+  const char source[] =
+      "int16 w[10];\nint8 r;\n#ifdef __LUSK__\n#locate r = 0x30\n#endif\n"
+      "void main(void) {\n  int8 i;\n  for (i = 0; i < 10; i++) w[i] = w[i] + 300;\n  r = w[9] >> 8;\n}\n";
+  testsupport::TempDir dir;
+  const CompileOutcome outcome = CompileForPart(source, *pic12::FindPart("16F505"), Route::Vixc, dir.path());
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_NE(outcome.error.find("Not enough RAM for all variables  w: 20 bytes wanted, at most 18 free together (2 short)"),
+            std::string::npos)
+      << outcome.error;
+}

@@ -100,7 +100,7 @@ TEST_F(DeviceModel, FivebitPointersReachOnlyTheFirst32Bytes) {
   EXPECT_TRUE(RAM_BYTE_FREE(0x10));
   EXPECT_EQ(SCRATCH_SIZE(), 2);
   NEED_EXTRA_SCRATCH();
-  EXPECT_EQ(SCRATCH_SIZE(), 5);
+  EXPECT_EQ(SCRATCH_SIZE(), 4);  // FSR's mirror takes no byte while nothing lies beyond bank 0
   Compile("#device PIC16F57 *=5 *=8\n");  // one item each: the last wins
   EXPECT_TRUE(RAM_BYTE_FREE(0x30));
   EXPECT_EQ(SCRATCH_SIZE(), 4);  // two save bytes: FSR's stand-in and W's keeper
