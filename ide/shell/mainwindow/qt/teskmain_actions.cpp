@@ -88,6 +88,9 @@ void Tfteskmain::RebuildShortcuts() {
     auto* shortcut = new QShortcut(QKeySequence::fromString(QString::fromLatin1(key.c_str())), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, key] {
+      // A key pressed before the window went idle meets the current state
+      // (a project just opened enables Compile).
+      UpdateActions();
       actions_.DispatchShortcut(key, CurrentState());
       UpdateActions();
     });
