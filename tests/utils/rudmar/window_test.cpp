@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QComboBox>
 #include <QDir>
@@ -409,7 +410,9 @@ TEST_F(RudmarWindow, SpellingMarksFollowWhatIsOnScreen) {
 // A document of one word of a million letters: the window draws it at
 // once (the text engine took minutes to break such a word into lines),
 // scrolls to its end, and its lines are full to the edge. Saved in the
-// editor's own format it is the one word again.
+// editor's own format it is the one word again. (A few seconds: a million
+// letters read, laid out, saved and read again; a shorter word would not
+// show what the text engine did with it.)
 TEST_F(RudmarWindow, ADocumentOfOneLongWordOpensAtOnce) {
   QString word;
   while (word.size() < 1'000'000) word += "qxlorvandemik";
@@ -433,6 +436,12 @@ TEST_F(RudmarWindow, ADocumentOfOneLongWordOpensAtOnce) {
   EXPECT_GT(editor->cursorForPosition(editor->viewport()->rect().bottomRight()).position(), end - 200)
       << "the end is on screen";
   Screenshot(window.get(), "one-long-word-end");
+  QTextCursor seam(editor->document()->begin().next());
+  editor->setTextCursor(seam);
+  editor->ensureCursorVisible();
+  QScrollBar* bar = editor->verticalScrollBar();
+  bar->setValue(bar->value() - editor->viewport()->height() / 2);  // the short line before it in view
+  Screenshot(window.get(), "one-long-word-piece-start");
 
   // Every line but a piece's last is full: the room left is less than a letter.
   const QFontMetricsF metrics(editor->document()->begin().begin().fragment().charFormat().font());
