@@ -39,8 +39,9 @@ std::vector<QTextTable*> TablePieces(QTextTable* table);
 // opportunity (one very long word) is held as consecutive blocks, pieces
 // of the paragraph, each run cut every few thousand characters: the text
 // engine lays out a block in one piece, and breaking such a run into lines
-// costs it the square of the run's length. The reader cuts them; the
-// writer gives each such paragraph whole.
+// costs it the square of the run's length. The reader cuts them (and so
+// does this, for a document just read otherwise: it clears the undo
+// history); the writer gives each such paragraph whole.
 void SplitLongParagraphs(QTextDocument& doc);
 // True for a block that goes on from the block just before it as one
 // paragraph (a piece after the first). A block split off a piece by an

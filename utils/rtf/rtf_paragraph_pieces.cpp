@@ -83,11 +83,15 @@ void Split(const QTextBlock& block, int paragraph) {
 }  // namespace
 
 void SplitLongParagraphs(QTextDocument& doc) {
+  // Holding a paragraph in pieces is no step to undo.
+  const bool undo = doc.isUndoRedoEnabled();
+  if (undo) doc.setUndoRedoEnabled(false);
   int paragraph = 0;
   // A block cut stays the first piece; the pieces after it are short
   // enough to be passed over.
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
     if (b.length() > kLongestRun) Split(b, ++paragraph);
+  if (undo) doc.setUndoRedoEnabled(true);
 }
 
 bool ContinuesParagraph(const QTextBlock& block) {

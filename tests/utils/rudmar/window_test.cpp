@@ -464,6 +464,7 @@ TEST_F(RudmarWindow, ADocumentOfOneLongWordOpensAtOnce) {
   for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) texts << b.text();
   EXPECT_EQ(texts.join(""), word);
   EXPECT_GT(texts.size(), 1) << "held in pieces again";
+  EXPECT_FALSE(editor->document()->isUndoAvailable()) << "the pieces are no edit";
   EXPECT_EQ(dialogs.log, std::vector<std::string>{"file: Save As"});
 }
 
