@@ -238,6 +238,14 @@ TEST_F(RtfReader, AVeryLongWordIsHeldInPiecesOfWholeCharacters) {
     EXPECT_EQ(joined, c.text);
     EXPECT_NE(doc.begin().textList(), nullptr);
     EXPECT_EQ(doc.lastBlock().blockFormat().bottomMargin(), 8) << "120 twips";
+
+    // Joined again, as the editor's own format saves it: the list item whole.
+    rtf::JoinParagraphPieces(doc);
+    ASSERT_EQ(doc.blockCount(), 1);
+    EXPECT_EQ(doc.begin().text(), c.text);
+    EXPECT_NE(doc.begin().textList(), nullptr);
+    EXPECT_EQ(doc.begin().blockFormat().topMargin(), 16);
+    EXPECT_EQ(doc.begin().blockFormat().bottomMargin(), 8);
   }
 }
 
