@@ -308,6 +308,7 @@ bool Reader::Run(std::string_view bytes) {
   QTextCursor edit(&doc_);
   edit.beginEditBlock();
   Parse(bytes);
+  SplitLongParagraphs(doc_);
   edit.endEditBlock();
   doc_.setUndoRedoEnabled(undo);
   return true;

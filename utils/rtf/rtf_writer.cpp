@@ -228,9 +228,11 @@ void Writer::WriteCell(const QTextTableCell& cell) {
   for (size_t i = 0; i < blocks.size(); ++i) WriteBlock(blocks[i], true, i + 1 == blocks.size());
 }
 
+// A piece of a paragraph after the first goes on in the paragraph's text.
 void Writer::WriteBlock(const QTextBlock& block, bool inTable, bool endsCell) {
-  WriteParagraphFormat(block, inTable);
+  if (!ContinuesParagraph(block)) WriteParagraphFormat(block, inTable);
   WriteRuns(block);
+  if (ContinuesParagraph(block.next())) return;
   body_ += endsCell ? "\\cell\n" : "\\par\n";
 }
 
@@ -253,7 +255,8 @@ void Writer::WriteParagraphFormat(const QTextBlock& block, bool inTable) {
   }
   if (Twips(f.rightMargin())) Word("\\ri", Twips(f.rightMargin()));
   if (Twips(f.topMargin())) Word("\\sb", Twips(f.topMargin()));
-  if (Twips(f.bottomMargin())) Word("\\sa", Twips(f.bottomMargin()));
+  const double after = LastPiece(block).blockFormat().bottomMargin();
+  if (Twips(after)) Word("\\sa", Twips(after));
   if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
     Word("\\cbpat", ColorIndex(f.background().color()));
   if (list) {

@@ -71,6 +71,7 @@ bool ReadOnly(const std::string& path) {
 std::string OwnFormatBytes(const QTextDocument& doc) {
   std::unique_ptr<QTextDocument> copy(doc.clone());
   EmbedPictures(*copy, doc);
+  rtf::JoinParagraphPieces(*copy);
   return copy->toHtml().toStdString();
 }
 
@@ -92,6 +93,7 @@ bool LoadDocument(const std::string& path, DocumentFormat format, QTextDocument&
     doc.clear();
     LoadEmbeddedPictures(doc, html);
     doc.setHtml(html);
+    rtf::SplitLongParagraphs(doc);
     return true;
   }
   if (bytes.compare(0, 5, "{\\rtf") != 0) {

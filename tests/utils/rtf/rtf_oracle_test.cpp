@@ -98,4 +98,19 @@ TEST(RtfOracle, PandocRtfReadsToPandocsOwnText) {
   EXPECT_EQ(rtf::WriteRtf(again), written);
 }
 
+// A word of 50,000 letters between two paragraphs, read (held in pieces)
+// and written: unrtf reads the three paragraphs, the word whole.
+TEST(RtfOracle, UnrtfReadsAVeryLongWordWhole) {
+  rtftest::EnsureApp();
+  std::string word;
+  while (word.size() < 50'000) word += "qxlorvandemik";
+  QTextDocument doc;
+  rtftest::Read("{\\rtf1\\ansi First\\par\\pard\\sa200 " + word + "\\par\\pard Last\\par}", doc);
+  ASSERT_GT(doc.blockCount(), 3);
+  testsupport::TempDir dir;
+  const std::string file = dir.Write("word.rtf", rtf::WriteRtf(doc));
+  const std::string text = RunIn(dir, {"unrtf", "--text", file});
+  ExpectInOrder(text, {"First\n" + word + "\nLast\n"});
+}
+
 }  // namespace

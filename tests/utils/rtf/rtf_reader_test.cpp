@@ -192,6 +192,63 @@ TEST_F(RtfReader, ALongTableKeepsAllItsRowsAndCells) {
   EXPECT_EQ(Dump(again), Dump(doc));
 }
 
+// Only a run without a break opportunity longer than a piece is cut, and
+// never inside a character; the pieces after the first go on the list
+// item at its indent, without a mark, space or first-line indent of their
+// own; the text of the pieces is the paragraph's.
+TEST_F(RtfReader, AVeryLongWordIsHeldInPiecesOfWholeCharacters) {
+  auto repeat = [](const QString& part, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i) text += part;
+    return text;
+  };
+  const QString accented = QString("e") + QChar(0x301);  // e and a combining acute accent
+  const struct {
+    const char* what;
+    QString text;
+    int blocks;
+  } cases[] = {
+      {"words", repeat("qxlorvand ", 5'000), 1},
+      {"one word", repeat("qxlorvandemik", 3'000), 3},
+      {"one word of accented letters", "x" + repeat(accented, 20'000), 3},
+      {"a word and its blank as long as a piece", repeat("q", 16'383) + " and more", 1},
+      {"words around a long word", "Some words " + repeat("qx", 20'000) + " and words after", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string rtf = "{\\rtf1\\ansi{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}"
+                      "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                      "\\pard\\ls1\\sb240\\sa120\\fi-360 ";
+    for (QChar ch : c.text) rtf += ch.unicode() < 0x80 ? std::string(1, char(ch.unicode())) : "\\u" + std::to_string(ch.unicode()) + "?";
+    QTextDocument doc;
+    Read(rtf + "\\par}", doc);
+    ASSERT_EQ(doc.blockCount(), c.blocks);
+    QString joined;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+      joined += b.text();
+      EXPECT_EQ(rtf::ContinuesParagraph(b), b != doc.begin());
+      EXPECT_FALSE(b.text().front().isMark()) << "a piece starts with a whole character";
+      if (b == doc.begin()) continue;
+      EXPECT_EQ(b.textList(), nullptr);
+      EXPECT_EQ(b.blockFormat().indent(), 1) << "at the list's indent";
+      EXPECT_EQ(b.blockFormat().topMargin(), 0);
+      EXPECT_EQ(b.blockFormat().textIndent(), 0);
+      EXPECT_EQ(b.previous().blockFormat().bottomMargin(), 0) << "space after the last piece only";
+    }
+    EXPECT_EQ(joined, c.text);
+    EXPECT_NE(doc.begin().textList(), nullptr);
+    EXPECT_EQ(doc.lastBlock().blockFormat().bottomMargin(), 8) << "120 twips";
+
+    // Joined again, as the editor's own format saves it: the list item whole.
+    rtf::JoinParagraphPieces(doc);
+    ASSERT_EQ(doc.blockCount(), 1);
+    EXPECT_EQ(doc.begin().text(), c.text);
+    EXPECT_NE(doc.begin().textList(), nullptr);
+    EXPECT_EQ(doc.begin().blockFormat().topMargin(), 16);
+    EXPECT_EQ(doc.begin().blockFormat().bottomMargin(), 8);
+  }
+}
+
 TEST_F(RtfReader, HyperlinksFromFields) {
   QTextDocument doc;
   Read(Fixture("links.rtf"), doc);

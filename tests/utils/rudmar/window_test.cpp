@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -402,6 +405,110 @@ TEST_F(RudmarWindow, SpellingMarksFollowWhatIsOnScreen) {
   QApplication::processEvents();
   EXPECT_EQ(last.layout()->formats().size(), 3) << "marked once shown";
   Screenshot(window.get(), "spelling-long-document");
+}
+
+// A document of one word of a million letters: the window draws it at
+// once (the text engine took minutes to break such a word into lines),
+// scrolls to its end, and its lines are full to the edge. Saved in the
+// editor's own format it is the one word again. (A few seconds: a million
+// letters read, laid out, saved and read again; a shorter word would not
+// show what the text engine did with it.)
+TEST_F(RudmarWindow, ADocumentOfOneLongWordOpensAtOnce) {
+  QString word;
+  while (word.size() < 1'000'000) word += "qxlorvandemik";
+  const std::string path = dir.Write("word.rtf", "{\\rtf1\\ansi " + word.toStdString() + "\\par}");
+  auto window = MakeWindow();
+  window->resize(800, 600);
+  QApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  EXPECT_FALSE(window->grab().isNull());
+  const qint64 shown = timer.elapsed();
+  QTextEdit* editor = window->RichViewEdit1();
+  editor->moveCursor(QTextCursor::End);
+  editor->ensureCursorVisible();
+  QApplication::processEvents();
+  EXPECT_FALSE(window->grab().isNull());
+  EXPECT_LT(shown, 10'000) << "ms to the first picture";
+  EXPECT_LT(timer.elapsed(), 20'000) << "ms to the end of the document";
+  const int end = editor->document()->characterCount() - 1;
+  EXPECT_GT(editor->cursorForPosition(editor->viewport()->rect().bottomRight()).position(), end - 200)
+      << "the end is on screen";
+  Screenshot(window.get(), "one-long-word-end");
+  QTextCursor seam(editor->document()->begin().next());
+  editor->setTextCursor(seam);
+  editor->ensureCursorVisible();
+  QScrollBar* bar = editor->verticalScrollBar();
+  bar->setValue(bar->value() - editor->viewport()->height() / 2);  // the short line before it in view
+  Screenshot(window.get(), "one-long-word-piece-start");
+
+  // Every line but a piece's last is full: the room left is less than a letter.
+  const QFontMetricsF metrics(editor->document()->begin().begin().fragment().charFormat().font());
+  int lines = 0, full = 0;
+  for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) {
+    for (int i = 0; i + 1 < b.layout()->lineCount(); ++i, ++lines) {
+      const QTextLine line = b.layout()->lineAt(i);
+      full += line.width() - line.naturalTextWidth() < metrics.maxWidth();
+    }
+  }
+  EXPECT_GT(lines, 1000);
+  EXPECT_EQ(full, lines);
+
+  const std::string own = dir / "word.rvf";
+  dialogs.Text(own);
+  window->Action("actSaveAs")->trigger();
+  EXPECT_NE(testsupport::ReadFile(own).find(word.toStdString()), std::string::npos) << "the word whole";
+  ASSERT_TRUE(window->OpenFile(own, DocumentFormat::Rvf));
+  QStringList texts;
+  for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next()) texts << b.text();
+  EXPECT_EQ(texts.join(""), word);
+  EXPECT_GT(texts.size(), 1) << "held in pieces again";
+  EXPECT_FALSE(editor->document()->isUndoAvailable()) << "the pieces are no edit";
+  EXPECT_EQ(dialogs.log, std::vector<std::string>{"file: Save As"});
+}
+
+// Ordinary paragraphs wrap at word boundaries, as the text engine wraps
+// the paragraph on its own, and a word longer than the line but far from
+// the length of one held in pieces is broken where it meets the edge.
+TEST_F(RudmarWindow, ParagraphsWrapAtWordsAndALongWordAtTheEdge) {
+  QString text;
+  for (int i = 0; i < 12; ++i) text += "Plain words of a known paragraph wrap where a blank is. ";
+  QString longWord;
+  while (longWord.size() < 400) longWord += "qxlorvandemik";
+  text += longWord + " and the words after the long one go on to the end.";
+  const std::string path = dir.Write("plain.rtf", "{\\rtf1\\ansi " + text.toStdString() + "\\par}");
+  auto window = MakeWindow();
+  window->resize(640, 480);
+  ASSERT_TRUE(window->OpenFile(path, DocumentFormat::Rtf));
+  QApplication::processEvents();
+  QTextEdit* editor = window->RichViewEdit1();
+  const QTextBlock block = editor->document()->begin();
+  ASSERT_EQ(block.text(), text);
+  const QTextLayout* shown = block.layout();
+
+  QTextLayout alone(text, block.begin().fragment().charFormat().font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  alone.setTextOption(option);
+  alone.beginLayout();
+  for (QTextLine line = alone.createLine(); line.isValid(); line = alone.createLine())
+    line.setLineWidth(shown->lineAt(0).width());
+  alone.endLayout();
+  ASSERT_EQ(shown->lineCount(), alone.lineCount());
+  const int wordStart = int(text.indexOf(longWord)), wordEnd = wordStart + int(longWord.size());
+  int inWord = 0;
+  bool wordStartsALine = false;
+  for (int i = 0; i < shown->lineCount(); ++i) {
+    const QTextLine line = shown->lineAt(i);
+    wordStartsALine |= line.textStart() == wordStart;
+    EXPECT_EQ(line.textStart(), alone.lineAt(i).textStart()) << "line " << i;
+    const int end = line.textStart() + line.textLength();
+    if (end > wordStart && end < wordEnd) ++inWord;
+    else EXPECT_TRUE(end == text.size() || text[end - 1] == ' ') << "line " << i << " ends inside a word";
+  }
+  EXPECT_GE(inWord, 2) << "the long word fills lines to the edge";
+  EXPECT_TRUE(wordStartsALine);
 }
 
 TEST_F(RudmarWindow, AutoCorrectAndLinksOnABlank) {
