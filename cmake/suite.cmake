@@ -129,6 +129,43 @@ function(suite_test_pch target)
     <map> <memory> <optional> <random> <regex> <set> <sstream> <string> <vector>)
 endfunction()
 
+# suite_qt_pch(<target>): the precompiled Qt headers that the windows'
+# libraries and programs reuse (parsing Qt's headers is most of the time
+# of compiling a window's source). Made once, by a library compiled like
+# the product's; a target whose options differ from it keeps compiling the
+# headers itself (GCC takes a precompiled header only when it fits).
+function(suite_qt_pch target)
+  add_library(${target} OBJECT ${CMAKE_SOURCE_DIR}/cmake/qt_pch.cpp)
+  target_link_libraries(${target} PRIVATE Qt6::Widgets)
+  target_precompile_headers(${target} PRIVATE
+    <QAction> <QApplication> <QButtonGroup> <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox>
+    <QFormLayout> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QKeyEvent> <QLabel>
+    <QLineEdit> <QListWidget> <QMainWindow> <QMenu> <QPainter> <QPlainTextEdit> <QPointer>
+    <QPushButton> <QRadioButton> <QScreen> <QSpinBox> <QTabBar> <QTableWidget> <QTimer>
+    <QToolBar> <QToolButton> <QVBoxLayout> <QWidget>
+    <functional> <map> <memory> <string> <vector>)
+endfunction()
+
+# suite_use_qt_pch(<pch target> <folder>...): every C++ target of the
+# folders and their subfolders that links Qt's widgets itself takes the
+# precompiled Qt headers.
+function(suite_use_qt_pch pch)
+  foreach(dir ${ARGN})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND "Qt6::Widgets" IN_LIST libs)
+        target_precompile_headers(${target} REUSE_FROM ${pch})
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    if(subdirs)
+      suite_use_qt_pch(${pch} ${subdirs})
+    endif()
+  endforeach()
+endfunction()
+
 # Adds every subfolder of the current folder that has a CMakeLists.txt. A
 # subfolder without one only groups others (tests/compiler, tests/ide): its
 # own subfolders are added the same way.

@@ -209,9 +209,16 @@ TEST_F(NavigatorWindowTest, AProgramNamedByTheProjectRunsOnlyAfterYes) {
     tree.setCurrentItem(Folder(2)->child(0));
     nav.NavigatorCommand(0, shell_qt::Tftesknavigate::kFilesPage);
   };
+  // The program's shell makes the file before it writes the line: wait
+  // for the whole line.
   auto Ran = [&] {
-    for (int i = 0; i < 200 && !plat::FileExists(ran); ++i) QTest::qWait(10);
-    return plat::FileExists(ran) ? testsupport::ReadFile(ran) : "";
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+      text = plat::FileExists(ran) ? testsupport::ReadFile(ran) : "";
+      if (!text.empty() && text.back() == '\n') break;
+      QTest::qWait(10);
+    }
+    return text;
   };
   dialogs.Button(2);  // No
   Open();
