@@ -2,7 +2,7 @@
 // and ROM windows showing, a step and a Run to Cursor read the
 // data memory once (and the stack once), on the suite's USB driver and a simulated unit, and
 // every window shows the chip's values of that stop. An Eval shows and
-// leaves only what the target holds.
+// leaves only what the target holds. A unit unplugged during a read.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>

@@ -3,8 +3,10 @@
 // an edit and a Compile Reload, and across an edit while no session runs, a
 // project file with damaged breakpoint entries, a program compiled from
 // another working folder, a list-file breakpoint taking a C line's place,
-// and steps over a line whose library routine the compiler expanded with a
-// loop; each stop compared with gpsim running the same program.
+// steps over a line whose library routine the compiler expanded with a
+// loop and through copies of a function expanded in line (with the Stack
+// window inside one), and the first step from the reset; each stop
+// compared with gpsim running the same program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
