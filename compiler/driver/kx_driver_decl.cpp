@@ -86,10 +86,13 @@ void COMPILE_FUNCTION_BODY(uint16_t name, uint16_t symbol, uint8_t interrupt, ui
   START_FUNCTION_LABELS();
   COMPILE_DECLARATIONS(status);
   OPEN_FUNCTION_RECORD(symbol, LOCAL_VARIABLES_SIZE(), uint8_t(PARAMETERS_SIZE()), status, false, interrupt);
-  EMIT_LABEL_AT(opening_label, start.running_line);
+  // The body's first words (main's start-up, the locals' initialisers)
+  // stand on the line of its "{", counted from 1 as every source line is.
+  const uint32_t opening_line = start.running_line + 1;
+  EMIT_LABEL_AT(opening_label, opening_line);
   const bool main_function = name == MAIN_ID();
-  if (main_function) CommitMainStartup(start, status);
-  if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(start.running_line, status);
+  if (main_function) CommitMainStartup(opening_line, status);
+  if (status == STATUS_NO_ERROR) FLUSH_PENDING_INITIALIZERS(opening_line, status);
   while (status == STATUS_NO_ERROR && Code() != kOpRBrace && Code() != kTokEndOfFile)
     COMPILE_NEXT_STATEMENT(status, function_state.emit);
   const uint16_t closing = NEW_LABEL();

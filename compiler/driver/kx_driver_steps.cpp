@@ -53,9 +53,9 @@ std::vector<RamSpaceRange>* RangesOfSpace(uint8_t space) {
 
 }  // namespace
 
-// Declares @cinit and commits its call at the start of main(): a FUNCTION
-// op naming it, its End Func and a NOP whose value is W.
-void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
+// Declares @cinit and commits its call at the start of main(), on `line`:
+// a FUNCTION op naming it, its End Func and a NOP whose value is W.
+void CommitMainStartup(uint32_t line, uint8_t& status) {
   if (status != STATUS_NO_ERROR) return;
   const uint16_t name = ADD_ID(kStartupRoutineName);
   DECLARE_INTERNAL_FUNCTION(name, kInlineResult, 0, TC_BYTE);
@@ -68,7 +68,7 @@ void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
   EMIT_OP(record, OP_FUNCTION, routine, OPERAND_CONST(0), OPERAND_VAR(symbol, TC_BYTE));
   EMIT_OP(record, OP_END_FUNC, OPERAND_W(), OPERAND_W(), OPERAND_NONE());
   record.operations[NEW_OP(record)].operand1 = OPERAND_W();
-  COMMIT_EXPR(record, start.running_line, status);
+  COMMIT_EXPR(record, line, status);
 }
 
 void RunLinkStep(LinkPhase phase, uint8_t&) {

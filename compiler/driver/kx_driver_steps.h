@@ -8,8 +8,9 @@
 
 namespace lusk {
 
-// Declares @cinit and commits its call at the start of main().
-void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status);
+// Declares @cinit and commits its call at the start of main(), on the
+// source line `line`.
+void CommitMainStartup(uint32_t line, uint8_t& status);
 // Runs one link step of the linking sequence.
 void RunLinkStep(LinkPhase phase, uint8_t& status);
 

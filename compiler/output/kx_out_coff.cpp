@@ -680,13 +680,17 @@ class CoffGenerator {
   std::vector<FnInfo> FunctionInformation() {
     std::vector<FnInfo> infos;
     for (const FunctionBlock& b : functions_.Blocks()) {
-      FunctionBlock* f = functions_.FindByAddress(b.start);
+      // The entry of a block is its own symbol's: the innermost block at its
+      // start may be another one starting there (main's start-up copy).
+      const FunctionBlock* f = b.symbol ? &b : functions_.FindByAddress(b.start);
       if (!f || !f->symbol) continue;
       FnInfo info{f->symbol, 0, 0};
       const uint8_t type = b.flags & 0x8000 ? 1 : b.flags & 0x4000 ? 2 : b.flags & 0x2000 ? 3 : 0;
       info.type = type;
       if (type == 1 || type == 2) {
-        std::vector<FunctionBlock*> parent = functions_.FindById(FUNCTION(b.flags & 0x0FFF).symbol);
+        // The low bits name the function the block was expanded into or
+        // jumped from by its symbol.
+        std::vector<FunctionBlock*> parent = functions_.FindById(uint16_t(b.flags & 0x0FFF));
         if (!parent.empty() && parent[0]->symbol) info.parent = parent[0]->symbol;
         else info.type = 0;
       }

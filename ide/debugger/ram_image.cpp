@@ -63,28 +63,30 @@ bool TRamImage::ActivateSession() {
 bool TRamImage::ReadAllRam(bool force) {
   const TDbgSessionState before = session_.SessionState();
   session_.SetSessionState(dsReadingRam);
-  bool ok = true;
+  bool ok = true, refused = false;
+  std::string err;
   if (force || !cacheCurrent_) {
     if (BusyCursor) BusyCursor(true);
     try {
       previous_ = image_;
-      std::string err;
       TDbgProxy* proxy = session_.GetDbgProxy();
       ok = proxy && (Size() == 0 || proxy->ReadRam(0, uint16_t(Size()), image_.data(), err));
+      refused = !ok && proxy;
       if (ok) {
         cacheCurrent_ = true;
         std::fill(watchState_.begin(), watchState_.end(), 1);
         watchCache_ = image_;
         fetched_ = image_;
-      } else if (proxy) {
-        session_.ReportError(err);
       }
     } catch (const TRequestUnloadException&) {
       ok = false;
     }
     if (BusyCursor) BusyCursor(false);
   }
+  // The read is over when its error shows (a unit gone away): the panes
+  // show the session's own state again.
   session_.SetSessionState(before);
+  if (refused) session_.ReportError(err);
   if (ok) Notify();
   return ok;
 }

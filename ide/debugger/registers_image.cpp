@@ -19,17 +19,18 @@ void TRegistersImage::ReadWRegisters() {
   const TDbgSessionState state = session_.SessionState();
   session_.SetSessionState(dsReadingRam);
   std::vector<uint8_t> buffer(kReadSize + 1, 0);
+  bool refused = false;
+  std::string err;
   try {
-    std::string err;
-    if (proxy->ReadRam(0, kReadSize, buffer.data(), err)) {
+    refused = !proxy->ReadRam(0, kReadSize, buffer.data(), err);
+    if (!refused)
       for (size_t i = 0; i < 16; ++i) w_[i] = uint16_t(buffer[2 * i] | buffer[2 * i + 1] << 8);
-    } else {
-      session_.ReportError(err);
-    }
   } catch (const TRequestUnloadException&) {
   }
   busy_ = false;
+  // As after a full read: the state is back before the error shows.
   if (session_.GetDbgProxy()) session_.SetSessionState(state);
+  if (refused) session_.ReportError(err);
 }
 
 std::vector<std::pair<std::string, std::string>> TRegistersImage::Rows() const {

@@ -4,15 +4,19 @@
 // fills and what it leaves in tesk.ini and caldra.ini.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "bad_database.h"
 #include "connection.h"
+#include "dbg_proxy.h"
+#include "debug_configure.h"
 #include "driverbinding.h"
 #include "icd_fixture.h"
 #include "kx_dirs.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "session_stub.h"
 #include "usbsetup.h"
 
 namespace {
@@ -344,6 +348,48 @@ TEST_F(Connection, DamagedDatabasesEndTheSearchWithTheirMessage) {
       EXPECT_TRUE(Calls("vixicd DBG_ESTABLISH").empty());
     }
   }
+}
+
+// tesk.ini as the two programs leave it: icd's serial connection saves the
+// kind it connected by, then the IDE's Configure window applies another
+// port for the serial driver; icd's next start reads both and connects to
+// that port without a question.
+TEST_F(Connection, TheNextStartTakesTheSerialPortTheIdeApplied) {
+  ASSERT_TRUE(Run("COM3").Connected);
+  ASSERT_EQ(Settings().ReadString("CALDRA-DEBUGGER", "ICD-KIND", ""), "0");
+  icd::Drivers().FreeDriverLibraries();
+  {
+    // The IDE: the serial driver chosen in the Configure window, bound, its
+    // Port row set to the other port it offers, and Apply.
+    script.Set(std::string(kUnit) + "[vixicd:DBG_GET_OPTIONS]\nline = ICD F/W;SR;;Vix 2.50;Firmware\n"
+               "line = Port;L;Com3,Com5;Com3;The port\n");
+    dbgtest::SessionStub ide;
+    dbg::TDebugConfigure configure(ide);
+    configure.ListDriverLibraries();
+    const auto& names = configure.DebuggerNames();
+    const auto serial = std::find(names.begin(), names.end(), "RAZ-Azerid");
+    ASSERT_NE(serial, names.end());
+    configure.DebuggerChanged(int(serial - names.begin()));
+    std::string library;
+    configure.GetDriverLibraryPath(library);
+    dbg::TDbgProxy driver(library);
+    ide.proxy = &driver;
+    configure.LoadOptions();
+    const auto& items = configure.Items();
+    const auto port = std::find_if(items.begin(), items.end(), [](const auto& item) { return item.caption == "Port"; });
+    ASSERT_NE(port, items.end());
+    configure.ChangeItem(int(port - items.begin()), "Com5");
+    configure.SaveOptions();
+    ide.proxy = nullptr;
+  }
+  windows.log.clear();
+  script.ClearLog();
+  const Tconnectioninfo info = Run("");
+  EXPECT_TRUE(windows.Tasks().empty());
+  ASSERT_TRUE(info.Connected);
+  EXPECT_EQ(info.PortName, "Com5");
+  EXPECT_EQ(EstablishCalls(), std::vector<std::string>{"vixicd"});
+  EXPECT_EQ(plat::IniFile(icd::CaldraIniPath()).ReadInteger("CONNECTION", "Port", 0), 5);
 }
 
 TEST(ProgrammerName, KeepsWhatASavedNameMayHold) {

@@ -46,6 +46,7 @@ class FloatingWindows : public dbgtest::EndToEnd {
   using EndToEnd::Base;
   using EndToEnd::Chip;
   using EndToEnd::clock;
+  using EndToEnd::dialogs;
   using EndToEnd::unit;
   bool Halted() { return form->DebugSession().SessionState() == dbg::dsHalted; }
   bool AllShowing() {

@@ -2,16 +2,19 @@
 // and ROM windows showing, a step and a Run to Cursor read the
 // data memory once (and the stack once), on the suite's USB driver and a simulated unit, and
 // every window shows the chip's values of that stop. An Eval shows and
-// leaves only what the target holds.
+// leaves only what the target holds. A unit unplugged during a read.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "eval_form.h"
 #include "floating_windows.h"
+#include "ram_form.h"
 #include "sfr_table.h"
 
 namespace {
@@ -93,6 +96,38 @@ TEST(HaltSnapshot, EvalShowsOnlyWhatTheTargetHolds) {
   ASSERT_TRUE(session.Ram().EditByte(int(counter), 77));
   EXPECT_EQ(s.Chip().ReadRam(counter), 77);
   expectWindowsShowTheChip();
+}
+
+// The unit unplugged while the RAM window's Refresh reads the target: the
+// error box says what happened, and behind it and after it the status pane
+// is back on the session's state, not "Reading RAM".
+TEST(HaltSnapshot, AnUnplugDuringARamReadEndsTheReadingState) {
+  dbgtest::FloatingWindows s;
+  ASSERT_TRUE(s.Halted());
+  auto& ram = static_cast<dbgqt::TDebugFormRAM&>(s.form->GetDebugWindow(dbg::kRamWindow));
+  const QLabel* pane = s.form->findChild<QLabel*>("StatusPane3");
+  ASSERT_TRUE(pane);
+  const std::string ready = pane->text().toStdString();
+  // Each error box: the pane behind it, then what the box says.
+  std::vector<std::string> boxes;
+  QTimer closer;
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    std::string text = pane->text().toStdString() + ":";
+    for (const QLabel* label : box->findChildren<QLabel*>()) text += " " + label->text().toStdString();
+    boxes.push_back(text);
+    box->close();
+  });
+  closer.start();
+  s.unit->Arm(debugunit::Fault::Unplug);
+  ram.refreshButton()->click();
+  QApplication::processEvents();
+  closer.stop();
+  EXPECT_EQ(boxes, std::vector<std::string>{ready + ": Communication failed Connection Lost"});
+  EXPECT_EQ(pane->text().toStdString(), ready);
+  EXPECT_TRUE(s.Halted());
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // an edit and a Compile Reload, and across an edit while no session runs, a
 // project file with damaged breakpoint entries, a program compiled from
 // another working folder, a list-file breakpoint taking a C line's place,
-// and steps over a line whose library routine the compiler expanded with a
-// loop; each stop compared with gpsim running the same program.
+// steps over a line whose library routine the compiler expanded with a
+// loop and through copies of a function expanded in line (with the Stack
+// window inside one), and the first step from the reset; each stop
+// compared with gpsim running the same program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -409,6 +411,54 @@ class InlineCopySteps : public SessionLife {
 
 TEST_F(InlineCopySteps, FirstCopyOn16F505WithCod) { StepThrough("16F505", 3, false); }
 TEST_F(InlineCopySteps, SecondCopyOn12F508WithCoff) { StepThrough("12F508", 4, true); }
+
+// Stepped into the second copy, the Stack window lists the copy and below
+// it the function it was expanded into, from either debug file; gputils
+// reads the files the compile wrote.
+TEST_F(InlineCopySteps, StackWindowListsTheCopyAboveItsCaller) {
+  for (const auto& [part, format] : {std::pair<std::string, int>{"16F505", 3}, {"12F508", 4}}) {
+    SCOPED_TRACE(format);
+    socketed = "PIC" + part;
+    Socket(socketed);
+    CompileForDebugger(format, InlineProgram(part).c_str());
+    Enable();
+    documents.cursorLine = kSecondCall;
+    run->RunToCursor();
+    StepWithinFewRuns(true);
+    ASSERT_EQ(session->currentLine, kSum) << testing::PrintToString(dialogs.log);
+    ExpectGpsimAt(uint32_t(session->pc));
+    dbg::TStackView stack(*session, *run);
+    stack.Refresh();
+    EXPECT_EQ(stack.Entries(), (std::vector<std::string>{"account(7)", "MAIN()"}))
+        << testing::PrintToString(dialogs.log);
+    const std::vector<std::string> reader =
+        format == 4 ? std::vector<std::string>{"gpvo", Base() + ".cof"}
+                    : std::vector<std::string>{"env", "-C", dir.path(), "gpvc", Base() + ".cod"};
+    EXPECT_EQ(testsupport::RunCaptured(reader, dir / "gputils.txt"), 0) << testsupport::ReadFile(dir / "gputils.txt");
+    session->StopDebugger(true, nullptr);
+  }
+}
+
+// The first Step from the reset lands on the line of main() that its first
+// words belong to, a line that holds code, where gpsim stands after its
+// first word.
+TEST_F(InlineCopySteps, FirstStepFromResetLandsOnMainsLine) {
+  constexpr int kMainLine = 13;
+  for (const auto& [part, format] : {std::pair<std::string, int>{"16F505", 3}, {"12F508", 4}}) {
+    SCOPED_TRACE(format);
+    socketed = "PIC" + part;
+    Socket(socketed);
+    CompileForDebugger(format, InlineProgram(part).c_str());
+    Enable();
+    ASSERT_EQ(session->pc, 0);
+    StepWithinFewRuns(true);
+    ASSERT_EQ(int(session->SessionState()), int(dbg::dsHalted)) << testing::PrintToString(dialogs.log);
+    EXPECT_EQ(session->currentLine, kMainLine);
+    EXPECT_EQ(documents.open[Source(0)], kMainLine) << "the arrow";
+    ExpectGpsimAt(uint32_t(session->pc));
+    session->StopDebugger(true, nullptr);
+  }
+}
 
 // Reset while halted: the RAM window's next read without force shows PCL
 // 0, as the chip and the status pane have it.
