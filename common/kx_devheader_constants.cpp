@@ -203,6 +203,12 @@ Constants AdcPorts(const TChipRecord& part, const std::string& code) {
     c.push_back({"VSS_VREF", 0x4000});
     return c;
   }
+  // ANSEL of the 12-bit PIC16F527 and PIC16F570: AN0-AN7, one bit each.
+  if (code == "S:0-7") {
+    std::vector<std::pair<unsigned, unsigned>> bits;
+    for (unsigned n = 0; n <= 7; ++n) bits.push_back({n, 1u << n});
+    return ChannelBits(bits);
+  }
   if (code == "C1:0-3_AE") return PcfgSets();
   if (code == "C1:0-5_ABE") {
     Constants c = PcfgRanges();

@@ -12,7 +12,7 @@ namespace wiz {
 
 // "|"-separated names, position = the record's code.
 extern const char* const kAdcClockNames;  // "Clock Select", 13 names
-extern const char* const kAdcPinNames;    // "Pins Select", 30 names
+extern const char* const kAdcPinNames;    // "Pins Select", 31 names
 
 std::string NthField(int n, std::string_view text);  // from 0; empty past the end
 std::string FirstWord(std::string_view text);

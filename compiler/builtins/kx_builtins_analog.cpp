@@ -45,6 +45,10 @@ enum : uint8_t {
 // The device without a GO/DONE bit whose converter sits in register 159.
 constexpr uint16_t kAdc14000 = 14000;
 constexpr uint16_t kAdc14000Control = 159;
+// Direct addresses of a RAM bank; MOVLB's word without its bank; the code
+// generator's directive that takes registers by their place in the bank.
+constexpr uint16_t kBankSize = 32, kMovlb = 0x010;
+constexpr int32_t kRawAddresses = 3;
 
 void Marker(EXPR_RECORD& r) { EMIT_RESULT_IN_W(r, TC_BYTE); }
 
@@ -81,13 +85,34 @@ void WriteMaskedBits(Code& c, uint16_t reg, uint8_t mask, uint8_t x, bool whole_
   }
 }
 
+// MOVLB k, a word the code generator places as it stands.
+void SelectBankWord(Code& c, int bank) { EMIT_MACH_CODE(c.record(), IC_DATA, OK_CONST, kMovlb | bank, 0); }
+
+// The bits `mask` of reg from x (WriteMaskedBits). On a part that selects
+// the bank of a direct address with MOVLB, a register beyond the first
+// bank is written between MOVLB of its bank and MOVLB 0: the rest of the
+// program runs in bank 0. The code generator meanwhile takes the register
+// by its place in the bank and selects nothing itself.
+void WriteMaskedBitsInBank(Code& c, uint16_t reg, uint8_t mask, uint8_t x, bool whole_byte) {
+  const bool banked = reg >= kBankSize && SELECTS_BANK_WITH_MOVLB();
+  if (banked) {
+    EMIT_CGEN(c.record(), kRawAddresses, 1);
+    SelectBankWord(c, reg / kBankSize);
+  }
+  WriteMaskedBits(c, reg, mask, x, whole_byte);
+  if (banked) {
+    SelectBankWord(c, 0);
+    EMIT_CGEN(c.record(), kRawAddresses, 0);
+  }
+}
+
 // For each register letter of a bit layout (the last letter in the
 // lowest byte), the bits of its mask byte from the same byte of v.
 void WriteLetteredBits(Code& c, const std::string& letters, uint64_t mask, uint32_t v, bool whole_byte) {
   for (size_t k = 0; k < letters.size(); ++k) {
     const unsigned place = unsigned(letters.size() - 1 - k);
     const uint8_t m = uint8_t(mask >> (8 * place));
-    WriteMaskedBits(c, ADC_REGISTER(letters[k]), m, uint8_t(v >> (8 * place)), whole_byte);
+    WriteMaskedBitsInBank(c, ADC_REGISTER(letters[k]), m, uint8_t(v >> (8 * place)), whole_byte);
   }
 }
 

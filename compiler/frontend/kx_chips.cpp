@@ -508,6 +508,7 @@ std::string SFR_BIT_TEXT(const std::string& name) {
 
 uint8_t DEVICE_FAMILY() { return S().device.FamilyCode(); }
 bool IS_14BIT_OR_PIC18() { return DEVICE_FAMILY() == 1 || DEVICE_FAMILY() == 3; }
+bool SELECTS_BANK_WITH_MOVLB() { return DEVICE_FAMILY() == kx::kFamily12Bit && HARDWARE_STACK_LEVELS() >= 4; }
 
 void FAMILY_NAME(uint8_t code, std::string& text) {
   static const char* const kNames[] = {"LUSK", "DURN", "YELM", "KESH", "QUIST", "DORRANC", "JASK"};

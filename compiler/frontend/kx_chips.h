@@ -133,6 +133,10 @@ std::string SFR_BIT_TEXT(const std::string& name);
 // Families.
 uint8_t DEVICE_FAMILY();
 bool IS_14BIT_OR_PIC18();
+// The 12-bit parts of the enhanced core (the ones with a four-level stack)
+// reach the bank of a direct address through their BSR, set with MOVLB,
+// not through FSR's bank bits.
+bool SELECTS_BANK_WITH_MOVLB();
 constexpr uint8_t COMPILER_FAMILY() { return 0; }
 void FAMILY_NAME(uint8_t code, std::string& text);
 

@@ -69,7 +69,8 @@ TEST(AdcTables, FieldsWordsAndBadInput) {
   EXPECT_EQ(wiz::NthField(1, wiz::kAdcClockNames), "C0:6-7");
   EXPECT_EQ(wiz::NthField(12, wiz::kAdcClockNames), "C1:0-5");
   EXPECT_EQ(wiz::NthField(29, wiz::kAdcPinNames), "S0:0-7,S1:0-7,C2:0-2,C1:4-6");
-  EXPECT_EQ(wiz::NthField(30, wiz::kAdcPinNames), "");
+  EXPECT_EQ(wiz::NthField(30, wiz::kAdcPinNames), "S:0-7");
+  EXPECT_EQ(wiz::NthField(31, wiz::kAdcPinNames), "");
   EXPECT_EQ(wiz::FirstWord("not used"), "not");
   std::vector<std::string> list;
   std::string error;

@@ -6,6 +6,8 @@
 // give for the header constants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -158,6 +160,55 @@ TEST(Peripherals12F510, ComparatorAndConverterRegisters) {
   EXPECT_EQ(r.ram.at(8), 0xFD);  // all three pins analog, INTOSC/4, channel 3 (0.6 V), on
   EXPECT_EQ(r.tris.at(6), 0x02);
   EXPECT_EQ(r.stack_overflows, 0);
+}
+
+// ---- 16F527 and 16F570: ANSEL in bank 1 -------------------------------------
+
+// The words of a HEX file as gpdasm reads them for `processor`: the
+// mnemonic and its first operand ("movwf 0x0a", "bcf 0x09,").
+std::vector<std::string> Disassembled(testsupport::TempDir& dir, const std::string& processor) {
+  EXPECT_EQ(testsupport::RunCaptured({"gpdasm", "-p", processor, dir / "prog.hex"}, dir / "d.out"),
+            0);
+  std::ifstream listing(dir / "d.out");
+  std::vector<std::string> words;
+  for (std::string text; std::getline(listing, text);) {
+    unsigned address = 0, word = 0;
+    char mnemonic[16] = {}, operands[32] = {};
+    const int n = std::sscanf(text.c_str(), "%x: %x %15s %31s", &address, &word, mnemonic, operands);
+    if (n >= 3) words.push_back(std::string(mnemonic) + (n == 4 ? std::string(" ") + operands : ""));
+  }
+  return words;
+}
+
+bool HasRun(const std::vector<std::string>& words, const std::vector<std::string>& run) {
+  return std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
+}
+
+// gpsim has no model of these parts and our simulator no enhanced core:
+// gpdasm reads the words back. ANSEL (0x2A) is written in bank 1, chosen
+// with MOVLB, and MOVLB 0 follows, so that the write of `got` (0x10) and
+// the converter's set-up (ADCON0, 0x09) after it reach bank 0; FSR's bank
+// bits, which do not select the bank of a direct address here, stay as
+// they are.
+TEST(PeripheralsEnhancedCore, AnalogPinsInAnselOfBankOne) {
+  for (const char* part : {"16F527", "16F570"}) {
+    SCOPED_TRACE(part);
+    testsupport::TempDir dir;
+    const Built built = Compile(dir, Program(part, 0x10,
+                                             "  setup_adc_ports(sAN0 | sAN5);\n  got = 1;\n"
+                                             "  setup_adc_ports(ALL_ANALOG);\n  setup_adc_ports(NO_ANALOGS);\n"
+                                             "  setup_adc(ADC_CLOCK_DIV_8);\n  got = 2;\n"));
+    ASSERT_TRUE(built.ok) << built.messages;
+    const std::vector<std::string> words = Disassembled(dir, std::string("p") + part);
+    EXPECT_TRUE(HasRun(words, {"movlb 0x1", "movlw 0x21", "movwf 0x0a", "movlb 0x0", "movlw 0x01", "movwf 0x10"}));
+    EXPECT_TRUE(HasRun(words, {"movlb 0x1", "movlw 0xff", "movwf 0x0a", "movlb 0x0"}));
+    EXPECT_TRUE(HasRun(words, {"movlb 0x1", "movlw 0x00", "movwf 0x0a", "movlb 0x0", "bcf 0x09,"}));
+    EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const std::string& w) { return w.starts_with("movlb"); }),
+              6);
+    EXPECT_EQ(std::count_if(words.begin(), words.end(),
+                            [](const std::string& w) { return w.starts_with("bsf 0x04,") || w.starts_with("bcf 0x04,"); }),
+              0);
+  }
 }
 
 // ---- Bad input -------------------------------------------------------------
