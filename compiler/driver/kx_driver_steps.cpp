@@ -9,11 +9,9 @@
 
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_image.h"
-#include "backend/kx_place_links.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_stack.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
@@ -97,25 +95,9 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
 
 namespace {
 
+// The ranges of the user memory spaces and the RAM sections of imported
+// COFF objects.
 void WireAllocation() {
-  FunctionTableLinks& p = FunctionTableHooks();
-  p.allocate_global_variables = [] { ALLOCATE_GLOBAL_VARIABLES(0, 0); };
-  p.allocate_function_locals = [](const LOCALS_REQUEST& r) {
-    uint16_t shift = 0;
-    ALLOCATE_FUNCTION_LOCALS(FUNCTION(r.function).symbol, r.mem_at, uint8_t(r.auto_ram), shift, *r.dyn_address, r.dyn,
-                             JOINED_TEMPORARIES(r.function));
-    return shift;
-  };
-  p.allocate_frame_locals = [](const LOCALS_REQUEST& r) {
-    uint16_t frame_size = 0;
-    ALLOCATE_FRAME_LOCALS(FUNCTION(r.function).symbol, frame_size, *r.dyn_address, r.dyn);
-    return frame_size;
-  };
-  p.rom_word_kind = [](uint32_t word) {
-    INSTRUCTION_RECORD record;
-    READ_ROM_WORD(record, word);
-    return char(record.code);
-  };
   RamAllocationHooks().space_ranges = RangesOfSpace;
   RamAllocationHooks().place_imported_sections = [](bool absolute, RamMap& map) {
     if (absolute) PLACE_ABSOLUTE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);
@@ -138,21 +120,11 @@ void WireStartupRecord() {
   };
 }
 
-// Variable addresses in ROM data; the page images themselves are the
-// placement's.
-void WireSymbolLocations() {
-  PlaceHooks().symbol_location = [](uint16_t symbol) {
-    bool bit = false;
-    return SYMBOL_LOCATION(symbol, bit);
-  };
-}
-
 }  // namespace
 
 void WireLinkSteps() {
   WireAllocation();
   WireStartupRecord();
-  WireSymbolLocations();
 }
 
 }  // namespace lusk

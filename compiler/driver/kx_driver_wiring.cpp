@@ -6,7 +6,6 @@
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_generated.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "base/kx_base_state.h"
 #include "builtins/kx_builtins_frame.h"
@@ -45,11 +44,9 @@ namespace lusk {
 
 namespace {
 
-// String arguments in program memory go into the ROM data list; library
-// routine names follow the #org DEFAULT state of the segments.
+// String arguments in program memory go into the ROM data list.
 void WireRomData() {
   CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
-  FunctionTableHooks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
 }
 
 // Calls in expressions: user functions, function pointers and built-ins.
@@ -77,14 +74,6 @@ void WireCalls() {
 
 // The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
-  FunctionTableLinks& p = FunctionTableHooks();
-  p.reset_code_state = RESET_EMISSION;
-  p.type_settings = [] {
-    const TypeDirectiveState& t = TYPE_DIRECTIVE_STATE();
-    return PendingTypeSettings{t.recursive, t.arg_registers, t.dnd_registers};
-  };
-  // The page images behind the segments are the placement's.
-  RomSegmentHooks().new_label = NEW_LABEL;
   DeclarationHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };

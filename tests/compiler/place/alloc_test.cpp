@@ -11,7 +11,6 @@
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "backend/kx_prc_tree.h"
 #include "frontend/kx_ids.h"
@@ -48,7 +47,6 @@ class Alloc : public ::testing::Test {
   void TearDown() override {
     DeclarationHooks().new_label = nullptr;
     ResetCodegenLinks();
-    ResetFunctionTableLinks();
   }
 
   // A fresh compilation on the part, with the code generator's device facts.
@@ -57,7 +55,6 @@ class Alloc : public ::testing::Test {
     EXPECT_NE(part, nullptr);
     place_test::SelectPart("PIC" + part_name);
     ResetCodegenLinks();
-    ResetFunctionTableLinks();
     InstallFunctionTargets();
     CodegenLinks& t = CodegenHooks();
     t.bank_count = part->bankCount;

@@ -21,9 +21,6 @@
 
 #include "aggregate_fields.h"
 #include "backend/kx_cg_links.h"
-#include "backend/kx_place_links.h"
-#include "backend/kx_prc_links.h"
-#include "backend/kx_prc_rom.h"
 #include "driver/kx_driver_wiring.h"
 #include "expr/kx_expr_links.h"
 #include "frontend/kx_chips_links.h"
@@ -149,10 +146,7 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   TABLE(ExpressionLinks, "expr/kx_expr_links.h", Expression);
   TABLE(CallLinks, "frontend/kx_func_links.h", Call);
   TABLE(GeneratorLinks, "gen/kx_gen_links.h", Generator);
-  TABLE(FunctionTableLinks, "backend/kx_prc_links.h", FunctionTable);
-  TABLE(RomSegmentLinks, "backend/kx_prc_rom.h", RomSegment);
   TABLE(CodegenLinks, "backend/kx_cg_links.h", Codegen);
-  TABLE(PlaceLinks, "backend/kx_place_links.h", Place);
 
   std::set<std::string> expected = kFilledLater;
   expected.insert(kDefaultServes.begin(), kDefaultServes.end());
