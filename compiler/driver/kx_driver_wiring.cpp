@@ -49,29 +49,6 @@ void WireRomData() {
   CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
 }
 
-// Calls in expressions: user functions, function pointers and built-ins.
-void WireCalls() {
-  static bool value_used = false;
-  ExpressionHooks().parse_call = [](EXPR_RECORD& record, uint16_t name, bool pointer, bool used, uint8_t& status) {
-    value_used = used;
-    if (!pointer) return PARSE_CALL(record, name, status);
-    const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
-    const uint16_t signature =
-        callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
-    --record.op_count;
-    PARSE_POINTER_CALL(record, callee, signature, status);
-  };
-  CallLinks& c = CallHooks();
-  c.parse_argument = [](EXPR_RECORD& record, uint16_t, uint8_t& status) { expr::PARSE_ASSIGNMENT(record, status); };
-  c.expr_to_value = EXPR_TO_VALUE;
-  c.make_addressable = MAKE_ADDRESSABLE;
-  c.expr_to_condition = EXPR_TO_CONDITION;
-  c.convert_type = [](EXPR_RECORD& record, uint16_t type, uint8_t& status) {
-    CONVERT_TYPE(record, type, 0, status, false);
-  };
-  c.value_used = [] { return value_used; };
-}
-
 // The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
   DeclarationHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
@@ -79,12 +56,11 @@ void WireFunctionTable() {
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
 }
 
-// What intermediate code reports and dumps: the statement's source line,
-// the debug log's state and the labels of the page images.
+// What intermediate code reports and dumps: the statement's source line
+// and the labels of the page images.
 void WireIntermediateCode() {
   GeneratorLinks& g = GeneratorHooks();
   g.source_reference = GET_TOKEN_SOURCE_LINE;
-  g.debug_log_on = [] { return Driver().debug_log_on; };
   g.page_label_tables = [] {
     std::vector<PAGE_LABEL_TABLE> tables;
     const IMAGES_TYPE& images = PAGE_IMAGES();
@@ -136,12 +112,12 @@ void WireCompilerParts() {
   InstallImageDirectives();
   InstallInitializers();
   InstallBuiltinLibrary();
-  // The wiring's own topics: the driver, placement, calls, the code
-  // generator's view, the link steps and the program files.
+  // The wiring's own topics: the ROM data, placement, the function table,
+  // intermediate code, the code generator's view, the link steps, the
+  // inline assembler, imports and the program files.
   WireRomData();
   InstallFunctionTargets();
   WireFunctionTable();
-  WireCalls();
   WireIntermediateCode();
   WireCodegenSymbols();
   WireLinkSteps();

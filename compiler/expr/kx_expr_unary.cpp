@@ -1,6 +1,6 @@
 // The unary level: prefix operators, ++ and --, parenthesized expressions
 // with casts, and sizeof.
-#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_calls.h"
 #include "expr/kx_expr_parse.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
@@ -424,8 +424,7 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
     const OPERAND_RECORD v = LAST_OP(r).operand1;
     if (v.kind == OK_FUNCT || FUNCTION_POINTER_SIGNATURE(v) != 0) {
       S().effect_seen = true;
-      if (!ExpressionHooks().parse_call) return SET_FIRST_ERROR(status, kExpectingFunctionName);
-      ExpressionHooks().parse_call(r, 0, true, S().value_used, status);
+      PARSE_CALL_AT_TOKEN(r, 0, true, S().value_used, status);
       if (v.kind != OK_DYN) return;
       // The element read for the call is no longer needed.
       FREE_TEMP(r, v.value, v.type & ~kPointerFlag);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../frontend/device/declaration_rest.h"
+#include "base/kx_base_state.h"
 #include "builtins/kx_builtins_frame.h"
 #include "expr/kx_expr.h"
 #include "expr/kx_expr_links.h"
@@ -79,7 +80,7 @@ inline void Install() {
   lusk::InstallExpressionParser();
   lusk::InstallConditionalCompilation();
   lusk::SetBuiltinLibrary(&library);
-  lusk::GeneratorHooks().debug_log_on = [] { return true; };
+  lusk::Driver().debug_log_on = true;
   kx::SetDeviceFile(kDatabase);
 }
 
