@@ -112,7 +112,6 @@ uint16_t CONST_TABLE_DATA_ADDRESS(uint16_t entry) {
 }
 
 void InstallFunctionTable() {
-  DeclarationHooks().new_label = NEW_LABEL;
   DeclarationHooks().function_entries = [] {
     std::vector<uint16_t> entries;
     for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) entries.push_back(FUNCTION(i).symbol);

@@ -1,11 +1,7 @@
 // The start-up call at the top of main() and the link steps of a program
-// build, with what those steps need of each other: the RAM allocation
-// behind the call tree, the start-up routine's function record and the
-// variable addresses in ROM data.
+// build, with what those steps need of each other: the RAM sections of
+// imported objects and the start-up routine's function record.
 #include "driver/kx_driver_steps.h"
-
-#include <map>
-#include <vector>
 
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_image.h"
@@ -20,36 +16,12 @@
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_ram.h"
-#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
 #include "output/kx_out_coff_import.h"
 
 namespace lusk {
-
-namespace {
-
-// The ranges of the user memory spaces that locals go into, with the bytes
-// used so far; made afresh for every link.
-std::map<uint8_t, std::vector<RamSpaceRange>>& SpaceRanges() {
-  static std::map<uint8_t, std::vector<RamSpaceRange>> ranges;
-  return ranges;
-}
-
-std::vector<RamSpaceRange>* RangesOfSpace(uint8_t space) {
-  auto& all = SpaceRanges();
-  auto found = all.find(space);
-  if (found != all.end()) return &found->second;
-  ADDRESSMOD_RECORD record;
-  if (!GET_ADDRESSMOD_RECORD(space, record)) return nullptr;
-  std::vector<RamSpaceRange>& ranges = all[space];
-  for (uint8_t k = 0; k < record.range_count && k < record.ranges.size(); ++k)
-    ranges.push_back({record.ranges[k].start, record.ranges[k].size, uint16_t(record.ranges[k].used)});
-  return &ranges;
-}
-
-}  // namespace
 
 // Declares @cinit and commits its call at the start of main(): a FUNCTION
 // op naming it, its End Func and a NOP whose value is W.
@@ -72,7 +44,7 @@ void CommitMainStartup(const SOURCE_POSITION& start, uint8_t& status) {
 void RunLinkStep(LinkPhase phase, uint8_t&) {
   switch (phase) {
     case kLinkCallTree: FillCodegenDevice(); return WALK_CALL_TREE();
-    case kLinkLocalRam: SpaceRanges().clear(); return ASSIGN_LOCAL_RAM();
+    case kLinkLocalRam: FORGET_SPACE_RANGES(); return ASSIGN_LOCAL_RAM();
     case kLinkOverlays: return RESOLVE_OVERLAY_LOCATIONS();
     case kLinkImportedRam: return PLACE_IMPORTED_RAM_SECTIONS(false);
     case kLinkStartup: return GENERATE_CINIT(MAIN_START_SCR());
@@ -95,10 +67,8 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
 
 namespace {
 
-// The ranges of the user memory spaces and the RAM sections of imported
-// COFF objects.
+// The RAM sections of imported COFF objects.
 void WireAllocation() {
-  RamAllocationHooks().space_ranges = RangesOfSpace;
   RamAllocationHooks().place_imported_sections = [](bool absolute, RamMap& map) {
     if (absolute) PLACE_ABSOLUTE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);
     else PLACE_RELOCATABLE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);

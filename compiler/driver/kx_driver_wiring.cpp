@@ -45,9 +45,7 @@ namespace lusk {
 namespace {
 
 // String arguments in program memory go into the ROM data list.
-void WireRomData() {
-  CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
-}
+void WireRomData() { CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE; }
 
 // The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
@@ -94,8 +92,6 @@ void WireCompilerParts() {
   // ones set.
   InstallDeviceModel();
   InstallDeviceDirective();
-  InstallInterruptTables();
-  InstallSymbolTable();
   InstallKnownValues();
   InstallExpressionParser();
   InstallConditionalCompilation();
@@ -104,7 +100,6 @@ void WireCompilerParts() {
   InstallImportExportDirectives();
   InstallGetenv();
   // Back end: the function table, the ROM segments and the program image.
-  InstallFunctionHeads();
   InstallFunctionTable();
   InstallExpressionTables();
   InstallRomSegments();

@@ -2,12 +2,12 @@
 // with casts, and sizeof.
 #include "expr/kx_expr_calls.h"
 #include "expr/kx_expr_parse.h"
+#include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_type_helpers.h"
 #include "optimize/kx_const_cond.h"
 #include "optimize/kx_const_prop.h"
@@ -87,7 +87,7 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
     return SET_FIRST_ERROR(status, kBitPointer);
   if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kExpectingIdentifier);
   if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kBitNotPermitted);
-  const char mode = FrontEndHooks().compatibility_mode();
+  const char mode = COMPATIBILITY_MODE();
   const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
   if (v.kind == OK_VAR) {
     v.kind = OK_VAR_ADDRESS;

@@ -75,8 +75,6 @@ inline void Install() {
   static PlainLibrary library;
   lusk::InstallDeviceModel();
   lusk::InstallDeviceDirective();
-  lusk::InstallInterruptTables();
-  lusk::InstallSymbolTable();
   lusk::InstallExpressionParser();
   lusk::InstallConditionalCompilation();
   lusk::SetBuiltinLibrary(&library);

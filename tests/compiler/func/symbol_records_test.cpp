@@ -15,7 +15,6 @@ class Records : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
-    InstallFunctionHeads();
     InstallFunctionTable();
     Driver().duplicate_definitions.clear();
   }

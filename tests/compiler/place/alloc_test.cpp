@@ -45,7 +45,6 @@ struct Fn {
 class Alloc : public ::testing::Test {
  protected:
   void TearDown() override {
-    DeclarationHooks().new_label = nullptr;
     ResetCodegenLinks();
   }
 
@@ -64,7 +63,6 @@ class Alloc : public ::testing::Test {
     t.scratch_size = SCRATCH_SIZE();
     t.debugger_mode = true;  // main() ends in a jump to itself: the stop address
     INIT_ROM_SEGMENTS();
-    DeclarationHooks().new_label = NEW_LABEL;  // entry labels of internal functions
     INIT_SYMBOL_TABLE();
     RESET_LABELS();
     RESET_BACK_END();

@@ -46,20 +46,9 @@ const std::set<std::string> kFilledLater = {};
 
 // Hooks whose default is what this build does, and stays.
 const std::set<std::string> kDefaultServes = {
-    // The symbol table's own address-space functions; the driver's
-    // address-space hooks are the ones the wiring fills.
-    "DeclarationLinks::address_space_location",
-    "DeclarationLinks::addressmod_of_name",
-    "DeclarationLinks::allocate_in_address_space",
-    "DeclarationLinks::default_addressmod",
-    "DeclarationLinks::find_or_make_type_entry",
-    "DeclarationLinks::head_has_bank",
-    "DeclarationLinks::pointer_type_for_space",
-    "DeclarationLinks::space_outside_rom_with_read",
     // Empty by design: without it the initialiser reader takes 0 or a
-    // function name itself, and #build reads a decimal or 0x number.
+    // function name itself.
     "InitializerLinks::parse_function_pointer_constant",
-    "ImageDirectiveLinks::evaluate_constant",
 };
 
 std::string ReadFile(const std::string& path) {
