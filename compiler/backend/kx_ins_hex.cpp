@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "backend/kx_ins_image.h"
-#include "backend/kx_place_links.h"
+#include "backend/kx_prc_images.h"
 #include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_ids_inits.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
 #include "ins/kx_ins.h"
 #include "platform/clock.h"
 #include "platform/datetime.h"
@@ -144,9 +146,7 @@ int64_t LastProgramWord(bool fill) {
   int64_t last = int64_t(ROM_SIZE()) - 2;
   if (fill) return last;
   INSTRUCTION_RECORD record;
-  while (last >= int64_t(ROM_START()) &&
-         !(PlaceHooks().read_rom_word(uint32_t(last), record) && record.code != IC_EMPTY))
-    --last;
+  while (last >= int64_t(ROM_START()) && !READ_FILLED_ROM_WORD(uint32_t(last), record)) --last;
   return last;
 }
 
@@ -162,14 +162,14 @@ std::vector<bool> RomDataWords(int64_t last) {
 
 void WriteProgramWords(HexWriter& writer, uint32_t lower, uint32_t upper) {
   const int32_t fill = PROGRAM_IMAGE().fill_rom_value;
-  const uint32_t start = PlaceHooks().build_memory_start();
+  const uint32_t start = BUILD_MEMORY_START();
   const int64_t last = LastProgramWord(fill != -1);
   const std::vector<bool> data_words = fill != -1 ? RomDataWords(last) : std::vector<bool>();
   writer.SetByteAddress(start + 2 * ROM_START());
   writer.SetExpected(0xFFFF);
   INSTRUCTION_RECORD record;
   for (int64_t a = ROM_START(); a <= last; ++a) {
-    const bool filled = PlaceHooks().read_rom_word(uint32_t(a), record) && record.code != IC_EMPTY;
+    const bool filled = READ_FILLED_ROM_WORD(uint32_t(a), record);
     if (filled && lower <= a && a <= upper) writer.AddWord(ENCODE_INSTRUCTION(record));
     else if (fill != -1 && !data_words[size_t(a)]) writer.AddWord(uint16_t(fill & 0xFFFF));
     else writer.Skip(2);
@@ -177,7 +177,7 @@ void WriteProgramWords(HexWriter& writer, uint32_t lower, uint32_t upper) {
   writer.EndRecord();
   const uint32_t top = ROM_SIZE() - 1;
   writer.SetByteAddress(2 * top + start);
-  if (PlaceHooks().read_rom_word(top, record) && record.code != IC_EMPTY && lower <= top && top <= upper) {
+  if (READ_FILLED_ROM_WORD(top, record) && lower <= top && top <= upper) {
     writer.BeginRecord();
     writer.AddWord(ENCODE_INSTRUCTION(record));
     writer.EndRecord();
@@ -211,8 +211,8 @@ std::string SerialLine(const std::string& line) {
   uint16_t symbol = 0;
   for (char c : number)
     if (c >= '0' && c <= '9') symbol = uint16_t(symbol * 10 + (c - '0'));
-  std::string text = "BURNTIME " + PlaceHooks().const_table_range_text(symbol) +
-                     (blank == std::string::npos ? "" : line.substr(blank));
+  std::string text =
+      "BURNTIME " + CONST_TABLE_RANGE_TEXT(symbol) + (blank == std::string::npos ? "" : line.substr(blank));
   for (const std::string& other : HEXCOMMENT_LIST())
     if (BurntimeLine(other)) text += " " + FromFirstBlank(other);
   return text;

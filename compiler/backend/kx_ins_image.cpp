@@ -6,10 +6,11 @@
 #include <functional>
 
 #include "backend/kx_ins_hex.h"
-#include "backend/kx_place_links.h"
+#include "backend/kx_prc_images.h"
 #include "base/kx_base_services.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_links.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_links.h"
@@ -226,6 +227,21 @@ void PutIdWords() {
   }
 }
 
+// A label's program address as ROM data holds it (page * 512 + offset).
+uint32_t LabelWordAddress(uint16_t label) {
+  int image = 0;
+  uint16_t offset = 0;
+  uint8_t status = STATUS_NO_ERROR;
+  std::string detail;
+  LABEL_ADDRESS(label, image, offset, status, detail);
+  return uint32_t(image) * 512 + offset;
+}
+
+uint32_t SymbolLocation(uint16_t symbol) {
+  bool bit = false;
+  return SYMBOL_LOCATION(symbol, bit);
+}
+
 }  // namespace
 
 ProgramImageState& PROGRAM_IMAGE() {
@@ -376,7 +392,7 @@ void RESOLVE_ROM_DATA_WORDS() {
     for (size_t k = 0; k + 1 < in.size(); k += step) {
       const uint16_t number = uint16_t(uint8_t(in[k]) | uint8_t(in[k + 1]) << 8);
       if (entry.kind == 'L') {
-        const uint32_t a = PlaceHooks().label_address(number);
+        const uint32_t a = LabelWordAddress(number);
         out += char(a & 0xFF);
         out += char((a >> 8) & 0xFF);
         if (wide) {
@@ -384,7 +400,7 @@ void RESOLVE_ROM_DATA_WORDS() {
           out += char(0);
         }
       } else {
-        const uint32_t a = number == 0xFFFF ? 0 : PlaceHooks().symbol_location(number);
+        const uint32_t a = number == 0xFFFF ? 0 : SymbolLocation(number);
         out += char(a & 0xFF);
         if (!byte_pointers) out += char((a >> 8) & 0xFF);
       }
@@ -396,7 +412,7 @@ void RESOLVE_ROM_DATA_WORDS() {
 
 uint16_t PROGRAM_WORD_VALUE(uint32_t address) {
   INSTRUCTION_RECORD record;
-  if (!PlaceHooks().read_rom_word(address, record) || record.code == IC_EMPTY) return kEmptyWord;
+  if (!READ_FILLED_ROM_WORD(address, record)) return kEmptyWord;
   return ENCODE_INSTRUCTION(record);
 }
 
@@ -465,12 +481,11 @@ void BUILD_ROM_IMAGE() {
   // a word the program already occupies is never overwritten.
   const uint32_t top = ROM_SIZE() - 1;
   INSTRUCTION_RECORD existing;
-  if (DEVICE_OSCCAL_LOCATION() == 0 && RESET_VECTOR_ADDRESS() != 0 &&
-      !(PlaceHooks().read_rom_word(top, existing) && existing.code != IC_EMPTY)) {
+  if (DEVICE_OSCCAL_LOCATION() == 0 && RESET_VECTOR_ADDRESS() != 0 && !READ_FILLED_ROM_WORD(top, existing)) {
     INSTRUCTION_RECORD jump;
     jump.code = IC_GOTO;
     jump.sourceLine = 1;
-    PlaceHooks().write_rom_word(top, jump);
+    WRITE_ROM_WORD(jump, top);
   }
   const size_t before = PROGRAM_IMAGE().rom_data.size();
   const ProgramImageState& image = PROGRAM_IMAGE();
@@ -497,7 +512,7 @@ void WRITE_BINARY_IMAGE(std::string file_name, uint8_t& status) {
   }
   const uint32_t low = ROM_START(), size = ROM_SIZE();
   INSTRUCTION_RECORD record;
-  auto filled = [&](uint32_t w) { return PlaceHooks().read_rom_word(w, record) && record.code != IC_EMPTY; };
+  auto filled = [&](uint32_t w) { return READ_FILLED_ROM_WORD(w, record); };
   int64_t h = int64_t(size) - 2;
   while (h >= int64_t(low) && !filled(uint32_t(h))) --h;
   std::string bytes;
@@ -542,7 +557,6 @@ void InstallProgramImage() {
   directives.apply_fuses = APPLY_FUSES;
   directives.apply_id = APPLY_ID;
   directives.add_hex_comment = [](const std::string& line) { HEXCOMMENT_LIST().push_back(line); };
-  PlaceHooks().build_memory_start = BUILD_MEMORY_START;
 }
 
 }  // namespace lusk

@@ -1,7 +1,6 @@
 #include "frontend/kx_ids_init.h"
 
 #include "backend/kx_ins_image.h"
-#include "backend/kx_place_links.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_generated.h"
 #include "backend/kx_prc_rom.h"
@@ -32,7 +31,6 @@ void InstallInitializers() {
   };
   links.const_table_data_address = CONST_TABLE_DATA_ADDRESS;
   links.const_table_element = [](uint16_t entry, uint32_t n) { return CONST_TABLE_ELEMENT(entry, n); };
-  PlaceHooks().const_table_range_text = CONST_TABLE_RANGE_TEXT;
 }
 
 }  // namespace lusk

@@ -6,13 +6,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_emit.h"
+#include "backend/kx_prc_images.h"
+#include "backend/kx_prc_rom.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image_other.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
 #include "frontend/kx_read_tokens.h"
@@ -46,7 +49,7 @@ struct FunctionTable {
   uint16_t last_closed = 0;
   uint16_t main = 0;
   uint16_t pending_auto_ram = 0;
-  PendingTypeSettings pending;
+  TypeDirectiveState pending;
   std::unordered_map<uint16_t, uint16_t> first_of_symbol;  // symbol -> the first record made for it
   FUNCTION_RECORD scratch;
   OP_RECORD scratch_op;
@@ -55,6 +58,22 @@ struct FunctionTable {
 FunctionTable& Table() {
   static FunctionTable table;
   return table;
+}
+
+// Entry address of a placed function; -1 when its entry label has none.
+int32_t FunctionEntryAddress(uint16_t index) {
+  const uint16_t a = FUNCTION_ENTRY_ADDRESS(FUNCTION(index).entry_label);
+  return a == 0xFFFF ? int32_t(-1) : int32_t(a);
+}
+
+// Program address of a label; -1 when it is not placed.
+int32_t LabelAddress(uint16_t label) {
+  int image = 0;
+  uint16_t offset = 0;
+  uint8_t status = STATUS_NO_ERROR;
+  std::string detail;
+  LABEL_ADDRESS(label, image, offset, status, detail);
+  return status == STATUS_NO_ERROR ? int32_t(image) * 512 + offset : int32_t(-1);
 }
 
 void SetStatus(uint8_t& status, uint8_t code) {
@@ -157,12 +176,12 @@ uint16_t CreateRecord(uint16_t symbol, uint16_t locals, uint8_t size_code, uint8
   f.params = DECODE_PARAMETER_SIZE(size_code);
   f.auto_ram = t.pending_auto_ram;
   t.pending_auto_ram = 0;
-  f.reentrant = t.pending.reentrant;
-  f.type_arg = t.pending.arg;
-  f.type_dnd = t.pending.dnd;
+  f.reentrant = t.pending.recursive;
+  f.type_arg = t.pending.arg_registers;
+  f.type_dnd = t.pending.dnd_registers;
   f.fixed216 = 31;
   f.result_mask = ResultWordMask(symbol);
-  t.pending = FunctionTableHooks().type_settings();
+  t.pending = TYPE_DIRECTIVE_STATE();
   return index;
 }
 
@@ -317,8 +336,8 @@ void RESET_BACK_END() {
   t.first_of_symbol.clear();
   RESET_CALL_EDGES();
   for (int n = -1; n <= 255; ++n) INTERRUPTS().SET_INTERRUPT_HANDLER(n, 0);
-  FunctionTableHooks().reset_code_state();
-  t.pending = FunctionTableHooks().type_settings();
+  RESET_EMISSION();
+  t.pending = TYPE_DIRECTIVE_STATE();
 }
 
 void OPEN_FUNCTION_RECORD(uint16_t symbol, uint16_t locals, uint8_t parameter_size_code, uint8_t& status,
@@ -430,7 +449,7 @@ void DEFINE_FUNCTION_BODY(uint16_t name_id, uint16_t locals, uint8_t parameter_s
       f.owner = t.current;
       f.private_table = 1;
     }
-    if (FunctionTableHooks().org_default_active()) FunctionTableHooks().attach_function_to_segment(index, true);
+    if (ROM_SEGMENTS().org_default) ATTACH_FUNCTION_TO_SEGMENT(index, true);
     if (source_line == 0) source_line = TOKEN_POS().running_line;
     std::vector<OP_RECORD> ops = TrimmedOps(record);
     EnsureRoom(t.program_ops, t.program_op_count, uint32_t(ops.size()));
@@ -562,7 +581,7 @@ int32_t FUNCTION_ADDRESS_BY_IDENT(uint16_t name_id, uint16_t& code_size) {
   code_size = 0;
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) {
     if (SYMBOL_NAME_ID(FUNCTION(i).symbol) != name_id) continue;
-    address = FUNCTION(i).placed ? FunctionTableHooks().function_entry_address(i) : -1;
+    address = FUNCTION(i).placed ? FunctionEntryAddress(i) : -1;
     code_size = address < 0 ? 0 : FUNCTION(i).code_size;
   }
   return address;
@@ -572,7 +591,7 @@ uint16_t FUNCTION_ADDRESS_BY_SYMBOL(uint16_t symbol, uint16_t& code_size) {
   code_size = 0;
   const uint16_t index = FIND_FUNCTION_RECORD(symbol);
   if (index == 0 || !FUNCTION(index).placed) return 0xFFFF;
-  const int32_t address = FunctionTableHooks().function_entry_address(index);
+  const int32_t address = FunctionEntryAddress(index);
   if (address < 0) return 0xFFFF;
   code_size = FUNCTION(index).code_size;
   return uint16_t(address);
@@ -602,8 +621,8 @@ bool GET_CODE_BLOCK(uint32_t n, CODE_BLOCK_RECORD& block) {
   if (n == 0 || n > t.code_block_count) return false;
   block = t.code_blocks[n];
   if (block.flags & 0x8000) {
-    block.start = FunctionTableHooks().label_address(uint16_t(block.start));
-    block.end = FunctionTableHooks().label_address(uint16_t(block.end)) - 1;
+    block.start = LabelAddress(uint16_t(block.start));
+    block.end = LabelAddress(uint16_t(block.end)) - 1;
   }
   return true;
 }

@@ -8,16 +8,15 @@
 #include "backend/kx_cg_internal.h"
 #include "backend/kx_cg_links.h"
 #include "backend/kx_opt.h"
-#include "backend/kx_place_links.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "backend/kx_prc_rom_place.h"
 #include "backend/kx_prc_tree.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
 #include "gen/kx_gen_build.h"
@@ -567,14 +566,6 @@ CG_FUNCTION_FACTS FactsOf(uint16_t f) {
 }
 
 // Gives the program page an image of its own when it has none yet.
-void MapPageImage(uint32_t page) {
-  if (page >= 256 || PAGE_MAP()[page] >= 0) return;
-  int free = 0;
-  while (free < int(PAGE_IMAGES().size()) && Image(free).page >= 0) ++free;
-  if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
-  ASSIGN_PAGE(free, int(page));
-}
-
 }  // namespace
 
 uint32_t PRIVATE_TABLES_SIZE(uint16_t function) {
@@ -588,7 +579,7 @@ void ALLOCATE_ROM() {
   PlacementState& p = P();
   p = PlacementState{};
   RESET_SAVE_BYTE_USE();
-  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) MapPageImage(Seg(s).page);
+  for (uint16_t s = 1; s <= SEGMENT_COUNT(); ++s) MAP_PAGE_IMAGE(Seg(s).page);
   // Scratch bytes and the save bytes: two (FSR's stand-in and W's keeper)
   // where pointers are 8 bits or the part has port E, the area has room for
   // both there; else one (FSR's mirror where FSR_MIRRORED). They end the
@@ -691,7 +682,7 @@ void InstallFunctionTargets() {
   t.pointer_targets = [](int32_t signature) {
     std::vector<uint16_t> targets;
     const uint16_t s = uint16_t(signature);
-    for (uint16_t f = FunctionTableHooks().next_pointer_target(s, 0); f != 0; f = FunctionTableHooks().next_pointer_target(s, f))
+    for (uint16_t f = 0; NEXT_POINTER_TARGET(f, s);)
       if (const uint16_t index = FIND_FUNCTION_RECORD(f)) targets.push_back(index);
     return targets;
   };
@@ -719,45 +710,6 @@ void InstallFunctionTargets() {
       return true;
     }
     return false;
-  };
-  // Placement results for the function table and the program image.
-  FunctionTableHooks().function_entry_address = [](uint16_t f) {
-    const uint16_t a = FUNCTION_ENTRY_ADDRESS(FUNCTION(f).entry_label);
-    return a == 0xFFFF ? int32_t(-1) : int32_t(a);
-  };
-  FunctionTableHooks().label_address = [](uint16_t label) {
-    int image = 0;
-    uint16_t offset = 0;
-    uint8_t status = STATUS_NO_ERROR;
-    std::string detail;
-    LABEL_ADDRESS(label, image, offset, status, detail);
-    return status == STATUS_NO_ERROR ? int32_t(image) * int32_t(kPageWords) + offset : int32_t(-1);
-  };
-  RomSegmentHooks().reset_page_images = [](uint32_t pages) {
-    INIT_PAGE_IMAGES(0, std::max<int>(int(pages), int(PAGE_IMAGES().size())) - 1);
-  };
-  RomSegmentHooks().map_page_image = MapPageImage;
-  RomSegmentHooks().attach_function = [](uint16_t f, uint16_t identifier, bool org_default, uint16_t org_auto) {
-    FUNCTION(f).segment = identifier;
-    FUNCTION(f).org_default = org_default;
-    FUNCTION(f).org_auto = org_auto;
-  };
-  FunctionTableHooks().attach_function_to_segment = ATTACH_FUNCTION_TO_SEGMENT;
-  PlaceHooks().read_rom_word = [](uint32_t address, INSTRUCTION_RECORD& out) {
-    INSTRUCTION_RECORD r;
-    READ_ROM_WORD(r, address);
-    if (r.code == IC_EMPTY) return false;
-    out = r;
-    return true;
-  };
-  PlaceHooks().write_rom_word = [](uint32_t address, const INSTRUCTION_RECORD& r) { WRITE_ROM_WORD(r, address); };
-  PlaceHooks().label_address = [](uint16_t label) {
-    int image = 0;
-    uint16_t offset = 0;
-    uint8_t status = STATUS_NO_ERROR;
-    std::string detail;
-    LABEL_ADDRESS(label, image, offset, status, detail);
-    return uint32_t(image) * kPageWords + offset;
   };
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "backend/kx_prc.h"
-#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_images.h"
+#include "backend/kx_prc_rom.h"
 #include "frontend/kx_builtin_table.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_func.h"
@@ -12,6 +13,7 @@
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
+#include "ins/kx_ins.h"
 
 namespace lusk {
 
@@ -70,7 +72,7 @@ uint16_t DECLARE_IMPORTED_FUNCTION(const std::string& text) {
   return ENTRY(entry).location;
 }
 
-std::string LIB_NAME_PREFIX() { return FunctionTableHooks().org_default_active() ? "@@" : "@"; }
+std::string LIB_NAME_PREFIX() { return ROM_SEGMENTS().org_default ? "@@" : "@"; }
 
 uint16_t DEFINE_LIBRARY_ROUTINE(const std::string& base, const std::string& suffix,
                                 const std::function<uint16_t(uint16_t name_id)>& declare,
@@ -101,14 +103,15 @@ uint16_t CONST_TABLE_DATA_ADDRESS(uint16_t entry) {
   const int32_t address = FUNCTION_ADDRESS_BY_IDENT(id, size);
   if (address <= 0 || address >= 0xFFFF) return 0xFFFF;
   for (uint32_t word = uint32_t(address); word < uint32_t(address) + 0x1000; ++word) {
-    const char kind = FunctionTableHooks().rom_word_kind(word);
+    INSTRUCTION_RECORD record;
+    READ_ROM_WORD(record, word);
+    const char kind = char(record.code);
     if (kind == '-' || kind == '5' || kind == '6') return uint16_t(word);
   }
   return 0xFFFF;
 }
 
 void InstallFunctionTable() {
-  DeclarationHooks().new_label = NEW_LABEL;
   DeclarationHooks().function_entries = [] {
     std::vector<uint16_t> entries;
     for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) entries.push_back(FUNCTION(i).symbol);
@@ -116,10 +119,6 @@ void InstallFunctionTable() {
   };
   SymbolRecordHooks().function_address = FUNCTION_ADDRESS_BY_SYMBOL;
   SymbolRecordHooks().const_table_data_address = CONST_TABLE_DATA_ADDRESS;
-  FunctionTableHooks().next_pointer_target = [](uint16_t pointer_type, uint16_t previous) -> uint16_t {
-    uint16_t cursor = previous;
-    return NEXT_POINTER_TARGET(cursor, pointer_type) ? cursor : 0;
-  };
 }
 
 }  // namespace lusk

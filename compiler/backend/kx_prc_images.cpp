@@ -72,6 +72,14 @@ void ASSIGN_PAGE(int image, int page) {
   PAGE_MAP()[page] = image;
 }
 
+void MAP_PAGE_IMAGE(uint32_t page) {
+  if (page >= 256 || PAGE_MAP()[page] >= 0) return;
+  int free = 0;
+  while (free < int(PAGE_IMAGES().size()) && PAGE_IMAGES()[size_t(free)].page >= 0) ++free;
+  if (free == int(PAGE_IMAGES().size())) INIT_PAGE_IMAGES(free, free);
+  ASSIGN_PAGE(free, int(page));
+}
+
 void READ_ROM_WORD(INSTRUCTION_RECORD& record, uint32_t address) {
   uint16_t offset = 0;
   const PAGE_IMAGE* image = ImageOfAddress(address, offset);
@@ -89,6 +97,14 @@ void WRITE_ROM_WORD(const INSTRUCTION_RECORD& record, uint32_t address) {
   if (!image) return;
   image->words[offset] = record;
   if (image->used < offset + 1) image->used = static_cast<uint16_t>(offset + 1);
+}
+
+bool READ_FILLED_ROM_WORD(uint32_t address, INSTRUCTION_RECORD& record) {
+  INSTRUCTION_RECORD word;
+  READ_ROM_WORD(word, address);
+  if (word.code == IC_EMPTY) return false;
+  record = word;
+  return true;
 }
 
 void PUT_DATA_WORD(uint32_t address, uint16_t value, uint32_t deviceLine, uint16_t* segmentUsed,

@@ -48,8 +48,14 @@ std::array<int32_t, 256>& PAGE_MAP();
 void INIT_PAGE_IMAGES(int first, int last);
 // Gives image `image` the program page `page`.
 void ASSIGN_PAGE(int image, int page);
+// Gives the program page `page` the first image without a page (a new one
+// when all have one), unless it has an image already.
+void MAP_PAGE_IMAGE(uint32_t page);
 void READ_ROM_WORD(INSTRUCTION_RECORD& record, uint32_t address);
 void WRITE_ROM_WORD(const INSTRUCTION_RECORD& record, uint32_t address);
+// READ_ROM_WORD of a word the program fills: false, `record` untouched, for
+// an empty one.
+bool READ_FILLED_ROM_WORD(uint32_t address, INSTRUCTION_RECORD& record);
 // A raw data word; `segmentUsed` (when given) grows by the distance when the
 // address lies beyond `segmentEnd`.
 void PUT_DATA_WORD(uint32_t address, uint16_t value, uint32_t deviceLine, uint16_t* segmentUsed = nullptr,

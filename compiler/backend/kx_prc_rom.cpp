@@ -1,11 +1,16 @@
 #include "backend/kx_prc_rom.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "backend/kx_prc.h"
+#include "backend/kx_prc_images.h"
 
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_links.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 
@@ -17,20 +22,14 @@ constexpr uint32_t kExternalMemoryByte = 127;
 RomSegmentState& S() { return ROM_SEGMENTS(); }
 SEGMENT_RECORD& Seg(uint16_t n) { return S().table[n]; }
 
-uint16_t FreshIdentifier() {
-  if (RomSegmentHooks().new_label) return RomSegmentHooks().new_label();
-  static uint16_t counter = 0;
-  return ++counter;
-}
-
 void AddSegment(uint32_t page, uint16_t start, uint16_t end) {
   SEGMENT_RECORD r;
   r.page = uint8_t(page);
   r.start = start;
   r.end = end;
-  r.identifier = FreshIdentifier();
+  r.identifier = NEW_LABEL();
   S().table.push_back(r);
-  RomSegmentHooks().map_page_image(page);
+  MAP_PAGE_IMAGE(page);
 }
 
 void InsertSegment(uint16_t at, const SEGMENT_RECORD& r) { S().table.insert(S().table.begin() + at, r); }
@@ -48,13 +47,6 @@ RomSegmentState& ROM_SEGMENTS() {
   return state;
 }
 
-RomSegmentLinks& RomSegmentHooks() {
-  static RomSegmentLinks links;
-  return links;
-}
-
-void ResetRomSegmentLinks() { RomSegmentHooks() = RomSegmentLinks(); }
-
 uint16_t SEGMENT_COUNT() { return uint16_t(S().table.size() - 1); }
 
 void INIT_ROM_SEGMENTS() {
@@ -65,7 +57,7 @@ void INIT_ROM_SEGMENTS() {
   s.external_low = s.external_high = 0;
   const uint32_t size = ROM_SIZE();
   const uint32_t pages = (size + kPageWords - 1) / kPageWords;
-  RomSegmentHooks().reset_page_images(pages);
+  INIT_PAGE_IMAGES(0, std::max<int>(int(pages), int(PAGE_IMAGES().size())) - 1);
   for (uint32_t i = 0; i < pages; ++i)
     AddSegment(i, 0, i * kPageWords + 511 < size - 1 ? 511 : uint16_t((size - 1) % kPageWords));
   // The reset word at the top of memory is never given to code or data.
@@ -118,13 +110,13 @@ bool CREATE_SEGMENT(uint32_t a, uint32_t b) {
     after.start = uint16_t(hi + 1);
     after.used = 0;
     after.owner = 0;
-    after.identifier = FreshIdentifier();
+    after.identifier = NEW_LABEL();
     InsertSegment(uint16_t(k + 1), after);
   }
   if (lo != Seg(k).start) {
     SEGMENT_RECORD before = Seg(k);
     before.end = uint16_t(lo - 1);
-    before.identifier = FreshIdentifier();
+    before.identifier = NEW_LABEL();
     InsertSegment(k, before);
     ++k;
   }
@@ -237,7 +229,10 @@ void ATTACH_FUNCTION_TO_SEGMENT(uint16_t f, bool d) {
     org_auto = uint16_t(s.pending_org_auto);
     s.pending_org_auto = 0;
   }
-  RomSegmentHooks().attach_function(f, r.identifier, d && s.org_default, org_auto);
+  FUNCTION_RECORD& function = FUNCTION(f);
+  function.segment = r.identifier;
+  function.org_default = d && s.org_default;
+  function.org_auto = org_auto;
 }
 
 void InstallRomSegments() {

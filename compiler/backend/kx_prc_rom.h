@@ -3,7 +3,6 @@
 // segment; #org, #rom, imports and constant data carve ranges out of them,
 // and placement fills the free ones. A segment never crosses a page.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,19 +32,8 @@ struct RomSegmentState {
 RomSegmentState& ROM_SEGMENTS();
 uint16_t SEGMENT_COUNT();
 
-// What the segments need of the page images and the function table.
-struct RomSegmentLinks {
-  // Resets the page images and maps each page from 0 to pages - 1 to one.
-  std::function<void(uint32_t pages)> reset_page_images = [](uint32_t) {};
-  std::function<void(uint32_t page)> map_page_image = [](uint32_t) {};
-  // Records the segment, #org DEFAULT flag and #org AUTO value of a function.
-  std::function<void(uint16_t function, uint16_t identifier, bool org_default, uint16_t org_auto)> attach_function =
-      [](uint16_t, uint16_t, bool, uint16_t) {};
-  std::function<uint16_t()> new_label;  // empty: a counter of its own
-};
-RomSegmentLinks& RomSegmentHooks();
-void ResetRomSegmentLinks();
-
+// Lays out one free segment per page of the part (each page given its
+// image), the reset word and external memory kept apart.
 void INIT_ROM_SEGMENTS();
 bool CREATE_SEGMENT(uint32_t start, uint32_t end);
 [[noreturn]] void FAIL_SEGMENT(uint32_t start, uint32_t end, const std::string& context);

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "backend/kx_prc.h"
-#include "backend/kx_prc_links.h"
+#include "backend/kx_prc_alloc.h"
 #include "base/kx_base_state.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
+#include "frontend/kx_ids_ram.h"
 #include "frontend/kx_int.h"
 #include "frontend/kx_read_diag.h"
 
@@ -59,10 +61,7 @@ void VisitPointerTargets(uint16_t index, OP_RECORD& op, uint16_t level, uint8_t 
   const uint16_t extra = uint16_t(op.operand2.value);
   uint16_t target = 0;
   bool any = false;
-  // A bound on the targets keeps a hook that never ends from hanging the link.
-  for (uint32_t guard = 0; guard <= SYMBOL_COUNT(); ++guard) {
-    target = FunctionTableHooks().next_pointer_target(uint16_t(op.operand3.value), target);
-    if (target == 0) break;
+  while (NEXT_POINTER_TARGET(target, TYPE_CODE(op.operand3.value))) {
     any = true;
     const uint16_t callee = FIND_FUNCTION_RECORD(target);
     if (callee != 0) {
@@ -242,9 +241,13 @@ void InlineRemaining(bool interrupt_only) {
 
 void AssignFunctionLocals(uint16_t index) {
   FUNCTION_RECORD& f = FUNCTION(index);
-  LOCALS_REQUEST request{index, f.mem_at, f.params, f.auto_ram, f.dyn, f.local, &f.dyn_address};
-  const uint16_t shift = f.reentrant ? FunctionTableHooks().allocate_frame_locals(request)
-                                     : FunctionTableHooks().allocate_function_locals(request);
+  uint16_t shift = 0;
+  if (f.reentrant) {
+    ALLOCATE_FRAME_LOCALS(f.symbol, shift, f.dyn_address, f.dyn);
+  } else {
+    ALLOCATE_FUNCTION_LOCALS(f.symbol, f.mem_at, uint8_t(f.auto_ram), shift, f.dyn_address, f.dyn,
+                             JOINED_TEMPORARIES(index));
+  }
   if (shift == 0) return;
   if (f.reentrant) {
     f.mem_at = shift;
@@ -420,7 +423,7 @@ void ASSIGN_LOCAL_RAM() {
         std::swap(FUNCTION(uint16_t(c)).order, FUNCTION(uint16_t(c + gap)).order);
     }
   }
-  FunctionTableHooks().allocate_global_variables();
+  ALLOCATE_GLOBAL_VARIABLES(0, 0);
   for (uint16_t position = 1; position <= count; ++position) {
     const uint16_t index = FUNCTION(position).order;
     Tree().current_locals = index;

@@ -1,19 +1,13 @@
 // The start-up call at the top of main() and the link steps of a program
-// build, with what those steps need of each other: the RAM allocation
-// behind the call tree, the start-up routine's function record and the
-// variable addresses in ROM data.
+// build, with what those steps need of each other: the RAM sections of
+// imported objects and the start-up routine's function record.
 #include "driver/kx_driver_steps.h"
-
-#include <map>
-#include <vector>
 
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_image.h"
-#include "backend/kx_place_links.h"
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_stack.h"
 #include "backend/kx_prc_tree.h"
 #include "base/kx_base_state.h"
@@ -22,36 +16,12 @@
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_ram.h"
-#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 #include "gen/kx_gen_build.h"
 #include "output/kx_out_coff_import.h"
 
 namespace lusk {
-
-namespace {
-
-// The ranges of the user memory spaces that locals go into, with the bytes
-// used so far; made afresh for every link.
-std::map<uint8_t, std::vector<RamSpaceRange>>& SpaceRanges() {
-  static std::map<uint8_t, std::vector<RamSpaceRange>> ranges;
-  return ranges;
-}
-
-std::vector<RamSpaceRange>* RangesOfSpace(uint8_t space) {
-  auto& all = SpaceRanges();
-  auto found = all.find(space);
-  if (found != all.end()) return &found->second;
-  ADDRESSMOD_RECORD record;
-  if (!GET_ADDRESSMOD_RECORD(space, record)) return nullptr;
-  std::vector<RamSpaceRange>& ranges = all[space];
-  for (uint8_t k = 0; k < record.range_count && k < record.ranges.size(); ++k)
-    ranges.push_back({record.ranges[k].start, record.ranges[k].size, uint16_t(record.ranges[k].used)});
-  return &ranges;
-}
-
-}  // namespace
 
 // Declares @cinit and commits its call at the start of main(), on `line`:
 // a FUNCTION op naming it, its End Func and a NOP whose value is W.
@@ -74,7 +44,7 @@ void CommitMainStartup(uint32_t line, uint8_t& status) {
 void RunLinkStep(LinkPhase phase, uint8_t&) {
   switch (phase) {
     case kLinkCallTree: FillCodegenDevice(); return WALK_CALL_TREE();
-    case kLinkLocalRam: SpaceRanges().clear(); return ASSIGN_LOCAL_RAM();
+    case kLinkLocalRam: FORGET_SPACE_RANGES(); return ASSIGN_LOCAL_RAM();
     case kLinkOverlays: return RESOLVE_OVERLAY_LOCATIONS();
     case kLinkImportedRam: return PLACE_IMPORTED_RAM_SECTIONS(false);
     case kLinkStartup: return GENERATE_CINIT(MAIN_START_SCR());
@@ -97,26 +67,8 @@ void RunLinkStep(LinkPhase phase, uint8_t&) {
 
 namespace {
 
+// The RAM sections of imported COFF objects.
 void WireAllocation() {
-  FunctionTableLinks& p = FunctionTableHooks();
-  p.allocate_global_variables = [] { ALLOCATE_GLOBAL_VARIABLES(0, 0); };
-  p.allocate_function_locals = [](const LOCALS_REQUEST& r) {
-    uint16_t shift = 0;
-    ALLOCATE_FUNCTION_LOCALS(FUNCTION(r.function).symbol, r.mem_at, uint8_t(r.auto_ram), shift, *r.dyn_address, r.dyn,
-                             JOINED_TEMPORARIES(r.function));
-    return shift;
-  };
-  p.allocate_frame_locals = [](const LOCALS_REQUEST& r) {
-    uint16_t frame_size = 0;
-    ALLOCATE_FRAME_LOCALS(FUNCTION(r.function).symbol, frame_size, *r.dyn_address, r.dyn);
-    return frame_size;
-  };
-  p.rom_word_kind = [](uint32_t word) {
-    INSTRUCTION_RECORD record;
-    READ_ROM_WORD(record, word);
-    return char(record.code);
-  };
-  RamAllocationHooks().space_ranges = RangesOfSpace;
   RamAllocationHooks().place_imported_sections = [](bool absolute, RamMap& map) {
     if (absolute) PLACE_ABSOLUTE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);
     else PLACE_RELOCATABLE_COFF_DATA(map, SET_SYMBOL_LOCATION, EMIT_INIT_BYTE);
@@ -138,21 +90,11 @@ void WireStartupRecord() {
   };
 }
 
-// Variable addresses in ROM data; the page images themselves are the
-// placement's.
-void WireSymbolLocations() {
-  PlaceHooks().symbol_location = [](uint16_t symbol) {
-    bool bit = false;
-    return SYMBOL_LOCATION(symbol, bit);
-  };
-}
-
 }  // namespace
 
 void WireLinkSteps() {
   WireAllocation();
   WireStartupRecord();
-  WireSymbolLocations();
 }
 
 }  // namespace lusk

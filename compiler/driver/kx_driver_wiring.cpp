@@ -3,99 +3,51 @@
 #include "backend/kx_cg.h"
 #include "backend/kx_ins_image.h"
 #include "backend/kx_prc_alloc.h"
-#include "backend/kx_prc_emit.h"
 #include "backend/kx_prc_generated.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
-#include "base/kx_base_state.h"
+#include "base/kx_base_diag.h"
 #include "builtins/kx_builtins_frame.h"
 #include "driver/kx_driver_asm.h"
 #include "driver/kx_driver_units.h"
 #include "expr/kx_expr.h"
-#include "expr/kx_expr_calls.h"
-#include "expr/kx_expr_links.h"
-#include "expr/kx_expr_parse.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_chips_device.h"
 #include "frontend/kx_func_links.h"
-#include "frontend/kx_ids.h"
-#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_links.h"
-#include "frontend/kx_ids_ram.h"
-#include "frontend/kx_int.h"
 #include "frontend/kx_read_cond.h"
-#include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_image.h"
 #include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_image_int.h"
 #include "frontend/kx_read_image_other.h"
 #include "frontend/kx_read_source.h"
-#include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
 #include "optimize/kx_const_prop.h"
 #include "output/kx_out_coff_import.h"
 #include "output/kx_out_getenv.h"
 #include "output/kx_out_import.h"
 #include "output/kx_out_install.h"
-#include "shape/kx_gen_shape.h"
 
 namespace lusk {
 
 namespace {
 
-// String arguments in program memory go into the ROM data list; library
-// routine names follow the #org DEFAULT state of the segments.
-void WireRomData() {
-  CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE;
-  FunctionTableHooks().org_default_active = [] { return ROM_SEGMENTS().org_default; };
-}
-
-// Calls in expressions: user functions, function pointers and built-ins.
-void WireCalls() {
-  static bool value_used = false;
-  ExpressionHooks().parse_call = [](EXPR_RECORD& record, uint16_t name, bool pointer, bool used, uint8_t& status) {
-    value_used = used;
-    if (!pointer) return PARSE_CALL(record, name, status);
-    const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
-    const uint16_t signature =
-        callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
-    --record.op_count;
-    PARSE_POINTER_CALL(record, callee, signature, status);
-  };
-  CallLinks& c = CallHooks();
-  c.parse_argument = [](EXPR_RECORD& record, uint16_t, uint8_t& status) { expr::PARSE_ASSIGNMENT(record, status); };
-  c.expr_to_value = EXPR_TO_VALUE;
-  c.make_addressable = MAKE_ADDRESSABLE;
-  c.expr_to_condition = EXPR_TO_CONDITION;
-  c.convert_type = [](EXPR_RECORD& record, uint16_t type, uint8_t& status) {
-    CONVERT_TYPE(record, type, 0, status, false);
-  };
-  c.value_used = [] { return value_used; };
-}
+// String arguments in program memory go into the ROM data list.
+void WireRomData() { CallHooks().rom_data_put_byte = ROM_DATA_PUT_BYTE; }
 
 // The function table's view of the #org state, the code state and #type.
 void WireFunctionTable() {
-  FunctionTableLinks& p = FunctionTableHooks();
-  p.reset_code_state = RESET_EMISSION;
-  p.type_settings = [] {
-    const TypeDirectiveState& t = TYPE_DIRECTIVE_STATE();
-    return PendingTypeSettings{t.recursive, t.arg_registers, t.dnd_registers};
-  };
-  // The page images behind the segments are the placement's.
-  RomSegmentHooks().new_label = NEW_LABEL;
   DeclarationHooks().allocate_rom_block = ALLOCATE_ROM_BLOCK;
   DECLARE_DYNAMIC_HEAD_HOOK() = DECLARE_DYNAMIC_HEAD;
   OtherDirectiveHooks().set_optimisation_level = [](int level) { SET_OPTIMISATION_LEVEL(uint16_t(level)); };
 }
 
-// What intermediate code reports and dumps: the statement's source line,
-// the debug log's state and the labels of the page images.
+// What intermediate code reports and dumps: the statement's source line
+// and the labels of the page images.
 void WireIntermediateCode() {
   GeneratorLinks& g = GeneratorHooks();
   g.source_reference = GET_TOKEN_SOURCE_LINE;
-  g.debug_log_on = [] { return Driver().debug_log_on; };
   g.page_label_tables = [] {
     std::vector<PAGE_LABEL_TABLE> tables;
     const IMAGES_TYPE& images = PAGE_IMAGES();
@@ -129,8 +81,6 @@ void WireCompilerParts() {
   // ones set.
   InstallDeviceModel();
   InstallDeviceDirective();
-  InstallInterruptTables();
-  InstallSymbolTable();
   InstallKnownValues();
   InstallExpressionParser();
   InstallConditionalCompilation();
@@ -139,7 +89,6 @@ void WireCompilerParts() {
   InstallImportExportDirectives();
   InstallGetenv();
   // Back end: the function table, the ROM segments and the program image.
-  InstallFunctionHeads();
   InstallFunctionTable();
   InstallExpressionTables();
   InstallRomSegments();
@@ -147,12 +96,12 @@ void WireCompilerParts() {
   InstallImageDirectives();
   InstallInitializers();
   InstallBuiltinLibrary();
-  // The wiring's own topics: the driver, placement, calls, the code
-  // generator's view, the link steps and the program files.
+  // The wiring's own topics: the ROM data, placement, the function table,
+  // intermediate code, the code generator's view, the link steps, the
+  // inline assembler, imports and the program files.
   WireRomData();
   InstallFunctionTargets();
   WireFunctionTable();
-  WireCalls();
   WireIntermediateCode();
   WireCodegenSymbols();
   WireLinkSteps();

@@ -7,15 +7,13 @@
 // The hook tables, each a `FooLinks` struct with the accessor `FooHooks()`
 // and `ResetFooLinks()` in the header named, and the files that fill them:
 //   FrontEndLinks         frontend/kx_read_links.h        frontend/kx_chips.cpp, kx_chips_device.cpp,
-//                                                         kx_int.cpp, kx_ids.cpp, kx_read_cond.cpp,
-//                                                         kx_read_image_other.cpp, kx_read_image_export.cpp,
-//                                                         expr/kx_expr.cpp,
+//                                                         kx_read_image_other.cpp, expr/kx_expr.cpp,
 //                                                         backend/kx_ins_image.cpp, driver/kx_driver_asm.cpp
 //   DeviceDirectiveLinks  frontend/kx_chips_links.h       backend/kx_prc_rom.cpp, kx_ins_image.cpp
 //   ImageDirectiveLinks   frontend/kx_read_image.h        backend/kx_prc_rom.cpp, kx_ins_image.cpp
 //   OtherDirectiveLinks   frontend/kx_read_image_other.h  driver/kx_driver_wiring.cpp
 //   ImportLinks           frontend/kx_read_image_export.h driver/kx_driver_wiring.cpp
-//   DeclarationLinks      frontend/kx_ids_links.h         frontend/kx_ids_func.cpp, expr/kx_expr.cpp,
+//   DeclarationLinks      frontend/kx_ids_links.h         expr/kx_expr.cpp,
 //                                                         optimize/kx_const_prop.cpp,
 //                                                         backend/kx_prc_generated.cpp, kx_place_inits.cpp,
 //                                                         driver/kx_driver_wiring.cpp
@@ -24,15 +22,10 @@
 //   StartupLinks          frontend/kx_ids_init.h          driver/kx_driver_steps.cpp
 //   InitializerLinks      frontend/kx_ids_inits.h         expr/kx_expr.cpp, backend/kx_place_inits.cpp
 //   KnownValueLinks       optimize/kx_const_prop.h        expr/kx_expr.cpp
-//   ExpressionLinks       expr/kx_expr_links.h            backend/kx_prc_expr.cpp, driver/kx_driver_wiring.cpp
+//   ExpressionLinks       expr/kx_expr_links.h            backend/kx_prc_expr.cpp
 //   CallLinks             frontend/kx_func_links.h        backend/kx_prc_expr.cpp, driver/kx_driver_wiring.cpp
 //   GeneratorLinks        gen/kx_gen_links.h              expr/kx_expr.cpp, driver/kx_driver_wiring.cpp
-//   FunctionTableLinks    backend/kx_prc_links.h          backend/kx_prc_generated.cpp, kx_prc_alloc.cpp,
-//                                                         driver/kx_driver_wiring.cpp, kx_driver_steps.cpp
-//   RomSegmentLinks       backend/kx_prc_rom.h            backend/kx_prc_alloc.cpp, driver/kx_driver_wiring.cpp
 //   CodegenLinks          backend/kx_cg_links.h           driver/kx_driver_target.cpp, backend/kx_prc_alloc.cpp
-//   PlaceLinks            backend/kx_place_links.h        backend/kx_prc_alloc.cpp, kx_ins_image.cpp,
-//                                                         kx_place_inits.cpp, driver/kx_driver_steps.cpp
 namespace lusk {
 
 void WireCompilerParts();

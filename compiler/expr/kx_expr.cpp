@@ -293,7 +293,6 @@ void PARSE_PRIMARY_OPERAND(OPERAND_RECORD& operand, uint8_t& status) {
 
 void InstallExpressionParser() {
   GeneratorHooks().type_size = [](TYPE_CODE t) { return uint16_t(TYPE_SIZE(t)); };
-  DeclarationHooks().new_label = [] { return NEW_LABEL(); };
   DeclarationHooks().parse_constant_expression = [](uint8_t& status) { return int64_t(PARSE_CONSTANT_EXPRESSION(status)); };
   FrontEndHooks().parse_preprocessor_expression = PARSE_PREPROCESSOR_EXPRESSION;
   InitializerHooks().parse_address_constant = PARSE_ADDRESS_CONSTANT;

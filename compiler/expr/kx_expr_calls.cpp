@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expr/kx_expr_parse.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_func_links.h"
@@ -40,51 +41,17 @@ struct Call {
   std::vector<std::pair<uint8_t, TYPE_CODE>> temporaries;
 };
 
+// Whether the value of the call the parser handed over last is used.
+bool& ValueUsed() {
+  static bool used = false;
+  return used;
+}
+
 void Fail(uint8_t& status, uint8_t code) {
   if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, code);
 }
 
 const OP_RECORD& LastOp(const EXPR_RECORD& record) { return record.operations[record.op_count]; }
-
-// The default argument reader: a literal or a name as a blank operation.
-void ParseSimpleArgument(EXPR_RECORD& record, uint16_t, uint8_t& status) {
-  OPERAND_RECORD operand;
-  if (Next() == kOpMinus || Next() == kTokInteger) {
-    const bool negative = Next() == kOpMinus;
-    if (negative) Take();
-    if (Next() != kTokInteger) return Fail(status, kExpectingConstantOrVariable);
-    uint32_t value = 0;
-    Take(&value);
-    const int64_t v = negative ? -int64_t(value) : int64_t(value);
-    operand = OPERAND_CONST_TYPED(int32_t(v), CONST_TYPE(v));
-  } else if (Next() == kTokString) {
-    std::string text;
-    TAKE_STRING_LITERAL(text);
-    SET_OPERAND(operand, OK_STR, DEFINE_STRING_CONST_TABLE(text, status), TC_BYTE_POINTER, 0, 0);
-  } else if (Next() == kTokIdentifier) {
-    const uint16_t name = uint16_t(NextValue());
-    const uint16_t e = LOOKUP_SYMBOL(name);
-    if (e == 0) {
-      SET_ERROR_SUBJECT(IdName(name));
-      return Fail(status, kUndefinedIdentifier);
-    }
-    Take();
-    if (ENTRY(e).kind == kKindProc) {
-      SET_OPERAND(operand, OK_FUNCT, e, ENTRY(e).type, 0, 0);
-    } else {
-      operand = OPERAND_VAR(e, (ENTRY(e).attributes & Attr(kAttrPtr)) ? POINTER_TO(ENTRY(e).type) : ENTRY(e).type);
-    }
-  } else {
-    return Fail(status, kExpectingConstantOrVariable);
-  }
-  NEW_OP(record);
-  record.operations[record.op_count].operand1 = operand;
-}
-
-void ParseArgument(EXPR_RECORD& record, uint16_t target, uint8_t& status) {
-  if (CallHooks().parse_argument) return CallHooks().parse_argument(record, target, status);
-  ParseSimpleArgument(record, target, status);
-}
 
 bool IsBitType(TYPE_CODE t) { return t < 8 || (t >= 23 && t <= 30); }
 
@@ -172,7 +139,7 @@ using Temporaries = std::vector<std::pair<uint8_t, TYPE_CODE>>;
 // The newest value, at least a Byte, moved into a temporary that is
 // released after the call; the temporary's operand (kind 0 on failure).
 OPERAND_RECORD SaveToTemporary(EXPR_RECORD& record, TYPE_CODE type, Temporaries& temporaries, uint8_t& status) {
-  CallHooks().expr_to_value(record, status);
+  EXPR_TO_VALUE(record, status);
   if (status != STATUS_NO_ERROR) return OPERAND_NONE();
   if (IsBitType(type)) type = TC_BYTE;
   const uint8_t temp = ALLOC_TEMP(record, type, status);
@@ -293,8 +260,8 @@ void PackVariableArguments(EXPR_RECORD& record, Call& call, uint8_t& status) {
   std::vector<OPERAND_RECORD> values;
   bool more = Next() != kOpRParen;
   while (more && status == STATUS_NO_ERROR) {
-    ParseArgument(record, 0, status);
-    if (status == STATUS_NO_ERROR) CallHooks().expr_to_value(record, status);
+    expr::PARSE_ASSIGNMENT(record, status);
+    if (status == STATUS_NO_ERROR) EXPR_TO_VALUE(record, status);
     if (status != STATUS_NO_ERROR) return;
     OPERAND_RECORD value = UsableAsItIs(record)
                                ? TakeOperand(record)
@@ -345,13 +312,13 @@ void StoreArgument(EXPR_RECORD& record, Call& call, size_t position, uint8_t& st
   const char kind = position < call.kinds.size() ? call.kinds[position] : ' ';
   if (parameter && (ENTRY(parameter).attributes & (Attr(kAttrRefs) | Attr(kAttrRefi))))
     ShapeReference(record, parameter, status);
-  else if (kind == 'L') CallHooks().make_addressable(record, status);
+  else if (kind == 'L') MAKE_ADDRESSABLE(record, status);
   if (status != STATUS_NO_ERROR) return;
   if (parameter && LastOp(record).operand1.kind == OK_STR) return PassStringArgument(record, call, parameter, status);
   const TYPE_CODE p = ParameterType(parameter);
   const TYPE_CODE given = LastOp(record).operand1.type;
   if (parameter && (IS_FLOAT_TYPE(p) || IS_FLOAT_TYPE(given)) && p != given) {
-    CallHooks().convert_type(record, p, status);
+    CONVERT_TYPE(record, p, 0, status, false);
     if (status != STATUS_NO_ERROR) return;
     if (LastOp(record).op_code == OP_NOP && LastOp(record).operand1.kind == OK_CONST)
       return call.arguments.push_back(TakeOperand(record));
@@ -481,7 +448,7 @@ void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
     } else {
       if (!after_comma && position > 0) break;
       if (optional && Next() == kOpRParen) break;
-      ParseArgument(record, parameter ? ENTRY(parameter).type : 0, status);
+      expr::PARSE_ASSIGNMENT(record, status);
       if (status != STATUS_NO_ERROR) return;
       OP_RECORD& last = record.operations[record.op_count];
       if (call.builtin && call.count_code == 254 && last.operand1.kind == OK_FUNCT)
@@ -510,8 +477,8 @@ void ParseArgumentList(EXPR_RECORD& record, Call& call, uint8_t& status) {
   if (status == STATUS_NO_ERROR && condition_form) {
     if (Next() != kOpComma) return Fail(status, kExpectingComma);
     Take();
-    ParseArgument(record, TC_BIT, status);
-    CallHooks().expr_to_condition(record, status);
+    expr::PARSE_ASSIGNMENT(record, status);
+    EXPR_TO_CONDITION(record, status);
   }
 }
 
@@ -617,7 +584,7 @@ void ResolveOverload(EXPR_RECORD& record, Call& call, uint8_t& status) {
   while (status == STATUS_NO_ERROR && Next() != kOpRParen && parsed.size() < size_t(kMaxOverloadArguments)) {
     EXPR_RECORD argument;
     EXPR_INIT(argument);
-    ParseArgument(argument, 0, status);
+    expr::PARSE_ASSIGNMENT(argument, status);
     if (status != STATUS_NO_ERROR) return;
     types.push_back(argument.op_count ? LastOp(argument).operand1.type : TYPE_CODE(TC_BYTE));
     parsed.push_back(std::move(argument));
@@ -657,7 +624,7 @@ bool NamesTemporary(const OPERAND_RECORD& operand, uint8_t temp, TYPE_CODE type)
 }
 
 void CallBuiltin(EXPR_RECORD& record, Call& call, bool had_ops, uint8_t& status) {
-  const bool used = CallHooks().value_used() || had_ops;
+  const bool used = ValueUsed() || had_ops;
   const OPERAND_RECORD none;
   Builtins().CALL_BUILTIN(record, call.name, call.arguments.empty() ? &none : call.arguments.data(), used,
                           uint8_t(call.arguments.size()), status);
@@ -757,6 +724,16 @@ void PARSE_CALL(EXPR_RECORD& record, uint16_t name, uint8_t& status) {
   ReadArguments(record, call, status);
   if (status != STATUS_NO_ERROR) return;
   FinishCall(record, call, nullptr, had_ops, status);
+}
+
+void PARSE_CALL_AT_TOKEN(EXPR_RECORD& record, uint16_t name, bool pointer, bool value_used, uint8_t& status) {
+  ValueUsed() = value_used;
+  if (!pointer) return PARSE_CALL(record, name, status);
+  const OPERAND_RECORD callee = record.operations[record.op_count].operand1;
+  const uint16_t signature =
+      callee.kind == OK_FUNCT ? uint16_t(callee.value) : expr::FUNCTION_POINTER_SIGNATURE(callee);
+  --record.op_count;
+  PARSE_POINTER_CALL(record, callee, signature, status);
 }
 
 void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint16_t signature, uint8_t& status) {

@@ -19,6 +19,11 @@ constexpr int kMaxOverloadArguments = 32;
 // The current token is "(". A call through a pointer passes the pointer's
 // operand; `name` is then the pointer variable's name.
 void PARSE_CALL(EXPR_RECORD& record, uint16_t name, uint8_t& status);
+// The parser's call: the current token is the "(" after the name `name`,
+// or, with `pointer`, after the function or function pointer that is the
+// record's current value. `value_used` (the call's value is wanted) is
+// what a built-in called from here, or from a call in its arguments, reads.
+void PARSE_CALL_AT_TOKEN(EXPR_RECORD& record, uint16_t name, bool pointer, bool value_used, uint8_t& status);
 void PARSE_POINTER_CALL(EXPR_RECORD& record, const OPERAND_RECORD& pointer, uint16_t signature, uint8_t& status);
 
 uint8_t OVERLOAD_SCORE(TYPE_CODE argument, TYPE_CODE parameter);

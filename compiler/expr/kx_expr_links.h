@@ -1,23 +1,13 @@
 #pragma once
-// What the expression parser needs of the function-call module: a call of
-// a user function, a function pointer or a built-in at the current token,
-// and the built-in table. The function-call module installs its functions
-// here; until then a call is "Undefined identifier" (raise code 9) with
-// the name as the subject.
+// What the expression parser needs of the function table: the elements of
+// the constant tables, read at compile time. The function table installs
+// its functions here; until then every element reads as 0.
 #include <cstdint>
 #include <functional>
-#include <string>
-
-#include "gen/kx_gen_code.h"
 
 namespace lusk {
 
 struct ExpressionLinks {
-  // PARSE_CALL: the current token is the "(" after the name `name_id`;
-  // `pointer` is true for a call through the function pointer that is the
-  // current value of the record.
-  std::function<void(EXPR_RECORD& record, uint16_t name_id, bool pointer, bool value_used, uint8_t& status)>
-      parse_call;
   // Constant tables in program memory: each is the routine "@const" + its
   // number, the number being the entry of the routine's symbol.
   // Element n (counted from 0 after the table's ADDWF PCL,F) of table

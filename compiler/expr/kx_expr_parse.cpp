@@ -1,8 +1,7 @@
 // The precedence levels of the expression parser, from the comma operator
 // down to primary expressions.
-#include "expr/kx_expr_calls.h"
-#include "expr/kx_expr_links.h"
 #include "expr/kx_expr_parse.h"
+#include "expr/kx_expr_calls.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
@@ -485,9 +484,7 @@ namespace {
 
 void ParseCall(EXPR_RECORD& r, uint16_t name, bool pointer, uint8_t& status) {
   S().effect_seen = true;
-  if (ExpressionHooks().parse_call) return ExpressionHooks().parse_call(r, name, pointer, S().value_used, status);
-  SET_ERROR_SUBJECT(IdName(name));
-  SET_FIRST_ERROR(status, kUndefinedIdentifier);
+  PARSE_CALL_AT_TOKEN(r, name, pointer, S().value_used, status);
 }
 
 void ParseIdentifier(EXPR_RECORD& r, uint8_t& status) {

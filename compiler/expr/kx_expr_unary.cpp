@@ -1,13 +1,13 @@
 // The unary level: prefix operators, ++ and --, parenthesized expressions
 // with casts, and sizeof.
-#include "expr/kx_expr_links.h"
+#include "expr/kx_expr_calls.h"
 #include "expr/kx_expr_parse.h"
+#include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_type_helpers.h"
 #include "optimize/kx_const_cond.h"
 #include "optimize/kx_const_prop.h"
@@ -87,7 +87,7 @@ void AddressOf(EXPR_RECORD& r, uint8_t& status) {
     return SET_FIRST_ERROR(status, kBitPointer);
   if (last.op_code != OP_NOP) return SET_FIRST_ERROR(status, kExpectingIdentifier);
   if (v.kind == OK_VAR && IsBitType(v.type)) return SET_FIRST_ERROR(status, kBitNotPermitted);
-  const char mode = FrontEndHooks().compatibility_mode();
+  const char mode = COMPATIBILITY_MODE();
   const TYPE_CODE pointed = (mode == '2' || mode == '3') ? TYPE_CODE(TC_BYTE) : (IS_SYMBOL_INDEX(v.type) && IS_ARRAY_TYPE(v.type) ? RESOLVE_TYPEDEF(ELEMENT_TYPE(v.type)) : v.type);
   if (v.kind == OK_VAR) {
     v.kind = OK_VAR_ADDRESS;
@@ -424,8 +424,7 @@ void PARSE_PARENTHESIZED(EXPR_RECORD& r, uint8_t& status) {
     const OPERAND_RECORD v = LAST_OP(r).operand1;
     if (v.kind == OK_FUNCT || FUNCTION_POINTER_SIGNATURE(v) != 0) {
       S().effect_seen = true;
-      if (!ExpressionHooks().parse_call) return SET_FIRST_ERROR(status, kExpectingFunctionName);
-      ExpressionHooks().parse_call(r, 0, true, S().value_used, status);
+      PARSE_CALL_AT_TOKEN(r, 0, true, S().value_used, status);
       if (v.kind != OK_DYN) return;
       // The element read for the call is no longer needed.
       FREE_TEMP(r, v.value, v.type & ~kPointerFlag);

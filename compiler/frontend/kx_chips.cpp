@@ -636,12 +636,7 @@ uint8_t ADC_RESOLUTION() { return S().settings.adc_resolution; }
 
 void InstallDeviceModel() {
   FrontEndLinks& links = FrontEndHooks();
-  links.reset_device_state = RESET_DEVICE_STATE;
   links.reset_compiler_settings = RESET_COMPILER_SETTINGS;
-  links.pointer_size_bits = [] { return S().settings.pointer_bits; };
-  links.icd_mode = ICD_MODE;
-  links.rom_size = ROM_SIZE;
-  links.set_device_file = [](const std::string& path) { kx::SetDeviceFile(path); };
 }
 
 }  // namespace lusk

@@ -192,8 +192,6 @@ void InstallDeviceDirective() {
     reset_settings();
     D() = DirectiveState();
   };
-  links.compatibility_mode = COMPATIBILITY_MODE;
-  links.const_in_program_memory = [] { return DEVICE_SETTINGS().const_mode != 1; };
   SetDirectiveHandler("DEVICE", DEVICE_DIRECTIVE);
 }
 

@@ -13,9 +13,9 @@
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 
@@ -39,7 +39,6 @@ struct SymbolTable {
   uint16_t temp_count = 0;
   uint16_t struct_mark = 0;
   int nesting = 0;
-  uint16_t label_counter = 0;
   SymbolIndex index;
   // Entries that carry or carried the alias attribute (kAttrAl), found by
   // ALIAS_ENTRIES up to alias_scanned or named by NOTE_ALIAS.
@@ -234,7 +233,6 @@ void INIT_SYMBOL_TABLE() {
   t.struct_mark = 0;
   t.temp_count = 0;
   t.nesting = 0;
-  t.label_counter = 0;
   RESET_ADDRESS_SPACES();
   INIT_STARTUP_LISTS();
   ADD_SYMBOL(ADD_ID("_RETURN_"), kKindVar, 8, 0, STATUS_NO_ERROR, 8, Attr(kAttrAl));
@@ -567,7 +565,7 @@ uint16_t LOOKUP_OR_DEFINE_LABEL(bool defining, uint16_t& name_or_label, uint16_t
   }
   ADD_SYMBOL(name, kKindLabe, 0, 0xFFFF, STATUS_NO_ERROR, 0, 0);
   const uint16_t n = T().count;
-  const uint16_t label = DeclarationHooks().new_label ? DeclarationHooks().new_label() : ++T().label_counter;
+  const uint16_t label = NEW_LABEL();
   T().ids[n].location = label;
   T().extra[n].location_high = 0;
   T().ids[n].entries = defining ? 1 : 0;
@@ -841,7 +839,7 @@ TYPE_CODE VALUE_TYPE_OF(TYPE_CODE code) {
   if (IsEntry(code)) {
     const IDS_ENTRY& e = T().ids[code];
     if ((e.attributes & Attr(kAttrPtr)) && (e.attributes & Attr(kAttrTypeM)))
-      return DeclarationHooks().pointer_type_for_space(EXTRA(code).address_space, e.kind == kKindPara);
+      return POINTER_TYPE_FOR_SPACE(EXTRA(code).address_space, e.kind == kKindPara);
     if (e.attributes & (Attr(kAttrPtr) | Attr(kAttrRefs))) return DEVICE_SETTINGS().pointer_bytes == 1 ? 8 : 10;
   }
   return RESOLVE_TYPEDEF(code);
@@ -936,12 +934,5 @@ DeclarationLinks& DeclarationHooks() {
 }
 
 void ResetDeclarationLinks() { DeclarationHooks() = DeclarationLinks(); }
-
-void InstallSymbolTable() {
-  FrontEndLinks& links = FrontEndHooks();
-  links.current_scope = CURRENT_SCOPE;
-  links.symbol_count = SYMBOL_COUNT;
-  links.hide_globals = [](uint16_t mark) { HIDE_GLOBALS(mark, SYMBOL_COUNT()); };
-}
 
 }  // namespace lusk

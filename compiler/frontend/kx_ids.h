@@ -187,7 +187,4 @@ bool IS_BIT_SIZED_TYPE(TYPE_CODE code);
 // The debug dump.
 void DUMP_SYMBOL_TABLE(std::ostream& file);
 
-// Installs the symbol table into the front end's links.
-void InstallSymbolTable();
-
 }  // namespace lusk

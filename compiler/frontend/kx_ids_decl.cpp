@@ -5,6 +5,7 @@
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_parse.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_macros.h"
 
 namespace lusk {
@@ -12,6 +13,13 @@ namespace lusk {
 using namespace decl;
 
 namespace {
+
+// A user address space outside program memory that has a read function:
+// its variables take no initialiser.
+bool SpaceOutsideRomWithRead(uint8_t space) {
+  bool program_memory = false;
+  return ADDRESSMOD_ACCESS_FUNCTION(space, 1, program_memory) != 0 && !program_memory;
+}
 
 uint8_t current_space = 0;
 
@@ -42,9 +50,8 @@ void ZeroInitialise(uint16_t entry) {
 
 // Bits of the entry a declarator makes.
 uint32_t DeclaredBits(TYPE_CODE type, uint32_t attributes, bool parameter) {
-  const uint8_t space = DeclarationHooks().address_space_location(type);
-  if ((attributes & Attr(kAttrPtr)) && space != 0)
-    return TYPE_BITS(DeclarationHooks().pointer_type_for_space(space, parameter));
+  const uint8_t space = uint8_t(ADDRESS_SPACE_LOCATION(type) >> 24);
+  if ((attributes & Attr(kAttrPtr)) && space != 0) return TYPE_BITS(POINTER_TYPE_FOR_SPACE(space, parameter));
   if (attributes & (Attr(kAttrPtr) | Attr(kAttrRefs))) return 8u * DEVICE_SETTINGS().pointer_bytes;
   return TYPE_BITS(type);
 }
@@ -123,7 +130,7 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
                   bool is_typedef, uint16_t parent, uint16_t name, uint8_t context) {
   entry = 0;
   const bool parameter = context == kCtxParameter;
-  if (DeclarationHooks().head_has_bank()) attributes |= Attr(kAttrStatic);
+  if (HEAD_HAS_BANK()) attributes |= Attr(kAttrStatic);
   uint32_t name_value = name;
   uint8_t name_token = kTokIdentifier;
   if (IsMember(context) && Next() == kOpColon) {
@@ -136,11 +143,11 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
     if (name_token == kOpStar) {
       ADD_POINTER_LEVEL(type, attributes);
       if ((attributes & Attr(kAttrTypeM)) && CURRENT_ADDRESSMOD() != 0) {
-        type = DeclarationHooks().find_or_make_type_entry(type, attributes & ~Attr(kAttrPtr), CURRENT_ADDRESSMOD());
+        type = FIND_OR_MAKE_TYPE_ENTRY(type, attributes & ~Attr(kAttrPtr), CURRENT_ADDRESSMOD());
         attributes &= ~Attr(kAttrTypeM);
       }
-    } else if (name_token == kTokIdentifier && DeclarationHooks().addressmod_of_name(uint16_t(name_value)) != 0) {
-      SET_CURRENT_ADDRESSMOD(DeclarationHooks().addressmod_of_name(uint16_t(name_value)));
+    } else if (name_token == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(name_value), false) != 0) {
+      SET_CURRENT_ADDRESSMOD(ADDRESSMOD_OF_NAME(uint16_t(name_value), false));
       if (Next() != kOpStar || parameter) attributes |= Attr(kAttrTypeM);
     } else if (name_token == kTokReadOnly) {
       attributes |= Attr(kAttrReadOnly);
@@ -149,10 +156,9 @@ void DECLARE_NAME(uint8_t& status, TYPE_CODE type, uint32_t attributes, uint16_t
     }
     name_token = Take(&name_value);
   }
-  if (!(attributes & Attr(kAttrTypeM)) && DeclarationHooks().default_addressmod() != 0 &&
-      !(attributes & Attr(kAttrConst)) && !parameter) {
+  if (!(attributes & Attr(kAttrTypeM)) && DEFAULT_ADDRESSMOD() != 0 && !(attributes & Attr(kAttrConst)) && !parameter) {
     attributes |= Attr(kAttrTypeM);
-    SET_CURRENT_ADDRESSMOD(DeclarationHooks().default_addressmod());
+    SET_CURRENT_ADDRESSMOD(DEFAULT_ADDRESSMOD());
   }
   if ((IsMember(context) || parameter) && (attributes & Attr(kAttrTypeM)))
     SET_STATUS_HERE(status, kParametersMustBeInRam);
@@ -244,8 +250,8 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
     TYPE_DESCRIPTOR d;
     DESCRIBE_TYPE(entry, d);
     if (status == STATUS_NO_ERROR && d.dimension_count > 5) SET_STATUS_HERE(status, kTooManySubscripts);
-    const bool in_read_space = (ENTRY(entry).attributes & Attr(kAttrTypeM)) &&
-                               DeclarationHooks().space_outside_rom_with_read(EXTRA(entry).address_space);
+    const bool in_read_space =
+        (ENTRY(entry).attributes & Attr(kAttrTypeM)) && SpaceOutsideRomWithRead(EXTRA(entry).address_space);
     if (Next() == kOpAssign && context == kCtxVariable && status == STATUS_NO_ERROR && !is_typedef && !in_read_space) {
       DeclarationHooks().esym_initializer(true);
       if (DeclarationHooks().parse_initializer)
@@ -259,7 +265,9 @@ void DECLARE_VARIABLE(uint32_t attributes, TYPE_CODE type, uint8_t& status, bool
       SET_SYMBOL_BITS(entry, 8u * DEVICE_SETTINGS().pointer_bytes);
       e.entries = 0;
     } else if (ENTRY(entry).attributes & Attr(kAttrTypeM)) {
-      DeclarationHooks().allocate_in_address_space(entry, SYMBOL_BYTES(entry));
+      uint8_t space_status = STATUS_NO_ERROR;
+      ALLOCATE_IN_ADDRESS_SPACE(entry, SYMBOL_BYTES(entry), space_status);
+      if (space_status != STATUS_NO_ERROR) REPORT_DIAGNOSTIC(space_status, kPosToken);
     } else if ((ENTRY(entry).attributes & Attr(kAttrStatic)) && !is_typedef) {
       ZeroInitialise(entry);
     }

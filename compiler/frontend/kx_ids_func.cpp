@@ -3,9 +3,11 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_parse.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_type_helpers.h"
+#include "gen/kx_gen_build.h"
 
 namespace lusk {
 
@@ -21,7 +23,6 @@ constexpr SymbolAttribute kAttrReadOnlyParameter = kAttrReadOnly;
 struct HeadState {
   bool bank = false;
   uint16_t previous_scope = 0;
-  uint16_t label_counter = 0;
 };
 
 HeadState& H() {
@@ -29,10 +30,7 @@ HeadState& H() {
   return state;
 }
 
-uint16_t NewLabel() {
-  if (DeclarationHooks().new_label) return DeclarationHooks().new_label();
-  return ++H().label_counter;
-}
+uint16_t NewLabel() { return NEW_LABEL(); }
 
 void Fail(uint8_t& status, uint8_t code) {
   if (status == STATUS_NO_ERROR) SET_STATUS_HERE(status, code);
@@ -79,8 +77,8 @@ bool ParseOneParameter(uint8_t& status, uint16_t function, uint16_t& count) {
     if (Next() == kTokReadOnly) {
       Take();
       flags |= Attr(kAttrReadOnlyParameter);
-    } else if (Next() == kTokIdentifier && DeclarationHooks().addressmod_of_name(uint16_t(NextValue())) != 0) {
-      SET_CURRENT_ADDRESSMOD(DeclarationHooks().addressmod_of_name(uint16_t(NextValue())));
+    } else if (Next() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(NextValue()), false) != 0) {
+      SET_CURRENT_ADDRESSMOD(ADDRESSMOD_OF_NAME(uint16_t(NextValue()), false));
       Take();
       flags |= Attr(kAttrTypeM);
     } else {
@@ -538,11 +536,6 @@ bool NEXT_POINTER_TARGET(uint16_t& cursor, TYPE_CODE pointer_type) {
     return true;
   }
   return false;
-}
-
-void InstallFunctionHeads() {
-  DeclarationHooks().find_or_make_type_entry = FIND_OR_MAKE_TYPE_ENTRY;
-  DeclarationHooks().head_has_bank = HEAD_HAS_BANK;
 }
 
 }  // namespace lusk

@@ -59,7 +59,4 @@ uint16_t POINTER_SIGNATURE(TYPE_CODE pointer_type);
 // caller finds the function record of the entry.
 bool NEXT_POINTER_TARGET(uint16_t& cursor, TYPE_CODE pointer_type);
 
-// Installs the head services into the declarations' links.
-void InstallFunctionHeads();
-
 }  // namespace lusk

@@ -5,6 +5,7 @@
 
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids.h"
+#include "frontend/kx_ids_func.h"
 #include "frontend/kx_ids_init.h"
 #include "frontend/kx_ids_parse.h"
 #include "frontend/kx_ids_space.h"

@@ -1,10 +1,12 @@
 #include "frontend/kx_ids_ram.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_decl.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_macros.h"
 
@@ -199,6 +201,29 @@ RamAllocationLinks& RamAllocationHooks() {
 
 void ResetRamAllocationLinks() { RamAllocationHooks() = RamAllocationLinks(); }
 
+namespace {
+
+std::map<uint8_t, std::vector<RamSpaceRange>>& SpaceRanges() {
+  static std::map<uint8_t, std::vector<RamSpaceRange>> ranges;
+  return ranges;
+}
+
+}  // namespace
+
+std::vector<RamSpaceRange>* SPACE_RANGES(uint8_t space) {
+  auto& all = SpaceRanges();
+  auto found = all.find(space);
+  if (found != all.end()) return &found->second;
+  ADDRESSMOD_RECORD record;
+  if (!GET_ADDRESSMOD_RECORD(space, record)) return nullptr;
+  std::vector<RamSpaceRange>& ranges = all[space];
+  for (uint8_t k = 0; k < record.range_count && k < record.ranges.size(); ++k)
+    ranges.push_back({record.ranges[k].start, record.ranges[k].size, uint16_t(record.ranges[k].used)});
+  return &ranges;
+}
+
+void FORGET_SPACE_RANGES() { SpaceRanges().clear(); }
+
 void CLEAR_FINAL_RAM_MAP() { R().final_map.fill(0); }
 
 uint32_t ALLOCATE_BIT(uint32_t start, uint32_t end, bool& full, bool no_mark) {
@@ -303,7 +328,7 @@ uint16_t ALLOCATE_FUNCTION_LOCALS(uint16_t f, uint16_t level, uint8_t space, uin
   shift = 0;
   r.alloc_map = r.globals_map;
   uint32_t start = uint32_t(r.globals_end) + 1;
-  std::vector<RamSpaceRange>* ranges = space ? RamAllocationHooks().space_ranges(space) : nullptr;
+  std::vector<RamSpaceRange>* ranges = space ? SPACE_RANGES(space) : nullptr;
   RamMap kept{};
   if (ranges) {
     level = 0;

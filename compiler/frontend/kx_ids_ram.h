@@ -31,13 +31,17 @@ struct RamSpaceRange {
   uint16_t used = 0;
 };
 
-// What the allocation needs of modules built elsewhere: the ranges of a
-// user memory space and the placement of imported RAM sections (which
-// receives the working map and may place entries in it).
+// The ranges of the user memory space `space` (its #addressmod record) with
+// the bytes used so far, kept from the first request until
+// FORGET_SPACE_RANGES; null for a space that has no record.
+std::vector<RamSpaceRange>* SPACE_RANGES(uint8_t space);
+// Starts the ranges afresh (before each link's local RAM).
+void FORGET_SPACE_RANGES();
+
+// What the allocation needs of a module built elsewhere: the placement of
+// imported RAM sections (which receives the working map and may place
+// entries in it).
 struct RamAllocationLinks {
-  std::function<std::vector<RamSpaceRange>*(uint8_t space)> space_ranges = [](uint8_t) {
-    return static_cast<std::vector<RamSpaceRange>*>(nullptr);
-  };
   std::function<void(bool absolute, RamMap& map)> place_imported_sections = [](bool, RamMap&) {};
 };
 RamAllocationLinks& RamAllocationHooks();

@@ -3,6 +3,7 @@
 #include "frontend/kx_chips.h"
 #include "frontend/kx_ids_decl.h"
 #include "frontend/kx_ids_parse.h"
+#include "frontend/kx_ids_space.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
 #include "frontend/kx_type_helpers.h"
@@ -229,7 +230,7 @@ uint16_t PARSE_STRUCT_OR_UNION(uint8_t& status, uint8_t which, uint16_t& tag_nam
       Take();
       flags |= Attr(kAttrReadOnly);
     }
-    if (Next() == kTokIdentifier && DeclarationHooks().addressmod_of_name(uint16_t(NextValue())) != 0) {
+    if (Next() == kTokIdentifier && ADDRESSMOD_OF_NAME(uint16_t(NextValue()), false) != 0) {
       Take();
       flags |= Attr(kAttrTypeM);
     }

@@ -1,7 +1,6 @@
 #include "frontend/kx_int.h"
 
 #include "frontend/kx_chips.h"
-#include "frontend/kx_read_links.h"
 
 namespace lusk {
 
@@ -14,10 +13,6 @@ kx::InterruptSet DeviceInterruptSet() {
   kx::InterruptSet set{};
   DEVICE_INTERRUPT_SET(set);
   return set;
-}
-
-void InstallInterruptTables() {
-  FrontEndHooks().init_interrupt_tables = [](char family) { INTERRUPTS().INIT_INTERRUPT_TABLES(family); };
 }
 
 }  // namespace lusk

@@ -9,7 +9,5 @@ namespace lusk {
 kx::InterruptTables& INTERRUPTS();
 // The current part's interrupt set (from the device model).
 kx::InterruptSet DeviceInterruptSet();
-// Installs INIT_INTERRUPT_TABLES into the compile set-up.
-void InstallInterruptTables();
 
 }  // namespace lusk

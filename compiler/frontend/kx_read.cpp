@@ -4,8 +4,13 @@
 
 #include "base/kx_base_services.h"
 #include "frontend/kx_builtin_library.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
+#include "frontend/kx_int.h"
+#include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
+#include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
@@ -140,7 +145,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   ResetMarks();
   ResetTokenState(statistics);
   ResetIdentifiers();
-  FrontEndHooks().reset_conditionals();
+  RESET_CONDITIONALS();
   Builtins().USE_RTOS_DIRECTIVE("");
   FORGET_OUTPUT_FILES();
   ResetDiagnostics(message_format);
@@ -148,7 +153,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   setup.command_line_defines.clear();
   setup.source_base = source;
   ResetFileTable();
-  FrontEndHooks().reset_build_records();
+  RESET_BUILD_RECORDS();
   FrontEndHooks().reset_compiler_settings();
 
   setup.project_includes = ReadProjectIncludes(source);
@@ -158,7 +163,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
   PUSH_SOURCE_MARK('9', 1);
   SetCaseSensitive(false);
   setup.zero_ram = false;
-  FrontEndHooks().init_interrupt_tables('B');
+  INTERRUPTS().INIT_INTERRUPT_TABLES('B');
   const std::string source_path = source + "." + extension;
   FindOrAddSourceFile(plat::RelativePath(source_path, project_dir));
   SetAsmMode(false);
@@ -188,7 +193,7 @@ uint8_t BeginCompile(const std::string& source_without_extension, const std::str
     std::string version;
     COMPILER_VERSION(version);
     Predefine("__LUSK__", "\"" + version + "\"", true);
-    FrontEndHooks().reset_device_state();
+    RESET_DEVICE_STATE();
     Predefine("__DEVICE__", "", false);
     Predefine("__DATE__", "\"" + DateText() + "\"", true);
     Predefine("__TIME__", "\"" + TimeText() + "\"", true);
@@ -228,7 +233,7 @@ void INIT_COMPILER_DIRECTORIES(const std::string& base_directory, const std::str
   const std::string base = plat::ToInternalPath(base_directory);
   setup.compiler_dir = base.substr(0, base.find_last_of('/') + 1);
   setup.compiler_includes = WithInstalledDevices(include_list.empty() ? default_include_list : include_list);
-  FrontEndHooks().set_device_file(kx::GetFamilyDeviceFileName(true, 'B'));
+  kx::SetDeviceFile(kx::GetFamilyDeviceFileName(true, 'B'));
 }
 
 void GET_COMPILER_DIRECTORY(std::string& text) { text = setup.compiler_dir; }
@@ -248,8 +253,7 @@ uint8_t BEGIN_COMPILE(const std::string& source_without_extension, const std::st
 
 void END_OF_SOURCE() {
   try {
-    if (!FrontEndHooks().icd_mode() && !setup.fuses_given && setup.wdt_used &&
-        FrontEndHooks().compatibility_mode() > '3')
+    if (!ICD_MODE() && !setup.fuses_given && setup.wdt_used && COMPATIBILITY_MODE() > '3')
       FrontEndHooks().apply_fuses("WDT");
     if (FrontEndHooks().fuse_state("XINST") == 2) {
       FrontEndHooks().apply_fuses("NOXINST");

@@ -182,8 +182,6 @@ void InstallConditionalCompilation() {
   SetDirectiveHandler("ELSE", [] { ELSE_DIRECTIVE(false); });
   SetDirectiveHandler("ELIF", [] { ELSE_DIRECTIVE(true); });
   SetDirectiveHandler("ENDIF", ENDIF_DIRECTIVE);
-  FrontEndHooks().conditional_depth = [] { return int(nesting); };
-  FrontEndHooks().reset_conditionals = RESET_CONDITIONALS;
 }
 
 }  // namespace lusk

@@ -7,6 +7,7 @@
 #include "base/kx_base_services.h"
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_files.h"
+#include "frontend/kx_read_image_export.h"
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_read_tokens.h"
 #include "platform/paths.h"
@@ -262,7 +263,7 @@ void WRITE_ERROR_FILE_LINE(const std::string& text) {
 void FINISH_DIAGNOSTICS(std::string& summary) {
   CloseAllFrames(false);
   FrontEndHooks().delete_line_record_file();
-  const std::string unit_output = FrontEndHooks().unit_build_output();
+  const std::string unit_output = UNIT_BUILD_OUTPUT();
   const std::string prefix = unit_output.empty() ? "     " : unit_output + " ===> ";
   const std::string counts =
       std::to_string(state.error_count) + " Errors,  " + std::to_string(state.warning_count) + " Warnings";

@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "frontend/kx_read_cond.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
 #include "frontend/kx_read_tokens.h"
@@ -114,7 +114,7 @@ bool RunDirective(const std::string& word) {
     UNDEF_NAME();
   } else if (word == "INCLUDE") {
     IncludeDirective();
-  } else if (word == "ELIF" && FrontEndHooks().conditional_depth() > 0) {
+  } else if (word == "ELIF" && CONDITIONAL_NESTING() > 0) {
     RunHandler(word);
   } else if (word == "LINE") {
     SkipLine();

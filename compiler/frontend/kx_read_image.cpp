@@ -192,9 +192,9 @@ bool SerializeLine(const SerializeOptions& o, std::string& line) {
   return true;
 }
 
+// A #build value: NONE (-1), a decimal or a 0x number.
 int32_t BuildValue(const std::string& text, uint8_t& status) {
   if (plat::UpperCase(text) == "NONE") return -1;
-  if (ImageDirectiveHooks().evaluate_constant) return ImageDirectiveHooks().evaluate_constant(text, status);
   int64_t value = 0;
   if (!ParseNumber(text, value)) SET_STATUS_HERE(status, kExpectingNumeric);
   return int32_t(value);

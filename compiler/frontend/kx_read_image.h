@@ -14,9 +14,6 @@ struct ImageDirectiveLinks {
   std::function<void(const std::string& list, uint8_t& status)> apply_fuses = [](const std::string&, uint8_t&) {};
   std::function<void(const std::string& list, uint8_t& status)> apply_id = [](const std::string&, uint8_t&) {};
   std::function<void(const std::string& line)> add_hex_comment = [](const std::string&) {};
-  // A #build value: the expression parser's constant expression of the
-  // text; without it, a decimal or 0x number.
-  std::function<int32_t(const std::string& text, uint8_t& status)> evaluate_constant;
   // #build changed the memory range: the ROM segments are laid out again.
   std::function<void()> init_rom_segments = [] {};
 };

@@ -6,7 +6,6 @@
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_directives.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_source.h"
 #include "platform/text.h"
@@ -265,18 +264,14 @@ void EXPORT_DIRECTIVE() {
   ReportAtDirective(status);
 }
 
+std::string UNIT_BUILD_OUTPUT() {
+  const BUILD_CONTROL_RECORD& r = CURRENT_BUILD_RECORD();
+  return r.kind == 1 ? r.output_file : std::string();
+}
+
 void InstallImportExportDirectives() {
   SetDirectiveHandler("IMPORT", IMPORT_DIRECTIVE);
   SetDirectiveHandler("EXPORT", EXPORT_DIRECTIVE);
-  const auto previous = FrontEndHooks().reset_build_records;
-  FrontEndHooks().reset_build_records = [previous] {
-    previous();
-    RESET_BUILD_RECORDS();
-  };
-  FrontEndHooks().unit_build_output = [] {
-    const BUILD_CONTROL_RECORD& r = CURRENT_BUILD_RECORD();
-    return r.kind == 1 ? r.output_file : std::string();
-  };
 }
 
 }  // namespace lusk

@@ -28,6 +28,8 @@ struct BuildRecords {
 BuildRecords& BUILD_RECORDS();
 BUILD_CONTROL_RECORD& CURRENT_BUILD_RECORD();
 void RESET_BUILD_RECORDS();
+// The output file of the current build when it is a unit-object build.
+std::string UNIT_BUILD_OUTPUT();
 void SET_UNIT_OBJECT_OUTPUT(const std::string& file_name);
 
 // What #import hands to the importers (kind: 'U' unit object, 'C' COFF,

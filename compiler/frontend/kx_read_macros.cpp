@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_links.h"
 #include "frontend/kx_read_source.h"
@@ -731,7 +732,7 @@ void SET_DEVICE_MACROS(int device_number) {
   SetDefineText(kIdDevice, std::to_string(device_number), true);
   LOOKUP_USER_ID("__ADDRESS__", NameMode::Define, true);
   const uint16_t id = uint16_t(CURRENT_TOKEN_VALUE());
-  AppendDefine(id, FrontEndHooks().rom_size() > 0x7FFF ? "int32" : "int16", true);
+  AppendDefine(id, ROM_SIZE() > 0x7FFF ? "int32" : "int16", true);
   SetCurrentToken(kTokNothing, 0);
 }
 

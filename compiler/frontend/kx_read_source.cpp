@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/kx_base_services.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "kx_lb.h"
 #include "platform/paths.h"
@@ -113,7 +113,7 @@ uint8_t ReadFileByte(int frame_index) {
 
 void HideModule(const Frame& frame) {
   if (!frame.module_symbol_mark) return;
-  FrontEndHooks().hide_globals(frame.module_symbol_mark);
+  HIDE_GLOBALS(frame.module_symbol_mark, SYMBOL_COUNT());
   DeactivateDefinesFrom(frame.module_define_mark);
 }
 
@@ -178,7 +178,7 @@ char NEXT_SOURCE_CHAR() {
     return kEndOfFile;
   }
   if (old == kLineEnd && !rs.current_from_pushback) {
-    const uint16_t scope = FrontEndHooks().current_scope();
+    const uint16_t scope = CURRENT_SCOPE();
     RecordSourceScope(rs.current_file, scope, rs.line_in_file);
     ++rs.running_line;
     if ((rs.running_line & 63) == 63) REPORT_PROGRESS_TICK();

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_directives.h"
 #include "frontend/kx_read_links.h"
@@ -70,6 +72,10 @@ const KEYWORD_ROW KEYWORD_TABLE[kKeywordRows] = {
 
 namespace {
 
+// CONST means program memory unless the part reads it as read-only data
+// (CONST=READ_ONLY).
+bool ConstInProgramMemory() { return DEVICE_SETTINGS().const_mode != 1; }
+
 struct TokenState {
   uint8_t code = kTokNothing;
   uint32_t value = 0;
@@ -112,7 +118,7 @@ void Token(uint8_t code, uint32_t value = 0) {
 
 // The name CONST is read as while constants live in program memory.
 const char* ConstWordName() {
-  const char compat = FrontEndHooks().compatibility_mode();
+  const char compat = COMPATIBILITY_MODE();
   return compat == '4' || compat == 'A' ? "ROM" : "_ROM";
 }
 
@@ -152,7 +158,7 @@ bool KeywordLookup(const std::string& text, NameMode mode, bool add) {
   if ((code == 18 || code == 19 || code == 20 || code == 25 || code == 26) && !ts.extended_type_words)
     return false;
   if (code == 11) {
-    if (!FrontEndHooks().const_in_program_memory()) {
+    if (!ConstInProgramMemory()) {
       Token(10);
       return true;
     }
@@ -606,9 +612,11 @@ uint8_t TYPE_FOR_LETTER(char letter, uint8_t default_code) {
 }
 
 void TYPE_SETTINGS_TEXT(std::string& text) {
-  text = {char(CaseSensitive() ? 1 : 0), char(FrontEndHooks().pointer_size_bits()), char(ts.types.short_code),
-          char(ts.types.int_code),       char(ts.types.long_code),          char(ts.types.signedness),
-          char(ts.types.float_code),     char(ts.types.double_code),        char(ts.types.char_code)};
+  text = {char(CaseSensitive() ? 1 : 0), char(DEVICE_SETTINGS().pointer_bits),
+          char(ts.types.short_code),     char(ts.types.int_code),
+          char(ts.types.long_code),      char(ts.types.signedness),
+          char(ts.types.float_code),     char(ts.types.double_code),
+          char(ts.types.char_code)};
 }
 
 void RESET_TOKEN_STATISTICS() {
@@ -683,7 +691,7 @@ void SetAsmMode(bool on) { ts.asm_mode = on; }
 bool AsmMode() { return ts.asm_mode; }
 
 bool IS_CONST_WORD_ID(uint32_t id) {
-  return FrontEndHooks().const_in_program_memory() && plat::EqualsIgnoreCase(IdName(int(id)), ConstWordName());
+  return ConstInProgramMemory() && plat::EqualsIgnoreCase(IdName(int(id)), ConstWordName());
 }
 
 }  // namespace lusk

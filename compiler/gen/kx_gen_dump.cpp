@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "base/kx_base_state.h"
 #include "gen/kx_gen_links.h"
 
 namespace lusk {
@@ -103,18 +104,18 @@ std::string DUMP_OPERAND(const OPERAND_RECORD& operand) {
 }
 
 void DUMP_OP(std::ostream& log, const OP_RECORD& op) {
-  if (GeneratorHooks().debug_log_on()) WriteLine(log, OpLine(op));
+  if (Driver().debug_log_on) WriteLine(log, OpLine(op));
 }
 
 void DUMP_EXPR(std::ostream& log, const EXPR_RECORD& record) {
-  if (!GeneratorHooks().debug_log_on()) return;
+  if (!Driver().debug_log_on) return;
   WriteLine(log, "Expresion Record:   Needs " + std::to_string(record.temp_high_water) + " temp bytes.");
   for (uint16_t i = 1; i <= record.op_count && i < record.operations.size(); ++i)
     WriteLine(log, OpLine(record.operations[i]));
 }
 
 void DUMP_LABELS(std::ostream& log) {
-  if (!GeneratorHooks().debug_log_on()) return;
+  if (!Driver().debug_log_on) return;
   const std::string rule(50, '-');
   WriteLine(log, rule);
   for (const PAGE_LABEL_TABLE& image : GeneratorHooks().page_label_tables())

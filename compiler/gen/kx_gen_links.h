@@ -1,8 +1,8 @@
 #pragma once
 // What intermediate code needs of the compiler's other subsystems: the
 // size of a type code (type-code helpers), the source reference of the
-// statement being compiled (for internal errors), the debug-log flag of
-// the driver and the label tables of the page images. Each subsystem
+// statement being compiled (for internal errors) and the label tables of
+// the page images. Each subsystem
 // installs its function here when it is linked in; until then the
 // defaults below serve.
 #include <cstdint>
@@ -26,8 +26,6 @@ struct GeneratorLinks {
   std::function<uint16_t(TYPE_CODE)> type_size = [](TYPE_CODE) { return uint16_t(1); };
   // Running source line of the statement being compiled, 0 when none.
   std::function<uint32_t()> source_reference = [] { return uint32_t(0); };
-  // True while the driver's debug log is open.
-  std::function<bool()> debug_log_on = [] { return false; };
   // Every page image in index order with its label table.
   std::function<std::vector<PAGE_LABEL_TABLE>()> page_label_tables = [] {
     return std::vector<PAGE_LABEL_TABLE>();

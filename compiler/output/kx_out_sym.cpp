@@ -13,13 +13,13 @@
 #include "base/kx_base_state.h"
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids.h"
 #include "frontend/kx_ids_space.h"
 #include "frontend/kx_read.h"
 #include "frontend/kx_read_diag.h"
 #include "frontend/kx_read_files.h"
 #include "frontend/kx_read_image_export.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_read_macros.h"
 #include "frontend/kx_read_tokens.h"
 #include "ins/kx_ins.h"
@@ -258,7 +258,7 @@ void WRITE_COMPILER_SETTINGS(OutputTextFile& file) {
   file.Line();
   file.Line("Compiler Settings:");
   file.Line("    Processor:      " + DEVICE_NAME());
-  file.Line("    Pointer Size:   " + std::to_string(FrontEndHooks().pointer_size_bits()));
+  file.Line("    Pointer Size:   " + std::to_string(DEVICE_SETTINGS().pointer_bits));
   if (DEVICE_ADC_CHANNELS() != 0)
     file.Line("    ADC Range:      0-" + std::to_string((uint32_t(1) << ADC_RESOLUTION()) - 1));
   file.Line("    Opt Level:      " + std::to_string(EMISSION().optLevel));
@@ -269,7 +269,7 @@ void WRITE_COMPILER_SETTINGS(OutputTextFile& file) {
   if (ICD_MODE()) file.Line("    ICD Provisions: Yes");
   if (DEVICE_SETTINGS().enhanced_core) file.Line("    Enhanced 16:    Yes");
   if (CURRENT_BUILD_RECORD().kind != 0) file.Line("    Output file:    Relocatable");
-  const char mode = FrontEndHooks().compatibility_mode();
+  const char mode = COMPATIBILITY_MODE();
   if (mode != '4')
     file.Line(std::string("    Compile Mode:   ") + (mode == 'A' ? "    ANSI" : std::string("    VIX") + mode));
   const std::string& defines = CommandLineDefines();

@@ -2,9 +2,9 @@
 
 #include "frontend/kx_builtin_library.h"
 #include "frontend/kx_chips.h"
+#include "frontend/kx_chips_device.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read_diag.h"
-#include "frontend/kx_read_links.h"
 #include "frontend/kx_type_helpers.h"
 #include "gen/kx_gen_build.h"
 #include "shape/kx_gen_indirect.h"
@@ -227,7 +227,7 @@ void EXPR_TO_VALUE(EXPR_RECORD& record, uint8_t& status) {
       return SET_FIRST_ERROR(status, kExpectingNumeric);
     }
     case OK_STR: {
-      const char mode = FrontEndHooks().compatibility_mode();
+      const char mode = COMPATIBILITY_MODE();
       if (mode != '4' && mode != 'A') return SET_FIRST_ERROR(status, kBadExpressionSyntax);
       // A table in program memory has no data address: this core reads it
       // only through its table routine, so it cannot become a pointer.
@@ -742,7 +742,7 @@ void CONVERT_TYPE(EXPR_RECORD& record, TYPE_CODE t, int32_t value, uint8_t& stat
     return;
   }
   if (t == TC_BIT) {
-    if (FrontEndHooks().compatibility_mode() == '2') return EXPR_TO_CONDITION(record, status);
+    if (COMPATIBILITY_MODE() == '2') return EXPR_TO_CONDITION(record, status);
     if (!(last->op_code == OP_NOP && last->operand1.type == TC_BIT)) {
       EXPR_TO_VALUE(record, status);
       if (status != STATUS_NO_ERROR) return;

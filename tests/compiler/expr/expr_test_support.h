@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../frontend/device/declaration_rest.h"
+#include "base/kx_base_state.h"
 #include "builtins/kx_builtins_frame.h"
 #include "expr/kx_expr.h"
 #include "expr/kx_expr_links.h"
@@ -74,12 +75,10 @@ inline void Install() {
   static PlainLibrary library;
   lusk::InstallDeviceModel();
   lusk::InstallDeviceDirective();
-  lusk::InstallInterruptTables();
-  lusk::InstallSymbolTable();
   lusk::InstallExpressionParser();
   lusk::InstallConditionalCompilation();
   lusk::SetBuiltinLibrary(&library);
-  lusk::GeneratorHooks().debug_log_on = [] { return true; };
+  lusk::Driver().debug_log_on = true;
   kx::SetDeviceFile(kDatabase);
 }
 

@@ -5,6 +5,8 @@
 #include "base/kx_base_services.h"
 #include "compiler_api.h"
 #include "frontend/kx_builtin_library.h"
+#include "frontend/kx_chips.h"
+#include "frontend/kx_ids.h"
 #include "frontend/kx_read_directives.h"
 #include "frontend/kx_read_links.h"
 #include "platform/clock.h"
@@ -93,26 +95,31 @@ TEST(Setup, EndOfSourceHandsTheSelectedXinstFuseBack) {
 }
 
 TEST(Setup, DeviceMacrosAndModuleMarks) {
-  // The handlers that #device and #module install do this much here.
+  // The handlers that #device and #module install do this much here: the
+  // part selected has more than 0x7FFF words of program memory, and the
+  // module declares a global.
   SetDirectiveHandler("DEVICE", [] {
     std::string line;
     READ_DIRECTIVE_LINE(line, "\n", false);
+    kx::SetDeviceFile(SUITE_ROOT_DIR "/devices4.dat");
+    ASSERT_TRUE(SELECT_DEVICE("DSPIC33FJ128GP802"));
     SET_DEVICE_MACROS(509);
   });
-  SetDirectiveHandler(
-      "MODULE", [] { SetModuleMarks(uint16_t(FrontEndHooks().symbol_count() + 1), uint16_t(DefineCount() + 1)); });
-  std::vector<uint16_t> hidden;
-  FrontEndHooks().hide_globals = [&](uint16_t mark) { hidden.push_back(mark); };
-  FrontEndHooks().symbol_count = [] { return uint16_t(41); };
-  FrontEndHooks().rom_size = [] { return uint32_t(0x8000); };
+  uint16_t global = 0;
+  SetDirectiveHandler("MODULE", [&] {
+    SetModuleMarks(uint16_t(SYMBOL_COUNT() + 1), uint16_t(DefineCount() + 1));
+    ADD_SYMBOL(ADD_ID("in_module"), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR, 8, 0);
+    global = SYMBOL_COUNT();
+  });
   TempTree tree;
   tree.Write("mod.h", "#module\n#define INSIDE 1\nINSIDE\n");
   const CompileRun run =
       RunCompile(tree.Write("m.c", "#device PIC12F509\n#include \"mod.h\"\nINSIDE __DEVICE__ __ADDRESS__\n"), 2);
-  ResetFrontEndLinks();
   ClearDirectiveHandlers();
   EXPECT_EQ(run.text, "1 509 <21>");  // INSIDE is gone after the module's end
-  EXPECT_EQ(hidden, std::vector<uint16_t>{42});
+  // The module's global is hidden at its end.
+  ASSERT_NE(global, 0);
+  EXPECT_TRUE(ENTRY(global).attributes & Attr(kAttrInvis));
   std::string dump;
   DEFINE_TEXT(2, dump);
   EXPECT_EQ(dump, "__DEVICE__ 509");

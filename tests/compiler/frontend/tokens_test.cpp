@@ -2,6 +2,7 @@
 // of the statistics file.
 #include <gtest/gtest.h>
 
+#include "frontend/kx_chips.h"
 #include "kx_float.h"
 #include "test_support.h"
 
@@ -133,11 +134,14 @@ TEST(Tokens, CommentsAreSkippedAndAnOpenOneIsReported) {
 }
 
 TEST(Tokens, KeywordsFollowCaseAndTypeSettings) {
+  DEVICE_SETTINGS().const_mode = 1;  // CONST=READ_ONLY: const is the keyword
   Scanned s = Scan("int INT Char while INT64 int8 int16 const");
+  DEVICE_SETTINGS().const_mode = 0;
   EXPECT_EQ(Codes(s), (std::vector<int>{12, 12, 22, 45, 50, 12, 13, 10}));
   EXPECT_EQ(s.tokens[0].value, 12u);
   EXPECT_EQ(s.tokens[6].value, 17u);
   EXPECT_EQ(IdName(int(s.tokens[4].value)), "INT64");
+  EXPECT_EQ(Codes(Scan("const")), std::vector<int>{50});  // in program memory: a name of the library
 
   SetExtendedTypeWords(true);
   EXPECT_EQ(Codes(Scan("INT64 float48")), (std::vector<int>{20, 25}));

@@ -255,38 +255,10 @@ TEST_F(CallRuns, VariableArgumentsArePackedWithTheirSizes) {
   }
 }
 
-namespace {
-
-// An argument reader that also knows calls: an integer, a variable or a
-// call of a function, each a blank operation with its operand.
-void ReadArgumentOrCall(EXPR_RECORD& record, uint16_t, uint8_t& status) {
-  const uint32_t value = CURRENT_TOKEN_VALUE();
-  if (Next() == kTokInteger) {
-    device_test::Take();
-    record.operations[NEW_OP(record)].operand1 = OPERAND_CONST_TYPED(int32_t(value), CONST_TYPE(value));
-    return;
-  }
-  const uint16_t e = Next() == kTokIdentifier ? LOOKUP_SYMBOL(uint16_t(value)) : 0;
-  if (e == 0) {
-    status = 79;
-    return;
-  }
-  device_test::Take();
-  NEW_OP(record);
-  if (ENTRY(e).kind == kKindProc) return PARSE_CALL(record, uint16_t(value), status);
-  record.operations[record.op_count].operand1 = OPERAND_VAR(e, ENTRY(e).type);
-}
-
-}  // namespace
-
 // Calls with one to four parameters of one, two and four bytes, results of
 // each width, arguments widened to their parameters and a call's result
 // passed on as an argument of another call.
 TEST_F(CallRuns, ArgumentsAndResultsOfEachWidth) {
-  struct HooksBack {
-    ~HooksBack() { ResetCallLinks(); }
-  } hooks_back;
-  CallHooks().parse_argument = ReadArgumentOrCall;
   const uint8_t a8 = 0xC3;
   const uint16_t a16 = 0xBEEF;
   const uint32_t a32 = 0x12345678;

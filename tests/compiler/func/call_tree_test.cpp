@@ -2,9 +2,12 @@
 // recursion and missing functions, identical constant tables, the
 // classification against the two-level hardware stack and the order of
 // the local-RAM assignment.
+#include <map>
+#include <string>
 #include <vector>
 
 #include "base/kx_base_state.h"
+#include "frontend/kx_chips.h"
 
 #include "func_test_support.h"
 
@@ -72,27 +75,38 @@ TEST_F(CallTree, FixtureProgramLevelsCountsAndKinds) {
 }
 
 TEST_F(CallTree, LocalRamInAscendingLevelsWithShifts) {
-  Fixture();
+  // A global g, and a local of each function: a byte, but a word for a.
+  // On the 16F57 the globals start at 0x0A and the locals above them at
+  // 0x0B plus the function's level; 0x0E is reserved, so a's word (level
+  // 2) skips the one byte 0x0D before it, and a's callee d goes up by one.
+  const Names n = Fixture();
+  ADD_SYMBOL(ADD_ID("g"), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR, 8, 0);
+  const uint16_t g = SYMBOL_COUNT();
+  std::map<uint16_t, uint16_t> local;  // function symbol -> its local
+  for (const uint16_t f : {n.main, n.a, n.b, n.c, n.d, n.e}) {
+    const TYPE_CODE type = f == n.a ? TC_WORD : TC_BYTE;
+    ADD_SYMBOL(ADD_ID("l" + SYMBOL_NAME_TEXT(f)), kKindVar, type, 0, STATUS_NO_ERROR, TYPE_BITS(type), 0);
+    ENTRY(SYMBOL_COUNT()).scope = f;
+    local[f] = SYMBOL_COUNT();
+  }
+  RESERVE_RAM_BYTE(0x0E);
   WALK_CALL_TREE();
-  std::vector<std::pair<uint16_t, uint16_t>> calls;  // (function, level)
-  bool globals_first = false;
-  FunctionTableHooks().allocate_global_variables = [&] { globals_first = calls.empty(); };
-  FunctionTableHooks().allocate_function_locals = [&](const LOCALS_REQUEST& r) {
-    calls.emplace_back(r.function, r.mem_at);
-    EXPECT_EQ(CURRENT_LOCALS_FUNCTION(), r.function);
-    return uint16_t(r.function == 2 ? 1 : 0);  // a's locals had to skip a byte
-  };
   ASSIGN_LOCAL_RAM();
-  EXPECT_TRUE(globals_first);
+  bool bit = false;
+  const auto at = [&](uint16_t entry) { return SYMBOL_LOCATION(entry, bit); };
+  EXPECT_EQ(at(g), 0x0Au);  // the globals first, below every local
   // The shell sort over the levels 0 2 2 2 5 0 gives main, e, a, c, b, d;
   // e is never called and gets nothing.
-  const std::vector<std::pair<uint16_t, uint16_t>> expected = {{1, 0}, {2, 2}, {4, 2}, {3, 2}, {5, 6}};
-  EXPECT_EQ(calls, expected);
-  EXPECT_EQ(FUNCTION(2).mem_at, 3);
-  EXPECT_EQ(FUNCTION(5).mem_at, 6);  // raised along a's edge: 0 + 3 + 3
-  EXPECT_EQ(CURRENT_LOCALS_FUNCTION(), 0xFFFF);
   const uint16_t order[] = {1, 6, 2, 4, 3, 5};
   for (uint16_t p = 1; p <= 6; ++p) EXPECT_EQ(FUNCTION(p).order, order[p - 1]);
+  EXPECT_EQ(at(local[n.main]), 0x0Bu);
+  EXPECT_EQ(at(local[n.b]), 0x0Du);
+  EXPECT_EQ(at(local[n.c]), 0x0Du);
+  EXPECT_EQ(at(local[n.a]), 0x0Fu);
+  EXPECT_EQ(FUNCTION(2).mem_at, 3);
+  EXPECT_EQ(FUNCTION(5).mem_at, 6);  // raised along a's edge: 0 + 3 + 3
+  EXPECT_EQ(at(local[n.d]), 0x12u);  // six bytes of levels past the reserved one
+  EXPECT_EQ(CURRENT_LOCALS_FUNCTION(), 0xFFFF);
 }
 
 TEST_F(CallTree, DeepChainsAreExpandedToFitTheStack) {
@@ -177,13 +191,16 @@ TEST_F(CallTree, LevelsRiseWhenReachedHigherLater) {
 }
 
 TEST_F(CallTree, FunctionPointerCallsReachEveryTarget) {
-  const uint16_t main = Function("main"), dispatch = Function("@PTRCALL"), t1 = Function("t1"), t2 = Function("t2");
+  // The pointer's type is a signature: t1 and t2, whose addresses are
+  // taken, are the functions of that signature it can reach.
+  const uint16_t main = Function("main"), dispatch = Function("@PTRCALL"), signature = Function("signature");
+  const uint16_t t1 = Function("t1", TC_BYTE, Attr(kAttrUGate)), t2 = Function("t2", TC_BYTE, Attr(kAttrUGate));
   auto build = [&] {
     uint8_t status = STATUS_NO_ERROR;
     OPEN_FUNCTION_RECORD(main, 0, 0, status, false, 0);
     EXPR_RECORD record;
     EXPR_INIT(record);
-    OPERAND_RECORD target = OPERAND_CONST_WORD(500);  // the pointer type
+    OPERAND_RECORD target = OPERAND_CONST_WORD(signature);  // the pointer type
     target.offset = int16_t(dispatch);
     target.bit = 1;
     EMIT_OP(record, OP_FUNCTION, OPERAND_CONST(0), OPERAND_CONST(1), target);
@@ -194,10 +211,6 @@ TEST_F(CallTree, FunctionPointerCallsReachEveryTarget) {
     Body(t2, 0, {});
   };
   build();
-  FunctionTableHooks().next_pointer_target = [&](uint16_t type, uint16_t previous) -> uint16_t {
-    EXPECT_EQ(type, 500);
-    return previous == 0 ? t1 : previous == t1 ? t2 : 0;
-  };
   WALK_CALL_TREE();
   EXPECT_EQ(FUNCTION(2).kind, FK_ROOT);
   EXPECT_EQ(FUNCTION(3).kind, FK_SEPARATE);
@@ -207,13 +220,13 @@ TEST_F(CallTree, FunctionPointerCallsReachEveryTarget) {
   EXPECT_EQ(Callees(1), (std::vector<uint16_t>{3, 4}));
   RESET_BACK_END();
   build();
-  FunctionTableHooks().next_pointer_target = [](uint16_t, uint16_t) { return uint16_t(0); };
+  for (const uint16_t target : {t1, t2}) ENTRY(target).attributes &= ~Attr(kAttrUGate);  // no address taken
   try {
     WALK_CALL_TREE();
     FAIL() << "no diagnostic";
   } catch (const Ecerror& e) {
     EXPECT_EQ(e.raise_code, 130);
-    EXPECT_STREQ(e.what(), "500 SCR=33");
+    EXPECT_EQ(std::string(e.what()), std::to_string(signature) + " SCR=33");
   }
 }
 

@@ -152,51 +152,38 @@ TEST_F(Calls, ReferenceParameters) {
 
 TEST_F(Calls, ReferenceParameterShapes) {
   // Reference parameters marked the way the head of a #separate function
-  // and of an ordinary function mark them; the argument comes from a hook.
+  // and of an ordinary function mark them; the arguments a byte, a
+  // constant, a bit and a word.
   struct Case {
     const char* function;
-    OPERAND_RECORD argument;
     uint8_t status;
     OPERAND_KIND passed;
   };
-  std::vector<Case> cases;
+  const std::vector<Case> cases = {
+      {"s", STATUS_NO_ERROR, OK_VAR_ADDRESS}, {"s", 22, OK_NONE}, {"s", 51, OK_NONE},
+      {"s", 104, OK_NONE},                    {"i", STATUS_NO_ERROR, OK_VAR}, {"i", 92, OK_NONE},
+  };
   size_t next = 0;
   const HeadRun run = ReadHeads(
-      "void s(int a) { }\nvoid i(int a) { }\n"
-      "return s(0);\nreturn s(0);\nreturn s(0);\nreturn s(0);\nreturn i(0);\nreturn i(0);\n",
+      "void s(int a) { }\nvoid i(int a) { }\nint v;\nint1 b;\nlong w;\n"
+      "return s(v);\nreturn s(3);\nreturn s(b);\nreturn s(w);\nreturn i(v);\nreturn i(3);\n",
       1, [&](uint16_t name) {
-        if (cases.empty()) {
+        if (next == 0) {
           ENTRY(LOOKUP_SYMBOL(FIND_ID(true, "s")) + 1).attributes |= Attr(kAttrRefs);
           ENTRY(LOOKUP_SYMBOL(FIND_ID(true, "i")) + 1).attributes |= Attr(kAttrRefi);
-          ADD_SYMBOL(ADD_ID("v"), kKindVar, TC_BYTE, 0, STATUS_NO_ERROR, 8, 0);
-          const uint16_t v = SYMBOL_COUNT();
-          cases = {
-              {"s", OPERAND_VAR(v, TC_BYTE), STATUS_NO_ERROR, OK_VAR_ADDRESS},
-              {"s", OPERAND_CONST(3), 22, OK_NONE},
-              {"s", OPERAND_VAR(v, TC_BIT), 51, OK_NONE},
-              {"s", OPERAND_VAR(v, TC_WORD), 104, OK_NONE},
-              {"i", OPERAND_VAR(v, TC_BYTE), STATUS_NO_ERROR, OK_VAR},
-              {"i", OPERAND_CONST(3), 92, OK_NONE},
-          };
         }
         const Case& x = cases[next++];
         EXPECT_EQ(IdName(name), x.function);
-        CallHooks().parse_argument = [&](EXPR_RECORD& record, uint16_t, uint8_t&) {
-          NEW_OP(record);
-          record.operations[record.op_count].operand1 = x.argument;
-          device_test::Take();  // the placeholder token
-        };
         EXPR_RECORD record;
         EXPR_INIT(record);
         NEW_OP(record);
         uint8_t status = STATUS_NO_ERROR;
         PARSE_CALL(record, name, status);
-        EXPECT_EQ(status, x.status) << x.function << " " << int(x.argument.kind);
+        EXPECT_EQ(status, x.status) << x.function << " argument " << next;
         if (x.passed != OK_NONE) {
           EXPECT_EQ(record.operations[3].operand1.kind, x.passed);
         }
       });
-  ResetCallLinks();
   EXPECT_EQ(next, 6u) << run.errors;
 }
 
@@ -561,12 +548,8 @@ TEST_F(Calls, MovePartResultsKeepTheArgumentTemporaries) {
   r.name = "JOIN", r.handler = JoinBytes, r.count_code = 2;
   ADD_BUILTIN_REGISTRATION(BuiltinGroup::Misc, r);
   // Arguments that are computed values, so each goes to a temporary.
-  CallHooks().parse_argument = [](EXPR_RECORD& record, uint16_t, uint8_t&) {
-    EMIT_OP(record, OP_ADD, OPERAND_W(), OPERAND_CONST(1), OPERAND_CONST(2));
-    device_test::Take();
-  };
   std::vector<EXPR_RECORD> calls;
-  const HeadRun run = ReadHeads("return join(0, 0);\n", 1, [&](uint16_t name) {
+  const HeadRun run = ReadHeads("int a;\nint b;\nreturn join(a + b, a - b);\n", 1, [&](uint16_t name) {
     EXPR_RECORD record;
     EXPR_INIT(record);
     NEW_OP(record);
@@ -575,7 +558,6 @@ TEST_F(Calls, MovePartResultsKeepTheArgumentTemporaries) {
     EXPECT_EQ(status, STATUS_NO_ERROR);
     calls.push_back(record);
   });
-  ResetCallLinks();
   ASSERT_EQ(calls.size(), 1u) << run.errors;
   const OP_RECORD& last = calls[0].operations[calls[0].op_count];
   ASSERT_EQ(last.op_code, OP_MOVE_PART);

@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "backend/kx_prc.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_tree.h"
 #include "device_test_support.h"
 #include "frontend/kx_func_links.h"
 #include "frontend/kx_ids_func.h"
 #include "frontend/kx_read.h"
 #include "gen/kx_gen_build.h"
+#include "page_images.h"
 
 namespace func_test {
 
@@ -28,7 +28,6 @@ class FunctionTest : public ::testing::Test {
     device_test::Install();
     device_test::Compile("#device PIC16F57\n");
     INIT_SYMBOL_TABLE();
-    ResetFunctionTableLinks();
     RESET_LABELS();
     RESET_BACK_END();
     RESET_CALL_TREE();
@@ -37,7 +36,9 @@ class FunctionTest : public ::testing::Test {
     CallHooks().current_function = CURRENT_FUNCTION;
     CallHooks().const_table_label = CONST_TABLE_LABEL;
   }
-  void TearDown() override { ResetFunctionTableLinks(); }
+
+  // Where the placement puts code: labels and words by address.
+  testsupport::PageImages images;
 
   // A function entry (kind Proc) returning the type; its entry label is set.
   static uint16_t Function(const std::string& name, TYPE_CODE type = TC_BYTE, uint32_t attributes = 0) {

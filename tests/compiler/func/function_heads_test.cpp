@@ -120,7 +120,6 @@ TEST_F(Heads, FunctionPointersFindTheirTargets) {
 }
 
 TEST_F(Heads, InternalAndGeneratedFunctions) {
-  InstallFunctionHeads();
   InstallFunctionTable();
   const uint16_t mul = DECLARE_INTERNAL_FUNCTION_MIXED(ADD_ID("@MUL816"), TC_WORD, 1, TC_BYTE, 1, TC_WORD);
   EXPECT_TRUE(ENTRY(mul).attributes & Attr(kAttrSeparate));

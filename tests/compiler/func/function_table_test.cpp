@@ -238,7 +238,7 @@ TEST_F(Table, LookupsByLabelNameAndAddress) {
   uint16_t size = 9;
   EXPECT_EQ(FUNCTION_ADDRESS_BY_IDENT(SYMBOL_NAME_ID(f), size), -1);
   EXPECT_EQ(size, 0);
-  FunctionTableHooks().function_entry_address = [](uint16_t n) { return int32_t(0x100 + n); };
+  images.PutLabel(FUNCTION(2).entry_label, 0x102);  // f's too, unplaced
   FUNCTION(2).placed = 1;
   FUNCTION(2).code_size = 12;
   EXPECT_EQ(FUNCTION_ADDRESS_BY_SYMBOL(g, size), 0x102);
@@ -246,7 +246,8 @@ TEST_F(Table, LookupsByLabelNameAndAddress) {
   EXPECT_EQ(FUNCTION_ADDRESS_BY_SYMBOL(f, size), 0xFFFF);
   EXPECT_EQ(FUNCTION_ADDRESS_BY_NAME("g"), 0x102);
   EXPECT_EQ(FUNCTION_ADDRESS_BY_NAME("nothing_here"), -1);
-  FunctionTableHooks().label_address = [](uint16_t label) { return int32_t(label * 10); };
+  images.PutLabel(3, 30);
+  images.PutLabel(5, 50);
   EXPECT_EQ(ADD_CODE_BLOCK(2, 0x8000, 3, 5), g);
   ADD_CODE_BLOCK(1, 0, 7, 9);
   CODE_BLOCK_RECORD block;

@@ -15,7 +15,6 @@ class Records : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
-    InstallFunctionHeads();
     InstallFunctionTable();
     Driver().duplicate_definitions.clear();
   }
@@ -47,7 +46,7 @@ TEST_F(Records, DebugCopiesCarryProgramAddresses) {
   Body(never, 0, {});
   FUNCTION(1).placed = 1;
   FUNCTION(1).code_size = 9;
-  FunctionTableHooks().function_entry_address = [](uint16_t) { return int32_t(0x120); };
+  images.PutLabel(FUNCTION(1).entry_label, 0x120);
   IDS_ENTRY r;
   ASSERT_TRUE(GET_SYMBOL_FOR_DEBUG(placed, r));
   EXPECT_EQ(r.location, 0x120);
@@ -67,7 +66,9 @@ TEST_F(Records, DebugCopiesCarryProgramAddresses) {
   ASSERT_TRUE(GET_SYMBOL_FOR_DEBUG(tab, r));
   EXPECT_EQ(r.location, 0xFFFF);  // not placed yet
   FUNCTION(FUNCTION_COUNT()).placed = 1;
-  FunctionTableHooks().rom_word_kind = [](uint32_t word) { return word == 0x121 ? '5' : 'C'; };
+  images.PutLabel(FUNCTION(FUNCTION_COUNT()).entry_label, 0x120);
+  images.PutKind(0x120, 'C');
+  images.PutKind(0x121, '5');
   ASSERT_TRUE(GET_SYMBOL_FOR_DEBUG(tab, r));
   EXPECT_EQ(r.location, 0x121);
 }

@@ -105,7 +105,7 @@ TEST_F(GenTest, EmptyRecordWritesOnlyTheHeader) {
 }
 
 TEST_F(GenTest, NothingIsWrittenWhileTheDebugLogIsClosed) {
-  GeneratorHooks().debug_log_on = [] { return false; };
+  Driver().debug_log_on = false;
   GeneratorHooks().page_label_tables = [] { return std::vector<PAGE_LABEL_TABLE>{{0, 0, {{1, 2}}}}; };
   EMIT_LABEL(record, 1);
   std::ostringstream log;

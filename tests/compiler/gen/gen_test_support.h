@@ -3,6 +3,7 @@
 // type codes (pointers 1 byte), a few structure sizes, the debug log open.
 #include <gtest/gtest.h>
 
+#include "base/kx_base_state.h"
 #include "frontend/kx_read_diag.h"
 #include "gen/kx_gen_build.h"
 #include "gen/kx_gen_links.h"
@@ -33,12 +34,13 @@ class GenTest : public ::testing::Test {
   void SetUp() override {
     ResetGeneratorLinks();
     GeneratorHooks().type_size = FakeTypeSize;
-    GeneratorHooks().debug_log_on = [] { return true; };
+    Driver().debug_log_on = true;
     RESET_LABELS();
     EXPR_INIT(record);
   }
   void TearDown() override {
     ResetGeneratorLinks();
+    Driver().debug_log_on = false;
     RESET_LABELS();
   }
   const OP_RECORD& Op(uint16_t index) const { return record.operations[index]; }

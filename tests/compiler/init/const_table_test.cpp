@@ -5,10 +5,9 @@
 #include <regex>
 #include <sstream>
 
-#include "backend/kx_place_links.h"
-#include "backend/kx_prc_links.h"
 #include "frontend/kx_ids_space.h"
 #include "init_test_support.h"
+#include "page_images.h"
 #include "pic12_gpsim.h"
 #include "pic12_parts.h"
 #include "run_tool.h"
@@ -199,16 +198,18 @@ TEST(ConstTable, AddressAndRangeTexts) {
   // Place both tables: s at 0x40, t at 0x80; the data follows the jump.
   for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) FUNCTION(i).placed = 1;
   const uint16_t table_s = CONST_TABLE_FUNCTION(s);
-  FunctionTableHooks().function_entry_address = [table_s](uint16_t f) { return f == table_s ? 0x40 : 0x80; };
-  FunctionTableHooks().rom_word_kind = [](uint32_t word) { return word == 0x41 || word == 0x81 ? '-' : 'C'; };
+  testsupport::PageImages images;
+  for (uint16_t i = 1; i <= FUNCTION_COUNT(); ++i) images.PutLabel(FUNCTION(i).entry_label, i == table_s ? 0x40 : 0x80);
+  for (const uint32_t table : {0x40, 0x80}) {
+    images.PutKind(table, 'C');
+    images.PutKind(table + 1, '-');
+  }
   EXPECT_EQ(CONST_TABLE_RANGE_TEXT(s), "000041,000042 STRING");
   EXPECT_EQ(CONST_TABLE_RANGE_TEXT(t), "000081,000083 BINARY");
-  EXPECT_EQ(PlaceHooks().const_table_range_text(t), "000081,000083 BINARY");
   EXPECT_EQ(CONST_TABLE_ADDRESS(s), 0x40u);
   EXPECT_TRUE(HAS_ATTRIBUTE(kAttrVol, s));
   EXPECT_TRUE(HAS_ATTRIBUTE(kAttrVol, FUNCTION(table_s).symbol));
   EXPECT_EQ(CONST_TABLE_ADDRESS(Entry("v")), 0u);
-  ResetFunctionTableLinks();
 }
 
 }  // namespace

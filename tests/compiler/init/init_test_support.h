@@ -34,7 +34,6 @@ inline void InstallAll() {
   device_test::Install();
   InstallExpressionParser();
   InstallConditionalCompilation();
-  InstallFunctionHeads();
   InstallFunctionTable();
   InstallRomSegments();
   InstallProgramImage();

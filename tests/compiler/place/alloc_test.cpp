@@ -11,7 +11,6 @@
 #include "backend/kx_prc.h"
 #include "backend/kx_prc_alloc.h"
 #include "backend/kx_prc_images.h"
-#include "backend/kx_prc_links.h"
 #include "backend/kx_prc_rom.h"
 #include "backend/kx_prc_tree.h"
 #include "frontend/kx_ids.h"
@@ -46,9 +45,7 @@ struct Fn {
 class Alloc : public ::testing::Test {
  protected:
   void TearDown() override {
-    DeclarationHooks().new_label = nullptr;
     ResetCodegenLinks();
-    ResetFunctionTableLinks();
   }
 
   // A fresh compilation on the part, with the code generator's device facts.
@@ -57,7 +54,6 @@ class Alloc : public ::testing::Test {
     EXPECT_NE(part, nullptr);
     place_test::SelectPart("PIC" + part_name);
     ResetCodegenLinks();
-    ResetFunctionTableLinks();
     InstallFunctionTargets();
     CodegenLinks& t = CodegenHooks();
     t.bank_count = part->bankCount;
@@ -67,7 +63,6 @@ class Alloc : public ::testing::Test {
     t.scratch_size = SCRATCH_SIZE();
     t.debugger_mode = true;  // main() ends in a jump to itself: the stop address
     INIT_ROM_SEGMENTS();
-    DeclarationHooks().new_label = NEW_LABEL;  // entry labels of internal functions
     INIT_SYMBOL_TABLE();
     RESET_LABELS();
     RESET_BACK_END();

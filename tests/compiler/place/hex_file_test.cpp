@@ -35,7 +35,7 @@ unsigned HexByte(const std::string& line, size_t at) { return unsigned(std::stou
 // A 16F57 program spread over the pages, with configuration words, ID
 // locations and a run of ROM data, and the same image as gpasm source.
 struct Fixture {
-  FakeImage image;
+  PageImages image;
   std::string gpasm_source;
 
   Fixture() {
@@ -125,7 +125,7 @@ TEST(IntelHex, RecordLayout) {
 
 TEST(IntelHex, CommentLinesAndCrcLine) {
   SelectPart("PIC12F509");
-  FakeImage image;
+  PageImages image;
   image.Put(0, 0xC01);
   plat::FakeClock clock;
   clock.SetDateTime(plat::EncodeDateTime({2026, 3, 7, 14, 5, 0, 0}));
@@ -161,7 +161,7 @@ TEST(IntelHex, CommentLinesAndCrcLine) {
 
 TEST(IntelHex, BoundsOffsetFillAndHalves) {
   SelectPart("PIC16F57");
-  FakeImage image;
+  PageImages image;
   image.PutAll(0, {0x123, 0x456, 0x789});
   image.Put(0x10, 0xABC);
   testsupport::TempDir dir;
@@ -187,7 +187,7 @@ TEST(IntelHex, BoundsOffsetFillAndHalves) {
 
 TEST(IntelHex, FileThatCannotBeCreated) {
   SelectPart("PIC16F57");
-  FakeImage image;
+  PageImages image;
   uint8_t status = STATUS_NO_ERROR;
   WRITE_INTEL_HEX("/nonexistent-folder/t.hex", false, status, 0, 0xFFFFFF, 0, 1, 1);
   EXPECT_EQ(status, 114);
@@ -203,7 +203,7 @@ TEST(IntelHex, FileThatCannotBeCreated) {
 // GOTO 0 and a jump across pages, read from our HEX file by the simulator.
 TEST(IntelHex, ProgramRunsFromTheFile) {
   SelectPart("PIC16F57");
-  FakeImage image;
+  PageImages image;
   using namespace pic12;
   using namespace pic12::op;
   image.PutAll(0, {BSF(3, 5), BSF(3, 6), GOTO(0x10)});      // page 3

@@ -32,7 +32,7 @@ pic12::ProgramWords GpasmWords(const std::string& part, const std::string& confi
 // Our image of the same settings, written as HEX and read back.
 pic12::ProgramWords OurWords(const std::string& part, const std::string& fuses, const std::string& id) {
   SelectPart(part);
-  FakeImage image;
+  PageImages image;
   uint8_t status = STATUS_NO_ERROR;
   APPLY_FUSES(fuses, status);
   EXPECT_EQ(status, STATUS_NO_ERROR) << part << " " << fuses;
@@ -168,25 +168,25 @@ TEST(RomDataList, RunsKindsAndLimit) {
 TEST(ImageCompletion, ResetWordSwapAndChecksumId) {
   SelectPart("PIC16F57");  // no calibration word: the reset word jumps to 0
   {
-    FakeImage image;
+    PageImages image;
     BUILD_ROM_IMAGE();
     EXPECT_EQ(image.Words().at(0x7FF), 0xA00);
   }
   {
-    FakeImage image;
+    PageImages image;
     image.Put(0x7FF, 0x0C12);  // a word the program placed there stays
     BUILD_ROM_IMAGE();
     EXPECT_EQ(image.Words().at(0x7FF), 0x0C12);
   }
   SelectPart("PIC12F509");  // the reset word holds the calibration value
   {
-    FakeImage image;
+    PageImages image;
     BUILD_ROM_IMAGE();
     EXPECT_EQ(image.Words().count(0x3FF), 0u);
   }
 
   SelectPart("PIC16F57");
-  FakeImage image;
+  PageImages image;
   image.Put(0, 0xA00);
   uint8_t status = STATUS_NO_ERROR;
   APPLY_FUSES("SWAP", status);
@@ -228,7 +228,7 @@ TEST(CheckWords, ChecksumSumsTo584AndCrcSkipsItsOwnWord) {
   // end of program memory (at the ID words) that must not reach the sums.
   for (const bool crc_word : {false, true}) {
     SelectPart("PIC12F509");
-    FakeImage image;
+    PageImages image;
     for (uint32_t a = 0; a < 700; a += 7) image.Put(a, uint16_t((a * 37) & 0xFFF));
     uint8_t status = STATUS_NO_ERROR;
     ROM_DATA_PUT_BYTE(2 * 0x300, 0, status);
@@ -264,7 +264,7 @@ TEST(CheckWords, ChecksumSumsTo584AndCrcSkipsItsOwnWord) {
 
 TEST(BinaryImage, ProgramThenRomData) {
   SelectPart("PIC16F57");
-  FakeImage image;
+  PageImages image;
   image.Put(0, 0xC05);
   image.Put(10, 0xA00);
   uint8_t status = STATUS_NO_ERROR;

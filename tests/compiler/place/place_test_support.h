@@ -1,7 +1,6 @@
 #pragma once
 // Helpers of the program-image tests: a part selected from the built device
-// database, and a page image of plain machine words behind the placement
-// links.
+// database, and the placement's page images filled with plain machine words.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,11 +8,12 @@
 
 #include "backend/kx_ins_hex.h"
 #include "backend/kx_ins_image.h"
-#include "backend/kx_place_links.h"
 #include "frontend/kx_chips.h"
 #include "frontend/kx_read_diag.h"
+#include "frontend/kx_read_image.h"
 #include "ins/kx_ins.h"
 #include "kx_chipr.h"
+#include "page_images.h"
 #include "run_tool.h"
 #include "temp_dir.h"
 
@@ -21,47 +21,14 @@ namespace place_test {
 
 inline const std::string kDatabase = SUITE_ROOT_DIR "/devices4.dat";
 
-// Program words by address; installed as the page images of the links.
-class FakeImage {
- public:
-  FakeImage() {
-    lusk::PlaceLinks& links = lusk::PlaceHooks();
-    links.read_rom_word = [this](uint32_t a, lusk::INSTRUCTION_RECORD& out) {
-      auto it = records_.find(a);
-      if (it == records_.end()) return false;
-      out = it->second;
-      return true;
-    };
-    links.write_rom_word = [this](uint32_t a, const lusk::INSTRUCTION_RECORD& r) { records_[a] = r; };
-  }
-  ~FakeImage() { lusk::PlaceHooks() = lusk::PlaceLinks(); }
-  FakeImage(const FakeImage&) = delete;
-  FakeImage& operator=(const FakeImage&) = delete;
+using testsupport::PageImages;
 
-  void Put(uint32_t address, uint16_t word) {
-    lusk::INSTRUCTION_RECORD r;
-    r.code = lusk::IC_DATA;
-    r.operand = word;
-    records_[address] = r;
-  }
-  void PutAll(uint32_t origin, const std::vector<uint16_t>& words) {
-    for (size_t i = 0; i < words.size(); ++i) Put(origin + uint32_t(i), words[i]);
-  }
-  // The machine words, for the simulator.
-  std::map<uint32_t, uint16_t> Words() const {
-    std::map<uint32_t, uint16_t> out;
-    for (const auto& [a, r] : records_) out[a] = lusk::ENCODE_INSTRUCTION(r);
-    return out;
-  }
-
- private:
-  std::map<uint32_t, lusk::INSTRUCTION_RECORD> records_;
-};
-
-// Selects a part with its default configuration and an empty image state.
+// Selects a part with its default configuration, the memory layout of no
+// #build and an empty image state.
 inline void SelectPart(const std::string& name) {
   kx::SetDeviceFile(kDatabase);
   if (!lusk::SELECT_DEVICE(name)) throw std::runtime_error("no part " + name);
+  lusk::BUILD_SETTINGS() = lusk::BuildSettings();
   lusk::RESET_PROGRAM_IMAGE();
   lusk::INIT_FUSES();
   lusk::HEXCOMMENT_LIST().clear();

@@ -63,7 +63,7 @@ TEST(RomPlacement, TablesReadBackFromEveryPage) {
   using namespace pic12::op;
   Fresh("PIC16F57");
   for (uint16_t s = 1; s <= 4; ++s) ROM_SEGMENTS().table[s].used = 200;
-  place_test::FakeImage image;
+  place_test::PageImages image;
   std::vector<uint32_t> tables;
   for (int t = 0; t < 4; ++t) {
     const uint32_t at = PLACE_CONSTANT_TABLE("@const" + std::to_string(t), 41, 0);

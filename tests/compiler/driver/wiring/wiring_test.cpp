@@ -21,9 +21,6 @@
 
 #include "aggregate_fields.h"
 #include "backend/kx_cg_links.h"
-#include "backend/kx_place_links.h"
-#include "backend/kx_prc_links.h"
-#include "backend/kx_prc_rom.h"
 #include "driver/kx_driver_wiring.h"
 #include "expr/kx_expr_links.h"
 #include "frontend/kx_chips_links.h"
@@ -49,20 +46,9 @@ const std::set<std::string> kFilledLater = {};
 
 // Hooks whose default is what this build does, and stays.
 const std::set<std::string> kDefaultServes = {
-    // The symbol table's own address-space functions; the driver's
-    // address-space hooks are the ones the wiring fills.
-    "DeclarationLinks::address_space_location",
-    "DeclarationLinks::addressmod_of_name",
-    "DeclarationLinks::allocate_in_address_space",
-    "DeclarationLinks::default_addressmod",
-    "DeclarationLinks::find_or_make_type_entry",
-    "DeclarationLinks::head_has_bank",
-    "DeclarationLinks::pointer_type_for_space",
-    "DeclarationLinks::space_outside_rom_with_read",
     // Empty by design: without it the initialiser reader takes 0 or a
-    // function name itself, and #build reads a decimal or 0x number.
+    // function name itself.
     "InitializerLinks::parse_function_pointer_constant",
-    "ImageDirectiveLinks::evaluate_constant",
 };
 
 std::string ReadFile(const std::string& path) {
@@ -149,10 +135,7 @@ TEST(Wiring, LeavesNoHookAtItsDefaultButTheNamedFew) {
   TABLE(ExpressionLinks, "expr/kx_expr_links.h", Expression);
   TABLE(CallLinks, "frontend/kx_func_links.h", Call);
   TABLE(GeneratorLinks, "gen/kx_gen_links.h", Generator);
-  TABLE(FunctionTableLinks, "backend/kx_prc_links.h", FunctionTable);
-  TABLE(RomSegmentLinks, "backend/kx_prc_rom.h", RomSegment);
   TABLE(CodegenLinks, "backend/kx_cg_links.h", Codegen);
-  TABLE(PlaceLinks, "backend/kx_place_links.h", Place);
 
   std::set<std::string> expected = kFilledLater;
   expected.insert(kDefaultServes.begin(), kDefaultServes.end());

@@ -57,8 +57,6 @@ inline std::string ReadText(const std::string& path) {
 inline void Install(const std::string& database = kDatabase) {
   lusk::InstallDeviceModel();
   lusk::InstallDeviceDirective();
-  lusk::InstallInterruptTables();
-  lusk::InstallSymbolTable();
   kx::SetDeviceFile(database);
 }
 
