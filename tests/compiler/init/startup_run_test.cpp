@@ -45,13 +45,6 @@ const Named kNamed = NAMED;
 const Flags kFlags[2] = FLAGS;
 #pragma GCC diagnostic pop
 
-template <typename T>
-std::vector<uint8_t> BytesOf(const T& object) {
-  std::vector<uint8_t> bytes(sizeof object);
-  std::memcpy(bytes.data(), &object, sizeof object);
-  return bytes;
-}
-
 // The device's 32-bit float layout of a value, from g++'s single.
 std::vector<uint8_t> DeviceFloat(float value) {
   uint32_t ieee = 0;
@@ -134,3 +127,12 @@ TEST(StartupRun, PointersHoldTheAddressesOfTheirTargets) {
 }
 
 }  // namespace
+
+#undef TEXT_OF
+#undef TEXT
+#undef BYTES
+#undef WORDS
+#undef LONG
+#undef MATRIX
+#undef NAMED
+#undef FLAGS

@@ -26,14 +26,6 @@ struct Program {
 const Program kCodPrograms[] = {{"statements", "16F505"}, {"loops", "12F508"}, {"arrays", "12F509"},
                                 {"structs", "16F505"},    {"pointers", "16F57"}, {"consttables", "16C54"}};
 
-std::string ProgramSource(const char* name) {
-  return testsupport::ReadFile(std::string(ACCEPTANCE_DIR) + "/programs/" + name + ".c");
-}
-
-std::string DeviceLine(const pic12::Part& part) {
-  return "#device PIC" + std::string(part.name) + (part.bankCount > 1 ? " *=8" : "") + "\n";
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -22,9 +22,7 @@ namespace {
 constexpr uint8_t kDone = 0x07, kResult = 0x09;
 constexpr size_t kMaxMaskSlaves = 8;
 
-uint8_t At(const Bytes& p, size_t i) { return i < p.size() ? uint8_t(p[i]) : 0; }
-
-uint32_t Address24(const Bytes& p, size_t at) { return At(p, at) | At(p, at + 1) << 8 | At(p, at + 2) << 16; }
+uint32_t Address24(const Bytes& p, size_t at) { return ByteAt(p, at) | ByteAt(p, at + 1) << 8 | ByteAt(p, at + 2) << 16; }
 
 bool IsTargetCommand(uint8_t code) { return code >= 0x41 && code <= 0x46; }
 
@@ -156,7 +154,7 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
         bool same = true;
         const uint32_t unit = t->UnitBytes();
         for (size_t at = 3, a = address; at < p.size(); at += unit, ++a) {
-          uint32_t value = At(p, at) | (unit == 2 ? At(p, at + 1) << 8 : 0);
+          uint32_t value = ByteAt(p, at) | (unit == 2 ? ByteAt(p, at + 1) << 8 : 0);
           same = same && t->ReadUnit(uint32_t(a), true, accessMode_) == value;
         }
         if (same) mask |= SlaveBit(i);
@@ -191,16 +189,16 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
     else Reply(kDone, Bytes());
   };
   const uint32_t unit = 2;  // the slaves' boot loader takes word addresses
-  switch (At(p, 0)) {
+  switch (ByteAt(p, 0)) {
     case 0x10:
-      record_.slotMode = At(p, 1);
-      record_.slotArgument = At(p, 2);
+      record_.slotMode = ByteAt(p, 1);
+      record_.slotArgument = ByteAt(p, 2);
       Reply(kDone, Bytes());
       return;
     case 0x11:
       record_.slaveLeds.assign(s.slaves.size(), 0);
       for (size_t i = 0; i < s.slaves.size() && i < kMaxMaskSlaves; ++i)
-        record_.slaveLeds[i] = (At(p, 1) & SlaveBit(i)) ? 2 : (At(p, 2) & SlaveBit(i)) ? 1 : 0;
+        record_.slaveLeds[i] = (ByteAt(p, 1) & SlaveBit(i)) ? 2 : (ByteAt(p, 2) & SlaveBit(i)) ? 1 : 0;
       Reply(kDone, Bytes());
       return;
     case 0x20:  // the slave the boot loader reaches
@@ -210,7 +208,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
     case 0x30:  // start a slave's boot loader
     case 0x40:  // around a slave's firmware reload
     case 0x52:  // the fixed address and value pairs
-      Reply(kResult, Bytes(1, char(At(p, 1))));
+      Reply(kResult, Bytes(1, char(ByteAt(p, 1))));
       return;
     case 0x50:
     case 0x51: {  // write or verify a block of each addressed slave's firmware
@@ -219,11 +217,11 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
       for (size_t i = 0; i < s.slaves.size() && i < kMaxMaskSlaves; ++i) {
         if (!(selected & SlaveBit(i))) continue;
         std::vector<uint8_t>& rom = SlaveRom(int(i));
-        bool fails = At(p, 0) == 0x50 ? s.slaves[i].writeFails : s.slaves[i].verifyFails;
+        bool fails = ByteAt(p, 0) == 0x50 ? s.slaves[i].writeFails : s.slaves[i].verifyFails;
         bool same = true;
         for (size_t at = 4; at < p.size() && address + at - 4 < rom.size(); ++at) {
-          if (At(p, 0) == 0x50 && !fails) rom[address + at - 4] = At(p, at);
-          same = same && rom[address + at - 4] == At(p, at);
+          if (ByteAt(p, 0) == 0x50 && !fails) rom[address + at - 4] = ByteAt(p, at);
+          same = same && rom[address + at - 4] == ByteAt(p, at);
         }
         if (!fails && same) mask |= SlaveBit(i);
       }

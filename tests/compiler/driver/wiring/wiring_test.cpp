@@ -197,3 +197,5 @@ TEST(Wiring, NoIncludeClimbsBetweenTheCompilersFolders) {
 
 }  // namespace
 }  // namespace lusk
+
+#undef TABLE
