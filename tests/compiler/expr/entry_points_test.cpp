@@ -12,7 +12,7 @@ using namespace expr_test;
 
 namespace {
 
-const char* const kDeclarations = "int8 x, y; int16 w; signed int8 s; int8 buffer[4];\n";
+const char* const kEntryDeclarations = "int8 x, y; int16 w; signed int8 s; int8 buffer[4];\n";
 
 // Each line of `statements` is parsed by `parse`; the dumps and the error
 // file come back.
@@ -25,7 +25,7 @@ struct Parsed {
 Parsed ParseEach(const std::string& statements, const std::function<void(EXPR_RECORD&, uint8_t&)>& parse) {
   Install();
   Parsed out;
-  out.errors = Compile(std::string(kDeclarations) + statements, [&](int) {
+  out.errors = Compile(std::string(kEntryDeclarations) + statements, [&](int) {
                  EXPR_RECORD record;
                  uint8_t status = STATUS_NO_ERROR;
                  parse(record, status);

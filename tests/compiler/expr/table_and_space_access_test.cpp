@@ -42,7 +42,7 @@ void DefineSpaceAndFunctions() {
   ASSERT_EQ(status, STATUS_NO_ERROR);
 }
 
-const char* const kDeclarations =
+const char* const kTableDeclarations =
     "int8 x; signed int8 sx; int16 w; int32 d;\n"
     "int16 tab[3] = {1, 0x1234, 3};\n"
     "signed int8 stab[2] = {-2, 5};\n"
@@ -76,7 +76,7 @@ std::vector<Result> ParseAll(const std::vector<std::string>& statements,
   Install();
   InstallTables();
   std::string source = "0;\n";
-  source += kDeclarations;
+  source += kTableDeclarations;
   source += "0;\n";
   for (const std::string& s : statements) source += s + ";\n";
   std::vector<Result> results;

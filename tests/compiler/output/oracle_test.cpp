@@ -15,11 +15,11 @@
 namespace outputtest {
 namespace {
 
-struct Program {
+struct ListedProgram {
   const char* name;
   const char* part;
 };
-const Program kPrograms[] = {{"statements", "16C54"}, {"copy", "16F505"},     {"logic", "16C54"},
+const ListedProgram kPrograms[] = {{"statements", "16C54"}, {"copy", "16F505"},     {"logic", "16C54"},
                              {"bits", "16C54"},       {"loops", "12F508"},     {"arrays", "12F509"},
                              {"functions", "12F509"}, {"arith16", "16F505"},   {"structs", "16F505"},
                              {"pointers", "16F57"},   {"consttables", "16F505"}};
@@ -82,7 +82,7 @@ int ListingAgreesWithGpdasm(const testsupport::TempDir& dir, const pic12::Part& 
 }
 
 TEST_F(OutputTest, ListedCodeAgreesWithGpdasm) {
-  for (const Program& p : kPrograms) {
+  for (const ListedProgram& p : kPrograms) {
     SCOPED_TRACE(p.name);
     const pic12::Part& part = *pic12::FindPart(p.part);
     Options o;
@@ -131,7 +131,7 @@ TEST_F(OutputTest, TwoRangeSpaceAndAPrototypesParameters) {
 
 TEST_F(OutputTest, UnlocatedResultsRunInGpsimAtTheirSymbolMapAddresses) {
   int runs = 0;
-  for (const Program& p : kPrograms) {
+  for (const ListedProgram& p : kPrograms) {
     const pic12::Part& part = *pic12::FindPart(p.part);
     if (part.gpsimName.empty()) continue;
     SCOPED_TRACE(p.name);

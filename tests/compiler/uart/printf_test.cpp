@@ -28,7 +28,7 @@ namespace {
 
 // The printed characters land in a byte of bank 1; the test's variables
 // sit in banks 1 and 2, bank 0 holds the routines' frames.
-constexpr int kOut = 0x30;
+constexpr int kPrintOut = 0x30;
 
 struct Case {
   std::string statement;  // sets the argument
@@ -51,7 +51,7 @@ std::vector<std::string> RunTable(const std::string& declarations, const std::ve
   messages = built.messages;
   if (!built.ok) return {};
   std::string text;
-  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kOut, cycles))
+  for (const auto& [cycle, value] : pic12::GpsimRegisterWrites(*pic12::FindPart("16F505"), built.words, kPrintOut, cycles))
     if (value != 0) text += char(value);
   std::vector<std::string> fields;
   size_t from = 0;

@@ -1327,7 +1327,7 @@ const char kScratchReadLater[] =
   "  for (i = 0; i < 3; i++) { w[i] = i * 300 + 7; w[i] -= a[i]; r16 += w[i] + (w[i] >> 2); }\n"       \
   "  i = 4;\n  r8[4] = a[i] > 40 ? a[i] - 1 : a[i] + 1;\n  r8[5] = a[i + 1] + a[i] + a[i + 1];\n}\n"
 
-const ValueProgram kPrograms[] = {
+const ValueProgram kValuePrograms[] = {
     // A post-increment through a pointer yields the element before the
     // step, also as the step of a loop.
     {"PostIncrementThroughPointer", "12F508",
@@ -1942,7 +1942,7 @@ TEST_P(ValuesRun, LeavesTheHostsValuesInRam) {
   EXPECT_EQ(RunLikeTheHost(p.source, *part, Route::Vixc, dir.path()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Values, ValuesRun, ::testing::ValuesIn(kValuePrograms),
                          [](const auto& info) { return std::string(info.param.title) + "_" + info.param.part; });
 
 // A computation into a local that is written again before any read, or

@@ -19,7 +19,7 @@ namespace debugunit {
 
 namespace {
 
-constexpr uint8_t kDone = 0x07, kResult = 0x09;
+constexpr uint8_t kSlotDone = 0x07, kResult = 0x09;
 constexpr size_t kMaxMaskSlaves = 8;
 
 uint32_t Address24(const Bytes& p, size_t at) { return ByteAt(p, at) | ByteAt(p, at + 1) << 8 | ByteAt(p, at + 2) << 16; }
@@ -96,7 +96,7 @@ bool Unit::ExecuteOnSlaves(uint8_t code, const Bytes& p) {
     first = false;
     if (!settings_.slaves[i].writeFails) mask |= SlaveBit(i);
   }
-  if (code == 0x41) Reply(kDone, Bytes());
+  if (code == 0x41) Reply(kSlotDone, Bytes());
   else if (code != 0x44 && code != 0x46) Reply(kResult, Bytes(1, char(mask)));
   return true;
 }
@@ -127,11 +127,11 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
       ExecuteSubCommand(p);
       return true;
     case 0x20:  // slave timing
-      Reply(kDone, Bytes());
+      Reply(kSlotDone, Bytes());
       return true;
     case 0x40:
       record_.vppOn = true;
-      if (!run) Reply(kDone, Bytes());
+      if (!run) Reply(kSlotDone, Bytes());
       else Reply(kResult, Bytes(1, char(s.powerOnMask >= 0 ? s.powerOnMask : working(&UnitSettings::Slave::powerFails))));
       return true;
     case 0x47:
@@ -142,7 +142,7 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
       } else if (run) {
         Reply(kResult, Bytes(1, char(working(&UnitSettings::Slave::powerFails))));
       } else {
-        Reply(kDone, Bytes());
+        Reply(kSlotDone, Bytes());
       }
       return true;
     case 0x48: {  // compare through the slaves
@@ -164,7 +164,7 @@ bool Unit::ExecuteSlotDevice(uint8_t code, const Bytes& p) {
     }
     case 0x4A:  // the target chip's description
       if (run) Reply(kResult, Bytes(1, char(working(&UnitSettings::Slave::chipFails))));
-      else Reply(kDone, Bytes());
+      else Reply(kSlotDone, Bytes());
       return true;
   }
   if (!IsTargetCommand(code) || !firmwareRunning_) return false;
@@ -186,20 +186,20 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
   // The acknowledgement of a production run carries each slave's answer.
   auto ack = [&](uint8_t mask) {
     if (run) Reply(kResult, Bytes(1, char(mask)));
-    else Reply(kDone, Bytes());
+    else Reply(kSlotDone, Bytes());
   };
   const uint32_t unit = 2;  // the slaves' boot loader takes word addresses
   switch (ByteAt(p, 0)) {
     case 0x10:
       record_.slotMode = ByteAt(p, 1);
       record_.slotArgument = ByteAt(p, 2);
-      Reply(kDone, Bytes());
+      Reply(kSlotDone, Bytes());
       return;
     case 0x11:
       record_.slaveLeds.assign(s.slaves.size(), 0);
       for (size_t i = 0; i < s.slaves.size() && i < kMaxMaskSlaves; ++i)
         record_.slaveLeds[i] = (ByteAt(p, 1) & SlaveBit(i)) ? 2 : (ByteAt(p, 2) & SlaveBit(i)) ? 1 : 0;
-      Reply(kDone, Bytes());
+      Reply(kSlotDone, Bytes());
       return;
     case 0x20:  // the slave the boot loader reaches
     case 0x60:  // initialise the selected memory slot
@@ -233,7 +233,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
     case 0x80: {  // presence
       bool present = !s.slaves.empty();
       for (const UnitSettings::Slave& slave : s.slaves) present = present && slave.answers;
-      if (present) Reply(kDone, Bytes());
+      if (present) Reply(kSlotDone, Bytes());
       else Emit(Bytes(1, char(0x08)));
       return;
     }
@@ -242,7 +242,7 @@ void Unit::ExecuteSubCommand(const Bytes& p) {
       ack(selected);
       return;
     case 0x91:  // the target algorithm of a memory slot
-      Reply(kDone, Bytes());
+      Reply(kSlotDone, Bytes());
       return;
   }
   Reply(0xFF, Bytes());
